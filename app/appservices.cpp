@@ -71,6 +71,11 @@ void CCadApp::TransferJpegQuality(int32_t* quality, int toCaller) {
 
 std::string CCadApp::LoadResString(uint32_t id) { return id == 0 ? std::string() : std::string(qb::res::string(id)); }
 
+MAppPads* CCadApp::GetPads() {
+  if (pads_ == nullptr) pads_.reset(CreateAppPads());
+  return pads_.get();
+}
+
 CCadApp::CCadApp() : handler_(std::make_unique<CMfcMessageHandler>()) {
   pen_.setwhole(1, 1);
   // Snapping to horizontal and vertical, to angle and length, ... on.
@@ -92,6 +97,8 @@ CCadApp::CCadApp() : handler_(std::make_unique<CMfcMessageHandler>()) {
 }
 
 CCadApp::~CCadApp() {
+  // The pads' windows go before the core pair they may still evaluate in.
+  pads_.reset();
   if (coreview_ != nullptr) {
     idestroyview(coreview_);
     delete coreview_;

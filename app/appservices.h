@@ -180,6 +180,26 @@ class MAppData {
   virtual void SetFactoryValues() = 0;
 };
 
+class CKeypad;
+class CVarpad;
+class CGuiEditExp;
+
+// The application's calculator keypad and variable pad, one of each for
+// the whole run; the front end's kit builds them (CreateAppPads).
+class MAppPads {
+ public:
+  virtual ~MAppPads() = default;
+  virtual CKeypad* GetKeypad() = 0;
+  virtual CVarpad* GetVarpad() = 0;
+  // The keypad's edit while it is on screen, else null.
+  virtual CGuiEditExp* GetKeypadEdit() = 0;
+  virtual void HidePads() = 0;
+  virtual void ShowPadsAtCursor() = 0;
+  virtual void ResetPads() = 0;
+  virtual void RefreshVarpad() = 0;
+};
+MAppPads* CreateAppPads();
+
 class CCadApp : public MAppCls, public MAppData {
  public:
   CCadApp();
@@ -241,6 +261,8 @@ class CCadApp : public MAppCls, public MAppData {
   const std::vector<int>& LineTypeNumbers() const { return linetypenumbers_; }
   // The string of id; empty for 0 and ids without one.
   static std::string LoadResString(uint32_t id);
+  // Made on first use, gone with the application.
+  MAppPads* GetPads();
 
  protected:
   template <class T>
@@ -271,4 +293,5 @@ class CCadApp : public MAppCls, public MAppData {
   std::unique_ptr<CMessageHandler> handler_;
   zdoc_tag* coredoc_ = nullptr;
   zview_tag* coreview_ = nullptr;
+  std::unique_ptr<MAppPads> pads_;
 };

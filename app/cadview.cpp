@@ -1,5 +1,8 @@
 #include "app/cadview.h"
 
+#include "ui/common/util/evaluation.h"
+#include "ui/common/util/viewitemstore.h"
+
 #include "app/stage.h"
 
 #include <algorithm>
@@ -39,10 +42,14 @@
 
 // ---------------------------------------------------------------- CCadView
 
-CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) { selection_.SetOwner(this); }
+CCadView::CCadView()
+    : handler_(std::make_unique<CMfcMessageHandler>()), store_(std::make_unique<CViewItemStore>(this)) {
+  selection_.SetOwner(this);
+}
 
 CCadView::~CCadView() {
-  for (zitem*& l : lists_) idelitemlist(&l);
+  // The store frees its lists.
+  store_.reset();
   while (pens_ != nullptr) {
     CPenListNode* n = pens_;
     pens_ = n->next;
@@ -61,7 +68,8 @@ CCadView::~CCadView() {
 
 void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width) {
   if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) {
-    lists_[kind] = list;
+    store_->SetOwner(this);
+    store_->SetList(kind, list, 0, 0);
     return;
   }
   if (kind == 14) {
@@ -93,7 +101,7 @@ void CCadView::FreeItemList(int kind) {
 }
 
 zitem* CCadView::GetItemList(int kind, qb::colorref color) {
-  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return lists_[kind];
+  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return store_->GetList(kind, 0);
   if (kind == 14)
     for (CPenListNode* n = pens_; n != nullptr; n = n->next)
       if (n->color == color) return const_cast<zitem*>(n->items);
@@ -514,4 +522,18 @@ void CKMView::OnUpdateStageCommand(qb::desk::CommandUI& ui) {
   const bool own = stage_ != nullptr && static_cast<int>(ui.id()) == stage_->GetStageCommand();
   ui.enable(own);
   ui.setcheck(own ? 1 : 0);
+}
+
+float CCadView::EvaluateReal(const std::string& text, int* failed) {
+  int f = 0;
+  const float value = EvalRealExpr(GetZDoc(), GetZView(), text, &f);
+  if (failed != nullptr) *failed = f;
+  return value;
+}
+
+std::string CCadView::EvaluateText(const std::string& text, int* failed) {
+  int f = 0;
+  std::string value = EvalText(GetZDoc(), GetZView(), text, &f);
+  if (failed != nullptr) *failed = f;
+  return value;
 }

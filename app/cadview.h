@@ -23,6 +23,7 @@ class BasicEventSubscriber;
 class CStage;
 class CZoomWnd;
 class CKMPlotHint;
+class CViewItemStore;
 class CKMDoc;
 // The message of an image or texture that failed to load.
 std::string ImageErrorText(int code, const std::string& filename);
@@ -105,6 +106,10 @@ class MViewDataMgr {
   // 21488 "F", 22048 the application text, others empty.
   virtual std::string GetText(int code) = 0;
   virtual float GetUnitScale() = 0;
+  // A typed text evaluated in the view's design; failed (when given)
+  // receives 1 on a failure, which shows nothing.
+  virtual float EvaluateReal(const std::string& text, int* failed) = 0;
+  virtual std::string EvaluateText(const std::string& text, int* failed) = 0;
 };
 
 class MEditMgr {
@@ -154,6 +159,8 @@ class CCadView : public CGWnd,
                     int second) override;
   float GetValue(int code) override;
   std::string GetText(int code) override;
+  float EvaluateReal(const std::string& text, int* failed) override;
+  std::string EvaluateText(const std::string& text, int* failed) override;
 
   void RefreshSnap() override { snapkind_ = 7; }
   void SetSnapPoint(const CCoord& point, int kind) override { snappoint_ = point, snapkind_ = kind; }
@@ -163,6 +170,9 @@ class CCadView : public CGWnd,
   void SetSnapText(const std::string& text) override { snaptext_ = text; }
   CMessageHandler* GetMessageHandler(bool first) { return (void)first, handler_.get(); }
   CViewSelection* GetViewSelection() { return &selection_; }
+  // The items shown over the design (kinds 0 to 4 and 6 to 13, markers,
+  // texts); the view's plain item lists live there.
+  CViewItemStore* GetItemStore() { return store_.get(); }
 
   // ---- what the geometry manager asks of its owner
   // The cursor point in world units.
@@ -185,7 +195,7 @@ class CCadView : public CGWnd,
   std::unique_ptr<CMessageHandler> handler_;
   CViewSelection selection_;
   CCoord cursor_;
-  zitem* lists_[14] = {};
+  std::unique_ptr<CViewItemStore> store_;
   CPenListNode* pens_ = nullptr;
   CCircleListNode* circles_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/plothint.h"
 #include "core/mfg/loops.h"
+#include "ui/common/areadlg.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
 #include "iface/designvars.h"
@@ -146,6 +147,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowDirection>(27706),
       qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
+      qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
@@ -311,4 +313,9 @@ int CDesView::ApplyStartupPlottingStyle() {
   isetplotopts(doc, GetZView(), options);
   clearmsg();
   return 1;
+}
+
+void CDesView::OnAreaReport() {
+  CAreaDlg dialog(this, this);
+  dialog.domodal(this);
 }

@@ -90,6 +90,8 @@ class CDesView : public CKMView {
   // Info > grain and side: the design's own, checked.
   void OnUpdateGrainInfo(qb::desk::CommandUI& ui);
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
+  // The area report of the design (its outlines highlighted meanwhile).
+  void OnAreaReport();
   void OnInert() {}
   void OnInertRange(uint32_t) {}
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }

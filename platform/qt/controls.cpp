@@ -287,6 +287,20 @@ void Edit::setsel(int start, int end) {
   }
 }
 
+void Edit::getsel(int* start, int* end) const {
+  int a = -1, b = -1;
+  if (auto* e = as<QLineEdit>(const_cast<Edit*>(this))) {
+    if (e->hasSelectedText()) {
+      a = e->selectionStart();
+      b = a + static_cast<int>(e->selectedText().size());
+    } else {
+      a = b = e->cursorPosition();
+    }
+  }
+  if (start != nullptr) *start = a;
+  if (end != nullptr) *end = b;
+}
+
 void Edit::replacesel(const std::string& text) {
   if (auto* e = as<QLineEdit>(this)) e->insert(QString::fromStdString(text));
   else if (auto* p = as<QPlainTextEdit>(this)) p->insertPlainText(QString::fromStdString(text));

@@ -37,6 +37,9 @@ class Edit : public Window {
   static const MessageMap* classmap();
   const MessageMap* messagemap() const override { return classmap(); }
   void setsel(int start, int end);
+  // The selection in characters; both the caret when nothing is selected,
+  // -1 for an edit without a widget.
+  void getsel(int* start, int* end) const;
   void replacesel(const std::string& text);
   void setreadonly(bool on);
   void limittext(int chars);

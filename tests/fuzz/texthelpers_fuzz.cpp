@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/common/util/texthelpers.h"
+#include "ui/param/padrules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -29,5 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CopyTextToBuffer(text, room, buffer);
   if (std::strlen(buffer) >= static_cast<size_t>(room) || buffer[room] != 'x') std::abort();
   if (std::memcmp(buffer, text.data(), std::strlen(buffer)) != 0) std::abort();
+  // The keys' rules at any caret, in or past the text.
+  const int caret = static_cast<int>(data[1]) - 2;
+  (void)PadDigitText("5", text, caret);
+  (void)PadSlashText(text, caret);
+  (void)PadFractionText(4, text, caret);
+  (void)PadAppendText("W", text, caret);
+  int at = 0;
+  const std::string left = PadRemoveText(text, caret, caret + n, &at);
+  if (left.size() > text.size() || (at < 0 && left != text)) std::abort();
+  int start = 0, end = 0;
+  std::string inner;
+  if (FindStepCall(text, caret, &start, &end, &inner) == 1 && (start < 0 || end <= start || inner.size() >= text.size()))
+    std::abort();
   return 0;
 }

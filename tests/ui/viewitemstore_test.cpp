@@ -1,0 +1,103 @@
+// The view's store of items shown over the design.
+#include "ui/common/util/viewitemstore.h"
+
+#include <gtest/gtest.h>
+
+#include "app/cadview.h"
+#include "app/corecalls.h"
+#include "app/kmapp.h"
+#include "app/plothint.h"
+#include "iface/documents.h"
+#include "iface/items.h"
+#include "iface/mfgtooling.h"
+
+namespace {
+
+struct StoreOverABox : ::testing::Test {
+  StoreOverABox() {
+    design = inewtemporarydesign();
+    view.SetCoreDocument(design);
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"})
+      EXPECT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line));
+    float a = 0, n = 0;
+    icalcareah(view.GetZDoc(), view.GetZView(), 0, &a, &n, &outline);
+  }
+  ~StoreOverABox() override { idelitemlist(&outline); }
+  zitem* copy() {
+    zitem* c = nullptr;
+    icopyitemlist(outline, &c);
+    return c;
+  }
+  CKMApp app;
+  zdoc_tag* design = nullptr;
+  CKMView view;
+  zitem* outline = nullptr;
+};
+
+TEST_F(StoreOverABox, KindFiveClearsTheToolLists) {
+  ASSERT_NE(outline, nullptr);
+  CViewItemStore store(&view);
+  for (int kind : {0, 6, 7, 3}) store.SetList(kind, copy(), 0, 0);
+  store.ClearKind(5);
+  for (int kind : {0, 6, 7}) EXPECT_EQ(store.GetList(kind, 0), nullptr) << kind;
+  EXPECT_NE(store.GetList(3, 0), nullptr);
+  EXPECT_EQ(store.GetList(5, 0), nullptr);
+  store.ClearKind(3);
+  EXPECT_EQ(store.GetList(3, 0), nullptr);
+}
+
+TEST_F(StoreOverABox, KeyedListsGrowPerKey) {
+  CViewItemStore store(&view);
+  auto count = [](const zitem* l) {
+    int n = 0;
+    for (; l != nullptr; l = l->next) ++n;
+    return n;
+  };
+  const int one = count(outline);
+  store.AddItems(14, outline, false, 7);
+  store.AddItems(14, outline, false, 7);
+  ASSERT_EQ(store.GetKeyed14(14)->size(), 1u);
+  EXPECT_EQ(count(store.GetList(14, 7)), 2 * one);
+  zitem* first = store.GetList(14, 7);
+  store.SetList(14, copy(), 7, 2);
+  EXPECT_EQ(store.GetKeyed14(14)->size(), 2u);
+  EXPECT_NE(store.GetList(14, 7), first) << "the new node stands in front";
+  store.AddItems(12, outline, true, 0);
+  EXPECT_EQ(count(store.GetList(12, 0)), 1);
+  store.ClearKind(14);
+  EXPECT_EQ(store.GetKeyed14(14)->size(), 0u);
+  EXPECT_EQ(store.GetKeyed14(15), nullptr);
+}
+
+TEST_F(StoreOverABox, MarkersByKindAndGroup) {
+  CViewItemStore store(&view);
+  store.AddMarker(1, CCoord{1, 2}, 0);
+  store.AddMarker(1, CCoord{3, 4}, 5);
+  store.AddMarker(1, CCoord{5, 6}, 0);
+  ASSERT_NE(store.GetMarkers(1), nullptr);
+  EXPECT_EQ(store.GetMarkers(1)->size(), 2u);
+  EXPECT_EQ(store.GetMarkerGroups(1)->size(), 2u);
+  EXPECT_EQ(store.ClearMarkers(1, nullptr), 1);
+  EXPECT_TRUE(store.GetMarkerGroups(1)->empty());
+  store.AddMarker(0, CCoord{1, 1}, 0);
+  EXPECT_EQ(store.GetMarkers(0)->size(), 1u);
+  store.ClearMarkers(0, nullptr);
+  EXPECT_TRUE(store.GetMarkers(0)->empty());
+  store.SetFlagWord(9);
+  EXPECT_EQ(store.GetFlagWord(), 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreOverABox, TheViewsListsLiveInItsStore) {
+  zitem* list = copy();
+  view.SetItemList(6, list, 0, 0);
+  ASSERT_NE(view.GetItemStore(), nullptr);
+  EXPECT_EQ(view.GetItemStore()->GetList(6, 0), list);
+  view.GetItemStore()->ClearKind(5);
+  EXPECT_EQ(view.GetItemList(6, 0), nullptr);
+}
+
+}  // namespace

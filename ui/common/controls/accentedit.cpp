@@ -1,0 +1,100 @@
+#include "ui/common/controls/accentedit.h"
+
+#include <cstring>
+
+#include "iface/cmdwindows.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+constexpr char kAccents[] = "&:`'^@,~/";
+
+int addsorted(qb::desk::ComboBox& box, uintptr_t data) {
+  int at = box.getcount();
+  if ((box.style() & qb::kComboSort) != 0)
+    for (int i = 0; i < box.getcount(); ++i)
+      if (CArrowComboBox::CompareItems(data, box.getitemdata(i)) < 0) {
+        at = i;
+        break;
+      }
+  const int index = box.insertstring(at, std::to_string(data));
+  if (index >= 0) box.setitemdata(index, data);
+  return index;
+}
+
+}  // namespace
+
+char KeyCharacter(uint32_t key, bool shift) {
+  if (key >= qb::kKeyA && key <= qb::kKeyZ) return static_cast<char>(shift ? key : key - 'A' + 'a');
+  if (key >= qb::kKey0 && key <= qb::kKey0 + 9) return shift ? ")!@#$%^&*("[key - qb::kKey0] : static_cast<char>(key);
+  switch (key) {
+    case qb::kKeyOemSemicolon: return shift ? ':' : ';';
+    case qb::kKeyOemPlus: return shift ? '+' : '=';
+    case qb::kKeyOemComma: return shift ? '<' : ',';
+    case qb::kKeyOemMinus: return shift ? '_' : '-';
+    case qb::kKeyOemPeriod: return shift ? '>' : '.';
+    case qb::kKeyOemSlash: return shift ? '?' : '/';
+    case qb::kKeyOemGrave: return shift ? '~' : '`';
+    case qb::kKeyOemOpen: return shift ? '{' : '[';
+    case qb::kKeyOemBackslash: return shift ? '|' : '\\';
+    case qb::kKeyOemClose: return shift ? '}' : ']';
+    case qb::kKeyOemQuote: return shift ? '"' : '\'';
+    case qb::kKeySpace: return ' ';
+    default: return 0;
+  }
+}
+
+char AccentOfKey(uint32_t key, bool shift) {
+  const char c = KeyCharacter(key, shift);
+  return c != 0 && std::strchr(kAccents, c) != nullptr ? c : 0;
+}
+
+std::string CombineAccent(char accent, uint32_t character) {
+  if (character > 0xFF) return std::string();
+  const int letter = iaddaccenttoisochar(static_cast<unsigned char>(accent), static_cast<int>(character));
+  if (letter <= 0 || letter > 0xFF) return std::string();
+  if (letter < 0x80) return std::string(1, static_cast<char>(letter));
+  std::string s;
+  s += static_cast<char>(0xC0 | (letter >> 6));
+  s += static_cast<char>(0x80 | (letter & 0x3F));
+  return s;
+}
+
+intptr_t CAccentEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgKeyDown) {
+    const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
+    if ((qb::desk::getkeystate(qb::kKeyControl) & qb::kKeyStateDown) != 0) {
+      const bool shift = (qb::desk::getkeystate(qb::kKeyShift) & qb::kKeyStateDown) != 0;
+      if (KeyCharacter(static_cast<uint32_t>(wparam), shift) != 0) accent_ = AccentOfKey(static_cast<uint32_t>(wparam), shift);
+    }
+    return r;
+  }
+  // The arming key's own character (Ctrl still down) never shows.
+  if (message == qb::kMsgChar && accent_ != 0 && (qb::desk::getkeystate(qb::kKeyControl) & qb::kKeyStateDown) != 0)
+    return 0;
+  if (message == qb::kMsgChar && accent_ != 0 && wparam >= 32) {
+    const std::string letter = CombineAccent(accent_, static_cast<uint32_t>(wparam));
+    accent_ = 0;
+    if (!letter.empty()) {
+      replacesel(letter);
+      return 0;
+    }
+  }
+  return qb::desk::Edit::windowproc(message, wparam, lparam);
+}
+
+int CArrowComboBox::AddItem(int value) { return addsorted(*this, static_cast<uintptr_t>(value)); }
+
+void CDimTextPosComboBox::FillPositions(int value) {
+  if (value >= 0) {
+    addsorted(*this, static_cast<uintptr_t>(value));
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (standard_ == 0) addsorted(*this, static_cast<uintptr_t>(i));
+    else setitemdata(i, static_cast<uintptr_t>(i));
+  }
+  standard_ = 1;
+}

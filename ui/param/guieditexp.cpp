@@ -1,0 +1,102 @@
+#include "ui/param/guieditexp.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include "app/msgboxes.h"
+#include "platform/base/resources.h"
+#include "ui/controls/keypadedit.h"
+#include "ui/param/keypad.h"
+#include "ui/param/modalkeypad.h"
+#include "ui/param/padrules.h"
+
+bool CGuiEditExp::Create(uint32_t style, const qb::winrect& rect, qb::desk::Window* parent, uint32_t id) {
+  if (parent == nullptr) return false;
+  QWidget* w = qb::desk::makecontrol("EDIT", style, "", parent->widget());
+  if (w == nullptr || !attach(w, parent, id)) return false;
+  qb::desk::connectnotifications(this, "EDIT", style);
+  movewindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  if (style & qb::kStyleVisible) showwindow(qb::kShowNormal);
+  return true;
+}
+
+void CGuiEditExp::SetPrompt(MPadPrompt* prompt) {
+  prompt_ = prompt;
+  mirror_ = nullptr;
+  modified_ = false;
+  if (prompt == nullptr) settext("");
+}
+
+void CGuiEditExp::SetMirror(qb::desk::Edit* edit) {
+  mirror_ = edit;
+  prompt_ = nullptr;
+  modified_ = false;
+  if (edit == nullptr) settext("");
+}
+
+void CGuiEditExp::CopyToTargets() {
+  const std::string t = text();
+  if (prompt_ != nullptr)
+    if (qb::desk::Edit* e = prompt_->GetEdit(); e != nullptr && e->exists()) e->settext(t);
+  if (mirror_ != nullptr && mirror_->exists()) mirror_->settext(t);
+}
+
+void CGuiEditExp::EditStepCallAt(int at) {
+  int start = 0, end = 0;
+  std::string inner;
+  const int found = FindStepCall(text(), at, &start, &end, &inner);
+  if (found == 0) return;
+  if (found == 2) {
+    ShowMessageBox(std::string(qb::res::string(21807)), std::string(qb::res::string(21806)),
+                   qb::kBoxOk | qb::kBoxIconWarning, handle());
+    return;
+  }
+  setsel(start, end);
+  CStepFunDlg dialog(inner);
+  if (dialog.domodal(toplevel()) != qb::kAnswerOk) return;
+  replacesel(dialog.ResultText());
+  CopyToTargets();
+}
+
+intptr_t CGuiEditExp::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgChar: {
+      const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
+      if (wparam != 0x1B && wparam != 0x0D) {
+        CopyToTargets();
+        modified_ = true;
+        if (Window* p = parent()) p->sendmessage(kMsgPadEditChanged, dlgctrlid(), 0);
+      }
+      return r;
+    }
+    case qb::kMsgSetFocus:
+      focus_ = true;
+      break;
+    case qb::kMsgKillFocus: {
+      const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
+      Window* next = Window::fromhandle(static_cast<qb::windowid>(wparam));
+      if (!IsPadWindow(next)) focus_ = false;
+      if (prompt_ != nullptr)
+        if (qb::desk::Edit* e = prompt_->GetEdit(); e != nullptr && e->exists()) e->invalidate(true);
+      if (mirror_ != nullptr && mirror_->exists()) mirror_->invalidate(true);
+      if (Window* p = parent()) p->sendmessage(kMsgPadEditLeft, dlgctrlid(), static_cast<intptr_t>(wparam));
+      return r;
+    }
+    case qb::kMsgRButtonDown: {
+      auto* e = qobject_cast<QLineEdit*>(widget());
+      if (e != nullptr) {
+        const int x = static_cast<int16_t>(qb::loword(static_cast<uintptr_t>(lparam)));
+        const int y = static_cast<int16_t>(qb::hiword(static_cast<uintptr_t>(lparam)));
+        const int at = e->cursorPositionAt(QPoint(x, y));
+        if (FindStepCall(text(), at, nullptr, nullptr, nullptr) != 0) {
+          EditStepCallAt(at);
+          return 0;
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return qb::desk::Edit::windowproc(message, wparam, lparam);
+}
