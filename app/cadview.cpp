@@ -97,7 +97,7 @@ void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width)
 }
 
 void CCadView::FreeItemList(int kind) {
-  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) idelitemlist(&lists_[kind]);
+  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) store_->FreeList(kind);
 }
 
 zitem* CCadView::GetItemList(int kind, qb::colorref color) {

@@ -89,6 +89,10 @@ void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int 
   else iappitemlist(copy, &node->items);
 }
 
+void CViewItemStore::FreeList(int kind) {
+  if (plainkind(kind)) idelitemlist(&slot(kind));
+}
+
 void CViewItemStore::ClearKind(int kind) {
   if (kind == 5) {
     if (owner_ != nullptr) {

@@ -43,6 +43,8 @@ class CViewItemStore {
   void AddItems(int kind, const zitem* items, bool firstonly, int key);
   // Kind 5 stands for 7, 6 and 0 with a whole redraw.
   void ClearKind(int kind);
+  // Frees a plain list without redrawing (a tool starting over).
+  void FreeList(int kind);
   std::vector<CCoord>* GetMarkers(int kind);
   std::vector<std::string>& GetTexts() { return texts_; }
   void FreeTexts() { texts_.clear(); }
