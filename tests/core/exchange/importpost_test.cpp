@@ -496,7 +496,7 @@ TEST(ImportPost, PdfSectionsWithoutEntryKeepTheirColour) {
     zitem* item = nullptr;
     allocitem(&item, ITEM_LINE);
     ashdr(item)->itemnum = 1;
-    additemnode(doc, item, findsubsection(doc->rootsection, name), nullptr);
+    additemnode(doc, item, s, nullptr);
   }
   clearmsg();
   tuning t("0 0 0 0 0 0 1\n<PDFCOLOR>\n1 Gold\n\n\n<PDFCOLOR>\nB * *\n0 2 2\n", "PDF", 3);
