@@ -49,6 +49,7 @@ TEST(AreaReport, TheBoxsAreasAndTheHighlightWhileItIsOpen) {
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(out);
   std::ofstream(out / "area.txt") << shown[0] << '\n' << shown[2] << '\n' << shown[1] << '\n' << shown[5] << '\n';
+  iclosetemporarydesign(design);
 }
 
 }  // namespace

@@ -71,7 +71,10 @@ class Pads : public ::testing::Test {
     keypad = pads->GetKeypad();
     varpad = pads->GetVarpad();
   }
-  ~Pads() override { qb::desk::setmodalhook(nullptr); }
+  ~Pads() override {
+    qb::desk::setmodalhook(nullptr);
+    iclosetemporarydesign(design);
+  }
 
   // A prompt becoming the current entry, as the tool framework does it.
   void bind(Prompt& p) {

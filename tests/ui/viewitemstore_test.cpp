@@ -22,7 +22,10 @@ struct StoreOverABox : ::testing::Test {
     float a = 0, n = 0;
     icalcareah(view.GetZDoc(), view.GetZView(), 0, &a, &n, &outline);
   }
-  ~StoreOverABox() override { idelitemlist(&outline); }
+  ~StoreOverABox() override {
+    idelitemlist(&outline);
+    iclosetemporarydesign(design);
+  }
   zitem* copy() {
     zitem* c = nullptr;
     icopyitemlist(outline, &c);
