@@ -1,0 +1,57 @@
+// The printer side of printing: the current printer with its paper, and the
+// run over the pages of a print, one command line and one job per page and
+// copy.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/print/printlayout.h"
+#include "platform/base/printservice.h"
+
+namespace qb::print {
+
+// What the print dialog keeps of its printer.
+struct printerchoice {
+  std::string name;
+  fpoint paperSize;  // millimetres
+  frect margins;     // millimetres
+  fpoint paperStart;
+  int orientation = -1;  // 0 portrait, 1 landscape, -1 as the printer has it
+};
+
+// The margins of a printer's paper as the settings keep them: the edge
+// fed first counts as the bottom margin, and a printer that says it prints
+// to the edge gets 0.5 mm there.
+frect marginsfrommedia(const printmedia& media);
+
+// Takes the printer name (the service's default when empty) with its paper
+// and orientation into choice; false when there is no such printer. Without
+// a default paper the margins are 0 and the paper size stays.
+bool usecurrentprinter(PrintService& service, const std::string& name, printerchoice* choice);
+
+// The PDF writer printer: its pages go to a file of the user's choice.
+bool ispdfwritername(const std::string& name);
+
+// The steps of a print run that reach outside: asking for a page's output
+// file (false stops the print: the user refused) and running one page
+// command as a job of its own (false: the page failed).
+struct pagesteps {
+  std::function<bool(int page, std::string* file)> askfile;
+  std::function<bool(const std::string& command, const std::string& file)> runpage;
+};
+
+enum class printresult { done, failed, refused };
+
+struct printrun {
+  int fromPage = 1, toPage = 1;
+  int copies = 1;
+  bool printToFile = false;
+  bool pdfWriter = false;
+};
+
+// Walks the pages column by column, rows fastest, and runs each page of the
+// range copies times. A page range starting after its end prints nothing.
+printresult printpages(const layout& l, const commandparts& parts, const printrun& run, const pagesteps& steps);
+
+}  // namespace qb::print

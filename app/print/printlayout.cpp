@@ -1,0 +1,189 @@
+#include "app/print/printlayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/func/textutil.h"
+#include "iface/language.h"
+
+namespace qb::print {
+
+namespace {
+
+// More pages than this in one direction is a settings mistake (a scale of
+// 1e30, a paper of a micrometre), not a print run.
+constexpr double kMostPages = 10000.0;
+
+bool usable(float v) { return std::isfinite(v) && v > 0.0f; }
+
+int pagesfor(float printed, float page) {
+  if (!std::isfinite(printed) || printed < 0.0f || !usable(page)) return 0;
+  const double whole = std::floor(static_cast<double>(printed) / page);
+  if (!std::isfinite(whole) || whole >= kMostPages) return 0;
+  const double rest = std::fmod(static_cast<double>(printed), static_cast<double>(page));
+  return static_cast<int>(whole) + (rest > 0.0 ? 1 : 0);
+}
+
+std::string unitword(const layout& l, float v) {
+  return l.unitScale == 1.0f ? formatvalue(v, 'D', 4) + "*#m " : formatvalue(v, 'D', 5) + "*#i ";
+}
+
+}  // namespace
+
+std::string formatvalue(float value, char letter, int places) {
+  char buffer[257] = {};
+  itextformat(static_cast<double>(value), letter, places, 15, 100.0, buffer);
+  buffer[256] = '\0';
+  const char* p = buffer;
+  while (*p == ' ') ++p;
+  return p;
+}
+
+frect paperarea(const layout& l) {
+  const float u = usable(l.unitScale) ? l.unitScale : 1.0f;
+  frect p;
+  p.left = (l.margins.left + l.paperStart.x) / u;
+  p.right = (l.paperSize.x + l.paperStart.x - l.margins.right) / u;
+  p.top = (l.paperSize.y + l.paperStart.y - l.margins.top) / u;
+  p.bottom = (l.margins.bottom + l.paperStart.y) / u;
+  return p;
+}
+
+frect transformrect(const layout& l, fpoint from) {
+  frect r = l.plotArea;
+  r.left -= from.x;
+  r.right -= from.x;
+  r.top -= from.y;
+  r.bottom -= from.y;
+  r.left *= l.hStretch;
+  r.right *= l.hStretch;
+  r.top *= l.vStretch;
+  r.bottom *= l.vStretch;
+  r.left *= l.scale;
+  r.right *= l.scale;
+  r.top *= l.scale;
+  r.bottom *= l.scale;
+  if (l.rotated) r = frect{-r.top, -r.bottom, r.right, r.left};
+  if (l.mirrored) {
+    const float left = r.left;
+    r.left = -r.right;
+    r.right = -left;
+  }
+  return r;
+}
+
+float fitscale(fpoint printed, fpoint paper) {
+  return std::min(paper.x / printed.x, paper.y / printed.y);
+}
+
+pagecount countpages(fpoint printed, fpoint page) {
+  pagecount c{pagesfor(printed.x, page.x), pagesfor(printed.y, page.y)};
+  if (c.across == 0 || c.up == 0 || static_cast<double>(c.across) * c.up > kMostPages) return pagecount{};
+  return c;
+}
+
+pagecount layoutpages(const layout& l) {
+  const frect printed = printedrect(l);
+  const frect paper = paperarea(l);
+  return countpages(fpoint{printed.width(), printed.height()}, fpoint{paper.width(), paper.height()});
+}
+
+frect pagerect(const layout& l, int i, int j) {
+  const float s = l.scale;
+  if (!(s >= 0.001f) || !(l.hStretch >= 0.01f) || !(l.vStretch >= 0.001f)) return frect{};
+  const frect p = paperarea(l);
+  const float w = l.rotated ? p.height() / s / l.hStretch : p.width() / s / l.hStretch;
+  const float h = l.rotated ? p.width() / s / l.vStretch : p.height() / s / l.vStretch;
+  // A paper without printable area shows nothing of the design.
+  if (!usable(w) || !usable(h)) return frect{};
+  const frect& a = l.plotArea;
+  frect r;
+  r.left = a.left + static_cast<float>(i - 1) * w;
+  r.right = std::min(r.left + w, a.right);
+  r.bottom = a.bottom + static_cast<float>(j - 1) * h;
+  r.top = std::min(r.bottom + h, a.top);
+  return r;
+}
+
+fpoint placementorigin(const layout& l, fpoint from) {
+  const frect p = paperarea(l);
+  frect t = transformrect(l, from);
+  if (t.width() > p.width()) {
+    if (l.mirrored != l.rotated) {
+      t.right = 0;
+      t.left = -p.width();
+    } else {
+      t.left = 0;
+      t.right = p.width();
+    }
+  }
+  if (t.height() > p.height()) {
+    t.bottom = 0;
+    t.top = p.height();
+  }
+  float x, y;
+  if (l.hJustification == 0) x = p.left;
+  else if (l.hJustification == 1) x = p.left + p.width() / 2 - t.width() / 2;
+  else x = p.right - t.width();
+  if (l.vJustification == 0) y = p.bottom;
+  else if (l.vJustification == 1) y = p.bottom + p.height() / 2 - t.height() / 2;
+  else y = p.top - t.height();
+  return fpoint{x - t.left, y - t.bottom};
+}
+
+void pageposition(int page, int up, int* column, int* row) {
+  if (up < 1) up = 1;
+  *column = (page - 1) / up + 1;
+  *row = (page - 1) % up + 1;
+}
+
+std::string transformtext(const layout& l) {
+  std::string t;
+  if (l.rotated) t += " rot 90";
+  if (l.mirrored) t += " neg x";
+  if (l.hStretch != 1.0f || l.vStretch != 1.0f)
+    t += " stretch " + formatvalue(l.hStretch, 'D', 5) + " " + formatvalue(l.vStretch, 'D', 5);
+  t += " scale " + formatvalue(l.scale, 'D', 5);
+  return t;
+}
+
+std::string placementtext(const layout& l, int i, int j) {
+  const frect r = pagerect(l, i, j);
+  const fpoint at = placementorigin(l, fpoint{r.left, r.bottom});
+  return " from " + unitword(l, r.left) + unitword(l, r.bottom) + " pos " + unitword(l, at.x) + unitword(l, at.y) +
+         " win " + unitword(l, r.left) + unitword(l, r.bottom) + unitword(l, r.right) + unitword(l, r.top);
+}
+
+std::string plotcommand(const layout& l, const commandparts& parts, int i, int j) {
+  std::string c = parts.verb;
+  c += " " + parts.selection;
+  c += " " + transformtext(l);
+  c += " " + placementtext(l, i, j);
+  if (!parts.styleName.empty()) c += " sty " + commandword(parts.styleName);
+  if (parts.construction) c += " CON";
+  if (!parts.outputFile.empty()) c += " OUT " + commandword(parts.outputFile);
+  return c;
+}
+
+std::string commandword(const std::string& text) {
+  // Every inserted name is quoted, so that a name with blanks, quotes or
+  // the spelling of a keyword reaches its keyword as one word.
+  std::vector<char> buffer(4096, '\0');
+  if (text.size() > 4000) return std::string();
+  std::memcpy(buffer.data(), text.data(), text.size());
+  if (quotetext(buffer.data()) == 0) return std::string();
+  return buffer.data();
+}
+
+std::string numberfilename(const std::string& name, int page) {
+  const size_t c = name.rfind('.');
+  if (c == std::string::npos || c == 0) return name;
+  std::string stem = name.substr(0, c);
+  const size_t d = stem.rfind('_');
+  if (d != std::string::npos && d > 0 && c - d <= 3) stem = stem.substr(0, d);
+  return stem + "_" + std::to_string(page) + name.substr(c);
+}
+
+}  // namespace qb::print

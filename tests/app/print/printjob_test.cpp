@@ -1,0 +1,151 @@
+#include "app/print/printjob.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace qb::print {
+namespace {
+
+FakePrintService testprinters() {
+  FakePrintService s;
+  FakePrintService::entry e;
+  e.name = "Test";
+  e.media = printmedia{210, 297, 5, 5, 5, 5};
+  s.entries.push_back(e);
+  e.name = "Edge";
+  e.media = printmedia{210, 297, 0, 3, 0, 4};
+  e.orientation = printorientation::landscape;
+  s.entries.push_back(e);
+  s.defaultname = "Test";
+  return s;
+}
+
+TEST(PrintJob, TheDefaultPrinterBringsItsPaper) {
+  FakePrintService s = testprinters();
+  printerchoice c;
+  ASSERT_TRUE(usecurrentprinter(s, "", &c));
+  EXPECT_EQ(c.name, "Test");
+  EXPECT_FLOAT_EQ(c.paperSize.x, 210);
+  EXPECT_FLOAT_EQ(c.paperSize.y, 297);
+  EXPECT_EQ(c.margins, (frect{5, 5, 5, 5}));
+  EXPECT_EQ(c.orientation, 0);
+
+  ASSERT_TRUE(usecurrentprinter(s, "edge", &c));
+  EXPECT_EQ(c.margins, (frect{0.5f, 3, 4, 0.5f}));
+  EXPECT_EQ(c.orientation, 1);
+
+  EXPECT_FALSE(usecurrentprinter(s, "Missing", &c));
+  s.defaultname.clear();
+  EXPECT_FALSE(usecurrentprinter(s, "", &c));
+}
+
+TEST(PrintJob, PdfWriterIsKnownByName) {
+  EXPECT_TRUE(ispdfwritername("acrobat pdfwriter"));
+  EXPECT_TRUE(ispdfwritername("Acrobat PDFWriter"));
+  EXPECT_FALSE(ispdfwritername("Acrobat PDFWriter 2"));
+}
+
+struct recorder {
+  std::vector<std::string> commands, files;
+  int failat = -1;
+  pagesteps steps() {
+    pagesteps s;
+    s.askfile = [](int page, std::string* file) {
+      *file = file->empty() ? std::string("BOX.PDF") : numberfilename(*file, page);
+      return true;
+    };
+    s.runpage = [this](const std::string& c, const std::string& f) {
+      commands.push_back(c);
+      files.push_back(f);
+      return static_cast<int>(commands.size()) != failat;
+    };
+    return s;
+  }
+};
+
+layout boxlayout() {
+  layout l;
+  l.paperSize = {210, 297};
+  l.margins = {5, 5, 5, 5};
+  l.plotArea = {0, 390, 150, 0};
+  return l;
+}
+
+TEST(PrintJob, PagesRunInOrderWithACopyPerJob) {
+  recorder r;
+  printrun run;
+  run.toPage = 2;
+  run.copies = 2;
+  EXPECT_EQ(printpages(boxlayout(), commandparts{}, run, r.steps()), printresult::done);
+  ASSERT_EQ(r.commands.size(), 4u);
+  EXPECT_EQ(r.commands[0], r.commands[1]);
+  EXPECT_NE(r.commands[0], r.commands[2]);
+  EXPECT_NE(r.commands[2].find(" win 200.0000*#m "), std::string::npos);
+}
+
+TEST(PrintJob, PrintToFileNumbersThePages) {
+  recorder r;
+  printrun run;
+  run.toPage = 2;
+  run.printToFile = true;
+  EXPECT_EQ(printpages(boxlayout(), commandparts{}, run, r.steps()), printresult::done);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0], "BOX.PDF");
+  EXPECT_EQ(r.files[1], "BOX_2.PDF");
+  EXPECT_NE(r.commands[1].find(" OUT \"BOX_2.PDF\""), std::string::npos);
+}
+
+TEST(PrintJob, RangesRefusalsAndFailures) {
+  recorder r;
+  printrun run;
+  run.fromPage = 2;
+  run.toPage = 1;
+  EXPECT_EQ(printpages(boxlayout(), commandparts{}, run, r.steps()), printresult::done);
+  EXPECT_TRUE(r.commands.empty());
+
+  run = printrun{};
+  run.toPage = 2;
+  run.printToFile = true;
+  pagesteps refuse = r.steps();
+  refuse.askfile = [](int, std::string*) { return false; };
+  EXPECT_EQ(printpages(boxlayout(), commandparts{}, run, refuse), printresult::refused);
+  EXPECT_TRUE(r.commands.empty());
+
+  r.failat = 1;
+  run.printToFile = false;
+  EXPECT_EQ(printpages(boxlayout(), commandparts{}, run, r.steps()), printresult::failed);
+  EXPECT_EQ(r.commands.size(), 1u);
+
+  // The PDF writer asks for the files but leaves them out of the command.
+  recorder w;
+  run.pdfWriter = true;
+  EXPECT_EQ(printpages(boxlayout(), commandparts{}, run, w.steps()), printresult::done);
+  ASSERT_EQ(w.files.size(), 2u);
+  EXPECT_EQ(w.files[1], "BOX_2.PDF");
+  EXPECT_EQ(w.commands[1].find(" OUT "), std::string::npos);
+}
+
+TEST(PrintJob, FakeServiceKeepsJobs) {
+  FakePrintService s = testprinters();
+  const std::string path = ::testing::TempDir() + "fakejob.pdf";
+  std::ofstream(path) << "%PDF-1.4\n";
+  EXPECT_TRUE(s.submitpdf("Test", "Quorbyx Plot", path));
+  ASSERT_EQ(s.jobs.size(), 1u);
+  EXPECT_EQ(s.jobs[0].title, "Quorbyx Plot");
+  s.refusejobs = true;
+  EXPECT_FALSE(s.submitpdf("Test", "Quorbyx Plot", path));
+  std::remove(path.c_str());
+}
+
+TEST(PrintJob, SystemPrintServerAnswersOrIsSkipped) {
+  std::unique_ptr<PrintService> s = makecupsservice();
+  const std::vector<printdestination> d = s->destinations();
+  if (d.empty()) GTEST_SKIP() << "no print server answers";
+  printerchoice c;
+  EXPECT_TRUE(usecurrentprinter(*s, d.front().name, &c));
+}
+
+}  // namespace
+}  // namespace qb::print
