@@ -65,3 +65,30 @@ printresult printpages(const layout& l, const commandparts& parts, const printru
 }
 
 }  // namespace qb::print
+
+#include <filesystem>
+
+namespace qb::print {
+
+std::string suggestoutputfile(const std::string& documentpath, const std::string& current, int page) {
+  if (!current.empty()) return numberfilename(current, page);
+  const std::filesystem::path p(documentpath);
+  std::string name = p.filename().string();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return (p.parent_path() / name).string();
+}
+
+bool acceptoutputfile(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  const std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::current_path(ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) return false;
+  const std::filesystem::file_status st = std::filesystem::symlink_status(p, ec);
+  if (!std::filesystem::exists(st)) return true;
+  if (std::filesystem::is_directory(st)) return false;
+  return std::filesystem::remove(p, ec) && !ec;
+}
+
+}  // namespace qb::print

@@ -55,3 +55,16 @@ struct printrun {
 printresult printpages(const layout& l, const commandparts& parts, const printrun& run, const pagesteps& steps);
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+// The file name first offered for page 1: the document's file name in
+// capitals with the folder kept; for later pages the numbered name.
+std::string suggestoutputfile(const std::string& documentpath, const std::string& current, int page);
+
+// Takes a chosen output path: its folder must be there, and a file already
+// there (the file prompt has confirmed the overwrite) is removed by its exact
+// path. False when the folder is missing or the old file stays.
+bool acceptoutputfile(const std::string& path);
+
+}  // namespace qb::print

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace qb::print {
@@ -145,6 +146,35 @@ TEST(PrintJob, SystemPrintServerAnswersOrIsSkipped) {
   if (d.empty()) GTEST_SKIP() << "no print server answers";
   printerchoice c;
   EXPECT_TRUE(usecurrentprinter(*s, d.front().name, &c));
+}
+
+}  // namespace
+}  // namespace qb::print
+
+namespace qb::print {
+namespace {
+
+TEST(PrintJob, OutputFilesAreSuggestedAndOldOnesRemovedByExactPath) {
+  EXPECT_EQ(suggestoutputfile("/work/designs/box.pdf", "", 1), "/work/designs/BOX.PDF");
+  EXPECT_EQ(suggestoutputfile("/work/designs/box.pdf", "/work/designs/BOX.PDF", 2), "/work/designs/BOX_2.PDF");
+
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "print-accept";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  // A name that reads as more than one word to the command language.
+  const std::filesystem::path target = folder / "My Box.PDF";
+  const std::filesystem::path neighbour = folder / "My";
+  std::ofstream(target) << "old";
+  std::ofstream(neighbour) << "keep";
+  EXPECT_TRUE(acceptoutputfile(target.string()));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(std::filesystem::exists(neighbour));
+  EXPECT_TRUE(acceptoutputfile((folder / "NEW.PDF").string()));
+  EXPECT_FALSE(acceptoutputfile((folder / "missing" / "BOX.PDF").string()));
+  std::filesystem::create_directories(folder / "DIR.PDF");
+  EXPECT_FALSE(acceptoutputfile((folder / "DIR.PDF").string()));
+  EXPECT_FALSE(acceptoutputfile(""));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
