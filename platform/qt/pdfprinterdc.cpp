@@ -74,6 +74,8 @@ bool PdfPrinterDC::startpage() {
   pageopen_ = true;
   ++pagecount_;
   painter_->setRenderHint(QPainter::Antialiasing, true);
+  // Bitmaps keep their exact colours: lossy compression greys small images.
+  painter_->setRenderHint(QPainter::LosslessImageRendering, true);
   return true;
 }
 
