@@ -113,7 +113,11 @@ TEST_F(PrintBox, ToFileGivesOneA4PdfPerPage) {
       << (codes_.empty() ? "" : codes_.back());
   EXPECT_EQ(countpdfpages(folder / "BOX.PDF"), 1);
   EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
-  EXPECT_NE(doctest_helpers::readall(folder / "BOX.PDF").find("MediaBox [0 0 595"), std::string::npos);
+  const std::string pdf = doctest_helpers::readall(folder / "BOX.PDF");
+  EXPECT_NE(pdf.find("MediaBox [0 0 595"), std::string::npos);
+  std::string title = "\xFE\xFF";
+  for (char c : std::string("Quorbyx Plot")) title += std::string(1, '\0') + c;
+  EXPECT_NE(pdf.find(title), std::string::npos) << "the document is titled as the job";
   EXPECT_TRUE(service_.jobs.empty());
 }
 
