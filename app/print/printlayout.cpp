@@ -187,3 +187,39 @@ std::string numberfilename(const std::string& name, int page) {
 }
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+bool isrotated(bool systemprinter, int printerorientation, int orientation) {
+  if (!systemprinter) return false;
+  if (printerorientation == 0) return orientation == 1;
+  if (printerorientation == 1) return orientation != 0;
+  return orientation == printerorientation - 1;
+}
+
+int sideup(int sideUp, int viewside) {
+  if (sideUp == kSideOutside) return 1;
+  if (sideUp == kSideInside) return 0;
+  return viewside;
+}
+
+fpoint outputsize(layout& l, scalechoice choice, int* pages) {
+  if (choice == scalechoice::none) return fpoint{};
+  const frect paper = paperarea(l);
+  const fpoint papersize{paper.width(), paper.height()};
+  if (choice == scalechoice::fit) {
+    l.scale = 1.0f;
+    const frect printed = printedrect(l);
+    const float s = fitscale(fpoint{printed.width(), printed.height()}, papersize);
+    // A design without extent or a paper without area keeps scale 1.
+    if (std::isfinite(s) && s > 0.0f) l.scale = s;
+    *pages = 1;
+    return fpoint{printed.width() * l.scale, printed.height() * l.scale};
+  }
+  if (choice == scalechoice::fullsize) l.scale = 1.0f;
+  const frect printed = printedrect(l);
+  *pages = countpages(fpoint{printed.width(), printed.height()}, papersize).total();
+  return fpoint{printed.width(), printed.height()};
+}
+
+}  // namespace qb::print

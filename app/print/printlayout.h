@@ -97,3 +97,25 @@ std::string numberfilename(const std::string& name, int page);
 std::string formatvalue(float value, char letter, int places);
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+// Whether the print turns the design a quarter: a system printer only. The
+// printer's own orientation is 0 unknown, 1 portrait, 2 landscape; the
+// dialog's is 0 portrait, 1 landscape.
+bool isrotated(bool systemprinter, int printerorientation, int orientation);
+
+// The side to print: 1 outside (21536), 0 inside (21535), else the view's.
+constexpr int kSideInside = 21535, kSideOutside = 21536;
+int sideup(int sideUp, int viewside);
+inline bool ismirrored(int sideUp, int viewside) { return viewside != sideup(sideUp, viewside); }
+
+enum class scalechoice { none = -1, fit = 0, fullsize = 1, given = 2 };
+
+// The scale and the printed size of a scale choice, and the pages it needs:
+// fit to one page sets the scale that fits the paper area and counts one
+// page; full size sets scale 1. Without a choice the size is 0 and the
+// page count stays.
+fpoint outputsize(layout& l, scalechoice choice, int* pages);
+
+}  // namespace qb::print

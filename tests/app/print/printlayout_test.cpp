@@ -142,3 +142,49 @@ TEST(PrintLayout, LaterPagesNumberTheirFiles) {
 
 }  // namespace
 }  // namespace qb::print
+
+namespace qb::print {
+namespace {
+
+TEST(PrintLayout, RotationFollowsThePrinterAndTheDialog) {
+  struct {
+    bool system;
+    int printer, orientation;
+    bool rotated;
+  } cases[] = {
+      {true, 1, 1, true},  {true, 1, 0, false}, {true, 1, -1, true}, {true, 2, 1, true},
+      {true, 2, 0, false}, {true, 0, 1, true},  {true, 0, -1, false}, {false, 1, 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isrotated(c.system, c.printer, c.orientation), c.rotated) << c.printer;
+  EXPECT_FALSE(ismirrored(kSideOutside, 1));
+  EXPECT_TRUE(ismirrored(kSideInside, 1));
+  EXPECT_FALSE(ismirrored(-1, 0));
+}
+
+TEST(PrintLayout, ScaleChoicesSetTheScaleAndThePages) {
+  layout l = a4(390, 150);
+  int pages = 9;
+  fpoint size = outputsize(l, scalechoice::fit, &pages);
+  EXPECT_EQ(pages, 1);
+  EXPECT_FLOAT_EQ(l.scale, 200.0f / 390.0f);
+  EXPECT_NEAR(size.x, 200, 1e-3);
+  l.scale = 3;
+  size = outputsize(l, scalechoice::fullsize, &pages);
+  EXPECT_EQ(pages, 2);
+  EXPECT_FLOAT_EQ(l.scale, 1);
+  EXPECT_FLOAT_EQ(size.x, 390);
+  l.scale = 2;
+  outputsize(l, scalechoice::given, &pages);
+  EXPECT_EQ(pages, 8) << "780 x 300 mm: four across, two up";
+  pages = 4;
+  size = outputsize(l, scalechoice::none, &pages);
+  EXPECT_EQ(pages, 4);
+  EXPECT_FLOAT_EQ(size.x, 0);
+
+  layout empty = a4(0, 0);
+  outputsize(empty, scalechoice::fit, &pages);
+  EXPECT_FLOAT_EQ(empty.scale, 1) << "nothing to fit keeps the scale";
+}
+
+}  // namespace
+}  // namespace qb::print
