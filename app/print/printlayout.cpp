@@ -223,3 +223,13 @@ fpoint outputsize(layout& l, scalechoice choice, int* pages) {
 }
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+std::string pagecommand(const layout& l, const commandparts& parts, int page) {
+  int i = 1, j = 1;
+  pageposition(page < 1 ? 1 : page, layoutpages(l).up, &i, &j);
+  return plotcommand(l, parts, i, j);
+}
+
+}  // namespace qb::print

@@ -119,3 +119,10 @@ enum class scalechoice { none = -1, fit = 0, fullsize = 1, given = 2 };
 fpoint outputsize(layout& l, scalechoice choice, int* pages);
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+// The command of page p (from 1), as the command box shows it.
+std::string pagecommand(const layout& l, const commandparts& parts, int page);
+
+}  // namespace qb::print

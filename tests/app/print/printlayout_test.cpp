@@ -121,6 +121,13 @@ TEST(PrintLayout, CommandTexts) {
   EXPECT_NE(c.find(" sty \"scale\" CON OUT \"My Box.PDF\""), std::string::npos) << c;
 }
 
+TEST(PrintLayout, TheCommandBoxShowsThePageAsked) {
+  const layout l = a4(390, 300);  // two across, two up
+  const commandparts parts;
+  EXPECT_EQ(pagecommand(l, parts, 3), plotcommand(l, parts, 2, 1));
+  EXPECT_EQ(pagecommand(l, parts, 0), plotcommand(l, parts, 1, 1));
+}
+
 TEST(PrintLayout, InsertedNamesStayOneWord) {
   EXPECT_EQ(commandword("BOX.PDF"), "\"BOX.PDF\"");
   EXPECT_EQ(commandword("My \"Box\".PDF"), "\"My \"\"Box\"\".PDF\"");
