@@ -248,3 +248,69 @@ void boxesinextent(const zitem* list, const zsize_tag& extent, zitem** out) {
     *out = copy;
   }
 }
+
+void settileorder(int code, ztileparams* p) {
+  p->rowsfirst = code >= 1 && code <= 4;
+  p->yascending = (code % 2) != 0;
+  p->xascending = code == 1 || code == 2 || code == 5 || code == 6;
+}
+
+bool comparetiles(const ztileparams& p, const zsize_tag& a, const zsize_tag& b) {
+  zsize_tag g;
+  tilemargins(p, b, &g);
+  if (!extentsoverlap(&g, &a)) return true;
+  bool xo = g.xmax > a.xmin && a.xmax > g.xmin;
+  bool yo = g.ymax > a.ymin && a.ymax > g.ymin;
+  if (xo && yo) {
+    xo = a.xmax > g.xmin + kPageSlack && g.xmax > a.xmin + kPageSlack;
+    yo = a.ymax > g.ymin + kPageSlack && g.ymax > a.ymin + kPageSlack;
+    if (xo == yo) {
+      yo = p.rowsfirst;
+      xo = !p.rowsfirst;
+    }
+  }
+  if (xo) return (a.ymax < b.ymax) == p.yascending;
+  if (yo) return (a.xmax < b.xmax) == p.xascending;
+  return true;
+}
+
+void sorttiles(const ztileparams& p, zitem* tiles) {
+  for (int pass = 0; pass < 10; ++pass) {
+    bool swapped = false;
+    for (zitem* a = tiles; a != nullptr; a = a->next)
+      for (zitem* b = a->next; b != nullptr; b = b->next)
+        if (!comparetiles(p, extentof(a), extentof(b))) {
+          std::swap(extentof(a), extentof(b));
+          swapped = true;
+        }
+    if (!swapped) break;
+  }
+}
+
+void splittiles(const zitem* boxes, bool xaxis, float margin, zitem* tiles) {
+  for (zitem* t = tiles; t != nullptr; t = t->next) {
+    zitem* inside = nullptr;
+    boxesinextent(boxes, extentof(t), &inside);
+    // Each cut leaves a part behind and moves on to a start beyond it, so
+    // the cuts end after at most one per box.
+    for (;;) {
+      const zsize_tag e = extentof(t);
+      float cut = xaxis ? e.xmin : e.ymin;
+      bool more = false;
+      float next = 0;
+      movetilecut(inside, xaxis, margin, &cut, &more, &next);
+      if (!more || !(next < (xaxis ? e.xmax : e.ymax))) break;
+      zitem* second = icopyitem_impl(t);
+      if (second == nullptr) break;
+      zsize_tag first = e, rest = e;
+      (xaxis ? first.xmax : first.ymax) = cut;
+      (xaxis ? rest.xmin : rest.ymin) = next;
+      extentof(t) = tilecontentextent(inside, first);
+      extentof(second) = tilecontentextent(inside, rest);
+      second->next = t->next;
+      t->next = second;
+      t = second;
+    }
+    freeboxes(&inside);
+  }
+}

@@ -50,3 +50,15 @@ void movetilecut(const zitem* boxes, bool xaxis, float reach, float* cut, bool* 
 void tilemargins(const ztileparams& p, const zsize_tag& in, zsize_tag* out);
 // Copies of the boxes whose extents meet the extent, in reverse order.
 void boxesinextent(const zitem* list, const zsize_tag& extent, zitem** out);
+
+// The order flags of tile order code 1 to 8: rows first for 1 to 4, from
+// the bottom for odd codes, from the left for 1, 2, 5 and 6.
+void settileorder(int code, ztileparams* p);
+// True when tile a may stay before the later tile b in plot order.
+bool comparetiles(const ztileparams& p, const zsize_tag& a, const zsize_tag& b);
+// Puts the tiles in plot order: passes of swaps of out-of-order pairs, at
+// most 10.
+void sorttiles(const ztileparams& p, zitem* tiles);
+// Cuts every tile along the axis where no block would be split (the margin
+// as the reach of a cut); each part shrinks to its content.
+void splittiles(const zitem* boxes, bool xaxis, float margin, zitem* tiles);

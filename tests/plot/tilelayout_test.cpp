@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model/extent.h"
+#include "core/model/item.h"
 #include "plot/tilelayout.h"
 #include "plotfixture.h"
 
@@ -175,6 +176,49 @@ TEST_F(TileLayoutTest, BadSizesAndExtentsGiveNoTilesAndNoEndlessLoop) {
   add(0, 5, 0, 5);
   tilegrid(zsize_tag{0, 5, 0, 5}, params(0, 10), boxes, &tiles);
   EXPECT_EQ(tiles, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TileLayoutTest, OrderCodesSortTilesFromTheirCorner) {
+  add(0, 20, 0, 20);
+  const zsize_tag all{0, 20, 0, 20};
+  const struct {
+    int code;
+    float firstx, firsty, secondx, secondy;
+  } cases[] = {{1, 0, 0, 10, 0}, {8, 10, 10, 10, 0}, {2, 0, 10, 10, 10}, {5, 0, 0, 0, 10}};
+  for (const auto& c : cases) {
+    freeboxes(&tiles);
+    ztileparams p = params(10, 10);
+    p.xextension = p.yextension = 1;
+    settileorder(c.code, &p);
+    tilegrid(all, p, boxes, &tiles);
+    // Two neighbours out of order are put back by the sort.
+    std::swap(assection(tiles)->extent, assection(tiles->next)->extent);
+    sorttiles(p, tiles);
+    const std::vector<zsize_tag> t = extents(tiles);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].xmin, c.firstx) << c.code;
+    EXPECT_EQ(t[0].ymin, c.firsty) << c.code;
+    EXPECT_EQ(t[1].xmin, c.secondx) << c.code;
+    EXPECT_EQ(t[1].ymin, c.secondy) << c.code;
+  }
+}
+
+TEST_F(TileLayoutTest, TilesAreCutBetweenBlocksNotThroughThem) {
+  add(0, 3, 0, 1);
+  add(2.5f, 4, 0, 1);  // overlaps the first: never cut apart
+  add(6, 9, 0, 1);
+  tiles = newbox(zsize_tag{0, 9, 0, 1});
+  splittiles(boxes, true, 0.1f, tiles);
+  const std::vector<zsize_tag> t = extents(tiles);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].xmin, 0);
+  EXPECT_EQ(t[0].xmax, 4);
+  EXPECT_EQ(t[1].xmin, 6);
+  EXPECT_EQ(t[1].xmax, 9);
 }
 
 }  // namespace
