@@ -1,6 +1,7 @@
 #include "platform/base/metafiledc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +50,13 @@ int32_t clamp16(int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); }
 dcpoint clampedpoint(dcpoint p) { return dcpoint{clamp16(p.x), clamp16(p.y)}; }
 
 constexpr double kPi = 3.14159265358979323846;
+
+int32_t magnitude(int32_t v) { return v == INT32_MIN ? INT32_MAX : (v < 0 ? -v : v); }
+
+int32_t tocoord(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
 
 }  // namespace
 
@@ -432,8 +440,8 @@ void MetafileDC::fillrect(const dcrect& rect, colorref color) {
   brush_ = saved;
   beginrecord(kPatBlt);
   dword(kBlitPatCopy);
-  word(clamp16(rect.bottom - rect.top));
-  word(clamp16(rect.right - rect.left));
+  word(clamp16(static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(rect.bottom) - rect.top, -32768, 32767))));
+  word(clamp16(static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(rect.right) - rect.left, -32768, 32767))));
   word(clamp16(rect.top));
   word(clamp16(rect.left));
   endrecord();
@@ -452,16 +460,16 @@ void MetafileDC::arc(int32_t left, int32_t top, int32_t right, int32_t bottom, i
   if (closed_) return;
   if (inpath_) {
     // In a path the arc is its flattened points.
-    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
-    double a0 = std::atan2(-(ys - cy), xs - cx), a1 = std::atan2(-(ye - cy), xe - cx);
+    const double cx = (static_cast<double>(left) + right) / 2.0, cy = (static_cast<double>(top) + bottom) / 2.0;
+    const double rx = (static_cast<double>(right) - left) / 2.0, ry = (static_cast<double>(bottom) - top) / 2.0;
+    double a0 = std::atan2(cy - ys, xs - cx), a1 = std::atan2(cy - ye, xe - cx);
     if (a1 <= a0) a1 += 2 * kPi;
-    const int n = std::clamp(static_cast<int>((a1 - a0) * std::max(std::fabs(rx), std::fabs(ry)) / 4) + 2, 2, 720);
+    const int n = static_cast<int>(std::clamp((a1 - a0) * std::max(std::fabs(rx), std::fabs(ry)) / 4 + 2, 2.0, 720.0));
     std::vector<dcpoint> pts;
     for (int i = 0; i <= n; ++i) {
       const double a = a0 + (a1 - a0) * i / n;
-      pts.push_back(dcpoint{static_cast<int32_t>(std::lround(cx + rx * std::cos(a))),
-                            static_cast<int32_t>(std::lround(cy - ry * std::sin(a)))});
+      pts.push_back(dcpoint{tocoord(cx + rx * std::cos(a)),
+                            tocoord(cy - ry * std::sin(a))});
     }
     moveto(pts[0].x, pts[0].y);
     addfigurepoints(pts.data() + 1, n);
@@ -474,14 +482,16 @@ void MetafileDC::arc(int32_t left, int32_t top, int32_t right, int32_t bottom, i
 }
 
 void MetafileDC::flattenbezier(dcpoint p0, const dcpoint* c, std::vector<dcpoint>* out) const {
-  const double len = std::hypot(c[0].x - p0.x, c[0].y - p0.y) + std::hypot(c[1].x - c[0].x, c[1].y - c[0].y) +
-                     std::hypot(c[2].x - c[1].x, c[2].y - c[1].y);
+  auto d = [](dcpoint a, dcpoint b) {
+    return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+  };
+  const double len = d(p0, c[0]) + d(c[0], c[1]) + d(c[1], c[2]);
   const int n = std::clamp(static_cast<int>(len / 4), 1, 256);
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n, u = 1 - t;
     const double x = u * u * u * p0.x + 3 * u * u * t * c[0].x + 3 * u * t * t * c[1].x + t * t * t * c[2].x;
     const double y = u * u * u * p0.y + 3 * u * u * t * c[0].y + 3 * u * t * t * c[1].y + t * t * t * c[2].y;
-    out->push_back(dcpoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+    out->push_back(dcpoint{tocoord(x), tocoord(y)});
   }
 }
 
@@ -540,12 +550,12 @@ void MetafileDC::polydraw(const dcpoint* points, const uint8_t* kinds, int count
 void MetafileDC::anglearc(int32_t x, int32_t y, int32_t radius, float startdegrees, float sweepdegrees) {
   if (!std::isfinite(startdegrees) || !std::isfinite(sweepdegrees) || radius < 0) return;
   const double a0 = startdegrees * kPi / 180, sweep = std::clamp<double>(sweepdegrees, -3600, 3600) * kPi / 180;
-  const int n = std::clamp(static_cast<int>(std::fabs(sweep) * radius / 4) + 1, 1, 720);
+  const int n = static_cast<int>(std::clamp(std::fabs(sweep) * radius / 4 + 1, 1.0, 720.0));
   std::vector<dcpoint> pts{cur_};
   for (int i = 0; i <= n; ++i) {
     const double a = a0 + sweep * i / n;
-    pts.push_back(dcpoint{static_cast<int32_t>(std::lround(x + radius * std::cos(a))),
-                          static_cast<int32_t>(std::lround(y - radius * std::sin(a)))});
+    pts.push_back(dcpoint{tocoord(x + radius * std::cos(a)),
+                          tocoord(y - radius * std::sin(a))});
   }
   drawfigure(pts);
   cur_ = pts.back();
@@ -729,19 +739,21 @@ void MetafileDC::textout(int32_t x, int32_t y, const char* text, int count) {
 
 bool MetafileDC::textextent(const char* text, int count, int32_t* width, int32_t* height) const {
   if (text == nullptr || count < 0) return false;
-  const int32_t h = std::abs(font_.height);
-  const int32_t cell = font_.width != 0 ? std::abs(font_.width) : static_cast<int32_t>(std::lround(0.6 * h));
-  if (width != nullptr) *width = count * (cell + extraspacing_);
+  const int32_t h = magnitude(font_.height);
+  const int32_t cell = font_.width != 0 ? magnitude(font_.width) : static_cast<int32_t>(std::lround(0.6 * h));
+  if (width != nullptr)
+    *width = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(count) * (static_cast<int64_t>(cell) + extraspacing_), INT32_MIN, INT32_MAX));
   if (height != nullptr) *height = h;
   return true;
 }
 
 dctextmetrics MetafileDC::textmetrics() const {
   dctextmetrics m;
-  m.height = std::abs(font_.height);
+  m.height = magnitude(font_.height);
   m.ascent = static_cast<int32_t>(std::lround(0.8 * m.height));
   m.descent = m.height - m.ascent;
-  m.avecharwidth = font_.width != 0 ? std::abs(font_.width) : static_cast<int32_t>(std::lround(0.6 * m.height));
+  m.avecharwidth = font_.width != 0 ? magnitude(font_.width) : static_cast<int32_t>(std::lround(0.6 * m.height));
   return m;
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -204,6 +207,77 @@ TEST(MetafileDC, PlaceableHeaderChecksumIsTheXorOfItsWords) {
   EXPECT_EQ(le16(h, 12), 0x0567);
   EXPECT_EQ(le16(h, 14), 1000);
   EXPECT_EQ(le16(h, 20), 0xCDD7 ^ 0x9AC6 ^ 0x1234 ^ 0x0567 ^ 0x03E8);
+}
+
+}  // namespace
+
+namespace {
+
+// Random calls with wild values: the recording stays well formed, its
+// header counts it, and nothing crashes.
+TEST(MetafileDC, RandomCallsWithWildValuesKeepTheFileWellFormed) {
+  std::mt19937 rng(155);
+  const int32_t wild[] = {0, 1, -1, 32767, -32768, 70000, -70000, INT32_MAX, INT32_MIN, 12};
+  auto v = [&]() { return wild[rng() % 10]; };
+  for (int round = 0; round < 20; ++round) {
+    MetafileDC dc(v(), v());
+    dc.setmapmode(qb::kMapText);
+    for (int i = 0; i < 200; ++i) {
+      const qb::dcpoint pts[4] = {{v(), v()}, {v(), v()}, {v(), v()}, {v(), v()}};
+      const uint8_t kinds[4] = {qb::kPointMoveTo, qb::kPointBezierTo, qb::kPointBezierTo,
+                                static_cast<uint8_t>(qb::kPointBezierTo | qb::kPointCloseFigure)};
+      switch (rng() % 12) {
+        case 0: dc.lineto(v(), v()); break;
+        case 1: dc.polyline(pts, static_cast<int>(rng() % 5)); break;
+        case 2: dc.polygon(pts, 4, qb::dcfillmode::winding); break;
+        case 3: dc.arc(v(), v(), v(), v(), v(), v(), v(), v()); break;
+        case 4: dc.anglearc(v(), v(), v(), static_cast<float>(v()), rng() % 2 ? NAN : 1e30f); break;
+        case 5: dc.polydraw(pts, kinds, 4); break;
+        case 6: {
+          dc.beginpath();
+          dc.polybezier(pts, 4);
+          dc.closefigure();
+          dc.endpath();
+          dc.strokeandfillpath();
+          break;
+        }
+        case 7: {
+          qb::dcpen pen;
+          pen.width = v();
+          pen.style = static_cast<uint32_t>(v());
+          pen.color = static_cast<qb::colorref>(v());
+          dc.selectpen(pen);
+          qb::dcfont font;
+          font.height = v();
+          font.width = v();
+          dc.selectfont(font);
+          break;
+        }
+        case 8: {
+          const qb::dcrect r{v(), v(), v(), v()};
+          dc.setcliprect(rng() % 2 ? &r : nullptr);
+          break;
+        }
+        case 9: {
+          dc.textout(v(), v(), "ab", 2);
+          int32_t w = 0, h = 0;
+          dc.textextent("abc", 3, &w, &h);
+          break;
+        }
+        case 10: {
+          const uint8_t bgr[6] = {1, 2, 3, 4, 5, 6};
+          dc.blitbgrrow(v(), v(), bgr, 2);
+          break;
+        }
+        default: dc.fillrect(qb::dcrect{v(), v(), v(), v()}, qb::paletteref(7)); break;
+      }
+    }
+    const std::vector<uint8_t>& b = dc.close();
+    EXPECT_EQ(le32(b, 6) * 2, b.size());
+    const std::vector<rec> rs = records(b);
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(rs.back().function, 0);
+  }
 }
 
 }  // namespace
