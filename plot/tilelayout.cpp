@@ -158,7 +158,7 @@ zsize_tag tilecontentextent(const zitem* boxes, const zsize_tag& tile) {
   clearextent(&out);
   for (const zitem* b = boxes; b != nullptr; b = b->next) {
     const zsize_tag& e = boxextent(b);
-    if (!meets(e, tile)) continue;
+    if (isextentempty(&e) || !extentsoverlap(&e, &tile)) continue;
     const zsize_tag part{std::max(e.xmin, tile.xmin), std::min(e.xmax, tile.xmax), std::max(e.ymin, tile.ymin),
                          std::min(e.ymax, tile.ymax)};
     unionextent(&part, &out);
@@ -312,5 +312,135 @@ void splittiles(const zitem* boxes, bool xaxis, float margin, zitem* tiles) {
       t = second;
     }
     freeboxes(&inside);
+  }
+}
+
+namespace {
+
+bool fitspage(const ztileparams& p, const zsize_tag& u) {
+  return !isextentempty(&u) && static_cast<double>(u.xmax) - u.xmin <= static_cast<double>(p.width) + kPageSlack &&
+         static_cast<double>(u.ymax) - u.ymin <= static_cast<double>(p.height) + kPageSlack;
+}
+
+zsize_tag meet(const zsize_tag& a, const zsize_tag& b) {
+  return zsize_tag{std::max(a.xmin, b.xmin), std::min(a.xmax, b.xmax), std::max(a.ymin, b.ymin),
+                   std::min(a.ymax, b.ymax)};
+}
+
+}  // namespace
+
+bool canmergetile(const ztileparams& p, const zitem* boxes, zitem** tiles, int direction, const zsize_tag& neighbour,
+                  zitem* tile) {
+  if (direction < 1 || direction > 4 || tile == nullptr) return false;
+  const bool horizontal = direction == 1 || direction == 3;
+  const zsize_tag t = extentof(tile);
+  zsize_tag u = unite(t, neighbour);
+  if (!fitspage(p, u)) {
+    if (horizontal) {
+      u.ymin = t.ymin;
+      u.ymax = t.ymax;
+    } else {
+      u.xmin = t.xmin;
+      u.xmax = t.xmax;
+    }
+    if (!fitspage(p, u)) return false;
+  }
+  zsize_tag strip = neighbour;
+  switch (direction) {
+    case 1: strip.xmax = t.xmin; break;
+    case 2: strip.ymax = t.ymin; break;
+    case 3: strip.xmin = t.xmax; break;
+    default: strip.ymin = t.ymax; break;
+  }
+  if (strip.xmax < strip.xmin || strip.ymax < strip.ymin) return false;
+  for (const zitem* o = *tiles; o != nullptr; o = o->next) {
+    if (o == tile || !meets(boxextent(o), strip)) continue;
+    const zsize_tag& oe = boxextent(o);
+    if (horizontal) {
+      strip.ymin = std::min(strip.ymin, oe.ymin);
+      strip.ymax = std::max(strip.ymax, oe.ymax);
+    } else {
+      strip.xmin = std::min(strip.xmin, oe.xmin);
+      strip.xmax = std::max(strip.xmax, oe.xmax);
+    }
+  }
+  const zsize_tag content = tilecontentextent(boxes, strip);
+  if (!isextentempty(&content)) unionextent(&content, &u);
+  if (!fitspage(p, u)) return false;
+  zsize_tag stretched = t;
+  if (horizontal) {
+    stretched.ymin = std::min(t.ymin, u.ymin);
+    stretched.ymax = std::max(t.ymax, u.ymax);
+  } else {
+    stretched.xmin = std::min(t.xmin, u.xmin);
+    stretched.xmax = std::max(t.xmax, u.xmax);
+  }
+  for (const zitem* o = *tiles; o != nullptr; o = o->next)
+    if (o != tile && extentsoverlap(&boxextent(o), &stretched)) return false;
+  const zsize_tag grown = tilecontentextent(boxes, u);
+  if (isextentempty(&grown)) return false;
+  const bool grew = !inside(grown, t);
+  extentof(tile) = grown;
+  if (grew) {
+    // The tiles over the strip keep what lies beyond it along the direction.
+    for (zitem* o = *tiles; o != nullptr;) {
+      zitem* next = o->next;
+      if (o != tile && meets(extentof(o), strip)) {
+        zsize_tag before = extentof(o), after = extentof(o);
+        if (horizontal) {
+          before.xmax = std::min(before.xmax, strip.xmin);
+          after.xmin = std::max(after.xmin, strip.xmax);
+        } else {
+          before.ymax = std::min(before.ymax, strip.ymin);
+          after.ymin = std::max(after.ymin, strip.ymax);
+        }
+        zsize_tag kept;
+        clearextent(&kept);
+        if (horizontal ? before.xmin < before.xmax : before.ymin < before.ymax) {
+          const zsize_tag c = tilecontentextent(boxes, meet(before, extentof(o)));
+          if (!isextentempty(&c)) unionextent(&c, &kept);
+        }
+        if (horizontal ? after.xmin < after.xmax : after.ymin < after.ymax) {
+          const zsize_tag c = tilecontentextent(boxes, meet(after, extentof(o)));
+          if (!isextentempty(&c)) unionextent(&c, &kept);
+        }
+        if (isextentempty(&kept)) removebox(tiles, o);
+        else extentof(o) = kept;
+      }
+      o = next;
+    }
+  }
+  return grew;
+}
+
+void fixtilesplits(const ztileparams& p, const zitem* boxes, zitem** tiles) {
+  int ntiles = 0;
+  for (const zitem* t = *tiles; t != nullptr; t = t->next) ++ntiles;
+  const zitem* lastchanged = nullptr;
+  long visits = 0;
+  // Every change grows a tile over a box or removes a tile; the visit bound
+  // ends cycles of adjustments that undo each other.
+  const long limit = 64L * (ntiles + 3) * 64;
+  bool changedpass = true;
+  while (changedpass && visits < limit) {
+    changedpass = false;
+    for (const zitem* b = boxes; b != nullptr && visits < limit; b = b->next) {
+      ++visits;
+      const zsize_tag be = boxextent(b);
+      bool changed = false;
+      for (zitem* t = *tiles; t != nullptr && !changed; t = t->next) {
+        const zsize_tag te = extentof(t);
+        if (!meets(be, te)) continue;
+        const bool beyond[4] = {be.xmin < te.xmin, be.ymin < te.ymin, be.xmax > te.xmax, be.ymax > te.ymax};
+        for (int d = 0; d < 4 && !changed; ++d)
+          if (beyond[d]) changed = canmergetile(p, boxes, tiles, d + 1, be, t);
+      }
+      if (changed) {
+        lastchanged = b;
+        changedpass = true;
+      } else if (b == lastchanged || visits > ntiles + 3L) {
+        return;
+      }
+    }
   }
 }

@@ -62,3 +62,13 @@ void sorttiles(const ztileparams& p, zitem* tiles);
 // Cuts every tile along the axis where no block would be split (the margin
 // as the reach of a cut); each part shrinks to its content.
 void splittiles(const zitem* boxes, bool xaxis, float margin, zitem* tiles);
+
+// The side adjustment of a tile towards a neighbour extent lying in the
+// direction (1 left, 2 below, 3 right, 4 above): the tile takes in the
+// blocks of the strip between them when the union fits a page and meets no
+// other tile; the tiles over the strip give it up (tiles left empty are
+// removed from *tiles). True when the tile was adjusted.
+bool canmergetile(const ztileparams& p, const zitem* boxes, zitem** tiles, int direction, const zsize_tag& neighbour,
+                  zitem* tile);
+// Widens tiles over the boxes they split, until no adjustment helps.
+void fixtilesplits(const ztileparams& p, const zitem* boxes, zitem** tiles);

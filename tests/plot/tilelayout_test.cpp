@@ -163,6 +163,9 @@ TEST_F(TileLayoutTest, BadSizesAndExtentsGiveNoTilesAndNoEndlessLoop) {
     add(std::min(a, b), std::max(a, b), 0, 1);
     add(0, 1, a, 1e30f);
     tilegrid(zsize_tag{0, a, 0, b}, params(w, h), boxes, &tiles);
+    splittiles(boxes, true, a, tiles);
+    fixtilesplits(params(w, h), boxes, &tiles);
+    sorttiles(params(w, h), tiles);
     for (const zsize_tag& t : extents(tiles)) EXPECT_FALSE(std::isnan(t.xmin));
     ztileparams p = params(w, h);
     p.xoverlap = p.yoverlap = a;
@@ -219,6 +222,33 @@ TEST_F(TileLayoutTest, TilesAreCutBetweenBlocksNotThroughThem) {
   EXPECT_EQ(t[0].xmax, 4);
   EXPECT_EQ(t[1].xmin, 6);
   EXPECT_EQ(t[1].xmax, 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TileLayoutTest, ATileWidensOverABlockItSplitsWhenThePageHoldsIt) {
+  add(15, 16, 0, 2);
+  add(8, 12, 0, 2);  // split by the grid at 10
+  add(0, 3, 0, 2);
+  const ztileparams p = params(10, 10);
+  tilegrid(zsize_tag{0, 16, 0, 2}, p, boxes, &tiles);
+  ASSERT_EQ(extents(tiles).size(), 2u);
+  fixtilesplits(p, boxes, &tiles);
+  const std::vector<zsize_tag> t = extents(tiles);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].xmin, 0);
+  EXPECT_EQ(t[0].xmax, 3);
+  EXPECT_EQ(t[1].xmin, 8);
+  EXPECT_EQ(t[1].xmax, 16);
+  // A block wider than a page stays split.
+  freeboxes(&boxes);
+  freeboxes(&tiles);
+  add(2, 19, 0, 2);
+  tilegrid(zsize_tag{2, 19, 0, 2}, p, boxes, &tiles);
+  fixtilesplits(p, boxes, &tiles);
+  EXPECT_EQ(extents(tiles).size(), 2u);
 }
 
 }  // namespace
