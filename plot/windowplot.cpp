@@ -1,8 +1,12 @@
 #include "plot/windowplot.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +27,9 @@
 #include "korvid/docplots.h"
 #include "korvid/outdevices.h"
 #include "korvid/screendraw.h"
+#include "platform/base/metafiledc.h"
 #include "platform/base/rasterdc.h"
+#include "plot/extents.h"
 #include "plot/channels.h"
 #include "plot/paint.h"
 #include "plot/plotoptions.h"
@@ -144,19 +150,153 @@ bool writebitmap(const qb::RasterDC& dc, const char* file, bool tomemory) {
   return true;
 }
 
-void startmetafile(zoutdevice*, const zenviron*, const ztransform_tag*) {
+namespace {
+
+// The metafile being recorded by the plot in metafile mode.
+std::unique_ptr<qb::MetafileDC> gmetafile;
+
+// The extent of everything the environment plots, moved so that its lower
+// left corner lies at (1, 1) by the transform's translation, grown by 1.
+zsize_tag metafileextent(const zenviron* env, ztransform_tag* transform) {
+  zsize_tag e{};
+  plotextent(env, nullptr, false, transform, &e);
+  if (!std::isfinite(e.xmin) || !std::isfinite(e.ymin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymax) ||
+      e.xmax < e.xmin || e.ymax < e.ymin)
+    e = zsize_tag{0, 0, 0, 0};
+  transform->tx += 1.0f - e.xmin;
+  transform->ty += 1.0f - e.ymin;
+  plotextent(env, nullptr, false, transform, &e);
+  if (!std::isfinite(e.xmin) || !std::isfinite(e.ymin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymax) ||
+      e.xmax < e.xmin || e.ymax < e.ymin)
+    e = zsize_tag{1, 1, 1, 1};
+  return zsize_tag{e.xmin - 1, e.xmax + 1, e.ymin - 1, e.ymax + 1};
+}
+
+int32_t truncunits(double v) { return static_cast<int32_t>(std::clamp(v, 0.0, 2.0e9)); }
+
+// The largest coordinate the metafile's 16-bit records hold.
+constexpr double kMetafileMaxUnits = 32767.0;
+
+// The placeable size: the extent in the reference device's hundredths of a
+// millimetre, both sides shrunk alike when the larger would not fit the
+// header's signed 16-bit box.
+void placeablesize(const zsize_tag& e, uint16_t* width, uint16_t* height) {
+  const double k = gplot.metafilescale * kPixelMm * 100.0;
+  double w = std::trunc((static_cast<double>(e.xmax) - e.xmin) * k);
+  double h = std::trunc((static_cast<double>(e.ymax) - e.ymin) * k);
+  const double big = std::max(w, h);
+  if (big > kMetafileMaxUnits) {
+    w = std::trunc(w * kMetafileMaxUnits / big);
+    h = std::trunc(h * kMetafileMaxUnits / big);
+  }
+  *width = static_cast<uint16_t>(std::clamp(w, 0.0, kMetafileMaxUnits));
+  *height = static_cast<uint16_t>(std::clamp(h, 0.0, kMetafileMaxUnits));
+}
+
+}  // namespace
+
+bool writemetafilefile(const char* file, uint16_t width, uint16_t height, const std::vector<uint8_t>& bits) {
+  const std::vector<uint8_t> header = qb::placeableheader(width, height, 1000);
+  const std::string target = imagesyspath(file);
+  const size_t slash = target.find_last_of('/');
+  std::string temp = (slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1)) + ".qbwmfXXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (f == nullptr) {
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+    }
+    setmsg("UFAOPN");
+    return false;
+  }
+  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+  // The bits go out in pieces of 16384 bytes; the first failed piece ends it.
+  for (size_t at = 0; ok && at < bits.size(); at += kMetafilePiece) {
+    const size_t n = std::min(kMetafilePiece, bits.size() - at);
+    ok = std::fwrite(bits.data() + at, 1, n, f) == n;
+  }
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) {
+    // The new file takes the permissions a plain create would have given.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.c_str(), 0666 & ~mask);
+    ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    setmsg("UIFWRT");
+  }
+  return ok;
+}
+
+void startmetafile(zoutdevice* ch, const zenviron* env, ztransform_tag* transform) {
   if (getoutputfilename()[0] == '\0') {
     setmsg("UIDMIS");
     return;
   }
-  setmsg("NOTIMP");
+  const zsize_tag e = metafileextent(env, transform);
+  if (ch != nullptr) {
+    ch->extent = e;
+    ch->extent2 = e;
+  }
+  // A hundred logical units to a unit of the plot, fewer when the picture
+  // would pass the 16-bit coordinates of the records.
+  const double side = std::max(static_cast<double>(e.xmax), static_cast<double>(e.ymax));
+  gplot.metafilescale = side * 100.0 > kMetafileMaxUnits ? kMetafileMaxUnits / side : 100.0;
+  gplot.metafilewidth = truncunits((static_cast<double>(e.xmax) - e.xmin) * gplot.metafilescale);
+  gplot.metafileheight = truncunits((static_cast<double>(e.ymax) - e.ymin) * gplot.metafilescale);
+  const int32_t w = gplot.metafilewidth, h = gplot.metafileheight;
+  if (w <= 0 || h <= 0 || !std::isfinite(gplot.metafilescale)) {
+    setmsg("UIDEMF");
+    return;
+  }
+  // The screen driver draws plot units times the plot scale, rows counted
+  // down from the device height.
+  gwork->plotscale = static_cast<float>(gplot.metafilescale);
+  gwork->deviceheight = h;
+  gmetafile = std::make_unique<qb::MetafileDC>(w, h);
+  gmetafile->setmapmode(qb::kMapText);
+}
+
+void writemetafile(qb::MetafileDC* metafile, const zenviron* env, ztransform_tag* transform) {
+  const char* file = getoutputfilename();
+  if (metafile == nullptr || file[0] == '\0') return;
+  ztransform_tag t = *transform;
+  const zsize_tag e = metafileextent(env, &t);
+  const std::vector<uint8_t>& bits = metafile->close();
+  uint16_t w = 0, h = 0;
+  placeablesize(e, &w, &h);
+  writemetafilefile(file, w, h, bits);
 }
 
 int plottowindow(zoutdevice* ch, zenviron env, zseldata* filter, const ztransform_tag* transform, const void* layers,
                  zplotoptions* options, bool endmarker) {
-  if (gwork->devicekind == 2) {
-    startmetafile(ch, &env, transform);
-    if (!msgok()) return 0;
+  const bool metafile = gwork->devicekind == 2;
+  ztransform_tag movedtransform = transform != nullptr ? *transform : ztransform_tag{0, 0, 1, 0, 0, 1};
+  qb::DeviceContext* metasaveddc = getoutputdc();
+  zwnddata_tag* metasavedwindow = getoutputwindow();
+  const zsize_tag metasavedextent = ch != nullptr ? ch->extent : zsize_tag{};
+  const zsize_tag metasavedclip = ch != nullptr ? ch->extent2 : zsize_tag{};
+  zwnddata_tag metawindow{};
+  const float savedplotscale = gwork->plotscale;
+  const int32_t saveddeviceheight = gwork->deviceheight;
+  if (metafile) {
+    gmetafile.reset();
+    startmetafile(ch, &env, &movedtransform);
+    if (!msgok()) {
+      gmetafile.reset();
+      gwork->plotscale = savedplotscale;
+      gwork->deviceheight = saveddeviceheight;
+      return 0;
+    }
+    transform = &movedtransform;
+    metawindow.dc = gmetafile.get();
+    metawindow.width = gmetafile->width();
+    metawindow.height = gmetafile->height();
+    setoutputtarget(&metawindow, gmetafile.get());
   }
   const bool bitmap = haskey(KEY_BITMAP);
   std::unique_ptr<qb::RasterDC> dc;
@@ -195,6 +335,21 @@ int plottowindow(zoutdevice* ch, zenviron env, zseldata* filter, const ztransfor
       ch->extent = savedextent;
       ch->extent2 = savedclip;
     }
+  }
+  if (metafile) {
+    setoutputtarget(metasavedwindow, metasaveddc);
+    if (ch != nullptr) {
+      ch->extent = metasavedextent;
+      ch->extent2 = metasavedclip;
+    }
+    if (ok) {
+      writemetafile(gmetafile.get(), &env, &movedtransform);
+      ok = msgok();
+    }
+    gmetafile.reset();
+    gplot.metafilescale = 1.0;
+    gwork->plotscale = savedplotscale;
+    gwork->deviceheight = saveddeviceheight;
   }
   return ok ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // block), the metafile mode, and the design thumbnails made by a BITMAP plot.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct zseldata;
 struct zplotoptions;
 namespace qb {
 class RasterDC;
+class MetafileDC;
 }
 
 // Side of the bitmap of BITMAP plots and thumbnails, in pixels.
@@ -26,9 +28,21 @@ inline constexpr int kBitmapPlotSide = 100;
 int plottowindow(zoutdevice* ch, zenviron env, zseldata* filter, const ztransform_tag* transform, const void* layers,
                  zplotoptions* options, bool endmarker);
 
-// Metafiles are a recording of a Windows drawing context: without an output
-// file "UIDMIS", else "NOTIMP".
-void startmetafile(zoutdevice* ch, const zenviron* env, const ztransform_tag* transform);
+// Begins the metafile of a metafile-mode plot: the transform's translation
+// moves the plot's lower left corner to (1, 1) and the channel takes the
+// extent grown by 1. "UIDMIS" without an output file name, "UIDEMF" when the
+// metafile cannot be made (an empty picture). The scale is 100 logical units
+// a plot unit, less for a picture that would pass the records' 16 bits.
+void startmetafile(zoutdevice* ch, const zenviron* env, ztransform_tag* transform);
+// Closes the metafile and writes it, after its placeable header, to the
+// output file (nothing without one).
+void writemetafile(qb::MetafileDC* metafile, const zenviron* env, ztransform_tag* transform);
+// The placeable header (width by height at 1000 units an inch) and the
+// metafile's bits, written in pieces of kMetafilePiece bytes to a fresh file
+// that replaces the old one only when everything was written: "UFAOPN" when
+// it cannot be made, "UIFWRT" when a piece cannot be written; no partial file.
+inline constexpr size_t kMetafilePiece = 16384;
+bool writemetafilefile(const char* file, uint16_t width, uint16_t height, const std::vector<uint8_t>& bits);
 
 // The bitmap as a whole BMP file: 4 bits a pixel in the 16 standard colours
 // (each pixel the nearest one), RLE4 compressed, rows bottom-up.

@@ -5,7 +5,8 @@
 // and font, a raster operation (copy or exclusive-or), a clipping rectangle,
 // lines whose last pixel is not drawn, rectangles whose right and bottom
 // edges are not filled. Back ends: the in-memory raster (rasterdc.h) for
-// bitmaps, thumbnails and tests; the windowed front end brings its own.
+// bitmaps, thumbnails and tests; the metafile recording (metafiledc.h) for
+// metafile plots; the windowed front end brings its own.
 // Colours are COLORREF-style values 0x00BBGGRR; a value with the top byte
 // 0x01 is a reference to entry (value & 0xFFFF) of the selected palette.
 #pragma once

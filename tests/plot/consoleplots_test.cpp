@@ -174,3 +174,45 @@ TEST(ConsolePlots, AnItemReferencePlotDrawsTheReferencedItemsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsolePlots, TwoLinesToAPlaceableMetafile) {
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "console-wmf";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "plots.cmd") << "FROM 0,0 TO 100,0\nTO 100,50\nPLOt METAFILE OUTput T.WMF\n";
+  const std::string run = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                          QB_KORVID_PROGRAM + "' plots.cmd > out.txt 2>&1 < /dev/null";
+  if (std::system(run.c_str()) != 0) {
+    const std::vector<uint8_t> out = bytesof(dir / "out.txt");
+    FAIL() << std::string(out.begin(), out.end());
+  }
+  const std::vector<uint8_t> b = bytesof(dir / "T.WMF");
+  ASSERT_GT(b.size(), 22u + 18u + 6u);
+  auto w16 = [&](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
+  auto w32 = [&](size_t at) { return w16(at) | (w16(at + 2) << 16); };
+  EXPECT_EQ(b[0], 0xD7);
+  EXPECT_EQ(b[1], 0xCD);
+  EXPECT_EQ(b[2], 0xC6);
+  EXPECT_EQ(b[3], 0x9A);
+  EXPECT_EQ(w16(14), 1000u);
+  EXPECT_EQ(w16(22 + 2), 9u);
+  EXPECT_EQ(w16(22 + 4), 0x0300u);
+  EXPECT_EQ(w32(22 + 6) * 2 + 22, b.size());
+  size_t at = 22 + 18, last = at;
+  int lines = 0;
+  while (at + 6 <= b.size() && w32(at) >= 3) {
+    const uint32_t fn = w16(at + 4);
+    lines += fn == 0x0325 || fn == 0x0213;
+    last = at;
+    at += w32(at) * 2;
+  }
+  EXPECT_EQ(at, b.size());
+  EXPECT_GE(lines, 1);
+  EXPECT_EQ(last + 6, b.size());
+  EXPECT_EQ(w32(last), 3u);
+  EXPECT_EQ(w16(last + 4), 0u);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/lang/vocabids.h"
 #include "korvid/docplots.h"
+#include "platform/base/metafiledc.h"
 #include "plot/paint.h"
 #include "plot/windowplot.h"
 #include "plotfixture.h"
@@ -141,18 +142,83 @@ TEST_F(WindowPlotTest, AnUnwritableBitmapFileFailsAndLeavesNoFile) {
   EXPECT_EQ(decoderle4(bytes.data(), bytes.size()).rows.size(), 4u);
 }
 
-TEST_F(WindowPlotTest, MetafileModeNeedsAnOutputFileAndIsNotBuilt) {
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+TEST_F(WindowPlotTest, MetafileModeWritesAPlaceableMetafileOfTheLines) {
   raster(50, 50);
   gwork->devicekind = 2;
   zoutdevice* ch = viewchannel(&view);
   EXPECT_EQ(plottowindow(ch, doc.workenv, &filter, &scaled, nullptr, nullptr, false), 0);
   EXPECT_EQ(code(), "UIDMIS");
   clearmsg();
-  setoutputfilename("design.wmf");
-  EXPECT_EQ(plottowindow(ch, doc.workenv, &filter, &scaled, nullptr, nullptr, false), 0);
-  EXPECT_EQ(code(), "NOTIMP");
-  clearmsg();
+  const std::string file = outpath("design.wmf");
+  fs::remove(file);
+  setoutputfilename(file.c_str());
+  EXPECT_EQ(plottowindow(ch, doc.workenv, &filter, &scaled, nullptr, nullptr, false), 1) << code();
+  // Nothing reached the window, and its target is back.
   EXPECT_EQ(darkpixels(), 0);
+  EXPECT_EQ(gwork->plotscale, 0.0f);
+  const std::vector<uint8_t> b = readall(file);
+  ASSERT_GT(b.size(), 22u + 18u + 6u);
+  EXPECT_EQ(le32(b, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(le16(b, 14), 1000);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= le16(b, i);
+  EXPECT_EQ(le16(b, 20), sum);
+  // The lines span 200 x 100 under the transform: with the margin the
+  // picture is 202 x 102 plot units, 100 logical units each.
+  EXPECT_EQ(le16(b, 22 + 2), 9);
+  EXPECT_EQ(le16(b, 22 + 4), 0x0300);
+  EXPECT_EQ(le32(b, 22 + 6) * 2 + 22, b.size());
+  bool sawwindow = false, sawline = false;
+  size_t at = 22 + 18, last = at;
+  while (at + 6 <= b.size()) {
+    const uint32_t words = le32(b, at);
+    const uint16_t fn = le16(b, at + 4);
+    ASSERT_GE(words, 3u);
+    if (fn == 0x020C) {
+      sawwindow = true;
+      EXPECT_EQ(le16(b, at + 6), 10200);   // height
+      EXPECT_EQ(le16(b, at + 8), 20200);   // width
+    }
+    if (fn == 0x0325 || fn == 0x0213) sawline = true;
+    last = at;
+    at += words * 2;
+  }
+  EXPECT_EQ(at, b.size());
+  EXPECT_TRUE(sawwindow);
+  EXPECT_TRUE(sawline);
+  EXPECT_EQ(le32(b, last), 3u);
+  EXPECT_EQ(le16(b, last + 4), 0);
+}
+
+TEST_F(WindowPlotTest, AMetafileThatCannotBeWrittenLeavesACodeAndNoFile) {
+  const std::vector<uint8_t> bits(40000, 0x5A);
+  const std::string missing = outpath("no-such-folder/x.wmf");
+  EXPECT_FALSE(writemetafilefile(missing.c_str(), 10, 10, bits));
+  EXPECT_EQ(code(), "UFAOPN");
+  clearmsg();
+  EXPECT_FALSE(fs::exists(missing));
+  // A target that is a folder: everything is written, the rename fails.
+  const std::string folder = outpath("a-folder.wmf");
+  fs::create_directories(folder);
+  EXPECT_FALSE(writemetafilefile(folder.c_str(), 10, 10, bits));
+  EXPECT_EQ(code(), "UIFWRT");
+  clearmsg();
+  EXPECT_TRUE(fs::is_directory(folder));
+  for (const auto& e : fs::directory_iterator(QB_TEST_OUTPUT_DIR))
+    EXPECT_EQ(e.path().filename().string().rfind(".qbwmf", 0), std::string::npos) << e.path();
+  // Several pieces give the same bytes as the header and the bits at once.
+  const std::string file = outpath("pieces.wmf");
+  std::vector<uint8_t> big(3 * kMetafilePiece + 77);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(writemetafilefile(file.c_str(), 0x1234, 0x0567, big));
+  std::vector<uint8_t> whole = qb::placeableheader(0x1234, 0x0567, 1000);
+  whole.insert(whole.end(), big.begin(), big.end());
+  EXPECT_EQ(readall(file), whole);
 }
 
 TEST_F(WindowPlotTest, AFailedThumbnailKeepsTheCommandStateAndLeavesNoCode) {
