@@ -40,6 +40,11 @@ CCoolMenuManager::CCoolMenuManager() = default;
 
 CCoolMenuManager::~CCoolMenuManager() { OnMenuClosed(); }
 
+intptr_t CCoolMenuManager::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgSysColorChange || message == qb::kMsgSettingChange) Refresh();
+  return CSubclassWnd::WindowProc(message, wparam, lparam);
+}
+
 void CCoolMenuManager::SetAcceleratorSource(std::function<std::vector<qb::desk::accelerator>()> source) {
   accelsource_ = std::move(source);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/qt/menus.h"
+#include "ui/windows/subclasswnd.h"
 
 class QAction;
 class QMenu;
@@ -32,10 +33,10 @@ namespace qb::ui {
 inline constexpr int kMenuCharExecute = 2;
 inline constexpr int kMenuCharSelect = 3;
 
-class CCoolMenuManager {
+class CCoolMenuManager : public CSubclassWnd {
  public:
   CCoolMenuManager();
-  ~CCoolMenuManager();
+  ~CCoolMenuManager() override;
   CCoolMenuManager(const CCoolMenuManager&) = delete;
   CCoolMenuManager& operator=(const CCoolMenuManager&) = delete;
 
@@ -49,6 +50,10 @@ class CCoolMenuManager {
   // Watches every popup of the bar (and their sub-menus); null stops.
   void Install(QMenuBar* bar);
   void Install(QMenu* menu);
+  // Hooks the frame window, so that colour and settings changes rebuild
+  // the images; kNoWindow unhooks.
+  void Install(qb::windowid frame) { HookWindow(frame); }
+  intptr_t WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   // One tool bar: its command ids in button order (0 for a separator) and
   // one image per button. Fails when the bar has no image or its images are
