@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "platform/qt/messages.h"
+#include "platform/qt/docview.h"
 #include "platform/qt/window.h"
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include "platform/base/winstyles.h"
 #include "ui/windows/coolmenu.h"
 
 namespace {
@@ -121,6 +126,47 @@ TEST(SubclassWnd, MenuManagerRebuildsItsImagesOnAColourChange) {
   EXPECT_EQ(w.sendmessage(kProbe, 0, 0), 7) << "other messages pass through";
   w.destroywindow();
   EXPECT_FALSE(m.IsHooked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SubclassWnd, FrameMenusAreDecoratedWhileOpenThroughTheHook) {
+  qb::desk::FrameWindow frame;
+  qb::desk::createparams p;
+  p.rect = {0, 0, 400, 300};
+  ASSERT_TRUE(frame.create(p));
+  qb::menubar model;
+  qb::menuitem file;
+  file.kind = qb::menuitemkind::popup;
+  file.text = "&File";
+  qb::menuitem open;
+  open.text = "&Open";
+  open.id = 57601;
+  file.items.push_back(open);
+  model.items.push_back(file);
+  frame.setmenu(model);
+  frame.setaccelerators({qb::desk::accelerator{qb::kAccelVirtKey | qb::kAccelControl, qb::kKeyA + 14, 57601}});
+  qb::ui::CCoolMenuManager m;
+  m.Install(frame.handle());
+  m.SetAcceleratorSource([&frame] { return frame.accelerators(); });
+  QImage im(16, 15, QImage::Format_ARGB32);
+  im.fill(Qt::red);
+  ASSERT_TRUE(m.LoadToolbar(25401, {57601}, {im}));
+  QMenuBar* bar = frame.menubarwidget();
+  ASSERT_NE(bar, nullptr);
+  QMenu* popup = bar->actions().front()->menu();
+  ASSERT_NE(popup, nullptr);
+  Q_EMIT popup->aboutToShow();
+  QAction* a = popup->actions().front();
+  EXPECT_EQ(a->text().toStdString(), "&Open\tCtrl+O");
+  EXPECT_FALSE(a->icon().isNull());
+  Q_EMIT popup->aboutToHide();
+  EXPECT_EQ(a->text().toStdString(), "&Open\tCtrl+O") << "a plain item keeps its keys";
+  EXPECT_TRUE(a->icon().isNull());
+  EXPECT_FALSE(m.LoadToolbarResource(25401)) << "no strip of that bar in the resources";
+  frame.destroywindow();
 }
 
 }  // namespace

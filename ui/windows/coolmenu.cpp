@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "app/mainframe.h"
+#include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 
 namespace qb::ui {
@@ -41,7 +42,22 @@ CCoolMenuManager::CCoolMenuManager() = default;
 CCoolMenuManager::~CCoolMenuManager() { OnMenuClosed(); }
 
 intptr_t CCoolMenuManager::WindowProc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  if (message == qb::kMsgSysColorChange || message == qb::kMsgSettingChange) Refresh();
+  switch (message) {
+    case qb::kMsgSysColorChange:
+    case qb::kMsgSettingChange:
+      Refresh();
+      break;
+    case qb::kMsgInitMenuPopup: {
+      CSubclassWnd::WindowProc(message, wparam, lparam);
+      OnInitMenuPopup(reinterpret_cast<QMenu*>(wparam));
+      return 0;
+    }
+    case qb::kMsgMenuSelect:
+      if (((wparam >> 16) & 0xFFFF) == 0xFFFF && lparam == 0) OnMenuClosed();
+      break;
+    default:
+      break;
+  }
   return CSubclassWnd::WindowProc(message, wparam, lparam);
 }
 
@@ -67,6 +83,24 @@ void CCoolMenuManager::Install(QMenuBar* bar) {
   if (bar == nullptr) return;
   for (QAction* a : bar->actions())
     if (a->menu() != nullptr) Install(a->menu());
+}
+
+bool CCoolMenuManager::LoadToolbarResource(uint32_t toolbarId) {
+  const qb::res::toolbarresource* bar = qb::res::toolbar(toolbarId);
+  if (bar == nullptr || bar->image == 0 || bar->buttonwidth <= 0 || bar->buttonheight <= 0) return false;
+  const std::span<const uint8_t> bytes = qb::res::image(bar->image);
+  QImage strip;
+  if (bytes.empty() || !strip.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")) return false;
+  std::vector<uint16_t> commands;
+  for (uint32_t id : bar->items()) commands.push_back(static_cast<uint16_t>(id));
+  std::vector<QImage> images;
+  for (int x = 0; x + bar->buttonwidth <= strip.width(); x += bar->buttonwidth)
+    images.push_back(strip.copy(x, 0, bar->buttonwidth, std::min<int>(bar->buttonheight, strip.height())));
+  return LoadToolbar(toolbarId, commands, images);
+}
+
+void CCoolMenuManager::LoadToolbars(const std::vector<uint32_t>& ids) {
+  for (uint32_t id : ids) LoadToolbarResource(id);
 }
 
 bool CCoolMenuManager::LoadToolbar(uint32_t toolbarId, const std::vector<uint16_t>& commands,

@@ -4,8 +4,9 @@
 // wins for a command on several bars) and a copy of the frame's
 // accelerator table, read anew each time a popup opens. While a popup is
 // open its command items carry their image and their shortcut text after a
-// tab; when the menu closes every converted menu gets its own texts back,
-// so the menu models never keep the decoration between uses.
+// tab; when the menu closes every converted menu becomes plain again (its
+// own texts, still with their keys, and no images), so the items never keep
+// the images between uses.
 #pragma once
 
 #include <QIcon>
@@ -59,6 +60,10 @@ class CCoolMenuManager : public CSubclassWnd {
   // one image per button. Fails when the bar has no image or its images are
   // not the size of the first bar's.
   bool LoadToolbar(uint32_t toolbarId, const std::vector<uint16_t>& commands, const std::vector<QImage>& images);
+  // A tool bar of the resources, its strip cut into button cells; false
+  // when it has no image strip.
+  bool LoadToolbarResource(uint32_t toolbarId);
+  void LoadToolbars(const std::vector<uint32_t>& ids);
   void Refresh();
   void Destroy();
 
