@@ -230,6 +230,7 @@ bool CKMApp::InitInstance() {
     frame_->onupdateframetitle();
   }
   frame_->createstatusbar({0, 0, 0});
+  frame_->InstallMenuImages();
   // The frame takes the splash down once it has appeared.
   frame_->postmessage(kMsgHideSplash);
   setmainwindow(frame_.get());

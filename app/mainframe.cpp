@@ -21,6 +21,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
 #include "platform/qt/messages.h"
+#include "ui/windows/coolmenu.h"
 
 namespace {
 
@@ -381,6 +382,14 @@ void CMainFrame::ApplyDesignShortcuts() {
       item->text = MenuTextBeforeTab(item->text) + "\t" + AcceleratorText(a);
   setaccelerators(std::move(table));
   refreshmenu();
+}
+
+void CMainFrame::InstallMenuImages() {
+  menuimages_ = std::make_shared<qb::ui::CCoolMenuManager>();
+  menuimages_->Install(handle());
+  menuimages_->SetAcceleratorSource([this] { return accelerators(); });
+  menuimages_->LoadToolbars({25401, 25415, 25411, 25412, 25433, 25437, 25435, 25402, 25403, 25404, 25407, 25413});
+  menuimages_->LoadToolbars({25432});
 }
 
 intptr_t CMainFrame::OnPromptEscape() {

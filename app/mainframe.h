@@ -72,8 +72,17 @@ class COuterFrame {
   virtual void ShowStageBar(CKMView* view, int kind) = 0;
 };
 
+namespace qb::ui {
+class CCoolMenuManager;
+}
+
 class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
  public:
+  // Hooks the menu manager onto the frame, so that its menus show the tool
+  // bars' images and the current shortcut keys.
+  void InstallMenuImages();
+  qb::ui::CCoolMenuManager* MenuImages() const { return menuimages_.get(); }
+
   static constexpr int kAccelListCount = 12;
 
   explicit CMainFrame(int showrevision = 0) : showrevision_(showrevision) {}
@@ -145,4 +154,5 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   int stagebarkind_ = 0;
   bool stagebarshown_ = false;
   std::array<std::unique_ptr<std::vector<qb::desk::accelerator>>, kAccelListCount> accellists_;
+  std::shared_ptr<qb::ui::CCoolMenuManager> menuimages_;
 };

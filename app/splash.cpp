@@ -11,6 +11,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
+#include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 
 namespace {
@@ -60,6 +61,27 @@ intptr_t CPngWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
     qb::desk::PaintDC dc(*this);
     drawimage(dc.dc(), image_);
     return 0;
+  }
+  // A draggable window moves with the mouse wherever it is grabbed, as a
+  // caption would.
+  if (draggable_) {
+    const qb::winpoint at{qb::xparam(lparam), qb::yparam(lparam)};
+    if (message == qb::kMsgLButtonDown) {
+      grab_ = at;
+      dragging_ = true;
+      qb::desk::setcapture(handle());
+      return 0;
+    }
+    if (message == qb::kMsgMouseMove && dragging_) {
+      const qb::winrect r = windowrect();
+      movewindow(r.left + at.x - grab_.x, r.top + at.y - grab_.y, r.right - r.left, r.bottom - r.top);
+      return 0;
+    }
+    if (message == qb::kMsgLButtonUp && dragging_) {
+      dragging_ = false;
+      if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
+      return 0;
+    }
   }
   return Window::windowproc(message, wparam, lparam);
 }

@@ -24,6 +24,8 @@ class CPngWnd : public qb::desk::Window {
   uint32_t id_ = 0;
   QImage image_;
   bool draggable_ = false;
+  bool dragging_ = false;
+  qb::winpoint grab_{};
 };
 
 // The splash window: it takes itself down when its timer fires, and the

@@ -68,8 +68,14 @@ void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, h] {
     Window* w = Window::fromhandle(h);
     if (w == nullptr) return;
-    w->sendmessage(kMsgInitMenuPopup, 0, 0);
+    w->sendmessage(kMsgInitMenuPopup, reinterpret_cast<uintptr_t>(menu), 0);
     if (Window::fromhandle(h) == w) updateactions(menu, w);
+  });
+  // The whole menu has closed once its outermost popup hides.
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, h] {
+    for (QWidget* p = menu->parentWidget(); p != nullptr; p = p->parentWidget())
+      if (auto* m = qobject_cast<QMenu*>(p); m != nullptr && m->isVisible()) return;
+    if (Window* w = Window::fromhandle(h)) w->sendmessage(kMsgMenuSelect, 0xFFFF0000u, 0);
   });
 }
 

@@ -4,7 +4,9 @@
 // code); choosing an item posts kMsgCommand with its id to the owner
 // window. Before a menu opens, the owner gets kMsgInitMenuPopup and every
 // item runs its update handlers along the owner's command route (disabled
-// without any handler, enabled with a command handler).
+// without any handler, enabled with a command handler). kMsgInitMenuPopup
+// carries the opening QMenu in wparam; when the whole menu has closed the
+// owner gets kMsgMenuSelect with 0xFFFF in wparam's high word and lparam 0.
 #pragma once
 
 #include <cstdint>

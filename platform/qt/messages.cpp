@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/handles.h"
@@ -137,10 +138,44 @@ dispatchrecord* currentdispatch() { return gdispatch; }
 
 const winmsg* currentmessage() { return gdispatch != nullptr ? &gdispatch->msg : nullptr; }
 
+namespace {
+std::unordered_map<windowid, windowhook>& windowhooks() {
+  static std::unordered_map<windowid, windowhook> hooks;
+  return hooks;
+}
+}  // namespace
+
+windowhook setwindowhook(windowid window, windowhook hook) {
+  auto& hooks = windowhooks();
+  auto it = hooks.find(window);
+  windowhook old = it != hooks.end() ? it->second : nullptr;
+  if (hook == nullptr) {
+    if (it != hooks.end()) hooks.erase(it);
+  } else if (window != kNoWindow) {
+    hooks[window] = hook;
+  }
+  return old;
+}
+
+windowhook getwindowhook(windowid window) {
+  auto& hooks = windowhooks();
+  auto it = hooks.find(window);
+  return it != hooks.end() ? it->second : nullptr;
+}
+
+intptr_t callownwindowproc(windowid window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Window* w = Window::fromhandle(window);
+  return w != nullptr ? w->windowproc(message, wparam, lparam) : 0;
+}
+
 intptr_t dispatchto(Window* w, const winmsg& msg, QObject* object, QEvent* event) {
   dispatchrecord rec{w, msg, object, event, false, gdispatch};
   gdispatch = &rec;
-  intptr_t r = w->windowproc(msg.message, msg.wparam, msg.lparam);
+  const windowid h = w->handle();
+  const windowhook hook = getwindowhook(h);
+  intptr_t r = hook != nullptr ? hook(h, msg.message, msg.wparam, msg.lparam)
+                               : w->windowproc(msg.message, msg.wparam, msg.lparam);
+  if (msg.message == kMsgNcDestroy) setwindowhook(h, nullptr);
   gdispatch = rec.outer;
   return r;
 }

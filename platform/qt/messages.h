@@ -83,4 +83,13 @@ void setcursorpos(winpoint p);
 // The innermost window under a screen point, kNoWindow when none.
 windowid windowfrompoint(winpoint p);
 
+// A procedure that sees every message of one window before the window's
+// own procedure (which it reaches through callownwindowproc). Setting one
+// answers the hook it replaces; null takes it away. The hook goes with its
+// window after kMsgNcDestroy.
+using windowhook = intptr_t (*)(windowid window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+windowhook setwindowhook(windowid window, windowhook hook);
+windowhook getwindowhook(windowid window);
+intptr_t callownwindowproc(windowid window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
 }  // namespace qb::desk

@@ -1,0 +1,184 @@
+#include "ui/windows/doctabs.h"
+
+#include <QHBoxLayout>
+#include <QVariant>
+
+#include "app/kmdoc.h"
+
+namespace qb::ui {
+
+namespace {
+
+std::pair<std::string, int> describedocument(qb::desk::Document* doc) {
+  if (doc == nullptr) return {std::string(), 0};
+  auto* km = dynamic_cast<CKMDoc*>(doc);
+  return {doc->title(), km != nullptr ? km->KindCode() : 0};
+}
+
+QIcon tabicon(int image) {
+  // Plain marks in the colours of the kinds until the bar's icons are drawn.
+  static const QColor colours[] = {QColor(60, 120, 200), QColor(60, 170, 90), QColor(200, 120, 40),
+                                   QColor(160, 60, 160), QColor(252, 168, 21)};
+  if (image < 0 || image > 4) return QIcon();
+  QPixmap pm(16, 16);
+  pm.fill(colours[image]);
+  return QIcon(pm);
+}
+
+}  // namespace
+
+int TabImageOfKind(int kind) {
+  // Control documents are manufacturing documents, and those designs: the
+  // narrowest kind is asked first.
+  switch (kind) {
+    case kKind3D: return kTabImage3D;
+    case kKindControl: return kTabImageControl;
+    case kKindManufacturing: return kTabImageManufacturing;
+    case kKindDesign: return kTabImageDesign;
+    default: return -1;
+  }
+}
+
+CDocsTabCtrl::CDocsTabCtrl(QWidget* parent) : QTabBar(parent), describe(describedocument) {
+  setExpanding(false);
+  setUsesScrollButtons(false);
+  setElideMode(Qt::ElideNone);
+  setDocumentMode(true);
+  setIconSize(QSize(16, 16));
+  QObject::connect(this, &QTabBar::currentChanged, this, [this](int index) {
+    if (filling_ || index < 0) return;
+    if (qb::desk::FrameWindow* f = GetFrame(index); f != nullptr && onchosen) onchosen(f);
+  });
+}
+
+int CDocsTabCtrl::AddFrame(qb::desk::FrameWindow* frame) {
+  filling_ = true;
+  const int i = addTab(QString());
+  setTabData(i, QVariantList{QVariant::fromValue(reinterpret_cast<quintptr>(frame)), -1});
+  setTabIcon(i, QIcon());
+  filling_ = false;
+  return i;
+}
+
+qb::desk::FrameWindow* CDocsTabCtrl::GetFrame(int index) const {
+  if (index < 0 || index >= count()) return nullptr;
+  const QVariantList d = tabData(index).toList();
+  return d.size() == 2 ? reinterpret_cast<qb::desk::FrameWindow*>(d[0].value<quintptr>()) : nullptr;
+}
+
+int CDocsTabCtrl::FindFrame(const qb::desk::FrameWindow* frame) const {
+  for (int i = 0; i < count(); ++i)
+    if (GetFrame(i) == frame) return i;
+  return -1;
+}
+
+void CDocsTabCtrl::RemoveFrame(qb::desk::FrameWindow* frame) {
+  const int i = FindFrame(frame);
+  if (i < 0) return;
+  filling_ = true;
+  removeTab(i);
+  filling_ = false;
+}
+
+int CDocsTabCtrl::SelectFrame(qb::desk::FrameWindow* frame) {
+  const int i = FindFrame(frame);
+  if (i < 0) return -1;
+  if (qb::desk::View* v = frame->activeview(); v != nullptr) UpdateTab(i, v->document());
+  filling_ = true;
+  setCurrentIndex(i);
+  filling_ = false;
+  return i;
+}
+
+void CDocsTabCtrl::UpdateDocumentTabs(qb::desk::Document* document) {
+  if (document == nullptr) return;
+  for (qb::desk::View* v : document->views())
+    for (int i = 0; i < count(); ++i) {
+      qb::desk::FrameWindow* f = GetFrame(i);
+      if (f != nullptr && f->activeview() == v) {
+        UpdateTab(i, document);
+        break;
+      }
+    }
+}
+
+void CDocsTabCtrl::UpdateTab(int index, qb::desk::Document* document) {
+  if (index < 0 || index >= count()) return;
+  const auto [text, kind] = describe ? describe(document) : std::pair<std::string, int>{};
+  const int image = TabImageOfKind(kind);
+  setTabText(index, QString::fromStdString(text.substr(0, 256)));
+  setTabIcon(index, tabicon(image));
+  QVariantList d = tabData(index).toList();
+  if (d.size() == 2) d[1] = image;
+  setTabData(index, d);
+}
+
+int CDocsTabCtrl::TabImage(int index) const {
+  if (index < 0 || index >= count()) return -1;
+  const QVariantList d = tabData(index).toList();
+  return d.size() == 2 ? d[1].toInt() : -1;
+}
+
+CProjectsBar::CProjectsBar(qb::desk::MdiFrame* owner)
+    : QWidget(owner != nullptr ? owner->widget() : nullptr), owner_(owner), tabs_(new CDocsTabCtrl(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(1, 0, 0, 0);
+  layout->addWidget(tabs_, 1);
+  tabs_->hide();
+  hide();
+  tabs_->onchosen = [this](qb::desk::FrameWindow* f) {
+    if (owner_ == nullptr) return;
+    // Posted, so that the tabs finish their own change first.
+    const qb::windowid h = f->handle();
+    QMetaObject::invokeMethod(
+        this,
+        [this, h] {
+          if (auto* w = dynamic_cast<qb::desk::FrameWindow*>(qb::desk::Window::fromhandle(h))) OnActivateTab(w);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+void CProjectsBar::AddFrame(qb::desk::FrameWindow* frame) {
+  if (tabs_->count() == 0) {
+    tabsband_ = true;
+    tabs_->show();
+  }
+  tabs_->AddFrame(frame);
+  UpdateVisibility();
+}
+
+void CProjectsBar::RemoveFrame(qb::desk::FrameWindow* frame) {
+  tabs_->RemoveFrame(frame);
+  if (tabs_->count() == 0) {
+    tabsband_ = false;
+    tabs_->hide();
+  }
+  UpdateVisibility();
+}
+
+int CProjectsBar::SelectFrame(qb::desk::FrameWindow* frame) { return tabs_->SelectFrame(frame); }
+
+void CProjectsBar::UpdateDocumentTabs(qb::desk::Document* document) { tabs_->UpdateDocumentTabs(document); }
+
+void CProjectsBar::SetDisplay(int mode, uint32_t colourref) {
+  tabs_->SetAccentColour(QColor(static_cast<int>(colourref & 0xFF), static_cast<int>((colourref >> 8) & 0xFF),
+                                static_cast<int>((colourref >> 16) & 0xFF)));
+  tabs_->update();
+  update();
+  mode_ = mode;
+  UpdateVisibility();
+}
+
+void CProjectsBar::UpdateVisibility() {
+  const bool want = mode_ == 1 && tabs_->count() > 0;
+  if (isVisibleTo(parentWidget()) != want) setVisible(want);
+}
+
+intptr_t CProjectsBar::OnActivateTab(qb::desk::FrameWindow* frame) {
+  if (frame == nullptr || owner_ == nullptr) return 0;
+  if (auto* child = dynamic_cast<qb::desk::MdiChild*>(frame)) owner_->activate(child);
+  return 0;
+}
+
+}  // namespace qb::ui

@@ -1,0 +1,78 @@
+// The projects bar below the main frame's tool bars: one tab per open
+// document window; choosing a tab activates that window.
+#pragma once
+
+#include <QColor>
+#include <QTabBar>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/qt/docview.h"
+
+namespace qb::ui {
+
+// Posted by the tabs to the bar's owner path: wparam the child frame to activate.
+inline constexpr uint32_t kMsgActivateDocTab = 0x0400 + 170;
+
+// Tab images: a design, a 3D document, a manufacturing document, a control
+// document, the accent image.
+enum : int { kTabImageDesign = 0, kTabImage3D = 1, kTabImageManufacturing = 2, kTabImageControl = 3, kTabImageAccent = 4 };
+
+// The image of a document kind code (the application's kind codes: 1 a
+// design, 2 a 3D document, 3 manufacturing, 6 control); -1 for others.
+int TabImageOfKind(int kind);
+
+class CDocsTabCtrl : public QTabBar {
+ public:
+  explicit CDocsTabCtrl(QWidget* parent = nullptr);
+
+  int AddFrame(qb::desk::FrameWindow* frame);
+  qb::desk::FrameWindow* GetFrame(int index) const;
+  int FindFrame(const qb::desk::FrameWindow* frame) const;
+  void RemoveFrame(qb::desk::FrameWindow* frame);
+  int SelectFrame(qb::desk::FrameWindow* frame);
+  void UpdateDocumentTabs(qb::desk::Document* document);
+  void UpdateTab(int index, qb::desk::Document* document);
+  int TabImage(int index) const;
+  void SetAccentColour(QColor c) { accent_ = c; }
+  QColor AccentColour() const { return accent_; }
+
+  // The text and kind code of a document (the title and the application's
+  // kind by default); a seam for tests.
+  std::function<std::pair<std::string, int>(qb::desk::Document*)> describe;
+  // Called with the frame of a tab the user chose.
+  std::function<void(qb::desk::FrameWindow*)> onchosen;
+
+ private:
+  QColor accent_{252, 168, 21};
+  bool filling_ = false;
+};
+
+class CProjectsBar : public QWidget {
+ public:
+  // The bar inside the main frame's widget, hidden.
+  explicit CProjectsBar(qb::desk::MdiFrame* owner);
+
+  void AddFrame(qb::desk::FrameWindow* frame);
+  void RemoveFrame(qb::desk::FrameWindow* frame);
+  int SelectFrame(qb::desk::FrameWindow* frame);
+  void UpdateDocumentTabs(qb::desk::Document* document);
+  // Mode 1 shows the bar while a tab exists; 0 and 2 never show it.
+  void SetDisplay(int mode, uint32_t colourref);
+  void UpdateVisibility();
+  int DisplayMode() const { return mode_; }
+  bool TabsBandShown() const { return tabsband_; }
+  CDocsTabCtrl* Tabs() const { return tabs_; }
+  // The bar's answer to kMsgActivateDocTab: activates the frame.
+  intptr_t OnActivateTab(qb::desk::FrameWindow* frame);
+
+ private:
+  qb::desk::MdiFrame* owner_;
+  CDocsTabCtrl* tabs_;
+  int mode_ = 0;
+  bool tabsband_ = false;
+};
+
+}  // namespace qb::ui
