@@ -85,6 +85,14 @@ TEST(MfgLayers, ImportedLayerNamesBecomeClassNames) {
     ASSERT_TRUE(GetOrSetLayerName(design, i + 1, name));
     EXPECT_EQ(name, expected[i]) << i + 1;
   }
+  // A steel counter plate names the base-die class after itself.
+  ASSERT_TRUE(idefinevariable(design, "CNTP."));
+  ASSERT_EQ(isetirealvar(design, "CNTP.TYPE", 1.0f), 1);
+  ASSERT_EQ(isetitextvar(design, "O2N$", "9"), 1);
+  TranslateImportedOverlayNames(design, false);
+  std::string counter;
+  ASSERT_TRUE(GetOrSetLayerName(design, 2, counter));
+  EXPECT_EQ(counter, "钢制底模");
   iclosetemporarydesign(design);
 }
 
