@@ -10,6 +10,7 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
+#include "core/model/doc.h"
 #include "iface/documents.h"
 #include "platform/base/winmsg.h"
 
@@ -49,6 +50,24 @@ TEST(MaterialWindow, TheBoxsLengthsAndAreas) {
   std::filesystem::create_directories(out);
   std::ofstream file(out / "material.txt");
   for (const auto& v : values) file << v << '\n';
+  dialog.destroywindow();
+  iclosetemporarydesign(design);
+}
+
+TEST(MaterialWindow, AnInchDesignInSquareInches) {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  view.SetCoreDocument(design);
+  for (const char* line : {"FROM 0,0 TO 25.4,0", "TO 25.4,25.4", "TO 0,25.4", "TO 0,0"})
+    ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+  design->unitscale = 25.4f;
+  CMaterialDlg dialog(&view);
+  ASSERT_TRUE(dialog.createmodeless(nullptr));
+  dialog.FillMaterialInfo(&view);
+  EXPECT_EQ(dialog.getdlgitemtext(7821), "1.00 sq.in.");
+  EXPECT_EQ(dialog.getdlgitemtext(7823), "0.00 sq.in.");
+  EXPECT_NE(dialog.getdlgitemtext(7816).find(" in."), std::string::npos);
   dialog.destroywindow();
   iclosetemporarydesign(design);
 }
