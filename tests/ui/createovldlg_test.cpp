@@ -14,6 +14,7 @@
 #include "iface/documents.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/util/mfglayers.h"
+#include "ui/props/printitemsdlg.h"
 
 namespace {
 
@@ -112,6 +113,60 @@ TEST(CreateLayer, ASteelCounterPlateProposesItsName) {
   ASSERT_EQ(b.create(0, 9, "", nullptr, &proposed), qb::kAnswerOk);
   EXPECT_EQ(proposed, "钢制底模");
   EXPECT_EQ(b.layername(1), "钢制底模");
+}
+
+}  // namespace
+
+namespace {
+
+// A design with two print items, the second without an overlay list.
+void addprintitems(zdoc_tag* design) {
+  ASSERT_TRUE(idefinevariable(design, "TYPES."));
+  ASSERT_EQ(isetirealvar(design, "TYPES.NITEMS", 2.0f), 1);
+  for (int i = 1; i <= 2; ++i) {
+    const std::string item = "TYPES.I" + std::to_string(i) + ".";
+    ASSERT_TRUE(idefinevariable(design, item.c_str()));
+    ASSERT_EQ(isetirealvar(design, (item + "ID").c_str(), static_cast<float>(i)), 1);
+    ASSERT_EQ(isetitextvar(design, (item + "NAME$").c_str(), i == 1 ? "Front" : "Back"), 1);
+  }
+  ASSERT_EQ(isetitextvar(design, "TYPES.I1.OV$", "0 "), 1);
+}
+
+TEST(CreateLayer, PrintItemsTakeTheNewLayerInModeZeroOnly) {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  addprintitems(design);
+  CKMView view;
+  view.SetCoreDocument(design);
+  std::vector<std::string> asked;
+  std::vector<int> rows;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (d.templateid() == 595) {
+      auto& p = static_cast<CPrintItemsForLayerDlg&>(d);
+      asked.push_back(p.text());
+      rows = p.RowItems();
+      p.onok();
+      return p.result();
+    }
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    c.SelectRow(0);
+    c.SetName("Print");
+    c.onok();
+    return c.result();
+  });
+  for (int mode : {0, 1, 2}) {
+    CCreateOvlDlg dialog(&view, 0, 0, nullptr, nullptr);
+    dialog.SetMode(mode);
+    ASSERT_EQ(dialog.domodal(nullptr), qb::kAnswerOk) << mode;
+  }
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_EQ(asked.size(), 1u) << "only the default list asks";
+  EXPECT_EQ(asked[0], "印刷项目所包含的层: Print");
+  EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+  std::vector<char> text(4097);
+  ASSERT_EQ(igetitextvar(design, "TYPES.I1.OV$", text.data()), 1);
+  EXPECT_STREQ(text.data(), "0 2") << "the layer number plus one";
+  iclosetemporarydesign(design);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ui/common/util/mfglayers.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/layernames.h"
+#include "ui/props/printitemsdlg.h"
 
 namespace {
 constexpr uint32_t kTemplate = 275;
@@ -150,6 +151,11 @@ void CCreateOvlDlg::onok() {
     view_->OnLayerSwitch(static_cast<int>(std::lround(curol)), n);
   } else {
     SetCurrentLayerVar(doc_, n);
+  }
+  float items = 0.0f;
+  if (mode_ == 0 && igetirealvar(doc_, "TYPES.NITEMS", &items) == 1 && items != 0.0f) {
+    CPrintItemsForLayerDlg printitems(doc_, name, n + 1);
+    printitems.domodal(nullptr);
   }
   auto table = std::make_unique<zoverlayuse>();
   igetoverlaysused(doc_, coreview_, table.get());
