@@ -103,6 +103,17 @@ TEST(CreateLayer, RowsOfTheModes) {
   EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 11, 19})) << "the classes of cuts";
   b.create(0, -1, "", &rows);
   EXPECT_EQ(rows.size(), 22u);
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    rows = static_cast<CCreateOvlDlg&>(d).RowClasses();
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  CCreateOvlDlg explicitlist(&b.view, 0, 0, nullptr, nullptr);
+  const int classes[] = {24, 99, 5, 40, -3, 11};
+  explicitlist.SetMode(4);
+  explicitlist.SetClasses(classes, 6);
+  explicitlist.domodal(nullptr);
+  EXPECT_EQ(rows, (std::vector<int>{24, 5, 11})) << "unknown classes left out";
 }
 
 TEST(CreateLayer, ASteelCounterPlateProposesItsName) {

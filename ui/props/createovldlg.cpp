@@ -60,7 +60,11 @@ void CCreateOvlDlg::fill() {
         if (flags[c] != 0) rows_.push_back(c);
       break;
     }
-    case 4: rows_ = classes_; break;
+    case 4:
+      // A class the program does not know cannot be offered.
+      for (int c : classes_)
+        if (c >= 0 && c < kLayerClassCount) rows_.push_back(c);
+      break;
     default:
       for (const int* c = GetOverlayClassList(); *c != -1; ++c) rows_.push_back(*c);
       break;
