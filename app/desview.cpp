@@ -11,6 +11,8 @@
 #include "app/plothint.h"
 #include "core/mfg/loops.h"
 #include "ui/common/areadlg.h"
+#include "ui/common/materialdlg.h"
+#include "ui/props/movetolayerdlg.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
 #include "iface/designvars.h"
@@ -148,6 +150,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
+      qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
+      qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
@@ -318,4 +322,26 @@ int CDesView::ApplyStartupPlottingStyle() {
 void CDesView::OnAreaReport() {
   CAreaDlg dialog(this, this);
   dialog.domodal(this);
+}
+
+CDesView::~CDesView() {
+  if (material_ != nullptr) material_->destroywindow();
+}
+
+void CDesView::OnMoveToLayer() {
+  if (GetViewSelection()->IsEmpty()) return;
+  CMoveToLayerSDDlg dialog(this, this);
+  if (dialog.domodal(this) == qb::kAnswerOk) UpdateAllViews(nullptr);
+}
+
+void CDesView::OnMaterialWindow() {
+  if (material_ == nullptr) {
+    material_ = std::make_unique<CMaterialDlg>(this, this);
+    if (!material_->createmodeless(this)) {
+      material_.reset();
+      return;
+    }
+  }
+  material_->FillMaterialInfo(this);
+  material_->showwindow(material_->isvisible() ? qb::kShowHide : qb::kShowNormal);
 }

@@ -62,6 +62,7 @@ std::string DimensionOrientText(float rotate);
 class CDesView : public CKMView {
  public:
   CDesView();
+  ~CDesView() override;
   static const qb::desk::MessageMap* classmap();
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
@@ -92,6 +93,11 @@ class CDesView : public CKMView {
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
   // The area report of the design (its outlines highlighted meanwhile).
   void OnAreaReport();
+  // The selection moved to another layer; the material window shown or
+  // hidden, filled first.
+  void OnMoveToLayer();
+  void OnMaterialWindow();
+  std::unique_ptr<class CMaterialDlg> material_;
   void OnInert() {}
   void OnInertRange(uint32_t) {}
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }

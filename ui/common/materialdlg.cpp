@@ -1,0 +1,150 @@
+#include "ui/common/materialdlg.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/companions.h"
+#include "app/kmdoc.h"
+#include "iface/docvars.h"
+#include "iface/evaluation.h"
+#include "iface/expressions.h"
+#include "iface/measuring.h"
+#include "iface/mfgtooling.h"
+#include "iface/viewsettings.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/ruletypes.h"
+
+namespace {
+constexpr uint32_t kTemplate = 12806;
+constexpr uint32_t kAllValue = 7816, kSelectedValue = 7817;
+constexpr uint32_t kAreaValue = 7821, kNetAreaValue = 7822, kHoleValue = 7823;
+constexpr uint32_t kWasteValue = 7824, kNetWasteValue = 7825;
+constexpr uint32_t kList = 1002;
+constexpr uint32_t kRefresh = 7805;
+constexpr const char* kRuleCodes = "1..9 13 41..79 93 94 96";
+
+QTreeWidget* listof(const qb::desk::Window* dialog) {
+  qb::desk::Window* w = dialog->getdlgitem(kList);
+  return w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
+}
+
+zview_tag* measureview(CKMView* view) {
+  if (CKMDoc* doc = view->GetDocument()) {
+    if (zview_tag* own = doc->GetCoreView()) return own;
+  }
+  return view->GetZView();
+}
+}  // namespace
+
+CMaterialDlg::CMaterialDlg(CKMView* view, qb::desk::Window* parent) : qb::desk::Dialog(kTemplate), view_(view) {
+  (void)parent;
+}
+
+bool CMaterialDlg::oninitdialog() {
+  if (QTreeWidget* list = listof(this)) {
+    list->setColumnCount(2);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({QString::fromStdString(std::string(qb::res::string(24096))),
+                           QString::fromStdString(std::string(qb::res::string(19365)))});
+    list->setColumnWidth(0, list->width() > 135 ? list->width() - 135 : 80);
+    list->setColumnWidth(1, 115);
+  }
+  return true;
+}
+
+float CMaterialDlg::measure(const char* expression, const char* codes) {
+  zdoc_tag* doc = view_->GetZDoc();
+  float value = 0.0f;
+  if (ievalreal(doc, view_->GetZView(), expression, &value) != 0) return value;
+  const float length = icalclinelength(doc, measureview(view_), codes);
+  return inches_ ? length / 25.4f : length;
+}
+
+void CMaterialDlg::FillMaterialInfo(CKMView* view) {
+  if (view != nullptr) view_ = view;
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = view_->GetZDoc();
+  zview_tag* zview = view_->GetZView();
+  inches_ = view_->GetUnitScale() > 1.005f;
+  const std::string lengthunit = inches_ ? " in." : " mm";
+  const std::string areaunit = inches_ ? " sq.in." : " sq.cm";
+
+  cut_ = measure("LENTYPE(1)", "1");
+  crease_ = measure("LENTYPE(2)+LENTYPE(223)", "2");
+  all_ = measure("#LENRULE", kRuleCodes);
+  // Nothing selected measures nothing.
+  selected_ = 0.0f;
+  setdlgitemtext(kAllValue, FormatLengthForUnits(all_, -1) + lengthunit);
+  setdlgitemtext(kSelectedValue, FormatLengthForUnits(selected_, -1) + lengthunit);
+
+  const int item = igetnprintitems(doc) > 0 ? igetcurrentprintitemid(doc) : 0;
+  float area = 0.0f, netarea = 0.0f;
+  icalcareah(doc, measureview(view_), item, &area, &netarea, nullptr);
+  const float unit = inches_ ? 645.16f : 100.0f;
+  area_ = area / unit;
+  netarea_ = netarea / unit;
+  holes_ = std::fabs(area_ - netarea_);
+  char text[64];
+  const auto showarea = [&](uint32_t id, float value) {
+    std::snprintf(text, sizeof text, "%.2f", value);
+    setdlgitemtext(id, text + areaunit);
+  };
+  showarea(kAreaValue, area_);
+  showarea(kNetAreaValue, netarea_);
+  showarea(kHoleValue, holes_);
+
+  float waste = 0.0f, netwaste = 0.0f;
+  if (ievalreal(doc, zview, "#WASTEBLK", &waste) != 0 && ievalreal(doc, zview, "#WASTEHBLK", &netwaste) != 0) {
+    waste_ = waste;
+    netwaste_ = netwaste;
+  } else {
+    zsize_tag extent{};
+    icalcextent(doc, zview, kRuleCodes, &extent);
+    const float d = inches_ ? 25.4f : 10.0f;
+    const float box = (extent.ymax / d - extent.ymin / d) * (extent.xmax / d - extent.xmin / d);
+    // An empty design has no extent to waste.
+    waste_ = box != 0.0f ? 100.0f - area_ / box * 100.0f : 0.0f;
+    netwaste_ = box != 0.0f ? 100.0f - netarea_ / box * 100.0f : 0.0f;
+  }
+  std::snprintf(text, sizeof text, "%.2f %c ", waste_, '%');
+  setdlgitemtext(kWasteValue, text);
+  std::snprintf(text, sizeof text, "%.2f %c ", netwaste_, '%');
+  setdlgitemtext(kNetWasteValue, text);
+
+  QTreeWidget* list = listof(this);
+  if (list == nullptr) return;
+  list->clear();
+  const int types = iinitlinetypelegend(doc, zview, 2);
+  for (int i = 1; i <= types; ++i) {
+    char name[160] = {};
+    if (igetltlegendname(doc, zview, i, 2, name) == 0 || name[0] == '\0') continue;
+    float length = 0.0f;
+    igetltlegendlen(doc, zview, i, 2, &length);
+    auto* row = new QTreeWidgetItem(list);
+    row->setText(0, QString::fromStdString(TranslateRuleTypeName(qb::toutf8(name))));
+    row->setText(1, QString::fromStdString(FormatLengthForUnits(length, -1) + lengthunit));
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> CMaterialDlg::ListRows() const {
+  std::vector<std::pair<std::string, std::string>> rows;
+  QTreeWidget* list = listof(this);
+  for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i)
+    rows.emplace_back(list->topLevelItem(i)->text(0).toStdString(), list->topLevelItem(i)->text(1).toStdString());
+  return rows;
+}
+
+intptr_t CMaterialDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand && (wparam & 0xFFFF) == kRefresh) {
+    FillMaterialInfo(view_);
+    Usage::Recorder::Instance().AddRecord("UPDATEMATERIAL", "");
+    return 0;
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}
