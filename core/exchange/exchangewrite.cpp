@@ -1,12 +1,14 @@
 // The exchange file writer: one design document into a drawing file of
 // another system, its items looked up in the export tuning. The DXF output
 // (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
-// here; DDES3 and Illustrator are not built yet and answer "NOTIMP".
+// here, each with the one-ups of a layout as sub-designs placed by the main
+// design; DDES3 is not built yet and answers "NOTIMP".
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "core/cmds/exchange.h"
@@ -27,6 +29,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/style/plotconvert.h"
@@ -34,6 +37,16 @@
 #include "core/model/work.h"
 
 namespace {
+
+// One distinct placement variant of an included design: uniformly scaled
+// placements of one design share an entry; non-uniform ones get one per
+// pair of axis scales.
+struct zoneup {
+  zdoc_tag* doc = nullptr;
+  int ordinal = 0;  // earlier entries of the same design
+  bool nonuniform = false;
+  double sx = 1.0, sy = 1.0;
+};
 
 constexpr int kMaxLayers = 100;
 constexpr double kDegrees = 57.29577951308232;
@@ -54,6 +67,10 @@ struct zexportrun {
   // WINdow: the items are clipped to the grown window (output coordinates).
   bool haswindow = false;
   zsize_tag window = {0, 0, 0, 0};
+  // The one-ups; includes are written as their calls, not walked into.
+  bool useoneups = false;
+  std::vector<zoneup> oneups;
+  int mirroredturned = 0;
 
   std::string num(double v) const {
     char t[40];
@@ -66,8 +83,18 @@ struct zexportrun {
   }
 };
 
-template <typename Visit>
-void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
+struct zincludeplace {
+  zdoc_tag* doc;
+  ztransform_tag transform;  // the one-up's coordinates -> output coordinates
+};
+
+void noinclude(const zincludeplace&) {}
+
+// Walks the items of the run's section under its placement. With one-ups in
+// use an include is handed to onincl with its document and full placement and
+// not walked into.
+template <typename Visit, typename Include = void (*)(const zincludeplace&)>
+void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include onincl = noinclude) {
   zseldata filter;
   iinitseldata_impl(&filter);
   isetallselect_impl(&filter);
@@ -82,6 +109,13 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
+    if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
+      const zfilterlevel* level = search->filterlevel;
+      if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
+      skipsearchnode(search);
+      givebacksearchitem(search, &item);
+      continue;
+    }
     if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
       zitem* next = item->next;
       item->next = nullptr;
@@ -97,6 +131,149 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
+}
+
+// The placement's non-uniform flag and axis scales: 1 and 1 when it scales
+// both axes alike, else the diagonal left when the turn and mirror (the signs
+// of its entries) are taken out.
+void axisscales(const ztransform_tag& t, bool* nonuniform, double* sx, double* sy) {
+  const double a = t.m11, b = t.m12, c = t.m21, d = t.m22;
+  const double p = a * a + b * b + c * c + d * d, q = a * d - b * c;
+  const double root = std::sqrt(std::fmax(0.0, p * p - 4.0 * q * q));
+  const double smax = std::sqrt(std::fmax(0.0, (p + root) / 2.0)), smin = std::sqrt(std::fmax(0.0, (p - root) / 2.0));
+  *nonuniform = !(smax > 0.0 && smin / smax >= 0.9999);
+  *sx = *sy = 1.0;
+  if (!*nonuniform) return;
+  auto sign = [](double v) { return std::fabs(v) < 1e-5 ? 0.0 : (v < 0 ? -1.0 : 1.0); };
+  const double sa = sign(a), sb = sign(b), sc = sign(c), sd = sign(d);
+  const double det = sa * sd - sb * sc;
+  if (det == 0.0) {
+    *nonuniform = false;
+    return;
+  }
+  // The inverse of the sign matrix composed with the placement.
+  const double ia = sd / det, ib = -sb / det, ic = -sc / det, id = sa / det;
+  *sx = ia * a + ib * c;
+  *sy = ic * b + id * d;
+}
+
+int findoneup(const std::vector<zoneup>& list, const zdoc_tag* doc, bool nonuniform, double sx, double sy) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const zoneup& e = list[i];
+    if (e.doc == doc && e.nonuniform == nonuniform && std::fabs(e.sx - sx) <= 1e-5 && std::fabs(e.sy - sy) <= 1e-5)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int findoneup(const std::vector<zoneup>& list, const zincludeplace& at) {
+  bool nonuniform = false;
+  double sx = 1, sy = 1;
+  axisscales(at.transform, &nonuniform, &sx, &sy);
+  return findoneup(list, at.doc, nonuniform, sx, sy);
+}
+
+// The distinct one-ups of the run's section, and the number of placements
+// that mirror and turn.
+void collectoneups(zexportrun* run) {
+  run->oneups.clear();
+  run->mirroredturned = 0;
+  walkitems(*run, [](zitem*) {}, true, [&](const zincludeplace& at) {
+    const ztransform_tag& t = at.transform;
+    if (transmirrors(&t) && std::fabs(t.m12) > 1e-5f) ++run->mirroredturned;
+    zoneup e;
+    e.doc = at.doc;
+    axisscales(t, &e.nonuniform, &e.sx, &e.sy);
+    if (findoneup(run->oneups, at.doc, e.nonuniform, e.sx, e.sy) >= 0) return;
+    for (const zoneup& o : run->oneups) e.ordinal += o.doc == at.doc ? 1 : 0;
+    run->oneups.push_back(e);
+  });
+}
+
+// A one-up's name: its design file name without folder and ".qrd", blanks as
+// "_", and from the second variant of a design on a letter "a", "b", ...
+std::string oneupname(const zoneup& e) {
+  std::string n = e.doc->docfilename;
+  const size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  for (char& c : n) {
+    if (c == ' ') c = '_';
+  }
+  if (n.size() >= 4 && strcasecmp(n.c_str() + n.size() - 4, ".qrd") == 0) n.resize(n.size() - 4);
+  if (e.ordinal >= 1 && e.ordinal <= 26) n += static_cast<char>(96 + e.ordinal);
+  return n;
+}
+
+// The point of a one-up's design that its placement is written about.
+zcoord_tag oneupcentre(const zdoc_tag* doc, bool bycentre) {
+  zcoord_tag c{0, 0};
+  if (!bycentre || doc->rootsection == nullptr) return c;
+  const zsize_tag& e = doc->rootsection->extent;
+  if (e.xmin < 1e10f && e.xmax >= e.xmin) {
+    c.x = (e.xmin + e.xmax) / 2;
+    c.y = (e.ymin + e.ymax) / 2;
+  }
+  return c;
+}
+
+// The one-up's own placement: its axis scales, and its centre at the origin.
+ztransform_tag oneuptransform(const zexportrun& run, const zoneup& e) {
+  const zcoord_tag c = oneupcentre(e.doc, run.tuning.header[5] != 0);
+  return ztransform_tag{static_cast<float>(-c.x * e.sx), static_cast<float>(-c.y * e.sy), static_cast<float>(e.sx),
+                        0.0f, 0.0f, static_cast<float>(e.sy)};
+}
+
+struct zoneupcall {
+  std::string name, x, y, angle, sx, sy;
+};
+
+// Name and placement texts of one call of a one-up.
+zoneupcall oneupplacement(const zexportrun& run, const zoneup& e, const zincludeplace& at) {
+  zoneupcall out;
+  out.name = oneupname(e);
+  const zcoord_tag c = oneupcentre(e.doc, run.tuning.header[5] != 0);
+  zcoord_tag p{};
+  transpoint(c.x, c.y, &at.transform, &p);
+  out.x = run.num(p.x);
+  out.y = run.num(p.y);
+  double a = at.transform.m11, b = at.transform.m12, cc = at.transform.m21, d = at.transform.m22;
+  if (e.nonuniform) {
+    a /= e.sx;
+    cc /= e.sx;
+    b /= e.sy;
+    d /= e.sy;
+  }
+  const double det = a * d - b * cc;
+  const double scale = std::sqrt(std::fabs(det));
+  double xscale = scale;
+  if (scale > 0) {
+    a /= scale;
+    cc /= scale;
+  }
+  if (det < 0) {
+    // A mirror across the one-up's own y axis, then the turn.
+    xscale = -scale;
+    a = -a;
+    cc = -cc;
+  }
+  double angle = std::atan2(cc, a) * kDegrees;
+  if (angle < 0) angle += 360.0;
+  if (angle >= 360.0) angle -= 360.0;
+  char t[40];
+  formatexportnum(angle, 3, false, t);
+  out.angle = t;
+  formatexportnum(xscale, 5, false, t);
+  out.sx = t;
+  formatexportnum(scale, 5, false, t);
+  out.sy = t;
+  return out;
+}
+
+// Sets the run up to walk a one-up's design as a sub-design.
+void enteroneup(zexportrun* run, const zoneup& e, zenviron* env) {
+  initenviron(e.doc, e.doc->rootsection, env);
+  run->env = env;
+  run->transform = oneuptransform(*run, e);
 }
 
 bool finiteline(const zgeomline& g) {
@@ -225,8 +402,7 @@ int writedxf(zexportrun& run, const char* path) {
   collectlayers(&run, &extent);
   dxf.header(run.num(extent.xmin).c_str(), run.num(extent.ymin).c_str(), run.num(extent.xmax).c_str(),
              run.num(extent.ymax).c_str(), run.layers, run.layercount);
-  dxf.beginentities();
-  walkitems(run, [&](zitem* item) {
+  auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) {
       writeline(run, dxf, asline(item));
     } else if (item->type == ITEM_TEXT) {
@@ -242,7 +418,28 @@ int writedxf(zexportrun& run, const char* path) {
       }
       idelitemlist_impl(&drawn);
     }
-  });
+  };
+  auto call = [&](const zincludeplace& at) {
+    const int k = findoneup(run.oneups, at);
+    if (k < 0) return;
+    const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
+    dxf.insert(c.name.c_str(), c.x.c_str(), c.y.c_str(), c.sx.c_str(), c.sy.c_str(), c.angle.c_str());
+  };
+  // The one-ups as blocks, then the main design with their inserts.
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (const zoneup& e : run.oneups) {
+    if (!msgok()) break;
+    zenviron env;
+    enteroneup(&run, e, &env);
+    dxf.beginblock(oneupname(e).c_str(), 0);
+    walkitems(run, visit, true, call);
+    dxf.endblock();
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
+  dxf.beginentities();
+  walkitems(run, visit, true, call);
   dxf.endfile();
   const bool failed = !msgok();
   if (!dxf.close() || failed) {
@@ -337,7 +534,7 @@ class zdietextwriter {
     table->insert(it, v);
   }
   void collecttables() {
-    walkitems(run_, [&](zitem* item) {
+    auto visit = [&](zitem* item) {
       if (item->type != ITEM_LINE || asline(item)->typecode < 0) return;
       int code = 0;
       double w = 0.0;
@@ -345,7 +542,17 @@ class zdietextwriter {
       if (r == nullptr) return;
       insertsorted(r->ruleheight, &heights);
       insertsorted(w, &widths);
-    });
+    };
+    walkitems(run_, visit);
+    const zenviron* mainenv = run_.env;
+    const ztransform_tag mainplace = run_.transform;
+    for (const zoneup& e : run_.oneups) {
+      zenviron env;
+      enteroneup(&run_, e, &env);
+      walkitems(run_, visit);
+      run_.env = mainenv;
+      run_.transform = mainplace;
+    }
   }
   std::vector<double> heights, widths;
 
@@ -418,6 +625,14 @@ class zdietextwriter {
   FILE* file_ = nullptr;
 };
 
+// Tells readers that the one-up calls mirror as the file's maker chose.
+void putnotice(zdietextwriter& out, const char* prefix, const char* standard) {
+  out.put(std::string(prefix) + "The subroutine transformations in this file are not according to the " + standard +
+          " standard.");
+  out.put(std::string(prefix) + "They have been explicitly set this way by the person who created this file,");
+  out.put(std::string(prefix) + "so that it may be readable by systems that apply the transformation incorrectly.");
+}
+
 int writedietext(zexportrun& run, const char* path, bool inch) {
   zdietextwriter out(run, path, inch);
   if (!out.ok()) return -1;
@@ -425,11 +640,13 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   collectlayers(&run, &extent);
   const std::string name = designname(path);
   const bool created = run.tuning.header[10] == 0;
+  const bool notice = run.tuning.header[3] >= 1 && run.mirroredturned >= 1;
   if (run.kind == 1) {
     out.put("$BOF");
     out.put("V2");
     out.put("ORDER");
     if (created) out.put("I," + creationtext());
+    if (notice) putnotice(out, "I,", "CFF2");
     out.put("END");
     out.put("MAIN," + name);
     out.put(inch ? "UI" : "UM");
@@ -441,6 +658,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("$BOF");
     out.put("VDS1");
     out.put("I," + creationtext());
+    if (notice) putnotice(out, "I,", "CFF2");
     out.put("ORDER");
     out.put("END");
     out.put("MAIN," + name);
@@ -463,14 +681,52 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("DDES2");
     out.put(inch ? "N" : "M");
     if (created) out.put("\\ " + creationtext());
+    if (notice) putnotice(out, "\\ ", "DDES");
     out.put("*");
     out.put("MAIN");
   }
-  walkitems(run, [&](zitem* item) {
+  auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) out.rule(asline(item));
     else if (item->type == ITEM_TEXT) out.text(astext(item));
-  });
+  };
+  // DDES2 lists the calls after the designs; the others call in place.
+  std::vector<zincludeplace> calls;
+  auto call = [&](const zincludeplace& at) {
+    const int k = findoneup(run.oneups, at);
+    if (k < 0) return;
+    if (run.kind == 2) {
+      calls.push_back(at);
+      return;
+    }
+    const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
+    char line[700];
+    if (run.kind == 1)
+      std::snprintf(line, sizeof line, "C,%s,%s,%s,%s,%s,%s", c.name.c_str(), c.x.c_str(), c.y.c_str(),
+                    c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
+    else
+      std::snprintf(line, sizeof line, "INCLUDE DES%d %s %s %s %s %s %s", k + 1, " - ", c.x.c_str(), c.y.c_str(),
+                    c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
+    out.put(line);
+  };
+  walkitems(run, visit, true, call);
   out.put("END");
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (const zoneup& e : run.oneups) {
+    if (!msgok()) break;
+    zenviron env;
+    enteroneup(&run, e, &env);
+    if (run.kind == 2) {
+      out.put("*");
+      out.put(oneupname(e));
+    } else {
+      out.put("SUB," + oneupname(e));
+    }
+    walkitems(run, visit, true, call);
+    out.put("END");
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
   if (run.kind == 1 || run.kind == 3) {
     out.put("$EOF");
   } else {
@@ -478,6 +734,11 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put(name);
     out.put("MAIN");
     out.put("0 0 1 1 0 0 0 1 1");
+    for (const zincludeplace& at : calls) {
+      const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(findoneup(run.oneups, at))], at);
+      out.put(c.name);
+      out.put(c.x + " " + c.y + " 1 1 0 0 " + c.angle + " " + c.sx + " " + c.sy);
+    }
     out.put("END");
     out.put("EOF");
   }
@@ -541,5 +802,8 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   run.scale = inch ? 1.0 / 25.4 : 1.0;
   run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];
   run.snap = inch && run.tuning.header[4] != 0;
+  run.useoneups = !run.haswindow;
+  if (run.useoneups) collectoneups(&run);
+  if (!msgok()) return 0;
   return format == 4 ? writedxf(run, filename) : writedietext(run, filename, inch);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -452,6 +453,83 @@ TEST_F(DieFormats, Cff2AndDdes2) {
   EXPECT_EQ(v[7], "G,LS,1,71");
   EXPECT_TRUE(has(v, "A,1,1,1,-1,10,0,0,-10,0,0,-1,0,0"));
   EXPECT_EQ(v.back(), "$EOF");
+}
+
+}  // namespace
+
+namespace {
+
+// A layout whose working section places the design ONE.QRD (one 10 mm line)
+// three times: as it stands, stretched twice in x, and scaled by 2.
+class ExchangeOneUps : public ExchangeWrite {
+ protected:
+  void SetUp() override {
+    ExchangeWrite::SetUp();
+    initdoc(&oneup_);
+    std::strcpy(oneup_.docfilename, "ONE.QRD");
+    oneup_.rootsection = newnamedtreenode("");
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = 1;
+    l->typecode = 1;
+    l->geom.radius = -1.0f;
+    l->geom.endx = 10.0f;
+    l->geom.length = 10.0f;
+    zitemtree* n = nullptr;
+    additemnode(&oneup_, item, oneup_.rootsection, &n);
+    const ztransform_tag places[] = {{0, 0, 1, 0, 0, 1}, {50, 0, 2, 0, 0, 1}, {100, 0, 2, 0, 0, 2}};
+    for (int i = 0; i < 3; ++i) {
+      zitem* si = newsectionitem();
+      zsectionitem* s = assection(si);
+      s->itemnum = static_cast<uint16_t>(10 + i);
+      std::memcpy(s->name, "ONE       ", 10);
+      s->include = 1;
+      std::strcpy(s->u.filename, "ONE.QRD");
+      s->placement = places[i];
+      addincludenode(si, &oneup_, view_.workenv.node);
+      ideleteitem_impl(&si);
+    }
+  }
+  void TearDown() override {
+    ExchangeWrite::TearDown();
+    freedoc(&oneup_);
+  }
+  zdoc_tag oneup_{};
+};
+
+TEST_F(ExchangeOneUps, SubDesignsAndTheirCalls) {
+  ASSERT_EQ(run("SAVE L.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("L.CF2")));
+  EXPECT_TRUE(has(c, "C,ONE,5,0,0,1,1"));
+  EXPECT_TRUE(has(c, "C,ONEa,60,0,0,1,1"));
+  EXPECT_TRUE(has(c, "C,ONE,110,0,0,2,2"));
+  const std::vector<std::string> tail(c.end() - 7, c.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"SUB,ONE", "L,0,1,-1,-5,0,5,0,0,0", "END", "SUB,ONEa",
+                                            "L,0,1,-1,-10,0,10,0,0,0", "END", "$EOF"}));
+
+  ASSERT_EQ(run("SAVE L.DS2 DDES2"), "      ");
+  const auto d = lines(readfile(path("L.DS2")));
+  EXPECT_TRUE(has(d, "ONEa"));
+  const std::vector<std::string> dt(d.end() - 12, d.end());
+  EXPECT_EQ(dt, (std::vector<std::string>{"%", "L", "MAIN", "0 0 1 1 0 0 0 1 1", "ONE", "5 0 1 1 0 0 0 1 1", "ONEa",
+                                          "60 0 1 1 0 0 0 1 1", "ONE", "110 0 1 1 0 0 0 2 2", "END", "EOF"}));
+
+  ASSERT_EQ(run("SAVE L.DXF DXF"), "      ");
+  const auto g = groups(readfile(path("L.DXF")));
+  EXPECT_EQ(count(g, 0, "BLOCK"), 2);
+  EXPECT_EQ(count(g, 0, "INSERT"), 3);
+  EXPECT_EQ(count(g, 2, "ONEa"), 2);  // the block and its insert
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(path("L.DXF")), "INSERT INSERT INSERT");
+  }
+
+  // With a window the placed designs are part of the main design.
+  ASSERT_EQ(run("SAVE W.CF2 CFF2 WINDOW -50,-50 200,50"), "      ");
+  const auto w = lines(readfile(path("W.CF2")));
+  EXPECT_FALSE(hasprefix(w, "C,"));
+  EXPECT_FALSE(hasprefix(w, "SUB,"));
+  EXPECT_TRUE(has(w, "L,0,1,-1,100,0,120,0,0,0")) << readfile(path("W.CF2"));
 }
 
 }  // namespace
