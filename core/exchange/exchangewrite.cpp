@@ -1,8 +1,8 @@
 // The exchange file writer: one design document into a drawing file of
 // another system, its items looked up in the export tuning. The DXF output
 // (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
-// here, each with the one-ups of a layout as sub-designs placed by the main
-// design; DDES3 is not built yet and answers "NOTIMP".
+// here, and the rules of DDES3, each with the one-ups of a layout as
+// sub-designs placed by the main design.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +33,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/style/plotconvert.h"
+#include "core/style/rulekinds.h"
 #include "korvid/context.h"
 #include "core/model/work.h"
 
@@ -507,6 +508,11 @@ class zdietextwriter {
   std::string width(double w) const {
     if (run_.kind == 1) return plain(w / 0.3556, 4);
     if (run_.kind == 3) return tableentry(w, widths, run_.tuning.header[9] != 0);
+    if (run_.kind == 7) {
+      // Widths of a whole number of points go as that pointage.
+      const int n = static_cast<int>(w / 0.3556 + 0.5);
+      if (n > 0 && std::fabs(w / 0.3556 - n) <= 0.005) return "P" + std::to_string(n);
+    }
     return inch_ ? plain(w / 25.4, 5) : plain(w, 3);
   }
   // VDS1 heights and widths: their 1-based place in the table, or the
@@ -594,6 +600,57 @@ class zdietextwriter {
       }
     }
     put(line);
+  }
+  // DDES3 rule records of plain rules: they need no entry of the line style
+  // table, so their code text is "0".
+  void rule7(const zlineitem* l) {
+    if (l->typecode < 0) return;
+    int code = 0;
+    double w = 0.0;
+    const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w);
+    if (rec == nullptr || code == -2) return;
+    const zgeomline& g = l->geom;
+    if (!finiteline(g)) return;
+    const std::string layer = layername(l->typecode);
+    const std::string wt = width(w);
+    char line[512];
+    if (g.radius < 1e-6f) {
+      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s 0", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str());
+    } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
+      const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
+                                      static_cast<double>(g.startx) - g.centrex) * kDegrees;
+      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d 0 %s 0", layer.c_str(), num(g.centrex).c_str(),
+                    num(g.centrey).c_str(), num(g.sweep < 0 ? -g.radius : g.radius).c_str(),
+                    plain(start, 4).c_str(), code, wt.c_str());
+    } else {
+      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d 0 %s 0", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), num(g.centrex).c_str(),
+                    num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code, wt.c_str());
+    }
+    put(line);
+  }
+  // The DDES3 layer of a rule by its rule type.
+  std::string layername(int code) const {
+    const int mode = run_.env->document != nullptr ? run_.env->document->docmode : 1;
+    if (code >= 100 && code <= 111) return "COUNTER";
+    if ((code >= 120 && code <= 134) || code == 225 || code == 226) return "SAMPLE";
+    if (code == 11 || code == 212) return "BLEED";
+    if (code == 85 || code == 213) return "COATING";
+    if (code >= 140 && code <= 169) return "CAM";
+    if (mode == 3 || mode == 6) {
+      if (code == 12 || code == 18 || (code >= 41 && code <= 79) || code == 93 || code == 94 || code == 96 ||
+          (code >= 170 && code <= 174) || (code >= 216 && code <= 218))
+        return "DIE";
+      if (code == 97 || code == 98) return "SHEET";
+      if ((code >= 175 && code <= 182) || code == 203 || code == 204) return "FSTRIP";
+      if (code >= 183 && code <= 194) return "MSTRIP";
+      return "ANNOTATION";
+    }
+    const int kind = code <= 272 ? getrulekind(code) : 0;
+    if (kind >= 2 && kind <= 5) return "MFG";
+    if (kind == 1 || code == 17) return "MAIN";
+    return "ANNOTATION";
   }
   void text(const ztextitem* t) {
     int code = 20;
@@ -751,6 +808,77 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   return 1;
 }
 
+// The production line of a DDES3 file.
+std::string producedline() {
+  static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char version[10], build[10];
+  std::snprintf(version, sizeof version, "%.9s", gwork->versiontext);
+  std::snprintf(build, sizeof build, "%.9s", gwork->buildtext);
+  char out[160];
+  std::snprintf(out, sizeof out, "\\Produced by Ruxo-Graphics - PlenorCAD %s %s : %d %s %d %02d:%02d", version, build,
+                tm.tm_mday, tm.tm_mon >= 0 && tm.tm_mon < 12 ? months[tm.tm_mon] : "", tm.tm_year + 1900, tm.tm_hour,
+                tm.tm_min);
+  return out;
+}
+
+// DDES3 (kind 7): the main design and then each one-up as a DESIGN of its
+// own, the main design calling them by number.
+int writeddes3(zexportrun& run, const char* path, bool inch) {
+  zdietextwriter out(run, path, inch);
+  if (!out.ok()) return -1;
+  zsize_tag extent;
+  collectlayers(&run, &extent);
+  const std::string name = designname(path);
+  const zdoc_tag* doc = run.env->document;
+  const bool layout = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
+  out.put("DDES3.0");
+  out.put(producedline());
+  out.put(inch ? "I" : "M");
+  out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
+          out.num(extent.ymax));
+  auto visit = [&](zitem* item) {
+    if (item->type == ITEM_LINE) out.rule7(asline(item));
+  };
+  auto call = [&](const zincludeplace& at) {
+    const int k = findoneup(run.oneups, at);
+    if (k < 0) return;
+    const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
+    char line[700];
+    std::snprintf(line, sizeof line, "INCLUDE DES%d %s %s %s %s %s %s", k + 1, " - ", c.x.c_str(), c.y.c_str(),
+                  c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
+    out.put(line);
+  };
+  // The inside of the card faces up unless the design says otherwise; the
+  // print side is known only for the main design of a layout.
+  out.put(std::string(layout ? "LAYOUT LAYOUT" : "DESIGN DESIGN") + " I " + (layout ? "U" : "?") + " Y \\Plenor: " +
+          name);
+  walkitems(run, visit, true, call);
+  out.put("END");
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
+    zenviron env;
+    enteroneup(&run, run.oneups[k], &env);
+    out.put("DESIGN DES" + std::to_string(k + 1) + " I ? Y \\Plenor: " + oneupname(run.oneups[k]));
+    walkitems(run, visit, true, call);
+    out.put("END");
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
+  out.put("EOF");
+  const bool failed = !msgok();
+  if (!out.close() || failed) {
+    std::remove(path);
+    if (msgok()) setmsg("UIFWRT");
+    return 0;
+  }
+  return 1;
+}
+
 // A format name of the drawing kit: longer than three characters and
 // beginning with DWG, DXB or DXF.
 bool kitformat(const char* name) {
@@ -775,7 +903,7 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   // Illustrator 3, and Illustrator 8 for an EPSF keyword of another version.
   if (format == 5 || (format == 6 && haskey(KEY_EPSF)))
     return writeillustratorfile(section, filename, tuning, format, transform);
-  if (format != 4 && format != 1 && format != 2 && format != 3) {
+  if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) {
     setmsg("NOTIMP");
     return 0;
   }
@@ -805,5 +933,6 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   run.useoneups = !run.haswindow;
   if (run.useoneups) collectoneups(&run);
   if (!msgok()) return 0;
+  if (format == 7) return writeddes3(run, filename, inch);
   return format == 4 ? writedxf(run, filename) : writedietext(run, filename, inch);
 }

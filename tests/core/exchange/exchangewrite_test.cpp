@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/ddes3read.h"
+#include "core/exchange/drawingexchange.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
 #include "core/lang/varstore.h"
@@ -530,6 +532,76 @@ TEST_F(ExchangeOneUps, SubDesignsAndTheirCalls) {
   EXPECT_FALSE(hasprefix(w, "C,"));
   EXPECT_FALSE(hasprefix(w, "SUB,"));
   EXPECT_TRUE(has(w, "L,0,1,-1,100,0,120,0,0,0")) << readfile(path("W.CF2"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the DDES3 reader makes of a file: its message code and the rules seen.
+std::string ddes3readback(const std::string& file, std::vector<zddes3seen>* seen) {
+  ddes3observer = [&](const zddes3seen& s) {
+    if (s.kind == 1) seen->push_back(s);
+  };
+  clearmsg();
+  iddes3checkfile_impl(file.c_str(), nullptr);
+  ddes3observer = nullptr;
+  const std::string code = msgok() ? "      " : std::string(gwork->messagecode, 6);
+  clearmsg();
+  return code;
+}
+
+TEST_F(DieFormats, Ddes3RulesReadBack) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
+  const std::string two = tuning("P.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n* * 0.7112\n");
+  ASSERT_EQ(run("SAVE BOX.DS3 DDES3 TUNE " + two), "      ");
+  const auto d = lines(readfile(path("BOX.DS3")));
+  ASSERT_GE(d.size(), 8u);
+  EXPECT_EQ(d[0], "DDES3.0");
+  EXPECT_EQ(d[1].rfind("\\Produced by Ruxo-Graphics - PlenorCAD ", 0), 0u);
+  EXPECT_EQ(d[2], "M");
+  EXPECT_EQ(d[3].rfind("SIZE ", 0), 0u);
+  EXPECT_EQ(d[4], "DESIGN DESIGN I ? Y \\Plenor: BOX.DS3");
+  // Rule type 1 is the DDES3 cutting code 101.
+  EXPECT_TRUE(has(d, "LINE MAIN 0 0 100 0 101 0 P2 0")) << readfile(path("BOX.DS3"));
+  EXPECT_TRUE(hasprefix(d, "CIRCLE MAIN 50 25 15 "));
+  EXPECT_TRUE(has(d, "ARC MAIN 10 0 0 -10 0 0 -90 101 0 P2 0"));
+  EXPECT_EQ(d[d.size() - 2], "END");
+  EXPECT_EQ(d.back(), "EOF");
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("BOX.DS3"), &seen), "      ");
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_FLOAT_EQ(seen[0].x2, 100.0f);
+  EXPECT_EQ(seen[0].value, 2);
+
+  // A width of no whole pointage goes in millimetres, or inches with INCH.
+  const std::string odd = tuning("Q.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n* * 0.75\n");
+  ASSERT_EQ(run("SAVE Q.DS3 DDES3 TUNE " + odd), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("Q.DS3"))), "LINE MAIN 0 0 100 0 101 0 0.75 0"));
+  ASSERT_EQ(run("SAVE QI.DS3 DDES3 INCH TUNE " + odd), "      ");
+  const auto qi = lines(readfile(path("QI.DS3")));
+  EXPECT_EQ(qi[2], "I");
+  EXPECT_TRUE(has(qi, "LINE MAIN 0 0 3.93701 0 101 0 0.02953 0")) << readfile(path("QI.DS3"));
+  std::vector<zddes3seen> inch;
+  EXPECT_EQ(ddes3readback(path("QI.DS3"), &inch), "      ");
+  ASSERT_GE(inch.size(), 1u);
+  EXPECT_NEAR(inch[0].x2, 100.0f, 0.001f);
+}
+
+TEST_F(ExchangeOneUps, Ddes3DesignsAndIncludes) {
+  ASSERT_EQ(run("SAVE L.DS3 DDES3"), "      ");
+  const auto d = lines(readfile(path("L.DS3")));
+  EXPECT_TRUE(has(d, "INCLUDE DES1  -  5 0 0 1 1")) << readfile(path("L.DS3"));
+  EXPECT_TRUE(has(d, "INCLUDE DES2  -  60 0 0 1 1"));
+  EXPECT_TRUE(has(d, "INCLUDE DES1  -  110 0 0 2 2"));
+  EXPECT_TRUE(has(d, "DESIGN DES1 I ? Y \\Plenor: ONE"));
+  EXPECT_TRUE(has(d, "DESIGN DES2 I ? Y \\Plenor: ONEa"));
+  EXPECT_TRUE(has(d, "LINE MAIN -10 0 10 0 101 0 0 0"));
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("L.DS3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace
