@@ -21,6 +21,9 @@
 #include "core/lang/keygetters.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
@@ -106,6 +109,8 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   // bridges; DXF keeps the search's own choice (bridged creases and
   // perforations cut, cutting rules whole).
   if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
+  // DDES3 writes the bridges as columns and records of the whole rule.
+  if (search != nullptr && run.kind == 7) search->bridgemode = 0;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
@@ -613,22 +618,41 @@ class zdietextwriter {
     if (!finiteline(g)) return;
     const std::string layer = layername(l->typecode);
     const std::string wt = width(w);
+    // Bridges: evenly spread ones as their count and width, bridges at
+    // insets or at their own places listed one by one after the record.
+    zbridgedata bd{};
+    const bool bridged = igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1;
+    const bool listed = bridged && (bd.kind == 2 || bd.kind == 3);
+    std::string counttext = "0";
+    if (listed) counttext = "-" + std::to_string(bd.count);
+    else if (bridged) counttext = std::to_string(bd.count) + " " + num(bd.width);
     char line[512];
     if (g.radius < 1e-6f) {
-      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s 0", layer.c_str(), num(g.startx).c_str(),
-                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str());
+      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str(),
+                    counttext.c_str());
     } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
       const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
                                       static_cast<double>(g.startx) - g.centrex) * kDegrees;
-      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d 0 %s 0", layer.c_str(), num(g.centrex).c_str(),
+      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.centrex).c_str(),
                     num(g.centrey).c_str(), num(g.sweep < 0 ? -g.radius : g.radius).c_str(),
-                    plain(start, 4).c_str(), code, wt.c_str());
+                    plain(start, 4).c_str(), code, wt.c_str(), counttext.c_str());
     } else {
-      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d 0 %s 0", layer.c_str(), num(g.startx).c_str(),
+      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
                     num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), num(g.centrex).c_str(),
-                    num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code, wt.c_str());
+                    num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code, wt.c_str(),
+                    counttext.c_str());
     }
     put(line);
+    if (!listed || !(g.length > 0)) return;
+    for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
+      zcoord_tag a{}, b{};
+      const float at = getbridgepoints(&g, &bd, i, &a, &b, false);
+      const float bw = bd.varying != 0 ? bd.widths[i - 1] : bd.width;
+      char r[120];
+      std::snprintf(r, sizeof r, "BRIDGE C %7.5f %s", at / g.length, num(bw).c_str());
+      put(r);
+    }
   }
   // The DDES3 layer of a rule by its rule type.
   std::string layername(int code) const {

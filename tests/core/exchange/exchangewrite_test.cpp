@@ -18,6 +18,7 @@
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
 #include "core/geom/primitives.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruletypes.h"
@@ -565,7 +566,8 @@ TEST_F(DieFormats, Ddes3RulesReadBack) {
   EXPECT_EQ(d[3].rfind("SIZE ", 0), 0u);
   EXPECT_EQ(d[4], "DESIGN DESIGN I ? Y \\Plenor: BOX.DS3");
   // Rule type 1 is the DDES3 cutting code 101.
-  EXPECT_TRUE(has(d, "LINE MAIN 0 0 100 0 101 0 P2 0")) << readfile(path("BOX.DS3"));
+  // The typed rectangle has its automatic bridges: count and width follow.
+  EXPECT_TRUE(has(d, "LINE MAIN 0 0 100 0 101 0 P2 2 4.762")) << readfile(path("BOX.DS3"));
   EXPECT_TRUE(hasprefix(d, "CIRCLE MAIN 50 25 15 "));
   EXPECT_TRUE(has(d, "ARC MAIN 10 0 0 -10 0 0 -90 101 0 P2 0"));
   EXPECT_EQ(d[d.size() - 2], "END");
@@ -579,11 +581,11 @@ TEST_F(DieFormats, Ddes3RulesReadBack) {
   // A width of no whole pointage goes in millimetres, or inches with INCH.
   const std::string odd = tuning("Q.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n* * 0.75\n");
   ASSERT_EQ(run("SAVE Q.DS3 DDES3 TUNE " + odd), "      ");
-  EXPECT_TRUE(has(lines(readfile(path("Q.DS3"))), "LINE MAIN 0 0 100 0 101 0 0.75 0"));
+  EXPECT_TRUE(hasprefix(lines(readfile(path("Q.DS3"))), "LINE MAIN 0 0 100 0 101 0 0.75 2 "));
   ASSERT_EQ(run("SAVE QI.DS3 DDES3 INCH TUNE " + odd), "      ");
   const auto qi = lines(readfile(path("QI.DS3")));
   EXPECT_EQ(qi[2], "I");
-  EXPECT_TRUE(has(qi, "LINE MAIN 0 0 3.93701 0 101 0 0.02953 0")) << readfile(path("QI.DS3"));
+  EXPECT_TRUE(has(qi, "LINE MAIN 0 0 3.93701 0 101 0 0.02953 2 0.1875")) << readfile(path("QI.DS3"));
   std::vector<zddes3seen> inch;
   EXPECT_EQ(ddes3readback(path("QI.DS3"), &inch), "      ");
   ASSERT_GE(inch.size(), 1u);
@@ -601,6 +603,54 @@ TEST_F(ExchangeOneUps, Ddes3DesignsAndIncludes) {
   EXPECT_TRUE(has(d, "LINE MAIN -10 0 10 0 101 0 0 0"));
   std::vector<zddes3seen> seen;
   EXPECT_EQ(ddes3readback(path("L.DS3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3BridgeColumnsAndRecords) {
+  for (int kind : {1, 2}) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(100 + kind);
+    l->typecode = 1;
+    l->geom.radius = -1.0f;
+    l->geom.starty = l->geom.endy = 10.0f * kind;
+    l->geom.endx = 100.0f;
+    l->geom.length = 100.0f;
+    zbridgedata* rec = allocbridgedata(kind, 3, 0, 0);
+    rec->width = 0.5f;
+    rec->centres[0] = 10.0f;  // the inset of the outer bridges
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = static_cast<uint8_t>(kind);
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE B.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("B.DS3"));
+  const auto d = lines(text);
+  size_t even = d.size(), apart = d.size();
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].rfind("LINE MAIN 0 10 100 10 101 0 ", 0) == 0) even = i;
+    if (d[i].rfind("LINE MAIN 0 20 100 20 101 0 ", 0) == 0) apart = i;
+  }
+  ASSERT_LT(even, d.size()) << text;
+  ASSERT_LT(apart + 3, d.size()) << text;
+  EXPECT_EQ(d[even].substr(d[even].size() - 6), " 3 0.5");
+  EXPECT_EQ(d[apart].substr(d[apart].size() - 3), " -3");
+  for (size_t i = apart + 1; i <= apart + 3; ++i) {
+    ASSERT_EQ(d[i].rfind("BRIDGE C ", 0), 0u) << d[i];
+    const double at = std::atof(d[i].c_str() + 9);
+    EXPECT_GT(at, 0.0);
+    EXPECT_LT(at, 1.0);
+    EXPECT_EQ(d[i].substr(d[i].size() - 4), " 0.5");
+  }
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("B.DS3"), &seen), "      ");
   EXPECT_EQ(seen.size(), 2u);
 }
 
