@@ -483,6 +483,8 @@ std::string creationtext() {
   return out;
 }
 
+std::string ddestextconvert(const std::string& in);
+
 // CFF2 (kind 1), DDES2 (kind 2) and VDS1 (kind 3): records of the main
 // design.
 class zdietextwriter {
@@ -653,6 +655,45 @@ class zdietextwriter {
       std::snprintf(r, sizeof r, "BRIDGE C %7.5f %s", at / g.length, num(bw).c_str());
       put(r);
     }
+  }
+  // A DDES3 text record: its anchor moved to the corner its DDES
+  // justification names, the height in units of 0.254 mm.
+  void text7(const ztextitem* t) {
+    int code = 20;
+    double w = 0.0;
+    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    const ztextcell& c = t->cell;
+    if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
+      return;
+    const double h = c.size, a = c.angle;
+    const double dw = 0.4 * h * std::cos(a) - 0.38 * h * std::sin(a);
+    const double dh = 0.38 * h * std::cos(a) + 0.4 * h * std::sin(a);
+    double x = c.anchorx, y = c.anchory;
+    int just = 3;
+    switch (t->justify) {
+      case 1: just = 6; y -= dh; break;
+      case 2: just = 9; x -= dw; y -= dh; break;
+      case 3: just = 2; x += dw; break;
+      case 4: just = 5; break;
+      case 5: just = 8; x -= dw; break;
+      case 6: just = 1; x += dw; y += dh; break;
+      case 7: just = 4; y += dh; break;
+      case 8: just = 7; x -= dw; y += dh; break;
+      default: x += dw; y -= dh; break;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "TEXT %s %s %s %s %s %d", layername(t->typecode).c_str(),
+                  plain(x * run_.scale, run_.decimals).c_str(), plain(y * run_.scale, run_.decimals).c_str(),
+                  plain(h / 0.254, 2).c_str(), plain(a * kDegrees, 2).c_str(), just);
+    put(line);
+    std::string body = ddestextconvert(textof(t));
+    // Line breaks of the text go out as the file's own.
+    size_t from = 0;
+    for (size_t nl = body.find('\n'); nl != std::string::npos; nl = body.find('\n', from)) {
+      put(body.substr(from, nl - from));
+      from = nl + 1;
+    }
+    put(body.substr(from));
   }
   // The DDES3 layer of a rule by its rule type.
   std::string layername(int code) const {
@@ -832,6 +873,70 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   return 1;
 }
 
+// A design text as DDES3 writes it: line breaks as a backslash ending the
+// line, braces the reader would take for codes escaped, at most 255 visible
+// characters (a cut text ends in "***").
+std::string ddestextconvert(const std::string& in) {
+  std::string out;
+  size_t visible = 0, limitpos = std::string::npos;
+  int trailing = 0;
+  auto add = [&](const std::string& piece, bool counts) {
+    if (counts) {
+      visible += 1;
+      trailing = 0;
+      if (visible == 256 && limitpos == std::string::npos) limitpos = out.size();
+    }
+    out += piece;
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (in.compare(i, 4, "{nl}") == 0) {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      out += "\\\n";
+      ++trailing;
+      i += 3;
+      continue;
+    }
+    if (c == '{') {
+      if (in.compare(i, 3, "{o}") == 0 || in.compare(i, 3, "{O}") == 0 || in.compare(i, 3, "{r}") == 0 ||
+          in.compare(i, 3, "{R}") == 0) {
+        add(std::string("{") + static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1]))) + "}", true);
+        i += 2;
+        continue;
+      }
+      int a = 0, b = 0, d = 0, used = 0;
+      if (std::sscanf(in.c_str() + i, "{%d+%d/%d}%n", &a, &b, &d, &used) == 3 && used > 0) {
+        add("{", true);
+        continue;
+      }
+      add("\\{", true);
+      continue;
+    }
+    if (c == '\\') {
+      add("\\\\", true);
+      continue;
+    }
+    add(std::string(1, c), true);
+  }
+  if (limitpos != std::string::npos) {
+    out.resize(limitpos);
+    trailing = 0;
+    // The last three characters become "*", line breaks left standing.
+    int marked = 0;
+    for (size_t k = out.size(); k > 0 && marked < 3; --k) {
+      if (out[k - 1] == '\n') {
+        --k;
+        continue;
+      }
+      out[k - 1] = '*';
+      ++marked;
+    }
+  }
+  while (trailing-- > 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, "\\\n") == 0) out.resize(out.size() - 2);
+  if (!out.empty() && out.back() == '\\' && (out.size() < 2 || out[out.size() - 2] != '\\')) out += ' ';
+  return out;
+}
+
 // The production line of a DDES3 file.
 std::string producedline() {
   static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -866,6 +971,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
           out.num(extent.ymax));
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) out.rule7(asline(item));
+    else if (item->type == ITEM_TEXT) out.text7(astext(item));
   };
   auto call = [&](const zincludeplace& at) {
     const int k = findoneup(run.oneups, at);

@@ -655,3 +655,36 @@ TEST_F(DieFormats, Ddes3BridgeColumnsAndRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3TextsReadBack) {
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  ASSERT_EQ(run("TEXT 'A{nl}B {x} 50{o} 1\\2' POSITION 20,30 SIZE 2.54"), "      ");
+  std::string long300(300, 'W');
+  ASSERT_EQ(run("TEXT '" + long300 + "' POSITION 0,60 SIZE 2"), "      ");
+  ASSERT_EQ(run("SAVE T.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("T.DS3"));
+  const auto d = lines(text);
+  EXPECT_TRUE(has(d, "ABC")) << text;
+  EXPECT_TRUE(has(d, "A\\")) << text;
+  EXPECT_TRUE(has(d, "B \\{x} 50{O} 1\\\\2")) << text;
+  EXPECT_TRUE(has(d, std::string(252, 'W') + "***")) << text;
+  EXPECT_TRUE(hasprefix(d, "TEXT ")) << text;
+  std::vector<zddes3seen> seen;
+  ddes3observer = [&](const zddes3seen& s) {
+    if (s.kind == 2) seen.push_back(s);
+  };
+  clearmsg();
+  iddes3checkfile_impl(path("T.DS3").c_str(), nullptr);
+  ddes3observer = nullptr;
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NEAR(seen[0].x, 5.0f, 0.01f);
+  EXPECT_NEAR(seen[0].y, 5.0f, 0.01f);
+  EXPECT_NEAR(seen[0].value, 3.0f, 0.01f);
+  EXPECT_NEAR(seen[1].value, 2.54f, 0.01f);
+}
+
+}  // namespace
