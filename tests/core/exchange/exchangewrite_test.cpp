@@ -688,3 +688,33 @@ TEST_F(DieFormats, Ddes3TextsReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExchangeOneUps, MirroredAndTurnedCallsGetTheNotice) {
+  zitem* si = newsectionitem();
+  zsectionitem* s = assection(si);
+  s->itemnum = 20;
+  std::memcpy(s->name, "ONE       ", 10);
+  s->include = 1;
+  std::strcpy(s->u.filename, "ONE.QRD");
+  s->placement = ztransform_tag{150, 0, 0, 1, 1, 0};  // mirrored across the diagonal
+  addincludenode(si, &oneup_, view_.workenv.node);
+  ideleteitem_impl(&si);
+  const std::string notice = "The subroutine transformations in this file are not according to the ";
+  const std::string set = tuning("N.TUN", "#ExportTuning V1.0\n5 3 0 1 0 1 0 0 0 0 0\nall * * * * *\n* * * \n");
+  ASSERT_EQ(run("SAVE N.CF2 CFF2 TUNE " + set), "      ");
+  const auto c = lines(readfile(path("N.CF2")));
+  EXPECT_TRUE(has(c, "I," + notice + "CFF2 standard."));
+  // The mirrored call: a mirror in x, then turned by 270 degrees.
+  EXPECT_TRUE(has(c, "C,ONE,150,5,270,-1,1")) << readfile(path("N.CF2"));
+  ASSERT_EQ(run("SAVE N.DS2 DDES2 TUNE " + set), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("N.DS2"))), "\\ " + notice + "DDES standard."));
+  ASSERT_EQ(run("SAVE N.DS3 DDES3 TUNE " + set), "      ");
+  EXPECT_FALSE(readfile(path("N.DS3")).find(notice) != std::string::npos);
+  // Without the tuning number no notice.
+  ASSERT_EQ(run("SAVE M.CF2 CFF2"), "      ");
+  EXPECT_EQ(readfile(path("M.CF2")).find(notice), std::string::npos);
+}
+
+}  // namespace
