@@ -695,6 +695,15 @@ class zdietextwriter {
     }
     put(body.substr(from));
   }
+  void arrow7(const zarrowitem* a) {
+    const double v[] = {a->end.x, a->end.y, a->start.x, a->start.y, a->headsize / 1.1};
+    for (double x : v) {
+      if (!std::isfinite(x)) return;
+    }
+    put("ARROW ANNOTATION " + plain(v[0] * run_.scale, run_.decimals) + " " + plain(v[1] * run_.scale, run_.decimals) +
+        " " + plain(v[2] * run_.scale, run_.decimals) + " " + plain(v[3] * run_.scale, run_.decimals) + " " +
+        plain(v[4] * run_.scale, run_.decimals));
+  }
   // The DDES3 layer of a rule by its rule type.
   std::string layername(int code) const {
     const int mode = run_.env->document != nullptr ? run_.env->document->docmode : 1;
@@ -972,6 +981,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) out.rule7(asline(item));
     else if (item->type == ITEM_TEXT) out.text7(astext(item));
+    else if (item->type == ITEM_ARROW) out.arrow7(asarrow(item));
   };
   auto call = [&](const zincludeplace& at) {
     const int k = findoneup(run.oneups, at);
