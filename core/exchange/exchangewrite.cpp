@@ -704,6 +704,46 @@ class zdietextwriter {
         " " + plain(v[2] * run_.scale, run_.decimals) + " " + plain(v[3] * run_.scale, run_.decimals) + " " +
         plain(v[4] * run_.scale, run_.decimals));
   }
+  // Linear dimensions as DIMH (horizontal, or measured across the text) or
+  // DIMP (measured along the text), followed by the dimension's text.
+  void dimension7(const zdimitem* d) {
+    if (d->type != ITEM_DIM1) return;
+    const zdimpoints& p = d->pts;
+    const ztextcell& c = d->cell;
+    const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, c.anchorx, c.anchory, c.size, c.angle, p.e1, p.e2};
+    for (double x : v) {
+      if (!std::isfinite(x)) return;
+    }
+    const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, len = std::hypot(dx, dy);
+    const double dot = len > 0 ? (dx * std::cos(c.angle) + dy * std::sin(c.angle)) / len : 0.0;
+    const bool horizontal = std::cos(c.angle) > 0.9999 || std::fabs(dot) < 0.99;
+    auto ext = [&](double e) {
+      return std::fabs(e) < c.size / 2 + 0.005 ? std::string("0") : plain(std::fabs(e) * run_.scale, run_.decimals);
+    };
+    auto at = [&](double x) { return plain(x * run_.scale, run_.decimals); };
+    put(std::string(horizontal ? "DIMH" : "DIMP") + " DIMENSIONS " + at(p.a.x) + " " + at(p.a.y) + " " + at(p.b.x) +
+        " " + at(p.b.y) + " " + at(c.anchorx) + " " + at(c.anchory) + " " + plain(c.size / 0.254, 2) + " " +
+        ext(p.e1) + " " + ext(p.e2));
+    const int n = d->textlen > 0 && d->textlen < kDimTextSize ? d->textlen : 0;
+    std::string body(d->text, static_cast<size_t>(n));
+    body = body.c_str();
+    if (body.empty()) {
+      // A measured dimension keeps no text of its own: take the drawn one.
+      zitem* drawn = nullptr;
+      igetplottextitem_impl(run_.env->document, getcurview(), const_cast<zdimitem*>(d), &drawn);
+      for (zitem* q = drawn; q != nullptr && body.empty(); q = q->next) {
+        if (q->type == ITEM_TEXT) body = textof(astext(q));
+      }
+      idelitemlist_impl(&drawn);
+    }
+    const std::string converted = ddestextconvert(body);
+    size_t from = 0;
+    for (size_t nl = converted.find('\n'); nl != std::string::npos; nl = converted.find('\n', from)) {
+      put(converted.substr(from, nl - from));
+      from = nl + 1;
+    }
+    put(converted.substr(from));
+  }
   // The DDES3 layer of a rule by its rule type.
   std::string layername(int code) const {
     const int mode = run_.env->document != nullptr ? run_.env->document->docmode : 1;
@@ -982,6 +1022,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     if (item->type == ITEM_LINE) out.rule7(asline(item));
     else if (item->type == ITEM_TEXT) out.text7(astext(item));
     else if (item->type == ITEM_ARROW) out.arrow7(asarrow(item));
+    else if (item->type == ITEM_DIM1) out.dimension7(static_cast<const zdimitem*>(item));
   };
   auto call = [&](const zincludeplace& at) {
     const int k = findoneup(run.oneups, at);

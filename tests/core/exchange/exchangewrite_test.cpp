@@ -729,3 +729,23 @@ TEST_F(ExchangeOneUps, MirroredAndTurnedCallsGetTheNotice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3HorizontalDimension) {
+  ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");
+  ASSERT_EQ(run("DISTANCE (0,0) (30,40) AT 0"), "      ");
+  ASSERT_EQ(run("SAVE DM.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("DM.DS3"));
+  const auto d = lines(text);
+  size_t at = d.size();
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].rfind("DIMH DIMENSIONS ", 0) == 0) at = i;
+  }
+  ASSERT_LT(at + 1, d.size()) << text;
+  EXPECT_NE(d[at + 1].find("30"), std::string::npos) << text;
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("DM.DS3"), &seen), "      ") << text;
+}
+
+}  // namespace
