@@ -1,12 +1,14 @@
 // The exchange file writer: one design document into a drawing file of
 // another system, its items looked up in the export tuning. The DXF output
 // (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
-// here; DDES3 and Illustrator are not built yet and answer "NOTIMP".
+// here, and the rules of DDES3, each with the one-ups of a layout as
+// sub-designs placed by the main design.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "core/cmds/exchange.h"
@@ -19,6 +21,9 @@
 #include "core/lang/keygetters.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
@@ -27,13 +32,25 @@
 #include "core/model/itemextent.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/style/plotconvert.h"
+#include "core/style/rulekinds.h"
 #include "korvid/context.h"
 #include "core/model/work.h"
 
 namespace {
+
+// One distinct placement variant of an included design: uniformly scaled
+// placements of one design share an entry; non-uniform ones get one per
+// pair of axis scales.
+struct zoneup {
+  zdoc_tag* doc = nullptr;
+  int ordinal = 0;  // earlier entries of the same design
+  bool nonuniform = false;
+  double sx = 1.0, sy = 1.0;
+};
 
 constexpr int kMaxLayers = 100;
 constexpr double kDegrees = 57.29577951308232;
@@ -54,6 +71,10 @@ struct zexportrun {
   // WINdow: the items are clipped to the grown window (output coordinates).
   bool haswindow = false;
   zsize_tag window = {0, 0, 0, 0};
+  // The one-ups; includes are written as their calls, not walked into.
+  bool useoneups = false;
+  std::vector<zoneup> oneups;
+  int mirroredturned = 0;
 
   std::string num(double v) const {
     char t[40];
@@ -66,8 +87,18 @@ struct zexportrun {
   }
 };
 
-template <typename Visit>
-void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
+struct zincludeplace {
+  zdoc_tag* doc;
+  ztransform_tag transform;  // the one-up's coordinates -> output coordinates
+};
+
+void noinclude(const zincludeplace&) {}
+
+// Walks the items of the run's section under its placement. With one-ups in
+// use an include is handed to onincl with its document and full placement and
+// not walked into.
+template <typename Visit, typename Include = void (*)(const zincludeplace&)>
+void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include onincl = noinclude) {
   zseldata filter;
   iinitseldata_impl(&filter);
   isetallselect_impl(&filter);
@@ -78,10 +109,19 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
   // bridges; DXF keeps the search's own choice (bridged creases and
   // perforations cut, cutting rules whole).
   if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
+  // DDES3 writes the bridges as columns and records of the whole rule.
+  if (search != nullptr && run.kind == 7) search->bridgemode = 0;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
+    if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
+      const zfilterlevel* level = search->filterlevel;
+      if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
+      skipsearchnode(search);
+      givebacksearchitem(search, &item);
+      continue;
+    }
     if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
       zitem* next = item->next;
       item->next = nullptr;
@@ -97,6 +137,149 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
+}
+
+// The placement's non-uniform flag and axis scales: 1 and 1 when it scales
+// both axes alike, else the diagonal left when the turn and mirror (the signs
+// of its entries) are taken out.
+void axisscales(const ztransform_tag& t, bool* nonuniform, double* sx, double* sy) {
+  const double a = t.m11, b = t.m12, c = t.m21, d = t.m22;
+  const double p = a * a + b * b + c * c + d * d, q = a * d - b * c;
+  const double root = std::sqrt(std::fmax(0.0, p * p - 4.0 * q * q));
+  const double smax = std::sqrt(std::fmax(0.0, (p + root) / 2.0)), smin = std::sqrt(std::fmax(0.0, (p - root) / 2.0));
+  *nonuniform = !(smax > 0.0 && smin / smax >= 0.9999);
+  *sx = *sy = 1.0;
+  if (!*nonuniform) return;
+  auto sign = [](double v) { return std::fabs(v) < 1e-5 ? 0.0 : (v < 0 ? -1.0 : 1.0); };
+  const double sa = sign(a), sb = sign(b), sc = sign(c), sd = sign(d);
+  const double det = sa * sd - sb * sc;
+  if (det == 0.0) {
+    *nonuniform = false;
+    return;
+  }
+  // The inverse of the sign matrix composed with the placement.
+  const double ia = sd / det, ib = -sb / det, ic = -sc / det, id = sa / det;
+  *sx = ia * a + ib * c;
+  *sy = ic * b + id * d;
+}
+
+int findoneup(const std::vector<zoneup>& list, const zdoc_tag* doc, bool nonuniform, double sx, double sy) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const zoneup& e = list[i];
+    if (e.doc == doc && e.nonuniform == nonuniform && std::fabs(e.sx - sx) <= 1e-5 && std::fabs(e.sy - sy) <= 1e-5)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int findoneup(const std::vector<zoneup>& list, const zincludeplace& at) {
+  bool nonuniform = false;
+  double sx = 1, sy = 1;
+  axisscales(at.transform, &nonuniform, &sx, &sy);
+  return findoneup(list, at.doc, nonuniform, sx, sy);
+}
+
+// The distinct one-ups of the run's section, and the number of placements
+// that mirror and turn.
+void collectoneups(zexportrun* run) {
+  run->oneups.clear();
+  run->mirroredturned = 0;
+  walkitems(*run, [](zitem*) {}, true, [&](const zincludeplace& at) {
+    const ztransform_tag& t = at.transform;
+    if (transmirrors(&t) && std::fabs(t.m12) > 1e-5f) ++run->mirroredturned;
+    zoneup e;
+    e.doc = at.doc;
+    axisscales(t, &e.nonuniform, &e.sx, &e.sy);
+    if (findoneup(run->oneups, at.doc, e.nonuniform, e.sx, e.sy) >= 0) return;
+    for (const zoneup& o : run->oneups) e.ordinal += o.doc == at.doc ? 1 : 0;
+    run->oneups.push_back(e);
+  });
+}
+
+// A one-up's name: its design file name without folder and ".qrd", blanks as
+// "_", and from the second variant of a design on a letter "a", "b", ...
+std::string oneupname(const zoneup& e) {
+  std::string n = e.doc->docfilename;
+  const size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  for (char& c : n) {
+    if (c == ' ') c = '_';
+  }
+  if (n.size() >= 4 && strcasecmp(n.c_str() + n.size() - 4, ".qrd") == 0) n.resize(n.size() - 4);
+  if (e.ordinal >= 1 && e.ordinal <= 26) n += static_cast<char>(96 + e.ordinal);
+  return n;
+}
+
+// The point of a one-up's design that its placement is written about.
+zcoord_tag oneupcentre(const zdoc_tag* doc, bool bycentre) {
+  zcoord_tag c{0, 0};
+  if (!bycentre || doc->rootsection == nullptr) return c;
+  const zsize_tag& e = doc->rootsection->extent;
+  if (e.xmin < 1e10f && e.xmax >= e.xmin) {
+    c.x = (e.xmin + e.xmax) / 2;
+    c.y = (e.ymin + e.ymax) / 2;
+  }
+  return c;
+}
+
+// The one-up's own placement: its axis scales, and its centre at the origin.
+ztransform_tag oneuptransform(const zexportrun& run, const zoneup& e) {
+  const zcoord_tag c = oneupcentre(e.doc, run.tuning.header[5] != 0);
+  return ztransform_tag{static_cast<float>(-c.x * e.sx), static_cast<float>(-c.y * e.sy), static_cast<float>(e.sx),
+                        0.0f, 0.0f, static_cast<float>(e.sy)};
+}
+
+struct zoneupcall {
+  std::string name, x, y, angle, sx, sy;
+};
+
+// Name and placement texts of one call of a one-up.
+zoneupcall oneupplacement(const zexportrun& run, const zoneup& e, const zincludeplace& at) {
+  zoneupcall out;
+  out.name = oneupname(e);
+  const zcoord_tag c = oneupcentre(e.doc, run.tuning.header[5] != 0);
+  zcoord_tag p{};
+  transpoint(c.x, c.y, &at.transform, &p);
+  out.x = run.num(p.x);
+  out.y = run.num(p.y);
+  double a = at.transform.m11, b = at.transform.m12, cc = at.transform.m21, d = at.transform.m22;
+  if (e.nonuniform) {
+    a /= e.sx;
+    cc /= e.sx;
+    b /= e.sy;
+    d /= e.sy;
+  }
+  const double det = a * d - b * cc;
+  const double scale = std::sqrt(std::fabs(det));
+  double xscale = scale;
+  if (scale > 0) {
+    a /= scale;
+    cc /= scale;
+  }
+  if (det < 0) {
+    // A mirror across the one-up's own y axis, then the turn.
+    xscale = -scale;
+    a = -a;
+    cc = -cc;
+  }
+  double angle = std::atan2(cc, a) * kDegrees;
+  if (angle < 0) angle += 360.0;
+  if (angle >= 360.0) angle -= 360.0;
+  char t[40];
+  formatexportnum(angle, 3, false, t);
+  out.angle = t;
+  formatexportnum(xscale, 5, false, t);
+  out.sx = t;
+  formatexportnum(scale, 5, false, t);
+  out.sy = t;
+  return out;
+}
+
+// Sets the run up to walk a one-up's design as a sub-design.
+void enteroneup(zexportrun* run, const zoneup& e, zenviron* env) {
+  initenviron(e.doc, e.doc->rootsection, env);
+  run->env = env;
+  run->transform = oneuptransform(*run, e);
 }
 
 bool finiteline(const zgeomline& g) {
@@ -225,8 +408,7 @@ int writedxf(zexportrun& run, const char* path) {
   collectlayers(&run, &extent);
   dxf.header(run.num(extent.xmin).c_str(), run.num(extent.ymin).c_str(), run.num(extent.xmax).c_str(),
              run.num(extent.ymax).c_str(), run.layers, run.layercount);
-  dxf.beginentities();
-  walkitems(run, [&](zitem* item) {
+  auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) {
       writeline(run, dxf, asline(item));
     } else if (item->type == ITEM_TEXT) {
@@ -242,7 +424,28 @@ int writedxf(zexportrun& run, const char* path) {
       }
       idelitemlist_impl(&drawn);
     }
-  });
+  };
+  auto call = [&](const zincludeplace& at) {
+    const int k = findoneup(run.oneups, at);
+    if (k < 0) return;
+    const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
+    dxf.insert(c.name.c_str(), c.x.c_str(), c.y.c_str(), c.sx.c_str(), c.sy.c_str(), c.angle.c_str());
+  };
+  // The one-ups as blocks, then the main design with their inserts.
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (const zoneup& e : run.oneups) {
+    if (!msgok()) break;
+    zenviron env;
+    enteroneup(&run, e, &env);
+    dxf.beginblock(oneupname(e).c_str(), 0);
+    walkitems(run, visit, true, call);
+    dxf.endblock();
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
+  dxf.beginentities();
+  walkitems(run, visit, true, call);
   dxf.endfile();
   const bool failed = !msgok();
   if (!dxf.close() || failed) {
@@ -280,6 +483,8 @@ std::string creationtext() {
   return out;
 }
 
+std::string ddestextconvert(const std::string& in);
+
 // CFF2 (kind 1), DDES2 (kind 2) and VDS1 (kind 3): records of the main
 // design.
 class zdietextwriter {
@@ -310,6 +515,11 @@ class zdietextwriter {
   std::string width(double w) const {
     if (run_.kind == 1) return plain(w / 0.3556, 4);
     if (run_.kind == 3) return tableentry(w, widths, run_.tuning.header[9] != 0);
+    if (run_.kind == 7) {
+      // Widths of a whole number of points go as that pointage.
+      const int n = static_cast<int>(w / 0.3556 + 0.5);
+      if (n > 0 && std::fabs(w / 0.3556 - n) <= 0.005) return "P" + std::to_string(n);
+    }
     return inch_ ? plain(w / 25.4, 5) : plain(w, 3);
   }
   // VDS1 heights and widths: their 1-based place in the table, or the
@@ -337,7 +547,7 @@ class zdietextwriter {
     table->insert(it, v);
   }
   void collecttables() {
-    walkitems(run_, [&](zitem* item) {
+    auto visit = [&](zitem* item) {
       if (item->type != ITEM_LINE || asline(item)->typecode < 0) return;
       int code = 0;
       double w = 0.0;
@@ -345,7 +555,17 @@ class zdietextwriter {
       if (r == nullptr) return;
       insertsorted(r->ruleheight, &heights);
       insertsorted(w, &widths);
-    });
+    };
+    walkitems(run_, visit);
+    const zenviron* mainenv = run_.env;
+    const ztransform_tag mainplace = run_.transform;
+    for (const zoneup& e : run_.oneups) {
+      zenviron env;
+      enteroneup(&run_, e, &env);
+      walkitems(run_, visit);
+      run_.env = mainenv;
+      run_.transform = mainplace;
+    }
   }
   std::vector<double> heights, widths;
 
@@ -388,6 +608,164 @@ class zdietextwriter {
     }
     put(line);
   }
+  // DDES3 rule records of plain rules: they need no entry of the line style
+  // table, so their code text is "0".
+  void rule7(const zlineitem* l) {
+    if (l->typecode < 0) return;
+    int code = 0;
+    double w = 0.0;
+    const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w);
+    if (rec == nullptr || code == -2) return;
+    const zgeomline& g = l->geom;
+    if (!finiteline(g)) return;
+    const std::string layer = layername(l->typecode);
+    const std::string wt = width(w);
+    // Bridges: evenly spread ones as their count and width, bridges at
+    // insets or at their own places listed one by one after the record.
+    zbridgedata bd{};
+    const bool bridged = igetbridgedata_impl(l, &bd) == 1 && bd.count >= 1 && bd.kind >= 1;
+    const bool listed = bridged && (bd.kind == 2 || bd.kind == 3);
+    std::string counttext = "0";
+    if (listed) counttext = "-" + std::to_string(bd.count);
+    else if (bridged) counttext = std::to_string(bd.count) + " " + num(bd.width);
+    char line[512];
+    if (g.radius < 1e-6f) {
+      std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str(),
+                    counttext.c_str());
+    } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
+      const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
+                                      static_cast<double>(g.startx) - g.centrex) * kDegrees;
+      std::snprintf(line, sizeof line, "CIRCLE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.centrex).c_str(),
+                    num(g.centrey).c_str(), num(g.sweep < 0 ? -g.radius : g.radius).c_str(),
+                    plain(start, 4).c_str(), code, wt.c_str(), counttext.c_str());
+    } else {
+      std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
+                    num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), num(g.centrex).c_str(),
+                    num(g.centrey).c_str(), plain(g.sweep * kDegrees, 4).c_str(), code, wt.c_str(),
+                    counttext.c_str());
+    }
+    put(line);
+    if (!listed || !(g.length > 0)) return;
+    for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
+      zcoord_tag a{}, b{};
+      const float at = getbridgepoints(&g, &bd, i, &a, &b, false);
+      const float bw = bd.varying != 0 ? bd.widths[i - 1] : bd.width;
+      char r[120];
+      std::snprintf(r, sizeof r, "BRIDGE C %7.5f %s", at / g.length, num(bw).c_str());
+      put(r);
+    }
+  }
+  // A DDES3 text record: its anchor moved to the corner its DDES
+  // justification names, the height in units of 0.254 mm.
+  void text7(const ztextitem* t) {
+    int code = 20;
+    double w = 0.0;
+    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    const ztextcell& c = t->cell;
+    if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
+      return;
+    const double h = c.size, a = c.angle;
+    const double dw = 0.4 * h * std::cos(a) - 0.38 * h * std::sin(a);
+    const double dh = 0.38 * h * std::cos(a) + 0.4 * h * std::sin(a);
+    double x = c.anchorx, y = c.anchory;
+    int just = 3;
+    switch (t->justify) {
+      case 1: just = 6; y -= dh; break;
+      case 2: just = 9; x -= dw; y -= dh; break;
+      case 3: just = 2; x += dw; break;
+      case 4: just = 5; break;
+      case 5: just = 8; x -= dw; break;
+      case 6: just = 1; x += dw; y += dh; break;
+      case 7: just = 4; y += dh; break;
+      case 8: just = 7; x -= dw; y += dh; break;
+      default: x += dw; y -= dh; break;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "TEXT %s %s %s %s %s %d", layername(t->typecode).c_str(),
+                  plain(x * run_.scale, run_.decimals).c_str(), plain(y * run_.scale, run_.decimals).c_str(),
+                  plain(h / 0.254, 2).c_str(), plain(a * kDegrees, 2).c_str(), just);
+    put(line);
+    std::string body = ddestextconvert(textof(t));
+    // Line breaks of the text go out as the file's own.
+    size_t from = 0;
+    for (size_t nl = body.find('\n'); nl != std::string::npos; nl = body.find('\n', from)) {
+      put(body.substr(from, nl - from));
+      from = nl + 1;
+    }
+    put(body.substr(from));
+  }
+  void arrow7(const zarrowitem* a) {
+    const double v[] = {a->end.x, a->end.y, a->start.x, a->start.y, a->headsize / 1.1};
+    for (double x : v) {
+      if (!std::isfinite(x)) return;
+    }
+    put("ARROW ANNOTATION " + plain(v[0] * run_.scale, run_.decimals) + " " + plain(v[1] * run_.scale, run_.decimals) +
+        " " + plain(v[2] * run_.scale, run_.decimals) + " " + plain(v[3] * run_.scale, run_.decimals) + " " +
+        plain(v[4] * run_.scale, run_.decimals));
+  }
+  // Linear dimensions as DIMH (horizontal, or measured across the text) or
+  // DIMP (measured along the text), followed by the dimension's text.
+  void dimension7(const zdimitem* d) {
+    if (d->type != ITEM_DIM1) return;
+    const zdimpoints& p = d->pts;
+    const ztextcell& c = d->cell;
+    const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, c.anchorx, c.anchory, c.size, c.angle, p.e1, p.e2};
+    for (double x : v) {
+      if (!std::isfinite(x)) return;
+    }
+    const double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, len = std::hypot(dx, dy);
+    const double dot = len > 0 ? (dx * std::cos(c.angle) + dy * std::sin(c.angle)) / len : 0.0;
+    const bool horizontal = std::cos(c.angle) > 0.9999 || std::fabs(dot) < 0.99;
+    auto ext = [&](double e) {
+      return std::fabs(e) < c.size / 2 + 0.005 ? std::string("0") : plain(std::fabs(e) * run_.scale, run_.decimals);
+    };
+    auto at = [&](double x) { return plain(x * run_.scale, run_.decimals); };
+    put(std::string(horizontal ? "DIMH" : "DIMP") + " DIMENSIONS " + at(p.a.x) + " " + at(p.a.y) + " " + at(p.b.x) +
+        " " + at(p.b.y) + " " + at(c.anchorx) + " " + at(c.anchory) + " " + plain(c.size / 0.254, 2) + " " +
+        ext(p.e1) + " " + ext(p.e2));
+    const int n = d->textlen > 0 && d->textlen < kDimTextSize ? d->textlen : 0;
+    std::string body(d->text, static_cast<size_t>(n));
+    body = body.c_str();
+    if (body.empty()) {
+      // A measured dimension keeps no text of its own: take the drawn one.
+      zitem* drawn = nullptr;
+      igetplottextitem_impl(run_.env->document, getcurview(), const_cast<zdimitem*>(d), &drawn);
+      for (zitem* q = drawn; q != nullptr && body.empty(); q = q->next) {
+        if (q->type == ITEM_TEXT) body = textof(astext(q));
+      }
+      idelitemlist_impl(&drawn);
+    }
+    const std::string converted = ddestextconvert(body);
+    size_t from = 0;
+    for (size_t nl = converted.find('\n'); nl != std::string::npos; nl = converted.find('\n', from)) {
+      put(converted.substr(from, nl - from));
+      from = nl + 1;
+    }
+    put(converted.substr(from));
+  }
+  // The DDES3 layer of a rule by its rule type.
+  std::string layername(int code) const {
+    const int mode = run_.env->document != nullptr ? run_.env->document->docmode : 1;
+    if (code >= 100 && code <= 111) return "COUNTER";
+    if ((code >= 120 && code <= 134) || code == 225 || code == 226) return "SAMPLE";
+    if (code == 11 || code == 212) return "BLEED";
+    if (code == 85 || code == 213) return "COATING";
+    if (code >= 140 && code <= 169) return "CAM";
+    if (mode == 3 || mode == 6) {
+      if (code == 12 || code == 18 || (code >= 41 && code <= 79) || code == 93 || code == 94 || code == 96 ||
+          (code >= 170 && code <= 174) || (code >= 216 && code <= 218))
+        return "DIE";
+      if (code == 97 || code == 98) return "SHEET";
+      if ((code >= 175 && code <= 182) || code == 203 || code == 204) return "FSTRIP";
+      if (code >= 183 && code <= 194) return "MSTRIP";
+      return "ANNOTATION";
+    }
+    const int kind = code <= 272 ? getrulekind(code) : 0;
+    if (kind >= 2 && kind <= 5) return "MFG";
+    if (kind == 1 || code == 17) return "MAIN";
+    return "ANNOTATION";
+  }
   void text(const ztextitem* t) {
     int code = 20;
     double w = 0.0;
@@ -418,6 +796,14 @@ class zdietextwriter {
   FILE* file_ = nullptr;
 };
 
+// Tells readers that the one-up calls mirror as the file's maker chose.
+void putnotice(zdietextwriter& out, const char* prefix, const char* standard) {
+  out.put(std::string(prefix) + "The subroutine transformations in this file are not according to the " + standard +
+          " standard.");
+  out.put(std::string(prefix) + "They have been explicitly set this way by the person who created this file,");
+  out.put(std::string(prefix) + "so that it may be readable by systems that apply the transformation incorrectly.");
+}
+
 int writedietext(zexportrun& run, const char* path, bool inch) {
   zdietextwriter out(run, path, inch);
   if (!out.ok()) return -1;
@@ -425,11 +811,13 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   collectlayers(&run, &extent);
   const std::string name = designname(path);
   const bool created = run.tuning.header[10] == 0;
+  const bool notice = run.tuning.header[3] >= 1 && run.mirroredturned >= 1;
   if (run.kind == 1) {
     out.put("$BOF");
     out.put("V2");
     out.put("ORDER");
     if (created) out.put("I," + creationtext());
+    if (notice) putnotice(out, "I,", "CFF2");
     out.put("END");
     out.put("MAIN," + name);
     out.put(inch ? "UI" : "UM");
@@ -441,6 +829,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("$BOF");
     out.put("VDS1");
     out.put("I," + creationtext());
+    if (notice) putnotice(out, "I,", "CFF2");
     out.put("ORDER");
     out.put("END");
     out.put("MAIN," + name);
@@ -463,14 +852,52 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("DDES2");
     out.put(inch ? "N" : "M");
     if (created) out.put("\\ " + creationtext());
+    if (notice) putnotice(out, "\\ ", "DDES");
     out.put("*");
     out.put("MAIN");
   }
-  walkitems(run, [&](zitem* item) {
+  auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) out.rule(asline(item));
     else if (item->type == ITEM_TEXT) out.text(astext(item));
-  });
+  };
+  // DDES2 lists the calls after the designs; the others call in place.
+  std::vector<zincludeplace> calls;
+  auto call = [&](const zincludeplace& at) {
+    const int k = findoneup(run.oneups, at);
+    if (k < 0) return;
+    if (run.kind == 2) {
+      calls.push_back(at);
+      return;
+    }
+    const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
+    char line[700];
+    if (run.kind == 1)
+      std::snprintf(line, sizeof line, "C,%s,%s,%s,%s,%s,%s", c.name.c_str(), c.x.c_str(), c.y.c_str(),
+                    c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
+    else
+      std::snprintf(line, sizeof line, "INCLUDE DES%d %s %s %s %s %s %s", k + 1, " - ", c.x.c_str(), c.y.c_str(),
+                    c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
+    out.put(line);
+  };
+  walkitems(run, visit, true, call);
   out.put("END");
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (const zoneup& e : run.oneups) {
+    if (!msgok()) break;
+    zenviron env;
+    enteroneup(&run, e, &env);
+    if (run.kind == 2) {
+      out.put("*");
+      out.put(oneupname(e));
+    } else {
+      out.put("SUB," + oneupname(e));
+    }
+    walkitems(run, visit, true, call);
+    out.put("END");
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
   if (run.kind == 1 || run.kind == 3) {
     out.put("$EOF");
   } else {
@@ -478,9 +905,152 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put(name);
     out.put("MAIN");
     out.put("0 0 1 1 0 0 0 1 1");
+    for (const zincludeplace& at : calls) {
+      const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(findoneup(run.oneups, at))], at);
+      out.put(c.name);
+      out.put(c.x + " " + c.y + " 1 1 0 0 " + c.angle + " " + c.sx + " " + c.sy);
+    }
     out.put("END");
     out.put("EOF");
   }
+  const bool failed = !msgok();
+  if (!out.close() || failed) {
+    std::remove(path);
+    if (msgok()) setmsg("UIFWRT");
+    return 0;
+  }
+  return 1;
+}
+
+// A design text as DDES3 writes it: line breaks as a backslash ending the
+// line, braces the reader would take for codes escaped, at most 255 visible
+// characters (a cut text ends in "***").
+std::string ddestextconvert(const std::string& in) {
+  std::string out;
+  size_t visible = 0, limitpos = std::string::npos;
+  int trailing = 0;
+  auto add = [&](const std::string& piece, bool counts) {
+    if (counts) {
+      visible += 1;
+      trailing = 0;
+      if (visible == 256 && limitpos == std::string::npos) limitpos = out.size();
+    }
+    out += piece;
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (in.compare(i, 4, "{nl}") == 0) {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      out += "\\\n";
+      ++trailing;
+      i += 3;
+      continue;
+    }
+    if (c == '{') {
+      if (in.compare(i, 3, "{o}") == 0 || in.compare(i, 3, "{O}") == 0 || in.compare(i, 3, "{r}") == 0 ||
+          in.compare(i, 3, "{R}") == 0) {
+        add(std::string("{") + static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1]))) + "}", true);
+        i += 2;
+        continue;
+      }
+      int a = 0, b = 0, d = 0, used = 0;
+      if (std::sscanf(in.c_str() + i, "{%d+%d/%d}%n", &a, &b, &d, &used) == 3 && used > 0) {
+        add("{", true);
+        continue;
+      }
+      add("\\{", true);
+      continue;
+    }
+    if (c == '\\') {
+      add("\\\\", true);
+      continue;
+    }
+    add(std::string(1, c), true);
+  }
+  if (limitpos != std::string::npos) {
+    out.resize(limitpos);
+    trailing = 0;
+    // The last three characters become "*", line breaks left standing.
+    int marked = 0;
+    for (size_t k = out.size(); k > 0 && marked < 3; --k) {
+      if (out[k - 1] == '\n') {
+        --k;
+        continue;
+      }
+      out[k - 1] = '*';
+      ++marked;
+    }
+  }
+  while (trailing-- > 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, "\\\n") == 0) out.resize(out.size() - 2);
+  if (!out.empty() && out.back() == '\\' && (out.size() < 2 || out[out.size() - 2] != '\\')) out += ' ';
+  return out;
+}
+
+// The production line of a DDES3 file.
+std::string producedline() {
+  static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char version[10], build[10];
+  std::snprintf(version, sizeof version, "%.9s", gwork->versiontext);
+  std::snprintf(build, sizeof build, "%.9s", gwork->buildtext);
+  char out[160];
+  std::snprintf(out, sizeof out, "\\Produced by Ruxo-Graphics - PlenorCAD %s %s : %d %s %d %02d:%02d", version, build,
+                tm.tm_mday, tm.tm_mon >= 0 && tm.tm_mon < 12 ? months[tm.tm_mon] : "", tm.tm_year + 1900, tm.tm_hour,
+                tm.tm_min);
+  return out;
+}
+
+// DDES3 (kind 7): the main design and then each one-up as a DESIGN of its
+// own, the main design calling them by number.
+int writeddes3(zexportrun& run, const char* path, bool inch) {
+  zdietextwriter out(run, path, inch);
+  if (!out.ok()) return -1;
+  zsize_tag extent;
+  collectlayers(&run, &extent);
+  const std::string name = designname(path);
+  const zdoc_tag* doc = run.env->document;
+  const bool layout = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
+  out.put("DDES3.0");
+  out.put(producedline());
+  out.put(inch ? "I" : "M");
+  out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
+          out.num(extent.ymax));
+  auto visit = [&](zitem* item) {
+    if (item->type == ITEM_LINE) out.rule7(asline(item));
+    else if (item->type == ITEM_TEXT) out.text7(astext(item));
+    else if (item->type == ITEM_ARROW) out.arrow7(asarrow(item));
+    else if (item->type == ITEM_DIM1) out.dimension7(static_cast<const zdimitem*>(item));
+  };
+  auto call = [&](const zincludeplace& at) {
+    const int k = findoneup(run.oneups, at);
+    if (k < 0) return;
+    const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
+    char line[700];
+    std::snprintf(line, sizeof line, "INCLUDE DES%d %s %s %s %s %s %s", k + 1, " - ", c.x.c_str(), c.y.c_str(),
+                  c.angle.c_str(), c.sx.c_str(), c.sy.c_str());
+    out.put(line);
+  };
+  // The inside of the card faces up unless the design says otherwise; the
+  // print side is known only for the main design of a layout.
+  out.put(std::string(layout ? "LAYOUT LAYOUT" : "DESIGN DESIGN") + " I " + (layout ? "U" : "?") + " Y \\Plenor: " +
+          name);
+  walkitems(run, visit, true, call);
+  out.put("END");
+  const zenviron* mainenv = run.env;
+  const ztransform_tag mainplace = run.transform;
+  for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
+    zenviron env;
+    enteroneup(&run, run.oneups[k], &env);
+    out.put("DESIGN DES" + std::to_string(k + 1) + " I ? Y \\Plenor: " + oneupname(run.oneups[k]));
+    walkitems(run, visit, true, call);
+    out.put("END");
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
+  out.put("EOF");
   const bool failed = !msgok();
   if (!out.close() || failed) {
     std::remove(path);
@@ -514,7 +1084,7 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   // Illustrator 3, and Illustrator 8 for an EPSF keyword of another version.
   if (format == 5 || (format == 6 && haskey(KEY_EPSF)))
     return writeillustratorfile(section, filename, tuning, format, transform);
-  if (format != 4 && format != 1 && format != 2 && format != 3) {
+  if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) {
     setmsg("NOTIMP");
     return 0;
   }
@@ -541,5 +1111,9 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   run.scale = inch ? 1.0 / 25.4 : 1.0;
   run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];
   run.snap = inch && run.tuning.header[4] != 0;
+  run.useoneups = !run.haswindow;
+  if (run.useoneups) collectoneups(&run);
+  if (!msgok()) return 0;
+  if (format == 7) return writeddes3(run, filename, inch);
   return format == 4 ? writedxf(run, filename) : writedietext(run, filename, inch);
 }

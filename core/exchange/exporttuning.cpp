@@ -308,6 +308,30 @@ int readexporttuning(int kind, int wanted, const char* filename, zexporttuning* 
   return parseexporttuning(kind, wanted, text.data(), static_cast<long>(text.size()), tuning);
 }
 
+int ddes3linecode(int code) {
+  struct range {
+    int from, to, out;  // out < 0: code + out
+  };
+  static const range table[] = {
+      {1, 1, 101},     {19, 19, 101},   {261, 261, 101}, {2, 2, 102},     {3, 3, 103},     {7, 7, 103},
+      {4, 4, 104},     {5, 6, 105},     {8, 8, 117},     {9, 9, 107},     {10, 10, 10},    {11, 11, 11},
+      {212, 212, 11},  {12, 12, 150},   {172, 174, 150}, {13, 13, 100},   {14, 14, 80},    {15, 15, 106},
+      {16, 16, 108},   {17, 17, 152},   {18, 18, 199},   {85, 85, 12},    {213, 213, 12},  {92, 92, 312},
+      {183, 183, 312}, {93, 93, 112},   {94, 94, 114},   {95, 95, 302},   {175, 175, 302}, {96, 96, 113},
+      {98, 98, 13},    {100, 100, 201}, {101, 101, 202}, {102, 102, 203}, {103, 103, 204}, {104, 104, 205},
+      {105, 105, 206}, {106, 106, 207}, {107, 107, 299}, {108, 108, 203}, {109, 109, 213}, {110, 110, 214},
+      {111, 111, 210}, {120, 134, -119}, {140, 169, -139}, {170, 170, 151}, {171, 171, 153}, {217, 217, 153},
+      {176, 176, 301}, {177, 177, 305}, {192, 192, 305}, {178, 178, 399}, {193, 193, 399}, {197, 197, 399},
+      {179, 179, 300}, {194, 194, 300}, {184, 184, 306}, {185, 185, 308}, {186, 187, 311}, {191, 191, 310},
+      {195, 196, 303}, {198, 198, 407}, {199, 199, 402}, {200, 200, 400}, {202, 202, 400}, {201, 201, 499},
+      {211, 211, 800}, {216, 216, 154}, {218, 218, 115}, {219, 219, 116}, {220, 220, 501}, {221, 221, 500},
+      {222, 222, 599}, {223, 223, 119}, {224, 224, 118}, {225, 226, -209}};
+  for (const range& r : table) {
+    if (code >= r.from && code <= r.to) return r.out < 0 ? code + r.out : r.out;
+  }
+  return 0;
+}
+
 const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagbyte, const zruletype* special,
                                           int* code, int* auxnumber, double* width, bool* exactmatch) {
   const zexporttunerecord* found = nullptr;
@@ -340,6 +364,8 @@ const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagb
     *code = -2;
   } else if (found->exportcode >= 0 || found->exportcode == -2) {
     *code = found->exportcode;
+  } else if (tuning->kind == 7) {
+    *code = ddes3linecode(*code);
   }
   if (auxnumber != nullptr) *auxnumber = found->auxnumber;
   if (found->outwidth >= 0.0) *width = found->outwidth;

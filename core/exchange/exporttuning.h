@@ -66,6 +66,9 @@ const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagb
 const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_tag* doc, const zlineitem* item,
                                               int* code, double* width, int* auxnumber = nullptr);
 
+// The DDES3 line code of a plain rule type code; 0 for codes it has none.
+int ddes3linecode(int code);
+
 // A number as the exchange files write it: at most decimals places, no
 // trailing zeros, optionally snapped to 1/64. out holds at least 40 bytes.
 void formatexportnum(double value, int decimals, bool snap, char* out);

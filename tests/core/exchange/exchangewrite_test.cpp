@@ -6,15 +6,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/exchange/ddes3read.h"
+#include "core/exchange/drawingexchange.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
 #include "core/geom/primitives.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruletypes.h"
@@ -452,6 +456,296 @@ TEST_F(DieFormats, Cff2AndDdes2) {
   EXPECT_EQ(v[7], "G,LS,1,71");
   EXPECT_TRUE(has(v, "A,1,1,1,-1,10,0,0,-10,0,0,-1,0,0"));
   EXPECT_EQ(v.back(), "$EOF");
+}
+
+}  // namespace
+
+namespace {
+
+// A layout whose working section places the design ONE.QRD (one 10 mm line)
+// three times: as it stands, stretched twice in x, and scaled by 2.
+class ExchangeOneUps : public ExchangeWrite {
+ protected:
+  void SetUp() override {
+    ExchangeWrite::SetUp();
+    initdoc(&oneup_);
+    std::strcpy(oneup_.docfilename, "ONE.QRD");
+    oneup_.rootsection = newnamedtreenode("");
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = 1;
+    l->typecode = 1;
+    l->geom.radius = -1.0f;
+    l->geom.endx = 10.0f;
+    l->geom.length = 10.0f;
+    zitemtree* n = nullptr;
+    additemnode(&oneup_, item, oneup_.rootsection, &n);
+    const ztransform_tag places[] = {{0, 0, 1, 0, 0, 1}, {50, 0, 2, 0, 0, 1}, {100, 0, 2, 0, 0, 2}};
+    for (int i = 0; i < 3; ++i) {
+      zitem* si = newsectionitem();
+      zsectionitem* s = assection(si);
+      s->itemnum = static_cast<uint16_t>(10 + i);
+      std::memcpy(s->name, "ONE       ", 10);
+      s->include = 1;
+      std::strcpy(s->u.filename, "ONE.QRD");
+      s->placement = places[i];
+      addincludenode(si, &oneup_, view_.workenv.node);
+      ideleteitem_impl(&si);
+    }
+  }
+  void TearDown() override {
+    ExchangeWrite::TearDown();
+    freedoc(&oneup_);
+  }
+  zdoc_tag oneup_{};
+};
+
+TEST_F(ExchangeOneUps, SubDesignsAndTheirCalls) {
+  ASSERT_EQ(run("SAVE L.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("L.CF2")));
+  EXPECT_TRUE(has(c, "C,ONE,5,0,0,1,1"));
+  EXPECT_TRUE(has(c, "C,ONEa,60,0,0,1,1"));
+  EXPECT_TRUE(has(c, "C,ONE,110,0,0,2,2"));
+  const std::vector<std::string> tail(c.end() - 7, c.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"SUB,ONE", "L,0,1,-1,-5,0,5,0,0,0", "END", "SUB,ONEa",
+                                            "L,0,1,-1,-10,0,10,0,0,0", "END", "$EOF"}));
+
+  ASSERT_EQ(run("SAVE L.DS2 DDES2"), "      ");
+  const auto d = lines(readfile(path("L.DS2")));
+  EXPECT_TRUE(has(d, "ONEa"));
+  const std::vector<std::string> dt(d.end() - 12, d.end());
+  EXPECT_EQ(dt, (std::vector<std::string>{"%", "L", "MAIN", "0 0 1 1 0 0 0 1 1", "ONE", "5 0 1 1 0 0 0 1 1", "ONEa",
+                                          "60 0 1 1 0 0 0 1 1", "ONE", "110 0 1 1 0 0 0 2 2", "END", "EOF"}));
+
+  ASSERT_EQ(run("SAVE L.DXF DXF"), "      ");
+  const auto g = groups(readfile(path("L.DXF")));
+  EXPECT_EQ(count(g, 0, "BLOCK"), 2);
+  EXPECT_EQ(count(g, 0, "INSERT"), 3);
+  EXPECT_EQ(count(g, 2, "ONEa"), 2);  // the block and its insert
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(path("L.DXF")), "INSERT INSERT INSERT");
+  }
+
+  // With a window the placed designs are part of the main design.
+  ASSERT_EQ(run("SAVE W.CF2 CFF2 WINDOW -50,-50 200,50"), "      ");
+  const auto w = lines(readfile(path("W.CF2")));
+  EXPECT_FALSE(hasprefix(w, "C,"));
+  EXPECT_FALSE(hasprefix(w, "SUB,"));
+  EXPECT_TRUE(has(w, "L,0,1,-1,100,0,120,0,0,0")) << readfile(path("W.CF2"));
+}
+
+}  // namespace
+
+namespace {
+
+// What the DDES3 reader makes of a file: its message code and the rules seen.
+std::string ddes3readback(const std::string& file, std::vector<zddes3seen>* seen) {
+  ddes3observer = [&](const zddes3seen& s) {
+    if (s.kind == 1) seen->push_back(s);
+  };
+  clearmsg();
+  iddes3checkfile_impl(file.c_str(), nullptr);
+  ddes3observer = nullptr;
+  const std::string code = msgok() ? "      " : std::string(gwork->messagecode, 6);
+  clearmsg();
+  return code;
+}
+
+TEST_F(DieFormats, Ddes3RulesReadBack) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
+  const std::string two = tuning("P.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n* * 0.7112\n");
+  ASSERT_EQ(run("SAVE BOX.DS3 DDES3 TUNE " + two), "      ");
+  const auto d = lines(readfile(path("BOX.DS3")));
+  ASSERT_GE(d.size(), 8u);
+  EXPECT_EQ(d[0], "DDES3.0");
+  EXPECT_EQ(d[1].rfind("\\Produced by Ruxo-Graphics - PlenorCAD ", 0), 0u);
+  EXPECT_EQ(d[2], "M");
+  EXPECT_EQ(d[3].rfind("SIZE ", 0), 0u);
+  EXPECT_EQ(d[4], "DESIGN DESIGN I ? Y \\Plenor: BOX.DS3");
+  // Rule type 1 is the DDES3 cutting code 101.
+  // The typed rectangle has its automatic bridges: count and width follow.
+  EXPECT_TRUE(has(d, "LINE MAIN 0 0 100 0 101 0 P2 2 4.762")) << readfile(path("BOX.DS3"));
+  EXPECT_TRUE(hasprefix(d, "CIRCLE MAIN 50 25 15 "));
+  EXPECT_TRUE(has(d, "ARC MAIN 10 0 0 -10 0 0 -90 101 0 P2 0"));
+  EXPECT_EQ(d[d.size() - 2], "END");
+  EXPECT_EQ(d.back(), "EOF");
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("BOX.DS3"), &seen), "      ");
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_FLOAT_EQ(seen[0].x2, 100.0f);
+  EXPECT_EQ(seen[0].value, 2);
+
+  // A width of no whole pointage goes in millimetres, or inches with INCH.
+  const std::string odd = tuning("Q.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n* * 0.75\n");
+  ASSERT_EQ(run("SAVE Q.DS3 DDES3 TUNE " + odd), "      ");
+  EXPECT_TRUE(hasprefix(lines(readfile(path("Q.DS3"))), "LINE MAIN 0 0 100 0 101 0 0.75 2 "));
+  ASSERT_EQ(run("SAVE QI.DS3 DDES3 INCH TUNE " + odd), "      ");
+  const auto qi = lines(readfile(path("QI.DS3")));
+  EXPECT_EQ(qi[2], "I");
+  EXPECT_TRUE(has(qi, "LINE MAIN 0 0 3.93701 0 101 0 0.02953 2 0.1875")) << readfile(path("QI.DS3"));
+  std::vector<zddes3seen> inch;
+  EXPECT_EQ(ddes3readback(path("QI.DS3"), &inch), "      ");
+  ASSERT_GE(inch.size(), 1u);
+  EXPECT_NEAR(inch[0].x2, 100.0f, 0.001f);
+}
+
+TEST_F(ExchangeOneUps, Ddes3DesignsAndIncludes) {
+  ASSERT_EQ(run("SAVE L.DS3 DDES3"), "      ");
+  const auto d = lines(readfile(path("L.DS3")));
+  EXPECT_TRUE(has(d, "INCLUDE DES1  -  5 0 0 1 1")) << readfile(path("L.DS3"));
+  EXPECT_TRUE(has(d, "INCLUDE DES2  -  60 0 0 1 1"));
+  EXPECT_TRUE(has(d, "INCLUDE DES1  -  110 0 0 2 2"));
+  EXPECT_TRUE(has(d, "DESIGN DES1 I ? Y \\Plenor: ONE"));
+  EXPECT_TRUE(has(d, "DESIGN DES2 I ? Y \\Plenor: ONEa"));
+  EXPECT_TRUE(has(d, "LINE MAIN -10 0 10 0 101 0 0 0"));
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("L.DS3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3BridgeColumnsAndRecords) {
+  for (int kind : {1, 2}) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->itemnum = static_cast<uint16_t>(100 + kind);
+    l->typecode = 1;
+    l->geom.radius = -1.0f;
+    l->geom.starty = l->geom.endy = 10.0f * kind;
+    l->geom.endx = 100.0f;
+    l->geom.length = 100.0f;
+    zbridgedata* rec = allocbridgedata(kind, 3, 0, 0);
+    rec->width = 0.5f;
+    rec->centres[0] = 10.0f;  // the inset of the outer bridges
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = static_cast<uint8_t>(kind);
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, view_.workenv.node, &n);
+  }
+  ASSERT_EQ(run("SAVE B.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("B.DS3"));
+  const auto d = lines(text);
+  size_t even = d.size(), apart = d.size();
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].rfind("LINE MAIN 0 10 100 10 101 0 ", 0) == 0) even = i;
+    if (d[i].rfind("LINE MAIN 0 20 100 20 101 0 ", 0) == 0) apart = i;
+  }
+  ASSERT_LT(even, d.size()) << text;
+  ASSERT_LT(apart + 3, d.size()) << text;
+  EXPECT_EQ(d[even].substr(d[even].size() - 6), " 3 0.5");
+  EXPECT_EQ(d[apart].substr(d[apart].size() - 3), " -3");
+  for (size_t i = apart + 1; i <= apart + 3; ++i) {
+    ASSERT_EQ(d[i].rfind("BRIDGE C ", 0), 0u) << d[i];
+    const double at = std::atof(d[i].c_str() + 9);
+    EXPECT_GT(at, 0.0);
+    EXPECT_LT(at, 1.0);
+    EXPECT_EQ(d[i].substr(d[i].size() - 4), " 0.5");
+  }
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("B.DS3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3TextsReadBack) {
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  ASSERT_EQ(run("TEXT 'A{nl}B {x} 50{o} 1\\2' POSITION 20,30 SIZE 2.54"), "      ");
+  std::string long300(300, 'W');
+  ASSERT_EQ(run("TEXT '" + long300 + "' POSITION 0,60 SIZE 2"), "      ");
+  zitem* arrow = nullptr;
+  allocitem(&arrow, ITEM_ARROW);
+  zarrowitem* a = asarrow(arrow);
+  a->itemnum = 90;
+  a->typecode = 1;
+  a->start = {10, 80};
+  a->end = {40, 80};
+  a->headsize = 2.2f;
+  zitemtree* n = nullptr;
+  additemnode(&doc_, arrow, view_.workenv.node, &n);
+  ASSERT_EQ(run("SAVE T.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("T.DS3"));
+  EXPECT_TRUE(has(lines(text), "ARROW ANNOTATION 40 80 10 80 2")) << text;
+  const auto d = lines(text);
+  EXPECT_TRUE(has(d, "ABC")) << text;
+  EXPECT_TRUE(has(d, "A\\")) << text;
+  EXPECT_TRUE(has(d, "B \\{x} 50{O} 1\\\\2")) << text;
+  EXPECT_TRUE(has(d, std::string(252, 'W') + "***")) << text;
+  EXPECT_TRUE(hasprefix(d, "TEXT ")) << text;
+  std::vector<zddes3seen> seen;
+  ddes3observer = [&](const zddes3seen& s) {
+    if (s.kind == 2) seen.push_back(s);
+  };
+  clearmsg();
+  iddes3checkfile_impl(path("T.DS3").c_str(), nullptr);
+  ddes3observer = nullptr;
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NEAR(seen[0].x, 5.0f, 0.01f);
+  EXPECT_NEAR(seen[0].y, 5.0f, 0.01f);
+  EXPECT_NEAR(seen[0].value, 3.0f, 0.01f);
+  EXPECT_NEAR(seen[1].value, 2.54f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeOneUps, MirroredAndTurnedCallsGetTheNotice) {
+  zitem* si = newsectionitem();
+  zsectionitem* s = assection(si);
+  s->itemnum = 20;
+  std::memcpy(s->name, "ONE       ", 10);
+  s->include = 1;
+  std::strcpy(s->u.filename, "ONE.QRD");
+  s->placement = ztransform_tag{150, 0, 0, 1, 1, 0};  // mirrored across the diagonal
+  addincludenode(si, &oneup_, view_.workenv.node);
+  ideleteitem_impl(&si);
+  const std::string notice = "The subroutine transformations in this file are not according to the ";
+  const std::string set = tuning("N.TUN", "#ExportTuning V1.0\n5 3 0 1 0 1 0 0 0 0 0\nall * * * * *\n* * * \n");
+  ASSERT_EQ(run("SAVE N.CF2 CFF2 TUNE " + set), "      ");
+  const auto c = lines(readfile(path("N.CF2")));
+  EXPECT_TRUE(has(c, "I," + notice + "CFF2 standard."));
+  // The mirrored call: a mirror in x, then turned by 270 degrees.
+  EXPECT_TRUE(has(c, "C,ONE,150,5,270,-1,1")) << readfile(path("N.CF2"));
+  ASSERT_EQ(run("SAVE N.DS2 DDES2 TUNE " + set), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("N.DS2"))), "\\ " + notice + "DDES standard."));
+  ASSERT_EQ(run("SAVE N.DS3 DDES3 TUNE " + set), "      ");
+  EXPECT_FALSE(readfile(path("N.DS3")).find(notice) != std::string::npos);
+  // Without the tuning number no notice.
+  ASSERT_EQ(run("SAVE M.CF2 CFF2"), "      ");
+  EXPECT_EQ(readfile(path("M.CF2")).find(notice), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DieFormats, Ddes3HorizontalDimension) {
+  ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");
+  ASSERT_EQ(run("DISTANCE (0,0) (30,40) AT 0"), "      ");
+  ASSERT_EQ(run("SAVE DM.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("DM.DS3"));
+  const auto d = lines(text);
+  size_t at = d.size();
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (d[i].rfind("DIMH DIMENSIONS ", 0) == 0) at = i;
+  }
+  ASSERT_LT(at + 1, d.size()) << text;
+  EXPECT_NE(d[at + 1].find("30"), std::string::npos) << text;
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("DM.DS3"), &seen), "      ") << text;
 }
 
 }  // namespace

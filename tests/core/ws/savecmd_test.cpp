@@ -82,11 +82,11 @@ TEST_F(SaveCmd, NamesAndWriters) {
       {"SAVE '" + path("N1.QRD") + "' OLD 12", "UIFSIZ"},
       {"SAVE '" + path("N3.PDF") + "' PDF", "PDFINT"},
       {"SAVE '" + path("N4.EPS") + "' EPSF", "NOTIMP"},
-      {"SAVE '" + path("N5.DS3") + "' DDES3", "NOTIMP"},
+      {"SAVE '" + path("N5.DS3") + "' DDES3", "      "},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
   EXPECT_EQ(readfile(there), "old");
-  EXPECT_EQ(strayfiles({"THERE.QRD"}), 0);
+  EXPECT_EQ(strayfiles({"THERE.QRD", "N5.DS3"}), 0);
 
   setsettingoverride("RECDEFS", QB_DATA_DIR "/recdefs.bin");
   const std::string old = path("OLD.WS");
