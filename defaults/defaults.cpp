@@ -377,7 +377,7 @@ CTableData* CTableDefaults::FindRow(const std::string& name) const {
   return nullptr;
 }
 
-CTableData::CTableData(CTableDefaults* table, std::string name, std::string corepath)
+CTableData::CTableData(CDefaultContainer* table, std::string name, std::string corepath)
     : CDefaultData(table, std::move(name), std::move(corepath)) {}
 
 CParameterSetTableData::CParameterSetTableData(CTableDefaults* table, std::string name, std::string corepath)

@@ -389,6 +389,10 @@ class CDefaultContainer : public CDefault {
   virtual bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines);
   // A group below a parameter set (it is stored with the set's row).
   virtual bool IsParameterData() const { return false; }
+  // Called once the group's own values have been read, from any source:
+  // a group whose children depend on those values (a count of entries)
+  // makes the missing ones here. True when it added children.
+  virtual bool AfterValuesRead() { return false; }
 
   void SetModified(bool on = true);
   bool IsModified() const { return modified_ != 0; }
@@ -462,7 +466,8 @@ class CTableDefaults : public CDefaultContainer {
 // A row of a table: its key name and label text are its name.
 class CTableData : public CDefaultData {
  public:
-  CTableData(CTableDefaults* table, std::string name, std::string corepath = std::string());
+  // A row's parent is its table, or for the entries of a row, the row.
+  CTableData(CDefaultContainer* table, std::string name, std::string corepath = std::string());
   const char* ClassName() const override { return "CTableData"; }
   uint32_t GetLabelId() const override { return 0; }
 };

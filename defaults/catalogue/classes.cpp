@@ -20,6 +20,7 @@
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/radios.h"
@@ -241,6 +242,7 @@ const std::map<std::string, maker>& makers() {
       {"CMovieOptionsDef", make<CMovieOptionsDef>},
       {"CNCExportTuningFileTable", make<CNCExportTuningFileTable>},
       {"CNCImportTuningFileTable", make<CNCImportTuningFileTable>},
+      {"CNickFormulaDefaults", make<CNickFormulaDefaults>},
       {"CNickFormulasTable", make<CNickFormulasTable>},
       {"CNickStylesTable", make<CNickStylesTable>},
       {"CNudgeOpt", make<CNudgeOpt>},

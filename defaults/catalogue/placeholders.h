@@ -6,6 +6,7 @@
 // Groups once kept here now have their own headers; who includes this one
 // still sees them.
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/plotstyles.h"
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
@@ -29,8 +30,6 @@ QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
 QB_PLACEHOLDER_GROUP(CHatchCatalog, CTableDefaults, "Hatch Catalog", 23158)
 QB_PLACEHOLDER_GROUP(CSheetUtilization, CDefaultSet, "Sheet Utilization Defaults", 24617)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
-QB_PLACEHOLDER_GROUP(CNickFormulasTable, CTableDefaults, "Nick Formulas", 24274)
-QB_PLACEHOLDER_GROUP(CNickStylesTable, CTableDefaults, "Nick Styles", 24277)
 QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
 QB_PLACEHOLDER_GROUP(CRubberTypesTable, CTableDefaults, "Rubber Types", 18280)
