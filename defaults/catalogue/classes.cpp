@@ -20,6 +20,7 @@
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/layoutboards.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
@@ -228,7 +229,10 @@ const std::map<std::string, maker>& makers() {
       {"CLineTypeLabelDefaults", make<CLineTypeLabelDefaults>},
       {"CLineTypeLabelOpt", make<CLineTypeLabelOpt>},
       {"CLocalTempDir", make<CLocalTempDir>},
+      {"CLayoutGutterDefaults", make<CLayoutGutterDefaults>},
+      {"CLowerSizeDefaults", make<CLowerSizeDefaults>},
       {"CLowerStripDiePressDefaults", make<CLowerStripDiePressDefaults>},
+      {"CLowerStripManDefaults", make<CLowerStripManDefaults>},
       {"CMRUFileList", make<CMRUFileList>},
       {"CMRUProjectList", make<CMRUProjectList>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
@@ -311,8 +315,10 @@ const std::map<std::string, maker>& makers() {
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
       {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
       {"CWoodAlignment", make<CWoodAlignment>},
+      {"CWoodCornersTabs", make<CWoodCornersTabs>},
       {"CWoodCorners", make<CWoodCorners>},
       {"CWoodDimensions", make<CWoodDimensions>},
+      {"CWoodEdge", make<CWoodEdge>},
   };
   return table;
 }

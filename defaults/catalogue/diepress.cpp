@@ -13,6 +13,8 @@
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/layoutboards.h"
+#include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/radios.h"
 
 using namespace qbdef;
@@ -146,6 +148,10 @@ CPressDefaults::CPressDefaults(CDefaultContainer* parent, std::string keyname)
 CLowerStripDiePressDefaults::CLowerStripDiePressDefaults(CDefaultContainer* parent, std::string keyname)
     : CDefaultSet(parent, std::move(keyname), "") {
   SetCorePath("fstr.wood.");
+  Add(new CWoodAlignment(this, ""));
+  Add(new CWoodDimensions(this, ""));
+  Add(new CWoodEdge(this, ""));
+  Add(new CLowerSizeDefaults(this, ""));
 }
 
 CUpperStripDiePressDefaults::CUpperStripDiePressDefaults(CDefaultContainer* parent, std::string keyname)

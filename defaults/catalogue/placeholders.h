@@ -42,3 +42,27 @@ QB_PLACEHOLDER_GROUP(CIntelLayDieCost, CDefaultData, "Die Cost", 23479)
 QB_PLACEHOLDER_GROUP(CIntelLayInkCostDef, CDefaultData, "Ink Cost", 23740)
 QB_PLACEHOLDER_GROUP(CIntelLayQuantModeDef, CDefaultData, "Quantities Mode", 23741)
 QB_PLACEHOLDER_GROUP(CIntelLayLocalization, CDefaultData, "Localization", 23481)
+
+// Wood groups of the lower stripping boards whose items are declared with
+// the other wood groups; they keep their place, names and paths.
+class CWoodEdge : public CDefaultData {
+ public:
+  explicit CWoodEdge(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
+      : CDefaultData(parent, std::move(keyname), "") {
+    SetCorePath("^");
+  }
+  const char* ClassName() const override { return "CWoodEdge"; }
+  std::string FixedKeyName() const override { return "Wood edge"; }
+  uint32_t GetLabelId() const override { return 23203; }
+};
+
+class CWoodCornersTabs : public CDefaultData {
+ public:
+  explicit CWoodCornersTabs(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
+      : CDefaultData(parent, std::move(keyname), "") {
+    SetCorePath("fstr.");
+  }
+  const char* ClassName() const override { return "CWoodCornersTabs"; }
+  std::string FixedKeyName() const override { return "Wood corners"; }
+  uint32_t GetLabelId() const override { return 18123; }
+};
