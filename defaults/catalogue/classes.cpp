@@ -27,6 +27,7 @@
 #include "defaults/catalogue/radios.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/rubber.h"
 #include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/stripping.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -277,7 +278,18 @@ const std::map<std::string, maker>& makers() {
       {"CReferencePt", make<CReferencePt>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
       {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
+      {"CRubberBoltHolesDef", make<CRubberBoltHolesDef>},
+      {"CRubberBreakerKnivesDef", make<CRubberBreakerKnivesDef>},
+      {"CRubberCoverDef", make<CRubberCoverDef>},
+      {"CRubberCreaseMaskDef", make<CRubberCreaseMaskDef>},
+      {"CRubberCutCreaseDef", make<CRubberCutCreaseDef>},
+      {"CRubberGeneralDefaults", make<CRubberGeneralDefaults>},
+      {"CRubberItemDefaults", make<CRubberItemDefaults>},
+      {"CRubberLayoutDefaults", make<CRubberLayoutDefaults>},
+      {"CRubberParameters", make<CRubberParameters>},
       {"CRubberParamSets", make<CRubberParamSets>},
+      {"CRubberSeparatorsDefaults", make<CRubberSeparatorsDefaults>},
+      {"CRubberTypesDefaults", make<CRubberTypesDefaults>},
       {"CRubberTypesTable", make<CRubberTypesTable>},
       {"CRuleLabelsDef", make<CRuleLabelsDef>},
       {"CRuleLengthDlgSetting", make<CRuleLengthDlgSetting>},

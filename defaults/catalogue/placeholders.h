@@ -7,6 +7,7 @@
 // still sees them.
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/nicks.h"
+#include "defaults/catalogue/rubber.h"
 #include "defaults/catalogue/plotstyles.h"
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
@@ -32,8 +33,6 @@ QB_PLACEHOLDER_GROUP(CSheetUtilization, CDefaultSet, "Sheet Utilization Defaults
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
 QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
-QB_PLACEHOLDER_GROUP(CRubberTypesTable, CTableDefaults, "Rubber Types", 18280)
-QB_PLACEHOLDER_GROUP(CRubberParamSets, CTableDefaults, "Rubber parameter sets", 18287)
 QB_PLACEHOLDER_GROUP(CPortivoDefaults, CDefaultSet, "Portivo", 18399)
 QB_PLACEHOLDER_GROUP(CMenuPlugInTable, CTableDefaults, "Menu PlugIns", 20218)
 QB_PLACEHOLDER_GROUP(CIntelLayOverrun, CDefaultData, "Overrun", 23477)
