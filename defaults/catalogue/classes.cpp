@@ -28,6 +28,7 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/stripping.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -297,6 +298,9 @@ const std::map<std::string, maker>& makers() {
       {"CScreenColorDefaults", make<CScreenColorDefaults>},
       {"CSheetEdge", make<CSheetEdge>},
       {"CSheetSize", make<CSheetSize>},
+      {"CSheetLayoutParams", make<CSheetLayoutParams>},
+      {"CSheetSizeRoundingDef", make<CSheetSizeRoundingDef>},
+      {"CStandardSheetSizes", make<CStandardSheetSizes>},
       {"CSheetUtilization", make<CSheetUtilization>},
       {"CShortcuts", make<CShortcuts>},
       {"CShortcutsProfile", make<CShortcutsProfile>},

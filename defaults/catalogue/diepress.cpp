@@ -172,9 +172,6 @@ CWoodDimensions::CWoodDimensions(CDefaultContainer* parent, std::string keyname)
   SetCorePath("^");
 }
 
-CSheetSize::CSheetSize(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
-
 CSheetEdge::CSheetEdge(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {}
 

@@ -8,6 +8,7 @@
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/plotstyles.h"
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
@@ -29,7 +30,6 @@ QB_PLACEHOLDER_GROUP(CIntelligentCountersTable, CTableDefaults, "Counter paramet
 QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
 QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
 QB_PLACEHOLDER_GROUP(CHatchCatalog, CTableDefaults, "Hatch Catalog", 23158)
-QB_PLACEHOLDER_GROUP(CSheetUtilization, CDefaultSet, "Sheet Utilization Defaults", 24617)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
 QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
