@@ -474,3 +474,11 @@ bool IsInchFactor(float factor) { return std::fabs(factor - 25.4f) < 0.005f; }
 std::string DefaultsStoreKey(const std::string& keypath) {
   return keypath.empty() ? std::string("Software\\Plenor\\Quorbyx") : "Software\\Plenor\\Quorbyx\\" + keypath;
 }
+
+void CDefaultContainer::RestoreFactoryValues() {
+  for (CDefault* child : children_) {
+    if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->RestoreFactoryValues();
+    else static_cast<CCADDefault*>(child)->Reset();
+  }
+  SetModified(true);
+}

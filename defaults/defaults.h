@@ -393,6 +393,9 @@ class CDefaultContainer : public CDefault {
   // a group whose children depend on those values (a count of entries)
   // makes the missing ones here. True when it added children.
   virtual bool AfterValuesRead() { return false; }
+  // Every value of the group and of those below it back to its factory
+  // value; the group is marked changed.
+  virtual void RestoreFactoryValues();
 
   void SetModified(bool on = true);
   bool IsModified() const { return modified_ != 0; }

@@ -35,12 +35,6 @@ QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
 QB_PLACEHOLDER_GROUP(CPortivoDefaults, CDefaultSet, "Portivo", 18399)
 QB_PLACEHOLDER_GROUP(CMenuPlugInTable, CTableDefaults, "Menu PlugIns", 20218)
-QB_PLACEHOLDER_GROUP(CIntelLayOverrun, CDefaultData, "Overrun", 23477)
-QB_PLACEHOLDER_GROUP(CIntelLaySheet, CDefaultData, "Sheet", 23478)
-QB_PLACEHOLDER_GROUP(CIntelLayDieCost, CDefaultData, "Die Cost", 23479)
-QB_PLACEHOLDER_GROUP(CIntelLayInkCostDef, CDefaultData, "Ink Cost", 23740)
-QB_PLACEHOLDER_GROUP(CIntelLayQuantModeDef, CDefaultData, "Quantities Mode", 23741)
-QB_PLACEHOLDER_GROUP(CIntelLayLocalization, CDefaultData, "Localization", 23481)
 
 // Wood groups of the lower stripping boards whose items are declared with
 // the other wood groups; they keep their place, names and paths.
