@@ -34,3 +34,13 @@ CLowerStripManDefaults::CLowerStripManDefaults(CDefaultContainer* parent, std::s
   SetCorePath("fstr.");
   Add(new CWoodCornersTabs(this, ""));
 }
+
+CStripManDefaults::CStripManDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "") {
+  SetCorePath("strip.");
+  Add(new CStrippingGeneral(this, ""));
+  Add(new CStrippingBridges(this, ""));
+  Add(new CStrippingHookOptions(this, ""));
+  Add(new CStrippingHookDimensions(this, ""));
+  Add(new CStrippingEdge(this, ""));
+}

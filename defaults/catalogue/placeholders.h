@@ -59,3 +59,24 @@ class CWoodCornersTabs : public CDefaultData {
   std::string FixedKeyName() const override { return "Wood corners"; }
   uint32_t GetLabelId() const override { return 18123; }
 };
+
+// The stripping-rule groups, declared with their items elsewhere; each
+// keeps its names and its own "strip." prefix.
+#define QB_STRIP_PLACEHOLDER(cls, key, label)                                                    \
+  class cls : public CDefaultData {                                                              \
+   public:                                                                                       \
+    explicit cls(CDefaultContainer* parent = nullptr, std::string keyname = std::string())       \
+        : CDefaultData(parent, std::move(keyname), "") {                                         \
+      SetCorePath("strip.");                                                                     \
+    }                                                                                            \
+    const char* ClassName() const override { return #cls; }                                      \
+    std::string FixedKeyName() const override { return key; }                                    \
+    uint32_t GetLabelId() const override { return label; }                                       \
+    bool IsInTable() const override { return true; }                                             \
+  };
+QB_STRIP_PLACEHOLDER(CStrippingGeneral, "General", 26649)
+QB_STRIP_PLACEHOLDER(CStrippingBridges, "Bridges", 26652)
+QB_STRIP_PLACEHOLDER(CStrippingHookOptions, "Options", 26664)
+QB_STRIP_PLACEHOLDER(CStrippingHookDimensions, "Dimensions", 26665)
+QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
+#undef QB_STRIP_PLACEHOLDER

@@ -60,3 +60,16 @@ TEST(LowerStrippingBoards, SizeLimitsKeepTheirOwnPrefixInsideTheWoodSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrippingRules, TheSetsPathIsItsOwnWhateverItsParent) {
+  CDefaultSet parent(nullptr, "Any", "fstr.");
+  CStripManDefaults* set = parent.Add(new CStripManDefaults(&parent, ""));
+  EXPECT_EQ(set->GetCoreVariableName(), "strip.");
+  ASSERT_EQ(set->Count(), 5u);
+  for (size_t k = 0; k < set->Count(); ++k) EXPECT_EQ(set->At<CDefaultContainer>(k)->GetCoreVariableName(), "strip.");
+  EXPECT_EQ(set->At<CDefaultContainer>(4)->GetKeyName(), "Stripping edge");
+}
+
+}  // namespace
