@@ -24,6 +24,7 @@
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
@@ -277,6 +278,7 @@ const std::map<std::string, maker>& makers() {
       {"CRazerivHoles", make<CRazerivHoles>},
       {"CRebuildOptions", make<CRebuildOptions>},
       {"CReferencePt", make<CReferencePt>},
+      {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
       {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
       {"CRubberBoltHolesDef", make<CRubberBoltHolesDef>},
@@ -302,6 +304,10 @@ const std::map<std::string, maker>& makers() {
       {"CStrippingGeneral", make<CStrippingGeneral>},
       {"CStrippingHookDimensions", make<CStrippingHookDimensions>},
       {"CStrippingHookOptions", make<CStrippingHookOptions>},
+      {"CPrintingPressDefaults", make<CPrintingPressDefaults>},
+      {"CPrintingPressSheetDefaults", make<CPrintingPressSheetDefaults>},
+      {"CRulePathParams", make<CRulePathParams>},
+      {"CSequenceData", make<CSequenceData>},
       {"CSheetEdge", make<CSheetEdge>},
       {"CSheetSize", make<CSheetSize>},
       {"CSheetLayoutParams", make<CSheetLayoutParams>},

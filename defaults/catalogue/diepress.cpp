@@ -159,21 +159,10 @@ CUpperStripDiePressDefaults::CUpperStripDiePressDefaults(CDefaultContainer* pare
   SetCorePath("mstrp.");
 }
 
-CRotaryStretchFactor::CRotaryStretchFactor(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  SetCorePath("dprs.");
-}
-
-CReferencePt::CReferencePt(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
-
 CWoodDimensions::CWoodDimensions(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   SetCorePath("^");
 }
-
-CSheetEdge::CSheetEdge(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
 
 CDefaultTackBridgeFormula::CDefaultTackBridgeFormula(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {

@@ -7,6 +7,7 @@
 // still sees them.
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/nicks.h"
+#include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/rubber.h"
 #include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/plotstyles.h"
@@ -18,7 +19,6 @@ QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
-QB_PLACEHOLDER_GROUP(CPrintingPressParamSets, CTableDefaults, "Printing press parameter sets", 26612)
 QB_PLACEHOLDER_GROUP(CManDefaultsParamSets, CTableDefaults, "Manufacturing parameter sets", 26749)
 QB_PLACEHOLDER_GROUP(CSingleDesignParamSets, CTableDefaults, "Single design parameter sets", 23263)
 QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
