@@ -30,6 +30,7 @@
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/rubber.h"
 #include "defaults/catalogue/sheets.h"
+#include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/stripping.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -316,6 +317,9 @@ const std::map<std::string, maker>& makers() {
       {"CSheetUtilization", make<CSheetUtilization>},
       {"CShortcuts", make<CShortcuts>},
       {"CShortcutsProfile", make<CShortcutsProfile>},
+      {"CSideDefaults", make<CSideDefaults>},
+      {"CSingleDesignDefaults", make<CSingleDesignDefaults>},
+      {"CSingleDesignStartupDefaults", make<CSingleDesignStartupDefaults>},
       {"CSingleDesignParamSets", make<CSingleDesignParamSets>},
       {"CSldWrksOptionsDef", make<CSldWrksOptionsDef>},
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},

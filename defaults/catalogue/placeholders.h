@@ -10,6 +10,7 @@
 #include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/rubber.h"
 #include "defaults/catalogue/sheets.h"
+#include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/plotstyles.h"
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
@@ -20,7 +21,6 @@ QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
 QB_PLACEHOLDER_GROUP(CManDefaultsParamSets, CTableDefaults, "Manufacturing parameter sets", 26749)
-QB_PLACEHOLDER_GROUP(CSingleDesignParamSets, CTableDefaults, "Single design parameter sets", 23263)
 QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
 QB_PLACEHOLDER_GROUP(CNCImportTuningFileTable, CTableDefaults, "NC Import tuning table", 18116)
 QB_PLACEHOLDER_GROUP(CNCExportTuningFileTable, CTableDefaults, "NC Export tuning table", 27780)
