@@ -21,6 +21,7 @@
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/layoutboards.h"
+#include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
@@ -239,6 +240,10 @@ const std::map<std::string, maker>& makers() {
       {"CLowerStripManDefaults", make<CLowerStripManDefaults>},
       {"CMRUFileList", make<CMRUFileList>},
       {"CMRUProjectList", make<CMRUProjectList>},
+      {"CManufacturingDefaults", make<CManufacturingDefaults>},
+      {"CManufacturingStartupDefaults", make<CManufacturingStartupDefaults>},
+      {"CTackBridgesDefaults", make<CTackBridgesDefaults>},
+      {"CUpperStripManDefaults", make<CUpperStripManDefaults>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
       {"CMateDefaults", make<CMateDefaults>},
       {"CMateToolOpt", make<CMateToolOpt>},

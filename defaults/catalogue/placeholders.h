@@ -6,6 +6,7 @@
 // Groups once kept here now have their own headers; who includes this one
 // still sees them.
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/rubber.h"
@@ -20,7 +21,6 @@ QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
-QB_PLACEHOLDER_GROUP(CManDefaultsParamSets, CTableDefaults, "Manufacturing parameter sets", 26749)
 QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
 QB_PLACEHOLDER_GROUP(CNCImportTuningFileTable, CTableDefaults, "NC Import tuning table", 18116)
 QB_PLACEHOLDER_GROUP(CNCExportTuningFileTable, CTableDefaults, "NC Export tuning table", 27780)
@@ -80,3 +80,16 @@ QB_STRIP_PLACEHOLDER(CStrippingHookOptions, "Options", 26664)
 QB_STRIP_PLACEHOLDER(CStrippingHookDimensions, "Dimensions", 26665)
 QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
 #undef QB_STRIP_PLACEHOLDER
+
+// Groups of a manufacturing set declared with their items elsewhere.
+class CUpperStripManDefaults : public CDefaultSet {
+ public:
+  explicit CUpperStripManDefaults(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
+      : CDefaultSet(parent, std::move(keyname), "") {
+    SetCorePath("mstrp.");
+  }
+  const char* ClassName() const override { return "CUpperStripManDefaults"; }
+  std::string FixedKeyName() const override { return "Upper stripping board"; }
+  uint32_t GetLabelId() const override { return 26606; }
+};
+QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)
