@@ -368,10 +368,10 @@ class CDefaultContainer : public CDefault {
   // names are skipped, damaged lines leave their values as they were;
   // 0 when everything was read, else non-zero with the reason in the
   // options error text (what could be read is kept).
-  int ImportFile(const std::string& path);
+  virtual int ImportFile(const std::string& path);
   // Writes the group and those below it as a short-form file; 0, else
   // non-zero with the reason in the options error text.
-  int ExportFile(const std::string& path, bool parameters);
+  virtual int ExportFile(const std::string& path, bool parameters);
   // Writes, from this group down, every group marked changed as a settings
   // export under the root "HKEY_PLENOR_CAD" (an unmarked group is left out
   // with everything below it). The file is replaced only once the new one

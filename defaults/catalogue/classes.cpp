@@ -22,6 +22,7 @@
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/layoutboards.h"
 #include "defaults/catalogue/mansets.h"
+#include "defaults/catalogue/nctuning.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"

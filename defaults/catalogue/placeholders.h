@@ -7,6 +7,7 @@
 // still sees them.
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/mansets.h"
+#include "defaults/catalogue/nctuning.h"
 #include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/rubber.h"
@@ -22,8 +23,6 @@ QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
 QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
-QB_PLACEHOLDER_GROUP(CNCImportTuningFileTable, CTableDefaults, "NC Import tuning table", 18116)
-QB_PLACEHOLDER_GROUP(CNCExportTuningFileTable, CTableDefaults, "NC Export tuning table", 27780)
 QB_PLACEHOLDER_GROUP(CLaserTuningFileTable, CTableDefaults, "Laser tuning table", 23395)
 QB_PLACEHOLDER_GROUP(COutputDestinationTable, CTableDefaults, "Output Destination", 22625)
 QB_PLACEHOLDER_GROUP(CIntelligentCountersTable, CTableDefaults, "Counter parameter sets", 22540)
