@@ -377,7 +377,7 @@ CTableData* CTableDefaults::FindRow(const std::string& name) const {
   return nullptr;
 }
 
-CTableData::CTableData(CTableDefaults* table, std::string name, std::string corepath)
+CTableData::CTableData(CDefaultContainer* table, std::string name, std::string corepath)
     : CDefaultData(table, std::move(name), std::move(corepath)) {}
 
 CParameterSetTableData::CParameterSetTableData(CTableDefaults* table, std::string name, std::string corepath)
@@ -473,4 +473,12 @@ bool IsInchFactor(float factor) { return std::fabs(factor - 25.4f) < 0.005f; }
 
 std::string DefaultsStoreKey(const std::string& keypath) {
   return keypath.empty() ? std::string("Software\\Plenor\\Quorbyx") : "Software\\Plenor\\Quorbyx\\" + keypath;
+}
+
+void CDefaultContainer::RestoreFactoryValues() {
+  for (CDefault* child : children_) {
+    if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->RestoreFactoryValues();
+    else static_cast<CCADDefault*>(child)->Reset();
+  }
+  SetModified(true);
 }

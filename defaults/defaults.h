@@ -368,10 +368,10 @@ class CDefaultContainer : public CDefault {
   // names are skipped, damaged lines leave their values as they were;
   // 0 when everything was read, else non-zero with the reason in the
   // options error text (what could be read is kept).
-  int ImportFile(const std::string& path);
+  virtual int ImportFile(const std::string& path);
   // Writes the group and those below it as a short-form file; 0, else
   // non-zero with the reason in the options error text.
-  int ExportFile(const std::string& path, bool parameters);
+  virtual int ExportFile(const std::string& path, bool parameters);
   // Writes, from this group down, every group marked changed as a settings
   // export under the root "HKEY_PLENOR_CAD" (an unmarked group is left out
   // with everything below it). The file is replaced only once the new one
@@ -389,6 +389,13 @@ class CDefaultContainer : public CDefault {
   virtual bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines);
   // A group below a parameter set (it is stored with the set's row).
   virtual bool IsParameterData() const { return false; }
+  // Called once the group's own values have been read, from any source:
+  // a group whose children depend on those values (a count of entries)
+  // makes the missing ones here. True when it added children.
+  virtual bool AfterValuesRead() { return false; }
+  // Every value of the group and of those below it back to its factory
+  // value; the group is marked changed.
+  virtual void RestoreFactoryValues();
 
   void SetModified(bool on = true);
   bool IsModified() const { return modified_ != 0; }
@@ -462,7 +469,8 @@ class CTableDefaults : public CDefaultContainer {
 // A row of a table: its key name and label text are its name.
 class CTableData : public CDefaultData {
  public:
-  CTableData(CTableDefaults* table, std::string name, std::string corepath = std::string());
+  // A row's parent is its table, or for the entries of a row, the row.
+  CTableData(CDefaultContainer* table, std::string name, std::string corepath = std::string());
   const char* ClassName() const override { return "CTableData"; }
   uint32_t GetLabelId() const override { return 0; }
 };

@@ -274,6 +274,12 @@ bool importregedit(CDefaultContainer* root, const std::vector<std::string>& line
     }
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
+      // Entries a section's values call for are there for the sections
+      // that follow it.
+      if (at != nullptr && at->AfterValuesRead()) {
+        groups.clear();
+        collectgroups(root, groups);
+      }
       at = nullptr;
       if (line.back() != ']') {
         ok = false;
@@ -300,6 +306,7 @@ bool importregedit(CDefaultContainer* root, const std::vector<std::string>& line
     }
     if (CCADDefault* v = at->Find(name); v != nullptr && !ReadStoredDefault(*v, value)) ok = false;
   }
+  if (at != nullptr) at->AfterValuesRead();
   return ok;
 }
 
@@ -308,7 +315,10 @@ bool importshort(CDefaultContainer* root, const std::vector<std::string>& lines,
   CDefaultContainer* at = nullptr;
   linelist section;
   auto flush = [&] {
-    if (at != nullptr && !at->ParseSection(section)) ok = false;
+    if (at != nullptr) {
+      if (!at->ParseSection(section)) ok = false;
+      at->AfterValuesRead();
+    }
     section.clear();
   };
   for (size_t k = 1; k < lines.size(); ++k) {

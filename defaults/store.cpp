@@ -188,6 +188,7 @@ int CDefaultContainer::Load(int source, int flag) {
     const bool user = rootreadable(false) && loadvalues(false);
     ok = ok && user;
   }
+  AfterValuesRead();
   for (CDefault* child : children_)
     if (child->IsGroup() && static_cast<CDefaultContainer*>(child)->Load(source, flag) != 0) ok = false;
   loaded_ = 1;

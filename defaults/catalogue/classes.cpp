@@ -20,11 +20,19 @@
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/layoutboards.h"
+#include "defaults/catalogue/mansets.h"
+#include "defaults/catalogue/nctuning.h"
+#include "defaults/catalogue/nicks.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/sheets.h"
+#include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/stripping.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -227,9 +235,16 @@ const std::map<std::string, maker>& makers() {
       {"CLineTypeLabelDefaults", make<CLineTypeLabelDefaults>},
       {"CLineTypeLabelOpt", make<CLineTypeLabelOpt>},
       {"CLocalTempDir", make<CLocalTempDir>},
+      {"CLayoutGutterDefaults", make<CLayoutGutterDefaults>},
+      {"CLowerSizeDefaults", make<CLowerSizeDefaults>},
       {"CLowerStripDiePressDefaults", make<CLowerStripDiePressDefaults>},
+      {"CLowerStripManDefaults", make<CLowerStripManDefaults>},
       {"CMRUFileList", make<CMRUFileList>},
       {"CMRUProjectList", make<CMRUProjectList>},
+      {"CManufacturingDefaults", make<CManufacturingDefaults>},
+      {"CManufacturingStartupDefaults", make<CManufacturingStartupDefaults>},
+      {"CTackBridgesDefaults", make<CTackBridgesDefaults>},
+      {"CUpperStripManDefaults", make<CUpperStripManDefaults>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
       {"CMateDefaults", make<CMateDefaults>},
       {"CMateToolOpt", make<CMateToolOpt>},
@@ -241,6 +256,7 @@ const std::map<std::string, maker>& makers() {
       {"CMovieOptionsDef", make<CMovieOptionsDef>},
       {"CNCExportTuningFileTable", make<CNCExportTuningFileTable>},
       {"CNCImportTuningFileTable", make<CNCImportTuningFileTable>},
+      {"CNickFormulaDefaults", make<CNickFormulaDefaults>},
       {"CNickFormulasTable", make<CNickFormulasTable>},
       {"CNickStylesTable", make<CNickStylesTable>},
       {"CNudgeOpt", make<CNudgeOpt>},
@@ -269,19 +285,47 @@ const std::map<std::string, maker>& makers() {
       {"CRazerivHoles", make<CRazerivHoles>},
       {"CRebuildOptions", make<CRebuildOptions>},
       {"CReferencePt", make<CReferencePt>},
+      {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
       {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
+      {"CRubberBoltHolesDef", make<CRubberBoltHolesDef>},
+      {"CRubberBreakerKnivesDef", make<CRubberBreakerKnivesDef>},
+      {"CRubberCoverDef", make<CRubberCoverDef>},
+      {"CRubberCreaseMaskDef", make<CRubberCreaseMaskDef>},
+      {"CRubberCutCreaseDef", make<CRubberCutCreaseDef>},
+      {"CRubberGeneralDefaults", make<CRubberGeneralDefaults>},
+      {"CRubberItemDefaults", make<CRubberItemDefaults>},
+      {"CRubberLayoutDefaults", make<CRubberLayoutDefaults>},
+      {"CRubberParameters", make<CRubberParameters>},
       {"CRubberParamSets", make<CRubberParamSets>},
+      {"CRubberSeparatorsDefaults", make<CRubberSeparatorsDefaults>},
+      {"CRubberTypesDefaults", make<CRubberTypesDefaults>},
       {"CRubberTypesTable", make<CRubberTypesTable>},
       {"CRuleLabelsDef", make<CRuleLabelsDef>},
       {"CRuleLengthDlgSetting", make<CRuleLengthDlgSetting>},
       {"CSaveOptions", make<CSaveOptions>},
       {"CScreenColorDefaults", make<CScreenColorDefaults>},
+      {"CStripManDefaults", make<CStripManDefaults>},
+      {"CStrippingBridges", make<CStrippingBridges>},
+      {"CStrippingEdge", make<CStrippingEdge>},
+      {"CStrippingGeneral", make<CStrippingGeneral>},
+      {"CStrippingHookDimensions", make<CStrippingHookDimensions>},
+      {"CStrippingHookOptions", make<CStrippingHookOptions>},
+      {"CPrintingPressDefaults", make<CPrintingPressDefaults>},
+      {"CPrintingPressSheetDefaults", make<CPrintingPressSheetDefaults>},
+      {"CRulePathParams", make<CRulePathParams>},
+      {"CSequenceData", make<CSequenceData>},
       {"CSheetEdge", make<CSheetEdge>},
       {"CSheetSize", make<CSheetSize>},
+      {"CSheetLayoutParams", make<CSheetLayoutParams>},
+      {"CSheetSizeRoundingDef", make<CSheetSizeRoundingDef>},
+      {"CStandardSheetSizes", make<CStandardSheetSizes>},
       {"CSheetUtilization", make<CSheetUtilization>},
       {"CShortcuts", make<CShortcuts>},
       {"CShortcutsProfile", make<CShortcutsProfile>},
+      {"CSideDefaults", make<CSideDefaults>},
+      {"CSingleDesignDefaults", make<CSingleDesignDefaults>},
+      {"CSingleDesignStartupDefaults", make<CSingleDesignStartupDefaults>},
       {"CSingleDesignParamSets", make<CSingleDesignParamSets>},
       {"CSldWrksOptionsDef", make<CSldWrksOptionsDef>},
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
@@ -309,8 +353,10 @@ const std::map<std::string, maker>& makers() {
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
       {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
       {"CWoodAlignment", make<CWoodAlignment>},
+      {"CWoodCornersTabs", make<CWoodCornersTabs>},
       {"CWoodCorners", make<CWoodCorners>},
       {"CWoodDimensions", make<CWoodDimensions>},
+      {"CWoodEdge", make<CWoodEdge>},
   };
   return table;
 }

@@ -28,6 +28,63 @@ CCostCenterDataTable::CCostCenterDataTable(CTableDefaults* table, std::string na
 CIntelLayCostCenters::CIntelLayCostCenters(CDefaultContainer* parent, std::string keyname)
     : CTableDefaults(parent, std::move(keyname), "") {}
 
+void CIntelLayCostCenters::RemoveAllRows() {
+  for (size_t k = Count(); k-- > 0;)
+    if (dynamic_cast<CTableData*>(Child(k)) != nullptr) Children().erase(k);
+}
+
+void CIntelLayDefaults::RestoreFactoryValues() {
+  if (CIntelLayCostCenters* centres = At<CIntelLayCostCenters>(5)) centres->RemoveAllRows();
+  CDefaultSet::RestoreFactoryValues();
+}
+
+CIntelLayOverrun::CIntelLayOverrun(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "MinOverrun", 100);
+  addfloat(this, "MaxOverrun", 110);
+  addint(this, "RunLengthOverrunOption", 0);
+}
+
+// The overruns are plain floats: no unit conversion.
+CIntelLaySheet::CIntelLaySheet(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "Alignment", 0);
+  addfloat(this, "OverrunHeight", 12.7f);
+  addfloat(this, "OverrunWidth", 76.2f);
+}
+
+CIntelLayDieCost::CIntelLayDieCost(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "CostPerUnit", static_cast<float>(0.67 / 25.4));
+  addfloat(this, "CostPerSquareUnit", static_cast<float>(5 / 0.09290304));
+  addtext(this, "Expression", "");
+}
+
+CIntelLayInkCostDef::CIntelLayInkCostDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "WeightParam", 1.87986f);
+  addint(this, "InkNumColors", 0);
+}
+
+CIntelLayQuantModeDef::CIntelLayQuantModeDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "QuantModeOption", 0);
+}
+
+// Seven quantities, each with a choice, a unit label and a conversion
+// factor, laid out as three runs of seven.
+CIntelLayLocalization::CIntelLayLocalization(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  static const char* const kQuantities[7] = {"Weight",      "CostPerWeight", "Area",          "CostPerArea",
+                                             "BasisWeight", "InkCost",       "InkWeightParam"};
+  static const char* const kLabels[7] = {"", "", "", "", "", "kg", "gr/sq.m."};
+  for (const char* q : kQuantities) addint(this, q, 0);
+  for (int k = 0; k < 7; ++k) addtext(this, (std::string("UnitLabel") + kQuantities[k]).c_str(), kLabels[k]);
+  for (const char* q : kQuantities) addfloat(this, (std::string("ConvFact") + q).c_str(), 1);
+  addtext(this, "Currency", "");
+  addint(this, "CurrencyDecimals", 2);
+}
+
 CIntelLayDefaults::CIntelLayDefaults(CDefaultContainer* parent, std::string keyname)
     : CDefaultSet(parent, std::move(keyname), "") {
   Add(new CIntelLayOverrun(this, ""));

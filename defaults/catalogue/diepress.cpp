@@ -13,6 +13,8 @@
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/layoutboards.h"
+#include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/radios.h"
 
 using namespace qbdef;
@@ -146,6 +148,10 @@ CPressDefaults::CPressDefaults(CDefaultContainer* parent, std::string keyname)
 CLowerStripDiePressDefaults::CLowerStripDiePressDefaults(CDefaultContainer* parent, std::string keyname)
     : CDefaultSet(parent, std::move(keyname), "") {
   SetCorePath("fstr.wood.");
+  Add(new CWoodAlignment(this, ""));
+  Add(new CWoodDimensions(this, ""));
+  Add(new CWoodEdge(this, ""));
+  Add(new CLowerSizeDefaults(this, ""));
 }
 
 CUpperStripDiePressDefaults::CUpperStripDiePressDefaults(CDefaultContainer* parent, std::string keyname)
@@ -153,24 +159,10 @@ CUpperStripDiePressDefaults::CUpperStripDiePressDefaults(CDefaultContainer* pare
   SetCorePath("mstrp.");
 }
 
-CRotaryStretchFactor::CRotaryStretchFactor(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  SetCorePath("dprs.");
-}
-
-CReferencePt::CReferencePt(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
-
 CWoodDimensions::CWoodDimensions(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   SetCorePath("^");
 }
-
-CSheetSize::CSheetSize(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
-
-CSheetEdge::CSheetEdge(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {}
 
 CDefaultTackBridgeFormula::CDefaultTackBridgeFormula(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {

@@ -6,6 +6,13 @@
 // Groups once kept here now have their own headers; who includes this one
 // still sees them.
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/mansets.h"
+#include "defaults/catalogue/nctuning.h"
+#include "defaults/catalogue/nicks.h"
+#include "defaults/catalogue/presses.h"
+#include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/sheets.h"
+#include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/plotstyles.h"
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
@@ -15,31 +22,73 @@ QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
-QB_PLACEHOLDER_GROUP(CPrintingPressParamSets, CTableDefaults, "Printing press parameter sets", 26612)
-QB_PLACEHOLDER_GROUP(CManDefaultsParamSets, CTableDefaults, "Manufacturing parameter sets", 26749)
-QB_PLACEHOLDER_GROUP(CSingleDesignParamSets, CTableDefaults, "Single design parameter sets", 23263)
 QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
-QB_PLACEHOLDER_GROUP(CNCImportTuningFileTable, CTableDefaults, "NC Import tuning table", 18116)
-QB_PLACEHOLDER_GROUP(CNCExportTuningFileTable, CTableDefaults, "NC Export tuning table", 27780)
 QB_PLACEHOLDER_GROUP(CLaserTuningFileTable, CTableDefaults, "Laser tuning table", 23395)
 QB_PLACEHOLDER_GROUP(COutputDestinationTable, CTableDefaults, "Output Destination", 22625)
 QB_PLACEHOLDER_GROUP(CIntelligentCountersTable, CTableDefaults, "Counter parameter sets", 22540)
 QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
 QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
 QB_PLACEHOLDER_GROUP(CHatchCatalog, CTableDefaults, "Hatch Catalog", 23158)
-QB_PLACEHOLDER_GROUP(CSheetUtilization, CDefaultSet, "Sheet Utilization Defaults", 24617)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
-QB_PLACEHOLDER_GROUP(CNickFormulasTable, CTableDefaults, "Nick Formulas", 24274)
-QB_PLACEHOLDER_GROUP(CNickStylesTable, CTableDefaults, "Nick Styles", 24277)
 QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
-QB_PLACEHOLDER_GROUP(CRubberTypesTable, CTableDefaults, "Rubber Types", 18280)
-QB_PLACEHOLDER_GROUP(CRubberParamSets, CTableDefaults, "Rubber parameter sets", 18287)
 QB_PLACEHOLDER_GROUP(CPortivoDefaults, CDefaultSet, "Portivo", 18399)
 QB_PLACEHOLDER_GROUP(CMenuPlugInTable, CTableDefaults, "Menu PlugIns", 20218)
-QB_PLACEHOLDER_GROUP(CIntelLayOverrun, CDefaultData, "Overrun", 23477)
-QB_PLACEHOLDER_GROUP(CIntelLaySheet, CDefaultData, "Sheet", 23478)
-QB_PLACEHOLDER_GROUP(CIntelLayDieCost, CDefaultData, "Die Cost", 23479)
-QB_PLACEHOLDER_GROUP(CIntelLayInkCostDef, CDefaultData, "Ink Cost", 23740)
-QB_PLACEHOLDER_GROUP(CIntelLayQuantModeDef, CDefaultData, "Quantities Mode", 23741)
-QB_PLACEHOLDER_GROUP(CIntelLayLocalization, CDefaultData, "Localization", 23481)
+
+// Wood groups of the lower stripping boards whose items are declared with
+// the other wood groups; they keep their place, names and paths.
+class CWoodEdge : public CDefaultData {
+ public:
+  explicit CWoodEdge(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
+      : CDefaultData(parent, std::move(keyname), "") {
+    SetCorePath("^");
+  }
+  const char* ClassName() const override { return "CWoodEdge"; }
+  std::string FixedKeyName() const override { return "Wood edge"; }
+  uint32_t GetLabelId() const override { return 23203; }
+};
+
+class CWoodCornersTabs : public CDefaultData {
+ public:
+  explicit CWoodCornersTabs(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
+      : CDefaultData(parent, std::move(keyname), "") {
+    SetCorePath("fstr.");
+  }
+  const char* ClassName() const override { return "CWoodCornersTabs"; }
+  std::string FixedKeyName() const override { return "Wood corners"; }
+  uint32_t GetLabelId() const override { return 18123; }
+};
+
+// The stripping-rule groups, declared with their items elsewhere; each
+// keeps its names and its own "strip." prefix.
+#define QB_STRIP_PLACEHOLDER(cls, key, label)                                                    \
+  class cls : public CDefaultData {                                                              \
+   public:                                                                                       \
+    explicit cls(CDefaultContainer* parent = nullptr, std::string keyname = std::string())       \
+        : CDefaultData(parent, std::move(keyname), "") {                                         \
+      SetCorePath("strip.");                                                                     \
+    }                                                                                            \
+    const char* ClassName() const override { return #cls; }                                      \
+    std::string FixedKeyName() const override { return key; }                                    \
+    uint32_t GetLabelId() const override { return label; }                                       \
+    bool IsInTable() const override { return true; }                                             \
+  };
+QB_STRIP_PLACEHOLDER(CStrippingGeneral, "General", 26649)
+QB_STRIP_PLACEHOLDER(CStrippingBridges, "Bridges", 26652)
+QB_STRIP_PLACEHOLDER(CStrippingHookOptions, "Options", 26664)
+QB_STRIP_PLACEHOLDER(CStrippingHookDimensions, "Dimensions", 26665)
+QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
+#undef QB_STRIP_PLACEHOLDER
+
+// Groups of a manufacturing set declared with their items elsewhere.
+class CUpperStripManDefaults : public CDefaultSet {
+ public:
+  explicit CUpperStripManDefaults(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
+      : CDefaultSet(parent, std::move(keyname), "") {
+    SetCorePath("mstrp.");
+  }
+  const char* ClassName() const override { return "CUpperStripManDefaults"; }
+  std::string FixedKeyName() const override { return "Upper stripping board"; }
+  uint32_t GetLabelId() const override { return 26606; }
+};
+QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)

@@ -34,7 +34,8 @@ constexpr imagepair kPairs[] = {
     {"CDocBarOpt", 35, 36},             {"CDocNameCaseOpt", 35, 36},      {"CDoubleKnifeRemoval", 35, 36},
     {"CDropoutCheckOpt", 35, 36},       {"CDxfDwgOptionsDef", 35, 36},    {"CDynamicArtDefs", 35, 36},
     {"CEmbDeWinSize", 35, 36},          {"CEmbeddedDesignCheck", 35, 36}, {"CToolDefaults3D", 35, 36},
-    {"CVRMLExportOptions", 37, 38},
+    {"CVRMLExportOptions", 37, 38},     {"CSheetLayoutParams", 35, 36},   {"CStandardSheetSizes", 35, 36},
+    {"CSingleDesignParamSetItem", 57, 58},
 };
 
 const imagepair* pairof(const char* cls) {
