@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/varname.h"
 #include "core/model/work.h"
+#include "core/ws/ddesfile.h"
 #include "korvid/channels.h"
 
 namespace {
@@ -76,18 +77,7 @@ bool recordcff2name(zdoc_tag* doc, const std::string& base, const std::string& n
 
 void scancff2file(const char* filename, zdoc_tag* doc, const zvarpath* record, bool calls) {
   std::string base;
-  if (record != nullptr) {
-    deletevariable(doc, record);
-    // A record met for the first time is simply made.
-    if (msgis("UIVUND")) clearmsg();
-    if (!msgok()) return;
-    definevariable(doc, record);
-    if (!msgok()) return;
-    char text[64] = {0};
-    int last = 0;
-    formatvarname(record, 1, &last, text);
-    base.assign(text, static_cast<size_t>(last > 0 ? last : 0));
-  }
+  if (record != nullptr && !resetscanrecord(doc, record, &base)) return;
   char code[6];
   zdevice* chan = opencff2scan(filename, code);
   if (chan == nullptr) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/importlayout.h"
 #include "core/exchange/importtuning.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -56,29 +57,12 @@ void droprule99(zitemtree* section) {
     if (n->kind == TREE_LEAF && n->item != nullptr && rule99(n->item)) any = true;
   }
   if (!any) return;
-  std::vector<zitemtree*> inner;
-  std::function<void(zitemtree*)> collect = [&](zitemtree* n) {
-    if (n == nullptr || n->kind == TREE_LEAF || n->header != nullptr) return;
-    collect(n->left);
-    collect(n->right);
-    inner.push_back(n);
-  };
-  collect(section->left);
-  collect(section->right);
-  for (zitemtree* n : inner) pooltreenode(&n);
-  section->left = section->right = nullptr;
-  section->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
+  detachsectionentries(section, entries);
   for (zitemtree* n : entries) {
-    n->parent = nullptr;
     if (n->kind == TREE_LEAF && n->item != nullptr && rule99(n->item)) freeleafnode(&n);
     else kept.push_back(n);
   }
-  if (kept.empty()) {
-    updateancestors(section);
-    return;
-  }
-  if (!buildsectioncontent(section, kept.data(), static_cast<int>(kept.size()), false))
-    for (zitemtree* n : kept) ijointree_impl(n, section);
+  attachsectionentries(section, kept);
 }
 
 void plainbelow(zitemtree* section) {

@@ -30,3 +30,9 @@ zitemtree* newimporttop();
 bool issheetdesign(zdoc_tag* doc);
 // Designs placed together in every document become one.
 void mergeplaceddesigns(zdoc_tag* top);
+
+// A section's entries taken out of its tree (its inner nodes pooled, the
+// section empty, the entries' parents cleared), and built back into it as
+// a balanced tree (an empty list leaves the section empty).
+void detachsectionentries(zitemtree* section, const std::vector<zitemtree*>& entries);
+void attachsectionentries(zitemtree* section, std::vector<zitemtree*>& entries);

@@ -595,24 +595,8 @@ void rebuildbalanced(zitemtree* section) {
   std::vector<zitemtree*> entries;
   foreachsectionentry(section, [&](zitemtree* n) { entries.push_back(n); });
   if (static_cast<int>(entries.size()) <= kBalanceLimit) return;
-  // The inner nodes between the section and its entries go back to the
-  // pool; the entries are built into a new tree in one pass.
-  std::vector<zitemtree*> inner;
-  std::function<void(zitemtree*)> collect = [&](zitemtree* n) {
-    if (n == nullptr || n->kind == TREE_LEAF || n->header != nullptr) return;
-    collect(n->left);
-    collect(n->right);
-    inner.push_back(n);
-  };
-  collect(section->left);
-  collect(section->right);
-  for (zitemtree* n : inner) pooltreenode(&n);
-  section->left = section->right = nullptr;
-  section->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
-  for (zitemtree* n : entries) n->parent = nullptr;
-  if (!buildsectioncontent(section, entries.data(), static_cast<int>(entries.size()), false)) {
-    for (zitemtree* n : entries) ijointree_impl(n, section);
-  }
+  detachsectionentries(section, entries);
+  attachsectionentries(section, entries);
 }
 
 // One walk over a design: the sections holding more than 1,500 entries
@@ -923,4 +907,31 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   // Items a full layer could not take were left out: say so.
   if (full) setmsg("UILSPA");
   return result;
+}
+
+void detachsectionentries(zitemtree* section, const std::vector<zitemtree*>& entries) {
+  // The inner nodes between the section and its entries go back to the pool.
+  std::vector<zitemtree*> inner;
+  std::function<void(zitemtree*)> collect = [&](zitemtree* n) {
+    if (n == nullptr || n->kind == TREE_LEAF || n->header != nullptr) return;
+    collect(n->left);
+    collect(n->right);
+    inner.push_back(n);
+  };
+  collect(section->left);
+  collect(section->right);
+  for (zitemtree* n : inner) pooltreenode(&n);
+  section->left = section->right = nullptr;
+  section->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
+  for (zitemtree* n : entries) n->parent = nullptr;
+}
+
+void attachsectionentries(zitemtree* section, std::vector<zitemtree*>& entries) {
+  if (entries.empty()) {
+    updateancestors(section);
+    return;
+  }
+  // In one pass; joined one by one only when that fails.
+  if (!buildsectioncontent(section, entries.data(), static_cast<int>(entries.size()), false))
+    for (zitemtree* n : entries) ijointree_impl(n, section);
 }

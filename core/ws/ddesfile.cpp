@@ -234,21 +234,24 @@ void freeddesinfo(zddesinfo* info) {
   info->count = 0;
 }
 
+bool resetscanrecord(zdoc_tag* doc, const zvarpath* record, std::string* base) {
+  deletevariable(doc, record);
+  // A record met for the first time is simply made.
+  if (msgis("UIVUND")) clearmsg();
+  if (!msgok()) return false;
+  definevariable(doc, record);
+  if (!msgok()) return false;
+  char text[64] = {0};
+  int last = 0;
+  formatvarname(record, 1, &last, text);
+  base->assign(text, static_cast<size_t>(last > 0 ? last : 0));
+  return true;
+}
+
 void scanddesfile(zdoc_tag* doc, const char* filename, zdevice* openfile, const zvarpath* record,
                   zddesinfo* info) {
   std::string base;
-  if (record != nullptr) {
-    deletevariable(doc, record);
-    // A record met for the first time is simply made.
-    if (msgis("UIVUND")) clearmsg();
-    if (!msgok()) return;
-    definevariable(doc, record);
-    if (!msgok()) return;
-    char text[64] = {0};
-    int last = 0;
-    formatvarname(record, 1, &last, text);
-    base.assign(text, static_cast<size_t>(last > 0 ? last : 0));
-  }
+  if (record != nullptr && !resetscanrecord(doc, record, &base)) return;
   if (info != nullptr) {
     freeddesinfo(info);
     info->unitscale = 1.0f;

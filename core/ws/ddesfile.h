@@ -47,6 +47,11 @@ extern const char ddessymbols[14];
 // a line with a character that only the font-encoding map can clean.
 std::string decodeddesline(const char* line, int length, int linenumber);
 
+// Makes the record variable of a file scan anew, empty (a record met for the
+// first time is simply made), and gives the text of its name; false with
+// the message left when that fails.
+bool resetscanrecord(zdoc_tag* doc, const zvarpath* record, std::string* base);
+
 // Scans the file into the record variable (deleted and defined again empty)
 // and/or the information list (emptied first). Failures stay as the code:
 // the channel layer's for a file that cannot be read, "DDNOUN" for a unit
