@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/geom/intersect.h"
+#include "core/lang/message.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 
@@ -272,4 +273,35 @@ int cutgeomlinebybox(const zgeomline* g, const zcoord_tag* centre, float width, 
   for (int i = 0; i < count; ++i) pieces[i] = found[i];
   if (count == 1) pieces[1] = found[0];
   return count;
+}
+
+void scatptradius(zcoord_tag p1, zcoord_tag p2, float angle, zcoord_tag p3, float* radius) {
+  *radius = 0.0f;
+  // Worked in double: the foot and the tangent circle of points far from the
+  // origin lose the radius in float.
+  const double ux = std::cos(static_cast<double>(angle)), uy = std::sin(static_cast<double>(angle));
+  const double tf = (static_cast<double>(p3.x) - p1.x) * ux + (static_cast<double>(p3.y) - p1.y) * uy;
+  const double t2 = (static_cast<double>(p2.x) - p1.x) * ux + (static_cast<double>(p2.y) - p1.y) * uy;
+  const double fx = p1.x + tf * ux, fy = p1.y + tf * uy;
+  const double dx = p2.x - fx, dy = p2.y - fy;
+  // Offset of P2 to the left of the line; the circle touching the line at F
+  // through P2 has its centre at F + r n with r = |d|^2 / (2 d.n).
+  const double side = -dx * uy + dy * ux;
+  if (!std::isfinite(side) || !std::isfinite(tf)) {
+    setmsg("UIDVAL");
+    return;
+  }
+  if (std::fabs(side) < 1e-9) {
+    // P2 on the line: the circle has become the line itself.
+    setmsg("UIDIVZ");
+    return;
+  }
+  const double r = (dx * dx + dy * dy) / (2.0 * side);
+  const double sign = (std::fabs(r) < 0.5 || r < 0.0) ? 1.0 : -1.0;
+  const bool sameside = (t2 > 0.0) == (tf > 0.0);
+  if (sameside && std::fabs(t2) < std::fabs(tf)) {
+    *radius = static_cast<float>(sign * 0.5 * std::fabs(side));
+    return;
+  }
+  *radius = static_cast<float>(sign * std::fabs(r));
 }

@@ -4,6 +4,7 @@
 
 #include "core/geom/arcs.h"
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -159,6 +160,37 @@ TEST(Arcs, CutArcByRotatedBox) {
   z = {5, 0};
   EXPECT_EQ(cutgeomlinebybox(&g, &z, 2.0f, 2.0f, &u, pieces), 1);
   EXPECT_NEAR(pieces[0].length, 2 * kPi * 5 - gap, 1e-3);
+}
+
+TEST(Arcs, RadiusOfTheArcTouchingALineThroughAPoint) {
+  // The line is the x axis through the origin, touched at the foot (10, 0)
+  // of P3; the sign is + for a centre right of the line or a tiny circle.
+  struct Case {
+    float p2x, p2y, expected;
+  } cases[] = {
+      {10, 4, -2},       // centre (10, 2), left of the line
+      {14, 4, -4},       // beyond the foot
+      {14, -4, 4},       // centre right of the line
+      {10.2f, 0.2f, 0.2f},  // centre within 0.5 of the line
+      {6, 3, -1.5f},     // between P1 and the foot: half the distance to the line
+  };
+  for (const Case& k : cases) {
+    clearmsg();
+    float r = 0;
+    scatptradius(zcoord_tag{0, 0}, zcoord_tag{k.p2x, k.p2y}, 0.0f, zcoord_tag{10, 5}, &r);
+    EXPECT_TRUE(msgok()) << k.p2x << "," << k.p2y;
+    EXPECT_NEAR(r, k.expected, 1e-4) << k.p2x << "," << k.p2y;
+  }
+  // Turned by 90 degrees the same figure gives the same radius.
+  float r = 0;
+  scatptradius(zcoord_tag{0, 0}, zcoord_tag{-4, 14}, kPi / 2, zcoord_tag{-5, 10}, &r);
+  EXPECT_NEAR(r, -4.0f, 1e-4);
+  // A point on the line makes no circle.
+  clearmsg();
+  scatptradius(zcoord_tag{0, 0}, zcoord_tag{20, 0}, 0.0f, zcoord_tag{10, 5}, &r);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UIDIVZ");
+  EXPECT_EQ(r, 0.0f);
+  clearmsg();
 }
 
 }  // namespace
