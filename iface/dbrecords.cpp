@@ -1,5 +1,6 @@
 #include "iface/dbrecords.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,13 @@
 
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
+#include "core/model/selfilter.h"
+#include "core/model/search.h"
+#include "core/model/itemlist.h"
+#include "core/model/environ.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/designoutline.h"
+#include "core/func/rulelength.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -232,10 +240,48 @@ int iIDBSetDesignEnt_impl(zdoc_tag* doc, const zidbdesign* rec, int /*flag*/) {
   return writefields(doc, "DBREC.", kDesignFields, rec);
 }
 
-int iIDBGetDesignEntCalc_impl(zdoc_tag* /*doc*/, zview_tag* /*view*/, zidbdesign* /*rec*/) {
-  // The measuring of a design for the database has not been built.
-  setmsg("NOTIMP");
-  return 0;
+int iIDBGetDesignEntCalc_impl(zdoc_tag* doc, zview_tag* /*view*/, zidbdesign* rec) {
+  // Measured on the document's own working section, so no view the front
+  // end holds is touched.
+  if (rec == nullptr || !usable(doc)) return 0;
+  // Lookups that fail quietly along the way leave nothing behind: the
+  // caller's code comes back at the end.
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, sizeof saved);
+  auto real = [&](const char* name) {
+    float value = 0.0f;
+    if (!varexists(doc, name) || getrealvarbyname(doc, name, &value) != 1) value = 0.0f;
+    return std::isfinite(value) ? value : 0.0f;
+  };
+  rec->dimensions[0] = real("L");
+  rec->dimensions[1] = real("W");
+  rec->dimensions[2] = real("D");
+  rec->grain = real("GRAIN") == 1.0f ? 1 : 2;
+  rec->caliper = real("CAL");
+  rec->blankwidth = rec->blankheight = rec->blankarea = rec->rulelength = 0.0f;
+  zenviron env{};
+  if (doc->workenv.node != nullptr) icopyenviron_impl(&doc->workenv, &env);
+  else initenviron(doc, doc->rootsection, &env);
+  if (env.node == nullptr) {
+    std::memcpy(gwork->messagecode, saved, sizeof saved);
+    return 1;
+  }
+  zseldata blank{};
+  iinitseldata_impl(&blank);
+  parsetypeset(&blank, nullptr, "1..9,13,41..79,93,94,96");
+  zsize_tag extent{};
+  if (searchextent(&env, &blank, &extent) == 1) {
+    rec->blankwidth = extent.xmax - extent.xmin;
+    rec->blankheight = extent.ymax - extent.ymin;
+  }
+  rec->rulelength = static_cast<float>(sumrulelength(0, false, &env, &blank));
+  idelseldata_impl(&blank);
+  // A design without a closed outline still has its other figures.
+  zitem* outline = nullptr;
+  if (designoutlinechain(doc, 0.0f, &outline) != 0) rec->blankarea = std::fabs(calcchainarea(outline));
+  idelitemlist_impl(&outline);
+  std::memcpy(gwork->messagecode, saved, sizeof saved);
+  return 1;
 }
 
 int iIDBGetLayoutEnt_impl(zdoc_tag* doc, zidblayout* rec) {

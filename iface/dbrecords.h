@@ -63,6 +63,15 @@ struct zidbdesign {
   int32_t designerkey;
   int32_t salespersonkey;
   int32_t boardkey;
+  // Measured from the design itself (iIDBGetDesignEntCalc), lengths in the
+  // design's internal units.
+  float dimensions[3];   // "L", "W", "D"
+  int32_t grain;         // 1, else 2
+  float caliper;         // "CAL"
+  float blankwidth;
+  float blankheight;
+  float blankarea;       // inside the design's outline; 0 without one
+  float rulelength;
 };
 
 // A layout: the design record's fields, its run ("LAY.RUN"), its sheet

@@ -1,14 +1,17 @@
 #include "iface/selectionrecords.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/geom/toolgeom.h"
+#include "core/geom/transform.h"
 #include "core/lang/filtertext.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -18,6 +21,7 @@
 #include "core/model/picking.h"
 #include "core/model/selectionlists.h"
 #include "core/model/plothints.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/typefilter.h"
@@ -26,8 +30,6 @@
 #include "iface/selectionqueries.h"
 
 namespace {
-
-void notimp() { setmsg("NOTIMP"); }
 
 void emptytext(char* text) {
   if (text != nullptr) text[0] = '\0';
@@ -231,11 +233,105 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
   });
 }
 
-void igetattrsused(zdoc_tag* doc, zview_tag* view, zattrsrecord*, int, const zseloptions*, char* text) {
-  frbracket(doc, view, [&] {
-    emptytext(text);
-    notimp();
-  });
+namespace {
+
+template <typename T>
+void addsorted(T value, T* values, int32_t* count, int room) {
+  int i = 0;
+  while (i < *count && values[i] < value) ++i;
+  if (i < *count && values[i] == value) return;
+  if (*count >= room) return;
+  std::memmove(values + i + 1, values + i, sizeof(T) * static_cast<size_t>(*count - i));
+  values[i] = value;
+  ++*count;
+}
+
+void addusedtype(zattrsrecord* out, int16_t code, zdoc_tag* owner) {
+  int i = 0;
+  while (i < out->count && out->types[i] <= code) {
+    if (out->types[i] == code && out->documents[i] == owner) return;
+    ++i;
+  }
+  if (out->count >= kAttrsUsedTypes) return;
+  const size_t after = static_cast<size_t>(out->count - i);
+  std::memmove(out->types + i + 1, out->types + i, sizeof(int16_t) * after);
+  std::memmove(out->documents + i + 1, out->documents + i, sizeof(zdoc_tag*) * after);
+  out->types[i] = code;
+  out->documents[i] = owner;
+  ++out->count;
+}
+
+void collectattrsused(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers, int mask, zattrsrecord* out) {
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  if (view != nullptr) icopyseldata_impl(&view->viewfilter, &filter);
+  int rangesmode = view != nullptr ? 1 : 0;
+  if (layers != nullptr) {
+    // The record chooses the layers: the view's own layer ranges give way
+    // to the sections of the flagged overlays.
+    removeselblock(&filter, SELK_ITEMS);
+    int16_t numbers[kOverlaySlots];
+    for (int16_t& n : numbers) n = -1;
+    igetovitemnums_impl(doc, numbers);
+    bool any = false;
+    const int last = std::min<int>(layers->count, kOverlaySlots - 1);
+    for (int n = 0; n <= last; ++n) {
+      if (layers->shown[n] == 0 || numbers[n] <= 0) continue;
+      if (any) addselrange(&filter, SELK_ITEMS, numbers[n]);
+      else setseltypevalue(&filter, SELK_ITEMS, numbers[n]);
+      any = true;
+    }
+    if (!any) {
+      idelseldata_impl(&filter);
+      return;
+    }
+    rangesmode = 1;
+  }
+  zenviron env{};
+  if (doc->workenv.node != nullptr) icopyenviron_impl(&doc->workenv, &env);
+  else initenviron(doc, doc->rootsection, &env);
+  if (env.node == nullptr) {
+    idelseldata_impl(&filter);
+    return;
+  }
+  zsearch* state = nullptr;
+  startnearsearch(&env, nullptr, 0.0f, &filter, rangesmode, &identitytrans, 0, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) continue;
+    zselattrs attrs{};
+    getselattrs(state, item, &attrs);
+    if ((mask & kAttrsTypes) != 0) {
+      zdoc_tag* owner = state->filterlevel != nullptr && state->filterlevel->document != nullptr
+                            ? state->filterlevel->document
+                            : doc;
+      addusedtype(out, attrs.typecode, owner);
+    }
+    if (item->type != ITEM_LINE) continue;
+    if ((mask & kAttrsPointages) != 0) addsorted(attrs.pointage, out->pointages, &out->pointagecount, kAttrsUsedValues);
+    if ((mask & kAttrsBridges) != 0)
+      addsorted(attrs.bridgecount, out->bridgecounts, &out->bridgecountcount, kAttrsUsedValues);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&filter);
+}
+
+}  // namespace
+
+void igetattrsused(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers, int mask, zattrsrecord* out,
+                   uint8_t* kinds) {
+  if (out != nullptr) std::memset(out, 0, sizeof *out);
+  if (kinds != nullptr) {
+    for (int k = 0; k < kSelKinds; ++k) kinds[k] = view != nullptr ? view->viewfilter.kindflags[k] : 1;
+  }
+  if (doc == nullptr || out == nullptr) return;
+  frbracket(doc, view, [&] { collectattrsused(doc, view, layers, mask, out); });
 }
 
 void iadd_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zselection* selection) {

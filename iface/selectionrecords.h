@@ -2,8 +2,7 @@
 // built from the desktop's keyword records and texts, and their texts again;
 // selection masks and the shared properties of selected items; highlighted
 // extents; the prompt's pick among selected items and finding an image among
-// them. Those whose behaviour is not settled keep their interface and answer
-// "NOTIMP" with their outputs emptied.
+// them; the attributes a design's items use.
 #pragma once
 
 #include <cstdint>
@@ -81,10 +80,33 @@ bool igetselmask(zdoc_tag* doc, zview_tag* view, const zselection* selection, co
 // 1 when copied, 0 without both records.
 int icopyselmask(const zselmask* mask, zselmask* out);
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out);
-// Not settled: which attributes are collected into the record and what the
-// flags choose. Answers "NOTIMP", the text emptied.
-void igetattrsused(zdoc_tag* doc, zview_tag* view, zattrsrecord* attrs, int flags, const zseloptions* options,
-                   char* text);
+// What the items of a design use: rule types with the document that defines
+// each (a special rule of an included design is that design's own), the
+// pointages and the bridge counts of its lines.
+constexpr int kAttrsUsedTypes = 273;
+constexpr int kAttrsUsedValues = 64;
+struct zattrsrecord {
+  int32_t count;                          // rule types in use
+  int16_t types[kAttrsUsedTypes];         // ascending; a code twice only for two documents
+  zdoc_tag* documents[kAttrsUsedTypes];   // the document whose table defines types[i]
+  int32_t pointagecount;
+  float pointages[kAttrsUsedValues];      // ascending; a stored 255 reads 1.5
+  int32_t bridgecountcount;
+  int16_t bridgecounts[kAttrsUsedValues]; // ascending
+};
+// Attribute kinds collected.
+constexpr int kAttrsTypes = 0x8000;
+constexpr int kAttrsPointages = 0x4000;
+constexpr int kAttrsBridges = 0x2000;
+struct zoverlayuse;
+// Collects the attributes of the items the view's filter passes (every item
+// without a view), over the layers flagged in the layer record when one is
+// given, else over what the view's filter reaches; included designs are
+// walked too. The record is emptied first; entries past its room are left
+// out. kinds (kSelKinds bytes, may be null) gets the view's shown item kinds
+// (entry SELF_CONSTRUCT: construction lines), all on without a view.
+void igetattrsused(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers, int mask, zattrsrecord* out,
+                   uint8_t* kinds);
 // Highlights every item of the selection in the view (their copies go to the
 // view's extend list, the hints' highlight-redraw byte is set) when its level
 // is 20 or it holds something besides lines, arrows, dimensions and Beziers,

@@ -180,4 +180,34 @@ TEST_F(IfaceDbRecords, ThumbnailIsABitmapOfTheDesign) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(IfaceDbRecords, CalculatedValuesMeasureTheBlank) {
+  // A 100 x 50 cut rectangle with a crease across it, and a dimension line
+  // beside it that is no part of the blank.
+  const float rect[4][4] = {{0, 0, 100, 0}, {100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}};
+  int number = 100;
+  for (const auto& r : rect) additemnode(&doc, line(number++, r[0], r[1], r[2], r[3], 1), doc.rootsection, nullptr);
+  additemnode(&doc, line(number++, 50, 0, 50, 50, 2), doc.rootsection, nullptr);
+  additemnode(&doc, line(number++, 150, 0, 150, 80, 20), doc.rootsection, nullptr);
+  setrealvarbyname(&doc, "L", 40.0f);
+  setrealvarbyname(&doc, "W", 30.0f);
+  setrealvarbyname(&doc, "D", 20.0f);
+  setrealvarbyname(&doc, "CAL", 0.5f);
+  zidbdesign rec{};
+  std::strcpy(rec.name, "KEPT");
+  EXPECT_EQ(iIDBGetDesignEntCalc(&doc, nullptr, &rec), 1);
+  EXPECT_STREQ(rec.name, "KEPT") << "only the measured fields change";
+  EXPECT_EQ(rec.dimensions[0], 40.0f);
+  EXPECT_EQ(rec.dimensions[2], 20.0f);
+  EXPECT_EQ(rec.caliper, 0.5f);
+  EXPECT_EQ(rec.grain, 2) << "no GRAIN variable";
+  EXPECT_NEAR(rec.blankwidth, 100.0f, 1e-3);
+  EXPECT_NEAR(rec.blankheight, 50.0f, 1e-3);
+  EXPECT_NEAR(rec.rulelength, 350.0f, 1e-2);
+  EXPECT_NEAR(rec.blankarea, 5000.0f, 1.0f);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(iIDBGetDesignEntCalc(&doc, nullptr, nullptr), 0);
+  // Defining the size variables above leaves the letters of their lookup.
+  setmsg("      ");
+}
+
 }  // namespace

@@ -111,27 +111,6 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
-  char text[64] = "x";
-  struct row {
-    const char* name;
-    bool emptiestext;
-    std::function<void()> call;
-  };
-  const std::vector<row> rows = {
-      {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
-  };
-  for (const row& r : rows) {
-    std::strcpy(text, "x");
-    r.call();
-    EXPECT_EQ(takecode(), "NOTIMP") << r.name;
-    if (r.emptiestext) {
-      EXPECT_EQ(text[0], '\0') << r.name;
-    }
-    EXPECT_EQ(getcurdoc(), nullptr) << r.name << ": the bracket clears the context";
-  }
-}
-
 TEST_F(IfaceDesignPreviews, TheWorkingSectionWritesAsQsvg) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
   const std::string file = ::testing::TempDir() + "/designpreviews_" + std::to_string(::getpid()) + ".qsv";

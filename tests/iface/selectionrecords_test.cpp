@@ -11,7 +11,11 @@
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
 #include "core/model/itemrefs.h"
+#include "core/model/doc.h"
+#include "core/geom/transform.h"
+#include "core/model/sectiontree.h"
 #include "core/model/plothints.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
@@ -206,6 +210,85 @@ TEST_F(IfaceSelectionRecords, SelectionsHighlightedOnlyWhenTheViewDoesNotDrawThe
   iadd_extend_sel(&doc, &view, nullptr, nullptr);
   EXPECT_EQ(count(), 3);
   idelselitemlst_impl(&lines.refs);
+}
+
+class IfaceAttrsUsed : public DesignTest {};
+
+TEST_F(IfaceAttrsUsed, TypesPointagesAndBridgesOfTheShownLayers) {
+  zitemtree* s = addsection(doc.rootsection, "S", 100);
+  zitemtree* o1 = addsection(doc.rootsection, "O1", 200);
+  auto ruled = [](int number, float y, int16_t type, int16_t pointage) {
+    zlineitem* l = static_cast<zlineitem*>(line(number, 0, y, 10, y, type));
+    l->pointage = pointage;
+    return l;
+  };
+  additemnode(&doc, ruled(1, 0, 1, 2), s, nullptr);
+  additemnode(&doc, ruled(2, 5, 1, 2), s, nullptr);
+  additemnode(&doc, ruled(1, 10, 5, 3), o1, nullptr);
+  const zcoord_tag centre{20, 20};
+  zlineitem* circle = newcircle(&centre, 4, 7);
+  circle->itemnum = 2;
+  circle->pointage = 255;
+  additemnode(&doc, circle, o1, nullptr);
+
+  auto used = std::make_unique<zattrsrecord>();
+  auto types = [&] {
+    std::vector<std::pair<int, zdoc_tag*>> t;
+    for (int i = 0; i < used->count; ++i) t.emplace_back(used->types[i], used->documents[i]);
+    return t;
+  };
+  using Types = std::vector<std::pair<int, zdoc_tag*>>;
+  uint8_t kinds[kSelKinds];
+  igetattrsused(&doc, nullptr, nullptr, kAttrsTypes | kAttrsPointages | kAttrsBridges, used.get(), kinds);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(types(), (Types{{1, &doc}, {5, &doc}, {7, &doc}}));
+  ASSERT_EQ(used->pointagecount, 3);
+  EXPECT_EQ(used->pointages[0], 1.5f);
+  EXPECT_EQ(used->pointages[2], 3.0f);
+  EXPECT_EQ(used->bridgecountcount, 1);
+  EXPECT_EQ(kinds[SELF_CONSTRUCT], 1);
+
+  // Only the flagged layer counts; only the asked kinds are collected.
+  auto layers = std::make_unique<zoverlayuse>();
+  layers->count = 1;
+  layers->shown[1] = 1;
+  igetattrsused(&doc, nullptr, layers.get(), kAttrsTypes, used.get(), nullptr);
+  EXPECT_EQ(types(), (Types{{5, &doc}, {7, &doc}}));
+  EXPECT_EQ(used->pointagecount, 0);
+  layers->shown[1] = 0;
+  igetattrsused(&doc, nullptr, layers.get(), kAttrsTypes, used.get(), nullptr);
+  EXPECT_EQ(used->count, 0);
+
+  // The view's filter decides what is in use; its kinds come back.
+  ihidelinetype_impl(&view.viewfilter, 5);
+  view.viewfilter.kindflags[SELF_CONSTRUCT] = 0;
+  igetattrsused(&doc, &view, nullptr, kAttrsTypes, used.get(), kinds);
+  EXPECT_EQ(types(), (Types{{1, &doc}, {7, &doc}}));
+  EXPECT_EQ(kinds[SELF_CONSTRUCT], 0);
+
+  // An included design's rules are its own: the same code from two
+  // documents is two entries.
+  auto placed = std::make_unique<zdoc_tag>();
+  initdoc(placed.get());
+  std::strcpy(placed->docfilename, "INNER.DES");
+  placed->rootsection = newnamedtreenode("");
+  additemnode(placed.get(), ruled(100, 0, 45, 2), placed->rootsection, nullptr);
+  additemnode(placed.get(), ruled(200, 5, 1, 2), placed->rootsection, nullptr);
+  zitem* item = newsectionitem();
+  zsectionitem* inc = assection(item);
+  inc->itemnum = 3;
+  std::memcpy(inc->name, "INNER", 5);
+  inc->include = 1;
+  std::strcpy(inc->u.filename, placed->docfilename);
+  inc->placement = identitytrans;
+  addincludenode(item, placed.get(), o1);
+  ideleteitem_impl(&item);
+  igetattrsused(&doc, nullptr, nullptr, kAttrsTypes, used.get(), nullptr);
+  EXPECT_EQ(types(), (Types{{1, &doc}, {1, placed.get()}, {5, &doc}, {7, &doc}, {45, placed.get()}}));
+  EXPECT_TRUE(msgok());
+  // The tree that places the design goes before the design.
+  ideletetree_impl(&doc.rootsection);
+  freedoc(placed.get());
 }
 
 }  // namespace
