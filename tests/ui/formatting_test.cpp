@@ -100,3 +100,41 @@ TEST(RuleTypes, NamesKeywordsAndTheDefiningCommand) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "core/geom/transform.h"
+#include "core/model/sectiontree.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class RuleTypeDocuments : public DesignTest {};
+
+TEST_F(RuleTypeDocuments, TheDesignThatDefinesAUsedType) {
+  CKMApp app;
+  additemnode(&doc, line(100, 0, 0, 10, 0, 2), doc.rootsection, nullptr);
+  auto placed = std::make_unique<zdoc_tag>();
+  initdoc(placed.get());
+  std::strcpy(placed->docfilename, "INNER.DES");
+  placed->rootsection = newnamedtreenode("");
+  additemnode(placed.get(), line(100, 0, 5, 10, 5, 7), placed->rootsection, nullptr);
+  zitem* item = newsectionitem();
+  zsectionitem* inc = assection(item);
+  inc->itemnum = 200;
+  std::memcpy(inc->name, "INNER", 5);
+  inc->include = 1;
+  std::strcpy(inc->u.filename, placed->docfilename);
+  inc->placement = identitytrans;
+  addincludenode(item, placed.get(), doc.rootsection);
+  ideleteitem_impl(&item);
+
+  EXPECT_EQ(FindRuleTypeDocument(&doc, &view, 7, ""), placed.get());
+  EXPECT_EQ(FindRuleTypeDocument(&doc, &view, 0, "折线"), &doc) << "found by its display name";
+  EXPECT_EQ(FindRuleTypeDocument(&doc, &view, 99, ""), &doc) << "nothing uses it";
+  EXPECT_EQ(FindRuleTypeDocument(&doc, nullptr, 7, ""), nullptr);
+  ideletetree_impl(&doc.rootsection);
+  freedoc(placed.get());
+}
+
+}  // namespace

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "app/kmapp.h"
 #include "core/style/labeltables.h"
 #include "iface/ruletypes.h"
+#include "iface/selectionrecords.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "ui/common/util/texthelpers.h"
@@ -76,6 +78,18 @@ std::string GetRuleTypeName(zdoc_tag* doc, zview_tag* view, int code) {
   for (size_t k = 0; k < codes.size() && k < app->LineTypeNames().size(); ++k)
     if (codes[k] == code) return app->LineTypeNames()[k];
   return std::string();
+}
+
+zdoc_tag* FindRuleTypeDocument(zdoc_tag* doc, zview_tag* view, int code, const std::string& name) {
+  if (view == nullptr) return nullptr;
+  auto used = std::make_unique<zattrsrecord>();
+  igetattrsused(doc, view, nullptr, kAttrsTypes, used.get(), nullptr);
+  for (int k = 0; k < used->count; ++k) {
+    const bool match = name.empty() ? used->types[k] == code
+                                    : GetRuleTypeName(used->documents[k], view, used->types[k]) == name;
+    if (match) return used->documents[k];
+  }
+  return doc;
 }
 
 bool PushRuleTypeNamesToCore() {

@@ -16,6 +16,11 @@ bool LoadRuleTypeNames();
 // The display name of a code: a document's own special rule (40 to 80) by
 // the core, a fixed code from the lists (empty when it has none).
 std::string GetRuleTypeName(zdoc_tag* doc, zview_tag* view, int code);
+// The core document that defines a rule type the view's design uses: by
+// code when the name is empty, else by display name (an included design's
+// own special rule is found in that design). The view's document when
+// nothing matches; none without a view.
+zdoc_tag* FindRuleTypeDocument(zdoc_tag* doc, zview_tag* view, int code, const std::string& name);
 // Hands every (code, name) of the lists to the core; false when a step
 // failed.
 bool PushRuleTypeNamesToCore();
