@@ -19,6 +19,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "korvid/crashlog.h"
 #include "korvid/context.h"
 
@@ -282,124 +283,48 @@ void limitbentslot(zfold* const* folds, const float* widths, float* slot) {
   for (int i = 1; i < 4; ++i) slot[(k + i) % 4] = out[i - 1];
 }
 
-// An angle in a four-fold frame's convention and back: 0 as it is, 1
-// negated, 2 turned by pi, 3 pi minus it; whole turns removed.
-float byconvention(float a, int convention) {
-  switch (convention) {
-    case 1: a = -a; break;
-    case 2: a = a + kPif; break;
-    case 3: a = kPif - a; break;
-    default: return a;
-  }
-  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
-  if (!(a > -kPif)) a += 2 * kPif;
-  if (a > kPif) a -= 2 * kPif;
-  return a;
-}
-
-// The slots of a tube of one design laid out in order around the joint:
-// reference points, directions, panel widths and angle conventions.
-struct zframeslot {
-  zfold* fold;
-  zfoldface* face;
-  float ref[2];
-  float dir[2];
-  float width;
-  int convention;
-};
-
-void orientframe(zframeslot* sl) {
-  int c = 0;
-  for (int a = 0; a < 4; ++a) {
-    const zfold* p = sl[a].fold;
-    const zfold* q = sl[(a + 1) % 4].fold;
-    zfoldface* shared = nullptr;
-    if (p->firstface != nullptr && (p->firstface == q->firstface || p->firstface == q->secondface)) shared = p->firstface;
-    else if (p->secondface != nullptr && (p->secondface == q->firstface || p->secondface == q->secondface))
-      shared = p->secondface;
-    if (shared == nullptr) continue;
-    int b = -1;
-    for (int k = 0; k < 4; ++k)
-      if (sl[k].face == shared) b = k;
-    if (b >= 0) c = ((b - a) % 4 + 4) % 4;
-  }
-  const float* d0 = sl[0].fold->direction;
-  bool flag[4];
-  for (int i = 0; i < 4; ++i) {
-    zfoldface* face = sl[(i + c) % 4].face;
-    flag[i] = false;
-    if (face == nullptr || face->outlineitems == nullptr) continue;
-    auto side = [&](const zfold* f) {
-      const zcoord_tag m{f->middle[0], f->middle[1]};
-      const zitem* near = nearestitem(face->outlineitems, m, nullptr, nullptr);
-      if (near == nullptr || near->type != ITEM_LINE) return 0.0f;
-      const float a = iatang_impl(&static_cast<const zlineitem*>(near)->geom);
-      return std::cos(a) * d0[0] + std::sin(a) * d0[1];
-    };
-    flag[i] = (side(sl[i].fold) > 0) == (side(sl[(i + 1) % 4].fold) > 0);
-  }
-  int e = 0;
-  for (int i = 0; i < 4; ++i)
-    if (flag[i] && !flag[(i + 1) % 4]) e = i;
-  sl[e].convention = 0;
-  sl[(e + 1) % 4].convention = 3;
-  sl[(e + 2) % 4].convention = 1;
-  sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
-}
-
-void buildframe(const zpropindex* x, zfoldjoint* j, int start, zframeslot* sl) {
-  for (int i = 0; i < 4; ++i) {
-    const int t = (start + i) % 4;
-    zframeslot& f = sl[i];
-    f.fold = j->folds[t];
-    f.face = j->faces[t];
-    f.ref[0] = f.fold->middle[0];
-    f.ref[1] = f.fold->middle[1];
-    if (zfoldjoint* pair = x->pairjointof(f.fold)) {
-      float sx = 0, sy = 0;
-      for (int k = 0; k < pair->nfolds; ++k) {
-        sx += pair->folds[k]->middle[0];
-        sy += pair->folds[k]->middle[1];
+// The tube's design: the first with the largest diagonal of its outline
+// extent; one that is excluded or has no width counts as 0.
+zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
+  if (count == 1) return designs[0];
+  zfolddesign* best = nullptr;
+  float most = -1.0f;
+  for (int i = 0; i < count; ++i) {
+    const zfolddesign* d = designs[i];
+    float size = 0.0f;
+    if (d != nullptr && d->invisible == 0) {
+      const zfolddesign* master = d->masterp != nullptr ? d->masterp : d;
+      zsize_tag all{1e11f, -1e11f, 1e11f, -1e11f};
+      for (const zfoldface* g = master->facelist; g != nullptr; g = g->next) {
+        zsize_tag e{};
+        itemlistextent(g->outlineitems, &e);
+        all.xmin = std::min(all.xmin, e.xmin);
+        all.xmax = std::max(all.xmax, e.xmax);
+        all.ymin = std::min(all.ymin, e.ymin);
+        all.ymax = std::max(all.ymax, e.ymax);
       }
-      if (pair->nfolds > 0) {
-        f.ref[0] = sx / static_cast<float>(pair->nfolds);
-        f.ref[1] = sy / static_cast<float>(pair->nfolds);
-      }
+      if (all.xmax > all.xmin) size = std::hypot(all.xmax - all.xmin, all.ymax - all.ymin);
     }
-    const float dx = f.fold->end[0] - f.fold->start[0], dy = f.fold->end[1] - f.fold->start[1];
-    const float l = std::hypot(dx, dy);
-    f.dir[0] = l >= 0.005f ? dx / l : 0;
-    f.dir[1] = l >= 0.005f ? dy / l : 0;
-    f.width = 0;
-    f.convention = 0;
+    if (size > most) {
+      most = size;
+      best = designs[i];
+    }
   }
-  for (int step = 1; step <= 4; ++step) {
-    zframeslot& prev = sl[step - 1];
-    const zframeslot& cur = sl[step % 4];
-    float d[2] = {cur.dir[0], cur.dir[1]};
-    if (step < 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
-      sl[step].dir[0] = d[0] = -d[0];
-      sl[step].dir[1] = d[1] = -d[1];
-    } else if (step == 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
-      d[0] = -d[0];
-      d[1] = -d[1];
-    }
-    float m[2] = {prev.dir[0] + d[0], prev.dir[1] + d[1]};
-    const float ml = std::hypot(m[0], m[1]);
-    if (ml >= 1e-6f) {
-      m[0] /= ml;
-      m[1] /= ml;
-    }
-    const float sx = cur.ref[0] - prev.ref[0], sy = cur.ref[1] - prev.ref[1];
-    prev.width = std::fabs(sx * m[1] - sy * m[0]);
-  }
-  orientframe(sl);
+  return best;
 }
 
-int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode, const zjointstate& st,
-              const zfoldsolution* s, float* angles) {
+int solvetube(zdoc_tag* doc, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
-  if (j->kind == 2) return closetubejoint(doc, j, angles);
+  assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
+  zfolddesign* designs[4];
+  int count = 0;
+  for (int i = 0; i < 4; ++i) {
+    zfolddesign* d = s->entries[st.slots[i] - 1].design;
+    bool listed = d == nullptr;
+    for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
+    if (!listed) designs[count++] = d;
+  }
+  zfolddesign* design = count > 0 ? largestdesign(designs, count) : nullptr;
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {
     const int status = std::min<int>(slotstatus(st, s, i), 2);
@@ -408,19 +333,15 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
       start = i;
     }
   }
-  zframeslot frame[4];
-  buildframe(x, j, start, frame);
+  zfourfoldslot frame[5];
+  zlinkentry* lastlink = nullptr;
+  buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink);
   zfold* folds[4];
   float slot[4], w[4];
   for (int i = 0; i < 4; ++i) {
     folds[i] = frame[i].fold;
     w[i] = frame[i].width;
-    slot[i] = s->entries[st.slots[(start + i) % 4] - 1].angle;
-    zfoldjoint* pair = x->pairjointof(folds[i]);
-    // Two folds acting as one turn by their combined angle.
-    if (pair != nullptr && pair->kind == 4)
-      slot[i] = slot[i] > 0 ? 2 * (slot[i] - kPif) + kPif : 2 * (slot[i] + kPif) - kPif;
-    slot[i] = byconvention(slot[i], frame[i].convention);
+    slot[i] = frame[i].angle;
   }
   int partner = -1;
   if (mode == 1) {
@@ -428,7 +349,8 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
     const bool one = d13 < d02;
     const float dmin = one ? d13 : d02, sum = one ? w[1] + w[3] : w[0] + w[2];
     slot[0] = 1.5707964f;
-    if (dmin <= 2 * design->caliper() + 0.02f * sum) partner = one ? 1 : 3;
+    const float caliper = design != nullptr ? design->caliper() : 0.0f;
+    if (dmin <= 2 * caliper + 0.02f * sum) partner = one ? 1 : 3;
   }
   float out[3];
   solvequadlinkage(slot[0], w, out);
@@ -439,10 +361,24 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
     solvequadlinkage(slot[0], w, out);
     for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
   }
+  if (lastlink != nullptr) {
+    // Through linked designs the ring closes in 3D; the angles it tries on
+    // the way are put back whatever it answers.
+    std::vector<float> saved(static_cast<size_t>(j->nfolds));
+    for (int i = 0; i < j->nfolds; ++i) saved[static_cast<size_t>(i)] = j->folds[i]->angle;
+    int r = closetubejoint(doc, j, slot);
+    for (int pass = 0; r == 1 && partner >= 0 && pass < 4; ++pass) {
+      const float d = std::fabs(slot[0] - slot[partner]);
+      slot[0] = (slot[0] + slot[partner]) / 2;
+      r = closetubejoint(doc, j, slot);
+      if (d < 0.01f) break;
+    }
+    for (int i = 0; i < j->nfolds; ++i) j->folds[i]->angle = saved[static_cast<size_t>(i)];
+    if (r != 1) return r;
+  }
   for (int i = 0; i < 4; ++i) {
-    float a = byconvention(slot[i], frame[i].convention);
-    zfoldjoint* pair = x->pairjointof(folds[i]);
-    if (pair != nullptr && pair->kind != 5) a = halveangle(a);
+    float a = fourfoldconvention(slot[i], frame[i].convention);
+    if (frame[i].pair != nullptr && frame[i].pair->kind != 5) a = halveangle(a);
     angles[(start + i) % 4] = a;
   }
   return 1;
@@ -678,7 +614,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       case 3:
       case 4: solvecross(st, s, angles); r = 1; break;
       case 1:
-      case 2: r = solvetube(doc, designs[0], &index, mode, st, s, angles); break;
+      case 2: r = solvetube(doc, s, mode, st, angles); break;
       case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
       case 6:
       case 7:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fold/matrix3d.h"
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -216,6 +217,10 @@ struct zlinkentry {
   zfold* fold = nullptr;
   uint8_t active = 0;
   zlinkentry* partner = nullptr;
+  float anchor[2] = {0, 0};         // in the face's plane
+  // Carries the geometry of the entry's side into its partner's plane.
+  ztransform_tag placement{0, 0, 1, 0, 0, 1};
+  zmatrix3d transform = kIdentity3d;
   zfoldjoint* joints[6] = {};
   int32_t njoints = 0;
   zlinkentry* next = nullptr;
