@@ -847,7 +847,10 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       if (note) notefoldangle(doc, g->design, f, v);
       f->angle = v;
       f->angle2 = f->value3 = 0;
-      if (changed) markmoved(f);
+      if (changed) {
+        markmoved(f);
+        if (g->design != nullptr && g->design->prepared != 0) invalidatedesign(doc, g->design);
+      }
     }
   // Reference angles are kept only by joints of folds meeting at a point.
   std::unordered_map<const zfolddesign*, bool> pointjoints;
@@ -866,6 +869,7 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
     if (changed) {
       markmoved(f);
       if (e.design == nullptr) continue;
+      if (e.design->prepared != 0) invalidatedesign(doc, e.design);
       auto known = pointjoints.find(e.design);
       if (known == pointjoints.end()) {
         bool any = false;

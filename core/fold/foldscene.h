@@ -321,6 +321,7 @@ struct zfolddesign {
   uint8_t rebuilt = 0;
   uint8_t nojoints = 0;                    // loops are not classed
   int16_t hasedgefolds = 0;
+  uint8_t prepared = 0;                    // on the state's prepared-design list
   zfolddesign* next = nullptr;
   float caliper() const { return reals3[1]; }
 };
@@ -487,6 +488,8 @@ struct z3dstate {
   int32_t nbases = 0;
   zfolddesign* designlist = nullptr;
   zselnode3d* foldselection = nullptr;
+  // Designs whose board edge and carton are prepared for drawing.
+  std::vector<zfolddesign*> prepareddesigns;
   zselnode3d* designselection = nullptr;
   zselnode3d* faceselection = nullptr;
   float farlimit = 50000.0f;

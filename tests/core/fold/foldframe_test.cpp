@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldsolver.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "foldfixture.h"
@@ -189,6 +192,25 @@ TEST_F(FoldFrames, MasterSegmentFoundAlongItsCurve) {
   EXPECT_EQ(nearestcurvefold(d, seg), m1);
   zfold* plain = line(d, a, b, 0, 0, 1, 0);
   EXPECT_EQ(nearestcurvefold(d, plain), plain);
+}
+
+// A design whose folds turn leaves the prepared-design list; one that does
+// not move stays on it.
+TEST_F(FoldFrames, TurnedDesignIsPreparedAgain) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfolddesign* still = design({foldtest::square(50, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfold* f = line(d, nthface(d, 0), nthface(d, 1), 0, 0, 10, 0);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  state()->prepareddesigns = {d, still, d};
+  d->prepared = still->prepared = 1;
+  togglefoldsel(doc_, d, f);
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(d->prepared, 0);
+  EXPECT_EQ(still->prepared, 1);
+  EXPECT_EQ(state()->prepareddesigns, std::vector<zfolddesign*>{still});
+  clearfoldsel(doc_);
 }
 
 }  // namespace
