@@ -79,41 +79,86 @@ uint32_t nextstamp() {
 // Lookups of one propagation: the joints that list each fold, the state of
 // each joint and the entries of each fold (the first through the fold's
 // scratch marks, further ones chained).
+struct zjointspan {
+  const std::pair<zfoldjoint*, int>* first;
+  const std::pair<zfoldjoint*, int>* last;
+  const std::pair<zfoldjoint*, int>* begin() const { return first; }
+  const std::pair<zfoldjoint*, int>* end() const { return last; }
+};
+
 struct zpropindex {
-  std::unordered_map<const zfold*, std::vector<std::pair<zfoldjoint*, int>>> joints;
-  std::unordered_map<const zfoldjoint*, int32_t> states;
+  // The joints of each fold, fold by fold in one array: a fold marked with
+  // this pass's joint stamp owns jointcount places from jointfirst.
+  std::vector<std::pair<zfoldjoint*, int>> joints;
   std::vector<int32_t> chain;  // per entry: the next entry of the same fold + 1
   zfolddesign* const* designs;
   int count;
   uint32_t stamp;
 
-  const std::vector<std::pair<zfoldjoint*, int>>* jointsof(const zfold* f) const {
-    if (f->jointstamp != stamp) return nullptr;
-    auto found = joints.find(f);
-    return found == joints.end() ? nullptr : &found->second;
+  bool hasjoints(const zfold* f) const { return f->jointstamp == stamp && f->jointcount > 0; }
+  zjointspan jointsof(const zfold* f) const {
+    if (!hasjoints(f)) return {nullptr, nullptr};
+    const auto* p = joints.data() + f->jointfirst;
+    return {p, p + f->jointcount};
   }
+  // A joint's state in this pass, or -1.
+  int32_t stateindex(const zfoldjoint* j) const { return j->statestamp == stamp ? j->state : -1; }
   // The last joint of kind 4 or 5 that lists the fold.
   zfoldjoint* pairjointof(const zfold* f) const {
     zfoldjoint* found = nullptr;
-    if (const auto* list = jointsof(f))
-      for (const auto& [joint, pos] : *list)
-        if (joint->kind == 4 || joint->kind == 5) found = joint;
+    for (const auto& [joint, pos] : jointsof(f))
+      if (joint->kind == 4 || joint->kind == 5) found = joint;
     return found;
   }
 
   zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
+    // Counted first (a fold listed twice by one joint counts once), then
+    // given its places, then filled; the last place in a joint wins.
+    size_t total = 0;
     for (int k = 0; k < count; ++k)
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
-          j->folds[i]->jointstamp = stamp;
-          auto& list = joints[j->folds[i]];
-          if (!list.empty() && list.back().first == j) list.back().second = i;
-          else list.emplace_back(j, i);
+          zfold* f = j->folds[i];
+          if (f->jointstamp != stamp) {
+            f->jointstamp = stamp;
+            f->jointcount = 0;
+            f->jointfirst = -1;
+            f->jointlast = nullptr;
+          }
+          if (f->jointlast != j) {
+            ++f->jointcount;
+            ++total;
+            f->jointlast = j;
+          }
+        }
+    joints.resize(total);
+    int32_t offset = 0;
+    for (int k = 0; k < count; ++k)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          zfold* f = j->folds[i];
+          if (f->jointfirst >= 0) continue;
+          f->jointfirst = offset;
+          offset += f->jointcount;
+          f->jointcount = 0;
+          f->jointlast = nullptr;
+        }
+    for (int k = 0; k < count; ++k)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          zfold* f = j->folds[i];
+          if (f->jointlast == j) {
+            joints[static_cast<size_t>(f->jointfirst + f->jointcount - 1)].second = i;
+            continue;
+          }
+          joints[static_cast<size_t>(f->jointfirst + f->jointcount)] = {j, i};
+          ++f->jointcount;
+          f->jointlast = j;
         }
   }
   void noteentry(zfoldsolution* s, int32_t e) {
     zfold* f = s->entries[e - 1].fold;
-    if (chain.size() < static_cast<size_t>(e)) chain.resize(static_cast<size_t>(e) + 64, 0);
+    if (chain.size() < static_cast<size_t>(e)) chain.resize(std::max<size_t>(static_cast<size_t>(e), 2 * chain.size()), 0);
     chain[static_cast<size_t>(e - 1)] = 0;
     if (f->stamp != stamp) {
       f->stamp = stamp;
@@ -146,11 +191,12 @@ struct zpropindex {
 };
 
 zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
-  auto found = x->states.find(j);
-  if (found != x->states.end()) return &s->states[found->second];
+  const int32_t known = x->stateindex(j);
+  if (known >= 0) return &s->states[known];
   if (!make) return nullptr;
   indexcheck(s->nstates, s->capstates, "jointstate");
-  x->states[j] = s->nstates;
+  j->statestamp = x->stamp;
+  j->state = s->nstates;
   zjointstate& st = s->states[s->nstates++];
   st = zjointstate{};
   st.joint = j;
@@ -158,9 +204,7 @@ zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) 
 }
 
 void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
-  const auto* list = x->jointsof(s->entries[entry - 1].fold);
-  if (list == nullptr) return;
-  for (const auto& [joint, pos] : *list) stateof(s, x, joint, true)->slots[pos] = entry;
+  for (const auto& [joint, pos] : x->jointsof(s->entries[entry - 1].fold)) stateof(s, x, joint, true)->slots[pos] = entry;
 }
 
 int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
@@ -313,7 +357,7 @@ zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
   return best;
 }
 
-int solvetube(zdoc_tag* doc, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
+int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
   assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
   zfolddesign* designs[4];
@@ -335,7 +379,10 @@ int solvetube(zdoc_tag* doc, zfoldsolution* s, int mode, const zjointstate& st, 
   }
   zfourfoldslot frame[5];
   zlinkentry* lastlink = nullptr;
-  buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink);
+  // The pair joints of one design are those the index knows.
+  zfoldjoint* pairs[4];
+  for (int i = 0; i < 4; ++i) pairs[i] = count == 1 ? x->pairjointof(s->entries[st.slots[i] - 1].fold) : nullptr;
+  buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink, count == 1 ? pairs : nullptr);
   zfold* folds[4];
   float slot[4], w[4];
   for (int i = 0; i < 4; ++i) {
@@ -449,31 +496,20 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     if (g->design == nullptr) continue;
     for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   }
-  // One pass over the selection marks the folds, lists the designs and
-  // takes each selected fold's entry.
-  zfolddesign* lastdesign = nullptr;
   for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
-    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
-      zfold* f = n->fold;
-      if (f == nullptr) continue;
-      f->selmark = 1;
-      float a = radians;
-      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
-      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
-      const int32_t e = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
-      s->entries[e - 1].link = link;
-      lastdesign = g->design;
-    }
     bool listed = false;
     for (int i = 0; i < count; ++i) listed = listed || designs[i] == g->design;
     if (!listed && g->design != nullptr && count < kMaxDesigns) designs[count++] = g->design;
   }
-  const int selected = s->nentries;
+  const int selecteddesigns = count;
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   int joints = 0;
   for (int i = 0; i < count; ++i)
     for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
-  if (count == 0 || joints == 0) {
+  if (selecteddesigns == 0 || joints == 0) {
+    for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+      for (zselnode3d* n = g; n != nullptr; n = n->chain)
+        if (n->fold != nullptr) n->fold->selmark = 1;
     freefoldsolution(s);
     return 0;
   }
@@ -490,21 +526,32 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     s->entries = static_cast<zfoldangleentry*>(p);
     s->capentries = folds;
   }
-  for (int i = 0; i < s->nentries; ++i) markmoved(s->entries[i].fold);
-  // Of several selected folds at one joint only the first drives it.
   zpropindex index(designs, count);
+  // One pass over the selection marks the folds and their faces and takes
+  // each selected fold's entry; of several selected folds at one joint only
+  // the first drives it.
+  zfolddesign* lastdesign = nullptr;
+  int selected = 0;
   int kept = 0;
-  for (int i = 0; i < s->nentries; ++i) {
-    const zfold* f = s->entries[i].fold;
-    bool taken = false;
-    if (const auto* joints = index.jointsof(f))
-      for (const auto& [joint, pos] : *joints)
-        taken = taken || (joint->kind != 3 && index.states.count(joint) != 0);
-    if (taken) continue;
-    s->entries[kept] = s->entries[i];
-    ++kept;
-    index.noteentry(s, kept);
-    registerangleentry(&index, kept, s);
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr) continue;
+      f->selmark = 1;
+      ++selected;
+      lastdesign = g->design;
+      markmoved(f);
+      bool taken = false;
+      for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
+      if (taken) continue;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
+      kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
+      s->entries[kept - 1].link = link;
+      index.noteentry(s, kept);
+      registerangleentry(&index, kept, s);
+    }
   }
   s->nentries = kept;
   bool haseight = false;
@@ -547,11 +594,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     queue.emplace(rank, -k);
   };
   auto touch = [&](const zfold* fold) {
-    const auto* joints = index.jointsof(fold);
-    if (joints == nullptr) return;
-    for (const auto& [joint, pos] : *joints) {
-      auto st = index.states.find(joint);
-      if (st != index.states.end()) evaluate(st->second);
+    for (const auto& [joint, pos] : index.jointsof(fold)) {
+      const int32_t st = index.stateindex(joint);
+      if (st >= 0) evaluate(st);
     }
   };
   for (int k = 0; k < s->nstates; ++k) evaluate(k);
@@ -614,7 +659,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       case 3:
       case 4: solvecross(st, s, angles); r = 1; break;
       case 1:
-      case 2: r = solvetube(doc, s, mode, st, angles); break;
+      case 2: r = solvetube(doc, &index, s, mode, st, angles); break;
       case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
       case 6:
       case 7:

@@ -140,7 +140,7 @@ void orientfourfoldframe(zfourfoldslot* sl) {
 }
 
 void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
-                        zfourfoldslot* frame, int kind, zlinkentry** lastlink) {
+                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
   zlinkentry* last = nullptr;
   const zfoldangleentry* entry[4];
   for (int t = 0; t < 4; ++t) {
@@ -165,7 +165,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     f.after = n.fold;
     if (!borders(f.face, n.fold) && n.link != nullptr && otherside(static_cast<zlinkentry*>(n.link)) != nullptr)
       f.after = otherside(static_cast<zlinkentry*>(n.link));
-    f.pair = e.design != nullptr ? findfoldjoint(e.design, f.fold) : nullptr;
+    f.pair = pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, f.fold) : nullptr;
     f.ref[0] = f.fold->middle[0];
     f.ref[1] = f.fold->middle[1];
     if (f.pair != nullptr && f.pair->nfolds > 0) {

@@ -26,6 +26,8 @@ struct zfoldjoint {
   float vertex[2] = {0, 0};
   int32_t variant = 0;
   float refangles[5] = {0, 0, 0, 0, 0};
+  uint32_t statestamp = 0;  // the angle pass that gave it a state
+  int32_t state = 0;
   zfoldjoint* next = nullptr;
 };
 
@@ -180,9 +182,10 @@ struct zfourfoldslot {
 };
 float fourfoldconvention(float a, int convention);
 // Slot i holds the state's position (start + i) mod 4; faces may be none
-// (the joint's own). The last link gets the last slot's link entry.
+// (the joint's own). The last link gets the last slot's link entry. The
+// pair joints of the state's positions may be given (else looked up).
 void buildfourfoldframe(const zjointstate& state, const zfoldsolution* s, zfoldface* const* faces, int start,
-                        zfourfoldslot* frame, int kind, zlinkentry** lastlink);
+                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs = nullptr);
 void orientfourfoldframe(zfourfoldslot* frame);
 // Each of the state's four entries gets the last design, of the design and
 // those linked to it, whose fold list holds its fold.

@@ -162,6 +162,9 @@ struct zfold {
   uint32_t stamp = 0;             // scratch of one angle change: its pass number
   int32_t entry = 0;              // with stamp: its first angle entry + 1
   uint32_t jointstamp = 0;        // the pass number when a joint lists it
+  int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
+  int16_t jointcount = 0;
+  zfoldjoint* jointlast = nullptr;
   // The sides of the fold: the outline item of each face along it.
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};
