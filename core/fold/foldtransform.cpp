@@ -91,16 +91,19 @@ void orthonormalise3d(zmatrix3d* t) {
   auto at = [&](int index) -> float& { return s[3 * from[index / 3] + index % 3]; };
   const float l = std::sqrt(at(0) * at(0) + at(3) * at(3) + at(6) * at(6));
   if (!(l >= 1e-12f)) return;
-  const float x = at(0) / l, y = at(3) / l, z = at(6) / l;
+  const float il = 1.0f / l;
+  const float x = at(0) * il, y = at(3) * il, z = at(6) * il;
   const float tt = std::sqrt(x * x + y * y);
   if (!(tt >= 1e-12f)) return;
   float p7 = at(7), p8 = at(8);
   const float l78 = std::sqrt(p7 * p7 + p8 * p8);
   if (l78 > 1e-12f) {
-    p7 = p7 / l78 * tt;
-    p8 = p8 / l78 * tt;
+    const float f = tt / l78;
+    p7 *= f;
+    p8 *= f;
   }
-  const float xs = x / tt, ys = y / tt, p = p7 / tt, q = p8 / tt;
+  const float it = 1.0f / tt;
+  const float xs = x * it, ys = y * it, p = p7 * it, q = p8 * it;
   at(0) = x;
   at(3) = y;
   at(6) = z;
