@@ -352,6 +352,14 @@ void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces) {
   }
 }
 
+uint32_t viewcolour(const zview_tag* view, int number) {
+  (void)view;
+  // The screen's colours are those of the pen table; a number outside it
+  // takes the view's drawing colour, pen 1.
+  if (number < kFirstPen || number > kLastPen) number = 1;
+  return static_cast<uint32_t>(pencolour(number)) & 0xFFFFFFu;
+}
+
 void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
   if (walk == nullptr || walk->ref == nullptr) return;
   zsectionitem* ref = walk->ref;
@@ -367,13 +375,10 @@ void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
   }
   if (walk->level != walk->interest) return;
   if (ref->name[0] == 'L' || r == 1000) {
-    if (view != nullptr) {
-      // The view's colour of a class comes with the view's colour table.
-      setmsg("NOTIMP");
-      return;
-    }
     const bool label = ref->name[0] == 'L';
-    r = colourcode(doc, label ? 0x00FF00u : 0xFF0000u);
+    uint32_t colour = label ? 0x00FF00u : 0xFF0000u;
+    if (view != nullptr) colour = viewcolour(view, label ? r : 20);
+    r = colourcode(doc, colour);
     if (label && ref->include == 0) {
       ref->u.sub.strokecode = 1;
       ref->u.sub.strokewidth = 0.712f;

@@ -47,3 +47,5 @@ struct zgraphicswalk {
 // is green and the default colour red; a view's own colours are the
 // colour tables'.
 void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view);
+// The view's colour (0x00BBGGRR) of a colour number.
+uint32_t viewcolour(const zview_tag* view, int number);

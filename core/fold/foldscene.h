@@ -547,9 +547,9 @@ void restore3dviewstate(zdoc_tag* doc, const std::vector<int32_t>& kept);
 // True when the 3D view has no dimension selected.
 bool dimselectionempty(const zdoc_tag* doc);
 
-// Old colours: the RGB words from the CMYK percentages (each RGB percentage
-// times 2.556), the ambient colour 0.3 times each channel, the specular
-// colour and the fourth word 0.
+// Old colours: the RGB words from the CMYK percentages through the colour
+// calibration (each RGB percentage times 2.556), the ambient colour 0.3
+// times each channel, the specular colour and the fourth word 0.
 void colourfromcmyk(zcolourrec* colour);
 // The material words of a colour: ambient 0.3 times each channel, specular
 // the grey of the percentage, the fourth word 0.

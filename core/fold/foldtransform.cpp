@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldsolver.h"
@@ -138,7 +139,10 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
   limitcheck(std::fabs(f0->direction[0]) + std::fabs(f0->direction[1]) > 0.5f, "calcft");
   // Faces bent by the solver carry their own frames; those are the solver's.
   limitcheck(f1->benddata == nullptr && f2->benddata == nullptr, "calcft");
-  if (doc != nullptr && doc->foldmodel != nullptr) {
+  const int closure = design != nullptr && design->closure != nullptr ? closurestate(doc, design, f0) : 0;
+  if (closure >= 1 && closure <= 3) {
+    // The closure places the second face.
+  } else if (doc != nullptr && doc->foldmodel != nullptr) {
     zfoldface* keep1 = f0->firstface;
     zfoldface* keep2 = f0->secondface;
     f0->firstface = f1;

@@ -22,6 +22,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "foldfixture.h"
 
 namespace {
@@ -656,6 +657,18 @@ TEST_F(FaceGraphicsColours, ReferencesTakeTheirColourCodes) {
   ref->name[0] = 'A';
   facegraphicscolour(&walk, doc_, nullptr);
   EXPECT_EQ(walk.lastcolour, 1234);
+  EXPECT_TRUE(msgok());
+  // With a view the colours are the view's: a label's by its class, the
+  // default one its colour 20.
+  zview_tag view{};
+  walk.level = walk.interest = 0;
+  ref->typecode = 1000;
+  facegraphicscolour(&walk, doc_, &view);
+  EXPECT_EQ(ref->typecode, colourcode(doc_, viewcolour(&view, 20)));
+  ref->typecode = 3;
+  ref->name[0] = 'L';
+  facegraphicscolour(&walk, doc_, &view);
+  EXPECT_EQ(ref->typecode, colourcode(doc_, viewcolour(&view, 3)));
   EXPECT_TRUE(msgok());
   idelitemlist_impl(&it);
 }
