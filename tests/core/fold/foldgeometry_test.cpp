@@ -581,6 +581,17 @@ TEST(PointTree, ChainsAreTakenByTheirFirstItemsCode) {
   EXPECT_EQ(list->next, nullptr);
   ASSERT_EQ(taken, &nodes[0]);
   EXPECT_EQ(taken->next, &nodes[2]);
+  // By the mark of the first item: only the first item's counts.
+  asline(b)->bridgeset = 1;
+  asline(c->next)->bridgeset = 1;
+  nodes[0].next = &nodes[2];
+  nodes[2].next = nullptr;
+  list->next = &nodes[0];
+  zitemlistnode* marked = takemarkedchains(&list);
+  ASSERT_EQ(marked, &nodes[1]);
+  EXPECT_EQ(marked->next, nullptr);
+  EXPECT_EQ(list, &nodes[0]);
+  EXPECT_EQ(list->next, &nodes[2]);
   for (zitem* i : {a, b, c}) idelitemlist_impl(&i);
 }
 
