@@ -1180,3 +1180,53 @@ TEST_F(FoldSides, EachFaceTakesTheSideItsOutlineRunsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two given folds of a regular five-fold point that bring folds 2 and 4
+// together: no candidate closes the joint, and the one nearest the
+// reference angles is taken.
+TEST_F(PointJoints, WithoutAClosingCandidateTheReferencesChoose) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 72, 144, 216, 288}, 8, &f);
+  const float c72 = std::cos(72 * kPi / 180);
+  const float r = std::acos(c72 / (1 + c72));
+  zfoldangleentry e[5];
+  zfoldsolution s{};
+  s.entries = e;
+  s.nentries = s.capentries = 5;
+  zjointstate st{};
+  st.joint = d->joints;
+  for (int i = 0; i < 5; ++i) {
+    e[i] = zfoldangleentry{};
+    e[i].fold = f[i];
+    e[i].angle = i < 2 ? r : kPi;
+    e[i].status = i < 2 ? 1 : 0;
+    st.slots[i] = i + 1;
+  }
+  auto positive = [](float a) { return a < 0 ? a + 2 * kPi : a; };
+  auto distance = [&](const float* a) {
+    float sum = 0;
+    for (int k = 2; k < 5; ++k) sum += std::fabs(positive(a[k]) - d->joints->refangles[k]);
+    return sum;
+  };
+  float first[5];
+  ASSERT_EQ(solvefivefoldadjacent(st, &s, 0, first), 1);
+  EXPECT_GT(jointclosureerror(d->joints->vertex, f.data(), 5, 0, first), 0.03f);
+  // References away from the first answer take another candidate, no
+  // farther from them than the first.
+  for (int k = 2; k < 5; ++k) d->joints->refangles[k] = positive(-first[k]);
+  float second[5];
+  ASSERT_EQ(solvefivefoldadjacent(st, &s, 0, second), 1);
+  bool other = false;
+  for (int k = 2; k < 5; ++k) other = other || std::fabs(second[k] - first[k]) > 1e-3f;
+  EXPECT_TRUE(other);
+  EXPECT_LE(distance(second), distance(first));
+  // References on the first answer take it back.
+  for (int k = 2; k < 5; ++k) d->joints->refangles[k] = positive(first[k]);
+  float third[5];
+  ASSERT_EQ(solvefivefoldadjacent(st, &s, 0, third), 1);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(third[k], first[k], 1e-5) << k;
+}
+
+}  // namespace
