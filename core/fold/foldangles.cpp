@@ -377,6 +377,9 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
       start = i;
     }
   }
+  int glued = 0;
+  for (int i = 0; i < 4; ++i) glued += s->entries[st.slots[i] - 1].link != nullptr ? 1 : 0;
+  if (glued == 4) return 0;
   zfourfoldslot frame[5];
   zlinkentry* lastlink = nullptr;
   // The pair joints of one design are those the index knows.

@@ -860,6 +860,10 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
     if (gluepartner == nullptr && l->partner != nullptr && l->partner->face != nullptr) gluepartner = l->partner->face;
     if (l->otherdesign != nullptr && l->otherdesign != design) partner = l->otherdesign;
   }
+  // A ring whose every fold is glued leaves no plane to lay it out in.
+  int glued = 0;
+  for (zfold* g : folds) glued += findlinkentry(design, g) != nullptr ? 1 : 0;
+  if (glued == 4) return 0;
   zfourfoldslot frame[5];
   fourfoldframe(design, folds, faces, frame);
   if (commonpoint(design, frame, nullptr)) {

@@ -194,6 +194,32 @@ TEST_F(FoldFrames, MasterSegmentFoundAlongItsCurve) {
   EXPECT_EQ(nearestcurvefold(d, plain), plain);
 }
 
+// A ring of four glued folds has no fold to start a frame from: no joint,
+// and the ordering goes on.
+TEST_F(FoldFrames, ARingOfGluedFoldsMakesNoJoint) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                           foldtest::square(60, 0, 10)});
+  zfolddesign* o = design({foldtest::square(200, 0, 10)});
+  d->reals3[1] = 0.5f;
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  for (int i = 0; i < 4; ++i)
+    f[i] = line(d, nthface(d, i), nthface(d, (i + 1) % 4), x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  for (zfold* g : f) {
+    auto* l = new zlinkentry;
+    l->kind = 1;
+    l->active = 1;
+    l->fold = g;
+    l->design = d;
+    l->otherdesign = o;
+    l->next = d->links;
+    d->links = l;
+  }
+  EXPECT_TRUE(guardedbaseface(doc_, d, nthface(d, 0), 1));
+  EXPECT_EQ(d->joints, nullptr);
+  EXPECT_EQ(d->nfolds, 4);
+}
+
 // A design whose folds turn leaves the prepared-design list; one that does
 // not move stays on it.
 TEST_F(FoldFrames, TurnedDesignIsPreparedAgain) {
