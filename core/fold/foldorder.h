@@ -192,6 +192,10 @@ void orientfourfoldframe(zfourfoldslot* frame);
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& state);
 // A frame straight from four folds, while joints are being set up.
 void fourfoldframe(zfolddesign* design, zfold* const* folds, zfoldface* const* faces, zfourfoldslot* frame);
+// The sector angles of a four-fold frame: each fold line carried by its
+// slot's transform (the closing step by the fifth record's), the sine after
+// a slot of another convention than 0 negated; true when clockwise.
+bool jointsectorangles(const float* point, const zfourfoldslot* frame, float* sines, float* cosines);
 // Whether the frame's four fold lines meet in one point (written to point).
 bool commonpoint(const zfolddesign* design, const zfourfoldslot* frame, float* point);
 

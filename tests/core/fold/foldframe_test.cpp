@@ -220,6 +220,65 @@ TEST_F(FoldFrames, ARingOfGluedFoldsMakesNoJoint) {
   EXPECT_EQ(d->nfolds, 4);
 }
 
+// Four folds meeting at the origin, the last two in a glued design placed
+// 200 along x: carried back by the placements they make the same sectors.
+TEST_F(FoldFrames, PointJointSectorsAcrossALink) {
+  const float deg[4] = {0, 80, 180, 280};
+  zfolddesign* d = design({foldtest::square(0, 0, 1), foldtest::square(0, 0, 1)});
+  zfolddesign* o = design({foldtest::square(200, 0, 1), foldtest::square(200, 0, 1)});
+  zfold* plain[4];
+  zfold* split[4];
+  for (int i = 0; i < 4; ++i) {
+    const float c = 50 * std::cos(deg[i] * kPi / 180), s = 50 * std::sin(deg[i] * kPi / 180);
+    plain[i] = line(d, nthface(d, 0), nthface(d, 1), 0, 0, c, s);
+    const float shift = i < 2 ? 0.0f : 200.0f;
+    split[i] = line(i < 2 ? d : o, nthface(i < 2 ? d : o, 0), nthface(i < 2 ? d : o, 1), shift, 0, shift + c, s);
+  }
+  const float origin[2] = {0, 0};
+  float s0[4], c0[4];
+  jointsectorangles(origin, plain, 4, s0, c0);
+  auto* out = new zlinkentry;
+  auto* back = new zlinkentry;
+  out->kind = back->kind = 1;
+  out->active = back->active = 1;
+  out->fold = split[2];
+  out->design = o;
+  out->otherdesign = o;
+  out->partner = back;
+  out->placement = ztransform_tag{-200, 0, 1, 0, 0, 1};
+  back->fold = split[3];
+  back->design = d;
+  back->otherdesign = d;
+  back->partner = out;
+  back->placement = ztransform_tag{200, 0, 1, 0, 0, 1};
+  out->next = d->links;
+  d->links = out;
+  back->next = o->links;
+  o->links = back;
+  zfoldangleentry e[4];
+  zfoldsolution sol{};
+  sol.entries = e;
+  sol.nentries = sol.capentries = 4;
+  zjointstate st{};
+  for (int i = 0; i < 4; ++i) {
+    e[i] = zfoldangleentry{};
+    e[i].fold = split[i];
+    e[i].design = i < 2 ? d : o;
+    e[i].link = i == 2 ? out : i == 3 ? back : nullptr;
+    e[i].angle = kPi;
+    st.slots[i] = i + 1;
+  }
+  zfoldface* faces[4] = {nthface(d, 0), nthface(d, 1), nthface(o, 0), nthface(o, 1)};
+  zfourfoldslot frame[5];
+  buildfourfoldframe(st, &sol, faces, 0, frame, 6, nullptr);
+  float s1[4], c1[4];
+  jointsectorangles(origin, frame, s1, c1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(c1[k], c0[k], 1e-5) << k;
+    EXPECT_NEAR(std::fabs(s1[k]), std::fabs(s0[k]), 1e-5) << k;
+  }
+}
+
 // A design whose folds turn leaves the prepared-design list; one that does
 // not move stays on it.
 TEST_F(FoldFrames, TurnedDesignIsPreparedAgain) {
