@@ -6,6 +6,8 @@ int closurerole(const zfolddesign*, const zfold*) { return -1; }
 
 int closurekind(const zfolddesign*, int, const zfold*) { return 0; }
 
+int closurestate(zdoc_tag*, zfolddesign*, const zfold*) { return 0; }
+
 bool setclosureangles(zdoc_tag*, float) { return false; }
 
 void adjustclosureselection(zdoc_tag*) {}

@@ -16,5 +16,8 @@ int closurekind(const zfolddesign* design, int mode, const zfold* fold);
 // Sets the angles of the closure folds of the selected designs; true when
 // it set any.
 bool setclosureangles(zdoc_tag* doc, float degrees);
+// How a closure places the fold's second face: 0 not at all, 1 to 3 the
+// closure places it (the fold does not), 4 the fold frame is not stored.
+int closurestate(zdoc_tag* doc, zfolddesign* design, const zfold* fold);
 // Adjusts the fold selection for closures.
 void adjustclosureselection(zdoc_tag* doc);

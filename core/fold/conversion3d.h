@@ -8,3 +8,15 @@
 
 void iSetDimplePercent_impl(zdoc_tag* doc, int percent);
 int iGetDimplePercent_impl(zdoc_tag* doc);
+
+struct zfolddesign;
+// Tidying steps of the conversion that a rebuild of the fold order runs
+// (modes 1 and 2 of the base face) once the conversion builds them.
+void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design);
+void dropfolds(zfolddesign* design, int code);
+void segmentfaceoutlines(zfolddesign* design, int mode);
+void groupcurvedfolds(zfolddesign* design);
+void markmixedrulefolds(zfolddesign* design);
+void reclasscurvedfolds(zfolddesign* design);
+// True when it changed a curve kind.
+bool paircurvedpanelfolds(zfolddesign* design);

@@ -1,6 +1,7 @@
 #include "core/fold/facegraphics.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/fold/triangulate.h"
@@ -11,6 +12,8 @@
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/style/dimdraw.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -352,6 +355,14 @@ void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces) {
   }
 }
 
+uint32_t viewcolour(const zview_tag* view, int number) {
+  (void)view;
+  // The screen's colours are those of the pen table; a number outside it
+  // takes the view's drawing colour, pen 1.
+  if (number < kFirstPen || number > kLastPen) number = 1;
+  return static_cast<uint32_t>(pencolour(number)) & 0xFFFFFFu;
+}
+
 void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
   if (walk == nullptr || walk->ref == nullptr) return;
   zsectionitem* ref = walk->ref;
@@ -367,13 +378,10 @@ void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
   }
   if (walk->level != walk->interest) return;
   if (ref->name[0] == 'L' || r == 1000) {
-    if (view != nullptr) {
-      // The view's colour of a class comes with the view's colour table.
-      setmsg("NOTIMP");
-      return;
-    }
     const bool label = ref->name[0] == 'L';
-    r = colourcode(doc, label ? 0x00FF00u : 0xFF0000u);
+    uint32_t colour = label ? 0x00FF00u : 0xFF0000u;
+    if (view != nullptr) colour = viewcolour(view, label ? r : 20);
+    r = colourcode(doc, colour);
     if (label && ref->include == 0) {
       ref->u.sub.strokecode = 1;
       ref->u.sub.strokewidth = 0.712f;
@@ -381,4 +389,87 @@ void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
     return;
   }
   if (r > 1000) walk->lastcolour = r;
+}
+
+namespace {
+
+// Appends the items to the section, numbered on from the counter.
+void additems(zdoc_tag* doc, zitem* items, zitemtree* section, int* number) {
+  while (items != nullptr) {
+    zitem* next = items->next;
+    items->next = nullptr;
+    if (items->type >= ITEM_LINE && items->type <= ITEM_FILEWIN)
+      static_cast<zitemhdr*>(items)->itemnum = static_cast<uint16_t>((*number)++);
+    additemnode(doc, items, section, nullptr);
+    items = next;
+  }
+}
+
+}  // namespace
+
+zitemtree* makearrowsection(zdoc_tag* doc, int16_t colour, zitem** list) {
+  zitemtree* root = newnamedtreenode("PARROWS");
+  int n = 0;
+  while (list != nullptr && *list != nullptr) {
+    zitem* item = *list;
+    *list = item->next;
+    item->next = nullptr;
+    ++n;
+    float size = 0.2f;
+    if (item->type == ITEM_ARROW) {
+      zarrowitem* a = static_cast<zarrowitem*>(item);
+      a->headsize = std::copysign(arrowdrawsize(std::fabs(a->headsize)), a->headsize == 0 ? 1.0f : a->headsize);
+      size = std::fabs(a->headsize);
+    }
+    zitem* pieces = nullptr;
+    plotitemgrouped(doc, nullptr, item, 1, colour, &pieces);
+    idelitemlist_impl(&item);
+    char name[16];
+    std::snprintf(name, sizeof name, "A%d", n);
+    zitemtree* section = newtreenode();
+    addsectionnode(section, name, 100 * n, nullptr);
+    int number = 29900;
+    int heads = 0;
+    zitem* collected = nullptr;
+    zitem* tail = nullptr;
+    zitemtree* head = nullptr;   // the open arrowhead section
+    int headnumber = 29900;
+    for (zitem* p = pieces; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      if (p->type == ITEM_SECTION) {
+        // An arrowhead: a section of its own, filled or stroked.
+        const zsectionitem* ref = static_cast<const zsectionitem*>(p);
+        const int16_t style = ref->u.sub.strokecode;
+        head = newtreenode();
+        addsectionnode(head, style == 10 ? "F" : "S", 100 * ++heads, section);
+        head->header->classcode = colour;
+        head->header->stroke = style;
+        head->header->strokewidth = style < 10 ? size : 0.0f;
+        head->header->parentnode = section;
+        headnumber = 29900;
+        idelitemlist_impl(&p);
+      } else if (p->type == ITEM_SECEND) {
+        if (head != nullptr) {
+          updateancestors(head);
+          head = nullptr;
+        } else {
+          additems(doc, collected, section, &number);
+          collected = tail = nullptr;
+        }
+        idelitemlist_impl(&p);
+      } else if (head != nullptr) {
+        additems(doc, p, head, &headnumber);
+      } else {
+        if (tail == nullptr) collected = p;
+        else tail->next = p;
+        tail = p;
+      }
+      p = next;
+    }
+    additems(doc, collected, section, &number);
+    ijointree_impl(section, root);
+    section->header->parentnode = root;
+  }
+  return root;
 }

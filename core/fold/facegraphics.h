@@ -47,3 +47,10 @@ struct zgraphicswalk {
 // is green and the default colour red; a view's own colours are the
 // colour tables'.
 void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view);
+// The "PARROWS" section of arrow-like items (the list is consumed): a
+// section "A<n>" numbered 100 n per item with its drawn pieces, each
+// arrowhead in a section of its own ("F" filled, "S" stroked) that carries
+// the colour code, the head style and, stroked, the head size.
+zitemtree* makearrowsection(zdoc_tag* doc, int16_t colour, zitem** list);
+// The view's colour (0x00BBGGRR) of a colour number.
+uint32_t viewcolour(const zview_tag* view, int number);

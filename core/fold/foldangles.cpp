@@ -19,6 +19,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "korvid/crashlog.h"
 #include "korvid/context.h"
 
@@ -78,41 +79,86 @@ uint32_t nextstamp() {
 // Lookups of one propagation: the joints that list each fold, the state of
 // each joint and the entries of each fold (the first through the fold's
 // scratch marks, further ones chained).
+struct zjointspan {
+  const std::pair<zfoldjoint*, int>* first;
+  const std::pair<zfoldjoint*, int>* last;
+  const std::pair<zfoldjoint*, int>* begin() const { return first; }
+  const std::pair<zfoldjoint*, int>* end() const { return last; }
+};
+
 struct zpropindex {
-  std::unordered_map<const zfold*, std::vector<std::pair<zfoldjoint*, int>>> joints;
-  std::unordered_map<const zfoldjoint*, int32_t> states;
+  // The joints of each fold, fold by fold in one array: a fold marked with
+  // this pass's joint stamp owns jointcount places from jointfirst.
+  std::vector<std::pair<zfoldjoint*, int>> joints;
   std::vector<int32_t> chain;  // per entry: the next entry of the same fold + 1
   zfolddesign* const* designs;
   int count;
   uint32_t stamp;
 
-  const std::vector<std::pair<zfoldjoint*, int>>* jointsof(const zfold* f) const {
-    if (f->jointstamp != stamp) return nullptr;
-    auto found = joints.find(f);
-    return found == joints.end() ? nullptr : &found->second;
+  bool hasjoints(const zfold* f) const { return f->jointstamp == stamp && f->jointcount > 0; }
+  zjointspan jointsof(const zfold* f) const {
+    if (!hasjoints(f)) return {nullptr, nullptr};
+    const auto* p = joints.data() + f->jointfirst;
+    return {p, p + f->jointcount};
   }
+  // A joint's state in this pass, or -1.
+  int32_t stateindex(const zfoldjoint* j) const { return j->statestamp == stamp ? j->state : -1; }
   // The last joint of kind 4 or 5 that lists the fold.
   zfoldjoint* pairjointof(const zfold* f) const {
     zfoldjoint* found = nullptr;
-    if (const auto* list = jointsof(f))
-      for (const auto& [joint, pos] : *list)
-        if (joint->kind == 4 || joint->kind == 5) found = joint;
+    for (const auto& [joint, pos] : jointsof(f))
+      if (joint->kind == 4 || joint->kind == 5) found = joint;
     return found;
   }
 
   zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
+    // Counted first (a fold listed twice by one joint counts once), then
+    // given its places, then filled; the last place in a joint wins.
+    size_t total = 0;
     for (int k = 0; k < count; ++k)
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
-          j->folds[i]->jointstamp = stamp;
-          auto& list = joints[j->folds[i]];
-          if (!list.empty() && list.back().first == j) list.back().second = i;
-          else list.emplace_back(j, i);
+          zfold* f = j->folds[i];
+          if (f->jointstamp != stamp) {
+            f->jointstamp = stamp;
+            f->jointcount = 0;
+            f->jointfirst = -1;
+            f->jointlast = nullptr;
+          }
+          if (f->jointlast != j) {
+            ++f->jointcount;
+            ++total;
+            f->jointlast = j;
+          }
+        }
+    joints.resize(total);
+    int32_t offset = 0;
+    for (int k = 0; k < count; ++k)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          zfold* f = j->folds[i];
+          if (f->jointfirst >= 0) continue;
+          f->jointfirst = offset;
+          offset += f->jointcount;
+          f->jointcount = 0;
+          f->jointlast = nullptr;
+        }
+    for (int k = 0; k < count; ++k)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          zfold* f = j->folds[i];
+          if (f->jointlast == j) {
+            joints[static_cast<size_t>(f->jointfirst + f->jointcount - 1)].second = i;
+            continue;
+          }
+          joints[static_cast<size_t>(f->jointfirst + f->jointcount)] = {j, i};
+          ++f->jointcount;
+          f->jointlast = j;
         }
   }
   void noteentry(zfoldsolution* s, int32_t e) {
     zfold* f = s->entries[e - 1].fold;
-    if (chain.size() < static_cast<size_t>(e)) chain.resize(static_cast<size_t>(e) + 64, 0);
+    if (chain.size() < static_cast<size_t>(e)) chain.resize(std::max<size_t>(static_cast<size_t>(e), 2 * chain.size()), 0);
     chain[static_cast<size_t>(e - 1)] = 0;
     if (f->stamp != stamp) {
       f->stamp = stamp;
@@ -145,11 +191,12 @@ struct zpropindex {
 };
 
 zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
-  auto found = x->states.find(j);
-  if (found != x->states.end()) return &s->states[found->second];
+  const int32_t known = x->stateindex(j);
+  if (known >= 0) return &s->states[known];
   if (!make) return nullptr;
   indexcheck(s->nstates, s->capstates, "jointstate");
-  x->states[j] = s->nstates;
+  j->statestamp = x->stamp;
+  j->state = s->nstates;
   zjointstate& st = s->states[s->nstates++];
   st = zjointstate{};
   st.joint = j;
@@ -157,9 +204,7 @@ zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) 
 }
 
 void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
-  const auto* list = x->jointsof(s->entries[entry - 1].fold);
-  if (list == nullptr) return;
-  for (const auto& [joint, pos] : *list) stateof(s, x, joint, true)->slots[pos] = entry;
+  for (const auto& [joint, pos] : x->jointsof(s->entries[entry - 1].fold)) stateof(s, x, joint, true)->slots[pos] = entry;
 }
 
 int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
@@ -282,124 +327,48 @@ void limitbentslot(zfold* const* folds, const float* widths, float* slot) {
   for (int i = 1; i < 4; ++i) slot[(k + i) % 4] = out[i - 1];
 }
 
-// An angle in a four-fold frame's convention and back: 0 as it is, 1
-// negated, 2 turned by pi, 3 pi minus it; whole turns removed.
-float byconvention(float a, int convention) {
-  switch (convention) {
-    case 1: a = -a; break;
-    case 2: a = a + kPif; break;
-    case 3: a = kPif - a; break;
-    default: return a;
-  }
-  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
-  if (!(a > -kPif)) a += 2 * kPif;
-  if (a > kPif) a -= 2 * kPif;
-  return a;
-}
-
-// The slots of a tube of one design laid out in order around the joint:
-// reference points, directions, panel widths and angle conventions.
-struct zframeslot {
-  zfold* fold;
-  zfoldface* face;
-  float ref[2];
-  float dir[2];
-  float width;
-  int convention;
-};
-
-void orientframe(zframeslot* sl) {
-  int c = 0;
-  for (int a = 0; a < 4; ++a) {
-    const zfold* p = sl[a].fold;
-    const zfold* q = sl[(a + 1) % 4].fold;
-    zfoldface* shared = nullptr;
-    if (p->firstface != nullptr && (p->firstface == q->firstface || p->firstface == q->secondface)) shared = p->firstface;
-    else if (p->secondface != nullptr && (p->secondface == q->firstface || p->secondface == q->secondface))
-      shared = p->secondface;
-    if (shared == nullptr) continue;
-    int b = -1;
-    for (int k = 0; k < 4; ++k)
-      if (sl[k].face == shared) b = k;
-    if (b >= 0) c = ((b - a) % 4 + 4) % 4;
-  }
-  const float* d0 = sl[0].fold->direction;
-  bool flag[4];
-  for (int i = 0; i < 4; ++i) {
-    zfoldface* face = sl[(i + c) % 4].face;
-    flag[i] = false;
-    if (face == nullptr || face->outlineitems == nullptr) continue;
-    auto side = [&](const zfold* f) {
-      const zcoord_tag m{f->middle[0], f->middle[1]};
-      const zitem* near = nearestitem(face->outlineitems, m, nullptr, nullptr);
-      if (near == nullptr || near->type != ITEM_LINE) return 0.0f;
-      const float a = iatang_impl(&static_cast<const zlineitem*>(near)->geom);
-      return std::cos(a) * d0[0] + std::sin(a) * d0[1];
-    };
-    flag[i] = (side(sl[i].fold) > 0) == (side(sl[(i + 1) % 4].fold) > 0);
-  }
-  int e = 0;
-  for (int i = 0; i < 4; ++i)
-    if (flag[i] && !flag[(i + 1) % 4]) e = i;
-  sl[e].convention = 0;
-  sl[(e + 1) % 4].convention = 3;
-  sl[(e + 2) % 4].convention = 1;
-  sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
-}
-
-void buildframe(const zpropindex* x, zfoldjoint* j, int start, zframeslot* sl) {
-  for (int i = 0; i < 4; ++i) {
-    const int t = (start + i) % 4;
-    zframeslot& f = sl[i];
-    f.fold = j->folds[t];
-    f.face = j->faces[t];
-    f.ref[0] = f.fold->middle[0];
-    f.ref[1] = f.fold->middle[1];
-    if (zfoldjoint* pair = x->pairjointof(f.fold)) {
-      float sx = 0, sy = 0;
-      for (int k = 0; k < pair->nfolds; ++k) {
-        sx += pair->folds[k]->middle[0];
-        sy += pair->folds[k]->middle[1];
+// The tube's design: the first with the largest diagonal of its outline
+// extent; one that is excluded or has no width counts as 0.
+zfolddesign* largestdesign(zfolddesign* const* designs, int count) {
+  if (count == 1) return designs[0];
+  zfolddesign* best = nullptr;
+  float most = -1.0f;
+  for (int i = 0; i < count; ++i) {
+    const zfolddesign* d = designs[i];
+    float size = 0.0f;
+    if (d != nullptr && d->invisible == 0) {
+      const zfolddesign* master = d->masterp != nullptr ? d->masterp : d;
+      zsize_tag all{1e11f, -1e11f, 1e11f, -1e11f};
+      for (const zfoldface* g = master->facelist; g != nullptr; g = g->next) {
+        zsize_tag e{};
+        itemlistextent(g->outlineitems, &e);
+        all.xmin = std::min(all.xmin, e.xmin);
+        all.xmax = std::max(all.xmax, e.xmax);
+        all.ymin = std::min(all.ymin, e.ymin);
+        all.ymax = std::max(all.ymax, e.ymax);
       }
-      if (pair->nfolds > 0) {
-        f.ref[0] = sx / static_cast<float>(pair->nfolds);
-        f.ref[1] = sy / static_cast<float>(pair->nfolds);
-      }
+      if (all.xmax > all.xmin) size = std::hypot(all.xmax - all.xmin, all.ymax - all.ymin);
     }
-    const float dx = f.fold->end[0] - f.fold->start[0], dy = f.fold->end[1] - f.fold->start[1];
-    const float l = std::hypot(dx, dy);
-    f.dir[0] = l >= 0.005f ? dx / l : 0;
-    f.dir[1] = l >= 0.005f ? dy / l : 0;
-    f.width = 0;
-    f.convention = 0;
+    if (size > most) {
+      most = size;
+      best = designs[i];
+    }
   }
-  for (int step = 1; step <= 4; ++step) {
-    zframeslot& prev = sl[step - 1];
-    const zframeslot& cur = sl[step % 4];
-    float d[2] = {cur.dir[0], cur.dir[1]};
-    if (step < 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
-      sl[step].dir[0] = d[0] = -d[0];
-      sl[step].dir[1] = d[1] = -d[1];
-    } else if (step == 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
-      d[0] = -d[0];
-      d[1] = -d[1];
-    }
-    float m[2] = {prev.dir[0] + d[0], prev.dir[1] + d[1]};
-    const float ml = std::hypot(m[0], m[1]);
-    if (ml >= 1e-6f) {
-      m[0] /= ml;
-      m[1] /= ml;
-    }
-    const float sx = cur.ref[0] - prev.ref[0], sy = cur.ref[1] - prev.ref[1];
-    prev.width = std::fabs(sx * m[1] - sy * m[0]);
-  }
-  orientframe(sl);
+  return best;
 }
 
-int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode, const zjointstate& st,
-              const zfoldsolution* s, float* angles) {
+int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
   zfoldjoint* j = st.joint;
-  if (j->kind == 2) return closetubejoint(doc, j, angles);
+  assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
+  zfolddesign* designs[4];
+  int count = 0;
+  for (int i = 0; i < 4; ++i) {
+    zfolddesign* d = s->entries[st.slots[i] - 1].design;
+    bool listed = d == nullptr;
+    for (int k = 0; k < count && !listed; ++k) listed = designs[k] == d;
+    if (!listed) designs[count++] = d;
+  }
+  zfolddesign* design = count > 0 ? largestdesign(designs, count) : nullptr;
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {
     const int status = std::min<int>(slotstatus(st, s, i), 2);
@@ -408,19 +377,21 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
       start = i;
     }
   }
-  zframeslot frame[4];
-  buildframe(x, j, start, frame);
+  int glued = 0;
+  for (int i = 0; i < 4; ++i) glued += s->entries[st.slots[i] - 1].link != nullptr ? 1 : 0;
+  if (glued == 4) return 0;
+  zfourfoldslot frame[5];
+  zlinkentry* lastlink = nullptr;
+  // The pair joints of one design are those the index knows.
+  zfoldjoint* pairs[4];
+  for (int i = 0; i < 4; ++i) pairs[i] = count == 1 ? x->pairjointof(s->entries[st.slots[i] - 1].fold) : nullptr;
+  buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink, count == 1 ? pairs : nullptr);
   zfold* folds[4];
   float slot[4], w[4];
   for (int i = 0; i < 4; ++i) {
     folds[i] = frame[i].fold;
     w[i] = frame[i].width;
-    slot[i] = s->entries[st.slots[(start + i) % 4] - 1].angle;
-    zfoldjoint* pair = x->pairjointof(folds[i]);
-    // Two folds acting as one turn by their combined angle.
-    if (pair != nullptr && pair->kind == 4)
-      slot[i] = slot[i] > 0 ? 2 * (slot[i] - kPif) + kPif : 2 * (slot[i] + kPif) - kPif;
-    slot[i] = byconvention(slot[i], frame[i].convention);
+    slot[i] = frame[i].angle;
   }
   int partner = -1;
   if (mode == 1) {
@@ -428,7 +399,8 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
     const bool one = d13 < d02;
     const float dmin = one ? d13 : d02, sum = one ? w[1] + w[3] : w[0] + w[2];
     slot[0] = 1.5707964f;
-    if (dmin <= 2 * design->caliper() + 0.02f * sum) partner = one ? 1 : 3;
+    const float caliper = design != nullptr ? design->caliper() : 0.0f;
+    if (dmin <= 2 * caliper + 0.02f * sum) partner = one ? 1 : 3;
   }
   float out[3];
   solvequadlinkage(slot[0], w, out);
@@ -439,10 +411,24 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
     solvequadlinkage(slot[0], w, out);
     for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
   }
+  if (lastlink != nullptr) {
+    // Through linked designs the ring closes in 3D; the angles it tries on
+    // the way are put back whatever it answers.
+    std::vector<float> saved(static_cast<size_t>(j->nfolds));
+    for (int i = 0; i < j->nfolds; ++i) saved[static_cast<size_t>(i)] = j->folds[i]->angle;
+    int r = closetubejoint(doc, j, slot);
+    for (int pass = 0; r == 1 && partner >= 0 && pass < 4; ++pass) {
+      const float d = std::fabs(slot[0] - slot[partner]);
+      slot[0] = (slot[0] + slot[partner]) / 2;
+      r = closetubejoint(doc, j, slot);
+      if (d < 0.01f) break;
+    }
+    for (int i = 0; i < j->nfolds; ++i) j->folds[i]->angle = saved[static_cast<size_t>(i)];
+    if (r != 1) return r;
+  }
   for (int i = 0; i < 4; ++i) {
-    float a = byconvention(slot[i], frame[i].convention);
-    zfoldjoint* pair = x->pairjointof(folds[i]);
-    if (pair != nullptr && pair->kind != 5) a = halveangle(a);
+    float a = fourfoldconvention(slot[i], frame[i].convention);
+    if (frame[i].pair != nullptr && frame[i].pair->kind != 5) a = halveangle(a);
     angles[(start + i) % 4] = a;
   }
   return 1;
@@ -513,31 +499,20 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     if (g->design == nullptr) continue;
     for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   }
-  // One pass over the selection marks the folds, lists the designs and
-  // takes each selected fold's entry.
-  zfolddesign* lastdesign = nullptr;
   for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
-    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
-      zfold* f = n->fold;
-      if (f == nullptr) continue;
-      f->selmark = 1;
-      float a = radians;
-      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
-      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
-      const int32_t e = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
-      s->entries[e - 1].link = link;
-      lastdesign = g->design;
-    }
     bool listed = false;
     for (int i = 0; i < count; ++i) listed = listed || designs[i] == g->design;
     if (!listed && g->design != nullptr && count < kMaxDesigns) designs[count++] = g->design;
   }
-  const int selected = s->nentries;
+  const int selecteddesigns = count;
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   int joints = 0;
   for (int i = 0; i < count; ++i)
     for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
-  if (count == 0 || joints == 0) {
+  if (selecteddesigns == 0 || joints == 0) {
+    for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+      for (zselnode3d* n = g; n != nullptr; n = n->chain)
+        if (n->fold != nullptr) n->fold->selmark = 1;
     freefoldsolution(s);
     return 0;
   }
@@ -554,21 +529,32 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     s->entries = static_cast<zfoldangleentry*>(p);
     s->capentries = folds;
   }
-  for (int i = 0; i < s->nentries; ++i) markmoved(s->entries[i].fold);
-  // Of several selected folds at one joint only the first drives it.
   zpropindex index(designs, count);
+  // One pass over the selection marks the folds and their faces and takes
+  // each selected fold's entry; of several selected folds at one joint only
+  // the first drives it.
+  zfolddesign* lastdesign = nullptr;
+  int selected = 0;
   int kept = 0;
-  for (int i = 0; i < s->nentries; ++i) {
-    const zfold* f = s->entries[i].fold;
-    bool taken = false;
-    if (const auto* joints = index.jointsof(f))
-      for (const auto& [joint, pos] : *joints)
-        taken = taken || (joint->kind != 3 && index.states.count(joint) != 0);
-    if (taken) continue;
-    s->entries[kept] = s->entries[i];
-    ++kept;
-    index.noteentry(s, kept);
-    registerangleentry(&index, kept, s);
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr) continue;
+      f->selmark = 1;
+      ++selected;
+      lastdesign = g->design;
+      markmoved(f);
+      bool taken = false;
+      for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
+      if (taken) continue;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
+      kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
+      s->entries[kept - 1].link = link;
+      index.noteentry(s, kept);
+      registerangleentry(&index, kept, s);
+    }
   }
   s->nentries = kept;
   bool haseight = false;
@@ -611,11 +597,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     queue.emplace(rank, -k);
   };
   auto touch = [&](const zfold* fold) {
-    const auto* joints = index.jointsof(fold);
-    if (joints == nullptr) return;
-    for (const auto& [joint, pos] : *joints) {
-      auto st = index.states.find(joint);
-      if (st != index.states.end()) evaluate(st->second);
+    for (const auto& [joint, pos] : index.jointsof(fold)) {
+      const int32_t st = index.stateindex(joint);
+      if (st >= 0) evaluate(st);
     }
   };
   for (int k = 0; k < s->nstates; ++k) evaluate(k);
@@ -678,7 +662,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       case 3:
       case 4: solvecross(st, s, angles); r = 1; break;
       case 1:
-      case 2: r = solvetube(doc, designs[0], &index, mode, st, s, angles); break;
+      case 2: r = solvetube(doc, &index, s, mode, st, angles); break;
       case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
       case 6:
       case 7:
@@ -911,7 +895,10 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       if (note) notefoldangle(doc, g->design, f, v);
       f->angle = v;
       f->angle2 = f->value3 = 0;
-      if (changed) markmoved(f);
+      if (changed) {
+        markmoved(f);
+        if (g->design != nullptr && g->design->prepared != 0) invalidatedesign(doc, g->design);
+      }
     }
   // Reference angles are kept only by joints of folds meeting at a point.
   std::unordered_map<const zfolddesign*, bool> pointjoints;
@@ -930,6 +917,7 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
     if (changed) {
       markmoved(f);
       if (e.design == nullptr) continue;
+      if (e.design->prepared != 0) invalidatedesign(doc, e.design);
       auto known = pointjoints.find(e.design);
       if (known == pointjoints.end()) {
         bool any = false;

@@ -553,9 +553,21 @@ void jointfaces(const zfolddesign* design, const zfold* fold, zfoldface** a, zfo
     *b = four->faces[2];
     return;
   }
-  // Without link entries a fold acts between its own two faces.
   *a = fold->firstface;
   *b = fold->secondface;
+  // Across a glue link the fold acts on the face that the partner entry
+  // records; the last active link that has the face and the fold decides.
+  for (const zlinkentry* l = design->links; l != nullptr; l = l->next) {
+    if (l->kind != 1 || l->partner == nullptr) continue;
+    const zlinkentry* ends[2][2] = {{l, l->partner}, {l->partner, l}};
+    for (const auto& end : ends) {
+      const zlinkentry* e = end[0];
+      const zlinkentry* p = end[1];
+      if (e->active == 0 || e->fold != fold || p->face == nullptr) continue;
+      if (e->face == fold->firstface && fold->firstface != nullptr) *a = p->face;
+      if (e->face == fold->secondface && fold->secondface != nullptr) *b = p->face;
+    }
+  }
 }
 
 zfold* pairedfold(const zfolddesign* design, zfold* fold) {
@@ -570,7 +582,8 @@ zfold* pairedfold(const zfolddesign* design, zfold* fold) {
 
 int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, const zfold* except, zfold** out) {
   int n = 0;
-  if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour) {
+  if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour &&
+      design->links == nullptr) {
     auto found = gwalk->walked.find(face);
     if (found != gwalk->walked.end())
       for (zfold* f : found->second) {
@@ -588,6 +601,8 @@ int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, con
         zfold* p = pairedfold(design, f);
         touches = p != f && hasface(p, face);
       }
+      for (const zlinkentry* l = design->links; l != nullptr && !touches; l = l->next)
+        touches = l->kind == 1 && l->face == face && l->partner != nullptr && hasface(f, l->partner->face);
       if (touches) out[n++] = f;
     }
   };
@@ -749,32 +764,6 @@ void tubewidths(zfold* const* folds, float widths[4], float offsets[4]) {
 
 namespace {
 
-// True when the four fold lines cross steeply at one point that every line
-// passes near.
-bool commonpoint(const zfolddesign* design, zfold* const* folds) {
-  float best = 0.0f;
-  float point[2] = {0, 0};
-  for (int i = 0; i < 4; ++i)
-    for (int k = i + 1; k < 4; ++k) {
-      const float* a = folds[i]->direction;
-      const float* b = folds[k]->direction;
-      const float cross = a[0] * b[1] - a[1] * b[0];
-      if (std::fabs(cross) <= best) continue;
-      const float wx = folds[k]->start[0] - folds[i]->start[0], wy = folds[k]->start[1] - folds[i]->start[1];
-      const float s = (wx * b[1] - wy * b[0]) / cross;
-      best = std::fabs(cross);
-      point[0] = folds[i]->start[0] + s * a[0];
-      point[1] = folds[i]->start[1] + s * a[1];
-    }
-  if (best <= 0.005f) return false;
-  const float reach = 1.2f * design->caliper() + 0.75f;
-  for (int i = 0; i < 4; ++i) {
-    const float ds = pointdist(folds[i]->start, point), de = pointdist(folds[i]->end, point);
-    if (std::min(ds, de) > reach && linedist(folds[i], point) > reach) return false;
-  }
-  return true;
-}
-
 bool foldtype(int t) {
   return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 || (t >= 251 && t <= 256);
 }
@@ -871,21 +860,25 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
     if (gluepartner == nullptr && l->partner != nullptr && l->partner->face != nullptr) gluepartner = l->partner->face;
     if (l->otherdesign != nullptr && l->otherdesign != design) partner = l->otherdesign;
   }
-  if (commonpoint(design, folds)) {
+  // A ring whose every fold is glued leaves no plane to lay it out in.
+  int glued = 0;
+  for (zfold* g : folds) glued += findlinkentry(design, g) != nullptr ? 1 : 0;
+  if (glued == 4) return 0;
+  zfourfoldslot frame[5];
+  fourfoldframe(design, folds, faces, frame);
+  if (commonpoint(design, frame, nullptr)) {
     if (!curved) {
-      const float d02 = std::fabs(folds[0]->direction[0] * folds[2]->direction[0] + folds[0]->direction[1] * folds[2]->direction[1]);
-      const float d13 = std::fabs(folds[1]->direction[0] * folds[3]->direction[0] + folds[1]->direction[1] * folds[3]->direction[1]);
+      const float d02 = std::fabs(frame[0].dir[0] * frame[2].dir[0] + frame[0].dir[1] * frame[2].dir[1]);
+      const float d13 = std::fabs(frame[1].dir[0] * frame[3].dir[0] + frame[1].dir[1] * frame[3].dir[1]);
       if (gluepartner != nullptr || std::max(d02, d13) >= 0.3f) sharecollinearangles(design, true, folds);
     }
     return 0;
   }
-  float w[4], o[4];
-  tubewidths(folds, w, o);
-  zlinkentry* links[4];
+  float w[4];
   int linked = -1;
   for (int i = 0; i < 4; ++i) {
-    links[i] = findlinkentry(design, folds[i]);
-    if (links[i] != nullptr) linked = i;
+    w[i] = frame[i].width;
+    if (frame[i].link != nullptr) linked = i;
   }
   int kind = -1, rotation = 0;
   if (w[0] < 0.01f && w[2] < 0.01f) kind = 3;
@@ -910,8 +903,8 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
   if (kind == 1 || kind == 3) sharecollinearangles(nullptr, false, folds);
   zfoldjoint* j = newjoint(design, kind == 2 ? partner : nullptr, kind, folds, faces, 4, rotation);
   if (kind == 2)
-    for (zlinkentry* l : links)
-      if (l != nullptr) {
+    for (const zfourfoldslot& slot : frame)
+      if (zlinkentry* l = slot.link) {
         addjointtolink(j, l);
         if (l->partner != nullptr) addjointtolink(j, l->partner);
       }
@@ -1498,7 +1491,19 @@ zfold* nearestcurvefold(const zfolddesign* design, zfold* fold) {
   float bestd = 1e10f;
   for (zfold* f = design->workingfolds; f != nullptr; f = f->working) {
     if (f->kind != 1 && f->kind != 3) continue;
-    const float d = linedist(f, fold->refpoint);
+    // The curve line of a master segment is the whole curved fold (its
+    // curve-side list), arcs included; without items its straight line.
+    zitem* curve = f->items3 != nullptr ? f->items3 : f->items;
+    float d;
+    if (curve != nullptr) {
+      const zcoord_tag r{fold->refpoint[0], fold->refpoint[1]};
+      zcoord_tag near{};
+      nearestitem(curve, r, &near, nullptr);
+      const float q[2] = {near.x, near.y};
+      d = pointdist(fold->refpoint, q);
+    } else {
+      d = linedist(f, fold->refpoint);
+    }
     if (d < bestd) {
       bestd = d;
       best = f;

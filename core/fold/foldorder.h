@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/fold/foldscene.h"
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 
@@ -25,6 +26,8 @@ struct zfoldjoint {
   float vertex[2] = {0, 0};
   int32_t variant = 0;
   float refangles[5] = {0, 0, 0, 0, 0};
+  uint32_t statestamp = 0;  // the angle pass that gave it a state
+  int32_t state = 0;
   zfoldjoint* next = nullptr;
 };
 
@@ -156,6 +159,45 @@ int limitfourfoldangle(zdoc_tag* doc, const zjointstate& state, zfoldsolution* s
 void syncpairjoint(zfoldjoint* joint, zfold* fold);
 // Angles of slots 1 to 3 of a four-bar from slot 0's angle and the widths.
 void solvequadlinkage(float theta, const float widths[4], float out[3]);
+
+// ---- the four-fold frame
+// One fold position of a four-fold frame; a fifth record closes the frame
+// (only its direction and transform: the start slot's after one turn).
+struct zfourfoldslot {
+  zfold* fold = nullptr;
+  zfold* before = nullptr;   // the fold, or the one its link names across the join
+  zfold* after = nullptr;    // the next slot's fold, replaced the same way
+  float ref[2] = {0, 0};
+  zfoldface* face = nullptr; // between this fold and the next
+  zfolddesign* design = nullptr;
+  zlinkentry* link = nullptr;
+  zfoldjoint* pair = nullptr;
+  float width = 0.0f;        // to the next slot, across the two folds' mean direction
+  float dir[2] = {0, 0};
+  ztransform_tag transform{0, 0, 1, 0, 0, 1};
+  int16_t status = 0;
+  int16_t convention = 0;    // 0 a, 1 -a, 2 a + pi, 3 pi - a
+  int16_t side = 0;
+  float angle = 0.0f;        // in the frame's convention
+};
+float fourfoldconvention(float a, int convention);
+// Slot i holds the state's position (start + i) mod 4; faces may be none
+// (the joint's own). The last link gets the last slot's link entry. The
+// pair joints of the state's positions may be given (else looked up).
+void buildfourfoldframe(const zjointstate& state, const zfoldsolution* s, zfoldface* const* faces, int start,
+                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs = nullptr);
+void orientfourfoldframe(zfourfoldslot* frame);
+// Each of the state's four entries gets the last design, of the design and
+// those linked to it, whose fold list holds its fold.
+void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& state);
+// A frame straight from four folds, while joints are being set up.
+void fourfoldframe(zfolddesign* design, zfold* const* folds, zfoldface* const* faces, zfourfoldslot* frame);
+// The sector angles of a four-fold frame: each fold line carried by its
+// slot's transform (the closing step by the fifth record's), the sine after
+// a slot of another convention than 0 negated; true when clockwise.
+bool jointsectorangles(const float* point, const zfourfoldslot* frame, float* sines, float* cosines);
+// Whether the frame's four fold lines meet in one point (written to point).
+bool commonpoint(const zfolddesign* design, const zfourfoldslot* frame, float* point);
 
 // ---- setting fold angles and the fold selection
 // The body of setting the selected folds' angle, without the guard: a

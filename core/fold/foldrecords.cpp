@@ -1,6 +1,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -328,4 +329,12 @@ void freestaterecords(z3dstate* state) {
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
   freedesignlist(&state->designlist, 0);
+}
+
+void invalidatedesign(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return;
+  design->prepared = 0;
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  auto& list = doc->foldmodel->prepareddesigns;
+  list.erase(std::remove(list.begin(), list.end(), design), list.end());
 }

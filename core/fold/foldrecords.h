@@ -92,5 +92,8 @@ void appenddesign(z3dstate* state, zfolddesign* design);
 float flutepitchmax(const zfolddesign* design);
 float flutecommonpitch(const zfolddesign* design);
 void setflutepitch(zfolddesign* design);
+// Takes the design off the state's prepared-design list: its board edge
+// and carton are prepared again before they are drawn.
+void invalidatedesign(zdoc_tag* doc, zfolddesign* design);
 // Marks every fold that lies on one face only as excluded.
 void excludeonefacefolds(zfolddesign* design);

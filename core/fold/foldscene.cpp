@@ -1,5 +1,7 @@
 #include "core/fold/foldscene.h"
 
+#include "core/style/pencolours.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/sectiontree.h"
+#include "core/style/pencolours.h"
 #include "korvid/context.h"
 
 namespace {
@@ -105,15 +108,12 @@ bool dimselectionempty(const zdoc_tag* doc) {
 }
 
 void colourfromcmyk(zcolourrec* colour) {
-  // Without a calibration of its own the plain conversion is used.
-  auto channel = [&](float c) {
-    const float k = colour->cmyk[3];
-    const double percent = (100.0 - c) * (100.0 - k) / 100.0;
-    return static_cast<int>(percent * 2.556);
-  };
-  const int r = channel(colour->cmyk[0]);
-  const int g = channel(colour->cmyk[1]);
-  const int b = channel(colour->cmyk[2]);
+  // Through the measured ink colours, as the design's own colours are.
+  float rp = 0, gp = 0, bp = 0;
+  cmyktorgb(colour->cmyk[0], colour->cmyk[1], colour->cmyk[2], colour->cmyk[3], &rp, &gp, &bp);
+  const int r = percenttobyte(rp) & 0xFF;
+  const int g = percenttobyte(gp) & 0xFF;
+  const int b = percenttobyte(bp) & 0xFF;
   colour->base = packrgb(r, g, b);
   colour->ambient = packrgb(static_cast<int>(r * 0.3), static_cast<int>(g * 0.3), static_cast<int>(b * 0.3));
   colour->specular = 0;

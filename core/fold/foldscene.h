@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fold/matrix3d.h"
+#include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -77,6 +78,14 @@ struct z3dmodel {
 // A face of a 3D design. The first fields are what the workspace keeps; the
 // live fields below them link the face into its design and its display.
 struct zfoldface {
+  // ---- what every pose and angle change walks, kept together
+  zfoldface* next = nullptr;
+  int16_t reached = 0;
+  int16_t kind = 0;                      // 4: stands for part of a face of kind 3
+  zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
+  zbentface* benddata = nullptr;
+  zmatrix3d facetransform = kIdentity3d;
+
   uint8_t marker = 0;
   uint8_t hasparams = 0;
   float params[5] = {0, 0, 0, 0, 0};
@@ -89,28 +98,44 @@ struct zfoldface {
   void* thickmarker = nullptr;
   zitemtree* facesection = nullptr;      // "FACE%d"
   void* outlinechain = nullptr;
-  int16_t reached = 0;
   int16_t outlinevalue = 0;
   uint8_t outlineflag = 0;
   uint8_t changed = 0;                   // geometry changed since the last refresh
-  int16_t kind = 0;                      // 4: stands for part of a face of kind 3
   int16_t outlinetype = 0;
-  zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
-  zbentface* benddata = nullptr;
   uint8_t bendshaped = 0;
   float* bendrecord = nullptr;           // five reals D, E, A, B, C, or none
   zfacenode* curnode = nullptr;
   zfacenode* nodelist = nullptr;
   zfacemesh* mesh = nullptr;
-  zmatrix3d facetransform = kIdentity3d;
   zholesec* loops = nullptr;             // the holes of the face
   int16_t holesdropped = 0;              // its loops were thinned away
-  zfoldface* next = nullptr;
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
 // the live fields follow.
 struct zfold {
+  // ---- what every pose and angle change walks, kept together
+  zfold* masterlink = nullptr;    // next of the master list; the pool link
+  zfold* working = nullptr;       // next of the working list
+  zfoldface* firstface = nullptr;
+  zfoldface* secondface = nullptr;
+  float angle = 3.14159265f;      // pi: flat
+  float angle2 = 0.0f;
+  float value3 = 0.0f;
+  float start[2] = {0, 0};
+  float direction[2] = {0, 0};    // unit start to end; (0, 0) for ends within 0.005
+  int16_t excluded = 0;
+  int16_t order = 0;
+  int16_t kind = 0;               // 1, 3 curved; 2, 4 refer to a curved fold
+  int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
+  int16_t selmark = 0;            // scratch mark of one selection operation
+  uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
+  uint32_t stamp = 0;             // scratch of one angle change: its pass number
+  int32_t entry = 0;              // with stamp: its first angle entry + 1
+  uint32_t jointstamp = 0;        // the pass number when a joint lists it
+  int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
+  int16_t jointcount = 0;
+
   float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
   float value = 0.0f;
   uint8_t byte1 = 0;
@@ -122,45 +147,28 @@ struct zfold {
 
   zitem* items = nullptr;         // the fold line, in the fold's direction
   zitem* items2 = nullptr;
-  zitem* items3 = nullptr;
+  zitem* items3 = nullptr;        // of a master segment: the whole curved fold
   void* curverecord = nullptr;
   char* name = nullptr;           // freed with the fold
-  zfoldface* firstface = nullptr;
-  zfoldface* secondface = nullptr;
   zfolddesign* design = nullptr;  // a mate fold's design
   zfold* sourcefold = nullptr;
-  float angle = 3.14159265f;      // pi: flat
-  float angle2 = 0.0f;
-  float value3 = 0.0f;
   float cutangle = 0.0f;          // non-zero for bent creases
-  float start[2] = {0, 0};
   float end[2] = {0, 0};
   float refpoint[2] = {0, 0};
-  float direction[2] = {0, 0};    // unit start to end; (0, 0) for ends within 0.005
   zmatrix3d frame = kIdentity3d;
-  int16_t excluded = 0;
   int16_t savedexcluded = 0;
   int16_t linekind = 0;
   int16_t bendedges = 0;
   uint8_t flagbyte = 0;
   uint8_t sideflag = 0;
-  int16_t order = 0;
-  int16_t kind = 0;               // 1, 3 curved; 2, 4 refer to a curved fold
   int16_t matefold = 0;
-  zfold* working = nullptr;       // next of the working list
-  zfold* masterlink = nullptr;    // next of the master list; the pool link
 
   // ---- fold order and angles
   float middle[2] = {0, 0};
   float bendradius = 0.0f;        // 0 for a sharp fold
   int16_t savedorder = 0;         // the order state kept across orderings
-  int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
-  int16_t selmark = 0;            // scratch mark of one selection operation
   int16_t curvegroup = 0;         // curved-fold group number of a segment
-  uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
-  uint32_t stamp = 0;             // scratch of one angle change: its pass number
-  int32_t entry = 0;              // with stamp: its first angle entry + 1
-  uint32_t jointstamp = 0;        // the pass number when a joint lists it
+  zfoldjoint* jointlast = nullptr;
   // The sides of the fold: the outline item of each face along it.
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};
@@ -216,6 +224,10 @@ struct zlinkentry {
   zfold* fold = nullptr;
   uint8_t active = 0;
   zlinkentry* partner = nullptr;
+  float anchor[2] = {0, 0};         // in the face's plane
+  // Carries the geometry of the entry's side into its partner's plane.
+  ztransform_tag placement{0, 0, 1, 0, 0, 1};
+  zmatrix3d transform = kIdentity3d;
   zfoldjoint* joints[6] = {};
   int32_t njoints = 0;
   zlinkentry* next = nullptr;
@@ -316,6 +328,7 @@ struct zfolddesign {
   uint8_t rebuilt = 0;
   uint8_t nojoints = 0;                    // loops are not classed
   int16_t hasedgefolds = 0;
+  uint8_t prepared = 0;                    // on the state's prepared-design list
   zfolddesign* next = nullptr;
   float caliper() const { return reals3[1]; }
 };
@@ -482,6 +495,8 @@ struct z3dstate {
   int32_t nbases = 0;
   zfolddesign* designlist = nullptr;
   zselnode3d* foldselection = nullptr;
+  // Designs whose board edge and carton are prepared for drawing.
+  std::vector<zfolddesign*> prepareddesigns;
   zselnode3d* designselection = nullptr;
   zselnode3d* faceselection = nullptr;
   float farlimit = 50000.0f;
@@ -536,9 +551,9 @@ void restore3dviewstate(zdoc_tag* doc, const std::vector<int32_t>& kept);
 // True when the 3D view has no dimension selected.
 bool dimselectionempty(const zdoc_tag* doc);
 
-// Old colours: the RGB words from the CMYK percentages (each RGB percentage
-// times 2.556), the ambient colour 0.3 times each channel, the specular
-// colour and the fourth word 0.
+// Old colours: the RGB words from the CMYK percentages through the colour
+// calibration (each RGB percentage times 2.556), the ambient colour 0.3
+// times each channel, the specular colour and the fourth word 0.
 void colourfromcmyk(zcolourrec* colour);
 // The material words of a colour: ambient 0.3 times each channel, specular
 // the grey of the percentage, the fourth word 0.

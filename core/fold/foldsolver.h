@@ -22,3 +22,9 @@ zfolddesign* leadingdesign(zdoc_tag* doc, zfolddesign* const* group, int count);
 void resolvemate(zdoc_tag* doc, zfoldmate* mate);
 // The solver's refresh of a design after its folds or bends changed.
 void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design);
+
+struct zfold;
+// The 2D ends of a fold's bend lines: the first bend point of strip 0 and
+// the last one in use of the last strip in use (exchanged with swap).
+// False without a bend that has bend points.
+bool bendlineends(const zfold* fold, bool swap, float* first, float* last);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldsolver.h"
@@ -11,18 +12,30 @@
 #include "core/fold/rangefault.h"
 #include "core/model/doc.h"
 
+namespace {
+
+// The turning part of the rotation about a unit axis by angle - pi.
+void foldturn3d(const float axis[3], float angle, float* m) {
+  const float x = axis[0], y = axis[1], z = axis[2];
+  const float c = -std::cos(angle), s = std::sin(angle);
+  // n nᵀ + c (I - n nᵀ) - s [n]x, stored by columns.
+  const float k = 1.0f - c;
+  m[0] = x * x * k + c;
+  m[1] = y * x * k - s * z;
+  m[2] = z * x * k + s * y;
+  m[3] = x * y * k + s * z;
+  m[4] = y * y * k + c;
+  m[5] = z * y * k - s * x;
+  m[6] = x * z * k - s * y;
+  m[7] = y * z * k + s * x;
+  m[8] = z * z * k + c;
+}
+
+}  // namespace
+
 zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle) {
-  const double x = axis[0], y = axis[1], z = axis[2];
-  const double c = -std::cos(static_cast<double>(angle)), s = std::sin(static_cast<double>(angle));
-  // n nᵀ + c (I - n nᵀ) - s [n]x, rows then stored by columns.
-  const double n[3] = {x, y, z};
-  const double cx[3][3] = {{0, -z, y}, {z, 0, -x}, {-y, x, 0}};
   zmatrix3d r{};
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) {
-      const double nn = n[row] * n[col];
-      r.m[col * 3 + row] = static_cast<float>(nn + c * ((row == col ? 1.0 : 0.0) - nn) - s * cx[row][col]);
-    }
+  foldturn3d(axis, angle, r.m);
   const zpt3 rp = xformpt3d({point[0], point[1], point[2]}, r);
   r.m[9] = point[0] - rp.x;
   r.m[10] = point[1] - rp.y;
@@ -31,20 +44,27 @@ zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle)
 }
 
 void plainfoldtransform(zfold* fold) {
-  const zmatrix3d t1 = fold->firstface->facetransform;
-  fold->frame = t1;
+  fold->frame = fold->firstface->facetransform;
+  const zmatrix3d& t1 = fold->frame;
   const float* m = t1.m;
   float n[3] = {m[0] * fold->direction[0] + m[3] * fold->direction[1], m[1] * fold->direction[0] + m[4] * fold->direction[1],
                 m[2] * fold->direction[0] + m[5] * fold->direction[1]};
   const zpt3 p = xformflatpt(fold->start[0], fold->start[1], t1);
-  const float pp[3] = {p.x, p.y, p.z};
-  const zmatrix3d r = foldrotation3d(n, pp, fold->angle);
-  zmatrix3d t2 = followedby(t1, r);
-  const zpt3 q = xformpt3d({fold->start[0], fold->start[1], 0.0f}, zmatrix3d{{t2.m[0], t2.m[1], t2.m[2], t2.m[3], t2.m[4], t2.m[5], t2.m[6], t2.m[7], t2.m[8], 0, 0, 0}});
-  t2.m[9] = p.x - q.x;
-  t2.m[10] = p.y - q.y;
-  t2.m[11] = p.z - q.z;
-  fold->secondface->facetransform = t2;
+  // Only the turn matters: the translation is set so that the fold's start
+  // stays where the first face puts it.
+  float r[9];
+  foldturn3d(n, fold->angle, r);
+  float* t2 = fold->secondface->facetransform.m;
+  for (int c = 0; c < 3; ++c)
+    for (int row = 0; row < 3; ++row)
+      t2[c * 3 + row] = r[0 * 3 + row] * m[c * 3 + 0] + r[1 * 3 + row] * m[c * 3 + 1] + r[2 * 3 + row] * m[c * 3 + 2];
+  const float sx = fold->start[0], sy = fold->start[1];
+  const float qx = t2[0] * sx + t2[3] * sy + t2[6] * 0.0f + 0.0f;
+  const float qy = t2[1] * sx + t2[4] * sy + t2[7] * 0.0f + 0.0f;
+  const float qz = t2[2] * sx + t2[5] * sy + t2[8] * 0.0f + 0.0f;
+  t2[9] = p.x - qx;
+  t2[10] = p.y - qy;
+  t2[11] = p.z - qz;
 }
 
 void cyclecolumns3d(int direction, zmatrix3d* t) {
@@ -58,41 +78,42 @@ void cyclecolumns3d(int direction, zmatrix3d* t) {
 }
 
 void orthonormalise3d(zmatrix3d* t) {
-  float* m = t->m;
-  int cycled = 0;
-  const float a = std::fabs(m[0]), b = std::fabs(m[3]), c = std::fabs(m[6]);
+  // The axis images are taken in a cycled order (the best-conditioned one
+  // first) through an index, not by moving them: column k of the cycled
+  // transform is column from[k] of the stored one.
+  float* s = t->m;
+  int from[3] = {0, 1, 2};
+  const float a = std::fabs(s[0]), b = std::fabs(s[3]), c = std::fabs(s[6]);
   if (c > std::fmin(a, b)) {
-    cycled = a < b ? 1 : 2;
-    cyclecolumns3d(cycled, t);
+    const int cycled = a < b ? 1 : 2;
+    for (int k = 0; k < 3; ++k) from[k] = cycled == 1 ? (k + 1) % 3 : (k + 2) % 3;
   }
-  const double l = std::sqrt(static_cast<double>(m[0]) * m[0] + static_cast<double>(m[3]) * m[3] + static_cast<double>(m[6]) * m[6]);
-  if (l < 1e-12) {
-    if (cycled != 0) cyclecolumns3d(cycled == 1 ? 2 : 1, t);
-    return;
+  // Element 3 k + i of the cycled transform.
+  auto at = [&](int index) -> float& { return s[3 * from[index / 3] + index % 3]; };
+  const float l = std::sqrt(at(0) * at(0) + at(3) * at(3) + at(6) * at(6));
+  if (!(l >= 1e-12f)) return;
+  const float il = 1.0f / l;
+  const float x = at(0) * il, y = at(3) * il, z = at(6) * il;
+  const float tt = std::sqrt(x * x + y * y);
+  if (!(tt >= 1e-12f)) return;
+  float p7 = at(7), p8 = at(8);
+  const float l78 = std::sqrt(p7 * p7 + p8 * p8);
+  if (l78 > 1e-12f) {
+    const float f = tt / l78;
+    p7 *= f;
+    p8 *= f;
   }
-  const double x = m[0] / l, y = m[3] / l, z = m[6] / l;
-  const double tt = std::sqrt(x * x + y * y);
-  if (tt < 1e-12) {
-    if (cycled != 0) cyclecolumns3d(cycled == 1 ? 2 : 1, t);
-    return;
-  }
-  double p7 = m[7], p8 = m[8];
-  const double l78 = std::sqrt(p7 * p7 + p8 * p8);
-  if (l78 > 1e-12) {
-    p7 = p7 / l78 * tt;
-    p8 = p8 / l78 * tt;
-  }
-  const double xs = x / tt, ys = y / tt, p = p7 / tt, q = p8 / tt;
-  m[0] = static_cast<float>(x);
-  m[3] = static_cast<float>(y);
-  m[6] = static_cast<float>(z);
-  m[7] = static_cast<float>(p7);
-  m[8] = static_cast<float>(p8);
-  m[1] = static_cast<float>(-p * z * xs - q * ys);
-  m[4] = static_cast<float>(q * xs - p * z * ys);
-  m[2] = static_cast<float>(p * ys - q * z * xs);
-  m[5] = static_cast<float>(-q * z * ys - p * xs);
-  if (cycled != 0) cyclecolumns3d(cycled == 1 ? 2 : 1, t);
+  const float it = 1.0f / tt;
+  const float xs = x * it, ys = y * it, p = p7 * it, q = p8 * it;
+  at(0) = x;
+  at(3) = y;
+  at(6) = z;
+  at(7) = p7;
+  at(8) = p8;
+  at(1) = -p * z * xs - q * ys;
+  at(4) = q * xs - p * z * ys;
+  at(2) = p * ys - q * z * xs;
+  at(5) = -q * z * ys - p * xs;
 }
 
 int workingfoldposition(const zfolddesign* design, const zfold* fold) {
@@ -118,7 +139,10 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
   limitcheck(std::fabs(f0->direction[0]) + std::fabs(f0->direction[1]) > 0.5f, "calcft");
   // Faces bent by the solver carry their own frames; those are the solver's.
   limitcheck(f1->benddata == nullptr && f2->benddata == nullptr, "calcft");
-  if (doc != nullptr && doc->foldmodel != nullptr) {
+  const int closure = design != nullptr && design->closure != nullptr ? closurestate(doc, design, f0) : 0;
+  if (closure >= 1 && closure <= 3) {
+    // The closure places the second face.
+  } else if (doc != nullptr && doc->foldmodel != nullptr) {
     zfoldface* keep1 = f0->firstface;
     zfoldface* keep2 = f0->secondface;
     f0->firstface = f1;

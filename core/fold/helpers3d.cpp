@@ -13,19 +13,11 @@ zpt3 pointplus2(zpt3 p, zpt3 u, zpt3 v, float a, float b) {
   return {p.x + a * u.x + b * v.x, p.y + a * u.y + b * v.y, p.z + a * u.z + b * v.z};
 }
 
-zpt3 xformpt3d(zpt3 p, const zmatrix3d& t) {
-  const float* m = t.m;
-  return {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
-          m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
-}
-
 zpt3 invxformpt3d(zpt3 p, const zmatrix3d& t) {
   const float* m = t.m;
   const float x = p.x - m[9], y = p.y - m[10], z = p.z - m[11];
   return {m[0] * x + m[1] * y + m[2] * z, m[3] * x + m[4] * y + m[5] * z, m[6] * x + m[7] * y + m[8] * z};
 }
-
-zpt3 xformflatpt(float x, float y, const zmatrix3d& t) { return xformpt3d({x, y, 0.0f}, t); }
 
 float* initbox3d(float* box) {
   for (int i = 0; i < 3; ++i) {

@@ -12,9 +12,14 @@ struct zpt3 {
 
 float dist3d(zpt3 p, zpt3 q);
 zpt3 pointplus2(zpt3 p, zpt3 u, zpt3 v, float a, float b);
-zpt3 xformpt3d(zpt3 p, const zmatrix3d& t);
+// Inline: every face pose goes through them.
+inline zpt3 xformpt3d(zpt3 p, const zmatrix3d& t) {
+  const float* m = t.m;
+  return {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
+          m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
+}
 zpt3 invxformpt3d(zpt3 p, const zmatrix3d& t);
-zpt3 xformflatpt(float x, float y, const zmatrix3d& t);
+inline zpt3 xformflatpt(float x, float y, const zmatrix3d& t) { return xformpt3d({x, y, 0.0f}, t); }
 // Minimum x, y, z, then maximum x, y, z.
 float* initbox3d(float* box);
 void extendbox3d(zpt3 p, float* box);

@@ -1,5 +1,6 @@
 #include "core/fold/outlinehelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geom/itemends.h"
@@ -8,6 +9,8 @@
 #include "core/geom/projections.h"
 #include "core/fold/foldscene.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -206,4 +209,96 @@ void setfoldsides(zfolddesign* design, zfoldface* face) {
     winner->sideface[side] = face;
     winner->sideitem[side] = item;
   }
+}
+
+namespace {
+
+// Makes an item of the list start at the position along it (splitting the
+// item that holds it) and returns that item; none at the list's end.
+zitem* startat(zitem** list, float position) {
+  float along = 0;
+  for (zitem* p = *list; p != nullptr; p = p->next) {
+    const float l = itemlength(p);
+    if (position <= along + 1e-4f) return p;
+    if (position < along + l - 1e-4f) {
+      zgeomline* g = geomof(p);
+      if (g == nullptr) return p->next;
+      const zgeomline whole = *g;
+      const zcoord_tag at = pointat(&whole, position - along);
+      zitem* q = icopyitem_impl(p);
+      if (whole.radius >= 0) {
+        const float f = whole.length > 0 ? (position - along) / whole.length : 0.5f;
+        g->sweep = whole.sweep * f;
+        geomof(q)->sweep = whole.sweep - g->sweep;
+      }
+      setends(p, {whole.startx, whole.starty}, at);
+      setends(q, at, {whole.endx, whole.endy});
+      q->next = p->next;
+      p->next = q;
+      return q;
+    }
+    along += l;
+  }
+  return nullptr;
+}
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+}  // namespace
+
+bool cutgroupoutline(const zitem* line, const zitem* cutters, float step, zitemgroup* group) {
+  if (line == nullptr || group == nullptr || group->items == nullptr || geomof(line) == nullptr) return false;
+  const zgeomline* g = geomof(line);
+  zcoord_tag a{}, b{};
+  float pa = 0, pb = 0;
+  const zcoord_tag s{g->startx, g->starty}, e{g->endx, g->endy};
+  if (nearestitem(group->items, s, &a, &pa) == nullptr || nearestitem(group->items, e, &b, &pb) == nullptr) return false;
+  if (std::hypot(a.x - s.x, a.y - s.y) > 0.15f || std::hypot(b.x - e.x, b.y - e.y) > 0.15f) return false;
+  if (pa > pb) {
+    std::swap(a, b);
+    std::swap(pa, pb);
+  }
+  // A cut that meets the outline at one point leaves it whole.
+  if (pb - pa < 0.005f || std::hypot(b.x - a.x, b.y - a.y) < 0.005f) return false;
+  zitem* atb = startat(&group->items, pb);
+  zitem* ata = startat(&group->items, pa);
+  // Part one runs from A to B, part two from B round through the start to A.
+  zitem* part1 = ata;
+  zitem* part2 = atb;
+  zitem* beforeb = part1;
+  while (beforeb != nullptr && beforeb->next != atb) beforeb = beforeb->next;
+  if (beforeb != nullptr) beforeb->next = nullptr;
+  if (ata != group->items) {
+    zitem* beforea = group->items;
+    while (beforea->next != ata) beforea = beforea->next;
+    beforea->next = nullptr;
+    if (part2 != nullptr) lastof(part2)->next = group->items;
+    else part2 = group->items;
+  }
+  zlineitem* cut = newlinexy(b.x, b.y, a.x, a.y);
+  cut->typecode = 14;
+  zitem* pieces = cut;
+  if (cutters != nullptr) {
+    splitatcutters(cutters, pieces);
+  } else if (step > 0.005f) {
+    const int m = static_cast<int>(cut->geom.length / step);
+    if (m >= 1) splititemequal(pieces, std::min(m, 10));
+  }
+  zitem* back = icopyitemlist_impl(pieces, nullptr);
+  reverseitemlist(&back);
+  lastof(part1)->next = pieces;
+  if (part2 != nullptr) lastof(part2)->next = back;
+  else part2 = back;
+  group->items = part1;
+  zitemgroup* other = allocitemgroup();
+  other->items = part2;
+  other->uservals[0] = group->uservals[0];
+  other->next = group->next;
+  group->next = other;
+  itemlistextent(group->items, &group->extent);
+  itemlistextent(other->items, &other->extent);
+  return true;
 }

@@ -11,6 +11,13 @@ void splititemequal(zitem* item, int n);
 // from their ends.
 void splitatcutters(const zitem* cutters, zitem* list);
 
+struct zitemgroup;
+// Cuts the group's closed outline along the line into two groups (the new
+// one after it): false, nothing changed, when an end of the line lies
+// farther than 0.15 from the outline. The cut is split at the cutters, else
+// into equal pieces of about the step (at most 11).
+bool cutgroupoutline(const zitem* line, const zitem* cutters, float step, zitemgroup* group);
+
 struct zfolddesign;
 struct zfoldface;
 // Gives each fold along the face's outline the face and the outline item on

@@ -11,3 +11,20 @@ int iGetDimplePercent_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
+
+void dropdegeneratefaces(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
+
+void dropfolds(zfolddesign*, int) { setmsg("NOTIMP"); }
+
+void segmentfaceoutlines(zfolddesign*, int) { setmsg("NOTIMP"); }
+
+void groupcurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
+
+void markmixedrulefolds(zfolddesign*) { setmsg("NOTIMP"); }
+
+void reclasscurvedfolds(zfolddesign*) { setmsg("NOTIMP"); }
+
+bool paircurvedpanelfolds(zfolddesign*) {
+  setmsg("NOTIMP");
+  return false;
+}

@@ -33,3 +33,9 @@ int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
   setmsg("NOTIMP");
   return 0;
 }
+
+// The bend records and their bend points come with the fold-domain pass.
+bool bendlineends(const zfold*, bool, float*, float*) {
+  setmsg("NOTIMP");
+  return false;
+}

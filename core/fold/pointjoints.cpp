@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/fold/foldorder.h"
+#include "core/geom/transform.h"
 
 namespace {
 
@@ -73,6 +74,48 @@ bool jointsectorangles(const float* point, zfold* const* folds, int count, float
   }
   if (sum >= 0) return false;
   for (int k = 0; k < count; ++k) sines[k] = -sines[k];
+  return true;
+}
+
+namespace {
+
+// The direction leaving the point of a fold line carried by a transform.
+void leavingcarried(const float* point, const zfold* f, const ztransform_tag& t, float* d) {
+  zcoord_tag a{}, b{};
+  transpoint(f->start[0], f->start[1], &t, &a);
+  transpoint(f->end[0], f->end[1], &t, &b);
+  const float s[2] = {a.x, a.y}, e[2] = {b.x, b.y};
+  const float dx = e[0] - s[0], dy = e[1] - s[1];
+  const float l = std::hypot(dx, dy);
+  d[0] = l > 0 ? dx / l : 0;
+  d[1] = l > 0 ? dy / l : 0;
+  if (dist(point, s) > dist(point, e)) {
+    d[0] = -d[0];
+    d[1] = -d[1];
+  }
+}
+
+}  // namespace
+
+bool jointsectorangles(const float* point, const zfourfoldslot* frame, float* sines, float* cosines) {
+  int k0 = 0;
+  while (k0 < 4 && frame[k0].link != nullptr) ++k0;
+  if (k0 == 4) k0 = 0;
+  float dirs[4][2], closing[2];
+  for (int i = 0; i < 4; ++i) leavingcarried(point, frame[i].fold, frame[i].transform, dirs[i]);
+  leavingcarried(point, frame[k0].fold, frame[4].transform, closing);
+  float sum = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    const float* a = dirs[k];
+    const float* b = n == k0 ? closing : dirs[n];
+    cosines[k] = a[0] * b[0] + a[1] * b[1];
+    sines[k] = a[0] * b[1] - a[1] * b[0];
+    if (frame[k].convention != 0) sines[k] = -sines[k];
+    sum += std::atan2(sines[k], cosines[k]);
+  }
+  if (sum >= 0) return false;
+  for (int k = 0; k < 4; ++k) sines[k] = -sines[k];
   return true;
 }
 
@@ -226,7 +269,18 @@ int solvefourfoldjoint(zdoc_tag*, int, const zjointstate& st, const zfoldsolutio
     oneknown = true;
     start = anchor;
   }
-  const zpointset p = pointset(st, s, start, 4);
+  zpointset p = pointset(st, s, start, 4);
+  bool linked = false;
+  for (int i = 0; i < 4; ++i) linked = linked || (st.slots[i] != 0 && s->entries[st.slots[i] - 1].link != nullptr);
+  if (linked) {
+    // Folds of linked designs are laid out in one plane first.
+    int glued = 0;
+    for (int i = 0; i < 4; ++i) glued += s->entries[st.slots[i] - 1].link != nullptr ? 1 : 0;
+    if (glued == 4) return 0;
+    zfourfoldslot frame[5];
+    buildfourfoldframe(st, s, nullptr, start, frame, st.joint->kind, nullptr);
+    jointsectorangles(st.joint->vertex, frame, p.sa, p.ca);
+  }
   const float *ca = p.ca, *sa = p.sa;
   const float r0 = p.rho[0];
   float out[4] = {p.rho[0], p.rho[1], p.rho[2], p.rho[3]};

@@ -189,13 +189,16 @@ int32_t weldpoint(zpointtree* t, const float* p) {
   return t->npoints - 1;
 }
 
-zitemlistnode* takechainsbytype(zitemlistnode** list, int code) {
+namespace {
+
+// Moves the chains whose first item passes the test into a new list.
+template <typename Test>
+zitemlistnode* takechains(zitemlistnode** list, Test test) {
   zitemlistnode* out = nullptr;
   zitemlistnode** tail = &out;
   for (zitemlistnode** slot = list; *slot != nullptr;) {
     zitemlistnode* n = *slot;
-    const zitem* first = n->items;
-    if (first != nullptr && first->type >= ITEM_LINE && first->type <= ITEM_FILEWIN && static_cast<const zitemhdr*>(first)->typecode == code) {
+    if (n->items != nullptr && test(n->items)) {
       *slot = n->next;
       n->next = nullptr;
       *tail = n;
@@ -205,4 +208,20 @@ zitemlistnode* takechainsbytype(zitemlistnode** list, int code) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+zitemlistnode* takechainsbytype(zitemlistnode** list, int code) {
+  return takechains(list, [code](const zitem* first) {
+    return first->type >= ITEM_LINE && first->type <= ITEM_FILEWIN && static_cast<const zitemhdr*>(first)->typecode == code;
+  });
+}
+
+zitemlistnode* takemarkedchains(zitemlistnode** list) {
+  return takechains(list, [](const zitem* first) {
+    if (first->type == ITEM_LINE) return static_cast<const zlineitem*>(first)->bridgeset == 1;
+    if (first->type == ITEM_BEZIER) return static_cast<const zbezieritem*>(first)->flag == 1;
+    return false;
+  });
 }

@@ -40,3 +40,5 @@ int32_t weldpoint(zpointtree* tree, const float* point);
 // The chains whose first item has the rule type code, moved out of the
 // list in their order into a new list.
 zitemlistnode* takechainsbytype(zitemlistnode** list, int code);
+// The same for the chains whose first item carries the mark (flag) 1.
+zitemlistnode* takemarkedchains(zitemlistnode** list);

@@ -1,5 +1,7 @@
 #include "core/fold/triangulate.h"
 
+#include "core/mfg/loops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 
 #include "core/fold/rangefault.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -531,4 +534,9 @@ void opencutins(zitem** chain) {
     copy->next = hit->next;
     hit->next = copy;
   }
+}
+
+void opencutinloops(zholesec* loops) {
+  for (zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->cls != 3 && l->tree == nullptr && l->items != nullptr) opencutins(&l->items);
 }

@@ -30,6 +30,10 @@ const std::vector<std::vector<int32_t>>& handedpolygons();
 
 // Each cut-in item (rule type 99) gets a vertex on the boundary to its left.
 void opencutins(zitem** chain);
+struct zholesec;
+// The same for every loop of the list but open chains and loops whose items
+// a section tree holds (their items are not the list's to split).
+void opencutinloops(zholesec* loops);
 
 // The distance of the triangulation: the larger difference alone when the
 // smaller is negligible beside it.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
@@ -22,6 +24,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "foldfixture.h"
 
 namespace {
@@ -580,6 +583,17 @@ TEST(PointTree, ChainsAreTakenByTheirFirstItemsCode) {
   EXPECT_EQ(list->next, nullptr);
   ASSERT_EQ(taken, &nodes[0]);
   EXPECT_EQ(taken->next, &nodes[2]);
+  // By the mark of the first item: only the first item's counts.
+  asline(b)->bridgeset = 1;
+  asline(c->next)->bridgeset = 1;
+  nodes[0].next = &nodes[2];
+  nodes[2].next = nullptr;
+  list->next = &nodes[0];
+  zitemlistnode* marked = takemarkedchains(&list);
+  ASSERT_EQ(marked, &nodes[1]);
+  EXPECT_EQ(marked->next, nullptr);
+  EXPECT_EQ(list, &nodes[0]);
+  EXPECT_EQ(list->next, &nodes[2]);
   for (zitem* i : {a, b, c}) idelitemlist_impl(&i);
 }
 
@@ -617,6 +631,51 @@ TEST_F(FaceMeshes, AFaceWithAHoleJoinedByACutInIsMeshedAroundIt) {
 namespace {
 
 using FaceGraphicsColours = FoldDocTest;
+
+// Arrows become sections under "PARROWS": one per arrow, its head in a
+// section of its own with the colour code. A head of 0.1 would not be drawn
+// at all; raised to 0.2 it is.
+TEST_F(FaceGraphicsColours, ArrowsBecomeTheirOwnSections) {
+  zitem* list = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    zitem* it = nullptr;
+    allocitem(&it, ITEM_ARROW);
+    zarrowitem* a = static_cast<zarrowitem*>(it);
+    a->start = {0, 10.0f * i};
+    a->end = {10, 10.0f * i};
+    a->headsize = 0.1f;
+    a->width = 0.0f;
+    a->sweep = 0.0f;
+    a->headflags = 8;  // a filled head
+    a->typecode = 1;
+    a->next = list;
+    list = it;
+  }
+  zitemtree* root = makearrowsection(doc_, 1005, &list);
+  EXPECT_EQ(list, nullptr);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(std::string(root->header->name, 7), "PARROWS");
+  std::vector<zitemtree*> arrows;
+  foreachsectionentry(root, [&](zitemtree* n) { arrows.push_back(n); });
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(arrows[0]->firstnum, 100);
+  EXPECT_EQ(arrows[1]->firstnum, 200);
+  EXPECT_EQ(std::string(arrows[0]->header->name, 2), "A1");
+  int heads = 0, drawn = 0;
+  foreachsectionentry(arrows[0], [&](zitemtree* n) {
+    if (n->header == nullptr) {
+      ++drawn;
+      return;
+    }
+    ++heads;
+    EXPECT_EQ(n->header->name[0], 'F');
+    EXPECT_EQ(n->header->classcode, 1005);
+    EXPECT_EQ(n->header->stroke, 10);
+  });
+  EXPECT_EQ(heads, 1);
+  EXPECT_GE(drawn, 1);
+  ideletetree_impl(&root);
+}
 
 TEST_F(FaceGraphicsColours, ReferencesTakeTheirColourCodes) {
   zitem* it = nullptr;
@@ -656,6 +715,18 @@ TEST_F(FaceGraphicsColours, ReferencesTakeTheirColourCodes) {
   ref->name[0] = 'A';
   facegraphicscolour(&walk, doc_, nullptr);
   EXPECT_EQ(walk.lastcolour, 1234);
+  EXPECT_TRUE(msgok());
+  // With a view the colours are the view's: a label's by its class, the
+  // default one its colour 20.
+  zview_tag view{};
+  walk.level = walk.interest = 0;
+  ref->typecode = 1000;
+  facegraphicscolour(&walk, doc_, &view);
+  EXPECT_EQ(ref->typecode, colourcode(doc_, viewcolour(&view, 20)));
+  ref->typecode = 3;
+  ref->name[0] = 'L';
+  facegraphicscolour(&walk, doc_, &view);
+  EXPECT_EQ(ref->typecode, colourcode(doc_, viewcolour(&view, 3)));
   EXPECT_TRUE(msgok());
   idelitemlist_impl(&it);
 }

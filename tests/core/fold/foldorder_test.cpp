@@ -1094,6 +1094,55 @@ TEST(FoldOutlines, SplitEquallyAndAtCutters) {
   idelitemlist_impl(&cutters);
 }
 
+// Both parts of a cut outline close, and the cut runs once each way.
+TEST(FoldOutlines, CutGroupOutlineIntoTwo) {
+  struct {
+    float x0, y0, x1, y1, step;
+    bool cut;
+    int pieces;
+  } cases[] = {
+      {-0.16f, 10, 35, 10, 10, false, 0},  // an end 0.16 from the outline
+      {0, 10, 35, 10, 10, true, 4},
+      {0, 10, 35, 10, 0, true, 1},
+      {10, 0, 10, 200, 10, true, 11},
+  };
+  for (const auto& c : cases) {
+    zitemgroup* g = allocitemgroup();
+    g->items = foldtest::outline({{0, 0}, {35, 0}, {35, 200}, {0, 200}});
+    g->uservals[0] = 7;
+    g->next = nullptr;
+    zitem* l = newlinexy(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(cutgroupoutline(l, nullptr, c.step, g), c.cut);
+    if (!c.cut) {
+      EXPECT_EQ(itemcount(g->items), 4);
+      EXPECT_EQ(g->next, nullptr);
+    } else {
+      ASSERT_NE(g->next, nullptr);
+      EXPECT_EQ(g->next->uservals[0], 7);
+      int made[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const zitemgroup* part = k == 0 ? g : g->next;
+        zcoord_tag first{}, last{};
+        itemstartpt(part->items, &first);
+        const zitem* i = part->items;
+        for (; i->next != nullptr; i = i->next) made[k] += static_cast<const zitemhdr*>(i)->typecode == 14 ? 1 : 0;
+        made[k] += static_cast<const zitemhdr*>(i)->typecode == 14 ? 1 : 0;
+        itemendpt(i, &last);
+        EXPECT_NEAR(first.x, last.x, 1e-3);
+        EXPECT_NEAR(first.y, last.y, 1e-3);
+      }
+      EXPECT_EQ(made[0], c.pieces);
+      EXPECT_EQ(made[1], c.pieces);
+      // The two parts share the outline's area.
+      const float w = g->extent.xmax - g->extent.xmin + g->next->extent.xmax - g->next->extent.xmin;
+      const float h = g->extent.ymax - g->extent.ymin + g->next->extent.ymax - g->next->extent.ymin;
+      EXPECT_TRUE(std::fabs(w - 35) < 1e-3 || std::fabs(h - 200) < 1e-3);
+    }
+    idelitemlist_impl(&l);
+    freeitemgroups(g);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -1128,6 +1177,56 @@ TEST_F(FoldSides, EachFaceTakesTheSideItsOutlineRunsOn) {
   EXPECT_EQ(g->sideface[1], nullptr);
   zitem* s = source;
   idelitemlist_impl(&s);
+}
+
+}  // namespace
+
+namespace {
+
+// Two given folds of a regular five-fold point that bring folds 2 and 4
+// together: no candidate closes the joint, and the one nearest the
+// reference angles is taken.
+TEST_F(PointJoints, WithoutAClosingCandidateTheReferencesChoose) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 72, 144, 216, 288}, 8, &f);
+  const float c72 = std::cos(72 * kPi / 180);
+  const float r = std::acos(c72 / (1 + c72));
+  zfoldangleentry e[5];
+  zfoldsolution s{};
+  s.entries = e;
+  s.nentries = s.capentries = 5;
+  zjointstate st{};
+  st.joint = d->joints;
+  for (int i = 0; i < 5; ++i) {
+    e[i] = zfoldangleentry{};
+    e[i].fold = f[i];
+    e[i].angle = i < 2 ? r : kPi;
+    e[i].status = i < 2 ? 1 : 0;
+    st.slots[i] = i + 1;
+  }
+  auto positive = [](float a) { return a < 0 ? a + 2 * kPi : a; };
+  auto distance = [&](const float* a) {
+    float sum = 0;
+    for (int k = 2; k < 5; ++k) sum += std::fabs(positive(a[k]) - d->joints->refangles[k]);
+    return sum;
+  };
+  float first[5];
+  ASSERT_EQ(solvefivefoldadjacent(st, &s, 0, first), 1);
+  EXPECT_GT(jointclosureerror(d->joints->vertex, f.data(), 5, 0, first), 0.03f);
+  // References away from the first answer take another candidate, no
+  // farther from them than the first.
+  for (int k = 2; k < 5; ++k) d->joints->refangles[k] = positive(-first[k]);
+  float second[5];
+  ASSERT_EQ(solvefivefoldadjacent(st, &s, 0, second), 1);
+  bool other = false;
+  for (int k = 2; k < 5; ++k) other = other || std::fabs(second[k] - first[k]) > 1e-3f;
+  EXPECT_TRUE(other);
+  EXPECT_LE(distance(second), distance(first));
+  // References on the first answer take it back.
+  for (int k = 2; k < 5; ++k) d->joints->refangles[k] = positive(first[k]);
+  float third[5];
+  ASSERT_EQ(solvefivefoldadjacent(st, &s, 0, third), 1);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(third[k], first[k], 1e-5) << k;
 }
 
 }  // namespace

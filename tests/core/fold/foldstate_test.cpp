@@ -10,6 +10,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/pencolours.h"
 #include "foldfixture.h"
 
 namespace {
@@ -118,6 +119,19 @@ TEST_F(FoldState, ReleasedCopiesFreeEachDesignOnceAndKeepSharedSections) {
   iDelCompareDesigns_impl(&list, 1);
   EXPECT_EQ(livefolddesigns(), designs);
   EXPECT_TRUE(msgok());
+}
+
+// Colours stored only as CMYK go through the ink calibration, as every
+// other colour of the design does.
+TEST_F(FoldState, CmykMaterialsFollowTheCalibration) {
+  const float cases[][4] = {{0, 0, 0, 0}, {10, 0, 0, 5}, {0, 100, 100, 0}, {40, 20, 60, 10}};
+  for (const auto& c : cases) {
+    zcolourrec colour{};
+    for (int i = 0; i < 4; ++i) colour.cmyk[i] = c[i];
+    colourfromcmyk(&colour);
+    EXPECT_EQ(colour.base, static_cast<uint32_t>(iconvcmykrgb_impl(c[0], c[1], c[2], c[3]))) << c[0] << " " << c[1];
+    EXPECT_EQ(colour.ambient & 0xFFu, static_cast<uint32_t>((colour.base & 0xFFu) * 0.3));
+  }
 }
 
 TEST_F(FoldState, FlutePitches) {

@@ -14,6 +14,8 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "foldfixture.h"
 
 namespace {
@@ -112,6 +114,57 @@ TEST(Triangulation, ASquareHoleJoinedByACutInIsLeftOpen) {
     const double cy = (p[2 * t[0] + 1] + p[2 * t[1] + 1] + p[2 * t[2] + 1]) / 3;
     EXPECT_FALSE(cx > 3 && cx < 7 && cy > 3 && cy < 7) << "triangle " << i << " over the hole";
   }
+}
+
+int countitems(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
+// The boundary gets a vertex level with a cut-in hole's leftmost point, on
+// its left; open chains among the loops are left alone.
+TEST(Triangulation, CutInsOpenAVertexOnTheBoundaryToTheLeft) {
+  auto chain = [] {
+    const float p[][4] = {{0, 0, 10, 0}, {10, 0, 10, 3}, {10, 3, 7, 3}, {7, 3, 3, 3}, {3, 3, 3, 7}, {3, 7, 7, 7},
+                          {7, 7, 7, 3}, {7, 3, 10, 3}, {10, 3, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int i = 0; i < 11; ++i) {
+      zlineitem* l = newlinexy(p[i][0], p[i][1], p[i][2], p[i][3]);
+      l->typecode = (i == 2 || i == 7) ? 99 : 1;
+      appenditemtail(l, &head, &tail);
+    }
+    return head;
+  };
+  zholesec* loops = nullptr;
+  zholesec* open = nullptr;
+  newloop(&loops);
+  newloop(&open);
+  loops->items = chain();
+  loops->cls = 1;
+  open->items = chain();
+  open->cls = 3;
+  loops->next = open;
+  opencutinloops(loops);
+  EXPECT_EQ(countitems(open->items), 11);
+  ASSERT_EQ(countitems(loops->items), 12);
+  const zitem* it = loops->items;
+  for (int i = 0; i < 10; ++i) it = it->next;
+  zcoord_tag s{}, e{};
+  itemstartpt(it, &s);
+  itemendpt(it, &e);
+  EXPECT_NEAR(s.x, 0, 1e-5);
+  EXPECT_NEAR(s.y, 10, 1e-5);
+  EXPECT_NEAR(e.x, 0, 1e-5);
+  EXPECT_NEAR(e.y, 3, 1e-5);
+  // A second opening finds the vertex already there.
+  opencutins(&loops->items);
+  EXPECT_EQ(countitems(loops->items), 12);
+  open->next = nullptr;
+  loops->next = nullptr;
+  deleteloop(&loops);
+  deleteloop(&open);
 }
 
 // A 10 x 10 square standing on a corner with a 4 x 4 hole turned the same

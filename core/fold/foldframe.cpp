@@ -1,0 +1,389 @@
+// The four-fold frame: the folds of a tube or of a four-fold point joint laid
+// out in the plane of one start fold, across link entries between designs,
+// with the panel widths between them and one angle convention per fold.
+#include <cmath>
+#include <vector>
+
+#include "core/fold/foldorder.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/intersect.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/model/item.h"
+
+namespace {
+
+constexpr float kPif = 3.14159265f;
+
+float combinedangle(float a) { return a > 0 ? 2 * (a - kPif) + kPif : 2 * (a + kPif) - kPif; }
+
+void unitdir(const zfold* f, float* d) {
+  const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+  const float l = std::hypot(dx, dy);
+  d[0] = l >= 0.005f ? dx / l : 0;
+  d[1] = l >= 0.005f ? dy / l : 0;
+}
+
+// The fold that a link names on the other side of the join.
+zfold* otherside(const zlinkentry* l) {
+  if (l == nullptr) return nullptr;
+  if (l->fold != nullptr) return l->fold;
+  return l->partner != nullptr ? l->partner->fold : nullptr;
+}
+
+bool borders(const zfoldface* face, const zfold* f) {
+  return f != nullptr && face != nullptr && (f->firstface == face || f->secondface == face);
+}
+
+ztransform_tag identity2d() { return ztransform_tag{0, 0, 1, 0, 0, 1}; }
+
+// The fold line as a geometric line in the frame's plane: its arc when the
+// line is curved and starts with an arc, else the line through its ends.
+zgeomline frameline(const zfourfoldslot& s) {
+  const zfold* f = s.fold;
+  zgeomline g{};
+  const zlineitem* first = f->items != nullptr && f->items->type == ITEM_LINE ? static_cast<const zlineitem*>(f->items) : nullptr;
+  if (f->shape == 2 && first != nullptr && first->geom.radius >= 0) {
+    g = first->geom;
+    zcoord_tag p{};
+    transpoint(g.startx, g.starty, &s.transform, &p);
+    g.startx = p.x;
+    g.starty = p.y;
+    transpoint(g.endx, g.endy, &s.transform, &p);
+    g.endx = p.x;
+    g.endy = p.y;
+    transpoint(g.centrex, g.centrey, &s.transform, &p);
+    g.centrex = p.x;
+    g.centrey = p.y;
+    if (transismirrorx(&s.transform)) g.sweep = -g.sweep;
+    return g;
+  }
+  zcoord_tag a{}, b{};
+  transpoint(f->start[0], f->start[1], &s.transform, &a);
+  transpoint(f->end[0], f->end[1], &s.transform, &b);
+  g.startx = a.x;
+  g.starty = a.y;
+  g.endx = b.x;
+  g.endy = b.y;
+  g.radius = -1;
+  g.length = std::hypot(b.x - a.x, b.y - a.y);
+  return g;
+}
+
+void tangentat(const zgeomline& g, zcoord_tag p, float* t) {
+  float x, y;
+  if (g.radius < 0) {
+    x = g.endx - g.startx;
+    y = g.endy - g.starty;
+  } else {
+    x = -(p.y - g.centrey);
+    y = p.x - g.centrex;
+  }
+  const float l = std::hypot(x, y);
+  t[0] = l >= 1e-6f ? x / l : 0;
+  t[1] = l >= 1e-6f ? y / l : 0;
+}
+
+}  // namespace
+
+float fourfoldconvention(float a, int convention) {
+  switch (convention) {
+    case 1: a = -a; break;
+    case 2: a = a + kPif; break;
+    case 3: a = kPif - a; break;
+    default: return a;
+  }
+  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
+  if (!(a > -kPif)) a += 2 * kPif;
+  if (a > kPif) a -= 2 * kPif;
+  return a;
+}
+
+void orientfourfoldframe(zfourfoldslot* sl) {
+  int c = 0;
+  for (int a = 0; a < 4; ++a) {
+    const zfold* p = sl[a].fold;
+    const zfold* q = sl[(a + 1) % 4].fold;
+    zfoldface* shared = nullptr;
+    if (p->firstface != nullptr && (p->firstface == q->firstface || p->firstface == q->secondface)) shared = p->firstface;
+    else if (p->secondface != nullptr && (p->secondface == q->firstface || p->secondface == q->secondface))
+      shared = p->secondface;
+    if (shared == nullptr) continue;
+    int b = -1;
+    for (int k = 0; k < 4; ++k)
+      if (sl[k].face == shared) b = k;
+    if (b >= 0) c = ((b - a) % 4 + 4) % 4;
+  }
+  const float* d0 = sl[0].fold->direction;
+  bool flag[4];
+  for (int i = 0; i < 4; ++i) {
+    zfoldface* face = sl[(i + c) % 4].face;
+    flag[i] = false;
+    if (face == nullptr || face->outlineitems == nullptr) continue;
+    auto side = [&](const zfold* f) {
+      const zcoord_tag m{f->middle[0], f->middle[1]};
+      const zitem* near = nearestitem(face->outlineitems, m, nullptr, nullptr);
+      if (near == nullptr || near->type != ITEM_LINE) return 0.0f;
+      const float a = iatang_impl(&static_cast<const zlineitem*>(near)->geom);
+      return std::cos(a) * d0[0] + std::sin(a) * d0[1];
+    };
+    flag[i] = (side(sl[i].fold) > 0) == (side(sl[(i + 1) % 4].fold) > 0);
+  }
+  int e = 0;
+  for (int i = 0; i < 4; ++i)
+    if (flag[i] && !flag[(i + 1) % 4]) e = i;
+  sl[e].convention = 0;
+  sl[(e + 1) % 4].convention = 3;
+  sl[(e + 2) % 4].convention = 1;
+  sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
+}
+
+void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
+                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
+  zlinkentry* last = nullptr;
+  const zfoldangleentry* entry[4];
+  for (int t = 0; t < 4; ++t) {
+    entry[t] = &s->entries[st.slots[t] - 1];
+    if (entry[t]->link != nullptr) last = static_cast<zlinkentry*>(entry[t]->link);
+  }
+  if (lastlink != nullptr) *lastlink = last;
+  for (int i = 0; i < 4; ++i) {
+    const int t = (start + i) % 4, u = (t + 1) % 4;
+    zfourfoldslot& f = frame[i];
+    f = zfourfoldslot{};
+    const zfoldangleentry& e = *entry[t];
+    f.fold = e.fold;
+    f.design = e.design;
+    f.link = static_cast<zlinkentry*>(e.link);
+    f.status = e.status;
+    f.face = faces != nullptr ? faces[t] : (st.joint != nullptr ? st.joint->faces[t] : nullptr);
+    if (f.link != nullptr && f.link->face == f.face && f.link->partner != nullptr) f.face = f.link->partner->face;
+    f.before = f.fold;
+    if (!borders(f.face, f.fold) && f.link != nullptr && otherside(f.link) != nullptr) f.before = otherside(f.link);
+    const zfoldangleentry& n = *entry[u];
+    f.after = n.fold;
+    if (!borders(f.face, n.fold) && n.link != nullptr && otherside(static_cast<zlinkentry*>(n.link)) != nullptr)
+      f.after = otherside(static_cast<zlinkentry*>(n.link));
+    f.pair = pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, f.fold) : nullptr;
+    f.ref[0] = f.fold->middle[0];
+    f.ref[1] = f.fold->middle[1];
+    if (f.pair != nullptr && f.pair->nfolds > 0) {
+      float sx = 0, sy = 0;
+      for (int k = 0; k < f.pair->nfolds; ++k) {
+        sx += f.pair->folds[k]->middle[0];
+        sy += f.pair->folds[k]->middle[1];
+      }
+      f.ref[0] = sx / static_cast<float>(f.pair->nfolds);
+      f.ref[1] = sy / static_cast<float>(f.pair->nfolds);
+    }
+    f.angle = e.angle;
+    if (f.pair != nullptr && f.pair->kind != 5) f.angle = combinedangle(f.angle);
+    f.transform = identity2d();
+  }
+  frame[4] = zfourfoldslot{};
+  int k0 = -1;
+  for (int i = 0; i < 4 && k0 < 0; ++i)
+    if (frame[i].link == nullptr) k0 = i;
+  // Every slot linked leaves the frame without a plane to start from.
+  limitcheck(k0 >= 0, "fourfold");
+  unitdir(frame[k0].fold, frame[k0].dir);
+  float normal[2] = {frame[k0].dir[1], -frame[k0].dir[0]};
+  bool onedesign = true;
+  for (int i = 1; i < 4; ++i) onedesign = onedesign && frame[i].design == frame[0].design;
+  const zfoldface* partnerface = last != nullptr && last->partner != nullptr ? last->partner->face : nullptr;
+  ztransform_tag running = identity2d();
+  bool side[4] = {false, false, false, false};
+  bool oriented[4] = {false, false, false, false};
+  zcoord_tag prevpoint{frame[k0].ref[0], frame[k0].ref[1]};
+  const float* prevdir = frame[k0].dir;
+  for (int step = 1; step <= 4; ++step) {
+    const int j = (k0 + step) % 4, p = (k0 + step - 1) % 4;
+    zfourfoldslot& cur = frame[j];
+    const zfourfoldslot& prev = frame[p];
+    ztransform_tag use = running;
+    const zlinkentry* l = step < 4 ? cur.link : nullptr;
+    if (l != nullptr && l->kind == 1) {
+      const bool fromside = onedesign ? (partnerface != nullptr && cur.face == partnerface) : prev.design == l->design;
+      const ztransform_tag place = fromside && l->partner != nullptr ? l->partner->placement : l->placement;
+      ztransform_tag composed{};
+      iaddtrans_impl(running, place, &composed);
+      const bool continues = onedesign ? cur.face == partnerface : cur.design == prev.design;
+      if (!continues) use = composed;
+      running = composed;
+      oriented[j] = l->partner != nullptr && l->side == l->partner->side;
+    }
+    zcoord_tag q{};
+    transpoint(cur.ref[0], cur.ref[1], &use, &q);
+    const float sv[2] = {q.x - prevpoint.x, q.y - prevpoint.y};
+    const float along = sv[0] * normal[0] + sv[1] * normal[1];
+    if (step == 1) {
+      if (along < 0) {
+        normal[0] = -normal[0];
+        normal[1] = -normal[1];
+      }
+    } else if (step < 4) {
+      side[j] = along < 0;
+    }
+    if (kind == 6 || kind == 7) side[j] = false;
+    float d[2];
+    unitdir(cur.fold, d);
+    float dd[2] = {use.m11 * d[0] + use.m12 * d[1], use.m21 * d[0] + use.m22 * d[1]};
+    if (dd[0] * prevdir[0] + dd[1] * prevdir[1] < 0) {
+      dd[0] = -dd[0];
+      dd[1] = -dd[1];
+    }
+    float m[2] = {prevdir[0] + dd[0], prevdir[1] + dd[1]};
+    const float ml = std::hypot(m[0], m[1]);
+    if (ml >= 1e-6f) {
+      m[0] /= ml;
+      m[1] /= ml;
+    }
+    frame[p].width = std::fabs(sv[0] * m[1] - sv[1] * m[0]);
+    zfourfoldslot& store = step == 4 ? frame[4] : cur;
+    store.dir[0] = dd[0];
+    store.dir[1] = dd[1];
+    store.transform = use;
+    prevpoint = q;
+    prevdir = store.dir;
+  }
+  bool linked = false;
+  for (int i = 0; i < 4; ++i) linked = linked || frame[i].link != nullptr;
+  if (!linked) {
+    orientfourfoldframe(frame);
+  } else {
+    bool crossing[4], parity[4];
+    bool running_parity = false;
+    for (int j = 0; j < 4; ++j) {
+      crossing[j] = frame[j].link != nullptr && side[j] != side[(j + 1) % 4];
+      if (frame[j].link != nullptr && oriented[j] != crossing[j]) running_parity = !running_parity;
+      parity[j] = running_parity;
+    }
+    // Slots of one design share a parity.
+    for (int j = 0; j < 4; ++j) {
+      if (frame[j].link == nullptr) continue;
+      const int next = (j + 1) % 4, before = (j + 3) % 4;
+      if (frame[j].design == frame[next].design) parity[j] = parity[next];
+      else if (frame[before].design == frame[j].design) parity[j] = parity[before];
+    }
+    bool invert;
+    if (last == nullptr || last->partner == nullptr) {
+      int set = 0;
+      for (bool b : parity) set += b ? 1 : 0;
+      invert = set >= 3;
+    } else {
+      int slot = 0;
+      for (int j = 1; j < 4; ++j)
+        if (frame[j].link == nullptr && frame[j].design == last->partner->design) slot = j;
+      invert = (last->partner->side == 1) == parity[slot];
+    }
+    for (int j = 0; j < 4; ++j) {
+      if (invert) parity[j] = !parity[j];
+      frame[j].convention = static_cast<int16_t>(2 * (crossing[j] ? 1 : 0) + (parity[j] ? 1 : 0));
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    frame[i].side = side[i] ? 1 : 0;
+    frame[i].angle = fourfoldconvention(frame[i].angle, frame[i].convention);
+  }
+}
+
+void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& st) {
+  if (design == nullptr) return;
+  zfolddesign* designs[100];
+  designs[0] = design;
+  const int count = collectlinkeddesigns(designs, 1, false, 100);
+  for (int t = 0; t < 4; ++t) {
+    zfoldangleentry& e = s->entries[st.slots[t] - 1];
+    // Alone, the design holds every fold of its own joints.
+    if (count == 1) {
+      e.design = design;
+      continue;
+    }
+    zfolddesign* found = nullptr;
+    for (int k = 0; k < count; ++k)
+      for (const zfold* f = designs[k]->foldlist; f != nullptr; f = f->masterlink)
+        if (f == e.fold) {
+          found = designs[k];
+          break;
+        }
+    e.design = found;
+  }
+}
+
+void fourfoldframe(zfolddesign* design, zfold* const* folds, zfoldface* const* faces, zfourfoldslot* frame) {
+  zfoldangleentry entries[4];
+  zfoldsolution s{};
+  s.entries = entries;
+  s.nentries = s.capentries = 4;
+  zjointstate st{};
+  for (int t = 0; t < 4; ++t) {
+    zlinkentry* l = findlinkentry(design, folds[t]);
+    entries[t] = zfoldangleentry{};
+    entries[t].fold = folds[t];
+    entries[t].design = l != nullptr && l->design != nullptr ? l->design : design;
+    entries[t].link = l;
+    st.slots[t] = t + 1;
+  }
+  assignslotdesigns(design, &s, st);
+  buildfourfoldframe(st, &s, faces, 0, frame, 2, nullptr);
+}
+
+bool commonpoint(const zfolddesign* design, const zfourfoldslot* frame, float* point) {
+  float best = 0.0f;
+  zcoord_tag candidate{0, 0};
+  zgeomline lines[4];
+  for (int i = 0; i < 4; ++i) lines[i] = frameline(frame[i]);
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k) {
+      intstage.linea = lines[i];
+      intstage.lineb = lines[k];
+      intstage.tol = 0.005f;
+      intstage.unbounda = intstage.unboundb = 1;
+      intstage.count = 0;
+      intstaged();
+      if (intstage.count <= 0) continue;
+      zcoord_tag p = intstage.pta1;
+      if (intstage.count == 2) {
+        // Of two meetings the one nearer the middles of both lines.
+        const float ha = lines[i].length / 2, hb = lines[k].length / 2;
+        const float d1 = std::fabs(intstage.posa1 - ha) + std::fabs(intstage.posb1 - hb);
+        const float d2 = std::fabs(intstage.posa2 - ha) + std::fabs(intstage.posb2 - hb);
+        if (d2 < d1) p = intstage.pta2;
+      }
+      float ta[2], tb[2];
+      tangentat(lines[i], p, ta);
+      tangentat(lines[k], p, tb);
+      const float sine = std::fabs(ta[0] * tb[1] - ta[1] * tb[0]);
+      if (sine <= best) continue;
+      best = sine;
+      candidate = p;
+    }
+  if (point != nullptr) {
+    point[0] = candidate.x;
+    point[1] = candidate.y;
+  }
+  if (best <= 0.005f) return false;
+  const float reach = 1.2f * design->caliper() + 0.75f;
+  for (int i = 0; i < 4; ++i) {
+    const zfold* f = frame[i].fold;
+    zcoord_tag q{};
+    untranspoint(candidate.x, candidate.y, &frame[i].transform, &q);
+    float d;
+    if (f->items != nullptr) {
+      const float ds = std::hypot(q.x - f->start[0], q.y - f->start[1]);
+      const float de = std::hypot(q.x - f->end[0], q.y - f->end[1]);
+      const zitem* item = f->items;
+      if (de < ds)
+        while (item->next != nullptr) item = item->next;
+      d = iperplinedist_impl(q, item);
+    } else {
+      const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+      const float l = std::hypot(dx, dy);
+      d = l < 1e-6f ? std::hypot(q.x - f->start[0], q.y - f->start[1])
+                    : std::fabs(dx * (q.y - f->start[1]) - dy * (q.x - f->start[0])) / l;
+    }
+    if (!(d <= reach)) return false;
+  }
+  return true;
+}
