@@ -64,10 +64,6 @@ int icountl1oneup(zdoc_tag*, const char*, int) {
   return 0;
 }
 
-int ideletel1oneup(zdoc_tag*, const char*, zplothints*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int icheckl1samefile(zdoc_tag*, const zselitemref*, char*) {
   setmsg("NOTIMP");
@@ -79,10 +75,6 @@ int icheckl1sameitem(zdoc_tag*, const zselitemref*, int, char*, int*, char*) {
   return 0;
 }
 
-int ifixl1sec(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int igetl1selsize(zdoc_tag*, const zselitemref*, zsize_tag*) {
   setmsg("NOTIMP");

@@ -1,0 +1,27 @@
+// The included design documents of a layout: reading a design file into an
+// embedded document, including designs, copying documents and layouts with
+// their embedded documents, the file records LAY.FIL<n> and the included
+// files that changed on disk.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+
+// Reads the file into the document unless it holds a tree already; false
+// with the restore's code (the document is left without a tree).
+bool loaddesignfile(zdoc_tag* doc, const char* file);
+// The embedded document of the file in the layout read afresh (one already
+// embedded is emptied and read again; one made here goes again when the
+// read fails, one already there stays empty). None with a code; "NEMBED"
+// when the name is the layout's own.
+zdoc_tag* includedesignfile(zdoc_tag* layout, const char* file);
+// The design that replaces one-ups: read afresh (SPLIT: only found or made,
+// to be filled by copydesigninto), its name ending ".QRD" unless ".MFG".
+// None with a code; "NEMBED" for the layout's own name.
+zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool regroup);
+// The target takes a copy of the source's content and variables under the
+// file name; it has no uses.
+void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file);
+// The extension of a replacing design's name: ".QRD" unless it is ".MFG".
+void replacementname(char* name, int size);
