@@ -1,0 +1,235 @@
+// One-ups of a layout: placement beside what the layer holds and as the
+// design's grid, the renumbering of :L1 with its knife sections and stray
+// items, and the one-up verbs on designs held in memory.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../geom/geomcmdfixture.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/includeddocs.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/layoutverbs.h"
+#include "core/mfg/oneupplacement.h"
+#include "core/model/doc.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class LayoutOneUps : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    newlayoutdoc(&doc);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    const char* names[] = {"LAY.SHT1.SIZEX", "LAY.SHT1.SIZEY", "LAY.SHT1.LEFT",
+                           "LAY.SHT1.RIGHT", "LAY.SHT1.TOP",   "LAY.SHT1.BOTTOM"};
+    const float values[] = {1000, 700, 10, 10, 10, 10};
+    for (int k = 0; k < 6; ++k) setrealvarbyname(&doc, names[k], values[k]);
+  }
+  // An embedded design of a w x h cut rectangle.
+  zdoc_tag* design(const char* name, float w, float h) {
+    zdoc_tag* d = addembeddoc(&doc, name);
+    d->usecount = 0;
+    d->rootsection = newnamedtreenode("");
+    const float sq[5][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(d, line(100 + 100 * k, sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]), d->rootsection, nullptr);
+    initenviron(d, d->rootsection, &d->workenv);
+    d->loaded = 1;
+    return d;
+  }
+  zitemtree* l1() { return findsubsection(doc.rootsection, "L1"); }
+  // The entry of :L1 of that name (one-ups and knife sections).
+  zitemtree* oneup(const char* name) {
+    char padded[10];
+    std::memset(padded, ' ', 10);
+    std::memcpy(padded, name, std::strlen(name));
+    zitemtree* found = nullptr;
+    foreachsectionentry(l1(), [&](zitemtree* n) {
+      if (n->header != nullptr && std::memcmp(n->header->name, padded, 10) == 0) found = n;
+    });
+    return found;
+  }
+};
+
+TEST_F(LayoutOneUps, SinglesGoLeftRightAboveOrOffTheSheet) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, false, 10), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->firstnum, 100);
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.ymin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 110, 1e-3);
+  EXPECT_NEAR(n1->extent.ymax, 70, 1e-3);
+  EXPECT_EQ(box->usecount, 1);
+  // A design that fits to the right goes there; one that fits only above
+  // goes to the left margin above; one that fits nowhere lands left of the
+  // sheet.
+  zdoc_tag* small = design("SMALL.QRD", 50, 30);
+  EXPECT_EQ(placeoneups(&doc, small, false, 10, false, 10), 1);
+  ASSERT_NE(oneup("N2"), nullptr);
+  EXPECT_NEAR(oneup("N2")->extent.xmin, 120, 1e-3);
+  EXPECT_NEAR(oneup("N2")->extent.ymin, 10, 1e-3);
+  zdoc_tag* wide = design("WIDE.QRD", 900, 600);
+  EXPECT_EQ(placeoneups(&doc, wide, false, 10, false, 10), 1);
+  zitemtree* n3 = oneup("N3");
+  ASSERT_NE(n3, nullptr);
+  EXPECT_NEAR(n3->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n3->extent.ymin, 80, 1e-3);
+  zdoc_tag* tall = design("TALL.QRD", 950, 100);
+  EXPECT_EQ(placeoneups(&doc, tall, false, 10, false, 10), 1);
+  zitemtree* n4 = oneup("N4");
+  ASSERT_NE(n4, nullptr);
+  EXPECT_NEAR(n4->extent.xmax, 0, 1e-3);
+  EXPECT_NEAR(n4->extent.ymin, 10, 1e-3);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(LayoutOneUps, GridOnlyIntoAnEmptyLayer) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  const char* names[] = {"DLAY.", "DLAY.NUMX", "DLAY.NUMY", "DLAY.BLDX", "DLAY.BLDY"};
+  for (const char* n : names) definevarbyname(box, n);
+  setrealvarbyname(box, "DLAY.NUMX", 3);
+  setrealvarbyname(box, "DLAY.NUMY", 2);
+  setrealvarbyname(box, "DLAY.BLDX", 5);
+  setrealvarbyname(box, "DLAY.BLDY", 4);
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, true, 10), 6);
+  // Rows bottom first, left to right in each row.
+  const float expect[6][2] = {{10, 10}, {115, 10}, {220, 10}, {10, 74}, {115, 74}, {220, 74}};
+  for (int k = 0; k < 6; ++k) {
+    const std::string name = "N" + std::to_string(k + 1);
+    zitemtree* n = oneup(name.c_str());
+    ASSERT_NE(n, nullptr) << name;
+    EXPECT_EQ(n->firstnum, 100 * (k + 1));
+    EXPECT_NEAR(n->extent.xmin, expect[k][0], 1e-3) << name;
+    EXPECT_NEAR(n->extent.ymin, expect[k][1], 1e-3) << name;
+  }
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, true, 10), 1);
+  EXPECT_NE(oneup("N7"), nullptr);
+  EXPECT_EQ(oneup("N8"), nullptr);
+}
+
+TEST_F(LayoutOneUps, GrainAndSideTurnAndMirror) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  definevarbyname(&doc, "GRAIN");
+  setrealvarbyname(&doc, "GRAIN", 1);
+  definevarbyname(box, "GRAIN");
+  setrealvarbyname(box, "GRAIN", 2);
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, false, 10), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  // Turned: 60 across, 100 along, still on the margins.
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 70, 1e-3);
+  EXPECT_NEAR(n1->extent.ymin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.ymax, 110, 1e-3);
+  bool turn = false, mirror = false;
+  ztransform_tag t{};
+  sidegraintransform(box, false, 1, -1, &turn, &mirror, &t);
+  EXPECT_TRUE(turn);
+  EXPECT_FALSE(mirror);
+  EXPECT_EQ(t.m21, -1.0f);
+  definevarbyname(box, "SIDE");
+  setrealvarbyname(box, "SIDE", 1);
+  sidegraintransform(box, true, 1, -1, &turn, &mirror, &t);
+  EXPECT_FALSE(turn);
+  EXPECT_TRUE(mirror);
+  EXPECT_EQ(t.m11, -1.0f);
+}
+
+TEST_F(LayoutOneUps, RenumberingKeepsKnivesAndMovesStrayItems) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  for (int k = 0; k < 3; ++k) placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* knife = addsection(l1(), "KNIFE1", 301);
+  (void)knife;
+  additemnode(&doc, line(350, 0, 0, 5, 0), l1(), nullptr);
+  additemnode(&doc, line(360, 5, 0, 5, 5), l1(), nullptr);
+  EXPECT_EQ(exec("LDELETE (L1,2)"), "      ");
+  zitemtree* n2 = oneup("N2");
+  ASSERT_NE(n2, nullptr);
+  EXPECT_EQ(n2->firstnum, 200);
+  EXPECT_NEAR(n2->extent.xmin, 230, 1e-3);
+  zitemtree* k = oneup("KNIFE1");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->firstnum, 201);
+  EXPECT_EQ(oneup("N3"), nullptr);
+  EXPECT_EQ(lastitemnum(l1()), 201);
+  // The two loose lines are one connected group in STRIP:U1, now waste.
+  zitemtree* u1 = findsection(&doc, doc.rootsection, ":STRIP:U1");
+  ASSERT_NE(u1, nullptr);
+  zitemtree* as = findsubsection(u1, "AS1");
+  ASSERT_NE(as, nullptr);
+  EXPECT_EQ(as->header->classcode, 1000);
+}
+
+TEST_F(LayoutOneUps, MoveRecordsRunsAndCopiesStepTheTransform) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_EQ(exec("LCOPY (L1,1) TIMES 3 BY 10,0"), "      ");
+  for (int k = 2; k <= 4; ++k) {
+    zitemtree* n = oneup(("N" + std::to_string(k)).c_str());
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->extent.xmin, 10 + 10 * (k - 1), 1e-3);
+  }
+  EXPECT_EQ(exec("LMOVE (L1,1..2,4) BY 0,5"), "      ");
+  EXPECT_NEAR(oneup("N1")->extent.ymin, 15, 1e-3);
+  EXPECT_NEAR(oneup("N3")->extent.ymin, 10, 1e-3);
+  EXPECT_NEAR(oneup("N4")->extent.ymin, 15, 1e-3);
+}
+
+TEST_F(LayoutOneUps, CopiesBeyondTheLayerFail) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* n2 = nullptr;
+  unlinkitembynum(l1(), 200, &n2);
+  n2->firstnum = n2->lastnum = 29800;
+  ijointree_impl(n2, l1());
+  EXPECT_EQ(exec("LCOPY (L1,1) TIMES 2 BY 0,0"), "      ");
+  EXPECT_EQ(lastitemnum(l1()), 30000);
+  EXPECT_EQ(exec("LCOPY (L1,1) BY 0,0"), "UILSPA");
+  EXPECT_EQ(lastitemnum(l1()), 30000);
+}
+
+TEST_F(LayoutOneUps, IncludingTheLayoutItselfIsRefused) {
+  std::snprintf(doc.docfilename, sizeof doc.docfilename, "%s", "SHEET.QRD");
+  design("BOX.QRD", 100, 60);
+  placeoneups(&doc, doc.docchainnext, false, 10, false, 10);
+  EXPECT_EQ(exec("LINCLUDE \"SHEET.QRD\""), "NEMBED");
+  EXPECT_EQ(exec("LREPLACE (L1,1) FILE \"sheet.qrd\""), "NEMBED");
+  EXPECT_NE(doc.rootsection, nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, doc.docchainnext);
+}
+
+TEST_F(LayoutOneUps, AFileThatCannotBeReadLeavesNoNewDesign) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_NE(exec("LINCLUDE \"/nonexistent/NEW.QRD\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "NEW.QRD"), nullptr);
+  // An embedded design read again from a missing file stays, empty.
+  EXPECT_NE(exec("LINCLUDE \"/nonexistent/BOX.QRD\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "BOX.QRD"), box);
+  EXPECT_EQ(box->rootsection, nullptr);
+  std::string longname(300, 'A');
+  EXPECT_EQ(exec("LINCLUDE \"" + longname + "\""), "UITBUF");
+}
+
+TEST_F(LayoutOneUps, ReplacementNames) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"A.dwg", "A.QRD"}, {"B.mfg", "B.mfg"}, {"C", "C.QRD"}, {"D.QRD", "D.QRD"}};
+  for (const auto& c : cases) {
+    char name[260];
+    std::snprintf(name, sizeof name, "%s", c.in);
+    replacementname(name, sizeof name);
+    EXPECT_STREQ(name, c.out);
+  }
+}
+
+}  // namespace
