@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/designoutline.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetestimating.h"
@@ -32,6 +36,7 @@
 #include "core/ws/wslayout.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -182,4 +187,379 @@ void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file) {
   target->usecount = 0;
   target->loaded = 1;
   if (target->rootsection != nullptr) initenviron(target, target->rootsection, &target->workenv);
+}
+
+// ---- including an open design
+
+namespace {
+
+// The design's overlapping rules repaired against themselves.
+void repairoverlaps(zdoc_tag* design, float tolerance) {
+  if (design->rootsection == nullptr) return;
+  const uint8_t recording = design->undo.recording;
+  design->undo.recording = 0;
+  pushdocview(design, getcurview());
+  checkoverlapdefault(design->rootsection, design->rootsection, tolerance);
+  popdocview();
+  design->undo.recording = recording;
+}
+
+}  // namespace
+
+int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx, float gapy, bool checkoverlaps,
+                      float tolerance, bool dropzerolength) {
+  char name[260];
+  std::snprintf(name, sizeof name, "%s", filepart(design->docfilename));
+  zdoc_tag* doc = igetdocdata1_impl(layout, name);
+  if (doc == layout) {
+    setmsg("NEMBED");
+    return 0;
+  }
+  const bool created = doc == nullptr;
+  if (doc != nullptr && doc != design) destroydoc(doc);
+  if (created) {
+    doc = addembeddoc(layout, name);
+    if (doc == nullptr) {
+      setmsg("UFANEX");
+      return 0;
+    }
+  }
+  if (doc != design) {
+    copydesigninto(design, doc, name);
+    doc->usecount = 0;
+  }
+  doc->docchaintop = layout;
+  if (checkoverlaps) repairoverlaps(doc, tolerance);
+  if (dropzerolength) {
+    pushdocview(doc, getcurview());
+    iDeleteZeroLength_impl(doc, 0);
+    popdocview();
+    clearmsg();
+  }
+  if (created) doc->usecount = 0;
+  return placeoneups(layout, doc, false, gapx, grid, gapy);
+}
+
+int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int, int, int grid, float gapx, float gapy, int checkoverlaps,
+                 float tolerance, int dropzerolength) {
+  if (doc == nullptr || design == nullptr) return 0;
+  pushdocview(doc, getcurview());
+  openundostep(doc);
+  const int n = ilincludedoc_impl(doc, design, grid != 0, gapx, gapy, checkoverlaps != 0, tolerance,
+                                  dropzerolength != 0);
+  endundostep(doc);
+  popdocview();
+  return n;
+}
+
+// ---- one-ups and their files
+
+int icountl1oneup(zdoc_tag* doc, const char* file, int kind) {
+  if (doc == nullptr || file == nullptr) return 0;
+  return countl1includes(doc, file, kind);
+}
+
+int igetlayinclsel(zdoc_tag* doc, const char* file, zselection* selection) {
+  idelselitemlst_impl(&selection->refs);
+  selection->mode = 20;
+  zenviron l1{};
+  if (doc == nullptr || file == nullptr || !lookupl1(doc, &l1)) {
+    clearmsg();
+    return 0;
+  }
+  zdoc_tag* design = igetdocdata1_impl(doc, file);
+  if (design == nullptr || design == doc) return 0;
+  int count = 0;
+  int previous = -1;
+  zitemrangenode* last = nullptr;
+  foreachsectionentry(l1.node, [&](zitemtree* n) {
+    const bool shows = n->kind == TREE_INCLUDE && n->header != nullptr && n->header->placement != nullptr &&
+                       n->header->placement->document == design;
+    if (!shows) {
+      previous = -1;
+      return;
+    }
+    ++count;
+    if (selection->refs == nullptr) {
+      selection->refs = makeselitemrefrange(&l1, n->firstnum, n->firstnum);
+      last = selection->refs->ranges;
+    } else if (previous >= 0 && last != nullptr) {
+      last->to = static_cast<uint16_t>(n->firstnum);
+    } else {
+      zitemrangenode* r = allocrangenode();
+      r->from = r->to = static_cast<uint16_t>(n->firstnum);
+      r->next = nullptr;
+      if (last != nullptr) last->next = r;
+      last = r;
+    }
+    previous = n->firstnum;
+  });
+  return count;
+}
+
+namespace {
+
+int checksameitem(zdoc_tag* doc, const zselitemref* refs, int type, char* name, int* item, char* itemname) {
+  if (name != nullptr) name[0] = '\0';
+  if (itemname != nullptr) itemname[0] = '\0';
+  if (item != nullptr) *item = 0;
+  int list[kMaxSelOneUps];
+  const int count = listseloneups(doc, refs, list);
+  clearmsg();
+  if (type == 1 && count > 1) return 2;
+  zenviron l1{};
+  if (count == 0 || !lookupl1(doc, &l1)) {
+    clearmsg();
+    return 0;
+  }
+  int result = 0, firstitem = 0;
+  char first[264] = {};
+  for (int k = 0; k < count; ++k) {
+    zitemtree* n = nullptr;
+    finditembynum(l1.node, list[k], &n);
+    if (n == nullptr || n->header == nullptr || n->header->placement == nullptr) continue;
+    const zdoc_tag* d = n->header->placement->document;
+    // Embedded documents keep their names without folders: the file name
+    // stands for the full name too.
+    const char* file = d->docfilename;
+    if (result == 0) {
+      result = 1;
+      std::snprintf(first, sizeof first, "%s", file);
+      firstitem = n->header->classcode;
+    } else if (!samedesignname(first, file)) {
+      result = 2;
+    } else if (result == 1 && n->header->classcode != firstitem) {
+      result = 3;
+    }
+  }
+  if (name != nullptr) std::snprintf(name, 260, "%s", first);
+  if (item != nullptr) *item = firstitem;
+  if (firstitem > 0 && itemname != nullptr && result != 0) {
+    zitemtree* n = nullptr;
+    finditembynum(l1.node, list[0], &n);
+    int flag = 0, length = 0;
+    if (n != nullptr) getprintitemname(n->header->placement->document, firstitem, &flag, itemname, &length);
+    clearmsg();
+  }
+  return result;
+}
+
+}  // namespace
+
+int icheckl1sameitem(zdoc_tag* doc, const zselitemref* oneups, int type, char* name, int* item, char* itemname) {
+  if (doc == nullptr) return 0;
+  return checksameitem(doc, oneups, type, name, item, itemname);
+}
+
+int icheckl1samefile(zdoc_tag* doc, const zselitemref* oneups, char* name) {
+  if (doc == nullptr) return 0;
+  const int r = checksameitem(doc, oneups, 3, name, nullptr, nullptr);
+  return r == 3 ? 1 : r;
+}
+
+int igetoneupsize(zdoc_tag* doc, const char* file, zsize_tag* box, int fromdisk) {
+  *box = zsize_tag{0, 0, 0, 0};
+  if (doc == nullptr || file == nullptr) return 0;
+  zdoc_tag* design = fromdisk != 0 ? nullptr : igetdocdata1_impl(doc, file);
+  if (design == doc) design = nullptr;
+  zdoc_tag* temporary = nullptr;
+  if (design == nullptr) {
+    temporary = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    if (temporary == nullptr) return 0;
+    initdoc(temporary);
+    design = addembeddoc(temporary, file);
+    if (design == nullptr) {
+      std::free(temporary);
+      return 0;
+    }
+    loaddesignfile(design, file);
+  }
+  clearmsg();
+  if (design->rootsection != nullptr) {
+    oneupextent(design, design->rootsection, box);
+    clearmsg();
+  }
+  if (temporary != nullptr) {
+    freedoc(temporary);
+    std::free(temporary);
+  }
+  return 1;
+}
+
+// ---- the file records
+
+namespace {
+
+std::string fieldname(int file, const char* field) {
+  char var[64];
+  std::snprintf(var, sizeof var, "LAY.FIL%d.%s", file, field);
+  return var;
+}
+
+bool gettext(zdoc_tag* doc, const std::string& name, char* out, int size) {
+  out[0] = '\0';
+  const bool found = gettextvarbyname(doc, name.c_str(), out, size - 1) != 0;
+  clearmsg();
+  return found;
+}
+
+void settext(zdoc_tag* doc, const std::string& name, const char* text) {
+  definevarbyname(doc, name.c_str());
+  settextvarbyname(doc, name.c_str(), text);
+  clearmsg();
+}
+
+void setreal(zdoc_tag* doc, const std::string& name, float value) {
+  definevarbyname(doc, name.c_str());
+  setrealvarbyname(doc, name.c_str(), value);
+  clearmsg();
+}
+
+int filecount(zdoc_tag* doc) {
+  float n = 0.0f;
+  if (getrealvarbyname(doc, "LAY.N1UPS", &n) == 0) n = 0.0f;
+  clearmsg();
+  return n > 0.0f ? static_cast<int>(n) : 0;
+}
+
+bool parsetime(const char* text, int64_t* out) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text) return false;
+  *out = static_cast<int64_t>(v);
+  return true;
+}
+
+void timetext(int64_t t, char* out, int size) { std::snprintf(out, static_cast<size_t>(size), "%" PRId64, t); }
+
+}  // namespace
+
+int icheckincludeddoctimes(zdoc_tag* doc, int max, zchangedfile* records) {
+  if (doc == nullptr || records == nullptr) return 0;
+  int n = filecount(doc);
+  if (max < n) n = max;
+  int slot = 0;
+  for (int i = 1; i <= n; ++i) {
+    char full[264];
+    if (!gettext(doc, fieldname(i, "ONAME$"), full, sizeof full)) continue;
+    zchangedfile& r = records[slot];
+    r.reserved = 0;
+    r.version = 0;
+    char text[64];
+    if (!gettext(doc, fieldname(i, "TIME$"), text, sizeof text)) {
+      timetext(static_cast<int64_t>(std::time(nullptr)), text, sizeof text);
+      settext(doc, fieldname(i, "TIME$"), text);
+      continue;
+    }
+    int64_t included = 0;
+    if (text[0] == '\0' || !parsetime(text, &included)) continue;
+    struct stat sb {};
+    if (::stat(qb::tosyspath(qb::resolvepath(full)).c_str(), &sb) != 0) continue;
+    const int64_t modified = static_cast<int64_t>(sb.st_mtime);
+    r.included = included;
+    r.modified = modified;
+    int64_t seen = included;
+    char textm[64];
+    int64_t acknowledged = 0;
+    if (gettext(doc, fieldname(i, "TIMEM$"), textm, sizeof textm) && textm[0] != '\0' &&
+        parsetime(textm, &acknowledged))
+      seen = acknowledged;
+    if (modified > seen) {
+      std::snprintf(r.fullname, sizeof r.fullname, "%s", full);
+      ++slot;
+    }
+  }
+  return slot;
+}
+
+int isavelastmodifieddate(zdoc_tag* doc, int count, const zchangedfile* records) {
+  if (doc == nullptr || records == nullptr) return 0;
+  const int n = filecount(doc);
+  int used = 0;
+  for (int a = 1; a <= n && used < count; ++a) {
+    char full[264];
+    if (!gettext(doc, fieldname(a, "ONAME$"), full, sizeof full)) continue;
+    if (std::strcmp(full, records[used].fullname) != 0) continue;
+    const zchangedfile& r = records[used++];
+    if (r.version > 0) {
+      setreal(doc, fieldname(a, "VERM"), static_cast<float>(r.version));
+    } else {
+      char text[64];
+      timetext(r.modified, text, sizeof text);
+      settext(doc, fieldname(a, "TIMEM$"), text);
+    }
+  }
+  return used;
+}
+
+int ifixlayrecord(zdoc_tag* doc) {
+  if (doc == nullptr) return 0;
+  struct entry {
+    zdoc_tag* doc;
+    char full[264];
+    char time[17];
+    char timem[17];
+    float ver;
+    float verm;
+    int uses;
+    bool taken;
+  };
+  std::vector<entry> entries;
+  for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
+    entry e{};
+    e.doc = d;
+    entries.push_back(e);
+  }
+  const int n = filecount(doc);
+  for (int a = 1; a <= n; ++a) {
+    char name[264];
+    if (!gettext(doc, fieldname(a, "NAME$"), name, sizeof name)) continue;
+    zdoc_tag* d = igetdocdata1_impl(doc, name);
+    for (entry& e : entries) {
+      if (e.doc != d || e.taken) continue;
+      e.taken = true;
+      gettext(doc, fieldname(a, "TIME$"), e.time, sizeof e.time);
+      gettext(doc, fieldname(a, "TIMEM$"), e.timem, sizeof e.timem);
+      gettext(doc, fieldname(a, "ONAME$"), e.full, sizeof e.full);
+      getrealvarbyname(doc, fieldname(a, "VER").c_str(), &e.ver);
+      getrealvarbyname(doc, fieldname(a, "VERM").c_str(), &e.verm);
+      clearmsg();
+    }
+  }
+  zenviron l1{};
+  if (lookupl1(doc, &l1)) {
+    foreachsectionentry(l1.node, [&](zitemtree* node) {
+      if (node->kind != TREE_INCLUDE || node->header == nullptr || node->header->placement == nullptr) return;
+      for (entry& e : entries)
+        if (e.doc == node->header->placement->document) ++e.uses;
+    });
+  }
+  clearmsg();
+  for (int a = 1; a <= n; ++a) {
+    char record[32];
+    std::snprintf(record, sizeof record, "LAY.FIL%d.", a);
+    deletevarbyname(doc, record);
+    clearmsg();
+  }
+  int c = 1;
+  for (const entry& e : entries) {
+    if (e.uses == 0 && !e.taken) continue;
+    char record[32];
+    std::snprintf(record, sizeof record, "LAY.FIL%d.", c);
+    definevarbyname(doc, record);
+    clearmsg();
+    settext(doc, fieldname(c, "NAME$"), e.doc->docfilename);
+    settext(doc, fieldname(c, "ONAME$"), e.full[0] != '\0' ? e.full : e.doc->docfilename);
+    setreal(doc, fieldname(c, "NG1"), static_cast<float>(e.uses));
+    setreal(doc, fieldname(c, "NS1"), static_cast<float>(e.uses));
+    if (e.time[0] != '\0') settext(doc, fieldname(c, "TIME$"), e.time);
+    if (e.timem[0] != '\0') settext(doc, fieldname(c, "TIMEM$"), e.timem);
+    if (e.ver > 0.0f) setreal(doc, fieldname(c, "VER"), e.ver);
+    if (e.verm > 0.0f) setreal(doc, fieldname(c, "VERM"), e.verm);
+    ++c;
+  }
+  definevarbyname(doc, "LAY.N1UPS");
+  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(c - 1));
+  clearmsg();
+  return 1;
 }

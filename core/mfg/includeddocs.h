@@ -25,3 +25,7 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
 void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file);
 // The extension of a replacing design's name: ".QRD" unless it is ".MFG".
 void replacementname(char* name, int size);
+// Includes an open design into the layout (a copy of it as the embedded
+// document of its name) and places its one-ups; what placeoneups answers.
+int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx, float gapy, bool checkoverlaps,
+                      float tolerance, bool dropzerolength);

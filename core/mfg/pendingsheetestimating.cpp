@@ -59,21 +59,9 @@ int irotatesheetlayout(zdoc_tag*) {
   return 0;
 }
 
-int icountl1oneup(zdoc_tag*, const char*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int icheckl1samefile(zdoc_tag*, const zselitemref*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int icheckl1sameitem(zdoc_tag*, const zselitemref*, int, char*, int*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 int igetl1selsize(zdoc_tag*, const zselitemref*, zsize_tag*) {
@@ -81,15 +69,7 @@ int igetl1selsize(zdoc_tag*, const zselitemref*, zsize_tag*) {
   return 0;
 }
 
-int igetoneupsize(zdoc_tag*, const char*, zsize_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int igetlayinclsel(zdoc_tag*, const char*, zselection*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int igetlaylastitem(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -113,25 +93,9 @@ void ireverse1upside(zdoc_tag*, zdoc_tag*, int) {
   setmsg("NOTIMP");
 }
 
-int icheckincludeddoctimes(zdoc_tag*, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int isavelastmodifieddate(zdoc_tag*, int, const std::time_t*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int ifixlayrecord(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int ilincludedoc(zdoc_tag*, zdoc_tag*, int, int, int, float, float, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void icopydocument(zdoc_tag*, zdoc_tag*) {
   setmsg("NOTIMP");

@@ -134,8 +134,22 @@ int igetembedprtname(zdoc_tag* doc, int design, int code, char* name);
 int igetembednprtitems(zdoc_tag* doc, int design);
 int igetembedprtnumberup(zdoc_tag* doc, int design, int code);
 int iLAYSetEmbNameInfo(zdoc_tag* doc, int design, const char* name, const char* oname);
-int icheckincludeddoctimes(zdoc_tag* doc, int design, int* changed);
-int isavelastmodifieddate(zdoc_tag* doc, int design, const std::time_t* when);
+// An included file changed on disk since it was included (or since the
+// change was last acknowledged).
+struct zchangedfile {
+  char fullname[264];      // as LAY.FIL<n>.ONAME$
+  int64_t included;        // LAY.FIL<n>.TIME$, seconds since 1970
+  int64_t modified;        // the file's time on disk
+  int32_t reserved;        // 0
+  int32_t version;         // version to record; 0 records the time
+};
+static_assert(sizeof(zchangedfile) == 288, "changed-file records are 288 bytes");
+// The changed included files of the layout, at most max of them, into
+// records; how many.
+int icheckincludeddoctimes(zdoc_tag* doc, int max, zchangedfile* records);
+// Records that the files of the records (in LAY.FIL order) were seen: their
+// version, else their time on disk.
+int isavelastmodifieddate(zdoc_tag* doc, int count, const zchangedfile* records);
 int ifixlayrecord(zdoc_tag* doc);
 int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int unused1, int unused2, int code, float x, float y, int mirror,
                  float angle, int flag);

@@ -6,7 +6,15 @@
 #include <string>
 
 #include "../geom/geomcmdfixture.h"
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "core/lang/varstore.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/selitems.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutverbs.h"
@@ -230,6 +238,106 @@ TEST_F(LayoutOneUps, ReplacementNames) {
     replacementname(name, sizeof name);
     EXPECT_STREQ(name, c.out);
   }
+}
+
+TEST_F(LayoutOneUps, ChangedFilesAreReportedOnceAcknowledgedTimesPass) {
+  const std::string path = ::testing::TempDir() + "/CHANGED.QRD";
+  { std::ofstream(path) << "x"; }
+  struct timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  definevarbyname(&doc, "LAY.FIL1.");
+  definevarbyname(&doc, "LAY.FIL2.");
+  for (const char* v : {"LAY.FIL1.ONAME$", "LAY.FIL1.TIME$", "LAY.FIL1.TIMEM$", "LAY.FIL2.ONAME$"})
+    definevarbyname(&doc, v);
+  settextvarbyname(&doc, "LAY.FIL1.ONAME$", path.c_str());
+  settextvarbyname(&doc, "LAY.FIL1.TIME$", "1600000000");
+  settextvarbyname(&doc, "LAY.FIL1.TIMEM$", "1700000000");
+  settextvarbyname(&doc, "LAY.FIL2.ONAME$", path.c_str());
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  zchangedfile records[4]{};
+  // Acknowledged at its time: not reported; the record without TIME$ is
+  // given the time now and not reported either.
+  EXPECT_EQ(icheckincludeddoctimes(&doc, 4, records), 0);
+  EXPECT_TRUE(varexists(&doc, "LAY.FIL2.TIME$"));
+  times[0].tv_sec = times[1].tv_sec = 1700000001;
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  ASSERT_EQ(icheckincludeddoctimes(&doc, 4, records), 1);
+  EXPECT_STREQ(records[0].fullname, path.c_str());
+  EXPECT_EQ(records[0].included, 1600000000);
+  EXPECT_EQ(records[0].modified, 1700000001);
+  EXPECT_EQ(isavelastmodifieddate(&doc, 1, records), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.TIMEM$"), "1700000001");
+  EXPECT_EQ(icheckincludeddoctimes(&doc, 4, records), 0);
+  std::remove(path.c_str());
+}
+
+TEST_F(LayoutOneUps, FileRecordsFollowTheOneUps) {
+  zdoc_tag* a = design("A.QRD", 100, 60);
+  zdoc_tag* b = design("B.QRD", 50, 30);
+  design("UNUSED.QRD", 10, 10);
+  placeoneups(&doc, b, false, 10, false, 10);
+  placeoneups(&doc, a, false, 10, false, 10);
+  placeoneups(&doc, b, false, 10, false, 10);
+  definevarbyname(&doc, "LAY.FIL1.");
+  definevarbyname(&doc, "LAY.FIL1.NAME$");
+  definevarbyname(&doc, "LAY.FIL1.TIME$");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "b.qrd");
+  settextvarbyname(&doc, "LAY.FIL1.TIME$", "123");
+  definevarbyname(&doc, "LAY.FIL2.");
+  definevarbyname(&doc, "LAY.FIL2.NAME$");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "GONE.QRD");
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  ifixlayrecord(&doc);
+  // Chain order: A (one one-up), B (two, with its record's time).
+  EXPECT_EQ(var("LAY.N1UPS"), 2);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "A.QRD");
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
+  EXPECT_EQ(var("LAY.FIL1.NS1"), 1);
+  EXPECT_EQ(textvar("LAY.FIL2.NAME$"), "B.QRD");
+  EXPECT_EQ(var("LAY.FIL2.NG1"), 2);
+  EXPECT_EQ(textvar("LAY.FIL2.TIME$"), "123");
+  zselection sel{};
+  EXPECT_EQ(igetlayinclsel(&doc, "b.qrd", &sel), 2);
+  ASSERT_NE(sel.refs, nullptr);
+  ASSERT_NE(sel.refs->ranges, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  ASSERT_NE(sel.refs->ranges->next, nullptr);
+  EXPECT_EQ(sel.refs->ranges->next->from, 300);
+  char name[264];
+  EXPECT_EQ(icheckl1samefile(&doc, sel.refs, name), 1);
+  EXPECT_STREQ(name, "B.QRD");
+  EXPECT_EQ(icountl1oneup(&doc, "B.QRD", 0), 2);
+  idelselitemlst_impl(&sel.refs);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* all = makeselitemrefrange(&l1env, 100, 300);
+  EXPECT_EQ(icheckl1samefile(&doc, all, name), 2);
+  int item = -1;
+  EXPECT_EQ(icheckl1sameitem(&doc, all, 1, name, &item, nullptr), 2);
+  idelselitemlst_impl(&all);
+  zsize_tag box{};
+  EXPECT_EQ(igetoneupsize(&doc, "A.QRD", &box, 0), 1);
+  EXPECT_NEAR(box.xmax - box.xmin, 100, 1e-3);
+  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 1);
+  EXPECT_EQ(box.xmax, 0.0f);
+}
+
+TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
+  zdoc_tag design{};
+  initdoc(&design);
+  std::snprintf(design.docfilename, sizeof design.docfilename, "%s", "/some/where/OPEN.QRD");
+  design.rootsection = newnamedtreenode("");
+  additemnode(&design, line(100, 0, 0, 100, 0), design.rootsection, nullptr);
+  additemnode(&design, line(200, 100, 0, 100, 60), design.rootsection, nullptr);
+  EXPECT_EQ(ilincludedoc(&doc, &design, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+  zdoc_tag* embedded = igetdocdata1_impl(&doc, "OPEN.QRD");
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_NE(embedded, &design);
+  EXPECT_NE(embedded->rootsection, design.rootsection);
+  EXPECT_EQ(embedded->usecount, 1);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
+  freedoc(&design);
 }
 
 }  // namespace
