@@ -4,30 +4,14 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 
-int iShrinkSheet(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iClearSheet(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int igetsheetitemnum(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iAddDesignToLayout(zdoc_tag*, const char*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iPutOneupOnSheet(zdoc_tag*, int, int, float, float, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iNumberOneupsFitX(zdoc_tag*, int, int, float, float, float, float, int) {
   setmsg("NOTIMP");
@@ -54,10 +38,6 @@ int imakesheetlayout(zdoc_tag*, zview_tag*, zsheetcandidate*, zsheetoptions*) {
   return 0;
 }
 
-int irotatesheetlayout(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

@@ -23,6 +23,8 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/transform.h"
+#include "core/ws/wssave.h"
 
 namespace {
 
@@ -338,6 +340,81 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   ASSERT_NE(oneup("N1"), nullptr);
   EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
   freedoc(&design);
+}
+
+TEST_F(LayoutOneUps, ShrinkingTheSheetPutsTheOneUpsOnItsMargins) {
+  zdoc_tag* box = design("BOX.QRD", 500, 400);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ztransform_tag t = identitytrans;
+  t.tx = 120;
+  t.ty = 80;
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  n1->header->placement->transform = t;
+  includeextent(box, n1, n1->header->placement);
+  updateancestors(n1);
+  EXPECT_EQ(iShrinkSheet(&doc, 1, 1), 1);
+  EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(oneup("N1")->extent.ymin, 10, 1e-3);
+  EXPECT_EQ(var("LAY.SHT1.SIZEX"), 520);
+  EXPECT_EQ(var("LAY.SHT1.SIZEY"), 420);
+  EXPECT_EQ(var("LAY.SHT1.LEFT"), 10);
+}
+
+TEST_F(LayoutOneUps, DesignsAddedOncePutTurnedAndCleared) {
+  const std::string dir = ::testing::TempDir();
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    const float sq[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&file, line(100 + 100 * k, sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]), file.rootsection,
+                  nullptr);
+    initenviron(&file, file.rootsection, &file.workenv);
+    definevarbyname(&file, "GRAIN");
+    setrealvarbyname(&file, "GRAIN", 2);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, (dir + "/ADDED.QRD").c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  ASSERT_TRUE(msgok()) << code();
+  const int index = iAddDesignToLayout(&doc, (dir + "/ADDED.QRD").c_str(), 0.254f);
+  ASSERT_EQ(index, 1) << code();
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(iAddDesignToLayout(&doc, (dir + "/../" + dir.substr(dir.find_last_of('/') + 1) + "/added.qrd").c_str(),
+                               0.254f),
+            1);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "ADDED.QRD");
+  EXPECT_EQ(iAddDesignToLayout(&doc, "/nonexistent/OTHER.QRD", 0.254f), 0);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "OTHER.QRD"), nullptr);
+  // The layout's grain differs: the one-up is turned by -90 degrees.
+  definevarbyname(&doc, "GRAIN");
+  setrealvarbyname(&doc, "GRAIN", 1);
+  EXPECT_EQ(iPutOneupOnSheet(&doc, 1, 3, 200, 100, 0, 1), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->header->classcode, 3);
+  EXPECT_NEAR(n1->header->placement->transform.m12, 1, 1e-5);
+  EXPECT_NEAR(n1->header->placement->transform.m21, -1, 1e-5);
+  EXPECT_NEAR(n1->extent.xmin, 200, 1e-3);
+  EXPECT_NEAR(n1->extent.ymin, 100, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 260, 1e-3);
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
+  // Station 1 at -90 tips the count: the layer turns by +90 about its lower
+  // left corner.
+  EXPECT_NE(irotatesheetlayout(&doc), 0);
+  EXPECT_NEAR(oneup("N1")->extent.xmin, 200, 1e-3);
+  EXPECT_NEAR(oneup("N1")->extent.ymin, 100, 1e-3);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 300, 1e-3);
+  EXPECT_EQ(iClearSheet(&doc), 1);
+  EXPECT_TRUE(treenodeempty(l1()));
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 0);
+  EXPECT_TRUE(varexists(&doc, "LAY.FIL1.NAME$"));
+  std::remove((dir + "/ADDED.QRD").c_str());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     std::function<int()> call;
     int expected;
   } cases[] = {
-      {"turn", [&] { return irotatesheetlayout(&doc); }, 0},
+      {"nest design", [&] { return iNestDesign(&doc, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0); }, 0},
       {"quantities", [&] { return iILAddQuantity(&doc); }, 0},
       {"gutter", [&] { return static_cast<int>(iILGetGutterX(&doc, 1, 2)); }, 0},
       {"nest", [&] { return idragnest(&doc, nullptr, nullptr, nullptr) == nullptr ? 0 : 1; }, 0},
