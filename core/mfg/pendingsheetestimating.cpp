@@ -161,20 +161,12 @@ int iILRebuildLayouts(void*, int, zdoc_tag*, int) {
   return 0;
 }
 
-int iILGetCurLayout(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iILSetCurLayout(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iILGetnQuantities(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iILAddQuantity(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -191,198 +183,54 @@ int iILGetQuantity(zdoc_tag*, int, int*, int*, float*, int*, int*) {
   return 0;
 }
 
-int iILSetQuantity(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetNumOfItems(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetItemName(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetItemDesignName(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetItemOrdered(zdoc_tag*, int, int*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetItemOrdered(zdoc_tag*, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetItemOverrun(zdoc_tag*, int, int*, int*, int*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetItemOverrun(zdoc_tag*, int, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetItemYield(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetItemYield(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iILSetItemYieldMQ(zdoc_tag*, int, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iILGetRunLength(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetRunLength(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iILSetRunLengthMQ(zdoc_tag*, int, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iILGetNumOfDesigns(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetDesignName(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetDesignAllowRotate(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetDesignAllowRotate(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetAllowFollow(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-float iILGetGutterX(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-float iILGetGutterY(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-int iILSetGutterVals(zdoc_tag*, int, int, float, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetnupOption(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iILSetnupOption(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iILGetOptionMax(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetOptionMax(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetnColors(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetnColors(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetnInks(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILAddInk(zdoc_tag*, const char*, float, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILDeleteInk(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetInk(zdoc_tag*, int, char*, int*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetInk(zdoc_tag*, int, const char*, float, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetInkWeightParam(zdoc_tag*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetCostSheetSize(zdoc_tag*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetCostSheetSize(zdoc_tag*, int, float, float, float, float, float, float, float, float, float, float, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILGetCostDie(zdoc_tag*, float*, float*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetCostDie(zdoc_tag*, float, float, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iILSetCostBoardArea(zdoc_tag*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 

@@ -249,10 +249,13 @@ int iILSetQuantity(zdoc_tag* doc, int quantity, int amount);
 int iILGetNumOfItems(zdoc_tag* doc);
 int iILGetItemName(zdoc_tag* doc, int item, char* name);
 int iILGetItemDesignName(zdoc_tag* doc, int item, char* name);
-int iILGetItemOrdered(zdoc_tag* doc, int item, int* ordered, int* minimum, int* maximum);
-int iILSetItemOrdered(zdoc_tag* doc, int item, int ordered, int minimum, int maximum);
-int iILGetItemOverrun(zdoc_tag* doc, int item, int* a, int* b, int* c, float* d, float* e);
-int iILSetItemOverrun(zdoc_tag* doc, int item, float a, float b);
+int iILGetItemOrdered(zdoc_tag* doc, int item, int* prev, int* on, int* ordered);
+int iILSetItemOrdered(zdoc_tag* doc, int item, int prev, int on, int ordered);
+// 1 when the item does not exist; else its overrun and largest overrun (per
+// cent), the pieces counted, their share of the order and the excess.
+int iILGetItemOverrun(zdoc_tag* doc, int item, float* overrun, float* maxoverrun, float* counted, float* percent,
+                      float* excess);
+int iILSetItemOverrun(zdoc_tag* doc, int item, float overrun, float maxoverrun);
 int iILGetItemYield(zdoc_tag* doc, int item);
 int iILSetItemYield(zdoc_tag* doc, int item, int yield);
 int iILSetItemYieldMQ(zdoc_tag* doc, int item, int yield);
@@ -266,7 +269,7 @@ int iILSetDesignAllowRotate(zdoc_tag* doc, int design, int allow);
 int iILGetAllowFollow(zdoc_tag* doc, int a, int b);
 float iILGetGutterX(zdoc_tag* doc, int a, int b);
 float iILGetGutterY(zdoc_tag* doc, int a, int b);
-int iILSetGutterVals(zdoc_tag* doc, int a, int b, float x, float y, int follow);
+int iILSetGutterVals(zdoc_tag* doc, int i, int j, float across, float along, int follow);
 int iILGetnupOption(zdoc_tag* doc);
 int iILSetnupOption(zdoc_tag* doc, int option);
 int iILGetOptionMax(zdoc_tag* doc);
@@ -274,16 +277,20 @@ int iILSetOptionMax(zdoc_tag* doc, int most);
 int iILGetnColors(zdoc_tag* doc);
 int iILSetnColors(zdoc_tag* doc, int colours);
 int iILGetnInks(zdoc_tag* doc);
-int iILAddInk(zdoc_tag* doc, const char* name, float a, float b, float c);
+int iILAddInk(zdoc_tag* doc, const char* name, float cost, float coverage, float weight);
 int iILDeleteInk(zdoc_tag* doc, int ink);
-int iILGetInk(zdoc_tag* doc, int ink, char* name, int* a, int* b, int* c);
-int iILSetInk(zdoc_tag* doc, int ink, const char* name, float a, float b, float c);
+int iILGetInk(zdoc_tag* doc, int ink, char* name, float* cost, float* coverage, float* weight);
+int iILSetInk(zdoc_tag* doc, int ink, const char* name, float cost, float coverage, float weight);
 int iILSetInkWeightParam(zdoc_tag* doc, float weight);
 int iILGetCostInks(zdoc_tag* doc, float* weight, float* cost);
 int iILGetCostOneInk(zdoc_tag* doc, int ink, float* weight, float* cost, float* weightparam);
-int iILGetCostSheetSize(zdoc_tag* doc, int* values);
-int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float orunh,
-                        float orunw, float iuseh, float iusew, float m1, float m2, int a, int b);
+int iILGetCostSheetSize(zdoc_tag* doc, int* align, float* maxh, float* maxw, float* minh, float* minw, float* left,
+                        float* right, float* top, float* bottom, float* orunh, float* orunw, int* iuseh, int* iusew);
+// Margins in world units.
+int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float left,
+                        float right, float top, float bottom, float orunh, float orunw, int iuseh, int iusew);
+float iILGetCostBoardArea(zdoc_tag* doc);
+float iILGetInkWeightParam(zdoc_tag* doc);
 int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expression);
 int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
 int iILSetCostBoardArea(zdoc_tag* doc, float cost);

@@ -22,7 +22,7 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
   } cases[] = {
       {"nest design", [&] { return iNestDesign(&doc, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0); }, 0},
       {"quantities", [&] { return iILAddQuantity(&doc); }, 0},
-      {"gutter", [&] { return static_cast<int>(iILGetGutterX(&doc, 1, 2)); }, 0},
+      {"several quantities", [&] { return iILDeleteQuantity(&doc, 0); }, 0},
       {"nest", [&] { return idragnest(&doc, nullptr, nullptr, nullptr) == nullptr ? 0 : 1; }, 0},
   };
   for (const auto& c : cases) {
