@@ -7,7 +7,6 @@
 void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
 void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdoverlayrd() { setmsg("NOTIMP"); }
 void cmdcounterr() { setmsg("NOTIMP"); }
 void cmdjoinfills() { setmsg("NOTIMP"); }
 void cmdshortcre() { setmsg("NOTIMP"); }

@@ -54,3 +54,32 @@ ENDTRY
 IF OK<>1
   SET FAIL = ZZQ
 ENDIF
+! The layer list: one file without overlays, no layout overlays, the eight
+! manufacturing layers and the single knives; the balance knives hold items.
+DEFINE LAY.FIL1. LAY.FIL1.NAME$
+SET LAY.FIL1.NAME$ = 'BOX.QRD'
+SET LAY.N1UPS = 1
+OVERLAYRD OV.
+IF OV.NOVER<>10 OR OV.O3.ON<>1 OR OV.O2.ON<>0 OR OV.O10.ON<>1
+  SET FAIL = ZZQ
+ENDIF
+IF COMpare(OV.O1.NAME$,'BOX.QRD: Main design')<>1 OR COMpare(OV.O1.ONEUP$,'BOX.QRD')<>1
+  SET FAIL = ZZQ
+ENDIF
+IF COMpare(OV.O3.NAME$,'Balance knives')<>1 OR COMpare(OV.O10.SEC$,'SINGLE KNIFE')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET OV.O1.ON = 0
+SET OV.O3.ON = 0
+SET OV.O10.ON = 0
+DEFINE OV.UPDATE
+SET OV.UPDATE = 1
+OVERLAYRD OV.
+IF OV.MINX<1000000*10000 OR OV.MAXX>-1000000*10000
+  SET FAIL = ZZQ
+ENDIF
+SET OV.O3.ON = 1
+OVERLAYRD OV.
+IF ABS(OV.MINX)>0.001 OR ABS(OV.MAXX-5)>0.001 OR COMpare(OV.IREFS$,'(DIE:BAL,0..)')<>1
+  SET FAIL = ZZQ
+ENDIF
