@@ -131,41 +131,13 @@ int iILmovenest(zdoc_tag*, zselection*, float*, float*) {
   return 0;
 }
 
-int iILcheckspecifynest(zdoc_tag*, zselection*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILcheckmovenest(zdoc_tag*, zselection*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILgetnmannests(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILgetmannesttext(zdoc_tag*, int, char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILdeletemannest(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILRebuildLayouts(void*, int, zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int iILSetCurLayout(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
+
+
+
+
 
 
 int iILAddQuantity(zdoc_tag*) {

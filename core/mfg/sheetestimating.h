@@ -12,6 +12,9 @@
 
 #include "core/geom/geomtypes.h"
 
+namespace qb {
+class syncevent;
+}
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
@@ -212,7 +215,11 @@ int iILdeletemannest(zdoc_tag* doc, int nest);
 // ---- estimating
 int iILInitialise(zdoc_tag* doc, int a, int b, int c, float d, float e, float f, float g, float h, int i);
 int iILInitStatus(zdoc_tag* doc);
-int iILRebuildLayouts(void* window, int flag, zdoc_tag* doc, int message);
+// Runs the layout search; progress goes to the window as posted messages
+// (stage, layouts found) of that message number, nothing without a window;
+// a stop event set by another thread ends it early (none: only its time
+// limits do).
+void iILRebuildLayouts(uint32_t window, qb::syncevent* stop, zdoc_tag* doc, uint32_t message);
 void iILSaveCostParams(zdoc_tag* doc);
 int iILGetNumOfLayouts(zdoc_tag* doc);
 int iILGetCurLayout(zdoc_tag* doc);

@@ -18,6 +18,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectiontree.h"
+#include "platform/base/crossthread.h"
 
 namespace {
 
@@ -1192,6 +1193,48 @@ TEST_F(Plans, AStoppedSearchEndsWithoutItsLastStages) {
   EXPECT_EQ(c->stopped, 1);
   EXPECT_TRUE(std::find(stages.begin(), stages.end(), 98) == stages.end());
   EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, int>> gposted;
+bool capturepost(qb::windowid window, uint32_t message, uintptr_t stage, intptr_t) {
+  if (window == 7 && message == 0x8001) gposted.emplace_back(static_cast<uint32_t>(stage), 0);
+  return true;
+}
+
+TEST_F(Plans, TheSearchEntryPostsItsStagesAndStops) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  // Without a window nothing is posted and layouts are still found.
+  gposted.clear();
+  qb::setcrossthreadposter(capturepost);
+  iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0x8001);
+  EXPECT_TRUE(gposted.empty());
+  EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
+  iILRebuildLayouts(7, nullptr, &doc, 0x8001);
+  ASSERT_GE(gposted.size(), 6u);
+  EXPECT_EQ(gposted.front().first, 1u);
+  EXPECT_EQ(gposted[1].first, 3u);
+  EXPECT_EQ(gposted[2].first, 19u);
+  EXPECT_EQ(gposted[3].first, 20u);
+  EXPECT_EQ(gposted[gposted.size() - 2].first, 99u);
+  EXPECT_EQ(gposted.back().first, 100u);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  EXPECT_EQ(iILSetCurLayout(&doc, 1), 1);
+  EXPECT_EQ(iILGetCurLayout(&doc), 1);
+  EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), c->layouts->nups);
+  // A stop already set: neither 99 nor 100.
+  qb::syncevent stop;
+  stop.set();
+  gposted.clear();
+  iILRebuildLayouts(7, &stop, &doc, 0x8001);
+  for (const auto& p : gposted) EXPECT_LT(p.first, 99u);
+  qb::setcrossthreadposter(nullptr);
 }
 
 }  // namespace

@@ -417,4 +417,29 @@ TEST_F(LayoutOneUps, DesignsAddedOncePutTurnedAndCleared) {
   std::remove((dir + "/ADDED.QRD").c_str());
 }
 
+TEST_F(LayoutOneUps, ManualNestsNeedALeaderInTheColumn) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  for (const char* n : {"DLAY.", "DLAY.NUMX", "DLAY.NUMY", "DLAY.BLDX", "DLAY.BLDY"}) definevarbyname(box, n);
+  setrealvarbyname(box, "DLAY.NUMX", 2);
+  setrealvarbyname(box, "DLAY.NUMY", 3);
+  ASSERT_EQ(placeoneups(&doc, box, false, 10, true, 10), 6);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  struct {
+    int from, to, specify, move;
+  } cases[] = {{100, 100, 3, 1}, {300, 300, 1, 1}, {500, 500, 1, 1}, {100, 300, 2, 2}, {50, 60, 0, 0}};
+  for (const auto& k : cases) {
+    zselection pick{20, makeselitemrefrange(&l1env, k.from, k.to)};
+    EXPECT_EQ(iILcheckspecifynest(&doc, &pick), k.specify) << k.from << ".." << k.to;
+    EXPECT_EQ(iILcheckmovenest(&doc, &pick), k.move) << k.from << ".." << k.to;
+    pick.mode = 19;
+    EXPECT_EQ(iILcheckspecifynest(&doc, &pick), 0);
+    idelselitemlst_impl(&pick.refs);
+  }
+  EXPECT_EQ(iILgetnmannests(&doc), 0);
+  char a[264], b[264];
+  EXPECT_EQ(iILgetmannesttext(&doc, 0, a, b), 0);
+  EXPECT_EQ(iILdeletemannest(&doc, 0), 0);
+}
+
 }  // namespace
