@@ -6,10 +6,6 @@
 
 
 
-int igetsheetitemnum(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -44,34 +40,13 @@ int imakesheetlayout(zdoc_tag*, zview_tag*, zsheetcandidate*, zsheetoptions*) {
 
 
 
-int igetl1selsize(zdoc_tag*, const zselitemref*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
-int igetlaylastitem(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int igetlaypickuppt(zdoc_tag*, const zcoord_tag*, float, float, int, float, zcoord_tag*, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void isetlaycopysel(zdoc_tag*, int, zselection*) {
-  setmsg("NOTIMP");
-}
 
-void iaddlaycopysel(zdoc_tag*, int, zselection*) {
-  setmsg("NOTIMP");
-}
 
-void ireverse1upside(zdoc_tag*, zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
 
 
 

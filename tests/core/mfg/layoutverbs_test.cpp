@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -440,6 +441,59 @@ TEST_F(LayoutOneUps, ManualNestsNeedALeaderInTheColumn) {
   char a[264], b[264];
   EXPECT_EQ(iILgetmannesttext(&doc, 0, a, b), 0);
   EXPECT_EQ(iILdeletemannest(&doc, 0), 0);
+}
+
+TEST_F(LayoutOneUps, PickHelpers) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_EQ(igetlaylastitem(&doc), 200);
+  EXPECT_EQ(igetsheetitemnum(&doc), 0);  // nothing follows the sheet
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* both = makeselitemrefrange(&l1env, 100, 200);
+  zsize_tag box2{};
+  EXPECT_EQ(igetl1selsize(&doc, both, &box2), 1);
+  EXPECT_NEAR(box2.xmin, 10, 1e-3);
+  EXPECT_NEAR(box2.xmax, 220, 1e-3);
+  idelselitemlst_impl(&both);
+  // Near the top edge of N1 (y 70): snapped onto it, picked up gapy beyond.
+  zcoord_tag p{40, 70.5f}, pickup{}, snapped{};
+  const int r = igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped);
+  EXPECT_EQ(r, 2);
+  EXPECT_NEAR(snapped.x, 40, 1e-3);
+  EXPECT_NEAR(snapped.y, 70, 1e-3);
+  EXPECT_NEAR(std::fabs(pickup.y - 70), 4, 1e-3);
+  EXPECT_NEAR(pickup.x, 40, 1e-3);
+  // Mode 1 snaps to the middle of the line.
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 1, 2, &pickup, &snapped), 2);
+  EXPECT_NEAR(snapped.x, 60, 1e-3);
+  zcoord_tag far{500, 500};
+  EXPECT_EQ(igetlaypickuppt(&doc, &far, 3, 4, 0, 2, &pickup, &snapped), 0);
+  EXPECT_EQ(pickup.x, 500);
+  // The selection of what a copy added; an open last range takes no more.
+  zselection sel{};
+  isetlaycopysel(&doc, 100, &sel);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.mode, 20);
+  EXPECT_EQ(sel.refs->ranges->from, 200);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+  iaddlaycopysel(&doc, 0, &sel);
+  ASSERT_NE(sel.refs->next, nullptr);
+  sel.refs->next->ranges->to = kNoItemAbove;
+  iaddlaycopysel(&doc, 0, &sel);
+  EXPECT_EQ(sel.refs->next->next, nullptr);
+  idelselitemlst_impl(&sel.refs);
+  // Mirrored about its own centre line: it stays where it was.
+  ireverse1upside(&doc, box, 0);
+  zitemtree* n1 = oneup("N1");
+  EXPECT_EQ(n1->header->placement->transform.m11, -1.0f);
+  includeextent(box, n1, n1->header->placement);
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 110, 1e-3);
+  ireverse1upside(&doc, box, 1);
+  EXPECT_EQ(oneup("N1")->header->placement->transform.m11, 1.0f);
+  EXPECT_EQ(oneup("N2")->header->placement->transform.m11, -1.0f);
 }
 
 }  // namespace
