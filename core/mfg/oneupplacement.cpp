@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -216,4 +218,39 @@ int placeoneups(zdoc_tag* layout, zdoc_tag* design, bool untransformed, float ga
   if (placed > 0) undorecordrange(layout, &l1, first, number - 100);
   clearlayoutfixed(layout);
   return msgok() ? placed : 0;
+}
+
+int numberpastedoneups(zdoc_tag* layout, zitemtree* pasted, const ztransform_tag& t) {
+  zenviron l1{};
+  if (!lookupl1(layout, &l1)) return 0;
+  std::vector<zitemtree*> includes;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* section) {
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind == TREE_INCLUDE) {
+        if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document != nullptr)
+          includes.push_back(n);
+      } else if (n->header != nullptr) {
+        walk(n);
+      }
+    });
+  };
+  walk(pasted);
+  if (includes.empty()) return 0;
+  const int present = treenodeempty(l1.node) ? 0 : lastitemnum(l1.node) / 100;
+  if (present + static_cast<int>(includes.size()) > kMaxOneUps) {
+    setmsg("UILSPA");
+    return 0;
+  }
+  int number = present * 100;
+  const int first = number + 100;
+  for (zitemtree* n : includes) {
+    if (!msgok()) break;
+    number += 100;
+    ztransform_tag placed;
+    iaddtrans_impl(n->header->placement->transform, t, &placed);
+    addoneup(&l1, n->header->placement->document, number, n->header->classcode, placed);
+  }
+  undorecordrange(layout, &l1, first, number);
+  clearlayoutfixed(layout);
+  return (number - first) / 100 + 1;
 }

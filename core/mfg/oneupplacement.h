@@ -35,3 +35,9 @@ void sidegraintransform(zdoc_tag* design, bool suppress, int grain, int side, bo
 void clearpasterebuild(zdoc_tag* doc);
 // The estimator's current layout is no longer the one found.
 void clearlayoutfixed(zdoc_tag* doc);
+// The one-ups a paste brings into a layout: every include of the pasted
+// section (sub-sections walked, includes not entered) becomes the next one-up
+// N<k> of ":L1", placed by its reference and then by the transform. The
+// number placed; "UILSPA" and nothing placed when the layer cannot take
+// them all.
+int numberpastedoneups(zdoc_tag* layout, zitemtree* pasted, const ztransform_tag& t);

@@ -17,6 +17,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/model/selitems.h"
 #include "core/mfg/includeddocs.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
@@ -494,6 +495,54 @@ TEST_F(LayoutOneUps, PickHelpers) {
   ireverse1upside(&doc, box, 1);
   EXPECT_EQ(oneup("N1")->header->placement->transform.m11, 1.0f);
   EXPECT_EQ(oneup("N2")->header->placement->transform.m11, -1.0f);
+}
+
+TEST_F(LayoutOneUps, OneUpsFollowTheirEditedDesign) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  EXPECT_EQ(oneuplayoutcount(box), 0);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_EQ(oneuplayoutcount(box), 1);
+  EXPECT_EQ(oneuplayoutcount(&doc), 1);
+  additemnode(box, line(900, 100, 60, 150, 60), box->rootsection, nullptr);
+  updateoneuplayout(box, &view);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 160, 1e-3);
+  EXPECT_NEAR(l1()->extent.xmax, 160, 1e-3);
+}
+
+TEST_F(LayoutOneUps, PastedDesignsBecomeTheNextOneUps) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* pasted = addsection(doc.rootsection, "PASTE", 900);
+  zitemtree* inner = addsection(pasted, "P1", 100);
+  for (int k = 0; k < 2; ++k) {
+    zitem* item = newsectionitem();
+    zsectionitem* si = assection(item);
+    std::memcpy(si->name, "I         ", 10);
+    si->include = 1;
+    si->itemnum = static_cast<uint16_t>(100 + 100 * k);
+    si->typecode = 4;
+    si->placement = identitytrans;
+    si->placement.tx = 300.0f * static_cast<float>(k);
+    addincludenode(item, box, inner);
+    ideleteitem_impl(&item);
+  }
+  ztransform_tag t = identitytrans;
+  t.ty = 100;
+  EXPECT_EQ(numberpastedoneups(&doc, pasted, t), 2);
+  ASSERT_NE(oneup("N2"), nullptr);
+  ASSERT_NE(oneup("N3"), nullptr);
+  EXPECT_EQ(oneup("N3")->firstnum, 300);
+  EXPECT_EQ(oneup("N3")->header->classcode, 4);
+  EXPECT_NEAR(oneup("N3")->extent.xmin, 300, 1e-3);
+  EXPECT_NEAR(oneup("N3")->extent.ymin, 100, 1e-3);
+  // A layer that cannot take them all takes none.
+  zitemtree* n3 = nullptr;
+  unlinkitembynum(l1(), 300, &n3);
+  n3->firstnum = n3->lastnum = 29900;
+  ijointree_impl(n3, l1());
+  EXPECT_EQ(numberpastedoneups(&doc, pasted, t), 0);
+  EXPECT_EQ(code(), "UILSPA");
+  EXPECT_EQ(lastitemnum(l1()), 29900);
 }
 
 }  // namespace
