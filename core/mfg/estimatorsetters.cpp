@@ -2,6 +2,7 @@
 // overruns, gutters and follow flags of the items, the designs' reversal
 // switch, sheet limits, die and board prices, inks and colours, the run
 // length with the run that yields a wanted count, and several quantities.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +67,7 @@ void putrun(zdoc_tag* doc, zlayestim* c, int run) {
 
 }  // namespace
 
-void setrunlength(zdoc_tag* doc, int q, int run) {
+static void setrunlength(zdoc_tag* doc, int q, int run) {
   zlayestim* c = ctx(doc);
   if (c == nullptr) return;
   c->run = run;
@@ -85,7 +86,7 @@ void setrunlength(zdoc_tag* doc, int q, int run) {
 
 // The run that makes the item yield the wanted pieces, found by up to three
 // secant steps from the current run.
-int setitemyield(zdoc_tag* doc, int item, int wanted) {
+static int setitemyield(zdoc_tag* doc, int item, int wanted) {
   zlayestim* c = ctx(doc);
   zlayitem* it = itemof(c, item);
   if (it == nullptr) return 0;
@@ -523,5 +524,263 @@ int iILSetQuantity(zdoc_tag* doc, int q, int quantity) {
   if (c == nullptr || q < 0 || q >= kEstMaxQuantities) return 0;
   c->costrun = 0;
   c->quantities[q] = quantity;
+  return 1;
+}
+
+// ---- several quantities
+
+namespace {
+
+float itemyield0(zlayestim* c) { return c->nitems > 0 ? c->items[0]->yield : 0.0f; }
+
+// One balancing pass: the item furthest behind its need gets its need met,
+// or with the option limit set the item with least room is held to it.
+// false when no item needs anything or the pass repeats the previous one.
+bool balancepass(zdoc_tag* doc, zlayestim* c, int n, int* laste, int* lastf) {
+  int e = -1, f = -1;
+  float emin = 0.0f, fmax = 0.0f;
+  int wante = 0, wantf = 0;
+  for (int i = 0; i < n && i < c->nitems; ++i) {
+    zlayitem* it = c->items[i];
+    const float need = it->target - static_cast<float>(it->prev);
+    if (need <= 0.005f) continue;
+    const float y = std::trunc(it->yield);
+    const float ratio = y / need;
+    if (e < 0 || ratio < emin) {
+      e = i;
+      emin = ratio;
+      wante = static_cast<int>(need + 0.9f);
+    }
+    const float room = (it->maxoverrun * 0.01f + 1.0f) * static_cast<float>(it->ordered) - static_cast<float>(it->prev);
+    const float r = room > 0.0f ? y / room : 1e30f;
+    if (f < 0 || r > fmax) {
+      f = i;
+      fmax = r;
+      wantf = static_cast<int>(room + 0.9f);
+    }
+  }
+  if (e < 0 || (e == *laste && f == *lastf)) return false;
+  *laste = e;
+  *lastf = f;
+  if (c->optmax != 0 && emin > fmax)
+    setitemyield(doc, f, wantf);
+  else
+    setitemyield(doc, e, wante);
+  return true;
+}
+
+}  // namespace
+
+static void setquantitylayout(zdoc_tag* doc, bool reset, int q) {
+  zlayestim* c = ctx(doc);
+  if (c == nullptr || c->layouts == nullptr) return;
+  clearmsg();
+  zlayout* l = getlayout(doc, q);
+  c->curquant = q;
+  if (l == nullptr) return;
+  const int m = minrunlength(c);
+  const int before = l->run;
+  const bool several = c->nquant > 1 && q >= 1 && q <= kEstMaxQuantities;
+  if (reset && (itemyield0(c) < 0.9f || m >= l->run)) {
+    l->run = m;
+    l->fixed = 0;
+    if (several) {
+      c->quantityruns[q - 1] = m;
+      c->quantityfixed[q - 1] = 0;
+    }
+    computecosts(doc, m, -1, false);
+  }
+  const int run = l->run;
+  if (several && c->nitems > 0) {
+    zlayitem* it = c->items[0];
+    it->ordered = c->quantities[q - 1];
+    it->target = it->need = (it->overrun * 0.01f + 1.0f) * static_cast<float>(it->ordered);
+  }
+  computecosts(doc, run, q, true);
+  if (l->fixed != 0) {
+    setrunlength(doc, q, before);
+    checkoverruns(doc);
+    return;
+  }
+  const int n = c->nquant > 1 ? 1 : c->nitems;
+  int laste = -1, lastf = -1;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!balancepass(doc, c, n, &laste, &lastf)) continue;
+    if (several) {
+      c->quantityruns[q - 1] = c->run;
+      c->quantityfixed[q - 1] = 1;
+    }
+  }
+  checkoverruns(doc);
+}
+
+int iILGetQuantity(zdoc_tag* doc, int q, int* quantity, int* produced, float* percent, int* run, int* ups) {
+  *quantity = *produced = *run = *ups = 0;
+  *percent = 0.0f;
+  zlayestim* c = ctx(doc);
+  if (c == nullptr || q < 0 || q >= kEstMaxQuantities) return 0;
+  if (c->curquant != q + 1) setquantitylayout(doc, false, q + 1);
+  *quantity = c->quantities[q];
+  *produced = static_cast<int>(itemyield0(c));
+  *percent = *quantity > 0 ? itemyield0(c) * 100.0f / static_cast<float>(*quantity) : 0.0f;
+  if (zlayout* l = getlayout(doc, q + 1)) {
+    *run = l->run;
+    *ups = l->itemups[0];
+  }
+  return *ups;
+}
+
+int iILSetRunLengthMQ(zdoc_tag* doc, int q, int run) {
+  zlayestim* c = ctx(doc);
+  if (c == nullptr || q < 0 || q >= kEstMaxQuantities) return 0;
+  c->costrun = 0;
+  if (c->curquant != q + 1) setquantitylayout(doc, false, q + 1);
+  setrunlength(doc, q + 1, run);
+  return 1;
+}
+
+int iILSetItemYieldMQ(zdoc_tag* doc, int q, int wanted) {
+  zlayestim* c = ctx(doc);
+  if (c == nullptr || q < 0 || q >= kEstMaxQuantities) return 0;
+  if (c->curquant != q + 1) setquantitylayout(doc, false, q + 1);
+  setitemyield(doc, 0, wanted);
+  c->quantityruns[q] = c->run;
+  c->quantityfixed[q] = 1;
+  return c->run;
+}
+
+namespace {
+
+// The search again, the fixed flags cleared, and layout n on the sheet.
+void resetlayouts(zdoc_tag* doc, int n) {
+  zlayestim* c = ctx(doc);
+  iILRebuildLayouts(0, nullptr, doc, 0);
+  for (zlayout* r = c->layouts; r != nullptr; r = r->next) r->fixed = 0;
+  if (c->nquant >= 2)
+    for (uint8_t& f : c->quantityfixed) f = 0;
+  c->curlayout = 0;
+  if (n > 0)
+    setcurrentlayout(doc, n, true);
+  else
+    readsheetlayout(doc, 0);
+  c->curlayout = n;
+  setquantitylayout(doc, false, n);
+  clearmsg();
+}
+
+zlayout* copylayout(const zlayout* from) {
+  zlayout* r = newlayoutrecord();
+  *r = *from;
+  r->next = nullptr;
+  return r;
+}
+
+}  // namespace
+
+int iILAddQuantity(zdoc_tag* doc) {
+  zlayestim* c = ctx(doc);
+  if (c == nullptr) return 0;
+  c->costrun = 0;
+  if (c->nquant >= kEstMaxQuantities) return 0;
+  int quantity = 0, run = 0;
+  if (c->nquant <= 1) {
+    quantity = c->nitems > 0 ? c->items[0]->ordered : 0;
+    run = c->run;
+    c->quantities[1] = quantity;
+    c->quantityruns[1] = run;
+    c->nquant = 2;
+  } else {
+    quantity = c->quantities[c->nquant - 1];
+    run = c->quantityruns[c->nquant - 1];
+    c->quantities[c->nquant] = quantity;
+    c->quantityruns[c->nquant] = run;
+    ++c->nquant;
+  }
+  if (c->layouts != nullptr && c->nquant >= 3) {
+    if (c->nupopt == 0) {
+      zlayout* last = c->layouts;
+      while (last->next != nullptr) last = last->next;
+      last->next = copylayout(last);
+    }
+    return c->nquant;
+  }
+  // The second quantity (or none found yet): the search runs for both.
+  c->quantities[0] = (c->flags & 2) != 0 ? quantity : 1;
+  if ((c->flags & 2) == 0) c->quantities[1] = 1;
+  c->quantityruns[0] = run;
+  resetlayouts(doc, 2);
+  c->quantities[0] = c->quantities[1] = quantity;
+  return c->nquant;
+}
+
+int iILDeleteQuantity(zdoc_tag* doc, int q) {
+  zlayestim* c = ctx(doc);
+  if (c == nullptr || q < 0 || q >= c->nquant) return 0;
+  c->costrun = 0;
+  if (c->nupopt == 0) {
+    zlayout** link = &c->layouts;
+    for (int k = 0; *link != nullptr && k < q; ++k) link = &(*link)->next;
+    if (*link != nullptr) {
+      zlayout* r = *link;
+      *link = r->next;
+      r->next = nullptr;
+      releaselayoutlist(&r);
+    }
+  }
+  for (int k = q; k + 1 < c->nquant; ++k) {
+    c->quantities[k] = c->quantities[k + 1];
+    c->quantityruns[k] = c->quantityruns[k + 1];
+    c->quantityfixed[k] = c->quantityfixed[k + 1];
+  }
+  --c->nquant;
+  const int old = c->curlayout;
+  c->curlayout = 0;
+  const int n = std::min(c->nquant, old);
+  if (n > 0 && getlayout(doc, n) != nullptr) iILSetCurLayout(doc, n);
+  if (c->nquant == 1 && c->nitems > 0) {
+    zlayitem* it = c->items[0];
+    it->ordered = c->quantities[0];
+    it->target = (it->overrun * 0.01f + 1.0f) * static_cast<float>(it->ordered);
+  }
+  return 1;
+}
+
+int iILSetnupOption(zdoc_tag* doc, int option) {
+  zlayestim* c = ctx(doc);
+  if (c == nullptr || option == c->nupopt || c->layouts == nullptr || c->nquant <= 1) return 0;
+  if (option == 1) {
+    zlayout* keep = getlayout(doc, c->curlayout > 0 ? c->curlayout : 1);
+    zlayout* rest = nullptr;
+    for (zlayout* r = c->layouts; r != nullptr;) {
+      zlayout* next = r->next;
+      r->next = nullptr;
+      if (r != keep) {
+        r->next = rest;
+        rest = r;
+      }
+      r = next;
+    }
+    releaselayoutlist(&rest);
+    c->layouts = keep;
+    if (keep != nullptr) keep->fixed = 0;
+    for (uint8_t& f : c->quantityfixed) f = 0;
+    c->nupopt = 1;
+    c->curquant = 0;
+    for (int q = 1; q <= c->nquant; ++q) setquantitylayout(doc, false, q);
+    return 1;
+  }
+  zlayout* single = c->layouts;
+  zlayout* tail = single;
+  while (tail->next != nullptr) tail = tail->next;
+  for (int q = layoutcount(c->layouts); q < c->nquant; ++q) {
+    tail->next = copylayout(single);
+    tail = tail->next;
+  }
+  int q = 0;
+  for (zlayout* r = c->layouts; r != nullptr && q < c->nquant; r = r->next, ++q) r->run = c->quantityruns[q];
+  const int previous = c->curlayout;
+  c->nupopt = option;
+  c->curlayout = 0;
+  resetlayouts(doc, previous);
   return 1;
 }

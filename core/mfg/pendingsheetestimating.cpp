@@ -115,20 +115,6 @@ int iILmovenest(zdoc_tag*, zselection*, float*, float*) {
 
 
 
-int iILAddQuantity(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILDeleteQuantity(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetQuantity(zdoc_tag*, int, int*, int*, float*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -140,17 +126,6 @@ int iILGetQuantity(zdoc_tag*, int, int*, int*, float*, int*, int*) {
 
 
 
-int iILSetItemYieldMQ(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-
-
-int iILSetRunLengthMQ(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -161,10 +136,11 @@ int iILSetRunLengthMQ(zdoc_tag*, int, int) {
 
 
 
-int iILSetnupOption(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
+
+
+
+
 
 
 

@@ -251,7 +251,7 @@ int iILSetCostCenterPVarVal(zdoc_tag* doc, int unused, int item, const char* nam
 int iILGetnQuantities(zdoc_tag* doc);
 int iILAddQuantity(zdoc_tag* doc);
 int iILDeleteQuantity(zdoc_tag* doc, int quantity);
-int iILGetQuantity(zdoc_tag* doc, int quantity, int* amount, int* count, float* percent, int* value1, int* value2);
+int iILGetQuantity(zdoc_tag* doc, int quantity, int* amount, int* produced, float* percent, int* run, int* ups);
 int iILSetQuantity(zdoc_tag* doc, int quantity, int amount);
 int iILGetNumOfItems(zdoc_tag* doc);
 int iILGetItemName(zdoc_tag* doc, int item, char* name);

@@ -1238,3 +1238,34 @@ TEST_F(Plans, TheSearchEntryPostsItsStagesAndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plans, QuantitiesAreAddedUpToTenAndDeleted) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nupopt = 0;
+  EXPECT_EQ(iILAddQuantity(&doc), 2);
+  EXPECT_EQ(iILGetnQuantities(&doc), 2);
+  EXPECT_EQ(c->quantities[0], 20000);
+  EXPECT_EQ(c->quantities[1], 20000);
+  EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
+  for (int k = 3; k <= 10; ++k) EXPECT_EQ(iILAddQuantity(&doc), k);
+  EXPECT_EQ(iILAddQuantity(&doc), 0);
+  EXPECT_EQ(iILGetnQuantities(&doc), 10);
+  EXPECT_EQ(iILSetQuantity(&doc, 2, 7000), 1);
+  EXPECT_EQ(iILDeleteQuantity(&doc, 1), 1);
+  EXPECT_EQ(iILGetnQuantities(&doc), 9);
+  EXPECT_EQ(c->quantities[1], 7000);
+  EXPECT_EQ(iILDeleteQuantity(&doc, 9), 0);
+  int quantity = 0, produced = 0, run = 0, ups = 0;
+  float percent = 0;
+  const int got = iILGetQuantity(&doc, 0, &quantity, &produced, &percent, &run, &ups);
+  EXPECT_EQ(got, ups);
+  EXPECT_EQ(quantity, 20000);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace

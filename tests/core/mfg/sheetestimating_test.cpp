@@ -21,8 +21,8 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     int expected;
   } cases[] = {
       {"nest design", [&] { return iNestDesign(&doc, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0); }, 0},
-      {"quantities", [&] { return iILAddQuantity(&doc); }, 0},
-      {"several quantities", [&] { return iILDeleteQuantity(&doc, 0); }, 0},
+      {"nest steps", [&] { return imakenest(&doc, nullptr, nullptr, nullptr); }, 0},
+      {"specify nest", [&] { return iILspecifynest(&doc, nullptr, nullptr, nullptr); }, 0},
       {"nest", [&] { return idragnest(&doc, nullptr, nullptr, nullptr) == nullptr ? 0 : 1; }, 0},
   };
   for (const auto& c : cases) {
