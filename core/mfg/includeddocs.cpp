@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
+#include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/designoutline.h"
 #include "core/mfg/layout.h"
@@ -27,12 +30,15 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
+#include "core/style/typetables.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
@@ -165,23 +171,21 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
   return doc;
 }
 
+void copydocvariables(zdoc_tag* source, zdoc_tag* target) {
+  if (source == target) return;
+  freevarlist(target, 0, &target->varlist);
+  target->docvarcount = kDefaultDocVarCount;
+  if (source->varlist == nullptr) return;
+  zvarnode* copy = copyvarchain(source, source->varlist, target, 1);
+  if (msgok()) target->varlist = copy;
+  notevarstorechange();
+}
+
 void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file) {
   ideletetree_impl(&target->rootsection);
   if (source->rootsection != nullptr) target->rootsection = duplicatetree(source->rootsection, nullptr);
   target->unitscale = source->unitscale;
-  // The settings a one-up is placed by come along.
-  for (const char* v : {"SIDE", "GRAIN", "TYPES.CITEM"}) {
-    float value = 0.0f;
-    if (getrealvarbyname(source, v, &value) != 0) {
-      definevarbyname(target, v);
-      setrealvarbyname(target, v, value);
-    }
-  }
-  char units[8] = {};
-  if (gettextvarbyname(source, "UNI$", units, 4) != 0) {
-    definevarbyname(target, "UNI$");
-    settextvarbyname(target, "UNI$", units);
-  }
+  copydocvariables(source, target);
   clearmsg();
   setfilename(target, filepart(file));
   target->usecount = 0;
@@ -562,4 +566,272 @@ int ifixlayrecord(zdoc_tag* doc) {
   setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(c - 1));
   clearmsg();
   return 1;
+}
+
+// ---- copies of documents
+
+namespace {
+
+// Every reference to old below the tree (references not entered) names new;
+// with count each adds a use of new.
+void repointrefs(zitemtree* tree, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count) {
+  if (tree == nullptr) return;
+  if (tree->kind == TREE_INCLUDE) {
+    zplacement* p = tree->header != nullptr ? tree->header->placement : nullptr;
+    if (p != nullptr && p->document == olddoc) {
+      p->document = newdoc;
+      if (count && newdoc != nullptr) ++newdoc->usecount;
+    }
+    return;
+  }
+  if (tree->kind == TREE_LEAF) return;
+  repointrefs(tree->left, newdoc, olddoc, count);
+  repointrefs(tree->right, newdoc, olddoc, count);
+}
+
+void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count) {
+  repointrefs(top->rootsection, newdoc, olddoc, count);
+  for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext)
+    repointrefs(d->rootsection, newdoc, olddoc, count);
+}
+
+void appendtochain(zdoc_tag* top, zdoc_tag* doc) {
+  zdoc_tag** link = &top->docchainnext;
+  while (*link != nullptr) link = &(*link)->docchainnext;
+  *link = doc;
+  doc->docchainnext = nullptr;
+  doc->docchaintop = top;
+}
+
+// Copies of the selected items of a document, in selection order.
+zitem* copyselecteditems(const zselection* selection) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  if (selection == nullptr) return nullptr;
+  foreachrefnode(selection->refs, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+    if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
+    zitem* copy = icopyitem_impl(node->item);
+    if (copy == nullptr) return;
+    copy->next = nullptr;
+    if (head == nullptr)
+      head = copy;
+    else
+      tail->next = copy;
+    tail = copy;
+  });
+  return head;
+}
+
+}  // namespace
+
+void icopydocument_impl(zdoc_tag* doc, zdoc_tag* target, bool movechain, const zselection* selection) {
+  copydocrecord(doc, target);
+  target->tagentries = nullptr;
+  const bool layoutvars = varexists(doc, "LAY.N1UPS");
+  clearmsg();
+  if (doc->rootsection != nullptr) {
+    if (selection != nullptr) {
+      target->docmode = 1;
+      target->usecount = 1;
+      target->rootsection = newnamedtreenode("");
+      zitemtree* s = newnamedtreenode("S");
+      addsectionnode(s, "S", 100, target->rootsection);
+      zitemtree* d = newnamedtreenode("D");
+      addsectionnode(d, "D", 100, s);
+      zitem* items = copyselecteditems(selection);
+      int count = 0;
+      for (zitem* i = items; i != nullptr; i = i->next) ++count;
+      const int step = count < 300 ? 100 : (count < 3000 ? 10 : 1);
+      int number = 100;
+      while (items != nullptr) {
+        zitem* next = items->next;
+        items->next = nullptr;
+        if (number <= kMaxItemNumber && items->type >= ITEM_LINE) {
+          ashdr(items)->itemnum = static_cast<uint16_t>(number);
+          additemnode(target, items, d, nullptr);
+          number += step;
+        } else {
+          ideleteitem_impl(&items);
+        }
+        items = next;
+      }
+      target->loaded = 1;
+    } else {
+      target->rootsection = duplicatetree(doc->rootsection, nullptr);
+    }
+  }
+  if (target->rootsection != nullptr) {
+    setsubsectionparents(target->rootsection, nullptr);
+    initenviron(target, target->rootsection, &target->workenv);
+  } else {
+    initenviron(target, nullptr, &target->workenv);
+  }
+  copydocvariables(doc, target);
+  clearmsg();
+  refreshtypetables(target);
+  clearmsg();
+  if (movechain && layoutvars) {
+    target->docmode = 3;
+    target->docchainnext = doc->docchainnext;
+    doc->docchainnext = nullptr;
+    for (zdoc_tag* e = target->docchainnext; e != nullptr; e = e->docchainnext) e->docchaintop = target;
+    // The placements of the tree copy already name the moved documents.
+  }
+}
+
+void copylayoutdoc(zdoc_tag* source, zdoc_tag* target) {
+  icopydocument_impl(source, target, false, nullptr);
+  std::vector<std::pair<zdoc_tag*, zdoc_tag*>> copies;
+  for (zdoc_tag* e = source->docchainnext; e != nullptr; e = e->docchainnext) {
+    auto* copy = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    if (copy == nullptr) std::abort();
+    initdoc(copy);
+    icopydocument_impl(e, copy, false, nullptr);
+    copy->usecount = 0;
+    appendtochain(target, copy);
+    copies.emplace_back(e, copy);
+  }
+  // The tree copies hold uses of the source's documents: each goes to the
+  // copy of its document instead.
+  for (const auto& [from, to] : copies) {
+    int taken = 0;
+    std::function<void(zitemtree*)> walk = [&](zitemtree* t) {
+      if (t == nullptr) return;
+      if (t->kind == TREE_INCLUDE) {
+        zplacement* p = t->header != nullptr ? t->header->placement : nullptr;
+        if (p != nullptr && p->document == from) {
+          p->document = to;
+          ++taken;
+        }
+        return;
+      }
+      if (t->kind == TREE_LEAF) return;
+      walk(t->left);
+      walk(t->right);
+    };
+    walk(target->rootsection);
+    for (const auto& c : copies) walk(c.second->rootsection);
+    from->usecount = static_cast<int16_t>(from->usecount - taken);
+    if (from->usecount < 0) from->usecount = 0;
+    to->usecount = static_cast<int16_t>(to->usecount + taken);
+  }
+}
+
+void icopydocument(zdoc_tag* doc, zdoc_tag* target) {
+  if (doc == nullptr || target == nullptr) return;
+  if (doc->docmode == 3)
+    copylayoutdoc(doc, target);
+  else
+    icopydocument_impl(doc, target, true, nullptr);
+}
+
+void icopydocumentsel(zdoc_tag* doc, zdoc_tag* target, const zselection* selection) {
+  if (doc == nullptr || target == nullptr) return;
+  icopydocument_impl(doc, target, false, selection);
+}
+
+// ---- an embedded design edited in a document of its own
+
+namespace {
+
+// Which editing document holds an embedded design's content, and which
+// embedded design an editing document stands for.
+std::unordered_map<const zdoc_tag*, zdoc_tag*>& editingof() {
+  static std::unordered_map<const zdoc_tag*, zdoc_tag*> map;
+  return map;
+}
+std::unordered_map<const zdoc_tag*, zdoc_tag*>& embeddedof() {
+  static std::unordered_map<const zdoc_tag*, zdoc_tag*> map;
+  return map;
+}
+
+// The content moves from one record to the other: the tree is held by one
+// of them only, so that neither frees what the other shows.
+void handoverdoccontent(zdoc_tag* from, zdoc_tag* to) {
+  initdoc(to);
+  to->rootsection = from->rootsection;
+  from->rootsection = nullptr;
+  if (to->rootsection != nullptr) initenviron(to, to->rootsection, &to->workenv);
+  std::snprintf(to->docfilename, sizeof to->docfilename, "%s", from->docfilename);
+  to->unitscale = from->unitscale;
+  to->docmode = from->docmode;
+  to->loaded = 1;
+  copydocvariables(from, to);
+  freevarlist(from, 0, &from->varlist);
+  clearmsg();
+  editingof()[from] = to;
+  editingof().erase(to);
+  refreshtypetables(to);
+  clearmsg();
+}
+
+// The new document takes the old one's place in its layout's chain and
+// every one-up of the old shows the new.
+zdoc_tag* replaceembeddoc(zdoc_tag* olddoc, zdoc_tag* newdoc) {
+  zdoc_tag* parent = olddoc->docchaintop;
+  if (parent == nullptr) return nullptr;
+  for (zdoc_tag** link = &parent->docchainnext; *link != nullptr; link = &(*link)->docchainnext) {
+    if (*link != olddoc) continue;
+    newdoc->docchainnext = olddoc->docchainnext;
+    *link = newdoc;
+    olddoc->docchainnext = nullptr;
+    break;
+  }
+  newdoc->docchaintop = parent;
+  newdoc->usecount = 0;
+  repointfamily(parent, newdoc, olddoc, true);
+  return parent;
+}
+
+}  // namespace
+
+void isetupembeddeddoc1(zdoc_tag* embedded, zdoc_tag* editdoc) {
+  if (embedded == nullptr || editdoc == nullptr) return;
+  zdoc_tag* parent = embedded->docchaintop;
+  handoverdoccontent(embedded, editdoc);
+  editdoc->docchaintop = parent;
+  embeddedof()[editdoc] = embedded;
+}
+
+zdoc_tag* setupembeddeddoc(zdoc_tag* layout, zdoc_tag* editdoc, const char* file) {
+  if (layout == nullptr || editdoc == nullptr || file == nullptr) return nullptr;
+  zdoc_tag* embedded = igetdocdata1_impl(layout, file);
+  if (embedded == layout) {
+    setmsg("NEMBED");
+    return nullptr;
+  }
+  if (embedded == nullptr) embedded = addembeddoc(layout, filepart(file));
+  if (embedded == nullptr) {
+    setmsg("UFANEX");
+    return nullptr;
+  }
+  isetupembeddeddoc1(embedded, editdoc);
+  replaceembeddoc(embedded, editdoc);
+  return embedded;
+}
+
+zdoc_tag* editedembedded(const zdoc_tag* editdoc) {
+  auto it = embeddedof().find(editdoc);
+  return it != embeddedof().end() ? it->second : nullptr;
+}
+
+int icloseembeddesign(int, zdoc_tag* editdoc, zview_tag* view) {
+  zdoc_tag* embedded = editedembedded(editdoc);
+  if (editdoc == nullptr || embedded == nullptr) return 0;
+  closeadjacentlayer(editdoc, view);
+  clearmsg();
+  handoverdoccontent(editdoc, embedded);
+  editingof().erase(embedded);
+  embeddedof().erase(editdoc);
+  embedded->docchaintop = editdoc->docchaintop;
+  replaceembeddoc(editdoc, embedded);
+  editdoc->docchaintop = nullptr;
+  return 1;
+}
+
+void ireplacepdocptr(zdoc_tag* editdoc) {
+  zdoc_tag* embedded = editedembedded(editdoc);
+  if (editdoc == nullptr || embedded == nullptr) return;
+  embedded->docchaintop = editdoc->docchaintop;
+  replaceembeddoc(editdoc, embedded);
 }

@@ -52,26 +52,10 @@ int imakesheetlayout(zdoc_tag*, zview_tag*, zsheetcandidate*, zsheetoptions*) {
 
 
 
-void icopydocument(zdoc_tag*, zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
-void icopydocumentsel(zdoc_tag*, zdoc_tag*, const zselection*) {
-  setmsg("NOTIMP");
-}
 
-void isetupembeddeddoc1(zdoc_tag*, zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
-int icloseembeddesign(int, zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void ireplacepdocptr(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
 int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, float, float, znestrecord*) {
   setmsg("NOTIMP");

@@ -158,8 +158,10 @@ int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int unused1, int unused2, int 
                  float angle, int flag);
 void icopydocument(zdoc_tag* from, zdoc_tag* to);
 void icopydocumentsel(zdoc_tag* from, zdoc_tag* to, const zselection* selection);
-void isetupembeddeddoc1(zdoc_tag* layout, zdoc_tag* embedded);
-int icloseembeddesign(int unused, zdoc_tag* doc, zview_tag* view);
+// The embedded design's content handed over to an editing document.
+void isetupembeddeddoc1(zdoc_tag* embedded, zdoc_tag* editdoc);
+// The content goes back to the embedded design, which takes its place again.
+int icloseembeddesign(int unused, zdoc_tag* editdoc, zview_tag* view);
 void ireplacepdocptr(zdoc_tag* doc);
 int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
 // While a design is edited from a one-up: its overlay "Adjacent Designs"

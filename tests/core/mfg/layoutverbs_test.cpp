@@ -545,4 +545,77 @@ TEST_F(LayoutOneUps, PastedDesignsBecomeTheNextOneUps) {
   EXPECT_EQ(lastitemnum(l1()), 29900);
 }
 
+TEST_F(LayoutOneUps, ACopiedLayoutHasItsOwnDesigns) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  definevarbyname(box, "GRAIN");
+  setrealvarbyname(box, "GRAIN", 2);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zdoc_tag copy{};
+  initdoc(&copy);
+  icopydocument(&doc, &copy);
+  ASSERT_NE(copy.docchainnext, nullptr);
+  zdoc_tag* own = copy.docchainnext;
+  EXPECT_NE(own, box);
+  EXPECT_EQ(own->docchaintop, &copy);
+  EXPECT_EQ(own->usecount, 2);
+  EXPECT_EQ(box->usecount, 2);
+  EXPECT_EQ(getgrain(own), 2);
+  zitemtree* l1copy = findsubsection(copy.rootsection, "L1");
+  ASSERT_NE(l1copy, nullptr);
+  int shown = 0;
+  foreachsectionentry(l1copy, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE && n->header->placement->document == own) ++shown;
+  });
+  EXPECT_EQ(shown, 2);
+  // Editing the copy's design leaves the first layout's alone.
+  additemnode(own, line(900, 100, 60, 150, 60), own->rootsection, nullptr);
+  updateoneuplayout(own, nullptr);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 110, 1e-3);
+  freedoc(&copy);
+  EXPECT_EQ(box->usecount, 2);
+}
+
+TEST_F(LayoutOneUps, ASelectionCopiedLiesInSD) {
+  additemnode(&doc, line(5000, 0, 0, 10, 0), doc.rootsection, nullptr);
+  zselection sel{20, makeselitemref(&doc.workenv, 5000)};
+  zdoc_tag copy{};
+  initdoc(&copy);
+  icopydocumentsel(&doc, &copy, &sel);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(copy.docmode, 1);
+  zitemtree* s = findsubsection(copy.rootsection, "S");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->firstnum, 100);
+  zitemtree* d = findsubsection(s, "D");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->firstnum, 100);
+  EXPECT_NEAR(d->extent.xmax, 10, 1e-3);
+  EXPECT_EQ(copy.docchainnext, nullptr);
+  freedoc(&copy);
+}
+
+TEST_F(LayoutOneUps, AnEmbeddedDesignEditedAndGivenBack) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* tree = box->rootsection;
+  zdoc_tag edit{};
+  initdoc(&edit);
+  EXPECT_EQ(setupembeddeddoc(&doc, &edit, "box.qrd"), box);
+  EXPECT_EQ(edit.rootsection, tree);
+  EXPECT_EQ(box->rootsection, nullptr);
+  EXPECT_EQ(doc.docchainnext, &edit);
+  EXPECT_EQ(oneup("N1")->header->placement->document, &edit);
+  EXPECT_EQ(editedembedded(&edit), box);
+  additemnode(&edit, line(900, 100, 60, 150, 60), edit.rootsection, nullptr);
+  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 1);
+  EXPECT_EQ(doc.docchainnext, box);
+  EXPECT_EQ(box->rootsection, tree);
+  EXPECT_EQ(edit.rootsection, nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, box);
+  EXPECT_EQ(box->usecount, 1);
+  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 0);
+  freedoc(&edit);
+}
+
 }  // namespace
