@@ -134,7 +134,11 @@ void replacementname(char* name, int size) {
   if (n + 4 < static_cast<size_t>(size)) std::memcpy(name + n, ".QRD", 5);
 }
 
-zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool /*regroup*/) {
+namespace {
+void repairoverlaps(zdoc_tag* design, float tolerance);
+}  // namespace
+
+zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool regroup) {
   const char* name = filepart(file);
   zdoc_tag* existing = igetdocdata1_impl(layout, name);
   if (existing == layout || (existing != nullptr && existing->docchaintop == nullptr)) {
@@ -168,6 +172,7 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
   doc->usecount = existing == nullptr ? 0 : uses;
   replacementname(doc->docfilename, static_cast<int>(sizeof doc->docfilename));
   doc->docchaintop = layout;
+  if (regroup) repairoverlaps(doc, 0.254f);
   return doc;
 }
 

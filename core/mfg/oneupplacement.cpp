@@ -22,6 +22,7 @@
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
 
@@ -253,4 +254,35 @@ int numberpastedoneups(zdoc_tag* layout, zitemtree* pasted, const ztransform_tag
   undorecordrange(layout, &l1, first, number);
   clearlayoutfixed(layout);
   return (number - first) / 100 + 1;
+}
+
+void moveintoembeddeddesign(zdoc_tag* layout, zitemtree* section, zdoc_tag* design) {
+  if (section == nullptr) return;
+  if (design->rootsection == nullptr) {
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+  }
+  ztransform_tag placement = identitytrans;
+  bool shown = false;
+  zenviron l1{};
+  if (lookupl1(layout, &l1)) {
+    foreachsectionentry(l1.node, [&](zitemtree* n) {
+      if (shown || n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr) return;
+      if (n->header->placement->document != design) return;
+      placement = n->header->placement->transform;
+      shown = true;
+    });
+  }
+  clearmsg();
+  if (shown) {
+    ztransform_tag back;
+    inverttrans(placement.tx, placement.ty, placement.m11, placement.m12, placement.m21, placement.m22, &back);
+    transformsectiontree(&back, section);
+  }
+  const int number = lastitemnum(design->rootsection) + 100;
+  section->firstnum = section->lastnum = static_cast<int16_t>(number > kMaxItemNumber ? kMaxItemNumber : number);
+  section->parent = nullptr;
+  ijointree_impl(section, design->rootsection);
+  if (!shown) placeoneups(layout, design, false, 10.0f, false, 10.0f);
+  updateoneuplayout(design, nullptr);
 }

@@ -41,3 +41,8 @@ void clearlayoutfixed(zdoc_tag* doc);
 // number placed; "UILSPA" and nothing placed when the layer cannot take
 // them all.
 int numberpastedoneups(zdoc_tag* layout, zitemtree* pasted, const ztransform_tag& t);
+// The section (taken out of its tree by the caller, in the layout's
+// coordinates) goes into the embedded design as a section of its own, seen
+// through the first one-up that shows the design; a design without one-ups
+// gets one. The one-ups follow.
+void moveintoembeddeddesign(zdoc_tag* layout, zitemtree* section, zdoc_tag* design);
