@@ -8,6 +8,7 @@
 #include "../geom/geomcmdfixture.h"
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -616,6 +617,31 @@ TEST_F(LayoutOneUps, AnEmbeddedDesignEditedAndGivenBack) {
   EXPECT_EQ(box->usecount, 1);
   EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 0);
   freedoc(&edit);
+}
+
+TEST_F(LayoutOneUps, ATruncatedDesignFileLeavesNothingHalfRead) {
+  const std::string path = ::testing::TempDir() + "/HALF.QRD";
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    for (int k = 0; k < 200; ++k)
+      additemnode(&file, line(100 + 100 * k, 0, static_cast<float>(k), 100, static_cast<float>(k)),
+                  file.rootsection, nullptr);
+    initenviron(&file, file.rootsection, &file.workenv);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, path.c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  struct stat sb {};
+  ASSERT_EQ(::stat(path.c_str(), &sb), 0);
+  ASSERT_EQ(::truncate(path.c_str(), sb.st_size / 2), 0);
+  EXPECT_NE(exec("LINCLUDE \"" + path + "\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "HALF.QRD"), nullptr);
+  EXPECT_TRUE(treenodeempty(l1()));
+  std::remove(path.c_str());
 }
 
 }  // namespace
