@@ -382,11 +382,6 @@ int iILSetCostBoardArea(zdoc_tag* doc, float brdc) {
   return 1;
 }
 
-float iILGetCostBoardArea(zdoc_tag* doc) {
-  zlayestim* c = ctx(doc);
-  return c != nullptr ? c->brdc : 0.0f;
-}
-
 // ---- inks and colours
 
 int iILSetnColors(zdoc_tag* doc, int n) {
@@ -468,11 +463,6 @@ int iILSetInkWeightParam(zdoc_tag* doc, float weight) {
   c->costrun = 0;
   c->inkweight = weight;
   return 1;
-}
-
-float iILGetInkWeightParam(zdoc_tag* doc) {
-  zlayestim* c = ctx(doc);
-  return c != nullptr ? c->inkweight : 0.0f;
 }
 
 // ---- run length, options and quantities

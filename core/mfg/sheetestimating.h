@@ -298,8 +298,7 @@ int iILGetCostSheetSize(zdoc_tag* doc, int* align, float* maxh, float* maxw, flo
 // Margins in world units.
 int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float left,
                         float right, float top, float bottom, float orunh, float orunw, int iuseh, int iusew);
-float iILGetCostBoardArea(zdoc_tag* doc);
-float iILGetInkWeightParam(zdoc_tag* doc);
+
 int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expression);
 int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
 int iILSetCostBoardArea(zdoc_tag* doc, float cost);

@@ -116,7 +116,7 @@ TEST_F(EstimatorSettings, SheetDieAndBoardGoToTheVariables) {
   EXPECT_EQ(gettextvarbyname(&doc, "LAYP.DIE.EXP$", saved, 63), 1);
   EXPECT_STREQ(saved, "#RUN*2");
   EXPECT_EQ(iILSetCostBoardArea(&doc, 0.7f), 1);
-  EXPECT_EQ(iILGetCostBoardArea(&doc), 0.7f);
+  EXPECT_EQ(getestimatecontext(&doc)->brdc, 0.7f);
   EXPECT_EQ(iILSetQuantity(&doc, 10, 5), 0);
   EXPECT_EQ(iILSetOptionMax(&doc, 1), 1);
   EXPECT_EQ(iILGetOptionMax(&doc), 1);
