@@ -4,6 +4,7 @@
 // one-up.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetestimating.h"
@@ -38,6 +40,26 @@ void postprogress(void* handle, int stage, int found) {
 bool stopasked(void* handle) {
   const auto* t = static_cast<const zsearchtarget*>(handle);
   return t->stop != nullptr && t->stop->wait(0);
+}
+
+// A layout of n one-ups of the first item, none placed yet.
+zlayout* newlayout(zlayestim* c, int n, float width, int run, float height) {
+  zlayout* r = newlayoutrecord();
+  std::memset(static_cast<void*>(r), 0, sizeof *r);
+  r->nups = static_cast<int16_t>(n);
+  r->itemups[0] = static_cast<int16_t>(n);
+  if (c->nitems > 0) r->groupups[c->items[0]->group] = static_cast<int16_t>(n);
+  r->setwords = kLaySetWords;
+  for (int g = 0; g < c->ngroups && g < kEstMaxGroups; ++g)
+    for (int k = 0; k < r->groupups[g] && k < c->groupmax[g]; ++k) {
+      const int bit = c->groupfirst[g] + k;
+      if (bit < kLaySetWords * 32) r->composition[bit / 32] |= 1u << (bit % 32);
+    }
+  r->run = run;
+  r->sizeacross = width;
+  r->sizealong = height;
+  r->offered = 1;
+  return r;
 }
 
 }  // namespace
@@ -77,8 +99,28 @@ void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, 
   if (c->stopped == 0) postprogress(&target, 99, found);
   if (c->layouts != nullptr) rotatelayouts(doc, c->layouts);
   if (c->nquant > 1) {
-    for (uint8_t& f : c->quantityfixed) f = 0;
-    c->curquant = 0;
+    if (c->layouts == nullptr) {
+      // Nothing found: each quantity starts from one one-up on the margins.
+      clearmsg();
+      float x = 0.0f, y = 0.0f;
+      bool turned = false;
+      firstdesignorigin(doc, &x, &y, &turned);
+      const int count = c->nupopt == 1 ? 1 : std::min(c->nquant, kEstMaxQuantities);
+      zlayout** tail = &c->layouts;
+      for (int q = 0; q < count; ++q) {
+        zlayout* r = newlayout(c, 1, c->usable[USE_MAXACROSS], 0, c->usable[USE_MAXALONG]);
+        r->positions[0].group = c->nitems > 0 ? c->items[0]->group : 0;
+        r->positions[0].across = x;
+        r->positions[0].along = y;
+        r->positions[0].reversed = turned ? 1 : 0;
+        *tail = r;
+        tail = &r->next;
+      }
+    } else {
+      for (uint8_t& f : c->quantityfixed) f = 0;
+      c->curquant = 0;
+      for (int q = 1; q <= c->nquant; ++q) setquantitylayoutof(doc, q);
+    }
   }
   if (c->stopped == 0) postprogress(&target, 100, layoutcount(c->layouts));
   // The window and the event were the caller's for this search only.

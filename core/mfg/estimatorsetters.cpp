@@ -12,6 +12,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/estimatorquantities.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
@@ -774,3 +775,5 @@ int iILSetnupOption(zdoc_tag* doc, int option) {
   resetlayouts(doc, previous);
   return 1;
 }
+
+void setquantitylayoutof(zdoc_tag* doc, int q) { setquantitylayout(doc, true, q); }

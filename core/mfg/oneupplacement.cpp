@@ -286,3 +286,27 @@ void moveintoembeddeddesign(zdoc_tag* layout, zitemtree* section, zdoc_tag* desi
   if (!shown) placeoneups(layout, design, false, 10.0f, false, 10.0f);
   updateoneuplayout(design, nullptr);
 }
+
+bool firstdesignorigin(zdoc_tag* layout, float* x, float* y, bool* turned) {
+  *x = *y = 0.0f;
+  *turned = false;
+  zlayestim* c = layout != nullptr ? layout->estimate : nullptr;
+  if (c == nullptr || c->ndesigns < 1 || c->designrecs[0]->document == nullptr) return false;
+  zdoc_tag* design = c->designrecs[0]->document;
+  zsize_tag e{};
+  oneupextent(design, design->rootsection, &e);
+  clearmsg();
+  bool turn = false, mirror = false;
+  ztransform_tag t{};
+  sidegraintransform(design, false, getgrain(layout), sideof(layout), &turn, &mirror, &t);
+  if ((turn || mirror) && !isextentempty(&e)) {
+    zsize_tag te{};
+    itransextent_impl(&t, &e, &te);
+    e = te;
+  }
+  const float unit = layoutunitscale(layout);
+  *x = realvar(layout, "LAY.SHT1.LEFT") * unit - (isextentempty(&e) ? 0.0f : e.xmin);
+  *y = realvar(layout, "LAY.SHT1.BOTTOM") * unit - (isextentempty(&e) ? 0.0f : e.ymin);
+  *turned = turn;
+  return true;
+}

@@ -46,3 +46,7 @@ int numberpastedoneups(zdoc_tag* layout, zitemtree* pasted, const ztransform_tag
 // through the first one-up that shows the design; a design without one-ups
 // gets one. The one-ups follow.
 void moveintoembeddeddesign(zdoc_tag* layout, zitemtree* section, zdoc_tag* design);
+// The translation that puts the first design of the estimator on the lower
+// left margin corner, with the turn the layout's grain asks for; false
+// without an estimator design.
+bool firstdesignorigin(zdoc_tag* layout, float* x, float* y, bool* turned);

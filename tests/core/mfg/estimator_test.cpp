@@ -18,6 +18,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectiontree.h"
+#include "core/mfg/oneupplacement.h"
 #include "platform/base/crossthread.h"
 
 namespace {
@@ -1266,6 +1267,30 @@ TEST_F(Plans, QuantitiesAreAddedUpToTenAndDeleted) {
   EXPECT_EQ(got, ups);
   EXPECT_EQ(quantity, 20000);
   EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
+  zlayestim* c = ctx();
+  order(20000);
+  c->nquant = 3;
+  c->nupopt = 0;
+  for (int q = 0; q < 3; ++q) c->quantities[q] = 1000 * (q + 1);
+  c->usable[USE_WIDTH] = 50;  // no row fits: the search finds nothing
+  iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
+  ASSERT_EQ(iILGetNumOfLayouts(&doc), 3);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->nups, 1);
+    EXPECT_EQ(r->run, 0);
+  }
+  float x = 0, y = 0;
+  bool turned = true;
+  EXPECT_TRUE(firstdesignorigin(&doc, &x, &y, &turned));
+  EXPECT_FALSE(turned);
+  EXPECT_EQ(c->layouts->positions[0].across, x);
 }
 
 }  // namespace
