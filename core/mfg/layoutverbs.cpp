@@ -167,15 +167,9 @@ void ifixl1sec_impl(zdoc_tag* doc) {
     zitemtree* n = nullptr;
     unlinkitembynum(l1.node, number, &n);
     if (n == nullptr) continue;
-    if (n->header != nullptr && n->kind != TREE_LEAF) {
-      flattentree(n->left, gathered);
-      flattentree(n->right, gathered);
-      n->left = n->right = nullptr;
-      ideletetree_impl(&n);
-    } else {
-      flattentree(n, gathered);
-      releasetree(&n);
-    }
+    // The items stay; the nodes that held them go back to their pool.
+    flattentree(n, gathered);
+    releasetree(&n);
   }
   if (gathered[1] != nullptr) gathered[1]->next = nullptr;
   // The kept entries go out of the tree by number and come back renumbered;
