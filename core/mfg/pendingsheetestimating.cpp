@@ -62,23 +62,13 @@ int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, floa
   return 0;
 }
 
-int imakenest(zdoc_tag*, zview_tag*, znestrecord*, zplothints*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 zitem* idragnest(zdoc_tag*, znestrecord*, float*, znestrecord*) {
   setmsg("NOTIMP");
   return nullptr;
 }
 
-void igetNestStepValues(zdoc_tag*, znestrecord*, float*, float*, float*, float*) {
-  setmsg("NOTIMP");
-}
 
-void isetNestStepValues(zdoc_tag*, znestrecord*, float, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 int iILspecifynest(zdoc_tag*, zselection*, float*, float*) {
   setmsg("NOTIMP");

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "core/lang/varstore.h"
 #include "core/mfg/sheetestimating.h"
@@ -22,6 +23,7 @@
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
+#include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
@@ -642,6 +644,69 @@ TEST_F(LayoutOneUps, ATruncatedDesignFileLeavesNothingHalfRead) {
   EXPECT_EQ(igetdocdata1_impl(&doc, "HALF.QRD"), nullptr);
   EXPECT_TRUE(treenodeempty(l1()));
   std::remove(path.c_str());
+}
+
+TEST_F(LayoutOneUps, ANestPatternFillsTheUsableArea) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  auto nest = std::make_unique<znestrecord>();
+  std::memset(nest.get(), 0, sizeof(znestrecord));
+  nest->design = box;
+  nest->transform = identitytrans;
+  nest->transform.tx = 10;
+  nest->transform.ty = 10;
+  nest->box = zsize_tag{10, 990, 10, 690};
+  nest->xstep = 100;
+  nest->xbackstep = -100;
+  nest->ystep = 60;
+  nest->ybackstep = -60;
+  nest->fixed = 1;
+  nestpattern(&doc, nest.get(), 0);
+  int inside = 0, firstrow = 0;
+  for (int k = 0; k < nest->count; ++k) {
+    const zsize_tag& e = nest->copies[k].extent;
+    if (e.xmin >= 9.995f && e.xmax <= 990.005f && e.ymin >= 9.995f && e.ymax <= 690.005f) ++inside;
+    if (nest->copies[k].kind == 1) ++firstrow;
+  }
+  EXPECT_EQ(inside, 99);
+  EXPECT_GE(firstrow, 9);
+  // The steps read back as they were set.
+  float a = 0, b = 0, c = 0, d = 0;
+  isetNestStepValues(&doc, nest.get(), 110, 95, 70, 65);
+  igetNestStepValues(&doc, nest.get(), &a, &b, &c, &d);
+  EXPECT_NEAR(a, 110, 1e-3);
+  EXPECT_NEAR(b, 95, 1e-3);
+  EXPECT_NEAR(c, 70, 1e-3);
+  EXPECT_NEAR(d, 65, 1e-3);
+  // A layer with no one-up numbers left gets no copies.
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* n1 = nullptr;
+  unlinkitembynum(l1(), 100, &n1);
+  n1->firstnum = n1->lastnum = 30000;
+  ijointree_impl(n1, l1());
+  nestpattern(&doc, nest.get(), 0);
+  EXPECT_EQ(nest->count, 0);
+}
+
+TEST_F(LayoutOneUps, ChosenNestCopiesBecomeLoggedCopies) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  auto nest = std::make_unique<znestrecord>();
+  std::memset(nest.get(), 0, sizeof(znestrecord));
+  nest->design = box;
+  nest->transform = oneup("N1")->header->placement->transform;
+  std::snprintf(nest->reftext, sizeof nest->reftext, "%s", "(L1,1)");
+  nest->count = 2;
+  nest->copies[0].transform = nest->transform;
+  nest->copies[0].transform.tx += 100;
+  nest->copies[1].transform = nest->transform;
+  nest->copies[1].transform.m11 = nest->copies[1].transform.m22 = -1;
+  nest->copies[1].transform.ty += 200;
+  nest->selected[0] = nest->selected[1] = 1;
+  EXPECT_EQ(imakenest(&doc, &view, nest.get(), nullptr), 2);
+  ASSERT_NE(oneup("N2"), nullptr);
+  ASSERT_NE(oneup("N3"), nullptr);
+  EXPECT_NEAR(oneup("N2")->extent.xmin, 110, 1e-3);
+  EXPECT_NEAR(oneup("N3")->header->placement->transform.m11, -1, 1e-5);
 }
 
 }  // namespace
