@@ -63,10 +63,6 @@ int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, floa
 }
 
 
-zitem* idragnest(zdoc_tag*, znestrecord*, float*, znestrecord*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 
 

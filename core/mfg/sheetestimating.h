@@ -203,7 +203,9 @@ int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float
 int icalcnest(zdoc_tag* doc, const zselitemref* oneups, int kind, zsize_tag* box, float a, float b, float c, float d,
               znestrecord* nest);
 int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hints);
-zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, znestrecord* out);
+// Selects the copies a drag to the point reaches; a chain of their outlines
+// (the caller frees it) and the point the drag is anchored at.
+zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor);
 void igetNestStepValues(zdoc_tag* doc, znestrecord* nest, float* a, float* b, float* c, float* d);
 void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float a, float b, float c, float d);
 int iILspecifynest(zdoc_tag* doc, zselection* selection, float* a, float* b);

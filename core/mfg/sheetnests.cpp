@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,9 +18,14 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/plothints.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -225,4 +231,120 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
   if (v != nullptr && hints != nullptr) v->hintsref = saved;
   popdocview();
   return made;
+}
+
+namespace {
+
+// Copies of the design's cutting lines (rule type 1, else any rule up to
+// 199; the type range of a kind-6 document), in its own coordinates.
+zitem* copydesignlines(zdoc_tag* design) {
+  if (design == nullptr || design->rootsection == nullptr) return nullptr;
+  zenviron env{};
+  initenviron(design, design->rootsection, &env);
+  zitem* head = nullptr;
+  for (int pass = 0; pass < 2 && head == nullptr; ++pass) {
+    zseldata filter{};
+    if (design->docmode == 6)
+      makeseltyperange(&filter, 0);
+    else
+      makerulefilter(&filter, pass == 0 ? 1 : 199, false);
+    zsearch* s = nullptr;
+    startnearsearch(&env, nullptr, 0.005f, &filter, 0, nullptr, 1, &s);
+    zitem* item = nullptr;
+    zitem* tail = nullptr;
+    while (s != nullptr) {
+      nextnearitem(&s, &item);
+      if (item == nullptr) break;
+      if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+        item->next = nullptr;
+        if (head == nullptr)
+          head = item;
+        else
+          tail->next = item;
+        tail = item;
+      } else {
+        ideleteitem_impl(&item);
+      }
+    }
+    idelseldata_impl(&filter);
+    if (design->docmode == 6) break;
+  }
+  clearmsg();
+  return head;
+}
+
+// How far past the one-up's far edge (x or y) the n-th copy along the row
+// (alongx) or up the column reaches, plain and as the partner moves it.
+void reach(const znestrecord* nest, int n, bool alongx, float* plain, float* partner) {
+  const float p = alongx ? nest->xstep - nest->xbackstep : nest->ystep - nest->ybackstep;
+  float d = static_cast<float>(n / 2) * p, shift = 0.0f;
+  bool turned = false;
+  if (n % 2 == 1) {
+    d += alongx ? nest->xstep : nest->ystep;
+    shift = alongx ? nest->xpartnershifty : nest->ypartnershiftx;
+    turned = (alongx ? nest->xturn[0] : nest->yturn[0]) != 0;
+  }
+  const znestcopy a = alongx ? placecopy(nest, nest->transform, d, shift, turned)
+                             : placecopy(nest, nest->transform, shift, d, turned);
+  const znestcopy b = alongx ? placecopy(nest, a.transform, nest->ypartnershiftx, 0.0f, nest->yturn[0] != 0)
+                             : placecopy(nest, a.transform, 0.0f, nest->xpartnershifty, nest->xturn[0] != 0);
+  const float edge = alongx ? nest->extent.xmax : nest->extent.ymax;
+  *plain = (alongx ? a.extent.xmax : a.extent.ymax) - edge;
+  *partner = (alongx ? b.extent.xmax : b.extent.ymax) - edge;
+}
+
+}  // namespace
+
+zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor) {
+  if (nest == nullptr || point == nullptr) return nullptr;
+  (void)doc;
+  const int a = nest->dragcounts[0], b = nest->dragcounts[1];
+  nest->dragcounts[0] = nest->dragcounts[1] = nest->dragcounts[2] = 1;
+  const float px = nest->xstep - nest->xbackstep, py = nest->ystep - nest->ybackstep;
+  float g = 0.0f, f = 0.0f, l = 0.0f, m = 0.0f;
+  if (a > 0) reach(nest, a, true, &g, &f);
+  if (b > 0) reach(nest, b, false, &l, &m);
+  const zsize_tag& e = nest->extent;
+  zsize_tag w{};
+  float ax = 0.0f, ay = 0.0f;
+  if (point[0] > nest->centre.x) {
+    w.xmin = e.xmin - 0.1f;
+    w.xmax = a <= 0 ? point[0] + 0.1f : e.xmax + std::max(g, f) + 0.1f;
+    ax = e.xmin;
+  } else {
+    w.xmin = a <= 0 ? point[0] - 0.1f : e.xmin + std::min(g, f) - static_cast<float>(a - 1) * px - 0.1f;
+    w.xmax = e.xmax + 0.1f;
+    ax = e.xmax;
+  }
+  if (point[1] > nest->centre.y) {
+    w.ymin = e.ymin - 0.1f;
+    w.ymax = b <= 0 ? point[1] + 0.1f : e.ymax + std::max(l, m) + 0.1f;
+    ay = e.ymin;
+  } else {
+    w.ymin = b <= 0 ? point[1] - 0.1f : e.ymin + std::min(l, m) - static_cast<float>(b - 1) * py - 0.1f;
+    w.ymax = e.ymax + 0.1f;
+    ay = e.ymax;
+  }
+  if (anchor != nullptr) {
+    anchor[0] = ax;
+    anchor[1] = ay;
+  }
+  zitem* lines = copydesignlines(nest->design);
+  zitem* head = nullptr;
+  for (int k = 0; k < nest->count && k < kNestCopies; ++k) {
+    const znestcopy& c = nest->copies[k];
+    const float midx = (c.extent.xmin + c.extent.xmax) * 0.5f, midy = (c.extent.ymin + c.extent.ymax) * 0.5f;
+    const bool inx = c.kind == 2 ? (midx > w.xmin && midx < w.xmax) : (c.extent.xmin > w.xmin && c.extent.xmax < w.xmax);
+    const bool iny = c.kind == 1 ? (midy > w.ymin && midy < w.ymax) : (c.extent.ymin > w.ymin && c.extent.ymax < w.ymax);
+    nest->selected[k] = inx && iny ? 1 : 0;
+    if (nest->selected[k] == 0) continue;
+    zitem* copy = icopyitemlist_impl(lines, nullptr);
+    itransitemlist_impl(&c.transform, copy);
+    iappitemlist_impl(copy, &head);
+    if (c.kind == 1) ++nest->dragcounts[0];
+    if (c.kind == 2) ++nest->dragcounts[1];
+    ++nest->dragcounts[2];
+  }
+  idelitemlist_impl(&lines);
+  return head;
 }

@@ -709,4 +709,33 @@ TEST_F(LayoutOneUps, ChosenNestCopiesBecomeLoggedCopies) {
   EXPECT_NEAR(oneup("N3")->header->placement->transform.m11, -1, 1e-5);
 }
 
+TEST_F(LayoutOneUps, ADragSelectsTheCopiesItReaches) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  auto nest = std::make_unique<znestrecord>();
+  std::memset(nest.get(), 0, sizeof(znestrecord));
+  nest->design = box;
+  nest->transform = identitytrans;
+  nest->transform.tx = 10;
+  nest->transform.ty = 10;
+  nest->box = zsize_tag{10, 990, 10, 690};
+  nest->extent = zsize_tag{10, 110, 10, 70};
+  nest->centre = zcoord_tag{60, 40};
+  nest->xstep = 100;
+  nest->xbackstep = -100;
+  nest->ystep = 60;
+  nest->ybackstep = -60;
+  nestpattern(&doc, nest.get(), 0);
+  float point[2] = {330, 200}, anchor[2] = {0, 0};
+  zitem* lines = idragnest(&doc, nest.get(), point, anchor);
+  int count = 0;
+  for (zitem* i = lines; i != nullptr; i = i->next) ++count;
+  idelitemlist_impl(&lines);
+  EXPECT_EQ(count, 8 * 4);
+  EXPECT_EQ(nest->dragcounts[0], 3);
+  EXPECT_EQ(nest->dragcounts[1], 3);
+  EXPECT_EQ(nest->dragcounts[2], 9);
+  EXPECT_EQ(anchor[0], 10);
+  EXPECT_EQ(anchor[1], 10);
+}
+
 }  // namespace
