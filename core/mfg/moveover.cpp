@@ -261,10 +261,20 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, float area) {
   clearmsg();
 }
 
+// Where a new file of that name goes: its folder found as the language finds
+// files (any letter case), the name as given.
+std::string newfilepath(const char* file) {
+  const std::string path = qb::normalisepath(file);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return qb::tosyspath(path);
+  const std::string folder = slash == 0 ? "/" : qb::resolvepath(path.substr(0, slash));
+  return qb::tosyspath(folder + (folder.back() == '/' ? "" : "/") + path.substr(slash + 1));
+}
+
 void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
   std::error_code ec;
-  std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), qb::tosyspath(file),
-                             std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
+                             std::filesystem::copy_options::none, ec);
   if (ec) {
     idelitemlist_impl(&items);
     setmsg("UFWOPN");

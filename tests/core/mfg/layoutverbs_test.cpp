@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
 #include <memory>
 
 #include "core/lang/varstore.h"
@@ -30,6 +31,9 @@
 #include "core/model/sectiontree.h"
 #include "core/geom/transform.h"
 #include "core/ws/wssave.h"
+#include "core/model/searchlist.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -736,6 +740,51 @@ TEST_F(LayoutOneUps, ADragSelectsTheCopiesItReaches) {
   EXPECT_EQ(nest->dragcounts[2], 9);
   EXPECT_EQ(anchor[0], 10);
   EXPECT_EQ(anchor[1], 10);
+}
+
+TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
+  char tmpl[] = "/tmp/moveoverXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    zitemtree* s = addsection(file.rootsection, "S", 100);
+    zitemtree* u = addsection(s, "U", 100);
+    addsection(u, "U1", 100);
+    initenviron(&file, file.rootsection, &file.workenv);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, (dir + "/NEWDESDOC.QRD").c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  zsearchentry* saved = getsearchlist();
+  setsearchlist(nullptr);
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir) + "\\").c_str(), "", kSearchSkip, &list, false);
+  setsearchlist(list);
+  // Without the template on the list nothing moves.
+  additemnode(&doc, line(5000, 0, 0, 40, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(5100, 40, 0, 40, 30), doc.rootsection, nullptr);
+  const std::string target = dir + "/PART.QRD";
+  EXPECT_EQ(exec("MOVEOVER 50 51 ONEUP \"" + target + "\""), "      ");
+  zdoc_tag* part = igetdocdata1_impl(&doc, "PART.QRD");
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, part);
+  zitemtree* u1 = findsection(part, part->rootsection, "S:U:U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_NEAR(u1->extent.xmax, 40, 1e-3);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
+  // The file made is never overwritten by a second move.
+  EXPECT_EQ(exec("MOVEOVER 50 ONEUP \"" + target + "\""), "UFAEXT");
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
