@@ -54,6 +54,11 @@ ENDTRY
 IF OK<>1
   SET FAIL = ZZQ
 ENDIF
+! Without design records the list holds the eight layers and the knives.
+OVERLAYRD OV.
+IF OV.NOVER<>9 OR OV.O2.ON<>1 OR COMpare(OV.O2.NAME$,'Balance knives')<>1
+  SET FAIL = ZZQ
+ENDIF
 ! The layer list: one file without overlays, no layout overlays, the eight
 ! manufacturing layers and the single knives; the balance knives hold items.
 DEFINE LAY.FIL1. LAY.FIL1.NAME$
