@@ -4,6 +4,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/includeddocs.h"
 #include "core/model/doc.h"
 #include "core/model/itemextent.h"
 #include "korvid/context.h"
@@ -164,10 +165,7 @@ int isetembeddesign(zdoc_tag* doc, int, int, int) {
   });
 }
 
-void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag*, const char*) {
+void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag* editdoc, const char* file) {
   if (doc == nullptr) return nullptr;
-  return frinline([]() -> void* {
-    setmsg("NOTIMP");
-    return nullptr;
-  });
+  return frinline([&]() -> void* { return setupembeddeddoc(doc, editdoc, file); });
 }

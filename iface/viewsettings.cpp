@@ -78,14 +78,16 @@ void isetcurrentprintitemid(zdoc_tag* doc, int id) {
 float iILGetCostBoardArea(zdoc_tag* layout) {
   return frinline([&] {
     zlayestim* e = layout != nullptr ? getestimatecontext(layout) : nullptr;
-    return e != nullptr ? e->figures.boardarea : 0.0f;
+    // The board price per area the estimator was given.
+    return e != nullptr ? e->brdc : 0.0f;
   });
 }
 
 float iILGetInkWeightParam(zdoc_tag* layout) {
   return frinline([&] {
     zlayestim* e = layout != nullptr ? getestimatecontext(layout) : nullptr;
-    return e != nullptr && e->ninks > 0 ? e->inks[0].weight : 0.0f;
+    // The ink weight parameter of the estimate, not an ink's own weight.
+    return e != nullptr ? e->inkweight : 0.0f;
   });
 }
 

@@ -20,6 +20,8 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/oneupplacement.h"
+#include "core/model/plothints.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -349,6 +351,7 @@ void cmdmovelayer() {
   if (haskey(KEY_TYPE)) getkeyinteger(KEY_TYPE, &type);
   if (msgok() && haskey(KEY_POINTAGE)) getkeybyte(&pointage);
   if (!msgok()) return;
+  zdoc_tag* outputdesign = nullptr;
   if (haskey(KEY_OUTPUT)) {
     // The design is looked up before anything moves.
     char name[132] = {};
@@ -360,14 +363,11 @@ void cmdmovelayer() {
       char* close = std::strchr(name, '"');
       if (close != nullptr) *close = '\0';
     }
-    zdoc_tag* target = igetdocdata1_impl(doc, name);
-    if (target == nullptr || target == doc) {
+    outputdesign = igetdocdata1_impl(doc, name);
+    if (outputdesign == nullptr || outputdesign == doc) {
       setmsg("NEMBED");
       return;
     }
-    // Placing into an embedded design's one-up comes with sheet layouts.
-    setmsg("NOTIMP");
-    return;
   }
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
@@ -406,7 +406,15 @@ void cmdmovelayer() {
       stack.push_back(n->left);
       stack.push_back(n->right);
     }
-    return;
+  } else {
+    copygroups(&t, "ML", 0, false);
   }
-  copygroups(&t, "ML", 0, false);
+  if (outputdesign == nullptr || !msgok()) return;
+  // The new section goes on into the embedded design the one-ups show.
+  int last = 0;
+  curlastitemnum(&last);
+  zitemtree* made = nullptr;
+  unlinkitembynum(view->workenv.node, last, &made);
+  if (made != nullptr) moveintoembeddeddesign(doc, made, outputdesign);
+  hintredrawall();
 }

@@ -20,6 +20,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/oneupplacement.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -579,10 +580,12 @@ void cmdpaste() {
     fitimagecore(entrynum, &pasteenv, &target, first);
     return;
   }
-  // One-ups of a layout: placed by the sheet layout, which is not built.
+  // Designs pasted into a layout become its next one-ups.
   if (layoutdoc && holdsincludes(entry)) {
     idelselitemlst_impl(&endrefs);
-    setmsg("NOTIMP");
+    openundostep(doc);
+    numberpastedoneups(doc, entry, t);
+    hintredrawall();
     return;
   }
   if (endpt) {

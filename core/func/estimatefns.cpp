@@ -209,7 +209,9 @@ void designfigure(int index) {
       return result(0, e != nullptr ? e->ordered : 0.0f);
     }
     case FUNC_ITEMYIELD: {
-      if (c->designs.size() < 2) {
+      // A layout's items carry their yields: the design entries of the
+      // estimate keep none of their own.
+      if (c->designs.size() < 2 && c->nitems == 0) {
         const zestentry* e = entryat(c, estimatedesignslot(s.quantity));
         return result(0, e != nullptr ? std::trunc(e->yield) : 0.0f);
       }

@@ -41,7 +41,6 @@ void freedoclayoutlist(zdoc_tag* doc) {
 
 void resetdoclayoutstate(zdoc_tag*) {}
 
-void updateoneuplayout(zdoc_tag*, zview_tag*) { setmsg("NOTIMP"); }
 
 bool islayoutdoc(const zdoc_tag* doc) {
   return doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
@@ -315,4 +314,48 @@ float oneupoffset(zdoc_tag*, const zplacement* a, const zplacement* b, bool alon
 }
 
 // No layout follows a one-up until the layout code makes such layouts.
-int oneuplayoutcount(const zdoc_tag*) { return 0; }
+namespace {
+
+// The layout whose one-ups show the document: a layout itself, or the
+// layout that owns an embedded design; none otherwise.
+zdoc_tag* followinglayout(const zdoc_tag* doc) {
+  if (doc == nullptr) return nullptr;
+  zdoc_tag* layout = doc->docchaintop != nullptr ? doc->docchaintop : const_cast<zdoc_tag*>(doc);
+  return islayoutdoc(layout) ? layout : nullptr;
+}
+
+// Calls fn for every one-up of the layout that shows the document (every
+// one-up when the document is the layout).
+void foroneupsof(const zdoc_tag* doc, zdoc_tag* layout, const std::function<void(zitemtree*)>& fn) {
+  zitemtree* l1 = layersection(layout, ":L1");
+  clearmsg();
+  if (l1 == nullptr) return;
+  forsectionentries(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE && n->header != nullptr && n->header->placement != nullptr &&
+        (doc == layout || n->header->placement->document == doc))
+      fn(n);
+    return true;
+  });
+}
+
+}  // namespace
+
+int oneuplayoutcount(const zdoc_tag* doc) {
+  zdoc_tag* layout = followinglayout(doc);
+  if (layout == nullptr) return 0;
+  int count = 0;
+  foroneupsof(doc, layout, [&](zitemtree*) { ++count; });
+  return count > 0 ? 1 : 0;
+}
+
+void updateoneuplayout(zdoc_tag* doc, zview_tag*) {
+  zdoc_tag* layout = followinglayout(doc);
+  if (layout == nullptr) return;
+  // The one-ups take the extent of what their designs hold now.
+  foroneupsof(doc, layout, [&](zitemtree* n) {
+    zplacement* p = n->header->placement;
+    if (p->document->rootsection == nullptr) return;
+    includeextent(p->document, n, p);
+    updateancestors(n);
+  });
+}

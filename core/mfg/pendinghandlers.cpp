@@ -4,16 +4,9 @@
 
 #include "core/lang/message.h"
 
-void cmdlcopy() { setmsg("NOTIMP"); }
-void cmdldelete() { setmsg("NOTIMP"); }
-void cmdlinclude() { setmsg("NOTIMP"); }
-void cmdlmove() { setmsg("NOTIMP"); }
-void cmdlreplace() { setmsg("NOTIMP"); }
 void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
 void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdmoveover() { setmsg("NOTIMP"); }
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdoverlayrd() { setmsg("NOTIMP"); }
 void cmdcounterr() { setmsg("NOTIMP"); }
 void cmdjoinfills() { setmsg("NOTIMP"); }
 void cmdshortcre() { setmsg("NOTIMP"); }

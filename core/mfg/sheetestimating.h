@@ -12,6 +12,9 @@
 
 #include "core/geom/geomtypes.h"
 
+namespace qb {
+class syncevent;
+}
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
@@ -134,15 +137,31 @@ int igetembedprtname(zdoc_tag* doc, int design, int code, char* name);
 int igetembednprtitems(zdoc_tag* doc, int design);
 int igetembedprtnumberup(zdoc_tag* doc, int design, int code);
 int iLAYSetEmbNameInfo(zdoc_tag* doc, int design, const char* name, const char* oname);
-int icheckincludeddoctimes(zdoc_tag* doc, int design, int* changed);
-int isavelastmodifieddate(zdoc_tag* doc, int design, const std::time_t* when);
+// An included file changed on disk since it was included (or since the
+// change was last acknowledged).
+struct zchangedfile {
+  char fullname[264];      // as LAY.FIL<n>.ONAME$
+  int64_t included;        // LAY.FIL<n>.TIME$, seconds since 1970
+  int64_t modified;        // the file's time on disk
+  int32_t reserved;        // 0
+  int32_t version;         // version to record; 0 records the time
+};
+static_assert(sizeof(zchangedfile) == 288, "changed-file records are 288 bytes");
+// The changed included files of the layout, at most max of them, into
+// records; how many.
+int icheckincludeddoctimes(zdoc_tag* doc, int max, zchangedfile* records);
+// Records that the files of the records (in LAY.FIL order) were seen: their
+// version, else their time on disk.
+int isavelastmodifieddate(zdoc_tag* doc, int count, const zchangedfile* records);
 int ifixlayrecord(zdoc_tag* doc);
 int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int unused1, int unused2, int code, float x, float y, int mirror,
                  float angle, int flag);
 void icopydocument(zdoc_tag* from, zdoc_tag* to);
 void icopydocumentsel(zdoc_tag* from, zdoc_tag* to, const zselection* selection);
-void isetupembeddeddoc1(zdoc_tag* layout, zdoc_tag* embedded);
-int icloseembeddesign(int unused, zdoc_tag* doc, zview_tag* view);
+// The embedded design's content handed over to an editing document.
+void isetupembeddeddoc1(zdoc_tag* embedded, zdoc_tag* editdoc);
+// The content goes back to the embedded design, which takes its place again.
+int icloseembeddesign(int unused, zdoc_tag* editdoc, zview_tag* view);
 void ireplacepdocptr(zdoc_tag* doc);
 int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
 // While a design is edited from a one-up: its overlay "Adjacent Designs"
@@ -184,7 +203,9 @@ int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float
 int icalcnest(zdoc_tag* doc, const zselitemref* oneups, int kind, zsize_tag* box, float a, float b, float c, float d,
               znestrecord* nest);
 int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hints);
-zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, znestrecord* out);
+// Selects the copies a drag to the point reaches; a chain of their outlines
+// (the caller frees it) and the point the drag is anchored at.
+zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor);
 void igetNestStepValues(zdoc_tag* doc, znestrecord* nest, float* a, float* b, float* c, float* d);
 void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float a, float b, float c, float d);
 int iILspecifynest(zdoc_tag* doc, zselection* selection, float* a, float* b);
@@ -198,7 +219,11 @@ int iILdeletemannest(zdoc_tag* doc, int nest);
 // ---- estimating
 int iILInitialise(zdoc_tag* doc, int a, int b, int c, float d, float e, float f, float g, float h, int i);
 int iILInitStatus(zdoc_tag* doc);
-int iILRebuildLayouts(void* window, int flag, zdoc_tag* doc, int message);
+// Runs the layout search; progress goes to the window as posted messages
+// (stage, layouts found) of that message number, nothing without a window;
+// a stop event set by another thread ends it early (none: only its time
+// limits do).
+void iILRebuildLayouts(uint32_t window, qb::syncevent* stop, zdoc_tag* doc, uint32_t message);
 void iILSaveCostParams(zdoc_tag* doc);
 int iILGetNumOfLayouts(zdoc_tag* doc);
 int iILGetCurLayout(zdoc_tag* doc);
@@ -230,15 +255,18 @@ int iILSetCostCenterPVarVal(zdoc_tag* doc, int unused, int item, const char* nam
 int iILGetnQuantities(zdoc_tag* doc);
 int iILAddQuantity(zdoc_tag* doc);
 int iILDeleteQuantity(zdoc_tag* doc, int quantity);
-int iILGetQuantity(zdoc_tag* doc, int quantity, int* amount, int* count, float* percent, int* value1, int* value2);
+int iILGetQuantity(zdoc_tag* doc, int quantity, int* amount, int* produced, float* percent, int* run, int* ups);
 int iILSetQuantity(zdoc_tag* doc, int quantity, int amount);
 int iILGetNumOfItems(zdoc_tag* doc);
 int iILGetItemName(zdoc_tag* doc, int item, char* name);
 int iILGetItemDesignName(zdoc_tag* doc, int item, char* name);
-int iILGetItemOrdered(zdoc_tag* doc, int item, int* ordered, int* minimum, int* maximum);
-int iILSetItemOrdered(zdoc_tag* doc, int item, int ordered, int minimum, int maximum);
-int iILGetItemOverrun(zdoc_tag* doc, int item, int* a, int* b, int* c, float* d, float* e);
-int iILSetItemOverrun(zdoc_tag* doc, int item, float a, float b);
+int iILGetItemOrdered(zdoc_tag* doc, int item, int* prev, int* on, int* ordered);
+int iILSetItemOrdered(zdoc_tag* doc, int item, int prev, int on, int ordered);
+// 1 when the item does not exist; else its overrun and largest overrun (per
+// cent), the pieces counted, their share of the order and the excess.
+int iILGetItemOverrun(zdoc_tag* doc, int item, float* overrun, float* maxoverrun, float* counted, float* percent,
+                      float* excess);
+int iILSetItemOverrun(zdoc_tag* doc, int item, float overrun, float maxoverrun);
 int iILGetItemYield(zdoc_tag* doc, int item);
 int iILSetItemYield(zdoc_tag* doc, int item, int yield);
 int iILSetItemYieldMQ(zdoc_tag* doc, int item, int yield);
@@ -252,7 +280,7 @@ int iILSetDesignAllowRotate(zdoc_tag* doc, int design, int allow);
 int iILGetAllowFollow(zdoc_tag* doc, int a, int b);
 float iILGetGutterX(zdoc_tag* doc, int a, int b);
 float iILGetGutterY(zdoc_tag* doc, int a, int b);
-int iILSetGutterVals(zdoc_tag* doc, int a, int b, float x, float y, int follow);
+int iILSetGutterVals(zdoc_tag* doc, int i, int j, float across, float along, int follow);
 int iILGetnupOption(zdoc_tag* doc);
 int iILSetnupOption(zdoc_tag* doc, int option);
 int iILGetOptionMax(zdoc_tag* doc);
@@ -260,16 +288,19 @@ int iILSetOptionMax(zdoc_tag* doc, int most);
 int iILGetnColors(zdoc_tag* doc);
 int iILSetnColors(zdoc_tag* doc, int colours);
 int iILGetnInks(zdoc_tag* doc);
-int iILAddInk(zdoc_tag* doc, const char* name, float a, float b, float c);
+int iILAddInk(zdoc_tag* doc, const char* name, float cost, float coverage, float weight);
 int iILDeleteInk(zdoc_tag* doc, int ink);
-int iILGetInk(zdoc_tag* doc, int ink, char* name, int* a, int* b, int* c);
-int iILSetInk(zdoc_tag* doc, int ink, const char* name, float a, float b, float c);
+int iILGetInk(zdoc_tag* doc, int ink, char* name, float* cost, float* coverage, float* weight);
+int iILSetInk(zdoc_tag* doc, int ink, const char* name, float cost, float coverage, float weight);
 int iILSetInkWeightParam(zdoc_tag* doc, float weight);
 int iILGetCostInks(zdoc_tag* doc, float* weight, float* cost);
 int iILGetCostOneInk(zdoc_tag* doc, int ink, float* weight, float* cost, float* weightparam);
-int iILGetCostSheetSize(zdoc_tag* doc, int* values);
-int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float orunh,
-                        float orunw, float iuseh, float iusew, float m1, float m2, int a, int b);
+int iILGetCostSheetSize(zdoc_tag* doc, int* align, float* maxh, float* maxw, float* minh, float* minw, float* left,
+                        float* right, float* top, float* bottom, float* orunh, float* orunw, int* iuseh, int* iusew);
+// Margins in world units.
+int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float left,
+                        float right, float top, float bottom, float orunh, float orunw, int iuseh, int iusew);
+
 int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expression);
 int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
 int iILSetCostBoardArea(zdoc_tag* doc, float cost);

@@ -158,7 +158,6 @@ TEST_F(IfaceDocumentRows, RowsWithoutACoreRoutineAnswerNotImplemented) {
       {"ievaltextexpitem", [&] { EXPECT_FALSE(ievaltextexpitem(&doc, 1, 1, 1, "N$", text)); }},
       {"ievalcounterexpr", [&] { EXPECT_EQ(ievalcounterexpr(&doc, &status, 1, "1", text), 0.0f); }},
       {"isetembeddesign", [&] { EXPECT_EQ(isetembeddesign(&doc, 1, 1, 1), 0); }},
-      {"isetupembeddeddoc", [&] { EXPECT_EQ(isetupembeddeddoc(&doc, nullptr, "A.QRD"), nullptr); }},
   };
   for (const row& r : rows) {
     r.call();

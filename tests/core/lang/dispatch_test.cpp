@@ -105,7 +105,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
                                  VERB_READTABLE, VERB_LV, VERB_NOW,
                                  // masks need a writable working section
-                                 VERB_MASK};
+                                 VERB_MASK,
+                                 // the one-up verbs work on the one-up layer of a layout
+                                 VERB_LCOPY, VERB_LDELETE, VERB_LINCLUDE, VERB_LMOVE};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
                                          // what the written menu, pull-down and table verbs
                                          // answer to an empty command

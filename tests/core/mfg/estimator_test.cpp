@@ -18,6 +18,8 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectiontree.h"
+#include "core/mfg/oneupplacement.h"
+#include "platform/base/crossthread.h"
 
 namespace {
 
@@ -1192,6 +1194,103 @@ TEST_F(Plans, AStoppedSearchEndsWithoutItsLastStages) {
   EXPECT_EQ(c->stopped, 1);
   EXPECT_TRUE(std::find(stages.begin(), stages.end(), 98) == stages.end());
   EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, int>> gposted;
+bool capturepost(qb::windowid window, uint32_t message, uintptr_t stage, intptr_t) {
+  if (window == 7 && message == 0x8001) gposted.emplace_back(static_cast<uint32_t>(stage), 0);
+  return true;
+}
+
+TEST_F(Plans, TheSearchEntryPostsItsStagesAndStops) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  // Without a window nothing is posted and layouts are still found.
+  gposted.clear();
+  qb::setcrossthreadposter(capturepost);
+  iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0x8001);
+  EXPECT_TRUE(gposted.empty());
+  EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
+  iILRebuildLayouts(7, nullptr, &doc, 0x8001);
+  ASSERT_GE(gposted.size(), 6u);
+  EXPECT_EQ(gposted.front().first, 1u);
+  EXPECT_EQ(gposted[1].first, 3u);
+  EXPECT_EQ(gposted[2].first, 19u);
+  EXPECT_EQ(gposted[3].first, 20u);
+  EXPECT_EQ(gposted[gposted.size() - 2].first, 99u);
+  EXPECT_EQ(gposted.back().first, 100u);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  EXPECT_EQ(iILSetCurLayout(&doc, 1), 1);
+  EXPECT_EQ(iILGetCurLayout(&doc), 1);
+  EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), c->layouts->nups);
+  // A stop already set: neither 99 nor 100.
+  qb::syncevent stop;
+  stop.set();
+  gposted.clear();
+  iILRebuildLayouts(7, &stop, &doc, 0x8001);
+  for (const auto& p : gposted) EXPECT_LT(p.first, 99u);
+  qb::setcrossthreadposter(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, QuantitiesAreAddedUpToTenAndDeleted) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nupopt = 0;
+  EXPECT_EQ(iILAddQuantity(&doc), 2);
+  EXPECT_EQ(iILGetnQuantities(&doc), 2);
+  EXPECT_EQ(c->quantities[0], 20000);
+  EXPECT_EQ(c->quantities[1], 20000);
+  EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
+  for (int k = 3; k <= 10; ++k) EXPECT_EQ(iILAddQuantity(&doc), k);
+  EXPECT_EQ(iILAddQuantity(&doc), 0);
+  EXPECT_EQ(iILGetnQuantities(&doc), 10);
+  EXPECT_EQ(iILSetQuantity(&doc, 2, 7000), 1);
+  EXPECT_EQ(iILDeleteQuantity(&doc, 1), 1);
+  EXPECT_EQ(iILGetnQuantities(&doc), 9);
+  EXPECT_EQ(c->quantities[1], 7000);
+  EXPECT_EQ(iILDeleteQuantity(&doc, 9), 0);
+  int quantity = 0, produced = 0, run = 0, ups = 0;
+  float percent = 0;
+  const int got = iILGetQuantity(&doc, 0, &quantity, &produced, &percent, &run, &ups);
+  EXPECT_EQ(got, ups);
+  EXPECT_EQ(quantity, 20000);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
+  zlayestim* c = ctx();
+  order(20000);
+  c->nquant = 3;
+  c->nupopt = 0;
+  for (int q = 0; q < 3; ++q) c->quantities[q] = 1000 * (q + 1);
+  c->usable[USE_WIDTH] = 50;  // no row fits: the search finds nothing
+  iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
+  ASSERT_EQ(iILGetNumOfLayouts(&doc), 3);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->nups, 1);
+    EXPECT_EQ(r->run, 0);
+  }
+  float x = 0, y = 0;
+  bool turned = true;
+  EXPECT_TRUE(firstdesignorigin(&doc, &x, &y, &turned));
+  EXPECT_FALSE(turned);
+  EXPECT_EQ(c->layouts->positions[0].across, x);
 }
 
 }  // namespace

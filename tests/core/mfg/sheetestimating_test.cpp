@@ -20,10 +20,10 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     std::function<int()> call;
     int expected;
   } cases[] = {
-      {"count", [&] { return icountl1oneup(&doc, "A", 0); }, 0},
-      {"quantities", [&] { return iILAddQuantity(&doc); }, 0},
-      {"gutter", [&] { return static_cast<int>(iILGetGutterX(&doc, 1, 2)); }, 0},
-      {"nest", [&] { return idragnest(&doc, nullptr, nullptr, nullptr) == nullptr ? 0 : 1; }, 0},
+      {"nest design", [&] { return iNestDesign(&doc, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0); }, 0},
+      {"nest of a one-up", [&] { return icalcnest(&doc, nullptr, 0, nullptr, 0, 0, 0, 0, nullptr); }, 0},
+      {"specify nest", [&] { return iILspecifynest(&doc, nullptr, nullptr, nullptr); }, 0},
+      {"nest design", [&] { return iNumberOneupsFitX(&doc, 1, 0, 0, 0, 0, 0, 0); }, 0},
   };
   for (const auto& c : cases) {
     clearmsg();

@@ -1,0 +1,438 @@
+// MOVEOVER: line items of a layout moved to where manufacturing wants them:
+// a manufacturing layer with its rule type and pointage, the single knife of
+// the one-up they lie on, a layer of a one-up's own design, or a new design
+// file that becomes a new one-up.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/handlers.h"
+#include "core/mfg/includeddocs.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/mfglayers.h"
+#include "core/mfg/oneupplacement.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/filehelpers.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/l1refs.h"
+#include "core/model/searchlist.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "korvid/channels.h"
+#include "korvid/context.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+constexpr const char* kTemplateDesign = "NEWDESDOC.QRD";
+constexpr int kPathSize = 520;
+
+void uppercase(char* text) {
+  for (char* c = text; *c != '\0'; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+}
+
+// The rule type and pointage a manufacturing layer gives its items; no row
+// leaves both as they are.
+void layerdefaultrule(const char* text, bool* setrule, bool* setpointage, int* rule, int* pointage) {
+  struct row {
+    const char* names[2];
+    int rule;
+    int pointage;  // -1 unchanged
+  };
+  static const row rows[] = {{{"DIE:FIXED", "DIE:HAN"}, 12, 2}, {{"DIE:BAL", nullptr}, 1, 2},
+                             {{"FSTRIP:GEOM", nullptr}, 95, 2}, {{"MSTRIP:GEOM", nullptr}, 92, 2},
+                             {{"STRIP", nullptr}, 93, -1},      {{"DIE:RHOLE", nullptr}, 12, 2}};
+  for (const row& r : rows) {
+    bool match = false;
+    for (const char* n : r.names)
+      if (n != nullptr && std::strstr(text, n) != nullptr) match = true;
+    if (!match) continue;
+    *setrule = true;
+    *rule = r.rule;
+    *setpointage = r.pointage >= 0;
+    if (r.pointage >= 0) *pointage = r.pointage;
+    return;
+  }
+  *setrule = false;
+  *setpointage = false;
+}
+
+// The command's items as copies in top-level coordinates (lines, arcs and
+// Beziers, with the rule type and pointage when set); the originals go.
+zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool setpointage, int rule, int pointage) {
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, env);
+  if (!msgok() || refs == nullptr) {
+    idelselitemlst_impl(&refs);
+    return nullptr;
+  }
+  if (haskey(KEY_ALL)) iexpandl1refs(&refs);
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  isetallselect_impl(&filter);
+  zsearch* s = nullptr;
+  startsearch(env, &filter, refs, 0, &identitytrans, nullptr, 2, &s);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zitem* item = nullptr;
+  while (s != nullptr && msgok()) {
+    nextsearchitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      if (setrule) ashdr(item)->typecode = static_cast<int16_t>(rule);
+      if (setpointage) {
+        if (item->type == ITEM_LINE)
+          asline(item)->pointage = static_cast<int16_t>(pointage);
+        else
+          static_cast<zbezieritem*>(item)->pointage = static_cast<int16_t>(pointage);
+      }
+      item->next = nullptr;
+      if (head == nullptr)
+        head = item;
+      else
+        tail->next = item;
+      tail = item;
+    } else {
+      ideleteitem_impl(&item);
+    }
+  }
+  if (s != nullptr) endsearch(&s);
+  idelseldata_impl(&filter);
+  if (msgok() && head != nullptr) {
+    // The items move: they leave the places they were taken from.
+    for (const zselitemref* r = refs; r != nullptr; r = r->next)
+      for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next)
+        undosaverangehinted(doc, &r->env, g->from, g->to > kMaxItemNumber ? kMaxItemNumber : g->to);
+    deleteitemsbyrefs(doc, refs);
+  }
+  idelselitemlst_impl(&refs);
+  if (!msgok()) {
+    idelitemlist_impl(&head);
+    return nullptr;
+  }
+  return head;
+}
+
+// The items added to the environment's section after what it holds.
+void additemsnumbered(zdoc_tag* doc, const zenviron* env, zitem* items) {
+  const int first = lastitemnum(env->node) + 100;
+  int number = first > kMaxItemNumber ? kMaxItemNumber : first;
+  int step = 100;
+  int last = number;
+  while (items != nullptr) {
+    zitem* next = items->next;
+    items->next = nullptr;
+    last = number;
+    if (number <= 0) {
+      ideleteitem_impl(&items);
+    } else {
+      clearmsg();
+      addnumbereditem(env, items, &number, &step);
+    }
+    items = next;
+  }
+  if (msgis("WILNUM")) clearmsg();
+  if (last >= first) undorecordrange(doc, env, first, last);
+}
+
+void movetolayer(zdoc_tag* doc, const char* path, zitem* items) {
+  zenviron env{};
+  makesectionpath(doc, doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection, path, false, 0, 0, &env);
+  if (!msgok() || env.node == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  additemsnumbered(doc, &env, items);
+}
+
+// The one-up the extent lies on: the first whose extent overlaps it, else
+// the one with the nearest centre.
+void nearestoneup(zdoc_tag* doc, const zsize_tag& e, int* itemnumber, int* oneup) {
+  *oneup = 1;
+  *itemnumber = 0;
+  zenviron l1{};
+  if (!lookupl1(doc, &l1)) {
+    clearmsg();
+    return;
+  }
+  *itemnumber = 100;
+  const float cx = (e.xmin + e.xmax) * 0.5f, cy = (e.ymin + e.ymax) * 0.5f;
+  float best = 1e11f;
+  bool overlapped = false;
+  foreachsectionentry(l1.node, [&](zitemtree* n) {
+    if (overlapped || n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr) return;
+    const int a = n->firstnum / 100;
+    if (a < 1) return;
+    const zsize_tag& x = n->extent;
+    if (x.xmin < e.xmax && e.xmin < x.xmax && x.ymin < e.ymax && e.ymin < x.ymax) {
+      *oneup = a;
+      *itemnumber = n->firstnum;
+      overlapped = true;
+      return;
+    }
+    const float d = std::hypot((x.xmin + x.xmax) * 0.5f - cx, (x.ymin + x.ymax) * 0.5f - cy);
+    if (d < best) {
+      best = d;
+      *oneup = a;
+      *itemnumber = n->firstnum;
+    }
+  });
+}
+
+void movetosingleknife(zdoc_tag* doc, const zenviron* env) {
+  zitem* items = collectmoveitems(doc, env, true, false, 1, 0);
+  if (items == nullptr) return;
+  zsize_tag e{};
+  itemlistextent(items, &e);
+  int itemnumber = 0, oneup = 1;
+  nearestoneup(doc, e, &itemnumber, &oneup);
+  char path[32];
+  std::snprintf(path, sizeof path, ":L1:KNIFE%d", oneup);
+  zenviron knife{};
+  makesectionpath(doc, doc->rootsection, path, true, itemnumber + 1, 0, &knife);
+  if (!msgok() || knife.node == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  additemsnumbered(doc, &knife, items);
+}
+
+// The file record of a new one-up's design.
+void addoneupfilerecord(zdoc_tag* doc, const char* file, float area) {
+  const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  definevarbyname(doc, "LAY.");
+  clearmsg();
+  float n = 0.0f;
+  if (varexists(doc, "LAY.N1UPS") && getrealvarbyname(doc, "LAY.N1UPS", &n) == 0) {
+    setmsg("UIVTYP");
+    return;
+  }
+  clearmsg();
+  const int m = static_cast<int>(n) + 1;
+  definevarbyname(doc, "LAY.N1UPS");
+  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(m));
+  char record[32];
+  std::snprintf(record, sizeof record, "LAY.FIL%d.", m);
+  definevarbyname(doc, record);
+  auto real = [&](const char* field, float v) {
+    const std::string name = std::string(record) + field;
+    definevarbyname(doc, name.c_str());
+    setrealvarbyname(doc, name.c_str(), v);
+  };
+  auto text = [&](const char* field, const char* v) {
+    const std::string name = std::string(record) + field;
+    definevarbyname(doc, name.c_str());
+    settextvarbyname(doc, name.c_str(), v);
+  };
+  real("AREA", std::fabs(area) / (unit * unit));
+  real("FLIP", 0);
+  text("NAME$", file);
+  for (const char* f : {"NG1", "NS1"}) real(f, 1);
+  for (const char* f : {"NG2", "NG3", "NS2", "NS3", "ORD", "YLD"}) real(f, 0);
+  text("ONAME$", file);
+  std::error_code ec;
+  if (std::filesystem::exists(qb::tosyspath(qb::resolvepath(file)), ec)) {
+    char now[32];
+    std::snprintf(now, sizeof now, "%lld", static_cast<long long>(std::time(nullptr)));
+    text("TIME$", now);
+  }
+  clearmsg();
+}
+
+// Where a new file of that name goes: its folder found as the language finds
+// files (any letter case), the name as given.
+std::string newfilepath(const char* file) {
+  const std::string path = qb::normalisepath(file);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return qb::tosyspath(path);
+  const std::string folder = slash == 0 ? "/" : qb::resolvepath(path.substr(0, slash));
+  return qb::tosyspath(folder + (folder.back() == '/' ? "" : "/") + path.substr(slash + 1));
+}
+
+void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
+  std::error_code ec;
+  std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
+                             std::filesystem::copy_options::none, ec);
+  if (ec) {
+    idelitemlist_impl(&items);
+    setmsg("UFWOPN");
+    setmsgfilename(file);
+    return;
+  }
+  zdoc_tag* design = includedesignfile(doc, file);
+  if (design == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  zenviron l1{};
+  if (!lookupl1(doc, &l1)) {
+    clearmsg();
+    zitemtree* layer = newnamedtreenode("L1");
+    const int number = lastitemnum(doc->rootsection) + 100;
+    addsectionnode(layer, "L1", number > kMaxItemNumber ? kMaxItemNumber : number, doc->rootsection);
+    if (!lookupl1(doc, &l1)) {
+      idelitemlist_impl(&items);
+      return;
+    }
+  }
+  const int number = treenodeempty(l1.node) ? 100 : lastitemnum(l1.node) + 100;
+  if (number > kMaxItemNumber) {
+    idelitemlist_impl(&items);
+    setmsg("UILSPA");
+    return;
+  }
+  if (addoneup(&l1, design, number, 0, identitytrans) == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  undorecordrange(doc, &l1, number, number);
+  const float area = calcchainarea(items);
+  zenviron target{};
+  if (design->rootsection != nullptr) {
+    zenviron top{};
+    initenviron(design, design->rootsection, &top);
+    char code[8] = {};
+    lookupsection(6, "S:U:U1", &top, &target, code);
+    clearmsg();
+  }
+  if (target.node != nullptr) {
+    additemsnumbered(design, &target, items);
+  } else {
+    idelitemlist_impl(&items);
+  }
+  addoneupfilerecord(doc, design->docfilename, area);
+}
+
+void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* items) {
+  zenviron l1{};
+  zenviron oneup{};
+  if (lookupl1(doc, &l1)) {
+    char code[8] = {};
+    const std::string text = std::string(":L1:") + name;
+    zenviron from{};
+    initenviron(doc, doc->rootsection, &from);
+    lookupsection(static_cast<int>(text.size()), text.c_str(), &from, &oneup, code);
+  }
+  if (!msgok() || oneup.node == nullptr || oneup.depth != 1) {
+    clearmsg();
+    idelitemlist_impl(&items);
+    return;
+  }
+  ztransform_tag back;
+  const ztransform_tag& t = oneup.transform;
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &back);
+  for (zitem* i = items; i != nullptr; i = i->next) itranspitem_impl(&back, i);
+  zenviron target{};
+  char code[8] = {};
+  zenviron designtop{};
+  initenviron(oneup.document, oneup.node, &designtop);
+  lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
+  if (msgok() && target.node != nullptr)
+    additemsnumbered(oneup.document, &target, items);
+  else
+    idelitemlist_impl(&items);
+  clearmsg();
+}
+
+}  // namespace
+
+void cmdmoveover() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  const bool hasoneup = haskey(KEY_ONEUP), hasposition = haskey(KEY_POSITION);
+  bool setrule = haskey(KEY_TYPE), setpointage = haskey(KEY_POINTAGE);
+  if (!hasoneup && !hasposition) {
+    setmsg("UIDMIS");
+    return;
+  }
+  int rule = 0, pointage = 0;
+  if (setrule) {
+    int16_t v = 0;
+    getkeycount(keyslot(KEY_TYPE).firstvalue, &v);
+    rule = v;
+  }
+  if (setpointage) {
+    const float v = cmdvalue(keyslot(KEY_POINTAGE).firstvalue);
+    if (!(v >= 0.0f && v <= 250.0f)) {
+      setmsg("UIDINV");
+      return;
+    }
+    pointage = static_cast<int>(v);
+  }
+  if (!msgok()) return;
+  zenviron env{};
+  getcmdsection(&env, 1);
+  if (!msgok()) return;
+  openundostep(doc);
+  char position[140] = {};
+  if (hasposition) {
+    int16_t count = 0;
+    getkeyline(KEY_POSITION, position, &count);
+    if (!msgok()) return;
+    position[count > 0 && count < 132 ? count : 0] = '\0';
+    if (count >= 132) position[131] = '\0';
+    uppercase(position);
+    if (std::strcmp(position, "SINGLE KNIFE") == 0) {
+      movetosingleknife(doc, &env);
+      return;
+    }
+    if (!hasoneup) {
+      layerdefaultrule(position, &setrule, &setpointage, &rule, &pointage);
+      zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
+      if (items != nullptr) movetolayer(doc, position, items);
+      return;
+    }
+  }
+  char oneup[260] = {};
+  getkeypath(KEY_ONEUP, oneup);
+  if (!msgok()) return;
+  uppercase(oneup);
+  if (!hasposition) {
+    char path[kPathSize] = {};
+    // The new design's file is made from the template: a file of that name,
+    // on the search list or where the name points, is never overwritten.
+    std::error_code ec;
+    if (ifileexists_in_searchpath_impl(oneup, kSearchSkip, path) ||
+        std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec)) {
+      setmsg("UFAEXT");
+      return;
+    }
+    char templatepath[kPathSize] = {};
+    if (!ifileexists_in_searchpath_impl(kTemplateDesign, kSearchSkip, templatepath)) {
+      setmsg("UFANEX");
+      setmsgfilename(kTemplateDesign);
+      return;
+    }
+    zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
+    if (!msgok()) return;
+    moveovertonewdesign(doc, oneup, templatepath, items);
+    return;
+  }
+  zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
+  if (items != nullptr) moveovertooneup(doc, oneup, position, items);
+}

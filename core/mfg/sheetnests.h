@@ -1,0 +1,57 @@
+// A nest on the sheet: a one-up with its partner beside it and its partner
+// above it, repeated along the row and up and down the sheet, the steps as
+// the user sees and sets them, and the copies a drag chooses turned into
+// LCOPY lines.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+
+constexpr int kNestCopies = 301;
+constexpr int kNestRefTextSize = 132;
+
+struct znestcopy {
+  ztransform_tag transform;
+  zsize_tag extent;
+  int16_t kind;  // 1 in the first row, 2 in the one-up's own column, 0 elsewhere
+};
+
+struct znestrecord {
+  int32_t mode;                 // 1, 3 turn the partner above; 2, 4 the partner beside
+  zdoc_tag* design;
+  float gapx, gapy;
+  ztransform_tag transform;     // of the one-up being nested
+  char reftext[kNestRefTextSize];
+  zsize_tag box;                // what the pattern fills
+  zsize_tag extent;             // of the one-up
+  zcoord_tag centre;
+  float basex, basey;
+  float ypartnershiftx;         // the partner above: across offset and step
+  float ystep;
+  float ybackshiftx;            // the partner below
+  float ybackstep;
+  float xstep;                  // the partner beside: step and across offset
+  float xpartnershifty;
+  float xbackstep;              // the partner on the other side
+  float xbackshifty;
+  uint8_t yturn[2];
+  uint8_t xturn[2];
+  znestcopy copies[kNestCopies];
+  int16_t selected[kNestCopies];
+  int32_t dragcounts[3];        // first row, own column, all (each counts the one-up)
+  int32_t count;
+  int32_t rowsabove;
+  int32_t copiesright;
+  uint8_t fixed;                // the one-up itself is a fresh placement among the copies
+};
+
+// Lays the pattern out over the record's box (allowance: how far a copy
+// may reach past the box per copy), never beyond the one-up numbers the
+// layout has free.
+void nestpattern(zdoc_tag* layout, znestrecord* nest, float allowance);
+// The backward steps corrected by the difference of the gaps, then laid out.
+void adjustneststeps(zdoc_tag* layout, znestrecord* nest, float a, float b, float c, float d, float allowance);

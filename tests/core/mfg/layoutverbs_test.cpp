@@ -1,0 +1,790 @@
+// One-ups of a layout: placement beside what the layer holds and as the
+// design's grid, the renumbering of :L1 with its knife sections and stray
+// items, and the one-up verbs on designs held in memory.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../geom/geomcmdfixture.h"
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <memory>
+
+#include "core/lang/varstore.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/selitems.h"
+#include "core/mfg/includeddocs.h"
+#include "core/mfg/layout.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/layoutverbs.h"
+#include "core/mfg/oneupplacement.h"
+#include "core/mfg/sheetnests.h"
+#include "core/model/doc.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/geom/transform.h"
+#include "core/ws/wssave.h"
+#include "core/model/searchlist.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+class LayoutOneUps : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    newlayoutdoc(&doc);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    const char* names[] = {"LAY.SHT1.SIZEX", "LAY.SHT1.SIZEY", "LAY.SHT1.LEFT",
+                           "LAY.SHT1.RIGHT", "LAY.SHT1.TOP",   "LAY.SHT1.BOTTOM"};
+    const float values[] = {1000, 700, 10, 10, 10, 10};
+    for (int k = 0; k < 6; ++k) setrealvarbyname(&doc, names[k], values[k]);
+  }
+  // An embedded design of a w x h cut rectangle.
+  zdoc_tag* design(const char* name, float w, float h) {
+    zdoc_tag* d = addembeddoc(&doc, name);
+    d->usecount = 0;
+    d->rootsection = newnamedtreenode("");
+    const float sq[5][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(d, line(100 + 100 * k, sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]), d->rootsection, nullptr);
+    initenviron(d, d->rootsection, &d->workenv);
+    d->loaded = 1;
+    return d;
+  }
+  zitemtree* l1() { return findsubsection(doc.rootsection, "L1"); }
+  // The entry of :L1 of that name (one-ups and knife sections).
+  zitemtree* oneup(const char* name) {
+    char padded[10];
+    std::memset(padded, ' ', 10);
+    std::memcpy(padded, name, std::strlen(name));
+    zitemtree* found = nullptr;
+    foreachsectionentry(l1(), [&](zitemtree* n) {
+      if (n->header != nullptr && std::memcmp(n->header->name, padded, 10) == 0) found = n;
+    });
+    return found;
+  }
+};
+
+TEST_F(LayoutOneUps, SinglesGoLeftRightAboveOrOffTheSheet) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, false, 10), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->firstnum, 100);
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.ymin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 110, 1e-3);
+  EXPECT_NEAR(n1->extent.ymax, 70, 1e-3);
+  EXPECT_EQ(box->usecount, 1);
+  // A design that fits to the right goes there; one that fits only above
+  // goes to the left margin above; one that fits nowhere lands left of the
+  // sheet.
+  zdoc_tag* small = design("SMALL.QRD", 50, 30);
+  EXPECT_EQ(placeoneups(&doc, small, false, 10, false, 10), 1);
+  ASSERT_NE(oneup("N2"), nullptr);
+  EXPECT_NEAR(oneup("N2")->extent.xmin, 120, 1e-3);
+  EXPECT_NEAR(oneup("N2")->extent.ymin, 10, 1e-3);
+  zdoc_tag* wide = design("WIDE.QRD", 900, 600);
+  EXPECT_EQ(placeoneups(&doc, wide, false, 10, false, 10), 1);
+  zitemtree* n3 = oneup("N3");
+  ASSERT_NE(n3, nullptr);
+  EXPECT_NEAR(n3->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n3->extent.ymin, 80, 1e-3);
+  zdoc_tag* tall = design("TALL.QRD", 950, 100);
+  EXPECT_EQ(placeoneups(&doc, tall, false, 10, false, 10), 1);
+  zitemtree* n4 = oneup("N4");
+  ASSERT_NE(n4, nullptr);
+  EXPECT_NEAR(n4->extent.xmax, 0, 1e-3);
+  EXPECT_NEAR(n4->extent.ymin, 10, 1e-3);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(LayoutOneUps, GridOnlyIntoAnEmptyLayer) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  const char* names[] = {"DLAY.", "DLAY.NUMX", "DLAY.NUMY", "DLAY.BLDX", "DLAY.BLDY"};
+  for (const char* n : names) definevarbyname(box, n);
+  setrealvarbyname(box, "DLAY.NUMX", 3);
+  setrealvarbyname(box, "DLAY.NUMY", 2);
+  setrealvarbyname(box, "DLAY.BLDX", 5);
+  setrealvarbyname(box, "DLAY.BLDY", 4);
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, true, 10), 6);
+  // Rows bottom first, left to right in each row.
+  const float expect[6][2] = {{10, 10}, {115, 10}, {220, 10}, {10, 74}, {115, 74}, {220, 74}};
+  for (int k = 0; k < 6; ++k) {
+    const std::string name = "N" + std::to_string(k + 1);
+    zitemtree* n = oneup(name.c_str());
+    ASSERT_NE(n, nullptr) << name;
+    EXPECT_EQ(n->firstnum, 100 * (k + 1));
+    EXPECT_NEAR(n->extent.xmin, expect[k][0], 1e-3) << name;
+    EXPECT_NEAR(n->extent.ymin, expect[k][1], 1e-3) << name;
+  }
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, true, 10), 1);
+  EXPECT_NE(oneup("N7"), nullptr);
+  EXPECT_EQ(oneup("N8"), nullptr);
+}
+
+TEST_F(LayoutOneUps, GrainAndSideTurnAndMirror) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  definevarbyname(&doc, "GRAIN");
+  setrealvarbyname(&doc, "GRAIN", 1);
+  definevarbyname(box, "GRAIN");
+  setrealvarbyname(box, "GRAIN", 2);
+  EXPECT_EQ(placeoneups(&doc, box, false, 10, false, 10), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  // Turned: 60 across, 100 along, still on the margins.
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 70, 1e-3);
+  EXPECT_NEAR(n1->extent.ymin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.ymax, 110, 1e-3);
+  bool turn = false, mirror = false;
+  ztransform_tag t{};
+  sidegraintransform(box, false, 1, -1, &turn, &mirror, &t);
+  EXPECT_TRUE(turn);
+  EXPECT_FALSE(mirror);
+  EXPECT_EQ(t.m21, -1.0f);
+  definevarbyname(box, "SIDE");
+  setrealvarbyname(box, "SIDE", 1);
+  sidegraintransform(box, true, 1, -1, &turn, &mirror, &t);
+  EXPECT_FALSE(turn);
+  EXPECT_TRUE(mirror);
+  EXPECT_EQ(t.m11, -1.0f);
+}
+
+TEST_F(LayoutOneUps, RenumberingKeepsKnivesAndMovesStrayItems) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  for (int k = 0; k < 3; ++k) placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* knife = addsection(l1(), "KNIFE1", 301);
+  (void)knife;
+  additemnode(&doc, line(350, 0, 0, 5, 0), l1(), nullptr);
+  additemnode(&doc, line(360, 5, 0, 5, 5), l1(), nullptr);
+  EXPECT_EQ(exec("LDELETE (L1,2)"), "      ");
+  zitemtree* n2 = oneup("N2");
+  ASSERT_NE(n2, nullptr);
+  EXPECT_EQ(n2->firstnum, 200);
+  EXPECT_NEAR(n2->extent.xmin, 230, 1e-3);
+  zitemtree* k = oneup("KNIFE1");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->firstnum, 201);
+  EXPECT_EQ(oneup("N3"), nullptr);
+  EXPECT_EQ(lastitemnum(l1()), 201);
+  // The two loose lines are one connected group in STRIP:U1, now waste.
+  zitemtree* u1 = findsection(&doc, doc.rootsection, ":STRIP:U1");
+  ASSERT_NE(u1, nullptr);
+  zitemtree* as = findsubsection(u1, "AS1");
+  ASSERT_NE(as, nullptr);
+  EXPECT_EQ(as->header->classcode, 1000);
+}
+
+TEST_F(LayoutOneUps, MoveRecordsRunsAndCopiesStepTheTransform) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_EQ(exec("LCOPY (L1,1) TIMES 3 BY 10,0"), "      ");
+  for (int k = 2; k <= 4; ++k) {
+    zitemtree* n = oneup(("N" + std::to_string(k)).c_str());
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->extent.xmin, 10 + 10 * (k - 1), 1e-3);
+  }
+  EXPECT_EQ(exec("LMOVE (L1,1..2,4) BY 0,5"), "      ");
+  EXPECT_NEAR(oneup("N1")->extent.ymin, 15, 1e-3);
+  EXPECT_NEAR(oneup("N3")->extent.ymin, 10, 1e-3);
+  EXPECT_NEAR(oneup("N4")->extent.ymin, 15, 1e-3);
+}
+
+TEST_F(LayoutOneUps, CopiesBeyondTheLayerFail) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* n2 = nullptr;
+  unlinkitembynum(l1(), 200, &n2);
+  n2->firstnum = n2->lastnum = 29800;
+  ijointree_impl(n2, l1());
+  EXPECT_EQ(exec("LCOPY (L1,1) TIMES 2 BY 0,0"), "      ");
+  EXPECT_EQ(lastitemnum(l1()), 30000);
+  EXPECT_EQ(exec("LCOPY (L1,1) BY 0,0"), "UILSPA");
+  EXPECT_EQ(lastitemnum(l1()), 30000);
+}
+
+TEST_F(LayoutOneUps, IncludingTheLayoutItselfIsRefused) {
+  std::snprintf(doc.docfilename, sizeof doc.docfilename, "%s", "SHEET.QRD");
+  design("BOX.QRD", 100, 60);
+  placeoneups(&doc, doc.docchainnext, false, 10, false, 10);
+  EXPECT_EQ(exec("LINCLUDE \"SHEET.QRD\""), "NEMBED");
+  EXPECT_EQ(exec("LREPLACE (L1,1) FILE \"sheet.qrd\""), "NEMBED");
+  EXPECT_NE(doc.rootsection, nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, doc.docchainnext);
+}
+
+TEST_F(LayoutOneUps, AFileThatCannotBeReadLeavesNoNewDesign) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_NE(exec("LINCLUDE \"/nonexistent/NEW.QRD\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "NEW.QRD"), nullptr);
+  // An embedded design read again from a missing file stays, empty.
+  EXPECT_NE(exec("LINCLUDE \"/nonexistent/BOX.QRD\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "BOX.QRD"), box);
+  EXPECT_EQ(box->rootsection, nullptr);
+  std::string longname(300, 'A');
+  EXPECT_EQ(exec("LINCLUDE \"" + longname + "\""), "UITBUF");
+}
+
+TEST_F(LayoutOneUps, ReplacementNames) {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"A.dwg", "A.QRD"}, {"B.mfg", "B.mfg"}, {"C", "C.QRD"}, {"D.QRD", "D.QRD"}};
+  for (const auto& c : cases) {
+    char name[260];
+    std::snprintf(name, sizeof name, "%s", c.in);
+    replacementname(name, sizeof name);
+    EXPECT_STREQ(name, c.out);
+  }
+}
+
+TEST_F(LayoutOneUps, ChangedFilesAreReportedOnceAcknowledgedTimesPass) {
+  const std::string path = ::testing::TempDir() + "/CHANGED.QRD";
+  { std::ofstream(path) << "x"; }
+  struct timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  definevarbyname(&doc, "LAY.FIL1.");
+  definevarbyname(&doc, "LAY.FIL2.");
+  for (const char* v : {"LAY.FIL1.ONAME$", "LAY.FIL1.TIME$", "LAY.FIL1.TIMEM$", "LAY.FIL2.ONAME$"})
+    definevarbyname(&doc, v);
+  settextvarbyname(&doc, "LAY.FIL1.ONAME$", path.c_str());
+  settextvarbyname(&doc, "LAY.FIL1.TIME$", "1600000000");
+  settextvarbyname(&doc, "LAY.FIL1.TIMEM$", "1700000000");
+  settextvarbyname(&doc, "LAY.FIL2.ONAME$", path.c_str());
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  zchangedfile records[4]{};
+  // Acknowledged at its time: not reported; the record without TIME$ is
+  // given the time now and not reported either.
+  EXPECT_EQ(icheckincludeddoctimes(&doc, 4, records), 0);
+  EXPECT_TRUE(varexists(&doc, "LAY.FIL2.TIME$"));
+  times[0].tv_sec = times[1].tv_sec = 1700000001;
+  ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  ASSERT_EQ(icheckincludeddoctimes(&doc, 4, records), 1);
+  EXPECT_STREQ(records[0].fullname, path.c_str());
+  EXPECT_EQ(records[0].included, 1600000000);
+  EXPECT_EQ(records[0].modified, 1700000001);
+  EXPECT_EQ(isavelastmodifieddate(&doc, 1, records), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.TIMEM$"), "1700000001");
+  EXPECT_EQ(icheckincludeddoctimes(&doc, 4, records), 0);
+  std::remove(path.c_str());
+}
+
+TEST_F(LayoutOneUps, FileRecordsFollowTheOneUps) {
+  zdoc_tag* a = design("A.QRD", 100, 60);
+  zdoc_tag* b = design("B.QRD", 50, 30);
+  design("UNUSED.QRD", 10, 10);
+  placeoneups(&doc, b, false, 10, false, 10);
+  placeoneups(&doc, a, false, 10, false, 10);
+  placeoneups(&doc, b, false, 10, false, 10);
+  definevarbyname(&doc, "LAY.FIL1.");
+  definevarbyname(&doc, "LAY.FIL1.NAME$");
+  definevarbyname(&doc, "LAY.FIL1.TIME$");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "b.qrd");
+  settextvarbyname(&doc, "LAY.FIL1.TIME$", "123");
+  definevarbyname(&doc, "LAY.FIL2.");
+  definevarbyname(&doc, "LAY.FIL2.NAME$");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "GONE.QRD");
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  ifixlayrecord(&doc);
+  // Chain order: A (one one-up), B (two, with its record's time).
+  EXPECT_EQ(var("LAY.N1UPS"), 2);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "A.QRD");
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
+  EXPECT_EQ(var("LAY.FIL1.NS1"), 1);
+  EXPECT_EQ(textvar("LAY.FIL2.NAME$"), "B.QRD");
+  EXPECT_EQ(var("LAY.FIL2.NG1"), 2);
+  EXPECT_EQ(textvar("LAY.FIL2.TIME$"), "123");
+  zselection sel{};
+  EXPECT_EQ(igetlayinclsel(&doc, "b.qrd", &sel), 2);
+  ASSERT_NE(sel.refs, nullptr);
+  ASSERT_NE(sel.refs->ranges, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  ASSERT_NE(sel.refs->ranges->next, nullptr);
+  EXPECT_EQ(sel.refs->ranges->next->from, 300);
+  char name[264];
+  EXPECT_EQ(icheckl1samefile(&doc, sel.refs, name), 1);
+  EXPECT_STREQ(name, "B.QRD");
+  EXPECT_EQ(icountl1oneup(&doc, "B.QRD", 0), 2);
+  idelselitemlst_impl(&sel.refs);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* all = makeselitemrefrange(&l1env, 100, 300);
+  EXPECT_EQ(icheckl1samefile(&doc, all, name), 2);
+  int item = -1;
+  EXPECT_EQ(icheckl1sameitem(&doc, all, 1, name, &item, nullptr), 2);
+  idelselitemlst_impl(&all);
+  zsize_tag box{};
+  EXPECT_EQ(igetoneupsize(&doc, "A.QRD", &box, 0), 1);
+  EXPECT_NEAR(box.xmax - box.xmin, 100, 1e-3);
+  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 1);
+  EXPECT_EQ(box.xmax, 0.0f);
+}
+
+TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
+  zdoc_tag design{};
+  initdoc(&design);
+  std::snprintf(design.docfilename, sizeof design.docfilename, "%s", "/some/where/OPEN.QRD");
+  design.rootsection = newnamedtreenode("");
+  additemnode(&design, line(100, 0, 0, 100, 0), design.rootsection, nullptr);
+  additemnode(&design, line(200, 100, 0, 100, 60), design.rootsection, nullptr);
+  EXPECT_EQ(ilincludedoc(&doc, &design, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+  zdoc_tag* embedded = igetdocdata1_impl(&doc, "OPEN.QRD");
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_NE(embedded, &design);
+  EXPECT_NE(embedded->rootsection, design.rootsection);
+  EXPECT_EQ(embedded->usecount, 1);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
+  freedoc(&design);
+}
+
+TEST_F(LayoutOneUps, ShrinkingTheSheetPutsTheOneUpsOnItsMargins) {
+  zdoc_tag* box = design("BOX.QRD", 500, 400);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ztransform_tag t = identitytrans;
+  t.tx = 120;
+  t.ty = 80;
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  n1->header->placement->transform = t;
+  includeextent(box, n1, n1->header->placement);
+  updateancestors(n1);
+  EXPECT_EQ(iShrinkSheet(&doc, 1, 1), 1);
+  EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(oneup("N1")->extent.ymin, 10, 1e-3);
+  EXPECT_EQ(var("LAY.SHT1.SIZEX"), 520);
+  EXPECT_EQ(var("LAY.SHT1.SIZEY"), 420);
+  EXPECT_EQ(var("LAY.SHT1.LEFT"), 10);
+}
+
+TEST_F(LayoutOneUps, DesignsAddedOncePutTurnedAndCleared) {
+  const std::string dir = ::testing::TempDir();
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    const float sq[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&file, line(100 + 100 * k, sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]), file.rootsection,
+                  nullptr);
+    initenviron(&file, file.rootsection, &file.workenv);
+    definevarbyname(&file, "GRAIN");
+    setrealvarbyname(&file, "GRAIN", 2);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, (dir + "/ADDED.QRD").c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  ASSERT_TRUE(msgok()) << code();
+  const int index = iAddDesignToLayout(&doc, (dir + "/ADDED.QRD").c_str(), 0.254f);
+  ASSERT_EQ(index, 1) << code();
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(iAddDesignToLayout(&doc, (dir + "/../" + dir.substr(dir.find_last_of('/') + 1) + "/added.qrd").c_str(),
+                               0.254f),
+            1);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "ADDED.QRD");
+  EXPECT_EQ(iAddDesignToLayout(&doc, "/nonexistent/OTHER.QRD", 0.254f), 0);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "OTHER.QRD"), nullptr);
+  // The layout's grain differs: the one-up is turned by -90 degrees.
+  definevarbyname(&doc, "GRAIN");
+  setrealvarbyname(&doc, "GRAIN", 1);
+  EXPECT_EQ(iPutOneupOnSheet(&doc, 1, 3, 200, 100, 0, 1), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->header->classcode, 3);
+  EXPECT_NEAR(n1->header->placement->transform.m12, 1, 1e-5);
+  EXPECT_NEAR(n1->header->placement->transform.m21, -1, 1e-5);
+  EXPECT_NEAR(n1->extent.xmin, 200, 1e-3);
+  EXPECT_NEAR(n1->extent.ymin, 100, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 260, 1e-3);
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
+  // Station 1 at -90 tips the count: the layer turns by +90 about its lower
+  // left corner.
+  EXPECT_NE(irotatesheetlayout(&doc), 0);
+  EXPECT_NEAR(oneup("N1")->extent.xmin, 200, 1e-3);
+  EXPECT_NEAR(oneup("N1")->extent.ymin, 100, 1e-3);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 300, 1e-3);
+  EXPECT_EQ(iClearSheet(&doc), 1);
+  EXPECT_TRUE(treenodeempty(l1()));
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 0);
+  EXPECT_TRUE(varexists(&doc, "LAY.FIL1.NAME$"));
+  std::remove((dir + "/ADDED.QRD").c_str());
+}
+
+TEST_F(LayoutOneUps, ManualNestsNeedALeaderInTheColumn) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  for (const char* n : {"DLAY.", "DLAY.NUMX", "DLAY.NUMY", "DLAY.BLDX", "DLAY.BLDY"}) definevarbyname(box, n);
+  setrealvarbyname(box, "DLAY.NUMX", 2);
+  setrealvarbyname(box, "DLAY.NUMY", 3);
+  ASSERT_EQ(placeoneups(&doc, box, false, 10, true, 10), 6);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  struct {
+    int from, to, specify, move;
+  } cases[] = {{100, 100, 3, 1}, {300, 300, 1, 1}, {500, 500, 1, 1}, {100, 300, 2, 2}, {50, 60, 0, 0}};
+  for (const auto& k : cases) {
+    zselection pick{20, makeselitemrefrange(&l1env, k.from, k.to)};
+    EXPECT_EQ(iILcheckspecifynest(&doc, &pick), k.specify) << k.from << ".." << k.to;
+    EXPECT_EQ(iILcheckmovenest(&doc, &pick), k.move) << k.from << ".." << k.to;
+    pick.mode = 19;
+    EXPECT_EQ(iILcheckspecifynest(&doc, &pick), 0);
+    idelselitemlst_impl(&pick.refs);
+  }
+  EXPECT_EQ(iILgetnmannests(&doc), 0);
+  char a[264], b[264];
+  EXPECT_EQ(iILgetmannesttext(&doc, 0, a, b), 0);
+  EXPECT_EQ(iILdeletemannest(&doc, 0), 0);
+}
+
+TEST_F(LayoutOneUps, PickHelpers) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_EQ(igetlaylastitem(&doc), 200);
+  EXPECT_EQ(igetsheetitemnum(&doc), 0);  // nothing follows the sheet
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* both = makeselitemrefrange(&l1env, 100, 200);
+  zsize_tag box2{};
+  EXPECT_EQ(igetl1selsize(&doc, both, &box2), 1);
+  EXPECT_NEAR(box2.xmin, 10, 1e-3);
+  EXPECT_NEAR(box2.xmax, 220, 1e-3);
+  idelselitemlst_impl(&both);
+  // Near the top edge of N1 (y 70): snapped onto it, picked up gapy beyond.
+  zcoord_tag p{40, 70.5f}, pickup{}, snapped{};
+  const int r = igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped);
+  EXPECT_EQ(r, 2);
+  EXPECT_NEAR(snapped.x, 40, 1e-3);
+  EXPECT_NEAR(snapped.y, 70, 1e-3);
+  EXPECT_NEAR(std::fabs(pickup.y - 70), 4, 1e-3);
+  EXPECT_NEAR(pickup.x, 40, 1e-3);
+  // Mode 1 snaps to the middle of the line.
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 1, 2, &pickup, &snapped), 2);
+  EXPECT_NEAR(snapped.x, 60, 1e-3);
+  zcoord_tag far{500, 500};
+  EXPECT_EQ(igetlaypickuppt(&doc, &far, 3, 4, 0, 2, &pickup, &snapped), 0);
+  EXPECT_EQ(pickup.x, 500);
+  // The selection of what a copy added; an open last range takes no more.
+  zselection sel{};
+  isetlaycopysel(&doc, 100, &sel);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.mode, 20);
+  EXPECT_EQ(sel.refs->ranges->from, 200);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+  iaddlaycopysel(&doc, 0, &sel);
+  ASSERT_NE(sel.refs->next, nullptr);
+  sel.refs->next->ranges->to = kNoItemAbove;
+  iaddlaycopysel(&doc, 0, &sel);
+  EXPECT_EQ(sel.refs->next->next, nullptr);
+  idelselitemlst_impl(&sel.refs);
+  // Mirrored about its own centre line: it stays where it was.
+  ireverse1upside(&doc, box, 0);
+  zitemtree* n1 = oneup("N1");
+  EXPECT_EQ(n1->header->placement->transform.m11, -1.0f);
+  includeextent(box, n1, n1->header->placement);
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(n1->extent.xmax, 110, 1e-3);
+  ireverse1upside(&doc, box, 1);
+  EXPECT_EQ(oneup("N1")->header->placement->transform.m11, 1.0f);
+  EXPECT_EQ(oneup("N2")->header->placement->transform.m11, -1.0f);
+}
+
+TEST_F(LayoutOneUps, OneUpsFollowTheirEditedDesign) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  EXPECT_EQ(oneuplayoutcount(box), 0);
+  placeoneups(&doc, box, false, 10, false, 10);
+  EXPECT_EQ(oneuplayoutcount(box), 1);
+  EXPECT_EQ(oneuplayoutcount(&doc), 1);
+  additemnode(box, line(900, 100, 60, 150, 60), box->rootsection, nullptr);
+  updateoneuplayout(box, &view);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 160, 1e-3);
+  EXPECT_NEAR(l1()->extent.xmax, 160, 1e-3);
+}
+
+TEST_F(LayoutOneUps, PastedDesignsBecomeTheNextOneUps) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* pasted = addsection(doc.rootsection, "PASTE", 900);
+  zitemtree* inner = addsection(pasted, "P1", 100);
+  for (int k = 0; k < 2; ++k) {
+    zitem* item = newsectionitem();
+    zsectionitem* si = assection(item);
+    std::memcpy(si->name, "I         ", 10);
+    si->include = 1;
+    si->itemnum = static_cast<uint16_t>(100 + 100 * k);
+    si->typecode = 4;
+    si->placement = identitytrans;
+    si->placement.tx = 300.0f * static_cast<float>(k);
+    addincludenode(item, box, inner);
+    ideleteitem_impl(&item);
+  }
+  ztransform_tag t = identitytrans;
+  t.ty = 100;
+  EXPECT_EQ(numberpastedoneups(&doc, pasted, t), 2);
+  ASSERT_NE(oneup("N2"), nullptr);
+  ASSERT_NE(oneup("N3"), nullptr);
+  EXPECT_EQ(oneup("N3")->firstnum, 300);
+  EXPECT_EQ(oneup("N3")->header->classcode, 4);
+  EXPECT_NEAR(oneup("N3")->extent.xmin, 300, 1e-3);
+  EXPECT_NEAR(oneup("N3")->extent.ymin, 100, 1e-3);
+  // A layer that cannot take them all takes none.
+  zitemtree* n3 = nullptr;
+  unlinkitembynum(l1(), 300, &n3);
+  n3->firstnum = n3->lastnum = 29900;
+  ijointree_impl(n3, l1());
+  EXPECT_EQ(numberpastedoneups(&doc, pasted, t), 0);
+  EXPECT_EQ(code(), "UILSPA");
+  EXPECT_EQ(lastitemnum(l1()), 29900);
+}
+
+TEST_F(LayoutOneUps, ACopiedLayoutHasItsOwnDesigns) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  definevarbyname(box, "GRAIN");
+  setrealvarbyname(box, "GRAIN", 2);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zdoc_tag copy{};
+  initdoc(&copy);
+  icopydocument(&doc, &copy);
+  ASSERT_NE(copy.docchainnext, nullptr);
+  zdoc_tag* own = copy.docchainnext;
+  EXPECT_NE(own, box);
+  EXPECT_EQ(own->docchaintop, &copy);
+  EXPECT_EQ(own->usecount, 2);
+  EXPECT_EQ(box->usecount, 2);
+  EXPECT_EQ(getgrain(own), 2);
+  zitemtree* l1copy = findsubsection(copy.rootsection, "L1");
+  ASSERT_NE(l1copy, nullptr);
+  int shown = 0;
+  foreachsectionentry(l1copy, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE && n->header->placement->document == own) ++shown;
+  });
+  EXPECT_EQ(shown, 2);
+  // Editing the copy's design leaves the first layout's alone.
+  additemnode(own, line(900, 100, 60, 150, 60), own->rootsection, nullptr);
+  updateoneuplayout(own, nullptr);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 110, 1e-3);
+  freedoc(&copy);
+  EXPECT_EQ(box->usecount, 2);
+}
+
+TEST_F(LayoutOneUps, ASelectionCopiedLiesInSD) {
+  additemnode(&doc, line(5000, 0, 0, 10, 0), doc.rootsection, nullptr);
+  zselection sel{20, makeselitemref(&doc.workenv, 5000)};
+  zdoc_tag copy{};
+  initdoc(&copy);
+  icopydocumentsel(&doc, &copy, &sel);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(copy.docmode, 1);
+  zitemtree* s = findsubsection(copy.rootsection, "S");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->firstnum, 100);
+  zitemtree* d = findsubsection(s, "D");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->firstnum, 100);
+  EXPECT_NEAR(d->extent.xmax, 10, 1e-3);
+  EXPECT_EQ(copy.docchainnext, nullptr);
+  freedoc(&copy);
+}
+
+TEST_F(LayoutOneUps, AnEmbeddedDesignEditedAndGivenBack) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* tree = box->rootsection;
+  zdoc_tag edit{};
+  initdoc(&edit);
+  EXPECT_EQ(setupembeddeddoc(&doc, &edit, "box.qrd"), box);
+  EXPECT_EQ(edit.rootsection, tree);
+  EXPECT_EQ(box->rootsection, nullptr);
+  EXPECT_EQ(doc.docchainnext, &edit);
+  EXPECT_EQ(oneup("N1")->header->placement->document, &edit);
+  EXPECT_EQ(editedembedded(&edit), box);
+  additemnode(&edit, line(900, 100, 60, 150, 60), edit.rootsection, nullptr);
+  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 1);
+  EXPECT_EQ(doc.docchainnext, box);
+  EXPECT_EQ(box->rootsection, tree);
+  EXPECT_EQ(edit.rootsection, nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, box);
+  EXPECT_EQ(box->usecount, 1);
+  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 0);
+  freedoc(&edit);
+}
+
+TEST_F(LayoutOneUps, ATruncatedDesignFileLeavesNothingHalfRead) {
+  const std::string path = ::testing::TempDir() + "/HALF.QRD";
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    for (int k = 0; k < 200; ++k)
+      additemnode(&file, line(100 + 100 * k, 0, static_cast<float>(k), 100, static_cast<float>(k)),
+                  file.rootsection, nullptr);
+    initenviron(&file, file.rootsection, &file.workenv);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, path.c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  struct stat sb {};
+  ASSERT_EQ(::stat(path.c_str(), &sb), 0);
+  ASSERT_EQ(::truncate(path.c_str(), sb.st_size / 2), 0);
+  EXPECT_NE(exec("LINCLUDE \"" + path + "\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "HALF.QRD"), nullptr);
+  EXPECT_TRUE(treenodeempty(l1()));
+  std::remove(path.c_str());
+}
+
+TEST_F(LayoutOneUps, ANestPatternFillsTheUsableArea) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  auto nest = std::make_unique<znestrecord>();
+  std::memset(nest.get(), 0, sizeof(znestrecord));
+  nest->design = box;
+  nest->transform = identitytrans;
+  nest->transform.tx = 10;
+  nest->transform.ty = 10;
+  nest->box = zsize_tag{10, 990, 10, 690};
+  nest->xstep = 100;
+  nest->xbackstep = -100;
+  nest->ystep = 60;
+  nest->ybackstep = -60;
+  nest->fixed = 1;
+  nestpattern(&doc, nest.get(), 0);
+  int inside = 0, firstrow = 0;
+  for (int k = 0; k < nest->count; ++k) {
+    const zsize_tag& e = nest->copies[k].extent;
+    if (e.xmin >= 9.995f && e.xmax <= 990.005f && e.ymin >= 9.995f && e.ymax <= 690.005f) ++inside;
+    if (nest->copies[k].kind == 1) ++firstrow;
+  }
+  EXPECT_EQ(inside, 99);
+  EXPECT_GE(firstrow, 9);
+  // The steps read back as they were set.
+  float a = 0, b = 0, c = 0, d = 0;
+  isetNestStepValues(&doc, nest.get(), 110, 95, 70, 65);
+  igetNestStepValues(&doc, nest.get(), &a, &b, &c, &d);
+  EXPECT_NEAR(a, 110, 1e-3);
+  EXPECT_NEAR(b, 95, 1e-3);
+  EXPECT_NEAR(c, 70, 1e-3);
+  EXPECT_NEAR(d, 65, 1e-3);
+  // A layer with no one-up numbers left gets no copies.
+  placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* n1 = nullptr;
+  unlinkitembynum(l1(), 100, &n1);
+  n1->firstnum = n1->lastnum = 30000;
+  ijointree_impl(n1, l1());
+  nestpattern(&doc, nest.get(), 0);
+  EXPECT_EQ(nest->count, 0);
+}
+
+TEST_F(LayoutOneUps, ChosenNestCopiesBecomeLoggedCopies) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  auto nest = std::make_unique<znestrecord>();
+  std::memset(nest.get(), 0, sizeof(znestrecord));
+  nest->design = box;
+  nest->transform = oneup("N1")->header->placement->transform;
+  std::snprintf(nest->reftext, sizeof nest->reftext, "%s", "(L1,1)");
+  nest->count = 2;
+  nest->copies[0].transform = nest->transform;
+  nest->copies[0].transform.tx += 100;
+  nest->copies[1].transform = nest->transform;
+  nest->copies[1].transform.m11 = nest->copies[1].transform.m22 = -1;
+  nest->copies[1].transform.ty += 200;
+  nest->selected[0] = nest->selected[1] = 1;
+  EXPECT_EQ(imakenest(&doc, &view, nest.get(), nullptr), 2);
+  ASSERT_NE(oneup("N2"), nullptr);
+  ASSERT_NE(oneup("N3"), nullptr);
+  EXPECT_NEAR(oneup("N2")->extent.xmin, 110, 1e-3);
+  EXPECT_NEAR(oneup("N3")->header->placement->transform.m11, -1, 1e-5);
+}
+
+TEST_F(LayoutOneUps, ADragSelectsTheCopiesItReaches) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  auto nest = std::make_unique<znestrecord>();
+  std::memset(nest.get(), 0, sizeof(znestrecord));
+  nest->design = box;
+  nest->transform = identitytrans;
+  nest->transform.tx = 10;
+  nest->transform.ty = 10;
+  nest->box = zsize_tag{10, 990, 10, 690};
+  nest->extent = zsize_tag{10, 110, 10, 70};
+  nest->centre = zcoord_tag{60, 40};
+  nest->xstep = 100;
+  nest->xbackstep = -100;
+  nest->ystep = 60;
+  nest->ybackstep = -60;
+  nestpattern(&doc, nest.get(), 0);
+  float point[2] = {330, 200}, anchor[2] = {0, 0};
+  zitem* lines = idragnest(&doc, nest.get(), point, anchor);
+  int count = 0;
+  for (zitem* i = lines; i != nullptr; i = i->next) ++count;
+  idelitemlist_impl(&lines);
+  EXPECT_EQ(count, 8 * 4);
+  EXPECT_EQ(nest->dragcounts[0], 3);
+  EXPECT_EQ(nest->dragcounts[1], 3);
+  EXPECT_EQ(nest->dragcounts[2], 9);
+  EXPECT_EQ(anchor[0], 10);
+  EXPECT_EQ(anchor[1], 10);
+}
+
+TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
+  char tmpl[] = "/tmp/moveoverXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    zitemtree* s = addsection(file.rootsection, "S", 100);
+    zitemtree* u = addsection(s, "U", 100);
+    addsection(u, "U1", 100);
+    initenviron(&file, file.rootsection, &file.workenv);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, (dir + "/NEWDESDOC.QRD").c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  zsearchentry* saved = getsearchlist();
+  setsearchlist(nullptr);
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir) + "\\").c_str(), "", kSearchSkip, &list, false);
+  setsearchlist(list);
+  // Without the template on the list nothing moves.
+  additemnode(&doc, line(5000, 0, 0, 40, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(5100, 40, 0, 40, 30), doc.rootsection, nullptr);
+  const std::string target = dir + "/PART.QRD";
+  EXPECT_EQ(exec("MOVEOVER 50 51 ONEUP \"" + target + "\""), "      ");
+  zdoc_tag* part = igetdocdata1_impl(&doc, "PART.QRD");
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, part);
+  zitemtree* u1 = findsection(part, part->rootsection, "S:U:U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_NEAR(u1->extent.xmax, 40, 1e-3);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
+  EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
+  // The file made is never overwritten by a second move.
+  EXPECT_EQ(exec("MOVEOVER 50 ONEUP \"" + target + "\""), "UFAEXT");
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
