@@ -170,6 +170,9 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   const int type = item ? pick.item->type : 0;
   const bool arc = item && type == ITEM_LINE && pick.line.radius >= 0.0f;
   const CCoord picked(pick.point.x, pick.point.y);
+  haspicked_ = item;
+  pickedline_ = item ? pick.line : zgeomline{};
+  pickeddirection_ = item ? CCoord(pick.line.endx - pick.line.startx, pick.line.endy - pick.line.starty) : CCoord();
   clearpickresult(&pick);
   auto trim = [](std::string t) {
     while (!t.empty() && t.front() == ' ') t.erase(t.begin());

@@ -13,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/model/selitems.h"
 #include "iface/cmdlogs.h"
+#include "iface/draftaids.h"
 #include "iface/geometry.h"
 #include "iface/items.h"
 #include "iface/selectionqueries.h"
@@ -28,6 +29,15 @@
 namespace {
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// The core hands the automatic alignment lines it drops back to us; the
+// view repaints what they covered.
+void deleteautoalignments(CCadView* view) {
+  zitem* lines = iDeleteAutoHorizVert(view->GetZView());
+  if (lines == nullptr) return;
+  idelitemlist(&lines);
+  view->Invalidate(false);
+}
 
 void usage(const char* action, int x, int y) { Usage::Recorder::Instance().AddActionToCurrentItem(action, x, y); }
 
@@ -346,8 +356,37 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     const float unit = v != nullptr ? v->GetUnitScale() : 1.0f;
     MoveToPoint(CCoord(at.x / unit, at.y / unit));
     waitstart_ = false;
+  } else {
+    EndPickStep();
   }
   OnMouseMove(view, flags, x, y);
+}
+
+bool CDragTool::EndPickStep() {
+  const bool ended = EndPick();
+  if (CCadView* view = GetCadView()) deleteautoalignments(view);
+  return ended;
+}
+
+void CDragTool::RepeatLastMove() {
+  OnMouseMove(nullptr, mouseflags_, static_cast<int>(device_.x), static_cast<int>(device_.y));
+}
+
+void CDragTool::ClearPickRecord() {
+  haspicked_ = false;
+  pickedline_ = zgeomline{};
+  pickeddirection_ = CCoord();
+  pointfound_ = false;
+}
+
+bool CDragTool::OverUnderApplies() const {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetValue(22049) == 0.0f) return false;
+  static constexpr int kIds[] = {25506, 25516, 25526, 25528, 25529, 25530, 25534,
+                                 25536, 25538, 25539, 25550, 25602, 25604};
+  for (int id : kIds)
+    if (id == GetId()) return true;
+  return false;
 }
 
 void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {

@@ -9,6 +9,7 @@
 
 #include "app/toolmgr.h"
 #include "app/worldtypes.h"
+#include "core/geom/geomtypes.h"
 #include "platform/base/dc.h"
 
 class CGWnd;
@@ -104,7 +105,36 @@ class CDragTool : public CTool {
 
   // Picks at the world point through the core: the point text, the snap
   // kind and the status of what was found ("不能选择 ..." when nothing).
-  bool PickAt(CGWnd* window, CCoord world, std::string* status);
+  virtual bool PickAt(CGWnd* window, CCoord world, std::string* status);
+  // After a release picked a point (and the tool was not waiting for its
+  // start point): EndPick, then the core's automatic alignment items go.
+  virtual bool EndPickStep();
+  virtual bool EndPick() { return true; }
+  // The release was made with Ctrl alone.
+  virtual bool IsCtrlOnly() { return mouseflags_ == qb::kModControl; }
+  virtual bool IsSnapOn() { return (GetAppSnapFlags() & 0x100) != 0; }
+  // Whether the settings' over/under length is added to this tool's picks.
+  bool OverUnderApplies() const;
+  // The pick-mode word handed to the core, saved around a prompt's own
+  // geometry picks.
+  void SavePickMode() { savedpickmode_ = pickmode_; }
+  void RestorePickMode() { pickmode_ = savedpickmode_; }
+  void SetPickMode(int mode) { pickmode_ = mode; }
+  int GetPickMode() const { return pickmode_; }
+  // The item found by the last pick is forgotten.
+  void ClearPickRecord();
+  bool HasPickedItem() const { return haspicked_; }
+  // The placed line of the picked item and its direction vector.
+  const zgeomline& GetPickedGeometry() const { return pickedline_; }
+  CCoord GetPickedDirection() const { return pickeddirection_; }
+  bool IsShiftDown() const { return shift_; }
+  // Waiting for the start point: a release moves the cursor there.
+  bool IsWaitingForStart() const { return waitstart_; }
+  void SetWaitingForStart(bool on) { waitstart_ = on; }
+  // The last cursor move once more with its flags.
+  void RepeatLastMove();
+  uint32_t GetMouseFlags() const { return mouseflags_; }
+  void SetMouseFlags(uint32_t flags) { mouseflags_ = flags; }
   // Rewrites a pick of a free coordinate to the crossing of the view's
   // alignment guides; false when there are not both.
   bool AlignToGuides();
@@ -145,6 +175,10 @@ class CDragTool : public CTool {
   bool pointfound_ = false;
   bool waitstart_ = false;
   int pickmode_ = 0;
+  int savedpickmode_ = 0;
+  bool haspicked_ = false;
+  zgeomline pickedline_{};
+  CCoord pickeddirection_;
   bool markshown_ = false;
   CCoord hover_;
 };
