@@ -1,5 +1,9 @@
 #include "app/viewtools.h"
 
+#include <QFontMetrics>
+#include <QString>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +29,14 @@
 #include "platform/qt/window.h"
 #include "platform/qt/qtdc.h"
 #include "platform/base/codepage.h"
+#include "app/mainframe.h"
+#include "app/kmapp.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "platform/qt/commondialogs.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/planegeom.h"
+#include "ui/props/guipropsheet.h"
 
 namespace {
 
@@ -757,11 +769,14 @@ void CSelectTool::ResetGesture() {
   restoresnap_ = 0x2CFFE;
   pressed_ = false;
   presswindow_ = nullptr;
+  UpdateSelectionSummary();
 }
 
 void CSelectTool::Restart() {
   ResetGesture();
   CDragTool::Restart();
+  if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
+  controls_.Enable(true);
   CCadView* view = GetCadView();
   if (view != nullptr) {
     if (CKMView* k = view->GetView()) k->setfocus();
@@ -794,7 +809,29 @@ void CSelectTool::CheckCapture() {
 void CSelectTool::CancelGesture() {
   SetState(0);
   pressed_ = false;
+  UpdateSelectionSummary();
 }
+
+bool CSelectTool::Initialize() {
+  if (controls_.Exists()) return true;
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* area = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  // Without a status area the tool works without its summary label.
+  if (area == nullptr) return true;
+  if (!controls_.Create(area)) return false;
+  controls_.Enable(true);
+  return true;
+}
+
+void CSelectTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  if (show && view != nullptr && view->IsInputBlocked()) return;
+  controls_.Show(show);
+}
+
+void CSelectTool::UpdateSelectionSummary() { SetSummaryText(SelectionSummaryText(GetCadView())); }
 
 void CSelectTool::OptimiseLog() {
   if (!nudged_) return;
@@ -848,6 +885,16 @@ void CSelectTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
 void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   OptimiseLog();
   CheckCapture();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (state_ == 1 && k != nullptr && view == static_cast<CCadView*>(k)) {
+    CGWnd* w = WindowUnderPoint(k, &x, &y);
+    if (w != nullptr && w != static_cast<CGWnd*>(k)) {
+      // Over a close-up the window follows the cursor.
+      if (w != window_) SetWindow(w);
+      CDragTool::OnMouseMove(nullptr, flags, x, y);
+      return;
+    }
+  }
   CDragTool::OnMouseMove(view, flags, x, y);
 }
 
@@ -856,9 +903,17 @@ void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CheckCapture();
   CCadView* v = GetCadView();
   if (state_ == 1) {
-    CDragTool::OnMouseMove(view, flags, x, y);
+    CGWnd* w = windowof(view, window_);
+    CKMView* k = view != nullptr ? view->GetView() : nullptr;
+    if (k != nullptr && view == static_cast<CCadView*>(k)) w = WindowUnderPoint(k, &x, &y);
+    if (w != nullptr && w != static_cast<CGWnd*>(view)) {
+      if (w != window_) SetWindow(w);
+      CDragTool::OnMouseMove(nullptr, flags, x, y);
+    } else {
+      CDragTool::OnMouseMove(view, flags, x, y);
+    }
     EraseRubberBand();
-    SelectAt(x, y, windowof(view, window_), flags);
+    SelectAt(x, y, w, flags);
     if (v != nullptr && !v->GetViewSelection()->IsEmpty()) v->SetFrameText(res(22063), 1);
   } else if (!changed_) {
     SelectAt(x, y, windowof(view, window_), flags);
@@ -868,12 +923,34 @@ void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   pressed_ = false;
   ClassifySelection();
   SetAppSnapFlags(restoresnap_);
+  // The second release of a double click whose first click changed the
+  // selection opens its properties.
+  if (changed_ && doubleclicked_) {
+    if (CKMView* k = v != nullptr ? v->GetView() : nullptr) ShowSelectionPropertySheet(k);
+  }
   doubleclicked_ = false;
 }
 
-void CSelectTool::OnLButtonDbClk(CCadView*, uint32_t, int x, int y) {
+void CSelectTool::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonDbClk", x, y);
   doubleclicked_ = true;
+  if ((flags & qb::kModShift) == 0) return;
+  CCadView* v = view != nullptr ? view : GetCadView();
+  CGWnd* w = windowof(view, window_);
+  if (v == nullptr || w == nullptr || v->GetZDoc() == nullptr) return;
+  // A Shift double click on an item outside the selection opens nothing.
+  const CCoord at = worldof(w, x, y);
+  const int saved = GetAppSnapFlags();
+  SetAppSnapFlags(0x2CFFE);
+  zpickresult pick{};
+  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{at.x, at.y}, 0, 1, 0, 0, 1);
+  clearmsg();
+  SetAppSnapFlags(saved);
+  if (pick.item != nullptr && pick.item->type >= ITEM_LINE) {
+    const int number = static_cast<const zitemhdr*>(pick.item)->itemnum;
+    if (!iiteminselection(&pick.env, number, v->GetViewSelection()->Record()->refs)) changed_ = false;
+  }
+  clearpickresult(&pick);
 }
 
 bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
@@ -898,6 +975,7 @@ bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
   clearmsg();
   changed_ = r != 0;
   notice_ = changed_ || wasnonempty;
+  UpdateSelectionSummary();
   return changed_;
 }
 
@@ -967,6 +1045,164 @@ void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1 || window_ == nullptr) return;
   if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
   DrawRectangle(dc, window_->WorldToDevice(press_), device_);
+}
+
+// ---------------------------------------------------------------- controls and summary
+
+const uint32_t CSelectToolControls::kButtonIds[18] = {5340, 5341, 5342, 5343, 7002, 7004, 7003, 7009, 7010,
+                                                       7011, 7033, 7034, 7035, 7127, 7005, 7546, 7547, 7548};
+
+bool CSelectToolControls::Create(qb::desk::Window* parent) {
+  if (window_.exists()) return true;
+  if (parent == nullptr || !parent->exists()) return false;
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 200, 24};
+  p.parent = parent;
+  if (!window_.create(p)) return false;
+  const std::string caption = res(24049) + ":";
+  const int extent = window_.widget() != nullptr
+                         ? QFontMetrics(window_.widget()->font()).horizontalAdvance(QString::fromUtf8(caption.c_str()))
+                         : 0;
+  QWidget* label = qb::desk::makecontrol("STATIC", qb::kStyleChild, caption, window_.widget());
+  if (label == nullptr || !label_.attach(label, &window_, 4860)) return false;
+  label_.movewindow(5, 5, extent + 20, 16);
+  label_.modifystyle(0, 0x202);
+  int x = extent + 20;
+  int last = x;
+  for (int i = 0; i < 18; ++i) {
+    buttons_[i] = std::make_unique<qb::desk::Button>();
+    QWidget* b = qb::desk::makecontrol("BUTTON", qb::kStyleChild | qb::kButtonOwnerDraw, "", window_.widget());
+    if (b == nullptr || !buttons_[i]->attach(b, &window_, kButtonIds[i])) {
+      qb::desk::messagebox(&window_, "CBitmapButton failed", "OOPS", qb::kBoxOk);
+      return false;
+    }
+    buttons_[i]->movewindow(x, 2, 4, 4);
+    buttons_[i]->showwindow(qb::kShowHide);
+    last = x;
+    const uint32_t id = kButtonIds[i];
+    if (id == 7005) {
+      x = 5;
+    } else {
+      x += id == 5343 || id == 7004 || id == 7011 || id == 7034 || id == 7127 ? 60 : 30;
+    }
+  }
+  buttons_[13]->enablewindow(false);  // 7127
+  width_ = last + 34;
+  window_.movewindow(0, 0, width_, 24);
+  return true;
+}
+
+void CSelectToolControls::Enable(bool on) {
+  if (!window_.exists()) return;
+  if (label_.exists()) label_.enablewindow(on);
+  for (auto& b : buttons_) {
+    if (b == nullptr || !b->exists()) continue;
+    const uint32_t id = b->dlgctrlid();
+    if ((id >= 5340 && id <= 5343) || (id >= 7002 && id <= 7004) || (id >= 7009 && id <= 7011) ||
+        (id >= 7546 && id <= 7548))
+      b->enablewindow(on);
+  }
+}
+
+void CSelectToolControls::Show(bool show) {
+  if (window_.exists()) window_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CSelectToolControls::SetSummaryText(const std::string& text) {
+  summary_ = text;
+  if (!window_.exists()) return;
+  label_.settext(text);
+  // Across the status area, from its left edge to 20 pixels off its right.
+  if (qb::desk::Window* area = window_.parent()) {
+    const qb::winrect r = area->clientrect();
+    const int width = std::max(0, static_cast<int>(r.right - r.left) - 20);
+    const qb::winrect own = window_.clientrect();
+    window_.movewindow(0, 0, width, own.bottom - own.top > 0 ? own.bottom - own.top : 24);
+    label_.movewindow(0, 5, width, 16);
+  }
+  label_.showwindow(text.empty() ? qb::kShowHide : qb::kShowNormal);
+}
+
+namespace {
+
+std::string fillin(std::string pattern, const std::vector<std::string>& values) {
+  size_t from = 0;
+  for (const std::string& v : values) {
+    const size_t at = pattern.find("%s", from);
+    if (at == std::string::npos) break;
+    pattern.replace(at, 2, v);
+    from = at + v.size();
+  }
+  return pattern;
+}
+
+std::string lengthshown(float value) {
+  const std::string t = FormatLengthForUnits(value, -1);
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  return t.empty() ? FormatDecimal(value) : t.substr(i);
+}
+
+}  // namespace
+
+std::string SelectionSummaryText(CCadView* view) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
+  CViewSelection* selection = view->GetViewSelection();
+  if (selection == nullptr || selection->IsEmpty()) return std::string();
+  zitem* items = nullptr;
+  igetselitems(view->GetZDoc(), view->GetZView(), selection->Record(), &items);
+  clearmsg();
+  std::string text;
+  if (items != nullptr && items->next == nullptr && items->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(items)->geom;
+    const float u = view->GetUnitScale();
+    if (g.radius != -1.0f) {
+      text = fillin(res(134), {lengthshown(g.length / u), lengthshown(g.radius / u)});
+    } else {
+      int places = 2;
+      if (CKMApp* app = GetKMApp()) {
+        unitsandformats units;
+        app->TransferUnitsFormat(&units, 1);
+        places = std::fabs(units.factor - 1.0f) < 0.005f ? units.metric.places : units.inch.places;
+      }
+      const float degrees = VectorAngle(CCoord(g.startx, g.starty), CCoord(g.endx, g.endy)) / 0.01745329f;
+      text = fillin(res(133), {lengthshown(g.length / u), FormatValue(degrees, 'D', places),
+                               lengthshown((g.endx - g.startx) / u), lengthshown((g.endy - g.starty) / u)});
+    }
+  }
+  idelitemlist(&items);
+  return text;
+}
+
+CGWnd* WindowUnderPoint(CKMView* view, int* x, int* y) {
+  if (view == nullptr) return nullptr;
+  const qb::winrect client = view->clientrect();
+  if (*x >= client.left && *x < client.right && *y >= client.top && *y < client.bottom) {
+    // Over the view: a close-up lying above it still takes the point.
+    const qb::winpoint screen = view->clienttoscreen(qb::winpoint{*x, *y});
+    for (CZoomWnd* w : view->GetCloseUps()) {
+      if (w == nullptr || !w->exists() || !w->isvisible()) continue;
+      const qb::winpoint p = w->screentoclient(screen);
+      const qb::winrect r = w->clientrect();
+      if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+        *x = p.x, *y = p.y;
+        return w;
+      }
+    }
+    return view;
+  }
+  const qb::winpoint screen = view->clienttoscreen(qb::winpoint{*x, *y});
+  for (CZoomWnd* w : view->GetCloseUps()) {
+    if (w == nullptr || !w->exists()) continue;
+    const qb::winpoint p = w->screentoclient(screen);
+    const qb::winrect r = w->clientrect();
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+      *x = p.x, *y = p.y;
+      return w;
+    }
+  }
+  return view;
 }
 
 // ---------------------------------------------------------------- the factory

@@ -11,8 +11,15 @@
 #include "app/worldtypes.h"
 #include "core/geom/geomtypes.h"
 #include "platform/base/dc.h"
+#include "platform/qt/controls.h"
 
 class CGWnd;
+class CKMView;
+
+// The window under a point of the view's client area: the view itself, or
+// the close-up window over that point (the point then converted into the
+// close-up's client area). Null without a view.
+CGWnd* WindowUnderPoint(CKMView* view, int* x, int* y);
 
 // The tool of a command id these classes make; null for other ids.
 std::unique_ptr<CTool> CreateViewTool(int id);
@@ -270,6 +277,37 @@ class CMakeZoomWindow : public CTool {
   bool done_ = false;
 };
 
+// The select tools' window in the frame's status area: a label with the
+// summary of a single selected line or arc, and the mode buttons, which
+// are made but never shown.
+class CSelectToolControls {
+ public:
+  bool Create(qb::desk::Window* parent);
+  bool Exists() const { return window_.exists(); }
+  void Enable(bool on);
+  void Show(bool show);
+  bool IsVisible() const { return window_.exists() && window_.isvisible(); }
+  // The label shows the text (hidden when empty) across the status area.
+  void SetSummaryText(const std::string& text);
+  const std::string& SummaryText() const { return summary_; }
+  qb::desk::Window& Window() { return window_; }
+  qb::desk::Static& Label() { return label_; }
+  int Width() const { return width_; }
+  // The ids of the mode buttons in the order they are laid out.
+  static const uint32_t kButtonIds[18];
+
+ private:
+  qb::desk::Window window_;
+  qb::desk::Static label_;
+  std::unique_ptr<qb::desk::Button> buttons_[18];
+  std::string summary_;
+  int width_ = 0;
+};
+
+// The summary of one selected item: "长度： ..." of a line or arc, empty
+// for anything else. Lengths in the view's units.
+std::string SelectionSummaryText(CCadView* view);
+
 // Selects by a click or a dragged window (Shift or Ctrl add), moves the
 // selection by one pixel per arrow key. The construction-line variant
 // (25601) selects construction lines only.
@@ -296,8 +334,16 @@ class CSelectTool : public CDragTool {
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void OnTimer(uintptr_t id) override;
   void ShowStatusPrompt() override;
+  void ShowPrompts(bool show) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return true; }
+  bool Initialize() override;
+  void AfterUndo() override { UpdateSelectionSummary(); }
+  void AfterRedo() override { UpdateSelectionSummary(); }
+  void OnFrameResized() override { UpdateSelectionSummary(); }
+  void UpdateSelectionSummary();
+  void SetSummaryText(const std::string& text) { controls_.SetSummaryText(text); }
+  CSelectToolControls& Controls() { return controls_; }
 
   bool SelectAt(int x, int y, CGWnd* window, uint32_t flags);
   void SetState(int state);
@@ -324,6 +370,7 @@ class CSelectTool : public CDragTool {
   bool nudged_ = false;
   int dimsparallel_ = 0;
   bool notice_ = false;
+  CSelectToolControls controls_;
 };
 
 class CConSelectTool : public CSelectTool {

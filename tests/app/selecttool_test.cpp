@@ -1,0 +1,142 @@
+// The select tool's summary of a single selected line, its double click
+// that opens the selection's properties, and the close-up lookup of a
+// window selection.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/closeups.h"
+#include "app/companions.h"
+#include "app/desview.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/stage.h"
+#include "app/viewtools.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+class SelectTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    CKMDoc* doc = app_->NewDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc->views()[0]);
+    ASSERT_NE(view_, nullptr);
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0", "con from (50,0) at 90 type 34"}) {
+      int failed = -1;
+      view_->RunCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    view_->SetWindowSize(800, 600);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  }
+  void TearDown() override {
+    app_->ExitInstance();
+    app_.reset();
+    resetcorestart();
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    qb::desk::setmessageboxhook(nullptr);
+    clearmsg();
+  }
+  static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
+  void click(int x, int y, uint32_t mods = 0) {
+    view_->sendmessage(qb::kMsgMouseMove, mods, at(x, y));
+    view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | mods, at(x, y));
+    view_->sendmessage(qb::kMsgLButtonUp, mods, at(x, y));
+  }
+  CSelectTool* tool() { return dynamic_cast<CSelectTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+  std::unique_ptr<CKMApp> app_;
+  CKMView* view_ = nullptr;
+};
+
+TEST_F(SelectTool, OneSelectedLineIsSummedUpAndAnythingElseIsNot) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_EQ(tool()->Controls().SummaryText(), "");
+  // The construction line at x 50 lies under the middle of the window.
+  const CCoord c = view_->WorldToDevice(CCoord(50.0f, 25.0f));
+  click(static_cast<int>(c.x), static_cast<int>(c.y));
+  const std::string summary = tool()->Controls().SummaryText();
+  // A construction line is not a line or arc: no summary.
+  EXPECT_EQ(summary, "");
+  // One side of the rectangle through the view's own selection.
+  view_->GetViewSelection()->Clear(false);
+  view_->GetViewSelection()->SetKind(1);
+  uint8_t kinds[kKindFlags];
+  BuildKindFilter(kinds, 0);
+  view_->GetViewSelection()->SelectAtPoint(20.0f, 0.0f, 1.0f, 0, 0, kinds, 0, false);
+  tool()->UpdateSelectionSummary();
+  const std::string line = tool()->Controls().SummaryText();
+  EXPECT_EQ(line.rfind("长度： ", 0), 0u) << line;
+  EXPECT_NE(line.find("100"), std::string::npos) << line;
+  EXPECT_NE(line.find("角度： 0.00"), std::string::npos) << line;
+  // Two lines: nothing.
+  view_->GetViewSelection()->SelectAtPoint(100.0f, 25.0f, 1.0f, 0, 0, kinds, 0, false);
+  tool()->UpdateSelectionSummary();
+  EXPECT_EQ(tool()->Controls().SummaryText(), "");
+}
+
+TEST_F(SelectTool, ADoubleClickThatChangedTheSelectionOpensItsProperties) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  const CCoord c = view_->WorldToDevice(CCoord(50.0f, 25.0f));
+  const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+  clearmsg();
+  // Press, release, double click, release: the first click selected.
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(x, y));
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(x, y));
+  // The property sheet was asked for (it waits for its pages).
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  // Clicking the same item again changes nothing: no sheet.
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | qb::kModShift, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, qb::kModShift, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft | qb::kModShift, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, qb::kModShift, at(x, y));
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
+}
+
+TEST_F(SelectTool, APointOverACloseUpGoesToTheCloseUp) {
+  CZoomWnd* w = CZoomWnd::Create(view_, 600, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  w->showwindow(qb::kShowNormal);
+  qb::desk::pumpmessages();
+  // A view point covered by the close-up's client area.
+  const qb::winrect r = w->clientrect();
+  const qb::winpoint inside = view_->screentoclient(w->clienttoscreen(qb::winpoint{r.right / 2, r.bottom / 2}));
+  int x = inside.x, y = inside.y;
+  EXPECT_EQ(WindowUnderPoint(view_, &x, &y), static_cast<CGWnd*>(w));
+  EXPECT_EQ(x, r.right / 2);
+  EXPECT_EQ(y, r.bottom / 2);
+  // Far from it: the view, the point unchanged.
+  x = 5, y = 590;
+  const qb::winpoint far = w->screentoclient(view_->clienttoscreen(qb::winpoint{5, 590}));
+  if (far.x < 0 || far.y < 0 || far.x >= r.right || far.y >= r.bottom) {
+    EXPECT_EQ(WindowUnderPoint(view_, &x, &y), static_cast<CGWnd*>(view_));
+    EXPECT_EQ(x, 5);
+  }
+  EXPECT_EQ(WindowUnderPoint(nullptr, &x, &y), nullptr);
+  view_->CloseAllCloseUps();
+}
+
+}  // namespace
