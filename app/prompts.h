@@ -548,6 +548,11 @@ class CDragPromptTool : public CDragTool {
   bool IsSnapOn() override;
   bool EndPick() override;
   void OpenKeypad();
+  // A horizontal (vertical) offset prompt takes the guide's ordinate when
+  // the core has that alignment; false when the prompt already holds an
+  // expression, for a point snap (kinds 5, 6) or a refused guide.
+  bool AlignPromptHorizontal(CPrompt* prompt, CPrompt* other, int kind, const std::string& text);
+  bool AlignPromptVertical(CPrompt* prompt, CPrompt* other, int kind, const std::string& text);
   // The marker word of the picks (bit 0: the cursor point is free).
   int MarkerWord() const { return markerword_; }
 

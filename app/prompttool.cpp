@@ -3,7 +3,13 @@
 // the pick cycle, where a pick is offered to the current prompt before the
 // tool tries to finish its action.
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include "core/model/view.h"
+#include "platform/base/codepage.h"
 
 #include "app/cadview.h"
 #include "app/gwnd.h"
@@ -247,7 +253,56 @@ bool CDragPromptTool::EndPickStep() {
   return true;
 }
 
-bool CDragPromptTool::EndPick() { return true; }
+bool CDragPromptTool::EndPick() {
+  CPrompt* p = current_;
+  if (p != nullptr && p->IsAxisPrompt()) {
+    const std::string base = GetBasePointText();
+    if (AlignPromptHorizontal(p, nullptr, snapkind_, base) || AlignPromptVertical(p, nullptr, snapkind_, base)) {
+      snapkind_ = 6;
+      snappoint_ = world_;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+bool alignprompt(CDragPromptTool* tool, CPrompt* prompt, CPrompt* other, int kind, const std::string& text,
+                 bool vertical, int refused) {
+  if (prompt == nullptr || prompt->HasExpression() || kind == 5 || kind == 6) return false;
+  if ((tool->GetAlignFlags() & refused) != 0) return false;
+  CCadView* view = tool->GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr) return false;
+  float value = 0.0f;
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  const bool found = vertical ? igetVertAlign(view->GetZView(), &value, aid.get(), expression.data())
+                              : igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data());
+  if (!found) return false;
+  if (other != nullptr && other->HasExpression()) {
+    const float a = other->Value();
+    if (std::fabs(vertical ? std::sin(a) : std::cos(a)) < 0.005f) return false;
+  }
+  if (other == nullptr || !other->HasExpression()) prompt->SetAxisFlag(2);
+  const std::string guide = qb::toutf8(expression.data());
+  if (text.empty()) {
+    prompt->SetExpression(guide);
+  } else {
+    std::string status;
+    prompt->BuildPickExpression(text, guide, &status);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CDragPromptTool::AlignPromptHorizontal(CPrompt* prompt, CPrompt* other, int kind, const std::string& text) {
+  return alignprompt(this, prompt, other, kind, text, false, 0x200);
+}
+
+bool CDragPromptTool::AlignPromptVertical(CPrompt* prompt, CPrompt* other, int kind, const std::string& text) {
+  return alignprompt(this, prompt, other, kind, text, true, 0x400);
+}
 
 bool CDragPromptTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   bool usable = true;

@@ -326,6 +326,11 @@ void CDragTool::DrawAll() {
     DrawSnapMark(&dc.dc(), window_->WorldToDevice(hover_), 4, false);
     RestoreBlackPen(&dc.dc());
   }
+  for (const mark& m : marks_) {
+    SelectRubberBandPen(&dc.dc(), 0, m.colour);
+    DrawSnapMark(&dc.dc(), window_->WorldToDevice(m.point), 2, true);
+    RestoreBlackPen(&dc.dc());
+  }
   if (HasRubberBand()) DrawRubberBand(&dc.dc());
   RestoreBlackPen(&dc.dc());
 }
@@ -416,17 +421,26 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   ShowStatusPrompt();
   markshown_ = false;
+  marks_.clear();
+  alignflags_ = 0;
   CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
   // With hover snapping on, a point of an item under the cursor is marked
   // and becomes the cursor point (not while Shift is held).
-  if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView()) && HoverSnap() &&
-      !shift_) {
-    world_ = hover_;
+  if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView())) {
+    const bool snapped = HoverSnap();
+    CCoord aligned = world_;
+    std::string text;
+    if (snapped && !shift_) {
+      world_ = hover_;
+    } else if (!snapped && IsSnapOn() && AlignFreePoint(&aligned, &text)) {
+      // A free cursor point follows the guide it lies on.
+      world_ = aligned;
+    }
     device_ = window_->WorldToDevice(world_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
     user_ = CCoord(world_.x / unit, world_.y / unit);
   }
-  if (window_ != nullptr && (HasRubberBand() || markshown_)) {
+  if (window_ != nullptr && (HasRubberBand() || markshown_ || !marks_.empty())) {
     DrawAll();
     drawn_ = true;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/toolmgr.h"
 #include "app/worldtypes.h"
@@ -15,6 +16,7 @@
 
 class CGWnd;
 class CKMView;
+struct zitem;
 
 // The window under a point of the view's client area: the view itself, or
 // the close-up window over that point (the point then converted into the
@@ -116,10 +118,33 @@ class CDragTool : public CTool {
   // After a release picked a point (and the tool was not waiting for its
   // start point): EndPick, then the core's automatic alignment items go.
   virtual bool EndPickStep();
-  virtual bool EndPick() { return true; }
+  // After the pick: false when the cursor moved since its marks were
+  // made; a free coordinate is aligned with a guide when one applies.
+  virtual bool EndPick();
   // The release was made with Ctrl alone.
   virtual bool IsCtrlOnly() { return mouseflags_ == qb::kModControl; }
-  virtual bool IsSnapOn() { return (GetAppSnapFlags() & 0x100) != 0; }
+  // Snapping on and a free cursor point (marker bit 0).
+  virtual bool IsSnapOn();
+  // Alignment with the guides: not with Shift held, not while the
+  // over/under length applies, else when both alignment switches are on.
+  bool IsAlignmentEnabled() const;
+  // The alignment options handed to the core before a pick or a mark.
+  void SetAlignOptions();
+  void SetAlignMode(int mode) { alignmode_ = mode; }
+  // A free point aligned with one guide (x first): the point moved and
+  // its text "CooRD(...)"; false when neither guide applies.
+  bool AlignFreePoint(CCoord* point, std::string* text);
+  // The alignment snap of a drawn direction from the anchor to the
+  // cursor (window pixels): true when the pick now holds the aligned
+  // point; the alignment words say which guide to show otherwise.
+  bool SnapToGuides(CCoord device, CCoord anchor, bool withitem);
+  int GetAlignFlags() const { return alignflags_; }
+  // The marks shown for the hovered item: end, mid and centre points.
+  struct mark {
+    CCoord point;
+    qb::colorref colour;
+  };
+  const std::vector<mark>& HoverMarks() const { return marks_; }
   // Whether the settings' over/under length is added to this tool's picks.
   bool OverUnderApplies() const;
   // The pick-mode word handed to the core, saved around a prompt's own
@@ -148,6 +173,10 @@ class CDragTool : public CTool {
   // The hover pick of a move: whether a point of an item lies under the
   // cursor (it is then marked and taken as the cursor point).
   bool HoverSnap();
+  // The marks of the hovered item (ends and mid point) and the centre
+  // points the core lists near the cursor.
+  void AddItemMarks(const zitem* item, const zgeomline& line);
+  void AddCentreMarks(const zitem* item);
   bool IsSnapMarkShown() const { return markshown_; }
   CCoord HoverPoint() const { return hover_; }
   // The scalar rounded to the snap angle, or to a right angle with Shift.
@@ -184,10 +213,16 @@ class CDragTool : public CTool {
   int pickmode_ = 0;
   int savedpickmode_ = 0;
   bool haspicked_ = false;
+  int pickedtype_ = 0;
   zgeomline pickedline_{};
   CCoord pickeddirection_;
   bool markshown_ = false;
   CCoord hover_;
+  CCoord markpoint_;
+  bool markpointset_ = false;
+  int alignflags_ = 0;
+  int alignmode_ = 0;
+  std::vector<mark> marks_;
 };
 
 // Zooms to a rectangle dragged from corner to corner; a click zooms in by

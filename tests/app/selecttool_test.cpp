@@ -3,6 +3,8 @@
 // window selection.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +18,13 @@
 #include "app/viewtools.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "core/model/view.h"
+#include "iface/draftaids.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "iface/items.h"
 
 namespace {
 
@@ -137,6 +142,85 @@ TEST_F(SelectTool, APointOverACloseUpGoesToTheCloseUp) {
   }
   EXPECT_EQ(WindowUnderPoint(nullptr, &x, &y), nullptr);
   view_->CloseAllCloseUps();
+}
+
+
+// A picking tool that lets the test see its marks and pick record.
+struct snaptool : CDragTool {
+  snaptool() : CDragTool(25541, 0) {}
+  bool HasRubberBand() override { return true; }
+  using CDragTool::pointtext_;
+  using CDragTool::snapkind_;
+  using CDragTool::world_;
+};
+
+TEST_F(SelectTool, FreePointsAlignWithTheGuidesAndItemPointsDoNot) {
+  snaptool tool;
+  tool.Start(view_);
+  CCoord p(12.0f, 7.0f);
+  std::string text;
+  // No guides: nothing to align with.
+  EXPECT_FALSE(tool.AlignFreePoint(&p, &text));
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,2))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  ASSERT_TRUE(tool.AlignFreePoint(&p, &text));
+  EXPECT_EQ(p.x, 30.0f);
+  EXPECT_EQ(p.y, 7.0f);
+  EXPECT_EQ(text, "CooRD((XORD(CONX(END((:,2)))),7.000*#m))");
+  // With both guides on, a free coordinate pick is rewritten to their
+  // crossing; a point of an item never is.
+  app_->SetAutoHorizVert(1);
+  std::string status;
+  EXPECT_TRUE(tool.PickAt(view_, CCoord(80.0f, 20.0f), &status)) << status;
+  EXPECT_EQ(tool.PointText(), "(XORD(CONX(END((:,2)))),YORD(CONY(END((:,2)))))");
+  EXPECT_EQ(tool.GetSnapKind(), 6);
+  EXPECT_TRUE(tool.IsAlignmentEnabled());
+  EXPECT_TRUE(tool.PickAt(view_, CCoord(100.0f, 50.0f), &status));
+  EXPECT_EQ(tool.PointText().find("XORD"), std::string::npos) << tool.PointText();
+  app_->SetAutoHorizVert(0);
+  EXPECT_FALSE(tool.IsAlignmentEnabled());
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  EXPECT_NE(lines, nullptr);
+  idelitemlist(&lines);
+  tool.Stop();
+}
+
+TEST_F(SelectTool, AHoveredLineShowsItsEndAndMidMarks) {
+  snaptool tool;
+  tool.Start(view_);
+  SetAppSnapFlags(0x700);
+  const uint32_t flags = app_->GetDrawingFlags();
+  app_->SetDrawingFlags(0x4 | 0x8);
+  // A quarter along the bottom side: the line, not one of its points.
+  const CCoord at = view_->WorldToDevice(CCoord(25.0f, 0.0f));
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  const auto& marks = tool.HoverMarks();
+  auto has = [&](float x, float y) {
+    for (const auto& m : marks)
+      if (std::fabs(m.point.x - x) < 0.01f && std::fabs(m.point.y - y) < 0.01f) return true;
+    return false;
+  };
+  if (!tool.IsSnapMarkShown()) {
+    EXPECT_TRUE(has(0, 0));
+    EXPECT_TRUE(has(100, 0));
+    EXPECT_TRUE(has(50, 0));
+  }
+  // Drawn and erased with the pen that inverts: the picture comes back.
+  tool.EraseRubberBand();
+  const QImage before = view_->picture().copy();
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  EXPECT_TRUE(tool.IsDrawn());
+  tool.EraseRubberBand();
+  EXPECT_TRUE(view_->picture() == before);
+  // Without the marker bits nothing but the point marks.
+  app_->SetDrawingFlags(0);
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  for (const auto& m : tool.HoverMarks()) EXPECT_EQ(m.colour, kCentreMarkColour);
+  app_->SetDrawingFlags(flags);
+  tool.Stop();
 }
 
 }  // namespace
