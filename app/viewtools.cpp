@@ -522,8 +522,26 @@ void CZoomRect::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   capture(GetCadView());
 }
 
+// A move of a gesture captured by the view: over a close-up window it is
+// that window's move, in its own pixels. Answers the window moved in.
+CGWnd* CDragTool::MoveThroughCloseUps(CCadView* view, uint32_t flags, int* x, int* y) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CGWnd* w = k != nullptr && view == static_cast<CCadView*>(k) ? WindowUnderPoint(k, x, y) : nullptr;
+  if (w != nullptr && w != static_cast<CGWnd*>(k)) {
+    if (w != window_) SetWindow(w);
+    CDragTool::OnMouseMove(nullptr, flags, *x, *y);
+    return w;
+  }
+  CDragTool::OnMouseMove(view, flags, *x, *y);
+  return windowof(view, window_);
+}
+
 void CZoomRect::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   CheckCapture();
+  if (state_ == 1) {
+    MoveThroughCloseUps(view, flags, &x, &y);
+    return;
+  }
   CDragTool::OnMouseMove(view, flags, x, y);
 }
 
@@ -531,9 +549,9 @@ void CZoomRect::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonUp", x, y);
   CheckCapture();
   if (state_ != 1) return;
-  CDragTool::OnMouseMove(view, flags, x, y);
+  CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);
   EraseRubberBand();
-  Zoom(x, y, windowof(view, window_), flags);
+  Zoom(x, y, w, flags);
   SetState(2);
 }
 
@@ -899,15 +917,10 @@ void CSelectTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
 void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   OptimiseLog();
   CheckCapture();
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  if (state_ == 1 && k != nullptr && view == static_cast<CCadView*>(k)) {
-    CGWnd* w = WindowUnderPoint(k, &x, &y);
-    if (w != nullptr && w != static_cast<CGWnd*>(k)) {
-      // Over a close-up the window follows the cursor.
-      if (w != window_) SetWindow(w);
-      CDragTool::OnMouseMove(nullptr, flags, x, y);
-      return;
-    }
+  // Over a close-up the window follows the cursor.
+  if (state_ == 1) {
+    MoveThroughCloseUps(view, flags, &x, &y);
+    return;
   }
   CDragTool::OnMouseMove(view, flags, x, y);
 }
@@ -917,15 +930,7 @@ void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CheckCapture();
   CCadView* v = GetCadView();
   if (state_ == 1) {
-    CGWnd* w = windowof(view, window_);
-    CKMView* k = view != nullptr ? view->GetView() : nullptr;
-    if (k != nullptr && view == static_cast<CCadView*>(k)) w = WindowUnderPoint(k, &x, &y);
-    if (w != nullptr && w != static_cast<CGWnd*>(view)) {
-      if (w != window_) SetWindow(w);
-      CDragTool::OnMouseMove(nullptr, flags, x, y);
-    } else {
-      CDragTool::OnMouseMove(view, flags, x, y);
-    }
+    CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);
     EraseRubberBand();
     SelectAt(x, y, w, flags);
     if (v != nullptr && !v->GetViewSelection()->IsEmpty()) v->SetFrameText(res(22063), 1);

@@ -165,6 +165,9 @@ class CDragTool : public CTool {
   void SetWaitingForStart(bool on) { waitstart_ = on; }
   // The last cursor move once more with its flags.
   void RepeatLastMove();
+  // The move of a gesture the view captured, handed to the close-up
+  // window under the point (the point converted); the window moved in.
+  CGWnd* MoveThroughCloseUps(CCadView* view, uint32_t flags, int* x, int* y);
   uint32_t GetMouseFlags() const { return mouseflags_; }
   void SetMouseFlags(uint32_t flags) { mouseflags_ = flags; }
   // Rewrites a pick of a free coordinate to the crossing of the view's
