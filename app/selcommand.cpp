@@ -1,5 +1,8 @@
 #include "app/selcommand.h"
 
+#include "core/cmds/pastedistribution.h"
+#include "iface/designpreviews.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -426,7 +429,6 @@ std::string CSelCommand::GetSelKindText(int kind, int filter, int* overflow, boo
 int CSelCommand::Collect(CViewSelection* source, int sectionmode, int unused, int kind, bool showmessage,
                          bool distribute) {
   (void)unused;
-  (void)distribute;
   if (blocks_[0] == nullptr) {
     blocks_[0] = std::make_unique<char[]>(kSelBlockSize);
     std::memset(blocks_[0].get(), 0, kSelBlockSize);
@@ -440,7 +442,16 @@ int CSelCommand::Collect(CViewSelection* source, int sectionmode, int unused, in
   const int mode = source->Kind();
   sel_.SetKind(mode);
   zselection copy{mode, nullptr};
-  icopyselitemlst(&copy.refs, source->Record()->refs, 0, 0);
+  const zselitemref* from = source->Record()->refs;
+  // Spread over the layers first: the items of the layers' cut-and-crease
+  // parts stay out of the list.
+  zseldistribution spread{};
+  if (distribute) {
+    iDistributeSelection(nullptr, 0, 0, from, &spread);
+    if (spread.sameplace != nullptr) from = spread.sameplace;
+  }
+  icopyselitemlst(&copy.refs, from, 0, 0);
+  if (distribute) freeseldistribution(&spread);
   if ((sectionmode > 0 && mode != kLayoutSelectionKind && mode < kItemSelectionKinds) || mode > 56) {
     isortselsecs(doc, &copy);
     zselitemref* merged = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/closeups.h"
+#include "app/selcommand.h"
 #include "app/companions.h"
 #include "app/desview.h"
 #include "app/kmapp.h"
@@ -221,6 +222,31 @@ TEST_F(SelectTool, AHoveredLineShowsItsEndAndMidMarks) {
   for (const auto& m : tool.HoverMarks()) EXPECT_EQ(m.colour, kCentreMarkColour);
   app_->SetDrawingFlags(flags);
   tool.Stop();
+}
+
+TEST_F(SelectTool, ADistributedCollectionLeavesTheCutAndCreasePartOut) {
+  for (const char* line : {"sec s", "sec u", "sec c", "FROM 10,10 TO 20,10", "old :"}) {
+    int failed = -1;
+    view_->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view_->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:S:U:C,1) (:,1)", nullptr);
+  std::string text;
+  selection->GetText(&text);
+  ASSERT_NE(text.find("C,1"), std::string::npos) << text;
+  auto chunks = [&](bool distribute) {
+    CSelCommand cmd(view_);
+    EXPECT_EQ(cmd.Collect(selection, 0, 0, 0, false, distribute), 0);
+    std::string all, chunk;
+    while (cmd.NextChunk(chunk)) all += chunk + " ";
+    return all;
+  };
+  EXPECT_NE(chunks(false).find("C,1"), std::string::npos);
+  const std::string spread = chunks(true);
+  EXPECT_EQ(spread.find("C,1"), std::string::npos) << spread;
+  EXPECT_NE(spread.find("(:,1)"), std::string::npos) << spread;
 }
 
 }  // namespace
