@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/closeups.h"
+#include "app/mainframe.h"
+#include "ui/props/layerclasses.h"
 #include "app/selcommand.h"
 #include "app/companions.h"
 #include "app/desview.h"
@@ -247,6 +249,70 @@ TEST_F(SelectTool, ADistributedCollectionLeavesTheCutAndCreasePartOut) {
   const std::string spread = chunks(true);
   EXPECT_EQ(spread.find("C,1"), std::string::npos) << spread;
   EXPECT_NE(spread.find("(:,1)"), std::string::npos) << spread;
+}
+
+TEST_F(SelectTool, SelectingNamesTheToolAndTheBarFollowsTheToolResumed) {
+  view_->SetShowToolIds(true);
+  ASSERT_TRUE(view_->SelectTool(25601));
+  EXPECT_EQ(view_->ToolIdText().rfind("工具ID 25601 : ", 0), 0u) << view_->ToolIdText();
+  EXPECT_EQ(view_->ToolIdText().back(), '\n');
+  // A tool of one action ends above the select tool: the bar shows the
+  // select tool again.
+  struct onestep : CTool {
+    onestep() : CTool(300, 2) {}
+    bool IsFinished() override { return true; }
+  };
+  struct manager : CDesToolMgr {
+    using CDesToolMgr::CDesToolMgr;
+    std::unique_ptr<CTool> CreateTool(int id) override {
+      if (id == 300) return std::make_unique<onestep>();
+      return CDesToolMgr::CreateTool(id);
+    }
+  };
+  view_->SetToolMgr(std::make_unique<manager>(view_));
+  ASSERT_TRUE(view_->SelectTool(25601));
+  ASSERT_TRUE(view_->SelectTool(300));
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(610, 450));
+  EXPECT_EQ(view_->GetCurrentToolId(), 25601);
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ToolInBar(), 25601);
+}
+
+TEST_F(SelectTool, ALineToolOnALayerThatRefusesTheLineTypeAsksFirst) {
+  // The selection tools never ask.
+  ASSERT_TRUE(view_->SelectTool(25601, true));
+  int32_t linetype = 0, pointage = 0;
+  app_->TransferLineTypeAndPointage(&linetype, &pointage, 1);
+  int accepts[kLayerClassCount] = {};
+  GetLayerClassesForLineType(linetype, accepts, 0);
+  ASSERT_NE(accepts[0], 0);
+  // The design layer takes the current line type: the tool comes.
+  clearmsg();
+  view_->SelectTool(25528, true);
+  EXPECT_EQ(view_->GetCurrentToolId(), 25528);
+  // A line type only counter plates take: the warning is asked (its
+  // dialog is not there yet, which keeps the tool away).
+  int other = -1;
+  for (int t : {103, 104, 105, 110, 120, 130, 140, 150, 200, 250}) {
+    int a[kLayerClassCount] = {};
+    GetLayerClassesForLineType(t, a, 0);
+    if (a[0] == 0) {
+      other = t;
+      break;
+    }
+  }
+  ASSERT_NE(other, -1);
+  int32_t t = other, p = 0;
+  app_->TransferLineTypeAndPointage(&t, &p, 0);
+  ASSERT_TRUE(view_->SelectTool(25601));
+  clearmsg();
+  EXPECT_FALSE(view_->SelectTool(25529, true));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(view_->GetCurrentToolId(), 25601);
+  clearmsg();
+  EXPECT_TRUE(view_->SelectTool(25529, false));
+  app_->TransferLineTypeAndPointage(&linetype, &pointage, 0);
 }
 
 }  // namespace
