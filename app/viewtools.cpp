@@ -18,6 +18,8 @@
 #include "core/model/selitems.h"
 #include "iface/cmdlogs.h"
 #include "iface/draftaids.h"
+#include "iface/display3d.h"
+#include "iface/state3d.h"
 #include "iface/geometry.h"
 #include "iface/items.h"
 #include "iface/selectionqueries.h"
@@ -89,6 +91,37 @@ void invalidateall(CCadView* view) {
   v->invalidate(true);
   for (CZoomWnd* w : v->GetCloseUps())
     if (w != nullptr && w->exists()) w->invalidate(true);
+}
+
+bool in3d(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  return k != nullptr && k->Is3DView();
+}
+
+void redrawnow(CGWnd* w) {
+  qb::desk::Window* d = w != nullptr ? w->GetWindow() : nullptr;
+  if (d == nullptr) return;
+  d->invalidate(true);
+  d->updatewindow();
+}
+
+// The core's rectangle of a 3D view taken off, its window redrawn.
+void resetrectangledrag(CCadView* view, CGWnd* w) {
+  if (view == nullptr) return;
+  iSetRectangleDrag(view->GetZDoc(), nullptr, 0, 0, 0, 0, 0);
+  clearmsg();
+  redrawnow(w);
+}
+
+// The rectangle of two pixel corners: drawn by the core in a 3D view
+// unless it shows the flat design (background mode 2); false then.
+bool corerectangle(CCadView* view, CGWnd* w, CCoord a, CCoord b) {
+  if (!in3d(view) || iGetBackGrdMode(view->GetZDoc()) == 2) return false;
+  iSetRectangleDrag(view->GetZDoc(), nullptr, 1, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+                    static_cast<int>(b.y));
+  clearmsg();
+  redrawnow(w);
+  return true;
 }
 
 // A number as the nudge commands write it: four decimals, no blanks.
@@ -476,7 +509,10 @@ void CDragTool::MoveToPoint(CCoord point) {
 // ---------------------------------------------------------------- zoom rectangle
 
 void CZoomRect::Stop() {
-  EraseRubberBand();
+  if (in3d(GetCadView()))
+    resetrectangledrag(GetCadView(), window_ != nullptr ? window_ : GetCadView());
+  else
+    EraseRubberBand();
   SetState(2);
   presswindow_ = nullptr;
 }
@@ -558,9 +594,18 @@ void CZoomRect::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
 void CZoomRect::Zoom(int x, int y, CGWnd* window, uint32_t) {
   CCadView* view = GetCadView();
   if (view == nullptr || window == nullptr) return;
+  zwnddata_tag* data = view->GetWndData();
+  if (in3d(view)) {
+    resetrectangledrag(view, window);
+    const int ox = AboutCentre() ? 2 * pressx_ - x : pressx_, oy = AboutCentre() ? 2 * pressy_ - y : pressy_;
+    iZoom3DRect(view->GetZDoc(), view->GetZView(), window->GetWndData(), ox, oy, x, y);
+    if (x == pressx_ && y == pressy_) iZoom3D(view->GetZDoc(), view->GetZView(), window->GetWndData(), view->GetValue(22882));
+    if (CKMView* k = view->GetView()) k->UpdateAllViews(nullptr);
+    invalidateall(view);
+    return;
+  }
   const float tol = view->GetValue(22039);
   const float dx = static_cast<float>(x - pressx_), dy = static_cast<float>(y - pressy_);
-  zwnddata_tag* data = view->GetWndData();
   if (window == presswindow_ && tol * tol > dx * dx + dy * dy) {
     const zcoord_tag about{press_.x, press_.y};
     izoominout(view->GetZDoc(), view->GetZView(), data, view->GetValue(22882), &about);
@@ -577,9 +622,11 @@ void CZoomRect::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1) return;
   if (window_ == nullptr) window_ = GetCadView();
   if (window_ == nullptr) return;
-  const CCoord p = window_->WorldToDevice(press_);
+  const bool flat = !in3d(GetCadView());
+  const CCoord p = flat ? window_->WorldToDevice(press_) : CCoord(static_cast<float>(pressx_), static_cast<float>(pressy_));
   const CCoord c = device_;
   const CCoord from = AboutCentre() ? CCoord(2.0f * p.x - c.x, 2.0f * p.y - c.y) : p;
+  if (corerectangle(GetCadView(), window_, from, c)) return;
   DrawRectangle(dc, from, c);
 }
 
@@ -667,6 +714,15 @@ void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = GetCadView();
   if (v == nullptr || (state_ != 1 && state_ != 3)) return;
   capture(v);
+  if (in3d(v)) {
+    // The core drags the camera from the press on.
+    iStart3DViewDrag(v->GetZDoc(), v->GetZView(), x, y);
+    clearmsg();
+    pressy_ = y;
+    SetMode(state_ == 1 ? 2 : 4);
+    SetToolCursor();
+    return;
+  }
   CDragTool::OnMouseMove(view, flags, x, y);
   press_ = worldof(v, x, y);
   const ztransform_tag& t = v->GetWndData()->transform;
@@ -728,6 +784,17 @@ void CPanZoomTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (!CheckCapture()) return;
   device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   ShowStatusPrompt();
+  CCadView* v = GetCadView();
+  if (in3d(v)) {
+    zwnddata_tag* d = v->GetWndData();
+    if (state_ == 2)
+      iPan3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, x, y);
+    else
+      iZoom3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, static_cast<int>(v->GetValue(27884)), x, y);
+    clearmsg();
+    redrawnow(v);
+    return;
+  }
   if (state_ == 2) PanStep();
   else ZoomStep(y);
 }
@@ -741,6 +808,21 @@ void CPanZoomTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
 }
 
 void CPanZoomTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
+  CCadView* v = GetCadView();
+  if (in3d(v) && key >= 37 && key <= 40 && (state_ == 1 || state_ == 3)) {
+    zwnddata_tag* d = v->GetWndData();
+    if (state_ == 3) {
+      if (key == 38 || key == 40)
+        iZoom3D(v->GetZDoc(), v->GetZView(), d, key == 38 ? 1.1f : 0.9090909f);
+    } else {
+      static constexpr int kSteps[4][2] = {{-8, 0}, {0, -8}, {8, 0}, {0, 8}};
+      iStart3DViewDrag(v->GetZDoc(), v->GetZView(), 0, 0);
+      iPan3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, kSteps[key - 37][0], kSteps[key - 37][1]);
+    }
+    clearmsg();
+    redrawnow(v);
+    return;
+  }
   if (key == qb::kKeyTab) {
     zoommode_ = zoommode_ == 0 ? 1 : 0;
     EraseRubberBand();
@@ -786,7 +868,10 @@ bool CSelectTool::Start(CCadView* view) {
 }
 
 void CSelectTool::Stop() {
-  EraseRubberBand();
+  if (in3d(GetCadView()))
+    resetrectangledrag(GetCadView(), window_ != nullptr ? window_ : GetCadView());
+  else
+    EraseRubberBand();
   presswindow_ = nullptr;
 }
 
@@ -1063,6 +1148,7 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
 void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1 || window_ == nullptr) return;
   if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
+  if (corerectangle(GetCadView(), window_, window_->WorldToDevice(press_), device_)) return;
   DrawRectangle(dc, window_->WorldToDevice(press_), device_);
 }
 

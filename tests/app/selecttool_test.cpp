@@ -315,4 +315,21 @@ TEST_F(SelectTool, ALineToolOnALayerThatRefusesTheLineTypeAsksFirst) {
   app_->TransferLineTypeAndPointage(&linetype, &pointage, 0);
 }
 
+TEST_F(SelectTool, ZoomingA3DViewGoesToTheCoresViewZoom) {
+  struct view3d : CKMView {
+    bool Is3DView() const override { return true; }
+  };
+  view3d v;
+  v.SetCoreDocument(view_->GetZDoc());
+  CZoomRect tool;
+  tool.Start(&v);
+  clearmsg();
+  // The zoom of a 3D view waits for its display.
+  tool.Zoom(120, 80, &v, 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  tool.Stop();
+  v.SetCoreDocument(nullptr);
+}
+
 }  // namespace
