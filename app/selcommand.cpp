@@ -4,6 +4,9 @@
 #include "iface/designpreviews.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <vector>
 
@@ -81,6 +84,50 @@ int countcommas(const char* p, size_t n) {
 }
 
 int countcommas(const std::string& text) { return countcommas(text.data(), text.size()); }
+
+// A run of the text in one pass: its length up to the first blank or NUL
+// (or n), the commas in it and where the first one stands (npos: none).
+size_t scanrun(const char* s, size_t n, int* commas, size_t* firstcomma) {
+  int count = 0;
+  size_t first = std::string::npos;
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes a step; the commas are summed in the lanes and gathered
+  // at the end (a lane holds at most 255 before it is emptied).
+  const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  int steps = 0;
+  auto gather = [&]() {
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    lanes = zero;
+    steps = 0;
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, zero))) != 0) break;
+    const __m128i found = _mm_cmpeq_epi8(v, comma);
+    if (first == std::string::npos) {
+      const unsigned f = static_cast<unsigned>(_mm_movemask_epi8(found));
+      if (f != 0) first = i + static_cast<size_t>(__builtin_ctz(f));
+    }
+    lanes = _mm_sub_epi8(lanes, found);
+    if (++steps == 255) gather();
+  }
+  gather();
+#endif
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\0') break;
+    if (c == ',') {
+      if (first == std::string::npos) first = i;
+      ++count;
+    }
+  }
+  *commas = count;
+  *firstcomma = first;
+  return i;
+}
 
 bool copymode(CCadView* view) { return (view->GetToolFlag() & 1) != 0; }
 
@@ -160,7 +207,7 @@ void CSelCommand::Rewind() {
 void CSelCommand::Reset() {
   Rewind();
   for (uint32_t b = 0; b < blockcount_; ++b)
-    if (blocks_[b] != nullptr) std::memset(blocks_[b].get(), 0, kSelBlockSize);
+    if (blocks_[b] != nullptr) blocks_[b][0] = '\0';
 }
 
 char CSelCommand::At(int block, int pos) const {
@@ -183,8 +230,7 @@ bool CSelCommand::Append(const std::string& text) {
   auto write = [this](const char* data, size_t n) {
     while (n > 0) {
       if (blocks_[block_] == nullptr) {
-        blocks_[block_] = std::make_unique<char[]>(kSelBlockSize);
-        std::memset(blocks_[block_].get(), 0, kSelBlockSize);
+        blocks_[block_].reset(new char[kSelBlockSize]);
       }
       if (static_cast<uint32_t>(block_) + 1 > blockcount_) blockcount_ = static_cast<uint32_t>(block_) + 1;
       const size_t room = static_cast<size_t>(kSelBlockSize - pos_);
@@ -198,12 +244,13 @@ bool CSelCommand::Append(const std::string& text) {
         ++block_;
       }
     }
-    // The cursor's block exists once the cursor stands in it.
+    // The cursor's block exists once the cursor stands in it, and the NUL
+    // there ends the text: nothing after it is read.
     if (block_ < kSelBlockCount && blocks_[block_] == nullptr) {
-      blocks_[block_] = std::make_unique<char[]>(kSelBlockSize);
-      std::memset(blocks_[block_].get(), 0, kSelBlockSize);
+      blocks_[block_].reset(new char[kSelBlockSize]);
       blockcount_ = static_cast<uint32_t>(block_) + 1;
     }
+    if (block_ < kSelBlockCount) blocks_[block_][pos_] = '\0';
   };
   if (blank) write(" ", 1);
   write(text.data(), text.size());
@@ -211,22 +258,28 @@ bool CSelCommand::Append(const std::string& text) {
 }
 
 // The characters from a cursor up to the next blank or the end, appended
-// to out; how many.
+// to out; how many. The commas read and the first one's place in the run
+// are noted for the token made of it.
 size_t CSelCommand::ReadRun(int block, int pos, std::string* out) const {
   size_t read = 0;
+  int commas = 0;
+  size_t first = std::string::npos;
   while (block < kSelBlockCount && blocks_[block] != nullptr) {
     const char* s = blocks_[block].get() + pos;
     const size_t n = static_cast<size_t>(kSelBlockSize - pos);
-    const void* blank = std::memchr(s, ' ', n);
-    size_t k = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - s) : n;
-    const void* end = std::memchr(s, '\0', k);
-    if (end != nullptr) k = static_cast<size_t>(static_cast<const char*>(end) - s);
+    int c = 0;
+    size_t f = std::string::npos;
+    const size_t k = scanrun(s, n, &c, &f);
+    if (first == std::string::npos && f != std::string::npos) first = read + f;
+    commas += c;
     if (out != nullptr) out->append(s, k);
     read += k;
     if (k < n) break;
     ++block;
     pos = 0;
   }
+  runcommas_ = commas;
+  runfirst_ = first;
   return read;
 }
 
@@ -245,9 +298,11 @@ void CSelCommand::SkipToken() {
 
 int CSelCommand::NextToken(std::string& token) {
   token.clear();
+  bool fresh = false;
   if (pending_.empty()) {
     runlength_ = static_cast<int>(ReadRun(block_, pos_, &pending_));
     pendingwhole_ = -1;
+    fresh = true;
   }
   if (pending_.empty()) return 0;
   // A whole group pushed back keeps the estimate it was given.
@@ -258,8 +313,9 @@ int CSelCommand::NextToken(std::string& token) {
     pending_.clear();
     return static_cast<int>(token.size());
   }
-  const size_t first = pending_.find(',');
-  const int commas = countcommas(pending_);
+  // A run just read was counted as it was read.
+  const size_t first = fresh ? runfirst_ : pending_.find(',');
+  const int commas = fresh ? runcommas_ : countcommas(pending_);
   const int whole = first == std::string::npos ? static_cast<int>(pending_.size()) : commas * (static_cast<int>(first) - 1);
   // Most groups fit whole: no comma needs looking at.
   if (pending_.size() < static_cast<size_t>(kChunkLength) && whole + 1 <= kExpandedLimit) {
@@ -319,15 +375,12 @@ bool CSelCommand::WholeRunInBlock(const char** data, size_t* length, int* estima
   if (block_ >= kSelBlockCount || blocks_[block_] == nullptr) return false;
   const char* s = blocks_[block_].get() + pos_;
   const size_t n = static_cast<size_t>(kSelBlockSize - pos_);
-  const void* blank = std::memchr(s, ' ', n);
-  size_t k = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - s) : n;
-  const void* end = std::memchr(s, '\0', k);
-  if (end != nullptr) k = static_cast<size_t>(static_cast<const char*>(end) - s);
+  int commas = 0;
+  size_t comma = std::string::npos;
+  const size_t k = scanrun(s, n, &commas, &comma);
   // A run that reaches the end of the block may go on in the next one.
   if (k == 0 || k == n || k >= static_cast<size_t>(kChunkLength)) return false;
-  const void* comma = std::memchr(s, ',', k);
-  const int whole = comma == nullptr ? static_cast<int>(k)
-                                     : countcommas(s, k) * (static_cast<int>(static_cast<const char*>(comma) - s) - 1);
+  const int whole = comma == std::string::npos ? static_cast<int>(k) : commas * (static_cast<int>(comma) - 1);
   if (whole + 1 > kExpandedLimit) return false;
   *data = s;
   *length = k;

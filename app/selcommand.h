@@ -80,6 +80,9 @@ class CSelCommand {
   int runlength_ = -1;
   int lastestimate_ = 0;
   int pendingwhole_ = -1;
+  // What ReadRun counted of the run it read last.
+  mutable int runcommas_ = 0;
+  mutable size_t runfirst_ = std::string::npos;
 };
 
 class CSelCommandBuilder {
