@@ -92,8 +92,8 @@ size_t scanrun(const char* s, size_t n, int* commas, size_t* firstcomma) {
   size_t first = std::string::npos;
   size_t i = 0;
 #ifdef __SSE2__
-  // Sixteen bytes a step; the commas are summed in the lanes and gathered
-  // at the end (a lane holds at most 255 before it is emptied).
+  // The commas are summed in the lanes and gathered at the end (a lane
+  // holds at most 255 before it is emptied).
   const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), zero = _mm_setzero_si128();
   __m128i lanes = zero;
   int steps = 0;
@@ -103,16 +103,40 @@ size_t scanrun(const char* s, size_t n, int* commas, size_t* firstcomma) {
     lanes = zero;
     steps = 0;
   };
-  for (; i + 16 <= n; i += 16) {
+  auto stops = [&](__m128i v) { return _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, zero)); };
+  bool ended = false;
+  // Sixteen bytes a step until the first comma is found...
+  for (; i + 16 <= n && first == std::string::npos; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, zero))) != 0) break;
+    if (_mm_movemask_epi8(stops(v)) != 0) {
+      ended = true;
+      break;
+    }
+    const __m128i found = _mm_cmpeq_epi8(v, comma);
+    const unsigned f = static_cast<unsigned>(_mm_movemask_epi8(found));
+    if (f != 0) first = i + static_cast<size_t>(__builtin_ctz(f));
+    lanes = _mm_sub_epi8(lanes, found);
+    ++steps;
+  }
+  // ...then thirty-two while neither half ends the run, then sixteen.
+  for (; !ended && i + 32 <= n; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    if (_mm_movemask_epi8(_mm_or_si128(stops(a), stops(b))) != 0) break;
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(a, comma));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(b, comma));
+    if ((steps += 2) >= 253) gather();
+  }
+  for (; !ended && i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(stops(v)) != 0) break;
     const __m128i found = _mm_cmpeq_epi8(v, comma);
     if (first == std::string::npos) {
       const unsigned f = static_cast<unsigned>(_mm_movemask_epi8(found));
       if (f != 0) first = i + static_cast<size_t>(__builtin_ctz(f));
     }
     lanes = _mm_sub_epi8(lanes, found);
-    if (++steps == 255) gather();
+    if (++steps >= 254) gather();
   }
   gather();
 #endif
@@ -182,8 +206,7 @@ int EstimateSelTextSize(CCadView* view, const CViewSelection* selection) {
 
 CSelCommand::CSelCommand(CCadView* view) : view_(view) {
   sel_.SetOwner(view);
-  blocks_[0] = std::make_unique<char[]>(kSelBlockSize);
-  std::memset(blocks_[0].get(), 0, kSelBlockSize);
+  text_.reset(new char[kSelCapacity]);
   blockcount_ = 1;
   Reset();
 }
@@ -191,13 +214,16 @@ CSelCommand::CSelCommand(CCadView* view) : view_(view) {
 CSelCommand::~CSelCommand() { FreeBlocks(); }
 
 void CSelCommand::FreeBlocks() {
-  for (auto& b : blocks_) b.reset();
+  text_.reset();
   blockcount_ = 0;
   block_ = pos_ = 0;
+  length_ = 0;
+  scannedat_ = std::string::npos;
 }
 
 void CSelCommand::Rewind() {
   block_ = pos_ = 0;
+  scannedat_ = std::string::npos;
   full_ = false;
   pending_.clear();
   runlength_ = -1;
@@ -206,54 +232,36 @@ void CSelCommand::Rewind() {
 
 void CSelCommand::Reset() {
   Rewind();
-  for (uint32_t b = 0; b < blockcount_; ++b)
-    if (blocks_[b] != nullptr) blocks_[b][0] = '\0';
+  length_ = 0;
 }
 
 char CSelCommand::At(int block, int pos) const {
-  if (block < 0 || block >= kSelBlockCount || blocks_[block] == nullptr) return '\0';
-  return blocks_[block][pos];
+  if (text_ == nullptr || block < 0 || block >= kSelBlockCount) return '\0';
+  const size_t at = static_cast<size_t>(block) * kSelBlockSize + static_cast<size_t>(pos);
+  return at < length_ ? text_[at] : '\0';
 }
 
 bool CSelCommand::Append(const std::string& text) {
-  if (blocks_[0] == nullptr || full_) return false;
+  if (text_ == nullptr || full_) return false;
   const bool blank = block_ != 0 || pos_ != 0;
-  const size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
+  size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
   const size_t need = text.size() + (blank ? 1 : 0);
   // One NUL always ends the text, so the last character of the last block
   // is never written: a text that would reach it is not written at all.
-  const size_t capacity = static_cast<size_t>(kSelBlockSize) * kSelBlockCount - 1;
-  if (at + need > capacity) {
+  if (at + need > kSelCapacity - 1) {
     full_ = true;
     return false;
   }
-  auto write = [this](const char* data, size_t n) {
-    while (n > 0) {
-      if (blocks_[block_] == nullptr) {
-        blocks_[block_].reset(new char[kSelBlockSize]);
-      }
-      if (static_cast<uint32_t>(block_) + 1 > blockcount_) blockcount_ = static_cast<uint32_t>(block_) + 1;
-      const size_t room = static_cast<size_t>(kSelBlockSize - pos_);
-      const size_t k = n < room ? n : room;
-      std::memcpy(blocks_[block_].get() + pos_, data, k);
-      data += k;
-      n -= k;
-      pos_ += static_cast<int>(k);
-      if (pos_ == kSelBlockSize) {
-        pos_ = 0;
-        ++block_;
-      }
-    }
-    // The cursor's block exists once the cursor stands in it, and the NUL
-    // there ends the text: nothing after it is read.
-    if (block_ < kSelBlockCount && blocks_[block_] == nullptr) {
-      blocks_[block_].reset(new char[kSelBlockSize]);
-      blockcount_ = static_cast<uint32_t>(block_) + 1;
-    }
-    if (block_ < kSelBlockCount) blocks_[block_][pos_] = '\0';
-  };
-  if (blank) write(" ", 1);
-  write(text.data(), text.size());
+  if (blank) text_[at++] = ' ';
+  std::memcpy(text_.get() + at, text.data(), text.size());
+  at += text.size();
+  // The text ends at the cursor; the cursor's block counts as reached.
+  length_ = at;
+  scannedat_ = std::string::npos;
+  text_[at] = '\0';
+  block_ = static_cast<int>(at / kSelBlockSize);
+  pos_ = static_cast<int>(at % kSelBlockSize);
+  if (static_cast<uint32_t>(block_) + 1 > blockcount_) blockcount_ = static_cast<uint32_t>(block_) + 1;
   return true;
 }
 
@@ -261,26 +269,13 @@ bool CSelCommand::Append(const std::string& text) {
 // to out; how many. The commas read and the first one's place in the run
 // are noted for the token made of it.
 size_t CSelCommand::ReadRun(int block, int pos, std::string* out) const {
-  size_t read = 0;
-  int commas = 0;
-  size_t first = std::string::npos;
-  while (block < kSelBlockCount && blocks_[block] != nullptr) {
-    const char* s = blocks_[block].get() + pos;
-    const size_t n = static_cast<size_t>(kSelBlockSize - pos);
-    int c = 0;
-    size_t f = std::string::npos;
-    const size_t k = scanrun(s, n, &c, &f);
-    if (first == std::string::npos && f != std::string::npos) first = read + f;
-    commas += c;
-    if (out != nullptr) out->append(s, k);
-    read += k;
-    if (k < n) break;
-    ++block;
-    pos = 0;
-  }
-  runcommas_ = commas;
-  runfirst_ = first;
-  return read;
+  runcommas_ = 0;
+  runfirst_ = std::string::npos;
+  const size_t at = static_cast<size_t>(block) * kSelBlockSize + static_cast<size_t>(pos);
+  if (text_ == nullptr || block >= kSelBlockCount || at >= length_) return 0;
+  const size_t k = scanrun(text_.get() + at, length_ - at, &runcommas_, &runfirst_);
+  if (out != nullptr) out->append(text_.get() + at, k);
+  return k;
 }
 
 void CSelCommand::SkipToken() {
@@ -289,9 +284,8 @@ void CSelCommand::SkipToken() {
   runlength_ = -1;
   size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_) + n;
   // Past the blank that ends the token, never past the last block.
-  if (At(static_cast<int>(at / kSelBlockSize), static_cast<int>(at % kSelBlockSize)) == ' ') ++at;
-  const size_t last = static_cast<size_t>(kSelBlockSize) * kSelBlockCount - 1;
-  if (at > last) at = last;
+  if (text_ != nullptr && at < length_ && text_[at] == ' ') ++at;
+  if (at > kSelCapacity - 1) at = kSelCapacity - 1;
   block_ = static_cast<int>(at / kSelBlockSize);
   pos_ = static_cast<int>(at % kSelBlockSize);
 }
@@ -372,14 +366,20 @@ void CSelCommand::PushBack(const std::string& token) {
 }
 
 bool CSelCommand::WholeRunInBlock(const char** data, size_t* length, int* estimate) const {
-  if (block_ >= kSelBlockCount || blocks_[block_] == nullptr) return false;
-  const char* s = blocks_[block_].get() + pos_;
-  const size_t n = static_cast<size_t>(kSelBlockSize - pos_);
+  const size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
+  if (text_ == nullptr || block_ >= kSelBlockCount || at >= length_) return false;
+  const char* s = text_.get() + at;
+  // The group that did not fit the last chunk was measured already.
+  if (at == scannedat_) {
+    *data = s;
+    *length = scannedlength_;
+    *estimate = scannedestimate_;
+    return true;
+  }
   int commas = 0;
   size_t comma = std::string::npos;
-  const size_t k = scanrun(s, n, &commas, &comma);
-  // A run that reaches the end of the block may go on in the next one.
-  if (k == 0 || k == n || k >= static_cast<size_t>(kChunkLength)) return false;
+  const size_t k = scanrun(s, length_ - at, &commas, &comma);
+  if (k == 0 || k >= static_cast<size_t>(kChunkLength)) return false;
   const int whole = comma == std::string::npos ? static_cast<int>(k) : commas * (static_cast<int>(comma) - 1);
   if (whole + 1 > kExpandedLimit) return false;
   *data = s;
@@ -403,11 +403,13 @@ bool CSelCommand::NextChunk(std::string& chunk) {
       estimate += own;
       const bool fits = chunk.size() + 1 + length <= static_cast<size_t>(kChunkLength) && estimate + 1 <= kExpandedLimit;
       if (!fits && !chunk.empty()) {
-        pending_.assign(data, length);
-        runlength_ = static_cast<int>(length);
-        pendingwhole_ = own;
+        // It starts the next chunk, from where it stands.
+        scannedat_ = static_cast<size_t>(data - text_.get());
+        scannedlength_ = length;
+        scannedestimate_ = own;
         break;
       }
+      scannedat_ = std::string::npos;
       if (!chunk.empty()) chunk += ' ';
       chunk.append(data, length);
       runlength_ = static_cast<int>(length);
@@ -482,9 +484,8 @@ std::string CSelCommand::GetSelKindText(int kind, int filter, int* overflow, boo
 int CSelCommand::Collect(CViewSelection* source, int sectionmode, int unused, int kind, bool showmessage,
                          bool distribute) {
   (void)unused;
-  if (blocks_[0] == nullptr) {
-    blocks_[0] = std::make_unique<char[]>(kSelBlockSize);
-    std::memset(blocks_[0].get(), 0, kSelBlockSize);
+  if (text_ == nullptr) {
+    text_.reset(new char[kSelCapacity]);
     blockcount_ = 1;
   }
   if (source == nullptr || view_ == nullptr) {
