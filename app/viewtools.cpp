@@ -19,6 +19,7 @@
 #include "iface/cmdlogs.h"
 #include "iface/draftaids.h"
 #include "iface/display3d.h"
+#include "iface/select3d.h"
 #include "iface/state3d.h"
 #include "iface/geometry.h"
 #include "iface/items.h"
@@ -457,6 +458,11 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   marks_.clear();
   alignflags_ = 0;
   CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
+  snapline_ = false;
+  if (window_ != nullptr && k != nullptr && k->Is3DView() && WantsSnapLine()) {
+    snapline_ = idrag3dSnapLine(k->GetZDoc(), k->GetZView(), window_->GetWndData(), x, y, k->GetValue(22039)) != 0;
+    clearmsg();
+  }
   // With hover snapping on, a point of an item under the cursor is marked
   // and becomes the cursor point (not while Shift is held).
   if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView())) {

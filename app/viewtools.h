@@ -106,6 +106,10 @@ class CDragTool : public CTool {
   virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }
   virtual bool Initialize() { return true; }
   virtual bool HasRubberBand() { return false; }
+  // In a folded view: whether the core drags its 3D snap line under the
+  // cursor for this tool (and whether one is shown now).
+  virtual bool WantsSnapLine() { return false; }
+  bool IsSnapLineShown() const { return snapline_; }
   virtual void OnPointMoved() {}
   virtual void SetWindow(CGWnd* window);
   // "move to" the point in the document's units.
@@ -217,6 +221,7 @@ class CDragTool : public CTool {
   int savedpickmode_ = 0;
   bool haspicked_ = false;
   int pickedtype_ = 0;
+  bool snapline_ = false;
   zgeomline pickedline_{};
   CCoord pickeddirection_;
   bool markshown_ = false;
