@@ -284,6 +284,10 @@ class CKMView : public qb::desk::View, public CCadView {
   // With the flag on, every selection writes "工具ID <id> : <name>".
   void SetShowToolIds(bool on) { showtoolids_ = on; }
   const std::string& ToolIdText() const { return toolidtext_; }
+  // A value typed into a prompt: with the flag on, the line
+  // "  提示ID <label> <caption> : <value>" joins the view's trace.
+  void TraceTypedValue(int labelid, int captionid, float value);
+  const std::string& TypedValueTrace() const { return typedtrace_; }
   void OnToolCommand(uint32_t id);
   void OnEscapeCommand();
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
@@ -413,6 +417,7 @@ class CKMView : public qb::desk::View, public CCadView {
   bool active_ = false;
   bool showtoolids_ = false;
   std::string toolidtext_;
+  std::string typedtrace_;
   bool wheelactive_ = false;
   qb::winpoint wheelanchor_{};
   CCoord wheelstart_, wheelcentre_;

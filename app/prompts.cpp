@@ -453,6 +453,8 @@ int CPrompt::typedpick(CGWnd* window, bool focusonfailure) {
   std::string st;
   if (SetValueFromText(window, direction_, expression_)) {
     SetSnapExpression(expression_, &st);
+    if (CKMView* k = view_ != nullptr ? view_->GetView() : nullptr)
+      k->TraceTypedValue(GetLabelId(), GetCaptionId(), value_ / GetUnitFactor());
   } else {
     float v = 0.0f;
     // The core knows a few forms the view's evaluation does not.

@@ -144,6 +144,7 @@ void CDragPromptTool::Restart() {
     view->FreeItemList(5);
     view->FreeItemList(8);
   }
+  CheckFoldedViewRestart();
   if (!ResetsPromptsOnRestart()) return;
   ClearToolFlags();
   for (CPrompt* p : prompts_) p->Reset(view);

@@ -110,6 +110,14 @@ bool CKMView::SelectTool(int id, bool layercheck) {
   return true;
 }
 
+void CKMView::TraceTypedValue(int labelid, int captionid, float value) {
+  if (!showtoolids_) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "  提示ID %d %s : %.3f\n", labelid,
+                std::string(qb::res::string(static_cast<uint32_t>(captionid))).c_str(), value);
+  typedtrace_ += line;
+}
+
 void CKMView::OnToolCommand(uint32_t id) { SelectTool(static_cast<int>(id), true); }
 
 void CKMView::OnEscapeCommand() {

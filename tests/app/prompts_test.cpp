@@ -177,7 +177,10 @@ TEST_F(Prompts, TypingFixesTheValueEscFreesItAndEnterAccepts) {
   EXPECT_EQ(GetAppSnapFlags(), 0x600);
   p.SetState(4);
   p.Edit().settext("12");
+  view_->SetShowToolIds(true);
   p.OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_EQ(view_->TypedValueTrace(), "  提示ID 21468 长度 : 12.000\n");
+  view_->SetShowToolIds(false);
   EXPECT_EQ(p.State(), 1);
   EXPECT_EQ(tool.executed, 1);
   EXPECT_EQ(p.Expression(), "(12)");
