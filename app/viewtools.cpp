@@ -873,7 +873,34 @@ bool CSelectTool::Start(CCadView* view) {
   return CDragTool::Start(view);
 }
 
+void CSelectTool::ClearPendingHighlight() {
+  CCadView* view = GetCadView();
+  if (view == nullptr || (view->GetToolFlag() & 2) == 0) return;
+  CKMPlotHint hint(view);
+  view->UpdateAllViews(&hint);
+  hint.ClearHints();
+  view->SetToolFlag(0);
+}
+
+void CSelectTool::EmptyHighlightList() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  for (CPenListNode* n = view->GetPenLists(14); n != nullptr; n = n->next) {
+    if (n->color != 0x8000 || n->items == nullptr) continue;
+    zitem* items = const_cast<zitem*>(n->items);
+    n->items = nullptr;
+    // What the items covered is drawn again without them.
+    CKMPlotHint hint(view);
+    if (view->GetZDoc() != nullptr) icalchints(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), items);
+    clearmsg();
+    view->UpdateAllViews(&hint);
+    idelitemlist(&items);
+  }
+}
+
 void CSelectTool::Stop() {
+  ClearPendingHighlight();
+  EmptyHighlightList();
   if (in3d(GetCadView()))
     resetrectangledrag(GetCadView(), window_ != nullptr ? window_ : GetCadView());
   else
@@ -893,6 +920,7 @@ void CSelectTool::ResetGesture() {
   pressed_ = false;
   presswindow_ = nullptr;
   UpdateSelectionSummary();
+  EmptyHighlightList();
 }
 
 void CSelectTool::Restart() {
@@ -1019,6 +1047,7 @@ void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
 void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonUp", x, y);
   CheckCapture();
+  ClearPendingHighlight();
   CCadView* v = GetCadView();
   if (state_ == 1) {
     CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);

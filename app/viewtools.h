@@ -385,6 +385,10 @@ class CSelectTool : public CDragTool {
   void AfterRedo() override { UpdateSelectionSummary(); }
   void OnFrameResized() override { UpdateSelectionSummary(); }
   void UpdateSelectionSummary();
+  // With the option word's bit 2 the view is redrawn once and the word
+  // cleared; the view's highlight list (14) is emptied with a redraw.
+  void ClearPendingHighlight();
+  void EmptyHighlightList();
   void SetSummaryText(const std::string& text) { controls_.SetSummaryText(text); }
   CSelectToolControls& Controls() { return controls_; }
 

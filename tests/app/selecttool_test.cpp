@@ -28,6 +28,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "iface/items.h"
+#include "core/geom/primitives.h"
 
 namespace {
 
@@ -330,6 +331,20 @@ TEST_F(SelectTool, ZoomingA3DViewGoesToTheCoresViewZoom) {
   clearmsg();
   tool.Stop();
   v.SetCoreDocument(nullptr);
+}
+
+TEST_F(SelectTool, StartingOverEmptiesTheHighlightList) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  zitem* line = newlinexy(0, 0, 10, 10);
+  view_->SetItemList(14, line, 0x8000, 1);
+  ASSERT_EQ(view_->GetItemList(14, 0x8000), line);
+  // The current id again: the tool starts over.
+  ASSERT_TRUE(view_->SelectTool(25601));
+  EXPECT_EQ(view_->GetItemList(14, 0x8000), nullptr);
+  // A pending highlight is drawn away once and its word cleared.
+  view_->SetToolFlag(2 | 1);
+  tool()->ClearPendingHighlight();
+  EXPECT_EQ(view_->GetToolFlag(), 0);
 }
 
 }  // namespace
