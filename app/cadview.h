@@ -278,8 +278,16 @@ class CKMView : public qb::desk::View, public CCadView {
   CKMDoc* GetDocument() const;
   // ---- input (viewinput.cpp)
   bool IsActive() const { return active_; }
-  // The tool for the command made current; false when no tool was made.
-  bool SelectTool(int id);
+  // The tool for the command made current; false when no tool was made
+  // (with the layer check also when the current layer refuses it).
+  bool SelectTool(int id, bool layercheck = false);
+  // With the flag on, every selection writes "工具ID <id> : <name>".
+  void SetShowToolIds(bool on) { showtoolids_ = on; }
+  const std::string& ToolIdText() const { return toolidtext_; }
+  // A value typed into a prompt: with the flag on, the line
+  // "  提示ID <label> <caption> : <value>" joins the view's trace.
+  void TraceTypedValue(int labelid, int captionid, float value);
+  const std::string& TypedValueTrace() const { return typedtrace_; }
   void OnToolCommand(uint32_t id);
   void OnEscapeCommand();
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
@@ -407,6 +415,9 @@ class CKMView : public qb::desk::View, public CCadView {
   bool OnCursor(int hittest, uint32_t message);
   CTool* ActiveTool();
   bool active_ = false;
+  bool showtoolids_ = false;
+  std::string toolidtext_;
+  std::string typedtrace_;
   bool wheelactive_ = false;
   qb::winpoint wheelanchor_{};
   CCoord wheelstart_, wheelcentre_;

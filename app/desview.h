@@ -34,6 +34,9 @@ class CDesToolMgr : public CToolMgr {
   // of the table come with their own classes (until then a tool of the id
   // that takes no input, with "NOTIMP"); null for ids not in the table.
   std::unique_ptr<CTool> CreateTool(int id) override;
+  // The line drawing tools ask whether the current layer takes the
+  // application's line type; a refused warning keeps the tool away.
+  bool LayerAllows(int id) override;
 };
 
 // ---- logging of drawing commands

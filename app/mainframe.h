@@ -117,6 +117,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 
   // ---- bars: the bars themselves come later; until then these do nothing.
   void HideAllBars() {}
+  // The tool bar button of the tool shown pressed.
+  void ShowToolInBar(int id) { toolbartool_ = id; }
+  int ToolInBar() const { return toolbartool_; }
   bool IsArranged() const { return arranged_; }
 
   // ---- the design check and board material dialogs of the documents
@@ -152,6 +155,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool arranged_ = false;
   int pdfwriterbusy_ = 0;
   int stagebarkind_ = 0;
+  int toolbartool_ = 0;
   bool stagebarshown_ = false;
   std::array<std::unique_ptr<std::vector<qb::desk::accelerator>>, kAccelListCount> accellists_;
   std::shared_ptr<qb::ui::CCoolMenuManager> menuimages_;

@@ -1,6 +1,12 @@
 #include "app/selcommand.h"
 
+#include "core/cmds/pastedistribution.h"
+#include "iface/designpreviews.h"
+
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <vector>
 
@@ -79,6 +85,74 @@ int countcommas(const char* p, size_t n) {
 
 int countcommas(const std::string& text) { return countcommas(text.data(), text.size()); }
 
+// A run of the text in one pass: its length up to the first blank or NUL
+// (or n), the commas in it and where the first one stands (npos: none).
+size_t scanrun(const char* s, size_t n, int* commas, size_t* firstcomma) {
+  int count = 0;
+  size_t first = std::string::npos;
+  size_t i = 0;
+#ifdef __SSE2__
+  // The commas are summed in the lanes and gathered at the end (a lane
+  // holds at most 255 before it is emptied).
+  const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  int steps = 0;
+  auto gather = [&]() {
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    lanes = zero;
+    steps = 0;
+  };
+  auto stops = [&](__m128i v) { return _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, zero)); };
+  bool ended = false;
+  // Sixteen bytes a step until the first comma is found...
+  for (; i + 16 <= n && first == std::string::npos; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(stops(v)) != 0) {
+      ended = true;
+      break;
+    }
+    const __m128i found = _mm_cmpeq_epi8(v, comma);
+    const unsigned f = static_cast<unsigned>(_mm_movemask_epi8(found));
+    if (f != 0) first = i + static_cast<size_t>(__builtin_ctz(f));
+    lanes = _mm_sub_epi8(lanes, found);
+    ++steps;
+  }
+  // ...then thirty-two while neither half ends the run, then sixteen.
+  for (; !ended && i + 32 <= n; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    if (_mm_movemask_epi8(_mm_or_si128(stops(a), stops(b))) != 0) break;
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(a, comma));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(b, comma));
+    if ((steps += 2) >= 253) gather();
+  }
+  for (; !ended && i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(stops(v)) != 0) break;
+    const __m128i found = _mm_cmpeq_epi8(v, comma);
+    if (first == std::string::npos) {
+      const unsigned f = static_cast<unsigned>(_mm_movemask_epi8(found));
+      if (f != 0) first = i + static_cast<size_t>(__builtin_ctz(f));
+    }
+    lanes = _mm_sub_epi8(lanes, found);
+    if (++steps >= 254) gather();
+  }
+  gather();
+#endif
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c == ' ' || c == '\0') break;
+    if (c == ',') {
+      if (first == std::string::npos) first = i;
+      ++count;
+    }
+  }
+  *commas = count;
+  *firstcomma = first;
+  return i;
+}
+
 bool copymode(CCadView* view) { return (view->GetToolFlag() & 1) != 0; }
 
 void endsteps(CCadView* view, CKMPlotHint* hint, bool removeextends) {
@@ -132,8 +206,7 @@ int EstimateSelTextSize(CCadView* view, const CViewSelection* selection) {
 
 CSelCommand::CSelCommand(CCadView* view) : view_(view) {
   sel_.SetOwner(view);
-  blocks_[0] = std::make_unique<char[]>(kSelBlockSize);
-  std::memset(blocks_[0].get(), 0, kSelBlockSize);
+  text_.reset(new char[kSelCapacity]);
   blockcount_ = 1;
   Reset();
 }
@@ -141,13 +214,16 @@ CSelCommand::CSelCommand(CCadView* view) : view_(view) {
 CSelCommand::~CSelCommand() { FreeBlocks(); }
 
 void CSelCommand::FreeBlocks() {
-  for (auto& b : blocks_) b.reset();
+  text_.reset();
   blockcount_ = 0;
   block_ = pos_ = 0;
+  length_ = 0;
+  scannedat_ = std::string::npos;
 }
 
 void CSelCommand::Rewind() {
   block_ = pos_ = 0;
+  scannedat_ = std::string::npos;
   full_ = false;
   pending_.clear();
   runlength_ = -1;
@@ -156,75 +232,50 @@ void CSelCommand::Rewind() {
 
 void CSelCommand::Reset() {
   Rewind();
-  for (uint32_t b = 0; b < blockcount_; ++b)
-    if (blocks_[b] != nullptr) std::memset(blocks_[b].get(), 0, kSelBlockSize);
+  length_ = 0;
 }
 
 char CSelCommand::At(int block, int pos) const {
-  if (block < 0 || block >= kSelBlockCount || blocks_[block] == nullptr) return '\0';
-  return blocks_[block][pos];
+  if (text_ == nullptr || block < 0 || block >= kSelBlockCount) return '\0';
+  const size_t at = static_cast<size_t>(block) * kSelBlockSize + static_cast<size_t>(pos);
+  return at < length_ ? text_[at] : '\0';
 }
 
 bool CSelCommand::Append(const std::string& text) {
-  if (blocks_[0] == nullptr || full_) return false;
+  if (text_ == nullptr || full_) return false;
   const bool blank = block_ != 0 || pos_ != 0;
-  const size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
+  size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
   const size_t need = text.size() + (blank ? 1 : 0);
   // One NUL always ends the text, so the last character of the last block
   // is never written: a text that would reach it is not written at all.
-  const size_t capacity = static_cast<size_t>(kSelBlockSize) * kSelBlockCount - 1;
-  if (at + need > capacity) {
+  if (at + need > kSelCapacity - 1) {
     full_ = true;
     return false;
   }
-  auto write = [this](const char* data, size_t n) {
-    while (n > 0) {
-      if (blocks_[block_] == nullptr) {
-        blocks_[block_] = std::make_unique<char[]>(kSelBlockSize);
-        std::memset(blocks_[block_].get(), 0, kSelBlockSize);
-      }
-      if (static_cast<uint32_t>(block_) + 1 > blockcount_) blockcount_ = static_cast<uint32_t>(block_) + 1;
-      const size_t room = static_cast<size_t>(kSelBlockSize - pos_);
-      const size_t k = n < room ? n : room;
-      std::memcpy(blocks_[block_].get() + pos_, data, k);
-      data += k;
-      n -= k;
-      pos_ += static_cast<int>(k);
-      if (pos_ == kSelBlockSize) {
-        pos_ = 0;
-        ++block_;
-      }
-    }
-    // The cursor's block exists once the cursor stands in it.
-    if (block_ < kSelBlockCount && blocks_[block_] == nullptr) {
-      blocks_[block_] = std::make_unique<char[]>(kSelBlockSize);
-      std::memset(blocks_[block_].get(), 0, kSelBlockSize);
-      blockcount_ = static_cast<uint32_t>(block_) + 1;
-    }
-  };
-  if (blank) write(" ", 1);
-  write(text.data(), text.size());
+  if (blank) text_[at++] = ' ';
+  std::memcpy(text_.get() + at, text.data(), text.size());
+  at += text.size();
+  // The text ends at the cursor; the cursor's block counts as reached.
+  length_ = at;
+  scannedat_ = std::string::npos;
+  text_[at] = '\0';
+  block_ = static_cast<int>(at / kSelBlockSize);
+  pos_ = static_cast<int>(at % kSelBlockSize);
+  if (static_cast<uint32_t>(block_) + 1 > blockcount_) blockcount_ = static_cast<uint32_t>(block_) + 1;
   return true;
 }
 
 // The characters from a cursor up to the next blank or the end, appended
-// to out; how many.
+// to out; how many. The commas read and the first one's place in the run
+// are noted for the token made of it.
 size_t CSelCommand::ReadRun(int block, int pos, std::string* out) const {
-  size_t read = 0;
-  while (block < kSelBlockCount && blocks_[block] != nullptr) {
-    const char* s = blocks_[block].get() + pos;
-    const size_t n = static_cast<size_t>(kSelBlockSize - pos);
-    const void* blank = std::memchr(s, ' ', n);
-    size_t k = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - s) : n;
-    const void* end = std::memchr(s, '\0', k);
-    if (end != nullptr) k = static_cast<size_t>(static_cast<const char*>(end) - s);
-    if (out != nullptr) out->append(s, k);
-    read += k;
-    if (k < n) break;
-    ++block;
-    pos = 0;
-  }
-  return read;
+  runcommas_ = 0;
+  runfirst_ = std::string::npos;
+  const size_t at = static_cast<size_t>(block) * kSelBlockSize + static_cast<size_t>(pos);
+  if (text_ == nullptr || block >= kSelBlockCount || at >= length_) return 0;
+  const size_t k = scanrun(text_.get() + at, length_ - at, &runcommas_, &runfirst_);
+  if (out != nullptr) out->append(text_.get() + at, k);
+  return k;
 }
 
 void CSelCommand::SkipToken() {
@@ -233,18 +284,19 @@ void CSelCommand::SkipToken() {
   runlength_ = -1;
   size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_) + n;
   // Past the blank that ends the token, never past the last block.
-  if (At(static_cast<int>(at / kSelBlockSize), static_cast<int>(at % kSelBlockSize)) == ' ') ++at;
-  const size_t last = static_cast<size_t>(kSelBlockSize) * kSelBlockCount - 1;
-  if (at > last) at = last;
+  if (text_ != nullptr && at < length_ && text_[at] == ' ') ++at;
+  if (at > kSelCapacity - 1) at = kSelCapacity - 1;
   block_ = static_cast<int>(at / kSelBlockSize);
   pos_ = static_cast<int>(at % kSelBlockSize);
 }
 
 int CSelCommand::NextToken(std::string& token) {
   token.clear();
+  bool fresh = false;
   if (pending_.empty()) {
     runlength_ = static_cast<int>(ReadRun(block_, pos_, &pending_));
     pendingwhole_ = -1;
+    fresh = true;
   }
   if (pending_.empty()) return 0;
   // A whole group pushed back keeps the estimate it was given.
@@ -255,8 +307,9 @@ int CSelCommand::NextToken(std::string& token) {
     pending_.clear();
     return static_cast<int>(token.size());
   }
-  const size_t first = pending_.find(',');
-  const int commas = countcommas(pending_);
+  // A run just read was counted as it was read.
+  const size_t first = fresh ? runfirst_ : pending_.find(',');
+  const int commas = fresh ? runcommas_ : countcommas(pending_);
   const int whole = first == std::string::npos ? static_cast<int>(pending_.size()) : commas * (static_cast<int>(first) - 1);
   // Most groups fit whole: no comma needs looking at.
   if (pending_.size() < static_cast<size_t>(kChunkLength) && whole + 1 <= kExpandedLimit) {
@@ -313,18 +366,21 @@ void CSelCommand::PushBack(const std::string& token) {
 }
 
 bool CSelCommand::WholeRunInBlock(const char** data, size_t* length, int* estimate) const {
-  if (block_ >= kSelBlockCount || blocks_[block_] == nullptr) return false;
-  const char* s = blocks_[block_].get() + pos_;
-  const size_t n = static_cast<size_t>(kSelBlockSize - pos_);
-  const void* blank = std::memchr(s, ' ', n);
-  size_t k = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - s) : n;
-  const void* end = std::memchr(s, '\0', k);
-  if (end != nullptr) k = static_cast<size_t>(static_cast<const char*>(end) - s);
-  // A run that reaches the end of the block may go on in the next one.
-  if (k == 0 || k == n || k >= static_cast<size_t>(kChunkLength)) return false;
-  const void* comma = std::memchr(s, ',', k);
-  const int whole = comma == nullptr ? static_cast<int>(k)
-                                     : countcommas(s, k) * (static_cast<int>(static_cast<const char*>(comma) - s) - 1);
+  const size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
+  if (text_ == nullptr || block_ >= kSelBlockCount || at >= length_) return false;
+  const char* s = text_.get() + at;
+  // The group that did not fit the last chunk was measured already.
+  if (at == scannedat_) {
+    *data = s;
+    *length = scannedlength_;
+    *estimate = scannedestimate_;
+    return true;
+  }
+  int commas = 0;
+  size_t comma = std::string::npos;
+  const size_t k = scanrun(s, length_ - at, &commas, &comma);
+  if (k == 0 || k >= static_cast<size_t>(kChunkLength)) return false;
+  const int whole = comma == std::string::npos ? static_cast<int>(k) : commas * (static_cast<int>(comma) - 1);
   if (whole + 1 > kExpandedLimit) return false;
   *data = s;
   *length = k;
@@ -347,11 +403,13 @@ bool CSelCommand::NextChunk(std::string& chunk) {
       estimate += own;
       const bool fits = chunk.size() + 1 + length <= static_cast<size_t>(kChunkLength) && estimate + 1 <= kExpandedLimit;
       if (!fits && !chunk.empty()) {
-        pending_.assign(data, length);
-        runlength_ = static_cast<int>(length);
-        pendingwhole_ = own;
+        // It starts the next chunk, from where it stands.
+        scannedat_ = static_cast<size_t>(data - text_.get());
+        scannedlength_ = length;
+        scannedestimate_ = own;
         break;
       }
+      scannedat_ = std::string::npos;
       if (!chunk.empty()) chunk += ' ';
       chunk.append(data, length);
       runlength_ = static_cast<int>(length);
@@ -426,10 +484,8 @@ std::string CSelCommand::GetSelKindText(int kind, int filter, int* overflow, boo
 int CSelCommand::Collect(CViewSelection* source, int sectionmode, int unused, int kind, bool showmessage,
                          bool distribute) {
   (void)unused;
-  (void)distribute;
-  if (blocks_[0] == nullptr) {
-    blocks_[0] = std::make_unique<char[]>(kSelBlockSize);
-    std::memset(blocks_[0].get(), 0, kSelBlockSize);
+  if (text_ == nullptr) {
+    text_.reset(new char[kSelCapacity]);
     blockcount_ = 1;
   }
   if (source == nullptr || view_ == nullptr) {
@@ -440,7 +496,16 @@ int CSelCommand::Collect(CViewSelection* source, int sectionmode, int unused, in
   const int mode = source->Kind();
   sel_.SetKind(mode);
   zselection copy{mode, nullptr};
-  icopyselitemlst(&copy.refs, source->Record()->refs, 0, 0);
+  const zselitemref* from = source->Record()->refs;
+  // Spread over the layers first: the items of the layers' cut-and-crease
+  // parts stay out of the list.
+  zseldistribution spread{};
+  if (distribute) {
+    iDistributeSelection(nullptr, 0, 0, from, &spread);
+    if (spread.sameplace != nullptr) from = spread.sameplace;
+  }
+  icopyselitemlst(&copy.refs, from, 0, 0);
+  if (distribute) freeseldistribution(&spread);
   if ((sectionmode > 0 && mode != kLayoutSelectionKind && mode < kItemSelectionKinds) || mode > 56) {
     isortselsecs(doc, &copy);
     zselitemref* merged = nullptr;

@@ -22,6 +22,7 @@ constexpr int kPieceLength = 1597;
 constexpr int kExpandedLimit = 4095;
 constexpr int kSelBlockSize = 1600;
 constexpr int kSelBlockCount = 256;
+constexpr size_t kSelCapacity = static_cast<size_t>(kSelBlockSize) * kSelBlockCount;
 
 // How long a group gets when every item carries its section path.
 int ExpandedRefLength(const std::string& group);
@@ -63,15 +64,22 @@ class CSelCommand {
  private:
   char At(int block, int pos) const;
   size_t ReadRun(int block, int pos, std::string* out) const;
-  // The group at the cursor when it lies within one block and fits a chunk
-  // whole: where it is, its length and its estimate.
+  // The group at the cursor when it fits a chunk whole: where it is, its
+  // length and its estimate.
   bool WholeRunInBlock(const char** data, size_t* length, int* estimate) const;
   void PushBack(const std::string& token);
 
   CCadView* view_;
   CViewSelection sel_;
-  std::array<std::unique_ptr<char[]>, kSelBlockCount> blocks_;
+  // The blocks one after the other; the text ends at length_.
+  std::unique_ptr<char[]> text_;
+  size_t length_ = 0;
   uint32_t blockcount_ = 0;
+  // The group that ended the last chunk: where it starts, its length and
+  // its estimate (npos: none).
+  size_t scannedat_ = std::string::npos;
+  size_t scannedlength_ = 0;
+  int scannedestimate_ = 0;
   int block_ = 0, pos_ = 0;
   bool full_ = false;
   std::string pending_;
@@ -80,6 +88,9 @@ class CSelCommand {
   int runlength_ = -1;
   int lastestimate_ = 0;
   int pendingwhole_ = -1;
+  // What ReadRun counted of the run it read last.
+  mutable int runcommas_ = 0;
+  mutable size_t runfirst_ = std::string::npos;
 };
 
 class CSelCommandBuilder {

@@ -5,6 +5,7 @@
 #include "app/cadview.h"
 #include "app/msgboxes.h"
 #include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
 
 namespace {
 
@@ -31,6 +32,19 @@ void CTool::Restart() {
   if (cadview_ == nullptr) return;
   // The temporary item lists of the last tool's previews.
   for (int kind : {12, 0, 5, 8}) cadview_->FreeItemList(kind);
+  CheckFoldedViewRestart();
+}
+
+void CTool::CheckFoldedViewRestart() {
+  CKMView* k = cadview_ != nullptr ? cadview_->GetView() : nullptr;
+  if (k == nullptr || !k->Is3DView() || k->GetToolFlag() != 4) return;
+  // The viewing tools leave the perspective as it is; any other tool
+  // shows it in all views of the file.
+  const int id = GetId();
+  if (id == 25521 || id == 25574 || id == 25575 || (id >= 25828 && id <= 25831) || id == 25837 || id == 25838 ||
+      (id >= 25865 && id <= 25868))
+    return;
+  k->sendmessage(qb::kMsgCommand, 27773, 0);
 }
 
 void CTool::ShowStatusPrompt() {

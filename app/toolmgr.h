@@ -115,6 +115,9 @@ class CTool {
  protected:
   // The view the tool works in (every Start does this first).
   void Attach(CCadView* view);
+  // In a folded view showing the perspective of one view (option word 4),
+  // a tool that is not a viewing tool makes the view show it in all.
+  void CheckFoldedViewRestart();
 
  private:
   int id_;

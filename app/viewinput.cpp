@@ -3,6 +3,7 @@
 // middle button, zooming with the wheel, scrolling, the Enter and Esc keys,
 // close-ups on a middle click and the view's accelerators are the view's.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/cadview.h"
@@ -14,6 +15,7 @@
 #include "iface/docvars.h"
 #include "iface/geometry.h"
 #include "iface/overlays.h"
+#include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/messages.h"
@@ -75,17 +77,30 @@ bool CKMView::AreAllLayersLocked() {
 CTool* CKMView::ActiveTool() {
   CToolMgr* m = GetToolMgr();
   m->SetView(this);
-  // Finished tools above are left for the one below first.
-  m->PopTool();
+  // Finished tools above are left for the one below first; the tool bar
+  // then shows the tool resumed.
+  const int popped = m->PopTool();
+  if ((popped & 8) != 0)
+    if (CMainFrame* frame = GetMainFrame()) frame->ShowToolInBar(m->GetCurrentToolId());
   return m->GetCurrentTool();
 }
 
-bool CKMView::SelectTool(int id) {
+bool CKMView::SelectTool(int id, bool layercheck) {
   SetFrameText(std::string(), 0);
   RefreshSnap();
   GetToolMgr()->SetView(this);
-  CTool* tool = GetToolMgr()->SelectTool(id);
+  CTool* tool = GetToolMgr()->SelectTool(id, layercheck);
   if (tool == nullptr) return false;
+  if (showtoolids_) {
+    const int current = GetToolMgr()->GetCurrentToolId();
+    std::string name(qb::res::string(static_cast<uint32_t>(current)));
+    const size_t cut = name.find('\n');
+    name = cut == std::string::npos ? std::string() : name.substr(cut + 1);
+    const std::string pattern(qb::res::string(24476));
+    char text[512];
+    std::snprintf(text, sizeof text, pattern.c_str(), current, name.c_str());
+    toolidtext_ = text;
+  }
   if (IsInputBlocked()) {
     tool->OnInputBlocked(false);
   } else {
@@ -95,7 +110,15 @@ bool CKMView::SelectTool(int id) {
   return true;
 }
 
-void CKMView::OnToolCommand(uint32_t id) { SelectTool(static_cast<int>(id)); }
+void CKMView::TraceTypedValue(int labelid, int captionid, float value) {
+  if (!showtoolids_) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "  提示ID %d %s : %.3f\n", labelid,
+                std::string(qb::res::string(static_cast<uint32_t>(captionid))).c_str(), value);
+  typedtrace_ += line;
+}
+
+void CKMView::OnToolCommand(uint32_t id) { SelectTool(static_cast<int>(id), true); }
 
 void CKMView::OnEscapeCommand() {
   CTool* tool = ActiveTool();

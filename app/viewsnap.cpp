@@ -13,6 +13,12 @@
 #include "core/model/itemrefs.h"
 #include "core/model/view.h"
 #include "iface/draftaids.h"
+#include "iface/items.h"
+#include "iface/viewsettings.h"
+#include "app/kmapp.h"
+#include "app/appservices.h"
+#include "ui/common/util/formatting.h"
+#include <algorithm>
 #include "iface/selectionqueries.h"
 #include "korvid/context.h"
 #include "platform/base/codepage.h"
@@ -121,9 +127,17 @@ CCoord CDragTool::SnapAngleLength(CCoord anchor, CCoord point, float step, bool 
 
 bool CDragTool::AlignToGuides() {
   CCadView* view = GetCadView();
-  if (view == nullptr || shift_) return false;
+  if (view == nullptr || !IsAlignmentEnabled()) return false;
   // A point of an item is what the user aimed at: it is never moved.
   if (pointfound_ && IsSnappedPointText(pointtext_)) return false;
+  // A picked line under the automatic line modes, or a construction line
+  // under the construction modes, is taken as it is.
+  const int flags = GetAppSnapFlags();
+  if (haspicked_ && ((pickedtype_ == ITEM_LINE && flags >= 0x4000) || (pickedtype_ == ITEM_CONLINE && (flags & 0x3000) != 0))) {
+    zitem* lines = iDeleteAutoHorizVert(view->GetZView());
+    idelitemlist(&lines);
+    return false;
+  }
   float x = 0.0f, y = 0.0f;
   std::vector<char> xtext(kDraftAidText + 8, '\0'), ytext(kDraftAidText + 8, '\0');
   auto aid = std::make_unique<zdraftaid>();
@@ -140,6 +154,7 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   CCadView* view = GetCadView();
   if (window == nullptr || view == nullptr || view->GetZDoc() == nullptr) return false;
   const int snapflags = GetAppSnapFlags();
+  SetAlignOptions();
   zpickresult pick{};
   iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window->GetWndData(), zcoord_tag{world.x, world.y},
                  pickmode_, (snapflags & 0x100) != 0 ? 1 : 0, 0, 0, 1);
@@ -170,6 +185,10 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   const int type = item ? pick.item->type : 0;
   const bool arc = item && type == ITEM_LINE && pick.line.radius >= 0.0f;
   const CCoord picked(pick.point.x, pick.point.y);
+  haspicked_ = item;
+  pickedtype_ = type;
+  pickedline_ = item ? pick.line : zgeomline{};
+  pickeddirection_ = item ? CCoord(pick.line.endx - pick.line.startx, pick.line.endy - pick.line.starty) : CCoord();
   clearpickresult(&pick);
   auto trim = [](std::string t) {
     while (!t.empty() && t.front() == ' ') t.erase(t.begin());
@@ -191,16 +210,14 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
     snapkind_ = 7;
     pointtext_.clear();
   }
-  if (!found) {
-    // Nothing under the cursor: a free coordinate unless it can be aligned.
-    if (AlignToGuides()) {
-      text = res(21462) + " " + SnapKindWord(snapkind_);
-    } else {
-      text = res(22000) + " " + (itemtext.empty() ? res(pointtext.find("COORD") == std::string::npos && !pointtext.empty() ? 22006 : 22007) : SnapKindWord(snapkind_));
-      if (status != nullptr) *status = text;
-      view->SetSnapPoint(snappoint_, snapkind_);
-      return false;
-    }
+  if (AlignToGuides()) {
+    // A free coordinate (or a bare item) aligned with the guides.
+    text = res(21462) + " " + SnapKindWord(snapkind_);
+  } else if (!found) {
+    text = res(22000) + " " + (itemtext.empty() ? res(pointtext.find("COORD") == std::string::npos && !pointtext.empty() ? 22006 : 22007) : SnapKindWord(snapkind_));
+    if (status != nullptr) *status = text;
+    view->SetSnapPoint(snappoint_, snapkind_);
+    return false;
   } else {
     text = snapkind_ == 7 ? pointtext_ : res(21462) + " " + SnapKindWord(snapkind_);
   }
@@ -212,18 +229,192 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
 
 bool CDragTool::HoverSnap() {
   markshown_ = false;
+  marks_.clear();
   CCadView* view = GetCadView();
   if (view == nullptr || window_ == nullptr || view->GetZDoc() == nullptr) return false;
+  markpoint_ = world_;
+  markpointset_ = true;
+  SetAlignOptions();
   zpickresult pick{};
   iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window_->GetWndData(), zcoord_tag{world_.x, world_.y},
                  pickmode_, 1, 0, 0, 1);
   clearmsg();
-  // Only a point of an item is marked; a bare item or nothing is not.
+  // A point of an item is the snap mark; a bare item shows its end, mid
+  // and centre points as the marker word asks.
   const bool point = pick.item != nullptr && pick.snapped != 0;
   const CCoord at(pick.point.x, pick.point.y);
+  if (!point && pick.item != nullptr) AddItemMarks(pick.item, pick.line);
+  if (!point) AddCentreMarks(pick.item);
   clearpickresult(&pick);
   if (!point) return false;
   hover_ = at;
   markshown_ = true;
   return true;
+}
+
+namespace {
+
+uint32_t markerword() {
+  CKMApp* app = GetKMApp();
+  return app != nullptr ? app->GetDrawingFlags() : 0;
+}
+
+}  // namespace
+
+void CDragTool::AddItemMarks(const zitem* item, const zgeomline& g) {
+  const uint32_t marker = markerword();
+  if ((marker & 1) != 0 || item->type == ITEM_CONLINE) return;
+  const bool autoextend = (marker & kDrawAutoExtend) != 0;
+  const bool full = g.radius > 0.0f && std::fabs(g.sweep) > 6.2831755f;
+  if (full && autoextend) return;
+  const CCoord start(g.startx, g.starty), end(g.endx, g.endy);
+  if ((marker & 4) != 0) {
+    marks_.push_back({start, kRubberBandColour});
+    // A full circle ends where it starts.
+    if (!full) marks_.push_back({end, kRubberBandColour});
+  }
+  if ((marker & 8) != 0 && item->type == ITEM_LINE) {
+    CCoord mid((start.x + end.x) / 2.0f, (start.y + end.y) / 2.0f);
+    if (g.radius >= 0.0f) {
+      const double a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2.0;
+      mid = CCoord(static_cast<float>(g.centrex + g.radius * std::cos(a)),
+                   static_cast<float>(g.centrey + g.radius * std::sin(a)));
+    }
+    marks_.push_back({mid, kRubberBandColour});
+  }
+}
+
+void CDragTool::AddCentreMarks(const zitem* item) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr || (markerword() & 1) != 0) return;
+  const zcoord_tag cursor{world_.x, world_.y};
+  const int option = (markerword() & kDrawAutoExtend) != 0 ? 1 : 0;
+  if (iGetCenSnapList(view->GetZView(), item != nullptr ? 1 : 0, option, item, &cursor) <= 0) return;
+  clearmsg();
+  for (const zsnappoint* p = view->GetZView()->censnaps; p != nullptr; p = p->next)
+    marks_.push_back({CCoord(p->point.x, p->point.y), kCentreMarkColour});
+}
+
+bool CDragTool::IsSnapOn() { return (GetAppSnapFlags() & 0x100) != 0 && (markerword() & 1) != 0; }
+
+bool CDragTool::IsAlignmentEnabled() const {
+  if (shift_ || OverUnderApplies()) return false;
+  CKMApp* app = GetKMApp();
+  return app != nullptr && app->GetAutoHorizVertBits() == 0x101;
+}
+
+void CDragTool::SetAlignOptions() {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr) return;
+  int options = 0;
+  if (IsAlignmentEnabled() && HasRubberBand()) {
+    const int bits = GetKMApp()->GetAutoHorizVertBits();
+    options = (bits & 0x100) | (bits & 1) | alignmode_;
+  }
+  isetDAOpts(view->GetZView(), options, 0, 0);
+}
+
+bool CDragTool::AlignFreePoint(CCoord* point, std::string* text) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZView() == nullptr) return false;
+  float value = 0.0f;
+  std::vector<char> expression(kDraftAidText + 8, '\0');
+  auto aid = std::make_unique<zdraftaid>();
+  if ((alignflags_ & 0x200) == 0 && igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data())) {
+    point->x = value;
+    const float unit = view->GetUnitScale();
+    *text = "CooRD((XORD(" + qb::toutf8(expression.data()) + ")," + FormatValue(point->y / unit, 68, 3) + "*#m))";
+    return true;
+  }
+  std::fill(expression.begin(), expression.end(), '\0');
+  if ((alignflags_ & 0x400) == 0 && igetVertAlign(view->GetZView(), &value, aid.get(), expression.data())) {
+    point->y = value;
+    const float unit = view->GetUnitScale();
+    *text = "CooRD((" + FormatValue(point->x / unit, 68, 3) + "*#m,YORD(" + qb::toutf8(expression.data()) + ")))";
+    return true;
+  }
+  return false;
+}
+
+bool CDragTool::EndPick() {
+  // The marks were made for another cursor point.
+  if (!markpointset_ || std::hypot(world_.x - markpoint_.x, world_.y - markpoint_.y) >= 0.005f) return false;
+  if (snapkind_ != 7 || !IsSnapOn()) return true;
+  CCoord p = pointfound_ ? snappoint_ : world_;
+  std::string text;
+  if (!AlignFreePoint(&p, &text)) return true;
+  snapkind_ = 6;
+  snappoint_ = p;
+  pointtext_ = text;
+  pointfound_ = true;
+  return true;
+}
+
+bool CDragTool::SnapToGuides(CCoord device, CCoord anchor, bool withitem) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || window_ == nullptr || !IsAlignmentEnabled()) return false;
+  if (pointfound_ && IsSnappedPointText(pointtext_)) return false;
+  const CCoord at = window_->DeviceToWorld(device);
+  bool snapped = false;
+  const CCoord along = SnapAngleLength(anchor, at, GetSnapAngle() * static_cast<float>(kDegree), false, &snapped);
+  const double direction = std::atan2(along.y - anchor.y, along.x - anchor.x);
+  float hx = 0.0f, vy = 0.0f;
+  std::vector<char> xtext(kDraftAidText + 8, '\0'), ytext(kDraftAidText + 8, '\0');
+  auto haid = std::make_unique<zdraftaid>();
+  auto vaid = std::make_unique<zdraftaid>();
+  const bool h = igetHorizAlign(view->GetZView(), &hx, haid.get(), xtext.data());
+  const bool v = igetVertAlign(view->GetZView(), &vy, vaid.get(), ytext.data());
+  const bool pickedline = haspicked_ && (snapkind_ == 0 || snapkind_ == 1);
+  if (!h || !v) {
+    if (std::fabs(std::sin(direction)) < 0.005)
+      alignflags_ |= 0x400;
+    else if (std::fabs(std::cos(direction)) < 0.005)
+      alignflags_ |= 0x200;
+    return false;
+  }
+  auto take = [&]() {
+    snappoint_ = CCoord(hx, vy);
+    pointtext_ = AlignedPointText(qb::toutf8(xtext.data()), qb::toutf8(ytext.data()));
+    pointfound_ = true;
+    snapkind_ = 6;
+    return true;
+  };
+  if (!snapped) {
+    if (!(withitem && pickedline)) return take();
+    alignflags_ |= 0x600;
+    return false;
+  }
+  if (withitem && pickedline) {
+    if (pickedline_.radius > 0.0f) return false;
+    const double own = std::atan2(pickedline_.endy - pickedline_.starty, pickedline_.endx - pickedline_.startx);
+    if (std::fabs(std::sin(own)) < 0.005)
+      alignflags_ |= 0x200;
+    else if (std::fabs(std::cos(own)) < 0.005)
+      alignflags_ |= 0x400;
+    else
+      alignflags_ |= 0x600;
+    return false;
+  }
+  if (std::fabs(std::sin(direction)) < 0.005) {
+    alignflags_ |= 0x400;
+    return false;
+  }
+  if (std::fabs(std::cos(direction)) < 0.005) {
+    alignflags_ |= 0x200;
+    return false;
+  }
+  const float tolerance = std::max(2.0f, view->GetValue(22039) / 4.0f);
+  const CCoord corner = window_->WorldToDevice(CCoord(hx, vy));
+  const float tocorner = std::hypot(device.x - corner.x, device.y - corner.y);
+  if (tocorner <= tolerance) {
+    if (!IsSnapOn()) return take();
+    const CCoord first = window_->WorldToDevice(CCoord(haid->point.x, haid->point.y));
+    const CCoord second = window_->WorldToDevice(CCoord(vaid->point.x, vaid->point.y));
+    if (std::hypot(device.x - first.x, device.y - first.y) > tocorner &&
+        std::hypot(device.x - second.x, device.y - second.y) > tocorner)
+      return take();
+  }
+  const float fromfirst = std::fabs(device.x - corner.x), fromsecond = std::fabs(device.y - corner.y);
+  alignflags_ |= fromsecond > fromfirst ? 1024 : 512;
+  return false;
 }

@@ -1,5 +1,9 @@
 #include "app/viewtools.h"
 
+#include <QFontMetrics>
+#include <QString>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +17,10 @@
 #include "core/lang/message.h"
 #include "core/model/selitems.h"
 #include "iface/cmdlogs.h"
+#include "iface/draftaids.h"
+#include "iface/display3d.h"
+#include "iface/select3d.h"
+#include "iface/state3d.h"
 #include "iface/geometry.h"
 #include "iface/items.h"
 #include "iface/selectionqueries.h"
@@ -24,10 +32,27 @@
 #include "platform/qt/window.h"
 #include "platform/qt/qtdc.h"
 #include "platform/base/codepage.h"
+#include "app/mainframe.h"
+#include "app/kmapp.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "platform/qt/commondialogs.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/planegeom.h"
+#include "ui/props/guipropsheet.h"
 
 namespace {
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// The core hands the automatic alignment lines it drops back to us; the
+// view repaints what they covered.
+void deleteautoalignments(CCadView* view) {
+  zitem* lines = iDeleteAutoHorizVert(view->GetZView());
+  if (lines == nullptr) return;
+  idelitemlist(&lines);
+  view->Invalidate(false);
+}
 
 void usage(const char* action, int x, int y) { Usage::Recorder::Instance().AddActionToCurrentItem(action, x, y); }
 
@@ -67,6 +92,37 @@ void invalidateall(CCadView* view) {
   v->invalidate(true);
   for (CZoomWnd* w : v->GetCloseUps())
     if (w != nullptr && w->exists()) w->invalidate(true);
+}
+
+bool in3d(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  return k != nullptr && k->Is3DView();
+}
+
+void redrawnow(CGWnd* w) {
+  qb::desk::Window* d = w != nullptr ? w->GetWindow() : nullptr;
+  if (d == nullptr) return;
+  d->invalidate(true);
+  d->updatewindow();
+}
+
+// The core's rectangle of a 3D view taken off, its window redrawn.
+void resetrectangledrag(CCadView* view, CGWnd* w) {
+  if (view == nullptr) return;
+  iSetRectangleDrag(view->GetZDoc(), nullptr, 0, 0, 0, 0, 0);
+  clearmsg();
+  redrawnow(w);
+}
+
+// The rectangle of two pixel corners: drawn by the core in a 3D view
+// unless it shows the flat design (background mode 2); false then.
+bool corerectangle(CCadView* view, CGWnd* w, CCoord a, CCoord b) {
+  if (!in3d(view) || iGetBackGrdMode(view->GetZDoc()) == 2) return false;
+  iSetRectangleDrag(view->GetZDoc(), nullptr, 1, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+                    static_cast<int>(b.y));
+  clearmsg();
+  redrawnow(w);
+  return true;
 }
 
 // A number as the nudge commands write it: four decimals, no blanks.
@@ -304,6 +360,11 @@ void CDragTool::DrawAll() {
     DrawSnapMark(&dc.dc(), window_->WorldToDevice(hover_), 4, false);
     RestoreBlackPen(&dc.dc());
   }
+  for (const mark& m : marks_) {
+    SelectRubberBandPen(&dc.dc(), 0, m.colour);
+    DrawSnapMark(&dc.dc(), window_->WorldToDevice(m.point), 2, true);
+    RestoreBlackPen(&dc.dc());
+  }
   if (HasRubberBand()) DrawRubberBand(&dc.dc());
   RestoreBlackPen(&dc.dc());
 }
@@ -346,8 +407,37 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     const float unit = v != nullptr ? v->GetUnitScale() : 1.0f;
     MoveToPoint(CCoord(at.x / unit, at.y / unit));
     waitstart_ = false;
+  } else {
+    EndPickStep();
   }
   OnMouseMove(view, flags, x, y);
+}
+
+bool CDragTool::EndPickStep() {
+  const bool ended = EndPick();
+  if (CCadView* view = GetCadView()) deleteautoalignments(view);
+  return ended;
+}
+
+void CDragTool::RepeatLastMove() {
+  OnMouseMove(nullptr, mouseflags_, static_cast<int>(device_.x), static_cast<int>(device_.y));
+}
+
+void CDragTool::ClearPickRecord() {
+  haspicked_ = false;
+  pickedline_ = zgeomline{};
+  pickeddirection_ = CCoord();
+  pointfound_ = false;
+}
+
+bool CDragTool::OverUnderApplies() const {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetValue(22049) == 0.0f) return false;
+  static constexpr int kIds[] = {25506, 25516, 25526, 25528, 25529, 25530, 25534,
+                                 25536, 25538, 25539, 25550, 25602, 25604};
+  for (int id : kIds)
+    if (id == GetId()) return true;
+  return false;
 }
 
 void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
@@ -365,17 +455,31 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   ShowStatusPrompt();
   markshown_ = false;
+  marks_.clear();
+  alignflags_ = 0;
   CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
+  snapline_ = false;
+  if (window_ != nullptr && k != nullptr && k->Is3DView() && WantsSnapLine()) {
+    snapline_ = idrag3dSnapLine(k->GetZDoc(), k->GetZView(), window_->GetWndData(), x, y, k->GetValue(22039)) != 0;
+    clearmsg();
+  }
   // With hover snapping on, a point of an item under the cursor is marked
   // and becomes the cursor point (not while Shift is held).
-  if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView()) && HoverSnap() &&
-      !shift_) {
-    world_ = hover_;
+  if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView())) {
+    const bool snapped = HoverSnap();
+    CCoord aligned = world_;
+    std::string text;
+    if (snapped && !shift_) {
+      world_ = hover_;
+    } else if (!snapped && IsSnapOn() && AlignFreePoint(&aligned, &text)) {
+      // A free cursor point follows the guide it lies on.
+      world_ = aligned;
+    }
     device_ = window_->WorldToDevice(world_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
     user_ = CCoord(world_.x / unit, world_.y / unit);
   }
-  if (window_ != nullptr && (HasRubberBand() || markshown_)) {
+  if (window_ != nullptr && (HasRubberBand() || markshown_ || !marks_.empty())) {
     DrawAll();
     drawn_ = true;
   }
@@ -411,7 +515,10 @@ void CDragTool::MoveToPoint(CCoord point) {
 // ---------------------------------------------------------------- zoom rectangle
 
 void CZoomRect::Stop() {
-  EraseRubberBand();
+  if (in3d(GetCadView()))
+    resetrectangledrag(GetCadView(), window_ != nullptr ? window_ : GetCadView());
+  else
+    EraseRubberBand();
   SetState(2);
   presswindow_ = nullptr;
 }
@@ -457,8 +564,26 @@ void CZoomRect::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   capture(GetCadView());
 }
 
+// A move of a gesture captured by the view: over a close-up window it is
+// that window's move, in its own pixels. Answers the window moved in.
+CGWnd* CDragTool::MoveThroughCloseUps(CCadView* view, uint32_t flags, int* x, int* y) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CGWnd* w = k != nullptr && view == static_cast<CCadView*>(k) ? WindowUnderPoint(k, x, y) : nullptr;
+  if (w != nullptr && w != static_cast<CGWnd*>(k)) {
+    if (w != window_) SetWindow(w);
+    CDragTool::OnMouseMove(nullptr, flags, *x, *y);
+    return w;
+  }
+  CDragTool::OnMouseMove(view, flags, *x, *y);
+  return windowof(view, window_);
+}
+
 void CZoomRect::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   CheckCapture();
+  if (state_ == 1) {
+    MoveThroughCloseUps(view, flags, &x, &y);
+    return;
+  }
   CDragTool::OnMouseMove(view, flags, x, y);
 }
 
@@ -466,18 +591,27 @@ void CZoomRect::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonUp", x, y);
   CheckCapture();
   if (state_ != 1) return;
-  CDragTool::OnMouseMove(view, flags, x, y);
+  CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);
   EraseRubberBand();
-  Zoom(x, y, windowof(view, window_), flags);
+  Zoom(x, y, w, flags);
   SetState(2);
 }
 
 void CZoomRect::Zoom(int x, int y, CGWnd* window, uint32_t) {
   CCadView* view = GetCadView();
   if (view == nullptr || window == nullptr) return;
+  zwnddata_tag* data = view->GetWndData();
+  if (in3d(view)) {
+    resetrectangledrag(view, window);
+    const int ox = AboutCentre() ? 2 * pressx_ - x : pressx_, oy = AboutCentre() ? 2 * pressy_ - y : pressy_;
+    iZoom3DRect(view->GetZDoc(), view->GetZView(), window->GetWndData(), ox, oy, x, y);
+    if (x == pressx_ && y == pressy_) iZoom3D(view->GetZDoc(), view->GetZView(), window->GetWndData(), view->GetValue(22882));
+    if (CKMView* k = view->GetView()) k->UpdateAllViews(nullptr);
+    invalidateall(view);
+    return;
+  }
   const float tol = view->GetValue(22039);
   const float dx = static_cast<float>(x - pressx_), dy = static_cast<float>(y - pressy_);
-  zwnddata_tag* data = view->GetWndData();
   if (window == presswindow_ && tol * tol > dx * dx + dy * dy) {
     const zcoord_tag about{press_.x, press_.y};
     izoominout(view->GetZDoc(), view->GetZView(), data, view->GetValue(22882), &about);
@@ -494,9 +628,11 @@ void CZoomRect::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1) return;
   if (window_ == nullptr) window_ = GetCadView();
   if (window_ == nullptr) return;
-  const CCoord p = window_->WorldToDevice(press_);
+  const bool flat = !in3d(GetCadView());
+  const CCoord p = flat ? window_->WorldToDevice(press_) : CCoord(static_cast<float>(pressx_), static_cast<float>(pressy_));
   const CCoord c = device_;
   const CCoord from = AboutCentre() ? CCoord(2.0f * p.x - c.x, 2.0f * p.y - c.y) : p;
+  if (corerectangle(GetCadView(), window_, from, c)) return;
   DrawRectangle(dc, from, c);
 }
 
@@ -584,6 +720,15 @@ void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = GetCadView();
   if (v == nullptr || (state_ != 1 && state_ != 3)) return;
   capture(v);
+  if (in3d(v)) {
+    // The core drags the camera from the press on.
+    iStart3DViewDrag(v->GetZDoc(), v->GetZView(), x, y);
+    clearmsg();
+    pressy_ = y;
+    SetMode(state_ == 1 ? 2 : 4);
+    SetToolCursor();
+    return;
+  }
   CDragTool::OnMouseMove(view, flags, x, y);
   press_ = worldof(v, x, y);
   const ztransform_tag& t = v->GetWndData()->transform;
@@ -645,6 +790,17 @@ void CPanZoomTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (!CheckCapture()) return;
   device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   ShowStatusPrompt();
+  CCadView* v = GetCadView();
+  if (in3d(v)) {
+    zwnddata_tag* d = v->GetWndData();
+    if (state_ == 2)
+      iPan3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, x, y);
+    else
+      iZoom3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, static_cast<int>(v->GetValue(27884)), x, y);
+    clearmsg();
+    redrawnow(v);
+    return;
+  }
   if (state_ == 2) PanStep();
   else ZoomStep(y);
 }
@@ -658,6 +814,21 @@ void CPanZoomTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
 }
 
 void CPanZoomTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
+  CCadView* v = GetCadView();
+  if (in3d(v) && key >= 37 && key <= 40 && (state_ == 1 || state_ == 3)) {
+    zwnddata_tag* d = v->GetWndData();
+    if (state_ == 3) {
+      if (key == 38 || key == 40)
+        iZoom3D(v->GetZDoc(), v->GetZView(), d, key == 38 ? 1.1f : 0.9090909f);
+    } else {
+      static constexpr int kSteps[4][2] = {{-8, 0}, {0, -8}, {8, 0}, {0, 8}};
+      iStart3DViewDrag(v->GetZDoc(), v->GetZView(), 0, 0);
+      iPan3DDrag(v->GetZDoc(), v->GetZView(), d->width, d->height, kSteps[key - 37][0], kSteps[key - 37][1]);
+    }
+    clearmsg();
+    redrawnow(v);
+    return;
+  }
   if (key == qb::kKeyTab) {
     zoommode_ = zoommode_ == 0 ? 1 : 0;
     EraseRubberBand();
@@ -702,8 +873,38 @@ bool CSelectTool::Start(CCadView* view) {
   return CDragTool::Start(view);
 }
 
+void CSelectTool::ClearPendingHighlight() {
+  CCadView* view = GetCadView();
+  if (view == nullptr || (view->GetToolFlag() & 2) == 0) return;
+  CKMPlotHint hint(view);
+  view->UpdateAllViews(&hint);
+  hint.ClearHints();
+  view->SetToolFlag(0);
+}
+
+void CSelectTool::EmptyHighlightList() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  for (CPenListNode* n = view->GetPenLists(14); n != nullptr; n = n->next) {
+    if (n->color != 0x8000 || n->items == nullptr) continue;
+    zitem* items = const_cast<zitem*>(n->items);
+    n->items = nullptr;
+    // What the items covered is drawn again without them.
+    CKMPlotHint hint(view);
+    if (view->GetZDoc() != nullptr) icalchints(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), items);
+    clearmsg();
+    view->UpdateAllViews(&hint);
+    idelitemlist(&items);
+  }
+}
+
 void CSelectTool::Stop() {
-  EraseRubberBand();
+  ClearPendingHighlight();
+  EmptyHighlightList();
+  if (in3d(GetCadView()))
+    resetrectangledrag(GetCadView(), window_ != nullptr ? window_ : GetCadView());
+  else
+    EraseRubberBand();
   presswindow_ = nullptr;
 }
 
@@ -718,11 +919,15 @@ void CSelectTool::ResetGesture() {
   restoresnap_ = 0x2CFFE;
   pressed_ = false;
   presswindow_ = nullptr;
+  UpdateSelectionSummary();
+  EmptyHighlightList();
 }
 
 void CSelectTool::Restart() {
   ResetGesture();
   CDragTool::Restart();
+  if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
+  controls_.Enable(true);
   CCadView* view = GetCadView();
   if (view != nullptr) {
     if (CKMView* k = view->GetView()) k->setfocus();
@@ -755,7 +960,29 @@ void CSelectTool::CheckCapture() {
 void CSelectTool::CancelGesture() {
   SetState(0);
   pressed_ = false;
+  UpdateSelectionSummary();
 }
+
+bool CSelectTool::Initialize() {
+  if (controls_.Exists()) return true;
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* area = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  // Without a status area the tool works without its summary label.
+  if (area == nullptr) return true;
+  if (!controls_.Create(area)) return false;
+  controls_.Enable(true);
+  return true;
+}
+
+void CSelectTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  if (show && view != nullptr && view->IsInputBlocked()) return;
+  controls_.Show(show);
+}
+
+void CSelectTool::UpdateSelectionSummary() { SetSummaryText(SelectionSummaryText(GetCadView())); }
 
 void CSelectTool::OptimiseLog() {
   if (!nudged_) return;
@@ -809,17 +1036,23 @@ void CSelectTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
 void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   OptimiseLog();
   CheckCapture();
+  // Over a close-up the window follows the cursor.
+  if (state_ == 1) {
+    MoveThroughCloseUps(view, flags, &x, &y);
+    return;
+  }
   CDragTool::OnMouseMove(view, flags, x, y);
 }
 
 void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonUp", x, y);
   CheckCapture();
+  ClearPendingHighlight();
   CCadView* v = GetCadView();
   if (state_ == 1) {
-    CDragTool::OnMouseMove(view, flags, x, y);
+    CGWnd* w = MoveThroughCloseUps(view, flags, &x, &y);
     EraseRubberBand();
-    SelectAt(x, y, windowof(view, window_), flags);
+    SelectAt(x, y, w, flags);
     if (v != nullptr && !v->GetViewSelection()->IsEmpty()) v->SetFrameText(res(22063), 1);
   } else if (!changed_) {
     SelectAt(x, y, windowof(view, window_), flags);
@@ -829,12 +1062,34 @@ void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   pressed_ = false;
   ClassifySelection();
   SetAppSnapFlags(restoresnap_);
+  // The second release of a double click whose first click changed the
+  // selection opens its properties.
+  if (changed_ && doubleclicked_) {
+    if (CKMView* k = v != nullptr ? v->GetView() : nullptr) ShowSelectionPropertySheet(k);
+  }
   doubleclicked_ = false;
 }
 
-void CSelectTool::OnLButtonDbClk(CCadView*, uint32_t, int x, int y) {
+void CSelectTool::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonDbClk", x, y);
   doubleclicked_ = true;
+  if ((flags & qb::kModShift) == 0) return;
+  CCadView* v = view != nullptr ? view : GetCadView();
+  CGWnd* w = windowof(view, window_);
+  if (v == nullptr || w == nullptr || v->GetZDoc() == nullptr) return;
+  // A Shift double click on an item outside the selection opens nothing.
+  const CCoord at = worldof(w, x, y);
+  const int saved = GetAppSnapFlags();
+  SetAppSnapFlags(0x2CFFE);
+  zpickresult pick{};
+  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{at.x, at.y}, 0, 1, 0, 0, 1);
+  clearmsg();
+  SetAppSnapFlags(saved);
+  if (pick.item != nullptr && pick.item->type >= ITEM_LINE) {
+    const int number = static_cast<const zitemhdr*>(pick.item)->itemnum;
+    if (!iiteminselection(&pick.env, number, v->GetViewSelection()->Record()->refs)) changed_ = false;
+  }
+  clearpickresult(&pick);
 }
 
 bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
@@ -859,6 +1114,7 @@ bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
   clearmsg();
   changed_ = r != 0;
   notice_ = changed_ || wasnonempty;
+  UpdateSelectionSummary();
   return changed_;
 }
 
@@ -927,7 +1183,166 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
 void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1 || window_ == nullptr) return;
   if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
+  if (corerectangle(GetCadView(), window_, window_->WorldToDevice(press_), device_)) return;
   DrawRectangle(dc, window_->WorldToDevice(press_), device_);
+}
+
+// ---------------------------------------------------------------- controls and summary
+
+const uint32_t CSelectToolControls::kButtonIds[18] = {5340, 5341, 5342, 5343, 7002, 7004, 7003, 7009, 7010,
+                                                       7011, 7033, 7034, 7035, 7127, 7005, 7546, 7547, 7548};
+
+bool CSelectToolControls::Create(qb::desk::Window* parent) {
+  if (window_.exists()) return true;
+  if (parent == nullptr || !parent->exists()) return false;
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 200, 24};
+  p.parent = parent;
+  if (!window_.create(p)) return false;
+  const std::string caption = res(24049) + ":";
+  const int extent = window_.widget() != nullptr
+                         ? QFontMetrics(window_.widget()->font()).horizontalAdvance(QString::fromUtf8(caption.c_str()))
+                         : 0;
+  QWidget* label = qb::desk::makecontrol("STATIC", qb::kStyleChild, caption, window_.widget());
+  if (label == nullptr || !label_.attach(label, &window_, 4860)) return false;
+  label_.movewindow(5, 5, extent + 20, 16);
+  label_.modifystyle(0, 0x202);
+  int x = extent + 20;
+  int last = x;
+  for (int i = 0; i < 18; ++i) {
+    buttons_[i] = std::make_unique<qb::desk::Button>();
+    QWidget* b = qb::desk::makecontrol("BUTTON", qb::kStyleChild | qb::kButtonOwnerDraw, "", window_.widget());
+    if (b == nullptr || !buttons_[i]->attach(b, &window_, kButtonIds[i])) {
+      qb::desk::messagebox(&window_, "CBitmapButton failed", "OOPS", qb::kBoxOk);
+      return false;
+    }
+    buttons_[i]->movewindow(x, 2, 4, 4);
+    buttons_[i]->showwindow(qb::kShowHide);
+    last = x;
+    const uint32_t id = kButtonIds[i];
+    if (id == 7005) {
+      x = 5;
+    } else {
+      x += id == 5343 || id == 7004 || id == 7011 || id == 7034 || id == 7127 ? 60 : 30;
+    }
+  }
+  buttons_[13]->enablewindow(false);  // 7127
+  width_ = last + 34;
+  window_.movewindow(0, 0, width_, 24);
+  return true;
+}
+
+void CSelectToolControls::Enable(bool on) {
+  if (!window_.exists()) return;
+  if (label_.exists()) label_.enablewindow(on);
+  for (auto& b : buttons_) {
+    if (b == nullptr || !b->exists()) continue;
+    const uint32_t id = b->dlgctrlid();
+    if ((id >= 5340 && id <= 5343) || (id >= 7002 && id <= 7004) || (id >= 7009 && id <= 7011) ||
+        (id >= 7546 && id <= 7548))
+      b->enablewindow(on);
+  }
+}
+
+void CSelectToolControls::Show(bool show) {
+  if (window_.exists()) window_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CSelectToolControls::SetSummaryText(const std::string& text) {
+  summary_ = text;
+  if (!window_.exists()) return;
+  label_.settext(text);
+  // Across the status area, from its left edge to 20 pixels off its right.
+  if (qb::desk::Window* area = window_.parent()) {
+    const qb::winrect r = area->clientrect();
+    const int width = std::max(0, static_cast<int>(r.right - r.left) - 20);
+    const qb::winrect own = window_.clientrect();
+    window_.movewindow(0, 0, width, own.bottom - own.top > 0 ? own.bottom - own.top : 24);
+    label_.movewindow(0, 5, width, 16);
+  }
+  label_.showwindow(text.empty() ? qb::kShowHide : qb::kShowNormal);
+}
+
+namespace {
+
+std::string fillin(std::string pattern, const std::vector<std::string>& values) {
+  size_t from = 0;
+  for (const std::string& v : values) {
+    const size_t at = pattern.find("%s", from);
+    if (at == std::string::npos) break;
+    pattern.replace(at, 2, v);
+    from = at + v.size();
+  }
+  return pattern;
+}
+
+std::string lengthshown(float value) {
+  const std::string t = FormatLengthForUnits(value, -1);
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  return t.empty() ? FormatDecimal(value) : t.substr(i);
+}
+
+}  // namespace
+
+std::string SelectionSummaryText(CCadView* view) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
+  CViewSelection* selection = view->GetViewSelection();
+  if (selection == nullptr || selection->IsEmpty()) return std::string();
+  zitem* items = nullptr;
+  igetselitems(view->GetZDoc(), view->GetZView(), selection->Record(), &items);
+  clearmsg();
+  std::string text;
+  if (items != nullptr && items->next == nullptr && items->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(items)->geom;
+    const float u = view->GetUnitScale();
+    if (g.radius != -1.0f) {
+      text = fillin(res(134), {lengthshown(g.length / u), lengthshown(g.radius / u)});
+    } else {
+      int places = 2;
+      if (CKMApp* app = GetKMApp()) {
+        unitsandformats units;
+        app->TransferUnitsFormat(&units, 1);
+        places = std::fabs(units.factor - 1.0f) < 0.005f ? units.metric.places : units.inch.places;
+      }
+      const float degrees = VectorAngle(CCoord(g.startx, g.starty), CCoord(g.endx, g.endy)) / 0.01745329f;
+      text = fillin(res(133), {lengthshown(g.length / u), FormatValue(degrees, 'D', places),
+                               lengthshown((g.endx - g.startx) / u), lengthshown((g.endy - g.starty) / u)});
+    }
+  }
+  idelitemlist(&items);
+  return text;
+}
+
+CGWnd* WindowUnderPoint(CKMView* view, int* x, int* y) {
+  if (view == nullptr) return nullptr;
+  const qb::winrect client = view->clientrect();
+  if (*x >= client.left && *x < client.right && *y >= client.top && *y < client.bottom) {
+    // Over the view: a close-up lying above it still takes the point.
+    const qb::winpoint screen = view->clienttoscreen(qb::winpoint{*x, *y});
+    for (CZoomWnd* w : view->GetCloseUps()) {
+      if (w == nullptr || !w->exists() || !w->isvisible()) continue;
+      const qb::winpoint p = w->screentoclient(screen);
+      const qb::winrect r = w->clientrect();
+      if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+        *x = p.x, *y = p.y;
+        return w;
+      }
+    }
+    return view;
+  }
+  const qb::winpoint screen = view->clienttoscreen(qb::winpoint{*x, *y});
+  for (CZoomWnd* w : view->GetCloseUps()) {
+    if (w == nullptr || !w->exists()) continue;
+    const qb::winpoint p = w->screentoclient(screen);
+    const qb::winrect r = w->clientrect();
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+      *x = p.x, *y = p.y;
+      return w;
+    }
+  }
+  return view;
 }
 
 // ---------------------------------------------------------------- the factory

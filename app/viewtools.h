@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/toolmgr.h"
 #include "app/worldtypes.h"
+#include "core/geom/geomtypes.h"
 #include "platform/base/dc.h"
+#include "platform/qt/controls.h"
 
 class CGWnd;
+class CKMView;
+struct zitem;
+
+// The window under a point of the view's client area: the view itself, or
+// the close-up window over that point (the point then converted into the
+// close-up's client area). Null without a view.
+CGWnd* WindowUnderPoint(CKMView* view, int* x, int* y);
 
 // The tool of a command id these classes make; null for other ids.
 std::unique_ptr<CTool> CreateViewTool(int id);
@@ -96,6 +106,10 @@ class CDragTool : public CTool {
   virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }
   virtual bool Initialize() { return true; }
   virtual bool HasRubberBand() { return false; }
+  // In a folded view: whether the core drags its 3D snap line under the
+  // cursor for this tool (and whether one is shown now).
+  virtual bool WantsSnapLine() { return false; }
+  bool IsSnapLineShown() const { return snapline_; }
   virtual void OnPointMoved() {}
   virtual void SetWindow(CGWnd* window);
   // "move to" the point in the document's units.
@@ -104,13 +118,72 @@ class CDragTool : public CTool {
 
   // Picks at the world point through the core: the point text, the snap
   // kind and the status of what was found ("不能选择 ..." when nothing).
-  bool PickAt(CGWnd* window, CCoord world, std::string* status);
+  virtual bool PickAt(CGWnd* window, CCoord world, std::string* status);
+  // After a release picked a point (and the tool was not waiting for its
+  // start point): EndPick, then the core's automatic alignment items go.
+  virtual bool EndPickStep();
+  // After the pick: false when the cursor moved since its marks were
+  // made; a free coordinate is aligned with a guide when one applies.
+  virtual bool EndPick();
+  // The release was made with Ctrl alone.
+  virtual bool IsCtrlOnly() { return mouseflags_ == qb::kModControl; }
+  // Snapping on and a free cursor point (marker bit 0).
+  virtual bool IsSnapOn();
+  // Alignment with the guides: not with Shift held, not while the
+  // over/under length applies, else when both alignment switches are on.
+  bool IsAlignmentEnabled() const;
+  // The alignment options handed to the core before a pick or a mark.
+  void SetAlignOptions();
+  void SetAlignMode(int mode) { alignmode_ = mode; }
+  // A free point aligned with one guide (x first): the point moved and
+  // its text "CooRD(...)"; false when neither guide applies.
+  bool AlignFreePoint(CCoord* point, std::string* text);
+  // The alignment snap of a drawn direction from the anchor to the
+  // cursor (window pixels): true when the pick now holds the aligned
+  // point; the alignment words say which guide to show otherwise.
+  bool SnapToGuides(CCoord device, CCoord anchor, bool withitem);
+  int GetAlignFlags() const { return alignflags_; }
+  // The marks shown for the hovered item: end, mid and centre points.
+  struct mark {
+    CCoord point;
+    qb::colorref colour;
+  };
+  const std::vector<mark>& HoverMarks() const { return marks_; }
+  // Whether the settings' over/under length is added to this tool's picks.
+  bool OverUnderApplies() const;
+  // The pick-mode word handed to the core, saved around a prompt's own
+  // geometry picks.
+  void SavePickMode() { savedpickmode_ = pickmode_; }
+  void RestorePickMode() { pickmode_ = savedpickmode_; }
+  void SetPickMode(int mode) { pickmode_ = mode; }
+  int GetPickMode() const { return pickmode_; }
+  // The item found by the last pick is forgotten.
+  void ClearPickRecord();
+  bool HasPickedItem() const { return haspicked_; }
+  // The placed line of the picked item and its direction vector.
+  const zgeomline& GetPickedGeometry() const { return pickedline_; }
+  CCoord GetPickedDirection() const { return pickeddirection_; }
+  bool IsShiftDown() const { return shift_; }
+  // Waiting for the start point: a release moves the cursor there.
+  bool IsWaitingForStart() const { return waitstart_; }
+  void SetWaitingForStart(bool on) { waitstart_ = on; }
+  // The last cursor move once more with its flags.
+  void RepeatLastMove();
+  // The move of a gesture the view captured, handed to the close-up
+  // window under the point (the point converted); the window moved in.
+  CGWnd* MoveThroughCloseUps(CCadView* view, uint32_t flags, int* x, int* y);
+  uint32_t GetMouseFlags() const { return mouseflags_; }
+  void SetMouseFlags(uint32_t flags) { mouseflags_ = flags; }
   // Rewrites a pick of a free coordinate to the crossing of the view's
   // alignment guides; false when there are not both.
   bool AlignToGuides();
   // The hover pick of a move: whether a point of an item lies under the
   // cursor (it is then marked and taken as the cursor point).
   bool HoverSnap();
+  // The marks of the hovered item (ends and mid point) and the centre
+  // points the core lists near the cursor.
+  void AddItemMarks(const zitem* item, const zgeomline& line);
+  void AddCentreMarks(const zitem* item);
   bool IsSnapMarkShown() const { return markshown_; }
   CCoord HoverPoint() const { return hover_; }
   // The scalar rounded to the snap angle, or to a right angle with Shift.
@@ -145,8 +218,19 @@ class CDragTool : public CTool {
   bool pointfound_ = false;
   bool waitstart_ = false;
   int pickmode_ = 0;
+  int savedpickmode_ = 0;
+  bool haspicked_ = false;
+  int pickedtype_ = 0;
+  bool snapline_ = false;
+  zgeomline pickedline_{};
+  CCoord pickeddirection_;
   bool markshown_ = false;
   CCoord hover_;
+  CCoord markpoint_;
+  bool markpointset_ = false;
+  int alignflags_ = 0;
+  int alignmode_ = 0;
+  std::vector<mark> marks_;
 };
 
 // Zooms to a rectangle dragged from corner to corner; a click zooms in by
@@ -236,6 +320,37 @@ class CMakeZoomWindow : public CTool {
   bool done_ = false;
 };
 
+// The select tools' window in the frame's status area: a label with the
+// summary of a single selected line or arc, and the mode buttons, which
+// are made but never shown.
+class CSelectToolControls {
+ public:
+  bool Create(qb::desk::Window* parent);
+  bool Exists() const { return window_.exists(); }
+  void Enable(bool on);
+  void Show(bool show);
+  bool IsVisible() const { return window_.exists() && window_.isvisible(); }
+  // The label shows the text (hidden when empty) across the status area.
+  void SetSummaryText(const std::string& text);
+  const std::string& SummaryText() const { return summary_; }
+  qb::desk::Window& Window() { return window_; }
+  qb::desk::Static& Label() { return label_; }
+  int Width() const { return width_; }
+  // The ids of the mode buttons in the order they are laid out.
+  static const uint32_t kButtonIds[18];
+
+ private:
+  qb::desk::Window window_;
+  qb::desk::Static label_;
+  std::unique_ptr<qb::desk::Button> buttons_[18];
+  std::string summary_;
+  int width_ = 0;
+};
+
+// The summary of one selected item: "长度： ..." of a line or arc, empty
+// for anything else. Lengths in the view's units.
+std::string SelectionSummaryText(CCadView* view);
+
 // Selects by a click or a dragged window (Shift or Ctrl add), moves the
 // selection by one pixel per arrow key. The construction-line variant
 // (25601) selects construction lines only.
@@ -262,8 +377,20 @@ class CSelectTool : public CDragTool {
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void OnTimer(uintptr_t id) override;
   void ShowStatusPrompt() override;
+  void ShowPrompts(bool show) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return true; }
+  bool Initialize() override;
+  void AfterUndo() override { UpdateSelectionSummary(); }
+  void AfterRedo() override { UpdateSelectionSummary(); }
+  void OnFrameResized() override { UpdateSelectionSummary(); }
+  void UpdateSelectionSummary();
+  // With the option word's bit 2 the view is redrawn once and the word
+  // cleared; the view's highlight list (14) is emptied with a redraw.
+  void ClearPendingHighlight();
+  void EmptyHighlightList();
+  void SetSummaryText(const std::string& text) { controls_.SetSummaryText(text); }
+  CSelectToolControls& Controls() { return controls_; }
 
   bool SelectAt(int x, int y, CGWnd* window, uint32_t flags);
   void SetState(int state);
@@ -290,6 +417,7 @@ class CSelectTool : public CDragTool {
   bool nudged_ = false;
   int dimsparallel_ = 0;
   bool notice_ = false;
+  CSelectToolControls controls_;
 };
 
 class CConSelectTool : public CSelectTool {

@@ -112,3 +112,9 @@ float iscaletofitrect4(float xmin, float xmax, float ymin, float ymax, float txm
 ztransform_tag iscaletofitemptyplot(zwnddata_tag* window);
 // Zooms by the factor about the point (or the window centre without one).
 void izoominout(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float factor, const zcoord_tag* point);
+
+struct zwnddata_tag;
+// A 3D document's view zoomed by the factor about the window centre, and
+// zoomed to the window rectangle of two pixel corners.
+void iZoom3D(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float factor);
+void iZoom3DRect(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int x1, int y1, int x2, int y2);

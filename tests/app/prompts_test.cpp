@@ -1,0 +1,451 @@
+// Value prompts and the prompt tool: layout, Tab order, the states and
+// keys, what each kind shows for a dragged value and makes of a typed
+// one, the expressions of snaps and geometry picks, and the failures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/companions.h"
+#include "app/desview.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/prompts.h"
+#include "app/stage.h"
+#include "core/lang/message.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+constexpr float kDeg = 0.01745329f;
+
+// A tool with a length, an angle and a horizontal offset prompt whose
+// action succeeds when told so.
+struct prompttool : CDragPromptTool {
+  explicit prompttool(int id = 25528) : CDragPromptTool(id) {
+    AddPrompt(&len);
+    AddPrompt(&ang);
+    AddPrompt(&hor);
+  }
+  bool ExecuteCommand() override {
+    ++executed;
+    return finish;
+  }
+  CPrompt* GetFirstPrompt() override { return prompts_.front(); }
+  CPrompt* GetPromptAfterPick(CPrompt* p) override { return GetNextPrompt(p); }
+  // Stands in for a pick of the drag tool.
+  void picked(int kind, const std::string& text) {
+    snapkind_ = kind;
+    pointtext_ = text;
+  }
+  void pickedline(CCoord a, CCoord b, const std::string& text) {
+    snapkind_ = 0;
+    pointtext_ = text;
+    haspicked_ = true;
+    pickedline_ = zgeomline{0, -1, a.x, a.y, b.x, b.y, 0, 0, 0};
+    snappoint_ = CCoord((a.x + b.x) / 2, (a.y + b.y) / 2);
+    world_ = snappoint_;
+  }
+  void at(CCoord w) { world_ = w; }
+  CLenPrompt len;
+  CAngPrompt ang;
+  CHorPrompt hor;
+  int executed = 0;
+  bool finish = false;
+};
+
+class Prompts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    doc_ = app_->NewDocumentFile();
+    ASSERT_NE(doc_, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc_->views()[0]);
+    ASSERT_NE(view_, nullptr);
+  }
+  void TearDown() override {
+    app_->ExitInstance();
+    app_.reset();
+    resetcorestart();
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    qb::desk::setmessageboxhook(nullptr);
+    clearmsg();
+  }
+  // The tool started in the view with its prompts laid out on it.
+  void start(prompttool& tool) {
+    qb::winpoint pos{0, 0};
+    for (CPrompt* p : tool.Prompts()) ASSERT_TRUE(p->Create(pos, &tool, view_));
+    ASSERT_TRUE(tool.Start(view_));
+  }
+  std::vector<std::string> boxes_;
+  std::unique_ptr<CKMApp> app_;
+  CKMDoc* doc_ = nullptr;
+  CKMView* view_ = nullptr;
+};
+
+TEST_F(Prompts, LayoutAdvancesPastLabelEditAndIndicator) {
+  prompttool tool;
+  // Laid out only: a caption 40 pixels wide.
+  CAngPrompt ang;
+  ang.SetLayoutCaptionWidth(40);
+  qb::winpoint pos{0, 0};
+  ASSERT_TRUE(ang.Create(pos, &tool, nullptr));
+  EXPECT_EQ(pos.x, 157);
+  EXPECT_TRUE(ang.HasIndicator());
+  CLenPrompt len;  // no indicator: the place is kept all the same
+  len.SetLayoutCaptionWidth(40);
+  pos = {0, 0};
+  ASSERT_TRUE(len.Create(pos, &tool, nullptr));
+  EXPECT_EQ(pos.x, 157);
+  EXPECT_FALSE(len.HasIndicator());
+
+  // On a window: label, edit and indicator side by side.
+  CAngPrompt shown;
+  pos = {10, 0};
+  ASSERT_TRUE(shown.Create(pos, &tool, view_));
+  ASSERT_TRUE(shown.Edit().exists());
+  ASSERT_TRUE(shown.Indicator().exists());
+  const qb::winrect r = shown.GetRect();
+  EXPECT_EQ(r.left, 14);
+  EXPECT_EQ(r.top, 3);
+  EXPECT_EQ(r.bottom, 21);
+  EXPECT_EQ(pos.x, r.right + 6);
+  EXPECT_EQ(shown.Indicator().GetBitmapId(), 197);
+  EXPECT_EQ(shown.Edit().dlgctrlid(), 21467u);
+  shown.MoveTo({100, 50});
+  EXPECT_EQ(shown.GetRect().left, 100);
+  EXPECT_EQ(shown.GetRect().top, 50);
+}
+
+TEST_F(Prompts, TabOrderWrapsAndAForeignPromptIsRefused) {
+  prompttool tool;
+  EXPECT_EQ(tool.GetNextPrompt(&tool.hor), &tool.len);
+  EXPECT_EQ(tool.GetPreviousPrompt(&tool.len), &tool.hor);
+  EXPECT_EQ(tool.GetNextPrompt(nullptr), &tool.len);
+  EXPECT_EQ(tool.GetPreviousPrompt(nullptr), &tool.hor);
+  EXPECT_EQ(tool.GetNextPrompt(&tool.len), &tool.ang);
+  CRadPrompt stranger;
+  EXPECT_THROW(tool.GetNextPrompt(&stranger), std::invalid_argument);
+  EXPECT_THROW(tool.GetPreviousPrompt(&stranger), std::invalid_argument);
+
+  start(tool);
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.len);
+  EXPECT_EQ(tool.GetBasePointText(), "(#x,#y)");
+  // Tab from the last prompt comes back to the first; Left goes back.
+  tool.hor.OnKey(qb::kKeyTab, 1, 0);
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.len);
+  tool.len.OnKey(qb::kKeyLeft, 1, 0);
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.hor);
+  tool.hor.OnKey(qb::kKeyRight, 1, 0);
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.len);
+  tool.Stop();
+}
+
+TEST_F(Prompts, TypingFixesTheValueEscFreesItAndEnterAccepts) {
+  prompttool tool;
+  start(tool);
+  CLenPrompt& p = tool.len;
+  EXPECT_EQ(p.State(), 0);
+  EXPECT_EQ(GetAppSnapFlags(), 0x700);
+  // A key with Alt held or repeated does not fix anything.
+  p.OnKey('1', 1, 0x2000);
+  p.OnKey('1', 1, 0x4000);
+  EXPECT_EQ(p.State(), 0);
+  p.OnKey('1', 1, 0);
+  EXPECT_EQ(p.State(), 1);
+  EXPECT_EQ(GetAppSnapFlags(), 0);
+  p.OnKey(qb::kKeyEscape, 1, 0);
+  EXPECT_EQ(p.State(), 0);
+  // Enter while waiting for the second point of a distance: typed first,
+  // then accepted, and the action is tried.
+  p.SetState(3);
+  EXPECT_EQ(GetAppSnapFlags(), 0x600);
+  p.SetState(4);
+  p.Edit().settext("12");
+  view_->SetShowToolIds(true);
+  p.OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_EQ(view_->TypedValueTrace(), "  提示ID 21468 长度 : 12.000\n");
+  view_->SetShowToolIds(false);
+  EXPECT_EQ(p.State(), 1);
+  EXPECT_EQ(tool.executed, 1);
+  EXPECT_EQ(p.Expression(), "(12)");
+  EXPECT_NEAR(p.Value(), 12.0f, 1e-5f);
+  // Not finished: the next prompt is current.
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.ang);
+
+  // Ctrl+Enter is told once.
+  tool.SetCtrlEnter(true);
+  EXPECT_TRUE(tool.IsCtrlOnly());
+  EXPECT_FALSE(tool.IsCtrlOnly());
+
+  // A finished action restarts the tool: first prompt, texts emptied.
+  tool.finish = true;
+  tool.ang.OnKey('5', 1, 0);
+  tool.ang.Edit().settext("5");
+  tool.ang.OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_EQ(tool.executed, 2);
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.len);
+  EXPECT_TRUE(tool.len.Expression().empty());
+  EXPECT_TRUE(tool.ang.Expression().empty());
+  EXPECT_EQ(tool.GetBasePointText(), "(#x,#y)");
+  tool.Stop();
+}
+
+TEST_F(Prompts, AClickWhileTypedAcceptsLikeEnterWithoutAPick) {
+  prompttool tool;
+  start(tool);
+  tool.len.OnKey('7', 1, 0);
+  tool.len.Edit().settext("7");
+  tool.OnLButtonUp(view_, 0, 100, 100);
+  EXPECT_EQ(tool.executed, 1);
+  EXPECT_EQ(tool.len.Expression(), "(7)");
+  EXPECT_EQ(tool.GetSnapKind(), 7);
+  tool.Stop();
+}
+
+TEST_F(Prompts, AnglesFoldOntoTheNearestAxis) {
+  prompttool tool;
+  start(tool);
+  struct row {
+    float degrees;
+    const char* shown;
+    int direction;
+  };
+  for (const row& r : {row{100, "10.00", 160}, row{350, "10.00", 165}, row{44, "44.00", 164},
+                       row{46, "44.00", 159}, row{190, "10.00", 161}, row{260, "10.00", 162}}) {
+    tool.ang.SetValue(nullptr, r.degrees * kDeg);
+    EXPECT_EQ(tool.ang.DisplayText(), r.shown) << r.degrees;
+    EXPECT_EQ(tool.ang.Direction(), r.direction) << r.degrees;
+  }
+  // Typing the shown number back gives the angle.
+  tool.ang.SetValue(nullptr, 100 * kDeg);
+  ASSERT_TRUE(tool.ang.SetValueFromText(nullptr, tool.ang.Direction(), "10"));
+  EXPECT_EQ(tool.ang.Expression(), "(90+(10))");
+  EXPECT_NEAR(tool.ang.Value(), 100 * kDeg, 1e-4f);
+  // The ellipse angle keeps the angle within its quadrant.
+  CAngEllipsePrompt e;
+  e.SetValue(nullptr, 100 * kDeg);
+  EXPECT_EQ(e.Direction(), 160);
+  EXPECT_NEAR(e.Value(), 10 * kDeg, 1e-5f);
+  // An angle from a reference line is a signed sweep.
+  CAngFLPrompt fl;
+  fl.SetReferenceAngle(90 * kDeg, "90");
+  fl.SetValue(nullptr, 60 * kDeg);
+  EXPECT_EQ(fl.Direction(), 231);
+  EXPECT_NEAR(fl.Value(), -30 * kDeg, 1e-5f);
+  fl.SetValue(nullptr, 120 * kDeg);
+  EXPECT_EQ(fl.Direction(), 229);
+  EXPECT_EQ(fl.DisplayText(), "30.00");
+  tool.Stop();
+}
+
+TEST_F(Prompts, OffsetsShowTheSizeAndTypeTheSign) {
+  prompttool tool;
+  start(tool);
+  tool.hor.SetValue(nullptr, -25.0f);
+  EXPECT_EQ(tool.hor.Direction(), 169);
+  EXPECT_EQ(tool.hor.DisplayText().find('-'), std::string::npos);
+  EXPECT_NE(tool.hor.DisplayText().find("25"), std::string::npos);
+  ASSERT_TRUE(tool.hor.SetValueFromText(nullptr, tool.hor.Direction(), "30"));
+  EXPECT_EQ(tool.hor.Expression(), "(-(30))");
+  EXPECT_NEAR(tool.hor.Value(), -30.0f, 1e-5f);
+  // The vertical one draws up with the opposite sign in the window.
+  CVerPrompt ver;
+  ver.SetValue(view_, 10.0f);
+  EXPECT_EQ(ver.Direction(), 166);
+  EXPECT_LT(ver.WindowValue(), 0.0f);
+  EXPECT_EQ(ver.ApplyDirection(167, "4"), "(-(4))");
+  // A length along a direction that goes the other way is typed negative.
+  tool.len.SetFromPointsAlong(nullptr, CCoord(0, 0), CCoord(-10, 0), "0");
+  EXPECT_EQ(tool.len.Direction(), 2);
+  EXPECT_EQ(tool.len.ApplyDirection(0, "10"), "(-(10))");
+  tool.len.SetFromPointsAlong(nullptr, CCoord(0, 0), CCoord(10, 0), "0");
+  EXPECT_EQ(tool.len.Direction(), 1);
+  tool.Stop();
+}
+
+TEST_F(Prompts, SnapsToItemPointsBuildExpressionsOfTheKind) {
+  prompttool tool;
+  start(tool);
+  std::string status;
+  tool.hor.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.hor.Expression(), "(xord(I)-xord(B))");
+  EXPECT_EQ(status, "吸附到点");
+  CVerPromptNew vnew;
+  vnew.Reset(view_);
+  vnew.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(vnew.Expression(), "yord(I)");
+  CScalePrompt scale;
+  scale.SetBasePoint(CCoord(0, 0), "P0");
+  scale.SetReferencePoint(CCoord(1, 0), "P1");
+  scale.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(scale.Expression(), "scale3pts(P0, P1, I)");
+  CRadPrompt rad;
+  rad.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(rad.Expression(), "(dist(I,B))");
+  tool.ang.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.ang.Expression(), "angle(B,(I))");
+
+  // With the over/under length on in mode 1 and the text 3.
+  app_->GetOverUnderSettings()->words.setwhole(2, 1);
+  app_->GetOverUnderSettings()->words.setwhole(3, 1);
+  app_->SetAppText("3");
+  tool.len.SetDirection(0);
+  tool.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))+(3))");
+  app_->GetOverUnderSettings()->words.setwhole(3, 2);
+  tool.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))-(3))");
+  // Not for a tool the over/under length does not apply to.
+  prompttool other(25601);
+  qb::winpoint nowhere{0, 0};
+  other.len.Create(nowhere, &other, nullptr);
+  other.len.Reset(view_);
+  other.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(other.len.Expression(), "(dist(B,(I)))");
+  app_->GetOverUnderSettings()->words.setwhole(2, 0);
+
+  // A free prompt picked on an item point takes the kind's expression,
+  // elsewhere the shown number.
+  tool.picked(6, "END(L)");
+  tool.len.SetState(0);
+  EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 1);
+  EXPECT_EQ(tool.len.Expression(), "(dist((#x,#y),(END(L))))");
+  tool.picked(7, "");
+  tool.len.SetValue(nullptr, 5.0f);
+  EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 1);
+  EXPECT_EQ(tool.len.Expression(), "(" + tool.len.DisplayText() + ")");
+  tool.Stop();
+}
+
+TEST_F(Prompts, GeometryPicksBuildTheirExpressions) {
+  prompttool tool;
+  start(tool);
+  std::string status, e;
+  tool.len.BuildDistanceExpression("T1", "T2", &status, &e);
+  EXPECT_EQ(e, "distance(T1,T2)");
+  tool.len.BuildPointAngleExpression("T1", "T2", &status, &e);
+  EXPECT_EQ(e, "angle(T1,T2)");
+  tool.len.BuildLineLengthExpression("L", true, &status, &e);
+  EXPECT_EQ(e, "len(L)");
+  tool.ang.BuildLineLengthExpression("L", true, &status, &e);
+  EXPECT_EQ(e, "at(L)");
+  tool.ang.BuildLineLengthExpression("L", false, &status, &e);
+  EXPECT_EQ(e, "fin(L)");
+
+  const zgeomline l1{10, -1, 0, 0, 10, 0, 0, 0, 0};
+  const zgeomline l2{10, -1, 5, -5, 5, 5, 0, 0, 0};
+  ASSERT_TRUE(tool.ang.BuildLinesAngleExpression(CCoord(8, 0), CCoord(5, 3), "L1", "L2", l1, l2, &status, &e));
+  EXPECT_EQ(e, "(at(L2)-at(L1))");
+  EXPECT_EQ(status, "使用两条线之间的角度");
+  // The picks on the other sides swap the lines.
+  ASSERT_TRUE(tool.ang.BuildLinesAngleExpression(CCoord(5, 3), CCoord(8, 0), "L1", "L2", l1, l2, &status, &e));
+  EXPECT_EQ(e, "((at(L1)-at(L2))+180)");
+  // Directions against each other add a half turn, in parentheses.
+  const zgeomline l2down{10, -1, 5, 5, 5, -5, 0, 0, 0};
+  ASSERT_TRUE(tool.ang.BuildLinesAngleExpression(CCoord(8, 0), CCoord(5, 3), "L1", "L2", l1, l2down, &status, &e));
+  EXPECT_EQ(e, "((at(L2)-at(L1))+180)");
+  const zgeomline parallel{10, -1, 0, 3, 10, 3, 0, 0, 0};
+  EXPECT_FALSE(tool.ang.BuildLinesAngleExpression(CCoord(8, 0), CCoord(5, 3), "L1", "L2", l1, parallel, &status, &e));
+  EXPECT_EQ(status, "线条没有交叉");
+
+  // Through the picks: a line's direction for the angle prompt, then two
+  // parallel lines, which give up and free the prompt again.
+  tool.SetCurrentPrompt(&tool.ang);
+  tool.ang.ResetDirection();
+  tool.ang.SetState(2);
+  EXPECT_EQ(tool.GetPickMode(), 1);
+  tool.pickedline(CCoord(0, 0), CCoord(10, 0), "L");
+  tool.at(CCoord(1, 0));
+  EXPECT_EQ(tool.ang.OnPick(view_, CCoord(1, 0)), 0);
+  EXPECT_EQ(tool.ang.State(), 1);
+  EXPECT_EQ(tool.ang.Edit().text(), "at(L)");
+  EXPECT_EQ(tool.GetPickMode(), 0);
+  tool.ang.SetState(5);
+  tool.pickedline(CCoord(0, 0), CCoord(10, 0), "L1");
+  EXPECT_EQ(tool.ang.OnPick(view_, CCoord()), 0);
+  EXPECT_EQ(tool.ang.State(), 6);
+  tool.pickedline(CCoord(0, 3), CCoord(10, 3), "L2");
+  EXPECT_EQ(tool.ang.OnPick(view_, CCoord()), 0);
+  EXPECT_EQ(tool.ang.State(), 0);
+  // Two points for a distance.
+  tool.SetCurrentPrompt(&tool.len);
+  tool.len.SetState(3);
+  tool.picked(6, "T1");
+  EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 0);
+  EXPECT_EQ(tool.len.State(), 4);
+  tool.picked(6, "T2");
+  EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 0);
+  EXPECT_EQ(tool.len.State(), 1);
+  EXPECT_EQ(tool.len.Edit().text(), "distance(T1,T2)");
+  tool.Stop();
+}
+
+TEST_F(Prompts, ATextThatDoesNotEvaluateIsReportedOnceAndStaysForCorrection) {
+  prompttool tool;
+  start(tool);
+  tool.len.OnKey('1', 1, 0);
+  tool.len.Edit().settext("1/0");
+  EXPECT_EQ(tool.len.OnPick(view_, CCoord()), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("1/0"), std::string::npos);
+  EXPECT_TRUE(tool.len.Expression().empty());
+  EXPECT_EQ(tool.len.State(), 1);
+  int a = -1, b = -1;
+  tool.len.Edit().getsel(&a, &b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 3);
+  // Accepted through the tool, the action is not tried.
+  boxes_.clear();
+  tool.len.OnKey(qb::kKeyReturn, 1, 0);
+  EXPECT_EQ(tool.executed, 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(tool.CurrentPromptOrNull(), &tool.len);
+
+  // An arc radius that must be positive waits for another.
+  CArcRadPrompt arc;
+  qb::winpoint pos{0, 40};
+  ASSERT_TRUE(arc.Create(pos, &tool, view_));
+  arc.Reset(view_);
+  arc.AllowNegative(false);
+  arc.OnKey('5', 1, 0);
+  arc.Edit().settext("-5");
+  boxes_.clear();
+  EXPECT_EQ(arc.OnPick(view_, CCoord()), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(arc.Expression(), "-5");
+  tool.Stop();
+}
+
+TEST_F(Prompts, TheSectionPreludeMakesTheWorkSectionsWhenMissing) {
+  prompttool tool;
+  start(tool);
+  int failed = -1;
+  EXPECT_EQ(view_->EvaluateReal("secexists(u)", &failed), 0.0f);
+  EXPECT_EQ(tool.PrepareSections(), 0);
+  // u was made where the work goes on and u1 inside it.
+  view_->RunCommand("old :", nullptr);
+  failed = -1;
+  EXPECT_EQ(view_->EvaluateReal("secexists(u)", &failed), 1.0f);
+  EXPECT_EQ(failed, 0);
+  view_->RunCommand("old :u", nullptr);
+  EXPECT_EQ(view_->EvaluateReal("secexists(u1)", &failed), 1.0f);
+  tool.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The select tool's summary of a single selected line, its double click
+// that opens the selection's properties, and the close-up lookup of a
+// window selection.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/closeups.h"
+#include "app/mainframe.h"
+#include "ui/props/layerclasses.h"
+#include "app/selcommand.h"
+#include "app/companions.h"
+#include "app/desview.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/stage.h"
+#include "app/viewtools.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "core/model/view.h"
+#include "iface/draftaids.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "iface/items.h"
+#include "core/geom/primitives.h"
+
+namespace {
+
+class SelectTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    CKMDoc* doc = app_->NewDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc->views()[0]);
+    ASSERT_NE(view_, nullptr);
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0", "con from (50,0) at 90 type 34"}) {
+      int failed = -1;
+      view_->RunCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    view_->SetWindowSize(800, 600);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  }
+  void TearDown() override {
+    app_->ExitInstance();
+    app_.reset();
+    resetcorestart();
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    qb::desk::setmessageboxhook(nullptr);
+    clearmsg();
+  }
+  static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
+  void click(int x, int y, uint32_t mods = 0) {
+    view_->sendmessage(qb::kMsgMouseMove, mods, at(x, y));
+    view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | mods, at(x, y));
+    view_->sendmessage(qb::kMsgLButtonUp, mods, at(x, y));
+  }
+  CSelectTool* tool() { return dynamic_cast<CSelectTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+  std::unique_ptr<CKMApp> app_;
+  CKMView* view_ = nullptr;
+};
+
+TEST_F(SelectTool, OneSelectedLineIsSummedUpAndAnythingElseIsNot) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_EQ(tool()->Controls().SummaryText(), "");
+  // The construction line at x 50 lies under the middle of the window.
+  const CCoord c = view_->WorldToDevice(CCoord(50.0f, 25.0f));
+  click(static_cast<int>(c.x), static_cast<int>(c.y));
+  const std::string summary = tool()->Controls().SummaryText();
+  // A construction line is not a line or arc: no summary.
+  EXPECT_EQ(summary, "");
+  // One side of the rectangle through the view's own selection.
+  view_->GetViewSelection()->Clear(false);
+  view_->GetViewSelection()->SetKind(1);
+  uint8_t kinds[kKindFlags];
+  BuildKindFilter(kinds, 0);
+  view_->GetViewSelection()->SelectAtPoint(20.0f, 0.0f, 1.0f, 0, 0, kinds, 0, false);
+  tool()->UpdateSelectionSummary();
+  const std::string line = tool()->Controls().SummaryText();
+  EXPECT_EQ(line.rfind("长度： ", 0), 0u) << line;
+  EXPECT_NE(line.find("100"), std::string::npos) << line;
+  EXPECT_NE(line.find("角度： 0.00"), std::string::npos) << line;
+  // Two lines: nothing.
+  view_->GetViewSelection()->SelectAtPoint(100.0f, 25.0f, 1.0f, 0, 0, kinds, 0, false);
+  tool()->UpdateSelectionSummary();
+  EXPECT_EQ(tool()->Controls().SummaryText(), "");
+}
+
+TEST_F(SelectTool, ADoubleClickThatChangedTheSelectionOpensItsProperties) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  const CCoord c = view_->WorldToDevice(CCoord(50.0f, 25.0f));
+  const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+  clearmsg();
+  // Press, release, double click, release: the first click selected.
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(x, y));
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(x, y));
+  // The property sheet was asked for (it waits for its pages).
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  // Clicking the same item again changes nothing: no sheet.
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | qb::kModShift, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, qb::kModShift, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft | qb::kModShift, at(x, y));
+  view_->sendmessage(qb::kMsgLButtonUp, qb::kModShift, at(x, y));
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
+}
+
+TEST_F(SelectTool, APointOverACloseUpGoesToTheCloseUp) {
+  CZoomWnd* w = CZoomWnd::Create(view_, 600, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  w->showwindow(qb::kShowNormal);
+  qb::desk::pumpmessages();
+  // A view point covered by the close-up's client area.
+  const qb::winrect r = w->clientrect();
+  const qb::winpoint inside = view_->screentoclient(w->clienttoscreen(qb::winpoint{r.right / 2, r.bottom / 2}));
+  int x = inside.x, y = inside.y;
+  EXPECT_EQ(WindowUnderPoint(view_, &x, &y), static_cast<CGWnd*>(w));
+  EXPECT_EQ(x, r.right / 2);
+  EXPECT_EQ(y, r.bottom / 2);
+  // Far from it: the view, the point unchanged.
+  x = 5, y = 590;
+  const qb::winpoint far = w->screentoclient(view_->clienttoscreen(qb::winpoint{5, 590}));
+  if (far.x < 0 || far.y < 0 || far.x >= r.right || far.y >= r.bottom) {
+    EXPECT_EQ(WindowUnderPoint(view_, &x, &y), static_cast<CGWnd*>(view_));
+    EXPECT_EQ(x, 5);
+  }
+  EXPECT_EQ(WindowUnderPoint(nullptr, &x, &y), nullptr);
+  view_->CloseAllCloseUps();
+}
+
+
+// A picking tool that lets the test see its marks and pick record.
+struct snaptool : CDragTool {
+  snaptool() : CDragTool(25541, 0) {}
+  bool HasRubberBand() override { return true; }
+  using CDragTool::pointtext_;
+  using CDragTool::snapkind_;
+  using CDragTool::world_;
+};
+
+TEST_F(SelectTool, FreePointsAlignWithTheGuidesAndItemPointsDoNot) {
+  snaptool tool;
+  tool.Start(view_);
+  CCoord p(12.0f, 7.0f);
+  std::string text;
+  // No guides: nothing to align with.
+  EXPECT_FALSE(tool.AlignFreePoint(&p, &text));
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,2))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  ASSERT_TRUE(tool.AlignFreePoint(&p, &text));
+  EXPECT_EQ(p.x, 30.0f);
+  EXPECT_EQ(p.y, 7.0f);
+  EXPECT_EQ(text, "CooRD((XORD(CONX(END((:,2)))),7.000*#m))");
+  // With both guides on, a free coordinate pick is rewritten to their
+  // crossing; a point of an item never is.
+  app_->SetAutoHorizVert(1);
+  std::string status;
+  EXPECT_TRUE(tool.PickAt(view_, CCoord(80.0f, 20.0f), &status)) << status;
+  EXPECT_EQ(tool.PointText(), "(XORD(CONX(END((:,2)))),YORD(CONY(END((:,2)))))");
+  EXPECT_EQ(tool.GetSnapKind(), 6);
+  EXPECT_TRUE(tool.IsAlignmentEnabled());
+  EXPECT_TRUE(tool.PickAt(view_, CCoord(100.0f, 50.0f), &status));
+  EXPECT_EQ(tool.PointText().find("XORD"), std::string::npos) << tool.PointText();
+  app_->SetAutoHorizVert(0);
+  EXPECT_FALSE(tool.IsAlignmentEnabled());
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  EXPECT_NE(lines, nullptr);
+  idelitemlist(&lines);
+  tool.Stop();
+}
+
+TEST_F(SelectTool, AHoveredLineShowsItsEndAndMidMarks) {
+  snaptool tool;
+  tool.Start(view_);
+  SetAppSnapFlags(0x700);
+  const uint32_t flags = app_->GetDrawingFlags();
+  app_->SetDrawingFlags(0x4 | 0x8);
+  // A quarter along the bottom side: the line, not one of its points.
+  const CCoord at = view_->WorldToDevice(CCoord(25.0f, 0.0f));
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  const auto& marks = tool.HoverMarks();
+  auto has = [&](float x, float y) {
+    for (const auto& m : marks)
+      if (std::fabs(m.point.x - x) < 0.01f && std::fabs(m.point.y - y) < 0.01f) return true;
+    return false;
+  };
+  if (!tool.IsSnapMarkShown()) {
+    EXPECT_TRUE(has(0, 0));
+    EXPECT_TRUE(has(100, 0));
+    EXPECT_TRUE(has(50, 0));
+  }
+  // Drawn and erased with the pen that inverts: the picture comes back.
+  tool.EraseRubberBand();
+  const QImage before = view_->picture().copy();
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  EXPECT_TRUE(tool.IsDrawn());
+  tool.EraseRubberBand();
+  EXPECT_TRUE(view_->picture() == before);
+  // Without the marker bits nothing but the point marks.
+  app_->SetDrawingFlags(0);
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  for (const auto& m : tool.HoverMarks()) EXPECT_EQ(m.colour, kCentreMarkColour);
+  app_->SetDrawingFlags(flags);
+  tool.Stop();
+}
+
+TEST_F(SelectTool, ADistributedCollectionLeavesTheCutAndCreasePartOut) {
+  for (const char* line : {"sec s", "sec u", "sec c", "FROM 10,10 TO 20,10", "old :"}) {
+    int failed = -1;
+    view_->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view_->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:S:U:C,1) (:,1)", nullptr);
+  std::string text;
+  selection->GetText(&text);
+  ASSERT_NE(text.find("C,1"), std::string::npos) << text;
+  auto chunks = [&](bool distribute) {
+    CSelCommand cmd(view_);
+    EXPECT_EQ(cmd.Collect(selection, 0, 0, 0, false, distribute), 0);
+    std::string all, chunk;
+    while (cmd.NextChunk(chunk)) all += chunk + " ";
+    return all;
+  };
+  EXPECT_NE(chunks(false).find("C,1"), std::string::npos);
+  const std::string spread = chunks(true);
+  EXPECT_EQ(spread.find("C,1"), std::string::npos) << spread;
+  EXPECT_NE(spread.find("(:,1)"), std::string::npos) << spread;
+}
+
+TEST_F(SelectTool, SelectingNamesTheToolAndTheBarFollowsTheToolResumed) {
+  view_->SetShowToolIds(true);
+  ASSERT_TRUE(view_->SelectTool(25601));
+  EXPECT_EQ(view_->ToolIdText().rfind("工具ID 25601 : ", 0), 0u) << view_->ToolIdText();
+  EXPECT_EQ(view_->ToolIdText().back(), '\n');
+  // A tool of one action ends above the select tool: the bar shows the
+  // select tool again.
+  struct onestep : CTool {
+    onestep() : CTool(300, 2) {}
+    bool IsFinished() override { return true; }
+  };
+  struct manager : CDesToolMgr {
+    using CDesToolMgr::CDesToolMgr;
+    std::unique_ptr<CTool> CreateTool(int id) override {
+      if (id == 300) return std::make_unique<onestep>();
+      return CDesToolMgr::CreateTool(id);
+    }
+  };
+  view_->SetToolMgr(std::make_unique<manager>(view_));
+  ASSERT_TRUE(view_->SelectTool(25601));
+  ASSERT_TRUE(view_->SelectTool(300));
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(610, 450));
+  EXPECT_EQ(view_->GetCurrentToolId(), 25601);
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->ToolInBar(), 25601);
+}
+
+TEST_F(SelectTool, ALineToolOnALayerThatRefusesTheLineTypeAsksFirst) {
+  // The selection tools never ask.
+  ASSERT_TRUE(view_->SelectTool(25601, true));
+  int32_t linetype = 0, pointage = 0;
+  app_->TransferLineTypeAndPointage(&linetype, &pointage, 1);
+  int accepts[kLayerClassCount] = {};
+  GetLayerClassesForLineType(linetype, accepts, 0);
+  ASSERT_NE(accepts[0], 0);
+  // The design layer takes the current line type: the tool comes.
+  clearmsg();
+  view_->SelectTool(25528, true);
+  EXPECT_EQ(view_->GetCurrentToolId(), 25528);
+  // A line type only counter plates take: the warning is asked (its
+  // dialog is not there yet, which keeps the tool away).
+  int other = -1;
+  for (int t : {103, 104, 105, 110, 120, 130, 140, 150, 200, 250}) {
+    int a[kLayerClassCount] = {};
+    GetLayerClassesForLineType(t, a, 0);
+    if (a[0] == 0) {
+      other = t;
+      break;
+    }
+  }
+  ASSERT_NE(other, -1);
+  int32_t t = other, p = 0;
+  app_->TransferLineTypeAndPointage(&t, &p, 0);
+  ASSERT_TRUE(view_->SelectTool(25601));
+  clearmsg();
+  EXPECT_FALSE(view_->SelectTool(25529, true));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(view_->GetCurrentToolId(), 25601);
+  clearmsg();
+  EXPECT_TRUE(view_->SelectTool(25529, false));
+  app_->TransferLineTypeAndPointage(&linetype, &pointage, 0);
+}
+
+TEST_F(SelectTool, ZoomingA3DViewGoesToTheCoresViewZoom) {
+  struct view3d : CKMView {
+    bool Is3DView() const override { return true; }
+  };
+  view3d v;
+  v.SetCoreDocument(view_->GetZDoc());
+  CZoomRect tool;
+  tool.Start(&v);
+  clearmsg();
+  // The zoom of a 3D view waits for its display.
+  tool.Zoom(120, 80, &v, 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  tool.Stop();
+  v.SetCoreDocument(nullptr);
+}
+
+TEST_F(SelectTool, StartingOverEmptiesTheHighlightList) {
+  ASSERT_TRUE(view_->SelectTool(25601));
+  zitem* line = newlinexy(0, 0, 10, 10);
+  view_->SetItemList(14, line, 0x8000, 1);
+  ASSERT_EQ(view_->GetItemList(14, 0x8000), line);
+  // The current id again: the tool starts over.
+  ASSERT_TRUE(view_->SelectTool(25601));
+  EXPECT_EQ(view_->GetItemList(14, 0x8000), nullptr);
+  // A pending highlight is drawn away once and its word cleared.
+  view_->SetToolFlag(2 | 1);
+  tool()->ClearPendingHighlight();
+  EXPECT_EQ(view_->GetToolFlag(), 0);
+}
+
+}  // namespace
