@@ -5,6 +5,7 @@
 
 #include "app/desdoc.h"
 #include "app/viewtools.h"
+#include "tools/toolfactory.h"
 #include "app/kmapp.h"
 #include "app/corecalls.h"
 #include "app/options.h"
@@ -64,6 +65,7 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
   if (id == kToolNull) return std::make_unique<CNullTool>();
   if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
   if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
+  if (std::unique_ptr<CTool> tool = CreateDrawingTool(id)) return tool;
   if (!IsDesignToolId(id)) return nullptr;
   // The drawing and editing tools of the table come with their own
   // classes; until then the id gets a tool that takes no input.
@@ -92,7 +94,7 @@ std::string PointageText(int haspointage, int pointage) {
   return std::to_string(pointage);
 }
 
-std::string CDesGeometryMgr::LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) {
+std::string CDesGeometryMgr::ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) {
   CheckVariableTypes(text);
   const std::string converted = ConvertUnits(text);
   int32_t linetype = 1, pointage = 0;
@@ -101,31 +103,11 @@ std::string CDesGeometryMgr::LogItemCommand(CKMPlotHint* hint, const std::string
   // the special-rule table once the defaults framework brings it; the
   // current code is logged as it stands.
   const std::string poi = PointageText(ihaspointage(linetype), pointage);
-  CKMView* view = Owner() != nullptr ? Owner()->GetView() : nullptr;
-  if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
-  const int section = view->GetDocument() != nullptr ? view->GetDocument()->GetCurrentLayer() : 0;
-  char reference[4096] = {};
-  // The reference is the next free one of the view's own document.
-  zdoc_tag* olddoc = getcurdoc();
-  zview_tag* oldview = getcurview();
-  setcurdoc(view->GetZDoc());
-  setcurview(view->GetZView());
-  int found = igetnextitemref(section, item, reference);
-  // A design without sections of its layers makes its items in the
-  // working section.
-  if (found == 0) {
-    clearmsg();
-    found = igetnextitemref(-1, item, reference);
-  }
-  setcurdoc(olddoc);
-  setcurview(oldview);
-  if (found == 0 || reference[0] == '\0') {
-    clearmsg();
-    return std::string();
-  }
+  const std::string reference = NextItemReference(item);
+  if (reference.empty()) return std::string();
   int failed = 0;
-  RunHintedCommand(hint, ItemLogCommand(converted, qb::toutf8(reference), linetype, poi, std::string()), &failed);
-  return failed == 0 ? qb::toutf8(reference) : std::string();
+  RunHintedCommand(hint, ItemLogCommand(converted, reference, linetype, poi, std::string()), &failed);
+  return failed == 0 ? reference : std::string();
 }
 
 // ---------------------------------------------------------------- the view

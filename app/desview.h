@@ -51,7 +51,7 @@ class CDesGeometryMgr : public CGeometryMgr {
   // The command logged with the reference of the item it makes and the
   // application's current rule type and pointage; the reference, or ""
   // when there is none (nothing logged) or the command failed.
-  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) override;
+  std::string ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) override;
 };
 
 // ---- dimension defaults

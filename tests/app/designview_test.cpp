@@ -553,7 +553,7 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   int drawn = 0;
   view->RunPlain("FROM 0,0 TO 5,0", &drawn);
   ASSERT_EQ(drawn, 0);
-  const std::string ref = view->GetGeometryMgr()->LogItemCommand(nullptr, "FROM 0,0 TO 10,0", 0);
+  const std::string ref = view->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0);
   CGeometryMgr::CommandObserver() = nullptr;
   // The command in the document's units, its item's reference, the current
   // rule type and pointage.
