@@ -265,9 +265,12 @@ std::string CGeometryMgr::NextItemReference(int item) {
   setcurdoc(doc);
   setcurview(owner_->GetZView());
   int found = igetnextitemref(section, item, reference);
-  // A design without sections of its layers makes its items in the
-  // working section.
-  if ((found == 0 || reference[0] == '\0') && doc->rootsection == nullptr) {
+  // A design whose current layer has no section of its own makes its items
+  // in the working section.
+  CKMView* view = owner_->GetView();
+  const bool currentlayer =
+      view != nullptr && view->GetDocument() != nullptr && section == view->GetDocument()->GetCurrentLayer();
+  if ((found == 0 || reference[0] == '\0') && currentlayer) {
     clearmsg();
     reference[0] = '\0';
     found = igetnextitemref(-1, item, reference);

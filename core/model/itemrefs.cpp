@@ -159,7 +159,9 @@ int parsesubsectionreftext(const char* text, int length, char* path, int* pathle
   int colon = -1;
   for (int i = 0; i < length; ++i)
     if (text[i] == ':') colon = i;
-  if (colon <= 0) return 3;
+  // ":U1" names a sub-section of the working section itself, as the next
+  // item references of a design without layer sections read.
+  if (colon < 0) return 3;
   const char* tail = text + colon + 1;
   const int taillen = length - colon - 1;
   if (taillen < 2 || taillen > 10) return 3;
@@ -179,9 +181,15 @@ int parsesubsectionreftext(const char* text, int length, char* path, int* pathle
   } else {
     return 3;
   }
-  std::memcpy(path, text, static_cast<size_t>(colon));
-  path[colon] = '\0';
-  *pathlen = colon;
+  if (colon == 0) {
+    path[0] = ':';
+    path[1] = '\0';
+    *pathlen = 1;
+  } else {
+    std::memcpy(path, text, static_cast<size_t>(colon));
+    path[colon] = '\0';
+    *pathlen = colon;
+  }
   std::memcpy(name, tail, static_cast<size_t>(taillen));
   *namelen = taillen;
   return result;
