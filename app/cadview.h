@@ -176,7 +176,9 @@ class CCadView : public CGWnd,
 
   // ---- what the geometry manager asks of its owner
   // The cursor point in world units.
-  virtual CCoord GetCursorPoint() { return cursor_; }
+  // The core's current point once a move or a drawn item set it, else the
+  // point last given.
+  virtual CCoord GetCursorPoint();
   void SetCursorPoint(const CCoord& point) { cursor_ = point; }
   // The document changed with the hint: every view updated, the document
   // marked modified.

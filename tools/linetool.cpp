@@ -79,10 +79,12 @@ std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst) {
   const std::string s = "(#x,#y)";
   if (l && x) {
     return "to lenxord(" + in.length + ", xord(" + s + ")+" + in.x + ", " + s +
-           (in.bandangle > kPi ? ", 2)" : ", 1)");
+           (in.bandangle > static_cast<float>(kPi) ? ", 2)" : ", 1)");
   }
   if (l && y) {
-    const bool second = in.bandangle > kPi / 2.0 && in.bandangle <= 3.0 * kPi / 2.0;
+    // The band's direction is a float: exactly a right angle is the float's.
+    const bool second =
+        in.bandangle > static_cast<float>(kPi / 2.0) && in.bandangle <= static_cast<float>(3.0 * kPi / 2.0);
     return "to lenyord(" + in.length + ", yord(" + s + ")+" + in.y + ", " + s + (second ? ", 2)" : ", 1)");
   }
   if (x && y) return "by " + in.x + " " + in.y;
