@@ -47,7 +47,9 @@ bool PickItem(CCadView* view, CGWnd* window, CCoord world, int pickmode, ToolPic
   setcurview(view->GetZView());
   std::vector<char> buffer(4100, '\0');
   int length = 0;
-  formatitemreftext(buffer.data(), &length, &pick, 0);
+  // The item itself as "(path,number)"; ":" is the working section.
+  if (pick.pathlen > 0) appendparenlist(buffer.data(), &length, pick.path, pick.pathlen, getitemnumber(pick.item), 1);
+  else appendparenlist(buffer.data(), &length, ":", 1, getitemnumber(pick.item), 1);
   auto trimmed = [&](int n) {
     std::string t = n > 0 && n < 4096 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
     t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
