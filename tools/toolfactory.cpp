@@ -1,5 +1,6 @@
 #include "tools/toolfactory.h"
 
+#include "tools/dimtools.h"
 #include "tools/linetool.h"
 #include "tools/trimtools.h"
 
@@ -11,6 +12,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25514: return std::make_unique<CTrimExtendTool>();
     case 25513: return std::make_unique<CTrimExtendCornerTool>();
     case 25725: return std::make_unique<CTrimInteriorTool>();
+    case 25541: return std::make_unique<CDimDistTool>();
     default: return nullptr;
   }
 }

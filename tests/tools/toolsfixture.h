@@ -25,7 +25,8 @@ class ToolsTest : public ::testing::Test {
   void SetUp() override {
     qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
       boxes_.push_back(c.text);
-      return qb::kAnswerOk;
+      // A question is answered yes (a layer of the kind a tool needs is made).
+      return (c.flags & 0xF) == qb::kBoxYesNo ? qb::kAnswerYes : qb::kAnswerOk;
     });
     setcompaniontrace(&trace_);
     corestart().init = [](const char*) { return 1; };
