@@ -375,6 +375,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // false when none could be made. With a type name the user is asked
   // first (No: false, nothing changed).
   bool EnsureLayerKind(const int* kinds, int count, int nameid, int typenameid = 0);
+  // After every left-button release in the view (a design view closes its
+  // selection sheet).
+  virtual void OnButtonReleased() {}
   // Keeps the drawing position across a stay on a diagram or output layer.
   void OnLayerSwitch(int oldlayer, int newlayer);
   // Every print item, or the current one, prints the layer too.

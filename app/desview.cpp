@@ -14,6 +14,8 @@
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
 #include "ui/props/movetolayerdlg.h"
+#include "ui/props/guipropsheet.h"
+#include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
 #include "iface/designvars.h"
@@ -134,6 +136,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
       qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
+      qb::desk::oncmd<&CDesView::OnProperties>(26065),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
@@ -326,4 +329,27 @@ void CDesView::OnMaterialWindow() {
   }
   material_->FillMaterialInfo(this);
   material_->showwindow(material_->isvisible() ? qb::kShowHide : qb::kShowNormal);
+}
+
+// ---------------------------------------------------------------- the selection sheet
+
+void CDesView::OnProperties() {
+  SetFrameText(std::string(qb::res::string(21661)), 0);
+  SetSelectionFlag(0);
+  CGuiPropSheet* sheet = GetSelectionSheet();
+  sheet->Refill(this);
+  if (sheet->isvisible()) return;
+  if (sheet->placed == 1) {
+    // The first showing: over the middle of the main window.
+    const qb::winrect frame = GetMainFrame() != nullptr ? GetMainFrame()->windowrect() : qb::winrect{0, 0, 640, 480};
+    const qb::winrect own = sheet->windowrect();
+    const int w = own.right - own.left, h = own.bottom - own.top;
+    sheet->movewindow((frame.left + frame.right - w) / 2, (frame.top + frame.bottom - h) / 2, w, h);
+    sheet->placed = 0;
+  }
+  sheet->showwindow(qb::kShowNormal);
+}
+
+void CDesView::OnButtonReleased() {
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->CloseIfVisible();
 }

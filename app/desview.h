@@ -80,6 +80,9 @@ class CDesView : public CKMView {
                     kOptWasteAreas = 9 };
   bool GetViewOption(int option);
   void ToggleViewOption(int option);
+  // The properties of the selection in the application's selection sheet.
+  void OnProperties();
+  void OnButtonReleased() override;
 
  private:
   void OnShowBridges() { ToggleViewOption(kOptBridges); }
