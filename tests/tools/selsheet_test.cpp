@@ -107,6 +107,22 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   EXPECT_EQ(runs("endundo").size(), 1u);
   EXPECT_EQ(sheet->changeCount, 1);
 
+  // Without the refresh (the special-rule paths) the undo step closes too:
+  // what follows is a step of its own.
+  ran_.clear();
+  const int open = view_->GetZDoc()->undo.undocount;
+  EXPECT_TRUE(page->ApplyRuleType(1, false, std::string(), std::string()));
+  EXPECT_EQ(runs("beginundo").size(), runs("endundo").size());
+  EXPECT_EQ(view_->GetZDoc()->undo.stepopen, 0);
+  EXPECT_EQ(view_->GetZDoc()->undo.undocount, open + 1);
+  EXPECT_EQ(sheet->changeCount, 2);
+  sheet->CancelChanges();
+  EXPECT_EQ(runs("undo").size(), 2u);
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  ASSERT_EQ(sheet->changeCount, 0);
+  page->OnTypeChosen(plain);
+
   // Refused pointages send nothing and keep the sheet from a click's close.
   ran_.clear();
   for (const char* bad : {"251", "-1", "2.5"}) {
