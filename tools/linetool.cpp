@@ -94,13 +94,13 @@ std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst) {
 // ---------------------------------------------------------------- the tool
 
 bool CLineTool::Start(CCadView* view) {
-  awaitstart_ = true;
+  awaitstart_ = !StartsAtCurrentPoint();
   return CDragTool::Start(view);
 }
 
 void CLineTool::Activate() {
   // Chosen again: the next click gives a new start point.
-  awaitstart_ = true;
+  awaitstart_ = !StartsAtCurrentPoint() || !ReadStartPoint();
   ShowStatusPrompt();
 }
 

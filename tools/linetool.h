@@ -64,6 +64,8 @@ class CLineTool : public CDragTool {
   virtual int GetBandPenStyle() const { return 0; }
   // Every finished text a move of the current point.
   virtual bool AlwaysMoves() const { return false; }
+  // Starts at the core's current point rather than at a first click.
+  virtual bool StartsAtCurrentPoint() const { return false; }
   // Builds and runs the command: true when a line (or move) ran.
   bool BuildCommand();
   bool EndPick(CCoord at);
@@ -120,4 +122,5 @@ class CConLineAO : public CLineAO {
   bool OffersToLine() const override { return false; }
   int GetBandPenStyle() const override { return 7; }
   bool AlwaysMoves() const override { return true; }
+  bool StartsAtCurrentPoint() const override { return true; }
 };

@@ -9,6 +9,7 @@
 #include "core/model/view.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/linetool.h"
+#include "app/toolmgr.h"
 
 namespace {
 
@@ -190,6 +191,56 @@ TEST_F(LineTool, ClicksAndTypedValuesChainLines) {
                          " >/dev/null 2>&1")
                             .c_str()),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineTool, AnAngleEndsOnAPickedConstructionLine) {
+  int failed = -1;
+  view_->RunCommand("con from (50,0) at 90 type 34", &failed);
+  ASSERT_EQ(failed, 0);
+  view_->RunCommand("FROM 0,0 TO 10,0", &failed);
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  SetAppSnapFlags(GetAppSnapFlags() | 2);
+  ASSERT_TRUE(RunFrameCommand(25528));
+  const CCoord s = view_->WorldToDevice(CCoord(0.0f, -20.0f));
+  click(static_cast<int>(s.x), static_cast<int>(s.y));
+  ASSERT_TRUE(tool()->HasStartPoint());
+  ASSERT_TRUE(tool()->EnterValue("30"));
+  ran_.clear();
+  // A click on the construction line away from any point of it.
+  // Near where the direction meets it (within the snap tolerance).
+  const CCoord on = view_->WorldToDevice(CCoord(50.0f, -20.0f + 50.0f * std::tan(kPi / 6.0f)));
+  click(static_cast<int>(on.x), static_cast<int>(on.y));
+  const auto toline = runs("loggeom 'at 30 toline ");
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  ASSERT_EQ(toline.size(), 1u) << all << tool()->CurrentPrompt() << " " << tool()->PromptText(CLineTool::kX);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The move of the current point: every text a move, finished after one.
+TEST_F(LineTool, TheMoveToolMovesOnceAndEnds) {
+  draw("FROM 0,0 TO 10,0");
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto own = std::make_unique<CConLineAO>();
+  CConLineAO* mover = own.get();
+  mover->Start(view_);
+  ASSERT_TRUE(mover->HasStartPoint());
+  EXPECT_FALSE(mover->IsFinished());
+  mover->SetCurrentPrompt(CLineTool::kX);
+  mover->EnterValue("5");
+  EXPECT_FALSE(mover->IsFinished());
+  ran_.clear();
+  mover->EnterValue("7");
+  const auto moved = runs("loggeom 'move by 5");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].find("ITEMREF"), std::string::npos);
+  EXPECT_TRUE(mover->IsFinished());
+  EXPECT_EQ(mover->GetLevel(), 1);
+  mover->Stop();
 }
 
 }  // namespace
