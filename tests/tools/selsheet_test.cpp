@@ -8,6 +8,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "ui/props/geompage.h"
 #include "ui/props/guipropsheet.h"
+#include "tools/textpage.h"
 
 namespace {
 
@@ -161,6 +162,64 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   ran_.clear();
   sheet->CancelChanges();
   EXPECT_TRUE(runs("undo").empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TextPageTest : public ToolsTest {};
+
+TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
+  int failed = -1;
+  view_->Execute("TEXT 'abc' POS 0,0", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  view_->Execute("FROM 0,0 TO 100,0", false, false, &failed, true);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1..2)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet->TextPage(), nullptr);
+  // Lines and texts: the geometry page first, then the text page.
+  ASSERT_EQ(sheet->Pages().size(), 2u);
+  EXPECT_EQ(sheet->Pages()[0], sheet->GeometryPage());
+  CTextPage* page = sheet->TextPage();
+  sheet->ActivatePage(page);
+  EXPECT_EQ(sheet->activePageKind, 4);
+  const std::string prefix = page->GetChangePrefix();
+  ASSERT_EQ(prefix.rfind("cha ", 0), 0u) << prefix;
+  ASSERT_NE(prefix.find(" lev 0 to "), std::string::npos) << prefix;
+  ran_.clear();
+  // Size in hundredths of an inch, into millimetres; refusals send nothing.
+  EXPECT_TRUE(page->ApplySize("10+10"));
+  EXPECT_FALSE(page->ApplySize("800.01"));
+  EXPECT_FALSE(page->ApplySize("0"));
+  EXPECT_FALSE(page->ApplyField(TextField::kRotation, "-360", false));
+  EXPECT_TRUE(page->ApplyField(TextField::kRotation, "2*45", false));
+  EXPECT_FALSE(page->ApplyField(TextField::kWidthScale, "0", false));
+  EXPECT_TRUE(page->ApplyColourRow(0));
+  EXPECT_TRUE(page->ApplyJustification(4));
+  EXPECT_TRUE(page->ApplyTrueTypeFont("Arial"));
+  EXPECT_TRUE(page->ToggleBold());
+  EXPECT_TRUE(page->ApplyText("x\r\ny"));
+  EXPECT_FALSE(page->ApplyText(std::string(1499, 'a') + "\n" + std::string(1499, 'b')));
+  auto has = [&](const std::string& part) {
+    return runs("loggeom '" + prefix + part).size() == 1;
+  };
+  EXPECT_TRUE(has(" size 5.080")) << prefix;
+  EXPECT_TRUE(has(" orient 2*45"));
+  EXPECT_TRUE(has(" cmyk 0 0 0 0 \"-\""));
+  EXPECT_TRUE(has(" CENTER"));
+  EXPECT_TRUE(has(" font `TTF R` `Arial`"));
+  EXPECT_TRUE(has(" font `TTF B`"));
+  EXPECT_TRUE(has(" text \"x{nl}y\""));
+  EXPECT_EQ(sheet->changeCount, 7);
+  // The refusals told the user: 21711 twice, 21710, 21871, 22823.
+  EXPECT_EQ(boxes_.size(), 5u);
+  EXPECT_EQ(runs("beginundo").size(), 7u);
+  EXPECT_EQ(runs("endundo").size(), 7u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
 #include "ui/props/geompage.h"
+#include "tools/textpage.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ CGuiPropSheet::~CGuiPropSheet() {
   pages_.clear();
   active_ = nullptr;
   if (geometry_ != nullptr) geometry_->destroywindow();
+  if (text_ != nullptr) text_->destroywindow();
   if (message_ != nullptr) message_->destroywindow();
   destroywindow();
 }
@@ -142,7 +144,12 @@ void CGuiPropSheet::ShowMessagePage(uint32_t stringid) {
   message_->ShowText(stringid);
 }
 
-void CGuiPropSheet::RemoveItemPages() { RemovePage(geometry_.get()); }
+void CGuiPropSheet::RemoveItemPages() {
+  RemovePage(geometry_.get());
+  RemovePage(text_.get());
+}
+
+CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
 
 void CGuiPropSheet::Refill(CKMView* view) {
   view_ = view;
@@ -170,6 +177,13 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(geometry_.get());
     }
+    if (record.kindcount[SELF_TEXT] > 0) {
+      if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
+      AddPage(text_.get());
+      TextPage()->LoadProperties();
+    } else {
+      RemovePage(text_.get());
+    }
   }
   // The message page only stands alone.
   if (pages_.size() > 1) RemovePage(message_.get());
@@ -183,9 +197,11 @@ void CGuiPropSheet::Refill(CKMView* view) {
 
 void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 1 && HasPage(geometry_.get())) return ActivatePage(geometry_.get());
-  if (activePageKind == 0 || activePageKind == 1) {
-    if (HasPage(geometry_.get())) ActivatePage(geometry_.get());
-  }
+  if (activePageKind == 4 && HasPage(text_.get())) return ActivatePage(text_.get());
+  if (activePageKind != 0 && activePageKind != 1 && activePageKind != 4) return;
+  // The first page held in the sheet's order of kinds.
+  for (CGuiPropPage* p : {static_cast<CGuiPropPage*>(geometry_.get()), text_.get()})
+    if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 
 void CGuiPropSheet::CloseSheet() {

@@ -16,6 +16,7 @@
 class CKMView;
 class CGuiPropSheet;
 class CGeomPage;
+class CTextPage;
 
 // A page of the sheet: a child dialog from its template.
 class CGuiPropPage : public qb::desk::Dialog {
@@ -72,6 +73,7 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* ActivePage() const { return active_; }
   CEmptyPage* MessagePage() const { return message_.get(); }
   CGeomPage* GeometryPage() const { return geometry_.get(); }
+  CTextPage* TextPage() const;
   bool HasPage(const CGuiPropPage* page) const;
 
   int changeCount = 0;
@@ -97,6 +99,7 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* active_ = nullptr;
   std::unique_ptr<CEmptyPage> message_;
   std::unique_ptr<CGeomPage> geometry_;
+  std::unique_ptr<CGuiPropPage> text_;
   qb::desk::Button ok_, cancel_;
 };
 
