@@ -89,15 +89,15 @@ std::string lengthtext(zdoc_tag* doc, float value, float unit, float msize, bool
 // ---------------------------------------------------------------- texts
 
 std::string NumberFormatSpec(char letter, int count, bool trailzeros) {
-  std::string spec = std::to_string(count);
+  std::string text = std::to_string(count);
   switch (letter) {
-    case 'D': if (trailzeros) spec += "."; break;
-    case 'F': spec += trailzeros ? "./" : "/"; break;
-    case 'Q': spec += trailzeros ? ".//" : "//"; break;
-    case 'S': case '`': spec += "`"; break;
+    case 'D': if (trailzeros) text += "."; break;
+    case 'F': text += trailzeros ? "./" : "/"; break;
+    case 'Q': text += trailzeros ? ".//" : "//"; break;
+    case 'S': case '`': text += "`"; break;
     default: break;
   }
-  return spec;
+  return text;
 }
 
 std::string DimensionStyleText(const zdimprops& d, zdoc_tag* doc, float unit, float msize, int suffix, bool dsize) {

@@ -42,14 +42,14 @@ TEST(DimensionTexts, StyleAndUnitsFollowTheDefaults) {
   EXPECT_EQ(style.find(" EXTGAP "), std::string::npos) << style;
   EXPECT_EQ(style.substr(style.size() - 11), " RDSUFFIX 2") << style;
 
-  struct spec {
+  struct format {
     char letter;
     int count;
     bool trail;
     const char* want;
-  } specs[] = {{'D', 3, false, "3"}, {'D', 3, true, "3."}, {'F', 4, false, "4/"}, {'F', 4, true, "4./"},
+  } formats[] = {{'D', 3, false, "3"}, {'D', 3, true, "3."}, {'F', 4, false, "4/"}, {'F', 4, true, "4./"},
                {'Q', 2, false, "2//"}, {'Q', 2, true, "2.//"}, {'S', 1, true, "1`"}, {'X', 5, true, "5"}};
-  for (const spec& s : specs) EXPECT_EQ(NumberFormatSpec(s.letter, s.count, s.trail), s.want) << s.letter;
+  for (const format& s : formats) EXPECT_EQ(NumberFormatSpec(s.letter, s.count, s.trail), s.want) << s.letter;
 
   d = sample();
   d.rndval = 8;

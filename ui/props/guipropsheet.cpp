@@ -20,7 +20,6 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
-#include "platform/qt/application.h"
 #include "ui/props/geompage.h"
 #include "tools/textpage.h"
 
@@ -74,10 +73,9 @@ CGuiPropSheet::CGuiPropSheet() {
   p.text = res(21661);
   p.style = qb::kStylePopup | qb::kStyleCaption | qb::kStyleSysMenu;
   p.exstyle = qb::kExStyleTopmost;
+  // Wider by the page margin and taller by the buttons' row.
   p.rect = {100, 100, 100 + kSheetWidth + pageMargin + 1, 100 + kSheetHeight + 34};
-  qb::desk::Application* app = qb::desk::currentapp();
   p.parent = nullptr;
-  (void)app;
   create(p);
   message_ = std::make_unique<CEmptyPage>(this);
   ShowMessagePage(24456);
@@ -154,7 +152,6 @@ CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text
 void CGuiPropSheet::Refill(CKMView* view) {
   view_ = view;
   if (view == nullptr || view->GetZDoc() == nullptr) {
-    view_ = view;
     RemoveItemPages();
     ShowMessagePage(24456);
     return;
