@@ -15,6 +15,7 @@
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/work.h"
 #include "iface/designvars.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -115,6 +116,14 @@ TEST_F(GeometryManager, ItemCommandGivesNoReferenceWhenNoneOrWhenItFails) {
   nosection none(view_);
   EXPECT_EQ(none.LogItemCommand(nullptr, "from 0,0 to 10,0", 0), "");
   EXPECT_TRUE(ran_.empty());
+  // A command past the line limit is refused whole, never cut.
+  ran_.clear();
+  const int steps = view_->GetZDoc()->undo.undocount;
+  const std::string ref2 = g->LogItemCommand(nullptr, "from 0,0 to 10,0 " + std::string(5000, ' ') + "len 1", 0);
+  EXPECT_EQ(ref2, "");
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
+  EXPECT_EQ(view_->GetZDoc()->undo.undocount, steps);
+  clearmsg();
   // The empty command is logged as nothing quoted.
   ran_.clear();
   g->LogCommand(nullptr, "", &failed);

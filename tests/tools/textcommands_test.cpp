@@ -39,7 +39,9 @@ TEST(TextCommands, FieldRangesAndParts) {
   for (const row& r : rows) {
     TextRefusal refusal;
     EXPECT_EQ(CheckTextFieldValue(r.field, r.value, &refusal), r.ok) << r.value;
-    if (!r.ok) EXPECT_EQ(refusal.message, r.message) << r.value;
+    if (!r.ok) {
+      EXPECT_EQ(refusal.message, r.message) << r.value;
+    }
   }
   TextRefusal size;
   CheckTextFieldValue(TextField::kSize, 0.0f, &size);
