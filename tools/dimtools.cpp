@@ -320,7 +320,11 @@ void CDimDistTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   PickItem(v, window_, world, pickmode_, &pick);
   int kind = found ? snapkind_ : 7;
   std::string text;
-  if (found && (kind == 5 || kind == 6)) {
+  if (stage_ == 3 && pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4 && !pick.itemtext.empty()) {
+    // Placed at an existing dimension: in line with it.
+    text = "position(" + pick.itemtext + ")";
+    v->SetSnapText(text);
+  } else if (found && (kind == 5 || kind == 6)) {
     pick.point = snappoint_;
     text = pointtext_;
   } else if (found && (kind == 0 || kind == 2) && !pick.itemtext.empty()) {
