@@ -537,3 +537,9 @@ std::string CCadView::EvaluateText(const std::string& text, int* failed) {
   if (failed != nullptr) *failed = f;
   return value;
 }
+
+CCoord CCadView::GetCursorPoint() {
+  const zview_tag* view = GetZView();
+  if (view != nullptr && view->curpointset != 0) return CCoord(view->lastpoint.x, view->lastpoint.y);
+  return cursor_;
+}

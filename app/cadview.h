@@ -176,7 +176,9 @@ class CCadView : public CGWnd,
 
   // ---- what the geometry manager asks of its owner
   // The cursor point in world units.
-  virtual CCoord GetCursorPoint() { return cursor_; }
+  // The core's current point once a move or a drawn item set it, else the
+  // point last given.
+  virtual CCoord GetCursorPoint();
   void SetCursorPoint(const CCoord& point) { cursor_ = point; }
   // The document changed with the hint: every view updated, the document
   // marked modified.
@@ -381,6 +383,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // false when none could be made. With a type name the user is asked
   // first (No: false, nothing changed).
   bool EnsureLayerKind(const int* kinds, int count, int nameid, int typenameid = 0);
+  // After every left-button release in the view (a design view closes its
+  // selection sheet).
+  virtual void OnButtonReleased() {}
   // Keeps the drawing position across a stay on a diagram or output layer.
   void OnLayerSwitch(int oldlayer, int newlayer);
   // Every print item, or the current one, prints the layer too.

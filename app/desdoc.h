@@ -19,6 +19,10 @@ class CDesDoc : public CKMDoc {
   bool IsMadeByCopy() const { return madebycopy_; }
 
   bool OnNewDocument() override;
+  // The distance dimension tool's choice for the design: the position
+  // click places the text (1) rather than the dimension line (0).
+  int GetAdjustTextPosition() const { return adjusttextposition_; }
+  void SetAdjustTextPosition(int on) { adjusttextposition_ = static_cast<int16_t>(on != 0 ? 1 : 0); }
   // A new design's board: "Quorbyx Board", caliper 0.41, inside loss and
   // outside gain 0.2 millimetres (in inches for an inch design).
   void ApplyDefaultBoard();
@@ -51,4 +55,5 @@ class CDesDoc : public CKMDoc {
   int linetype_ = 1, countertype_ = 103;
   std::string linename_, countername_;
   std::string pendingrule_;
+  int16_t adjusttextposition_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "app/desdoc.h"
 #include "app/viewtools.h"
+#include "tools/toolfactory.h"
 #include "app/kmapp.h"
 #include "app/corecalls.h"
 #include "app/options.h"
@@ -18,6 +19,8 @@
 #include "iface/overlays.h"
 #include "platform/base/winstyles.h"
 #include <memory>
+#include "ui/props/guipropsheet.h"
+#include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
 #include "iface/designvars.h"
@@ -69,6 +72,7 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
   if (id == kToolNull) return std::make_unique<CNullTool>();
   if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
   if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
+  if (std::unique_ptr<CTool> tool = CreateDrawingTool(id)) return tool;
   if (!IsDesignToolId(id)) return nullptr;
   // The drawing and editing tools of the table come with their own
   // classes; until then the id gets a tool that takes no input.
@@ -117,7 +121,7 @@ std::string PointageText(int haspointage, int pointage) {
   return std::to_string(pointage);
 }
 
-std::string CDesGeometryMgr::LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) {
+std::string CDesGeometryMgr::ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) {
   CheckVariableTypes(text);
   const std::string converted = ConvertUnits(text);
   int32_t linetype = 1, pointage = 0;
@@ -126,31 +130,11 @@ std::string CDesGeometryMgr::LogItemCommand(CKMPlotHint* hint, const std::string
   // the special-rule table once the defaults framework brings it; the
   // current code is logged as it stands.
   const std::string poi = PointageText(ihaspointage(linetype), pointage);
-  CKMView* view = Owner() != nullptr ? Owner()->GetView() : nullptr;
-  if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
-  const int section = view->GetDocument() != nullptr ? view->GetDocument()->GetCurrentLayer() : 0;
-  char reference[4096] = {};
-  // The reference is the next free one of the view's own document.
-  zdoc_tag* olddoc = getcurdoc();
-  zview_tag* oldview = getcurview();
-  setcurdoc(view->GetZDoc());
-  setcurview(view->GetZView());
-  int found = igetnextitemref(section, item, reference);
-  // A design without sections of its layers makes its items in the
-  // working section.
-  if (found == 0) {
-    clearmsg();
-    found = igetnextitemref(-1, item, reference);
-  }
-  setcurdoc(olddoc);
-  setcurview(oldview);
-  if (found == 0 || reference[0] == '\0') {
-    clearmsg();
-    return std::string();
-  }
+  const std::string reference = NextItemReference(item);
+  if (reference.empty()) return std::string();
   int failed = 0;
-  RunHintedCommand(hint, ItemLogCommand(converted, qb::toutf8(reference), linetype, poi, std::string()), &failed);
-  return failed == 0 ? qb::toutf8(reference) : std::string();
+  RunHintedCommand(hint, ItemLogCommand(converted, reference, linetype, poi, std::string()), &failed);
+  return failed == 0 ? reference : std::string();
 }
 
 // ---------------------------------------------------------------- the view
@@ -177,6 +161,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
       qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
+      qb::desk::oncmd<&CDesView::OnProperties>(26065),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
@@ -369,4 +354,27 @@ void CDesView::OnMaterialWindow() {
   }
   material_->FillMaterialInfo(this);
   material_->showwindow(material_->isvisible() ? qb::kShowHide : qb::kShowNormal);
+}
+
+// ---------------------------------------------------------------- the selection sheet
+
+void CDesView::OnProperties() {
+  SetFrameText(std::string(qb::res::string(21661)), 0);
+  SetSelectionFlag(0);
+  CGuiPropSheet* sheet = GetSelectionSheet();
+  sheet->Refill(this);
+  if (sheet->isvisible()) return;
+  if (sheet->placed == 1) {
+    // The first showing: over the middle of the main window.
+    const qb::winrect frame = GetMainFrame() != nullptr ? GetMainFrame()->windowrect() : qb::winrect{0, 0, 640, 480};
+    const qb::winrect own = sheet->windowrect();
+    const int w = own.right - own.left, h = own.bottom - own.top;
+    sheet->movewindow((frame.left + frame.right - w) / 2, (frame.top + frame.bottom - h) / 2, w, h);
+    sheet->placed = 0;
+  }
+  sheet->showwindow(qb::kShowNormal);
+}
+
+void CDesView::OnButtonReleased() {
+  if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->CloseIfVisible();
 }

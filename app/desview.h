@@ -54,7 +54,7 @@ class CDesGeometryMgr : public CGeometryMgr {
   // The command logged with the reference of the item it makes and the
   // application's current rule type and pointage; the reference, or ""
   // when there is none (nothing logged) or the command failed.
-  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) override;
+  std::string ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) override;
 };
 
 // ---- dimension defaults
@@ -83,6 +83,9 @@ class CDesView : public CKMView {
                     kOptWasteAreas = 9 };
   bool GetViewOption(int option);
   void ToggleViewOption(int option);
+  // The properties of the selection in the application's selection sheet.
+  void OnProperties();
+  void OnButtonReleased() override;
 
  private:
   void OnShowBridges() { ToggleViewOption(kOptBridges); }

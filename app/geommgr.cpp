@@ -12,7 +12,11 @@
 #include "core/model/undo.h"
 #include "core/model/work.h"
 #include "iface/exprtexts.h"
+#include "iface/designvars.h"
 #include "iface/frame.h"
+#include "iface/references.h"
+#include "app/kmdoc.h"
+#include "korvid/context.h"
 #include "iface/records.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
@@ -50,9 +54,13 @@ std::function<void(const std::string&)>& CGeometryMgr::CommandObserver() {
   return observer;
 }
 
-bool CGeometryMgr::RunCommand(const std::string& text, int* failed) {
+bool CGeometryMgr::RunCommandIn(zdoc_tag* doc, zview_tag* view, const std::string& text, int* failed) {
   observe(text);
-  return RunCommandLine(owner_->GetZDoc(), owner_->GetZView(), text, failed);
+  return RunCommandLine(doc, view, text, failed);
+}
+
+bool CGeometryMgr::RunCommand(const std::string& text, int* failed) {
+  return RunCommandIn(owner_->GetZDoc(), owner_->GetZView(), text, failed);
 }
 
 void CGeometryMgr::ReportFailure(const std::string& text, const char* code) {
@@ -225,12 +233,151 @@ void CGeometryMgr::ExecuteSelectionCommand(const std::string& text, bool removee
   CKMPlotHint hint(owner_);
   // The marks of what the command changes go before it runs.
   ideleteSelectedExtends(owner_->GetZDoc(), owner_->GetZView(), selection->Record(), hint.GetHintRecord());
+  std::string kept;
+  selection->GetText(&kept);
   BeginUndo(&hint);
   LogCommand(&hint, text);
   if (removeextends) DeleteExtendItems(&hint);
+  else ToolNotice(&hint);
+  if (keep) hint.GetHintRecord()->selchanged = 0;
+  // The same items selected again: what the command changed shows selected.
+  selection->Clear(false);
+  if (!kept.empty()) selection->SetFromText(kept, &hint);
+  AfterCommand(&hint);
+  EndUndo(&hint);
+}
+
+// ---------------------------------------------------------------- new items
+
+int CGeometryMgr::GetItemRefSection() {
+  CKMView* view = owner_ != nullptr ? owner_->GetView() : nullptr;
+  return view != nullptr && view->GetDocument() != nullptr ? view->GetDocument()->GetCurrentLayer() : 0;
+}
+
+std::string CGeometryMgr::NextItemReference(int item) {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return std::string();
+  zdoc_tag* doc = owner_->GetZDoc();
+  const int section = GetItemRefSection();
+  char reference[4096] = {};
+  // The reference is the next free one of the owner's own document.
+  zdoc_tag* olddoc = getcurdoc();
+  zview_tag* oldview = getcurview();
+  setcurdoc(doc);
+  setcurview(owner_->GetZView());
+  int found = igetnextitemref(section, item, reference);
+  // A design whose current layer has no section of its own makes its items
+  // in the working section.
+  CKMView* view = owner_->GetView();
+  const bool currentlayer =
+      view != nullptr && view->GetDocument() != nullptr && section == view->GetDocument()->GetCurrentLayer();
+  if ((found == 0 || reference[0] == '\0') && currentlayer) {
+    clearmsg();
+    reference[0] = '\0';
+    found = igetnextitemref(-1, item, reference);
+  }
+  setcurdoc(olddoc);
+  setcurview(oldview);
+  if (found == 0 || reference[0] == '\0') {
+    clearmsg();
+    return std::string();
+  }
+  return qb::toutf8(reference);
+}
+
+std::string CGeometryMgr::LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) {
+  CheckVariableTypes(text);
+  const std::string converted = ConvertUnits(text);
+  const std::string reference = NextItemReference(item);
+  if (reference.empty()) return std::string();
+  const bool failed = RunHintedCommand(hint, "loggeom " + quotetext(converted + " ITEMREF " + reference));
+  return failed ? std::string() : reference;
+}
+
+void CGeometryMgr::ExecuteItemCommand(const std::string& text, int item) {
+  ExecuteItemCommandEx(text, item, false);
+}
+
+void CGeometryMgr::ExecuteItemCommandEx(const std::string& text, int item, bool removeextends) {
+  CKMPlotHint hint(owner_);
+  BeginUndo(&hint);
+  LogCursorPosition(&hint);
+  LogItemCommand(&hint, text, item);
+  if (removeextends) DeleteExtendItems(&hint);
+  else ToolNotice(&hint);
+  PaletteStep(&hint);
+  AfterCommand(&hint);
+  EndUndo(&hint);
+}
+
+void CGeometryMgr::ExecuteItemCommandRecolor(const std::string& text, int item) {
+  CKMPlotHint hint(owner_);
+  BeginUndo(&hint);
+  LogCursorPosition(&hint);
+  LogItemCommand(&hint, text, item);
+  RunCommand("recolor");
   ToolNotice(&hint);
   PaletteStep(&hint);
   AfterCommand(&hint);
   EndUndo(&hint);
-  if (!keep) selection->Clear(true);
+}
+
+void CGeometryMgr::ExecuteGeometryCommand(const std::string& text, int item) {
+  CKMPlotHint hint(owner_);
+  BeginUndo(&hint);
+  LogCursorPosition(&hint);
+  ApplyItemGeometry(&hint, text, item);
+  ToolNotice(&hint);
+  AfterCommand(&hint);
+  EndUndo(&hint);
+}
+
+// ---------------------------------------------------------------- design settings
+
+namespace {
+
+// The three commands of one logged design setting.
+void runsetting(CGeometryMgr* g, zdoc_tag* doc, zview_tag* view, const std::string& setting) {
+  g->RunCommandIn(doc, view, "BEGINUNDO");
+  g->RunCommandIn(doc, view, "LOGGEOM '" + setting + "'");
+  g->RunCommandIn(doc, view, "ENDUNDO");
+}
+
+}  // namespace
+
+bool CGeometryMgr::SetGrain(zdoc_tag* doc, zview_tag* view, int grain, bool rotate, int angle) {
+  const bool same = doc != nullptr && iIsGrainVarDef(doc) != 0 && iGetDesGrain(doc) == grain;
+  if (same && !rotate) return false;
+  std::string setting = "GRAIN " + std::to_string(grain);
+  if (rotate) {
+    setting += " ROTATE";
+    if (angle != 0) setting += " " + std::to_string(angle);
+  }
+  runsetting(this, doc, view, setting);
+  return true;
+}
+
+void CGeometryMgr::SetSides(int designside, int dieside, bool negate) {
+  zdoc_tag* doc = owner_ != nullptr ? owner_->GetZDoc() : nullptr;
+  const bool same = doc != nullptr && iIsSideVarDef(doc) != 0 && iGetDesSide(doc) == designside &&
+                    iIsDSideVarDef(doc) != 0 && iGetDieSide(doc) == dieside;
+  if (same && !negate) return;
+  std::string setting = "SIDE " + std::to_string(designside) + " " + std::to_string(dieside);
+  if (negate) setting += " NEGATE";
+  RunCommand("BEGINUNDO");
+  RunCommand("LOGGEOM '" + setting + "'");
+  RunCommand("ENDUNDO");
+}
+
+bool CGeometryMgr::SetSide(zdoc_tag* doc, zview_tag* view, int side, bool negate) {
+  const bool same = doc != nullptr && iIsSideVarDef(doc) != 0 && iGetDesSide(doc) == side;
+  if (same && !negate) return false;
+  std::string setting = "SIDE " + std::to_string(side);
+  if (negate) setting += " NEGATE";
+  runsetting(this, doc, view, setting);
+  return true;
+}
+
+bool CGeometryMgr::SetSide(int side, bool negate) {
+  if (owner_ == nullptr) return false;
+  return SetSide(owner_->GetZDoc(), owner_->GetZView(), side, negate);
 }

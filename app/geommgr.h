@@ -53,18 +53,30 @@ class CGeometryMgr {
   // Without undo bracket and logging; every view updated with the hint.
   void ExecuteAndUpdate(const std::string& text);
 
-  // ---- waiting for the item references, extend highlights, selections and
-  // design-side settings of the core: they answer "NOTIMP"
-  // (app/pendinggeommgr.cpp).
-  // The logged command with " ITEMREF " and the next item's reference;
-  // that reference, or "" when nothing ran or it failed.
-  virtual std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item);
+  // The command logged with " ITEMREF " and the reference of the next
+  // item; that reference, or "" when there is none (nothing runs) or the
+  // command failed.
+  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item);
+  // Makes the items of the command with the current item attributes; the
+  // reference of the next item, or "". The common manager makes them as
+  // LogItemCommand does.
+  virtual std::string ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) {
+    return LogItemCommand(hint, text, item);
+  }
+  // The section selector of the next new item's reference: the current
+  // layer of the owner's document.
+  virtual int GetItemRefSection();
+  // The reference the next new item gets ("" for none).
+  std::string NextItemReference(int item);
+
+  // Each inside one undo step after the cursor position.
   void ExecuteItemCommand(const std::string& text, int item);
+  // Through ApplyItemGeometry: the drawing tools' new items.
   void ExecuteGeometryCommand(const std::string& text, int item);
   void ExecuteItemCommandRecolor(const std::string& text, int item);
   void ExecuteItemCommandEx(const std::string& text, int item, bool removeextends);
   // The command on the view's selection as one undo step: the selection's
-  // extended marks removed first; without keep the selection goes after.
+  // extended marks removed first, the selection put back after.
   void ExecuteSelectionCommand(const std::string& text, bool removeextends, bool keep);
   // The view's extended items removed, their areas into the hint.
   void DeleteExtendItems(CKMPlotHint* hint);
@@ -72,6 +84,10 @@ class CGeometryMgr {
   bool SetGrain(zdoc_tag* doc, zview_tag* view, int grain, bool rotate, int angle);
   void SetSides(int designside, int dieside, bool negate);
   bool SetSide(zdoc_tag* doc, zview_tag* view, int side, bool negate);
+  bool SetSide(int side, bool negate);
+
+  // Run in the given core document and view: true on success.
+  bool RunCommandIn(zdoc_tag* doc, zview_tag* view, const std::string& text, int* failed = nullptr);
 
   // Every command line run, in order (tests record them; null: none).
   static std::function<void(const std::string&)>& CommandObserver();

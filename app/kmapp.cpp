@@ -1,4 +1,5 @@
 #include "app/kmapp.h"
+#include "ui/props/guipropsheet.h"
 
 #include <unistd.h>
 
@@ -274,6 +275,7 @@ bool CKMApp::InitInstance() {
 
 int CKMApp::ExitInstance() {
   HideSplashScreen(0);
+  ReleaseSelectionSheet();
   localert_.Terminate(1);
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();

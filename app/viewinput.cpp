@@ -203,6 +203,7 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
     case qb::kMsgLButtonUp:
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonUp(this, flags, x, y);
+      OnButtonReleased();
       return 0;
     case qb::kMsgLButtonDblClk:
       if (active_ && !IsInputBlocked())

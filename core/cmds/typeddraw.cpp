@@ -680,4 +680,8 @@ void typeddraw() {
     drawtypedarc();
   }
   if (!msgok() && doc != nullptr) doc->tempitems = 0;
+  // A move or a drawn item leaves the pen where "#x" and "#y" read it; a
+  // fresh view has none until then.
+  if (msgok())
+    if (zview_tag* view = getcurview()) view->curpointset = 1;
 }

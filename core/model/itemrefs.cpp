@@ -207,8 +207,23 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number) {
   char name[10];
   int namelen = 0;
   int subnumber = 0;
-  const int r = parsesubsectionref(key.firsttext, path, &pathlen, name, &namelen, &subnumber);
+  int r = parsesubsectionref(key.firsttext, path, &pathlen, name, &namelen, &subnumber);
   if (!msgok()) return r;
+  if (r == 3) {
+    // The next item reference of a design whose working section is the
+    // root reads "(:U1,n)": a numbered sub-section of the root itself,
+    // which is made like any other.
+    char text[kCmdTextStoreSize];
+    int16_t count = 0;
+    getslotchars(key.firsttext, text, &count, static_cast<int>(sizeof text) - 1);
+    if (msgok() && count > 1 && text[0] == ':' && std::memchr(text + 1, ':', static_cast<size_t>(count - 1)) == nullptr) {
+      char rooted[kCmdTextStoreSize + 1];
+      rooted[0] = ':';
+      std::memcpy(rooted + 1, text, static_cast<size_t>(count));
+      r = parsesubsectionreftext(rooted, count + 1, path, &pathlen, name, &namelen, &subnumber);
+    }
+    if (!msgok()) return r;
+  }
   if (r == 1 || r == 2) {
     zenviron parent;
     findsectionbyname(path, pathlen, &doc->workenv, &parent);

@@ -518,8 +518,13 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   EXPECT_EQ(tools.CreateTool(25503), nullptr);
   EXPECT_EQ(tools.CreateTool(25930), nullptr);
   clearmsg();
+  // The line tool is made; a drawing tool still to come is a stand-in.
   std::unique_ptr<CTool> line = tools.CreateTool(25528);
   ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetId(), 25528);
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
+  std::unique_ptr<CTool> circle = tools.CreateTool(25534);
+  ASSERT_NE(circle, nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
   // The restart tool runs above the current tool, is finished at once and
@@ -553,7 +558,7 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   int drawn = 0;
   view->RunPlain("FROM 0,0 TO 5,0", &drawn);
   ASSERT_EQ(drawn, 0);
-  const std::string ref = view->GetGeometryMgr()->LogItemCommand(nullptr, "FROM 0,0 TO 10,0", 0);
+  const std::string ref = view->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0);
   CGeometryMgr::CommandObserver() = nullptr;
   // The command in the document's units, its item's reference, the current
   // rule type and pointage.

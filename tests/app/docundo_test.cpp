@@ -182,11 +182,12 @@ TEST_F(DocUndo, UndoAndRedoPutBackTheSelectionAndRestartTheTool) {
   // A copy takes the selection.
   EXPECT_EQ(view.CopyCommandText(), "copyd (:,1) item 1");
   // A command on a selection the caller keeps leaves it as it was and
-  // closes its bracket; the item-reference path is not there yet.
+  // closes its bracket; the command runs with the next item's reference
+  // (what the core makes of it is the core's).
   view.ExecuteOnGivenSelection("cha lev 1", selection, 1, false, true);
   EXPECT_EQ(selectiontext(view), "(:,1)");
   EXPECT_EQ(doc.GetZDoc()->undo.stepopen, 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
   clearundoredo(doc.GetZDoc());
   int failed = 0;
   ASSERT_EQ(view.Execute("FROM 0,0 TO 50,50", false, false, &failed, true), 0);

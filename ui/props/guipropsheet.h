@@ -1,9 +1,113 @@
-// The property sheet of a view's selection: its pages for the kinds of
-// item selected, refreshed for the view and hidden again when a page
-// accepts being left.
+// The selection property sheet "属性": one page per kind of selected item,
+// each applying an accepted edit at once as a command through the view's
+// geometry manager and counting it, so that Cancel can take the counted
+// commands back with "undo". The application makes the sheet once and
+// keeps it.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/controls.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/window.h"
+
 class CKMView;
+class CGuiPropSheet;
+class CGeomPage;
+class CTextPage;
+
+// A page of the sheet: a child dialog from its template.
+class CGuiPropPage : public qb::desk::Dialog {
+ public:
+  CGuiPropPage(uint32_t templateid, CGuiPropSheet* sheet) : qb::desk::Dialog(templateid), sheet_(sheet) {}
+  // The number written into the sheet's active page kind.
+  virtual int Kind() const = 0;
+  // The sheet is about to close with this page on top: false keeps it open.
+  virtual bool ValidateAndApply() { return true; }
+  virtual void OnSetActive();
+  CGuiPropSheet* Sheet() const { return sheet_; }
+  // The sheet's view while it is a live design view.
+  CKMView* OwnerView() const;
+
+ protected:
+  CGuiPropSheet* sheet_;
+};
+
+// The message page: one text.
+class CEmptyPage : public CGuiPropPage {
+ public:
+  explicit CEmptyPage(CGuiPropSheet* sheet) : CGuiPropPage(271, sheet) {}
+  int Kind() const override { return 0; }
+  void ShowText(uint32_t stringid);
+  uint32_t TextId() const { return text_; }
+
+ private:
+  uint32_t text_ = 0;
+};
+
+class CGuiPropSheet : public qb::desk::Window {
+ public:
+  static constexpr uint32_t kOkId = 2512;
+  static constexpr uint32_t kCancelId = 2513;
+
+  CGuiPropSheet();
+  ~CGuiPropSheet() override;
+
+  // Shows the selection of the view (null: none).
+  void Refill(CKMView* view);
+  // Lets the page on top apply what is pending and hides the sheet.
+  void CloseSheet();
+  void CloseIfVisible();
+  // Takes back the counted commands with "undo", then closes.
+  void CancelChanges();
+  void ShowMessagePage(uint32_t stringid);
+  void ActivatePreferredPage();
+  // Brings the page on top (it must be in the sheet).
+  void ActivatePage(CGuiPropPage* page);
+
+  CKMView* View() const { return view_; }
+  // The pages in the sheet, in tab order, and the one on top.
+  const std::vector<CGuiPropPage*>& Pages() const { return pages_; }
+  CGuiPropPage* ActivePage() const { return active_; }
+  CEmptyPage* MessagePage() const { return message_.get(); }
+  CGeomPage* GeometryPage() const { return geometry_.get(); }
+  CTextPage* TextPage() const;
+  bool HasPage(const CGuiPropPage* page) const;
+
+  int changeCount = 0;
+  int valuesAccepted = 1;
+  int activePageKind = 0;
+  int placed = 1;
+  int pageMargin = 1;
+
+  // The buttons' rectangles in a client area of the width and height.
+  static qb::winrect OkRect(int w, int h) { return {w - 216, h - 34, w - 116, h - 6}; }
+  static qb::winrect CancelRect(int w, int h) { return {w - 110, h - 34, w - 10, h - 6}; }
+
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  void AddPage(CGuiPropPage* page);
+  void RemovePage(CGuiPropPage* page);
+  void RemoveItemPages();
+  void PlaceButtons();
+  CKMView* view_ = nullptr;
+  std::vector<CGuiPropPage*> pages_;
+  CGuiPropPage* active_ = nullptr;
+  std::unique_ptr<CEmptyPage> message_;
+  std::unique_ptr<CGeomPage> geometry_;
+  std::unique_ptr<CGuiPropPage> text_;
+  qb::desk::Button ok_, cancel_;
+};
+
+// The application's sheet, made on first use; released at the end.
+CGuiPropSheet* GetSelectionSheet();
+// The sheet when it was made, else null.
+CGuiPropSheet* FindSelectionSheet();
+void ReleaseSelectionSheet();
 
 // Opens the sheet (caption string 21661) for the view's selection; false
 // when it could not be shown.

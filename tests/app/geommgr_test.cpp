@@ -1,0 +1,197 @@
+// The geometry manager through a real design view: the order of the steps
+// of each compound change as the core sees them, the item references, the
+// selection kept over a selection command and the design settings.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/companions.h"
+#include "app/desview.h"
+#include "app/geommgr.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/stage.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "iface/designvars.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+class GeometryManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    CKMDoc* doc = app_->NewDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc->views()[0]);
+    ASSERT_NE(view_, nullptr);
+    CGeometryMgr::CommandObserver() = [this](const std::string& t) { ran_.push_back(t); };
+  }
+  void TearDown() override {
+    CGeometryMgr::CommandObserver() = nullptr;
+    app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    clearmsg();
+  }
+  std::vector<std::string> ran_, boxes_, trace_;
+  std::unique_ptr<CKMApp> app_;
+  CKMView* view_ = nullptr;
+};
+
+// A manager whose next items go into a section that does not exist.
+struct nosection : CGeometryMgr {
+  using CGeometryMgr::CGeometryMgr;
+  int GetItemRefSection() override { return 9999; }
+};
+
+TEST_F(GeometryManager, GeometryCommandRunsInsideOneUndoStepAfterTheCursorPosition) {
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  const int steps = view_->GetZDoc()->undo.undocount;
+  g->ExecuteGeometryCommand("from 0,0 to 40,0", 0);
+  ASSERT_EQ(ran_.size(), 4u);
+  EXPECT_EQ(ran_[0], "beginundo");
+  EXPECT_EQ(ran_[1].rfind("loggeom 'move to ", 0), 0u) << ran_[1];
+  // The design view's manager adds the current rule type and pointage.
+  EXPECT_EQ(ran_[2].rfind("loggeom 'from 0,0 to 40", 0), 0u) << ran_[2];
+  EXPECT_NE(ran_[2].find(" ITEMREF ("), std::string::npos) << ran_[2];
+  EXPECT_NE(ran_[2].find(" type "), std::string::npos);
+  EXPECT_NE(ran_[2].find(" poi "), std::string::npos);
+  EXPECT_EQ(ran_[3], "endundo");
+  EXPECT_EQ(view_->GetZDoc()->undo.undocount, steps + 1);
+  // The item was made: the next reference has moved on.
+  const std::string next = g->NextItemReference(0);
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(ran_[2].find(" ITEMREF " + next), std::string::npos) << next;
+
+  // The item commands log the plain reference; the recolouring one recolours
+  // right after it.
+  ran_.clear();
+  g->ExecuteItemCommandRecolor("from 0,10 to 40,10", 0);
+  ASSERT_EQ(ran_.size(), 5u);
+  EXPECT_EQ(ran_[2].rfind("loggeom 'from 0,10", 0), 0u) << ran_[2];
+  EXPECT_NE(ran_[2].find(" ITEMREF ("), std::string::npos) << ran_[2];
+  EXPECT_EQ(ran_[2].find(" type "), std::string::npos) << ran_[2];
+  EXPECT_EQ(ran_[3], "recolor");
+  EXPECT_EQ(ran_[4], "endundo");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(GeometryManager, ItemCommandGivesNoReferenceWhenNoneOrWhenItFails) {
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  const std::string ref = g->LogItemCommand(nullptr, "from 0,0 to 10,0", 0);
+  EXPECT_EQ(ref.rfind("(", 0), 0u) << ref;
+  // A failed command: its reference is not handed out.
+  int failed = 0;
+  ran_.clear();
+  std::string bad;
+  {
+    // The failure is reported; the test's box hook answers.
+    bad = g->LogItemCommand(nullptr, "from 0,0 to", 0);
+  }
+  EXPECT_EQ(bad, "");
+  EXPECT_EQ(ran_.size(), 1u);
+  (void)failed;
+  // No reference for the section: nothing runs at all.
+  ran_.clear();
+  nosection none(view_);
+  EXPECT_EQ(none.LogItemCommand(nullptr, "from 0,0 to 10,0", 0), "");
+  EXPECT_TRUE(ran_.empty());
+  // A command past the line limit is refused whole, never cut.
+  ran_.clear();
+  const int steps = view_->GetZDoc()->undo.undocount;
+  const std::string ref2 = g->LogItemCommand(nullptr, "from 0,0 to 10,0 " + std::string(5000, ' ') + "len 1", 0);
+  EXPECT_EQ(ref2, "");
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
+  EXPECT_EQ(view_->GetZDoc()->undo.undocount, steps);
+  clearmsg();
+  // The empty command is logged as nothing quoted.
+  ran_.clear();
+  g->LogCommand(nullptr, "", &failed);
+  ASSERT_EQ(ran_.size(), 1u);
+  EXPECT_EQ(ran_[0], "loggeom ");
+}
+
+TEST_F(GeometryManager, SelectionCommandKeepsTheSelection) {
+  int failed = -1;
+  view_->RunCommand("FROM 0,0 TO 100,0", &failed);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* selection = view_->GetViewSelection();
+  selection->SetKind(1);
+  selection->SelectByText("(:,1)", false);
+  std::string before;
+  selection->GetText(&before);
+  ASSERT_FALSE(before.empty());
+  ran_.clear();
+  view_->GetGeometryMgr()->ExecuteSelectionCommand("trans (:,1) by 10*#M 0", false, true);
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[0], "beginundo");
+  EXPECT_EQ(ran_[1].rfind("loggeom 'trans (:,1) by 10", 0), 0u) << ran_[1];
+  EXPECT_EQ(ran_[2], "endundo");
+  std::string after;
+  selection->GetText(&after);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(GeometryManager, GrainAndSideRunOnlyWhenTheyChangeOrTurn) {
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  zdoc_tag* doc = view_->GetZDoc();
+  EXPECT_TRUE(g->SetGrain(doc, view_->GetZView(), 1, false, 0));
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[0], "BEGINUNDO");
+  EXPECT_EQ(ran_[1], "LOGGEOM 'GRAIN 1'");
+  EXPECT_EQ(ran_[2], "ENDUNDO");
+  ASSERT_NE(iIsGrainVarDef(doc), 0);
+  ASSERT_EQ(iGetDesGrain(doc), 1);
+  ran_.clear();
+  EXPECT_FALSE(g->SetGrain(doc, view_->GetZView(), 1, false, 0));
+  EXPECT_TRUE(ran_.empty());
+  // A rotation runs although the grain stays; angle 0 adds no number.
+  EXPECT_TRUE(g->SetGrain(doc, view_->GetZView(), 1, true, 0));
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[1], "LOGGEOM 'GRAIN 1 ROTATE'");
+  ran_.clear();
+  g->SetGrain(doc, view_->GetZView(), 2, true, -90);
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[1], "LOGGEOM 'GRAIN 2 ROTATE -90'");
+
+  ran_.clear();
+  EXPECT_TRUE(g->SetSide(1, false));
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[1], "LOGGEOM 'SIDE 1'");
+  ran_.clear();
+  EXPECT_FALSE(g->SetSide(1, false));
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_TRUE(g->SetSide(1, true));
+  EXPECT_EQ(ran_[1], "LOGGEOM 'SIDE 1 NEGATE'");
+  ran_.clear();
+  g->SetSides(1, -1, false);
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[1], "LOGGEOM 'SIDE 1 -1'");
+  ran_.clear();
+  if (iIsDSideVarDef(doc) != 0 && iGetDieSide(doc) == -1) {
+    g->SetSides(1, -1, false);
+    EXPECT_TRUE(ran_.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+! A fresh design has no pen position yet.
+PRINT #x

@@ -1,0 +1,165 @@
+// The distance dimension tool: the style and unit texts from the design's
+// dimension defaults, and dimensions picked in a design view.
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/toolmgr.h"
+#include "iface/viewqueries.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/dimtools.h"
+
+namespace {
+
+zdimprops sample() {
+  zdimprops d{};
+  std::snprintf(d.fontname, sizeof d.fontname, "Helvetica");
+  std::snprintf(d.fontfile, sizeof d.fontfile, "HELVET.FT");
+  d.rot = 999.0f;
+  d.headtype = 1;
+  d.headsize = 5;
+  d.width = 0.508f;
+  d.format = 'F';
+  d.ndec = 3;
+  d.mmdec = 2;
+  return d;
+}
+
+TEST(DimensionTexts, StyleAndUnitsFollowTheDefaults) {
+  zdimprops d = sample();
+  std::string style = DimensionStyleText(d, nullptr, 1.0f, 0.0f, 0);
+  EXPECT_EQ(style, " FONT `HELVET.FT` `Helvetica`  SIZE DSIZE  PARALLEL  HEADTYPE  1 HEADSIZE  5 SWIDTH 0.50800 POSTYPE 0");
+  d.rot = 998.99f;
+  EXPECT_NE(DimensionStyleText(d, nullptr, 1.0f, 0.0f, 0).find(" ORIENT 998.99"), std::string::npos);
+  // Without "DSIZE" the defaults' own size.
+  d.size = 5.08f;
+  EXPECT_NE(DimensionStyleText(d, nullptr, 25.4f, 0.0f, 0, false).find(" SIZE 0.20000 "), std::string::npos);
+  d.width = 0.0f;
+  d.extl = 2.54f;
+  d.rsuff = 2;
+  style = DimensionStyleText(d, nullptr, 25.4f, 0.0f, 1);
+  EXPECT_EQ(style.find(" SWIDTH "), std::string::npos) << style;
+  EXPECT_NE(style.find(" EXTLEN 0.10000"), std::string::npos) << style;
+  EXPECT_EQ(style.find(" EXTGAP "), std::string::npos) << style;
+  EXPECT_EQ(style.substr(style.size() - 11), " RDSUFFIX 2") << style;
+
+  struct format {
+    char letter;
+    int count;
+    bool trail;
+    const char* want;
+  } formats[] = {{'D', 3, false, "3"}, {'D', 3, true, "3."}, {'F', 4, false, "4/"}, {'F', 4, true, "4./"},
+               {'Q', 2, false, "2//"}, {'Q', 2, true, "2.//"}, {'S', 1, true, "1`"}, {'X', 5, true, "5"}};
+  for (const format& s : formats) EXPECT_EQ(NumberFormatSpec(s.letter, s.count, s.trail), s.want) << s.letter;
+
+  d = sample();
+  d.rndval = 8;
+  // The document's own unit: metric designs take the metric decimals and
+  // never round.
+  EXPECT_EQ(DimensionUnitText(d, true), " FORMAT 2");
+  EXPECT_EQ(DimensionUnitText(d, false), " DIMROUND 8  FORMAT 3/");
+  d.unittype = 3;
+  EXPECT_EQ(DimensionUnitText(d, false), " UNITTYPE 3  DIMROUND 8  FORMAT2 2 FORMAT 3/");
+  d.unittype = 8;
+  d.rndval = 0;
+  EXPECT_EQ(DimensionUnitText(d, true), " UNITTYPE 8  FORMAT 2 FORMAT2 3/");
+  d.unittype = 6;
+  EXPECT_EQ(DimensionUnitText(d, true), " UNITTYPE 6  FORMAT 2");
+}
+
+class DistanceTool : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    draw("FROM 0,0 TO 100,0");
+    draw("FROM 0,40 TO 100,40");
+    draw("FROM 0,80 TO 100,120");
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    ASSERT_TRUE(RunFrameCommand(25541));
+    ASSERT_NE(tool(), nullptr) << (boxes_.empty() ? "" : boxes_.back());
+    // The design had no layer for dimensions: one was made on the question.
+    questions_ = boxes_.size();
+    ran_.clear();
+  }
+  CDimDistTool* tool() { return dynamic_cast<CDimDistTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+  void clickat(float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    click(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+  }
+  std::string dimension() {
+    const auto made = runs("loggeom 'distance ");
+    return made.size() == 1 ? made[0] : std::string();
+  }
+  size_t questions_ = 0;
+  int dimensions() {
+    int count = 0;
+    icountitemtypeinview(view_->GetZDoc(), view_->GetZView(), 5, &count);
+    return count;
+  }
+};
+
+TEST_F(DistanceTool, TwoPointsAtATypedDirection) {
+  clickat(0.0f, 0.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  EXPECT_FALSE(tool()->EnterAngle("30+"));
+  EXPECT_EQ(tool()->Stage(), 1);
+  ASSERT_TRUE(tool()->EnterAngle("30"));
+  ASSERT_EQ(tool()->Stage(), 2);
+  clickat(100.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  clickat(60.0f, 20.0f);
+  EXPECT_EQ(tool()->Stage(), 0);
+  const std::string made = dimension();
+  ASSERT_FALSE(made.empty()) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(made.find(" at 30.00 extend "), std::string::npos) << made;
+  EXPECT_NE(made.find(" SIZE "), std::string::npos) << made;
+  EXPECT_NE(made.find(" CP"), std::string::npos) << made;
+  EXPECT_EQ(runs("recolor").size(), 1u);
+  EXPECT_EQ(dimensions(), 1);
+  EXPECT_TRUE(tool()->TakeNotice());
+  EXPECT_EQ(boxes_.size(), questions_) << boxes_.back() << "\n" << made;
+}
+
+TEST_F(DistanceTool, ASnappedSecondPointGivesTheDirectionAndSkipsAStage) {
+  clickat(0.0f, 0.0f);
+  clickat(100.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  clickat(60.0f, 20.0f);
+  const std::string made = dimension();
+  ASSERT_FALSE(made.empty());
+  EXPECT_NE(made.find(" at angle("), std::string::npos) << made;
+  EXPECT_EQ(dimensions(), 1);
+}
+
+TEST_F(DistanceTool, ALineAndAPointMeasureWithoutDirection) {
+  // A line and a point: no direction part.
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(tool()->Stage(), 2);
+  clickat(100.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  tool()->SetAdjustText(true);
+  clickat(90.0f, 20.0f);
+  const std::string made = dimension();
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made.find(" at "), std::string::npos) << made;
+  // The check box: the position places the text.
+  EXPECT_NE(made.find(" pos "), std::string::npos) << made;
+  tool()->SetAdjustText(false);
+}
+
+TEST_F(DistanceTool, TwoLinesMustBeParallel) {
+  // A slanted second line is refused; the parallel one is taken.
+  clickat(80.0f, 0.0f);
+  ASSERT_EQ(tool()->Stage(), 2);
+  clickat(50.0f, 100.0f);
+  EXPECT_EQ(tool()->Stage(), 2);
+  clickat(20.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  clickat(30.0f, 20.0f);
+  const std::string made = dimension();
+  ASSERT_FALSE(made.empty());
+  EXPECT_NE(made.find(" extend "), std::string::npos) << made;
+  EXPECT_EQ(made.find(" at "), std::string::npos) << made;
+  EXPECT_EQ(dimensions(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The line tool: its command texts from the locked values, and lines drawn
+// in a design view by clicks and typed values.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/cadview.h"
+#include "core/model/view.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/linetool.h"
+#include "app/toolmgr.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kPi = 3.14159265f;
+
+TEST(LineText, FormsFromTheLockedValues) {
+  struct row {
+    const char *a, *l, *x, *y;
+    int snap;
+    float band;
+    const char* want;
+  } rows[] = {
+      {"30", "50", "", "", 7, 0.5f, "at 30 len 50"},
+      {"", "", "20", "10", 7, 0.5f, "by 20 10"},
+      {"30", "", "20", "", 7, 0.5f, "at 30 byx 20"},
+      {"30", "", "", "10", 7, 0.5f, "at 30 byy 10"},
+      // An offset from a click snapped to a point: the "to" forms.
+      {"30", "", "xord(END(1))", "", 5, 0.5f, "at 30 tox xord(END(1))"},
+      {"", "50", "20", "", 7, 1.0f, "to lenxord(50, xord((#x,#y))+20, (#x,#y), 1)"},
+      {"", "50", "20", "", 7, 4.0f, "to lenxord(50, xord((#x,#y))+20, (#x,#y), 2)"},
+      {"", "50", "20", "", 7, 0.0f, "to lenxord(50, xord((#x,#y))+20, (#x,#y), 1)"},
+      {"", "50", "", "20", 7, kPi / 2.0f, "to lenyord(50, yord((#x,#y))+20, (#x,#y), 1)"},
+      {"", "50", "", "20", 7, 3.0f * kPi / 2.0f, "to lenyord(50, yord((#x,#y))+20, (#x,#y), 2)"},
+      {"", "50", "", "20", 7, 2.0f, "to lenyord(50, yord((#x,#y))+20, (#x,#y), 2)"},
+      // Three or four: angle and length first, x before y, keyword "by".
+      {"30", "50", "20", "10", 5, 0.5f, "at 30 len 50"},
+      {"30", "", "20", "10", 5, 0.5f, "at 30 byx 20"},
+      {"30", "", "", "", 7, 0.5f, ""},
+      {"", "50", "", "", 7, 0.5f, ""},
+      {"", "", "", "", 5, 0.5f, ""},
+  };
+  for (const row& r : rows) {
+    LineCommandInput in;
+    in.angle = r.a, in.length = r.l, in.x = r.x, in.y = r.y;
+    in.snapkind = r.snap;
+    in.bandangle = r.band;
+    bool first = false;
+    EXPECT_EQ(BuildLineText(in, &first), r.want) << r.a << "/" << r.l << "/" << r.x << "/" << r.y;
+  }
+  // One value and a click on a point: a line to that point, none with Shift.
+  LineCommandInput in;
+  in.angle = "30";
+  in.snapkind = 6;
+  in.point = "END((:,1))";
+  bool first = true;
+  EXPECT_EQ(BuildLineText(in, &first), "to END((:,1))");
+  EXPECT_FALSE(first);
+  in.shift = true;
+  EXPECT_EQ(BuildLineText(in, &first), "");
+  // An offset locked first keeps "by" for the second value even on a point.
+  in = LineCommandInput();
+  in.x = "20";
+  in.snapkind = 7;
+  EXPECT_EQ(BuildLineText(in, &first), "");
+  EXPECT_TRUE(first);
+  in.angle = "30";
+  in.snapkind = 5;
+  EXPECT_EQ(BuildLineText(in, &first), "at 30 byx 20");
+}
+
+class LineTool : public ToolsTest {
+ protected:
+  CLineTool* tool() { return dynamic_cast<CLineTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+  std::string moveto(int px, int py) {
+    const CCoord w = view_->DeviceToWorld(CCoord(static_cast<float>(px), static_cast<float>(py)));
+    const float u = view_->GetUnitScale();
+    // The document's units may follow each number.
+    char x[64], y[64];
+    std::snprintf(x, sizeof x, "%.4f", w.x / u);
+    std::snprintf(y, sizeof y, "%.4f", w.y / u);
+    return std::string("loggeom 'move to ") + x + "|" + y;
+  }
+};
+
+TEST_F(LineTool, ClicksAndTypedValuesChainLines) {
+  ASSERT_TRUE(RunFrameCommand(25528));
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_FALSE(tool()->HasStartPoint());
+  // A fresh view has no current point: the first click sets it.
+  click(100, 300);
+  ASSERT_EQ(ran_.size(), 1u);
+  const std::string want = moveto(100, 300);
+  const std::string x = want.substr(0, want.find('|')), y = want.substr(want.find('|') + 1);
+  EXPECT_EQ(ran_[0].rfind(x, 0), 0u) << ran_[0] << " " << want;
+  EXPECT_NE(ran_[0].find(" " + y), std::string::npos) << ran_[0] << " " << want;
+  ASSERT_TRUE(tool()->HasStartPoint());
+  const CCoord start = tool()->StartPoint();
+  const CCoord clicked = view_->DeviceToWorld(CCoord(100.0f, 300.0f));
+  EXPECT_NEAR(start.x, clicked.x, 0.01f);
+  EXPECT_NEAR(start.y, clicked.y, 0.01f);
+
+  // The angle alone makes no line; the offset along the nearer axis is next.
+  ran_.clear();
+  EXPECT_TRUE(tool()->EnterValue("30"));
+  EXPECT_TRUE(ran_.empty());
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kX);
+  tool()->SetCurrentPrompt(CLineTool::kLength);
+  EXPECT_TRUE(tool()->EnterValue("50"));
+  ASSERT_EQ(ran_.size(), 4u);
+  EXPECT_EQ(ran_[0], "beginundo");
+  EXPECT_EQ(ran_[1].rfind("loggeom 'move to ", 0), 0u);
+  EXPECT_EQ(ran_[2].rfind("loggeom 'at 30 len 50", 0), 0u) << ran_[2];
+  EXPECT_NE(ran_[2].find(" ITEMREF ("), std::string::npos) << ran_[2];
+  EXPECT_EQ(ran_[3], "endundo");
+  // The next line starts at the end of this one, with nothing locked.
+  const float u = view_->GetUnitScale();
+  EXPECT_NEAR(tool()->StartPoint().x, start.x + 50.0f * u * std::cos(kPi / 6.0f), 0.01f);
+  EXPECT_NEAR(tool()->StartPoint().y, start.y + 50.0f * u * std::sin(kPi / 6.0f), 0.01f);
+  EXPECT_FALSE(tool()->IsLocked(CLineTool::kAngle));
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kAngle);
+
+  // Two offsets typed through the keys.
+  ran_.clear();
+  key(qb::kKeyTab);
+  key(qb::kKeyTab);
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kX);
+  key('2'), key('0'), key(qb::kKeyReturn);
+  EXPECT_EQ(tool()->PromptText(CLineTool::kX), "20");
+  EXPECT_EQ(tool()->CurrentPrompt(), CLineTool::kY);
+  key('1'), key('0'), key(qb::kKeyReturn);
+  ASSERT_EQ(runs("loggeom 'by 20").size(), 1u);
+
+  // A value that does not evaluate sends nothing and locks nothing.
+  ran_.clear();
+  EXPECT_FALSE(tool()->EnterValue("20+"));
+  EXPECT_FALSE(tool()->IsLocked(tool()->CurrentPrompt()));
+  EXPECT_TRUE(ran_.empty());
+
+  // With Ctrl the values move the current point and draw nothing.
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  tool()->EnterValue("20");
+  tool()->EnterValue("10", true);
+  const auto moved = runs("loggeom 'move by 20");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].find("ITEMREF"), std::string::npos) << moved[0];
+
+  // Length and x offset: the band's side chooses the solution.
+  for (int side : {-1, 1}) {
+    ran_.clear();
+    const CCoord s = view_->WorldToDevice(tool()->StartPoint());
+    move(static_cast<int>(s.x) + 20, static_cast<int>(s.y) + side * 40);
+    tool()->SetCurrentPrompt(CLineTool::kLength);
+    tool()->EnterValue("50");
+    move(static_cast<int>(s.x) + 20, static_cast<int>(s.y) + side * 40);
+    tool()->EnterValue("20");
+    const auto drawn = runs("loggeom 'to lenxord(50");
+    ASSERT_EQ(drawn.size(), 1u) << side;
+    // Window y grows downwards: a band up the screen ends in ", 1)".
+    EXPECT_NE(drawn[0].find(side < 0 ? ", 1) ITEMREF" : ", 2) ITEMREF"), std::string::npos) << drawn[0];
+  }
+
+  // Esc with a start point: the tool is chosen again and waits for one.
+  key(qb::kKeyEscape);
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_EQ(tool()->GetId(), 25528);
+  EXPECT_FALSE(tool()->HasStartPoint());
+  EXPECT_TRUE(boxes_.empty());
+
+  // What was drawn is in the design: the lengths read back by the console.
+  const fs::path out = fs::path(QB_TEST_OUTPUT_DIR);
+  fs::create_directories(out);
+  const fs::path saved = out / "lines.QRD";
+  fs::remove(saved);
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {saved.string()};
+    return r;
+  });
+  EXPECT_TRUE(RunFrameCommand(57603));
+  ASSERT_TRUE(fs::exists(saved));
+  const fs::path check = out / "lines-check.cmd";
+  std::ofstream(check) << "IF ABSolute(LENgth((:U1,1))-50)>0.002\n  SET FAIL = ZZQ\nENDIF\n"
+                       << "IF ABSolute(LENgth((:U1,2))-SQRT(500))>0.002\n  SET FAIL = ZZQ\nENDIF\n"
+                       << "IF ABSolute(LENgth((:U1,3))-50)>0.002\n  SET FAIL = ZZQ\nENDIF\n"
+                       << "IF ABSolute(XORD(END((:U1,3)))-XORD(START((:U1,3)))-20)>0.002\n  SET FAIL = ZZQ\nENDIF\n";
+  EXPECT_EQ(std::system((std::string(QB_KORVID_PROGRAM) + " --open " + saved.string() + " " + check.string() +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineTool, AnAngleEndsOnAPickedConstructionLine) {
+  int failed = -1;
+  view_->RunCommand("con from (50,0) at 90 type 34", &failed);
+  ASSERT_EQ(failed, 0);
+  view_->RunCommand("FROM 0,0 TO 10,0", &failed);
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  SetAppSnapFlags(GetAppSnapFlags() | 2);
+  ASSERT_TRUE(RunFrameCommand(25528));
+  const CCoord s = view_->WorldToDevice(CCoord(0.0f, -20.0f));
+  click(static_cast<int>(s.x), static_cast<int>(s.y));
+  ASSERT_TRUE(tool()->HasStartPoint());
+  ASSERT_TRUE(tool()->EnterValue("30"));
+  ran_.clear();
+  // A click on the construction line away from any point of it.
+  // Near where the direction meets it (within the snap tolerance).
+  const CCoord on = view_->WorldToDevice(CCoord(50.0f, -20.0f + 50.0f * std::tan(kPi / 6.0f)));
+  click(static_cast<int>(on.x), static_cast<int>(on.y));
+  const auto toline = runs("loggeom 'at 30 toline ");
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  ASSERT_EQ(toline.size(), 1u) << all << tool()->CurrentPrompt() << " " << tool()->PromptText(CLineTool::kX);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The move of the current point: every text a move, finished after one.
+TEST_F(LineTool, TheMoveToolMovesOnceAndEnds) {
+  draw("FROM 0,0 TO 10,0");
+  ASSERT_TRUE(RunFrameCommand(25528));
+  auto own = std::make_unique<CConLineAO>();
+  CConLineAO* mover = own.get();
+  mover->Start(view_);
+  ASSERT_TRUE(mover->HasStartPoint());
+  EXPECT_FALSE(mover->IsFinished());
+  mover->SetCurrentPrompt(CLineTool::kX);
+  mover->EnterValue("5");
+  EXPECT_FALSE(mover->IsFinished());
+  ran_.clear();
+  mover->EnterValue("7");
+  const auto moved = runs("loggeom 'move by 5");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].find("ITEMREF"), std::string::npos);
+  EXPECT_TRUE(mover->IsFinished());
+  EXPECT_EQ(mover->GetLevel(), 1);
+  mover->Stop();
+}
+
+}  // namespace

@@ -1,0 +1,479 @@
+#include "tools/dimtools.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/desdoc.h"
+#include "app/desview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "iface/docvars.h"
+#include "iface/expressions.h"
+#include "iface/mfgtooling.h"
+#include "iface/propdefaults.h"
+#include "iface/references.h"
+#include "iface/undo.h"
+#include "iface/viewqueries.h"
+#include "korvid/context.h"
+#include "platform/base/cnum.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+constexpr double kDegree = 0.01745329;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string cstr(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
+
+std::string printf1(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string printfi(const char* format, int value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The design size "#MSIZE" (0 when it does not evaluate).
+float designsize(CCadView* view, bool* ok = nullptr) {
+  int failed = 0;
+  const float v = view->EvaluateReal("#MSIZE", &failed);
+  clearmsg();
+  if (ok != nullptr) *ok = failed == 0;
+  return failed == 0 ? v : 0.0f;
+}
+
+zdimprops defaults(CCadView* view) {
+  zdimprops d{};
+  if (view != nullptr && view->GetZDoc() != nullptr) igetdimpropdefaults(view->GetZDoc(), view->GetZView(), &d);
+  clearmsg();
+  return d;
+}
+
+bool hasdimensions(CCadView* view) {
+  int count = 0;
+  icountitemtypeinview(view->GetZDoc(), view->GetZView(), 5, &count);
+  clearmsg();
+  return count != 0;
+}
+
+// A length of the style: scaled to the design size, else in the document's
+// units.
+std::string lengthtext(zdoc_tag* doc, float value, float unit, float msize, bool scaled) {
+  if (scaled && msize > 0.0f && doc != nullptr) {
+    const float factor = igetmsizefactor(doc, value / 0.254f);
+    clearmsg();
+    return qb::formatfloat(factor, 5) + "*#MSIZE";
+  }
+  return qb::formatfloat(value / unit, 5);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- texts
+
+std::string NumberFormatSpec(char letter, int count, bool trailzeros) {
+  std::string text = std::to_string(count);
+  switch (letter) {
+    case 'D': if (trailzeros) text += "."; break;
+    case 'F': text += trailzeros ? "./" : "/"; break;
+    case 'Q': text += trailzeros ? ".//" : "//"; break;
+    case 'S': case '`': text += "`"; break;
+    default: break;
+  }
+  return text;
+}
+
+std::string DimensionStyleText(const zdimprops& d, zdoc_tag* doc, float unit, float msize, int suffix, bool dsize) {
+  std::string text = " FONT `" + cstr(d.fontfile, sizeof d.fontfile) + "` `" + cstr(d.fontname, sizeof d.fontname) + "` ";
+  // A design that never set its dimension text size takes the defaults'
+  // own: "DSIZE" would not evaluate and no dimension could be made.
+  if (dsize) text += " SIZE DSIZE ";
+  else if (d.size > 0.005f) text += " SIZE " + qb::formatfloat(d.size / unit, 5) + " ";
+  text += DimensionOrientText(d.rot);
+  text += " HEADTYPE " + printfi("%2d", d.headtype) + " HEADSIZE " + printfi("%2d", d.headsize);
+  const bool scaled = d.sclrbd != 0;
+  if (std::fabs(d.width) > 0.005f) text += " SWIDTH " + lengthtext(doc, d.width, unit, msize, scaled);
+  text += " POSTYPE " + printfi("%d", d.postype);
+  if (std::fabs(d.extl) > 0.005f) text += " EXTLEN " + lengthtext(doc, d.extl, unit, msize, scaled);
+  if (std::fabs(d.extg) > 0.005f) text += " EXTGAP " + lengthtext(doc, d.extg, unit, msize, scaled);
+  if (suffix == 1) text += " RDSUFFIX " + printfi("%d", d.rsuff);
+  return text;
+}
+
+std::string DimensionUnitText(const zdimprops& d, bool metric) {
+  const std::string rounding = d.rndval > 0 ? " DIMROUND " + printfi("%d", d.rndval) + " " : std::string();
+  const std::string mm = NumberFormatSpec('D', d.mmdec, d.trailz != 0);
+  const std::string own = NumberFormatSpec(d.format, d.ndec, d.trailz != 0);
+  if (d.unittype == 0) return metric ? " FORMAT " + mm : rounding + " FORMAT " + own;
+  std::string text = " UNITTYPE " + printfi("%d", d.unittype) + " " + rounding;
+  int k = d.unittype;
+  if (k < 0) return text;
+  switch (k) {
+    case 2: case 6: return text + " FORMAT " + mm;
+    case 3: case 7: return text + " FORMAT2 " + mm + " FORMAT " + own;
+    case 4: case 8: return text + " FORMAT " + mm + " FORMAT2 " + own;
+    default: return text + " FORMAT " + own;
+  }
+}
+
+std::string BuildDimensionStyleText(CCadView* view, int suffix) {
+  if (view == nullptr) return std::string();
+  float size = 0.0f;
+  const bool dsize = view->GetZDoc() != nullptr && igetirealvar(view->GetZDoc(), "DSIZE", &size) != 0;
+  clearmsg();
+  return DimensionStyleText(defaults(view), view->GetZDoc(), view->GetUnitScale(), designsize(view), suffix, dsize);
+}
+
+std::string BuildDimensionUnitText(CCadView* view) {
+  if (view == nullptr) return std::string();
+  return DimensionUnitText(defaults(view), view->GetUnitScale() - 1.0f < 0.005f);
+}
+
+std::string BuildItemRefText(CCadView* view, const std::string& first, const std::string& second,
+                             std::string* reference) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
+  CKMView* k = view->GetView();
+  const int layer = k != nullptr && k->GetDocument() != nullptr ? k->GetDocument()->GetCurrentLayer() : 0;
+  char buffer[4096] = {};
+  zdoc_tag* olddoc = getcurdoc();
+  zview_tag* oldview = getcurview();
+  setcurdoc(view->GetZDoc());
+  setcurview(view->GetZView());
+  int found = igetnextdimitemref(layer, qb::fromutf8(first).c_str(), qb::fromutf8(second).c_str(), buffer);
+  if (found == 0 || buffer[0] == '\0') {
+    // A design without sections of its layers dimensions in the working
+    // section.
+    clearmsg();
+    buffer[0] = '\0';
+    found = igetnextdimitemref(-1, qb::fromutf8(first).c_str(), qb::fromutf8(second).c_str(), buffer);
+  }
+  setcurdoc(olddoc);
+  setcurview(oldview);
+  clearmsg();
+  if (found == 0 || buffer[0] == '\0') return std::string();
+  const std::string ref = qb::toutf8(buffer);
+  if (reference != nullptr) *reference = ref;
+  return " ITEMREF " + ref;
+}
+
+bool BuildScaledSizeExpr(CCadView* view, bool scaled, float permille, std::string* out) {
+  if (view == nullptr) return false;
+  bool ok = false;
+  const float m = designsize(view, &ok);
+  if (!ok || m <= 0.0f || !scaled) return false;
+  *out = printf1("%.6f", permille / 1000.0) + "*#MSIZE";
+  return true;
+}
+
+void ApplyScaledDimensionPresets(CCadView* view) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  const zdimprops d = defaults(view);
+  std::string scaled;
+  if (!BuildScaledSizeExpr(view, d.sclrbd != 0, d.msize, &scaled)) return;
+  if (hasdimensions(view)) return;
+  std::string text = "DSIZE ROUNDUP(" + scaled + ", 0.01*#I)";
+  text += " EXTLEN " + printf1("%.6f", d.mextl / 1000.0) + "*#MSIZE";
+  text += " EXTGAP " + printf1("%.6f", d.mextg / 1000.0) + "*#MSIZE";
+  text += " SWIDTH " + printf1("%.6f", d.mwidth / 1000.0) + "*#MSIZE";
+  if (irepeatedundocmd(view->GetZDoc(), qb::fromutf8(text).c_str()) != 0) return;
+  clearmsg();
+  CGeometryMgr* g = GeometryOf(view);
+  if (g == nullptr) return;
+  g->RunCommand("beginundo");
+  g->RunCommand("loggeom '" + text + "'");
+  g->RunCommand("endundo");
+}
+
+void RunDimensionCommand(CCadView* view, const std::string& command) {
+  if (CGeometryMgr* g = GeometryOf(view)) g->Execute(command, false, true, nullptr, true);
+}
+
+// ---------------------------------------------------------------- checks
+
+int CDimTool::PreCheck() {
+  cancelled_ = false;
+  if (CheckModelSize() == 0) {
+    cancelled_ = true;
+    return 0;
+  }
+  if (!layercheck_ || !checkspending_) return 1;
+  const int r = CheckDimensionLayer();
+  checkspending_ = false;
+  if (r != 0) return r;
+  cancelled_ = true;
+  return 0;
+}
+
+int CDimTool::CheckModelSize() {
+  CKMView* view = GetOwnerView();
+  if (view == nullptr || view->GetZDoc() == nullptr) return 1;
+  if (hasdimensions(view)) return 1;
+  zdimprops d{};
+  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&d, 1, view);
+  if (d.sclrbd != 0 && checkspending_) {
+    bool ok = false;
+    const float m = designsize(view, &ok);
+    if (ok && m <= 0.0f &&
+        ShowAppMessageBox(res(24878), qb::kBoxOkCancel | qb::kBoxIconWarning, qb::kNoWindow) != qb::kAnswerOk)
+      return 0;
+  }
+  return 1;
+}
+
+int CDimTool::CheckDimensionLayer() {
+  CKMView* view = GetOwnerView();
+  if (view == nullptr || view->GetZDoc() == nullptr) return 1;
+  const int layer = view->GetDocument() != nullptr ? view->GetDocument()->GetCurrentLayer() : 0;
+  const int has = iCheckLayerHasItemType(view->GetZDoc(), static_cast<int16_t>(layer), 5, 8);
+  clearmsg();
+  if (has != 0) return 1;
+  const int kinds[] = {3, 4};
+  return view->EnsureLayerKind(kinds, 2, 22131, 18499) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- distance
+
+CDimDistTool::~CDimDistTool() = default;
+
+CKMView* CDimDistTool::GetOwnerView() { return GetCadView() != nullptr ? GetCadView()->GetView() : nullptr; }
+
+bool CDimDistTool::Start(CCadView* view) {
+  Attach(view);
+  SetWindow(view);
+  Restart();
+  return true;
+}
+
+void CDimDistTool::Restart() {
+  PreCheck();
+  CDragTool::Restart();
+  EraseRubberBand();
+  typing_.clear();
+  angletyped_ = false;
+  SetStage(0);
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+  ShowStatusPrompt();
+}
+
+void CDimDistTool::Suspend(bool on) {
+  CDragTool::Suspend(on);
+  if (!on) SetStage(stage_);
+}
+
+void CDimDistTool::SetStage(int stage) {
+  stage_ = stage;
+  SetAppSnapFlags(stage == 0 || stage == 2 ? 0xA600 : 0x700);
+  ShowStatusPrompt();
+}
+
+void CDimDistTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  static const uint32_t kTexts[] = {21696, 21492, 21698, 21697};
+  std::string text = res(kTexts[stage_ & 3]);
+  if (stage_ == 1 && !typing_.empty()) text += ": " + typing_;
+  view->SetFrameText(text, 0);
+}
+
+bool CDimDistTool::AdjustsText() const {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  auto* doc = k != nullptr ? dynamic_cast<CDesDoc*>(k->GetDocument()) : nullptr;
+  return doc != nullptr && doc->GetAdjustTextPosition() != 0;
+}
+
+void CDimDistTool::SetAdjustText(bool on) {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (auto* doc = k != nullptr ? dynamic_cast<CDesDoc*>(k->GetDocument()) : nullptr) doc->SetAdjustTextPosition(on);
+}
+
+void CDimDistTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || v->IsInputBlocked()) return;
+  if (window_ == nullptr) SetWindow(v);
+  EraseRubberBand();
+  mouseflags_ = flags;
+  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  std::string status;
+  const bool found = PickAt(window_, world, &status);
+  v->SetFrameText(status, 1);
+  ToolPick pick;
+  PickItem(v, window_, world, pickmode_, &pick);
+  int kind = found ? snapkind_ : 7;
+  std::string text;
+  if (stage_ == 3 && pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4 && !pick.itemtext.empty()) {
+    // Placed at an existing dimension: in line with it.
+    text = "position(" + pick.itemtext + ")";
+    v->SetSnapText(text);
+  } else if (found && (kind == 5 || kind == 6)) {
+    pick.point = snappoint_;
+    text = pointtext_;
+  } else if (found && (kind == 0 || kind == 2) && !pick.itemtext.empty()) {
+    text = pick.itemtext;
+  } else {
+    kind = 7;
+    const float u = v->GetUnitScale();
+    char coord[96];
+    std::snprintf(coord, sizeof coord, "(%.4f,%.4f)", world.x / u, world.y / u);
+    text = coord;
+    pick.point = world;
+  }
+  PickStep(pick, kind, text);
+}
+
+void CDimDistTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
+  CCadView* view = GetCadView();
+  const bool line = kind == 0 || kind == 2;
+  switch (stage_) {
+    case 0:
+      made_ = false;
+      firstpoint_ = pick.point;
+      firsttext_ = text;
+      if (!line) {
+        firstisline_ = false;
+        SetStage(1);
+      } else {
+        line1start_ = CCoord(pick.line.startx, pick.line.starty);
+        line1end_ = CCoord(pick.line.endx, pick.line.endy);
+        firstisline_ = true;
+        SetStage(2);
+      }
+      return;
+    case 1: {
+      const float dx = pick.point.x - firstpoint_.x, dy = pick.point.y - firstpoint_.y;
+      if (std::hypot(dx, dy) < 0.005f) return;
+      angle_ = std::atan2(dy, dx);
+      if (kind == 5 || kind == 6) {
+        secondtext_ = text;
+        secondpoint_ = pick.point;
+        secondisline_ = false;
+        attext_ = "angle(" + firsttext_ + "," + secondtext_ + ")";
+        SetStage(3);
+      } else {
+        attext_ = printf1("%.2f", angle_ / kDegree);
+        SetStage(2);
+      }
+      return;
+    }
+    case 2: {
+      secondtext_ = text;
+      if (line) {
+        line2start_ = CCoord(pick.line.startx, pick.line.starty);
+        line2end_ = CCoord(pick.line.endx, pick.line.endy);
+        secondisline_ = true;
+      } else {
+        secondpoint_ = pick.point;
+        secondisline_ = false;
+      }
+      if (firstisline_ && secondisline_) {
+        const float ux = line1end_.x - line1start_.x, uy = line1end_.y - line1start_.y;
+        const float wx = line2end_.x - line2start_.x, wy = line2end_.y - line2start_.y;
+        const float longer = std::fmax(std::hypot(ux, uy), std::hypot(wx, wy));
+        if (longer > 0.0f && std::fabs(wx * uy - wy * ux) / longer > 0.1f) {
+          if (view != nullptr) view->SetFrameText(res(21635), 0);
+          return;
+        }
+      }
+      SetStage(3);
+      return;
+    }
+    default:
+      positiontext_ = text;
+      positionpoint_ = pick.point;
+      BuildCommand();
+      EraseRubberBand();
+      angletyped_ = false;
+      typing_.clear();
+      SetStage(0);
+      made_ = true;
+      return;
+  }
+}
+
+bool CDimDistTool::EnterAngle(const std::string& text) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || stage_ != 1) return false;
+  int failed = 0;
+  const float degrees = view->EvaluateReal(text, &failed);
+  if (failed != 0 || text.empty()) {
+    view->SetFrameText(res(21466), 0);
+    return false;
+  }
+  EraseRubberBand();
+  angle_ = static_cast<float>(degrees * kDegree);
+  angletyped_ = true;
+  attext_ = printf1("%.2f", degrees);
+  typing_.clear();
+  SetStage(2);
+  return true;
+}
+
+void CDimDistTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (key == qb::kKeyEscape) return CDragTool::OnKeyDown(view, key, repeat, flags);
+  if (stage_ != 1) return;
+  if (key == qb::kKeyReturn) {
+    if (!typing_.empty()) EnterAngle(typing_);
+    return;
+  }
+  if (key == qb::kKeyBack) {
+    if (!typing_.empty()) typing_.pop_back();
+  } else if (key >= 0x30 && key <= 0x39) {
+    typing_ += static_cast<char>('0' + (key - 0x30));
+  } else if (key >= 0x60 && key <= 0x69) {
+    typing_ += static_cast<char>('0' + (key - 0x60));
+  } else if (key == 0xBE || key == 0x6E) {
+    typing_ += '.';
+  } else if (key == 0xBD || key == 0x6D) {
+    typing_ += '-';
+  } else {
+    return;
+  }
+  ShowStatusPrompt();
+}
+
+std::string CDimDistTool::CommandText() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return std::string();
+  const std::string tail = BuildDimensionStyleText(view, 0) + BuildItemRefText(view, firsttext_, secondtext_) +
+                           " CP" + BuildDimensionUnitText(view);
+  if (firsttext_.empty() || secondtext_.empty() || positiontext_.empty()) return std::string();
+  const std::string at = !firstisline_ && !secondisline_ ? " at " + attext_ : std::string();
+  return "distance " + firsttext_ + " " + secondtext_ + at + (AdjustsText() ? " pos " : " extend ") + positiontext_ +
+         tail;
+}
+
+bool CDimDistTool::BuildCommand() {
+  CCadView* view = GetCadView();
+  ApplyScaledDimensionPresets(view);
+  const std::string command = CommandText();
+  if (command.empty()) return false;
+  RunDimensionCommand(view, command);
+  return true;
+}
+
+void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (window_ == nullptr) return;
+  const CCoord a = window_->WorldToDevice(firstisline_ ? line1end_ : firstpoint_);
+  SelectRubberBandPen(dc);
+  DrawBandLine(dc, a, device_);
+  RestoreBlackPen(dc);
+}

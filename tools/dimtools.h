@@ -1,0 +1,103 @@
+// The dimension tools' shared part and the distance dimension tool. A
+// finished dimension is one command: the verb, the measured picks, the
+// position, then the style, item-reference and unit texts that repeat the
+// design's dimension defaults on every dimension.
+#pragma once
+
+#include <string>
+
+#include "app/viewtools.h"
+#include "core/model/propdefaults.h"
+#include "tools/toolpick.h"
+
+class CKMView;
+struct zdoc_tag;
+
+// ---- the texts
+// "%d" of the count and the letter's marks: 'D' "." with trailing zeros;
+// 'F' "." then "/"; 'Q' "." then "//"; 'S' and '`' "`".
+std::string NumberFormatSpec(char letter, int count, bool trailzeros);
+// Font, size, orientation, heads, stroke width, position type and
+// extension lines of the defaults; msize is the design size (0: none), unit
+// the document's unit factor; suffix 1 adds the radius suffix; dsize: the
+// design has its dimension text size "DSIZE".
+std::string DimensionStyleText(const zdimprops& d, zdoc_tag* doc, float unit, float msize, int suffix,
+                               bool dsize = true);
+std::string DimensionUnitText(const zdimprops& d, bool metric);
+
+// ---- over a view
+std::string BuildDimensionStyleText(CCadView* view, int suffix);
+std::string BuildDimensionUnitText(CCadView* view);
+std::string BuildItemRefText(CCadView* view, const std::string& first, const std::string& second,
+                             std::string* reference = nullptr);
+// A scaled-size expression of a per-mille value of the design size; false
+// unless scaled and the design has a size.
+bool BuildScaledSizeExpr(CCadView* view, bool scaled, float permille, std::string* out);
+// The first dimension of a design with scaled dimensions fixes the sizes.
+void ApplyScaledDimensionPresets(CCadView* view);
+void RunDimensionCommand(CCadView* view, const std::string& command);
+
+// The checks before a dimension tool's first action.
+class CDimTool {
+ public:
+  virtual ~CDimTool() = default;
+  virtual bool IsLayerCheckEnabled() const { return layercheck_; }
+  virtual void EnableLayerCheck(bool on) { layercheck_ = on; }
+  virtual CKMView* GetOwnerView() { return nullptr; }
+  // 1 to go on; refused checks set cancelled.
+  virtual int PreCheck();
+  virtual int CheckDimensionLayer();
+  int CheckModelSize();
+  bool IsCancelled() const { return cancelled_; }
+
+ protected:
+  bool layercheck_ = true;
+  bool cancelled_ = false;
+  bool checkspending_ = true;
+};
+
+class CDimDistTool : public CDragTool, public CDimTool {
+ public:
+  CDimDistTool() : CDragTool(25541, 0) {}
+  ~CDimDistTool() override;
+  bool IsFinished() override { return cancelled_; }
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void ShowStatusPrompt() override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return stage_ == 1 || stage_ == 3; }
+  CKMView* GetOwnerView() override;
+  bool TakeNotice() override {
+    const bool made = made_;
+    made_ = false;
+    return made;
+  }
+
+  int Stage() const { return stage_; }
+  // The direction typed into the angle prompt (degrees) in stage 1; false
+  // when it does not evaluate.
+  bool EnterAngle(const std::string& text);
+  // The control bar's check box: the position click places the text.
+  bool AdjustsText() const;
+  void SetAdjustText(bool on);
+  // The command the picks make ("" while a pick is missing).
+  std::string CommandText();
+
+ protected:
+  virtual void SetStage(int stage);
+  void PickStep(const ToolPick& pick, int snapkind, const std::string& picktext);
+  bool BuildCommand();
+
+  int stage_ = 0;
+  std::string firsttext_, secondtext_, positiontext_, attext_;
+  CCoord positionpoint_, firstpoint_, secondpoint_;
+  CCoord line1start_, line1end_, line2start_, line2end_;
+  bool firstisline_ = false, secondisline_ = false;
+  float angle_ = 0.0f;
+  bool angletyped_ = false;
+  bool made_ = false;
+  std::string typing_;
+};

@@ -1,0 +1,455 @@
+#include "tools/linetool.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
+#include "iface/chains.h"
+#include "iface/draftaids.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kTol = 0.005f;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+float normangle(double a) {
+  while (a < 0.0) a += 2.0 * kPi;
+  while (a >= 2.0 * kPi) a -= 2.0 * kPi;
+  return static_cast<float>(a);
+}
+
+float direction(CCoord a, CCoord b) { return normangle(std::atan2(b.y - a.y, b.x - a.x)); }
+
+float distance(CCoord a, CCoord b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+bool keydown(uint32_t key) { return (qb::desk::getkeystate(key) & 0x8000) != 0; }
+
+// The character of a key that types into a value ('\0' for none).
+char typedchar(uint32_t key, bool shift) {
+  if (key >= 0x30 && key <= 0x39 && !shift) return static_cast<char>('0' + (key - 0x30));
+  if (key >= 0x60 && key <= 0x69) return static_cast<char>('0' + (key - 0x60));
+  switch (key) {
+    case 0xBE: case 0x6E: return '.';
+    case 0xBD: case 0x6D: return '-';
+    case 0xBB: return shift ? '+' : '=';
+    case 0x6B: return '+';
+    case 0x6A: return '*';
+    case 0xBF: case 0x6F: return '/';
+    case 0x39: return '(';
+    case 0x30: return ')';
+    default: return '\0';
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the text
+
+std::string BuildLineText(const LineCommandInput& in, bool* offsetfirst) {
+  const bool a = !in.angle.empty(), l = !in.length.empty(), x = !in.x.empty(), y = !in.y.empty();
+  const int n = a + l + x + y;
+  std::string m = "by";
+  if (n == 0) return std::string();
+  const bool snapped = in.snapkind == 5 || in.snapkind == 6;
+  if (n == 1) {
+    *offsetfirst = x || y;
+    if (snapped && !in.overunder && !in.twopointlength) {
+      if (in.shift) return std::string();
+      return "to " + in.point;
+    }
+  }
+  if (n == 2 && !*offsetfirst && snapped) m = "to";
+  if (a) {
+    if (l) return "at " + in.angle + " len " + in.length;
+    if (x) return "at " + in.angle + " " + m + "x " + in.x;
+    if (y) return "at " + in.angle + " " + m + "y " + in.y;
+    return std::string();
+  }
+  const std::string s = "(#x,#y)";
+  if (l && x) {
+    return "to lenxord(" + in.length + ", xord(" + s + ")+" + in.x + ", " + s +
+           (in.bandangle > static_cast<float>(kPi) ? ", 2)" : ", 1)");
+  }
+  if (l && y) {
+    // The band's direction is a float: exactly a right angle is the float's.
+    const bool second =
+        in.bandangle > static_cast<float>(kPi / 2.0) && in.bandangle <= static_cast<float>(3.0 * kPi / 2.0);
+    return "to lenyord(" + in.length + ", yord(" + s + ")+" + in.y + ", " + s + (second ? ", 2)" : ", 1)");
+  }
+  if (x && y) return "by " + in.x + " " + in.y;
+  return std::string();
+}
+
+// ---------------------------------------------------------------- the tool
+
+bool CLineTool::Start(CCadView* view) {
+  awaitstart_ = !StartsAtCurrentPoint();
+  return CDragTool::Start(view);
+}
+
+void CLineTool::Activate() {
+  // Chosen again: the next click gives a new start point.
+  awaitstart_ = !StartsAtCurrentPoint() || !ReadStartPoint();
+  ShowStatusPrompt();
+}
+
+bool CLineTool::ReadStartPoint() {
+  CCadView* view = GetCadView();
+  const zview_tag* core = view != nullptr ? view->GetZView() : nullptr;
+  hasstart_ = core != nullptr && core->curpointset != 0;
+  if (hasstart_) start_ = CCoord(core->lastpoint.x, core->lastpoint.y);
+  return hasstart_;
+}
+
+void CLineTool::Restart() {
+  CCadView* view = GetCadView();
+  if (CKMView* k = view != nullptr ? view->GetView() : nullptr) {
+    const int kinds[] = {0};
+    k->EnsureLayerKind(kinds, 1, 22133, 18507);
+  }
+  for (PromptState& p : prompts_) p = PromptState();
+  typing_.clear();
+  current_ = kAngle;
+  candidatecount_ = 0;
+  ReadStartPoint();
+  if (!hasstart_) awaitstart_ = true;
+  end_ = start_;
+  CDragTool::Restart();
+  if (view != nullptr) view->GetViewSelection()->Clear(true);
+}
+
+void CConLineAO::Restart() {
+  CLineTool::Restart();
+  prompts_[kX].pickmode = prompts_[kY].pickmode = 2;
+}
+
+void CLineTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  if (awaitstart_ || !hasstart_) return view->SetFrameText(res(59394), 0);
+  const bool own = GetId() == 25528;
+  static const uint32_t kOwn[] = {24882, 24849, 24880, 24881};
+  static const uint32_t kPlain[] = {21492, 21493, 21494, 21495};
+  std::string text = res(own ? kOwn[current_] : kPlain[current_]);
+  if (!typing_.empty()) text += ": " + typing_;
+  view->SetFrameText(text, 0);
+}
+
+void CLineTool::SetCurrentPrompt(int prompt) {
+  if (prompt < 0 || prompt >= kPrompts) return;
+  EraseRubberBand();
+  current_ = prompt;
+  typing_.clear();
+  ShowStatusPrompt();
+}
+
+int CLineTool::PromptAfterPick() const {
+  if (!IsLocked(kAngle)) return (current_ + 1) % kPrompts;
+  const float a = prompts_[kAngle].value;
+  return std::fabs(std::sin(a)) > std::fabs(std::cos(a)) ? kY : kX;
+}
+
+void CLineTool::StartAt(CCoord point) {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  const float unit = view->GetUnitScale();
+  char text[96];
+  std::snprintf(text, sizeof text, "move to %f %f", point.x / unit, point.y / unit);
+  if (CGeometryMgr* g = GeometryOf(view)) g->Execute(text, false, false, nullptr, false);
+  awaitstart_ = false;
+  Restart();
+}
+
+void CLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr) return;
+  if (window_ == nullptr) SetWindow(v);
+  EraseRubberBand();
+  mouseflags_ = flags;
+  shift_ = (flags & qb::kModShift) != 0;
+  ctrl_ = (flags & qb::kModControl) != 0;
+  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  std::string status;
+  const bool picked = PickAt(window_, world, &status);
+  v->SetFrameText(status, 1);
+  pickmade_ = PickItem(v, window_, world, pickmode_, &pick_);
+  const CCoord at = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
+  if (awaitstart_ || !hasstart_) {
+    StartAt(at);
+    return;
+  }
+  moverequest_ = (flags & (qb::kModShift | qb::kModControl)) == qb::kModControl;
+  PickStep(at);
+}
+
+bool CLineTool::EndPick(CCoord at) {
+  CCadView* view = GetCadView();
+  PromptState& p = prompts_[current_];
+  const float unit = view != nullptr ? view->GetUnitScale() : 1.0f;
+  const bool snapped = snapkind_ == 5 || snapkind_ == 6;
+  switch (current_) {
+    case kAngle: {
+      if (distance(start_, at) < kTol) return false;
+      p.value = direction(start_, at);
+      p.text = ValueText(p.value * 180.0 / kPi);
+      break;
+    }
+    case kLength:
+      p.value = distance(start_, at);
+      p.text = ValueText(p.value / unit);
+      break;
+    case kX:
+    case kY: {
+      const bool isx = current_ == kX;
+      p.value = isx ? at.x - start_.x : at.y - start_.y;
+      if (snapped && !pointtext_.empty()) {
+        const std::string ord = isx ? "xord(" : "yord(";
+        p.text = ord + pointtext_ + ")";
+        if (p.pickmode == 2) p.text += "-" + ord + "(#x,#y))";
+      } else {
+        p.text = ValueText(p.value / unit);
+      }
+      break;
+    }
+    default: return false;
+  }
+  return true;
+}
+
+void CLineTool::PickStep(CCoord at) {
+  CCadView* view = GetCadView();
+  if (window_ == nullptr && view != nullptr) SetWindow(view);
+  if (!EndPick(at)) {
+    if (view != nullptr) iDeleteAutoHorizVert(view->GetZView());
+    return;
+  }
+  if (view != nullptr) iDeleteAutoHorizVert(view->GetZView());
+  if (BuildCommand()) {
+    Restart();
+    return;
+  }
+  SetCurrentPrompt(PromptAfterPick());
+}
+
+bool CLineTool::EnterValue(const std::string& text, bool ctrl) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || !HasStartPoint()) return false;
+  int failed = 0;
+  const float value = view->EvaluateReal(text, &failed);
+  if (failed != 0 || text.empty()) {
+    view->SetFrameText(res(21466), 0);
+    return false;
+  }
+  EraseRubberBand();
+  PromptState& p = prompts_[current_];
+  p.text = text;
+  p.value = current_ == kAngle ? normangle(value * kPi / 180.0) : value * view->GetUnitScale();
+  typing_.clear();
+  moverequest_ = ctrl;
+  // A typed value is no pick.
+  snapkind_ = 7;
+  pointtext_.clear();
+  pick_.Reset();
+  pickmade_ = false;
+  if (BuildCommand()) {
+    Restart();
+    return true;
+  }
+  SetCurrentPrompt(PromptAfterPick());
+  return true;
+}
+
+void CLineTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr) return;
+  if (key == qb::kKeyEscape) {
+    if (!typing_.empty()) {
+      typing_.clear();
+      return ShowStatusPrompt();
+    }
+    if (HasStartPoint()) {
+      // A new start point: the tool is chosen again.
+      CToolMgr* m = ToolMgrOf(v);
+      const int id = GetId();
+      if (m == nullptr) return;
+      m->SelectTool(kToolNull);
+      m->SelectTool(id);
+      return;
+    }
+    return CDragTool::OnKeyDown(view, key, repeat, flags);
+  }
+  if (!HasStartPoint()) return;
+  const bool shift = keydown(qb::kKeyShift);
+  switch (key) {
+    case qb::kKeyReturn:
+      if (!typing_.empty()) EnterValue(typing_, keydown(qb::kKeyControl));
+      return;
+    case qb::kKeyTab:
+      return SetCurrentPrompt((current_ + (shift ? kPrompts - 1 : 1)) % kPrompts);
+    case qb::kKeyBack:
+      if (!typing_.empty()) typing_.pop_back();
+      return ShowStatusPrompt();
+    default: break;
+  }
+  const char c = typedchar(key, shift);
+  if (c == '\0') return;
+  typing_ += c;
+  ShowStatusPrompt();
+}
+
+// ---------------------------------------------------------------- band
+
+void CLineTool::ComputeEnd(CCoord c) {
+  const CCoord s = start_;
+  CCoord e = c;
+  auto locked = [&](int p) { return IsLocked(p) && current_ != p; };
+  if (locked(kAngle)) {
+    const float a = prompts_[kAngle].value;
+    const float ca = std::cos(a), sa = std::sin(a);
+    if (current_ == kLength && std::fabs(sa) < kTol) {
+      e = CCoord(c.x, s.y);
+    } else if (current_ == kLength && std::fabs(ca) < kTol) {
+      e = CCoord(s.x, c.y);
+    } else if (current_ == kLength) {
+      const float t = (c.x - s.x) * ca + (c.y - s.y) * sa;
+      e = CCoord(s.x + t * ca, s.y + t * sa);
+    } else if (current_ == kX) {
+      const float t = std::fabs(ca) < kTol ? 0.0f : (c.x - s.x) / ca;
+      e = CCoord(s.x + t * ca, s.y + t * sa);
+    } else if (current_ == kY) {
+      const float t = std::fabs(sa) < kTol ? 0.0f : (c.y - s.y) / sa;
+      e = CCoord(s.x + t * ca, s.y + t * sa);
+    }
+  } else if (locked(kLength)) {
+    const float l = prompts_[kLength].value;
+    if (current_ == kAngle) {
+      const float d = distance(s, c);
+      if (d > kTol) e = CCoord(s.x + l * (c.x - s.x) / d, s.y + l * (c.y - s.y) / d);
+    } else if (current_ == kX || current_ == kY) {
+      const bool isx = current_ == kX;
+      float along = isx ? c.x - s.x : c.y - s.y;
+      along = std::fmax(-l, std::fmin(l, along));
+      const float across = std::sqrt(std::fmax(0.0f, l * l - along * along));
+      const float side = (isx ? c.y - s.y : c.x - s.x) < 0.0f ? -1.0f : 1.0f;
+      e = isx ? CCoord(s.x + along, s.y + side * across) : CCoord(s.x + side * across, s.y + along);
+    }
+  } else if (locked(kX) || locked(kY)) {
+    const bool isx = locked(kX);
+    const float off = prompts_[isx ? kX : kY].value;
+    if (current_ == kAngle) {
+      const float a = direction(s, c);
+      const float f = isx ? std::cos(a) : std::sin(a);
+      if (std::fabs(f) >= kTol) {
+        const float t = off / f;
+        e = CCoord(s.x + t * std::cos(a), s.y + t * std::sin(a));
+      }
+    } else if (current_ == kLength) {
+      const float d = distance(s, c);
+      const float across = std::sqrt(std::fmax(0.0f, d * d - off * off));
+      if (isx) e = CCoord(s.x + off, s.y + (c.y < s.y ? -across : across));
+      else e = CCoord(s.x + (c.x < s.x ? -across : across), s.y + off);
+    } else if (current_ != (isx ? kX : kY)) {
+      e = isx ? CCoord(s.x + off, c.y) : CCoord(c.x, s.y + off);
+    }
+  }
+  end_ = e;
+  if (window_ != nullptr) enddevice_ = window_->WorldToDevice(e);
+  UpdatePromptValues();
+}
+
+void CLineTool::UpdatePromptValues() {
+  const float pixels = window_ != nullptr ? distance(window_->WorldToDevice(start_), enddevice_) : 10.0f;
+  PromptState& a = prompts_[kAngle];
+  if ((!IsLocked(kAngle) && pixels > 5.0f) || current_ == kAngle) {
+    a.value = distance(start_, end_) < kTol ? direction(start_, CCoord(start_.x, start_.y + 10.0f))
+                                            : direction(start_, end_);
+  }
+  if (!IsLocked(kLength) || current_ == kLength) prompts_[kLength].value = distance(start_, end_);
+  if (!IsLocked(kX) || current_ == kX) prompts_[kX].value = end_.x - start_.x;
+  if (!IsLocked(kY) || current_ == kY) prompts_[kY].value = end_.y - start_.y;
+}
+
+void CLineTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (window_ == nullptr || !HasStartPoint()) return;
+  // Erasing draws what was drawn, whatever changed since.
+  if (!IsDrawn()) {
+    ComputeEnd(world_);
+    drawnstart_ = window_->WorldToDevice(start_);
+    drawnend_ = enddevice_;
+  }
+  SelectRubberBandPen(dc, GetBandPenStyle());
+  DrawBandLine(dc, drawnstart_, drawnend_, GetBandPenStyle());
+  RestoreBlackPen(dc);
+}
+
+// ---------------------------------------------------------------- the command
+
+bool CLineTool::BuildCommand() {
+  lastbuild_ = false;
+  candidatecount_ = 0;
+  prompts_[kX].pickmode = prompts_[kY].pickmode = AlwaysMoves() ? 2 : 1;
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  LineCommandInput in;
+  in.angle = prompts_[kAngle].text;
+  in.length = prompts_[kLength].text;
+  in.x = prompts_[kX].text;
+  in.y = prompts_[kY].text;
+  in.snapkind = snapkind_;
+  in.point = pointtext_;
+  in.shift = shift_;
+  in.bandangle = direction(start_, end_);
+  std::string text = BuildLineText(in, &offsetlockedfirst_);
+  if (text.empty()) return false;
+  // Angle and an offset by a click on a line with no point: the line ends
+  // where it meets that line.
+  const bool free = !(snapkind_ == 5 || snapkind_ == 6);
+  if (IsLocked(kAngle) && pickmade_ && !pick_.snapped && free && OffersToLine() &&
+      (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE)) {
+    if ((GetAppSnapFlags() & 2) == 0) return false;
+    const float a = prompts_[kAngle].value;
+    const zcoord_tag s{start_.x, start_.y};
+    const zcoord_tag q{start_.x + 100.0f * std::cos(a), start_.y + 100.0f * std::sin(a)};
+    const zcoord_tag r{pick_.point.x, pick_.point.y};
+    float pixels = view->GetValue(22039);
+    if (pixels <= 0.0f) pixels = 5.0f;
+    const float tolerance = (window_ != nullptr ? window_ : static_cast<CGWnd*>(view))->DeviceToWorldLength(pixels);
+    zcoord_tag out{};
+    const int hit = iisitemintersect(view->GetZDoc(), view->GetZView(), &s, &q, pick_.copy, &r, tolerance, &out);
+    clearmsg();
+    if (hit != 1) {
+      view->SetFrameText(pointtext_, 0);
+      return false;
+    }
+    iDeleteAutoHorizVert(view->GetZView());
+    text = "at " + prompts_[kAngle].text + " toline " + pick_.itemtext;
+    snapkind_ = 6;
+    snappoint_ = CCoord(out.x, out.y);
+    view->SetSnapPoint(snappoint_, 6);
+    view->SetFrameText(res(21462) + " " + res(21822), 0);
+  }
+  if (moverequest_ || AlwaysMoves()) {
+    if (CGeometryMgr* g = GeometryOf(view)) g->Execute("move " + text, false, false, nullptr, true);
+  } else {
+    RunLineCommand(text);
+  }
+  moverequest_ = false;
+  lastbuild_ = true;
+  return true;
+}
+
+void CLineTool::RunLineCommand(const std::string& text) {
+  if (CGeometryMgr* g = GeometryOf(GetCadView())) g->ExecuteGeometryCommand(text, 0);
+}

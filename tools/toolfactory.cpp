@@ -1,0 +1,18 @@
+#include "tools/toolfactory.h"
+
+#include "tools/dimtools.h"
+#include "tools/linetool.h"
+#include "tools/trimtools.h"
+
+std::unique_ptr<CTool> CreateDrawingTool(int id) {
+  switch (id) {
+    case 25528: return std::make_unique<CTxLineAO>();
+    case 25550: return std::make_unique<CConLineAO>();
+    case 25512: return std::make_unique<CSplitTool>();
+    case 25514: return std::make_unique<CTrimExtendTool>();
+    case 25513: return std::make_unique<CTrimExtendCornerTool>();
+    case 25725: return std::make_unique<CTrimInteriorTool>();
+    case 25541: return std::make_unique<CDimDistTool>();
+    default: return nullptr;
+  }
+}

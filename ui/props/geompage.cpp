@@ -1,0 +1,284 @@
+#include "ui/props/geompage.h"
+
+#include <cstdlib>
+
+#include "app/cadview.h"
+#include "app/desdoc.h"
+#include "app/geommgr.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "app/plothint.h"
+#include "app/selcommand.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "iface/mfgtooling.h"
+#include "iface/selectionqueries.h"
+#include "iface/undo.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "ui/common/util/ruletypes.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string pointagepart(int pointage) {
+  return pointage == 255 ? std::string(" pointage 1.5") : " pointage " + std::to_string(pointage);
+}
+
+}  // namespace
+
+std::string RuleTypeCommand(int newtype, int newclass, const std::string& pointage, bool bnumdef) {
+  std::string text = "lev 0 lines bezier to type " + std::to_string(newtype) + pointage;
+  if (bnumdef) text += " BNUMDEF";
+  if (newclass == 0) text += " bridge 0";
+  if (newclass != 1) text += " nickwidth 0";
+  return text;
+}
+
+uint32_t CheckPointageText(const std::string& text) {
+  if (text == "1.5") return 0;
+  if (text.empty()) return 21961;
+  size_t i = 0;
+  if (text[0] == '-' || text[0] == '+') i = 1;
+  if (i == text.size()) return 21961;
+  for (size_t k = i; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return 21961;
+  const long v = std::strtol(text.c_str(), nullptr, 10);
+  return v < 0 || v > 250 ? 21873 : 0;
+}
+
+bool CGeomPage::oninitdialog() {
+  qb::desk::Dialog::oninitdialog();
+  firstchange_ = true;
+  currenttype_ = -1;
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
+    combo->resetcontent();
+    for (const char* p : {"0", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9"}) combo->addstring(p);
+  }
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5043))) {
+    combo->resetcontent();
+    combo->addstring("0  ");
+  }
+  SetProperties(nullptr);
+  return true;
+}
+
+void CGeomPage::FillTypes() {
+  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  CKMView* view = OwnerView();
+  codes_.clear();
+  if (list == nullptr) return;
+  list->resetcontent();
+  if (view == nullptr) return;
+  LoadRuleTypeNames();
+  for (int code = 1; code < 200; ++code) {
+    const std::string name = GetRuleTypeName(view->GetZDoc(), view->GetZView(), code);
+    clearmsg();
+    if (name.empty()) continue;
+    list->addstring(TranslateRuleTypeName(name));
+    codes_.push_back(code);
+  }
+}
+
+void CGeomPage::SelectTypeInList(int type) {
+  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+  if (list == nullptr) return;
+  int at = -1;
+  for (size_t i = 0; i < codes_.size(); ++i)
+    if (codes_[i] == type) at = static_cast<int>(i);
+  list->setcursel(at);
+}
+
+void CGeomPage::SetProperties(const zitemproperties* record) {
+  if (record != nullptr) record_ = *record;
+  currenttype_ = -1;
+  if (!exists()) return;
+  FillTypes();
+  // The pointage the lines share ("1.5" for the half point), else none.
+  pointagetext_.clear();
+  if (record_.pointage >= 0.0f) {
+    pointagetext_ = record_.pointage == 1.5f ? "1.5" : std::to_string(static_cast<int>(record_.pointage));
+  }
+  pointageedit_ = pointagetext_;
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
+    combo->setcursel(pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_));
+    combo->settext(pointagetext_);
+  }
+  if (record_.ruletype > 0) SelectTypeInList(record_.ruletype);
+  else SelectTypeInList(-1);
+}
+
+bool CGeomPage::RunSelectionCommand(const std::string& command, const std::string& logtext, bool beginundo) {
+  CKMView* view = OwnerView();
+  if (view == nullptr || command.empty()) return false;
+  CViewSelection* selection = view->GetViewSelection();
+  CSelCommand portions(view);
+  if (selection->IsEmpty() || portions.Collect(selection, 0, 0, 0, true, false) == -1) return false;
+  CGeometryMgr* g = view->GetGeometryMgr();
+  CKMPlotHint hint(view);
+  ideleteSelectedExtends(view->GetZDoc(), view->GetZView(), selection->Record(), hint.GetHintRecord());
+  clearmsg();
+  if (beginundo) g->BeginUndo(&hint);
+  portions.Rewind();
+  std::string chunk;
+  bool ok = true;
+  while (ok && portions.NextChunk(chunk)) {
+    if (!logtext.empty()) g->LogCommand(&hint, logtext);
+    ok = g->LogCommandChecked(&hint, "cha " + qb::toutf8(chunk) + " " + command);
+    if (ok) isetUndoSelection1(view->GetZDoc(), chunk.c_str());
+  }
+  g->AfterCommand(&hint);
+  // The same items stay selected.
+  portions.Rewind();
+  portions.ApplyTo(selection);
+  if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  return ok;
+}
+
+void CGeomPage::RefreshAfterChange(CKMPlotHint* hint, bool closeundo) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return;
+  CViewSelection* selection = view->GetViewSelection();
+  if (!closeundo && !selection->IsEmpty()) {
+    icopyselitems(view->GetZDoc(), view->GetZView(), selection->Record()->refs, &hint->GetHintRecord()->selitems);
+    clearmsg();
+  }
+  // The views redraw the items, not the selection marks.
+  const int mode = selection->Kind();
+  selection->SetKind(0);
+  hint->GetHintRecord()->selchanged = 0;
+  if (closeundo) {
+    view->GetGeometryMgr()->EndUndo(hint);
+    view->SetSelectionFlag(0);
+  } else {
+    view->UpdateAllViews(hint);
+  }
+  selection->SetKind(mode);
+}
+
+bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string& logtext, std::string pointage) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  const int oldtype = CurrentType();
+  currenttype_ = newtype;
+  if (firstchange_) {
+    firstchange_ = false;
+    CKMPlotHint first(view);
+    RefreshAfterChange(&first, false);
+  }
+  // From a special rule to an ordinary one: the pointage of the current
+  // line settings.
+  const bool oldspecial = oldtype >= 41 && oldtype <= 79;
+  if (oldspecial && (newtype < 40 || newtype > 80) && pointage.empty()) {
+    int32_t linetype = 1, current = 0;
+    if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&linetype, &current, 1);
+    pointage = pointagepart(current);
+  }
+  const int oldclass = oldtype > 0 ? iisrule(oldtype) : 0;
+  const int newclass = iisrule(newtype);
+  clearmsg();
+  bool bnumdef = false;
+  if (oldclass == 2 && newclass == 1) {
+    bnumdef = ShowAppMessageBox(res(24266), qb::kBoxYesNo | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerYes;
+  }
+  const std::string command = RuleTypeCommand(newtype, newclass, pointage, bnumdef);
+  CKMPlotHint hint(view);
+  CGeometryMgr* g = view->GetGeometryMgr();
+  g->BeginUndo(&hint);
+  if (!logtext.empty()) g->LogCommand(&hint, logtext);
+  const bool ok = RunSelectionCommand(command, std::string(), false);
+  if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->NoteRecentRuleType(newtype);
+  record_.ruletype = newtype;
+  if (refreshviews) {
+    RefreshAfterChange(&hint, true);
+  } else {
+    // The bracket opened above closes here too: later commands would
+    // otherwise join this undo step.
+    view->SetSelectionFlag(0);
+    g->EndUndo(&hint);
+  }
+  if ((oldclass == 2 && newclass == 1) || (oldclass == 1 && newclass == 2)) {
+    if (sheet_ != nullptr) sheet_->Refill(view);
+  }
+  return ok;
+}
+
+void CGeomPage::OnTypeChosen(int code) {
+  if (code < 0) {
+    SelectTypeInList(CurrentType());
+    return;
+  }
+  // Types whose lines carry no pointage get pointage 0.
+  if (ihaspointage(code) == 2) {
+    clearmsg();
+    ApplyRuleType(code, true, std::string(), pointagepart(0));
+    pointagetext_ = "0";
+    return;
+  }
+  clearmsg();
+  ApplyRuleType(code, true, std::string(), std::string());
+}
+
+void CGeomPage::SetPointageEdit(const std::string& text) {
+  pointageedit_ = text;
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) combo->settext(text);
+}
+
+bool CGeomPage::ApplyPointageText() {
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) pointageedit_ = combo->text();
+  const std::string text = pointageedit_;
+  if (text.empty() || text == pointagetext_) return true;
+  const uint32_t refusal = CheckPointageText(text);
+  if (refusal != 0) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    ShowAppMessageBox(res(refusal), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (Window* combo = getdlgitem(1260)) combo->setfocus();
+    return false;
+  }
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  CKMView* view = OwnerView();
+  if (view == nullptr) return true;
+  CKMPlotHint hint(view);
+  RunSelectionCommand("lev 0 lines bezier to poi " + text, std::string(), true);
+  RefreshAfterChange(&hint, true);
+  pointagetext_ = text;
+  return true;
+}
+
+bool CGeomPage::ApplySubtype(int subtype) {
+  CKMView* view = OwnerView();
+  if (view == nullptr || subtype == currentsubtype_) return false;
+  if (subtype < 0 || subtype > 100) return false;
+  currentsubtype_ = subtype;
+  CKMPlotHint hint(view);
+  const bool ok = RunSelectionCommand("lev 0 lines bezier to subtype " + std::to_string(subtype), std::string(), true);
+  RefreshAfterChange(&hint, true);
+  return ok;
+}
+
+bool CGeomPage::ValidateAndApply() {
+  if (!exists()) return true;
+  return ApplyPointageText();
+}
+
+bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = wparam & 0xFFFF, code = (wparam >> 16) & 0xFFFF;
+  if (id == 1603 && code == qb::kNotifyListSelChange) {
+    auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(1603));
+    const int at = list != nullptr ? list->getcursel() : -1;
+    OnTypeChosen(at >= 0 && at < static_cast<int>(codes_.size()) ? codes_[static_cast<size_t>(at)] : -1);
+    return true;
+  }
+  if (id == 1603 && code == qb::kNotifyListDoubleClick) {
+    if (sheet_ != nullptr) sheet_->showwindow(qb::kShowHide);
+    return true;
+  }
+  if (id == 1260 && (code == qb::kNotifyComboSelChange || code == qb::kNotifyComboKillFocus)) {
+    ApplyPointageText();
+    return true;
+  }
+  return qb::desk::Dialog::oncommand(wparam, lparam);
+}

@@ -1,0 +1,322 @@
+#include "ui/props/guipropsheet.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/kmdoc.h"
+#include "app/plothint.h"
+#include "app/selcommand.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/undo.h"
+#include "iface/evaluation.h"
+#include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "iface/undo.h"
+#include "iface/viewsettings.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "ui/props/geompage.h"
+#include "tools/textpage.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// The sheet's client size before its pages set it.
+constexpr int kSheetWidth = 560;
+constexpr int kSheetHeight = 250;
+
+bool makebutton(qb::desk::Button& b, qb::desk::Window* parent, uint32_t id, const std::string& text) {
+  const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleTabStop;
+  QWidget* w = qb::desk::makecontrol("BUTTON", style, text, parent->widget());
+  if (w == nullptr || !b.attach(w, parent, id)) return false;
+  qb::desk::connectnotifications(&b, "BUTTON", style);
+  b.settext(text);
+  b.showwindow(qb::kShowNormal);
+  return true;
+}
+
+CGuiPropSheet*& sheetslot() {
+  static CGuiPropSheet* sheet = nullptr;
+  return sheet;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pages
+
+CKMView* CGuiPropPage::OwnerView() const {
+  CKMView* view = sheet_ != nullptr ? sheet_->View() : nullptr;
+  return view != nullptr && view->exists() ? view : nullptr;
+}
+
+void CGuiPropPage::OnSetActive() {
+  if (sheet_ != nullptr && (sheet_->ActivePage() == nullptr || sheet_->ActivePage()->isvisible() ||
+                            sheet_->ActivePage() == this))
+    sheet_->activePageKind = Kind();
+}
+
+void CEmptyPage::ShowText(uint32_t stringid) {
+  text_ = stringid;
+  if (exists()) setdlgitemtext(5826, res(stringid));
+}
+
+// ---------------------------------------------------------------- the sheet
+
+CGuiPropSheet::CGuiPropSheet() {
+  qb::desk::createparams p;
+  p.text = res(21661);
+  p.style = qb::kStylePopup | qb::kStyleCaption | qb::kStyleSysMenu;
+  p.exstyle = qb::kExStyleTopmost;
+  // Wider by the page margin and taller by the buttons' row.
+  p.rect = {100, 100, 100 + kSheetWidth + pageMargin + 1, 100 + kSheetHeight + 34};
+  p.parent = nullptr;
+  create(p);
+  message_ = std::make_unique<CEmptyPage>(this);
+  ShowMessagePage(24456);
+  makebutton(ok_, this, kOkId, res(21834));
+  makebutton(cancel_, this, kCancelId, res(22611));
+  PlaceButtons();
+}
+
+CGuiPropSheet::~CGuiPropSheet() {
+  pages_.clear();
+  active_ = nullptr;
+  if (geometry_ != nullptr) geometry_->destroywindow();
+  if (text_ != nullptr) text_->destroywindow();
+  if (message_ != nullptr) message_->destroywindow();
+  destroywindow();
+}
+
+void CGuiPropSheet::PlaceButtons() {
+  if (!ok_.exists()) return;
+  const qb::winrect c = clientrect();
+  const int w = c.right - c.left, h = c.bottom - c.top;
+  const qb::winrect o = OkRect(w, h), k = CancelRect(w, h);
+  ok_.movewindow(o.left, o.top, o.right - o.left, o.bottom - o.top);
+  cancel_.movewindow(k.left, k.top, k.right - k.left, k.bottom - k.top);
+}
+
+bool CGuiPropSheet::HasPage(const CGuiPropPage* page) const {
+  for (const CGuiPropPage* p : pages_)
+    if (p == page) return true;
+  return false;
+}
+
+void CGuiPropSheet::AddPage(CGuiPropPage* page) {
+  if (page == nullptr || HasPage(page)) return;
+  if (!page->exists()) {
+    page->createmodeless(this);
+    page->movewindow(pageMargin, 0, kSheetWidth, kSheetHeight);
+  }
+  page->showwindow(qb::kShowHide);
+  pages_.push_back(page);
+  if (active_ == nullptr) ActivatePage(page);
+}
+
+void CGuiPropSheet::RemovePage(CGuiPropPage* page) {
+  if (!HasPage(page)) return;
+  pages_.erase(std::find(pages_.begin(), pages_.end(), page));
+  if (page->exists()) page->showwindow(qb::kShowHide);
+  if (active_ == page) {
+    active_ = nullptr;
+    if (!pages_.empty()) ActivatePage(pages_.front());
+  }
+}
+
+void CGuiPropSheet::ActivatePage(CGuiPropPage* page) {
+  if (page == nullptr || !HasPage(page)) return;
+  if (active_ != nullptr && active_ != page && active_->exists()) active_->showwindow(qb::kShowHide);
+  active_ = page;
+  if (page->exists()) page->showwindow(qb::kShowNormal);
+  page->OnSetActive();
+}
+
+void CGuiPropSheet::ShowMessagePage(uint32_t stringid) {
+  AddPage(message_.get());
+  message_->ShowText(stringid);
+}
+
+void CGuiPropSheet::RemoveItemPages() {
+  RemovePage(geometry_.get());
+  RemovePage(text_.get());
+}
+
+CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
+
+void CGuiPropSheet::Refill(CKMView* view) {
+  view_ = view;
+  if (view == nullptr || view->GetZDoc() == nullptr) {
+    RemoveItemPages();
+    ShowMessagePage(24456);
+    return;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  if (selection->IsEmpty() || selection->Kind() != 1) {
+    const bool items = HasPage(geometry_.get());
+    ShowMessagePage(24456);
+    if (items) ActivatePage(message_.get());
+    RemoveItemPages();
+  } else {
+    zitemproperties record{};
+    igetallproperties(view->GetZDoc(), view->GetZView(), selection->Record()->refs, &record);
+    clearmsg();
+    const bool lines = record.kindcount[SELF_STRAIGHT] + record.kindcount[SELF_ARC] + record.kindcount[SELF_BEZIER] > 0;
+    if (lines) {
+      if (geometry_ == nullptr) geometry_ = std::make_unique<CGeomPage>(this);
+      AddPage(geometry_.get());
+      geometry_->SetProperties(&record);
+    } else {
+      RemovePage(geometry_.get());
+    }
+    if (record.kindcount[SELF_TEXT] > 0) {
+      if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
+      AddPage(text_.get());
+      TextPage()->LoadProperties();
+    } else {
+      RemovePage(text_.get());
+    }
+  }
+  // The message page only stands alone.
+  if (pages_.size() > 1) RemovePage(message_.get());
+  if (pages_.empty()) {
+    ShowMessagePage(24456);
+    ActivatePage(message_.get());
+  }
+  ActivatePreferredPage();
+  changeCount = 0;
+}
+
+void CGuiPropSheet::ActivatePreferredPage() {
+  if (activePageKind == 1 && HasPage(geometry_.get())) return ActivatePage(geometry_.get());
+  if (activePageKind == 4 && HasPage(text_.get())) return ActivatePage(text_.get());
+  if (activePageKind != 0 && activePageKind != 1 && activePageKind != 4) return;
+  // The first page held in the sheet's order of kinds.
+  for (CGuiPropPage* p : {static_cast<CGuiPropPage*>(geometry_.get()), text_.get()})
+    if (p != nullptr && HasPage(p)) return ActivatePage(p);
+}
+
+void CGuiPropSheet::CloseSheet() {
+  if (active_ != nullptr && !active_->ValidateAndApply()) return;
+  showwindow(qb::kShowHide);
+  CKMView* view = view_ != nullptr && view_->exists() ? view_ : nullptr;
+  if (view == nullptr) return;
+  view->SetSelectionFlag(1);
+  CViewSelection* selection = view->GetViewSelection();
+  if (!selection->IsEmpty()) {
+    CKMPlotHint hint(view);
+    icopyselitems(view->GetZDoc(), view->GetZView(), selection->Record()->refs, &hint.GetHintRecord()->selitems);
+    clearmsg();
+    view->UpdateAllViews(&hint);
+  }
+}
+
+void CGuiPropSheet::CloseIfVisible() {
+  if (isvisible() && valuesAccepted == 1) CloseSheet();
+}
+
+void CGuiPropSheet::CancelChanges() {
+  CKMView* view = view_ != nullptr && view_->exists() ? view_ : nullptr;
+  if (view == nullptr || changeCount == 0 || view->GetZDoc() == nullptr || igetnumundos(view->GetZDoc()) == 0) {
+    CloseSheet();
+    return;
+  }
+  zdoc_tag* doc = view->GetZDoc();
+  CViewSelection* selection = view->GetViewSelection();
+  CSelCommand saved(view);
+  if (!selection->IsEmpty()) saved.Collect(selection, 0, 0, 0, false, false);
+  idel_extend_sel(doc, view->GetZView(), nullptr);
+  clearmsg();
+  CGeometryMgr* g = view->GetGeometryMgr();
+  // Each step keeps what was selected before it: the last one undone, what
+  // was selected before the first counted change.
+  std::vector<std::string> texts;
+  for (int i = 0; i < changeCount; ++i) {
+    texts = GetTextItemStrings(igetUndoSelection(doc));
+    CKMPlotHint hint(view);
+    g->RunHintedCommand(&hint, "undo");
+  }
+  clearmsg();
+  changeCount = 0;
+  // A redo selects again what was selected when the changes were dropped.
+  idelredoseltext(doc);
+  saved.Rewind();
+  std::string chunk;
+  while (saved.NextChunk(chunk)) isetRedoSelection1(doc, chunk.c_str());
+  selection->Clear(false);
+  // A step may keep a reference twice (its bracket and its command).
+  std::vector<std::string> once;
+  for (const std::string& t : texts)
+    if (std::find(once.begin(), once.end(), t) == once.end()) once.push_back(t);
+  for (const std::string& t : once) selection->SelectByText(t, false);
+  selection->SelectByText(std::string(), true);
+  CKMPlotHint hint(view);
+  if (!selection->IsEmpty()) iadd_extend_sel(doc, view->GetZView(), hint.GetHintRecord(), selection->Record());
+  clearmsg();
+  view->RebuildPalette(0);
+  view->UpdateAllViews(&hint);
+  CloseSheet();
+}
+
+intptr_t CGuiPropSheet::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgClose:
+      CloseSheet();
+      return 0;
+    case qb::kMsgSysCommand:
+      if ((wparam & 0xFFF0) == 0xF090) {
+        CloseSheet();
+        return 0;
+      }
+      break;
+    case qb::kMsgSize: {
+      const intptr_t r = qb::desk::Window::windowproc(message, wparam, lparam);
+      PlaceButtons();
+      return r;
+    }
+    case qb::kMsgActivate: {
+      const intptr_t r = qb::desk::Window::windowproc(message, wparam, lparam);
+      // The view's selection went while the sheet was away: show that.
+      if ((wparam & 0xFFFF) != 0 && view_ != nullptr && view_->exists() && view_->GetViewSelection()->IsEmpty())
+        Refill(view_);
+      return r;
+    }
+    default: break;
+  }
+  return qb::desk::Window::windowproc(message, wparam, lparam);
+}
+
+bool CGuiPropSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
+  switch (wparam & 0xFFFF) {
+    case kOkId: CloseSheet(); return true;
+    case kCancelId: CancelChanges(); return true;
+    default: return qb::desk::Window::oncommand(wparam, lparam);
+  }
+}
+
+CGuiPropSheet* GetSelectionSheet() {
+  CGuiPropSheet*& sheet = sheetslot();
+  if (sheet == nullptr) sheet = new CGuiPropSheet();
+  return sheet;
+}
+
+CGuiPropSheet* FindSelectionSheet() { return sheetslot(); }
+
+void ReleaseSelectionSheet() {
+  CGuiPropSheet*& sheet = sheetslot();
+  delete sheet;
+  sheet = nullptr;
+}
+
+bool ShowSelectionPropertySheet(CKMView* view) {
+  CGuiPropSheet* sheet = GetSelectionSheet();
+  if (sheet == nullptr) return false;
+  sheet->Refill(view);
+  if (!sheet->isvisible()) sheet->showwindow(qb::kShowNormal);
+  return true;
+}
