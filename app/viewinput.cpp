@@ -201,9 +201,11 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
         if (CTool* t = ActiveTool()) t->OnLButtonDown(this, flags, x, y);
       return 0;
     case qb::kMsgLButtonUp:
+      // Sheets the release closes go first: a release that opens the
+      // selection's properties (a double click) must leave them open.
+      OnButtonReleased();
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonUp(this, flags, x, y);
-      OnButtonReleased();
       return 0;
     case qb::kMsgLButtonDblClk:
       if (active_ && !IsInputBlocked())

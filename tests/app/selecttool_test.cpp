@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/props/guipropsheet.h"
 #include "app/closeups.h"
 #include "app/mainframe.h"
 #include "ui/props/layerclasses.h"
@@ -113,15 +114,17 @@ TEST_F(SelectTool, ADoubleClickThatChangedTheSelectionOpensItsProperties) {
   EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
   view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft, at(x, y));
   view_->sendmessage(qb::kMsgLButtonUp, 0, at(x, y));
-  // The property sheet was asked for (it waits for its pages).
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  // The property sheet is shown.
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isvisible());
   clearmsg();
   // Clicking the same item again changes nothing: no sheet.
   view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | qb::kModShift, at(x, y));
   view_->sendmessage(qb::kMsgLButtonUp, qb::kModShift, at(x, y));
   view_->sendmessage(qb::kMsgLButtonDblClk, qb::kButtonLeft | qb::kModShift, at(x, y));
   view_->sendmessage(qb::kMsgLButtonUp, qb::kModShift, at(x, y));
-  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_FALSE(sheet->isvisible());
 }
 
 TEST_F(SelectTool, APointOverACloseUpGoesToTheCloseUp) {
