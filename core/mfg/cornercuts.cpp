@@ -122,7 +122,9 @@ bool edgeregion(const zitem* boundary) {
   return false;
 }
 
-bool midpointinthin(const zchopparams& params, const zitem* cut) {
+}  // namespace
+
+bool cutinthinregion(const zchopparams& params, const zitem* cut) {
   if (params.thin == nullptr || cut == nullptr) return false;
   const float half = listlength(cut) / 2;
   float along = 0;
@@ -150,7 +152,6 @@ bool midpointinthin(const zchopparams& params, const zitem* cut) {
   return false;
 }
 
-}  // namespace
 
 void snaptoaxis(zcoord_tag* d) {
   if (std::fabs(d->x) > std::fabs(d->y) - 0.00001f) {
@@ -329,7 +330,7 @@ zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpa
   }
   bool choosej = j != nullptr;
   if (j != nullptr && e != nullptr) {
-    const bool thinj = edge && midpointinthin(p, j), thine = edge && midpointinthin(p, e);
+    const bool thinj = edge && cutinthinregion(p, j), thine = edge && cutinthinregion(p, e);
     if (thinj != thine) {
       choosej = thine;
       if (thin != nullptr) *thin = 1;
