@@ -869,3 +869,7 @@ zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions) {
   freepathlist(&copy);
   return cuts;
 }
+
+bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
+  return splitbycut(boundary, cut, pa, pb);
+}

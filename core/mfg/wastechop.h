@@ -43,3 +43,8 @@ zpathlist* copypathlist(const zpathlist* list);
 zitemgroup* rubbercuts(zdoc_tag* doc, const zchopparams& params, zpathlist* regions);
 // rubbercuts with the rubber's fixed parameters on a copy of the regions.
 zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions);
+// The two closed boundaries a cut from boundary to boundary makes: the rest
+// of the boundary followed by the cut, and the part between the cut's ends
+// followed by the cut reversed; false (none made) when an end is off the
+// boundary or a piece would enclose nothing.
+bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb);
