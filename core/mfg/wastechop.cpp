@@ -64,7 +64,8 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
     const float l2 = dx * dx + dy * dy;
     if (l2 <= 0) continue;
     const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-    const float d = std::hypot(a.x + u * dx - p.x, a.y + u * dy - p.y);
+    const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
+    const float d = std::sqrt(ex * ex + ey * ey);
     if (d < best) {
       best = d;
       *edge = k;
