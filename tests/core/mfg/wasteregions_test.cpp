@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/chainhelpers.h"
@@ -460,6 +461,33 @@ TEST_F(EdgeBands, NotchIsTheThinRegionOfTheChop) {
   ideleteitem_impl(&cut);
   freepathlist(&piece);
   freechopparams(&p);
+}
+
+
+TEST_F(EdgeBands, NestedChainCutsFirst) {
+  zpathlist* region = newpathnode();
+  const float c[4][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+  for (int k = 0; k < 4; ++k) appenditem(&region->items, line(0, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]));
+  itemlistextent(region->items, &region->extent);
+  zitemgroup* chains = nullptr;
+  for (const auto& pts : {std::vector<std::pair<float, float>>{{10, 0}, {10, 30}, {40, 30}, {40, 0}},
+                          std::vector<std::pair<float, float>>{{20, 0}, {20, 10}, {30, 10}, {30, 0}}}) {
+    zitemgroup* g = allocitemgroup();
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+      appenditem(&g->items, line(0, pts[k].first, pts[k].second, pts[k + 1].first, pts[k + 1].second, 101));
+    itemlistextent(g->items, &g->extent);
+    appenditemgroup(g, &chains);
+  }
+  zpathlist* added = nullptr;
+  cutregionbychains(&doc, &chains, region, &added);
+  EXPECT_EQ(chains, nullptr);
+  ASSERT_EQ(count(added), 2);
+  EXPECT_NEAR(area(added), 100, 0.01);
+  EXPECT_NEAR(area(added->next), 800, 0.01);
+  EXPECT_NEAR(area(region), 4100, 0.01);
+  EXPECT_EQ(added->kind, WASTE_CLASSB);
+  freepathlist(&added);
+  freepathnode(&region);
 }
 
 }  // namespace
