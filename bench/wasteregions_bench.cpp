@@ -122,7 +122,11 @@ void BM_WasteRegions(benchmark::State& state) {
 BENCHMARK(BM_WasteRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // CHOP over the same layouts: the result of the run before is taken out
-// first, so every iteration does the whole work.
+// first, so every iteration does the whole work. Each turn of the corner
+// cutting weighs every boundary item of the largest region, so the time
+// grows with the one-ups times the size of a region: at 1,000 one-ups a
+// run takes minutes, and that size is left out until the turns reuse the
+// candidates that a cut leaves unchanged.
 void BM_Chop(benchmark::State& state) {
   startcore();
   const int n = static_cast<int>(state.range(0));
@@ -141,6 +145,6 @@ void BM_Chop(benchmark::State& state) {
   if (chop != nullptr) foreachsectionentry(chop, [&](zitemtree*) { ++paths; });
   state.counters["paths"] = paths;
 }
-BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
