@@ -490,4 +490,30 @@ TEST_F(EdgeBands, NestedChainCutsFirst) {
   freepathnode(&region);
 }
 
+
+TEST_F(EdgeBands, ModeFiveBandsTheRegionsAwayFromTheEdgeToo) {
+  // A ring of strip lines round the one-up, tied to its corner: the waste
+  // inside it, with the notch, touches no sheet edge.
+  strip(20, 10, 110, 10);
+  strip(110, 10, 110, 100);
+  strip(110, 100, 20, 100);
+  strip(20, 100, 20, 10);
+  strip(20, 10, 50, 40);
+  for (int mode : {1, 5}) {
+    zpathlist* list = getwasteregions(&doc, mode, 12);
+    expectsound(list);
+    const zpathlist* notch = cutoff(list);
+    if (mode == 1) {
+      EXPECT_EQ(count(list), 2);
+      EXPECT_EQ(notch, nullptr);
+    } else {
+      EXPECT_EQ(count(list), 3);
+      ASSERT_NE(notch, nullptr);
+      EXPECT_NEAR(notch->extent.xmin, 60, 0.01);
+      EXPECT_NEAR(notch->extent.xmax, 70, 0.01);
+    }
+    freepathlist(&list);
+  }
+}
+
 }  // namespace
