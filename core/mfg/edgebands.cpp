@@ -311,6 +311,56 @@ void orientnested(zitem** list) {
   *list = head;
 }
 
+// A point inside the closed ring: the middle between the first two
+// crossings of a row through it.
+bool ringinside(const std::vector<pt>& poly, pt* out) {
+  if (poly.size() < 3) return false;
+  float y0 = 1e30f, y1 = -1e30f;
+  for (const pt& p : poly) {
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  for (int attempt = 1; attempt < 8; ++attempt) {
+    const float y = y0 + (y1 - y0) * (attempt % 2 == 1 ? 0.5f : 0.5f - 0.07f * attempt);
+    std::vector<float> xs;
+    for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
+      const pt& a = poly[k];
+      const pt& b = poly[l];
+      if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+      if (xs[k + 1] - xs[k] > 1e-3f) {
+        *out = {(xs[k] + xs[k + 1]) / 2, y};
+        return true;
+      }
+  }
+  return false;
+}
+
+// The closed loops of the female board's fixed die outline, when it has
+// one.
+std::vector<std::vector<pt>> fixeddieloops(zdoc_tag* doc) {
+  std::vector<std::vector<pt>> loops;
+  if (doc == nullptr) return loops;
+  const bool wasok = msgok();
+  zitem* items = sectionrulelist(doc, ":FSTRIP:STRIPOUT:DIE:FIXED", 175);
+  if (wasok) clearmsg();
+  if (items == nullptr) return loops;
+  segmentarcs(&items, 0.0f, 0.5f);
+  zitemgroup* chains = linkitemchains(items);
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zitem* last = g->items;
+    while (last->next != nullptr) last = last->next;
+    if (dist(startof(g->items), endof(last)) > kTol) continue;
+    std::vector<pt> poly = polyof(g->items);
+    if (poly.size() >= 3) loops.push_back(std::move(poly));
+  }
+  freeitemgroups(chains);
+  return loops;
+}
+
 }  // namespace
 
 void connectbandends(zitemgroup* chains, const zpathlist* region, float width) {
@@ -340,7 +390,6 @@ void connectbandends(zitemgroup* chains, const zpathlist* region, float width) {
 }
 
 void cutregionbychains(zdoc_tag* doc, zitemgroup** chains, zpathlist* region, zpathlist** added) {
-  (void)doc;
   if (chains == nullptr) return;
   if (region == nullptr || region->items == nullptr) {
     freeitemgroups(*chains);
@@ -371,6 +420,7 @@ void cutregionbychains(zdoc_tag* doc, zitemgroup** chains, zpathlist* region, zp
   std::stable_sort(order.begin(), order.end(), [](const ordered& a, const ordered& b) { return a.span < b.span; });
   zpathlist** tail = added;
   while (*tail != nullptr) tail = &(*tail)->next;
+  const std::vector<std::vector<pt>> fixed = order.empty() ? std::vector<std::vector<pt>>{} : fixeddieloops(doc);
   for (const ordered& o : order) {
     const std::vector<pt> ring = polyof(region->items);
     zitem* chain = o.g->items;
@@ -401,6 +451,13 @@ void cutregionbychains(zdoc_tag* doc, zitemgroup** chains, zpathlist* region, zp
     n->kind = WASTE_CLASSB;
     n->items = pb;
     itemlistextent(pb, &n->extent);
+    // Off the female board's fixed die: covered by a female loop.
+    pt inside{};
+    if (!fixed.empty() && ringinside(polyof(pb), &inside)) {
+      bool in = false;
+      for (const std::vector<pt>& loop : fixed) in = in || inpoly(loop, inside);
+      if (!in) n->kind = WASTE_FEMALE;
+    }
     *tail = n;
     tail = &n->next;
   }

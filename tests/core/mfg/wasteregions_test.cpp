@@ -487,6 +487,24 @@ TEST_F(EdgeBands, NestedChainCutsFirst) {
   EXPECT_NEAR(area(region), 4100, 0.01);
   EXPECT_EQ(added->kind, WASTE_CLASSB);
   freepathlist(&added);
+  // With the female board's fixed die round the left half only, a piece
+  // cut off outside it is covered by a female loop.
+  zitemtree* fixed = addsection(addsection(addsection(addsection(doc.rootsection, "FSTRIP", 400), "STRIPOUT", 100), "DIE", 100), "FIXED", 100);
+  const float d[4][2] = {{-5, -5}, {60, -5}, {60, 60}, {-5, 60}};
+  for (int k = 0; k < 4; ++k) additemnode(&doc, line(100 + 10 * k, d[k][0], d[k][1], d[(k + 1) % 4][0], d[(k + 1) % 4][1], 175), fixed, nullptr);
+  for (float x : {45.0f, 70.0f}) {
+    zitemgroup* g = allocitemgroup();
+    appenditem(&g->items, line(0, x, 0, x, 20, 101));
+    appenditem(&g->items, line(0, x, 20, x + 10, 20, 101));
+    appenditem(&g->items, line(0, x + 10, 20, x + 10, 0, 101));
+    itemlistextent(g->items, &g->extent);
+    appenditemgroup(g, &chains);
+  }
+  cutregionbychains(&doc, &chains, region, &added);
+  ASSERT_EQ(count(added), 2);
+  EXPECT_EQ(added->kind, WASTE_CLASSB);          // inside the die
+  EXPECT_EQ(added->next->kind, WASTE_FEMALE);    // outside it
+  freepathlist(&added);
   freepathnode(&region);
 }
 
