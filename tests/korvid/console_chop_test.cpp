@@ -1,6 +1,7 @@
 // CHOP from a command file in the korvid console: a layout of a sheet, two
 // one-ups of an included design and a strip section gets its stripping
-// rules as the sub-sections of :STRIP:CHOP; a second run gives the same
+// rules as the sub-sections of :STRIP:CHOP, undone and redone as one step;
+// a second run gives the same
 // ones, and a step that is too large changes nothing.
 #include <string>
 
@@ -25,6 +26,8 @@ TEST_F(ConsoleChop, LayoutWasteBrokenIntoTheSameRulesTwice) {
   const std::string same = check("SECEXISTs(:STRIP:CHOP:S1)=1 AND SECEXISTs(:STRIP:CHOP:S21)=1", "ZZC1") +
                            check("SECEXISTs(:STRIP:CHOP:S22)=0", "ZZC2") +
                            check("TYPE((:STRIP:CHOP:S1,1))=96", "ZZC3");
+  // Undone and done again as one step.
+  text += "CHOP\nUNDO\n" + check("SECEXISTs(:STRIP:CHOP)=0", "ZZU1") + "REDO\n" + same;
   text += "CHOP\n" + same + "CHOP\n" + same;
   text += "SET OK = 0\nTRY UILSIZ\n  CHOP STEp 2000000\nRECOVER\n  SET OK = 1\nENDTRY\n" + check("OK=1", "ZZS1") +
           same;
