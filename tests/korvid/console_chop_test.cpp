@@ -1,8 +1,8 @@
 // CHOP from a command file in the korvid console: a layout of a sheet, two
 // one-ups of an included design and a strip section gets its stripping
 // rules as the sub-sections of :STRIP:CHOP, undone and redone as one step;
-// a second run gives the same
-// ones, and a step that is too large changes nothing.
+// a second run gives the same ones, and a step that is too large changes
+// nothing.
 #include <string>
 
 #include "console_process.h"
