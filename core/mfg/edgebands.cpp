@@ -378,10 +378,9 @@ void connectbandends(zitemgroup* chains, const zpathlist* region, float width) {
     nearestonring(ring, e, &fe, nullptr);
     if (dist(fs, s) > width / 2 || dist(fe, e) > width / 2 || dist(fs, fe) <= kTol) continue;
     // The straight line must stay inside the region.
-    const std::pair<pt, pt> whole{fs, fe};
     float inside = 0;
     for (const auto& [a, b] : clipinside(ring, fs, fe)) inside += dist(a, b);
-    if (dist(whole.first, whole.second) - inside > 0.01f) continue;
+    if (dist(fs, fe) - inside > 0.01f) continue;
     const int16_t rule = ruleof(g->items);
     idelitemlist_impl(&g->items);
     g->items = lineof(fs, fe, rule);

@@ -692,7 +692,6 @@ void staggergrid(zdoc_tag* doc, const zchopparams& p, const float box[4], zitemg
           size_t nearest = 0;
           float nd = 1e30f;
           pt q{};
-          footon(hl, {0, 0}, nullptr, nullptr);
           float run = 0;
           for (size_t k = 0; k + 1 < hl.v.size(); ++k) {
             const float l = plen(hl.v[k], hl.v[k + 1]);
