@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/chop.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/sectionpath.h"
 #include "core/model/doc.h"
@@ -119,5 +120,31 @@ void BM_WasteRegions(benchmark::State& state) {
   freepathlist(&list);
 }
 BENCHMARK(BM_WasteRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// CHOP over the same layouts: the result of the run before is taken out
+// first, so every iteration does the whole work. Each turn of the corner
+// cutting weighs every boundary item of the largest region, so the time
+// grows with the one-ups times the size of a region: at 1,000 one-ups a
+// run takes minutes, and that size is left out until the turns reuse the
+// candidates that a cut leaves unchanged.
+void BM_Chop(benchmark::State& state) {
+  startcore();
+  const int n = static_cast<int>(state.range(0));
+  zlayoutdoc layout(n);
+  zitemtree* sheet = findsection(&layout.doc, layout.doc.rootsection, "SHEET");
+  const float box[4] = {sheet->extent.xmin, sheet->extent.xmax, sheet->extent.ymin, sheet->extent.ymax};
+  for (auto _ : state) {
+    zchopparams params;
+    initchopparams(25.4f, &params);
+    buildchoptools(&layout.doc, &params, box);
+    freechopparams(&params);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  int paths = 0;
+  zitemtree* chop = findsection(&layout.doc, layout.doc.rootsection, "STRIP:CHOP");
+  if (chop != nullptr) foreachsectionentry(chop, [&](zitemtree*) { ++paths; });
+  state.counters["paths"] = paths;
+}
+BENCHMARK(BM_Chop)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -321,3 +321,14 @@ void chordsmallarcs(zitem* chain, float limit) {
     makegeomline(&nb, &na, &l->geom);
   }
 }
+
+bool closeloopgaps(zitem** chain) { return closechaingaps(true, chain); }
+
+bool chaincrossesloops(const zitem* loops, const zitem* chain) {
+  if (loops == nullptr || chain == nullptr) return false;
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  clipitemsbyloops(loops, 1, &copy);
+  const bool crosses = listlength(copy) < listlength(chain) - 0.01f;
+  idelitemlist_impl(&copy);
+  return crosses;
+}

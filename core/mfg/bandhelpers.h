@@ -31,3 +31,8 @@ zitemgroup* linkitemchains(zitem* list);
 // chord shorter than twice the limit pulls its straight neighbours back at
 // the joints.
 void chordsmallarcs(zitem* chain, float limit);
+// closechaingaps on a closed chain.
+bool closeloopgaps(zitem** chain);
+// Part of the chain runs outside the loops (clipped to them it comes out
+// more than 0.01 shorter).
+bool chaincrossesloops(const zitem* loops, const zitem* chain);

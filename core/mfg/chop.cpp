@@ -11,7 +11,10 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/chopbridges.h"
 #include "core/mfg/handlers.h"
+#include "core/mfg/stripgrid.h"
+#include "core/mfg/wastechop.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
@@ -21,6 +24,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
+#include "core/model/undorecords.h"
 #include "korvid/context.h"
 
 namespace {
@@ -201,37 +205,70 @@ void removechoptools(zdoc_tag* doc) {
 }
 
 void buildchoptools(zdoc_tag* doc, zchopparams* params, const float box[4]) {
-  (void)box;
-  zpathlist* regions = getwasteregions(doc, 1, -1);
-  if (regions != nullptr) {
-    // The corner cuts, the grid and the bridges and hooks of the stripping
-    // rules are still to come: nothing is changed rather than a part of
-    // the result stored.
-    freepathlist(&regions);
-    freepathlist(&params->thin);
-    setmsg("NOTIMP");
-    return;
-  }
-  clearmsg();
   removechoptools(doc);
+  const bool wasok = msgok();
+  zpathlist* regions = getwasteregions(doc, 1, -1);
+  findthinregions(doc, params);
+  // The region services leave internal codes of their own searches.
+  if (wasok) clearmsg();
+  zitemgroup* paths = chopwasteregions(doc, *params, box, &regions);
+  mergesmallpieces(*params, &regions, &paths);
+  cutnecks(doc, *params, box, &regions, &paths);
+  orderregions(&regions);
+  zitemgroup* grid = buildstripgrid(doc, *params, box, regions);
+  freepathlist(&regions);
+  splitpathsatcrossings(paths, grid);
+  splitpathsatcrossings(grid, grid);
+  appenditemgroup(grid, &paths);
+  splitatdiestops(*params, &paths);
+  setchopbridges(doc, *params, paths);
+  addchophooks(doc, *params, paths);
+  freepathlist(&params->thin);
+  if (wasok) clearmsg();
+  dropemptyitemgroups(&paths);
   zitemtree* strip = findsection(doc, doc->rootsection, "STRIP");
   if (strip == nullptr) {
     // Stored in a strip section of its own rather than lost.
+    clearmsg();
     const int top = highestnumber(doc->rootsection);
     if (top + 100 > 30000) {
+      freeitemgroups(paths);
       setmsg("UILSPA");
       return;
     }
-    strip = newsection("STRIP", top + 100, 0, doc->rootsection);
     openundostep(doc);
+    strip = newsection("STRIP", top + 100, 0, doc->rootsection);
+    undorecordnode(doc, strip);
   }
   const int number = highestnumber(strip) + 100;
-  if (number > 30000) {
+  const int count = countitemgroups(paths);
+  if (number > 30000 || 100 + 10 * (count - 1) > 30000) {
+    freeitemgroups(paths);
     setmsg("UILSPA");
     return;
   }
-  newsection("CHOP", number, 0, strip);
-  freepathlist(&params->thin);
+  zitemtree* chop = newnamedtreenode("CHOP");
+  chop->firstnum = chop->lastnum = static_cast<int16_t>(number);
+  int n = 0;
+  for (zitemgroup* g = paths; g != nullptr; g = g->next) {
+    zitemtree* tree = nullptr;
+    zitem* items = g->items;
+    g->items = nullptr;
+    treeadditems(doc, items, 0, &tree);
+    if (tree == nullptr) continue;
+    ++n;
+    char name[16];
+    std::snprintf(name, sizeof name, "S%d", n);
+    zitemtree* section = newnamedtreenode(name);
+    section->firstnum = section->lastnum = static_cast<int16_t>(100 + 10 * (n - 1));
+    section->header->classcode = 1000;
+    ijointree_impl(tree, section);
+    ijointree_impl(section, chop);
+  }
+  freeitemgroups(paths);
+  ijointree_impl(chop, strip);
+  chop = findsection(doc, strip, "CHOP");
+  if (chop != nullptr) undorecordnode(doc, chop);
 }
 
 void cmdchop() {

@@ -34,7 +34,10 @@ zcoord_tag endof(const zitem* i) {
   return p;
 }
 
-float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float dist(zcoord_tag a, zcoord_tag b) {
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // Unit tangent of a line or arc at its start (0) or end (1).
 zcoord_tag tangent(const zitem* i, int atend) {
@@ -68,6 +71,11 @@ const zitem* nearestitem(const zitem* boundary, zcoord_tag p) {
   float bd = 1e30f;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
     if (!isline(i)) continue;
+    // The item's box farther off than the best so far: no nearer foot.
+    const zgeomline& g = asline(i)->geom;
+    const float bx = std::max({std::min(g.startx, g.endx) - p.x, p.x - std::max(g.startx, g.endx), 0.0f});
+    const float by = std::max({std::min(g.starty, g.endy) - p.y, p.y - std::max(g.starty, g.endy), 0.0f});
+    if (bx >= bd || by >= bd) continue;
     const float d = dist(footonline(i, p, nullptr), p);
     if (d < bd) {
       bd = d;
@@ -122,7 +130,9 @@ bool edgeregion(const zitem* boundary) {
   return false;
 }
 
-bool midpointinthin(const zchopparams& params, const zitem* cut) {
+}  // namespace
+
+bool cutinthinregion(const zchopparams& params, const zitem* cut) {
   if (params.thin == nullptr || cut == nullptr) return false;
   const float half = listlength(cut) / 2;
   float along = 0;
@@ -150,7 +160,6 @@ bool midpointinthin(const zchopparams& params, const zitem* cut) {
   return false;
 }
 
-}  // namespace
 
 void snaptoaxis(zcoord_tag* d) {
   if (std::fabs(d->x) > std::fabs(d->y) - 0.00001f) {
@@ -167,8 +176,14 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
   const float len = dist(a, b);
   if (len <= 0) return false;
   float best = 1e30f;
+  const float sx0 = std::min(a.x, b.x) - 0.01f, sx1 = std::max(a.x, b.x) + 0.01f;
+  const float sy0 = std::min(a.y, b.y) - 0.01f, sy1 = std::max(a.y, b.y) + 0.01f;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
     if (!isline(i)) continue;
+    const zgeomline& g = asline(i)->geom;
+    if (std::max(g.startx, g.endx) < sx0 || std::min(g.startx, g.endx) > sx1 || std::max(g.starty, g.endy) < sy0 ||
+        std::min(g.starty, g.endy) > sy1)
+      continue;
     float t, u;
     if (!crossing(a, b, startof(i), endof(i), &t, &u)) continue;
     if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) continue;
@@ -329,7 +344,7 @@ zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpa
   }
   bool choosej = j != nullptr;
   if (j != nullptr && e != nullptr) {
-    const bool thinj = edge && midpointinthin(p, j), thine = edge && midpointinthin(p, e);
+    const bool thinj = edge && cutinthinregion(p, j), thine = edge && cutinthinregion(p, e);
     if (thinj != thine) {
       choosej = thine;
       if (thin != nullptr) *thin = 1;

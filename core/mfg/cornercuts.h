@@ -33,3 +33,5 @@ zitem* findcornercut(zdoc_tag* doc, const zchopparams& params, float reach, cons
                      const zitem* item, int mode, int* thin, float* other);
 // Either end of the cut meets a rule-96 item of the boundary.
 bool cutendsoncut(const zitem* cut, const zitem* boundary);
+// The middle of the cut lies inside one of the thin regions.
+bool cutinthinregion(const zchopparams& params, const zitem* cut);

@@ -8,6 +8,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
+#include "core/mfg/wastegraph.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -222,7 +223,558 @@ void makegridline(const zchopparams& p, const float box[4], const zsize_tag* she
   }
 }
 
+// --- The finishing of a region's grid lines.
+
+struct pl {
+  std::vector<pt> v;  // the line's points, start to end
+};
+
+pl polylineof(const zitem* chain) {
+  pl out;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if (out.v.empty()) out.v.push_back({g.startx, g.starty});
+    out.v.push_back({g.endx, g.endy});
+  }
+  return out;
+}
+
+float plen(pt a, pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// The foot of the point on the polyline: its distance and the position
+// along the polyline.
+float footon(const pl& l, pt p, float* along, pt* foot) {
+  float best = 1e30f, at = 0, run = 0;
+  pt f{};
+  for (size_t k = 0; k + 1 < l.v.size(); ++k) {
+    const pt a = l.v[k], b = l.v[k + 1];
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0;
+    const pt q{a.x + t * dx, a.y + t * dy};
+    const float d = plen(p, q);
+    if (d < best) {
+      best = d;
+      at = run + t * std::sqrt(l2);
+      f = q;
+    }
+    run += std::sqrt(l2);
+  }
+  if (along != nullptr) *along = at;
+  if (foot != nullptr) *foot = f;
+  return best;
+}
+
+float polylength(const pl& l) {
+  float s = 0;
+  for (size_t k = 0; k + 1 < l.v.size(); ++k) s += plen(l.v[k], l.v[k + 1]);
+  return s;
+}
+
+float distancetoboundary(const std::vector<pt>& poly, pt p) {
+  pl ring;
+  ring.v = poly;
+  if (!poly.empty()) ring.v.push_back(poly.front());
+  return footon(ring, p, nullptr, nullptr);
+}
+
+// The chain cut back at the position along it, keeping the part from the
+// start (atstart false: from the position to the end is dropped) or the
+// part up to the end (atstart true).
+void cutchainat(zitem** chain, float position, bool atstart) {
+  float run = 0;
+  zitem* head = *chain;
+  zitem* keephead = nullptr;
+  zitem** link = &head;
+  for (zitem* i = head; i != nullptr; i = i->next) {
+    const float l = itemlength(i);
+    if (run + l >= position - 1e-6f) {
+      zlineitem* li = asline(i);
+      const float f = l > 0 ? (position - run) / l : 0;
+      const pt q{li->geom.startx + f * (li->geom.endx - li->geom.startx),
+                 li->geom.starty + f * (li->geom.endy - li->geom.starty)};
+      if (!atstart) {
+        li->geom.endx = q.x;
+        li->geom.endy = q.y;
+        calcitemlength(li);
+        idelitemlist_impl(&i->next);
+        keephead = head;
+      } else {
+        li->geom.startx = q.x;
+        li->geom.starty = q.y;
+        calcitemlength(li);
+        *link = nullptr;
+        idelitemlist_impl(&head);
+        keephead = i;
+      }
+      break;
+    }
+    run += l;
+    link = &i->next;
+  }
+  if (keephead == nullptr) return;
+  // Items that came out of no length go.
+  for (zitem** l = &keephead; *l != nullptr;) {
+    if (itemlength(*l) < 0.005f && !((*l)->next == nullptr && l == &keephead)) {
+      zitem* gone = *l;
+      *l = gone->next;
+      gone->next = nullptr;
+      ideleteitem_impl(&gone);
+    } else {
+      l = &(*l)->next;
+    }
+  }
+  *chain = keephead;
+}
+
+// Crossings of two polylines as positions along the first.
+std::vector<std::pair<float, float>> crossings(const pl& a, const pl& b) {
+  std::vector<std::pair<float, float>> out;
+  float ra = 0;
+  for (size_t i = 0; i + 1 < a.v.size(); ++i) {
+    const pt p = a.v[i], q = a.v[i + 1];
+    const float la = plen(p, q);
+    float rb = 0;
+    for (size_t j = 0; j + 1 < b.v.size(); ++j) {
+      const pt c = b.v[j], d = b.v[j + 1];
+      const float lb = plen(c, d);
+      const float rx = q.x - p.x, ry = q.y - p.y, sx = d.x - c.x, sy = d.y - c.y;
+      const float den = rx * sy - ry * sx;
+      if (std::fabs(den) > 1e-9f) {
+        const float wx = c.x - p.x, wy = c.y - p.y;
+        const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+        if (t >= -1e-5f && t <= 1 + 1e-5f && u >= -1e-5f && u <= 1 + 1e-5f)
+          out.push_back({ra + std::clamp(t, 0.0f, 1.0f) * la, rb + std::clamp(u, 0.0f, 1.0f) * lb});
+      }
+      rb += lb;
+    }
+    ra += la;
+  }
+  return out;
+}
+
+// Unit direction of the polyline at its start (outwards, pointing back
+// from the line) or at its end, skipping a lead-in not longer than the
+// slant.
+pt enddirection(const zchopparams& p, const pl& l, bool atend, pt* endpoint) {
+  const size_t n = l.v.size();
+  size_t a = atend ? n - 2 : 1, b = atend ? n - 1 : 0;
+  if (p.slant > 0.1f && n > 2 && plen(l.v[a], l.v[b]) <= p.slant + 0.005f) {
+    a = atend ? n - 3 : 2;
+    b = atend ? n - 2 : 1;
+  }
+  *endpoint = atend ? l.v[n - 1] : l.v[0];
+  const float len = plen(l.v[a], l.v[b]);
+  if (len <= 0) return {0, 0};
+  return {(l.v[b].x - l.v[a].x) / len, (l.v[b].y - l.v[a].y) / len};
+}
+
+// The direction of the boundary item nearest to the point.
+pt nearestboundarydirection(const std::vector<pt>& poly, pt q) {
+  float best = 1e30f;
+  pt dir{0, 0};
+  for (size_t k = 0; k < poly.size(); ++k) {
+    const pt a = poly[k], b = poly[(k + 1) % poly.size()];
+    pl seg;
+    seg.v = {a, b};
+    const float d = footon(seg, q, nullptr, nullptr);
+    const float l = plen(a, b);
+    if (d < best && l > 0) {
+      best = d;
+      dir = {(b.x - a.x) / l, (b.y - a.y) / l};
+    }
+  }
+  return dir;
+}
+
+std::vector<zitemgroup*> groupsof(zitemgroup* lines) {
+  std::vector<zitemgroup*> v;
+  for (zitemgroup* g = lines; g != nullptr; g = g->next) v.push_back(g);
+  return v;
+}
+
+void gridlineends(const zchopparams& p, const std::vector<pt>& poly, zitemgroup* lines) {
+  const float c = p.corneroffset;
+  if (c <= 0.005f) return;
+  const std::vector<zitemgroup*> all = groupsof(lines);
+  for (zitemgroup* g : all) {
+    for (int side = 0; side < 2; ++side) {
+      if (g->items == nullptr) continue;
+      const pl me = polylineof(g->items);
+      if (me.v.size() < 2) continue;
+      const pt e = side == 0 ? me.v.front() : me.v.back();
+      for (zitemgroup* o : all) {
+        if (o == g || o->items == nullptr) continue;
+        const pl other = polylineof(o->items);
+        if (other.v.size() < 2) continue;
+        float along = 0;
+        pt foot{};
+        const float d = footon(other, e, &along, &foot);
+        const float total = polylength(other);
+        const float fromend = std::min(along, total - along);
+        if (!(d < c && fromend < c)) continue;
+        if (footon(me, other.v.front(), nullptr, nullptr) < 0.02f || footon(me, other.v.back(), nullptr, nullptr) < 0.02f)
+          continue;
+        // Shift along the other line, away from its nearer end.
+        const bool nearstart = along <= total - along;
+        const pt a = nearstart ? other.v[0] : other.v[other.v.size() - 1];
+        const pt b = nearstart ? other.v[1] : other.v[other.v.size() - 2];
+        const float l = plen(a, b);
+        if (l <= 0) continue;
+        const pt u{(b.x - a.x) / l, (b.y - a.y) / l};
+        const float shift = c - fromend;
+        const pt moved{e.x + u.x * shift, e.y + u.y * shift};
+        if (std::fabs(distancetoboundary(poly, moved) - distancetoboundary(poly, e)) > 0.005f) continue;
+        zitem* item = g->items;
+        if (side == 0) {
+          asline(item)->geom.startx = moved.x;
+          asline(item)->geom.starty = moved.y;
+        } else {
+          while (item->next != nullptr) item = item->next;
+          asline(item)->geom.endx = moved.x;
+          asline(item)->geom.endy = moved.y;
+        }
+        calcitemlength(item);
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void trimgridends(const zchopparams& p, const zpathlist* region, zitemgroup* lines) {
+  if (region == nullptr) return;
+  const std::vector<pt> poly = ringof(region->items);
+  if (poly.size() < 3) return;
+  const float m = std::max(0.1f * std::max(p.stepx, p.stepy), 2 * p.corneroffset);
+  const std::vector<zitemgroup*> all = groupsof(lines);
+  for (zitemgroup* g : all) {
+    for (int side = 0; side < 2; ++side) {
+      if (g->items == nullptr) continue;
+      const pl me = polylineof(g->items);
+      if (me.v.size() < 2) continue;
+      pt end{};
+      const pt dir = enddirection(p, me, side == 1, &end);
+      const pt bdir = nearestboundarydirection(poly, end);
+      if (std::fabs(dir.x * bdir.x + dir.y * bdir.y) <= 0.7072f) continue;
+      const float total = polylength(me);
+      // The crossing nearest this end.
+      float bestdist = 1e30f, bestat = 0;
+      bool found = false;
+      for (zitemgroup* o : all) {
+        if (o == g || o->items == nullptr) continue;
+        const pl other = polylineof(o->items);
+        const float ototal = polylength(other);
+        for (const auto& [at, oat] : crossings(me, other)) {
+          if (at <= 0.005f || at >= total - 0.005f) continue;
+          const float fromend = side == 0 ? at : total - at;
+          if (fromend < bestdist) {
+            bestdist = fromend;
+            bestat = at;
+            found = std::min(oat, ototal - oat) <= m;
+          }
+        }
+      }
+      if (!found) continue;
+      cutchainat(&g->items, bestat, side == 0);
+    }
+    itemlistextent(g->items, &g->extent);
+  }
+  gridlineends(p, poly, lines);
+  for (zitemgroup* g = lines; g != nullptr; g = g->next) itemlistextent(g->items, &g->extent);
+}
+
+void mergegridcells(const zchopparams& p, const zpathlist* region, zitemgroup** lines) {
+  if (region == nullptr || lines == nullptr || *lines == nullptr) return;
+  const std::vector<pt> poly = ringof(region->items);
+  if (poly.size() < 3) return;
+  std::vector<zitemgroup*> all = groupsof(*lines);
+  std::vector<zwasteseg> segs;
+  for (size_t k = 0; k < poly.size(); ++k) {
+    const pt a = poly[k], b = poly[(k + 1) % poly.size()];
+    segs.push_back({{a.x, a.y}, {b.x, b.y}, 3, 14, -1});
+  }
+  for (size_t k = 0; k < all.size(); ++k) {
+    const pl l = polylineof(all[k]->items);
+    for (size_t j = 0; j + 1 < l.v.size(); ++j)
+      segs.push_back({{l.v[j].x, l.v[j].y}, {l.v[j + 1].x, l.v[j + 1].y}, 2, 96, static_cast<int32_t>(k)});
+  }
+  zwastegraph graph;
+  graph.build(segs);
+  graph.traceface();
+  const std::vector<zwasteface>& faces = graph.faces();
+  const size_t nf = faces.size();
+  std::vector<int> parent(nf);
+  std::vector<zsize_tag> ext(nf);
+  std::vector<uint8_t> cell(nf, 0), given(nf, 0);
+  for (size_t f = 0; f < nf; ++f) {
+    parent[f] = static_cast<int>(f);
+    ext[f] = {1e30f, -1e30f, 1e30f, -1e30f};
+    if (faces[f].area <= 1e-6) continue;
+    cell[f] = 1;
+    for (int h : faces[f].halfedges) {
+      const zdpt q = graph.point(graph.tail(h));
+      ext[f].xmin = std::min(ext[f].xmin, static_cast<float>(q.x));
+      ext[f].xmax = std::max(ext[f].xmax, static_cast<float>(q.x));
+      ext[f].ymin = std::min(ext[f].ymin, static_cast<float>(q.y));
+      ext[f].ymax = std::max(ext[f].ymax, static_cast<float>(q.y));
+    }
+  }
+  auto find = [&](int v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  std::vector<uint8_t> removed(static_cast<size_t>(graph.edgecount()), 0);
+  const float limit = 0.35f * (p.stepx + p.stepy);
+  for (size_t guard = 0; guard < nf; ++guard) {
+    int take = -1;
+    float smallest = limit;
+    for (size_t f = 0; f < nf; ++f) {
+      if (!cell[f] || given[f] || find(static_cast<int>(f)) != static_cast<int>(f)) continue;
+      const float s = std::min(ext[f].xmax - ext[f].xmin, ext[f].ymax - ext[f].ymin);
+      if (s < smallest) {
+        smallest = s;
+        take = static_cast<int>(f);
+      }
+    }
+    if (take < 0) break;
+    const zsize_tag& e = ext[take];
+    const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
+    int into = -1;
+    if (w < 0.35f * p.stepx && h < 0.35f * p.stepy) {
+      int fallback = -1;
+      for (int e2 = 0; e2 < graph.edgecount() && into < 0; ++e2) {
+        if (!graph.edgealive(e2) || removed[e2] || graph.edgekind(e2) != 2) continue;
+        const int a = graph.faceof(2 * e2), b = graph.faceof(2 * e2 + 1);
+        if (a < 0 || b < 0) continue;
+        const int ra = find(a), rb = find(b);
+        if (ra == rb || (ra != take && rb != take)) continue;
+        const int other = ra == take ? rb : ra;
+        if (!cell[other]) continue;
+        const zsize_tag& n = ext[other];
+        const float uw = std::max(e.xmax, n.xmax) - std::min(e.xmin, n.xmin);
+        const float uh = std::max(e.ymax, n.ymax) - std::min(e.ymin, n.ymin);
+        if (uw <= 1.16f * p.stepx && uh <= 1.16f * p.stepy)
+          into = other;
+        else if (fallback < 0 && uw <= std::max(n.xmax - n.xmin, p.stepx) + 0.005f &&
+                 uh <= std::max(n.ymax - n.ymin, p.stepy) + 0.005f)
+          fallback = other;
+      }
+      if (into < 0) into = fallback;
+    }
+    if (into < 0) {
+      given[take] = 1;
+      continue;
+    }
+    for (int e2 = 0; e2 < graph.edgecount(); ++e2) {
+      if (!graph.edgealive(e2) || graph.edgekind(e2) != 2) continue;
+      const int a = graph.faceof(2 * e2), b = graph.faceof(2 * e2 + 1);
+      if (a < 0 || b < 0) continue;
+      const int ra = find(a), rb = find(b);
+      if ((ra == take && rb == into) || (ra == into && rb == take)) removed[e2] = 1;
+    }
+    parent[take] = into;
+    zsize_tag& n = ext[into];
+    n.xmin = std::min(n.xmin, e.xmin);
+    n.xmax = std::max(n.xmax, e.xmax);
+    n.ymin = std::min(n.ymin, e.ymin);
+    n.ymax = std::max(n.ymax, e.ymax);
+  }
+  // Lines that lost a stretch are made again from what is left of them,
+  // a new path for every run that holds together.
+  std::vector<std::vector<int>> byline(all.size());
+  bool any = false;
+  for (int e2 = 0; e2 < graph.edgecount(); ++e2) {
+    if (!graph.edgealive(e2) || graph.edgekind(e2) != 2) continue;
+    const int32_t src = graph.edgesource(e2);
+    if (src < 0 || static_cast<size_t>(src) >= all.size()) continue;
+    if (removed[e2]) any = true;
+    byline[static_cast<size_t>(src)].push_back(e2);
+  }
+  if (!any) return;
+  zitemgroup* result = nullptr;
+  for (size_t k = 0; k < all.size(); ++k) {
+    zitemgroup* g = all[k];
+    bool lost = false;
+    for (int e2 : byline[k]) lost = lost || removed[e2] != 0;
+    g->next = nullptr;
+    if (!lost) {
+      appenditemgroup(g, &result);
+      continue;
+    }
+    const pl l = polylineof(g->items);
+    struct piece {
+      float at;
+      pt a, b;
+    };
+    std::vector<piece> kept;
+    for (int e2 : byline[k]) {
+      if (removed[e2]) continue;
+      const zdpt u = graph.point(graph.tail(2 * e2)), v = graph.point(graph.head(2 * e2));
+      pt a{static_cast<float>(u.x), static_cast<float>(u.y)}, b{static_cast<float>(v.x), static_cast<float>(v.y)};
+      float ta = 0, tb = 0;
+      footon(l, a, &ta, nullptr);
+      footon(l, b, &tb, nullptr);
+      if (ta > tb) {
+        std::swap(a, b);
+        std::swap(ta, tb);
+      }
+      kept.push_back({ta, a, b});
+    }
+    std::sort(kept.begin(), kept.end(), [](const piece& x, const piece& y) { return x.at < y.at; });
+    idelitemlist_impl(&g->items);
+    freeitemgroup(&g);
+    zitemgroup* cur = nullptr;
+    zitem* tail = nullptr;
+    pt last{};
+    for (const piece& q : kept) {
+      if (cur == nullptr || plen(last, q.a) > 0.005f) {
+        if (cur != nullptr) {
+          itemlistextent(cur->items, &cur->extent);
+          appenditemgroup(cur, &result);
+        }
+        cur = allocitemgroup();
+        tail = nullptr;
+      }
+      zlineitem* li = newlinexy(q.a.x, q.a.y, q.b.x, q.b.y);
+      li->typecode = 96;
+      appenditemtail(li, &cur->items, &tail);
+      last = q.b;
+    }
+    if (cur != nullptr) {
+      itemlistextent(cur->items, &cur->extent);
+      appenditemgroup(cur, &result);
+    }
+  }
+  *lines = result;
+}
+
+void staggergrid(zdoc_tag* doc, const zchopparams& p, const float box[4], zitemgroup* lines) {
+  const float unit = doc != nullptr ? doc->unitscale : 25.4f;
+  const float v = unit > 0 ? p.atlength / unit : 0;
+  if (lines == nullptr || v <= 0) return;
+  auto vertical = [](const zitemgroup* g) { return g->extent.ymax - g->extent.ymin > g->extent.xmax - g->extent.xmin; };
+  // One or more vertical paths, then one or more horizontal ones.
+  const zitemgroup* g = lines;
+  int nv = 0, nh = 0;
+  while (g != nullptr && vertical(g)) {
+    ++nv;
+    g = g->next;
+  }
+  const zitemgroup* firsth = g;
+  while (g != nullptr && !vertical(g)) {
+    ++nh;
+    g = g->next;
+  }
+  if (nv == 0 || nh == 0 || g != nullptr) return;
+  std::vector<float> xs;
+  std::vector<pl> verticals;
+  for (const zitemgroup* q = lines; q != firsth; q = q->next) {
+    xs.push_back((q->extent.xmin + q->extent.xmax) / 2);
+    verticals.push_back(polylineof(q->items));
+  }
+  std::sort(xs.begin(), xs.end());
+  std::vector<float> positions;
+  for (float x : xs)
+    if (positions.empty() || x - positions.back() > 0.5f) positions.push_back(x);
+  int index = 0;
+  for (zitemgroup* h = const_cast<zitemgroup*>(firsth); h != nullptr; h = h->next, ++index) {
+    const float half = (p.stepy - 0.005f) / 2;
+    for (const pl& vl : verticals) {
+      const pl hl = polylineof(h->items);
+      const float total = polylength(hl);
+      for (const auto& [at, vat] : crossings(hl, vl)) {
+        (void)vat;
+        if (at <= 0.005f || at >= total - 0.005f) continue;
+        float shift = 0;
+        if (at > half && total - at > half) {
+          size_t nearest = 0;
+          float nd = 1e30f;
+          pt q{};
+          float run = 0;
+          for (size_t k = 0; k + 1 < hl.v.size(); ++k) {
+            const float l = plen(hl.v[k], hl.v[k + 1]);
+            if (run + l >= at) {
+              const float f = l > 0 ? (at - run) / l : 0;
+              q = {hl.v[k].x + f * (hl.v[k + 1].x - hl.v[k].x), hl.v[k].y + f * (hl.v[k + 1].y - hl.v[k].y)};
+              break;
+            }
+            run += l;
+          }
+          for (size_t k = 0; k < positions.size(); ++k)
+            if (std::fabs(positions[k] - q.x) < nd) {
+              nd = std::fabs(positions[k] - q.x);
+              nearest = k;
+            }
+          shift = (static_cast<int>(nearest) + index) % 2 == 0 ? -v : v;
+        }
+        // Split the item holding the crossing, the split point moved along x.
+        float run = 0;
+        for (zitem* i = h->items; i != nullptr; i = i->next) {
+          const float l = itemlength(i);
+          if (run + l >= at) {
+            zlineitem* li = asline(i);
+            const float f = l > 0 ? (at - run) / l : 0;
+            pt q{li->geom.startx + f * (li->geom.endx - li->geom.startx),
+                 li->geom.starty + f * (li->geom.endy - li->geom.starty)};
+            const float dx = li->geom.endx - li->geom.startx;
+            if (std::fabs(dx) > 1e-6f) {
+              const float nf2 = std::clamp(f + shift / dx, 0.0f, 1.0f);
+              q = {li->geom.startx + nf2 * dx, li->geom.starty + nf2 * (li->geom.endy - li->geom.starty)};
+            }
+            if (plen(q, {li->geom.startx, li->geom.starty}) > 0.005f && plen(q, {li->geom.endx, li->geom.endy}) > 0.005f) {
+              zitem* copy = icopyitem_impl(i);
+              zlineitem* c = asline(copy);
+              li->geom.endx = c->geom.startx = q.x;
+              li->geom.endy = c->geom.starty = q.y;
+              calcitemlength(li);
+              calcitemlength(c);
+              copy->next = i->next;
+              i->next = copy;
+            }
+            break;
+          }
+          run += l;
+        }
+      }
+    }
+    // Ends inside the sheet whose item runs on far to the sheet's side
+    // are pulled sideways by the stagger, in proportion to that run.
+    if (box != nullptr && box[0] < box[1] && box[2] < box[3]) {
+      for (int side = 0; side < 2; ++side) {
+        zitem* item = h->items;
+        if (item == nullptr) break;
+        if (side == 1)
+          while (item->next != nullptr) item = item->next;
+        zlineitem* li = asline(item);
+        const pt e = side == 0 ? pt{li->geom.startx, li->geom.starty} : pt{li->geom.endx, li->geom.endy};
+        if (e.x <= box[0] + 0.005f || e.x >= box[1] - 0.005f || e.y <= box[2] + 0.005f || e.y >= box[3] - 0.005f) continue;
+        const float l = itemlength(item);
+        if (l <= 0) continue;
+        pt u{(li->geom.endx - li->geom.startx) / l, (li->geom.endy - li->geom.starty) / l};
+        if (side == 0) u = {-u.x, -u.y};
+        float reach = 1e30f;
+        if (u.x > 1e-6f) reach = std::min(reach, (box[1] - e.x) / u.x);
+        if (u.x < -1e-6f) reach = std::min(reach, (box[0] - e.x) / u.x);
+        if (u.y > 1e-6f) reach = std::min(reach, (box[3] - e.y) / u.y);
+        if (u.y < -1e-6f) reach = std::min(reach, (box[2] - e.y) / u.y);
+        if (reach >= 1e30f || reach <= 0.6f * p.stepy) continue;
+        const float move = v * std::min(1.0f, 0.6f * p.stepy / reach);
+        const pt moved{e.x + u.x * move, e.y + u.y * move};
+        if (side == 0) {
+          li->geom.startx = moved.x;
+          li->geom.starty = moved.y;
+        } else {
+          li->geom.endx = moved.x;
+          li->geom.endy = moved.y;
+        }
+        calcitemlength(li);
+      }
+    }
+    itemlistextent(h->items, &h->extent);
+  }
+}
 
 void gridpitches(const zchopparams& p, float w, float h, float* a, float* b) {
   *a = (h < p.stepy - 0.005f && h < p.thinwidth + 0.005f && p.thinlength > 0.005f) ? p.thinlength : p.stepx;
@@ -347,6 +899,9 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     for (float y : axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e))
       makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
     idelitemlist_impl(&stops);
+    trimgridends(p, r, lines);
+    mergegridcells(p, r, &lines);
+    if (p.atlength * (doc != nullptr ? doc->unitscale : 25.4f) > 0.005f) staggergrid(doc, p, box, lines);
     appenditemgroup(lines, &result);
   }
   return result;

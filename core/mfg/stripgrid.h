@@ -34,3 +34,14 @@ void fillpositions(std::vector<float>* positions, const std::vector<zgridzone>& 
                    float pitch);
 // The grid lines of every region, one item group each (rule type 96).
 zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist* regions);
+// The grid lines of a region cut back where they run out along the
+// boundary just past a crossing near another line's end, then their ends
+// kept the corner offset from the ends of the lines they meet.
+void trimgridends(const zchopparams& params, const zpathlist* region, zitemgroup* lines);
+// Cells of the region far under a step merged into a neighbour across the
+// grid line between them (that stretch of the line goes).
+void mergegridcells(const zchopparams& params, const zpathlist* region, zitemgroup** lines);
+// "AT" mode: the horizontal lines split where the vertical ones cross
+// them, the split points staggered by the "AT" length; ends inside the
+// sheet moved on by it.
+void staggergrid(zdoc_tag* doc, const zchopparams& params, const float box[4], zitemgroup* lines);

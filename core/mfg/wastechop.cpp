@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/lang/message.h"
 #include "core/geom/primitives.h"
+#include "core/geom/segmentarcs.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/loops.h"
@@ -60,7 +64,8 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
     const float l2 = dx * dx + dy * dy;
     if (l2 <= 0) continue;
     const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
-    const float d = std::hypot(a.x + u * dx - p.x, a.y + u * dy - p.y);
+    const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
+    const float d = std::sqrt(ex * ex + ey * ey);
     if (d < best) {
       best = d;
       *edge = k;
@@ -416,7 +421,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
 
 void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cuts) {
   if (regions == nullptr) return;
-  for (zpathlist* r = *regions; r != nullptr; r = r->next) r->kind = 0;
+  for (zpathlist* r = *regions; r != nullptr; r = r->next) r->kind = pieceinthinregion(p, r) ? 9 : 0;
   for (int guard = 0; guard < 100000; ++guard) {
     zpathlist* cand = nullptr;
     float smallest = 1e30f;
@@ -505,4 +510,367 @@ void orderregions(zpathlist** regions) {
     link = &r->next;
   }
   *link = nullptr;
+}
+
+namespace {
+
+std::vector<zcoord_tag> polyof(const zitem* chain) {
+  std::vector<zcoord_tag> v;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag p;
+    itemstartpt(i, &p);
+    v.push_back(p);
+  }
+  return v;
+}
+
+bool inpoly(const std::vector<zcoord_tag>& poly, zcoord_tag p) {
+  bool in = false;
+  for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
+    const zcoord_tag& a = poly[k];
+    const zcoord_tag& b = poly[l];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+// A point inside a closed chain: the middle between the first two
+// crossings of a row through the middle of its extent.
+bool pointinside(const zitem* chain, zcoord_tag* out) {
+  const std::vector<zcoord_tag> poly = polyof(chain);
+  if (poly.size() < 3) return false;
+  zsize_tag e;
+  itemlistextent(chain, &e);
+  for (int attempt = 1; attempt < 8; ++attempt) {
+    const float y = e.ymin + (e.ymax - e.ymin) * (attempt % 2 == 1 ? 0.5f : 0.5f - 0.07f * attempt);
+    std::vector<float> xs;
+    for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
+      const zcoord_tag& a = poly[k];
+      const zcoord_tag& b = poly[l];
+      if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+      if (xs[k + 1] - xs[k] > 1e-3f) {
+        *out = {(xs[k] + xs[k + 1]) / 2, y};
+        return true;
+      }
+  }
+  return false;
+}
+
+bool overlaps(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+zcoord_tag midofitem(const zitem* i) {
+  zcoord_tag m;
+  igetmidpt_impl(i, &m);
+  return m;
+}
+
+// A copy of the cut with its first item's end on the sheet box where it
+// meets the sheet's sides, as a new group at the end of the list.
+void appendcut(zdoc_tag* doc, const float box[4], const zitem* cut, zitemgroup** cuts) {
+  zitemgroup* g = allocitemgroup();
+  g->items = icopyitemlist_impl(cut, nullptr);
+  zitemtree* s = doc != nullptr && doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "SHEET") : nullptr;
+  if (s != nullptr && box != nullptr && g->items != nullptr && g->items->type == ITEM_LINE) {
+    const zsize_tag sheet = s->extent;
+    zlineitem* first = asline(g->items);
+    if (first->geom.endx <= sheet.xmin + 0.005f) first->geom.endx = box[0];
+    if (first->geom.endx >= sheet.xmax - 0.005f) first->geom.endx = box[1];
+    if (first->geom.endy <= sheet.ymin + 0.005f) first->geom.endy = box[2];
+    if (first->geom.endy >= sheet.ymax - 0.005f) first->geom.endy = box[3];
+    calcitemlength(first);
+  }
+  itemlistextent(g->items, &g->extent);
+  appenditemgroup(g, cuts);
+}
+
+// The cut, or none, that the neck search finds: the boundary opened by
+// 10 inwards and grown back by 12.5 crosses the boundary at the mouths of
+// the necks narrower than about 20; at each crossing the boundary item (or
+// its neighbour where that is nearer) gets a cut from its corner.
+zitem* neckcut(zdoc_tag* doc, const zchopparams& p, const zpathlist* region) {
+  zitem* shrunk = offsetchaincopy(-10, 1, 1, region->items);
+  if (shrunk == nullptr) return nullptr;
+  zitem* opened = offsetchaincopy(12.5f, 1, 1, shrunk);
+  idelitemlist_impl(&shrunk);
+  if (opened == nullptr) return nullptr;
+  segmentarcs(&opened, 0.0f, 0.5f);
+  zitem* found = nullptr;
+  std::vector<const zitem*> items;
+  for (const zitem* i = region->items; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  for (size_t k = 0; k < n && found == nullptr; ++k) {
+    const zitem* b = items[k];
+    if (b->type != ITEM_LINE) continue;
+    // The joint: the opened outline crosses the item.
+    zcoord_tag joint{};
+    bool crosses = false;
+    const zgeomline& bg = asline(b)->geom;
+    for (const zitem* o = opened; o != nullptr && !crosses; o = o->next) {
+      if (o->type != ITEM_LINE) continue;
+      const zgeomline& og = asline(o)->geom;
+      const float rx = bg.endx - bg.startx, ry = bg.endy - bg.starty;
+      const float sx = og.endx - og.startx, sy = og.endy - og.starty;
+      const float den = rx * sy - ry * sx;
+      if (std::fabs(den) < 1e-9f) continue;
+      const float wx = og.startx - bg.startx, wy = og.starty - bg.starty;
+      const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+      if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+      joint = {bg.startx + t * rx, bg.starty + t * ry};
+      crosses = true;
+    }
+    if (!crosses) continue;
+    const zitem* prev = items[(k + n - 1) % n];
+    const zitem* next = items[(k + 1) % n];
+    const zitem* take = b;
+    float bd = 1e30f;
+    for (const zitem* c : {prev, b, next}) {
+      zcoord_tag s, e;
+      itemstartpt(c, &s);
+      itemendpt(c, &e);
+      const float d = std::min(std::hypot(s.x - joint.x, s.y - joint.y), std::hypot(e.x - joint.x, e.y - joint.y));
+      if (d < bd) {
+        bd = d;
+        take = c;
+      }
+    }
+    size_t at = 0;
+    while (items[at] != take) ++at;
+    for (size_t step = 0; step < n && itemlength(items[at]) < p.smallradius + 0.005f; ++step) at = (at + 1) % n;
+    int thin = 0;
+    float other = 0;
+    found = findcornercut(doc, p, 500, region, items[at], 3, &thin, &other);
+  }
+  idelitemlist_impl(&opened);
+  return found;
+}
+
+}  // namespace
+
+void findthinregions(zdoc_tag* doc, zchopparams* p) {
+  freepathlist(&p->thin);
+  const float w = p->thinwidth > 0.005f ? p->thinwidth + 0.005f : 19.055f;
+  const float limit = std::max(p->thinlength, p->stepx + p->stepy);
+  const bool wasok = msgok();
+  zpathlist* regions = getwasteregions(doc, 1, w);
+  if (wasok) clearmsg();
+  zpathlist** tail = &p->thin;
+  while (regions != nullptr) {
+    zpathlist* r = regions;
+    regions = r->next;
+    r->next = nullptr;
+    bool keep = width(r->extent) < limit && height(r->extent) < limit;
+    const zitem* edge = nullptr;
+    int edges = 0;
+    for (const zitem* i = r->items; i != nullptr && keep; i = i->next)
+      if (ashdr(const_cast<zitem*>(i))->typecode == 101) {
+        edge = i;
+        ++edges;
+      }
+    keep = keep && edges == 1 && itemlength(edge) < 1.2f * w;
+    if (keep) {
+      const zcoord_tag m = midofitem(edge);
+      float reach = 0;
+      for (const zitem* i = r->items; i != nullptr; i = i->next) {
+        zcoord_tag s;
+        itemstartpt(i, &s);
+        const zcoord_tag c = midofitem(i);
+        reach = std::max({reach, std::hypot(s.x - m.x, s.y - m.y), std::hypot(c.x - m.x, c.y - m.y)});
+      }
+      keep = reach > 0.5f * itemlength(edge) + 0.005f && reach < limit - 0.005f;
+    }
+    if (keep) {
+      *tail = r;
+      tail = &r->next;
+    } else {
+      freepathnode(&r);
+    }
+  }
+}
+
+bool pieceinthinregion(const zchopparams& p, const zpathlist* region) {
+  if (region == nullptr || region->items == nullptr) return false;
+  const std::vector<zcoord_tag> poly = polyof(region->items);
+  if (poly.size() < 3) return false;
+  for (const zpathlist* t = p.thin; t != nullptr; t = t->next) {
+    if (!overlaps(t->extent, region->extent)) continue;
+    zcoord_tag q;
+    if (pointinside(t->items, &q) && inpoly(poly, q)) return true;
+  }
+  return false;
+}
+
+void cutnecks(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions, zitemgroup** cuts) {
+  if (regions == nullptr) return;
+  for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+    mergechain(r->items, 0, 0.005f);
+    for (zitem** link = &r->items; *link != nullptr;) {
+      if (itemlength(*link) < 0.005f) {
+        zitem* gone = *link;
+        *link = gone->next;
+        gone->next = nullptr;
+        ideleteitem_impl(&gone);
+      } else {
+        link = &(*link)->next;
+      }
+    }
+    itemlistextent(r->items, &r->extent);
+    const float w = width(r->extent), h = height(r->extent);
+    if (r->items == nullptr) continue;
+    const bool thin = std::min(w, h) < p.thinwidth && std::max(w, h) < p.thinlength;
+    if (thin) continue;
+    zitem* best = nullptr;
+    float bestscore = -1e30f;
+    for (const zitem* item = r->items; item != nullptr; item = item->next) {
+      int t = 0;
+      float other = 0;
+      zitem* cut = findcornercut(doc, p, 500, r, item, 2, &t, &other);
+      if (cut == nullptr) continue;
+      zitem* pa = nullptr;
+      zitem* pb = nullptr;
+      bool counts = false;
+      float score = 0;
+      if (splitbycut(r->items, cut, &pa, &pb)) {
+        zsize_tag ea, eb;
+        itemlistextent(pa, &ea);
+        itemlistextent(pb, &eb);
+        const float v = std::min(width(ea), width(eb)), u = std::min(height(ea), height(eb));
+        score = (h - u) * (w - v);
+        const float len = listlength(cut);
+        counts = (len < v / 2 || len < u / 2) && len < p.stepx / 2 && len < p.stepy / 2;
+      }
+      idelitemlist_impl(&pa);
+      idelitemlist_impl(&pb);
+      if (counts && score > bestscore) {
+        idelitemlist_impl(&best);
+        best = cut;
+        bestscore = score;
+      } else {
+        idelitemlist_impl(&cut);
+      }
+    }
+    if (best == nullptr || bestscore <= 0.4f * p.stepx * p.stepy) {
+      idelitemlist_impl(&best);
+      best = neckcut(doc, p, r);
+    }
+    if (best == nullptr) continue;
+    zitem* pa = nullptr;
+    zitem* pb = nullptr;
+    bool take = splitbycut(r->items, best, &pa, &pb);
+    if (take) {
+      zsize_tag ea, eb;
+      itemlistextent(pa, &ea);
+      itemlistextent(pb, &eb);
+      auto small = [&](const zsize_tag& e) { return width(e) < 0.6f * p.stepx && height(e) < 0.6f * p.stepy; };
+      take = !small(ea) && !small(eb);
+    }
+    if (!take) {
+      idelitemlist_impl(&pa);
+      idelitemlist_impl(&pb);
+      idelitemlist_impl(&best);
+      continue;
+    }
+    setboundary(r, pb);
+    zpathlist* added = newpathnode();
+    setboundary(added, pa);
+    added->next = r->next;
+    r->next = added;
+    appendcut(doc, box, best, cuts);
+    idelitemlist_impl(&best);
+    // The new region is visited next: a piece may have a neck of its own.
+  }
+}
+
+zpathlist* copypathlist(const zpathlist* list) {
+  zpathlist* head = nullptr;
+  zpathlist** tail = &head;
+  for (const zpathlist* r = list; r != nullptr; r = r->next) {
+    zpathlist* n = newpathnode();
+    n->kind = r->kind;
+    n->mark = r->mark;
+    n->items = icopyitemlist_impl(r->items, nullptr);
+    n->extent = r->extent;
+    *tail = n;
+    tail = &n->next;
+  }
+  return head;
+}
+
+zitemgroup* rubbercuts(zdoc_tag* doc, const zchopparams& p, zpathlist* regions) {
+  zitemgroup* cuts = nullptr;
+  for (zpathlist* r = regions; r != nullptr; r = r->next) {
+    itemlistextent(r->items, &r->extent);
+    const std::vector<vertex> ring = ringof(r->items);
+    if (ring.size() < 3) continue;
+    // Positions along the boundary, for the distance between two points.
+    std::vector<float> at(ring.size() + 1, 0);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const vertex& a = ring[k];
+      const vertex& b = ring[(k + 1) % ring.size()];
+      at[k + 1] = at[k] + std::hypot(b.x - a.x, b.y - a.y);
+    }
+    const float perimeter = at.back();
+    auto position = [&](zcoord_tag q) {
+      size_t e = 0;
+      float t = 0;
+      if (!locate(ring, q, &e, &t)) return -1.0f;
+      return at[e] + t * (at[e + 1] - at[e]);
+    };
+    for (const zitem* item = r->items; item != nullptr; item = item->next) {
+      int thin = 0;
+      float other = 0;
+      zitem* cut = findcornercut(doc, p, 25, r, item, 2, &thin, &other);
+      if (cut == nullptr) continue;
+      zcoord_tag s, e;
+      chainends(cut, &s, &e);
+      const float ps = position(s), pe = position(e);
+      bool keep = ps >= 0 && pe >= 0;
+      if (keep) {
+        const float lo = std::min(ps, pe), hi = std::max(ps, pe);
+        const float along = std::min(hi - lo, perimeter - (hi - lo));
+        keep = std::hypot(e.x - s.x, e.y - s.y) * 12 <= along;
+        if (!keep) {
+          // A keyhole cut between the two ends lets it stand.
+          for (size_t k = 0; k < ring.size() && !keep; ++k)
+            if (ring[k].rule == 99) {
+              const float m = (at[k] + at[k + 1]) / 2;
+              const bool between = m > lo && m < hi;
+              keep = (hi - lo <= perimeter - (hi - lo)) ? between : !between;
+            }
+        }
+      }
+      if (!keep) {
+        idelitemlist_impl(&cut);
+        continue;
+      }
+      zitemgroup* g = allocitemgroup();
+      g->items = cut;
+      itemlistextent(cut, &g->extent);
+      appenditemgroup(g, &cuts);
+    }
+  }
+  return cuts;
+}
+
+zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions) {
+  zchopparams p{};
+  p.stepx = p.stepy = 20;
+  p.thinwidth = 10;
+  p.thinlength = 30;
+  p.corneroffset = 0;
+  p.smallradius = 5.1f;
+  zpathlist* copy = copypathlist(regions);
+  findthinregions(doc, &p);
+  zitemgroup* cuts = rubbercuts(doc, p, copy);
+  freepathlist(&p.thin);
+  freepathlist(&copy);
+  return cuts;
+}
+
+bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
+  return splitbycut(boundary, cut, pa, pb);
 }

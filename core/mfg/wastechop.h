@@ -25,3 +25,26 @@ void rejoinauxcuts(int turn, zpathlist** regions);
 void mergesmallpieces(const zchopparams& params, zpathlist** regions, zitemgroup** cuts);
 // Regions with fewer sheet-edge items first, wider ones first among equals.
 void orderregions(zpathlist** regions);
+// The thin regions of the layout into the parameters: narrow waste cut off
+// the edge waste by a band of the thin width (one band edge, reaching
+// further than half of it and less than the size limit).
+void findthinregions(zdoc_tag* doc, zchopparams* params);
+// A point inside a thin region whose extent meets the piece's lies inside
+// the piece.
+bool pieceinthinregion(const zchopparams& params, const zpathlist* region);
+// The second pass: short cuts that take a large piece off, else cuts at
+// the necks narrower than about 20; pieces under 0.6 of a step both ways
+// are not cut off. Thin regions get none.
+void cutnecks(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist** regions, zitemgroup** cuts);
+// A copy of the list: items and kinds.
+zpathlist* copypathlist(const zpathlist* list);
+// The short corner cuts of the regions (not split) that the rubber layout
+// lays its separators along.
+zitemgroup* rubbercuts(zdoc_tag* doc, const zchopparams& params, zpathlist* regions);
+// rubbercuts with the rubber's fixed parameters on a copy of the regions.
+zitemgroup* chopforrubber(zdoc_tag* doc, const zpathlist* regions);
+// The two closed boundaries a cut from boundary to boundary makes: the rest
+// of the boundary followed by the cut, and the part between the cut's ends
+// followed by the cut reversed; false (none made) when an end is off the
+// boundary or a piece would enclose nothing.
+bool splitboundarybycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb);

@@ -770,9 +770,10 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   for (outline& o : outs) freepathnode(&o.node);
   appendpathlist(&regions, enclosed);
   finishwasteregions(regions);
+  if (mode != 4 && gap >= 0 && std::isfinite(gap)) makeedgebands(doc, mode, gap, &regions);
   dropslivers(&regions);
-  // The edge bands and the male stripping cells are not built yet: the
-  // regions are handed out uncut with the code that says so.
-  if (mode == 0 || (mode != 4 && gap >= 0)) setmsg("NOTIMP");
+  // The male stripping cells are not built yet: the regions are handed out
+  // uncut with the code that says so.
+  if (mode == 0) setmsg("NOTIMP");
   return regions;
 }

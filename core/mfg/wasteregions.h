@@ -11,6 +11,7 @@ struct zdoc_tag;
 struct zitem;
 struct zitemtree;
 struct zpathpiece;
+struct zitemgroup;
 
 // Waste kinds of a region.
 enum : int32_t {
@@ -83,8 +84,10 @@ int getsheetrect(zdoc_tag* doc, zsize_tag* extent);
 zitem* getstriplines(zdoc_tag* doc);
 // The waste regions of the layout (mode 0 to 6, see the callers' table in
 // the implementation); none without "SHEET". Every boundary runs
-// counter-clockwise and is made of straight items. The caller frees the
-// list with freepathlist.
+// counter-clockwise and is made of straight items. With a gap of 0 or more
+// (mode 4 excepted) the edge waste is cut into bands. The male stripping
+// cells of mode 0 are not built yet: those regions come uncut, with
+// "NOTIMP". The caller frees the list with freepathlist.
 zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap);
 
 // --- Classification of regions that still hold their pieces.
@@ -102,3 +105,16 @@ void markmaleregion(zdoc_tag* doc, zpathlist* region);
 zitem* regionitemscopy(const zpathlist* region);
 // The band mode of the male stripping board for getwasteregions.
 int malestripmode(zdoc_tag* doc);
+// The edge waste cut further: along the strip lines ("STRIP" rule 96 in
+// modes below 3 and 6, rule 94 always) that cross an edge region, and off
+// the necks narrower than twice the band offset (a positive gap, else
+// half the male stripping slot plus the glue offset, at least 4); every
+// region in mode 5. The pieces cut off (mark 1) come at the end.
+void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list);
+// The region cut by the chains that run from boundary to boundary, the
+// shortest span first: the longer loop stays, the shorter becomes a new
+// region of kind 5 in the list of new regions. The chains are consumed.
+void cutregionbychains(zdoc_tag* doc, zitemgroup** chains, zpathlist* region, zpathlist** added);
+// Band chains whose ends lie within half the width of the boundary
+// become straight lines between their nearest boundary points.
+void connectbandends(zitemgroup* chains, const zpathlist* region, float width);

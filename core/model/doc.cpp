@@ -114,6 +114,11 @@ void freedocparts(zdoc_tag* doc) {
   idelitemlist_impl(&doc->templist);
   freedimlines(doc);
   freetagentries(doc);
+  for (int32_t k = 0; doc->outindextable != nullptr && k < doc->outindexcount; ++k)
+    idelitemlist_impl(&doc->outindextable[k].list);
+  std::free(doc->outindextable);
+  doc->outindextable = nullptr;
+  doc->outindexcount = 0;
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ struct zitem;
 struct zvarrecord;      // a variable record of the language engine
 struct zruletype;       // a rule type record
 struct zdocfont;        // an entry of the font table
+// An entry of the output index table.
+struct zoutindexentry {
+  int32_t value;
+  zitem* list;
+};
 struct z3dstate;        // fold model and 3D data
 struct zlayout;         // the manufacturing layout of a layout document
 struct zlayoutentry;    // an entry of a manufacturing document's layout list
@@ -243,6 +248,11 @@ struct zdoc_tag {
   // which the neighbouring one-ups are shown.
   int16_t editstation;
   float adjacentmargin;
+  // The output index table of manufacturing output: the entry that a line's
+  // output index (1 to the count) selects. Owned by the document (each
+  // entry's list and the array, malloc'd); none until output builds one.
+  int32_t outindexcount;
+  zoutindexentry* outindextable;
 };
 
 // Adds an entry of the code to the document's tagged entries.

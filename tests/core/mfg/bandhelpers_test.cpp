@@ -122,4 +122,26 @@ TEST_F(BandHelpers, SmallArcsBecomeChords) {
   idelitemlist_impl(&chain);
 }
 
+
+TEST_F(BandHelpers, ChainLeavingTheLoopsAndAClosedChainsGap) {
+  zitem* loop = nullptr;
+  const float c[4][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+  for (int k = 0; k < 4; ++k) appenditem(&loop, line(0, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]));
+  zitem* inside = line(0, 10, 10, 40, 10);
+  zitem* across = line(0, 10, 20, 70, 20);
+  EXPECT_FALSE(chaincrossesloops(loop, inside));
+  EXPECT_TRUE(chaincrossesloops(loop, across));
+  ideleteitem_impl(&inside);
+  ideleteitem_impl(&across);
+  // The last item stops short of the first: closed round.
+  asline(loop->next->next->next)->geom.endy = 3;
+  calcitemlength(loop->next->next->next);
+  closeloopgaps(&loop);
+  zcoord_tag s, e;
+  chainends(loop, &s, &e);
+  EXPECT_NEAR(e.x, s.x, 1e-3);
+  EXPECT_NEAR(e.y, s.y, 1e-3);
+  idelitemlist_impl(&loop);
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 // before anything changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
@@ -100,17 +104,75 @@ TEST_F(Chop, UnfitValuesStopWithNothingChanged) {
   EXPECT_EQ(items, 1);
 }
 
-TEST_F(Chop, NoStripSectionGetsOneAndWasteWaitsForTheStages) {
+TEST_F(Chop, NoStripSectionGetsOne) {
   doc.unitscale = 1;
   deletedocsection(&doc, ":L1");
   l1 = nullptr;
   EXPECT_EQ(exec("CHOP"), "      ");
   EXPECT_NE(sec(":STRIP:CHOP"), nullptr);
   deletedocsection(&doc, ":STRIP");
-  sheet(0, 0, 100, 50);
-  oneup("BOX", 40, 20);
-  EXPECT_EQ(exec("CHOP"), "NOTIMP");
-  EXPECT_EQ(sec(":STRIP"), nullptr);
+  sheet(0, 0, 300, 200);
+  oneup("U", 100, 80);
+  EXPECT_EQ(exec("CHOP"), "      ");
+  EXPECT_NE(sec(":STRIP:CHOP:S1"), nullptr);
+}
+
+// The stripping rules of a layout: every path a sub-section of class 1000
+// numbered in tens, its items rule 96 inside the sheet box, the same
+// result from a second run, and the pools back where they were.
+TEST_F(Chop, WasteBrokenIntoStrippingRules) {
+  doc.unitscale = 1;
+  sheet(0, 0, 400, 250);
+  oneup("U", 60, 60);
+  oneup("U", 200, 60);
+  oneup("BOX", 300, 150);
+  strip(0, 20, 400, 20);
+  const int nodes = livepathnodes(), pieces = livepathpieces();
+  EXPECT_EQ(exec("CHOP"), "      ");
+  EXPECT_EQ(livepathnodes(), nodes);
+  EXPECT_EQ(livepathpieces(), pieces);
+  zitemtree* chop = sec(":STRIP:CHOP");
+  ASSERT_NE(chop, nullptr);
+  std::vector<std::string> first;
+  int n = 0;
+  foreachsectionentry(chop, [&](zitemtree* e) {
+    ASSERT_NE(e->header, nullptr);
+    ++n;
+    EXPECT_EQ(e->firstnum, 100 + 10 * (n - 1));
+    EXPECT_EQ(e->header->classcode, 1000);
+    EXPECT_EQ(std::string(e->header->name).substr(0, std::to_string(n).size() + 1), "S" + std::to_string(n));
+    std::string text;
+    foreachsectionentry(e, [&](zitemtree* leaf) {
+      ASSERT_NE(leaf->item, nullptr);
+      ASSERT_EQ(leaf->item->type, ITEM_LINE);
+      const zlineitem* l = asline(leaf->item);
+      EXPECT_EQ(l->typecode, 96);
+      EXPECT_EQ(l->pointage, 2);
+      for (float v : {l->geom.startx, l->geom.endx}) EXPECT_TRUE(v >= -0.01f && v <= 400.01f) << v;
+      for (float v : {l->geom.starty, l->geom.endy}) EXPECT_TRUE(v >= -0.01f && v <= 250.01f) << v;
+      char b[96];
+      std::snprintf(b, sizeof b, "%.2f %.2f %.2f %.2f;", l->geom.startx, l->geom.starty, l->geom.endx, l->geom.endy);
+      text += b;
+    });
+    first.push_back(text);
+  });
+  EXPECT_GT(n, 3);
+  EXPECT_EQ(exec("CHOP"), "      ");
+  std::vector<std::string> second;
+  foreachsectionentry(sec(":STRIP:CHOP"), [&](zitemtree* e) {
+    std::string text;
+    foreachsectionentry(e, [&](zitemtree* leaf) {
+      const zlineitem* l = asline(leaf->item);
+      char b[96];
+      std::snprintf(b, sizeof b, "%.2f %.2f %.2f %.2f;", l->geom.startx, l->geom.starty, l->geom.endx, l->geom.endy);
+      text += b;
+    });
+    second.push_back(text);
+  });
+  EXPECT_EQ(first, second);
+  int strips = 0;
+  foreachsectionentry(sec(":STRIP"), [&](zitemtree*) { ++strips; });
+  EXPECT_EQ(strips, 2);  // the strip line and the one result
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // fills made from the markers go again by code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/outgroups.h"
+#include "core/model/doc.h"
 #include "core/mfg/nickpath.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -158,6 +161,91 @@ TEST_F(LaserReportLayout, ChainsOfADesignFiledWhereItsFirstOneUpShowsThem) {
   EXPECT_NEAR(asline(chain)->geom.starty, 21, 1e-4);
   freelaserprocesserrors(&report);
   EXPECT_EQ(laserreportcount(&report), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Output item groups: runs of equal attributes or of joined items, one
+// group an item, and the output index entry a line selects.
+class OutGroups : public DesignTest {
+ protected:
+  zitem* run(std::initializer_list<std::pair<int16_t, float>> items) {
+    zitem* list = nullptr;
+    float x = 0;
+    for (const auto& [rule, gap] : items) {
+      x += gap;
+      appenditem(&list, line(0, x, 0, x + 10, 0, rule));
+      x += 10;
+    }
+    return list;
+  }
+  static int count(const zoutitemgroup* g) {
+    int n = 0;
+    for (; g != nullptr; g = g->next) ++n;
+    return n;
+  }
+};
+
+TEST_F(OutGroups, RunsByAttributesAndByJoins) {
+  const int live = liveoutgroups();
+  zoutitemgroup* g = groupbyattributes(run({{1, 0}, {2, 0}, {1, 0}, {2, 0}}));
+  EXPECT_EQ(count(g), 4);
+  freeoutgroups(&g);
+  g = groupbyattributes(run({{1, 0}, {1, 5}, {2, 0}}));
+  ASSERT_EQ(count(g), 2);
+  EXPECT_EQ(countlist(g->items), 2);
+  EXPECT_EQ(g->nopointage, 1);
+  freeoutgroups(&g);
+  // A gap or a changed output index ends a joined run.
+  zitem* list = run({{1, 0}, {1, 0}, {1, 3}, {1, 0}, {1, 0}});
+  asline(list->next->next->next->next)->bridgeset = 2;
+  asline(list)->pointage = 3;
+  asline(list->next)->pointage = 3;
+  g = groupconnected(list, 7);
+  ASSERT_EQ(count(g), 3);
+  EXPECT_EQ(countlist(g->items), 2);
+  EXPECT_EQ(g->nopointage, 0);
+  EXPECT_EQ(g->value, 7);
+  EXPECT_EQ(g->tablevalue, 1);
+  freeoutgroups(&g);
+  g = groupeachitem(run({{1, 0}, {1, 0}}), 4);
+  ASSERT_EQ(count(g), 2);
+  EXPECT_EQ(g->tablelist, outtablemarker());
+  EXPECT_EQ(g->next->value, 4);
+  freeoutgroups(&g);
+  EXPECT_EQ(liveoutgroups(), live);
+}
+
+TEST_F(OutGroups, TheEntryOfTheOutputIndex) {
+  doc.outindexcount = 2;
+  doc.outindextable = static_cast<zoutindexentry*>(std::calloc(2, sizeof(zoutindexentry)));
+  doc.outindextable[1].value = 40;
+  doc.outindextable[1].list = line(0, 0, 0, 1, 1);
+  zoutitemgroup* list = nullptr;
+  for (uint8_t index : {2, 3, 0}) {
+    zitem* item = line(0, 0, 0, 5, 0);
+    asline(item)->bridgeset = index;
+    appendoutitemgroup(&doc, &item, &list);
+    EXPECT_EQ(item, nullptr);
+  }
+  ASSERT_EQ(count(list), 3);
+  EXPECT_EQ(list->value, 2);
+  EXPECT_EQ(list->tablevalue, 40);
+  EXPECT_EQ(list->tablelist, doc.outindextable[1].list);
+  EXPECT_EQ(list->next->value, 3);  // beyond the table
+  EXPECT_EQ(list->next->tablevalue, 0);
+  EXPECT_EQ(list->next->tablelist, nullptr);
+  freeoutgroups(&list);
+  zitem* mixed = run({{1, 0}});
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  appenditem(&mixed, text);
+  appenditem(&mixed, run({{5, 0}}));
+  keeplinesonly(&mixed);
+  EXPECT_EQ(countlist(mixed), 2);
+  idelitemlist_impl(&mixed);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/mfg/stripgrid.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -102,6 +103,80 @@ TEST_F(StripGrid, ZonesAndPositions) {
   std::vector<float> none;
   fillpositions(&none, {}, 0, 300, 76.2f);
   EXPECT_EQ(none.size(), 3u);
+}
+
+
+// The treatment of a region's finished lines: cut back where they run out
+// along the boundary, tiny cells merged, and the stagger of "AT" mode.
+class GridLines : public StripGrid {
+ protected:
+  void add(std::initializer_list<std::pair<float, float>> pts) {
+    zitemgroup* g = allocitemgroup();
+    const auto* p = pts.begin();
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+      appenditem(&g->items, line(0, p[k].first, p[k].second, p[k + 1].first, p[k + 1].second, 96));
+    itemlistextent(g->items, &g->extent);
+    appenditemgroup(g, &lines);
+  }
+  float total() const {
+    float t = 0;
+    for (zitemgroup* g = lines; g != nullptr; g = g->next) t += listlength(g->items);
+    return t;
+  }
+};
+
+TEST_F(GridLines, EndAlongTheBoundaryCutBackToTheCrossingNearALineEnd) {
+  params.slant = 0;
+  rect(200, 100);
+  add({{150, 60}, {150, 5}, {20, 5}});  // ends along the bottom side
+  add({{30, 0}, {30, 100}});  // its crossing 5 from this line's end
+  add({{100, 50}, {190, 50}});
+  trimgridends(params, region, lines);
+  zcoord_tag s, e;
+  chainends(lines->items, &s, &e);
+  EXPECT_NEAR(e.x, 30, 1e-3);
+  EXPECT_NEAR(s.x, 150, 1e-3);
+  chainends(lines->next->next->items, &s, &e);  // ends across a side: kept
+  EXPECT_NEAR(e.x, 190, 1e-3);
+}
+
+TEST_F(GridLines, TinyCornerCellMergedAcrossOneLine) {
+  rect(80, 80);
+  add({{15, 0}, {15, 80}});
+  add({{0, 15}, {80, 15}});
+  mergegridcells(params, region, &lines);
+  EXPECT_NEAR(total(), 160 - 15, 1e-3);
+  EXPECT_EQ(countitemgroups(lines), 2);
+  // Cells of a step are left alone.
+  for (zitemgroup* g = lines; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(lines);
+  lines = nullptr;
+  freepathlist(&region);
+  rect(152.4f, 76.2f);
+  add({{76.2f, 0}, {76.2f, 76.2f}});
+  mergegridcells(params, region, &lines);
+  EXPECT_NEAR(total(), 76.2, 1e-3);
+}
+
+TEST_F(GridLines, AtModeStaggersTheSplitsOfTheRows) {
+  doc.unitscale = 1;
+  params.atlength = 5;
+  rect(100, 100);
+  add({{50, 0}, {50, 100}});
+  add({{0, 50}, {100, 50}});
+  const float box[4] = {0, 100, 0, 100};
+  staggergrid(&doc, params, box, lines);
+  const zitem* row = lines->next->items;
+  ASSERT_EQ(countlist(row), 2);
+  EXPECT_NEAR(asline(row)->geom.endx, 45, 1e-3);
+  EXPECT_NEAR(asline(row->next)->geom.startx, 45, 1e-3);
+  EXPECT_NEAR(asline(row->next)->geom.endx, 100, 1e-3);
+  // Rows before columns: no stagger.
+  zitemgroup* v = lines;
+  unlinkitemgroup(v, &lines);
+  appenditemgroup(v, &lines);
+  staggergrid(&doc, params, box, lines);
+  EXPECT_EQ(countlist(lines->items), 2);
 }
 
 }  // namespace

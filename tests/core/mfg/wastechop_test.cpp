@@ -139,3 +139,50 @@ TEST_F(WasteSliver, ACutLeavingANarrowPieceAcrossTheRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second pass: a short cut that takes a large piece off, none in a
+// thin region; the rubber's cuts leave the regions as they were.
+TEST_F(WasteChop, SecondPassCutsATabOffButNotAThinRegion) {
+  params.slant = 0;
+  add({{0, 0}, {100, 0}, {100, 40}, {200, 40}, {200, 70}, {100, 70}, {100, 100}, {0, 100}});
+  const float box[4] = {0, 0, 0, 0};
+  cutnecks(&doc, params, box, &regions, &cuts);
+  ASSERT_EQ(countitemgroups(cuts), 1);
+  EXPECT_NEAR(listlength(cuts->items), 30, 1e-3);
+  ASSERT_EQ(count(), 2);
+  float total = 0;
+  for (zpathlist* r = regions; r != nullptr; r = r->next) {
+    EXPECT_GT(calcchainarea(r->items), 0);
+    total += calcchainarea(r->items);
+  }
+  EXPECT_NEAR(total, 13000, 0.5);
+  freepathlist(&regions);
+  for (zitemgroup* g = cuts; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(cuts);
+  cuts = nullptr;
+  // The same tab scaled into a strip under the thin width: no cut.
+  add({{0, 0}, {40, 0}, {40, 6}, {80, 6}, {80, 12}, {40, 12}, {40, 18}, {0, 18}});
+  cutnecks(&doc, params, box, &regions, &cuts);
+  EXPECT_EQ(cuts, nullptr);
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(WasteChop, RubberCutsOnACopy) {
+  add({{0, 0}, {200, 0}, {200, 100}, {100, 100}, {100, 200}, {0, 200}});
+  const int nodes = livepathnodes();
+  zitemgroup* rubber = chopforrubber(&doc, regions);
+  EXPECT_EQ(livepathnodes(), nodes);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(countlist(regions->items), 6);
+  for (zitemgroup* g = rubber; g != nullptr; g = g->next) EXPECT_LE(listlength(g->items), 25.01f);
+  freeitemgroups(rubber);
+  zpathlist* copy = copypathlist(regions);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->items, regions->items);
+  EXPECT_NEAR(calcchainarea(copy->items), calcchainarea(regions->items), 1e-3);
+  freepathlist(&copy);
+}
+
+}  // namespace

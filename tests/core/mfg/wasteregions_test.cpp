@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/chainhelpers.h"
@@ -12,6 +13,7 @@
 #include "core/mfg/chop.h"
 #include "core/mfg/chopbridges.h"
 #include "core/mfg/stripgrid.h"
+#include "core/mfg/cornercuts.h"
 #include "core/mfg/wastechop.h"
 #include "wastefixture.h"
 
@@ -288,19 +290,15 @@ TEST_F(WasteRegions, MaleRulesAndBackEdges) {
   freepathlist(&list);
 }
 
-TEST_F(WasteRegions, ModesWithStepsStillToComeSayNotImplemented) {
+TEST_F(WasteRegions, OnlyTheMaleCellsOfModeZeroStillToCome) {
   sheet(0, 0, 100, 50);
-  for (int mode : {0, 1, 5}) {
+  for (int mode : {0, 1, 4, 5}) {
     clearmsg();
     zpathlist* list = getwasteregions(&doc, mode, mode == 0 ? -1.0f : 2.0f);
-    EXPECT_TRUE(msgis("NOTIMP")) << mode;
+    EXPECT_EQ(msgis("NOTIMP"), mode == 0) << mode;
     EXPECT_EQ(count(list), 1);
     freepathlist(&list);
   }
-  clearmsg();
-  zpathlist* list = getwasteregions(&doc, 4, 2.0f);
-  EXPECT_TRUE(msgok());
-  freepathlist(&list);
   clearmsg();
 }
 
@@ -337,9 +335,10 @@ TEST_F(WasteRegions, RandomLayoutsInEveryMode) {
     sheet(0, 0, 200, 150);
     for (int k = 0; k < 12; ++k) oneup(k % 3 == 0 ? "U" : "BOX", pos(rng), pos(rng) * 0.7f);
     for (int k = 0; k < 8; ++k) strip(pos(rng), pos(rng) * 0.7f, pos(rng), pos(rng) * 0.7f);
-    for (int mode = 0; mode <= 6; ++mode) {
+    for (int run = 0; run < 14; ++run) {
+      const int mode = run % 7;
       clearmsg();
-      zpathlist* list = getwasteregions(&doc, mode, -1);
+      zpathlist* list = getwasteregions(&doc, mode, run < 7 ? -1.0f : (mode == 5 ? 6.0f : 0.0f));
       expectsound(list);
       freepathlist(&list);
       EXPECT_EQ(livepathnodes(), 0);
@@ -353,6 +352,7 @@ TEST_F(WasteRegions, RandomLayoutsInEveryMode) {
     const float box[4] = {0, 200, 0, 150};
     zitemgroup* cuts = chopwasteregions(&doc, params, box, &list);
     mergesmallpieces(params, &list, &cuts);
+    cutnecks(&doc, params, box, &list, &cuts);
     orderregions(&list);
     zitemgroup* grid = buildstripgrid(&doc, params, box, list);
     splitpathsatcrossings(cuts, grid);
@@ -364,10 +364,174 @@ TEST_F(WasteRegions, RandomLayoutsInEveryMode) {
     freeitemgroups(cuts);
     freepathlist(&list);
     EXPECT_EQ(livepathnodes(), 0);
-    const std::string code = exec("CHOP");
-    EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
+    EXPECT_EQ(exec("CHOP"), "      ");
+    EXPECT_EQ(livepathnodes(), 0);
+    EXPECT_EQ(livepathpieces(), 0);
+    EXPECT_NE(findsection(&doc, doc.rootsection, "STRIP:CHOP"), nullptr);
   }
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// The edge bands: the notch of a "U" one-up, 10 wide, opens into the edge
+// waste; an opening by a band offset over half of that cuts it off across
+// its mouth with one band edge.
+class EdgeBands : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 200, 120);
+    oneup("U", 50, 40);
+  }
+  static const zpathlist* cutoff(const zpathlist* list) {
+    for (; list != nullptr; list = list->next)
+      if (list->mark == 1) return list;
+    return nullptr;
+  }
+};
+
+TEST_F(EdgeBands, NotchCutOffByTheBandOfTheGap) {
+  zpathlist* list = getwasteregions(&doc, 1, 12);
+  EXPECT_TRUE(msgok());
+  expectsound(list);
+  ASSERT_EQ(count(list), 2);
+  const zpathlist* notch = cutoff(list);
+  ASSERT_NE(notch, nullptr);
+  EXPECT_EQ(notch->kind, WASTE_CLASSB);
+  EXPECT_EQ(list->mark, 2);
+  int edges = 0;
+  for (const zitem* i = notch->items; i != nullptr; i = i->next)
+    if (ashdr(const_cast<zitem*>(i))->typecode == 101) {
+      ++edges;
+      EXPECT_NEAR(itemlength(i), 10, 0.05);
+    }
+  EXPECT_EQ(edges, 1);
+  EXPECT_NEAR(notch->extent.xmin, 60, 0.01);
+  EXPECT_NEAR(notch->extent.xmax, 70, 0.01);
+  EXPECT_NEAR(notch->extent.ymax, 70, 0.15);
+  freepathlist(&list);
+  EXPECT_EQ(livepathnodes(), 0);
+}
+
+TEST_F(EdgeBands, WidthFromTheGapElseTheSlotAndGlueOffset) {
+  for (const char* r : {"MSTRP."}) definevarbyname(&doc, r);
+  setrealvarbyname(&doc, "MSTRP.SLOTW", 12);
+  const struct {
+    float gap;
+    float slot;
+    int regions;
+  } cases[] = {
+      {8, 12, 1},   // a positive gap: the slot width does not count
+      {12, 0, 2},
+      {2, 0, 1},    // no minimum offset of 4 with a gap
+      {0, 12, 2},   // the slot width
+      {0, 2, 1},    // offset raised to 4: still under half the notch
+      {0, 7, 2},    // 3.5 + the glue offset 1.5
+  };
+  for (const auto& c : cases) {
+    setrealvarbyname(&doc, "MSTRP.SLOTW", c.slot);
+    setrealvarbyname(&doc, "MSTRP.GLOFF", c.slot == 7 ? 1.5f : 0);
+    zpathlist* list = getwasteregions(&doc, 1, c.gap);
+    EXPECT_EQ(count(list), c.regions) << c.gap << " " << c.slot;
+    expectsound(list);
+    freepathlist(&list);
+  }
+}
+
+TEST_F(EdgeBands, NotchIsTheThinRegionOfTheChop) {
+  zchopparams p;
+  initchopparams(25.4f, &p);
+  findthinregions(&doc, &p);
+  ASSERT_EQ(count(p.thin), 1);
+  EXPECT_NEAR(p.thin->extent.xmin, 60, 0.01);
+  zpathlist* piece = newpathnode();
+  const float c[4][2] = {{61, 51}, {69, 51}, {69, 56}, {61, 56}};
+  for (int k = 0; k < 4; ++k) appenditem(&piece->items, line(0, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]));
+  itemlistextent(piece->items, &piece->extent);
+  EXPECT_TRUE(pieceinthinregion(p, p.thin));
+  EXPECT_FALSE(pieceinthinregion(p, piece));  // the thin region's inside point is not in it
+  zitem* cut = line(0, 62, 52, 68, 52, 96);
+  EXPECT_TRUE(cutinthinregion(p, cut));
+  asline(cut)->geom.starty = asline(cut)->geom.endy = 90;
+  EXPECT_FALSE(cutinthinregion(p, cut));
+  ideleteitem_impl(&cut);
+  freepathlist(&piece);
+  freechopparams(&p);
+}
+
+
+TEST_F(EdgeBands, NestedChainCutsFirst) {
+  zpathlist* region = newpathnode();
+  const float c[4][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+  for (int k = 0; k < 4; ++k) appenditem(&region->items, line(0, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]));
+  itemlistextent(region->items, &region->extent);
+  zitemgroup* chains = nullptr;
+  for (const auto& pts : {std::vector<std::pair<float, float>>{{10, 0}, {10, 30}, {40, 30}, {40, 0}},
+                          std::vector<std::pair<float, float>>{{20, 0}, {20, 10}, {30, 10}, {30, 0}}}) {
+    zitemgroup* g = allocitemgroup();
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+      appenditem(&g->items, line(0, pts[k].first, pts[k].second, pts[k + 1].first, pts[k + 1].second, 101));
+    itemlistextent(g->items, &g->extent);
+    appenditemgroup(g, &chains);
+  }
+  zpathlist* added = nullptr;
+  cutregionbychains(&doc, &chains, region, &added);
+  EXPECT_EQ(chains, nullptr);
+  ASSERT_EQ(count(added), 2);
+  EXPECT_NEAR(area(added), 100, 0.01);
+  EXPECT_NEAR(area(added->next), 800, 0.01);
+  EXPECT_NEAR(area(region), 4100, 0.01);
+  EXPECT_EQ(added->kind, WASTE_CLASSB);
+  freepathlist(&added);
+  // With the female board's fixed die round the left half only, a piece
+  // cut off outside it is covered by a female loop.
+  zitemtree* fixed = addsection(addsection(addsection(addsection(doc.rootsection, "FSTRIP", 400), "STRIPOUT", 100), "DIE", 100), "FIXED", 100);
+  const float d[4][2] = {{-5, -5}, {60, -5}, {60, 60}, {-5, 60}};
+  for (int k = 0; k < 4; ++k) additemnode(&doc, line(100 + 10 * k, d[k][0], d[k][1], d[(k + 1) % 4][0], d[(k + 1) % 4][1], 175), fixed, nullptr);
+  for (float x : {45.0f, 70.0f}) {
+    zitemgroup* g = allocitemgroup();
+    appenditem(&g->items, line(0, x, 0, x, 20, 101));
+    appenditem(&g->items, line(0, x, 20, x + 10, 20, 101));
+    appenditem(&g->items, line(0, x + 10, 20, x + 10, 0, 101));
+    itemlistextent(g->items, &g->extent);
+    appenditemgroup(g, &chains);
+  }
+  cutregionbychains(&doc, &chains, region, &added);
+  ASSERT_EQ(count(added), 2);
+  EXPECT_EQ(added->kind, WASTE_CLASSB);          // inside the die
+  EXPECT_EQ(added->next->kind, WASTE_FEMALE);    // outside it
+  freepathlist(&added);
+  freepathnode(&region);
+}
+
+
+TEST_F(EdgeBands, ModeFiveBandsTheRegionsAwayFromTheEdgeToo) {
+  // A ring of strip lines round the one-up, tied to its corner: the waste
+  // inside it, with the notch, touches no sheet edge.
+  strip(20, 10, 110, 10);
+  strip(110, 10, 110, 100);
+  strip(110, 100, 20, 100);
+  strip(20, 100, 20, 10);
+  strip(20, 10, 50, 40);
+  for (int mode : {1, 5}) {
+    zpathlist* list = getwasteregions(&doc, mode, 12);
+    expectsound(list);
+    const zpathlist* notch = cutoff(list);
+    if (mode == 1) {
+      EXPECT_EQ(count(list), 2);
+      EXPECT_EQ(notch, nullptr);
+    } else {
+      EXPECT_EQ(count(list), 3);
+      ASSERT_NE(notch, nullptr);
+      EXPECT_NEAR(notch->extent.xmin, 60, 0.01);
+      EXPECT_NEAR(notch->extent.xmax, 70, 0.01);
+    }
+    freepathlist(&list);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,585 @@
+// The edge waste bands. The region (pushed out past the sheet edge where it
+// lies on it, so that the edge itself never counts as narrow) is opened:
+// shrunk by the band offset and grown back a little further. What of the
+// region the opening does not cover are its necks; the opening's outline
+// where it runs inside the region cuts them off.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/segmentarcs.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/bandhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/wastechop.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+struct pt {
+  float x, y;
+};
+
+float dist(pt a, pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+int16_t ruleof(const zitem* i) { return ashdr(const_cast<zitem*>(i))->typecode; }
+
+pt startof(const zitem* i) {
+  zcoord_tag p;
+  itemstartpt(i, &p);
+  return {p.x, p.y};
+}
+pt endof(const zitem* i) {
+  zcoord_tag p;
+  itemendpt(i, &p);
+  return {p.x, p.y};
+}
+
+std::vector<pt> polyof(const zitem* chain) {
+  std::vector<pt> v;
+  for (const zitem* i = chain; i != nullptr; i = i->next) v.push_back(startof(i));
+  return v;
+}
+
+bool inpoly(const std::vector<pt>& poly, pt p) {
+  bool in = false;
+  for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
+    const pt& a = poly[k];
+    const pt& b = poly[l];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+// The nearest point of the closed ring, its distance and its position
+// along the ring from its first point.
+float nearestonring(const std::vector<pt>& ring, pt p, pt* foot, float* along) {
+  float best = 1e30f, run = 0;
+  for (size_t k = 0; k < ring.size(); ++k) {
+    const pt a = ring[k], b = ring[(k + 1) % ring.size()];
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0;
+    const pt q{a.x + t * dx, a.y + t * dy};
+    const float d = dist(p, q);
+    if (d < best) {
+      best = d;
+      if (foot != nullptr) *foot = q;
+      if (along != nullptr) *along = run + t * std::sqrt(l2);
+    }
+    run += std::sqrt(l2);
+  }
+  return best;
+}
+
+bool onboundary(const std::vector<pt>& ring, pt p) {
+  pt f{};
+  nearestonring(ring, p, &f, nullptr);
+  return std::fabs(f.x - p.x) <= kTol && std::fabs(f.y - p.y) <= kTol;
+}
+
+// The point at half the chain's length.
+pt middleof(const zitem* chain) {
+  const float half = listlength(chain) / 2;
+  float run = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const float l = itemlength(i);
+    if (run + l >= half) {
+      zcoord_tag m;
+      if (i->type == ITEM_LINE && asline(i)->geom.radius < 0) {
+        const pt s = startof(i), e = endof(i);
+        const float f = l > 0 ? (half - run) / l : 0;
+        return {s.x + f * (e.x - s.x), s.y + f * (e.y - s.y)};
+      }
+      igetmidpt_impl(i, &m);
+      return {m.x, m.y};
+    }
+    run += l;
+  }
+  return chain != nullptr ? startof(chain) : pt{0, 0};
+}
+
+// The parts of the segment inside the polygon.
+std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt b) {
+  std::vector<float> ts{0, 1};
+  const float rx = b.x - a.x, ry = b.y - a.y;
+  for (size_t k = 0; k < poly.size(); ++k) {
+    const pt p = poly[k], q = poly[(k + 1) % poly.size()];
+    const float sx = q.x - p.x, sy = q.y - p.y;
+    const float den = rx * sy - ry * sx;
+    if (std::fabs(den) < 1e-12f) continue;
+    const float wx = p.x - a.x, wy = p.y - a.y;
+    const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+    if (t > 0 && t < 1 && u >= 0 && u <= 1) ts.push_back(t);
+  }
+  std::sort(ts.begin(), ts.end());
+  std::vector<std::pair<pt, pt>> out;
+  for (size_t k = 0; k + 1 < ts.size(); ++k) {
+    if (ts[k + 1] - ts[k] < 1e-6f) continue;
+    const float m = (ts[k] + ts[k + 1]) / 2;
+    if (!inpoly(poly, {a.x + m * rx, a.y + m * ry})) continue;
+    const pt s{a.x + ts[k] * rx, a.y + ts[k] * ry}, e{a.x + ts[k + 1] * rx, a.y + ts[k + 1] * ry};
+    if (!out.empty() && dist(out.back().second, s) < 1e-4f)
+      out.back().second = e;
+    else
+      out.push_back({s, e});
+  }
+  return out;
+}
+
+zitem* lineof(pt a, pt b, int16_t rule) {
+  zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+  l->typecode = rule;
+  return l;
+}
+
+float readlength(zdoc_tag* doc, const char* name, float unit) {
+  float v = 0;
+  const bool wasok = msgok();
+  if (varexists(doc, name) && getrealvarbyname(doc, name, &v) == 0) v = 0;
+  if (wasok) clearmsg();
+  return std::isfinite(v) ? v * unit : 0;
+}
+
+bool hasrule(const zitem* chain, int16_t rule) {
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (ruleof(i) == rule) return true;
+  return false;
+}
+
+// The region grown past the sheet edge by 30 where it lies on it: the
+// first run of sheet-edge items offset outwards and joined to the rest.
+zitem* pushedoutboundary(const zitem* boundary) {
+  std::vector<const zitem*> items;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  size_t first = n;
+  for (size_t k = 0; k < n; ++k)
+    if (ruleof(items[k]) == 14 && ruleof(items[(k + n - 1) % n]) != 14) {
+      first = k;
+      break;
+    }
+  if (first == n) return icopyitemlist_impl(boundary, nullptr);
+  size_t end = first;
+  while (ruleof(items[end % n]) == 14 && end < first + n) ++end;
+  zitem* edge = nullptr;
+  zitem* etail = nullptr;
+  for (size_t k = first; k < end; ++k) appenditemtail(icopyitem_impl(items[k % n]), &edge, &etail);
+  zitem* rest = nullptr;
+  zitem* rtail = nullptr;
+  for (size_t k = end; k < first + n; ++k) {
+    const zitem* i = items[k % n];
+    if (itemlength(i) < kTol) continue;
+    appenditemtail(icopyitem_impl(i), &rest, &rtail);
+  }
+  if (rest == nullptr) {
+    idelitemlist_impl(&edge);
+    return icopyitemlist_impl(boundary, nullptr);
+  }
+  zitem* out = offsetchaincopy(30, 1, 0, edge);
+  idelitemlist_impl(&edge);
+  if (out == nullptr) {
+    idelitemlist_impl(&rest);
+    return icopyitemlist_impl(boundary, nullptr);
+  }
+  const int restcount = countlist(rest);
+  bridgeopenends(&rest, out);
+  int k = 0;
+  for (zitem* i = rest; i != nullptr; i = i->next, ++k)
+    if (k >= restcount) ashdr(i)->typecode = 14;
+  return rest;
+}
+
+// The chains of the opening's outline that run inside the region, each
+// a chain of rule-101 lines.
+zitemgroup* bandchains(const zitem* opening, const std::vector<pt>& poly) {
+  zitemgroup* groups = nullptr;
+  zitemgroup* cur = nullptr;
+  zitem* tail = nullptr;
+  pt last{1e30f, 1e30f};
+  for (const zitem* i = opening; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    for (const auto& [a, b] : clipinside(poly, startof(i), endof(i))) {
+      if (cur == nullptr || dist(last, a) > kTol) {
+        cur = allocitemgroup();
+        appenditemgroup(cur, &groups);
+        tail = nullptr;
+      }
+      appenditemtail(lineof(a, b, 101), &cur->items, &tail);
+      last = b;
+    }
+  }
+  // The outline is closed: a chain running over its start joins the first.
+  if (groups != nullptr && groups != cur && cur != nullptr && groups->items != nullptr &&
+      dist(last, startof(groups->items)) <= kTol) {
+    zitem* lastitem = cur->items;
+    while (lastitem->next != nullptr) lastitem = lastitem->next;
+    lastitem->next = groups->items;
+    groups->items = cur->items;
+    cur->items = nullptr;
+    unlinkitemgroup(cur, &groups);
+    freeitemgroup(&cur);
+  }
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) itemlistextent(g->items, &g->extent);
+  return groups;
+}
+
+// A chain cut off a piece that is a sliver, or mostly band edge: it goes.
+bool unwantedpiece(const zpathlist* region, const zitem* chain, float limit) {
+  zitem* pa = nullptr;
+  zitem* pb = nullptr;
+  if (!splitboundarybycut(region->items, chain, &pa, &pb)) return true;
+  zitem* piece = listlength(pa) <= listlength(pb) ? pa : pb;
+  const float area = std::fabs(calcchainarea(piece));
+  const float perimeter = listlength(piece);
+  const float band = listlength(chain);
+  zsize_tag e;
+  itemlistextent(piece, &e);
+  bool drop = area < 0.05f * perimeter;
+  if (!drop && band >= 0.28f * perimeter)
+    drop = !(e.xmax - e.xmin > limit && e.ymax - e.ymin > limit && band < 0.38f * perimeter);
+  if (!drop && e.xmax - e.xmin < limit && e.ymax - e.ymin < limit) {
+    // A round blob rather than a neck.
+    zitem* shrunk = offsetchaincopy(-0.4f * std::sqrt(area / 3.14159265f), 0, 1, piece);
+    drop = shrunk != nullptr && std::fabs(calcchainarea(shrunk)) > 0.12f * area;
+    idelitemlist_impl(&shrunk);
+  }
+  idelitemlist_impl(&pa);
+  idelitemlist_impl(&pb);
+  return drop;
+}
+
+void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
+  for (zpathlist* n = added; n != nullptr; n = n->next) {
+    n->mark = 1;
+    if (gap <= 0) markmaleregion(doc, n);
+    // A strip line on its boundary: a corridor region across it becomes
+    // class B.
+    const zitem* strip = nullptr;
+    for (const zitem* i = n->items; i != nullptr; i = i->next)
+      if (ruleof(i) == 93) strip = i;
+    if (strip == nullptr) continue;
+    const pt s = startof(strip), e = endof(strip);
+    zpathlist* found = nullptr;
+    for (zpathlist* r = list; r != nullptr; r = r->next)
+      for (const zitem* i = r->items; i != nullptr; i = i->next) {
+        const pt a = startof(i), b = endof(i);
+        if ((dist(a, s) <= kTol && dist(b, e) <= kTol) || (dist(a, e) <= kTol && dist(b, s) <= kTol)) found = r;
+      }
+    if (found != nullptr && found->kind == WASTE_CONFLICT) found->kind = WASTE_CLASSB;
+  }
+}
+
+// The loops of a list (one after the other) turned so that those inside
+// an odd number of others run clockwise, the rest counter-clockwise: the
+// one-ups' loops stay holes for the offset that follows.
+void orientnested(zitem** list) {
+  std::vector<zitem*> loops;
+  zitem* tail = nullptr;
+  while (*list != nullptr) {
+    zitem* i = *list;
+    *list = i->next;
+    i->next = nullptr;
+    if (tail != nullptr && dist(endof(tail), startof(i)) <= kTol) {
+      tail->next = i;
+    } else {
+      loops.push_back(i);
+    }
+    tail = i;
+  }
+  std::vector<std::vector<pt>> polys;
+  for (zitem* l : loops) polys.push_back(polyof(l));
+  for (size_t k = 0; k < loops.size(); ++k) {
+    int depth = 0;
+    for (size_t j = 0; j < loops.size(); ++j)
+      if (j != k && polys[j].size() >= 3 && !polys[k].empty() && inpoly(polys[j], polys[k].front())) ++depth;
+    const float a = calcchainarea(loops[k]);
+    if ((depth % 2 == 1) == (a > 0)) reverseitemlist(&loops[k]);
+  }
+  zitem* head = nullptr;
+  for (zitem* l : loops) iappitemlist_impl(l, &head);
+  *list = head;
+}
+
+// A point inside the closed ring: the middle between the first two
+// crossings of a row through it.
+bool ringinside(const std::vector<pt>& poly, pt* out) {
+  if (poly.size() < 3) return false;
+  float y0 = 1e30f, y1 = -1e30f;
+  for (const pt& p : poly) {
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  for (int attempt = 1; attempt < 8; ++attempt) {
+    const float y = y0 + (y1 - y0) * (attempt % 2 == 1 ? 0.5f : 0.5f - 0.07f * attempt);
+    std::vector<float> xs;
+    for (size_t k = 0, l = poly.size() - 1; k < poly.size(); l = k++) {
+      const pt& a = poly[k];
+      const pt& b = poly[l];
+      if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+      if (xs[k + 1] - xs[k] > 1e-3f) {
+        *out = {(xs[k] + xs[k + 1]) / 2, y};
+        return true;
+      }
+  }
+  return false;
+}
+
+// The closed loops of the female board's fixed die outline, when it has
+// one.
+std::vector<std::vector<pt>> fixeddieloops(zdoc_tag* doc) {
+  std::vector<std::vector<pt>> loops;
+  if (doc == nullptr) return loops;
+  const bool wasok = msgok();
+  zitem* items = sectionrulelist(doc, ":FSTRIP:STRIPOUT:DIE:FIXED", 175);
+  if (wasok) clearmsg();
+  if (items == nullptr) return loops;
+  segmentarcs(&items, 0.0f, 0.5f);
+  zitemgroup* chains = linkitemchains(items);
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zitem* last = g->items;
+    while (last->next != nullptr) last = last->next;
+    if (dist(startof(g->items), endof(last)) > kTol) continue;
+    std::vector<pt> poly = polyof(g->items);
+    if (poly.size() >= 3) loops.push_back(std::move(poly));
+  }
+  freeitemgroups(chains);
+  return loops;
+}
+
+}  // namespace
+
+void connectbandends(zitemgroup* chains, const zpathlist* region, float width) {
+  if (region == nullptr) return;
+  const std::vector<pt> ring = polyof(region->items);
+  if (ring.size() < 3) return;
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    const pt s = startof(g->items);
+    zitem* last = g->items;
+    while (last->next != nullptr) last = last->next;
+    const pt e = endof(last);
+    pt fs{}, fe{};
+    nearestonring(ring, s, &fs, nullptr);
+    nearestonring(ring, e, &fe, nullptr);
+    if (dist(fs, s) > width / 2 || dist(fe, e) > width / 2 || dist(fs, fe) <= kTol) continue;
+    // The straight line must stay inside the region.
+    float inside = 0;
+    for (const auto& [a, b] : clipinside(ring, fs, fe)) inside += dist(a, b);
+    if (dist(fs, fe) - inside > 0.01f) continue;
+    const int16_t rule = ruleof(g->items);
+    idelitemlist_impl(&g->items);
+    g->items = lineof(fs, fe, rule);
+    itemlistextent(g->items, &g->extent);
+  }
+}
+
+void cutregionbychains(zdoc_tag* doc, zitemgroup** chains, zpathlist* region, zpathlist** added) {
+  if (chains == nullptr) return;
+  if (region == nullptr || region->items == nullptr) {
+    freeitemgroups(*chains);
+    *chains = nullptr;
+    return;
+  }
+  struct ordered {
+    zitemgroup* g;
+    float span;
+  };
+  std::vector<ordered> order;
+  {
+    const std::vector<pt> ring = polyof(region->items);
+    for (zitemgroup* g = *chains; g != nullptr; g = g->next) {
+      if (g->items == nullptr) continue;
+      zitem* last = g->items;
+      while (last->next != nullptr) last = last->next;
+      float as = 0, ae = 0;
+      nearestonring(ring, startof(g->items), nullptr, &as);
+      nearestonring(ring, endof(last), nullptr, &ae);
+      if (ae < as) {
+        reverseitemlist(&g->items);
+        std::swap(as, ae);
+      }
+      order.push_back({g, ae - as});
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [](const ordered& a, const ordered& b) { return a.span < b.span; });
+  zpathlist** tail = added;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  const std::vector<std::vector<pt>> fixed = order.empty() ? std::vector<std::vector<pt>>{} : fixeddieloops(doc);
+  for (const ordered& o : order) {
+    const std::vector<pt> ring = polyof(region->items);
+    zitem* chain = o.g->items;
+    zitem* last = chain;
+    while (last->next != nullptr) last = last->next;
+    if (!onboundary(ring, startof(chain)) || !onboundary(ring, endof(last))) continue;
+    zitem* pa = nullptr;
+    zitem* pb = nullptr;
+    if (!splitboundarybycut(region->items, chain, &pa, &pb)) continue;
+    // A chain that leaves the region on the way makes a piece turned
+    // inside out: no cut.
+    if (calcchainarea(pa) <= 0 || calcchainarea(pb) <= 0 ||
+        std::fabs(calcchainarea(pa) + calcchainarea(pb) - calcchainarea(region->items)) >
+            0.01f * std::fabs(calcchainarea(region->items)) + 0.01f) {
+      idelitemlist_impl(&pa);
+      idelitemlist_impl(&pb);
+      continue;
+    }
+    if (listlength(pa) < listlength(pb)) std::swap(pa, pb);
+    if (region->tree != nullptr) {
+      ideletetree_impl(&region->tree);
+      region->items = nullptr;
+    }
+    idelitemlist_impl(&region->items);
+    region->items = pa;
+    itemlistextent(pa, &region->extent);
+    zpathlist* n = newpathnode();
+    n->kind = WASTE_CLASSB;
+    n->items = pb;
+    itemlistextent(pb, &n->extent);
+    // Off the female board's fixed die: covered by a female loop.
+    pt inside{};
+    if (!fixed.empty() && ringinside(polyof(pb), &inside)) {
+      bool in = false;
+      for (const std::vector<pt>& loop : fixed) in = in || inpoly(loop, inside);
+      if (!in) n->kind = WASTE_FEMALE;
+    }
+    *tail = n;
+    tail = &n->next;
+  }
+  freeitemgroups(*chains);
+  *chains = nullptr;
+}
+
+void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
+  if (list == nullptr || *list == nullptr) return;
+  const float unit = doc != nullptr ? doc->unitscale : 25.4f;
+  const float w = gap > 0 ? gap : readlength(doc, "MSTRP.SLOTW", unit);
+  const float g = gap > 0 ? 0 : readlength(doc, "MSTRP.GLOFF", unit);
+  float d = w / 2 + g + 0.005f;
+  if (d < 4 && gap <= 0) d = 4;
+  // The strip chains of "STRIP" that band cuts follow.
+  const bool wasok = msgok();
+  zitem* lines = (mode < 3 || mode == 6) ? sectionrulelist(doc, ":STRIP", 96) : nullptr;
+  zitem* marks = sectionrulelist(doc, ":STRIP", 94);
+  if (wasok) clearmsg();
+  if (mode == 5) droplongitems(&marks, w + 0.005f);
+  segmentarcs(&lines, 0.0f, 0.5f);
+  segmentarcs(&marks, 0.0f, 0.5f);
+  iappitemlist_impl(marks, &lines);
+  zitemgroup* strips = linkitemchains(lines);
+  zpathlist* cutoff = nullptr;
+  std::vector<zpathlist*> regions;
+  for (zpathlist* r = *list; r != nullptr; r = r->next) regions.push_back(r);
+  for (zpathlist* r : regions) {
+    if (r->items == nullptr) continue;
+    const bool edge = hasrule(r->items, 14);
+    if (edge) r->mark = 2;
+    if (!edge && mode != 5) continue;
+    const float a0 = std::fabs(calcchainarea(r->items));
+    zpathlist* added = nullptr;
+    // Band cuts along the strip chains that cross the region.
+    {
+      const std::vector<pt> ring = polyof(r->items);
+      zitemgroup* take = nullptr;
+      for (zitemgroup* s = strips; s != nullptr; s = s->next) {
+        if (s->items == nullptr) continue;
+        const zsize_tag& e = s->extent;
+        if (e.xmax < r->extent.xmin - 0.01f || e.xmin > r->extent.xmax + 0.01f || e.ymax < r->extent.ymin - 0.01f ||
+            e.ymin > r->extent.ymax + 0.01f)
+          continue;
+        zitem* last = s->items;
+        while (last->next != nullptr) last = last->next;
+        if (!onboundary(ring, startof(s->items)) || !onboundary(ring, endof(last))) continue;
+        const pt m = middleof(s->items);
+        if (!inpoly(ring, m) || nearestonring(ring, m, nullptr, nullptr) <= 0.01f) continue;
+        zitemgroup* c = allocitemgroup();
+        c->items = icopyitemlist_impl(s->items, nullptr);
+        c->extent = s->extent;
+        appenditemgroup(c, &take);
+      }
+      if (take != nullptr) {
+        cutregionbychains(doc, &take, r, &added);
+        r->kind = WASTE_CLASSB;
+        if (gap <= 0) markmaleregion(doc, r);
+      }
+    }
+    // The band: the necks that an opening by the band offset leaves.
+    zitem* grown = pushedoutboundary(r->items);
+    // The keyhole cuts taken out: the outline and the one-ups' loops
+    // offset together.
+    for (zitem** link = &grown; *link != nullptr;) {
+      if (ruleof(*link) == 99) {
+        zitem* gone = *link;
+        *link = gone->next;
+        gone->next = nullptr;
+        ideleteitem_impl(&gone);
+      } else {
+        link = &(*link)->next;
+      }
+    }
+    zitem* shrunk = nullptr;
+    float used = d;
+    for (float f : {1.0f, 1.03f, 1.03f * 0.94f}) {
+      used = d * f;
+      const bool wasfine = msgok();
+      offsetloops(0, 1, -used, grown, &shrunk);
+      if (wasfine) clearmsg();
+      if (shrunk != nullptr) break;
+    }
+    const float restlength = listlength(grown);
+    idelitemlist_impl(&grown);
+    bool large = shrunk != nullptr;
+    if (large) {
+      const float l = listlength(shrunk), a = std::fabs(calcchainarea(shrunk));
+      large = gap > 0 ? (l >= 0.02f * restlength && a >= 0.004f * a0) : (l >= 0.3f * restlength && a >= 0.3f * a0);
+    }
+    zitem* opening = nullptr;
+    if (large) orientnested(&shrunk);
+    if (large) {
+      const bool wasfine = msgok();
+      offsetloops(0, 1, used + 0.1f, shrunk, &opening);
+      if (wasfine) clearmsg();
+    }
+    idelitemlist_impl(&shrunk);
+    if (opening != nullptr) {
+      segmentarcs(&opening, 0.0f, 0.5f);
+      const std::vector<pt> ring = polyof(r->items);
+      zitemgroup* chains = bandchains(opening, ring);
+      connectbandends(chains, r, w);
+      const float limit = 0.8f * used;
+      for (zitemgroup* c = chains; c != nullptr;) {
+        zitemgroup* next = c->next;
+        if (c->items == nullptr || unwantedpiece(r, c->items, limit)) {
+          idelitemlist_impl(&c->items);
+          unlinkitemgroup(c, &chains);
+          freeitemgroup(&c);
+        }
+        c = next;
+      }
+      if (chains != nullptr) {
+        cutregionbychains(doc, &chains, r, &added);
+        r->kind = WASTE_CLASSB;
+        if (gap <= 0) markmaleregion(doc, r);
+      }
+      idelitemlist_impl(&opening);
+    }
+    appendpathlist(&cutoff, added);
+  }
+  freeitemgroups(strips);
+  markcutoff(doc, gap, cutoff, *list);
+  appendpathlist(list, cutoff);
+}
