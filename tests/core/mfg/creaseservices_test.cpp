@@ -185,3 +185,52 @@ TEST(LoopRecords, DropMarkerItems) {
 }
 
 }  // namespace
+
+#include "../geom/geomcmdfixture.h"
+#include "core/model/sectionpath.h"
+
+namespace {
+
+class ShortenCreases : public GeomCommandTest {
+ protected:
+  void put(zitem* l, int number) {
+    asline(l)->itemnum = static_cast<uint16_t>(number);
+    additemnode(&doc, l, doc.rootsection, nullptr);
+  }
+};
+
+TEST_F(ShortenCreases, CreasesLoseBothEndsCutsStay) {
+  put(chaintest::line(0, 0, 10, 0, 2), 100);
+  put(chaintest::line(0, 5, 10, 5, 2), 200);
+  put(chaintest::line(0, 9, 10, 9, 1), 300);
+  // Without item references every crease is taken.
+  shortencreases(&view.workenv, 2);
+  ASSERT_TRUE(msgok());
+  zenviron env = view.workenv;
+  zitemtree* creases = nullptr;
+  foreachsectionentry(view.workenv.node, [&](zitemtree* n) {
+    if (n->header != nullptr && std::strncmp(n->header->name, "CREASES", 7) == 0) creases = n;
+  });
+  ASSERT_NE(creases, nullptr);
+  env.node = creases;
+  zitemtree* a = nullptr;
+  zitemtree* b = nullptr;
+  finditembynum(creases, 100, &a);
+  finditembynum(creases, 200, &b);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(asline(a->item)->geom.startx, 2, 1e-4);
+  EXPECT_NEAR(asline(a->item)->geom.endx, 8, 1e-4);
+  EXPECT_NEAR(asline(b->item)->geom.startx, 2, 1e-4);
+  zitemtree* others = nullptr;
+  foreachsectionentry(view.workenv.node, [&](zitemtree* n) {
+    if (n->header != nullptr && std::strncmp(n->header->name, "OTHERS", 6) == 0) others = n;
+  });
+  ASSERT_NE(others, nullptr);
+  zitemtree* c = nullptr;
+  finditembynum(others, 300, &c);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(asline(c->item)->geom.startx, 0, 1e-4);
+}
+
+}  // namespace
