@@ -74,3 +74,65 @@ zitem* counteritemoffset(const zcountertune& t, const zitem* loop, const zitem* 
                          zcoord_tag* start, zcoord_tag* end);
 // Counter-clockwise angle at v from v->u to v->w in [0, 2 pi).
 float angleat(zcoord_tag u, zcoord_tag v, zcoord_tag w);
+
+// ---- Counter loop finishing helpers
+// A straight copy of the template from a to b, linked right after it.
+zitem* addlinebetween(zitem* templ, zcoord_tag a, zcoord_tag b);
+// The closed outline (rule type 14) around a crease r to each side,
+// reaching 0.65 min(c, r) past both ends with a notch back to each end
+// point; none when a side offset does not exist.
+zitem* notchedoutline(const zcountertune& t, const zitem* crease);
+// Runs of consecutive rule-type-103 items shorter in all than the length
+// take the rule type (pointage 3 for 102).
+void relabelshortruns(zitem* list, int16_t ruletype, float length);
+// A circle a straight item must go around.
+struct zcirclerec {
+  zcoord_tag centre;
+  float radius;
+};
+// The straight item replaced by a path that goes around the circles on its
+// right: line, arc about each circle (joined by straight pieces), line.
+void detouraroundpoints(zitem* x, const zcirclerec* circles, int count);
+// The list rotated (as a ring) to start at its first item of the rule
+// type; false when it has none.
+bool rotatetotype(zitem** list, int16_t ruletype);
+// Whether a combined counter loop holds enough outline beside its gap
+// pieces to be kept: S102 + S103 > 2 w + 5 S82.
+bool keepcounterloop(const zcountertune& t, const zitem* list);
+// Closed detours of few plain pieces cut out; the list freed (false) when
+// it has no plain outline piece.
+bool dropcounterloops(zitem** list);
+// Every stretch of channel items holding a pointage-3 item gets pointage 3.
+void spreadrunmark(zitem* list);
+// Plain outline items longer than the limit split at their midpoints.
+void splitlong103(zitem* list, float limit);
+// Types a corner arc of the counter offset (102/3 when both its ends lie
+// within the minimum offset of its centre, else 103) and straightens,
+// pulls in or splits it.
+void adjustcountercorner(const zcountertune& t, const zitem* loop, zitem* arc);
+// Runs of more than one pointage-2 item fused into one arc; the results
+// (and single flagged items) become 103/4.
+void fuseflaggedpieces(zitem** list);
+// The closed chain made to start at the middle of the item (which it
+// holds) and end with the item's first half.
+void splitatmidstart(zitem* item, zitem** chain);
+// Whether a channel run turns exactly back at the joint of a and b.
+bool exactturnback(const zitem* a, const zitem* b);
+
+// ---- Counter runs
+struct zcounterrun {
+  zitem* items;
+  zitem* first;      // copy of the first item
+  zitem* lastrev;    // reversed copy of the last item
+  zcoord_tag start, end;
+  uint8_t hairpin;
+  zcounterrun* next;
+};
+// The channel stretches of one source loop as runs (channel pieces are
+// those inside the zone of a neighbour crease); stretches closer than the
+// join gap that go on in the same direction join one run.
+zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop);
+// The first closed detour of a run's items cut out.
+void dropcounterdetour(zitem** items);
+void freecounterruns(zcounterrun** list);
+int pooledcounterruns();

@@ -1,0 +1,563 @@
+// Finishing steps of counter outline loops: the notched outline of a crease,
+// relabelled short runs, detours around crease-end circles, corner arcs,
+// loop keeping and detour removal, fused pieces; and the counter runs of a
+// source loop.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/arcs.h"
+#include "core/geom/itemends.h"
+#include "core/geom/offsets.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/mfg/counterloops.h"
+#include "core/mfg/countertune.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr float kPi = 3.14159265f;
+
+zcoord_tag startof(const zitem* it) { return zcoord_tag{asline(it)->geom.startx, asline(it)->geom.starty}; }
+zcoord_tag endof(const zitem* it) { return zcoord_tag{asline(it)->geom.endx, asline(it)->geom.endy}; }
+float dist(zcoord_tag a, zcoord_tag b) { return static_cast<float>(std::hypot(double(a.x) - b.x, double(a.y) - b.y)); }
+bool samexy(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
+
+zcoord_tag unit(zcoord_tag v) {
+  const float l = std::hypot(v.x, v.y);
+  return l > 1e-9f ? zcoord_tag{v.x / l, v.y / l} : zcoord_tag{0, 0};
+}
+
+// Direction of travel at the start or the end.
+zcoord_tag tangent(const zitem* it, bool atstart) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius < 0) return unit(zcoord_tag{g.endx - g.startx, g.endy - g.starty});
+  const zcoord_tag p = atstart ? startof(it) : endof(it);
+  zcoord_tag r{(p.x - g.centrex) / g.radius, (p.y - g.centrey) / g.radius};
+  return g.sweep >= 0 ? zcoord_tag{-r.y, r.x} : zcoord_tag{r.y, -r.x};
+}
+
+zitem* straightcopy(const zitem* from, zcoord_tag a, zcoord_tag b) {
+  zitem* c = icopyitem_impl(from);
+  c->next = nullptr;
+  setitembridges(nullptr, c);
+  makegeomline(&a, &b, &asline(c)->geom);
+  return c;
+}
+
+// The arc about the centre from a to b turning counter-clockwise (ccw) or
+// clockwise.
+void arcabout(zgeomline* g, zcoord_tag centre, zcoord_tag a, zcoord_tag b, bool ccw) {
+  g->startx = a.x;
+  g->starty = a.y;
+  g->endx = b.x;
+  g->endy = b.y;
+  g->centrex = centre.x;
+  g->centrey = centre.y;
+  g->radius = dist(a, centre);
+  double sa = std::atan2(a.y - centre.y, a.x - centre.x), sb = std::atan2(b.y - centre.y, b.x - centre.x);
+  double sweep = sb - sa;
+  if (ccw) {
+    while (sweep <= 0) sweep += 2 * M_PI;
+  } else {
+    while (sweep >= 0) sweep -= 2 * M_PI;
+  }
+  g->sweep = static_cast<float>(sweep);
+  g->length = static_cast<float>(std::fabs(sweep) * g->radius);
+}
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+void settype(zitem* it, int16_t code, int16_t pointage) {
+  asline(it)->typecode = code;
+  asline(it)->pointage = pointage;
+}
+
+}  // namespace
+
+zitem* addlinebetween(zitem* templ, zcoord_tag a, zcoord_tag b) {
+  zitem* c = straightcopy(templ, a, b);
+  c->next = templ->next;
+  templ->next = c;
+  return c;
+}
+
+zitem* notchedoutline(const zcountertune& t, const zitem* k) {
+  const float w = t.creaseoffset;
+  const float h = 0.65f * std::min(t.cutoffset, t.creaseoffset);
+  if (!(w > kSame)) return nullptr;
+  zitem* l = nullptr;
+  zitem* r = nullptr;
+  zcoord_tag s0{0, 0}, e0{0, 0};
+  offsetitem(k, -w, 0, t.halfwidth, &l, &s0, &e0);
+  offsetitem(k, w, 0, t.halfwidth, &r, &s0, &e0);
+  if (l == nullptr || r == nullptr) {
+    idelitemlist_impl(&l);
+    idelitemlist_impl(&r);
+    return nullptr;
+  }
+  reverselineitem(l);
+  setitembridges(nullptr, l);
+  setitembridges(nullptr, r);
+  settype(l, 14, asline(l)->pointage);
+  settype(r, 14, asline(r)->pointage);
+  const zcoord_tag s = startof(k), e = endof(k);
+  const zcoord_tag ts = tangent(k, true), te = tangent(k, false);
+  const zcoord_tag b0{s.x - h * ts.x, s.y - h * ts.y}, f0{e.x + h * te.x, e.y + h * te.y};
+  const zcoord_tag pa{b0.x + w * ts.y, b0.y - w * ts.x}, pb{b0.x - w * ts.y, b0.y + w * ts.x};
+  const zcoord_tag qa{f0.x + w * te.y, f0.y - w * te.x}, qb{f0.x - w * te.y, f0.y + w * te.x};
+  l->next = r;
+  zitem* x = l;
+  x = addlinebetween(x, endof(l), pb);
+  x = addlinebetween(x, pb, s);
+  x = addlinebetween(x, s, pa);
+  x = addlinebetween(x, pa, startof(r));
+  x = r;
+  x = addlinebetween(x, endof(r), qa);
+  x = addlinebetween(x, qa, e);
+  x = addlinebetween(x, e, qb);
+  addlinebetween(x, qb, startof(l));
+  return l;
+}
+
+void relabelshortruns(zitem* list, int16_t ruletype, float length) {
+  for (zitem* it = list; it != nullptr;) {
+    if (asline(it)->typecode != 103) {
+      it = it->next;
+      continue;
+    }
+    zitem* end = it;
+    float sum = 0;
+    while (end != nullptr && asline(end)->typecode == 103) {
+      sum += asline(end)->geom.length;
+      end = end->next;
+    }
+    if (sum < length) {
+      for (zitem* r = it; r != end; r = r->next) {
+        asline(r)->typecode = ruletype;
+        if (ruletype == 102) asline(r)->pointage = 3;
+      }
+    }
+    it = end;
+  }
+}
+
+void detouraroundpoints(zitem* x, const zcirclerec* circles, int count) {
+  if (x == nullptr || count <= 0) return;
+  const zcoord_tag s = startof(x), e = endof(x);
+  std::vector<zcirclerec> c(circles, circles + count);
+  const zgeomline base = asline(x)->geom;
+  auto along = [&](const zcirclerec& q) {
+    zcoord_tag foot{0, 0};
+    float pos = 0, sd = 0;
+    iprojpoint_impl(q.centre, &base, &foot, &pos, &sd);
+    return pos;
+  };
+  std::stable_sort(c.begin(), c.end(), [&](const zcirclerec& a, const zcirclerec& b) { return along(a) < along(b); });
+  const zcirclerec& c1 = c.front();
+  const zcirclerec& c2 = c.back();
+  const float d1 = dist(s, c1.centre), d2 = dist(e, c2.centre);
+  if (!(d1 > c1.radius) || !(d2 > c2.radius)) return;
+  // Tangent points: from the start to the right of the line to the first
+  // centre, from the end to the left of the line to the last.
+  const double b1 = std::asin(c1.radius / d1), b2 = std::asin(c2.radius / d2);
+  const double a1 = std::atan2(c1.centre.y - s.y, c1.centre.x - s.x) - b1;
+  const double a2 = std::atan2(c2.centre.y - e.y, c2.centre.x - e.x) + b2;
+  const float l1 = std::sqrt(d1 * d1 - c1.radius * c1.radius), l2 = std::sqrt(d2 * d2 - c2.radius * c2.radius);
+  const zcoord_tag t1{static_cast<float>(s.x + l1 * std::cos(a1)), static_cast<float>(s.y + l1 * std::sin(a1))};
+  const zcoord_tag t2{static_cast<float>(e.x + l2 * std::cos(a2)), static_cast<float>(e.y + l2 * std::sin(a2))};
+  makegeomline(&s, &t1, &asline(x)->geom);
+  zitem* cur = addlinebetween(x, t1, t1);
+  if (c.size() == 1) {
+    arcabout(&asline(cur)->geom, c1.centre, t1, t2, true);
+  } else {
+    const zcoord_tag u = unit(zcoord_tag{c2.centre.x - c1.centre.x, c2.centre.y - c1.centre.y});
+    const zcoord_tag right{u.y, -u.x};
+    const zcoord_tag m1{c1.centre.x + c2.radius * right.x, c1.centre.y + c2.radius * right.y};
+    const zcoord_tag m2{c2.centre.x + c2.radius * right.x, c2.centre.y + c2.radius * right.y};
+    arcabout(&asline(cur)->geom, c1.centre, t1, m1, true);
+    cur = addlinebetween(cur, m1, m2);
+    cur = addlinebetween(cur, m2, m2);
+    arcabout(&asline(cur)->geom, c2.centre, m2, t2, true);
+  }
+  addlinebetween(cur, t2, e);
+}
+
+bool rotatetotype(zitem** list, int16_t ruletype) {
+  zitem* prev = nullptr;
+  for (zitem* it = *list; it != nullptr; prev = it, it = it->next) {
+    if (it->type != ITEM_LINE || asline(it)->typecode != ruletype) continue;
+    if (prev != nullptr) {
+      prev->next = nullptr;
+      lastof(it)->next = *list;
+      *list = it;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool keepcounterloop(const zcountertune& t, const zitem* list) {
+  double s82 = 0, s102 = 0, s103 = 0;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    const double l = asline(it)->geom.length;
+    switch (asline(it)->typecode) {
+      case 82: s82 += l; break;
+      case 102: s102 += l; break;
+      case 103: s103 += l; break;
+      default: break;
+    }
+  }
+  return s102 + s103 > 2.0 * t.halfwidth + 5.0 * s82;
+}
+
+bool dropcounterloops(zitem** list) {
+  if (!rotatetotype(list, 103)) {
+    idelitemlist_impl(list);
+    return false;
+  }
+  for (zitem* prev = *list; prev != nullptr && prev->next != nullptr; prev = prev->next) {
+    zitem* a = prev->next;
+    if (asline(a)->typecode == 103) continue;
+    double s103 = 0, sother = 0;
+    const zcoord_tag from = startof(a);
+    zitem* back = nullptr;
+    for (zitem* it = a; it != nullptr; it = it->next) {
+      if (asline(it)->typecode == 103) {
+        s103 += asline(it)->geom.length;
+      } else {
+        sother += asline(it)->geom.length;
+      }
+      if (samexy(endof(it), from)) {
+        back = it;
+        break;
+      }
+    }
+    if (back != nullptr && s103 <= sother) {
+      prev->next = back->next;
+      back->next = nullptr;
+      idelitemlist_impl(&a);
+    }
+  }
+  return *list != nullptr;
+}
+
+void spreadrunmark(zitem* list) {
+  for (zitem* it = list; it != nullptr;) {
+    if (asline(it)->typecode != 102) {
+      it = it->next;
+      continue;
+    }
+    zitem* end = it;
+    bool marked = false;
+    while (end != nullptr && asline(end)->typecode == 102) {
+      marked = marked || asline(end)->pointage == 3;
+      end = end->next;
+    }
+    if (marked)
+      for (zitem* r = it; r != end; r = r->next) asline(r)->pointage = 3;
+    it = end;
+  }
+}
+
+void splitlong103(zitem* list, float limit) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    if (asline(it)->typecode != 103 || !(asline(it)->geom.length > limit)) continue;
+    zgeomline& g = asline(it)->geom;
+    zcoord_tag m{0, 0};
+    ipointonline_impl(&g, g.length / 2, &m);
+    zitem* second = icopyitem_impl(it);
+    second->next = it->next;
+    it->next = second;
+    setgeomlineend(1, &m, &g);
+    calcgeomlength(&g);
+    setgeomlineend(2, &m, &asline(second)->geom);
+    calcgeomlength(&asline(second)->geom);
+    it = second;
+  }
+}
+
+void adjustcountercorner(const zcountertune& t, const zitem* loop, zitem* arc) {
+  zgeomline& g = asline(arc)->geom;
+  const zcoord_tag o{g.centrex, g.centrey}, s = startof(arc), e = endof(arc);
+  const float ds = dist(s, o), de = dist(e, o);
+  if (ds < t.minoffset + kSame && de < t.minoffset + kSame) {
+    settype(arc, 102, 3);
+  } else {
+    settype(arc, 103, 4);
+  }
+  const float diff = std::fabs(ds - de);
+  const bool opposite = dist(s, e) >= ds + de - kSame && ds > 0.1f && de > 0.1f;
+  auto straighten = [&]() {
+    makegeomline(&s, &e, &g);
+  };
+  if (diff <= kSame && !opposite) {
+    if (ds <= 0.1f) straighten();
+    return;
+  }
+  float u = 1e11f;
+  if (opposite) {
+    for (const zcreaseloop* c = t.creaseloops; c != nullptr; c = c->next) {
+      zitem* copy = icopyitem_impl(arc);
+      copy->next = nullptr;
+      clipitemsbyloops(c->zone, nullptr, false, false, 0, false, &copy);
+      float left = 0;
+      for (const zitem* p = copy; p != nullptr; p = p->next) left += asline(p)->geom.length;
+      idelitemlist_impl(&copy);
+      if (left < g.length - kSame) {
+        zcoord_tag foot{0, 0};
+        float pos = 0, d = 1e10f;
+        if (projpointitem(o, c->crease, &foot, &pos, &d)) u = std::min(u, d);
+      }
+    }
+  } else if ((ds + de) * 0.4f <= diff) {
+    straighten();
+    return;
+  }
+  double a0 = ds < 1e-6f ? M_PI / 2 : std::atan2(s.y - o.y, s.x - o.x);
+  if (a0 < 0) a0 += 2 * M_PI;
+  const double m = a0 + g.sweep / 2;
+  const zcoord_tag dir{static_cast<float>(std::cos(m)), static_cast<float>(std::sin(m))};
+  zitem* probe = straightcopy(arc, o, zcoord_tag{o.x + dir.x, o.y + dir.y});
+  asline(probe)->typecode = 13;
+  zoffsetpoint* p = newoffsetpoint();
+  p->point = o;
+  p->item = probe;
+  p->loop = loop;
+  counteroffsetpoint(t, loop, probe, p, dir);
+  float mm = p->offset;
+  freeoffsetpoints(&p);
+  ideleteitem_impl(&probe);
+  if (opposite && u < 1e10f) mm = std::min(mm, std::max(0.0f, (u - t.halfwidth) * t.comfac));
+  const zcoord_tag pm{o.x + mm * dir.x, o.y + mm * dir.y};
+  if (!(mm < std::sqrt(ds * de) - kSame)) return;
+  zgeomline through{};
+  arc3points(&s, &pm, &e, &through);
+  if (!(through.radius > 0 && through.sweep < 0)) {
+    straighten();
+    return;
+  }
+  // The corner is split at the pulled-in point into two arcs about the new
+  // centre.
+  const zcoord_tag c{through.centrex, through.centrey};
+  zitem* second = icopyitem_impl(arc);
+  second->next = arc->next;
+  arc->next = second;
+  arcabout(&g, c, s, pm, false);
+  fixarccentre(&g);
+  zgeomline& g2 = asline(second)->geom;
+  arcabout(&g2, c, pm, e, false);
+  fixarccentre(&g2);
+  if (std::fabs(g.sweep) > 3.1416028f || std::fabs(g2.sweep) > 3.1416028f) {
+    makegeomline(&s, &pm, &g);
+    makegeomline(&pm, &e, &g2);
+  }
+}
+
+void fuseflaggedpieces(zitem** list) {
+  for (zitem* it = *list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || asline(it)->pointage != 2) continue;
+    std::vector<zitem*> run;
+    for (zitem* r = it; r != nullptr && r->type == ITEM_LINE && asline(r)->pointage == 2; r = r->next) run.push_back(r);
+    const size_t n = run.size();
+    if (n > 1) {
+      const zitem* mid = n <= 3 ? run[0] : run[n / 2 - 1];
+      const zcoord_tag a = startof(run[0]), m = endof(mid), b = endof(run.back());
+      zgeomline g{};
+      arc3points(&a, &m, &b, &g);
+      calcgeomlength(&g);
+      if (std::isfinite(g.length)) {
+        asline(it)->geom = g;
+        it->next = run.back()->next;
+        run.back()->next = nullptr;
+        zitem* rest = run[1];
+        idelitemlist_impl(&rest);
+      }
+    }
+    settype(it, 103, 4);
+    asline(it)->bridgeset = 0;
+  }
+}
+
+void splitatmidstart(zitem* item, zitem** chain) {
+  if (item == nullptr || chain == nullptr || *chain == nullptr) return;
+  lastof(*chain)->next = *chain;  // a ring
+  zgeomline& g = asline(item)->geom;
+  zcoord_tag m{0, 0};
+  ipointonline_impl(&g, g.length / 2, &m);
+  zitem* second = icopyitem_impl(item);
+  second->next = item->next;
+  setgeomlineend(1, &m, &g);
+  calcgeomlength(&g);
+  setgeomlineend(2, &m, &asline(second)->geom);
+  calcgeomlength(&asline(second)->geom);
+  // The ring opens after the first half, so the second half leads.
+  item->next = nullptr;
+  *chain = second;
+}
+
+bool exactturnback(const zitem* a, const zitem* b) {
+  const zcoord_tag f = tangent(a, false), d = tangent(b, true);
+  double turn = std::atan2(d.y, d.x) - std::atan2(f.y, f.x);
+  while (turn < 0) turn += 2 * M_PI;
+  while (turn >= 2 * M_PI) turn -= 2 * M_PI;
+  return std::fabs(turn - M_PI) <= 0.005;
+}
+
+// ---- Counter runs
+
+namespace {
+
+int grunsissued = 0;
+
+zcounterrun* newrun() {
+  ++grunsissued;
+  return new zcounterrun{};
+}
+
+zitem* reversedcopy(const zitem* it) {
+  zitem* c = icopyitem_impl(it);
+  c->next = nullptr;
+  reverselineitem(c);
+  return c;
+}
+
+void refreshends(zcounterrun* r) {
+  r->start = startof(r->items);
+  r->end = endof(lastof(r->items));
+}
+
+float nearestcut(zitemtree* n, zcoord_tag p, float radius) {
+  float best = 1e10f;
+  if (n == nullptr) return best;
+  if (n->extent.xmin > p.x + radius || n->extent.xmax < p.x - radius || n->extent.ymin > p.y + radius ||
+      n->extent.ymax < p.y - radius)
+    return best;
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return best;
+    zcoord_tag foot{0, 0};
+    float pos = 0, d = 1e10f;
+    if (projpointitem(p, n->item, &foot, &pos, &d) && d <= radius) best = d;
+    return best;
+  }
+  if (n->kind == TREE_INCLUDE) return best;
+  return std::min(nearestcut(n->left, p, radius), nearestcut(n->right, p, radius));
+}
+
+}  // namespace
+
+void dropcounterdetour(zitem** items) {
+  for (zitem* a = *items; a != nullptr; a = a->next) {
+    const zcoord_tag ae = endof(a);
+    zitem* prevb = a;
+    for (zitem* b = a->next; b != nullptr; prevb = b, b = b->next) {
+      if (b == a->next) continue;
+      if (samexy(startof(b), ae) && samexy(startof(prevb), endof(b))) {
+        zitem* cut = a->next;
+        prevb->next = nullptr;
+        a->next = b;
+        idelitemlist_impl(&cut);
+        return;
+      }
+    }
+  }
+}
+
+zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop) {
+  zitem* tail = nullptr;
+  zitem* l = icopyitemlist_impl(loop, &tail);
+  for (const zcreaseloop* c = t.creaseloops; c != nullptr; c = c->next)
+    clipitemsbyloops(c->zone, nullptr, false, true, 102, false, &l);
+  zcounterrun* head = nullptr;
+  zcounterrun* last = nullptr;
+  if (l != nullptr && rotatetotype(&l, 102)) {
+    const float joingap = t.joingap;
+    for (zitem* it = l; it != nullptr;) {
+      if (asline(it)->typecode != 102) {
+        it = it->next;
+        continue;
+      }
+      zitem* cand = nullptr;
+      while (it != nullptr && asline(it)->typecode == 102) {
+        zitem* c = icopyitem_impl(it);
+        c->next = nullptr;
+        appenditem(&cand, c);
+        it = it->next;
+      }
+      bool join = false;
+      if (last != nullptr) {
+        const zcoord_tag pe = endof(lastof(last->items)), cs = startof(cand);
+        const float g = dist(pe, cs);
+        if (g <= joingap) {
+          const zcoord_tag back = tangent(lastof(last->items), false);
+          double a = std::atan2(-back.y, -back.x);
+          if (a > 0) a -= 2 * M_PI;
+          a += M_PI;
+          const zcoord_tag cd = tangent(cand, true);
+          double b = std::atan2(cd.y, cd.x);
+          if (b < a) b += 2 * M_PI;
+          join = !(b - a > 3.1365926 && b - a < 3.1465929);
+          if (!join) {
+            const zcoord_tag q{static_cast<float>(pe.x + joingap * std::cos(a)),
+                               static_cast<float>(pe.y + joingap * std::sin(a))};
+            join = nearestcut(cuttree, q, joingap) > 0.5f * joingap;
+          }
+          if (join) {
+            if (g >= kSame) {
+              zitem* bridge = straightcopy(lastof(last->items), pe, cs);
+              appenditem(&last->items, bridge);
+            }
+            iappitemlist_impl(cand, &last->items);
+            ideleteitem_impl(&last->lastrev);
+            last->lastrev = reversedcopy(lastof(last->items));
+            refreshends(last);
+          }
+        }
+      }
+      if (!join) {
+        zcounterrun* r = newrun();
+        r->items = cand;
+        r->first = icopyitem_impl(cand);
+        r->first->next = nullptr;
+        r->lastrev = reversedcopy(lastof(cand));
+        refreshends(r);
+        if (last == nullptr) {
+          head = r;
+        } else {
+          last->next = r;
+        }
+        last = r;
+      }
+    }
+    for (zcounterrun* r = head; r != nullptr; r = r->next) dropcounterdetour(&r->items);
+  }
+  idelitemlist_impl(&l);
+  return head;
+}
+
+void freecounterruns(zcounterrun** list) {
+  zcounterrun* r = *list;
+  *list = nullptr;
+  while (r != nullptr) {
+    zcounterrun* next = r->next;
+    idelitemlist_impl(&r->items);
+    ideleteitem_impl(&r->first);
+    ideleteitem_impl(&r->lastrev);
+    delete r;
+    --grunsissued;
+    r = next;
+  }
+}
+
+int pooledcounterruns() { return grunsissued; }

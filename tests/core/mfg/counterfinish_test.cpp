@@ -1,0 +1,218 @@
+// Finishing steps of counter outline loops and the counter runs of a loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../geom/chainitems.h"
+#include "core/mfg/counterloops.h"
+#include "core/mfg/countertune.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+using chaintest::arc;
+using chaintest::line;
+
+zitem* typed(zitem* it, int16_t code, int16_t pointage = 4) {
+  asline(it)->typecode = code;
+  asline(it)->pointage = pointage;
+  return it;
+}
+
+zitem* tailof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+zitem* chainof(std::initializer_list<zitem*> items) {
+  zitem* list = nullptr;
+  for (zitem* it : items) appenditem(&list, it);
+  return list;
+}
+
+void expectconnected(const zitem* list, bool closed) {
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    const zitem* next = it->next != nullptr ? it->next : (closed ? list : nullptr);
+    if (next == nullptr) break;
+    EXPECT_NEAR(asline(it)->geom.endx, asline(next)->geom.startx, 1e-3);
+    EXPECT_NEAR(asline(it)->geom.endy, asline(next)->geom.starty, 1e-3);
+  }
+}
+
+class CounterFinish : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.cutoffset = 2;
+    t.creaseoffset = 1.5f;
+    t.chwwg = 1.0f;
+    t.pgap = 0.1f;
+    t.comfac = 1;
+    derivecountertune(&t);
+  }
+  void TearDown() override {
+    clearcounterlists(&t);
+    EXPECT_EQ(pooledcounterruns(), 0);
+    EXPECT_EQ(pooledoffsetpoints(), 0);
+  }
+  zcountertune t;
+};
+
+TEST_F(CounterFinish, NotchedOutlineOfALoneCrease) {
+  zitem* k = line(0, 0, 20, 0, 2);
+  zitem* out = notchedoutline(t, k);
+  ASSERT_EQ(countlist(out), 10);
+  expectconnected(out, true);
+  float xmin = 1e9f, xmax = -1e9f;
+  for (const zitem* it = out; it != nullptr; it = it->next) {
+    EXPECT_EQ(asline(it)->typecode, 14);
+    xmin = std::fmin(xmin, asline(it)->geom.startx);
+    xmax = std::fmax(xmax, asline(it)->geom.startx);
+  }
+  const float h = 0.65f * std::fmin(t.cutoffset, t.creaseoffset);
+  EXPECT_NEAR(xmin, -h, 1e-4);
+  EXPECT_NEAR(xmax, 20 + h, 1e-4);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&k);
+}
+
+TEST_F(CounterFinish, ShortPlainRunsAreRelabelled) {
+  zitem* list = chainof({typed(line(0, 0, 1, 0), 82), typed(line(1, 0, 1.4f, 0), 103), typed(line(1.4f, 0, 1.8f, 0), 103),
+                         typed(line(1.8f, 0, 2, 0), 82), typed(line(2, 0, 7, 0), 103)});
+  relabelshortruns(list, 82, t.cutoffset / 2);
+  std::vector<int> got;
+  for (const zitem* it = list; it != nullptr; it = it->next) got.push_back(asline(it)->typecode);
+  EXPECT_EQ(got, (std::vector<int>{82, 82, 82, 82, 103}));
+  relabelshortruns(list, 102, 6);
+  EXPECT_EQ(asline(tailof(list))->typecode, 102);
+  EXPECT_EQ(asline(tailof(list))->pointage, 3);
+  idelitemlist_impl(&list);
+}
+
+TEST_F(CounterFinish, DetourAroundOneCircle) {
+  zitem* x = line(0, 0, 10, 0, 103);
+  const zcirclerec c{{5, 0}, 1};
+  detouraroundpoints(x, &c, 1);
+  ASSERT_EQ(countlist(x), 3);
+  expectconnected(x, false);
+  const zgeomline& g = asline(x->next)->geom;
+  EXPECT_NEAR(g.radius, 1, 1e-4);
+  EXPECT_NEAR(g.centrex, 5, 1e-5);
+  EXPECT_GT(g.sweep, 0);
+  EXPECT_LT(asline(x)->geom.radius, 0);
+  EXPECT_NEAR(asline(x->next->next)->geom.endx, 10, 1e-5);
+  // The path keeps clear of the circle.
+  for (const zitem* it = x; it != nullptr; it = it->next) EXPECT_GE(std::hypot(asline(it)->geom.endx - 5, asline(it)->geom.endy), 0.999f);
+  idelitemlist_impl(&x);
+}
+
+TEST_F(CounterFinish, LoopKeepingAndDropping) {
+  const float v = t.halfwidth;
+  struct {
+    float s102, s103, s82;
+    bool keep;
+  } cases[] = {{0, 2 * v + 0.01f, 0, true}, {0, 2 * v - 0.01f, 0, false}, {1, 1, 0.1f, true},
+               {1, 2 * v + 0.5f - 1 - 0.01f, 0.1f, false}};
+  for (const auto& c : cases) {
+    zitem* list = chainof({typed(line(0, 0, c.s102 + 1e-6f, 0), 102), typed(line(0, 0, c.s103, 0), 103),
+                           typed(line(0, 0, c.s82 + 1e-6f, 0), 82)});
+    EXPECT_EQ(keepcounterloop(t, list), c.keep) << c.s102 << " " << c.s103 << " " << c.s82;
+    idelitemlist_impl(&list);
+  }
+  zitem* nothing = chainof({typed(line(0, 0, 1, 0), 102), typed(line(1, 0, 0, 0), 82)});
+  EXPECT_FALSE(dropcounterloops(&nothing));
+  EXPECT_EQ(nothing, nullptr);
+}
+
+TEST_F(CounterFinish, CornerArcTypes) {
+  zitem* small = arc(0, 0, 0.05f, 0, 1.5707963f);
+  adjustcountercorner(t, nullptr, small);
+  EXPECT_EQ(asline(small)->typecode, 102);
+  EXPECT_EQ(asline(small)->pointage, 3);
+  EXPECT_LT(asline(small)->geom.radius, 0);
+  zitem* big = arc(0, 0, 2, 0, 1.5707963f);
+  adjustcountercorner(t, nullptr, big);
+  EXPECT_EQ(asline(big)->typecode, 103);
+  EXPECT_NEAR(asline(big)->geom.radius, 2, 1e-5);
+  ideleteitem_impl(&small);
+  ideleteitem_impl(&big);
+}
+
+TEST_F(CounterFinish, FlaggedPiecesFuse) {
+  // Three pieces of one circle become the one arc.
+  zitem* list = chainof({typed(arc(0, 0, 5, 0, 0.3f), 1, 2), typed(arc(0, 0, 5, 0.3f, 0.3f), 1, 2),
+                         typed(arc(0, 0, 5, 0.6f, 0.3f), 1, 2), typed(line(0, 0, 1, 1), 102, 3)});
+  fuseflaggedpieces(&list);
+  ASSERT_EQ(countlist(list), 2);
+  EXPECT_NEAR(asline(list)->geom.radius, 5, 1e-3);
+  EXPECT_NEAR(asline(list)->geom.sweep, 0.9f, 1e-4);
+  EXPECT_EQ(asline(list)->typecode, 103);
+  EXPECT_EQ(asline(list)->pointage, 4);
+  EXPECT_EQ(asline(list->next)->typecode, 102);
+  idelitemlist_impl(&list);
+  zitem* single = typed(line(0, 0, 1, 0), 1, 2);
+  fuseflaggedpieces(&single);
+  EXPECT_EQ(asline(single)->typecode, 103);
+  idelitemlist_impl(&single);
+}
+
+TEST_F(CounterFinish, SplitAtMidStart) {
+  zitem* list = chainof({line(0, 0, 10, 0), line(10, 0, 10, 10), line(10, 10, 0, 0)});
+  zitem* second = list->next;
+  splitatmidstart(second, &list);
+  ASSERT_EQ(countlist(list), 4);
+  EXPECT_NEAR(asline(list)->geom.starty, 5, 1e-5);
+  EXPECT_EQ(tailof(list), second);
+  EXPECT_NEAR(asline(second)->geom.endy, 5, 1e-5);
+  expectconnected(list, true);
+  idelitemlist_impl(&list);
+}
+
+TEST_F(CounterFinish, ExactTurnBackOnly) {
+  zitem* a = line(0, 0, 10, 0);
+  zitem* back = line(10, 0, 0, 0);
+  zitem* nearly = line(10, 0, 10 - 10 * std::cos(0.01f), 10 * std::sin(0.01f));
+  EXPECT_TRUE(exactturnback(a, back));
+  EXPECT_FALSE(exactturnback(a, nearly));
+  ideleteitem_impl(&a);
+  ideleteitem_impl(&back);
+  ideleteitem_impl(&nearly);
+}
+
+// Two creases alongside the bottom of a square: the pieces of the bottom in
+// their zones are the channel stretches.
+int runsfor(zcountertune& t, float gap) {
+  const float reach = std::sqrt(t.halfwidth * t.halfwidth - 0.09f);
+  appenditem(&t.extracreases, line(10, 0.3f, 20, 0.3f, 2));
+  const float x = 20 + 2 * reach + gap;
+  appenditem(&t.extracreases, line(x, 0.3f, x + 10, 0.3f, 2));
+  zitem* items = nullptr;
+  zitem* creases = nullptr;
+  makecreaseloops(&t, &items, &creases);
+  idelitemlist_impl(&creases);
+  zitem* loop = chainof({line(0, 0, 60, 0), line(60, 0, 60, 40), line(60, 40, 0, 40), line(0, 40, 0, 0)});
+  zitemtree* cuts = nullptr;
+  zitem* copy = icopyitemlist_impl(loop, nullptr);
+  treeadditems(nullptr, copy, 0, &cuts);
+  zcounterrun* runs = makecounterruns(t, cuts, loop);
+  int n = 0;
+  for (zcounterrun* r = runs; r != nullptr; r = r->next) {
+    ++n;
+    for (const zitem* it = r->items; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 102);
+  }
+  freecounterruns(&runs);
+  ideletetree_impl(&cuts);
+  idelitemlist_impl(&loop);
+  clearcounterlists(&t);
+  return n;
+}
+
+TEST_F(CounterFinish, ChannelStretchesJoinAcrossSmallGaps) {
+  EXPECT_EQ(runsfor(t, 1.0f), 1);
+  EXPECT_EQ(runsfor(t, 1.3f), 2);
+}
+
+}  // namespace
