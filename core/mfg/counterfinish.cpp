@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/arcs.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/offsets.h"
 #include "core/geom/points.h"
@@ -561,3 +562,195 @@ void freecounterruns(zcounterrun** list) {
 }
 
 int pooledcounterruns() { return grunsissued; }
+
+namespace {
+
+void nearestwalk(zitemtree* n, zcoord_tag p, float radius, float* best, zcoord_tag* at) {
+  if (n == nullptr) return;
+  if (n->extent.xmin > p.x + radius || n->extent.xmax < p.x - radius || n->extent.ymin > p.y + radius ||
+      n->extent.ymax < p.y - radius)
+    return;
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+    zcoord_tag foot{0, 0};
+    float pos = 0, d = 1e10f;
+    if (projpointitem(p, n->item, &foot, &pos, &d) && d <= radius && d < *best) {
+      *best = d;
+      *at = foot;
+    }
+    return;
+  }
+  if (n->kind == TREE_INCLUDE) return;
+  nearestwalk(n->left, p, radius, best, at);
+  nearestwalk(n->right, p, radius, best, at);
+}
+
+// The touch points of the common tangent of two circles turning the same
+// way that keeps both circles on the side of their turning.
+bool commontangent(const zgeomline& x, const zgeomline& y, zcoord_tag* t1, zcoord_tag* t2) {
+  const zcoord_tag c1{x.centrex, x.centrey}, c2{y.centrex, y.centrey};
+  const float r1 = x.radius, r2 = y.radius;
+  const float dx = c2.x - c1.x, dy = c2.y - c1.y;
+  const float d = std::hypot(dx, dy);
+  if (d < kSame || d * d - (r2 - r1) * (r2 - r1) <= 0.01f) return false;
+  // The normal n of the tangent (away from the centres) satisfies
+  // n . (c2 - c1) = r1 - r2; the side follows the sense of turning.
+  const double base = std::atan2(dy, dx);
+  const double off = std::acos(std::clamp(double(r1 - r2) / d, -1.0, 1.0));
+  const double a = x.sweep > 0 ? base - off : base + off;
+  const zcoord_tag n{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+  *t1 = zcoord_tag{c1.x + r1 * n.x, c1.y + r1 * n.y};
+  *t2 = zcoord_tag{c2.x + r2 * n.x, c2.y + r2 * n.y};
+  return true;
+}
+
+bool liesonitem(const zitem* it, zcoord_tag p) {
+  zcoord_tag foot{0, 0};
+  float pos = 0, d = 1e10f;
+  return projpointitem(p, it, &foot, &pos, &d) && d < 0.01f && pos > 0 && pos < asline(it)->geom.length;
+}
+
+float footpos(const zitem* it, zcoord_tag p, zcoord_tag* foot) {
+  float pos = 0, d = 0;
+  projpointitem(p, it, foot, &pos, &d);
+  return pos;
+}
+
+void moveend(zitem* it, bool atend, zcoord_tag p) {
+  zgeomline& g = asline(it)->geom;
+  if (g.radius < 0) {
+    const zcoord_tag s = atend ? startof(it) : p, e = atend ? p : endof(it);
+    makegeomline(&s, &e, &g);
+    return;
+  }
+  setgeomlineend(atend ? 1 : 2, &p, &g);
+  calcgeomlength(&g);
+  if (std::fabs(g.sweep) > 1.5f * kPi) {
+    const zcoord_tag s = startof(it), e = endof(it);
+    makegeomline(&s, &e, &g);
+  }
+}
+
+}  // namespace
+
+float nearestintree(zitemtree* tree, zcoord_tag p, float radius, zcoord_tag* at) {
+  float best = 1e10f;
+  zcoord_tag q{0, 0};
+  nearestwalk(tree, p, radius, &best, &q);
+  if (at != nullptr) *at = q;
+  return best;
+}
+
+int filletpass(const zcountertune& t, zitemtree* cuttree, zitem* stretch, float tol) {
+  const float c = t.cutoffset;
+  int made = 0;
+  for (zitem* x = stretch; x != nullptr && x->next != nullptr;) {
+    zitem* y = x->next;
+    const zcoord_tag j = endof(x);
+    const zcoord_tag t1 = tangent(x, false), t2 = tangent(y, true);
+    const float cross = t1.x * t2.y - t1.y * t2.x;
+    const float dot = t1.x * t2.x + t1.y * t2.y;
+    if (std::fabs(cross) <= tol) {
+      x = y;
+      continue;
+    }
+    const zgeomline& gx = asline(x)->geom;
+    const zgeomline& gy = asline(y)->geom;
+    zitem* piece = nullptr;
+    zcoord_tag ps{0, 0}, pe{0, 0};
+    if (gx.radius > 0 && gy.radius > 0 && (gx.sweep > 0) == (gy.sweep > 0)) {
+      zcoord_tag a{0, 0}, b{0, 0};
+      if (commontangent(gx, gy, &a, &b) && liesonitem(x, a) && liesonitem(y, b)) {
+        zgeomline line{};
+        makegeomline(&a, &b, &line);
+        zcoord_tag foot{0, 0};
+        float pos = 0, sd = 0;
+        iprojpoint_impl(j, &line, &foot, &pos, &sd);
+        if (std::fabs(sd) <= 0.036f * c) {
+          piece = straightcopy(x, a, b);
+          ps = a;
+          pe = b;
+        }
+      }
+    }
+    if (piece == nullptr) {
+      float bound = 1.5f * c;
+      const float f = std::sqrt(0.5f * dot + 0.50001f);
+      if (cross <= 0) {
+        const float e = nearestintree(cuttree, j, 2.5f * c, nullptr);
+        if (e < 2.5f * c && e * f < 1.5f * c) bound = e * f;
+      }
+      for (const zholesec* g = t.guardloops; g != nullptr; g = g->next) {
+        if (g->tree == nullptr) continue;
+        zcoord_tag q{0, 0};
+        const float e = nearestintree(g->tree, j, 2.5f * c, &q);
+        const float v = (e + 1.4f * t.taperallow) * f;
+        if (e < 2.5f * c && (q.x - j.x) * (t1.x - t2.x) + (q.y - j.y) * (t1.y - t2.y) < 0 && v < bound) bound = v;
+      }
+      float r = bound, step = bound, best = 0;
+      zcoord_tag centre{0, 0};
+      const float side = cross > 0 ? -1.0f : 1.0f;
+      for (int guard = 0; guard < 64 && bound > 0; ++guard) {
+        zitem* ox = nullptr;
+        zitem* oy = nullptr;
+        zcoord_tag s0{0, 0}, e0{0, 0};
+        offsetitem(x, side * r, 0, 0.1f, &ox, &s0, &e0);
+        offsetitem(y, side * r, 0, 0.1f, &oy, &s0, &e0);
+        bool fits = false;
+        zcoord_tag p1{0, 0}, p2{0, 0};
+        if (ox != nullptr && oy != nullptr) {
+          int16_t count = 0;
+          iintersect_impl(&asline(ox)->geom, &asline(oy)->geom, &count, &p1, &p2);
+          fits = count > 0;
+        }
+        idelitemlist_impl(&ox);
+        idelitemlist_impl(&oy);
+        step /= 2;
+        if (fits && r > best) {
+          best = r;
+          centre = p1;
+        }
+        r = fits ? r + step : r - step;
+        if (step <= 0.03f * c || best >= bound) break;
+      }
+      if (best > 0.03f * c) {
+        footpos(x, centre, &ps);
+        footpos(y, centre, &pe);
+        piece = icopyitem_impl(x);
+        piece->next = nullptr;
+        setitembridges(nullptr, piece);
+        zgeomline& g = asline(piece)->geom;
+        arcabout(&g, centre, ps, pe, cross > 0);
+        g.radius = best;
+        fixarccentre(&g);
+        if (g.length < kSame || std::fabs(g.sweep) >= kPi) ideleteitem_impl(&piece);
+      }
+    }
+    if (piece == nullptr) {
+      x = y;
+      continue;
+    }
+    // Both neighbours must keep a length of their own.
+    const zgeomline savex = asline(x)->geom, savey = asline(y)->geom;
+    moveend(x, true, ps);
+    moveend(y, false, pe);
+    if (asline(x)->geom.length > kSame && asline(y)->geom.length > kSame) {
+      piece->next = y;
+      x->next = piece;
+      ++made;
+      x = piece;
+    } else {
+      asline(x)->geom = savex;
+      asline(y)->geom = savey;
+      ideleteitem_impl(&piece);
+      x = y;
+    }
+  }
+  return made;
+}
+
+float tabdepth(const zcountertune& t, const zitem* creaseend) {
+  return static_cast<float>(asline(creaseend)->bridgeset) * t.btcoff / 255.0f;
+}
+
+float tabreach(const zcountertune& t, const zitem* creaseend) { return t.btminc + tabdepth(t, creaseend); }

@@ -136,3 +136,16 @@ zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zi
 void dropcounterdetour(zitem** items);
 void freecounterruns(zcounterrun** list);
 int pooledcounterruns();
+
+// ---- Smoothing and tabs
+// The distance from the point to the nearest line item of the tree within
+// the radius (1e10 when none), its nearest point in *at when given.
+float nearestintree(zitemtree* tree, zcoord_tag p, float radius, zcoord_tag* at);
+// One fillet pass over an open stretch: at every joint that turns by more
+// than the tolerance a tangent piece or a fillet clear of the cut tree (and
+// of the guard loops) is put in. Returns the joint pieces made.
+int filletpass(const zcountertune& t, zitemtree* cuttree, zitem* stretch, float tolerance);
+// The tab depth and the tab reach of a long crease end (its flag byte
+// weighs the tab offset).
+float tabdepth(const zcountertune& t, const zitem* creaseend);
+float tabreach(const zcountertune& t, const zitem* creaseend);

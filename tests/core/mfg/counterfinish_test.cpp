@@ -216,3 +216,49 @@ TEST_F(CounterFinish, ChannelStretchesJoinAcrossSmallGaps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterFinish, FilletsKeepClearOfCuts) {
+  const float c = t.cutoffset;
+  // Nothing near: the full 1.5 c.
+  zitem* s = chainof({typed(line(0, 0, 20, 0), 103), typed(line(20, 0, 20, 20), 103)});
+  EXPECT_EQ(filletpass(t, nullptr, s, 0.01f), 1);
+  ASSERT_EQ(countlist(s), 3);
+  EXPECT_NEAR(asline(s->next)->geom.radius, 1.5f * c, 0.03f * c);
+  EXPECT_NEAR(asline(s->next)->geom.centrex, 20 - 1.5f * c, 0.05f * c);
+  expectconnected(s, false);
+  idelitemlist_impl(&s);
+  // A right turn with a cut 2 from the joint: at most e sqrt(0.5 cos + 0.50001).
+  zitem* cut = line(22, 1, 22, -1);
+  zitemtree* cuts = nullptr;
+  treeadditems(nullptr, cut, 0, &cuts);
+  zitem* r = chainof({typed(line(0, 0, 20, 0), 103), typed(line(20, 0, 20, -20), 103)});
+  EXPECT_EQ(filletpass(t, cuts, r, 0.01f), 1);
+  ASSERT_EQ(countlist(r), 3);
+  EXPECT_LE(asline(r->next)->geom.radius, 2 * std::sqrt(0.50001f) + 1e-3f);
+  EXPECT_GT(asline(r->next)->geom.radius, 1.2f);
+  EXPECT_LT(asline(r->next)->geom.sweep, 0);
+  expectconnected(r, false);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&cuts);
+  // Straight on: nothing to do.
+  zitem* on = chainof({typed(line(0, 0, 10, 0), 103), typed(line(10, 0, 20, 0.05f), 103)});
+  EXPECT_EQ(filletpass(t, nullptr, on, 0.01f), 0);
+  idelitemlist_impl(&on);
+}
+
+TEST_F(CounterFinish, TabDepthAndReach) {
+  t.btminc = 1;
+  t.btcoff = 2;
+  zitem* e = line(0, 0, 10, 0, 2);
+  asline(e)->bridgeset = 255;
+  EXPECT_NEAR(tabdepth(t, e), 2, 1e-6);
+  EXPECT_NEAR(tabreach(t, e), 3, 1e-6);
+  asline(e)->bridgeset = 0;
+  EXPECT_NEAR(tabdepth(t, e), 0, 1e-6);
+  EXPECT_NEAR(tabreach(t, e), 1, 1e-6);
+  ideleteitem_impl(&e);
+}
+
+}  // namespace
