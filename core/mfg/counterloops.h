@@ -149,3 +149,16 @@ int filletpass(const zcountertune& t, zitemtree* cuttree, zitem* stretch, float 
 // weighs the tab offset).
 float tabdepth(const zcountertune& t, const zitem* creaseend);
 float tabreach(const zcountertune& t, const zitem* creaseend);
+// Where X's end and the later item F's start can meet within the
+// tolerance (their crossing, or the middle of a small gap).
+bool joinbyintersection(zitem* x, zitem* f, float tolerance, zcoord_tag* at);
+// Short back-and-forth items removed and item pairs merged into one arc
+// (p1 scales the wiggle limit, p2 the merge limit); true when changed.
+bool dropwiggles(const zcountertune& t, zitemtree* guard, zitem* stretch, float p1, float p2);
+// The leading items of a chain of more than two replaced by one arc or one
+// tangent line where they deviate little from it.
+void fitarcs(const zcountertune& t, zitemtree* cuts, zitem* chain);
+// The chain pinned to the points and refitted from both ends.
+void fitbetween(const zcountertune& t, zitemtree* cuts, zitem** chain, zcoord_tag start, zcoord_tag end);
+// Every plain outline stretch of one closed loop smoothed.
+void smoothcounterloop(const zcountertune& t, zitemtree* cuts, zitemtree* guard, zitem** loop);

@@ -262,3 +262,68 @@ TEST_F(CounterFinish, TabDepthAndReach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterFinish, JoinAcrossASmallGap) {
+  zitem* x = line(0, 0, 10, 0);
+  zitem* f = line(10, 0.05f, 20, 0.05f);
+  zcoord_tag at{0, 0};
+  EXPECT_TRUE(joinbyintersection(x, f, 1, &at));
+  EXPECT_NEAR(at.x, 10, 1e-5);
+  EXPECT_NEAR(at.y, 0.025f, 1e-5);
+  // A gap far beyond the tolerance does not close.
+  zitem* far = line(10, 3, 20, 3);
+  EXPECT_FALSE(joinbyintersection(x, far, 1, &at));
+  ideleteitem_impl(&x);
+  ideleteitem_impl(&f);
+  ideleteitem_impl(&far);
+}
+
+TEST_F(CounterFinish, WigglesAreDropped) {
+  zitem* s = chainof({typed(line(0, 0, 10, 0), 103), typed(line(10, 0, 10, 0.2f), 103), typed(line(10, 0.2f, 20, 0.2f), 103)});
+  EXPECT_TRUE(dropwiggles(t, nullptr, s, t.cutoffset, 0));
+  ASSERT_EQ(countlist(s), 2);
+  expectconnected(s, false);
+  EXPECT_NEAR(asline(s)->geom.endy, 0.1f, 1e-4);
+  idelitemlist_impl(&s);
+  // A chain of two items is never refitted.
+  zitem* two = chainof({typed(line(0, 0, 1, 0), 103), typed(line(1, 0, 2, 0.1f), 103)});
+  fitarcs(t, nullptr, two);
+  EXPECT_EQ(countlist(two), 2);
+  idelitemlist_impl(&two);
+}
+
+TEST_F(CounterFinish, SmoothingRoundsPlainCornersOnly) {
+  zitem* loop = chainof({typed(line(0, 0, 30, 0), 103), typed(line(30, 0, 30, 30), 103), typed(line(30, 30, 0, 30), 102, 3),
+                         typed(line(0, 30, 0, 0), 103)});
+  // The cut outline lies the cut offset outside.
+  zitem* source = chainof({line(-2, -2, 32, -2), line(32, -2, 32, 32), line(32, 32, -2, 32), line(-2, 32, -2, -2)});
+  zitemtree* cuts = nullptr;
+  treeadditems(nullptr, source, 0, &cuts);
+  smoothcounterloop(t, cuts, cuts, &loop);
+  ideletetree_impl(&cuts);
+  ASSERT_NE(loop, nullptr);
+  expectconnected(loop, true);
+  int arcs = 0, channel = 0;
+  for (const zitem* it = loop; it != nullptr; it = it->next) {
+    if (asline(it)->typecode == 102) {
+      ++channel;
+      EXPECT_NEAR(asline(it)->geom.length, 30, 1e-4);
+    } else {
+      EXPECT_EQ(asline(it)->typecode, 103);
+      EXPECT_EQ(asline(it)->pointage, 4);
+    }
+    if (asline(it)->geom.radius > 0) {
+      ++arcs;
+      EXPECT_NEAR(asline(it)->geom.radius, 1.5f * t.cutoffset, 0.1f);
+    }
+  }
+  EXPECT_EQ(channel, 1);
+  // The corner inside the plain stretch is rounded; the joints with the
+  // channel piece stay sharp.
+  EXPECT_EQ(arcs, 1);
+  idelitemlist_impl(&loop);
+}
+
+}  // namespace
