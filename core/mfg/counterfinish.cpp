@@ -475,7 +475,7 @@ void dropcounterdetour(zitem** items) {
   }
 }
 
-zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop) {
+zcounterrun* collectcounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop) {
   zitem* tail = nullptr;
   zitem* l = icopyitemlist_impl(loop, &tail);
   for (const zcreaseloop* c = t.creaseloops; c != nullptr; c = c->next)
@@ -545,6 +545,12 @@ zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zi
   }
   idelitemlist_impl(&l);
   return head;
+}
+
+zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop) {
+  zcounterrun* runs = collectcounterruns(t, cuttree, loop);
+  makerunends(t, &runs);
+  return runs;
 }
 
 void freecounterruns(zcounterrun** list) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -132,6 +133,8 @@ struct zcounterrun {
 // those inside the zone of a neighbour crease); stretches closer than the
 // join gap that go on in the same direction join one run.
 zcounterrun* makecounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop);
+// The same before the ends are shaped.
+zcounterrun* collectcounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop);
 // The first closed detour of a run's items cut out.
 void dropcounterdetour(zitem** items);
 void freecounterruns(zcounterrun** list);
@@ -162,3 +165,21 @@ void fitarcs(const zcountertune& t, zitemtree* cuts, zitem* chain);
 void fitbetween(const zcountertune& t, zitemtree* cuts, zitem** chain, zcoord_tag start, zcoord_tag end);
 // Every plain outline stretch of one closed loop smoothed.
 void smoothcounterloop(const zcountertune& t, zitemtree* cuts, zitemtree* guard, zitem** loop);
+// The ends of every run of one loop shaped where the creases end (cut,
+// trimmed, capped or made a slot); runs left empty are dropped.
+void makerunends(const zcountertune& t, zcounterrun** runs);
+
+// ---- Loop finishing and assembly
+// One counter outline loop cut back around the channels and crease ends,
+// its plain runs short-cut where that is safe.
+void finishcounterloop(const zcountertune& t, zitem** loop);
+// The channel stretches of a combined loop replaced by the counter runs
+// that fit them best, gaps of the perforation offset kept at their ends.
+void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop);
+// The combined outlines of the crease zones (shrunk by 0.03 along the
+// grain).
+zitem* makecreaseguards(const zcountertune& t);
+// The kept loops merged by orientation and collected with their channel
+// stretches into the result; both lists are consumed.
+void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
+                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem** result);

@@ -197,7 +197,7 @@ int runsfor(zcountertune& t, float gap) {
   zitemtree* cuts = nullptr;
   zitem* copy = icopyitemlist_impl(loop, nullptr);
   treeadditems(nullptr, copy, 0, &cuts);
-  zcounterrun* runs = makecounterruns(t, cuts, loop);
+  zcounterrun* runs = collectcounterruns(t, cuts, loop);
   int n = 0;
   for (zcounterrun* r = runs; r != nullptr; r = r->next) {
     ++n;
