@@ -116,6 +116,51 @@ zitemtree* treeofcopy(const zitem* list) {
   return tree;
 }
 
+zsize_tag boxof(const zitem* it) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius > 0)
+    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
+  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
+                   std::max(g.starty, g.endy)};
+}
+
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
+  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
+}
+
+// How much of a straight shortcut lies on the kept side of the closed loop
+// (its items and a tree over copies of them: inside, or outside when
+// keepinside is false), and whether a kept piece touches neither end of the
+// shortcut.
+float keptlength(const zitem* shortcut, const zitem* loop, zitemtree* tree, bool keepinside, bool* stray) {
+  const zgeomline& g = asline(shortcut)->geom;
+  const zsize_tag box = boxof(shortcut);
+  std::vector<float> at{0.0f, g.length};
+  for (const zitem* it = loop; it != nullptr; it = it->next) {
+    if (!boxesmeet(boxof(it), box, 0.01f)) continue;
+    int16_t count = 0;
+    zcoord_tag p1{0, 0}, p2{0, 0};
+    iintersect_impl(&g, &asline(it)->geom, &count, &p1, &p2);
+    for (int k = 0; k < count && k < 2; ++k) {
+      const zcoord_tag p = k == 0 ? p1 : p2;
+      at.push_back(dist(p, zcoord_tag{g.startx, g.starty}));
+    }
+  }
+  std::sort(at.begin(), at.end());
+  float inside = 0;
+  *stray = false;
+  for (size_t k = 0; k + 1 < at.size(); ++k) {
+    const float a = at[k], b = at[k + 1];
+    if (b - a < kSame) continue;
+    zcoord_tag m{0, 0};
+    ipointonline_impl(&g, (a + b) / 2, &m);
+    if ((pointinlooptest(m, tree, kSame) == 1) != keepinside) continue;
+    inside += b - a;
+    if (a > kSame && b < g.length - kSame) *stray = true;
+  }
+  return inside;
+}
+
 }  // namespace
 
 void finishcounterloop(const zcountertune& t, zitem** loop) {
@@ -125,17 +170,19 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   zitem* kept = icopyitemlist_impl(*loop, nullptr);
   const bool positive = calcchainarea(kept) > 0;
   if (!positive) reverseitemlist(&kept);
-  for (const zcreaseloop* e = t.creaseloops; e != nullptr; e = e->next) {
-    zitem* notch = notchedoutline(t, e->crease);
-    if (notch != nullptr) clipitemsbyloops(notch, nullptr, false, true, 82, false, loop);
-    idelitemlist_impl(&notch);
-  }
-  for (const zitem* ce = t.creaseends; ce != nullptr; ce = ce->next) {
-    if (ce->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(ce)->geom;
-    zitem* circle = fullcircle(ce, zcoord_tag{g.centrex, g.centrey}, t.halfwidth + std::max(0.0f, g.radius));
-    clipitemsbyloops(circle, nullptr, false, true, 82, false, loop);
-    idelitemlist_impl(&circle);
+  zitemtree* kepttree = treeofcopy(kept);
+  {
+    std::vector<zitem*> owned;
+    for (const zcreaseloop* e = t.creaseloops; e != nullptr; e = e->next)
+      if (zitem* notch = notchedoutline(t, e->crease)) owned.push_back(notch);
+    for (const zitem* ce = t.creaseends; ce != nullptr; ce = ce->next) {
+      if (ce->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(ce)->geom;
+      owned.push_back(fullcircle(ce, zcoord_tag{g.centrex, g.centrey}, t.halfwidth + std::max(0.0f, g.radius)));
+    }
+    const std::vector<const zitem*> loops(owned.begin(), owned.end());
+    clipbymanyloops(loops, false, true, 82, loop);
+    for (zitem* l : owned) idelitemlist_impl(&l);
   }
   if (*loop != nullptr && rotatetotype(loop, 82)) {
     relabelshortruns(*loop, 82, c / 2);
@@ -167,10 +214,17 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
         shortcut = icopyitem_impl(first);
         shortcut->next = nullptr;
         makestraight(shortcut, a, b);
-        const float inside = clippedlength(kept, !positive, shortcut);
-        if (inside > 0.5f * chord.length) accept = false;
-        for (const zcreaseloop* e = t.creaseloops; accept && e != nullptr; e = e->next)
+        bool stray = false;
+        const float clipped = keptlength(shortcut, kept, kepttree, !positive, &stray);
+        if (clipped > 0.5f * chord.length || stray) accept = false;
+        const zsize_tag sbox = boxof(shortcut);
+        std::vector<const zcreaseloop*> near;
+        creaseloopsnear(t, sbox, 2 * t.halfwidth + t.creaseoffset, &near);
+        for (const zcreaseloop* e : near) {
+          if (!accept) break;
+          if (e->zonetree == nullptr || !boxesmeet(e->zonetree->extent, sbox, 0.01f)) continue;
           if (clippedlength(e->zone, false, shortcut) < chord.length - kSame) accept = false;
+        }
       }
       if (!accept) {
         ideleteitem_impl(&shortcut);
@@ -325,6 +379,7 @@ void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop) {
   }
   // Rebuild the ring with the runs in place of their stretches.
   zitem* out = nullptr;
+  zitem* outtail = nullptr;
   std::vector<uint8_t> drop(n, 0);
   std::vector<const zplace*> at(n, nullptr);
   for (const zplace& pl : places) {
@@ -356,7 +411,12 @@ void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop) {
       }
       const size_t prevk = (pl.first + n - 1) % n, nextk = (pl.last + 1) % n;
       if (!drop[prevk]) makestraight(ring[prevk], startof(ring[prevk]), sp);
-      iappitemlist_impl(copy, &out);
+      if (outtail == nullptr) {
+        out = copy;
+      } else {
+        outtail->next = copy;
+      }
+      outtail = lastof(copy);
       if (!drop[nextk]) makestraight(ring[nextk], ep, endof(ring[nextk]));
     }
     if (drop[k]) {
@@ -364,7 +424,7 @@ void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop) {
       ideleteitem_impl(&gone);
       continue;
     }
-    appenditem(&out, ring[k]);
+    appenditemtail(ring[k], &out, &outtail);
   }
   *loop = out;
   for (zitem* it = *loop; it != nullptr; it = it->next) asline(it)->itemnum = 0;
@@ -489,6 +549,8 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
   const float limit = std::max(1.8f * t.halfwidth, 2.1f * t.peroff);
   zitem* longest = nullptr;
   zitem* out = nullptr;
+  zitem* outtail = nullptr;
+  zitem* restail = lastof(*result);
   zitem* rest = *loop;
   *loop = nullptr;
   std::vector<zitem*> items;
@@ -502,7 +564,7 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
     if (!take) {
       for (size_t q = k; q <= e; ++q) {
         items[q]->next = nullptr;
-        appenditem(&out, items[q]);
+        appenditemtail(items[q], &out, &outtail);
       }
       k = e + 1;
       continue;
@@ -511,7 +573,7 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
     const zcoord_tag after = e + 1 < n ? startof(items[e + 1]) : startof(items[0]);
     for (size_t q = k; q <= e; ++q) {
       items[q]->next = nullptr;
-      appenditem(result, items[q]);
+      appenditemtail(items[q], result, &restail);
     }
     if (!samexy(before, after)) {
       // The guard outlines may run either way round: a chain fits in the
@@ -547,7 +609,12 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
           if (std::fabs(g.sweep) > 1.5f * 3.14159265f) makestraight(it, startof(it), endof(it));
           if (longest == nullptr || lengthof(it) > lengthof(longest)) longest = it;
         }
-        iappitemlist_impl(copy, &out);
+        for (zitem* it = copy; it != nullptr;) {
+          zitem* next = it->next;
+          it->next = nullptr;
+          appenditemtail(it, &out, &outtail);
+          it = next;
+        }
       }
     }
     k = e + 1;

@@ -4,6 +4,7 @@
 // source loop.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/arcs.h"
@@ -228,29 +229,63 @@ bool dropcounterloops(zitem** list) {
     idelitemlist_impl(list);
     return false;
   }
-  for (zitem* prev = *list; prev != nullptr && prev->next != nullptr; prev = prev->next) {
-    zitem* a = prev->next;
-    if (asline(a)->typecode == 103) continue;
-    double s103 = 0, sother = 0;
-    const zcoord_tag from = startof(a);
-    zitem* back = nullptr;
-    for (zitem* it = a; it != nullptr; it = it->next) {
-      if (asline(it)->typecode == 103) {
-        s103 += asline(it)->geom.length;
-      } else {
-        sother += asline(it)->geom.length;
+  std::vector<zitem*> items;
+  for (zitem* it = *list; it != nullptr; it = it->next) items.push_back(it);
+  const size_t n = items.size();
+  // Sums of plain and other lengths up to each item, and the items by the
+  // cell of their end point, so that the item closing a detour is found
+  // without walking the rest of the loop.
+  std::vector<double> plain(n + 1, 0), other(n + 1, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const double l = asline(items[k])->geom.length;
+    const bool p = asline(items[k])->typecode == 103;
+    plain[k + 1] = plain[k] + (p ? l : 0);
+    other[k + 1] = other[k] + (p ? 0 : l);
+  }
+  constexpr float kCell = 0.05f;
+  auto cellof = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+  auto keyof = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y & 0xffffffff); };
+  std::unordered_map<uint64_t, std::vector<size_t>> ends;
+  for (size_t k = 0; k < n; ++k) {
+    const zcoord_tag e = endof(items[k]);
+    if (!std::isfinite(e.x) || !std::isfinite(e.y) || std::fabs(e.x) > 1e8f || std::fabs(e.y) > 1e8f) continue;
+    ends[keyof(cellof(e.x), cellof(e.y))].push_back(k);
+  }
+  std::vector<uint8_t> removed(n, 0);
+  for (size_t i = 1; i < n; ++i) {
+    if (asline(items[i])->typecode == 103) continue;
+    const zcoord_tag from = startof(items[i]);
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || std::fabs(from.x) > 1e8f || std::fabs(from.y) > 1e8f) continue;
+    size_t back = n;
+    const int64_t cx = cellof(from.x), cy = cellof(from.y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto f = ends.find(keyof(cx + dx, cy + dy));
+        if (f == ends.end()) continue;
+        const std::vector<size_t>& v = f->second;
+        for (auto it = std::lower_bound(v.begin(), v.end(), i); it != v.end() && *it < back; ++it)
+          if (samexy(endof(items[*it]), from)) {
+            back = *it;
+            break;
+          }
       }
-      if (samexy(endof(it), from)) {
-        back = it;
-        break;
-      }
-    }
-    if (back != nullptr && s103 <= sother) {
-      prev->next = back->next;
-      back->next = nullptr;
-      idelitemlist_impl(&a);
+    if (back == n) continue;
+    if (plain[back + 1] - plain[i] <= other[back + 1] - other[i]) {
+      for (size_t k = i; k <= back; ++k) removed[k] = 1;
+      i = back;
     }
   }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    items[k]->next = nullptr;
+    if (removed[k]) {
+      ideleteitem_impl(&items[k]);
+    } else {
+      appenditemtail(items[k], &out, &tail);
+    }
+  }
+  *list = out;
   return *list != nullptr;
 }
 
@@ -309,7 +344,10 @@ void adjustcountercorner(const zcountertune& t, const zitem* loop, zitem* arc) {
   }
   float u = 1e11f;
   if (opposite) {
-    for (const zcreaseloop* c = t.creaseloops; c != nullptr; c = c->next) {
+    std::vector<const zcreaseloop*> near;
+    const zsize_tag abox{o.x - g.radius, o.x + g.radius, o.y - g.radius, o.y + g.radius};
+    creaseloopsnear(t, abox, 0.01f, &near);
+    for (const zcreaseloop* c : near) {
       zitem* copy = icopyitem_impl(arc);
       copy->next = nullptr;
       clipitemsbyloops(c->zone, nullptr, false, false, 0, false, &copy);
@@ -478,8 +516,12 @@ void dropcounterdetour(zitem** items) {
 zcounterrun* collectcounterruns(const zcountertune& t, zitemtree* cuttree, const zitem* loop) {
   zitem* tail = nullptr;
   zitem* l = icopyitemlist_impl(loop, &tail);
-  for (const zcreaseloop* c = t.creaseloops; c != nullptr; c = c->next)
-    clipitemsbyloops(c->zone, nullptr, false, true, 102, false, &l);
+  {
+    std::vector<const zitem*> zones;
+    for (const zcreaseloop* c = t.creaseloops; c != nullptr; c = c->next)
+      if (c->zone != nullptr) zones.push_back(c->zone);
+    clipbymanyloops(zones, false, true, 102, &l);
+  }
   zcounterrun* head = nullptr;
   zcounterrun* last = nullptr;
   if (l != nullptr && rotatetotype(&l, 102)) {
@@ -760,3 +802,190 @@ float tabdepth(const zcountertune& t, const zitem* creaseend) {
 }
 
 float tabreach(const zcountertune& t, const zitem* creaseend) { return t.btminc + tabdepth(t, creaseend); }
+
+namespace {
+
+zsize_tag boxofitem(const zitem* it) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius > 0)
+    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
+  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
+                   std::max(g.starty, g.endy)};
+}
+
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
+  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
+}
+
+}  // namespace
+
+void clipnearloops(const zitem* loops, bool keepinside, bool retype, int16_t rulecode, zitem** list) {
+  if (loops == nullptr || list == nullptr) return;
+  zsize_tag box = boxofitem(loops);
+  for (const zitem* it = loops->next; it != nullptr; it = it->next) {
+    const zsize_tag b = boxofitem(it);
+    box = zsize_tag{std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
+                    std::max(box.ymax, b.ymax)};
+  }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  zitem* rest = *list;
+  while (rest != nullptr) {
+    zitem* it = rest;
+    rest = rest->next;
+    it->next = nullptr;
+    // Items away from the loops lie outside them.
+    const bool away = it->type != ITEM_LINE || !boxesmeet(boxofitem(it), box, 0.01f);
+    if (!away) {
+      clipitemsbyloops(loops, nullptr, keepinside, retype, rulecode, false, &it);
+    } else if (keepinside) {
+      ideleteitem_impl(&it);
+    }
+    while (it != nullptr) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      appenditemtail(it, &out, &tail);
+      it = next;
+    }
+  }
+  *list = out;
+}
+
+void zboxgrid::build(std::vector<zsize_tag> b) {
+  boxes = std::move(b);
+  cells.clear();
+  if (boxes.empty()) return;
+  double sum = 0;
+  int counted = 0;
+  for (const zsize_tag& x : boxes) {
+    const double s = std::max(x.xmax - x.xmin, x.ymax - x.ymin);
+    if (std::isfinite(s) && s >= 0 && s < 1e7) {
+      sum += s;
+      ++counted;
+    }
+  }
+  cell = counted > 0 ? static_cast<float>(std::max(1.0, sum / counted)) : 1.0f;
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    const zsize_tag& x = boxes[k];
+    if (!(x.xmax - x.xmin < 64 * cell) || !(x.ymax - x.ymin < 64 * cell) || !std::isfinite(x.xmin) || !std::isfinite(x.ymin) ||
+        std::fabs(x.xmin) > 1e9f || std::fabs(x.ymin) > 1e9f) {
+      // Huge or broken boxes are kept apart and always met.
+      cells.emplace_back(~uint64_t{0}, static_cast<int32_t>(k));
+      continue;
+    }
+    const int64_t x0 = static_cast<int64_t>(std::floor(x.xmin / cell)), x1 = static_cast<int64_t>(std::floor(x.xmax / cell));
+    const int64_t y0 = static_cast<int64_t>(std::floor(x.ymin / cell)), y1 = static_cast<int64_t>(std::floor(x.ymax / cell));
+    for (int64_t i = x0; i <= x1; ++i)
+      for (int64_t j = y0; j <= y1; ++j)
+        cells.emplace_back((static_cast<uint64_t>(i) << 32) ^ static_cast<uint32_t>(j), static_cast<int32_t>(k));
+  }
+  std::sort(cells.begin(), cells.end());
+}
+
+void zboxgrid::near(const zsize_tag& box, float margin, std::vector<int32_t>* out) const {
+  out->clear();
+  if (boxes.empty()) return;
+  auto meets = [&](const zsize_tag& x) {
+    return x.xmin <= box.xmax + margin && box.xmin <= x.xmax + margin && x.ymin <= box.ymax + margin &&
+           box.ymin <= x.ymax + margin;
+  };
+  const float w = box.xmax - box.xmin + 2 * margin, h = box.ymax - box.ymin + 2 * margin;
+  if (!std::isfinite(w) || !std::isfinite(h) || w > 256 * cell || h > 256 * cell || std::fabs(box.xmin) > 1e9f ||
+      std::fabs(box.ymin) > 1e9f) {
+    for (size_t k = 0; k < boxes.size(); ++k)
+      if (meets(boxes[k])) out->push_back(static_cast<int32_t>(k));
+    return;
+  }
+  const int64_t x0 = static_cast<int64_t>(std::floor((box.xmin - margin) / cell)),
+                x1 = static_cast<int64_t>(std::floor((box.xmax + margin) / cell));
+  const int64_t y0 = static_cast<int64_t>(std::floor((box.ymin - margin) / cell)),
+                y1 = static_cast<int64_t>(std::floor((box.ymax + margin) / cell));
+  for (int64_t i = x0; i <= x1; ++i)
+    for (int64_t j = y0; j <= y1; ++j) {
+      const uint64_t key = (static_cast<uint64_t>(i) << 32) ^ static_cast<uint32_t>(j);
+      for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, int32_t{-1}));
+           it != cells.end() && it->first == key; ++it)
+        if (meets(boxes[static_cast<size_t>(it->second)])) out->push_back(it->second);
+    }
+  for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(~uint64_t{0}, int32_t{-1})); it != cells.end(); ++it)
+    if (meets(boxes[static_cast<size_t>(it->second)])) out->push_back(it->second);
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+}
+
+namespace {
+
+std::vector<const zcreaseloop*>& creaseorder() {
+  static std::vector<const zcreaseloop*> v;
+  return v;
+}
+
+}  // namespace
+
+void indexcreaseloops(zcountertune* t) {
+  if (t->creaseindex == nullptr) t->creaseindex = new zboxgrid;
+  std::vector<zsize_tag> boxes;
+  creaseorder().clear();
+  for (const zcreaseloop* e = t->creaseloops; e != nullptr; e = e->next) {
+    boxes.push_back(e->box);
+    creaseorder().push_back(e);
+  }
+  t->creaseindex->build(std::move(boxes));
+}
+
+void creaseloopsnear(const zcountertune& t, const zsize_tag& box, float margin, std::vector<const zcreaseloop*>* out) {
+  out->clear();
+  if (t.creaseindex == nullptr || t.creaseindex->boxes.size() != creaseorder().size()) {
+    for (const zcreaseloop* e = t.creaseloops; e != nullptr; e = e->next)
+      if (e->box.xmin <= box.xmax + margin && box.xmin <= e->box.xmax + margin && e->box.ymin <= box.ymax + margin &&
+          box.ymin <= e->box.ymax + margin)
+        out->push_back(e);
+    return;
+  }
+  std::vector<int32_t> hits;
+  t.creaseindex->near(box, margin, &hits);
+  for (int32_t k : hits) out->push_back(creaseorder()[static_cast<size_t>(k)]);
+}
+
+void clipbymanyloops(const std::vector<const zitem*>& loops, bool keepinside, bool retype, int16_t rulecode,
+                     zitem** list) {
+  if (loops.empty() || list == nullptr) return;
+  std::vector<zsize_tag> boxes;
+  for (const zitem* l : loops) {
+    zsize_tag box = boxofitem(l);
+    for (const zitem* it = l->next; it != nullptr; it = it->next) {
+      const zsize_tag b = boxofitem(it);
+      box = zsize_tag{std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
+                      std::max(box.ymax, b.ymax)};
+    }
+    boxes.push_back(box);
+  }
+  zboxgrid grid;
+  grid.build(boxes);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  std::vector<int32_t> hits;
+  zitem* rest = *list;
+  while (rest != nullptr) {
+    zitem* it = rest;
+    rest = rest->next;
+    it->next = nullptr;
+    if (it->type == ITEM_LINE) {
+      grid.near(boxofitem(it), 0.01f, &hits);
+      for (int32_t k : hits) {
+        if (it == nullptr) break;
+        clipnearloops(loops[static_cast<size_t>(k)], keepinside, retype, rulecode, &it);
+      }
+      if (hits.empty() && keepinside) ideleteitem_impl(&it);
+    } else if (keepinside) {
+      ideleteitem_impl(&it);
+    }
+    while (it != nullptr) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      appenditemtail(it, &out, &tail);
+      it = next;
+    }
+  }
+  *list = out;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -44,6 +45,24 @@ void freeloopnodes(zcreaseloop** list);
 // The zone and channel outlines of one crease (new item lists, closed and
 // counter-clockwise); false when a side offset does not exist.
 bool creaseoutlines(const zcountertune& t, const zitem* crease, zitem** zone, zitem** channel);
+
+// ---- A grid over extent boxes: the boxes near a box are found without
+// looking at all of them.
+struct zboxgrid {
+  float cell = 1;
+  std::vector<zsize_tag> boxes;
+  std::vector<std::pair<uint64_t, int32_t>> cells;  // sorted (cell key, box)
+  void build(std::vector<zsize_tag> b);
+  // The boxes meeting the box grown by the margin, in ascending order.
+  void near(const zsize_tag& box, float margin, std::vector<int32_t>* out) const;
+};
+// The settings' crease loops indexed by their channel boxes (again when
+// the list changed); the index lives with the settings.
+void indexcreaseloops(zcountertune* t);
+// The crease loops whose channel box comes within the margin of the box,
+// in list order.
+void creaseloopsnear(const zcountertune& t, const zsize_tag& box, float margin,
+                     std::vector<const zcreaseloop*>* out);
 
 // ---- Counter offset points
 struct zoffsetpoint {
@@ -183,3 +202,11 @@ zitem* makecreaseguards(const zcountertune& t);
 // stretches into the result; both lists are consumed.
 void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
                             std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem** result);
+// clipitemsbyloops for the items of the list that come near the loops'
+// extent only (the others lie outside them and stay as they are), so that
+// a long list is clipped by many small loops in time of its length.
+void clipnearloops(const zitem* loops, bool keepinside, bool retype, int16_t rulecode, zitem** list);
+// The same for many small loops at once: each item is clipped by the loops
+// that come near it only.
+void clipbymanyloops(const std::vector<const zitem*>& loops, bool keepinside, bool retype, int16_t rulecode,
+                     zitem** list);

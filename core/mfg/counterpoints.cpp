@@ -225,7 +225,9 @@ void counteroffsetpoint(const zcountertune& t, const zitem* loop, const zitem* i
   zgeomline probe{};
   const zcoord_tag q = add(p, n, c);
   makegeomline(&p, &q, &probe);
-  for (const zcreaseloop* e = t.creaseloops; e != nullptr; e = e->next) {
+  std::vector<const zcreaseloop*> near;
+  creaseloopsnear(t, zsize_tag{p.x, p.x, p.y, p.y}, c, &near);
+  for (const zcreaseloop* e : near) {
     if (!boxesnear(e->box, p, c)) continue;
     float along = 0;
     int code = probecrease(t, loop, item, probe, *e, &along);
@@ -386,6 +388,7 @@ zitem* counteritemoffset(const zcountertune& t, const zitem* loop, const zitem* 
   *end = b->offsetpoint;
   refineoffsetpoints(t, a);
   zitem* pieces = nullptr;
+  zitem* piecetail = nullptr;
   const bool straight = asline(basis)->geom.radius < 0;
   for (zoffsetpoint* p = a; p != nullptr && p->next != nullptr; p = p->next) {
     const zoffsetpoint* q = p->next;
@@ -412,7 +415,7 @@ zitem* counteritemoffset(const zcountertune& t, const zitem* loop, const zitem* 
       asline(piece)->typecode = 102;
       asline(piece)->pointage = (p->cls == 2 || q->cls == 2) ? 2 : 3;
     }
-    appenditem(&pieces, piece);
+    appenditemtail(piece, &pieces, &piecetail);
   }
   freeoffsetpoints(&a);
   work->next = nullptr;

@@ -45,6 +45,8 @@ void derivecountertune(zcountertune* t) {
 
 void clearcounterlists(zcountertune* t) {
   freeloopnodes(&t->creaseloops);
+  delete t->creaseindex;
+  t->creaseindex = nullptr;
   idelitemlist_impl(&t->creaseends);
   CleanUpHoleSecStruct_impl(&t->guardloops);
   idelitemlist_impl(&t->extracreases);

@@ -11,6 +11,7 @@ struct zitem;
 struct zitemtree;
 struct zholesec;
 struct zcreaseloop;
+struct zboxgrid;
 
 struct zcountertune {
   // Base values of the parameter set.
@@ -48,6 +49,7 @@ struct zcountertune {
   float spacing = 1.27f;      // crease allowance kept beside w
   // Working lists of one run (owned by the run).
   zcreaseloop* creaseloops = nullptr;  // neighbour crease loops
+  zboxgrid* creaseindex = nullptr;     // the crease loops by their extents
   zitem* creaseends = nullptr;         // crease-end circles
   zholesec* guardloops = nullptr;      // counter guard loops
   zitem* extracreases = nullptr;       // extra crease items (input)
