@@ -627,7 +627,8 @@ void linkchannelgaps(const zcountertune& t, const zitem* guards, int mode, zitem
 }  // namespace
 
 void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
-                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem** result) {
+                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem* tabs,
+                            zitem** result) {
   std::vector<int> negmark(negatives->size(), 0), posmark(positives->size(), 0);
   for (size_t a = 0; a < negatives->size(); ++a) {
     zitem* la = (*negatives)[a];
@@ -686,6 +687,7 @@ void assemblecounteroutline(const zcountertune& t, const zitem* creases, const z
       linkchannelgaps(t, guards, 0, &(*positives)[b], result);
     }
   }
+  iappitemlist_impl(tabs, result);
   for (size_t b = 0; b < positives->size(); ++b) {
     zitem*& l = (*positives)[b];
     if (l == nullptr) continue;

@@ -200,8 +200,10 @@ void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop);
 zitem* makecreaseguards(const zcountertune& t);
 // The kept loops merged by orientation and collected with their channel
 // stretches into the result; both lists are consumed.
+// The tab pieces (consumed) come after the channel stretches.
 void assemblecounteroutline(const zcountertune& t, const zitem* creases, const zitem* guards,
-                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem** result);
+                            std::vector<zitem*>* negatives, std::vector<zitem*>* positives, zitem* tabs,
+                            zitem** result);
 // clipitemsbyloops for the items of the list that come near the loops'
 // extent only (the others lie outside them and stay as they are), so that
 // a long list is clipped by many small loops in time of its length.
@@ -210,3 +212,16 @@ void clipnearloops(const zitem* loops, bool keepinside, bool retype, int16_t rul
 // that come near it only.
 void clipbymanyloops(const std::vector<const zitem*>& loops, bool keepinside, bool retype, int16_t rulecode,
                      zitem** list);
+
+// ---- Tabs at long crease ends
+// The pieces of one tab outline over the segment a-b (depth w, angle a,
+// mode 0 inset by the perforation offset with a base item, mode 1 plain).
+void tabshape(const zcountertune& t, zcoord_tag a, zcoord_tag b, float angle, float depth, int mode, bool bridge,
+              zitem** tabs, zitem** bases);
+// The two tabs of a long crease end (one on each side), its neighbours in
+// the list bounding how far they may reach when final is set.
+void creaseendtab(const zcountertune& t, const zitem* previous, const zitem* next, const zitem* end, int mode,
+                  bool final, zitem** tabs, zitem** bases);
+// Room made in one loop for the tabs of the long crease ends; true when a
+// joint was moved.
+bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop);

@@ -32,7 +32,9 @@ struct zcountertune {
   uint8_t nocreaseends = 0;   // USECE off
   int16_t gasson = 0;         // guard choice: 0 always, 1 never, else by distance
   float gasmin = 0;
-  float btminc = 0, btcoff = 0, btcang = 0, minbtl = 0;
+  float btminc = 0, btcoff = 0, btcang = 1.5707963f, minbtl = 0;
+  uint8_t tbribt = 0;         // tab bridges
+  float tbriw = 0;            // tab bridge width
   float grainangle = 0;
   float wgal = 0.2617994f;    // with-grain angle limit
   // Derived values.

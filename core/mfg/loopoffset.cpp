@@ -403,14 +403,6 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   }
   zitem* creases = nullptr;
   makecreaseloops(&tune, &list, &creases);
-  if (tune.longends != nullptr) {
-    // The tabs at long crease ends are not built by this offset yet.
-    idelitemlist_impl(&list);
-    idelitemlist_impl(&creases);
-    clearcounterlists(&tune);
-    setmsg("NOTIMP");
-    return;
-  }
   const float d = -tune.cutoffset;
   zitemtree* t1 = nullptr;
   {
@@ -439,6 +431,28 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = made;
   }
+  // With long crease ends the call is guarded: the guard tree holds copies
+  // of every loop's items (and the tab pieces once tabs are applied).
+  const bool guarded = tune.longends != nullptr;
+  zitem* guardcopies = nullptr;
+  if (guarded)
+    for (const zholesec* rec = loops; rec != nullptr; rec = rec->next)
+      iappitemlist_impl(icopyitemlist_impl(rec->items, nullptr), &guardcopies);
+  zitemtree* t3 = nullptr;
+  auto rebuildguard = [&](bool withtabs) {
+    ideletetree_impl(&t3);
+    zitem* all = icopyitemlist_impl(guardcopies, nullptr);
+    if (withtabs) {
+      const zitem* prev = nullptr;
+      for (const zitem* e = tune.longends; e != nullptr; prev = e, e = e->next) {
+        zitem* bases = nullptr;
+        creaseendtab(tune, prev, e->next, e, 1, false, &all, &bases);
+        idelitemlist_impl(&bases);
+      }
+    }
+    if (all != nullptr) treeadditems(nullptr, all, 0, &t3);
+  };
+  if (guarded) rebuildguard(false);
   zloopwalk w;
   w.sharp = sharpcorners != 0;
   w.d = d;
@@ -499,13 +513,24 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
       if (l == nullptr) continue;
       const bool positive = calcchainarea(l) > 0;
       finishcounterloop(tune, &l);
-      smoothcounterloop(tune, t1, t1, &l);
+      if (tune.longends != nullptr && applycreaseendtabs(tune, guarded ? t3 : t1, &l) && guarded) rebuildguard(true);
+      smoothcounterloop(tune, t1, guarded ? t3 : t1, &l);
       if (l == nullptr) continue;
       (calcchainarea(l) > 0 ? positives : negatives).push_back(l);
       (void)positive;
     }
   }
-  assemblecounteroutline(tune, creases, guards, &negatives, &positives, result);
+  zitem* tabs = nullptr;
+  {
+    const zitem* prev = nullptr;
+    zitem* bases = nullptr;
+    for (const zitem* e = tune.longends; e != nullptr; prev = e, e = e->next)
+      creaseendtab(tune, prev, e->next, e, tune.nocreaseends != 0 ? 1 : 0, true, &tabs, &bases);
+    // The tab bases take no part in the outline.
+    idelitemlist_impl(&bases);
+    idelitemlist_impl(&tune.longends);
+  }
+  assemblecounteroutline(tune, creases, guards, &negatives, &positives, tabs, result);
   if (*result != nullptr) fuseflaggedpieces(result);
   for (zitem* l : negatives) idelitemlist_impl(&l);
   for (zitem* l : positives) idelitemlist_impl(&l);
@@ -513,6 +538,8 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   idelitemlist_impl(&guards);
   idelitemlist_impl(&creases);
   ideletetree_impl(&t1);
+  ideletetree_impl(&t3);
+  idelitemlist_impl(&guardcopies);
   clearcounterlists(&tune);
   if (wasok) clearmsg();
 }

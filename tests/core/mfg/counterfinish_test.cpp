@@ -327,3 +327,37 @@ TEST_F(CounterFinish, SmoothingRoundsPlainCornersOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterFinish, TabShapes) {
+  t.peroff = 0;
+  // A quarter-turn angle: a half circle over the crease end.
+  zitem* tabs = nullptr;
+  zitem* bases = nullptr;
+  tabshape(t, {0, 0}, {10, 0}, 1.5707963f, 100, 1, false, &tabs, &bases);
+  ASSERT_EQ(countlist(tabs), 2);
+  const zgeomline& g = asline(tabs)->geom;
+  EXPECT_NEAR(g.radius, 5, 1e-3);
+  EXPECT_NEAR(g.sweep, 3.14159265f, 1e-3);
+  EXPECT_NEAR(g.starty, t.halfwidth, 1e-5);
+  EXPECT_EQ(bases, nullptr);
+  idelitemlist_impl(&tabs);
+  // Deeper than the depth allows: a flat bottom at the depth.
+  const float depth = 3;
+  tabshape(t, {0, 0}, {10, 0}, 1.5707963f, depth, 1, false, &tabs, &bases);
+  float top = -1e9f;
+  for (const zitem* it = tabs; it != nullptr; it = it->next) top = std::fmax(top, std::fmax(asline(it)->geom.starty, asline(it)->geom.endy));
+  EXPECT_NEAR(top, depth, 0.01f);
+  EXPECT_GE(countlist(tabs), 4);
+  for (const zitem* it = tabs; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 103);
+  idelitemlist_impl(&tabs);
+  // Mode 0 leaves a base item of the channel type.
+  tabshape(t, {0, 0}, {10, 0}, 1.5707963f, 100, 0, false, &tabs, &bases);
+  ASSERT_EQ(countlist(bases), 1);
+  EXPECT_EQ(asline(bases)->typecode, 102);
+  idelitemlist_impl(&tabs);
+  idelitemlist_impl(&bases);
+}
+
+}  // namespace

@@ -195,3 +195,34 @@ TEST(CounterMode, RandomCartons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CounterMode, LongCreaseEndGetsTabs) {
+  settings();
+  countertune().btminc = 1;
+  countertune().btcoff = 2;
+  // A crease drawn forth and back over a crease of the settings.
+  zitem* items = carton(100, 60);
+  appenditem(&items, line(30, 30, 40, 30, 2));
+  appenditem(&items, line(40, 30, 30, 30, 2));
+  appenditem(&countertune().extracreases, line(20, 30, 90, 30, 2));
+  zitem* out = nullptr;
+  offsetloops(1, 0, -1, items, &out);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  const zshape s = shapeof(out);
+  EXPECT_TRUE(s.finite);
+  EXPECT_NE(out, nullptr);
+  EXPECT_EQ(countertune().longends, nullptr);
+  // The tab pieces lie over the crease end.
+  int near = 0;
+  for (const zitem* it = out; it != nullptr; it = it->next)
+    if (std::fabs(asline(it)->geom.startx - 35) < 6 && std::fabs(asline(it)->geom.starty - 30) < 3) ++near;
+  EXPECT_GE(near, 4);
+  EXPECT_EQ(pooledoffsetpoints(), 0);
+  EXPECT_EQ(pooledcounterruns(), 0);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&items);
+}
+
+}  // namespace
