@@ -295,6 +295,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   for (zitem* it = *loop; it != nullptr; it = it->next)
     if (typeof_(it) != 102) plainpiece(it);
   idelitemlist_impl(&kept);
+  ideletetree_impl(&kepttree);
 }
 
 void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop) {

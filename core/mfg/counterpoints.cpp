@@ -27,9 +27,17 @@ constexpr float kFar = 1e10f;
 constexpr int kMaxDepth = 24;
 constexpr int kMaxPoints = 20000;
 
+// Free records kept for the next call; released at exit.
+struct zpointpool {
+  std::vector<zoffsetpoint*> free;
+  ~zpointpool() {
+    for (zoffsetpoint* p : free) delete p;
+  }
+};
+
 std::vector<zoffsetpoint*>& pool() {
-  static std::vector<zoffsetpoint*> p;
-  return p;
+  static zpointpool p;
+  return p.free;
 }
 int gissued = 0;
 
