@@ -14,6 +14,7 @@
 struct zitem;
 struct zitemtree;
 struct zcountertune;
+struct zholesec;
 
 struct zcreaseloop {
   zitem* crease;          // owned
@@ -225,3 +226,13 @@ void creaseendtab(const zcountertune& t, const zitem* previous, const zitem* nex
 // Room made in one loop for the tabs of the long crease ends; true when a
 // joint was moved.
 bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop);
+
+// ---- Counter guard loops
+// Guard loops for the extra outline items that lie in a stretch of the
+// retyped loop copy outside the crease zones (pushed on the settings'
+// list; the near-crease flag in the record's stroke, the used flag in its
+// depth); the extras taken get rule type 0.
+void makeguardloops(zcountertune& t, zitemtree* creaseside, zitem** loop);
+// The extras left (rule type not 0) become thin two-item loops appended to
+// the list; the others are freed.
+void addthinloops(zcountertune& t, zholesec** loops);

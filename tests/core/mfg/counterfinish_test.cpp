@@ -7,6 +7,7 @@
 #include "../geom/chainitems.h"
 #include "core/mfg/counterloops.h"
 #include "core/mfg/countertune.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -358,6 +359,54 @@ TEST_F(CounterFinish, TabShapes) {
   EXPECT_EQ(asline(bases)->typecode, 102);
   idelitemlist_impl(&tabs);
   idelitemlist_impl(&bases);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CounterFinish, SingleExtraGuardIsARectangleAwayFromTheCrease) {
+  auto loopcopy = [] {
+    return chainof({typed(line(0, 0, 40, 0), 1), typed(line(40, 0, 40, 40), 1), typed(line(40, 40, 0, 40), 1),
+                    typed(line(0, 40, 0, 0), 102, 3)});
+  };
+  // No crease alongside: no guard loop.
+  appenditem(&t.extraoutline, line(10, 10, 30, 10, 1));
+  zitem* l = loopcopy();
+  makeguardloops(t, nullptr, &l);
+  EXPECT_EQ(t.guardloops, nullptr);
+  EXPECT_EQ(asline(t.extraoutline)->typecode, 0);
+  idelitemlist_impl(&l);
+  idelitemlist_impl(&t.extraoutline);
+  // A crease 2 above it: a rectangle of the cut offset's width below it.
+  appenditem(&t.extraoutline, line(10, 10, 30, 10, 1));
+  zitem* crease = line(10, 12, 30, 12, 2);
+  zitemtree* side = nullptr;
+  treeadditems(nullptr, crease, 0, &side);
+  l = loopcopy();
+  makeguardloops(t, side, &l);
+  ASSERT_NE(t.guardloops, nullptr);
+  const zitem* g = t.guardloops->items;
+  EXPECT_EQ(countlist(g), 4);
+  float ymin = 1e9f, ymax = -1e9f;
+  for (const zitem* it = g; it != nullptr; it = it->next) {
+    ymin = std::fmin(ymin, asline(it)->geom.starty);
+    ymax = std::fmax(ymax, asline(it)->geom.starty);
+  }
+  EXPECT_NEAR(ymax, 10, 1e-4);
+  EXPECT_NEAR(ymin, 10 - t.cutoffset, 1e-4);
+  expectconnected(g, true);
+  EXPECT_EQ(t.guardloops->stroke, 0);
+  idelitemlist_impl(&l);
+  ideletetree_impl(&side);
+  // The extra taken is freed, the others become thin loops.
+  appenditem(&t.extraoutline, line(0, 50, 5, 50, 1));
+  zholesec* loops = nullptr;
+  addthinloops(t, &loops);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(countlist(loops->items), 2);
+  EXPECT_EQ(t.extraoutline, nullptr);
+  CleanUpHoleSecStruct_impl(&loops);
 }
 
 }  // namespace
