@@ -348,3 +348,110 @@ void addthinloops(zcountertune& t, zholesec** loops) {
     tail = &rec->next;
   }
 }
+
+namespace {
+
+void treeitems(zitemtree* n, std::vector<const zitem*>* out) { leaves(n, out); }
+
+}  // namespace
+
+bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop) {
+  const float w = t.halfwidth, r = t.creaseoffset, c = t.cutoffset;
+  const float reach = 4 * w + r;
+  const zgeomline& z = asline(shortcut)->geom;
+  std::vector<const zitem*> items;
+  treeitems(source, &items);
+  float found = 1e30f;
+  for (const zitem* x : items) {
+    float ps = 0, ds = 0, pe = 0, de = 0;
+    project(startof(x), shortcut, &ps, &ds);
+    project(endof(x), shortcut, &pe, &de);
+    // The inner side of the shortcut is its right (the loop runs
+    // counter-clockwise).
+    ds = -ds;
+    de = -de;
+    if (!(ds > 0 && de > 0 && ds <= reach && de <= reach)) continue;
+    if (std::max(ps, pe) < 0 || std::min(ps, pe) > z.length) continue;
+    for (const zitem* g = guard->items; g != nullptr; g = g->next) {
+      zcoord_tag m{0, 0};
+      igetmidpt_impl(g, &m);
+      for (zcoord_tag q : {startof(g), m}) {
+        zcoord_tag foot{0, 0};
+        float pos = 0, d = 1e10f;
+        if (projpointitem(q, x, &foot, &pos, &d)) found = std::min(found, d);
+      }
+    }
+  }
+  if (!(found < 1e29f)) return false;
+  guard->depth = 1;
+  zitem* copy = icopyitemlist_impl(guard->items, nullptr);
+  float b = 0;
+  if (guard->stroke != 0) {
+    const float k2 = 2 * t.spacing, l = 1.5f * c + k2;
+    b = 0.6f * c + t.spacing;
+    float a = 1e10f;
+    for (const zitem* it = copy; it != nullptr; it = it->next) a = std::min(a, nearestintree(source, startof(it), l, nullptr));
+    if (a < k2) {
+      b = a / 2;
+    } else if (a < l) {
+      b = 0.4f * (a - k2) + t.spacing;
+    }
+  } else {
+    b = (found - w) * t.comfac;
+  }
+  if (b > kSame) {
+    zitem* grown = nullptr;
+    offsetloops(0, 1, b, copy, &grown);
+    idelitemlist_impl(&copy);
+    copy = grown;
+  }
+  if (copy == nullptr) return true;
+  if (calcchainarea(copy) < 0) reverseitemlist(&copy);
+  // The loop goes round the grown guard: what of the loop lies inside it
+  // gives way to the guard's outline.
+  zholesec* result = nullptr;
+  zitem* taken = *loop;
+  *loop = nullptr;
+  combineloops(copy, nullptr, taken, nullptr, 2, &result);
+  idelitemlist_impl(&copy);
+  zholesec* best = nullptr;
+  for (zholesec* rr = result; rr != nullptr; rr = rr->next) {
+    if (rr->tree != nullptr) {
+      zitem* its = nullptr;
+      gettreeitems(rr->tree, &its);
+      releasetree(&rr->tree);
+      rr->items = its;
+    }
+    if (best == nullptr || std::fabs(calcchainarea(rr->items)) > std::fabs(calcchainarea(best->items))) best = rr;
+  }
+  if (best != nullptr) {
+    *loop = best->items;
+    best->items = nullptr;
+    if (calcchainarea(*loop) < 0) reverseitemlist(loop);
+    for (zitem* it = *loop; it != nullptr; it = it->next)
+      if (asline(it)->typecode != 102) {
+        asline(it)->typecode = 103;
+        asline(it)->pointage = 4;
+        asline(it)->bridgeset = 0;
+        setitembridges(nullptr, it);
+      }
+  }
+  CleanUpHoleSecStruct_impl(&result);
+  return true;
+}
+
+void applyguardloops(const zcountertune& t, zitemtree* source, zitem** loop) {
+  for (zholesec* g = t.guardloops; g != nullptr && *loop != nullptr; g = g->next) {
+    if (g->depth != 0 || g->items == nullptr) continue;
+    // The loop's pieces inside the guard bound the stretch to replace.
+    zitem* inside = icopyitemlist_impl(*loop, nullptr);
+    clipitemsbyloops(g->items, nullptr, true, false, 0, false, &inside);
+    if (inside == nullptr) continue;
+    const zcoord_tag a = endof(lastof(inside)), b = startof(inside);
+    idelitemlist_impl(&inside);
+    if (dist(a, b) < kSame) continue;
+    zitem* connector = straight(*loop, a, b);
+    guardbridge(t, source, connector, g, loop);
+    ideleteitem_impl(&connector);
+  }
+}

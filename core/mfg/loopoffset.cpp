@@ -347,11 +347,6 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   zcountertune& tune = countertune();
   derivecountertune(&tune);
   const bool wasok = msgok();
-  // Guard loops of extra outline items are not built by this offset yet.
-  if (tune.extraoutline != nullptr) {
-    setmsg("NOTIMP");
-    return;
-  }
   zitem* list = nullptr;
   zitem* listtail = nullptr;
   for (const zitem* i = items; i != nullptr; i = i->next)
@@ -405,9 +400,13 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   makecreaseloops(&tune, &list, &creases);
   const float d = -tune.cutoffset;
   zitemtree* t1 = nullptr;
+  zitemtree* t2 = nullptr;
   {
     zitem* copy = icopyitemlist_impl(list, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(tune.extraoutline, nullptr), &copy);
     if (copy != nullptr) treeadditems(nullptr, copy, 0, &t1);
+    zitem* ccopy = icopyitemlist_impl(creases, nullptr);
+    if (ccopy != nullptr) treeadditems(nullptr, ccopy, 0, &t2);
   }
   zholesec* loops = nullptr;
   chainstoloops(false, 0, true, list, &loops);
@@ -416,6 +415,16 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   for (zholesec* rec = loops; rec != nullptr; rec = rec->next) {
     releasetree(&rec->tree);
     if (rec->items == nullptr) continue;
+    if (tune.extraoutline != nullptr && calcchainarea(rec->items) > 0) {
+      // The loop's copy with its channel pieces marked.
+      zitem* marked = icopyitemlist_impl(rec->items, nullptr);
+      std::vector<const zitem*> zones;
+      for (const zcreaseloop* c = tune.creaseloops; c != nullptr; c = c->next)
+        if (c->zone != nullptr) zones.push_back(c->zone);
+      clipbymanyloops(zones, false, true, 102, &marked);
+      makeguardloops(tune, t2, &marked);
+      idelitemlist_impl(&marked);
+    }
     zcounterrun* made = makecounterruns(tune, t1, rec->items);
     if (wasok) clearmsg();
     for (zcounterrun* r = made; r != nullptr; r = r->next) {
@@ -431,16 +440,29 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = made;
   }
-  // With long crease ends the call is guarded: the guard tree holds copies
-  // of every loop's items (and the tab pieces once tabs are applied).
-  const bool guarded = tune.longends != nullptr;
+  addthinloops(tune, &loops);
+  // With guard loops or long crease ends the call is guarded: the guard
+  // tree holds copies of every loop's items and of the guard loops' items
+  // (and the tab pieces once tabs are applied).
+  const bool guarded = tune.longends != nullptr || tune.guardloops != nullptr;
   zitem* guardcopies = nullptr;
-  if (guarded)
+  if (guarded) {
     for (const zholesec* rec = loops; rec != nullptr; rec = rec->next)
       iappitemlist_impl(icopyitemlist_impl(rec->items, nullptr), &guardcopies);
+    for (zholesec* g = tune.guardloops; g != nullptr; g = g->next) {
+      for (zitem* it = g->items; it != nullptr; it = it->next) {
+        asline(it)->typecode = 7;
+        asline(it)->pointage = 0;
+        asline(it)->bridgeset = 0;
+        setitembridges(nullptr, it);
+      }
+      iappitemlist_impl(icopyitemlist_impl(g->items, nullptr), &guardcopies);
+    }
+  }
   zitemtree* t3 = nullptr;
   auto rebuildguard = [&](bool withtabs) {
     ideletetree_impl(&t3);
+  ideletetree_impl(&t2);
     zitem* all = icopyitemlist_impl(guardcopies, nullptr);
     if (withtabs) {
       const zitem* prev = nullptr;
@@ -513,11 +535,12 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
       if (l == nullptr) continue;
       const bool positive = calcchainarea(l) > 0;
       finishcounterloop(tune, &l);
+      if (positive && tune.guardloops != nullptr) applyguardloops(tune, t1, &l);
+      if (l == nullptr) continue;
       if (tune.longends != nullptr && applycreaseendtabs(tune, guarded ? t3 : t1, &l) && guarded) rebuildguard(true);
       smoothcounterloop(tune, t1, guarded ? t3 : t1, &l);
       if (l == nullptr) continue;
       (calcchainarea(l) > 0 ? positives : negatives).push_back(l);
-      (void)positive;
     }
   }
   zitem* tabs = nullptr;
@@ -539,6 +562,7 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
   idelitemlist_impl(&creases);
   ideletetree_impl(&t1);
   ideletetree_impl(&t3);
+  ideletetree_impl(&t2);
   idelitemlist_impl(&guardcopies);
   clearcounterlists(&tune);
   if (wasok) clearmsg();

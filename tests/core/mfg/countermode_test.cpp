@@ -176,6 +176,10 @@ TEST(CounterMode, RandomCartons) {
       }
     }
     countertune().nocreaseends = u(rng) < 0.3f ? 1 : 0;
+    if (u(rng) < 0.3f) {
+      const float y = h * (0.05f + 0.9f * u(rng)), x = w * 0.5f * u(rng);
+      appenditem(&countertune().extraoutline, line(x, y, x + w * 0.4f * u(rng) + 1, y, 1));
+    }
     zitem* out = nullptr;
     offsetloops(1, 0, -1, items, &out);
     const zshape s = shapeof(out);
@@ -221,6 +225,38 @@ TEST(CounterMode, LongCreaseEndGetsTabs) {
   EXPECT_GE(near, 4);
   EXPECT_EQ(pooledoffsetpoints(), 0);
   EXPECT_EQ(pooledcounterruns(), 0);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&items);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CounterMode, ExtraOutlineItemsAreKeptClear) {
+  settings();
+  zitem* items = carton(100, 60);
+  appenditem(&items, line(0, 30, 100, 30, 2));
+  // A cut inside a panel, away from the crease, near the outline.
+  appenditem(&countertune().extraoutline, line(20, 4, 60, 4, 1));
+  zitem* out = nullptr;
+  offsetloops(1, 0, -1, items, &out);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  const zshape s = shapeof(out);
+  EXPECT_TRUE(s.finite);
+  EXPECT_TRUE(s.channelfirst);
+  EXPECT_NE(out, nullptr);
+  EXPECT_EQ(countertune().extraoutline, nullptr);
+  EXPECT_EQ(countertune().guardloops, nullptr);
+  EXPECT_EQ(pooledoffsetpoints(), 0);
+  EXPECT_EQ(pooledcounterruns(), 0);
+  // No outline piece runs over the extra item.
+  for (const zitem* it = out; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    const bool across = std::fmin(g.starty, g.endy) < 4 && std::fmax(g.starty, g.endy) > 4 &&
+                        std::fmax(g.startx, g.endx) > 20.5f && std::fmin(g.startx, g.endx) < 59.5f;
+    EXPECT_FALSE(across) << g.startx << "," << g.starty << " " << g.endx << "," << g.endy;
+  }
   idelitemlist_impl(&out);
   idelitemlist_impl(&items);
 }
