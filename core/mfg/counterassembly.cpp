@@ -298,7 +298,230 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   ideletetree_impl(&kepttree);
 }
 
-void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop) {
+
+namespace {
+
+bool onarc(const zgeomline& g, zcoord_tag p) {
+  const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  double a = std::atan2(p.y - g.centrey, p.x - g.centrex) - a0;
+  if (g.sweep >= 0) {
+    while (a < 0) a += 2 * M_PI;
+    while (a >= 2 * M_PI) a -= 2 * M_PI;
+    return a <= g.sweep;
+  }
+  while (a > 0) a -= 2 * M_PI;
+  while (a <= -2 * M_PI) a += 2 * M_PI;
+  return a >= g.sweep;
+}
+
+// Crossings of the ray from p towards +x with the tree's items.
+void raycount(const zitemtree* n, zcoord_tag p, int* count) {
+  if (n == nullptr) return;
+  if (n->extent.ymin > p.y || n->extent.ymax < p.y || n->extent.xmax < p.x) return;
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+    const zgeomline& g = asline(n->item)->geom;
+    if (g.radius < 0) {
+      if ((g.starty > p.y) != (g.endy > p.y)) {
+        const float x = g.startx + (p.y - g.starty) * (g.endx - g.startx) / (g.endy - g.starty);
+        if (x > p.x) ++*count;
+      }
+      return;
+    }
+    const float dy = p.y - g.centrey;
+    if (std::fabs(dy) >= g.radius) return;
+    const float dx = std::sqrt(g.radius * g.radius - dy * dy);
+    for (float x : {g.centrex - dx, g.centrex + dx})
+      if (x > p.x && onarc(g, zcoord_tag{x, p.y})) ++*count;
+    return;
+  }
+  if (n->kind == TREE_INCLUDE) return;
+  raycount(n->left, p, count);
+  raycount(n->right, p, count);
+}
+
+void crossingsalong(const zitemtree* n, const zgeomline& g, const zsize_tag& box, std::vector<float>* at) {
+  if (n == nullptr) return;
+  if (n->extent.xmin > box.xmax || n->extent.xmax < box.xmin || n->extent.ymin > box.ymax || n->extent.ymax < box.ymin)
+    return;
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+    int16_t count = 0;
+    zcoord_tag p1{0, 0}, p2{0, 0};
+    iintersect_impl(&g, &asline(n->item)->geom, &count, &p1, &p2);
+    for (int k = 0; k < count && k < 2; ++k) at->push_back(dist(k == 0 ? p1 : p2, zcoord_tag{g.startx, g.starty}));
+    return;
+  }
+  if (n->kind == TREE_INCLUDE) return;
+  crossingsalong(n->left, g, box, at);
+  crossingsalong(n->right, g, box, at);
+}
+
+// The length of the straight probe lying outside the tree's closed loops;
+// the tree is only read.
+float outsidelength(zitemtree* tree, zcoord_tag a, zcoord_tag b) {
+  if (tree == nullptr) return 0;
+  zgeomline g{};
+  makegeomline(&a, &b, &g);
+  const zsize_tag box{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+  std::vector<float> at{0.0f, g.length};
+  crossingsalong(tree, g, box, &at);
+  std::sort(at.begin(), at.end());
+  float out = 0;
+  for (size_t k = 0; k + 1 < at.size(); ++k) {
+    if (at[k + 1] - at[k] < kSame) continue;
+    zcoord_tag m{0, 0};
+    ipointonline_impl(&g, (at[k] + at[k + 1]) / 2, &m);
+    int count = 0;
+    raycount(tree, m, &count);
+    if (count % 2 == 0) out += at[k + 1] - at[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+zcoord_tag unitv(zcoord_tag v) {
+  const float l = std::hypot(v.x, v.y);
+  return l > 1e-9f ? zcoord_tag{v.x / l, v.y / l} : zcoord_tag{0, 0};
+}
+
+zcoord_tag tangentat(const zitem* it, bool atstart) {
+  const zcoord_tag n = rightnormalat(it, atstart);
+  return zcoord_tag{-n.y, n.x};
+}
+
+// The entries of the plain stretches that follow channel pieces shaped:
+// a stretch that wanders past the channel's end is short-cut to where it
+// leaves, the shortcut kept inside the cut outline or turned square to the
+// channel, and its joint with the rest rounded.
+void shapechannelentries(const zcountertune& t, zitemtree* guard, int side, zitem* loop) {
+  const float v = t.halfwidth, c = t.cutoffset;
+  for (zitem* k = loop; k != nullptr && k->next != nullptr; k = k->next) {
+    if (typeof_(k) != 102 || typeof_(k->next) == 102) continue;
+    zitem* first = k->next;
+    std::vector<zitem*> st;
+    for (zitem* it = first; it != nullptr && typeof_(it) != 102; it = it->next) st.push_back(it);
+    if (st.size() < 2) continue;
+    const zcoord_tag s0 = startof(first), s1 = endof(st.back());
+    const float bl = dist(s0, s1);
+    float cl = 0;
+    for (const zitem* it : st) cl += lengthof(it);
+    const zcoord_tag kd = tangentat(k, false), ke = endof(k);
+    const float back = std::min(0.4f * bl, 0.25f * c);
+    int lastdetour = -1, candidate = -1, detourafter = -1, nearback = -1;
+    float walked = 0;
+    bool stop = false;
+    for (size_t i = 0; i < st.size(); ++i) {
+      if (dist(endof(st[i]), s0) <= back) {
+        lastdetour = static_cast<int>(i);
+        if (candidate >= 0) detourafter = static_cast<int>(i);
+      }
+      if (dist(endof(st[i]), s0) <= 0.25f * bl) nearback = static_cast<int>(i);
+      if (!stop && walked < 0.7f * cl && (candidate < 0 || walked < 0.5f * cl)) {
+        const zcoord_tag p = startof(st[i]);
+        const float beyond = (p.x - ke.x) * kd.x + (p.y - ke.y) * kd.y;
+        if (beyond > 0) {
+          candidate = static_cast<int>(i);
+          if (beyond > 0.8f * v) stop = true;
+        }
+      }
+      walked += lengthof(st[i]);
+    }
+    int cut = -1;
+    if (detourafter >= 0 && lastdetour + 1 < static_cast<int>(st.size())) {
+      cut = lastdetour + 1;
+    } else if (candidate >= 0) {
+      cut = candidate;
+    } else if (lastdetour >= 0 && lastdetour + 1 < static_cast<int>(st.size())) {
+      cut = lastdetour + 1;
+    } else {
+      cut = 1;
+    }
+    if (cut <= 0 || cut >= static_cast<int>(st.size())) continue;
+    zitem* cutitem = st[static_cast<size_t>(cut)];
+    zcoord_tag end = startof(cutitem);
+    bool turned = false;
+    const float out = outsidelength(guard, s0, endof(cutitem));
+    const float len = dist(s0, end);
+    if (out > kSame && guard != nullptr) {
+      const float sgn = side == 0 ? 1.0f : -1.0f;
+      end = zcoord_tag{s0.x + len * kd.x - sgn * 0.35f * len * kd.y, s0.y + len * kd.y + sgn * 0.35f * len * kd.x};
+      turned = true;
+    } else if ((end.x - s0.x) * kd.x + (end.y - s0.y) * kd.y < 0) {
+      const zcoord_tag nx = cutitem->next != nullptr ? endof(cutitem) : end;
+      const float cross = kd.x * (nx.y - s0.y) - kd.y * (nx.x - s0.x);
+      const zcoord_tag sq = cross >= 0 ? zcoord_tag{-kd.y, kd.x} : zcoord_tag{kd.y, -kd.x};
+      const float l = std::max(len, 0.5f * c);
+      end = zcoord_tag{s0.x + l * sq.x, s0.y + l * sq.y};
+      turned = true;
+      if (candidate < 0 && nearback > cut) cut = nearback + 1 < static_cast<int>(st.size()) ? nearback + 1 : cut;
+      cutitem = st[static_cast<size_t>(cut)];
+    }
+    // The first item becomes the shortcut; the items up to the cut go.
+    zitem* gone = first->next;
+    if (gone != cutitem) {
+      zitem* it = gone;
+      while (it->next != cutitem) it = it->next;
+      it->next = nullptr;
+      idelitemlist_impl(&gone);
+    }
+    first->next = cutitem;
+    makestraight(first, s0, end);
+    makestraight(cutitem, end, endof(cutitem));
+    // The joint between the shortcut and the item after it.
+    const float d = std::min(lengthof(first), lengthof(cutitem));
+    if (!(d > kSame)) continue;
+    const zcoord_tag j = end;
+    const zcoord_tag u1 = unitv(zcoord_tag{j.x - s0.x, j.y - s0.y});
+    const zcoord_tag u2 = unitv(zcoord_tag{endof(cutitem).x - j.x, endof(cutitem).y - j.y});
+    const zcoord_tag t1{j.x - d * u1.x, j.y - d * u1.y}, t2{j.x + d * u2.x, j.y + d * u2.y};
+    const float theta = static_cast<float>(std::atan2(u1.x * u2.y - u1.y * u2.x, u1.x * u2.x + u1.y * u2.y));
+    const float radius = std::fabs(theta) > 1e-4f ? d * std::fabs(1 / std::tan(theta / 2)) : 1e10f;
+    const bool arc = turned || (std::fabs(theta) >= 0.1f && radius >= 1.5f * v);
+    const bool firstshorter = lengthof(first) <= lengthof(cutitem);
+    zitem* joint = firstshorter ? first : cutitem;
+    if (firstshorter) {
+      // The shortcut is the joint piece; it starts at s0 = t1 already.
+      makestraight(cutitem, t2, endof(cutitem));
+    } else {
+      makestraight(first, s0, t1);
+    }
+    zgeomline& g = asline(joint)->geom;
+    if (arc && std::fabs(theta) > 1e-3f) {
+      const zcoord_tag n1 = theta > 0 ? zcoord_tag{-u1.y, u1.x} : zcoord_tag{u1.y, -u1.x};
+      const zcoord_tag centre{t1.x + radius * n1.x, t1.y + radius * n1.y};
+      g.startx = t1.x;
+      g.starty = t1.y;
+      g.endx = t2.x;
+      g.endy = t2.y;
+      g.centrex = centre.x;
+      g.centrey = centre.y;
+      g.radius = radius;
+      g.sweep = theta;
+      g.length = std::fabs(theta) * radius;
+      fixarccentre(&g);
+    } else {
+      makegeomline(&t1, &t2, &g);
+    }
+    if (!firstshorter) {
+      // The joint piece goes between the shortcut and the next item.
+      first->next = nullptr;
+      zitem* tail = cutitem->next;
+      zitem* rest = icopyitem_impl(cutitem);
+      rest->next = tail;
+      makestraight(rest, t2, endof(rest));
+      cutitem->next = rest;
+      first->next = cutitem;
+    }
+  }
+}
+
+}  // namespace
+
+void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* runs, zitem** loop) {
   if (*loop == nullptr || !rotatetotype(loop, 103)) return;
   relabelshortruns(*loop, 102, 0.9f * t.taperallow);
   spreadrunmark(*loop);
@@ -431,6 +654,12 @@ void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop) {
   for (zitem* it = *loop; it != nullptr; it = it->next) asline(it)->itemnum = 0;
   splitlong103(*loop, 0.5f * t.cutoffset);
   splitlong103(*loop, 0.25f * t.cutoffset);
+  if (rotatetotype(loop, 102)) {
+    shapechannelentries(t, guard, 0, *loop);
+    reverseitemlist(loop);
+    if (rotatetotype(loop, 102)) shapechannelentries(t, guard, 1, *loop);
+    reverseitemlist(loop);
+  }
 }
 
 zitem* makecreaseguards(const zcountertune& t) {

@@ -195,7 +195,7 @@ void makerunends(const zcountertune& t, zcounterrun** runs);
 void finishcounterloop(const zcountertune& t, zitem** loop);
 // The channel stretches of a combined loop replaced by the counter runs
 // that fit them best, gaps of the perforation offset kept at their ends.
-void insertcounterruns(const zcountertune& t, zcounterrun* runs, zitem** loop);
+void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* runs, zitem** loop);
 // The combined outlines of the crease zones (shrunk by 0.03 along the
 // grain).
 zitem* makecreaseguards(const zcountertune& t);

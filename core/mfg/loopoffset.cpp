@@ -531,7 +531,7 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
           asline(it)->pointage = 4;
           asline(it)->bridgeset = 0;
         }
-      insertcounterruns(tune, runs, &l);
+      insertcounterruns(tune, t1, runs, &l);
       if (l == nullptr) continue;
       const bool positive = calcchainarea(l) > 0;
       finishcounterloop(tune, &l);
