@@ -15,12 +15,15 @@
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/counterloops.h"
+#include "core/mfg/countertune.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsetcleanup.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruleitems.h"
 
@@ -97,6 +100,9 @@ struct zloopwalk {
   std::vector<std::pair<int16_t, int16_t>> owners;
   std::unordered_map<uint32_t, int16_t> ownerindex;
   zitem* piecetail = nullptr;  // the last pending piece while pieces grow
+  // Counter mode: the settings the offset of each point is measured with.
+  const zcountertune* tune = nullptr;
+  const zitem* loop = nullptr;  // the source loop being walked
 };
 
 constexpr int16_t kCornerMark = 299;
@@ -174,7 +180,7 @@ void addcorner(zloopwalk& w, const zitem* item, zcoord_tag prevend, zcoord_tag o
   if (d <= 0 && angle > 0) angle -= TWOPI_F;
   const zgeomline& g = geomof(item);
   if (!w.sharp) {
-    zitem* arc = cornerpiece(w, item);
+    zitem* arc = w.tune != nullptr ? cornercopy(item) : cornerpiece(w, item);
     zgeomline& a = geomof(arc);
     a.radius = std::fabs(d);
     a.startx = prevend.x;
@@ -185,6 +191,8 @@ void addcorner(zloopwalk& w, const zitem* item, zcoord_tag prevend, zcoord_tag o
     a.centrey = g.starty;
     a.sweep = angle;
     a.length = std::fabs(angle) * std::fabs(d);
+    // In counter mode the corner may come back split in two halves.
+    if (w.tune != nullptr) adjustcountercorner(*w.tune, w.loop, arc);
     addpiece(w, arc);
     return;
   }
@@ -225,6 +233,14 @@ void offsetoneloop(zloopwalk& w, zitem* items) {
   const zitem* prev = last;
   zcoord_tag prevnormal = rightnormal(geomof(prev), true);
   zcoord_tag prevend{geomof(prev).endx + d * prevnormal.x, geomof(prev).endy + d * prevnormal.y};
+  if (w.tune != nullptr) {
+    zoffsetpoint* p = newoffsetpoint();
+    offsetpointat(*w.tune, items, last, geomof(last).length, p);
+    prevend = p->offsetpoint;
+    freeoffsetpoints(&p);
+  }
+  uint8_t gaprequest = 0;
+  w.loop = items;
   idelitemlist_impl(&w.ctx.pieces);
   w.piecetail = nullptr;
   w.ctx.first = items;
@@ -237,7 +253,7 @@ void offsetoneloop(zloopwalk& w, zitem* items) {
     const float cross = prevnormal.x * normal.y - prevnormal.y * normal.x;
     const float dot = prevnormal.x * normal.x + prevnormal.y * normal.y;
     const float s = cross * d;
-    bool gap = prevempty || sameperaxis(gstart(g), gstart(geomof(w.ctx.first)));
+    bool gap = prevempty || gaprequest != 0 || sameperaxis(gstart(g), gstart(geomof(w.ctx.first)));
     bool convex = false;
     if (s < -kTol) {
       gap = true;
@@ -247,13 +263,19 @@ void offsetoneloop(zloopwalk& w, zitem* items) {
         convex = false;
         gap = true;
       }
-    } else {
+    } else if (w.tune == nullptr) {
       const zgeomline& pg = geomof(prev);
       if (pg.radius > 0 && g.radius > 0 && (pg.sweep > 0) != (g.sweep > 0)) gap = true;
     }
     zitem* off = nullptr;
     zcoord_tag ostart{}, oend{};
-    offsetitem(item, d, 0, kTol, &off, &ostart, &oend);
+    uint8_t request = 0;
+    if (w.tune != nullptr) {
+      off = counteritemoffset(*w.tune, items, item, &request, &ostart, &oend);
+      if (request != 0) gap = true;
+    } else {
+      offsetitem(item, d, 0, kTol, &off, &ostart, &oend);
+    }
     w.ctx.current = item;
     w.ctx.previous = const_cast<zitem*>(prev);
     if (off == nullptr || gap) closestretch(w);
@@ -261,6 +283,7 @@ void offsetoneloop(zloopwalk& w, zitem* items) {
     if (convex && apart) addcorner(w, item, prevend, ostart, prevnormal, normal, cross, dot);
     if (off != nullptr) addpiece(w, off);
     prevempty = off == nullptr;
+    gaprequest = request;
     prev = item;
     prevend = oend;
     prevnormal = rightnormal(g, true);
@@ -316,12 +339,241 @@ void retypecornerarcs(zloopwalk& w, zitem* result) {
   }
 }
 
+
+// Counter mode: the outline of a creasing counter plate around the creases
+// of the items, from the counter settings. The crease-end items come first
+// in the result, the plate's perimeter after them.
+void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
+  zcountertune& tune = countertune();
+  derivecountertune(&tune);
+  const bool wasok = msgok();
+  zitem* list = nullptr;
+  zitem* listtail = nullptr;
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && usablegeom(geomof(i)) && geomof(i).length >= kTol)
+      appenditemtail(icopyitem_impl(i), &list, &listtail);
+  if (list == nullptr || !(tune.cutoffset > kTol)) {
+    idelitemlist_impl(&list);
+    clearcounterlists(&tune);
+    return;
+  }
+  mergechain(list, 0, kTol);
+  // Items without a rule type take the kind of the nearest earlier one.
+  const zitem* typed = nullptr;
+  bool changed = false;
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (asline(i)->typecode != 0) {
+      typed = i;
+    } else if (typed != nullptr) {
+      asline(i)->typecode = asline(typed)->typecode;
+      asline(i)->pointage = asline(typed)->pointage;
+      asline(i)->bridgeset = asline(typed)->bridgeset;
+      changed = true;
+    }
+  }
+  if (changed) mergechain(list, 0, kTol);
+  // Creases among the items join the settings' creases; a crease drawn
+  // forth and back stays for the sorting of crease ends.
+  {
+    auto iscrease = [](const zitem* i) {
+      const int16_t c = asline(i)->typecode;
+      return c == 2 || c == 16 || c == 223 || c == 224;
+    };
+    auto retraces = [](const zitem* a, const zitem* b) {
+      return a != nullptr && b != nullptr && sameperaxis(gend(geomof(a)), gstart(geomof(b))) &&
+             sameperaxis(gstart(geomof(a)), gend(geomof(b)));
+    };
+    zitem* prev = nullptr;
+    for (zitem** slot = &list; *slot != nullptr;) {
+      zitem* i = *slot;
+      if (iscrease(i) && !retraces(i, i->next) && !retraces(prev, i)) {
+        *slot = i->next;
+        i->next = nullptr;
+        appenditem(&tune.extracreases, i);
+        continue;
+      }
+      prev = i;
+      slot = &i->next;
+    }
+  }
+  zitem* creases = nullptr;
+  makecreaseloops(&tune, &list, &creases);
+  const float d = -tune.cutoffset;
+  zitemtree* t1 = nullptr;
+  zitemtree* t2 = nullptr;
+  {
+    zitem* copy = icopyitemlist_impl(list, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(tune.extraoutline, nullptr), &copy);
+    if (copy != nullptr) treeadditems(nullptr, copy, 0, &t1);
+    zitem* ccopy = icopyitemlist_impl(creases, nullptr);
+    if (ccopy != nullptr) treeadditems(nullptr, ccopy, 0, &t2);
+  }
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, true, list, &loops);
+  idelitemlist_impl(&list);
+  zcounterrun* runs = nullptr;
+  for (zholesec* rec = loops; rec != nullptr; rec = rec->next) {
+    releasetree(&rec->tree);
+    if (rec->items == nullptr) continue;
+    if (tune.extraoutline != nullptr && calcchainarea(rec->items) > 0) {
+      // The loop's copy with its channel pieces marked.
+      zitem* marked = icopyitemlist_impl(rec->items, nullptr);
+      std::vector<const zitem*> zones;
+      for (const zcreaseloop* c = tune.creaseloops; c != nullptr; c = c->next)
+        if (c->zone != nullptr) zones.push_back(c->zone);
+      clipbymanyloops(zones, false, true, 102, &marked);
+      makeguardloops(tune, t2, &marked);
+      idelitemlist_impl(&marked);
+    }
+    zcounterrun* made = makecounterruns(tune, t1, rec->items);
+    if (wasok) clearmsg();
+    for (zcounterrun* r = made; r != nullptr; r = r->next) {
+      for (zitem* it = r->items; it != nullptr; it = it->next) {
+        asline(it)->typecode = 102;
+        asline(it)->pointage = 3;
+        asline(it)->bridgeset = 0;
+        setitembridges(nullptr, it);
+      }
+      removetinyarcs(&r->items);
+    }
+    zcounterrun** tail = &runs;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = made;
+  }
+  addthinloops(tune, &loops);
+  // With guard loops or long crease ends the call is guarded: the guard
+  // tree holds copies of every loop's items and of the guard loops' items
+  // (and the tab pieces once tabs are applied).
+  const bool guarded = tune.longends != nullptr || tune.guardloops != nullptr;
+  zitem* guardcopies = nullptr;
+  if (guarded) {
+    for (const zholesec* rec = loops; rec != nullptr; rec = rec->next)
+      iappitemlist_impl(icopyitemlist_impl(rec->items, nullptr), &guardcopies);
+    for (zholesec* g = tune.guardloops; g != nullptr; g = g->next) {
+      for (zitem* it = g->items; it != nullptr; it = it->next) {
+        asline(it)->typecode = 7;
+        asline(it)->pointage = 0;
+        asline(it)->bridgeset = 0;
+        setitembridges(nullptr, it);
+      }
+      iappitemlist_impl(icopyitemlist_impl(g->items, nullptr), &guardcopies);
+    }
+  }
+  zitemtree* t3 = nullptr;
+  auto rebuildguard = [&](bool withtabs) {
+    ideletetree_impl(&t3);
+  ideletetree_impl(&t2);
+    zitem* all = icopyitemlist_impl(guardcopies, nullptr);
+    if (withtabs) {
+      const zitem* prev = nullptr;
+      for (const zitem* e = tune.longends; e != nullptr; prev = e, e = e->next) {
+        zitem* bases = nullptr;
+        creaseendtab(tune, prev, e->next, e, 1, false, &all, &bases);
+        idelitemlist_impl(&bases);
+      }
+    }
+    if (all != nullptr) treeadditems(nullptr, all, 0, &t3);
+  };
+  if (guarded) rebuildguard(false);
+  zloopwalk w;
+  w.sharp = sharpcorners != 0;
+  w.d = d;
+  w.tune = &tune;
+  w.ctx.countermode = 1;
+  w.ctx.positive = 0;
+  while (loops != nullptr) {
+    zholesec* rec = loops;
+    loops = rec->next;
+    rec->next = nullptr;
+    if (rec->items != nullptr && ischainclosedtol(rec->items)) offsetoneloop(w, rec->items);
+    idelitemlist_impl(&rec->items);
+    freeloop(&rec);
+  }
+  idelitemlist_impl(&w.ctx.pieces);
+  zitem* guards = tune.nocreaseends == 0 ? makecreaseguards(tune) : nullptr;
+  zloopentry* entries = nullptr;
+  zloopentry** entrytail = &entries;
+  for (int32_t k = 0; k < w.ctx.groupcount; ++k) {
+    if (w.ctx.groups[k] == nullptr) continue;
+    *entrytail = new zloopentry{w.ctx.groups[k], nullptr, nullptr};
+    entrytail = &(*entrytail)->next;
+    w.ctx.groups[k] = nullptr;
+  }
+  freeloopoffset(&w.ctx);
+  std::vector<zitem*> negatives, positives;
+  if (entries != nullptr) {
+    zholesec* combined = nullptr;
+    int16_t count = 0;
+    unionloops(entries, false, true, false, false, false, &combined, &count);
+    while (combined != nullptr) {
+      zholesec* rec = combined;
+      combined = rec->next;
+      rec->next = nullptr;
+      if (rec->tree != nullptr) {
+        zitem* taken = nullptr;
+        gettreeitems(rec->tree, &taken);
+        releasetree(&rec->tree);
+        rec->items = taken;
+      }
+      zitem* l = rec->items;
+      rec->items = nullptr;
+      freeloop(&rec);
+      if (l == nullptr) continue;
+      // The finishing sequence of one combined loop.
+      if (!dropcounterloops(&l)) continue;
+      if (!keepcounterloop(tune, l)) {
+        idelitemlist_impl(&l);
+        continue;
+      }
+      for (zitem* it = l; it != nullptr; it = it->next)
+        if (asline(it)->typecode != 102) {
+          asline(it)->typecode = 103;
+          asline(it)->pointage = 4;
+          asline(it)->bridgeset = 0;
+        }
+      insertcounterruns(tune, t1, runs, &l);
+      if (l == nullptr) continue;
+      const bool positive = calcchainarea(l) > 0;
+      finishcounterloop(tune, &l);
+      if (positive && tune.guardloops != nullptr) applyguardloops(tune, t1, &l);
+      if (l == nullptr) continue;
+      if (tune.longends != nullptr && applycreaseendtabs(tune, guarded ? t3 : t1, &l) && guarded) rebuildguard(true);
+      smoothcounterloop(tune, t1, guarded ? t3 : t1, &l);
+      if (l == nullptr) continue;
+      (calcchainarea(l) > 0 ? positives : negatives).push_back(l);
+    }
+  }
+  zitem* tabs = nullptr;
+  {
+    const zitem* prev = nullptr;
+    zitem* bases = nullptr;
+    for (const zitem* e = tune.longends; e != nullptr; prev = e, e = e->next)
+      creaseendtab(tune, prev, e->next, e, tune.nocreaseends != 0 ? 1 : 0, true, &tabs, &bases);
+    // The tab bases take no part in the outline.
+    idelitemlist_impl(&bases);
+    idelitemlist_impl(&tune.longends);
+  }
+  assemblecounteroutline(tune, creases, guards, &negatives, &positives, tabs, result);
+  if (*result != nullptr) fuseflaggedpieces(result);
+  for (zitem* l : negatives) idelitemlist_impl(&l);
+  for (zitem* l : positives) idelitemlist_impl(&l);
+  freecounterruns(&runs);
+  idelitemlist_impl(&guards);
+  idelitemlist_impl(&creases);
+  ideletetree_impl(&t1);
+  ideletetree_impl(&t3);
+  ideletetree_impl(&t2);
+  idelitemlist_impl(&guardcopies);
+  clearcounterlists(&tune);
+  if (wasok) clearmsg();
+}
+
 }  // namespace
 
 void offsetloops(int countermode, int sharpcorners, float d, const zitem* items, zitem** result) {
   *result = nullptr;
   if (countermode != 0) {
-    setmsg("NOTIMP");
+    countermodeoffset(sharpcorners, items, result);
     return;
   }
   if (items == nullptr || !std::isfinite(d) || std::fabs(d) > 1e12f) return;

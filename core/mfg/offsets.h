@@ -48,8 +48,10 @@ void outlinechain(zitem** chain, float distance);
 void cleanoffsetchain(float distance, const zitem* source, zitem** chain);
 // Loop by loop offset of closed runs of the items (the items are only read):
 // corners rounded, or mitred (at most 2 |d|) with sharpcorners; the loops'
-// offsets combined into clean loops. Counter mode is not built yet: it
-// answers "NOTIMP" with an empty result.
+// offsets combined into clean loops. In counter mode (the distance is not
+// used) the outline of a creasing counter plate is built from the counter
+// settings (countertune.h): the channel items (rule type 102) come first,
+// the plate's perimeter (103) after them; nothing without a cut offset.
 void offsetloops(int countermode, int sharpcorners, float distance, const zitem* items, zitem** result);
 // Transforms every item by the transform of unequal x and y scales; each arc
 // becomes an approximation of its scaled curve within the tolerance.

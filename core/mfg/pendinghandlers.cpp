@@ -15,13 +15,9 @@ void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }
 void cmdbridge() { setmsg("NOTIMP"); }
 void cmdknife() { setmsg("NOTIMP"); }
 void cmdnameadd() { setmsg("NOTIMP"); }
-void cmdnick() { setmsg("NOTIMP"); }
 void cmdnickadd() { setmsg("NOTIMP"); }
 void cmdoknife() { setmsg("NOTIMP"); }
-void cmdrevlinein() { setmsg("NOTIMP"); }
-void cmdrevlnout() { setmsg("NOTIMP"); }
 void cmdstrapadd() { setmsg("NOTIMP"); }
 void cmdtackadd() { setmsg("NOTIMP"); }
 void cmdtackdel() { setmsg("NOTIMP"); }
-void cmdtick() { setmsg("NOTIMP"); }
 void cmdhook() { setmsg("NOTIMP"); }

@@ -250,13 +250,14 @@ TEST(LoopOffsetWalk, BrokenInputGivesNothingOrClosedLoops) {
     }
     idelitemlist_impl(&chain);
   }
-  // Counter mode is not there yet: it says so and gives nothing.
+  // Counter mode without counter settings (no cut offset) gives nothing and
+  // leaves no code.
   zitem* sq = polygon({{0, 0}, {1, 0}, {1, 1}});
   zitem* out = nullptr;
   clearmsg();
   offsetloops(1, 0, 1, sq, &out);
   EXPECT_EQ(out, nullptr);
-  EXPECT_FALSE(msgok());
+  EXPECT_TRUE(msgok());
   clearmsg();
   idelitemlist_impl(&sq);
 }
