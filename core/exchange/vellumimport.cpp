@@ -1,0 +1,575 @@
+// Vellum objects into design items, and the import of a whole drawing into
+// a design with its overlays ("Dimension", one per other model and layer)
+// and its side, grain and unit variables.
+#include "core/exchange/vellumimport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/exchange/importlayout.h"
+#include "core/geom/transform.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/style/ruletypes.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool finitegeom(const zgeomline& g) {
+  return std::isfinite(g.length) && std::isfinite(g.radius) && std::isfinite(g.startx) &&
+         std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+         std::isfinite(g.centrex) && std::isfinite(g.centrey) && std::isfinite(g.sweep) &&
+         std::fabs(g.startx) < 1e9f && std::fabs(g.starty) < 1e9f && std::fabs(g.endx) < 1e9f &&
+         std::fabs(g.endy) < 1e9f && std::fabs(g.centrex) < 1e9f && std::fabs(g.centrey) < 1e9f;
+}
+
+bool isarc(int type) {
+  return (type >= VT_ARC && type <= VT_ARC3PT) || type == VT_BRARC;
+}
+
+void freeitem(zitem* item) {
+  zitem* i = item;
+  ideleteitem_impl(&i);
+}
+
+zitemtree* newsection(zitemtree* parent, const char* name, int number, int classcode) {
+  zitemtree* n = newnamedtreenode(name);
+  n->extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+  char padded[11];
+  std::snprintf(padded, sizeof padded, "%-10.10s", name);
+  addsectionnode(n, padded, number, parent);
+  if (n->header != nullptr) n->header->classcode = static_cast<int16_t>(classcode);
+  return n;
+}
+
+void additem(zdoc_tag* doc, zitem* item, int number, zitemtree* section) {
+  static_cast<zitemhdr*>(item)->itemnum = static_cast<uint16_t>(number);
+  additemnode(doc, item, section, nullptr);
+}
+
+void setlinebridges(const vtlObj* obj, zitem* item, double s) {
+  zlineitem* l = asline(item);
+  vellumbridges b;
+  if (!parsebridges(obj, &b, s, l->geom.length)) return;
+  zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = static_cast<int16_t>(b.kind);
+  rec.width = b.width;
+  if (b.kind == 1) {
+    rec.count = static_cast<int16_t>(b.count > kMaxBridges ? kMaxBridges : b.count);
+  } else {
+    rec.count = static_cast<int16_t>(b.positions.size());
+    for (size_t i = 0; i < b.positions.size(); ++i) rec.centres[i] = b.positions[i];
+  }
+  rec.varying = 0;
+  setitembridges(&rec, item);
+}
+
+}  // namespace
+
+bool isdimensionobject(const vtlObj* obj) {
+  if (obj->type == VT_LINE || obj->type == VT_BRLINE) {
+    const auto* l = static_cast<const vtlLine*>(obj);
+    return l->startmark != 0 || l->endmark != 0;
+  }
+  return (obj->type >= VT_DIMEN && obj->type <= VT_DIADIMEN) || obj->type == VT_BALLOON || obj->type == VT_GDT;
+}
+
+bool parsebridges(const vtlObj* obj, vellumbridges* out, double s, double length) {
+  char buf[512];
+  if (vtlPropGet(obj->props, ".bridge", buf, sizeof buf) == nullptr || buf[0] == '\0') return false;
+  std::vector<std::string> tokens;
+  std::string cur;
+  const char* text = buf[0] == '!' ? buf + 1 : buf;
+  for (const char* p = text;; ++p) {
+    if (*p == ';' || *p == '\0') {
+      tokens.push_back(cur);
+      cur.clear();
+      if (*p == '\0') break;
+    } else {
+      cur += *p;
+    }
+  }
+  *out = vellumbridges();
+  if (buf[0] == '!') {
+    if (tokens.size() < 2) return false;
+    const int n = std::atoi(tokens[0].c_str());
+    const double w = std::strtod(tokens[1].c_str(), nullptr) * s;
+    if (n <= 0 || !(w > 0)) return false;
+    out->kind = 1;
+    out->count = n;
+    out->width = static_cast<float>(w);
+    return true;
+  }
+  const char first = static_cast<char>(buf[0] & ~0x20);
+  if (first != 'C' && first != 'L' && first != 'R' && first != 'D') return false;
+  bool any = false;
+  for (size_t i = 0; i < tokens.size();) {
+    const char letter = tokens[i].empty() ? 0 : static_cast<char>(tokens[i][0] & ~0x20);
+    if (letter != 'C' && letter != 'L' && letter != 'R' && letter != 'D') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= tokens.size()) break;
+    const double p = std::strtod(tokens[i + 1].c_str(), nullptr);
+    if (!(p >= 0 && p <= 1)) {
+      i += 1;
+      continue;
+    }
+    if (i + 2 >= tokens.size()) break;
+    const double w = std::strtod(tokens[i + 2].c_str(), nullptr) * s;
+    if (!(w > 0)) {
+      i += 1;
+      continue;
+    }
+    if (!any) {
+      out->kind = 3;
+      out->width = static_cast<float>(w);
+      any = true;
+    }
+    const double W = out->width;
+    auto put = [&](double v) {
+      if (out->positions.size() < 300) out->positions.push_back(static_cast<float>(v));
+    };
+    switch (letter) {
+      case 'L': put(p * length - W / 2); break;
+      case 'R': put(p * length + W / 2); break;
+      case 'C': put(p * length); break;
+      default:
+        put(p * length - W / 2);
+        put(p * length + W / 2 + 0.005);
+        break;
+    }
+    i += 3;
+  }
+  return any;
+}
+
+zitem* convertlinearc(const vellumtuning* t, vtlObj* obj, int itemnum, bool construction, double s) {
+  int rule = 0, pointage = 2, aux = 0;
+  zitem* item = nullptr;
+  if (obj->type == VT_BEZIER) {
+    maplinetype(t, obj, &rule, &pointage, &aux);
+    auto* b = static_cast<vtlBezier*>(obj);
+    allocitem(&item, ITEM_BEZIER);
+    zbezieritem* z = asbezier(item);
+    z->itemnum = static_cast<uint16_t>(itemnum);
+    z->typecode = static_cast<int16_t>(rule);
+    z->pointage = static_cast<int16_t>(pointage);
+    z->flag = static_cast<uint8_t>(aux);
+    bool ok = true;
+    for (int k = 0; k < 4; ++k) {
+      z->p[k] = zcoord_tag{static_cast<float>(b->p[k][0] * s), static_cast<float>(b->p[k][1] * s)};
+      ok = ok && std::isfinite(z->p[k].x) && std::isfinite(z->p[k].y) && std::fabs(z->p[k].x) < 1e9f &&
+           std::fabs(z->p[k].y) < 1e9f;
+    }
+    if (!ok) {
+      freeitem(item);
+      return nullptr;
+    }
+    return item;
+  }
+  const bool line = obj->type == VT_LINE || obj->type == VT_BRLINE;
+  if (!line && !isarc(obj->type)) return nullptr;
+  maplinetype(t, obj, &rule, &pointage, &aux);
+  if (line) {
+    auto* l = static_cast<vtlLine*>(obj);
+    if (l->startmark != 0 || l->endmark != 0) {
+      allocitem(&item, ITEM_ARROW);
+      zarrowitem* a = asarrow(item);
+      a->itemnum = static_cast<uint16_t>(itemnum);
+      a->typecode = 20;
+      const double* tip = l->endmark != 0 ? l->p2 : l->p1;
+      const double* tail = l->endmark != 0 ? l->p1 : l->p2;
+      a->start = zcoord_tag{static_cast<float>(tail[0] * s), static_cast<float>(tail[1] * s)};
+      a->end = zcoord_tag{static_cast<float>(tip[0] * s), static_cast<float>(tip[1] * s)};
+      a->headsize = static_cast<float>(l->marksize * 0.72 * s);
+      a->width = a->headsize / 12.0f;
+      if (a->width < 0.005f) a->width = 0.25f;
+      a->sweep = 0;
+      a->headflags = l->markkind == 0 ? 10 : l->markkind == 1 ? 11 : l->markkind == 2 ? 7 : 0;
+      if (!std::isfinite(a->start.x) || !std::isfinite(a->start.y) || !std::isfinite(a->end.x) ||
+          !std::isfinite(a->end.y) || !std::isfinite(a->headsize)) {
+        freeitem(item);
+        return nullptr;
+      }
+      return item;
+    }
+  }
+  allocitem(&item, ITEM_LINE);
+  zlineitem* z = asline(item);
+  z->itemnum = static_cast<uint16_t>(itemnum);
+  z->typecode = static_cast<int16_t>(rule);
+  z->pointage = static_cast<int16_t>(pointage);
+  z->bridgeset = static_cast<uint8_t>(aux);
+  z->bridgekind = 0;
+  z->bridge = nullptr;
+  zgeomline& g = z->geom;
+  auto straight = [&](const double* a, const double* b) {
+    g.startx = static_cast<float>(a[0] * s);
+    g.starty = static_cast<float>(a[1] * s);
+    g.endx = static_cast<float>(b[0] * s);
+    g.endy = static_cast<float>(b[1] * s);
+    g.length = static_cast<float>(s * vtlDist2(a, b));
+    g.radius = -1;
+    g.sweep = 0;
+    g.centrex = g.centrey = 0;
+  };
+  if (line) {
+    auto* l = static_cast<vtlLine*>(obj);
+    straight(l->p1, l->p2);
+  } else {
+    auto* a = static_cast<vtlArc*>(obj);
+    bool done = false;
+    if (obj->type == VT_ARC3PT) {
+      const double se = vtlDist2(a->start, a->end) * s, st = vtlDist2(a->start, a->third) * s;
+      if (se <= 0.005 && st <= 0.005)
+        for (int i = 0; i < 4; ++i) a->centre[i] = a->start[i];
+      if (vtlArcRadius(a) > 1e10) {
+        straight(a->start, a->end);
+        done = true;
+      }
+    }
+    if (!done) {
+      g.centrex = static_cast<float>(a->centre[0] * s);
+      g.centrey = static_cast<float>(a->centre[1] * s);
+      g.startx = static_cast<float>(a->start[0] * s);
+      g.starty = static_cast<float>(a->start[1] * s);
+      const double* end = a->closed != 0 ? a->start : a->end;
+      g.endx = static_cast<float>(end[0] * s);
+      g.endy = static_cast<float>(end[1] * s);
+      const double r = s * vtlArcRadius(a);
+      double sweep = vtlArcSweep(a) * kPi / 180.0;
+      const double ux = a->start[0] - a->centre[0], uy = a->start[1] - a->centre[1];
+      if (a->axis2[1] * ux - a->axis2[0] * uy < 0) sweep = -sweep;
+      g.radius = static_cast<float>(r);
+      g.sweep = static_cast<float>(sweep);
+      g.length = static_cast<float>(std::fabs(r * sweep));
+    }
+  }
+  if (!finitegeom(g)) {
+    freeitem(item);
+    return nullptr;
+  }
+  if (rule == 34 && construction) {
+    zitem* c = nullptr;
+    allocitem(&c, ITEM_CONLINE);
+    zconitem* k = ascon(c);
+    k->itemnum = static_cast<uint16_t>(itemnum);
+    k->typecode = 34;
+    if (g.radius < 0) {
+      const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+      const float len = std::sqrt(dx * dx + dy * dy);
+      k->kind = 0;
+      k->point = zcoord_tag{g.startx, g.starty};
+      k->vector = len > 0 ? zcoord_tag{dx / len, dy / len} : zcoord_tag{1.0f, 0.0f};
+    } else {
+      k->kind = static_cast<int16_t>(g.sweep >= 0 ? 1 : 2);
+      k->point = zcoord_tag{g.centrex, g.centrey};
+      k->vector = zcoord_tag{g.startx - g.centrex, g.starty - g.centrey};
+    }
+    freeitem(item);
+    return c;
+  }
+  setlinebridges(obj, item, s);
+  return item;
+}
+
+namespace {
+
+// A group section named by the format and the item number / 100.
+zitemtree* groupsection(zitemtree* target, const char* format, int n, int classcode) {
+  char name[16];
+  std::snprintf(name, sizeof name, format, n / 100);
+  return newsection(target, name, n, classcode);
+}
+
+void convertmembers(const vellumtuning* t, vtlObj* members, zdoc_tag* doc, zitemtree* group, double s) {
+  int m = 0;
+  for (vtlObj* o = members; o != nullptr; o = o->next) ++m;
+  if (m <= 29500) {
+    int step = 1;
+    int got = 0;
+    if (itemnumberstep(100, 29900, m, 0, &got) > 0 && got > 0) step = got;
+    clearmsg();
+    int n = 100;
+    for (vtlObj* o = members; o != nullptr; o = o->next, n += step)
+      convertvellumobject(t, o, doc, group, n, s);
+    return;
+  }
+  int f = 100;
+  zitemtree* sub = nullptr;
+  int n = 100;
+  for (vtlObj* o = members; o != nullptr; o = o->next) {
+    if (sub == nullptr || n > 29500) {
+      sub = groupsection(group, "G%d", f, 1000);
+      f += 100;
+      n = 100;
+    }
+    convertvellumobject(t, o, doc, sub, n++, s);
+  }
+}
+
+}  // namespace
+
+void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zitemtree* section, int n,
+                         double s) {
+  if (obj == nullptr || section == nullptr) return;
+  switch (obj->type) {
+    case VT_LINE: case VT_BRLINE: case VT_ARC: case VT_ARCTAN: case VT_ARCCTR: case VT_ARC3PT:
+    case VT_BRARC: case VT_BEZIER: {
+      zitem* item = convertlinearc(t, obj, n, true, s);
+      if (item != nullptr) additem(doc, item, n, section);
+      return;
+    }
+    case VT_SPLINE: case VT_BRSPLINE: {
+      auto* sp = static_cast<vtlSpline*>(obj);
+      vtlObj* pieces = vtlSplineToBeziers(sp);
+      char lt[64];
+      const bool has = vtlPropGet(obj->props, ".linetype", lt, sizeof lt) != nullptr;
+      zitemtree* g = groupsection(section, "G%d", n, 1000);
+      int k = 100;
+      for (vtlObj* p = pieces; p != nullptr; p = p->next, k += 100) {
+        if (has && !vtlPropHas(p, ".linetype")) vtlPropSetLinetype(&p->props, lt);
+        if (k > 29900) break;
+        convertvellumobject(t, p, doc, g, k, s);
+      }
+      return;
+    }
+    case VT_CLUMP: case VT_PANEL: {
+      zitemtree* g = groupsection(section, "G%d", n, 1000);
+      convertmembers(t, static_cast<vtlGroup*>(obj)->members, doc, g, s);
+      return;
+    }
+    case VT_HATCH: {
+      auto* h = static_cast<vtlHatch*>(obj);
+      std::vector<zitem*> items;
+      int k = 100;
+      for (vtlObj* b = h->boundary; b != nullptr; b = b->next, k += 100) {
+        zitem* item = convertlinearc(t, b, k, false, s);
+        if (item != nullptr && k <= 29900) items.push_back(item);
+        else if (item != nullptr) freeitem(item);
+      }
+      if (items.empty()) return;
+      zitemtree* g = groupsection(section, "HAT%d", n, 903);
+      zitemtree* ol = newsection(g, "OL", 100, 0);
+      newsection(g, "IL", 200, 0);
+      for (zitem* item : items) additemnode(doc, item, ol, nullptr);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ------------------------------------------------------------ the import
+
+namespace {
+
+struct target {
+  zitemtree* section = nullptr;  // S:U or an overlay
+  zitemtree* sub = nullptr;      // the working subsection U<k>
+  int k = 0;
+  int last = 0;                  // last item number used in sub
+};
+
+class importer {
+ public:
+  importer(zdoc_tag* doc, const vellumtuning* t, vtlDocument* drawing)
+      : doc_(doc), t_(t), drawing_(drawing) {}
+
+  bool run(char* code);
+
+ private:
+  // The section and item number for the next object of a target.
+  zitemtree* place(target* tg, int* number) {
+    if (tg->section == nullptr) return nullptr;
+    if (tg->sub == nullptr || tg->last > 29499) {
+      ++tg->k;
+      char name[16];
+      std::snprintf(name, sizeof name, "U%d", tg->k);
+      if (tg->k == 1 && tg->section == main_.section && u1_ != nullptr) tg->sub = u1_;
+      else tg->sub = newsection(tg->section, name, 14900 + 100 * tg->k, 0);
+      tg->last = 0;
+    }
+    tg->last += 100;
+    *number = tg->last;
+    return tg->sub;
+  }
+
+  int newoverlay(const std::string& display, int classcode) {
+    float znol = 0;
+    int n = 1;
+    if (getrealvarbyname(doc_, "ZNOL", &znol) == 1 || msgok()) {
+      if (msgok()) n = static_cast<int>(znol) + 1;
+    }
+    clearmsg();
+    if (n >= 100) return 0;
+    char name[16];
+    std::snprintf(name, sizeof name, "O%d", n);
+    rootnext_ += 100;
+    zitemtree* o = newsection(doc_->rootsection, name, rootnext_, classcode);
+    setrealvarbyname(doc_, "ZNOL", static_cast<float>(n));
+    clearmsg();
+    char var[16];
+    std::snprintf(var, sizeof var, "O%dN$", n);
+    settextvarbyname(doc_, var, display.c_str());
+    clearmsg();
+    overlays_.push_back(target());
+    overlays_.back().section = o;
+    return static_cast<int>(overlays_.size());
+  }
+
+  bool stopped() { return stoprequested(gwork); }
+
+  zdoc_tag* doc_;
+  const vellumtuning* t_;
+  vtlDocument* drawing_;
+  target main_;
+  zitemtree* u1_ = nullptr;
+  std::vector<target> overlays_;
+  int rootnext_ = 100;
+  double s_ = 1.0;
+};
+
+bool importer::run(char* code) {
+  zitemtree* top = newimporttop();
+  addaxisconstructionlines(doc_, top);
+  zitemtree* sec = newsection(top, "S", 100, 0);
+  newsection(sec, "D", 100, 0);
+  zitemtree* u = newsection(sec, "U", 200, 0);
+  u1_ = newsection(u, "U1", 15000, 0);
+  if (doc_->rootsection != nullptr) releasetree(&doc_->rootsection);
+  doc_->rootsection = top;
+  initenviron(doc_, top, &doc_->workenv);
+  doc_->loaded = 1;
+  deftypesrecord(doc_);
+  clearmsg();
+  main_.section = u;
+
+  if (t_->sidefromfile) {
+    const int view = vtlDesignView(drawing_);
+    if (view == 0 || view == 1) setrealvarbyname(doc_, "SIDE", view == 0 ? 1.0f : -1.0f);
+    clearmsg();
+  }
+  if (t_->grainfromfile) {
+    const int dir = vtlCorrugationDirection(drawing_);
+    if (dir == 0 || dir == 1) setrealvarbyname(doc_, "GRAIN", dir == 1 ? 1.0f : 2.0f);
+    clearmsg();
+  }
+  settextvarbyname(doc_, "UNI$", doc_->unitscale - 1.0f <= 0.005f ? "M" : "I");
+  clearmsg();
+  s_ = drawing_->metric ? 1.0 : 25.4;
+
+  vtlModel* mainmodel = findmainmodel(t_, drawing_);
+  int dimoverlay = 0, conoverlay = 0;
+  if (mainmodel != nullptr) {
+    for (int layer = 0; layer < drawing_->layercount; ++layer) {
+      const char* lname = drawing_->layers[layer].name;
+      if (islayerskipped(t_, lname != nullptr ? lname : "")) continue;
+      for (vtlObj* o = mainmodel->objects; o != nullptr; o = o->next) {
+        if (o->layer == layer) {
+          int which = 0;
+          if (isdimensionobject(o)) {
+            if (dimoverlay == 0) dimoverlay = newoverlay(t_->dimlayer, 3);
+            which = dimoverlay;
+          } else if (!t_->conlayer.empty() &&
+                     (o->type == VT_LINE || o->type == VT_BRLINE || isarc(o->type))) {
+            int rule = 0;
+            maplinetype(t_, o, &rule, nullptr, nullptr);
+            if (rule == 34) {
+              if (conoverlay == 0) conoverlay = newoverlay(t_->conlayer, 5);
+              which = conoverlay;
+            }
+          }
+          target* tg = which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)];
+          int number = 0;
+          if (zitemtree* section = place(tg, &number)) convertvellumobject(t_, o, doc_, section, number, s_);
+          clearmsg();
+        }
+        if (stopped()) {
+          std::memcpy(code, "ZZSTOP", 7);
+          return false;
+        }
+      }
+    }
+  }
+  if (t_->othermodels) {
+    for (vtlModel* m = drawing_->models; m != nullptr; m = m->next) {
+      if (m == mainmodel || ismodelskipped(t_, m->name != nullptr ? m->name : "")) continue;
+      for (int layer = 0; layer < drawing_->layercount; ++layer) {
+        const char* lname = drawing_->layers[layer].name != nullptr ? drawing_->layers[layer].name : "";
+        if (isotherlayerskipped(t_, lname)) continue;
+        int which = -1;
+        for (vtlObj* o = m->objects; o != nullptr; o = o->next) {
+          if (o->layer == layer) {
+            if (which < 0) {
+              const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
+              which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
+            }
+            if (which > 0) {
+              int number = 0;
+              if (zitemtree* section = place(&overlays_[static_cast<size_t>(which - 1)], &number))
+                convertvellumobject(t_, o, doc_, section, number, s_);
+              clearmsg();
+            }
+          }
+          if (stopped()) {
+            std::memcpy(code, "ZZSTOP", 7);
+            return false;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+void alertsink(char severity, const char* text) {
+  (void)severity;
+  outline(text);
+}
+
+}  // namespace
+
+void importvellumdrawing(zdoc_tag* doc, const char* configpath, char* code) {
+  std::memcpy(code, "      ", 7);
+  if (doc == nullptr || doc->docfilename[0] == '\0') {
+    std::memcpy(code, "UFANEX", 7);
+    return;
+  }
+  vellumtuning t;
+  initvellumtuning(&t);
+  if (configpath != nullptr && configpath[0] != '\0') {
+    if (!readvellumtuning(&t, configpath)) {
+      std::memcpy(code, "BADTUN", 7);
+      return;
+    }
+  } else {
+    defaultvellumtuning(&t);
+  }
+  vtlAlertSink old = vtlSetAlertSink(alertsink);
+  vtlDocument* drawing = vtlReadDocument(doc->docfilename);
+  vtlSetAlertSink(old);
+  if (drawing == nullptr) {
+    std::memcpy(code, "FFAOPN", 7);
+    return;
+  }
+  importer im(doc, &t, drawing);
+  im.run(code);
+  vtlReleaseDocument(drawing);
+  freevellumtuning(&t);
+}
