@@ -375,6 +375,24 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
   }
 }
 
+float vellumfoldangle(const vtlObj* obj) {
+  char buf[128];
+  if (vtlPropGet(obj->props, "FoldAngle", buf, sizeof buf) == nullptr) return static_cast<float>(kPi / 2);
+  std::string last;
+  std::string cur;
+  for (const char* p = buf;; ++p) {
+    if (*p == ' ' || *p == ';' || *p == '\0') {
+      if (!cur.empty()) last = cur;
+      cur.clear();
+      if (*p == '\0') break;
+    } else {
+      cur += *p;
+    }
+  }
+  if (last.empty()) return static_cast<float>(kPi / 2);
+  return static_cast<float>((180.0 - std::strtod(last.c_str(), nullptr)) * 0.0174532905);
+}
+
 // ------------------------------------------------------------ the import
 
 namespace {
@@ -411,10 +429,11 @@ class importer {
   }
 
   int newoverlay(const std::string& display, int classcode) {
-    float znol = 0;
     int n = 1;
-    if (getrealvarbyname(doc_, "ZNOL", &znol) == 1 || msgok()) {
-      if (msgok()) n = static_cast<int>(znol) + 1;
+    if (varexists(doc_, "ZNOL")) {
+      float znol = 0;
+      getrealvarbyname(doc_, "ZNOL", &znol);
+      n = std::isfinite(znol) && znol < 1000.0f ? static_cast<int>(znol) + 1 : 100;
     }
     clearmsg();
     if (n >= 100) return 0;

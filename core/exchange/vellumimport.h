@@ -81,6 +81,8 @@ struct vellumbridges {
   float width = 0;
   std::vector<float> positions;
 };
+// The fold angle of a crease line (radians): 180 less its "FoldAngle".
+float vellumfoldangle(const vtlObj* obj);
 bool parsebridges(const vtlObj* obj, vellumbridges* out, double s, double length);
 
 // The import; code receives six characters and a terminator (blank on

@@ -1,0 +1,392 @@
+// The Vellum import: its configuration, the conversion of objects, and
+// drawings restored into designs with their overlays.
+#include "core/exchange/vellumimport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+#include "tests/core/exchange/vellumfixture.h"
+#include "tests/core/scratchdir.h"
+
+namespace {
+
+std::string tmp(const std::string& name) { return scratchdir("vellumimport") + "/" + name; }
+
+std::string xmlfile(const std::string& name, const std::string& text) {
+  const std::string path = tmp(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+struct imported {
+  zdoc_tag* doc;
+  std::string code;
+  imported(const std::string& drawing, const std::string& config = "") {
+    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(doc);
+    std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", drawing.c_str());
+    clearmsg();
+    char c[7];
+    importvellumdrawing(doc, config.c_str(), c);
+    code.assign(c, 6);
+    clearmsg();
+  }
+  ~imported() {
+    freedoc(doc);
+    std::free(doc);
+  }
+  zitemtree* section(const char* path) {
+    if (doc->rootsection == nullptr) return nullptr;
+    zitemtree* s = findsection(doc, doc->rootsection, path);
+    clearmsg();
+    return s;
+  }
+  // The entries of a section: number and item (none for a section).
+  std::vector<std::pair<int, zitem*>> entries(const char* path) {
+    std::vector<std::pair<int, zitem*>> out;
+    zitemtree* s = section(path);
+    if (s == nullptr) return out;
+    foreachsectionentry(s, [&](zitemtree* n) {
+      out.push_back({n->firstnum, n->kind == TREE_LEAF ? n->item : nullptr});
+    });
+    return out;
+  }
+  float real(const char* name, float fallback = -99) {
+    if (!varexists(doc, name)) return fallback;
+    float v = fallback;
+    getrealvarbyname(doc, name, &v);
+    clearmsg();
+    return v;
+  }
+  std::string text(const char* name) {
+    char buf[256] = "";
+    gettextvarbyname(doc, name, buf, 255);
+    clearmsg();
+    return buf;
+  }
+  int16_t classof(const char* path) {
+    zitemtree* s = section(path);
+    return s != nullptr && s->header != nullptr ? s->header->classcode : -1;
+  }
+};
+
+std::string writedrawing(vellumdrawing& d, const std::string& name) {
+  const std::string path = tmp(name);
+  EXPECT_EQ(d.write(path), 0);
+  return path;
+}
+
+TEST(VellumTuning, FileAndBuiltIn) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m1 = d.model("First");
+  d.model("Model 1");
+  vtlLine* plain = d.line(m1, 0, 0, 1, 0);
+  vtlLine* typed = d.line(m1, 0, 0, 1, 0);
+  vtlPropSetLinetype(&typed->props, "102");
+  vtlLine* own = d.line(m1, 0, 0, 1, 0);
+  vtlPropSet(&own->props, ".pointage", "3");
+
+  vellumtuning t;
+  ASSERT_TRUE(readvellumtuning(&t, xmlfile("root.xml", "<TARNIX/>").c_str()));
+  EXPECT_EQ(t.dimlayer, "Dimension");
+  ASSERT_EQ(t.hatches.size(), 1u);
+  EXPECT_EQ(t.hatches[0].name, "*");
+  EXPECT_EQ(t.hatches[0].angle, 45.0f);
+  EXPECT_EQ(t.hatches[0].spacing, 5.0f);
+  EXPECT_TRUE(t.sidefromfile && t.grainfromfile);
+  int rule = -1, pointage = -1, aux = -1;
+  EXPECT_FALSE(maplinetype(&t, plain, &rule, &pointage, &aux));
+  EXPECT_EQ(rule, 0);
+  EXPECT_EQ(pointage, 2);
+  maplinetype(&t, own, &rule, &pointage, &aux);
+  EXPECT_EQ(pointage, 3);
+  EXPECT_EQ(findmainmodel(&t, d.doc), m1);
+
+  vellumtuning u;
+  ASSERT_TRUE(readvellumtuning(&u, xmlfile("map.xml", R"(<TARNIX>
+  <LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="102"/><OUT_ATTS type="2" pointage="1.5"/></LINE_TYPE_MAP></LINE_TYPE_MAPPING>
+  <FONT_MAPPING><FONT_MAP name="arial" newname="Helvetica"/></FONT_MAPPING>
+  <MAIN_MODEL><MODEL_SEARCH_LIST><MODEL name="Model 1"/></MODEL_SEARCH_LIST>
+    <MAIN_DIMENSION_LAYER_NAME name="Dims"/></MAIN_MODEL>
+  <DESIGN_SIDE use_value_from_file="0"/>
+</TARNIX>)").c_str()));
+  EXPECT_TRUE(maplinetype(&u, typed, &rule, &pointage, &aux));
+  EXPECT_EQ(rule, 2);
+  EXPECT_EQ(pointage, 255);
+  EXPECT_EQ(mapfont(&u, "Arial"), "Helvetica");
+  EXPECT_EQ(mapfont(&u, "Courier"), "Courier");
+  EXPECT_EQ(u.dimlayer, "Dims");
+  EXPECT_FALSE(u.sidefromfile);
+  EXPECT_EQ(findmainmodel(&u, d.doc), d.models[1]);
+
+  vellumtuning b;
+  defaultvellumtuning(&b);
+  EXPECT_EQ(b.linetypes.size(), 49u);
+  EXPECT_TRUE(islayerskipped(&b, "Foldup"));
+  maplinetype(&b, typed, &rule, &pointage, &aux);
+  EXPECT_EQ(rule, 2);
+  plain->style = 1;
+  maplinetype(&b, plain, &rule, &pointage, &aux);
+  EXPECT_EQ(rule, 34);
+  // The sheet "Full-Current" shows the second model.
+  d.sheet("Full-Current", "Top", 1);
+  EXPECT_EQ(findmainmodel(&b, d.doc), d.models[1]);
+
+  vellumtuning broken;
+  EXPECT_FALSE(readvellumtuning(&broken, xmlfile("broken.xml", "<TARNIX><MAIN_MODEL></TARNIX>").c_str()));
+}
+
+TEST(VellumConvert, LinesArrowsAndBridges) {
+  vellumtuning t;
+  vellumdrawing d;
+  vtlLine* l = d.line(nullptr, 0, 0, 3, 4);
+  zitem* item = convertlinearc(&t, l, 100, true, 1.0);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(asline(item)->geom.length, 5.0f);
+  EXPECT_EQ(asline(item)->geom.radius, -1.0f);
+  EXPECT_EQ(asline(item)->geom.sweep, 0.0f);
+  ideleteitem_impl(&item);
+
+  l->endmark = 1;
+  l->markkind = 1;
+  l->marksize = 10;
+  item = convertlinearc(&t, l, 100, true, 25.4);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->type, ITEM_ARROW);
+  const zarrowitem* a = asarrow(item);
+  EXPECT_FLOAT_EQ(a->end.x, 76.2f);
+  EXPECT_FLOAT_EQ(a->end.y, 101.6f);
+  EXPECT_EQ(a->start.x, 0.0f);
+  EXPECT_FLOAT_EQ(a->headsize, 182.88f);
+  EXPECT_FLOAT_EQ(a->width, 15.24f);
+  EXPECT_EQ(a->headflags, 11);
+  EXPECT_EQ(a->typecode, 20);
+  ideleteitem_impl(&item);
+
+  vtlArc* q = d.arc(nullptr, 0, 0, 2, 0, 90);
+  item = convertlinearc(&t, q, 100, true, 1.0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_NEAR(asline(item)->geom.sweep, 3.14159265f / 2, 1e-6);
+  EXPECT_NEAR(asline(item)->geom.length, 3.14159265f, 1e-5);
+  ideleteitem_impl(&item);
+
+  const struct {
+    const char* text;
+    bool ok;
+    int kind, count;
+    float width;
+    std::vector<float> positions;
+  } bridges[] = {{"!3;0.25", true, 1, 3, 0.25f, {}},
+                 {"D;0.5;2", true, 3, 0, 2.0f, {49.0f, 51.005f}},
+                 {"C;0.25;1;L;0.5;3", true, 3, 0, 1.0f, {25.0f, 49.5f}},
+                 {"X;0.5;2", false, 0, 0, 0, {}},
+                 {"!0;1", false, 0, 0, 0, {}},
+                 {"C;1.5;1", false, 0, 0, 0, {}}};
+  for (const auto& c : bridges) {
+    vtlLine* b = d.line(nullptr, 0, 0, 100, 0);
+    vtlPropSet(&b->props, ".bridge", c.text);
+    vellumbridges out;
+    EXPECT_EQ(parsebridges(b, &out, 1.0, 100.0), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(out.kind, c.kind) << c.text;
+    EXPECT_EQ(out.count, c.count) << c.text;
+    EXPECT_FLOAT_EQ(out.width, c.width) << c.text;
+    ASSERT_EQ(out.positions.size(), c.positions.size()) << c.text;
+    for (size_t i = 0; i < c.positions.size(); ++i) EXPECT_FLOAT_EQ(out.positions[i], c.positions[i]) << c.text;
+  }
+
+  vtlLine* fold = d.line(nullptr, 0, 0, 1, 0);
+  EXPECT_FLOAT_EQ(vellumfoldangle(fold), 3.14159265f / 2);
+  vtlPropSet(&fold->props, "FoldAngle", "90");
+  EXPECT_FLOAT_EQ(vellumfoldangle(fold), 3.14159265f / 2);
+  vtlPropSet(&fold->props, "FoldAngle", "0;45");
+  EXPECT_NEAR(vellumfoldangle(fold), 135 * 3.14159265 / 180, 1e-6);
+}
+
+TEST(VellumImport, InchLineAndSkeleton) {
+  vellumdrawing d(false);
+  d.layer("0");
+  d.layer("Foldup");
+  vtlModel* m = d.model("Model 1");
+  d.line(m, 0, 0, 1, 0, 0);
+  d.line(m, 0, 0, 5, 0, 1);  // on the skipped layer
+  d.drawinginfo("designview", "Inside");
+  imported im(writedrawing(d, "inch.vc"));
+  EXPECT_EQ(im.code, "      ");
+  auto items = im.entries("S:U:U1");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].first, 100);
+  ASSERT_NE(items[0].second, nullptr);
+  EXPECT_NEAR(asline(items[0].second)->geom.length, 25.4f, 1e-5);
+  EXPECT_NE(im.section("S:D"), nullptr);
+  EXPECT_EQ(im.real("SIDE"), 1.0f);
+  EXPECT_EQ(im.text("UNI$"), "M");
+  EXPECT_EQ(im.entries("").size() >= 3, true);  // the two construction lines and S
+}
+
+TEST(VellumImport, SidesOverlaysAndNumbering) {
+  {
+    vellumdrawing d;
+    d.layer("0");
+    d.line(d.model("Model 1"), 0, 0, 1, 0);
+    d.drawinginfo("designview", "Outside");
+    imported im(writedrawing(d, "out.vc"));
+    EXPECT_EQ(im.real("SIDE"), -1.0f);
+  }
+  {
+    vellumdrawing d;
+    d.layer("0");
+    vtlModel* m = d.model("Model 1");
+    for (int i = 0; i < 300; ++i) d.line(m, 0, i, 10, i);
+    // Two marked lines go to one "Dimension" overlay.
+    d.line(m, 0, 0, 5, 5)->endmark = 1;
+    d.line(m, 0, 0, 5, 6)->startmark = 1;
+    imported im(writedrawing(d, "many.vc"));
+    ASSERT_EQ(im.code, "      ");
+    auto u1 = im.entries("S:U:U1");
+    ASSERT_EQ(u1.size(), 295u);
+    EXPECT_EQ(u1.front().first, 100);
+    EXPECT_EQ(u1.back().first, 29500);
+    EXPECT_EQ(im.entries("S:U:U2").size(), 5u);
+    EXPECT_EQ(im.real("ZNOL"), 1.0f);
+    EXPECT_EQ(im.text("O1N$"), "Dimension");
+    EXPECT_EQ(im.classof("O1"), 3);
+    auto o1 = im.entries("O1:U1");
+    ASSERT_EQ(o1.size(), 2u);
+    EXPECT_EQ(o1[0].second->type, ITEM_ARROW);
+  }
+  {
+    // Other models: an overlay per model and layer with objects.
+    vellumdrawing d;
+    d.layer("A");
+    d.layer("Dimension");
+    d.layer("Empty");
+    d.line(d.model("Model 1"), 0, 0, 1, 0, 0);
+    vtlModel* m2 = d.model("Model 2");
+    d.line(m2, 0, 0, 2, 0, 0);
+    d.line(m2, 0, 0, 3, 0, 1);
+    imported im(writedrawing(d, "models.vc"),
+                xmlfile("other.xml", "<T><OTHER_MODELS/><MAIN_MODEL><MODEL_SEARCH_LIST><MODEL name=\"Model 1\"/>"
+                                     "</MODEL_SEARCH_LIST></MAIN_MODEL></T>"));
+    ASSERT_EQ(im.code, "      ");
+    EXPECT_EQ(im.real("ZNOL"), 2.0f);
+    EXPECT_EQ(im.text("O1N$"), "Model 2 - A");
+    EXPECT_EQ(im.classof("O1"), 5);
+    EXPECT_EQ(im.text("O2N$"), "Model 2 - Dimension");
+    EXPECT_EQ(im.classof("O2"), 3);
+    EXPECT_EQ(im.entries("O1:U1").size(), 1u);
+  }
+}
+
+TEST(VellumImport, GroupsAndLargeClumps) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* clump = static_cast<vtlGroup*>(vtlNewObject(VT_CLUMP));
+  for (int i = 0; i < 30000; ++i) vellumdrawing::append(&clump->members, d.line(nullptr, 0, i, 1, i));
+  vellumdrawing::append(&m->objects, clump);
+  auto* small = static_cast<vtlGroup*>(vtlNewObject(VT_CLUMP));
+  for (int i = 0; i < 3; ++i) vellumdrawing::append(&small->members, d.line(nullptr, 0, i, 1, i));
+  vellumdrawing::append(&m->objects, small);
+  imported im(writedrawing(d, "clump.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto top = im.entries("S:U:U1");
+  ASSERT_EQ(top.size(), 2u);
+  auto subs = im.entries("S:U:U1:G1");
+  ASSERT_EQ(subs.size(), 2u);
+  EXPECT_EQ(im.entries("S:U:U1:G1:G1").size(), 29401u);  // 100 ... 29500
+  EXPECT_EQ(im.entries("S:U:U1:G1:G2").size(), 599u);
+  auto three = im.entries("S:U:U1:G2");
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0].first, 100);
+}
+
+TEST(VellumImport, FailuresLeaveTheDocumentAlone) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  for (int i = 0; i < 20; ++i) d.line(m, 0, i, 10, i);
+  const std::string good = writedrawing(d, "good.vc");
+  {
+    imported im(good, xmlfile("bad.xml", "<T><MAIN_MODEL></T>"));
+    EXPECT_EQ(im.code, "BADTUN");
+    EXPECT_EQ(im.doc->rootsection, nullptr);
+  }
+  std::vector<uint8_t> bytes = filebytes(good);
+  const std::string bad = tmp("cut.vc");
+  for (size_t n : {size_t(10), size_t(64), bytes.size() / 2}) {
+    putfilebytes(bad, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+    imported im(bad);
+    EXPECT_EQ(im.code, "FFAOPN") << n;
+    EXPECT_EQ(im.doc->rootsection, nullptr) << n;
+  }
+  // Through the restore: the design in the document stays as it was.
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  char text[kRestoreTextSize + 1] = {0};
+  int status = 0, oldformat = 0;
+  zdoc_tag* prev = getcurdoc();
+  setcurdoc(doc);
+  restorefile(doc, good.c_str(), 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text, &status,
+              nullptr);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  zitemtree* root = doc->rootsection;
+  ASSERT_NE(root, nullptr);
+  clearmsg();
+  bytes[bytes.size() / 2] ^= 0x55;
+  bytes.resize(bytes.size() - 3);
+  putfilebytes(bad, bytes);
+  restorefile(doc, bad.c_str(), 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text, &status,
+              nullptr);
+  EXPECT_TRUE(msgis("FFAOPN")) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(doc->rootsection, root);
+  clearmsg();
+  setcurdoc(prev);
+  freedoc(doc);
+  std::free(doc);
+}
+
+// Drawings for trying the import by hand and from the console tests.
+TEST(VellumImport, WritesSampleDrawings) {
+  const std::string dir = std::string(QB_CORE_TEST_OUTPUT_DIR) + "/exchange";
+  std::filesystem::create_directories(dir);
+  {
+    vellumdrawing d(false);
+    d.layer("0");
+    d.line(d.model("Model 1"), 0, 0, 1, 0);
+    ASSERT_EQ(d.write(dir + "/inchline.vc"), 0);
+  }
+  {
+    vellumdrawing d(true);
+    d.layer("0");
+    vtlModel* m = d.model("Model 1");
+    d.line(m, 0, 0, 100, 0);
+    d.line(m, 100, 0, 100, 50);
+    d.line(m, 100, 50, 0, 50);
+    d.line(m, 0, 50, 0, 0);
+    ASSERT_EQ(d.write(dir + "/rect.vc"), 0);
+  }
+  imported im(dir + "/rect.vc");
+  EXPECT_EQ(im.entries("S:U:U1").size(), 4u);
+}
+
+}  // namespace
