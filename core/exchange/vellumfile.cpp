@@ -639,7 +639,21 @@ int vtlFormat(io_buf* io, const char* descriptor, ...) {
       }
       case 'D': {
         auto* f = va_arg(ap, double*);
-        if (!reading) break;
+        if (!reading) {
+          // The legacy form holds magnitudes below 2 with 32 fraction bits;
+          // a writer stores the value that reads back nearest (0 for what
+          // the form cannot hold).
+          for (int i = 0; i < n; ++i) {
+            const uint64_t b = bitsof(f[i]);
+            const auto u = static_cast<uint32_t>(b >> 32), l = static_cast<uint32_t>(b);
+            const uint32_t low12 = ((u >> 20) - 0x400u) & 0xFFFu;
+            uint64_t v = 0;
+            if (f[i] != 0.0 && low12 > 0xC00u)
+              v = (uint64_t(0x3000u | low12) << 48) | (((u & 0xFFFFFu) << 12) | (l >> 20));
+            putdouble(io, ofbits(v));
+          }
+          break;
+        }
         for (int i = 0; i < n; ++i) {
           const uint64_t v = bitsof(getdouble(io));
           const auto h = static_cast<uint32_t>(v >> 48);

@@ -390,3 +390,157 @@ TEST(VellumImport, WritesSampleDrawings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing with a record of every kind the library writes, variables,
+// symbols, sheets and properties.
+void buildfull(vellumdrawing& d) {
+  d.layer("0");
+  d.layer("Dimension");
+  vtlModel* m = d.model("Model 1");
+  vtlLine* l = d.line(m, 0, 0, 10, 0);
+  l->style = 5;
+  vtlPropSetLinetype(&l->props, "102");
+  vtlPropSet(&l->props, ".bridge", "D;0.5;1");
+  d.line(m, 0, 0, 5, 5, 1)->endmark = 1;
+  for (int type : {VT_ARC, VT_ARCTAN, VT_ARCCTR, VT_ARC3PT, VT_BRARC}) {
+    vtlArc* a = d.arc(m, 0, 0, 3, 10, 80);
+    a->type = static_cast<int16_t>(type);
+  }
+  auto* p = static_cast<vtlPointObj*>(vtlNewObject(VT_POINT));
+  vellumdrawing::append(&m->objects, p);
+  auto* e = static_cast<vtlEllipse*>(vtlNewObject(VT_ELLIPSE));
+  e->axis1[0] = 5;
+  e->axis2[1] = 3;
+  e->t1 = 6.28;
+  vellumdrawing::append(&m->objects, e);
+  auto* sp = static_cast<vtlSpline*>(vtlNewObject(VT_SPLINE));
+  sp->order = 4;
+  sp->dim = 3;
+  sp->count = sp->cap = 4;
+  sp->flags = 2;
+  sp->points = static_cast<double*>(vtlAlloc(sizeof(double) * 16));
+  sp->knots = static_cast<double*>(vtlAlloc(sizeof(double) * 8));
+  for (int i = 0; i < 4; ++i) sp->points[i * 4] = i;
+  sp->companion = vtlBezierToSpline(static_cast<vtlBezier*>(vtlNewObject(VT_BEZIER)));
+  vellumdrawing::append(&m->objects, sp);
+  auto* clump = static_cast<vtlGroup*>(vtlNewObject(VT_CLUMP));
+  vellumdrawing::append(&clump->members, d.line(nullptr, 1, 1, 2, 2));
+  vellumdrawing::append(&m->objects, clump);
+  auto* panel = static_cast<vtlGroup*>(vtlNewObject(VT_PANEL));
+  vellumdrawing::append(&panel->members, d.line(nullptr, 1, 1, 2, 3));
+  vellumdrawing::append(&m->objects, panel);
+  auto* style = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  style->kind = 20;
+  style->families = 1;
+  style->familydata = static_cast<float*>(vtlAlloc(sizeof(float) * 19));
+  auto* hatch = static_cast<vtlHatch*>(vtlNewObject(VT_HATCH));
+  hatch->pattern = style;
+  vellumdrawing::append(&hatch->boundary, d.line(nullptr, 0, 0, 4, 0));
+  vellumdrawing::append(&hatch->boundary, d.line(nullptr, 4, 0, 0, 4));
+  vellumdrawing::append(&m->objects, hatch);
+  auto* fill = static_cast<vtlHatch*>(vtlNewObject(VT_FILL));
+  fill->type = VT_FILL;
+  vellumdrawing::append(&fill->boundary, d.line(nullptr, 0, 0, 4, 0));
+  vellumdrawing::append(&m->objects, fill);
+  auto* font = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  font->kind = 17;
+  font->size = 12;
+  font->name = d.text("Arial");
+  auto* para = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  para->kind = 19;
+  para->align = 1;
+  auto* text = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  text->base = para;
+  auto* run = static_cast<vtlTextRun*>(vtlAlloc(sizeof(vtlTextRun)));
+  run->para = para;
+  run->formats = 1;
+  run->fonts = static_cast<vtlObj**>(vtlAlloc(sizeof(vtlObj*)));
+  run->fonts[0] = font;
+  run->fontpos = static_cast<int32_t*>(vtlAlloc(sizeof(int32_t)));
+  run->text = d.text("90\xB0 fold");
+  text->runs = run;
+  vellumdrawing::append(&m->objects, text);
+  auto* reg = static_cast<vtlRegData*>(vtlNewObject(VT_REGDATA));
+  reg->t1 = d.text("reg");
+  vellumdrawing::append(&m->objects, reg);
+  for (int type : {VT_LDIMEN, VT_BALLOON, VT_VOLUME})
+    vellumdrawing::append(&m->objects, vtlNewObject(type));
+  d.doc->symbols = static_cast<vtlSymbol*>(vtlAlloc(sizeof(vtlSymbol) * 2));
+  d.doc->symbolcount = d.doc->symbolcap = 2;
+  d.doc->symbols[0].name = d.text("S0");
+  d.doc->symbols[1].name = d.text("S1");
+  vellumdrawing::append(&d.doc->symbols[1].objects, d.line(nullptr, 0, 0, 1, 1));
+  auto* inst = static_cast<vtlInstance*>(vtlNewObject(VT_INSTANC2));
+  inst->ref.master = 1;
+  vellumdrawing::append(&m->objects, inst);
+  vtlModel* m2 = d.model("Model 2");
+  d.line(m2, 0, 0, 7, 7);
+  d.sheet("Full-Current", "Top", 0);
+  d.drawinginfo("designview", "Inside");
+  d.var("$PENWEIGHTS", {0x02, 0x01, 0x02});
+  d.var("gCorrugationDirection", {0x02, 0x01});
+}
+
+}  // namespace
+
+// Seeds of the reader's fuzz target: drawings of every record kind written
+// by the library, and hand-made headers of the container's edge cases.
+// QB_WRITE_FUZZ_SEEDS=1 writes them anew; either way the drawings kept
+// there must read.
+TEST(VellumImport, FuzzSeedsRead) {
+  const std::string dir = std::string(QB_SOURCE_DIR) + "/tests/fuzz/corpus/vellumread_fuzz";
+  if (std::getenv("QB_WRITE_FUZZ_SEEDS") != nullptr) {
+    std::filesystem::create_directories(dir);
+    {
+      vellumdrawing d(false);
+      buildfull(d);
+      ASSERT_EQ(d.write(dir + "/full.vc"), 0);
+    }
+    {
+      vellumdrawing d(true, 100);
+      buildfull(d);
+      ASSERT_EQ(d.write(dir + "/old.vc", 1), 0);
+    }
+    {
+      vellumdrawing d(true, 700);
+      buildfull(d);
+      ASSERT_EQ(d.write(dir + "/new.vc", 7), 0);
+    }
+    std::vector<uint8_t> h(64, 0);
+    h[1] = 0xAB;
+    h[2] = 0xCD;
+    h[3] = 0xE1;
+    h[11] = 64;
+    h.push_back(0xFF);
+    h.push_back(0xFF);
+    putfilebytes(dir + "/empty.vc", h);
+    std::vector<uint8_t> b = h;
+    b[3] = 0xF0;
+    putfilebytes(dir + "/badmagic.vc", b);
+    b = h;
+    b[7] = 8;
+    putfilebytes(dir + "/version8.vc", b);
+    b = h;
+    b[35] = 67;
+    putfilebytes(dir + "/pastend.vc", b);
+  }
+  for (const char* name : {"full.vc", "old.vc", "new.vc"}) {
+    const std::string path = dir + "/" + name;
+    ASSERT_FALSE(filebytes(path).empty()) << path;
+    vtlDocument* r = vtlReadDocument(path.c_str());
+    ASSERT_NE(r, nullptr) << name;
+    int n = 0;
+    for (vtlObj* o = r->models->objects; o != nullptr; o = o->next) ++n;
+    EXPECT_EQ(n, 20) << name;
+    // Header version 1 has no variable segment.
+    EXPECT_EQ(vtlDesignView(r), r->headerversion >= 3 ? 0 : -1) << name;
+    EXPECT_EQ(vtlCorrugationDirection(r), r->headerversion >= 3 ? 1 : -1) << name;
+    vtlReleaseDocument(r);
+  }
+  imported im(dir + "/full.vc");
+  EXPECT_EQ(im.code, "      ");
+  EXPECT_EQ(im.real("SIDE"), 1.0f);
+  EXPECT_EQ(im.real("GRAIN"), 1.0f);
+}
