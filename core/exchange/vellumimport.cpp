@@ -22,7 +22,11 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/func/textutil.h"
+#include "core/lang/longstr.h"
+#include "core/style/fonts.h"
 #include "core/style/ruletypes.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -290,6 +294,117 @@ zitem* convertlinearc(const vellumtuning* t, vtlObj* obj, int itemnum, bool cons
 
 namespace {
 
+// Drawing texts are in the Western code page; the core's in its own.
+std::string coretext(const std::string& western) {
+  std::string utf8;
+  for (unsigned char c : western) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return qb::fromutf8(utf8);
+}
+
+std::string ttfstyle(bool bold, bool italic) {
+  return bold && italic ? "TTF BI" : bold ? "TTF B" : italic ? "TTF I" : "TTF R";
+}
+
+double textangle(const double* m, double* k) {
+  const double a = m[0], b = m[4], c = m[1], d = m[5];
+  const double det = a * d - b * c;
+  double t = std::hypot(a, b) < 1e-6 ? kPi / 2 : std::atan2(b, a);
+  if (t < 0) t += 2 * kPi;
+  if (det < 0) t = kPi - t;
+  while (t > kPi) t -= 2 * kPi;
+  while (t <= -kPi) t += 2 * kPi;
+  if (k != nullptr) *k = std::sqrt(std::fabs(det));
+  return t;
+}
+
+zitem* converttext(const vellumtuning* t, vtlText* text, double s, zdoc_tag* doc) {
+  const double* m = text->xf;
+  double k = 1.0;
+  const double theta = textangle(m, &k);
+  const double left = s * m[3], right = left + s * text->boxwidth * k, top = s * m[7];
+  double tm = 2.0, lm = 2.0, rm = 2.0;
+  if (text->base != nullptr) {
+    const auto* b = static_cast<const vtlStyle*>(text->base);
+    tm = k * s * b->reals[0];
+    lm = k * s * b->reals[2];
+    rm = k * s * b->reals[3];
+  }
+  std::string joined;
+  for (vtlTextRun* r = text->runs; r != nullptr; r = r->next) {
+    if (r->text == nullptr || r->text[0] == '\0') continue;
+    const std::string piece = coretext(r->text);
+    const size_t add = piece.size() + (joined.empty() ? 0 : 4);
+    if (joined.size() + add >= 4095) continue;
+    if (!joined.empty()) joined += "{NL}";
+    joined += piece;
+  }
+  if (joined.empty()) return nullptr;
+  double height = 4.572;
+  std::string fontname;
+  bool bold = false, italic = false;
+  if (text->runs != nullptr && text->runs->formats > 0 && text->runs->fonts[0] != nullptr) {
+    const auto* f = static_cast<const vtlStyle*>(text->runs->fonts[0]);
+    height = s * f->size * 0.72 * k;
+    if (f->name != nullptr) fontname.assign(f->name, std::strlen(f->name) < 199 ? std::strlen(f->name) : 199);
+    bold = (f->bits & 1) != 0;
+    italic = (f->bits & 2) != 0;
+  }
+  int code = 0;
+  double x;
+  const int box = text->align & 0xF0;
+  if (box == 0x20) {
+    x = (left + right) / 2;
+    code = 1;
+  } else if (box == 0x30) {
+    x = right - rm + height / 4;
+    code = 2;
+  } else {
+    x = left + lm - height / 4;
+  }
+  const double y = top - tm;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(height) || std::fabs(x) > 1e9 ||
+      std::fabs(y) > 1e9 || !(height > 0) || height > 1e6)
+    return nullptr;
+  zfont* font = nullptr;
+  int16_t number = 20;
+  if (!fontname.empty()) {
+    const std::string mapped = mapfont(t, fontname);
+    if (!mapped.empty()) fontname = mapped;
+    int16_t n = number;
+    font = findfontnumber(doc, ttfstyle(bold, italic).c_str(), fontname.c_str(), &n);
+    if (font != nullptr) number = n;
+    clearmsg();
+  }
+  if (font == nullptr) {
+    font = getcurtextfont(doc, &number);
+    clearmsg();
+  }
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* z = astext(item);
+  z->typecode = number;
+  z->justify = static_cast<int16_t>(code);
+  z->cell.size = static_cast<float>(height);
+  z->cell.angle = static_cast<float>(theta);
+  z->cell.anchorx = static_cast<float>(x);
+  z->cell.anchory = static_cast<float>(y);
+  z->widthscale = 1.0f;
+  float w = 0, h = 0;
+  measuretextlines(font, joined.c_str(), 1.0f, static_cast<int>(joined.size()), z->cell.size, 0, &w, &h);
+  clearmsg();
+  z->cell.width = w;
+  z->cell.height = h;
+  makelongstr(joined.c_str(), static_cast<int>(joined.size()), &z->text);
+  return item;
+}
+
 // A group section named by the format and the item number / 100.
 zitemtree* groupsection(zitemtree* target, const char* format, int n, int classcode) {
   char name[16];
@@ -368,6 +483,11 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       zitemtree* ol = newsection(g, "OL", 100, 0);
       newsection(g, "IL", 200, 0);
       for (zitem* item : items) additemnode(doc, item, ol, nullptr);
+      return;
+    }
+    case VT_TEXTED: {
+      zitem* item = converttext(t, static_cast<vtlText*>(obj), s, doc);
+      if (item != nullptr) additem(doc, item, n, section);
       return;
     }
     default:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -543,4 +544,54 @@ TEST(VellumImport, FuzzSeedsRead) {
   EXPECT_EQ(im.code, "      ");
   EXPECT_EQ(im.real("SIDE"), 1.0f);
   EXPECT_EQ(im.real("GRAIN"), 1.0f);
+}
+
+TEST(VellumImport, Texts) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* para = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  para->kind = 19;
+  para->align = 1;
+  para->reals[0] = 1;
+  para->reals[2] = 2;
+  para->reals[3] = 3;
+  auto* font = static_cast<vtlStyle*>(vtlNewObject(VT_STYLE));
+  font->kind = 17;
+  font->size = 10;
+  font->name = d.text("Arial");
+  auto* text = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  text->xf[3] = 10;
+  text->xf[7] = 20;
+  text->boxwidth = 30;
+  text->base = para;
+  for (const char* words : {"Hello", "", "90\xB0"}) {
+    auto* run = static_cast<vtlTextRun*>(vtlAlloc(sizeof(vtlTextRun)));
+    run->para = para;
+    run->formats = 1;
+    run->fonts = static_cast<vtlObj**>(vtlAlloc(sizeof(vtlObj*)));
+    run->fonts[0] = font;
+    run->fontpos = static_cast<int32_t*>(vtlAlloc(sizeof(int32_t)));
+    run->text = d.text(words);
+    vtlTextRun** tail = &text->runs;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = run;
+  }
+  vellumdrawing::append(&m->objects, text);
+  auto* empty = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  vellumdrawing::append(&m->objects, empty);
+  imported im(writedrawing(d, "text.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto items = im.entries("S:U:U1");
+  ASSERT_EQ(items.size(), 1u);  // the text without runs gives nothing
+  ASSERT_EQ(items[0].second->type, ITEM_TEXT);
+  const ztextitem* t = astext(items[0].second);
+  EXPECT_EQ(t->justify, 2);
+  EXPECT_FLOAT_EQ(t->cell.size, 7.2f);
+  EXPECT_FLOAT_EQ(t->cell.anchorx, 40.0f - 3.0f + 7.2f / 4);
+  EXPECT_FLOAT_EQ(t->cell.anchory, 19.0f);
+  EXPECT_EQ(t->cell.angle, 0.0f);
+  char buf[64] = {0};
+  const int n = copylongtext(t->text, buf, 63);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).substr(0, 9), "Hello{NL}");
 }
