@@ -517,6 +517,9 @@ float vellumfoldangle(const vtlObj* obj) {
 
 namespace {
 
+bool importfolds(const vellumtuning* t, vtlDocument* drawing, const std::string& model, const std::string& layer,
+                 zdoc_tag* doc, double s);
+
 struct target {
   zitemtree* section = nullptr;  // S:U or an overlay
   zitemtree* sub = nullptr;      // the working subsection U<k>
@@ -672,6 +675,151 @@ bool importer::run(char* code) {
           }
         }
       }
+    }
+  }
+  if (t_->folds) {
+    for (size_t i = 0; i < t_->foldmodels.size() && i < t_->foldlayers.size(); ++i)
+      if (importfolds(t_, drawing_, t_->foldmodels[i], t_->foldlayers[i], doc_, s_)) break;
+  }
+  return true;
+}
+
+// The identification "(path,number/100)" of the design's crease lying where
+// the converted line lies; empty when there is none.
+struct creasefinder {
+  const zlineitem* line;
+  std::string found;
+  std::vector<std::string> path;
+
+  static bool same(float a, float b) { return std::fabs(a - b) <= 0.005f; }
+
+  bool matches(const zlineitem* c) const {
+    const int r = c->typecode;
+    if (!(r == 2 || r == 3 || r == 4 || r == 5 || r == 9 || r == 15) || c->geom.radius >= 0) return false;
+    const zgeomline& a = line->geom;
+    const zgeomline& b = c->geom;
+    return (same(a.startx, b.startx) && same(a.starty, b.starty) && same(a.endx, b.endx) && same(a.endy, b.endy)) ||
+           (same(a.startx, b.endx) && same(a.starty, b.endy) && same(a.endx, b.startx) && same(a.endy, b.starty));
+  }
+
+  void walk(zitemtree* section, int depth) {
+    if (depth > 64 || !found.empty()) return;
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (!found.empty()) return;
+      if (n->kind == TREE_LEAF) {
+        zitem* it = n->item;
+        if (it != nullptr && it->type == ITEM_LINE && matches(asline(it)) && !path.empty()) {
+          std::string joined;
+          for (const std::string& p : path) {
+            if (!joined.empty()) joined += ":";
+            joined += p;
+          }
+          if (joined.size() > 4095) joined.resize(4095);
+          char buf[4200];
+          std::snprintf(buf, sizeof buf, "(%s,%.2lf)", joined.c_str(), n->firstnum / 100.0);
+          found = buf;
+        }
+        return;
+      }
+      if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+      std::string name;
+      for (int i = 0; i < 10 && static_cast<unsigned char>(n->header->name[i]) >= '!'; ++i) name += n->header->name[i];
+      const bool named = !name.empty();
+      if (named) path.push_back(name);
+      walk(n, depth + 1);
+      if (named) path.pop_back();
+    });
+  }
+};
+
+std::string findcrease(zdoc_tag* doc, const zitem* item) {
+  if (doc->rootsection == nullptr || item == nullptr || item->type != ITEM_LINE) return std::string();
+  creasefinder f;
+  f.line = asline(const_cast<zitem*>(item));
+  f.walk(doc->rootsection, 0);
+  return f.found;
+}
+
+bool iscrease(const vtlObj* o) {
+  if (o->type != VT_LINE) return false;
+  const int lt = vtlPropLinetype(o);
+  return lt >= 102 && lt <= 107;
+}
+
+void addfold(zdoc_tag* doc, const std::string& id, float angle) {
+  definevarbyname(doc, "FOLDA.");
+  clearmsg();
+  float nf = 0;
+  if (varexists(doc, "FOLDA.NFOLDS")) getrealvarbyname(doc, "FOLDA.NFOLDS", &nf);
+  clearmsg();
+  const int n = static_cast<int>(std::lround(std::isfinite(nf) ? nf : 0.0f)) + 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "FOLDA.A%d", n);
+  setrealvarbyname(doc, name, angle);
+  clearmsg();
+  std::snprintf(name, sizeof name, "FOLDA.I%d$", n);
+  settextvarbyname(doc, name, id.c_str());
+  clearmsg();
+  setrealvarbyname(doc, "FOLDA.NFOLDS", static_cast<float>(n));
+  clearmsg();
+}
+
+int findfold(zdoc_tag* doc, const std::string& id) {
+  float nf = 0;
+  if (!varexists(doc, "FOLDA.NFOLDS")) return 0;
+  getrealvarbyname(doc, "FOLDA.NFOLDS", &nf);
+  clearmsg();
+  const int count = std::isfinite(nf) && nf < 100000 ? static_cast<int>(std::lround(nf)) : 0;
+  for (int i = 1; i <= count; ++i) {
+    char name[32], buf[4200] = "";
+    std::snprintf(name, sizeof name, "FOLDA.I%d$", i);
+    gettextvarbyname(doc, name, buf, sizeof buf - 1);
+    clearmsg();
+    if (id == buf) return i;
+  }
+  return 0;
+}
+
+bool importfolds(const vellumtuning* t, vtlDocument* drawing, const std::string& model, const std::string& layer,
+                 zdoc_tag* doc, double s) {
+  vtlModel* m = vtlFindModel(drawing, model.c_str());
+  const int l = vtlFindLayer(drawing, layer.c_str());
+  if (m == nullptr || l < 0) return false;
+  bool any = false;
+  for (vtlObj* o = m->objects; o != nullptr; o = o->next) {
+    if (o->layer != l || !iscrease(o)) continue;
+    zitem* item = convertlinearc(t, o, 1, true, s);
+    if (item == nullptr) continue;
+    if (item->type == ITEM_LINE) {
+      const std::string id = findcrease(doc, item);
+      if (!id.empty()) {
+        addfold(doc, id, vellumfoldangle(o));
+        any = true;
+      }
+    }
+    freeitem(item);
+  }
+  if (!any) return false;
+  for (vtlObj* o = m->objects; o != nullptr; o = o->next) {
+    if (o->layer != l || o->type != VT_PANEL) continue;
+    char level[32];
+    if (vtlPropGet(o->props, "PanelLevel", level, sizeof level) == nullptr || std::atoi(level) != 1) continue;
+    for (vtlObj* p = static_cast<vtlGroup*>(o)->members; p != nullptr; p = p->next) {
+      if (!iscrease(p)) continue;
+      zitem* item = convertlinearc(t, p, 1, true, s);
+      if (item == nullptr) continue;
+      const std::string id = item->type == ITEM_LINE ? findcrease(doc, item) : std::string();
+      freeitem(item);
+      const int k = id.empty() ? 0 : findfold(doc, id);
+      if (k == 0) continue;
+      char base[4096] = "";
+      gettextvarbyname(doc, "FOLDA.BASEF$", base, sizeof base - 1);
+      clearmsg();
+      std::string b = base;
+      if (!b.empty()) b += " ";
+      b += std::to_string(k);
+      settextvarbyname(doc, "FOLDA.BASEF$", b.c_str());
+      clearmsg();
     }
   }
   return true;

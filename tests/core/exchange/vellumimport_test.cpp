@@ -595,3 +595,39 @@ TEST(VellumImport, Texts) {
   const int n = copylongtext(t->text, buf, 63);
   EXPECT_EQ(std::string(buf, static_cast<size_t>(n)).substr(0, 9), "Hello{NL}");
 }
+
+TEST(VellumImport, FoldAngles) {
+  vellumdrawing d;
+  d.layer("0");
+  const int foldup = d.layer("Foldup");
+  vtlModel* m = d.model("Model 1");
+  for (int i = 0; i < 2; ++i) vtlPropSetLinetype(&d.line(m, 0, 10 * i, 100, 10 * i)->props, "102");
+  vtlLine* f1 = d.line(m, 100, 0, 0, 0, foldup);  // the first crease, reversed
+  vtlPropSetLinetype(&f1->props, "102");
+  vtlPropSet(&f1->props, "FoldAngle", "90");
+  vtlLine* f2 = d.line(m, 0, 10, 100, 10, foldup);
+  vtlPropSetLinetype(&f2->props, "103");
+  vtlPropSet(&f2->props, "FoldAngle", "0;45");
+  vtlPropSetLinetype(&d.line(m, 0, 50, 100, 50, foldup)->props, "102");  // no crease there
+  auto* panel = static_cast<vtlGroup*>(vtlNewObject(VT_PANEL));
+  panel->layer = static_cast<int16_t>(foldup);
+  vtlPropSet(&panel->props, "PanelLevel", "1");
+  vellumdrawing::append(&panel->members, d.line(nullptr, 0, 10, 100, 10));
+  vtlPropSetLinetype(&panel->members->props, "102");
+  vellumdrawing::append(&m->objects, panel);
+  const std::string config = xmlfile("folds.xml", R"(<T>
+  <LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="102"/><OUT_ATTS type="2"/></LINE_TYPE_MAP>
+    <LINE_TYPE_MAP><IN_ATTS type="103"/><OUT_ATTS type="3"/></LINE_TYPE_MAP></LINE_TYPE_MAPPING>
+  <MAIN_MODEL><LAYER_SKIP_LIST><LAYER name="Foldup"/></LAYER_SKIP_LIST></MAIN_MODEL>
+  <FOLDUP><FOLDUP_SEARCH model="Nothing" layer="Foldup"/><FOLDUP_SEARCH model="Model 1" layer="Foldup"/></FOLDUP>
+</T>)");
+  imported im(writedrawing(d, "folds.vc"), config);
+  ASSERT_EQ(im.code, "      ");
+  EXPECT_EQ(im.entries("S:U:U1").size(), 2u);
+  EXPECT_EQ(im.real("FOLDA.NFOLDS"), 2.0f);
+  EXPECT_FLOAT_EQ(im.real("FOLDA.A1"), 3.14159265f / 2);
+  EXPECT_EQ(im.text("FOLDA.I1$"), "(S:U:U1,1.00)");
+  EXPECT_NEAR(im.real("FOLDA.A2"), 135 * 3.14159265 / 180, 1e-6);
+  EXPECT_EQ(im.text("FOLDA.I2$"), "(S:U:U1,2.00)");
+  EXPECT_EQ(im.text("FOLDA.BASEF$"), "2");
+}
