@@ -317,6 +317,65 @@ struct vtlRegData : vtlObj {
   char* t4;
 };
 
+// The tolerance frame of gdt and label objects.
+struct vtlFrame {
+  int32_t cells;
+  double size;
+  double pos[4];
+  double xf1[16], xf2[16];
+  struct cell {
+    int16_t value;
+    int32_t count;
+    int8_t* codes;
+  }* cellv;
+};
+
+struct vtlGdt : vtlObj {
+  vtlFrame frame;
+};
+
+struct vtlLabel : vtlObj {
+  double p[3][4];
+  int32_t value1, value2;
+  vtlFrame frame;
+  double reals[3];
+};
+
+struct vtlBalloon : vtlObj {
+  double p[3][4];
+  double reals[3];           // the second is the balloon size
+  uint8_t shape, byte2;
+  char* t1;
+  char* t2;
+  double xf[16];
+  double ext1, ext2, margin;
+  vtlObj* content;
+  vtlObj* content2;
+};
+
+// Every dimension type starts with this body (dimen is this alone).
+struct vtlDim : vtlObj {
+  char* text;                // the text override
+  float f1, f2;
+  uint8_t b[4];              // the third is the arrowhead style
+  int32_t textflag;
+  vtlText* textobj;
+  // The format group and its texts.
+  uint8_t fb[4];
+  float height, freal;
+  uint8_t fb7;
+  float fsreal;
+  char* prefix;
+  char* suffix;
+  // Type fields: points and vectors, reals, small values.
+  double p[8][4];
+  float r[8];
+  int16_t kind;              // ldimen K
+  uint8_t c, byte1, byte2;
+  int16_t s1;
+  float six[6];
+};
+
 // Records this library moves without keeping their contents (annotation
 // and picture types the import does not convert): their bodies are
 // skipped by length; the object keeps its header only.

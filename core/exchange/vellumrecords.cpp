@@ -368,6 +368,248 @@ int regdataio(vtlObj* o, io_buf* io) {
   return 0;
 }
 
+// ---- annotation
+
+bool corruptcount(io_buf* io, int32_t n, size_t per) {
+  if (n < 0 || (reading(io) && static_cast<size_t>(n) * per > vtlBytesLeft(io) + per)) {
+    ioFail(io, kVtlCorrupt, "SBad data in file");
+    return true;
+  }
+  return false;
+}
+
+int frameio(vtlFrame* f, io_buf* io, int v) {
+  vtlFormat(io, "id 3d", &f->cells, &f->size, f->pos);
+  if (v >= 2) vtlFormat(io, "16d", f->xf1);
+  if (v >= 3) vtlFormat(io, "16d", f->xf2);
+  if (corruptcount(io, f->cells, 2)) return -1;
+  if (reading(io))
+    f->cellv = static_cast<vtlFrame::cell*>(vtlAlloc(sizeof(vtlFrame::cell) * (f->cells > 0 ? f->cells : 1)));
+  for (int32_t i = 0; i < f->cells; ++i) {
+    vtlFrame::cell* c = &f->cellv[i];
+    vtlFormat(io, "si", &c->value, &c->count);
+    if (corruptcount(io, c->count, 1)) return -1;
+    if (reading(io)) c->codes = static_cast<int8_t*>(vtlAlloc(static_cast<size_t>(c->count) + 1));
+    vtlFormat(io, "*b", c->count, c->codes);
+  }
+  return 0;
+}
+void framesetup(vtlFrame* f) {
+  identity(f->xf1);
+  identity(f->xf2);
+  f->pos[3] = 1.0;
+}
+
+int gdtio(vtlObj* o, io_buf* io) {
+  auto* g = static_cast<vtlGdt*>(o);
+  int v = vtlClassVersion(io, VT_GDT, 3);
+  if (!reading(io) && io->headerversion < 3) v = 1;
+  vtlHeaderIO(o, io);
+  if (reading(io)) {
+    identity(g->frame.xf1);
+    identity(g->frame.xf2);
+  }
+  return frameio(&g->frame, io, v);
+}
+void gdtsetup(vtlObj* o) { framesetup(&static_cast<vtlGdt*>(o)->frame); }
+
+int labelio(vtlObj* o, io_buf* io) {
+  auto* l = static_cast<vtlLabel*>(o);
+  const int v = vtlClassVersion(io, VT_LABEL, 2);
+  vtlHeaderIO(o, io);
+  vtlFormat(io, "3d3d3d i", l->p[0], l->p[1], l->p[2], &l->value1);
+  if (v >= 1) vtlFormat(io, "i", &l->value2);
+  if (frameio(&l->frame, io, vtlClassVersion(io, VT_GDT, 3)) != 0) return -1;
+  if (v >= 2) vtlFormat(io, "ddd", &l->reals[0], &l->reals[1], &l->reals[2]);
+  return 0;
+}
+void labelsetup(vtlObj* o) {
+  auto* l = static_cast<vtlLabel*>(o);
+  for (auto& p : l->p) p[3] = 1.0;
+  framesetup(&l->frame);
+}
+
+int balloonio(vtlObj* o, io_buf* io) {
+  auto* b = static_cast<vtlBalloon*>(o);
+  const int v = vtlClassVersion(io, VT_BALLOON, 4);
+  if (reading(io)) identity(b->xf);
+  vtlHeaderIO(o, io);
+  vtlFormat(io, "3d3d3d ddd bb SS", b->p[0], b->p[1], b->p[2], &b->reals[0], &b->reals[1], &b->reals[2], &b->shape,
+            &b->byte2, &b->t1, &b->t2);
+  if (v >= 1) vtlFormat(io, "16d", b->xf);
+  if (v >= 3) {
+    vtlFormat(io, "ddd", &b->ext1, &b->ext2, &b->margin);
+  } else if (reading(io)) {
+    b->ext1 = b->ext2 = b->reals[1];
+    b->margin = 0.2 * b->reals[1];
+  }
+  if (reading(io)) {
+    b->content = vtlReadObject(io, nullptr);
+    if (b->shape > 5) b->content2 = vtlReadObject(io, nullptr);
+  } else {
+    vtlWriteObject(io, b->content);
+    if (b->shape > 5 && b->content2 != nullptr) vtlWriteObject(io, b->content2);
+  }
+  return 0;
+}
+void balloonsetup(vtlObj* o) {
+  for (auto& p : static_cast<vtlBalloon*>(o)->p) p[3] = 1.0;
+}
+
+// The size of the font style of the first format of the first run of the
+// dimension's text object; 0 when there is none.
+float dimtextsize(const vtlDim* d) {
+  const vtlText* t = d->textobj;
+  if (t == nullptr || t->runs == nullptr || t->runs->formats <= 0 || t->runs->fonts[0] == nullptr) return 0;
+  return static_cast<const vtlStyle*>(t->runs->fonts[0])->size;
+}
+
+void formatgroup(vtlDim* d, io_buf* io, bool texts) {
+  vtlFormat(io, "bbbbffb", &d->fb[0], &d->fb[1], &d->fb[2], &d->fb[3], &d->height, &d->freal, &d->fb7);
+  if (texts) vtlFormat(io, "fSS", &d->fsreal, &d->prefix, &d->suffix);
+}
+
+int dimbody(vtlDim* d, io_buf* io) {
+  if (io->headerversion != 3) vtlClassVersion(io, VT_DIMEN, 4);
+  vtlHeaderIO(d, io);
+  const int v = vtlClassVersion(io, VT_DIMEN, 4);
+  if (v <= 1) return 0;
+  if (!reading(io)) d->textflag = d->textobj != nullptr ? 1 : 0;
+  vtlFormat(io, "Sffbbbbi", &d->text, &d->f1, &d->f2, &d->b[0], &d->b[1], &d->b[2], &d->b[3], &d->textflag);
+  if (reading(io) && d->text == nullptr) d->text = vtlStrDup(nullptr, "", 0);
+  if (d->textflag == 0) return 0;
+  if (v <= 4) {
+    if (d->textobj == nullptr) d->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+    return textio(d->textobj, io);
+  }
+  if (reading(io)) {
+    vtlObj* t = vtlReadObject(io, nullptr);
+    d->textobj = t != nullptr && t->type == VT_TEXTED ? static_cast<vtlText*>(t) : nullptr;
+  } else {
+    vtlWriteObject(io, d->textobj);
+  }
+  return 0;
+}
+
+int dimenio(vtlObj* o, io_buf* io) { return dimbody(static_cast<vtlDim*>(o), io); }
+
+int adimenio(vtlObj* o, io_buf* io) {
+  auto* d = static_cast<vtlDim*>(o);
+  const int v = vtlClassVersion(io, VT_ADIMEN, 4);
+  if (const int r = dimbody(d, io)) return r;
+  vtlFormat(io, "3d 3d 3d 3d 3d 3d 3d", d->p[0], d->p[1], d->p[2], d->p[3], d->p[4], d->p[5], d->p[6]);
+  if (v <= 1) {
+    vtlFormat(io, "f", &d->r[0]);
+    return 0;
+  }
+  vtlFormat(io, "3d", d->p[7]);
+  vtlFormat(io, v == 2 ? "2f" : "4f", d->r);
+  if (v >= 3) formatgroup(d, io, v >= 4);
+  return 0;
+}
+void adimensetup(vtlObj* o) {
+  auto* d = static_cast<vtlDim*>(o);
+  for (int i = 0; i < 6; ++i) d->p[i][3] = 1.0;
+  setpoint(d->p[6], 0, 0, 1, 0);
+  setpoint(d->p[7], 1, 0, 0, 0);
+}
+
+int ldimenio(vtlObj* o, io_buf* io) {
+  auto* d = static_cast<vtlDim*>(o);
+  const int v = vtlClassVersion(io, VT_LDIMEN, 5);
+  if (const int r = dimbody(d, io)) return r;
+  double* P1 = d->p[0];
+  double* P2 = d->p[1];
+  double* P3 = d->p[2];
+  double* D = d->p[3];
+  double* E = d->p[4];
+  double* G = d->p[5];
+  double* H = d->p[6];
+  int16_t dirclass = d->kind;
+  if (!reading(io) && d->kind == 4)
+    dirclass = static_cast<int16_t>(std::fabs(E[0]) < 1e-7 ? 0 : std::fabs(E[1]) < 1e-7 ? 1 : 2);
+  if (v == 0) {
+    char* extra = nullptr;
+    vtlFormat(io, "3d3d3d fSSs", P1, P2, P3, &d->r[0], &d->text, &extra, &d->kind);
+    vtlFree(extra);
+  } else if (v == 1) {
+    vtlFormat(io, "3d3d3d ffs", P1, P2, P3, &d->r[0], &d->r[1], &d->kind);
+  } else if (v == 2) {
+    vtlFormat(io, "3d3d3d ffsc3d", P1, P2, P3, &d->r[0], &d->r[1], &d->kind, &d->c, D);
+    if (d->kind == 4 || d->kind == 5) vtlFormat(io, "3d", E);
+  } else if (v == 3) {
+    vtlFormat(io, "3d3d3d ffsc3ds", P1, P2, P3, &d->r[0], &d->r[1], &dirclass, &d->c, D, &d->kind);
+    if (d->kind == 4 || d->kind == 5) vtlFormat(io, "3d", E);
+  } else {
+    vtlFormat(io, "3d3d3d ffs c3ds 3d3d3d", P1, P2, P3, &d->r[0], &d->r[1], &dirclass, &d->c, D, &d->kind, E, G, H);
+    if (v >= 5) {
+      vtlFormat(io, "fb fs 6f", &d->r[2], &d->byte1, &d->r[3], &d->s1, d->six);
+      formatgroup(d, io, true);
+    }
+  }
+  if (!reading(io)) return 0;
+  if (E[0] == 0 && E[1] == 0 && E[2] == 0 && E[3] == 0) {
+    if (d->kind == 0) std::memcpy(E, H, sizeof(double) * 4);
+    else if (d->kind == 1) std::memcpy(E, G, sizeof(double) * 4);
+    else if (d->kind == 2) {
+      const double dx = P2[0] - P1[0], dy = P2[1] - P1[1], dz = P2[2] - P1[2];
+      const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (len > 0) setpoint(E, dx / len, dy / len, dz / len, 0);
+    }
+  }
+  const float size = dimtextsize(d);
+  if (v < 5 && size != 0) {
+    d->height = d->fsreal = size;
+    d->r[2] = d->r[3] = 0.4f * size;
+  }
+  return 0;
+}
+void ldimensetup(vtlObj* o) {
+  auto* d = static_cast<vtlDim*>(o);
+  for (int i = 0; i < 3; ++i) d->p[i][3] = 1.0;
+  setpoint(d->p[5], 1, 0, 0, 0);
+  setpoint(d->p[6], 0, 1, 0, 0);
+}
+
+int arclendiio(vtlObj* o, io_buf* io) {
+  auto* d = static_cast<vtlDim*>(o);
+  const int v = vtlClassVersion(io, VT_ARCLENDI, io->formatversion > 212 ? 5 : 4);
+  if (const int r = dimbody(d, io)) return r;
+  if (v < 4) return -1;
+  vtlFormat(io, "3d3d3d 3d3d3d ffs 3d", d->p[0], d->p[1], d->p[2], d->p[3], d->p[4], d->p[5], &d->r[0], &d->r[1],
+            &d->s1, d->p[6]);
+  if (v >= 5) {
+    vtlFormat(io, "ff", &d->r[2], &d->r[3]);
+    formatgroup(d, io, false);
+  }
+  return 0;
+}
+
+int rdimenio(vtlObj* o, io_buf* io) {
+  auto* d = static_cast<vtlDim*>(o);
+  const int v = vtlClassVersion(io, VT_RDIMEN, 6);
+  if (const int r = dimbody(d, io)) return r;
+  if (v == 0) return -1;
+  vtlFormat(io, "3d3d3d ff", d->p[0], d->p[1], d->p[2], &d->r[0], &d->r[1]);
+  if (v >= 2) vtlFormat(io, "b", &d->byte1);
+  if (v >= 3) vtlFormat(io, "3d3d", d->p[3], d->p[4]);
+  if (v >= 4) vtlFormat(io, "b", &d->fb7);
+  if (v >= 5) vtlFormat(io, "b", &d->fb[2]);
+  if (v >= 6) {
+    formatgroup(d, io, true);
+  } else if (reading(io)) {
+    const float size = dimtextsize(d);
+    if (size != 0) d->height = d->fsreal = size;
+  }
+  return 0;
+}
+void rdimensetup(vtlObj* o) {
+  auto* d = static_cast<vtlDim*>(o);
+  for (int i = 0; i < 3; ++i) d->p[i][3] = 1.0;
+  setpoint(d->p[3], 0, 0, 1, 0);
+  setpoint(d->p[4], 1, 0, 0, 0);
+}
+
 // Types whose contents the import does not use: their records are
 // skipped by length on reading (only the header is kept).
 int opaqueio(vtlObj* o, io_buf* io) {
@@ -392,22 +634,22 @@ const vtlTypeInfo kTypes[45] = {
     {"arctan", sizeof(vtlArc), arcio, arcsetup},
     {"arcctr", sizeof(vtlArc), arcio, arcsetup},
     {"arc3pt", sizeof(vtlArc), arcio, arcsetup},
-    {"dimen", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"adimen", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"ldimen", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"arclendi", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"rdimen", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"raddimen", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"diadimen", sizeof(vtlOpaque), opaqueio, nullptr},
+    {"dimen", sizeof(vtlDim), dimenio, nullptr},
+    {"adimen", sizeof(vtlDim), adimenio, adimensetup},
+    {"ldimen", sizeof(vtlDim), ldimenio, ldimensetup},
+    {"arclendi", sizeof(vtlDim), arclendiio, nullptr},
+    {"rdimen", sizeof(vtlDim), rdimenio, rdimensetup},
+    {"raddimen", sizeof(vtlDim), rdimenio, rdimensetup},
+    {"diadimen", sizeof(vtlDim), rdimenio, rdimensetup},
     {"wplane", sizeof(vtlWplane), wplaneio, nullptr},
     {"bitmap", sizeof(vtlOpaque), opaqueio, nullptr},
     {"meta", sizeof(vtlOpaque), opaqueio, nullptr},
     {"style", sizeof(vtlStyle), styleio, nullptr},
     {"symbmast", 0, nullptr, nullptr},
     {"textEd", sizeof(vtlText), textio, textsetup},
-    {"balloon", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"gdt", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"label", sizeof(vtlOpaque), opaqueio, nullptr},
+    {"balloon", sizeof(vtlBalloon), balloonio, balloonsetup},
+    {"gdt", sizeof(vtlGdt), gdtio, gdtsetup},
+    {"label", sizeof(vtlLabel), labelio, labelsetup},
     {"colorTab", sizeof(vtlOpaque), opaqueio, nullptr},
     {"file", 0, nullptr, nullptr},
     {"gobject", 0, nullptr, nullptr},
@@ -649,6 +891,11 @@ vtlObj* vtlReadRef(io_buf* io) {
 }
 
 void vtlWriteRef(io_buf* io, vtlObj* obj) {
+  // No reference: an index no table holds, which reads back as none.
+  if (obj == nullptr) {
+    putlong(io, -1);
+    return;
+  }
   for (int i = 1; i <= io->refcount; ++i) {
     if (io->refs[i] == obj) {
       putlong(io, i);

@@ -383,6 +383,49 @@ TEST(VellumRecords, GroupsSplinesAndProperties) {
   EXPECT_EQ(vtlSplineToBeziers(s), nullptr);
 }
 
+TEST(VellumRecords, Annotations) {
+  vellumdrawing d;
+  // An ldimen of version 2 with K = 3 stores no E; E read as zero with
+  // K = 0 takes H.
+  auto* l3 = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  l3->kind = 3;
+  l3->p[4][0] = 5;  // not written
+  auto* l0 = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  l0->p[1][0] = 7;
+  auto* bal = static_cast<vtlBalloon*>(vtlNewObject(VT_BALLOON));
+  bal->reals[1] = 10;
+  bal->shape = 6;
+  bal->content = d.line(nullptr, 0, 0, 1, 1);
+  bal->content2 = d.line(nullptr, 0, 0, 2, 2);
+  auto* dim = static_cast<vtlDim*>(vtlNewObject(VT_DIMEN));
+  dim->style = 9;
+  roundtrip r({l3, l0, bal, dim}, {{VT_LDIMEN, 2}, {VT_BALLOON, 2}, {VT_DIMEN, 1}});
+  ASSERT_EQ(r.back.size(), 4u);
+  ASSERT_NE(r.back[0], nullptr);
+  EXPECT_EQ(static_cast<vtlDim*>(r.back[0])->p[4][0], 0.0);
+  ASSERT_NE(r.back[1], nullptr);
+  EXPECT_EQ(static_cast<vtlDim*>(r.back[1])->p[4][1], 1.0);  // H = (0, 1, 0, 0)
+  EXPECT_EQ(static_cast<vtlDim*>(r.back[1])->p[1][0], 7.0);
+  auto* b = static_cast<vtlBalloon*>(r.back[2]);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->ext1, 10.0);
+  EXPECT_EQ(b->ext2, 10.0);
+  EXPECT_EQ(b->margin, 2.0);
+  ASSERT_NE(b->content2, nullptr);
+  EXPECT_EQ(static_cast<vtlLine*>(b->content2)->p2[0], 2.0);
+  ASSERT_NE(r.back[3], nullptr);
+  EXPECT_EQ(r.back[3]->style, 9);
+  // A radius dimension of class version 0 is dropped with the warning.
+  vtlClearAlerts();
+  auto* rd = static_cast<vtlDim*>(vtlNewObject(VT_RDIMEN));
+  roundtrip z({rd}, {{VT_RDIMEN, 3}}, 7, [](std::vector<uint8_t>& f) {
+    for (size_t i = 64; i + 7 < f.size(); ++i)
+      if (f[i] == 6 && std::memcmp(&f[i + 1], "rdimen", 6) == 0 && f[i + 7] == 3) f[i + 7] = 0;
+  });
+  EXPECT_EQ(z.back[0], nullptr);
+  EXPECT_NE(vtlAlertLog().find("Error reading object of type rdimen"), std::string::npos);
+}
+
 TEST(VellumGeometry, JoiningAndAngles) {
   vellumdrawing d;
   vtlObj* list = nullptr;

@@ -466,8 +466,24 @@ void buildfull(vellumdrawing& d) {
   auto* reg = static_cast<vtlRegData*>(vtlNewObject(VT_REGDATA));
   reg->t1 = d.text("reg");
   vellumdrawing::append(&m->objects, reg);
-  for (int type : {VT_LDIMEN, VT_BALLOON, VT_VOLUME})
+  for (int type : {VT_DIMEN, VT_LDIMEN, VT_ADIMEN, VT_ARCLENDI, VT_RDIMEN, VT_RADDIMEN, VT_DIADIMEN, VT_VOLUME})
     vellumdrawing::append(&m->objects, vtlNewObject(type));
+  auto* ld = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  ld->text = d.text("#");
+  ld->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  ld->p[1][0] = 50;
+  vellumdrawing::append(&m->objects, ld);
+  auto* bal = static_cast<vtlBalloon*>(vtlNewObject(VT_BALLOON));
+  bal->content = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  vellumdrawing::append(&m->objects, bal);
+  auto* gdt = static_cast<vtlGdt*>(vtlNewObject(VT_GDT));
+  gdt->frame.cells = 1;
+  gdt->frame.cellv = static_cast<vtlFrame::cell*>(vtlAlloc(sizeof(vtlFrame::cell)));
+  gdt->frame.cellv[0].value = 1;
+  gdt->frame.cellv[0].count = 2;
+  gdt->frame.cellv[0].codes = static_cast<int8_t*>(vtlAlloc(2));
+  vellumdrawing::append(&m->objects, gdt);
+  vellumdrawing::append(&m->objects, vtlNewObject(VT_LABEL));
   d.doc->symbols = static_cast<vtlSymbol*>(vtlAlloc(sizeof(vtlSymbol) * 2));
   d.doc->symbolcount = d.doc->symbolcap = 2;
   d.doc->symbols[0].name = d.text("S0");
@@ -534,7 +550,7 @@ TEST(VellumImport, FuzzSeedsRead) {
     ASSERT_NE(r, nullptr) << name;
     int n = 0;
     for (vtlObj* o = r->models->objects; o != nullptr; o = o->next) ++n;
-    EXPECT_EQ(n, 20) << name;
+    EXPECT_EQ(n, 29) << name;
     // Header version 1 has no variable segment.
     EXPECT_EQ(vtlDesignView(r), r->headerversion >= 3 ? 0 : -1) << name;
     EXPECT_EQ(vtlCorrugationDirection(r), r->headerversion >= 3 ? 1 : -1) << name;
