@@ -23,7 +23,10 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/func/textutil.h"
+#include "core/lang/dimtext.h"
 #include "core/lang/longstr.h"
+#include "core/style/dimlayout.h"
+#include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
 #include "core/style/ruletypes.h"
 #include "platform/base/codepage.h"
@@ -405,6 +408,267 @@ zitem* converttext(const vellumtuning* t, vtlText* text, double s, zdoc_tag* doc
   return item;
 }
 
+// ---- dimensions
+
+struct v2 {
+  double x = 0, y = 0;
+};
+v2 pt(const double* p, double s) { return {p[0] * s, p[1] * s}; }
+v2 operator+(v2 a, v2 b) { return {a.x + b.x, a.y + b.y}; }
+v2 operator-(v2 a, v2 b) { return {a.x - b.x, a.y - b.y}; }
+v2 operator*(double k, v2 a) { return {k * a.x, k * a.y}; }
+double dot(v2 a, v2 b) { return a.x * b.x + a.y * b.y; }
+double cross(v2 a, v2 b) { return a.x * b.y - a.y * b.x; }
+// Distances in the robust form: one axis alone when the other is tiny.
+double dist(v2 a, v2 b) {
+  const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+  if (dy < 1e-6 * (dx + 0.005)) return dx;
+  if (dx < 1e-6 * (dy + 0.005)) return dy;
+  return std::sqrt(dx * dx + dy * dy);
+}
+v2 unit(v2 a, v2 b, double below = 0.0) {
+  const double d = dist(a, b);
+  if (d <= below || d == 0) return {0, 0};
+  return (1.0 / d) * (b - a);
+}
+zcoord_tag fc(v2 a) { return zcoord_tag{static_cast<float>(a.x), static_cast<float>(a.y)}; }
+
+// The point where the line through e and b meets the vertical or the
+// horizontal through t, whichever is nearer to e.
+v2 extensionfoot(v2 e, v2 b, v2 t) {
+  v2 vert, horiz;
+  if (std::fabs(b.x - e.x) >= 6e-4) vert = {t.x, e.y + (b.y - e.y) * (t.x - e.x) / (b.x - e.x)};
+  else vert = {t.x, b.y};
+  if (std::fabs(b.y - e.y) >= 6e-4) horiz = {e.x + (b.x - e.x) * (t.y - e.y) / (b.y - e.y), t.y};
+  else horiz = {b.x, t.y};
+  return dist(e, vert) <= dist(e, horiz) ? vert : horiz;
+}
+
+void dimtextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, v2 tp, const vtlDim* d, double s) {
+  const vtlText* txt = d->textobj;
+  dim->cell.anchorx = static_cast<float>(tp.x);
+  dim->cell.anchory = static_cast<float>(tp.y);
+  double height = txt != nullptr ? s * txt->real2 : (d->height > 0 ? s * d->height * 0.72 : 4.572);
+  std::string fontname;
+  bool bold = false, italic = false;
+  if (txt != nullptr && txt->runs != nullptr && txt->runs->formats > 0 && txt->runs->fonts[0] != nullptr) {
+    const auto* f = static_cast<const vtlStyle*>(txt->runs->fonts[0]);
+    height = f->size * 0.72 * s;
+    if (f->name != nullptr) fontname.assign(f->name, std::strlen(f->name) < 199 ? std::strlen(f->name) : 199);
+    bold = (f->bits & 1) != 0;
+    italic = (f->bits & 2) != 0;
+  }
+  if (!std::isfinite(height) || height <= 0 || height > 1e6) height = 4.572;
+  dim->cell.size = static_cast<float>(height);
+  dim->cell.angle = txt != nullptr ? static_cast<float>(textangle(txt->xf, nullptr)) : 0.0f;
+  dim->vals[2] = static_cast<int16_t>(txt != nullptr && (txt->align & 0x0F) == 1 ? 1 : 0);
+  dim->vals[1] = static_cast<int16_t>(std::fabs(doc->unitscale - 1.0f) < 0.001f ? 2 : 1);
+  const int style = d->b[2];
+  dim->vals2[0] = static_cast<int16_t>(style == 0 ? 10 : style == 1 ? 11 : style == 2 ? 7 : 0);
+  zfont* font = nullptr;
+  int16_t number = 20;
+  if (!fontname.empty()) {
+    const std::string mapped = mapfont(t, fontname);
+    if (!mapped.empty()) fontname = mapped;
+    int16_t n = number;
+    font = findfontnumber(doc, ttfstyle(bold, italic).c_str(), fontname.c_str(), &n);
+    if (font != nullptr) number = n;
+    clearmsg();
+  }
+  if (font == nullptr) {
+    font = getcurtextfont(doc, &number);
+    clearmsg();
+  }
+  dim->typecode = number;
+  char letter = 'D';
+  int digits = 2, second = 0;
+  defaultdimformat(doc, &letter, &digits, &second);
+  applydimformat(doc, letter, digits, second, dim);
+  clearmsg();
+  // The override: "#" stands for the value.
+  const std::string over = d->text != nullptr ? d->text : "";
+  std::string own;
+  const int kind = dim->pts.kind;
+  if (over == "#" && (kind == 5 || kind == 6)) {
+  } else if (over == "R #" && kind == 7) {
+    dim->vals[4] = 2;
+  } else if (over == "\xD8 #" && kind == 8) {
+    dim->vals[4] = 1;
+  } else if (over.find('#') != std::string::npos) {
+    for (char c : over) {
+      if (c == '#') own += "{V}";
+      else own += c;
+    }
+  } else {
+    own = over;
+  }
+  own = coretext(own);
+  if (own.size() > static_cast<size_t>(kDimTextSize - 1)) own.resize(kDimTextSize - 1);
+  std::memcpy(dim->text, own.data(), own.size());
+  dim->textlen = static_cast<int16_t>(own.size());
+  char buffer[kDimTextMax + 1];
+  int16_t length = 0;
+  dimensiontext(dim, buffer, &length);
+  if (!msgok()) length = 0;
+  clearmsg();
+  float w = 0, h = 0;
+  measuretextlines(font, buffer, 1.0f, length, dim->cell.size, 0, &w, &h);
+  clearmsg();
+  dim->cell.width = w;
+  dim->cell.height = h;
+}
+
+// The radius layout; a status ends it with what was set so far.
+void layoutradialdim(zdimitem* dim) {
+  const double cw = dim->cell.size, ext = 2.2 * cw, room = 1.6 * cw;
+  v2 S{dim->pts.a.x, dim->pts.a.y}, B{dim->pts.b.x, dim->pts.b.y}, K{dim->pts.g.x, dim->pts.g.y},
+      E{dim->pts.h.x, dim->pts.h.y}, T{dim->cell.anchorx, dim->cell.anchory};
+  const double R = dist(E, B);
+  const v2 r = unit(E, B);
+  if (std::fabs(K.x - E.x) <= 0.005 && std::fabs(K.y - E.y) <= 0.005) {
+    const double te = dist(T, E);
+    if (ext > R && te < R) return;  // the radius is too small for the text
+    if (te > room) {
+      B = E + R * unit(E, T);
+      dim->pts.b = fc(B);
+      if (te < 0.1) return;  // the text sits on the centre
+    }
+    return;  // the leader of a text inside the circle is the core's
+  }
+  const v2 q = unit(K, S);
+  const double c1 = cross(r, q), c2 = dot(r, q);
+  const double x1 = std::fabs(c1) <= 0.005 ? 1e20 : cross(T - B, q) / c1;
+  const double x2 = std::fabs(c2) <= 0.005 ? 1e20 : dot(T - B, q) / c2;
+  const double x = room <= std::fabs(x2) && std::fabs(x2) <= std::fabs(x1) ? x2 : x1;
+  if (std::fabs(x) >= 1e10 || std::fabs(x) < room) return;  // the arrows overlap
+  K = E + (R + x) * r;
+  const v2 dir = unit(K, T);
+  double p = 0;
+  if (dim->vals[2] != 1) {
+    const double a = std::atan2(dir.y, dir.x) - dim->cell.angle;
+    p = (std::fabs(dim->cell.width * std::cos(a)) + std::fabs(dim->cell.height * std::sin(a))) / 2;
+  }
+  const double tk = dist(T, K);
+  if (p > tk) {
+    S = T;
+    T = T + p * dir;
+  } else {
+    S = T - p * dir;
+  }
+  dim->pts.a = fc(S);
+  dim->pts.g = fc(K);
+  dim->cell.anchorx = static_cast<float>(T.x);
+  dim->cell.anchory = static_cast<float>(T.y);
+  dim->pts.e1 = static_cast<float>(tk);
+  dim->pts.e2 = static_cast<float>(x);
+}
+
+bool finitedim(const zdimitem* d) {
+  const float v[] = {d->value, d->cell.anchorx, d->cell.anchory, d->cell.size, d->pts.a.x, d->pts.a.y,
+                     d->pts.b.x, d->pts.b.y, d->pts.g.x, d->pts.g.y, d->pts.h.x, d->pts.h.y};
+  for (float f : v)
+    if (!std::isfinite(f) || std::fabs(f) > 1e9f) return false;
+  return true;
+}
+
+zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int number, double s) {
+  int kind = 0;
+  if (d->type == VT_LDIMEN) kind = ITEM_DIM1;
+  else if (d->type == VT_ADIMEN) kind = ITEM_DIM2;
+  else if (d->type == VT_RDIMEN || d->type == VT_RADDIMEN) kind = ITEM_DIM3;
+  else if (d->type == VT_DIADIMEN) kind = ITEM_DIM4;
+  if (kind == 0) return nullptr;
+  zitem* item = nullptr;
+  allocitem(&item, kind);
+  zdimitem* dim = asdim(item);
+  dim->itemnum = static_cast<uint16_t>(number);
+  dim->pts.kind = static_cast<int16_t>(kind);
+  const double unitscale = doc->unitscale > 0 ? doc->unitscale : 1.0;
+  v2 T;
+  if (kind == ITEM_DIM1) {
+    T = pt(d->p[2], s);
+    v2 D1 = pt(d->p[0], s), D2 = pt(d->p[1], s), X1 = D1, X2 = D2;
+    v2 u{d->p[4][0], d->p[4][1]};
+    const double ul = std::hypot(u.x, u.y);
+    if (ul > 0) u = (1.0 / ul) * u;
+    const double g = dot(D2 - D1, u);
+    D2 = D1 + g * u;
+    const double length = std::fabs(g);
+    v2 n{-u.y, u.x};
+    if (length < 0.005) {
+      const double z = s * 2.2 * (d->textobj != nullptr ? d->textobj->real2 : 0.0);
+      X1 = D1 + z * n;
+      n = unit(D1, X1, 0.005);
+    }
+    const double b = dot(T - D1, n);
+    D1 = D1 + b * n;
+    D2 = D2 + b * n;
+    if (d->r[2] > 0) {
+      const double gap = s * d->r[2];
+      if (dist(X1, D1) > gap) X1 = D1 + (dist(X1, D1) - gap) * unit(D1, X1);
+      if (dist(X2, D2) > gap) X2 = D2 + (dist(X2, D2) - gap) * unit(D2, X2);
+    }
+    dim->pts.a = fc(D1);
+    dim->pts.b = fc(D2);
+    dim->pts.g = fc(X1);
+    dim->pts.h = fc(X2);
+    dim->value = static_cast<float>(length / unitscale);
+    dimtextsettings(t, doc, dim, T, d, s);
+    if (d->kind == 5) dim->vals[2] = 2;
+  } else if (kind == ITEM_DIM2) {
+    T = pt(d->p[0], s);
+    v2 A1 = pt(d->p[3], s), A2 = pt(d->p[4], s), B1 = pt(d->p[1], s), B2 = pt(d->p[2], s);
+    if (d->r[2] > 0) {
+      const double gap = d->r[2] * s;
+      if (dist(B1, A1) > gap) B1 = A1 + (dist(B1, A1) - gap) * unit(A1, B1);
+      if (dist(B2, A2) > gap) B2 = A2 + (dist(B2, A2) - gap) * unit(A2, B2);
+    }
+    const v2 d1 = B1 - A1, d2 = B2 - A2;
+    const double den = cross(d1, d2);
+    v2 V = A1;
+    if (std::fabs(den) > 1e-12) V = A1 + (cross(A2 - A1, d2) / den) * d1;
+    double a = std::atan2(A2.y - V.y, A2.x - V.x) - std::atan2(A1.y - V.y, A1.x - V.x);
+    while (a > kPi) a -= 2 * kPi;
+    while (a <= -kPi) a += 2 * kPi;
+    dim->pts.a = fc(A1);
+    dim->pts.b = fc(A2);
+    dim->pts.g = fc(B1);
+    dim->pts.h = fc(B2);
+    dim->value = static_cast<float>(std::fabs(a) * 180.0 / kPi);
+    dimtextsettings(t, doc, dim, T, d, s);
+  } else {
+    T = d->textobj != nullptr ? pt(d->textobj->origin, s) : pt(d->p[2], s);
+    const v2 E = pt(d->p[0], s), B = pt(d->p[1], s);
+    const double R = dist(E, B), te = dist(T, E);
+    v2 S, K;
+    if (te > R) {
+      S = T;
+      K = extensionfoot(E, B, T);
+    } else if (d->byte1 != 0 && d->byte1 != 2) {
+      S = K = E;
+    } else {
+      const v2 r = unit(E, B);
+      K = B + 2.0 * r;
+      S = K + v2{r.x < 0 ? -2.0 : 2.0, 0.0};
+    }
+    dim->pts.a = fc(S);
+    dim->pts.b = fc(B);
+    dim->pts.g = fc(K);
+    dim->pts.h = fc(E);
+    dim->value = static_cast<float>(R / unitscale * (kind == ITEM_DIM4 ? 2 : 1));
+    dimtextsettings(t, doc, dim, T, d, s);
+  }
+  if (!finitedim(dim)) {
+    freeitem(item);
+    clearmsg();
+    return nullptr;
+  }
+  if (kind == ITEM_DIM3 || kind == ITEM_DIM4) layoutradialdim(dim);
+  else relayoutdim(doc, dim);
+  clearmsg();
+  return item;
+}
+
 // A group section named by the format and the item number / 100.
 zitemtree* groupsection(zitemtree* target, const char* format, int n, int classcode) {
   char name[16];
@@ -483,6 +747,11 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       zitemtree* ol = newsection(g, "OL", 100, 0);
       newsection(g, "IL", 200, 0);
       for (zitem* item : items) additemnode(doc, item, ol, nullptr);
+      return;
+    }
+    case VT_LDIMEN: case VT_ADIMEN: case VT_RDIMEN: case VT_RADDIMEN: case VT_DIADIMEN: {
+      zitem* item = convertdimension(t, static_cast<vtlDim*>(obj), doc, n, s);
+      if (item != nullptr) additem(doc, item, n, section);
       return;
     }
     case VT_TEXTED: {

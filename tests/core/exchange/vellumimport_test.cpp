@@ -647,3 +647,60 @@ TEST(VellumImport, FoldAngles) {
   EXPECT_EQ(im.text("FOLDA.I2$"), "(S:U:U1,2.00)");
   EXPECT_EQ(im.text("FOLDA.BASEF$"), "2");
 }
+
+TEST(VellumImport, Dimensions) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  // Coincident points: length 0, the first extension origin 2.2 x the text
+  // size to the side.
+  auto* l = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  l->p[0][0] = l->p[1][0] = 5;
+  l->p[2][0] = 5;
+  l->p[4][0] = 1;  // measured along x
+  l->text = d.text("#");
+  l->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  l->textobj->real2 = 2;
+  vellumdrawing::append(&m->objects, l);
+  auto* dia = static_cast<vtlDim*>(vtlNewObject(VT_DIADIMEN));
+  dia->p[1][0] = 10;  // radius 10 about the origin
+  dia->p[2][0] = 30;  // text outside
+  dia->text = d.text("\xD8 #");
+  vellumdrawing::append(&m->objects, dia);
+  auto* dia2 = static_cast<vtlDim*>(vtlNewObject(VT_DIADIMEN));
+  dia2->p[1][0] = 10;
+  dia2->p[2][0] = 30;
+  dia2->text = d.text("Dia #");
+  vellumdrawing::append(&m->objects, dia2);
+  // A radius whose text lies 0.05 from the centre (a tiny text): the radius
+  // turns towards the text, and the layout stops there.
+  auto* rad = static_cast<vtlDim*>(vtlNewObject(VT_RADDIMEN));
+  rad->p[1][0] = 10;
+  rad->byte1 = 1;
+  rad->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  rad->textobj->real2 = 0.01;
+  rad->textobj->origin[1] = 0.05;
+  vellumdrawing::append(&m->objects, rad);
+  imported im(writedrawing(d, "dims.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto dims = im.entries("O1:U1");
+  ASSERT_EQ(dims.size(), 4u);
+  EXPECT_EQ(im.text("O1N$"), "Dimension");
+  const zdimitem* ld = asdim(dims[0].second);
+  EXPECT_EQ(ld->pts.kind, ITEM_DIM1);
+  EXPECT_EQ(ld->value, 0.0f);
+  EXPECT_NEAR(ld->pts.g.y - ld->pts.a.y, 2.2f * 2, 0.01f);
+  const zdimitem* dd = asdim(dims[1].second);
+  EXPECT_EQ(dd->pts.kind, ITEM_DIM4);
+  EXPECT_FLOAT_EQ(dd->value, 20.0f);
+  EXPECT_EQ(dd->vals[4], 1);
+  EXPECT_EQ(dd->textlen, 0);
+  const zdimitem* d2 = asdim(dims[2].second);
+  EXPECT_EQ(std::string(d2->text, static_cast<size_t>(d2->textlen)), "Dia {V}");
+  const zdimitem* rd = asdim(dims[3].second);
+  EXPECT_EQ(rd->pts.kind, ITEM_DIM3);
+  EXPECT_NEAR(rd->pts.b.x, 0.0f, 1e-5);
+  EXPECT_NEAR(rd->pts.b.y, 10.0f, 1e-5);
+  EXPECT_EQ(rd->pts.e1, 0.0f);
+  EXPECT_EQ(rd->pts.e2, 0.0f);
+}
