@@ -16,6 +16,10 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/hatchlines.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -745,8 +749,56 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       if (items.empty()) return;
       zitemtree* g = groupsection(section, "HAT%d", n, 903);
       zitemtree* ol = newsection(g, "OL", 100, 0);
-      newsection(g, "IL", 200, 0);
-      for (zitem* item : items) additemnode(doc, item, ol, nullptr);
+      zitemtree* il = newsection(g, "IL", 200, 0);
+      // The chain of the boundary for the fill copies.
+      zitem* chain = nullptr;
+      zitem** tail = &chain;
+      for (zitem* item : items) {
+        zitem* last = nullptr;
+        zitem* copy = icopyitemlist_impl(item, &last);
+        *tail = copy;
+        while (*tail != nullptr) tail = &(*tail)->next;
+      }
+      for (zitem* item : items) {
+        item->next = nullptr;
+        additemnode(doc, item, ol, nullptr);
+      }
+      char pattern[80] = "*";
+      if (h->pattern != nullptr) {
+        const auto* st = static_cast<const vtlStyle*>(h->pattern);
+        if (st->data != nullptr) std::snprintf(pattern, sizeof pattern, "%s", st->data);
+      }
+      const hatchparams hp = maphatch(t, pattern);
+      int rule = hp.ruletype, pointage = hp.pointage, aux = 0;
+      if (hp.boundaryrule && items[0]->type == ITEM_LINE) {
+        rule = asline(items[0])->typecode;
+        pointage = asline(items[0])->pointage;
+        aux = asline(items[0])->bridgeset;
+      }
+      zitem* crosschain = nullptr;
+      if (hp.cross) {
+        zitem* last = nullptr;
+        crosschain = icopyitemlist_impl(chain, &last);
+      }
+      if (hp.spacing >= kMinHatchSpacing && std::isfinite(hp.angle)) {
+        // The loop trees own the copies from here on.
+        zitemtree* loops = nullptr;
+        buildlooptree(&chain, &loops);
+        chain = nullptr;
+        hatchlinesinloops(&loops, il, hp.spacing, hp.angle, 0.254f, false, false, rule, pointage, aux);
+        clearmsg();
+        if (loops != nullptr) ideletetree_impl(&loops);
+        if (crosschain != nullptr) {
+          zitemtree* cl = nullptr;
+          buildlooptree(&crosschain, &cl);
+          crosschain = nullptr;
+          hatchlinesinloops(&cl, il, hp.spacing, hp.crossangle, 0.254f, true, false, rule, pointage, aux);
+          clearmsg();
+          if (cl != nullptr) ideletetree_impl(&cl);
+        }
+      }
+      if (chain != nullptr) idelitemlist_impl(&chain);
+      if (crosschain != nullptr) idelitemlist_impl(&crosschain);
       return;
     }
     case VT_LDIMEN: case VT_ADIMEN: case VT_RDIMEN: case VT_RADDIMEN: case VT_DIADIMEN: {

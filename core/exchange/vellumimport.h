@@ -69,6 +69,12 @@ bool isotherlayerskipped(const vellumtuning* t, const char* name);
 bool maplinetype(const vellumtuning* t, const vtlObj* obj, int* ruletype, int* pointage, int* aux);
 int pointagecode(double p);
 std::string mapfont(const vellumtuning* t, const std::string& name);
+struct hatchparams {
+  float angle = 0, spacing = 5, crossangle = 0;   // radians
+  bool cross = false, boundaryrule = false;
+  int ruletype = 0, pointage = 0;
+};
+hatchparams maphatch(const vellumtuning* t, const char* pattern);
 
 // Conversion.
 bool isdimensionobject(const vtlObj* obj);

@@ -311,6 +311,42 @@ std::string mapfont(const vellumtuning* t, const std::string& name) {
   return name;
 }
 
+hatchparams maphatch(const vellumtuning* t, const char* pattern) {
+  hatchparams h;
+  const hatchmapentry* hit = nullptr;
+  for (const hatchmapentry& e : t->hatches) {
+    if (e.name == "*" || (pattern != nullptr && equalicase(e.name, pattern))) {
+      hit = &e;
+      break;
+    }
+  }
+  double angle = 45, spacing = 5, crossangle = 0, pointage = 0;
+  int rule = -1;
+  bool cross = false;
+  if (hit != nullptr) {
+    angle = hit->angle;
+    spacing = hit->spacing;
+    cross = hit->cross;
+    crossangle = hit->crossangle;
+    rule = hit->ruletype;
+    pointage = hit->pointage;
+  }
+  h.angle = static_cast<float>(angle * 0.01745329);
+  h.spacing = static_cast<float>(spacing);
+  h.cross = cross;
+  h.crossangle = static_cast<float>(cross ? crossangle * 0.01745329 : crossangle);
+  if (rule < 0) {
+    h.boundaryrule = true;
+    h.ruletype = 0;
+    pointage = 0;
+  } else {
+    h.ruletype = rule;
+    if (pointage < 0) pointage = 0;
+  }
+  h.pointage = pointagecode(pointage);
+  return h;
+}
+
 std::string findvellumtuning() {
   char path[kHelperPathSize] = {};
   if (ifileexists_in_searchpath_impl("TarnixTuning.xml", 2, path)) return path;

@@ -704,3 +704,42 @@ TEST(VellumImport, Dimensions) {
   EXPECT_EQ(rd->pts.e1, 0.0f);
   EXPECT_EQ(rd->pts.e2, 0.0f);
 }
+
+TEST(VellumImport, Hatches) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* hatch = static_cast<vtlHatch*>(vtlNewObject(VT_HATCH));
+  const double c[5][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    vtlLine* l = d.line(nullptr, c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]);
+    vtlPropSetLinetype(&l->props, "102");
+    vellumdrawing::append(&hatch->boundary, l);
+  }
+  vellumdrawing::append(&m->objects, hatch);
+  imported im(writedrawing(d, "hatch.vc"));
+  ASSERT_EQ(im.code, "      ");
+  EXPECT_EQ(im.classof("S:U:U1:HAT1"), 903);
+  EXPECT_EQ(im.entries("S:U:U1:HAT1:OL").size(), 4u);
+  // Lines at 45 degrees, 5 apart, over a 50 by 50 square, with the
+  // boundary's rule.
+  auto lines = im.entries("S:U:U1:HAT1:IL");
+  EXPECT_GE(lines.size(), 12u);
+  EXPECT_LE(lines.size(), 16u);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_NE(lines[0].second, nullptr);
+  EXPECT_EQ(asline(lines[0].second)->typecode, 2);
+
+  vellumtuning t;
+  ASSERT_TRUE(readvellumtuning(&t, xmlfile("hatch.xml", R"(<T><CROSS_HATCH_MAPPING>
+  <CROSS_HATCH_MAP name="*" angle="30" width="2"/><CROSS_HATCH_MAP name="brick" angle="0" width="1" crossangle="90" type="5"/>
+</CROSS_HATCH_MAPPING></T>)").c_str()));
+  const hatchparams h = maphatch(&t, "BRICK");
+  EXPECT_NEAR(h.angle, 30 * 0.01745329f, 1e-6);  // the first match wins
+  EXPECT_TRUE(h.boundaryrule);
+  vellumtuning none;
+  const hatchparams f = maphatch(&none, "x");
+  EXPECT_NEAR(f.angle, 45 * 0.01745329f, 1e-6);
+  EXPECT_EQ(f.spacing, 5.0f);
+  EXPECT_TRUE(f.boundaryrule);
+}
