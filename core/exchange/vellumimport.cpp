@@ -32,6 +32,7 @@
 #include "core/style/dimlayout.h"
 #include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
+#include "core/style/ltlabels.h"
 #include "core/style/ruletypes.h"
 #include "platform/base/codepage.h"
 
@@ -673,6 +674,101 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
   return item;
 }
 
+// The font of balloons and frames: the configuration's, else the current.
+zfont* gdtfont(const vellumtuning* t, zdoc_tag* doc, int16_t* number) {
+  zfont* font = nullptr;
+  *number = 20;
+  if (!t->gdtfont.empty()) {
+    int16_t n = 20;
+    font = findfontnumber(doc, "TTF R", t->gdtfont.c_str(), &n);
+    if (font != nullptr) *number = n;
+    clearmsg();
+  }
+  if (font == nullptr) {
+    font = getcurtextfont(doc, number);
+    clearmsg();
+  }
+  return font;
+}
+
+ztextitem* newtextitem(zfont* font, int16_t number, const std::string& text, float height, float angle, int just,
+                       float x, float y) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* z = astext(item);
+  z->typecode = number;
+  z->justify = static_cast<int16_t>(just);
+  z->cell.size = height;
+  z->cell.angle = angle;
+  z->cell.anchorx = x;
+  z->cell.anchory = y;
+  z->widthscale = 1.0f;
+  float w = 0, h = 0;
+  measuretextlines(font, text.c_str(), 1.0f, static_cast<int>(text.size()), height, 0, &w, &h);
+  clearmsg();
+  z->cell.width = w;
+  z->cell.height = h;
+  makelongstr(text.c_str(), static_cast<int>(text.size()), &z->text);
+  return z;
+}
+
+bool finitepoint(double x, double y) { return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e9 && std::fabs(y) < 1e9; }
+
+void convertballoon(const vellumtuning* t, vtlBalloon* b, zdoc_tag* doc, zitemtree* label, double s) {
+  if (b->content == nullptr || b->content->type != VT_TEXTED) return;
+  const vtlText* txt = static_cast<const vtlText*>(b->content);
+  if (txt->runs == nullptr || txt->runs->text == nullptr) return;
+  const std::string text = coretext(txt->runs->text);
+  const double height = s * b->reals[2] * 0.72, size = b->reals[1];
+  double x = s * b->p[2][0], y = s * b->p[2][1];
+  if (!finitepoint(x, y) || !(height > 0) || height > 1e6 || !finitepoint(b->p[0][0] * s, b->p[0][1] * s)) return;
+  int16_t number = 20;
+  zfont* font = gdtfont(t, doc, &number);
+  ztextitem* z = newtextitem(font, number, text, static_cast<float>(height), 0.0f, 4, static_cast<float>(x),
+                             static_cast<float>(y));
+  zlabelparts parts;
+  const int head = b->byte2;
+  parts.headtype = head == 0 ? 10 : head == 1 ? 11 : head == 2 ? 7 : 0;
+  if (b->shape != 8) {
+    const double boxw = z->cell.width;
+    parts.border = 1;
+    parts.longleader = 1;
+    parts.extlen = static_cast<float>((std::fabs(b->p[2][0] - b->p[1][0]) + size / 2) * s - boxw / 2 - 1);
+    if (b->p[0][0] > b->p[2][0]) {
+      x -= size * s / 2 + boxw / 2 - 1;
+      z->justify = 5;
+    } else {
+      x += size * s / 2 - boxw / 2 - 1;
+      z->justify = 3;
+    }
+    z->cell.anchorx = static_cast<float>(x);
+  }
+  makelabel(doc, label, z, zcoord_tag{static_cast<float>(x), static_cast<float>(y)},
+            zcoord_tag{static_cast<float>(b->p[0][0] * s), static_cast<float>(b->p[0][1] * s)}, parts);
+  clearmsg();
+}
+
+void convertgdt(const vellumtuning* t, vtlGdt* g, zdoc_tag* doc, zitemtree* group, double s) {
+  const vtlFrame& f = g->frame;
+  const double* m = f.xf2;
+  const double a = m[0], b = m[4], c = m[1], d = m[5], e = m[3], ff = m[7];
+  const double theta = textangle(m, nullptr);
+  const double u = f.pos[0] + t->gdtx * f.size, v = f.pos[1] - t->gdty * f.size;
+  const double x = (a * u + c * v + e) * s, y = (b * u + d * v + ff) * s;
+  if (f.cells <= 0 || f.cellv == nullptr || f.cellv[0].value != 1 || f.cellv[0].count == 0) return;
+  const double height = f.size * 0.72 * s * t->gdtsize;
+  if (!finitepoint(x, y) || !(height > 0) || height > 1e6) return;
+  std::string text;
+  for (int32_t i = 0; i < f.cellv[0].count && text.size() < 4000; ++i)
+    if (f.cellv[0].codes[i] != 0) text += static_cast<char>(f.cellv[0].codes[i]);
+  text = coretext(text);
+  int16_t number = 20;
+  zfont* font = gdtfont(t, doc, &number);
+  ztextitem* z = newtextitem(font, number, text, static_cast<float>(height), static_cast<float>(theta), 6,
+                             static_cast<float>(x), static_cast<float>(y));
+  additem(doc, z, 100, group);
+}
+
 // A group section named by the format and the item number / 100.
 zitemtree* groupsection(zitemtree* target, const char* format, int n, int classcode) {
   char name[16];
@@ -708,15 +804,16 @@ void convertmembers(const vellumtuning* t, vtlObj* members, zdoc_tag* doc, zitem
 
 }  // namespace
 
-void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zitemtree* section, int n,
+bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zitemtree* section, int n,
                          double s) {
-  if (obj == nullptr || section == nullptr) return;
+  if (obj == nullptr || section == nullptr) return false;
   switch (obj->type) {
     case VT_LINE: case VT_BRLINE: case VT_ARC: case VT_ARCTAN: case VT_ARCCTR: case VT_ARC3PT:
     case VT_BRARC: case VT_BEZIER: {
       zitem* item = convertlinearc(t, obj, n, true, s);
-      if (item != nullptr) additem(doc, item, n, section);
-      return;
+      if (item == nullptr) return false;
+      additem(doc, item, n, section);
+      return true;
     }
     case VT_SPLINE: case VT_BRSPLINE: {
       auto* sp = static_cast<vtlSpline*>(obj);
@@ -730,12 +827,12 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         if (k > 29900) break;
         convertvellumobject(t, p, doc, g, k, s);
       }
-      return;
+      return true;
     }
     case VT_CLUMP: case VT_PANEL: {
       zitemtree* g = groupsection(section, "G%d", n, 1000);
       convertmembers(t, static_cast<vtlGroup*>(obj)->members, doc, g, s);
-      return;
+      return true;
     }
     case VT_HATCH: {
       auto* h = static_cast<vtlHatch*>(obj);
@@ -746,7 +843,7 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         if (item != nullptr && k <= 29900) items.push_back(item);
         else if (item != nullptr) freeitem(item);
       }
-      if (items.empty()) return;
+      if (items.empty()) return false;
       zitemtree* g = groupsection(section, "HAT%d", n, 903);
       zitemtree* ol = newsection(g, "OL", 100, 0);
       zitemtree* il = newsection(g, "IL", 200, 0);
@@ -799,20 +896,36 @@ void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       }
       if (chain != nullptr) idelitemlist_impl(&chain);
       if (crosschain != nullptr) idelitemlist_impl(&crosschain);
-      return;
+      return true;
     }
     case VT_LDIMEN: case VT_ADIMEN: case VT_RDIMEN: case VT_RADDIMEN: case VT_DIADIMEN: {
       zitem* item = convertdimension(t, static_cast<vtlDim*>(obj), doc, n, s);
-      if (item != nullptr) additem(doc, item, n, section);
-      return;
+      if (item == nullptr) return false;
+      additem(doc, item, n, section);
+      return true;
+    }
+    case VT_BALLOON: {
+      auto* b = static_cast<vtlBalloon*>(obj);
+      if (b->content == nullptr || b->content->type != VT_TEXTED) return false;
+      const vtlTextRun* run = static_cast<vtlText*>(b->content)->runs;
+      if (run == nullptr || run->text == nullptr) return false;
+      zitemtree* g = groupsection(section, "LTL%d", n, 906);
+      convertballoon(t, b, doc, g, s);
+      return true;
+    }
+    case VT_GDT: {
+      zitemtree* g = groupsection(section, "G%d", n, 1000);
+      convertgdt(t, static_cast<vtlGdt*>(obj), doc, g, s);
+      return true;
     }
     case VT_TEXTED: {
       zitem* item = converttext(t, static_cast<vtlText*>(obj), s, doc);
-      if (item != nullptr) additem(doc, item, n, section);
-      return;
+      if (item == nullptr) return false;
+      additem(doc, item, n, section);
+      return true;
     }
     default:
-      return;
+      return false;
   }
 }
 
@@ -867,8 +980,7 @@ class importer {
       else tg->sub = newsection(tg->section, name, 14900 + 100 * tg->k, 0);
       tg->last = 0;
     }
-    tg->last += 100;
-    *number = tg->last;
+    *number = tg->last + 100;
     return tg->sub;
   }
 
@@ -960,7 +1072,8 @@ bool importer::run(char* code) {
           }
           target* tg = which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)];
           int number = 0;
-          if (zitemtree* section = place(tg, &number)) convertvellumobject(t_, o, doc_, section, number, s_);
+          if (zitemtree* section = place(tg, &number))
+            if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
           clearmsg();
         }
         if (stopped()) {
@@ -985,8 +1098,9 @@ bool importer::run(char* code) {
             }
             if (which > 0) {
               int number = 0;
-              if (zitemtree* section = place(&overlays_[static_cast<size_t>(which - 1)], &number))
-                convertvellumobject(t_, o, doc_, section, number, s_);
+              target* tg = &overlays_[static_cast<size_t>(which - 1)];
+              if (zitemtree* section = place(tg, &number))
+                if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
               clearmsg();
             }
           }

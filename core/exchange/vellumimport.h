@@ -79,7 +79,8 @@ hatchparams maphatch(const vellumtuning* t, const char* pattern);
 // Conversion.
 bool isdimensionobject(const vtlObj* obj);
 zitem* convertlinearc(const vellumtuning* t, vtlObj* obj, int itemnum, bool construction, double s);
-void convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zitemtree* section, int n,
+// True when something was put at n.
+bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zitemtree* section, int n,
                          double s);
 struct vellumbridges {
   int kind = 0;             // 1 count form, 3 positions

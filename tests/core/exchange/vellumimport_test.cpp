@@ -743,3 +743,47 @@ TEST(VellumImport, Hatches) {
   EXPECT_EQ(f.spacing, 5.0f);
   EXPECT_TRUE(f.boundaryrule);
 }
+
+TEST(VellumImport, BalloonsAndFrames) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* bal = static_cast<vtlBalloon*>(vtlNewObject(VT_BALLOON));
+  bal->p[0][0] = 0;    // the leader's end
+  bal->p[1][0] = 20;
+  bal->p[2][0] = 30;   // the text
+  bal->reals[1] = 8;
+  bal->reals[2] = 5;
+  auto* text = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  auto* run = static_cast<vtlTextRun*>(vtlAlloc(sizeof(vtlTextRun)));
+  run->text = d.text("12");
+  text->runs = run;
+  bal->content = text;
+  vellumdrawing::append(&m->objects, bal);
+  auto* empty = static_cast<vtlBalloon*>(vtlNewObject(VT_BALLOON));
+  empty->content = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+  vellumdrawing::append(&m->objects, empty);
+  auto* gdt = static_cast<vtlGdt*>(vtlNewObject(VT_GDT));
+  gdt->frame.cells = 1;
+  gdt->frame.size = 10;
+  gdt->frame.pos[0] = 5;
+  gdt->frame.cellv = static_cast<vtlFrame::cell*>(vtlAlloc(sizeof(vtlFrame::cell)));
+  gdt->frame.cellv[0].value = 1;
+  gdt->frame.cellv[0].count = 3;
+  gdt->frame.cellv[0].codes = static_cast<int8_t*>(vtlAlloc(3));
+  std::memcpy(gdt->frame.cellv[0].codes, "A12", 3);
+  vellumdrawing::append(&m->objects, gdt);
+  imported im(writedrawing(d, "balloons.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto o = im.entries("O1:U1");
+  ASSERT_EQ(o.size(), 2u);  // the balloon without text gives nothing
+  EXPECT_EQ(im.classof("O1:U1:LTL1"), 906);
+  EXPECT_FALSE(im.entries("O1:U1:LTL1").empty());
+  auto frame = im.entries("O1:U1:G2");
+  ASSERT_EQ(frame.size(), 1u);
+  const ztextitem* t = astext(frame[0].second);
+  EXPECT_EQ(t->justify, 6);
+  EXPECT_FLOAT_EQ(t->cell.size, 10 * 0.72f * 1.5f);
+  EXPECT_FLOAT_EQ(t->cell.anchorx, 5.0f);
+  EXPECT_FLOAT_EQ(t->cell.anchory, -4.0f);
+}
