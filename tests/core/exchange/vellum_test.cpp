@@ -603,3 +603,26 @@ TEST(VellumDocument, DamagedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VellumValues, AlertsNeverEndTheProgram) {
+  static std::string shown;
+  vtlAlertSink old = vtlSetAlertSink([](char severity, const char* text) {
+    shown += severity;
+    shown += text;
+    shown += '|';
+  });
+  vtlClearAlerts();
+  vtlAlert("FFatal: ^0", "drawing");
+  vtlAlert("WWarning", nullptr);
+  vtlAlert("TNot shown", nullptr);
+  vtlSetAlertSink(old);
+  EXPECT_EQ(shown, "FFatal: drawing|WWarning|");
+  EXPECT_EQ(vtlErrorAlerts(), 1);
+  const std::string longarg(300, 'x');
+  vtlAlert("Sa^0b", longarg.c_str());
+  EXPECT_NE(vtlAlertLog().find("Sab"), std::string::npos);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,9 +39,11 @@ std::string xmlfile(const std::string& name, const std::string& text) {
 struct imported {
   zdoc_tag* doc;
   std::string code;
-  imported(const std::string& drawing, const std::string& config = "") {
+  imported(const std::string& drawing, const std::string& config = "",
+           const std::function<void(zdoc_tag*)>& before = nullptr) {
     doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
     initdoc(doc);
+    if (before) before(doc);
     std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", drawing.c_str());
     clearmsg();
     char c[7];
@@ -786,4 +789,51 @@ TEST(VellumImport, BalloonsAndFrames) {
   EXPECT_FLOAT_EQ(t->cell.size, 10 * 0.72f * 1.5f);
   EXPECT_FLOAT_EQ(t->cell.anchorx, 5.0f);
   EXPECT_FLOAT_EQ(t->cell.anchory, -4.0f);
+}
+
+TEST(VellumImport, BreaksOverlayLimitsAndConstruction) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  for (int i = 0; i < 3; ++i) d.line(m, 0, i, 10, i);
+  d.line(m, 0, 0, 5, 5)->endmark = 1;
+  vtlLine* con = d.line(m, 0, 0, 0, 9);
+  con->style = 1;  // the built-in map gives it the construction rule
+  const std::string path = writedrawing(d, "limits.vc");
+  {
+    // A user break after the first object keeps that object.
+    imported im(path, "", [](zdoc_tag*) { gwork->stopflag = 1; });
+    gwork->stopflag = 0;
+    EXPECT_EQ(im.code, "ZZSTOP");
+    EXPECT_EQ(im.entries("S:U:U1").size(), 1u);
+  }
+  {
+    // With 99 overlays in use none can be made: the marked line stays in
+    // the main design.
+    imported im(path, "", [](zdoc_tag* doc) {
+      doc->loaded = 1;
+      setrealvarbyname(doc, "ZNOL", 99.0f);
+      clearmsg();
+    });
+    ASSERT_EQ(im.code, "      ");
+    EXPECT_EQ(im.real("ZNOL"), 99.0f);
+    auto u1 = im.entries("S:U:U1");
+    ASSERT_EQ(u1.size(), 5u);
+    EXPECT_EQ(u1[3].second->type, ITEM_ARROW);
+    EXPECT_EQ(u1[4].second->type, ITEM_CONLINE);
+  }
+  {
+    // A construction layer named by the configuration takes the
+    // construction lines.
+    imported im(path, xmlfile("con.xml", R"(<T><LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS style="1"/>
+      <OUT_ATTS type="34"/></LINE_TYPE_MAP></LINE_TYPE_MAPPING>
+      <MAIN_MODEL><MAIN_CONSTRUCTION_LAYER_NAME name="Construction"/></MAIN_MODEL></T>)"));
+    ASSERT_EQ(im.code, "      ");
+    EXPECT_EQ(im.text("O1N$"), "Dimension");
+    EXPECT_EQ(im.text("O2N$"), "Construction");
+    EXPECT_EQ(im.classof("O2"), 5);
+    auto o2 = im.entries("O2:U1");
+    ASSERT_EQ(o2.size(), 1u);
+    EXPECT_EQ(o2[0].second->type, ITEM_CONLINE);
+  }
 }
