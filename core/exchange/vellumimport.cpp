@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/exchange/importlayout.h"
+#include "core/geom/arcpieces.h"
+#include "core/geom/curves.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -769,6 +771,56 @@ void convertgdt(const vellumtuning* t, vtlGdt* g, zdoc_tag* doc, zitemtree* grou
   additem(doc, z, 100, group);
 }
 
+// The ellipse as equal arc pieces of a circle of radius |A| mapped onto it.
+zitem* convertellipse(const vellumtuning* t, vtlEllipse* e, double s) {
+  const double ax = e->axis1[0] * s, ay = e->axis1[1] * s, bx = e->axis2[0] * s, by = e->axis2[1] * s;
+  const double qx = e->centre[0] * s, qy = e->centre[1] * s;
+  const double r = std::hypot(ax, ay);
+  const double sweep = e->t1 - e->t0;
+  if (!(r > 0) || r > 1e9 || !std::isfinite(sweep) || std::fabs(sweep) > 100 || !finitepoint(qx, qy) ||
+      !finitepoint(bx, by))
+    return nullptr;
+  int rule = 0, pointage = 2, aux = 0;
+  maplinetype(t, e, &rule, &pointage, &aux);
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* z = asline(item);
+  z->itemnum = 100;
+  z->typecode = static_cast<int16_t>(rule);
+  z->pointage = static_cast<int16_t>(pointage);
+  z->bridgeset = static_cast<uint8_t>(aux);
+  zgeomline& g = z->geom;
+  g.radius = static_cast<float>(r);
+  g.centrex = g.centrey = 0;
+  g.startx = static_cast<float>(r * std::cos(e->t0));
+  g.starty = static_cast<float>(r * std::sin(e->t0));
+  g.endx = static_cast<float>(r * std::cos(e->t1));
+  g.endy = static_cast<float>(r * std::sin(e->t1));
+  g.sweep = static_cast<float>(sweep);
+  g.length = static_cast<float>(std::fabs(r * sweep));
+  const double k = std::sqrt(std::fabs((ax / r) * (by / r) - (ay / r) * (bx / r)));
+  float step = 0;
+  int count = 0;
+  if (k > 1e-9) iellipsedt_impl(static_cast<float>(r), static_cast<float>(sweep), static_cast<float>(1 / k),
+                                static_cast<float>(k), 0.05f, &step, &count);
+  clearmsg();
+  if (count <= 0) {
+    freeitem(item);
+    return nullptr;
+  }
+  if (count > 720) count = 720;
+  ztransform_tag tr;
+  tr.m11 = static_cast<float>(ax / r);
+  tr.m21 = static_cast<float>(ay / r);
+  tr.m12 = static_cast<float>(bx / r);
+  tr.m22 = static_cast<float>(by / r);
+  tr.tx = static_cast<float>(qx);
+  tr.ty = static_cast<float>(qy);
+  transformarcpieces(&tr, count, &item);
+  clearmsg();
+  return item;
+}
+
 // A group section named by the format and the item number / 100.
 zitemtree* groupsection(zitemtree* target, const char* format, int n, int classcode) {
   char name[16];
@@ -813,6 +865,21 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
       zitem* item = convertlinearc(t, obj, n, true, s);
       if (item == nullptr) return false;
       additem(doc, item, n, section);
+      return true;
+    }
+    case VT_ELLIPSE: case VT_BRELLIPS: {
+      zitem* pieces = convertellipse(t, static_cast<vtlEllipse*>(obj), s);
+      if (pieces == nullptr) return false;
+      zitemtree* g = groupsection(section, "EL%d", n, 0);
+      int k = 100;
+      while (pieces != nullptr) {
+        zitem* next = pieces->next;
+        pieces->next = nullptr;
+        if (k <= 29900) additem(doc, pieces, k, g);
+        else freeitem(pieces);
+        k += 100;
+        pieces = next;
+      }
       return true;
     }
     case VT_SPLINE: case VT_BRSPLINE: {

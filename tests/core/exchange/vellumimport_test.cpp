@@ -837,3 +837,38 @@ TEST(VellumImport, BreaksOverlayLimitsAndConstruction) {
     EXPECT_EQ(o2[0].second->type, ITEM_CONLINE);
   }
 }
+
+TEST(VellumImport, Ellipses) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto* circle = static_cast<vtlEllipse*>(vtlNewObject(VT_ELLIPSE));
+  circle->axis1[0] = 10;
+  circle->axis2[1] = 10;
+  circle->centre[0] = 50;
+  circle->t1 = 2 * 3.14159265358979;
+  vellumdrawing::append(&m->objects, circle);
+  auto* flat = static_cast<vtlEllipse*>(vtlNewObject(VT_ELLIPSE));
+  flat->axis1[0] = 20;
+  flat->axis2[1] = 5;
+  flat->t1 = 3.14159265358979;
+  vellumdrawing::append(&m->objects, flat);
+  imported im(writedrawing(d, "ellipse.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto pieces = im.entries("S:U:U1:EL1");
+  ASSERT_FALSE(pieces.empty());
+  float total = 0;
+  for (const auto& p : pieces) {
+    ASSERT_EQ(p.second->type, ITEM_LINE);
+    EXPECT_NEAR(asline(p.second)->geom.radius, 10.0f, 1e-3);
+    EXPECT_NEAR(asline(p.second)->geom.centrex, 50.0f, 1e-3);
+    total += asline(p.second)->geom.length;
+  }
+  EXPECT_NEAR(total, 2 * 3.14159265f * 10, 0.01);
+  auto half = im.entries("S:U:U1:EL2");
+  ASSERT_GT(half.size(), 1u);
+  const zlineitem* first = asline(half.front().second);
+  const zlineitem* last = asline(half.back().second);
+  EXPECT_NEAR(first->geom.startx, 20.0f, 1e-3);
+  EXPECT_NEAR(last->geom.endx, -20.0f, 1e-3);
+}
