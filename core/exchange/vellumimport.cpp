@@ -1030,7 +1030,7 @@ struct target {
 
 class importer {
  public:
-  importer(zdoc_tag* doc, const vellumtuning* t, vtlDocument* drawing)
+  importer(zdoc_tag* doc, vellumtuning* t, vtlDocument* drawing)
       : doc_(doc), t_(t), drawing_(drawing) {}
 
   bool run(char* code);
@@ -1078,7 +1078,7 @@ class importer {
   bool stopped() { return stoprequested(gwork); }
 
   zdoc_tag* doc_;
-  const vellumtuning* t_;
+  vellumtuning* t_;
   vtlDocument* drawing_;
   target main_;
   zitemtree* u1_ = nullptr;
@@ -1115,6 +1115,7 @@ bool importer::run(char* code) {
   settextvarbyname(doc_, "UNI$", doc_->unitscale - 1.0f <= 0.005f ? "M" : "I");
   clearmsg();
   s_ = drawing_->metric ? 1.0 : 25.4;
+  definetuningspecialrules(t_, doc_);
 
   vtlModel* mainmodel = findmainmodel(t_, drawing_);
   int dimoverlay = 0, conoverlay = 0;

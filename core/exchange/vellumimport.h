@@ -61,6 +61,9 @@ void initvellumtuning(vellumtuning* t);
 bool readvellumtuning(vellumtuning* t, const char* path);
 void defaultvellumtuning(vellumtuning* t);
 void freevellumtuning(vellumtuning* t);
+// The first 39 special rules defined in the document; map entries naming
+// one take its rule type code.
+void definetuningspecialrules(vellumtuning* t, zdoc_tag* doc);
 vtlModel* findmainmodel(const vellumtuning* t, vtlDocument* drawing);
 bool islayerskipped(const vellumtuning* t, const char* name);
 bool ismodelskipped(const vellumtuning* t, const char* name);

@@ -8,6 +8,8 @@
 
 #include "core/exchange/vellumimport.h"
 #include "core/exchange/xmlhelper.h"
+#include "core/lang/message.h"
+#include "core/style/ruletypes.h"
 #include "core/model/filehelpers.h"
 #include "platform/base/codepage.h"
 
@@ -345,6 +347,23 @@ hatchparams maphatch(const vellumtuning* t, const char* pattern) {
   }
   h.pointage = pointagecode(pointage);
   return h;
+}
+
+void definetuningspecialrules(vellumtuning* t, zdoc_tag* doc) {
+  const size_t n = t->specials.size() < 39 ? t->specials.size() : 39;
+  for (size_t i = 0; i < n; ++i) {
+    const specialrulerecord& r = t->specials[i];
+    clearmsg();
+    const int code = defruletype(doc, r.name.c_str(), "", r.gentype, r.def1.c_str(), r.def2.c_str(), r.def3.c_str(),
+                                 r.label.c_str(), "", -1);
+    if (!msgok()) {
+      clearmsg();
+      continue;
+    }
+    if (code > 40)
+      for (linetypemapentry& m : t->linetypes)
+        if (m.spname == r.name) m.outtype = code;
+  }
 }
 
 std::string findvellumtuning() {

@@ -872,3 +872,22 @@ TEST(VellumImport, Ellipses) {
   EXPECT_NEAR(first->geom.startx, 20.0f, 1e-3);
   EXPECT_NEAR(last->geom.endx, -20.0f, 1e-3);
 }
+
+TEST(VellumTuning, SpecialRulesThatCannotBeDefinedAreSkipped) {
+  vellumtuning t;
+  ASSERT_TRUE(readvellumtuning(&t, xmlfile("special.xml", R"(<T><SPECIAL_RULE_LIST>
+  <SPECIAL_RULE name="Zip" gentype="3" label="Z" defstring1="1 2"/><SPECIAL_RULE name="NoType"/>
+</SPECIAL_RULE_LIST><LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Zip"/>
+</LINE_TYPE_MAP></LINE_TYPE_MAPPING></T>)").c_str()));
+  ASSERT_EQ(t.specials.size(), 1u);
+  EXPECT_EQ(t.specials[0].label, "Z");
+  EXPECT_EQ(t.specials[0].def1, "1 2");
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  definetuningspecialrules(&t, doc);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(t.linetypes[0].outtype, 1);
+  freedoc(doc);
+  std::free(doc);
+}
