@@ -317,6 +317,30 @@ struct vtlRegData : vtlObj {
   char* t4;
 };
 
+struct vtlWall : vtlObj {
+  double start[4], end[4];
+  double thickness;
+  int16_t side;
+  uint8_t flag;
+  vtlObj* members;
+};
+
+// Pictures (bitmap, meta): the bytes as a bitmap file image.
+struct vtlPicture : vtlObj {
+  double xf[16];
+  double dir[4], three[3];
+  int16_t dims[5];
+  int32_t ints[4];
+  int32_t count;
+  uint8_t* bytes;
+};
+
+struct vtlClone : vtlObj {
+  double xf[16];
+  char* name;
+  double reals[6];
+};
+
 // The tolerance frame of gdt and label objects.
 struct vtlFrame {
   int32_t cells;

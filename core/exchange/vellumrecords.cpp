@@ -368,6 +368,107 @@ int regdataio(vtlObj* o, io_buf* io) {
   return 0;
 }
 
+int wallio(vtlObj* o, io_buf* io) {
+  auto* w = static_cast<vtlWall*>(o);
+  const int v = vtlClassVersion(io, VT_WALL, io->headerversion > 2 ? 1 : 0);
+  vtlHeaderIO(o, io);
+  if (v >= 1) {
+    vtlFormat(io, "3d3d ds .b", w->start, w->end, &w->thickness, &w->side, 1, &w->flag);
+  } else {
+    uint8_t raw = static_cast<uint8_t>(w->side);
+    vtlFormat(io, "3d3d dc .b", w->start, w->end, &w->thickness, &raw, 1, &w->flag);
+    w->side = raw;
+  }
+  if (v < 2 && reading(io) && w->side != 0) w->side = static_cast<int16_t>((w->side & 0xF0F0) != 0 ? -1 : 1);
+  vtlFormat(io, "G", &w->members);
+  return 0;
+}
+void wallsetup(vtlObj* o) {
+  auto* w = static_cast<vtlWall*>(o);
+  w->start[3] = w->end[3] = 1.0;
+}
+
+// The picture bytes, in pieces of at most 16384; read bytes that are not
+// a bitmap file get a bitmap file header in front.
+int picturebytes(vtlPicture* p, io_buf* io) {
+  if (reading(io)) {
+    if (p->count < 0 || static_cast<size_t>(p->count) > vtlBytesLeft(io)) {
+      ioFail(io, kVtlCorrupt, "SBad data in file");
+      return -1;
+    }
+    if (p->count == 0) return 0;
+    uint8_t* raw = static_cast<uint8_t*>(vtlAlloc(static_cast<size_t>(p->count)));
+    for (int32_t at = 0; at < p->count; at += 16384) {
+      const int n = p->count - at < 16384 ? p->count - at : 16384;
+      vtlFormat(io, "*c", n, raw + at);
+    }
+    if (p->count >= 2 && raw[0] == 'B' && raw[1] == 'M') {
+      p->bytes = raw;
+      return 0;
+    }
+    const uint32_t total = static_cast<uint32_t>(p->count) + 14;
+    p->bytes = static_cast<uint8_t*>(vtlAlloc(total));
+    const uint8_t head[14] = {'B', 'M', uint8_t(total), uint8_t(total >> 8), uint8_t(total >> 16),
+                              uint8_t(total >> 24), 0, 0, 0, 0, 54, 0, 0, 0};
+    std::memcpy(p->bytes, head, 14);
+    std::memcpy(p->bytes + 14, raw, static_cast<size_t>(p->count));
+    vtlFree(raw);
+    p->count = static_cast<int32_t>(total);
+    return 0;
+  }
+  for (int32_t at = 0; at < p->count; at += 16384) {
+    const int n = p->count - at < 16384 ? p->count - at : 16384;
+    vtlFormat(io, "*c", n, p->bytes + at);
+  }
+  return 0;
+}
+
+int bitmapio(vtlObj* o, io_buf* io) {
+  auto* p = static_cast<vtlPicture*>(o);
+  const int v = vtlClassVersion(io, VT_BITMAP, 3);
+  vtlHeaderIO(o, io);
+  if (reading(io)) {
+    setpoint(p->dir, 0, 0, 1, 0);
+    p->three[1] = 1.0;
+  }
+  vtlFormat(io, "12d", p->xf);
+  if (v >= 2) vtlFormat(io, "4d3d", p->dir, p->three);
+  if (v >= 3) {
+    vtlFormat(io, "l", &p->count);
+  } else {
+    vtlFormat(io, "sss ss", &p->dims[0], &p->dims[1], &p->dims[2], &p->dims[3], &p->dims[4]);
+    if (reading(io)) {
+      int64_t n = 1;
+      for (int i = 1; i < 5; ++i) n *= p->dims[i];
+      p->count = n < 0 || n > (int64_t(1) << 30) ? -1 : static_cast<int32_t>(n);
+    }
+  }
+  return picturebytes(p, io);
+}
+
+int metaio(vtlObj* o, io_buf* io) {
+  auto* p = static_cast<vtlPicture*>(o);
+  const int v = vtlClassVersion(io, VT_META, 2);
+  vtlHeaderIO(o, io);
+  if (reading(io)) {
+    setpoint(p->dir, 0, 0, 1, 0);
+    p->three[1] = 1.0;
+  }
+  vtlFormat(io, "12dl", p->xf, &p->count);
+  if (v >= 2) vtlFormat(io, "4d3d", p->dir, p->three);
+  if (v >= 3) vtlFormat(io, "iiii", &p->ints[0], &p->ints[1], &p->ints[2], &p->ints[3]);
+  return picturebytes(p, io);
+}
+void picturesetup(vtlObj* o) { identity(static_cast<vtlPicture*>(o)->xf); }
+
+int cloneio(vtlObj* o, io_buf* io) {
+  auto* c = static_cast<vtlClone*>(o);
+  vtlHeaderIO(o, io);
+  vtlFormat(io, "16d S 6d", c->xf, &c->name, c->reals);
+  return 0;
+}
+void clonesetup(vtlObj* o) { identity(static_cast<vtlClone*>(o)->xf); }
+
 // ---- annotation
 
 bool corruptcount(io_buf* io, int32_t n, size_t per) {
@@ -628,7 +729,7 @@ const vtlTypeInfo kTypes[45] = {
     {"clump", sizeof(vtlGroup), clumpio, groupsetup},
     {"hatch", sizeof(vtlHatch), hatchio, hatchsetup},
     {"fill", sizeof(vtlHatch), fillio, hatchsetup},
-    {"wall", sizeof(vtlOpaque), opaqueio, nullptr},
+    {"wall", sizeof(vtlWall), wallio, wallsetup},
     {"instanc2", sizeof(vtlInstance), instanceio, instancesetup},
     {"arc", sizeof(vtlArc), arcio, arcsetup},
     {"arctan", sizeof(vtlArc), arcio, arcsetup},
@@ -642,8 +743,8 @@ const vtlTypeInfo kTypes[45] = {
     {"raddimen", sizeof(vtlDim), rdimenio, rdimensetup},
     {"diadimen", sizeof(vtlDim), rdimenio, rdimensetup},
     {"wplane", sizeof(vtlWplane), wplaneio, nullptr},
-    {"bitmap", sizeof(vtlOpaque), opaqueio, nullptr},
-    {"meta", sizeof(vtlOpaque), opaqueio, nullptr},
+    {"bitmap", sizeof(vtlPicture), bitmapio, picturesetup},
+    {"meta", sizeof(vtlPicture), metaio, picturesetup},
     {"style", sizeof(vtlStyle), styleio, nullptr},
     {"symbmast", 0, nullptr, nullptr},
     {"textEd", sizeof(vtlText), textio, textsetup},
@@ -656,7 +757,7 @@ const vtlTypeInfo kTypes[45] = {
     {"layrtbl", 0, nullptr, nullptr},
     {"#bezier", sizeof(vtlBezier), opaqueio, nullptr},
     {"#path", sizeof(vtlGroup), opaqueio, nullptr},
-    {"clone", sizeof(vtlOpaque), opaqueio, nullptr},
+    {"clone", sizeof(vtlClone), cloneio, clonesetup},
     {"brline", sizeof(vtlLine), lineio, linesetup},
     {"brarc", sizeof(vtlArc), arcio, arcsetup},
     {"brspline", sizeof(vtlSpline), splineio, nullptr},

@@ -426,6 +426,45 @@ TEST(VellumRecords, Annotations) {
   EXPECT_NE(vtlAlertLog().find("Error reading object of type rdimen"), std::string::npos);
 }
 
+TEST(VellumRecords, WallsAndPictures) {
+  vellumdrawing d;
+  std::vector<vtlObj*> objs;
+  for (int16_t side : {0x10, 0x02}) {
+    auto* w = static_cast<vtlWall*>(vtlNewObject(VT_WALL));
+    w->side = side;
+    w->thickness = 3;
+    vellumdrawing::append(&w->members, d.line(nullptr, 0, 0, 1, 0));
+    objs.push_back(w);
+  }
+  auto* pic = static_cast<vtlPicture*>(vtlNewObject(VT_BITMAP));
+  pic->count = 20000;
+  pic->bytes = static_cast<uint8_t*>(vtlAlloc(20000));
+  pic->bytes[19999] = 7;
+  objs.push_back(pic);
+  auto* clone = static_cast<vtlClone*>(vtlNewObject(VT_CLONE));
+  clone->name = d.text("part");
+  clone->reals[5] = 2.5;
+  objs.push_back(clone);
+  // Header version 2: the old wall form with its side as one raw byte.
+  roundtrip r(objs, {}, 2);
+  ASSERT_EQ(r.back.size(), 4u);
+  ASSERT_NE(r.back[0], nullptr);
+  EXPECT_EQ(static_cast<vtlWall*>(r.back[0])->side, -1);
+  EXPECT_EQ(static_cast<vtlWall*>(r.back[0])->thickness, 3.0);
+  EXPECT_NE(static_cast<vtlWall*>(r.back[0])->members, nullptr);
+  ASSERT_NE(r.back[1], nullptr);
+  EXPECT_EQ(static_cast<vtlWall*>(r.back[1])->side, 1);
+  auto* back = static_cast<vtlPicture*>(r.back[2]);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->count, 20014);  // a bitmap file header in front
+  EXPECT_EQ(back->bytes[0], 'B');
+  EXPECT_EQ(back->bytes[1], 'M');
+  EXPECT_EQ(back->bytes[20013], 7);
+  ASSERT_NE(r.back[3], nullptr);
+  EXPECT_STREQ(static_cast<vtlClone*>(r.back[3])->name, "part");
+  EXPECT_EQ(static_cast<vtlClone*>(r.back[3])->reals[5], 2.5);
+}
+
 TEST(VellumGeometry, JoiningAndAngles) {
   vellumdrawing d;
   vtlObj* list = nullptr;

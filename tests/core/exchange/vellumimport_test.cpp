@@ -487,6 +487,18 @@ void buildfull(vellumdrawing& d) {
   gdt->frame.cellv[0].codes = static_cast<int8_t*>(vtlAlloc(2));
   vellumdrawing::append(&m->objects, gdt);
   vellumdrawing::append(&m->objects, vtlNewObject(VT_LABEL));
+  auto* wall = static_cast<vtlWall*>(vtlNewObject(VT_WALL));
+  vellumdrawing::append(&wall->members, d.line(nullptr, 0, 0, 3, 0));
+  vellumdrawing::append(&m->objects, wall);
+  auto* pic = static_cast<vtlPicture*>(vtlNewObject(VT_BITMAP));
+  pic->count = 4;
+  pic->bytes = static_cast<uint8_t*>(vtlAlloc(4));
+  vellumdrawing::append(&m->objects, pic);
+  auto* meta = static_cast<vtlPicture*>(vtlNewObject(VT_META));
+  vellumdrawing::append(&m->objects, meta);
+  auto* clone = static_cast<vtlClone*>(vtlNewObject(VT_CLONE));
+  clone->name = d.text("c");
+  vellumdrawing::append(&m->objects, clone);
   d.doc->symbols = static_cast<vtlSymbol*>(vtlAlloc(sizeof(vtlSymbol) * 2));
   d.doc->symbolcount = d.doc->symbolcap = 2;
   d.doc->symbols[0].name = d.text("S0");
@@ -553,7 +565,7 @@ TEST(VellumImport, FuzzSeedsRead) {
     ASSERT_NE(r, nullptr) << name;
     int n = 0;
     for (vtlObj* o = r->models->objects; o != nullptr; o = o->next) ++n;
-    EXPECT_EQ(n, 29) << name;
+    EXPECT_EQ(n, 33) << name;
     // Header version 1 has no variable segment.
     EXPECT_EQ(vtlDesignView(r), r->headerversion >= 3 ? 0 : -1) << name;
     EXPECT_EQ(vtlCorrugationDirection(r), r->headerversion >= 3 ? 1 : -1) << name;
