@@ -771,6 +771,74 @@ void convertgdt(const vellumtuning* t, vtlGdt* g, zdoc_tag* doc, zitemtree* grou
   additem(doc, z, 100, group);
 }
 
+// Bridges given along a whole chain of pieces: each lands on the piece it
+// starts in, a bridge running over a piece's end going on in the next.
+void distributebridges(zitem* chain, std::vector<float> positions, std::vector<float> widths) {
+  std::vector<zitem*> items;
+  for (zitem* i = chain; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) items.push_back(i);
+  std::vector<zbridgedata> recs(items.size());
+  for (zbridgedata& r : recs) std::memset(&r, 0, sizeof r);
+  auto add = [&](size_t k, float pos, float width) {
+    zbridgedata& r = recs[k];
+    if (r.kind == 3) {
+      if (r.count < kMaxBridges) r.centres[r.count++] = pos;
+    } else {
+      r.kind = 3;
+      r.width = width;
+      r.count = 1;
+      r.centres[0] = pos;
+    }
+  };
+  for (size_t i = 0; i < positions.size() && i < static_cast<size_t>(kMaxBridges); ++i) {
+    const float w = widths[i];
+    const float start = positions[i] - w / 2;
+    if (!(start > 0)) continue;
+    float running = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+      const float len = asline(items[k])->geom.length;
+      if (running <= start && start < running + len) {
+        const float b = start - running;
+        if (b + w <= len) {
+          add(k, b + w / 2, w);
+        } else {
+          const float dpart = len - b;
+          add(k, b + dpart / 2, dpart);
+          if (positions.size() < static_cast<size_t>(kMaxBridges)) {
+            positions.push_back(running + len + (w - dpart) / 2 + 0.005f);
+            widths.push_back(w - dpart);
+          }
+        }
+        break;
+      }
+      running += len;
+    }
+  }
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (recs[k].kind == 0) continue;
+    recs[k].varying = 0;
+    setitembridges(&recs[k], items[k]);
+  }
+}
+
+void distributeellipsebridges(const vtlEllipse* e, zitem* pieces, double s) {
+  if (pieces == nullptr) return;
+  float total = 0;
+  for (zitem* i = pieces; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) total += asline(i)->geom.length;
+  vellumbridges b;
+  if (!parsebridges(e, &b, s, total)) return;
+  std::vector<float> positions, widths;
+  if (b.kind == 1) {
+    const int n = b.count > kMaxBridges ? kMaxBridges : b.count;
+    for (int i = 0; i < n; ++i) positions.push_back(static_cast<float>(i + 1) / static_cast<float>(n + 1) * total);
+  } else {
+    positions = b.positions;
+  }
+  widths.assign(positions.size(), b.width);
+  distributebridges(pieces, positions, widths);
+}
+
 // The ellipse as equal arc pieces of a circle of radius |A| mapped onto it.
 zitem* convertellipse(const vellumtuning* t, vtlEllipse* e, double s) {
   const double ax = e->axis1[0] * s, ay = e->axis1[1] * s, bx = e->axis2[0] * s, by = e->axis2[1] * s;
@@ -818,6 +886,7 @@ zitem* convertellipse(const vellumtuning* t, vtlEllipse* e, double s) {
   tr.ty = static_cast<float>(qy);
   transformarcpieces(&tr, count, &item);
   clearmsg();
+  distributeellipsebridges(e, item, s);
   return item;
 }
 

@@ -16,6 +16,8 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
@@ -865,6 +867,7 @@ TEST(VellumImport, Ellipses) {
   flat->axis2[1] = 5;
   flat->t1 = 3.14159265358979;
   vellumdrawing::append(&m->objects, flat);
+  vtlPropSet(&circle->props, ".bridge", "!4;1");
   imported im(writedrawing(d, "ellipse.vc"));
   ASSERT_EQ(im.code, "      ");
   auto pieces = im.entries("S:U:U1:EL1");
@@ -877,6 +880,13 @@ TEST(VellumImport, Ellipses) {
     total += asline(p.second)->geom.length;
   }
   EXPECT_NEAR(total, 2 * 3.14159265f * 10, 0.01);
+  // Four bridges spread along the whole ellipse.
+  int bridges = 0;
+  for (const auto& p : pieces) {
+    zbridgedata b;
+    if (igetbridgedata_impl(p.second, &b) == 1 && b.kind == 3) bridges += b.count;
+  }
+  EXPECT_EQ(bridges, 4);
   auto half = im.entries("S:U:U1:EL2");
   ASSERT_GT(half.size(), 1u);
   const zlineitem* first = asline(half.front().second);
