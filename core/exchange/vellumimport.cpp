@@ -3,11 +3,13 @@
 // and its side, grain and unit variables.
 #include "core/exchange/vellumimport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/exchange/importlayout.h"
@@ -331,7 +333,7 @@ double textangle(const double* m, double* k) {
   while (t > kPi) t -= 2 * kPi;
   while (t <= -kPi) t += 2 * kPi;
   if (k != nullptr) *k = std::sqrt(std::fabs(det));
-  return t;
+  return std::isfinite(t) ? t : 0.0;
 }
 
 zitem* converttext(const vellumtuning* t, vtlText* text, double s, zdoc_tag* doc) {
@@ -1013,7 +1015,22 @@ bool convertvellumobject(const vellumtuning* t, vtlObj* obj, zdoc_tag* doc, zite
         zitem* last = nullptr;
         crosschain = icopyitemlist_impl(chain, &last);
       }
-      if (hp.spacing >= kMinHatchSpacing && std::isfinite(hp.angle)) {
+      // A fill whose lines would run into the millions is left out.
+      float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
+      for (zitem* item : items) {
+        if (item->type != ITEM_LINE) continue;
+        const zgeomline& g = asline(item)->geom;
+        const float r = g.radius > 0 ? g.radius : 0.0f;
+        const float cx[3] = {g.startx, g.endx, g.centrex}, cy[3] = {g.starty, g.endy, g.centrey};
+        for (int q = 0; q < (r > 0 ? 3 : 2); ++q) {
+          minx = std::min(minx, cx[q] - r);
+          maxx = std::max(maxx, cx[q] + r);
+          miny = std::min(miny, cy[q] - r);
+          maxy = std::max(maxy, cy[q] + r);
+        }
+      }
+      const float span = std::max(maxx - minx, maxy - miny) * 1.5f;
+      if (hp.spacing >= kMinHatchSpacing && std::isfinite(hp.angle) && span / hp.spacing < 100000.0f) {
         // The loop trees own the copies from here on.
         zitemtree* loops = nullptr;
         buildlooptree(&chain, &loops);
@@ -1188,31 +1205,37 @@ bool importer::run(char* code) {
 
   vtlModel* mainmodel = findmainmodel(t_, drawing_);
   int dimoverlay = 0, conoverlay = 0;
+  // The objects of a model by layer, in model order: the passes go layer by
+  // layer without walking the model once per layer.
+  auto bylayer = [&](const vtlModel* m) {
+    std::vector<std::vector<vtlObj*>> buckets(static_cast<size_t>(drawing_->layercount > 0 ? drawing_->layercount : 0));
+    for (vtlObj* o = m->objects; o != nullptr; o = o->next)
+      if (o->layer >= 0 && o->layer < drawing_->layercount) buckets[static_cast<size_t>(o->layer)].push_back(o);
+    return buckets;
+  };
   if (mainmodel != nullptr) {
+    const auto buckets = bylayer(mainmodel);
     for (int layer = 0; layer < drawing_->layercount; ++layer) {
       const char* lname = drawing_->layers[layer].name;
       if (islayerskipped(t_, lname != nullptr ? lname : "")) continue;
-      for (vtlObj* o = mainmodel->objects; o != nullptr; o = o->next) {
-        if (o->layer == layer) {
-          int which = 0;
-          if (isdimensionobject(o)) {
-            if (dimoverlay == 0) dimoverlay = newoverlay(t_->dimlayer, 3);
-            which = dimoverlay;
-          } else if (!t_->conlayer.empty() &&
-                     (o->type == VT_LINE || o->type == VT_BRLINE || isarc(o->type))) {
-            int rule = 0;
-            maplinetype(t_, o, &rule, nullptr, nullptr);
-            if (rule == 34) {
-              if (conoverlay == 0) conoverlay = newoverlay(t_->conlayer, 5);
-              which = conoverlay;
-            }
+      for (vtlObj* o : buckets[static_cast<size_t>(layer)]) {
+        int which = 0;
+        if (isdimensionobject(o)) {
+          if (dimoverlay == 0) dimoverlay = newoverlay(t_->dimlayer, 3);
+          which = dimoverlay;
+        } else if (!t_->conlayer.empty() && (o->type == VT_LINE || o->type == VT_BRLINE || isarc(o->type))) {
+          int rule = 0;
+          maplinetype(t_, o, &rule, nullptr, nullptr);
+          if (rule == 34) {
+            if (conoverlay == 0) conoverlay = newoverlay(t_->conlayer, 5);
+            which = conoverlay;
           }
-          target* tg = which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)];
-          int number = 0;
-          if (zitemtree* section = place(tg, &number))
-            if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
-          clearmsg();
         }
+        target* tg = which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)];
+        int number = 0;
+        if (zitemtree* section = place(tg, &number))
+          if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
+        clearmsg();
         if (stopped()) {
           std::memcpy(code, "ZZSTOP", 7);
           return false;
@@ -1223,23 +1246,22 @@ bool importer::run(char* code) {
   if (t_->othermodels) {
     for (vtlModel* m = drawing_->models; m != nullptr; m = m->next) {
       if (m == mainmodel || ismodelskipped(t_, m->name != nullptr ? m->name : "")) continue;
+      const auto buckets = bylayer(m);
       for (int layer = 0; layer < drawing_->layercount; ++layer) {
         const char* lname = drawing_->layers[layer].name != nullptr ? drawing_->layers[layer].name : "";
         if (isotherlayerskipped(t_, lname)) continue;
         int which = -1;
-        for (vtlObj* o = m->objects; o != nullptr; o = o->next) {
-          if (o->layer == layer) {
-            if (which < 0) {
-              const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
-              which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
-            }
-            if (which > 0) {
-              int number = 0;
-              target* tg = &overlays_[static_cast<size_t>(which - 1)];
-              if (zitemtree* section = place(tg, &number))
-                if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
-              clearmsg();
-            }
+        for (vtlObj* o : buckets[static_cast<size_t>(layer)]) {
+          if (which < 0) {
+            const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
+            which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
+          }
+          if (which > 0) {
+            int number = 0;
+            target* tg = &overlays_[static_cast<size_t>(which - 1)];
+            if (zitemtree* section = place(tg, &number))
+              if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
+            clearmsg();
           }
           if (stopped()) {
             std::memcpy(code, "ZZSTOP", 7);
@@ -1256,61 +1278,79 @@ bool importer::run(char* code) {
   return true;
 }
 
-// The identification "(path,number/100)" of the design's crease lying where
-// the converted line lies; empty when there is none.
-struct creasefinder {
-  const zlineitem* line;
-  std::string found;
-  std::vector<std::string> path;
-
-  static bool same(float a, float b) { return std::fabs(a - b) <= 0.005f; }
-
-  bool matches(const zlineitem* c) const {
-    const int r = c->typecode;
-    if (!(r == 2 || r == 3 || r == 4 || r == 5 || r == 9 || r == 15) || c->geom.radius >= 0) return false;
-    const zgeomline& a = line->geom;
-    const zgeomline& b = c->geom;
-    return (same(a.startx, b.startx) && same(a.starty, b.starty) && same(a.endx, b.endx) && same(a.endy, b.endy)) ||
-           (same(a.startx, b.endx) && same(a.starty, b.endy) && same(a.endx, b.startx) && same(a.endy, b.starty));
+// The design's creases (straight line items of the crease rule types) with
+// their identification "(path,number/100)", in the order of a walk of the
+// design; looked up by where a converted fold line lies.
+class creaseindex {
+ public:
+  explicit creaseindex(zdoc_tag* doc) {
+    if (doc->rootsection != nullptr) walk(doc->rootsection, 0);
   }
 
+  // The first crease whose ends equal the line's within 0.005, either way.
+  std::string find(const zitem* item) const {
+    if (item == nullptr || item->type != ITEM_LINE) return std::string();
+    const zgeomline& a = asline(const_cast<zitem*>(item))->geom;
+    const long long k = key(std::min(a.startx, a.endx));
+    const entry* best = nullptr;
+    for (long long q = k - 1; q <= k + 1; ++q) {
+      auto it = byx_.find(q);
+      if (it == byx_.end()) continue;
+      for (size_t i : it->second) {
+        const entry& e = entries_[i];
+        if ((same(a.startx, e.g.startx) && same(a.starty, e.g.starty) && same(a.endx, e.g.endx) &&
+             same(a.endy, e.g.endy)) ||
+            (same(a.startx, e.g.endx) && same(a.starty, e.g.endy) && same(a.endx, e.g.startx) &&
+             same(a.endy, e.g.starty)))
+          if (best == nullptr || i < static_cast<size_t>(best - entries_.data())) best = &e;
+      }
+    }
+    return best != nullptr ? best->id : std::string();
+  }
+
+ private:
+  struct entry {
+    zgeomline g;
+    std::string id;
+  };
+  static bool same(float a, float b) { return std::fabs(a - b) <= 0.005f; }
+  static long long key(float x) { return static_cast<long long>(std::floor(x / 0.01f)); }
+
   void walk(zitemtree* section, int depth) {
-    if (depth > 64 || !found.empty()) return;
+    if (depth > 64) return;
     foreachsectionentry(section, [&](zitemtree* n) {
-      if (!found.empty()) return;
       if (n->kind == TREE_LEAF) {
         zitem* it = n->item;
-        if (it != nullptr && it->type == ITEM_LINE && matches(asline(it)) && !path.empty()) {
-          std::string joined;
-          for (const std::string& p : path) {
-            if (!joined.empty()) joined += ":";
-            joined += p;
-          }
-          if (joined.size() > 4095) joined.resize(4095);
-          char buf[4200];
-          std::snprintf(buf, sizeof buf, "(%s,%.2lf)", joined.c_str(), n->firstnum / 100.0);
-          found = buf;
+        if (it == nullptr || it->type != ITEM_LINE || path_.empty()) return;
+        const zlineitem* c = asline(it);
+        const int r = c->typecode;
+        if (!(r == 2 || r == 3 || r == 4 || r == 5 || r == 9 || r == 15) || c->geom.radius >= 0) return;
+        std::string joined;
+        for (const std::string& p : path_) {
+          if (!joined.empty()) joined += ":";
+          joined += p;
         }
+        if (joined.size() > 4095) joined.resize(4095);
+        char buf[4200];
+        std::snprintf(buf, sizeof buf, "(%s,%.2lf)", joined.c_str(), n->firstnum / 100.0);
+        byx_[key(std::min(c->geom.startx, c->geom.endx))].push_back(entries_.size());
+        entries_.push_back({c->geom, buf});
         return;
       }
       if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
       std::string name;
       for (int i = 0; i < 10 && static_cast<unsigned char>(n->header->name[i]) >= '!'; ++i) name += n->header->name[i];
       const bool named = !name.empty();
-      if (named) path.push_back(name);
+      if (named) path_.push_back(name);
       walk(n, depth + 1);
-      if (named) path.pop_back();
+      if (named) path_.pop_back();
     });
   }
-};
 
-std::string findcrease(zdoc_tag* doc, const zitem* item) {
-  if (doc->rootsection == nullptr || item == nullptr || item->type != ITEM_LINE) return std::string();
-  creasefinder f;
-  f.line = asline(const_cast<zitem*>(item));
-  f.walk(doc->rootsection, 0);
-  return f.found;
-}
+  std::vector<entry> entries_;
+  std::unordered_map<long long, std::vector<size_t>> byx_;
+  std::vector<std::string> path_;
+};
 
 bool iscrease(const vtlObj* o) {
   if (o->type != VT_LINE) return false;
@@ -1336,34 +1376,19 @@ void addfold(zdoc_tag* doc, const std::string& id, float angle) {
   clearmsg();
 }
 
-int findfold(zdoc_tag* doc, const std::string& id) {
-  float nf = 0;
-  if (!varexists(doc, "FOLDA.NFOLDS")) return 0;
-  getrealvarbyname(doc, "FOLDA.NFOLDS", &nf);
-  clearmsg();
-  const int count = std::isfinite(nf) && nf < 100000 ? static_cast<int>(std::lround(nf)) : 0;
-  for (int i = 1; i <= count; ++i) {
-    char name[32], buf[4200] = "";
-    std::snprintf(name, sizeof name, "FOLDA.I%d$", i);
-    gettextvarbyname(doc, name, buf, sizeof buf - 1);
-    clearmsg();
-    if (id == buf) return i;
-  }
-  return 0;
-}
-
 bool importfolds(const vellumtuning* t, vtlDocument* drawing, const std::string& model, const std::string& layer,
                  zdoc_tag* doc, double s) {
   vtlModel* m = vtlFindModel(drawing, model.c_str());
   const int l = vtlFindLayer(drawing, layer.c_str());
   if (m == nullptr || l < 0) return false;
   bool any = false;
+  const creaseindex creases(doc);
   for (vtlObj* o = m->objects; o != nullptr; o = o->next) {
     if (o->layer != l || !iscrease(o)) continue;
     zitem* item = convertlinearc(t, o, 1, true, s);
     if (item == nullptr) continue;
     if (item->type == ITEM_LINE) {
-      const std::string id = findcrease(doc, item);
+      const std::string id = creases.find(item);
       if (!id.empty()) {
         addfold(doc, id, vellumfoldangle(o));
         any = true;
@@ -1372,6 +1397,21 @@ bool importfolds(const vellumtuning* t, vtlDocument* drawing, const std::string&
     freeitem(item);
   }
   if (!any) return false;
+  // The folds' identifications, first number of each.
+  std::unordered_map<std::string, int> folds;
+  {
+    float nf = 0;
+    getrealvarbyname(doc, "FOLDA.NFOLDS", &nf);
+    clearmsg();
+    const int count = std::isfinite(nf) && nf < 1e6f ? static_cast<int>(std::lround(nf)) : 0;
+    for (int i = 1; i <= count; ++i) {
+      char name[32], buf[4200] = "";
+      std::snprintf(name, sizeof name, "FOLDA.I%d$", i);
+      gettextvarbyname(doc, name, buf, sizeof buf - 1);
+      clearmsg();
+      folds.emplace(buf, i);
+    }
+  }
   for (vtlObj* o = m->objects; o != nullptr; o = o->next) {
     if (o->layer != l || o->type != VT_PANEL) continue;
     char level[32];
@@ -1380,9 +1420,10 @@ bool importfolds(const vellumtuning* t, vtlDocument* drawing, const std::string&
       if (!iscrease(p)) continue;
       zitem* item = convertlinearc(t, p, 1, true, s);
       if (item == nullptr) continue;
-      const std::string id = item->type == ITEM_LINE ? findcrease(doc, item) : std::string();
+      const std::string id = creases.find(item);
       freeitem(item);
-      const int k = id.empty() ? 0 : findfold(doc, id);
+      const auto hit = id.empty() ? folds.end() : folds.find(id);
+      const int k = hit == folds.end() ? 0 : hit->second;
       if (k == 0) continue;
       char base[4096] = "";
       gettextvarbyname(doc, "FOLDA.BASEF$", base, sizeof base - 1);

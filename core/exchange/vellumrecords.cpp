@@ -1540,6 +1540,11 @@ void vtlJoinOutlines(vtlObj** head) {
   }
   *otail = joins;
   *head = others;
+  // Joining compares segments pairwise: boundaries beyond a few thousand
+  // segments (no drawing's fill has them) stay as they are.
+  int segments = 0;
+  for (vtlObj* r = joins; r != nullptr; r = r->next) ++segments;
+  if (segments > 4096) return;
   for (vtlObj* r = joins; r != nullptr; r = r->next) {
     const double* a;
     const double* b;
