@@ -572,6 +572,116 @@ void layoutradialdim(zdimitem* dim) {
   dim->pts.e2 = static_cast<float>(x);
 }
 
+// Crossings of the segment a + t (b - a), t in [0, 1], with the box of
+// width w and height h about c turned by angle: the distances from a.
+std::vector<double> boxcrossings(v2 a, v2 b, v2 c, double w, double h, double angle) {
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  auto local = [&](v2 p) { return v2{(p.x - c.x) * cs + (p.y - c.y) * sn, -(p.x - c.x) * sn + (p.y - c.y) * cs}; };
+  const v2 la = local(a), lb = local(b), d = lb - la;
+  const double hw = w / 2, hh = h / 2, len = std::hypot(b.x - a.x, b.y - a.y);
+  std::vector<double> out;
+  auto edge = [&](double num, double den, bool xside, double bound) {
+    if (std::fabs(den) < 1e-12) return;
+    const double t = num / den;
+    if (t < 0 || t > 1) return;
+    const v2 p = la + t * d;
+    if (xside ? std::fabs(p.y) <= hh + 1e-9 : std::fabs(p.x) <= hw + 1e-9) out.push_back(t * len);
+    (void)bound;
+  };
+  edge(hw - la.x, d.x, true, hw);
+  edge(-hw - la.x, d.x, true, -hw);
+  edge(hh - la.y, d.y, false, hh);
+  edge(-hh - la.y, d.y, false, -hh);
+  std::sort(out.begin(), out.end());
+  // A corner gives two equal crossings: one is kept.
+  out.erase(std::unique(out.begin(), out.end(), [](double x, double y) { return std::fabs(x - y) < 1e-6; }), out.end());
+  return out;
+}
+
+// Fits the text of a linear dimension between or beside its arrows: 1 when
+// it does not fit, 0 when the legs were set.
+int fitlineartext(zdimitem* dim) {
+  const double cw = dim->cell.size, ext = 2.2 * cw, room = 1.6 * cw, h = cw;
+  if (dim->vals[2] == 2) {
+    dim->pts.e1 = dim->pts.e2 = static_cast<float>(ext);
+    return 0;
+  }
+  const double W = dim->cell.width, H = dim->cell.height, angle = dim->cell.angle;
+  double tw = W - 0.64 * h, th = H - 0.58 * h;
+  if (dim->vals[2] == 1) {
+    tw -= 0.3 * h;
+    th -= 0.3 * h;
+  }
+  if (tw < 0.3 * h) tw = 0.3 * h;
+  const v2 T{dim->cell.anchorx, dim->cell.anchory}, P1{dim->pts.a.x, dim->pts.a.y}, P2{dim->pts.b.x, dim->pts.b.y};
+  const v2 along{std::cos(angle), std::sin(angle)}, across{-std::sin(angle), std::cos(angle)};
+  for (const v2& p : {P1, P2})
+    if (std::fabs(dot(p - T, along)) <= tw / 2 + 0.005 && std::fabs(dot(p - T, across)) <= th / 2 + 0.005) return 1;
+  const v2 w = unit(P1, P2);
+  const double len = dist(P1, P2);
+  const double t = dot(T - P1, w);
+  auto beside = [&](v2 from, v2 dir, float* near, float* far) {
+    const double piece = std::max(std::fabs(t < 0 ? t : t - len), ext);
+    const std::vector<double> x = boxcrossings(from, from + piece * dir, T, W, H, angle);
+    if (x.size() != 1) return 1;
+    *near = static_cast<float>(-x[0]);
+    *far = static_cast<float>(-ext);
+    return x[0] < room ? 1 : 0;
+  };
+  if (t < 0) return beside(P1, -1.0 * w, &dim->pts.e1, &dim->pts.e2);
+  if (t > len) return beside(P2, w, &dim->pts.e2, &dim->pts.e1);
+  std::vector<double> x = boxcrossings(P1, P2, T, W, H, angle);
+  if (x.size() <= 1) {
+    const std::vector<double> y = boxcrossings(P1, P2, T, tw, th, angle);
+    if (!(x.size() == 1 && std::fabs(x[0] - len) <= 0.005)) x = y;
+  }
+  if (x.size() == 1 && (std::fabs(x[0] - len) <= 0.005 || x[0] <= 0.005)) {
+    dim->pts.e1 = dim->pts.e2 = static_cast<float>(x[0] / 2);
+    return 0;
+  }
+  if (x.size() < 2) return 1;
+  const double l1 = x.front(), l2 = len - x.back();
+  if (l1 >= room && l2 >= room) {
+    dim->pts.e1 = static_cast<float>(l1);
+    dim->pts.e2 = static_cast<float>(l2);
+    return 0;
+  }
+  if (dim->vals[2] == 1 && l1 > 0.12 * cw && l2 > 0.12 * cw && len >= 1.4 * room) {
+    dim->pts.e1 = dim->pts.e2 = static_cast<float>(len / 2);
+    return 0;
+  }
+  dim->pts.e1 = dim->pts.e2 = static_cast<float>(-ext);
+  return 0;
+}
+
+void layoutlineardim(zdimitem* dim) {
+  v2 D1{dim->pts.a.x, dim->pts.a.y}, D2{dim->pts.b.x, dim->pts.b.y}, X1{dim->pts.g.x, dim->pts.g.y};
+  const v2 T{dim->cell.anchorx, dim->cell.anchory};
+  const v2 w = unit(D1, D2);
+  const double len = dist(D1, D2);
+  v2 n{-w.y, w.x};
+  if (len < 0.005) n = unit(D1, X1, 0.005);
+  if (dim->vals[2] == 2) {
+    const double b = dot(T - D1, n);
+    D1 = D1 + b * n;
+    D2 = D2 + b * n;
+    dim->pts.a = fc(D1);
+    dim->pts.b = fc(D2);
+  }
+  if (fitlineartext(dim) == 0) return;
+  const double ext = 2.2 * dim->cell.size;
+  const int j = textjustbyangle(dim);
+  double e = ext;
+  if (j != 0 && j != 2 && j != 6 && j != 8) {
+    const double a = std::atan2(w.y, w.x) - dim->cell.angle;
+    e += (std::fabs(dim->cell.width * std::cos(a)) + std::fabs(dim->cell.height * std::sin(a))) / 2;
+  }
+  const v2 Tn = dot(T - D1, w) < len / 2 + 0.005 ? D1 - e * w : D2 + e * w;
+  dim->cell.anchorx = static_cast<float>(Tn.x);
+  dim->cell.anchory = static_cast<float>(Tn.y);
+  dim->pts.e1 = dim->pts.e2 = static_cast<float>(-ext);
+}
+
 bool finitedim(const zdimitem* d) {
   const float v[] = {d->value, d->cell.anchorx, d->cell.anchory, d->cell.size, d->pts.a.x, d->pts.a.y,
                      d->pts.b.x, d->pts.b.y, d->pts.g.x, d->pts.g.y, d->pts.h.x, d->pts.h.y};
@@ -673,6 +783,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
     return nullptr;
   }
   if (kind == ITEM_DIM3 || kind == ITEM_DIM4) layoutradialdim(dim);
+  else if (kind == ITEM_DIM1) layoutlineardim(dim);
   else relayoutdim(doc, dim);
   clearmsg();
   return item;

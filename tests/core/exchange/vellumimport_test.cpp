@@ -913,3 +913,35 @@ TEST(VellumTuning, SpecialRulesThatCannotBeDefinedAreSkipped) {
   freedoc(doc);
   std::free(doc);
 }
+
+TEST(VellumImport, LinearDimensionLayout) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto add = [&](double length, double textx, double texty) {
+    auto* l = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+    l->p[1][0] = length;
+    l->p[2][0] = textx;
+    l->p[2][1] = texty;
+    l->p[4][0] = 1;
+    l->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+    l->textobj->real2 = 2.5;
+    vellumdrawing::append(&m->objects, l);
+  };
+  add(100, 50, 10);   // room for the text between the arrows
+  add(3, 0, 10);      // the text over the first arrow point
+  imported im(writedrawing(d, "ldims.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto dims = im.entries("O1:U1");
+  ASSERT_EQ(dims.size(), 2u);
+  const zdimitem* wide = asdim(dims[0].second);
+  EXPECT_FLOAT_EQ(wide->value, 100.0f);
+  EXPECT_FLOAT_EQ(wide->pts.a.y, 10.0f);  // the dimension line at the text's offset
+  EXPECT_GT(wide->pts.e1, 0.0f);
+  EXPECT_GT(wide->pts.e2, 0.0f);
+  EXPECT_NEAR(wide->pts.e1 + wide->pts.e2 + wide->cell.width, 100.0f, 1.0f);
+  const zdimitem* narrow = asdim(dims[1].second);
+  EXPECT_FLOAT_EQ(narrow->pts.e1, -2.2f * 2.5f);
+  EXPECT_FLOAT_EQ(narrow->pts.e2, -2.2f * 2.5f);
+  EXPECT_LT(narrow->cell.anchorx, 0.0f);  // moved beyond the nearer end
+}
