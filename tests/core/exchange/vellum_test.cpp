@@ -665,3 +665,136 @@ TEST(VellumValues, AlertsNeverEndTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> compact(std::initializer_list<int32_t> values) {
+  std::vector<uint8_t> out;
+  for (int32_t v : values) {
+    uint8_t b[5];
+    const int n = vtlEncodeLong(v, b);
+    out.insert(out.end(), b, b + n);
+  }
+  return out;
+}
+
+// A drawing file: header (version 7, metric), the data bytes, a class table
+// naming the classes (version 3 each, "file" 11) and, when given, a
+// long-record segment.
+std::vector<uint8_t> drawingfile(const std::vector<uint8_t>& data, const std::vector<const char*>& classes,
+                                 const std::vector<uint8_t>& longseg = {}) {
+  std::vector<uint8_t> f(64, 0);
+  f[1] = 0xAB;
+  f[2] = 0xCD;
+  f[3] = 0xE1;
+  f[7] = 7;
+  f[11] = 64;
+  f.insert(f.end(), data.begin(), data.end());
+  auto put32 = [&](size_t at, size_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  if (!longseg.empty()) {
+    put32(28, f.size());
+    f.insert(f.end(), longseg.begin(), longseg.end());
+  }
+  put32(12, f.size());
+  std::vector<uint8_t> table = compact({static_cast<int32_t>(classes.size())});
+  for (const char* c : classes) {
+    table.push_back(static_cast<uint8_t>(std::strlen(c)));
+    table.insert(table.end(), c, c + std::strlen(c));
+    const std::vector<uint8_t> v = compact({std::strcmp(c, "file") == 0 ? 11 : 3});
+    table.insert(table.end(), v.begin(), v.end());
+  }
+  f.insert(f.end(), table.begin(), table.end());
+  return f;
+}
+
+// The data segment of a file version 11 drawing: no name, no values, one
+// data block of 0 bytes, no work planes, one model "M" with the objects.
+std::vector<uint8_t> onemodel(const std::vector<uint8_t>& objects, int count) {
+  std::vector<uint8_t> d = {0x00};                   // name: none
+  for (int i = 0; i < 4; ++i) d.push_back(0);        // four values
+  d.push_back(0);                                    // data block of 0 bytes
+  d.push_back(0);                                    // work planes
+  d.push_back(1);                                    // one model
+  d.push_back(2);
+  d.push_back('M');
+  d.push_back(0);                                    // no variable section
+  d.push_back(0);                                    // no model work planes
+  d.push_back(0);
+  const std::vector<uint8_t> n = compact({count});
+  d.insert(d.end(), n.begin(), n.end());
+  d.insert(d.end(), objects.begin(), objects.end());
+  d.push_back(0);                                    // no sheets
+  d.push_back(0xFF);
+  d.push_back(0xFF);
+  return d;
+}
+
+int readstatus(const std::vector<uint8_t>& bytes) {
+  const std::string path = tmp("bad.vc");
+  putfilebytes(path, bytes);
+  int status = 0;
+  vtlDocument* r = vtlReadDocument(path.c_str(), &status);
+  vtlReleaseDocument(r);
+  return r != nullptr ? 0 : status;
+}
+
+TEST(VellumDocument, HugeCountsDeepNestingAndBadValues) {
+  const std::vector<const char*> classes = {"file", "gobject", "line", "spline", "clump", "hatch", "style"};
+  // A line: class 2, its body: header "ssbbLil" and empty properties, two points.
+  auto line = [&](double x) {
+    std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (double v : {0.0, 0.0, 0.0, x, 0.0, 0.0}) {
+      uint8_t b[9];
+      const int n = vtlEncodeDouble(v, b);
+      body.insert(body.end(), b, b + n);
+    }
+    body.insert(body.end(), {0, 0});  // no marks
+    std::vector<uint8_t> rec = compact({2, static_cast<int32_t>(body.size())});
+    rec.insert(rec.end(), body.begin(), body.end());
+    return rec;
+  };
+  EXPECT_EQ(readstatus(drawingfile(onemodel(line(5), 1), classes)), 0);
+  // An object count of 2^31 - 1 and a long-record table of as many.
+  EXPECT_EQ(readstatus(drawingfile(onemodel(line(5), 2147483647), classes)), kVtlCorrupt);
+  EXPECT_EQ(readstatus(drawingfile(onemodel(line(5), 1), classes, compact({0, 2147483647}))), kVtlCorrupt);
+  // A record claiming a long-record number the table lacks.
+  {
+    std::vector<uint8_t> rec = compact({2, 0x100005});
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes, compact({0, 2, 10}))), kVtlCorrupt);
+  }
+  // A spline claiming 2^31 control points.
+  {
+    std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 3, 2147483647, 2147483647, 0, 0});
+    std::vector<uint8_t> rec = compact({3, static_cast<int32_t>(body.size())});
+    rec.insert(rec.end(), body.begin(), body.end());
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes)), kVtlCorrupt);
+  }
+  // Clumps nested 10^4 deep.
+  {
+    std::vector<uint8_t> inner = line(1);
+    for (int i = 0; i < 10000; ++i) {
+      std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+      body.insert(body.end(), inner.begin(), inner.end());
+      for (int k = 0; k < 12; ++k) body.push_back(0);
+      std::vector<uint8_t> rec = compact({4, static_cast<int32_t>(body.size())});
+      rec.insert(rec.end(), body.begin(), body.end());
+      inner.swap(rec);
+    }
+    EXPECT_EQ(readstatus(drawingfile(onemodel(inner, 1), classes)), kVtlCorrupt);
+  }
+  // A hatch whose pattern reference names no object read: no pattern.
+  {
+    std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    body.push_back(0);  // real
+    for (int k = 0; k < 6; ++k) body.push_back(0);
+    const std::vector<uint8_t> ref = compact({1, 0});  // reference 1, no boundary
+    body.insert(body.end(), ref.begin(), ref.end());
+    std::vector<uint8_t> rec = compact({5, static_cast<int32_t>(body.size())});
+    rec.insert(rec.end(), body.begin(), body.end());
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes)), 0);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -944,4 +945,19 @@ TEST(VellumImport, LinearDimensionLayout) {
   EXPECT_FLOAT_EQ(narrow->pts.e1, -2.2f * 2.5f);
   EXPECT_FLOAT_EQ(narrow->pts.e2, -2.2f * 2.5f);
   EXPECT_LT(narrow->cell.anchorx, 0.0f);  // moved beyond the nearer end
+}
+
+TEST(VellumImport, NotANumberGivesNothing) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  d.line(m, 0, 0, std::nan(""), 0);
+  d.arc(m, 0, 0, std::numeric_limits<double>::infinity(), 0, 90);
+  d.line(m, 0, 0, 1e30, 0);
+  d.line(m, 0, 0, 1, 0);
+  imported im(writedrawing(d, "nan.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto items = im.entries("S:U:U1");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].first, 100);
 }
