@@ -128,6 +128,11 @@ zvarrecord* gettypesrecord(zdoc_tag* doc);
 // defines "TYPES.<name>" (name such as "TP3." or "F2."); "already defined"
 // counts as success. False with the message code on failure.
 bool definetypessubrecord(zdoc_tag* doc, const char* name);
+// Defines the special rule type "TYPES.TP%d." of the name (help text,
+// general type, the three definition texts, label, font name, -1) and
+// returns its rule type code (its number + 40); a message code on failure.
+int defruletype(zdoc_tag* doc, const char* name, const char* help, int gentype, const char* def1,
+                const char* def2, const char* def3, const char* label, const char* font, int flag);
 // Releases the record pool (core shutdown).
 void freeruletypepool();
 // Records lying in the pool (tests).

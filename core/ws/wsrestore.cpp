@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/exchange/importforeign.h"
+#include "core/exchange/vellumimport.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -363,8 +364,15 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
         std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", name);
       importforeignfile(doc, format, 0, tuning, 0);
     } else if (msgis("FTYPEC")) {
-      // The Vellum importer.
-      setmsg("NOTIMP");
+      // A Vellum drawing, with the configuration found on the library
+      // search path (none: the built-in one).
+      clearmsg();
+      if (std::strcmp(doc->docfilename, name) != 0)
+        std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", name);
+      const std::string config = findvellumtuning();
+      char code[7];
+      importvellumdrawing(doc, config.c_str(), code);
+      if (code[0] != ' ') setmsg(code);
     } else if (msgis("FTYPE3") || msgis("FTYPE5") || msgis("FTYPE6") || msgis("FTYPE7") ||
                msgis("FTYPE8") || msgis("FTYPEB") || msgis("FTYPED")) {
       setmsg("DRISYS");

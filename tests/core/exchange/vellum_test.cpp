@@ -1,0 +1,800 @@
+// The Vellum file library: compact values, texts, the file header and its
+// segments, long records, the class table, record bodies, the geometry
+// helpers and the document read, and damaged files.
+#include "core/exchange/vellum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/core/exchange/vellumfixture.h"
+#include "tests/core/scratchdir.h"
+
+namespace {
+
+std::string tmp(const std::string& name) { return scratchdir("vellum") + "/" + name; }
+
+std::vector<uint8_t> longbytes(int32_t v) {
+  uint8_t b[5];
+  const int n = vtlEncodeLong(v, b);
+  return std::vector<uint8_t>(b, b + n);
+}
+std::vector<uint8_t> realbytes(double v) {
+  uint8_t b[9];
+  const int n = vtlEncodeDouble(v, b);
+  return std::vector<uint8_t>(b, b + n);
+}
+
+// The data-segment bytes a writer produces (after the 64-byte header, up to
+// the end marker FF FF).
+std::vector<uint8_t> written(const std::function<void(io_buf*)>& body, int headerversion = 7) {
+  const std::string path = tmp("body.vc");
+  io_buf* io = nullptr;
+  EXPECT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlWrite | kVtlUnchecked, headerversion,
+                   false, nullptr),
+            0);
+  body(io);
+  EXPECT_EQ(ioClose(io), 0);
+  std::vector<uint8_t> all = filebytes(path);
+  const uint32_t seg = (uint32_t(all[28]) << 24) | (uint32_t(all[29]) << 16) | (uint32_t(all[30]) << 8) | all[31];
+  // Up to the first trailing segment: the end marker is the last two bytes.
+  size_t end = all.size();
+  for (int s = 12; s < 36; s += 4) {
+    const uint32_t o = (uint32_t(all[s]) << 24) | (uint32_t(all[s + 1]) << 16) | (uint32_t(all[s + 2]) << 8) | all[s + 3];
+    if (o != 0 && o < end) end = o;
+  }
+  (void)seg;
+  return std::vector<uint8_t>(all.begin() + 64, all.begin() + static_cast<long>(end) - 2);
+}
+
+// A file of the given data bytes (no segments) opened for reading.
+io_buf* readerof(const std::vector<uint8_t>& data, uint8_t nibble = 1) {
+  std::vector<uint8_t> file(64, 0);
+  file[1] = 0xAB;
+  file[2] = 0xCD;
+  file[3] = static_cast<uint8_t>(0xE0 | nibble);
+  file[7] = 7;
+  file[11] = 64;
+  file.insert(file.end(), data.begin(), data.end());
+  const std::string path = tmp("reader.vc");
+  putfilebytes(path, file);
+  io_buf* io = nullptr;
+  EXPECT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlRead, 0, false, nullptr), 0);
+  return io;
+}
+
+TEST(VellumValues, CompactIntegersAndReals) {
+  const struct {
+    int32_t v;
+    std::vector<uint8_t> bytes;
+  } ints[] = {{63, {0x3F}},          {64, {0x40, 0x40}}, {-64, {0xC0}}, {-65, {0xBF, 0xBF}},
+              {1000, {0x43, 0xE8}},  {-1000, {0xBC, 0x18}}, {4096, {0x50, 0x10, 0x00}}, {-1, {0xFF}},
+              {2147483647, {0x70, 0x7F, 0xFF, 0xFF, 0xFF}}, {INT32_MIN, {0x8F, 0x80, 0x00, 0x00, 0x00}}};
+  for (const auto& c : ints) {
+    EXPECT_EQ(longbytes(c.v), c.bytes) << c.v;
+    size_t used = 0;
+    EXPECT_EQ(vtlDecodeLong(c.bytes.data(), c.bytes.size(), &used), c.v);
+    EXPECT_EQ(used, c.bytes.size());
+  }
+  const struct {
+    double v;
+    std::vector<uint8_t> bytes;
+  } reals[] = {{0.0, {0x00}},
+               {-0.0, {0x08}},
+               {1.0, {0x01}},
+               {0.25, {0x05}},
+               {1.5, {0x17, 0x80}},
+               {-0.75, {0x96, 0x80}},
+               {72.0, {0x1D, 0x20}},
+               {1000.0, {0x28, 0x8F, 0x40}},
+               {0.1, {0x77, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A}},
+               {25.4, {0x78, 0x39, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66}},
+               {1e300, {0x80, 0x7E, 0x37, 0xE4, 0x3C, 0x88, 0x00, 0x75, 0x9C}}};
+  for (const auto& c : reals) {
+    EXPECT_EQ(realbytes(c.v), c.bytes) << c.v;
+    const double back = vtlDecodeDouble(c.bytes.data(), c.bytes.size(), nullptr);
+    EXPECT_EQ(std::memcmp(&back, &c.v, 8), 0) << c.v;
+  }
+  // Every 32-bit integer and every finite double survives bit for bit.
+  std::mt19937_64 rng(154);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = rng();
+    const auto v = static_cast<int32_t>(static_cast<uint32_t>(bits >> (i % 33)));
+    const std::vector<uint8_t> b = longbytes(v);
+    ASSERT_EQ(vtlDecodeLong(b.data(), b.size(), nullptr), v);
+    double d;
+    uint64_t dbits = bits;
+    if (i % 3 == 0) dbits &= 0xFFFFF00000000000ull;  // short fractions
+    std::memcpy(&d, &dbits, 8);
+    if (!std::isfinite(d)) continue;
+    const std::vector<uint8_t> r = realbytes(d);
+    const double back = vtlDecodeDouble(r.data(), r.size(), nullptr);
+    ASSERT_EQ(std::memcmp(&back, &d, 8), 0) << std::hex << dbits;
+  }
+}
+
+TEST(VellumValues, TextsAndDescriptorLetters) {
+  char* null = nullptr;
+  char empty[] = "";
+  char* emptyp = empty;
+  char degree[] = "90\xB0";
+  char* degreep = degree;
+  EXPECT_EQ(written([&](io_buf* io) { vtlFormat(io, "S", &null); }), (std::vector<uint8_t>{0x00}));
+  EXPECT_EQ(written([&](io_buf* io) { vtlFormat(io, "S", &emptyp); }), (std::vector<uint8_t>{0x01}));
+  EXPECT_EQ(written([&](io_buf* io) { vtlFormat(io, "T", &degreep); }),
+            (std::vector<uint8_t>{0x04, '9', '0', 0xFF, 0x02}));
+
+  vtlPool pool;
+  vtlPoolInit(&pool);
+  vtlPool* old = vtlSetCurrentPool(&pool);
+  {
+    // S: 00 null, 01 empty; T: 00 empty; FF 07 is 'H', FF 00 and FF 1A A5.
+    io_buf* io = readerof({0x00, 0x01, 0x00, 0x06, 0xFF, 0x07, 0xFF, 0x00, 0xFF, 0x1A});
+    char* a = nullptr;
+    char* b = nullptr;
+    char* c = nullptr;
+    char* d = nullptr;
+    EXPECT_GE(vtlFormat(io, "SST T", &a, &b, &c, &d), 0);
+    EXPECT_EQ(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b, "");
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c, "");
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d, "H\xA5\xA5");
+    ioFree(io);
+  }
+  {
+    // C keeps what the buffer holds, consumes the rest; a space resets a
+    // repeat count.
+    io_buf* io = readerof({0x0A, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0x05, 0x06, 0x07});
+    char buf[8] = "zzzzzzz";
+    int16_t len = 4;
+    int16_t s[2] = {0, 0};
+    EXPECT_GE(vtlFormat(io, "C", &len, buf), 0);
+    EXPECT_EQ(len, 4);
+    EXPECT_EQ(std::string(buf, 5), "abcdz");
+    EXPECT_GE(vtlFormat(io, "2 s", s), 0);
+    EXPECT_EQ(s[0], 5);
+    EXPECT_EQ(s[1], 0);
+    EXPECT_GE(vtlFormat(io, "s", &s[1]), 0);
+    EXPECT_EQ(s[1], 6);
+    // A read past the end makes the descriptor fail.
+    int32_t x[3];
+    EXPECT_EQ(vtlFormat(io, "3i", x), -1);
+    ioFree(io);
+  }
+  vtlSetCurrentPool(old);
+  vtlFreePool(&pool);
+}
+
+TEST(VellumFile, HeaderChecks) {
+  std::vector<uint8_t> h(64, 0);
+  h[1] = 0xAB;
+  h[2] = 0xCD;
+  h[3] = 0xE1;
+  h[11] = 64;
+  h.push_back(0xFF);
+  h.push_back(0xFF);
+  auto open = [&](const std::vector<uint8_t>& bytes, int flags, vtlDocument* doc = nullptr) {
+    const std::string path = tmp("hdr.vc");
+    putfilebytes(path, bytes);
+    io_buf* io = nullptr;
+    const int st = ioOpen(&io, path.c_str(), static_cast<int>(path.size()), flags, 0, false, doc);
+    if (io != nullptr) ioClose(io);
+    return st;
+  };
+  vtlDocument doc{};
+  EXPECT_EQ(open(h, kVtlRead, &doc), 0);
+  EXPECT_TRUE(doc.metric);
+  std::vector<uint8_t> b = h;
+  b[3] = 0xE0;
+  EXPECT_EQ(open(b, kVtlRead, &doc), 0);
+  EXPECT_FALSE(doc.metric);
+  b[3] = 0xF0;
+  EXPECT_EQ(open(b, kVtlRead), kVtlBadMagic);
+  EXPECT_EQ(open(b, kVtlRead | kVtlUnchecked), 0);
+  b = h;
+  b[7] = 8;
+  EXPECT_EQ(open(b, kVtlRead), kVtlBadVersion);
+  b = h;
+  b[35] = static_cast<uint8_t>(h.size());  // named frames exactly at the end
+  EXPECT_EQ(open(b, kVtlRead), 0);
+  b[35] = static_cast<uint8_t>(h.size() + 1);
+  vtlClearAlerts();
+  EXPECT_EQ(open(b, kVtlRead), kVtlTruncated);
+  EXPECT_NE(vtlAlertLog().find("File appears to have been truncated"), std::string::npos);
+  EXPECT_EQ(open(std::vector<uint8_t>(h.begin(), h.begin() + 40), kVtlRead), kVtlNoHeader);
+  EXPECT_EQ(open(h, kVtlRead | kVtlWrite), kVtlBadArg);
+}
+
+TEST(VellumFile, LongRecordRaisesVersion) {
+  const std::string path = tmp("long.vc");
+  io_buf* io = nullptr;
+  ASSERT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlWrite, 1, false, nullptr), 0);
+  vtlClearAlerts();
+  vtlBeginRecord(io, 3);
+  std::vector<uint8_t> big(40000, 0x11);
+  putbytes(io, big.data(), big.size());
+  vtlEndRecord(io, true);
+  EXPECT_EQ(io->headerversion, 2);
+  ASSERT_EQ(ioClose(io), 0);
+  EXPECT_NE(vtlAlertLog().find("too big for version 1.0 format"), std::string::npos);
+  const std::vector<uint8_t> f = filebytes(path);
+  EXPECT_EQ(f[7], 2);
+  // The record's header: class 3, then number 1 OR 0x100000 (60 10 00 01).
+  EXPECT_EQ(std::vector<uint8_t>(f.begin() + 64, f.begin() + 69),
+            (std::vector<uint8_t>{0x03, 0x60, 0x10, 0x00, 0x01}));
+  // Read back: the long-record table gives the true length.
+  ASSERT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlRead | kVtlUnchecked, 0, false, nullptr), 0);
+  EXPECT_EQ(io->longcount, 2);
+  EXPECT_EQ(vtlRecordLength(io, 0x100001u), 40000u);
+  ioClose(io);
+}
+
+TEST(VellumClasses, FormatVersionAndNames) {
+  const struct {
+    std::vector<std::pair<const char*, int>> classes;
+    int format;
+  } cases[] = {{{{"line", 3}, {"arc", 4}}, 270},
+               {{{"file", 6}}, 101},
+               {{}, 100},
+               {{{"line", 1}}, 999},
+               {{{"spline", 9}, {"Line", 4}}, 100}};
+  for (const auto& c : cases) {
+    io_buf io{};
+    io.mode = 'r';
+    for (const auto& k : c.classes) {
+      const int i = vtlClassIndex(&io, vtlTypeByName(k.first));
+      io.classes[i].version = static_cast<int16_t>(k.second);
+      std::snprintf(io.classes[i].name, sizeof io.classes[i].name, "%s", k.first);
+    }
+    EXPECT_EQ(vtlDeriveFormatVersion(&io), c.format);
+    vtlClassSegment(&io, 4);
+  }
+  EXPECT_EQ(vtlTypeByName("ballon"), 27);
+  EXPECT_EQ(vtlTypeByName("balloon"), 27);
+  EXPECT_EQ(vtlTypeByName("Line"), 0);
+  EXPECT_EQ(vtlTypeByName("nurbsurf"), 44);
+}
+
+// Writes the objects with a class table whose versions are given, then
+// reads them back (with the bytes of the first record's body).
+struct roundtrip {
+  vellumdrawing d;
+  std::vector<vtlObj*> back;
+  std::vector<uint8_t> body;
+  roundtrip(const std::vector<vtlObj*>& objs, const std::vector<std::pair<int, int>>& versions,
+            int headerversion = 7, const std::function<void(std::vector<uint8_t>&)>& patch = nullptr) {
+    const std::string path = tmp("objs.vc");
+    io_buf* io = nullptr;
+    EXPECT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlWrite, headerversion, false, d.doc), 0);
+    for (const auto& v : versions) {
+      const int ci = vtlClassIndex(io, v.first);
+      io->classes[ci].version = static_cast<int16_t>(v.second);
+    }
+    for (vtlObj* o : objs) vtlWriteObject(io, o);
+    EXPECT_EQ(ioClose(io), 0);
+    std::vector<uint8_t> f = filebytes(path);
+    if (patch) {
+      patch(f);
+      putfilebytes(path, f);
+    }
+    EXPECT_GE(f.size(), 70u);
+    if (f.size() < 70) return;
+    body.assign(f.begin() + 66, f.begin() + 66 + f[65]);
+    EXPECT_EQ(ioOpen(&io, path.c_str(), static_cast<int>(path.size()), kVtlRead, 0, false, d.doc), 0);
+    for (size_t i = 0; i < objs.size(); ++i) {
+      int end = 0;
+      back.push_back(vtlReadObject(io, &end));
+    }
+    int end = 0;
+    vtlReadObject(io, &end);
+    EXPECT_EQ(end, -1);
+    ioClose(io);
+  }
+};
+
+TEST(VellumRecords, LineAndArcForms) {
+  for (int style : {3, 4}) {
+    vellumdrawing d;
+    vtlLine* l = d.line(nullptr, 0, 0, 10, 0);
+    l->style = static_cast<int16_t>(style);
+    l->stylebytes[0] = 5;
+    roundtrip r({l}, {{VT_LINE, 1}, {VT_GOBJECT, 1}});
+    // Header "ssbbL" (5 bytes), two points (6 reals), style bytes only above 3.
+    const size_t points = realbytes(0).size() * 5 + realbytes(10).size();
+    EXPECT_EQ(r.body.size(), 5 + points + (style > 3 ? 2 : 0)) << style;
+    ASSERT_NE(r.back[0], nullptr);
+    EXPECT_EQ(static_cast<vtlLine*>(r.back[0])->p2[0], 10.0);
+    EXPECT_EQ(static_cast<vtlLine*>(r.back[0])->stylebytes[0], style > 3 ? 5 : 0);
+  }
+  vellumdrawing d;
+  vtlArc* a = d.arc(nullptr, 0, 0, 2, 0, 360);
+  std::memcpy(a->end, a->start, sizeof a->end);
+  a->closed = 0;
+  vtlArc* bad = d.arc(nullptr, 0, 0, 2, 0, 90);
+  roundtrip r({a}, {{VT_ARC, 3}});
+  ASSERT_NE(r.back[0], nullptr);
+  EXPECT_EQ(static_cast<vtlArc*>(r.back[0])->closed, 1);
+  EXPECT_EQ(vtlArcSweep(static_cast<vtlArc*>(r.back[0])), 360.0);
+  vtlClearAlerts();
+  // A class version 0 cannot be written: the file's class table is patched.
+  roundtrip z({bad}, {{VT_ARC, 3}}, 7, [](std::vector<uint8_t>& f) {
+    for (size_t i = 64; i + 4 < f.size(); ++i)
+      if (f[i] == 3 && std::memcmp(&f[i + 1], "arc", 3) == 0 && f[i + 4] == 3) f[i + 4] = 0;
+  });
+  EXPECT_EQ(z.back[0], nullptr);
+  EXPECT_NE(vtlAlertLog().find("Error reading object of type arc"), std::string::npos);
+}
+
+TEST(VellumRecords, GroupsSplinesAndProperties) {
+  vellumdrawing d;
+  auto* clump = static_cast<vtlGroup*>(vtlNewObject(VT_CLUMP));
+  vellumdrawing::append(&clump->members, d.line(nullptr, 0, 0, 1, 1));
+  auto* path = static_cast<vtlGroup*>(vtlNewObject(VT_PATH));
+  for (int i = 0; i < 3; ++i) vellumdrawing::append(&path->members, d.line(nullptr, i, 0, i + 1, 0));
+  vellumdrawing::append(&clump->members, path);
+  clump->xf[3] = 7.0;
+  auto* sp = static_cast<vtlSpline*>(vtlNewObject(VT_SPLINE));
+  sp->order = 4;
+  sp->dim = 3;
+  sp->count = sp->cap = 7;
+  sp->flags = 2;
+  sp->points = static_cast<double*>(vtlAlloc(sizeof(double) * 28));
+  sp->knots = static_cast<double*>(vtlAlloc(sizeof(double) * 11));
+  for (int i = 0; i < 7; ++i) {
+    sp->points[i * 4] = i;
+    sp->points[i * 4 + 3] = 1;
+  }
+  ASSERT_EQ(vtlPropSetLinetype(&sp->props, "102"), 0);
+  ASSERT_EQ(vtlPropSet(&sp->props, ".bridge", "!3;0.25"), 0);
+  ASSERT_EQ(vtlPropSetLinetype(&sp->props, "1045"), 0);
+  roundtrip r({clump, sp}, {});
+  auto* g = static_cast<vtlGroup*>(r.back[0]);
+  ASSERT_NE(g, nullptr);
+  int members = 0;
+  for (vtlObj* m = g->members; m != nullptr; m = m->next) ++members;
+  EXPECT_EQ(members, 4);  // the path's three lines stand for it
+  EXPECT_EQ(g->xf[3], 7.0);
+  auto* s = static_cast<vtlSpline*>(r.back[1]);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->count, 7);
+  EXPECT_EQ(s->points[6 * 4], 6.0);
+  EXPECT_EQ(s->points[6 * 4 + 3], 1.0);
+  EXPECT_EQ(vtlPropLinetype(s), 1045);
+  char buf[32];
+  ASSERT_NE(vtlPropGet(s->props, ".linetypeX", buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "1045");
+  ASSERT_NE(vtlPropGet(s->props, ".bridge", buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "!3;0.25");
+  vtlObj* pieces = vtlSplineToBeziers(s);
+  int n = 0;
+  for (vtlObj* p = pieces; p != nullptr; p = p->next) ++n;
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(static_cast<vtlBezier*>(pieces->next)->p[0][0], 3.0);
+  s->flags = 0;
+  EXPECT_EQ(vtlSplineToBeziers(s), nullptr);
+}
+
+TEST(VellumRecords, Annotations) {
+  vellumdrawing d;
+  // An ldimen of version 2 with K = 3 stores no E; E read as zero with
+  // K = 0 takes H.
+  auto* l3 = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  l3->kind = 3;
+  l3->p[4][0] = 5;  // not written
+  auto* l0 = static_cast<vtlDim*>(vtlNewObject(VT_LDIMEN));
+  l0->p[1][0] = 7;
+  auto* bal = static_cast<vtlBalloon*>(vtlNewObject(VT_BALLOON));
+  bal->reals[1] = 10;
+  bal->shape = 6;
+  bal->content = d.line(nullptr, 0, 0, 1, 1);
+  bal->content2 = d.line(nullptr, 0, 0, 2, 2);
+  auto* dim = static_cast<vtlDim*>(vtlNewObject(VT_DIMEN));
+  dim->style = 9;
+  roundtrip r({l3, l0, bal, dim}, {{VT_LDIMEN, 2}, {VT_BALLOON, 2}, {VT_DIMEN, 1}});
+  ASSERT_EQ(r.back.size(), 4u);
+  ASSERT_NE(r.back[0], nullptr);
+  EXPECT_EQ(static_cast<vtlDim*>(r.back[0])->p[4][0], 0.0);
+  ASSERT_NE(r.back[1], nullptr);
+  EXPECT_EQ(static_cast<vtlDim*>(r.back[1])->p[4][1], 1.0);  // H = (0, 1, 0, 0)
+  EXPECT_EQ(static_cast<vtlDim*>(r.back[1])->p[1][0], 7.0);
+  auto* b = static_cast<vtlBalloon*>(r.back[2]);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->ext1, 10.0);
+  EXPECT_EQ(b->ext2, 10.0);
+  EXPECT_EQ(b->margin, 2.0);
+  ASSERT_NE(b->content2, nullptr);
+  EXPECT_EQ(static_cast<vtlLine*>(b->content2)->p2[0], 2.0);
+  ASSERT_NE(r.back[3], nullptr);
+  EXPECT_EQ(r.back[3]->style, 9);
+  // A radius dimension of class version 0 is dropped with the warning.
+  vtlClearAlerts();
+  auto* rd = static_cast<vtlDim*>(vtlNewObject(VT_RDIMEN));
+  roundtrip z({rd}, {{VT_RDIMEN, 3}}, 7, [](std::vector<uint8_t>& f) {
+    for (size_t i = 64; i + 7 < f.size(); ++i)
+      if (f[i] == 6 && std::memcmp(&f[i + 1], "rdimen", 6) == 0 && f[i + 7] == 3) f[i + 7] = 0;
+  });
+  EXPECT_EQ(z.back[0], nullptr);
+  EXPECT_NE(vtlAlertLog().find("Error reading object of type rdimen"), std::string::npos);
+}
+
+TEST(VellumRecords, WallsAndPictures) {
+  vellumdrawing d;
+  std::vector<vtlObj*> objs;
+  for (int16_t side : {0x10, 0x02}) {
+    auto* w = static_cast<vtlWall*>(vtlNewObject(VT_WALL));
+    w->side = side;
+    w->thickness = 3;
+    vellumdrawing::append(&w->members, d.line(nullptr, 0, 0, 1, 0));
+    objs.push_back(w);
+  }
+  auto* pic = static_cast<vtlPicture*>(vtlNewObject(VT_BITMAP));
+  pic->count = 20000;
+  pic->bytes = static_cast<uint8_t*>(vtlAlloc(20000));
+  pic->bytes[19999] = 7;
+  objs.push_back(pic);
+  auto* clone = static_cast<vtlClone*>(vtlNewObject(VT_CLONE));
+  clone->name = d.text("part");
+  clone->reals[5] = 2.5;
+  objs.push_back(clone);
+  // Header version 2: the old wall form with its side as one raw byte.
+  roundtrip r(objs, {}, 2);
+  ASSERT_EQ(r.back.size(), 4u);
+  ASSERT_NE(r.back[0], nullptr);
+  EXPECT_EQ(static_cast<vtlWall*>(r.back[0])->side, -1);
+  EXPECT_EQ(static_cast<vtlWall*>(r.back[0])->thickness, 3.0);
+  EXPECT_NE(static_cast<vtlWall*>(r.back[0])->members, nullptr);
+  ASSERT_NE(r.back[1], nullptr);
+  EXPECT_EQ(static_cast<vtlWall*>(r.back[1])->side, 1);
+  auto* back = static_cast<vtlPicture*>(r.back[2]);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->count, 20014);  // a bitmap file header in front
+  EXPECT_EQ(back->bytes[0], 'B');
+  EXPECT_EQ(back->bytes[1], 'M');
+  EXPECT_EQ(back->bytes[20013], 7);
+  ASSERT_NE(r.back[3], nullptr);
+  EXPECT_STREQ(static_cast<vtlClone*>(r.back[3])->name, "part");
+  EXPECT_EQ(static_cast<vtlClone*>(r.back[3])->reals[5], 2.5);
+}
+
+TEST(VellumGeometry, JoiningAndAngles) {
+  vellumdrawing d;
+  vtlObj* list = nullptr;
+  vellumdrawing::append(&list, d.line(nullptr, 0, 0, 10, 0));
+  vellumdrawing::append(&list, d.line(nullptr, 10, 0, 10, 5));
+  vtlLine* apart = d.line(nullptr, 10, 5, 20, 5);
+  apart->color = 3;
+  vellumdrawing::append(&list, apart);
+  vtlJoinOutlines(&list);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->type, VT_PATH);
+  int members = 0;
+  for (vtlObj* m = static_cast<vtlGroup*>(list)->members; m != nullptr; m = m->next) ++members;
+  EXPECT_EQ(members, 2);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->type, VT_LINE);
+
+  vtlObj* two = nullptr;
+  vellumdrawing::append(&two, d.line(nullptr, 0, 0, 10, 0));
+  vellumdrawing::append(&two, d.line(nullptr, 0, 5, 0, 0));
+  vtlJoinOutlines(&two);
+  ASSERT_EQ(two->type, VT_PATH);
+  EXPECT_EQ(static_cast<vtlLine*>(static_cast<vtlGroup*>(two)->members)->p1[0], 10.0);
+
+  const double a[4] = {0, 0, 0, 1}, b[4] = {0.00005, 0, 0, 1}, c[4] = {0.0002, 0, 0, 1};
+  EXPECT_TRUE(vtlPointsMeet(a, b, 1e-8));
+  EXPECT_FALSE(vtlPointsMeet(a, c, 1e-8));
+  EXPECT_EQ(vtlAngleDeg(0, -1), 270.0);
+  EXPECT_EQ(vtlAngleDeg(std::nan(""), 1), 0.0);
+  vtlArc* q = d.arc(nullptr, 0, 0, 1, 0, 90);
+  EXPECT_NEAR(vtlArcSweep(q), 90.0, 1e-9);
+}
+
+TEST(VellumDocument, StructureAndQueries) {
+  const struct {
+    const char* value;
+    int view;
+  } views[] = {{"o", 1}, {"Outside", 1}, {"inside", 0}, {"Outside ", -1}};
+  for (const auto& v : views) {
+    vellumdrawing d;
+    d.layer("0");
+    d.line(d.model("Model 1"), 0, 0, 1, 0);
+    d.drawinginfo("designview", v.value);
+    d.drawinginfo("corrdir", "^");
+    const std::string path = tmp("view.vc");
+    ASSERT_EQ(d.write(path), 0);
+    vtlDocument* r = vtlReadDocument(path.c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(vtlDesignView(r), v.view) << v.value;
+    vtlReleaseDocument(r);
+  }
+  // Symbols A, B, C are held C, B, A; an index 0 refers to C.
+  {
+    vellumdrawing d;
+    d.doc->symbols = static_cast<vtlSymbol*>(vtlAlloc(sizeof(vtlSymbol) * 3));
+    d.doc->symbolcount = d.doc->symbolcap = 3;
+    const char* names[3] = {"C", "B", "A"};
+    for (int i = 0; i < 3; ++i) d.doc->symbols[i].name = d.text(names[i]);
+    d.layer("L");
+    vtlModel* m = d.model("Model 1");
+    auto* inst = static_cast<vtlInstance*>(vtlNewObject(VT_INSTANC2));
+    inst->ref.master = 0;
+    vellumdrawing::append(&m->objects, inst);
+    const std::string path = tmp("symb.vc");
+    ASSERT_EQ(d.write(path), 0);
+    vtlDocument* r = vtlReadDocument(path.c_str());
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->symbolcount, 3);
+    EXPECT_STREQ(r->symbols[0].name, "C");
+    EXPECT_STREQ(r->symbols[2].name, "A");
+    ASSERT_NE(r->models->objects, nullptr);
+    EXPECT_EQ(static_cast<vtlInstance*>(r->models->objects)->ref.master, 0);
+    vtlReleaseDocument(r);
+  }
+  // File version 4: no data blocks, but the four document values.
+  {
+    vellumdrawing d;
+    d.doc->filever = 4;
+    d.doc->values[2] = 9;
+    d.layer("L");
+    d.line(d.model("M"), 0, 0, 1, 1);
+    const std::string path = tmp("fv.vc");
+    ASSERT_EQ(d.write(path), 0);
+    vtlDocument* r = vtlReadDocument(path.c_str());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->fileversion, 4);
+    EXPECT_EQ(r->values[2], 9);
+    EXPECT_EQ(r->blockcount, 0);
+    ASSERT_NE(r->models, nullptr);
+    EXPECT_STREQ(r->models->name, "M");
+    ASSERT_NE(r->models->objects, nullptr);
+    vtlReleaseDocument(r);
+  }
+}
+
+TEST(VellumDocument, ModelListCutShort) {
+  vellumdrawing d;
+  d.layer("L");
+  d.line(d.model("Model 1"), 0, 0, 1, 0);
+  d.line(d.model("Model 2"), 0, 0, 2, 0);
+  const std::string path = tmp("cut.vc");
+  ASSERT_EQ(d.write(path), 0);
+  std::vector<uint8_t> f = filebytes(path);
+  // The models, then directly the end marker, with a model count of 3 and
+  // no trailing segments.
+  auto be32 = [&](size_t at) {
+    return (uint32_t(f[at]) << 24) | (uint32_t(f[at + 1]) << 16) | (uint32_t(f[at + 2]) << 8) | f[at + 3];
+  };
+  uint32_t first = static_cast<uint32_t>(f.size());
+  for (size_t s = 12; s < 36; s += 4)
+    if (be32(s) != 0 && be32(s) < first) first = be32(s);
+  ASSERT_EQ(f[first - 3], 0);  // no sheets
+  f.erase(f.begin() + first - 3);
+  for (size_t s = 12; s < 36; s += 4) {
+    const uint32_t o = be32(s);
+    if (o != 0) f[s + 3] = static_cast<uint8_t>(f[s + 3] - 1);  // offsets stay below 256 here
+  }
+  const std::string name1 = "Model 1";
+  size_t at = 0;
+  for (size_t i = 64; i + name1.size() < f.size(); ++i)
+    if (std::memcmp(f.data() + i, name1.data(), name1.size()) == 0) {
+      at = i;
+      break;
+    }
+  ASSERT_GT(at, 66u);
+  ASSERT_EQ(f[at - 2], 2);  // the count, then the name's length
+  f[at - 2] = 3;
+  putfilebytes(path, f);
+  vtlClearAlerts();
+  vtlDocument* r = vtlReadDocument(path.c_str());
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->truncated);
+  int models = 0;
+  for (vtlModel* m = r->models; m != nullptr; m = m->next) ++models;
+  EXPECT_EQ(models, 2);
+  const std::string& log = vtlAlertLog();
+  EXPECT_EQ(log.find("Unexpected EOF"), log.rfind("Unexpected EOF"));
+  EXPECT_NE(log.find("Unexpected EOF"), std::string::npos);
+  vtlReleaseDocument(r);
+}
+
+// Damaged files never crash, never loop, and give no document or a
+// document of what was read; the pool is left empty either way.
+TEST(VellumDocument, DamagedFiles) {
+  vellumdrawing d;
+  d.layer("L");
+  vtlModel* m = d.model("Model 1");
+  for (int i = 0; i < 5; ++i) d.line(m, 0, i, 10, i);
+  d.arc(m, 0, 0, 5, 0, 90);
+  const std::string path = tmp("good.vc");
+  ASSERT_EQ(d.write(path), 0);
+  const std::vector<uint8_t> good = filebytes(path);
+  const std::string bad = tmp("bad.vc");
+  vtlPool* before = vtlCurrentPool();
+  const int blocks = vtlPoolBlocks(before);
+  for (size_t n = 0; n < good.size(); ++n) {
+    putfilebytes(bad, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+    int status = 0;
+    vtlDocument* r = vtlReadDocument(bad.c_str(), &status);
+    if (r == nullptr) EXPECT_LT(status, 0);
+    vtlReleaseDocument(r);
+  }
+  // Huge counts and wrong class ids at every position.
+  for (size_t i = 64; i < good.size(); ++i) {
+    for (uint8_t v : {uint8_t(0x7F), uint8_t(0x70), uint8_t(0x3F), uint8_t(0x80)}) {
+      std::vector<uint8_t> b = good;
+      b[i] = v;
+      if (v == 0x70 && i + 4 < b.size()) b[i + 1] = 0x7F;
+      putfilebytes(bad, b);
+      vtlReleaseDocument(vtlReadDocument(bad.c_str()));
+    }
+  }
+  EXPECT_EQ(vtlPoolBlocks(before), blocks);
+  EXPECT_EQ(vtlCurrentPool(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VellumValues, AlertsNeverEndTheProgram) {
+  static std::string shown;
+  vtlAlertSink old = vtlSetAlertSink([](char severity, const char* text) {
+    shown += severity;
+    shown += text;
+    shown += '|';
+  });
+  vtlClearAlerts();
+  vtlAlert("FFatal: ^0", "drawing");
+  vtlAlert("WWarning", nullptr);
+  vtlAlert("TNot shown", nullptr);
+  vtlSetAlertSink(old);
+  EXPECT_EQ(shown, "FFatal: drawing|WWarning|");
+  EXPECT_EQ(vtlErrorAlerts(), 1);
+  const std::string longarg(300, 'x');
+  vtlAlert("Sa^0b", longarg.c_str());
+  EXPECT_NE(vtlAlertLog().find("Sab"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> compact(std::initializer_list<int32_t> values) {
+  std::vector<uint8_t> out;
+  for (int32_t v : values) {
+    uint8_t b[5];
+    const int n = vtlEncodeLong(v, b);
+    out.insert(out.end(), b, b + n);
+  }
+  return out;
+}
+
+// A drawing file: header (version 7, metric), the data bytes, a class table
+// naming the classes (version 3 each, "file" 11) and, when given, a
+// long-record segment.
+std::vector<uint8_t> drawingfile(const std::vector<uint8_t>& data, const std::vector<const char*>& classes,
+                                 const std::vector<uint8_t>& longseg = {}) {
+  std::vector<uint8_t> f(64, 0);
+  f[1] = 0xAB;
+  f[2] = 0xCD;
+  f[3] = 0xE1;
+  f[7] = 7;
+  f[11] = 64;
+  f.insert(f.end(), data.begin(), data.end());
+  auto put32 = [&](size_t at, size_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+  };
+  if (!longseg.empty()) {
+    put32(28, f.size());
+    f.insert(f.end(), longseg.begin(), longseg.end());
+  }
+  put32(12, f.size());
+  std::vector<uint8_t> table = compact({static_cast<int32_t>(classes.size())});
+  for (const char* c : classes) {
+    table.push_back(static_cast<uint8_t>(std::strlen(c)));
+    table.insert(table.end(), c, c + std::strlen(c));
+    const std::vector<uint8_t> v = compact({std::strcmp(c, "file") == 0 ? 11 : 3});
+    table.insert(table.end(), v.begin(), v.end());
+  }
+  f.insert(f.end(), table.begin(), table.end());
+  return f;
+}
+
+// The data segment of a file version 11 drawing: no name, no values, one
+// data block of 0 bytes, no work planes, one model "M" with the objects.
+std::vector<uint8_t> onemodel(const std::vector<uint8_t>& objects, int count) {
+  std::vector<uint8_t> d = {0x00};                   // name: none
+  for (int i = 0; i < 4; ++i) d.push_back(0);        // four values
+  d.push_back(0);                                    // data block of 0 bytes
+  d.push_back(0);                                    // work planes
+  d.push_back(1);                                    // one model
+  d.push_back(2);
+  d.push_back('M');
+  d.push_back(0);                                    // no variable section
+  d.push_back(0);                                    // no model work planes
+  d.push_back(0);
+  const std::vector<uint8_t> n = compact({count});
+  d.insert(d.end(), n.begin(), n.end());
+  d.insert(d.end(), objects.begin(), objects.end());
+  d.push_back(0);                                    // no sheets
+  d.push_back(0xFF);
+  d.push_back(0xFF);
+  return d;
+}
+
+int readstatus(const std::vector<uint8_t>& bytes) {
+  const std::string path = tmp("bad.vc");
+  putfilebytes(path, bytes);
+  int status = 0;
+  vtlDocument* r = vtlReadDocument(path.c_str(), &status);
+  vtlReleaseDocument(r);
+  return r != nullptr ? 0 : status;
+}
+
+TEST(VellumDocument, HugeCountsDeepNestingAndBadValues) {
+  const std::vector<const char*> classes = {"file", "gobject", "line", "spline", "clump", "hatch", "style"};
+  // A line: class 2, its body: header "ssbbLil" and empty properties, two points.
+  auto line = [&](double x) {
+    std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (double v : {0.0, 0.0, 0.0, x, 0.0, 0.0}) {
+      uint8_t b[9];
+      const int n = vtlEncodeDouble(v, b);
+      body.insert(body.end(), b, b + n);
+    }
+    body.insert(body.end(), {0, 0});  // no marks
+    std::vector<uint8_t> rec = compact({2, static_cast<int32_t>(body.size())});
+    rec.insert(rec.end(), body.begin(), body.end());
+    return rec;
+  };
+  EXPECT_EQ(readstatus(drawingfile(onemodel(line(5), 1), classes)), 0);
+  // An object count of 2^31 - 1 and a long-record table of as many.
+  EXPECT_EQ(readstatus(drawingfile(onemodel(line(5), 2147483647), classes)), kVtlCorrupt);
+  EXPECT_EQ(readstatus(drawingfile(onemodel(line(5), 1), classes, compact({0, 2147483647}))), kVtlCorrupt);
+  // A record claiming a long-record number the table lacks.
+  {
+    std::vector<uint8_t> rec = compact({2, 0x100005});
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes, compact({0, 2, 10}))), kVtlCorrupt);
+  }
+  // A spline claiming 2^31 control points.
+  {
+    std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 3, 2147483647, 2147483647, 0, 0});
+    std::vector<uint8_t> rec = compact({3, static_cast<int32_t>(body.size())});
+    rec.insert(rec.end(), body.begin(), body.end());
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes)), kVtlCorrupt);
+  }
+  // Clumps nested 10^4 deep.
+  {
+    std::vector<uint8_t> inner = line(1);
+    for (int i = 0; i < 10000; ++i) {
+      std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+      body.insert(body.end(), inner.begin(), inner.end());
+      for (int k = 0; k < 12; ++k) body.push_back(0);
+      std::vector<uint8_t> rec = compact({4, static_cast<int32_t>(body.size())});
+      rec.insert(rec.end(), body.begin(), body.end());
+      inner.swap(rec);
+    }
+    EXPECT_EQ(readstatus(drawingfile(onemodel(inner, 1), classes)), kVtlCorrupt);
+  }
+  // A hatch whose pattern reference names no object read: no pattern.
+  {
+    std::vector<uint8_t> body = compact({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    body.push_back(0);  // real
+    for (int k = 0; k < 6; ++k) body.push_back(0);
+    const std::vector<uint8_t> ref = compact({1, 0});  // reference 1, no boundary
+    body.insert(body.end(), ref.begin(), ref.end());
+    std::vector<uint8_t> rec = compact({5, static_cast<int32_t>(body.size())});
+    rec.insert(rec.end(), body.begin(), body.end());
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes)), 0);
+  }
+}
+
+}  // namespace
