@@ -100,12 +100,21 @@ class cellgrid {
       }
     if (vec.empty()) cells_.erase(it);
   }
-  // Every value in the cells within r of p; false (nothing gathered) when
-  // that would take more cells than a scan of everything.
-  bool gather(zcoord_tag p, float r, std::vector<int>* out) const {
-    const int64_t x0 = index(p.x - r), x1 = index(p.x + r);
-    const int64_t y0 = index(p.y - r), y1 = index(p.y + r);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) return false;
+  // Every value in the cells within r of p (and of q when given); false
+  // (nothing gathered) when that would take more cells than a scan of
+  // everything.
+  bool gather(zcoord_tag p, float r, std::vector<int>* out, int64_t maxcells = 64, const zcoord_tag* q = nullptr) const {
+    int64_t x0 = index(p.x - r), x1 = index(p.x + r);
+    int64_t y0 = index(p.y - r), y1 = index(p.y + r);
+    if (q != nullptr) {
+      const int64_t u0 = index(q->x - r), u1 = index(q->x + r);
+      const int64_t v0 = index(q->y - r), v1 = index(q->y + r);
+      const int64_t apart = (x1 - x0 + 1) * (y1 - y0 + 1) + (u1 - u0 + 1) * (v1 - v0 + 1);
+      const int64_t a0 = std::min(x0, u0), a1 = std::max(x1, u1), b0 = std::min(y0, v0), b1 = std::max(y1, v1);
+      if ((a1 - a0 + 1) * (b1 - b0 + 1) > apart) return gather(p, r, out, maxcells) && gather(*q, r, out, maxcells);
+      x0 = a0, x1 = a1, y0 = b0, y1 = b1;
+    }
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > maxcells) return false;
     for (int64_t ix = x0; ix <= x1; ++ix)
       for (int64_t iy = y0; iy <= y1; ++iy) {
         auto it = cells_.find(key(ix, iy));
@@ -134,6 +143,9 @@ class orderer {
     }
     ptkeys_.assign(n, {0, 0});
     gapkey_.assign(n, kNoKey);
+    for (int i = 0; i < n; ++i) alivelist_.push_back(i);
+    nearest_.assign(n, 1e30f);
+    ends_.resize(n);
   }
 
   void run() {
@@ -180,6 +192,7 @@ class orderer {
 
   void registerends(int i) {
     const zpathnode* n = node(i);
+    ends_[i] = {n->startpt, n->curend, n->reversible, alive_[i]};
     const uint64_t a = grid_.key(n->startpt);
     const uint64_t b = grid_.key(n->curend);
     grid_.add(a, i);
@@ -201,32 +214,49 @@ class orderer {
     for (zpathnode* n = node(h); n != nullptr; n = n->joined) registergap(index_.at(n));
   }
 
-  // Both grids at cells of the current tolerance, and the set of paths
-  // that have a partner within it.
-  void rebuild() {
-    grid_.reset(t_);
-    gaps_.reset(t_);
-    ready_.clear();
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-      gapkey_[i] = kNoKey;
-      if (alive_[i]) registerends(static_cast<int>(i));
+  // The grids keep cells of one to four times the tolerance, so that a
+  // search looks at no more than three by three cells; the set of paths that have a partner within the
+  // tolerance is made anew.
+  void rebuild(bool fromglobal = false) {
+    std::vector<int> keep;
+    for (int i : alivelist_)
+      if (alive_[i]) keep.push_back(i);
+    alivelist_.swap(keep);
+    if (!gridmade_ || t_ > grid_.cell() || t_ < grid_.cell() * 0.25f) {
+      grid_.reset(t_ * 2);
+      for (int i : alivelist_) registerends(i);
     }
-    for (size_t i = 0; i < nodes_.size(); ++i)
-      if (alive_[i]) registerpathgaps(static_cast<int>(i));
-    for (size_t i = 0; i < nodes_.size(); ++i)
-      if (alive_[i] && best(static_cast<int>(i), t_, nullptr)) ready_.insert(static_cast<int>(i));
+    if (!gridmade_ || t_ > gaps_.cell()) {
+      gaps_.reset(t_ * 2);
+      for (size_t i = 0; i < nodes_.size(); ++i) {
+        gapkey_[i] = kNoKey;
+        registergap(static_cast<int>(i));
+      }
+    }
+    gridmade_ = true;
+    ready_.clear();
+    if (fromglobal && t_ <= globalr_) {
+      // The closest-pair pass measured every path's nearest partner within
+      // its radius: only the neighbours of the pair it joined are measured
+      // again.
+      for (int i : alivelist_)
+        if (nearest_[i] < t_) ready_.insert(i);
+      recheck(lasttouched_);
+      return;
+    }
+    for (int i : alivelist_)
+      if (best(i, t_, nullptr)) ready_.insert(i);
   }
 
   // The partners of p that may lie within r, in list order.
   void partners(int p, float r, std::vector<int>* out) {
     out->clear();
-    const zpathnode* P = node(p);
-    bool ok = grid_.gather(P->curend, r, out);
-    if (ok && P->reversible) ok = grid_.gather(P->startpt, r, out);
+    const ends& P = ends_[p];
+    const bool ok = grid_.gather(P.curend, r, out, 64, P.reversible ? &P.startpt : nullptr);
     if (!ok) {
       out->clear();
-      for (size_t i = 0; i < nodes_.size(); ++i)
-        if (alive_[i]) out->push_back(static_cast<int>(i));
+      for (int i : alivelist_)
+        if (alive_[i]) out->push_back(i);
     }
     std::sort(out->begin(), out->end());
     out->erase(std::unique(out->begin(), out->end()), out->end());
@@ -236,11 +266,11 @@ class orderer {
   // list order and direction order.
   bool best(int p, float d, candidate* out) {
     partners(p, d, &scratch_);
-    const zpathnode* P = node(p);
+    const ends& P = ends_[p];
     bool found = false;
     for (int q : scratch_) {
-      if (q == p || !alive_[q]) continue;
-      const zpathnode* Q = node(q);
+      const ends& Q = ends_[q];
+      if (q == p || !Q.alive) continue;
       auto consider = [&](float v, bool prev, bool qrev) {
         if (v < d) {
           d = v;
@@ -248,10 +278,10 @@ class orderer {
           if (out != nullptr) *out = {v, q, prev, qrev};
         }
       };
-      consider(dist(P->curend, Q->startpt), false, false);
-      if (P->reversible) consider(dist(Q->startpt, P->startpt), true, false);
-      if (Q->reversible) consider(dist(P->curend, Q->curend), false, true);
-      if (P->reversible && Q->reversible) consider(dist(P->startpt, Q->curend), true, true);
+      consider(dist(P.curend, Q.startpt), false, false);
+      if (P.reversible) consider(dist(Q.startpt, P.startpt), true, false);
+      if (Q.reversible) consider(dist(P.curend, Q.curend), false, true);
+      if (P.reversible && Q.reversible) consider(dist(P.startpt, Q.curend), true, true);
       if (out == nullptr && found) return true;
     }
     return found;
@@ -259,23 +289,29 @@ class orderer {
 
   // The neighbours of a changed path are looked at again.
   void noteneighbours(const zpathnode* n, std::vector<int>* touched) {
-    const float r = t_;
-    std::vector<int> near;
-    for (zcoord_tag p : {n->startpt, n->curend}) {
-      near.clear();
-      if (!grid_.gather(p, r, &near)) {
-        touched->clear();
-        touched->push_back(-1);  // everything
-        return;
-      }
-      touched->insert(touched->end(), near.begin(), near.end());
+    if (!touched->empty() && touched->front() == -1) return;
+    const float r = global_ ? globalr_ : t_;
+    std::vector<int>& near = scratch2_;
+    near.clear();
+    if (!grid_.gather(n->startpt, r, &near, 64, &n->curend)) {
+      touched->clear();
+      touched->push_back(-1);  // everything
+      return;
+    }
+    // Only paths with an end within reach of one of the node's ends.
+    auto within = [r](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= r && std::fabs(a.y - b.y) <= r; };
+    for (int i : near) {
+      const ends& m = ends_[i];
+      if (within(m.startpt, n->startpt) || within(m.startpt, n->curend) || within(m.curend, n->startpt) ||
+          within(m.curend, n->curend))
+        touched->push_back(i);
     }
   }
   void recheck(std::vector<int>& touched) {
     if (!touched.empty() && touched.front() == -1) {
       ready_.clear();
-      for (size_t i = 0; i < nodes_.size(); ++i)
-        if (alive_[i] && best(static_cast<int>(i), t_, nullptr)) ready_.insert(static_cast<int>(i));
+      for (int i : alivelist_)
+        if (alive_[i] && best(i, t_, nullptr)) ready_.insert(i);
       return;
     }
     std::sort(touched.begin(), touched.end());
@@ -301,34 +337,41 @@ class orderer {
       return best(*p, t_, c);
     }
     // Growing radius: nothing lies below the tolerance of the failed pass.
+    std::vector<int> keep;
+    for (int i : alivelist_)
+      if (alive_[i]) keep.push_back(i);
+    alivelist_.swap(keep);
     float r = std::max(grid_.cell(), 0.005f) * 2;
     for (;;) {
       const bool last = r >= 1e10f;
       if (last) r = 1e10f;
-      if (r > grid_.cell() * 1.5f) {
-        grid_.reset(r);
-        for (size_t i = 0; i < nodes_.size(); ++i)
-          if (alive_[i]) registerends(static_cast<int>(i));
+      if (r > grid_.cell()) {
+        grid_.reset(r * 2);
+        for (int i : alivelist_) registerends(i);
       }
       bool found = false;
       candidate bestc;
       int bestp = -1;
-      for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (!alive_[i]) continue;
+      for (int i : alivelist_) {
         candidate ci;
-        if (best(static_cast<int>(i), found ? bestc.d : r, &ci)) {
-          found = true;
-          bestc = ci;
-          bestp = static_cast<int>(i);
+        nearest_[i] = 1e30f;
+        if (best(i, r, &ci)) {
+          nearest_[i] = ci.d;
+          if (!found || ci.d < bestc.d) {
+            found = true;
+            bestc = ci;
+            bestp = i;
+          }
         }
       }
       if (found) {
         *p = bestp;
         *c = bestc;
+        globalr_ = r;
         return true;
       }
       if (last) return false;
-      r *= 4;
+      r *= 2;
     }
   }
 
@@ -337,7 +380,7 @@ class orderer {
   int insertionplace(int w, float d) {
     const zpathnode* W = node(w);
     std::vector<int> near;
-    if (!gaps_.gather(W->startpt, d, &near)) {
+    if (!gaps_.gather(W->startpt, d, &near, 4096)) {
       near.clear();
       for (size_t i = 0; i < nodes_.size(); ++i)
         if (gapkey_[i] != kNoKey) near.push_back(static_cast<int>(i));
@@ -373,6 +416,7 @@ class orderer {
   void takeout(int q) {
     unregisterends(q);
     alive_[q] = 0;
+    ends_[q].alive = 0;
     ready_.erase(q);
     --alivecount_;
   }
@@ -407,10 +451,12 @@ class orderer {
         A->joined = W;
         unite(h, w);
         H->reversible = H->reversible && W->reversible;
+        ends_[h].reversible = H->reversible;
         registergap(a);
         registergap(tail_[w]);
         noteneighbours(H, &touched);
         if (!global) recheck(touched);
+        lasttouched_.swap(touched);
         return true;
       }
     }
@@ -438,6 +484,7 @@ class orderer {
     noteneighbours(P, &touched);
     touched.push_back(p);
     if (!global) recheck(touched);
+    lasttouched_.swap(touched);
     return true;
   }
 
@@ -451,7 +498,7 @@ class orderer {
       } else if (global_ && joined) {
         global_ = false;
         t_ = growntolerance(d, alivecount_);
-        rebuild();
+        rebuild(true);
       }
       if (joined) return true;
       if (k == 1) return false;
@@ -459,7 +506,13 @@ class orderer {
     return false;
   }
 
+  // The ends of every path side by side, for the searches.
+  struct ends {
+    zcoord_tag startpt, curend;
+    uint8_t reversible, alive;
+  };
   std::vector<zpathnode*> nodes_;
+  std::vector<ends> ends_;
   std::unordered_map<const zpathnode*, int> index_;
   std::vector<char> alive_;
   int alivecount_ = 0;
@@ -467,8 +520,13 @@ class orderer {
   std::vector<std::pair<uint64_t, uint64_t>> ptkeys_;
   std::vector<uint64_t> gapkey_;
   cellgrid grid_, gaps_;
+  std::vector<int> alivelist_;  // in list order; dead ones dropped at rebuilds
+  bool gridmade_ = false;
+  std::vector<float> nearest_;     // by the last closest-pair pass
+  float globalr_ = 0;              // its search radius
+  std::vector<int> lasttouched_;   // paths near the last join
   std::set<int> ready_;
-  std::vector<int> scratch_;
+  std::vector<int> scratch_, scratch2_;
   float t_ = 0.005f;
   bool global_ = false;
 };
