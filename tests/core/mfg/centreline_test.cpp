@@ -1,0 +1,125 @@
+// Centre segments between facing edges: halfway across a stroke narrower
+// than the widest handled, along the bisector of a tip (shortened by the
+// tool), and none for edges that do not face each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../model/designfixture.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/centreline.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+
+namespace {
+
+constexpr float kW = 0.5f;
+constexpr float kD = 1.6f;
+
+class CentreLine : public DesignTest {
+ protected:
+  // A counter-clockwise rectangle as a loop list and as an outline tree.
+  zitem* rect(float w, float h) {
+    zitem* l = nullptr;
+    appenditem(&l, line(0, 0, 0, w, 0));
+    appenditem(&l, line(0, w, 0, w, h));
+    appenditem(&l, line(0, w, h, 0, h));
+    appenditem(&l, line(0, 0, h, 0, 0));
+    return l;
+  }
+  zitemtree* treeof(const zitem* list) {
+    zitemtree* t = nullptr;
+    treeadditems(&doc, icopyitemlist_impl(list, nullptr), 0, &t);
+    return t;
+  }
+  static zitem* nth(zitem* l, int n) {
+    while (n-- > 0) l = l->next;
+    return l;
+  }
+};
+
+TEST_F(CentreLine, TheLongSidesOfANarrowRectangleGiveTheMiddle) {
+  for (float h : {1.0f, 2.0f}) {
+    zitem* loop = rect(10, h);
+    zitemtree* tree = treeof(loop);
+    float best = 1e10f;
+    zitem* c = centrelinebetween(nth(loop, 0), nth(loop, 2), kW, kD, tree, &best);
+    if (h < 1.5f) {
+      ASSERT_NE(c, nullptr);
+      const zgeomline& g = asline(c)->geom;
+      EXPECT_LT(g.radius, 0);
+      EXPECT_NEAR(g.starty, 0.5f, 1e-4);
+      EXPECT_NEAR(g.endy, 0.5f, 1e-4);
+      EXPECT_NEAR(std::fabs(g.endx - g.startx), 10.0f, 1e-3);
+      EXPECT_EQ(asline(c)->typecode, 18);
+      EXPECT_FLOAT_EQ(best, 1.0f);
+    } else {
+      EXPECT_EQ(c, nullptr) << "a stroke as wide as 2 is beyond the widest handled";
+    }
+    idelitemlist_impl(&c);
+    idelitemlist_impl(&loop);
+    ideletetree_impl(&tree);
+  }
+}
+
+TEST_F(CentreLine, ATipGivesTheBisectorShortenedByTheTool) {
+  struct {
+    float length;
+    bool made;
+  } cases[] = {{10, true}, {0.6f, false}};
+  for (const auto& c : cases) {
+    const float half = c.length * 0.05f;
+    zitem* in = line(0, c.length, -half, 0, 0);   // towards the tip
+    zitem* out = line(0, 0, 0, c.length, half);   // away from it
+    in->next = out;
+    float best = 1e10f;
+    zitem* centre = centrelinebetween(in, out, kW, kD, nullptr, &best);
+    if (c.made) {
+      ASSERT_NE(centre, nullptr);
+      const zgeomline& g = asline(centre)->geom;
+      EXPECT_NEAR(g.starty, 0.0f, 1e-4);
+      EXPECT_NEAR(g.endy, 0.0f, 1e-4);
+      EXPECT_NEAR(std::min(g.startx, g.endx), 0.8f * kW, 1e-3);
+      EXPECT_NEAR(std::max(g.startx, g.endx), c.length, 0.05f);  // the edges cut square to the centre
+    } else {
+      EXPECT_EQ(centre, nullptr) << c.length;
+    }
+    idelitemlist_impl(&centre);
+    idelitemlist_impl(&in);
+  }
+}
+
+TEST_F(CentreLine, EdgesRunningTheSameWayDoNotFace) {
+  zitem* a = line(0, 0, 0, 10, 0);
+  zitem* b = line(0, 0, 1, 10, 1);
+  float best = 1e10f;
+  EXPECT_EQ(centrelinebetween(a, b, kW, kD, nullptr, &best), nullptr);
+  EXPECT_FLOAT_EQ(best, 1e10f);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+TEST_F(CentreLine, InnerCrossingsAwayFromTheEndsAndSmoothJoins) {
+  zitem* loop = rect(10, 1);
+  zitemtree* tree = treeof(loop);
+  zcoord_tag at{};
+  zitem* across = line(0, 5, -1, 5, 0.5f);  // crosses the bottom side
+  EXPECT_TRUE(findinnercrossing(across, tree, 0.02f, &at));
+  EXPECT_NEAR(at.x, 5.0f, 1e-4);
+  EXPECT_NEAR(at.y, 0.0f, 1e-4);
+  zitem* toside = line(0, 5, 0.5f, 5, 0);  // ends on it
+  EXPECT_FALSE(findinnercrossing(toside, tree, 0.02f, &at));
+  // A bend of 90 degrees is no smooth join; straight pieces in a row are.
+  EXPECT_FALSE(smoothjoin(nth(loop, 0), nth(loop, 1)));
+  zitem* row = nullptr;
+  appenditem(&row, line(0, 0, 0, 1, 0));
+  appenditem(&row, line(0, 1, 0, 2, 0.1f));
+  EXPECT_TRUE(smoothjoin(row->next, row));
+  idelitemlist_impl(&row);
+  idelitemlist_impl(&across);
+  idelitemlist_impl(&toside);
+  idelitemlist_impl(&loop);
+  ideletetree_impl(&tree);
+}
+
+}  // namespace
