@@ -8,6 +8,7 @@
 #include "../model/designfixture.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/centreline.h"
+#include "core/mfg/centrepaths.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 
@@ -120,6 +121,28 @@ TEST_F(CentreLine, InnerCrossingsAwayFromTheEndsAndSmoothJoins) {
   idelitemlist_impl(&toside);
   idelitemlist_impl(&loop);
   ideletetree_impl(&tree);
+}
+
+}  // namespace
+
+namespace {
+
+class CentrePath : public DesignTest {};
+
+TEST_F(CentrePath, ARectangleStrokeGivesOneTrimmedLine) {
+  zitem* loop = nullptr;
+  appenditem(&loop, line(0, 0, 0, 10, 0));
+  appenditem(&loop, line(0, 10, 0, 10, 1));
+  appenditem(&loop, line(0, 10, 1, 0, 1));
+  appenditem(&loop, line(0, 0, 1, 0, 0));
+  zitem* path = centrelinepath(loop, 0.5f);
+  ASSERT_EQ(countlist(path), 1);
+  const zgeomline& g = asline(path)->geom;
+  EXPECT_NEAR(std::min(g.startx, g.endx), 0.25f, 1e-3);
+  EXPECT_NEAR(std::max(g.startx, g.endx), 9.75f, 1e-3);
+  EXPECT_EQ(centrelinepath(nullptr, 0.5f), nullptr);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&loop);
 }
 
 }  // namespace
