@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,36 @@ TEST_F(OutputGroups, SequencingJoinsTouchingLines) {
     EXPECT_NEAR(asline(prev)->geom.endx, asline(i)->geom.startx, 1e-5);
   }
   idelitemlist_impl(&list);
+}
+
+}  // namespace
+
+namespace {
+
+class OutputGroupsBadInput : public DesignTest {};
+
+TEST_F(OutputGroupsBadInput, DamagedPathsAreWrittenOrDroppedNeverLost) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937 rng(9);
+  zitemtree* out = addsection(doc.rootsection, "OUT", 100);
+  for (int round = 0; round < 20; ++round) {
+    const int live = livetoolpaths();
+    zpathnode* list = nullptr;
+    const int n = static_cast<int>(rng() % 40);
+    for (int k = 0; k < n; ++k) {
+      float c[4];
+      for (float& v : c) v = rng() % 6 == 0 ? nan : rng() % 6 == 1 ? 1e30f : float(rng() % 50);
+      zitem* items = rng() % 5 == 0 ? nullptr : line(0, c[0], c[1], c[2], c[3], static_cast<int16_t>(rng() % 3));
+      zpathnode* p = newpathnode(items);
+      p->groupkey = static_cast<int>(rng() % 3);
+      p->orderflag = 1;
+      appendpathlist(&list, p);
+    }
+    writeoutputgroups(&list, out, static_cast<int>(rng() % 9) - 3);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(livetoolpaths(), live);
+    clearmsg();
+  }
 }
 
 }  // namespace
