@@ -85,6 +85,7 @@ void writeoutputgroups(zpathnode** list, zitemtree* target, int code) {
   sortpathlist(list);
   // Runs of equal group keys, each ordered on its own when it asks to be.
   std::vector<zpathnode*> runs;
+  std::vector<int> keys;
   {
     zpathnode* n = *list;
     while (n != nullptr) {
@@ -92,15 +93,24 @@ void writeoutputgroups(zpathnode** list, zitemtree* target, int code) {
       while (n->next != nullptr && n->next->groupkey == start->groupkey) n = n->next;
       zpathnode* after = n->next;
       n->next = nullptr;
+      const int key = start->groupkey;
+      // Paths without items leave the list here.
       if (code >= 0 && start->orderflag != 0) orderpathlist(code == 4 ? 0 : 1, nullptr, &start);
-      runs.push_back(start);
+      if (start != nullptr) {
+        runs.push_back(start);
+        keys.push_back(key);
+      }
       n = after;
     }
   }
   // One written run per group (code 2) or the whole list.
   std::vector<run> written;
+  if (runs.empty()) {
+    *list = nullptr;
+    return;
+  }
   if (code == 2) {
-    for (zpathnode* r : runs) written.push_back({r, r->groupkey});
+    for (size_t k = 0; k < runs.size(); ++k) written.push_back({runs[k], keys[k]});
   } else {
     for (size_t k = 1; k < runs.size(); ++k) appendpathlist(&runs[0], runs[k]);
     written.push_back({runs[0], 0});
