@@ -158,3 +158,49 @@ void BM_OrderPathList(benchmark::State& state) {
 BENCHMARK(BM_OrderPathList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Single-line paths of the outlines of 10 and 100 glyph-like shapes (a
+// stem, a ring with its hole, a dot) set in lines of 50, as one outline. The
+// time per glyph is to stay flat as the outline grows; it does not yet (the
+// clean-up and joining compare pieces pairwise and test points against the
+// whole outline), which is why 1,000 glyphs are not run here.
+#include "core/mfg/centrepaths.h"
+#include "core/model/work.h"
+
+namespace {
+
+void glyphrow(int count, zitem** list) {
+  for (int g = 0; g < count; ++g) {
+    const float x = float(g % 50) * 6, y = float(g / 50) * 10;
+    auto rect = [&](float x0, float y0, float x1, float y1, bool hole) {
+      std::vector<zcoord_tag> p{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+      if (hole) std::reverse(p.begin(), p.end());
+      iappitemlist_impl(polygon(p), list);
+    };
+    rect(x, y, x + 0.8f, y + 6, false);             // stem
+    rect(x + 1.5f, y, x + 4.5f, y + 3, false);      // ring
+    rect(x + 2.0f, y + 0.5f, x + 4.0f, y + 2.5f, true);
+    rect(x + 1.5f, y + 4.5f, x + 2.1f, y + 5.1f, false);  // dot
+  }
+}
+
+void BM_CentreLinePath(benchmark::State& state) {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+  const int count = static_cast<int>(state.range(0));
+  zitem* outline = nullptr;
+  glyphrow(count, &outline);
+  for (auto _ : state) {
+    zitem* path = centrelinepath(outline, 0.5f);
+    benchmark::DoNotOptimize(path);
+    idelitemlist_impl(&path);
+  }
+  idelitemlist_impl(&outline);
+  state.counters["per_glyph"] =
+      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CentreLinePath)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -85,6 +86,17 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
         zitem* qi = pi == a ? b : a;
         const zgeomline& p = asline(pi)->geom;
         const zgeomline& q = asline(qi)->geom;
+        {
+          // Q cannot lie along P and overlap it when their boxes are apart
+          // by more than Q's length, the gap allowance and the near limit.
+          zsize_tag bp, bq;
+          segmentextent(&p, &bp);
+          segmentextent(&q, &bq);
+          const float reach = nearlimit + q.length + m + kTol;
+          if (bq.xmin > bp.xmax + reach || bq.xmax < bp.xmin - reach || bq.ymin > bp.ymax + reach ||
+              bq.ymax < bp.ymin - reach)
+            continue;
+        }
         float qs, qsd, qe, qed, qm, qmd;
         project(gstart(q), p, &qs, &qsd);
         project(gend(q), p, &qe, &qed);

@@ -287,47 +287,83 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       ends.push_back({k, false});
       ends.push_back({k, true});
     }
-    for (const endref& ea : ends)
-      for (const endref& eb : ends) {
-        if (ea.chain > eb.chain) continue;
-        if (ea.chain == eb.chain && !(ea.atend && !eb.atend)) continue;
-        zitem* ca = (*chains)[ea.chain];
-        zitem* cb = (*chains)[eb.chain];
-        // A's end point and outward tangent; B's end point and inward one.
-        const zgeomline& la = asline(ea.atend ? lastof(ca) : ca)->geom;
-        const zgeomline& lb = asline(eb.atend ? lastof(cb) : cb)->geom;
-        const zcoord_tag pa = ea.atend ? gend(la) : gstart(la);
-        const zcoord_tag pb = eb.atend ? gend(lb) : gstart(lb);
-        vec outa = ea.atend ? tangent(la, 1) : tangent(la, 0);
-        if (!ea.atend) outa = {-outa.x, -outa.y};
-        vec inb = eb.atend ? tangent(lb, 1) : tangent(lb, 0);
-        if (eb.atend) inb = {-inb.x, -inb.y};
-        const vec g = between(pa, pb);
-        const double hlen = std::sqrt(dot(g, g));
-        const vec gu = unit(g);
-        const double a1 = turn(outa, gu), a2 = turn(gu, inb);
-        const double score = 3 * (std::fabs(a1) + std::fabs(a2)) + 5 * std::fabs(a1 - a2) + hlen / w;
-        if (!(hlen / w < bestscore) || !(score < bestscore)) continue;
-        if (!(std::fabs(a1) < 2 && std::fabs(a2) < 2 && hlen > kTol)) continue;
-        const double lena = listlength(ca), lenb = listlength(cb);
-        const double ab = (lenb * a2 + lena * a1) / (lena + lenb);
-        if (!(std::fabs(ab) < 1.65)) continue;
-        if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
-        zlineitem* conn = newconn(pa, pb);
-        if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
-        if (itemclashes(conn, outline, w, chains, std::fabs(a1 - a2) < 0.4)) {
-          freeitem(conn);
-          continue;
+    // The pairs by the length of their gap: a score is never below the gap
+    // over the tool width, so the search stops at the first gap that long.
+    struct pairref {
+      float gap;
+      endref a, b;
+    };
+    std::vector<pairref> pairs;
+    std::vector<zcoord_tag> pts;
+    for (const endref& r : ends) {
+      zitem* c = (*chains)[r.chain];
+      const zgeomline& g = asline(r.atend ? lastof(c) : c)->geom;
+      pts.push_back(r.atend ? gend(g) : gstart(g));
+    }
+    auto allowed = [&](size_t i, size_t j) {
+      const endref& ea = ends[i];
+      const endref& eb = ends[j];
+      if (ea.chain > eb.chain) return false;
+      if (ea.chain == eb.chain && !(ea.atend && !eb.atend)) return false;
+      return true;
+    };
+    // The near pairs first; all of them only when no near pair gives a
+    // connection good enough to stop the search within reach.
+    const float reach = 8 * w;
+    for (int round = 0; round < 2; ++round) {
+      pairs.clear();
+      for (size_t i = 0; i < ends.size(); ++i)
+        for (size_t j = 0; j < ends.size(); ++j) {
+          if (!allowed(i, j)) continue;
+          const float d = pointdistance(pts[i], pts[j]);
+          if (round == 0 && !(d < reach)) continue;
+          if (round == 1 && d < reach) continue;
+          pairs.push_back({d, ends[i], ends[j]});
         }
-        freeitem(bestconn);
-        bestconn = conn;
-        bestscore = score;
-        ba = ea;
-        bb = eb;
-        bestab = ab;
-        besta1 = a1;
-        besta2 = a2;
+      std::stable_sort(pairs.begin(), pairs.end(), [](const pairref& x, const pairref& y) { return x.gap < y.gap; });
+      for (const pairref& pr : pairs) {
+        if (!(pr.gap / w < bestscore)) break;
+        const endref& ea = pr.a;
+        const endref& eb = pr.b;
+          zitem* ca = (*chains)[ea.chain];
+          zitem* cb = (*chains)[eb.chain];
+          // A's end point and outward tangent; B's end point and inward one.
+          const zgeomline& la = asline(ea.atend ? lastof(ca) : ca)->geom;
+          const zgeomline& lb = asline(eb.atend ? lastof(cb) : cb)->geom;
+          const zcoord_tag pa = ea.atend ? gend(la) : gstart(la);
+          const zcoord_tag pb = eb.atend ? gend(lb) : gstart(lb);
+          vec outa = ea.atend ? tangent(la, 1) : tangent(la, 0);
+          if (!ea.atend) outa = {-outa.x, -outa.y};
+          vec inb = eb.atend ? tangent(lb, 1) : tangent(lb, 0);
+          if (eb.atend) inb = {-inb.x, -inb.y};
+          const vec g = between(pa, pb);
+          const double hlen = std::sqrt(dot(g, g));
+          const vec gu = unit(g);
+          const double a1 = turn(outa, gu), a2 = turn(gu, inb);
+          const double score = 3 * (std::fabs(a1) + std::fabs(a2)) + 5 * std::fabs(a1 - a2) + hlen / w;
+          if (!(hlen / w < bestscore) || !(score < bestscore)) continue;
+          if (!(std::fabs(a1) < 2 && std::fabs(a2) < 2 && hlen > kTol)) continue;
+          const double lena = listlength(ca), lenb = listlength(cb);
+          const double ab = (lenb * a2 + lena * a1) / (lena + lenb);
+          if (!(std::fabs(ab) < 1.65)) continue;
+          if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
+          zlineitem* conn = newconn(pa, pb);
+          if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
+          if (itemclashes(conn, outline, w, chains, std::fabs(a1 - a2) < 0.4)) {
+            freeitem(conn);
+            continue;
+          }
+          freeitem(bestconn);
+          bestconn = conn;
+          bestscore = score;
+          ba = ea;
+          bb = eb;
+          bestab = ab;
+          besta1 = a1;
+          besta2 = a2;
       }
+      if (bestconn != nullptr && bestscore * w <= reach) break;
+    }
     if (bestconn == nullptr) return;
     (void)bestab;
     zitem*& ca = (*chains)[ba.chain];

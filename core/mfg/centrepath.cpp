@@ -3,6 +3,8 @@
 // and the segments are merged, chained, joined and trimmed.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
@@ -10,6 +12,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/model/itemextent.h"
 #include "core/lang/message.h"
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
@@ -17,6 +20,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/fold/foldmodel.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -153,14 +157,64 @@ zitem* centrelinepath(const zitem* outline, float w) {
   if (forder != nullptr) treeadditems(getcurdoc(), forder, 0, &tree);
 
   splitlongarcs(list, 2 * w);
+  // Edges whose extents lie farther apart than the widest stroke cannot
+  // pair: only the edges in the cells around an edge are tried, in list
+  // order, so that the pairs and their order are those of the full scan.
+  const float d = 3.2f * w;
+  std::vector<zitem*> edges;
+  std::vector<zsize_tag> boxes;
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    zsize_tag e;
+    segmentextent(&asline(i)->geom, &e);
+    edges.push_back(i);
+    boxes.push_back(e);
+  }
+  const float cell = std::max(4 * d, 1.0f);
+  auto cellof = [cell](float v) {
+    const double c = std::floor(double(v) / cell);
+    return static_cast<int64_t>(std::max(-1e9, std::min(1e9, std::isfinite(c) ? c : 0.0)));
+  };
+  std::unordered_map<uint64_t, std::vector<int>> grid;
+  std::vector<int> wide;
+  auto key = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); };
+  for (size_t k = 0; k < edges.size(); ++k) {
+    const zsize_tag& e = boxes[k];
+    const int64_t x0 = cellof(e.xmin), x1 = cellof(e.xmax), y0 = cellof(e.ymin), y1 = cellof(e.ymax);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 16) {
+      wide.push_back(static_cast<int>(k));
+      continue;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) grid[key(x, y)].push_back(static_cast<int>(k));
+  }
   zitem* segments = nullptr;
-  for (zitem* a = list; a != nullptr; a = a->next) {
+  std::vector<int> near;
+  for (size_t ka = 0; ka < edges.size(); ++ka) {
+    zitem* a = edges[ka];
+    const zsize_tag& e = boxes[ka];
+    near = wide;
+    const int64_t x0 = cellof(e.xmin - d), x1 = cellof(e.xmax + d), y0 = cellof(e.ymin - d), y1 = cellof(e.ymax + d);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+      near.clear();
+      for (size_t k = 0; k < edges.size(); ++k) near.push_back(static_cast<int>(k));
+    } else {
+      for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t y = y0; y <= y1; ++y) {
+          auto it = grid.find(key(x, y));
+          if (it != grid.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+        }
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
     float best = 1e10f;
     zitem* mine = nullptr;
-    for (zitem* b = list; b != nullptr; b = b->next) {
-      if (b == a) continue;
+    for (int kb : near) {
+      if (kb == static_cast<int>(ka)) continue;
+      const zsize_tag& f = boxes[kb];
+      // No two points of the edges lie within the widest stroke.
+      if (f.xmin > e.xmax + d || f.xmax < e.xmin - d || f.ymin > e.ymax + d || f.ymax < e.ymin - d) continue;
       const float before = best;
-      zitem* c = centrelinebetween(a, b, w, 3.2f * w, tree, &best);
+      zitem* c = centrelinebetween(a, edges[kb], w, d, tree, &best);
       if (c == nullptr) continue;
       if (before * 0.8f > best) idelitemlist_impl(&mine);
       iappitemlist_impl(c, &mine);
