@@ -150,8 +150,12 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
         qi->next = nullptr;
         ideleteitem_impl(&qi);
         merged = true;
+        // The freed piece may be either loop's current one: the pass
+        // starts again without stepping on.
+        goto restart;
       }
     }
+  restart:
     if (merged) continue;
     if (m < 0.7f * w) {
       m = std::min(m * 1.8f, 0.7f * w);
