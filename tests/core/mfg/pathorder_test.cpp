@@ -12,6 +12,7 @@
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/outputrecords.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemlist.h"
 
@@ -485,6 +486,48 @@ TEST_F(PathOrder, SectionPathsTakeTheChildrenInNumberOrder) {
   EXPECT_FLOAT_EQ(startof(v[1]).x, 5.0f);
   EXPECT_TRUE(numbers(t).empty());
   freepathnodes(&list);
+}
+
+}  // namespace
+
+namespace {
+
+class ToolPaths : public DesignTest {};
+
+TEST_F(ToolPaths, NodesFromToolingRunsAndItems) {
+  zpassrecord passes[2] = {{0, 7, &passes[0]}, {0, 0x101, &passes[1]}};
+  zoutputtooling tooling{};
+  tooling.passcount = 2;
+  tooling.passes = passes;
+  zitem* l = line(0, 0, 0, 1, 0);
+  asline(l)->bridgeset = 2;
+  asline(l)->pointage = 3;
+  zpathnode* n = newtoolpath(&tooling, l);
+  EXPECT_EQ(n->groupkey, 2);
+  EXPECT_EQ(n->orderflag, 0x101);
+  EXPECT_EQ(n->toolrecord, &passes[1]);
+  EXPECT_EQ(n->nowidth, 0);
+  EXPECT_EQ(n->reversible, 0);
+  freepathnodes(&n);
+  zitem* unknown = line(0, 0, 0, 1, 0);
+  asline(unknown)->bridgeset = 9;  // no such pass record
+  n = newtoolpath(&tooling, unknown);
+  EXPECT_EQ(n->orderflag, 0);
+  EXPECT_EQ(n->toolrecord, nullptr);
+  EXPECT_EQ(n->nowidth, 1);
+  freepathnodes(&n);
+  // Runs of one rule type, pen and width; one node per item.
+  zitem* items = nullptr;
+  for (int16_t rule : {1, 1, 2, 1}) appenditem(&items, line(0, 0, 0, 1, 0, rule));
+  zpathnode* runs = pathsbyruns(items);
+  ASSERT_EQ(countpathlist(runs), 3);
+  EXPECT_EQ(countlist(runs->items), 2);
+  zitem* back = pathlistitems(&runs);
+  zpathnode* each = pathperitem(back, 5);
+  ASSERT_EQ(countpathlist(each), 4);
+  EXPECT_EQ(each->groupkey, 5);
+  EXPECT_EQ(each->orderflag, 1);
+  freepathnodes(&each);
 }
 
 }  // namespace
