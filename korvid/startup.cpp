@@ -222,7 +222,7 @@ void freecorepools() {
   freelooppools();
   freepools3d();
   freestrokeglyphs();
-  freepathnodes();
+  freeborderpaths();
   freerecordnodes();
   freewsspare();
   freeoldws();

@@ -12,6 +12,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/centrepaths.h"
 #include "core/mfg/etching.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -178,7 +179,7 @@ void cmdoutlntext() {
   // leaves the design as it was.
   if (etched) {
     for (zgroup& g : groups) {
-      zitem* outline = etchoutline(g.items, distance);
+      zitem* outline = centrelinepath(g.items, distance);
       idelitemlist_impl(&g.items);
       if (!msgok()) {
         idelitemlist_impl(&outline);

@@ -23,20 +23,20 @@
 
 namespace {
 
-zpathnode* freenodes = nullptr;
+zborderpath* freenodes = nullptr;
 
-zpathnode* takenode() {
-  zpathnode* n = freenodes;
+zborderpath* takenode() {
+  zborderpath* n = freenodes;
   if (n != nullptr) {
     freenodes = n->next;
   } else {
-    n = new zpathnode;
+    n = new zborderpath;
   }
-  *n = zpathnode{};
+  *n = zborderpath{};
   return n;
 }
 
-void poolnode(zpathnode* n) {
+void poolnode(zborderpath* n) {
   n->next = freenodes;
   freenodes = n;
 }
@@ -127,8 +127,8 @@ float borderposition(const zsize_tag* r, float x, float y) {
   return -1.0f;
 }
 
-void borderpositions(const zclipstate* st, zpathnode* nodes) {
-  for (zpathnode* n = nodes; n != nullptr; n = n->next) {
+void borderpositions(const zclipstate* st, zborderpath* nodes) {
+  for (zborderpath* n = nodes; n != nullptr; n = n->next) {
     n->startpos = borderposition(&st->window, n->start.x, n->start.y);
     n->endpos = borderposition(&st->window, n->end.x, n->end.y);
   }
@@ -186,16 +186,16 @@ namespace {
 
 // A path starting where `from` ends: within 0.005 on both axes for small
 // tolerances, else at a guarded distance below the tolerance.
-zpathnode* findnextpath(zpathnode* nodes, const zpathnode* from, float tol) {
-  for (zpathnode* n = nodes; n != nullptr; n = n->next) {
+zborderpath* findnextpath(zborderpath* nodes, const zborderpath* from, float tol) {
+  for (zborderpath* n = nodes; n != nullptr; n = n->next) {
     if (n == from) continue;
     if (tol <= 0.005f ? near(n->start, from->end) : pointdistance(n->start, from->end) < tol) return n;
   }
   return nullptr;
 }
 
-void unlinknode(zpathnode** nodes, zpathnode* n) {
-  for (zpathnode** p = nodes; *p != nullptr; p = &(*p)->next) {
+void unlinknode(zborderpath** nodes, zborderpath* n) {
+  for (zborderpath** p = nodes; *p != nullptr; p = &(*p)->next) {
     if (*p == n) {
       *p = n->next;
       return;
@@ -203,7 +203,7 @@ void unlinknode(zpathnode** nodes, zpathnode* n) {
   }
 }
 
-void takeover(zpathnode* n, zpathnode* m) {
+void takeover(zborderpath* n, zborderpath* m) {
   zitem* tail = lastof(n->items);
   appendlist(&n->items, &tail, m->items);
   m->items = nullptr;
@@ -213,10 +213,10 @@ void takeover(zpathnode* n, zpathnode* m) {
 
 }  // namespace
 
-void joinpathends(zpathnode** nodes) {
-  for (zpathnode* n = *nodes; n != nullptr; n = n->next) {
+void joinpathends(zborderpath** nodes) {
+  for (zborderpath* n = *nodes; n != nullptr; n = n->next) {
     for (;;) {
-      zpathnode* found = findnextpath(*nodes, n, 0.005f);
+      zborderpath* found = findnextpath(*nodes, n, 0.005f);
       if (found == nullptr && n->endpos < -0.5f) {
         found = findnextpath(*nodes, n, 0.3f);
         if (found == nullptr) found = findnextpath(*nodes, n, 1.0f);
@@ -242,20 +242,20 @@ zitem* newpiecesection(zclipstate* st, int16_t piececlass) {
   return s;
 }
 
-void buildpieces(zclipstate* st, zpathnode* nodes) {
+void buildpieces(zclipstate* st, zborderpath* nodes) {
   bool firstpiece = true;
   while (nodes != nullptr) {
-    zpathnode* n = nodes;
+    zborderpath* n = nodes;
     bool firststep = true;
     for (;;) {
-      zpathnode* m = nullptr;
-      for (zpathnode* c = nodes; c != nullptr; c = c->next) {
+      zborderpath* m = nullptr;
+      for (zborderpath* c = nodes; c != nullptr; c = c->next) {
         const float limit = c == n ? n->endpos + (firststep ? 0.005f : -0.005f) : n->endpos;
         if (!(c->startpos > limit)) continue;
         if (m == nullptr || c->startpos < m->startpos || (c->startpos == m->startpos && c == n)) m = c;
       }
       if (m == nullptr) {
-        for (zpathnode* c = nodes; c != nullptr; c = c->next)
+        for (zborderpath* c = nodes; c != nullptr; c = c->next)
           if (m == nullptr || c->startpos < m->startpos || (c->startpos == m->startpos && c == n)) m = c;
       }
       const bool closed = m == n && near(n->end, n->start) && calcchainarea(n->items) >= 0;
@@ -342,10 +342,10 @@ void closeclippedpaths(zclipstate* st, bool /*orientation*/) {
   // ordering of the section searches; paths are taken as they come.
   zitem* items = st->queue;
   st->queue = st->queuetail = nullptr;
-  zpathnode* nodes = nullptr;
-  zpathnode* lastnode = nullptr;
+  zborderpath* nodes = nullptr;
+  zborderpath* lastnode = nullptr;
   while (items != nullptr) {
-    zpathnode* n = takenode();
+    zborderpath* n = takenode();
     n->items = items;
     zitem* it = items;
     while (it->next != nullptr) {
@@ -620,9 +620,9 @@ zitem* clipintopieces(zdoc_tag* doc, const ztransform_tag* transform, const zsiz
   return head;
 }
 
-void freepathnodes() {
+void freeborderpaths() {
   while (freenodes != nullptr) {
-    zpathnode* n = freenodes;
+    zborderpath* n = freenodes;
     freenodes = n->next;
     delete n;
   }

@@ -26,13 +26,13 @@ struct zclipregion {
 };
 
 // A path between two border crossings (or a closed path).
-struct zpathnode {
+struct zborderpath {
   zitem* items;
   zcoord_tag start;
   zcoord_tag end;
   float startpos;  // border position of the start, -1 off the border
   float endpos;
-  zpathnode* next;
+  zborderpath* next;
 };
 
 struct zclipstate {
@@ -57,7 +57,7 @@ struct zclipstate {
 // Distance along the border counter-clockwise from the bottom-left corner,
 // or -1 when the point is on no edge (tolerance 0.005, then 0.010).
 float borderposition(const zsize_tag* rect, float x, float y);
-void borderpositions(const zclipstate* state, zpathnode* nodes);
+void borderpositions(const zclipstate* state, zborderpath* nodes);
 // A border line from `from` to `to` at the head of the list (header 30100;
 // rule type 14 during the duplicate command, else 215); when the points are
 // within 0.005 the list's first item starts at `from` instead.
@@ -65,8 +65,8 @@ void addborderline(zitem** list, zcoord_tag from, zcoord_tag to);
 // The border walk from `from` counter-clockwise to `to` put in front of the
 // path's items.
 void closealongborder(zcoord_tag from, const zclipstate* state, zcoord_tag to, zitem** list);
-void joinpathends(zpathnode** nodes);
-void buildpieces(zclipstate* state, zpathnode* nodes);
+void joinpathends(zborderpath** nodes);
+void buildpieces(zclipstate* state, zborderpath* nodes);
 // A section item "P<n>" of the next piece number.
 zitem* newpiecesection(zclipstate* state, int16_t piececlass);
 void wholewindowpiece(zclipstate* state);
@@ -101,4 +101,4 @@ zitem* keepdeepsections(int16_t classcode, zitem** list);
 zitem* clipintopieces(zdoc_tag* doc, const ztransform_tag* transform, const zsize_tag* rect,
                       const zitem* items);
 // Releases the pooled path nodes (core shutdown).
-void freepathnodes();
+void freeborderpaths();

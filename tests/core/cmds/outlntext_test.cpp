@@ -1,6 +1,7 @@
 // OUTLNTEXT: character groups of outline lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,63 @@ TEST_F(OutlineText, EachGroupBecomesACharacterSection) {
 TEST_F(OutlineText, RefusalsPlaceNothing) {
   EXPECT_EQ(run("OUTLNTEXT 50..60"), "UIDMIS");
   EXPECT_EQ(run("OUTLNTEXT ITEMREF (80)"), "UIDMIS");
-  EXPECT_EQ(run("OUTLNTEXT 50..60 ITEMREF (80) MIDPT"), "NOTIMP");  // etched outlines are not built yet
   EXPECT_EQ(node(8000), nullptr);
+}
+
+// A stroke of 10 x 1 and a dot of 0.8 x 0.8 beside a text of size 6.25:
+// the tool is 0.5 wide.
+class EtchedText : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+    ASSERT_EQ(run("TO 10,1"), kOk);
+    ASSERT_EQ(run("TO 0,1"), kOk);
+    ASSERT_EQ(run("TO 0,0"), kOk);
+    ASSERT_EQ(run("FROM 20,0 TO 20.8,0"), kOk);
+    ASSERT_EQ(run("TO 20.8,0.8"), kOk);
+    ASSERT_EQ(run("TO 20,0.8"), kOk);
+    ASSERT_EQ(run("TO 20,0"), kOk);
+    ASSERT_EQ(run("GROUP 1..4 ITEMREF (50) SC"), kOk);
+    ASSERT_EQ(run("GROUP 5..8 ITEMREF (60) SC"), kOk);
+    // The text comes after the groups: item 9 and on, inside 50..60.
+    ASSERT_EQ(run("TEXT 'T' POSITION 40,0 SIZE 6.25"), kOk);
+  }
+  std::vector<zitem*> etched(int k) {
+    std::vector<zitemtree*> ch;
+    subsectionsof(node(8000), &ch);
+    std::vector<zitem*> out;
+    if (k >= static_cast<int>(ch.size())) return out;
+    EXPECT_EQ(nameof(ch[k]), "ETCH" + std::to_string(k + 1));
+    zitem* list = nullptr;
+    gettreeitems(ch[k], &list);
+    for (zitem* i = list; i != nullptr; i = i->next) out.push_back(i);
+    return out;
+  }
+};
+
+TEST_F(EtchedText, StrokesBecomeCentreLinesAndDotsRings) {
+  ASSERT_EQ(run("OUTLNTEXT 1..100 ITEMREF (80) MIDPT"), kOk);
+  auto stroke = etched(0);
+  ASSERT_EQ(stroke.size(), 1u);
+  const zgeomline& g = asline(stroke[0])->geom;
+  EXPECT_EQ(ashdr(stroke[0])->typecode, 18);
+  EXPECT_NEAR(g.starty, 0.5f, 1e-3);
+  EXPECT_NEAR(g.endy, 0.5f, 1e-3);
+  EXPECT_NEAR(std::min(g.startx, g.endx), 0.25f, 1e-3);  // half the tool short of the outline
+  EXPECT_NEAR(std::max(g.startx, g.endx), 9.75f, 1e-3);
+  auto dot = etched(1);
+  ASSERT_FALSE(dot.empty());
+  float length = 0, xmin = 1e9f, xmax = -1e9f;
+  for (zitem* i : dot) {
+    EXPECT_EQ(ashdr(i)->typecode, 18);
+    length += asline(i)->geom.length;
+    xmin = std::min({xmin, asline(i)->geom.startx, asline(i)->geom.endx});
+    xmax = std::max({xmax, asline(i)->geom.startx, asline(i)->geom.endx});
+  }
+  EXPECT_NEAR(length, 1.2f, 1e-3);
+  EXPECT_NEAR(xmin, 20.25f, 1e-3);
+  EXPECT_NEAR(xmax, 20.55f, 1e-3);
 }
 
 TEST_F(OutlineText, EtchCodeOfTheLayer) {

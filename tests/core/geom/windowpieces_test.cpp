@@ -142,8 +142,8 @@ TEST(WindowPieces, WindowInsideALoopIsOnePiece) {
 
 TEST(WindowPieces, JoiningPathEndsOffTheBorder) {
   for (float gap : {0.2f, 1.5f}) {
-    zpathnode* a = new zpathnode{};
-    zpathnode* b = new zpathnode{};
+    zborderpath* a = new zborderpath{};
+    zborderpath* b = new zborderpath{};
     a->items = newlinexy(0, 0, 5, 5);
     a->start = {0, 0};
     a->end = {5, 5};
@@ -152,11 +152,11 @@ TEST(WindowPieces, JoiningPathEndsOffTheBorder) {
     b->start = {5 + gap, 5};
     b->end = {9, 9};
     a->next = b;
-    zpathnode* nodes = a;
+    zborderpath* nodes = a;
     joinpathends(&nodes);
     EXPECT_EQ(nodes->next == nullptr, gap < 1.0f) << gap;
     while (nodes != nullptr) {
-      zpathnode* n = nodes->next;
+      zborderpath* n = nodes->next;
       idelitemlist_impl(&nodes->items);
       delete nodes;
       nodes = n;

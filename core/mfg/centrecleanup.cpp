@@ -1,0 +1,349 @@
+// Clean-up of raw centre segments: pieces lying along one another are
+// fused with tolerances that grow pass by pass, short chains that only
+// shadow a longer one are dropped, and open ends are pulled back so that the
+// tool stays inside the outline.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/arcs.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/centreline.h"
+#include "core/mfg/centrepaths.h"
+#include "core/mfg/loops.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/style/ruleitems.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+zcoord_tag gstart(const zgeomline& g) { return {g.startx, g.starty}; }
+zcoord_tag gend(const zgeomline& g) { return {g.endx, g.endy}; }
+zcoord_tag midof(const zgeomline& g) {
+  zcoord_tag m;
+  ipointonline_impl(&g, g.length * 0.5f, &m);
+  return m;
+}
+
+// Position along the (whole) line or circle and distance from it.
+void project(zcoord_tag p, const zgeomline& g, float* pos, float* sd) {
+  zcoord_tag foot;
+  iprojpoint_impl(p, &g, &foot, pos, sd);
+}
+
+float chainlength(const zitem* c) { return listlength(c); }
+
+void freechain(zitem** c) { idelitemlist_impl(c); }
+
+}  // namespace
+
+void straightenflatarcs(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zgeomline& g = asline(i)->geom;
+    if (g.radius < 0) {
+      g.length = pointdistance(gstart(g), gend(g));
+      continue;
+    }
+    fixarccentre(&g);
+    const bool tiny = g.radius < kTol;
+    const bool flat = g.length * g.length / (8 * g.radius) < kTol + 0.000005f * g.radius &&
+                      (std::fabs(g.sweep) < 3.14159265f || g.length < kTol);
+    if (tiny || flat) {
+      g.radius = -1;
+      g.sweep = 0;
+      g.centrex = g.centrey = 0;
+      g.length = pointdistance(gstart(g), gend(g));
+    }
+  }
+}
+
+void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  float m = 0.05f * w;
+  float t = 0.015f * w;
+  float nearlimit = 2.4f * t;
+  for (int guard = 0; guard < 100000; ++guard) {
+    nearlimit = 2.4f * t;
+    bool merged = false;
+    zcoord_tag firststart{}, lastend{};
+    chainends(*list, &firststart, &lastend);
+    for (zitem* a = *list; a != nullptr && !merged; a = a->next) {
+      for (zitem* b = a->next; b != nullptr && !merged; b = allpairs ? b->next : nullptr) {
+        if (a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
+        zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
+        zitem* qi = pi == a ? b : a;
+        const zgeomline& p = asline(pi)->geom;
+        const zgeomline& q = asline(qi)->geom;
+        {
+          // Q cannot lie along P and overlap it when their boxes are apart
+          // by more than Q's length, the gap allowance and the near limit.
+          zsize_tag bp, bq;
+          segmentextent(&p, &bp);
+          segmentextent(&q, &bq);
+          const float reach = nearlimit + q.length + m + kTol;
+          if (bq.xmin > bp.xmax + reach || bq.xmax < bp.xmin - reach || bq.ymin > bp.ymax + reach ||
+              bq.ymax < bp.ymin - reach)
+            continue;
+        }
+        float qs, qsd, qe, qed, qm, qmd;
+        project(gstart(q), p, &qs, &qsd);
+        project(gend(q), p, &qe, &qed);
+        project(midof(q), p, &qm, &qmd);
+        if (!(std::fabs(qsd) < nearlimit && std::fabs(qed) < nearlimit && std::fabs(qmd) < nearlimit)) continue;
+        const float lo = std::min({0.0f, qs, qe}), hi = std::max({p.length, qs, qe});
+        if (!(q.length + p.length + m > hi - lo)) continue;
+        zcoord_tag s, e;
+        ipointonline_impl(&p, lo, &s);
+        ipointonline_impl(&p, hi, &e);
+        zgeomline g{};
+        if (p.radius < 0 && p.length > 2 * w) {
+          makegeomline(&s, &e, &g);
+          if (allpairs) {
+            bool refuse = false;
+            for (const zcoord_tag& end : {s, e}) {
+              const bool atlistend = (std::fabs(end.x - firststart.x) < kTol && std::fabs(end.y - firststart.y) < kTol) ||
+                                     (std::fabs(end.x - lastend.x) < kTol && std::fabs(end.y - lastend.y) < kTol);
+              if (!atlistend) continue;
+              float pos, sd;
+              project(end, p, &pos, &sd);
+              if (std::fabs(sd) > t) refuse = true;
+            }
+            if (refuse) continue;
+          }
+        } else {
+          zcoord_tag mp;
+          ipointonline_impl(&p, (lo + hi) * 0.5f, &mp);
+          arc3points(&s, &mp, &e, &g);
+          float pos, sd;
+          bool off = false;
+          for (const zcoord_tag& x : {gstart(q), gend(q), midof(q)}) {
+            project(x, g, &pos, &sd);
+            if (std::fabs(sd) > t) off = true;
+          }
+          if (off) continue;
+          if (p.radius > 0 && std::fabs(g.sweep) > 2.5f) continue;
+        }
+        if (!(g.length > 0)) continue;
+        if (outline != nullptr) {
+          zlineitem probe{};
+          probe.type = ITEM_LINE;
+          probe.geom = g;
+          zcoord_tag at;
+          if (findinnercrossing(&probe, outline, 0.0051f, &at)) continue;
+          if (pointinlooptest(midof(g), outline, kTol) == 2) continue;
+        }
+        asline(pi)->geom = g;
+        calcgeomlength(&asline(pi)->geom);
+        unlinkitem(qi, list);
+        qi->next = nullptr;
+        ideleteitem_impl(&qi);
+        merged = true;
+        // The freed piece may be either loop's current one: the pass
+        // starts again without stepping on.
+        goto restart;
+      }
+    }
+  restart:
+    if (merged) continue;
+    if (m < 0.7f * w) {
+      m = std::min(m * 1.8f, 0.7f * w);
+      t = std::min(t * 1.8f, 0.085f * w);
+      continue;
+    }
+    break;
+  }
+  straightenflatarcs(*list);
+  if (finalpass) {
+    auto nearother = [&](const zitem* x, const zitem* y, zcoord_tag pt) {
+      for (const zitem* o = *list; o != nullptr; o = o->next) {
+        if (o == x || o == y || o->type != ITEM_LINE) continue;
+        const zgeomline& g = asline(o)->geom;
+        if (pointdistance(gstart(g), pt) < nearlimit || pointdistance(gend(g), pt) < nearlimit) return true;
+      }
+      return false;
+    };
+    for (zitem* a = *list; a != nullptr; a = a->next)
+      for (zitem* b = a->next; b != nullptr; b = b->next) {
+        if (a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
+        zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
+        zitem* qi = pi == a ? b : a;
+        zgeomline& p = asline(pi)->geom;
+        zgeomline& q = asline(qi)->geom;
+        if (!(q.length > 0) || !(p.length > 0)) continue;
+        float qs, qsd, qe, qed;
+        project(gstart(q), p, &qs, &qsd);
+        project(gend(q), p, &qe, &qed);
+        if (!(std::fabs(qsd) < nearlimit) && !(std::fabs(qed) < nearlimit)) continue;
+        if (qs > qe) {
+          reverseitem(qi);
+          std::swap(qs, qe);
+          std::swap(qsd, qed);
+        }
+        if (qs > 0 && qs < p.length && qe > 0 && qe < p.length && std::fabs(qsd) < 1.3f * nearlimit &&
+            std::fabs(qed) < 1.3f * nearlimit) {
+          const zcoord_tag s = gstart(q);
+          setgeomlineend(1, &s, &q);
+          q.length = 0;
+          continue;
+        }
+        const float da = pointdistance(gstart(q), gend(p));
+        const float db = pointdistance(gend(q), gstart(p));
+        if (db > da && da < 0.7f * w && db > 0.6f * (p.length - 0.7f * w) && std::fabs(qsd) < nearlimit) {
+          const zcoord_tag x{(q.startx + p.endx) * 0.5f, (q.starty + p.endy) * 0.5f};
+          if (nearother(pi, qi, x)) continue;
+          setgeomlineend(1, &x, &p);
+          setgeomlineend(2, &x, &q);
+          calcgeomlength(&p);
+          calcgeomlength(&q);
+        } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
+          const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
+          if (outline != nullptr && pointinlooptest(x, outline, kTol) == 2) continue;
+          if (nearother(pi, qi, x)) continue;
+          setgeomlineend(2, &x, &p);
+          setgeomlineend(1, &x, &q);
+          calcgeomlength(&p);
+          calcgeomlength(&q);
+        }
+      }
+  }
+  int removed = 0;
+  deleteshortitems(list, &removed, kTol);
+  straightenflatarcs(*list);
+}
+
+void dropshadowchains(std::vector<zitem*>* chains, float w) {
+  for (;;) {
+    float bestd = 1e10f;
+    size_t victim = chains->size();
+    for (size_t s = 0; s < chains->size(); ++s) {
+      zitem* sc = (*chains)[s];
+      const float ls = chainlength(sc);
+      if (sc == nullptr || !(ls < 5.5f * w)) continue;
+      for (size_t l = 0; l < chains->size(); ++l) {
+        zitem* lc = (*chains)[l];
+        if (l == s || lc == nullptr || chainlength(lc) < ls) continue;
+        float shadow = 0;
+        auto at = [&](zcoord_tag p) { shadow = std::max(shadow, idistfromlines_impl(p, lc)); };
+        zcoord_tag fs, fe;
+        chainends(sc, &fs, &fe);
+        at(fs);
+        for (const zitem* i = sc; i != nullptr && shadow < 0.8f * w; i = i->next) {
+          if (i->type != ITEM_LINE) continue;
+          at(gend(asline(i)->geom));
+          at(midof(asline(i)->geom));
+        }
+        if (shadow < 0.8f * w && shadow < bestd) {
+          bestd = shadow;
+          victim = s;
+        }
+      }
+    }
+    if (victim == chains->size()) return;
+    freechain(&(*chains)[victim]);
+    chains->erase(chains->begin() + static_cast<long>(victim));
+  }
+}
+
+void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  auto touchesother = [&](size_t self, zcoord_tag p) {
+    for (size_t k = 0; k < chains->size(); ++k) {
+      if (k == self) continue;
+      for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next)
+        if (i->type == ITEM_LINE && idistfromlines_impl(p, i) <= kTol) return true;
+    }
+    return false;
+  };
+  for (size_t k = 0; k < chains->size(); ++k) {
+    zitem*& chain = (*chains)[k];
+    if (chain == nullptr) continue;
+    zcoord_tag fs, fe;
+    chainends(chain, &fs, &fe);
+    if (pointdistance(fs, fe) <= kTol) continue;
+    bool trimmed = false;
+    for (int end = 0; end < 2; ++end) {
+      zitem* item = chain;
+      if (end == 1)
+        while (item->next != nullptr) item = item->next;
+      if (item->type != ITEM_LINE) continue;
+      zgeomline& g = asline(item)->geom;
+      const zcoord_tag p = end == 0 ? gstart(g) : gend(g);
+      zcoord_tag tan{};
+      {
+        // Outward: backwards at the start, forwards at the end.
+        zcoord_tag other;
+        const float d = std::min(g.length, 0.01f);
+        ipointonline_impl(&g, end == 0 ? d : g.length - d, &other);
+        const float dx = p.x - other.x, dy = p.y - other.y, l = std::sqrt(dx * dx + dy * dy);
+        if (!(l > 0)) continue;
+        tan = {dx / l, dy / l};
+      }
+      const zcoord_tag a{p.x - 0.125f * w * tan.x, p.y - 0.125f * w * tan.y};
+      const zcoord_tag b{p.x + 0.5f * w * tan.x, p.y + 0.5f * w * tan.y};
+      zlineitem* probe = newlinexy(a.x, a.y, b.x, b.y);
+      float bpos = 1e10f;
+      zsearch* state = nullptr;
+      startnearsearchin(getcurdoc(), outline, probe, kTol, &identitytrans, &state);
+      clearmsg();
+      for (;;) {
+        zitem* it = nullptr;
+        nextnearitem(&state, &it);
+        if (it == nullptr) break;
+        if (it->type == ITEM_SECTION || it->type == ITEM_SECEND) {
+          ideleteitem_impl(&it);
+          continue;
+        }
+        if (it->type != ITEM_LINE || asline(it)->typecode == 99) continue;
+        int16_t count = 0;
+        zcoord_tag p1{}, p2{};
+        iintersect_impl(&probe->geom, &asline(it)->geom, &count, &p1, &p2);
+        for (int c = 0; c < count && c < 2; ++c) {
+          const zcoord_tag x = c == 0 ? p1 : p2;
+          bpos = std::min(bpos, pointdistance(a, x));
+        }
+      }
+      if (state != nullptr) endsearch(&state);
+      clearmsg();
+      zitem* pi = probe;
+      ideleteitem_impl(&pi);
+      float excess = 0.5f * w - bpos + 0.125f * w;
+      if (excess <= kTol || touchesother(k, p)) continue;
+      excess = std::min(excess, g.length);
+      // Not past a junction of another chain on the end item.
+      for (size_t o = 0; o < chains->size(); ++o) {
+        if (o == k || (*chains)[o] == nullptr) continue;
+        zcoord_tag os, oe;
+        chainends((*chains)[o], &os, &oe);
+        for (const zcoord_tag& x : {os, oe}) {
+          float pos, sd;
+          project(x, g, &pos, &sd);
+          if (std::fabs(sd) > kTol || pos < -kTol || pos > g.length + kTol) continue;
+          const float from = end == 0 ? pos : g.length - pos;
+          if (from > kTol) excess = std::min(excess, from);
+        }
+      }
+      zcoord_tag np;
+      ipointonline_impl(&g, end == 0 ? excess : g.length - excess, &np);
+      setgeomlineend(end == 0 ? 2 : 1, &np, &g);
+      calcgeomlength(&g);
+      trimmed = true;
+    }
+    if (trimmed) {
+      int removed = 0;
+      deleteshortitems(&chain, &removed, kTol);
+      if (chain != nullptr && chainlength(chain) < 0.7f * w) freechain(&chain);
+    }
+  }
+  chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end());
+}

@@ -1,0 +1,549 @@
+// Joining of centre chains: chain ends linked by the best-scoring
+// connections (sharp corners where straight pieces meet at an angle, arcs
+// elsewhere), and open ends run on to a nearby chain. Every connection is
+// tested against the outline and the other chains first.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/mfg/centreline.h"
+#include "core/mfg/centrepaths.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/style/ruleitems.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+struct vec {
+  double x, y;
+};
+
+zcoord_tag gstart(const zgeomline& g) { return {g.startx, g.starty}; }
+zcoord_tag gend(const zgeomline& g) { return {g.endx, g.endy}; }
+double dot(vec a, vec b) { return a.x * b.x + a.y * b.y; }
+double cross(vec a, vec b) { return a.x * b.y - a.y * b.x; }
+vec unit(vec v) {
+  const double l = std::sqrt(dot(v, v));
+  return l < kTol ? vec{0, 0} : vec{v.x / l, v.y / l};
+}
+vec between(zcoord_tag a, zcoord_tag b) { return {double(b.x) - a.x, double(b.y) - a.y}; }
+double turn(vec from, vec to) { return std::atan2(cross(from, to), dot(from, to)); }
+
+// Unit tangent of a line or arc at its start (0) or end (1), in its
+// direction of travel.
+vec tangent(const zgeomline& g, int at) {
+  if (g.radius < 0) return unit(between(gstart(g), gend(g)));
+  const zcoord_tag p = at == 0 ? gstart(g) : gend(g);
+  const vec r{double(p.x) - g.centrex, double(p.y) - g.centrey};
+  const vec t = g.sweep >= 0 ? vec{-r.y, r.x} : vec{r.y, -r.x};
+  return unit(t);
+}
+
+zitem* lastof(zitem* c) {
+  while (c != nullptr && c->next != nullptr) c = c->next;
+  return c;
+}
+
+bool closed(const zitem* c) {
+  zcoord_tag s, e;
+  chainends(c, &s, &e);
+  return std::fabs(s.x - e.x) < kTol && std::fabs(s.y - e.y) < kTol;
+}
+
+void markpath(zitem* c) {
+  for (zitem* i = c; i != nullptr; i = i->next) {
+    zitemhdr* h = ashdr(i);
+    h->typecode = 18;
+    if (i->type != ITEM_LINE) continue;
+    zlineitem* l = asline(i);
+    l->pointage = 0;
+    l->bridgeset = 0;
+  }
+}
+
+zlineitem* newconn(zcoord_tag a, zcoord_tag b) {
+  zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+  l->typecode = 18;
+  return l;
+}
+
+void freeitem(zitem* i) {
+  if (i == nullptr) return;
+  i->next = nullptr;
+  ideleteitem_impl(&i);
+}
+
+}  // namespace
+
+// The arc from p to q that turns by twice h; straight when the turn is
+// small or the radius huge.
+void arcbyturn(zcoord_tag p, zcoord_tag q, double h, zgeomline* out) {
+  const vec c = between(p, q);
+  const double l = std::sqrt(dot(c, c));
+  const double s = std::sin(h);
+  if (std::fabs(s) > 0.02 && l > 0) {
+    const vec n{-c.y / l, c.x / l};
+    const double k = std::cos(h) * (l / 2) / s;
+    const double cx = (double(p.x) + q.x) / 2 + n.x * k, cy = (double(p.y) + q.y) / 2 + n.y * k;
+    const double r = std::sqrt((p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy));
+    if (r <= 10000) {
+      *out = zgeomline{};
+      out->startx = p.x, out->starty = p.y, out->endx = q.x, out->endy = q.y;
+      out->centrex = float(cx), out->centrey = float(cy);
+      out->radius = float(r);
+      out->sweep = float(2 * h);
+      out->length = float(std::fabs(2 * h) * r);
+      return;
+    }
+  }
+  makegeomline(&p, &q, out);
+}
+
+bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentflag) {
+  const zgeomline& g = asline(item)->geom;
+  zcoord_tag fs{}, fe{};
+  chainends(chain, &fs, &fe);
+  auto atend = [&](zcoord_tag p) {
+    return (std::fabs(p.x - g.startx) < kTol && std::fabs(p.y - g.starty) < kTol) ||
+           (std::fabs(p.x - g.endx) < kTol && std::fabs(p.y - g.endy) < kTol);
+  };
+  auto inside = [&](zcoord_tag p) { return pointdistance(p, gstart(g)) > kTol && pointdistance(p, gend(g)) > kTol; };
+  int crossings = 0;
+  for (const zitem* c = chain; c != nullptr; c = c->next) {
+    if (c == item || c->type != ITEM_LINE) continue;
+    const zgeomline& h = asline(c)->geom;
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    iintersect_impl(&g, &h, &count, &p1, &p2);
+    if (count <= 0) continue;
+    for (int k = 0; k < count && k < 2; ++k)
+      if (!atend(k == 0 ? p1 : p2)) ++crossings;
+    if (crossings >= 2) return true;
+    if (count >= 2) {
+      if (inside(p1) || inside(p2)) return true;
+    } else if (tangentflag) {
+      const bool openend = pointdistance(p1, fs) <= kTol || pointdistance(p1, fe) <= kTol;
+      if (!openend) {
+        const float rg = g.radius >= 0 ? g.radius : 1e30f, rh = h.radius >= 0 ? h.radius : 1e30f;
+        const vec tg = g.radius < 0 ? tangent(g, 0) : tangent(g, 0);
+        const vec th = tangent(h, 0);
+        if (std::min(rg, rh) <= 1.3f * w || std::fabs(cross(tg, th)) < 0.5) return true;
+      }
+    } else if (inside(p1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vector<zitem*>* chains,
+                 bool tangentflag) {
+  if (outline != nullptr) {
+    zcoord_tag at;
+    if (findinnercrossing(item, outline, 0.02f * w + kTol, &at)) return true;
+    zcoord_tag m;
+    igetmidpt_impl(item, &m);
+    if (pointinlooptest(m, outline, kTol) == 2) return true;
+  }
+  if (chains != nullptr)
+    for (const zitem* c : *chains)
+      if (c != nullptr && crosseschain(item, c, w, tangentflag)) return true;
+  return false;
+}
+
+namespace {
+
+// Both items straight or flat and turning enough: extended to meet at a
+// corner that leaves room for half the tool.
+bool sharpcornerjoin(zitem* a, zitem* b, zitem** conn, const std::vector<zitem*>& chains, zitemtree* outline,
+                     float w) {
+  const zgeomline& ga = asline(a)->geom;
+  const zgeomline& gb = asline(b)->geom;
+  auto flat = [&](const zgeomline& g) { return g.radius < 0 || g.radius > 20 * w; };
+  if (!flat(ga) || !flat(gb)) return false;
+  const vec ta = tangent(ga, 1), tb = tangent(gb, 0);
+  if (dot(ta, tb) > 0.3) return false;
+  const zcoord_tag ae = gend(ga), bs = gstart(gb);
+  zlineitem* ea = newconn(ae, {float(ae.x + ta.x * 10 * w), float(ae.y + ta.y * 10 * w)});
+  zlineitem* eb = newconn({float(bs.x - tb.x * 10 * w), float(bs.y - tb.y * 10 * w)}, bs);
+  auto fail = [&]() {
+    freeitem(ea);
+    freeitem(eb);
+    return false;
+  };
+  int16_t count = 0;
+  zcoord_tag x{}, x2{};
+  iintersect_impl(&ea->geom, &eb->geom, &count, &x, &x2);
+  if (count <= 0) return fail();
+  zcoord_tag ca{}, cb{};
+  if (outline == nullptr || !findinnercrossing(ea, outline, kTol, &ca) || !findinnercrossing(eb, outline, kTol, &cb))
+    return fail();
+  const float da = pointdistance(ae, ca), db = pointdistance(bs, cb);
+  const float dA = pointdistance(ae, x), dB = pointdistance(bs, x);
+  const float k = std::min(da - w / 2 - dA, db - w / 2 - dB);
+  if (!(k > 0)) {
+    if (!(da > 0.7f * w && db > 0.7f * w)) return fail();
+    const zcoord_tag m{(ae.x + bs.x) / 2, (ae.y + bs.y) / 2};
+    const vec d = unit(between(x, m));
+    x = {float(x.x + d.x * std::fabs(k)), float(x.y + d.y * std::fabs(k))};
+  }
+  setitemend(1, &x, ea);
+  setitemend(2, &x, eb);
+  for (const zitem* c : chains)
+    if (c != nullptr && (crosseschain(ea, c, w, false) || crosseschain(eb, c, w, false))) return fail();
+  freeitem(*conn);
+  ea->next = eb;
+  eb->next = nullptr;
+  *conn = ea;
+  return true;
+}
+
+int samplecount(float l, float w) { return std::min(5, std::max(3, int(l / (0.7f * w)))); }
+
+zcoord_tag sampleat(const zgeomline& g, bool fromend, int i, float w) {
+  const int n = std::max(3, int(g.length / (0.7f * w)));
+  const float step = g.length / float(n - 1);
+  zcoord_tag p;
+  ipointonline_impl(&g, fromend ? g.length - step * float(i) : step * float(i), &p);
+  return p;
+}
+
+vec tangentatpoint(const zgeomline& g, zcoord_tag p) {
+  if (g.radius < 0) return tangent(g, 0);
+  const vec r{double(p.x) - g.centrex, double(p.y) - g.centrey};
+  return unit(g.sweep >= 0 ? vec{-r.y, r.x} : vec{r.y, -r.x});
+}
+
+zitem* smoothconnection(const std::vector<zitem*>& chains, zitemtree* outline, float w, float gap, zitem* a, zitem* b) {
+  zgeomline& ga = asline(a)->geom;
+  zgeomline& gb = asline(b)->geom;
+  const float la = ga.length, lb = gb.length;
+  double wt1 = 0.5, wt2 = 0.5;
+  if (!(la > 0.7f * w && lb > 0.7f * w) && la + lb > 0) {
+    wt2 = lb / (la + lb);
+    wt1 = la / (la + lb);
+  }
+  double bestscore = 1e30;
+  zgeomline bestg{};
+  zcoord_tag bp{}, bq{};
+  bool found = false;
+  const int na = samplecount(la, w), nb = samplecount(lb, w);
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j) {
+      const zcoord_tag p = sampleat(ga, true, i, w), q = sampleat(gb, false, j, w);
+      const vec chord = between(p, q);
+      if (std::sqrt(dot(chord, chord)) <= kTol) continue;
+      const double t1 = turn(tangentatpoint(ga, p), chord), t2 = turn(chord, tangentatpoint(gb, q));
+      const double h = wt2 * t2 + wt1 * t1;
+      zgeomline g{};
+      arcbyturn(p, q, h, &g);
+      zlineitem probe{};
+      probe.type = ITEM_LINE;
+      probe.geom = g;
+      if (idistfromlines_impl(gend(ga), &probe) > gap || idistfromlines_impl(gstart(gb), &probe) > gap) continue;
+      const double score = std::fabs(t1 - h) * wt1 + (t2 - h) * wt2 + 0.02 * (i + j);
+      if (!(score < bestscore)) continue;
+      if (itemclashes(&probe, outline, w, &chains, false)) continue;
+      bestscore = score;
+      bestg = g;
+      bp = p;
+      bq = q;
+      found = true;
+    }
+  if (!found) return nullptr;
+  setgeomlineend(1, &bp, &ga);
+  calcgeomlength(&ga);
+  setgeomlineend(2, &bq, &gb);
+  calcgeomlength(&gb);
+  zlineitem* c = newconn(bp, bq);
+  c->geom = bestg;
+  return c;
+}
+
+struct endref {
+  size_t chain;
+  bool atend;  // the chain's end (else its start)
+};
+
+}  // namespace
+
+void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  for (int guard = 0; guard < 10000; ++guard) {
+    double bestscore = 1e10;
+    zitem* bestconn = nullptr;
+    endref ba{}, bb{};
+    double bestab = 0, besta1 = 0, besta2 = 0;
+    std::vector<endref> ends;
+    for (size_t k = 0; k < chains->size(); ++k) {
+      if ((*chains)[k] == nullptr || closed((*chains)[k])) continue;
+      ends.push_back({k, false});
+      ends.push_back({k, true});
+    }
+    // The pairs by the length of their gap: a score is never below the gap
+    // over the tool width, so the search stops at the first gap that long.
+    struct pairref {
+      float gap;
+      endref a, b;
+    };
+    std::vector<pairref> pairs;
+    std::vector<zcoord_tag> pts;
+    for (const endref& r : ends) {
+      zitem* c = (*chains)[r.chain];
+      const zgeomline& g = asline(r.atend ? lastof(c) : c)->geom;
+      pts.push_back(r.atend ? gend(g) : gstart(g));
+    }
+    auto allowed = [&](size_t i, size_t j) {
+      const endref& ea = ends[i];
+      const endref& eb = ends[j];
+      if (ea.chain > eb.chain) return false;
+      if (ea.chain == eb.chain && !(ea.atend && !eb.atend)) return false;
+      return true;
+    };
+    // The near pairs first; all of them only when no near pair gives a
+    // connection good enough to stop the search within reach.
+    const float reach = 8 * w;
+    for (int round = 0; round < 2; ++round) {
+      pairs.clear();
+      for (size_t i = 0; i < ends.size(); ++i)
+        for (size_t j = 0; j < ends.size(); ++j) {
+          if (!allowed(i, j)) continue;
+          const float d = pointdistance(pts[i], pts[j]);
+          if (round == 0 && !(d < reach)) continue;
+          if (round == 1 && d < reach) continue;
+          pairs.push_back({d, ends[i], ends[j]});
+        }
+      std::stable_sort(pairs.begin(), pairs.end(), [](const pairref& x, const pairref& y) { return x.gap < y.gap; });
+      for (const pairref& pr : pairs) {
+        if (!(pr.gap / w < bestscore)) break;
+        const endref& ea = pr.a;
+        const endref& eb = pr.b;
+          zitem* ca = (*chains)[ea.chain];
+          zitem* cb = (*chains)[eb.chain];
+          // A's end point and outward tangent; B's end point and inward one.
+          const zgeomline& la = asline(ea.atend ? lastof(ca) : ca)->geom;
+          const zgeomline& lb = asline(eb.atend ? lastof(cb) : cb)->geom;
+          const zcoord_tag pa = ea.atend ? gend(la) : gstart(la);
+          const zcoord_tag pb = eb.atend ? gend(lb) : gstart(lb);
+          vec outa = ea.atend ? tangent(la, 1) : tangent(la, 0);
+          if (!ea.atend) outa = {-outa.x, -outa.y};
+          vec inb = eb.atend ? tangent(lb, 1) : tangent(lb, 0);
+          if (eb.atend) inb = {-inb.x, -inb.y};
+          const vec g = between(pa, pb);
+          const double hlen = std::sqrt(dot(g, g));
+          const vec gu = unit(g);
+          const double a1 = turn(outa, gu), a2 = turn(gu, inb);
+          const double score = 3 * (std::fabs(a1) + std::fabs(a2)) + 5 * std::fabs(a1 - a2) + hlen / w;
+          if (!(hlen / w < bestscore) || !(score < bestscore)) continue;
+          if (!(std::fabs(a1) < 2 && std::fabs(a2) < 2 && hlen > kTol)) continue;
+          const double lena = listlength(ca), lenb = listlength(cb);
+          const double ab = (lenb * a2 + lena * a1) / (lena + lenb);
+          if (!(std::fabs(ab) < 1.65)) continue;
+          if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
+          zlineitem* conn = newconn(pa, pb);
+          if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
+          if (itemclashes(conn, outline, w, chains, std::fabs(a1 - a2) < 0.4)) {
+            freeitem(conn);
+            continue;
+          }
+          freeitem(bestconn);
+          bestconn = conn;
+          bestscore = score;
+          ba = ea;
+          bb = eb;
+          bestab = ab;
+          besta1 = a1;
+          besta2 = a2;
+      }
+      if (bestconn != nullptr && bestscore * w <= reach) break;
+    }
+    if (bestconn == nullptr) return;
+    (void)bestab;
+    zitem*& ca = (*chains)[ba.chain];
+    zitem*& cb = (*chains)[bb.chain];
+    const bool same = ba.chain == bb.chain;
+    // The connection runs from the end of A to the start of B.
+    if (!same) {
+      if (!ba.atend) reverseitemlist(&ca);
+      if (bb.atend) reverseitemlist(&cb);
+    }
+    zitem* la = lastof(ca);
+    zitem* fb = cb;
+    if (!sharpcornerjoin(la, fb, &bestconn, *chains, outline, w)) {
+      const float gap = std::min(w, float((0.4 * std::fabs(besta1 - besta2) + 0.4) * w));
+      zitem* smooth = smoothconnection(*chains, outline, w, gap, la, fb);
+      if (smooth != nullptr) {
+        freeitem(bestconn);
+        bestconn = smooth;
+      }
+      int removed = 0;
+      deleteshortitems(&ca, &removed, kTol);
+      if (!same) deleteshortitems(&cb, &removed, kTol);
+    }
+    iappitemlist_impl(bestconn, &ca);
+    if (!same) {
+      iappitemlist_impl(cb, &ca);
+      cb = nullptr;
+    }
+    markpath(ca);
+    chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end());
+  }
+}
+
+namespace {
+
+// The first of the probe rays from b that meets an item of the list.
+bool probehit(const zgeomline& probe, const zitem* list, zcoord_tag* out) {
+  bool found = false;
+  float best = 1e30f;
+  const vec d = unit(between(gstart(probe), gend(probe)));
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zgeomline far = probe;
+    far.endx = float(probe.startx + d.x * 1e5), far.endy = float(probe.starty + d.y * 1e5);
+    calcgeomlength(&far);
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    iintersect_impl(&far, &asline(i)->geom, &count, &p1, &p2);
+    for (int k = 0; k < count && k < 2; ++k) {
+      const zcoord_tag p = k == 0 ? p1 : p2;
+      const float along = float(dot(between(gstart(probe), p), d));
+      if (along > kTol && along < best) {
+        best = along;
+        *out = p;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+bool probeextension(zcoord_tag b, const zitem* list, vec e, vec v, zcoord_tag* out) {
+  for (double f : {5.0, 3.3, 2.0, 1.5, 1.3, 1.15, 1.0, 0.7}) {
+    zgeomline probe{};
+    const zcoord_tag to{float(b.x + f * e.x + v.x), float(b.y + f * e.y + v.y)};
+    makegeomline(&b, &to, &probe);
+    if (probehit(probe, list, out)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  for (size_t k = 0; k < chains->size(); ++k) {
+    for (int side = 0; side < 2; ++side) {
+      zitem*& chain = (*chains)[k];
+      if (chain == nullptr || closed(chain)) break;
+      // Work at the chain's start: the second round has the chain reversed.
+      if (side == 1) reverseitemlist(&chain);
+      const zgeomline& first = asline(chain)->geom;
+      const zcoord_tag b = gstart(first);
+      vec e = tangent(first, 0);
+      e = {-e.x, -e.y};
+      bool touches = false;
+      zitem* bestconn = nullptr;
+      float bestsweep = 1e30f;
+      size_t target = chains->size();
+      zcoord_tag targetpt{};
+      for (size_t t = 0; t < chains->size() && !touches; ++t) {
+        zitem* other = (*chains)[t];
+        if (other == nullptr || !(listlength(other) > 2 * w)) continue;
+        zcoord_tag n{};
+        float pos = 0;
+        const zitem* ni = nullptr;
+        if (t == k) {
+          // Only beyond the first 3 W of the chain itself.
+          float along = 0;
+          float bestd = 1e30f;
+          for (const zitem* i = other; i != nullptr; i = i->next) {
+            const float l = itemlength(i);
+            if (along + l > 3 * w) {
+              zcoord_tag p;
+              float ppos = 0;
+              const zitem* one = i;
+              zitem* copy = icopyitem_impl(one);
+              copy->next = nullptr;
+              nearestitem(copy, b, &p, &ppos);
+              const float dd = pointdistance(b, p);
+              if (dd < bestd && along + ppos > 3 * w) {
+                bestd = dd;
+                n = p;
+                ni = i;
+              }
+              freeitem(copy);
+            }
+            along += l;
+          }
+          if (ni == nullptr) continue;
+        } else {
+          ni = nearestitem(other, b, &n, &pos);
+          if (ni == nullptr) continue;
+        }
+        const float j = pointdistance(b, n);
+        if (j < 0.1f * w) {
+          touches = true;
+          break;
+        }
+        const vec dir = unit(between(b, n));
+        if (!(dot(e, dir) > -0.5) || !(j < 4 * w)) continue;
+        zcoord_tag aim = n;
+        const double tr = turn(e, dir);
+        if (std::fabs(tr) > 0.25 && !probeextension(b, other, e, dir, &aim)) continue;
+        zlineitem* conn = newconn(b, aim);
+        const double tr2 = turn(e, unit(between(b, aim)));
+        if (std::fabs(tr2) > 0.02) arcbyturn(b, aim, tr2, &conn->geom);
+        if (itemclashes(conn, outline, w, chains, false)) {
+          makegeomline(&b, &aim, &conn->geom);
+          if (itemclashes(conn, outline, w, chains, false)) {
+            freeitem(conn);
+            continue;
+          }
+        }
+        const float sweep = conn->geom.radius < 0 ? 0.0f : std::fabs(conn->geom.sweep);
+        if (sweep < bestsweep) {
+          freeitem(bestconn);
+          bestconn = conn;
+          bestsweep = sweep;
+          target = t;
+          targetpt = aim;
+        } else {
+          freeitem(conn);
+        }
+      }
+      if (touches || bestconn == nullptr) {
+        freeitem(bestconn);
+        continue;
+      }
+      reverseitem(bestconn);
+      bestconn->next = chain;
+      chain = bestconn;
+      markpath(chain);
+      if (listlength(chain) < w) {
+        idelitemlist_impl(&chain);
+        break;
+      }
+      mergecentrelines(outline, false, w, false, &chain);
+      if (target < chains->size() && target != k && (*chains)[target] != nullptr) {
+        zitem*& tc = (*chains)[target];
+        zcoord_tag ts, te;
+        chainends(tc, &ts, &te);
+        if (pointdistance(ts, targetpt) < 0.4f * w) {
+          setitemend(2, &targetpt, tc);
+          mergecentrelines(outline, false, 3 * w, false, &tc);
+        } else if (pointdistance(te, targetpt) < 0.4f * w) {
+          setitemend(1, &targetpt, lastof(tc));
+          mergecentrelines(outline, false, 3 * w, false, &tc);
+        }
+      }
+    }
+  }
+  chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end());
+}

@@ -1,0 +1,341 @@
+// The centre segment between two facing edges: a first guess through the
+// edges' ends (and their meeting point when they meet), the stretch where
+// both edges overlap along it, and a refined centre that must stay inside
+// the outline, balanced between the edges.
+#include "core/mfg/centreline.h"
+
+#include <cmath>
+
+#include "core/geom/arcs.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+struct vec {
+  double x, y;
+};
+
+vec operator-(zcoord_tag a, zcoord_tag b) { return {double(a.x) - b.x, double(a.y) - b.y}; }
+double dot(vec a, vec b) { return a.x * b.x + a.y * b.y; }
+double len(vec a) { return std::sqrt(dot(a, a)); }
+zcoord_tag mid(zcoord_tag a, zcoord_tag b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
+zcoord_tag startof(const zgeomline& g) { return {g.startx, g.starty}; }
+zcoord_tag endof(const zgeomline& g) { return {g.endx, g.endy}; }
+
+float pdist(zcoord_tag a, zcoord_tag b) { return pointdistance(a, b); }
+
+vec unitchord(const zgeomline& g) {
+  const vec c = endof(g) - startof(g);
+  const double l = len(c);
+  if (l < kTol) return {0, 0};
+  return {c.x / l, c.y / l};
+}
+
+// The unit tangent of a line or arc at a point on it.
+vec tangentat(const zgeomline& g, zcoord_tag p) {
+  if (g.radius < 0) return unitchord(g);
+  const double rx = double(p.x) - g.centrex, ry = double(p.y) - g.centrey;
+  const double r = std::sqrt(rx * rx + ry * ry);
+  if (r <= 0) return {0, 0};
+  return g.sweep >= 0 ? vec{-ry / r, rx / r} : vec{ry / r, -rx / r};
+}
+
+void straighten(zgeomline* g) {
+  g->radius = -1;
+  g->sweep = 0;
+  g->centrex = g->centrey = 0;
+  g->length = pointdistance(startof(*g), endof(*g));
+}
+
+// The meeting points of the whole supporting lines or circles.
+int supportsmeet(const zgeomline& a, const zgeomline& b, zcoord_tag out[2]) {
+  auto lineparts = [](const zgeomline& g, double* px, double* py, double* dx, double* dy) {
+    *px = g.startx, *py = g.starty;
+    *dx = double(g.endx) - g.startx, *dy = double(g.endy) - g.starty;
+  };
+  const bool la = a.radius < 0, lb = b.radius < 0;
+  if (la && lb) {
+    double px, py, dx, dy, qx, qy, ex, ey;
+    lineparts(a, &px, &py, &dx, &dy);
+    lineparts(b, &qx, &qy, &ex, &ey);
+    const double den = dx * ey - dy * ex;
+    const double na = std::sqrt(dx * dx + dy * dy), nb = std::sqrt(ex * ex + ey * ey);
+    if (na < kTol || nb < kTol || std::fabs(den) < 1e-9 * na * nb) return 0;
+    const double t = ((qx - px) * ey - (qy - py) * ex) / den;
+    out[0] = {float(px + t * dx), float(py + t * dy)};
+    return 1;
+  }
+  if (!la && !lb) {
+    const double dx = double(b.centrex) - a.centrex, dy = double(b.centrey) - a.centrey;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double r0 = a.radius, r1 = b.radius;
+    if (d < 1e-9 || d > r0 + r1 + kTol || d < std::fabs(r0 - r1) - kTol) return 0;
+    const double aa = (r0 * r0 - r1 * r1 + d * d) / (2 * d);
+    const double h = std::sqrt(std::max(0.0, r0 * r0 - aa * aa));
+    const double mx = a.centrex + aa * dx / d, my = a.centrey + aa * dy / d;
+    out[0] = {float(mx + h * dy / d), float(my - h * dx / d)};
+    out[1] = {float(mx - h * dy / d), float(my + h * dx / d)};
+    return h < 1e-9 ? 1 : 2;
+  }
+  const zgeomline& l = la ? a : b;
+  const zgeomline& c = la ? b : a;
+  double px, py, dx, dy;
+  lineparts(l, &px, &py, &dx, &dy);
+  const double n = std::sqrt(dx * dx + dy * dy);
+  if (n < kTol) return 0;
+  dx /= n, dy /= n;
+  const double fx = px - c.centrex, fy = py - c.centrey;
+  const double bq = fx * dx + fy * dy;
+  const double cq = fx * fx + fy * fy - double(c.radius) * c.radius;
+  double disc = bq * bq - cq;
+  if (disc < -kTol * c.radius) return 0;
+  disc = std::sqrt(std::max(0.0, disc));
+  out[0] = {float(px + (-bq + disc) * dx), float(py + (-bq + disc) * dy)};
+  out[1] = {float(px + (-bq - disc) * dx), float(py + (-bq - disc) * dy)};
+  return disc < 1e-9 ? 1 : 2;
+}
+
+// The geometric line through three points; a huge radius is taken straight.
+void through(zcoord_tag p, zcoord_tag q, zcoord_tag r, float maxradius, zgeomline* out) {
+  arc3points(&p, &q, &r, out);
+  if (out->radius > maxradius) straighten(out);
+}
+
+// The item cut to the stretch between the projections of two points.
+bool cutbetween(zgeomline* g, zcoord_tag from, zcoord_tag to) {
+  zcoord_tag foot;
+  float s = 0, e = 0, sd = 0;
+  iprojpoint_impl(from, g, &foot, &s, &sd);
+  iprojpoint_impl(to, g, &foot, &e, &sd);
+  if (s < 0) s = 0;
+  if (e > g->length) e = g->length;
+  if (!(e > s)) return false;
+  zcoord_tag ps, pe;
+  ipointonline_impl(g, s, &ps);
+  ipointonline_impl(g, e, &pe);
+  setgeomlineend(1, &pe, g);
+  setgeomlineend(2, &ps, g);
+  calcgeomlength(g);
+  return true;
+}
+
+float distanceto(zcoord_tag p, const zgeomline& g) {
+  zlineitem probe{};
+  probe.type = ITEM_LINE;
+  probe.geom = g;
+  return idistfromlines_impl(p, &probe);
+}
+
+zlineitem* segmentitem(zcoord_tag a, zcoord_tag b) { return newlinexy(a.x, a.y, b.x, b.y); }
+
+bool crossesoutline(zcoord_tag a, zcoord_tag b, zitemtree* outline, float margin) {
+  zlineitem* s = segmentitem(a, b);
+  zcoord_tag at;
+  const bool hit = findinnercrossing(s, outline, margin, &at);
+  zitem* i = s;
+  ideleteitem_impl(&i);
+  return hit;
+}
+
+}  // namespace
+
+bool findinnercrossing(const zitem* segment, zitemtree* outline, float margin, zcoord_tag* point) {
+  if (segment == nullptr || segment->type != ITEM_LINE || outline == nullptr) return false;
+  const zgeomline& g = asline(segment)->geom;
+  if (2 * margin >= g.length) return false;
+  zsearch* state = nullptr;
+  startnearsearchin(getcurdoc(), outline, segment, kTol, &identitytrans, &state);
+  clearmsg();
+  bool found = false;
+  for (;;) {
+    zitem* item = nullptr;
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (item == segment || item->type != ITEM_LINE || asline(item)->typecode == 99) continue;
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    iintersect_impl(&g, &asline(item)->geom, &count, &p1, &p2);
+    if (count <= 0) continue;
+    auto inside = [&](zcoord_tag p, float* pos) {
+      zcoord_tag foot;
+      float sd = 0;
+      iprojpoint_impl(p, &g, &foot, pos, &sd);
+      return *pos > margin && *pos < g.length - margin;
+    };
+    float pos1 = 0, pos2 = 0;
+    if (inside(p1, &pos1)) {
+      *point = p1;
+      found = true;
+    }
+    if (count > 1 && inside(p2, &pos2) && (!found || pos2 < pos1)) {
+      *point = p2;
+      found = true;
+    }
+  }
+  if (state != nullptr) endsearch(&state);
+  clearmsg();
+  return found;
+}
+
+bool smoothjoin(const zitem* p, const zitem* q) {
+  if (p == nullptr || q == nullptr) return false;
+  auto leads = [](const zitem* from, const zitem* to) {
+    for (const zitem* i = from; i != nullptr; i = i->next)
+      if (i == to) return true;
+    return false;
+  };
+  if (!leads(p, q)) {
+    if (!leads(q, p)) return false;
+    std::swap(p, q);
+  }
+  const double limit = std::cos(0.2617993652820587);
+  for (const zitem* x = p; x != q; x = x->next) {
+    const zitem* y = x->next;
+    if (x->type != ITEM_LINE || y->type != ITEM_LINE) return false;
+    const zgeomline& gx = asline(x)->geom;
+    const zgeomline& gy = asline(y)->geom;
+    if (std::fabs(gx.endx - gy.startx) > kTol || std::fabs(gx.endy - gy.starty) > kTol) return false;
+    if (dot(tangentat(gx, endof(gx)), tangentat(gy, startof(gy))) < limit) return false;
+  }
+  return true;
+}
+
+zitem* centrelinebetween(const zitem* a, const zitem* b, float w, float d, zitemtree* outline, float* best) {
+  if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return nullptr;
+  zgeomline ga = asline(a)->geom;
+  zgeomline gb = asline(b)->geom;
+  reversegeomline(&gb);
+  const double c = dot(unitchord(ga), unitchord(gb));
+  if (!(c >= 0.3)) return nullptr;
+
+  // First guess.
+  zcoord_tag m1 = mid(startof(ga), startof(gb));
+  zcoord_tag m2 = mid(endof(ga), endof(gb));
+  zgeomline guess{};
+  bool usedmeet = false;
+  zcoord_tag meet[2];
+  const int n = supportsmeet(ga, gb, meet);
+  if (n > 0) {
+    zcoord_tag p = meet[0];
+    if (n > 1 && pdist(meet[1], m1) + pdist(meet[1], m2) < pdist(p, m1) + pdist(p, m2)) p = meet[1];
+    if (pdist(p, m1) > kTol && pdist(p, m2) > kTol) {
+      usedmeet = true;
+      if (pdist(p, m1) < pdist(p, m2)) through(p, m1, m2, 10000, &guess);
+      else through(m1, m2, p, 10000, &guess);
+    }
+  }
+  if (!usedmeet) {
+    zcoord_tag ka, kb;
+    ipointonline_impl(&ga, ga.length * 0.5f, &ka);
+    ipointonline_impl(&gb, gb.length * 0.5f, &kb);
+    through(m1, mid(ka, kb), m2, 10000, &guess);
+  }
+  if (!(guess.length > kTol)) return nullptr;
+
+  // Overlap along the guess.
+  auto project = [&](zcoord_tag p, float* pos, float* sd) {
+    zcoord_tag foot;
+    iprojpoint_impl(p, &guess, &foot, pos, sd);
+  };
+  float sa, sda, sb, sdb;
+  project(startof(ga), &sa, &sda);
+  project(startof(gb), &sb, &sdb);
+  const float spos = std::max(sa, sb);
+  if (std::fabs(sa >= sb ? sda : sdb) > d) return nullptr;
+  float ea, eda, eb, edb;
+  project(endof(ga), &ea, &eda);
+  project(endof(gb), &eb, &edb);
+  const float epos = std::min(ea, eb);
+  if (std::fabs(ea <= eb ? eda : edb) > d) return nullptr;
+  if (!(epos > spos + kTol)) return nullptr;
+  zcoord_tag os, oe;
+  ipointonline_impl(&guess, spos, &os);
+  ipointonline_impl(&guess, epos, &oe);
+
+  // Both edges cut to the overlap.
+  if (!cutbetween(&ga, os, oe) || !cutbetween(&gb, os, oe)) return nullptr;
+  const float d1 = pdist(startof(ga), startof(gb));
+  const float d2 = pdist(endof(ga), endof(gb));
+  const float sep = std::max(d1, d2);
+  if (!(sep < d) || !(*best >= 0.8f * sep)) return nullptr;
+
+  // Refined centre.
+  m1 = mid(startof(ga), startof(gb));
+  m2 = mid(endof(ga), endof(gb));
+  zcoord_tag ka, kb;
+  ipointonline_impl(&ga, ga.length * 0.5f, &ka);
+  ipointonline_impl(&gb, gb.length * 0.5f, &kb);
+  const zcoord_tag k = mid(ka, kb);
+  if (usedmeet) {
+    const vec ta = tangentat(ga, ka), tb = tangentat(gb, kb);
+    const vec s{ta.x + tb.x, ta.y + tb.y};
+    const double ls = len(s);
+    if (ls >= 0.4) {
+      const vec nrm{-s.y / ls, s.x / ls};
+      const double shift = dot(m2 - m1, nrm) * 0.5;
+      m1 = {float(m1.x + nrm.x * shift), float(m1.y + nrm.y * shift)};
+      m2 = {float(m2.x - nrm.x * shift), float(m2.y - nrm.y * shift)};
+    }
+  }
+  zgeomline centre{};
+  through(m1, k, m2, 1000, &centre);
+  if (centre.radius > 0 && std::fabs(centre.sweep) >= 2) return nullptr;
+  if (!(centre.length > kTol)) return nullptr;
+
+  const float h = (w + d) * 0.5f;
+  if (sep > h && 0.07f * h > centre.length) return nullptr;
+
+  zcoord_tag q, r;
+  ipointonline_impl(&centre, centre.length * 0.15f, &q);
+  ipointonline_impl(&centre, centre.length * 0.85f, &r);
+  if (outline != nullptr) {
+    if (pointinlooptest(q, outline, kTol) == 2 || pointinlooptest(r, outline, kTol) == 2) return nullptr;
+    const float margin = 0.02f * w + kTol;
+    if (crossesoutline(q, startof(ga), outline, margin) || crossesoutline(q, startof(gb), outline, margin) ||
+        crossesoutline(r, endof(ga), outline, margin) || crossesoutline(r, endof(gb), outline, margin))
+      return nullptr;
+  }
+  auto balanced = [](float x, float y, float f) { return !(x > f * y) && !(y > f * x); };
+  if (!balanced(distanceto(q, ga), distanceto(q, gb), 2) || !balanced(distanceto(r, ga), distanceto(r, gb), 3))
+    return nullptr;
+  if (c < 0.82 && smoothjoin(a, b)) return nullptr;
+
+  // A pointed end: the tool cannot reach into the tip.
+  if (d1 <= kTol || d2 <= kTol) {
+    if (!(centre.length > 1.3f * w)) return nullptr;
+    zcoord_tag p;
+    if (d1 <= kTol) {
+      ipointonline_impl(&centre, 0.8f * w, &p);
+      setgeomlineend(2, &p, &centre);
+    } else {
+      ipointonline_impl(&centre, centre.length - 0.8f * w, &p);
+      setgeomlineend(1, &p, &centre);
+    }
+    calcgeomlength(&centre);
+  }
+
+  zitem* out = icopyitem_impl(a);
+  out->next = nullptr;
+  zlineitem* l = asline(out);
+  l->geom = centre;
+  l->typecode = 18;
+  if (sep < *best) *best = sep;
+  return out;
+}

@@ -1,0 +1,257 @@
+// Centre segments between facing edges: halfway across a stroke narrower
+// than the widest handled, along the bisector of a tip (shortened by the
+// tool), and none for edges that do not face each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/centreline.h"
+#include "core/mfg/centrepaths.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/geom/itemends.h"
+
+namespace {
+
+constexpr float kW = 0.5f;
+constexpr float kD = 1.6f;
+
+class CentreLine : public DesignTest {
+ protected:
+  // A counter-clockwise rectangle as a loop list and as an outline tree.
+  zitem* rect(float w, float h) {
+    zitem* l = nullptr;
+    appenditem(&l, line(0, 0, 0, w, 0));
+    appenditem(&l, line(0, w, 0, w, h));
+    appenditem(&l, line(0, w, h, 0, h));
+    appenditem(&l, line(0, 0, h, 0, 0));
+    return l;
+  }
+  zitemtree* treeof(const zitem* list) {
+    zitemtree* t = nullptr;
+    treeadditems(&doc, icopyitemlist_impl(list, nullptr), 0, &t);
+    return t;
+  }
+  static zitem* nth(zitem* l, int n) {
+    while (n-- > 0) l = l->next;
+    return l;
+  }
+};
+
+TEST_F(CentreLine, TheLongSidesOfANarrowRectangleGiveTheMiddle) {
+  for (float h : {1.0f, 2.0f}) {
+    zitem* loop = rect(10, h);
+    zitemtree* tree = treeof(loop);
+    float best = 1e10f;
+    zitem* c = centrelinebetween(nth(loop, 0), nth(loop, 2), kW, kD, tree, &best);
+    if (h < 1.5f) {
+      ASSERT_NE(c, nullptr);
+      const zgeomline& g = asline(c)->geom;
+      EXPECT_LT(g.radius, 0);
+      EXPECT_NEAR(g.starty, 0.5f, 1e-4);
+      EXPECT_NEAR(g.endy, 0.5f, 1e-4);
+      EXPECT_NEAR(std::fabs(g.endx - g.startx), 10.0f, 1e-3);
+      EXPECT_EQ(asline(c)->typecode, 18);
+      EXPECT_FLOAT_EQ(best, 1.0f);
+    } else {
+      EXPECT_EQ(c, nullptr) << "a stroke as wide as 2 is beyond the widest handled";
+    }
+    idelitemlist_impl(&c);
+    idelitemlist_impl(&loop);
+    ideletetree_impl(&tree);
+  }
+}
+
+TEST_F(CentreLine, ATipGivesTheBisectorShortenedByTheTool) {
+  struct {
+    float length;
+    bool made;
+  } cases[] = {{10, true}, {0.6f, false}};
+  for (const auto& c : cases) {
+    const float half = c.length * 0.05f;
+    zitem* in = line(0, c.length, -half, 0, 0);   // towards the tip
+    zitem* out = line(0, 0, 0, c.length, half);   // away from it
+    in->next = out;
+    float best = 1e10f;
+    zitem* centre = centrelinebetween(in, out, kW, kD, nullptr, &best);
+    if (c.made) {
+      ASSERT_NE(centre, nullptr);
+      const zgeomline& g = asline(centre)->geom;
+      EXPECT_NEAR(g.starty, 0.0f, 1e-4);
+      EXPECT_NEAR(g.endy, 0.0f, 1e-4);
+      EXPECT_NEAR(std::min(g.startx, g.endx), 0.8f * kW, 1e-3);
+      EXPECT_NEAR(std::max(g.startx, g.endx), c.length, 0.05f);  // the edges cut square to the centre
+    } else {
+      EXPECT_EQ(centre, nullptr) << c.length;
+    }
+    idelitemlist_impl(&centre);
+    idelitemlist_impl(&in);
+  }
+}
+
+TEST_F(CentreLine, EdgesRunningTheSameWayDoNotFace) {
+  zitem* a = line(0, 0, 0, 10, 0);
+  zitem* b = line(0, 0, 1, 10, 1);
+  float best = 1e10f;
+  EXPECT_EQ(centrelinebetween(a, b, kW, kD, nullptr, &best), nullptr);
+  EXPECT_FLOAT_EQ(best, 1e10f);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+TEST_F(CentreLine, InnerCrossingsAwayFromTheEndsAndSmoothJoins) {
+  zitem* loop = rect(10, 1);
+  zitemtree* tree = treeof(loop);
+  zcoord_tag at{};
+  zitem* across = line(0, 5, -1, 5, 0.5f);  // crosses the bottom side
+  EXPECT_TRUE(findinnercrossing(across, tree, 0.02f, &at));
+  EXPECT_NEAR(at.x, 5.0f, 1e-4);
+  EXPECT_NEAR(at.y, 0.0f, 1e-4);
+  zitem* toside = line(0, 5, 0.5f, 5, 0);  // ends on it
+  EXPECT_FALSE(findinnercrossing(toside, tree, 0.02f, &at));
+  // A bend of 90 degrees is no smooth join; straight pieces in a row are.
+  EXPECT_FALSE(smoothjoin(nth(loop, 0), nth(loop, 1)));
+  zitem* row = nullptr;
+  appenditem(&row, line(0, 0, 0, 1, 0));
+  appenditem(&row, line(0, 1, 0, 2, 0.1f));
+  EXPECT_TRUE(smoothjoin(row->next, row));
+  idelitemlist_impl(&row);
+  idelitemlist_impl(&across);
+  idelitemlist_impl(&toside);
+  idelitemlist_impl(&loop);
+  ideletetree_impl(&tree);
+}
+
+}  // namespace
+
+namespace {
+
+class CentrePath : public DesignTest {};
+
+TEST_F(CentrePath, ARectangleStrokeGivesOneTrimmedLine) {
+  zitem* loop = nullptr;
+  appenditem(&loop, line(0, 0, 0, 10, 0));
+  appenditem(&loop, line(0, 10, 0, 10, 1));
+  appenditem(&loop, line(0, 10, 1, 0, 1));
+  appenditem(&loop, line(0, 0, 1, 0, 0));
+  zitem* path = centrelinepath(loop, 0.5f);
+  ASSERT_EQ(countlist(path), 1);
+  const zgeomline& g = asline(path)->geom;
+  EXPECT_NEAR(std::min(g.startx, g.endx), 0.25f, 1e-3);
+  EXPECT_NEAR(std::max(g.startx, g.endx), 9.75f, 1e-3);
+  EXPECT_EQ(centrelinepath(nullptr, 0.5f), nullptr);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&loop);
+}
+
+}  // namespace
+
+namespace {
+
+class CentreCleanup : public DesignTest {
+ protected:
+  zitemtree* rectangle(float w, float h) {
+    zitem* l = nullptr;
+    appenditem(&l, line(0, 0, 0, w, 0));
+    appenditem(&l, line(0, w, 0, w, h));
+    appenditem(&l, line(0, w, h, 0, h));
+    appenditem(&l, line(0, 0, h, 0, 0));
+    zitemtree* t = nullptr;
+    treeadditems(&doc, l, 0, &t);
+    return t;
+  }
+};
+
+TEST_F(CentreCleanup, CollinearPiecesMergeAcrossSmallGapsOnly) {
+  struct {
+    float gap, offset;
+    int pieces;
+  } cases[] = {{0.04f * kW, 0, 1}, {0.5f * kW, 0, 1}, {0.9f * kW, 0, 2}, {0.02f, 0.3f * kW, 2}};
+  for (const auto& c : cases) {
+    zitem* list = nullptr;
+    appenditem(&list, line(0, 0, 0, 5, 0));
+    appenditem(&list, line(0, 5 + c.gap, c.offset, 10, c.offset));
+    mergecentrelines(nullptr, false, kW, false, &list);
+    EXPECT_EQ(countlist(list), c.pieces) << c.gap << " " << c.offset;
+    idelitemlist_impl(&list);
+  }
+}
+
+TEST_F(CentreCleanup, EndsArePulledBackAndShortLeftoversGo) {
+  zitemtree* outline = rectangle(10, 1);
+  std::vector<zitem*> chains{line(0, 0.3f * kW, 0.5f, 5, 0.5f), line(0, 0.3f * kW, 0.8f, 0.3f * kW + 0.4f, 0.8f)};
+  trimpathends(outline, &chains, kW);
+  ASSERT_EQ(chains.size(), 1u);  // 0.6 W left of the short one: gone
+  const zgeomline& g = asline(chains[0])->geom;
+  EXPECT_NEAR(g.startx, 0.5f * kW, 1e-3);  // cut back by 0.2 W
+  EXPECT_NEAR(g.endx, 5.0f, 1e-4);
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+  ideletetree_impl(&outline);
+}
+
+TEST_F(CentreCleanup, ShortShadowsOfALongerChainGo) {
+  std::vector<zitem*> chains{line(0, 0, 0, 10, 0), line(0, 2, 0.1f, 3, 0.1f), line(0, 2, 3, 3, 3)};
+  dropshadowchains(&chains, kW);
+  ASSERT_EQ(chains.size(), 2u);
+  EXPECT_FLOAT_EQ(asline(chains[1])->geom.starty, 3.0f);
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+}
+
+TEST_F(CentreCleanup, GapsAreBridgedButNeverThroughTheOutline) {
+  zitemtree* outline = rectangle(10, 1);
+  std::vector<zitem*> chains{line(0, 1, 0.5f, 4, 0.5f), line(0, 4 + 0.3f * kW, 0.5f, 8, 0.5f)};
+  joinpathends(outline, &chains, kW);
+  ASSERT_EQ(chains.size(), 1u);
+  zcoord_tag s, e;
+  chainends(chains[0], &s, &e);
+  EXPECT_NEAR(std::min(s.x, e.x), 1.0f, 1e-3);
+  EXPECT_NEAR(std::max(s.x, e.x), 8.0f, 1e-3);
+  for (const zitem* i = chains[0]; i != nullptr; i = i->next) EXPECT_NEAR(asline(i)->geom.starty, 0.5f, 1e-3);
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+  ideletetree_impl(&outline);
+  // A wall between the two ends keeps them apart.
+  zitem* wall = nullptr;
+  appenditem(&wall, line(0, 4.07f, 0, 4.07f, 1));
+  zitemtree* walltree = nullptr;
+  treeadditems(&doc, wall, 0, &walltree);
+  chains = {line(0, 1, 0.5f, 4, 0.5f), line(0, 4 + 0.3f * kW, 0.5f, 8, 0.5f)};
+  joinpathends(walltree, &chains, kW);
+  EXPECT_EQ(chains.size(), 2u);
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+  ideletetree_impl(&walltree);
+}
+
+TEST_F(CentreCleanup, DamagedOutlinesGiveNoNaN) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937 rng(5);
+  for (int round = 0; round < 30; ++round) {
+    zitem* list = nullptr;
+    const int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) {
+      float c[4];
+      for (float& v : c) {
+        switch (rng() % 8) {
+          case 0: v = nan; break;
+          case 1: v = 1e30f; break;
+          default: v = float(rng() % 20) * 0.25f;
+        }
+      }
+      appenditem(&list, line(0, c[0], c[1], rng() % 4 == 0 ? c[0] : c[2], rng() % 4 == 0 ? c[1] : c[3]));
+    }
+    zitem* path = centrelinepath(list, 0.5f);
+    for (const zitem* i = path; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      EXPECT_TRUE(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy));
+      EXPECT_EQ(asline(i)->typecode, 18);
+    }
+    idelitemlist_impl(&path);
+    idelitemlist_impl(&list);
+  }
+}
+
+}  // namespace
