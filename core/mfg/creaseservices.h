@@ -75,6 +75,9 @@ zholesec* gatherloops(zdoc_tag* doc, zitemtree* tree, const zseldata* filter);
 // switch) and overlapping results merged; the input records are consumed.
 zholesec* offsetandmergeloops(zholesec* loops, float distance, int flag);
 zholesec* offsetlooplist(zholesec* loops, int flag, float distance);
+// The view's waste regions made again: freed, and for a layout rebuilt
+// (getwasteregions mode 0, gap 0) with 1; 0 and none for other documents.
+int refreshviewwaste(zdoc_tag* doc, zview_tag* view);
 zholesec* offsetoneloop(zholesec* loop, int flag, float distance);
 // Loop records of an item list cut where an item returns to its record's
 // start (within 0.005); consumes the list.

@@ -6,11 +6,14 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/creaseservices.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -213,4 +216,12 @@ int linealongangle(float reference, float tolerance, const zitem* item) {
   double b = std::fabs(d);
   if (b > M_PI / 2) b = M_PI - b;
   return b < tolerance ? 1 : 2;
+}
+
+int refreshviewwaste(zdoc_tag* doc, zview_tag* view) {
+  if (view == nullptr) return 0;
+  freepathlist(&view->wasteregions);
+  if (doc == nullptr || !islayoutdoc(doc)) return 0;
+  view->wasteregions = getwasteregions(doc, 0, 0.0f);
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/mfg/laserreport.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -83,6 +84,7 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->censnaps = nullptr;
   dest->overlayareas = nullptr;
   dest->laserfills = nullptr;
+  dest->wasteregions = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -107,6 +109,7 @@ void freeview(zview_tag* view) {
   freesnappoints(&view->censnaps);
   freeboxlist(&view->overlayareas);
   freelaserfills(view);
+  freepathlist(&view->wasteregions);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);

@@ -42,6 +42,7 @@ struct zdrawdevice {
 
 struct zboxnode;
 struct zholesec;
+struct zpathlist;
 struct zview_tag {
   uint8_t state0;           // cleared by a workspace clear
   uint8_t numberingon;
@@ -116,6 +117,8 @@ struct zview_tag {
   z3dcamera camera;
   // Laser-process error fills shown in the view (core/mfg/laserreport.h).
   zholesec* laserfills;
+  // The waste regions of a layout shown in the view (refreshviewwaste).
+  zpathlist* wasteregions;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

@@ -11,6 +11,7 @@
 #include "core/geom/chainhelpers.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/chop.h"
+#include "core/mfg/creaseservices.h"
 #include "core/mfg/chopbridges.h"
 #include "core/mfg/stripgrid.h"
 #include "core/mfg/cornercuts.h"
@@ -300,6 +301,26 @@ TEST_F(WasteRegions, OnlyTheMaleCellsOfModeZeroStillToCome) {
     freepathlist(&list);
   }
   clearmsg();
+}
+
+TEST_F(WasteRegions, TheViewKeepsTheWasteOfALayoutOnly) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 10, 20);
+  doc.docmode = 1;
+  EXPECT_EQ(refreshviewwaste(&doc, &view), 0);
+  EXPECT_EQ(view.wasteregions, nullptr);
+  doc.docmode = 3;
+  EXPECT_EQ(refreshviewwaste(&doc, &view), 1);
+  EXPECT_GE(count(view.wasteregions), 2);
+  clearmsg();  // the male cells of mode 0 are still to come
+  // Made again, not added to; a design empties it.
+  const int before = count(view.wasteregions);
+  refreshviewwaste(&doc, &view);
+  EXPECT_EQ(count(view.wasteregions), before);
+  clearmsg();
+  doc.docmode = 1;
+  EXPECT_EQ(refreshviewwaste(&doc, &view), 0);
+  EXPECT_EQ(view.wasteregions, nullptr);
 }
 
 TEST_F(WasteRegions, DamagedLayoutsGiveRegionsOrNothing) {
