@@ -1,30 +1,112 @@
 #include "core/cmds/outputselect.h"
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "core/cmds/pastedesign.h"
 #include "core/geom/geomtypes.h"
+#include "core/graphics/printitems.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/search.h"
+#include "core/model/work.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/lang/message.h"
 #include "core/style/fonts.h"
 #include "platform/base/codepage.h"
 
+namespace {
+
+void excludekind(zseldata* filter, int type) {
+  switch (type) {
+    case ITEM_TEXT: filter->kindflags[SELF_TEXT] = 0; break;
+    case ITEM_DIM1: filter->kindflags[SELF_DIMENSION] = 0; break;
+    case ITEM_CONLINE: filter->kindflags[SELF_CONSTRUCT] = 0; break;
+    case ITEM_MASK: filter->kindflags[SELF_MASK] = 0; break;
+    default: break;
+  }
+}
+
+void addrange(zseldata* filter, int kind, int from, int to) {
+  appendselrange(filter, kind, from < -32768 ? -32768 : from, to > 32767 ? 32767 : to);
+}
+
+// A section that may be missing: its lookup leaves no code behind.
+zitemtree* namedsection(zitemtree* node, const char* name) {
+  if (node == nullptr) return nullptr;
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, sizeof saved);
+  zitemtree* found = findsubsection(node, name);
+  std::memcpy(gwork->messagecode, saved, sizeof saved);
+  return found;
+}
+
+}  // namespace
+
 void outputfilter(int kind, int printitem, const char* text, zseldata* filter, const zenviron* env, int keep) {
-  (void)kind;
-  (void)printitem;
-  (void)text;
-  (void)filter;
-  (void)env;
-  (void)keep;
-  setmsg("NOTIMP");
+  if (filter == nullptr) return;
+  zdoc_tag* doc = env != nullptr ? env->document : nullptr;
+  idelseldata_impl(filter);
+  if (printitem >= 0 && doc != nullptr) printitemlayerfilter(doc, printitem, filter);
+  excludekind(filter, ITEM_TEXT);
+  excludekind(filter, ITEM_MASK);
+  if (findselblock(filter, SELK_ITEMS) == nullptr) {
+    // No print item layers: the classes of the output kind.
+    auto classes = [&](std::initializer_list<std::pair<int, int>> ranges) {
+      for (const auto& r : ranges) addrange(filter, SELK_CLASSES, r.first, r.second);
+    };
+    switch (kind) {
+      case 5: classes({{0, 98}, {100, 32767}}); break;
+      case 0: classes({{0, 0}, {1, 2}, {100, 32767}}); excludekind(filter, ITEM_DIM1); break;
+      case 2: classes({{0, 2}, {3, 5}, {100, 32767}}); break;
+      case 3: classes({{0, 2}, {8, 8}, {100, 32767}}); break;
+      case 4: classes({{0, 0}, {9, 9}, {100, 32767}}); excludekind(filter, ITEM_DIM1); break;
+      default: classes({{0, 2}, {3, 98}, {100, 32767}}); break;
+    }
+  }
+  if ((kind == 0 || kind == 2 || kind == 4) && keep == 0) {
+    excludekind(filter, ITEM_CONLINE);
+    // A layout's one-ups are searched to every depth.
+    filter->level = doc != nullptr && doc->docmode == 3 ? 0 : 2;
+  }
+  zitemtree* node = env != nullptr ? env->node : nullptr;
+  if (text != nullptr && text[0] != '\0') {
+    zitemranges ranges{};
+    if (parseitemranges(text, &ranges))
+      for (int k = 0; k < ranges.count; ++k) addrange(filter, SELK_ITEMS, ranges.from[k], ranges.to[k]);
+  } else if (kind == 4) {
+    if (zitemtree* base = namedsection(node, "S")) {
+      addrange(filter, SELK_ITEMS, base->firstnum + 100, 10100);
+      // Below the base section: nothing bounds it but the base itself.
+      addrange(filter, SELK_ITEMS, base->firstnum - 100, base->firstnum - 1);
+    }
+  } else if (doc != nullptr && doc->docmode == 6 && node != nullptr && node == doc->rootsection) {
+    addrange(filter, SELK_ITEMS, 100, 10100);
+    for (const char* name : {"RUBBER", "RLAYOUT", "RCOVER"})
+      if (zitemtree* layer = namedsection(node, name)) addrange(filter, SELK_ITEMS, layer->firstnum, layer->firstnum);
+  }
+  zsize_tag extent{};
+  outputextent(env, filter, &extent);
+  if (extent.xmin < 1e10f) return;
+  // Nothing selected: the first overlay with something on it instead.
+  for (int n = 1; n <= 100; ++n) {
+    char name[12];
+    std::snprintf(name, sizeof name, "O%d", n);
+    zitemtree* overlay = namedsection(node, name);
+    if (overlay == nullptr || !(overlay->extent.xmin < UNSETEXTENT)) continue;
+    idelseldata_impl(filter);
+    addrange(filter, SELK_ITEMS, overlay->firstnum, overlay->firstnum);
+    return;
+  }
 }
 
 namespace {
@@ -59,7 +141,8 @@ void outputextent(const zenviron* env, const zseldata* filter, zsize_tag* extent
   if (filter != nullptr) icopyseldata_impl(filter, &sel);
   static const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   zsearch* s = nullptr;
-  startnearsearch(env, nullptr, 0.005f, &sel, 0, &identity, 1, &s);
+  // Item-number ranges of the filter limit the first level.
+  startnearsearch(env, nullptr, 0.005f, &sel, 1, &identity, 1, &s);
   std::vector<const zitemtree*> layers;
   zitem* item = nullptr;
   while (s != nullptr) {

@@ -10,9 +10,7 @@ struct zsize_tag;
 
 // Builds the filter for output kind (0, 2, 3, 4, 5 or other) and print item
 // printitem (-1 none) with the item ranges of text, falling back to the
-// first non-empty overlay when nothing would be selected. Answers "NOTIMP"
-// until the layer filter of print items is built; the filter is then left
-// as it was.
+// first non-empty overlay when nothing would be selected.
 void outputfilter(int kind, int printitem, const char* text, zseldata* filter, const zenviron* env, int keep);
 // The extent of what the filter selects in the environment, empty (1e11,
 // -1e11, 1e11, -1e11) when it selects nothing. In a layout the one-up layer

@@ -128,6 +128,33 @@ int getprintitemidat(zdoc_tag* doc, int i) {
   return readreal(doc, name, &id) ? static_cast<int>(id) : 0;
 }
 
+void printitemlayerfilter(zdoc_tag* doc, int classcode, zseldata* filter) {
+  if (filter == nullptr) return;
+  idelseldata_impl(filter);
+  if (doc == nullptr) return;
+  const int index = classcode >= 1 && classcode <= 799 ? findprintitemid(doc, classcode) : 0;
+  if (index <= 0) return;
+  std::string text;
+  char name[40];
+  itemvar(name, sizeof name, index, "OV$");
+  readtext(doc, name, &text);
+  // The overlay numbers, blank-separated; a layer is numbered 100 times its
+  // overlay.
+  for (size_t p = 0; p < text.size();) {
+    if (text[p] < '0' || text[p] > '9') {
+      ++p;
+      continue;
+    }
+    long k = 0;
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+      if (k < 1000000) k = k * 10 + (text[p] - '0');
+      ++p;
+    }
+    const long layer = k * 100;
+    if (layer > 0 && layer <= 32767) appendselrange(filter, SELK_ITEMS, static_cast<int>(layer), static_cast<int>(layer));
+  }
+}
+
 void getprintitemoverlay(zdoc_tag* doc, int classcode, std::vector<uint16_t>* list, int* count) {
   std::vector<uint16_t> local;
   std::vector<uint16_t>& out = list != nullptr ? *list : local;

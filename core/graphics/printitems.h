@@ -9,6 +9,7 @@ struct zdoc_tag;
 struct zimageitem;
 struct zenviron;
 struct zprintitem;
+struct zseldata;
 
 // Set while a plot prints overlay by overlay: the base section "S" is then
 // left out and only layers of a positive class count.
@@ -24,6 +25,9 @@ void resetprintstate();
 // no print item or its overlay text is empty or ends in a non-digit. At
 // most 100 layers: with more the count is 0.
 void getprintitemoverlay(zdoc_tag* doc, int classcode, std::vector<uint16_t>* list, int* count);
+// The filter reset, its item-number ranges the layers the overlay text of
+// the print item of the code lists (none when it lists none).
+void printitemlayerfilter(zdoc_tag* doc, int classcode, zseldata* filter);
 // True when the code is 0, the section lies directly in the root or its
 // outermost layer has class 0, or that layer is printed by the code.
 bool isinprintitemoverlay(zdoc_tag* doc, const zenviron* env, int code);

@@ -311,6 +311,12 @@ zselblock* addselrange(zseldata* filter, int kind, int value) {
   return last->nextrange;
 }
 
+void appendselrange(zseldata* filter, int kind, int from, int to) {
+  zselblock* b = findselblock(filter, kind);
+  if (b == nullptr) pushback(filter, newrange(kind, from, to));
+  else appendrange(b, from, to);
+}
+
 void appendselrangefrom100(zseldata* filter, int kind, int value) {
   zselblock* b = findselblock(filter, kind);
   if (b != nullptr) appendrange(b, 100, value);

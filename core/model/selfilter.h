@@ -142,6 +142,8 @@ int selblockpoolcount();
 zselblock* findselblock(const zseldata* filter, int kind);
 void setseltypevalue(zseldata* filter, int kind, int value);
 zselblock* addselrange(zseldata* filter, int kind, int value);
+// The range from..to after the kind's ranges (a new block when it has none).
+void appendselrange(zseldata* filter, int kind, int from, int to);
 void appendselrangefrom100(zseldata* filter, int kind, int value);
 int removeselvalue(zseldata* filter, int kind, int value);
 bool excludeselvalue(zseldata* filter, int kind, int value, int step);

@@ -75,3 +75,61 @@ TEST_F(OutputExtentTest, ALayoutsOneUpLayerCountsByItsOneUps) {
 }
 
 }  // namespace
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/graphics/printitems.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+
+namespace {
+
+using Ranges = std::vector<std::pair<int, int>>;
+Ranges rangesof(const zseldata& f, int kind) {
+  Ranges out;
+  for (const zselblock* b = findselblock(&f, kind); b != nullptr; b = b->nextrange)
+    out.emplace_back(b->u.i.rangefrom, b->u.i.rangeto);
+  return out;
+}
+
+TEST_F(OutputExtentTest, TheOutputFilterOfAKindAPrintItemAndRanges) {
+  addline(doc.rootsection, 100, 0, 0, 10, 5);
+  zseldata f;
+  iinitseldata_impl(&f);
+  // A drawing: classes of kind 0, no texts, masks, dimensions or
+  // construction lines, two levels deep.
+  outputfilter(0, -1, "", &f, &doc.workenv, 0);
+  EXPECT_EQ(rangesof(f, SELK_CLASSES), (Ranges{{0, 0}, {1, 2}, {100, 32767}}));
+  EXPECT_EQ(f.kindflags[SELF_TEXT], 0);
+  EXPECT_EQ(f.kindflags[SELF_MASK], 0);
+  EXPECT_EQ(f.kindflags[SELF_DIMENSION], 0);
+  EXPECT_EQ(f.kindflags[SELF_CONSTRUCT], 0);
+  EXPECT_EQ(f.kindflags[SELF_STRAIGHT], 1);
+  EXPECT_EQ(f.level, 2);
+  // Kept construction lines; a range text in hundredths.
+  outputfilter(0, -1, "1,3..5,10..", &f, &doc.workenv, 1);
+  EXPECT_EQ(f.kindflags[SELF_CONSTRUCT], 1);
+  EXPECT_EQ(rangesof(f, SELK_ITEMS), (Ranges{{100, 100}, {300, 500}, {1000, 32767}}));
+
+  // A print item listing overlays 2 and 5 takes their layers, no classes.
+  for (const char* record : {"TYPES.", "TYPES.I1."}) definevarbyname(&doc, record);
+  setrealvarbyname(&doc, "TYPES.NITEMS", 1.0f);
+  setrealvarbyname(&doc, "TYPES.I1.ID", 3.0f);
+  settextvarbyname(&doc, "TYPES.I1.OV$", "2 5");
+  addsection(doc.rootsection, "O2", 200);
+  addline(sec("O2"), 100, 0, 0, 5, 5);
+  outputfilter(2, 3, "", &f, &doc.workenv, 0);
+  EXPECT_EQ(rangesof(f, SELK_ITEMS), (Ranges{{200, 200}, {500, 500}}));
+  EXPECT_TRUE(rangesof(f, SELK_CLASSES).empty());
+
+  // Nothing selected: the first overlay with something on it.
+  outputfilter(1, -1, "7", &f, &doc.workenv, 0);
+  EXPECT_EQ(rangesof(f, SELK_ITEMS), (Ranges{{200, 200}}));
+  EXPECT_TRUE(msgok());
+  idelseldata_impl(&f);
+  setmsg("      ");
+}
+
+}  // namespace
