@@ -159,10 +159,10 @@ void freelongstr(zlongstring** inout) {
   *inout = nullptr;
 }
 
-// The nodes already there are filled again (a variable set over and over
-// keeps its nodes); only the difference is taken from or given back to the
-// heap. The result is the string makelongstr would make.
-void setlongstr(zlongstring** inout, const char* text, int length) {
+namespace {
+
+// setlongstr where the chain grows, shrinks, or is made or freed.
+[[gnu::noinline]] void setlongstrslow(zlongstring** inout, const char* text, int length) {
   zlongstring* head = *inout;
   if (head == nullptr || length <= 0) {
     freelongstr(inout);
@@ -194,6 +194,32 @@ void setlongstr(zlongstring** inout, const char* text, int length) {
     rest = next;
   }
   appendnodes(link, text, length);
+}
+
+}  // namespace
+
+// The nodes already there are filled again (a variable set over and over
+// keeps its nodes); only the difference is taken from or given back to the
+// heap. The result is the string makelongstr would make.
+void setlongstr(zlongstring** inout, const char* text, int length) {
+  // A text over a chain of as many nodes, the common case of a variable set
+  // over and over, is copied in place without the heap.
+  zlongstring* head = *inout;
+  if (head != nullptr && length > 0 && length <= kHeadChars + kNodeChars) {
+    zlongnode* node = head->next;
+    if (length <= kHeadChars && node == nullptr) {
+      head->length = static_cast<int16_t>(length);
+      putchunk<kHeadChars>(head->chars, text, length);
+      return;
+    }
+    if (length > kHeadChars && node != nullptr && node->next == nullptr) {
+      head->length = static_cast<int16_t>(length);
+      putchunk<kHeadChars>(head->chars, text, kHeadChars);
+      putchunk<kNodeChars>(node->chars, text + kHeadChars, length - kHeadChars);
+      return;
+    }
+  }
+  setlongstrslow(inout, text, length);
 }
 
 // Copied node by node: a long string may hold up to 32,767 characters, so a
