@@ -12,6 +12,10 @@
 // side runs five times and keeps its best; "x Tcl" is how many times faster
 // the interpreter is, and BM_InterpShapeMean gives the geometric mean of the
 // shapes that ran before it. Without tclsh only the interpreter is timed.
+// On a shared machine, run it pinned to one core (taskset -c N core_bench
+// ...): tclsh runs as the benchmark's child and inherits the core, so both
+// sides meet the same load; unpinned, the two sides' best runs fall in
+// different spells of load and a shape's ratio swings by half.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>

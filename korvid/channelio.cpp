@@ -482,14 +482,12 @@ bool channelfilestamp(const zdevice* chan, uint64_t stamp[4]) {
 
 namespace {
 uint32_t gfillgen = 0;
-uint32_t gwritecount = 0;
 
 bool markable(const zopendevice* od) { return channelmarkable(od); }
 }  // namespace
 
 void touchopendevice(zopendevice* od) { od->fillgen = ++gfillgen; }
-uint32_t channelwritecount() { return gwritecount; }
-void notechannelwrite() { ++gwritecount; }
+uint32_t gchannelwrites = 0;
 
 bool getchannelmark(const zdevice* chan, zchanmark* mark) {
   const zopendevice* od = chan != nullptr ? chan->open : nullptr;

@@ -80,6 +80,7 @@ zopendevice* takeopendevice() {
   od->readflag = 0;
   od->writeflag = 0;
   od->existsflag = 0;
+  od->seekablehandle = -1;
   od->poollink = nullptr;
   return od;
 }

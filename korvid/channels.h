@@ -103,6 +103,10 @@ struct zopendevice {
   // Changes whenever the bytes of the buffer may change (refill, positioning,
   // writing, opening): equal values mean the buffer holds the same bytes.
   uint32_t fillgen;
+  // The descriptor that a positioning was once seen to work on (-1: none
+  // yet): a descriptor that can be positioned always can, so whether a file
+  // is read as a stream need be asked of the system once.
+  int32_t seekablehandle;
   zopendevice* poollink;
 };
 
@@ -154,8 +158,9 @@ bool channelbuffered(const zdevice* chan, int32_t position);
 // Counts writes of local channels (and openings for writing): a text file
 // that was checked against its stamp need not be checked again while the
 // count and its channel's buffer are unchanged.
-uint32_t channelwritecount();
-void notechannelwrite();
+extern uint32_t gchannelwrites;
+inline uint32_t channelwritecount() { return gchannelwrites; }
+inline void notechannelwrite() { ++gchannelwrites; }
 // A new fill generation for an open device.
 void touchopendevice(zopendevice* od);
 

@@ -147,8 +147,12 @@ bool streamholdsline(uint8_t filecode, int line) {
   const zioslot& slot = gwork->store.slots[f->slot];
   if (slot.owner != filecode || slot.channel == nullptr || slot.channel->open == nullptr) return false;
   if (slot.stmtline != line || slot.linecounter != line) return false;
-  const zopendevice* od = slot.channel->open;
-  return od->kind == kDevFile && od->errorstate == kChanOk && seekfilehandle(od->handle[0], 0, 1) < 0;
+  zopendevice* od = slot.channel->open;
+  if (od->kind != kDevFile || od->errorstate != kChanOk) return false;
+  if (od->handle[0] >= 0 && od->seekablehandle == od->handle[0]) return false;
+  if (seekfilehandle(od->handle[0], 0, 1) < 0) return true;
+  od->seekablehandle = od->handle[0];
+  return false;
 }
 
 }  // namespace

@@ -630,6 +630,18 @@ bool isblockverb(int code) {
   }
 }
 
+void runelse() {
+  if (!popcontrolcheck(kCtlIf)) return;
+  zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
+  gcontrol.recovercount = lv->recovermark;
+  switchbranch(lv);
+}
+
+void runendif() {
+  // What blockend does for an IF: an ENDIf never ends a level of its own.
+  if (popcontrolcheck(kCtlIf)) endblock(false);
+}
+
 void runblockverb(uint8_t* done) {
   zwork_tag* w = gwork;
   *done = 0;
@@ -641,13 +653,7 @@ void runblockverb(uint8_t* done) {
       bodyverb(done);
       break;
     case VERB_TRY: tryverb(); break;
-    case VERB_ELSE:
-      if (popcontrolcheck(kCtlIf)) {
-        zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
-        gcontrol.recovercount = lv->recovermark;
-        switchbranch(lv);
-      }
-      break;
+    case VERB_ELSE: runelse(); break;
     case VERB_RECOVER:
       if (popcontrolcheck(kCtlTry)) {
         zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
@@ -661,7 +667,7 @@ void runblockverb(uint8_t* done) {
         }
       }
       break;
-    case VERB_ENDIF: blockend(kCtlIf, done); break;
+    case VERB_ENDIF: runendif(); break;
     case VERB_ENDACTION: blockend(kCtlAction, done); break;
     case VERB_ENDASSIST: blockend(kCtlAssist, done); break;
     case VERB_ENDSUBROUT: blockend(kCtlDefSub, done); break;

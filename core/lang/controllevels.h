@@ -124,6 +124,10 @@ inline bool skipping() { return gcontrol.skip != kSkipNone; }
 // GOTo, RETurn); *done when the statement must go on to the dispatcher.
 // Declared in handlers.h as well.
 void runblockverb(uint8_t* done);
+// ELSe and ENDIf as runblockverb runs them (neither goes on to the
+// dispatcher), for a caller that knows the verb.
+void runelse();
+void runendif();
 // LABel in a text file: records the label and ends a label search.
 void runlabelstatement();
 // GOTo in a text file (when no skip is in progress).

@@ -34,9 +34,11 @@ int pauseseconds(float value) {
 namespace {
 
 // Verbs that only set or bind variables or enter a command file for
-// reading: they write no file and start no program.
+// reading, and no command at all (what a level's end leaves for the
+// dispatcher): they write no file and start no program.
 bool writesnothing(int code) {
   switch (code) {
+    case kNoCommand:
     case VERB_SET: case VERB_SETCOORD: case VERB_SETI: case VERB_SETM: case VERB_DSET: case VERB_DSETCOORD:
     case VERB_ISET: case VERB_PARAMETER: case VERB_EXECUTE: case VERB_GOSUB: case VERB_READ:
       return true;

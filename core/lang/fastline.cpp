@@ -685,7 +685,7 @@ struct zrun {
 // the slot's text and stamp and the channel when put (putlines, putslot,
 // putchannel). statement: the line holds one (the level's code position
 // becomes the line); a line without one is passed over by the reader.
-inline void takeline(zrun& r, bool statement, const zlineentry& e) {
+[[gnu::always_inline]] inline void takeline(zrun& r, bool statement, const zlineentry& e) {
   ++r.line;
   r.lines = true;
   if (statement) r.codepos = r.line;
@@ -696,7 +696,7 @@ inline void takeline(zrun& r, bool statement, const zlineentry& e) {
 }
 
 // The line counters as reading the lines taken left them.
-inline void putlines(zrun& r) {
+[[gnu::always_inline]] inline void putlines(zrun& r) {
   if (!r.lines) return;
   r.slot->linecounter = r.line;
   r.slot->stmtline = r.line;
@@ -708,7 +708,7 @@ inline void putlines(zrun& r) {
 
 // The slot as reading the lines taken left it: the counters, its text, the
 // file code made current and used once per line.
-inline void putslot(zrun& r) {
+[[gnu::always_inline]] inline void putslot(zrun& r) {
   putlines(r);
   if (r.text != nullptr) {
     const size_t n = r.text->text.size();
@@ -725,7 +725,7 @@ inline void putslot(zrun& r) {
   }
 }
 
-inline void putchannel(zrun& r) {
+[[gnu::always_inline]] inline void putchannel(zrun& r) {
   if (r.behind) {
     movetochannelmark(r.od, r.last->end);
     r.behind = false;
@@ -733,7 +733,7 @@ inline void putchannel(zrun& r) {
 }
 
 // The command text and lexer state as the statements taken left them.
-inline void putstate(zrun& r) {
+[[gnu::always_inline]] inline void putstate(zrun& r) {
   if (r.extras != nullptr) {
     putextras(*r.extras);
     r.extras = nullptr;
@@ -752,7 +752,7 @@ inline void putstate(zrun& r) {
 
 // A line whose statement (or lack of one) sets the lexer state by its split
 // alone; the verb looked up is current at once.
-inline void notesplit(zrun& r, const zlineentry& e, bool blank) {
+[[gnu::always_inline]] inline void notesplit(zrun& r, const zlineentry& e, bool blank) {
   r.split = &e.first;
   r.splitline = &e;
   r.compiled = nullptr;
@@ -964,6 +964,15 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         runblockverb(done);
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
         r.line = slot->linecounter;
+      } else if (verb == VERB_ELSE || verb == VERB_ENDIF) {
+        // Neither goes on to the dispatcher or leaves the level.
+        putlines(r);
+        if (verb == VERB_ELSE) {
+          runelse();
+        } else {
+          runendif();
+        }
+        if (!msgok()) break;
       } else {
         putlines(r);
         runblockverb(done);

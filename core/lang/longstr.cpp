@@ -22,6 +22,30 @@ struct zlongstring {
 
 namespace {
 
+// Copies n bytes (n at most 16) with fixed-size moves: the chunks of a long
+// string are short, and a call to memcpy costs more than the copy.
+inline void copysmall(char* to, const char* from, int n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n >> 1] = from[n >> 1];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// A chunk of size characters (at most 16) holding n of text, zeros after.
+template <int size>
+inline void putchunk(char* chars, const char* text, int n) {
+  char c[size] = {};
+  copysmall(c, text, n);
+  std::memcpy(chars, c, size);
+}
+
 // Appends nodes for length characters after the last node (or head) `tail`.
 void appendnodes(zlongnode** link, const char* text, int length) {
   while (length > 0) {
@@ -112,12 +136,13 @@ int copylongtext(const zlongstring* str, char* buffer, int capacity) {
   if (str == nullptr) return 0;
   const int length = str->length;
   if (length > capacity) return -1;
-  if (length <= kHeadChars) {
-    std::memcpy(buffer, str->chars, static_cast<size_t>(length));
-    return length;
+  copysmall(buffer, str->chars, length < kHeadChars ? length : kHeadChars);
+  int pos = kHeadChars;
+  for (const zlongnode* node = str->next; node != nullptr && pos < length; node = node->next) {
+    const int m = length - pos < kNodeChars ? length - pos : kNodeChars;
+    copysmall(buffer + pos, node->chars, m);
+    pos += m;
   }
-  int16_t got = 0;
-  igettextstr_impl(str, buffer, &got);
   return length;
 }
 
@@ -134,10 +159,10 @@ void freelongstr(zlongstring** inout) {
   *inout = nullptr;
 }
 
-// The nodes already there are filled again (a variable set over and over
-// keeps its nodes); only the difference is taken from or given back to the
-// heap. The result is the string makelongstr would make.
-void setlongstr(zlongstring** inout, const char* text, int length) {
+namespace {
+
+// setlongstr where the chain grows, shrinks, or is made or freed.
+[[gnu::noinline]] void setlongstrslow(zlongstring** inout, const char* text, int length) {
   zlongstring* head = *inout;
   if (head == nullptr || length <= 0) {
     freelongstr(inout);
@@ -146,24 +171,17 @@ void setlongstr(zlongstring** inout, const char* text, int length) {
   }
   if (length > kMaxLongStr) length = kMaxLongStr;
   head->length = static_cast<int16_t>(length);
-  if (length <= kHeadChars && head->next == nullptr) {
-    // A short text over a short text: the head alone.
-    char chars[kHeadChars] = {};
-    std::memcpy(chars, text, static_cast<size_t>(length));
-    std::memcpy(head->chars, chars, sizeof chars);
-    return;
-  }
   int n = length < kHeadChars ? length : kHeadChars;
-  std::memcpy(head->chars, text, static_cast<size_t>(n));
-  std::memset(head->chars + n, 0, static_cast<size_t>(kHeadChars - n));
+  putchunk<kHeadChars>(head->chars, text, n);
+  // A short text over a short text: the head alone.
+  if (length <= kHeadChars && head->next == nullptr) return;
   text += n;
   length -= n;
   zlongnode** link = &head->next;
   while (length > 0 && *link != nullptr) {
     zlongnode* node = *link;
     const int m = length < kNodeChars ? length : kNodeChars;
-    std::memcpy(node->chars, text, static_cast<size_t>(m));
-    std::memset(node->chars + m, 0, static_cast<size_t>(kNodeChars - m));
+    putchunk<kNodeChars>(node->chars, text, m);
     text += m;
     length -= m;
     link = &node->next;
@@ -176,6 +194,32 @@ void setlongstr(zlongstring** inout, const char* text, int length) {
     rest = next;
   }
   appendnodes(link, text, length);
+}
+
+}  // namespace
+
+// The nodes already there are filled again (a variable set over and over
+// keeps its nodes); only the difference is taken from or given back to the
+// heap. The result is the string makelongstr would make.
+void setlongstr(zlongstring** inout, const char* text, int length) {
+  // A text over a chain of as many nodes, the common case of a variable set
+  // over and over, is copied in place without the heap.
+  zlongstring* head = *inout;
+  if (head != nullptr && length > 0 && length <= kHeadChars + kNodeChars) {
+    zlongnode* node = head->next;
+    if (length <= kHeadChars && node == nullptr) {
+      head->length = static_cast<int16_t>(length);
+      putchunk<kHeadChars>(head->chars, text, length);
+      return;
+    }
+    if (length > kHeadChars && node != nullptr && node->next == nullptr) {
+      head->length = static_cast<int16_t>(length);
+      putchunk<kHeadChars>(head->chars, text, kHeadChars);
+      putchunk<kNodeChars>(node->chars, text + kHeadChars, length - kHeadChars);
+      return;
+    }
+  }
+  setlongstrslow(inout, text, length);
 }
 
 // Copied node by node: a long string may hold up to 32,767 characters, so a
