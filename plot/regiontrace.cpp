@@ -20,6 +20,7 @@ struct zregiontracer::fragment {
   std::list<std::pair<int32_t, int32_t>> vertices;
   openrun* frontowner = nullptr;
   openrun* backowner = nullptr;
+  size_t slot = 0;  // its place in the tracer's list of pieces
 };
 
 struct zregiontracer::openrun {
@@ -123,14 +124,15 @@ zitem* zregiontracer::takeregions() {
 
 zregiontracer::fragment* zregiontracer::newfragment() {
   fragment* f = new fragment();
+  f->slot = fragments_.size();
   fragments_.push_back(f);
   return f;
 }
 
 void zregiontracer::dropfragment(fragment* f) {
-  auto at = std::find(fragments_.rbegin(), fragments_.rend(), f);
-  if (at != fragments_.rend()) {
-    *at = fragments_.back();
+  if (f->slot < fragments_.size() && fragments_[f->slot] == f) {
+    fragments_[f->slot] = fragments_.back();
+    fragments_[f->slot]->slot = f->slot;
     fragments_.pop_back();
   }
   delete f;
@@ -209,7 +211,12 @@ void zregiontracer::emit(fragment* f, int32_t klass) {
 
 void zregiontracer::merge(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t y) {
   // Indexes of the runs of each class, in column order.
-  std::vector<int> pk[kClassCount], ck[kClassCount];
+  std::vector<int>* pk = classprev_;
+  std::vector<int>* ck = classcur_;
+  for (int k = 0; k < kClassCount; ++k) {
+    pk[k].clear();
+    ck[k].clear();
+  }
   for (int i = 0; i < static_cast<int>(prev.size()); ++i) pk[prev[i].run.klass].push_back(i);
   for (int i = 0; i < static_cast<int>(cur.size()); ++i) ck[cur[i].run.klass].push_back(i);
 
@@ -243,8 +250,10 @@ void zregiontracer::merge(std::vector<openrun>& prev, std::vector<openrun>& cur,
   for (int k = 1; k < kClassCount; ++k) {
     const std::vector<int>& P = pk[k];
     const std::vector<int>& C = ck[k];
+    if (P.empty() && C.empty()) continue;
     size_t i = 0, j = 0;
-    std::vector<int> gp, gc;
+    std::vector<int>& gp = groupprev_;
+    std::vector<int>& gc = groupcur_;
     while (i < P.size() || j < C.size()) {
       if (j < C.size() && (i >= P.size() || cur[C[j]].run.end < prev[P[i]].run.start - 1)) {
         start(cur[C[j++]]);
@@ -303,7 +312,10 @@ void zregiontracer::merge(std::vector<openrun>& prev, std::vector<openrun>& cur,
 
 void zregiontracer::addrow(const uint8_t* row, int32_t width, int32_t rowbytes, int bits) {
   rowruns(row, width, rowbytes, bits, &scratch_);
-  std::vector<openrun> cur;
+  // The row's runs go into the spare list (its storage kept from row to
+  // row); no pointer into it is alive once the row before has been merged.
+  std::vector<openrun>& cur = spare_;
+  cur.clear();
   cur.reserve(scratch_.size());
   for (const zrun& r : scratch_) cur.push_back(openrun{r, nullptr, nullptr});
   merge(*prev_, cur, row_);

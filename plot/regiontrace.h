@@ -63,6 +63,8 @@ class zregiontracer {
   zitem* regions_ = nullptr;
   zitem* regionstail_ = nullptr;
   std::vector<zrun> scratch_;
+  std::vector<openrun> spare_;
+  std::vector<int> classprev_[16], classcur_[16], groupprev_, groupcur_;
   std::vector<std::pair<int32_t, int32_t>> lastchain_;
 };
 
