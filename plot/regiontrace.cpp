@@ -190,6 +190,7 @@ void zregiontracer::emit(fragment* f, int32_t klass) {
     if (e == nullptr) continue;
     zlineitem* l = asline(e);
     l->typecode = 1;
+    l->geom.radius = -1.0f;  // straight
     l->geom.startx = static_cast<float>(ends[i - 1].first);
     l->geom.starty = -static_cast<float>(ends[i - 1].second);
     l->geom.endx = static_cast<float>(ends[i].first);

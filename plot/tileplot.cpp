@@ -87,6 +87,7 @@ void addbox(zitem** out, const zsize_tag& e) {
 
 void drawframeline(zview_tag* view, zoutdevice* ch, float x0, float y0, float x1, float y1) {
   zgeomline g{};
+  g.radius = -1.0f;  // straight
   g.startx = x0;
   g.starty = y0;
   g.endx = x1;
