@@ -203,24 +203,36 @@ void imagehex(const zimageitem* im, int32_t step, int32_t r0, int32_t c0, int32_
   static const char kHex[] = "0123456789abcdef";
   makegreypalette(im);
   const int k = im->pixelkind < 4 ? 1 : 3;
-  std::string buffer;
-  buffer.reserve(80);
+  // RGB rows are taken whole; other kinds pixel by pixel through their grey
+  // ramp or palette (grey levels repeated), the first k bytes in hex.
+  const bool rgbrows = im->pixelkind == 4 && im->bits == 24;
+  std::vector<uint8_t> rgb(rgbrows ? static_cast<size_t>(im->width) * 3 : 3);
+  char buffer[88];
+  size_t used = 0;
   for (int32_t r = r0; r < r1; r += step) {
+    if (rgbrows && !getimagerowpixels(im, r, rgb.data())) std::fill(rgb.begin(), rgb.end(), 0);
     for (int32_t c = c0; c < c1; c += step) {
-      uint8_t rgb[3] = {0, 0, 0};
-      getimagepixel(im, r, c, rgb);
-      for (int i = 0; i < k; ++i) {
-        buffer += kHex[rgb[i] >> 4];
-        buffer += kHex[rgb[i] & 15];
+      const uint8_t* p = rgb.data();
+      if (rgbrows) {
+        p += static_cast<size_t>(c) * 3;
+      } else {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        getimagepixel(im, r, c, rgb.data());
       }
-      if (buffer.size() > kHexLine) {
-        writeoutputtext(buffer.c_str());
-        buffer.clear();
+      for (int i = 0; i < k; ++i) {
+        buffer[used++] = kHex[p[i] >> 4];
+        buffer[used++] = kHex[p[i] & 15];
+      }
+      if (used > kHexLine) {
+        buffer[used] = '\0';
+        writeoutputtext(buffer);
+        used = 0;
       }
     }
-    if (!buffer.empty()) {
-      writeoutputtext(buffer.c_str());
-      buffer.clear();
+    if (used > 0) {
+      buffer[used] = '\0';
+      writeoutputtext(buffer);
+      used = 0;
     }
   }
   writeoutputtext("grestore\n");
