@@ -1,6 +1,8 @@
 // Tiled plots of a design: the tiles laid out over its blocks in the chosen
 // order, shrunk to their content, and the page loop on the screen.
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,33 @@ TEST_F(TilePlotTest, OutlinesOnlyDrawEveryTileFrameWithoutPrompting) {
   EXPECT_TRUE(msgok()) << code();
   EXPECT_NE(console.find("Tile 4 of 4"), std::string::npos) << console;
   EXPECT_EQ(console.find(">"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TilePlotTest, WildDesignsAndTileSizesGiveTilesOrWilnonNeverAHang) {
+  std::mt19937 rng(155);
+  const float pick[] = {0, 1, -7, 50, 250, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), 1e-20f};
+  for (int round = 0; round < 30; ++round) {
+    for (int i = 0; i < 6; ++i)
+      addline(doc.rootsection, 100 + round * 10 + i, pick[rng() % 9], pick[rng() % 9], pick[rng() % 9],
+              pick[rng() % 9]);
+    ztileparams p{};
+    p.width = pick[rng() % 9];
+    p.height = pick[rng() % 9];
+    p.xoverlap = pick[rng() % 5];
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    freeboxes(&tiles);
+    layouttiles(&doc.workenv, &filter, &identity, &p, 1 + static_cast<int>(rng() % 8), &tiles);
+    for (const zitem* t = tiles; t != nullptr; t = t->next) {
+      const zsize_tag& e = boxextent(t);
+      EXPECT_TRUE(std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax));
+    }
+    clearmsg();
+  }
 }
 
 }  // namespace
