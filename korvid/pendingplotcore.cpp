@@ -10,5 +10,3 @@ zimageitem* render3dimage(zdoc_tag*, zview_tag*, int32_t, int32_t, int) {
   setmsg("NOTIMP");
   return nullptr;
 }
-
-void plotdevicetiles(zdevchannel*, zoutdevice*, zenviron*, zseldata*, const ztransform_tag*) { setmsg("NOTIMP"); }

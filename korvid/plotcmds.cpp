@@ -423,6 +423,7 @@ void plotcommand(bool menu) {
   const bool reuse = msgok() && keepenv && samefile;
   t.reuse = reuse ? 1 : 0;
   bool painted = false;
+  bool tiled = false;
   std::unique_ptr<zbitmapplot> bitmap;
   if (msgok()) openplotdevice(&t);
   if (msgok()) setupplotarea(setup.get());
@@ -458,9 +459,9 @@ void plotcommand(bool menu) {
       tilelayout(setup->transform, &count, values);
       drawsampletiles(values, count, &setup->transform);
     } else if (t.openedtype == 2) {
-      plotdevicetiles(t.channel, t.device, &env, &filter, &setup->transform);
+      tiled = plotdevicetiles(t.channel, t.device, &env, &filter, &setup->transform);
     }
-    if (msgok() && !reuse) {
+    if (msgok() && !reuse && !tiled) {
       paintsection(&env, &filter, &setup->transform);
       flushpolyline();
     }

@@ -1,7 +1,7 @@
 // Services of the plotting core that document plots, bitmaps, images and the
 // plot commands call: painting a section, sample tiles, plot styles, 3D
-// renderings, device channels and display settings. Sample tiles, 3D
-// renderings and device tiling are not built yet: they answer "NOTIMP"
+// renderings, device channels and display settings. Sample tiles and 3D
+// renderings are not built yet: they answer "NOTIMP"
 // (pendingplotcore.cpp); the others are the plot library's.
 #pragma once
 
@@ -47,6 +47,8 @@ void newscreenplot(zoutdevice** device);
 // (made first when *options is null; freed with freeplotoptions).
 void applystylekeys(zplotoptions** options);
 void freeplotoptions(zplotoptions** options);
-// The device's own tiling of a plot of the section.
-void plotdevicetiles(zdevchannel* channel, zoutdevice* device, zenviron* env, zseldata* selection,
+// With the keyword TILE, the plot of the section in pages of the device's
+// size (tiles in the order its first value gives); true when the section
+// was plotted so, false when the caller paints it as one page.
+bool plotdevicetiles(zdevchannel* channel, zoutdevice* device, zenviron* env, zseldata* selection,
                      const ztransform_tag* transform);

@@ -76,6 +76,11 @@ struct zprinterdevice {
   float dashes[4][4];     // line types 1..3: dash, gap, dash, gap (mm)
   zbitmapplace place;
   int32_t unit;
+  // Pages of a tiled plot: each handed page after the first starts a new
+  // sheet, and the page's lower left corner lands on the sheet's.
+  float pagewindow[4];
+  int32_t pageshanded;
+  float originx, originy;
 };
 
 // Request codes.
@@ -92,6 +97,10 @@ enum : int {
   kReqStrokePath = 1200,
   kReqLineCap = 1202,
   kReqLineJoin = 1203,
+  kReqPageXmin = 1400,    // the page of a tiled plot, its maximum y last
+  kReqPageYmin = 1401,
+  kReqPageXmax = 1402,
+  kReqPageYmax = 1403,
   kReqRaster = 1411,
   kReqPixelX = 1413,
   kReqPixelY = 1414,

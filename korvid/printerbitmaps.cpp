@@ -116,8 +116,11 @@ void plotdevicebitmap(zplotdevice* device, zimageitem* image, int32_t x0, int32_
   place.r0 = r0;
   place.nc = c1 - c0 + 1;
   place.nr = r1 - r0 + 1;
-  place.dx = x0;
-  place.dy = p->resy - 1 - y1;
+  // On a later page of a tiled plot the pixels move with the page.
+  const int32_t sx = static_cast<int32_t>(std::lround(p->originx * p->ppix / 25.4));
+  const int32_t sy = static_cast<int32_t>(std::lround(p->originy * p->ppiy / 25.4));
+  place.dx = x0 - sx;
+  place.dy = p->resy - 1 - (y1 - sy);
   place.dw = x1 - x0 + 1;
   place.dh = y1 - y0 + 1;
   const bool mono = info.bitcount == 1;

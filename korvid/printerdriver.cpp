@@ -265,6 +265,8 @@ zprinterdevice* printerof(zplotdevice* device) {
 }
 
 qb::dcpoint printerpoint(const zprinterdevice* p, float x, float y) {
+  x -= p->originx;
+  y -= p->originy;
   return qb::dcpoint{printerround(x * p->ppix / 25.4), p->resy - 1 - printerround(y * p->ppiy / 25.4)};
 }
 
@@ -400,6 +402,17 @@ int plotdevicesetreal(zplotdevice* device, int request, float value) {
     case kReqCmykOff: p->cmykset = 0; break;
     case kReqTextWidth: p->textwidth = value; break;
     case kReqTextSpacing: p->textspacing = value; break;
+    case kReqPageXmin: case kReqPageYmin: case kReqPageXmax: p->pagewindow[request - kReqPageXmin] = value; break;
+    case kReqPageYmax:
+      p->pagewindow[3] = value;
+      // The sheet opened with the device holds the first page.
+      if (p->pageshanded++ > 0 && p->dc != nullptr) {
+        p->dc->endpage();
+        p->dc->startpage();
+      }
+      p->originx = std::isfinite(p->pagewindow[0]) ? p->pagewindow[0] - p->page.xmin : 0.0f;
+      p->originy = std::isfinite(p->pagewindow[1]) ? p->pagewindow[1] - p->page.ymin : 0.0f;
+      break;
     default: break;  // plot window limits and the rest: nothing on a printer
   }
   return 0;

@@ -1,8 +1,10 @@
 // The PUNch verb: checks its driver list, keywords and section, opens the
-// punch channel of its device and sends the device's preamble lines.
+// punch channel of its device, sends the device's preamble lines and the
+// section's items through the punch output.
 #include <cstring>
 #include <string>
 
+#include "core/lang/cmdtransform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/handlers.h"
 #include "core/lang/keygetters.h"
@@ -12,12 +14,14 @@
 #include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/punchdevice.h"
+#include "plot/punchout.h"
 
 namespace {
 
@@ -146,8 +150,23 @@ void punchcommand(const char* device, const zfileiofns_tag* source, const char* 
   }
   zpunchchannel* channel = nullptr;
   punchdevice(&channel, device, source, extralines);
-  // The items go out through the plotting core's punch output once the
-  // output devices serve a punch device; none opens until then.
+  // The items go out through the punch output; the device operations of
+  // this system report success without punching.
+  if (msgok() && channel != nullptr) {
+    zdoc_tag* doc = getcurdoc();
+    const zenviron* env = section.node != nullptr ? &section : doc != nullptr ? &doc->workenv : nullptr;
+    ztransform_tag transform{0, 0, 1, 0, 0, 1};
+    getcmdtransform(&transform);
+    zseldata filter{};
+    iinitseldata_impl(&filter);
+    if (msgok() && doc != nullptr) {
+      initselfilter(doc, 0);
+      icopyseldata_impl(&commandfilter, &filter);
+    }
+    const zpunchops ops;
+    if (msgok() && env != nullptr) punchsection(&ops, &transform, &filter, env);
+    idelseldata_impl(&filter);
+  }
   closepunchchannel(&channel);
   releasedocref(&section);
 }

@@ -26,6 +26,7 @@
 #include "korvid/screendraw.h"
 #include "korvid/screentext.h"
 #include "korvid/viewdraw.h"
+#include "plot/epsimage.h"
 #include "plot/channels.h"
 #include "plot/epsfplot.h"
 #include "plot/imageplot.h"
@@ -391,8 +392,7 @@ void plotitembytype(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* 
       break;
     case ITEM_IMAGE:
       if (ch->type == 1) {
-        // PostScript images come with the PostScript image output.
-        setmsg("NOTIMP");
+        epsimage(ch->extent, group, asimage(item));
       } else if (gwork->highlightdrawing) {
         drawframe(doc, view, ch, group, item, 7);
       } else if (view != nullptr && view->plot.selstyleactive) {

@@ -159,9 +159,10 @@ struct zrasterwidth {
 void setrasterwidth(int bits);
 const zrasterwidth& rasterwidth();
 // Runs of equal non-zero value from the output's current row on, through the
-// plot output's run builder, until a finished list of regions is there;
-// the list, or null. The run builder belongs to the plot output, which has
-// not landed: "NOTIMP".
+// plot output's region tracer (plot/regiontrace.cpp, in the plot library),
+// until a finished list of regions is there or the last row is passed; the
+// list (the caller's), or null when the image is done. A null image resets
+// the tracer.
 void* nextimageruns(zimageitem* image, void** regions);
 // ---- palettes
 zimagepal* inewimagepal_impl(int32_t count);

@@ -216,3 +216,63 @@ TEST(ConsolePlots, TwoLinesToAPlaceableMetafile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 14 x 4 RGB TIFF, uncompressed, 150 dots an inch.
+void writergbtiff(const fs::path& p) {
+  const uint16_t w = 14, h = 4;
+  std::vector<uint8_t> pix(w * h * 3);
+  for (size_t i = 0; i < pix.size(); ++i) pix[i] = static_cast<uint8_t>(i * 18);
+  std::string out("II*\0\x08\0\0\0", 8);
+  auto u16 = [&](uint32_t v) { out += static_cast<char>(v & 255), out += static_cast<char>(v >> 8 & 255); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
+  struct entry {
+    uint16_t tag, type;
+    uint32_t count, value;
+  };
+  const uint32_t n = 12, bps = 8 + 2 + n * 12 + 4, xres = bps + 6, yres = xres + 8, data = yres + 8;
+  const entry e[n] = {{256, 3, 1, w},    {257, 3, 1, h},   {258, 3, 3, bps},  {259, 3, 1, 1},
+                      {262, 3, 1, 2},    {273, 4, 1, data}, {277, 3, 1, 3},   {278, 3, 1, h},
+                      {279, 4, 1, static_cast<uint32_t>(pix.size())}, {282, 5, 1, xres}, {283, 5, 1, yres},
+                      {296, 3, 1, 2}};
+  u16(n);
+  for (const entry& x : e) {
+    u16(x.tag), u16(x.type), u32(x.count);
+    if (x.type == 3 && x.count == 1) u16(x.value), u16(0);
+    else u32(x.value);
+  }
+  u32(0);
+  u16(8), u16(8), u16(8);
+  u32(150), u32(1), u32(150), u32(1);
+  out.append(reinterpret_cast<const char*>(pix.data()), pix.size());
+  std::ofstream(p, std::ios::binary) << out;
+}
+
+TEST(ConsolePlots, AnImageInAnEpsfPlotIsAColorimage) {
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "console-image";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  writergbtiff(dir / "RGB.TIF");
+  std::ofstream(dir / "image.cmd") << "TIFFREAD RGB.TIF\nPLOt EPSF OUTput I.EPS\n";
+  const std::string run = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                          QB_KORVID_PROGRAM + "' image.cmd > out.txt 2>&1 < /dev/null";
+  if (std::system(run.c_str()) != 0) {
+    const std::vector<uint8_t> out = bytesof(dir / "out.txt");
+    FAIL() << std::string(out.begin(), out.end());
+  }
+  std::ifstream eps(dir / "I.EPS");
+  ASSERT_TRUE(eps.good());
+  int colorimage = 0, full = 0, rest = 0;
+  for (std::string line; std::getline(eps, line);) {
+    colorimage += line == "colorimage";
+    const bool hex = !line.empty() && line.find_first_not_of("0123456789abcdef") == std::string::npos;
+    full += hex && line.size() == 78;
+    rest += hex && line.size() == 6;
+  }
+  EXPECT_EQ(colorimage, 1);
+  EXPECT_EQ(full, 4) << "each row of 14 RGB pixels: 78 hex digits";
+  EXPECT_EQ(rest, 4) << "and 6 more";
+}
+
+}  // namespace

@@ -150,8 +150,6 @@ TEST_F(PrintBox, TheDesignPrintsThroughThePlotVerb) {
     return true;
   };
   const printresult r = printpages(l_, parts_, run_, jobsteps(job, ask));
-  if (r != printresult::done && !codes_.empty() && codes_.back() == "NOTIMP")
-    GTEST_SKIP() << "the plot verb cannot draw on a device yet";
   ASSERT_EQ(r, printresult::done) << (codes_.empty() ? "" : codes_.back());
   EXPECT_EQ(countpdfpages(folder / "BOX.PDF"), 1);
   EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
@@ -166,6 +164,23 @@ TEST_F(PrintBox, AFailedPageLeavesNoFile) {
   EXPECT_FALSE(job.run("plot prtman", ""));
   EXPECT_TRUE(service_.jobs.empty());
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+}  // namespace
+}  // namespace qb::print
+
+namespace qb::print {
+namespace {
+
+TEST_F(PrintBox, ATiledPlotOnThePrinterComesOutAPagePerTile) {
+  const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print-tiles");
+  pagejob job(service_, printer_, runner(), folder.string());
+  const std::string page = pagecommand(l_, parts_, 1);
+  ASSERT_TRUE(job.run(page + " TILE", (folder / "TILES.PDF").string()))
+      << page << " " << (codes_.empty() ? "" : codes_.back());
+  EXPECT_EQ(countpdfpages(folder / "TILES.PDF"), 2) << "390 mm across an A4 page";
+  EXPECT_FALSE(job.run(page + " TILE 9", (folder / "BAD.PDF").string()));
+  EXPECT_FALSE(std::filesystem::exists(folder / "BAD.PDF"));
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// The figures of drag elements on the graphics window: lines, arcs, circles,
+// rectangles and guides, drawn by exclusive-or in the drag colour so that
+// the same figure drawn again takes itself away.
+#include <cmath>
+#include <cstdint>
+
+#include "korvid/dragpaint.h"
+#include "korvid/dragstate.h"
+#include "korvid/rubberband.h"
+#include "korvid/screendraw.h"
+
+namespace {
+
+constexpr int kDragColour = 124;
+// An arc this large in pixels is shown as its chord.
+constexpr float kLargestArc = 100000.0f;
+constexpr int kMostArcSteps = 2000;
+constexpr double kTurn = 6.283185307179586;
+
+int32_t pixel(float v) {
+  if (!(v > -1e9f)) return -1000000000;
+  if (!(v < 1e9f)) return 1000000000;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+bool finitepoint(zcoord_tag p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The exclusive-or pen of the drag colour in a dash pattern.
+void begin(int dash) {
+  flushdrawing();
+  setxordrawing(1);
+  setdash(dash);
+  setpenrgb(getoutputdc(), xorcolor(kDragColour));
+}
+
+void end() {
+  flushdrawing();
+  setdash(0);
+}
+
+// The part of a segment inside the window (grown by a few pixels; the
+// 16-bit device range while the window's size is unknown): far points never
+// reach the device.
+bool clipped(zcoord_tag* a, zcoord_tag* b) {
+  const bool known = gcmddrag.width > 0 && gcmddrag.height > 0;
+  const double x0 = known ? -4 : -32767, y0 = x0;
+  const double x1 = known ? gcmddrag.width + 4.0 : 32767, y1 = known ? gcmddrag.height + 4.0 : 32767;
+  double t0 = 0, t1 = 1;
+  const double dx = static_cast<double>(b->x) - a->x, dy = static_cast<double>(b->y) - a->y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a->x - x0, x1 - a->x, a->y - y0, y1 - a->y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = t > t0 ? t : t0;
+    else t1 = t < t1 ? t : t1;
+    if (t0 > t1) return false;
+  }
+  const zcoord_tag s{static_cast<float>(a->x + t0 * dx), static_cast<float>(a->y + t0 * dy)};
+  const zcoord_tag e{static_cast<float>(a->x + t1 * dx), static_cast<float>(a->y + t1 * dy)};
+  *a = s;
+  *b = e;
+  return true;
+}
+
+void segment(zcoord_tag a, zcoord_tag b) {
+  if (clipped(&a, &b)) addpolysegment(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y));
+}
+
+// The arc about c from the angle a0 through the sweep, as line pieces.
+void stroke(zcoord_tag c, float r, double a0, double sweep) {
+  int steps = 1 + static_cast<int>(0.9 * std::fabs(sweep) * std::sqrt(r));
+  if (steps > kMostArcSteps) steps = kMostArcSteps;
+  zcoord_tag p{c.x + r * static_cast<float>(std::cos(a0)), c.y + r * static_cast<float>(std::sin(a0))};
+  for (int i = 1; i <= steps; ++i) {
+    const double a = a0 + sweep * i / steps;
+    const zcoord_tag q{c.x + r * static_cast<float>(std::cos(a)), c.y + r * static_cast<float>(std::sin(a))};
+    segment(p, q);
+    p = q;
+  }
+}
+
+}  // namespace
+
+void dragline(zcoord_tag a, zcoord_tag b, int dash) {
+  if (!finitepoint(a) || !finitepoint(b)) return;
+  begin(dash);
+  segment(a, b);
+  end();
+}
+
+void dragbox(zcoord_tag a, zcoord_tag b, int dash) {
+  if (!finitepoint(a) || !finitepoint(b)) return;
+  begin(dash);
+  segment(a, {b.x, a.y});
+  segment({b.x, a.y}, b);
+  segment(b, {a.x, b.y});
+  segment({a.x, b.y}, a);
+  end();
+}
+
+void dragarc(zcoord_tag centre, zcoord_tag start, zcoord_tag endpoint, float radius) {
+  if (!finitepoint(centre) || !finitepoint(start) || !finitepoint(endpoint) || !std::isfinite(radius)) return;
+  const float r = std::fabs(radius);
+  if (r < gcmddrag.tolerance) return;
+  begin(0);
+  if (r > kLargestArc) {
+    segment(start, endpoint);
+  } else {
+    // The sweep from the start direction to the end direction, in [0, 2 pi),
+    // a turn less for a positive radius; none when the ends are one.
+    const double sx = start.x - centre.x, sy = start.y - centre.y;
+    const double ex = endpoint.x - centre.x, ey = endpoint.y - centre.y;
+    double sweep = 0;
+    if (start.x != endpoint.x || start.y != endpoint.y) {
+      sweep = std::atan2(sx * ey - sy * ex, sx * ex + sy * ey);
+      if (sweep < 0) sweep += kTurn;
+      if (radius > 0) sweep -= kTurn;
+    }
+    if (std::fabs(sweep) > 1e-5) stroke(centre, r, std::atan2(sy, sx), sweep);
+  }
+  end();
+}
+
+void dragcircle(zcoord_tag centre, float radius, int dash) {
+  if (!finitepoint(centre) || !std::isfinite(radius)) return;
+  const float r = std::fabs(radius);
+  if (r < gcmddrag.tolerance) return;
+  begin(dash);
+  if (r <= kLargestArc) stroke(centre, r, 0.0, kTurn);
+  end();
+}
+
+void dragguide(zcoord_tag point, float angle) {
+  if (!finitepoint(point) || !std::isfinite(angle)) return;
+  const float w = static_cast<float>(gcmddrag.width > 0 ? gcmddrag.width : 0);
+  const float h = static_cast<float>(gcmddrag.height > 0 ? gcmddrag.height : 0);
+  if (w <= 0 || h <= 0) return;
+  // The line through the point out to the window's border both ways: a
+  // reach of the window's diagonal from the point's clamped place covers it.
+  const float reach = 2 * std::hypot(w, h) + std::fabs(point.x) + std::fabs(point.y);
+  const float c = std::cos(angle), s = std::sin(angle);
+  begin(4);
+  segment({point.x - reach * c, point.y - reach * s}, {point.x + reach * c, point.y + reach * s});
+  end();
+}

@@ -1,0 +1,322 @@
+#include "plot/epsimage.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/graphics/images.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "plot/epsfplot.h"
+#include "plot/itemdraw.h"
+#include "plot/vecout.h"
+
+namespace {
+
+constexpr double kPoints = 2.8346457;  // points a millimetre
+constexpr int32_t kMostSamples = 500;
+constexpr size_t kHexLine = 76;
+
+struct zpt {
+  double x, y;
+};
+
+// x' = tx + a x + b y, y' = ty + c x + d y
+struct zaffine {
+  double tx, ty, a, b, c, d;
+  zpt map(zpt p) const { return {tx + a * p.x + b * p.y, ty + c * p.x + d * p.y}; }
+  bool invert(zaffine* out) const {
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-18) return false;
+    out->a = d / det;
+    out->b = -b / det;
+    out->c = -c / det;
+    out->d = a / det;
+    out->tx = -(out->a * tx + out->b * ty);
+    out->ty = -(out->c * tx + out->d * ty);
+    return true;
+  }
+};
+
+double area(const std::vector<zpt>& p) {
+  double s = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const zpt& a = p[i];
+    const zpt& b = p[(i + 1) % p.size()];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return s / 2;
+}
+
+double sizesum(const std::vector<zpt>& p) {
+  if (p.empty()) return 0;
+  double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
+  for (const zpt& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return (x1 - x0) + (y1 - y0);
+}
+
+// The subject polygon clipped to a convex clipper (counter-clockwise).
+std::vector<zpt> clippolygon(std::vector<zpt> subject, const std::vector<zpt>& clipper) {
+  for (size_t i = 0; i < clipper.size() && !subject.empty(); ++i) {
+    const zpt a = clipper[i], b = clipper[(i + 1) % clipper.size()];
+    auto inside = [&](zpt p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= 0; };
+    std::vector<zpt> out;
+    for (size_t k = 0; k < subject.size(); ++k) {
+      const zpt p = subject[k], q = subject[(k + 1) % subject.size()];
+      const bool pin = inside(p), qin = inside(q);
+      if (pin) out.push_back(p);
+      if (pin != qin) {
+        const double den = (b.x - a.x) * (q.y - p.y) - (b.y - a.y) * (q.x - p.x);
+        if (den != 0) {
+          const double t = ((b.x - a.x) * (a.y - p.y) - (b.y - a.y) * (a.x - p.x)) / den;
+          out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+        }
+      }
+    }
+    subject.swap(out);
+  }
+  return subject;
+}
+
+// The clip outline as a polygon: line ends, arcs and Beziers sampled.
+bool outlinepolygon(const zitem* path, std::vector<zpt>* out) {
+  for (const zitem* i = path; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+      if (g.radius > 0 && std::isfinite(g.sweep) && std::fabs(g.sweep) > 1e-6f) {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        const int n = std::clamp(static_cast<int>(std::fabs(g.sweep) * 16), 2, 256);
+        for (int k = 0; k < n; ++k) {
+          const double a = a0 + g.sweep * k / n;
+          out->push_back({g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)});
+        }
+      } else {
+        out->push_back({g.startx, g.starty});
+      }
+    } else if (i->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(i)->p;
+      for (int k = 0; k < 16; ++k) {
+        const double t = k / 16.0, u = 1 - t;
+        out->push_back({u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x,
+                        u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y});
+      }
+    }
+  }
+  for (const zpt& p : *out)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return out->size() >= 3;
+}
+
+void ccw(std::vector<zpt>* p) {
+  if (area(*p) < 0) std::reverse(p->begin(), p->end());
+}
+
+void line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void line(const char* fmt, ...) {
+  char buf[256];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  writeoutputtext(buf);
+}
+
+// 0 skip, 1 clipped (inside "gsave"), 2 whole; the ranges shrink to the
+// clipped part.
+int clippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* clip, int32_t* r0, int32_t* c0,
+              int32_t* r1, int32_t* c1, zaffine* t) {
+  if (clip != nullptr && clip->active && clip->path == nullptr) return 0;
+  const double w = (*c1 - *c0) * 25.4 / im->xres, h = (*r1 - *r0) * 25.4 / im->yres;
+  std::vector<zpt> quad{t->map({0, -h}), t->map({w, -h}), t->map({w, 0}), t->map({0, 0})};
+  ccw(&quad);
+  std::vector<zpt> loop;
+  if (clip != nullptr && clip->active) {
+    std::vector<zpt> outline;
+    if (!outlinepolygon(clip->path, &outline)) return 0;
+    loop = clippolygon(outline, quad);
+  } else {
+    std::vector<zpt> box{{extent.xmin, extent.ymin}, {extent.xmax, extent.ymin}, {extent.xmax, extent.ymax},
+                         {extent.xmin, extent.ymax}};
+    loop = clippolygon(quad, box);
+  }
+  if (loop.size() < 3) return 0;
+  const double lsum = sizesum(loop), qsum = sizesum(quad);
+  if (lsum < 0.005) return 0;
+  const bool cut = std::fabs(lsum - qsum) > 0.005 || std::fabs(std::fabs(area(loop)) - std::fabs(area(quad))) > 0.005 * lsum;
+  if (!cut) return 2;
+  line("gsave");
+  line("%7.3f %7.3f moveto", loop[0].x * kPoints, loop[0].y * kPoints);
+  for (size_t i = 1; i < loop.size(); ++i) line("%7.3f %7.3f lineto", loop[i].x * kPoints, loop[i].y * kPoints);
+  line("closepath");
+  line("clip");
+  // The ranges shrink to the clipped part, seen in the piece's own frame.
+  zaffine inv{};
+  if (!t->invert(&inv)) return 1;
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const zpt& p : loop) {
+    const zpt q = inv.map(p);
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  const double gx = 25.4 / im->xres, gy = -25.4 / im->yres;
+  const int32_t rows = *r1 - *r0, cols = *c1 - *c0;
+  const int32_t dr = static_cast<int32_t>(std::clamp(std::floor(y1 / gy), 0.0, static_cast<double>(rows)));
+  const int32_t dc = static_cast<int32_t>(std::clamp(std::floor(x0 / gx), 0.0, static_cast<double>(cols)));
+  const int32_t r0old = *r0, c0old = *c0;
+  *r1 = r0old + std::min(rows, static_cast<int32_t>(std::clamp(std::floor(y0 / gy) + 1, 0.0, 1e9)));
+  *c1 = c0old + std::min(cols, static_cast<int32_t>(std::clamp(std::floor(x1 / gx) + 1, 0.0, 1e9)));
+  *r0 = r0old + dr;
+  *c0 = c0old + dc;
+  const zpt origin = t->map({dc * gx, dr * gy});
+  t->tx = origin.x;
+  t->ty = origin.y;
+  return 1;
+}
+
+void imagehead(const zimageitem* im, int32_t step, const zaffine& t, int32_t rows, int32_t cols, int mode) {
+  const int32_t w = (cols + step - 1) / step, h = (rows + step - 1) / step;
+  const int k = im->pixelkind < 4 ? 1 : 3;
+  const double sx = static_cast<double>(w) * step * 25.4 / im->xres;
+  const double sy = static_cast<double>(h) * step * 25.4 / im->yres;
+  const zpt corner = t.map({0, -sy});
+  line("/picstr %d string def", w * k);
+  if (mode != 1) line("gsave");
+  line("[ %7.5f %7.5f %7.5f %7.5f %7.3f %7.3f ] concat", t.a * sx * kPoints, t.c * sx * kPoints,
+       t.b * sy * kPoints, t.d * sy * kPoints, corner.x * kPoints, corner.y * kPoints);
+  line("%d %d %d", w, h, 8);
+  line("[ %7.5f %7.5f %7.5f %7.5f %7.3f %7.3f ]", static_cast<double>(w), 0.0, 0.0, -static_cast<double>(h), 0.0,
+       static_cast<double>(h));
+  line("{currentfile picstr readhexstring pop} false %d", k);
+  line("colorimage");
+}
+
+void imagehex(const zimageitem* im, int32_t step, int32_t r0, int32_t c0, int32_t r1, int32_t c1) {
+  static const char kHex[] = "0123456789abcdef";
+  makegreypalette(im);
+  const int k = im->pixelkind < 4 ? 1 : 3;
+  // RGB rows are taken whole; other kinds pixel by pixel through their grey
+  // ramp or palette (grey levels repeated), the first k bytes in hex.
+  const bool rgbrows = im->pixelkind == 4 && im->bits == 24;
+  std::vector<uint8_t> rgb(rgbrows ? static_cast<size_t>(im->width) * 3 : 3);
+  char buffer[88];
+  size_t used = 0;
+  for (int32_t r = r0; r < r1; r += step) {
+    if (rgbrows && !getimagerowpixels(im, r, rgb.data())) std::fill(rgb.begin(), rgb.end(), 0);
+    for (int32_t c = c0; c < c1; c += step) {
+      const uint8_t* p = rgb.data();
+      if (rgbrows) {
+        p += static_cast<size_t>(c) * 3;
+      } else {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        getimagepixel(im, r, c, rgb.data());
+      }
+      for (int i = 0; i < k; ++i) {
+        buffer[used++] = kHex[p[i] >> 4];
+        buffer[used++] = kHex[p[i] & 15];
+      }
+      if (used > kHexLine) {
+        buffer[used] = '\0';
+        writeoutputtext(buffer);
+        used = 0;
+      }
+    }
+    if (used > 0) {
+      buffer[used] = '\0';
+      writeoutputtext(buffer);
+      used = 0;
+    }
+  }
+  writeoutputtext("grestore\n");
+}
+
+bool finitecorner(const zcoord_tag& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 1e7f && std::fabs(p.y) <= 1e7f;
+}
+
+double dist(const zcoord_tag& a, const zcoord_tag& b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+
+}  // namespace
+
+bool imagesampling(const zimageitem* im, bool clipped, zimagesampling* out) {
+  *out = zimagesampling{};
+  if (im == nullptr || im->width <= 0 || im->height <= 0 || im->xres <= 0 || im->yres <= 0) return false;
+  zquadmap map;
+  initquadmap(im, &map);
+  for (const zcoord_tag& p : map.p)
+    if (!finitecorner(p)) return false;
+  out->resolution = im->pixelkind <= 0 ? 600 : 150;
+  const double d = 25.4 / out->resolution;
+  // The outline Q1, Q2, Q4, Q3.
+  std::vector<zpt> outline{{map.p[0].x, map.p[0].y}, {map.p[1].x, map.p[1].y}, {map.p[3].x, map.p[3].y},
+                           {map.p[2].x, map.p[2].y}};
+  out->dots = std::max(1.0, std::fabs(area(outline)) / (d * d));
+  const double e = std::sqrt(static_cast<double>(im->width) * im->height / out->dots);
+  out->step = im->height > e ? std::max<int32_t>(1, static_cast<int32_t>(std::floor(e))) : im->height;
+  int32_t nc = 1, nr = 1;
+  if (im->fourcorner > 0 || clipped || (std::fabs(im->extreals[0]) > 1e-5f && std::fabs(im->extreals[1]) > 1e-5f)) {
+    const double a = dist(map.p[0], map.p[1]), b = dist(map.p[2], map.p[3]);
+    const double c = dist(map.p[0], map.p[2]), f = dist(map.p[1], map.p[3]);
+    const double A = std::max(std::fabs(a - b), std::fabs(c - f)) * 0.25 / d;
+    const double across = std::max(c, f);
+    const double E = across > 0 ? std::sqrt(A * std::max(a, b) / across) + 0.6 : 0.0;
+    nc = E <= 0 ? 1 : std::max<int32_t>(1, static_cast<int32_t>(std::min({E, A, 1e4})));
+    nr = std::max<int32_t>(1, static_cast<int32_t>(std::min(A / nc + 0.4, 1e4)));
+  }
+  nc = std::max(nc, im->width / (kMostSamples * out->step));
+  nr = std::max(nr, im->height / (kMostSamples * out->step));
+  out->columnbands = nc;
+  out->rowbands = nr;
+  return true;
+}
+
+void epsimage(const zsize_tag& extent, const zclipgroup* clip, zimageitem* im) {
+  endepsfpath();
+  zitem* end = nullptr;
+  allocitem(&end, ITEM_SECEND);
+  if (end != nullptr) vecoutitem(end);
+  zimagesampling s;
+  const bool clipped = clip != nullptr && clip->active;
+  if (!imagesampling(im, clipped, &s)) return;
+  zquadmap map;
+  initquadmap(im, &map);
+  const int32_t rows = im->height, cols = im->width, step = s.step;
+  auto at = [&](double rowfraction, double columnfraction) {
+    zcoord_tag p{};
+    quadmappoint(&map, static_cast<float>(columnfraction), static_cast<float>(rowfraction), &p);
+    return zpt{p.x, p.y};
+  };
+  for (int32_t i = 0; i < s.rowbands; ++i) {
+    for (int32_t j = 0; j < s.columnbands; ++j) {
+      int32_t r0 = std::max<int32_t>(0, static_cast<int32_t>(int64_t(i) * rows / s.rowbands) - step);
+      int32_t r1 = static_cast<int32_t>(int64_t(i + 1) * rows / s.rowbands);
+      int32_t c0 = std::max<int32_t>(0, static_cast<int32_t>(int64_t(j) * cols / s.columnbands) - step);
+      int32_t c1 = static_cast<int32_t>(int64_t(j + 1) * cols / s.columnbands);
+      if (r1 <= r0 || c1 <= c0) continue;
+      const double hx = (c1 - c0) * 12.7 / im->xres, hy = (r1 - r0) * 12.7 / im->yres;
+      const zpt p0 = at((r0 + r1) / 2.0 / rows, (c0 + c1) / 2.0 / cols);
+      const zpt pc = at((r0 + r1) / 2.0 / rows, static_cast<double>(c1) / cols);
+      const zpt pr = at(static_cast<double>(r0) / rows, (c0 + c1) / 2.0 / cols);
+      zaffine t{0, 0, (pc.x - p0.x) / hx, (pr.x - p0.x) / hy, (pc.y - p0.y) / hx, (pr.y - p0.y) / hy};
+      t.tx = p0.x - (t.a * hx - t.b * hy);
+      t.ty = p0.y - (t.c * hx - t.d * hy);
+      if (!std::isfinite(t.tx + t.ty + t.a + t.b + t.c + t.d)) continue;
+      const int mode = clippiece(im, extent, clip, &r0, &c0, &r1, &c1, &t);
+      if (mode == 0) continue;
+      if (r1 <= r0 || c1 <= c0) {
+        if (mode == 1) line("grestore");
+        continue;
+      }
+      imagehead(im, step, t, r1 - r0, c1 - c0, mode);
+      imagehex(im, step, r0, c0, r1, c1);
+    }
+  }
+}

@@ -1,0 +1,45 @@
+// Punch output: the items of a section sent to a punch device (a sample or
+// cutting table behind a punch driver). Each line, arc and Bezier piece goes
+// out with its rule type, pen and the two tool flags its rule code selects;
+// the device answers a few questions (bridges, texts, the extent of the
+// punched items, whether it keeps rule codes 140 to 145). The device
+// operations of this system only report success; a device is attached by
+// filling the operations record.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zenviron;
+struct zseldata;
+struct zitem;
+
+struct zpunchops {
+  void* context = nullptr;
+  bool handlesbridges = false, punchestexts = false, wantsextent = false, keepsrulecodes = false;
+  // Each leaves the work record's message code (blank when it succeeded).
+  void (*beginlevel)(void* context, int level) = nullptr;
+  void (*endlevel)(void* context, int level) = nullptr;
+  void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
+  void (*setreal)(void* context, int id, float value) = nullptr;
+};
+
+// The tool of a rule code: codes 140 to 145 (taken modulo 10000) choose
+// tool 2, 3 or 4, both flags for even codes and the low flag for odd ones,
+// unless the device keeps them; other codes set the high flag below 20000
+// and the low flag below 10000 or above 19999. The rule type is the code
+// modulo 10000; tool 0 for no tool.
+struct zpunchtool {
+  int ruletype, tool;
+  bool low, high;
+};
+zpunchtool punchtool(int code, bool keeprulecodes);
+// The full circle of radius r about the design origin through the
+// transform, as a geometric line.
+zgeomline punchcircle(const ztransform_tag& transform, float r);
+// Sends the section's items (the command's selection, the window with
+// WINdow) to the device: ORIgin first sends circles of 2.34 and 1.43; rule
+// type 215 never goes out. A device's message code ends the walk.
+void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
+                  const zenviron* env);

@@ -1,0 +1,160 @@
+#include "plot/rulelabels.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/offlines.h"
+#include "core/geom/chainpos.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kMostLabels = 100;
+
+bool pathitem(const zitem* i) { return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER); }
+
+float pathlength(const zitem* path) {
+  double sum = 0;
+  for (const zitem* i = path; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      const float l = static_cast<const zlineitem*>(i)->geom.length;
+      if (std::isfinite(l)) sum += l;
+    } else if (i->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(i)->p;
+      // The control polygon and the chord bound the curve's length; their
+      // mean is close for the flat curves of rule paths.
+      const double chord = std::hypot(p[3].x - p[0].x, p[3].y - p[0].y);
+      const double poly = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y) +
+                          std::hypot(p[2].x - p[1].x, p[2].y - p[1].y) +
+                          std::hypot(p[3].x - p[2].x, p[3].y - p[2].y);
+      if (std::isfinite(chord + poly)) sum += (chord + poly) / 2;
+    }
+  }
+  return static_cast<float>(sum);
+}
+
+}  // namespace
+
+int findtypelabel(bool on, zdoc_tag* doc, const zitem* first, char* text, int capacity) {
+  if (text != nullptr && capacity > 0) text[0] = '\0';
+  if (!on || doc == nullptr || !pathitem(first) || text == nullptr || capacity < 2) return 0;
+  const int code = static_cast<const zitemhdr*>(first)->typecode;
+  if (code < 41 || code > 79) return 0;
+  zkeepmsg keep;
+  float count = 0;
+  if (!varexists(doc, "TYPES.NTYPE") || getrealvarbyname(doc, "TYPES.NTYPE", &count) == 0 || !(count >= 1)) {
+    clearmsg();
+    return 0;
+  }
+  const int n = count > 10000 ? 10000 : static_cast<int>(count);
+  for (int i = 1; i <= n; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "TYPES.TP%d.TCODE", i);
+    float tcode = 0;
+    if (!varexists(doc, name) || getrealvarbyname(doc, name, &tcode) == 0 || !std::isfinite(tcode)) {
+      clearmsg();
+      continue;
+    }
+    if (static_cast<long>(std::trunc(tcode)) != code) continue;
+    std::snprintf(name, sizeof name, "TYPES.TP%d.LABEL$", i);
+    if (!varexists(doc, name) || gettextvarbyname(doc, name, text, capacity - 1) == 0) {
+      clearmsg();
+      text[0] = '\0';
+      return 0;
+    }
+    return static_cast<int>(std::strlen(text));
+  }
+  return 0;
+}
+
+bool parallelform(const char* text, int* n, float* d, bool* valid) {
+  *n = 0;
+  *d = 0;
+  *valid = false;
+  if (text == nullptr) return false;
+  int count = 0, used = 0;
+  float spacing = 0;
+  if (std::sscanf(text, " ( %d , %f )%n", &count, &spacing, &used) != 2 || used == 0) return false;
+  *n = count;
+  *d = spacing;
+  *valid = count >= 1 && count <= kMostLabels && std::isfinite(spacing) && std::fabs(spacing) <= 1e6f;
+  return true;
+}
+
+zitem* parallelcopies(zitem* list, int n, float d) {
+  if (list == nullptr || n < 1 || !std::isfinite(d)) return list;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  auto add = [&](zitem* chain) {
+    if (chain == nullptr) return;
+    if (tail == nullptr) out = chain;
+    else tail->next = chain;
+    for (tail = chain; tail->next != nullptr;) tail = tail->next;
+  };
+  const bool odd = n % 2 == 1;
+  for (int i = 1; i <= n / 2; ++i) {
+    const float offset = odd ? static_cast<float>(i) * d : (static_cast<float>(i) - 0.5f) * d;
+    add(offsetcopy(list, offset, false, false));
+    add(offsetcopy(list, -offset, false, false));
+  }
+  if (odd) {
+    // The line itself leads.
+    zitem* last = list;
+    while (last->next != nullptr) last = last->next;
+    last->next = out;
+    return list;
+  }
+  idelitemlist_impl(&list);
+  return out;
+}
+
+zlabelrun labelrun(float length, float width, float spacing) {
+  zlabelrun r;
+  if (!std::isfinite(length) || !std::isfinite(width) || !std::isfinite(spacing) || width < 0 || length <= width)
+    return r;
+  const double k = std::floor((static_cast<double>(length) - spacing) / (static_cast<double>(width) + spacing));
+  r.count = !(k >= 1) ? 1 : k > kMostLabels ? kMostLabels : static_cast<int>(k);
+  r.spacing = spacing;
+  if (k > kMostLabels) r.spacing = length / static_cast<float>(kMostLabels + 1) - width;
+  r.step = width + r.spacing;
+  r.first = (length - (r.count * (width + r.spacing) + r.spacing)) / 2 + r.spacing + width / 2;
+  return r;
+}
+
+float uprightangle(float direction) {
+  if (direction <= -kPi / 2 || direction > kPi / 2 + 0.00001f) return direction + kPi;
+  return direction;
+}
+
+std::vector<zlabelplace> labelplaces(zitem* path, float width, float spacing, bool turn) {
+  std::vector<zlabelplace> out;
+  const float length = pathlength(path);
+  const zlabelrun run = labelrun(length, width, spacing);
+  const float e = std::fmin(0.01f, length / 1000.0f);
+  for (int i = 0; i < run.count; ++i) {
+    const float at = run.first + static_cast<float>(i) * run.step;
+    zcoord_tag p{}, a{}, b{};
+    if (pointalongchain(path, at, &p) == nullptr) break;
+    pointalongchain(path, std::fmax(0.0f, at - e), &a);
+    pointalongchain(path, std::fmin(length, at + e), &b);
+    const float direction = std::atan2(b.y - a.y, b.x - a.x);
+    out.push_back(zlabelplace{p, turn ? uprightangle(direction) : 0.0f});
+  }
+  return out;
+}
+
+void labelbox(float w, float t, int a, float q, zcoord_tag p, zcoord_tag corners[4]) {
+  const float dx = -static_cast<float>(a % 3) * w / 2;
+  const float dy = (static_cast<float>(a / 3) * 0.5f - 1.0f) * t;
+  const zcoord_tag local[4] = {{dx, dy}, {dx + w, dy}, {dx + w, dy + t}, {dx, dy + t}};
+  const float c = std::cos(q), s = std::sin(q);
+  for (int i = 0; i < 4; ++i)
+    corners[i] = zcoord_tag{p.x + c * local[i].x - s * local[i].y, p.y + s * local[i].x + c * local[i].y};
+}

@@ -1,0 +1,106 @@
+// The figures of drag elements on the raster: drawn by exclusive-or, so the
+// same figure twice leaves the window as it was; huge arcs as chords; tiny
+// radii and wild values draw nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "korvid/dragpaint.h"
+#include "korvid/dragstate.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+int changedpixels(const qb::RasterDC& a, const qb::RasterDC& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.getpixel(x, y) != b.getpixel(x, y);
+  return n;
+}
+
+class DragDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dc_ = std::make_unique<qb::RasterDC>(80, 60);
+    setoutputtarget(nullptr, dc_.get());
+    resetpen();
+    setdash(0);
+    resetcolors();
+    setcolornum(30);
+    addpolysegment(0, 10, 79, 50);
+    flushdrawing();
+    saved_ = gcmddrag;
+    gcmddrag.width = 80;
+    gcmddrag.height = 60;
+    gcmddrag.tolerance = 0.5f;
+  }
+  void TearDown() override {
+    setxordrawing(0);
+    gcmddrag = saved_;
+    setoutputtarget(nullptr, nullptr);
+  }
+  std::unique_ptr<qb::RasterDC> dc_;
+  zcmddrag saved_;
+};
+
+TEST_F(DragDrawTest, EveryFigureDrawnTwiceLeavesTheWindow) {
+  const std::function<void()> figures[] = {
+      [] { dragline({5, 5}, {70, 40}, 0); },
+      [] { dragline({5, 5}, {70, 40}, 3); },
+      [] { dragbox({10, 10}, {60, 45}, 0); },
+      [] { dragarc({40, 30}, {60, 30}, {40, 10}, 20); },
+      [] { dragarc({40, 30}, {60, 30}, {40, 10}, -20); },
+      [] { dragcircle({40, 30}, 15, 0); },
+      [] { dragguide({40, 30}, 0.7f); },
+  };
+  for (size_t i = 0; i < sizeof figures / sizeof figures[0]; ++i) {
+    const qb::RasterDC before = *dc_;
+    figures[i]();
+    EXPECT_GT(changedpixels(before, *dc_), 0) << i;
+    figures[i]();
+    EXPECT_EQ(changedpixels(before, *dc_), 0) << i;
+  }
+}
+
+TEST_F(DragDrawTest, ArcsTakeTheirSenseFromTheRadiusAndHugeOnesTheirChord) {
+  // The positive radius sweeps the short way round here (a quarter), the
+  // negative one the long way: three quarters draw more pixels.
+  const qb::RasterDC blank = *dc_;
+  dragarc({40, 30}, {60, 30}, {40, 10}, 20);
+  const int quarter = changedpixels(blank, *dc_);
+  dragarc({40, 30}, {60, 30}, {40, 10}, 20);
+  dragarc({40, 30}, {60, 30}, {40, 10}, -20);
+  const int rest = changedpixels(blank, *dc_);
+  dragarc({40, 30}, {60, 30}, {40, 10}, -20);
+  EXPECT_GT(rest, 2 * quarter);
+  // A radius above 100,000 pixels: the chord only.
+  const qb::RasterDC before = *dc_;
+  dragarc({40, -200000}, {10, 20}, {70, 20}, 200000);
+  const qb::RasterDC arc = *dc_;
+  dragarc({40, -200000}, {10, 20}, {70, 20}, 200000);
+  dragline({10, 20}, {70, 20}, 0);
+  EXPECT_EQ(changedpixels(arc, *dc_), 0) << "the same pixels as the chord";
+  dragline({10, 20}, {70, 20}, 0);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+TEST_F(DragDrawTest, TinyRadiiAndWildValuesDrawNothing) {
+  const qb::RasterDC before = *dc_;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  dragarc({40, 30}, {40.2f, 30}, {40, 30.2f}, 0.2f);
+  dragcircle({40, 30}, 0.1f, 0);
+  dragline({nan, 5}, {70, 40}, 0);
+  dragarc({40, 30}, {60, 30}, {40, 10}, nan);
+  dragcircle({40, 30}, std::numeric_limits<float>::infinity(), 0);
+  dragguide({1e30f, 30}, 0.3f);
+  dragline({-1e30f, -1e30f}, {1e30f, 1e30f}, 0);
+  dragline({-1e30f, -1e30f}, {1e30f, 1e30f}, 0);
+  dragarc({40, 30}, {60, 30}, {60, 30}, 20);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+}  // namespace

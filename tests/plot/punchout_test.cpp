@@ -1,0 +1,91 @@
+// Punch output: tools and flags of rule codes, the origin circles and the
+// items a device receives.
+#include "plot/punchout.h"
+
+#include <vector>
+
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/item.h"
+#include "plotfixture.h"
+
+namespace {
+
+struct zsent {
+  int type, pen;
+  bool low, high;
+  float radius;
+};
+
+void record(void* context, const zitem* item, int pen, bool low, bool high) {
+  auto* v = static_cast<std::vector<zsent>*>(context);
+  const float r = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->geom.radius : 0;
+  v->push_back(zsent{static_cast<const zitemhdr*>(item)->typecode, pen, low, high, r});
+}
+
+TEST(PunchTools, RuleCodesChooseToolsAndFlags) {
+  struct row {
+    int code;
+    bool keep;
+    int type, tool;
+    bool low, high;
+  } cases[] = {
+      {10141, false, 141, 2, true, false}, {20001, false, 1, 0, true, false}, {140, false, 140, 2, true, true},
+      {143, false, 143, 3, true, false},   {144, false, 144, 4, true, true},  {1, false, 1, 0, true, true},
+      {10001, false, 1, 0, false, true},   {141, true, 141, 0, true, true},
+  };
+  for (const row& c : cases) {
+    const zpunchtool t = punchtool(c.code, c.keep);
+    EXPECT_EQ(t.ruletype, c.type) << c.code;
+    EXPECT_EQ(t.tool, c.tool) << c.code;
+    EXPECT_EQ(t.low, c.low) << c.code;
+    EXPECT_EQ(t.high, c.high) << c.code;
+  }
+  const zgeomline g = punchcircle(ztransform_tag{10, 20, 1, 0, 0, 1}, 2.34f);
+  EXPECT_FLOAT_EQ(g.centrex, 10);
+  EXPECT_FLOAT_EQ(g.starty, 20 - 2.34f);
+  EXPECT_FLOAT_EQ(g.sweep, 6.2831855f);
+}
+
+class PunchOutTest : public PlotTest {};
+
+TEST_F(PunchOutTest, TheDeviceGetsEveryLineButRuleType215) {
+  additemnode(&doc, line(100, 0, 0, 10, 0, 10141), doc.rootsection, nullptr);
+  additemnode(&doc, line(101, 10, 0, 10, 10, 215), doc.rootsection, nullptr);
+  additemnode(&doc, line(102, 10, 10, 0, 10, 20001), doc.rootsection, nullptr);
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = record;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  ASSERT_TRUE(msgok()) << code();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].type, 141);
+  EXPECT_TRUE(sent[0].low && !sent[0].high);
+  EXPECT_EQ(sent[1].type, 1);
+  EXPECT_TRUE(sent[1].low && !sent[1].high);
+}
+
+}  // namespace
+
+#include "core/lang/runsets.h"
+#include "core/model/work.h"
+
+namespace {
+
+TEST_F(PunchOutTest, OriginSendsTwoCirclesTheLargerFirst) {
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = record;
+  addtoset(gwork->parsedcmd.keyset, KEY_ORIGIN);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  removefromset(gwork->parsedcmd.keyset, KEY_ORIGIN);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FLOAT_EQ(sent[0].radius, 2.34f);
+  EXPECT_FLOAT_EQ(sent[1].radius, 1.43f);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Labels of special rule types: the label found in the rule type table,
+// parallel copies, the places of labels along a path and their boxes.
+#include "plot/rulelabels.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "core/lang/varstore.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "plotfixture.h"
+
+namespace {
+
+zitem* pathline(float x0, float y0, float x1, float y1, int code = 1) {
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_LINE);
+  zlineitem* l = asline(i);
+  l->typecode = static_cast<int16_t>(code);
+  l->geom.radius = -1.0f;
+  l->geom.startx = x0;
+  l->geom.starty = y0;
+  l->geom.endx = x1;
+  l->geom.endy = y1;
+  l->geom.length = std::hypot(x1 - x0, y1 - y0);
+  return i;
+}
+
+std::set<float> heights(const zitem* list) {
+  std::set<float> ys;
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) ys.insert(std::round(asline(i)->geom.starty * 1000) / 1000);
+  return ys;
+}
+
+class RuleLabelTest : public PlotTest {
+ protected:
+  void define(int i, float code, const char* label) {
+    char name[40];
+    definevarbyname(&doc, "TYPES.");
+    std::snprintf(name, sizeof name, "TYPES.TP%d.", i);
+    definevarbyname(&doc, name);
+    definevarbyname(&doc, "TYPES.NTYPE");
+    setrealvarbyname(&doc, "TYPES.NTYPE", static_cast<float>(i));
+    std::snprintf(name, sizeof name, "TYPES.TP%d.TCODE", i);
+    definevarbyname(&doc, name);
+    setrealvarbyname(&doc, name, code);
+    std::snprintf(name, sizeof name, "TYPES.TP%d.LABEL$", i);
+    definevarbyname(&doc, name);
+    settextvarbyname(&doc, name, label);
+  }
+};
+
+TEST_F(RuleLabelTest, LabelsComeFromTheTypeTableForCodes41To79Only) {
+  define(1, 40, "FORTY");
+  define(2, 55, "( 3 , 0.5 )");
+  define(3, 80, "EIGHTY");
+  char text[64];
+  for (int code : {40, 80}) {
+    zitem* l = pathline(0, 0, 10, 0, code);
+    EXPECT_EQ(findtypelabel(true, &doc, l, text, sizeof text), 0) << code;
+    ideleteitem_impl(&l);
+  }
+  zitem* l = pathline(0, 0, 10, 0, 55);
+  EXPECT_EQ(findtypelabel(true, &doc, l, text, sizeof text), 11);
+  EXPECT_STREQ(text, "( 3 , 0.5 )");
+  EXPECT_EQ(findtypelabel(false, &doc, l, text, sizeof text), 0) << "labels off";
+  ideleteitem_impl(&l);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(RuleLabelTest, ParallelFormsDrawTheirCopies) {
+  int n = 0;
+  float d = 0;
+  bool valid = false;
+  ASSERT_TRUE(parallelform("( 3 , 0.5 )", &n, &d, &valid));
+  EXPECT_TRUE(valid);
+  zitem* three = parallelcopies(pathline(0, 0, 100, 0), n, d);
+  EXPECT_EQ(heights(three), (std::set<float>{-0.5f, 0.0f, 0.5f})) << "the line and a copy each side";
+  int count = 0;
+  for (const zitem* i = three; i != nullptr; i = i->next) ++count;
+  EXPECT_EQ(count, 3);
+  idelitemlist_impl(&three);
+  ASSERT_TRUE(parallelform("( 2 , 0.5 )", &n, &d, &valid));
+  zitem* two = parallelcopies(pathline(0, 0, 100, 0), n, d);
+  EXPECT_EQ(heights(two), (std::set<float>{-0.25f, 0.25f})) << "two copies, not the line";
+  idelitemlist_impl(&two);
+  // Wild forms read but are not drawn; other texts are plain labels.
+  for (const char* bad : {"( -3 , 1e30 )", "( 0 , 1 )", "( 500 , 1 )", "( 2 , nan )"}) {
+    EXPECT_TRUE(parallelform(bad, &n, &d, &valid)) << bad;
+    EXPECT_FALSE(valid) << bad;
+  }
+  EXPECT_FALSE(parallelform("CREASE", &n, &d, &valid));
+}
+
+TEST_F(RuleLabelTest, LabelsAlongAPath) {
+  // A path shorter than a label gets none.
+  EXPECT_EQ(labelrun(4, 5, 1).count, 0);
+  EXPECT_EQ(labelrun(5, 5, 1).count, 0);
+  // 1000 long, labels 5 wide, spacing 1: 166 would fit, 100 are placed.
+  const zlabelrun r = labelrun(1000, 5, 1);
+  EXPECT_EQ(r.count, 100);
+  EXPECT_FLOAT_EQ(r.spacing, 1000.0f / 101 - 5);
+  EXPECT_NEAR(r.step, 1000.0f / 101, 1e-4);
+  EXPECT_NEAR(r.first - 2.5f, 1000.0f - (r.first + 99 * r.step + 2.5f), 1e-2) << "as much room at both ends";
+  // Along a line from right to left the labels are turned to read.
+  zitem* back = pathline(100, 0, 0, 0);
+  const std::vector<zlabelplace> p = labelplaces(back, 5, 1, true);
+  ASSERT_FALSE(p.empty());
+  EXPECT_NEAR(std::cos(p[0].angle), 1.0f, 1e-4) << "reads left to right";
+  EXPECT_NEAR(uprightangle(3.14159265f), 2 * 3.14159265f, 1e-5);
+  EXPECT_FLOAT_EQ(uprightangle(0.5f), 0.5f);
+  EXPECT_NEAR(uprightangle(-1.5707964f), 1.5707964f, 1e-5);
+  ideleteitem_impl(&back);
+  // Bad lengths give none.
+  EXPECT_EQ(labelrun(std::numeric_limits<float>::quiet_NaN(), 5, 1).count, 0);
+  EXPECT_EQ(labelrun(1e30f, 5, 1).count, 100);
+}
+
+TEST_F(RuleLabelTest, TheBoxOfALabelFollowsItsAlignmentAndAngle) {
+  zcoord_tag c[4];
+  labelbox(10, 2, 4, 0, zcoord_tag{50, 50}, c);  // centred both ways
+  EXPECT_FLOAT_EQ(c[0].x, 45);
+  EXPECT_FLOAT_EQ(c[0].y, 49);
+  EXPECT_FLOAT_EQ(c[2].x, 55);
+  EXPECT_FLOAT_EQ(c[2].y, 51);
+  labelbox(10, 2, 7, 1.5707964f, zcoord_tag{0, 0}, c);  // bottom on the anchor, turned a quarter
+  EXPECT_NEAR(c[0].x, 0, 1e-5);
+  EXPECT_NEAR(c[0].y, -5, 1e-5);
+  EXPECT_NEAR(c[2].x, -2, 1e-5);
+  EXPECT_NEAR(c[2].y, 5, 1e-5);
+}
+
+}  // namespace

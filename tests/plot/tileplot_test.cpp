@@ -1,0 +1,171 @@
+// Tiled plots of a design: the tiles laid out over its blocks in the chosen
+// order, shrunk to their content, and the page loop on the screen.
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/lang/consoleline.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "plot/plotstate.h"
+#include "plot/tileplot.h"
+#include "plotfixture.h"
+
+namespace {
+
+std::string console;
+void capture(const uint8_t* bytes, int length) {
+  for (int i = 0; i < length; ++i)
+    if (bytes[i] >= 32 && bytes[i] < 127) console += static_cast<char>(bytes[i]);
+  console += '|';
+}
+
+class TilePlotTest : public PlotTest {
+ protected:
+  void SetUp() override {
+    PlotTest::SetUp();
+    console.clear();
+    savedsink_ = setconsolesink(capture);
+  }
+  void TearDown() override {
+    freeboxes(&tiles);
+    setconsolesink(savedsink_);
+    PlotTest::TearDown();
+  }
+  // Four short lines near the corners of a 250 x 250 square.
+  void corners() {
+    addline(doc.rootsection, 100, 0, 0, 20, 0);
+    addline(doc.rootsection, 101, 230, 0, 250, 0);
+    addline(doc.rootsection, 102, 0, 250, 20, 250);
+    addline(doc.rootsection, 103, 230, 250, 250, 250);
+  }
+  std::vector<zcoord_tag> corners(int order) {
+    ztileparams p{};
+    p.width = p.height = 100;
+    freeboxes(&tiles);
+    // The filter's window is left on the last tile of a layout.
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    layouttiles(&doc.workenv, &filter, &identity, &p, order, &tiles);
+    std::vector<zcoord_tag> out;
+    for (const zitem* t = tiles; t != nullptr; t = t->next) out.push_back({boxextent(t).xmin, boxextent(t).ymin});
+    return out;
+  }
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zitem* tiles = nullptr;
+
+ private:
+  consolesink savedsink_ = nullptr;
+};
+
+TEST_F(TilePlotTest, ADesignSmallerThanAPageIsOneTileShrunkToIt) {
+  addline(doc.rootsection, 100, 10, 10, 40, 10);
+  addline(doc.rootsection, 101, 10, 10, 10, 30);
+  ztileparams p{};
+  p.width = p.height = 100;
+  layouttiles(&doc.workenv, &filter, &identity, &p, 1, &tiles);
+  ASSERT_TRUE(msgok()) << code();
+  ASSERT_NE(tiles, nullptr);
+  EXPECT_EQ(tiles->next, nullptr);
+  const zsize_tag& e = boxextent(tiles);
+  EXPECT_FLOAT_EQ(e.xmin, 10);
+  EXPECT_FLOAT_EQ(e.xmax, 40);
+  EXPECT_FLOAT_EQ(e.ymin, 10);
+  EXPECT_FLOAT_EQ(e.ymax, 30);
+}
+
+TEST_F(TilePlotTest, OrderCodesPlotFromTheirCorner) {
+  corners();
+  // 1: the bottom row first, left to right.
+  const std::vector<zcoord_tag> one = corners(1);
+  ASSERT_EQ(one.size(), 4u) << code();
+  const float bottomfirst[4][2] = {{0, 0}, {230, 0}, {0, 250}, {230, 250}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(one[i].x, bottomfirst[i][0], 0.01) << i;
+    EXPECT_NEAR(one[i].y, bottomfirst[i][1], 0.01) << i;
+  }
+  // 8: the right column first, top to bottom.
+  const std::vector<zcoord_tag> eight = corners(8);
+  ASSERT_EQ(eight.size(), 4u);
+  const float rightfirst[4][2] = {{230, 250}, {230, 0}, {0, 250}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(eight[i].x, rightfirst[i][0], 0.01) << i;
+    EXPECT_NEAR(eight[i].y, rightfirst[i][1], 0.01) << i;
+  }
+}
+
+TEST_F(TilePlotTest, NoBlocksOrNoTileSizeGiveWilnon) {
+  ztileparams p{};
+  p.width = p.height = 100;
+  layouttiles(&doc.workenv, &filter, &identity, &p, 1, &tiles);
+  EXPECT_EQ(code(), "WILNON");
+  EXPECT_EQ(tiles, nullptr);
+  clearmsg();
+  corners();
+  for (float side : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    p.width = p.height = side;
+    layouttiles(&doc.workenv, &filter, &identity, &p, 1, &tiles);
+    EXPECT_EQ(code(), "WILNON") << side;
+    EXPECT_EQ(tiles, nullptr);
+    clearmsg();
+  }
+}
+
+TEST_F(TilePlotTest, OnTheScreenQAfterTheFirstTileEndsThePlot) {
+  corners();
+  raster(300, 300);
+  zoutdevice* ch = viewchannel(&view);
+  ASSERT_NE(ch, nullptr);
+  settypeahead("q", 1);
+  ztileparams p{};
+  p.width = p.height = 100;
+  tileplot(ch, false, &doc.workenv, &filter, &identity, nullptr, nullptr, 1, p);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_NE(console.find("Tile 1 of 4"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Tile 2"), std::string::npos) << console;
+  EXPECT_NE(console.find(">"), std::string::npos);
+  EXPECT_GT(darkpixels(), 0) << "the first tile is drawn with its frame";
+}
+
+TEST_F(TilePlotTest, OutlinesOnlyDrawEveryTileFrameWithoutPrompting) {
+  corners();
+  raster(300, 300);
+  zoutdevice* ch = viewchannel(&view);
+  ztileparams p{};
+  p.width = p.height = 100;
+  tileplot(ch, true, &doc.workenv, &filter, &identity, nullptr, nullptr, 1, p);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_NE(console.find("Tile 4 of 4"), std::string::npos) << console;
+  EXPECT_EQ(console.find(">"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TilePlotTest, WildDesignsAndTileSizesGiveTilesOrWilnonNeverAHang) {
+  std::mt19937 rng(155);
+  const float pick[] = {0, 1, -7, 50, 250, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), 1e-20f};
+  for (int round = 0; round < 30; ++round) {
+    for (int i = 0; i < 6; ++i)
+      addline(doc.rootsection, 100 + round * 10 + i, pick[rng() % 9], pick[rng() % 9], pick[rng() % 9],
+              pick[rng() % 9]);
+    ztileparams p{};
+    p.width = pick[rng() % 9];
+    p.height = pick[rng() % 9];
+    p.xoverlap = pick[rng() % 5];
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    freeboxes(&tiles);
+    layouttiles(&doc.workenv, &filter, &identity, &p, 1 + static_cast<int>(rng() % 8), &tiles);
+    for (const zitem* t = tiles; t != nullptr; t = t->next) {
+      const zsize_tag& e = boxextent(t);
+      EXPECT_TRUE(std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax));
+    }
+    clearmsg();
+  }
+}
+
+}  // namespace
