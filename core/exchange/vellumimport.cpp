@@ -1297,6 +1297,9 @@ bool importer::run(char* code) {
   doc_->loaded = 1;
   deftypesrecord(doc_);
   clearmsg();
+  // The restore reads this to know the design came from a drawing, not from
+  // a workspace with embedded designs of its own.
+  doc_->fileformat = kVellumFileFormat;
   main_.section = u;
 
   if (t_->sidefromfile) {

@@ -247,6 +247,7 @@ TEST(VellumImport, InchLineAndSkeleton) {
   EXPECT_EQ(im.real("SIDE"), 1.0f);
   EXPECT_EQ(im.text("UNI$"), "M");
   EXPECT_EQ(im.entries("").size() >= 3, true);  // the two construction lines and S
+  EXPECT_EQ(im.doc->fileformat, kVellumFileFormat);
 }
 
 TEST(VellumImport, SidesOverlaysAndNumbering) {
@@ -896,23 +897,86 @@ TEST(VellumImport, Ellipses) {
   EXPECT_NEAR(last->geom.endx, -20.0f, 1e-3);
 }
 
-TEST(VellumTuning, SpecialRulesThatCannotBeDefinedAreSkipped) {
+TEST(VellumTuning, SpecialRulesAreDefinedAndMapped) {
   vellumtuning t;
   ASSERT_TRUE(readvellumtuning(&t, xmlfile("special.xml", R"(<T><SPECIAL_RULE_LIST>
-  <SPECIAL_RULE name="Zip" gentype="3" label="Z" defstring1="1 2"/><SPECIAL_RULE name="NoType"/>
-</SPECIAL_RULE_LIST><LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Zip"/>
-</LINE_TYPE_MAP></LINE_TYPE_MAPPING></T>)").c_str()));
-  ASSERT_EQ(t.specials.size(), 1u);
+  <SPECIAL_RULE name="Zip" gentype="-1" label="Z" defstring1="3 1 0.5 0.25" defstring2="0.1 0.2 1 0.5 0"
+    defstring3="23.8 0 0 0"/>
+  <SPECIAL_RULE name="Short" gentype="3" defstring1="1 2"/><SPECIAL_RULE name="NoType"/>
+</SPECIAL_RULE_LIST><LINE_TYPE_MAPPING>
+  <LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Zip"/></LINE_TYPE_MAP>
+  <LINE_TYPE_MAP><IN_ATTS type="121"/><OUT_ATTS type="1" spname="Short"/></LINE_TYPE_MAP>
+  <LINE_TYPE_MAP><IN_ATTS type="122"/><OUT_ATTS type="1" spname="zip"/></LINE_TYPE_MAP>
+</LINE_TYPE_MAPPING></T>)").c_str()));
+  ASSERT_EQ(t.specials.size(), 2u);  // no general type: no record
   EXPECT_EQ(t.specials[0].label, "Z");
-  EXPECT_EQ(t.specials[0].def1, "1 2");
   zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(doc);
   clearmsg();
   definetuningspecialrules(&t, doc);
   EXPECT_TRUE(msgok());
-  EXPECT_EQ(t.linetypes[0].outtype, 1);
+  EXPECT_EQ(t.linetypes[0].outtype, 41);
+  EXPECT_EQ(t.linetypes[1].outtype, 1);  // a value word missing: the record is skipped
+  EXPECT_EQ(t.linetypes[2].outtype, 1);  // names compare case and all
+  auto real = [&](const char* name) {
+    float v = -99;
+    getrealvarbyname(doc, name, &v);
+    clearmsg();
+    return v;
+  };
+  char name[64] = "", label[64] = "";
+  gettextvarbyname(doc, "TYPES.TP1.NAME$", name, 63);
+  gettextvarbyname(doc, "TYPES.TP1.LABEL$", label, 63);
+  clearmsg();
+  EXPECT_STREQ(name, "Zip");
+  EXPECT_STREQ(label, "Z");
+  EXPECT_EQ(real("TYPES.TP1.TCODE"), 41.0f);
+  EXPECT_EQ(real("TYPES.TP1.ZIPPER"), 3.0f);
+  EXPECT_EQ(real("TYPES.TP1.GENTP"), 13.0f);
+  EXPECT_FLOAT_EQ(real("TYPES.TP1.WIDTH"), 0.5f);
+  EXPECT_FLOAT_EQ(real("TYPES.TP1.RULHT"), 23.8f);
+  // Defining the same names again replaces the entries in place.
+  definetuningspecialrules(&t, doc);
+  EXPECT_EQ(real("TYPES.NTYPE"), 2.0f);
   freedoc(doc);
   std::free(doc);
+
+  // Only the first 39 records are defined.
+  vellumtuning many;
+  for (int i = 0; i < 41; ++i) {
+    specialrulerecord r;
+    r.name = "R" + std::to_string(i);
+    r.gentype = 1;
+    r.def1 = "1 2 3 4 5";
+    many.specials.push_back(r);
+  }
+  doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  definetuningspecialrules(&many, doc);
+  EXPECT_EQ(real("TYPES.NTYPE"), 39.0f);
+  freedoc(doc);
+  std::free(doc);
+}
+
+TEST(VellumImport, LinesTakeTheSpecialRulesOfTheConfiguration) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  vtlPropSetLinetype(&d.line(m, 0, 0, 100, 0)->props, "120");
+  const std::string config = xmlfile("specialimport.xml", R"(<T><SPECIAL_RULE_LIST>
+  <SPECIAL_RULE name="Wave 3" gentype="-2" defstring1="3 1 0.7 0" defstring2="0.5"/></SPECIAL_RULE_LIST>
+  <LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Wave 3"/></LINE_TYPE_MAP>
+  </LINE_TYPE_MAPPING></T>)");
+  imported im(writedrawing(d, "special.vc"), config);
+  ASSERT_EQ(im.code, "      ");
+  auto items = im.entries("S:U:U1");
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].second->type, ITEM_LINE);
+  EXPECT_EQ(asline(items[0].second)->typecode, 41);
+  EXPECT_EQ(im.text("TYPES.TP1.NAME$"), "Wave 3");
+  EXPECT_EQ(im.real("TYPES.TP1.WAVE"), 3.0f);
+  EXPECT_EQ(im.real("TYPES.TP1.NICKW"), 0.5f);
 }
 
 TEST(VellumImport, LinearDimensionLayout) {
