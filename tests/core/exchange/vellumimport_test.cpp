@@ -1011,6 +1011,99 @@ TEST(VellumImport, LinearDimensionLayout) {
   EXPECT_LT(narrow->cell.anchorx, 0.0f);  // moved beyond the nearer end
 }
 
+TEST(VellumImport, AngularDimensionLayout) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  // Legs along x and y from the origin; the text at the given polar place.
+  auto add = [&](double r, double degrees) {
+    auto* a = static_cast<vtlDim*>(vtlNewObject(VT_ADIMEN));
+    a->p[0][0] = r * std::cos(degrees * 3.14159265358979 / 180);
+    a->p[0][1] = r * std::sin(degrees * 3.14159265358979 / 180);
+    a->p[3][0] = 10;  // A1
+    a->p[1][0] = 20;  // B1
+    a->p[4][1] = 10;  // A2
+    a->p[2][1] = 20;  // B2
+    a->text = d.text("#");
+    a->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+    a->textobj->real2 = 2.5;
+    vellumdrawing::append(&m->objects, a);
+  };
+  add(30, 45);  // on the bisector, room on both sides
+  add(3, 45);   // nearer the vertex than 1.6 x the text height
+  imported im(writedrawing(d, "adims.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto dims = im.entries("O1:U1");
+  ASSERT_EQ(dims.size(), 2u);
+  const zdimitem* on = asdim(dims[0].second);
+  EXPECT_EQ(on->pts.kind, ITEM_DIM2);
+  EXPECT_FLOAT_EQ(on->value, 90.0f);
+  // The arrows go onto the arc through the text.
+  EXPECT_NEAR(on->pts.a.x, 30.0f, 1e-4);
+  EXPECT_NEAR(on->pts.a.y, 0.0f, 1e-4);
+  EXPECT_NEAR(on->pts.b.x, 0.0f, 1e-4);
+  EXPECT_NEAR(on->pts.b.y, 30.0f, 1e-4);
+  // The legs run along the arc from each arrow up to the text's box.
+  const double W = on->cell.width, H = on->cell.height, tx = on->cell.anchorx, ty = on->cell.anchory;
+  ASSERT_GT(W, 0.0);
+  auto inbox = [&](double phi) {
+    return std::fabs(30 * std::cos(phi) - tx) <= W / 2 && std::fabs(30 * std::sin(phi) - ty) <= H / 2;
+  };
+  double enter = -1, leave = -1;
+  for (int i = 0; i <= 200000; ++i) {
+    const double phi = 3.14159265358979 / 2 * i / 200000;
+    if (inbox(phi)) {
+      if (enter < 0) enter = phi;
+      leave = phi;
+    }
+  }
+  ASSERT_GE(enter, 0.0);
+  EXPECT_NEAR(on->pts.e1, 30 * enter, 0.01);
+  EXPECT_NEAR(on->pts.e2, 30 * (3.14159265358979 / 2 - leave), 0.01);
+  EXPECT_GE(on->pts.e1, 1.6f * 2.5f);
+  const zdimitem* near = asdim(dims[1].second);
+  EXPECT_FLOAT_EQ(near->value, 90.0f);
+  EXPECT_FLOAT_EQ(near->pts.a.x, 10.0f);  // the first placement kept
+  EXPECT_FLOAT_EQ(near->pts.b.y, 10.0f);
+}
+
+TEST(VellumImport, RadiusTextInsideTheCircle) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto add = [&](double radius, double textx, double texty) {
+    auto* r = static_cast<vtlDim*>(vtlNewObject(VT_RADDIMEN));
+    r->p[1][0] = radius;
+    r->byte1 = 1;  // the leader starts at the centre
+    r->text = d.text("#");
+    r->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+    r->textobj->real2 = 2.5;
+    r->textobj->origin[0] = textx;
+    r->textobj->origin[1] = texty;
+    vellumdrawing::append(&m->objects, r);
+  };
+  add(50, 0, 20);  // room: the radius turns towards the text
+  add(8, 4, 0);    // the text covers the arrow's room
+  imported im(writedrawing(d, "rdims.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto dims = im.entries("O1:U1");
+  ASSERT_EQ(dims.size(), 2u);
+  const zdimitem* wide = asdim(dims[0].second);
+  EXPECT_EQ(wide->pts.kind, ITEM_DIM3);
+  EXPECT_FLOAT_EQ(wide->value, 50.0f);
+  EXPECT_NEAR(wide->pts.b.x, 0.0f, 1e-4);
+  EXPECT_NEAR(wide->pts.b.y, 50.0f, 1e-4);
+  // The arrow end half a text height short of the centre, the legs either
+  // side of the text along the radius.
+  EXPECT_NEAR(wide->pts.a.y, 1.25f, 1e-4);
+  const float half = wide->cell.height / 2;
+  EXPECT_NEAR(wide->pts.e1, 48.75f - 30.0f - half, 1e-3);
+  EXPECT_NEAR(wide->pts.e2, 30.0f - half, 1e-3);
+  const zdimitem* small = asdim(dims[1].second);
+  EXPECT_EQ(small->pts.e1, 0.0f);
+  EXPECT_EQ(small->pts.e2, 0.0f);
+}
+
 TEST(VellumImport, NotANumberGivesNothing) {
   vellumdrawing d;
   d.layer("0");
