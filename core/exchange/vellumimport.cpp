@@ -537,12 +537,17 @@ void layoutradialdim(zdimitem* dim) {
   if (std::fabs(K.x - E.x) <= 0.005 && std::fabs(K.y - E.y) <= 0.005) {
     const double te = dist(T, E);
     if (ext > R && te < R) return;  // the radius is too small for the text
+    v2 dir = r;
     if (te > room) {
-      B = E + R * unit(E, T);
+      dir = unit(E, T);
+      B = E + R * dir;
       dim->pts.b = fc(B);
       if (te < 0.1) return;  // the text sits on the centre
     }
-    return;  // the leader of a text inside the circle is the core's
+    setinsideradius(dim, fc(dir), static_cast<float>(R));
+    if (dim->pts.e1 >= room && dim->pts.e2 >= room) return;
+    dim->pts.e1 = dim->pts.e2 = 0.0f;  // the text and the arrow overlap
+    return;
   }
   const v2 q = unit(K, S);
   const double c1 = cross(r, q), c2 = dot(r, q);
@@ -598,9 +603,66 @@ std::vector<double> boxcrossings(v2 a, v2 b, v2 c, double w, double h, double an
   return out;
 }
 
-// Fits the text of a linear dimension between or beside its arrows: 1 when
-// it does not fit, 0 when the legs were set.
-int fitlineartext(zdimitem* dim) {
+// Crossings of the arc about c of radius r from the angle start through the
+// signed sweep with the same box: the distances along the arc.
+std::vector<double> arcboxcrossings(v2 c, double r, double start, double sweep, v2 tc, double w, double h,
+                                    double angle) {
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  const v2 lc{(c.x - tc.x) * cs + (c.y - tc.y) * sn, -(c.x - tc.x) * sn + (c.y - tc.y) * cs};
+  const double hw = w / 2, hh = h / 2, span = std::fabs(sweep);
+  std::vector<double> out;
+  auto keep = [&](double x, double y) {
+    const double phi = std::atan2(y - lc.y, x - lc.x) + angle;
+    double d = std::fmod(sweep >= 0 ? phi - start : start - phi, 2 * kPi);
+    if (d < 0) d += 2 * kPi;
+    if (d > 2 * kPi - 1e-9) d = 0;
+    if (d <= span + 1e-9) out.push_back(r * d);
+  };
+  // The box's sides x = +-hw and y = +-hh met by the circle.
+  for (double x : {hw, -hw}) {
+    const double q = r * r - (x - lc.x) * (x - lc.x);
+    if (q < 0) continue;
+    for (double y : {lc.y + std::sqrt(q), lc.y - std::sqrt(q)})
+      if (std::fabs(y) <= hh + 1e-9) keep(x, y);
+  }
+  for (double y : {hh, -hh}) {
+    const double q = r * r - (y - lc.y) * (y - lc.y);
+    if (q < 0) continue;
+    for (double x : {lc.x + std::sqrt(q), lc.x - std::sqrt(q)})
+      if (std::fabs(x) <= hw + 1e-9) keep(x, y);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end(), [](double x, double y) { return std::fabs(x - y) < 1e-6; }), out.end());
+  return out;
+}
+
+// The dimension line a text is fitted to: the straight line P1-P2, or the
+// arc about a centre from the angle of P1 through a signed sweep to P2.
+struct dimline {
+  v2 p1, p2;
+  bool arc = false;
+  v2 c;
+  double r = 0, start = 0, sweep = 0;
+  double length() const { return arc ? r * std::fabs(sweep) : dist(p1, p2); }
+  // which 0: a piece backward from P1; 1: forward from P2; 2: the whole line.
+  std::vector<double> crossings(int which, double piece, v2 T, double W, double H, double angle) const {
+    if (arc) {
+      const double dir = sweep >= 0 ? 1.0 : -1.0;
+      if (which == 0) return arcboxcrossings(c, r, start, -dir * piece / r, T, W, H, angle);
+      if (which == 1) return arcboxcrossings(c, r, start + sweep, dir * piece / r, T, W, H, angle);
+      return arcboxcrossings(c, r, start, sweep, T, W, H, angle);
+    }
+    const v2 w = unit(p1, p2);
+    if (which == 0) return boxcrossings(p1, p1 - piece * w, T, W, H, angle);
+    if (which == 1) return boxcrossings(p2, p2 + piece * w, T, W, H, angle);
+    return boxcrossings(p1, p2, T, W, H, angle);
+  }
+};
+
+// Fits the text of a dimension between or beside its arrows: 1 when it does
+// not fit, 0 when the legs were set. radius < 0: the straight line P1-P2;
+// otherwise the arc about the centre between the two angles.
+int fitdimensiontext(zdimitem* dim, v2 centre, double radius, double angle1, double angle2) {
   const double cw = dim->cell.size, ext = 2.2 * cw, room = 1.6 * cw, h = cw;
   if (dim->vals[2] == 2) {
     dim->pts.e1 = dim->pts.e2 = static_cast<float>(ext);
@@ -617,22 +679,35 @@ int fitlineartext(zdimitem* dim) {
   const v2 along{std::cos(angle), std::sin(angle)}, across{-std::sin(angle), std::cos(angle)};
   for (const v2& p : {P1, P2})
     if (std::fabs(dot(p - T, along)) <= tw / 2 + 0.005 && std::fabs(dot(p - T, across)) <= th / 2 + 0.005) return 1;
+  dimline line;
+  line.p1 = P1;
+  line.p2 = P2;
+  if (radius >= 0) {
+    line.arc = true;
+    line.c = centre;
+    line.r = radius;
+    line.start = angle1;
+    double sweep = angle2 - angle1;
+    while (sweep > kPi) sweep -= 2 * kPi;
+    while (sweep <= -kPi) sweep += 2 * kPi;
+    line.sweep = sweep;
+  }
   const v2 w = unit(P1, P2);
-  const double len = dist(P1, P2);
+  const double len = line.length();
   const double t = dot(T - P1, w);
-  auto beside = [&](v2 from, v2 dir, float* near, float* far) {
+  auto beside = [&](int which, float* near, float* far) {
     const double piece = std::max(std::fabs(t < 0 ? t : t - len), ext);
-    const std::vector<double> x = boxcrossings(from, from + piece * dir, T, W, H, angle);
+    const std::vector<double> x = line.crossings(which, piece, T, W, H, angle);
     if (x.size() != 1) return 1;
     *near = static_cast<float>(-x[0]);
     *far = static_cast<float>(-ext);
     return x[0] < room ? 1 : 0;
   };
-  if (t < 0) return beside(P1, -1.0 * w, &dim->pts.e1, &dim->pts.e2);
-  if (t > len) return beside(P2, w, &dim->pts.e2, &dim->pts.e1);
-  std::vector<double> x = boxcrossings(P1, P2, T, W, H, angle);
+  if (t < 0) return beside(0, &dim->pts.e1, &dim->pts.e2);
+  if (t > len) return beside(1, &dim->pts.e2, &dim->pts.e1);
+  std::vector<double> x = line.crossings(2, len, T, W, H, angle);
   if (x.size() <= 1) {
-    const std::vector<double> y = boxcrossings(P1, P2, T, tw, th, angle);
+    const std::vector<double> y = line.crossings(2, len, T, tw, th, angle);
     if (!(x.size() == 1 && std::fabs(x[0] - len) <= 0.005)) x = y;
   }
   if (x.size() == 1 && (std::fabs(x[0] - len) <= 0.005 || x[0] <= 0.005)) {
@@ -654,6 +729,32 @@ int fitlineartext(zdimitem* dim) {
   return 0;
 }
 
+// Where the two leg lines A1-B1 and A2-B2 of an angular dimension meet;
+// parallel legs meet at A1.
+v2 angularvertex(v2 A1, v2 B1, v2 A2, v2 B2) {
+  const v2 d1 = B1 - A1, d2 = B2 - A2;
+  const double den = cross(d1, d2);
+  if (std::fabs(den) > 1e-12) return A1 + (cross(A2 - A1, d2) / den) * d1;
+  return A1;
+}
+
+// The arc goes through the text about the vertex, and the text is fitted to
+// it; a text too near the vertex keeps the first placement.
+void layoutangulardim(zdimitem* dim) {
+  const v2 A1{dim->pts.a.x, dim->pts.a.y}, A2{dim->pts.b.x, dim->pts.b.y};
+  const v2 B1{dim->pts.g.x, dim->pts.g.y}, B2{dim->pts.h.x, dim->pts.h.y};
+  const v2 T{dim->cell.anchorx, dim->cell.anchory};
+  const v2 V = angularvertex(A1, B1, A2, B2);
+  const double half = dim->cell.size / 2 + 0.005;
+  if (dist(B1, A1) < half) dim->pts.g = dim->pts.a;
+  if (dist(B2, A2) < half) dim->pts.h = dim->pts.b;
+  const double r = dist(T, V), room = 1.6 * dim->cell.size;
+  if (!(r > room)) return;
+  float a1 = 0, a2 = 0;
+  setarcends(dim, fc(V), static_cast<float>(r), fc(unit(V, A1)), fc(unit(V, A2)), &a1, &a2);
+  fitdimensiontext(dim, V, r, a1, a2);
+}
+
 void layoutlineardim(zdimitem* dim) {
   v2 D1{dim->pts.a.x, dim->pts.a.y}, D2{dim->pts.b.x, dim->pts.b.y}, X1{dim->pts.g.x, dim->pts.g.y};
   const v2 T{dim->cell.anchorx, dim->cell.anchory};
@@ -668,7 +769,7 @@ void layoutlineardim(zdimitem* dim) {
     dim->pts.a = fc(D1);
     dim->pts.b = fc(D2);
   }
-  if (fitlineartext(dim) == 0) return;
+  if (fitdimensiontext(dim, {}, -1, 0, 0) == 0) return;
   const double ext = 2.2 * dim->cell.size;
   const int j = textjustbyangle(dim);
   double e = ext;
@@ -742,10 +843,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
       if (dist(B1, A1) > gap) B1 = A1 + (dist(B1, A1) - gap) * unit(A1, B1);
       if (dist(B2, A2) > gap) B2 = A2 + (dist(B2, A2) - gap) * unit(A2, B2);
     }
-    const v2 d1 = B1 - A1, d2 = B2 - A2;
-    const double den = cross(d1, d2);
-    v2 V = A1;
-    if (std::fabs(den) > 1e-12) V = A1 + (cross(A2 - A1, d2) / den) * d1;
+    const v2 V = angularvertex(A1, B1, A2, B2);
     double a = std::atan2(A2.y - V.y, A2.x - V.x) - std::atan2(A1.y - V.y, A1.x - V.x);
     while (a > kPi) a -= 2 * kPi;
     while (a <= -kPi) a += 2 * kPi;
@@ -784,7 +882,7 @@ zitem* convertdimension(const vellumtuning* t, vtlDim* d, zdoc_tag* doc, int num
   }
   if (kind == ITEM_DIM3 || kind == ITEM_DIM4) layoutradialdim(dim);
   else if (kind == ITEM_DIM1) layoutlineardim(dim);
-  else relayoutdim(doc, dim);
+  else layoutangulardim(dim);
   clearmsg();
   return item;
 }
@@ -1297,6 +1395,9 @@ bool importer::run(char* code) {
   doc_->loaded = 1;
   deftypesrecord(doc_);
   clearmsg();
+  // The restore reads this to know the design came from a drawing, not from
+  // a workspace with embedded designs of its own.
+  doc_->fileformat = kVellumFileFormat;
   main_.section = u;
 
   if (t_->sidefromfile) {

@@ -95,6 +95,9 @@ struct vellumbridges {
 float vellumfoldangle(const vtlObj* obj);
 bool parsebridges(const vtlObj* obj, vellumbridges* out, double s, double length);
 
+// The file format an imported drawing leaves in its document.
+constexpr int kVellumFileFormat = 12;
+
 // The import; code receives six characters and a terminator (blank on
 // success).
 void importvellumdrawing(zdoc_tag* doc, const char* configpath, char* code);

@@ -65,19 +65,18 @@ void extensionlines(zdoc_tag* doc, zdimitem* dim, int d, float length, bool b, b
   if ((d == 2 || d == 3) && length >= 0.0f) fitfeet(doc, dim);
 }
 
-void radiustextalong(zdimitem* dim, zcoord_tag z, zcoord_tag r, float o) {
+}  // namespace
+
+void setinsideradius(zdimitem* dim, zcoord_tag r, float o) {
   const zcoord_tag p2 = dim->pts.b;
   const float e = dot(sub(dimtextpos(dim), p2), r);
   setdimtextpos(dim, add(p2, r, e));
   const float f = dimpostype(dim) == 1 ? 0.0f : textboxreach(r, dim) / 2;
   const float b = dim->type == ITEM_DIM3 ? o - dim->cell.size / 2 : 2 * o;
   dim->pts.a = add(p2, r, -b);
-  (void)z;
   dim->pts.e1 = b + e - f;
   dim->pts.e2 = -e - f;
 }
-
-}  // namespace
 
 float defaultdimextlen(const zdoc_tag* doc) {
   if (doc == nullptr) return 0.0f;
@@ -335,7 +334,7 @@ void placeradiusdimcore(zdoc_tag* doc, zcoord_tag anchor, int mode, zdimitem* di
   }
   if (!anchorflag) fdist = dot(sub(p.g, z), r);
   if (centred) {
-    radiustextalong(dim, z, r, o);
+    setinsideradius(dim, r, o);
     if (p.e1 >= u && p.e2 >= u) return;
     p.e1 = 0.0f;
     p.e2 = -t;

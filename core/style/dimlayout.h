@@ -61,5 +61,10 @@ void aligndistdim(zdimitem* dim, bool keeptext, float angle);
 // keeps the leg points clear; the angles of the two legs.
 void setarcends(zdimitem* dim, zcoord_tag vertex, float radius, zcoord_tag u1, zcoord_tag u2, float* a1,
                 float* a2);
+// The leader and arrow of a radius (or diameter) dimension whose text lies
+// inside the circle: the text goes onto the radial line through the circle
+// point P2 (direction r from the centre, radius o), the arrow end P1 and
+// both legs follow from it.
+void setinsideradius(zdimitem* dim, zcoord_tag r, float o);
 // Sets (d 2) or shortens (d 1) extension line 1 (P1-P3) or 2 (P2-P4).
 void limitextension(zdimitem* dim, int which, int d, float length);

@@ -582,6 +582,30 @@ int idefnewltype_impl(zdoc_tag* doc, const zruletexts& def, int lookup) {
   return 40 + entry;
 }
 
+// The imports define the special rules their drawings name through the same
+// path as the front end, replacing an entry of the same name; a definition
+// that cannot be stored at all leaves a message code rather than a code 0
+// the caller would take for a rule type.
+int defruletype(zdoc_tag* doc, const char* name, const char* help, int gentype, const char* def1,
+                const char* def2, const char* def3, const char* label, const char* font, int flag) {
+  if (doc == nullptr) {
+    setmsg("UWSCUR");
+    return 0;
+  }
+  zruletexts def;
+  def.name = name != nullptr ? name : "";
+  def.help = help != nullptr ? help : "";
+  def.kind = gentype;
+  def.texta = def1 != nullptr ? def1 : "";
+  def.textb = def2 != nullptr ? def2 : "";
+  def.common = def3 != nullptr ? def3 : "";
+  def.label = label != nullptr ? label : "";
+  def.wname = font != nullptr ? font : "";
+  const int code = idefnewltype_impl(doc, def, flag);
+  if (code == 0 && msgok()) setmsg("UIVSET");
+  return code;
+}
+
 bool ifindtcode_impl(zdoc_tag* doc, const char* name, int* code) {
   *code = 0;
   const int n = typescount(doc);

@@ -131,6 +131,11 @@ bool definetypessubrecord(zdoc_tag* doc, const char* name);
 // Defines the special rule type "TYPES.TP%d." of the name (help text,
 // general type, the three definition texts, label, font name, -1) and
 // returns its rule type code (its number + 40); a message code on failure.
+// It is idefnewltype_impl (core/style/ruledefs.h) with the general type as
+// the kind, the definition texts as texts A, B and the common text, the
+// font name as the pattern design name and the flag as the lookup code
+// (-1: the entry of the same name is replaced). A malformed value word
+// leaves "UIDMIS" or "UIDINV" after the entry was defined.
 int defruletype(zdoc_tag* doc, const char* name, const char* help, int gentype, const char* def1,
                 const char* def2, const char* def3, const char* label, const char* font, int flag);
 // Releases the record pool (core shutdown).

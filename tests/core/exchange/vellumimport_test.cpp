@@ -247,6 +247,7 @@ TEST(VellumImport, InchLineAndSkeleton) {
   EXPECT_EQ(im.real("SIDE"), 1.0f);
   EXPECT_EQ(im.text("UNI$"), "M");
   EXPECT_EQ(im.entries("").size() >= 3, true);  // the two construction lines and S
+  EXPECT_EQ(im.doc->fileformat, kVellumFileFormat);
 }
 
 TEST(VellumImport, SidesOverlaysAndNumbering) {
@@ -896,23 +897,86 @@ TEST(VellumImport, Ellipses) {
   EXPECT_NEAR(last->geom.endx, -20.0f, 1e-3);
 }
 
-TEST(VellumTuning, SpecialRulesThatCannotBeDefinedAreSkipped) {
+TEST(VellumTuning, SpecialRulesAreDefinedAndMapped) {
   vellumtuning t;
   ASSERT_TRUE(readvellumtuning(&t, xmlfile("special.xml", R"(<T><SPECIAL_RULE_LIST>
-  <SPECIAL_RULE name="Zip" gentype="3" label="Z" defstring1="1 2"/><SPECIAL_RULE name="NoType"/>
-</SPECIAL_RULE_LIST><LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Zip"/>
-</LINE_TYPE_MAP></LINE_TYPE_MAPPING></T>)").c_str()));
-  ASSERT_EQ(t.specials.size(), 1u);
+  <SPECIAL_RULE name="Zip" gentype="-1" label="Z" defstring1="3 1 0.5 0.25" defstring2="0.1 0.2 1 0.5 0"
+    defstring3="23.8 0 0 0"/>
+  <SPECIAL_RULE name="Short" gentype="3" defstring1="1 2"/><SPECIAL_RULE name="NoType"/>
+</SPECIAL_RULE_LIST><LINE_TYPE_MAPPING>
+  <LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Zip"/></LINE_TYPE_MAP>
+  <LINE_TYPE_MAP><IN_ATTS type="121"/><OUT_ATTS type="1" spname="Short"/></LINE_TYPE_MAP>
+  <LINE_TYPE_MAP><IN_ATTS type="122"/><OUT_ATTS type="1" spname="zip"/></LINE_TYPE_MAP>
+</LINE_TYPE_MAPPING></T>)").c_str()));
+  ASSERT_EQ(t.specials.size(), 2u);  // no general type: no record
   EXPECT_EQ(t.specials[0].label, "Z");
-  EXPECT_EQ(t.specials[0].def1, "1 2");
   zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(doc);
   clearmsg();
   definetuningspecialrules(&t, doc);
   EXPECT_TRUE(msgok());
-  EXPECT_EQ(t.linetypes[0].outtype, 1);
+  EXPECT_EQ(t.linetypes[0].outtype, 41);
+  EXPECT_EQ(t.linetypes[1].outtype, 1);  // a value word missing: the record is skipped
+  EXPECT_EQ(t.linetypes[2].outtype, 1);  // names compare case and all
+  auto real = [&](const char* name) {
+    float v = -99;
+    getrealvarbyname(doc, name, &v);
+    clearmsg();
+    return v;
+  };
+  char name[64] = "", label[64] = "";
+  gettextvarbyname(doc, "TYPES.TP1.NAME$", name, 63);
+  gettextvarbyname(doc, "TYPES.TP1.LABEL$", label, 63);
+  clearmsg();
+  EXPECT_STREQ(name, "Zip");
+  EXPECT_STREQ(label, "Z");
+  EXPECT_EQ(real("TYPES.TP1.TCODE"), 41.0f);
+  EXPECT_EQ(real("TYPES.TP1.ZIPPER"), 3.0f);
+  EXPECT_EQ(real("TYPES.TP1.GENTP"), 13.0f);
+  EXPECT_FLOAT_EQ(real("TYPES.TP1.WIDTH"), 0.5f);
+  EXPECT_FLOAT_EQ(real("TYPES.TP1.RULHT"), 23.8f);
+  // Defining the same names again replaces the entries in place.
+  definetuningspecialrules(&t, doc);
+  EXPECT_EQ(real("TYPES.NTYPE"), 2.0f);
   freedoc(doc);
   std::free(doc);
+
+  // Only the first 39 records are defined.
+  vellumtuning many;
+  for (int i = 0; i < 41; ++i) {
+    specialrulerecord r;
+    r.name = "R" + std::to_string(i);
+    r.gentype = 1;
+    r.def1 = "1 2 3 4 5";
+    many.specials.push_back(r);
+  }
+  doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  definetuningspecialrules(&many, doc);
+  EXPECT_EQ(real("TYPES.NTYPE"), 39.0f);
+  freedoc(doc);
+  std::free(doc);
+}
+
+TEST(VellumImport, LinesTakeTheSpecialRulesOfTheConfiguration) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  vtlPropSetLinetype(&d.line(m, 0, 0, 100, 0)->props, "120");
+  const std::string config = xmlfile("specialimport.xml", R"(<T><SPECIAL_RULE_LIST>
+  <SPECIAL_RULE name="Wave 3" gentype="-2" defstring1="3 1 0.7 0" defstring2="0.5"/></SPECIAL_RULE_LIST>
+  <LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS type="120"/><OUT_ATTS type="1" spname="Wave 3"/></LINE_TYPE_MAP>
+  </LINE_TYPE_MAPPING></T>)");
+  imported im(writedrawing(d, "special.vc"), config);
+  ASSERT_EQ(im.code, "      ");
+  auto items = im.entries("S:U:U1");
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(items[0].second->type, ITEM_LINE);
+  EXPECT_EQ(asline(items[0].second)->typecode, 41);
+  EXPECT_EQ(im.text("TYPES.TP1.NAME$"), "Wave 3");
+  EXPECT_EQ(im.real("TYPES.TP1.WAVE"), 3.0f);
+  EXPECT_EQ(im.real("TYPES.TP1.NICKW"), 0.5f);
 }
 
 TEST(VellumImport, LinearDimensionLayout) {
@@ -945,6 +1009,99 @@ TEST(VellumImport, LinearDimensionLayout) {
   EXPECT_FLOAT_EQ(narrow->pts.e1, -2.2f * 2.5f);
   EXPECT_FLOAT_EQ(narrow->pts.e2, -2.2f * 2.5f);
   EXPECT_LT(narrow->cell.anchorx, 0.0f);  // moved beyond the nearer end
+}
+
+TEST(VellumImport, AngularDimensionLayout) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  // Legs along x and y from the origin; the text at the given polar place.
+  auto add = [&](double r, double degrees) {
+    auto* a = static_cast<vtlDim*>(vtlNewObject(VT_ADIMEN));
+    a->p[0][0] = r * std::cos(degrees * 3.14159265358979 / 180);
+    a->p[0][1] = r * std::sin(degrees * 3.14159265358979 / 180);
+    a->p[3][0] = 10;  // A1
+    a->p[1][0] = 20;  // B1
+    a->p[4][1] = 10;  // A2
+    a->p[2][1] = 20;  // B2
+    a->text = d.text("#");
+    a->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+    a->textobj->real2 = 2.5;
+    vellumdrawing::append(&m->objects, a);
+  };
+  add(30, 45);  // on the bisector, room on both sides
+  add(3, 45);   // nearer the vertex than 1.6 x the text height
+  imported im(writedrawing(d, "adims.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto dims = im.entries("O1:U1");
+  ASSERT_EQ(dims.size(), 2u);
+  const zdimitem* on = asdim(dims[0].second);
+  EXPECT_EQ(on->pts.kind, ITEM_DIM2);
+  EXPECT_FLOAT_EQ(on->value, 90.0f);
+  // The arrows go onto the arc through the text.
+  EXPECT_NEAR(on->pts.a.x, 30.0f, 1e-4);
+  EXPECT_NEAR(on->pts.a.y, 0.0f, 1e-4);
+  EXPECT_NEAR(on->pts.b.x, 0.0f, 1e-4);
+  EXPECT_NEAR(on->pts.b.y, 30.0f, 1e-4);
+  // The legs run along the arc from each arrow up to the text's box.
+  const double W = on->cell.width, H = on->cell.height, tx = on->cell.anchorx, ty = on->cell.anchory;
+  ASSERT_GT(W, 0.0);
+  auto inbox = [&](double phi) {
+    return std::fabs(30 * std::cos(phi) - tx) <= W / 2 && std::fabs(30 * std::sin(phi) - ty) <= H / 2;
+  };
+  double enter = -1, leave = -1;
+  for (int i = 0; i <= 200000; ++i) {
+    const double phi = 3.14159265358979 / 2 * i / 200000;
+    if (inbox(phi)) {
+      if (enter < 0) enter = phi;
+      leave = phi;
+    }
+  }
+  ASSERT_GE(enter, 0.0);
+  EXPECT_NEAR(on->pts.e1, 30 * enter, 0.01);
+  EXPECT_NEAR(on->pts.e2, 30 * (3.14159265358979 / 2 - leave), 0.01);
+  EXPECT_GE(on->pts.e1, 1.6f * 2.5f);
+  const zdimitem* near = asdim(dims[1].second);
+  EXPECT_FLOAT_EQ(near->value, 90.0f);
+  EXPECT_FLOAT_EQ(near->pts.a.x, 10.0f);  // the first placement kept
+  EXPECT_FLOAT_EQ(near->pts.b.y, 10.0f);
+}
+
+TEST(VellumImport, RadiusTextInsideTheCircle) {
+  vellumdrawing d;
+  d.layer("0");
+  vtlModel* m = d.model("Model 1");
+  auto add = [&](double radius, double textx, double texty) {
+    auto* r = static_cast<vtlDim*>(vtlNewObject(VT_RADDIMEN));
+    r->p[1][0] = radius;
+    r->byte1 = 1;  // the leader starts at the centre
+    r->text = d.text("#");
+    r->textobj = static_cast<vtlText*>(vtlNewObject(VT_TEXTED));
+    r->textobj->real2 = 2.5;
+    r->textobj->origin[0] = textx;
+    r->textobj->origin[1] = texty;
+    vellumdrawing::append(&m->objects, r);
+  };
+  add(50, 0, 20);  // room: the radius turns towards the text
+  add(8, 4, 0);    // the text covers the arrow's room
+  imported im(writedrawing(d, "rdims.vc"));
+  ASSERT_EQ(im.code, "      ");
+  auto dims = im.entries("O1:U1");
+  ASSERT_EQ(dims.size(), 2u);
+  const zdimitem* wide = asdim(dims[0].second);
+  EXPECT_EQ(wide->pts.kind, ITEM_DIM3);
+  EXPECT_FLOAT_EQ(wide->value, 50.0f);
+  EXPECT_NEAR(wide->pts.b.x, 0.0f, 1e-4);
+  EXPECT_NEAR(wide->pts.b.y, 50.0f, 1e-4);
+  // The arrow end half a text height short of the centre, the legs either
+  // side of the text along the radius.
+  EXPECT_NEAR(wide->pts.a.y, 1.25f, 1e-4);
+  const float half = wide->cell.height / 2;
+  EXPECT_NEAR(wide->pts.e1, 48.75f - 30.0f - half, 1e-3);
+  EXPECT_NEAR(wide->pts.e2, 30.0f - half, 1e-3);
+  const zdimitem* small = asdim(dims[1].second);
+  EXPECT_EQ(small->pts.e1, 0.0f);
+  EXPECT_EQ(small->pts.e2, 0.0f);
 }
 
 TEST(VellumImport, NotANumberGivesNothing) {
