@@ -63,6 +63,7 @@ size_t readbound(const io_buf* io) {
 
 // Raw output of the current level (no checks of the output flag).
 void rawout(io_buf* io, const uint8_t* p, size_t n) {
+  if (n == 0) return;
   if (io->depth == 0) {
     if (io->out == nullptr || std::fwrite(p, 1, n, io->out) != n) io->outerror = true;
     return;

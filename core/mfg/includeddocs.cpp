@@ -698,7 +698,9 @@ void copylayoutdoc(zdoc_tag* source, zdoc_tag* target) {
   }
   // The tree copies hold uses of the source's documents: each goes to the
   // copy of its document instead.
-  for (const auto& [from, to] : copies) {
+  for (const auto& pair : copies) {
+    zdoc_tag* const from = pair.first;
+    zdoc_tag* const to = pair.second;
     int taken = 0;
     std::function<void(zitemtree*)> walk = [&](zitemtree* t) {
       if (t == nullptr) return;
@@ -753,6 +755,9 @@ std::unordered_map<const zdoc_tag*, zdoc_tag*>& embeddedof() {
 // The content moves from one record to the other: the tree is held by one
 // of them only, so that neither frees what the other shows.
 void handoverdoccontent(zdoc_tag* from, zdoc_tag* to) {
+  // What the receiving record still holds (the variable blocks and tables
+  // of a design given back) goes before it is set up again.
+  freedocownparts(to);
   initdoc(to);
   to->rootsection = from->rootsection;
   from->rootsection = nullptr;

@@ -192,7 +192,7 @@ class orderer {
 
   void registerends(int i) {
     const zpathnode* n = node(i);
-    ends_[i] = {n->startpt, n->curend, n->reversible, alive_[i]};
+    ends_[i] = {n->startpt, n->curend, n->reversible, static_cast<uint8_t>(alive_[i])};
     const uint64_t a = grid_.key(n->startpt);
     const uint64_t b = grid_.key(n->curend);
     grid_.add(a, i);

@@ -194,6 +194,10 @@ void freedoc(zdoc_tag* doc) {
   }
 }
 
+void freedocownparts(zdoc_tag* doc) {
+  if (doc != nullptr) freedocparts(doc);
+}
+
 void destroydoc(zdoc_tag* doc) { freedoc(doc); }
 
 int idestroydoc_impl(zdoc_tag* doc) {

@@ -267,6 +267,9 @@ void iinitdoc_impl(zdoc_tag* doc);   // initdoc (the export takes the core lock)
 // Releases everything the document owns (and, for a top document, its chain
 // of embedded documents); the record itself stays.
 void freedoc(zdoc_tag* doc);
+// Releases what the document itself owns, leaving its chain alone (a record
+// about to be set up again with other content).
+void freedocownparts(zdoc_tag* doc);
 void destroydoc(zdoc_tag* doc);      // freedoc, then the loaded font list
 // destroydoc with the document current meanwhile (the export takes the core
 // lock); 0 for no document.
