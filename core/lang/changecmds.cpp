@@ -416,6 +416,7 @@ void changesection(zchangerequest* r, zdoc_tag* doc, const zenviron* env, zitem*
     setmsg("UILNEX");
     return;
   }
+  openundostep(doc);
   undosavesection(doc, node);
   if (!msgok()) return;
   zsechead* h = node->header;
@@ -525,7 +526,10 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
       ideleteitem_impl(&item);
       continue;
     }
-    // The section still holds the item as it was: its before-image.
+    // The section still holds the item as it was: its before-image, kept in
+    // the open undo step (a bracket's step, or one opened for this command)
+    // only once something has changed.
+    openundostep(doc);
     undosaveitem(doc, &itemenv, getitemnumber(item));
     ideleteitem_impl(&item);
     if (!msgok()) {
@@ -873,7 +877,10 @@ void rebridgecmd(zdoc_tag* doc) {
     }
     zitem* work = icopyitem_impl(item);
     resetitembridges(doc, work);
-    if (msgok()) undosaveitem(doc, &itemenv, getitemnumber(item));
+    if (msgok()) {
+      openundostep(doc);
+      undosaveitem(doc, &itemenv, getitemnumber(item));
+    }
     ideleteitem_impl(&item);
     if (!msgok()) {
       ideleteitem_impl(&work);
@@ -956,6 +963,7 @@ void cutcmd() {
       line->geom = partofline(before, start, p1);
       moved = 2;
     }
+    openundostep(doc);
     undosaveitem(doc, &itemenv, getitemnumber(item));
     if (msgok()) placebridges(moved, item, before.length);
     if (!msgok()) {

@@ -209,10 +209,13 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number) {
   int subnumber = 0;
   int r = parsesubsectionref(key.firsttext, path, &pathlen, name, &namelen, &subnumber);
   if (!msgok()) return r;
+  bool atroot = false;
   if (r == 3) {
     // The next item reference of a design whose working section is the
     // root reads "(:U1,n)": a numbered sub-section of the root itself,
-    // which is made like any other.
+    // which is made like any other. The reference still answers as a plain
+    // one, so that an item placed by it leaves the view's working section
+    // at the root, where the design's older items are picked.
     char text[kCmdTextStoreSize];
     int16_t count = 0;
     getslotchars(key.firsttext, text, &count, static_cast<int>(sizeof text) - 1);
@@ -221,8 +224,9 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number) {
       rooted[0] = ':';
       std::memcpy(rooted + 1, text, static_cast<size_t>(count));
       r = parsesubsectionreftext(rooted, count + 1, path, &pathlen, name, &namelen, &subnumber);
+      atroot = true;
     }
-    if (!msgok()) return r;
+    if (!msgok()) return 3;
   }
   if (r == 1 || r == 2) {
     zenviron parent;
@@ -257,7 +261,7 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number) {
     getkeyhundredths(key.firstvalue, &n);
     *number = n;
   }
-  return r;
+  return atroot ? 3 : r;
 }
 
 zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, int16_t classcode,

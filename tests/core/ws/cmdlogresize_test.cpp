@@ -21,11 +21,18 @@ struct CmdLogResizeTest : LayeredDesignTest {
   zlogscan* scan = holder.get();
 
   // Replays the whole old log on the document, each command run as a
-  // statement of the front end.
+  // statement of the front end and logged again with its block code (the
+  // run itself keeps no undo step of its own).
   void replay(zdoc_tag* d, zview_tag* v) {
     char text[kLogTextSize];
     for (int c = igetnextresizecmd_impl(scan, text); c != kLogEnd; c = igetnextresizecmd_impl(scan, text)) {
-      ASSERT_EQ(run(d, v, text), "      ") << text;
+      const uint8_t open = d->undo.stepopen;
+      d->undo.undoon = 0;
+      d->undo.stepopen = 0;
+      const std::string result = run(d, v, text);
+      d->undo.undoon = 1;
+      d->undo.stepopen = open;
+      ASSERT_EQ(result, "      ") << text;
       iaddundocmd_impl(d, nullptr, c, text);
       clearmsg();
     }
@@ -190,8 +197,13 @@ TEST_F(CmdLogResizeTest, ReplayOfTheSavedLogReproducesTheDesign) {
   addoverlay(1);
   addoverlay(2, 11);
   ienablerebuild(&doc, &view);
+  // The log is written block by block here; the statements themselves keep
+  // no undo step of their own (the change would record its before-image).
   for (const char* statement : {"SET ZW=40", "CHANGE (:O1,1.00) TO TYPE 3", "SET ZH=ZW/2"}) {
-    ASSERT_EQ(run(&doc, &view, statement), "      ") << statement;
+    doc.undo.undoon = 0;
+    const std::string result = run(&doc, &view, statement);
+    doc.undo.undoon = 1;
+    ASSERT_EQ(result, "      ") << statement;
     logblock({statement});
   }
   doc.parametric = 1;
