@@ -15,6 +15,7 @@
 #include "core/mfg/bandhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/wastechop.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
@@ -477,6 +478,10 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
   zitem* marks = sectionrulelist(doc, ":STRIP", 94);
   if (wasok) clearmsg();
   if (mode == 5) droplongitems(&marks, w + 0.005f);
+  // Strip lines drawn twice or over one another would link into no chain
+  // (or two on one place): each kind resolved against itself first.
+  checkitemlistoverlap(kTol, &lines);
+  checkitemlistoverlap(kTol, &marks);
   segmentarcs(&lines, 0.0f, 0.5f);
   segmentarcs(&marks, 0.0f, 0.5f);
   iappitemlist_impl(marks, &lines);
