@@ -332,3 +332,14 @@ bool chaincrossesloops(const zitem* loops, const zitem* chain) {
   idelitemlist_impl(&copy);
   return crosses;
 }
+
+float offsetwithretries(float d, const std::function<zitem*(float)>& offset, zitem** out) {
+  *out = nullptr;
+  float used = d;
+  for (float f : {1.0f, 1.03f, 1.03f * 0.94f}) {
+    used = d * f;
+    *out = offset(used);
+    if (*out != nullptr) break;
+  }
+  return used;
+}

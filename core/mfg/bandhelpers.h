@@ -3,6 +3,8 @@
 // dropped, and two open chains bridged into one loop.
 #pragma once
 
+#include <functional>
+
 struct zitem;
 struct zitemgroup;
 
@@ -36,3 +38,6 @@ bool closeloopgaps(zitem** chain);
 // Part of the chain runs outside the loops (clipped to them it comes out
 // more than 0.01 shorter).
 bool chaincrossesloops(const zitem* loops, const zitem* chain);
+// The offset tried at d, then at d x 1.03, then at that x 0.94, until one
+// gives a chain (left in out); returns the distance of the last try.
+float offsetwithretries(float d, const std::function<zitem*(float)>& offset, zitem** out);

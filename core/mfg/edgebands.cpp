@@ -537,14 +537,13 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
       }
     }
     zitem* shrunk = nullptr;
-    float used = d;
-    for (float f : {1.0f, 1.03f, 1.03f * 0.94f}) {
-      used = d * f;
+    const float used = offsetwithretries(d, [&](float by) {
+      zitem* out = nullptr;
       const bool wasfine = msgok();
-      offsetloops(0, 1, -used, grown, &shrunk);
+      offsetloops(0, 1, -by, grown, &out);
       if (wasfine) clearmsg();
-      if (shrunk != nullptr) break;
-    }
+      return out;
+    }, &shrunk);
     const float restlength = listlength(grown);
     idelitemlist_impl(&grown);
     bool large = shrunk != nullptr;

@@ -2,6 +2,8 @@
 // or by a connector, long items dropped, open chains bridged into a loop.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/bandhelpers.h"
@@ -142,6 +144,34 @@ TEST_F(BandHelpers, ChainLeavingTheLoopsAndAClosedChainsGap) {
   EXPECT_NEAR(e.x, s.x, 1e-3);
   EXPECT_NEAR(e.y, s.y, 1e-3);
   idelitemlist_impl(&loop);
+}
+
+TEST_F(BandHelpers, FailedOffsetRetriedLargerThenSmaller) {
+  // The offset answering only from the try it is given: the distances
+  // tried, in order, and the one kept.
+  const struct {
+    int answers;  // the try that gives a chain, 0 none
+    std::vector<float> tried;
+  } cases[] = {
+      {1, {10}},
+      {2, {10, 10.3f}},
+      {3, {10, 10.3f, 10.3f * 0.94f}},
+      {0, {10, 10.3f, 10.3f * 0.94f}},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> tried;
+    zitem* out = nullptr;
+    const float used = offsetwithretries(10, [&](float by) -> zitem* {
+      tried.push_back(by);
+      return static_cast<int>(tried.size()) == c.answers ? line(0, 0, 0, by, 0) : nullptr;
+    }, &out);
+    ASSERT_EQ(tried.size(), c.tried.size()) << c.answers;
+    for (size_t k = 0; k < tried.size(); ++k) EXPECT_NEAR(tried[k], c.tried[k], 1e-4) << c.answers;
+    EXPECT_NEAR(used, c.tried.back(), 1e-4);
+    EXPECT_EQ(out != nullptr, c.answers != 0);
+    if (out != nullptr) EXPECT_NEAR(itemlength(out), used, 1e-4);
+    idelitemlist_impl(&out);
+  }
 }
 
 }  // namespace
