@@ -8,6 +8,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/bandhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 
 namespace {
 
@@ -172,6 +173,72 @@ TEST_F(BandHelpers, FailedOffsetRetriedLargerThenSmaller) {
     if (out != nullptr) EXPECT_NEAR(itemlength(out), used, 1e-4);
     idelitemlist_impl(&out);
   }
+}
+
+// A 40 x 30 piece with its band edge along the top, the bottom drawn
+// through the given points: with limit 8 a corner within 1.6 of the band
+// edge and over 4.8 from its ends pinches the piece.
+class BandPieces : public DesignTest {
+ protected:
+  zitem* bandpiece(const std::vector<std::pair<float, float>>& bottom) {
+  std::vector<std::pair<float, float>> pts{{0, 0}};
+  for (const auto& p : bottom) pts.push_back(p);
+  for (const auto& p : std::vector<std::pair<float, float>>{{40, 0}, {40, 30}, {0, 30}}) pts.push_back(p);
+  zitem* chain = nullptr;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    const auto a = pts[k], b = pts[(k + 1) % pts.size()];
+    appenditem(&chain, line(0, a.first, a.second, b.first, b.second, a.second == 30 && b.second == 30 ? 101 : 1));
+  }
+  return chain;
+}
+
+  static zitemgroup* group(zitem* items) {
+    zitemgroup* g = allocitemgroup();
+    g->items = items;
+    itemlistextent(items, &g->extent);
+    return g;
+  }
+};
+
+TEST_F(BandPieces, PinchedAtTheBandEdgeOrCrossedByAnEdgeStripTheyGo) {
+  const struct {
+    std::vector<std::pair<float, float>> bottom;
+    bool thin;
+  } cases[] = {
+      {{}, false},
+      {{{18, 0}, {20, 29}, {22, 0}}, true},    // a spike up to 1 under the band edge
+      {{{18, 0}, {20, 27}, {22, 0}}, false},   // 3 under it
+      {{{1, 0}, {3, 29}, {5, 0}}, false},      // close to the band edge's end
+  };
+  for (const auto& c : cases) {
+    zitem* piece = bandpiece(c.bottom);
+    EXPECT_EQ(thinbandpiece(nullptr, piece, 8), c.thin) << c.bottom.size();
+    idelitemlist_impl(&piece);
+  }
+  // Edge strip pieces: one running into the piece crosses it; one lying
+  // along its bottom or stopping on it does not.
+  zitem* piece = bandpiece({});
+  const struct {
+    float x0, y0, x1, y1;
+    bool crosses;
+  } strips[] = {{20, -10, 20, 10, true}, {-5, 0, 45, 0, false}, {20, -10, 20, 0, false}, {50, -10, 50, 40, false}};
+  for (const auto& c : strips) {
+    zitemgroup* g = group(line(0, c.x0, c.y0, c.x1, c.y1, 93));
+    EXPECT_EQ(piecescrosstree(g, piece), c.crosses) << c.x0 << " " << c.y1;
+    EXPECT_EQ(thinbandpiece(g, piece, 8), c.crosses);
+    freeitemgroups(g);
+  }
+  // The list form: the pinched piece goes, the plain one stays.
+  zitemgroup* pieces = group(piece);
+  appenditemgroup(group(bandpiece({{18, 0}, {20, 29}, {22, 0}})), &pieces);
+  EXPECT_TRUE(dropthinpieces(nullptr, &pieces, 8));
+  ASSERT_NE(pieces, nullptr);
+  EXPECT_EQ(pieces->next, nullptr);
+  EXPECT_EQ(countlist(pieces->items), 4);
+  zitemgroup* spike = group(bandpiece({{18, 0}, {20, 29}, {22, 0}}));
+  EXPECT_FALSE(dropthinpieces(nullptr, &spike, 8));
+  EXPECT_EQ(spike, nullptr);
+  freeitemgroups(pieces);
 }
 
 }  // namespace
