@@ -57,3 +57,8 @@ bool thinbandpiece(const zitemgroup* edgestrips, const zitem* piece, float limit
 // The unwanted pieces of the list (each group one closed piece) removed;
 // true when any stays.
 bool dropthinpieces(const zitemgroup* edgestrips, zitemgroup** pieces, float limit);
+// closeloopgaps on the group's closed chain; when it had to insert a
+// connector, the closed path is followed again from the chain's first
+// item and turned to start where the chain started (the group's chain and
+// extent replaced). True when a connector was inserted.
+bool closeandfollow(zitemgroup* node);

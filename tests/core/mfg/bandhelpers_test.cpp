@@ -2,6 +2,7 @@
 // or by a connector, long items dropped, open chains bridged into a loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "../model/designfixture.h"
@@ -239,6 +240,32 @@ TEST_F(BandPieces, PinchedAtTheBandEdgeOrCrossedByAnEdgeStripTheyGo) {
   EXPECT_FALSE(dropthinpieces(nullptr, &spike, 8));
   EXPECT_EQ(spike, nullptr);
   freeitemgroups(pieces);
+}
+
+TEST_F(BandPieces, ClosedAndFollowedAgainOnlyWithAConnector) {
+  // A square whose left side steps aside by 0.5: parallel ends get a
+  // connector and the loop is walked again from where it started.
+  const float pts[][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 5}, {0.5f, 4, 0.5f, 0}};
+  zitemgroup* g = allocitemgroup();
+  for (const auto& p : pts) appenditem(&g->items, line(0, p[0], p[1], p[2], p[3]));
+  EXPECT_TRUE(closeandfollow(g));
+  ASSERT_NE(g->items, nullptr);
+  zcoord_tag s, e;
+  chainends(g->items, &s, &e);
+  EXPECT_NEAR(s.x, e.x, 0.01);
+  EXPECT_NEAR(s.y, e.y, 0.01);
+  EXPECT_NEAR(s.y, 0, 0.01);
+  EXPECT_LT(s.x, 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(g->items)), 100 - 0.5f * 4 - 0.25f, 0.3);
+  EXPECT_NEAR(g->extent.xmax, 10, 0.01);
+  // Closed already: nothing changes.
+  zitemgroup* sq = group(bandpiece({}));
+  const zitem* before = sq->items;
+  EXPECT_FALSE(closeandfollow(sq));
+  EXPECT_EQ(sq->items, before);
+  EXPECT_EQ(countlist(sq->items), 4);
+  freeitemgroups(sq);
+  freeitemgroups(g);
 }
 
 }  // namespace
