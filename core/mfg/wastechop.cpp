@@ -13,6 +13,7 @@
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -76,10 +77,10 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
   return found;
 }
 
-// The two pieces the cut makes of the boundary: the rest followed by the
-// cut, and the part between the cut's ends followed by the cut reversed.
-bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
-  *pa = *pb = nullptr;
+// The rings of the two pieces the cut makes of the boundary: the rest
+// followed by the cut, and the part between the cut's ends followed by the
+// cut reversed.
+bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb) {
   std::vector<vertex> ring = ringof(boundary);
   zcoord_tag s, e;
   chainends(cut, &s, &e);
@@ -118,6 +119,15 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb)
   const int16_t rule = cv.empty() ? 96 : cv.front().rule;
   b.push_back({e.x, e.y, rule});
   for (size_t k = cv.size(); k-- > 1;) b.push_back({cv[k].x, cv[k].y, rule});
+  *ra = std::move(a);
+  *rb = std::move(b);
+  return true;
+}
+
+bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
+  *pa = *pb = nullptr;
+  std::vector<vertex> a, b;
+  if (!splitrings(boundary, cut, &a, &b)) return false;
   *pa = chainof(a, true);
   *pb = chainof(b, true);
   if (std::fabs(calcchainarea(*pa)) < 1e-3f || std::fabs(calcchainarea(*pb)) < 1e-3f) {
@@ -126,6 +136,56 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb)
     return false;
   }
   return true;
+}
+
+// The extent, length and area of the closed chain chainof would make of
+// the ring, reckoned item by item as the chain's own measures are, without
+// making it.
+struct zringmeasure {
+  zsize_tag extent;
+  float length = 0;
+  float area = 0;
+};
+zringmeasure measurering(const std::vector<vertex>& v) {
+  zringmeasure m;
+  clearextent(&m.extent);
+  const size_t n = v.size();
+  zlineitem l{};
+  l.type = ITEM_LINE;
+  bool first = true;
+  zcoord_tag anchor{};
+  double sum = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % n];
+    if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
+    const zcoord_tag p{a.x, a.y}, q{b.x, b.y};
+    l.geom.radius = -1.0f;
+    l.geom.startx = p.x;
+    l.geom.starty = p.y;
+    l.geom.endx = q.x;
+    l.geom.endy = q.y;
+    calcitemlength(&l);
+    if (first) anchor = p;
+    first = false;
+    m.length += itemlength(&l);
+    addlineareaterm(l.geom, anchor, &sum);
+    zsize_tag e;
+    clearextent(&e);
+    iitemextent_impl(&l, &e);
+    unionextent(&e, &m.extent);
+  }
+  m.area = first ? 0.0f : static_cast<float>(sum * 0.5);
+  return m;
+}
+
+// splitbycut's answer and the pieces' measures, without the pieces.
+bool measuresplit(const zitem* boundary, const zitem* cut, zringmeasure* ma, zringmeasure* mb) {
+  std::vector<vertex> a, b;
+  if (!splitrings(boundary, cut, &a, &b)) return false;
+  *ma = measurering(a);
+  *mb = measurering(b);
+  return std::fabs(ma->area) >= 1e-3f && std::fabs(mb->area) >= 1e-3f;
 }
 
 bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
@@ -251,12 +311,11 @@ namespace {
 }  // namespace
 
 bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
-  zitem* pa = nullptr;
-  zitem* pb = nullptr;
-  if (!splitbycut(region->items, cut, &pa, &pb)) return true;
-  zsize_tag ea, eb, ec;
-  itemlistextent(pa, &ea);
-  itemlistextent(pb, &eb);
+  // Only the pieces' measures count: they are not built.
+  zringmeasure ma, mb;
+  if (!measuresplit(region->items, cut, &ma, &mb)) return true;
+  const zsize_tag ea = ma.extent, eb = mb.extent;
+  zsize_tag ec;
   itemlistextent(cut, &ec);
   const bool wide = width(ec) > height(ec);
   const float d = wide ? p.stepy : p.stepx;
@@ -269,7 +328,7 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
     // The boundary between the cut's ends: the cut's own length is taken
     // off each piece's perimeter.
     const float cl = listlength(cut);
-    const float along = std::min(listlength(pa), listlength(pb)) - cl;
+    const float along = std::min(ma.length, mb.length) - cl;
     if (cl > along + 0.005f) {
       float m = 0;
       for (const zitem* i = cut; i != nullptr; i = i->next) {
@@ -289,8 +348,6 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
       reject = m < 0.2f * along && m < 2 * p.corneroffset + 0.005f;
     }
   }
-  idelitemlist_impl(&pa);
-  idelitemlist_impl(&pb);
   return reject;
 }
 
@@ -323,6 +380,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* fallback = nullptr;
     float fallbackscore = 1e10f;
     bool prevonsheet = false;
+    const zboundarygrid grid(region->items);
     for (const zitem* item = region->items; item != nullptr; item = item->next) {
       int thin = 0;
       float other = 0;
