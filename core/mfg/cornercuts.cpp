@@ -102,7 +102,10 @@ zgrid* gridfor(const zitem* boundary) {
   return gactivegrid != nullptr && gactivegrid->boundary == boundary && gactivegrid->nx > 0 ? gactivegrid : nullptr;
 }
 
-const zitem* nearestingrid(zgrid* g, zcoord_tag p) {
+// The first of the items nearest to the point among those the filter
+// passes (the filter sees the item and its foot).
+template <typename Filter>
+const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
   // No distance to such a point is below any other: none is nearest.
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
   g->next();
@@ -127,7 +130,9 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p) {
           for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
             if (!g->first(k)) continue;
             const zitem* i = g->items[k];
-            const float d = dist(footonline(i, p, nullptr), p);
+            const zcoord_tag foot = footonline(i, p, nullptr);
+            if (!pass(i, foot)) continue;
+            const float d = dist(foot, p);
             if (d < bd || (d == bd && k < bestk)) {
               bd = d;
               best = i;
@@ -142,7 +147,7 @@ const zitem* nearestingrid(zgrid* g, zcoord_tag p) {
 }
 
 const zitem* nearestitem(const zitem* boundary, zcoord_tag p) {
-  if (zgrid* g = gridfor(boundary)) return nearestingrid(g, p);
+  if (zgrid* g = gridfor(boundary)) return nearestingrid(g, p, [](const zitem*, zcoord_tag) { return true; });
   const zitem* best = nullptr;
   float bd = 1e30f;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
@@ -352,15 +357,24 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
   // those lying before the moved item's start.
   zcoord_tag f{};
   float fd = 1e30f;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
-    if (!isline(i) || ruleof(i) == 14) continue;
-    const zcoord_tag foot = footonline(i, q, nullptr);
-    const float along = (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y;
-    if (along >= 0) continue;
-    const float d = dist(foot, q);
-    if (d < fd) {
-      fd = d;
-      f = foot;
+  auto before = [&](const zitem* i, zcoord_tag foot) {
+    return ruleof(i) != 14 && (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y < 0;
+  };
+  if (zgrid* g = gridfor(boundary)) {
+    if (const zitem* i = nearestingrid(g, q, before)) {
+      f = footonline(i, q, nullptr);
+      fd = dist(f, q);
+    }
+  } else {
+    for (const zitem* i = boundary; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      const zcoord_tag foot = footonline(i, q, nullptr);
+      if (!before(i, foot)) continue;
+      const float d = dist(foot, q);
+      if (d < fd) {
+        fd = d;
+        f = foot;
+      }
     }
   }
   if (fd >= 1e30f) return 0;
