@@ -123,10 +123,12 @@ BENCHMARK(BM_WasteRegions)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMilli
 
 // CHOP over the same layouts: the result of the run before is taken out
 // first, so every iteration does the whole work. Each turn of the corner
-// cutting weighs every boundary item of the largest region, so the time
-// grows with the one-ups times the size of a region: at 1,000 one-ups a
-// run takes minutes, and that size is left out until the turns reuse the
-// candidates that a cut leaves unchanged.
+// cutting weighs every boundary item of the largest region; the nearest
+// item and first crossing of each candidate come from a grid, but the
+// split that tests a candidate for slivers still walks the whole boundary,
+// so the time grows with the one-ups times the square of a region's size:
+// at 1,000 one-ups a run takes minutes, and that size is left out until
+// the turns reuse the candidates that a cut leaves unchanged.
 void BM_Chop(benchmark::State& state) {
   startcore();
   const int n = static_cast<int>(state.range(0));

@@ -7,7 +7,11 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
@@ -331,4 +335,71 @@ bool chaincrossesloops(const zitem* loops, const zitem* chain) {
   const bool crosses = listlength(copy) < listlength(chain) - 0.01f;
   idelitemlist_impl(&copy);
   return crosses;
+}
+
+float offsetwithretries(float d, const std::function<zitem*(float)>& offset, zitem** out) {
+  *out = nullptr;
+  float used = d;
+  for (float f : {1.0f, 1.03f, 1.03f * 0.94f}) {
+    used = d * f;
+    *out = offset(used);
+    if (*out != nullptr) break;
+  }
+  return used;
+}
+
+bool closeandfollow(zitemgroup* node) {
+  if (node == nullptr || node->items == nullptr) return false;
+  zcoord_tag start;
+  itemstartpt(node->items, &start);
+  if (!closeloopgaps(&node->items)) return false;
+  // The connector may cross the chain: the loop it makes is walked anew,
+  // over a copy so that a walk that fails leaves the chain as it was.
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(node->items, nullptr), 0, &tree);
+  zitem* first = nullptr;
+  if (tree != nullptr) {
+    zitem* items = nullptr;
+    // The walk starts on the tree's copy of the chain's first item.
+    zcoord_tag s0, e0, s1, e1;
+    itemstartpt(node->items, &s0);
+    itemendpt(node->items, &e0);
+    gettreeitems(tree, &items);
+    for (zitem* i = items; i != nullptr && first == nullptr; i = i->next) {
+      itemstartpt(i, &s1);
+      itemendpt(i, &e1);
+      if (std::fabs(s0.x - s1.x) <= 0.005f && std::fabs(s0.y - s1.y) <= 0.005f && std::fabs(e0.x - e1.x) <= 0.005f &&
+          std::fabs(e0.y - e1.y) <= 0.005f)
+        first = i;
+    }
+  }
+  zitem* walked = first != nullptr ? followitemloop(tree, first, 0) : nullptr;
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (walked != nullptr) {
+    // Turned to start at the item that starts nearest the old start.
+    zitem* best = walked;
+    float bd = 1e30f;
+    for (zitem* i = walked; i != nullptr; i = i->next) {
+      zcoord_tag p;
+      itemstartpt(i, &p);
+      const float d = std::hypot(p.x - start.x, p.y - start.y);
+      if (d < bd) {
+        bd = d;
+        best = i;
+      }
+    }
+    if (best != walked) {
+      zitem* before = walked;
+      while (before->next != best) before = before->next;
+      before->next = nullptr;
+      zitem* last = best;
+      while (last->next != nullptr) last = last->next;
+      last->next = walked;
+      walked = best;
+    }
+    idelitemlist_impl(&node->items);
+    node->items = walked;
+  }
+  itemlistextent(node->items, &node->extent);
+  return true;
 }

@@ -3,6 +3,8 @@
 // dropped, and two open chains bridged into one loop.
 #pragma once
 
+#include <functional>
+
 struct zitem;
 struct zitemgroup;
 
@@ -36,3 +38,27 @@ bool closeloopgaps(zitem** chain);
 // Part of the chain runs outside the loops (clipped to them it comes out
 // more than 0.01 shorter).
 bool chaincrossesloops(const zitem* loops, const zitem* chain);
+// The offset tried at d, then at d x 1.03, then at that x 0.94, until one
+// gives a chain (left in out); returns the distance of the last try.
+float offsetwithretries(float d, const std::function<zitem*(float)>& offset, zitem** out);
+// The items of a piece of the list (each group one chain) cross the items:
+// the two run through one another, not merely touching or lying along
+// one another (tolerance 0.005).
+bool piecescrosstree(const zitemgroup* pieces, const zitem* items);
+// A closed piece left by a band (its band edge the rule-101 items) is
+// unwanted when it is a sliver (area under 0.05 x its boundary length),
+// mostly band edge (0.28 of its boundary, 0.38 when it is both wider and
+// higher than the limit), a round blob under the limit both ways (more
+// than 0.12 of its area left by an inward offset of 0.4 x its equivalent
+// radius), pinched (an end of another item within 0.2 x limit of the band
+// edge and over three times that from the band edge's ends), or crossed
+// by an edge strip piece.
+bool thinbandpiece(const zitemgroup* edgestrips, const zitem* piece, float limit);
+// The unwanted pieces of the list (each group one closed piece) removed;
+// true when any stays.
+bool dropthinpieces(const zitemgroup* edgestrips, zitemgroup** pieces, float limit);
+// closeloopgaps on the group's closed chain; when it had to insert a
+// connector, the closed path is followed again from the chain's first
+// item and turned to start where the chain started (the group's chain and
+// extent replaced). True when a connector was inserted.
+bool closeandfollow(zitemgroup* node);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -66,7 +68,86 @@ zcoord_tag footonline(const zitem* i, zcoord_tag p, float* along) {
   return {g.startx + t * dx, g.starty + t * dy};
 }
 
+// The straight items of one boundary in cells of a uniform grid, each
+// item in every cell its box touches; the items keep their place in the
+// chain, which settles ties as the walk along the chain would.
+struct zgrid {
+  const zitem* boundary = nullptr;
+  std::vector<const zitem*> items;
+  std::vector<zsize_tag> boxes;
+  std::vector<std::vector<uint32_t>> cells;
+  std::vector<uint32_t> seen;
+  uint32_t stamp = 0;
+  float x0 = 0, y0 = 0, size = 1;
+  int nx = 0, ny = 0;
+  int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
+  int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+  // A new query: every item counted once.
+  void next() {
+    if (++stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      stamp = 1;
+    }
+  }
+  bool first(uint32_t k) {
+    if (seen[k] == stamp) return false;
+    seen[k] = stamp;
+    return true;
+  }
+};
+
+zgrid* gactivegrid = nullptr;
+
+zgrid* gridfor(const zitem* boundary) {
+  return gactivegrid != nullptr && gactivegrid->boundary == boundary && gactivegrid->nx > 0 ? gactivegrid : nullptr;
+}
+
+// The first of the items nearest to the point among those the filter
+// passes (the filter sees the item and its foot).
+template <typename Filter>
+const zitem* nearestingrid(zgrid* g, zcoord_tag p, Filter pass) {
+  // No distance to such a point is below any other: none is nearest.
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
+  g->next();
+  const zitem* best = nullptr;
+  uint32_t bestk = 0;
+  float bd = 1e30f;
+  const int cx = g->cellx(p.x), cy = g->celly(p.y);
+  const int most = std::max(g->nx, g->ny);
+  for (int ring = 0; ring <= most; ++ring) {
+    // Cells of this ring lie at least this far from the point.
+    if (best != nullptr && ring > 0) {
+      const float inx = std::min(p.x - (g->x0 + cx * g->size), g->x0 + (cx + 1) * g->size - p.x);
+      const float iny = std::min(p.y - (g->y0 + cy * g->size), g->y0 + (cy + 1) * g->size - p.y);
+      const float reach = (ring - 1) * g->size + std::max(0.0f, std::min(inx, iny));
+      if (reach > bd * 1.001f + 0.001f) break;
+    }
+    for (int y = cy - ring; y <= cy + ring; ++y) {
+      if (y < 0 || y >= g->ny) continue;
+      const bool edge = y == cy - ring || y == cy + ring;
+      for (int x = cx - ring; x <= cx + ring; x += edge ? 1 : 2 * ring) {
+        if (x >= 0 && x < g->nx)
+          for (uint32_t k : g->cells[static_cast<size_t>(y) * g->nx + x]) {
+            if (!g->first(k)) continue;
+            const zitem* i = g->items[k];
+            const zcoord_tag foot = footonline(i, p, nullptr);
+            if (!pass(i, foot)) continue;
+            const float d = dist(foot, p);
+            if (d < bd || (d == bd && k < bestk)) {
+              bd = d;
+              best = i;
+              bestk = k;
+            }
+          }
+        if (ring == 0) break;
+      }
+    }
+  }
+  return best;
+}
+
 const zitem* nearestitem(const zitem* boundary, zcoord_tag p) {
+  if (zgrid* g = gridfor(boundary)) return nearestingrid(g, p, [](const zitem*, zcoord_tag) { return true; });
   const zitem* best = nullptr;
   float bd = 1e30f;
   for (const zitem* i = boundary; i != nullptr; i = i->next) {
@@ -132,6 +213,50 @@ bool edgeregion(const zitem* boundary) {
 
 }  // namespace
 
+zboundarygrid::zboundarygrid(const zitem* boundary) {
+  auto* g = new zgrid;
+  g->boundary = boundary;
+  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+  bool finite = true;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zgeomline& l = asline(i)->geom;
+    const zsize_tag b{std::min(l.startx, l.endx), std::max(l.startx, l.endx), std::min(l.starty, l.endy),
+                      std::max(l.starty, l.endy)};
+    finite = finite && std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
+    g->items.push_back(i);
+    g->boxes.push_back(b);
+    all.xmin = std::min(all.xmin, b.xmin);
+    all.xmax = std::max(all.xmax, b.xmax);
+    all.ymin = std::min(all.ymin, b.ymin);
+    all.ymax = std::max(all.ymax, b.ymax);
+  }
+  // Short boundaries, and damaged ones, are walked as they are.
+  const size_t n = g->items.size();
+  if (finite && n >= 64) {
+    const float w = std::max(all.xmax - all.xmin, 1e-3f), h = std::max(all.ymax - all.ymin, 1e-3f);
+    g->size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
+    g->x0 = all.xmin;
+    g->y0 = all.ymin;
+    g->nx = std::max(1, static_cast<int>(std::ceil(w / g->size)));
+    g->ny = std::max(1, static_cast<int>(std::ceil(h / g->size)));
+    g->cells.resize(static_cast<size_t>(g->nx) * g->ny);
+    for (uint32_t k = 0; k < n; ++k) {
+      const zsize_tag& b = g->boxes[k];
+      for (int y = g->celly(b.ymin); y <= g->celly(b.ymax); ++y)
+        for (int x = g->cellx(b.xmin); x <= g->cellx(b.xmax); ++x) g->cells[static_cast<size_t>(y) * g->nx + x].push_back(k);
+    }
+    g->seen.assign(n, 0);
+  }
+  delete gactivegrid;
+  gactivegrid = g;
+}
+
+zboundarygrid::~zboundarygrid() {
+  delete gactivegrid;
+  gactivegrid = nullptr;
+}
+
 bool cutinthinregion(const zchopparams& params, const zitem* cut) {
   if (params.thin == nullptr || cut == nullptr) return false;
   const float half = listlength(cut) / 2;
@@ -178,17 +303,30 @@ bool trimcutatboundary(const zitem* boundary, zitem* segment) {
   float best = 1e30f;
   const float sx0 = std::min(a.x, b.x) - 0.01f, sx1 = std::max(a.x, b.x) + 0.01f;
   const float sy0 = std::min(a.y, b.y) - 0.01f, sy1 = std::max(a.y, b.y) + 0.01f;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
-    if (!isline(i)) continue;
+  auto consider = [&](const zitem* i) {
     const zgeomline& g = asline(i)->geom;
     if (std::max(g.startx, g.endx) < sx0 || std::min(g.startx, g.endx) > sx1 || std::max(g.starty, g.endy) < sy0 ||
         std::min(g.starty, g.endy) > sy1)
-      continue;
+      return;
     float t, u;
-    if (!crossing(a, b, startof(i), endof(i), &t, &u)) continue;
-    if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) continue;
+    if (!crossing(a, b, startof(i), endof(i), &t, &u)) return;
+    if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) return;
     const float d = t * len;
     if (d > 0.005f && d < best) best = d;
+  };
+  zgrid* grid = gridfor(boundary);
+  // Only a segment whose box covers few cells is worth the grid.
+  if (grid != nullptr && std::isfinite(sx0) && std::isfinite(sx1) && std::isfinite(sy0) && std::isfinite(sy1) &&
+      static_cast<double>(grid->cellx(sx1) - grid->cellx(sx0) + 1) * (grid->celly(sy1) - grid->celly(sy0) + 1) <
+          static_cast<double>(grid->items.size())) {
+    grid->next();
+    for (int y = grid->celly(sy0); y <= grid->celly(sy1); ++y)
+      for (int x = grid->cellx(sx0); x <= grid->cellx(sx1); ++x)
+        for (uint32_t k : grid->cells[static_cast<size_t>(y) * grid->nx + x])
+          if (grid->first(k)) consider(grid->items[k]);
+  } else {
+    for (const zitem* i = boundary; i != nullptr; i = i->next)
+      if (isline(i)) consider(i);
   }
   if (best >= len - 0.005f) return false;
   setend(segment, {a.x + (b.x - a.x) * best / len, a.y + (b.y - a.y) * best / len});
@@ -219,15 +357,24 @@ int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cu
   // those lying before the moved item's start.
   zcoord_tag f{};
   float fd = 1e30f;
-  for (const zitem* i = boundary; i != nullptr; i = i->next) {
-    if (!isline(i) || ruleof(i) == 14) continue;
-    const zcoord_tag foot = footonline(i, q, nullptr);
-    const float along = (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y;
-    if (along >= 0) continue;
-    const float d = dist(foot, q);
-    if (d < fd) {
-      fd = d;
-      f = foot;
+  auto before = [&](const zitem* i, zcoord_tag foot) {
+    return ruleof(i) != 14 && (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y < 0;
+  };
+  if (zgrid* g = gridfor(boundary)) {
+    if (const zitem* i = nearestingrid(g, q, before)) {
+      f = footonline(i, q, nullptr);
+      fd = dist(f, q);
+    }
+  } else {
+    for (const zitem* i = boundary; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      const zcoord_tag foot = footonline(i, q, nullptr);
+      if (!before(i, foot)) continue;
+      const float d = dist(foot, q);
+      if (d < fd) {
+        fd = d;
+        f = foot;
+      }
     }
   }
   if (fd >= 1e30f) return 0;

@@ -12,6 +12,19 @@ struct zitem;
 struct zpathlist;
 struct zchopparams;
 
+// While one lives, the corner cut searches over its boundary (the nearest
+// item to a point, the first crossing of a cut) look the boundary's
+// straight items up in a grid instead of walking the whole chain: the
+// same answers, in time that does not grow with the boundary. The
+// boundary must stay unchanged meanwhile; one at a time.
+class zboundarygrid {
+ public:
+  explicit zboundarygrid(const zitem* boundary);
+  ~zboundarygrid();
+  zboundarygrid(const zboundarygrid&) = delete;
+  zboundarygrid& operator=(const zboundarygrid&) = delete;
+};
+
 // The larger component becomes +-1 (0 counts as positive), the other 0; x
 // wins unless y is larger by 0.00001.
 void snaptoaxis(zcoord_tag* direction);

@@ -15,6 +15,7 @@
 #include "core/mfg/bandhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/wastechop.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
@@ -234,29 +235,22 @@ zitemgroup* bandchains(const zitem* opening, const std::vector<pt>& poly) {
   return groups;
 }
 
-// A chain cut off a piece that is a sliver, or mostly band edge: it goes.
-bool unwantedpiece(const zpathlist* region, const zitem* chain, float limit) {
+// A chain cutting off a piece that is unwanted (see thinbandpiece): it goes.
+bool unwantedpiece(const zpathlist* region, const zitem* chain, float limit, const zitemgroup* edgestrips) {
   zitem* pa = nullptr;
   zitem* pb = nullptr;
   if (!splitboundarybycut(region->items, chain, &pa, &pb)) return true;
-  zitem* piece = listlength(pa) <= listlength(pb) ? pa : pb;
-  const float area = std::fabs(calcchainarea(piece));
-  const float perimeter = listlength(piece);
-  const float band = listlength(chain);
-  zsize_tag e;
-  itemlistextent(piece, &e);
-  bool drop = area < 0.05f * perimeter;
-  if (!drop && band >= 0.28f * perimeter)
-    drop = !(e.xmax - e.xmin > limit && e.ymax - e.ymin > limit && band < 0.38f * perimeter);
-  if (!drop && e.xmax - e.xmin < limit && e.ymax - e.ymin < limit) {
-    // A round blob rather than a neck.
-    zitem* shrunk = offsetchaincopy(-0.4f * std::sqrt(area / 3.14159265f), 0, 1, piece);
-    drop = shrunk != nullptr && std::fabs(calcchainarea(shrunk)) > 0.12f * area;
-    idelitemlist_impl(&shrunk);
-  }
+  const bool drop = thinbandpiece(edgestrips, listlength(pa) <= listlength(pb) ? pa : pb, limit);
   idelitemlist_impl(&pa);
   idelitemlist_impl(&pb);
   return drop;
+}
+
+// Distance of the point to the straight segment.
+float todistance(pt p, pt a, pt b) {
+  const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f) : 0;
+  return dist(p, {a.x + t * dx, a.y + t * dy});
 }
 
 void markcutoff(zdoc_tag* doc, float gap, zpathlist* added, zpathlist* list) {
@@ -363,6 +357,101 @@ std::vector<std::vector<pt>> fixeddieloops(zdoc_tag* doc) {
 
 }  // namespace
 
+bool piecescrosstree(const zitemgroup* pieces, const zitem* items) {
+  if (items == nullptr) return false;
+  zsize_tag box;
+  itemlistextent(items, &box);
+  for (const zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zsize_tag e;
+    itemlistextent(g->items, &e);
+    if (e.xmax < box.xmin - kTol || e.xmin > box.xmax + kTol || e.ymax < box.ymin - kTol || e.ymin > box.ymax + kTol)
+      continue;
+    for (const zitem* p = g->items; p != nullptr; p = p->next) {
+      const pt a = startof(p), b = endof(p);
+      const float rx = b.x - a.x, ry = b.y - a.y, rl = std::hypot(rx, ry);
+      if (rl < kTol) continue;
+      for (const zitem* q = items; q != nullptr; q = q->next) {
+        const pt c = startof(q), d = endof(q);
+        const float sx = d.x - c.x, sy = d.y - c.y, sl = std::hypot(sx, sy);
+        if (sl < kTol) continue;
+        const float den = rx * sy - ry * sx;
+        // Parallel or lying along one another: no crossing.
+        if (std::fabs(den) <= 1e-6f * rl * sl) continue;
+        const float wx = c.x - a.x, wy = c.y - a.y;
+        const float t = (wx * sy - wy * sx) / den, u = (wx * ry - wy * rx) / den;
+        if (t * rl > kTol && (1 - t) * rl > kTol && u * sl > kTol && (1 - u) * sl > kTol) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool thinbandpiece(const zitemgroup* edgestrips, const zitem* piece, float limit) {
+  if (piece == nullptr) return true;
+  const float area = std::fabs(calcchainarea(piece));
+  const float perimeter = listlength(piece);
+  float band = 0;
+  std::vector<const zitem*> items;
+  for (const zitem* i = piece; i != nullptr; i = i->next) {
+    items.push_back(i);
+    if (ruleof(i) == 101) band += itemlength(i);
+  }
+  zsize_tag e;
+  itemlistextent(piece, &e);
+  bool drop = area < 0.05f * perimeter;
+  if (!drop && band >= 0.28f * perimeter)
+    drop = !(e.xmax - e.xmin > limit && e.ymax - e.ymin > limit && band < 0.38f * perimeter);
+  if (!drop && e.xmax - e.xmin < limit && e.ymax - e.ymin < limit) {
+    // A round blob rather than a neck.
+    zitem* shrunk = offsetchaincopy(-0.4f * std::sqrt(area / 3.14159265f), 0, 1, piece);
+    drop = shrunk != nullptr && std::fabs(calcchainarea(shrunk)) > 0.12f * area;
+    idelitemlist_impl(&shrunk);
+  }
+  if (!drop && band > 0) {
+    // Pinched: the boundary comes back close to the band edge away from
+    // where the band edge meets it.
+    const size_t n = items.size();
+    std::vector<pt> bandends;
+    for (size_t k = 0; k < n; ++k) {
+      const bool in = ruleof(items[k]) == 101;
+      if (in && ruleof(items[(k + n - 1) % n]) != 101) bandends.push_back(startof(items[k]));
+      if (in && ruleof(items[(k + 1) % n]) != 101) bandends.push_back(endof(items[k]));
+    }
+    const float near = 0.2f * limit, far = 3 * near;
+    for (size_t k = 0; k < n && !drop; ++k) {
+      if (ruleof(items[k]) == 101) continue;
+      for (const pt p : {startof(items[k]), endof(items[k])}) {
+        float d = 1e30f;
+        for (const zitem* b : items)
+          if (ruleof(b) == 101) d = std::min(d, todistance(p, startof(b), endof(b)));
+        if (d >= near) continue;
+        bool away = true;
+        for (const pt& q : bandends) away = away && dist(p, q) > far;
+        if (away) {
+          drop = true;
+          break;
+        }
+      }
+    }
+  }
+  return drop || piecescrosstree(edgestrips, piece);
+}
+
+bool dropthinpieces(const zitemgroup* edgestrips, zitemgroup** pieces, float limit) {
+  if (pieces == nullptr) return false;
+  for (zitemgroup* g = *pieces; g != nullptr;) {
+    zitemgroup* next = g->next;
+    if (thinbandpiece(edgestrips, g->items, limit)) {
+      idelitemlist_impl(&g->items);
+      unlinkitemgroup(g, pieces);
+      freeitemgroup(&g);
+    }
+    g = next;
+  }
+  return *pieces != nullptr;
+}
+
 void connectbandends(zitemgroup* chains, const zpathlist* region, float width) {
   if (region == nullptr) return;
   const std::vector<pt> ring = polyof(region->items);
@@ -464,7 +553,7 @@ void cutregionbychains(zdoc_tag* doc, zitemgroup** chains, zpathlist* region, zp
   *chains = nullptr;
 }
 
-void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
+void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestrips, zpathlist** list) {
   if (list == nullptr || *list == nullptr) return;
   const float unit = doc != nullptr ? doc->unitscale : 25.4f;
   const float w = gap > 0 ? gap : readlength(doc, "MSTRP.SLOTW", unit);
@@ -477,6 +566,10 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
   zitem* marks = sectionrulelist(doc, ":STRIP", 94);
   if (wasok) clearmsg();
   if (mode == 5) droplongitems(&marks, w + 0.005f);
+  // Strip lines drawn twice or over one another would link into no chain
+  // (or two on one place): each kind resolved against itself first.
+  checkitemlistoverlap(kTol, &lines);
+  checkitemlistoverlap(kTol, &marks);
   segmentarcs(&lines, 0.0f, 0.5f);
   segmentarcs(&marks, 0.0f, 0.5f);
   iappitemlist_impl(marks, &lines);
@@ -532,14 +625,13 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
       }
     }
     zitem* shrunk = nullptr;
-    float used = d;
-    for (float f : {1.0f, 1.03f, 1.03f * 0.94f}) {
-      used = d * f;
+    const float used = offsetwithretries(d, [&](float by) {
+      zitem* out = nullptr;
       const bool wasfine = msgok();
-      offsetloops(0, 1, -used, grown, &shrunk);
+      offsetloops(0, 1, -by, grown, &out);
       if (wasfine) clearmsg();
-      if (shrunk != nullptr) break;
-    }
+      return out;
+    }, &shrunk);
     const float restlength = listlength(grown);
     idelitemlist_impl(&grown);
     bool large = shrunk != nullptr;
@@ -563,7 +655,7 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list) {
       const float limit = 0.8f * used;
       for (zitemgroup* c = chains; c != nullptr;) {
         zitemgroup* next = c->next;
-        if (c->items == nullptr || unwantedpiece(r, c->items, limit)) {
+        if (c->items == nullptr || unwantedpiece(r, c->items, limit, edgestrips)) {
           idelitemlist_impl(&c->items);
           unlinkitemgroup(c, &chains);
           freeitemgroup(&c);

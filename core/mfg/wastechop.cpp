@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -13,6 +14,7 @@
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -76,16 +78,117 @@ bool locate(const std::vector<vertex>& v, zcoord_tag p, size_t* edge, float* t) 
   return found;
 }
 
-// The two pieces the cut makes of the boundary: the rest followed by the
-// cut, and the part between the cut's ends followed by the cut reversed.
-bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
-  *pa = *pb = nullptr;
-  std::vector<vertex> ring = ringof(boundary);
+// The ring of one boundary kept while its candidate cuts are weighed, with
+// its edges in the cells of a grid for locating the cuts' ends.
+struct zringcache {
+  const zitem* boundary = nullptr;
+  std::vector<vertex> ring;
+  std::vector<std::vector<uint32_t>> cells;
+  std::vector<uint32_t> seen;
+  uint32_t stamp = 0;
+  float x0 = 0, y0 = 0, size = 1;
+  int nx = 0, ny = 0;
+  int cellx(float x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, nx - 1); }
+  int celly(float y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / size)), 0, ny - 1); }
+};
+
+zringcache* gringcache = nullptr;
+
+// While one lives, the splits of its boundary take the ring from it.
+class zringscope {
+ public:
+  explicit zringscope(const zitem* boundary) {
+    c_.boundary = boundary;
+    c_.ring = ringof(boundary);
+    const size_t n = c_.ring.size();
+    float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+    bool finite = true;
+    for (const vertex& v : c_.ring) {
+      finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+      xmin = std::min(xmin, v.x);
+      xmax = std::max(xmax, v.x);
+      ymin = std::min(ymin, v.y);
+      ymax = std::max(ymax, v.y);
+    }
+    if (finite && n >= 64) {
+      const float w = std::max(xmax - xmin, 1e-3f), h = std::max(ymax - ymin, 1e-3f);
+      c_.size = std::max(std::sqrt(w * h / static_cast<float>(n)), std::max(w, h) / 1024);
+      c_.x0 = xmin;
+      c_.y0 = ymin;
+      c_.nx = std::max(1, static_cast<int>(std::ceil(w / c_.size)));
+      c_.ny = std::max(1, static_cast<int>(std::ceil(h / c_.size)));
+      c_.cells.resize(static_cast<size_t>(c_.nx) * c_.ny);
+      for (uint32_t k = 0; k < n; ++k) {
+        const vertex& a = c_.ring[k];
+        const vertex& b = c_.ring[(k + 1) % n];
+        for (int y = c_.celly(std::min(a.y, b.y)); y <= c_.celly(std::max(a.y, b.y)); ++y)
+          for (int x = c_.cellx(std::min(a.x, b.x)); x <= c_.cellx(std::max(a.x, b.x)); ++x)
+            c_.cells[static_cast<size_t>(y) * c_.nx + x].push_back(k);
+      }
+      c_.seen.assign(n, 0);
+    }
+    gringcache = &c_;
+  }
+  ~zringscope() { gringcache = nullptr; }
+  zringscope(const zringscope&) = delete;
+  zringscope& operator=(const zringscope&) = delete;
+
+ private:
+  zringcache c_;
+};
+
+// locate over the edges of the grid's cells near the point: the same
+// edge (the first of the nearest) and fraction.
+bool locateingrid(zringcache* c, zcoord_tag p, size_t* edge, float* t) {
+  const std::vector<vertex>& v = c->ring;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return locate(v, p, edge, t);
+  if (++c->stamp == 0) {
+    std::fill(c->seen.begin(), c->seen.end(), 0);
+    c->stamp = 1;
+  }
+  float best = 0.01f;
+  size_t bestk = 0;
+  bool found = false;
+  for (int y = c->celly(p.y - 0.02f); y <= c->celly(p.y + 0.02f); ++y)
+    for (int x = c->cellx(p.x - 0.02f); x <= c->cellx(p.x + 0.02f); ++x)
+      for (uint32_t k : c->cells[static_cast<size_t>(y) * c->nx + x]) {
+        if (c->seen[k] == c->stamp) continue;
+        c->seen[k] = c->stamp;
+        const vertex& a = v[k];
+        const vertex& b = v[(k + 1) % v.size()];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float l2 = dx * dx + dy * dy;
+        if (l2 <= 0) continue;
+        const float u = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
+        const float ex = a.x + u * dx - p.x, ey = a.y + u * dy - p.y;
+        const float d = std::sqrt(ex * ex + ey * ey);
+        if (d < best || (found && d == best && k < bestk)) {
+          best = d;
+          bestk = k;
+          *edge = k;
+          *t = u;
+          found = true;
+        }
+      }
+  return found;
+}
+
+// The rings of the two pieces the cut makes of the boundary: the rest
+// followed by the cut, and the part between the cut's ends followed by the
+// cut reversed.
+bool splitrings(const zitem* boundary, const zitem* cut, std::vector<vertex>* ra, std::vector<vertex>* rb) {
+  zringcache* cache = gringcache != nullptr && gringcache->boundary == boundary ? gringcache : nullptr;
+  std::vector<vertex> own;
+  if (cache == nullptr) own = ringof(boundary);
+  const std::vector<vertex>& ring = cache != nullptr ? cache->ring : own;
+  auto find = [&](zcoord_tag p, size_t* edge, float* t) {
+    return cache != nullptr && cache->nx > 0 ? locateingrid(cache, p, edge, t) : locate(ring, p, edge, t);
+  };
   zcoord_tag s, e;
   chainends(cut, &s, &e);
   size_t es = 0, ee = 0;
   float ts = 0, te = 0;
-  if (ring.size() < 3 || !locate(ring, s, &es, &ts) || !locate(ring, e, &ee, &te)) return false;
+  if (ring.size() < 3 || !find(s, &es, &ts) || !find(e, &ee, &te)) return false;
   if (es == ee && std::fabs(ts - te) < 1e-6f) return false;
   // Walk from the start point to the end point along the boundary.
   auto walk = [&](size_t from, zcoord_tag fp, size_t to, float tto, zcoord_tag tp) {
@@ -118,6 +221,15 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb)
   const int16_t rule = cv.empty() ? 96 : cv.front().rule;
   b.push_back({e.x, e.y, rule});
   for (size_t k = cv.size(); k-- > 1;) b.push_back({cv[k].x, cv[k].y, rule});
+  *ra = std::move(a);
+  *rb = std::move(b);
+  return true;
+}
+
+bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb) {
+  *pa = *pb = nullptr;
+  std::vector<vertex> a, b;
+  if (!splitrings(boundary, cut, &a, &b)) return false;
   *pa = chainof(a, true);
   *pb = chainof(b, true);
   if (std::fabs(calcchainarea(*pa)) < 1e-3f || std::fabs(calcchainarea(*pb)) < 1e-3f) {
@@ -126,6 +238,56 @@ bool splitbycut(const zitem* boundary, const zitem* cut, zitem** pa, zitem** pb)
     return false;
   }
   return true;
+}
+
+// The extent, length and area of the closed chain chainof would make of
+// the ring, reckoned item by item as the chain's own measures are, without
+// making it.
+struct zringmeasure {
+  zsize_tag extent;
+  float length = 0;
+  float area = 0;
+};
+zringmeasure measurering(const std::vector<vertex>& v) {
+  zringmeasure m;
+  clearextent(&m.extent);
+  const size_t n = v.size();
+  zlineitem l{};
+  l.type = ITEM_LINE;
+  bool first = true;
+  zcoord_tag anchor{};
+  double sum = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& a = v[k];
+    const vertex& b = v[(k + 1) % n];
+    if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f) continue;
+    const zcoord_tag p{a.x, a.y}, q{b.x, b.y};
+    l.geom.radius = -1.0f;
+    l.geom.startx = p.x;
+    l.geom.starty = p.y;
+    l.geom.endx = q.x;
+    l.geom.endy = q.y;
+    calcitemlength(&l);
+    if (first) anchor = p;
+    first = false;
+    m.length += itemlength(&l);
+    addlineareaterm(l.geom, anchor, &sum);
+    zsize_tag e;
+    clearextent(&e);
+    iitemextent_impl(&l, &e);
+    unionextent(&e, &m.extent);
+  }
+  m.area = first ? 0.0f : static_cast<float>(sum * 0.5);
+  return m;
+}
+
+// splitbycut's answer and the pieces' measures, without the pieces.
+bool measuresplit(const zitem* boundary, const zitem* cut, zringmeasure* ma, zringmeasure* mb) {
+  std::vector<vertex> a, b;
+  if (!splitrings(boundary, cut, &a, &b)) return false;
+  *ma = measurering(a);
+  *mb = measurering(b);
+  return std::fabs(ma->area) >= 1e-3f && std::fabs(mb->area) >= 1e-3f;
 }
 
 bool endsonsheet(const zitem* cut, const zsize_tag& sheet, bool havesheet) {
@@ -251,12 +413,11 @@ namespace {
 }  // namespace
 
 bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
-  zitem* pa = nullptr;
-  zitem* pb = nullptr;
-  if (!splitbycut(region->items, cut, &pa, &pb)) return true;
-  zsize_tag ea, eb, ec;
-  itemlistextent(pa, &ea);
-  itemlistextent(pb, &eb);
+  // Only the pieces' measures count: they are not built.
+  zringmeasure ma, mb;
+  if (!measuresplit(region->items, cut, &ma, &mb)) return true;
+  const zsize_tag ea = ma.extent, eb = mb.extent;
+  zsize_tag ec;
   itemlistextent(cut, &ec);
   const bool wide = width(ec) > height(ec);
   const float d = wide ? p.stepy : p.stepx;
@@ -269,7 +430,7 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
     // The boundary between the cut's ends: the cut's own length is taken
     // off each piece's perimeter.
     const float cl = listlength(cut);
-    const float along = std::min(listlength(pa), listlength(pb)) - cl;
+    const float along = std::min(ma.length, mb.length) - cl;
     if (cl > along + 0.005f) {
       float m = 0;
       for (const zitem* i = cut; i != nullptr; i = i->next) {
@@ -289,8 +450,6 @@ bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* 
       reject = m < 0.2f * along && m < 2 * p.corneroffset + 0.005f;
     }
   }
-  idelitemlist_impl(&pa);
-  idelitemlist_impl(&pb);
   return reject;
 }
 
@@ -323,38 +482,44 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     zitem* fallback = nullptr;
     float fallbackscore = 1e10f;
     bool prevonsheet = false;
-    for (const zitem* item = region->items; item != nullptr; item = item->next) {
-      int thin = 0;
-      float other = 0;
-      zitem* cut = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
-      if (cut == nullptr) continue;
-      if (thin == 0 && cutmakessliver(p, region, cut)) {
-        idelitemlist_impl(&cut);
-        continue;
-      }
-      const bool onsheet = endsonsheet(cut, sheet, s != nullptr);
-      float score = listlength(cut) - 0.01f * other;
-      if (!onsheet) score += penalty;
-      zsize_tag ce;
-      itemlistextent(cut, &ce);
-      if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
-        idelitemlist_impl(&fallback);
-        fallback = icopyitemlist_impl(cut, nullptr);
-        fallbackscore = score;
-      }
-      bool take;
-      if (thin == bestthin || prevonsheet)
-        take = score < bestscore;
-      else
-        take = thin == 1;
-      prevonsheet = onsheet;
-      if (take) {
-        idelitemlist_impl(&best);
-        best = cut;
-        bestscore = score;
-        bestthin = thin;
-      } else {
-        idelitemlist_impl(&cut);
+    // The grid lives only while the boundary stands: a freed chain's
+    // place may be taken by the next one.
+    {
+      const zboundarygrid grid(region->items);
+      const zringscope ring(region->items);
+      for (const zitem* item = region->items; item != nullptr; item = item->next) {
+        int thin = 0;
+        float other = 0;
+        zitem* cut = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
+        if (cut == nullptr) continue;
+        if (thin == 0 && cutmakessliver(p, region, cut)) {
+          idelitemlist_impl(&cut);
+          continue;
+        }
+        const bool onsheet = endsonsheet(cut, sheet, s != nullptr);
+        float score = listlength(cut) - 0.01f * other;
+        if (!onsheet) score += penalty;
+        zsize_tag ce;
+        itemlistextent(cut, &ce);
+        if (accepted < 5 && width(ce) > height(ce) && score < fallbackscore) {
+          idelitemlist_impl(&fallback);
+          fallback = icopyitemlist_impl(cut, nullptr);
+          fallbackscore = score;
+        }
+        bool take;
+        if (thin == bestthin || prevonsheet)
+          take = score < bestscore;
+        else
+          take = thin == 1;
+        prevonsheet = onsheet;
+        if (take) {
+          idelitemlist_impl(&best);
+          best = cut;
+          bestscore = score;
+          bestthin = thin;
+        } else {
+          idelitemlist_impl(&cut);
+        }
       }
     }
     if (best != nullptr) {

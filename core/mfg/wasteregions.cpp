@@ -16,6 +16,7 @@
 #include "core/geom/segmentarcs.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/bandhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupoutlines.h"
 #include "core/mfg/wastegraph.h"
@@ -694,6 +695,33 @@ void dropslivers(zpathlist** list) {
   }
 }
 
+// Copies of the strip runs whose extent reaches the sheet rectangle's
+// left or right side, each run one group.
+zitemgroup* edgestrippieces(const std::vector<zwasteseg>& segs, const zsize_tag& sheet) {
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  for (const zwasteseg& g : segs) {
+    if (g.kind != PIECE_STRIP) continue;
+    zlineitem* l = newlinexy(static_cast<float>(g.a.x), static_cast<float>(g.a.y), static_cast<float>(g.b.x),
+                             static_cast<float>(g.b.y));
+    l->typecode = g.rule;
+    appenditemtail(l, &lines, &tail);
+  }
+  zitemgroup* runs = linkitemchains(lines);
+  for (zitemgroup* g = runs; g != nullptr;) {
+    zitemgroup* next = g->next;
+    zsize_tag e;
+    itemlistextent(g->items, &e);
+    if (g->items == nullptr || !(e.xmin <= sheet.xmin + 0.005f || e.xmax >= sheet.xmax - 0.005f)) {
+      idelitemlist_impl(&g->items);
+      unlinkitemgroup(g, &runs);
+      freeitemgroup(&g);
+    }
+    g = next;
+  }
+  return runs;
+}
+
 }  // namespace
 
 zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
@@ -739,6 +767,8 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   index.build(outs);
   stripsegments(doc, r, outs, index, &segs);
   if (wasok) clearmsg();
+  const bool bands = mode != 4 && gap >= 0 && std::isfinite(gap);
+  zitemgroup* edgestrips = bands ? edgestrippieces(segs, r) : nullptr;
   for (size_t s = 0; s < outs.size(); ++s) {
     zwasteseg cut;
     if (keyholecut(outs, index, s, r, &cut)) segs.push_back(cut);
@@ -770,7 +800,8 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   for (outline& o : outs) freepathnode(&o.node);
   appendpathlist(&regions, enclosed);
   finishwasteregions(regions);
-  if (mode != 4 && gap >= 0 && std::isfinite(gap)) makeedgebands(doc, mode, gap, &regions);
+  if (bands) makeedgebands(doc, mode, gap, edgestrips, &regions);
+  freeitemgroups(edgestrips);
   dropslivers(&regions);
   // The male stripping cells are not built yet: the regions are handed out
   // uncut with the code that says so.

@@ -110,7 +110,9 @@ int malestripmode(zdoc_tag* doc);
 // the necks narrower than twice the band offset (a positive gap, else
 // half the male stripping slot plus the glue offset, at least 4); every
 // region in mode 5. The pieces cut off (mark 1) come at the end.
-void makeedgebands(zdoc_tag* doc, int mode, float gap, zpathlist** list);
+// A piece left after the band that also crosses one of the edge strip
+// pieces (the strip runs that reach the sheet's left or right side) goes.
+void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestrips, zpathlist** list);
 // The region cut by the chains that run from boundary to boundary, the
 // shortest span first: the longer loop stays, the shorter becomes a new
 // region of kind 5 in the list of new regions. The chains are consumed.

@@ -2,10 +2,14 @@
 // or by a connector, long items dropped, open chains bridged into a loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/bandhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 
 namespace {
 
@@ -142,6 +146,126 @@ TEST_F(BandHelpers, ChainLeavingTheLoopsAndAClosedChainsGap) {
   EXPECT_NEAR(e.x, s.x, 1e-3);
   EXPECT_NEAR(e.y, s.y, 1e-3);
   idelitemlist_impl(&loop);
+}
+
+TEST_F(BandHelpers, FailedOffsetRetriedLargerThenSmaller) {
+  // The offset answering only from the try it is given: the distances
+  // tried, in order, and the one kept.
+  const struct {
+    int answers;  // the try that gives a chain, 0 none
+    std::vector<float> tried;
+  } cases[] = {
+      {1, {10}},
+      {2, {10, 10.3f}},
+      {3, {10, 10.3f, 10.3f * 0.94f}},
+      {0, {10, 10.3f, 10.3f * 0.94f}},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> tried;
+    zitem* out = nullptr;
+    const float used = offsetwithretries(10, [&](float by) -> zitem* {
+      tried.push_back(by);
+      return static_cast<int>(tried.size()) == c.answers ? line(0, 0, 0, by, 0) : nullptr;
+    }, &out);
+    ASSERT_EQ(tried.size(), c.tried.size()) << c.answers;
+    for (size_t k = 0; k < tried.size(); ++k) EXPECT_NEAR(tried[k], c.tried[k], 1e-4) << c.answers;
+    EXPECT_NEAR(used, c.tried.back(), 1e-4);
+    EXPECT_EQ(out != nullptr, c.answers != 0);
+    if (out != nullptr) EXPECT_NEAR(itemlength(out), used, 1e-4);
+    idelitemlist_impl(&out);
+  }
+}
+
+// A 40 x 30 piece with its band edge along the top, the bottom drawn
+// through the given points: with limit 8 a corner within 1.6 of the band
+// edge and over 4.8 from its ends pinches the piece.
+class BandPieces : public DesignTest {
+ protected:
+  zitem* bandpiece(const std::vector<std::pair<float, float>>& bottom) {
+  std::vector<std::pair<float, float>> pts{{0, 0}};
+  for (const auto& p : bottom) pts.push_back(p);
+  for (const auto& p : std::vector<std::pair<float, float>>{{40, 0}, {40, 30}, {0, 30}}) pts.push_back(p);
+  zitem* chain = nullptr;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    const auto a = pts[k], b = pts[(k + 1) % pts.size()];
+    appenditem(&chain, line(0, a.first, a.second, b.first, b.second, a.second == 30 && b.second == 30 ? 101 : 1));
+  }
+  return chain;
+}
+
+  static zitemgroup* group(zitem* items) {
+    zitemgroup* g = allocitemgroup();
+    g->items = items;
+    itemlistextent(items, &g->extent);
+    return g;
+  }
+};
+
+TEST_F(BandPieces, PinchedAtTheBandEdgeOrCrossedByAnEdgeStripTheyGo) {
+  const struct {
+    std::vector<std::pair<float, float>> bottom;
+    bool thin;
+  } cases[] = {
+      {{}, false},
+      {{{18, 0}, {20, 29}, {22, 0}}, true},    // a spike up to 1 under the band edge
+      {{{18, 0}, {20, 27}, {22, 0}}, false},   // 3 under it
+      {{{1, 0}, {3, 29}, {5, 0}}, false},      // close to the band edge's end
+  };
+  for (const auto& c : cases) {
+    zitem* piece = bandpiece(c.bottom);
+    EXPECT_EQ(thinbandpiece(nullptr, piece, 8), c.thin) << c.bottom.size();
+    idelitemlist_impl(&piece);
+  }
+  // Edge strip pieces: one running into the piece crosses it; one lying
+  // along its bottom or stopping on it does not.
+  zitem* piece = bandpiece({});
+  const struct {
+    float x0, y0, x1, y1;
+    bool crosses;
+  } strips[] = {{20, -10, 20, 10, true}, {-5, 0, 45, 0, false}, {20, -10, 20, 0, false}, {50, -10, 50, 40, false}};
+  for (const auto& c : strips) {
+    zitemgroup* g = group(line(0, c.x0, c.y0, c.x1, c.y1, 93));
+    EXPECT_EQ(piecescrosstree(g, piece), c.crosses) << c.x0 << " " << c.y1;
+    EXPECT_EQ(thinbandpiece(g, piece, 8), c.crosses);
+    freeitemgroups(g);
+  }
+  // The list form: the pinched piece goes, the plain one stays.
+  zitemgroup* pieces = group(piece);
+  appenditemgroup(group(bandpiece({{18, 0}, {20, 29}, {22, 0}})), &pieces);
+  EXPECT_TRUE(dropthinpieces(nullptr, &pieces, 8));
+  ASSERT_NE(pieces, nullptr);
+  EXPECT_EQ(pieces->next, nullptr);
+  EXPECT_EQ(countlist(pieces->items), 4);
+  zitemgroup* spike = group(bandpiece({{18, 0}, {20, 29}, {22, 0}}));
+  EXPECT_FALSE(dropthinpieces(nullptr, &spike, 8));
+  EXPECT_EQ(spike, nullptr);
+  freeitemgroups(pieces);
+}
+
+TEST_F(BandPieces, ClosedAndFollowedAgainOnlyWithAConnector) {
+  // A square whose left side steps aside by 0.5: parallel ends get a
+  // connector and the loop is walked again from where it started.
+  const float pts[][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 5}, {0.5f, 4, 0.5f, 0}};
+  zitemgroup* g = allocitemgroup();
+  for (const auto& p : pts) appenditem(&g->items, line(0, p[0], p[1], p[2], p[3]));
+  EXPECT_TRUE(closeandfollow(g));
+  ASSERT_NE(g->items, nullptr);
+  zcoord_tag s, e;
+  chainends(g->items, &s, &e);
+  EXPECT_NEAR(s.x, e.x, 0.01);
+  EXPECT_NEAR(s.y, e.y, 0.01);
+  EXPECT_NEAR(s.y, 0, 0.01);
+  EXPECT_LT(s.x, 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(g->items)), 100 - 0.5f * 4 - 0.25f, 0.3);
+  EXPECT_NEAR(g->extent.xmax, 10, 0.01);
+  // Closed already: nothing changes.
+  zitemgroup* sq = group(bandpiece({}));
+  const zitem* before = sq->items;
+  EXPECT_FALSE(closeandfollow(sq));
+  EXPECT_EQ(sq->items, before);
+  EXPECT_EQ(countlist(sq->items), 4);
+  freeitemgroups(sq);
+  freeitemgroups(g);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // corner's items are too short or the cut would not meet the boundary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
@@ -118,6 +121,60 @@ TEST_F(CornerCuts, SlantedEndsOnlyWithASlantAndRoomForIt) {
   snaptoaxis(&d);
   EXPECT_FLOAT_EQ(d.x, 0);
   EXPECT_FLOAT_EQ(d.y, -1);
+}
+
+TEST_F(CornerCuts, TheBoundaryGridGivesTheCutsOfTheWalk) {
+  // A comb of 40 teeth, long enough for the grid, slanted teeth so that
+  // lead-ins and slanted ends come into play; the answers with the grid
+  // are those of the walk along the chain, bit for bit.
+  freepathlist(&region);
+  region = newpathnode();
+  std::vector<std::pair<float, float>> v{{0, 0}, {400, 0}, {400, 100}};
+  for (int t = 39; t >= 0; --t) {
+    const float x = 10.0f * t;
+    v.insert(v.end(), {{x + 8, 100}, {x + 6 + 0.1f * (t % 7), 70 - (t % 5)}, {x + 3, 70}, {x + 2, 100}});
+  }
+  v.push_back({0, 100});
+  for (size_t k = 0; k < v.size(); ++k) {
+    const auto a = v[k], b = v[(k + 1) % v.size()];
+    // Some earlier cuts among the items: a cut ending on one is dropped.
+    appenditem(&region->items, line(0, a.first, a.second, b.first, b.second, k % 3 == 1 ? 96 : 1));
+  }
+  itemlistextent(region->items, &region->extent);
+  auto allcuts = [&]() {
+    std::vector<float> out;
+    for (const zitem* i = region->items; i != nullptr; i = i->next)
+      for (int mode : {1, 2}) {
+        int thin = 0;
+        float other = 0;
+        zitem* cut = findcornercut(nullptr, params, 1000, region, i, mode, &thin, &other);
+        out.push_back(cut != nullptr ? 1.0f : 0.0f);
+        for (const zitem* c = cut; c != nullptr; c = c->next) {
+          const zgeomline& g = asline(c)->geom;
+          out.insert(out.end(), {g.startx, g.starty, g.endx, g.endy, other});
+        }
+        idelitemlist_impl(&cut);
+      }
+    // Segments from points across the comb, trimmed where they first meet it.
+    uint32_t seed = 12345;
+    auto next = [&]() { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0f; };
+    for (int k = 0; k < 300; ++k) {
+      zitem* seg = line(0, 400 * next(), 100 * next(), 400 * next() - 50, 200 * next() - 50);
+      out.push_back(trimcutatboundary(region->items, seg) ? 1.0f : 0.0f);
+      out.insert(out.end(), {asline(seg)->geom.endx, asline(seg)->geom.endy});
+      ideleteitem_impl(&seg);
+    }
+    return out;
+  };
+  const std::vector<float> walked = allcuts();
+  std::vector<float> gridded;
+  {
+    const zboundarygrid grid(region->items);
+    gridded = allcuts();
+  }
+  EXPECT_GT(std::count(walked.begin(), walked.end(), 1.0f), 40);
+  ASSERT_EQ(walked.size(), gridded.size());
+  for (size_t k = 0; k < walked.size(); ++k) ASSERT_EQ(walked[k], gridded[k]) << k;
 }
 
 }  // namespace

@@ -530,6 +530,32 @@ TEST_F(EdgeBands, NestedChainCutsFirst) {
 }
 
 
+TEST_F(EdgeBands, OverlappingStripLinesCutAsOneChain) {
+  // Neither line reaches across the region alone; over one another they
+  // do, and the band cut follows them once. A line drawn twice cuts once.
+  strip(150, 0, 150, 70, 96);
+  strip(150, 50, 150, 120, 96);
+  strip(180, 0, 180, 120, 96);
+  strip(180, 0, 180, 120, 96);
+  zpathlist* list = getwasteregions(&doc, 1, 12);
+  EXPECT_TRUE(msgok());
+  expectsound(list);
+  ASSERT_EQ(count(list), 3);
+  // The pieces off the region end on the strip lines, across the sheet.
+  bool at150 = false, at180 = false;
+  for (const zpathlist* r = list->next; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->mark, 1);
+    EXPECT_NEAR(r->extent.ymin, 0, 0.01);
+    EXPECT_NEAR(r->extent.ymax, 120, 0.01);
+    at150 = at150 || std::fabs(r->extent.xmax - 150) < 0.01f;
+    at180 = at180 || (std::fabs(r->extent.xmin - 150) < 0.01f && std::fabs(r->extent.xmax - 180) < 0.01f);
+  }
+  EXPECT_TRUE(at150);
+  EXPECT_TRUE(at180);
+  freepathlist(&list);
+  EXPECT_EQ(livepathnodes(), 0);
+}
+
 TEST_F(EdgeBands, ModeFiveBandsTheRegionsAwayFromTheEdgeToo) {
   // A ring of strip lines round the one-up, tied to its corner: the waste
   // inside it, with the notch, touches no sheet edge.
