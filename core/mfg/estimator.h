@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/mfg/designoutline.h"
+
 struct zdoc_tag;
 struct zlayestim;
 
@@ -63,6 +65,8 @@ struct zlaydesign {
   float nestgains[2];
   uint8_t allowrotate;
   float total;
+  // The outline under the layout transform, its sides and profiles.
+  zoutlinerecord outline;
   zlaydesign* next;       // pool link
 };
 
