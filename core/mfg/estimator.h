@@ -280,6 +280,22 @@ int largestquantity(const zlayestim* context);
 // towards each other, each ordered; the lists are taken over. For a design
 // with itself the fourth is made from the first.
 void assemblenestlists(zlayestim* context, int a, int b, zlaynest* combos[4]);
+// Flags of sweepnest: the sheet's nest command weighs offsets its own way,
+// skip-manual looks up no manual nest, fixed-offset keeps the follower
+// centred on the leader.
+constexpr int kSweepSheetNest = 1;
+constexpr int kSweepSkipManual = 2;
+constexpr int kSweepFixedOffset = 4;
+// The candidate nests of a follower design after a leader design in one
+// combination (1 both normal, 2 follower turned, 3 leader turned, 4 both
+// turned), ordered; none when their sides do not face each other. The
+// outline records of both designs must be prepared.
+zlaynest* sweepnest(zdoc_tag* doc, int leader, int follower, int combination, int flags, float gutter);
+// The four combinations of designs a and b made into both designs' lists;
+// the nests made are added to count.
+void nestpair(zdoc_tag* doc, int a, int b, float gutter, int* count);
+// Manual nests loaded, every design prepared, the nests of every pair.
+void preparenests(zdoc_tag* doc);
 // The chosen nest of every list: its first, or when the leader may not be
 // reversed the first that keeps the follower unturned or is manual.
 void choosenests(zlayestim* context);

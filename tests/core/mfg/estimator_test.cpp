@@ -1294,3 +1294,126 @@ TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
 }
 
 }  // namespace
+
+namespace {
+
+class Sweep : public Estimator {
+ protected:
+  // A design whose cut rules run through the corners given.
+  zdoc_tag* shape(const char* file, std::initializer_list<zcoord_tag> corners) {
+    zdoc_tag* d = design(file);
+    d->rootsection = newnamedtreenode("");
+    zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    const std::vector<zcoord_tag> p(corners);
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+      additemnode(d, line(static_cast<int>(100 * (k + 1)), a.x, a.y, b.x, b.y), g, nullptr);
+    }
+    return d;
+  }
+  void prepare() {
+    iILInitStatus(&doc);
+    iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    preparenests(&doc);
+  }
+};
+
+TEST_F(Sweep, RectanglesFollowAtTheirLength) {
+  shape("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  prepare();
+  zlayestim* c = ctx();
+  const zlaydesign* d = c->designrecs[0];
+  // Normal after normal: 60 along, straight behind.
+  zlaynest* n = sweepnest(&doc, 0, 0, 1, 0, 0.0f);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(n->along, 60, 1e-3f);
+  EXPECT_NEAR(n->across, 0, 1e-3f);
+  EXPECT_EQ(n->followerrev, 0);
+  EXPECT_EQ(n->usable, 0);  // saves nothing on the boxes
+  EXPECT_FLOAT_EQ(n->gap, -1);
+  releasenestlist(&n);
+  // A turned follower lies over the same box: 120 along, 100 across.
+  n = sweepnest(&doc, 0, 0, 2, 0, 0.0f);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(n->along, 120, 1e-3f);
+  EXPECT_NEAR(n->across, 100, 1e-3f);
+  releasenestlist(&n);
+  // The lists after both leaders are there, one set serving both sides.
+  for (int side = 0; side < 2; ++side) ASSERT_NE(d->nests[side][0], nullptr);
+  choosenests(c);
+  nestgains(c);
+  EXPECT_NEAR(d->effectivearea, 6000, 1);
+}
+
+TEST_F(Sweep, TrianglesInterlockTurned) {
+  shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  shape("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  prepare();
+  zlayestim* c = ctx();
+  const zlaydesign* t = c->designrecs[0];
+  // The turned triangle closes the rectangle: 60 along at 100 across.
+  const zlaynest* closing = nullptr;
+  for (const zlaynest* n = t->nests[0][0]; n != nullptr; n = n->next)
+    if (n->followerrev == 1 && closing == nullptr) closing = n;
+  ASSERT_NE(closing, nullptr);
+  EXPECT_NEAR(closing->along, 60, 1e-2f);
+  EXPECT_NEAR(closing->across, 100, 1e-2f);
+  EXPECT_EQ(closing->usable, 1);
+  // Unturned after unturned, the follower may stand half off the leader's
+  // slope: half the length along, half the width across; kept usable.
+  const zlaynest* first = t->nests[0][0];
+  EXPECT_EQ(first->followerrev, 0);
+  EXPECT_NEAR(first->along, 30, 1e-2f);
+  EXPECT_NEAR(first->across, 50, 1e-2f);
+  EXPECT_LE(first->quality, closing->quality);
+  EXPECT_GE(first->rangehigh, first->across);
+  EXPECT_LE(first->rangelow, first->across);
+  // After the turned triangle its flat top meets an unturned one's flat
+  // bottom at the origin's height.
+  ASSERT_NE(t->nests[1][0], nullptr);
+  EXPECT_NEAR(t->nests[1][0]->along, 0, 1e-2f);
+  // The rectangle after the triangle clears its slope everywhere it
+  // shares: never below the slope's height at the rectangle's left end.
+  const zlaynest* r = t->nests[0][1];
+  ASSERT_NE(r, nullptr);
+  for (const zlaynest* n = r; n != nullptr; n = n->next) {
+    if (n->followerrev != 0) continue;
+    const float left = std::max(0.0f, n->across);
+    EXPECT_GE(n->along + 1e-3f, 60 - 0.6f * left) << n->across;
+  }
+  choosenests(c);
+  nestgains(c);
+  EXPECT_LT(t->effectivearea, t->boxarea);
+  const zpoolcount before = nestpoolcount();
+  preparenests(&doc);  // the old lists go back first
+  EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, before.made - before.free);
+}
+
+TEST_F(Sweep, ManualNestsFixTheOffset) {
+  zdoc_tag* d = shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  (void)d;
+  prepare();
+  zlayestim* c = ctx();
+  // Fixed by hand at 90 across after a normal leader, follower turned.
+  for (const char* r : {"LAY.NEST.", "LAY.NEST.N1."}) definevarbyname(&doc, r);
+  setrealvarbyname(&doc, "LAY.NEST.NNESTS", 1);
+  settextvarbyname(&doc, "LAY.NEST.N1.FILE1$", "T.ARD");
+  settextvarbyname(&doc, "LAY.NEST.N1.FILE2$", "T.ARD");
+  setrealvarbyname(&doc, "LAY.NEST.N1.REV1", 0);
+  setrealvarbyname(&doc, "LAY.NEST.N1.REV2", 1);
+  setrealvarbyname(&doc, "LAY.NEST.N1.XOFF", 90);
+  preparenests(&doc);
+  const zlaynest* n = c->designrecs[0]->nests[0][0];
+  ASSERT_NE(n, nullptr);
+  EXPECT_FLOAT_EQ(n->quality, kManualNestQuality);
+  EXPECT_EQ(n->manual, 1);
+  EXPECT_NEAR(n->across, 90, 1e-3f);
+  EXPECT_NEAR(n->along, 120 - 0.6f * 90, 1e-2f);
+  // Skipping the manual lookup gives the free nest back.
+  zlaynest* free = sweepnest(&doc, 0, 0, 2, kSweepSkipManual, 0.0f);
+  ASSERT_NE(free, nullptr);
+  EXPECT_NEAR(free->across, 100, 1e-2f);
+  releasenestlist(&free);
+}
+
+}  // namespace
