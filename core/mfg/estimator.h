@@ -280,6 +280,11 @@ int largestquantity(const zlayestim* context);
 // towards each other, each ordered; the lists are taken over. For a design
 // with itself the fourth is made from the first.
 void assemblenestlists(zlayestim* context, int a, int b, zlaynest* combos[4]);
+// The one-ups at positions f to b - 1 (the lower row) and b to e - 1 (the
+// upper row): the upper row moved down across onto the lower one by the
+// room between their outlines (with compact also that of the outline
+// variants both rows have), across gutters kept; the top moved with it.
+float compactrows(zlayestim* context, zlayposition* positions, int f, int b, int e, bool compact, float top);
 // Flags of sweepnest: the sheet's nest command weighs offsets its own way,
 // skip-manual looks up no manual nest, fixed-offset keeps the follower
 // centred on the leader.

@@ -164,15 +164,23 @@ int placerow(zlayestim* c, const zrowpattern* p, float base, float offset, zlayp
 }
 
 // The rows placed one after another across the sheet; the count placed.
-int layoutextent(zlayestim* c, zrowpattern* const* rows, int n, zlayposition* out, float* across, float* along) {
+int layoutextent(zlayestim* c, zrowpattern* const* rows, int n, zlayposition* out, float* across, float* along,
+                 bool compact = false) {
   float longest = 0.0f;
   for (int k = 0; k < n; ++k) longest = std::max(longest, rows[k]->length);
   float base = c->usable[USE_ACROSSLOW];
   int at = 0;
+  int previous = 0;
   for (int k = 0; k < n && at < kLayMaxUps; ++k) {
     const float shift = c->rightalign != 0 ? longest - rows[k]->length : 0.0f;
     float top = base;
+    const int first = at;
     at = placerow(c, rows[k], base, shift, out, at, &top);
+    // Rows that stick out towards each other are brought together on their
+    // outlines; the final placement brings every pair together.
+    if (k > 0 && (compact || rows[k - 1]->highoverhang != 0 || rows[k]->lowoverhang != 0))
+      top = compactrows(c, out, previous, first, at, compact, top);
+    previous = first;
     base = top;
   }
   *across = base + c->usable[USE_ACROSSHIGH];
@@ -442,7 +450,7 @@ void searchplan(zdoc_tag* doc, zlayout* plan) {
   b->boardarea = b->sizeacross * b->sizealong * static_cast<float>(b->run);
   // The final placement must still fit the largest sheet across.
   float x = 0.0f, y = 0.0f;
-  layoutextent(c, c->bestrows, b->rows, b->positions, &x, &y);
+  layoutextent(c, c->bestrows, b->rows, b->positions, &x, &y, true);
   if (x > sheetacross(c) + 0.005f) {
     releaselayoutlist(&c->best);
     return;

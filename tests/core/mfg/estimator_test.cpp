@@ -1417,3 +1417,30 @@ TEST_F(Sweep, ManualNestsFixTheOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sweep, RowsComeTogetherOnTheirOutlines) {
+  shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  prepare();
+  zlayestim* c = ctx();
+  ASSERT_GE(c->ngroups, 1);
+  ASSERT_EQ(c->groups[0]->design, c->designrecs[0]);
+  // A triangle below, a turned one above it on the boxes: the slopes face
+  // each other 100 apart all along.
+  zlayposition rows[2] = {{0, 0, 0, 0}, {0, 200, 60, 1}};
+  EXPECT_NEAR(compactrows(c, rows, 0, 1, 2, false, 200), 100, 1e-2f);
+  EXPECT_NEAR(rows[1].across, 100, 1e-2f);
+  EXPECT_FLOAT_EQ(rows[0].across, 0);
+  // Without sides there is no room to give; an empty row gives nothing.
+  zlayposition flat[2] = {{0, 0, 0, 0}, {0, 100, 0, 0}};
+  zitem** sides = c->designrecs[0]->outline.sides;
+  zitem* keep[2] = {sides[0], sides[1]};
+  sides[0] = sides[1] = nullptr;  // taken as missing
+  EXPECT_FLOAT_EQ(compactrows(c, flat, 0, 1, 2, false, 200), 200);
+  sides[0] = keep[0];
+  sides[1] = keep[1];
+  EXPECT_FLOAT_EQ(compactrows(c, flat, 0, 1, 1, false, 200), 200);
+}
+
+}  // namespace
