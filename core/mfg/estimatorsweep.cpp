@@ -22,6 +22,8 @@ namespace {
 constexpr float kNoNest = 1e10f;
 // Beyond this many corner meetings the offsets are sampled evenly.
 constexpr size_t kMaxOffsets = 3000;
+// The least room across a nest is to leave its follower to either side.
+constexpr float kSweepMargin = 3.175f;
 
 // A side as a function across the row: corners by ascending across
 // position; two corners at one position make a step, whose higher value
@@ -240,14 +242,22 @@ zlaynest* sweepnest(zdoc_tag* doc, int leaderindex, int followerindex, int combi
     if (p >= kNoNest) continue;
     const float o = offsets[k];
     const float d = o - centre;
+    // The offsets around o at which the follower still clears at p; a
+    // follower wedged into less room than a gutter's width to either side
+    // pays for it.
+    size_t lo = k, hi = k;
+    while (lo > 0 && kept[lo - 1] <= p + 0.005f) --lo;
+    while (hi + 1 < offsets.size() && kept[hi + 1] <= p + 0.005f) ++hi;
+    const float room = offsets[hi] - offsets[lo];
+    const float penalty = !manual && room < 2.0f * std::max(gutter, kSweepMargin) - 0.005f ? 10.0f : 0.0f;
     float cost[4];
     float q;
     if (std::fabs(d) <= slack) {
-      cost[0] = cost[2] = p + 0.03f * d;
-      cost[1] = cost[3] = p - 0.03f * d;
+      cost[0] = cost[2] = p + 0.03f * d + penalty;
+      cost[1] = cost[3] = p - 0.03f * d + penalty;
       q = p + 0.03f * std::fabs(d);
     } else {
-      const float g = p + 0.03f * slack;
+      const float g = p + 0.03f * slack + penalty;
       const float e = std::fabs(d) - slack;
       q = g + (itself ? 0.5f : sheetnest ? 0.2f : 1.8f) * e;
       const float kk = sheetnest ? (itself ? 4.0f : 0.3f) : 3.0f;
@@ -267,10 +277,6 @@ zlaynest* sweepnest(zdoc_tag* doc, int leaderindex, int followerindex, int combi
       zlaynest* n = cand[j];
       n->along = p;
       n->across = o;
-      // The offsets around o at which the follower still clears at p.
-      size_t lo = k, hi = k;
-      while (lo > 0 && kept[lo - 1] <= p + 0.005f) --lo;
-      while (hi + 1 < offsets.size() && kept[hi + 1] <= p + 0.005f) ++hi;
       n->rangelow = offsets[lo];
       n->rangehigh = offsets[hi];
       n->waste = manual ? 0.0f : f.room(o, p);
@@ -279,7 +285,10 @@ zlaynest* sweepnest(zdoc_tag* doc, int leaderindex, int followerindex, int combi
         n->quality = kManualNestQuality;
         n->manual = 1;
       } else {
-        n->quality = (0.3f * wasteterm + q + 0.75f * spread) / span + (followerturned ? 1e-4f : 0.0f);
+        // Of nests alike in everything else the one leaving less room
+        // unused between the two outlines comes first.
+        n->quality = (0.3f * wasteterm + q + 0.75f * spread) / span + (followerturned ? 1e-4f : 0.0f) +
+                     1e-5f * n->waste;
       }
     }
   }

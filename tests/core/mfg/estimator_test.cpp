@@ -1351,23 +1351,22 @@ TEST_F(Sweep, TrianglesInterlockTurned) {
   prepare();
   zlayestim* c = ctx();
   const zlaydesign* t = c->designrecs[0];
-  // The turned triangle closes the rectangle: 60 along at 100 across.
-  const zlaynest* closing = nullptr;
-  for (const zlaynest* n = t->nests[0][0]; n != nullptr; n = n->next)
-    if (n->followerrev == 1 && closing == nullptr) closing = n;
-  ASSERT_NE(closing, nullptr);
-  EXPECT_NEAR(closing->along, 60, 1e-2f);
-  EXPECT_NEAR(closing->across, 100, 1e-2f);
-  EXPECT_EQ(closing->usable, 1);
-  // Unturned after unturned, the follower may stand half off the leader's
-  // slope: half the length along, half the width across; kept usable.
+  // The turned triangle closes the rectangle: 60 along at 100 across. It
+  // comes before the unturned one stacked straight behind (as far along,
+  // but leaving half the box empty) and before the one wedged half off the
+  // leader's slope.
   const zlaynest* first = t->nests[0][0];
-  EXPECT_EQ(first->followerrev, 0);
-  EXPECT_NEAR(first->along, 30, 1e-2f);
-  EXPECT_NEAR(first->across, 50, 1e-2f);
-  EXPECT_LE(first->quality, closing->quality);
-  EXPECT_GE(first->rangehigh, first->across);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->followerrev, 1);
+  EXPECT_NEAR(first->along, 60, 1e-2f);
+  EXPECT_NEAR(first->across, 100, 1e-2f);
+  EXPECT_EQ(first->usable, 1);
   EXPECT_LE(first->rangelow, first->across);
+  EXPECT_GE(first->rangehigh, first->across);
+  bool straight = false;
+  for (const zlaynest* n = first->next; n != nullptr; n = n->next)
+    if (n->followerrev == 0 && std::fabs(n->across) < 0.01f) straight = std::fabs(n->along - 60) < 0.01f;
+  EXPECT_TRUE(straight);
   // After the turned triangle its flat top meets an unturned one's flat
   // bottom at the origin's height.
   ASSERT_NE(t->nests[1][0], nullptr);
