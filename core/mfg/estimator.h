@@ -296,6 +296,10 @@ constexpr int kSweepFixedOffset = 4;
 // turned), ordered; none when their sides do not face each other. The
 // outline records of both designs must be prepared.
 zlaynest* sweepnest(zdoc_tag* doc, int leader, int follower, int combination, int flags, float gutter);
+// The same on design records (the context, when given, supplies the manual
+// nests); with an offset the follower is held at that across offset.
+zlaynest* sweepdesigns(zlayestim* context, const zlaydesign* leader, const zlaydesign* follower, int combination,
+                       int flags, float gutter, const float* offset);
 // The four combinations of designs a and b made into both designs' lists;
 // the nests made are added to count.
 void nestpair(zdoc_tag* doc, int a, int b, float gutter, int* count);

@@ -176,10 +176,15 @@ void nestgaps(const zlaydesign* leader, bool leaderturned, const zlaydesign* fol
 zlaynest* sweepnest(zdoc_tag* doc, int leaderindex, int followerindex, int combination, int flags, float gutter) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr || leaderindex < 0 || followerindex < 0 || leaderindex >= c->ndesigns ||
-      followerindex >= c->ndesigns || combination < 1 || combination > 4)
+      followerindex >= c->ndesigns)
     return nullptr;
-  const zlaydesign* leader = c->designrecs[leaderindex];
-  const zlaydesign* follower = c->designrecs[followerindex];
+  return sweepdesigns(c, c->designrecs[leaderindex], c->designrecs[followerindex], combination, flags, gutter,
+                      nullptr);
+}
+
+zlaynest* sweepdesigns(zlayestim* c, const zlaydesign* leader, const zlaydesign* follower, int combination,
+                       int flags, float gutter, const float* offset) {
+  if (leader == nullptr || follower == nullptr || combination < 1 || combination > 4) return nullptr;
   const bool leaderturned = combination >= 3;
   const bool followerturned = combination == 2 || combination == 4;
   const bool sheetnest = (flags & kSweepSheetNest) != 0;
@@ -197,9 +202,9 @@ zlaynest* sweepnest(zdoc_tag* doc, int leaderindex, int followerindex, int combi
   const float spread = slack * span / widest;
   const bool itself = samedesign(leader, follower) && leaderturned == followerturned;
   // A nest fixed by hand, or by the caller, keeps its offset.
-  bool fixed = (flags & kSweepFixedOffset) != 0;
-  float centre = c0;
-  if (!fixed && (flags & kSweepSkipManual) == 0) {
+  bool fixed = (flags & kSweepFixedOffset) != 0 || offset != nullptr;
+  float centre = offset != nullptr ? *offset : c0;
+  if (!fixed && c != nullptr && (flags & kSweepSkipManual) == 0) {
     bool applies = false;
     float offset = 0.0f;
     if (mannestoffset(c, leader->document, follower->document, leaderturned ? 1 : 0, followerturned ? 1 : 0,
@@ -209,8 +214,9 @@ zlaynest* sweepnest(zdoc_tag* doc, int leaderindex, int followerindex, int combi
       centre = offset;
     }
   }
-  bool manual = fixed;
+  bool manual = fixed && offset == nullptr;
   if (fixed) range = 0.0f;
+  if (fixed && !f.facing(centre)) return nullptr;
   const std::vector<float> offsets = offsetsin(f, centre - range, centre + range);
   // The along distance at each offset, and with the margin kept free to
   // either side: the most any offset within the margin needs.

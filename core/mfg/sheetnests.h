@@ -10,6 +10,7 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zselitemref;
 
 constexpr int kNestCopies = 301;
 constexpr int kNestRefTextSize = 132;
@@ -55,3 +56,9 @@ struct znestrecord {
 void nestpattern(zdoc_tag* layout, znestrecord* nest, float allowance);
 // The backward steps corrected by the difference of the gaps, then laid out.
 void adjustneststeps(zdoc_tag* layout, znestrecord* nest, float a, float b, float c, float d, float allowance);
+// The nest of the one one-up of the selection (no design given) or of the
+// design as a fresh placement (turned and mirrored for the grain and side
+// given; grain 0: the layout's) over the box: 0 no nest, 1 a pattern, 2 a
+// small pattern while the one-up layer is nearly full.
+int icalcnest_impl(zdoc_tag* layout, const zselitemref* oneups, zdoc_tag* design, int mode, const zsize_tag& box,
+                   float gapx, float gapy, int usebleed, int grain, int side, znestrecord* nest);

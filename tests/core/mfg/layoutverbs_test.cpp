@@ -788,3 +788,64 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, NestsOfAOneUpWithItself) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  auto nest = std::make_unique<znestrecord>();
+  zsize_tag sheet{10, 990, 10, 690};
+  // Two one-ups selected: no nest.
+  zselitemref* both = makeselitemrefrange(&l1env, 100, 200);
+  EXPECT_EQ(icalcnest(&doc, both, 0, &sheet, 0, 0, 0, 0, nest.get()), 0);
+  idelselitemlst_impl(&both);
+  // One: the rectangle repeats at its own size, across and up.
+  zselitemref* one = makeselitemrefrange(&l1env, 100, 100);
+  EXPECT_EQ(icalcnest(&doc, one, 0, &sheet, 0, 0, 0, 0, nest.get()), 1);
+  idelselitemlst_impl(&one);
+  EXPECT_NEAR(nest->xstep, 100, 1e-2f);
+  EXPECT_NEAR(nest->xbackstep, -100, 1e-2f);
+  EXPECT_NEAR(nest->ystep, 60, 1e-2f);
+  EXPECT_NEAR(nest->ybackstep, -60, 1e-2f);
+  EXPECT_NEAR(nest->ypartnershiftx, 0, 1e-2f);
+  EXPECT_STREQ(nest->reftext, "(L1,100)");
+  EXPECT_EQ(nest->fixed, 0);
+  EXPECT_GT(nest->count, 20);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(LayoutOneUps, CopiesOfAFileThatFitTheSheet) {
+  // A right triangle: turned partners beside it close it into a rectangle.
+  zdoc_tag* tri = addembeddoc(&doc, "TRI.QRD");
+  tri->usecount = 0;
+  tri->rootsection = newnamedtreenode("");
+  const float p[4][2] = {{0, 0}, {100, 0}, {0, 60}, {0, 0}};
+  for (int k = 0; k < 3; ++k)
+    additemnode(tri, line(100 + 100 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), tri->rootsection, nullptr);
+  initenviron(tri, tri->rootsection, &tri->workenv);
+  tri->loaded = 1;
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  (void)box;
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  definevarbyname(&doc, "LAY.FIL1.");
+  definevarbyname(&doc, "LAY.FIL2.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "TRI.QRD");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "C:\\JOBS\\box.qrd");
+  const int boxes = iNumberOneupsFitX(&doc, 2, 0, 0, 0, 0, 0, 0);
+  const int plain = iNumberOneupsFitX(&doc, 1, 0, 0, 0, 0, 0, 0);
+  const int turned = iNumberOneupsFitY(&doc, 1, 2, 0, 0, 0, 0, 0);
+  EXPECT_GE(boxes, 9 * 11);
+  EXPECT_GE(plain, boxes);
+  EXPECT_GE(turned, 2 * boxes - 30);
+  // A wider gap applied to the partner above leaves fewer copies; a file
+  // not there none.
+  EXPECT_LT(iNumberOneupsFitX(&doc, 2, 1, 0, 0, 0, 20, 0), iNumberOneupsFitX(&doc, 2, 1, 0, 0, 0, 0, 0));
+  EXPECT_EQ(iNumberOneupsFitX(&doc, 3, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
