@@ -285,6 +285,11 @@ void assemblenestlists(zlayestim* context, int a, int b, zlaynest* combos[4]);
 // room between their outlines (with compact also that of the outline
 // variants both rows have), across gutters kept; the top moved with it.
 float compactrows(zlayestim* context, zlayposition* positions, int f, int b, int e, bool compact, float top);
+// One more one-up in the shortest row of the best layout b (its rows in the
+// context's best rows) when the library has that row, it is no longer than
+// the longest and the layout stays as wide; the item least over its order
+// takes it. False when none could.
+bool fillshortrow(zlayestim* context, zlayout* b);
 // Flags of sweepnest: the sheet's nest command weighs offsets its own way,
 // skip-manual looks up no manual nest, fixed-offset keeps the follower
 // centred on the leader.

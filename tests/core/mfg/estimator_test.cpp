@@ -1443,3 +1443,54 @@ TEST_F(Sweep, RowsComeTogetherOnTheirOutlines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plans, AShortRowTakesOneMore) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 50, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  c->designrecs[0]->chosen[1][0] = nullptr;
+  nestgains(c);
+  c->groupmax[0] = 5;
+  c->groupfirst[0] = 0;
+  c->groupfirst[1] = 5;
+  orderfollowpairs(c);
+  enumrowpatterns(&doc);
+  hashrowpatterns(c);
+  auto row = [&](int n) -> zrowpattern* {
+    int16_t counts[kEstMaxGroups] = {static_cast<int16_t>(n)};
+    for (zrowpattern* p = c->hashbuckets[compositionhash(counts, c->ngroups) - 1]; p != nullptr; p = p->nexthash) {
+      int16_t have[kEstMaxGroups] = {};
+      setgroupcounts(c, p->composition, have);
+      if (have[0] == n) return p;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(row(3), nullptr);
+  ASSERT_NE(row(2), nullptr);
+  c->items[0]->target = 6000;
+  c->groups[0]->total = 6000;
+  zlayout b{};
+  b.rows = 2;
+  b.run = 1200;
+  b.nups = 5;
+  b.itemups[0] = 5;
+  b.groupups[0] = 5;
+  b.sizeacross = 1000;
+  c->bestrows[0] = row(3);
+  c->bestrows[1] = row(2);
+  ASSERT_TRUE(fillshortrow(c, &b));
+  EXPECT_EQ(c->bestrows[1], row(3));
+  EXPECT_EQ(b.nups, 6);
+  EXPECT_EQ(b.itemups[0], 6);
+  EXPECT_EQ(b.run, 1000);
+  EXPECT_FLOAT_EQ(b.boardarea, b.sizeacross * b.sizealong * 1000);
+  // A group with nothing to make takes none.
+  c->groups[0]->total = 0;
+  EXPECT_FALSE(fillshortrow(c, &b));
+  EXPECT_EQ(b.nups, 6);
+}
+
+}  // namespace
