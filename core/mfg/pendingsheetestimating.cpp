@@ -6,11 +6,6 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 
-int iNestDesign(zdoc_tag*, int, int, int, float, float, float, float, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int icalcsheetlayouts(zdoc_tag*, zsheetcandidate*, int, float*, int, void*) {
   setmsg("NOTIMP");
   return 0;

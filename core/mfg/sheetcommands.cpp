@@ -16,9 +16,11 @@
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/overlaps.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -252,6 +254,51 @@ int iPutOneupOnSheet(zdoc_tag* doc, int file, int printitem, float x, float y, f
   setoneupplacement(lastoneup(l1), printitem, p);
   refreshfileoneups(doc, file);
   return 1;
+}
+
+namespace {
+
+// A one-up of the nest's design for each chosen copy, placed as the copy
+// lies; the number placed.
+int applynestpattern(zdoc_tag* doc, const znestrecord* nest, int printitem) {
+  zenviron l1{};
+  if (!lookupl1(doc, &l1) || nest->design == nullptr) {
+    clearmsg();
+    return 0;
+  }
+  int placed = 0;
+  for (int k = 0; k < nest->count && k < kNestCopies; ++k) {
+    if (nest->selected[k] == 0) continue;
+    pushdocview(doc, getcurview());
+    const int made = placeoneups(doc, nest->design, false, 10.0f, false, 10.0f);
+    popdocview();
+    if (made <= 0 || !msgok()) {
+      clearmsg();
+      break;
+    }
+    setoneupplacement(lastoneup(l1), printitem, nest->copies[k].transform);
+    ++placed;
+  }
+  return placed;
+}
+
+}  // namespace
+
+int iNestDesign(zdoc_tag* doc, int file, int printitem, int mode, float gx, float gy, float ax, float ay,
+                int usebleed, int across, int down) {
+  if (doc == nullptr) return 0;
+  static znestrecord nest;
+  if (!nestoffile(doc, file, mode, gx, gy, ax, ay, usebleed, &nest)) return 0;
+  const sheetvalues s = readsheet(doc);
+  nest.dragcounts[0] = across;
+  nest.dragcounts[1] = down;
+  float point[2] = {s.sizex - s.right, s.sizey - s.top};
+  float anchor[2] = {};
+  zitem* outlines = idragnest(doc, &nest, point, anchor);
+  idelitemlist_impl(&outlines);
+  const int placed = applynestpattern(doc, &nest, printitem);
+  refreshfileoneups(doc, file);
+  return placed >= 1 ? 1 : 0;
 }
 
 int irotatesheetlayout(zdoc_tag* doc) {

@@ -286,12 +286,20 @@ bool oneupbyfile(zdoc_tag* doc, int file, int mode, float gx, float gy, int useb
   return icalcnest_impl(doc, nullptr, design, mode, box, gx, gy, usebleed, 0, 0, nest) == 1;
 }
 
+}  // namespace
+
+bool nestoffile(zdoc_tag* doc, int file, int mode, float gx, float gy, float ax, float ay, int usebleed,
+                znestrecord* nest) {
+  if (doc == nullptr || nest == nullptr || !oneupbyfile(doc, file, mode, gx, gy, usebleed, nest)) return false;
+  if (std::fabs(gx - ax) >= 0.005f || std::fabs(gy - ay) >= 0.005f) adjustneststeps(doc, nest, gx, ax, gy, ay, 0.0f);
+  return true;
+}
+
+namespace {
+
 int fitcount(zdoc_tag* doc, int file, int mode, float gx, float gy, float ax, float ay, int usebleed) {
-  if (doc == nullptr) return 0;
   static znestrecord nest;
-  if (!oneupbyfile(doc, file, mode, gx, gy, usebleed, &nest)) return 0;
-  if (std::fabs(gx - ax) >= 0.005f || std::fabs(gy - ay) >= 0.005f) adjustneststeps(doc, &nest, gx, ax, gy, ay, 0.0f);
-  return nest.count;
+  return nestoffile(doc, file, mode, gx, gy, ax, ay, usebleed, &nest) ? nest.count : 0;
 }
 
 }  // namespace

@@ -62,3 +62,8 @@ void adjustneststeps(zdoc_tag* layout, znestrecord* nest, float a, float b, floa
 // small pattern while the one-up layer is nearly full.
 int icalcnest_impl(zdoc_tag* layout, const zselitemref* oneups, zdoc_tag* design, int mode, const zsize_tag& box,
                    float gapx, float gapy, int usebleed, int grain, int side, znestrecord* nest);
+// The nest of a layout file's design as a fresh placement over the sheet's
+// usable area with gaps gx, gy, its backward steps corrected to the applied
+// gaps ax, ay; false when the file has no design or no nest.
+bool nestoffile(zdoc_tag* layout, int file, int mode, float gx, float gy, float ax, float ay, int usebleed,
+                znestrecord* nest);

@@ -849,3 +849,40 @@ TEST_F(LayoutOneUps, CopiesOfAFileThatFitTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, ANestedDesignFillsTheUsableArea) {
+  design("BOX.QRD", 100, 60);
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.QRD");
+  EXPECT_EQ(iNestDesign(&doc, 1, 7, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(countl1includes(&doc, "BOX.QRD", 0), 9 * 11);
+  float counted = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "LAY.FIL1.NG1", &counted), 1);
+  EXPECT_FLOAT_EQ(counted, 99);
+  // Every one-up inside the usable area, with the print item.
+  foreachsectionentry(l1(), [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->placement == nullptr) return;
+    EXPECT_GE(n->extent.xmin, 10 - 1e-3f);
+    EXPECT_LE(n->extent.xmax, 990 + 1e-3f);
+    EXPECT_GE(n->extent.ymin, 10 - 1e-3f);
+    EXPECT_LE(n->extent.ymax, 690 + 1e-3f);
+    EXPECT_EQ(n->header->classcode, 7);
+  });
+  // Counts asked across and down keep the drag within them.
+  zdoc_tag* other = design("SMALL.QRD", 50, 30);
+  (void)other;
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  definevarbyname(&doc, "LAY.FIL2.");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "SMALL.QRD");
+  EXPECT_EQ(iNestDesign(&doc, 2, 0, 0, 0, 0, 0, 0, 0, 2, 3), 1);
+  const int few = countl1includes(&doc, "SMALL.QRD", 0);
+  EXPECT_GE(few, 6);
+  EXPECT_LE(few, 12);
+  EXPECT_EQ(iNestDesign(&doc, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace

@@ -20,7 +20,6 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     std::function<int()> call;
     int expected;
   } cases[] = {
-      {"nest design", [&] { return iNestDesign(&doc, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0); }, 0},
       {"specify nest", [&] { return iILspecifynest(&doc, nullptr, nullptr, nullptr); }, 0},
   };
   for (const auto& c : cases) {
