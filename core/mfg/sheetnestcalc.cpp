@@ -118,6 +118,27 @@ zlaynest* refitnest(const zlaydesign* shape, const zlaynest* first) {
   return sweepdesigns(nullptr, shape, shape, 3, kSweepSkipManual, 0.0f, &offset);
 }
 
+zlaynest* fixednest(const zlaydesign* shape, float offset) {
+  return sweepdesigns(nullptr, shape, shape, 1, kSweepSkipManual, 0.0f, &offset);
+}
+
+const zlaynest* turnedpair(const zlaydesign* shape, const zlaynest* straight, float gap, zlaynest** back) {
+  *back = nullptr;
+  if (straight == nullptr) return nullptr;
+  for (const zlaynest* n = shape->nests[0][0]; n != nullptr; n = n->next) {
+    if (n->followerrev != 1) continue;
+    zlaynest* m = refitnest(shape, n);
+    if (m == nullptr) continue;
+    const float period = std::max(gap, n->gap) + n->along + m->along + std::max(gap, m->gap);
+    if (period >= straight->along - 0.005f) {
+      *back = m;
+      return n;
+    }
+    releasenestlist(&m);
+  }
+  return nullptr;
+}
+
 zdoc_tag* embeddedoffile(zdoc_tag* layout, int file) {
   char var[48];
   std::snprintf(var, sizeof var, "LAY.FIL%d.NAME$", file);
@@ -198,26 +219,31 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   zlaydesign along{}, across{};
   nestshape(c, design, t, false, usebleed, gapy, &along);
   nestshape(c, design, t, true, usebleed, gapx, &across);
-  const zlaynest* n1 = firstwith(along.nests[0][0], ty ? 1 : 0);
+  // Unturned partners stand straight behind (offset 0). A turned partner
+  // is the first nest of the list whose partner back into line (the
+  // unturned follower of the turned one at the opposite offset) leaves
+  // the next row no nearer than the design stacked straight behind itself:
+  // a lattice whose rows would overlap is passed over.
+  zlaynest* straighty = fixednest(&along, 0.0f);
+  zlaynest* straightx = fixednest(&across, 0.0f);
   zlaynest* m1fit = nullptr;
-  const zlaynest* m1 = nullptr;
-  if (mode == 0 || tx) m1 = firstwith(along.nests[1][0], 1);
-  else m1 = m1fit = refitnest(&along, n1);
-  const zlaynest* n2 = firstwith(across.nests[0][0], tx ? 1 : 0);
   zlaynest* m2fit = nullptr;
-  const zlaynest* m2 = nullptr;
-  if (tx) m2 = m2fit = refitnest(&across, n2);
-  else m2 = firstwith(across.nests[1][0], 1);
+  const zlaynest* n1 = straighty;
+  const zlaynest* m1 = straighty;
+  const zlaynest* n2 = straightx;
+  const zlaynest* m2 = straightx;
+  if (ty) n1 = m1 = turnedpair(&along, straighty, gapy, &m1fit);
+  if (ty && n1 != nullptr) m1 = m1fit;
+  if (tx) n2 = turnedpair(&across, straightx, gapx, &m2fit);
+  if (tx && n2 != nullptr) m2 = m2fit;
   int result = 0;
   if (n1 != nullptr && m1 != nullptr && n2 != nullptr && m2 != nullptr) {
     const float gy1 = std::max(gapy, n1->gap);
     const float gy = std::max(gapy, m1->gap);
     const float gx1 = std::max(gapx, n2->gap);
     const float gx = std::max(gapx, m2->gap);
-    float n1across = n1->across, m1across = m1->across, n2across = n2->across, m2across = m2->across;
-    // Unturned partners whose offsets do not cancel would walk the rows off.
-    if (!ty && std::fabs(n1across + m1across) > 0.005f) n1across = m1across = 0.0f;
-    if (!tx && std::fabs(n2across + m2across) > 0.005f) n2across = m2across = 0.0f;
+    const float n1across = n1->across, m1across = ty ? m1->across : -n1->across;
+    const float n2across = n2->across, m2across = tx ? m2->across : -n2->across;
     nest->xstep = n2->along + gx1;
     nest->xpartnershifty = -n2across;
     nest->xbackstep = -m2->along - gx;
@@ -256,6 +282,8 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   }
   releasenestlist(&m1fit);
   releasenestlist(&m2fit);
+  releasenestlist(&straighty);
+  releasenestlist(&straightx);
   clearshape(&along);
   clearshape(&across);
   if (loaded) releaseestimcontext(doc);

@@ -886,3 +886,49 @@ TEST_F(LayoutOneUps, ANestedDesignFillsTheUsableArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, TurnedPartnersCloseATriangle) {
+  zdoc_tag* tri = addembeddoc(&doc, "TRI.QRD");
+  tri->usecount = 0;
+  tri->rootsection = newnamedtreenode("");
+  const float p[4][2] = {{0, 0}, {100, 0}, {0, 60}, {0, 0}};
+  for (int k = 0; k < 3; ++k)
+    additemnode(tri, line(100 + 100 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), tri->rootsection, nullptr);
+  initenviron(tri, tri->rootsection, &tri->workenv);
+  tri->loaded = 1;
+  auto nest = std::make_unique<znestrecord>();
+  const zsize_tag box{10, 990, 10, 690};
+  struct {
+    int mode;
+    float xstep, xshift, xback, ystep, yshift, yback;
+  } cases[] = {
+      // Plain: straight beside and above, never half off the slope.
+      {0, 100, 0, -100, 60, 0, -60},
+      // Turned above: the partner closes the box, the next row stacks on it.
+      {1, 100, 0, -100, 60, 100, 0},
+      // Turned beside, on either side.
+      {2, 100, 60, 0, 60, 0, -60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(icalcnest_impl(&doc, nullptr, tri, c.mode, box, 0, 0, 0, 0, 0, nest.get()), 1);
+    EXPECT_NEAR(nest->xstep, c.xstep, 1e-2f);
+    EXPECT_NEAR(std::fabs(nest->xpartnershifty), c.xshift, 1e-2f);
+    EXPECT_NEAR(nest->xbackstep, c.xback, 1e-2f);
+    EXPECT_NEAR(nest->ystep, c.ystep, 1e-2f);
+    EXPECT_NEAR(nest->ypartnershiftx, c.yshift, 1e-2f);
+    EXPECT_NEAR(nest->ybackstep, c.yback, 1e-2f);
+    EXPECT_EQ(nest->fixed, 1);
+  }
+  // Placed beside each other turned, twice the boxes fill the sheet.
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "TRI.QRD");
+  EXPECT_EQ(iNestDesign(&doc, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(countl1includes(&doc, "TRI.QRD", 0), 2 * 9 * 11);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
