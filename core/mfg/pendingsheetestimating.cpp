@@ -6,11 +6,6 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 
-int icalcsheetlayouts(zdoc_tag*, zsheetcandidate*, int, float*, int, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int imakesheetlayout(zdoc_tag*, zview_tag*, zsheetcandidate*, zsheetoptions*) {
   setmsg("NOTIMP");
   return 0;

@@ -20,6 +20,8 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/mfg/loops.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
@@ -167,9 +169,9 @@ zdoc_tag* embeddedoffile(zdoc_tag* layout, int file) {
 
 int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, int mode, const zsize_tag& box,
                    float gapx, float gapy, int usebleed, int grain, int side, znestrecord* nest) {
-  if (doc == nullptr || nest == nullptr) return 0;
+  if (nest == nullptr || (doc == nullptr && design == nullptr)) return 0;
   zenviron l1{};
-  const bool hasl1 = lookupl1(doc, &l1);
+  const bool hasl1 = doc != nullptr && lookupl1(doc, &l1);
   clearmsg();
   if (design == nullptr && realvar(doc, "LAY.USEGUT") == 0.0f) gapx = gapy = 0.0f;
   if (grain == 0 && !hasl1) return 0;
@@ -179,7 +181,7 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   if (design != nullptr) {
     bool turn = false, mirror = false;
     int g = grain, s = side;
-    if (grain == 0) {
+    if (grain == 0 && doc != nullptr) {
       g = static_cast<int>(realvar(doc, "GRAIN"));
       s = static_cast<int>(realvar(doc, "SIDE"));
     }
@@ -198,8 +200,8 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
     t = node->header->placement->transform;
     std::snprintf(reftext, sizeof reftext, "(L1,%d)", list[0]);
   }
-  zlayestim* c = getestimatecontext(doc);
-  const bool loaded = c == nullptr && realvar(doc, "LAY.NEST.NNESTS") > 0.0f;
+  zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;
+  const bool loaded = doc != nullptr && c == nullptr && realvar(doc, "LAY.NEST.NNESTS") > 0.0f;
   if (loaded) {
     iILInitStatus(doc);
     c = getestimatecontext(doc);
@@ -338,4 +340,136 @@ int iNumberOneupsFitX(zdoc_tag* doc, int file, int mode, float gx, float gy, flo
 
 int iNumberOneupsFitY(zdoc_tag* doc, int file, int mode, float gx, float gy, float ax, float ay, int usebleed) {
   return fitcount(doc, file, mode, gx, gy, ax, ay, usebleed);
+}
+
+namespace {
+
+// The copies across in the first row and down the one-up's column that
+// start on the sheet and end within the usable area (plus the allowance
+// per copy); the overhangs and used lengths follow. False without a copy
+// either way.
+bool countsheetcopies(const znestrecord* nest, const zsize_tag& box, float allowance, zsheetcandidate* result) {
+  int n = 0, m = 0;
+  float reachx = 0.0f, reachy = 0.0f;
+  const znestcopy* r1 = nullptr;
+  const znestcopy* r2 = nullptr;
+  const znestcopy* c1 = nullptr;
+  // The first row is laid first: its copies, the one-up's own entry among
+  // them (marked as of its column).
+  int rowend = 0;
+  for (bool own = false; rowend < nest->count && rowend < kNestCopies; ++rowend) {
+    const int kind = nest->copies[rowend].kind;
+    if (kind == 0 || (kind == 2 && own)) break;
+    if (kind == 2) own = true;
+  }
+  for (int k = 0; k < rowend; ++k) {
+    const znestcopy& c = nest->copies[k];
+    if (c.extent.xmin < -0.005f) continue;
+    if (c.extent.xmax > box.xmax + static_cast<float>(n + 1) * allowance) continue;
+    ++n;
+    reachx = std::max(reachx, c.extent.xmax);
+    if (r1 == nullptr) r1 = &c;
+    else if (r2 == nullptr) r2 = &c;
+  }
+  auto downcopy = [&](const znestcopy& c) {
+    if (c.extent.ymin < -0.005f) return;
+    if (c.extent.ymax > box.ymax + static_cast<float>(m + 1) * allowance) return;
+    ++m;
+    reachy = std::max(reachy, c.extent.ymax);
+  };
+  if (r1 != nullptr) downcopy(*r1);
+  for (int k = rowend; k < nest->count && k < kNestCopies; ++k) {
+    const znestcopy& c = nest->copies[k];
+    if (c.kind != 2) continue;
+    if (c1 == nullptr) c1 = &c;
+    downcopy(c);
+  }
+  // A partner row or column that reaches further than the first copy
+  // widens what the pattern needs.
+  if (r1 != nullptr && c1 != nullptr && c1->extent.xmax - r1->extent.xmax > 0.005f) {
+    reachx += c1->extent.xmax - r1->extent.xmax;
+    if (reachx > box.xmax + static_cast<float>(n) * allowance && r2 != nullptr) {
+      --n;
+      reachx = r1->extent.xmax + reachx - r2->extent.xmax;
+    }
+  }
+  if (r1 != nullptr && r2 != nullptr && r2->extent.ymax - r1->extent.ymax > 0.005f) {
+    reachy += r2->extent.ymax - r1->extent.ymax;
+    if (reachy > box.ymax + static_cast<float>(m) * allowance && c1 != nullptr) {
+      --m;
+      reachy = r1->extent.ymax + reachy - c1->extent.ymax;
+    }
+  }
+  if (n < 1 || m < 1) return false;
+  result->across = static_cast<int16_t>(n);
+  result->down = static_cast<int16_t>(m);
+  result->overhang[0] = std::max(0.0f, reachx - box.xmax);
+  result->overhang[1] = std::max(0.0f, reachy - box.ymax);
+  result->used[0] = reachx - box.xmin;
+  result->used[1] = reachy - box.ymin;
+  return true;
+}
+
+}  // namespace
+
+int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
+                           int maximum, zsheetcandidate* results) {
+  if (design == nullptr || request == nullptr || sizes == nullptr || results == nullptr || maximum < 1) return 0;
+  zitem* outline = nullptr;
+  designoutline(design, 0, false, nullptr, 0.0f, &outline);
+  const float area = outline != nullptr ? std::fabs(calcchainarea(outline)) : 0.0f;
+  idelitemlist_impl(&outline);
+  clearmsg();
+  const bool alongx = static_cast<int>(realvar(design, "GRAIN")) == 1;
+  const float allowance = std::max(request->allowance, 0.005f);
+  static const int kModeOfSwitch[5] = {0, 1, 3, 2, 4};
+  static znestrecord nest;
+  int count = 0;
+  for (int k = 0; k < nsizes && count < maximum; ++k) {
+    const float x = sizes[2 * k], y = sizes[2 * k + 1];
+    if (!(x > 0.0f) || !(y > 0.0f)) continue;
+    const bool portrait = x < y + 0.005f;
+    const float longer = std::max(x, y), shorter = std::min(x, y);
+    const zsize_tag box{request->left, longer - request->right, request->bottom, shorter - request->top};
+    for (int s = 0; s < 5 && count < maximum; ++s) {
+      if (request->modes[s] == 0) continue;
+      for (int orientation = 0; orientation < 2 && count < maximum; ++orientation) {
+        if ((orientation == 0 ? request->plain : request->turned) == 0) continue;
+        const bool swapped = (orientation == 1) != portrait;
+        float ngx = request->nestgapx, ngy = request->nestgapy;
+        float pgx = request->patterngapx, pgy = request->patterngapy;
+        if (swapped) {
+          std::swap(ngx, ngy);
+          std::swap(pgx, pgy);
+        }
+        int mode = kModeOfSwitch[s];
+        if ((portrait != alongx) != (orientation == 1)) {
+          if (mode == 1 || mode == 3) ++mode;
+          else if (mode == 2 || mode == 4) --mode;
+        }
+        if (icalcnest_impl(nullptr, nullptr, design, mode, box, ngx, ngy, request->usebleed, swapped ? 1 : 2, side,
+                           &nest) == 0)
+          continue;
+        adjustneststeps(nullptr, &nest, ngx, pgx, ngy, pgy, allowance);
+        zsheetcandidate r{};
+        if (!countsheetcopies(&nest, box, allowance, &r)) continue;
+        r.size = k;
+        r.modeswitch = static_cast<int16_t>(s);
+        r.portrait = portrait ? 1 : 0;
+        r.orientation = static_cast<int16_t>(orientation);
+        r.swapped = swapped ? 1 : 0;
+        r.waste = (x * y - static_cast<float>(r.across) * static_cast<float>(r.down) * area) * 100.0f / (x * y);
+        r.sheet[0] = x;
+        r.sheet[1] = y;
+        results[count++] = r;
+      }
+    }
+  }
+  clearmsg();
+  return count;
+}
+
+int icalcsheetlayouts(zdoc_tag* design, const zsheetoptions* request, int nsizes, const float* sizes, int maximum,
+                      zsheetcandidate* results) {
+  return icalcsheetlayouts_impl(design, -1, request, nsizes, sizes, maximum, results);
 }

@@ -11,6 +11,8 @@
 struct zdoc_tag;
 struct zitem;
 struct zselitemref;
+struct zsheetoptions;
+struct zsheetcandidate;
 
 constexpr int kNestCopies = 301;
 constexpr int kNestRefTextSize = 132;
@@ -67,3 +69,7 @@ int icalcnest_impl(zdoc_tag* layout, const zselitemref* oneups, zdoc_tag* design
 // gaps ax, ay; false when the file has no design or no nest.
 bool nestoffile(zdoc_tag* layout, int file, int mode, float gx, float gy, float ax, float ay, int usebleed,
                 znestrecord* nest);
+// The sheet layouts of a design (turned to the side given) for the
+// request on each sheet size; the number written.
+int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
+                           int maximum, zsheetcandidate* results);

@@ -932,3 +932,44 @@ TEST_F(LayoutOneUps, TurnedPartnersCloseATriangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  setrealvarbyname(box, "GRAIN", 2);
+  zsheetoptions request{};
+  request.plain = 1;
+  request.modes[0] = 1;
+  request.left = request.right = request.top = request.bottom = 10;
+  const float sizes[] = {1000, 700, 700, 1000, 50, 50};
+  zsheetcandidate results[8] = {};
+  const int n = icalcsheetlayouts(box, &request, 3, sizes, 8, results);
+  // The longer side runs across either way; on the upright sheet the grain
+  // runs the other way, so the design is turned a quarter there. The sheet
+  // too small for one copy gives none.
+  ASSERT_EQ(n, 2);
+  const struct {
+    int across, down, portrait, swapped;
+    float used;
+  } want[] = {{9, 11, 0, 0, 900}, {16, 6, 1, 1, 960}};
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(results[k].size, k);
+    EXPECT_EQ(results[k].across, want[k].across);
+    EXPECT_EQ(results[k].down, want[k].down);
+    EXPECT_EQ(results[k].portrait, want[k].portrait);
+    EXPECT_EQ(results[k].swapped, want[k].swapped);
+    const float copies = static_cast<float>(want[k].across * want[k].down);
+    EXPECT_NEAR(results[k].waste, (700000.0f - copies * 6000.0f) * 100 / 700000.0f, 1e-2f);
+    EXPECT_NEAR(results[k].used[0], want[k].used, 1e-2f);
+    EXPECT_NEAR(results[k].overhang[0], 0, 1e-3f);
+  }
+  // The maximum bounds what is written; bad input writes nothing.
+  EXPECT_EQ(icalcsheetlayouts(box, &request, 3, sizes, 1, results), 1);
+  EXPECT_EQ(icalcsheetlayouts(nullptr, &request, 3, sizes, 8, results), 0);
+  EXPECT_EQ(icalcsheetlayouts(box, &request, 3, sizes, 0, results), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
