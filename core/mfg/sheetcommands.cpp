@@ -301,6 +301,63 @@ int iNestDesign(zdoc_tag* doc, int file, int printitem, int mode, float gx, floa
   return placed >= 1 ? 1 : 0;
 }
 
+int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zsheetoptions* request) {
+  if (doc == nullptr || result == nullptr || request == nullptr) return 0;
+  zdoc_tag* design = doc->docchainnext;
+  if (design == nullptr) return 0;
+  float side = 0.0f;
+  getrealvarbyname(doc, "SIDE", &side);
+  clearmsg();
+  zsheetoptions asked = *request;
+  asked.plain = result->orientation == 0 ? 1 : 0;
+  asked.turned = result->orientation;
+  for (int16_t& m : asked.modes) m = 0;
+  if (result->modeswitch >= 0 && result->modeswitch < 5) asked.modes[result->modeswitch] = 1;
+  static znestrecord nest;
+  zsheetcandidate found{};
+  if (icalcsheetlayouts_impl(design, static_cast<int>(side), &asked, 1, result->sheet, 1, &found, &nest) < 1) return 0;
+  // The copies counted are those reaching no further than the used
+  // lengths: the drag goes to that corner (a count given to the drag
+  // would take that many beside the one-up, one more than counted).
+  nest.dragcounts[0] = 0;
+  nest.dragcounts[1] = 0;
+  float point[2] = {nest.box.xmin + found.used[0], nest.box.ymin + found.used[1]};
+  float anchor[2] = {};
+  zitem* outlines = idragnest(doc, &nest, point, anchor);
+  const bool selected = outlines != nullptr;
+  idelitemlist_impl(&outlines);
+  zenviron l1{};
+  if (!lookupl1(doc, &l1) || (l1.node->left == nullptr && l1.node->right == nullptr)) {
+    clearmsg();
+    return 0;
+  }
+  // The one-up the layout had stands for the design: the pattern replaces it.
+  if (selected) {
+    zitemtree* last = nullptr;
+    unlinkitembynum(l1.node, lastitemnum(l1.node), &last);
+    if (last != nullptr) ideletetree_impl(&last);
+    clearmsg();
+  }
+  pushdocview(doc, view != nullptr ? view : getcurview());
+  const int placed = applynestpattern(doc, &nest, 1);
+  popdocview();
+  if (selected) {
+    const sheetvalues s = readsheet(doc);
+    zsize_tag e{};
+    if (igetl1size_impl(doc, &e) != 0 && !isextentempty(&e)) {
+      ztransform_tag t = identitytrans;
+      t.tx = s.left - e.xmin;
+      t.ty = s.bottom - e.ymin;
+      const float spare = 0.5f * (s.sizex - result->used[0] - s.left - s.right);
+      if (spare > 0.005f) t.tx += spare;
+      transformsectiontree(&t, l1.node);
+    }
+    clearmsg();
+  }
+  refreshfileoneups(doc, 1);
+  return placed >= 1 ? 1 : 0;
+}
+
 int irotatesheetlayout(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");

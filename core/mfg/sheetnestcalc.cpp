@@ -413,7 +413,7 @@ bool countsheetcopies(const znestrecord* nest, const zsize_tag& box, float allow
 }  // namespace
 
 int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
-                           int maximum, zsheetcandidate* results) {
+                           int maximum, zsheetcandidate* results, znestrecord* buffer) {
   if (design == nullptr || request == nullptr || sizes == nullptr || results == nullptr || maximum < 1) return 0;
   zitem* outline = nullptr;
   designoutline(design, 0, false, nullptr, 0.0f, &outline);
@@ -423,7 +423,8 @@ int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* requ
   const bool alongx = static_cast<int>(realvar(design, "GRAIN")) == 1;
   const float allowance = std::max(request->allowance, 0.005f);
   static const int kModeOfSwitch[5] = {0, 1, 3, 2, 4};
-  static znestrecord nest;
+  static znestrecord own;
+  znestrecord& nest = buffer != nullptr ? *buffer : own;
   int count = 0;
   for (int k = 0; k < nsizes && count < maximum; ++k) {
     const float x = sizes[2 * k], y = sizes[2 * k + 1];
@@ -471,5 +472,5 @@ int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* requ
 
 int icalcsheetlayouts(zdoc_tag* design, const zsheetoptions* request, int nsizes, const float* sizes, int maximum,
                       zsheetcandidate* results) {
-  return icalcsheetlayouts_impl(design, -1, request, nsizes, sizes, maximum, results);
+  return icalcsheetlayouts_impl(design, -1, request, nsizes, sizes, maximum, results, nullptr);
 }

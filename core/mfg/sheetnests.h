@@ -70,6 +70,7 @@ int icalcnest_impl(zdoc_tag* layout, const zselitemref* oneups, zdoc_tag* design
 bool nestoffile(zdoc_tag* layout, int file, int mode, float gx, float gy, float ax, float ay, int usebleed,
                 znestrecord* nest);
 // The sheet layouts of a design (turned to the side given) for the
-// request on each sheet size; the number written.
+// request on each sheet size; the number written. The nest of the last one
+// stays in the buffer when one is given.
 int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
-                           int maximum, zsheetcandidate* results);
+                           int maximum, zsheetcandidate* results, znestrecord* buffer);

@@ -973,3 +973,39 @@ TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, ASheetLayoutMadeOnTheSheet) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  setrealvarbyname(box, "GRAIN", 2);
+  placeoneups(&doc, box, false, 10, false, 10);
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.QRD");
+  zsheetoptions request{};
+  request.plain = 1;
+  request.modes[0] = 1;
+  request.left = request.right = request.top = request.bottom = 10;
+  const float size[] = {1000, 700};
+  zsheetcandidate result{};
+  ASSERT_EQ(icalcsheetlayouts(box, &request, 1, size, 1, &result), 1);
+  EXPECT_EQ(imakesheetlayout(&doc, &view, &result, &request), 1);
+  // The one-up placed before gives way to the 9 x 11 of the pattern,
+  // centred across the usable width.
+  EXPECT_EQ(countl1includes(&doc, "BOX.QRD", 0), 99);
+  float lowx = 1e9f, lowy = 1e9f, highx = -1e9f;
+  foreachsectionentry(l1(), [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->placement == nullptr) return;
+    lowx = std::min(lowx, n->extent.xmin);
+    lowy = std::min(lowy, n->extent.ymin);
+    highx = std::max(highx, n->extent.xmax);
+    EXPECT_EQ(n->header->classcode, 1);
+  });
+  EXPECT_NEAR(lowx, 50, 1e-2f);
+  EXPECT_NEAR(highx, 950, 1e-2f);
+  EXPECT_NEAR(lowy, 10, 1e-2f);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
