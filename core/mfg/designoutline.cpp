@@ -169,13 +169,22 @@ int designoutline(zdoc_tag* doc, int flags, bool mirrored, const ztransform_tag*
                          out);
 }
 
-int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, const ztransform_tag* placement,
-                    float tolerance, zitem** out) {
+namespace {
+
+// What one search gives besides the outline: the design's extent box in the
+// placement (the rectangle that stands in when nothing is found), the area
+// found, the placement, and whether a cut outline was looked for at all.
+struct zoutlinefound {
+  zsize_tag box{};
+  float area = 0.0f;
+  ztransform_tag placement{};
+  bool searched = false;
+  bool six = false;
+};
+
+void traceoutline(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, const ztransform_tag* placement,
+                  float tolerance, zitem** out, zoutlinefound* found) {
   *out = nullptr;
-  if (doc == nullptr || root == nullptr) {
-    setmsg("UINPTH");
-    return 0;
-  }
   const bool with99 = (flags & kOutlineWith99) != 0;
   const bool six = kind6(doc);
   // Outline items of such a document lie over one another: the search runs
@@ -221,6 +230,10 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
   ztransform_tag t = kIdentity;
   if (placement != nullptr) t = *placement;
   else if (mirrored) t.m11 = -1.0f;
+  found->box = transformedbox(e, t);
+  found->placement = t;
+  found->searched = search;
+  found->six = six;
   zitem* outline = nullptr;
   float area = 0.0f;
   if (search) {
@@ -262,11 +275,12 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
   }
   idelseldata_impl(&filter);
   if (sixtree != nullptr) ideletetree_impl(&sixtree);
-  if (!search) return 0;
+  found->area = area;
+  if (!search) return;
   if (area < target) {
     idelitemlist_impl(&outline);
     setmsg("UINPTH");
-    return 0;
+    return;
   }
   for (zitem* i = outline; i != nullptr; i = i->next)
     if (with99 && (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && ashdr(i)->typecode == 99)
@@ -285,7 +299,107 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
   }
   removeretraces(&outline);
   *out = outline;
+}
+
+zlineitem* sideline(float x0, float y0, float x1, float y1) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = 1;
+  l->pointage = 2;
+  return l;
+}
+
+void freesides(zitem* sides[4]) {
+  for (int k = 0; k < 4; ++k) idelitemlist_impl(&sides[k]);
+}
+
+}  // namespace
+
+int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, const ztransform_tag* placement,
+                    float tolerance, zitem** out) {
+  *out = nullptr;
+  if (doc == nullptr || root == nullptr) {
+    setmsg("UINPTH");
+    return 0;
+  }
+  zoutlinefound found;
+  traceoutline(doc, root, flags, mirrored, placement, tolerance, out, &found);
   return 0;
+}
+
+void clearoutlinerecord(zoutlinerecord* r) {
+  if (r == nullptr) return;
+  freesides(r->sides);
+  freesides(r->bleedsides);
+  freesides(r->variantsides);
+  freestripbands(&r->profiles[0]);
+  freestripbands(&r->profiles[1]);
+}
+
+int designoutlinerecord(zdoc_tag* doc, int flags, bool mirrored, const ztransform_tag* placement, float tolerance,
+                        zoutlinerecord* r) {
+  if (r == nullptr) return 0;
+  clearoutlinerecord(r);
+  zitem* outline = nullptr;
+  zoutlinefound found;
+  if (doc != nullptr && doc->rootsection != nullptr) {
+    traceoutline(doc, doc->rootsection, flags, mirrored, placement, tolerance, &outline, &found);
+  } else {
+    found.box = zsize_tag{0.0f, 50.0f, 0.0f, 50.0f};
+    found.placement = kIdentity;
+  }
+  r->flipped = mirrored ? 1 : 0;
+  int answer = 1;
+  if (!msgok() || outline == nullptr) {
+    clearmsg();
+    answer = 0;
+    idelitemlist_impl(&outline);
+    // The rectangle of the extent stands in, counter-clockwise like a traced
+    // outline.
+    const zsize_tag& b = found.box;
+    zlineitem* l1 = sideline(b.xmin, b.ymin, b.xmax, b.ymin);
+    zlineitem* l2 = sideline(b.xmax, b.ymin, b.xmax, b.ymax);
+    zlineitem* l3 = sideline(b.xmax, b.ymax, b.xmin, b.ymax);
+    zlineitem* l4 = sideline(b.xmin, b.ymax, b.xmin, b.ymin);
+    l1->next = l2;
+    l2->next = l3;
+    l3->next = l4;
+    outline = l1;
+  }
+  // The variants are completed from the outline in the design's own
+  // coordinates; the stand-in rectangle serves when nothing was traced.
+  zitem* own = nullptr;
+  if (r->wantvariants != 0) {
+    own = icopyitemlist_impl(outline, nullptr);
+    invtransitemlist(&found.placement, own);
+  }
+  r->area = found.area;
+  zsize_tag e = listextent(outline);
+  r->extent[0] = e.xmin;
+  r->extent[1] = e.xmax;
+  r->extent[2] = e.ymin;
+  r->extent[3] = e.ymax;
+  zcoord_tag inside{};
+  findinsidepointchain(outline, &inside);
+  r->inside[0] = inside.x;
+  r->inside[1] = inside.y;
+  sidechains(outline, e, found.six, r->sides);
+  idelitemlist_impl(&outline);
+  r->profiles[1] = profilestrips(doc, r->sides[3]);
+  r->profiles[0] = profilestrips(doc, r->sides[2]);
+  if (own != nullptr) {
+    for (int which = 0; which < 2; ++which) {
+      zitem* v = variantoutline(doc, which);
+      if (v == nullptr) continue;
+      mergebleed(doc, own, &v);
+      itransitemlist_impl(&found.placement, v);
+      if (calcchainarea(v) < 0.0f) reverseitemlist(&v);
+      sidechains(v, listextent(v), false, which == 0 ? r->bleedsides : r->variantsides);
+      idelitemlist_impl(&v);
+    }
+    idelitemlist_impl(&own);
+  }
+  clearmsg();
+  return answer;
 }
 
 int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out) {

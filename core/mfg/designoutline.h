@@ -10,6 +10,23 @@
 struct zdoc_tag;
 struct zitem;
 struct zitemtree;
+struct zstripband;
+
+// What layout and nesting keep of a design's outline: its extent in the
+// placement, the area the search found, the four sides of the outline and
+// of its two variants, the profiles of the top and bottom side, and a point
+// inside.
+struct zoutlinerecord {
+  float extent[4] = {};           // min x, max x, min y, max y
+  float area = 0.0f;              // as found, also when the rectangle stands in
+  uint8_t flipped = 0;
+  zitem* sides[4] = {};
+  zitem* bleedsides[4] = {};      // of the rule type 11 variant
+  zitem* variantsides[4] = {};    // of the rule type 212 variant
+  int32_t wantvariants = 0;
+  zstripband* profiles[2] = {};   // bands of side 2, then of side 3
+  float inside[2] = {};
+};
 
 // Flags of designoutline: rule type 99 counts as a cutting rule and comes
 // out as rule type 1.
@@ -27,6 +44,13 @@ int designoutline(zdoc_tag* doc, int flags, bool mirrored, const ztransform_tag*
 // The same over the items of a section tree of the document.
 int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, const ztransform_tag* placement,
                     float tolerance, zitem** out);
+// designoutline filling the record: 1 when a real outline was found, 0
+// when the rectangle of the design's extent stands in (never a code left).
+// The chains and tables the record held before are freed first.
+int designoutlinerecord(zdoc_tag* doc, int flags, bool mirrored, const ztransform_tag* placement, float tolerance,
+                        zoutlinerecord* record);
+// The record's chains and tables freed; wantvariants stays.
+void clearoutlinerecord(zoutlinerecord* record);
 // designoutline with rule type 99 and nothing else: 1 and the chain when one
 // was found without a code, else 0 and none (the code left).
 int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/mfg/designoutline.h"
+
 struct zdoc_tag;
 struct zlayestim;
 
@@ -63,6 +65,8 @@ struct zlaydesign {
   float nestgains[2];
   uint8_t allowrotate;
   float total;
+  // The outline under the layout transform, its sides and profiles.
+  zoutlinerecord outline;
   zlaydesign* next;       // pool link
 };
 
@@ -276,6 +280,36 @@ int largestquantity(const zlayestim* context);
 // towards each other, each ordered; the lists are taken over. For a design
 // with itself the fourth is made from the first.
 void assemblenestlists(zlayestim* context, int a, int b, zlaynest* combos[4]);
+// The one-ups at positions f to b - 1 (the lower row) and b to e - 1 (the
+// upper row): the upper row moved down across onto the lower one by the
+// room between their outlines (with compact also that of the outline
+// variants both rows have), across gutters kept; the top moved with it.
+float compactrows(zlayestim* context, zlayposition* positions, int f, int b, int e, bool compact, float top);
+// One more one-up in the shortest row of the best layout b (its rows in the
+// context's best rows) when the library has that row, it is no longer than
+// the longest and the layout stays as wide; the item least over its order
+// takes it. False when none could.
+bool fillshortrow(zlayestim* context, zlayout* b);
+// Flags of sweepnest: the sheet's nest command weighs offsets its own way,
+// skip-manual looks up no manual nest, fixed-offset keeps the follower
+// centred on the leader.
+constexpr int kSweepSheetNest = 1;
+constexpr int kSweepSkipManual = 2;
+constexpr int kSweepFixedOffset = 4;
+// The candidate nests of a follower design after a leader design in one
+// combination (1 both normal, 2 follower turned, 3 leader turned, 4 both
+// turned), ordered; none when their sides do not face each other. The
+// outline records of both designs must be prepared.
+zlaynest* sweepnest(zdoc_tag* doc, int leader, int follower, int combination, int flags, float gutter);
+// The same on design records (the context, when given, supplies the manual
+// nests); with an offset the follower is held at that across offset.
+zlaynest* sweepdesigns(zlayestim* context, const zlaydesign* leader, const zlaydesign* follower, int combination,
+                       int flags, float gutter, const float* offset);
+// The four combinations of designs a and b made into both designs' lists;
+// the nests made are added to count.
+void nestpair(zdoc_tag* doc, int a, int b, float gutter, int* count);
+// Manual nests loaded, every design prepared, the nests of every pair.
+void preparenests(zdoc_tag* doc);
 // The chosen nest of every list: its first, or when the leader may not be
 // reversed the first that keeps the follower unturned or is manual.
 void choosenests(zlayestim* context);

@@ -142,9 +142,11 @@ void releasegrouprecord(zlaygroup* group) { ggroups.give(group); }
 
 void releasedesigns(zlayestim* c) {
   for (auto& d : c->designrecs) {
-    if (d != nullptr)
+    if (d != nullptr) {
       for (auto& side : d->nests)
         for (auto& list : side) releasenestlist(&list);
+      clearoutlinerecord(&d->outline);
+    }
     releasedesignrecord(d);
     d = nullptr;
   }

@@ -10,6 +10,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/designoutline.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
@@ -88,6 +89,12 @@ void preparedesign(zdoc_tag* doc, int index) {
   d->height = e.xmax - e.xmin;
   d->length = e.ymax - e.ymin;
   d->boxarea = d->height * d->length;
+  for (auto& side : d->nests)
+    for (auto& list : side) releasenestlist(&list);
+  for (auto& side : d->chosen)
+    for (auto& pick : side) pick = nullptr;
+  d->outline.wantvariants = c->usebleed != 0 ? 1 : 0;
+  if (dd != nullptr) designoutlinerecord(dd, kOutlineWith99, mirrored, &t, 0.0f, &d->outline);
   d->effectivearea = (d->length - (d->nestgains[0] + d->nestgains[1]) / 2.0f) * d->height;
 }
 

@@ -80,10 +80,7 @@ void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, 
   postprogress(&target, 1, 0);
   estimatesheets(doc, 0);
   postprogress(&target, 3, 0);
-  // The nests fixed by hand come back from the layout's records before the
-  // nests are chosen.
-  loadmannests(doc);
-  clearmsg();
+  preparenests(doc);
   choosenests(c);
   nestgains(c);
   postprogress(&target, 19, 0);

@@ -164,15 +164,23 @@ int placerow(zlayestim* c, const zrowpattern* p, float base, float offset, zlayp
 }
 
 // The rows placed one after another across the sheet; the count placed.
-int layoutextent(zlayestim* c, zrowpattern* const* rows, int n, zlayposition* out, float* across, float* along) {
+int layoutextent(zlayestim* c, zrowpattern* const* rows, int n, zlayposition* out, float* across, float* along,
+                 bool compact = false) {
   float longest = 0.0f;
   for (int k = 0; k < n; ++k) longest = std::max(longest, rows[k]->length);
   float base = c->usable[USE_ACROSSLOW];
   int at = 0;
+  int previous = 0;
   for (int k = 0; k < n && at < kLayMaxUps; ++k) {
     const float shift = c->rightalign != 0 ? longest - rows[k]->length : 0.0f;
     float top = base;
+    const int first = at;
     at = placerow(c, rows[k], base, shift, out, at, &top);
+    // Rows that stick out towards each other are brought together on their
+    // outlines; the final placement brings every pair together.
+    if (k > 0 && (compact || rows[k - 1]->highoverhang != 0 || rows[k]->lowoverhang != 0))
+      top = compactrows(c, out, previous, first, at, compact, top);
+    previous = first;
     base = top;
   }
   *across = base + c->usable[USE_ACROSSHIGH];
@@ -402,6 +410,76 @@ bool checklayoutstop(zlayestim* c, int16_t* code) {
   return false;
 }
 
+// The shortest row of the best layout takes one more one-up of a group
+// when the row so made is in the library, is no longer than the longest
+// row and the layout still fits as wide; of the groups that could, the one
+// whose item is least over its order.
+bool fillshortrow(zlayestim* c, zlayout* b) {
+  if (b == nullptr || b->nups >= kLayMaxUps || b->rows < 1) return false;
+  int shortest = 0;
+  float longest = 0.0f;
+  for (int k = 0; k < b->rows; ++k) {
+    if (c->bestrows[k]->length < c->bestrows[shortest]->length) shortest = k;
+    longest = std::max(longest, c->bestrows[k]->length);
+  }
+  longest = std::max(longest, c->usable[USE_MINALONG] - c->usable[USE_ALONGLOW] - c->usable[USE_ALONGHIGH]);
+  const float width = std::max(b->sizeacross, c->usable[USE_MINACROSS]);
+  int16_t counts[kEstMaxGroups];
+  setgroupcounts(c, c->bestrows[shortest]->composition, counts);
+  zrowpattern* bestrow = nullptr;
+  int bestitem = -1;
+  long bestscore = 0;
+  static zlayposition positions[kLayMaxUps];
+  zrowpattern* saved = c->bestrows[shortest];
+  for (int g = 0; g < c->ngroups; ++g) {
+    if (c->groups[g]->total <= 0.005f || counts[g] >= c->groupmax[g]) continue;
+    ++counts[g];
+    zrowpattern* found = nullptr;
+    const int h = compositionhash(counts, c->ngroups);
+    for (zrowpattern* p = c->hashbuckets[h - 1]; p != nullptr && found == nullptr; p = p->nexthash) {
+      int16_t have[kEstMaxGroups];
+      setgroupcounts(c, p->composition, have);
+      if (std::equal(have, have + c->ngroups, counts)) found = p;
+    }
+    --counts[g];
+    if (found == nullptr || found->length > longest) continue;
+    c->bestrows[shortest] = found;
+    float x = 0.0f, y = 0.0f;
+    layoutextent(c, c->bestrows, b->rows, positions, &x, &y);
+    c->bestrows[shortest] = saved;
+    if (x > width + 0.005f) continue;
+    for (int i = 0; i < c->nitems; ++i) {
+      const zlayitem* it = c->items[i];
+      if (it->group != g || it->target <= 0.0f) continue;
+      const double q = it->target;
+      const long score = std::lround(((b->itemups[i] + 1) * static_cast<double>(b->run) - q) * 100.0 / q);
+      const bool better =
+          bestitem < 0 || score < bestscore ||
+          (score == bestscore && it->design != nullptr && c->items[bestitem]->design != nullptr &&
+           it->design->effectivearea > c->items[bestitem]->design->effectivearea * (1.0f + 1e-5f));
+      if (better) {
+        bestitem = i;
+        bestscore = score;
+        bestrow = found;
+      }
+    }
+  }
+  if (bestitem < 0) return false;
+  c->bestrows[shortest] = bestrow;
+  ++b->itemups[bestitem];
+  ++b->groupups[c->items[bestitem]->group];
+  float x = 0.0f, y = 0.0f;
+  b->nups = static_cast<int16_t>(layoutextent(c, c->bestrows, b->rows, b->positions, &x, &y));
+  b->sizeacross = std::max(x, c->usable[USE_MINACROSS]);
+  b->sizealong = std::max(y, c->usable[USE_MINALONG]);
+  double run = 0.0;
+  for (int i = 0; i < c->nitems; ++i)
+    if (b->itemups[i] > 0) run = std::max(run, c->items[i]->target / static_cast<double>(b->itemups[i]));
+  b->run = static_cast<int32_t>(run + 0.95);
+  b->boardarea = b->sizeacross * b->sizealong * static_cast<float>(b->run);
+  return true;
+}
+
 void searchplan(zdoc_tag* doc, zlayout* plan) {
   zlayestim* c = getestimatecontext(doc);
   zplansearch s{};
@@ -440,9 +518,11 @@ void searchplan(zdoc_tag* doc, zlayout* plan) {
   b->sizeacross = std::max(b->sizeacross, c->usable[USE_MINACROSS]);
   b->sizealong = std::max(b->sizealong, c->usable[USE_MINALONG]);
   b->boardarea = b->sizeacross * b->sizealong * static_cast<float>(b->run);
+  while (fillshortrow(c, b)) {
+  }
   // The final placement must still fit the largest sheet across.
   float x = 0.0f, y = 0.0f;
-  layoutextent(c, c->bestrows, b->rows, b->positions, &x, &y);
+  layoutextent(c, c->bestrows, b->rows, b->positions, &x, &y, true);
   if (x > sheetacross(c) + 0.005f) {
     releaselayoutlist(&c->best);
     return;

@@ -16,9 +16,11 @@
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/overlaps.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -252,6 +254,108 @@ int iPutOneupOnSheet(zdoc_tag* doc, int file, int printitem, float x, float y, f
   setoneupplacement(lastoneup(l1), printitem, p);
   refreshfileoneups(doc, file);
   return 1;
+}
+
+namespace {
+
+// A one-up of the nest's design for each chosen copy, placed as the copy
+// lies; the number placed.
+int applynestpattern(zdoc_tag* doc, const znestrecord* nest, int printitem) {
+  zenviron l1{};
+  if (!lookupl1(doc, &l1) || nest->design == nullptr) {
+    clearmsg();
+    return 0;
+  }
+  int placed = 0;
+  for (int k = 0; k < nest->count && k < kNestCopies; ++k) {
+    if (nest->selected[k] == 0) continue;
+    pushdocview(doc, getcurview());
+    const int made = placeoneups(doc, nest->design, false, 10.0f, false, 10.0f);
+    popdocview();
+    if (made <= 0 || !msgok()) {
+      clearmsg();
+      break;
+    }
+    setoneupplacement(lastoneup(l1), printitem, nest->copies[k].transform);
+    ++placed;
+  }
+  return placed;
+}
+
+}  // namespace
+
+int iNestDesign(zdoc_tag* doc, int file, int printitem, int mode, float gx, float gy, float ax, float ay,
+                int usebleed, int across, int down) {
+  if (doc == nullptr) return 0;
+  static znestrecord nest;
+  if (!nestoffile(doc, file, mode, gx, gy, ax, ay, usebleed, &nest)) return 0;
+  const sheetvalues s = readsheet(doc);
+  nest.dragcounts[0] = across;
+  nest.dragcounts[1] = down;
+  float point[2] = {s.sizex - s.right, s.sizey - s.top};
+  float anchor[2] = {};
+  zitem* outlines = idragnest(doc, &nest, point, anchor);
+  idelitemlist_impl(&outlines);
+  const int placed = applynestpattern(doc, &nest, printitem);
+  refreshfileoneups(doc, file);
+  return placed >= 1 ? 1 : 0;
+}
+
+int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zsheetoptions* request) {
+  if (doc == nullptr || result == nullptr || request == nullptr) return 0;
+  zdoc_tag* design = doc->docchainnext;
+  if (design == nullptr) return 0;
+  float side = 0.0f;
+  getrealvarbyname(doc, "SIDE", &side);
+  clearmsg();
+  zsheetoptions asked = *request;
+  asked.plain = result->orientation == 0 ? 1 : 0;
+  asked.turned = result->orientation;
+  for (int16_t& m : asked.modes) m = 0;
+  if (result->modeswitch >= 0 && result->modeswitch < 5) asked.modes[result->modeswitch] = 1;
+  static znestrecord nest;
+  zsheetcandidate found{};
+  if (icalcsheetlayouts_impl(design, static_cast<int>(side), &asked, 1, result->sheet, 1, &found, &nest) < 1) return 0;
+  // The copies counted are those reaching no further than the used
+  // lengths: the drag goes to that corner (a count given to the drag
+  // would take that many beside the one-up, one more than counted).
+  nest.dragcounts[0] = 0;
+  nest.dragcounts[1] = 0;
+  float point[2] = {nest.box.xmin + found.used[0], nest.box.ymin + found.used[1]};
+  float anchor[2] = {};
+  zitem* outlines = idragnest(doc, &nest, point, anchor);
+  const bool selected = outlines != nullptr;
+  idelitemlist_impl(&outlines);
+  zenviron l1{};
+  if (!lookupl1(doc, &l1) || (l1.node->left == nullptr && l1.node->right == nullptr)) {
+    clearmsg();
+    return 0;
+  }
+  // The one-up the layout had stands for the design: the pattern replaces it.
+  if (selected) {
+    zitemtree* last = nullptr;
+    unlinkitembynum(l1.node, lastitemnum(l1.node), &last);
+    if (last != nullptr) ideletetree_impl(&last);
+    clearmsg();
+  }
+  pushdocview(doc, view != nullptr ? view : getcurview());
+  const int placed = applynestpattern(doc, &nest, 1);
+  popdocview();
+  if (selected) {
+    const sheetvalues s = readsheet(doc);
+    zsize_tag e{};
+    if (igetl1size_impl(doc, &e) != 0 && !isextentempty(&e)) {
+      ztransform_tag t = identitytrans;
+      t.tx = s.left - e.xmin;
+      t.ty = s.bottom - e.ymin;
+      const float spare = 0.5f * (s.sizex - result->used[0] - s.left - s.right);
+      if (spare > 0.005f) t.tx += spare;
+      transformsectiontree(&t, l1.node);
+    }
+    clearmsg();
+  }
+  refreshfileoneups(doc, 1);
+  return placed >= 1 ? 1 : 0;
 }
 
 int irotatesheetlayout(zdoc_tag* doc) {

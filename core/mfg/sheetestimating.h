@@ -23,8 +23,33 @@ struct zplothints;
 struct zselection;
 struct zselitemref;
 // Records of the layout engine, laid out when it comes.
-struct zsheetcandidate;   // a candidate sheet layout
-struct zsheetoptions;     // options of the layout search
+// A request for sheet layouts of one design: the orientations and nest
+// modes to try (the five mode switches stand for modes 0, 1, 3, 2, 4), the
+// gaps of the nest and of the pattern, the sheet margins and how far a copy
+// may reach past the usable area.
+struct zsheetoptions {
+  int16_t plain;
+  int16_t turned;
+  int16_t modes[5];
+  int16_t usebleed;
+  float nestgapx, patterngapx, nestgapy, patterngapy;
+  float left, right, top, bottom;
+  float allowance;
+};
+// One sheet layout found: the sheet size, the copies across and down, how
+// it was made and what it wastes.
+struct zsheetcandidate {
+  int32_t size;           // index of the sheet size
+  int16_t across, down;
+  int16_t modeswitch;
+  int16_t portrait;
+  int16_t orientation;    // 0 plain, 1 turned
+  int16_t swapped;        // the gaps across and down exchanged
+  float waste;            // per cent
+  float overhang[2];      // across, down
+  float sheet[2];
+  float used[2];
+};
 struct znestrecord;       // a nest of two one-ups
 // A text scan: copies of the texts of a design, and the document whose
 // fonts name them.
@@ -106,7 +131,10 @@ int iPutOneupOnSheet(zdoc_tag* doc, int design, int code, float x, float y, floa
 int iNumberOneupsFitX(zdoc_tag* doc, int design, int code, float a, float b, float c, float d, int flag);
 int iNumberOneupsFitY(zdoc_tag* doc, int design, int code, float a, float b, float c, float d, int flag);
 int iNestDesign(zdoc_tag* doc, int design, int code, int kind, float a, float b, float c, float d, int e, int f, int g);
-int icalcsheetlayouts(zdoc_tag* doc, zsheetcandidate* candidates, int count, float* values, int flag, void* handle);
+// The sheet layouts of the design for the request on each of the sheet
+// sizes (x, y pairs), at most maximum of them; the number written.
+int icalcsheetlayouts(zdoc_tag* design, const zsheetoptions* request, int nsizes, const float* sizes, int maximum,
+                      zsheetcandidate* results);
 int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* candidate, zsheetoptions* options);
 int irotatesheetlayout(zdoc_tag* doc);
 int iFixNumberUp(zdoc_tag* doc);

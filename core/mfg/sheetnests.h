@@ -10,6 +10,9 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zselitemref;
+struct zsheetoptions;
+struct zsheetcandidate;
 
 constexpr int kNestCopies = 301;
 constexpr int kNestRefTextSize = 132;
@@ -55,3 +58,19 @@ struct znestrecord {
 void nestpattern(zdoc_tag* layout, znestrecord* nest, float allowance);
 // The backward steps corrected by the difference of the gaps, then laid out.
 void adjustneststeps(zdoc_tag* layout, znestrecord* nest, float a, float b, float c, float d, float allowance);
+// The nest of the one one-up of the selection (no design given) or of the
+// design as a fresh placement (turned and mirrored for the grain and side
+// given; grain 0: the layout's) over the box: 0 no nest, 1 a pattern, 2 a
+// small pattern while the one-up layer is nearly full.
+int icalcnest_impl(zdoc_tag* layout, const zselitemref* oneups, zdoc_tag* design, int mode, const zsize_tag& box,
+                   float gapx, float gapy, int usebleed, int grain, int side, znestrecord* nest);
+// The nest of a layout file's design as a fresh placement over the sheet's
+// usable area with gaps gx, gy, its backward steps corrected to the applied
+// gaps ax, ay; false when the file has no design or no nest.
+bool nestoffile(zdoc_tag* layout, int file, int mode, float gx, float gy, float ax, float ay, int usebleed,
+                znestrecord* nest);
+// The sheet layouts of a design (turned to the side given) for the
+// request on each sheet size; the number written. The nest of the last one
+// stays in the buffer when one is given.
+int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
+                           int maximum, zsheetcandidate* results, znestrecord* buffer);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "../model/designfixture.h"
@@ -293,6 +294,118 @@ TEST_F(DesignOutline, GapBetweenPlacedOutlines) {
   const ztransform_tag far{100, 25, 1, 0, 0, 1};
   EXPECT_GE(outlinegap(&doc, square, &here, &far, false), 1e10f);
   idelitemlist_impl(&square);
+}
+
+}  // namespace
+
+namespace {
+
+zsize_tag chainbox(const zitem* chain) {
+  zsize_tag e{};
+  itemlistextent(chain, &e);
+  return e;
+}
+
+class OutlineRecord : public DesignOutline {
+ public:
+  using DesignOutline::rectangle;
+  using DesignTest::addsection;
+  using DesignTest::doc;
+ protected:
+  void TearDown() override {
+    clearoutlinerecord(&record);
+    DesignOutline::TearDown();
+  }
+  zoutlinerecord record;
+};
+
+TEST_F(OutlineRecord, ATracedOutlineFillsTheRecord) {
+  rectangle(100, 60, 0.1f);
+  ASSERT_EQ(designoutlinerecord(&doc, kOutlineWith99, false, nullptr, 0.0f, &record), 1);
+  EXPECT_EQ(code()[0], ' ');
+  EXPECT_NEAR(record.extent[0], 0, 1e-3f);
+  EXPECT_NEAR(record.extent[1], 100, 1e-3f);
+  EXPECT_NEAR(record.extent[3], 60, 1e-3f);
+  EXPECT_NEAR(record.area, 6000, 10);
+  EXPECT_GT(record.inside[0], 0.02f);
+  EXPECT_LT(record.inside[0], 99.98f);
+  EXPECT_GT(record.inside[1], 0.02f);
+  EXPECT_LT(record.inside[1], 59.98f);
+  for (zitem* side : record.sides) ASSERT_NE(side, nullptr);
+  // The top runs right to left at 60; the bottom is turned by pi.
+  EXPECT_NEAR(chainbox(record.sides[2]).ymin, 60, 1e-3f);
+  EXPECT_NEAR(chainbox(record.sides[3]).xmin, -100, 1e-3f);
+  ASSERT_NE(record.profiles[0], nullptr);
+  ASSERT_NE(record.profiles[1], nullptr);
+  for (zitem* side : record.bleedsides) EXPECT_EQ(side, nullptr);
+  // Refilled under a mirror, the old chains go and the new lie left of 0.
+  ASSERT_EQ(designoutlinerecord(&doc, kOutlineWith99, true, nullptr, 0.0f, &record), 1);
+  EXPECT_EQ(record.flipped, 1);
+  EXPECT_NEAR(record.extent[0], -100, 1e-3f);
+  EXPECT_NEAR(record.extent[1], 0, 1e-3f);
+  EXPECT_GT(record.area, 0.0f);  // still counter-clockwise
+}
+
+TEST_F(OutlineRecord, TheRectangleStandsInWithoutACode) {
+  struct {
+    const char* what;
+    std::function<void(OutlineRecord*)> build;
+    float width;
+  } cases[] = {
+      // Cut lines under 5 across: the one-up extent, made 10 wide.
+      {"narrow", [](OutlineRecord* t) { t->rectangle(4, 60, 0); }, 10},
+      // Two parallel cuts enclose nothing: "UINPTH" is cleared.
+      {"open", [](OutlineRecord* t) {
+         zitemtree* g = t->addsection(t->doc.rootsection, "GEOM", 100);
+         additemnode(&t->doc, line(100, 0, 0, 100, 0), g, nullptr);
+         additemnode(&t->doc, line(200, 0, 60, 100, 60), g, nullptr);
+       }, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.build(this);
+    EXPECT_EQ(designoutlinerecord(&doc, kOutlineWith99, false, nullptr, 0.0f, &record), 0);
+    EXPECT_EQ(code()[0], ' ');
+    EXPECT_NEAR(record.extent[1] - record.extent[0], c.width, 1e-3f);
+    EXPECT_NEAR(record.extent[3] - record.extent[2], 60, 1e-3f);
+    for (zitem* side : record.sides) {
+      ASSERT_NE(side, nullptr);
+      for (zitem* i = side; i != nullptr; i = i->next) {
+        EXPECT_EQ(ashdr(i)->typecode, 1);
+        EXPECT_EQ(static_cast<const zlineitem*>(i)->pointage, 2);
+      }
+    }
+    EXPECT_NEAR(chainbox(record.sides[2]).ymin, 60, 1e-3f);
+  }
+  // A design without geometry: 50 by 50 at the origin.
+  zdoc_tag empty{};
+  EXPECT_EQ(designoutlinerecord(&empty, 0, false, nullptr, 0.0f, &record), 0);
+  EXPECT_NEAR(record.extent[1], 50, 1e-3f);
+  EXPECT_NEAR(record.extent[3], 50, 1e-3f);
+}
+
+TEST_F(OutlineRecord, VariantsFollowThePlacement) {
+  rectangle(100, 60, 0);
+  // A closed bleed line 5 outside the cuts.
+  zitemtree* g = addsection(doc.rootsection, "BLEED", 1000);
+  additemnode(&doc, line(1000, -5, -5, 105, -5, 11), g, nullptr);
+  additemnode(&doc, line(1100, 105, -5, 105, 65, 11), g, nullptr);
+  additemnode(&doc, line(1200, 105, 65, -5, 65, 11), g, nullptr);
+  additemnode(&doc, line(1300, -5, 65, -5, -5, 11), g, nullptr);
+  // Not wanted: not built.
+  ASSERT_EQ(designoutlinerecord(&doc, kOutlineWith99, false, nullptr, 0.0f, &record), 1);
+  for (zitem* side : record.bleedsides) EXPECT_EQ(side, nullptr);
+  record.wantvariants = 1;
+  const ztransform_tag shift{200, 0, 1, 0, 0, 1};
+  ASSERT_EQ(designoutlinerecord(&doc, kOutlineWith99, false, &shift, 0.0f, &record), 1);
+  for (zitem* side : record.bleedsides) ASSERT_NE(side, nullptr);
+  for (zitem* side : record.variantsides) EXPECT_EQ(side, nullptr);  // no rule type 212
+  EXPECT_NEAR(record.extent[0], 200, 1e-3f);
+  EXPECT_NEAR(chainbox(record.bleedsides[2]).ymin, 65, 1e-3f);
+  EXPECT_NEAR(chainbox(record.bleedsides[2]).xmin, 195, 1e-3f);
+  EXPECT_NEAR(chainbox(record.bleedsides[2]).xmax, 305, 1e-3f);
 }
 
 }  // namespace

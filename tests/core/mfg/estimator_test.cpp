@@ -1294,3 +1294,203 @@ TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
 }
 
 }  // namespace
+
+namespace {
+
+class Sweep : public Estimator {
+ protected:
+  // A design whose cut rules run through the corners given.
+  zdoc_tag* shape(const char* file, std::initializer_list<zcoord_tag> corners) {
+    zdoc_tag* d = design(file);
+    d->rootsection = newnamedtreenode("");
+    zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    const std::vector<zcoord_tag> p(corners);
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+      additemnode(d, line(static_cast<int>(100 * (k + 1)), a.x, a.y, b.x, b.y), g, nullptr);
+    }
+    return d;
+  }
+  void prepare() {
+    iILInitStatus(&doc);
+    iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    preparenests(&doc);
+  }
+};
+
+TEST_F(Sweep, RectanglesFollowAtTheirLength) {
+  shape("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  prepare();
+  zlayestim* c = ctx();
+  const zlaydesign* d = c->designrecs[0];
+  // Normal after normal: 60 along, straight behind.
+  zlaynest* n = sweepnest(&doc, 0, 0, 1, 0, 0.0f);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(n->along, 60, 1e-3f);
+  EXPECT_NEAR(n->across, 0, 1e-3f);
+  EXPECT_EQ(n->followerrev, 0);
+  EXPECT_EQ(n->usable, 0);  // saves nothing on the boxes
+  EXPECT_FLOAT_EQ(n->gap, -1);
+  releasenestlist(&n);
+  // A turned follower lies over the same box: 120 along, 100 across.
+  n = sweepnest(&doc, 0, 0, 2, 0, 0.0f);
+  ASSERT_NE(n, nullptr);
+  EXPECT_NEAR(n->along, 120, 1e-3f);
+  EXPECT_NEAR(n->across, 100, 1e-3f);
+  releasenestlist(&n);
+  // The lists after both leaders are there, one set serving both sides.
+  for (int side = 0; side < 2; ++side) ASSERT_NE(d->nests[side][0], nullptr);
+  choosenests(c);
+  nestgains(c);
+  EXPECT_NEAR(d->effectivearea, 6000, 1);
+}
+
+TEST_F(Sweep, TrianglesInterlockTurned) {
+  shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  shape("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  prepare();
+  zlayestim* c = ctx();
+  const zlaydesign* t = c->designrecs[0];
+  // The turned triangle closes the rectangle: 60 along at 100 across. It
+  // comes before the unturned one stacked straight behind (as far along,
+  // but leaving half the box empty) and before the one wedged half off the
+  // leader's slope.
+  const zlaynest* first = t->nests[0][0];
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->followerrev, 1);
+  EXPECT_NEAR(first->along, 60, 1e-2f);
+  EXPECT_NEAR(first->across, 100, 1e-2f);
+  EXPECT_EQ(first->usable, 1);
+  EXPECT_LE(first->rangelow, first->across);
+  EXPECT_GE(first->rangehigh, first->across);
+  bool straight = false;
+  for (const zlaynest* n = first->next; n != nullptr; n = n->next)
+    if (n->followerrev == 0 && std::fabs(n->across) < 0.01f) straight = std::fabs(n->along - 60) < 0.01f;
+  EXPECT_TRUE(straight);
+  // After the turned triangle its flat top meets an unturned one's flat
+  // bottom at the origin's height.
+  ASSERT_NE(t->nests[1][0], nullptr);
+  EXPECT_NEAR(t->nests[1][0]->along, 0, 1e-2f);
+  // The rectangle after the triangle clears its slope everywhere it
+  // shares: never below the slope's height at the rectangle's left end.
+  const zlaynest* r = t->nests[0][1];
+  ASSERT_NE(r, nullptr);
+  for (const zlaynest* n = r; n != nullptr; n = n->next) {
+    if (n->followerrev != 0) continue;
+    const float left = std::max(0.0f, n->across);
+    EXPECT_GE(n->along + 1e-3f, 60 - 0.6f * left) << n->across;
+  }
+  choosenests(c);
+  nestgains(c);
+  EXPECT_LT(t->effectivearea, t->boxarea);
+  const zpoolcount before = nestpoolcount();
+  preparenests(&doc);  // the old lists go back first
+  EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, before.made - before.free);
+}
+
+TEST_F(Sweep, ManualNestsFixTheOffset) {
+  zdoc_tag* d = shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  (void)d;
+  prepare();
+  zlayestim* c = ctx();
+  // Fixed by hand at 90 across after a normal leader, follower turned.
+  for (const char* r : {"LAY.NEST.", "LAY.NEST.N1."}) definevarbyname(&doc, r);
+  setrealvarbyname(&doc, "LAY.NEST.NNESTS", 1);
+  settextvarbyname(&doc, "LAY.NEST.N1.FILE1$", "T.ARD");
+  settextvarbyname(&doc, "LAY.NEST.N1.FILE2$", "T.ARD");
+  setrealvarbyname(&doc, "LAY.NEST.N1.REV1", 0);
+  setrealvarbyname(&doc, "LAY.NEST.N1.REV2", 1);
+  setrealvarbyname(&doc, "LAY.NEST.N1.XOFF", 90);
+  preparenests(&doc);
+  const zlaynest* n = c->designrecs[0]->nests[0][0];
+  ASSERT_NE(n, nullptr);
+  EXPECT_FLOAT_EQ(n->quality, kManualNestQuality);
+  EXPECT_EQ(n->manual, 1);
+  EXPECT_NEAR(n->across, 90, 1e-3f);
+  EXPECT_NEAR(n->along, 120 - 0.6f * 90, 1e-2f);
+  // Skipping the manual lookup gives the free nest back.
+  zlaynest* free = sweepnest(&doc, 0, 0, 2, kSweepSkipManual, 0.0f);
+  ASSERT_NE(free, nullptr);
+  EXPECT_NEAR(free->across, 100, 1e-2f);
+  releasenestlist(&free);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Sweep, RowsComeTogetherOnTheirOutlines) {
+  shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
+  prepare();
+  zlayestim* c = ctx();
+  ASSERT_GE(c->ngroups, 1);
+  ASSERT_EQ(c->groups[0]->design, c->designrecs[0]);
+  // A triangle below, a turned one above it on the boxes: the slopes face
+  // each other 100 apart all along.
+  zlayposition rows[2] = {{0, 0, 0, 0}, {0, 200, 60, 1}};
+  EXPECT_NEAR(compactrows(c, rows, 0, 1, 2, false, 200), 100, 1e-2f);
+  EXPECT_NEAR(rows[1].across, 100, 1e-2f);
+  EXPECT_FLOAT_EQ(rows[0].across, 0);
+  // Without sides there is no room to give; an empty row gives nothing.
+  zlayposition flat[2] = {{0, 0, 0, 0}, {0, 100, 0, 0}};
+  zitem** sides = c->designrecs[0]->outline.sides;
+  zitem* keep[2] = {sides[0], sides[1]};
+  sides[0] = sides[1] = nullptr;  // taken as missing
+  EXPECT_FLOAT_EQ(compactrows(c, flat, 0, 1, 2, false, 200), 200);
+  sides[0] = keep[0];
+  sides[1] = keep[1];
+  EXPECT_FLOAT_EQ(compactrows(c, flat, 0, 1, 1, false, 200), 200);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, AShortRowTakesOneMore) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 50, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  c->designrecs[0]->chosen[1][0] = nullptr;
+  nestgains(c);
+  c->groupmax[0] = 5;
+  c->groupfirst[0] = 0;
+  c->groupfirst[1] = 5;
+  orderfollowpairs(c);
+  enumrowpatterns(&doc);
+  hashrowpatterns(c);
+  auto row = [&](int n) -> zrowpattern* {
+    int16_t counts[kEstMaxGroups] = {static_cast<int16_t>(n)};
+    for (zrowpattern* p = c->hashbuckets[compositionhash(counts, c->ngroups) - 1]; p != nullptr; p = p->nexthash) {
+      int16_t have[kEstMaxGroups] = {};
+      setgroupcounts(c, p->composition, have);
+      if (have[0] == n) return p;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(row(3), nullptr);
+  ASSERT_NE(row(2), nullptr);
+  c->items[0]->target = 6000;
+  c->groups[0]->total = 6000;
+  zlayout b{};
+  b.rows = 2;
+  b.run = 1200;
+  b.nups = 5;
+  b.itemups[0] = 5;
+  b.groupups[0] = 5;
+  b.sizeacross = 1000;
+  c->bestrows[0] = row(3);
+  c->bestrows[1] = row(2);
+  ASSERT_TRUE(fillshortrow(c, &b));
+  EXPECT_EQ(c->bestrows[1], row(3));
+  EXPECT_EQ(b.nups, 6);
+  EXPECT_EQ(b.itemups[0], 6);
+  EXPECT_EQ(b.run, 1000);
+  EXPECT_FLOAT_EQ(b.boardarea, b.sizeacross * b.sizealong * 1000);
+  // A group with nothing to make takes none.
+  c->groups[0]->total = 0;
+  EXPECT_FALSE(fillshortrow(c, &b));
+  EXPECT_EQ(b.nups, 6);
+}
+
+}  // namespace

@@ -788,3 +788,224 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, NestsOfAOneUpWithItself) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, box, false, 10, false, 10);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  auto nest = std::make_unique<znestrecord>();
+  zsize_tag sheet{10, 990, 10, 690};
+  // Two one-ups selected: no nest.
+  zselitemref* both = makeselitemrefrange(&l1env, 100, 200);
+  EXPECT_EQ(icalcnest(&doc, both, 0, &sheet, 0, 0, 0, 0, nest.get()), 0);
+  idelselitemlst_impl(&both);
+  // One: the rectangle repeats at its own size, across and up.
+  zselitemref* one = makeselitemrefrange(&l1env, 100, 100);
+  EXPECT_EQ(icalcnest(&doc, one, 0, &sheet, 0, 0, 0, 0, nest.get()), 1);
+  idelselitemlst_impl(&one);
+  EXPECT_NEAR(nest->xstep, 100, 1e-2f);
+  EXPECT_NEAR(nest->xbackstep, -100, 1e-2f);
+  EXPECT_NEAR(nest->ystep, 60, 1e-2f);
+  EXPECT_NEAR(nest->ybackstep, -60, 1e-2f);
+  EXPECT_NEAR(nest->ypartnershiftx, 0, 1e-2f);
+  EXPECT_STREQ(nest->reftext, "(L1,100)");
+  EXPECT_EQ(nest->fixed, 0);
+  EXPECT_GT(nest->count, 20);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(LayoutOneUps, CopiesOfAFileThatFitTheSheet) {
+  // A right triangle: turned partners beside it close it into a rectangle.
+  zdoc_tag* tri = addembeddoc(&doc, "TRI.QRD");
+  tri->usecount = 0;
+  tri->rootsection = newnamedtreenode("");
+  const float p[4][2] = {{0, 0}, {100, 0}, {0, 60}, {0, 0}};
+  for (int k = 0; k < 3; ++k)
+    additemnode(tri, line(100 + 100 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), tri->rootsection, nullptr);
+  initenviron(tri, tri->rootsection, &tri->workenv);
+  tri->loaded = 1;
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  (void)box;
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  definevarbyname(&doc, "LAY.FIL1.");
+  definevarbyname(&doc, "LAY.FIL2.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "TRI.QRD");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "C:\\JOBS\\box.qrd");
+  const int boxes = iNumberOneupsFitX(&doc, 2, 0, 0, 0, 0, 0, 0);
+  const int plain = iNumberOneupsFitX(&doc, 1, 0, 0, 0, 0, 0, 0);
+  const int turned = iNumberOneupsFitY(&doc, 1, 2, 0, 0, 0, 0, 0);
+  EXPECT_GE(boxes, 9 * 11);
+  EXPECT_GE(plain, boxes);
+  EXPECT_GE(turned, 2 * boxes - 30);
+  // A wider gap applied to the partner above leaves fewer copies; a file
+  // not there none.
+  EXPECT_LT(iNumberOneupsFitX(&doc, 2, 1, 0, 0, 0, 20, 0), iNumberOneupsFitX(&doc, 2, 1, 0, 0, 0, 0, 0));
+  EXPECT_EQ(iNumberOneupsFitX(&doc, 3, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, ANestedDesignFillsTheUsableArea) {
+  design("BOX.QRD", 100, 60);
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.QRD");
+  EXPECT_EQ(iNestDesign(&doc, 1, 7, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(countl1includes(&doc, "BOX.QRD", 0), 9 * 11);
+  float counted = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "LAY.FIL1.NG1", &counted), 1);
+  EXPECT_FLOAT_EQ(counted, 99);
+  // Every one-up inside the usable area, with the print item.
+  foreachsectionentry(l1(), [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->placement == nullptr) return;
+    EXPECT_GE(n->extent.xmin, 10 - 1e-3f);
+    EXPECT_LE(n->extent.xmax, 990 + 1e-3f);
+    EXPECT_GE(n->extent.ymin, 10 - 1e-3f);
+    EXPECT_LE(n->extent.ymax, 690 + 1e-3f);
+    EXPECT_EQ(n->header->classcode, 7);
+  });
+  // Counts asked across and down keep the drag within them.
+  zdoc_tag* other = design("SMALL.QRD", 50, 30);
+  (void)other;
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  definevarbyname(&doc, "LAY.FIL2.");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "SMALL.QRD");
+  EXPECT_EQ(iNestDesign(&doc, 2, 0, 0, 0, 0, 0, 0, 0, 2, 3), 1);
+  const int few = countl1includes(&doc, "SMALL.QRD", 0);
+  EXPECT_GE(few, 6);
+  EXPECT_LE(few, 12);
+  EXPECT_EQ(iNestDesign(&doc, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, TurnedPartnersCloseATriangle) {
+  zdoc_tag* tri = addembeddoc(&doc, "TRI.QRD");
+  tri->usecount = 0;
+  tri->rootsection = newnamedtreenode("");
+  const float p[4][2] = {{0, 0}, {100, 0}, {0, 60}, {0, 0}};
+  for (int k = 0; k < 3; ++k)
+    additemnode(tri, line(100 + 100 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), tri->rootsection, nullptr);
+  initenviron(tri, tri->rootsection, &tri->workenv);
+  tri->loaded = 1;
+  auto nest = std::make_unique<znestrecord>();
+  const zsize_tag box{10, 990, 10, 690};
+  struct {
+    int mode;
+    float xstep, xshift, xback, ystep, yshift, yback;
+  } cases[] = {
+      // Plain: straight beside and above, never half off the slope.
+      {0, 100, 0, -100, 60, 0, -60},
+      // Turned above: the partner closes the box, the next row stacks on it.
+      {1, 100, 0, -100, 60, 100, 0},
+      // Turned beside, on either side.
+      {2, 100, 60, 0, 60, 0, -60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(icalcnest_impl(&doc, nullptr, tri, c.mode, box, 0, 0, 0, 0, 0, nest.get()), 1);
+    EXPECT_NEAR(nest->xstep, c.xstep, 1e-2f);
+    EXPECT_NEAR(std::fabs(nest->xpartnershifty), c.xshift, 1e-2f);
+    EXPECT_NEAR(nest->xbackstep, c.xback, 1e-2f);
+    EXPECT_NEAR(nest->ystep, c.ystep, 1e-2f);
+    EXPECT_NEAR(nest->ypartnershiftx, c.yshift, 1e-2f);
+    EXPECT_NEAR(nest->ybackstep, c.yback, 1e-2f);
+    EXPECT_EQ(nest->fixed, 1);
+  }
+  // Placed beside each other turned, twice the boxes fill the sheet.
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "TRI.QRD");
+  EXPECT_EQ(iNestDesign(&doc, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(countl1includes(&doc, "TRI.QRD", 0), 2 * 9 * 11);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  setrealvarbyname(box, "GRAIN", 2);
+  zsheetoptions request{};
+  request.plain = 1;
+  request.modes[0] = 1;
+  request.left = request.right = request.top = request.bottom = 10;
+  const float sizes[] = {1000, 700, 700, 1000, 50, 50};
+  zsheetcandidate results[8] = {};
+  const int n = icalcsheetlayouts(box, &request, 3, sizes, 8, results);
+  // The longer side runs across either way; on the upright sheet the grain
+  // runs the other way, so the design is turned a quarter there. The sheet
+  // too small for one copy gives none.
+  ASSERT_EQ(n, 2);
+  const struct {
+    int across, down, portrait, swapped;
+    float used;
+  } want[] = {{9, 11, 0, 0, 900}, {16, 6, 1, 1, 960}};
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(results[k].size, k);
+    EXPECT_EQ(results[k].across, want[k].across);
+    EXPECT_EQ(results[k].down, want[k].down);
+    EXPECT_EQ(results[k].portrait, want[k].portrait);
+    EXPECT_EQ(results[k].swapped, want[k].swapped);
+    const float copies = static_cast<float>(want[k].across * want[k].down);
+    EXPECT_NEAR(results[k].waste, (700000.0f - copies * 6000.0f) * 100 / 700000.0f, 1e-2f);
+    EXPECT_NEAR(results[k].used[0], want[k].used, 1e-2f);
+    EXPECT_NEAR(results[k].overhang[0], 0, 1e-3f);
+  }
+  // The maximum bounds what is written; bad input writes nothing.
+  EXPECT_EQ(icalcsheetlayouts(box, &request, 3, sizes, 1, results), 1);
+  EXPECT_EQ(icalcsheetlayouts(nullptr, &request, 3, sizes, 8, results), 0);
+  EXPECT_EQ(icalcsheetlayouts(box, &request, 3, sizes, 0, results), 0);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutOneUps, ASheetLayoutMadeOnTheSheet) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  setrealvarbyname(box, "GRAIN", 2);
+  placeoneups(&doc, box, false, 10, false, 10);
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.QRD");
+  zsheetoptions request{};
+  request.plain = 1;
+  request.modes[0] = 1;
+  request.left = request.right = request.top = request.bottom = 10;
+  const float size[] = {1000, 700};
+  zsheetcandidate result{};
+  ASSERT_EQ(icalcsheetlayouts(box, &request, 1, size, 1, &result), 1);
+  EXPECT_EQ(imakesheetlayout(&doc, &view, &result, &request), 1);
+  // The one-up placed before gives way to the 9 x 11 of the pattern,
+  // centred across the usable width.
+  EXPECT_EQ(countl1includes(&doc, "BOX.QRD", 0), 99);
+  float lowx = 1e9f, lowy = 1e9f, highx = -1e9f;
+  foreachsectionentry(l1(), [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->placement == nullptr) return;
+    lowx = std::min(lowx, n->extent.xmin);
+    lowy = std::min(lowy, n->extent.ymin);
+    highx = std::max(highx, n->extent.xmax);
+    EXPECT_EQ(n->header->classcode, 1);
+  });
+  EXPECT_NEAR(lowx, 50, 1e-2f);
+  EXPECT_NEAR(highx, 950, 1e-2f);
+  EXPECT_NEAR(lowy, 10, 1e-2f);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace

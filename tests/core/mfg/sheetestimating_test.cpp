@@ -20,10 +20,7 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     std::function<int()> call;
     int expected;
   } cases[] = {
-      {"nest design", [&] { return iNestDesign(&doc, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0); }, 0},
-      {"nest of a one-up", [&] { return icalcnest(&doc, nullptr, 0, nullptr, 0, 0, 0, 0, nullptr); }, 0},
       {"specify nest", [&] { return iILspecifynest(&doc, nullptr, nullptr, nullptr); }, 0},
-      {"nest design", [&] { return iNumberOneupsFitX(&doc, 1, 0, 0, 0, 0, 0, 0); }, 0},
   };
   for (const auto& c : cases) {
     clearmsg();

@@ -1,0 +1,121 @@
+// A design nested with itself over a 1,000 x 700 sheet, margins 10, gaps
+// 0 (NESTDESIGN of the layout's file): a 100 x 60 rectangle laid plainly
+// (mode 0) and a right triangle of legs 100 x 60 with its partner beside it
+// turned (mode 2). Counters `placed` and `yield` (outline area of the
+// one-ups over the sheet area) beside `grid_placed`/`grid_yield` of a plain
+// grid of the boxes in the same usable area. Targets: the rectangle places
+// what the grid does (99); the triangle's yield is 1.5 times the grid's.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/layout.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+void startcore() {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+}
+
+struct zsheetcase {
+  zdoc_tag doc{};
+  zview_tag view{};
+  zdoc_tag* saveddoc = nullptr;
+  zview_tag* savedview = nullptr;
+  explicit zsheetcase(const std::vector<zcoord_tag>& corners) {
+    saveddoc = getcurdoc();
+    savedview = getcurview();
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    iinitview_impl(&view);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    view.numberingon = 1;
+    view.curitem = 100;
+    view.itemstep = 100;
+    setcurdoc(&doc);
+    setcurview(&view);
+    newlayoutdoc(&doc);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    const char* names[] = {"LAY.SHT1.SIZEX", "LAY.SHT1.SIZEY", "LAY.SHT1.LEFT",
+                           "LAY.SHT1.RIGHT", "LAY.SHT1.TOP",   "LAY.SHT1.BOTTOM"};
+    const float values[] = {1000, 700, 10, 10, 10, 10};
+    for (int k = 0; k < 6; ++k) setrealvarbyname(&doc, names[k], values[k]);
+    zdoc_tag* d = addembeddoc(&doc, "SHAPE.QRD");
+    d->usecount = 0;
+    d->loaded = 1;
+    d->rootsection = newnamedtreenode("");
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < corners.size(); ++k) {
+      zcoord_tag a = corners[k], b = corners[(k + 1) % corners.size()];
+      zlineitem* l = newlineitem(&a, &b);
+      l->typecode = 1;
+      appenditemtail(l, &head, &tail);
+    }
+    zitemtree* tree = nullptr;
+    treeadditems(d, head, 0, &tree);
+    zitemtree* geom = newnamedtreenode("GEOM");
+    addsectionnode(geom, "GEOM", 100, d->rootsection);
+    ijointree_impl(tree, geom);
+    updateancestors(geom);
+    initenviron(d, d->rootsection, &d->workenv);
+    setrealvarbyname(&doc, "LAY.N1UPS", 1);
+    definevarbyname(&doc, "LAY.FIL1.");
+    settextvarbyname(&doc, "LAY.FIL1.NAME$", "SHAPE.QRD");
+  }
+  ~zsheetcase() {
+    freeview(&view);
+    freedoc(&doc);
+    setcurdoc(saveddoc);
+    setcurview(savedview);
+  }
+};
+
+void runnest(benchmark::State& state, const std::vector<zcoord_tag>& corners, float area, int mode) {
+  startcore();
+  int placed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      zsheetcase sheet(corners);
+      state.ResumeTiming();
+      iNestDesign(&sheet.doc, 1, 0, mode, 0, 0, 0, 0, 0, 0, 0);
+      state.PauseTiming();
+      placed = countl1includes(&sheet.doc, "SHAPE.QRD", 0);
+    }
+    state.ResumeTiming();
+  }
+  const int grid = (980 / 100) * (680 / 60);
+  state.counters["placed"] = placed;
+  state.counters["yield"] = placed * area / (1000.0 * 700.0);
+  state.counters["grid_placed"] = grid;
+  state.counters["grid_yield"] = grid * area / (1000.0 * 700.0);
+}
+
+void BM_SheetNest_rect(benchmark::State& state) {
+  runnest(state, {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 6000.0f, 0);
+}
+void BM_SheetNest_triangle(benchmark::State& state) { runnest(state, {{0, 0}, {100, 0}, {0, 60}}, 3000.0f, 2); }
+
+}  // namespace
+
+BENCHMARK(BM_SheetNest_rect)->Name("BM_SheetNest/rect")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SheetNest_triangle)->Name("BM_SheetNest/triangle")->Unit(benchmark::kMillisecond)->Iterations(1);
