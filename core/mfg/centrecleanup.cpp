@@ -140,9 +140,8 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
           zlineitem probe{};
           probe.type = ITEM_LINE;
           probe.geom = g;
-          zcoord_tag at;
-          if (findinnercrossing(&probe, outline, 0.0051f, &at)) continue;
-          if (pointinlooptest(midof(g), outline, kTol) == 2) continue;
+          if (crossesoutlineinside(&probe, outline, 0.0051f)) continue;
+          if (outlinepointtest(midof(g), outline, kTol) == 2) continue;
         }
         asline(pi)->geom = g;
         calcgeomlength(&asline(pi)->geom);
@@ -209,7 +208,7 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
           calcgeomlength(&q);
         } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
           const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
-          if (outline != nullptr && pointinlooptest(x, outline, kTol) == 2) continue;
+          if (outline != nullptr && outlinepointtest(x, outline, kTol) == 2) continue;
           if (nearother(pi, qi, x)) continue;
           setgeomlineend(2, &x, &p);
           setgeomlineend(1, &x, &q);

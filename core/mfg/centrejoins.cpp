@@ -4,6 +4,8 @@
 // tested against the outline and the other chains first.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -14,6 +16,7 @@
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/style/ruleitems.h"
@@ -147,11 +150,10 @@ bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentfl
 bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vector<zitem*>* chains,
                  bool tangentflag) {
   if (outline != nullptr) {
-    zcoord_tag at;
-    if (findinnercrossing(item, outline, 0.02f * w + kTol, &at)) return true;
+    if (crossesoutlineinside(item, outline, 0.02f * w + kTol)) return true;
     zcoord_tag m;
     igetmidpt_impl(item, &m);
-    if (pointinlooptest(m, outline, kTol) == 2) return true;
+    if (outlinepointtest(m, outline, kTol) == 2) return true;
   }
   if (chains != nullptr)
     for (const zitem* c : *chains)
@@ -160,6 +162,56 @@ bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vect
 }
 
 namespace {
+
+// What the search for the best connection keeps from one join to the
+// next: whether a connection, by its exact geometry, meets the outline
+// (which never changes), and for the current chains their extents, so that
+// only chains the connection can reach are walked. The answers are those
+// of itemclashes.
+struct clashmemo {
+  std::unordered_map<std::string, bool> outline;
+  std::vector<zsize_tag> boxes;  // by chain; empty chains have none
+
+  void chainsnow(const std::vector<zitem*>& chains) {
+    boxes.assign(chains.size(), zsize_tag{1e30f, -1e30f, 1e30f, -1e30f});
+    for (size_t k = 0; k < chains.size(); ++k)
+      for (const zitem* i = chains[k]; i != nullptr; i = i->next) {
+        if (i->type != ITEM_LINE) continue;
+        zsize_tag e;
+        segmentextent(&asline(i)->geom, &e);
+        zsize_tag& b = boxes[k];
+        if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+        if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+        if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+        if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+      }
+  }
+
+  bool clashes(const zitem* item, zitemtree* tree, float w, const std::vector<zitem*>& chains, bool tangentflag) {
+    const zgeomline& g = asline(item)->geom;
+    if (tree != nullptr) {
+      const float f[9] = {g.startx, g.starty, g.endx, g.endy, g.centrex, g.centrey, g.radius, g.sweep, g.length};
+      std::string key(reinterpret_cast<const char*>(f), sizeof f);
+      auto it = outline.find(key);
+      if (it == outline.end()) it = outline.emplace(std::move(key), itemclashes(item, tree, w, nullptr, false)).first;
+      if (it->second) return true;
+    }
+    zsize_tag e;
+    segmentextent(&g, &e);
+    // The crossing test filters by both extents within 0.005: a chain
+    // clear of the item by more than that cannot meet it.
+    constexpr float clear = 0.1f;
+    for (size_t k = 0; k < chains.size(); ++k) {
+      const zitem* c = chains[k];
+      if (c == nullptr) continue;
+      const zsize_tag& b = boxes[k];
+      if (b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear)
+        continue;
+      if (crosseschain(item, c, w, tangentflag)) return true;
+    }
+    return false;
+  }
+};
 
 // Both items straight or flat and turning enough: extended to meet at a
 // corner that leaves room for half the tool.
@@ -276,7 +328,9 @@ struct endref {
 }  // namespace
 
 void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  clashmemo memo;
   for (int guard = 0; guard < 10000; ++guard) {
+    memo.chainsnow(*chains);
     double bestscore = 1e10;
     zitem* bestconn = nullptr;
     endref ba{}, bb{};
@@ -349,7 +403,7 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
           if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
           zlineitem* conn = newconn(pa, pb);
           if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
-          if (itemclashes(conn, outline, w, chains, std::fabs(a1 - a2) < 0.4)) {
+          if (memo.clashes(conn, outline, w, *chains, std::fabs(a1 - a2) < 0.4)) {
             freeitem(conn);
             continue;
           }
