@@ -11,6 +11,9 @@
 #include <random>
 #include <unordered_map>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/toolpaths.h"
@@ -194,6 +197,14 @@ void BM_CentreLinePath(benchmark::State& state) {
   glyphrow(count, &outline);
   for (auto _ : state) {
     zitem* path = centrelinepath(outline, 0.5f);
+    if (const char* dump = std::getenv("QB_DUMPCL")) {
+      FILE* f = std::fopen((std::string(dump) + std::to_string(count)).c_str(), "w");
+      for (zitem* i = path; i != nullptr; i = i->next) {
+        const zgeomline& g = asline(i)->geom;
+        std::fprintf(f, "%d %a %a %a %a %a %a %a %a %a\n", ashdr(i)->typecode, g.startx, g.starty, g.endx, g.endy, g.centrex, g.centrey, g.radius, g.sweep, g.length);
+      }
+      std::fclose(f);
+    }
     benchmark::DoNotOptimize(path);
     idelitemlist_impl(&path);
   }
@@ -201,6 +212,6 @@ void BM_CentreLinePath(benchmark::State& state) {
   state.counters["per_glyph"] =
       benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CentreLinePath)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreLinePath)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
