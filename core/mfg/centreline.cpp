@@ -20,6 +20,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -209,10 +210,6 @@ bool findinnercrossing(const zitem* segment, zitemtree* outline, float margin, z
   return innercrossing(segment, outline, margin, point, false);
 }
 
-bool crossesoutlineinside(const zitem* segment, zitemtree* outline, float margin) {
-  zcoord_tag at;
-  return innercrossing(segment, outline, margin, &at, true);
-}
 
 bool smoothjoin(const zitem* p, const zitem* q) {
   if (p == nullptr || q == nullptr) return false;
@@ -380,6 +377,66 @@ struct outlinerunindex::impl {
   std::unordered_map<uint64_t, std::vector<int>> grid;
   float cell = 1;
   std::vector<int> scratch;
+  // The outline's items by the cells their boxes cover, for the crossing
+  // test; none when an item lies beyond the reach of plain coordinates.
+  bool crossindex = false;
+  std::vector<zitem*> items;
+  std::vector<zsize_tag> itemboxes;  // widened by 0.01
+  std::unordered_map<uint64_t, std::vector<int>> itemcells;
+  float icell = 1;
+
+  int64_t icellof(float v) const { return static_cast<int64_t>(std::floor(double(v) / icell)); }
+
+  // Whether an outline item crosses the segment more than the margin from
+  // both its ends (-1: not answered here). A crossing lies in the box of
+  // its item and on the segment, within a quarter cell of one of the points
+  // taken along it half a cell apart: the cells around those points hold
+  // every item that can cross. Any crossing answers, so the walk stops at
+  // the first.
+  int crosses(const zgeomline& g, float margin) {
+    if (!crossindex || !(g.length < 1e7f) || !(std::fabs(g.startx) < 1e9f) || !(std::fabs(g.starty) < 1e9f) ||
+        !(std::fabs(g.endx) < 1e9f) || !(std::fabs(g.endy) < 1e9f))
+      return -1;
+    const int steps = static_cast<int>(g.length / (icell * 0.5f)) + 1;
+    if (steps > 100000) return -1;
+    int64_t lastx = 0, lasty = 0;
+    zsize_tag sb;
+    segmentextent(&g, &sb);
+    auto inside = [&](zcoord_tag p) {
+      zcoord_tag foot;
+      float pos = 0, sd = 0;
+      iprojpoint_impl(p, &g, &foot, &pos, &sd);
+      return pos > margin && pos < g.length - margin;
+    };
+    for (int k = 0; k <= steps; ++k) {
+      zcoord_tag p;
+      ipointonline_impl(&g, g.length * float(k) / float(steps), &p);
+      const int64_t cx = icellof(p.x), cy = icellof(p.y);
+      // Cells met again are looked at again: harmless, and cheaper than
+      // remembering them.
+      if (k > 0 && cx == lastx && cy == lasty) continue;
+      lastx = cx, lasty = cy;
+      for (int64_t x = cx - 1; x <= cx + 1; ++x)
+        for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+          const uint64_t c = key(x, y);
+          auto it = itemcells.find(c);
+          if (it == itemcells.end()) continue;
+          for (int n : it->second) {
+            const zsize_tag& b = itemboxes[size_t(n)];
+            // The intersection keeps to both extents within 0.005.
+            if (b.xmin > sb.xmax || b.xmax < sb.xmin || b.ymin > sb.ymax || b.ymax < sb.ymin) continue;
+            const zitem* item = items[size_t(n)];
+            if (item->type != ITEM_LINE || asline(item)->typecode == 99) continue;
+            int16_t count = 0;
+            zcoord_tag p1{}, p2{};
+            iintersect_impl(&g, &asline(item)->geom, &count, &p1, &p2);
+            if (count <= 0) continue;
+            if (inside(p1) || (count > 1 && inside(p2))) return 1;
+          }
+        }
+    }
+    return 0;
+  }
 
   static uint64_t key(int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); }
   int64_t cellof(float v) const { return static_cast<int64_t>(std::floor(double(v) / cell)); }
@@ -500,6 +557,32 @@ outlinerunindex::outlinerunindex(zitemtree* outline) : impl_(nullptr) {
     for (int64_t x = x0; x <= x1; ++x)
       for (int64_t y = y0; y <= y1; ++y) impl_->grid[impl::key(x, y)].push_back(static_cast<int>(k));
   }
+  // The items' grid, in cells of about the size of the runs.
+  bool plain = true;
+  for (zitem* i : items) {
+    zsize_tag e;
+    segmentextent(&asline(i)->geom, &e);
+    if (!impl::finitebox(e) || std::fabs(e.xmin) > 1e8f || std::fabs(e.xmax) > 1e8f || std::fabs(e.ymin) > 1e8f ||
+        std::fabs(e.ymax) > 1e8f)
+      plain = false;
+  }
+  if (plain) {
+    impl_->icell = std::max(impl_->cell * 0.5f, 0.01f);
+    impl_->items = items;
+    impl_->crossindex = true;
+    for (size_t k = 0; k < items.size() && impl_->crossindex; ++k) {
+      zsize_tag e;
+      segmentextent(&asline(items[k])->geom, &e);
+      e.xmin -= 0.01f, e.ymin -= 0.01f, e.xmax += 0.01f, e.ymax += 0.01f;
+      impl_->itemboxes.push_back(e);
+      const int64_t x0 = impl_->icellof(e.xmin), x1 = impl_->icellof(e.xmax);
+      const int64_t y0 = impl_->icellof(e.ymin), y1 = impl_->icellof(e.ymax);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) impl_->crossindex = false;
+      for (int64_t x = x0; x <= x1 && impl_->crossindex; ++x)
+        for (int64_t y = y0; y <= y1; ++y) impl_->itemcells[impl::key(x, y)].push_back(static_cast<int>(k));
+    }
+    if (!impl_->crossindex) impl_->itemcells.clear();
+  }
   activeruns = impl_;
 }
 
@@ -521,4 +604,20 @@ int outlinepointtest(zcoord_tag p, zitemtree* outline, float tol) {
     return v;
   }
   return pointinlooptest(p, outline, tol);
+}
+
+bool crossesoutlineinside(const zitem* segment, zitemtree* outline, float margin) {
+  zcoord_tag at;
+  if (activeruns != nullptr && activeruns->outline == outline && outline != nullptr && segment != nullptr &&
+      segment->type == ITEM_LINE) {
+    const zgeomline& g = asline(segment)->geom;
+    if (2 * margin >= g.length) return false;
+    const int v = activeruns->crosses(g, margin);
+    if (v >= 0) {
+      static const bool check = std::getenv("QB_OUTLINERUNS_CHECK") != nullptr;
+      if (check && (v != 0) != innercrossing(segment, outline, margin, &at, true)) std::abort();
+      return v != 0;
+    }
+  }
+  return innercrossing(segment, outline, margin, &at, true);
 }
