@@ -153,10 +153,12 @@ bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentfl
 bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vector<zitem*>* chains,
                  bool tangentflag) {
   if (outline != nullptr) {
-    if (crossesoutlineinside(item, outline, 0.02f * w + kTol)) return true;
+    // The middle first: with the runs indexed it is the cheaper test, and
+    // a connection between strokes mostly fails it.
     zcoord_tag m;
     igetmidpt_impl(item, &m);
     if (outlinepointtest(m, outline, kTol) == 2) return true;
+    if (crossesoutlineinside(item, outline, 0.02f * w + kTol)) return true;
   }
   if (chains != nullptr)
     for (const zitem* c : *chains)
