@@ -179,13 +179,16 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
   };
   std::unordered_map<uint64_t, std::vector<int>> grid;
   std::vector<int> wide;
-  std::vector<zsize_tag> boxes(n);
+  std::vector<zsize_tag> boxes(n), regboxes(n);
   std::vector<char> inwide(n, 0), placed(n, 0);
-  // A piece is entered in every cell its box covers; a very wide one is
-  // always a neighbour.
-  auto cells = [&](const zsize_tag& e, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) {
+  // A piece is entered in every cell its box widened by its reach covers
+  // (a pair fuses only within the reach of the shorter piece); a very wide
+  // one is always a neighbour.
+  auto cells = [&](const zsize_tag& e, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1, int64_t limit) {
+    *x0 = 0, *x1 = -1, *y0 = 0, *y1 = -1;
+    if (!finite(e)) return false;
     *x0 = cellof(e.xmin), *x1 = cellof(e.xmax), *y0 = cellof(e.ymin), *y1 = cellof(e.ymax);
-    return finite(e) && (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= 64;
+    return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= limit;
   };
   auto place = [&](int k) {
     zitem* i = items[k];
@@ -193,8 +196,12 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
     if (i->type != ITEM_LINE) return;
     placed[k] = 1;
     segmentextent(&asline(i)->geom, &boxes[k]);
-    int64_t x0, x1, y0, y1;
-    inwide[k] = !cells(boxes[k], &x0, &x1, &y0, &y1);
+    const float r = fusereach(i, w);
+    zsize_tag& e = regboxes[k];
+    e = boxes[k];
+    e.xmin -= r, e.xmax += r, e.ymin -= r, e.ymax += r;
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    inwide[k] = !(r < 1e9f) || !cells(e, &x0, &x1, &y0, &y1, 1024);
     if (inwide[k]) {
       wide.push_back(k);
       return;
@@ -213,25 +220,20 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
       drop(wide, k);
       return;
     }
-    int64_t x0, x1, y0, y1;
-    cells(boxes[k], &x0, &x1, &y0, &y1);
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    cells(regboxes[k], &x0, &x1, &y0, &y1, 1024);
     for (int64_t x = x0; x <= x1; ++x)
       for (int64_t y = y0; y <= y1; ++y) drop(grid[key(x, y)], k);
   };
   for (int k = 0; k < n; ++k) place(k);
   std::vector<char> alive(n, 1);
-  // Every live piece whose box may lie within reach of k's, in list order.
+  // Every live piece within whose reach k's box may lie, in list order.
   std::vector<int> near;
   auto gather = [&](int k) {
     near.clear();
     const zsize_tag& e = boxes[k];
-    const float r = fusereach(items[k], w);
-    bool all = items[k]->type != ITEM_LINE || !finite(e) || !(r < 1e9f);
     int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-    if (!all) {
-      x0 = cellof(e.xmin - r), x1 = cellof(e.xmax + r), y0 = cellof(e.ymin - r), y1 = cellof(e.ymax + r);
-      all = (x1 - x0 + 1) * (y1 - y0 + 1) > 256;
-    }
+    const bool all = items[k]->type != ITEM_LINE || !cells(e, &x0, &x1, &y0, &y1, 4096);
     if (all) {
       for (int j = 0; j < n; ++j)
         if (alive[j]) near.push_back(j);
