@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -533,6 +534,13 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
   auto open = [&](size_t k) { return (*chains)[k] != nullptr && !closed((*chains)[k]); };
   std::map<pairkey, pairinfo> near;
   std::unordered_map<int, std::vector<pairkey>> bychain;
+  // The pairs that may still give a connection (passing the tests, not
+  // known to clash) by score, ties in the order of the gaps; and the pairs'
+  // connections by the cells their boxes cover (entries may outlive their
+  // pairs).
+  std::set<std::pair<double, pairkey>> byscore;
+  std::unordered_map<uint64_t, std::vector<pairkey>> conncells;
+  std::vector<pairkey> wideconns;
   // The ends in cells as large as the reach, by chain number.
   const float cell = std::max(reach, 1e-3f);
   auto cellof = [cell](float v) {
@@ -601,6 +609,20 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       info.tangent = std::fabs(info.a1 - info.a2) < 0.4;
     }
     const pairkey key{d, id[i], id[j], ia, ja};
+    if (info.ok) {
+      byscore.insert({info.score, key});
+      const zsize_tag& e = info.box;
+      const bool fine = std::fabs(e.xmin) < 1e9f && std::fabs(e.xmax) < 1e9f && std::fabs(e.ymin) < 1e9f &&
+                        std::fabs(e.ymax) < 1e9f;
+      const int64_t x0 = fine ? cellof(e.xmin) : 0, x1 = fine ? cellof(e.xmax) : 0;
+      const int64_t y0 = fine ? cellof(e.ymin) : 0, y1 = fine ? cellof(e.ymax) : 0;
+      if (!fine || (x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        wideconns.push_back(key);
+      } else {
+        for (int64_t x = x0; x <= x1; ++x)
+          for (int64_t y = y0; y <= y1; ++y) conncells[ckey(x, y)].push_back(key);
+      }
+    }
     near[key] = info;
     bychain[id[i]].push_back(key);
     if (id[j] != id[i]) bychain[id[j]].push_back(key);
@@ -629,7 +651,12 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
   auto dropchainpairs = [&](int cid) {
     auto it = bychain.find(cid);
     if (it == bychain.end()) return;
-    for (const pairkey& key : it->second) near.erase(key);
+    for (const pairkey& key : it->second) {
+      auto p = near.find(key);
+      if (p == near.end()) continue;
+      byscore.erase({p->second.score, key});
+      near.erase(p);
+    }
     bychain.erase(it);
   };
   for (size_t k = 0; k < chains->size(); ++k) posof[id[k]] = k;
@@ -659,15 +686,18 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     zitem* bestconn = nullptr;
     endref ba{}, bb{};
     double besta1 = 0, besta2 = 0;
-    auto consider = [&](size_t i, bool ia, size_t j, bool ja, pairinfo& info) {
+    auto learnclash = [&](const pairkey& key, pairinfo& info) {
+      if (info.clash >= 0) return;
+      zlineitem* probe = newconn(gstart(info.conn), gend(info.conn));
+      probe->geom = info.conn;
+      info.clash = memo.clashes(probe, outline, w, *chains, info.tangent) ? 1 : 0;
+      freeitem(probe);
+      if (info.clash) byscore.erase({info.score, key});
+    };
+    auto consider = [&](const pairkey& key, size_t i, bool ia, size_t j, bool ja, pairinfo& info) {
       if (!(info.hlen / w < bestscore) || !(info.score < bestscore)) return;
       if (!info.ok) return;
-      if (info.clash < 0) {
-        zlineitem* probe = newconn(gstart(info.conn), gend(info.conn));
-        probe->geom = info.conn;
-        info.clash = memo.clashes(probe, outline, w, *chains, info.tangent) ? 1 : 0;
-        freeitem(probe);
-      }
+      learnclash(key, info);
       if (info.clash) return;
       freeitem(bestconn);
       zlineitem* conn = newconn(gstart(info.conn), gend(info.conn));
@@ -679,9 +709,30 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       besta1 = info.a1;
       besta2 = info.a2;
     };
-    for (auto& [key, info] : near) {
-      if (!(key.gap / w < bestscore)) break;
-      consider(posof.at(key.ca), key.aend, posof.at(key.cb), key.bend, info);
+    // The best pair is the lowest scoring one that does not clash: every
+    // pair with a gap below its score is taken before the search could
+    // stop, and none after it scores lower. Only when its gap reaches its
+    // score (a connection that runs straight on from both ends, within
+    // rounding) does the search run along the gaps as the plain one does.
+    bool walk = false;
+    for (auto it = byscore.begin(); it != byscore.end();) {
+      const pairkey key = it->second;
+      pairinfo& info = near.at(key);
+      ++it;
+      learnclash(key, info);
+      if (info.clash) continue;
+      if (!(key.gap / w < info.score) || !(info.hlen / w < info.score)) {
+        walk = true;
+        break;
+      }
+      consider(key, posof.at(key.ca), key.aend, posof.at(key.cb), key.bend, info);
+      break;
+    }
+    if (walk) {
+      for (auto& [key, info] : near) {
+        if (!(key.gap / w < bestscore)) break;
+        consider(key, posof.at(key.ca), key.aend, posof.at(key.cb), key.bend, info);
+      }
     }
     if (!(bestconn != nullptr && bestscore * w <= reach)) {
       // Every pair farther apart, as the plain search takes them.
@@ -791,13 +842,32 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     }
     // What the joined chain may have changed for the connections near it.
     constexpr float clear = 0.1f;
-    for (auto& [key, info] : near) {
-      if (info.clash < 0) continue;
+    auto forget = [&](const pairkey& key) {
+      auto p = near.find(key);
+      if (p == near.end()) return;
+      pairinfo& info = p->second;
+      if (info.clash < 0) return;
       const zsize_tag& e = info.box;
       if (changed.xmin > e.xmax + clear || changed.xmax < e.xmin - clear || changed.ymin > e.ymax + clear ||
           changed.ymax < e.ymin - clear)
-        continue;
+        return;
       info.clash = -1;
+      if (info.ok) byscore.insert({info.score, key});
+    };
+    const bool fine = std::fabs(changed.xmin) < 1e9f && std::fabs(changed.xmax) < 1e9f &&
+                      std::fabs(changed.ymin) < 1e9f && std::fabs(changed.ymax) < 1e9f;
+    const int64_t x0 = fine ? cellof(changed.xmin - clear) : 0, x1 = fine ? cellof(changed.xmax + clear) : 0;
+    const int64_t y0 = fine ? cellof(changed.ymin - clear) : 0, y1 = fine ? cellof(changed.ymax + clear) : 0;
+    if (!fine || (x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
+      for (auto& entry : near) forget(entry.first);
+    } else {
+      for (const pairkey& key : wideconns) forget(key);
+      for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t y = y0; y <= y1; ++y) {
+          auto c = conncells.find(ckey(x, y));
+          if (c == conncells.end()) continue;
+          for (const pairkey& key : c->second) forget(key);
+        }
     }
     auto at = posof.find(ida);
     if (at != posof.end() && open(at->second)) {
