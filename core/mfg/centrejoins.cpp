@@ -151,6 +151,23 @@ bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentfl
   return false;
 }
 
+namespace {
+// The extents of the chains, by place, while a join is made from a search
+// that keeps them: a chain clear of an item by more than the crossing
+// test's reach is not walked.
+const std::vector<zitem*>* boxedchains = nullptr;
+const std::vector<zsize_tag>* chainboxes = nullptr;
+
+bool outofreach(const zitem* item, const std::vector<zitem*>& chains, size_t k) {
+  if (chainboxes == nullptr || boxedchains != &chains || k >= chainboxes->size()) return false;
+  zsize_tag e;
+  segmentextent(&asline(item)->geom, &e);
+  const zsize_tag& b = (*chainboxes)[k];
+  constexpr float clear = 0.1f;
+  return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
+}
+}  // namespace
+
 bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vector<zitem*>* chains,
                  bool tangentflag) {
   if (outline != nullptr) {
@@ -162,8 +179,10 @@ bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vect
     if (crossesoutlineinside(item, outline, 0.02f * w + kTol)) return true;
   }
   if (chains != nullptr)
-    for (const zitem* c : *chains)
-      if (c != nullptr && crosseschain(item, c, w, tangentflag)) return true;
+    for (size_t k = 0; k < chains->size(); ++k) {
+      const zitem* c = (*chains)[k];
+      if (c != nullptr && !outofreach(item, *chains, k) && crosseschain(item, c, w, tangentflag)) return true;
+    }
   return false;
 }
 
@@ -255,8 +274,13 @@ bool sharpcornerjoin(zitem* a, zitem* b, zitem** conn, const std::vector<zitem*>
   }
   setitemend(1, &x, ea);
   setitemend(2, &x, eb);
-  for (const zitem* c : chains)
-    if (c != nullptr && (crosseschain(ea, c, w, false) || crosseschain(eb, c, w, false))) return fail();
+  for (size_t k = 0; k < chains.size(); ++k) {
+    const zitem* c = chains[k];
+    if (c == nullptr) continue;
+    if ((!outofreach(ea, chains, k) && crosseschain(ea, c, w, false)) ||
+        (!outofreach(eb, chains, k) && crosseschain(eb, c, w, false)))
+      return fail();
+  }
   freeitem(*conn);
   ea->next = eb;
   eb->next = nullptr;
@@ -817,7 +841,11 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     dropchainpairs(idb);
     if (open(ka)) dropends(ida, ka);
     if (kb != ka && open(kb)) dropends(idb, kb);
+    boxedchains = chains;
+    chainboxes = &memo.boxes;
     makejoin(outline, chains, w, ba, bb, bestconn, besta1, besta2);
+    boxedchains = nullptr;
+    chainboxes = nullptr;
     memo.boxes[ka] = boxof((*chains)[ka]);
     widen(&changed, memo.boxes[ka]);
     // Compact as the chain list is compacted.
