@@ -785,14 +785,20 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
           pairs.push_back({d, i, j});
         }
       std::stable_sort(pairs.begin(), pairs.end(), [](const farpair& x, const farpair& y) { return x.gap < y.gap; });
+      // The chains keep still through the search: their last items and
+      // lengths are taken once.
+      std::vector<zitem*> lasts(chains->size(), nullptr);
+      std::vector<double> lengths(chains->size(), 0);
+      for (size_t k = 0; k < chains->size(); ++k)
+        if (open(k)) lasts[k] = lastof((*chains)[k]), lengths[k] = listlength((*chains)[k]);
       for (const farpair& fp : pairs) {
         if (!(fp.gap / w < bestscore)) break;
         const endref& ea = ends[fp.i];
         const endref& eb = ends[fp.j];
         zitem* ca = (*chains)[ea.chain];
         zitem* cb = (*chains)[eb.chain];
-        const zgeomline& la = asline(ea.atend ? lastof(ca) : ca)->geom;
-        const zgeomline& lb = asline(eb.atend ? lastof(cb) : cb)->geom;
+        const zgeomline& la = asline(ea.atend ? lasts[ea.chain] : ca)->geom;
+        const zgeomline& lb = asline(eb.atend ? lasts[eb.chain] : cb)->geom;
         const zcoord_tag pa = ea.atend ? gend(la) : gstart(la);
         const zcoord_tag pb = eb.atend ? gend(lb) : gstart(lb);
         vec outa = ea.atend ? tangent(la, 1) : tangent(la, 0);
@@ -806,7 +812,7 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
         const double score = 3 * (std::fabs(a1) + std::fabs(a2)) + 5 * std::fabs(a1 - a2) + hlen / w;
         if (!(hlen / w < bestscore) || !(score < bestscore)) continue;
         if (!(std::fabs(a1) < 2 && std::fabs(a2) < 2 && hlen > kTol)) continue;
-        const double lena = listlength(ca), lenb = listlength(cb);
+        const double lena = lengths[ea.chain], lenb = lengths[eb.chain];
         const double ab = (lenb * a2 + lena * a1) / (lena + lenb);
         if (!(std::fabs(ab) < 1.65)) continue;
         if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
