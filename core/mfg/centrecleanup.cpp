@@ -458,9 +458,29 @@ void dropshadowchains(std::vector<zitem*>* chains, float w) {
 }
 
 void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  // The chains' extents as they stand before any trimming: a trimmed chain
+  // only shrinks, so a point clear of a chain's first extent is clear of it.
+  std::vector<zsize_tag> boxes(chains->size(), zsize_tag{1e30f, -1e30f, 1e30f, -1e30f});
+  for (size_t k = 0; k < chains->size(); ++k)
+    for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zsize_tag e;
+      segmentextent(&asline(i)->geom, &e);
+      zsize_tag& b = boxes[k];
+      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+    }
+  constexpr float clear = 0.05f;
+  auto apart = [&](size_t k, const zsize_tag& e) {
+    const zsize_tag& b = boxes[k];
+    return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
+  };
   auto touchesother = [&](size_t self, zcoord_tag p) {
+    const zsize_tag at{p.x, p.x, p.y, p.y};
     for (size_t k = 0; k < chains->size(); ++k) {
-      if (k == self) continue;
+      if (k == self || apart(k, at)) continue;
       for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next)
         if (i->type == ITEM_LINE && idistfromlines_impl(p, i) <= kTol) return true;
     }
@@ -522,8 +542,10 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       if (excess <= kTol || touchesother(k, p)) continue;
       excess = std::min(excess, g.length);
       // Not past a junction of another chain on the end item.
+      zsize_tag ge;
+      segmentextent(&g, &ge);
       for (size_t o = 0; o < chains->size(); ++o) {
-        if (o == k || (*chains)[o] == nullptr) continue;
+        if (o == k || (*chains)[o] == nullptr || apart(o, ge)) continue;
         zcoord_tag os, oe;
         chainends((*chains)[o], &os, &oe);
         for (const zcoord_tag& x : {os, oe}) {
