@@ -212,9 +212,12 @@ struct clashmemo {
       }
   }
 
-  bool clashes(const zitem* item, zitemtree* tree, float w, const std::vector<zitem*>& chains, bool tangentflag) {
+  bool clashes(const zitem* item, zitemtree* tree, float w, const std::vector<zitem*>& chains, bool tangentflag,
+               bool remember = true) {
     const zgeomline& g = asline(item)->geom;
-    if (tree != nullptr) {
+    if (tree != nullptr && !remember) {
+      if (itemclashes(item, tree, w, nullptr, false)) return true;
+    } else if (tree != nullptr) {
       const float f[9] = {g.startx, g.starty, g.endx, g.endy, g.centrex, g.centrey, g.radius, g.sweep, g.length};
       std::string key(reinterpret_cast<const char*>(f), sizeof f);
       auto it = outline.find(key);
@@ -818,7 +821,8 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
         if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
         zlineitem* conn = newconn(pa, pb);
         if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
-        if (memo.clashes(conn, outline, w, *chains, std::fabs(a1 - a2) < 0.4)) {
+        // A pair this far apart is asked about once: its answer is not kept.
+        if (memo.clashes(conn, outline, w, *chains, std::fabs(a1 - a2) < 0.4, false)) {
           freeitem(conn);
           continue;
         }
