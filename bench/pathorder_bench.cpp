@@ -159,11 +159,9 @@ BENCHMARK(BM_OrderPathList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 }  // namespace
 
-// Single-line paths of the outlines of 10 and 100 glyph-like shapes (a
-// stem, a ring with its hole, a dot) set in lines of 50, as one outline. The
-// time per glyph is to stay flat as the outline grows; it does not yet (the
-// clean-up and joining compare pieces pairwise and test points against the
-// whole outline), which is why 1,000 glyphs are not run here.
+// Single-line paths of the outlines of 10, 100 and 1,000 glyph-like shapes
+// (a stem, a ring with its hole, a dot) set in lines of 50, as one outline.
+// The time per glyph at 1,000 is to stay within twice that at 100.
 #include "core/mfg/centrepaths.h"
 #include "core/model/work.h"
 
@@ -201,6 +199,6 @@ void BM_CentreLinePath(benchmark::State& state) {
   state.counters["per_glyph"] =
       benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CentreLinePath)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreLinePath)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

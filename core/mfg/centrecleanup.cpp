@@ -4,6 +4,11 @@
 // tool stays inside the outline.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/arcs.h"
@@ -69,101 +74,297 @@ void straightenflatarcs(zitem* list) {
   }
 }
 
-void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs, zitem** list) {
-  if (list == nullptr || *list == nullptr) return;
-  float m = 0.05f * w;
-  float t = 0.015f * w;
-  float nearlimit = 2.4f * t;
-  for (int guard = 0; guard < 100000; ++guard) {
-    nearlimit = 2.4f * t;
-    bool merged = false;
-    zcoord_tag firststart{}, lastend{};
-    chainends(*list, &firststart, &lastend);
-    for (zitem* a = *list; a != nullptr && !merged; a = a->next) {
-      for (zitem* b = a->next; b != nullptr && !merged; b = allpairs ? b->next : nullptr) {
-        if (a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
-        zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
-        zitem* qi = pi == a ? b : a;
-        const zgeomline& p = asline(pi)->geom;
-        const zgeomline& q = asline(qi)->geom;
-        {
-          // Q cannot lie along P and overlap it when their boxes are apart
-          // by more than Q's length, the gap allowance and the near limit.
-          zsize_tag bp, bq;
-          segmentextent(&p, &bp);
-          segmentextent(&q, &bq);
-          const float reach = nearlimit + q.length + m + kTol;
-          if (bq.xmin > bp.xmax + reach || bq.xmax < bp.xmin - reach || bq.ymin > bp.ymax + reach ||
-              bq.ymax < bp.ymin - reach)
-            continue;
-        }
-        float qs, qsd, qe, qed, qm, qmd;
-        project(gstart(q), p, &qs, &qsd);
-        project(gend(q), p, &qe, &qed);
-        project(midof(q), p, &qm, &qmd);
-        if (!(std::fabs(qsd) < nearlimit && std::fabs(qed) < nearlimit && std::fabs(qmd) < nearlimit)) continue;
-        const float lo = std::min({0.0f, qs, qe}), hi = std::max({p.length, qs, qe});
-        if (!(q.length + p.length + m > hi - lo)) continue;
-        zcoord_tag s, e;
-        ipointonline_impl(&p, lo, &s);
-        ipointonline_impl(&p, hi, &e);
-        zgeomline g{};
-        if (p.radius < 0 && p.length > 2 * w) {
-          makegeomline(&s, &e, &g);
-          if (allpairs) {
-            bool refuse = false;
-            for (const zcoord_tag& end : {s, e}) {
-              const bool atlistend = (std::fabs(end.x - firststart.x) < kTol && std::fabs(end.y - firststart.y) < kTol) ||
-                                     (std::fabs(end.x - lastend.x) < kTol && std::fabs(end.y - lastend.y) < kTol);
-              if (!atlistend) continue;
-              float pos, sd;
-              project(end, p, &pos, &sd);
-              if (std::fabs(sd) > t) refuse = true;
-            }
-            if (refuse) continue;
-          }
-        } else {
-          zcoord_tag mp;
-          ipointonline_impl(&p, (lo + hi) * 0.5f, &mp);
-          arc3points(&s, &mp, &e, &g);
-          float pos, sd;
-          bool off = false;
-          for (const zcoord_tag& x : {gstart(q), gend(q), midof(q)}) {
-            project(x, g, &pos, &sd);
-            if (std::fabs(sd) > t) off = true;
-          }
-          if (off) continue;
-          if (p.radius > 0 && std::fabs(g.sweep) > 2.5f) continue;
-        }
-        if (!(g.length > 0)) continue;
-        if (outline != nullptr) {
-          zlineitem probe{};
-          probe.type = ITEM_LINE;
-          probe.geom = g;
-          zcoord_tag at;
-          if (findinnercrossing(&probe, outline, 0.0051f, &at)) continue;
-          if (pointinlooptest(midof(g), outline, kTol) == 2) continue;
-        }
-        asline(pi)->geom = g;
-        calcgeomlength(&asline(pi)->geom);
-        unlinkitem(qi, list);
-        qi->next = nullptr;
-        ideleteitem_impl(&qi);
-        merged = true;
-        // The freed piece may be either loop's current one: the pass
-        // starts again without stepping on.
-        goto restart;
-      }
+namespace {
+
+// Whether two pieces fuse at the current tolerances, and into what.
+struct mergetest {
+  zitemtree* outline;
+  float w;
+  bool allpairs;
+  float m, t, nearlimit;
+  zcoord_tag firststart, lastend;
+
+  bool operator()(zitem* a, zitem* b, zgeomline* out, zitem** piout, zitem** qiout) const {
+    if (a->type != ITEM_LINE || b->type != ITEM_LINE) return false;
+    zitem* pi = itemlength(a) >= itemlength(b) ? a : b;
+    zitem* qi = pi == a ? b : a;
+    const zgeomline& p = asline(pi)->geom;
+    const zgeomline& q = asline(qi)->geom;
+    {
+      // Q cannot lie along P and overlap it when their boxes are apart
+      // by more than Q's length, the gap allowance and the near limit.
+      zsize_tag bp, bq;
+      segmentextent(&p, &bp);
+      segmentextent(&q, &bq);
+      const float reach = nearlimit + q.length + m + kTol;
+      if (bq.xmin > bp.xmax + reach || bq.xmax < bp.xmin - reach || bq.ymin > bp.ymax + reach ||
+          bq.ymax < bp.ymin - reach)
+        return false;
     }
-  restart:
-    if (merged) continue;
-    if (m < 0.7f * w) {
-      m = std::min(m * 1.8f, 0.7f * w);
-      t = std::min(t * 1.8f, 0.085f * w);
+    float qs, qsd, qe, qed, qm, qmd;
+    project(gstart(q), p, &qs, &qsd);
+    project(gend(q), p, &qe, &qed);
+    project(midof(q), p, &qm, &qmd);
+    if (!(std::fabs(qsd) < nearlimit && std::fabs(qed) < nearlimit && std::fabs(qmd) < nearlimit)) return false;
+    const float lo = std::min({0.0f, qs, qe}), hi = std::max({p.length, qs, qe});
+    if (!(q.length + p.length + m > hi - lo)) return false;
+    zcoord_tag s, e;
+    ipointonline_impl(&p, lo, &s);
+    ipointonline_impl(&p, hi, &e);
+    zgeomline g{};
+    if (p.radius < 0 && p.length > 2 * w) {
+      makegeomline(&s, &e, &g);
+      if (allpairs) {
+        bool refuse = false;
+        for (const zcoord_tag& end : {s, e}) {
+          const bool atlistend = (std::fabs(end.x - firststart.x) < kTol && std::fabs(end.y - firststart.y) < kTol) ||
+                                 (std::fabs(end.x - lastend.x) < kTol && std::fabs(end.y - lastend.y) < kTol);
+          if (!atlistend) continue;
+          float pos, sd;
+          project(end, p, &pos, &sd);
+          if (std::fabs(sd) > t) refuse = true;
+        }
+        if (refuse) return false;
+      }
+    } else {
+      zcoord_tag mp;
+      ipointonline_impl(&p, (lo + hi) * 0.5f, &mp);
+      arc3points(&s, &mp, &e, &g);
+      float pos, sd;
+      bool off = false;
+      for (const zcoord_tag& x : {gstart(q), gend(q), midof(q)}) {
+        project(x, g, &pos, &sd);
+        if (std::fabs(sd) > t) off = true;
+      }
+      if (off) return false;
+      if (p.radius > 0 && std::fabs(g.sweep) > 2.5f) return false;
+    }
+    if (!(g.length > 0)) return false;
+    if (outline != nullptr) {
+      zlineitem probe{};
+      probe.type = ITEM_LINE;
+      probe.geom = g;
+      if (crossesoutlineinside(&probe, outline, 0.0051f)) return false;
+      if (outlinepointtest(midof(g), outline, kTol) == 2) return false;
+    }
+    *out = g;
+    *piout = pi;
+    *qiout = qi;
+    return true;
+  }
+};
+
+// The reach of a piece in the fusing passes at their widest tolerances:
+// another piece farther from its box than this never fuses with it.
+float fusereach(const zitem* i, float w) { return 2.4f * 0.085f * w + itemlength(i) + 0.7f * w + kTol + 0.01f; }
+
+// The all-pairs passes with the pieces' boxes in a grid. Each pass fuses
+// the first pair in list order that fuses, as a scan of all pairs from the
+// list's head after every fusion would; a piece is looked at again only
+// when its own shape or that of a neighbour within reach changed (or the
+// list's ends moved, which the test reads), since the answers of the other
+// pairs cannot have changed.
+void mergeallpairsindexed(mergetest& mt, zitem** list) {
+  const float w = mt.w;
+  std::vector<zitem*> items;
+  for (zitem* i = *list; i != nullptr; i = i->next) items.push_back(i);
+  const int n = static_cast<int>(items.size());
+  std::vector<int> prv(n), nxt(n);
+  for (int k = 0; k < n; ++k) prv[k] = k - 1, nxt[k] = k + 1 < n ? k + 1 : -1;
+  const float cell = std::max(2 * w, 0.01f);
+  auto cellof = [cell](float v) { return static_cast<int64_t>(std::floor(double(v) / cell)); };
+  auto key = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); };
+  auto finite = [](const zsize_tag& e) {
+    return std::fabs(e.xmin) < 1e9f && std::fabs(e.xmax) < 1e9f && std::fabs(e.ymin) < 1e9f && std::fabs(e.ymax) < 1e9f;
+  };
+  std::unordered_map<uint64_t, std::vector<int>> grid;
+  std::vector<int> wide;
+  std::vector<zsize_tag> boxes(n), regboxes(n);
+  std::vector<char> inwide(n, 0), placed(n, 0);
+  // A piece is entered in every cell its box widened by its reach covers
+  // (a pair fuses only within the reach of the shorter piece); a very wide
+  // one is always a neighbour.
+  auto cells = [&](const zsize_tag& e, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1, int64_t limit) {
+    *x0 = 0, *x1 = -1, *y0 = 0, *y1 = -1;
+    if (!finite(e)) return false;
+    *x0 = cellof(e.xmin), *x1 = cellof(e.xmax), *y0 = cellof(e.ymin), *y1 = cellof(e.ymax);
+    return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= limit;
+  };
+  auto place = [&](int k) {
+    zitem* i = items[k];
+    placed[k] = 0;
+    if (i->type != ITEM_LINE) return;
+    placed[k] = 1;
+    segmentextent(&asline(i)->geom, &boxes[k]);
+    const float r = fusereach(i, w);
+    zsize_tag& e = regboxes[k];
+    e = boxes[k];
+    e.xmin -= r, e.xmax += r, e.ymin -= r, e.ymax += r;
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    inwide[k] = !(r < 1e9f) || !cells(e, &x0, &x1, &y0, &y1, 1024);
+    if (inwide[k]) {
+      wide.push_back(k);
+      return;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) grid[key(x, y)].push_back(k);
+  };
+  auto drop = [](std::vector<int>& v, int k) {
+    auto it = std::find(v.begin(), v.end(), k);
+    if (it != v.end()) v.erase(it);
+  };
+  auto unplace = [&](int k) {
+    if (!placed[k]) return;
+    placed[k] = 0;
+    if (inwide[k]) {
+      drop(wide, k);
+      return;
+    }
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    cells(regboxes[k], &x0, &x1, &y0, &y1, 1024);
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) drop(grid[key(x, y)], k);
+  };
+  for (int k = 0; k < n; ++k) place(k);
+  std::vector<char> alive(n, 1);
+  // Every live piece within whose reach k's box may lie, in list order.
+  std::vector<int> near;
+  auto gather = [&](int k) {
+    near.clear();
+    const zsize_tag& e = boxes[k];
+    int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    const bool all = items[k]->type != ITEM_LINE || !cells(e, &x0, &x1, &y0, &y1, 4096);
+    if (all) {
+      for (int j = 0; j < n; ++j)
+        if (alive[j]) near.push_back(j);
+      return;
+    }
+    near = wide;
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) {
+        auto it = grid.find(key(x, y));
+        if (it != grid.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+      }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+  };
+  int head = n > 0 ? 0 : -1;
+  int guard = 0;
+  std::set<int> dirty;
+  auto everything = [&]() {
+    dirty.clear();
+    for (int k = head; k >= 0; k = nxt[k]) dirty.insert(dirty.end(), k);
+  };
+  auto ends = [&](zcoord_tag* s, zcoord_tag* e) { chainends(*list, s, e); };
+  for (; guard < 100000;) {
+    mt.nearlimit = 2.4f * mt.t;
+    ends(&mt.firststart, &mt.lastend);
+    everything();
+    while (!dirty.empty() && guard < 100000) {
+      const int a = *dirty.begin();
+      dirty.erase(dirty.begin());
+      if (!alive[a]) continue;
+      gather(a);
+      int pk = -1, qk = -1;
+      zgeomline g{};
+      for (int b : near) {
+        if (b <= a || !alive[b]) continue;
+        zitem* pi = nullptr;
+        zitem* qi = nullptr;
+        if (!mt(items[a], items[b], &g, &pi, &qi)) continue;
+        pk = pi == items[a] ? a : b;
+        qk = pk == a ? b : a;
+        break;
+      }
+      if (pk < 0) continue;
+      // The fusion, as the plain scan makes it.
+      zitem* pi = items[pk];
+      zitem* qi = items[qk];
+      asline(pi)->geom = g;
+      calcgeomlength(&asline(pi)->geom);
+      if (prv[qk] >= 0) items[prv[qk]]->next = qi->next;
+      else *list = qi->next;
+      if (prv[qk] >= 0) nxt[prv[qk]] = nxt[qk];
+      else head = nxt[qk];
+      if (nxt[qk] >= 0) prv[nxt[qk]] = prv[qk];
+      unplace(qk);
+      alive[qk] = 0;
+      qi->next = nullptr;
+      ideleteitem_impl(&qi);
+      items[qk] = nullptr;
+      unplace(pk);
+      place(pk);
+      ++guard;
+      mt.nearlimit = 2.4f * mt.t;
+      zcoord_tag fs{}, le{};
+      ends(&fs, &le);
+      if (std::memcmp(&fs, &mt.firststart, sizeof fs) != 0 || std::memcmp(&le, &mt.lastend, sizeof le) != 0) {
+        mt.firststart = fs, mt.lastend = le;
+        everything();
+        continue;
+      }
+      dirty.insert(pk);
+      gather(pk);
+      for (int x : near)
+        if (x < pk && alive[x]) dirty.insert(x);
+    }
+    if (guard >= 100000) break;
+    // No pair fuses at these tolerances.
+    if (mt.m < 0.7f * w) {
+      mt.m = std::min(mt.m * 1.8f, 0.7f * w);
+      mt.t = std::min(mt.t * 1.8f, 0.085f * w);
+      ++guard;
       continue;
     }
     break;
   }
+}
+
+}  // namespace
+
+void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  mergetest mt{outline, w, allpairs, 0.05f * w, 0.015f * w, 2.4f * 0.015f * w, {}, {}};
+  float& m = mt.m;
+  float& t = mt.t;
+  float& nearlimit = mt.nearlimit;
+  // QB_CENTRELINE_PLAIN=1 runs the plain scan of all pairs, to compare.
+  static const bool plain = std::getenv("QB_CENTRELINE_PLAIN") != nullptr;
+  if (allpairs && !plain) {
+    mergeallpairsindexed(mt, list);
+  } else {
+    for (int guard = 0; guard < 100000; ++guard) {
+      nearlimit = 2.4f * t;
+      bool merged = false;
+      chainends(*list, &mt.firststart, &mt.lastend);
+      for (zitem* a = *list; a != nullptr && !merged; a = a->next) {
+        for (zitem* b = a->next; b != nullptr && !merged; b = allpairs ? b->next : nullptr) {
+          zgeomline g{};
+          zitem* pi = nullptr;
+          zitem* qi = nullptr;
+          if (!mt(a, b, &g, &pi, &qi)) continue;
+          asline(pi)->geom = g;
+          calcgeomlength(&asline(pi)->geom);
+          unlinkitem(qi, list);
+          qi->next = nullptr;
+          ideleteitem_impl(&qi);
+          merged = true;
+          // The freed piece may be either loop's current one: the pass
+          // starts again without stepping on.
+          goto restart;
+        }
+      }
+    restart:
+      if (merged) continue;
+      if (m < 0.7f * w) {
+        m = std::min(m * 1.8f, 0.7f * w);
+        t = std::min(t * 1.8f, 0.085f * w);
+        continue;
+      }
+      break;
+    }
+  }
+  nearlimit = 2.4f * t;
   straightenflatarcs(*list);
   if (finalpass) {
     auto nearother = [&](const zitem* x, const zitem* y, zcoord_tag pt) {
@@ -209,7 +410,7 @@ void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs
           calcgeomlength(&q);
         } else if (!(db > da) && db < 0.7f * w && da > 0.6f * (p.length - 0.7f * w) && std::fabs(qed) < nearlimit) {
           const zcoord_tag x{(q.endx + p.startx) * 0.5f, (q.endy + p.starty) * 0.5f};
-          if (outline != nullptr && pointinlooptest(x, outline, kTol) == 2) continue;
+          if (outline != nullptr && outlinepointtest(x, outline, kTol) == 2) continue;
           if (nearother(pi, qi, x)) continue;
           setgeomlineend(2, &x, &p);
           setgeomlineend(1, &x, &q);
@@ -257,9 +458,29 @@ void dropshadowchains(std::vector<zitem*>* chains, float w) {
 }
 
 void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  // The chains' extents as they stand before any trimming: a trimmed chain
+  // only shrinks, so a point clear of a chain's first extent is clear of it.
+  std::vector<zsize_tag> boxes(chains->size(), zsize_tag{1e30f, -1e30f, 1e30f, -1e30f});
+  for (size_t k = 0; k < chains->size(); ++k)
+    for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zsize_tag e;
+      segmentextent(&asline(i)->geom, &e);
+      zsize_tag& b = boxes[k];
+      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+    }
+  constexpr float clear = 0.05f;
+  auto apart = [&](size_t k, const zsize_tag& e) {
+    const zsize_tag& b = boxes[k];
+    return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
+  };
   auto touchesother = [&](size_t self, zcoord_tag p) {
+    const zsize_tag at{p.x, p.x, p.y, p.y};
     for (size_t k = 0; k < chains->size(); ++k) {
-      if (k == self) continue;
+      if (k == self || apart(k, at)) continue;
       for (const zitem* i = (*chains)[k]; i != nullptr; i = i->next)
         if (i->type == ITEM_LINE && idistfromlines_impl(p, i) <= kTol) return true;
     }
@@ -321,8 +542,10 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       if (excess <= kTol || touchesother(k, p)) continue;
       excess = std::min(excess, g.length);
       // Not past a junction of another chain on the end item.
+      zsize_tag ge;
+      segmentextent(&g, &ge);
       for (size_t o = 0; o < chains->size(); ++o) {
-        if (o == k || (*chains)[o] == nullptr) continue;
+        if (o == k || (*chains)[o] == nullptr || apart(o, ge)) continue;
         zcoord_tag os, oe;
         chainends((*chains)[o], &os, &oe);
         for (const zcoord_tag& x : {os, oe}) {

@@ -4,6 +4,12 @@
 // tested against the outline and the other chains first.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/intersect.h"
@@ -14,6 +20,7 @@
 #include "core/mfg/centreline.h"
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/style/ruleitems.h"
@@ -144,22 +151,95 @@ bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentfl
   return false;
 }
 
+namespace {
+// The extents of the chains, by place, while a join is made from a search
+// that keeps them: a chain clear of an item by more than the crossing
+// test's reach is not walked.
+const std::vector<zitem*>* boxedchains = nullptr;
+const std::vector<zsize_tag>* chainboxes = nullptr;
+
+bool outofreach(const zitem* item, const std::vector<zitem*>& chains, size_t k) {
+  if (chainboxes == nullptr || boxedchains != &chains || k >= chainboxes->size()) return false;
+  zsize_tag e;
+  segmentextent(&asline(item)->geom, &e);
+  const zsize_tag& b = (*chainboxes)[k];
+  constexpr float clear = 0.1f;
+  return b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear;
+}
+}  // namespace
+
 bool itemclashes(const zitem* item, zitemtree* outline, float w, const std::vector<zitem*>* chains,
                  bool tangentflag) {
   if (outline != nullptr) {
-    zcoord_tag at;
-    if (findinnercrossing(item, outline, 0.02f * w + kTol, &at)) return true;
+    // The middle first: with the runs indexed it is the cheaper test, and
+    // a connection between strokes mostly fails it.
     zcoord_tag m;
     igetmidpt_impl(item, &m);
-    if (pointinlooptest(m, outline, kTol) == 2) return true;
+    if (outlinepointtest(m, outline, kTol) == 2) return true;
+    if (crossesoutlineinside(item, outline, 0.02f * w + kTol)) return true;
   }
   if (chains != nullptr)
-    for (const zitem* c : *chains)
-      if (c != nullptr && crosseschain(item, c, w, tangentflag)) return true;
+    for (size_t k = 0; k < chains->size(); ++k) {
+      const zitem* c = (*chains)[k];
+      if (c != nullptr && !outofreach(item, *chains, k) && crosseschain(item, c, w, tangentflag)) return true;
+    }
   return false;
 }
 
 namespace {
+
+// What the search for the best connection keeps from one join to the
+// next: whether a connection, by its exact geometry, meets the outline
+// (which never changes), and for the current chains their extents, so that
+// only chains the connection can reach are walked. The answers are those
+// of itemclashes.
+struct clashmemo {
+  std::unordered_map<std::string, bool> outline;
+  std::vector<zsize_tag> boxes;  // by chain; empty chains have none
+
+  void chainsnow(const std::vector<zitem*>& chains) {
+    boxes.assign(chains.size(), zsize_tag{1e30f, -1e30f, 1e30f, -1e30f});
+    for (size_t k = 0; k < chains.size(); ++k)
+      for (const zitem* i = chains[k]; i != nullptr; i = i->next) {
+        if (i->type != ITEM_LINE) continue;
+        zsize_tag e;
+        segmentextent(&asline(i)->geom, &e);
+        zsize_tag& b = boxes[k];
+        if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+        if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+        if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+        if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+      }
+  }
+
+  bool clashes(const zitem* item, zitemtree* tree, float w, const std::vector<zitem*>& chains, bool tangentflag,
+               bool remember = true) {
+    const zgeomline& g = asline(item)->geom;
+    if (tree != nullptr && !remember) {
+      if (itemclashes(item, tree, w, nullptr, false)) return true;
+    } else if (tree != nullptr) {
+      const float f[9] = {g.startx, g.starty, g.endx, g.endy, g.centrex, g.centrey, g.radius, g.sweep, g.length};
+      std::string key(reinterpret_cast<const char*>(f), sizeof f);
+      auto it = outline.find(key);
+      if (it == outline.end()) it = outline.emplace(std::move(key), itemclashes(item, tree, w, nullptr, false)).first;
+      if (it->second) return true;
+    }
+    zsize_tag e;
+    segmentextent(&g, &e);
+    // The crossing test filters by both extents within 0.005: a chain
+    // clear of the item by more than that cannot meet it.
+    constexpr float clear = 0.1f;
+    for (size_t k = 0; k < chains.size(); ++k) {
+      const zitem* c = chains[k];
+      if (c == nullptr) continue;
+      const zsize_tag& b = boxes[k];
+      if (b.xmin > e.xmax + clear || b.xmax < e.xmin - clear || b.ymin > e.ymax + clear || b.ymax < e.ymin - clear)
+        continue;
+      if (crosseschain(item, c, w, tangentflag)) return true;
+    }
+    return false;
+  }
+};
 
 // Both items straight or flat and turning enough: extended to meet at a
 // corner that leaves room for half the tool.
@@ -197,8 +277,13 @@ bool sharpcornerjoin(zitem* a, zitem* b, zitem** conn, const std::vector<zitem*>
   }
   setitemend(1, &x, ea);
   setitemend(2, &x, eb);
-  for (const zitem* c : chains)
-    if (c != nullptr && (crosseschain(ea, c, w, false) || crosseschain(eb, c, w, false))) return fail();
+  for (size_t k = 0; k < chains.size(); ++k) {
+    const zitem* c = chains[k];
+    if (c == nullptr) continue;
+    if ((!outofreach(ea, chains, k) && crosseschain(ea, c, w, false)) ||
+        (!outofreach(eb, chains, k) && crosseschain(eb, c, w, false)))
+      return fail();
+  }
   freeitem(*conn);
   ea->next = eb;
   eb->next = nullptr;
@@ -275,8 +360,45 @@ struct endref {
 
 }  // namespace
 
-void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+namespace {
+
+// The join of the end ba (its chain's end, else start) to bb by the
+// connection found, as every search makes it.
+void makejoin(zitemtree* outline, std::vector<zitem*>* chains, float w, endref ba, endref bb, zitem* bestconn,
+              double besta1, double besta2) {
+  zitem*& ca = (*chains)[ba.chain];
+  zitem*& cb = (*chains)[bb.chain];
+  const bool same = ba.chain == bb.chain;
+  // The connection runs from the end of A to the start of B.
+  if (!same) {
+    if (!ba.atend) reverseitemlist(&ca);
+    if (bb.atend) reverseitemlist(&cb);
+  }
+  zitem* la = lastof(ca);
+  zitem* fb = cb;
+  if (!sharpcornerjoin(la, fb, &bestconn, *chains, outline, w)) {
+    const float gap = std::min(w, float((0.4 * std::fabs(besta1 - besta2) + 0.4) * w));
+    zitem* smooth = smoothconnection(*chains, outline, w, gap, la, fb);
+    if (smooth != nullptr) {
+      freeitem(bestconn);
+      bestconn = smooth;
+    }
+    int removed = 0;
+    deleteshortitems(&ca, &removed, kTol);
+    if (!same) deleteshortitems(&cb, &removed, kTol);
+  }
+  iappitemlist_impl(bestconn, &ca);
+  if (!same) {
+    iappitemlist_impl(cb, &ca);
+    cb = nullptr;
+  }
+  markpath(ca);
+}
+
+void joinpathendsplain(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  clashmemo memo;
   for (int guard = 0; guard < 10000; ++guard) {
+    memo.chainsnow(*chains);
     double bestscore = 1e10;
     zitem* bestconn = nullptr;
     endref ba{}, bb{};
@@ -349,7 +471,7 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
           if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
           zlineitem* conn = newconn(pa, pb);
           if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
-          if (itemclashes(conn, outline, w, chains, std::fabs(a1 - a2) < 0.4)) {
+          if (memo.clashes(conn, outline, w, *chains, std::fabs(a1 - a2) < 0.4)) {
             freeitem(conn);
             continue;
           }
@@ -366,34 +488,430 @@ void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
     }
     if (bestconn == nullptr) return;
     (void)bestab;
-    zitem*& ca = (*chains)[ba.chain];
-    zitem*& cb = (*chains)[bb.chain];
-    const bool same = ba.chain == bb.chain;
-    // The connection runs from the end of A to the start of B.
-    if (!same) {
-      if (!ba.atend) reverseitemlist(&ca);
-      if (bb.atend) reverseitemlist(&cb);
-    }
-    zitem* la = lastof(ca);
-    zitem* fb = cb;
-    if (!sharpcornerjoin(la, fb, &bestconn, *chains, outline, w)) {
-      const float gap = std::min(w, float((0.4 * std::fabs(besta1 - besta2) + 0.4) * w));
-      zitem* smooth = smoothconnection(*chains, outline, w, gap, la, fb);
-      if (smooth != nullptr) {
-        freeitem(bestconn);
-        bestconn = smooth;
-      }
-      int removed = 0;
-      deleteshortitems(&ca, &removed, kTol);
-      if (!same) deleteshortitems(&cb, &removed, kTol);
-    }
-    iappitemlist_impl(bestconn, &ca);
-    if (!same) {
-      iappitemlist_impl(cb, &ca);
-      cb = nullptr;
-    }
-    markpath(ca);
+    makejoin(outline, chains, w, ba, bb, bestconn, besta1, besta2);
     chains->erase(std::remove(chains->begin(), chains->end(), nullptr), chains->end());
+  }
+}
+
+
+// What the search knows of a pair of ends within reach, from the two
+// chains alone; whether the connection meets the outline or a chain is
+// learnt when first asked and forgotten when a chain near it changes.
+struct pairkey {
+  float gap;
+  int ca, cb;  // chain numbers, kept through the joins (they stay in order)
+  bool aend, bend;
+  bool operator<(const pairkey& o) const {
+    if (gap != o.gap) return gap < o.gap;
+    if (ca != o.ca) return ca < o.ca;
+    if (aend != o.aend) return aend < o.aend;
+    if (cb != o.cb) return cb < o.cb;
+    return bend < o.bend;
+  }
+};
+struct pairinfo {
+  double hlen = 0, score = 0, a1 = 0, a2 = 0, ab = 0;
+  bool ok = false;      // passes the turn and length tests
+  bool tangent = false;
+  zgeomline conn{};
+  zsize_tag box{};
+  int8_t clash = -1;    // unknown
+};
+
+}  // namespace
+
+void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
+  // QB_CENTRELINE_PLAIN=1 runs the plain search over all pairs every join.
+  static const bool plain = std::getenv("QB_CENTRELINE_PLAIN") != nullptr;
+  if (plain) {
+    joinpathendsplain(outline, chains, w);
+    return;
+  }
+  // The search of every join takes the pairs of ends nearer than the reach
+  // in order of their gaps (the same order as the sorted list of all
+  // pairs), then, only when none of them gives a connection good enough,
+  // every pair farther apart. The near pairs and what is known of them are
+  // kept from one join to the next: a join changes two chains, so only
+  // their pairs are made again, and only the connections near them meet
+  // the chains differently.
+  const float reach = 8 * w;
+  clashmemo memo;
+  std::vector<int> id(chains->size());
+  for (size_t k = 0; k < id.size(); ++k) id[k] = static_cast<int>(k);
+  auto boxof = [](const zitem* c) {
+    zsize_tag b{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zitem* i = c; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zsize_tag e;
+      segmentextent(&asline(i)->geom, &e);
+      if (!(e.xmin >= b.xmin)) b.xmin = e.xmin;
+      if (!(e.xmax <= b.xmax)) b.xmax = e.xmax;
+      if (!(e.ymin >= b.ymin)) b.ymin = e.ymin;
+      if (!(e.ymax <= b.ymax)) b.ymax = e.ymax;
+    }
+    return b;
+  };
+  memo.boxes.resize(chains->size());
+  for (size_t k = 0; k < chains->size(); ++k) memo.boxes[k] = boxof((*chains)[k]);
+  auto endpoint = [&](size_t k, bool atend) {
+    zitem* c = (*chains)[k];
+    const zgeomline& g = asline(atend ? lastof(c) : c)->geom;
+    return atend ? gend(g) : gstart(g);
+  };
+  auto open = [&](size_t k) { return (*chains)[k] != nullptr && !closed((*chains)[k]); };
+  std::map<pairkey, pairinfo> near;
+  std::unordered_map<int, std::vector<pairkey>> bychain;
+  // The pairs that may still give a connection (passing the tests, not
+  // known to clash) by score, ties in the order of the gaps; and the pairs'
+  // connections by the cells their boxes cover (entries may outlive their
+  // pairs).
+  std::set<std::pair<double, pairkey>> byscore;
+  std::unordered_map<uint64_t, std::vector<pairkey>> conncells;
+  std::vector<pairkey> wideconns;
+  // The ends in cells as large as the reach, by chain number.
+  const float cell = std::max(reach, 1e-3f);
+  auto cellof = [cell](float v) {
+    const double c = std::floor(double(v) / cell);
+    return static_cast<int64_t>(std::max(-1e9, std::min(1e9, std::isfinite(c) ? c : 0.0)));
+  };
+  auto ckey = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); };
+  std::unordered_map<uint64_t, std::vector<std::pair<int, bool>>> endcells;
+  std::unordered_map<int, size_t> posof;
+  std::vector<zcoord_tag> startpt(chains->size()), endpt(chains->size());
+  auto dropends = [&](int cid, size_t k) {
+    for (bool atend : {false, true}) {
+      const zcoord_tag p = atend ? endpt[k] : startpt[k];
+      auto it = endcells.find(ckey(cellof(p.x), cellof(p.y)));
+      if (it == endcells.end()) continue;
+      auto& v = it->second;
+      v.erase(std::remove(v.begin(), v.end(), std::make_pair(cid, atend)), v.end());
+    }
+  };
+  auto addends = [&](size_t k) {
+    startpt[k] = endpoint(k, false);
+    endpt[k] = endpoint(k, true);
+    for (bool atend : {false, true}) {
+      const zcoord_tag p = atend ? endpt[k] : startpt[k];
+      endcells[ckey(cellof(p.x), cellof(p.y))].push_back({id[k], atend});
+    }
+  };
+  // The pair from end (i, ia) to end (j, ja), i not after j, as the search
+  // measures it.
+  auto makepair = [&](size_t i, bool ia, size_t j, bool ja) {
+    if (i > j || (i == j && !(ia && !ja))) return;
+    const zcoord_tag pi = ia ? endpt[i] : startpt[i];
+    const zcoord_tag pj = ja ? endpt[j] : startpt[j];
+    const float d = pointdistance(pi, pj);
+    if (!(d < reach)) return;
+    zitem* ca = (*chains)[i];
+    zitem* cb = (*chains)[j];
+    const zgeomline& la = asline(ia ? lastof(ca) : ca)->geom;
+    const zgeomline& lb = asline(ja ? lastof(cb) : cb)->geom;
+    const zcoord_tag pa = ia ? gend(la) : gstart(la);
+    const zcoord_tag pb = ja ? gend(lb) : gstart(lb);
+    vec outa = ia ? tangent(la, 1) : tangent(la, 0);
+    if (!ia) outa = {-outa.x, -outa.y};
+    vec inb = ja ? tangent(lb, 1) : tangent(lb, 0);
+    if (ja) inb = {-inb.x, -inb.y};
+    const vec g = between(pa, pb);
+    pairinfo info;
+    info.hlen = std::sqrt(dot(g, g));
+    const vec gu = unit(g);
+    info.a1 = turn(outa, gu), info.a2 = turn(gu, inb);
+    info.score = 3 * (std::fabs(info.a1) + std::fabs(info.a2)) + 5 * std::fabs(info.a1 - info.a2) + info.hlen / w;
+    info.ok = std::fabs(info.a1) < 2 && std::fabs(info.a2) < 2 && info.hlen > kTol;
+    if (info.ok) {
+      const double lena = listlength(ca), lenb = listlength(cb);
+      info.ab = (lenb * info.a2 + lena * info.a1) / (lena + lenb);
+      if (!(std::fabs(info.ab) < 1.65)) info.ok = false;
+      else if ((lena < w || lenb < w) && !(std::fabs(info.a1 - info.ab) < 0.65 && std::fabs(info.a2 - info.ab) < 0.65))
+        info.ok = false;
+    }
+    if (info.ok) {
+      zlineitem* conn = newconn(pa, pb);
+      if (std::fabs(info.ab) > 0.02) arcbyturn(pa, pb, info.ab, &conn->geom);
+      info.conn = conn->geom;
+      freeitem(conn);
+      segmentextent(&info.conn, &info.box);
+      info.tangent = std::fabs(info.a1 - info.a2) < 0.4;
+    }
+    const pairkey key{d, id[i], id[j], ia, ja};
+    if (info.ok) {
+      byscore.insert({info.score, key});
+      const zsize_tag& e = info.box;
+      const bool fine = std::fabs(e.xmin) < 1e9f && std::fabs(e.xmax) < 1e9f && std::fabs(e.ymin) < 1e9f &&
+                        std::fabs(e.ymax) < 1e9f;
+      const int64_t x0 = fine ? cellof(e.xmin) : 0, x1 = fine ? cellof(e.xmax) : 0;
+      const int64_t y0 = fine ? cellof(e.ymin) : 0, y1 = fine ? cellof(e.ymax) : 0;
+      if (!fine || (x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        wideconns.push_back(key);
+      } else {
+        for (int64_t x = x0; x <= x1; ++x)
+          for (int64_t y = y0; y <= y1; ++y) conncells[ckey(x, y)].push_back(key);
+      }
+    }
+    near[key] = info;
+    bychain[id[i]].push_back(key);
+    if (id[j] != id[i]) bychain[id[j]].push_back(key);
+  };
+  // Every pair of the end (k, atend) with the ends near it.
+  auto pairsof = [&](size_t k) {
+    for (bool ka : {false, true}) {
+      const zcoord_tag p = ka ? endpt[k] : startpt[k];
+      const int64_t cx = cellof(p.x), cy = cellof(p.y);
+      for (int64_t x = cx - 1; x <= cx + 1; ++x)
+        for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+          auto it = endcells.find(ckey(x, y));
+          if (it == endcells.end()) continue;
+          for (const auto& [oc, oa] : it->second) {
+            const size_t o = posof.at(oc);
+            if (o == k) {
+              if (ka && !oa) makepair(k, true, k, false);
+              continue;
+            }
+            if (o > k) makepair(k, ka, o, oa);
+            else makepair(o, oa, k, ka);
+          }
+        }
+    }
+  };
+  auto dropchainpairs = [&](int cid) {
+    auto it = bychain.find(cid);
+    if (it == bychain.end()) return;
+    for (const pairkey& key : it->second) {
+      auto p = near.find(key);
+      if (p == near.end()) continue;
+      byscore.erase({p->second.score, key});
+      near.erase(p);
+    }
+    bychain.erase(it);
+  };
+  for (size_t k = 0; k < chains->size(); ++k) posof[id[k]] = k;
+  for (size_t k = 0; k < chains->size(); ++k)
+    if (open(k)) addends(k);
+  for (size_t k = 0; k < chains->size(); ++k)
+    if (open(k)) {
+      // Each pair once: from the lower end of the two.
+      for (bool ka : {false, true}) {
+        const zcoord_tag p = ka ? endpt[k] : startpt[k];
+        const int64_t cx = cellof(p.x), cy = cellof(p.y);
+        for (int64_t x = cx - 1; x <= cx + 1; ++x)
+          for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+            auto it = endcells.find(ckey(x, y));
+            if (it == endcells.end()) continue;
+            for (const auto& [oc, oa] : it->second) {
+              const size_t o = posof.at(oc);
+              if (o == k && ka && !oa) makepair(k, true, k, false);
+              else if (o > k) makepair(k, ka, o, oa);
+            }
+          }
+      }
+    }
+
+  for (int guard = 0; guard < 10000; ++guard) {
+    double bestscore = 1e10;
+    zitem* bestconn = nullptr;
+    endref ba{}, bb{};
+    double besta1 = 0, besta2 = 0;
+    auto learnclash = [&](const pairkey& key, pairinfo& info) {
+      if (info.clash >= 0) return;
+      zlineitem* probe = newconn(gstart(info.conn), gend(info.conn));
+      probe->geom = info.conn;
+      info.clash = memo.clashes(probe, outline, w, *chains, info.tangent) ? 1 : 0;
+      freeitem(probe);
+      if (info.clash) byscore.erase({info.score, key});
+    };
+    auto consider = [&](const pairkey& key, size_t i, bool ia, size_t j, bool ja, pairinfo& info) {
+      if (!(info.hlen / w < bestscore) || !(info.score < bestscore)) return;
+      if (!info.ok) return;
+      learnclash(key, info);
+      if (info.clash) return;
+      freeitem(bestconn);
+      zlineitem* conn = newconn(gstart(info.conn), gend(info.conn));
+      conn->geom = info.conn;
+      bestconn = conn;
+      bestscore = info.score;
+      ba = {i, ia};
+      bb = {j, ja};
+      besta1 = info.a1;
+      besta2 = info.a2;
+    };
+    // The best pair is the lowest scoring one that does not clash: every
+    // pair with a gap below its score is taken before the search could
+    // stop, and none after it scores lower. Only when its gap reaches its
+    // score (a connection that runs straight on from both ends, within
+    // rounding) does the search run along the gaps as the plain one does.
+    bool walk = false;
+    for (auto it = byscore.begin(); it != byscore.end();) {
+      const pairkey key = it->second;
+      pairinfo& info = near.at(key);
+      ++it;
+      learnclash(key, info);
+      if (info.clash) continue;
+      if (!(key.gap / w < info.score) || !(info.hlen / w < info.score)) {
+        walk = true;
+        break;
+      }
+      consider(key, posof.at(key.ca), key.aend, posof.at(key.cb), key.bend, info);
+      break;
+    }
+    if (walk) {
+      for (auto& [key, info] : near) {
+        if (!(key.gap / w < bestscore)) break;
+        consider(key, posof.at(key.ca), key.aend, posof.at(key.cb), key.bend, info);
+      }
+    }
+    if (!(bestconn != nullptr && bestscore * w <= reach)) {
+      // Every pair farther apart, as the plain search takes them.
+      std::vector<endref> ends;
+      std::vector<zcoord_tag> pts;
+      for (size_t k = 0; k < chains->size(); ++k) {
+        if (!open(k)) continue;
+        ends.push_back({k, false});
+        ends.push_back({k, true});
+        pts.push_back(startpt[k]);
+        pts.push_back(endpt[k]);
+      }
+      struct farpair {
+        float gap;
+        size_t i, j;
+      };
+      std::vector<farpair> pairs;
+      for (size_t i = 0; i < ends.size(); ++i)
+        for (size_t j = 0; j < ends.size(); ++j) {
+          const endref& ea = ends[i];
+          const endref& eb = ends[j];
+          if (ea.chain > eb.chain) continue;
+          if (ea.chain == eb.chain && !(ea.atend && !eb.atend)) continue;
+          const float d = pointdistance(pts[i], pts[j]);
+          if (d < reach) continue;
+          pairs.push_back({d, i, j});
+        }
+      std::stable_sort(pairs.begin(), pairs.end(), [](const farpair& x, const farpair& y) { return x.gap < y.gap; });
+      // The chains keep still through the search: their last items and
+      // lengths are taken once.
+      std::vector<zitem*> lasts(chains->size(), nullptr);
+      std::vector<double> lengths(chains->size(), 0);
+      for (size_t k = 0; k < chains->size(); ++k)
+        if (open(k)) lasts[k] = lastof((*chains)[k]), lengths[k] = listlength((*chains)[k]);
+      for (const farpair& fp : pairs) {
+        if (!(fp.gap / w < bestscore)) break;
+        const endref& ea = ends[fp.i];
+        const endref& eb = ends[fp.j];
+        zitem* ca = (*chains)[ea.chain];
+        zitem* cb = (*chains)[eb.chain];
+        const zgeomline& la = asline(ea.atend ? lasts[ea.chain] : ca)->geom;
+        const zgeomline& lb = asline(eb.atend ? lasts[eb.chain] : cb)->geom;
+        const zcoord_tag pa = ea.atend ? gend(la) : gstart(la);
+        const zcoord_tag pb = eb.atend ? gend(lb) : gstart(lb);
+        vec outa = ea.atend ? tangent(la, 1) : tangent(la, 0);
+        if (!ea.atend) outa = {-outa.x, -outa.y};
+        vec inb = eb.atend ? tangent(lb, 1) : tangent(lb, 0);
+        if (eb.atend) inb = {-inb.x, -inb.y};
+        const vec g = between(pa, pb);
+        const double hlen = std::sqrt(dot(g, g));
+        const vec gu = unit(g);
+        const double a1 = turn(outa, gu), a2 = turn(gu, inb);
+        const double score = 3 * (std::fabs(a1) + std::fabs(a2)) + 5 * std::fabs(a1 - a2) + hlen / w;
+        if (!(hlen / w < bestscore) || !(score < bestscore)) continue;
+        if (!(std::fabs(a1) < 2 && std::fabs(a2) < 2 && hlen > kTol)) continue;
+        const double lena = lengths[ea.chain], lenb = lengths[eb.chain];
+        const double ab = (lenb * a2 + lena * a1) / (lena + lenb);
+        if (!(std::fabs(ab) < 1.65)) continue;
+        if ((lena < w || lenb < w) && !(std::fabs(a1 - ab) < 0.65 && std::fabs(a2 - ab) < 0.65)) continue;
+        zlineitem* conn = newconn(pa, pb);
+        if (std::fabs(ab) > 0.02) arcbyturn(pa, pb, ab, &conn->geom);
+        // A pair this far apart is asked about once: its answer is not kept.
+        if (memo.clashes(conn, outline, w, *chains, std::fabs(a1 - a2) < 0.4, false)) {
+          freeitem(conn);
+          continue;
+        }
+        freeitem(bestconn);
+        bestconn = conn;
+        bestscore = score;
+        ba = ea;
+        bb = eb;
+        besta1 = a1;
+        besta2 = a2;
+      }
+    }
+    if (bestconn == nullptr) return;
+    // The two chains leave the search and the joined one comes back.
+    const size_t ka = ba.chain, kb = bb.chain;
+    const int ida = id[ka], idb = id[kb];
+    zsize_tag changed = memo.boxes[ka];
+    auto widen = [](zsize_tag* b, const zsize_tag& e) {
+      if (!(e.xmin >= b->xmin)) b->xmin = e.xmin;
+      if (!(e.xmax <= b->xmax)) b->xmax = e.xmax;
+      if (!(e.ymin >= b->ymin)) b->ymin = e.ymin;
+      if (!(e.ymax <= b->ymax)) b->ymax = e.ymax;
+    };
+    widen(&changed, memo.boxes[kb]);
+    dropchainpairs(ida);
+    dropchainpairs(idb);
+    if (open(ka)) dropends(ida, ka);
+    if (kb != ka && open(kb)) dropends(idb, kb);
+    boxedchains = chains;
+    chainboxes = &memo.boxes;
+    makejoin(outline, chains, w, ba, bb, bestconn, besta1, besta2);
+    boxedchains = nullptr;
+    chainboxes = nullptr;
+    memo.boxes[ka] = boxof((*chains)[ka]);
+    widen(&changed, memo.boxes[ka]);
+    // Compact as the chain list is compacted.
+    {
+      size_t out = 0;
+      for (size_t k = 0; k < chains->size(); ++k) {
+        if ((*chains)[k] == nullptr) continue;
+        (*chains)[out] = (*chains)[k];
+        id[out] = id[k];
+        memo.boxes[out] = memo.boxes[k];
+        startpt[out] = startpt[k];
+        endpt[out] = endpt[k];
+        ++out;
+      }
+      chains->resize(out);
+      id.resize(out);
+      memo.boxes.resize(out);
+      startpt.resize(out);
+      endpt.resize(out);
+      posof.clear();
+      for (size_t k = 0; k < out; ++k) posof[id[k]] = k;
+    }
+    // What the joined chain may have changed for the connections near it.
+    constexpr float clear = 0.1f;
+    auto forget = [&](const pairkey& key) {
+      auto p = near.find(key);
+      if (p == near.end()) return;
+      pairinfo& info = p->second;
+      if (info.clash < 0) return;
+      const zsize_tag& e = info.box;
+      if (changed.xmin > e.xmax + clear || changed.xmax < e.xmin - clear || changed.ymin > e.ymax + clear ||
+          changed.ymax < e.ymin - clear)
+        return;
+      info.clash = -1;
+      if (info.ok) byscore.insert({info.score, key});
+    };
+    const bool fine = std::fabs(changed.xmin) < 1e9f && std::fabs(changed.xmax) < 1e9f &&
+                      std::fabs(changed.ymin) < 1e9f && std::fabs(changed.ymax) < 1e9f;
+    const int64_t x0 = fine ? cellof(changed.xmin - clear) : 0, x1 = fine ? cellof(changed.xmax + clear) : 0;
+    const int64_t y0 = fine ? cellof(changed.ymin - clear) : 0, y1 = fine ? cellof(changed.ymax + clear) : 0;
+    if (!fine || (x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
+      for (auto& entry : near) forget(entry.first);
+    } else {
+      for (const pairkey& key : wideconns) forget(key);
+      for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t y = y0; y <= y1; ++y) {
+          auto c = conncells.find(ckey(x, y));
+          if (c == conncells.end()) continue;
+          for (const pairkey& key : c->second) forget(key);
+        }
+    }
+    auto at = posof.find(ida);
+    if (at != posof.end() && open(at->second)) {
+      addends(at->second);
+      pairsof(at->second);
+    }
   }
 }
 

@@ -4,7 +4,12 @@
 // the outline, balanced between the edges.
 #include "core/mfg/centreline.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "core/geom/arcs.h"
 #include "core/geom/intersect.h"
@@ -15,9 +20,12 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/search.h"
+#include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
 namespace {
@@ -143,8 +151,7 @@ zlineitem* segmentitem(zcoord_tag a, zcoord_tag b) { return newlinexy(a.x, a.y, 
 
 bool crossesoutline(zcoord_tag a, zcoord_tag b, zitemtree* outline, float margin) {
   zlineitem* s = segmentitem(a, b);
-  zcoord_tag at;
-  const bool hit = findinnercrossing(s, outline, margin, &at);
+  const bool hit = crossesoutlineinside(s, outline, margin);
   zitem* i = s;
   ideleteitem_impl(&i);
   return hit;
@@ -152,7 +159,10 @@ bool crossesoutline(zcoord_tag a, zcoord_tag b, zitemtree* outline, float margin
 
 }  // namespace
 
-bool findinnercrossing(const zitem* segment, zitemtree* outline, float margin, zcoord_tag* point) {
+namespace {
+// With `first` the walk ends at the first crossing found (whether there is
+// one is all that is asked); else the point is that of the last item met.
+bool innercrossing(const zitem* segment, zitemtree* outline, float margin, zcoord_tag* point, bool first) {
   if (segment == nullptr || segment->type != ITEM_LINE || outline == nullptr) return false;
   const zgeomline& g = asline(segment)->geom;
   if (2 * margin >= g.length) return false;
@@ -188,11 +198,18 @@ bool findinnercrossing(const zitem* segment, zitemtree* outline, float margin, z
       *point = p2;
       found = true;
     }
+    if (found && first) break;
   }
   if (state != nullptr) endsearch(&state);
   clearmsg();
   return found;
 }
+}  // namespace
+
+bool findinnercrossing(const zitem* segment, zitemtree* outline, float margin, zcoord_tag* point) {
+  return innercrossing(segment, outline, margin, point, false);
+}
+
 
 bool smoothjoin(const zitem* p, const zitem* q) {
   if (p == nullptr || q == nullptr) return false;
@@ -306,7 +323,7 @@ zitem* centrelinebetween(const zitem* a, const zitem* b, float w, float d, zitem
   ipointonline_impl(&centre, centre.length * 0.15f, &q);
   ipointonline_impl(&centre, centre.length * 0.85f, &r);
   if (outline != nullptr) {
-    if (pointinlooptest(q, outline, kTol) == 2 || pointinlooptest(r, outline, kTol) == 2) return nullptr;
+    if (outlinepointtest(q, outline, kTol) == 2 || outlinepointtest(r, outline, kTol) == 2) return nullptr;
     const float margin = 0.02f * w + kTol;
     if (crossesoutline(q, startof(ga), outline, margin) || crossesoutline(q, startof(gb), outline, margin) ||
         crossesoutline(r, endof(ga), outline, margin) || crossesoutline(r, endof(gb), outline, margin))
@@ -338,4 +355,269 @@ zitem* centrelinebetween(const zitem* a, const zitem* b, float w, float d, zitem
   l->typecode = 18;
   if (sep < *best) *best = sep;
   return out;
+}
+
+// ---- The point test by runs
+//
+// The winding test links the outline's leaves in tree order and winds each
+// run of connected items on its own, adding the turns. A closed run whose
+// extent keeps clear of the point's box adds nothing, so only the runs near
+// the point, and every open run (its closing chord adds a turn from afar),
+// need winding; each is wound in a tree made as the test makes it.
+
+struct outlinerunindex::impl {
+  struct run {
+    zitemtree* tree = nullptr;
+    zsize_tag extent{};
+    bool closed = false;
+  };
+  zitemtree* outline = nullptr;
+  std::vector<run> runs;
+  std::vector<int> always;  // open runs and runs too wide for the grid
+  std::unordered_map<uint64_t, std::vector<int>> grid;
+  float cell = 1;
+  std::vector<int> scratch;
+  // The outline's items by the cells their boxes cover, for the crossing
+  // test; none when an item lies beyond the reach of plain coordinates.
+  bool crossindex = false;
+  std::vector<zitem*> items;
+  std::vector<zsize_tag> itemboxes;  // widened by 0.01
+  std::unordered_map<uint64_t, std::vector<int>> itemcells;
+  float icell = 1;
+
+  int64_t icellof(float v) const { return static_cast<int64_t>(std::floor(double(v) / icell)); }
+
+  // Whether an outline item crosses the segment more than the margin from
+  // both its ends (-1: not answered here). A crossing lies in the box of
+  // its item and on the segment, within a quarter cell of one of the points
+  // taken along it half a cell apart: the cells around those points hold
+  // every item that can cross. Any crossing answers, so the walk stops at
+  // the first.
+  int crosses(const zgeomline& g, float margin) {
+    if (!crossindex || !(g.length < 1e7f) || !(std::fabs(g.startx) < 1e9f) || !(std::fabs(g.starty) < 1e9f) ||
+        !(std::fabs(g.endx) < 1e9f) || !(std::fabs(g.endy) < 1e9f))
+      return -1;
+    const int steps = static_cast<int>(g.length / (icell * 0.5f)) + 1;
+    if (steps > 100000) return -1;
+    int64_t lastx = 0, lasty = 0;
+    zsize_tag sb;
+    segmentextent(&g, &sb);
+    auto inside = [&](zcoord_tag p) {
+      zcoord_tag foot;
+      float pos = 0, sd = 0;
+      iprojpoint_impl(p, &g, &foot, &pos, &sd);
+      return pos > margin && pos < g.length - margin;
+    };
+    for (int k = 0; k <= steps; ++k) {
+      zcoord_tag p;
+      ipointonline_impl(&g, g.length * float(k) / float(steps), &p);
+      const int64_t cx = icellof(p.x), cy = icellof(p.y);
+      // Cells met again are looked at again: harmless, and cheaper than
+      // remembering them.
+      if (k > 0 && cx == lastx && cy == lasty) continue;
+      lastx = cx, lasty = cy;
+      for (int64_t x = cx - 1; x <= cx + 1; ++x)
+        for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+          const uint64_t c = key(x, y);
+          auto it = itemcells.find(c);
+          if (it == itemcells.end()) continue;
+          for (int n : it->second) {
+            const zsize_tag& b = itemboxes[size_t(n)];
+            // The intersection keeps to both extents within 0.005.
+            if (b.xmin > sb.xmax || b.xmax < sb.xmin || b.ymin > sb.ymax || b.ymax < sb.ymin) continue;
+            const zitem* item = items[size_t(n)];
+            if (item->type != ITEM_LINE || asline(item)->typecode == 99) continue;
+            int16_t count = 0;
+            zcoord_tag p1{}, p2{};
+            iintersect_impl(&g, &asline(item)->geom, &count, &p1, &p2);
+            if (count <= 0) continue;
+            if (inside(p1) || (count > 1 && inside(p2))) return 1;
+          }
+        }
+    }
+    return 0;
+  }
+
+  static uint64_t key(int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(y); }
+  int64_t cellof(float v) const { return static_cast<int64_t>(std::floor(double(v) / cell)); }
+  static bool finitebox(const zsize_tag& e) {
+    return std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax) &&
+           std::fabs(e.xmin) < 1e12f && std::fabs(e.xmax) < 1e12f && std::fabs(e.ymin) < 1e12f &&
+           std::fabs(e.ymax) < 1e12f;
+  }
+  static bool joined(zcoord_tag a, zcoord_tag b) {
+    return (std::fabs(a.x - b.x) < 0.005f) & (std::fabs(a.y - b.y) < 0.005f);
+  }
+
+  int test(zcoord_tag p, float tol) {
+    const float box[4] = {p.x - tol, p.y - tol, p.x + tol, p.y + tol};
+    scratch = always;
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e12f && std::fabs(p.y) < 1e12f) {
+      const int64_t x0 = cellof(box[0]), x1 = cellof(box[2]), y0 = cellof(box[1]), y1 = cellof(box[3]);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) <= 16) {
+        for (int64_t x = x0; x <= x1; ++x)
+          for (int64_t y = y0; y <= y1; ++y) {
+            auto it = grid.find(key(x, y));
+            if (it != grid.end()) scratch.insert(scratch.end(), it->second.begin(), it->second.end());
+          }
+      } else {
+        for (size_t k = 0; k < runs.size(); ++k) scratch.push_back(static_cast<int>(k));
+      }
+    } else {
+      return pointinlooptest(p, outline, tol);
+    }
+    std::sort(scratch.begin(), scratch.end());
+    scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
+    float total = 0;
+    for (int k : scratch) {
+      const run& r = runs[size_t(k)];
+      const zsize_tag& e = r.extent;
+      if (r.closed && (e.xmin > box[2] || box[0] > e.xmax || e.ymin > box[3] || box[1] > e.ymax)) continue;
+      float t = 0;
+      uint8_t broken = 0;
+      const int16_t v = pointinlooptest(&p, r.tree, tol, &t, &broken);
+      if (v == 0) return 0;
+      if (v == 3) continue;
+      total += t;
+    }
+    return std::fabs(total) > PI_F ? 1 : 2;
+  }
+};
+
+namespace {
+outlinerunindex::impl* activeruns = nullptr;
+}
+
+outlinerunindex::outlinerunindex(zitemtree* outline) : impl_(nullptr) {
+  if (outline == nullptr || activeruns != nullptr) return;
+  // The leaves in tree order.
+  std::vector<zitem*> items;
+  std::vector<zitemtree*> stack{outline};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) items.push_back(n->item);
+      continue;
+    }
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+  std::vector<size_t> starts;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k == 0 || items[k]->type != ITEM_LINE || items[k - 1]->type != ITEM_LINE) {
+      starts.push_back(k);
+      continue;
+    }
+    const zgeomline& a = asline(items[k - 1])->geom;
+    const zgeomline& b = asline(items[k])->geom;
+    if (!impl::joined(startof(b), endof(a))) starts.push_back(k);
+  }
+  // One run is wound as the whole tree; nothing to gain.
+  if (starts.size() < 2) return;
+  for (zitem* i : items)
+    if (i->type != ITEM_LINE) return;
+  impl_ = new impl;
+  impl_->outline = outline;
+  starts.push_back(items.size());
+  double area = 0;
+  for (size_t r = 0; r + 1 < starts.size(); ++r) {
+    zitem* copy = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = starts[r]; k < starts[r + 1]; ++k) {
+      zitem* c = icopyitem_impl(items[k]);
+      c->next = nullptr;
+      if (tail == nullptr) copy = c;
+      else tail->next = c;
+      tail = c;
+    }
+    impl::run run;
+    treeadditems(getcurdoc(), copy, 1, &run.tree);
+    run.extent = run.tree->extent;
+    run.closed = impl::joined(startof(asline(items[starts[r]])->geom), endof(asline(items[starts[r + 1] - 1])->geom));
+    if (impl::finitebox(run.extent))
+      area += double(run.extent.xmax - run.extent.xmin + 0.01f) * double(run.extent.ymax - run.extent.ymin + 0.01f);
+    impl_->runs.push_back(run);
+  }
+  impl_->cell = float(std::max(0.01, std::sqrt(area / double(impl_->runs.size())) * 2));
+  for (size_t k = 0; k < impl_->runs.size(); ++k) {
+    const impl::run& r = impl_->runs[k];
+    const zsize_tag& e = r.extent;
+    if (!r.closed || !impl::finitebox(e)) {
+      impl_->always.push_back(static_cast<int>(k));
+      continue;
+    }
+    const int64_t x0 = impl_->cellof(e.xmin), x1 = impl_->cellof(e.xmax);
+    const int64_t y0 = impl_->cellof(e.ymin), y1 = impl_->cellof(e.ymax);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 16) {
+      impl_->always.push_back(static_cast<int>(k));
+      continue;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) impl_->grid[impl::key(x, y)].push_back(static_cast<int>(k));
+  }
+  // The items' grid, in cells of about the size of the runs.
+  bool plain = true;
+  for (zitem* i : items) {
+    zsize_tag e;
+    segmentextent(&asline(i)->geom, &e);
+    if (!impl::finitebox(e) || std::fabs(e.xmin) > 1e8f || std::fabs(e.xmax) > 1e8f || std::fabs(e.ymin) > 1e8f ||
+        std::fabs(e.ymax) > 1e8f)
+      plain = false;
+  }
+  if (plain) {
+    impl_->icell = std::max(impl_->cell * 0.5f, 0.01f);
+    impl_->items = items;
+    impl_->crossindex = true;
+    for (size_t k = 0; k < items.size() && impl_->crossindex; ++k) {
+      zsize_tag e;
+      segmentextent(&asline(items[k])->geom, &e);
+      e.xmin -= 0.01f, e.ymin -= 0.01f, e.xmax += 0.01f, e.ymax += 0.01f;
+      impl_->itemboxes.push_back(e);
+      const int64_t x0 = impl_->icellof(e.xmin), x1 = impl_->icellof(e.xmax);
+      const int64_t y0 = impl_->icellof(e.ymin), y1 = impl_->icellof(e.ymax);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) impl_->crossindex = false;
+      for (int64_t x = x0; x <= x1 && impl_->crossindex; ++x)
+        for (int64_t y = y0; y <= y1; ++y) impl_->itemcells[impl::key(x, y)].push_back(static_cast<int>(k));
+    }
+    if (!impl_->crossindex) impl_->itemcells.clear();
+  }
+  activeruns = impl_;
+}
+
+outlinerunindex::~outlinerunindex() {
+  if (impl_ == nullptr) return;
+  if (activeruns == impl_) activeruns = nullptr;
+  for (impl::run& r : impl_->runs)
+    if (r.tree != nullptr) ideletetree_impl(&r.tree);
+  delete impl_;
+}
+
+int outlinepointtest(zcoord_tag p, zitemtree* outline, float tol) {
+  if (activeruns != nullptr && activeruns->outline == outline && outline != nullptr) {
+    const int v = activeruns->test(p, tol);
+    // With QB_OUTLINERUNS_CHECK=1 every answer is checked against the
+    // winding of the whole outline.
+    static const bool check = std::getenv("QB_OUTLINERUNS_CHECK") != nullptr;
+    if (check && v != pointinlooptest(p, outline, tol)) std::abort();
+    return v;
+  }
+  return pointinlooptest(p, outline, tol);
+}
+
+bool crossesoutlineinside(const zitem* segment, zitemtree* outline, float margin) {
+  zcoord_tag at;
+  if (activeruns != nullptr && activeruns->outline == outline && outline != nullptr && segment != nullptr &&
+      segment->type == ITEM_LINE) {
+    const zgeomline& g = asline(segment)->geom;
+    if (2 * margin >= g.length) return false;
+    const int v = activeruns->crosses(g, margin);
+    if (v >= 0) {
+      static const bool check = std::getenv("QB_OUTLINERUNS_CHECK") != nullptr;
+      if (check && (v != 0) != innercrossing(segment, outline, margin, &at, true)) std::abort();
+      return v != 0;
+    }
+  }
+  return innercrossing(segment, outline, margin, &at, true);
 }

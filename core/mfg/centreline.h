@@ -16,6 +16,28 @@ zitem* centrelinebetween(const zitem* a, const zitem* b, float w, float d, zitem
 // True when an outline item crosses the segment more than the margin from
 // both of its ends; the crossing point is given.
 bool findinnercrossing(const zitem* segment, zitemtree* outline, float margin, zcoord_tag* point);
+// Whether findinnercrossing finds a crossing, without looking further.
+bool crossesoutlineinside(const zitem* segment, zitemtree* outline, float margin);
 // True when the items run one into the other along their list, end to start
 // within 0.005, turning by at most 15 degrees at every joint.
 bool smoothjoin(const zitem* p, const zitem* q);
+
+// Whether a point lies inside the outline tree, as pointinlooptest answers
+// it (1 inside, 2 outside, 0 on it). While an outlinerunindex of that tree
+// is in place only the runs of the outline that can wind around the point
+// are wound, instead of every run of the whole outline.
+int outlinepointtest(zcoord_tag p, zitemtree* outline, float tol);
+
+// The runs of connected items of an outline tree, each in a tree of its
+// own, with their extents in a grid; made for one centre-line path.
+class outlinerunindex {
+ public:
+  explicit outlinerunindex(zitemtree* outline);
+  ~outlinerunindex();
+  outlinerunindex(const outlinerunindex&) = delete;
+  outlinerunindex& operator=(const outlinerunindex&) = delete;
+  struct impl;
+
+ private:
+  impl* impl_;
+};

@@ -155,6 +155,7 @@ zitem* centrelinepath(const zitem* outline, float w) {
   rechainitems(&forder);
   zitemtree* tree = nullptr;
   if (forder != nullptr) treeadditems(getcurdoc(), forder, 0, &tree);
+  outlinerunindex runs(tree);
 
   splitlongarcs(list, 2 * w);
   // Edges whose extents lie farther apart than the widest stroke cannot

@@ -69,12 +69,21 @@ struct candidate {
   bool qrev = false;  // Q travelled backwards
 };
 
-// Cells of a square grid, keyed by their two indices.
+// Cells of a square grid, keyed by their two indices. The cells live in an
+// open-addressed table; each holds a doubly linked list of entries, so that
+// entries come and go without allocating. An entry's value is its number
+// shifted right by `shift` (two entries per path for the end grid).
 class cellgrid {
  public:
-  void reset(float cell) {
+  explicit cellgrid(int shift) : shift_(shift) {}
+  void reset(float cell, size_t entries) {
     cell_ = cell > 0.005f && std::isfinite(cell) ? cell : 0.005f;
-    cells_.clear();
+    std::fill(heads_.begin(), heads_.end(), kUnused);
+    used_ = 0;
+    next_.assign(entries, -1);
+    prev_.assign(entries, -1);
+    ekey_.assign(entries, 0);
+    in_.assign(entries, 0);
   }
   float cell() const { return cell_; }
   int64_t index(float v) const {
@@ -87,18 +96,28 @@ class cellgrid {
   static uint64_t key(int64_t ix, int64_t iy) {
     return (static_cast<uint64_t>(ix) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(iy));
   }
-  void add(uint64_t k, int v) { cells_[k].push_back(v); }
-  void remove(uint64_t k, int v) {
-    auto it = cells_.find(k);
-    if (it == cells_.end()) return;
-    auto& vec = it->second;
-    for (size_t i = 0; i < vec.size(); ++i)
-      if (vec[i] == v) {
-        vec[i] = vec.back();
-        vec.pop_back();
-        break;
-      }
-    if (vec.empty()) cells_.erase(it);
+  void add(uint64_t k, int e) {
+    if (in_[e]) remove(e);
+    int32_t& h = slotfor(k);
+    const int32_t old = h < 0 ? -1 : h;
+    next_[e] = old;
+    prev_[e] = -1;
+    if (old >= 0) prev_[old] = e;
+    h = e;
+    ekey_[e] = k;
+    in_[e] = 1;
+  }
+  void remove(int e) {
+    if (!in_[e]) return;
+    in_[e] = 0;
+    const int32_t n = next_[e], p = prev_[e];
+    if (n >= 0) prev_[n] = p;
+    if (p >= 0) {
+      next_[p] = n;
+    } else {
+      const size_t s = find(ekey_[e]);
+      if (s != kNone) heads_[s] = n;
+    }
   }
   // Every value in the cells within r of p (and of q when given); false
   // (nothing gathered) when that would take more cells than a scan of
@@ -115,17 +134,118 @@ class cellgrid {
       x0 = a0, x1 = a1, y0 = b0, y1 = b1;
     }
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > maxcells) return false;
+    if (used_ == 0) return true;
     for (int64_t ix = x0; ix <= x1; ++ix)
       for (int64_t iy = y0; iy <= y1; ++iy) {
-        auto it = cells_.find(key(ix, iy));
-        if (it != cells_.end()) out->insert(out->end(), it->second.begin(), it->second.end());
+        const size_t s = find(key(ix, iy));
+        if (s == kNone) continue;
+        for (int32_t e = heads_[s]; e >= 0; e = next_[e]) out->push_back(e >> shift_);
       }
     return true;
   }
 
  private:
+  static constexpr int32_t kUnused = -2;
+  static constexpr size_t kNone = ~size_t{0};
+
+  size_t slotof(uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> (64 - bits_)); }
+  size_t find(uint64_t k) const {
+    if (heads_.empty()) return kNone;
+    const size_t mask = heads_.size() - 1;
+    for (size_t s = slotof(k);; s = (s + 1) & mask) {
+      if (heads_[s] == kUnused) return kNone;
+      if (keys_[s] == k) return s;
+    }
+  }
+  int32_t& slotfor(uint64_t k) {
+    if ((used_ + 1) * 2 > heads_.size()) grow();
+    const size_t mask = heads_.size() - 1;
+    for (size_t s = slotof(k);; s = (s + 1) & mask) {
+      if (heads_[s] == kUnused) {
+        keys_[s] = k;
+        heads_[s] = -1;
+        ++used_;
+        return heads_[s];
+      }
+      if (keys_[s] == k) return heads_[s];
+    }
+  }
+  // Twice the cells; cells left empty are not carried over.
+  void grow() {
+    std::vector<uint64_t> oldkeys;
+    std::vector<int32_t> oldheads;
+    oldkeys.swap(keys_);
+    oldheads.swap(heads_);
+    size_t live = 0;
+    for (int32_t h : oldheads) live += h >= 0 ? 1 : 0;
+    bits_ = 4;
+    while ((size_t{1} << bits_) < 4 * (live + 1)) ++bits_;
+    keys_.assign(size_t{1} << bits_, 0);
+    heads_.assign(size_t{1} << bits_, kUnused);
+    used_ = 0;
+    const size_t mask = heads_.size() - 1;
+    for (size_t o = 0; o < oldheads.size(); ++o) {
+      if (oldheads[o] < 0) continue;
+      size_t s = slotof(oldkeys[o]);
+      while (heads_[s] != kUnused) s = (s + 1) & mask;
+      keys_[s] = oldkeys[o];
+      heads_[s] = oldheads[o];
+      ++used_;
+    }
+  }
+
   float cell_ = 1;
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  int shift_ = 0;
+  int bits_ = 0;
+  size_t used_ = 0;
+  std::vector<uint64_t> keys_;
+  std::vector<int32_t> heads_;
+  std::vector<int32_t> next_, prev_;
+  std::vector<uint64_t> ekey_;
+  std::vector<uint8_t> in_;
+};
+
+// An ordered set of path numbers: a bit per path and a bit per word.
+class pathset {
+ public:
+  void resize(size_t n) {
+    lo_.assign((n + 63) / 64, 0);
+    hi_.assign((lo_.size() + 63) / 64, 0);
+  }
+  void clear() {
+    std::fill(lo_.begin(), lo_.end(), 0);
+    std::fill(hi_.begin(), hi_.end(), 0);
+    count_ = 0;
+  }
+  bool empty() const { return count_ == 0; }
+  void insert(int i) {
+    uint64_t& w = lo_[size_t(i) >> 6];
+    const uint64_t b = uint64_t{1} << (i & 63);
+    if (w & b) return;
+    w |= b;
+    hi_[size_t(i) >> 12] |= uint64_t{1} << ((i >> 6) & 63);
+    ++count_;
+  }
+  void erase(int i) {
+    uint64_t& w = lo_[size_t(i) >> 6];
+    const uint64_t b = uint64_t{1} << (i & 63);
+    if (!(w & b)) return;
+    w &= ~b;
+    if (w == 0) hi_[size_t(i) >> 12] &= ~(uint64_t{1} << ((i >> 6) & 63));
+    --count_;
+  }
+  int first() const {
+    for (size_t h = 0; h < hi_.size(); ++h)
+      if (hi_[h] != 0) {
+        const size_t wi = h * 64 + size_t(__builtin_ctzll(hi_[h]));
+        return static_cast<int>(wi * 64 + size_t(__builtin_ctzll(lo_[wi])));
+      }
+    return -1;
+  }
+
+ private:
+  std::vector<uint64_t> lo_, hi_;
+  size_t count_ = 0;
 };
 
 class orderer {
@@ -139,9 +259,9 @@ class orderer {
     tail_.resize(n);
     for (int i = 0; i < n; ++i) {
       uf_[i] = head_[i] = tail_[i] = i;
-      index_[nodes_[i]] = i;
+      nodes_[i]->seqno = i + 1;  // the node's place, for the joined walks
     }
-    ptkeys_.assign(n, {0, 0});
+    ready_.resize(n);
     gapkey_.assign(n, kNoKey);
     for (int i = 0; i < n; ++i) alivelist_.push_back(i);
     nearest_.assign(n, 1e30f);
@@ -195,23 +315,23 @@ class orderer {
     ends_[i] = {n->startpt, n->curend, n->reversible, static_cast<uint8_t>(alive_[i])};
     const uint64_t a = grid_.key(n->startpt);
     const uint64_t b = grid_.key(n->curend);
-    grid_.add(a, i);
-    if (b != a) grid_.add(b, i);
-    ptkeys_[i] = {a, b};
+    grid_.add(a, 2 * i);
+    if (b != a) grid_.add(b, 2 * i + 1);
+    else grid_.remove(2 * i + 1);
   }
   void unregisterends(int i) {
-    grid_.remove(ptkeys_[i].first, i);
-    if (ptkeys_[i].second != ptkeys_[i].first) grid_.remove(ptkeys_[i].second, i);
+    grid_.remove(2 * i);
+    grid_.remove(2 * i + 1);
   }
   void registergap(int i) {
-    if (gapkey_[i] != kNoKey) gaps_.remove(gapkey_[i], i);
+    if (gapkey_[i] != kNoKey) gaps_.remove(i);
     gapkey_[i] = kNoKey;
     if (node(i)->joined == nullptr) return;
     gapkey_[i] = gaps_.key(node(i)->endpt);
     gaps_.add(gapkey_[i], i);
   }
   void registerpathgaps(int h) {
-    for (zpathnode* n = node(h); n != nullptr; n = n->joined) registergap(index_.at(n));
+    for (zpathnode* n = node(h); n != nullptr; n = n->joined) registergap(n->seqno - 1);
   }
 
   // The grids keep cells of one to four times the tolerance, so that a
@@ -223,11 +343,11 @@ class orderer {
       if (alive_[i]) keep.push_back(i);
     alivelist_.swap(keep);
     if (!gridmade_ || t_ > grid_.cell() || t_ < grid_.cell() * 0.25f) {
-      grid_.reset(t_ * 2);
+      grid_.reset(t_ * 2, 2 * nodes_.size());
       for (int i : alivelist_) registerends(i);
     }
     if (!gridmade_ || t_ > gaps_.cell()) {
-      gaps_.reset(t_ * 2);
+      gaps_.reset(t_ * 2, nodes_.size());
       for (size_t i = 0; i < nodes_.size(); ++i) {
         gapkey_[i] = kNoKey;
         registergap(static_cast<int>(i));
@@ -333,7 +453,7 @@ class orderer {
   bool findpair(bool global, int* p, candidate* c) {
     if (!global) {
       if (ready_.empty()) return false;
-      *p = *ready_.begin();
+      *p = ready_.first();
       return best(*p, t_, c);
     }
     // Growing radius: nothing lies below the tolerance of the failed pass.
@@ -346,7 +466,7 @@ class orderer {
       const bool last = r >= 1e10f;
       if (last) r = 1e10f;
       if (r > grid_.cell()) {
-        grid_.reset(r * 2);
+        grid_.reset(r * 2, 2 * nodes_.size());
         for (int i : alivelist_) registerends(i);
       }
       bool found = false;
@@ -513,19 +633,17 @@ class orderer {
   };
   std::vector<zpathnode*> nodes_;
   std::vector<ends> ends_;
-  std::unordered_map<const zpathnode*, int> index_;
   std::vector<char> alive_;
   int alivecount_ = 0;
   std::vector<int> uf_, head_, tail_;
-  std::vector<std::pair<uint64_t, uint64_t>> ptkeys_;
   std::vector<uint64_t> gapkey_;
-  cellgrid grid_, gaps_;
+  cellgrid grid_{1}, gaps_{0};
   std::vector<int> alivelist_;  // in list order; dead ones dropped at rebuilds
   bool gridmade_ = false;
   std::vector<float> nearest_;     // by the last closest-pair pass
   float globalr_ = 0;              // its search radius
   std::vector<int> lasttouched_;   // paths near the last join
-  std::set<int> ready_;
+  pathset ready_;
   std::vector<int> scratch_, scratch2_;
   float t_ = 0.005f;
   bool global_ = false;
