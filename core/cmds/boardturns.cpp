@@ -89,6 +89,7 @@ void turnlayers(zdoc_tag* doc, const ztransform_tag* t, bool relayout = false) {
       ideletetree_impl(&l.copy);
       continue;
     }
+    openundostep(doc);
     undosaveitem(doc, &rootenv, l.number);
     char name[11];
     std::memcpy(name, source->header->name, 10);

@@ -32,6 +32,7 @@
 #include "core/model/view.h"
 #include "core/ws/loglayers.h"
 #include "core/style/doccolours.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -131,6 +132,7 @@ void setfillcolour(zdoc_tag* doc, int colour, bool set) {
   if (!msgok()) return;
   for (ztarget& t : targets) {
     zsechead* h = t.node->header;
+    openundostep(doc);
     undosaveitem(doc, &t.env, t.number);
     const int parentstroke = h->stroke;
     if (set) {
@@ -199,6 +201,7 @@ void cmdchstroke() {
   for (ztarget& t : targets) {
     zsechead* h = t.node->header;
     if (h->stroke % 10 <= 0) continue;  // fill-only sections keep their fill
+    openundostep(doc);
     undosaveitem(doc, &t.env, t.number);
     const int parentstroke = h->stroke;
     if (cmyk) h->classcode = static_cast<int16_t>(colour);
@@ -297,6 +300,7 @@ void cmdgfill() {
     if (msgok()) setmsg("UFKEND");
     return;
   }
+  openundostep(doc);
   zitemtree* section = newsubsection("FILL");
   if (section == nullptr || !msgok()) {
     deletelooplist(&loops);
@@ -432,6 +436,7 @@ void cmddescolor() {
     if (msgok()) setmsg("UKFEND");
     return;
   }
+  openundostep(doc);
   if (hasold) {
     undosaveitem(doc, &oldenv, oldnumber);
     deleteitembynum(oldenv.node, oldnumber);
@@ -610,6 +615,7 @@ void cmdgstroke() {
     release();
     return;
   }
+  openundostep(doc);
   zitemtree* st = newsubsection("ST");
   if (st == nullptr || !msgok()) {
     release();

@@ -34,6 +34,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/outstages.h"
 #include "core/model/view.h"
@@ -365,6 +366,8 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   if (msgok() && src.maxdepth + worksectionlevel(view) > kMaxCopyDepth) setmsg("UWSLEV");
   // DUPlicate keeps a working position for each depth it rebuilds.
   if (msgok() && duplicate && src.maxdepth > kMaxDuplicateDepth) setmsg("UWSLEV");
+  // Nothing has changed yet: the step opens once there is something to place.
+  if (msgok() && src.list != nullptr) openundostep(doc);
   if (msgok() && newsection) {
     made = newsubsection(timesgiven ? "CT" : "C");
     if (made != nullptr && msgok()) {
@@ -548,6 +551,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   // The new section's place is settled before any source goes, so that a
   // refused place loses nothing.
   const zenviron workbefore = view->workenv;
+  openundostep(doc);
   zitemtree* made = newsubsection(prefix);
   if (made == nullptr || !msgok()) {
     for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
@@ -651,6 +655,7 @@ void copygroupsinplace(const ztransform_tag* transform) {
     setmsg("WILNON");
     return;
   }
+  openundostep(doc);
   int last = cur;
   eachentry(joined, [&](zitem* item, int depth) {
     if (item->type == ITEM_SECTION && ashdr(item)->typecode >= 1 && ashdr(item)->typecode <= 99)

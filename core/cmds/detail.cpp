@@ -29,6 +29,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/textitems.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
@@ -266,6 +267,7 @@ void rebuild(zdoc_tag* doc, const zenviron* env, int number, zitemtree* detail) 
   bool window = false;
   readcmdparams(doc, &p, &window);
   if (!msgok()) return;
+  openundostep(doc);
   undosaveitem(doc, env, number);
   zitemtree* annotations = subsection(detail, "A");
   if (annotations != nullptr) {
@@ -339,6 +341,7 @@ void cmddetail() {
   readcmdparams(doc, &p, &window);
   if (!msgok()) return;
   const zenviron env = view->workenv;
+  openundostep(doc);
   zitemtree* detail = newsubsection("DET");
   if (detail == nullptr || !msgok()) return;
   detail->header->classcode = kDetailClass;

@@ -18,6 +18,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/specialrules.h"
@@ -70,6 +71,7 @@ void expandrun(zdoc_tag* doc, const std::vector<zfound>& run) {
   }
   const zenviron env = run.front().env;
   const int first = run.front().number;
+  openundostep(doc);
   for (const zfound& f : run) {
     undosaveitem(doc, &f.env, f.number);
     if (doc->congruencecount > 0) congruenceitem(doc, &f.env, f.number);

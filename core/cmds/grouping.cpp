@@ -31,6 +31,7 @@
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
@@ -221,6 +222,11 @@ void groupranges(zdoc_tag* doc, zview_tag* view) {
   if (!msgok()) return;
   // The sources go only once every list is in hand.
   const zkeyslot& slot = keyslot(kFreeValuesKey);
+  for (int i = 0; i < count; ++i)
+    if (entries[static_cast<size_t>(i)].items != nullptr) {
+      openundostep(doc);
+      break;
+    }
   for (int i = 0; i < count && msgok(); ++i) {
     const zcollectentry& e = entries[static_cast<size_t>(i)];
     zenviron src = view->workenv;

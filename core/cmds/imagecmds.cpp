@@ -34,6 +34,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -481,6 +482,7 @@ void cmdclipimage() {
     return;
   }
   zitem* loopitems = loopstoitems(loops);
+  openundostep(doc);
   undosaveitem(doc, &imgenv, number);
   zitem* image = detachitem(imgenv.node, number);
   // The group takes the image's place in the image's section.
@@ -639,6 +641,7 @@ int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int
   itranspitem_impl(&fit, copy);
   const int imagenum = imagenode->firstnum;
   zenviron targetcopy = *targetenv;
+  openundostep(doc);
   if (fitting) {
     zenviron owner{};
     initenviron(doc, group, &owner);
@@ -728,6 +731,7 @@ void cmdrepimage() {
   const int oldimagenum = oldimage->firstnum;
   const int newimagenum = newimage->firstnum;
   const bool newgrouped = newgroup != newenv.node;
+  openundostep(doc);
   undosaveitem(doc, &oldenv, oldnum);
   zitem* old = detachitem(oldgroup, oldimagenum);
   undosaveitem(doc, &newenv, newnum);

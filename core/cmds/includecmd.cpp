@@ -21,6 +21,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/ws/tempdocs.h"
@@ -229,6 +230,7 @@ void cmdinclude() {
         inverttrans(w.tx, w.ty, w.m11, w.m12, w.m21, w.m22, &back);
         iaddtrans_impl(s->placement, back, &s->placement);
       }
+      openundostep(doc);
       zitemtree* node = addincludenode(item, included, view->workenv.node);
       ideleteitem_impl(&item);
       if (node == nullptr) {

@@ -20,6 +20,7 @@
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -216,6 +217,7 @@ int findorcreatelayer(zdoc_tag* doc, const char* name, int mode, int classcode) 
   if (mode == 2 && !locked) {
     zenviron env;
     initenviron(doc, layer, &env);
+    openundostep(doc);
     undosaverange(doc, &env, 1, kMaxItemNumber);
     emptysection(layer);
   }
@@ -327,6 +329,7 @@ void setlayerclass(bool show) {
   }
   if (env.node == nullptr || env.node->header == nullptr) return;
   // Before and after images of the items let undo find the layer again.
+  openundostep(doc);
   undosaverange(doc, &env, 1, kMaxItemNumber);
   hintextent(&env.node->extent, &env);
   if (!show) env.node->header->classcode = kHiddenLayerClass;

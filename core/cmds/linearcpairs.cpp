@@ -16,6 +16,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemrefs.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -260,6 +261,7 @@ void writelinearcpair(zpair* p) {
       for (zitem*& it : items) ideleteitem_impl(&it);
       return;
     }
+    if (doc != nullptr) openundostep(doc);
     if (additematcurrent(0, "SC", items[0], 0, 1) == nullptr || !msgok()) return;
     if (doc != nullptr) undorecordenvitem(doc, &env, number);
     if (zview_tag* view = getcurview()) {

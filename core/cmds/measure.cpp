@@ -456,6 +456,7 @@ void moveorigin(const ztransform_tag* transform) {
   }
   zenviron root{};
   initenviron(doc, doc->rootsection, &root);
+  openundostep(doc);
   undorecorditems(doc, &root, 0, kMaxItemNumber, true, true);
   if (!msgok()) return;
   transformsectiontree(transform, doc->rootsection);

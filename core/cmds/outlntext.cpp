@@ -23,6 +23,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/ws/loglayers.h"
@@ -190,6 +191,7 @@ void cmdoutlntext() {
       g.items = outline;
     }
   }
+  openundostep(doc);
   zitemtree* ot = newsubsection("OT");
   if (ot == nullptr || !msgok()) {
     release();

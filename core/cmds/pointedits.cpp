@@ -29,6 +29,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -132,6 +133,7 @@ void cmdmovepoint() {
       ideleteitem_impl(&item);
       continue;
     }
+    openundostep(doc);
     undosaveitem(doc, &env, ashdr(item)->itemnum);
     echoitem(item);
     if (reversed) reverseany(item);
@@ -228,6 +230,7 @@ void cmdtranspt() {
       setmsg("UILDAT");
       break;
     }
+    openundostep(doc);
     undosaveitem(doc, &env, number);
     echoitem(item);
     if (atend) reverseitem(item);
@@ -290,6 +293,7 @@ void cmdsplinearc() {
     zitem* item = arcs;
     arcs = arcs->next;
     item->next = nullptr;
+    openundostep(doc);
     addworkitem(item);
     if (msgok() && view->curitem > 0) {
       int placed = 0;

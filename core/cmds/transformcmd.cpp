@@ -30,6 +30,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -139,6 +140,7 @@ int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t
         zitemtree* node = nullptr;
         finditembynum(itemenv.node, ashdr(item)->itemnum, &node);
         if (node != nullptr && node->header != nullptr) {
+          openundostep(doc);
           undosaveitem(doc, &itemenv, node->firstnum);
           if (node->kind == TREE_INCLUDE) {
             zplacement* p = node->header->placement;
@@ -182,6 +184,7 @@ int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t
       ideleteitem_impl(&item);
       continue;
     }
+    openundostep(doc);
     undosaveitem(doc, &itemenv, ashdr(item)->itemnum);
     changed.push_back({itemenv, item, ashdr(item)->itemnum});
   }
@@ -239,6 +242,7 @@ void transformranges(zview_tag* view) {
     zcollectentry& e = entries[static_cast<size_t>(i)];
     zenviron& env = places[static_cast<size_t>(i)];
     if (e.items == nullptr) continue;
+    openundostep(doc);
     deleteitemrange(&env, e.first, e.last);
     nodesfrommarkedlist(env.node, e.items);
     e.items = nullptr;

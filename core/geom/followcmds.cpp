@@ -29,6 +29,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -245,7 +246,10 @@ void cmdfollow() {
     offsetpath(offset, extend, &result);
     if (msgok()) flattenarcs(result);
   }
-  if (msgok()) addfollowitems(result);
+  if (msgok()) {
+    openundostep(doc);
+    addfollowitems(result);
+  }
 
   idelitemlist_impl(&result);
   {
@@ -378,6 +382,7 @@ void cmdmfollow() {
     if (bnumdef) resetlistbridges(doc, result);
     else if (!bridge) clearlistbridges(result);
   }
+  if (msgok()) openundostep(doc);
   if (msgok() && del) {
     zitemtree* copytree = nullptr;
     treeadditems(doc, original, 0, &copytree);

@@ -887,6 +887,7 @@ void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref*
   for (zitemtree* m : mates) {
     zmatesettings stored;
     if (!readmatesettings(m, &stored)) continue;
+    openundostep(doc);
     undosavesection(doc, m);
     if (!msgok()) return;
     mergesettings(c, &stored);
@@ -903,6 +904,7 @@ void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref*
 
 void recordrefsundo(zdoc_tag* doc, zselitemref* refs) {
   if (doc->undo.undoon == 0) return;
+  openundostep(doc);
   for (zselitemref* r = refs; r != nullptr && msgok(); r = r->next)
     for (zitemrangenode* g = r->ranges; g != nullptr && msgok(); g = g->next)
       undorecorditems(doc, &r->env, g->from, g->to, true, true);
@@ -1011,6 +1013,7 @@ void matecmd() {
     return;
   }
   zitemtree* parent = view != nullptr && view->workenv.node != nullptr ? view->workenv.node : doc->rootsection;
+  openundostep(doc);
   zitemtree* mate = makematesection(doc, view, parent, &label, &c.s, c.itemref);
   freematelabel(&label);
   if (mate != nullptr && view != nullptr && msgok())

@@ -439,8 +439,12 @@ void collectrefitems(int reference, int mode, const ztransform_tag* transform, z
   char warning[6];
   std::memcpy(warning, gwork->messagecode, 6);
   if (warned) clearmsg();
-  if (verb == VERB_GROUP && doc != nullptr && doc->undo.undoon != 0)
+  // GROUP's before-images belong in its own command record: the step opens
+  // here, ahead of the handler, once there is something to group.
+  if (verb == VERB_GROUP && doc != nullptr && doc->undo.undoon != 0 && entry->items != nullptr) {
+    openundostep(doc);
     undorecorditems(doc, &env, entry->first, entry->last, true, true);
+  }
   // Only a document shown by a front end is drawn again.
   if (msgok() && doc != nullptr && doc->displayed != 0) addredrawbox(&env, entry->first, entry->last);
   if (msgok() && warned) std::memcpy(gwork->messagecode, warning, 6);
