@@ -116,28 +116,16 @@ zitemtree* treeofcopy(const zitem* list) {
   return tree;
 }
 
-zsize_tag boxof(const zitem* it) {
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius > 0)
-    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
-  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
-                   std::max(g.starty, g.endy)};
-}
-
-bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
-  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
-}
-
 // How much of a straight shortcut lies on the kept side of the closed loop
 // (its items and a tree over copies of them: inside, or outside when
 // keepinside is false), and whether a kept piece touches neither end of the
 // shortcut.
 float keptlength(const zitem* shortcut, const zitem* loop, zitemtree* tree, bool keepinside, bool* stray) {
   const zgeomline& g = asline(shortcut)->geom;
-  const zsize_tag box = boxof(shortcut);
+  const zsize_tag box = lineitembox(shortcut);
   std::vector<float> at{0.0f, g.length};
   for (const zitem* it = loop; it != nullptr; it = it->next) {
-    if (!boxesmeet(boxof(it), box, 0.01f)) continue;
+    if (!boxesmeet(lineitembox(it), box, 0.01f)) continue;
     int16_t count = 0;
     zcoord_tag p1{0, 0}, p2{0, 0};
     iintersect_impl(&g, &asline(it)->geom, &count, &p1, &p2);
@@ -217,7 +205,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
         bool stray = false;
         const float clipped = keptlength(shortcut, kept, kepttree, !positive, &stray);
         if (clipped > 0.5f * chord.length || stray) accept = false;
-        const zsize_tag sbox = boxof(shortcut);
+        const zsize_tag sbox = lineitembox(shortcut);
         std::vector<const zcreaseloop*> near;
         creaseloopsnear(t, sbox, 2 * t.halfwidth + t.creaseoffset, &near);
         for (const zcreaseloop* e : near) {

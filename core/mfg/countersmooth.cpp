@@ -69,32 +69,8 @@ void setends(zitem* it, const zcoord_tag* s, const zcoord_tag* e) {
 }
 
 // The nearest line item of the tree within the radius, with its distance.
-void nearestwalk(zitemtree* n, zcoord_tag p, float radius, float* best, const zitem** item) {
-  if (n == nullptr) return;
-  if (n->extent.xmin > p.x + radius || n->extent.xmax < p.x - radius || n->extent.ymin > p.y + radius ||
-      n->extent.ymax < p.y - radius)
-    return;
-  if (n->kind == TREE_LEAF) {
-    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
-    zcoord_tag foot{0, 0};
-    float pos = 0, d = 1e10f;
-    if (projpointitem(p, n->item, &foot, &pos, &d) && d <= radius && d < *best) {
-      *best = d;
-      *item = n->item;
-    }
-    return;
-  }
-  if (n->kind == TREE_INCLUDE) return;
-  nearestwalk(n->left, p, radius, best, item);
-  nearestwalk(n->right, p, radius, best, item);
-}
-
 float nearestd(zitemtree* tree, zcoord_tag p, float radius, const zitem** item = nullptr) {
-  float best = 1e10f;
-  const zitem* found = nullptr;
-  nearestwalk(tree, p, radius, &best, &found);
-  if (item != nullptr) *item = found;
-  return best;
+  return nearestintree(tree, p, radius, nullptr, item);
 }
 
 float clampeddist(zcoord_tag p, const zitem* it) {
