@@ -1343,6 +1343,14 @@ class importer {
     return tg->sub;
   }
 
+  // One object converted into the target's next place; a failed one leaves no message behind.
+  void convertinto(target* tg, vtlObj* o) {
+    int number = 0;
+    if (zitemtree* section = place(tg, &number))
+      if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
+    clearmsg();
+  }
+
   int newoverlay(const std::string& display, int classcode) {
     int n = 1;
     if (varexists(doc_, "ZNOL")) {
@@ -1440,11 +1448,7 @@ bool importer::run(char* code) {
             which = conoverlay;
           }
         }
-        target* tg = which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)];
-        int number = 0;
-        if (zitemtree* section = place(tg, &number))
-          if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
-        clearmsg();
+        convertinto(which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)], o);
         if (stopped()) {
           std::memcpy(code, "ZZSTOP", 7);
           return false;
@@ -1465,13 +1469,7 @@ bool importer::run(char* code) {
             const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
             which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
           }
-          if (which > 0) {
-            int number = 0;
-            target* tg = &overlays_[static_cast<size_t>(which - 1)];
-            if (zitemtree* section = place(tg, &number))
-              if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
-            clearmsg();
-          }
+          if (which > 0) convertinto(&overlays_[static_cast<size_t>(which - 1)], o);
           if (stopped()) {
             std::memcpy(code, "ZZSTOP", 7);
             return false;
