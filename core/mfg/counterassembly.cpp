@@ -88,27 +88,6 @@ float clippedlength(const zitem* loop, bool keepinside, const zitem* item) {
   return l;
 }
 
-// Splits arcs that are not channel pieces above the sweep and length.
-void splitarcs(zitem* list, float sweep, float length) {
-  int guard = 0;
-  for (zitem* it = list; it != nullptr && guard < 100000; ++guard) {
-    zgeomline& g = asline(it)->geom;
-    if (typeof_(it) != 102 && g.radius > 0 && std::fabs(g.sweep) > sweep && g.length > length) {
-      zcoord_tag m{0, 0};
-      ipointonline_impl(&g, g.length / 2, &m);
-      zitem* second = icopyitem_impl(it);
-      second->next = it->next;
-      it->next = second;
-      setgeomlineend(1, &m, &g);
-      calcgeomlength(&g);
-      setgeomlineend(2, &m, &asline(second)->geom);
-      calcgeomlength(&asline(second)->geom);
-      continue;
-    }
-    it = it->next;
-  }
-}
-
 zitemtree* treeofcopy(const zitem* list) {
   zitem* copy = icopyitemlist_impl(list, nullptr);
   zitemtree* tree = nullptr;
@@ -175,7 +154,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   if (*loop != nullptr && rotatetotype(loop, 82)) {
     relabelshortruns(*loop, 82, c / 2);
     rotatetotype(loop, 82);
-    splitarcs(*loop, 0.3f, 0.2f * c);
+    splitcounterarcs(*loop, 0.3f, 0.2f * c);
     for (zitem* prev = nullptr, *it = *loop; it != nullptr;) {
       if (typeof_(it) != 103) {
         prev = it;
@@ -924,4 +903,24 @@ void assemblecounteroutline(const zcountertune& t, const zitem* creases, const z
     }
   }
   positives->clear();
+}
+
+void splitcounterarcs(zitem* list, float sweep, float length) {
+  int guard = 0;
+  for (zitem* it = list; it != nullptr && guard < 100000; ++guard) {
+    zgeomline& g = asline(it)->geom;
+    if (asline(it)->typecode != 102 && g.radius > 0 && std::fabs(g.sweep) > sweep && g.length > length) {
+      zcoord_tag m{0, 0};
+      ipointonline_impl(&g, g.length / 2, &m);
+      zitem* second = icopyitem_impl(it);
+      second->next = it->next;
+      it->next = second;
+      setgeomlineend(1, &m, &g);
+      calcgeomlength(&g);
+      setgeomlineend(2, &m, &asline(second)->geom);
+      calcgeomlength(&asline(second)->geom);
+      continue;  // the first half may still be too long
+    }
+    it = it->next;
+  }
 }

@@ -100,25 +100,7 @@ zitem* nth(zitem* it, int k) {
   return it;
 }
 
-void splitlongarcs(const zcountertune& t, zitem* list) {
-  int guard = 0;
-  for (zitem* it = list; it != nullptr && guard < kMaxWalk; ++guard) {
-    zgeomline& g = asline(it)->geom;
-    if (asline(it)->typecode != 102 && g.radius > 0 && std::fabs(g.sweep) > 2.0f && g.length > 0.2f * t.cutoffset) {
-      zcoord_tag m{0, 0};
-      ipointonline_impl(&g, g.length / 2, &m);
-      zitem* second = icopyitem_impl(it);
-      second->next = it->next;
-      it->next = second;
-      setgeomlineend(1, &m, &g);
-      calcgeomlength(&g);
-      setgeomlineend(2, &m, &asline(second)->geom);
-      calcgeomlength(&asline(second)->geom);
-      continue;  // the first half may still be too long
-    }
-    it = it->next;
-  }
-}
+void splitlongarcs(const zcountertune& t, zitem* list) { splitcounterarcs(list, 2.0f, 0.2f * t.cutoffset); }
 
 void dropshort(zitem** list) {
   int n = 0;
