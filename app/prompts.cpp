@@ -644,22 +644,34 @@ void CPrompt::ProjectOnLine(zgeomline* line, CCoord* point) {
   *point = RightAngleCorner(snap, startof(*line), static_cast<float>(angle));
 }
 
-bool CPrompt::BuildLinesAngleExpression(CCoord p1, CCoord p2, const std::string& text1, const std::string& text2,
-                                        const zgeomline& line1, const zgeomline& line2, std::string* status,
-                                        std::string* expression) {
+// Two straight lines that cross once, put in turning order as seen from the crossing (the picks
+// p1, p2 say which side), with "+180" where the second runs against the first.
+namespace {
+bool OrderCrossingLines(CCoord p1, CCoord p2, const std::string& text1, const std::string& text2,
+                        const zgeomline& line1, const zgeomline& line2, std::string* ta, std::string* tb,
+                        std::string* suffix) {
   zcoord_tag c1{}, c2{}, c3{}, c4{};
   const int count = iintersectlines(line1, line2, &c1, &c2, &c3, &c4);
-  if (count != 1 || line1.radius > 0.0f || line2.radius > 0.0f) {
-    *status = gettext(22073);
-    return false;
-  }
+  if (count != 1 || line1.radius > 0.0f || line2.radius > 0.0f) return false;
   const CCoord cross_at(c1.x, c1.y);
   const bool swap = cross(minus(p1, cross_at), minus(p2, cross_at)) < 0.0f;
   const zgeomline& a = swap ? line2 : line1;
   const zgeomline& b = swap ? line1 : line2;
-  const std::string& ta = swap ? text2 : text1;
-  const std::string& tb = swap ? text1 : text2;
-  const std::string suffix = cross(minus(endof(a), startof(a)), minus(endof(b), startof(b))) < 0.0f ? "+180" : "";
+  *ta = swap ? text2 : text1;
+  *tb = swap ? text1 : text2;
+  *suffix = cross(minus(endof(a), startof(a)), minus(endof(b), startof(b))) < 0.0f ? "+180" : "";
+  return true;
+}
+}  // namespace
+
+bool CPrompt::BuildLinesAngleExpression(CCoord p1, CCoord p2, const std::string& text1, const std::string& text2,
+                                        const zgeomline& line1, const zgeomline& line2, std::string* status,
+                                        std::string* expression) {
+  std::string ta, tb, suffix;
+  if (!OrderCrossingLines(p1, p2, text1, text2, line1, line2, &ta, &tb, &suffix)) {
+    *status = gettext(22073);
+    return false;
+  }
   std::string e = "(at(" + tb + ")-at(" + ta + "))" + suffix;
   float v = 0.0f;
   if (evaluate(e, &v) && v > 360.0f) e += "-360";
@@ -674,19 +686,11 @@ bool CPrompt::BuildReferenceAngleExpression(CCoord anchor, CCoord refpoint, CCoo
                                             const std::string& text2, const zgeomline& refline,
                                             const zgeomline& line1, const zgeomline& line2, std::string* status,
                                             std::string* expression) {
-  zcoord_tag c1{}, c2{}, c3{}, c4{};
-  const int count = iintersectlines(line1, line2, &c1, &c2, &c3, &c4);
-  if (count != 1 || line1.radius > 0.0f || line2.radius > 0.0f) {
+  std::string ta, tb, suffix;
+  if (!OrderCrossingLines(p1, p2, text1, text2, line1, line2, &ta, &tb, &suffix)) {
     *status = gettext(22073);
     return false;
   }
-  const CCoord cross_at(c1.x, c1.y);
-  const bool swap = cross(minus(p1, cross_at), minus(p2, cross_at)) < 0.0f;
-  const zgeomline& a = swap ? line2 : line1;
-  const zgeomline& b = swap ? line1 : line2;
-  const std::string& ta = swap ? text2 : text1;
-  const std::string& tb = swap ? text1 : text2;
-  const std::string suffix = cross(minus(endof(a), startof(a)), minus(endof(b), startof(b))) < 0.0f ? "+180" : "";
   zcoord_tag foot{anchor.x, anchor.y};
   float position = 0.0f, distance = 0.0f;
   iprojpoint(zcoord_tag{anchor.x, anchor.y}, refline, &foot, &position, &distance);

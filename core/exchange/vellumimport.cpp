@@ -324,6 +324,27 @@ std::string ttfstyle(bool bold, bool italic) {
   return bold && italic ? "TTF BI" : bold ? "TTF B" : italic ? "TTF I" : "TTF R";
 }
 
+// The font a text or dimension names, through the configuration's font map; the current text
+// font where it names none or one the document lacks.
+zfont* textfont(const vellumtuning* t, zdoc_tag* doc, std::string fontname, bool bold, bool italic,
+                int16_t* number) {
+  zfont* font = nullptr;
+  *number = 20;
+  if (!fontname.empty()) {
+    const std::string mapped = mapfont(t, fontname);
+    if (!mapped.empty()) fontname = mapped;
+    int16_t n = 20;
+    font = findfontnumber(doc, ttfstyle(bold, italic).c_str(), fontname.c_str(), &n);
+    if (font != nullptr) *number = n;
+    clearmsg();
+  }
+  if (font == nullptr) {
+    font = getcurtextfont(doc, number);
+    clearmsg();
+  }
+  return font;
+}
+
 double textangle(const double* m, double* k) {
   const double a = m[0], b = m[4], c = m[1], d = m[5];
   const double det = a * d - b * c;
@@ -384,20 +405,8 @@ zitem* converttext(const vellumtuning* t, vtlText* text, double s, zdoc_tag* doc
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(height) || std::fabs(x) > 1e9 ||
       std::fabs(y) > 1e9 || !(height > 0) || height > 1e6)
     return nullptr;
-  zfont* font = nullptr;
   int16_t number = 20;
-  if (!fontname.empty()) {
-    const std::string mapped = mapfont(t, fontname);
-    if (!mapped.empty()) fontname = mapped;
-    int16_t n = number;
-    font = findfontnumber(doc, ttfstyle(bold, italic).c_str(), fontname.c_str(), &n);
-    if (font != nullptr) number = n;
-    clearmsg();
-  }
-  if (font == nullptr) {
-    font = getcurtextfont(doc, &number);
-    clearmsg();
-  }
+  zfont* font = textfont(t, doc, fontname, bold, italic, &number);
   zitem* item = nullptr;
   allocitem(&item, ITEM_TEXT);
   ztextitem* z = astext(item);
@@ -474,20 +483,8 @@ void dimtextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, v2 tp,
   dim->vals[1] = static_cast<int16_t>(std::fabs(doc->unitscale - 1.0f) < 0.001f ? 2 : 1);
   const int style = d->b[2];
   dim->vals2[0] = static_cast<int16_t>(style == 0 ? 10 : style == 1 ? 11 : style == 2 ? 7 : 0);
-  zfont* font = nullptr;
   int16_t number = 20;
-  if (!fontname.empty()) {
-    const std::string mapped = mapfont(t, fontname);
-    if (!mapped.empty()) fontname = mapped;
-    int16_t n = number;
-    font = findfontnumber(doc, ttfstyle(bold, italic).c_str(), fontname.c_str(), &n);
-    if (font != nullptr) number = n;
-    clearmsg();
-  }
-  if (font == nullptr) {
-    font = getcurtextfont(doc, &number);
-    clearmsg();
-  }
+  zfont* font = textfont(t, doc, fontname, bold, italic, &number);
   dim->typecode = number;
   char letter = 'D';
   int digits = 2, second = 0;
@@ -1346,6 +1343,14 @@ class importer {
     return tg->sub;
   }
 
+  // One object converted into the target's next place; a failed one leaves no message behind.
+  void convertinto(target* tg, vtlObj* o) {
+    int number = 0;
+    if (zitemtree* section = place(tg, &number))
+      if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
+    clearmsg();
+  }
+
   int newoverlay(const std::string& display, int classcode) {
     int n = 1;
     if (varexists(doc_, "ZNOL")) {
@@ -1443,11 +1448,7 @@ bool importer::run(char* code) {
             which = conoverlay;
           }
         }
-        target* tg = which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)];
-        int number = 0;
-        if (zitemtree* section = place(tg, &number))
-          if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
-        clearmsg();
+        convertinto(which == 0 ? &main_ : &overlays_[static_cast<size_t>(which - 1)], o);
         if (stopped()) {
           std::memcpy(code, "ZZSTOP", 7);
           return false;
@@ -1468,13 +1469,7 @@ bool importer::run(char* code) {
             const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
             which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
           }
-          if (which > 0) {
-            int number = 0;
-            target* tg = &overlays_[static_cast<size_t>(which - 1)];
-            if (zitemtree* section = place(tg, &number))
-              if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
-            clearmsg();
-          }
+          if (which > 0) convertinto(&overlays_[static_cast<size_t>(which - 1)], o);
           if (stopped()) {
             std::memcpy(code, "ZZSTOP", 7);
             return false;

@@ -88,44 +88,11 @@ float clippedlength(const zitem* loop, bool keepinside, const zitem* item) {
   return l;
 }
 
-// Splits arcs that are not channel pieces above the sweep and length.
-void splitarcs(zitem* list, float sweep, float length) {
-  int guard = 0;
-  for (zitem* it = list; it != nullptr && guard < 100000; ++guard) {
-    zgeomline& g = asline(it)->geom;
-    if (typeof_(it) != 102 && g.radius > 0 && std::fabs(g.sweep) > sweep && g.length > length) {
-      zcoord_tag m{0, 0};
-      ipointonline_impl(&g, g.length / 2, &m);
-      zitem* second = icopyitem_impl(it);
-      second->next = it->next;
-      it->next = second;
-      setgeomlineend(1, &m, &g);
-      calcgeomlength(&g);
-      setgeomlineend(2, &m, &asline(second)->geom);
-      calcgeomlength(&asline(second)->geom);
-      continue;
-    }
-    it = it->next;
-  }
-}
-
 zitemtree* treeofcopy(const zitem* list) {
   zitem* copy = icopyitemlist_impl(list, nullptr);
   zitemtree* tree = nullptr;
   if (copy != nullptr) treeadditems(nullptr, copy, 0, &tree);
   return tree;
-}
-
-zsize_tag boxof(const zitem* it) {
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius > 0)
-    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
-  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
-                   std::max(g.starty, g.endy)};
-}
-
-bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
-  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
 }
 
 // How much of a straight shortcut lies on the kept side of the closed loop
@@ -134,10 +101,10 @@ bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
 // shortcut.
 float keptlength(const zitem* shortcut, const zitem* loop, zitemtree* tree, bool keepinside, bool* stray) {
   const zgeomline& g = asline(shortcut)->geom;
-  const zsize_tag box = boxof(shortcut);
+  const zsize_tag box = lineitembox(shortcut);
   std::vector<float> at{0.0f, g.length};
   for (const zitem* it = loop; it != nullptr; it = it->next) {
-    if (!boxesmeet(boxof(it), box, 0.01f)) continue;
+    if (!boxesmeet(lineitembox(it), box, 0.01f)) continue;
     int16_t count = 0;
     zcoord_tag p1{0, 0}, p2{0, 0};
     iintersect_impl(&g, &asline(it)->geom, &count, &p1, &p2);
@@ -187,7 +154,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   if (*loop != nullptr && rotatetotype(loop, 82)) {
     relabelshortruns(*loop, 82, c / 2);
     rotatetotype(loop, 82);
-    splitarcs(*loop, 0.3f, 0.2f * c);
+    splitcounterarcs(*loop, 0.3f, 0.2f * c);
     for (zitem* prev = nullptr, *it = *loop; it != nullptr;) {
       if (typeof_(it) != 103) {
         prev = it;
@@ -217,7 +184,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
         bool stray = false;
         const float clipped = keptlength(shortcut, kept, kepttree, !positive, &stray);
         if (clipped > 0.5f * chord.length || stray) accept = false;
-        const zsize_tag sbox = boxof(shortcut);
+        const zsize_tag sbox = lineitembox(shortcut);
         std::vector<const zcreaseloop*> near;
         creaseloopsnear(t, sbox, 2 * t.halfwidth + t.creaseoffset, &near);
         for (const zcreaseloop* e : near) {
@@ -936,4 +903,24 @@ void assemblecounteroutline(const zcountertune& t, const zitem* creases, const z
     }
   }
   positives->clear();
+}
+
+void splitcounterarcs(zitem* list, float sweep, float length) {
+  int guard = 0;
+  for (zitem* it = list; it != nullptr && guard < 100000; ++guard) {
+    zgeomline& g = asline(it)->geom;
+    if (asline(it)->typecode != 102 && g.radius > 0 && std::fabs(g.sweep) > sweep && g.length > length) {
+      zcoord_tag m{0, 0};
+      ipointonline_impl(&g, g.length / 2, &m);
+      zitem* second = icopyitem_impl(it);
+      second->next = it->next;
+      it->next = second;
+      setgeomlineend(1, &m, &g);
+      calcgeomlength(&g);
+      setgeomlineend(2, &m, &asline(second)->geom);
+      calcgeomlength(&asline(second)->geom);
+      continue;  // the first half may still be too long
+    }
+    it = it->next;
+  }
 }

@@ -613,7 +613,7 @@ int pooledcounterruns() { return grunsissued; }
 
 namespace {
 
-void nearestwalk(zitemtree* n, zcoord_tag p, float radius, float* best, zcoord_tag* at) {
+void nearestwalk(zitemtree* n, zcoord_tag p, float radius, float* best, zcoord_tag* at, const zitem** item) {
   if (n == nullptr) return;
   if (n->extent.xmin > p.x + radius || n->extent.xmax < p.x - radius || n->extent.ymin > p.y + radius ||
       n->extent.ymax < p.y - radius)
@@ -625,12 +625,13 @@ void nearestwalk(zitemtree* n, zcoord_tag p, float radius, float* best, zcoord_t
     if (projpointitem(p, n->item, &foot, &pos, &d) && d <= radius && d < *best) {
       *best = d;
       *at = foot;
+      *item = n->item;
     }
     return;
   }
   if (n->kind == TREE_INCLUDE) return;
-  nearestwalk(n->left, p, radius, best, at);
-  nearestwalk(n->right, p, radius, best, at);
+  nearestwalk(n->left, p, radius, best, at, item);
+  nearestwalk(n->right, p, radius, best, at, item);
 }
 
 // The touch points of the common tangent of two circles turning the same
@@ -681,11 +682,13 @@ void moveend(zitem* it, bool atend, zcoord_tag p) {
 
 }  // namespace
 
-float nearestintree(zitemtree* tree, zcoord_tag p, float radius, zcoord_tag* at) {
+float nearestintree(zitemtree* tree, zcoord_tag p, float radius, zcoord_tag* at, const zitem** item) {
   float best = 1e10f;
   zcoord_tag q{0, 0};
-  nearestwalk(tree, p, radius, &best, &q);
+  const zitem* found = nullptr;
+  nearestwalk(tree, p, radius, &best, &q, &found);
   if (at != nullptr) *at = q;
+  if (item != nullptr) *item = found;
   return best;
 }
 
@@ -803,27 +806,11 @@ float tabdepth(const zcountertune& t, const zitem* creaseend) {
 
 float tabreach(const zcountertune& t, const zitem* creaseend) { return t.btminc + tabdepth(t, creaseend); }
 
-namespace {
-
-zsize_tag boxofitem(const zitem* it) {
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius > 0)
-    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
-  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
-                   std::max(g.starty, g.endy)};
-}
-
-bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
-  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
-}
-
-}  // namespace
-
 void clipnearloops(const zitem* loops, bool keepinside, bool retype, int16_t rulecode, zitem** list) {
   if (loops == nullptr || list == nullptr) return;
-  zsize_tag box = boxofitem(loops);
+  zsize_tag box = lineitembox(loops);
   for (const zitem* it = loops->next; it != nullptr; it = it->next) {
-    const zsize_tag b = boxofitem(it);
+    const zsize_tag b = lineitembox(it);
     box = zsize_tag{std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
                     std::max(box.ymax, b.ymax)};
   }
@@ -835,7 +822,7 @@ void clipnearloops(const zitem* loops, bool keepinside, bool retype, int16_t rul
     rest = rest->next;
     it->next = nullptr;
     // Items away from the loops lie outside them.
-    const bool away = it->type != ITEM_LINE || !boxesmeet(boxofitem(it), box, 0.01f);
+    const bool away = it->type != ITEM_LINE || !boxesmeet(lineitembox(it), box, 0.01f);
     if (!away) {
       clipitemsbyloops(loops, nullptr, keepinside, retype, rulecode, false, &it);
     } else if (keepinside) {
@@ -952,9 +939,9 @@ void clipbymanyloops(const std::vector<const zitem*>& loops, bool keepinside, bo
   if (loops.empty() || list == nullptr) return;
   std::vector<zsize_tag> boxes;
   for (const zitem* l : loops) {
-    zsize_tag box = boxofitem(l);
+    zsize_tag box = lineitembox(l);
     for (const zitem* it = l->next; it != nullptr; it = it->next) {
-      const zsize_tag b = boxofitem(it);
+      const zsize_tag b = lineitembox(it);
       box = zsize_tag{std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
                       std::max(box.ymax, b.ymax)};
     }
@@ -971,7 +958,7 @@ void clipbymanyloops(const std::vector<const zitem*>& loops, bool keepinside, bo
     rest = rest->next;
     it->next = nullptr;
     if (it->type == ITEM_LINE) {
-      grid.near(boxofitem(it), 0.01f, &hits);
+      grid.near(lineitembox(it), 0.01f, &hits);
       for (int32_t k : hits) {
         if (it == nullptr) break;
         clipnearloops(loops[static_cast<size_t>(k)], keepinside, retype, rulecode, &it);

@@ -147,24 +147,12 @@ bool crosseswithin(const zitem* a, const zitem* other, float tol) {
 }
 
 // The item split where items of the list cross it within the tolerance.
-zsize_tag boxof(const zitem* it) {
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius > 0)
-    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
-  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
-                   std::max(g.starty, g.endy)};
-}
-
-bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
-  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
-}
-
 zitem* splitatcrossingsof(const zitem* list, float tol, zitem* x) {
   const zgeomline& gx = asline(x)->geom;
-  const zsize_tag xbox = boxof(x);
+  const zsize_tag xbox = lineitembox(x);
   std::vector<float> at;
   for (const zitem* it = list; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE || !boxesmeet(boxof(it), xbox, tol + kSame)) continue;
+    if (it->type != ITEM_LINE || !boxesmeet(lineitembox(it), xbox, tol + kSame)) continue;
     int16_t count = 0;
     zcoord_tag p1{0, 0}, p2{0, 0};
     intwithin(&gx, &asline(it)->geom, tol, &count, &p1, &p2);
@@ -483,4 +471,16 @@ void freeloopnodes(zcreaseloop** list) {
     delete e;
     e = next;
   }
+}
+
+zsize_tag lineitembox(const zitem* it) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius > 0)
+    return zsize_tag{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
+  return zsize_tag{std::min(g.startx, g.endx), std::max(g.startx, g.endx), std::min(g.starty, g.endy),
+                   std::max(g.starty, g.endy)};
+}
+
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m) {
+  return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
 }

@@ -41,6 +41,13 @@ zitem* collinearrun(zitem** list, float tolerance);
 // A straight geometry made the shallow arc through its ends whose centre
 // lies three chord lengths to the left of the chord.
 void bulgeline3(zgeomline* g);
+// The extent box of a line item: its whole circle for an arc.
+zsize_tag lineitembox(const zitem* it);
+// Whether the boxes meet when grown by the margin.
+bool boxesmeet(const zsize_tag& a, const zsize_tag& b, float m);
+// Splits the arcs that are not channel pieces in halves, again and again,
+// while their sweep and length are above the given ones.
+void splitcounterarcs(zitem* list, float sweep, float length);
 // Frees the entries with their creases and outlines.
 void freeloopnodes(zcreaseloop** list);
 // The zone and channel outlines of one crease (new item lists, closed and
@@ -162,8 +169,10 @@ int pooledcounterruns();
 
 // ---- Smoothing and tabs
 // The distance from the point to the nearest line item of the tree within
-// the radius (1e10 when none), its nearest point in *at when given.
-float nearestintree(zitemtree* tree, zcoord_tag p, float radius, zcoord_tag* at);
+// the radius (1e10 when none), its nearest point in *at and the item in
+// *item when given.
+float nearestintree(zitemtree* tree, zcoord_tag p, float radius, zcoord_tag* at,
+                    const zitem** item = nullptr);
 // One fillet pass over an open stretch: at every joint that turns by more
 // than the tolerance a tangent piece or a fillet clear of the cut tree (and
 // of the guard loops) is put in. Returns the joint pieces made.

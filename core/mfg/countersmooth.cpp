@@ -69,32 +69,8 @@ void setends(zitem* it, const zcoord_tag* s, const zcoord_tag* e) {
 }
 
 // The nearest line item of the tree within the radius, with its distance.
-void nearestwalk(zitemtree* n, zcoord_tag p, float radius, float* best, const zitem** item) {
-  if (n == nullptr) return;
-  if (n->extent.xmin > p.x + radius || n->extent.xmax < p.x - radius || n->extent.ymin > p.y + radius ||
-      n->extent.ymax < p.y - radius)
-    return;
-  if (n->kind == TREE_LEAF) {
-    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
-    zcoord_tag foot{0, 0};
-    float pos = 0, d = 1e10f;
-    if (projpointitem(p, n->item, &foot, &pos, &d) && d <= radius && d < *best) {
-      *best = d;
-      *item = n->item;
-    }
-    return;
-  }
-  if (n->kind == TREE_INCLUDE) return;
-  nearestwalk(n->left, p, radius, best, item);
-  nearestwalk(n->right, p, radius, best, item);
-}
-
 float nearestd(zitemtree* tree, zcoord_tag p, float radius, const zitem** item = nullptr) {
-  float best = 1e10f;
-  const zitem* found = nullptr;
-  nearestwalk(tree, p, radius, &best, &found);
-  if (item != nullptr) *item = found;
-  return best;
+  return nearestintree(tree, p, radius, nullptr, item);
 }
 
 float clampeddist(zcoord_tag p, const zitem* it) {
@@ -124,25 +100,7 @@ zitem* nth(zitem* it, int k) {
   return it;
 }
 
-void splitlongarcs(const zcountertune& t, zitem* list) {
-  int guard = 0;
-  for (zitem* it = list; it != nullptr && guard < kMaxWalk; ++guard) {
-    zgeomline& g = asline(it)->geom;
-    if (asline(it)->typecode != 102 && g.radius > 0 && std::fabs(g.sweep) > 2.0f && g.length > 0.2f * t.cutoffset) {
-      zcoord_tag m{0, 0};
-      ipointonline_impl(&g, g.length / 2, &m);
-      zitem* second = icopyitem_impl(it);
-      second->next = it->next;
-      it->next = second;
-      setgeomlineend(1, &m, &g);
-      calcgeomlength(&g);
-      setgeomlineend(2, &m, &asline(second)->geom);
-      calcgeomlength(&asline(second)->geom);
-      continue;  // the first half may still be too long
-    }
-    it = it->next;
-  }
-}
+void splitlongarcs(const zcountertune& t, zitem* list) { splitcounterarcs(list, 2.0f, 0.2f * t.cutoffset); }
 
 void dropshort(zitem** list) {
   int n = 0;

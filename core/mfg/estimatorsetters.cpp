@@ -21,6 +21,13 @@ namespace {
 
 zlayestim* ctx(zdoc_tag* doc) { return doc != nullptr ? getestimatecontext(doc) : nullptr; }
 
+// The context of a setter: any change makes the last cost run stale.
+zlayestim* editctx(zdoc_tag* doc) {
+  zlayestim* c = ctx(doc);
+  if (c != nullptr) c->costrun = 0;
+  return c;
+}
+
 zlayitem* itemof(zlayestim* c, int i) { return c != nullptr && i >= 0 && i < c->nitems ? c->items[i] : nullptr; }
 
 zlaydesign* designof(zlayestim* c, int d) {
@@ -344,9 +351,8 @@ int iILGetCostSheetSize(zdoc_tag* doc, int* align, float* maxh, float* maxw, flo
 }
 
 int iILSetCostDie(zdoc_tag* doc, float cmm, float csqm, const char* expression) {
-  zlayestim* c = ctx(doc);
+  zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  c->costrun = 0;
   c->diecmm = cmm;
   c->diecsqm = csqm;
   const char* text = expression != nullptr ? expression : "";
@@ -373,9 +379,8 @@ int iILGetCostDie(zdoc_tag* doc, float* cmm, float* csqm, char* text) {
 }
 
 int iILSetCostBoardArea(zdoc_tag* doc, float brdc) {
-  zlayestim* c = ctx(doc);
+  zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  c->costrun = 0;
   c->brdc = brdc;
   definevarbyname(doc, "LAYP.");
   clearmsg();
@@ -386,9 +391,8 @@ int iILSetCostBoardArea(zdoc_tag* doc, float brdc) {
 // ---- inks and colours
 
 int iILSetnColors(zdoc_tag* doc, int n) {
-  zlayestim* c = ctx(doc);
+  zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  c->costrun = 0;
   c->ncolors = n;
   return 1;
 }
@@ -459,9 +463,8 @@ int iILGetInk(zdoc_tag* doc, int k, char* name, float* cost, float* coverage, fl
 }
 
 int iILSetInkWeightParam(zdoc_tag* doc, float weight) {
-  zlayestim* c = ctx(doc);
+  zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  c->costrun = 0;
   c->inkweight = weight;
   return 1;
 }
@@ -474,9 +477,8 @@ int iILGetRunLength(zdoc_tag* doc) {
 }
 
 int iILSetRunLength(zdoc_tag* doc, int run) {
-  zlayestim* c = ctx(doc);
+  zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  c->costrun = 0;
   setrunlength(doc, c->curlayout, run);
   return 1;
 }
@@ -669,9 +671,8 @@ zlayout* copylayout(const zlayout* from) {
 }  // namespace
 
 int iILAddQuantity(zdoc_tag* doc) {
-  zlayestim* c = ctx(doc);
+  zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  c->costrun = 0;
   if (c->nquant >= kEstMaxQuantities) return 0;
   int quantity = 0, run = 0;
   if (c->nquant <= 1) {

@@ -106,6 +106,17 @@ int listseloneups(zdoc_tag* doc, const zselitemref* refs, int* list) {
   return count;
 }
 
+namespace {
+// The one-ups the command's free values name; the caller checks the message code.
+int keyoneups(zdoc_tag* doc, int* list) {
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
+  int count = 0;
+  if (msgok()) count = listseloneups(doc, refs, list);
+  idelselitemlst_impl(&refs);
+  return count;
+}
+}  // namespace
+
 void movestrayitems(zdoc_tag* doc, zitem* items) {
   if (items == nullptr) return;
   zitemtree* top = doc->rootsection;
@@ -280,14 +291,8 @@ void cmdlcopy() {
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
-  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
-  if (!msgok()) {
-    idelselitemlst_impl(&refs);
-    return;
-  }
   int list[kMaxSelOneUps];
-  const int count = listseloneups(doc, refs, list);
-  idelselitemlst_impl(&refs);
+  const int count = keyoneups(doc, list);
   if (!msgok() || count == 0) return;
   int16_t times = 1;
   if (haskey(KEY_TIMES)) getkeycount(keyslot(KEY_TIMES).firstvalue, &times);
@@ -322,14 +327,8 @@ void cmdldelete() {
   openundostep(doc);
   const int last = lastitemnum(l1.node);
   if (last <= 0) return;
-  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
-  if (!msgok()) {
-    idelselitemlst_impl(&refs);
-    return;
-  }
   int list[kMaxSelOneUps];
-  const int count = listseloneups(doc, refs, list);
-  idelselitemlst_impl(&refs);
+  const int count = keyoneups(doc, list);
   if (!msgok()) return;
   if (count > 0) {
     undosaverangehinted(doc, &l1, 1, last);
@@ -344,14 +343,8 @@ void cmdlmove() {
   zenviron l1{};
   if (!lookupl1(doc, &l1)) return;
   openundostep(doc);
-  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
-  if (!msgok()) {
-    idelselitemlst_impl(&refs);
-    return;
-  }
   int list[kMaxSelOneUps];
-  const int count = listseloneups(doc, refs, list);
-  idelselitemlst_impl(&refs);
+  const int count = keyoneups(doc, list);
   if (!msgok() || count == 0) return;
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
@@ -460,14 +453,8 @@ void cmdlreplace() {
   int16_t postype = -1;
   if (haskey(KEY_POSTYPE)) getkeycount(keyslot(KEY_POSTYPE).firstvalue, &postype);
   if (!msgok()) return;
-  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
-  if (!msgok()) {
-    idelselitemlst_impl(&refs);
-    return;
-  }
   int list[kMaxSelOneUps];
-  const int count = listseloneups(doc, refs, list);
-  idelselitemlst_impl(&refs);
+  const int count = keyoneups(doc, list);
   if (!msgok()) return;
   zdoc_tag* r = replacementdesign(doc, file, split, regroup);
   if (r == nullptr) return;
