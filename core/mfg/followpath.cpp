@@ -76,6 +76,12 @@ struct zpathstate {
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
   std::vector<const zlineitem*> cons;  // those standing in for construction items
+  // The extents of the near items' candidate geometries, in their order,
+  // made for the near items of generation boxedgen: a window holds more
+  // items the denser the drawing, and the junction search passes over
+  // those that cannot meet the current item by their boxes alone.
+  std::vector<zsize_tag> nearboxes;
+  uint64_t neargen = 0, boxedgen = 0;
   // Scratch of the gathering, kept from window to window.
   std::vector<zitem*> handed;
   std::vector<zlineitem*> blocked;
@@ -258,6 +264,7 @@ void freenear() {
     ideleteitem_impl(&it);
   }
   ps.nearitems.clear();
+  ++ps.neargen;
   ps.cons.clear();
   ps.cached = false;
 }
@@ -705,6 +712,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   // The list holds the copies in the reverse of the search order, the
   // pieces of one Bezier keeping theirs.
   ps.nearitems.clear();
+  ++ps.neargen;
   blockstart.push_back(blocked.size());
   for (size_t k = blockstart.size() - 1; k-- > 0;)
     ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k]),
@@ -930,7 +938,32 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
   std::vector<zjunction> js;
   float b = 1e11f;
   const bool circle = closedcircle(cur, tol);
-  for (const zlineitem* n : ps.nearitems) {
+  if (ps.boxedgen != ps.neargen || ps.nearboxes.size() != ps.nearitems.size()) {
+    ps.nearboxes.resize(ps.nearitems.size());
+    zlineitem ib{};
+    ib.type = ITEM_LINE;
+    for (size_t k = 0; k < ps.nearitems.size(); ++k) {
+      ib.geom = candidategeom(ps.nearitems[k]->geom);
+      itemextent(nullptr, &ib, 1, &ps.nearboxes[k]);
+    }
+    ps.boxedgen = ps.neargen;
+  }
+  // A candidate whose box stays further than the tolerance (and a little
+  // more) from the current item's box shares no end with it and is not
+  // within reach of it: its crossings would be none.
+  zsize_tag reach;
+  {
+    zlineitem ia{};
+    ia.type = ITEM_LINE;
+    ia.geom = cur;
+    itemextent(nullptr, &ia, 1, &reach);
+    const float m = tol + 2.0f * kSame;
+    reach = {reach.xmin - m, reach.xmax + m, reach.ymin - m, reach.ymax + m};
+  }
+  for (size_t k = 0; k < ps.nearitems.size(); ++k) {
+    const zlineitem* n = ps.nearitems[k];
+    const zsize_tag& nb = ps.nearboxes[k];
+    if (nb.xmin > reach.xmax || nb.xmax < reach.xmin || nb.ymin > reach.ymax || nb.ymax < reach.ymin) continue;
     const zgeomline cg = candidategeom(n->geom);
     for (const zcross& c : tolerantintersect(cur, cg, tol, ps.curcon && !ps.circle, iscon(n))) {
       float p = c.posa;
@@ -2021,6 +2054,7 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
   zitem* tail = nullptr;
   for (zlineitem* l : ps.nearitems) append(&head, &tail, l);
   ps.nearitems.clear();
+  ++ps.neargen;
   ps.cons.clear();
   ps.cached = false;
   return head;
