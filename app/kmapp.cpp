@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
@@ -287,35 +288,72 @@ int CKMApp::ExitInstance() {
 
 void CKMApp::LoadUserDefaults() {
   CCadApp::LoadUserDefaults();
+  ApplyUserDefaults();
+}
+
+namespace {
+
+// The user set's groups by their places.
+constexpr size_t kUserStartup = 0, kUserStartupDesign = 1, kUserProperties = 2;
+// ... in the start-up set,
+constexpr size_t kStartupCloseUp = 1, kStartupSnap = 2, kStartupOverrun = 3, kStartupRecentFiles = 5,
+                 kStartupDropout = 35;
+// ... in the start-up design set,
+constexpr size_t kDesignDatabase = 3, kDesignDistributeLayers = 16;
+// ... and in the property set.
+constexpr size_t kPropGeometry = 3, kPropHatch = 4, kPropText = 5, kPropGraphics = 6;
+
+// The group at k of a set, or one of its own with factory values when the
+// set holds no such group there.
+template <class T>
+T& groupat(CDefaultContainer* set, size_t k, std::unique_ptr<T>& spare) {
+  if (set != nullptr)
+    if (T* g = set->At<T>(k)) return *g;
+  spare = std::make_unique<T>(nullptr, "");
+  return *spare;
+}
+
+}  // namespace
+
+void CKMApp::ApplyUserDefaults() {
+  CPlenorCADUserDefaults user(nullptr, "");
+  // A damaged value is told about once; everything else read still counts.
+  if (user.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  auto* startup = user.At<CStartupDefaults>(kUserStartup);
+  auto* design = user.At<CStartupDesignDefaults>(kUserStartupDesign);
+  auto* props = user.At<CPropertyDefaults>(kUserProperties);
+  // The property and start-up options take their places in the application.
+  if (props != nullptr) props->WriteAppSettings();
+  if (startup != nullptr) startup->WriteAppSettings();
+
+  std::unique_ptr<CGeometryDefaults> g0;
+  CGeometryDefaults& geometry = groupat(props, kPropGeometry, g0);
   // New geometry takes the stored line type and pointage (whole points).
-  CGeometryDefaults geometry;
-  geometry.Load(kOptionSystemThenUser, true);
   int32_t linetype = geometry.GetInt("Type");
   auto pointage = static_cast<int32_t>(geometry.GetFloat("Pointage"));
   TransferLineTypeAndPointage(&linetype, &pointage, 0);
   geometry.WriteAppSettings();
-  CGraphicsDefaults graphics;
-  graphics.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CGraphicsDefaults> g1;
+  CGraphicsDefaults& graphics = groupat(props, kPropGraphics, g1);
   GraphicsGroupToRecord(graphics, props_.graphics);
   graphics.WriteAppSettings();
-  CHatchDefaults hatch;
-  hatch.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CHatchDefaults> g2;
+  CHatchDefaults& hatch = groupat(props, kPropHatch, g2);
   HatchGroupToRecord(hatch, props_.hatch);
   hatch.WriteAppSettings();
-  CTextDefaults text;
-  text.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CTextDefaults> g3;
+  CTextDefaults& text = groupat(props, kPropText, g3);
   TextGroupToRecord(text, props_.text);
   isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
-  CStartupDatabaseOptions database;
-  database.Load(kOptionSystemThenUser, true);
-  iSetDatabaseEnabled(database.GetBool("DisableDatabase") ? 0 : 1);
-  CDropoutCheckOpt dropout;
-  dropout.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CStartupDatabaseOptions> g4;
+  iSetDatabaseEnabled(groupat(design, kDesignDatabase, g4).GetBool("DisableDatabase") ? 0 : 1);
+  std::unique_ptr<CDropoutCheckOpt> g5;
+  const CDropoutCheckOpt& dropout = groupat(startup, kStartupDropout, g5);
   iSetDropoutParams(dropout.GetFloat("Length1Bri"), dropout.GetFloat("Width1Bri"), dropout.GetFloat("Length2Bri"),
                     dropout.GetFloat("Width2Bri"), dropout.GetInt("CheckPointage") != 0 ? 1 : 0);
-  CStartupSnapOptions snap;
-  if (snap.Load(kOptionSystemThenUser, true) != 0)
-    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  std::unique_ptr<CStartupSnapOptions> g6;
+  CStartupSnapOptions& snap = groupat(startup, kStartupSnap, g6);
   // Options switched off leave bits that were already set.
   uint32_t flags = GetDrawingFlags();
   if (snap.GetBool("SnapAnnPos")) flags |= kDrawSnapAnnPos;
@@ -328,10 +366,11 @@ void CKMApp::LoadUserDefaults() {
   SetAutoHorizVert(snap.GetBool("AutoHorizVert") ? 1 : 0);
   // Close-up windows, snapping and the overrun tools read the
   // application's records.
-  LoadDesignAppSettings(*this, kOptionSystemThenUser);
-  CMRUFileList mru;
-  mru.Load(kOptionSystemThenUser, true);
-  mrusize_ = RecentFileListLength(mru.GetInt("MRUFileListSize"));
+  std::unique_ptr<CStartupCloseUpDefaults> g7;
+  std::unique_ptr<CStartupOurunOptions> g8;
+  ApplyDesignAppSettings(*this, groupat(startup, kStartupCloseUp, g7), snap, groupat(startup, kStartupOverrun, g8));
+  std::unique_ptr<CMRUFileList> g9;
+  mrusize_ = RecentFileListLength(groupat(startup, kStartupRecentFiles, g9).GetInt("MRUFileListSize"));
   LoadRecentFiles();
   COpenDlgPosInfo open;
   if (open.Load(kOptionApplication, true) == 0) {
@@ -342,9 +381,8 @@ void CKMApp::LoadUserDefaults() {
   CDefDlgPosInfo def;
   if (def.Load(kOptionApplication, true) == 0) readplacement(def.GetList("DefDlgPos"), defdlgpos_, 4);
   promptlayer_ = 1;
-  CDistributeLayersDef layers;
-  layers.Load(kOptionSystemThenUser, true);
-  copylayers_ = layers.GetInt("CopyDistributeLayers");
+  std::unique_ptr<CDistributeLayersDef> g10;
+  copylayers_ = groupat(design, kDesignDistributeLayers, g10).GetInt("CopyDistributeLayers");
 }
 
 namespace {

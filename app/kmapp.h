@@ -63,6 +63,10 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   void EndWaitCursor() override { endwaitcursor(); }
   // ---- MAppData
   void LoadUserDefaults() override;
+  // The user's option set, loaded once from the system and then the user
+  // defaults, handed to the core and the application group by group; a
+  // load that fails is reported and the values as read are used.
+  void ApplyUserDefaults();
   void TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) override;
   void TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) override;
   void TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) override;

@@ -211,6 +211,33 @@ TEST(ApplicationServices, UserOptionsReachTheCoreAndTheApplication) {
                                        kDrawAutoExtend);
 }
 
+TEST(ApplicationServices, ADamagedUserOptionIsToldOnceAndTheRestStillApplies) {
+  clearoptions();
+  CKMApp app;
+  app.SetDrawingFlags(0);
+  // A damaged value deep in the user set, and good values in other groups.
+  const std::string key = CStartupSnapOptions().RegistryKey();
+  CStartupSnapOptions snap;
+  for (const char* name : {"SnapAnnPos", "SnapEndPoint", "SnapIntersect", "SnapMiddlePoint", "AutoExtend"})
+    snap.SetNumber(name, 0);
+  snap.SetNumber("SnapFreeCoord", 1);
+  ASSERT_TRUE(snap.MarkModifiedAndSave());
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "SnapTolerance", "lots");
+  CMRUFileList mru;
+  mru.SetNumber("MRUFileListSize", 7);
+  ASSERT_TRUE(mru.MarkModifiedAndSave());
+  Boxes boxes;
+  app.ApplyUserDefaults();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].flags & qb::kBoxIconMask, qb::kBoxIconError);
+  EXPECT_EQ(app.GetDrawingFlags(), static_cast<uint32_t>(kDrawSnapFreeCoord));
+  EXPECT_EQ(app.RecentFileListSize(), 7);
+  clearoptions();
+  boxes.seen.clear();
+  app.ApplyUserDefaults();
+  EXPECT_TRUE(boxes.seen.empty());
+}
+
 TEST(Options, PlacementTextsAreWholeNumbers) {
   const struct {
     const char* text;
