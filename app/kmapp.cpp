@@ -232,6 +232,8 @@ bool CKMApp::InitInstance() {
     frame_->onupdateframetitle();
   }
   frame_->createstatusbar({0, 0, 0});
+  frame_->LoadBarPalette();
+  frame_->ApplyBarPalette();
   frame_->InstallMenuImages();
   // The frame takes the splash down once it has appeared.
   frame_->postmessage(kMsgHideSplash);

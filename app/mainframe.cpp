@@ -15,6 +15,7 @@
 #include "app/kmdoc.h"
 #include "app/splash.h"
 #include "app/stage.h"
+#include "defaults/catalogue/customise.h"
 #include "iface/appsettings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -359,6 +360,49 @@ void CMainFrame::SaveWindowPlacement() {
                {std::to_string(left), std::to_string(top), std::to_string(width), std::to_string(height)});
   info.SetList("WindowMaxState", {maximised ? "1" : "0"});
   if (!info.MarkModifiedAndSave()) showerror(LastOptionsErrorText());
+}
+
+// ---------------------------------------------------------------- bar colours
+
+bool ParseColour(const std::string& text, uint32_t* colour) {
+  int32_t value = 0;
+  if (!ParseWholeNumber(text, value) || value < 0 || value > 0xFFFFFF) return false;
+  if (colour != nullptr) *colour = static_cast<uint32_t>(value);
+  return true;
+}
+
+void CMainFrame::LoadBarPalette() {
+  barbackgrounds_.fill(0);
+  CQVELToolbarsColors colours(nullptr, "");
+  colours.Load(kDefaultsUser, true);
+  if (colours.GetList("ToolbarsColors").empty()) colours.Load(kDefaultsSystem, true);
+  const std::vector<std::string> list = colours.GetList("ToolbarsColors");
+  for (size_t k = 0; k < list.size() && k < barbackgrounds_.size(); ++k) {
+    uint32_t colour = 0;
+    // The button face itself stays 0: the bar follows the system's face.
+    if (ParseColour(list[k], &colour) && colour != kButtonFaceColour) barbackgrounds_[k] = colour;
+  }
+}
+
+void CMainFrame::ApplyBarPalette() {
+  CQVELToolbarsHoverColor hover(nullptr, "");
+  uint32_t colour = kDefaultHoverColour;
+  bool gradient = false;
+  if (hover.Load(kDefaultsSystemThenUser, true) == 0) {
+    colour = static_cast<uint32_t>(hover.GetInt("HoverColor"));
+    gradient = hover.GetBool("DoGradientHover");
+  }
+  for (size_t k = 0; k < barcolours_.size(); ++k) {
+    BarColours& bar = barcolours_[k];
+    bar.background = barbackgrounds_[k] != 0 ? barbackgrounds_[k] : kButtonFaceColour;
+    bar.hover = colour;
+    bar.gradient = gradient;
+  }
+}
+
+uint32_t CMainFrame::BarBackground(int index) const {
+  if (index < 0 || index >= kToolBarCount) return 0;
+  return barbackgrounds_[static_cast<size_t>(index)];
 }
 
 // ---------------------------------------------------------------- accelerators
