@@ -182,6 +182,9 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
     case kMsgHideSplash:
       HideSplashScreen(500);
       return 0;
+    case qb::kMsgDestroy:
+      if (!Save3DPreviewDlgSetting()) showerror(LastOptionsErrorText());
+      break;
     case kMsgViewGone:
       ResetIfNoView();
       return 0;
@@ -362,6 +365,45 @@ void CMainFrame::SaveWindowPlacement() {
                {std::to_string(left), std::to_string(top), std::to_string(width), std::to_string(height)});
   info.SetList("WindowMaxState", {maximised ? "1" : "0"});
   if (!info.MarkModifiedAndSave()) showerror(LastOptionsErrorText());
+}
+
+// ---------------------------------------------------------------- 3D preview
+
+namespace {
+
+std::unique_ptr<C3DPreviewDlgSetting> gpreview;
+struct previewstate {
+  bool known = false;
+  bool visible = false;
+  qb::winrect place{};
+} gpreviewstate;
+
+}  // namespace
+
+C3DPreviewDlgSetting& Get3DPreviewDlgSetting() {
+  if (gpreview == nullptr) {
+    gpreview = std::make_unique<C3DPreviewDlgSetting>(nullptr, "");
+    gpreview->Load(kDefaultsSystemThenUser, true);
+  }
+  return *gpreview;
+}
+
+void Set3DPreviewState(bool visible, const qb::winrect& place) { gpreviewstate = {true, visible, place}; }
+
+bool Save3DPreviewDlgSetting() {
+  if (gpreview == nullptr) return true;
+  if (gpreviewstate.known) {
+    const qb::winrect& r = gpreviewstate.place;
+    gpreview->SetNumber("DlgVisible", gpreviewstate.visible ? 1 : 0);
+    gpreview->SetNumber("DlgPosX", r.left);
+    gpreview->SetNumber("DlgPoxY", r.top);
+    gpreview->SetNumber("DlgSizeX", r.right - r.left);
+    gpreview->SetNumber("DlgSizeY", r.bottom - r.top);
+  }
+  const bool stored = gpreview->MarkModifiedAndSave();
+  gpreview.reset();
+  gpreviewstate = previewstate();
+  return stored;
 }
 
 // ---------------------------------------------------------------- bar colours

@@ -181,6 +181,15 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 };
 
 class CShortcutTable;
+class C3DPreviewDlgSetting;
+// The 3D preview window's settings, one group for the whole program, made
+// on first use and loaded from the system and then the user defaults.
+C3DPreviewDlgSetting& Get3DPreviewDlgSetting();
+// The preview window tells where it is and whether it shows; the main
+// window writes that into the group as it goes and stores the group in
+// the user defaults (nothing when the group was never made).
+void Set3DPreviewState(bool visible, const qb::winrect& place);
+bool Save3DPreviewDlgSetting();
 // The keyboard shortcut table of a window kind (129 the 3D window, 130 the
 // design window) made on its own and loaded from the system and then the
 // user defaults; null for a kind without a table. A load that fails

@@ -363,4 +363,31 @@ TEST(WindowShortcuts, EachWindowKindLoadsItsOwnTable) {
   qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
 }
 
+TEST(PreviewSettings, OneGroupForTheProgramStoredAsTheMainWindowGoes) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  C3DPreviewDlgSetting& first = Get3DPreviewDlgSetting();
+  EXPECT_EQ(&Get3DPreviewDlgSetting(), &first);
+  EXPECT_EQ(first.GetInt("DlgVisible"), 0);
+  Set3DPreviewState(true, {10, 20, 310, 220});
+  {
+    CMainFrame frame;
+    qb::desk::createparams p;
+    p.style = qb::kStyleOverlapped;
+    p.rect = {0, 0, 300, 200};
+    ASSERT_TRUE(frame.create(p));
+    frame.destroywindow();
+  }
+  C3DPreviewDlgSetting stored(nullptr, "");
+  ASSERT_EQ(stored.Load(kOptionUser, true), 0);
+  EXPECT_EQ(stored.GetInt("DlgVisible"), 1);
+  EXPECT_EQ(stored.GetInt("DlgPosX"), 10);
+  EXPECT_EQ(stored.GetInt("DlgPoxY"), 20);
+  EXPECT_EQ(stored.GetInt("DlgSizeX"), 300);
+  EXPECT_EQ(stored.GetInt("DlgSizeY"), 200);
+  // The next use reads what was stored.
+  EXPECT_EQ(Get3DPreviewDlgSetting().GetInt("DlgSizeY"), 200);
+  EXPECT_TRUE(Save3DPreviewDlgSetting());
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+}
+
 }  // namespace
