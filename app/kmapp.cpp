@@ -27,6 +27,7 @@
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/viewgroups.h"
 #include "defaults/defaults.h"
 #include "app/msgboxes.h"
@@ -38,6 +39,7 @@
 #include "iface/files.h"
 #include "iface/init.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -250,8 +252,7 @@ bool CKMApp::InitInstance() {
     CPlenorCADDefaults tree(nullptr, "");
     CDefaultContainer::RegisterKeyPaths(&tree);
   }
-  // The arrow group takes and stores the application's arrow defaults.
-  SetAppArrowSettings(&props_.arrow);
+  ShareOptionRecords(true);
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();
@@ -283,9 +284,45 @@ int CKMApp::ExitInstance() {
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();
   if (initialised_ && !regserver_) SaveWindowSettings();
-  SetAppArrowSettings(nullptr);
+  ShareOptionRecords(false);
   SetDesignAppRunning(false);
   return Application::exitinstance();
+}
+
+namespace {
+
+// A bridging formula chosen in the options becomes the application's
+// bridging defaults; the on-flag stays as it is.
+void receivebridging(const zbritune& record) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  bridgesettings settings;
+  app->TransferBridgeDefaults(&settings, 1);
+  static_assert(sizeof settings.values == sizeof record, "the formula fills the record word for word");
+  std::memcpy(settings.values, &record, sizeof settings.values);
+  app->TransferBridgeDefaults(&settings, 0);
+}
+
+}  // namespace
+
+void CKMApp::ShareOptionRecords(bool on) {
+  if (!on) {
+    SetAppArrowSettings(nullptr);
+    SetAppChopKnifeSettings(nullptr);
+    SetAppBridgingReceiver(nullptr);
+    return;
+  }
+  if (!chopknivesset_) {
+    // The record starts with the chop-knife groups' factory values.
+    SetAppChopKnifeSettings(&chopknives_);
+    CChopKnivesDefaults factory(nullptr, "");
+    factory.WriteAppSettings();
+    chopknivesset_ = true;
+  }
+  // The arrow group takes and stores the application's arrow defaults.
+  SetAppArrowSettings(&props_.arrow);
+  SetAppChopKnifeSettings(&chopknives_);
+  SetAppBridgingReceiver(receivebridging);
 }
 
 void CKMApp::LoadUserDefaults() {

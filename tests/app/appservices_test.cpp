@@ -10,6 +10,9 @@
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "defaults/catalogue/bridging.h"
+#include "defaults/catalogue/chopknives.h"
+#include "defaults/catalogue/diepress.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
 #include "core/model/work.h"
@@ -236,6 +239,43 @@ TEST(ApplicationServices, ADamagedUserOptionIsToldOnceAndTheRestStillApplies) {
   boxes.seen.clear();
   app.ApplyUserDefaults();
   EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefaults) {
+  clearoptions();
+  CDefaultContainer::RegisterStartupKeyPaths();
+  CKMApp app;
+  app.ShareOptionRecords(true);
+  // The record starts with the groups' factory values; groups read and
+  // write it field by field.
+  float horizontal = 0;
+  std::memcpy(&horizontal, &app.GetChopKnifeSettings()->fields[0], sizeof horizontal);
+  EXPECT_FLOAT_EQ(horizontal, 76.2f);
+  const float wide = 101.6f;
+  std::memcpy(&app.GetChopKnifeSettings()->fields[0], &wide, sizeof wide);
+  CChopKnivesDefaults knives(nullptr, "");
+  knives.ReadAppSettings();
+  EXPECT_FLOAT_EQ(knives.At<CDefaultContainer>(0)->GetFloat("HorizSize"), wide);
+
+  // A chosen bridging formula becomes the application's bridging defaults.
+  {
+    CBridgingDefaultsTable table(nullptr, "");
+    CTableData* row = table.AddRow("Wide");
+    row->SetNumber("LineLength0", 2.5f);
+    ASSERT_EQ(table.Save(kOptionUser), 0) << LastOptionsErrorText();
+  }
+  CDefaultBridging bridging(nullptr, "");
+  bridging.SetText("BriFormulaRegKey", "Defaults\\Bridging\\Wide");
+  bridgesettings before;
+  app.TransferBridgeDefaults(&before, 1);
+  EXPECT_EQ(bridging.ApplyFormula(), 1);
+  bridgesettings after;
+  app.TransferBridgeDefaults(&after, 1);
+  EXPECT_FLOAT_EQ(after.values[0], 2.5f);
+  EXPECT_EQ(after.on, before.on);
+  app.ShareOptionRecords(false);
+  EXPECT_EQ(bridging.ApplyFormula(), 0);
+  clearoptions();
 }
 
 TEST(Options, PlacementTextsAreWholeNumbers) {
