@@ -26,6 +26,7 @@
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -303,10 +304,35 @@ void receivebridging(const zbritune& record) {
   app->TransferBridgeDefaults(&settings, 0);
 }
 
+// The detail group's record over the application's detail defaults (the
+// core's record: shape, edge type, use-text and show-edge, then the text,
+// cut to its field).
+void transferdetail(DetailSettingsRecord* record, int toCaller) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr || record == nullptr) return;
+  zdetailprops core{};
+  if (toCaller != 0) {
+    app->TransferDetailDefaults(&core, 1, nullptr);
+    record->shape = core.values[0];
+    record->edgetype = core.values[1];
+    record->usetext = core.values[2];
+    record->showedge = core.values[3];
+    CopyToField(std::string(core.name, strnlen(core.name, sizeof core.name)), record->text, sizeof record->text);
+    return;
+  }
+  core.values[0] = record->shape;
+  core.values[1] = record->edgetype;
+  core.values[2] = record->usetext;
+  core.values[3] = record->showedge;
+  CopyToField(std::string(record->text, strnlen(record->text, sizeof record->text)), core.name, sizeof core.name);
+  app->TransferDetailDefaults(&core, 0, nullptr);
+}
+
 }  // namespace
 
 void CKMApp::ShareOptionRecords(bool on) {
   if (!on) {
+    SetAppDetailTransfer(nullptr);
     SetAppArrowSettings(nullptr);
     SetAppChopKnifeSettings(nullptr);
     SetAppBridgingReceiver(nullptr);
@@ -323,6 +349,7 @@ void CKMApp::ShareOptionRecords(bool on) {
   SetAppArrowSettings(&props_.arrow);
   SetAppChopKnifeSettings(&chopknives_);
   SetAppBridgingReceiver(receivebridging);
+  SetAppDetailTransfer(transferdetail);
 }
 
 void CKMApp::LoadUserDefaults() {

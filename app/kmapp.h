@@ -69,7 +69,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // load that fails is reported and the values as read are used.
   void ApplyUserDefaults();
   // The records the option groups read and write in the application (the
-  // arrow and chop-knife settings, the bridging formula's receiver),
+  // arrow, chop-knife and detail settings, the bridging formula's receiver),
   // handed to them (on) or taken back.
   void ShareOptionRecords(bool on);
   ChopKnifeSettings* GetChopKnifeSettings() { return &chopknives_; }

@@ -12,6 +12,7 @@
 #include "app/kmapp.h"
 #include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/chopknives.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/diepress.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
@@ -273,6 +274,25 @@ TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefau
   app.TransferBridgeDefaults(&after, 1);
   EXPECT_FLOAT_EQ(after.values[0], 2.5f);
   EXPECT_EQ(after.on, before.on);
+
+  // The detail group starts from the application's detail defaults and
+  // hands them back, the text cut to the application's field.
+  zdetailprops mine{{4, 2, 0, 1}, "Bubble"};
+  app.TransferDetailDefaults(&mine, 0, nullptr);
+  CDetailDefaults detail(nullptr, "");
+  EXPECT_EQ(detail.GetText("DetailText"), "Bubble");
+  EXPECT_EQ(detail.GetInt("Shape"), 4);
+  EXPECT_EQ(detail.GetInt("EdgeType"), 2);
+  EXPECT_EQ(detail.GetInt("UseText"), 0);
+  detail.SetText("DetailText", std::string(100, 'x'));
+  detail.SetNumber("UseText", 1);
+  detail.WriteAppSettings();
+  zdetailprops back{};
+  app.TransferDetailDefaults(&back, 1, nullptr);
+  EXPECT_EQ(std::strlen(back.name), sizeof back.name - 1);
+  EXPECT_EQ(back.values[2], 1);
+  EXPECT_EQ(back.values[0], 4);
+
   app.ShareOptionRecords(false);
   EXPECT_EQ(bridging.ApplyFormula(), 0);
   clearoptions();
