@@ -21,6 +21,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/item.h"
+#include "core/model/sectiontree.h"
 #include "plot/epswriter.h"
 #include "plot/vecout.h"
 #include "korvid/settings.h"
@@ -396,6 +397,47 @@ TEST_F(DesignOutput, EpsfRuleTypeLayers) {
   const std::string l = readfile(two);
   EXPECT_EQ(lines(l, "u"), 2) << l;
   EXPECT_EQ(lines(l, "[ 5 2 1 2 ]0 d"), 1) << l;
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged items give a valid file or "UIFWRT", never a crash or a number
+// no reader takes.
+TEST_F(DesignOutput, DamagedItemsStillGiveValidFiles) {
+  if (doc_.rootsection == nullptr) doc_.rootsection = newnamedtreenode("");
+  auto add = [&](zlineitem* l) {
+    l->typecode = 1;
+    additemnode(&doc_, l, doc_.rootsection, nullptr);
+  };
+  add(newlinexy(0, 0, 10, 0));
+  add(newlinexy(NAN, 0, 10, 0));
+  add(newlinexy(0, 0, 1e30f, 1e30f));
+  zlineitem* dot = newlinexy(5, 5, 5, 5);
+  dot->geom.radius = 0;
+  dot->geom.centrex = dot->geom.centrey = 5;
+  dot->geom.sweep = 1;
+  add(dot);
+  ASSERT_EQ(run("TEXT '' POSITION 5,5 SIZE 3"), "      ");
+  for (const char* what : {"D.DXF' DXF TUNE MAP", "D.EPS' EPSF"}) {
+    const std::string text = std::string("SAVE '") + path("") + what;
+    const std::string code = run(text);
+    const std::string file = path(std::string(what).substr(0, 5));
+    ASSERT_TRUE(code == "      " || code == "UIFWRT") << code << " " << text;
+    if (code == "UIFWRT") {
+      EXPECT_FALSE(fs::exists(file));
+      continue;
+    }
+    const std::string body = readfile(file);
+    EXPECT_EQ(body.find("nan"), std::string::npos) << what;
+    EXPECT_EQ(body.find("inf"), std::string::npos) << what;
+    if (file.back() == 'F' && haveezdxf()) EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+    if (file.back() == 'S' && std::system("command -v gs >/dev/null 2>&1") == 0) {
+      const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + file + "' >/dev/null 2>&1";
+      EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+  }
 }
 
 }  // namespace
