@@ -14,6 +14,7 @@
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/vectoroutput.h"
 #include "core/lang/message.h"
+#include "core/model/work.h"
 #include "plot/epswriter.h"
 
 namespace {
@@ -47,6 +48,7 @@ void tablestyles(const char* text, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  if (gwork == nullptr) initcore();
   const int form = (data[0] >> 4) & 3;
   if (form == 1) {
     outputdefaults(reinterpret_cast<const char*>(data + 1), size - 1);
