@@ -74,6 +74,7 @@ struct zexportrun {
   // The one-ups; includes are written as their calls, not walked into.
   bool useoneups = false;
   std::vector<zoneup> oneups;
+  int dimensions = 0;  // dimension items the layer collection met
   int mirroredturned = 0;
 
   std::string num(double v) const {
@@ -344,6 +345,7 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
     } else if (item->type == ITEM_TEXT) {
       addlayer(textrecord(*run, astext(item)), &used, names);
     } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+      ++run->dimensions;
       int code = 20;
       double width = 0.0;
       addlayer(findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
@@ -566,14 +568,15 @@ int writedxf(zexportrun& run, const char* path) {
   // The one-ups as blocks, then the main design with their inserts.
   const zenviron* mainenv = run.env;
   const ztransform_tag mainplace = run.transform;
-  for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
+  // A drawing without dimensions needs no block pass.
+  for (size_t k = 0; k < run.oneups.size() && msgok() && run.dimensions > 0; ++k) {
     zenviron env;
     enteroneup(&run, run.oneups[k], &env);
     blockpass(&dimblocks[k + 1]);
     run.env = mainenv;
     run.transform = mainplace;
   }
-  if (msgok()) blockpass(&dimblocks[0]);
+  if (msgok() && run.dimensions > 0) blockpass(&dimblocks[0]);
   for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
     const zoneup& e = run.oneups[k];
     zenviron env;
