@@ -58,7 +58,15 @@ void copyfiletooutput(const char* name) {
   struct stat sb;
   if (::stat(name, &sb) != 0) {
     const char* value = getenvsetting(name);
-    if (value[0] != '\0') file = value;
+    if (value[0] != '\0') {
+      file = value;
+    } else {
+      // The prologue files of the document mode lie beside the plot
+      // prologue unless a setting names them.
+      const std::string beside = getenvsetting("AI3PROLOGP");
+      const size_t cut = beside.find_last_of('/');
+      if (cut != std::string::npos) file = beside.substr(0, cut + 1) + name;
+    }
   }
   std::vector<uint8_t> bytes;
   if (!readwholefile(file.c_str(), &bytes, 16u * 1024 * 1024)) {
