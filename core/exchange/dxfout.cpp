@@ -27,11 +27,7 @@ struct zdxfoutstate {
 zdxfoutstate ds;
 
 // Lines of a DXF file end with carriage return and line feed.
-void out(const char* text) {
-  if (!outputwritable() || !gvecout.open) return;
-  gvecout.bytes.append(text);
-  gvecout.bytes.append("\r\n", 2);
-}
+void out(const char* text) { writeoutputline(text); }
 
 void pair(const char* code, const char* value) {
   out(code);
@@ -138,14 +134,10 @@ void writetext(zdoc_tag* doc, const ztextitem* t, const std::string& layer, cons
   pair(" 72", "0");
 }
 
-// The intersection of the lines p1-p2 and p3-p4; the first point when they
-// are parallel.
 zcoord_tag intersect(zcoord_tag p1, zcoord_tag p2, zcoord_tag p3, zcoord_tag p4) {
-  const double d1x = p2.x - p1.x, d1y = p2.y - p1.y, d2x = p4.x - p3.x, d2y = p4.y - p3.y;
-  const double den = d1x * d2y - d1y * d2x;
-  if (std::fabs(den) < 1e-12) return p1;
-  const double s = ((p3.x - p1.x) * d2y - (p3.y - p1.y) * d2x) / den;
-  return {static_cast<float>(p1.x + s * d1x), static_cast<float>(p1.y + s * d1y)};
+  zcoord_tag a, b;
+  lineintersection(p1, p2, p3, p4, &a, &b);
+  return a;
 }
 
 void writedimension(const zdimitem* d, const std::string& layer, const std::string& lt, int colour) {
