@@ -397,6 +397,12 @@ TEST_F(DesignOutput, EpsfRuleTypeLayers) {
   const std::string l = readfile(two);
   EXPECT_EQ(lines(l, "u"), 2) << l;
   EXPECT_EQ(lines(l, "[ 5 2 1 2 ]0 d"), 1) << l;
+
+  // A long text: its first 200 characters.
+  ASSERT_EQ(run("TEXT '" + std::string(250, 'A') + "' POSITION 5,5 SIZE 3"), "      ");
+  const std::string texts = path("X.EPS");
+  ASSERT_EQ(run("SAVE '" + texts + "' EPSF"), "      ");
+  EXPECT_EQ(lines(readfile(texts), "(" + std::string(200, 'A') + ") Tx"), 1);
 }
 
 }  // namespace
