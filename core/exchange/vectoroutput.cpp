@@ -31,6 +31,7 @@
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/style/plotconvert.h"
 #include "core/style/specialrules.h"
 #include "korvid/channels.h"
@@ -650,6 +651,7 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
   if (!msgok()) return;
   initselfilter(doc, 0);
   if (!msgok()) return;
+  freedimlines(doc);
   ztransform_tag transform = identitytrans;
   getcmdtransform(&transform);
   zenviron env{};
@@ -719,6 +721,8 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
   for (zitem* s : styles) ideleteitem_impl(&s);
   freeepscolours(&colours);
   idelseldata_impl(&commandfilter);
+  iinitseldata_impl(&commandfilter);
+  isetallselect_impl(&commandfilter);
   if (msgok() && message[0] != ' ') setmsg(std::string(message, 6).c_str());
   else if (msgok() && result[0] != ' ') setmsg(std::string(result, 6).c_str());
 }

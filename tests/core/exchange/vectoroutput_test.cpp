@@ -336,6 +336,7 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   ASSERT_EQ(run("SAVE '" + inch + "' DXF TUNE MAP INCH"), "      ");
   const auto gi = groups(readfile(inch));
   EXPECT_EQ(after(gi, "CIRCLE", 40), "0.590551");
+  if (haveezdxf()) EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE TEXT");
 }
 
 TEST_F(DesignOutput, DimensionsAsDimensionsOrPlainItems) {
@@ -354,6 +355,9 @@ TEST_F(DesignOutput, DimensionsAsDimensionsOrPlainItems) {
   EXPECT_EQ(count(gd, 0, "DIMENSION"), 1);
   EXPECT_EQ(count(gd, 0, "DIMSTYLE"), 1);
   EXPECT_EQ(count(gd, 0, "LINE"), 1);
+  // Our reader takes both back.
+  EXPECT_EQ(run("AREA FILL FILE D.DXF VARIABLE A"), "      ");
+  EXPECT_EQ(run("AREA FILL FILE P.DXF VARIABLE A"), "      ");
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfentities(plain).find("ERROR"), std::string::npos) << ezdxfentities(plain);
     EXPECT_EQ(ezdxfentities(dims).find("ERROR"), std::string::npos) << ezdxfentities(dims);
