@@ -379,7 +379,8 @@ float dxftextwidth(zdoc_tag* doc, const zitem* item) {
     height = static_cast<const zdimitem*>(item)->cell.size;
   }
   zfont* font = getfont(doc, fontnum);
-  if (font == nullptr) return 0.75f * height;
+  // Without its font a text keeps the plain width (no width factor).
+  if (font == nullptr) return height / 0.75f;
   static const char kSample[] = "ABCDEFGHIJK0123456789";
   float w = 0.0f, h = 0.0f;
   measuretextlines(font, kSample, 1.0f, 21, height, 0, &w, &h);
