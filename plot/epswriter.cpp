@@ -210,6 +210,9 @@ void strokecustom() {
 void marker(const zsectionitem* s) {
   const int g = s->typecode;
   const int d = s->u.sub.strokecode;
+  // The group opens (painting what is open) before the marker's colour and
+  // paint take effect.
+  groupbegin(g, d, s->u.sub.strokewidth);
   if (g == 0) {
     if (!st.pathopen) st.mode1 = false;
   }
@@ -235,7 +238,6 @@ void marker(const zsectionitem* s) {
       st.reuse = false;
     }
   }
-  groupbegin(g, d, s->u.sub.strokewidth);
   if (g >= 1000 && g <= 1999) st.painted = false;
 }
 

@@ -277,7 +277,7 @@ void newoutputsection(int k, int classcode, float stroke) {
   paddedname10(s->name, name);
   s->itemnum = static_cast<uint16_t>(gvecout.sectionnumber);
   s->typecode = static_cast<int16_t>(classcode);
-  s->extent = {1e11f, 1e11f, -1e11f, -1e11f};
+  s->extent = {1e11f, -1e11f, 1e11f, -1e11f};
   s->include = 0;
   s->u.sub.strokewidth = stroke;
   appendpending(item);
