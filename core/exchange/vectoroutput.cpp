@@ -493,13 +493,10 @@ void takeitem(zvecrun* run, zitem* item) {
     run->layerbegun = false;
     endmarker(run);
   }
-  if (item->type == ITEM_TEXT || item->type == ITEM_SECEND) {
-    epsitem(run, item);
-    return;
-  }
-  // Dimensions, arrows and the rest go out as what they are drawn with.
+  // Texts (a plot text per line, the text sequences resolved), dimensions
+  // and arrows go out as what they are drawn with.
   zitem* list = nullptr;
-  if (item->type == ITEM_ARROW || (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4))
+  if (item->type == ITEM_TEXT || item->type == ITEM_ARROW || (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4))
     igetplottextitem_impl(run->doc, run->view, item, &list);
   ideleteitem_impl(&item);
   while (list != nullptr) {
