@@ -616,17 +616,18 @@ std::string dxflayername(zdoc_tag* doc, const char* name) {
   if (n.size() >= 2 && n[0] == 'S' && n[1] == ' ') return "0";
   // A section without a name has no layer of its own either.
   if (n == "S" || n.empty()) return "0";
-  if (!n.empty() && n[0] == 'O' && n.size() <= 4 && doc != nullptr) {
+  if (!n.empty() && n[0] == 'O' && n.size() <= 4 && doc != nullptr && msgok()) {
     const std::string var = n + "N$";
     char text[kVarTextSize + 1] = {};
-    if (msgok() && varexists(doc, var.c_str()) && gettextvarbyname(doc, var.c_str(), text, kVarTextSize) == 1 &&
-        text[0] != '\0') {
+    const bool found = varexists(doc, var.c_str()) && gettextvarbyname(doc, var.c_str(), text, kVarTextSize) == 1;
+    // A missing or unreadable title leaves the section's own name.
+    clearmsg();
+    if (found && text[0] != '\0') {
       std::string s = text;
       for (char& c : s)
         if (c == '/') c = '_';
       return s;
     }
-    clearmsg();
   }
   return n;
 }
