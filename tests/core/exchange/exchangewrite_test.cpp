@@ -185,6 +185,8 @@ TEST_F(ExchangeWrite, DimensionsWithTheirBlocks) {
   EXPECT_EQ(after(g, "DIMENSION", 8), "DIMS");
   EXPECT_EQ(after(g, "DIMENSION", 50), "180.00");
   EXPECT_GE(count(g, 0, "LINE"), 3);
+  // Our reader takes the dimension back from its entity and block.
+  EXPECT_EQ(run("AREA FILL FILE DM.DXF VARIABLE A"), "      ");
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfentities(file), "LINE DIMENSION");
   }
@@ -579,6 +581,7 @@ TEST_F(ExchangeOneUps, DimensionBlocksOfSeveralDesigns) {
   EXPECT_EQ(blocks, (std::vector<std::string>{"*D1", "*D2", "*D3", "ONE", "ONEa"}));
   // ONE, ONEa, then the main design.
   EXPECT_EQ(refs, (std::vector<std::string>{"*D1", "*D2", "*D3"}));
+  EXPECT_EQ(run("AREA FILL FILE L.DXF VARIABLE A"), "      ");
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfentities(file), "INSERT INSERT INSERT LINE DIMENSION");
   }
