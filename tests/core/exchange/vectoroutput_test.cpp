@@ -390,6 +390,9 @@ TEST_F(DesignOutput, EpsfDocument) {
                             ".log' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << readfile(file + ".log");
   }
+  const std::string eight = path("E8.EPS");
+  ASSERT_EQ(run("SAVE '" + eight + "' EPSF 8"), "      ");
+  EXPECT_EQ(lines(readfile(eight), "%%Creator: Adobe Illustrator 8.0"), 1);
 }
 
 TEST_F(DesignOutput, EpsfRuleTypeLayers) {
