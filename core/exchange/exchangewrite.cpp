@@ -1228,13 +1228,11 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   (void)comment;
   (void)dxfsettings;
   if (format == 0) return 1;
-  // Illustrator 3, and Illustrator 8 for an EPSF keyword of another version.
-  if (format == 5 || (format == 6 && haskey(KEY_EPSF)))
-    return writeillustratorfile(section, filename, tuning, format, transform);
-  if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) {
-    setmsg("NOTIMP");
-    return 0;
-  }
+  // Illustrator 3, and Illustrator 8 (an EPSF keyword of another version,
+  // and the default kind).
+  if (format == 5 || format == 6) return writeillustratorfile(section, filename, tuning, format, transform);
+  // No other kind has a file of its own.
+  if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) return -1;
   if (format == 4 && kitformat(dxfline)) {
     // The drawing kit that writes DWG, DXB and later DXF releases is not
     // part of this system.

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/exchange.h"
 #include "core/exchange/dxfout.h"
 #include "core/exchange/vectoroutput.h"
 #include "core/geom/primitives.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "plot/epswriter.h"
@@ -451,6 +453,28 @@ TEST_F(DesignOutput, DamagedItemsStillGiveValidFiles) {
       EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The exchange writer's kinds by number: 6 is Illustrator 8 also without an
+// EPSF keyword; a number of no kind writes nothing.
+TEST_F(DesignOutput, ExchangeKindsByNumber) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  for (const char* name : {"AI8LAYERPROLOG"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  zenviron env;
+  initenviron(&doc_, doc_.rootsection, &env);
+  ztransform_tag t = {0, 0, 1, 0, 0, 1};
+  const std::string eight = path("K6.AI");
+  EXPECT_EQ(writeexchangefile(&env, eight.c_str(), "", "", 6, false, &t, "", false), 1);
+  EXPECT_EQ(lines(readfile(eight), "%%Creator: Adobe Illustrator 8.0"), 1);
+  const std::string none = path("K9.X");
+  EXPECT_EQ(writeexchangefile(&env, none.c_str(), "", "", 9, false, &t, "", false), -1);
+  EXPECT_FALSE(fs::exists(none));
+  clearmsg();
 }
 
 }  // namespace
