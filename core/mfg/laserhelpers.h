@@ -5,6 +5,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -67,6 +68,80 @@ inline zitem* straightcopy(const zitem* like, zcoord_tag p, zcoord_tag q) {
   l->geom.radius = -1.0f;
   calcgeomlength(&l->geom);
   return l;
+}
+
+// The item cut at the distance from its start into a head and a tail
+// (copies); false when the distance does not lie inside it.
+inline bool splititemat(const zitem* item, float at, zitem** head, zitem** tail) {
+  if (!isline(item)) return false;
+  const zgeomline& g = asline(item)->geom;
+  if (!(at > kTol && at < g.length - kTol)) return false;
+  zcoord_tag p{};
+  if (g.radius < 0) {
+    const float f = at / g.length;
+    p = {g.startx + f * (g.endx - g.startx), g.starty + f * (g.endy - g.starty)};
+  } else {
+    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const double a = a0 + (g.sweep < 0 ? -1.0 : 1.0) * at / g.radius;
+    p = {static_cast<float>(g.centrex + g.radius * std::cos(a)), static_cast<float>(g.centrey + g.radius * std::sin(a))};
+  }
+  zlineitem* h = asline(icopyitem_impl(item));
+  zlineitem* t = asline(icopyitem_impl(item));
+  h->next = t->next = nullptr;
+  h->geom.endx = t->geom.startx = p.x;
+  h->geom.endy = t->geom.starty = p.y;
+  if (g.radius >= 0) {
+    const float s = g.sweep * at / g.length;
+    h->geom.sweep = s;
+    t->geom.sweep = g.sweep - s;
+  }
+  calcgeomlength(&h->geom);
+  calcgeomlength(&t->geom);
+  *head = h;
+  *tail = t;
+  return true;
+}
+
+// The closed chain rotated to start at its point nearest to p, the item
+// there split unless p lies within 0.005 of one of its ends.
+inline void rotatechainat(zcoord_tag p, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  zitem* best = nullptr;
+  float bestd = 1e30f, bestpos = 0;
+  for (zitem* i = *chain; i != nullptr; i = i->next) {
+    zcoord_tag n{};
+    float pos = 0, d = 0;
+    if (!projpointitem(p, i, &n, &pos, &d)) continue;
+    if (std::fabs(d) < bestd) {
+      bestd = std::fabs(d);
+      best = i;
+      bestpos = pos;
+    }
+  }
+  if (best == nullptr) return;
+  zitem* startitem = best;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  if (splititemat(best, bestpos, &head, &tail)) {
+    // best becomes head; tail follows it and starts the chain.
+    tail->next = best->next;
+    head->next = nullptr;
+    zitem** link = chain;
+    while (*link != best) link = &(*link)->next;
+    *link = head;
+    head->next = tail;
+    ideleteitem_impl(&best);
+    startitem = tail;
+  } else if (isline(best) && bestpos >= asline(best)->geom.length - kTol) {
+    startitem = best->next;
+  }
+  if (startitem == nullptr || startitem == *chain) return;
+  zitem* before = *chain;
+  while (before->next != startitem) before = before->next;
+  before->next = nullptr;
+  zitem* old = *chain;
+  *chain = startitem;
+  tailof(startitem)->next = old;
 }
 
 inline bool finite(float v) { return std::isfinite(v); }

@@ -82,6 +82,8 @@ int neckoutlinepath(zdoc_tag* doc, zitem** loop, float distance, zlaserprocesser
 // marker when leadin is set) to the outline.
 void pocketrings(const zitem* source, int fill, float beam, float overlap, int leadin, float twinwidth,
                  zitem** path);
+// The most rings pocketrings makes, the outline path included.
+int pocketringlimit(int fill, float beam, float overlap, float twinwidth);
 // The width of a closed loop: the largest inward distance across it.
 float loopwidth(const zitem* loop);
 // The first item whose end lies 0.012 or more from its successor's start.

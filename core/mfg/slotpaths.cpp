@@ -58,7 +58,7 @@ float itemgap(const zitem* a, const zitem* b) {
     for (const zcoord_tag& p : pts) {
       zcoord_tag near{};
       float pos = 0, d = 0;
-      if (projpointitemdist(onto, p, &near, &pos, &d)) best = std::min(best, d);
+      if (projpointitem(p, onto, &near, &pos, &d)) best = std::min(best, std::fabs(d));
       else best = std::min(best, std::min(dist(p, startof(onto)), dist(p, endof(onto))));
     }
   };
