@@ -1,5 +1,6 @@
 // Grouping of the closed loops drawn with the cut-out rules: each loop with
 // the loops nested inside it travels as one set.
+#include <algorithm>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -95,26 +96,50 @@ int groupcutoutloops(zitem** list, zitem** loopitems) {
       run = rest;
     }
   }
+  // Nesting. Candidates are looked up by their extents' left edges, so that
+  // a sheet of many loops does not compare every pair.
+  std::vector<zholesec*> order;
+  std::vector<zsize_tag> extents;
   for (zholesec* l = loops; l != nullptr; l = l->next) {
-    if (l->tree == nullptr) continue;
+    l->depth = static_cast<int32_t>(order.size());
+    order.push_back(l);
+    zsize_tag e{};
+    loopextent(l, &e);
+    extents.push_back(e);
+  }
+  std::vector<int> byleft(order.size());
+  for (size_t k = 0; k < byleft.size(); ++k) byleft[k] = static_cast<int>(k);
+  std::stable_sort(byleft.begin(), byleft.end(), [&](int a, int b) { return extents[a].xmin < extents[b].xmin; });
+  std::vector<char> taken(order.size(), 0);
+  for (size_t li = 0; li < order.size(); ++li) {
+    zholesec* l = order[li];
+    if (taken[li] || l->tree == nullptr) continue;
+    const zsize_tag& le = extents[li];
+    auto first = std::upper_bound(byleft.begin(), byleft.end(), le.xmin,
+                                  [&](float x, int k) { return x < extents[k].xmin; });
     zholesec* aside = nullptr;
     zholesec* asidetail = nullptr;
-    for (zholesec** m = &loops; *m != nullptr;) {
-      zholesec* rec = *m;
-      bool take = rec != l && rec->tree != nullptr && strictlyinside(rec->tree->extent, l->tree->extent);
+    for (auto it = first; it != byleft.end() && extents[*it].xmin < le.xmax; ++it) {
+      const size_t mi = static_cast<size_t>(*it);
+      if (mi == li || taken[mi]) continue;
+      zholesec* rec = order[mi];
+      bool take = rec->tree != nullptr && strictlyinside(extents[mi], le);
       for (const zitem* i = rec->items; take && i != nullptr; i = i->next)
         if (pointinlooptest(startof(i), l->tree, kTol) != 1) take = false;
-      if (!take) {
-        m = &rec->next;
-        continue;
-      }
-      *m = rec->next;
+      if (!take) continue;
+      taken[mi] = 1;
       rec->next = nullptr;
       if (asidetail == nullptr) aside = rec;
       else asidetail->next = rec;
       asidetail = rec;
     }
     if (aside == nullptr) continue;
+    // The set-aside records keep their list order.
+    std::vector<zholesec*> ordered;
+    for (zholesec* r = aside; r != nullptr; r = r->next) ordered.push_back(r);
+    std::sort(ordered.begin(), ordered.end(), [](const zholesec* a, const zholesec* b) { return a->depth < b->depth; });
+    for (size_t k = 0; k < ordered.size(); ++k) ordered[k]->next = k + 1 < ordered.size() ? ordered[k + 1] : nullptr;
+    aside = ordered.front();
     releasetree(&l->tree);
     zitem* all = l->items;
     l->items = nullptr;
@@ -137,6 +162,16 @@ int groupcutoutloops(zitem** list, zitem** loopitems) {
     append(&items, gapitems);
     retypegaps(items);
     l->items = items;
+  }
+  loops = nullptr;
+  looptail = nullptr;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (taken[k]) continue;
+    order[k]->next = nullptr;
+    order[k]->depth = 0;
+    if (looptail == nullptr) loops = order[k];
+    else looptail->next = order[k];
+    looptail = order[k];
   }
   zitem* out = loops != nullptr ? loopstoitems(loops) : nullptr;
   if (loopitems != nullptr) *loopitems = out;

@@ -395,14 +395,17 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
     zitem* cut = nullptr;
     if (groupcutoutloops(&items, &cut)) cutout = true;
     zitem* looplist = nullptr;
+    zitem* looptail = nullptr;
     zitem* apart = nullptr;
+    zitem* aparttail = nullptr;
     for (zitem* it = items; it != nullptr;) {
       zitem* next = it->next;
       it->next = nullptr;
       const int c = codeof(it);
       const bool toloops = geometric(it) && ((c == kSizeOnly && (sizeonlymode > 0 || cutout)) ||
                                              itemwantsloops(doc, tooling, 0, it));
-      append(toloops ? &looplist : &apart, it);
+      if (toloops) appenditemtail(it, &looplist, &looptail);
+      else appenditemtail(it, &apart, &aparttail);
       it = next;
     }
     items = connectedorder(doc, looplist);
@@ -410,12 +413,13 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
     append(&items, apart);
   } else if (!(isrubbercode(codeof(items)) || cutout)) {
     zitem* rest = nullptr;
+    zitem* resttail = nullptr;
     for (zitem** p = &items; *p != nullptr;) {
       if (!geometric(*p)) {
         zitem* i = *p;
         *p = i->next;
         i->next = nullptr;
-        append(&rest, i);
+        appenditemtail(i, &rest, &resttail);
       } else {
         p = &(*p)->next;
       }
@@ -427,6 +431,13 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
   if (errors != nullptr) itemlistextent(items, laserreportextent(errors));
   // The walk.
   zpathnode* result = nullptr;
+  zpathnode** resulttail = &result;
+  // Appends at the list's end without walking it again.
+  auto emit = [&](zpathnode* more) {
+    if (more == nullptr) return;
+    *resulttail = more;
+    while (*resulttail != nullptr) resulttail = &(*resulttail)->next;
+  };
   zitem* run = nullptr;
   zitem* runtail = nullptr;
   int runtool = 0;
@@ -438,12 +449,12 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
   zcoord_tag lastend{1e10f, 1e10f};
   auto flushrun = [&]() {
     if (run == nullptr) return;
-    appendpathlist(&result, chaintoolpaths(st, run, runtool, runloop));
+    emit(chaintoolpaths(st, run, runtool, runloop));
     run = runtail = nullptr;
   };
   auto flushtools = [&]() {
     if (toolrun == nullptr) return;
-    appendtoolpath(tooling, &toolrun, &result);
+    emit(newtoolpath(tooling, toolrun));
     toolrun = tooltail = nullptr;
   };
   for (zitem* it = items; it != nullptr;) {
