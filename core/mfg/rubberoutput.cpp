@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/func/docvars.h"
+#include "core/geom/transform.h"
+#include "core/mfg/textoutput.h"
+#include "core/model/textitems.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -70,6 +73,41 @@ float realvar(zdoc_tag* doc, const char* name, float fallback) {
   if (igetirealvar_impl(doc, name, &v) == 0) v = fallback;
   clearpending();
   return v;
+}
+
+
+// The rubber output settings fields read here: the label flag at byte 94 and
+// the label height (a float) at bytes 96 to 99.
+constexpr size_t kLabelFlagAt = 94;
+constexpr size_t kLabelHeightAt = 96;
+
+void scaleabout(zitem* list, zcoord_tag p, float s) {
+  ztransform_tag t{};
+  rotscaleabout(p, &t, 0.0f, s);
+  for (zitem* i = list; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+}
+
+float insidelength(const zitem* outline, const zitem* piece) {
+  zitem* c = copychain(outline);
+  clipitemsbyloops(piece, 1, &c);
+  clearpending();
+  const float l = listlength(c);
+  freechain(&c);
+  return l;
+}
+
+zitem* labeloutline(zdoc_tag* doc, const char* text, float size, float angle, zcoord_tag at) {
+  zitem* t = nullptr;
+  newplottextitem("Block", "", size, angle * 57.29578f, 0.0f, 1.0f, at, 4, text, static_cast<int>(std::strlen(text)), &t);
+  clearpending();
+  if (t == nullptr) return nullptr;
+  t->next = nullptr;
+  zitem* out = textcentrelines(doc, t, 3, 222, false, false);
+  clearpending();
+  ideleteitem_impl(&t);
+  for (zitem* i = out; i != nullptr; i = i->next)
+    if (i->type >= ITEM_LINE) ashdr(i)->typecode = 222;
+  return out;
 }
 
 }  // namespace
@@ -148,8 +186,67 @@ void dropthinloops(zitem** chain) {
   }
 }
 
+
+void addrubberlabel(zdoc_tag* doc, float labelheight, const char* piecename, float width, float factor,
+                    zitem** chain) {
+  int rubber = 0, piece = 0;
+  if (chain == nullptr || *chain == nullptr || std::sscanf(piecename, "R%dN%d", &rubber, &piece) != 2) return;
+  const float h = labelheight * 0.254f;
+  if (!(h > 0) || !finite(h)) return;
+  zcoord_tag at{};
+  findinsidepointchain(*chain, &at);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", piece);
+  double turn = M_PI / 2;
+  if (turn > 3 * M_PI / 4) turn -= M_PI;
+  zitem* flat = labeloutline(doc, text, h, 0.0f, at);
+  zitem* turned = labeloutline(doc, text, h, static_cast<float>(turn), at);
+  if (flat == nullptr && turned == nullptr) return;
+  float s = 1.0f, r = 0.7f;
+  bool useturned = false;
+  for (int k = 1; k <= 9; ++k) {
+    zitem* a = copychain(flat);
+    zitem* b = copychain(turned);
+    scaleabout(a, at, s);
+    scaleabout(b, at, s);
+    const float l = listlength(a);
+    float d = insidelength(a, *chain);
+    const float e = insidelength(b, *chain);
+    freechain(&a);
+    freechain(&b);
+    useturned = e > d * 1.01f - kTol;
+    if (useturned) d = e;
+    float f;
+    if (d >= l - kTol) {
+      r /= 2;
+      f = 1 + r;
+    } else if (k >= 5) {
+      r /= 2;
+      f = 1 - r;
+    } else {
+      f = l > 0 ? d * 0.7f / l + 0.3f : 1.0f;
+    }
+    s *= f;
+    if (width * 0.3f > s * h) {
+      s = width * 0.3f / h;
+      break;
+    }
+  }
+  zitem* chosen = useturned ? turned : flat;
+  zitem* other = useturned ? flat : turned;
+  freechain(&other);
+  scaleabout(chosen, at, s * factor);
+  append(chain, chosen);
+}
+
 int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle, zlaserprocesserrors* errors) {
-  (void)settings;
+  bool labels = false;
+  float labelheight = 0.0f;
+  if (settings != nullptr) {
+    const auto* bytes = static_cast<const uint8_t*>(settings);
+    labels = bytes[kLabelFlagAt] != 0;
+    std::memcpy(&labelheight, bytes + kLabelHeightAt, sizeof labelheight);
+  }
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* root = doc->rootsection;
   zitemtree* rlayout = findsection(doc, root, "RLAYOUT");
@@ -175,6 +272,7 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
   out->header->classcode = kTempOutputClass;
   int counted = 0;
   zitem* unnumbered = nullptr;
+  float rubberwidth = 0.0f;
   for (zitemtree* child : childsections(rlayout)) {
     const std::string cname = nameof(child);
     int sheet = 0, type = 0;
@@ -183,6 +281,8 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
     char var[64];
     std::snprintf(var, sizeof var, "RUBT.R%d.PROFIL", type);
     if (static_cast<int>(realvar(doc, var, 0.0f)) == 2) continue;
+    std::snprintf(var, sizeof var, "RUBT.R%d.WIDTH", type);
+    rubberwidth = realvar(doc, var, 0.0f);
     zitemtree* node = newnamedtreenode(cname.c_str());
     addsectionnode(node, cname.c_str(), child->firstnum, out);
     zpathnode* paths = nullptr;
@@ -211,6 +311,7 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
       if (chain == nullptr) continue;
       startatoutline(&chain);
       dropthinloops(&chain);
+      if (labels && sname.rfind("SHEET", 0) != 0) addrubberlabel(doc, labelheight, sname.c_str(), rubberwidth, 0.8f, &chain);
       appendpathlist(&paths, rulestotoolpaths(doc, tooling, 0, nullptr, kind, 1, nullptr, chain, 0, 0, 0, errors));
     }
     for (zpathnode* p = paths; p != nullptr; p = p->next) p->reversible = 0;

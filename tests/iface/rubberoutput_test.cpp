@@ -100,6 +100,42 @@ TEST_F(IfaceRubberOutput, UnnumberedPiecesAreReported) {
   EXPECT_EQ(itemsbelow(sec(":TEMPOUTPUT:S1RT1")), 4);
 }
 
+TEST_F(IfaceRubberOutput, LabelsAndSheetMarks) {
+  zitemtree* rl = addsection(doc.rootsection, "RLAYOUT", 500);
+  zitemtree* s1 = addsection(rl, "S1RT1", 100);
+  piece(s1, "R1N7", 100);
+  zitemtree* sheet = addsection(s1, "SHEET1", 200);
+  addline(sheet, 100, -10, -10, 40, -10);
+  addline(sheet, 101, 40, -10, 40, 30);
+  unsigned char settings[128] = {};
+  settings[94] = 1;
+  const float height = 4.0f;
+  std::memcpy(settings + 96, &height, sizeof height);
+  EXPECT_EQ(imakeRubberOutput(&doc, 0, settings, nullptr, &errors), 1);
+  std::vector<int> codes;
+  struct walk {
+    static void go(zitemtree* n, std::vector<int>* c) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) c->push_back(asline(n->item)->typecode);
+        return;
+      }
+      go(n->left, c);
+      go(n->right, c);
+    }
+  };
+  walk::go(sec(":TEMPOUTPUT:S1RT1"), &codes);
+  int marks97 = 0, marks98 = 0, labels = 0;
+  for (int c : codes) {
+    marks97 += c == 97;
+    marks98 += c == 98;
+    labels += c == 222;
+  }
+  EXPECT_EQ(marks97, 4);
+  EXPECT_EQ(marks98, 4);
+  EXPECT_GT(labels, 0);
+}
+
 TEST_F(IfaceRubberOutput, WithoutRubberLayoutTheOldOutputStays) {
   zitemtree* old = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
   addline(old, 100, 0, 0, 1, 1);

@@ -182,6 +182,44 @@ TEST_F(LaserPath, ClosedWithinTwelveThousandths) {
   }
 }
 
+TEST_F(LaserPath, CutOutOutlines) {
+  {
+    // No neck narrower than twice the offset: simply offset inwards.
+    zitem* loop = rect(0, 0, 20, 10, 100);
+    EXPECT_EQ(neckoutlinepath(&doc, &loop, -0.5f, nullptr), 0);
+    const zsize_tag e = extentof(loop);
+    EXPECT_NEAR(e.xmin, 0.5f, 1e-3);
+    EXPECT_NEAR(e.ymax, 9.5f, 1e-3);
+    idelitemlist_impl(&loop);
+  }
+  {
+    // An open chain is reported and comes back unchanged.
+    zitem* open = join(ln(0, 0, 10, 0, 100), ln(10, 0, 10, 10, 100));
+    Report r;
+    EXPECT_EQ(neckoutlinepath(&doc, &open, -0.5f, &r.r), 0);
+    EXPECT_TRUE(hascode(&r.r, 4));
+    ASSERT_EQ(loopfix::count(open), 2);
+    EXPECT_EQ(asline(open->next)->geom.endy, 10.0f);
+    idelitemlist_impl(&open);
+  }
+}
+
+TEST_F(LaserPath, GenericKindsAndBridging) {
+  // A cut (kind 1) keeps its bridged line whole; a kind-2 companion code of
+  // a cut-out is cut at its bridges along its centre line.
+  const ztoolentry t = tool(0, 0.2f);
+  const ztoolpair p = pair(1);
+  for (int code : {1, 102}) {
+    zitem* l = ln(0, 0, 10, 0, code);
+    addendbridges(1, 1, 2.0f, l);
+    Nodes n;
+    n.head = laserrulepath(&doc, nullptr, nullptr, &t, &p, 0, 0, 1, 0, 0, l, nullptr);
+    ASSERT_NE(n.head, nullptr);
+    if (code == 1) EXPECT_EQ(loopfix::count(n.head->items), 1);
+    else EXPECT_NEAR(listlength(n.head->items), 6.0f, 1e-3);
+  }
+}
+
 TEST(LaserLoops, Roundness) {
   zitem* circle = arc(0, 0, 5, 0, 6.2831853f);
   EXPECT_TRUE(isroundloop(circle));
@@ -366,6 +404,16 @@ TEST_F(RuleToolPaths, WithoutToolingRunsBreakAtTypeWidthAndGaps) {
   EXPECT_EQ(asline(v[1]->items)->typecode, 2);
   EXPECT_EQ(asline(v[2]->items)->pointage, 3);
   EXPECT_NEAR(asline(v[3]->items)->geom.startx, 5.0f, 1e-6);
+}
+
+TEST_F(RuleToolPaths, PenChangesCutRunsOnlyInClosedLoopMode) {
+  for (int mode : {2, 3}) {
+    zitem* items = join(ln(0, 0, 1, 0, 1), ln(1, 0, 2, 0, 1));
+    asline(items->next)->bridgeset = 7;
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, nullptr, 0, nullptr, 0, mode, nullptr, items, 0, 0, 0, nullptr);
+    EXPECT_EQ(n.all().size(), mode == 3 ? 2u : 1u) << mode;
+  }
 }
 
 TEST_F(RuleToolPaths, SizeOnlyBetweenCutsOf175StaysInTheirRun) {
