@@ -74,6 +74,16 @@ int groupcutoutloops(zitem** list, zitem** loops);
 // reported under code 4 and left unchanged.
 int neckoutlinepath(zdoc_tag* doc, zitem** loop, float distance, zlaserprocesserrors* errors);
 
+// Moves one end of the line (end 1 its end, 0 its start) to stop the keep
+// distance short of where the line, extended by that distance, first meets
+// the outline beyond 0.4 of its length; unchanged when it meets none.
+void trimtooutline(zitem* line, int end, float keep, const zitem* outline);
+// Joins the ends of neck centre lines at least 1.5 widths long to the
+// neighbouring neck lines, trimmed against the outline.
+void joinneckends(const zitem* outline, zitem* necks, float width);
+// Removes the items of the list that run within the limit of the reference.
+bool dropnearitems(const zitem* reference, int mode, float limit, zitem** list);
+
 // ---- Pocket rings and corner compensation ---------------------------------
 
 // Replaces the outline path (already half a beam inside the loop) by the

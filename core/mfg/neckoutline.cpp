@@ -8,6 +8,7 @@
 
 #include "core/geom/itemintersect.h"
 #include "core/mfg/facingwidths.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -34,7 +35,155 @@ zcoord_tag pointfromend(const zitem* item, float at, bool fromend) {
   return fromend ? endof(item) : startof(item);
 }
 
+
+// The line item extended by the distance at its end (atend) or start: a
+// straight line along itself, an arc along its circle.
+zitem* extended(const zitem* item, bool atend, float by) {
+  zlineitem* l = asline(icopyitem_impl(item));
+  l->next = nullptr;
+  zgeomline& g = l->geom;
+  if (!(by > 0)) return l;
+  if (g.radius < 0) {
+    const float len = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (len <= 0) return l;
+    const float ux = (g.endx - g.startx) / len, uy = (g.endy - g.starty) / len;
+    if (atend) {
+      g.endx += ux * by;
+      g.endy += uy * by;
+    } else {
+      g.startx -= ux * by;
+      g.starty -= uy * by;
+    }
+  } else {
+    const double turn = (g.sweep < 0 ? -1.0 : 1.0) * by / g.radius;
+    if (atend) {
+      const double a = std::atan2(g.endy - g.centrey, g.endx - g.centrex) + turn;
+      g.endx = static_cast<float>(g.centrex + g.radius * std::cos(a));
+      g.endy = static_cast<float>(g.centrey + g.radius * std::sin(a));
+    } else {
+      const double a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) - turn;
+      g.startx = static_cast<float>(g.centrex + g.radius * std::cos(a));
+      g.starty = static_cast<float>(g.centrey + g.radius * std::sin(a));
+    }
+    g.sweep += static_cast<float>(g.sweep < 0 ? -by / g.radius : by / g.radius);
+  }
+  calcgeomlength(&g);
+  return l;
+}
+
+// The point of the item at the distance from its start.
+zcoord_tag pointat(const zitem* item, float at) {
+  zitem* h = nullptr;
+  zitem* t = nullptr;
+  if (splititemat(item, at, &h, &t)) {
+    const zcoord_tag p = startof(t);
+    ideleteitem_impl(&h);
+    ideleteitem_impl(&t);
+    return p;
+  }
+  return at <= 0 ? startof(item) : endof(item);
+}
+
+void setend(zitem* item, bool atend, zcoord_tag p) { setitemend(atend ? 1 : 2, &p, item); }
+
 }  // namespace
+
+void trimtooutline(zitem* line, int end, float keep, const zitem* outline) {
+  if (!isline(line) || outline == nullptr) return;
+  const bool atend = end == 1;
+  const float before = asline(line)->geom.length;
+  zitem* ext = extended(line, atend, keep);
+  const float extlen = asline(ext)->geom.length;
+  float best = 1e30f;
+  for (const zitem* o = outline; o != nullptr; o = o->next) {
+    if (!isline(o) || codeof(o) == 99 || codeof(o) == 215) continue;
+    int16_t n = 0;
+    intentry e[kMaxIntEntries];
+    intitems(ext, o, kTol, &n, e);
+    for (int k = 0; k < n; ++k) {
+      zcoord_tag near{};
+      float pos = 0, d = 0;
+      projpointitem({e[k].x, e[k].y}, ext, &near, &pos, &d);
+      const float from = atend ? pos : extlen - pos;
+      if (from > 0.4f * before && from < best) best = from;
+    }
+  }
+  const float to = (best < 1e29f ? best : extlen) - keep;
+  const zcoord_tag p = pointat(ext, atend ? to : extlen - to);
+  setend(line, atend, p);
+  ideleteitem_impl(&ext);
+}
+
+void joinneckends(const zitem* outline, zitem* necks, float b) {
+  const float least = 1.5f * b + kTol;
+  std::vector<zitem*> lines;
+  for (zitem* i = necks; i != nullptr; i = i->next)
+    if (isline(i)) lines.push_back(i);
+  for (zitem* m : lines) {
+    if (asline(m)->geom.length < least) continue;
+    for (int end = 0; end < 2; ++end) {
+      const bool atend = end == 1;
+      const zcoord_tag p = atend ? endof(m) : startof(m);
+      const zgeomline& mg = asline(m)->geom;
+      zcoord_tag dir{mg.endx - mg.startx, mg.endy - mg.starty};
+      const float dl = std::hypot(dir.x, dir.y);
+      if (dl > 0) dir = {dir.x / dl, dir.y / dl};
+      float best = least;
+      zitem* target = nullptr;
+      zcoord_tag hit{};
+      float hitpos = 0;
+      for (zitem* t : lines) {
+        if (t == m || !(asline(t)->geom.length > least)) continue;
+        zcoord_tag near{};
+        float pos = 0, d = 0;
+        if (!projpointitem(p, t, &near, &pos, &d)) continue;
+        float w = dist(p, near);
+        if (w < 1.04f * best) {
+          const zgeomline& tg = asline(t)->geom;
+          zcoord_tag td{tg.endx - tg.startx, tg.endy - tg.starty};
+          const float tl = std::hypot(td.x, td.y);
+          const float sine = tl > 0 ? std::fabs(dir.x * td.y - dir.y * td.x) / tl : 0.0f;
+          w *= 1.0f - 0.03f * sine;
+        }
+        if (w < best) {
+          best = w;
+          target = t;
+          hit = near;
+          hitpos = pos;
+        }
+      }
+      if (target == nullptr) continue;
+      (void)hit;
+      const bool nearstart = hitpos <= asline(target)->geom.length / 2;
+      zitem* mover = extended(m, atend, 3 * b);
+      // The target turned so that its near end is its start.
+      zitem* tcopy = icopyitem_impl(target);
+      tcopy->next = nullptr;
+      if (!nearstart) reverseitem(tcopy);
+      zitem* text = extended(tcopy, false, 3 * b);
+      ideleteitem_impl(&tcopy);
+      trimtooutline(mover, atend ? 1 : 0, b / 2, outline);
+      trimtooutline(text, 0, b / 2, outline);
+      int16_t n = 0;
+      intentry e[kMaxIntEntries];
+      intitems(mover, text, kTol, &n, e);
+      const zcoord_tag mend = atend ? endof(mover) : startof(mover);
+      if (n > 0) {
+        setend(m, atend, {e[0].x, e[0].y});
+        setend(target, !nearstart, {e[0].x, e[0].y});
+      } else {
+        zcoord_tag near{};
+        float pos = 0, d = 0;
+        if (projpointitemdist(text, mend, &near, &pos, &d) && std::fabs(d) < kTol && pos > 0) {
+          setend(m, atend, mend);
+          setend(target, !nearstart, mend);
+        }
+      }
+      ideleteitem_impl(&mover);
+      ideleteitem_impl(&text);
+    }
+  }
+}
 
 // Removes the items of the list that run within the limit of the reference
 // list; mode 1 also asks that the reference item nearest to the first
@@ -112,6 +261,9 @@ int neckoutlinepath(zdoc_tag* doc, zitem** loop, float distance, zlaserprocesser
     *loop = part;
     return 0;
   }
+  if (centres != nullptr && centres->next != nullptr) checkitemlistoverlap(0.025f, &centres);
+  clearpending();
+  joinneckends(*loop, centres, b);
   freechain(loop);
   dropnearitems(centres, 1, e - wmax * 0.5f + 0.001f, &part);
   dropnearitems(part, 2, s, &centres);

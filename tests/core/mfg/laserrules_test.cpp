@@ -204,6 +204,23 @@ TEST_F(LaserPath, CutOutOutlines) {
   }
 }
 
+TEST(NeckLines, TrimAndDropNear) {
+  zitem* outline = makerectitems(0, 0, 10, 10, 100);
+  zitem* l = ln(2, 5, 9.8f, 5);
+  trimtooutline(l, 1, 0.5f, outline);  // extended, it meets the right side at 10
+  EXPECT_NEAR(asline(l)->geom.endx, 9.5f, 1e-3);
+  zitem* shortl = ln(2, 6, 4, 6);
+  zitem* far = makerectitems(20, 20, 30, 30, 100);
+  trimtooutline(shortl, 1, 0.5f, far);  // reaches nothing: unchanged
+  EXPECT_NEAR(asline(shortl)->geom.endx, 4.0f, 1e-5);
+  // An item beside the reference within the limit goes; a far one stays.
+  zitem* list = join(ln(2.1f, 5.1f, 9.3f, 5.1f), ln(2, 8, 8, 8));
+  EXPECT_TRUE(dropnearitems(l, 2, 0.3f, &list));
+  ASSERT_EQ(loopfix::count(list), 1);
+  EXPECT_NEAR(asline(list)->geom.starty, 8.0f, 1e-5);
+  for (zitem* p : {outline, l, shortl, far, list}) idelitemlist_impl(&p);
+}
+
 TEST_F(LaserPath, GenericKindsAndBridging) {
   // A cut (kind 1) keeps its bridged line whole; a kind-2 companion code of
   // a cut-out is cut at its bridges along its centre line.
