@@ -121,13 +121,13 @@ void mergecandidates(zitemgroup** kept, zitemgroup* cands, float t) {
             break;
           }
           *k = g->next;
-          freeitemgroup(&g);
+          dropgroup(&g);
           continue;
         }
       }
       k = &(*k)->next;
     }
-    if (drop) freeitemgroup(&c);
+    if (drop) dropgroup(&c);
     else appenditemgroup(c, kept);
   }
 }
@@ -191,7 +191,7 @@ void keepgroupsinside(zitemtree* tree, zitemgroup** groups) {
       if (pointinlooptest(startof(i), tree, kTol) != 1) inside = false;
     if (!inside) {
       *k = g->next;
-      freeitemgroup(&g);
+      dropgroup(&g);
       continue;
     }
     if (g->items->next != nullptr) {
@@ -245,7 +245,7 @@ bool offsetloopinward(zitem** chain, float d) {
     if (!groupclosed(g)) {
       failed = true;
       *k = g->next;
-      freeitemgroup(&g);
+      dropgroup(&g);
       continue;
     }
     retypegaps(g, code);

@@ -144,6 +144,13 @@ inline void rotatechainat(zcoord_tag p, zitem** chain) {
   tailof(startitem)->next = old;
 }
 
+// A group freed with its items.
+inline void dropgroup(zitemgroup** g) {
+  if (*g == nullptr) return;
+  idelitemlist_impl(&(*g)->items);
+  freeitemgroup(g);
+}
+
 inline bool finite(float v) { return std::isfinite(v); }
 
 // An offset's pending message cleared.

@@ -172,7 +172,7 @@ zitemgroup* outerislands(const zitem* previous, zitem** ring, float offset) {
           intitems(a, b, kTol, &n, e);
           crosses = n > 0;
         }
-      if (crosses || calcchainarea(g->items) < 0) freeitemgroup(&g);
+      if (crosses || calcchainarea(g->items) < 0) dropgroup(&g);
       else appenditemgroup(g, &kept);
     }
     ideletetree_impl(&ringtree);
