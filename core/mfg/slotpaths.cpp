@@ -67,6 +67,35 @@ float itemgap(const zitem* a, const zitem* b) {
   return best;
 }
 
+// Whether item j comes back near item i: a point of j lies within the
+// distance of i while the chain between the two points is longer than
+// that gap by more than the distance. Consecutive short items of a
+// straight or gently curved run lie close to each other only as far as the
+// chain between them is long, and are not cut.
+bool comesback(const zitem* a, const zitem* b, float between, float distance) {
+  const float la = asline(a)->geom.length;
+  for (int side = 0; side < 2; ++side) {
+    // side 0: points of the later item b against a; side 1: points of a
+    // against b.
+    const zitem* from = side == 0 ? b : a;
+    const zitem* onto = side == 0 ? a : b;
+    const float lf = asline(from)->geom.length;
+    zcoord_tag pts[3] = {startof(from), {}, endof(from)};
+    igetmidpt_impl(from, &pts[1]);
+    const float along[3] = {0.0f, lf / 2, lf};
+    for (int k = 0; k < 3; ++k) {
+      zcoord_tag near{};
+      float pos = 0, d = 0;
+      if (!projpointitem(pts[k], onto, &near, &pos, &d)) continue;
+      const float gap = dist(pts[k], near);
+      if (!(gap < distance)) continue;
+      const float chain = side == 0 ? (la - pos) + between + along[k] : (la - along[k]) + between + pos;
+      if (chain > gap + distance + kTol) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int lastmarkershrinks() { return gshrinks; }
@@ -153,16 +182,27 @@ int markselfapproaches(zitem** chain, float distance) {
     itemlistextent(items[i], &boxes[i]);
     items[i]->next = keep;
   }
+  std::vector<double> upto(n + 1, 0.0);  // chain length before item k
+  for (size_t k = 0; k < n; ++k) upto[k + 1] = upto[k] + (isline(items[k]) ? asline(items[k])->geom.length : 0.0f);
   std::vector<char> cutbefore(n + 1, 0);
   int marks = 0;
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 2; j < n; ++j) {
-      const zsize_tag& a = boxes[i];
-      const zsize_tag& b = boxes[j];
-      if (a.xmin - distance > b.xmax || b.xmin - distance > a.xmax || a.ymin - distance > b.ymax ||
-          b.ymin - distance > a.ymax)
-        continue;
-      if (!(itemgap(items[i], items[j]) < distance)) continue;
+  // Pairs are found by a sweep over the items' left edges, so that a long
+  // chain does not compare every pair.
+  std::vector<size_t> order(n);
+  for (size_t k = 0; k < n; ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].xmin < boxes[b].xmin; });
+  for (size_t oi = 0; oi < n; ++oi) {
+    const size_t a = order[oi];
+    for (size_t oj = oi + 1; oj < n && boxes[order[oj]].xmin - distance <= boxes[a].xmax; ++oj) {
+      const size_t b = order[oj];
+      const size_t i = std::min(a, b), j = std::max(a, b);
+      if (j < i + 2) continue;
+      const zsize_tag& p = boxes[i];
+      const zsize_tag& q = boxes[j];
+      if (p.ymin - distance > q.ymax || q.ymin - distance > p.ymax) continue;
+      if (!isline(items[i]) || !isline(items[j]) || !(itemgap(items[i], items[j]) < distance)) continue;
+      const float between = static_cast<float>(upto[j] - upto[i + 1]);
+      if (!comesback(items[i], items[j], between, distance)) continue;
       const size_t m = (i + j + 1) / 2;
       if (!cutbefore[m]) {
         cutbefore[m] = 1;

@@ -112,6 +112,19 @@ TEST(SlotOutline, CloseLegsAreCutHalfWay) {
   EXPECT_GE(starts, 2);
 }
 
+TEST(SlotOutline, ShortItemsOfAStraightRunAreNotCut) {
+  // A rule of many items shorter than the beam runs on without coming back.
+  zitem* chain = nullptr;
+  for (int k = 0; k < 20; ++k) iappitemlist_impl(line(k * 0.1f, 0, (k + 1) * 0.1f, 0), &chain);
+  List keep(chain);
+  EXPECT_EQ(markselfapproaches(&keep.head, 0.5f), 0);
+  List path(slotoutlinesplit(0, 0, 0.2f, 1.0f, 0.0f, &keep.head));
+  EXPECT_TRUE(loopfix::closedchain(path.head));
+  const zsize_tag e = extentof(path.head);
+  EXPECT_NEAR(e.ymax, 0.4f, 1e-3);
+  EXPECT_EQ(loopfix::count(keep.head), 20);
+}
+
 TEST(CentreMarker, InnerPointsAndShrinkSteps) {
   {
     List circle(arc(5, 5, 2, 0, 6.2831853f));
