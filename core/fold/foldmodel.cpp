@@ -16,16 +16,6 @@ void freefoldmodel(zdoc_tag* doc) {
   doc->foldmodel = nullptr;
 }
 
-// Only a document with 3D data has faces that can show an image; the faces
-// themselves come with the 3D surfaces, so until then a 3D document cannot
-// answer.
-bool graphicin3d(const zimage* image) {
-  zdoc_tag* doc = getcurdoc();
-  if (image == nullptr || doc == nullptr || doc->foldmodel == nullptr) return false;
-  setmsg("NOTIMP");
-  return false;
-}
-
 void rechainitems(zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   zholesec* loops = nullptr;

@@ -22,3 +22,15 @@ bool specialcreaseprofile(const zfolddesign*, float, zcreaseprofile*) {
   setmsg("NOTIMP");
   return false;
 }
+
+void saveboardvars(zdoc_tag*, zdoc_tag*, zfolddesign*) {
+  setmsg("NOTIMP");
+}
+
+void placenewdesigns(int) {
+  setmsg("NOTIMP");
+}
+
+void refreshboardlook(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
