@@ -9,6 +9,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldpool.h"
+#include "core/fold/boardtexture.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/mfg/loops.h"
@@ -88,6 +89,7 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->itemlist);
   std::free(design->closure);
   design->closure = nullptr;
+  freereboardtexture(design);
   freejointlist(design);
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;

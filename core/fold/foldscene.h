@@ -109,6 +109,7 @@ struct zfoldface {
   zfacemesh* mesh = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
   int16_t holesdropped = 0;              // its loops were thinned away
+  int16_t reboardflag = 0;               // the face takes part in the reboard look
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
@@ -173,6 +174,9 @@ struct zfold {
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};
   zfoldface* sideface[2] = {nullptr, nullptr};
+  // ---- reboard bands: the fold's offset and the ratio that widens its band
+  float bandoffset = 0.0f;
+  float bandratio = 0.0f;
 };
 
 struct zlabelentry {
