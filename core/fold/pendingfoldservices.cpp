@@ -113,16 +113,6 @@ int iClearShadow_impl(zdoc_tag*) {
   return 0;
 }
 
-int iGet3dImageData_impl(zdoc_tag*, bool, z3dimageproperties*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSet3dImageData_impl(zdoc_tag*, bool, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iMakeTearAwayAnim_impl(zdoc_tag*, zTearAwayAnimData*) {
   setmsg("NOTIMP");
   return 0;

@@ -34,3 +34,10 @@ void placenewdesigns(int) {
 void refreshboardlook(zdoc_tag*) {
   setmsg("NOTIMP");
 }
+
+int selecteddesign(zdoc_tag*, zfolddesign** design, zselnode3d** entry) {
+  if (design != nullptr) *design = nullptr;
+  if (entry != nullptr) *entry = nullptr;
+  setmsg("NOTIMP");
+  return 0;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/boardtexture.h"
+#include "core/fold/printimages3d.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
@@ -133,6 +134,59 @@ TEST_F(BoardTexture, TilesCoverTheBox) {
   EXPECT_NE(findsubsection(holder, "BOARD"), nullptr);
   clearmsg();
   ideletetree_impl(&holder);
+}
+
+}  // namespace
+
+namespace {
+
+using PrintImages = FoldDocTest;
+
+TEST_F(PrintImages, CoveringAndPartialImagesOfAFace) {
+  zfolddesign* d = design({});
+  zfoldface* f = newfoldface();
+  d->facelist = f;
+  zitemtree* outline = newnamedtreenode("OUTSIDE");
+  for (zitem* it = foldtest::square(0, 0, 10); it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    additemnode(doc_, it, outline, nullptr);
+    it = next;
+  }
+  zitemtree* holder = newnamedtreenode("FACE1");
+  f->outlinesection = outline;
+  f->facesection = holder;
+  EXPECT_EQ(classifyfaceprint(doc_, d, 0, false, f, nullptr), 0);
+  zitemtree* print = addsubsection(doc_, holder, "PRINT", 300, 0);
+  zitemtree* group = addsubsection(doc_, print, "F1", 100, kSectionClassImages);
+  zitem* it = nullptr;
+  allocitem(&it, ITEM_IMAGE);
+  zimageitem* im = static_cast<zimageitem*>(it);
+  im->itemnum = 200;
+  im->fourcorner = 1;
+  additemnode(doc_, im, group, nullptr);
+  struct c {
+    float width;
+    int want;
+  };
+  // Image areas of 1.2, 1.1, 0.5 and 0.2 times the face.
+  for (const c& k : {c{12.0f, 2}, c{11.0f, 1}, c{5.0f, 2}, c{2.0f, 3}}) {
+    im->corners[0] = {0, 0};
+    im->corners[1] = {k.width, 0};
+    im->corners[2] = {0, 10};
+    im->corners[3] = {k.width, 10};
+    zimageitem* out = nullptr;
+    EXPECT_EQ(classifyfaceprint(doc_, d, 0, false, f, &out), k.want) << k.width;
+    EXPECT_EQ(out, k.want == 1 ? im : nullptr) << k.width;
+  }
+  EXPECT_EQ(largestprintface(doc_, d, false, 1, nullptr, nullptr), f);
+  EXPECT_EQ(classifyfaceprint(doc_, d, 0, true, f, nullptr), 0);
+  EXPECT_TRUE(msgok());
+  d->facelist = nullptr;
+  f->outlinesection = f->facesection = nullptr;
+  freefoldface(f);
+  ideletetree_impl(&holder);
+  ideletetree_impl(&outline);
 }
 
 }  // namespace
