@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/camera3d.h"
@@ -40,9 +41,9 @@ void settext(zdoc_tag* d, const std::string& name, const std::string& v) {
 }
 bool getreal(zdoc_tag* d, const std::string& name, float* v) { return getrealvarbyname(d, name.c_str(), v) != 0; }
 bool gettext(zdoc_tag* d, const std::string& name, std::string* out) {
-  std::vector<char> b(static_cast<size_t>(kVarTextSize) + 1);
-  const bool ok = gettextvarbyname(d, name.c_str(), b.data(), kVarTextSize) != 0;
-  *out = ok ? b.data() : "";
+  static char b[kVarTextSize + 1];
+  const bool ok = gettextvarbyname(d, name.c_str(), b, kVarTextSize) != 0;
+  *out = ok ? b : "";
   return ok;
 }
 
@@ -462,15 +463,58 @@ int restorefoldentry(zdoc_tag* src, int copy, int count, const char* identity, i
 int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
   if (src == nullptr || d == nullptr) return 0;
   const int copy = d->copynumber < 1 ? 1 : d->copynumber;
+  const std::string p = foldprefix(copy);
   float nf = 0.0f;
-  if (!getreal(src, foldprefix(copy) + "NFOLDS", &nf)) return 0;
+  if (!getreal(src, p + "NFOLDS", &nf)) return 0;
   // Damaged counts read as none, and no scan runs past what a design can hold.
   const double c = static_cast<double>(nf) + 0.1;
   const int count = !(c >= 1.0) ? 0 : (c > 32767.0 ? 32767 : static_cast<int>(c));
+  // Each saved identity is read once: a design's folds are matched against
+  // an index of them, with the same choice as one fold's scan makes.
+  std::unordered_map<std::string, std::vector<int>> exact, suffixed;
+  std::string stored;
+  for (int i = 1; i <= count; ++i) {
+    if (!gettext(src, fmt("%sI%d$", p, i), &stored)) continue;
+    exact[stored].push_back(i);
+    const std::string cut = withoutsuffix(stored.c_str());
+    if (cut.size() != stored.size()) suffixed[cut].push_back(i);
+  }
   int n = 0;
-  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-    if (f->name != nullptr && f->number == 0)
-      n += restorefoldentry(src, copy, count, f->name, static_cast<int>(std::strlen(f->name)), f);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->name == nullptr || f->number != 0) continue;
+    const std::string id = f->name;
+    float a = 0.0f;
+    int entry = 0;
+    bool fallback = false;
+    auto e = exact.find(id);
+    if (e != exact.end())
+      for (int i : e->second)
+        if (getreal(src, fmt("%sA%d", p, i), &a)) {
+          entry = i;
+          break;
+        }
+    if (entry == 0) {
+      auto s2 = suffixed.find(id);
+      if (s2 != suffixed.end())
+        for (auto it = s2->second.rbegin(); it != s2->second.rend(); ++it)
+          if (getreal(src, fmt("%sA%d", p, *it), &a)) {
+            entry = *it;
+            fallback = true;
+            break;
+          }
+    }
+    if (entry == 0) continue;
+    float o = 0.0f, fv = 0.0f, sv = 0.0f;
+    getreal(src, fmt("%sO%d", p, entry), &o);
+    if (fallback && static_cast<int>(o) < 1) continue;
+    getreal(src, fmt("%sF%d", p, entry), &fv);
+    getreal(src, fmt("%sS%d", p, entry), &sv);
+    f->angle = a;
+    f->angle2 = fv;
+    f->value3 = sv;
+    f->number = static_cast<int16_t>(static_cast<int>(o));
+    ++n;
+  }
   return n;
 }
 
