@@ -222,6 +222,39 @@ TEST_F(FoldVars, IdentityTextsAndTheirSuffixes) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(FoldVars, ADesignRestoresAsEachFoldAlone) {
+  // Every fold of a design read back at once chooses the entry its own
+  // scan would: exact first (with an angle), else the last suffixed one.
+  zdoc_tag* s = flat_.doc;
+  definevarbyname(s, "FOLDA.");
+  const char* ids[] = {"(A,0.01)", "(A,0.01)#2", "(B,0.02)#3", "(C,0.03)", "(B,0.02)#4", "(A,0.01)", "#(D,0.04)"};
+  const float orders[] = {1, 2, 0, 4, 5, 6, 7};
+  for (int i = 0; i < 7; ++i) {
+    const std::string n = std::to_string(i + 1);
+    settextvarbyname(s, ("FOLDA.I" + n + "$").c_str(), ids[i]);
+    if (i != 0) setrealvarbyname(s, ("FOLDA.A" + n).c_str(), 0.1f * static_cast<float>(i + 1));
+    setrealvarbyname(s, ("FOLDA.O" + n).c_str(), orders[i]);
+  }
+  setrealvarbyname(s, "FOLDA.NFOLDS", 7.0f);
+  zfolddesign* d = panels("(A,0.01)", kPi);
+  for (const char* id : {"(B,0.02)", "(C,0.03)", "(D,0.04)", "#(D,0.04)", "(E,0.05)"})
+    fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi)->name = strdup(id);
+  std::vector<zfold> alone;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    zfold a{};
+    restorefoldentry(s, 1, 7, f->name, static_cast<int>(std::strlen(f->name)), &a);
+    alone.push_back(a);
+  }
+  EXPECT_EQ(restoredesignfolds(s, d), 4);
+  size_t i = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink, ++i) {
+    EXPECT_EQ(f->angle, alone[i].angle) << f->name;
+    EXPECT_EQ(f->number, alone[i].number) << f->name;
+  }
+  EXPECT_FLOAT_EQ(d->foldlist->angle, 0.6f);  // entry 1 has no angle: entry 6
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(FoldVars, SavingCopiesOfADesign) {
   zfolddesign* d1 = panels("(U1,0.12)", kPi / 2);
   zfolddesign* d2 = panels("(U1,0.12)", kPi / 4, 2);
