@@ -16,6 +16,11 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/layoutmodel.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
@@ -237,9 +242,100 @@ int isavefoldanglesindes_impl(zdoc_tag* doc, zview_tag* view) {
   return 0;
 }
 
-// The layout reference under which the flat design lies is read by the
-// layout code; without a layout reference no face is under one.
-zfoldface* faceunderlayoutref(zdoc_tag*, zfolddesign*) { return nullptr; }
+namespace {
+
+void collectitems(zitemtree* n, zitem** head, zitem** tail) {
+  if (n == nullptr) return;
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr || n->item->type != ITEM_LINE) return;
+    zitem* one = n->item;
+    zitem* keep = one->next;
+    one->next = nullptr;
+    zitem* t = nullptr;
+    zitem* c = icopyitemlist_impl(one, &t);
+    one->next = keep;
+    if (c == nullptr) return;
+    if (*tail == nullptr) *head = c;
+    else (*tail)->next = c;
+    *tail = t != nullptr ? t : c;
+    return;
+  }
+  collectitems(n->left, head, tail);
+  collectitems(n->right, head, tail);
+}
+
+// The area the items of a section enclose: outside loops less holes.
+double enclosedarea(zitemtree* sec) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  collectitems(sec, &head, &tail);
+  if (head == nullptr) return 0.0;
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, false, head, &loops);
+  double area = 0.0;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    zitem* items = l->items;
+    const double a = std::fabs(calcchainarea(items));
+    area += l->cls == 2 ? -a : a;
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  idelitemlist_impl(&head);
+  clearmsg();
+  return area;
+}
+
+void layoutrefs(zitemtree* n, std::vector<zitemtree*>* out) {
+  if (n == nullptr || n->kind == TREE_LEAF) return;
+  if (n->header != nullptr && n->header->classcode == 908) out->push_back(n);
+  layoutrefs(n->left, out);
+  layoutrefs(n->right, out);
+}
+
+}  // namespace
+
+zfoldface* faceunderlayoutref(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || design == nullptr || doc->rootsection == nullptr) return nullptr;
+  std::vector<zitemtree*> refs;
+  layoutrefs(doc->rootsection, &refs);
+  double best = 0.0;
+  zcoord_tag point{};
+  bool found = false;
+  for (zitemtree* r : refs) {
+    zitemtree* sub = findsubsection(r, "L");
+    if (sub == nullptr) sub = findsubsection(r, "L1");
+    clearmsg();
+    int kind = 0;
+    zcoord_tag p{};
+    const int read = readlayoutref(doc, r, &kind, &p);
+    // The layout code reads the references once it stands; until then none
+    // is read and no face lies under one.
+    if (msgis("NOTIMP")) clearmsg();
+    if (read == 0 || kind != 5 || sub == nullptr) continue;
+    const double area = enclosedarea(sub);
+    if (area > best) {
+      best = area;
+      point = p;
+      found = true;
+    }
+  }
+  if (!found) return nullptr;
+  float side = 0.0f;
+  getrealvarbyname(doc, "SIDE", &side);
+  if (side < 0.0f) point.x = -point.x;
+  zfoldface* result = nullptr;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->outlinesection == nullptr) continue;
+    const zsize_tag& e = f->outlinesection->extent;
+    if (point.x < e.xmin - 0.005f || point.x > e.xmax + 0.005f || point.y < e.ymin - 0.005f ||
+        point.y > e.ymax + 0.005f)
+      continue;
+    // Inside, or on the outline within the tolerance.
+    const int16_t in = pointinloop(&point, f->outlinesection, 0.005f);
+    if (in == 1 || in == 0) result = f;
+    clearmsg();
+  }
+  return result;
+}
 
 int threedsavelevel(const zdoc_tag* doc) {
   const z3dstate* s = stateof(doc);
