@@ -391,6 +391,40 @@ TEST_F(FoldVars, EmbeddedNamesAndSourceDocuments) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(FoldVars, FoldAnglesOfSourcesAndStaleCopies) {
+  std::snprintf(flat_.doc->docfilename, sizeof flat_.doc->docfilename, "/x/tray.qrd");
+  state()->sourcedocument = flat_.doc;
+  state()->nbases = 1;
+  // One design without folds, its copies where it stands: no fold angles.
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->basefacep = d->facelist;
+  d->sourcedoc = flat_.doc;
+  std::snprintf(d->designname, sizeof d->designname, "tray.qrd");
+  zfolddesign* c = design({foldtest::square(0, 0, 10)});
+  c->basefacep = c->facelist;
+  std::snprintf(c->designname, sizeof c->designname, "TRAY.QRD");
+  EXPECT_EQ(iHasFoldAngles_impl(doc_), 0);
+  c->facelist->facetransform.m[9] = 0.02f;
+  EXPECT_EQ(iHasFoldAngles_impl(doc_), 1);
+  // A design without a name: copy 1 only, stale copies from 1 on removed.
+  d->designname[0] = c->designname[0] = '\0';
+  freedesignlist(&d->next, 0);
+  for (int k = 2; k <= 3; ++k) {
+    const std::string r = "FOLDA.D" + std::to_string(k) + ".";
+    definevarbyname(flat_.doc, r.c_str());
+    setrealvarbyname(flat_.doc, (r + "NFOLDS").c_str(), 1.0f);
+  }
+  isavefoldanglesindes_impl(doc_, nullptr);
+  EXPECT_EQ(real(flat_.doc, "FOLDA.NFOLDS"), 0.0f);
+  EXPECT_FALSE(has(flat_.doc, "FOLDA.D2."));
+  EXPECT_FALSE(has(flat_.doc, "FOLDA.D3."));
+  EXPECT_TRUE(msgok());
+  // Save levels of the live designs.
+  EXPECT_EQ(threedsavelevel(doc_), 0);
+  d->edgecrush = 1;
+  EXPECT_EQ(threedsavelevel(doc_), 2);
+}
+
 TEST_F(FoldVars, ExtentMarksOfDesignsAndRanges) {
   for (int i = 0; i < 4; ++i) panels("(U1,0.12)", kPi);
   zfolddesign* third = designbynumber(state()->designlist, 3);
