@@ -114,6 +114,7 @@ TEST_F(FoldVars, AnimationsInVariables) {
   definevarbyname(flat_.doc, "ANIMC.");
   saveanimvars(doc_, flat_.doc);
   EXPECT_FALSE(has(flat_.doc, "ANIM."));
+  EXPECT_FALSE(has(flat_.doc, "ANIM.FTIME"));
   EXPECT_FALSE(has(flat_.doc, "ANIMC."));
   // Only the configurations record: it is current.
   z3danimation* k = newanimation(doc_, 1);
@@ -354,6 +355,16 @@ TEST_F(FoldVars, DamagedVariablesGiveDefaults) {
   zfold* out[4];
   EXPECT_EQ(foldsfromnumbers(s, d, 1, "7 8 9", out, 4), 0);
   EXPECT_EQ(restorebasetransform(s, "FOLDA.BS", d), 0);
+  // A base-face list naming folds that are not there, and no placement.
+  settextvarbyname(s, "FOLDA.BASEF$", "7 8 x");
+  definevarbyname(s, "FOLDA.BS1.");
+  settextvarbyname(s, "FOLDA.BS1.X1$", "x");
+  state()->newdesigns = d;
+  state()->sourcedocument = s;
+  state()->refoldrequested = 1;
+  zfoldface* base = nullptr;
+  EXPECT_EQ(ibfoldanglesaved_impl(doc_, &base), 1);
+  EXPECT_EQ(d->basefacep, d->facelist);  // a one-fold design takes its first face
   EXPECT_TRUE(msgok());
 }
 
