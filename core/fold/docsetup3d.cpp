@@ -11,6 +11,13 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 
+namespace {
+int32_t glive3dstates = 0;
+}  // namespace
+
+int32_t live3dstates() { return glive3dstates; }
+void note3dstate(int delta) { glive3dstates += delta; }
+
 int iinit3ddoc_impl(zdoc_tag* doc, int withd1) {
   if (doc == nullptr) return 0;
   if (doc->foldmodel == nullptr) new3dstate(&doc->foldmodel);

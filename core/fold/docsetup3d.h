@@ -1,10 +1,16 @@
 // Set-up and release of the 3D state of a 3D document.
 #pragma once
 
+#include <cstdint>
+
 struct zdoc_tag;
 struct z3dstate;
 struct zfolddesign;
 struct zfoldface;
+
+// The count of live 3D states.
+int32_t live3dstates();
+void note3dstate(int delta);
 
 // The 3D section tree (with "D1" when asked) and the root fold variables;
 // 1 when "FOLD.NBASES" stands defined.

@@ -1,5 +1,6 @@
 #include "core/fold/foldmodel.h"
 
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/loopcombine.h"
@@ -12,6 +13,7 @@
 void freefoldmodel(zdoc_tag* doc) {
   if (doc == nullptr) return;
   freestaterecords(doc->foldmodel);
+  if (doc->foldmodel != nullptr) note3dstate(-1);
   delete doc->foldmodel;
   doc->foldmodel = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/fold/docsetup3d.h"
 #include "core/fold/sourcedocs3d.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -32,7 +33,10 @@ zitemtree* addnamedsection(zitemtree* parent, const char* name, int number) {
 
 z3dstate* foldstate(zdoc_tag* doc) {
   if (doc == nullptr) return nullptr;
-  if (doc->foldmodel == nullptr) doc->foldmodel = new z3dstate();
+  if (doc->foldmodel == nullptr) {
+    doc->foldmodel = new z3dstate();
+    note3dstate(1);
+  }
   return doc->foldmodel;
 }
 

@@ -220,6 +220,20 @@ TEST_F(FoldChanges, TheFirstFoldingFailureStays) {
   EXPECT_EQ(state()->failface, second);
 }
 
+TEST_F(FoldChanges, LiveStatesAreCounted) {
+  const int32_t live = live3dstates();
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  EXPECT_EQ(iinit3ddoc_impl(d, 1), 1);
+  EXPECT_EQ(live3dstates(), live + 1);
+  new3dstate(&d->foldmodel);
+  EXPECT_EQ(live3dstates(), live + 1);
+  freedoc(d);
+  std::free(d);
+  EXPECT_EQ(live3dstates(), live);
+  setcurdoc(doc_);
+}
+
 TEST_F(FoldChanges, DiscardingNewDesignsThatStartTheList) {
   state()->newdesigns = state()->designlist;
   const int live = livefolddesigns();
