@@ -210,7 +210,10 @@ int gotoframe(zdoc_tag* doc, int target) {
   if (target < k) {
     if (target <= 0) target = 1;
     if (target >= k) return 1;
-    for (int i = 0; i < k - target; ++i) stepframeback(doc);
+    // Pending edits are discarded by a step that stays at the frame: the
+    // steps go on until the frame is reached, not a fixed number of them.
+    while (currentframe(s->curanim) > target || s->pending != nullptr)
+      if (stepframeback(doc) == 0) break;
     return 2;
   }
   if (target > n) target = n;

@@ -157,6 +157,15 @@ TEST_F(FoldChanges, GoingToAFrameClampsToTheAnimation) {
   EXPECT_EQ(state()->pending, nullptr);
   EXPECT_FLOAT_EQ(f_->angle, 2.0f);
   EXPECT_EQ(gotoframe(doc_, 2), 1);
+  // Back from frame 3 with edits pending: the edits go and frame 1 shows.
+  ASSERT_EQ(gotoframe(doc_, 3), 2);
+  state()->pending = newchange();
+  addfoldchange(state()->pending, d_, f_, 1.0f, 0, 0);
+  f_->angle = 0.5f;
+  EXPECT_EQ(gotoframe(doc_, 1), 2);
+  EXPECT_EQ(current(), 1);
+  EXPECT_FLOAT_EQ(f_->angle, kPi);
+  EXPECT_EQ(state()->pending, nullptr);
   EXPECT_EQ(igotoFrameNumber_impl(doc_, nullptr, 3), 2);
   EXPECT_EQ(current(), 3);
   EXPECT_TRUE(msgok());
