@@ -223,6 +223,25 @@ void keeplargestpiece(zholesec** pieces, zitem** target) {
   *target = loopstoitems(res);
 }
 
+void clipbandtofaces(zfold* fold, zitem** band) {
+  if (fold == nullptr || band == nullptr || *band == nullptr) return;
+  if (fold->firstface == nullptr || fold->secondface == nullptr) return;
+  if (fold->firstface->outlineitems == nullptr || fold->secondface->outlineitems == nullptr) return;
+  // The two faces cut at the fold's ends and joined along the rest of
+  // their outlines are the two faces together: their union.
+  zitem* tail = nullptr;
+  zitem* a = icopyitemlist_impl(fold->firstface->outlineitems, &tail);
+  zitem* b = icopyitemlist_impl(fold->secondface->outlineitems, &tail);
+  zholesec* both = nullptr;
+  combineloops(a, nullptr, b, nullptr, 3, &both);
+  idelitemlist_impl(&a);
+  clearmsg();
+  if (both == nullptr) return;
+  if (both->next != nullptr) keeplargestloop(&both);
+  keeplargestpiece(&both, band);
+  CleanUpHoleSecStruct_impl(&both);
+}
+
 zitemtree* makereboardsection(zdoc_tag* doc, zfolddesign* d, int side, const zsize_tag& box, zitemtree* parent,
                               int sectionnumber) {
   if (d == nullptr || d->torntop == nullptr) return nullptr;
@@ -264,6 +283,7 @@ zitemtree* makereboardsection(zdoc_tag* doc, zfolddesign* d, int side, const zsi
     clearmsg();
     zitem* clipped = nullptr;
     keeplargestpiece(&pieces, &clipped);
+    if (clipped != nullptr && f->firstface != nullptr && f->secondface != nullptr) clipbandtofaces(f, &clipped);
     if (clipped == nullptr) continue;
     // Tiles along the band, in the band's own frame from its start.
     const float length = std::hypot(ex - sx, ey - sy);

@@ -35,5 +35,7 @@ zitemtree* makereboardsection(zdoc_tag* doc, zfolddesign* design, int side, cons
 zitemtree* makeboardsection(zdoc_tag* doc, zitemtree* holder, zfolddesign* design, int side, int kind,
                             const zsize_tag& box, zimageitem* image, bool reboard);
 void keeplargestpiece(zholesec** pieces, zitem** target);
+// The band cut to the fold's two faces taken together.
+void clipbandtofaces(zfold* fold, zitem** band);
 // A section item's node added to the parent: name, number and class.
 zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);

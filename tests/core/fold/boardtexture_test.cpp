@@ -10,6 +10,7 @@
 #include "core/fold/boardtexture.h"
 #include "core/fold/printimages3d.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -114,6 +115,21 @@ TEST_F(BoardTexture, TheBandFollowsTheSideAndTheReversedFlag) {
   });
   EXPECT_GT(whole + cut, 0);
   EXPECT_GT(cut, 0);  // the box cuts the band's tiles at its edges
+  // Lengthened beyond the fold's ends, the band is cut back to its faces
+  // within a box that would hold all of it.
+  zitemtree* wide = newnamedtreenode("FACE2");
+  zitemtree* all = makeboardsection(doc_, wide, d, 0, 1, zsize_tag{-50, 50, -50, 50}, nullptr, true);
+  ASSERT_NE(all, nullptr);
+  zitemtree* faceband = findsubsection(all, "REBOARD");
+  clearmsg();
+  ASSERT_NE(faceband, nullptr);
+  zsize_tag e{};
+  sectionpaintextent(faceband, &e);
+  EXPECT_GE(e.ymin, -0.01f);
+  EXPECT_LE(e.ymax, 10.01f);
+  EXPECT_LT(e.xmin, 10.0f);
+  EXPECT_GT(e.xmax, 10.0f);
+  ideletetree_impl(&wide);
   ideletetree_impl(&holder);
   EXPECT_TRUE(msgok());
 }
