@@ -9,6 +9,9 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldpool.h"
+#include "core/fold/boardtexture.h"
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldchanges.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
@@ -86,6 +89,7 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->itemlist);
   std::free(design->closure);
   design->closure = nullptr;
+  freereboardtexture(design);
   freejointlist(design);
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;
@@ -221,6 +225,8 @@ void freepools3d() {
   gselnodes.drain();
   freedisplaypools();
   freevertexpools();
+  drainchangepools();
+  drainanimationpool();
 }
 
 int getdesignnumber(zdoc_tag* doc, const zfolddesign* design) {
@@ -325,6 +331,7 @@ void excludeonefacefolds(zfolddesign* design) {
 void freestaterecords(z3dstate* state) {
   if (state == nullptr) return;
   free3dundosteps(state);
+  freestatechanges(state);
   freesellist(&state->foldselection);
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
