@@ -14,6 +14,8 @@
 #include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
 #include "core/model/work.h"
@@ -417,6 +419,42 @@ TEST(Companions, UsageRecordsGoToTheLogWhileRecording) {
   EXPECT_EQ(text.str().find("SIDESWITCH"), std::string::npos);
   EXPECT_NE(text.str().find("UNITSWITCH\tmm"), std::string::npos);
   EXPECT_NE(text.str().find("OPENDESIGN\tQRD"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The rule-label values reach the core each in its own place, and the
+// start-up PDF switch reaches the core's option byte.
+TEST(ApplicationServices, RuleLabelsAndThePdfSwitchReachTheCore) {
+  clearoptions();
+  CKMApp app;
+  CRuleLabelsDef labels;
+  labels.SetNumber("RuleLabelSize", 3.5);
+  labels.SetNumber("SpaceInbetweenLabel", 20);
+  labels.SetNumber("RotateParallel", 0);
+  labels.SetNumber("PlaceAboveLine", 1);
+  labels.SetNumber("LabelGenericType", 0);
+  ASSERT_TRUE(labels.MarkModifiedAndSave());
+  CPDFStartupOptions pdf;
+  pdf.SetNumber("HonorAcrobatRotate", 1);
+  ASSERT_TRUE(pdf.MarkModifiedAndSave());
+  coresettings->pdfoption = 0;
+  app.LoadUserDefaults();
+  EXPECT_FLOAT_EQ(coresettings->rulelabelsize, 3.5f);
+  EXPECT_FLOAT_EQ(coresettings->rulelabelspacing, 20.0f);
+  EXPECT_EQ(coresettings->rulelabels[0], 0);
+  EXPECT_EQ(coresettings->rulelabels[1], 1);
+  EXPECT_EQ(coresettings->rulelabels[2], 0);
+  app.ApplyUserDefaults();
+  EXPECT_EQ(coresettings->pdfoption, 1);
+  clearoptions();
+  app.LoadUserDefaults();
+  app.ApplyUserDefaults();
+  EXPECT_FLOAT_EQ(coresettings->rulelabelsize, 5.08f);
+  EXPECT_EQ(coresettings->rulelabels[0], 1);
+  EXPECT_EQ(coresettings->pdfoption, 0);
 }
 
 }  // namespace
