@@ -15,7 +15,7 @@
 #include "ui/common/materialdlg.h"
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
-#include "ui/props/linetypewarning.h"
+#include "ui/props/currentlayer.h"
 #include "iface/overlays.h"
 #include "platform/base/winstyles.h"
 #include <memory>
@@ -82,23 +82,8 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
 }
 
 bool CDesToolMgr::LayerAllows(int id) {
-  const bool drawing = inrange(id, 25528, 25536) || inrange(id, 25538, 25540) || id == 25696 || id == 25697 ||
-                       inrange(id, 25816, 25819);
   CCadView* view = View();
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  if (!drawing || k == nullptr || k->Is3DView() || k->GetZDoc() == nullptr) return true;
-  int32_t linetype = 1, pointage = 0;
-  if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&linetype, &pointage, 1);
-  auto table = std::make_unique<zoverlayuse>();
-  igetoverlaysused(k->GetZDoc(), k->GetZView(), table.get());
-  clearmsg();
-  const int layer = k->GetDocument() != nullptr ? k->GetDocument()->GetCurrentLayer() : 0;
-  const int kind = layer >= 0 && layer < kOverlaySlots ? table->kinds[layer] : 0;
-  if (kind < 0 || kind >= kLayerClassCount) return true;
-  int accepts[kLayerClassCount] = {};
-  GetLayerClassesForLineType(linetype, accepts, 0);
-  if (accepts[kind] != 0) return true;
-  return RunLinetypeWarningDlg(k, linetype, 0) == qb::kAnswerOk;
+  return CheckLayerForToolCommand(view != nullptr ? view->GetView() : nullptr, id);
 }
 
 // ---------------------------------------------------------------- logging
