@@ -326,7 +326,13 @@ CDesView::~CDesView() {
 void CDesView::OnMoveToLayer() {
   if (GetViewSelection()->IsEmpty()) return;
   CMoveToLayerSDDlg dialog(this, this);
-  if (dialog.domodal(this) == qb::kAnswerOk) UpdateAllViews(nullptr);
+  if (dialog.domodal(this) != qb::kAnswerOk) return;
+  // The moved items stay selected where the view shows their new layer.
+  if (dialog.ShowTargetLayer() != 0 && !dialog.ResultText().empty()) {
+    GetViewSelection()->SetFromText(dialog.ResultText(), nullptr);
+    clearmsg();
+  }
+  UpdateAllViews(nullptr);
 }
 
 void CDesView::OnMaterialWindow() {

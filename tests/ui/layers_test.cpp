@@ -20,6 +20,9 @@
 #include "iface/documents.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
+#include "core/func/docvars.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/util/mfglayers.h"
@@ -278,6 +281,49 @@ TEST(LayerSelect, NoSuitableLayerEnterCreatesOne) {
   EXPECT_EQ(b.table().count, 1);
   EXPECT_EQ(b.table().kinds[1], 10);
   EXPECT_EQ(b.design->curoneup, 1);
+}
+
+TEST(LayerSelect, UnknownClassesAndDamagedPrintItemLists) {
+  Box b;
+  const int odd = b.add("Odd", 1);
+  isetoverlayclass(b.design, odd, 57);
+  const int v = b.add("V", 10);
+  // A print item whose layer list is partly garbage.
+  zprintitem* item = inewpritem();
+  std::snprintf(item->name, sizeof item->name, "P");
+  std::snprintf(item->overlay, sizeof item->overlay, "x 99999999999999999999 -3 0 %d 500 ;", v + 1);
+  item->id = 1;
+  isetprintitems(b.design, item);
+  idelpritem(&item);
+  isetcurrentprintitemid(b.design, 1);
+  b.SetLineType(85);
+  std::vector<int> rows;
+  b.answer = [&](qb::desk::Dialog& d) -> int {
+    auto& s = static_cast<CLayerSelectDlg&>(d);
+    rows = s.RowLayers();
+    EXPECT_EQ(s.List().GetCurSel(), 0);
+    d.oncancel();
+    return d.result();
+  };
+  CLayerSelectDlg dialog(&b.view);
+  dialog.domodal(nullptr);
+  EXPECT_EQ(rows, std::vector<int>{v}) << "an unknown class suits nothing";
+  // The other dialogs list it with an empty class name.
+  b.answer = [&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 283) {
+      auto& p = static_cast<CPropertiesOvlDlg&>(d);
+      p.SelectRow(1);
+      EXPECT_EQ(p.ClassText(), "");
+    }
+    d.oncancel();
+    return d.result();
+  };
+  CLayersDialog layers(&b.view);
+  layers.domodal(nullptr);
+  CPropertiesOvlDlg properties(&b.view);
+  properties.domodal(nullptr);
+  SetCurrentLayer(&b.view, odd, 1);
+  EXPECT_EQ(b.LineType(), 85) << "a class beyond the table keeps the line type";
 }
 
 // ---------------------------------------------------------------- layers dialog
