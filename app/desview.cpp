@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/desdoc.h"
+#include "app/designwindow.h"
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
 #include "app/kmapp.h"
@@ -336,15 +337,21 @@ void CDesView::OnMoveToLayer() {
 }
 
 void CDesView::OnMaterialWindow() {
-  if (material_ == nullptr) {
-    material_ = std::make_unique<CMaterialDlg>(this, this);
-    if (!material_->createmodeless(this)) {
-      material_.reset();
-      return;
+  // The child frame keeps the window; a view outside a frame keeps its own.
+  CMaterialDlg* window = nullptr;
+  if (auto* frame = dynamic_cast<CChildFrame*>(parentframe())) window = frame->GetMaterialWindow(this);
+  if (window == nullptr) {
+    if (material_ == nullptr) {
+      material_ = std::make_unique<CMaterialDlg>(this, this);
+      if (!material_->createmodeless(this)) {
+        material_.reset();
+        return;
+      }
     }
+    window = material_.get();
   }
-  material_->FillMaterialInfo(this);
-  material_->showwindow(material_->isvisible() ? qb::kShowHide : qb::kShowNormal);
+  window->FillMaterialInfo(this);
+  window->showwindow(window->isvisible() ? qb::kShowHide : qb::kShowNormal);
 }
 
 // ---------------------------------------------------------------- the selection sheet

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/corecalls.h"
 #include "app/corestreams.h"
+#include "ui/common/materialdlg.h"
 #include "app/designwindow.h"
 #include "app/filelocks.h"
 #include "app/companions.h"
@@ -822,3 +824,23 @@ TEST_F(Documents, ACurrentPrintItemThatIsGoneFallsBackToTheFirst) {
 }
 
 }  // namespace
+
+TEST_F(Documents, TheChildFrameKeepsTheMaterialWindow) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 800, 600}));
+  CDesignWindow one;
+  ASSERT_TRUE(one.New(&frame, "Design1"));
+  ASSERT_TRUE(RunCommandLine(one.View()->GetZDoc(), one.View()->GetZView(), "FROM 0,0 TO 100,0"));
+  auto* child = dynamic_cast<CChildFrame*>(one.Child());
+  ASSERT_NE(child, nullptr);
+  one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+  CMaterialDlg* window = child->GetMaterialWindow(one.View());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isvisible());
+  EXPECT_FLOAT_EQ(window->AllLength(), 100.0f);
+  // Made once: the command hides it again.
+  one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+  EXPECT_EQ(child->GetMaterialWindow(one.View()), window);
+  EXPECT_FALSE(window->isvisible());
+}
