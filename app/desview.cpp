@@ -17,6 +17,7 @@
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/currentlayer.h"
+#include "ui/props/layersdlg.h"
 #include "iface/overlays.h"
 #include "platform/base/winstyles.h"
 #include <memory>
@@ -146,6 +147,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
+      qb::desk::oncmd<&CDesView::OnLayersCommand>(1007),
+      qb::desk::oncmd<&CDesView::OnLayerProperties>(26100),
       qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
       qb::desk::oncmd<&CDesView::OnProperties>(26065),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
@@ -334,6 +337,12 @@ void CDesView::OnMoveToLayer() {
     clearmsg();
   }
   UpdateAllViews(nullptr);
+}
+
+void CDesView::OnLayersCommand() { RunLayersCommand(this); }
+
+void CDesView::OnLayerProperties() {
+  if (LayerProperties() == 7268) RunLayersCommand(this);
 }
 
 void CDesView::OnMaterialWindow() {

@@ -844,3 +844,27 @@ TEST_F(Documents, TheChildFrameKeepsTheMaterialWindow) {
   EXPECT_EQ(child->GetMaterialWindow(one.View()), window);
   EXPECT_FALSE(window->isvisible());
 }
+
+TEST_F(Documents, TheLayersButtonAndLayerPropertiesTakeTurns) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 800, 600}));
+  CDesignWindow one;
+  ASSERT_TRUE(one.New(&frame, "Design1"));
+  ASSERT_NE(one.View(), nullptr);
+  // Properties, then back to the layers, then OK.
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    dialogs_.push_back(d.templateid());
+    ++round;
+    if (round == 1) return 26100;
+    if (round == 2) return 7268;
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  one.View()->sendmessage(qb::kMsgCommand, 1007, 0);
+  EXPECT_EQ(dialogs_, (std::vector<uint32_t>{407, 283, 407}));
+  dialogs_.clear();
+  round = 1;
+  one.View()->sendmessage(qb::kMsgCommand, 26100, 0);
+  EXPECT_EQ(dialogs_, (std::vector<uint32_t>{283, 407}));
+}
