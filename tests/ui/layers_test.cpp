@@ -3,6 +3,10 @@
 // and the move question of a rebuilt design, over the box of the examples.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QTest>
+
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -476,6 +480,29 @@ TEST(LayersDialog, LockingTheSelectionsLayerClearsIt) {
   EXPECT_EQ(locked[0], 0);
   EXPECT_EQ(locked[1], 1);
   EXPECT_EQ(locked[2], 1);
+}
+
+TEST(LayersDialog, TheMouseOnTheList) {
+  Box b;
+  const int other = b.add("Other", 1);
+  CLayersDialog dialog(&b.view);
+  ASSERT_TRUE(dialog.createmodeless(nullptr));
+  auto* list = qobject_cast<QListWidget*>(dialog.getdlgitem(2370)->widget());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->foreground().color(), QColor(Qt::gray)) << "an empty layer";
+  EXPECT_NE(list->item(0)->foreground().color(), QColor(Qt::gray));
+  const QRect row1 = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row1.left() + 100, row1.center().y()));
+  EXPECT_EQ(dialog.List().GetCurrentLayer(), other) << "a click on the name";
+  const QRect row0 = list->visualItemRect(list->item(0));
+  const int lockx = QFontMetrics(list->font()).horizontalAdvance(QString::fromUtf8("\u25CF ")) + 6;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row0.left() + lockx, row0.center().y()));
+  uint8_t locked[kOverlaySlots + 1] = {};
+  igetlockedlayers(b.design, locked);
+  EXPECT_EQ(locked[0], 1) << "a click on the lock box";
+  EXPECT_EQ(dialog.List().GetCurrentLayer(), other);
+  dialog.destroywindow();
 }
 
 TEST(LayersDialog, TheLoopThroughTheProperties) {

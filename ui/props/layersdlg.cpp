@@ -1,5 +1,11 @@
 #include "ui/props/layersdlg.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QObject>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -66,6 +72,65 @@ int roundedcurol(zdoc_tag* doc) {
 
 // ---------------------------------------------------------------- the list
 
+// Presses on the list only remember the selection; a release hits the
+// shown box, the lock box or the name of the row under it, the boxes being
+// the marks at the start of each row's text.
+class LayerListMouse : public QObject {
+ public:
+  LayerListMouse(CLayerListCtrl* owner, QListWidget* list, qb::desk::Window* parent)
+      : owner_(owner), list_(list), parent_(parent) {
+    list_->viewport()->installEventFilter(this);
+  }
+  ~LayerListMouse() override {
+    if (list_ != nullptr) list_->viewport()->removeEventFilter(this);
+  }
+  QListWidget* list_ptr() const { return list_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    (void)watched;
+    if (event->type() == QEvent::MouseButtonPress) {
+      owner_->ButtonDown();
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      if (parent_ != nullptr) parent_->sendmessage(kLayerListNotice, 2, 0);
+      return true;
+    }
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    QListWidgetItem* item = list_->itemAt(p);
+    const int row = item != nullptr ? list_->row(item) : -1;
+    int x = 60;
+    if (item != nullptr) {
+      const QFontMetrics metrics(list_->font());
+      const int left = p.x() - list_->visualItemRect(item).left();
+      const int shown = owner_->has_visibility ? metrics.horizontalAdvance(QString::fromUtf8("\u25CF ")) + 4 : 0;
+      const int lock = owner_->has_lock ? metrics.horizontalAdvance(QString::fromUtf8("\u25A0 ")) : 0;
+      if (owner_->has_visibility && left < shown) x = 10;
+      else if (owner_->has_lock && left < shown + lock) x = owner_->has_visibility ? 30 : 10;
+    }
+    if (owner_->ButtonUp(row, x) == 1 && parent_ != nullptr) parent_->sendmessage(kLayerListNotice, 1, 0);
+    return true;
+  }
+
+ private:
+  CLayerListCtrl* owner_;
+  QListWidget* list_;
+  qb::desk::Window* parent_;
+};
+
+CLayerListCtrl::CLayerListCtrl() = default;
+CLayerListCtrl::~CLayerListCtrl() = default;
+
+void CLayerListCtrl::Bind(qb::desk::ListBox* list, qb::desk::Window* parent) {
+  list_ = list;
+  parent_ = parent;
+  mouse_.reset();
+  if (auto* widget = list != nullptr ? qobject_cast<QListWidget*>(list->widget()) : nullptr)
+    mouse_ = std::make_unique<LayerListMouse>(this, widget, parent);
+}
+
 int CLayerListCtrl::AddLayer(const std::string& name, int shown, int locked, int layerclass, int layer) {
   LayerListItem item;
   item.name = name;
@@ -75,6 +140,7 @@ int CLayerListCtrl::AddLayer(const std::string& name, int shown, int locked, int
   item.layer = layer;
   rows_.push_back(item);
   if (list_ != nullptr) list_->addstring(RowText(Count() - 1));
+  grey(Count() - 1);
   return Count() - 1;
 }
 
@@ -149,6 +215,15 @@ void CLayerListCtrl::refresh(int row) {
     list_->insertstring(row, RowText(row));
     list_->setcursel(selected);
   }
+  grey(row);
+}
+
+// Layers that hold nothing are written in grey.
+void CLayerListCtrl::grey(int row) {
+  auto* widget = list_ != nullptr ? qobject_cast<QListWidget*>(list_->widget()) : nullptr;
+  QListWidgetItem* item = widget != nullptr ? widget->item(row) : nullptr;
+  if (item == nullptr) return;
+  if (IsLayerEmpty(rows_[static_cast<size_t>(row)].name)) item->setForeground(Qt::gray);
 }
 
 bool CLayerListCtrl::IsLayerEmpty(const std::string& text) const {
@@ -160,6 +235,9 @@ bool CLayerListCtrl::IsLayerEmpty(const std::string& text) const {
     if (displayname(*table, n) != text) continue;
     char section[16];
     std::snprintf(section, sizeof section, n == 0 ? ":S" : ":O%d", n);
+    // The main layer's items may sit at the top of the design rather than
+    // in its section: it never counts as empty.
+    if (n == 0) return false;
     const int empty = iemptysec(view_->GetZDoc(), section);
     clearmsg();
     return empty != 0;
@@ -238,6 +316,7 @@ int CLayerListCtrl::ButtonUp(int row, int x) {
     view_->GetViewSelection()->Clear(true);
     view_->SelectTool(view_->GetCurrentToolId());
   }
+  saved_ = GetCurSel();
   return 1;
 }
 
@@ -360,7 +439,7 @@ void CLayersDialog::FillList() {
 }
 
 bool CLayersDialog::oninitdialog() {
-  list_.Bind(static_cast<qb::desk::ListBox*>(getdlgitem(kList)));
+  list_.Bind(static_cast<qb::desk::ListBox*>(getdlgitem(kList)), this);
   list_.SetView(view_);
   int rows = 1;
   if (view_ != nullptr && view_->GetZDoc() != nullptr) {
@@ -400,8 +479,14 @@ bool CLayersDialog::oninitdialog() {
     if (qb::desk::Window* b = getdlgitem(kToggleLocked)) b->movewindow(topleft.x + 25, 1, 20, 17);
   }
   list_.has_lock = true;
-  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleShown))) b->setimage(6064);
-  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleLocked))) b->setimage(6057);
+  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleShown))) {
+    b->setimage(6064);
+    if (b->widget() != nullptr) b->widget()->setToolTip(QString::fromStdString(str(24687)));
+  }
+  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleLocked))) {
+    b->setimage(6057);
+    if (b->widget() != nullptr) b->widget()->setToolTip(QString::fromStdString(str(24688)));
+  }
   FillList();
   if (qb::desk::Window* b = getdlgitem(kCreate)) b->showwindow(qb::kShowHide);
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ struct LayerListItem {
 // marker on the selected row, over a list box of a dialog.
 class CLayerListCtrl {
  public:
+  CLayerListCtrl();
+  ~CLayerListCtrl();
   // Row heights and the columns' places, in pixels.
   static constexpr int kRowHeight = 14;
 
-  void Bind(qb::desk::ListBox* list) { list_ = list; }
+  // The list box and the dialog that hears of clicks (message 1169); the
+  // mouse over the list box comes here.
+  void Bind(qb::desk::ListBox* list, qb::desk::Window* parent = nullptr);
   void SetView(CKMView* view) { view_ = view; }
   CKMView* View() const { return view_; }
 
@@ -80,9 +85,12 @@ class CLayerListCtrl {
 
  private:
   void refresh(int row);
+  void grey(int row);
   void readtable(zoverlayuse* table) const;
 
   qb::desk::ListBox* list_ = nullptr;
+  qb::desk::Window* parent_ = nullptr;
+  std::unique_ptr<class LayerListMouse> mouse_;
   CKMView* view_ = nullptr;
   std::vector<LayerListItem> rows_;
   int saved_ = 0;
