@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "iface/viewsettings.h"
 #include "core/func/docvars.h"
 #include "platform/base/winmsg.h"
+#include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "ui/common/util/mfglayers.h"
 #include "ui/props/createovldlg.h"
@@ -244,6 +246,11 @@ TEST(LayerSelect, SuitableLayersLockedOnesGreyed) {
     enabled[0] = s.List().GetCurSel() == 0;
     s.List().KeyDown(qb::kKeyDown);
     enabled[1] = s.List().GetCurSel() == 2;
+    // The list's own arrow onto the locked row goes on past it.
+    s.List().SetCurSel(0);
+    static_cast<qb::desk::ListBox*>(s.getdlgitem(2914))->setcursel(1);
+    s.List().SelectionChanged();
+    EXPECT_EQ(s.List().GetCurSel(), 2);
     s.UseSelected();
     return s.result();
   };
@@ -585,7 +592,12 @@ TEST(LayerProperties, DuplicateNamesKeepItOpenAndMovesStay) {
     std::string one = "Other";
     GetOrSetLayerName(b.design, c, one);
     dlg.List().RenameOverlay(2, "Other");
-    dlg.Spin(-1);
+    // The spin control's up half.
+    QToolButton* up = nullptr;
+    for (QToolButton* t : d.widget()->findChildren<QToolButton*>())
+      if (t->arrowType() == Qt::UpArrow) up = t;
+    if (up != nullptr) up->click();
+    else ADD_FAILURE() << "no spin control";
     EXPECT_EQ(dlg.List().GetCurSel(), 1);
     dlg.oncancel();
     return dlg.ended() ? dlg.result() : qb::kAnswerCancel;

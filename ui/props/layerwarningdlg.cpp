@@ -210,7 +210,18 @@ void CEnableItemListBox::SelectionChanged() {
   const int row = GetCurSel();
   if (row == saved_) return;
   if (row >= 0 && !IsEnabled(row)) {
-    if (list_ != nullptr) list_->setcursel(saved_);
+    // A key moved onto a disabled row: on to the nearest enabled one that
+    // way, else back.
+    const int step = row > saved_ ? 1 : -1;
+    int next = saved_;
+    if (saved_ >= 0 && (row == saved_ + 1 || row == saved_ - 1))
+      for (int r = row; r >= 0 && r < Count(); r += step)
+        if (IsEnabled(r)) {
+          next = r;
+          break;
+        }
+    if (list_ != nullptr) list_->setcursel(next);
+    saved_ = GetCurSel();
     return;
   }
   saved_ = row;

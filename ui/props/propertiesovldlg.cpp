@@ -1,5 +1,8 @@
 #include "ui/props/propertiesovldlg.h"
 
+#include <QToolButton>
+#include <QWidget>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -33,6 +36,7 @@ constexpr uint32_t kDelete = 1218;
 constexpr uint32_t kShowDeleted = 7260;
 constexpr uint32_t kLayersButton = 7268;
 constexpr int kLayersAgain = 7268;
+constexpr int kSpin = 1698;
 constexpr int kDeletedClass = 99;
 
 bool gshowdeleted = false;
@@ -190,6 +194,20 @@ bool CPropertiesOvlDlg::oninitdialog() {
   list_.SetView(view_);
   if (auto* edit = static_cast<qb::desk::Edit*>(getdlgitem(kNameEdit))) edit->limittext(kMaxLayerName);
   checkdlgbutton(kShowDeleted, gshowdeleted ? qb::kChecked : qb::kUnchecked);
+  // The spin control right of the list: up and down halves over its height.
+  if (qb::desk::Window* list = getdlgitem(kList); list != nullptr && list->widget() != nullptr && widget() != nullptr) {
+    const qb::winrect r = list->windowrect();
+    const qb::winpoint at = screentoclient({r.right + 1, r.top});
+    const int half = (r.bottom - r.top) / 2;
+    for (int k = 0; k < 2; ++k) {
+      auto* button = new QToolButton(widget());
+      button->setArrowType(k == 0 ? Qt::UpArrow : Qt::DownArrow);
+      button->setGeometry(at.x, at.y + k * half, 12, half);
+      button->setObjectName(QString::number(kSpin));
+      QObject::connect(button, &QToolButton::clicked, [this, k] { Spin(k == 0 ? -1 : 1); });
+      button->show();
+    }
+  }
   fill();
   auto* combo = static_cast<qb::desk::ComboBox*>(getdlgitem(kClassCombo));
   for (const int* c = GetOverlayClassList(); *c != -1; ++c) {
