@@ -33,7 +33,9 @@ TEST(LineTypeLabels, WhichTextsFollowTheNewType) {
   for (const Case& c : cases) {
     std::string out = "unchanged";
     EXPECT_EQ(NewLabelText(c.text, c.oldname, c.oldspecial, "压痕", "NEW", &out), c.changes) << c.text;
-    if (c.changes) EXPECT_EQ(out, c.result) << c.text;
+    if (c.changes) {
+      EXPECT_EQ(out, c.result) << c.text;
+    }
   }
 }
 

@@ -77,9 +77,9 @@ void SetCurrentLineType(CKMView* view, int linetype) {
   if (view == nullptr) return;
   CCadApp* app = GetCadApp();
   if (app == nullptr) return;
-  int32_t old = 1, pointage = 0;
-  app->TransferLineTypeAndPointage(&old, &pointage, 1);
-  int32_t type = linetype;
+  int32_t type = 1, pointage = 0;
+  app->TransferLineTypeAndPointage(&type, &pointage, 1);
+  type = linetype;
   app->TransferLineTypeAndPointage(&type, &pointage, 0);
 }
 
