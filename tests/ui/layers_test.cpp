@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -335,6 +336,34 @@ TEST(LayerSelect, UnknownClassesAndDamagedPrintItemLists) {
   properties.domodal(nullptr);
   SetCurrentLayer(&b.view, odd, 1);
   EXPECT_EQ(b.LineType(), 85) << "a class beyond the table keeps the line type";
+}
+
+TEST(LayersDialog, NamesCutInTheMiddleOfACharacter) {
+  Box b;
+  // "中" and the first byte of "文" in the core's code page.
+  const int cut = b.add("\xD6\xD0\xCE", 1);
+  std::vector<std::string> names;
+  b.answer = [&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 407) {
+      auto& l = static_cast<CLayersDialog&>(d).List();
+      for (int r = 0; r < l.Count(); ++r) names.push_back(l.Row(r).name);
+    } else {
+      auto& p = static_cast<CPropertiesOvlDlg&>(d);
+      p.SelectRow(1);
+      p.NameDone();
+    }
+    d.onok();
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  };
+  CLayersDialog layers(&b.view);
+  EXPECT_EQ(layers.domodal(nullptr), qb::kAnswerOk);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1].rfind("中", 0), 0u);
+  CPropertiesOvlDlg properties(&b.view);
+  EXPECT_EQ(properties.domodal(nullptr), qb::kAnswerOk);
+  const zoverlayuse t = b.table();
+  EXPECT_EQ(std::string(t.names[cut], strnlen(t.names[cut], kOverlayNameSize)), "\xD6\xD0\xCE")
+      << "an untouched name keeps its bytes";
 }
 
 // ---------------------------------------------------------------- layers dialog

@@ -282,6 +282,8 @@ void CPropertiesOvlDlg::NameDone() {
   if (layer == 0) return;
   std::string name = normalised(getdlgitemtext(kNameEdit));
   while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  // An untouched name stays as the core has it, to the byte.
+  if (name == list_.GetOverlayName(row)) return;
   if (!name.empty()) {
     std::string set = name;
     GetOrSetLayerName(view_->GetZDoc(), layer, set);
