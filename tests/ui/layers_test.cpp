@@ -392,7 +392,7 @@ TEST(LayersDialog, RowsOrderAndButtons) {
   const int gone = b.add("Gone", 1);
   const int c = b.add("C", 8);
   isetoverlayclass(b.design, gone, 99);
-  iswapoverlays(b.design, b.view.GetZView(), a, c);  // "C" drawn first now
+  isetfirstoverlay(b.design, b.view.GetZView(), c);  // "C" drawn first now
   SetCurrentLayerVar(b.design, a);
   for (bool order : {false, true}) {
     std::vector<std::string> names;
@@ -409,6 +409,8 @@ TEST(LayersDialog, RowsOrderAndButtons) {
     CLayersDialog dialog(&b.view);
     dialog.domodal(nullptr);
     EXPECT_EQ(names.size(), 3u) << "the deleted layer is not listed";
+    EXPECT_EQ(names, order ? (std::vector<std::string>{"C", "主设计", "A"})
+                           : (std::vector<std::string>{"主设计", "A", "C"}));
     EXPECT_EQ(current, a);
   }
   // Show all / only the current one leaves deleted layers alone.
