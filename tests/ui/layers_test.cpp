@@ -295,6 +295,25 @@ TEST(LayerSelect, NoSuitableLayerEnterCreatesOne) {
   EXPECT_EQ(b.design->curoneup, 1);
 }
 
+TEST(LayerSelect, DirectChoiceTakesTheOnlySuitableLayer) {
+  Box b;
+  const int varnish = b.add("V", 10);
+  b.app.SetDirectLayerChoice(true);
+  b.SetLineType(85);
+  b.answer = [](qb::desk::Dialog& d) -> int {
+    if (!d.ended()) d.oncancel();
+    return d.result();
+  };
+  EXPECT_TRUE(CheckCurrentLayerForLineType(&b.view, 85, 1));
+  EXPECT_EQ(b.dialogs, std::vector<uint32_t>{935}) << "no warning first";
+  EXPECT_EQ(b.design->curoneup, varnish);
+  // Two suitable layers: the choice stays open (and is cancelled here).
+  b.add("V2", 14);
+  SetCurrentLayerVar(b.design, 0);
+  EXPECT_FALSE(CheckCurrentLayerForLineType(&b.view, 85, 1));
+  EXPECT_EQ(b.design->curoneup, 0);
+}
+
 TEST(LayerSelect, UnknownClassesAndDamagedPrintItemLists) {
   Box b;
   const int odd = b.add("Odd", 1);
