@@ -393,6 +393,13 @@ class CKMView : public qb::desk::View, public CCadView {
   void AddLayerToCurrentPrintItem(int index);
   // The layer current in the document and the core.
   void SwitchToLayer(int layer);
+  // The create-layer dialog at the point: in a mode (0 the default
+  // classes, 1 varnish, 2 dimensions, 3 the classes of the current line
+  // type) or with the classes given; its answer.
+  int CreateLayer(int x, int y, int mode);
+  int CreateLayer(int x, int y, const int* classes, int count);
+  // The layer properties dialog; its answer (7268 back to the layers).
+  int LayerProperties();
 
  private:
   std::unique_ptr<CGeometryMgr> geometry_ = std::make_unique<CGeometryMgr>(this);

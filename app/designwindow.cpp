@@ -1,10 +1,15 @@
 #include "app/designwindow.h"
 
+#include "ui/common/materialdlg.h"
+
 #include "app/desview.h"
 #include "app/mainframe.h"
 #include "platform/base/resources.h"
 
+CChildFrame::CChildFrame(CKMDoc* doc) : doc_(doc) {}
+
 CChildFrame::~CChildFrame() {
+  if (material_ != nullptr && material_->exists()) material_->destroywindow();
   CMainFrame* main = CMainFrame::Get();
   if (main == nullptr) return;
   // The last window of a document takes the design check and the board
@@ -20,7 +25,25 @@ bool CChildFrame::OpensMaximised(qb::desk::MdiFrame* frame) {
   return active == nullptr || !active->exists() || active->IsMaximised();
 }
 
+CMaterialDlg* CChildFrame::GetMaterialWindow(CKMView* view) {
+  if (material_ == nullptr) {
+    material_ = std::make_unique<CMaterialDlg>(view, view);
+    if (!material_->createmodeless(view)) {
+      material_.reset();
+      return nullptr;
+    }
+  }
+  materialview_ = view;
+  return material_.get();
+}
+
+void CChildFrame::RefreshMaterialWindow() {
+  if (material_ != nullptr && materialview_ != nullptr && material_->isvisible())
+    material_->FillMaterialInfo(materialview_);
+}
+
 intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgMdiActivate && lparam == static_cast<intptr_t>(handle())) RefreshMaterialWindow();
   if (message == qb::kMsgClose) {
     CMainFrame* main = CMainFrame::Get();
     if (main != nullptr && doc_->SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(doc_));

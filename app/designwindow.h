@@ -18,7 +18,7 @@ class CMainFrame;
 // last one to close hides the design-check and material dialogs.
 class CChildFrame : public qb::desk::MdiChild {
  public:
-  explicit CChildFrame(CKMDoc* doc) : doc_(doc) {}
+  explicit CChildFrame(CKMDoc* doc);
   ~CChildFrame() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // Whether a new child of the frame opens maximised.
@@ -27,10 +27,16 @@ class CChildFrame : public qb::desk::MdiChild {
   // two thirds of it.
   bool IsMaximised() const { return maximised_; }
   void SetMaximised(bool on) { maximised_ = on; }
+  // The material window of the frame's view, made on first use and kept;
+  // it is filled again whenever the frame becomes active.
+  class CMaterialDlg* GetMaterialWindow(CKMView* view);
+  void RefreshMaterialWindow();
 
  private:
   CKMDoc* doc_;
   bool maximised_ = true;
+  std::unique_ptr<class CMaterialDlg> material_;
+  CKMView* materialview_ = nullptr;
 };
 
 class CDesignWindow {

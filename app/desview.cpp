@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/desdoc.h"
+#include "app/designwindow.h"
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
 #include "app/kmapp.h"
@@ -15,7 +16,8 @@
 #include "ui/common/materialdlg.h"
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
-#include "ui/props/linetypewarning.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layersdlg.h"
 #include "iface/overlays.h"
 #include "platform/base/winstyles.h"
 #include <memory>
@@ -82,23 +84,8 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
 }
 
 bool CDesToolMgr::LayerAllows(int id) {
-  const bool drawing = inrange(id, 25528, 25536) || inrange(id, 25538, 25540) || id == 25696 || id == 25697 ||
-                       inrange(id, 25816, 25819);
   CCadView* view = View();
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  if (!drawing || k == nullptr || k->Is3DView() || k->GetZDoc() == nullptr) return true;
-  int32_t linetype = 1, pointage = 0;
-  if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&linetype, &pointage, 1);
-  auto table = std::make_unique<zoverlayuse>();
-  igetoverlaysused(k->GetZDoc(), k->GetZView(), table.get());
-  clearmsg();
-  const int layer = k->GetDocument() != nullptr ? k->GetDocument()->GetCurrentLayer() : 0;
-  const int kind = layer >= 0 && layer < kOverlaySlots ? table->kinds[layer] : 0;
-  if (kind < 0 || kind >= kLayerClassCount) return true;
-  int accepts[kLayerClassCount] = {};
-  GetLayerClassesForLineType(linetype, accepts, 0);
-  if (accepts[kind] != 0) return true;
-  return RunLinetypeWarningDlg(k, linetype, 0) == qb::kAnswerOk;
+  return CheckLayerForToolCommand(view != nullptr ? view->GetView() : nullptr, id);
 }
 
 // ---------------------------------------------------------------- logging
@@ -160,6 +147,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
+      qb::desk::oncmd<&CDesView::OnLayersCommand>(1007),
+      qb::desk::oncmd<&CDesView::OnLayerProperties>(26100),
       qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
       qb::desk::oncmd<&CDesView::OnProperties>(26065),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
@@ -341,19 +330,37 @@ CDesView::~CDesView() {
 void CDesView::OnMoveToLayer() {
   if (GetViewSelection()->IsEmpty()) return;
   CMoveToLayerSDDlg dialog(this, this);
-  if (dialog.domodal(this) == qb::kAnswerOk) UpdateAllViews(nullptr);
+  if (dialog.domodal(this) != qb::kAnswerOk) return;
+  // The moved items stay selected where the view shows their new layer.
+  if (dialog.ShowTargetLayer() != 0 && !dialog.ResultText().empty()) {
+    GetViewSelection()->SetFromText(dialog.ResultText(), nullptr);
+    clearmsg();
+  }
+  UpdateAllViews(nullptr);
+}
+
+void CDesView::OnLayersCommand() { RunLayersCommand(this); }
+
+void CDesView::OnLayerProperties() {
+  if (LayerProperties() == 7268) RunLayersCommand(this);
 }
 
 void CDesView::OnMaterialWindow() {
-  if (material_ == nullptr) {
-    material_ = std::make_unique<CMaterialDlg>(this, this);
-    if (!material_->createmodeless(this)) {
-      material_.reset();
-      return;
+  // The child frame keeps the window; a view outside a frame keeps its own.
+  CMaterialDlg* window = nullptr;
+  if (auto* frame = dynamic_cast<CChildFrame*>(parentframe())) window = frame->GetMaterialWindow(this);
+  if (window == nullptr) {
+    if (material_ == nullptr) {
+      material_ = std::make_unique<CMaterialDlg>(this, this);
+      if (!material_->createmodeless(this)) {
+        material_.reset();
+        return;
+      }
     }
+    window = material_.get();
   }
-  material_->FillMaterialInfo(this);
-  material_->showwindow(material_->isvisible() ? qb::kShowHide : qb::kShowNormal);
+  window->FillMaterialInfo(this);
+  window->showwindow(window->isvisible() ? qb::kShowHide : qb::kShowNormal);
 }
 
 // ---------------------------------------------------------------- the selection sheet

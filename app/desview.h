@@ -102,6 +102,10 @@ class CDesView : public CKMView {
   // The selection moved to another layer; the material window shown or
   // hidden, filled first.
   void OnMoveToLayer();
+  // The stage bar's layers button (1007) and Layer > Properties: the
+  // layers and layer properties dialogs in turn.
+  void OnLayersCommand();
+  void OnLayerProperties();
   void OnMaterialWindow();
   std::unique_ptr<class CMaterialDlg> material_;
   void OnInert() {}

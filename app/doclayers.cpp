@@ -23,6 +23,9 @@
 #include "iface/viewsettings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
+#include "ui/props/createovldlg.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/propertiesovldlg.h"
 
 namespace {
 
@@ -224,4 +227,33 @@ void CKMView::AddLayerToCurrentPrintItem(int index) {
   }
   idelpritem(&items);
   clearmsg();
+}
+
+namespace {
+
+int runcreatelayer(CKMView* view, CCreateOvlDlg& dialog) {
+  const int answer = dialog.domodal(nullptr);
+  if (answer == qb::kAnswerOk) view->DocumentChanged(nullptr);
+  return answer;
+}
+
+}  // namespace
+
+int CKMView::CreateLayer(int x, int y, int mode) {
+  CCreateOvlDlg dialog(this, x, y, nullptr, nullptr);
+  dialog.SetMode(mode);
+  if (mode == 3) dialog.SetLineType(CurrentLineType(this));
+  return runcreatelayer(this, dialog);
+}
+
+int CKMView::CreateLayer(int x, int y, const int* classes, int count) {
+  CCreateOvlDlg dialog(this, x, y, nullptr, nullptr);
+  dialog.SetMode(4);
+  dialog.SetClasses(classes, count);
+  return runcreatelayer(this, dialog);
+}
+
+int CKMView::LayerProperties() {
+  CPropertiesOvlDlg dialog(this);
+  return dialog.domodal(nullptr);
 }

@@ -119,6 +119,12 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   const int* ProjectDialogPlacement() const { return openprojpos_; }
   void SetOpenDialogPlacement(const int four[4]);
   int PromptForLayer() const { return promptlayer_; }
+  // The layer warnings (on until "do not warn again" for the rest of the
+  // run) and the direct layer choice that skips them.
+  bool LayerWarningOn() const { return layerwarning_; }
+  void SetLayerWarningOn(bool on) { layerwarning_ = on; }
+  bool DirectLayerChoice() const { return directchoice_; }
+  void SetDirectLayerChoice(bool on) { directchoice_ = on; }
   // The file dialog for opening (open) or saving a design: path and type
   // of the choice; false when cancelled.
   bool PromptFileName(std::string* path, int* type, bool open, const std::string& proposed);
@@ -199,6 +205,8 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int defdlgpos_[4] = {-1, -1, -1, -1};
   int openprojpos_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int promptlayer_ = 0;
+  bool layerwarning_ = true;
+  bool directchoice_ = false;
   std::vector<std::unique_ptr<class CDesignWindow>> windows_;
   int untitled_ = 0;
   int copylayers_ = 0;

@@ -41,6 +41,11 @@ class CKMDoc : public qb::desk::Document {
   int GetFileType() const { return filetype_; }
   int GetCurrentLayer() const { return currentlayer_; }
   void SetCurrentLayer(int layer) { currentlayer_ = layer; }
+  // The line types last drawn on the design layers and on the counter-plate
+  // layers, with a special rule's name for each.
+  int remembereddesigntype = 1;
+  int rememberedcountertype = 103;
+  std::string remembereddesignrule, rememberedcounterrule;
   bool IsReadOnly() const { return readonly_; }
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }

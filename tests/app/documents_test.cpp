@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/corecalls.h"
 #include "app/corestreams.h"
+#include "ui/common/materialdlg.h"
 #include "app/designwindow.h"
 #include "app/filelocks.h"
 #include "app/companions.h"
@@ -822,3 +824,47 @@ TEST_F(Documents, ACurrentPrintItemThatIsGoneFallsBackToTheFirst) {
 }
 
 }  // namespace
+
+TEST_F(Documents, TheChildFrameKeepsTheMaterialWindow) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 800, 600}));
+  CDesignWindow one;
+  ASSERT_TRUE(one.New(&frame, "Design1"));
+  ASSERT_TRUE(RunCommandLine(one.View()->GetZDoc(), one.View()->GetZView(), "FROM 0,0 TO 100,0"));
+  auto* child = dynamic_cast<CChildFrame*>(one.Child());
+  ASSERT_NE(child, nullptr);
+  one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+  CMaterialDlg* window = child->GetMaterialWindow(one.View());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isvisible());
+  EXPECT_FLOAT_EQ(window->AllLength(), 100.0f);
+  // Made once: the command hides it again.
+  one.View()->sendmessage(qb::kMsgCommand, 26115, 0);
+  EXPECT_EQ(child->GetMaterialWindow(one.View()), window);
+  EXPECT_FALSE(window->isvisible());
+}
+
+TEST_F(Documents, TheLayersButtonAndLayerPropertiesTakeTurns) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 800, 600}));
+  CDesignWindow one;
+  ASSERT_TRUE(one.New(&frame, "Design1"));
+  ASSERT_NE(one.View(), nullptr);
+  // Properties, then back to the layers, then OK.
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    dialogs_.push_back(d.templateid());
+    ++round;
+    if (round == 1) return 26100;
+    if (round == 2) return 7268;
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  one.View()->sendmessage(qb::kMsgCommand, 1007, 0);
+  EXPECT_EQ(dialogs_, (std::vector<uint32_t>{407, 283, 407}));
+  dialogs_.clear();
+  round = 1;
+  one.View()->sendmessage(qb::kMsgCommand, 26100, 0);
+  EXPECT_EQ(dialogs_, (std::vector<uint32_t>{283, 407}));
+}

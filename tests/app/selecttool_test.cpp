@@ -295,8 +295,8 @@ TEST_F(SelectTool, ALineToolOnALayerThatRefusesTheLineTypeAsksFirst) {
   clearmsg();
   view_->SelectTool(25528, true);
   EXPECT_EQ(view_->GetCurrentToolId(), 25528);
-  // A line type only counter plates take: the warning is asked (its
-  // dialog is not there yet, which keeps the tool away).
+  // A line type only counter plates take: the warning is asked, and
+  // cancelling it keeps the tool away.
   int other = -1;
   for (int t : {103, 104, 105, 110, 120, 130, 140, 150, 200, 250}) {
     int a[kLayerClassCount] = {};
@@ -311,8 +311,15 @@ TEST_F(SelectTool, ALineToolOnALayerThatRefusesTheLineTypeAsksFirst) {
   app_->TransferLineTypeAndPointage(&t, &p, 0);
   ASSERT_TRUE(view_->SelectTool(25601));
   clearmsg();
+  std::vector<uint32_t> asked;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    asked.push_back(d.templateid());
+    d.oncancel();
+    return d.result();
+  });
   EXPECT_FALSE(view_->SelectTool(25529, true));
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(asked, std::vector<uint32_t>{12240});
   EXPECT_EQ(view_->GetCurrentToolId(), 25601);
   clearmsg();
   EXPECT_TRUE(view_->SelectTool(25529, false));

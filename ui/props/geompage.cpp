@@ -18,7 +18,10 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "ui/common/util/ltlabels.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layerwarningdlg.h"
 
 namespace {
 
@@ -162,7 +165,15 @@ void CGeomPage::RefreshAfterChange(CKMPlotHint* hint, bool closeundo) {
 bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string& logtext, std::string pointage) {
   CKMView* view = OwnerView();
   if (view == nullptr) return false;
+  // Layers of the selection that do not take the line type: the user
+  // decides first.
+  if (!SelectionLayersAcceptLineType(view, newtype)) {
+    CLinetypeWarningDlg warning(view, newtype);
+    if (warning.RunModal() != qb::kAnswerOk) return false;
+  }
   const int oldtype = CurrentType();
+  const std::string oldname = oldtype > 0 ? GetRuleTypeName(view->GetZDoc(), view->GetZView(), oldtype) : "";
+  const std::string oldlabel = oldtype > 0 ? GetSpecialRuleLabelText(view->GetZDoc(), view, oldtype) : "";
   currenttype_ = newtype;
   if (firstchange_) {
     firstchange_ = false;
@@ -190,6 +201,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   g->BeginUndo(&hint);
   if (!logtext.empty()) g->LogCommand(&hint, logtext);
   const bool ok = RunSelectionCommand(command, std::string(), false);
+  if (ok) UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint);
   if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->NoteRecentRuleType(newtype);
   record_.ruletype = newtype;
   if (refreshviews) {

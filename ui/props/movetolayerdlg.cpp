@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "app/cadview.h"
+#include "core/lang/message.h"
 #include "app/msgboxes.h"
 #include "app/selcommand.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
+#include "iface/chains.h"
 #include "iface/overlays.h"
+#include "iface/stdmenus.h"
+#include "app/kmdoc.h"
 #include "iface/selectionrecords.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -28,6 +32,25 @@ constexpr int kDeletedClass = 99;
 
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 }  // namespace
+
+CDisResizeDlg::CDisResizeDlg(qb::desk::Window* parent) : qb::desk::Dialog(282) { (void)parent; }
+
+bool CDisResizeDlg::oninitdialog() {
+  SetChoice(choice_);
+  return true;
+}
+
+void CDisResizeDlg::SetChoice(int choice) {
+  choice_ = choice < 0 || choice > 2 ? 2 : choice;
+  for (uint32_t k = 0; k < 3; ++k)
+    checkdlgbutton(1702 + k, static_cast<int>(k) == choice_ ? qb::kChecked : qb::kUnchecked);
+}
+
+void CDisResizeDlg::onok() {
+  for (uint32_t k = 0; k < 3; ++k)
+    if (isdlgbuttonchecked(1702 + k) == qb::kChecked) choice_ = static_cast<int>(k);
+  enddialog(qb::kAnswerOk);
+}
 
 CMoveToLayerSDDlg::CMoveToLayerSDDlg(CKMView* view, qb::desk::Window* parent)
     : qb::desk::Dialog(kTemplate), view_(view) {
@@ -124,7 +147,26 @@ intptr_t CMoveToLayerSDDlg::windowproc(uint32_t message, uintptr_t wparam, intpt
 
 void CMoveToLayerSDDlg::onok() {
   const int layer = selectedlayer();
-  if (layer >= 0 && view_ != nullptr) {
+  if (layer >= 0 && view_ != nullptr && view_->GetZDoc() != nullptr) {
+    zdoc_tag* doc = view_->GetZDoc();
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(doc, view_->GetZView(), table.get());
+    const int kind = layer < kOverlaySlots ? table->kinds[layer] : 0;
+    const zselection* record = view_->GetViewSelection()->Record();
+    if (kind != 11 && kind != 13 && icheckselclassdocplot(doc, view_->GetZView(), record) != 0) {
+      clearmsg();
+      CDisResizeDlg question(this);
+      const int answer = question.domodal(this);
+      if (answer != qb::kAnswerOk || question.Choice() == 2) {
+        enddialog(qb::kAnswerCancel);
+        return;
+      }
+      if (question.Choice() == 0)
+        if (CKMDoc* owner = view_->GetDocument()) owner->FileSave();
+      doc->parametric = 0;
+      idelrebuildsecs(doc);
+    }
+    clearmsg();
     CSelCommandBuilder builder;
     if (builder.MoveToLayer(view_, layer, &result_) == -1)
       ShowAppMessageBox(str(kTooLong), qb::kBoxIconInformation, handle());

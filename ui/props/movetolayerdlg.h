@@ -9,6 +9,20 @@
 
 class CKMView;
 
+// A design rebuilt from its log loses the rebuild before the selected
+// operation: save first (0), go on without saving (1), or give up (2).
+class CDisResizeDlg : public qb::desk::Dialog {
+ public:
+  explicit CDisResizeDlg(qb::desk::Window* parent = nullptr);
+  bool oninitdialog() override;
+  void onok() override;
+  int Choice() const { return choice_; }
+  void SetChoice(int choice);
+
+ private:
+  int choice_ = 2;
+};
+
 class CMoveToLayerSDDlg : public qb::desk::Dialog {
  public:
   explicit CMoveToLayerSDDlg(CKMView* view, qb::desk::Window* parent = nullptr);

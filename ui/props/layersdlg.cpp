@@ -1,0 +1,614 @@
+#include "ui/props/layersdlg.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QObject>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "app/cadview.h"
+#include "app/mainframe.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "defaults/catalogue/designsets.h"
+#include "iface/docvars.h"
+#include "iface/geometry.h"
+#include "iface/items.h"
+#include "iface/mfgtooling.h"
+#include "iface/overlays.h"
+#include "iface/references.h"
+#include "iface/selectionqueries.h"
+#include "iface/viewpaint.h"
+#include "korvid/screendraw.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/qt/controls.h"
+#include "ui/props/currentlayer.h"
+
+namespace {
+constexpr uint32_t kTemplate = 407;
+constexpr uint32_t kList = 2370;
+constexpr uint32_t kCreate = 2424;
+constexpr uint32_t kProperties = 2371;
+constexpr uint32_t kToggleShown = 5588;
+constexpr uint32_t kToggleLocked = 5589;
+constexpr uint32_t kHiddenButtons[] = {1004, 1006, 1198, 1005};
+constexpr uint32_t kLayerListNotice = 1169;
+constexpr int kPropertiesAnswer = 26100;
+constexpr int kLayersAgain = 7268;
+constexpr int kDeletedClass = 99;
+constexpr int kPrintClass = 12;
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+int lastlayer(const zoverlayuse& table) {
+  return table.count < 0 ? 0 : (table.count >= kOverlaySlots ? kOverlaySlots - 1 : table.count);
+}
+
+std::string displayname(const zoverlayuse& table, int n) {
+  const std::string name(table.names[n], strnlen(table.names[n], kOverlayNameSize));
+  if (name == "S" || (n == 0 && name.empty())) return str(22128);
+  return qb::toutf8(name);
+}
+
+bool aside(int c) { return c == 11 || c == 13; }
+
+int roundedcurol(zdoc_tag* doc) {
+  float curol = 0.0f;
+  if (doc == nullptr || igetirealvar(doc, "CUROL", &curol) == 0) {
+    clearmsg();
+    return 0;
+  }
+  return static_cast<int>(curol + 0.5f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list
+
+// Presses on the list only remember the selection; a release hits the
+// shown box, the lock box or the name of the row under it, the boxes being
+// the marks at the start of each row's text.
+class LayerListMouse : public QObject {
+ public:
+  LayerListMouse(CLayerListCtrl* owner, QListWidget* list, qb::desk::Window* parent)
+      : owner_(owner), list_(list), parent_(parent) {
+    list_->viewport()->installEventFilter(this);
+  }
+  ~LayerListMouse() override {
+    if (list_ != nullptr) list_->viewport()->removeEventFilter(this);
+  }
+  QListWidget* list_ptr() const { return list_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    (void)watched;
+    if (event->type() == QEvent::MouseButtonPress) {
+      owner_->ButtonDown();
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      if (parent_ != nullptr) parent_->sendmessage(kLayerListNotice, 2, 0);
+      return true;
+    }
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    QListWidgetItem* item = list_->itemAt(p);
+    const int row = item != nullptr ? list_->row(item) : -1;
+    int x = 60;
+    if (item != nullptr) {
+      const QFontMetrics metrics(list_->font());
+      const int left = p.x() - list_->visualItemRect(item).left();
+      const int shown = owner_->has_visibility ? metrics.horizontalAdvance(QString::fromUtf8("\u25CF ")) + 4 : 0;
+      const int lock = owner_->has_lock ? metrics.horizontalAdvance(QString::fromUtf8("\u25A0 ")) : 0;
+      if (owner_->has_visibility && left < shown) x = 10;
+      else if (owner_->has_lock && left < shown + lock) x = owner_->has_visibility ? 30 : 10;
+    }
+    if (owner_->ButtonUp(row, x) == 1 && parent_ != nullptr) parent_->sendmessage(kLayerListNotice, 1, 0);
+    return true;
+  }
+
+ private:
+  CLayerListCtrl* owner_;
+  QListWidget* list_;
+  qb::desk::Window* parent_;
+};
+
+CLayerListCtrl::CLayerListCtrl() = default;
+CLayerListCtrl::~CLayerListCtrl() = default;
+
+void CLayerListCtrl::Bind(qb::desk::ListBox* list, qb::desk::Window* parent) {
+  list_ = list;
+  parent_ = parent;
+  mouse_.reset();
+  if (auto* widget = list != nullptr ? qobject_cast<QListWidget*>(list->widget()) : nullptr)
+    mouse_ = std::make_unique<LayerListMouse>(this, widget, parent);
+}
+
+int CLayerListCtrl::AddLayer(const std::string& name, int shown, int locked, int layerclass, int layer) {
+  LayerListItem item;
+  item.name = name;
+  item.shown = shown != 0 ? 1 : 0;
+  item.locked = locked != 0 ? 1 : 0;
+  item.layerclass = layerclass;
+  item.layer = layer;
+  rows_.push_back(item);
+  if (list_ != nullptr) list_->addstring(RowText(Count() - 1));
+  grey(Count() - 1);
+  return Count() - 1;
+}
+
+void CLayerListCtrl::Reset() {
+  rows_.clear();
+  if (list_ != nullptr) list_->resetcontent();
+}
+
+int CLayerListCtrl::GetCurSel() const {
+  if (list_ == nullptr) return -1;
+  const int row = list_->getcursel();
+  return row >= 0 && row < Count() ? row : -1;
+}
+
+void CLayerListCtrl::SetCurSel(int row) {
+  const int before = GetCurSel();
+  if (list_ != nullptr) list_->setcursel(row);
+  // The current marker follows the selection.
+  if (before >= 0) refresh(before);
+  if (row >= 0 && row < Count()) refresh(row);
+}
+
+int CLayerListCtrl::GetCurrentLayer() const {
+  const int row = GetCurSel();
+  return row >= 0 ? rows_[static_cast<size_t>(row)].layer : 0;
+}
+
+int CLayerListCtrl::CountShown() const {
+  int n = 0;
+  for (const LayerListItem& r : rows_) n += r.shown != 0 ? 1 : 0;
+  return n;
+}
+
+int CLayerListCtrl::CountLocked() const {
+  int n = 0;
+  for (const LayerListItem& r : rows_) n += r.locked != 0 ? 1 : 0;
+  return n;
+}
+
+void CLayerListCtrl::SetShownByLayer(int layer, int shown) {
+  for (size_t r = 0; r < rows_.size(); ++r)
+    if (rows_[r].layer == layer) {
+      rows_[r].shown = shown != 0 ? 1 : 0;
+      refresh(static_cast<int>(r));
+      return;
+    }
+}
+
+void CLayerListCtrl::GetShownFlags(int* out) const {
+  for (size_t r = 0; out != nullptr && r < rows_.size(); ++r) out[r] = rows_[r].shown;
+}
+
+std::string CLayerListCtrl::RowText(int row) const {
+  const LayerListItem& item = rows_[static_cast<size_t>(row)];
+  std::string text;
+  if (has_visibility) text += item.shown != 0 ? "\xE2\x97\x8F " : "\xE2\x97\x8B ";   // filled / empty circle
+  if (has_lock) text += item.locked != 0 ? "\xE2\x96\xA0 " : "\xE2\x96\xA1 ";       // filled / empty square
+  text += item.name;
+  if (current_marker && list_ != nullptr && list_->getcursel() == row) text += " \xE2\x97\x80";
+  return text;
+}
+
+void CLayerListCtrl::refresh(int row) {
+  if (list_ == nullptr || row < 0 || row >= Count() || row >= list_->getcount()) return;
+  const int selected = list_->getcursel();
+  list_->deletestring(row);
+  list_->insertstring(row, RowText(row));
+  if (selected >= 0) list_->setcursel(selected);
+  if (selected == row && current_marker) {
+    // The marker text depends on the selection just restored.
+    list_->deletestring(row);
+    list_->insertstring(row, RowText(row));
+    list_->setcursel(selected);
+  }
+  grey(row);
+}
+
+// Layers that hold nothing are written in grey.
+void CLayerListCtrl::grey(int row) {
+  auto* widget = list_ != nullptr ? qobject_cast<QListWidget*>(list_->widget()) : nullptr;
+  QListWidgetItem* item = widget != nullptr ? widget->item(row) : nullptr;
+  if (item == nullptr) return;
+  if (IsLayerEmpty(rows_[static_cast<size_t>(row)].name)) item->setForeground(Qt::gray);
+}
+
+bool CLayerListCtrl::IsLayerEmpty(const std::string& text) const {
+  if (view_ == nullptr || text.empty() || view_->GetZDoc() == nullptr) return false;
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(view_->GetZDoc(), view_->GetZView(), table.get());
+  clearmsg();
+  for (int n = 0; n <= lastlayer(*table); ++n) {
+    if (displayname(*table, n) != text) continue;
+    char section[16];
+    std::snprintf(section, sizeof section, n == 0 ? ":S" : ":O%d", n);
+    // The main layer's items may sit at the top of the design rather than
+    // in its section: it never counts as empty.
+    if (n == 0) return false;
+    const int empty = iemptysec(view_->GetZDoc(), section);
+    clearmsg();
+    return empty != 0;
+  }
+  return false;
+}
+
+int CLayerListCtrl::HitColumn(int x) const {
+  bool visibility = false;
+  if (has_visibility && !columns_disabled && x >= 1 && x <= 21) visibility = true;
+  if (visibility) return 1;
+  const int from = has_visibility ? 22 : 1;
+  if (has_lock && !lock_column_disabled && x >= from && x <= from + 20) return 2;
+  return 0;
+}
+
+void CLayerListCtrl::readtable(zoverlayuse* table) const {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  igetoverlaysused(view_->GetZDoc(), view_->GetZView(), table);
+  clearmsg();
+}
+
+int CLayerListCtrl::ButtonUp(int row, int x) {
+  if (view_ == nullptr || row < 0 || row >= Count()) {
+    if (list_ != nullptr && saved_ >= 0) SetCurSel(saved_);
+    return -1;
+  }
+  auto table = std::make_unique<zoverlayuse>();
+  if (!detached) readtable(table.get());
+  LayerListItem& item = rows_[static_cast<size_t>(row)];
+  const int hit = HitColumn(x);
+  const bool inrecord = !detached && item.layer >= 0 && item.layer < kOverlaySlots;
+  if (hit == 2) {
+    item.locked = item.locked != 0 ? 0 : 1;
+    zdoc_tag* doc = view_->GetZDoc();
+    uint8_t locked[kOverlaySlots + 1] = {};
+    igetlockedlayers(doc, locked);
+    if (item.layer >= 0 && item.layer <= lastlayer(*table)) locked[item.layer] = item.locked;
+    isetlockedlayers(doc, locked);
+    clearmsg();
+    refresh(row);
+    if (!SelectionOnUsableLayers(table.get())) view_->GetViewSelection()->Clear(true);
+    locks_changed = true;
+    return -1;
+  }
+  bool changed = false;
+  if (hit == 1) {
+    if (row != saved_) {
+      item.shown = item.shown != 0 ? 0 : 1;
+      if (inrecord) table->shown[item.layer] = item.shown;
+      changed = true;
+    }
+    if (saved_ >= 0) SetCurSel(saved_);
+  } else {
+    if (item.shown == 0) {
+      changed = true;
+      if (item.layerclass != kPrintClass) {
+        item.shown = 1;
+        if (inrecord) table->shown[item.layer] = 1;
+      }
+    }
+    if (row != saved_) {
+      if (item.layerclass == kPrintClass) {
+        item.shown = item.shown != 0 ? 0 : 1;
+        if (inrecord) table->shown[item.layer] = item.shown;
+        if (saved_ >= 0) SetCurSel(saved_);
+        changed = true;
+      } else {
+        SetCurSel(row);
+      }
+    }
+  }
+  refresh(row);
+  if (changed) ApplyVisibility(table.get());
+  if (!SelectionOnUsableLayers(table.get()) && !view_->GetViewSelection()->IsEmpty()) {
+    view_->GetViewSelection()->Clear(true);
+    view_->SelectTool(view_->GetCurrentToolId());
+  }
+  saved_ = GetCurSel();
+  return 1;
+}
+
+void CLayerListCtrl::SelectionChanged() {
+  if (view_ == nullptr) return;
+  auto table = std::make_unique<zoverlayuse>();
+  if (!detached) readtable(table.get());
+  int row = GetCurSel();
+  if (row < 0 || row == saved_) return;
+  if (rows_[static_cast<size_t>(row)].layerclass == kPrintClass) {
+    const int step = row > saved_ ? 1 : -1;
+    for (int tries = 0; tries < Count() && rows_[static_cast<size_t>(row)].layerclass == kPrintClass; ++tries) {
+      row += step;
+      if (row >= Count()) row = 0;
+      if (row < 0) row = Count() - 1;
+    }
+    // Every row a print layer: the selection stays.
+    if (rows_[static_cast<size_t>(row)].layerclass == kPrintClass) row = saved_;
+  }
+  bool changed = false;
+  if (row >= 0 && rows_[static_cast<size_t>(row)].shown == 0) {
+    rows_[static_cast<size_t>(row)].shown = 1;
+    const int layer = rows_[static_cast<size_t>(row)].layer;
+    if (!detached && layer >= 0 && layer < kOverlaySlots) table->shown[layer] = 1;
+    changed = true;
+  }
+  SetCurSel(row);
+  saved_ = row;
+  if (!detached && row >= 0 && !aside(rows_[static_cast<size_t>(row)].layerclass)) {
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      if (!aside(rows_[r].layerclass)) continue;
+      if (rows_[r].shown != 0) changed = true;
+      rows_[r].shown = 0;
+      if (rows_[r].layer >= 0 && rows_[r].layer < kOverlaySlots) table->shown[rows_[r].layer] = 0;
+      refresh(static_cast<int>(r));
+    }
+  }
+  if (changed) ApplyVisibility(table.get());
+}
+
+bool CLayerListCtrl::SelectionOnUsableLayers(const zoverlayuse* table) const {
+  if (detached) return true;
+  if (view_ == nullptr || view_->GetZDoc() == nullptr || table == nullptr) return true;
+  uint8_t locked[kOverlaySlots + 1] = {};
+  igetlockedlayers(view_->GetZDoc(), locked);
+  uint8_t held[kLayerFlags] = {};
+  iGetOverlaysInSel(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record(), held);
+  clearmsg();
+  for (int n = 0; n < kLayerFlags && n < kOverlaySlots; ++n)
+    if (held[n] != 0 && (table->shown[n] == 0 || locked[n] != 0)) return false;
+  return true;
+}
+
+void CLayerListCtrl::ApplyVisibility(zoverlayuse* table) {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = view_->GetZDoc();
+  zview_tag* zview = view_->GetZView();
+  if (!detached && table != nullptr) isetoverlaysused(doc, zview, table);
+  clearmsg();
+  zwnddata_tag* window = view_->GetWndData();
+  const zwnddata_tag saved = *window;
+  const float s0 = iscalefact(&window->transform);
+  const int r0 = window->width > 0 && window->height > 0 ? iscaletofit(doc, zview, window, 0.0f) : 0;
+  const float s1 = iscalefact(&window->transform);
+  const bool keepzoom = s0 > s1 && r0 != 0;
+  *window = saved;
+  if (!keepzoom && window->width > 0 && window->height > 0) {
+    const zwnddata_tag before = *window;
+    const float a = iscalefact(&window->transform);
+    const int r = iscaletofit(doc, zview, window, 0.0f);
+    const float b = iscalefact(&window->transform);
+    if (r0 != 0) {
+      if (b >= a && r == 1) *window = before;
+      else if (r == 0) iscaletofitemptyplot(window);
+    }
+  }
+  clearmsg();
+  view_->UpdateAllViews(nullptr);
+  view_->Invalidate(true);
+}
+
+// ---------------------------------------------------------------- the dialog
+
+CLayersDialog::CLayersDialog(CKMView* view, qb::desk::Window* parent) : qb::desk::Dialog(kTemplate), view_(view) {
+  (void)parent;
+  CLayersDlgOrder order;
+  draworder_ = order.Load(kOptionSystemThenUser, true) == 0 && order.GetInt("LayerDlgOrder") == 2;
+  clearmsg();
+}
+
+void CLayersDialog::FillList() {
+  list_.columns_disabled = false;
+  list_.Reset();
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = view_->GetZDoc();
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, view_->GetZView(), table.get());
+  const int last = lastlayer(*table);
+  int order[kOverlaySlots + 1] = {};
+  for (int n = 0; n <= last; ++n) order[n] = n;
+  if (draworder_) {
+    int drawn[kOverlaySlots + 1] = {};
+    // An order the core cannot give completely stays the numbers' order.
+    if (igetoverlayorder(doc, drawn) >= last)
+      for (int n = 0; n <= last; ++n) order[n] = drawn[n];
+  }
+  uint8_t locked[kOverlaySlots + 1] = {};
+  igetlockedlayers(doc, locked);
+  const int current = roundedcurol(doc);
+  clearmsg();
+  int currentrow = -1;
+  for (int p = 0; p <= last; ++p) {
+    const int n = order[p];
+    if (n < 0 || n > last || table->kinds[n] == kDeletedClass) continue;
+    const int row = list_.AddLayer(displayname(*table, n), table->shown[n], locked[n], table->kinds[n], n);
+    if (n == current) currentrow = row;
+  }
+  list_.SetCurSel(currentrow);
+  list_.ButtonDown();
+}
+
+bool CLayersDialog::oninitdialog() {
+  list_.Bind(static_cast<qb::desk::ListBox*>(getdlgitem(kList)), this);
+  list_.SetView(view_);
+  int rows = 1;
+  if (view_ != nullptr && view_->GetZDoc() != nullptr) {
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(view_->GetZDoc(), view_->GetZView(), table.get());
+    clearmsg();
+    rows = lastlayer(*table) + 1;
+    for (int n = 0; n <= lastlayer(*table); ++n) rows -= table->kinds[n] == kDeletedClass ? 1 : 0;
+  }
+  for (uint32_t id : kHiddenButtons)
+    if (qb::desk::Window* b = getdlgitem(id)) b->showwindow(qb::kShowHide);
+  int available = 0;
+  CMainFrame* frame = view_ != nullptr ? view_->GetMainFrame() : nullptr;
+  if (frame != nullptr) {
+    const qb::winrect r = frame->windowrect();
+    available = r.bottom - r.top;
+  } else if (view_ != nullptr) {
+    const qb::winrect r = view_->GetClientRect();
+    available = r.bottom - r.top;
+  }
+  visiblerows_ = rows;
+  if (available > 0 && rows * CLayerListCtrl::kRowHeight + 30 > available)
+    visiblerows_ = (available - 30) / CLayerListCtrl::kRowHeight;
+  if (qb::desk::Window* list = getdlgitem(kList)) {
+    const qb::winrect lr = list->windowrect();
+    const qb::winpoint topleft = screentoclient({lr.left, lr.top});
+    const int height = visiblerows_ * CLayerListCtrl::kRowHeight + 6;
+    const qb::winrect client = clientrect();
+    if (client.bottom - 30 < height) {
+      const qb::winrect w = windowrect();
+      movewindow(w.left, w.top, w.right - w.left, w.bottom - w.top + height + 30 - client.bottom);
+      list->movewindow(topleft.x, topleft.y, lr.right - lr.left, height);
+    } else {
+      list->movewindow(topleft.x, topleft.y, lr.right - lr.left, clientrect().bottom - 15 - topleft.y);
+    }
+    if (qb::desk::Window* b = getdlgitem(kToggleShown)) b->movewindow(topleft.x + 3, 1, 20, 17);
+    if (qb::desk::Window* b = getdlgitem(kToggleLocked)) b->movewindow(topleft.x + 25, 1, 20, 17);
+  }
+  list_.has_lock = true;
+  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleShown))) {
+    b->setimage(6064);
+    if (b->widget() != nullptr) b->widget()->setToolTip(QString::fromStdString(str(24687)));
+  }
+  if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleLocked))) {
+    b->setimage(6057);
+    if (b->widget() != nullptr) b->widget()->setToolTip(QString::fromStdString(str(24688)));
+  }
+  FillList();
+  if (qb::desk::Window* b = getdlgitem(kCreate)) b->showwindow(qb::kShowHide);
+  return true;
+}
+
+void CLayersDialog::ApplyCurrentLayer() {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = list_.GetCurrentLayer();
+  if (layer == doc->curoneup) return;
+  view_->OnLayerSwitch(roundedcurol(doc), layer);
+  SetCurrentLayer(view_, layer, 1);
+  view_->DocumentChanged(nullptr);
+}
+
+// The stage bar's layers button names the current layer once the bar is
+// there; until then the bar has nothing to show.
+void CLayersDialog::UpdateStageBar() {}
+
+void CLayersDialog::OnToggleAllShown() {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  const int current = list_.GetCurrentLayer();
+  const int row = list_.GetCurSel();
+  const uint8_t state = list_.CountShown() == 1 ? 1 : 0;
+  if (qb::desk::Window* l = getdlgitem(kList)) l->setfocus();
+  ApplyCurrentLayer();
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(view_->GetZDoc(), view_->GetZView(), table.get());
+  for (int n = 0; n <= lastlayer(*table); ++n)
+    if (table->kinds[n] != kDeletedClass) table->shown[n] = state;
+  if (current >= 0 && current < kOverlaySlots) table->shown[current] = 1;
+  isetoverlaysused(view_->GetZDoc(), view_->GetZView(), table.get());
+  clearmsg();
+  view_->UpdateAllViews(nullptr);
+  FillList();
+  list_.SetCurSel(row);
+  list_.ButtonDown();
+}
+
+void CLayersDialog::OnToggleAllLocked() {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  const int row = list_.GetCurSel();
+  const uint8_t state = list_.CountLocked() == 0 ? 1 : 0;
+  if (qb::desk::Window* l = getdlgitem(kList)) l->setfocus();
+  uint8_t locked[kOverlaySlots + 1] = {};
+  igetlockedlayers(view_->GetZDoc(), locked);
+  for (int r = 0; r < list_.Count(); ++r) {
+    const int layer = list_.Row(r).layer;
+    if (layer >= 0 && layer < kOverlaySlots) locked[layer] = state;
+  }
+  isetlockedlayers(view_->GetZDoc(), locked);
+  clearmsg();
+  list_.locks_changed = true;
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(view_->GetZDoc(), view_->GetZView(), table.get());
+  clearmsg();
+  if (!list_.SelectionOnUsableLayers(table.get())) view_->GetViewSelection()->Clear(true);
+  view_->UpdateAllViews(nullptr);
+  FillList();
+  list_.SetCurSel(row);
+  list_.ButtonDown();
+}
+
+void CLayersDialog::OnProperties() {
+  ApplyCurrentLayer();
+  UpdateStageBar();
+  enddialog(kPropertiesAnswer);
+}
+
+void CLayersDialog::onok() {
+  ApplyCurrentLayer();
+  UpdateStageBar();
+  if (list_.locks_changed && view_ != nullptr) view_->SelectTool(view_->GetCurrentToolId());
+  enddialog(qb::kAnswerOk);
+}
+
+void CLayersDialog::OnClose() {
+  ApplyCurrentLayer();
+  UpdateStageBar();
+  enddialog(qb::kAnswerCancel);
+}
+
+intptr_t CLayersDialog::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand) {
+    const uint32_t id = wparam & 0xFFFF;
+    const uint32_t code = (wparam >> 16) & 0xFFFF;
+    if (id == kList && code == qb::kNotifyListSelChange) {
+      list_.SelectionChanged();
+      return 0;
+    }
+    if (id == kList && code == qb::kNotifyListDoubleClick) {
+      onok();
+      return 0;
+    }
+    if (code == qb::kNotifyButtonClicked) {
+      if (id == kToggleShown) return OnToggleAllShown(), 0;
+      if (id == kToggleLocked) return OnToggleAllLocked(), 0;
+      if (id == kProperties) return OnProperties(), 0;
+    }
+  }
+  if (message == kLayerListNotice) {
+    if (wparam == 2) onok();
+    return 0;
+  }
+  if (message == qb::kMsgClose) {
+    OnClose();
+    return 0;
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}
+
+void RunLayersCommand(CKMView* view) {
+  if (view == nullptr) return;
+  zdoc_tag* doc = view->GetZDoc();
+  const int before = doc != nullptr ? doc->curoneup : 0;
+  bool lockschanged = false;
+  for (;;) {
+    CLayersDialog dialog(view);
+    int answer = dialog.domodal(nullptr);
+    lockschanged = lockschanged || dialog.List().locks_changed;
+    if (answer == kPropertiesAnswer) answer = view->LayerProperties();
+    if (answer != kLayersAgain) break;
+  }
+  if ((doc != nullptr && doc->curoneup != before) || lockschanged) view->SelectTool(view->GetCurrentToolId());
+}
