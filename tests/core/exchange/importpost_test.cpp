@@ -537,3 +537,51 @@ TEST(ImportPost, PdfSectionsWithoutEntryKeepTheirColour) {
   std::free(doc);
   clearmsg();
 }
+
+TEST(ImportPost, LayoutDetection) {
+  // A 20 x 10 rectangle: area 200.
+  auto rect = [](float w, float h) {
+    return line("0", 0, 0, w, 0) + line("0", w, 0, w, h) + line("0", w, h, 0, h) + line("0", 0, h, 0, 0);
+  };
+  struct row {
+    const char* what;
+    std::string ents, blocks;
+    float limit;
+    int absolute, level;
+  } rows[] = {
+      {"one-up over the absolute limit", insert("UP", 0, 0) + line("0", 0, 0, 100, 100), block("UP", rect(20, 10)),
+       165.0f, 1, 1},
+      {"one-up under the absolute limit", insert("UP", 0, 0) + line("0", 0, 0, 100, 100), block("UP", rect(20, 10)),
+       250.0f, 1, 0},
+      {"two distinct one-ups, each a large share", insert("A", 0, 0) + insert("B", 30, 0),
+       block("A", rect(20, 10)) + block("B", rect(20, 10)), 0.0f, 0, 1},
+      {"one one-up placed four times", insert("UP", 0, 0) + insert("UP", 30, 0) + insert("UP", 60, 0) + insert("UP", 90, 0),
+       block("UP", rect(20, 10)), 0.0f, 0, 1},
+      {"a small logo on a large sheet", insert("LOGO", 0, 0) + line("0", 0, 0, 1000, 1000), block("LOGO", rect(2, 1)),
+       0.0f, 0, 0},
+      {"no embedded designs", rect(20, 10), "", 1.0f, 1, 0},
+  };
+  for (const row& r : rows) {
+    importdoc im(writefile("detect.dxf", dxf(r.ents, r.blocks)));
+    EXPECT_EQ(iautodetectimport_impl(im.doc, r.limit, r.absolute), r.level) << r.what;
+    clearmsg();
+  }
+}
+
+TEST(ImportPost, DamagedTreesFinish) {
+  // Empty designs, a design made only of an empty one, and a layer with
+  // nothing in it: the post-import walks them once and finishes.
+  const std::string blocks = block("E", "") + block("G", insert("E", 0, 0)) + block("F", line("CUT", 0, 0, 0, 0));
+  const std::string ents = insert("G", 0, 0) + insert("E", 10, 10) + insert("F", 5, 5) + line("CUT", 0, 0, 10, 0);
+  for (int mode = 0; mode < 2; ++mode) {
+    importdoc im(writefile("empty.dxf", dxf(ents, blocks)));
+    tuning t("0\nCUT * *\n0 2 2\n", "DXF", 3);
+    zimpattrlist list;
+    iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+    ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, mode, 0, 1.0f);
+    EXPECT_TRUE(msgok()) << mode << " " << std::string(gwork->messagecode, 6);
+    EXPECT_FALSE(itemsof(im.doc->rootsection).empty()) << mode;
+    clearmsg();
+    freeimpattrs(&list);
+  }
+}
