@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/model/designfixture.h"
@@ -373,6 +375,51 @@ TEST_F(GeomChecks, DoubleLineCutsTheHigherCode) {
     ideleteanomalies_impl(&list);
     iDeleteCommandData_impl(&data);
   }
+}
+
+// A design placed from another file: its items are never cut, and a pair of
+// them both placed is left alone.
+TEST_F(GeomChecks, DoubleLinesSpareIncludedItems) {
+  zdoc_tag placed{};
+  initdoc(&placed);
+  std::strncpy(placed.docfilename, "PLACED.DES", sizeof placed.docfilename - 1);
+  placed.rootsection = newnamedtreenode("");
+  // Of a higher rule than the design's own line: by rules alone it would be
+  // the one cut.
+  additemnode(&placed, line(100, 0, 0, 10, 0, 2), placed.rootsection, nullptr);
+  additemnode(&placed, line(200, 0, 5, 10, 5), placed.rootsection, nullptr);
+  additemnode(&placed, line(300, 6, 5, 16, 5), placed.rootsection, nullptr);
+  zitem* ref = newsectionitem();
+  zsectionitem* s = assection(ref);
+  s->itemnum = 500;
+  std::memcpy(s->name, "INC", 3);
+  s->include = 1;
+  std::strncpy(s->u.filename, placed.docfilename, sizeof s->u.filename - 1);
+  s->placement = identitytrans;
+  addincludenode(ref, &placed, doc.rootsection);
+  ideleteitem_impl(&ref);
+  addline(doc.rootsection, 100, 6, 0, 16, 0);  // on the placed 100
+
+  ASSERT_EQ(count(run(82, 0.25f, 0.1f)), 2);
+  fix();
+  EXPECT_EQ(list->done, 1);
+  EXPECT_EQ(list->next->done, 1);
+  const zlineitem* own = docline(doc.rootsection, 100);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NEAR(own->geom.startx, 10.0f, 1e-4f) << "the design's own line is cut";
+  EXPECT_FLOAT_EQ(own->geom.endx, 16.0f);
+  EXPECT_FLOAT_EQ(docline(placed.rootsection, 100)->geom.endx, 10.0f) << "the placed one is not";
+  EXPECT_EQ(numbers(placed.rootsection), (std::vector<int>{100, 200, 300}));
+  EXPECT_FLOAT_EQ(docline(placed.rootsection, 200)->geom.endx, 10.0f) << "both placed: left alone";
+  EXPECT_FLOAT_EQ(docline(placed.rootsection, 300)->geom.startx, 6.0f);
+
+  ideleteanomalies_impl(&list);
+  iDeleteCommandData_impl(&data);
+  ideletetree_impl(&doc.rootsection);
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  freedoc(&placed);
 }
 
 TEST_F(GeomChecks, GapRows) {
