@@ -15,6 +15,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/mfg/checkcells.h"
 #include "core/mfg/geomchecks.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -35,13 +36,13 @@ bool samept(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && 
 
 // Points lying together, found through cells twice the tolerance wide.
 struct zpointgrid {
-  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  zcellbins cells;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
   static int64_t cell(float v) {
     const double c = std::floor(static_cast<double>(v) / (2.0 * kTol));
     return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
   }
-  void add(zcoord_tag p, int32_t id) { cells[key(cell(p.x), cell(p.y))].push_back(id); }
+  void add(zcoord_tag p, int32_t id) { cells.add(key(cell(p.x), cell(p.y)), id); }
   // As near, but ids for which dead() holds leave their cells, and the scan
   // stops once f() returns false.
   template <class D, class F>
@@ -49,13 +50,13 @@ struct zpointgrid {
     const int64_t cx = cell(p.x), cy = cell(p.y);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        std::vector<int32_t>& v = it->second;
-        for (size_t i = 0; i < v.size();) {
+        int32_t* v = nullptr;
+        int32_t* size = nullptr;
+        if (!cells.range(key(cx + dx, cy + dy), &v, &size)) continue;
+        for (int32_t i = 0; i < *size;) {
           if (dead(v[i])) {
-            v[i] = v.back();
-            v.pop_back();
+            v[i] = v[*size - 1];
+            --*size;
             continue;
           }
           if (!f(v[i])) return;
@@ -64,13 +65,14 @@ struct zpointgrid {
       }
   }
   template <class F>
-  void near(zcoord_tag p, F&& f) const {
+  void near(zcoord_tag p, F&& f) {
     const int64_t cx = cell(p.x), cy = cell(p.y);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int32_t id : it->second) f(id);
+        int32_t* v = nullptr;
+        int32_t* size = nullptr;
+        if (!cells.range(key(cx + dx, cy + dy), &v, &size)) continue;
+        for (int32_t i = 0; i < *size; ++i) f(v[i]);
       }
   }
 };

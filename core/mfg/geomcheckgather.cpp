@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/checkcells.h"
 #include "core/mfg/geomchecks.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -186,9 +186,10 @@ class zanomalyindex {
     const int64_t cx = cell(hit->x), cy = cell(hit->y);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells_.find(key(cx + dx, cy + dy));
-        if (it == cells_.end()) continue;
-        for (zanomaly* a : it->second) {
+        const int32_t c = keys_.find(key(cx + dx, cy + dy));
+        if (c < 0) continue;
+        for (int32_t e = heads_[static_cast<size_t>(c)]; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
+          zanomaly* a = entries_[static_cast<size_t>(e)].anomaly;
           const float d = a->hitdistance(list, a, hit);
           if (d < bestd || (d == bestd && best != nullptr && a->number < best->number)) {
             if (holdsref(a, hit)) continue;
@@ -203,14 +204,32 @@ class zanomalyindex {
   void placed(zanomaly* a, float oldx, float oldy, bool fresh) {
     if (kind_ == kCheckDouble && fresh) open_.push_back(a);
     if (!point_) return;
+    const int64_t now = key(cell(a->shape[0]), cell(a->shape[1]));
+    int32_t entry = -1;
     if (!fresh) {
-      auto it = cells_.find(key(cell(oldx), cell(oldy)));
-      if (it != cells_.end()) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), a), v.end());
+      const int64_t was = key(cell(oldx), cell(oldy));
+      if (was == now) return;
+      // Out of its old cell's chain; the entry is reused for the new cell.
+      const int32_t c = keys_.find(was);
+      if (c >= 0) {
+        for (int32_t* slot = &heads_[static_cast<size_t>(c)]; *slot >= 0;
+             slot = &entries_[static_cast<size_t>(*slot)].next) {
+          if (entries_[static_cast<size_t>(*slot)].anomaly == a) {
+            entry = *slot;
+            *slot = entries_[static_cast<size_t>(entry)].next;
+            break;
+          }
+        }
       }
     }
-    cells_[key(cell(a->shape[0]), cell(a->shape[1]))].push_back(a);
+    if (entry < 0) {
+      entry = static_cast<int32_t>(entries_.size());
+      entries_.push_back({a, -1});
+    }
+    const int32_t c = keys_.intern(now);
+    if (static_cast<size_t>(c) >= heads_.size()) heads_.push_back(-1);
+    entries_[static_cast<size_t>(entry)].next = heads_[static_cast<size_t>(c)];
+    heads_[static_cast<size_t>(c)] = entry;
   }
 
  private:
@@ -222,7 +241,14 @@ class zanomalyindex {
   int32_t kind_;
   double cell_;
   bool point_ = false, lastonly_ = false, never_ = false;
-  std::unordered_map<int64_t, std::vector<zanomaly*>> cells_;
+  // The anomalies of each cell, chained through their entries.
+  struct zentry {
+    zanomaly* anomaly;
+    int32_t next;
+  };
+  zcellkeys keys_;
+  std::vector<int32_t> heads_;
+  std::vector<zentry> entries_;
   std::vector<zanomaly*> open_;
 };
 
