@@ -663,8 +663,31 @@ void adjustarcboundaries(std::vector<zopenarc>* arcs, const std::vector<zcoord_t
   }
 }
 
+// An anomaly list being built, with its end at hand: a sheet of many
+// chains makes thousands of arcs.
+struct zanomalytail {
+  zanomaly* head = nullptr;
+  zanomaly* last = nullptr;
+  int count = 0;
+  void append(zanomaly* a) {
+    a->next = nullptr;
+    a->number = ++count;
+    if (last == nullptr) {
+      head = a;
+    } else {
+      last->next = a;
+    }
+    last = a;
+  }
+};
+
 // The arc fit of both checks over one chain.
-void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zanomaly** list) {
+void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zanomalytail* list) {
+  std::vector<const zanomalyitem*> links;
+  links.reserve(static_cast<size_t>(std::max(c->count, 0)));
+  for (const zanomalyitem* l = c->links; l != nullptr; l = l->next) links.push_back(l);
+  auto link = [&](int k) { return k >= 0 && static_cast<size_t>(k) < links.size() ? links[static_cast<size_t>(k)] : nullptr; };
+  zanomalyitem** itemstail = nullptr;  // the open arc's last item slot
   std::vector<zopenarc> closed;
   const bool vect = kind == kCheckVectArcs;
   const size_t stride = vect ? 2 : 1;
@@ -682,17 +705,18 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
       if (g.radius > 0 && pointsnearitem(g, &s[i0 + 1], tol, 5, &worst)) {
         zanomaly* a = newanomaly(kind);
         a->fixable = 1;
-        const zanomalyitem* l = linkat(c, k - 2);
+        const zanomalyitem* l = link(k - 2);
         zanomalyitem** slot = &a->items;
         for (int j = 0; j < 3 && l != nullptr; ++j, l = l->next) {
           *slot = copylink(l);
           slot = &(*slot)->next;
         }
+        itemstail = slot;
         a->count = 3;
         a->shape[0] = s[i0].x;
         a->shape[1] = s[i0].y;
         a->value = worst;
-        zitem* ni = icopyitem_impl(linkat(c, k)->item);
+        zitem* ni = icopyitem_impl(link(k)->item);
         ni->next = nullptr;
         a->newitems = ni;
         if (ni->type == ITEM_LINE) {
@@ -705,7 +729,7 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
           ideleteitem_impl(&ni);
           a->newitems = li;
         }
-        appendanomaly(list, a);
+        list->append(a);
         o.a = a;
         o.first = k - 2;
         o.last = k;
@@ -735,9 +759,10 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
     }
     float worst = 0;
     if (g.radius > 0 && pointsnearitem(g, &s[w0], tol, wend - w0 + 1, &worst)) {
-      zanomalyitem** slot = &o.a->items;
+      zanomalyitem** slot = itemstail;
       while (*slot != nullptr) slot = &(*slot)->next;
-      *slot = copylink(linkat(c, k));
+      *slot = copylink(link(k));
+      itemstail = &(*slot)->next;
       ++o.a->count;
       o.a->value = worst;
       o.geom = g;
@@ -759,10 +784,10 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
 }  // namespace
 
 zanomaly* vectorstoarcs(zcheckchain* chains, zcommanddata* data) {
-  zanomaly* list = nullptr;
+  zanomalytail list;
   for (zcheckchain* c = chains; c != nullptr; c = c->next)
     if (c->count > 2) fitchain(c, data, kCheckVectArcs, &list);
-  return list;
+  return list.head;
 }
 
 void splitchainsatcorners(zcheckchain* chains, const zcommanddata* data) {
@@ -822,12 +847,12 @@ void splitchainsatcorners(zcheckchain* chains, const zcommanddata* data) {
 
 zanomaly* smoothchains(zcheckchain* chains, zcommanddata* data) {
   splitchainsatcorners(chains, data);
-  zanomaly* list = nullptr;
+  zanomalytail list;
   for (zcheckchain* c = chains; c != nullptr; c = c->next) {
     if (c->count <= 2) continue;
     fitchain(c, data, kCheckSmooth, &list);
   }
-  return list;
+  return list.head;
 }
 
 void repairchainarcs(zanomaly* a, zcommanddata*) {

@@ -125,6 +125,12 @@ zitem* overlapitems(const zitem* a, const zitem* b, float t, float* separation) 
     if ((along[0] < -margin && along[1] < -margin) || (along[0] > ga.length + margin && along[1] > ga.length + margin) ||
         (across[0] > reach && across[1] > reach) || (across[0] < -reach && across[1] < -reach))
       return nullptr;
+    // A B that only meets A's band at an end, within 60 degrees of A: what
+    // lies in the band is shorter than the shortest piece kept (0.05).
+    const double lo = std::max(std::min(along[0], along[1]), -margin);
+    const double hi = std::min(std::max(along[0], along[1]), ga.length + margin);
+    const double blen = std::hypot(px[1] - px[0], py[1] - py[0]);
+    if (blen > 0 && hi - lo < 0.02 && std::fabs(along[1] - along[0]) >= 0.5 * blen) return nullptr;
   }
   float step = t / 2.0f;
   float w = t;
