@@ -148,6 +148,10 @@ zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distanc
 
 namespace {
 
+// Beyond this many items an anomaly takes no more: a pile of items at one
+// place would otherwise be measured again for every item added.
+constexpr int kMostAnomalyItems = 1000;
+
 // Where the anomalies of a detection stand, so that a hit is compared with
 // the few it can join instead of with every one made so far. It gives the
 // anomaly the full comparison (nearestanomaly) would give.
@@ -190,6 +194,7 @@ class zanomalyindex {
         if (c < 0) continue;
         for (int32_t e = heads_[static_cast<size_t>(c)]; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
           zanomaly* a = entries_[static_cast<size_t>(e)].anomaly;
+          if (a->count >= kMostAnomalyItems) continue;
           const float d = a->hitdistance(list, a, hit);
           if (d < bestd || (d == bestd && best != nullptr && a->number < best->number)) {
             if (holdsref(a, hit)) continue;
@@ -206,9 +211,12 @@ class zanomalyindex {
     if (!point_) return;
     const int64_t now = key(cell(a->shape[0]), cell(a->shape[1]));
     int32_t entry = -1;
+    // A full anomaly takes no more hits and leaves the cells, so that a pile
+    // of hits at one place meets only the anomaly it is filling.
+    const bool full = a->count >= kMostAnomalyItems;
     if (!fresh) {
       const int64_t was = key(cell(oldx), cell(oldy));
-      if (was == now) return;
+      if (was == now && !full) return;
       // Out of its old cell's chain; the entry is reused for the new cell.
       const int32_t c = keys_.find(was);
       if (c >= 0) {
@@ -222,6 +230,7 @@ class zanomalyindex {
         }
       }
     }
+    if (full) return;
     if (entry < 0) {
       entry = static_cast<int32_t>(entries_.size());
       entries_.push_back({a, -1});
@@ -251,10 +260,6 @@ class zanomalyindex {
   std::vector<zentry> entries_;
   std::vector<zanomaly*> open_;
 };
-
-// Beyond this many items an anomaly takes no more: a pile of items at one
-// place would otherwise be measured again for every item added.
-constexpr int kMostAnomalyItems = 1000;
 
 }  // namespace
 

@@ -365,6 +365,19 @@ void updatemerge(zanomaly* a, zcommanddata* data) {
     }
   }
   if (counted == 0) {
+    // Nothing long enough to say where the ends meet: the hits' own middle
+    // keeps the anomaly where they are, so that the next tiny item there
+    // joins it wherever the pile lies.
+    double mx = 0, my = 0;
+    int n = 0;
+    for (const zanomalyitem* h = a->items; h != nullptr; h = h->next, ++n) {
+      mx += h->x;
+      my += h->y;
+    }
+    if (n > 0) {
+      a->shape[0] = static_cast<float>(mx / n);
+      a->shape[1] = static_cast<float>(my / n);
+    }
     a->value = 1e7f;
     return;
   }
