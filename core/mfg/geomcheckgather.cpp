@@ -272,10 +272,16 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
   setanomalyops(&probe);
   zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
   resetrenumbering();
-  for (const zanomalyitem* h = hits; h != nullptr; h = h->next) {
-    zanomalyitem* node =
-        newanomalyitem(h->section, h->item != nullptr ? icopyitem_impl(h->item) : nullptr, h->x, h->y);
-    if (node->item != nullptr) node->item->next = nullptr;
+  for (zanomalyitem* h = hits; h != nullptr; h = h->next) {
+    // The hit list is consumed: its item copy moves into the node.
+    zitem* item = h->item;
+    h->item = nullptr;
+    if (item != nullptr && item->next != nullptr) {
+      zitem* rest = item->next;
+      item->next = nullptr;
+      idelitemlist_impl(&rest);
+    }
+    zanomalyitem* node = newanomalyitem(h->section, item, h->x, h->y);
     node->atstart = h->atstart;
     node->chainstart = h->chainstart;
     float d = 1e10f;
