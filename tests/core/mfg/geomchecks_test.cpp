@@ -435,6 +435,32 @@ TEST_F(GeomChecks, DoubleLinesSpareIncludedItems) {
   freedoc(&placed);
 }
 
+// A hundred overlays of one design, each with the same X: every line is
+// split once at the common crossing, in one undo step; pieces of a row that
+// lie in different overlays never make a gap row.
+TEST_F(GeomChecks, AHundredOverlays) {
+  for (int o = 1; o <= 100; ++o) {
+    const std::string name = "O" + std::to_string(o);
+    addsection(doc.rootsection, name.c_str(), 100 * o);
+    zitemtree* u = addsection(sec((":" + name).c_str()), "U1", 100);
+    addline(u, 100, 0, 0, 10, 10);
+    addline(u, 200, 0, 10, 10, 0);
+    addline(u, 300, 20 + 10.1f * (o % 2), 0, 30 + 10.1f * (o % 2), 0);
+  }
+  EXPECT_EQ(run(118), nullptr) << "the row's pieces lie in different overlays";
+  ASSERT_EQ(count(run(144)), 1);
+  EXPECT_EQ(list->count, 200);
+  const int steps = doc.undo.undocount;
+  fix();
+  EXPECT_EQ(doc.undo.undocount, steps + 1);
+  for (int o : {1, 50, 100}) {
+    const std::string u = ":O" + std::to_string(o) + ":U1";
+    EXPECT_NE(sec((u + ":W100").c_str()), nullptr) << o;
+    EXPECT_NE(sec((u + ":W200").c_str()), nullptr) << o;
+  }
+  EXPECT_EQ(run(144), nullptr);
+}
+
 TEST_F(GeomChecks, GapRows) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
   addline(doc.rootsection, 200, 10.1f, 0, 20.1f, 0);
