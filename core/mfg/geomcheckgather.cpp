@@ -19,8 +19,10 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 
 namespace {
 
@@ -514,12 +516,35 @@ zitem* copytreeitem(const zenviron* env, const zitemtree* node) {
   return copy;
 }
 
+namespace {
+
+// Draws a document item of the environment's section on the current view
+// (which takes items in the coordinates of its working section).
+void drawenvitem(const zenviron* env, const zitem* item) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || env == nullptr || item == nullptr) return;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (env->hastransform) itranspitem_impl(&env->transform, copy);
+  if (view->workenv.hastransform) {
+    const ztransform_tag& t = view->workenv.transform;
+    ztransform_tag inverse;
+    inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inverse);
+    itranspitem_impl(&inverse, copy);
+  }
+  echoitem(copy);
+  ideleteitem_impl(&copy);
+}
+
+}  // namespace
+
 void deleteanomalyitem(const zanomalyitem* node) {
   zenviron env;
   zitemtree* leaf = locateanomalyitem(node, false, &env);
   if (leaf == nullptr) return;
   zdoc_tag* doc = getcurdoc();
   undosaveitem(doc, &env, leaf->firstnum);
+  eraseenvitem(&env, leaf->item);
   unlinktreenode(leaf);
   ideletetree_impl(&leaf);
 }
@@ -542,13 +567,18 @@ void moveanomalyend(const zanomalyitem* node, zcoord_tag point) {
     deleteanomalyitem(node);
     return;
   }
+  eraseenvitem(&env, leaf->item);
   undosaveitem(doc, &env, leaf->firstnum);
   const bool turn = node->atstart == 0;
   if (turn) reverseitem(copy);
   imovestpt_impl(doc, &point, copy);
   if (turn) reverseitem(copy);
   undorecorditem(doc, &env, copy);
+  const int number = getitemnumber(copy);
   replaceitem(copy, &env);
+  zitemtree* moved = nullptr;
+  finditembynum(env.node, number, &moved);
+  if (moved != nullptr && moved->kind == TREE_LEAF) drawenvitem(&env, moved->item);
 }
 
 int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, const zitem* b) {
