@@ -45,11 +45,23 @@ struct zpointgrid {
   void add(zcoord_tag p, int32_t id) { cells.add(key(cell(p.x), cell(p.y)), id); }
   // As near, but ids for which dead() holds leave their cells, and the scan
   // stops once f() returns false.
+  // Only the cells that a point within the tolerance of p can lie in (two
+  // a side at most, the cells being twice the tolerance wide), in the order
+  // of the full three by three block around p's cell.
+  static void reach(float v, int64_t* lo, int64_t* hi) {
+    const int64_t c = cell(v);
+    *lo = std::max(c - 1, cell(v - 1.01f * kTol));
+    *hi = std::min(c + 1, cell(v + 1.01f * kTol));
+  }
   template <class D, class F>
   void scan(zcoord_tag p, D&& dead, F&& f) {
     const int64_t cx = cell(p.x), cy = cell(p.y);
+    int64_t x0, x1, y0, y1;
+    reach(p.x, &x0, &x1);
+    reach(p.y, &y0, &y1);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (cx + dx < x0 || cx + dx > x1 || cy + dy < y0 || cy + dy > y1) continue;
         int32_t* v = nullptr;
         int32_t* size = nullptr;
         if (!cells.range(key(cx + dx, cy + dy), &v, &size)) continue;
@@ -67,8 +79,12 @@ struct zpointgrid {
   template <class F>
   void near(zcoord_tag p, F&& f) {
     const int64_t cx = cell(p.x), cy = cell(p.y);
+    int64_t x0, x1, y0, y1;
+    reach(p.x, &x0, &x1);
+    reach(p.y, &y0, &y1);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
+        if (cx + dx < x0 || cx + dx > x1 || cy + dy < y0 || cy + dy > y1) continue;
         int32_t* v = nullptr;
         int32_t* size = nullptr;
         if (!cells.range(key(cx + dx, cy + dy), &v, &size)) continue;

@@ -246,13 +246,15 @@ zitem* planbridges(const zanomaly* a, const zgapcheckfields& f) {
   std::vector<float> best;
   float bestvar = 0;
   const size_t limit = static_cast<size_t>(4 * n + 4);
+  std::vector<float> plan;  // one buffer for every start tried
+  plan.reserve(limit + 3);
   for (int step = 0;; ++step) {
     const float x = 0.2f * step;
     const zfit fit = fitfrom(p, x, f);
     const float advanced = 0.2f * (step + 1);
     if (advanced > p.length || (fit.found && fit.first != 0)) break;
     if (!fit.found) continue;
-    std::vector<float> plan;
+    plan.clear();
     if (x > 0) plan.push_back(0);
     plan.push_back(x);
     zfit cur = fit;
