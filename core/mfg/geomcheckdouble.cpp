@@ -203,7 +203,7 @@ zanomalyitem* detectdoublelines(zcommanddata* data) {
     if (!(itemlength(a.item) > 0)) continue;
     const zgeomline& ga = asline(a.item)->geom;
     const zcoord_tag da = dirat(ga, {ga.startx, ga.starty});
-    walk.around(a.box, data->tolerance, &near);
+    walk.aroundentry(static_cast<size_t>(&a - all.data()), data->tolerance, &near);
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;

@@ -309,7 +309,7 @@ zanomalyitem* detectgaps(zcommanddata* data) {
     checkitemends(a.item, &ends[0], &ends[1]);
     bool open[2] = {true, true};
     int cand[2] = {-1, -1};
-    walk.around(a.box, tol, &near);
+    walk.aroundentry(i, tol, &near);
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;

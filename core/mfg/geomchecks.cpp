@@ -441,7 +441,10 @@ zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
   if (core_ == nullptr) {
     core_ = std::make_shared<zcore>();
     if (tree != nullptr) collectentries(data->tree, data->tree, mode, &core_->entries);
-    if (sharedcores != nullptr && tree != nullptr) sharedcores->push_back({tree, mode, core_});
+    if (sharedcores != nullptr && tree != nullptr) {
+      core_->shared = true;
+      sharedcores->push_back({tree, mode, core_});
+    }
   }
   budget_ = 200000 + 16 * static_cast<int64_t>(core_->entries.size());
 }
@@ -519,12 +522,11 @@ void zcheckwalk::zcore::build() {
   }
 }
 
-void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
+void zcheckwalk::collect(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
   zcore& g = *core_;
   if (!g.built) g.build();
   if (seen_.size() != g.entries.size()) seen_.assign(g.entries.size(), 0);
   out->clear();
-  if (visits_ > budget_) return;
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
@@ -555,9 +557,61 @@ void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* o
     }
   }
   std::sort(out->begin(), out->end());
+}
+
+void zcheckwalk::spend(std::vector<int32_t>* out) const {
   visits_ += static_cast<int64_t>(out->size());
   if (visits_ > budget_) {
     out->clear();
     pilemet = true;
   }
+}
+
+void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
+  out->clear();
+  if (visits_ > budget_) return;
+  collect(box, tol, out);
+  spend(out);
+}
+
+void zcheckwalk::aroundentry(size_t k, float tol, std::vector<int32_t>* out) const {
+  zcore& g = *core_;
+  if (k >= g.entries.size()) {
+    out->clear();
+    return;
+  }
+  if (!g.shared || !std::isfinite(tol)) {
+    around(g.entries[k].box, tol, out);
+    return;
+  }
+  if (g.listtol != tol) {
+    // Every entry's list at once, for this walk and the next ones of the
+    // same tolerance; a pile that would outgrow the budget is left to the
+    // direct searches and their budget.
+    g.listtol = tol;
+    g.listsok = true;
+    g.liststart.assign(g.entries.size() + 1, 0);
+    g.lists.clear();
+    const size_t cap = static_cast<size_t>(budget_);
+    std::vector<int32_t> one;
+    for (size_t e = 0; e < g.entries.size(); ++e) {
+      collect(g.entries[e].box, tol, &one);
+      if (g.lists.size() + one.size() > cap) {
+        g.listsok = false;
+        g.lists.clear();
+        g.lists.shrink_to_fit();
+        break;
+      }
+      g.lists.insert(g.lists.end(), one.begin(), one.end());
+      g.liststart[e + 1] = static_cast<int32_t>(g.lists.size());
+    }
+  }
+  if (!g.listsok) {
+    around(g.entries[k].box, tol, out);
+    return;
+  }
+  out->clear();
+  if (visits_ > budget_) return;
+  out->assign(g.lists.begin() + g.liststart[k], g.lists.begin() + g.liststart[k + 1]);
+  spend(out);
 }

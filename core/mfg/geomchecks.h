@@ -164,6 +164,9 @@ class zcheckwalk {
   // Indices of the entries whose boxes come within tol of the box, in walk
   // order; the entry itself included.
   void around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const;
+  // The same around entry k; walks that share their core keep the lists of
+  // one tolerance for the next walk.
+  void aroundentry(size_t k, float tol, std::vector<int32_t>* out) const;
 
   // The entries and their grid, shared by the walks of one tree and mode
   // while a zcheckwalkshare lives.
@@ -177,9 +180,18 @@ class zcheckwalk {
     std::vector<int32_t> cells;
     std::vector<int32_t> big;
     void build();
+    // Neighbour lists of every entry at one tolerance (shared cores only);
+    // given up when they would outgrow a walk's budget.
+    bool shared = false;
+    float listtol = -1.0f;
+    bool listsok = false;
+    std::vector<int32_t> liststart, lists;
   };
 
  private:
+  // The entries whose boxes come within tol of the box, without the budget.
+  void collect(const zsize_tag& box, float tol, std::vector<int32_t>* out) const;
+  void spend(std::vector<int32_t>* out) const;
   std::shared_ptr<zcore> core_;
   mutable std::vector<uint32_t> seen_;
   mutable uint32_t stamp_ = 0;
