@@ -6,7 +6,9 @@
 // repaired (left).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -173,6 +175,84 @@ void BM_AllChecks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * copies);
 }
 
+double seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The per-copy time at 10^4 copies over that at 10^3, both timed in every
+// iteration one after the other, so that a change of the machine's load
+// meets both alike (counter "growth"; the target is 1.5 at most).
+void BM_GeometryCheckGrowth(benchmark::State& state) {
+  startcore();
+  const int code = static_cast<int>(state.range(0));
+  zdesign small({code}, 1000);
+  zdesign large({code}, 10000);
+  zcommanddata ds{}, dl{};
+  setcurdoc(&small.doc);
+  setup(&ds, code);
+  setcurdoc(&large.doc);
+  setup(&dl, code);
+  double ts = 0, tl = 0;
+  for (auto _ : state) {
+    setcurdoc(&small.doc);
+    auto t0 = std::chrono::steady_clock::now();
+    zanomaly* a = iGetAnomalies_impl(&small.doc, nullptr, &ds);
+    ts += seconds(t0);
+    ideleteanomalies_impl(&a);
+    setcurdoc(&large.doc);
+    t0 = std::chrono::steady_clock::now();
+    a = iGetAnomalies_impl(&large.doc, nullptr, &dl);
+    tl += seconds(t0);
+    ideleteanomalies_impl(&a);
+  }
+  state.counters["growth"] = ts > 0 ? (tl / 10000.0) / (ts / 1000.0) : 0.0;
+  setcurdoc(&small.doc);
+  iDeleteCommandData_impl(&ds);
+  setcurdoc(&large.doc);
+  iDeleteCommandData_impl(&dl);
+}
+
+// The combined pass over every figure beside the single checks over their
+// own figures, in every iteration (counter "x_singles": the combined time
+// over the sum of the single times; the target is 1 at most).
+void BM_AllChecksVsSingles(benchmark::State& state) {
+  startcore();
+  const int copies = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<zdesign>> singles;
+  std::vector<zcommanddata> single(std::size(kCodes));
+  for (size_t k = 0; k < std::size(kCodes); ++k) {
+    singles.push_back(std::make_unique<zdesign>(std::vector<int>{kCodes[k]}, copies));
+    setup(&single[k], kCodes[k]);
+  }
+  zdesign all(std::vector<int>(std::begin(kCodes), std::end(kCodes)), copies);
+  const int order[9] = {144, 197, 250, 138, 82, 328, 118, 366, 332};
+  zcommanddata data[9] = {};
+  for (int i = 0; i < 9; ++i) setup(&data[i], order[i]);
+  double tall = 0, tsum = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < singles.size(); ++k) {
+      setcurdoc(&singles[k]->doc);
+      const auto t0 = std::chrono::steady_clock::now();
+      zanomaly* a = iGetAnomalies_impl(&singles[k]->doc, nullptr, &single[k]);
+      tsum += seconds(t0);
+      ideleteanomalies_impl(&a);
+    }
+    setcurdoc(&all.doc);
+    zanomaly* lists[9] = {};
+    const auto t0 = std::chrono::steady_clock::now();
+    iGetAllAnomalies_impl(&all.doc, nullptr, data, lists, true);
+    tall += seconds(t0);
+    for (auto& l : lists) ideleteanomalies_impl(&l);
+  }
+  state.counters["x_singles"] = tsum > 0 ? tall / tsum : 0.0;
+  for (auto& r : data) iDeleteCommandData_impl(&r);
+  for (size_t k = 0; k < singles.size(); ++k) {
+    setcurdoc(&singles[k]->doc);
+    iDeleteCommandData_impl(&single[k]);
+  }
+  setcurdoc(&all.doc);
+}
+
 void checkargs(benchmark::internal::Benchmark* b) {
   for (int code : kCodes)
     for (int copies : {100, 1000, 10000}) b->Args({code, copies});
@@ -182,3 +262,5 @@ void checkargs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_GeometryCheck)->Apply(checkargs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllChecks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeometryCheckGrowth)->Arg(82)->Arg(118)->Arg(138)->Arg(144)->Arg(197)->Arg(250)->Arg(328)->Arg(366)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllChecksVsSingles)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -59,12 +59,29 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
   }
   float widest = 0;
   for (int i = 0; i < kChecks; ++i) widest = std::max(widest, data[i].tolerance);
-  zanomalyitem* nearaxis = detectnearaxis(&data[3], 2);
-  zanomalyitem* overruns = detectoverruns(&data[2]);
-  zanomalyitem* merges = detectmerges(&data[1], widest);
-  zanomalyitem* gaps = detectgaps(&data[6]);
-  zanomalyitem* splits = detectsplits(&data[0]);
-  zanomalyitem* doubles = detectdoublelines(&data[4]);
+  // Every detector walks record 0's items, with its own record's values;
+  // the walks of one mode share their entries and grid.
+  zanomalyitem* nearaxis = nullptr;
+  zanomalyitem* overruns = nullptr;
+  zanomalyitem* merges = nullptr;
+  zanomalyitem* gaps = nullptr;
+  zanomalyitem* splits = nullptr;
+  zanomalyitem* doubles = nullptr;
+  {
+    zcheckwalkshare share;
+    auto on0 = [&](int i) {
+      zcommanddata r = data[i];
+      r.tree = data[0].tree;
+      return r;
+    };
+    zcommanddata r3 = on0(3), r2 = on0(2), r1 = on0(1), r6 = on0(6), r4 = on0(4);
+    nearaxis = detectnearaxis(&r3, 2);
+    overruns = detectoverruns(&r2);
+    merges = detectmerges(&r1, widest);
+    gaps = detectgaps(&r6);
+    splits = detectsplits(&data[0]);
+    doubles = detectdoublelines(&r4);
+  }
   if (withfits) {
     lists[7] = vectorstoarcs(chains, &data[7]);
     lists[8] = smoothchains(chains, &data[8]);

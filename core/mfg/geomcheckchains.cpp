@@ -15,6 +15,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/mfg/checkcells.h"
 #include "core/mfg/geomchecks.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -35,27 +36,39 @@ bool samept(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && 
 
 // Points lying together, found through cells twice the tolerance wide.
 struct zpointgrid {
-  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  zcellbins cells;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
   static int64_t cell(float v) {
     const double c = std::floor(static_cast<double>(v) / (2.0 * kTol));
     return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
   }
-  void add(zcoord_tag p, int32_t id) { cells[key(cell(p.x), cell(p.y))].push_back(id); }
+  void add(zcoord_tag p, int32_t id) { cells.add(key(cell(p.x), cell(p.y)), id); }
   // As near, but ids for which dead() holds leave their cells, and the scan
   // stops once f() returns false.
+  // Only the cells that a point within the tolerance of p can lie in (two
+  // a side at most, the cells being twice the tolerance wide), in the order
+  // of the full three by three block around p's cell.
+  static void reach(float v, int64_t* lo, int64_t* hi) {
+    const int64_t c = cell(v);
+    *lo = std::max(c - 1, cell(v - 1.01f * kTol));
+    *hi = std::min(c + 1, cell(v + 1.01f * kTol));
+  }
   template <class D, class F>
   void scan(zcoord_tag p, D&& dead, F&& f) {
     const int64_t cx = cell(p.x), cy = cell(p.y);
+    int64_t x0, x1, y0, y1;
+    reach(p.x, &x0, &x1);
+    reach(p.y, &y0, &y1);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        std::vector<int32_t>& v = it->second;
-        for (size_t i = 0; i < v.size();) {
+        if (cx + dx < x0 || cx + dx > x1 || cy + dy < y0 || cy + dy > y1) continue;
+        int32_t* v = nullptr;
+        int32_t* size = nullptr;
+        if (!cells.range(key(cx + dx, cy + dy), &v, &size)) continue;
+        for (int32_t i = 0; i < *size;) {
           if (dead(v[i])) {
-            v[i] = v.back();
-            v.pop_back();
+            v[i] = v[*size - 1];
+            --*size;
             continue;
           }
           if (!f(v[i])) return;
@@ -64,13 +77,18 @@ struct zpointgrid {
       }
   }
   template <class F>
-  void near(zcoord_tag p, F&& f) const {
+  void near(zcoord_tag p, F&& f) {
     const int64_t cx = cell(p.x), cy = cell(p.y);
+    int64_t x0, x1, y0, y1;
+    reach(p.x, &x0, &x1);
+    reach(p.y, &y0, &y1);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int32_t id : it->second) f(id);
+        if (cx + dx < x0 || cx + dx > x1 || cy + dy < y0 || cy + dy > y1) continue;
+        int32_t* v = nullptr;
+        int32_t* size = nullptr;
+        if (!cells.range(key(cx + dx, cy + dy), &v, &size)) continue;
+        for (int32_t i = 0; i < *size; ++i) f(v[i]);
       }
   }
 };
@@ -661,8 +679,31 @@ void adjustarcboundaries(std::vector<zopenarc>* arcs, const std::vector<zcoord_t
   }
 }
 
+// An anomaly list being built, with its end at hand: a sheet of many
+// chains makes thousands of arcs.
+struct zanomalytail {
+  zanomaly* head = nullptr;
+  zanomaly* last = nullptr;
+  int count = 0;
+  void append(zanomaly* a) {
+    a->next = nullptr;
+    a->number = ++count;
+    if (last == nullptr) {
+      head = a;
+    } else {
+      last->next = a;
+    }
+    last = a;
+  }
+};
+
 // The arc fit of both checks over one chain.
-void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zanomaly** list) {
+void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zanomalytail* list) {
+  std::vector<const zanomalyitem*> links;
+  links.reserve(static_cast<size_t>(std::max(c->count, 0)));
+  for (const zanomalyitem* l = c->links; l != nullptr; l = l->next) links.push_back(l);
+  auto link = [&](int k) { return k >= 0 && static_cast<size_t>(k) < links.size() ? links[static_cast<size_t>(k)] : nullptr; };
+  zanomalyitem** itemstail = nullptr;  // the open arc's last item slot
   std::vector<zopenarc> closed;
   const bool vect = kind == kCheckVectArcs;
   const size_t stride = vect ? 2 : 1;
@@ -680,17 +721,18 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
       if (g.radius > 0 && pointsnearitem(g, &s[i0 + 1], tol, 5, &worst)) {
         zanomaly* a = newanomaly(kind);
         a->fixable = 1;
-        const zanomalyitem* l = linkat(c, k - 2);
+        const zanomalyitem* l = link(k - 2);
         zanomalyitem** slot = &a->items;
         for (int j = 0; j < 3 && l != nullptr; ++j, l = l->next) {
           *slot = copylink(l);
           slot = &(*slot)->next;
         }
+        itemstail = slot;
         a->count = 3;
         a->shape[0] = s[i0].x;
         a->shape[1] = s[i0].y;
         a->value = worst;
-        zitem* ni = icopyitem_impl(linkat(c, k)->item);
+        zitem* ni = icopyitem_impl(link(k)->item);
         ni->next = nullptr;
         a->newitems = ni;
         if (ni->type == ITEM_LINE) {
@@ -703,7 +745,7 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
           ideleteitem_impl(&ni);
           a->newitems = li;
         }
-        appendanomaly(list, a);
+        list->append(a);
         o.a = a;
         o.first = k - 2;
         o.last = k;
@@ -733,9 +775,10 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
     }
     float worst = 0;
     if (g.radius > 0 && pointsnearitem(g, &s[w0], tol, wend - w0 + 1, &worst)) {
-      zanomalyitem** slot = &o.a->items;
+      zanomalyitem** slot = itemstail;
       while (*slot != nullptr) slot = &(*slot)->next;
-      *slot = copylink(linkat(c, k));
+      *slot = copylink(link(k));
+      itemstail = &(*slot)->next;
       ++o.a->count;
       o.a->value = worst;
       o.geom = g;
@@ -757,10 +800,10 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
 }  // namespace
 
 zanomaly* vectorstoarcs(zcheckchain* chains, zcommanddata* data) {
-  zanomaly* list = nullptr;
+  zanomalytail list;
   for (zcheckchain* c = chains; c != nullptr; c = c->next)
     if (c->count > 2) fitchain(c, data, kCheckVectArcs, &list);
-  return list;
+  return list.head;
 }
 
 void splitchainsatcorners(zcheckchain* chains, const zcommanddata* data) {
@@ -820,12 +863,12 @@ void splitchainsatcorners(zcheckchain* chains, const zcommanddata* data) {
 
 zanomaly* smoothchains(zcheckchain* chains, zcommanddata* data) {
   splitchainsatcorners(chains, data);
-  zanomaly* list = nullptr;
+  zanomalytail list;
   for (zcheckchain* c = chains; c != nullptr; c = c->next) {
     if (c->count <= 2) continue;
     fitchain(c, data, kCheckSmooth, &list);
   }
-  return list;
+  return list.head;
 }
 
 void repairchainarcs(zanomaly* a, zcommanddata*) {

@@ -107,6 +107,31 @@ zitem* overlapitems(const zitem* a, const zitem* b, float t, float* separation) 
   if (!isline(a) || !isline(b)) return nullptr;
   const bool bothlines = isstraight(a) && isstraight(b);
   const zgeomline& ga = asline(a)->geom;
+  // The widest band tried is the first: a straight B wholly beyond one side
+  // of the straight A's widest band leaves no piece in any of them.
+  if (bothlines && ga.length > 0) {
+    const zgeomline& gb = asline(b)->geom;
+    const double ux = (static_cast<double>(ga.endx) - ga.startx) / ga.length;
+    const double uy = (static_cast<double>(ga.endy) - ga.starty) / ga.length;
+    double along[2], across[2];
+    const double px[2] = {gb.startx, gb.endx}, py[2] = {gb.starty, gb.endy};
+    for (int k = 0; k < 2; ++k) {
+      const double dx = px[k] - ga.startx, dy = py[k] - ga.starty;
+      along[k] = dx * ux + dy * uy;
+      across[k] = dx * -uy + dy * ux;
+    }
+    const double margin = 0.01;
+    const double reach = static_cast<double>(t) + margin;
+    if ((along[0] < -margin && along[1] < -margin) || (along[0] > ga.length + margin && along[1] > ga.length + margin) ||
+        (across[0] > reach && across[1] > reach) || (across[0] < -reach && across[1] < -reach))
+      return nullptr;
+    // A B that only meets A's band at an end, within 60 degrees of A: what
+    // lies in the band is shorter than the shortest piece kept (0.05).
+    const double lo = std::max(std::min(along[0], along[1]), -margin);
+    const double hi = std::min(std::max(along[0], along[1]), ga.length + margin);
+    const double blen = std::hypot(px[1] - px[0], py[1] - py[0]);
+    if (blen > 0 && hi - lo < 0.02 && std::fabs(along[1] - along[0]) >= 0.5 * blen) return nullptr;
+  }
   float step = t / 2.0f;
   float w = t;
   zitem* result = nullptr;
@@ -178,7 +203,7 @@ zanomalyitem* detectdoublelines(zcommanddata* data) {
     if (!(itemlength(a.item) > 0)) continue;
     const zgeomline& ga = asline(a.item)->geom;
     const zcoord_tag da = dirat(ga, {ga.startx, ga.starty});
-    walk.around(a.box, data->tolerance, &near);
+    walk.aroundentry(static_cast<size_t>(&a - all.data()), data->tolerance, &near);
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;

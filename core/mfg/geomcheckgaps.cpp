@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -15,6 +14,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/checkcells.h"
 #include "core/mfg/geomchecks.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -246,13 +246,15 @@ zitem* planbridges(const zanomaly* a, const zgapcheckfields& f) {
   std::vector<float> best;
   float bestvar = 0;
   const size_t limit = static_cast<size_t>(4 * n + 4);
+  std::vector<float> plan;  // one buffer for every start tried
+  plan.reserve(limit + 3);
   for (int step = 0;; ++step) {
     const float x = 0.2f * step;
     const zfit fit = fitfrom(p, x, f);
     const float advanced = 0.2f * (step + 1);
     if (advanced > p.length || (fit.found && fit.first != 0)) break;
     if (!fit.found) continue;
-    std::vector<float> plan;
+    plan.clear();
     if (x > 0) plan.push_back(0);
     plan.push_back(x);
     zfit cur = fit;
@@ -307,7 +309,7 @@ zanomalyitem* detectgaps(zcommanddata* data) {
     checkitemends(a.item, &ends[0], &ends[1]);
     bool open[2] = {true, true};
     int cand[2] = {-1, -1};
-    walk.around(a.box, tol, &near);
+    walk.aroundentry(i, tol, &near);
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
@@ -356,13 +358,13 @@ zanomalyitem* buildgaprows(zanomalyitem* hits, float tolerance) {
     return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : int64_t{0};
   };
   auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
-  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  zcellbins cells;
   for (size_t j = 0; j < all.size(); ++j) {
     zcoord_tag s, e;
     checkitemends(all[j]->item, &s, &e);
-    cells[key(cellof(s.x), cellof(s.y))].push_back(static_cast<int32_t>(j));
+    cells.add(key(cellof(s.x), cellof(s.y)), static_cast<int32_t>(j));
     const int64_t ek = key(cellof(e.x), cellof(e.y));
-    if (ek != key(cellof(s.x), cellof(s.y))) cells[ek].push_back(static_cast<int32_t>(j));
+    if (ek != key(cellof(s.x), cellof(s.y))) cells.add(ek, static_cast<int32_t>(j));
   }
   std::vector<int32_t> candidates;
   zanomalyitem* head = nullptr;
@@ -395,8 +397,10 @@ zanomalyitem* buildgaprows(zanomalyitem* hits, float tolerance) {
       for (const zcoord_tag& p : {cs, ce})
         for (int64_t dx = -1; dx <= 1; ++dx)
           for (int64_t dy = -1; dy <= 1; ++dy) {
-            auto it = cells.find(key(cellof(p.x) + dx, cellof(p.y) + dy));
-            if (it != cells.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+            int32_t* first = nullptr;
+            int32_t* count = nullptr;
+            if (cells.range(key(cellof(p.x) + dx, cellof(p.y) + dy), &first, &count))
+              candidates.insert(candidates.end(), first, first + *count);
           }
       std::sort(candidates.begin(), candidates.end());
       candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/checkcells.h"
 #include "core/mfg/geomchecks.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -19,8 +19,10 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 
 namespace {
 
@@ -148,6 +150,10 @@ zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distanc
 
 namespace {
 
+// Beyond this many items an anomaly takes no more: a pile of items at one
+// place would otherwise be measured again for every item added.
+constexpr int kMostAnomalyItems = 1000;
+
 // Where the anomalies of a detection stand, so that a hit is compared with
 // the few it can join instead of with every one made so far. It gives the
 // anomaly the full comparison (nearestanomaly) would give.
@@ -186,9 +192,11 @@ class zanomalyindex {
     const int64_t cx = cell(hit->x), cy = cell(hit->y);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells_.find(key(cx + dx, cy + dy));
-        if (it == cells_.end()) continue;
-        for (zanomaly* a : it->second) {
+        const int32_t c = keys_.find(key(cx + dx, cy + dy));
+        if (c < 0) continue;
+        for (int32_t e = heads_[static_cast<size_t>(c)]; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
+          zanomaly* a = entries_[static_cast<size_t>(e)].anomaly;
+          if (a->count >= kMostAnomalyItems) continue;
           const float d = a->hitdistance(list, a, hit);
           if (d < bestd || (d == bestd && best != nullptr && a->number < best->number)) {
             if (holdsref(a, hit)) continue;
@@ -203,14 +211,36 @@ class zanomalyindex {
   void placed(zanomaly* a, float oldx, float oldy, bool fresh) {
     if (kind_ == kCheckDouble && fresh) open_.push_back(a);
     if (!point_) return;
+    const int64_t now = key(cell(a->shape[0]), cell(a->shape[1]));
+    int32_t entry = -1;
+    // A full anomaly takes no more hits and leaves the cells, so that a pile
+    // of hits at one place meets only the anomaly it is filling.
+    const bool full = a->count >= kMostAnomalyItems;
     if (!fresh) {
-      auto it = cells_.find(key(cell(oldx), cell(oldy)));
-      if (it != cells_.end()) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), a), v.end());
+      const int64_t was = key(cell(oldx), cell(oldy));
+      if (was == now && !full) return;
+      // Out of its old cell's chain; the entry is reused for the new cell.
+      const int32_t c = keys_.find(was);
+      if (c >= 0) {
+        for (int32_t* slot = &heads_[static_cast<size_t>(c)]; *slot >= 0;
+             slot = &entries_[static_cast<size_t>(*slot)].next) {
+          if (entries_[static_cast<size_t>(*slot)].anomaly == a) {
+            entry = *slot;
+            *slot = entries_[static_cast<size_t>(entry)].next;
+            break;
+          }
+        }
       }
     }
-    cells_[key(cell(a->shape[0]), cell(a->shape[1]))].push_back(a);
+    if (full) return;
+    if (entry < 0) {
+      entry = static_cast<int32_t>(entries_.size());
+      entries_.push_back({a, -1});
+    }
+    const int32_t c = keys_.intern(now);
+    if (static_cast<size_t>(c) >= heads_.size()) heads_.push_back(-1);
+    entries_[static_cast<size_t>(entry)].next = heads_[static_cast<size_t>(c)];
+    heads_[static_cast<size_t>(c)] = entry;
   }
 
  private:
@@ -222,13 +252,16 @@ class zanomalyindex {
   int32_t kind_;
   double cell_;
   bool point_ = false, lastonly_ = false, never_ = false;
-  std::unordered_map<int64_t, std::vector<zanomaly*>> cells_;
+  // The anomalies of each cell, chained through their entries.
+  struct zentry {
+    zanomaly* anomaly;
+    int32_t next;
+  };
+  zcellkeys keys_;
+  std::vector<int32_t> heads_;
+  std::vector<zentry> entries_;
   std::vector<zanomaly*> open_;
 };
-
-// Beyond this many items an anomaly takes no more: a pile of items at one
-// place would otherwise be measured again for every item added.
-constexpr int kMostAnomalyItems = 1000;
 
 }  // namespace
 
@@ -241,10 +274,16 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
   setanomalyops(&probe);
   zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
   resetrenumbering();
-  for (const zanomalyitem* h = hits; h != nullptr; h = h->next) {
-    zanomalyitem* node =
-        newanomalyitem(h->section, h->item != nullptr ? icopyitem_impl(h->item) : nullptr, h->x, h->y);
-    if (node->item != nullptr) node->item->next = nullptr;
+  for (zanomalyitem* h = hits; h != nullptr; h = h->next) {
+    // The hit list is consumed: its item copy moves into the node.
+    zitem* item = h->item;
+    h->item = nullptr;
+    if (item != nullptr && item->next != nullptr) {
+      zitem* rest = item->next;
+      item->next = nullptr;
+      idelitemlist_impl(&rest);
+    }
+    zanomalyitem* node = newanomalyitem(h->section, item, h->x, h->y);
     node->atstart = h->atstart;
     node->chainstart = h->chainstart;
     float d = 1e10f;
@@ -477,12 +516,35 @@ zitem* copytreeitem(const zenviron* env, const zitemtree* node) {
   return copy;
 }
 
+namespace {
+
+// Draws a document item of the environment's section on the current view
+// (which takes items in the coordinates of its working section).
+void drawenvitem(const zenviron* env, const zitem* item) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || env == nullptr || item == nullptr) return;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (env->hastransform) itranspitem_impl(&env->transform, copy);
+  if (view->workenv.hastransform) {
+    const ztransform_tag& t = view->workenv.transform;
+    ztransform_tag inverse;
+    inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inverse);
+    itranspitem_impl(&inverse, copy);
+  }
+  echoitem(copy);
+  ideleteitem_impl(&copy);
+}
+
+}  // namespace
+
 void deleteanomalyitem(const zanomalyitem* node) {
   zenviron env;
   zitemtree* leaf = locateanomalyitem(node, false, &env);
   if (leaf == nullptr) return;
   zdoc_tag* doc = getcurdoc();
   undosaveitem(doc, &env, leaf->firstnum);
+  eraseenvitem(&env, leaf->item);
   unlinktreenode(leaf);
   ideletetree_impl(&leaf);
 }
@@ -505,13 +567,18 @@ void moveanomalyend(const zanomalyitem* node, zcoord_tag point) {
     deleteanomalyitem(node);
     return;
   }
+  eraseenvitem(&env, leaf->item);
   undosaveitem(doc, &env, leaf->firstnum);
   const bool turn = node->atstart == 0;
   if (turn) reverseitem(copy);
   imovestpt_impl(doc, &point, copy);
   if (turn) reverseitem(copy);
   undorecorditem(doc, &env, copy);
+  const int number = getitemnumber(copy);
   replaceitem(copy, &env);
+  zitemtree* moved = nullptr;
+  finditembynum(env.node, number, &moved);
+  if (moved != nullptr && moved->kind == TREE_LEAF) drawenvitem(&env, moved->item);
 }
 
 int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, const zitem* b) {

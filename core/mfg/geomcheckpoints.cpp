@@ -121,7 +121,7 @@ zanomalyitem* detectsplits(zcommanddata* data) {
   for (size_t i = 0; i < all.size(); ++i) {
     const zcheckentry& a = all[i];
     if (!(itemlength(a.item) > 0.05f)) continue;
-    walk.around(a.box, data->tolerance, &near);
+    walk.aroundentry(i, data->tolerance, &near);
     zanomalyitem* firstofa = nullptr;
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
@@ -324,7 +324,7 @@ zanomalyitem* detectmerges(zcommanddata* data, float search) {
     }
     bool marks[2] = {false, false};
     const zcoord_tag ends[2] = {s, e};
-    walk.around(a.box, reach, &near);
+    walk.aroundentry(i, reach, &near);
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
@@ -365,6 +365,19 @@ void updatemerge(zanomaly* a, zcommanddata* data) {
     }
   }
   if (counted == 0) {
+    // Nothing long enough to say where the ends meet: the hits' own middle
+    // keeps the anomaly where they are, so that the next tiny item there
+    // joins it wherever the pile lies.
+    double mx = 0, my = 0;
+    int n = 0;
+    for (const zanomalyitem* h = a->items; h != nullptr; h = h->next, ++n) {
+      mx += h->x;
+      my += h->y;
+    }
+    if (n > 0) {
+      a->shape[0] = static_cast<float>(mx / n);
+      a->shape[1] = static_cast<float>(my / n);
+    }
     a->value = 1e7f;
     return;
   }
@@ -436,7 +449,7 @@ zanomalyitem* detectshortlines(zcommanddata* data) {
     bool freeend[2] = {true, true};
     const zcoord_tag ends[2] = {s, e};
     if (std::fabs(s.x - e.x) >= kTol || std::fabs(s.y - e.y) >= kTol) {
-      walk.around(a.box, data->tolerance, &near);
+      walk.aroundentry(i, data->tolerance, &near);
       for (int32_t k : near) {
         const zcheckentry& b = all[static_cast<size_t>(k)];
         if (b.item == a.item) continue;
@@ -611,7 +624,7 @@ zanomalyitem* detectoverruns(zcommanddata* data) {
     const zgeomline& ga = asline(a.item)->geom;
     const zcoord_tag ends[2] = {{ga.startx, ga.starty}, {ga.endx, ga.endy}};
     zendbest best[2];
-    walk.around(a.box, tol, &near);
+    walk.aroundentry(i, tol, &near);
     for (int32_t k : near) {
       if (!best[0].open && !best[1].open) break;
       const zcheckentry& b = all[static_cast<size_t>(k)];

@@ -411,22 +411,54 @@ bool walkyields(const zitem* item, int mode) {
   return false;
 }
 
+namespace {
+
+// The cores of the walks made while a share lives, by tree and mode.
+struct zsharedcore {
+  const zitemtree* tree;
+  int mode;
+  std::shared_ptr<zcheckwalk::zcore> core;
+};
+std::vector<zsharedcore>* sharedcores = nullptr;
+
+}  // namespace
+
+zcheckwalkshare::zcheckwalkshare() {
+  if (sharedcores == nullptr) sharedcores = new std::vector<zsharedcore>();
+}
+
+zcheckwalkshare::~zcheckwalkshare() {
+  delete sharedcores;
+  sharedcores = nullptr;
+}
+
 zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
-  if (data == nullptr || data->tree == nullptr) return;
-  collectentries(data->tree, data->tree, mode, &entries_);
-  budget_ = 200000 + 16 * static_cast<int64_t>(entries_.size());
+  const zitemtree* tree = data != nullptr ? data->tree : nullptr;
+  if (sharedcores != nullptr && tree != nullptr) {
+    for (const zsharedcore& c : *sharedcores)
+      if (c.tree == tree && c.mode == mode) core_ = c.core;
+  }
+  if (core_ == nullptr) {
+    core_ = std::make_shared<zcore>();
+    if (tree != nullptr) collectentries(data->tree, data->tree, mode, &core_->entries);
+    if (sharedcores != nullptr && tree != nullptr) {
+      core_->shared = true;
+      sharedcores->push_back({tree, mode, core_});
+    }
+  }
+  budget_ = 200000 + 16 * static_cast<int64_t>(core_->entries.size());
 }
 
 // The grid is made on the first search: walks that only read the items pay
 // nothing for it.
-void zcheckwalk::build() const {
-  built_ = true;
+void zcheckwalk::zcore::build() {
+  built = true;
   // A grid with cells about the size of a typical item: most items fall in
   // one or a few cells; huge or broken boxes are tried against every query.
   std::vector<float> sizes;
-  sizes.reserve(entries_.size());
+  sizes.reserve(entries.size());
   zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
-  for (const zcheckentry& e : entries_) {
+  for (const zcheckentry& e : entries) {
     if (!finitebox(e.box)) continue;
     sizes.push_back(std::max(e.box.xmax - e.box.xmin, e.box.ymax - e.box.ymin));
     all.xmin = std::min(all.xmin, e.box.xmin);
@@ -434,33 +466,32 @@ void zcheckwalk::build() const {
     all.ymin = std::min(all.ymin, e.box.ymin);
     all.ymax = std::max(all.ymax, e.box.ymax);
   }
-  seen_.assign(entries_.size(), 0);
   if (sizes.empty()) {
-    for (size_t k = 0; k < entries_.size(); ++k) big_.push_back(static_cast<int32_t>(k));
+    for (size_t k = 0; k < entries.size(); ++k) big.push_back(static_cast<int32_t>(k));
     return;
   }
   std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
   const double w = static_cast<double>(all.xmax) - all.xmin;
   const double h = static_cast<double>(all.ymax) - all.ymin;
-  double cell = std::max<double>(sizes[sizes.size() / 2], 1.0);
+  double side = std::max<double>(sizes[sizes.size() / 2], 1.0);
   // No more cells than about four per item.
-  const double limit = 4.0 * static_cast<double>(entries_.size()) + 16.0;
-  while ((w / cell + 1) * (h / cell + 1) > limit) cell *= 2.0;
-  cell_ = static_cast<float>(cell);
-  ox_ = all.xmin;
-  oy_ = all.ymin;
-  nx_ = static_cast<int32_t>(w / cell) + 1;
-  ny_ = static_cast<int32_t>(h / cell) + 1;
-  std::vector<int32_t> counts(static_cast<size_t>(nx_) * ny_ + 1, 0);
+  const double limit = 4.0 * static_cast<double>(entries.size()) + 16.0;
+  while ((w / side + 1) * (h / side + 1) > limit) side *= 2.0;
+  cell = static_cast<float>(side);
+  ox = all.xmin;
+  oy = all.ymin;
+  nx = static_cast<int32_t>(w / side) + 1;
+  ny = static_cast<int32_t>(h / side) + 1;
+  std::vector<int32_t> counts(static_cast<size_t>(nx) * ny + 1, 0);
   auto span = [&](const zsize_tag& b, int32_t* x0, int32_t* x1, int32_t* y0, int32_t* y1) {
-    *x0 = std::clamp(static_cast<int32_t>((b.xmin - ox_) / cell_), 0, nx_ - 1);
-    *x1 = std::clamp(static_cast<int32_t>((b.xmax - ox_) / cell_), 0, nx_ - 1);
-    *y0 = std::clamp(static_cast<int32_t>((b.ymin - oy_) / cell_), 0, ny_ - 1);
-    *y1 = std::clamp(static_cast<int32_t>((b.ymax - oy_) / cell_), 0, ny_ - 1);
+    *x0 = std::clamp(static_cast<int32_t>((b.xmin - ox) / cell), 0, nx - 1);
+    *x1 = std::clamp(static_cast<int32_t>((b.xmax - ox) / cell), 0, nx - 1);
+    *y0 = std::clamp(static_cast<int32_t>((b.ymin - oy) / cell), 0, ny - 1);
+    *y1 = std::clamp(static_cast<int32_t>((b.ymax - oy) / cell), 0, ny - 1);
   };
-  std::vector<char> isbig(entries_.size(), 0);
-  for (size_t k = 0; k < entries_.size(); ++k) {
-    const zsize_tag& b = entries_[k].box;
+  std::vector<char> isbig(entries.size(), 0);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const zsize_tag& b = entries[k].box;
     if (!finitebox(b)) {
       isbig[k] = 1;
       continue;
@@ -472,29 +503,30 @@ void zcheckwalk::build() const {
       continue;
     }
     for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) ++counts[static_cast<size_t>(y) * nx_ + x];
+      for (int32_t x = x0; x <= x1; ++x) ++counts[static_cast<size_t>(y) * nx + x];
   }
-  start_.assign(counts.size() + 1, 0);
-  for (size_t c = 0; c < counts.size(); ++c) start_[c + 1] = start_[c] + counts[c];
-  cells_.assign(static_cast<size_t>(start_.back()), 0);
-  std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
-  for (size_t k = 0; k < entries_.size(); ++k) {
+  start.assign(counts.size() + 1, 0);
+  for (size_t c = 0; c < counts.size(); ++c) start[c + 1] = start[c] + counts[c];
+  cells.assign(static_cast<size_t>(start.back()), 0);
+  std::vector<int32_t> fill(start.begin(), start.end() - 1);
+  for (size_t k = 0; k < entries.size(); ++k) {
     if (isbig[k]) {
-      big_.push_back(static_cast<int32_t>(k));
+      big.push_back(static_cast<int32_t>(k));
       continue;
     }
     int32_t x0, x1, y0, y1;
-    span(entries_[k].box, &x0, &x1, &y0, &y1);
+    span(entries[k].box, &x0, &x1, &y0, &y1);
     for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(fill[static_cast<size_t>(y) * nx_ + x]++)] =
+      for (int32_t x = x0; x <= x1; ++x) cells[static_cast<size_t>(fill[static_cast<size_t>(y) * nx + x]++)] =
           static_cast<int32_t>(k);
   }
 }
 
-void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
-  if (!built_) build();
+void zcheckwalk::collect(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
+  zcore& g = *core_;
+  if (!g.built) g.build();
+  if (seen_.size() != g.entries.size()) seen_.assign(g.entries.size(), 0);
   out->clear();
-  if (visits_ > budget_) return;
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
@@ -503,31 +535,83 @@ void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* o
     return !(b.xmin > box.xmax + tol || b.xmax < box.xmin - tol || b.ymin > box.ymax + tol ||
              b.ymax < box.ymin - tol);
   };
-  for (int32_t k : big_) {
+  for (int32_t k : g.big) {
     seen_[static_cast<size_t>(k)] = stamp_;
     out->push_back(k);
   }
-  if (nx_ > 0 && finitebox(box)) {
-    const int32_t x0 = std::clamp(static_cast<int32_t>(std::floor((box.xmin - tol - ox_) / cell_)), 0, nx_ - 1);
-    const int32_t x1 = std::clamp(static_cast<int32_t>(std::floor((box.xmax + tol - ox_) / cell_)), 0, nx_ - 1);
-    const int32_t y0 = std::clamp(static_cast<int32_t>(std::floor((box.ymin - tol - oy_) / cell_)), 0, ny_ - 1);
-    const int32_t y1 = std::clamp(static_cast<int32_t>(std::floor((box.ymax + tol - oy_) / cell_)), 0, ny_ - 1);
+  if (g.nx > 0 && finitebox(box)) {
+    const int32_t x0 = std::clamp(static_cast<int32_t>(std::floor((box.xmin - tol - g.ox) / g.cell)), 0, g.nx - 1);
+    const int32_t x1 = std::clamp(static_cast<int32_t>(std::floor((box.xmax + tol - g.ox) / g.cell)), 0, g.nx - 1);
+    const int32_t y0 = std::clamp(static_cast<int32_t>(std::floor((box.ymin - tol - g.oy) / g.cell)), 0, g.ny - 1);
+    const int32_t y1 = std::clamp(static_cast<int32_t>(std::floor((box.ymax + tol - g.oy) / g.cell)), 0, g.ny - 1);
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) {
-        const size_t c = static_cast<size_t>(y) * nx_ + x;
-        for (int32_t i = start_[c]; i < start_[c + 1]; ++i) {
-          const int32_t k = cells_[static_cast<size_t>(i)];
+        const size_t c = static_cast<size_t>(y) * g.nx + x;
+        for (int32_t i = g.start[c]; i < g.start[c + 1]; ++i) {
+          const int32_t k = g.cells[static_cast<size_t>(i)];
           if (seen_[static_cast<size_t>(k)] == stamp_) continue;
           seen_[static_cast<size_t>(k)] = stamp_;
-          if (near(entries_[static_cast<size_t>(k)].box)) out->push_back(k);
+          if (near(g.entries[static_cast<size_t>(k)].box)) out->push_back(k);
         }
       }
     }
   }
   std::sort(out->begin(), out->end());
+}
+
+void zcheckwalk::spend(std::vector<int32_t>* out) const {
   visits_ += static_cast<int64_t>(out->size());
   if (visits_ > budget_) {
     out->clear();
     pilemet = true;
   }
+}
+
+void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
+  out->clear();
+  if (visits_ > budget_) return;
+  collect(box, tol, out);
+  spend(out);
+}
+
+void zcheckwalk::aroundentry(size_t k, float tol, std::vector<int32_t>* out) const {
+  zcore& g = *core_;
+  if (k >= g.entries.size()) {
+    out->clear();
+    return;
+  }
+  if (!g.shared || !std::isfinite(tol)) {
+    around(g.entries[k].box, tol, out);
+    return;
+  }
+  if (g.listtol != tol) {
+    // Every entry's list at once, for this walk and the next ones of the
+    // same tolerance; a pile that would outgrow the budget is left to the
+    // direct searches and their budget.
+    g.listtol = tol;
+    g.listsok = true;
+    g.liststart.assign(g.entries.size() + 1, 0);
+    g.lists.clear();
+    const size_t cap = static_cast<size_t>(budget_);
+    std::vector<int32_t> one;
+    for (size_t e = 0; e < g.entries.size(); ++e) {
+      collect(g.entries[e].box, tol, &one);
+      if (g.lists.size() + one.size() > cap) {
+        g.listsok = false;
+        g.lists.clear();
+        g.lists.shrink_to_fit();
+        break;
+      }
+      g.lists.insert(g.lists.end(), one.begin(), one.end());
+      g.liststart[e + 1] = static_cast<int32_t>(g.lists.size());
+    }
+  }
+  if (!g.listsok) {
+    around(g.entries[k].box, tol, out);
+    return;
+  }
+  out->clear();
+  if (visits_ > budget_) return;
+  out->assign(g.lists.begin() + g.liststart[k], g.lists.begin() + g.liststart[k + 1]);
+  spend(out);
 }

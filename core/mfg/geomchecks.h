@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -159,27 +160,55 @@ class zcheckwalk {
  public:
   // mode 0: straight lines and flat arcs; 1: lines and arcs; 2: also Beziers.
   zcheckwalk(const zcommanddata* data, int mode);
-  const std::vector<zcheckentry>& entries() const { return entries_; }
+  const std::vector<zcheckentry>& entries() const { return core_->entries; }
   // Indices of the entries whose boxes come within tol of the box, in walk
   // order; the entry itself included.
   void around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const;
+  // The same around entry k; walks that share their core keep the lists of
+  // one tolerance for the next walk.
+  void aroundentry(size_t k, float tol, std::vector<int32_t>* out) const;
+
+  // The entries and their grid, shared by the walks of one tree and mode
+  // while a zcheckwalkshare lives.
+  struct zcore {
+    std::vector<zcheckentry> entries;
+    bool built = false;
+    float cell = 1.0f;
+    float ox = 0.0f, oy = 0.0f;
+    int32_t nx = 0, ny = 0;
+    std::vector<int32_t> start;
+    std::vector<int32_t> cells;
+    std::vector<int32_t> big;
+    void build();
+    // Neighbour lists of every entry at one tolerance (shared cores only);
+    // given up when they would outgrow a walk's budget.
+    bool shared = false;
+    float listtol = -1.0f;
+    bool listsok = false;
+    std::vector<int32_t> liststart, lists;
+  };
 
  private:
-  void build() const;
-  std::vector<zcheckentry> entries_;
-  mutable bool built_ = false;
-  mutable float cell_ = 1.0f;
-  mutable float ox_ = 0.0f, oy_ = 0.0f;
-  mutable int32_t nx_ = 0, ny_ = 0;
-  mutable std::vector<int32_t> start_;
-  mutable std::vector<int32_t> cells_;
-  mutable std::vector<int32_t> big_;
+  // The entries whose boxes come within tol of the box, without the budget.
+  void collect(const zsize_tag& box, float tol, std::vector<int32_t>* out) const;
+  void spend(std::vector<int32_t>* out) const;
+  std::shared_ptr<zcore> core_;
   mutable std::vector<uint32_t> seen_;
   mutable uint32_t stamp_ = 0;
   // Neighbours handed out so far and the most a walk hands out: a pile of
   // items at one place would otherwise take the pairs of all of them.
   mutable int64_t visits_ = 0;
   int64_t budget_ = 0;
+};
+// While one lives, walks over the same item tree in the same mode take the
+// entries and the grid of the first (the combined pass runs every detector
+// over one tree).
+class zcheckwalkshare {
+ public:
+  zcheckwalkshare();
+  ~zcheckwalkshare();
+  zcheckwalkshare(const zcheckwalkshare&) = delete;
+  zcheckwalkshare& operator=(const zcheckwalkshare&) = delete;
 };
 bool walkyields(const zitem* item, int mode);
 // Whether a walk met a pile of items too large to examine pair by pair since
