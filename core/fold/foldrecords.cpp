@@ -1,4 +1,5 @@
 #include "core/fold/foldrecords.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 
 #include <algorithm>
@@ -132,6 +133,7 @@ void freefoldface(zfoldface* face) {
   face->bendrecord = nullptr;
   idelitemlist_impl(&face->outlineitems);
   CleanUpHoleSecStruct_impl(&face->loops);
+  freefacebend(face);
   gfaces.give(face);
 }
 
@@ -151,6 +153,7 @@ void freefoldcontents(zfold* fold) {
   idelitemlist_impl(&fold->items);
   idelitemlist_impl(&fold->items2);
   idelitemlist_impl(&fold->items3);
+  freebend(fold);
 }
 
 void freefold(zfold* fold) {
@@ -221,6 +224,7 @@ void freepools3d() {
   gselnodes.drain();
   freedisplaypools();
   freevertexpools();
+  drainbendpools();
 }
 
 int getdesignnumber(zdoc_tag* doc, const zfolddesign* design) {
@@ -329,6 +333,7 @@ void freestaterecords(z3dstate* state) {
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
   freedesignlist(&state->designlist, 0);
+  clearfolderrorrecord(state);
 }
 
 void invalidatedesign(zdoc_tag* doc, zfolddesign* design) {

@@ -33,6 +33,10 @@ struct zbentface;
 struct zselnode3d;
 struct zfoldjoint;
 struct zholesec;
+struct zfacebend;
+struct zbendzones;
+struct zfacelink;
+struct zbend;
 
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
@@ -109,6 +113,10 @@ struct zfoldface {
   zfacemesh* mesh = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
   int16_t holesdropped = 0;              // its loops were thinned away
+  // ---- bends and links
+  zfacebend* facebend = nullptr;         // the fold-domain table, owned
+  zbendzones* bendzones = nullptr;       // not owned
+  zfacelink* link = nullptr;             // not owned
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
@@ -173,6 +181,11 @@ struct zfold {
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};
   zfoldface* sideface[2] = {nullptr, nullptr};
+  // ---- bends
+  zbend* bend = nullptr;          // owned
+  int16_t mark = 0;               // the conversion's mark word
+  zfoldface* curveface = nullptr; // the curve-side face of a curved fold
+  zfoldface* recordedface = nullptr;  // the second recorded face
 };
 
 struct zlabelentry {
@@ -330,7 +343,10 @@ struct zfolddesign {
   int16_t hasedgefolds = 0;
   uint8_t prepared = 0;                    // on the state's prepared-design list
   zfolddesign* next = nullptr;
+  // ---- bends
+  int16_t bendsvalid = 0;                  // cleared by a fold failure
   float caliper() const { return reals3[1]; }
+  float allowance() const { return reals3[2]; }
 };
 
 struct zdesignpair {
@@ -397,6 +413,14 @@ struct z3dscene {
   std::vector<zanimation> animations;
   std::vector<zdesignlistentry> listm, listn;
   float extent[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+};
+
+// The first geometric failure of a bend pass; every later step stops on it.
+struct zfoldfailure {
+  int32_t kind = 0;
+  zfolddesign* design = nullptr;
+  zfoldface* face = nullptr;        // set: a failure is recorded
+  zitem* outline = nullptr;         // a copy of the face's outline, owned
 };
 
 constexpr int kMaxLights = 8;
@@ -515,6 +539,8 @@ struct z3dstate {
   uint8_t undoopen = 0;             // a drag's 3D undo record is open
   int16_t dragfield = 0;            // 3D drag state of the view
   int16_t recording = 0;            // 1, 2: fold angle changes are noted for undo
+  // ---- bends
+  zfoldfailure foldfailure;
 };
 
 // A node of the fold and design selections (and the scratch lists built
