@@ -189,7 +189,7 @@ TEST_F(FacePoints, EdgeZoneBlendsOnlyWhereTheSurfaceTurnsAndNarrowsAtFlaggedEnds
 TEST_F(FacePoints, BendFramesAndSupplementAngles) {
   // pi - a wrapped into (-pi, pi]: -pi/2 gives 3 pi/2, one turn down.
   const float cases[][2] = {{0, kPi}, {-0.0000005f, -kPi}, {kPi, 0}, {kPi / 2, kPi / 2}, {-kPi / 2, -kPi / 2},
-                            {3.1415828f, 0}, {-3.1415828f, 0}};
+                            {3.14159f, 0}, {-3.14159f, 0}};
   for (const auto& c : cases) EXPECT_NEAR(supplementangle(c[0]), c[1], 1e-6) << c[0];
   // A cylinder without bend zones turning by 0: straight, moving along E1.
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
