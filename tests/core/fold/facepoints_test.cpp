@@ -415,3 +415,101 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
 }
 
 }  // namespace
+
+#include "core/fold/facedomains.h"
+#include "core/mfg/loops.h"
+
+namespace {
+
+using FoldDomains = FacePoints;
+
+TEST_F(FoldDomains, PlainTrayFacesGetNoTableAndTheToleranceKeepsItsBounds) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                           foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+  d->reals3[1] = 0.5f;
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 100, 0, kPi);
+  f->items = line(0, 0, 100, 0);
+  finddesigndomains(doc_, d);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) EXPECT_EQ(g->facebend, nullptr);
+  EXPECT_EQ(f->bend, nullptr);
+  const float cases[][3] = {{0.5f, 1, 0.7f}, {0.5f, 10, 3}, {0.5f, 100, 12}, {30, 100, 18.4f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(pairingtolerance(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
+  const int32_t tables0 = livefacebends(), bends0 = livebends();
+  {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 30, 0, kPi);
+    f->items = line(0, 0, 30, 0);
+    f->refpoint[0] = 15;
+    zbendzones zones{5, 0, kPi / 2, kPi, kPi};
+    d->facelist->bendzones = &zones;
+    finddesigndomains(doc_, d);
+    ASSERT_NE(d->facelist->facebend, nullptr);
+    EXPECT_EQ(d->facelist->facebend->strip, 1);
+    EXPECT_EQ(d->facelist->facebend->ndomains, 1);
+    EXPECT_NEAR(std::fabs(calcchainarea(d->facelist->facebend->domains[0].outline)), 600, 1e-3);
+    EXPECT_EQ(f->shape, 1);  // the passing mark is undone
+    ASSERT_NE(f->bend, nullptr);
+    EXPECT_EQ(f->bend->nstrips, 1);
+    EXPECT_FALSE(folderrorset(doc_));
+    d->facelist->bendzones = nullptr;
+  }
+  {
+    // Seven curved folds along one edge, each alone.
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {40, -10}, {40, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    for (int i = 0; i < 7; ++i) {
+      const float x = 1 + 5.5f * static_cast<float>(i);
+      zfold* f = fold(d, d->facelist, d->facelist->next, x, 0, x + 3, 0, kPi);
+      f->items = line(x, 0, x + 3, 0);
+      f->shape = 2;
+      f->refpoint[0] = x + 1.5f;
+    }
+    finddesigndomains(doc_, d);
+    EXPECT_TRUE(folderrorset(doc_));
+    EXPECT_EQ(state()->foldfailure.kind, 3);
+    ASSERT_NE(d->facelist->facebend, nullptr);
+    EXPECT_EQ(d->facelist->facebend->ndomains, 6);
+  }
+  FoldDocTest::TearDown();
+  FoldDocTest::SetUp();
+  EXPECT_EQ(livefacebends(), tables0);
+  EXPECT_EQ(livebends(), bends0);
+}
+
+TEST_F(FoldDomains, ASixthDomainLinkIsBeyondTheTable) {
+  // Six unit squares in a row share 5 edges; in two rows of three, 7.
+  for (int columns : {6, 3}) {
+    zfacebend t{};
+    zbendstrip strips[2];
+    t.ndomains = 6;
+    for (int i = 0; i < 6; ++i) {
+      zfolddomain& d = t.domains[i];
+      const float x = static_cast<float>(i % columns), y = static_cast<float>(i / columns);
+      d.outline = foldtest::outline({{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}, 14);
+      d.ext[0] = x, d.ext[1] = x + 1, d.ext[2] = y, d.ext[3] = y + 1;
+      d.strip = &strips[0];
+      d.strip2 = &strips[1];
+    }
+    std::vector<zfacefold> none;
+    if (columns == 6) {
+      makedomainlinks(&t, none);
+      EXPECT_EQ(t.nlinks, 5);
+    } else {
+      try {
+        makedomainlinks(&t, none);
+        ADD_FAILURE() << "no range fault";
+      } catch (const zrangefault& e) {
+        EXPECT_STREQ(e.tag(), "ndoms");
+      }
+    }
+    for (int i = 0; i < 6; ++i) idelitemlist_impl(&t.domains[i].outline);
+  }
+}
+
+}  // namespace

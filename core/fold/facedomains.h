@@ -1,0 +1,34 @@
+// Fold domains of the faces of a design.
+#pragma once
+
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+struct zfolddomain;
+struct zitem;
+
+// The domain passes over every face of the design, then the strips' links
+// to their domains unless a fold failure is recorded.
+void finddesigndomains(zdoc_tag* doc, zfolddesign* design);
+bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face);
+// Pass 1 makes the bend records; pass 2 the face's domains. True when a
+// bend record was made or its strips raised.
+bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face);
+void pickbendstrips(zfolddomain* domain);
+void linkbenddomains(zfolddesign* design);
+// The part of the closed outline from its point nearest p to its point
+// nearest q, in outline direction, across the outline's start when q comes
+// first.
+zitem* outlinebetween(zitem* outline, zcoord_tag p, zcoord_tag q);
+// The gap within which folds that follow each other along the outline pair:
+// 0.3 x the shortest fold line, at most 12, and never below
+// 0.6 x caliper + 0.4.
+float pairingtolerance(float caliper, float shortest);
+struct zfacebend;
+struct zfacefold;
+// The edges that domains share, with their end flags (at most 5).
+void makedomainlinks(zfacebend* table, const std::vector<zfacefold>& entries);
