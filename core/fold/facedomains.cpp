@@ -215,25 +215,23 @@ zitem* largestloop(zholesec** loops) {
   return best;
 }
 
-// B with A's common part (mode 0) or B minus A (mode 2) as one loop.
-zitem* combine(const zitem* a, zitemtree* atree, const zitem* b, int16_t mode) {
+// B with A's common part (mode 0), B minus A (mode 2) or their union
+// (mode 3) as one loop: the result's loop with the largest box.
+zitem* combine(const zitem* a, zitemtree*, const zitem* b, int16_t mode) {
   zitem* ac = copyof(a);
-  zitemtree* at = atree;
-  zitemtree* own = nullptr;
-  if (at == nullptr) {
-    treeadditems(getcurdoc(), copyof(a), 0, &own);
-    at = own;
-  }
   zitem* bc = copyof(b);
-  zitemtree* bt = nullptr;
-  treeadditems(getcurdoc(), copyof(b), 0, &bt);
   zholesec* res = nullptr;
-  combineloops(ac, at, bc, bt, mode, &res);
-  zitem* r = largestloop(&res);
+  if (ac != nullptr && bc != nullptr) combineloops(ac, nullptr, bc, nullptr, mode, &res);
+  else idelitemlist_impl(&bc);
   idelitemlist_impl(&ac);
-  if (own != nullptr) ideletetree_impl(&own);
-  if (bt != nullptr) ideletetree_impl(&bt);
-  return r;
+  for (zholesec* r = res; r != nullptr; r = r->next)
+    if (r->tree != nullptr) {
+      zitem* its = nullptr;
+      gettreeitems(r->tree, &its);
+      releasetree(&r->tree);
+      r->items = its;
+    }
+  return largestloop(&res);
 }
 
 void dropsmalldomains(zfacebend* t) {
