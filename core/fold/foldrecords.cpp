@@ -134,6 +134,7 @@ void freefoldface(zfoldface* face) {
   idelitemlist_impl(&face->outlineitems);
   CleanUpHoleSecStruct_impl(&face->loops);
   freefacebend(face);
+  idelitemlist_impl(&face->savedoutline);
   gfaces.give(face);
 }
 
@@ -154,6 +155,9 @@ void freefoldcontents(zfold* fold) {
   idelitemlist_impl(&fold->items2);
   idelitemlist_impl(&fold->items3);
   freebend(fold);
+  idelitemlist_impl(&fold->drawnline);
+  CleanUpHoleSecStruct_impl(&fold->sideloops[0]);
+  CleanUpHoleSecStruct_impl(&fold->sideloops[1]);
 }
 
 void freefold(zfold* fold) {

@@ -117,6 +117,7 @@ struct zfoldface {
   zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zbendzones* bendzones = nullptr;       // not owned
   zfacelink* link = nullptr;             // not owned
+  zitem* savedoutline = nullptr;         // owned; may be empty
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
@@ -186,6 +187,9 @@ struct zfold {
   int16_t mark = 0;               // the conversion's mark word
   zfoldface* curveface = nullptr; // the curve-side face of a curved fold
   zfoldface* recordedface = nullptr;  // the second recorded face
+  zitem* drawnline = nullptr;     // the fold line as drawn, owned; may be empty
+  zholesec* sideloops[2] = {nullptr, nullptr};  // loops of the two sides, owned
+  int16_t outlineflag = 0;        // only hands its rule types to the outline
 };
 
 struct zlabelentry {

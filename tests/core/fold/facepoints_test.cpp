@@ -513,3 +513,101 @@ TEST_F(FoldDomains, ASixthDomainLinkIsBeyondTheTable) {
 }
 
 }  // namespace
+
+#include "core/fold/fitfold.h"
+#include "core/geom/itemends.h"
+
+namespace {
+
+using FoldFitting = FacePoints;
+
+int16_t code(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
+
+zitem* chain(std::initializer_list<zcoord_tag> pts, int16_t c) {
+  std::vector<zcoord_tag> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    zlineitem* l = newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    l->typecode = c;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+TEST_F(FoldFitting, SimpleFoldRetypesAndSplitsTheEdgeUnderIt) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                           foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 20, 0, 80, 0, kPi);
+  f->items = chain({{20, 0}, {80, 0}}, 2);
+  f->drawnline = chain({{20, 0}, {50, 0}, {80, 0}}, 2);
+  ASSERT_TRUE(issimplefoldonoutline(f));
+  fitfoldoutlines(doc_, d, f);
+  std::vector<float> cuts;
+  for (const zitem* it = d->facelist->outlineitems; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    if (std::fabs(g.starty) < 1e-4 && std::fabs(g.endy) < 1e-4) {
+      EXPECT_EQ(code(it), 2);
+      cuts.push_back(g.endx);
+    } else {
+      EXPECT_EQ(code(it), 1);
+    }
+  }
+  EXPECT_EQ(cuts, (std::vector<float>{20, 50, 80, 100}));
+  EXPECT_NEAR(std::fabs(calcchainarea(d->facelist->outlineitems)), 6000, 1e-2);
+}
+
+TEST_F(FoldFitting, NearEndsSpliceUntrimmedFarEndsAreTrimmedFirst) {
+  for (float off : {0.03f, 0.3f}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                             foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 100, 0, kPi);
+    // A fold line of two items, sticking out by off at both ends.
+    f->items = chain({{-off, 0}, {50, 0}, {100 + off, 0}}, 3);
+    zitem* outline = icopyitemlist_impl(d->facelist->outlineitems, nullptr);
+    fitoutlinetofold(f, false, &outline);
+    const float length = listlength(f->items);
+    if (off < 0.05f) {
+      EXPECT_FLOAT_EQ(length, 100 + 2 * off);
+      // The outline began on the fold: it now begins far from it.
+      const zgeomline& g = asline(outline)->geom;
+      EXPECT_FLOAT_EQ(g.startx, 100);
+      EXPECT_FLOAT_EQ(g.starty, 60);
+    } else {
+      EXPECT_NEAR(length, 100, 1e-3);
+    }
+    int folded = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next)
+      if (code(it) == 3) ++folded;
+    EXPECT_GE(folded, 2) << off;
+    EXPECT_NEAR(std::fabs(calcchainarea(outline)), 6000, 0.1) << off;
+    idelitemlist_impl(&outline);
+  }
+}
+
+TEST_F(FoldFitting, ShortDoublingBackCutsNeverTakeAFoldType) {
+  // A notch down and back at x = 50 on the bottom edge: two cut items of the
+  // given length retracing each other.
+  for (float len : {0.3f, 0.35f}) {
+    zitem* l = chain({{0, 0}, {50, 0}, {50, -len}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}, 1);
+    const zitem* notch = l->next;
+    EXPECT_EQ(isshortspike(l, notch, 0.1f), len < 0.32f) << len;
+    idelitemlist_impl(&l);
+  }
+  zitem* l = chain({{0, 0}, {50, 0}, {50, -0.3f}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}, 1);
+  zfolddesign* d = design({foldtest::square(0, 0, 1)});
+  zfold* f = fold(d, d->facelist, d->facelist, 50, 0.2f, 50, -0.5f, kPi);
+  f->items = chain({{50, 0.2f}, {50, -0.5f}}, 2);
+  transferfoldtypes(f, l, 0.1f);
+  EXPECT_EQ(code(l->next), 1);
+  EXPECT_EQ(code(l->next->next), 1);
+  idelitemlist_impl(&l);
+  // An open chain grows at both ends; a closed one stays.
+  zitem* open = chain({{0, 0}, {10, 0}}, 1);
+  extendchainends(2, open);
+  EXPECT_FLOAT_EQ(asline(open)->geom.startx, -2);
+  EXPECT_FLOAT_EQ(asline(open)->geom.endx, 12);
+  idelitemlist_impl(&open);
+}
+
+}  // namespace
