@@ -455,6 +455,7 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
 }
 
 void makebends(zdoc_tag* doc, zfolddesign* design, bool replace) {
+  if (design == nullptr) return;
   for (int pass = 0; pass < 3; ++pass)
     for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
       const bool take = pass == 0 ? (f->kind == 0 || f->kind == 3) : f->kind == pass;

@@ -66,6 +66,18 @@ int closureclass(const zfolddesign* design, const zfold* f) {
   return 1;
 }
 
+// Every coordinate of the items finite and of a size the single-precision
+// arithmetic of the domains can square.
+bool finiteitems(const zitem* list) {
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    zcoord_tag s{0, 0}, e{0, 0};
+    if (itemendpts(it, &s, &e) == 0) continue;
+    for (float v : {s.x, s.y, e.x, e.y})
+      if (!std::isfinite(v) || std::fabs(v) > 1e15f) return false;
+  }
+  return true;
+}
+
 bool facehasfold(const zfold* f, const zfoldface* face) {
   if (f->sideface[0] != nullptr || f->sideface[1] != nullptr) return f->sideface[0] == face || f->sideface[1] == face;
   return f->firstface == face || f->secondface == face;
@@ -878,9 +890,16 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
 }
 
 bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face) {
+  // Geometry that is not finite cannot be cut into domains.
+  limitcheck(finiteitems(face->outlineitems), "facedoms");
   std::vector<zfold*> folds;
   gatherfacefolds(design, face, &folds);
   bool qualifies = face->bendzones != nullptr;
+  for (zfold* f : folds) {
+    limitcheck(finiteitems(f->items) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
+                   std::isfinite(f->end[0]) && std::isfinite(f->end[1]),
+               "facedoms");
+  }
   for (zfold* f : folds)
     if (facehasfold(f, face) && (f->shape == 2 || f->shape == 5 || closureclass(design, f) == 1)) qualifies = true;
   return qualifies && findfacedomains(doc, design, pass, face);

@@ -10,6 +10,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
+#include "core/fold/rangefault.h"
 #include "core/mfg/insidepoints.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
@@ -154,11 +155,15 @@ void facelocalpoint(zdoc_tag* doc, zfolddesign* design, zfoldface* face, float x
 }
 
 void getfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2], zpt3* point, zpt3* normal) {
+  limitcheck(std::isfinite(p[0]) && std::isfinite(p[1]), "facepoint");
   zpt3 q{p[0], p[1], 0}, n{0, 0, -1};
   if (face->facebend != nullptr) bentfacepoint(design, face, p[0], p[1], &q, &n);
   const zmatrix3d& t = face->facetransform;
   *point = xformpt3d(q, t);
   *normal = turn(n, t);
+  limitcheck(std::isfinite(point->x) && std::isfinite(point->y) && std::isfinite(point->z) && std::isfinite(normal->x) &&
+                 std::isfinite(normal->y) && std::isfinite(normal->z),
+             "facepoint");
 }
 
 void bentfacepoint(zfolddesign* design, zfoldface* face, float x, float y, zpt3* point, zpt3* normal) {

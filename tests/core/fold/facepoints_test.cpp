@@ -611,3 +611,103 @@ TEST_F(FoldFitting, ShortDoublingBackCutsNeverTakeAFoldType) {
 }
 
 }  // namespace
+
+namespace {
+
+using FoldBadInput = FacePoints;
+
+// Faces and folds of random, degenerate and broken geometry: every call ends
+// with points, a fold failure or the range fault, and the pools are back
+// where they were afterwards.
+TEST_F(FoldBadInput, RandomBrokenFacesNeverCrashOrGiveNaN) {
+  const int32_t tables0 = livefacebends(), bends0 = livebends(), faces0 = livefoldfaces(), folds0 = livefolds();
+  std::mt19937 rng(1283);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto coord = [&]() -> float {
+    switch (pick(12)) {
+      case 0: return NAN;
+      case 1: return 1e30f;
+      case 2: return 0.0f;
+      default: return static_cast<float>(pick(2000)) / 10.0f - 100.0f;
+    }
+  };
+  int faults = 0, failures = 0, points = 0;
+  for (int round = 0; round < 150; ++round) {
+    const int nfaces = 1 + pick(4);
+    std::vector<zitem*> outlines;
+    for (int i = 0; i < nfaces; ++i) {
+      if (pick(8) == 0) {
+        outlines.push_back(nullptr);
+        continue;
+      }
+      const float x = coord(), y = coord(), w = pick(5) == 0 ? 0.0f : 1.0f + static_cast<float>(pick(50));
+      outlines.push_back(foldtest::outline({{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}));
+    }
+    zfolddesign* d = newfolddesign();
+    zfoldface** slot = &d->facelist;
+    for (zitem* o : outlines) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = o;
+      *slot = f;
+      slot = &f->next;
+    }
+    appenddesign(state(), d);
+    countfoldsfaces(d);
+    d->reals3[1] = pick(2) == 0 ? 0.5f : static_cast<float>(pick(10));
+    std::vector<zfoldface*> faces;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+    zbendzones zones{5, 0, kPi / 2, kPi, kPi};
+    if (pick(3) == 0) faces[0]->bendzones = &zones;
+    const int nfolds = pick(6);
+    for (int i = 0; i < nfolds; ++i) {
+      const float sx = coord(), sy = coord();
+      const float ex = pick(4) == 0 ? sx : coord(), ey = pick(4) == 0 ? sy : coord();
+      zfold* g = fold(d, faces[pick(nfaces)], faces[pick(nfaces)], sx, sy, ex, ey, kPi);
+      g->items = newlinexy(sx, sy, ex, ey);
+      g->shape = static_cast<int16_t>(pick(6));
+      g->refpoint[0] = (sx + ex) / 2;
+      g->refpoint[1] = (sy + ey) / 2;
+      if (pick(3) == 0) {
+        g->bend = newbend();
+        g->bend->nstrips = 1 + pick(2);
+        g->bend->face1 = g->firstface;
+        makestrippoints(&g->bend->strips[0], pick(3));
+        for (int k = 0; k < g->bend->strips[0].nmade; ++k) g->bend->strips[0].points[k].x = coord();
+      }
+    }
+    clearfolderror(doc_);
+    try {
+      finddesigndomains(doc_, d);
+      makebends(doc_, d, false);
+      if (folderrorset(doc_)) ++failures;
+    } catch (const zrangefault&) {
+      ++faults;
+    }
+    for (zfoldface* f : faces)
+      for (const zitem* it = f->outlineitems; it != nullptr; it = it->next) {
+        const float p[2] = {asline(it)->geom.startx, asline(it)->geom.starty};
+        try {
+          zpt3 q, n;
+          getfacepoint3d(d, f, p, &q, &n);
+          EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << round;
+          EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) << round;
+          ++points;
+        } catch (const zrangefault&) {
+          ++faults;
+        }
+      }
+    faces[0]->bendzones = nullptr;
+  }
+  EXPECT_GT(points, 100);
+  EXPECT_GT(faults, 0);
+  clearfolderror(doc_);
+  FoldDocTest::TearDown();
+  FoldDocTest::SetUp();
+  EXPECT_EQ(livefacebends(), tables0);
+  EXPECT_EQ(livebends(), bends0);
+  EXPECT_EQ(livefoldfaces(), faces0);
+  EXPECT_EQ(livefolds(), folds0);
+  (void)failures;
+}
+
+}  // namespace
