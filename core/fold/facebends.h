@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 #include "core/geom/geomtypes.h"
@@ -19,6 +20,7 @@ struct zfold;
 struct zfoldface;
 struct zfolddesign;
 struct zfolddomain;
+struct zfoldface;
 
 // A point of a bend strip: where the rulings of its two sides leave the
 // fold, flat and in 3D. A 2D normal with a squared length below 0.1 is
@@ -208,7 +210,12 @@ struct zstriplines {
 };
 
 // The folds bounding the face, shadow folds dropped, however many there are.
-int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* out);
+// With candidates, only those are looked at (the folds of the fold list that
+// have the face on a side, in list order); the folds put aside always are.
+int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* out,
+                    const std::vector<zfold*>* candidates = nullptr);
+// Whether the face lies on one of the fold's two sides.
+bool foldbordersface(const zfold* fold, const zfoldface* face);
 bool isstripface(const zfolddesign* design, zfoldface* face, zfold* const* folds, int n, zstriplines* out);
 void makefacefoldentries(zfoldface* face, zfacefold* entries, int n);
 // The line a face sees of a fold: the curve-side list of a curved fold's
@@ -232,7 +239,24 @@ bool findlinkedface(zfolddesign* design, zfoldface* face, zfoldface* master, zfo
 void linkedfacepoint(zfolddesign* design, zfoldface* face, zfoldface* master, zfolddesign* linkeddesign,
                      zfoldface* linkedface, float x, float y, zpt3* point, zpt3* normal);
 void facelocalpoint(zdoc_tag* doc, zfolddesign* design, zfoldface* face, float x, float y, zpt3* point, zpt3* normal);
-void getfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2], zpt3* point, zpt3* normal);
+void getbentfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2], zpt3* point, zpt3* normal);
+void facepointfault();
+// Every consumer of folded geometry maps points through here: a flat face
+// is its placement applied to (x, y, 0) with the normal minus its third
+// column, kept inline.
+inline void getfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2], zpt3* point, zpt3* normal) {
+  if (face->facebend != nullptr) {
+    getbentfacepoint3d(design, face, p, point, normal);
+    return;
+  }
+  const float* m = face->facetransform.m;
+  const float x = p[0], y = p[1];
+  const zpt3 q{m[0] * x + m[3] * y + m[9], m[1] * x + m[4] * y + m[10], m[2] * x + m[5] * y + m[11]};
+  // A point that is not finite (NaN or overflow) is the range fault.
+  if (!((q.x - q.x) + (q.y - q.y) + (q.z - q.z) == 0)) facepointfault();
+  *point = q;
+  *normal = {-m[6], -m[7], -m[8]};
+}
 void bentfacepoint(zfolddesign* design, zfoldface* face, float x, float y, zpt3* point, zpt3* normal);
 void facelocalframe(zfolddesign* design, zfoldface* face, const float p[2], zpt3* normal, zpt3* mapped, zpt3* xtangent);
 void facereferencenormal(zdoc_tag* doc, zfolddesign* design, zfoldface* face, float refpoint[2], zpt3* xtangent);

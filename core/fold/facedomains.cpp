@@ -430,10 +430,36 @@ zitem* outlinebetween(zitem* outline, zcoord_tag p, zcoord_tag q) {
   return out;
 }
 
-bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face) {
+namespace {
+
+const std::vector<zfold*>* candidatesof(const zfacefoldindex* index, const zfoldface* face) {
+  static const std::vector<zfold*> none;
+  if (index == nullptr) return nullptr;
+  auto it = index->find(face);
+  return it != index->end() ? &it->second : &none;
+}
+
+}  // namespace
+
+void makefacefoldindex(zfolddesign* design, zfacefoldindex* index) {
+  index->clear();
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    const zfoldface* sides[4] = {f->sideface[0], f->sideface[1], f->firstface, f->secondface};
+    const zfoldface* seen[4] = {};
+    int nseen = 0;
+    for (const zfoldface* g : sides) {
+      if (g == nullptr || !foldbordersface(f, g) || std::find(seen, seen + nseen, g) != seen + nseen) continue;
+      seen[nseen++] = g;
+      (*index)[g].push_back(f);
+    }
+  }
+}
+
+bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face, const zfacefoldindex* index) {
   const float tol0 = 0.6f * design->caliper() + 0.4f;
   std::vector<zfold*> folds;
-  const int n = gatherfacefolds(design, face, &folds);
+  const std::vector<zfold*>* candidates = candidatesof(index, face);
+  const int n = gatherfacefolds(design, face, &folds, candidates);
   int n2 = 0, n5 = 0, nc = 0, pairkind = 2;
   std::vector<zfacefold> en(n);
   for (int i = 0; i < n; ++i) {
@@ -679,15 +705,19 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
   zfacebend* t = newfacebend();
   face->facebend = t;
   t->strip = strip ? 1 : 0;
-  int sides = 0;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-    if (facehasfold(f, face)) ++sides;
+  std::vector<zfold*> bordering;
+  if (candidates != nullptr) {
+    bordering = *candidates;
+  } else {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (facehasfold(f, face)) bordering.push_back(f);
+  }
+  const int sides = static_cast<int>(bordering.size());
   if (sides > 0) {
     t->folds = new zfold*[sides + 1]{};
     t->transforms = new zmatrix3d[sides + 1];
     for (int i = 0; i <= sides; ++i) t->transforms[i] = kIdentity3d;
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-      if (facehasfold(f, face)) t->folds[t->nentries++] = f;
+    for (zfold* f : bordering) t->folds[t->nentries++] = f;
   }
   for (int j = 0; j < n; ++j) {
     if (n == 2 && en[j].partner1 >= 0 && en[en[j].partner1].enddist > 2.2f * en[j].enddist) continue;
@@ -889,11 +919,11 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
   return changed;
 }
 
-bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face) {
+bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face, const zfacefoldindex* index) {
   // Geometry that is not finite cannot be cut into domains.
   limitcheck(finiteitems(face->outlineitems), "facedoms");
   std::vector<zfold*> folds;
-  gatherfacefolds(design, face, &folds);
+  gatherfacefolds(design, face, &folds, candidatesof(index, face));
   bool qualifies = face->bendzones != nullptr;
   for (zfold* f : folds) {
     limitcheck(finiteitems(f->items) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
@@ -902,16 +932,18 @@ bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face)
   }
   for (zfold* f : folds)
     if (facehasfold(f, face) && (f->shape == 2 || f->shape == 5 || closureclass(design, f) == 1)) qualifies = true;
-  return qualifies && findfacedomains(doc, design, pass, face);
+  return qualifies && findfacedomains(doc, design, pass, face, index);
 }
 
 void finddesigndomains(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return;
   int pass = 1;
+  zfacefoldindex index;
+  makefacefoldindex(design, &index);
   for (int guard = 0; guard < 1000; ++guard) {
     bool any = false;
     for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
-      if (needsdomains(doc, design, pass, f)) any = true;
+      if (needsdomains(doc, design, pass, f, &index)) any = true;
     if (pass == 2) break;
     if (!any) pass = 2;
   }

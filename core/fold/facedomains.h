@@ -1,6 +1,7 @@
 // Fold domains of the faces of a design.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -14,10 +15,17 @@ struct zitem;
 // The domain passes over every face of the design, then the strips' links
 // to their domains unless a fold failure is recorded.
 void finddesigndomains(zdoc_tag* doc, zfolddesign* design);
-bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face);
+struct zfold;
+// The folds of the fold list that have the face on a side, in list order,
+// for every face: made once for all the passes over a design.
+using zfacefoldindex = std::unordered_map<const zfoldface*, std::vector<zfold*>>;
+void makefacefoldindex(zfolddesign* design, zfacefoldindex* index);
+bool needsdomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face,
+                  const zfacefoldindex* index = nullptr);
 // Pass 1 makes the bend records; pass 2 the face's domains. True when a
 // bend record was made or its strips raised.
-bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face);
+bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* face,
+                     const zfacefoldindex* index = nullptr);
 void pickbendstrips(zfolddomain* domain);
 void linkbenddomains(zfolddesign* design);
 // The part of the closed outline from its point nearest p to its point

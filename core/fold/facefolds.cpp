@@ -79,11 +79,17 @@ std::vector<zcoord_tag> cutrunends(const zitem* outline) {
   return out;
 }
 
-bool onsides(const zfold* f, const zfoldface* face) {
+}  // namespace
+
+bool foldbordersface(const zfold* f, const zfoldface* face) {
   if (f->sideface[0] != nullptr || f->sideface[1] != nullptr) return f->sideface[0] == face || f->sideface[1] == face;
   // Folds whose sides were never set are read by the faces they join.
   return f->firstface == face || f->secondface == face;
 }
+
+namespace {
+
+bool onsides(const zfold* f, const zfoldface* face) { return foldbordersface(f, face); }
 
 bool takesfold(const zfold* f, zitem* outline) {
   for (const zitem* it = f->items; it != nullptr; it = it->next) {
@@ -194,11 +200,17 @@ zitem* facefoldline(const zfold* fold, const zfoldface* face) {
   return fold->items;
 }
 
-int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* out) {
+int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* out,
+                    const std::vector<zfold*>* candidates) {
   out->clear();
   if (design == nullptr || face == nullptr) return 0;
   zitem* outline = icopyitemlist_impl(face->outlineitems, nullptr);
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+  std::vector<zfold*> all;
+  if (candidates == nullptr) {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) all.push_back(f);
+    candidates = &all;
+  }
+  for (zfold* f : *candidates) {
     if (f->mark == 1 && f->kind != 4 && face->kind == 4) continue;
     if (!onsides(f, face)) continue;
     if ((f->kind == 2 || f->kind == 4) && (face == f->curveface || face == f->recordedface)) {

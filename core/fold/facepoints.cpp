@@ -154,7 +154,9 @@ void facelocalpoint(zdoc_tag* doc, zfolddesign* design, zfoldface* face, float x
   *normal = {0, 0, -1};
 }
 
-void getfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2], zpt3* point, zpt3* normal) {
+void facepointfault() { limitcheck(false, "facepoint"); }
+
+void getbentfacepoint3d(zfolddesign* design, zfoldface* face, const float p[2], zpt3* point, zpt3* normal) {
   limitcheck(std::isfinite(p[0]) && std::isfinite(p[1]), "facepoint");
   zpt3 q{p[0], p[1], 0}, n{0, 0, -1};
   if (face->facebend != nullptr) bentfacepoint(design, face, p[0], p[1], &q, &n);
