@@ -246,6 +246,119 @@ zitem* combine(const zitem* a, zitemtree*, const zitem* b, int16_t mode) {
   return largestloop(&res);
 }
 
+// Every loop of the combination.
+std::vector<zitem*> combineall(const zitem* a, const zitem* b, int16_t mode) {
+  std::vector<zitem*> out;
+  zitem* ac = copyof(a);
+  zitem* bc = copyof(b);
+  zholesec* res = nullptr;
+  if (ac != nullptr && bc != nullptr) combineloops(ac, nullptr, bc, nullptr, mode, &res);
+  else idelitemlist_impl(&bc);
+  idelitemlist_impl(&ac);
+  for (zholesec* r = res; r != nullptr; r = r->next) {
+    zitem* its = r->items;
+    if (r->tree != nullptr) {
+      its = nullptr;
+      gettreeitems(r->tree, &its);
+    }
+    if (its != nullptr) out.push_back(copyof(its));
+  }
+  CleanUpHoleSecStruct_impl(&res);
+  return out;
+}
+
+bool samept(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+zcoord_tag itemstart(const zitem* it) {
+  zcoord_tag s{0, 0}, e{0, 0};
+  itemendpts(it, &s, &e);
+  return s;
+}
+zcoord_tag itemend(const zitem* it) {
+  zcoord_tag s{0, 0}, e{0, 0};
+  itemendpts(it, &s, &e);
+  return e;
+}
+
+void dropspikeitems(zitem** outline, float tol, float minlen) {
+  zitem* found = nullptr;
+  for (zitem* it = *outline; it != nullptr; it = it->next) {
+    const zitem* nx = it->next != nullptr ? it->next : *outline;
+    if (itemlength(it) > minlen && nx != it && pointdistance(itemstart(it), itemend(nx)) < tol) found = it;
+  }
+  if (found == nullptr) return;
+  zitem* succ = found->next != nullptr ? found->next : *outline;
+  for (zitem* gone : {found, succ}) {
+    for (zitem** s = outline; *s != nullptr; s = &(*s)->next)
+      if (*s == gone) {
+        *s = gone->next;
+        gone->next = nullptr;
+        ideleteitem_impl(&gone);
+        break;
+      }
+  }
+}
+
+zitem* sharedsegments(const zitem* list, zitem* other) {
+  zitem* first = nullptr;
+  zitem* second = nullptr;
+  bool broken = false;
+  zcoord_tag last{0, 0};
+  bool any = false;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || asline(it)->typecode != 14) continue;
+    zcoord_tag m{0, 0}, q{0, 0};
+    igetmidpt_impl(it, &m);
+    if (nearestitem(other, m, &q, nullptr) == nullptr || !samept(m, q)) continue;
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    if (any && !samept(itemstart(c), last)) broken = true;
+    appendlist(broken ? &second : &first, c);
+    last = itemend(c);
+    any = true;
+  }
+  appendlist(&second, first);
+  return second;
+}
+
+bool mergealongboundary(zitem** piece, zitem** outline) {
+  zitem* r = sharedsegments(*piece, *outline);
+  if (r == nullptr) return false;
+  const zcoord_tag a = itemstart(r), b = itemend(lastitem(r));
+  idelitemlist_impl(&r);
+  zitem* merged = outlinebetween(*piece, b, a);
+  appendlist(&merged, outlinebetween(*outline, a, b));
+  if (merged == nullptr) return false;
+  idelitemlist_impl(piece);
+  idelitemlist_impl(outline);
+  *outline = merged;
+  return true;
+}
+
+// A strip whose ends do not both lie within 0.5 of the domain goes with its
+// fold.
+void checkdomainstrips(zfolddomain* d) {
+  auto near = [&](const zbendstrip* s) {
+    return idistfromlines_impl({s->start[0], s->start[1]}, d->outline) <= 0.5f &&
+           idistfromlines_impl({s->end[0], s->end[1]}, d->outline) <= 0.5f;
+  };
+  if (d->strip != nullptr && !near(d->strip)) {
+    d->strip = nullptr;
+    d->folda = nullptr;
+  }
+  if (d->strip2 != nullptr && !near(d->strip2)) {
+    d->strip2 = nullptr;
+    d->foldb = nullptr;
+  }
+  if (d->strip == nullptr && d->strip2 != nullptr) {
+    d->strip = d->strip2;
+    d->folda = d->foldb;
+    d->order1 = d->order2;
+    d->strip2 = nullptr;
+    d->foldb = nullptr;
+  }
+}
+
 void dropsmalldomains(zfacebend* t) {
   while (t->ndomains > 1) {
     int worst = -1;
@@ -827,6 +940,18 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
           idelitemlist_impl(&r);
           tb = outlinearea(da.outline) > outlinearea(db.outline);
         }
+        if (r != nullptr && da.strip2 == nullptr) {
+          // A domain along one bend may give way instead, when little of it
+          // lies outside the other.
+          zitem* sa = combine(db.outline, db.tree, da.outline, 2);
+          if (sa != nullptr && !(outlinearea(sa) > 0.1f * outlinearea(r))) {
+            idelitemlist_impl(&r);
+            r = sa;
+            sa = nullptr;
+            tb = false;
+          }
+          idelitemlist_impl(&sa);
+        }
         const float arr = r != nullptr ? outlinearea(r) : 0.0f;
         if (0.99f * outlinearea(db.outline) > arr) {
           zfolddomain& target = tb ? db : da;
@@ -834,6 +959,7 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
           target.outline = r;
           r = nullptr;
           rebuilddomain(&target);
+          checkdomainstrips(&target);
         }
         idelitemlist_impl(&r);
       }
@@ -851,57 +977,57 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     rebuilddomain(&t->domains[0]);
     t->ndomains = 1;
   } else if (!folderrorset(doc) && outline != nullptr) {
-    // The rest of the face: a piece sharing more than 1.5 with a domain
-    // joins it, any other becomes a domain of its own.
-    zitem* rest = copyof(outline);
-    for (int i = 0; i < t->ndomains && rest != nullptr; ++i) {
-      zitem* r = combine(t->domains[i].outline, t->domains[i].tree, rest, 2);
-      idelitemlist_impl(&rest);
-      rest = r;
+    // The rest of the face, piece by piece: a piece sharing more than 1.5
+    // with a domain joins it, any other becomes a domain of its own.
+    std::vector<zitem*> rest{copyof(outline)};
+    for (int i = 0; i < t->ndomains; ++i) {
+      std::vector<zitem*> next;
+      for (zitem* piece : rest) {
+        std::vector<zitem*> parts = combineall(t->domains[i].outline, piece, 2);
+        idelitemlist_impl(&piece);
+        next.insert(next.end(), parts.begin(), parts.end());
+      }
+      rest.swap(next);
     }
     const float cal = 0.6f * design->caliper() + 0.4f;
-    if (rest != nullptr && outlinearea(rest) > 0.01f) {
-      float best = 1.5f;
+    bool full = false;
+    for (zitem*& piece : rest) {
+      if (full || piece == nullptr) continue;
+      dropspikeitems(&piece, 0.04f, 1.0f);
+      if (piece == nullptr || outlinearea(piece) < 0.005f) continue;
+      float best = 0;
       int winner = -1;
       for (int i = 0; i < t->ndomains; ++i) {
-        float s = 0;
-        for (const zitem* it = rest; it != nullptr; it = it->next) {
-          zcoord_tag m{0, 0};
-          igetmidpt_impl(it, &m);
-          if (idistfromlines_impl(m, t->domains[i].outline) < 0.005f) s += itemlength(it);
-        }
-        const bool fits = t->domains[i].folda == nullptr || listlength(rest) * cal > outlinearea(rest) ||
+        zitem* shared = sharedsegments(piece, t->domains[i].outline);
+        const float sl = listlength(shared);
+        idelitemlist_impl(&shared);
+        const bool fits = t->domains[i].folda == nullptr || listlength(piece) * cal > outlinearea(piece) ||
                           t->domains[i].strip2 == nullptr;
-        if (s > best && !side4 && fits) {
-          best = s;
+        if (sl > 1.5f && !side4 && fits && sl > best) {
+          best = sl;
           winner = i;
         }
       }
-      if (winner >= 0) {
-        zitem* merged = combine(rest, nullptr, t->domains[winner].outline, 3);
-        if (merged != nullptr) {
-          idelitemlist_impl(&t->domains[winner].outline);
-          t->domains[winner].outline = merged;
-          rebuilddomain(&t->domains[winner]);
-          winner = -2;
-        }
+      if (winner >= 0 && mergealongboundary(&piece, &t->domains[winner].outline)) {
+        rebuilddomain(&t->domains[winner]);
+        continue;
       }
-      if (winner != -2) {
-        bool hascut = false;
-        for (const zitem* it = rest; it != nullptr; it = it->next)
-          if (it->type == ITEM_LINE && (asline(it)->typecode == 1 || asline(it)->typecode == 261)) hascut = true;
-        if (!hascut && listlength(rest) * 2 > outlinearea(rest)) {
-        } else if (t->ndomains >= kMaxDomains) {
-          setfolderror(doc, design, face, 3);
-        } else {
-          t->domains[t->ndomains].outline = rest;
-          rest = nullptr;
-          rebuilddomain(&t->domains[t->ndomains]);
-          ++t->ndomains;
-        }
+      if (t->ndomains >= kMaxDomains) {
+        setfolderror(doc, design, face, 3);
+        full = true;
+        continue;
       }
+      bool hascut = false;
+      for (const zitem* it = piece; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE && (asline(it)->typecode == 1 || asline(it)->typecode == 261)) hascut = true;
+      if (!hascut && listlength(piece) * 2 > outlinearea(piece)) continue;
+      t->domains[t->ndomains] = zfolddomain{};
+      t->domains[t->ndomains].outline = piece;
+      piece = nullptr;
+      rebuilddomain(&t->domains[t->ndomains]);
+      ++t->ndomains;
     }
-    idelitemlist_impl(&rest);
+    for (zitem*& piece : rest) idelitemlist_impl(&piece);
   }
   if (!folderrorset(doc)) {
     makedomainlinks(t, en);

@@ -711,3 +711,42 @@ TEST_F(FoldBadInput, RandomBrokenFacesNeverCrashOrGiveNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+using FoldDomainOutlines = FacePoints;
+
+TEST_F(FoldDomainOutlines, PairedCurvedFoldsBoundOneDomainAndTheRestJoinsIt) {
+  for (float reach : {30.0f, 12.0f}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}}),
+                             foldtest::outline({{0, 20}, {30, 20}, {30, 30}, {0, 30}})});
+    d->reals3[1] = 0.5f;
+    zfoldface* p = d->facelist;
+    zfold* bottom = fold(d, p, p->next, 0, 0, reach, 0, kPi);
+    bottom->items = line(0, 0, reach, 0);
+    zfold* top = fold(d, p, p->next->next, 0, 20, reach, 20, kPi);
+    top->items = line(0, 20, reach, 20);
+    for (zfold* f : {bottom, top}) {
+      f->shape = 2;
+      f->refpoint[0] = reach / 2;
+      f->refpoint[1] = f == top ? 20 : 0;
+    }
+    finddesigndomains(doc_, d);
+    ASSERT_FALSE(folderrorset(doc_));
+    ASSERT_NE(p->facebend, nullptr);
+    const zfacebend* t = p->facebend;
+    ASSERT_GE(t->ndomains, 1) << reach;
+    const zfolddomain& dom = t->domains[0];
+    EXPECT_NE(dom.strip, nullptr);
+    EXPECT_NE(dom.strip2, nullptr);
+    EXPECT_TRUE((dom.folda == bottom && dom.foldb == top) || (dom.folda == top && dom.foldb == bottom));
+    float area = 0;
+    for (int i = 0; i < t->ndomains; ++i) area += std::fabs(calcchainarea(t->domains[i].outline));
+    EXPECT_NEAR(area, 600, 0.5) << reach;
+    ASSERT_NE(bottom->bend, nullptr);
+    EXPECT_EQ(bottom->bend->strips[0].domain1 == &dom || bottom->bend->strips[0].domain2 == &dom, true);
+  }
+}
+
+}  // namespace
