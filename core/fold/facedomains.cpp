@@ -19,6 +19,8 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -359,6 +361,96 @@ void checkdomainstrips(zfolddomain* d) {
   }
 }
 
+// Short fold pieces at straight joins of the outline give way to the cut
+// item they continue.
+bool dropcornerfoldpieces(zitem** outline) {
+  bool changed = false;
+  for (zitem* it = *outline; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || !(itemlength(it) < 0.3f) || !isfoldtype(asline(it)->typecode)) continue;
+    zitem* succ = it->next != nullptr ? it->next : *outline;
+    zitem* pred = lastitem(*outline);
+    for (zitem* x = *outline; x != nullptr; x = x->next)
+      if (x->next == it) pred = x;
+    if (succ == it || succ->type != ITEM_LINE || pred->type != ITEM_LINE) continue;
+    const zcoord_tag t0 = tangent(it, 0.0f);
+    const int16_t sc = asline(succ)->typecode, pc = asline(pred)->typecode;
+    const zcoord_tag ts = tangent(succ, 0.0f), tp = tangent(pred, 1.0f);
+    const zcoord_tag s = itemstart(it), e = itemend(it);
+    if ((sc == 1 || sc == 261) && ts.x * t0.x + ts.y * t0.y > 0.999f) {
+      setitemend(2, &s, succ);
+    } else if ((pc == 1 || pc == 261) && tp.x * t0.x + tp.y * t0.y > 0.999f) {
+      setitemend(1, &e, pred);
+    } else {
+      continue;
+    }
+    setitemend(1, &s, it);
+    changed = true;
+  }
+  if (changed) {
+    for (zitem** sl = outline; *sl != nullptr;) {
+      if (itemlength(*sl) < 0.01f && (*outline)->next != nullptr) {
+        zitem* gone = *sl;
+        *sl = gone->next;
+        gone->next = nullptr;
+        ideleteitem_impl(&gone);
+      } else {
+        sl = &(*sl)->next;
+      }
+    }
+  }
+  return changed;
+}
+
+// The outline made to run along each curved fold whose ends lie on it.
+void splitcurvedfoldoutline(const std::vector<zfacefold>& en, zitem** outline) {
+  if (en.size() < 2) return;
+  for (const zfacefold& e : en) {
+    if (e.fold->shape != 2 || e.line == nullptr || *outline == nullptr) continue;
+    const zcoord_tag fs = itemstart(e.line), fe = itemend(lastitem(e.line));
+    zcoord_tag qs{0, 0}, qe{0, 0};
+    nearestitem(*outline, fs, &qs, nullptr);
+    nearestitem(*outline, fe, &qe, nullptr);
+    if (!samept(fs, qs) || !samept(fe, qe)) continue;
+    zitem* p1 = outlinebetween(*outline, qs, qe);
+    zitem* p2 = outlinebetween(*outline, qe, qs);
+    if (p1 == nullptr || p2 == nullptr) {
+      idelitemlist_impl(&p1);
+      idelitemlist_impl(&p2);
+      continue;
+    }
+    const float l1 = listlength(p1), l2 = listlength(p2);
+    bool firstalong;
+    if (l1 > 1.6f * l2 || l2 > 1.6f * l1) {
+      firstalong = l1 < l2;
+    } else {
+      auto off = [&](zitem* part, float l) {
+        float sum = 0;
+        for (float f : {0.25f, 0.5f, 0.75f}) {
+          zcoord_tag q{0, 0};
+          pointalongchain(part, f * l, &q);
+          sum += idistfromlines_impl(q, e.line);
+        }
+        return sum;
+      };
+      firstalong = off(p1, l1) <= off(p2, l2);
+    }
+    zitem* along = firstalong ? p1 : p2;
+    zitem* other = firstalong ? p2 : p1;
+    const float fl = listlength(e.line);
+    if (listlength(along) > fl + 0.02f) {
+      zitem* copy = copyof(e.line);
+      // In the outline's direction: from the along part's start.
+      if (pointdistance(itemstart(copy), itemstart(along)) > pointdistance(itemend(lastitem(copy)), itemstart(along)))
+        reverseitemlist(&copy);
+      idelitemlist_impl(&along);
+      along = copy;
+    }
+    appendlist(&along, other);
+    idelitemlist_impl(outline);
+    *outline = along;
+  }
+}
+
 void dropsmalldomains(zfacebend* t) {
   while (t->ndomains > 1) {
     int worst = -1;
@@ -564,6 +656,42 @@ void makefacefoldindex(zfolddesign* design, zfacefoldindex* index) {
       if (g == nullptr || !foldbordersface(f, g) || std::find(seen, seen + nseen, g) != seen + nseen) continue;
       seen[nseen++] = g;
       (*index)[g].push_back(f);
+    }
+  }
+}
+
+void refillfacesection(zfoldface* face) {
+  if (face->outlinesection == nullptr || face->outlineitems == nullptr) return;
+  freetreenode(face->outlinesection);
+  insertitems(getcurdoc(), copyof(face->outlineitems), face->outlinesection, 29900);
+}
+
+void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  int at = 0;
+  for (zfoldface* f = design->facelist; f != nullptr && f != face; f = f->next) ++at;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == design || (d->masterp != nullptr ? d->masterp : d) != master) continue;
+    zfoldface* g = d->facelist;
+    for (int k = 0; g != nullptr && k < at; ++k) g = g->next;
+    if (g == nullptr || g == face) continue;
+    idelitemlist_impl(&g->outlineitems);
+    g->outlineitems = copyof(face->outlineitems);
+    CleanUpHoleSecStruct_impl(&g->loops);
+    zholesec** tail = &g->loops;
+    for (const zholesec* l = face->loops; l != nullptr; l = l->next) {
+      zholesec* c = nullptr;
+      newloop(&c);
+      zitem* its = l->items;
+      if (its == nullptr && l->tree != nullptr) {
+        gettreeitems(l->tree, &its);
+        c->items = copyof(its);
+      } else {
+        c->items = copyof(its);
+      }
+      *tail = c;
+      tail = &c->next;
     }
   }
 }
@@ -838,7 +966,12 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     if (p >= 0 && en[p].partner2 < 0) en[p].partner2 = static_cast<int16_t>(j);
     if (q >= 0 && en[q].partner1 < 0) en[q].partner1 = static_cast<int16_t>(j);
   }
+  if (face->outlineitems != nullptr && dropcornerfoldpieces(&face->outlineitems)) {
+    refillfacesection(face);
+    propagatefaceoutline(doc, design, face);
+  }
   zitem* outline = copyof(face->outlineitems);
+  splitcurvedfoldoutline(en, &outline);
   zitemtree* tree = nullptr;
   if (outline != nullptr) treeadditems(getcurdoc(), copyof(outline), 0, &tree);
   zsize_tag oext{};
@@ -1031,6 +1164,8 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
   }
   if (!folderrorset(doc)) {
     makedomainlinks(t, en);
+    refillfacesection(face);
+    propagatefaceoutline(doc, design, face);
     for (int i = 0; i < t->ndomains; ++i) attachdomainfolds(en, side4, &t->domains[i]);
     dropsmalldomains(t);
     restore();

@@ -40,3 +40,8 @@ struct zfacebend;
 struct zfacefold;
 // The edges that domains share, with their end flags (at most 5).
 void makedomainlinks(zfacebend* table, const std::vector<zfacefold>& entries);
+// The face's section refilled with a copy of its outline.
+void refillfacesection(zfoldface* face);
+// The face's outline and loops given to the same face of every other design
+// that shares the design's master.
+void propagatefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face);

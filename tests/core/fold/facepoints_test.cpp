@@ -750,3 +750,17 @@ TEST_F(FoldDomainOutlines, PairedCurvedFoldsBoundOneDomainAndTheRestJoinsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FoldDomainOutlines, OutlinesGoToTheCopiesOfTheMaster) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(50, 50, 1)});
+  copy->masterp = master;
+  zfolddesign* other = design({foldtest::square(70, 70, 1)});
+  propagatefaceoutline(doc_, master, master->facelist);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy->facelist->outlineitems)), 100, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(other->facelist->outlineitems)), 1, 1e-3);
+}
+
+}  // namespace
