@@ -6,6 +6,7 @@
 
 #include "core/fold/bendpoints.h"
 #include "core/fold/bendrulings.h"
+#include "core/fold/facedomains.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -22,6 +23,10 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+#include "core/mfg/crossings.h"
 
 namespace {
 
@@ -221,8 +226,57 @@ void trimendrulings(zfolddomain* d) {
   d->nrulings = count;
 }
 
+namespace {
+
+// The items of a tree in chain order, the tree freed.
+zitem* takeitems(zitemtree** tree) {
+  zitem* its = nullptr;
+  gettreeitems(*tree, &its);
+  zitem* copy = icopyitemlist_impl(its, nullptr);
+  ideletetree_impl(tree);
+  unmarkitemtypes(copy);
+  return copy;
+}
+
+// The face outline (with the replace flag) and the domain outline gain
+// vertices where the kept rulings cross them.
+void splitatrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfolddomain* e, zitem** lines,
+                    bool replace) {
+  zitemtree* lt = nullptr;
+  treeadditems(getcurdoc(), *lines, 0, &lt);
+  *lines = nullptr;
+  if (lt == nullptr) return;
+  if (face->outlineitems != nullptr) {
+    zitemtree* ot = nullptr;
+    treeadditems(getcurdoc(), icopyitemlist_impl(face->outlineitems, nullptr), 0, &ot);
+    if (ot != nullptr) {
+      intersecttrees(ot, lt, 0.005f);
+      if (replace) {
+        idelitemlist_impl(&face->outlineitems);
+        face->outlineitems = takeitems(&ot);
+        refillfacesection(face);
+        propagatefaceoutline(doc, design, face);
+      } else {
+        ideletetree_impl(&ot);
+      }
+    }
+  }
+  if (e->outline != nullptr) {
+    if (e->tree != nullptr) ideletetree_impl(&e->tree);
+    treeadditems(getcurdoc(), e->outline, 0, &e->tree);
+    e->outline = nullptr;
+    if (e->tree != nullptr) {
+      intersecttrees(e->tree, lt, 0.005f);
+      e->outline = takeitems(&e->tree);
+      treeadditems(getcurdoc(), icopyitemlist_impl(e->outline, nullptr), 0, &e->tree);
+    }
+  }
+  ideletetree_impl(&lt);
+}
+
+}  // namespace
+
 void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int pass, bool replace) {
-  (void)replace;
   zfacebend* table = face->facebend;
   if (table == nullptr) return;
   for (int di = 0; di < table->ndomains && di < kMaxDomains; ++di) {
@@ -309,6 +363,8 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
           reversed = true;
         }
       }
+      zitem* kept = nullptr;
+      zitem* keptail = nullptr;
       zcoord_tag dir{0, 0};
       ztransform_tag frame{};
       zgeomline line{}, offset{};
@@ -332,6 +388,8 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
           const float at = ((1 - w) * g0 + w * g1) * (r1 - r0) + r0;
           zcoord_tag endp{0, 0};
           ipointonline_impl(&offset, at, &endp);
+          const zcoord_tag sp0{pt->x, pt->y};
+          if (rulinginside(table, e, sp0, endp)) appenditemtail(newlineitem(&sp0, &endp), &kept, &keptail);
           const int index = k == 1 ? s1->npoints - 1 + jj : jj;
           indexcheck(index, t, "nbendptc");
           zbendruling& r = e->rulings[index];
@@ -354,6 +412,7 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
           }
         }
       }
+      if (kept != nullptr) splitatrulings(doc, design, face, e, &kept, replace);
     } else if (t == 2) {
       // A domain without a strip copies two rulings of other domains.
       zcoord_tag inside{0, 0};

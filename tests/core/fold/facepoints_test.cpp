@@ -764,3 +764,58 @@ TEST_F(FoldDomainOutlines, OutlinesGoToTheCopiesOfTheMaster) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline) {
+  for (bool replace : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}), foldtest::square(0, -10, 10)});
+    zfoldface* f = d->facelist;
+    zfold* a = fold(d, f, f->next, 0, 0, 30, 0, kPi);
+    a->items = line(0, 0, 30, 0);
+    a->refpoint[0] = 15;
+    a->bend = newbend();
+    a->bend->face1 = f;
+    a->bend->nstrips = 1;
+    zbendstrip& s = a->bend->strips[0];
+    makestrippoints(&s, 5);
+    s.end[0] = 30;
+    for (int i = 0; i < 5; ++i) {
+      zbendpoint& p = s.points[i];
+      p.x = p.p3[0] = 7.5f * static_cast<float>(i);
+      p.n13[1] = 1;
+    }
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    t->nentries = 1;
+    t->folds = new zfold*[1]{a};
+    t->transforms = new zmatrix3d[1]{kIdentity3d};
+    zfolddomain& dom = t->domains[0];
+    dom.folda = a;
+    dom.strip = &s;
+    dom.outline = icopyitemlist_impl(f->outlineitems, nullptr);
+    treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
+    makebends(doc_, d, replace);
+    ASSERT_FALSE(folderrorset(doc_));
+    ASSERT_EQ(dom.nrulings, 5);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_NEAR(dom.rulings[i].line.endy, 20, 1e-4) << i;
+      EXPECT_NEAR(dom.rulings[i].line.endx, 7.5f * i, 1e-3) << i;
+      EXPECT_EQ(dom.rulings[i].b, nullptr);
+      EXPECT_FLOAT_EQ(s.points[i].n1[1], 1);
+    }
+    // The three inner rulings start on the bottom edge and end on the top
+    // one: six more vertices.
+    EXPECT_EQ(countlist(dom.outline), 10);
+    EXPECT_EQ(countlist(f->outlineitems), replace ? 10 : 4);
+    zpt3 q, n;
+    ccgetfold(d, f, 10, 10, &q, &n);
+    EXPECT_NEAR(q.x, 10, 1e-4);
+    EXPECT_NEAR(q.y, 10, 1e-4);
+    EXPECT_NEAR(q.z, 0, 1e-4);
+    EXPECT_NEAR(std::fabs(n.z), 1, 1e-4);
+  }
+}
+
+}  // namespace
