@@ -451,6 +451,34 @@ void splitcurvedfoldoutline(const std::vector<zfacefold>& en, zitem** outline) {
   }
 }
 
+// Two closed outlines match: item counts within 1, lengths within the
+// tolerance, and every item longer than it has a matching item in the other.
+bool sameoutlines(const zitem* a, const zitem* b, float tol) {
+  if (std::abs(countlist(a) - countlist(b)) >= 2 || std::fabs(listlength(a) - listlength(b)) > tol) return false;
+  for (int pass = 0; pass < 2; ++pass) {
+    const zitem* x = pass == 0 ? a : b;
+    const zitem* y = pass == 0 ? b : a;
+    for (const zitem* it = x; it != nullptr; it = it->next) {
+      if (itemlength(it) <= tol) continue;
+      const zcoord_tag s = itemstart(it), e = itemend(it);
+      bool found = false;
+      for (const zitem* o = y; o != nullptr && !found; o = o->next) {
+        const zcoord_tag os = itemstart(o), oe = itemend(o);
+        found = (pointdistance(s, os) <= tol && pointdistance(e, oe) <= tol) ||
+                (pointdistance(s, oe) <= tol && pointdistance(e, os) <= tol);
+      }
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
+bool facehasjointfold(const zfolddesign* design, const zfoldface* face) {
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->kind == 5 && j->nfolds > 0 && j->folds[0] != nullptr && facehasfold(j->folds[0], face)) return true;
+  return false;
+}
+
 void dropsmalldomains(zfacebend* t) {
   while (t->ndomains > 1) {
     int worst = -1;
@@ -1058,44 +1086,79 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     }
   }
   if (!folderrorset(doc)) {
-    // Overlaps: the later domain loses what the earlier one covers.
-    sortdomains(t);
-    for (int a = 0; a < t->ndomains; ++a)
-      for (int b = a + 1; b < t->ndomains; ++b) {
-        zfolddomain& da = t->domains[a];
-        zfolddomain& db = t->domains[b];
-        if (da.outline == nullptr || db.outline == nullptr) continue;
-        if (!(da.ext[0] < db.ext[1] && db.ext[0] < da.ext[1] && da.ext[2] < db.ext[3] && db.ext[2] < da.ext[3])) continue;
-        zitem* r = combine(da.outline, da.tree, db.outline, 2);
-        const float ar = r != nullptr ? outlinearea(r) : 0.0f;
-        bool tb = true;
-        if (r != nullptr && listlength(r) * 1.2f > ar) {
-          idelitemlist_impl(&r);
-          tb = outlinearea(da.outline) > outlinearea(db.outline);
-        }
-        if (r != nullptr && da.strip2 == nullptr) {
-          // A domain along one bend may give way instead, when little of it
-          // lies outside the other.
-          zitem* sa = combine(db.outline, db.tree, da.outline, 2);
-          if (sa != nullptr && !(outlinearea(sa) > 0.1f * outlinearea(r))) {
+    // Overlaps: the later domain loses what the earlier one covers; a
+    // domain inside another on a face with a gusset's joint fold splits it.
+    const bool joint = facehasjointfold(design, face);
+    bool split = true;
+    for (int sweep = 0; sweep < 3 && split && !folderrorset(doc); ++sweep) {
+      split = false;
+      sortdomains(t);
+      for (int a = 0; a < t->ndomains; ++a)
+        for (int b = a + 1; b < t->ndomains; ++b) {
+          zfolddomain& da = t->domains[a];
+          zfolddomain& db = t->domains[b];
+          if (da.outline == nullptr || db.outline == nullptr) continue;
+          if (!(da.ext[0] < db.ext[1] && db.ext[0] < da.ext[1] && da.ext[2] < db.ext[3] && db.ext[2] < da.ext[3]))
+            continue;
+          const bool same = sameoutlines(da.outline, db.outline, 0.1f);
+          zitem* r = combine(da.outline, da.tree, db.outline, 2);
+          const bool inside = r == nullptr;
+          bool tb = true;
+          if (r != nullptr && (listlength(r) * 1.2f > outlinearea(r) || same)) {
             idelitemlist_impl(&r);
-            r = sa;
-            sa = nullptr;
-            tb = false;
+            tb = outlinearea(da.outline) > outlinearea(db.outline);
           }
-          idelitemlist_impl(&sa);
+          bool jointsplit = false;
+          if (inside && joint) {
+            std::vector<zitem*> parts = combineall(db.outline, da.outline, 2);
+            if (!parts.empty()) {
+              jointsplit = true;
+              idelitemlist_impl(&da.outline);
+              da.outline = parts[0];
+              da.insidetest = 1;
+              rebuilddomain(&da);
+              for (size_t k = 1; k < parts.size(); ++k) {
+                if (t->ndomains >= kMaxDomains) {
+                  setfolderror(doc, design, face, 4);
+                  idelitemlist_impl(&parts[k]);
+                  continue;
+                }
+                zfolddomain c = da;
+                c.outline = parts[k];
+                c.tree = nullptr;
+                c.rulings = nullptr;
+                c.nrulings = 0;
+                t->domains[t->ndomains] = c;
+                rebuilddomain(&t->domains[t->ndomains]);
+                ++t->ndomains;
+                split = true;
+              }
+            }
+          }
+          if (r != nullptr && da.strip2 == nullptr) {
+            // A domain along one bend may give way instead, when little of
+            // it lies outside the other.
+            zitem* sa = combine(db.outline, db.tree, da.outline, 2);
+            if (sa != nullptr && !(outlinearea(sa) > 0.1f * outlinearea(r))) {
+              idelitemlist_impl(&r);
+              r = sa;
+              sa = nullptr;
+              tb = false;
+            }
+            idelitemlist_impl(&sa);
+          }
+          const float arr = r != nullptr ? outlinearea(r) : 0.0f;
+          if (!jointsplit && 0.99f * outlinearea(db.outline) > arr) {
+            zfolddomain& target = tb ? db : da;
+            idelitemlist_impl(&target.outline);
+            target.outline = r;
+            r = nullptr;
+            rebuilddomain(&target);
+            checkdomainstrips(&target);
+          }
+          idelitemlist_impl(&r);
         }
-        const float arr = r != nullptr ? outlinearea(r) : 0.0f;
-        if (0.99f * outlinearea(db.outline) > arr) {
-          zfolddomain& target = tb ? db : da;
-          idelitemlist_impl(&target.outline);
-          target.outline = r;
-          r = nullptr;
-          rebuilddomain(&target);
-          checkdomainstrips(&target);
-        }
-        idelitemlist_impl(&r);
-      }
+    }
     if (t->ndomains > kMaxDomains) setfolderror(doc, design, face, 3);
     dropsmalldomains(t);
   }
