@@ -998,9 +998,23 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     refillfacesection(face);
     propagatefaceoutline(doc, design, face);
   }
-  zitem* outline = copyof(face->outlineitems);
+  // The working outline and its tree go, and the passing mark is undone,
+  // however the pass ends (a range fault among the ways).
+  struct zscratch {
+    zitem* outline = nullptr;
+    zitemtree* tree = nullptr;
+    zfold* mark5 = nullptr;
+    ~zscratch() {
+      idelitemlist_impl(&outline);
+      if (tree != nullptr) ideletetree_impl(&tree);
+      if (mark5 != nullptr && !(mark5->items != nullptr && asline(mark5->items)->typecode == 101)) mark5->shape = 1;
+    }
+  } scratch;
+  scratch.mark5 = mark5;
+  zitem*& outline = scratch.outline;
+  outline = copyof(face->outlineitems);
   splitcurvedfoldoutline(en, &outline);
-  zitemtree* tree = nullptr;
+  zitemtree*& tree = scratch.tree;
   if (outline != nullptr) treeadditems(getcurdoc(), copyof(outline), 0, &tree);
   zsize_tag oext{};
   itemlistextent(outline, &oext);
@@ -1231,15 +1245,8 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
     propagatefaceoutline(doc, design, face);
     for (int i = 0; i < t->ndomains; ++i) attachdomainfolds(en, side4, &t->domains[i]);
     dropsmalldomains(t);
-    restore();
-    idelitemlist_impl(&outline);
-    if (tree != nullptr) ideletetree_impl(&tree);
     limitcheck(t->ndomains > 0, "nodomain");
-    return changed;
   }
-  restore();
-  idelitemlist_impl(&outline);
-  if (tree != nullptr) ideletetree_impl(&tree);
   return changed;
 }
 
