@@ -819,3 +819,89 @@ TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline)
 }
 
 }  // namespace
+
+namespace {
+
+using BendPointRows = FacePoints;
+
+TEST_F(BendPointRows, CountsAgreeAcrossPlainDomainsBrokenEndsRepairAndSegmentsLink) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* a = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  zfold* b = fold(d, f, f->next->next, 0, 10, 10, 10, kPi);
+  for (zfold* g : {a, b}) {
+    g->bend = newbend();
+    g->bend->face1 = f;
+    g->bend->nstrips = 1;
+  }
+  makestrippoints(&a->bend->strips[0], 5);
+  makestrippoints(&b->bend->strips[0], 7);
+  f->facebend = newfacebend();
+  f->facebend->ndomains = 1;
+  zfolddomain& dom = f->facebend->domains[0];
+  dom.folda = a;
+  dom.foldb = b;
+  dom.strip = &a->bend->strips[0];
+  dom.strip2 = &b->bend->strips[0];
+  a->bend->strips[0].domain1 = &dom;
+  b->bend->strips[0].domain1 = &dom;
+  EXPECT_TRUE(harmonisestripcounts(d, 1));
+  EXPECT_EQ(a->bend->strips[0].npoints, 7);
+  EXPECT_EQ(b->bend->strips[0].npoints, 7);
+  EXPECT_FALSE(harmonisestripcounts(d, 1));
+  // A broken 3D direction at the row's first point takes the second's.
+  zbendpoint* p = a->bend->strips[0].points;
+  p[1].n13[2] = 1;
+  p[1].n23[2] = -1;
+  p[0].n13[0] = 0.5f;
+  fixbend3dnormals(d);
+  EXPECT_FLOAT_EQ(p[0].n13[2], 1);
+  EXPECT_FLOAT_EQ(p[0].n23[2], -1);
+  // The strips pick their domains; a segment without a domain of its master
+  // still gets its strip ends.
+  linkbenddomains(d);
+  EXPECT_EQ(a->bend->strips[0].domain1, &dom);
+  zfold* m = fold(d, f, f->next, 0, 5, 4, 5, kPi);
+  m->kind = 1;
+  m->items3 = line(0, 5, 4, 5);
+  zfold* s = fold(d, f, f->next, 4, 5, 8, 5, kPi);
+  s->kind = 2;
+  s->items = line(4, 5, 8, 5);
+  s->refpoint[0] = 6;
+  s->refpoint[1] = 5;
+  s->bend = newbend();
+  s->bend->face1 = f->next;
+  linkbenddomains(d);
+  EXPECT_EQ(s->bend->strips[0].domain1, nullptr);
+  EXPECT_FLOAT_EQ(s->bend->strips[2].start[0], 4);
+  EXPECT_FLOAT_EQ(s->bend->strips[2].end[0], 8);
+}
+
+TEST_F(BendPointRows, ReferenceNormalIsFoundOnceAndOrientsTheFace) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  float ref[2] = {0, 0};
+  zpt3 xt;
+  facereferencenormal(doc_, d, f, ref, &xt);
+  const zfacebend* t = f->facebend;
+  EXPECT_EQ(t->refknown, 1);
+  EXPECT_GT(ref[0], 0);
+  EXPECT_LT(ref[0], 10);
+  EXPECT_GT(ref[1], 0);
+  EXPECT_LT(ref[1], 10);
+  const float len = std::sqrt(t->refnormal[0] * t->refnormal[0] + t->refnormal[1] * t->refnormal[1] +
+                              t->refnormal[2] * t->refnormal[2]);
+  EXPECT_NEAR(len, 1, 1e-4);
+  // Every normal of the face now turns to the reference's side.
+  for (float x : {1.0f, 4.0f, 6.0f, 9.0f}) {
+    zpt3 q, n;
+    ccgetfold(d, f, x, 5, &q, &n);
+    EXPECT_GT(n.x * t->refnormal[0] + n.y * t->refnormal[1] + n.z * t->refnormal[2], 0) << x;
+  }
+  const float again[2] = {ref[0], ref[1]};
+  facereferencenormal(doc_, d, f, ref, nullptr);
+  EXPECT_FLOAT_EQ(ref[0], again[0]);
+  EXPECT_FLOAT_EQ(ref[1], again[1]);
+}
+
+}  // namespace
