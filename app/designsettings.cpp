@@ -165,21 +165,26 @@ void PublishDesignAppSettings(MAppData& app) {
   overrun.WriteAppSettings();
 }
 
+void ApplyDesignAppSettings(MAppData& app, CStartupCloseUpDefaults& closeup, CStartupSnapOptions& snap,
+                            CStartupOurunOptions& overrun) {
+  CloseUpGroupToRecord(closeup, *app.GetCloseUpSettings());
+  closeup.WriteAppSettings();
+  SnapGroupToRecord(snap, *app.GetSnapSettings());
+  snap.WriteAppSettings();
+  OverrunGroupToRecord(overrun, *app.GetOverUnderSettings());
+  overrun.WriteAppSettings();
+}
+
 int LoadDesignAppSettings(MAppData& app, int source) {
   // Each group starts with its factory values, or with the groups' copy
   // once the program runs, and what it stores goes over them.
   int failed = 0;
   CStartupCloseUpDefaults closeup(nullptr, "");
   if (closeup.Load(source, true) != 0) failed = 1;
-  CloseUpGroupToRecord(closeup, *app.GetCloseUpSettings());
-  closeup.WriteAppSettings();
   CStartupSnapOptions snap(nullptr, "");
   if (snap.Load(source, true) != 0) failed = 1;
-  SnapGroupToRecord(snap, *app.GetSnapSettings());
-  snap.WriteAppSettings();
   CStartupOurunOptions overrun(nullptr, "");
   if (overrun.Load(source, true) != 0) failed = 1;
-  OverrunGroupToRecord(overrun, *app.GetOverUnderSettings());
-  overrun.WriteAppSettings();
+  ApplyDesignAppSettings(app, closeup, snap, overrun);
   return failed;
 }

@@ -37,6 +37,10 @@ void HatchGroupToRecord(const CHatchDefaults& group, zhatchprops& record);
 
 // The application's records become the groups' copy.
 void PublishDesignAppSettings(MAppData& app);
+// The three groups' values into the application's records and the
+// groups' copy.
+void ApplyDesignAppSettings(MAppData& app, CStartupCloseUpDefaults& closeup, CStartupSnapOptions& snap,
+                            CStartupOurunOptions& overrun);
 // The stored close-up, snap and overrun groups (source as Load takes it) become
 // the application's records and the groups' copy; the reason in the
 // options error text and a non-zero answer when one could not be read.

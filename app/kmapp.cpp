@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
@@ -25,7 +26,9 @@
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/viewgroups.h"
 #include "defaults/defaults.h"
 #include "app/msgboxes.h"
@@ -37,6 +40,7 @@
 #include "iface/files.h"
 #include "iface/init.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -231,6 +235,8 @@ bool CKMApp::InitInstance() {
     frame_->onupdateframetitle();
   }
   frame_->createstatusbar({0, 0, 0});
+  frame_->LoadBarPalette();
+  frame_->ApplyBarPalette();
   frame_->InstallMenuImages();
   // The frame takes the splash down once it has appeared.
   frame_->postmessage(kMsgHideSplash);
@@ -247,8 +253,7 @@ bool CKMApp::InitInstance() {
     CPlenorCADDefaults tree(nullptr, "");
     CDefaultContainer::RegisterKeyPaths(&tree);
   }
-  // The arrow group takes and stores the application's arrow defaults.
-  SetAppArrowSettings(&props_.arrow);
+  ShareOptionRecords(true);
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();
@@ -280,42 +285,141 @@ int CKMApp::ExitInstance() {
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();
   if (initialised_ && !regserver_) SaveWindowSettings();
-  SetAppArrowSettings(nullptr);
+  ShareOptionRecords(false);
   SetDesignAppRunning(false);
   return Application::exitinstance();
 }
 
+namespace {
+
+// A bridging formula chosen in the options becomes the application's
+// bridging defaults; the on-flag stays as it is.
+void receivebridging(const zbritune& record) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  bridgesettings settings;
+  app->TransferBridgeDefaults(&settings, 1);
+  static_assert(sizeof settings.values == sizeof record, "the formula fills the record word for word");
+  std::memcpy(settings.values, &record, sizeof settings.values);
+  app->TransferBridgeDefaults(&settings, 0);
+}
+
+// The detail group's record over the application's detail defaults (the
+// core's record: shape, edge type, use-text and show-edge, then the text,
+// cut to its field).
+void transferdetail(DetailSettingsRecord* record, int toCaller) {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr || record == nullptr) return;
+  zdetailprops core{};
+  if (toCaller != 0) {
+    app->TransferDetailDefaults(&core, 1, nullptr);
+    record->shape = core.values[0];
+    record->edgetype = core.values[1];
+    record->usetext = core.values[2];
+    record->showedge = core.values[3];
+    CopyToField(std::string(core.name, strnlen(core.name, sizeof core.name)), record->text, sizeof record->text);
+    return;
+  }
+  core.values[0] = record->shape;
+  core.values[1] = record->edgetype;
+  core.values[2] = record->usetext;
+  core.values[3] = record->showedge;
+  CopyToField(std::string(record->text, strnlen(record->text, sizeof record->text)), core.name, sizeof core.name);
+  app->TransferDetailDefaults(&core, 0, nullptr);
+}
+
+}  // namespace
+
+void CKMApp::ShareOptionRecords(bool on) {
+  if (!on) {
+    SetAppDetailTransfer(nullptr);
+    SetAppArrowSettings(nullptr);
+    SetAppChopKnifeSettings(nullptr);
+    SetAppBridgingReceiver(nullptr);
+    return;
+  }
+  if (!chopknivesset_) {
+    // The record starts with the chop-knife groups' factory values.
+    SetAppChopKnifeSettings(&chopknives_);
+    CChopKnivesDefaults factory(nullptr, "");
+    factory.WriteAppSettings();
+    chopknivesset_ = true;
+  }
+  // The arrow group takes and stores the application's arrow defaults.
+  SetAppArrowSettings(&props_.arrow);
+  SetAppChopKnifeSettings(&chopknives_);
+  SetAppBridgingReceiver(receivebridging);
+  SetAppDetailTransfer(transferdetail);
+}
+
 void CKMApp::LoadUserDefaults() {
   CCadApp::LoadUserDefaults();
+  ApplyUserDefaults();
+}
+
+namespace {
+
+// The user set's groups by their places.
+constexpr size_t kUserStartup = 0, kUserStartupDesign = 1, kUserProperties = 2;
+// ... in the start-up set,
+constexpr size_t kStartupCloseUp = 1, kStartupSnap = 2, kStartupOverrun = 3, kStartupRecentFiles = 5,
+                 kStartupDropout = 35;
+// ... in the start-up design set,
+constexpr size_t kDesignDatabase = 3, kDesignDistributeLayers = 16;
+// ... and in the property set.
+constexpr size_t kPropGeometry = 3, kPropHatch = 4, kPropText = 5, kPropGraphics = 6;
+
+// The group at k of a set, or one of its own with factory values when the
+// set holds no such group there.
+template <class T>
+T& groupat(CDefaultContainer* set, size_t k, std::unique_ptr<T>& spare) {
+  if (set != nullptr)
+    if (T* g = set->At<T>(k)) return *g;
+  spare = std::make_unique<T>(nullptr, "");
+  return *spare;
+}
+
+}  // namespace
+
+void CKMApp::ApplyUserDefaults() {
+  CPlenorCADUserDefaults user(nullptr, "");
+  // A damaged value is told about once; everything else read still counts.
+  if (user.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  auto* startup = user.At<CStartupDefaults>(kUserStartup);
+  auto* design = user.At<CStartupDesignDefaults>(kUserStartupDesign);
+  auto* props = user.At<CPropertyDefaults>(kUserProperties);
+  // The property and start-up options take their places in the application.
+  if (props != nullptr) props->WriteAppSettings();
+  if (startup != nullptr) startup->WriteAppSettings();
+
+  std::unique_ptr<CGeometryDefaults> g0;
+  CGeometryDefaults& geometry = groupat(props, kPropGeometry, g0);
   // New geometry takes the stored line type and pointage (whole points).
-  CGeometryDefaults geometry;
-  geometry.Load(kOptionSystemThenUser, true);
   int32_t linetype = geometry.GetInt("Type");
   auto pointage = static_cast<int32_t>(geometry.GetFloat("Pointage"));
   TransferLineTypeAndPointage(&linetype, &pointage, 0);
   geometry.WriteAppSettings();
-  CGraphicsDefaults graphics;
-  graphics.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CGraphicsDefaults> g1;
+  CGraphicsDefaults& graphics = groupat(props, kPropGraphics, g1);
   GraphicsGroupToRecord(graphics, props_.graphics);
   graphics.WriteAppSettings();
-  CHatchDefaults hatch;
-  hatch.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CHatchDefaults> g2;
+  CHatchDefaults& hatch = groupat(props, kPropHatch, g2);
   HatchGroupToRecord(hatch, props_.hatch);
   hatch.WriteAppSettings();
-  CTextDefaults text;
-  text.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CTextDefaults> g3;
+  CTextDefaults& text = groupat(props, kPropText, g3);
   TextGroupToRecord(text, props_.text);
   isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
-  CStartupDatabaseOptions database;
-  database.Load(kOptionSystemThenUser, true);
-  iSetDatabaseEnabled(database.GetBool("DisableDatabase") ? 0 : 1);
-  CDropoutCheckOpt dropout;
-  dropout.Load(kOptionSystemThenUser, true);
+  std::unique_ptr<CStartupDatabaseOptions> g4;
+  iSetDatabaseEnabled(groupat(design, kDesignDatabase, g4).GetBool("DisableDatabase") ? 0 : 1);
+  std::unique_ptr<CDropoutCheckOpt> g5;
+  const CDropoutCheckOpt& dropout = groupat(startup, kStartupDropout, g5);
   iSetDropoutParams(dropout.GetFloat("Length1Bri"), dropout.GetFloat("Width1Bri"), dropout.GetFloat("Length2Bri"),
                     dropout.GetFloat("Width2Bri"), dropout.GetInt("CheckPointage") != 0 ? 1 : 0);
-  CStartupSnapOptions snap;
-  if (snap.Load(kOptionSystemThenUser, true) != 0)
-    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  std::unique_ptr<CStartupSnapOptions> g6;
+  CStartupSnapOptions& snap = groupat(startup, kStartupSnap, g6);
   // Options switched off leave bits that were already set.
   uint32_t flags = GetDrawingFlags();
   if (snap.GetBool("SnapAnnPos")) flags |= kDrawSnapAnnPos;
@@ -328,10 +432,11 @@ void CKMApp::LoadUserDefaults() {
   SetAutoHorizVert(snap.GetBool("AutoHorizVert") ? 1 : 0);
   // Close-up windows, snapping and the overrun tools read the
   // application's records.
-  LoadDesignAppSettings(*this, kOptionSystemThenUser);
-  CMRUFileList mru;
-  mru.Load(kOptionSystemThenUser, true);
-  mrusize_ = RecentFileListLength(mru.GetInt("MRUFileListSize"));
+  std::unique_ptr<CStartupCloseUpDefaults> g7;
+  std::unique_ptr<CStartupOurunOptions> g8;
+  ApplyDesignAppSettings(*this, groupat(startup, kStartupCloseUp, g7), snap, groupat(startup, kStartupOverrun, g8));
+  std::unique_ptr<CMRUFileList> g9;
+  mrusize_ = RecentFileListLength(groupat(startup, kStartupRecentFiles, g9).GetInt("MRUFileListSize"));
   LoadRecentFiles();
   COpenDlgPosInfo open;
   if (open.Load(kOptionApplication, true) == 0) {
@@ -342,9 +447,8 @@ void CKMApp::LoadUserDefaults() {
   CDefDlgPosInfo def;
   if (def.Load(kOptionApplication, true) == 0) readplacement(def.GetList("DefDlgPos"), defdlgpos_, 4);
   promptlayer_ = 1;
-  CDistributeLayersDef layers;
-  layers.Load(kOptionSystemThenUser, true);
-  copylayers_ = layers.GetInt("CopyDistributeLayers");
+  std::unique_ptr<CDistributeLayersDef> g10;
+  copylayers_ = groupat(design, kDesignDistributeLayers, g10).GetInt("CopyDistributeLayers");
 }
 
 namespace {

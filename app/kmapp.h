@@ -13,6 +13,7 @@
 #include "app/appservices.h"
 #include "app/cmdline.h"
 #include "app/companions.h"
+#include "defaults/catalogue/chopknives.h"
 #include "platform/qt/application.h"
 #include "platform/qt/singleinstance.h"
 
@@ -63,6 +64,15 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   void EndWaitCursor() override { endwaitcursor(); }
   // ---- MAppData
   void LoadUserDefaults() override;
+  // The user's option set, loaded once from the system and then the user
+  // defaults, handed to the core and the application group by group; a
+  // load that fails is reported and the values as read are used.
+  void ApplyUserDefaults();
+  // The records the option groups read and write in the application (the
+  // arrow, chop-knife and detail settings, the bridging formula's receiver),
+  // handed to them (on) or taken back.
+  void ShareOptionRecords(bool on);
+  ChopKnifeSettings* GetChopKnifeSettings() { return &chopknives_; }
   void TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) override;
   void TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) override;
   void TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) override;
@@ -157,6 +167,8 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int CopyDistributedLayers() const { return copylayers_; }
 
  private:
+  ChopKnifeSettings chopknives_{};
+  bool chopknivesset_ = false;
   // File > New, File > Open, File > Open Read-Only.
   void OnFileNew() { NewDocumentFile(); }
   void OnFileOpen() { OpenChosenFiles(false); }

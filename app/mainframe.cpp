@@ -15,6 +15,9 @@
 #include "app/kmdoc.h"
 #include "app/splash.h"
 #include "app/stage.h"
+#include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/viewgroups.h"
 #include "iface/appsettings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -179,6 +182,9 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
     case kMsgHideSplash:
       HideSplashScreen(500);
       return 0;
+    case qb::kMsgDestroy:
+      if (!Save3DPreviewDlgSetting()) showerror(LastOptionsErrorText());
+      break;
     case kMsgViewGone:
       ResetIfNoView();
       return 0;
@@ -361,7 +367,115 @@ void CMainFrame::SaveWindowPlacement() {
   if (!info.MarkModifiedAndSave()) showerror(LastOptionsErrorText());
 }
 
+// ---------------------------------------------------------------- 3D preview
+
+namespace {
+
+std::unique_ptr<C3DPreviewDlgSetting> gpreview;
+struct previewstate {
+  bool known = false;
+  bool visible = false;
+  qb::winrect place{};
+} gpreviewstate;
+
+}  // namespace
+
+C3DPreviewDlgSetting& Get3DPreviewDlgSetting() {
+  if (gpreview == nullptr) {
+    gpreview = std::make_unique<C3DPreviewDlgSetting>(nullptr, "");
+    gpreview->Load(kDefaultsSystemThenUser, true);
+  }
+  return *gpreview;
+}
+
+void Set3DPreviewState(bool visible, const qb::winrect& place) { gpreviewstate = {true, visible, place}; }
+
+bool Save3DPreviewDlgSetting() {
+  if (gpreview == nullptr) return true;
+  if (gpreviewstate.known) {
+    const qb::winrect& r = gpreviewstate.place;
+    gpreview->SetNumber("DlgVisible", gpreviewstate.visible ? 1 : 0);
+    gpreview->SetNumber("DlgPosX", r.left);
+    gpreview->SetNumber("DlgPoxY", r.top);
+    gpreview->SetNumber("DlgSizeX", r.right - r.left);
+    gpreview->SetNumber("DlgSizeY", r.bottom - r.top);
+  }
+  const bool stored = gpreview->MarkModifiedAndSave();
+  gpreview.reset();
+  gpreviewstate = previewstate();
+  return stored;
+}
+
+// ---------------------------------------------------------------- bar colours
+
+bool ParseColour(const std::string& text, uint32_t* colour) {
+  int32_t value = 0;
+  if (!ParseWholeNumber(text, value) || value < 0 || value > 0xFFFFFF) return false;
+  if (colour != nullptr) *colour = static_cast<uint32_t>(value);
+  return true;
+}
+
+void CMainFrame::LoadBarPalette() {
+  barbackgrounds_.fill(0);
+  CQVELToolbarsColors colours(nullptr, "");
+  colours.Load(kDefaultsUser, true);
+  if (colours.GetList("ToolbarsColors").empty()) colours.Load(kDefaultsSystem, true);
+  const std::vector<std::string> list = colours.GetList("ToolbarsColors");
+  for (size_t k = 0; k < list.size() && k < barbackgrounds_.size(); ++k) {
+    uint32_t colour = 0;
+    // The button face itself stays 0: the bar follows the system's face.
+    if (ParseColour(list[k], &colour) && colour != kButtonFaceColour) barbackgrounds_[k] = colour;
+  }
+}
+
+void CMainFrame::ApplyBarPalette() {
+  CQVELToolbarsHoverColor hover(nullptr, "");
+  uint32_t colour = kDefaultHoverColour;
+  bool gradient = false;
+  if (hover.Load(kDefaultsSystemThenUser, true) == 0) {
+    colour = static_cast<uint32_t>(hover.GetInt("HoverColor"));
+    gradient = hover.GetBool("DoGradientHover");
+  }
+  for (size_t k = 0; k < barcolours_.size(); ++k) {
+    BarColours& bar = barcolours_[k];
+    bar.background = barbackgrounds_[k] != 0 ? barbackgrounds_[k] : kButtonFaceColour;
+    bar.hover = colour;
+    bar.gradient = gradient;
+  }
+}
+
+uint32_t CMainFrame::BarBackground(int index) const {
+  if (index < 0 || index >= kToolBarCount) return 0;
+  return barbackgrounds_[static_cast<size_t>(index)];
+}
+
 // ---------------------------------------------------------------- accelerators
+
+std::unique_ptr<CShortcutTable> LoadWindowShortcuts(int windowkind, int* loadresult) {
+  std::unique_ptr<CShortcutTable> table;
+  if (windowkind == 129) table = std::make_unique<C3DShortcutTable>(nullptr, "");
+  else if (windowkind == 130) table = std::make_unique<CDesShortcutTable>(nullptr, "");
+  if (table == nullptr) {
+    if (loadresult != nullptr) *loadresult = -1;
+    return nullptr;
+  }
+  const int result = table->Load(kDefaultsSystemThenUser, true);
+  if (loadresult != nullptr) *loadresult = result;
+  return table;
+}
+
+std::vector<qb::desk::accelerator> ShortcutAccelerators(const CShortcutTable& table) {
+  std::vector<qb::desk::accelerator> out;
+  for (size_t k = 0; k < table.Count(); ++k) {
+    const auto* row = table.At<CShortcutItem>(k);
+    if (row == nullptr) continue;
+    const int32_t flags = row->GetInt("VirtKey"), key = row->GetInt("ShortCut");
+    if (flags == 0 || key == 0) continue;
+    out.push_back({static_cast<uint8_t>(flags), static_cast<uint16_t>(key),
+                   static_cast<uint16_t>(row->GetInt("CommandID"))});
+  }
+  return out;
+}
 
 std::vector<qb::desk::accelerator>* CMainFrame::GetAccelList(int index) {
   if (index < 0 || index >= kAccelListCount) return nullptr;

@@ -121,6 +121,23 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void ShowToolInBar(int id) { toolbartool_ = id; }
   int ToolInBar() const { return toolbartool_; }
   bool IsArranged() const { return arranged_; }
+  // The tool bars' colours: a background of the user's for each bar in
+  // the frame's bar order (0 keeps the button face), then the hover
+  // colour and gradient every bar is handed.
+  static constexpr int kToolBarCount = 12;
+  static constexpr uint32_t kButtonFaceColour = 0xF0F0F0;
+  static constexpr uint32_t kDefaultHoverColour = 39935;
+  void LoadBarPalette();
+  void ApplyBarPalette();
+  // 0 when the bar keeps the button face.
+  uint32_t BarBackground(int index) const;
+  // What a bar was last handed: its background, hover colour and gradient.
+  struct BarColours {
+    uint32_t background = kButtonFaceColour;
+    uint32_t hover = kDefaultHoverColour;
+    bool gradient = false;
+  };
+  const BarColours& AppliedBarColours(int index) const { return barcolours_[static_cast<size_t>(index)]; }
 
   // ---- the design check and board material dialogs of the documents
   // (null until they are made); the last document window hides them.
@@ -159,4 +176,28 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   bool stagebarshown_ = false;
   std::array<std::unique_ptr<std::vector<qb::desk::accelerator>>, kAccelListCount> accellists_;
   std::shared_ptr<qb::ui::CCoolMenuManager> menuimages_;
+  std::array<uint32_t, kToolBarCount> barbackgrounds_{};
+  std::array<BarColours, kToolBarCount> barcolours_{};
 };
+
+class CShortcutTable;
+class C3DPreviewDlgSetting;
+// The 3D preview window's settings, one group for the whole program, made
+// on first use and loaded from the system and then the user defaults.
+C3DPreviewDlgSetting& Get3DPreviewDlgSetting();
+// The preview window tells where it is and whether it shows; the main
+// window writes that into the group as it goes and stores the group in
+// the user defaults (nothing when the group was never made).
+void Set3DPreviewState(bool visible, const qb::winrect& place);
+bool Save3DPreviewDlgSetting();
+// The keyboard shortcut table of a window kind (129 the 3D window, 130 the
+// design window) made on its own and loaded from the system and then the
+// user defaults; null for a kind without a table. A load that fails
+// leaves the rows read so far, the reason in the options error text.
+std::unique_ptr<CShortcutTable> LoadWindowShortcuts(int windowkind, int* loadresult = nullptr);
+// The accelerators of the table's rows that carry both flags and a key.
+std::vector<qb::desk::accelerator> ShortcutAccelerators(const CShortcutTable& table);
+
+// A colour text of the options: a whole decimal number from 0 to
+// 0xFFFFFF (red + green x 256 + blue x 65536); false for anything else.
+bool ParseColour(const std::string& text, uint32_t* colour);

@@ -52,8 +52,8 @@ int iHasFoldAngles(zdoc_tag* doc) {
   return frforward([&] { return iHasFoldAngles_impl(doc); });
 }
 
-int ibfoldanglesaved(zdoc_tag* doc, zfoldanglerec** angles) {
-  return frbracket(doc, nullptr, [&] { return ibfoldanglesaved_impl(doc, angles); });
+int ibfoldanglesaved(zdoc_tag* doc, zfoldface** baseface) {
+  return frbracket(doc, nullptr, [&] { return ibfoldanglesaved_impl(doc, baseface); });
 }
 
 int isavefoldanglesindes(zdoc_tag* doc, zview_tag* view) {

@@ -16,7 +16,7 @@ void isetperspective(zdoc_tag* doc, zview_tag* view, int on, float strength);
 zfolddesign* iGetBadDesign(zdoc_tag* doc);
 void iClearUndoBaseFace();
 int iHasFoldAngles(zdoc_tag* doc);
-int ibfoldanglesaved(zdoc_tag* doc, zfoldanglerec** angles);
+int ibfoldanglesaved(zdoc_tag* doc, zfoldface** baseface);
 int isavefoldanglesindes(zdoc_tag* doc, zview_tag* view);
 int iGetNearestFoldAngle(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, int flag, float tol, float* angle);
 int iSelectFold(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int add);

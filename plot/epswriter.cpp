@@ -210,6 +210,9 @@ void strokecustom() {
 void marker(const zsectionitem* s) {
   const int g = s->typecode;
   const int d = s->u.sub.strokecode;
+  // The group opens (painting what is open) before the marker's colour and
+  // paint take effect.
+  groupbegin(g, d, s->u.sub.strokewidth);
   if (g == 0) {
     if (!st.pathopen) st.mode1 = false;
   }
@@ -235,7 +238,6 @@ void marker(const zsectionitem* s) {
       st.reuse = false;
     }
   }
-  groupbegin(g, d, s->u.sub.strokewidth);
   if (g >= 1000 && g <= 1999) st.painted = false;
 }
 
@@ -307,10 +309,12 @@ void text(const ztextitem* t) {
     st.lastscale = k;
   }
   if (size > 0) line("%.3f Tt", 720.0 * t->expand * k);
-  char buffer[256];
-  const int n = t->text != nullptr ? copylongtext(t->text, buffer, static_cast<int>(sizeof buffer)) : 0;
+  // Only the first 200 characters are written, also of longer texts.
+  const int total = t->text != nullptr ? longstrlen(t->text) : 0;
+  std::string buffer(static_cast<size_t>(std::max(total, 0)) + 1, '\0');
+  const int n = total > 0 ? copylongtext(t->text, buffer.data(), total) : 0;
   char operand[1100];
-  epstextoperand(buffer, n < 200 ? n : 200, operand, static_cast<int>(sizeof operand));
+  epstextoperand(buffer.data(), n < 200 ? std::max(n, 0) : 200, operand, static_cast<int>(sizeof operand));
   writeoutputtext(operand);
   writeoutputtext("(\\r) TX");
   writeoutputtext("TO");

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/graphics/imagefiles.h"
+#include "core/model/item.h"
+#include "platform/base/codepage.h"
 #include "korvid/settings.h"
 
-zvecoutstate gvecout{127, 'T', 69, {91, 91, 91, 91, 91}, 91, 0, false, {}, {}};
+zvecoutstate gvecout{127, 'T', 69, {91, 91, 91, 91, 91}, 91, 0, false, {}, {}, nullptr, nullptr, nullptr, nullptr, 0, 0};
 
 void resetoutputstate(int mask, char letter, int threshold) {
   gvecout.mask = static_cast<uint8_t>(mask);
@@ -19,6 +21,9 @@ void resetoutputstate(int mask, char letter, int threshold) {
   for (int& s : gvecout.slots) s = 91;
   gvecout.lowest = 91;
   gvecout.stop = 0;
+  freeoutputitems();
+  gvecout.itemcount = 0;
+  gvecout.sectionnumber = 0;
 }
 
 void recordoutputerror(int code) {
@@ -52,13 +57,27 @@ void writeoutputtext(const char* text) {
   gvecout.bytes.push_back('\n');
 }
 
+void writeoutputline(const char* text) {
+  if (!outputwritable() || !gvecout.open) return;
+  gvecout.bytes.append(text);
+  gvecout.bytes.append("\r\n", 2);
+}
+
 void copyfiletooutput(const char* name) {
   if (!outputwritable()) return;
   std::string file = name;
   struct stat sb;
   if (::stat(name, &sb) != 0) {
     const char* value = getenvsetting(name);
-    if (value[0] != '\0') file = value;
+    if (value[0] != '\0') {
+      file = value;
+    } else {
+      // The prologue files of the document mode lie beside the plot
+      // prologue unless a setting names them.
+      const std::string beside = getenvsetting("AI3PROLOGP");
+      const size_t cut = beside.find_last_of('/');
+      if (cut != std::string::npos) file = beside.substr(0, cut + 1) + name;
+    }
   }
   std::vector<uint8_t> bytes;
   if (!readwholefile(file.c_str(), &bytes, 16u * 1024 * 1024)) {
@@ -188,4 +207,128 @@ void arcfromthreepoints(zcoord_tag a, zcoord_tag b, zcoord_tag c, zgeomline* out
     out->centrex = a.x + r * d1.x;
     out->centrey = a.y + r * d1.y;
   }
+}
+
+std::string trimmedcopy(const char* text, int count) {
+  if (text == nullptr || count <= 0) return std::string();
+  if (count > 5094) count = 5094;
+  int n = 0;
+  while (n < count && text[n] != '\0') {
+    const int step = qb::isleadbyte(static_cast<uint8_t>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
+    if (n + step > count) break;
+    n += step;
+  }
+  std::string out(text, static_cast<size_t>(n));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+int paddedname10(char dest[10], const char* text) {
+  int n = 0;
+  for (; n < 10 && text != nullptr; ++n) {
+    const char c = static_cast<char>(static_cast<uint8_t>(text[n]) & gvecout.mask);
+    if (c == '\0') break;
+    dest[n] = c;
+  }
+  for (int i = n; i < 10; ++i) dest[i] = ' ';
+  int length = 10;
+  while (length > 0 && dest[length - 1] == ' ') --length;
+  return length;
+}
+
+const char* findtext(const char* text, const char* pattern) {
+  if (text == nullptr || pattern == nullptr) return nullptr;
+  const size_t plen = std::strlen(pattern);
+  for (const char* p = text; *p != '\0';) {
+    if (std::strncmp(p, pattern, plen) == 0) return p;
+    p += qb::isleadbyte(static_cast<uint8_t>(*p)) && p[1] != '\0' ? 2 : 1;
+  }
+  return plen == 0 ? text : nullptr;
+}
+
+namespace {
+
+void appendpending(zitem* item) {
+  if (gvecout.pendinglast != nullptr) gvecout.pendinglast->next = item;
+  else gvecout.pendingfirst = item;
+  gvecout.pendinglast = item;
+  ++gvecout.itemcount;
+}
+
+}  // namespace
+
+void appendoutputitems() {
+  if (gvecout.pendingfirst == nullptr) return;
+  if (gvecout.itemlast != nullptr) gvecout.itemlast->next = gvecout.pendingfirst;
+  else gvecout.itemfirst = gvecout.pendingfirst;
+  gvecout.itemlast = gvecout.pendinglast;
+  gvecout.pendingfirst = gvecout.pendinglast = nullptr;
+}
+
+void newoutputsection(int k, int classcode, float stroke) {
+  zitem* item = newsectionitem();
+  if (item == nullptr) {
+    recordoutputerror(65);
+    return;
+  }
+  zsectionitem* s = assection(item);
+  char name[24];
+  std::snprintf(name, sizeof name, "%s%d", "A", k);
+  paddedname10(s->name, name);
+  s->itemnum = static_cast<uint16_t>(gvecout.sectionnumber);
+  s->typecode = static_cast<int16_t>(classcode);
+  s->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  s->include = 0;
+  s->u.sub.strokewidth = stroke;
+  appendpending(item);
+}
+
+void newoutputendmarker() {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_SECEND);
+  if (item == nullptr) {
+    recordoutputerror(65);
+    return;
+  }
+  appendpending(item);
+}
+
+void freeoutputitems() {
+  for (zitem** list : {&gvecout.itemfirst, &gvecout.pendingfirst}) {
+    while (*list != nullptr) {
+      zitem* next = (*list)->next;
+      (*list)->next = nullptr;
+      ideleteitem_impl(list);
+      *list = next;
+    }
+  }
+  gvecout.itemlast = gvecout.pendinglast = nullptr;
+}
+
+void lineintersection(zcoord_tag p0, zcoord_tag p1, zcoord_tag p2, zcoord_tag p3, zcoord_tag* out1,
+                      zcoord_tag* out2) {
+  const float ux = p1.x - p0.x, uy = p1.y - p0.y, vx = p3.x - p2.x, vy = p3.y - p2.y;
+  const float l = vy * ux - vx * uy;
+  if (std::fabs(l) >= 0.005f) {
+    const float t = ((p2.x - p0.x) * vy - (p2.y - p0.y) * vx) / l;
+    *out1 = *out2 = {p0.x + t * ux, p0.y + t * uy};
+    return;
+  }
+  const float off = ux * (p2.y - p0.y) - uy * (p2.x - p0.x);
+  if (std::fabs(off) >= 0.005f) {
+    *out1 = p1;
+    *out2 = p2;
+    return;
+  }
+  const bool byy = std::fabs(p2.x - p0.x) < 0.005f;
+  const float extent = byy ? uy : ux;
+  if (std::fabs(extent) < 0.005f) {
+    *out1 = *out2 = p2;
+    return;
+  }
+  const float t3 = byy ? (p3.y - p0.y) / extent : (p3.x - p0.x) / extent;
+  const float t2 = byy ? (p2.y - p0.y) / extent : (p2.x - p0.x) / extent;
+  const float t = t3 < 1.0f ? t3 : t2;
+  const float s = (t + 1.0f) / 2.0f;
+  *out1 = *out2 = {p0.x + s * ux, p0.y + s * uy};
 }

@@ -191,3 +191,20 @@ void zdxftextwriter::text(const zexporttunerecord* r, const char* text, int deci
   group(1, t.c_str());
   group(72, "0");
 }
+
+void zdxftextwriter::dimension(const zexporttunerecord* r, const char* text, int block, int type,
+                               const char* textangle, const std::pair<int, std::string>* points, int count) {
+  group(0, "DIMENSION");
+  group(1, text);
+  char name[24];
+  std::snprintf(name, sizeof name, "*D%d", block);
+  group(2, name);
+  group(3, "STANDARD");
+  char t[16];
+  std::snprintf(t, sizeof t, "%d", type + 32);
+  group(70, t);
+  common(r);
+  if (textangle != nullptr && std::strcmp(textangle, "0") != 0 && std::strcmp(textangle, "0.000000") != 0)
+    group(53, textangle);
+  for (int i = 0; i < count; ++i) group(points[i].first, points[i].second.c_str());
+}

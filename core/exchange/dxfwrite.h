@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/exchange/exporttuning.h"
 
@@ -31,6 +32,13 @@ class zdxftextwriter {
   void circle(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item);
   void text(const zexporttunerecord* r, const char* text, int decimals, const char* x, const char* y, double height,
             const char* angle);
+
+  // A DIMENSION entity of the dimension type (0 rotated, 3 diametric, 4
+  // radial, 5 angular) drawn by the anonymous block "*D<block>"; the text
+  // angle text is written only when it is not "0"; points are the groups
+  // after the common ones, as (code, value) pairs.
+  void dimension(const zexporttunerecord* r, const char* text, int block, int type, const char* textangle,
+                 const std::pair<int, std::string>* points, int count);
 
   // Group code and value lines.
   void group(int code, const char* value);

@@ -74,6 +74,7 @@ struct zexportrun {
   // The one-ups; includes are written as their calls, not walked into.
   bool useoneups = false;
   std::vector<zoneup> oneups;
+  int dimensions = 0;  // dimension items the layer collection met
   int mirroredturned = 0;
 
   std::string num(double v) const {
@@ -344,6 +345,7 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
     } else if (item->type == ITEM_TEXT) {
       addlayer(textrecord(*run, astext(item)), &used, names);
     } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+      ++run->dimensions;
       int code = 20;
       double width = 0.0;
       addlayer(findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
@@ -401,6 +403,111 @@ void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const z
            c.size * run.scale, angle);
 }
 
+// The groups after the common ones of a dimension's DIMENSION entity and
+// its type; none for a dimension whose points are damaged.
+struct zdimgroups {
+  int type = 0;
+  std::string angle = "0";
+  std::vector<std::pair<int, std::string>> groups;
+  bool empty() const { return groups.empty(); }
+};
+
+zdimgroups dimensionpoints(const zexportrun& run, const zdimitem* d) {
+  zdimgroups out;
+  const zdimpoints& p = d->pts;
+  const ztextcell& c = d->cell;
+  const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, p.g.x, p.g.y, p.h.x, p.h.y, c.anchorx, c.anchory, c.angle};
+  for (double x : v) {
+    if (!std::isfinite(x) || std::fabs(x) > 1e15) return out;
+  }
+  auto put = [&](int code, double x, double y) {
+    out.groups.emplace_back(code, run.num(x));
+    out.groups.emplace_back(code + 10, run.num(y));
+  };
+  char t[40];
+  std::snprintf(t, sizeof t, "%.6f", c.angle * kDegrees);
+  out.angle = std::fabs(c.angle) < 1e-7 ? "0" : t;
+  switch (d->type) {
+    case ITEM_DIM1: {
+      // Rotated: through the dimension line, measured between the origins of
+      // the extension lines, along the dimension line's direction.
+      out.type = 0;
+      put(10, p.b.x, p.b.y);
+      put(11, c.anchorx, c.anchory);
+      put(13, p.g.x, p.g.y);
+      put(14, p.h.x, p.h.y);
+      double a = std::atan2(p.b.y - p.a.y, p.b.x - p.a.x) * kDegrees - 90.0;
+      while (a <= -180.0) a += 360.0;
+      while (a > 180.0) a -= 360.0;
+      a += 90.0;
+      while (a >= 180.0) a -= 180.0;
+      while (a < 0.0) a += 180.0;
+      if (std::fabs(a) < 0.005) a = 180.0;
+      std::snprintf(t, sizeof t, "%.2f", a);
+      out.groups.emplace_back(50, t);
+      break;
+    }
+    case ITEM_DIM2: {
+      // The vertex is where the lines from the extension origins through the
+      // arc's ends meet.
+      const double d1x = p.a.x - p.g.x, d1y = p.a.y - p.g.y, d2x = p.b.x - p.h.x, d2y = p.b.y - p.h.y;
+      const double den = d1x * d2y - d1y * d2x;
+      if (std::fabs(den) < 1e-9) return out;
+      const double s = ((p.h.x - p.g.x) * d2y - (p.h.y - p.g.y) * d2x) / den;
+      out.type = 5;
+      put(10, p.a.x, p.a.y);
+      put(11, c.anchorx, c.anchory);
+      put(13, p.g.x, p.g.y);
+      put(14, p.h.x, p.h.y);
+      put(15, p.g.x + s * d1x, p.g.y + s * d1y);
+      break;
+    }
+    case ITEM_DIM3:
+      out.type = 4;
+      put(10, p.h.x, p.h.y);
+      put(11, c.anchorx, c.anchory);
+      put(15, p.b.x, p.b.y);
+      break;
+    default:
+      out.type = 3;
+      put(10, 2.0 * p.h.x - p.b.x, 2.0 * p.h.y - p.b.y);
+      put(11, c.anchorx, c.anchory);
+      put(15, p.b.x, p.b.y);
+      break;
+  }
+  return out;
+}
+
+// The text a dimension shows: its own, else the one it is drawn with.
+std::string dimensiontext(const zexportrun& run, const zdimitem* d) {
+  const int n = d->textlen > 0 && d->textlen < kDimTextSize ? d->textlen : 0;
+  std::string body(d->text, static_cast<size_t>(n));
+  body = body.c_str();
+  if (body.empty()) {
+    zitem* drawn = nullptr;
+    igetplottextitem_impl(run.env->document, getcurview(), const_cast<zdimitem*>(d), &drawn);
+    for (zitem* q = drawn; q != nullptr && body.empty(); q = q->next) {
+      if (q->type == ITEM_TEXT) body = textof(astext(q));
+    }
+    idelitemlist_impl(&drawn);
+  }
+  for (char& ch : body)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  if (body.size() > 131) body.resize(131);
+  return body;
+}
+
+void writedimension(zexportrun& run, zdxftextwriter& dxf, const zdimitem* d, int block) {
+  int code = 20;
+  double width = 0.0;
+  const zexporttunerecord* r = findexportrecord(&run.dimtuning, 0, nullptr, &code, nullptr, &width, nullptr);
+  if (r == nullptr || code == -2) return;
+  const zdimgroups g = dimensionpoints(run, d);
+  if (g.empty()) return;
+  dxf.dimension(r, dimensiontext(run, d).c_str(), block, g.type, g.angle.c_str(), g.groups.data(),
+                static_cast<int>(g.groups.size()));
+}
+
 int writedxf(zexportrun& run, const char* path) {
   zdxftextwriter dxf(path);
   if (!dxf.ok()) return -1;
@@ -408,21 +515,48 @@ int writedxf(zexportrun& run, const char* path) {
   collectlayers(&run, &extent);
   dxf.header(run.num(extent.xmin).c_str(), run.num(extent.ymin).c_str(), run.num(extent.xmax).c_str(),
              run.num(extent.ymax).c_str(), run.layers, run.layercount);
+  // The dimension blocks: one anonymous block per dimension that has drawn
+  // lines or texts (styled by the tuning's code-20 records), numbered over
+  // the whole file. Both passes walk a design alike, so a dimension's block
+  // is found again by its design and its place in that design's walk: the
+  // references stay right when several designs hold dimensions and some
+  // dimension draws nothing.
+  std::vector<std::vector<int>> dimblocks(run.oneups.size() + 1);
+  int blockcount = 0;
+  auto blockpass = [&](std::vector<int>* blocks) {
+    walkitems(run, [&](zitem* item) {
+      if (item->type < ITEM_DIM1 || item->type > ITEM_DIM4) return;
+      zitem* drawn = nullptr;
+      igetplottextitem_impl(run.env->document, getcurview(), item, &drawn);
+      bool any = false;
+      for (const zitem* p = drawn; p != nullptr; p = p->next) any = any || p->type == ITEM_LINE || p->type == ITEM_TEXT;
+      if (!any || dimensionpoints(run, asdim(item)).empty()) {
+        blocks->push_back(0);
+      } else {
+        blocks->push_back(++blockcount);
+        char name[24];
+        std::snprintf(name, sizeof name, "*D%d", blockcount);
+        dxf.beginblock(name, 1);
+        for (zitem* p = drawn; p != nullptr && msgok(); p = p->next) {
+          if (p->type == ITEM_LINE) writeline(run, dxf, asline(p), &run.dimtuning);
+          else if (p->type == ITEM_TEXT) writetext(run, dxf, astext(p), &run.dimtuning);
+        }
+        dxf.endblock();
+      }
+      idelitemlist_impl(&drawn);
+    });
+  };
+  const std::vector<int>* blocks = nullptr;
+  size_t dimplace = 0;
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE) {
       writeline(run, dxf, asline(item));
     } else if (item->type == ITEM_TEXT) {
       writetext(run, dxf, astext(item));
     } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
-      // A dimension goes out as its drawn lines and texts, styled by the
-      // tuning's code-20 records.
-      zitem* drawn = nullptr;
-      igetplottextitem_impl(run.env->document, getcurview(), item, &drawn);
-      for (zitem* p = drawn; p != nullptr && msgok(); p = p->next) {
-        if (p->type == ITEM_LINE) writeline(run, dxf, asline(p), &run.dimtuning);
-        else if (p->type == ITEM_TEXT) writetext(run, dxf, astext(p), &run.dimtuning);
-      }
-      idelitemlist_impl(&drawn);
+      const int block = blocks != nullptr && dimplace < blocks->size() ? (*blocks)[dimplace] : 0;
+      ++dimplace;
+      if (block > 0) writedimension(run, dxf, asdim(item), block);
     }
   };
   auto call = [&](const zincludeplace& at) {
@@ -434,17 +568,30 @@ int writedxf(zexportrun& run, const char* path) {
   // The one-ups as blocks, then the main design with their inserts.
   const zenviron* mainenv = run.env;
   const ztransform_tag mainplace = run.transform;
-  for (const zoneup& e : run.oneups) {
-    if (!msgok()) break;
+  // A drawing without dimensions needs no block pass.
+  for (size_t k = 0; k < run.oneups.size() && msgok() && run.dimensions > 0; ++k) {
+    zenviron env;
+    enteroneup(&run, run.oneups[k], &env);
+    blockpass(&dimblocks[k + 1]);
+    run.env = mainenv;
+    run.transform = mainplace;
+  }
+  if (msgok() && run.dimensions > 0) blockpass(&dimblocks[0]);
+  for (size_t k = 0; k < run.oneups.size() && msgok(); ++k) {
+    const zoneup& e = run.oneups[k];
     zenviron env;
     enteroneup(&run, e, &env);
     dxf.beginblock(oneupname(e).c_str(), 0);
+    blocks = &dimblocks[k + 1];
+    dimplace = 0;
     walkitems(run, visit, true, call);
     dxf.endblock();
     run.env = mainenv;
     run.transform = mainplace;
   }
   dxf.beginentities();
+  blocks = &dimblocks[0];
+  dimplace = 0;
   walkitems(run, visit, true, call);
   dxf.endfile();
   const bool failed = !msgok();
@@ -1081,13 +1228,11 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   (void)comment;
   (void)dxfsettings;
   if (format == 0) return 1;
-  // Illustrator 3, and Illustrator 8 for an EPSF keyword of another version.
-  if (format == 5 || (format == 6 && haskey(KEY_EPSF)))
-    return writeillustratorfile(section, filename, tuning, format, transform);
-  if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) {
-    setmsg("NOTIMP");
-    return 0;
-  }
+  // Illustrator 3, and Illustrator 8 (an EPSF keyword of another version,
+  // and the default kind).
+  if (format == 5 || format == 6) return writeillustratorfile(section, filename, tuning, format, transform);
+  // No other kind has a file of its own.
+  if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) return -1;
   if (format == 4 && kitformat(dxfline)) {
     // The drawing kit that writes DWG, DXB and later DXF releases is not
     // part of this system.

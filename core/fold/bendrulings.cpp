@@ -523,5 +523,5 @@ void makebends(zdoc_tag* doc, zfolddesign* design, bool replace) {
   if (folderrorset(doc)) return;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) fixbendnormals(f);
   copymasterbendpoints(design);
-  design->bendsvalid = 1;
+  design->solverupdate = 1;
 }

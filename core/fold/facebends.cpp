@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
@@ -64,27 +65,16 @@ void makestrippoints(zbendstrip* strip, int32_t n) {
 void drainbendpools() { gfacebends.drain(); }
 
 void setfolderror(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int kind) {
-  if (design != nullptr) design->bendsvalid = 0;
-  if (doc == nullptr || doc->foldmodel == nullptr) return;
-  zfoldfailure& f = doc->foldmodel->foldfailure;
-  if (f.face != nullptr) return;
-  f.kind = kind;
-  f.design = design;
-  // A failure without a face still counts as recorded.
-  f.face = face != nullptr ? face : reinterpret_cast<zfoldface*>(design);
-  f.outline = face != nullptr ? icopyitemlist_impl(face->outlineitems, nullptr) : nullptr;
+  // The bends-valid flag goes even when the record already holds an
+  // earlier failure.
+  if (design != nullptr) design->solverupdate = 0;
+  recordfoldfailure(doc, design, face, kind);
 }
 
 bool folderrorset(const zdoc_tag* doc) {
-  return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->foldfailure.face != nullptr;
-}
-
-void clearfolderrorrecord(z3dstate* state) {
-  if (state == nullptr) return;
-  idelitemlist_impl(&state->foldfailure.outline);
-  state->foldfailure = zfoldfailure{};
+  return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->failface != nullptr;
 }
 
 void clearfolderror(zdoc_tag* doc) {
-  if (doc != nullptr) clearfolderrorrecord(doc->foldmodel);
+  if (doc != nullptr) clearfoldfailure(doc->foldmodel);
 }

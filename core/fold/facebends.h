@@ -174,14 +174,12 @@ void freedomaincontents(zfolddomain* domain);
 // Core shutdown: the free tables back to the heap.
 void drainbendpools();
 
-// ---- fold failures
-// Records a failure unless one is recorded; clears the design's bends-valid
-// flag.
+// ---- fold failures (the state's failure record)
+// Records a failure of the face unless one is recorded; clears the design's
+// bends-valid flag (its solver-update word).
 void setfolderror(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int kind);
 bool folderrorset(const zdoc_tag* doc);
 void clearfolderror(zdoc_tag* doc);
-struct z3dstate;
-void clearfolderrorrecord(z3dstate* state);
 
 // ---- folds of a face
 // An entry of a face's folds, in the order the face outline meets them.
@@ -231,8 +229,6 @@ void rolledbendpoint(const zfolddesign* design, const zfoldface* face, const flo
 
 // ---- face points
 int foldindexinface(const zfacebend* table, const zfold* fold);
-// The face of the design at the list position of the master's face.
-zfoldface* parallelface(zfolddesign* master, zfolddesign* design, zfoldface* face);
 zfoldface* masterface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 bool findlinkedface(zfolddesign* design, zfoldface* face, zfoldface* master, zfolddesign** linkeddesign,
                     zfoldface** linkedface);

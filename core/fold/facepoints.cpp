@@ -6,6 +6,7 @@
 
 #include "core/fold/closures.h"
 #include "core/fold/conversion3d.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -63,14 +64,6 @@ int foldindexinface(const zfacebend* table, const zfold* fold) {
   for (int i = 0; i < table->nentries; ++i)
     if (table->folds[i] == fold) found = i;
   return found;
-}
-
-zfoldface* parallelface(zfolddesign* master, zfolddesign* design, zfoldface* face) {
-  int n = 0;
-  for (zfoldface* f = master->facelist; f != nullptr && f != face; f = f->next) ++n;
-  zfoldface* g = design->facelist;
-  while (g != nullptr && n-- > 0) g = g->next;
-  return g;
 }
 
 zfoldface* masterface(zdoc_tag*, zfolddesign* design, zfoldface* face) {

@@ -1,5 +1,6 @@
 #include "core/fold/foldmodel.h"
 
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/loopcombine.h"
@@ -12,18 +13,9 @@
 void freefoldmodel(zdoc_tag* doc) {
   if (doc == nullptr) return;
   freestaterecords(doc->foldmodel);
+  if (doc->foldmodel != nullptr) note3dstate(-1);
   delete doc->foldmodel;
   doc->foldmodel = nullptr;
-}
-
-// Only a document with 3D data has faces that can show an image; the faces
-// themselves come with the 3D surfaces, so until then a 3D document cannot
-// answer.
-bool graphicin3d(const zimage* image) {
-  zdoc_tag* doc = getcurdoc();
-  if (image == nullptr || doc == nullptr || doc->foldmodel == nullptr) return false;
-  setmsg("NOTIMP");
-  return false;
 }
 
 void rechainitems(zitem** list) {

@@ -10,6 +10,9 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldpool.h"
+#include "core/fold/boardtexture.h"
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldchanges.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
@@ -87,6 +90,7 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->itemlist);
   std::free(design->closure);
   design->closure = nullptr;
+  freereboardtexture(design);
   freejointlist(design);
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;
@@ -229,6 +233,8 @@ void freepools3d() {
   freedisplaypools();
   freevertexpools();
   drainbendpools();
+  drainchangepools();
+  drainanimationpool();
 }
 
 int getdesignnumber(zdoc_tag* doc, const zfolddesign* design) {
@@ -333,11 +339,11 @@ void excludeonefacefolds(zfolddesign* design) {
 void freestaterecords(z3dstate* state) {
   if (state == nullptr) return;
   free3dundosteps(state);
+  freestatechanges(state);
   freesellist(&state->foldselection);
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
   freedesignlist(&state->designlist, 0);
-  clearfolderrorrecord(state);
 }
 
 void invalidatedesign(zdoc_tag* doc, zfolddesign* design) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/fold/docsetup3d.h"
+#include "core/fold/sourcedocs3d.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -31,7 +33,10 @@ zitemtree* addnamedsection(zitemtree* parent, const char* name, int number) {
 
 z3dstate* foldstate(zdoc_tag* doc) {
   if (doc == nullptr) return nullptr;
-  if (doc->foldmodel == nullptr) doc->foldmodel = new z3dstate();
+  if (doc->foldmodel == nullptr) {
+    doc->foldmodel = new z3dstate();
+    note3dstate(1);
+  }
   return doc->foldmodel;
 }
 
@@ -52,43 +57,9 @@ void newfolddocument(zdoc_tag* doc, bool withd1) {
   if (!varexists(doc, "FOLD.NBASES")) setrealvarbyname(doc, "FOLD.NBASES", 0.0f);
 }
 
-int foldextensionlevel(const zdoc_tag* doc) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
-  int level = 0;
-  for (const zanimation& a : doc->foldmodel->scene.animations) {
-    if (a.frames.size() < 2) continue;
-    for (const auto* list : {&a.groups1, &a.groups2}) {
-      for (const zanimgroup& g : *list) {
-        if (!g.folds.empty() || !g.faces.empty()) level = level < 1 ? 1 : level;
-        for (const zanimface& f : g.faces)
-          if (f.values[1] > 0.005f || f.values[2] > 0.005f) level = 2;
-        for (const zanimfold& f : g.folds)
-          if (std::fabs(f.value2) > 1e-4f || std::fabs(f.value3) > 1e-4f) level = 2;
-      }
-    }
-  }
-  return level;
-}
+int foldextensionlevel(const zdoc_tag* doc) { return animsavelevel(doc); }
 
-int foldtaggedlevel(const zdoc_tag* doc) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
-  const z3dscene& s = doc->foldmodel->scene;
-  if (!s.bases.empty() || !s.listm.empty() || !s.listn.empty()) return 2;
-  for (const z3dmodel& m : s.models)
-    if (!m.name.empty()) return 2;
-  for (const zfolddesign& d : s.designs) {
-    if (d.fflag || d.rflag || d.haslines || d.lengthvalue > 0.005f || d.ovalue > 0 || d.qvalues[0] > 0 ||
-        !d.groups.empty() || d.model > 32767 || d.master > 32767)
-      return 2;
-    for (const zfoldface& f : d.faces)
-      if (f.marker) return 2;
-    for (const zfold& f : d.folds)
-      if (std::fabs(f.ext[0]) > 1e-5f || std::fabs(f.ext[1]) > 1e-5f || std::fabs(f.ext[2]) > 1e-4f ||
-          std::fabs(f.ext[3]) > 1e-4f)
-        return 2;
-  }
-  return 0;
-}
+int foldtaggedlevel(const zdoc_tag* doc) { return threedsavelevel(doc); }
 
 void keep3dviewstate(zdoc_tag* doc, std::vector<int32_t>* out) {
   out->clear();

@@ -118,6 +118,7 @@ struct zfoldface {
   zbendzones* bendzones = nullptr;       // not owned
   zfacelink* link = nullptr;             // not owned
   zitem* savedoutline = nullptr;         // owned; may be empty
+  int16_t reboardflag = 0;               // the face takes part in the reboard look
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
@@ -190,6 +191,9 @@ struct zfold {
   zitem* drawnline = nullptr;     // the fold line as drawn, owned; may be empty
   zholesec* sideloops[2] = {nullptr, nullptr};  // loops of the two sides, owned
   int16_t outlineflag = 0;        // only hands its rule types to the outline
+  // ---- reboard bands: the fold's offset and the ratio that widens its band
+  float bandoffset = 0.0f;
+  float bandratio = 0.0f;
 };
 
 struct zlabelentry {
@@ -346,9 +350,18 @@ struct zfolddesign {
   uint8_t nojoints = 0;                    // loops are not classed
   int16_t hasedgefolds = 0;
   uint8_t prepared = 0;                    // on the state's prepared-design list
+  // ---- restore of a saved fold state, reboard bands
+  int16_t restoremark = 0;                 // above 0: only marked designs read their saved state
+  uint8_t placementrestored = 0;
+  int16_t reboardstate = 0;                // 0 not evaluated, 1 a face flag set, 2 none
+  int16_t foldoffsetstate = 0;
+  int16_t reboardside[2] = {0, 0};         // 1 shows the torn-top band, 2 not
+  int16_t reboardenabled = 1;
+  int16_t staggercount = 0;
+  int16_t staggeraxis = 0;                 // 1 along x
+  int16_t reversed = 0;
+  void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
   zfolddesign* next = nullptr;
-  // ---- bends
-  int16_t bendsvalid = 0;                  // cleared by a fold failure
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
@@ -419,14 +432,6 @@ struct z3dscene {
   float extent[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
 };
 
-// The first geometric failure of a bend pass; every later step stops on it.
-struct zfoldfailure {
-  int32_t kind = 0;
-  zfolddesign* design = nullptr;
-  zfoldface* face = nullptr;        // set: a failure is recorded
-  zitem* outline = nullptr;         // a copy of the face's outline, owned
-};
-
 constexpr int kMaxLights = 8;
 
 // The bend selected in a 3D view: its fold (design and fold positions), what
@@ -440,6 +445,20 @@ struct z3dbendsel {
 };
 
 struct z3dundostep;                 // a step of the 3D undo list (renderer)
+struct z3dchange;
+struct z3danimation;
+// A range of designs (first and last design number) whose extent box is
+// drawn as one.
+struct zdesignrange {
+  int16_t first = 0;
+  int16_t last = 0;
+  int32_t extentflag = 0;
+  zdesignrange* next = nullptr;
+};
+struct zextentnode {
+  zfolddesign* design = nullptr;
+  zextentnode* next = nullptr;
+};
 
 // The 3D state of a 3D document.
 struct z3dstate {
@@ -543,8 +562,23 @@ struct z3dstate {
   uint8_t undoopen = 0;             // a drag's 3D undo record is open
   int16_t dragfield = 0;            // 3D drag state of the view
   int16_t recording = 0;            // 1, 2: fold angle changes are noted for undo
-  // ---- bends
-  zfoldfailure foldfailure;
+  // ---- change records, animations and what survives a save
+  z3dchange* changeundo = nullptr;  // the change-record undo and redo lists
+  z3dchange* changeredo = nullptr;
+  z3dchange* pending = nullptr;     // edits since the current frame was reached
+  z3danimation* animlist = nullptr; // new ones at the front, the configurations record last
+  z3danimation* curanim = nullptr;
+  int16_t fixedview = 0;            // playback keeps the view angle
+  zfolddesign* newdesigns = nullptr;  // the designs of the last conversion: a tail of the design list
+  int16_t refoldrequested = 0;
+  int32_t nsourcedocs = 0;          // distinct source documents of the designs
+  zdesignrange* ranges = nullptr;   // design ranges with their extent marks
+  zextentnode* extents = nullptr;   // the designs whose extent box is drawn
+  // The first folding failure: its code, face, design and outline.
+  int32_t failcode = 0;
+  zfoldface* failface = nullptr;
+  zfolddesign* faildesign = nullptr;
+  zitem* failitems = nullptr;
 };
 
 // A node of the fold and design selections (and the scratch lists built

@@ -2,6 +2,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
@@ -10,8 +11,10 @@
 void new3dstate(z3dstate** state) {
   if (state == nullptr) return;
   freestaterecords(*state);
+  if (*state != nullptr) note3dstate(-1);
   delete *state;
   *state = new z3dstate();
+  note3dstate(1);
 }
 
 void iinitialupdate3D_impl(zdoc_tag* doc, zview_tag* view, int, int) {

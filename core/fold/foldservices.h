@@ -25,7 +25,7 @@ void setperspective(zdoc_tag* doc, zview_tag* view, int on, float strength);
 zfolddesign* iGetBadDesign_impl(zdoc_tag* doc);
 void iClearUndoBaseFace_impl();
 int iHasFoldAngles_impl(zdoc_tag* doc);
-int ibfoldanglesaved_impl(zdoc_tag* doc, zfoldanglerec** angles);
+int ibfoldanglesaved_impl(zdoc_tag* doc, zfoldface** baseface);
 int isavefoldanglesindes_impl(zdoc_tag* doc, zview_tag* view);
 int iGetNearestFoldAngle_impl(zwnddata_tag* wnd, int x, int y, int flag, float tol, float* angle);
 int iSelectFold_impl(zwnddata_tag* wnd, int x, int y, float tol, int add);

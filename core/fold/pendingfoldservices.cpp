@@ -3,15 +3,6 @@
 
 #include "core/lang/message.h"
 
-void clearframefitmarks(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-int getanimframes(zdoc_tag*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
   setmsg("NOTIMP");
 }
@@ -26,22 +17,12 @@ int imateall_impl(zdoc_tag*) {
   return 0;
 }
 
-int ideleteFrame_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iSetOrigFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
   setmsg("NOTIMP");
   return 0;
 }
 
 int iresetFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinit3ddoc_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -53,21 +34,6 @@ zfolddesign* iGetBadDesign_impl(zdoc_tag*) {
 
 void iClearUndoBaseFace_impl() {
   setmsg("NOTIMP");
-}
-
-int iHasFoldAngles_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int ibfoldanglesaved_impl(zdoc_tag*, zfoldanglerec**) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int isavefoldanglesindes_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
@@ -147,59 +113,6 @@ int iClearShadow_impl(zdoc_tag*) {
   return 0;
 }
 
-int iGet3dImageData_impl(zdoc_tag*, bool, z3dimageproperties*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSet3dImageData_impl(zdoc_tag*, bool, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iHasLabelGraphics_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iget3dNumberEmbed_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iget3dEmbedDesign_impl(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iCompareEmbedNames_impl(zdoc_tag*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iUpdateEmbedNames_impl(zdoc_tag*, const char*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iGetUnfoldDesNames_impl(zdoc_tag*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iClearUnfolddocPtr_impl(zdoc_tag*, zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iclear3dextend_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
-void iclear3dextend1_impl(const char*) {
-  setmsg("NOTIMP");
-}
-
 int iMakeTearAwayAnim_impl(zdoc_tag*, zTearAwayAnimData*) {
   setmsg("NOTIMP");
   return 0;
@@ -207,11 +120,6 @@ int iMakeTearAwayAnim_impl(zdoc_tag*, zTearAwayAnimData*) {
 
 void iClearTearAwayAnim_impl(zTearAwayAnimData*) {
   setmsg("NOTIMP");
-}
-
-int igotoFrameNumber_impl(zdoc_tag*, zview_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 float iNextPlayAnimation_impl(zdoc_tag*, zplayrec*) {
@@ -247,10 +155,6 @@ void iupdateFrame_impl() {
 }
 
 void iUpdateFrameRange_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
-void ideleteAnimation_impl(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 

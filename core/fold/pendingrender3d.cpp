@@ -820,3 +820,8 @@ int apply3dundo(int) {
   setmsg("NOTIMP");
   return 0;
 }
+
+zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
+  setmsg("NOTIMP");
+  return nullptr;
+}

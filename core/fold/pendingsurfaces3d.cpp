@@ -22,3 +22,22 @@ bool specialcreaseprofile(const zfolddesign*, float, zcreaseprofile*) {
   setmsg("NOTIMP");
   return false;
 }
+
+void saveboardvars(zdoc_tag*, zdoc_tag*, zfolddesign*) {
+  setmsg("NOTIMP");
+}
+
+void placenewdesigns(int) {
+  setmsg("NOTIMP");
+}
+
+void refreshboardlook(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int selecteddesign(zdoc_tag*, zfolddesign** design, zselnode3d** entry) {
+  if (design != nullptr) *design = nullptr;
+  if (entry != nullptr) *entry = nullptr;
+  setmsg("NOTIMP");
+  return 0;
+}

@@ -187,3 +187,6 @@ void iset3dDimProperties_impl(zdimrec3d* dim);
 int iget3ddimdefs_impl(zdimdefs3d* defs);
 int iset3ddimdefs_impl(zdimdefs3d* defs);
 int apply3dundo(int arg0);
+// The print graphics of a design's flat source for a side (1 outside, 2
+// inside, 3 both) brought into 3D, or none.
+zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);

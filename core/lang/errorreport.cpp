@@ -337,6 +337,7 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
       if (w->execlevels[level].leveltype == 6 && w->listrundepth > 0) --w->listrundepth;
       if (level <= 40 && gcontrol.count > gcontrol.controlmark[level]) gcontrol.count = gcontrol.controlmark[level];
     }
+    if (zdoc_tag* now = getcurdoc()) now->undo.cmdopened = 0;
     // The trap search at the top level drops the rest of the line as well.
   } else {
     // A skipped dimension failure: nothing more to report.

@@ -336,6 +336,11 @@ void nextcommand(uint8_t* replay) {
 void execommand(char* result) {
   zwork_tag* w = gwork;
   uint8_t replay = 0;
+  // A statement run by another command (undo, redo, item creation) keeps
+  // that command's note of whether it opened the step.
+  zdoc_tag* startdoc = getcurdoc();
+  const uint8_t outeropened = startdoc != nullptr ? startdoc->undo.cmdopened : 0;
+  if (startdoc != nullptr) startdoc->undo.cmdopened = 0;
   nextcommand(&replay);
   int level = w->execlevel;
   zdoc_tag* doc = getcurdoc();
@@ -356,6 +361,7 @@ void execommand(char* result) {
   } else {
     reportcmderror(w->errorcolumn, result, replay);
   }
+  if (zdoc_tag* now = getcurdoc()) now->undo.cmdopened = now == startdoc ? outeropened : 0;
   clearcmdstate();
 }
 

@@ -26,11 +26,6 @@ int icopytolayer_impl(const char*, const char*, const char*, const char*, void*,
   return 0;
 }
 
-int imakeRubberOutput_impl(zdoc_tag*, int, void*, void*, zlaserprocesserrors*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iCreateBOMTempoutput_impl(zdoc_tag*, void*, void*, void*, void*, void*, void*) {
   setmsg("NOTIMP");
   return 0;

@@ -16,3 +16,9 @@ int iILmovenest(zdoc_tag*, zselection*, float*, float*) {
   return 0;
 }
 
+
+int readlayoutref(zdoc_tag*, zitemtree*, int* kind, zcoord_tag*) {
+  if (kind != nullptr) *kind = 0;
+  setmsg("NOTIMP");
+  return 0;
+}

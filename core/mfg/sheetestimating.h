@@ -332,3 +332,8 @@ int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float 
 int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expression);
 int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
 int iILSetCostBoardArea(zdoc_tag* doc, float cost);
+
+// The data of a layout section reference: its reference kind (5 for the
+// references the 3D side looks for) and its reference point; 0 when it
+// cannot be read.
+int readlayoutref(zdoc_tag* doc, zitemtree* reference, int* kind, zcoord_tag* point);

@@ -452,6 +452,7 @@ zundostep* newundostep(zdoc_tag* doc) {
   info->undocount += 1;
   info->stepopen = 1;
   info->recording = 0;
+  info->cmdopened = 1;
   return step;
 }
 
@@ -518,9 +519,10 @@ void discardundostep(zdoc_tag* doc, int entrylevel) {
     return;
   }
   zundostep* step = info->undolist;
-  // Only the step left open by the failed command: a closed step holds the
-  // finished work of earlier commands.
-  if (step == nullptr || info->stepopen == 0 || step->steplevel < entrylevel) return;
+  // Only a step the failed command opened: a closed step, or one left open by
+  // earlier commands outside a bracket, holds their finished work.
+  if (step == nullptr || info->stepopen == 0 || info->cmdopened == 0 || step->steplevel < entrylevel) return;
+  info->cmdopened = 0;
   freeundocmdlist(&step->commands);
   info->recording = 0;
   closeundostep(doc, false);

@@ -54,6 +54,9 @@ struct zundoinfo {
   int32_t redoposition;    // interpreter input position noted by REDO
   uint8_t replaceredos;    // replace-redos mode of the front end
   zundostep* resizemark;   // resume step: the newest step the last log optimisation reached
+  // The running command opened the open step: only then does its failure
+  // take the step away (a step opened earlier holds others' finished work).
+  uint8_t cmdopened;
 };
 
 // A selection text kept with a step.

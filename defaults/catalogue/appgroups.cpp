@@ -3,6 +3,8 @@
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/plotstyles.h"
 
+#include <cmath>
+
 using namespace qbdef;
 
 namespace {
@@ -28,7 +30,15 @@ CStartupCloseUpDefaults::CStartupCloseUpDefaults(CDefaultContainer* parent, std:
 }
 
 void CStartupCloseUpDefaults::ReadAppSettings() {
-  if (DesignAppSettings().running) SetGroupValues(*this, DesignAppSettings().closeup);
+  if (!DesignAppSettings().running) return;
+  // The fit border is the views' own: the group keeps what it holds. A wheel
+  // step too small to zoom and a stack too short to step back in are
+  // replaced by the factory amounts.
+  const float border = GetFloat("ScaleToFitBorder");
+  SetGroupValues(*this, DesignAppSettings().closeup);
+  SetNumber("ScaleToFitBorder", border);
+  if (std::fabs(GetFloat("ScrollWheelZoomPercent")) < 0.5f) SetNumber("ScrollWheelZoomPercent", 10);
+  if (GetFloat("ViewStackSize") < 2.0f) SetNumber("ViewStackSize", 8);
 }
 void CStartupCloseUpDefaults::WriteAppSettings() { DesignAppSettings().closeup = GroupValues(*this); }
 

@@ -322,6 +322,7 @@ const std::map<std::string, maker>& makers() {
       {"CStandardSheetSizes", make<CStandardSheetSizes>},
       {"CSheetUtilization", make<CSheetUtilization>},
       {"CShortcuts", make<CShortcuts>},
+      {"CMfgShortcutTable", make<CMfgShortcutTable>},
       {"CShortcutsProfile", make<CShortcutsProfile>},
       {"CSideDefaults", make<CSideDefaults>},
       {"CSingleDesignDefaults", make<CSingleDesignDefaults>},

@@ -6,6 +6,7 @@ using namespace qbdef;
 
 namespace {
 DetailSettingsRecord* gdetail = nullptr;
+void (*gdetailtransfer)(DetailSettingsRecord*, int) = nullptr;
 // One hundredth of an inch in millimetres.
 constexpr float kHundredthInch = 0.254f;
 }  // namespace
@@ -141,6 +142,7 @@ int CDesignChecks::AddPage(void* sheet, int flag) {
 }
 
 void SetAppDetailSettings(DetailSettingsRecord* settings) { gdetail = settings; }
+void SetAppDetailTransfer(void (*transfer)(DetailSettingsRecord*, int)) { gdetailtransfer = transfer; }
 
 CDetailDefaults::CDetailDefaults(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
@@ -153,23 +155,30 @@ CDetailDefaults::CDetailDefaults(CDefaultContainer* parent, std::string keyname)
 }
 
 void CDetailDefaults::ReadAppSettings() {
-  if (gdetail == nullptr) return;
-  At<CCADDefault>(0)->SetText(std::string(gdetail->text, strnlen(gdetail->text, sizeof gdetail->text)));
-  At<CCADDefault>(1)->SetInt(gdetail->shape);
-  At<CCADDefault>(2)->SetInt(gdetail->usetext);
-  At<CCADDefault>(3)->SetInt(gdetail->edgetype);
-  At<CCADDefault>(4)->SetInt(gdetail->showedge);
+  DetailSettingsRecord fetched;
+  const DetailSettingsRecord* from = gdetail;
+  if (gdetailtransfer != nullptr) {
+    gdetailtransfer(&fetched, 1);
+    from = &fetched;
+  }
+  if (from == nullptr) return;
+  At<CCADDefault>(0)->SetText(std::string(from->text, strnlen(from->text, sizeof from->text)));
+  At<CCADDefault>(1)->SetInt(from->shape);
+  At<CCADDefault>(2)->SetInt(from->usetext);
+  At<CCADDefault>(3)->SetInt(from->edgetype);
+  At<CCADDefault>(4)->SetInt(from->showedge);
 }
 
 void CDetailDefaults::WriteAppSettings() {
-  if (gdetail == nullptr) return;
+  if (gdetail == nullptr && gdetailtransfer == nullptr) return;
   DetailSettingsRecord record;
   CopyToField(At<CCADDefault>(0)->GetText(), record.text, sizeof record.text);
   record.shape = At<CCADDefault>(1)->GetInt();
   record.usetext = At<CCADDefault>(2)->GetInt() != 0 ? 1 : 0;
   record.edgetype = At<CCADDefault>(3)->GetInt();
   record.showedge = At<CCADDefault>(4)->GetInt();
-  *gdetail = record;
+  if (gdetail != nullptr) *gdetail = record;
+  if (gdetailtransfer != nullptr) gdetailtransfer(&record, 0);
 }
 
 CDefaultDBCompany::CDefaultDBCompany(CDefaultContainer* parent, std::string keyname)

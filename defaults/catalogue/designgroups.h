@@ -70,6 +70,9 @@ struct DetailSettingsRecord {
 };
 // The application hands its record while it exists (null: none).
 void SetAppDetailSettings(DetailSettingsRecord* settings);
+// Or, where the application keeps the record in a form of its own, its
+// transfer: toCaller 1 fills the record, 0 takes it (null: none).
+void SetAppDetailTransfer(void (*transfer)(DetailSettingsRecord* record, int toCaller));
 
 class CDetailDefaults : public CDefaultData {
   QB_GROUP_NAMES(CDetailDefaults, "Detail", 22551)

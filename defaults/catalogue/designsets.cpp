@@ -1,5 +1,9 @@
 #include "defaults/catalogue/designsets.h"
 
+#include <cstring>
+
+#include "defaults/catalogue/designgroups.h"
+
 using namespace qbdef;
 
 namespace {
@@ -14,6 +18,30 @@ const char* const kNudgeSteps[8] = {"FixedNudgeMM",      "FixedNudgeIN",      "F
 // The values of a group's own items, each as a number word or a text.
 std::vector<std::string> snapshot(const CDefaultContainer& g) { return GroupValues(g); }
 void restore(CDefaultContainer& g, const std::vector<std::string>& record) { SetGroupValues(g, record); }
+
+// A text as the application's field of the given size holds it: cut
+// between characters, room kept for the terminator.
+std::string cuttofield(const std::string& text, size_t size) {
+  std::vector<char> field(size);
+  CopyToField(text, field.data(), size);
+  return std::string(field.data(), strnlen(field.data(), size));
+}
+
+// The font name of the text defaults beside a group in the property set,
+// empty when the group stands alone.
+std::string propertyfont(const CDefaultContainer& g) {
+  CDefaultContainer* set = g.GetParent();
+  if (set == nullptr || std::strcmp(set->ClassName(), "CPropertyDefaults") != 0) return {};
+  for (CDefault* child : set->Children())
+    if (child->IsGroup() && std::strcmp(child->ClassName(), "CTextDefaults") == 0) {
+      auto* text = static_cast<CDefaultContainer*>(child);
+      if (const CCADDefault* font = text->At<CCADDefault>(0)) return font->GetText();
+    }
+  return {};
+}
+
+// Field sizes of the application's records.
+constexpr size_t kFontField = 51, kWorkspaceField = 20, kMateNameField = 100, kLayerNameField = 132;
 }  // namespace
 
 std::vector<std::string> GroupValues(const CDefaultContainer& g) {
@@ -193,10 +221,26 @@ CHatchDefaults::CHatchDefaults(CDefaultContainer* parent, std::string keyname)
   Add(new COffsetPlacementOptions(this, ""));
 }
 
-// The placement groups below keep their own values: only the hatch
-// description travels.
-void CHatchDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().hatch); }
-void CHatchDefaults::WriteAppSettings() { DesignAppSettings().hatch = snapshot(*this); }
+// The hatch description travels with its layer placement behind it; the
+// offset placement keeps its own values.
+void CHatchDefaults::ReadAppSettings() {
+  const std::vector<std::string>& record = DesignAppSettings().hatch;
+  restore(*this, record);
+  const size_t own = snapshot(*this).size();
+  if (record.size() > own)
+    if (auto* layer = At<CLayerPlacementOptions>(own))
+      restore(*layer, std::vector<std::string>(record.begin() + static_cast<std::ptrdiff_t>(own), record.end()));
+}
+void CHatchDefaults::WriteAppSettings() {
+  std::vector<std::string> record = snapshot(*this);
+  const size_t own = record.size();
+  if (auto* layer = At<CLayerPlacementOptions>(own)) {
+    std::vector<std::string> placement = snapshot(*layer);
+    if (placement.size() > 1) placement[1] = cuttofield(placement[1], kLayerNameField);
+    record.insert(record.end(), placement.begin(), placement.end());
+  }
+  DesignAppSettings().hatch = std::move(record);
+}
 
 CLineTypeEntry::CLineTypeEntry(int32_t type, std::string typename_) : linetype(type), name(std::move(typename_)) {}
 
@@ -222,8 +266,19 @@ CLineTypeLabelDefaults::CLineTypeLabelDefaults(CDefaultContainer* parent, std::s
   for (const char* name : {"FillColor1", "FillColor2", "FillColor3", "FillColor4"}) addint(this, name, 0);
 }
 
-void CLineTypeLabelDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().linetypelabel); }
-void CLineTypeLabelDefaults::WriteAppSettings() { DesignAppSettings().linetypelabel = snapshot(*this); }
+// The record holds the font name and workspace in fields of their own
+// sizes; a label without a font takes the font of the text defaults.
+void CLineTypeLabelDefaults::ReadAppSettings() {
+  restore(*this, DesignAppSettings().linetypelabel);
+  if (GetText("FontName").empty()) SetText("FontName", cuttofield(propertyfont(*this), kFontField));
+}
+void CLineTypeLabelDefaults::WriteAppSettings() {
+  std::vector<std::string> record = snapshot(*this);
+  if (record.size() < 2) return;
+  record[0] = cuttofield(record[0].empty() ? propertyfont(*this) : record[0], kFontField);
+  record[1] = cuttofield(record[1], kWorkspaceField);
+  DesignAppSettings().linetypelabel = std::move(record);
+}
 
 CLineTypeLabelOpt::CLineTypeLabelOpt(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
@@ -279,7 +334,15 @@ CMateDefaults::CMateDefaults(CDefaultContainer* parent, std::string keyname)
 }
 
 void CMateDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().mate); }
-void CMateDefaults::WriteAppSettings() { DesignAppSettings().mate = snapshot(*this); }
+// A mate without a font of its own goes to the application with the font
+// of the text defaults.
+void CMateDefaults::WriteAppSettings() {
+  std::vector<std::string> record = snapshot(*this);
+  if (record.size() < 2) return;
+  record[0] = cuttofield(record[0].empty() ? propertyfont(*this) : record[0], kFontField);
+  record[1] = cuttofield(record[1], kMateNameField);
+  DesignAppSettings().mate = std::move(record);
+}
 
 CMovieOptionsDef::CMovieOptionsDef(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {

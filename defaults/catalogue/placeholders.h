@@ -14,6 +14,7 @@
 #include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/plotstyles.h"
+#include "defaults/catalogue/viewgroups.h"
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
@@ -30,7 +31,6 @@ QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
 QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
 QB_PLACEHOLDER_GROUP(CHatchCatalog, CTableDefaults, "Hatch Catalog", 23158)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
-QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
 QB_PLACEHOLDER_GROUP(CPortivoDefaults, CDefaultSet, "Portivo", 18399)
 QB_PLACEHOLDER_GROUP(CMenuPlugInTable, CTableDefaults, "Menu PlugIns", 20218)

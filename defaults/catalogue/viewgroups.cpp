@@ -1,5 +1,7 @@
 #include "defaults/catalogue/viewgroups.h"
 
+#include "defaults/catalogue/designgroups.h"
+
 using namespace qbdef;
 
 namespace {
@@ -55,6 +57,54 @@ void CArrowDefaults::WriteAppSettings() {
   garrows->head = At<CCADDefault>(2)->GetInt();
 }
 
+CShortcutItem::CShortcutItem(CDefaultContainer* table, std::string name) : CTableData(table, std::move(name)) {
+  addint(this, "VirtKey", 0);
+  addint(this, "ShortCut", 0);
+  addint(this, "CommandID", 0);
+}
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+int CShortcutTable::GetShortcut(const std::string& name, int32_t id, uint8_t* flags, uint16_t* key) const {
+  const std::string wanted = trimmed(name);
+  if (flags != nullptr) *flags = 0;
+  if (key != nullptr) *key = 0;
+  const CDefaultContainer* found = nullptr;
+  for (size_t k = 0; k < Count(); ++k) {
+    const auto* row = At<CShortcutItem>(k);
+    if (row == nullptr || row->GetKeyName() != wanted) continue;
+    found = row;
+    if (row->GetInt("CommandID") == id) break;
+  }
+  if (found == nullptr) return -1;
+  if (flags != nullptr) *flags = static_cast<uint8_t>(found->GetInt("VirtKey"));
+  if (key != nullptr) *key = static_cast<uint16_t>(found->GetInt("ShortCut"));
+  return 0;
+}
+
+void CShortcutTable::SetShortcut(const std::string& name, int32_t id, uint8_t flags, uint16_t key) {
+  const std::string wanted = trimmed(name);
+  CDefaultContainer* row = nullptr;
+  for (size_t k = 0; k < Count() && row == nullptr; ++k) {
+    auto* r = At<CShortcutItem>(k);
+    if (r != nullptr && r->GetKeyName() == wanted && r->GetInt("CommandID") == id) row = r;
+  }
+  if (row == nullptr) row = AddRow(wanted);
+  if (row == nullptr) return;
+  row->SetNumber("ShortCut", key);
+  row->SetNumber("VirtKey", flags);
+  row->SetNumber("CommandID", id);
+  row->SetModified();
+}
+
 C3DShortcutTable::C3DShortcutTable(CDefaultContainer* parent, std::string keyname)
     : CShortcutTable(parent, std::move(keyname), "") {
   GetLabel();
@@ -62,4 +112,20 @@ C3DShortcutTable::C3DShortcutTable(CDefaultContainer* parent, std::string keynam
   SetSetFlag(1);
   modified_ = 1;
   loaded_ = 1;
+}
+
+CMfgShortcutTable::CMfgShortcutTable(CDefaultContainer* parent, std::string keyname)
+    : CShortcutTable(parent, std::move(keyname), "") {
+  GetLabel();
+  SetKeyName("Mfg Shortcuts");
+  SetSetFlag(1);
+  modified_ = 1;
+  loaded_ = 1;
+}
+
+CShortcuts::CShortcuts(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "") {
+  Add(new CDesShortcutTable(this, ""));
+  Add(new CMfgShortcutTable(this, ""));
+  Add(new C3DShortcutTable(this, ""));
 }

@@ -10,6 +10,12 @@
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "defaults/catalogue/bridging.h"
+#include "defaults/catalogue/chopknives.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
 #include "core/model/work.h"
@@ -211,6 +217,89 @@ TEST(ApplicationServices, UserOptionsReachTheCoreAndTheApplication) {
                                        kDrawAutoExtend);
 }
 
+TEST(ApplicationServices, ADamagedUserOptionIsToldOnceAndTheRestStillApplies) {
+  clearoptions();
+  CKMApp app;
+  app.SetDrawingFlags(0);
+  // A damaged value deep in the user set, and good values in other groups.
+  const std::string key = CStartupSnapOptions().RegistryKey();
+  CStartupSnapOptions snap;
+  for (const char* name : {"SnapAnnPos", "SnapEndPoint", "SnapIntersect", "SnapMiddlePoint", "AutoExtend"})
+    snap.SetNumber(name, 0);
+  snap.SetNumber("SnapFreeCoord", 1);
+  ASSERT_TRUE(snap.MarkModifiedAndSave());
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "SnapTolerance", "lots");
+  CMRUFileList mru;
+  mru.SetNumber("MRUFileListSize", 7);
+  ASSERT_TRUE(mru.MarkModifiedAndSave());
+  Boxes boxes;
+  app.ApplyUserDefaults();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].flags & qb::kBoxIconMask, qb::kBoxIconError);
+  EXPECT_EQ(app.GetDrawingFlags(), static_cast<uint32_t>(kDrawSnapFreeCoord));
+  EXPECT_EQ(app.RecentFileListSize(), 7);
+  clearoptions();
+  boxes.seen.clear();
+  app.ApplyUserDefaults();
+  EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefaults) {
+  clearoptions();
+  CDefaultContainer::RegisterStartupKeyPaths();
+  CKMApp app;
+  app.ShareOptionRecords(true);
+  // The record starts with the groups' factory values; groups read and
+  // write it field by field.
+  float horizontal = 0;
+  std::memcpy(&horizontal, &app.GetChopKnifeSettings()->fields[0], sizeof horizontal);
+  EXPECT_FLOAT_EQ(horizontal, 76.2f);
+  const float wide = 101.6f;
+  std::memcpy(&app.GetChopKnifeSettings()->fields[0], &wide, sizeof wide);
+  CChopKnivesDefaults knives(nullptr, "");
+  knives.ReadAppSettings();
+  EXPECT_FLOAT_EQ(knives.At<CDefaultContainer>(0)->GetFloat("HorizSize"), wide);
+
+  // A chosen bridging formula becomes the application's bridging defaults.
+  {
+    CBridgingDefaultsTable table(nullptr, "");
+    CTableData* row = table.AddRow("Wide");
+    row->SetNumber("LineLength0", 2.5f);
+    ASSERT_EQ(table.Save(kOptionUser), 0) << LastOptionsErrorText();
+  }
+  CDefaultBridging bridging(nullptr, "");
+  bridging.SetText("BriFormulaRegKey", "Defaults\\Bridging\\Wide");
+  bridgesettings before;
+  app.TransferBridgeDefaults(&before, 1);
+  EXPECT_EQ(bridging.ApplyFormula(), 1);
+  bridgesettings after;
+  app.TransferBridgeDefaults(&after, 1);
+  EXPECT_FLOAT_EQ(after.values[0], 2.5f);
+  EXPECT_EQ(after.on, before.on);
+
+  // The detail group starts from the application's detail defaults and
+  // hands them back, the text cut to the application's field.
+  zdetailprops mine{{4, 2, 0, 1}, "Bubble"};
+  app.TransferDetailDefaults(&mine, 0, nullptr);
+  CDetailDefaults detail(nullptr, "");
+  EXPECT_EQ(detail.GetText("DetailText"), "Bubble");
+  EXPECT_EQ(detail.GetInt("Shape"), 4);
+  EXPECT_EQ(detail.GetInt("EdgeType"), 2);
+  EXPECT_EQ(detail.GetInt("UseText"), 0);
+  detail.SetText("DetailText", std::string(100, 'x'));
+  detail.SetNumber("UseText", 1);
+  detail.WriteAppSettings();
+  zdetailprops back{};
+  app.TransferDetailDefaults(&back, 1, nullptr);
+  EXPECT_EQ(std::strlen(back.name), sizeof back.name - 1);
+  EXPECT_EQ(back.values[2], 1);
+  EXPECT_EQ(back.values[0], 4);
+
+  app.ShareOptionRecords(false);
+  EXPECT_EQ(bridging.ApplyFormula(), 0);
+  clearoptions();
+}
+
 TEST(Options, PlacementTextsAreWholeNumbers) {
   const struct {
     const char* text;
@@ -330,6 +419,42 @@ TEST(Companions, UsageRecordsGoToTheLogWhileRecording) {
   EXPECT_EQ(text.str().find("SIDESWITCH"), std::string::npos);
   EXPECT_NE(text.str().find("UNITSWITCH\tmm"), std::string::npos);
   EXPECT_NE(text.str().find("OPENDESIGN\tQRD"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The rule-label values reach the core each in its own place, and the
+// start-up PDF switch reaches the core's option byte.
+TEST(ApplicationServices, RuleLabelsAndThePdfSwitchReachTheCore) {
+  clearoptions();
+  CKMApp app;
+  CRuleLabelsDef labels;
+  labels.SetNumber("RuleLabelSize", 3.5);
+  labels.SetNumber("SpaceInbetweenLabel", 20);
+  labels.SetNumber("RotateParallel", 0);
+  labels.SetNumber("PlaceAboveLine", 1);
+  labels.SetNumber("LabelGenericType", 0);
+  ASSERT_TRUE(labels.MarkModifiedAndSave());
+  CPDFStartupOptions pdf;
+  pdf.SetNumber("HonorAcrobatRotate", 1);
+  ASSERT_TRUE(pdf.MarkModifiedAndSave());
+  coresettings->pdfoption = 0;
+  app.LoadUserDefaults();
+  EXPECT_FLOAT_EQ(coresettings->rulelabelsize, 3.5f);
+  EXPECT_FLOAT_EQ(coresettings->rulelabelspacing, 20.0f);
+  EXPECT_EQ(coresettings->rulelabels[0], 0);
+  EXPECT_EQ(coresettings->rulelabels[1], 1);
+  EXPECT_EQ(coresettings->rulelabels[2], 0);
+  app.ApplyUserDefaults();
+  EXPECT_EQ(coresettings->pdfoption, 1);
+  clearoptions();
+  app.LoadUserDefaults();
+  app.ApplyUserDefaults();
+  EXPECT_FLOAT_EQ(coresettings->rulelabelsize, 5.08f);
+  EXPECT_EQ(coresettings->rulelabels[0], 1);
+  EXPECT_EQ(coresettings->pdfoption, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // store them: stored values reach the records, and while the program runs
 // a group built anywhere starts with what the application holds.
 #include "app/designsettings.h"
+#include "defaults/catalogue/roots.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,10 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
   graphics.SetNumber("FillBlack", 80);
   graphics.SetText("StrokeColorName", "PANTONE 485 C");
   ASSERT_TRUE(graphics.MarkModifiedAndSave());
-  CHatchDefaults hatch;
+  // The hatch group is stored where the options tree keeps it, inside the
+  // property set (a lone one answers its sub-groups' key path).
+  CPropertyDefaults properties;
+  CHatchDefaults& hatch = *properties.At<CHatchDefaults>(4);
   hatch.SetNumber("AngleLine", 45);
   hatch.SetText("LineType", "2");
   hatch.SetNumber("FillColor1", 20);

@@ -20,6 +20,9 @@
 #include "app/kmdoc.h"
 #include "app/stage.h"
 #include "core/lang/errorreport.h"
+#include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/viewgroups.h"
+#include "platform/base/registry.h"
 #include "iface/items.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -287,6 +290,104 @@ TEST_F(MainFrame, PromptEscapeFromTheAcceleratorAndTheTraceText) {
   frame()->ResetIfNoView();
   EXPECT_EQ(app_->GetCurrentStageCommand(), 0);
   EXPECT_EQ(app_->GetRememberedViewKind(), -1);
+}
+
+TEST(BarPalette, UserColoursFirstThenTheSystemsAndAFailedHoverLoadGivesTheDefault) {
+  const std::string hover = CQVELToolbarsHoverColor().RegistryKey();
+  auto clear = [] {
+    for (qb::RegRoot root : {qb::RegRoot::CurrentUser, qb::RegRoot::LocalMachine})
+      qb::regDeleteKey(root, "Software\\Plenor\\Quorbyx\\Defaults");
+  };
+  clear();
+  CQVELToolbarsColors system;
+  system.SetList("ToolbarsColors", {"16711680"});
+  ASSERT_EQ(system.Save(kOptionSystem), 0);
+  CMainFrame frame;
+  // Only the system's list: it is taken.
+  frame.LoadBarPalette();
+  EXPECT_EQ(frame.BarBackground(0), 16711680u);
+  // The user's list wins; the button face, texts that are no colour and
+  // bars beyond the list keep 0.
+  CQVELToolbarsColors user;
+  user.SetList("ToolbarsColors", {"255", "15790320", "red", "65280", "-4"});
+  ASSERT_TRUE(user.MarkModifiedAndSave());
+  frame.LoadBarPalette();
+  const uint32_t want[] = {255, 0, 0, 65280, 0, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(frame.BarBackground(k), want[k]) << k;
+  EXPECT_EQ(frame.BarBackground(CMainFrame::kToolBarCount), 0u);
+
+  // Nothing stored: the factory hover colour, no gradient; backgrounds of
+  // 0 are handed out as the button face.
+  frame.ApplyBarPalette();
+  EXPECT_EQ(frame.AppliedBarColours(0).background, 255u);
+  EXPECT_EQ(frame.AppliedBarColours(1).background, CMainFrame::kButtonFaceColour);
+  EXPECT_EQ(frame.AppliedBarColours(11).hover, 39935u);
+  EXPECT_FALSE(frame.AppliedBarColours(11).gradient);
+  CQVELToolbarsHoverColor stored;
+  stored.SetNumber("HoverColor", 255);
+  stored.SetNumber("DoGradientHover", 1);
+  ASSERT_TRUE(stored.MarkModifiedAndSave());
+  frame.ApplyBarPalette();
+  EXPECT_EQ(frame.AppliedBarColours(5).hover, 255u);
+  EXPECT_TRUE(frame.AppliedBarColours(5).gradient);
+  // A damaged hover value: the default colour and no gradient.
+  qb::regSetString(qb::RegRoot::CurrentUser, hover, "HoverColor", "bright");
+  frame.ApplyBarPalette();
+  EXPECT_EQ(frame.AppliedBarColours(5).hover, 39935u);
+  EXPECT_FALSE(frame.AppliedBarColours(5).gradient);
+  clear();
+}
+
+TEST(WindowShortcuts, EachWindowKindLoadsItsOwnTable) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  C3DShortcutTable three(nullptr, "");
+  three.SetShortcut("Rotate", 28001, 1 | 8, 'R');
+  three.SetShortcut("Nothing yet", 28002, 0, 0);
+  ASSERT_TRUE(three.MarkModifiedAndSave());
+  int result = 5;
+  std::unique_ptr<CShortcutTable> table = LoadWindowShortcuts(129, &result);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(table->GetKeyName(), "3D Shortcuts");
+  const std::vector<qb::desk::accelerator> keys = ShortcutAccelerators(*table);
+  ASSERT_EQ(keys.size(), 1u);  // a row without a key gives none
+  EXPECT_EQ(keys[0].flags, 9);
+  EXPECT_EQ(keys[0].key, 'R');
+  EXPECT_EQ(keys[0].command, 28001);
+  table = LoadWindowShortcuts(130, &result);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetKeyName(), "Design Shortcuts");
+  EXPECT_TRUE(ShortcutAccelerators(*table).empty());
+  EXPECT_EQ(LoadWindowShortcuts(7, &result), nullptr);
+  EXPECT_EQ(result, -1);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+}
+
+TEST(PreviewSettings, OneGroupForTheProgramStoredAsTheMainWindowGoes) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  C3DPreviewDlgSetting& first = Get3DPreviewDlgSetting();
+  EXPECT_EQ(&Get3DPreviewDlgSetting(), &first);
+  EXPECT_EQ(first.GetInt("DlgVisible"), 0);
+  Set3DPreviewState(true, {10, 20, 310, 220});
+  {
+    CMainFrame frame;
+    qb::desk::createparams p;
+    p.style = qb::kStyleOverlapped;
+    p.rect = {0, 0, 300, 200};
+    ASSERT_TRUE(frame.create(p));
+    frame.destroywindow();
+  }
+  C3DPreviewDlgSetting stored(nullptr, "");
+  ASSERT_EQ(stored.Load(kOptionUser, true), 0);
+  EXPECT_EQ(stored.GetInt("DlgVisible"), 1);
+  EXPECT_EQ(stored.GetInt("DlgPosX"), 10);
+  EXPECT_EQ(stored.GetInt("DlgPoxY"), 20);
+  EXPECT_EQ(stored.GetInt("DlgSizeX"), 300);
+  EXPECT_EQ(stored.GetInt("DlgSizeY"), 200);
+  // The next use reads what was stored.
+  EXPECT_EQ(Get3DPreviewDlgSetting().GetInt("DlgSizeY"), 200);
+  EXPECT_TRUE(Save3DPreviewDlgSetting());
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
 }
 
 }  // namespace

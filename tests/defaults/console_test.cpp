@@ -141,3 +141,15 @@ TEST(ConsoleReads, FrontWasteSeparatorOfTheManufacturingDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Board corners resolve under the separator set they hang in; on their own
+// they have no variable to write.
+TEST(ConsoleReads, GroupsWithoutVariablesWriteNothing) {
+  writeandcheck("wood-corners-alone", "--inch CWoodCorners",
+                std::string("IF VAREXISTs(sep.def.crad) OR VAREXISTs(sep.def.vcrad) OR VAREXISTs(sep.def.chamf)\n") +
+                    kFail + "IF VAREXISTs(crad) OR VAREXISTs(vcrad) OR VAREXISTs(chamf)\n" + kFail);
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST(DesignApp, GeometryAndGraphicsStartWithTheApplicationsSettings) {
   EXPECT_EQ(graphics.GetText("StrokeColorName"), "PMS 286");
 
   // Hatching starts from its factory values whatever the application holds;
-  // taking the application's settings leaves the placement groups alone.
+  // the application's settings carry the layer placement along.
   CHatchDefaults hatch(nullptr, "");
   ASSERT_EQ(hatch.Count(), 30u);
   EXPECT_NE(hatch.At<CLayerPlacementOptions>(28), nullptr);
@@ -130,7 +130,15 @@ TEST(DesignApp, GeometryAndGraphicsStartWithTheApplicationsSettings) {
   EXPECT_FLOAT_EQ(other.GetFloat("AngleLine"), 30.0f);
   other.ReadAppSettings();
   EXPECT_FLOAT_EQ(other.GetFloat("AngleLine"), 45.0f);
-  EXPECT_EQ(other.At<CLayerPlacementOptions>(28)->GetInt("Class"), 5);
+  EXPECT_EQ(other.At<CLayerPlacementOptions>(28)->GetInt("Class"), 9);
+  // The layer name travels cut to the application's field; the offset
+  // placement stays with the group.
+  hatch.At<CLayerPlacementOptions>(28)->SetText("LayerName", std::string(200, 'L'));
+  hatch.At<COffsetPlacementOptions>(29)->SetNumber("UseOptions", 1);
+  hatch.WriteAppSettings();
+  other.ReadAppSettings();
+  EXPECT_EQ(other.At<CLayerPlacementOptions>(28)->GetText("LayerName"), std::string(131, 'L'));
+  EXPECT_EQ(other.At<COffsetPlacementOptions>(29)->GetInt("UseOptions"), 0);
   DesignAppSettings() = saved;
 }
 
@@ -387,7 +395,8 @@ TEST(StartupSet, ChildrenByPlaceAndTheRunningApplicationsSettings) {
   EXPECT_EQ(CStartupSnapOptions(nullptr, "").GetInt("SnapTolerance"), 5);
   EXPECT_EQ(CStartupOurunOptions(nullptr, "").GetInt("Enabled"), 0);
   DesignAppSettings().running = true;
-  EXPECT_FLOAT_EQ(CStartupCloseUpDefaults(nullptr, "").GetFloat("ScaleToFitBorder"), 40.0f);
+  // The fit border is not the application's: it stays at the factory value.
+  EXPECT_FLOAT_EQ(CStartupCloseUpDefaults(nullptr, "").GetFloat("ScaleToFitBorder"), 25.0f);
   CStartupSnapOptions snap(nullptr, "");
   EXPECT_EQ(snap.GetInt("SnapTolerance"), 9);
   EXPECT_EQ(snap.GetInt("MOTangent"), 0);
@@ -454,6 +463,69 @@ TEST(RestoreOptions, FluteGrainKeepsItsNameAndOrder) {
   // A lone board-corner group resolves to no variable.
   CWoodCorners corners(nullptr, "");
   EXPECT_TRUE(corners.At<CCADDefault>(1)->GetCoreVariableName().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesignApp, CloseUpsTakeUsableWheelStepsAndStacks) {
+  qbdesignapp saved = DesignAppSettings();
+  DesignAppSettings().running = true;
+  for (const auto& [wheel, stack, wantwheel, wantstack] : std::vector<std::tuple<float, float, float, float>>{
+           {0.4f, 1.5f, 10, 8}, {-0.3f, 2, 10, 2}, {-0.5f, 12, -0.5f, 12}, {25, 0, 25, 8}}) {
+    CStartupCloseUpDefaults closeup(nullptr, "");
+    closeup.SetNumber("ScrollWheelZoomPercent", wheel);
+    closeup.SetNumber("ViewStackSize", stack);
+    closeup.SetNumber("Height", 123);
+    closeup.WriteAppSettings();
+    CStartupCloseUpDefaults again(nullptr, "");
+    EXPECT_FLOAT_EQ(again.GetFloat("ScrollWheelZoomPercent"), wantwheel) << wheel;
+    EXPECT_FLOAT_EQ(again.GetFloat("ViewStackSize"), wantstack) << stack;
+    EXPECT_FLOAT_EQ(again.GetFloat("Height"), 123.0f);
+  }
+  DesignAppSettings() = saved;
+}
+
+TEST(DesignApp, MateAndLineTypeLabelTextsFitTheApplicationsFields) {
+  qbdesignapp saved = DesignAppSettings();
+  CPropertyDefaults properties(nullptr, "");
+  auto* text = static_cast<CDefaultContainer*>(properties.Child(5));
+  text->SetText("FontName", "Helvetica");
+  auto* labels = static_cast<CDefaultContainer*>(properties.Child(9));
+  auto* mate = static_cast<CDefaultContainer*>(properties.Child(10));
+  ASSERT_STREQ(labels->ClassName(), "CLineTypeLabelDefaults");
+  ASSERT_STREQ(mate->ClassName(), "CMateDefaults");
+
+  // Without a font of their own both take the text defaults' font.
+  mate->SetText("MateName", std::string(150, 'm'));
+  mate->WriteAppSettings();
+  labels->SetText("FontWorkspace", std::string(30, 'w'));
+  labels->WriteAppSettings();
+  CMateDefaults lonemate(nullptr, "");
+  lonemate.ReadAppSettings();
+  EXPECT_EQ(lonemate.GetText("FontName"), "Helvetica");
+  EXPECT_EQ(lonemate.GetText("MateName"), std::string(99, 'm'));
+  CLineTypeLabelDefaults lonelabels(nullptr, "");
+  lonelabels.ReadAppSettings();
+  EXPECT_EQ(lonelabels.GetText("FontName"), "Helvetica");
+  EXPECT_EQ(lonelabels.GetText("FontWorkspace"), std::string(19, 'w'));
+  EXPECT_FLOAT_EQ(lonelabels.GetFloat("Size"), 8.128f);
+
+  // A font of their own is kept, cut between two-byte characters.
+  std::string font;
+  for (int k = 0; k < 30; ++k) font += "\xcb\xce";  // 60 bytes
+  mate->SetText("FontName", font);
+  mate->WriteAppSettings();
+  lonemate.ReadAppSettings();
+  EXPECT_EQ(lonemate.GetText("FontName"), font.substr(0, 50));
+  // Standing alone there is no text font to fall back on.
+  CLineTypeLabelDefaults alone(nullptr, "");
+  alone.WriteAppSettings();
+  CLineTypeLabelDefaults back(nullptr, "");
+  back.ReadAppSettings();
+  EXPECT_TRUE(back.GetText("FontName").empty());
+  DesignAppSettings() = saved;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // user's options file taken in by the user set's load.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -151,6 +153,15 @@ TEST(TreeImages, ClassPairsAndGroupsStoredWithAParameterSet) {
   EXPECT_EQ(view.TreeImage(0), 36);
   EXPECT_EQ(sheet.TreeImage(1), 35);
   EXPECT_EQ(sheet.TreeImage(0), 36);
+  // Property groups, start-up tool groups and design groups each name theirs.
+  for (const auto& [cls, on, off] : std::vector<std::tuple<const char*, int, int>>{
+           {"CGeometryDefaults", 31, 32}, {"CHatchDefaults", 31, 32}, {"CHatchToolOpt", 35, 36},
+           {"CStartupSnapOptions", 35, 36}, {"CStretchByLassoOpt", 35, 36}, {"CStartupDefaultPlottingStyle", 37, 38}}) {
+    std::unique_ptr<CDefaultContainer> g(MakeDefaultsGroup(cls));
+    ASSERT_NE(g, nullptr) << cls;
+    EXPECT_EQ(g->TreeImage(1), on) << cls;
+    EXPECT_EQ(g->TreeImage(0), off) << cls;
+  }
   // Every class of the table is one the catalogue builds (a misspelt name
   // would quietly show no image).
   std::map<std::string, int> rows;

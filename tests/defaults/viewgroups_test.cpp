@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "defaults/catalogue/viewgroups.h"
+#include "platform/base/registry.h"
 
 namespace {
 
@@ -40,6 +41,44 @@ TEST(ViewGroups, ShortcutTableHasItsOwnNameWhateverIsPassed) {
     EXPECT_TRUE(table.IsModified());
     EXPECT_TRUE(table.IsLoaded());
   }
+}
+
+TEST(ViewGroups, ShortcutRowsAreFoundByNameAndCommandAndComeBackFromTheStore) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  C3DShortcutTable table(nullptr, "");
+  uint8_t flags = 9;
+  uint16_t key = 9;
+  EXPECT_EQ(table.GetShortcut("Rotate", 100, &flags, &key), -1);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(key, 0);
+  table.SetShortcut(" Rotate ", 100, 1 | 8, 'R');
+  table.SetShortcut("Rotate", 200, 1 | 4, 'T');
+  table.SetShortcut("Rotate", 100, 1 | 16, 'R');  // the same row again
+  ASSERT_EQ(table.Count(), 2u);
+  EXPECT_EQ(table.At<CDefaultContainer>(0)->GetKeyName(), "Rotate");
+  struct Case {
+    int32_t id;
+    uint8_t flags;
+    uint16_t key;
+  };
+  // An unknown command takes the last row of the name.
+  for (const Case& c : {Case{100, 17, 'R'}, Case{200, 5, 'T'}, Case{300, 5, 'T'}}) {
+    ASSERT_EQ(table.GetShortcut("Rotate", c.id, &flags, &key), 0) << c.id;
+    EXPECT_EQ(flags, c.flags) << c.id;
+    EXPECT_EQ(key, c.key) << c.id;
+  }
+  // Rows are stored under their names.
+  C3DShortcutTable stored(nullptr, "");
+  stored.SetShortcut("Rotate", 100, 1 | 8, 'R');
+  stored.SetShortcut("Zoom", 200, 1 | 4, 'Z');
+  ASSERT_TRUE(stored.MarkModifiedAndSave());
+  C3DShortcutTable back(nullptr, "");
+  ASSERT_EQ(back.Load(kDefaultsUser, true), 0);
+  ASSERT_EQ(back.Count(), 2u);
+  ASSERT_EQ(back.GetShortcut("Zoom", 200, &flags, &key), 0);
+  EXPECT_EQ(flags, 5);
+  EXPECT_EQ(key, 'Z');
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
 }
 
 }  // namespace

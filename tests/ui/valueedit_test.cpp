@@ -12,7 +12,10 @@
 
 #include "app/kmapp.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/application.h"
+#include "platform/qt/docview.h"
 #include "platform/qt/hooks.h"
+#include "ui/param/modalkeypad.h"
 
 namespace {
 
@@ -140,6 +143,78 @@ TEST(KeypadEdit, AroundTheEditTheButtonWindowAnswersForItsText) {
   // Hiding in this mode hides the window that holds the edit.
   edit.ShowWindow(qb::kShowHide);
   EXPECT_FALSE(buttons->isvisible());
+}
+
+TEST(KeypadEdit, TheDropArrowNarrowsTheEditAndKeepsTheRowsRightEdge) {
+  Owner owner;
+  CValueEdit edit;
+  ASSERT_TRUE(edit.Create(kEditStyle, {10, 10, 110, 30}, &owner, 100, 1, 0, true));
+  ASSERT_TRUE(edit.AttachDropButton(&owner));
+  CButtonWnd* buttons = edit.GetButtonWnd();
+  const int b = buttons->GetDropButtonWidth();
+  EXPECT_EQ(b, 20);
+  EXPECT_EQ(placeof(edit).right, 90 - b);
+  const qb::winrect row = placeof(*buttons);
+  EXPECT_EQ(row.left, 90 - b);
+  EXPECT_EQ(row.right, 110);
+  // Inside the window: the arrow first, the keypad button after it.
+  EXPECT_EQ(placeof(buttons->DropButton()).left, 0);
+  EXPECT_EQ(placeof(buttons->KeypadButton()).left, b);
+}
+
+TEST(KeypadEdit, TheKeypadTipShowsTheMenuShortcutInKeypadModeZeroOnly) {
+  CKMApp app;
+  qb::desk::FrameWindow frame;
+  qb::desk::createparams p;
+  p.style = qb::kStyleOverlapped;
+  p.rect = {0, 0, 300, 200};
+  ASSERT_TRUE(frame.create(p));
+  qb::menuitem popup;
+  popup.kind = qb::menuitemkind::popup;
+  popup.text = "View";
+  qb::menuitem pad;
+  pad.text = "Keypad\tF9";
+  pad.id = 26061;
+  popup.items.push_back(pad);
+  frame.setmenu(qb::menubar{{popup}});
+  app.setmainwindow(&frame);
+  Owner owner;
+  CValueEdit inside, beside;
+  ASSERT_TRUE(inside.Create(kEditStyle, {10, 10, 110, 30}, &owner, 100, 0, 0, true));
+  ASSERT_TRUE(beside.Create(kEditStyle, {10, 40, 110, 60}, &owner, 101, 1, 0, true));
+  EXPECT_EQ(inside.GetButtonWnd()->KeypadButton().ToolTipText(), "显示小键盘 (F9)");
+  EXPECT_EQ(beside.GetButtonWnd()->KeypadButton().ToolTipText(), "显示小键盘");
+  app.setmainwindow(nullptr);
+  frame.destroywindow();
+}
+
+TEST(KeypadEdit, TheModalKeypadReportsOnlyAChangedText) {
+  CKMApp app;
+  Owner owner;
+  CValueEdit edit;
+  ASSERT_TRUE(edit.Create(kEditStyle, {10, 10, 110, 30}, &owner, 100, 1, 0, true));
+  edit.settext("5");
+  std::string typed;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& keypad = static_cast<CModalKeypadDlg&>(d);
+    if (!typed.empty()) keypad.Edit().settext(typed);
+    keypad.onok();
+    return qb::kAnswerOk;
+  });
+  // OK on the same text: nothing sent, nothing changed.
+  EXPECT_TRUE(edit.OnKeypadButton());
+  EXPECT_TRUE(owner.told.empty());
+  EXPECT_EQ(edit.text(), "5");
+  typed = "2+3";
+  EXPECT_TRUE(edit.OnKeypadButton());
+  qb::desk::setmodalhook(nullptr);
+  // The new text is committed (its value told) and the change reported.
+  ASSERT_EQ(owner.told.size(), 2u);
+  EXPECT_EQ(owner.told[0].message, WM_VALUEEDIT_CHANGED);
+  EXPECT_EQ(owner.told[0].lparam, 5);
+  EXPECT_EQ(owner.told[1].message, 1134u);
+  EXPECT_EQ(owner.told[1].id, 100u);
+  EXPECT_EQ(owner.told[1].lparam, 0);
 }
 
 TEST(ValueEdit, EnterCommitsTheEvaluatedValueInTheCurrentUnits) {

@@ -578,6 +578,8 @@ TEST_F(Reshapes, AlignEnds) {
   expectline(geom(200), 0, 0, 10, 0);
   EXPECT_GE(geom(200)->radius, 0);
   EXPECT_EQ(run("ALIGNHOR 1"), "UIDMIS");
+  // The edits above share one open step; the last one gets its own.
+  ASSERT_EQ(run("ENDUNDO"), "      ");
   ASSERT_EQ(run("ALIGNHOR POSITION 0,40 ENDPT 1"), "      ");
   expectline(geom(100), 50, 10, 50, 40);
   ASSERT_EQ(run("UNDO"), "      ");

@@ -162,7 +162,7 @@ TEST_F(ExchangeWrite, WindowClipsAndGrowsNearTheEdge) {
     if (p.first == 10 || p.first == 11) EXPECT_LE(std::stod(p.second), 50.0);
 }
 
-TEST_F(ExchangeWrite, DimensionsAsTheirDrawnLinesAndTexts) {
+TEST_F(ExchangeWrite, DimensionsWithTheirBlocks) {
   ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");
   ASSERT_EQ(run("DISTANCE (0,0) (30,40) AT 0"), "      ");
   const std::string tune = tuning("D.TUN",
@@ -171,13 +171,24 @@ TEST_F(ExchangeWrite, DimensionsAsTheirDrawnLinesAndTexts) {
   ASSERT_EQ(run("SAVE '" + file + "' DXF TUNE " + tune), "      ");
   const auto g = groups(readfile(file));
   EXPECT_EQ(count(g, 0, "LAYER"), 2);
+  // The drawn lines and texts in the dimension's block, the entity after
+  // them pointing at it.
+  EXPECT_EQ(count(g, 0, "BLOCK"), 1);
+  EXPECT_EQ(count(g, 2, "*D1"), 2);
+  EXPECT_EQ(after(g, "BLOCK", 70), "1");
   EXPECT_EQ(after(g, "TEXT", 1), "30");
   EXPECT_EQ(after(g, "TEXT", 8), "DIMS");
-  EXPECT_EQ(after(g, "LINE", 8), "0");
-  EXPECT_EQ(after(g, "LINE", 8, 1), "DIMS");
+  EXPECT_EQ(after(g, "LINE", 8), "DIMS");
+  EXPECT_EQ(count(g, 0, "DIMENSION"), 1);
+  EXPECT_EQ(after(g, "DIMENSION", 1), "30");
+  EXPECT_EQ(after(g, "DIMENSION", 70), "32");
+  EXPECT_EQ(after(g, "DIMENSION", 8), "DIMS");
+  EXPECT_EQ(after(g, "DIMENSION", 50), "180.00");
   EXPECT_GE(count(g, 0, "LINE"), 3);
+  // Our reader takes the dimension back from its entity and block.
+  EXPECT_EQ(run("AREA FILL FILE DM.DXF VARIABLE A"), "      ");
   if (haveezdxf()) {
-    EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+    EXPECT_EQ(ezdxfentities(file), "LINE DIMENSION");
   }
 }
 
@@ -533,6 +544,47 @@ TEST_F(ExchangeOneUps, SubDesignsAndTheirCalls) {
   EXPECT_FALSE(hasprefix(w, "C,"));
   EXPECT_FALSE(hasprefix(w, "SUB,"));
   EXPECT_TRUE(has(w, "L,0,1,-1,100,0,120,0,0,0")) << readfile(path("W.CF2"));
+}
+
+// Dimensions in the one-ups and in the main design: every DIMENSION entity
+// points at a block of its own that holds that dimension's drawing.
+TEST_F(ExchangeOneUps, DimensionBlocksOfSeveralDesigns) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  zdimitem* d = asdim(item);
+  d->itemnum = 2;
+  d->typecode = 1;
+  d->value = 10.0f;
+  d->pts.kind = ITEM_DIM1;
+  d->pts.a = {0, 5};
+  d->pts.b = {10, 5};
+  d->pts.g = {0, 0};
+  d->pts.h = {10, 0};
+  d->cell.size = 3.0f;
+  d->cell.anchorx = 5.0f;
+  d->cell.anchory = 6.0f;
+  d->drawval = 10.0f;
+  zitemtree* n = nullptr;
+  additemnode(&oneup_, item, oneup_.rootsection, &n);
+  ASSERT_EQ(run("FROM 0,-20 TO 30,-20"), "      ");
+  ASSERT_EQ(run("DISTANCE (0,-20) (30,-20) AT 0"), "      ");
+  ASSERT_EQ(run("SAVE L.DXF DXF"), "      ");
+  const std::string file = path("L.DXF");
+  const auto g = groups(readfile(file));
+  std::vector<std::string> blocks, refs;
+  for (size_t i = 0; i + 1 < g.size(); ++i) {
+    if (g[i].first == 0 && (g[i].second == "BLOCK" || g[i].second == "DIMENSION")) {
+      for (size_t j = i + 1; j < g.size() && g[j].first != 0; ++j)
+        if (g[j].first == 2) (g[i].second == "BLOCK" ? blocks : refs).push_back(g[j].second);
+    }
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"*D1", "*D2", "*D3", "ONE", "ONEa"}));
+  // ONE, ONEa, then the main design.
+  EXPECT_EQ(refs, (std::vector<std::string>{"*D1", "*D2", "*D3"}));
+  EXPECT_EQ(run("AREA FILL FILE L.DXF VARIABLE A"), "      ");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file), "INSERT INSERT INSERT LINE DIMENSION");
+  }
 }
 
 }  // namespace

@@ -291,14 +291,14 @@ TEST_F(FacePoints, FoldsOfAFaceAllGatheredAndStripFaces) {
 
 TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
-  d->bendsvalid = 1;
+  d->solverupdate = 1;
   setfolderror(doc_, d, d->facelist, 5);
   setfolderror(doc_, d, d->facelist->next, 3);
   EXPECT_TRUE(folderrorset(doc_));
-  EXPECT_EQ(state()->foldfailure.kind, 5);
-  EXPECT_EQ(state()->foldfailure.face, d->facelist);
-  EXPECT_NE(state()->foldfailure.outline, nullptr);
-  EXPECT_EQ(d->bendsvalid, 0);
+  EXPECT_EQ(state()->failcode, 5);
+  EXPECT_EQ(state()->failface, d->facelist);
+  EXPECT_NE(state()->failitems, nullptr);
+  EXPECT_EQ(d->solverupdate, 0);
   clearfolderror(doc_);
   EXPECT_FALSE(folderrorset(doc_));
 }
@@ -370,9 +370,9 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
     makebends(doc_, d, false);
     EXPECT_TRUE(folderrorset(doc_));
-    EXPECT_EQ(state()->foldfailure.kind, 5);
+    EXPECT_EQ(state()->failcode, 5);
     EXPECT_EQ(dom.nrulings, 0);
-    EXPECT_EQ(d->bendsvalid, 0);
+    EXPECT_EQ(d->solverupdate, 0);
     // With 8 on both sides every ruling runs from bend to bend.
     clearfolderror(doc_);
     makestrippoints(&a->bend->strips[0], 8);
@@ -383,7 +383,7 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     }
     makebends(doc_, d, false);
     EXPECT_FALSE(folderrorset(doc_));
-    EXPECT_EQ(d->bendsvalid, 1);
+    EXPECT_EQ(d->solverupdate, 1);
     ASSERT_EQ(dom.nrulings, 8);
     EXPECT_FLOAT_EQ(dom.rulings[3].line.length, 10);
     EXPECT_FLOAT_EQ(a->bend->strips[0].points[3].n1[1], 1);
@@ -472,7 +472,7 @@ TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
     }
     finddesigndomains(doc_, d);
     EXPECT_TRUE(folderrorset(doc_));
-    EXPECT_EQ(state()->foldfailure.kind, 3);
+    EXPECT_EQ(state()->failcode, 3);
     ASSERT_NE(d->facelist->facebend, nullptr);
     EXPECT_EQ(d->facelist->facebend->ndomains, 6);
   }

@@ -582,6 +582,8 @@ TEST_F(PanelUpdates, SideAndSecondTextMark) {
   const std::string longtext(256, 'X');
   EXPECT_EQ(run("PANELUPD (:PA9,1) TEXT '" + longtext + "'"), "UITBUF");
   EXPECT_EQ(run("PANELUPD (:PA9,1) FONT '" + std::string(20, 'S') + "' 'ARIAL'"), "UITBUF");
+  // The edits above share one open step; the text change gets its own.
+  EXPECT_EQ(run("ENDUNDO"), "      ");
   EXPECT_EQ(run("PANELUPD (:PA9,1) TEXT 'HELLO'"), "      ");
   EXPECT_EQ(labeltext(node(100, pa)), "HELLO");
   EXPECT_EQ(run("UNDO"), "      ");

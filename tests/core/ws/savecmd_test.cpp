@@ -81,7 +81,8 @@ TEST_F(SaveCmd, NamesAndWriters) {
       {"SAVE '" + there + "'", "UFAEXT"},
       {"SAVE '" + path("N1.QRD") + "' OLD 12", "UIFSIZ"},
       {"SAVE '" + path("N3.PDF") + "' PDF", "PDFINT"},
-      {"SAVE '" + path("N4.EPS") + "' EPSF", "NOTIMP"},
+      // Without its prologue files the EPSF output writes nothing.
+      {"SAVE '" + path("N4.EPS") + "' EPSF", "OB----"},
       {"SAVE '" + path("N5.DS3") + "' DDES3", "      "},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;

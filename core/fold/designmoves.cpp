@@ -1,0 +1,481 @@
+#include "core/fold/designmoves.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/insidepoints.h"
+#include "core/model/doc.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+zitem* copyitems(zitem* list) {
+  if (list == nullptr) return nullptr;
+  zitem* tail = nullptr;
+  return icopyitemlist_impl(list, &tail);
+}
+
+void movepoint(float* p, const float off[2]) {
+  p[0] += off[0];
+  p[1] += off[1];
+}
+
+float linelength(const zfold* f) { return std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- moves
+
+void transformdesign(const zmatrix3d& t, zfolddesign* g) {
+  if (g == nullptr) return;
+  if (g->vertexdata != nullptr) {
+    g->transform = followedby(g->transform, t);
+    orthonormalise3d(&g->transform);
+    return;
+  }
+  for (zfoldface* f = g->facelist; f != nullptr; f = f->next) {
+    f->facetransform = followedby(f->facetransform, t);
+    orthonormalise3d(&f->facetransform);
+  }
+  for (zfold* list : {g->foldlist, g->matefolds})
+    for (zfold* f = list; f != nullptr; f = f->masterlink) {
+      f->frame = followedby(f->frame, t);
+      orthonormalise3d(&f->frame);
+    }
+}
+
+void transformselection(zdoc_tag* doc, const zmatrix3d& t) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  open3dundo(doc);
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) transformdesign(t, n->design);
+  refoldmatedgroups(doc, doc->foldmodel->designselection, doc->foldmodel->foldselection);
+  trim3dundo(doc);
+}
+
+void transformdesignframes(zdoc_tag* doc, const zmatrix3d& t, zfolddesign* g) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (z3danimation* a = doc->foldmodel->animlist; a != nullptr; a = a->next)
+    for (z3dchange* list : {a->behind, a->ahead})
+      for (z3dchange* r = list; r != nullptr; r = r->next)
+        for (z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+          if (e->design == g) e->placement = followedby(t, e->placement);
+}
+
+void shiftdesign(zdoc_tag*, zfolddesign* g, float dx, float dy, float dz) {
+  if (g == nullptr) return;
+  const float d[3] = {dx, dy, dz};
+  if (g->vertexdata != nullptr) {
+    for (int i = 0; i < 3; ++i) g->transform.m[9 + i] += d[i];
+  } else {
+    for (zfoldface* f = g->facelist; f != nullptr; f = f->next)
+      for (int i = 0; i < 3; ++i) f->facetransform.m[9 + i] += d[i];
+  }
+  for (zfold* f = g->foldlist; f != nullptr; f = f->masterlink)
+    for (int i = 0; i < 3; ++i) f->frame.m[9 + i] += d[i];
+}
+
+void shiftdesigns(zdoc_tag* doc, zfolddesign* first, float dx, float dy, float dz) {
+  for (zfolddesign* g = first; g != nullptr; g = g->next) shiftdesign(doc, g, dx, dy, dz);
+}
+
+void foldlinesorigin(const zfold* list, float out[2]) {
+  out[0] = out[1] = 1e10f;
+  for (const zfold* f = list; f != nullptr; f = f->masterlink) {
+    for (const float* p : {f->start, f->end}) {
+      if (p[0] < out[0]) out[0] = p[0];
+      if (p[1] < out[1]) out[1] = p[1];
+    }
+  }
+}
+
+void shiftfoldlines(const float off[2], zfold* list) {
+  const ztransform_tag t{off[0], off[1], 1, 0, 0, 1};
+  for (zfold* f = list; f != nullptr; f = f->masterlink) {
+    movepoint(f->start, off);
+    movepoint(f->end, off);
+    movepoint(f->refpoint, off);
+    for (zitem* items : {f->items, f->items2, f->items3})
+      if (items != nullptr) itransitemlist_impl(&t, items);
+  }
+}
+
+// ---------------------------------------------------------------- matching by place
+
+float placedistance(float ax, float ay, float bx, float by) {
+  const float dx = std::fabs(ax - bx), dy = std::fabs(ay - by);
+  if (dx < (dy + 0.005f) * 1e-6f) return dy;
+  if (dy < (dx + 0.005f) * 1e-6f) return dx;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+zfoldface* parallelface(zfolddesign* a, zfolddesign* b, const zfoldface* face) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  zfoldface* g = b->facelist;
+  for (const zfoldface* f = a->facelist; f != nullptr && g != nullptr; f = f->next, g = g->next)
+    if (f == face) return g;
+  return nullptr;
+}
+
+float placescore(zfoldface* f, zfoldface* g) {
+  const zsize_tag& e = f->outlinesection->extent;
+  const zsize_tag& h = g->outlinesection->extent;
+  float d = placedistance((e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f, (h.xmin + h.xmax) * 0.5f,
+                          (h.ymin + h.ymax) * 0.5f);
+  if (d < 2.0f) {
+    const float corner = std::fabs(h.xmin - e.xmin) + std::fabs(h.ymin - e.ymin);
+    if (corner > d) d = corner;
+    if (d < 2.0f) {
+      zcoord_tag p{}, q{};
+      findinsidepointex(f->outlinesection, false, &p);
+      findinsidepointex(g->outlinesection, false, &q);
+      const float in = placedistance(p.x, p.y, q.x, q.y);
+      if (in > d) d = in;
+    }
+  }
+  return d;
+}
+
+zfoldface* matchitembyplace(zfoldface* f, zfoldface* list) {
+  if (f == nullptr || f->outlinesection == nullptr) return nullptr;
+  zfoldface* best = nullptr;
+  float score = 0.0f;
+  for (zfoldface* g = list; g != nullptr; g = g->next) {
+    if (g->outlinesection == nullptr) continue;
+    const float d = placescore(f, g);
+    if (best == nullptr || d < score) {
+      best = g;
+      score = d;
+    }
+  }
+  return best;
+}
+
+zfold* nearestfoldto(zfolddesign* d, const zfold* fold) {
+  if (d == nullptr || fold == nullptr) return nullptr;
+  zfold* best = nullptr;
+  float bd = 0.0f;
+  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) {
+    const float dist = placedistance(g->refpoint[0], g->refpoint[1], fold->refpoint[0], fold->refpoint[1]);
+    if (best == nullptr || dist < bd) {
+      best = g;
+      bd = dist;
+    }
+  }
+  return best;
+}
+
+zfold* nearestfoldlike(zfolddesign* d, bool folds, bool matefolds, const zfold* f) {
+  if (d == nullptr || f == nullptr) return nullptr;
+  float best = 1e10f;
+  zfold* found = nullptr;
+  if (folds)
+    for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) {
+      if (g->excluded != f->excluded) continue;
+      const float dist = placedistance(g->refpoint[0], g->refpoint[1], f->refpoint[0], f->refpoint[1]);
+      if (dist < best) {
+        found = g;
+        const float dl = std::fabs(linelength(g) - linelength(f));
+        best = dist > dl ? dist : dl;
+      }
+    }
+  if (matefolds)
+    for (zfold* g = d->matefolds; g != nullptr; g = g->masterlink) {
+      const float dist = placedistance(g->refpoint[0], g->refpoint[1], f->refpoint[0], f->refpoint[1]);
+      if (dist < best) {
+        found = g;
+        best = dist;
+      }
+    }
+  return found;
+}
+
+zfold* mapfold(zfolddesign* a, zfolddesign* b, const zfold* f) {
+  if (a == nullptr || b == nullptr || f == nullptr) return nullptr;
+  for (const zfold* m = a->matefolds; m != nullptr; m = m->masterlink)
+    if (m == f) return nearestfoldlike(b, false, true, f);
+  return nearestfoldlike(b, true, false, f);
+}
+
+zfold* nearestfoldin(zfold* fold, zfold* list) {
+  if (list == nullptr) return fold;
+  zfold* best = nullptr;
+  float bd = 0.0f;
+  for (zfold* g = list; g != nullptr; g = g->masterlink) {
+    const float dist = placedistance(g->refpoint[0], g->refpoint[1], fold->refpoint[0], fold->refpoint[1]);
+    if (best == nullptr || dist < bd) {
+      best = g;
+      bd = dist;
+    }
+  }
+  return best;
+}
+
+zfoldmate* nearestmate(zfolddesign* d, const zfoldmate* mate) {
+  if (d == nullptr || mate == nullptr) return nullptr;
+  zfoldmate* best = nullptr;
+  float bd = 0.0f;
+  for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+    const float dist = placedistance(m->point[0], m->point[1], mate->point[0], mate->point[1]);
+    if (best == nullptr || dist < bd) {
+      best = m;
+      bd = dist;
+    }
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------- deep copies
+
+void copydesignfaces(zfolddesign* s, zfolddesign* t) {
+  if (s == nullptr || t == nullptr) return;
+  zfoldface** slot = &t->facelist;
+  *slot = nullptr;
+  for (const zfoldface* f = s->facelist; f != nullptr; f = f->next) {
+    zfoldface* c = newfoldface();
+    // The sections are the flat design's and are shared; what a face owns
+    // is copied so that either face can go alone.
+    c->outlinesection = f->outlinesection;
+    c->printitems = f->printitems;
+    c->backprintitems = f->backprintitems;
+    c->facesection = f->facesection;
+    c->outline2 = f->outline2;
+    c->outlineitems = copyitems(f->outlineitems);
+    if (f->bendrecord != nullptr) {
+      c->bendrecord = static_cast<float*>(std::malloc(5 * sizeof(float)));
+      std::memcpy(c->bendrecord, f->bendrecord, 5 * sizeof(float));
+    }
+    c->facetransform = f->facetransform;
+    c->kind = f->kind;
+    c->outlinevalue = f->outlinevalue;
+    c->outlinetype = f->outlinetype;
+    c->bendshaped = f->bendshaped;
+    *slot = c;
+    slot = &c->next;
+  }
+  countfoldsfaces(t);
+}
+
+void copydesignfolds(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, bool fresh, bool exact, zfoldface* oldfaces,
+                     zfold* oldfolds) {
+  if (s == nullptr || t == nullptr) return;
+  zfold* appended = nullptr;
+  zfold** tail = &appended;
+  for (zfold* p = s->foldlist; p != nullptr; p = p->masterlink) {
+    zfold* q = fresh ? nullptr : nearestfoldlike(t, true, false, p);
+    const bool reused = q != nullptr;
+    if (q == nullptr) q = newfold();
+    zfold* links[2] = {q->masterlink, q->working};
+    const float kept[3] = {q->angle, q->angle2, q->value3};
+    const zmatrix3d keptframe = q->frame;
+    zitem* olditems[3] = {q->items, q->items2, q->items3};
+    char* oldname = q->name;
+    *q = *p;
+    q->name = p->name != nullptr ? strdup(p->name) : nullptr;
+    q->items = copyitems(p->items);
+    q->items2 = copyitems(p->items2);
+    q->items3 = copyitems(p->items3);
+    q->sideitem[0] = q->sideitem[1] = nullptr;
+    q->sideface[0] = q->sideface[1] = nullptr;
+    q->jointlast = nullptr;
+    q->firstface = matchitembyplace(p->firstface, t->facelist);
+    q->secondface = matchitembyplace(p->secondface, t->facelist);
+    if (q->firstface == nullptr) q->firstface = parallelface(s, t, p->firstface);
+    if (q->secondface == nullptr) q->secondface = parallelface(s, t, p->secondface);
+    if (reused) {
+      for (zitem*& it : olditems) idelitemlist_impl(&it);
+      std::free(oldname);
+      q->masterlink = links[0];
+      q->working = links[1];
+      q->angle = kept[0];
+      q->angle2 = kept[1];
+      q->value3 = kept[2];
+      q->frame = keptframe;
+    } else {
+      q->masterlink = nullptr;
+      q->working = nullptr;
+      *tail = q;
+      tail = &q->masterlink;
+    }
+    if (oldfaces != nullptr && oldfolds != nullptr) {
+      zfoldface* a = matchitembyplace(q->firstface, oldfaces);
+      zfoldface* b = matchitembyplace(q->secondface, oldfaces);
+      zfold* o = nullptr;
+      for (zfold* g = oldfolds; g != nullptr && o == nullptr; g = g->masterlink)
+        if (g->firstface == a && g->secondface == b) o = g;
+      if (o == nullptr && !exact) o = nearestfoldin(q, oldfolds);
+      if (o != nullptr && o != q) {
+        q->angle = o->angle;
+        q->angle2 = o->angle2;
+        q->value3 = o->value3;
+        if (q->name == nullptr && o->name != nullptr) q->name = strdup(o->name);
+        // Frames that named the old fold name this one.
+        if (doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->curanim != nullptr)
+          for (z3dchange* list : {doc->foldmodel->curanim->behind, doc->foldmodel->curanim->ahead})
+            for (z3dchange* r = list; r != nullptr; r = r->next)
+              for (z3dchangefold* e = r->folds; e != nullptr; e = e->next)
+                if (e->fold == o) e->fold = q;
+      }
+    }
+  }
+  if (appended != nullptr) {
+    zfold** end = &t->foldlist;
+    while (*end != nullptr) end = &(*end)->masterlink;
+    *end = appended;
+  }
+  linkfolds(t);
+  t->nfolds = s->nfolds;
+}
+
+void copymatefolds(zfolddesign* s, zfolddesign* t) {
+  if (s == nullptr || t == nullptr) return;
+  for (zfold* p = s->matefolds; p != nullptr; p = p->masterlink) {
+    zfold* q = nearestfoldlike(t, false, true, p);
+    if (q != nullptr && std::fabs(q->refpoint[0] - p->refpoint[0]) <= 0.005f &&
+        std::fabs(q->refpoint[1] - p->refpoint[1]) <= 0.005f)
+      continue;
+    q = newfold();
+    *q = *p;
+    q->masterlink = q->working = nullptr;
+    q->name = p->name != nullptr ? strdup(p->name) : nullptr;
+    q->items = copyitems(p->items);
+    q->items2 = copyitems(p->items2);
+    q->items3 = copyitems(p->items3);
+    q->sourcefold = mapfold(s, t, p->sourcefold);
+    q->design = t;
+    q->firstface = matchitembyplace(p->firstface, t->facelist);
+    q->secondface = nullptr;
+    zfold** end = &t->matefolds;
+    while (*end != nullptr) end = &(*end)->masterlink;
+    *end = q;
+  }
+}
+
+void copydesignmates(zfolddesign* s, zfolddesign* t) {
+  if (s == nullptr || t == nullptr) return;
+  zfoldmate** slot = &t->mates;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  for (const zfoldmate* m = s->mates; m != nullptr; m = m->next) {
+    zfoldmate* c = newfoldmate();
+    *c = *m;
+    c->shape = copyitems(m->shape);
+    c->markers = copyitems(m->markers);
+    c->items3 = copyitems(m->items3);
+    c->partner = nullptr;
+    c->partnerdesign = nullptr;
+    c->engaged = 0;
+    c->design = t;
+    c->face = matchitembyplace(m->face, t->facelist);
+    c->fold = m->fold != nullptr ? nearestfoldto(t, m->fold) : nullptr;
+    c->next = nullptr;
+    *slot = c;
+    slot = &c->next;
+  }
+}
+
+void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
+  if (s == nullptr || t == nullptr) return;
+  zfold* oldfolds = t->foldlist;
+  zfoldface* oldbase = t->basefacep;
+  zfoldface* oldfaces = t->facelist;
+  const bool same = s->foldlist != nullptr && t->foldlist != nullptr && s->nfolds == t->nfolds;
+  float so[2], to[2];
+  bool compare = true;
+  bool shifted = false;
+  if (same) {
+    foldlinesorigin(s->foldlist, so);
+    foldlinesorigin(t->foldlist, to);
+  } else if (s->foldlist == nullptr && t->foldlist == nullptr) {
+    so[0] = s->flatorigin[0];
+    so[1] = s->flatorigin[1];
+    to[0] = t->flatorigin[0];
+    to[1] = t->flatorigin[1];
+  } else {
+    compare = false;
+  }
+  if (compare) {
+    const float off[2] = {so[0] - to[0], so[1] - to[1]};
+    if (!(std::fabs(off[0]) < 0.005f && std::fabs(off[1]) < 0.005f)) {
+      shifted = true;
+      shiftfoldlines(off, t->foldlist);
+      // The flat design moved under the folded one: the folded design is
+      // carried back by the base face's turn of that move.
+      const zmatrix3d& base = oldbase != nullptr ? oldbase->facetransform : t->transform;
+      zmatrix3d move = kIdentity3d;
+      for (int i = 0; i < 3; ++i) move.m[9 + i] = -(base.m[i] * off[0] + base.m[3 + i] * off[1]);
+      transformdesign(move, t);
+      transformdesignframes(doc, move, t);
+    }
+  }
+  t->facelist = nullptr;
+  copydesignfaces(s, t);
+  if (!same) t->foldlist = nullptr;
+  copydesignfolds(doc, s, t, !same, true, oldfaces, same ? nullptr : oldfolds);
+  copymatefolds(s, t);
+  t->basefacep = matchitembyplace(oldbase, t->facelist);
+  for (zfoldface* o = oldfaces; o != nullptr; o = o->next) {
+    zfoldface* n = matchitembyplace(o, t->facelist);
+    if (n == nullptr) continue;
+    n->facetransform = o->facetransform;
+    if (o->bendrecord != nullptr) {
+      if (n->bendrecord == nullptr) n->bendrecord = static_cast<float*>(std::malloc(5 * sizeof(float)));
+      std::memcpy(n->bendrecord, o->bendrecord, 5 * sizeof(float));
+    } else {
+      std::free(n->bendrecord);
+      n->bendrecord = nullptr;
+    }
+  }
+  if (t->mates != nullptr) {
+    for (zfoldmate* m = t->mates; m != nullptr; m = m->next) {
+      m->face = matchitembyplace(m->face, t->facelist);
+      if (!same) m->fold = mapfold(s, t, m->fold);
+    }
+  } else {
+    copydesignmates(s, t);
+  }
+  // The old faces and, when the structure changed, the old folds go, with
+  // the display data of both face lists.
+  zfoldface* fresh = t->facelist;
+  t->facelist = oldfaces;
+  releasedesignfaces(doc, t);
+  t->facelist = fresh;
+  releasedesignfaces(doc, t);
+  freefacelist(&oldfaces);
+  if (!same) freefoldlist(&oldfolds);
+  countfoldsfaces(t);
+  // The base face carries the pose; the others follow it through their
+  // folds again. A design whose flat design stayed keeps every transform.
+  if ((shifted || !same) && t->basefacep != nullptr && t->vertexdata == nullptr) refolddesignfaces(doc, t);
+}
+
+std::vector<zfolddesign*> distinctmasters(zfolddesign* const* designs, int count) {
+  std::vector<zfolddesign*> out;
+  for (int i = 0; i < count; ++i) {
+    if (designs[i] == nullptr) continue;
+    zfolddesign* m = designs[i]->masterp != nullptr ? designs[i]->masterp : designs[i];
+    bool seen = false;
+    for (const zfolddesign* o : out) seen = seen || o == m;
+    if (!seen) out.push_back(m);
+  }
+  return out;
+}
+
+void applysavedangles(zdoc_tag*, const std::vector<zsavedangle>& list) {
+  // The solver's links of folds that share or drive angles are its own
+  // records; without them each saved fold simply takes its angle.
+  for (const zsavedangle& e : list)
+    if (e.active > 0 && e.fold != nullptr) {
+      e.fold->angle = e.angle;
+      markfoldfaceschanged(e.fold);
+    }
+}

@@ -1,0 +1,48 @@
+// The fold state of 3D designs kept in variables of the command language,
+// so that a folded design survives saving, restoring and the replay of its
+// command log: "FOLDA." / "FOLDA.D%d." in the flat design documents, and the
+// view and animations under "FOLD.", "ANIM." and "ANIMC.".
+#pragma once
+
+#include <string>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zfolddesign;
+struct zfoldface;
+struct zfold;
+struct zlineitem;
+
+// "FOLDA." for copy 1, "FOLDA.D%d." for the others.
+std::string foldprefix(int copy);
+// "(%s,%4.2f)": the section path and the item number times 0.01.
+std::string foldidentity(const char* sectionpath, int itemnumber);
+
+// ---- saving
+void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* design, zdoc_tag* target, int copy);
+void saveviewvars(zdoc_tag* doc3d, zdoc_tag* target, zview_tag* view);
+void saveanimvars(zdoc_tag* doc3d, zdoc_tag* target);
+void markconfigcurrent(zdoc_tag* doc3d);
+// The fold entry and curve entry texts of an animation frame.
+std::string foldentrytext(int design, int fold, float angle, float v2, float v3);
+std::string curveentrytext(int design, int face, const float bend[5]);
+// Plain writes of the base face, mates and closure of one design.
+void savebasefacevars(zdoc_tag* target, zfolddesign* design, int copy, int nfolds, zfold* lastbase,
+                      const char* basetext);
+void savelongmatevars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int copy);
+void saveclosurevars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int copy);
+int saveclosuremark(zfolddesign* design);
+void restoreclosuremark(zfolddesign* design, int mark);
+
+// ---- restoring
+// 1 when a saved entry was given to the fold.
+int restorefoldentry(zdoc_tag* source, int copy, int count, const char* identity, int length, zfold* fold);
+// What a fold builder does for every fold of a design that has an identity
+// text and no order number yet; the number of folds restored.
+int restoredesignfolds(zdoc_tag* source, zfolddesign* design);
+int foldsfromnumbers(zdoc_tag* source, zfolddesign* design, int copy, const char* list, zfold** result,
+                     int capacity);
+zlineitem* itemfromidentity(zdoc_tag* doc, const char* identity);
+int basefaceswapped(zdoc_tag* source, zfolddesign* design, const char* prefix, int* lineaway);
+void restorebendedges(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* first, zfolddesign* design);
+int restorebasetransform(zdoc_tag* source, const char* bsprefix, zfolddesign* design);

@@ -1,0 +1,171 @@
+// Moving folded designs in space, and refreshing a placed design from a
+// freshly built one while its pose stays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+zmatrix3d turn(float angle) {
+  const float axis[3] = {0.3f, 0.5f, 0.81240384f};
+  const float point[3] = {0, 0, 0};
+  return foldrotation3d(axis, point, angle);
+}
+
+void expectorthonormal(const zmatrix3d& t) {
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      float dot = 0;
+      for (int i = 0; i < 3; ++i) dot += t.m[a * 3 + i] * t.m[b * 3 + i];
+      EXPECT_NEAR(dot, a == b ? 1.0f : 0.0f, 1e-5f);
+    }
+}
+
+class DesignMoves : public FoldDocTest {
+ protected:
+  // A face with an outline section over the square.
+  zfoldface* placedface(zfolddesign* d, float x, float y, float size, float height = -1) {
+    if (height < 0) height = size;
+    zfoldface* f = newfoldface();
+    zitemtree* sec = newnamedtreenode("F");
+    for (zitem* it = foldtest::outline({{x, y}, {x + size, y}, {x + size, y + height}, {x, y + height}}); it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      additemnode(doc_, it, sec, nullptr);
+      it = next;
+    }
+    sections_.push_back(sec);
+    f->outlinesection = sec;
+    f->outlineitems = foldtest::square(x, y, size);
+    zfoldface** slot = &d->facelist;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = f;
+    return f;
+  }
+  zfolddesign* panels(float dx, float angle) {
+    zfolddesign* d = design({});
+    zfoldface* a = placedface(d, dx, 0, 10);
+    zfoldface* b = placedface(d, dx + 10, 0, 10);
+    zfold* f = fold(d, a, b, dx + 10, 0, dx + 10, 10, angle);
+    f->refpoint[0] = dx + 10;
+    f->refpoint[1] = 5;
+    d->basefacep = a;
+    countfoldsfaces(d);
+    refolddesignfaces(doc_, d);
+    return d;
+  }
+  void TearDown() override {
+    freedesignlist(&state()->designlist, 0);
+    for (zitemtree* s : sections_) ideletetree_impl(&s);
+    FoldDocTest::TearDown();
+  }
+  std::vector<zitemtree*> sections_;
+};
+
+TEST_F(DesignMoves, ATurnAndItsInverseLeaveThePose) {
+  zfolddesign* d = panels(0, kPi / 3);
+  std::vector<zmatrix3d> before;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) before.push_back(f->facetransform);
+  transformdesign(turn(0.7f), d);
+  transformdesign(turn(-0.7f), d);
+  size_t i = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next, ++i) {
+    expectorthonormal(f->facetransform);
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(f->facetransform.m[k], before[i].m[k], 1e-5f) << k;
+  }
+}
+
+TEST_F(DesignMoves, ShiftsAndFramesTouchOnlyTheirDesigns) {
+  zfolddesign* a = panels(0, kPi);
+  zfolddesign* b = panels(0, kPi);
+  shiftdesigns(doc_, b, 1, 2, 3);
+  EXPECT_EQ(a->facelist->facetransform.m[9], 0.0f);
+  EXPECT_EQ(b->facelist->facetransform.m[11], 3.0f);
+  EXPECT_EQ(b->foldlist->frame.m[10], 2.0f);
+  // Vertex data moves through its placement only.
+  zvertexrecord vertices{};
+  b->vertexdata = &vertices;
+  const zmatrix3d face = b->facelist->facetransform;
+  zmatrix3d move = kIdentity3d;
+  move.m[9] = 4;
+  transformdesign(move, b);
+  EXPECT_EQ(b->transform.m[9], 4.0f);
+  EXPECT_EQ(b->facelist->facetransform.m[9], face.m[9]);
+  b->vertexdata = nullptr;
+  float origin[2];
+  foldlinesorigin(nullptr, origin);
+  EXPECT_EQ(origin[0], 1e10f);
+  EXPECT_EQ(origin[1], 1e10f);
+  // Frame entries of the other design stay.
+  z3danimation* anim = newanimation(doc_, 0);
+  anim->ahead = newchange();
+  adddesignchange(anim->ahead, a);
+  adddesignchange(anim->ahead, b);
+  transformdesignframes(doc_, move, b);
+  EXPECT_EQ(anim->ahead->designs->placement.m[9], 0.0f);
+  EXPECT_EQ(anim->ahead->designs->next->placement.m[9], 5.0f);  // moved by 4 after its own 1
+}
+
+TEST_F(DesignMoves, FacesMatchByTheirFlatPlace) {
+  zfolddesign* d = design({});
+  zfoldface* f = placedface(d, 0, 0, 10);
+  // Centres 1.9 apart: the corners and inside points count too.
+  zfolddesign* e = design({});
+  zfoldface* g = placedface(e, 1.9f, 0, 10);
+  EXPECT_GE(placescore(f, g), 1.9f);
+  // Centres 1.9 apart, minimum corners 3 apart.
+  zfoldface* wide = placedface(e, 3.0f, 0, 7.8f, 10);
+  EXPECT_NEAR(placescore(f, wide), 3.0f, 1e-4f);
+  zfoldface* far = placedface(e, 2.5f, 0, 10);
+  EXPECT_NEAR(placescore(f, far), 2.5f, 1e-5f);
+  // Of the wide face (3) and one 2.5 away by centre, the nearer wins.
+  zfolddesign* h = design({});
+  placedface(h, 3.0f, 0, 7.8f, 10);
+  zfoldface* win = placedface(h, 2.5f, 0, 10);
+  EXPECT_EQ(matchitembyplace(f, h->facelist), win);
+  EXPECT_EQ(matchitembyplace(f, nullptr), nullptr);
+}
+
+TEST_F(DesignMoves, RefreshKeepsThePose) {
+  // Unmoved: every transform bit for bit.
+  zfolddesign* t = panels(0, kPi / 2);
+  transformdesign(turn(0.4f), t);
+  std::vector<zmatrix3d> before;
+  for (zfoldface* f = t->facelist; f != nullptr; f = f->next) before.push_back(f->facetransform);
+  zfolddesign* s = panels(0, kPi);
+  refreshdesignfrom(doc_, s, t);
+  size_t i = 0;
+  for (zfoldface* f = t->facelist; f != nullptr; f = f->next, ++i)
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(f->facetransform.m[k], before[i].m[k]);
+  EXPECT_FLOAT_EQ(t->foldlist->angle, kPi / 2);
+  EXPECT_EQ(t->basefacep, t->facelist);
+  // The flat design moved by (10, 0): the folded design stays in space.
+  auto centre = [](zfolddesign* d, float dx) {
+    const zsize_tag& e = d->facelist->next->outlinesection->extent;
+    return xformflatpt((e.xmin + e.xmax) / 2 + dx, (e.ymin + e.ymax) / 2, d->facelist->next->facetransform);
+  };
+  const zpt3 was = centre(t, 0);
+  zfolddesign* moved = panels(10, kPi);
+  // The faces' outline sections are the flat design's: they moved with it.
+  for (zfoldface *f = t->facelist, *g = moved->facelist; f != nullptr; f = f->next, g = g->next)
+    f->outlinesection = g->outlinesection;
+  refreshdesignfrom(doc_, moved, t);
+  const zpt3 now = centre(t, 0);
+  EXPECT_NEAR(now.x, was.x, 1e-4f);
+  EXPECT_NEAR(now.y, was.y, 1e-4f);
+  EXPECT_NEAR(now.z, was.z, 1e-4f);
+  EXPECT_EQ(t->foldlist->start[0], 20.0f);
+  EXPECT_FLOAT_EQ(t->foldlist->angle, kPi / 2);
+}
+
+}  // namespace
