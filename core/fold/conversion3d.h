@@ -20,3 +20,11 @@ void markmixedrulefolds(zfolddesign* design);
 void reclasscurvedfolds(zfolddesign* design);
 // True when it changed a curve kind.
 bool paircurvedpanelfolds(zfolddesign* design);
+
+struct zfoldface;
+struct zpt3;
+// Non-zero when the face carries a dimple of the design.
+int dimpledface(const zfolddesign* design, const zfoldface* face);
+// Moves the point along its normal by the dimple depth at the 2D point and
+// recomputes the normal.
+void dimplepoint(const zfolddesign* design, const zfoldface* face, const float p[2], zpt3* point, zpt3* normal);

@@ -1,4 +1,5 @@
 #include "core/fold/foldrecords.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 
 #include <algorithm>
@@ -136,6 +137,8 @@ void freefoldface(zfoldface* face) {
   face->bendrecord = nullptr;
   idelitemlist_impl(&face->outlineitems);
   CleanUpHoleSecStruct_impl(&face->loops);
+  freefacebend(face);
+  idelitemlist_impl(&face->savedoutline);
   gfaces.give(face);
 }
 
@@ -155,6 +158,10 @@ void freefoldcontents(zfold* fold) {
   idelitemlist_impl(&fold->items);
   idelitemlist_impl(&fold->items2);
   idelitemlist_impl(&fold->items3);
+  freebend(fold);
+  idelitemlist_impl(&fold->drawnline);
+  CleanUpHoleSecStruct_impl(&fold->sideloops[0]);
+  CleanUpHoleSecStruct_impl(&fold->sideloops[1]);
 }
 
 void freefold(zfold* fold) {
@@ -225,6 +232,7 @@ void freepools3d() {
   gselnodes.drain();
   freedisplaypools();
   freevertexpools();
+  drainbendpools();
   drainchangepools();
   drainanimationpool();
 }

@@ -33,6 +33,10 @@ struct zbentface;
 struct zselnode3d;
 struct zfoldjoint;
 struct zholesec;
+struct zfacebend;
+struct zbendzones;
+struct zfacelink;
+struct zbend;
 
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
@@ -109,6 +113,11 @@ struct zfoldface {
   zfacemesh* mesh = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
   int16_t holesdropped = 0;              // its loops were thinned away
+  // ---- bends and links
+  zfacebend* facebend = nullptr;         // the fold-domain table, owned
+  zbendzones* bendzones = nullptr;       // not owned
+  zfacelink* link = nullptr;             // not owned
+  zitem* savedoutline = nullptr;         // owned; may be empty
   int16_t reboardflag = 0;               // the face takes part in the reboard look
 };
 
@@ -174,6 +183,14 @@ struct zfold {
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};
   zfoldface* sideface[2] = {nullptr, nullptr};
+  // ---- bends
+  zbend* bend = nullptr;          // owned
+  int16_t mark = 0;               // the conversion's mark word
+  zfoldface* curveface = nullptr; // the curve-side face of a curved fold
+  zfoldface* recordedface = nullptr;  // the second recorded face
+  zitem* drawnline = nullptr;     // the fold line as drawn, owned; may be empty
+  zholesec* sideloops[2] = {nullptr, nullptr};  // loops of the two sides, owned
+  int16_t outlineflag = 0;        // only hands its rule types to the outline
   // ---- reboard bands: the fold's offset and the ratio that widens its band
   float bandoffset = 0.0f;
   float bandratio = 0.0f;
@@ -346,6 +363,7 @@ struct zfolddesign {
   void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
   zfolddesign* next = nullptr;
   float caliper() const { return reals3[1]; }
+  float allowance() const { return reals3[2]; }
 };
 
 struct zdesignpair {

@@ -23,3 +23,7 @@ struct zfoldface;
 // Gives each fold along the face's outline the face and the outline item on
 // the side their directions agree on.
 void setfoldsides(zfolddesign* design, zfoldface* face);
+
+// Makes a ring start at its longest line item of rule type 1, 102 or 261
+// (the first of equal lengths).
+void startatlongest(zitem** list);

@@ -28,3 +28,11 @@ bool paircurvedpanelfolds(zfolddesign*) {
   setmsg("NOTIMP");
   return false;
 }
+
+// Dimples come with the conversion's surface features.
+int dimpledface(const zfolddesign*, const zfoldface*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void dimplepoint(const zfolddesign*, const zfoldface*, const float*, zpt3*, zpt3*) { setmsg("NOTIMP"); }

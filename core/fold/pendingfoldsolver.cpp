@@ -33,9 +33,3 @@ int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
   setmsg("NOTIMP");
   return 0;
 }
-
-// The bend records and their bend points come with the fold-domain pass.
-bool bendlineends(const zfold*, bool, float*, float*) {
-  setmsg("NOTIMP");
-  return false;
-}

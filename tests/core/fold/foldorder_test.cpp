@@ -1230,3 +1230,104 @@ TEST_F(PointJoints, WithoutAClosingCandidateTheReferencesChoose) {
 }
 
 }  // namespace
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+#include "core/fold/facebends.h"
+
+namespace {
+
+// 3D points of the tray's outline corners at 90, 0 and 180 degrees, the
+// strip test of a few panels and the turning angle of a few fold angles.
+std::string figure(double v) {
+  // The noise of single-precision turns (180 degrees is 5e-7 short of pi in
+  // radians) is printed as the zero it stands for.
+  return num(std::fabs(v) < 5e-5 ? 0.0 : v);
+}
+
+std::string figures(const std::string& name, const std::vector<double>& values) {
+  std::string s = name;
+  for (double v : values) s += " " + figure(v);
+  return s + "\n";
+}
+
+TEST_F(FoldShowcase, Points) {
+  std::vector<std::string> out;
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  selectall(d);
+  const char* facenames = "BFRKL";
+  std::vector<std::vector<zpt3>> at90(5);
+  for (float degrees : {90.0f, 0.0f, 180.0f}) {
+    iSetFoldAngle_impl(doc_, 0, degrees);
+    ASSERT_TRUE(msgok());
+    int index = 0;
+    for (zfoldface* g = d->facelist; g != nullptr; g = g->next, ++index) {
+      for (zitem* it = g->outlineitems; it != nullptr; it = it->next) {
+        const zgeomline& l = asline(it)->geom;
+        const float p[2] = {l.startx, l.starty};
+        zpt3 q, n;
+        getfacepoint3d(d, g, p, &q, &n);
+        if (degrees == 90.0f) at90[index].push_back(q);
+        const std::string name = degrees == 90.0f ? "pt90" : degrees == 0.0f ? "pt0" : "pt180";
+        out.push_back(figures(name + " " + facenames[index], {p[0], p[1], q.x, q.y, q.z, n.x, n.y, n.z}));
+      }
+    }
+  }
+  clearfoldsel(doc_);
+  // Neighbouring walls meet at the corners: F's (100, -30) and R's (130, 0),
+  // R's (130, 60) and K's (100, 90), K's (0, 90) and L's (-30, 60), L's
+  // (-30, 0) and F's (0, -30).
+  const std::pair<std::pair<int, int>, std::pair<int, int>> corners[] = {
+      {{1, 1}, {2, 1}}, {{2, 2}, {3, 2}}, {{3, 3}, {4, 3}}, {{4, 0}, {1, 0}}};
+  for (const auto& c : corners)
+    EXPECT_LT(dist3d(at90[c.first.first][c.first.second], at90[c.second.first][c.second.second]), 0.001f);
+
+  {
+    zfolddesign* s = design({foldtest::square(0, 0, 1)});
+    auto strip = [&](zitem* outline, std::initializer_list<std::array<float, 4>> lines) {
+      zfolddesign* e = design({outline});
+      e->reals3[1] = 0.5f;
+      std::vector<zfold*> folds;
+      for (const auto& l : lines) folds.push_back(fold(e, e->facelist, s->facelist, l[0], l[1], l[2], l[3], kPi));
+      return isstripface(e, e->facelist, folds.data(), static_cast<int>(folds.size()), nullptr) ? 1.0 : 0.0;
+    };
+    const std::vector<double> v{
+        strip(foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}), {{0, 0, 30, 0}}),
+        strip(foldtest::outline({{0, 0}, {30, 0}, {30, 1}, {0, 1}}), {{0, 0, 30, 0}}),
+        strip(foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+              {{0, 0, 10, 0}, {20, 0, 30, 0}, {0, 20, 10, 20}, {20, 20, 30, 20}}),
+        strip(foldtest::outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}),
+              {{0, 0, 10, 0}, {15, 0, 25, 0}, {30, 0, 40, 0}, {0, 20, 10, 20}, {20, 20, 30, 20}})};
+    out.push_back(line("strip", v));
+  }
+  out.push_back(line("supp", {supplementangle(0), supplementangle(-0.0000005f), supplementangle(kPi),
+                              supplementangle(kPi / 2)}));
+
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  FILE* file = std::fopen((dir / "points.txt").string().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  for (size_t i = 0; i < out.size(); ++i) std::fprintf(file, "%s%s", i == 0 ? "" : "\n", out[i].c_str());
+  std::fclose(file);
+  auto has = [&](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };
+  EXPECT_TRUE(has("pt90 B 100 60 100 60 0 0 0 -1\n"));
+  EXPECT_TRUE(has("strip 1 0 1 0\n"));
+  EXPECT_TRUE(has("supp 3.141593 -3.141593 0 1.570796\n"));
+  EXPECT_TRUE(has("pt0 F 100 -30 100 30 0 0 0 1\n") || has("pt0 F 100 -30 100 30 0 0 0 -1\n"));
+  EXPECT_TRUE(has("pt0 R 130 0 70 0 0 0 0 1\n") || has("pt0 R 130 0 70 0 0 0 0 -1\n"));
+  for (const std::string& l : out)
+    if (l.rfind("pt180", 0) == 0) {
+      std::istringstream in(l.substr(8));
+      double x, y, X, Y, Z;
+      in >> x >> y >> X >> Y >> Z;
+      EXPECT_NEAR(X, x, 1e-4) << l;
+      EXPECT_NEAR(Y, y, 1e-4) << l;
+      EXPECT_NEAR(Z, 0, 1e-4) << l;
+    }
+}
+
+}  // namespace

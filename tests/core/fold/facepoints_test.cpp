@@ -1,0 +1,907 @@
+// Face points in 3D: the folds of a face, bend points and rulings, bend
+// frames, and the mapping of face points through flat, bent and linked
+// faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/fold/bendpoints.h"
+#include "core/fold/bendrulings.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class FacePoints : public FoldDocTest {
+ protected:
+  // A straight fold line item list from (x0, y0) to (x1, y1).
+  static zitem* line(float x0, float y0, float x1, float y1) { return newlinexy(x0, y0, x1, y1); }
+  // A face of one domain whose rulings run across it at the given x from
+  // y = 0 to y = 10, lifted to z = x * x / 10 (a parabolic cylinder).
+  zfoldface* ruledface(zfolddesign* d, const std::vector<float>& xs) {
+    zfoldface* f = d->facelist;
+    zfold* a = fold(d, f, d->facelist->next, 0, 0, 10, 0, kPi);
+    a->bend = newbend();
+    a->bend->face1 = f;
+    a->bend->nstrips = 1;
+    const int n = static_cast<int>(xs.size());
+    makestrippoints(&a->bend->strips[0], 2 * n);
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    t->nentries = 1;
+    t->folds = new zfold*[1]{a};
+    t->transforms = new zmatrix3d[1]{kIdentity3d};
+    zfolddomain& dom = t->domains[0];
+    dom.folda = a;
+    dom.strip = &a->bend->strips[0];
+    dom.outline = foldtest::outline({{xs.front(), 0}, {xs.back(), 0}, {xs.back(), 10}, {xs.front(), 10}});
+    dom.nrulings = n;
+    dom.rulings = new zbendruling[n]{};
+    for (int i = 0; i < n; ++i) {
+      zbendpoint* pa = &a->bend->strips[0].points[2 * i];
+      zbendpoint* pb = &a->bend->strips[0].points[2 * i + 1];
+      const float x = xs[i], z = x * x / 10;
+      *pa = zbendpoint{x, 0, {0, 1}, {0, -1}, {x, 0, z}, {0, 1, 0}, {0, -1, 0}, 0};
+      *pb = zbendpoint{x, 10, {0, -1}, {0, 1}, {x, 10, z}, {0, -1, 0}, {0, 1, 0}, 0};
+      dom.rulings[i].a = pa;
+      dom.rulings[i].b = pb;
+      const zcoord_tag s{x, 0}, e{x, 10};
+      makegeomline(&s, &e, &dom.rulings[i].line);
+    }
+    return f;
+  }
+};
+
+TEST_F(FacePoints, FlatFacesMapThroughTheirPlacementAndPlainFacesWithoutAMaster) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfoldface* f = d->facelist;
+  // A quarter turn about x, moved up by 5.
+  f->facetransform = zmatrix3d{{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 5}};
+  const float p[2] = {3, 4};
+  zpt3 q, n;
+  getfacepoint3d(d, f, p, &q, &n);
+  EXPECT_NEAR(q.x, 3, 1e-6);
+  EXPECT_NEAR(q.y, 0, 1e-6);
+  EXPECT_NEAR(q.z, 9, 1e-6);
+  // Minus the third column.
+  EXPECT_NEAR(n.x, 0, 1e-6);
+  EXPECT_NEAR(n.y, 1, 1e-6);
+  EXPECT_NEAR(n.z, 0, 1e-6);
+  // A copy whose master has no face of the face's section maps the face as
+  // a plain face.
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(0, 0, 10)});
+  copy->masterp = master;
+  copy->facelist->facesection = reinterpret_cast<zitemtree*>(copy);
+  zfacelink link{};
+  link.state = link.mode = 1;
+  link.object = d;
+  copy->facelist->link = &link;
+  EXPECT_EQ(masterface(doc_, copy, copy->facelist), nullptr);
+  facelocalpoint(doc_, copy, copy->facelist, 2, 7, &q, &n);
+  EXPECT_FLOAT_EQ(q.x, 2);
+  EXPECT_FLOAT_EQ(q.y, 7);
+  EXPECT_FLOAT_EQ(q.z, 0);
+  EXPECT_FLOAT_EQ(n.z, -1);
+}
+
+TEST_F(FacePoints, LinkedFacesShiftByTheMeanCaliperAndFlipOnEqualSides) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfolddesign* other = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 1.0f;
+  other->reals3[1] = 3.0f;
+  zfoldface* f = d->facelist;
+  zfoldface* g = other->facelist;
+  g->facetransform.m[11] = 10;  // the linked face lies 10 higher
+  zfacelinktarget target{other, g, 0};
+  zfacelink link{};
+  link.state = 1;
+  link.mode = 1;
+  link.ready = 1;
+  link.object = g;
+  link.target = &target;
+  link.side = 1;
+  f->link = &link;
+  zpt3 q, n;
+  facelocalpoint(doc_, d, f, 2, 3, &q, &n);
+  EXPECT_FLOAT_EQ(q.x, 2);
+  EXPECT_FLOAT_EQ(q.y, 3);
+  // 10 up, then 2 (the mean caliper) along the normal (0, 0, -1).
+  EXPECT_FLOAT_EQ(q.z, 8);
+  EXPECT_FLOAT_EQ(n.z, -1);
+  link.side = 0;  // the target's side word too: the normal flips
+  facelocalpoint(doc_, d, f, 2, 3, &q, &n);
+  EXPECT_FLOAT_EQ(n.z, 1);
+  // Not ready and no closure: not linked.
+  link.ready = 0;
+  zfolddesign* ld = nullptr;
+  zfoldface* lf = nullptr;
+  EXPECT_FALSE(findlinkedface(d, f, f, &ld, &lf));
+}
+
+TEST_F(FacePoints, RuledFaceInterpolatesExtrapolatesAndKeepsNormalsOriented) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  zpt3 q, n;
+  ccgetfold(d, f, 2.5f, 5, &q, &n);
+  EXPECT_NEAR(q.x, 2.5, 1e-5);
+  EXPECT_NEAR(q.y, 5, 1e-5);
+  EXPECT_NEAR(q.z, 1.25, 1e-5);  // halfway between z 0 and 2.5
+  EXPECT_NEAR(std::hypot(n.x, std::hypot(n.y, n.z)), 1, 1e-5);
+  EXPECT_NEAR(n.y, 0, 1e-5);
+  // Beyond the last ruling: extrapolated from the last two.
+  ccgetfold(d, f, 15, 5, &q, &n);
+  EXPECT_NEAR(q.x, 15, 1e-4);
+  EXPECT_NEAR(q.z, 10 + (10 - 2.5), 1e-4);
+  // With a reference normal every normal turns to its side.
+  f->facebend->refnormal[2] = 1;
+  ccgetfold(d, f, 7, 5, &q, &n);
+  EXPECT_GT(n.z, 0);
+  f->facebend->refnormal[2] = -1;
+  ccgetfold(d, f, 7, 5, &q, &n);
+  EXPECT_LT(n.z, 0);
+  // Far from every domain link a point maps as the rulings give it.
+  zpt3 q2, n2;
+  bentfacepoint(d, f, 7, 5, &q2, &n2);
+  EXPECT_FLOAT_EQ(q2.z, q.z);
+  getfacepoint3d(d, f, std::array<float, 2>{7, 5}.data(), &q2, &n2);
+  EXPECT_FLOAT_EQ(q2.z, q.z);
+  // Fold A missing from the face's folds: the limit check.
+  f->facebend->folds[0] = nullptr;
+  EXPECT_THROW(ccgetfold(d, f, 7, 5, &q, &n), zrangefault);
+  EXPECT_EQ(foldindexinface(nullptr, d->foldlist), -1);
+  EXPECT_EQ(foldindexinface(f->facebend, d->foldlist), -1);
+}
+
+TEST_F(FacePoints, EdgeZoneBlendsOnlyWhereTheSurfaceTurnsAndNarrowsAtFlaggedEnds) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  d->reals3[1] = 0.1f;  // half-width 10 x 0.2 = 2
+  zfoldface* f = ruledface(d, {0, 2, 4, 6, 8, 10});
+  zfacebend* t = f->facebend;
+  t->nlinks = 1;
+  t->links[0] = zdomainlink{{5, -20}, {5, 30}, 0, 0, 0, 0};
+  zpt3 a, na, b, nb;
+  ccgetfold(d, f, 5.5f, 5, &a, &na);
+  bentfacepoint(d, f, 5.5f, 5, &b, &nb);
+  // The samples at 7 and 3 (1.0 and 5.0 high between their rulings) turn
+  // apart: the blend is the point along their chord, 2.5 of 4 from 3.
+  EXPECT_NEAR(b.z, 0.375 * 1.0 + 0.625 * 5.0, 1e-4);
+  EXPECT_GT(std::fabs(b.z - a.z), 0.01);
+  // The end near the point is flagged: the half-width halves to a quarter of
+  // the distance along (at 3 from the end: 1.5, so 0.5 off the link blends,
+  // 1.6 off does not).
+  t->links[0] = zdomainlink{{5, 2}, {5, 30}, 0, 0, 2, 0};
+  bentfacepoint(d, f, 6.6f, 5, &b, &nb);
+  ccgetfold(d, f, 6.6f, 5, &a, &na);
+  EXPECT_FLOAT_EQ(b.z, a.z);
+}
+
+TEST_F(FacePoints, BendFramesAndSupplementAngles) {
+  // pi - a wrapped into (-pi, pi]: -pi/2 gives 3 pi/2, one turn down.
+  const float cases[][2] = {{0, kPi}, {-0.0000005f, -kPi}, {kPi, 0}, {kPi / 2, kPi / 2}, {-kPi / 2, -kPi / 2},
+                            {3.14159f, 0}, {-3.14159f, 0}};
+  for (const auto& c : cases) EXPECT_NEAR(supplementangle(c[0]), c[1], 1e-6) << c[0];
+  // A cylinder without bend zones turning by 0: straight, moving along E1.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* a = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  a->refpoint[0] = 5;
+  f->facebend = newfacebend();
+  f->facebend->bendface = 1;
+  const float up[3] = {0, 0, 1};
+  bendframe(d, f, a, nullptr, up);
+  zfacebend* t = f->facebend;
+  EXPECT_EQ(t->cone, 0);
+  EXPECT_FLOAT_EQ(std::fabs(t->width), 10);
+  zpt3 q, n;
+  const float p[2] = {4, 6};
+  rolledbendpoint(d, f, p, &q, &n);
+  EXPECT_NEAR(q.x, 4, 1e-5);
+  EXPECT_NEAR(std::fabs(q.y) + std::fabs(q.z), 6, 1e-5);
+  // Zones: a quarter turn over the first 5.
+  zbendzones z{5, 0, kPi / 2, kPi, kPi};
+  f->bendzones = &z;
+  bendframe(d, f, a, nullptr, up);
+  const float far[2] = {4, 8};
+  rolledbendpoint(d, f, far, &q, &n);
+  EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+  f->bendzones = nullptr;
+  // A flat cone maps into the plane of E1 and V1 with the normal -V2.
+  zfold* b = fold(d, f, f->next, 0, 10, 10, 0, kPi);
+  b->refpoint[0] = 5;
+  b->refpoint[1] = 5;
+  bendframe(d, f, a, b, up);
+  ASSERT_EQ(t->cone, 1);
+  const float c[2] = {3, 2};
+  rolledbendpoint(d, f, c, &q, &n);
+  const zpt3 v2{t->v2[0], t->v2[1], t->v2[2]};
+  const zpt3 rel{q.x - t->origin3[0], q.y - t->origin3[1], q.z - t->origin3[2]};
+  EXPECT_NEAR(rel.x * v2.x + rel.y * v2.y + rel.z * v2.z, 0, 1e-4);
+  EXPECT_NEAR(n.x, -v2.x, 1e-6);
+  EXPECT_NEAR(n.y, -v2.y, 1e-6);
+  EXPECT_NEAR(n.z, -v2.z, 1e-6);
+  // Fold ends in the frame of a table that does not list the fold.
+  zpt3 s, e;
+  EXPECT_THROW(foldends3d(t, a, false, &s, &e), zrangefault);
+  foldends3d(nullptr, a, true, &s, &e);
+  EXPECT_FLOAT_EQ(s.x, 10);
+  EXPECT_FLOAT_EQ(e.x, 0);
+}
+
+TEST_F(FacePoints, FoldsOfAFaceAllGatheredAndStripFaces) {
+  // A face of 120 sides, a fold along each.
+  std::vector<zcoord_tag> corners;
+  for (int i = 0; i < 120; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 120;
+    corners.push_back({static_cast<float>(200 * std::cos(a)), static_cast<float>(200 * std::sin(a))});
+  }
+  zitem* ring = nullptr;
+  for (int i = 119; i >= 0; --i) {
+    zitem* it = line(corners[i].x, corners[i].y, corners[(i + 1) % 120].x, corners[(i + 1) % 120].y);
+    static_cast<zitemhdr*>(it)->typecode = 2;
+    it->next = ring;
+    ring = it;
+  }
+  zfolddesign* d = design({ring, foldtest::square(0, -10, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* f = d->facelist;
+  for (int i = 0; i < 120; ++i) {
+    const zcoord_tag a = corners[i], b = corners[(i + 1) % 120];
+    zfold* g = fold(d, f, f->next, a.x, a.y, b.x, b.y, kPi);
+    g->items = line(a.x, a.y, b.x, b.y);
+    g->refpoint[0] = (a.x + b.x) / 2;
+    g->refpoint[1] = (a.y + b.y) / 2;
+  }
+  std::vector<zfold*> folds;
+  EXPECT_EQ(gatherfacefolds(d, f, &folds), 120);
+  // A fold that dips into the face between two ends on the outline.
+  zfolddesign* e = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfold* dip = fold(e, e->facelist, e->facelist->next, 0, 0, 10, 0, kPi);
+  dip->items = line(0, 0, 5, 0.5f);
+  dip->items->next = line(5, 0.5f, 10, 0);
+  zfold* inside = fold(e, e->facelist, e->facelist->next, 2, 5, 8, 5, kPi);
+  inside->items = line(2, 5, 8, 5);
+  EXPECT_EQ(gatherfacefolds(e, e->facelist, &folds), 1);
+  EXPECT_EQ(folds[0], dip);
+  // Four folds on two lines make a strip face; a third on one line does not.
+  zfolddesign* s = design({foldtest::outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}), foldtest::square(0, -10, 10)});
+  s->reals3[1] = 0.5f;
+  zfoldface* p = s->facelist;
+  zfold* four[4] = {fold(s, p, p->next, 0, 0, 10, 0, kPi), fold(s, p, p->next, 20, 0, 30, 0, kPi),
+                    fold(s, p, p->next, 0, 20, 10, 20, kPi), fold(s, p, p->next, 20, 20, 30, 20, kPi)};
+  zstriplines lines;
+  EXPECT_TRUE(isstripface(s, p, four, 4, &lines));
+  EXPECT_EQ(lines.nlines, 2);
+  four[3] = fold(s, p, p->next, 32, 0, 39, 0, kPi);
+  EXPECT_FALSE(isstripface(s, p, four, 4, &lines));
+  // Ends closer than caliper + 1.5.
+  four[3] = fold(s, p, p->next, 11.5f, 20, 18, 20, kPi);
+  EXPECT_FALSE(isstripface(s, p, four, 4, nullptr));
+}
+
+TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  d->solverupdate = 1;
+  setfolderror(doc_, d, d->facelist, 5);
+  setfolderror(doc_, d, d->facelist->next, 3);
+  EXPECT_TRUE(folderrorset(doc_));
+  EXPECT_EQ(state()->failcode, 5);
+  EXPECT_EQ(state()->failface, d->facelist);
+  EXPECT_NE(state()->failitems, nullptr);
+  EXPECT_EQ(d->solverupdate, 0);
+  clearfolderror(doc_);
+  EXPECT_FALSE(folderrorset(doc_));
+}
+
+TEST_F(FacePoints, BendPointNormalsAndSegmentRuns) {
+  zfolddesign* d = design({foldtest::square(0, 0, 12), foldtest::square(0, -10, 12)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 4, 0, kPi);
+  f->bend = newbend();
+  f->bend->nstrips = 1;
+  makestrippoints(&f->bend->strips[0], 5);
+  zbendpoint* p = f->bend->strips[0].points;
+  for (int i = 0; i < 5; ++i) p[i].x = static_cast<float>(i);
+  p[0].n2[1] = 1;
+  fixbendnormals(f);
+  // Every side-1 normal is the chord's perpendicular, away from side 2.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(p[i].n1[0], 0) << i;
+    EXPECT_FLOAT_EQ(p[i].n1[1], -1) << i;
+  }
+  // A first point without a side-1 normal takes the second's.
+  p[0].n1[0] = p[0].n1[1] = 0;
+  p[1].n1[0] = 0.6f, p[1].n1[1] = -0.8f;
+  fixbendnormals(f);
+  EXPECT_FLOAT_EQ(p[0].n1[0], 0.6f);
+  // A segment of a curved fold whose ends lie nearest to master points 3
+  // and 9: strips 2 and 0 get 7 points.
+  zfold* m = fold(d, d->facelist, d->facelist->next, 0, 0, 11, 0, kPi);
+  m->kind = 1;
+  m->items3 = line(0, 0, 11, 0);
+  m->bend = newbend();
+  m->bend->nstrips = 1;
+  makestrippoints(&m->bend->strips[0], 12);
+  for (int i = 0; i < 12; ++i) m->bend->strips[0].points[i].x = static_cast<float>(i);
+  zfold* s = fold(d, d->facelist, d->facelist->next, 3.1f, 0, 8.9f, 0, kPi);
+  s->kind = 2;
+  s->items = line(3.1f, 0, 8.9f, 0);
+  s->refpoint[0] = 6;
+  s->bend = newbend();
+  int first = 0, last = 0;
+  curvestripindices(d, s, &first, &last);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(last, 9);
+  EXPECT_EQ(s->bend->strips[2].npoints, 7);
+  EXPECT_EQ(s->bend->strips[0].npoints, 7);
+}
+
+TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
+  const int32_t bends0 = livebends(), tables0 = livefacebends();
+  {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+    zfoldface* f = d->facelist;
+    zfold* a = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+    zfold* b = fold(d, f, f->next->next, 0, 10, 10, 10, kPi);
+    for (zfold* g : {a, b}) {
+      g->bend = newbend();
+      g->bend->face1 = f;
+      g->bend->nstrips = 1;
+    }
+    makestrippoints(&a->bend->strips[0], 7);
+    makestrippoints(&b->bend->strips[0], 8);
+    f->facebend = newfacebend();
+    zfolddomain& dom = f->facebend->domains[0];
+    f->facebend->ndomains = 1;
+    dom.folda = a;
+    dom.foldb = b;
+    dom.strip = &a->bend->strips[0];
+    dom.strip2 = &b->bend->strips[0];
+    dom.outline = foldtest::square(0, 0, 10);
+    treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
+    makebends(doc_, d, false);
+    EXPECT_TRUE(folderrorset(doc_));
+    EXPECT_EQ(state()->failcode, 5);
+    EXPECT_EQ(dom.nrulings, 0);
+    EXPECT_EQ(d->solverupdate, 0);
+    // With 8 on both sides every ruling runs from bend to bend.
+    clearfolderror(doc_);
+    makestrippoints(&a->bend->strips[0], 8);
+    for (int i = 0; i < 8; ++i) {
+      a->bend->strips[0].points[i].x = static_cast<float>(i);
+      b->bend->strips[0].points[i].x = static_cast<float>(7 - i);
+      b->bend->strips[0].points[i].y = 10;
+    }
+    makebends(doc_, d, false);
+    EXPECT_FALSE(folderrorset(doc_));
+    EXPECT_EQ(d->solverupdate, 1);
+    ASSERT_EQ(dom.nrulings, 8);
+    EXPECT_FLOAT_EQ(dom.rulings[3].line.length, 10);
+    EXPECT_FLOAT_EQ(a->bend->strips[0].points[3].n1[1], 1);
+    EXPECT_FLOAT_EQ(b->bend->strips[0].points[4].n1[1], -1);
+  }
+  // The first ruling, short against the middle one.
+  struct zcase {
+    float x0, y0, x1, y1;
+    int kept;
+  } cases[] = {{0, 0, 0, 0.05f, 4}, {0, 0, 0, 0.2f, 5}, {0, 0, 0.2f, 0.02f, 4}, {0.95f, 0.5f, 1.05f, 0.72f, 4}};
+  for (const zcase& c : cases) {
+    zfolddomain dom{};
+    dom.nrulings = 5;
+    dom.rulings = new zbendruling[5]{};
+    for (int i = 1; i < 5; ++i) {
+      const zcoord_tag s{static_cast<float>(i), 0}, e{static_cast<float>(i), 1};
+      makegeomline(&s, &e, &dom.rulings[i].line);
+    }
+    const zcoord_tag s{c.x0, c.y0}, e{c.x1, c.y1};
+    makegeomline(&s, &e, &dom.rulings[0].line);
+    trimendrulings(&dom);
+    EXPECT_EQ(dom.nrulings, c.kept) << c.x1 << " " << c.y1;
+    delete[] dom.rulings;
+  }
+  FoldDocTest::TearDown();
+  FoldDocTest::SetUp();
+  EXPECT_EQ(livebends(), bends0);
+  EXPECT_EQ(livefacebends(), tables0);
+}
+
+}  // namespace
+
+#include "core/fold/facedomains.h"
+#include "core/mfg/loops.h"
+
+namespace {
+
+using FoldDomains = FacePoints;
+
+TEST_F(FoldDomains, PlainTrayFacesGetNoTableAndTheToleranceKeepsItsBounds) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                           foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+  d->reals3[1] = 0.5f;
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 100, 0, kPi);
+  f->items = line(0, 0, 100, 0);
+  finddesigndomains(doc_, d);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) EXPECT_EQ(g->facebend, nullptr);
+  EXPECT_EQ(f->bend, nullptr);
+  const float cases[][3] = {{0.5f, 1, 0.7f}, {0.5f, 10, 3}, {0.5f, 100, 12}, {30, 100, 18.4f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(pairingtolerance(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST_F(FoldDomains, BentStripFaceEndsWithOneDomainAndASeventhRecordsAFailure) {
+  const int32_t tables0 = livefacebends(), bends0 = livebends();
+  {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 30, 0, kPi);
+    f->items = line(0, 0, 30, 0);
+    f->refpoint[0] = 15;
+    zbendzones zones{5, 0, kPi / 2, kPi, kPi};
+    d->facelist->bendzones = &zones;
+    finddesigndomains(doc_, d);
+    ASSERT_NE(d->facelist->facebend, nullptr);
+    EXPECT_EQ(d->facelist->facebend->strip, 1);
+    EXPECT_EQ(d->facelist->facebend->ndomains, 1);
+    EXPECT_NEAR(std::fabs(calcchainarea(d->facelist->facebend->domains[0].outline)), 600, 1e-3);
+    EXPECT_EQ(f->shape, 1);  // the passing mark is undone
+    ASSERT_NE(f->bend, nullptr);
+    EXPECT_EQ(f->bend->nstrips, 1);
+    EXPECT_FALSE(folderrorset(doc_));
+    d->facelist->bendzones = nullptr;
+  }
+  {
+    // Seven curved folds along one edge, each alone.
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {40, -10}, {40, 0}, {0, 0}})});
+    d->reals3[1] = 0.5f;
+    for (int i = 0; i < 7; ++i) {
+      const float x = 1 + 5.5f * static_cast<float>(i);
+      zfold* f = fold(d, d->facelist, d->facelist->next, x, 0, x + 3, 0, kPi);
+      f->items = line(x, 0, x + 3, 0);
+      f->shape = 2;
+      f->refpoint[0] = x + 1.5f;
+    }
+    finddesigndomains(doc_, d);
+    EXPECT_TRUE(folderrorset(doc_));
+    EXPECT_EQ(state()->failcode, 3);
+    ASSERT_NE(d->facelist->facebend, nullptr);
+    EXPECT_EQ(d->facelist->facebend->ndomains, 6);
+  }
+  FoldDocTest::TearDown();
+  FoldDocTest::SetUp();
+  EXPECT_EQ(livefacebends(), tables0);
+  EXPECT_EQ(livebends(), bends0);
+}
+
+TEST_F(FoldDomains, ASixthDomainLinkIsBeyondTheTable) {
+  // Six unit squares in a row share 5 edges; in two rows of three, 7.
+  for (int columns : {6, 3}) {
+    zfacebend t{};
+    zbendstrip strips[2];
+    t.ndomains = 6;
+    for (int i = 0; i < 6; ++i) {
+      zfolddomain& d = t.domains[i];
+      const float x = static_cast<float>(i % columns), y = static_cast<float>(i / columns);
+      d.outline = foldtest::outline({{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}, 14);
+      d.ext[0] = x, d.ext[1] = x + 1, d.ext[2] = y, d.ext[3] = y + 1;
+      d.strip = &strips[0];
+      d.strip2 = &strips[1];
+    }
+    std::vector<zfacefold> none;
+    if (columns == 6) {
+      makedomainlinks(&t, none);
+      EXPECT_EQ(t.nlinks, 5);
+    } else {
+      try {
+        makedomainlinks(&t, none);
+        ADD_FAILURE() << "no range fault";
+      } catch (const zrangefault& e) {
+        EXPECT_STREQ(e.tag(), "ndoms");
+      }
+    }
+    for (int i = 0; i < 6; ++i) idelitemlist_impl(&t.domains[i].outline);
+  }
+}
+
+}  // namespace
+
+#include "core/fold/fitfold.h"
+#include "core/geom/itemends.h"
+
+namespace {
+
+using FoldFitting = FacePoints;
+
+int16_t code(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
+
+zitem* chain(std::initializer_list<zcoord_tag> pts, int16_t c) {
+  std::vector<zcoord_tag> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    zlineitem* l = newlinexy(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    l->typecode = c;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+TEST_F(FoldFitting, SimpleFoldRetypesAndSplitsTheEdgeUnderIt) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                           foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 20, 0, 80, 0, kPi);
+  f->items = chain({{20, 0}, {80, 0}}, 2);
+  f->drawnline = chain({{20, 0}, {50, 0}, {80, 0}}, 2);
+  ASSERT_TRUE(issimplefoldonoutline(f));
+  fitfoldoutlines(doc_, d, f);
+  std::vector<float> cuts;
+  for (const zitem* it = d->facelist->outlineitems; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    if (std::fabs(g.starty) < 1e-4 && std::fabs(g.endy) < 1e-4) {
+      EXPECT_EQ(code(it), 2);
+      cuts.push_back(g.endx);
+    } else {
+      EXPECT_EQ(code(it), 1);
+    }
+  }
+  EXPECT_EQ(cuts, (std::vector<float>{20, 50, 80, 100}));
+  EXPECT_NEAR(std::fabs(calcchainarea(d->facelist->outlineitems)), 6000, 1e-2);
+}
+
+TEST_F(FoldFitting, NearEndsSpliceUntrimmedFarEndsAreTrimmedFirst) {
+  for (float off : {0.03f, 0.3f}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                             foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}})});
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 100, 0, kPi);
+    // A fold line of two items, sticking out by off at both ends.
+    f->items = chain({{-off, 0}, {50, 0}, {100 + off, 0}}, 3);
+    zitem* outline = icopyitemlist_impl(d->facelist->outlineitems, nullptr);
+    fitoutlinetofold(f, false, &outline);
+    const float length = listlength(f->items);
+    if (off < 0.05f) {
+      EXPECT_FLOAT_EQ(length, 100 + 2 * off);
+      // The outline began on the fold: it now begins far from it.
+      const zgeomline& g = asline(outline)->geom;
+      EXPECT_FLOAT_EQ(g.startx, 100);
+      EXPECT_FLOAT_EQ(g.starty, 60);
+    } else {
+      EXPECT_NEAR(length, 100, 1e-3);
+    }
+    int folded = 0;
+    for (const zitem* it = outline; it != nullptr; it = it->next)
+      if (code(it) == 3) ++folded;
+    EXPECT_GE(folded, 2) << off;
+    EXPECT_NEAR(std::fabs(calcchainarea(outline)), 6000, 0.1) << off;
+    idelitemlist_impl(&outline);
+  }
+}
+
+TEST_F(FoldFitting, ShortDoublingBackCutsNeverTakeAFoldType) {
+  // A notch down and back at x = 50 on the bottom edge: two cut items of the
+  // given length retracing each other.
+  for (float len : {0.3f, 0.35f}) {
+    zitem* l = chain({{0, 0}, {50, 0}, {50, -len}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}, 1);
+    const zitem* notch = l->next;
+    EXPECT_EQ(isshortspike(l, notch, 0.1f), len < 0.32f) << len;
+    idelitemlist_impl(&l);
+  }
+  zitem* l = chain({{0, 0}, {50, 0}, {50, -0.3f}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}}, 1);
+  zfolddesign* d = design({foldtest::square(0, 0, 1)});
+  zfold* f = fold(d, d->facelist, d->facelist, 50, 0.2f, 50, -0.5f, kPi);
+  f->items = chain({{50, 0.2f}, {50, -0.5f}}, 2);
+  transferfoldtypes(f, l, 0.1f);
+  EXPECT_EQ(code(l->next), 1);
+  EXPECT_EQ(code(l->next->next), 1);
+  idelitemlist_impl(&l);
+  // An open chain grows at both ends; a closed one stays.
+  zitem* open = chain({{0, 0}, {10, 0}}, 1);
+  extendchainends(2, open);
+  EXPECT_FLOAT_EQ(asline(open)->geom.startx, -2);
+  EXPECT_FLOAT_EQ(asline(open)->geom.endx, 12);
+  idelitemlist_impl(&open);
+}
+
+}  // namespace
+
+namespace {
+
+using FoldBadInput = FacePoints;
+
+// Faces and folds of random, degenerate and broken geometry: every call ends
+// with points, a fold failure or the range fault, and the pools are back
+// where they were afterwards.
+TEST_F(FoldBadInput, RandomBrokenFacesNeverCrashOrGiveNaN) {
+  const int32_t tables0 = livefacebends(), bends0 = livebends(), faces0 = livefoldfaces(), folds0 = livefolds();
+  std::mt19937 rng(1283);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto coord = [&]() -> float {
+    switch (pick(12)) {
+      case 0: return NAN;
+      case 1: return 1e30f;
+      case 2: return 0.0f;
+      default: return static_cast<float>(pick(2000)) / 10.0f - 100.0f;
+    }
+  };
+  int faults = 0, failures = 0, points = 0;
+  for (int round = 0; round < 150; ++round) {
+    const int nfaces = 1 + pick(4);
+    std::vector<zitem*> outlines;
+    for (int i = 0; i < nfaces; ++i) {
+      if (pick(8) == 0) {
+        outlines.push_back(nullptr);
+        continue;
+      }
+      const float x = coord(), y = coord(), w = pick(5) == 0 ? 0.0f : 1.0f + static_cast<float>(pick(50));
+      outlines.push_back(foldtest::outline({{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}));
+    }
+    zfolddesign* d = newfolddesign();
+    zfoldface** slot = &d->facelist;
+    for (zitem* o : outlines) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = o;
+      *slot = f;
+      slot = &f->next;
+    }
+    appenddesign(state(), d);
+    countfoldsfaces(d);
+    d->reals3[1] = pick(2) == 0 ? 0.5f : static_cast<float>(pick(10));
+    std::vector<zfoldface*> faces;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) faces.push_back(f);
+    zbendzones zones{5, 0, kPi / 2, kPi, kPi};
+    if (pick(3) == 0) faces[0]->bendzones = &zones;
+    const int nfolds = pick(6);
+    for (int i = 0; i < nfolds; ++i) {
+      const float sx = coord(), sy = coord();
+      const float ex = pick(4) == 0 ? sx : coord(), ey = pick(4) == 0 ? sy : coord();
+      zfold* g = fold(d, faces[pick(nfaces)], faces[pick(nfaces)], sx, sy, ex, ey, kPi);
+      g->items = newlinexy(sx, sy, ex, ey);
+      g->shape = static_cast<int16_t>(pick(6));
+      g->refpoint[0] = (sx + ex) / 2;
+      g->refpoint[1] = (sy + ey) / 2;
+      if (pick(3) == 0) {
+        g->bend = newbend();
+        g->bend->nstrips = 1 + pick(2);
+        g->bend->face1 = g->firstface;
+        makestrippoints(&g->bend->strips[0], pick(3));
+        for (int k = 0; k < g->bend->strips[0].nmade; ++k) g->bend->strips[0].points[k].x = coord();
+      }
+    }
+    clearfolderror(doc_);
+    try {
+      finddesigndomains(doc_, d);
+      makebends(doc_, d, false);
+      if (folderrorset(doc_)) ++failures;
+    } catch (const zrangefault&) {
+      ++faults;
+    }
+    for (zfoldface* f : faces)
+      for (const zitem* it = f->outlineitems; it != nullptr; it = it->next) {
+        const float p[2] = {asline(it)->geom.startx, asline(it)->geom.starty};
+        try {
+          zpt3 q, n;
+          getfacepoint3d(d, f, p, &q, &n);
+          EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << round;
+          EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) << round;
+          ++points;
+        } catch (const zrangefault&) {
+          ++faults;
+        }
+      }
+    faces[0]->bendzones = nullptr;
+  }
+  EXPECT_GT(points, 100);
+  EXPECT_GT(faults, 0);
+  clearfolderror(doc_);
+  FoldDocTest::TearDown();
+  FoldDocTest::SetUp();
+  EXPECT_EQ(livefacebends(), tables0);
+  EXPECT_EQ(livebends(), bends0);
+  EXPECT_EQ(livefoldfaces(), faces0);
+  EXPECT_EQ(livefolds(), folds0);
+  (void)failures;
+}
+
+}  // namespace
+
+namespace {
+
+using FoldDomainOutlines = FacePoints;
+
+TEST_F(FoldDomainOutlines, PairedCurvedFoldsBoundOneDomainAndTheRestJoinsIt) {
+  for (float reach : {30.0f, 12.0f}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                             foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}}),
+                             foldtest::outline({{0, 20}, {30, 20}, {30, 30}, {0, 30}})});
+    d->reals3[1] = 0.5f;
+    zfoldface* p = d->facelist;
+    zfold* bottom = fold(d, p, p->next, 0, 0, reach, 0, kPi);
+    bottom->items = line(0, 0, reach, 0);
+    zfold* top = fold(d, p, p->next->next, 0, 20, reach, 20, kPi);
+    top->items = line(0, 20, reach, 20);
+    for (zfold* f : {bottom, top}) {
+      f->shape = 2;
+      f->refpoint[0] = reach / 2;
+      f->refpoint[1] = f == top ? 20 : 0;
+    }
+    finddesigndomains(doc_, d);
+    ASSERT_FALSE(folderrorset(doc_));
+    ASSERT_NE(p->facebend, nullptr);
+    const zfacebend* t = p->facebend;
+    ASSERT_GE(t->ndomains, 1) << reach;
+    const zfolddomain& dom = t->domains[0];
+    EXPECT_NE(dom.strip, nullptr);
+    EXPECT_NE(dom.strip2, nullptr);
+    EXPECT_TRUE((dom.folda == bottom && dom.foldb == top) || (dom.folda == top && dom.foldb == bottom));
+    float area = 0;
+    for (int i = 0; i < t->ndomains; ++i) area += std::fabs(calcchainarea(t->domains[i].outline));
+    EXPECT_NEAR(area, 600, 0.5) << reach;
+    ASSERT_NE(bottom->bend, nullptr);
+    EXPECT_EQ(bottom->bend->strips[0].domain1 == &dom || bottom->bend->strips[0].domain2 == &dom, true);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoldDomainOutlines, OutlinesGoToTheCopiesOfTheMaster) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(50, 50, 1)});
+  copy->masterp = master;
+  zfolddesign* other = design({foldtest::square(70, 70, 1)});
+  propagatefaceoutline(doc_, master, master->facelist);
+  EXPECT_NEAR(std::fabs(calcchainarea(copy->facelist->outlineitems)), 100, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(other->facelist->outlineitems)), 1, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline) {
+  for (bool replace : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}), foldtest::square(0, -10, 10)});
+    zfoldface* f = d->facelist;
+    zfold* a = fold(d, f, f->next, 0, 0, 30, 0, kPi);
+    a->items = line(0, 0, 30, 0);
+    a->refpoint[0] = 15;
+    a->bend = newbend();
+    a->bend->face1 = f;
+    a->bend->nstrips = 1;
+    zbendstrip& s = a->bend->strips[0];
+    makestrippoints(&s, 5);
+    s.end[0] = 30;
+    for (int i = 0; i < 5; ++i) {
+      zbendpoint& p = s.points[i];
+      p.x = p.p3[0] = 7.5f * static_cast<float>(i);
+      p.n13[1] = 1;
+    }
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    t->nentries = 1;
+    t->folds = new zfold*[1]{a};
+    t->transforms = new zmatrix3d[1]{kIdentity3d};
+    zfolddomain& dom = t->domains[0];
+    dom.folda = a;
+    dom.strip = &s;
+    dom.outline = icopyitemlist_impl(f->outlineitems, nullptr);
+    treeadditems(doc_, icopyitemlist_impl(dom.outline, nullptr), 0, &dom.tree);
+    makebends(doc_, d, replace);
+    ASSERT_FALSE(folderrorset(doc_));
+    ASSERT_EQ(dom.nrulings, 5);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_NEAR(dom.rulings[i].line.endy, 20, 1e-4) << i;
+      EXPECT_NEAR(dom.rulings[i].line.endx, 7.5f * i, 1e-3) << i;
+      EXPECT_EQ(dom.rulings[i].b, nullptr);
+      EXPECT_FLOAT_EQ(s.points[i].n1[1], 1);
+    }
+    // The three inner rulings start on the bottom edge and end on the top
+    // one: six more vertices.
+    EXPECT_EQ(countlist(dom.outline), 10);
+    EXPECT_EQ(countlist(f->outlineitems), replace ? 10 : 4);
+    zpt3 q, n;
+    ccgetfold(d, f, 10, 10, &q, &n);
+    EXPECT_NEAR(q.x, 10, 1e-4);
+    EXPECT_NEAR(q.y, 10, 1e-4);
+    EXPECT_NEAR(q.z, 0, 1e-4);
+    EXPECT_NEAR(std::fabs(n.z), 1, 1e-4);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using BendPointRows = FacePoints;
+
+TEST_F(BendPointRows, CountsAgreeAcrossPlainDomainsBrokenEndsRepairAndSegmentsLink) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* a = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  zfold* b = fold(d, f, f->next->next, 0, 10, 10, 10, kPi);
+  for (zfold* g : {a, b}) {
+    g->bend = newbend();
+    g->bend->face1 = f;
+    g->bend->nstrips = 1;
+  }
+  makestrippoints(&a->bend->strips[0], 5);
+  makestrippoints(&b->bend->strips[0], 7);
+  f->facebend = newfacebend();
+  f->facebend->ndomains = 1;
+  zfolddomain& dom = f->facebend->domains[0];
+  dom.folda = a;
+  dom.foldb = b;
+  dom.strip = &a->bend->strips[0];
+  dom.strip2 = &b->bend->strips[0];
+  a->bend->strips[0].domain1 = &dom;
+  b->bend->strips[0].domain1 = &dom;
+  EXPECT_TRUE(harmonisestripcounts(d, 1));
+  EXPECT_EQ(a->bend->strips[0].npoints, 7);
+  EXPECT_EQ(b->bend->strips[0].npoints, 7);
+  EXPECT_FALSE(harmonisestripcounts(d, 1));
+  // A broken 3D direction at the row's first point takes the second's.
+  zbendpoint* p = a->bend->strips[0].points;
+  p[1].n13[2] = 1;
+  p[1].n23[2] = -1;
+  p[0].n13[0] = 0.5f;
+  fixbend3dnormals(d);
+  EXPECT_FLOAT_EQ(p[0].n13[2], 1);
+  EXPECT_FLOAT_EQ(p[0].n23[2], -1);
+  // The strips pick their domains; a segment without a domain of its master
+  // still gets its strip ends.
+  linkbenddomains(d);
+  EXPECT_EQ(a->bend->strips[0].domain1, &dom);
+  zfold* m = fold(d, f, f->next, 0, 5, 4, 5, kPi);
+  m->kind = 1;
+  m->items3 = line(0, 5, 4, 5);
+  zfold* s = fold(d, f, f->next, 4, 5, 8, 5, kPi);
+  s->kind = 2;
+  s->items = line(4, 5, 8, 5);
+  s->refpoint[0] = 6;
+  s->refpoint[1] = 5;
+  s->bend = newbend();
+  s->bend->face1 = f->next;
+  linkbenddomains(d);
+  EXPECT_EQ(s->bend->strips[0].domain1, nullptr);
+  EXPECT_FLOAT_EQ(s->bend->strips[2].start[0], 4);
+  EXPECT_FLOAT_EQ(s->bend->strips[2].end[0], 8);
+}
+
+TEST_F(BendPointRows, ReferenceNormalIsFoundOnceAndOrientsTheFace) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  float ref[2] = {0, 0};
+  zpt3 xt;
+  facereferencenormal(doc_, d, f, ref, &xt);
+  const zfacebend* t = f->facebend;
+  EXPECT_EQ(t->refknown, 1);
+  EXPECT_GT(ref[0], 0);
+  EXPECT_LT(ref[0], 10);
+  EXPECT_GT(ref[1], 0);
+  EXPECT_LT(ref[1], 10);
+  const float len = std::sqrt(t->refnormal[0] * t->refnormal[0] + t->refnormal[1] * t->refnormal[1] +
+                              t->refnormal[2] * t->refnormal[2]);
+  EXPECT_NEAR(len, 1, 1e-4);
+  // Every normal of the face now turns to the reference's side.
+  for (float x : {1.0f, 4.0f, 6.0f, 9.0f}) {
+    zpt3 q, n;
+    ccgetfold(d, f, x, 5, &q, &n);
+    EXPECT_GT(n.x * t->refnormal[0] + n.y * t->refnormal[1] + n.z * t->refnormal[2], 0) << x;
+  }
+  const float again[2] = {ref[0], ref[1]};
+  facereferencenormal(doc_, d, f, ref, nullptr);
+  EXPECT_FLOAT_EQ(ref[0], again[0]);
+  EXPECT_FLOAT_EQ(ref[1], again[1]);
+}
+
+}  // namespace
