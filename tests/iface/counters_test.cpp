@@ -93,7 +93,7 @@ TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
       {"embedded layers", iGetEmbedCounterLayers(nullptr, nullptr), 0},
       {"crease end", iSelectCreaseEnd(nullptr, 0, 0, 0), 0},
       {"counter layer", reinterpret_cast<long>(iAddMfgCounterLayer(nullptr)), 0},
-      {"conflict", reinterpret_cast<long>(iCounterSubtypeConflictMfg(nullptr, nullptr)), 0},
+      {"conflict", iCounterSubtypeConflictMfg(nullptr, nullptr), 0},
       {"anomalies", reinterpret_cast<long>(iGetAnomalies(nullptr, nullptr, nullptr)), 0},
       {"area", icalcareah(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0},
       {"convert", iConvertToOldTypes(3, nullptr), 0},
