@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/lang/message.h"
+#include "core/mfg/countermake.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/chainselect.h"
@@ -56,14 +57,14 @@ void steelcounter(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors, F
 
 }  // namespace
 
-void imakecounter(zdoc_tag* doc, zview_tag* view, void*, int, int) {
-  frbracket(doc, view, [] {
+void imakecounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int creasesonly) {
+  frbracket(doc, view, [&] {
     dropviewhints();
-    pending();
+    if (doc != nullptr && counter != nullptr) imakecounter_impl(counter, oneup, creasesonly != 0);
   });
 }
 
-void imakechamfer(zdoc_tag* doc, zview_tag* view, void*, int) {
+void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams*, int) {
   frbracket(doc, view, [] { pending(); });
 }
 
@@ -100,7 +101,8 @@ int isavecounterparams(zdoc_tag* doc, zview_tag* view, zcounterparams* counter) 
 }
 
 int irescounterparams(zdoc_tag* doc, zcounterparams* counter) {
-  return frforward([&] {
+  // The pointages come from the given design's creases.
+  return frbracket(doc, nullptr, [&] {
     if (doc == nullptr || counter == nullptr) return 0;
     const int complete = irescounterparams_impl(doc, counter);
     findcreasepointages(0, &counter->pntw, &counter->pntx, &counter->pnt2);
