@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/lang/message.h"
+#include "core/mfg/counterchamfer.h"
 #include "core/mfg/countermake.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/mfgoutput.h"
@@ -64,8 +65,10 @@ void imakecounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int o
   });
 }
 
-void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams*, int) {
-  frbracket(doc, view, [] { pending(); });
+void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup) {
+  frbracket(doc, view, [&] {
+    if (doc != nullptr && counter != nullptr) imakechamfer_impl(counter, oneup);
+  });
 }
 
 void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void*, int, int, zlaserprocesserrors* errors) {

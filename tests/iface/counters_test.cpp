@@ -79,6 +79,13 @@ TEST_F(IfaceCounters, SavedSetMakesThePlateInOneUndoStep) {
   for (const char* name : {":S:U:U1:WGCREASES", ":S:U:U1:XGCREASES", ":S:U:U1:CREASEEND", ":S:U:U1:PERIF"})
     EXPECT_NE(sec(name), nullptr) << name;
   clearmsg();
+  back.chamfd = 1;
+  back.tac = 90;
+  imakechamfer(&doc, &view, &back, 0);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_NE(sec(":S:U:U1:CHAMFER:C1"), nullptr);
+  EXPECT_NE(sec(":S:U:U1:PERIF"), nullptr);
+  clearmsg();
 }
 
 TEST_F(IfaceCounters, CreasesForACounter) {
