@@ -1,0 +1,328 @@
+// Chain utilities, closed paths and design areas.
+#include "core/mfg/chainutils.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/graphics/printitems.h"
+#include "core/lang/message.h"
+#include "core/mfg/layout.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/overlaps.h"
+#include "core/model/chainselect.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kPi = 3.14159265f;
+
+int16_t codeof(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// The chain turned to start at the item (which is in it).
+void startat(zitem** chain, zitem* item) {
+  if (*chain == item || item == nullptr) return;
+  zitem* p = *chain;
+  while (p != nullptr && p->next != item) p = p->next;
+  if (p == nullptr) return;
+  p->next = nullptr;
+  lastof(item)->next = *chain;
+  *chain = item;
+}
+
+// Where the point projects onto a line or arc item: the position along it,
+// the distance from it and the foot.
+bool project(const zitem* item, zcoord_tag p, float* pos, float* dist, zcoord_tag* foot) {
+  if (item->type != ITEM_LINE) return false;
+  const zgeomline& g = asline(item)->geom;
+  if (g.radius < 0) {
+    const double dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const double l = std::hypot(dx, dy);
+    if (l <= 0) return false;
+    const double ux = dx / l, uy = dy / l;
+    const double t = (p.x - g.startx) * ux + (p.y - g.starty) * uy;
+    *pos = static_cast<float>(t);
+    *dist = static_cast<float>(std::fabs((p.x - g.startx) * uy - (p.y - g.starty) * ux));
+    *foot = {static_cast<float>(g.startx + t * ux), static_cast<float>(g.starty + t * uy)};
+    return true;
+  }
+  const double rx = p.x - g.centrex, ry = p.y - g.centrey;
+  const double r = std::hypot(rx, ry);
+  if (r <= 0 || g.radius <= 0) return false;
+  const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  double rel = std::atan2(ry, rx) - a0;
+  if (g.sweep >= 0) {
+    while (rel < -1e-6) rel += 2 * kPi;
+  } else {
+    while (rel > 1e-6) rel -= 2 * kPi;
+    rel = -rel;
+  }
+  *pos = static_cast<float>(rel * g.radius);
+  *dist = static_cast<float>(std::fabs(r - g.radius));
+  *foot = {static_cast<float>(g.centrex + rx / r * g.radius), static_cast<float>(g.centrey + ry / r * g.radius)};
+  return true;
+}
+
+// The item ends at the foot; a copy after it takes the rest.
+void splitat(zitem* item, zcoord_tag foot, float pos) {
+  zitem* rest = icopyitem_impl(item);
+  zgeomline& a = asline(item)->geom;
+  zgeomline& b = asline(rest)->geom;
+  const float total = a.length;
+  a.endx = b.startx = foot.x;
+  a.endy = b.starty = foot.y;
+  a.length = pos;
+  b.length = total - pos;
+  if (a.radius >= 0 && total > 0) {
+    const float sweep = a.sweep;
+    a.sweep = sweep * pos / total;
+    b.sweep = sweep - a.sweep;
+  }
+  rest->next = item->next;
+  item->next = rest;
+}
+
+// A result of path following is kept when it encloses some area.
+bool enclosing(zitem** path) {
+  if (*path == nullptr) return false;
+  if (std::fabs(calcchainarea(*path)) >= 0.01f * listlength(*path)) return true;
+  idelitemlist_impl(path);
+  return false;
+}
+
+zitem* followquiet(zenviron* env, const zseldata* filter, zcoord_tag point, float gap) {
+  zitem* path = followpath(env, filter, point, kPi / 2, point, 1, 1, gap);
+  if (!msgok()) {
+    clearmsg();
+    idelitemlist_impl(&path);
+  }
+  return path;
+}
+
+constexpr float kGaps[4] = {0.127f, 1.5875f, 0.79375f, 0.0127f};
+
+}  // namespace
+
+void rotatechain(int code, zitem** chain, int mode, bool* found) {
+  if (found != nullptr) *found = false;
+  if (chain == nullptr || *chain == nullptr) return;
+  if (mode == 1 || mode == 2) {
+    zitem* longest = *chain;
+    for (zitem* i = *chain; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && longest->type == ITEM_LINE && asline(i)->geom.length > asline(longest)->geom.length)
+        longest = i;
+    startat(chain, longest);
+  }
+  zitem* first = nullptr;
+  for (zitem* i = *chain; i != nullptr && first == nullptr; i = i->next)
+    if (codeof(i) == code) first = i;
+  if (found != nullptr) *found = first != nullptr;
+  if (first == nullptr) return;
+  if (first != *chain) {
+    startat(chain, first);
+    return;
+  }
+  if (mode == 2) return;
+  zitem* differing = nullptr;
+  for (zitem* i = *chain; i != nullptr; i = i->next)
+    if (codeof(i) != code) differing = i;
+  if (differing == nullptr || differing->next == nullptr) return;
+  startat(chain, differing->next);
+}
+
+zitem* splitchainat(zitem* chain, zcoord_tag point) {
+  zitem* previous = nullptr;
+  for (zitem* i = chain; i != nullptr; previous = i, i = i->next) {
+    float pos = 0, dist = 0;
+    zcoord_tag foot{};
+    if (!project(i, point, &pos, &dist, &foot)) continue;
+    const float length = asline(i)->geom.length;
+    if (!(dist < 0.01f) || pos < -0.005f || pos > length + 0.005f) continue;
+    if (pos >= length - 0.005f) return i;
+    if (pos < 0.005f) return previous != nullptr ? previous : lastof(chain);
+    splitat(i, foot, pos);
+    return i;
+  }
+  return nullptr;
+}
+
+void rotatecollinear(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || (*chain)->next == nullptr) return;
+  zitem* second = (*chain)->next;
+  for (;;) {
+    zitem* first = *chain;
+    zitem* last = lastof(first);
+    if (last == second || last == first) return;
+    const zgeomline& a = asline(first)->geom;
+    const zgeomline& b = asline(last)->geom;
+    const double cross = (a.endx - a.startx) * (b.endy - b.starty) - (a.endy - a.starty) * (b.endx - b.startx);
+    if (std::fabs(cross) > 0.005 * a.length || std::fabs(a.radius - b.radius) > 0.005f) return;
+    zitem* p = first;
+    while (p->next != last) p = p->next;
+    p->next = nullptr;
+    last->next = first;
+    *chain = last;
+  }
+}
+
+void resetlooptypes(zholesec* loops) {
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zitem* items = r->items;
+    if (items == nullptr && r->tree != nullptr) continue;
+    setlisttypekeep99(items, 0, 14, true);
+  }
+}
+
+zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter) {
+  if (doc == nullptr) return nullptr;
+  zenviron env;
+  initenviron(doc, tree != nullptr ? tree : doc->workenv.node, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  const zseldata* use = filter != nullptr ? filter : &all;
+  zitem* path = nullptr;
+  for (float gap : kGaps) {
+    path = followquiet(&env, use, point, gap);
+    if (enclosing(&path)) break;
+  }
+  if (path == nullptr && env.node != nullptr) {
+    // The rules again, split where they cross and overlap.
+    zseldata rules;
+    parsetypeset(&rules, "0..2,100..", "1..16");
+    zitem* items = filtereditems(doc, env.node, &rules, &kIdentity);
+    idelseldata_impl(&rules);
+    clearmsg();
+    zitemtree* temp = nullptr;
+    if (items != nullptr) treeadditems(doc, items, 0, &temp);
+    if (temp != nullptr) {
+      checkoverlapdefault(temp, temp, 0.015f);
+      clearmsg();
+      zenviron tenv;
+      initenviron(doc, temp, &tenv);
+      for (float gap : kGaps) {
+        path = followquiet(&tenv, &all, point, gap);
+        if (path != nullptr) break;
+      }
+      ideletetree_impl(&temp);
+    }
+  }
+  idelseldata_impl(&all);
+  if (path == nullptr) {
+    setmsg("UINPTH");
+    return nullptr;
+  }
+  rotatecollinear(&path);
+  if (path->next != nullptr) joinitemchains(0.005f, &path);
+  return path;
+}
+
+zitemtree* designitemtree(zdoc_tag* doc, int printitem) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  auto keep = [&](zitem* items) {
+    while (items != nullptr) {
+      zitem* i = items;
+      items = i->next;
+      i->next = nullptr;
+      if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && itemlength(i) > 0.005f) appenditemtail(i, &head, &tail);
+      else ideleteitem_impl(&i);
+    }
+  };
+  if (printitem > 0) {
+    std::vector<uint16_t> layers;
+    int count = 0;
+    getprintitemoverlay(doc, printitem, &layers, &count);
+    clearmsg();
+    zseldata all;
+    iinitseldata_impl(&all);
+    for (int k = 0; k < count && k < static_cast<int>(layers.size()); ++k) {
+      zitemtree* layer = nullptr;
+      finditembynum(doc->rootsection, layers[static_cast<size_t>(k)], &layer);
+      if (layer != nullptr) keep(filtereditems(doc, layer, &all, &kIdentity));
+    }
+    idelseldata_impl(&all);
+  } else {
+    zenviron env;
+    initenviron(doc, doc->rootsection, &env);
+    zselection lines{1, nullptr};
+    selectalllines(&env, &doc->docfilter, &lines);
+    keep(lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr);
+    idelselitemlst_impl(&lines.refs);
+  }
+  clearmsg();
+  if (head == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(doc, head, 0, &tree);
+  return tree;
+}
+
+namespace {
+
+// Loops of one design in the mode: the areas and (when asked) the items.
+bool designloops(zdoc_tag* doc, int printitem, int mode, float* gross, float* net, zitem** items) {
+  *gross = *net = 0;
+  zitemtree* tree = designitemtree(doc, printitem);
+  if (tree == nullptr) return false;
+  zitem* loopitems = nullptr;
+  zholesec* loops = nullptr;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(mode, 0.254f, &tree, &loopitems, gross, net, &open, &loops, &count, &stroke);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (items != nullptr) iappitemlist_impl(loopitems, items);
+  else idelitemlist_impl(&loopitems);
+  CleanUpHoleSecStruct_impl(&loops);
+  clearmsg();
+  return open == 0;
+}
+
+}  // namespace
+
+int icalcareah_impl(int printitem, float* gross, float* net, zitem** items) {
+  float g = 0, n = 0;
+  if (gross != nullptr) *gross = 0;
+  if (net != nullptr) *net = 0;
+  if (items != nullptr) *items = nullptr;
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) return 0;
+  const bool layout = doc->docmode == 3 || doc->docmode == 6 || doc->layout != nullptr;
+  if (!layout) {
+    const bool complete = designloops(doc, printitem, 6, &g, &n, items);
+    if (gross != nullptr) *gross = g;
+    if (net != nullptr) *net = n;
+    return complete ? 1 : 0;
+  }
+  constexpr int kRoom = 100;
+  zdoc_tag* designs[kRoom] = {};
+  int numbers[kRoom] = {};
+  int counts[kRoom] = {};
+  const int rows = listl1designs(doc, true, designs, numbers, counts, kRoom);
+  double tg = 0, tn = 0;
+  for (int k = 0; k < rows && k < kRoom; ++k) {
+    if (designs[k] == nullptr) continue;
+    designloops(designs[k], numbers[k], 5, &g, &n, nullptr);
+    tg += static_cast<double>(counts[k]) * g;
+    tn += static_cast<double>(counts[k]) * n;
+  }
+  clearmsg();
+  if (gross != nullptr) *gross = static_cast<float>(tg);
+  if (net != nullptr) *net = static_cast<float>(tn);
+  return tg > 0 ? 1 : 0;
+}

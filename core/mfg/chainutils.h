@@ -1,0 +1,36 @@
+// Small operations on chains and loops that the manufacturing commands
+// share: rotating a closed chain to a start, cutting a chain at a point,
+// finding the closed path through a point, and the gross and net area of a
+// design or layout.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+struct zholesec;
+struct zseldata;
+
+// Re-orders a closed chain: modes 1 and 2 start at the longest item first;
+// then at the first item of the rule type, or (when that is already first,
+// modes 0 and 1) after the last item of another type. found tells whether
+// an item of the type exists.
+void rotatechain(int code, zitem** chain, int mode, bool* found);
+// The item that ends at the point, an item split there when the point falls
+// inside it; none when the point is on no item.
+zitem* splitchainat(zitem* chain, zcoord_tag point);
+// Items continuing the first item's line moved from the end to the front.
+void rotatecollinear(zitem** chain);
+// Every loop item gets rule type 14 (99 kept), pointage 0, subtype 0 and no
+// bridges.
+void resetlooptypes(zholesec* loops);
+// The closed chain through the point, tried at widening gap tolerances and
+// then over the rules split at their crossings; none with "UINPTH".
+zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);
+// A tree over copies of the design's line and Bezier items longer than
+// 0.005 (print item n > 0: those of its overlay); none when there are none.
+zitemtree* designitemtree(zdoc_tag* doc, int printitem);
+// The gross and net area of the current design (print item n) or layout
+// and the loop items; 1 when a complete outline was found.
+int icalcareah_impl(int printitem, float* gross, float* net, zitem** items);
