@@ -13,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/chainutils.h"
+#include "core/mfg/embedcontext.h"
 #include "core/mfg/geomchecks.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupoutlines.h"
@@ -402,7 +403,7 @@ void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
 }
 
 zdoc_tag* isetmanufacturing() {
-  return frforward([] { return getcurdoc(); });
+  return frforward([] { return clearembedcontext(); });
 }
 
 int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines) {
