@@ -46,9 +46,9 @@ void startat(zitem** chain, zitem* item) {
   *chain = item;
 }
 
-// Where the point projects onto a line or arc item: the position along it,
-// the distance from it and the foot.
-bool project(const zitem* item, zcoord_tag p, float* pos, float* dist, zcoord_tag* foot) {
+}  // namespace
+
+bool projectonitem(const zitem* item, zcoord_tag p, float* pos, float* dist, zcoord_tag* foot) {
   if (item->type != ITEM_LINE) return false;
   const zgeomline& g = asline(item)->geom;
   if (g.radius < 0) {
@@ -78,6 +78,8 @@ bool project(const zitem* item, zcoord_tag p, float* pos, float* dist, zcoord_ta
   *foot = {static_cast<float>(g.centrex + rx / r * g.radius), static_cast<float>(g.centrey + ry / r * g.radius)};
   return true;
 }
+
+namespace {
 
 // The item ends at the foot; a copy after it takes the rest.
 void splitat(zitem* item, zcoord_tag foot, float pos) {
@@ -151,7 +153,7 @@ zitem* splitchainat(zitem* chain, zcoord_tag point) {
   for (zitem* i = chain; i != nullptr; previous = i, i = i->next) {
     float pos = 0, dist = 0;
     zcoord_tag foot{};
-    if (!project(i, point, &pos, &dist, &foot)) continue;
+    if (!projectonitem(i, point, &pos, &dist, &foot)) continue;
     const float length = asline(i)->geom.length;
     if (!(dist < 0.01f) || pos < -0.005f || pos > length + 0.005f) continue;
     if (pos >= length - 0.005f) return i;

@@ -20,6 +20,10 @@ void rotatechain(int code, zitem** chain, int mode, bool* found);
 // The item that ends at the point, an item split there when the point falls
 // inside it; none when the point is on no item.
 zitem* splitchainat(zitem* chain, zcoord_tag point);
+// Where the point projects onto a line or arc item: the position along it
+// (an arc's measured in its sense from its start), the distance from it and
+// the foot. False for other kinds or no geometry.
+bool projectonitem(const zitem* item, zcoord_tag p, float* pos, float* dist, zcoord_tag* foot);
 // Items continuing the first item's line moved from the end to the front.
 void rotatecollinear(zitem** chain);
 // Every loop item gets rule type 14 (99 kept), pointage 0, subtype 0 and no

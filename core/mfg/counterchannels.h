@@ -1,0 +1,54 @@
+// Counter channels: the groove under a crease. Rule steel thickness, the
+// end clearance of a crease against cuts, the channel outline of a crease
+// chain, widths and depths by subtype, and the measuring of an existing
+// channel outline.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+struct zcounterparams;
+
+// Steel thickness of a rule: pointage x 0.3556 (255: 0.5334).
+float rulethickness(const zitem* item);
+// The channel outline of one crease chain: template, start cap, right side,
+// end cap, left side and the trimmed crease. The middle four run once round
+// the channel counter-clockwise.
+struct zchanneloutline {
+  zitem* templ = nullptr;  // the caller's
+  zitem* startcap = nullptr;
+  zitem* right = nullptr;
+  zitem* endcap = nullptr;
+  zitem* left = nullptr;
+  zitem* trimmed = nullptr;
+};
+// The outline with gaps g at the start and h at the end; the items take the
+// type code, pointage 0 and the subtype.
+zchanneloutline buildchanneloutline(const zitem* chain, zitem* templ, float g, float h, int code, int subtype);
+// The loop of the outline as one list (caps and sides in order); the rest
+// is freed.
+zitem* freechanneloutline(zchanneloutline* outline);
+// How far the start of the chain stays back from the cuts of the obstacle
+// tree (mode 1) with the clearance value and extra reach; 0 without
+// obstacles.
+float creaseendclearance(zitemtree* obstacles, const zitem* chain, int mode, float value, float reach,
+                         const zitem* templ);
+// The channel of a crease chain of half width x between the gaps its two
+// ends need; when the gaps leave nothing, the larger is dropped.
+zchanneloutline makecreasechannel(zitemtree* obstacles, const zitem* chain, zitem* templ, float x, int code,
+                                  int subtype, float* startgap = nullptr, float* endgap = nullptr);
+// The width of the item's subtype entry (the last one listed); false, the
+// width kept, for subtype 0, no entry or a width below 0.005.
+bool channelwidthforsubtype(const zcounterparams* p, const zitem* item, bool across, float* width);
+// The depth table: entry 0 the default depth, then the entries of the
+// counter variables until the first missing subtype.
+int readchanneldepths(zdoc_tag* doc, std::vector<int>* subtypes, std::vector<float>* depths);
+float channeldepthfor(zdoc_tag* doc, int subtype);
+// The main and second width of a closed channel outline (items of types
+// 99, 100, 101, 215 only), with the centre lines of their side pairs when
+// asked; false, nothing written, for an outline that does not qualify or
+// has no pair of sides.
+bool measurechannel(const zitem* outline, float* mainwidth, float* secondwidth, zitem** centres);
