@@ -5,17 +5,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
+#include "core/mfg/bandoutlines.h"
 #include "core/mfg/counterchecks.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countertune.h"
 #include "core/mfg/creaseservices.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
@@ -23,6 +26,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
@@ -178,6 +182,109 @@ void closeoutline(zitem** out, zitem** outline) {
   }
   iappitemlist_impl(*outline, out);
   *outline = nullptr;
+}
+
+
+// The loop records of a list as item chains.
+std::vector<zitem*> chainsofloops(zholesec* loops) {
+  std::vector<zitem*> out;
+  for (zholesec* r = loops; r != nullptr;) {
+    zholesec* next = r->next;
+    r->next = nullptr;
+    if (r->tree != nullptr) {
+      gettreeitems(r->tree, &r->items);
+      releasetree(&r->tree);
+    }
+    if (r->items != nullptr) out.push_back(r->items);
+    r->items = nullptr;
+    freeloop(&r);
+    r = next;
+  }
+  return out;
+}
+
+// The area less the strip; the area itself when nothing is left and its
+// first point lies outside the strip, none when inside.
+std::vector<zitem*> subtractchannelstrip(zitem* area, zitem* strip) {
+  zholesec* left = nullptr;
+  zitem* copy = icopyitemlist_impl(area, nullptr);
+  combineloops(strip, nullptr, copy, nullptr, 2, &left);
+  clearmsg();
+  std::vector<zitem*> out = chainsofloops(left);
+  if (!out.empty()) {
+    idelitemlist_impl(&area);
+    return out;
+  }
+  zitemtree* st = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(strip, nullptr), 0, &st);
+  zcoord_tag first{}, last{};
+  chainends(area, &first, &last);
+  const bool inside = st != nullptr && pointinloop(&first, st, 0.005f) == 1;
+  ideletetree_impl(&st);
+  if (inside) idelitemlist_impl(&area);
+  else out.push_back(area);
+  return out;
+}
+
+// The crease channels cut out of an embossing area.
+std::vector<zitem*> cutembosschannels(const zitem* creases, zitem* area) {
+  const zcountertune& t = countertune();
+  zsize_tag box{};
+  itemlistextent(area, &box);
+  const float grow = (t.chwxg + 1.27f) / 2 + t.embcc;
+  box = {box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow};
+  std::vector<zitem*> pieces{area};
+  for (const zitem* c = creases; c != nullptr && !pieces.empty(); c = c->next) {
+    if (c->type != ITEM_LINE || codeof(c) == 16) continue;
+    const bool with = linealongangle(t.grainangle, t.wgal, c) == 1;
+    const int32_t main = with ? t.pntw : t.pntx;
+    const float points = asline(c)->pointage == 255 ? 1.5f : static_cast<float>(asline(c)->pointage);
+    const float mainpoints = main == 255 ? 1.5f : static_cast<float>(main);
+    float h = ((with ? t.chwwg : t.chwxg) + (main > 0 ? 0.3556f * (points - mainpoints) : 0.0f) + 1.27f) / 2 + t.embcc;
+    if (h < 0.1f) h = 0.1f;
+    zsize_tag e{};
+    itemextent(nullptr, c, 1, &e);
+    if (e.xmax < box.xmin || e.xmin > box.xmax || e.ymax < box.ymin || e.ymin > box.ymax) continue;
+    zitem* one = icopyitem_impl(c);
+    one->next = nullptr;
+    zitem* strip = itemoutline(one, false, h);
+    ideleteitem_impl(&one);
+    if (strip == nullptr) continue;
+    std::vector<zitem*> next;
+    for (zitem* a : pieces)
+      for (zitem* q : subtractchannelstrip(a, strip)) next.push_back(q);
+    idelitemlist_impl(&strip);
+    pieces = next;
+  }
+  return pieces;
+}
+
+// The milled pockets of the embossing areas that the half creases enclose.
+zitem* makeembossareas(const zitem* creases, const zitem* halfcreases) {
+  const zcountertune& t = countertune();
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, false, halfcreases, &loops);
+  zitem* out = nullptr;
+  for (zitem* loop : chainsofloops(loops)) {
+    zitem* grown = nullptr;
+    offsetloops(0, 0, t.embrw, loop, &grown);
+    idelitemlist_impl(&loop);
+    clearmsg();
+    if (grown == nullptr) continue;
+    for (zitem* piece : cutembosschannels(creases, grown)) {
+      zitem* inner = nullptr;
+      offsetloops(0, 0, -t.chwxg / 2, piece, &inner);
+      idelitemlist_impl(&piece);
+      clearmsg();
+      if (inner == nullptr) continue;
+      zholesec* again = nullptr;
+      chainstoloops(false, 0, false, inner, &again);
+      idelitemlist_impl(&inner);
+      for (zitem* c : chainsofloops(again)) iappitemlist_impl(c, &out);
+    }
+  }
+  setlisttypekeep99(out, 1, 110, true);
+  return out;
 }
 
 }  // namespace
@@ -504,7 +611,8 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
   }
   clearmsg();
 
-  // Creases by the grain.
+  // Creases by the grain; a copy of them for the embossing pockets.
+  zitem* embosscreases = r.halfcreases != nullptr ? icopyitemlist_impl(r.creases, nullptr) : nullptr;
   t.extracreases = r.creases;
   r.creases = nullptr;
   zitem* wg = splitbygrain(doc, false, t.wgal, r.grain);
@@ -528,6 +636,7 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
       it->next = nullptr;
       appenditemtail(it, &ends, &endstail);
     }
+    if (r.halfcreases != nullptr) iappitemlist_impl(makeembossareas(embosscreases, r.halfcreases), &r.mill);
     putcountersection(doc, u1, "MILL", 600, r.mill, 0);
     r.mill = nullptr;
     straightenfullarcs(ends);
@@ -544,6 +653,7 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
   }
   clearmsg();
   endundostep(doc);
+  idelitemlist_impl(&embosscreases);
   r.freeall();
   idelitemlist_impl(&pickup);
   clearcounterlists(&t);

@@ -138,6 +138,20 @@ TEST_F(CounterMake, ReverseCreasesByTheirMode) {
   EXPECT_EQ(codes("WGCREASES").size(), 1u) << "reverse creases get no grain channel";
 }
 
+TEST_F(CounterMake, HalfCreasesGiveEmbossingPockets) {
+  carton();
+  rule(60, 35, 80, 35, 16);
+  rule(80, 35, 80, 50, 16);
+  rule(80, 50, 60, 50, 16);
+  rule(60, 50, 60, 35, 16);
+  p.embrw = 1;
+  imakecounter_impl(&p, 0, false);
+  EXPECT_TRUE(msgok()) << code();
+  const std::vector<int> mill = codes("MILL");
+  EXPECT_TRUE(all(mill, 110));
+  EXPECT_GE(mill.size(), 4u);
+}
+
 TEST_F(CounterMake, ReverseChannelOutlines) {
   zcountertune& t = countertune();
   t = zcountertune{};
