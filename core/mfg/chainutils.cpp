@@ -328,3 +328,10 @@ int icalcareah_impl(int printitem, float* gross, float* net, zitem** items) {
   if (net != nullptr) *net = static_cast<float>(tn);
   return tg > 0 ? 1 : 0;
 }
+
+int calcdesignarea(int printitem, float* gross, float* net) {
+  zitem* items = nullptr;
+  const int complete = icalcareah_impl(printitem, gross, net, &items);
+  idelitemlist_impl(&items);
+  return complete;
+}

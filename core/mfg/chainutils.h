@@ -38,3 +38,5 @@ zitemtree* designitemtree(zdoc_tag* doc, int printitem);
 // The gross and net area of the current design (print item n) or layout
 // and the loop items; 1 when a complete outline was found.
 int icalcareah_impl(int printitem, float* gross, float* net, zitem** items);
+// The same without the items.
+int calcdesignarea(int printitem, float* gross, float* net);

@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/centrepaths.h"
+#include "core/mfg/chainutils.h"
 #include "core/mfg/countermake.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countertune.h"
@@ -436,6 +437,8 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
   addsectionnode(chamfer, "CHAMFER", 300, u1);
   int k = 0;
   for (zitem* l : contourloops) {
+    bool found = false;
+    rotatechain(2, &l, 2, &found);
     finishchamferloop(&l, t.nopickup == 0);
     if (l == nullptr) continue;
     char name[16];

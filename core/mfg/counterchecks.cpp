@@ -227,3 +227,46 @@ void cmdjoinfills(zenviron* env) {
   putloopclasses(section, 20, 0, 0, 0, &loops, count);
   CleanUpHoleSecStruct_impl(&loops);
 }
+
+zholesec* joinedchainloops(zitem* list) {
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, true, list, &loops);
+  idelitemlist_impl(&list);
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    if (r->tree != nullptr) {
+      gettreeitems(r->tree, &r->items);
+      releasetree(&r->tree);
+    }
+  }
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    for (;;) {
+      zcoord_tag s{}, e{};
+      if (r->items != nullptr) chainends(r->items, &s, &e);
+      const bool closed = r->items != nullptr && std::fabs(s.x - e.x) <= 0.005f && std::fabs(s.y - e.y) <= 0.005f;
+      if (closed || r->next == nullptr) break;
+      zholesec* n = r->next;
+      iappitemlist_impl(n->items, &r->items);
+      n->items = nullptr;
+      r->next = n->next;
+      n->next = nullptr;
+      freeloop(&n);
+    }
+  }
+  for (zholesec* r = loops; r != nullptr; r = r->next) buildlooptree(&r->items, &r->tree);
+  return loops;
+}
+
+zitem* largestloopcopy(zholesec* loops) {
+  const zholesec* best = nullptr;
+  float area = -1;
+  for (const zholesec* r = loops; r != nullptr; r = r->next) {
+    const float a = std::fabs(calcchainarea(r->items));
+    if (a > area) {
+      area = a;
+      best = r;
+    }
+  }
+  zitem* out = best != nullptr ? icopyitemlist_impl(best->items, nullptr) : nullptr;
+  CleanUpHoleSecStruct_impl(&loops);
+  return out;
+}

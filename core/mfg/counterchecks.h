@@ -27,5 +27,13 @@ int getembedcounterlayers(zdoc_tag* doc, zcounterlayerlist* list);
 // list is emptied when the outline is wider or taller than 16 or does not
 // shrink to within 0.5.
 void inscribedcircle(zitem** list);
+struct zholesec;
+// The list cut into loop records of connected items; an open record takes
+// over the items of the records after it until one closes; each remaining
+// record gets a tree of its items.
+zholesec* joinedchainloops(zitem* list);
+// A copy of the items of the record enclosing the largest area (the first
+// of equal ones); every record is released.
+zitem* largestloopcopy(zholesec* loops);
 // The "PERIF" items near the "MILL" items of the section take rule type 19.
 void markperimeternearmill(zitemtree* perif, zitemtree* mill);

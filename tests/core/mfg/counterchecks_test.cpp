@@ -83,6 +83,18 @@ TEST_F(CounterChecks, SmallOutlinesBecomeCircles) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(CounterChecks, LoopsOfChainsAndTheLargest) {
+  zitem* list = rectangle(0, 0, 2, 2);
+  iappitemlist_impl(rectangle(10, 0, 16, 5), &list);
+  zholesec* loops = joinedchainloops(list);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(countloops(loops), 2);
+  EXPECT_NE(loops->tree, nullptr);
+  zitem* big = largestloopcopy(loops);
+  EXPECT_NEAR(std::fabs(calcchainarea(big)), 30, 1e-3);
+  idelitemlist_impl(&big);
+}
+
 TEST_F(CounterChecks, PerimeterNearMillIsMarked) {
   zitemtree* perif = addsection(doc.rootsection, "PERIF", 100);
   zitemtree* mill = addsection(doc.rootsection, "MILL", 200);
