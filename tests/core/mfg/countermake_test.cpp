@@ -152,6 +152,46 @@ TEST_F(CounterMake, HalfCreasesGiveEmbossingPockets) {
   EXPECT_GE(mill.size(), 4u);
 }
 
+TEST_F(CounterMake, BadInputGivesThePlateOrNothing) {
+  carton();
+  rule(10, 10, 10, 10, 2);        // zero length
+  rule(20, 10, 20, 50, 2, 300);   // pointage out of range
+  std::strcpy(p.phws, "/nonexistent/HOLES.QRD");
+  rule(30, 40, 31, 40, 171);      // a small hole mark
+  rule(31, 40, 31, 41, 171);
+  rule(31, 41, 30, 41, 171);
+  rule(30, 41, 30, 40, 171);
+  imakecounter_impl(&p, 0, false);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(sec(":S:U:U1:CPH"), nullptr) << "no hole design: no pick-up holes";
+  clearmsg();
+  // An empty parameter set: nothing to offset, the sections still made.
+  zcounterparams zero{};
+  imakecounter_impl(&zero, 0, false);
+  EXPECT_NE(sec(":S:U:U1"), nullptr);
+  clearmsg();
+
+  // More hole marks than numbers: nothing placed.
+  zitem* marks = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 32768; ++k) appenditemtail(line(0, 0, 0, 1, 0), &marks, &tail);
+  zitem* hole = line(0, 0, 0, 1, 0, 100);
+  zitemtree* parent = addsection(doc.rootsection, "H", 500);
+  placepickupholes(marks, hole, parent);
+  EXPECT_EQ(parent->left, nullptr);
+  idelitemlist_impl(&marks);
+  // Two marks: a moved copy of the hole each.
+  zitem* two = line(0, 5, 5, 6, 5);
+  appenditem(&two, line(0, 20, 5, 21, 5));
+  placepickupholes(two, hole, parent);
+  zitemtree* second = sec(":H:CPH2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->header->classcode, 1000);
+  EXPECT_NEAR(second->extent.xmin, 20, 1e-4);
+  idelitemlist_impl(&two);
+  idelitemlist_impl(&hole);
+}
+
 TEST_F(CounterMake, ReverseChannelOutlines) {
   zcountertune& t = countertune();
   t = zcountertune{};
