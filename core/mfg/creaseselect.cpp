@@ -18,6 +18,7 @@
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/creaseservices.h"
+#include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
@@ -155,7 +156,33 @@ void leavesnear(zitemtree* n, const zsize_tag& box, std::vector<const zitem*>* o
 
 // The chain split where cuts (at any angle) or creases crossing it at a
 // clear angle meet it, away from its ends.
-void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains) {
+void reportsplit(zdoc_tag* doc, zlaserprocesserrors* errors, const zitem* chain, zcoord_tag p) {
+  // Only a point inside an item needs the design's crease cut there.
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    float pos = 0, d = 0;
+    zcoord_tag foot{};
+    if (!projectonitem(i, p, &pos, &d, &foot) || !(d < 0.005f)) continue;
+    const float len = itemlength(i);
+    if (pos < -0.005f || pos > len + 0.005f) continue;
+    if (pos < 0.005f || pos > len - 0.005f) return;
+    zitem* one = icopyitem_impl(i);
+    one->next = nullptr;
+    zcoord_tag q{}, t{1, 0};
+    pointtangentalonglist(doc, one, pos, &q, &t);
+    ideleteitem_impl(&one);
+    zitem* cross = nullptr;
+    appendlineitem(1, {p.x - 0.5f * t.x, p.y - 0.5f * t.y}, {p.x + 0.5f * t.x, p.y + 0.5f * t.y}, &cross);
+    appendlineitem(1, {p.x + 0.5f * t.y, p.y - 0.5f * t.x}, {p.x - 0.5f * t.y, p.y + 0.5f * t.x}, &cross);
+    zdoc_tag* top = doc != nullptr && doc->docchaintop != nullptr ? doc->docchaintop : doc;
+    if (top != doc) addlaserprocesserrorinlayout(top, doc, 30, cross, errors);
+    else addlaserprocesserror(30, cross, errors);
+    clearmsg();
+    return;
+  }
+}
+
+void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_tag* doc = nullptr,
+                      zlaserprocesserrors* errors = nullptr) {
   std::vector<zitem*> out;
   for (zitem* c : *chains) {
     zsize_tag box{};
@@ -213,6 +240,7 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains) {
     for (auto it = positions.rbegin(); it != positions.rend() && rest != nullptr; ++it) {
       zcoord_tag p{};
       pointalongchain(rest, *it, &p);
+      if (errors != nullptr) reportsplit(doc, errors, rest, p);
       zitem* after = cutchainatpoint(p, &rest);
       if (after != nullptr) parts.push_back(after);
     }
@@ -369,7 +397,8 @@ zitem* combinationcreasepieces(zdoc_tag* doc, const zcounterparams* params, zite
 }
 
 void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zitemtree* cuts, float overlaptolerance,
-                   float minimumlength, const zcounterparams* params, zitemgroup** first, zitemgroup** second) {
+                   float minimumlength, const zcounterparams* params, zitemgroup** first, zitemgroup** second,
+                   bool checking, zlaserprocesserrors* errors) {
   if (first != nullptr) *first = nullptr;
   if (second != nullptr) *second = nullptr;
   if (env == nullptr || doc == nullptr || first == nullptr) return;
@@ -463,8 +492,14 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
     }
     for (zitem* c : chains) iappitemlist_impl(icopyitemlist_impl(c, nullptr), &all);
     if (all != nullptr) treeadditems(doc, all, 0, &crosstree);
-    splitatcrossings(crosstree, jointolerance, &chains);
+    zlaserprocesserrors* report = checking ? errors : nullptr;
+    splitatcrossings(crosstree, jointolerance, &chains, doc, report);
     ideletetree_impl(&crosstree);
+    if (report != nullptr && laserreportcount(report) > 0) {
+      // The caller reports the faults; no chains are made from them.
+      for (zitem*& c : chains) idelitemlist_impl(&c);
+      chains.clear();
+    }
   }
   idelitemlist_impl(&creases);
   idelitemlist_impl(&reference);

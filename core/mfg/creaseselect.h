@@ -10,6 +10,7 @@ struct zitemtree;
 struct zitemgroup;
 struct zseldata;
 struct zcounterparams;
+struct zlaserprocesserrors;
 
 // A design embedded in another document.
 bool isembeddeddesign(const zdoc_tag* doc);
@@ -25,8 +26,12 @@ zitemtree* obstacletree(zdoc_tag* doc, int flag);
 // The crease chains of the environment: split at bends, joined end to end,
 // short ones dropped, split where cuts or crossing creases meet them. With
 // a second list the chains with the grain (type 100) go to the first and
-// those across (101) to the second; without it all go to the first.
+// those across (101) to the second; without it all go to the first. In
+// checking mode a split inside an item of the design is filed in the
+// error report (code 30, a cross marking the point), and when anything is
+// filed no chains are returned.
 void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zitemtree* cuts, float overlaptolerance,
-                   float minimumlength, const zcounterparams* params, zitemgroup** first, zitemgroup** second);
+                   float minimumlength, const zcounterparams* params, zitemgroup** first, zitemgroup** second,
+                   bool checking = false, zlaserprocesserrors* errors = nullptr);
 // The crease pieces of combination rules, trimmed at their inner ends.
 zitem* combinationcreasepieces(zdoc_tag* doc, const zcounterparams* params, zitem* list);

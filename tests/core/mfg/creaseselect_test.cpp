@@ -10,6 +10,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -56,6 +57,23 @@ TEST_F(CreaseSelect, CutsSplitCreasesInTheMiddleOnly) {
   EXPECT_NEAR(got[0], 8, 1e-3);
   EXPECT_NEAR(got[1], 12, 1e-3);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(CreaseSelect, CheckingReportsSplitsInsideItems) {
+  rule(&doc, 0, 0, 20, 0, 2);
+  rule(&doc, 8, 0, 8, 10, 1);
+  zitemtree* cuts = obstacletree(&doc, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zlaserprocesserrors errors;
+  initlaserprocesserrors(&errors);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, cuts, 0.127f, 1, nullptr, &groups, nullptr, true, &errors);
+  EXPECT_EQ(groups, nullptr) << "faults found: no chains";
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 30);
+  freelaserprocesserrors(&errors);
+  ideletetree_impl(&cuts);
 }
 
 TEST_F(CreaseSelect, CrossingCreasesSplitEachOther) {
