@@ -6,6 +6,7 @@
 
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
@@ -21,6 +22,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
+#include "core/style/rulequeries.h"
 #include "korvid/context.h"
 
 namespace {
@@ -120,6 +122,24 @@ zitem* followquiet(zenviron* env, const zseldata* filter, zcoord_tag point, floa
 constexpr float kGaps[4] = {0.127f, 1.5875f, 0.79375f, 0.0127f};
 
 }  // namespace
+
+zitem* followpathquiet(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, float gap) {
+  if (doc == nullptr) return nullptr;
+  zenviron env;
+  initenviron(doc, tree != nullptr ? tree : doc->workenv.node, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* path = followquiet(&env, filter != nullptr ? filter : &all, point, gap);
+  idelseldata_impl(&all);
+  return path;
+}
+
+bool isfolditem(zdoc_tag* doc, const zitem* item) {
+  if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return false;
+  int code = codeof(item);
+  if (code >= 41 && code <= 79) code = generictypeofcode(doc, code);
+  return isfoldtype(code) != 0;
+}
 
 void rotatechain(int code, zitem** chain, int mode, bool* found) {
   if (found != nullptr) *found = false;

@@ -29,6 +29,11 @@ void rotatecollinear(zitem** chain);
 // Every loop item gets rule type 14 (99 kept), pointage 0, subtype 0 and no
 // bridges.
 void resetlooptypes(zholesec* loops);
+// Path following from the point upwards with the gap tolerance; a failure
+// of the walk gives none and leaves no message.
+zitem* followpathquiet(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, float gap);
+// The item's rule type (a special rule's generic type) is a fold type.
+bool isfolditem(zdoc_tag* doc, const zitem* item);
 // The closed chain through the point, tried at widening gap tolerances and
 // then over the rules split at their crossings; none with "UINPTH".
 zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);

@@ -403,3 +403,79 @@ bool measurechannel(const zitem* outline, float* mainwidth, float* secondwidth, 
   for (zwidth& w : table) idelitemlist_impl(&w.centres);
   return true;
 }
+
+namespace {
+
+zitem* sectioncopies(zitemtree* section) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  std::vector<zitemtree*> order;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && isline(n->item)) {
+      zitem* c = icopyitem_impl(n->item);
+      c->next = nullptr;
+      appenditemtail(c, &head, &tail);
+    }
+  });
+  return head;
+}
+
+float distancetolines(zcoord_tag p, const zitem* lines) {
+  float best = 1e30f;
+  for (const zitem* l = lines; l != nullptr; l = l->next) {
+    float pos = 0, d = 0;
+    zcoord_tag foot{};
+    if (!projectonitem(l, p, &pos, &d, &foot)) continue;
+    const float len = itemlength(l);
+    if (pos < 0 || pos > len) {
+      const zgeomline& g = asline(l)->geom;
+      d = std::min(std::hypot(p.x - g.startx, p.y - g.starty), std::hypot(p.x - g.endx, p.y - g.endy));
+    }
+    best = std::min(best, d);
+  }
+  return best;
+}
+
+bool holds(zitemtree* section, zcoord_tag p) {
+  const zsize_tag& e = section->extent;
+  if (p.x < e.xmin - 0.005f || p.x > e.xmax + 0.005f || p.y < e.ymin - 0.005f || p.y > e.ymax + 0.005f) return false;
+  const int16_t r = pointinloop(&p, section, 0.005f);
+  return r == 1 || r == 0;
+}
+
+}  // namespace
+
+zitemtree* findchannelfor(zitemtree* channels, bool firstonly, zcoord_tag p1, zcoord_tag p2) {
+  zitemtree* best = nullptr;
+  float bestdistance = 1000;
+  foreachsectionentry(channels, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr) return;
+    if (!holds(n, p1) || (!firstonly && !holds(n, p2))) return;
+    zitem* items = sectioncopies(n);
+    zitem* centres = nullptr;
+    float w = 0, w2 = 0;
+    const bool measured = measurechannel(items, &w, &w2, &centres);
+    idelitemlist_impl(&items);
+    if (!measured || centres == nullptr) {
+      idelitemlist_impl(&centres);
+      return;
+    }
+    const float d = std::max(distancetolines(p1, centres), distancetolines(p2, centres));
+    idelitemlist_impl(&centres);
+    if (d < bestdistance) {
+      bestdistance = d;
+      best = n;
+    }
+  });
+  clearmsg();
+  return best;
+}
+
+bool channelproperties(zdoc_tag* doc, zitemtree* section, float* mainwidth, float* secondwidth, float* depth) {
+  if (depth != nullptr) *depth = 0;
+  zitem* items = sectioncopies(section);
+  const bool ok = measurechannel(items, mainwidth, secondwidth, nullptr);
+  if (depth != nullptr && items != nullptr) *depth = channeldepthfor(doc, asline(items)->bridgeset);
+  idelitemlist_impl(&items);
+  return ok;
+}

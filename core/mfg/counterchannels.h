@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zitem;
 struct zitemtree;
@@ -52,3 +54,10 @@ float channeldepthfor(zdoc_tag* doc, int subtype);
 // asked; false, nothing written, for an outline that does not qualify or
 // has no pair of sides.
 bool measurechannel(const zitem* outline, float* mainwidth, float* secondwidth, zitem** centres);
+// The channel section of the tree (sub-sections, item-number order) whose
+// loop holds point 1 (and point 2 unless only the first counts) with the
+// nearest centre line, within 1000; none when no section holds them.
+zitemtree* findchannelfor(zitemtree* channels, bool firstonly, zcoord_tag p1, zcoord_tag p2);
+// The widths of a channel section's outline and the depth of its first
+// item's subtype; false when the outline does not measure.
+bool channelproperties(zdoc_tag* doc, zitemtree* section, float* mainwidth, float* secondwidth, float* depth);

@@ -75,6 +75,37 @@ TEST_F(CounterChannels, OutlineOfACreaseRunsRoundIt) {
   for (zitem** l : {&crease, &cap, &loop, &shorter}) idelitemlist_impl(l);
 }
 
+TEST_F(CounterChannels, ChannelAroundPoints) {
+  zitemtree* channels = addsection(doc.rootsection, "CHANNELS", 100);
+  zitem* cap = makehalfcircle(1);
+  for (int k = 0; k < 2; ++k) {
+    zitem* crease = rule(0, 10.0f * k, 20, 10.0f * k, 2);
+    zchanneloutline o = buildchanneloutline(crease, cap, 0, 0, 100, 0);
+    zitem* loop = freechanneloutline(&o);
+    zitemtree* c = addsection(channels, k == 0 ? "C1" : "C2", 100 * (k + 1));
+    int number = 100;
+    while (loop != nullptr) {
+      zitem* i = loop;
+      loop = i->next;
+      i->next = nullptr;
+      asline(i)->itemnum = static_cast<uint16_t>(number++);
+      additemnode(&doc, i, c, nullptr);
+    }
+    idelitemlist_impl(&crease);
+  }
+  idelitemlist_impl(&cap);
+  EXPECT_EQ(findchannelfor(channels, false, {5, 0.2f}, {15, 0}), sec(":CHANNELS:C1"));
+  EXPECT_EQ(findchannelfor(channels, true, {5, 10}, {500, 500}), sec(":CHANNELS:C2"));
+  EXPECT_EQ(findchannelfor(channels, false, {5, 10}, {500, 500}), nullptr);
+  EXPECT_EQ(findchannelfor(channels, false, {5, 5}, {6, 5}), nullptr);
+  float w = 0, w2 = 0, depth = -1;
+  setrealvarbyname(&doc, "CRECHD", 0.7f);
+  clearmsg();
+  EXPECT_TRUE(channelproperties(&doc, sec(":CHANNELS:C2"), &w, &w2, &depth));
+  EXPECT_NEAR(w, 2, 1e-3);
+  EXPECT_NEAR(depth, 0.7f, 1e-6);
+}
+
 TEST_F(CounterChannels, OutlinesThatDoNotMeasure) {
   zitem* crease = rule(0, 0, 20, 0, 2);
   zitem* cap = makehalfcircle(1);
