@@ -6,11 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/arcs.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/chainsplit.h"
@@ -156,6 +159,60 @@ void leavesnear(zitemtree* n, const zsize_tag& box, std::vector<const zitem*>* o
 
 // The chain split where cuts (at any angle) or creases crossing it at a
 // clear angle meet it, away from its ends.
+// Consecutive items that lie on one line (or one circle, both arcs) become
+// one item, unless their joint is a split point; items of different types
+// only when one is shorter than a.
+void mergecollinear(zitem* chain, float a, const std::vector<zcoord_tag>& splits) {
+  for (zitem* i = chain; i != nullptr && i->next != nullptr;) {
+    zitem* n = i->next;
+    if (!isline(i) || !isline(n)) {
+      i = n;
+      continue;
+    }
+    zgeomline& g = asline(i)->geom;
+    const zgeomline& h = asline(n)->geom;
+    const zcoord_tag joint{g.endx, g.endy};
+    bool split = false;
+    for (const zcoord_tag& p : splits) split = split || near(p, joint, 0.005f);
+    const bool attrs = codeof(i) == codeof(n) || g.length < a || h.length < a;
+    if (split || !attrs || (g.radius < 0) != (h.radius < 0)) {
+      i = n;
+      continue;
+    }
+    zgeomline merged{};
+    const zcoord_tag s{g.startx, g.starty}, e{h.endx, h.endy};
+    if (g.radius < 0) {
+      merged.radius = -1;
+      merged.startx = s.x;
+      merged.starty = s.y;
+      merged.endx = e.x;
+      merged.endy = e.y;
+      calcgeomlength(&merged);
+    } else {
+      arc3points(&s, &joint, &e, &merged);
+      calcgeomlength(&merged);
+    }
+    zlineitem probe{};
+    probe.type = ITEM_LINE;
+    probe.geom = merged;
+    auto onmerged = [&](const zgeomline& x) {
+      zcoord_tag m{};
+      ipointonline_impl(&x, x.length / 2, &m);
+      float pos = 0, d = 0;
+      zcoord_tag foot{};
+      return projectonitem(&probe, m, &pos, &d, &foot) && d < 0.005f;
+    };
+    if (!(merged.length > 0) || !onmerged(g) || !onmerged(h)) {
+      i = n;
+      continue;
+    }
+    g = merged;
+    i->next = n->next;
+    n->next = nullptr;
+    ideleteitem_impl(&n);
+  }
+}
+
 void reportsplit(zdoc_tag* doc, zlaserprocesserrors* errors, const zitem* chain, zcoord_tag p) {
   // Only a point inside an item needs the design's crease cut there.
   for (const zitem* i = chain; i != nullptr; i = i->next) {
@@ -234,6 +291,12 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_t
       offset += itemlength(ci);
     }
     std::sort(positions.begin(), positions.end());
+    std::vector<zcoord_tag> splitpoints;
+    for (float q : positions) {
+      zcoord_tag p{};
+      pointalongchain(c, q, &p);
+      splitpoints.push_back(p);
+    }
     // Cut from the far end so that the earlier positions stay where they are.
     std::vector<zitem*> parts;
     zitem* rest = c;
@@ -246,7 +309,10 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_t
     }
     clearmsg();
     if (rest != nullptr) parts.push_back(rest);
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out.push_back(*it);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+      mergecollinear(*it, a, splitpoints);
+      out.push_back(*it);
+    }
   }
   *chains = out;
 }

@@ -76,6 +76,23 @@ TEST_F(CreaseSelect, CheckingReportsSplitsInsideItems) {
   ideletetree_impl(&cuts);
 }
 
+TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 20, 0, 2);
+  rule(&doc, 20, 0, 30, 0, 2);
+  rule(&doc, 20, 0, 20, 10, 1);  // a cut at the second joint
+  zitemtree* cuts = obstacletree(&doc, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, cuts, 0.127f, 1, nullptr, &groups, nullptr);
+  ASSERT_EQ(countitemgroups(groups), 2);
+  EXPECT_EQ(countlist(groups->items), 1) << "the first two pieces are one item";
+  EXPECT_NEAR(listlength(groups->items), 20, 1e-3);
+  freeitemgroups(groups);
+  ideletetree_impl(&cuts);
+}
+
 TEST_F(CreaseSelect, CrossingCreasesSplitEachOther) {
   rule(&doc, 0, 5, 20, 5, 2);
   rule(&doc, 10, 0, 10, 10, 2);
