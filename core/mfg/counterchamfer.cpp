@@ -126,6 +126,31 @@ zitem* copyall(const std::vector<zitem*>& chains) {
   return out;
 }
 
+// Arcs sweeping more than 2 radians and longer than the limit cut in half
+// until none is left.
+void halvearcs(zitem* list, float limit) {
+  for (zitem* i = list; i != nullptr;) {
+    zgeomline& g = asline(i)->geom;
+    if (i->type != ITEM_LINE || g.radius < 0 || std::fabs(g.sweep) <= 2 || g.length <= limit) {
+      i = i->next;
+      continue;
+    }
+    zitem* half = icopyitem_impl(i);
+    zgeomline& h = asline(half)->geom;
+    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
+    const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a0));
+    const float my = static_cast<float>(g.centrey + g.radius * std::sin(a0));
+    g.endx = h.startx = mx;
+    g.endy = h.starty = my;
+    g.sweep /= 2;
+    h.sweep = g.sweep;
+    g.length /= 2;
+    h.length = g.length;
+    half->next = i->next;
+    i->next = half;
+  }
+}
+
 }  // namespace
 
 zchamferdistances chamferdistances() {
@@ -338,6 +363,7 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
   for (zitem* c = creases; c != nullptr; c = c->next) asline(c)->typecode = 2;
   expandbeziers(doc, &creases);
   clearmsg();
+  halvearcs(creases, 0.2f * t.cutoffset);
 
   // Outlines and the contours that grow them, united.
   zloopentry* entries = nullptr;
