@@ -23,7 +23,10 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/geom/chaingroups.h"
 
 namespace {
 
@@ -478,4 +481,79 @@ bool channelproperties(zdoc_tag* doc, zitemtree* section, float* mainwidth, floa
   if (depth != nullptr && items != nullptr) *depth = channeldepthfor(doc, asline(items)->bridgeset);
   idelitemlist_impl(&items);
   return ok;
+}
+
+void rulestripoutlines(zdoc_tag* doc, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  zitem* out = nullptr;
+  for (zitemgroup* g = additemstosection(doc, *list, 0, 0.005f); g != nullptr;) {
+    zitemgroup* next = g->next;
+    zitem* chain = g->items;
+    g->items = nullptr;
+    freeitemgroup(&g);
+    g = next;
+    if (chain == nullptr) continue;
+    const float h = rulethickness(chain) / 2;
+    zitem* right = h > 0 ? offsetchaincopy(h, 0, 0, chain) : nullptr;
+    zitem* left = h > 0 ? offsetchaincopy(-h, 0, 0, chain) : nullptr;
+    clearmsg();
+    if (right == nullptr || left == nullptr) {
+      idelitemlist_impl(&right);
+      idelitemlist_impl(&left);
+      iappitemlist_impl(chain, &out);
+      continue;
+    }
+    reverseitemlist(&left);
+    zitem* loop = right;
+    appendlineitem(codeof(chain), lastpoint(right), firstpoint(left), &loop);
+    iappitemlist_impl(left, &loop);
+    appendlineitem(codeof(chain), lastpoint(loop), firstpoint(loop), &loop);
+    idelitemlist_impl(&chain);
+    iappitemlist_impl(loop, &out);
+  }
+  *list = out;
+}
+
+void clipsquarewindow(zcoord_tag point, zcoord_tag direction, float a, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  const zcoord_tag u{direction.x * a, direction.y * a}, v{-direction.y * a, direction.x * a};
+  zitem* square = nullptr;
+  makequad({point.x - u.x - v.x, point.y - u.y - v.y}, {point.x + u.x - v.x, point.y + u.y - v.y},
+           {point.x + u.x + v.x, point.y + u.y + v.y}, {point.x - u.x + v.x, point.y - u.y + v.y}, &square);
+  if (square != nullptr) clipitemsbyloops(square, nullptr, true, false, 0, true, list);
+  idelitemlist_impl(&square);
+  clearmsg();
+}
+
+int useddepths(zdoc_tag* doc, std::vector<int>* subtypes, std::vector<float>* depths) {
+  std::vector<int> st;
+  std::vector<float> dep;
+  readchanneldepths(doc, &st, &dep);
+  subtypes->clear();
+  depths->clear();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  std::vector<bool> carried(91, false);
+  zseldata f;
+  parsetypeset(&f, "0,9,1000..", "100..101,110");
+  zsearch* s = nullptr;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  startnearsearch(&doc->workenv, nullptr, 0.005f, &f, 0, &identity, 1, &s);
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    int sub = -1;
+    if (item->type == ITEM_LINE) sub = asline(item)->bridgeset;
+    if (item->type == ITEM_BEZIER) sub = static_cast<zbezieritem*>(item)->flag;
+    if (sub >= 0 && sub <= 90) carried[static_cast<size_t>(sub)] = true;
+    ideleteitem_impl(&item);
+  }
+  idelseldata_impl(&f);
+  clearmsg();
+  for (size_t k = 0; k < st.size(); ++k) {
+    if (st[k] < 0 || st[k] > 90 || !carried[static_cast<size_t>(st[k])]) continue;
+    subtypes->push_back(st[k]);
+    depths->push_back(dep[k]);
+  }
+  return static_cast<int>(subtypes->size());
 }

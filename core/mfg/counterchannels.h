@@ -61,3 +61,13 @@ zitemtree* findchannelfor(zitemtree* channels, bool firstonly, zcoord_tag p1, zc
 // The widths of a channel section's outline and the depth of its first
 // item's subtype; false when the outline does not measure.
 bool channelproperties(zdoc_tag* doc, zitemtree* section, float* mainwidth, float* secondwidth, float* depth);
+// Each chain of the list (items joined within 0.005) replaced by the
+// closed outline of its steel: offsets by half its first item's thickness
+// to both sides joined at the ends; a chain that does not offset stays.
+void rulestripoutlines(zdoc_tag* doc, zitem** list);
+// The list clipped to the square of half size a about the point, two sides
+// along the unit direction; the parts inside kept.
+void clipsquarewindow(zcoord_tag point, zcoord_tag direction, float a, zitem** list);
+// The depth table entries whose subtype a channel item of the document
+// carries (entry 0 included); their count.
+int useddepths(zdoc_tag* doc, std::vector<int>* subtypes, std::vector<float>* depths);

@@ -106,6 +106,38 @@ TEST_F(CounterChannels, ChannelAroundPoints) {
   EXPECT_NEAR(depth, 0.7f, 1e-6);
 }
 
+TEST_F(CounterChannels, SteelOutlinesWindowsAndUsedDepths) {
+  zitem* l = rule(0, 0, 10, 0, 1, 2);
+  rulestripoutlines(&doc, &l);
+  ASSERT_NE(l, nullptr);
+  EXPECT_TRUE(closedloop(l));
+  EXPECT_NEAR(std::fabs(calcchainarea(l)), 10 * 0.7112f, 1e-3);
+  idelitemlist_impl(&l);
+
+  zitem* across = rule(-10, 0, 10, 0, 1);
+  clipsquarewindow({0, 0}, {1, 0}, 2, &across);
+  EXPECT_NEAR(listlength(across), 4, 1e-3);
+  idelitemlist_impl(&across);
+
+  zcounterparams s{};
+  s.type = 1;
+  s.crechd = 0.6f;
+  s.subtype[0] = 7;
+  s.subdepth[0] = 0.9f;
+  s.subtype[1] = 8;
+  s.subdepth[1] = 1.1f;
+  isavecounterparams_impl(&doc, &s);
+  zitem* channel = rule(0, 0, 5, 0, 100);
+  asline(channel)->bridgeset = 8;
+  asline(channel)->itemnum = 100;
+  additemnode(&doc, channel, doc.rootsection, nullptr);
+  std::vector<int> st;
+  std::vector<float> dep;
+  ASSERT_EQ(useddepths(&doc, &st, &dep), 1);
+  EXPECT_EQ(st[0], 8);
+  EXPECT_NEAR(dep[0], 1.1f, 1e-6);
+}
+
 TEST_F(CounterChannels, OutlinesThatDoNotMeasure) {
   zitem* crease = rule(0, 0, 20, 0, 2);
   zitem* cap = makehalfcircle(1);
