@@ -25,6 +25,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
+#include "korvid/context.h"
 #include "core/model/selfilter.h"
 #include "core/geom/chaingroups.h"
 
@@ -106,8 +108,60 @@ zitem* chainpart(const zitem* chain, float a, float b) {
 
 }  // namespace
 
-float rulethickness(const zitem* item) {
+namespace {
+
+bool combinationgeneric(int g) { return g == 4 || g == 5 || g == 6 || g == 15 || g == 254 || g == 255; }
+
+}  // namespace
+
+bool combinationgap(zdoc_tag* doc, const zitem* item, float* gap) {
+  if (gap != nullptr) *gap = 0;
+  if (item == nullptr || (!isline(item) && item->type != ITEM_BEZIER)) return false;
+  const int code = codeof(item);
+  if (!isspecialcode(code)) return false;
+  const zruletype* r = findruletype(doc != nullptr ? doc : getcurdoc(), code);
+  if (r == nullptr || !combinationgeneric(r->gentype)) return false;
+  if (gap != nullptr) *gap = rulegap(r);
+  return true;
+}
+
+bool nearcombinationrule(zdoc_tag* doc, const zitem* item) {
+  if (doc == nullptr) doc = getcurdoc();
+  if (doc == nullptr || !isline(item)) return false;
+  zseldata f;
+  parsetypeset(&f, "0..2,1000", "4,5,6,15,254,255");
+  zsearch* s = nullptr;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  startnearsearch(&doc->workenv, item, 0.005f, &f, 0, &identity, 1, &s);
+  zcoord_tag mid{};
+  ipointonline_impl(&asline(item)->geom, asline(item)->geom.length / 2, &mid);
+  int code = 0;
+  float best = 1e30f;
+  zitem* found = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &found);
+    if (found == nullptr) break;
+    float pos = 0, d = 0;
+    zcoord_tag foot{};
+    if (isline(found) && projectonitem(found, mid, &pos, &d, &foot) && d < best) {
+      best = d;
+      code = codeof(found);
+    }
+    ideleteitem_impl(&found);
+  }
+  idelseldata_impl(&f);
+  clearmsg();
+  if (code == 0) return false;
+  const zruletype* r = findruletype(doc, code);
+  return r != nullptr && combinationgeneric(r->gentype);
+}
+
+float rulethickness(const zitem* item, zdoc_tag* doc) {
   if (!isline(item) && (item == nullptr || item->type != ITEM_BEZIER)) return 0;
+  if (isspecialcode(codeof(item))) {
+    const zruletype* r = findruletype(doc != nullptr ? doc : getcurdoc(), codeof(item));
+    if (r != nullptr && r->burntype == 1) return r->slotwidth;
+  }
   const int16_t p = isline(item) ? asline(item)->pointage : static_cast<const zbezieritem*>(item)->pointage;
   return p == 255 ? 0.5334f : static_cast<float>(p) * 0.3556f;
 }
@@ -176,6 +230,7 @@ float creaseendclearance(zitemtree* obstacles, const zitem* chain, int mode, flo
   const float h = (ce.xmax - ce.xmin) + reach;
   const float length = listlength(chain);
   float r = 0.5f * length;
+  if (nearcombinationrule(getcurdoc(), chain)) r = 0.6f * length + 4;
   const zgeomline& first = asline(chain)->geom;
   if (first.radius >= 0) r = std::min({r, 0.7f * first.length, 0.3f * first.radius});
   const zcoord_tag start{first.startx, first.starty};
@@ -493,7 +548,7 @@ void rulestripoutlines(zdoc_tag* doc, zitem** list) {
     freeitemgroup(&g);
     g = next;
     if (chain == nullptr) continue;
-    const float h = rulethickness(chain) / 2;
+    const float h = rulethickness(chain, doc) / 2;
     zitem* right = h > 0 ? offsetchaincopy(h, 0, 0, chain) : nullptr;
     zitem* left = h > 0 ? offsetchaincopy(-h, 0, 0, chain) : nullptr;
     clearmsg();

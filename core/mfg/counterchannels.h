@@ -14,8 +14,16 @@ struct zitem;
 struct zitemtree;
 struct zcounterparams;
 
-// Steel thickness of a rule: pointage x 0.3556 (255: 0.5334).
-float rulethickness(const zitem* item);
+// Steel thickness of a rule: pointage x 0.3556 (255: 0.5334); a special
+// rule burnt as a slot (burn type 1) has its slot width. The current
+// document's rule types without a document.
+float rulethickness(const zitem* item, zdoc_tag* doc = nullptr);
+// A special rule of a combination type (crease and cut in one): true, with
+// its rule type's gap length.
+bool combinationgap(zdoc_tag* doc, const zitem* item, float* gap);
+// The rule nearest the item's midpoint among the combination rules around
+// it is one.
+bool nearcombinationrule(zdoc_tag* doc, const zitem* item);
 // The channel outline of one crease chain: template, start cap, right side,
 // end cap, left side and the trimmed crease. The middle four run once round
 // the channel counter-clockwise.
