@@ -1,14 +1,17 @@
 // Chain utilities, closed paths and design areas.
 #include "core/mfg/chainutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/listhelpers.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/overlaps.h"
@@ -16,6 +19,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
@@ -354,4 +358,177 @@ int calcdesignarea(int printitem, float* gross, float* net) {
   const int complete = icalcareah_impl(printitem, gross, net, &items);
   idelitemlist_impl(&items);
   return complete;
+}
+
+namespace {
+
+void treeleaves(zitemtree* n, const zsize_tag& box, std::vector<const zitem*>* out) {
+  if (n == nullptr || !boxesoverlap(&n->extent, &box, 0)) return;
+  if (n->kind == TREE_LEAF) {
+    if (n->item != nullptr && n->item->type == ITEM_LINE) out->push_back(n->item);
+    return;
+  }
+  treeleaves(n->left, box, out);
+  treeleaves(n->right, box, out);
+}
+
+// A copy of the item (reversed when asked) from the point on it to its end.
+zitem* piecefrom(const zitem* item, bool reversed, zcoord_tag from) {
+  zitem* c = icopyitem_impl(item);
+  c->next = nullptr;
+  if (reversed) reverseitem(c);
+  float pos = 0, d = 0;
+  zcoord_tag foot{};
+  if (projectonitem(c, from, &pos, &d, &foot) && pos > 0.005f && pos < asline(c)->geom.length - 0.005f) {
+    zitem* after = cutchainatpoint(foot, &c);
+    idelitemlist_impl(&c);
+    c = after;
+  }
+  clearmsg();
+  return c;
+}
+
+zcoord_tag tangentof(const zitem* item, float pos) {
+  zcoord_tag p{}, t{1, 0};
+  pointtangentalonglist(getcurdoc(), item, pos, &p, &t);
+  return t;
+}
+
+}  // namespace
+
+zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point, float tolerance) {
+  if (doc == nullptr || tree == nullptr) return nullptr;
+  const float t = tolerance > 0.005f ? tolerance : 0.005f;
+  // The start: the item nearest the point.
+  std::vector<const zitem*> all;
+  treeleaves(tree, tree->extent, &all);
+  const zitem* start = nullptr;
+  float best = 1e30f, startpos = 0;
+  zcoord_tag startfoot{};
+  for (const zitem* i : all) {
+    float pos = 0, d = 0;
+    zcoord_tag foot{};
+    if (!projectonitem(i, point, &pos, &d, &foot)) continue;
+    if (pos < 0 || pos > asline(i)->geom.length) continue;
+    if (d < best) best = d, start = i, startpos = pos, startfoot = foot;
+  }
+  if (start == nullptr) return nullptr;
+  const zcoord_tag dir{std::cos(angle), std::sin(angle)};
+  zitem* one = icopyitem_impl(start);
+  one->next = nullptr;
+  const zcoord_tag st = tangentof(one, startpos);
+  ideleteitem_impl(&one);
+  const bool rev = st.x * dir.x + st.y * dir.y < 0;
+  zitem* piece = piecefrom(start, rev, startfoot);
+  zitem* result = nullptr;
+  for (int steps = 0; piece != nullptr && steps < 100000; ++steps) {
+    const zgeomline& pg = asline(piece)->geom;
+    // Back at the start: the chain closes there.
+    {
+      float pos = 0, d = 0;
+      zcoord_tag foot{};
+      if (steps > 0 && projectonitem(piece, startfoot, &pos, &d, &foot) && d < t && pos > 0.005f &&
+          pos <= pg.length + t) {
+        if (pos < pg.length - 0.005f) {
+          zitem* rest = cutchainatpoint(foot, &piece);
+          idelitemlist_impl(&rest);
+        }
+        iappitemlist_impl(piece, &result);
+        zcoord_tag s{}, e{};
+        chainends(result, &s, &e);
+        if (std::fabs(s.x - e.x) > 0.005f || std::fabs(s.y - e.y) > 0.005f) appendlineitem(14, e, s, &result);
+        clearmsg();
+        return result;
+      }
+    }
+    zsize_tag box{};
+    itemlistextent(piece, &box);
+    box = {box.xmin - t, box.xmax + t, box.ymin - t, box.ymax + t};
+    std::vector<const zitem*> near;
+    treeleaves(tree, box, &near);
+    bool found = false;
+    float bestpos = 0, bestturn = 0;
+    zcoord_tag bestpoint{};
+    const zitem* bestitem = nullptr;
+    bool bestrev = false;
+    for (const zitem* x : near) {
+      std::vector<zcoord_tag> meets;
+      int16_t count = 0;
+      intentry e[kMaxIntEntries];
+      intitems(piece, x, t, &count, e);
+      for (int k = 0; k < count && k < kMaxIntEntries; ++k) meets.push_back({e[k].x, e[k].y});
+      if (meets.empty()) {
+        const zgeomline& xg = asline(x)->geom;
+        for (zcoord_tag q : {zcoord_tag{xg.startx, xg.starty}, zcoord_tag{xg.endx, xg.endy}}) {
+          float pos = 0, d = 0;
+          zcoord_tag foot{};
+          if (projectonitem(piece, q, &pos, &d, &foot) && d < t) meets.push_back(q);
+        }
+      }
+      for (zcoord_tag m : meets) {
+        float pc = 0, dc = 0, px = 0, dx = 0;
+        zcoord_tag foot{};
+        if (!projectonitem(piece, m, &pc, &dc, &foot) || !(pc > t) || !(pc < pg.length + t)) continue;
+        if (!projectonitem(x, m, &px, &dx, &foot)) continue;
+        const float xlen = asline(x)->geom.length;
+        const zcoord_tag tc = tangentof(piece, std::min(pc, pg.length));
+        for (bool r : {false, true}) {
+          const float along = r ? xlen - px : px;
+          if (!(along > -t) || !(along < xlen - t)) continue;
+          zcoord_tag tx = tangentof(x, std::clamp(px, 0.0f, xlen));
+          if (r) tx = {-tx.x, -tx.y};
+          const float dot = tc.x * tx.x + tc.y * tx.y;
+          const float cross = tc.x * tx.y - tc.y * tx.x;
+          const float turn = dot < -0.999f ? -3.14159265f : std::atan2(cross, dot);
+          bool wins = false;
+          if (turn <= 0) {
+            wins = !found || pc < bestpos - t || (std::fabs(pc - bestpos) <= t && turn > bestturn);
+          } else if (found && std::fabs(pc - pg.length) <= t && std::fabs(bestpos - pg.length) <= t) {
+            wins = turn > bestturn;
+          }
+          if (wins) {
+            found = true;
+            bestpos = pc;
+            bestturn = turn;
+            bestpoint = m;
+            bestitem = x;
+            bestrev = r;
+          }
+        }
+      }
+    }
+    if (!found) break;
+    // The piece cut at the chosen point joins the chain.
+    float pos = 0, d = 0;
+    zcoord_tag foot{};
+    projectonitem(piece, bestpoint, &pos, &d, &foot);
+    if (pos < pg.length - 0.005f) {
+      zitem* rest = cutchainatpoint(foot, &piece);
+      idelitemlist_impl(&rest);
+    }
+    zitem* next = piecefrom(bestitem, bestrev, bestpoint);
+    // A piece already walked: the trace goes round in circles.
+    bool repeat = next == nullptr;
+    for (const zitem* r = result; r != nullptr && !repeat; r = r->next) {
+      const zgeomline& a = asline(r)->geom;
+      const zgeomline& b = asline(next)->geom;
+      repeat = std::fabs(a.startx - b.startx) < 0.005f && std::fabs(a.starty - b.starty) < 0.005f &&
+               std::fabs(a.endx - b.endx) < 0.005f && std::fabs(a.endy - b.endy) < 0.005f;
+    }
+    iappitemlist_impl(piece, &result);
+    piece = nullptr;
+    if (repeat) {
+      idelitemlist_impl(&next);
+      break;
+    }
+    zcoord_tag s{}, e{};
+    chainends(result, &s, &e);
+    const zcoord_tag ns = {asline(next)->geom.startx, asline(next)->geom.starty};
+    if (std::fabs(e.x - ns.x) > 0.005f || std::fabs(e.y - ns.y) > 0.005f) appendlineitem(14, e, ns, &result);
+    piece = next;
+  }
+  idelitemlist_impl(&piece);
+  idelitemlist_impl(&result);
+  clearmsg();
+  return nullptr;
 }

@@ -37,6 +37,12 @@ bool isfolditem(zdoc_tag* doc, const zitem* item);
 // The closed chain through the point, tried at widening gap tolerances and
 // then over the rules split at their crossings; none with "UINPTH".
 zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);
+// The closed chain round the region at the point, traced on the tree's
+// line and arc items without cutting them first: from the item nearest the
+// point, taken in the direction of the angle, always on along the first
+// right turn (or straight on) that meets the piece; none when the trace
+// runs out or repeats itself.
+zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point, float tolerance);
 // A tree over copies of the design's line and Bezier items longer than
 // 0.005 (print item n > 0: those of its overlay); none when there are none.
 zitemtree* designitemtree(zdoc_tag* doc, int printitem);

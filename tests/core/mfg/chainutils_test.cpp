@@ -74,6 +74,21 @@ TEST_F(ChainUtils, ClosedPathAcrossAGap) {
   clearmsg();
 }
 
+TEST_F(ChainUtils, TraceTheRegionAroundAPoint) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  addline(doc.rootsection, 500, 5, 15, 5, -5);  // across the square, not cut
+  zitem* region = traceregion(&doc, doc.rootsection, 3.14159265f, {2, 0.01f}, 0.01f);
+  ASSERT_NE(region, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(region)), 50, 1e-2) << "the left half";
+  idelitemlist_impl(&region);
+  zitemtree* lone = addsection(doc.rootsection, "L", 600);
+  addline(lone, 100, 0, 30, 10, 30);
+  EXPECT_EQ(traceregion(&doc, lone, 0, {2, 30}, 0.01f), nullptr) << "an open line encloses nothing";
+}
+
 TEST_F(ChainUtils, LayoutAreaCountsCopies) {
   // A design of net area 50: 10 x 6 with a 2 x 5 hole.
   zdoc_tag* design = addembeddoc(&doc, "BOX.DES");
