@@ -115,29 +115,7 @@ int irescounterparams(zdoc_tag* doc, zcounterparams* counter) {
 }
 
 int icheckmakecounter(zdoc_tag* doc) {
-  return frforward([&] {
-    if (doc == nullptr || doc->workenv.node == nullptr) return 0;
-    // The rules the current view shows when there is one, else all.
-    zview_tag* view = getcurview();
-    zseldata all{};
-    iinitseldata_impl(&all);
-    const bool own = view != nullptr && view->workenv.document == doc;
-    zselection lines{1, nullptr};
-    selectalllines(own ? &view->workenv : &doc->workenv, own ? &view->viewfilter : &all, &lines);
-    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-    idelselitemlst_impl(&lines.refs);
-    idelseldata_impl(&all);
-    clearmsg();
-    int result = 0;
-    for (const zitem* i = items; i != nullptr && result != 1; i = i->next) {
-      if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
-      const int16_t code = static_cast<const zitemhdr*>(i)->typecode;
-      if (code == 5) result = 1;
-      if (code == 6) result = 2;
-    }
-    idelitemlist_impl(&items);
-    return result;
-  });
+  return frforward([&] { return icheckmakecounter_impl(doc); });
 }
 
 namespace {

@@ -23,7 +23,9 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 
@@ -269,4 +271,35 @@ zitem* largestloopcopy(zholesec* loops) {
   zitem* out = best != nullptr ? icopyitemlist_impl(best->items, nullptr) : nullptr;
   CleanUpHoleSecStruct_impl(&loops);
   return out;
+}
+
+int icheckmakecounter_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+  zview_tag* view = getcurview();
+  const bool own = view != nullptr && view->workenv.document == doc;
+  zseldata filter;
+  if (own) parsetypesetinview(&filter, "0..2,100..", "5..6");
+  else parsetypeset(&filter, "0..2,100..", "5..6");
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* s = nullptr;
+  startnearsearch(own ? &view->workenv : &doc->workenv, nullptr, 0.005f, &filter, 0, &identity, 1, &s);
+  int result = 0;
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      const int16_t code = static_cast<const zitemhdr*>(item)->typecode;
+      if (code == 5) result = 1;
+      if (code == 6 && result == 0) result = 2;
+    }
+    ideleteitem_impl(&item);
+    if (result == 1) {
+      endsearch(&s);
+      break;
+    }
+  }
+  idelseldata_impl(&filter);
+  clearmsg();
+  return result;
 }

@@ -27,6 +27,11 @@ int getembedcounterlayers(zdoc_tag* doc, zcounterlayerlist* list);
 // list is emptied when the outline is wider or taller than 16 or does not
 // shrink to within 0.5.
 void inscribedcircle(zitem** list);
+// Whether the document has rules for a counter (classes "0..2,100..",
+// generic types 5 and 6, the current view's layers when it shows the
+// document): 1 with a cut-crease (type 5), else 2 with an inch perforation
+// (type 6), else 0. Special rules of those generic types do not count.
+int icheckmakecounter_impl(zdoc_tag* doc);
 struct zholesec;
 // The list cut into loop records of connected items; an open record takes
 // over the items of the records after it until one closes; each remaining
