@@ -12,6 +12,7 @@
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/mfg/chainsplit.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/overlaps.h"
@@ -531,4 +532,63 @@ zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point
   idelitemlist_impl(&result);
   clearmsg();
   return nullptr;
+}
+
+namespace {
+
+bool strokedgroup(const zitemtree* n) {
+  return n != nullptr && n->header != nullptr && n->header->classcode >= 1000 && n->header->classcode <= 1999 &&
+         n->header->stroke > 0;
+}
+
+float boxarea(const zsize_tag& e) { return (e.xmax - e.xmin) * (e.ymax - e.ymin); }
+
+bool shareend(const zgeomline& a, const zgeomline& b) {
+  const zcoord_tag pa[2] = {{a.startx, a.starty}, {a.endx, a.endy}};
+  const zcoord_tag pb[2] = {{b.startx, b.starty}, {b.endx, b.endy}};
+  for (const zcoord_tag& p : pa)
+    for (const zcoord_tag& q : pb)
+      if (std::fabs(p.x - q.x) <= 0.005f && std::fabs(p.y - q.y) <= 0.005f) return true;
+  return false;
+}
+
+void foldpairs(zdoc_tag* doc, zitemtree* a, zitemtree* b) {
+  if (a == nullptr || b == nullptr || !boxesoverlap(&a->extent, &b->extent, 0.005f)) return;
+  const bool la = a->kind == TREE_LEAF, lb = b->kind == TREE_LEAF;
+  if (la && lb) {
+    zitem* ia = a->item;
+    zitem* ib = b->item;
+    if (ia == nullptr || ib == nullptr || ia == ib || ia->type != ITEM_LINE || ib->type != ITEM_LINE) return;
+    if (!isfolditem(doc, ia) && !isfolditem(doc, ib)) return;
+    if (shareend(asline(ia)->geom, asline(ib)->geom)) return;
+    int16_t count = 0;
+    intentry e[kMaxIntEntries];
+    intitems(ia, ib, 0.005f, &count, e);
+    if (count <= 0) return;
+    if (count > kMaxIntEntries) count = kMaxIntEntries;
+    splitleafitem(e, count, 0, a);
+    swapcrossings(e, count);
+    splitleafitem(e, count, 0, b);
+    return;
+  }
+  const bool firsta = !la && (lb || boxarea(a->extent) >= boxarea(b->extent));
+  if (firsta) {
+    zitemtree* l = a->left;
+    zitemtree* r = a->right;
+    foldpairs(doc, l, b);
+    foldpairs(doc, r, b);
+  } else {
+    zitemtree* l = b->left;
+    zitemtree* r = b->right;
+    foldpairs(doc, a, l);
+    foldpairs(doc, a, r);
+  }
+}
+
+}  // namespace
+
+void splitfoldcrossings(zdoc_tag* doc, zitemtree* a, zitemtree* b) {
+  if (a == nullptr || b == nullptr || strokedgroup(a) || strokedgroup(b)) return;
+  foldpairs(doc, a, b);
+  clearmsg();
 }

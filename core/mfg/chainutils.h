@@ -34,6 +34,10 @@ void resetlooptypes(zholesec* loops);
 zitem* followpathquiet(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, float gap);
 // The item's rule type (a special rule's generic type) is a fold type.
 bool isfolditem(zdoc_tag* doc, const zitem* item);
+// Crossing line items of the two trees cut where at least one of a pair is
+// a fold item and the two share no end; nothing for a stroked group
+// section.
+void splitfoldcrossings(zdoc_tag* doc, zitemtree* a, zitemtree* b);
 // The closed chain through the point, tried at widening gap tolerances and
 // then over the rules split at their crossings; none with "UINPTH".
 zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/mfg/loops.h"
 #include "tests/core/model/designfixture.h"
@@ -87,6 +88,27 @@ TEST_F(ChainUtils, TraceTheRegionAroundAPoint) {
   zitemtree* lone = addsection(doc.rootsection, "L", 600);
   addline(lone, 100, 0, 30, 10, 30);
   EXPECT_EQ(traceregion(&doc, lone, 0, {2, 30}, 0.01f), nullptr) << "an open line encloses nothing";
+}
+
+TEST_F(ChainUtils, FoldCrossingsAreSplit) {
+  for (const char* name : {"A", "B", "C"}) addsection(doc.rootsection, name, 100 * (name[0] - 'A' + 1));
+  zitemtree* a = sec(":A");
+  zitemtree* b = sec(":B");
+  zitemtree* c = sec(":C");
+  additemnode(&doc, line(100, 0, 5, 10, 5, 2), a, nullptr);   // a crease: a fold
+  additemnode(&doc, line(100, 5, 0, 5, 10, 1), b, nullptr);   // a cut across it
+  additemnode(&doc, line(100, 20, 5, 30, 5, 1), c, nullptr);  // two cuts crossing
+  additemnode(&doc, line(200, 25, 0, 25, 10, 1), c, nullptr);
+  auto leaves = [](zitemtree* t) {
+    int n = 0;
+    foreachsectionentry(t, [&](zitemtree* x) { n += x->kind == TREE_LEAF; });
+    return n;
+  };
+  splitfoldcrossings(&doc, a, b);
+  EXPECT_EQ(leaves(a), 2);
+  EXPECT_EQ(leaves(b), 2);
+  splitfoldcrossings(&doc, c, c);
+  EXPECT_EQ(leaves(c), 2) << "no fold item: nothing split";
 }
 
 TEST_F(ChainUtils, LayoutAreaCountsCopies) {
