@@ -27,6 +27,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
+#include "core/model/undorecords.h"
 #include "core/style/rulequeries.h"
 #include "korvid/context.h"
 
@@ -591,4 +592,59 @@ void splitfoldcrossings(zdoc_tag* doc, zitemtree* a, zitemtree* b) {
   if (a == nullptr || b == nullptr || strokedgroup(a) || strokedgroup(b)) return;
   foldpairs(doc, a, b);
   clearmsg();
+}
+
+namespace {
+
+struct zloopgroup {
+  bool open = false;
+  int stroke = 0;
+  int classcode = 0;
+};
+
+void recodesection(zdoc_tag* doc, zitemtree* node, int value, bool override, zloopgroup* group) {
+  if (node == nullptr || node->header == nullptr) return;
+  zsechead* h = node->header;
+  if (h->classcode == 992) return;
+  const int c = h->classcode;
+  const int s = h->stroke;
+  bool opened = false;
+  if (c >= 1001 && c <= 1999 && s > 0) {
+    if (!group->open) {
+      if (doc != nullptr) undosavenode(doc, node);
+      if (s > 9) {
+        if (!override) {
+          h->stroke = 0;
+          h->classcode = static_cast<int16_t>(s == 10 ? 1000 : 0);
+        } else if (s == 10) {
+          h->classcode = static_cast<int16_t>(value);
+        }
+      }
+      *group = zloopgroup{true, s, c};
+      opened = true;
+    } else if (s > 9 && group->stroke > 9) {
+      if (override) {
+        h->classcode = static_cast<int16_t>(value);
+      } else if (group->stroke == 10) {
+        h->classcode = 1000;
+        h->stroke = 0;
+      } else {
+        h->classcode = static_cast<int16_t>(group->classcode);
+        h->stroke = static_cast<int16_t>(s - 10);
+      }
+    }
+  }
+  if (node->kind != TREE_INCLUDE)
+    foreachsectionentry(node, [&](zitemtree* n) { recodesection(doc, n, value, override, group); });
+  if (opened) *group = zloopgroup{};
+}
+
+}  // namespace
+
+void setloopsectioncodes(zdoc_tag* doc, zselitemref* selected, int value, bool override) {
+  zloopgroup group;
+  foreachrefnode(selected, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+    recodesection(doc, node, value, override, &group);
+  });
+  idelselitemlst_impl(&selected);
 }

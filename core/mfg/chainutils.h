@@ -11,6 +11,7 @@ struct zitem;
 struct zitemtree;
 struct zholesec;
 struct zseldata;
+struct zselitemref;
 
 // Re-orders a closed chain: modes 1 and 2 start at the longest item first;
 // then at the first item of the rule type, or (when that is already first,
@@ -34,6 +35,11 @@ void resetlooptypes(zholesec* loops);
 zitem* followpathquiet(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, float gap);
 // The item's rule type (a special rule's generic type) is a fold type.
 bool isfolditem(zdoc_tag* doc, const zitem* item);
+// The class and stroke codes of the nested loop sections the selection
+// names (group classes 1001..1999 with a stroke) set again: the first of
+// a group and those nested in it, with the value when override is set.
+// The first of each group is recorded for undo.
+void setloopsectioncodes(zdoc_tag* doc, zselitemref* selected, int value, bool override);
 // Crossing line items of the two trees cut where at least one of a pair is
 // a fold item and the two share no end; nothing for a stroked group
 // section.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mfg/loops.h"
+#include "core/model/selitems.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -109,6 +110,32 @@ TEST_F(ChainUtils, FoldCrossingsAreSplit) {
   EXPECT_EQ(leaves(b), 2);
   splitfoldcrossings(&doc, c, c);
   EXPECT_EQ(leaves(c), 2) << "no fold item: nothing split";
+}
+
+TEST_F(ChainUtils, NestedLoopSectionsRecoded) {
+  auto build = [&] {
+    addsection(doc.rootsection, "F", 100, 1001, 10);
+    zitemtree* f = sec(":F");
+    addsection(f, "G", 100, 1002, 12);
+    addline(sec(":F:G"), 100, 0, 0, 1, 0);
+  };
+  build();
+  zenviron root;
+  initenviron(&doc, doc.rootsection, &root);
+  setloopsectioncodes(&doc, makeselitemref(&root, 100), 0, false);
+  EXPECT_EQ(sec(":F")->header->classcode, 1000);
+  EXPECT_EQ(sec(":F")->header->stroke, 0);
+  EXPECT_EQ(sec(":F:G")->header->classcode, 1000);
+  EXPECT_EQ(sec(":F:G")->header->stroke, 0);
+  sec(":F")->header->classcode = 1001;
+  sec(":F")->header->stroke = 10;
+  sec(":F:G")->header->classcode = 1002;
+  sec(":F:G")->header->stroke = 12;
+  setloopsectioncodes(&doc, makeselitemref(&root, 100), 1234, true);
+  EXPECT_EQ(sec(":F")->header->classcode, 1234);
+  EXPECT_EQ(sec(":F")->header->stroke, 10);
+  EXPECT_EQ(sec(":F:G")->header->classcode, 1234);
+  clearmsg();
 }
 
 TEST_F(ChainUtils, LayoutAreaCountsCopies) {
