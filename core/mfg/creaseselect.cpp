@@ -162,7 +162,36 @@ void leavesnear(zitemtree* n, const zsize_tag& box, std::vector<const zitem*>* o
 // Consecutive items that lie on one line (or one circle, both arcs) become
 // one item, unless their joint is a split point; items of different types
 // only when one is shorter than a.
-void mergecollinear(zitem* chain, float a, const std::vector<zcoord_tag>& splits) {
+// In checking mode a short piece next to a cut about to be merged away is
+// filed as a fault (code 28).
+struct zmergecheck {
+  zdoc_tag* doc = nullptr;
+  zlaserprocesserrors* errors = nullptr;
+  const std::vector<const zitem*>* cuts = nullptr;
+};
+
+void reportshort(const zmergecheck& check, const zitem* item, float a) {
+  if (check.errors == nullptr || check.cuts == nullptr || !isline(item) || !(asline(item)->geom.length < a)) return;
+  const zgeomline& g = asline(item)->geom;
+  for (const zitem* c : *check.cuts) {
+    if (codeof(c) != 1) continue;
+    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}}) {
+      float pos = 0, d = 0;
+      zcoord_tag foot{};
+      if (projectonitem(c, p, &pos, &d, &foot) && d < a && pos > -a && pos < itemlength(c) + a) {
+        zitem* copy = icopyitem_impl(item);
+        copy->next = nullptr;
+        zdoc_tag* top = check.doc != nullptr && check.doc->docchaintop != nullptr ? check.doc->docchaintop : check.doc;
+        if (top != check.doc) addlaserprocesserrorinlayout(top, check.doc, 28, copy, check.errors);
+        else addlaserprocesserror(28, copy, check.errors);
+        clearmsg();
+        return;
+      }
+    }
+  }
+}
+
+void mergecollinear(zitem* chain, float a, const std::vector<zcoord_tag>& splits, const zmergecheck& check = {}) {
   for (zitem* i = chain; i != nullptr && i->next != nullptr;) {
     zitem* n = i->next;
     if (!isline(i) || !isline(n)) {
@@ -206,6 +235,8 @@ void mergecollinear(zitem* chain, float a, const std::vector<zcoord_tag>& splits
       i = n;
       continue;
     }
+    reportshort(check, i, a);
+    reportshort(check, n, a);
     g = merged;
     i->next = n->next;
     n->next = nullptr;
@@ -310,7 +341,9 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_t
     clearmsg();
     if (rest != nullptr) parts.push_back(rest);
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-      mergecollinear(*it, a, splitpoints);
+      zmergecheck check;
+      if (errors != nullptr) check = zmergecheck{doc, errors, &found};
+      mergecollinear(*it, a, splitpoints, check);
       out.push_back(*it);
     }
   }

@@ -93,6 +93,24 @@ TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
   ideletetree_impl(&cuts);
 }
 
+TEST_F(CreaseSelect, CheckingReportsShortPiecesAtCuts) {
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 10.05f, 0, 2);
+  rule(&doc, 10.05f, -5, 10.05f, 5, 1);
+  zitemtree* cuts = obstacletree(&doc, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zlaserprocesserrors errors;
+  initlaserprocesserrors(&errors);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, cuts, 0.127f, 1, nullptr, &groups, nullptr, true, &errors);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 28);
+  EXPECT_EQ(groups, nullptr);
+  freelaserprocesserrors(&errors);
+  ideletetree_impl(&cuts);
+}
+
 TEST_F(CreaseSelect, CrossingCreasesSplitEachOther) {
   rule(&doc, 0, 5, 20, 5, 2);
   rule(&doc, 10, 0, 10, 10, 2);
