@@ -13,7 +13,9 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countertune.h"
+#include "core/mfg/counterloops.h"
 #include "core/mfg/loops.h"
+#include "core/model/search.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/model/designfixture.h"
@@ -243,6 +245,7 @@ TEST_F(CounterMake, GrainSplitTypesCopies) {
 }
 
 TEST_F(CounterMake, RandomCreaseSets) {
+  const int searches = livesearchstates();
   std::mt19937 rng(103);
   std::uniform_real_distribution<float> u(1, 99);
   for (int round = 0; round < 8; ++round) {
@@ -256,6 +259,10 @@ TEST_F(CounterMake, RandomCreaseSets) {
     EXPECT_NE(sec(":S:U:U1"), nullptr);
     clearmsg();
   }
+  EXPECT_EQ(livesearchstates(), searches) << "every search ended";
+  EXPECT_EQ(pooledoffsetpoints(), 0);
+  EXPECT_EQ(pooledcounterruns(), 0);
+  EXPECT_EQ(countertune().extracreases, nullptr);
 }
 
 }  // namespace
