@@ -291,6 +291,7 @@ void finishchamferloop(zitem** loop, bool pickup) {
     }
   }
   setlisttypekeep99(*loop, 5, 104, true);
+  straightenflatarcs(*loop);
 }
 
 void imakechamfer_impl(zcounterparams* p, int oneup) {

@@ -13,6 +13,7 @@
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/bandoutlines.h"
+#include "core/mfg/centrepaths.h"
 #include "core/mfg/counterchecks.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countertune.h"
@@ -628,6 +629,7 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
     zitem* result = nullptr;
     offsetloops(1, 0, -1.0f, r.cuts, &result);
     clearmsg();
+    straightenflatarcs(result);
     zitem* ends = nullptr;
     zitem* endstail = nullptr;
     while (result != nullptr && isrule(result) && codeof(result) == 102) {
