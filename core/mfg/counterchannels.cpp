@@ -215,53 +215,96 @@ zitem* freechanneloutline(zchanneloutline* o) {
   return out;
 }
 
+namespace {
+zitem* sectioncopies(zitemtree* section);
+}  // namespace
+
 float creaseendclearance(zitemtree* obstacles, const zitem* chain, int mode, float value, float reach,
-                         const zitem* templ) {
-  if (obstacles == nullptr || chain == nullptr || !isline(chain) || mode != 1) return 0;
+                         const zitem* templ, bool steel) {
+  if (obstacles == nullptr || chain == nullptr || !isline(chain)) return 0;
+  zdoc_tag* doc = getcurdoc();
   zitem* cap = nullptr;
-  if (templ != nullptr) {
+  if (mode == 1 && templ != nullptr) {
     cap = icopyitemlist_impl(templ, nullptr);
     offsetchain(value, 0, 0, &cap);
     clearmsg();
   }
-  if (cap == nullptr) cap = makehalfcircle(value);
+  if (cap == nullptr) cap = makehalfcircle(mode == 1 ? value : 0.25f);
+  float gaplength = 0;
+  const bool combination = mode == 1 ? nearcombinationrule(doc, chain) : combinationgap(doc, chain, &gaplength);
   zsize_tag ce{};
   itemlistextent(cap, &ce);
-  const float h = (ce.xmax - ce.xmin) + reach;
+  float h = (ce.xmax - ce.xmin) + reach;
   const float length = listlength(chain);
-  float r = 0.5f * length;
-  if (nearcombinationrule(getcurdoc(), chain)) r = 0.6f * length + 4;
+  float r = mode == 1 && combination ? 0.6f * length + 4 : 0.5f * length;
+  float p = 0.35f * length, q = 0.48f * length;
+  if (p > 35) p = 35, q = 48;
   const zgeomline& first = asline(chain)->geom;
   if (first.radius >= 0) r = std::min({r, 0.7f * first.length, 0.3f * first.radius});
-  const zcoord_tag start{first.startx, first.starty};
+  zcoord_tag start{first.startx, first.starty};
   zcoord_tag tangent{1, 0};
   zcoord_tag dummy{};
-  pointtangentalonglist(nullptr, chain, 0, &dummy, &tangent);
+  pointtangentalonglist(doc, chain, 0, &dummy, &tangent);
   const zcoord_tag outward{-tangent.x, -tangent.y};
+  zitemtree* search = obstacles;
+  if (mode == 0) {
+    // The crease's own channel near its start.
+    zitem* along = icopyitemlist_impl(chain, nullptr);
+    auto at = [&](float d) {
+      zcoord_tag pt{};
+      pointalongchain(along, d, &pt);
+      return pt;
+    };
+    zitemtree* found = nullptr;
+    if (combination) {
+      found = findchannelfor(obstacles, true, at(h), at(p));
+      if (found == nullptr) found = findchannelfor(obstacles, true, at(0.6f * gaplength), at(p));
+    } else {
+      for (float f : {0.15f, 0.25f, 0.4f, 0.7f, 1.0f}) {
+        found = findchannelfor(obstacles, false, at(f * p), at(f * q));
+        if (found != nullptr) break;
+      }
+    }
+    bool unplaced = found == nullptr;
+    if (!unplaced) {
+      zitem* loop = sectioncopies(found);
+      const float area = std::fabs(calcchainarea(loop));
+      const float perimeter = listlength(loop);
+      zitem* inside = icopyitemlist_impl(chain, nullptr);
+      clipitemsbyloops(loop, nullptr, true, false, 0, true, &inside);
+      clearmsg();
+      if (inside == nullptr || listlength(inside) < h) unplaced = true;
+      if (inside != nullptr) {
+        start = firstpoint(inside);
+        search = found;
+        if (perimeter > 0) h = 2.1f * area / perimeter;
+      }
+      idelitemlist_impl(&inside);
+      idelitemlist_impl(&loop);
+    }
+    idelitemlist_impl(&along);
+    if (unplaced) {
+      idelitemlist_impl(&cap);
+      return h > length ? length : 0.0f;
+    }
+  }
   // The obstacle items near the start, cut to the window square.
   zitem* near = nullptr;
   const zsize_tag box{start.x - h, start.x + h, start.y - h, start.y + h};
-  std::vector<zitemtree*> stack{obstacles};
+  std::vector<zitemtree*> stack{search};
   while (!stack.empty()) {
     zitemtree* n = stack.back();
     stack.pop_back();
     if (n == nullptr || !boxesoverlap(&n->extent, &box, 0)) continue;
     if (n->kind == TREE_LEAF) {
-      if (isline(n->item)) appenditem(&near, icopyitem_impl(n->item));
+      if (isline(n->item) && !(mode == 0 && codeof(n->item) == 99)) appenditem(&near, icopyitem_impl(n->item));
       continue;
     }
     stack.push_back(n->left);
     stack.push_back(n->right);
   }
-  if (near != nullptr) {
-    const zcoord_tag a{tangent.x * h, tangent.y * h}, b{-tangent.y * h, tangent.x * h};
-    zitem* square = nullptr;
-    makequad({start.x - a.x - b.x, start.y - a.y - b.y}, {start.x + a.x - b.x, start.y + a.y - b.y},
-             {start.x + a.x + b.x, start.y + a.y + b.y}, {start.x - a.x + b.x, start.y - a.y + b.y}, &square);
-    if (square != nullptr) clipitemsbyloops(square, nullptr, true, false, 0, true, &near);
-    idelitemlist_impl(&square);
-    clearmsg();
-  }
+  clipsquarewindow(start, tangent, h, &near);
+  if (steel) rulestripoutlines(doc, &near);
   float t = 0;
   for (int pass = 0; pass < 10 && near != nullptr; ++pass) {
     zitem* placed = wrap(chain, cap, t);
@@ -280,7 +323,8 @@ float creaseendclearance(zitemtree* obstacles, const zitem* chain, int mode, flo
       t = 0;
       break;
     }
-    const float s = qualified ? best : value;
+    float s = qualified ? best : value;
+    if (mode == 0) s -= value - 0.25f;
     t -= s;
     if (std::fabs(s) <= 0.005f) break;
   }

@@ -42,10 +42,13 @@ zchanneloutline buildchanneloutline(const zitem* chain, zitem* templ, float g, f
 // is freed.
 zitem* freechanneloutline(zchanneloutline* outline);
 // How far the start of the chain stays back from the cuts of the obstacle
-// tree (mode 1) with the clearance value and extra reach; 0 without
-// obstacles.
+// tree (mode 1), or from the end of its own channel among the channel
+// sections of the tree (mode 0), with the clearance value and extra reach;
+// 0 without obstacles. An end whose channel is not found gets the chain's
+// length when the window is larger than it, else 0. With steel the
+// obstacles count with the thickness of their steel.
 float creaseendclearance(zitemtree* obstacles, const zitem* chain, int mode, float value, float reach,
-                         const zitem* templ);
+                         const zitem* templ, bool steel = false);
 // The channel of a crease chain of half width x between the gaps its two
 // ends need; when the gaps leave nothing, the larger is dropped.
 zchanneloutline makecreasechannel(zitemtree* obstacles, const zitem* chain, zitem* templ, float x, int code,

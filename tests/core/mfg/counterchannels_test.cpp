@@ -104,6 +104,15 @@ TEST_F(CounterChannels, ChannelAroundPoints) {
   EXPECT_TRUE(channelproperties(&doc, sec(":CHANNELS:C2"), &w, &w2, &depth));
   EXPECT_NEAR(w, 2, 1e-3);
   EXPECT_NEAR(depth, 0.7f, 1e-6);
+
+  // Crease ends measured against their own channel.
+  zitem* inside = rule(0, 0, 20, 0, 2);
+  EXPECT_NEAR(creaseendclearance(channels, inside, 0, 1, 0, nullptr), 0, 0.01f) << "the channel reaches past it";
+  zitem* lost = rule(100, 100, 120, 100, 2);
+  EXPECT_EQ(creaseendclearance(channels, lost, 0, 1, 50, nullptr), 20) << "no channel, a window past its length";
+  EXPECT_EQ(creaseendclearance(channels, lost, 0, 1, 0, nullptr), 0);
+  idelitemlist_impl(&inside);
+  idelitemlist_impl(&lost);
 }
 
 TEST_F(CounterChannels, SteelOutlinesWindowsAndUsedDepths) {
