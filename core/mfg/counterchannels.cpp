@@ -20,6 +20,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -655,4 +656,71 @@ int useddepths(zdoc_tag* doc, std::vector<int>* subtypes, std::vector<float>* de
     depths->push_back(dep[k]);
   }
   return static_cast<int>(subtypes->size());
+}
+
+namespace {
+
+struct zchannelhit {
+  const zitem* item;
+  zitemtree* section;
+};
+
+void channelleaves(zitemtree* n, zitemtree* section, const zsize_tag& box, std::vector<zchannelhit>* out) {
+  if (n == nullptr || !boxesoverlap(&n->extent, &box, 0)) return;
+  if (n->header != nullptr) {
+    const int c = n->header->classcode;
+    if (!(c == 0 || c == 9 || c >= 1000)) return;
+    if (n->kind == TREE_INCLUDE) return;
+    section = n;
+  }
+  if (n->kind == TREE_LEAF) {
+    if (isline(n->item) && (codeof(n->item) == 100 || codeof(n->item) == 101)) out->push_back({n->item, section});
+    return;
+  }
+  channelleaves(n->left, section, box, out);
+  channelleaves(n->right, section, box, out);
+}
+
+}  // namespace
+
+void findchannelsection(zdoc_tag* doc, const zitem* crease, zcoord_tag point, bool spread, zenviron* out) {
+  if (out == nullptr) return;
+  if (doc != nullptr) initenviron(doc, doc->rootsection, out);
+  out->node = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr || !isline(crease)) return;
+  float pos = 0, d = 0;
+  zcoord_tag foot{};
+  if (!projectonitem(crease, point, &pos, &d, &foot)) return;
+  const float length = itemlength(crease);
+  zitem* one = icopyitem_impl(crease);
+  one->next = nullptr;
+  auto at = [&](float f) {
+    zcoord_tag p{};
+    pointalongchain(one, f * length, &p);
+    return p;
+  };
+  const zcoord_tag a = spread ? at(pos < 0.3f * length ? 0.31f : 0.69f) : point;
+  const zcoord_tag b = at(pos < 0.5f * length ? 0.35f : 0.65f);
+  ideleteitem_impl(&one);
+  const zsize_tag box{foot.x - 18, foot.x + 18, foot.y - 18, foot.y + 18};
+  std::vector<zchannelhit> hits;
+  channelleaves(doc->rootsection, nullptr, box, &hits);
+  zitemtree* besta = nullptr;
+  zitemtree* bestb = nullptr;
+  float da = 18, db = 18;
+  for (const zchannelhit& h : hits) {
+    if (h.section == nullptr) continue;
+    float p = 0, dist = 0;
+    zcoord_tag f{};
+    if (!projectonitem(h.item, foot, &p, &dist, &f) || !(dist < da)) continue;
+    if (pointinloop(&a, h.section, 0.005f) == 1) {
+      besta = h.section;
+      da = dist;
+    } else if (dist < db && pointinloop(&b, h.section, 0.005f) == 1) {
+      bestb = h.section;
+      db = dist;
+    }
+  }
+  clearmsg();
+  out->node = besta != nullptr ? besta : bestb;
 }

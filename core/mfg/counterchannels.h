@@ -82,3 +82,10 @@ void clipsquarewindow(zcoord_tag point, zcoord_tag direction, float a, zitem** l
 // The depth table entries whose subtype a channel item of the document
 // carries (entry 0 included); their count.
 int useddepths(zdoc_tag* doc, std::vector<int>* subtypes, std::vector<float>* depths);
+// The channel section round a crease near the point: the section of a
+// channel item (types 100, 101) within 18 of the point's foot on the crease
+// whose loop holds a point 0.31 or 0.69 along the crease (the point itself
+// without spread), else one holding a point 0.35 or 0.65 along it. The
+// environment's section is none when there is neither.
+struct zenviron;
+void findchannelsection(zdoc_tag* doc, const zitem* crease, zcoord_tag point, bool spread, zenviron* out);

@@ -12,6 +12,7 @@
 #include "core/mfg/counterparams.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
+#include "core/model/environ.h"
 #include "core/model/itemtrees.h"
 #include "tests/core/model/designfixture.h"
 
@@ -111,6 +112,14 @@ TEST_F(CounterChannels, ChannelAroundPoints) {
   zitem* lost = rule(100, 100, 120, 100, 2);
   EXPECT_EQ(creaseendclearance(channels, lost, 0, 1, 50, nullptr), 20) << "no channel, a window past its length";
   EXPECT_EQ(creaseendclearance(channels, lost, 0, 1, 0, nullptr), 0);
+  // The channel section round a crease near a point.
+  zenviron env;
+  zitem* upper = rule(0, 10, 20, 10, 2);
+  findchannelsection(&doc, upper, {3, 10}, true, &env);
+  EXPECT_EQ(env.node, sec(":CHANNELS:C2"));
+  findchannelsection(&doc, lost, {105, 100}, false, &env);
+  EXPECT_EQ(env.node, nullptr);
+  idelitemlist_impl(&upper);
   idelitemlist_impl(&inside);
   idelitemlist_impl(&lost);
 }
