@@ -1,8 +1,12 @@
 #include "iface/counters.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/lang/message.h"
+#include "core/mfg/counterchamfer.h"
+#include "core/mfg/countermake.h"
+#include "core/mfg/counterparams.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/chainselect.h"
 #include "core/model/doc.h"
@@ -54,15 +58,17 @@ void steelcounter(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors, F
 
 }  // namespace
 
-void imakecounter(zdoc_tag* doc, zview_tag* view, void*, int, int) {
-  frbracket(doc, view, [] {
+void imakecounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int creasesonly) {
+  frbracket(doc, view, [&] {
     dropviewhints();
-    pending();
+    if (doc != nullptr && counter != nullptr) imakecounter_impl(counter, oneup, creasesonly != 0);
   });
 }
 
-void imakechamfer(zdoc_tag* doc, zview_tag* view, void*, int) {
-  frbracket(doc, view, [] { pending(); });
+void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup) {
+  frbracket(doc, view, [&] {
+    if (doc != nullptr && counter != nullptr) imakechamfer_impl(counter, oneup);
+  });
 }
 
 void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void*, int, int, zlaserprocesserrors* errors) {
@@ -88,58 +94,74 @@ void* iAddMfgCounterLayer(zdoc_tag* doc) {
   });
 }
 
-int isavecounterparams(zdoc_tag* doc, zview_tag* view, void*) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : pending(); });
+int isavecounterparams(zdoc_tag* doc, zview_tag* view, zcounterparams* counter) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || counter == nullptr) return 0;
+    isavecounterparams_impl(doc, counter);
+    if (view != nullptr && (counter->type == 1 || doc->docmode == 3)) view->plot.dialogopts[3] = 0;
+    return 1;
+  });
 }
 
-int irescounterparams(zdoc_tag* doc, void*) {
-  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+int irescounterparams(zdoc_tag* doc, zcounterparams* counter) {
+  // The pointages come from the given design's creases.
+  return frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || counter == nullptr) return 0;
+    const int complete = irescounterparams_impl(doc, counter);
+    findcreasepointages(0, &counter->pntw, &counter->pntx, &counter->pnt2);
+    clearmsg();
+    return complete;
+  });
 }
 
 int icheckmakecounter(zdoc_tag* doc) {
+  return frforward([&] { return icheckmakecounter_impl(doc); });
+}
+
+namespace {
+
+// The embedded designs of the document's chain in list order.
+std::vector<zdoc_tag*> chaindesigns(zdoc_tag* doc) {
+  std::vector<zdoc_tag*> out;
+  zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+  for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext) out.push_back(d);
+  return out;
+}
+
+}  // namespace
+
+int iCounterSubtypeConflict(zdoc_tag* doc, const char* filename, zcntconflict** list) {
   return frforward([&] {
-    if (doc == nullptr || doc->workenv.node == nullptr) return 0;
-    // The rules the current view shows when there is one, else all.
-    zview_tag* view = getcurview();
-    zseldata all{};
-    iinitseldata_impl(&all);
-    const bool own = view != nullptr && view->workenv.document == doc;
-    zselection lines{1, nullptr};
-    selectalllines(own ? &view->workenv : &doc->workenv, own ? &view->viewfilter : &all, &lines);
-    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-    idelselitemlst_impl(&lines.refs);
-    idelseldata_impl(&all);
+    if (doc == nullptr || filename == nullptr || list == nullptr) return 0;
+    zdoc_tag* b = igetdocdata1_impl(doc, filename);
     clearmsg();
-    int result = 0;
-    for (const zitem* i = items; i != nullptr && result != 1; i = i->next) {
-      if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
-      const int16_t code = static_cast<const zitemhdr*>(i)->typecode;
-      if (code == 5) result = 1;
-      if (code == 6) result = 2;
-    }
-    idelitemlist_impl(&items);
-    return result;
+    if (b == nullptr) return 0;
+    int count = 0;
+    for (zdoc_tag* a : chaindesigns(doc)) count += countersubtypeconflicts(a, b, list, false);
+    return count;
   });
 }
 
-zdoc_tag* iCounterSubtypeConflict(zdoc_tag* doc, const char*, void** record) {
-  return frforward([&]() -> zdoc_tag* {
-    if (record != nullptr) *record = nullptr;
-    if (doc != nullptr) pending();
-    return nullptr;
+int iCounterSubtypeConflictMfg(zdoc_tag* doc, zcntconflict** list) {
+  return frforward([&] {
+    if (doc == nullptr || list == nullptr) return 0;
+    const std::vector<zdoc_tag*> designs = chaindesigns(doc);
+    int count = 0;
+    for (size_t i = 0; i < designs.size(); ++i)
+      for (size_t j = i + 1; j < designs.size(); ++j)
+        count += countersubtypeconflicts(designs[i], designs[j], list, true);
+    return count;
   });
 }
 
-zdoc_tag* iCounterSubtypeConflictMfg(zdoc_tag* doc, void** record) {
-  return frforward([&]() -> zdoc_tag* {
-    if (record != nullptr) *record = nullptr;
-    if (doc != nullptr) pending();
-    return nullptr;
+int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list) {
+  return frforward([&] {
+    if (list != nullptr) list->count = 0;
+    if (doc == nullptr || list == nullptr) return 0;
+    const int n = getembedcounterlayers(doc, list);
+    clearmsg();
+    return n;
   });
-}
-
-int iGetEmbedCounterLayers(zdoc_tag* doc, int*) {
-  return frforward([&] { return doc == nullptr ? 0 : pending(); });
 }
 
 int iSelectCreaseEnd(zdoc_tag* doc, int, int, int) {

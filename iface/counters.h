@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/mfg/counterchecks.h"
 
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
 struct zlaserprocesserrors;
+struct zcounterparams;
+struct zcntconflict;
 
 // The head of the error record that the counter makers fill: the document,
 // the extent the errors lie in and their count; the entries follow.
@@ -20,23 +23,35 @@ struct zlaserprocesshead {
 };
 
 // The counter plate layer; the view's redraw hints are let go first.
-void imakecounter(zdoc_tag* doc, zview_tag* view, void* counter, int a, int b);
-void imakechamfer(zdoc_tag* doc, zview_tag* view, void* counter, int a);
+void imakecounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int creasesonly);
+void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup);
 // A steel counter: the error record starts empty over the design's extent;
 // when the maker leaves it empty the view is marked for a fresh paint and
 // no longer for a refit.
 void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void* counter, int a, int b, zlaserprocesserrors* errors);
 void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void* counter, int a, zlaserprocesserrors* errors);
 void* iAddMfgCounterLayer(zdoc_tag* doc);
-int isavecounterparams(zdoc_tag* doc, zview_tag* view, void* counter);
-int irescounterparams(zdoc_tag* doc, void* counter);
+// Writes the set into the document's "CNTP." record; a steel counter (type
+// 1) or a layout of kind 3 drops the view's counter plot option. 1 when
+// written.
+int isavecounterparams(zdoc_tag* doc, zview_tag* view, zcounterparams* counter);
+// Reads the set (1 when complete) with the pointages of the current
+// document's creases.
+int irescounterparams(zdoc_tag* doc, zcounterparams* counter);
 // Whether the design has creases for a counter among the rules the current
 // view shows (all without one): 1 with a rule of type 5, else 2 with one of
 // type 6, else 0.
 int icheckmakecounter(zdoc_tag* doc);
-zdoc_tag* iCounterSubtypeConflict(zdoc_tag* doc, const char* text, void** record);
-zdoc_tag* iCounterSubtypeConflictMfg(zdoc_tag* doc, void** record);
-int iGetEmbedCounterLayers(zdoc_tag* doc, int* layers);
+// The subtype conflicts of the named embedded design against the other
+// designs of the document's chain, appended to the list (the caller frees
+// it with freecntconflicts); the number of entries appended.
+int iCounterSubtypeConflict(zdoc_tag* doc, const char* filename, zcntconflict** list);
+// Every pair of the chain's designs compared; the number appended.
+int iCounterSubtypeConflictMfg(zdoc_tag* doc, zcntconflict** list);
+// The embedded designs used by "L1" one-ups that carry counter layers: a
+// count n, ten layer counts, ten file names of 260 characters. At most ten
+// are filled; the answer is the number filled.
+int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list);
 int iSelectCreaseEnd(zdoc_tag* doc, int a, int b, int c);
 float iDragCreaseEnd1(zdoc_tag* doc, void* r1, const zcoord_tag* point, void* r2);
 zitem* iDdragCreaseEnd2(zdoc_tag* doc, int a, float b, void* record);

@@ -2,8 +2,13 @@
 
 #include "iface/frame.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "core/lang/evaluate.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/embedcontext.h"
 #include "core/mfg/includeddocs.h"
 #include "core/model/doc.h"
 #include "core/model/itemextent.h"
@@ -129,21 +134,38 @@ void igetAltLWDVars(zdoc_tag* doc, int16_t* length, int16_t* width, int16_t* dep
   });
 }
 
-bool ievalrealexpitem(zdoc_tag* doc, int, int, int, const char*, float* value) {
+bool ievalrealexpitem(zdoc_tag* doc, int byidentity, int index, int all, const char* text, float* value) {
   if (value != nullptr) *value = 0.0f;
   if (doc == nullptr) return false;
-  return frnested(doc, nullptr, [] {
-    setmsg("NOTIMP");
-    return false;
+  return frnested(doc, nullptr, [&] {
+    if (setembedcontext(byidentity != 0, index, all != 0, nullptr) == 0) {
+      clearembedcontext();
+      return false;
+    }
+    float v = 0.0f;
+    const bool ok = text != nullptr && evalrealcode(text, &v) && msgok();
+    clearembedcontext();
+    if (ok && value != nullptr) *value = v;
+    return ok;
   });
 }
 
-bool ievaltextexpitem(zdoc_tag* doc, int, int, int, const char*, char* out) {
+bool ievaltextexpitem(zdoc_tag* doc, int byidentity, int index, int all, const char* text, char* out) {
   if (out != nullptr) out[0] = '\0';
   if (doc == nullptr) return false;
-  return frnested(doc, nullptr, [] {
-    setmsg("NOTIMP");
-    return false;
+  return frnested(doc, nullptr, [&] {
+    if (setembedcontext(byidentity != 0, index, all != 0, nullptr) == 0) {
+      clearembedcontext();
+      return false;
+    }
+    static char result[kEvalTextSize + 1];
+    static char msgtext[kEvalMsgSize + 1];
+    result[0] = '\0';
+    const bool ok = text != nullptr && evaltexttext(text, result, msgtext) == 0 && msgok();
+    clearembedcontext();
+    // The front end passes a text variable's room.
+    if (ok && out != nullptr) std::snprintf(out, kVarTextSize + 1, "%s", result);
+    return ok;
   });
 }
 
@@ -157,11 +179,12 @@ float ievalcounterexpr(zdoc_tag* doc, int* status, int, const char*, char* out) 
   });
 }
 
-int isetembeddesign(zdoc_tag* doc, int, int, int) {
+int isetembeddesign(zdoc_tag* doc, int byidentity, int index, int all) {
   if (doc == nullptr) return 0;
-  return frnested(doc, nullptr, [] {
-    setmsg("NOTIMP");
-    return 0;
+  // The design stays current until the manufacturing document is set again.
+  return frforward([&] {
+    setembedcontextdoc(doc);
+    return setembedcontext(byidentity != 0, index, all != 0, nullptr);
   });
 }
 

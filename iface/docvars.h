@@ -39,11 +39,15 @@ bool isetfoldnbases(zdoc_tag* doc, zview_tag* view, float value);
 bool idelfoldnbases(zdoc_tag* doc, zview_tag* view);
 // The letters of the length, width and depth variables.
 void igetAltLWDVars(zdoc_tag* doc, int16_t* length, int16_t* width, int16_t* depth);
-// Evaluations inside an embedded design named by its three numbers and of
-// counter-plate expressions: their core routines are not there yet, so they
-// answer "NOTIMP" with their outputs cleared.
-bool ievalrealexpitem(zdoc_tag* doc, int n1, int n2, int n3, const char* text, float* value);
-bool ievaltextexpitem(zdoc_tag* doc, int n1, int n2, int n3, const char* text, char* out);
+// An expression evaluated in the embedded design chosen by (count by
+// identity, index from 1, all designs or only those "L1" uses); false when
+// there is no such design or the evaluation failed.
+bool ievalrealexpitem(zdoc_tag* doc, int byidentity, int index, int all, const char* text, float* value);
+bool ievaltextexpitem(zdoc_tag* doc, int byidentity, int index, int all, const char* text, char* out);
+// Counter-plate expressions: their core routine is not there yet, so it
+// answers "NOTIMP" with its outputs cleared.
 float ievalcounterexpr(zdoc_tag* doc, int* status, int kind, const char* text, char* out);
-int isetembeddesign(zdoc_tag* doc, int n1, int n2, int n3);
+// The chosen embedded design made current, the document remembered as the
+// manufacturing document; 1 when found.
+int isetembeddesign(zdoc_tag* doc, int byidentity, int index, int all);
 void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag* embedded, const char* path);

@@ -12,6 +12,8 @@
 #include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/chainutils.h"
+#include "core/mfg/embedcontext.h"
 #include "core/mfg/geomchecks.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupoutlines.h"
@@ -401,7 +403,7 @@ void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
 }
 
 zdoc_tag* isetmanufacturing() {
-  return frforward([] { return getcurdoc(); });
+  return frforward([] { return clearembedcontext(); });
 }
 
 int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines) {
@@ -410,48 +412,12 @@ int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float
     if (netarea != nullptr) *netarea = 0.0f;
     if (outlines != nullptr) *outlines = nullptr;
     if (doc == nullptr || doc->workenv.node == nullptr) return 0;
-    // A print item's overlay and the one-ups of a layout are measured
-    // through the layout engine, which is not built.
-    if (printitem > 0 || doc->layout != nullptr) return notbuilt();
-    zselection lines{1, nullptr};
-    selectalllines(&doc->workenv, &doc->docfilter, &lines);
-    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-    idelselitemlst_impl(&lines.refs);
-    clearmsg();
-    // Copies of the rules longer than 0.005.
-    zitem* kept = nullptr;
-    zitem* tail = nullptr;
-    while (items != nullptr) {
-      zitem* i = items;
-      items = i->next;
-      i->next = nullptr;
-      if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && itemlength(i) > 0.005f) {
-        appenditemtail(i, &kept, &tail);
-      } else {
-        ideleteitem_impl(&i);
-      }
-    }
-    if (kept == nullptr) return 0;
-    zitemtree* tree = nullptr;
-    treeadditems(doc, kept, 0, &tree);
-    // In this mode the loops come back as one list of their items.
-    zitem* loopitems = nullptr;
-    zholesec* loops = nullptr;
     float gross = 0.0f, net = 0.0f;
-    int32_t open = 0;
-    int16_t count = 0, stroke = 0;
-    formloops(6, 0.254f, &tree, &loopitems, &gross, &net, &open, &loops, &count, &stroke);
-    if (tree != nullptr) ideletetree_impl(&tree);
-    if (outlines != nullptr) {
-      iappitemlist_impl(loopitems, outlines);
-    } else {
-      idelitemlist_impl(&loopitems);
-    }
-    CleanUpHoleSecStruct_impl(&loops);
+    const int complete = icalcareah_impl(printitem, &gross, &net, outlines);
     clearmsg();
     if (area != nullptr) *area = gross;
     if (netarea != nullptr) *netarea = net;
-    return open == 0 ? 1 : 0;
+    return complete;
   });
 }
 

@@ -115,7 +115,7 @@ void dispatchcommand() {
     case VERB_JOINFILLS: {
       zenviron env{};
       getcmdsection(&env, 1);
-      if (msgok()) cmdjoinfills();
+      if (msgok()) cmdjoinfills(&env);
       break;
     }
     case VERB_OLDVAR:

@@ -41,6 +41,9 @@ void derivecountertune(zcountertune* t) {
   t->slope = (0.4f * t->comfac + 0.15f) / t->tanangle;
   t->minoffset = 0.06f;
   t->endclearance = 1.3f * t->halfwidth + 1.5f * 1.27f + 0.3556f;
+  t->compoffset = (0.4f * t->comfac + 0.15f) * t->tanangle;
+  t->cotangent = std::cos(a) / std::sin(a);
+  t->sine = 1 / std::sqrt(1 + t->cotangent * t->cotangent);
 }
 
 void clearcounterlists(zcountertune* t) {

@@ -37,6 +37,21 @@ struct zcountertune {
   float tbriw = 0;            // tab bridge width
   float grainangle = 0;
   float wgal = 0.2617994f;    // with-grain angle limit
+  // Further values of the set for the plate, chamfer and reverse-crease work.
+  int32_t pntw = 0, pntx = 0, pnt2 = 0;  // main crease pointages
+  float cutoffset2 = 0;       // copy of OFFCUT
+  float chamferwidth = 0;     // 2 CHAMFD tan(TAC / 2), capped at MAXCD
+  float chgap = 0;            // CHGAP
+  float embcc = 0, embrw = 0;
+  uint8_t partialsapart = 1;  // PCUTON off
+  uint8_t nopickup = 1;       // PICKUP off
+  int32_t rsins = 0;
+  float rswid = 0, rstap = 0, rssetb = 0, rsshld = 0, rscwid = 0;
+  float rcwid = 0, rctap = 0, rcsetb = 0, rcshld = 0;
+  int32_t namft = 0;
+  float namsiz = 0, namrot = 0;
+  uint8_t nammir = 0;
+  int16_t rulecode1 = 103, rulecode2 = 84;
   // Derived values.
   float taperallow = 0;       // 2 CHGT tan(TAP / 2)
   float widest = 0;           // max(CHWWG, CHWXG)
@@ -49,6 +64,9 @@ struct zcountertune {
   float joingap = 1.27f;
   float taperfactor = 0.5f;   // share of a crease that a channel taper may take
   float spacing = 1.27f;      // crease allowance kept beside w
+  float compoffset = 0;       // (0.4 COMFAC + 0.15) tan(ANGCRE)
+  float cotangent = 1;        // cos(ANGCRE) / sin(ANGCRE)
+  float sine = 0.7071068f;    // 1 / sqrt(1 + cotangent^2)
   // Working lists of one run (owned by the run).
   zcreaseloop* creaseloops = nullptr;  // neighbour crease loops
   zboxgrid* creaseindex = nullptr;     // the crease loops by their extents

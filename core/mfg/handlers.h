@@ -9,6 +9,7 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zenviron;
 
 void cmdlcopy();
 void cmdldelete();
@@ -26,7 +27,8 @@ void cmdmoveover();
 void cmdmreprint();
 void cmdoverlayrd();
 void cmdcounterr();
-void cmdjoinfills();
+// The loops of the command's section united and stored back as loop classes.
+void cmdjoinfills(zenviron* env);
 void cmdshortcre();
 void cmdbriadd();
 void cmdbridel(int cmdcode);

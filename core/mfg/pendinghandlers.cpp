@@ -7,8 +7,6 @@
 void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
 void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdcounterr() { setmsg("NOTIMP"); }
-void cmdjoinfills() { setmsg("NOTIMP"); }
 void cmdshortcre() { setmsg("NOTIMP"); }
 void cmdbriadd() { setmsg("NOTIMP"); }
 void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }

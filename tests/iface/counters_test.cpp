@@ -8,6 +8,8 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/counterparams.h"
+#include "core/mfg/countertune.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/plothints.h"
 #include "core/style/rulekinds.h"
@@ -39,6 +41,50 @@ TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
   EXPECT_EQ(view.rezoom, 0);
   EXPECT_EQ(view.hintsref, nullptr);
   EXPECT_EQ(code(), "NOTIMP") << "the maker itself is not built";
+  clearmsg();
+}
+
+TEST_F(IfaceCounters, SavedSetMakesThePlateInOneUndoStep) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  addsection(s, "U", 100);
+  const float pts[6][4] = {{0, 0, 100, 0}, {100, 0, 100, 60}, {100, 60, 0, 60}, {0, 60, 0, 0}, {0, 30, 100, 30}, {50, 0, 50, 30}};
+  for (int k = 0; k < 6; ++k) {
+    zitem* l = line(100 * (k + 1), pts[k][0], pts[k][1], pts[k][2], pts[k][3], k < 4 ? 1 : 2);
+    asline(l)->pointage = 2;
+    additemnode(&doc, l, doc.rootsection, nullptr);
+  }
+  zcounterparams p{};
+  p.chwwg = 1;
+  p.chwxg = 1.2f;
+  p.offcut = 2;
+  p.offcre = 1.5f;
+  p.comfac = 1;
+  p.angcre = 45;
+  p.wgal = 15;
+  p.usece = 1;
+  p.tac = 60;
+  p.type = 1;
+  view.plot.dialogopts[3] = 1;
+  EXPECT_EQ(isavecounterparams(&doc, &view, &p), 1);
+  EXPECT_EQ(view.plot.dialogopts[3], 0) << "a steel counter set drops the counter plot option";
+  p.type = 0;
+  isavecounterparams(&doc, &view, &p);
+  zcounterparams back{};
+  EXPECT_EQ(irescounterparams(&doc, &back), 1);
+  EXPECT_EQ(back.pntw, 2);
+  const int steps = doc.undo.undocount;
+  imakecounter(&doc, &view, &back, 0, 0);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(doc.undo.undocount, steps + 1);
+  for (const char* name : {":S:U:U1:WGCREASES", ":S:U:U1:XGCREASES", ":S:U:U1:CREASEEND", ":S:U:U1:PERIF"})
+    EXPECT_NE(sec(name), nullptr) << name;
+  clearmsg();
+  back.chamfd = 1;
+  back.tac = 90;
+  imakechamfer(&doc, &view, &back, 0);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_NE(sec(":S:U:U1:CHAMFER:C1"), nullptr);
+  EXPECT_NE(sec(":S:U:U1:PERIF"), nullptr);
   clearmsg();
 }
 
@@ -93,7 +139,7 @@ TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
       {"embedded layers", iGetEmbedCounterLayers(nullptr, nullptr), 0},
       {"crease end", iSelectCreaseEnd(nullptr, 0, 0, 0), 0},
       {"counter layer", reinterpret_cast<long>(iAddMfgCounterLayer(nullptr)), 0},
-      {"conflict", reinterpret_cast<long>(iCounterSubtypeConflictMfg(nullptr, nullptr)), 0},
+      {"conflict", iCounterSubtypeConflictMfg(nullptr, nullptr), 0},
       {"anomalies", reinterpret_cast<long>(iGetAnomalies(nullptr, nullptr, nullptr)), 0},
       {"area", icalcareah(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0},
       {"convert", iConvertToOldTypes(3, nullptr), 0},

@@ -11,6 +11,7 @@
 #include "core/lang/varstore.h"
 #include "iface/documents.h"
 #include "iface/docvars.h"
+#include "iface/mfgtooling.h"
 #include "core/lang/msgfile.h"
 #include "iface/printgraphics.h"
 #include "iface/runcommand.h"
@@ -146,27 +147,41 @@ TEST_F(IfaceDocumentRows, CommandOutputGivesTheMessageText) {
 }
 
 TEST_F(IfaceDocumentRows, RowsWithoutACoreRoutineAnswerNotImplemented) {
-  float v = 5.0f;
   char text[16] = "x";
   int status = 3;
-  struct row {
-    const char* name;
-    std::function<void()> call;
-  };
-  const std::vector<row> rows = {
-      {"ievalrealexpitem", [&] { EXPECT_FALSE(ievalrealexpitem(&doc, 1, 1, 1, "L", &v)); }},
-      {"ievaltextexpitem", [&] { EXPECT_FALSE(ievaltextexpitem(&doc, 1, 1, 1, "N$", text)); }},
-      {"ievalcounterexpr", [&] { EXPECT_EQ(ievalcounterexpr(&doc, &status, 1, "1", text), 0.0f); }},
-      {"isetembeddesign", [&] { EXPECT_EQ(isetembeddesign(&doc, 1, 1, 1), 0); }},
-  };
-  for (const row& r : rows) {
-    r.call();
-    EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP") << r.name;
-    clearmsg();
-  }
-  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(ievalcounterexpr(&doc, &status, 1, "1", text), 0.0f);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
   EXPECT_EQ(text[0], '\0');
   EXPECT_EQ(status, 0);
+  gifacemsg[0] = ' ';
+  current();
+}
+
+TEST_F(IfaceDocumentRows, ExpressionsInAnEmbeddedDesign) {
+  float v = 5.0f;
+  char text[kVarTextSize + 1] = "x";
+  EXPECT_FALSE(ievalrealexpitem(&doc, 0, 1, 1, "L", &v)) << "no embedded design";
+  EXPECT_FALSE(ievaltextexpitem(&doc, 0, 1, 1, "N$", text));
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(text[0], '\0');
+  zdoc_tag* design = addembeddoc(&doc, "BOX.DES");
+  design->loaded = 1;
+  setrealvarbyname(design, "L", 7.0f);
+  settextvarbyname(design, "N$", "BOX");
+  clearmsg();
+  EXPECT_TRUE(ievalrealexpitem(&doc, 0, 1, 1, "L*2", &v));
+  EXPECT_EQ(v, 14.0f);
+  EXPECT_TRUE(ievaltextexpitem(&doc, 0, 1, 1, "N$", text));
+  EXPECT_STREQ(text, "BOX");
+  EXPECT_FALSE(ievalrealexpitem(&doc, 0, 1, 0, "L", &v)) << "no one-up uses it";
+  EXPECT_FALSE(ievalrealexpitem(&doc, 0, 2, 1, "L", &v));
+  EXPECT_EQ(getcurdoc(), &doc) << "the caller's document is current again";
+  EXPECT_EQ(isetembeddesign(&doc, 0, 1, 1), 1);
+  EXPECT_EQ(getcurdoc(), design);
+  EXPECT_EQ(isetmanufacturing(), &doc);
+  EXPECT_EQ(getcurdoc(), &doc);
+  clearmsg();
   gifacemsg[0] = ' ';
   current();
 }

@@ -307,9 +307,8 @@ TEST_F(IfaceDesignArea, GrossAndNetAreaOfTheLoops) {
   EXPECT_EQ(countlist(outlines), 8) << "both loops' items";
   idelitemlist_impl(&outlines);
   EXPECT_EQ(numbers(doc.rootsection).size(), 8u) << "the design is only read";
-  EXPECT_EQ(icalcareah(&doc, &view, 2, &gross, &net, nullptr), 0);
-  EXPECT_EQ(code(), "NOTIMP") << "print items are measured by the layout engine";
-  clearmsg();
+  EXPECT_EQ(icalcareah(&doc, &view, 2, &gross, &net, nullptr), 0) << "no overlay of print item 2";
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(IfaceDesignArea, NoGapWhenTheRulesClose) {

@@ -1,0 +1,129 @@
+// Band outlines around items and chains.
+#include "core/mfg/bandoutlines.h"
+
+#include <cmath>
+
+#include "core/geom/bezierexpand.h"
+#include "core/geom/itemends.h"
+#include "core/geom/offsets.h"
+#include "core/lang/message.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// A copy of the item made an arc from p to q about their midpoint, turning
+// counter-clockwise through half a circle.
+zitem* halfcircle(const zitem* model, zcoord_tag p, zcoord_tag q) {
+  zitem* c = icopyitem_impl(model);
+  c->next = nullptr;
+  zgeomline& g = asline(c)->geom;
+  g.startx = p.x;
+  g.starty = p.y;
+  g.endx = q.x;
+  g.endy = q.y;
+  g.centrex = (p.x + q.x) / 2;
+  g.centrey = (p.y + q.y) / 2;
+  g.radius = std::hypot(q.x - p.x, q.y - p.y) / 2;
+  g.sweep = kPi;
+  g.length = g.radius * kPi;
+  return c;
+}
+
+zitem* straight(const zitem* model, zcoord_tag p, zcoord_tag q) {
+  zitem* c = icopyitem_impl(model);
+  c->next = nullptr;
+  zgeomline& g = asline(c)->geom;
+  g = zgeomline{};
+  g.radius = -1;
+  g.startx = p.x;
+  g.starty = p.y;
+  g.endx = q.x;
+  g.endy = q.y;
+  g.length = std::hypot(q.x - p.x, q.y - p.y);
+  return c;
+}
+
+zitem* circle(const zitem* model, zcoord_tag centre, float r) {
+  zitem* c = icopyitem_impl(model);
+  c->next = nullptr;
+  zgeomline& g = asline(c)->geom;
+  g.radius = r;
+  g.centrex = centre.x;
+  g.centrey = centre.y;
+  g.startx = g.endx = centre.x;
+  g.starty = g.endy = centre.y - r;
+  g.sweep = 2 * kPi;
+  g.length = 2 * kPi * r;
+  return c;
+}
+
+void reverseone(zitem* item) {
+  zgeomline& g = asline(item)->geom;
+  std::swap(g.startx, g.endx);
+  std::swap(g.starty, g.endy);
+  if (g.radius >= 0) g.sweep = -g.sweep;
+}
+
+}  // namespace
+
+zitem* itemoutline(const zitem* item, bool flat, float d) {
+  if (item == nullptr || item->type != ITEM_LINE) return nullptr;
+  zitem* inner = nullptr;  // the -d side (left of travel)
+  zitem* outer = nullptr;  // the +d side
+  zcoord_tag is{}, ie{}, os{}, oe{};
+  offsetitem(item, -d, 0, 0.005f, &inner, &is, &ie);
+  offsetitem(item, d, 0, 0.005f, &outer, &os, &oe);
+  clearmsg();
+  if (inner == nullptr && outer == nullptr) return nullptr;
+  if (inner != nullptr) inner->next = nullptr;
+  if (outer != nullptr) outer->next = nullptr;
+  // A missing side is stood in for by the straight line between the points
+  // its offset gave.
+  if (inner == nullptr) inner = straight(item, is, ie);
+  if (outer == nullptr) outer = straight(item, os, oe);
+  reverseone(inner);  // now from ie to is
+  zitem* first = halfcircle(item, is, os);
+  zitem* second = flat && item->next != nullptr ? straight(item, oe, ie) : halfcircle(item, oe, ie);
+  inner->next = first;
+  first->next = outer;
+  outer->next = second;
+  return inner;
+}
+
+zitem* itemoutlineplain(const zitem* item, float d) { return itemoutline(item, false, d); }
+
+void chainoutline(zdoc_tag* doc, float w, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  expandbeziers(doc, list);
+  clearmsg();
+  const float h = w / 2;
+  zloopentry* entries = nullptr;
+  zloopentry** tail = &entries;
+  for (const zitem* it = *list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    zitem* outline = nullptr;
+    if (g.length < 0.005f) {
+      outline = circle(it, {g.startx, g.starty}, h);
+    } else if (g.radius >= 0 && g.length > 2 * kPi * g.radius - 0.005f) {
+      outline = circle(it, {g.centrex, g.centrey}, g.radius + h);
+    } else {
+      outline = itemoutline(it, true, h);
+    }
+    if (outline == nullptr) continue;
+    auto* e = new zloopentry{outline, nullptr, nullptr};
+    *tail = e;
+    tail = &e->next;
+  }
+  idelitemlist_impl(list);
+  if (entries == nullptr) return;
+  zholesec* loops = nullptr;
+  int16_t count = 0;
+  unionloops(entries, true, false, false, false, false, &loops, &count);
+  *list = loopstoitems(loops);
+}

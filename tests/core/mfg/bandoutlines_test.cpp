@@ -1,0 +1,90 @@
+// Bands around items and chains, and hatch lines in loops.
+#include "core/mfg/bandoutlines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/mfg/hatchlines.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemtrees.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class BandOutlines : public DesignTest {};
+
+TEST_F(BandOutlines, LineBandIsTwoSidesAndTwoCaps) {
+  zitem* l = line(0, 0, 0, 10, 0, 2);
+  zitem* o = itemoutline(l, false, 1);
+  ASSERT_NE(o, nullptr);
+  std::vector<float> lengths, radii;
+  for (zitem* i = o; i != nullptr; i = i->next) {
+    lengths.push_back(asline(i)->geom.length);
+    radii.push_back(asline(i)->geom.radius);
+  }
+  ASSERT_EQ(lengths.size(), 4u);
+  EXPECT_NEAR(lengths[0], 10, 1e-4);
+  EXPECT_NEAR(radii[1], 1, 1e-5);
+  EXPECT_NEAR(lengths[2], 10, 1e-4);
+  EXPECT_NEAR(radii[3], 1, 1e-5);
+  EXPECT_NEAR(calcchainarea(o), 20 + 3.14159265f, 1e-3);
+  idelitemlist_impl(&o);
+  // A following item flattens the far end.
+  l->next = line(0, 10, 0, 20, 0, 2);
+  o = itemoutline(l, true, 1);
+  EXPECT_LT(asline(o->next->next->next)->geom.radius, 0);
+  EXPECT_NEAR(calcchainarea(o), 20 + 3.14159265f / 2, 1e-3);
+  idelitemlist_impl(&o);
+  idelitemlist_impl(&l);
+}
+
+TEST_F(BandOutlines, ChainBands) {
+  zitem* dot = line(0, 5, 5, 5.001f, 5, 2);
+  chainoutline(&doc, 2, &dot);
+  ASSERT_NE(dot, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(dot)), 3.14159265f, 1e-3) << "a circle of w / 2";
+  idelitemlist_impl(&dot);
+
+  zitem* chain = line(0, 0, 0, 10, 0, 2);
+  chain->next = line(0, 10, 0, 10, 10, 2);
+  chainoutline(&doc, 2, &chain);
+  ASSERT_NE(chain, nullptr);
+  // Two bands of 10 by 2 with round ends, joined at the corner.
+  const float a = std::fabs(calcchainarea(chain));
+  EXPECT_GT(a, 40);
+  EXPECT_LT(a, 40 + 3.14159265f);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(BandOutlines, HatchLinesAlternate) {
+  auto square = [&] {
+    zitem* items = line(0, 0, 0, 10, 0, 1);
+    appenditem(&items, line(0, 10, 0, 10, 10, 1));
+    appenditem(&items, line(0, 10, 10, 0, 10, 1));
+    appenditem(&items, line(0, 0, 10, 0, 0, 1));
+    zitemtree* tree = nullptr;
+    treeadditems(&doc, items, 0, &tree);
+    return tree;
+  };
+  zitemtree* target = addsection(doc.rootsection, "H", 100);
+  zitemtree* loops = square();
+  hatchlinesinloops(&loops, target, 3, 0, 0.005f, false, false, 5, 2, 0);
+  std::vector<zgeomline> got;
+  foreachsectionentry(target, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) got.push_back(asline(n->item)->geom);
+  });
+  ASSERT_EQ(got.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(got[k].starty, 3.0f * (k + 1), 1e-4);
+    EXPECT_EQ(got[k].startx < got[k].endx, k % 2 == 0) << "zig-zag order";
+  }
+  zitemtree* other = addsection(doc.rootsection, "G", 200);
+  loops = square();
+  hatchlinesinloops(&loops, other, 0.01f, 0, 0.005f, false, false, 5, 2, 0);
+  EXPECT_EQ(loops, nullptr);
+  EXPECT_EQ(other->left, nullptr) << "too fine a spacing gives nothing";
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Crease selection for counter work: chains split at cuts, crossings and
+// bends, the obstacle rules of designs and embedded designs.
+#include "core/mfg/creaseselect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class CreaseSelect : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    definevarbyname(&doc, "CNTP.");
+    setrealvarbyname(&doc, "CNTP.WGAL", 45);
+    clearmsg();
+  }
+  void rule(zdoc_tag* d, float x0, float y0, float x1, float y1, int16_t code) {
+    zitem* l = line(next_, x0, y0, x1, y1, code);
+    asline(l)->pointage = 2;
+    next_ += 100;
+    additemnode(d, l, d->rootsection, nullptr);
+  }
+  std::vector<float> chains(float minimum = 1) {
+    zitemtree* cuts = obstacletree(&doc, 1);
+    zitemgroup* groups = nullptr;
+    zenviron env;
+    initenviron(&doc, doc.rootsection, &env);
+    selectcreases(&env, &doc, 0.1f, cuts, 0.127f, minimum, nullptr, &groups, nullptr);
+    std::vector<float> lengths;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) lengths.push_back(listlength(g->items));
+    freeitemgroups(groups);
+    ideletetree_impl(&cuts);
+    std::sort(lengths.begin(), lengths.end());
+    return lengths;
+  }
+  int next_ = 100;
+};
+
+TEST_F(CreaseSelect, CutsSplitCreasesInTheMiddleOnly) {
+  rule(&doc, 0, 0, 20, 0, 2);
+  rule(&doc, 8, 0, 8, 10, 1);   // meets the crease in its middle
+  rule(&doc, 20, 0, 20, 10, 1); // meets its end
+  const std::vector<float> got = chains();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0], 8, 1e-3);
+  EXPECT_NEAR(got[1], 12, 1e-3);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(CreaseSelect, CheckingReportsSplitsInsideItems) {
+  rule(&doc, 0, 0, 20, 0, 2);
+  rule(&doc, 8, 0, 8, 10, 1);
+  zitemtree* cuts = obstacletree(&doc, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zlaserprocesserrors errors;
+  initlaserprocesserrors(&errors);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, cuts, 0.127f, 1, nullptr, &groups, nullptr, true, &errors);
+  EXPECT_EQ(groups, nullptr) << "faults found: no chains";
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 30);
+  freelaserprocesserrors(&errors);
+  ideletetree_impl(&cuts);
+}
+
+TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 20, 0, 2);
+  rule(&doc, 20, 0, 30, 0, 2);
+  rule(&doc, 20, 0, 20, 10, 1);  // a cut at the second joint
+  zitemtree* cuts = obstacletree(&doc, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, cuts, 0.127f, 1, nullptr, &groups, nullptr);
+  ASSERT_EQ(countitemgroups(groups), 2);
+  EXPECT_EQ(countlist(groups->items), 1) << "the first two pieces are one item";
+  EXPECT_NEAR(listlength(groups->items), 20, 1e-3);
+  freeitemgroups(groups);
+  ideletetree_impl(&cuts);
+}
+
+TEST_F(CreaseSelect, CheckingReportsShortPiecesAtCuts) {
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 10.05f, 0, 2);
+  rule(&doc, 10.05f, -5, 10.05f, 5, 1);
+  zitemtree* cuts = obstacletree(&doc, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zlaserprocesserrors errors;
+  initlaserprocesserrors(&errors);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, cuts, 0.127f, 1, nullptr, &groups, nullptr, true, &errors);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 28);
+  EXPECT_EQ(groups, nullptr);
+  freelaserprocesserrors(&errors);
+  ideletetree_impl(&cuts);
+}
+
+TEST_F(CreaseSelect, CrossingCreasesSplitEachOther) {
+  rule(&doc, 0, 5, 20, 5, 2);
+  rule(&doc, 10, 0, 10, 10, 2);
+  EXPECT_EQ(chains().size(), 4u);
+}
+
+TEST_F(CreaseSelect, NearlyCollinearCreasesDoNotSplit) {
+  rule(&doc, 0, 0, 40, 0, 2);
+  rule(&doc, 0, 3, 40, -1, 2);  // crosses at under 6 degrees
+  EXPECT_EQ(chains().size(), 2u);
+}
+
+TEST_F(CreaseSelect, SharpTurnsMakeTwoChains) {
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 15, 8.66f, 2);  // turns by 60 degrees
+  rule(&doc, 0, 30, 10, 30, 2);
+  rule(&doc, 10, 30, 18.66f, 35, 2);  // turns by 30 degrees
+  const std::vector<float> got = chains();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NEAR(got[2], 20, 1e-2) << "the gentle turn stays one chain";
+}
+
+TEST_F(CreaseSelect, ShortChainsAreDropped) {
+  rule(&doc, 0, 0, 3, 0, 2);
+  rule(&doc, 0, 10, 30, 10, 2);
+  EXPECT_EQ(chains(5).size(), 1u);
+  EXPECT_TRUE(chains(50).empty());
+}
+
+TEST_F(CreaseSelect, ObstaclesOfDesignsAndEmbeddedDesigns) {
+  auto count = [](zitemtree* t) {
+    int n = 0;
+    std::vector<zitemtree*> stack{t};
+    while (!stack.empty()) {
+      zitemtree* x = stack.back();
+      stack.pop_back();
+      if (x == nullptr) continue;
+      if (x->kind == TREE_LEAF) {
+        ++n;
+        EXPECT_EQ(asline(x->item)->typecode, 1);
+        continue;
+      }
+      stack.push_back(x->left);
+      stack.push_back(x->right);
+    }
+    return n;
+  };
+  rule(&doc, 0, 0, 10, 0, 3);
+  rule(&doc, 0, 5, 10, 5, 93);
+  rule(&doc, 0, 7, 10, 7, 94);
+  zitemtree* t = obstacletree(&doc, 1);
+  EXPECT_EQ(count(t), 2) << "strip and carrier rules, not the perforation";
+  ideletetree_impl(&t);
+
+  zdoc_tag* e = addembeddoc(&doc, "PART.DES");
+  e->loaded = 1;
+  e->rootsection = newnamedtreenode("");
+  initenviron(e, e->rootsection, &e->workenv);
+  rule(e, 0, 0, 10, 0, 3);
+  rule(e, 0, 5, 10, 5, 93);
+  t = obstacletree(e, 1);
+  EXPECT_EQ(count(t), 1) << "the perforation only";
+  ideletetree_impl(&t);
+}
+
+}  // namespace
