@@ -11,6 +11,7 @@
 #include "core/geom/bridgedpieces.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/transform.h"
+#include "core/mfg/chainorder.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -70,12 +71,13 @@ void report(int code, zitem* chain, zlaserprocesserrors* errors) {
   else freechain(&chain);
 }
 
-// Items joined into chains of connected items, in the order of the chains.
-zitem* connectedorder(zdoc_tag* doc, zitem* list) {
+// Items joined into chains of connected items, in connected order.
+zitem* connectedorder(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, int closed, int sizeonlymode,
+                      zitem* list, zlaserprocesserrors* errors) {
   if (list == nullptr) return nullptr;
-  zitemgroup* groups = additemstosection(doc, list, 0, kTol);
+  zitemgroup* groups = orderchains(doc, tooling, modeone, 1, closed, sizeonlymode, list, errors);
   clearpending();
-  return mergeitemgroups(&groups);
+  return joinchaingroups(&groups);
 }
 
 const zoutputfilter* filterat(const zoutputtooling* t, int index) {
@@ -408,7 +410,7 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
       else appenditemtail(it, &apart, &aparttail);
       it = next;
     }
-    items = connectedorder(doc, looplist);
+    items = connectedorder(doc, tooling, 0, closedmode, sizeonlymode, looplist, errors);
     append(&items, cut);
     append(&items, apart);
   } else if (!(isrubbercode(codeof(items)) || cutout)) {
@@ -424,7 +426,7 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
         p = &(*p)->next;
       }
     }
-    items = connectedorder(doc, items);
+    items = connectedorder(doc, nullptr, mode == 1, closedmode, sizeonlymode, items, errors);
     append(&items, rest);
   }
   if (items == nullptr) return nullptr;

@@ -193,6 +193,40 @@ TEST_F(LaserPath, CutOutOutlines) {
     idelitemlist_impl(&loop);
   }
   {
+    // Two round bulbs of radius 3 joined by a neck 0.6 wide: the neck is
+    // burned along its centre line, the bulbs by their inward offsets, which
+    // the beam's half width at the neck's ends reaches.
+    const float kPi = 3.14159265f;
+    const float xa = std::sqrt(9.0f - 0.09f);
+    const float turn = std::atan2(0.3f, xa);
+    zitem* loop = join(join(ln(xa, -0.3f, 10 - xa, -0.3f, 100), arc(10, 0, 3, turn - kPi, 2 * (kPi - turn), 100)),
+                       join(ln(10 - xa, 0.3f, xa, 0.3f, 100), arc(0, 0, 3, turn, 2 * (kPi - turn), 100)));
+    EXPECT_EQ(neckoutlinepath(&doc, &loop, -0.5f, nullptr), 1);
+    const zitem* neck = nullptr;
+    bool left = false, right = false;
+    for (const zitem* i = loop; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius < 0 && std::fabs(g.starty) < 1e-3 && std::fabs(g.endy) < 1e-3) neck = i;
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      const float r0 = std::hypot(m.x, m.y), r1 = std::hypot(m.x - 10, m.y);
+      if (std::fabs(r0 - 2.5f) < 0.05f) left = true;
+      if (std::fabs(r1 - 2.5f) < 0.05f) right = true;
+      // Nothing runs along the neck's sides.
+      if (m.x > xa + 0.1f && m.x < 10 - xa - 0.1f) {
+        EXPECT_LT(std::fabs(m.y), 0.01f);
+      }
+    }
+    ASSERT_NE(neck, nullptr);
+    const zgeomline& g = asline(neck)->geom;
+    EXPECT_NEAR(std::min(g.startx, g.endx), xa, 0.02f);
+    EXPECT_NEAR(std::max(g.startx, g.endx), 10 - xa, 0.02f);
+    EXPECT_LT(std::min(g.startx, g.endx) - 2.5f, 0.5f);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    idelitemlist_impl(&loop);
+  }
+  {
     // An open chain is reported and comes back unchanged.
     zitem* open = join(ln(0, 0, 10, 0, 100), ln(10, 0, 10, 10, 100));
     Report r;

@@ -173,6 +173,42 @@ TEST(InwardOffset, SquaresAndTheOpenFlag) {
   EXPECT_EQ(small.head, nullptr);
 }
 
+TEST(InwardOffset, ClosingNeckLeavesBothBulbs) {
+  // Two square bulbs joined by a neck 0.6 wide: offset by -0.5 the neck
+  // closes, and the repair keeps one closed loop in each bulb.
+  std::vector<zcoord_tag> p = {{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6},
+                               {9, 6}, {9, 3.3f}, {6, 3.3f}, {6, 6}, {0, 6}};
+  List chain;
+  for (size_t k = 0; k < p.size(); ++k) {
+    const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+    iappitemlist_impl(line(a.x, a.y, b.x, b.y, 100), &chain.head);
+  }
+  offsetloopinward(&chain.head, -0.5f);
+  ASSERT_NE(chain.head, nullptr);
+  zitemtree* tree = loopfix::treeof(icopyitemlist_impl(chain.head, nullptr));
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t n = 0, stroke = 0;
+  formloops(0, 0.005f, &tree, &gaps, &gross, &net, &open, &loops, &n, &stroke);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(gaps, nullptr);
+  List all(loops != nullptr ? loopstoitems(loops) : nullptr);
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  const zsize_tag e = extentof(chain.head);
+  EXPECT_NEAR(e.xmin, 0.5f, 1e-3);
+  EXPECT_NEAR(e.xmax, 14.5f, 1e-3);
+  EXPECT_NEAR(e.ymax, 5.5f, 1e-3);
+  // Nothing is left in the neck.
+  for (const zitem* i = chain.head; i != nullptr; i = i->next) {
+    zcoord_tag m{};
+    igetmidpt_impl(i, &m);
+    EXPECT_FALSE(m.x > 6.1f && m.x < 8.9f) << m.x << " " << m.y;
+  }
+}
+
 TEST(InwardOffset, GapPiecesComeBackSizeOnly) {
   // A square whose bottom side carries a gap piece in its middle.
   zitem* sq = join(join(line(0, 0, 4, 0, 100), line(4, 0, 6, 0, 99)),
