@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/chainorder.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -473,6 +474,38 @@ TEST_F(RuleToolPaths, SizeOnlyBetweenCutsOf175StaysInTheirRun) {
   n.head = rulestotoolpaths(&doc, nullptr, 0, nullptr, 0, 2, nullptr, items, 0, 0, 0, nullptr);
   ASSERT_EQ(n.all().size(), 1u);
   EXPECT_EQ(loopfix::count(n.head->items), 3);
+}
+
+TEST_F(RuleToolPaths, ChainsInConnectedOrder) {
+  // An outline of 175 cut by a size-only piece, given out of order with an
+  // unrelated crease first; the size-only piece drawn backwards.
+  for (int sizeonly : {0, 1}) {
+    zitem* items = join(join(ln(20, 0, 25, 0, 2), ln(0, 0, 1, 0, 175)), join(ln(2, 0, 3, 0, 175), ln(2, 0, 1, 0, 215)));
+    zitemgroup* groups = orderchains(&doc, nullptr, 0, 1, 0, sizeonly, items, nullptr);
+    std::vector<zcoord_tag> starts;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) starts.push_back(laserpath::startof(g->items));
+    zitem* joined = joinchaingroups(&groups);
+    EXPECT_EQ(groups, nullptr);
+    EXPECT_EQ(loopfix::count(joined), 4);
+    ASSERT_EQ(starts.size(), 4u) << sizeonly;
+    EXPECT_EQ(starts[0].x, 20.0f);
+    EXPECT_EQ(starts[1].x, 0.0f);  // nothing starts at the crease's end: the next in drawing order
+    // The piece that ends at the outline's end is turned round to follow it
+    // when size-only pieces belong to their outline, and the outline goes on.
+    EXPECT_EQ(starts[2].x, sizeonly ? 1.0f : 2.0f) << sizeonly;
+    EXPECT_EQ(starts[3].x, 2.0f) << sizeonly;
+    idelitemlist_impl(&joined);
+  }
+  // With the closed flag, two pens of one rule do not chain together.
+  for (int closed : {0, 1}) {
+    zitem* items = join(ln(0, 0, 1, 0, 1), ln(1, 0, 2, 0, 1));
+    asline(items->next)->bridgeset = 3;
+    zitemgroup* groups = orderchains(&doc, nullptr, 0, 1, closed, 0, items, nullptr);
+    EXPECT_EQ(countitemgroups(groups), closed ? 2 : 1) << closed;
+    zitem* joined = joinchaingroups(&groups);
+    EXPECT_EQ(loopfix::count(joined), 2);
+    idelitemlist_impl(&joined);
+  }
 }
 
 TEST_F(RuleToolPaths, SizeOnlyFilterGivesOneNodeOfKeyZero) {
