@@ -156,6 +156,10 @@ int itemwantsloops(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, co
 // wider width goes out.
 int narrowtwinpass(const zoutputtooling* tooling, int filter, float* twinwidth);
 bool filterhastwinpasses(const zoutputtooling* tooling, int filter);
+// For a zipper rule chain the distance from the start of its last tooth to
+// the chain's end (teeth are laid one repeat apart from the start, their
+// count as the zipper's teeth are counted); 0 for other chains.
+float zipperphase(zdoc_tag* doc, const zitem* chain);
 // Splits off the closing tail loop of a chain (the part from the last item
 // that starts on the chain's end).
 void splitofftailloop(zitem** chain, zitem** loop);

@@ -120,12 +120,29 @@ zpathnode* chaintoolpaths(const zconvstate& st, zitem* chain, int tool, bool loo
   return grouptoolpaths(st, tool, chain);
 }
 
+}  // namespace
+
+float zipperphase(zdoc_tag* doc, const zitem* chain) {
+  if (doc == nullptr || chain == nullptr || !isspecialcode(codeof(chain))) return 0.0f;
+  const zruletype* rt = findruletype(doc, codeof(chain));
+  if (rt == nullptr || rt->kind != RKIND_ZIPPER) return 0.0f;
+  const float period = rt->repeatlen;
+  if (!(period >= 0.1f) || !std::isfinite(period)) return 0.0f;
+  const float h = listlength(chain);
+  const float teeth = std::floor((h + period - zipperrun(rt) - rt->land + kTol) / period);
+  if (!(teeth >= 1.0f) || !std::isfinite(teeth)) return 0.0f;
+  return h - (teeth - 1.0f) * period;
+}
+
+namespace {
+
 zpathnode* toolpassnodes(const zconvstate& st, const ztoolentry* entry, const ztoolpair* pair,
                          const zpassrecord* pass, int pathkind, float twinwidth, zitem* chain) {
+  // Zipper teeth are laid from the chain's start; the beam's path is split
+  // where the last tooth's period begins.
+  const float phase = zipperphase(st.doc, chain);
   if (entry->kind == 5 && entry->passes > 1 && !st.byteflag) dropnonloops(st.doc, &chain, st.errors);
   zpathnode* nodes = nullptr;
-  const uint8_t keepdir = pass != nullptr ? static_cast<uint8_t>(pass->orderflag & 0xff) : 0;
-  (void)keepdir;
   while (chain != nullptr) {
     zitem* piece = chain;
     zitem* last = chain;
@@ -135,13 +152,15 @@ zpathnode* toolpassnodes(const zconvstate& st, const ztoolentry* entry, const zt
     zitem* loop = nullptr;
     splitofftailloop(&piece, &loop);
     if (piece != nullptr)
-      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, 0, 0, pathkind, 0.0f,
-                                           twinwidth, piece, st.errors));
+      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, st.byteflag, 0, pathkind,
+                                           chain == nullptr ? phase : 0.0f, twinwidth, piece, st.errors));
     if (loop != nullptr)
-      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, 0, 1, pathkind, 0.0f,
+      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, st.byteflag, 1, pathkind, 0.0f,
                                            twinwidth, loop, st.errors));
   }
-  if (nodes != nullptr && nodes->next != nullptr) joinpathlist(nodes);
+  // A pass whose paths go to the path orderer keeps them apart.
+  const bool apart = pass != nullptr && pass->orderflag != 0;
+  if (!apart && nodes != nullptr && nodes->next != nullptr) joinpathlist(nodes);
   return nodes;
 }
 
@@ -171,7 +190,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   if (rt != nullptr && rt->kind == RKIND_SIDBEV) {
     if (tooling != nullptr && pathkind != 0 && pathkind != 2 && pathkind != 5) {
       zitem* copy = copychain(chain);
-      offsetanychain(ruleoffset(rt), 1, &chain);
+      offsetanychain(rt->width, 1, &chain);
       clearpending();
       if (chain == nullptr) {
         report(8, copy, st.errors);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "loopfixtures.h"
 
 namespace {
@@ -85,6 +88,22 @@ struct Nodes {
     return v;
   }
 };
+
+// Entry i of the document's rule types with real members.
+void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, float>>& members) {
+  deftypesrecord(d);
+  char path[64];
+  std::snprintf(path, sizeof path, "TYPES.TP%d.", i);
+  definevarbyname(d, path);
+  for (const auto& m : members) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, m.first);
+    setrealvarbyname(d, path, m.second);
+  }
+  float n = 0;
+  getrealvarbyname(d, "TYPES.NTYPE", &n);
+  if (n < static_cast<float>(i)) setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
 
 class LaserPath : public DesignTest {};
 
@@ -567,6 +586,80 @@ TEST_F(RuleToolPaths, ErrorsAreReportedAndTheConversionGoesOn) {
     EXPECT_EQ(loopfix::count(copy), 4);
     idelitemlist_impl(&copy);
     idelitemlist_impl(&chain);
+  }
+}
+
+TEST_F(RuleToolPaths, OffsetRulesAndFailedOffsets) {
+  ruletypeentry(&doc, 1, {{"TCODE", 41}, {"SIDBEV", 1}, {"WIDTH", -1}, {"BURNTP", 3}});
+  ASSERT_NE(findruletype(&doc, 41), nullptr);
+  ASSERT_EQ(findruletype(&doc, 41)->kind, RKIND_SIDBEV);
+  tooling.tools[0] = tool(0, 0.2f);
+  filtersof({{"TYPES 41", {pair(1)}}});
+  {
+    // A square of side 1 has no inward offset by 1: reported, no path, and
+    // the rest of the list is still converted.
+    zitem* items = join(rect(0, 0, 1, 1, 41), ln(10, 0, 20, 0, 41));
+    Report r;
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, &tooling, 2, nullptr, 0, 2, nullptr, items, 0, 0, 0, &r.r);
+    EXPECT_TRUE(hascode(&r.r, 8));
+    ASSERT_EQ(n.all().size(), 1u);
+    // The line is burned along its offset, 1 to its left, as plain cuts.
+    const zsize_tag e = extentof(n.head->items);
+    EXPECT_NEAR(e.ymin, 1.0f, 1e-3);
+    EXPECT_NEAR(e.ymax, 1.0f, 1e-3);
+    EXPECT_NEAR(e.xmin, 10.0f, 1e-3);
+  }
+  {
+    // Without a tooling record the offset rule only becomes a plain cut.
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, nullptr, 2, nullptr, 0, 2, nullptr, ln(10, 0, 20, 0, 41), 0, 0, 0, nullptr);
+    ASSERT_EQ(n.all().size(), 1u);
+    EXPECT_EQ(asline(n.head->items)->typecode, 1);
+    EXPECT_NEAR(asline(n.head->items)->geom.starty, 0.0f, 1e-6);
+  }
+}
+
+TEST_F(RuleToolPaths, ZipperPhaseStartsTheLastTooth) {
+  ruletypeentry(&doc, 1, {{"TCODE", 42}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 0}, {"WIDTH", 1},
+                               {"BURNTP", 1}});
+  ruletypeentry(&doc, 2, {{"TCODE", 43}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 2}, {"WIDTH", 1},
+                               {"BURNTP", 1}});
+  ASSERT_NE(findruletype(&doc, 42), nullptr);
+  ASSERT_EQ(findruletype(&doc, 42)->kind, RKIND_ZIPPER);
+  struct Case {
+    int code;
+    float length, phase;
+  } cases[] = {{42, 35, 5}, {42, 31, 11}, {42, 5, 5}, {42, 2, 0}, {43, 35, 5}, {43, 33.5f, 13.5f}, {1, 35, 0}};
+  for (const Case& c : cases) {
+    zitem* l = ln(0, 0, c.length, 0, c.code);
+    EXPECT_NEAR(zipperphase(&doc, l), c.phase, 1e-4) << c.code << " " << c.length;
+    idelitemlist_impl(&l);
+  }
+  // A chain of two items counts its whole length.
+  zitem* two = join(ln(0, 0, 20, 0, 42), ln(20, 0, 20, 15, 42));
+  EXPECT_NEAR(zipperphase(&doc, two), 5.0f, 1e-4);
+  idelitemlist_impl(&two);
+}
+
+TEST_F(RuleToolPaths, PassesThatAreOrderedStayApart) {
+  tooling.tools[0] = tool(0, 0.2f);
+  for (int32_t order : {0, 0x100}) {
+    passes.assign(1, zpassrecord{});
+    passes[0].orderflag = order;
+    tooling.passes = passes.data();
+    tooling.passcount = 1;
+    ztoolpair p = pair(1);
+    p.value = 1;
+    filtersof({{"TYPES 1", {p}}});
+    // A stem into a loop that closes on the stem's end: two paths, joined
+    // into one unless the pass keeps them apart.
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, &tooling, 0, nullptr, 0, 2, nullptr, join(ln(0, -5, 0, 0), rect(0, 0, 5, 5, 1)), 0,
+                              0, 0, nullptr);
+    EXPECT_EQ(n.all().size(), order != 0 ? 2u : 1u) << order;
+    for (zoutputfilter& f : filters) idelseldata_impl(&f.filter);
+    filters.clear();
   }
 }
 
