@@ -143,7 +143,8 @@ void addendbridges(int atstart, int atend, float size, zitem* item);
 
 // The list of rule items (consumed) as path nodes: continuous runs, with a
 // tooling record matched against its output filters, every tool pass of the
-// matching filter its own node.
+// matching filter its own node. The neighbour record, when given, is a
+// zneighbours record: whole rules are trimmed or extended to its items.
 zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int chainclass, void* neighbours,
                             int kind, int mode, void* specials, zitem* items, uint8_t byteflag,
                             int orderflag, int sizeonlymode, zlaserprocesserrors* errors);

@@ -16,6 +16,7 @@
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/neighbourtrim.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/toolpaths.h"
@@ -220,6 +221,9 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
         ideleteitem_impl(&it);
         append(&out, pieces);
       } else {
+        // A whole rule butts against its neighbours; bridged pieces keep
+        // their gaps.
+        if (st.neighbours != nullptr) trimtoneighbours(it, static_cast<const zneighbours*>(st.neighbours));
         append(&out, it);
       }
       it = next;

@@ -17,6 +17,7 @@
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/neighbourtrim.h"
 #include "core/mfg/outputfilters.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/toolpaths.h"
@@ -525,6 +526,43 @@ TEST_F(RuleToolPaths, ChainsInConnectedOrder) {
     EXPECT_EQ(loopfix::count(joined), 2);
     idelitemlist_impl(&joined);
   }
+}
+
+TEST_F(RuleToolPaths, RulesEndOnTheirNeighbours) {
+  // A post at x = 10, a rail along y = 1 and a copy of the rule itself.
+  zneighbours nb{join(join(ln(10, -5, 10, 5), ln(-5, 1, 20, 1)), ln(0, 0, 9.8f, 0))};
+  struct Case {
+    float x1, x2;   // the rule along y = 0
+    int moved;
+    float e1, e2;   // its ends afterwards
+  } cases[] = {
+      {0, 9.8f, 1, 0, 10},      // short of the post: extended
+      {0, 10.2f, 1, 0, 10},     // through it: trimmed
+      {0, 10, 0, 0, 10},        // on it already
+      {0, 7, 0, 0, 7},          // the post is 3 away but the rail nearer
+      {9.8f, 2, 1, 10, 2},      // the start moves as well
+  };
+  for (const Case& c : cases) {
+    zitem* l = ln(c.x1, 0, c.x2, 0);
+    EXPECT_EQ(trimtoneighbours(l, &nb), c.moved) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(asline(l)->geom.startx, c.e1, 1e-4) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(asline(l)->geom.endx, c.e2, 1e-4) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(asline(l)->geom.length, std::fabs(c.e2 - c.e1), 1e-4);
+    idelitemlist_impl(&l);
+  }
+  // A post beside the rule's line, not across it, leaves the rule alone.
+  zneighbours beside{ln(10, 0.5f, 10, 5)};
+  zitem* l = ln(0, 0, 9.8f, 0);
+  EXPECT_EQ(trimtoneighbours(l, &beside), 0);
+  EXPECT_NEAR(asline(l)->geom.endx, 9.8f, 1e-6);
+  idelitemlist_impl(&l);
+  idelitemlist_impl(&beside.items);
+  // Through the conversion the rules come out ending on the post.
+  Nodes n;
+  n.head = rulestotoolpaths(&doc, nullptr, 0, &nb, 0, 2, nullptr, ln(0, 0, 9.8f, 0), 0, 0, 0, nullptr);
+  ASSERT_EQ(n.all().size(), 1u);
+  EXPECT_NEAR(asline(n.head->items)->geom.endx, 10.0f, 1e-4);
+  idelitemlist_impl(&nb.items);
 }
 
 TEST_F(RuleToolPaths, SizeOnlyFilterGivesOneNodeOfKeyZero) {
