@@ -151,6 +151,13 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
 // Index of the first output filter that accepts the item; the last when none
 // does; -1 without filters.
 int matchoutputfilter(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item);
+// The value of the first tool pair of the filter that accepts a unit line
+// of the code, its tool code (139 + tool number) out; without a tooling
+// record (or a pair) 0, and the code itself goes out.
+int32_t filtertoolforcode(zdoc_tag* doc, const zoutputtooling* tooling, int code, int32_t* toolcode);
+// 139 + the first pair's tool number (1 to 30) of the item's filter, a text
+// tested as a horizontal line from its position; else -1.
+int outputfiltercode(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item);
 // 1 when the item goes through loop forming.
 int itemwantsloops(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, const zitem* item);
 // Index of the narrower pass of a twin pair of the filter, else -1; the

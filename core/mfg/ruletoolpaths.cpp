@@ -19,6 +19,8 @@
 #include "core/mfg/neighbourtrim.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/specialrecord.h"
+#include "core/mfg/textoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemfilter.h"
@@ -100,6 +102,66 @@ float beamof(const ztoolentry* e) {
   float b = 0;
   std::memcpy(&b, &e->value, sizeof b);
   return b;
+}
+
+// Every line or arc of the list loses its bridges.
+void clearbridges(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (isline(i)) setitembridges(nullptr, i);
+}
+
+// The pattern of a special-rule chain marked on the board: its plain
+// geometry under the tool of rule code 17, its texts under that of 18.
+zpathnode* specialrulemarks(const zconvstate& st, const zitem* chain) {
+  zitem* pattern = expandrulelist(st.doc, false, copychain(chain));
+  clearpending();
+  if (pattern == nullptr) return nullptr;
+  zitem* texts = taketextitems(&pattern);
+  zpathnode* nodes = nullptr;
+  int32_t toolcode = 17;
+  const int32_t value = filtertoolforcode(st.doc, st.tooling, 17, &toolcode);
+  for (zitem** p = &pattern; *p != nullptr;) {
+    zitem* i = *p;
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) {
+      *p = i->next;
+      i->next = nullptr;
+      ideleteitem_impl(&i);
+      continue;
+    }
+    ashdr(i)->typecode = static_cast<int16_t>(toolcode);
+    setwidth(i, 0);
+    if (isline(i)) {
+      setitembridges(nullptr, i);
+      asline(i)->bridgeset = static_cast<uint8_t>(value & 0xff);
+    }
+    p = &i->next;
+  }
+  if (pattern != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, pattern));
+  if (texts != nullptr) {
+    const int mode = static_cast<const zspecialrules*>(st.specials)->pathmode;
+    int32_t textcode = 18;
+    const int32_t textvalue = filtertoolforcode(st.doc, st.tooling, 18, &textcode);
+    textoutputlist(st.doc, mode, st.kind, 18, false, &texts);
+    clearpending();
+    if (st.tooling != nullptr && mode == 1 && texts != nullptr) textcode = outputfiltercode(st.doc, st.tooling, texts);
+    if (textcode < 0) freechain(&texts);
+    for (zitem* i = texts; i != nullptr; i = i->next) {
+      if (i->type < ITEM_LINE) continue;
+      ashdr(i)->typecode = static_cast<int16_t>(textcode);
+      setwidth(i, 0);
+      if (isline(i)) {
+        setitembridges(nullptr, i);
+        asline(i)->bridgeset = static_cast<uint8_t>(textvalue & 0xff);
+      }
+    }
+    if (texts != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, texts));
+  }
+  return nodes;
+}
+
+zpathnode* withmarks(zpathnode* nodes, zpathnode* marks) {
+  appendpathlist(&nodes, marks);
+  return nodes;
 }
 
 bool endsmeet(const zitem* chain) { return chain != nullptr && same(chainstart(chain), chainend(chain)); }
@@ -187,6 +249,12 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   const zoutputfilter* filter = filterat(tooling, filterindex);
   int piecemode = 0;
   if (pathkind == 1) piecemode = (tooling != nullptr && filter != nullptr && filter->pieceflag && st.chainclass != 3) ? -2 : -1;
+  // The special rules' patterns marked on the board.
+  zpathnode* marks = nullptr;
+  if (st.specials != nullptr && rt != nullptr) {
+    if (st.neighbours == nullptr) clearbridges(chain);
+    marks = specialrulemarks(st, chain);
+  }
   // Offset rules.
   if (rt != nullptr && rt->kind == RKIND_SIDBEV) {
     if (tooling != nullptr && pathkind != 0 && pathkind != 2 && pathkind != 5) {
@@ -195,7 +263,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
       clearpending();
       if (chain == nullptr) {
         report(8, copy, st.errors);
-        return nullptr;
+        return withmarks(nullptr, marks);
       }
       freechain(&copy);
       if (pathkind != 1)
@@ -230,7 +298,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
     }
     chain = out;
   }
-  if (chain == nullptr) return nullptr;
+  if (chain == nullptr) return withmarks(nullptr, marks);
   zpathnode* nodes = nullptr;
   if (tooling != nullptr && filter != nullptr) {
     zitem* nowidth = nullptr;
@@ -292,7 +360,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
       if (separate != nullptr && separate->next != nullptr) joinpathlist(separate);
       appendpathlist(&nodes, separate);
     }
-    return nodes;
+    return withmarks(nodes, marks);
   }
   // Without tooling: special rules reduced to their base rules.
   if (pathkind == 2 && st.doc != nullptr) {
@@ -301,10 +369,10 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   }
   if (st.kind == 0 || st.kind == 7 || st.kind == 8 || st.kind == 9 || st.kind == 11) setitemsgenerictype(st.doc, chain);
   for (zitem* i = chain; i != nullptr; i = i->next) setwidth(i, w);
-  if (chain == nullptr) return nullptr;
+  if (chain == nullptr) return withmarks(nullptr, marks);
   zpathnode* n = newtoolpath(nullptr, chain);
   n->orderflag = st.orderflag ? 1 : 0;
-  return n;
+  return withmarks(n, marks);
 }
 
 }  // namespace
@@ -317,6 +385,37 @@ int matchoutputfilter(zdoc_tag* doc, const zoutputtooling* tooling, const zitem*
     if (itempassesselfilter(doc, f.filter, item)) return k;
   }
   return tooling->filtercount - 1;
+}
+
+int32_t filtertoolforcode(zdoc_tag* doc, const zoutputtooling* tooling, int code, int32_t* toolcode) {
+  if (toolcode != nullptr) *toolcode = code;
+  if (tooling == nullptr) return 0;
+  zitem* unit = newlinexy(0, 0, 1, 0);
+  ashdr(unit)->typecode = static_cast<int16_t>(code);
+  const zoutputfilter* f = filterat(tooling, matchoutputfilter(doc, tooling, unit));
+  ideleteitem_impl(&unit);
+  if (f == nullptr || f->paircount <= 0) return 0;
+  if (toolcode != nullptr) *toolcode = 139 + f->pairs[0].tool;
+  return f->pairs[0].value;
+}
+
+int outputfiltercode(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item) {
+  if (tooling == nullptr || item == nullptr) return -1;
+  const zitem* probe = item;
+  zitem* line = nullptr;
+  if (item->type == ITEM_TEXT) {
+    // A text is tested as a horizontal line from its position.
+    const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
+    const zcoord_tag at{c.anchorx, c.anchory};
+    line = newlinexy(at.x, at.y, at.x + 1, at.y);
+    ashdr(line)->typecode = static_cast<const zitemhdr*>(item)->typecode;
+    probe = line;
+  }
+  const zoutputfilter* f = filterat(tooling, matchoutputfilter(doc, tooling, probe));
+  if (line != nullptr) ideleteitem_impl(&line);
+  if (f == nullptr || f->paircount <= 0) return -1;
+  const int t = f->pairs[0].tool;
+  return t >= 1 && t <= 30 ? 139 + t : -1;
 }
 
 int itemwantsloops(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, const zitem* item) {

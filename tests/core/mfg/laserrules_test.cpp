@@ -20,6 +20,7 @@
 #include "core/mfg/neighbourtrim.h"
 #include "core/mfg/outputfilters.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/specialrecord.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
@@ -91,7 +92,8 @@ struct Nodes {
 };
 
 // Entry i of the document's rule types with real members.
-void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, float>>& members) {
+void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, float>>& members,
+                   const char* name = nullptr) {
   deftypesrecord(d);
   char path[64];
   std::snprintf(path, sizeof path, "TYPES.TP%d.", i);
@@ -99,6 +101,10 @@ void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, 
   for (const auto& m : members) {
     std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, m.first);
     setrealvarbyname(d, path, m.second);
+  }
+  if (name != nullptr) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
+    settextvarbyname(d, path, name);
   }
   float n = 0;
   getrealvarbyname(d, "TYPES.NTYPE", &n);
@@ -655,6 +661,46 @@ TEST_F(RuleToolPaths, OffsetRulesAndFailedOffsets) {
     ASSERT_EQ(n.all().size(), 1u);
     EXPECT_EQ(asline(n.head->items)->typecode, 1);
     EXPECT_NEAR(asline(n.head->items)->geom.starty, 0.0f, 1e-6);
+  }
+}
+
+TEST_F(RuleToolPaths, SpecialRulePatternsAreMarked) {
+  ruletypeentry(&doc, 1, {{"TCODE", 42}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Perf");
+  ASSERT_NE(findruletype(&doc, 42), nullptr);
+  tooling.tools[0] = tool(0, 0.2f);
+  tooling.tools[2] = tool(0, 0.1f);
+  ztoolpair mark = pair(3);
+  mark.value = 2;
+  filtersof({{"TYPES 17", {mark}}, {"TYPES 42", {pair(1)}}});
+  int32_t code = 0;
+  EXPECT_EQ(filtertoolforcode(&doc, &tooling, 17, &code), 2);
+  EXPECT_EQ(code, 142);
+  EXPECT_EQ(filtertoolforcode(&doc, nullptr, 17, &code), 0);
+  EXPECT_EQ(code, 17);
+  zitem* probe = ln(0, 0, 1, 0, 42);
+  EXPECT_EQ(outputfiltercode(&doc, &tooling, probe), 140);
+  idelitemlist_impl(&probe);
+  zspecialrules record{1};
+  for (bool with : {false, true}) {
+    zitem* rule = ln(0, 0, 10, 0, 42);
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, &tooling, 0, nullptr, 0, 2, with ? &record : nullptr, rule, 0, 0, 0, nullptr);
+    int marks = 0, cuts = 0;
+    for (zpathnode* p : n.all())
+      for (const zitem* i = p->items; i != nullptr; i = i->next) {
+        if (asline(i)->typecode == 142) {
+          ++marks;
+          EXPECT_EQ(asline(i)->bridgeset, 2);
+          EXPECT_EQ(asline(i)->pointage, 0);
+          EXPECT_NEAR(asline(i)->geom.length, 1.0f, 1e-3);
+        } else {
+          ++cuts;
+        }
+      }
+    // The rule itself is burned either way; with the record its five cuts
+    // of 1 are also marked.
+    EXPECT_GT(cuts, 0) << with;
+    EXPECT_EQ(marks, with ? 5 : 0);
   }
 }
 
