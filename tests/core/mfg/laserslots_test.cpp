@@ -173,19 +173,12 @@ TEST(InwardOffset, SquaresAndTheOpenFlag) {
   EXPECT_EQ(small.head, nullptr);
 }
 
-TEST(InwardOffset, ClosingNeckLeavesBothBulbs) {
-  // Two square bulbs joined by a neck 0.6 wide: offset by -0.5 the neck
-  // closes, and the repair keeps one closed loop in each bulb.
-  std::vector<zcoord_tag> p = {{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6},
-                               {9, 6}, {9, 3.3f}, {6, 3.3f}, {6, 6}, {0, 6}};
-  List chain;
-  for (size_t k = 0; k < p.size(); ++k) {
-    const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
-    iappitemlist_impl(line(a.x, a.y, b.x, b.y, 100), &chain.head);
-  }
-  offsetloopinward(&chain.head, -0.5f);
-  ASSERT_NE(chain.head, nullptr);
-  zitemtree* tree = loopfix::treeof(icopyitemlist_impl(chain.head, nullptr));
+// Two bulbs joined by a neck 0.6 wide: offset by -0.5 the neck closes, and
+// the repair keeps one closed loop in each bulb and nothing in the neck.
+void checkbulbs(zitem** chain, float xmin, float xmax, float ymax, float neck1, float neck2) {
+  offsetloopinward(chain, -0.5f);
+  ASSERT_NE(*chain, nullptr);
+  zitemtree* tree = loopfix::treeof(icopyitemlist_impl(*chain, nullptr));
   zitem* gaps = nullptr;
   float gross = 0, net = 0;
   int32_t open = 0;
@@ -197,15 +190,37 @@ TEST(InwardOffset, ClosingNeckLeavesBothBulbs) {
   List all(loops != nullptr ? loopstoitems(loops) : nullptr);
   idelitemlist_impl(&gaps);
   ideletetree_impl(&tree);
-  const zsize_tag e = extentof(chain.head);
-  EXPECT_NEAR(e.xmin, 0.5f, 1e-3);
-  EXPECT_NEAR(e.xmax, 14.5f, 1e-3);
-  EXPECT_NEAR(e.ymax, 5.5f, 1e-3);
-  // Nothing is left in the neck.
-  for (const zitem* i = chain.head; i != nullptr; i = i->next) {
+  const zsize_tag e = extentof(*chain);
+  EXPECT_NEAR(e.xmin, xmin, 1e-3);
+  EXPECT_NEAR(e.xmax, xmax, 1e-3);
+  EXPECT_NEAR(e.ymax, ymax, 1e-3);
+  for (const zitem* i = *chain; i != nullptr; i = i->next) {
     zcoord_tag m{};
     igetmidpt_impl(i, &m);
-    EXPECT_FALSE(m.x > 6.1f && m.x < 8.9f) << m.x << " " << m.y;
+    EXPECT_FALSE(m.x > neck1 && m.x < neck2) << m.x << " " << m.y;
+  }
+}
+
+TEST(InwardOffset, ClosingNeckLeavesBothBulbs) {
+  {
+    std::vector<zcoord_tag> p = {{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6},
+                                 {9, 6}, {9, 3.3f}, {6, 3.3f}, {6, 6}, {0, 6}};
+    List chain;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+      iappitemlist_impl(line(a.x, a.y, b.x, b.y, 100), &chain.head);
+    }
+    checkbulbs(&chain.head, 0.5f, 14.5f, 5.5f, 6.1f, 8.9f);
+  }
+  {
+    // Round bulbs of radius 3: the raw offset's pieces in the neck meet the
+    // bulbs' pieces at crossings and must not take them with them.
+    const float kPi = 3.14159265f;
+    const float xa = std::sqrt(9.0f - 0.09f);
+    const float turn = std::atan2(0.3f, xa);
+    List chain(join(join(line(xa, -0.3f, 10 - xa, -0.3f, 100), arc(10, 0, 3, turn - kPi, 2 * (kPi - turn), 100)),
+                    join(line(10 - xa, 0.3f, xa, 0.3f, 100), arc(0, 0, 3, turn, 2 * (kPi - turn), 100))));
+    checkbulbs(&chain.head, -2.5f, 12.5f, 2.5f, xa, 10 - xa);
   }
 }
 
