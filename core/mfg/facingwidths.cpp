@@ -6,6 +6,7 @@
 // beam burns where the loop is too narrow to be outlined.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/geom/itemintersect.h"
@@ -73,6 +74,7 @@ void arcinterval(const zgeomline& g, double* start, double* extent) {
   *extent = std::min<double>(std::fabs(g.sweep), kTwoPi);
 }
 
+
 zcoord_tag onarc(const zgeomline& g, double r, double a) {
   return {static_cast<float>(g.centrex + r * std::cos(a)), static_cast<float>(g.centrey + r * std::sin(a))};
 }
@@ -97,11 +99,58 @@ void straightfacing(const zitem* chain, const zlineitem* a, const zlineitem* b, 
   const float lo = std::max(0.0f, std::min(t0, t1));
   const float hi = std::min(la, std::max(t0, t1));
   if (!(hi - lo > kTol)) return;
-  const float mid = 0.5f * (lo + hi);
-  const zcoord_tag p{ga.startx + ux * mid, ga.starty + uy * mid};
-  const zcoord_tag q{p.x + nx * d, p.y + ny * d};
-  if (!clearbetween(chain, a, b, p, q)) return;
-  out->push_back({a, b, d, hi - lo, lo, hi});
+  // The items standing in the band between the two cut it into the parts
+  // where they see each other: each item, as chords, is clipped to the band
+  // and blocks the stretch along the first item that it covers.
+  std::vector<std::pair<float, float>> blocked;
+  auto block = [&](zcoord_tag p, zcoord_tag q) {
+    const float tp = (p.x - ga.startx) * ux + (p.y - ga.starty) * uy;
+    const float sp = (p.x - ga.startx) * nx + (p.y - ga.starty) * ny;
+    const float tq = (q.x - ga.startx) * ux + (q.y - ga.starty) * uy;
+    const float sq = (q.x - ga.startx) * nx + (q.y - ga.starty) * ny;
+    float l0 = 0, l1 = 1;
+    const float smin = kTol, smax = d - kTol;
+    const float ds = sq - sp;
+    if (std::fabs(ds) < 1e-9f) {
+      if (!(sp > smin && sp < smax)) return;
+    } else {
+      float a = (smin - sp) / ds, b = (smax - sp) / ds;
+      if (a > b) std::swap(a, b);
+      l0 = std::max(l0, a);
+      l1 = std::min(l1, b);
+      if (!(l1 > l0)) return;
+    }
+    const float ta = tp + l0 * (tq - tp), tb = tp + l1 * (tq - tp);
+    blocked.push_back({std::min(ta, tb), std::max(ta, tb)});
+  };
+  for (const zitem* k = chain; k != nullptr; k = k->next) {
+    if (k == a || k == b || !isline(k)) continue;
+    const zgeomline& gk = asline(k)->geom;
+    if (gk.radius < 0) {
+      block({gk.startx, gk.starty}, {gk.endx, gk.endy});
+      continue;
+    }
+    const double a0 = std::atan2(gk.starty - gk.centrey, gk.startx - gk.centrex);
+    const int steps = 16;
+    zcoord_tag prev{gk.startx, gk.starty};
+    for (int q = 1; q <= steps; ++q) {
+      const zcoord_tag next = q == steps ? zcoord_tag{gk.endx, gk.endy} : onarc(gk, gk.radius, a0 + gk.sweep * q / steps);
+      block(prev, next);
+      prev = next;
+    }
+  }
+  std::sort(blocked.begin(), blocked.end());
+  float from = lo;
+  auto emit = [&](float x0, float x1) {
+    if (x1 - x0 > kTol) out->push_back({a, b, d, x1 - x0, x0, x1});
+  };
+  for (const auto& r : blocked) {
+    if (r.second <= from) continue;
+    if (r.first >= hi) break;
+    emit(from, std::min(r.first, hi));
+    from = std::max(from, r.second);
+  }
+  if (from < hi) emit(from, hi);
 }
 
 void arcfacing(const zitem* chain, const zlineitem* a, const zlineitem* b, bool ccw, std::vector<zfacing>* out) {

@@ -151,4 +151,26 @@ TEST(FacingWidths, OutsideGapsOfAUDoNotCount) {
   EXPECT_EQ(w2, 0.0f);  // the next class, across the legs' 10, is too wide
 }
 
+TEST(FacingWidths, ItemsFaceOnlyWhereNothingStandsBetween) {
+  Lists keep;
+  // Two square bulbs 6 wide and a neck 0.6 wide and 3 long: the bulbs' far
+  // sides see each other only through the neck.
+  zitem* loop = keep(polygon({{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6}, {9, 6}, {9, 3.3f},
+                              {6, 3.3f}, {6, 6}, {0, 6}}));
+  float w1 = 0, w2 = 0;
+  zitem* centres = nullptr;
+  ASSERT_EQ(facingwidths(loop, &w1, &w2, &centres), 1);
+  keep(centres);
+  EXPECT_NEAR(w1, 6.0f, 1e-4);
+  EXPECT_NEAR(w2, 0.6f, 1e-4);
+  bool neck = false;
+  for (const zitem* i = centres; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (std::fabs(g.starty - 3) < 1e-4f && std::fabs(g.endy - 3) < 1e-4f && std::fabs(g.length - 3) < 1e-3f) neck = true;
+    // No centre line runs at 7.5 across the whole loop.
+    EXPECT_FALSE(std::fabs(g.startx - 7.5f) < 1e-3f && std::fabs(g.endx - 7.5f) < 1e-3f);
+  }
+  EXPECT_TRUE(neck);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/chainorder.h"
@@ -252,6 +253,31 @@ TEST_F(LaserPath, CutOutOutlines) {
     EXPECT_TRUE(left);
     EXPECT_TRUE(right);
     idelitemlist_impl(&loop);
+  }
+  {
+    // Square bulbs 6 wide with the same neck: the bulbs are wide enough for
+    // their offsets, so only the neck's centre line is burned inside them.
+    std::vector<zcoord_tag> p = {{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6},
+                                 {9, 6}, {9, 3.3f}, {6, 3.3f}, {6, 6}, {0, 6}};
+    zitem* loop = nullptr;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+      iappitemlist_impl(ln(a.x, a.y, b.x, b.y, 100), &loop);
+    }
+    zitem* source = icopyitemlist_impl(loop, nullptr);
+    EXPECT_EQ(neckoutlinepath(&doc, &loop, -0.5f, nullptr), 1);
+    bool neck = false;
+    for (const zitem* i = loop; i != nullptr; i = i->next) {
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      // Nothing cuts across a bulb; the offsets close across the neck's
+      // mouths a little farther from its corners.
+      EXPECT_LT(idistfromlines_impl(m, source), 0.6f) << m.x << " " << m.y;
+      if (std::fabs(m.y - 3) < 1e-3f && m.x > 6 && m.x < 9) neck = true;
+    }
+    EXPECT_TRUE(neck);
+    idelitemlist_impl(&loop);
+    idelitemlist_impl(&source);
   }
   {
     // An open chain is reported and comes back unchanged.
