@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -171,6 +172,38 @@ TEST(FacingWidths, ItemsFaceOnlyWhereNothingStandsBetween) {
     EXPECT_FALSE(std::fabs(g.startx - 7.5f) < 1e-3f && std::fabs(g.endx - 7.5f) < 1e-3f);
   }
   EXPECT_TRUE(neck);
+}
+
+// Random closed loops, some retracing, with zero-length and huge items: an
+// answer or none, never a crash, and every centre line a finite item.
+TEST(FacingWidths, RandomLoops) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> u(-5.0f, 5.0f);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<zcoord_tag> p;
+    const int n = 2 + static_cast<int>(rng() % 9);
+    for (int k = 0; k < n; ++k) {
+      zcoord_tag q{u(rng), u(rng)};
+      if (!p.empty() && rng() % 6 == 0) q = p.back();
+      if (rng() % 40 == 0) q.x = 1e30f;
+      p.push_back(q);
+    }
+    if (rng() % 3 == 0) p.push_back(p[p.size() - 2]);  // a retrace
+    Lists keep;
+    zitem* loop = keep(polygon(p, rng() % 2 ? 100 : 101));
+    if (rng() % 5 == 0) asline(loop)->typecode = 215;
+    float w1 = -1, w2 = -1;
+    zitem* centres = nullptr;
+    const int r = facingwidths(loop, &w1, &w2, &centres);
+    keep(centres);
+    if (r == 0) {
+      EXPECT_EQ(centres, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(std::isfinite(w1) && w1 > 0);
+    EXPECT_TRUE(w2 == 0 || w2 <= 1.6f * w1);
+    for (const zitem* i = centres; i != nullptr; i = i->next) EXPECT_TRUE(std::isfinite(asline(i)->geom.length));
+  }
 }
 
 }  // namespace
