@@ -161,20 +161,31 @@ zitemgroup* repairraw(const zitem* s, zitemtree* source, float d, float t) {
   split = copychain(split);
   ideletetree_impl(&self);
   unmarkitemtypes(split);
-  zitemgroup* groups = groupsof(split);
   (void)source;
+  // The distance test is made on the pieces between crossings: the chain
+  // builder runs on through a crossing, so a group may join a piece that
+  // lies too near the loop to a good one and would lose both.
+  const float near = 0.96f * t - kTol, far = 1.5f * t + kTol;
   zitem* keep = nullptr;
-  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-    const float len = listlength(g->items);
-    const zcoord_tag q1 = pointatlength(g->items, len * 0.25f), q3 = pointatlength(g->items, len * 0.75f);
+  for (zitem* i = split; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    const float len = listlength(i);
+    const zcoord_tag q1 = pointatlength(i, len * 0.25f), q3 = pointatlength(i, len * 0.75f);
     const float d1 = idistfromlines_impl(q1, s), d3 = idistfromlines_impl(q3, s);
-    const float near = 0.96f * t - kTol, far = 1.5f * t + kTol;
-    bool drop = d1 < near || d3 < near || (d1 > far && d3 > far);
-    if (!drop && groupclosed(g) && std::fabs(calcchainarea(g->items)) < 0.005f * len) drop = true;
-    if (!drop) {
-      append(&keep, g->items);
-      g->items = nullptr;
+    if (d1 < near || d3 < near || (d1 > far && d3 > far)) ideleteitem_impl(&i);
+    else append(&keep, i);
+    i = next;
+  }
+  zitemgroup* groups = groupsof(keep);
+  keep = nullptr;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    if (groupclosed(g) && std::fabs(calcchainarea(g->items)) < 0.005f * listlength(g->items)) {
+      freechain(&g->items);
+      continue;
     }
+    append(&keep, g->items);
+    g->items = nullptr;
   }
   freeitemgroups(groups);
   return groupsof(keep);

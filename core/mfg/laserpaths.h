@@ -143,19 +143,31 @@ void addendbridges(int atstart, int atend, float size, zitem* item);
 
 // The list of rule items (consumed) as path nodes: continuous runs, with a
 // tooling record matched against its output filters, every tool pass of the
-// matching filter its own node.
+// matching filter its own node. The neighbour record, when given, is a
+// zneighbours record: whole rules are trimmed or extended to its items.
 zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int chainclass, void* neighbours,
                             int kind, int mode, void* specials, zitem* items, uint8_t byteflag,
                             int orderflag, int sizeonlymode, zlaserprocesserrors* errors);
 // Index of the first output filter that accepts the item; the last when none
 // does; -1 without filters.
 int matchoutputfilter(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item);
+// The value of the first tool pair of the filter that accepts a unit line
+// of the code, its tool code (139 + tool number) out; without a tooling
+// record (or a pair) 0, and the code itself goes out.
+int32_t filtertoolforcode(zdoc_tag* doc, const zoutputtooling* tooling, int code, int32_t* toolcode);
+// 139 + the first pair's tool number (1 to 30) of the item's filter, a text
+// tested as a horizontal line from its position; else -1.
+int outputfiltercode(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item);
 // 1 when the item goes through loop forming.
 int itemwantsloops(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, const zitem* item);
 // Index of the narrower pass of a twin pair of the filter, else -1; the
 // wider width goes out.
 int narrowtwinpass(const zoutputtooling* tooling, int filter, float* twinwidth);
 bool filterhastwinpasses(const zoutputtooling* tooling, int filter);
+// For a zipper rule chain the distance from the start of its last tooth to
+// the chain's end (teeth are laid one repeat apart from the start, their
+// count as the zipper's teeth are counted); 0 for other chains.
+float zipperphase(zdoc_tag* doc, const zitem* chain);
 // Splits off the closing tail loop of a chain (the part from the last item
 // that starts on the chain's end).
 void splitofftailloop(zitem** chain, zitem** loop);

@@ -261,6 +261,26 @@ int neckoutlinepath(zdoc_tag* doc, zitem** loop, float distance, zlaserprocesser
     *loop = part;
     return 0;
   }
+  // Only the centre lines of parts narrower than the beam are burned: where
+  // the loop is wider the inward offset reaches it already, and a wide
+  // class's centre line would cut across the middle of the loop.
+  for (zitem** p = &centres; *p != nullptr;) {
+    zcoord_tag m{};
+    igetmidpt_impl(*p, &m);
+    if (idistfromlines_impl(m, *loop) > e + kTol) {
+      zitem* gone = *p;
+      *p = gone->next;
+      gone->next = nullptr;
+      ideleteitem_impl(&gone);
+    } else {
+      p = &(*p)->next;
+    }
+  }
+  if (centres == nullptr) {
+    freechain(loop);
+    *loop = part;
+    return 0;
+  }
   if (centres != nullptr && centres->next != nullptr) checkitemlistoverlap(0.025f, &centres);
   clearpending();
   joinneckends(*loop, centres, b);

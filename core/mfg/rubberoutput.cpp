@@ -13,6 +13,7 @@
 #include "core/model/textitems.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
+#include "core/mfg/outputslot.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfgoutput.h"
@@ -258,6 +259,7 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
   }
   if (rlayout == nullptr) return 0;
   zoutputtooling* tooling = static_cast<zoutputtooling*>(handle);
+  setoutputtoolingslot(tooling);
   if (tooling != nullptr) {
     parseoutputfilters(tooling);
     clearpending();

@@ -11,12 +11,16 @@
 #include "core/geom/bridgedpieces.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/transform.h"
+#include "core/mfg/chainorder.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/neighbourtrim.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/specialrecord.h"
+#include "core/mfg/textoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemfilter.h"
@@ -70,12 +74,13 @@ void report(int code, zitem* chain, zlaserprocesserrors* errors) {
   else freechain(&chain);
 }
 
-// Items joined into chains of connected items, in the order of the chains.
-zitem* connectedorder(zdoc_tag* doc, zitem* list) {
+// Items joined into chains of connected items, in connected order.
+zitem* connectedorder(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, int closed, int sizeonlymode,
+                      zitem* list, zlaserprocesserrors* errors) {
   if (list == nullptr) return nullptr;
-  zitemgroup* groups = additemstosection(doc, list, 0, kTol);
+  zitemgroup* groups = orderchains(doc, tooling, modeone, 1, closed, sizeonlymode, list, errors);
   clearpending();
-  return mergeitemgroups(&groups);
+  return joinchaingroups(&groups);
 }
 
 const zoutputfilter* filterat(const zoutputtooling* t, int index) {
@@ -99,6 +104,66 @@ float beamof(const ztoolentry* e) {
   return b;
 }
 
+// Every line or arc of the list loses its bridges.
+void clearbridges(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (isline(i)) setitembridges(nullptr, i);
+}
+
+// The pattern of a special-rule chain marked on the board: its plain
+// geometry under the tool of rule code 17, its texts under that of 18.
+zpathnode* specialrulemarks(const zconvstate& st, const zitem* chain) {
+  zitem* pattern = expandrulelist(st.doc, false, copychain(chain));
+  clearpending();
+  if (pattern == nullptr) return nullptr;
+  zitem* texts = taketextitems(&pattern);
+  zpathnode* nodes = nullptr;
+  int32_t toolcode = 17;
+  const int32_t value = filtertoolforcode(st.doc, st.tooling, 17, &toolcode);
+  for (zitem** p = &pattern; *p != nullptr;) {
+    zitem* i = *p;
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) {
+      *p = i->next;
+      i->next = nullptr;
+      ideleteitem_impl(&i);
+      continue;
+    }
+    ashdr(i)->typecode = static_cast<int16_t>(toolcode);
+    setwidth(i, 0);
+    if (isline(i)) {
+      setitembridges(nullptr, i);
+      asline(i)->bridgeset = static_cast<uint8_t>(value & 0xff);
+    }
+    p = &i->next;
+  }
+  if (pattern != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, pattern));
+  if (texts != nullptr) {
+    const int mode = static_cast<const zspecialrules*>(st.specials)->pathmode;
+    int32_t textcode = 18;
+    const int32_t textvalue = filtertoolforcode(st.doc, st.tooling, 18, &textcode);
+    textoutputlist(st.doc, mode, st.kind, 18, false, &texts);
+    clearpending();
+    if (st.tooling != nullptr && mode == 1 && texts != nullptr) textcode = outputfiltercode(st.doc, st.tooling, texts);
+    if (textcode < 0) freechain(&texts);
+    for (zitem* i = texts; i != nullptr; i = i->next) {
+      if (i->type < ITEM_LINE) continue;
+      ashdr(i)->typecode = static_cast<int16_t>(textcode);
+      setwidth(i, 0);
+      if (isline(i)) {
+        setitembridges(nullptr, i);
+        asline(i)->bridgeset = static_cast<uint8_t>(textvalue & 0xff);
+      }
+    }
+    if (texts != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, texts));
+  }
+  return nodes;
+}
+
+zpathnode* withmarks(zpathnode* nodes, zpathnode* marks) {
+  appendpathlist(&nodes, marks);
+  return nodes;
+}
+
 bool endsmeet(const zitem* chain) { return chain != nullptr && same(chainstart(chain), chainend(chain)); }
 
 zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain);
@@ -118,12 +183,29 @@ zpathnode* chaintoolpaths(const zconvstate& st, zitem* chain, int tool, bool loo
   return grouptoolpaths(st, tool, chain);
 }
 
+}  // namespace
+
+float zipperphase(zdoc_tag* doc, const zitem* chain) {
+  if (doc == nullptr || chain == nullptr || !isspecialcode(codeof(chain))) return 0.0f;
+  const zruletype* rt = findruletype(doc, codeof(chain));
+  if (rt == nullptr || rt->kind != RKIND_ZIPPER) return 0.0f;
+  const float period = rt->repeatlen;
+  if (!(period >= 0.1f) || !std::isfinite(period)) return 0.0f;
+  const float h = listlength(chain);
+  const float teeth = std::floor((h + period - zipperrun(rt) - rt->land + kTol) / period);
+  if (!(teeth >= 1.0f) || !std::isfinite(teeth)) return 0.0f;
+  return h - (teeth - 1.0f) * period;
+}
+
+namespace {
+
 zpathnode* toolpassnodes(const zconvstate& st, const ztoolentry* entry, const ztoolpair* pair,
                          const zpassrecord* pass, int pathkind, float twinwidth, zitem* chain) {
+  // Zipper teeth are laid from the chain's start; the beam's path is split
+  // where the last tooth's period begins.
+  const float phase = zipperphase(st.doc, chain);
   if (entry->kind == 5 && entry->passes > 1 && !st.byteflag) dropnonloops(st.doc, &chain, st.errors);
   zpathnode* nodes = nullptr;
-  const uint8_t keepdir = pass != nullptr ? static_cast<uint8_t>(pass->orderflag & 0xff) : 0;
-  (void)keepdir;
   while (chain != nullptr) {
     zitem* piece = chain;
     zitem* last = chain;
@@ -133,13 +215,15 @@ zpathnode* toolpassnodes(const zconvstate& st, const ztoolentry* entry, const zt
     zitem* loop = nullptr;
     splitofftailloop(&piece, &loop);
     if (piece != nullptr)
-      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, 0, 0, pathkind, 0.0f,
-                                           twinwidth, piece, st.errors));
+      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, st.byteflag, 0, pathkind,
+                                           chain == nullptr ? phase : 0.0f, twinwidth, piece, st.errors));
     if (loop != nullptr)
-      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, 0, 1, pathkind, 0.0f,
+      appendpathlist(&nodes, laserrulepath(st.doc, nullptr, st.tooling, entry, pair, st.byteflag, 1, pathkind, 0.0f,
                                            twinwidth, loop, st.errors));
   }
-  if (nodes != nullptr && nodes->next != nullptr) joinpathlist(nodes);
+  // A pass whose paths go to the path orderer keeps them apart.
+  const bool apart = pass != nullptr && pass->orderflag != 0;
+  if (!apart && nodes != nullptr && nodes->next != nullptr) joinpathlist(nodes);
   return nodes;
 }
 
@@ -165,15 +249,21 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   const zoutputfilter* filter = filterat(tooling, filterindex);
   int piecemode = 0;
   if (pathkind == 1) piecemode = (tooling != nullptr && filter != nullptr && filter->pieceflag && st.chainclass != 3) ? -2 : -1;
+  // The special rules' patterns marked on the board.
+  zpathnode* marks = nullptr;
+  if (st.specials != nullptr && rt != nullptr) {
+    if (st.neighbours == nullptr) clearbridges(chain);
+    marks = specialrulemarks(st, chain);
+  }
   // Offset rules.
   if (rt != nullptr && rt->kind == RKIND_SIDBEV) {
     if (tooling != nullptr && pathkind != 0 && pathkind != 2 && pathkind != 5) {
       zitem* copy = copychain(chain);
-      offsetanychain(ruleoffset(rt), 1, &chain);
+      offsetanychain(rt->width, 1, &chain);
       clearpending();
       if (chain == nullptr) {
         report(8, copy, st.errors);
-        return nullptr;
+        return withmarks(nullptr, marks);
       }
       freechain(&copy);
       if (pathkind != 1)
@@ -199,13 +289,16 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
         ideleteitem_impl(&it);
         append(&out, pieces);
       } else {
+        // A whole rule butts against its neighbours; bridged pieces keep
+        // their gaps.
+        if (st.neighbours != nullptr) trimtoneighbours(it, static_cast<const zneighbours*>(st.neighbours));
         append(&out, it);
       }
       it = next;
     }
     chain = out;
   }
-  if (chain == nullptr) return nullptr;
+  if (chain == nullptr) return withmarks(nullptr, marks);
   zpathnode* nodes = nullptr;
   if (tooling != nullptr && filter != nullptr) {
     zitem* nowidth = nullptr;
@@ -267,7 +360,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
       if (separate != nullptr && separate->next != nullptr) joinpathlist(separate);
       appendpathlist(&nodes, separate);
     }
-    return nodes;
+    return withmarks(nodes, marks);
   }
   // Without tooling: special rules reduced to their base rules.
   if (pathkind == 2 && st.doc != nullptr) {
@@ -276,10 +369,10 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   }
   if (st.kind == 0 || st.kind == 7 || st.kind == 8 || st.kind == 9 || st.kind == 11) setitemsgenerictype(st.doc, chain);
   for (zitem* i = chain; i != nullptr; i = i->next) setwidth(i, w);
-  if (chain == nullptr) return nullptr;
+  if (chain == nullptr) return withmarks(nullptr, marks);
   zpathnode* n = newtoolpath(nullptr, chain);
   n->orderflag = st.orderflag ? 1 : 0;
-  return n;
+  return withmarks(n, marks);
 }
 
 }  // namespace
@@ -292,6 +385,37 @@ int matchoutputfilter(zdoc_tag* doc, const zoutputtooling* tooling, const zitem*
     if (itempassesselfilter(doc, f.filter, item)) return k;
   }
   return tooling->filtercount - 1;
+}
+
+int32_t filtertoolforcode(zdoc_tag* doc, const zoutputtooling* tooling, int code, int32_t* toolcode) {
+  if (toolcode != nullptr) *toolcode = code;
+  if (tooling == nullptr) return 0;
+  zitem* unit = newlinexy(0, 0, 1, 0);
+  ashdr(unit)->typecode = static_cast<int16_t>(code);
+  const zoutputfilter* f = filterat(tooling, matchoutputfilter(doc, tooling, unit));
+  ideleteitem_impl(&unit);
+  if (f == nullptr || f->paircount <= 0) return 0;
+  if (toolcode != nullptr) *toolcode = 139 + f->pairs[0].tool;
+  return f->pairs[0].value;
+}
+
+int outputfiltercode(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item) {
+  if (tooling == nullptr || item == nullptr) return -1;
+  const zitem* probe = item;
+  zitem* line = nullptr;
+  if (item->type == ITEM_TEXT) {
+    // A text is tested as a horizontal line from its position.
+    const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
+    const zcoord_tag at{c.anchorx, c.anchory};
+    line = newlinexy(at.x, at.y, at.x + 1, at.y);
+    ashdr(line)->typecode = static_cast<const zitemhdr*>(item)->typecode;
+    probe = line;
+  }
+  const zoutputfilter* f = filterat(tooling, matchoutputfilter(doc, tooling, probe));
+  if (line != nullptr) ideleteitem_impl(&line);
+  if (f == nullptr || f->paircount <= 0) return -1;
+  const int t = f->pairs[0].tool;
+  return t >= 1 && t <= 30 ? 139 + t : -1;
 }
 
 int itemwantsloops(zdoc_tag* doc, const zoutputtooling* tooling, int modeone, const zitem* item) {
@@ -408,7 +532,7 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
       else appenditemtail(it, &apart, &aparttail);
       it = next;
     }
-    items = connectedorder(doc, looplist);
+    items = connectedorder(doc, tooling, 0, closedmode, sizeonlymode, looplist, errors);
     append(&items, cut);
     append(&items, apart);
   } else if (!(isrubbercode(codeof(items)) || cutout)) {
@@ -424,7 +548,7 @@ zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int ch
         p = &(*p)->next;
       }
     }
-    items = connectedorder(doc, items);
+    items = connectedorder(doc, nullptr, mode == 1, closedmode, sizeonlymode, items, errors);
     append(&items, rest);
   }
   if (items == nullptr) return nullptr;

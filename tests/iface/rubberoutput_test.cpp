@@ -12,6 +12,8 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfgoutput.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/outputslot.h"
 #include "core/model/itemtrees.h"
 #include "iface/mfgoutput.h"
 #include "tests/core/model/designfixture.h"
@@ -88,6 +90,21 @@ TEST_F(IfaceRubberOutput, SheetPiecesBecomeToolPaths) {
   EXPECT_EQ(itemsbelow(sheet), 4);
   EXPECT_EQ(sec(":TEMPOUTPUT:S1RT2"), nullptr);
   EXPECT_EQ(laserreportcount(&errors), 0);
+}
+
+TEST_F(IfaceRubberOutput, TheToolingRecordIsKeptForTheOutput) {
+  zoutputtooling tooling{};
+  zoutputtooling other{};
+  setoutputtoolingslot(nullptr);
+  // Without a rubber layout nothing is output and the slot is left alone.
+  EXPECT_EQ(imakeRubberOutput(&doc, 0, nullptr, &other, &errors), 0);
+  EXPECT_EQ(outputtoolingslot(), nullptr);
+  zitemtree* rl = addsection(doc.rootsection, "RLAYOUT", 500);
+  piece(addsection(rl, "S1RT1", 100), "R1N1", 100);
+  EXPECT_EQ(imakeRubberOutput(&doc, 0, nullptr, &tooling, &errors), 1);
+  EXPECT_EQ(outputtoolingslot(), &tooling);
+  EXPECT_NE(sec(":TEMPOUTPUT:S1RT1"), nullptr);
+  setoutputtoolingslot(nullptr);
 }
 
 TEST_F(IfaceRubberOutput, UnnumberedPiecesAreReported) {

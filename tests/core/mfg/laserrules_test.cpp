@@ -3,23 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/chainorder.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/neighbourtrim.h"
 #include "core/mfg/outputfilters.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/specialrecord.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "loopfixtures.h"
 
 namespace {
@@ -84,6 +91,27 @@ struct Nodes {
     return v;
   }
 };
+
+// Entry i of the document's rule types with real members.
+void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, float>>& members,
+                   const char* name = nullptr) {
+  deftypesrecord(d);
+  char path[64];
+  std::snprintf(path, sizeof path, "TYPES.TP%d.", i);
+  definevarbyname(d, path);
+  for (const auto& m : members) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, m.first);
+    setrealvarbyname(d, path, m.second);
+  }
+  if (name != nullptr) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
+    settextvarbyname(d, path, name);
+  }
+  float n = 0;
+  getrealvarbyname(d, "TYPES.NTYPE", &n);
+  if (n < static_cast<float>(i)) setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
 
 class LaserPath : public DesignTest {};
 
@@ -191,6 +219,65 @@ TEST_F(LaserPath, CutOutOutlines) {
     EXPECT_NEAR(e.xmin, 0.5f, 1e-3);
     EXPECT_NEAR(e.ymax, 9.5f, 1e-3);
     idelitemlist_impl(&loop);
+  }
+  {
+    // Two round bulbs of radius 3 joined by a neck 0.6 wide: the neck is
+    // burned along its centre line, the bulbs by their inward offsets, which
+    // the beam's half width at the neck's ends reaches.
+    const float kPi = 3.14159265f;
+    const float xa = std::sqrt(9.0f - 0.09f);
+    const float turn = std::atan2(0.3f, xa);
+    zitem* loop = join(join(ln(xa, -0.3f, 10 - xa, -0.3f, 100), arc(10, 0, 3, turn - kPi, 2 * (kPi - turn), 100)),
+                       join(ln(10 - xa, 0.3f, xa, 0.3f, 100), arc(0, 0, 3, turn, 2 * (kPi - turn), 100)));
+    EXPECT_EQ(neckoutlinepath(&doc, &loop, -0.5f, nullptr), 1);
+    const zitem* neck = nullptr;
+    bool left = false, right = false;
+    for (const zitem* i = loop; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius < 0 && std::fabs(g.starty) < 1e-3 && std::fabs(g.endy) < 1e-3) neck = i;
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      const float r0 = std::hypot(m.x, m.y), r1 = std::hypot(m.x - 10, m.y);
+      if (std::fabs(r0 - 2.5f) < 0.05f) left = true;
+      if (std::fabs(r1 - 2.5f) < 0.05f) right = true;
+      // Nothing runs along the neck's sides.
+      if (m.x > xa + 0.1f && m.x < 10 - xa - 0.1f) {
+        EXPECT_LT(std::fabs(m.y), 0.01f);
+      }
+    }
+    ASSERT_NE(neck, nullptr);
+    const zgeomline& g = asline(neck)->geom;
+    EXPECT_NEAR(std::min(g.startx, g.endx), xa, 0.02f);
+    EXPECT_NEAR(std::max(g.startx, g.endx), 10 - xa, 0.02f);
+    EXPECT_LT(std::min(g.startx, g.endx) - 2.5f, 0.5f);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    idelitemlist_impl(&loop);
+  }
+  {
+    // Square bulbs 6 wide with the same neck: the bulbs are wide enough for
+    // their offsets, so only the neck's centre line is burned inside them.
+    std::vector<zcoord_tag> p = {{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6},
+                                 {9, 6}, {9, 3.3f}, {6, 3.3f}, {6, 6}, {0, 6}};
+    zitem* loop = nullptr;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+      iappitemlist_impl(ln(a.x, a.y, b.x, b.y, 100), &loop);
+    }
+    zitem* source = icopyitemlist_impl(loop, nullptr);
+    EXPECT_EQ(neckoutlinepath(&doc, &loop, -0.5f, nullptr), 1);
+    bool neck = false;
+    for (const zitem* i = loop; i != nullptr; i = i->next) {
+      zcoord_tag m{};
+      igetmidpt_impl(i, &m);
+      // Nothing cuts across a bulb; the offsets close across the neck's
+      // mouths a little farther from its corners.
+      EXPECT_LT(idistfromlines_impl(m, source), 0.6f) << m.x << " " << m.y;
+      if (std::fabs(m.y - 3) < 1e-3f && m.x > 6 && m.x < 9) neck = true;
+    }
+    EXPECT_TRUE(neck);
+    idelitemlist_impl(&loop);
+    idelitemlist_impl(&source);
   }
   {
     // An open chain is reported and comes back unchanged.
@@ -441,6 +528,75 @@ TEST_F(RuleToolPaths, SizeOnlyBetweenCutsOf175StaysInTheirRun) {
   EXPECT_EQ(loopfix::count(n.head->items), 3);
 }
 
+TEST_F(RuleToolPaths, ChainsInConnectedOrder) {
+  // An outline of 175 cut by a size-only piece, given out of order with an
+  // unrelated crease first; the size-only piece drawn backwards.
+  for (int sizeonly : {0, 1}) {
+    zitem* items = join(join(ln(20, 0, 25, 0, 2), ln(0, 0, 1, 0, 175)), join(ln(2, 0, 3, 0, 175), ln(2, 0, 1, 0, 215)));
+    zitemgroup* groups = orderchains(&doc, nullptr, 0, 1, 0, sizeonly, items, nullptr);
+    std::vector<zcoord_tag> starts;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) starts.push_back(laserpath::startof(g->items));
+    zitem* joined = joinchaingroups(&groups);
+    EXPECT_EQ(groups, nullptr);
+    EXPECT_EQ(loopfix::count(joined), 4);
+    ASSERT_EQ(starts.size(), 4u) << sizeonly;
+    EXPECT_EQ(starts[0].x, 20.0f);
+    EXPECT_EQ(starts[1].x, 0.0f);  // nothing starts at the crease's end: the next in drawing order
+    // The piece that ends at the outline's end is turned round to follow it
+    // when size-only pieces belong to their outline, and the outline goes on.
+    EXPECT_EQ(starts[2].x, sizeonly ? 1.0f : 2.0f) << sizeonly;
+    EXPECT_EQ(starts[3].x, 2.0f) << sizeonly;
+    idelitemlist_impl(&joined);
+  }
+  // With the closed flag, two pens of one rule do not chain together.
+  for (int closed : {0, 1}) {
+    zitem* items = join(ln(0, 0, 1, 0, 1), ln(1, 0, 2, 0, 1));
+    asline(items->next)->bridgeset = 3;
+    zitemgroup* groups = orderchains(&doc, nullptr, 0, 1, closed, 0, items, nullptr);
+    EXPECT_EQ(countitemgroups(groups), closed ? 2 : 1) << closed;
+    zitem* joined = joinchaingroups(&groups);
+    EXPECT_EQ(loopfix::count(joined), 2);
+    idelitemlist_impl(&joined);
+  }
+}
+
+TEST_F(RuleToolPaths, RulesEndOnTheirNeighbours) {
+  // A post at x = 10, a rail along y = 1 and a copy of the rule itself.
+  zneighbours nb{join(join(ln(10, -5, 10, 5), ln(-5, 1, 20, 1)), ln(0, 0, 9.8f, 0))};
+  struct Case {
+    float x1, x2;   // the rule along y = 0
+    int moved;
+    float e1, e2;   // its ends afterwards
+  } cases[] = {
+      {0, 9.8f, 1, 0, 10},      // short of the post: extended
+      {0, 10.2f, 1, 0, 10},     // through it: trimmed
+      {0, 10, 0, 0, 10},        // on it already
+      {0, 7, 0, 0, 7},          // the post is 3 away but the rail nearer
+      {9.8f, 2, 1, 10, 2},      // the start moves as well
+  };
+  for (const Case& c : cases) {
+    zitem* l = ln(c.x1, 0, c.x2, 0);
+    EXPECT_EQ(trimtoneighbours(l, &nb), c.moved) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(asline(l)->geom.startx, c.e1, 1e-4) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(asline(l)->geom.endx, c.e2, 1e-4) << c.x1 << " " << c.x2;
+    EXPECT_NEAR(asline(l)->geom.length, std::fabs(c.e2 - c.e1), 1e-4);
+    idelitemlist_impl(&l);
+  }
+  // A post beside the rule's line, not across it, leaves the rule alone.
+  zneighbours beside{ln(10, 0.5f, 10, 5)};
+  zitem* l = ln(0, 0, 9.8f, 0);
+  EXPECT_EQ(trimtoneighbours(l, &beside), 0);
+  EXPECT_NEAR(asline(l)->geom.endx, 9.8f, 1e-6);
+  idelitemlist_impl(&l);
+  idelitemlist_impl(&beside.items);
+  // Through the conversion the rules come out ending on the post.
+  Nodes n;
+  n.head = rulestotoolpaths(&doc, nullptr, 0, &nb, 0, 2, nullptr, ln(0, 0, 9.8f, 0), 0, 0, 0, nullptr);
+  ASSERT_EQ(n.all().size(), 1u);
+  EXPECT_NEAR(asline(n.head->items)->geom.endx, 10.0f, 1e-4);
+  idelitemlist_impl(&nb.items);
+}
+
 TEST_F(RuleToolPaths, SizeOnlyFilterGivesOneNodeOfKeyZero) {
   filtersof({{"TYPES 1", {pair(31)}}});
   zitem* items = join(ln(0, 0, 1, 0, 1), ln(1, 0, 2, 0, 1));
@@ -500,6 +656,120 @@ TEST_F(RuleToolPaths, ErrorsAreReportedAndTheConversionGoesOn) {
     EXPECT_EQ(loopfix::count(copy), 4);
     idelitemlist_impl(&copy);
     idelitemlist_impl(&chain);
+  }
+}
+
+TEST_F(RuleToolPaths, OffsetRulesAndFailedOffsets) {
+  ruletypeentry(&doc, 1, {{"TCODE", 41}, {"SIDBEV", 1}, {"WIDTH", -1}, {"BURNTP", 3}});
+  ASSERT_NE(findruletype(&doc, 41), nullptr);
+  ASSERT_EQ(findruletype(&doc, 41)->kind, RKIND_SIDBEV);
+  tooling.tools[0] = tool(0, 0.2f);
+  filtersof({{"TYPES 41", {pair(1)}}});
+  {
+    // A square of side 1 has no inward offset by 1: reported, no path, and
+    // the rest of the list is still converted.
+    zitem* items = join(rect(0, 0, 1, 1, 41), ln(10, 0, 20, 0, 41));
+    Report r;
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, &tooling, 2, nullptr, 0, 2, nullptr, items, 0, 0, 0, &r.r);
+    EXPECT_TRUE(hascode(&r.r, 8));
+    ASSERT_EQ(n.all().size(), 1u);
+    // The line is burned along its offset, 1 to its left, as plain cuts.
+    const zsize_tag e = extentof(n.head->items);
+    EXPECT_NEAR(e.ymin, 1.0f, 1e-3);
+    EXPECT_NEAR(e.ymax, 1.0f, 1e-3);
+    EXPECT_NEAR(e.xmin, 10.0f, 1e-3);
+  }
+  {
+    // Without a tooling record the offset rule only becomes a plain cut.
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, nullptr, 2, nullptr, 0, 2, nullptr, ln(10, 0, 20, 0, 41), 0, 0, 0, nullptr);
+    ASSERT_EQ(n.all().size(), 1u);
+    EXPECT_EQ(asline(n.head->items)->typecode, 1);
+    EXPECT_NEAR(asline(n.head->items)->geom.starty, 0.0f, 1e-6);
+  }
+}
+
+TEST_F(RuleToolPaths, SpecialRulePatternsAreMarked) {
+  ruletypeentry(&doc, 1, {{"TCODE", 42}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Perf");
+  ASSERT_NE(findruletype(&doc, 42), nullptr);
+  tooling.tools[0] = tool(0, 0.2f);
+  tooling.tools[2] = tool(0, 0.1f);
+  ztoolpair mark = pair(3);
+  mark.value = 2;
+  filtersof({{"TYPES 17", {mark}}, {"TYPES 42", {pair(1)}}});
+  int32_t code = 0;
+  EXPECT_EQ(filtertoolforcode(&doc, &tooling, 17, &code), 2);
+  EXPECT_EQ(code, 142);
+  EXPECT_EQ(filtertoolforcode(&doc, nullptr, 17, &code), 0);
+  EXPECT_EQ(code, 17);
+  zitem* probe = ln(0, 0, 1, 0, 42);
+  EXPECT_EQ(outputfiltercode(&doc, &tooling, probe), 140);
+  idelitemlist_impl(&probe);
+  zspecialrules record{1};
+  for (bool with : {false, true}) {
+    zitem* rule = ln(0, 0, 10, 0, 42);
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, &tooling, 0, nullptr, 0, 2, with ? &record : nullptr, rule, 0, 0, 0, nullptr);
+    int marks = 0, cuts = 0;
+    for (zpathnode* p : n.all())
+      for (const zitem* i = p->items; i != nullptr; i = i->next) {
+        if (asline(i)->typecode == 142) {
+          ++marks;
+          EXPECT_EQ(asline(i)->bridgeset, 2);
+          EXPECT_EQ(asline(i)->pointage, 0);
+          EXPECT_NEAR(asline(i)->geom.length, 1.0f, 1e-3);
+        } else {
+          ++cuts;
+        }
+      }
+    // The rule itself is burned either way; with the record its five cuts
+    // of 1 are also marked.
+    EXPECT_GT(cuts, 0) << with;
+    EXPECT_EQ(marks, with ? 5 : 0);
+  }
+}
+
+TEST_F(RuleToolPaths, ZipperPhaseStartsTheLastTooth) {
+  ruletypeentry(&doc, 1, {{"TCODE", 42}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 0}, {"WIDTH", 1},
+                               {"BURNTP", 1}});
+  ruletypeentry(&doc, 2, {{"TCODE", 43}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 2}, {"WIDTH", 1},
+                               {"BURNTP", 1}});
+  ASSERT_NE(findruletype(&doc, 42), nullptr);
+  ASSERT_EQ(findruletype(&doc, 42)->kind, RKIND_ZIPPER);
+  struct Case {
+    int code;
+    float length, phase;
+  } cases[] = {{42, 35, 5}, {42, 31, 11}, {42, 5, 5}, {42, 2, 0}, {43, 35, 5}, {43, 33.5f, 13.5f}, {1, 35, 0}};
+  for (const Case& c : cases) {
+    zitem* l = ln(0, 0, c.length, 0, c.code);
+    EXPECT_NEAR(zipperphase(&doc, l), c.phase, 1e-4) << c.code << " " << c.length;
+    idelitemlist_impl(&l);
+  }
+  // A chain of two items counts its whole length.
+  zitem* two = join(ln(0, 0, 20, 0, 42), ln(20, 0, 20, 15, 42));
+  EXPECT_NEAR(zipperphase(&doc, two), 5.0f, 1e-4);
+  idelitemlist_impl(&two);
+}
+
+TEST_F(RuleToolPaths, PassesThatAreOrderedStayApart) {
+  tooling.tools[0] = tool(0, 0.2f);
+  for (int32_t order : {0, 0x100}) {
+    passes.assign(1, zpassrecord{});
+    passes[0].orderflag = order;
+    tooling.passes = passes.data();
+    tooling.passcount = 1;
+    ztoolpair p = pair(1);
+    p.value = 1;
+    filtersof({{"TYPES 1", {p}}});
+    // A stem into a loop that closes on the stem's end: two paths, joined
+    // into one unless the pass keeps them apart.
+    Nodes n;
+    n.head = rulestotoolpaths(&doc, &tooling, 0, nullptr, 0, 2, nullptr, join(ln(0, -5, 0, 0), rect(0, 0, 5, 5, 1)), 0,
+                              0, 0, nullptr);
+    EXPECT_EQ(n.all().size(), order != 0 ? 2u : 1u) << order;
+    for (zoutputfilter& f : filters) idelseldata_impl(&f.filter);
+    filters.clear();
   }
 }
 

@@ -173,6 +173,57 @@ TEST(InwardOffset, SquaresAndTheOpenFlag) {
   EXPECT_EQ(small.head, nullptr);
 }
 
+// Two bulbs joined by a neck 0.6 wide: offset by -0.5 the neck closes, and
+// the repair keeps one closed loop in each bulb and nothing in the neck.
+void checkbulbs(zitem** chain, float xmin, float xmax, float ymax, float neck1, float neck2) {
+  offsetloopinward(chain, -0.5f);
+  ASSERT_NE(*chain, nullptr);
+  zitemtree* tree = loopfix::treeof(icopyitemlist_impl(*chain, nullptr));
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t n = 0, stroke = 0;
+  formloops(0, 0.005f, &tree, &gaps, &gross, &net, &open, &loops, &n, &stroke);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(gaps, nullptr);
+  List all(loops != nullptr ? loopstoitems(loops) : nullptr);
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  const zsize_tag e = extentof(*chain);
+  EXPECT_NEAR(e.xmin, xmin, 1e-3);
+  EXPECT_NEAR(e.xmax, xmax, 1e-3);
+  EXPECT_NEAR(e.ymax, ymax, 1e-3);
+  for (const zitem* i = *chain; i != nullptr; i = i->next) {
+    zcoord_tag m{};
+    igetmidpt_impl(i, &m);
+    EXPECT_FALSE(m.x > neck1 && m.x < neck2) << m.x << " " << m.y;
+  }
+}
+
+TEST(InwardOffset, ClosingNeckLeavesBothBulbs) {
+  {
+    std::vector<zcoord_tag> p = {{0, 0}, {6, 0}, {6, 2.7f}, {9, 2.7f}, {9, 0}, {15, 0}, {15, 6},
+                                 {9, 6}, {9, 3.3f}, {6, 3.3f}, {6, 6}, {0, 6}};
+    List chain;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
+      iappitemlist_impl(line(a.x, a.y, b.x, b.y, 100), &chain.head);
+    }
+    checkbulbs(&chain.head, 0.5f, 14.5f, 5.5f, 6.1f, 8.9f);
+  }
+  {
+    // Round bulbs of radius 3: the raw offset's pieces in the neck meet the
+    // bulbs' pieces at crossings and must not take them with them.
+    const float kPi = 3.14159265f;
+    const float xa = std::sqrt(9.0f - 0.09f);
+    const float turn = std::atan2(0.3f, xa);
+    List chain(join(join(line(xa, -0.3f, 10 - xa, -0.3f, 100), arc(10, 0, 3, turn - kPi, 2 * (kPi - turn), 100)),
+                    join(line(10 - xa, 0.3f, xa, 0.3f, 100), arc(0, 0, 3, turn, 2 * (kPi - turn), 100))));
+    checkbulbs(&chain.head, -2.5f, 12.5f, 2.5f, xa, 10 - xa);
+  }
+}
+
 TEST(InwardOffset, GapPiecesComeBackSizeOnly) {
   // A square whose bottom side carries a gap piece in its middle.
   zitem* sq = join(join(line(0, 0, 4, 0, 100), line(4, 0, 6, 0, 99)),
