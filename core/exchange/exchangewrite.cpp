@@ -14,7 +14,12 @@
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
+#include "core/geom/arcpieces.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/curves.h"
 #include "core/geom/transform.h"
+#include "core/mfg/offsets.h"
+#include "core/ws/stdcmdtext.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/geom/itempieces.h"
@@ -56,6 +61,24 @@ constexpr int kMaxLayers = 100;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kTwoPi = 6.283185307179586;
 
+// The paint of the group section being walked, and the DXF section numbers
+// of the section that asks for its rules as one curve.
+struct zgroupstate {
+  zdoc_tag* document = nullptr;
+  int strokeclass = 0, fillclass = 0, strokemode = 0;
+  bool filled = false;
+  int level = 0;
+  int dxffirst = 0, dxfsecond = 0, dxflevel = 0;
+  float strokewidth = 0.0f;
+  // A group style or a DXF section is in force.
+  bool present() const { return level != 0 || dxflevel != 0; }
+};
+
+bool finitegeom(const zgeomline& g) {
+  return std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+         std::isfinite(g.radius) && std::isfinite(g.centrex) && std::isfinite(g.centrey) && std::isfinite(g.sweep);
+}
+
 // The settings of one run.
 struct zexportrun {
   int kind = 4;
@@ -75,6 +98,7 @@ struct zexportrun {
   bool useoneups = false;
   std::vector<zoneup> oneups;
   int dimensions = 0;  // dimension items the layer collection met
+  mutable zgroupstate group;  // of the walk under way
   int mirroredturned = 0;
 
   std::string num(double v) const {
@@ -95,9 +119,149 @@ struct zincludeplace {
 
 void noinclude(const zincludeplace&) {}
 
+// A section that paints what it holds (an EPSF colour or stroke group), or
+// the image group of Illustrator files.
+bool isgroupnode(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_SECTION) return false;
+  const zsectionitem* s = assection(item);
+  if (s->include != 0) return false;
+  const int c = s->typecode;
+  return c == 991 || c == 992 || (c >= 1001 && c <= 1999) || (c == 1000 && s->u.sub.strokecode > 0);
+}
+
+// A DXF section named S<d>A<n>C...: the curve degree d - 1 and the count
+// of its pieces per control point n; 0 when the name is no such section.
+bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second) {
+  const char* n = s->name;
+  if (n[0] != 'S' || n[1] < '2' || n[1] > '9' || n[2] != 'A' || n[3] < '1' || n[3] > '9' || n[4] != 'C') return false;
+  *first = n[1] - '0' + 1;
+  *second = n[3] - '0';
+  return true;
+}
+
+// The walk's state of the group sections met: the paint of the group being
+// walked and the DXF section numbers. The depths are the section levels of
+// the items inside (one more than the node's own level), 0 for none.
+void initstyle(zgroupstate* g) { *g = zgroupstate{}; }
+
+void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g) {
+  const int depth = search->sectionlevel;
+  if (item->type == ITEM_SECEND) {
+    if (g->level != 0 && g->level > depth) g->level = 0;
+  } else if (isgroupnode(item)) {
+    const zsectionitem* s = assection(item);
+    if (g->level == 0) {
+      g->level = depth + 1;
+      g->strokeclass = g->strokemode = g->fillclass = 0;
+      g->filled = false;
+    }
+    const int d = s->u.sub.strokecode;
+    if (d % 10 > 0) {
+      g->strokeclass = s->typecode;
+      g->strokemode = d % 10;
+      g->strokewidth = s->u.sub.strokewidth;
+    } else if (d > 9) {
+      g->filled = true;
+      g->fillclass = s->typecode;
+    }
+  }
+  if (search->filterlevel != nullptr) g->document = search->filterlevel->document;
+}
+
+// Ends the groups and DXF sections the walk has left: the items after a
+// section have a lower level than the ones inside it.
+void leavegroups(int depth, zgroupstate* g) {
+  if (g->level != 0 && depth < g->level) g->level = 0;
+  if (g->dxflevel != 0 && depth < g->dxflevel) {
+    g->dxflevel = 0;
+    g->dxffirst = g->dxfsecond = 0;
+  }
+}
+
+// The principal scale factors of a placement (the semi-axes of the image
+// of a unit circle).
+void principalscales(const ztransform_tag& t, double* smax, double* smin) {
+  const double a = t.m11, b = t.m12, c = t.m21, d = t.m22;
+  const double p = a * a + b * b + c * c + d * d, q = a * d - b * c;
+  const double root = std::sqrt(std::fmax(0.0, p * p - 4.0 * q * q));
+  *smax = std::sqrt(std::fmax(0.0, (p + root) / 2.0));
+  *smin = std::sqrt(std::fmax(0.0, (p - root) / 2.0));
+}
+
+bool scalesdiffer(const ztransform_tag& t) {
+  double smax = 0, smin = 0;
+  principalscales(t, &smax, &smin);
+  return !(smax > 0.0 && smin / smax >= 0.9999);
+}
+
+// An arc as the search placed it under a placement that scales its axes
+// differently: its image is no circle. The arc is taken back to the design's
+// own coordinates and replaced by arcs through points of the true image,
+// close to it within 0.05; even bridges are spread over the pieces. None
+// for an arc whose image vanishes.
+zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
+  ztransform_tag inv{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
+  zitem* next = placed->next;
+  const_cast<zlineitem*>(placed)->next = nullptr;
+  zitem* copy = icopyitemlist_impl(placed, nullptr);
+  const_cast<zlineitem*>(placed)->next = next;
+  if (copy == nullptr) return nullptr;
+  zgeomline& g = asline(copy)->geom;
+  auto back = [&](float* x, float* y) {
+    const float px = *x, py = *y;
+    *x = inv.tx + inv.m11 * px + inv.m12 * py;
+    *y = inv.ty + inv.m21 * px + inv.m22 * py;
+  };
+  back(&g.startx, &g.starty);
+  back(&g.endx, &g.endy);
+  back(&g.centrex, &g.centrey);
+  if (t.m11 * t.m22 - t.m12 * t.m21 < 0) g.sweep = -g.sweep;
+  g.radius = std::hypot(g.startx - g.centrex, g.starty - g.centrey);
+  g.length = std::fabs(g.sweep) * g.radius;
+  double smax = 0, smin = 0;
+  principalscales(t, &smax, &smin);
+  float step = 0.0f;
+  int n = 0;
+  iellipsedt_impl(g.radius, g.sweep, static_cast<float>(smax), static_cast<float>(smin), 0.05f, &step, &n);
+  if (n <= 0) {
+    idelitemlist_impl(&copy);
+    return nullptr;
+  }
+  zbridgedata bd{};
+  const bool bridged = igetbridgedata_impl(copy, &bd) == 1 && bd.kind == 1 && bd.count >= 1;
+  const int m = bridged ? bd.count : 0;
+  if (m > 0 && n > 1) {
+    int k = m;
+    while (k < n) k += 2 * m;
+    n = k;
+  }
+  transformarcpieces(&t, n, &copy);
+  if (m > 0 && n > 1) {
+    const int per = n / m;
+    static zbridgedata one;
+    int k = 1;
+    for (zitem* p = copy; p != nullptr; p = p->next, ++k) {
+      if (p->type != ITEM_LINE) continue;
+      if (per == 1 || k % per == per / 2 + 1) {
+        one = zbridgedata{};
+        one.kind = 1;
+        one.count = 1;
+        one.width = std::fmin(bd.width, 0.8f * asline(p)->geom.length);
+        setitembridges(&one, p);
+      } else {
+        setitembridges(nullptr, p);
+      }
+    }
+  }
+  return copy;
+}
+
 // Walks the items of the run's section under its placement. With one-ups in
 // use an include is handed to onincl with its document and full placement and
-// not walked into.
+// not walked into. Section nodes keep the run's group state; with tuning
+// number 7 the rules of the tooling rule kinds 3 and 4 are held back and
+// handed out at the end as offset chains.
 template <typename Visit, typename Include = void (*)(const zincludeplace&)>
 void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include onincl = noinclude) {
   zseldata filter;
@@ -105,6 +269,12 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   isetallselect_impl(&filter);
   zsearch* search = nullptr;
   ztransform_tag t = run.transform;
+  zgroupstate& group = run.group;
+  initstyle(&group);
+  const bool nonuniform = scalesdiffer(t);
+  const bool holdback = clip && run.tuning.header[6] != 0;
+  zitem* later = nullptr;
+  zitem* latertail = nullptr;
   startsearch(run.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   // The die-maker formats take bridged rules as the pieces between their
   // bridges; DXF keeps the search's own choice (bridged creases and
@@ -112,16 +282,25 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
   // DDES3 writes the bridges as columns and records of the whole rule.
   if (search != nullptr && run.kind == 7) search->bridgemode = 0;
-  while (msgok() && search != nullptr) {
-    zitem* item = nullptr;
-    nextsearchitem(&search, &item);
-    if (item == nullptr) break;
-    if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
-      const zfilterlevel* level = search->filterlevel;
-      if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
-      skipsearchnode(search);
-      givebacksearchitem(search, &item);
-      continue;
+  // Hands out one item in output coordinates: clipped to the window, and
+  // in a group that paints its items, as the group's plain rule.
+  auto hand = [&](zitem* item) {
+    zitem* recoded = nullptr;
+    if (group.present() && group.dxffirst == 0 && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      recoded = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      if (recoded != nullptr) {
+        zitemhdr* h = static_cast<zitemhdr*>(recoded);
+        h->typecode = 14;
+        if (recoded->type == ITEM_LINE) {
+          asline(recoded)->pointage = 0;
+          asline(recoded)->bridgeset = 0;
+          setitembridges(nullptr, recoded);
+        }
+        item = recoded;
+      }
     }
     if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
       zitem* next = item->next;
@@ -135,9 +314,83 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     } else {
       visit(item);
     }
+    idelitemlist_impl(&recoded);
+  };
+  auto keep = [&](zitem* item) {
+    if (holdback && item->type == ITEM_LINE) {
+      const int code = static_cast<zitemhdr*>(item)->typecode;
+      const int kind = code >= 0 && code <= 272 ? getrulekind(code) : 0;
+      if (kind == 3 || kind == 4) {
+        zitem* next = item->next;
+        item->next = nullptr;
+        zitem* copy = icopyitemlist_impl(item, nullptr);
+        item->next = next;
+        appenditemtail(copy, &later, &latertail);
+        return;
+      }
+    }
+    hand(item);
+  };
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    leavegroups(search->sectionlevel, &group);
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+      if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
+        const zfilterlevel* level = search->filterlevel;
+        if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
+        skipsearchnode(search);
+        givebacksearchitem(search, &item);
+        continue;
+      }
+      updategroupstate(search, item, &group);
+      int first = 0, second = 0;
+      if (run.kind == 4 && item->type == ITEM_SECTION && assection(item)->include == 0 &&
+          dxfsectionnumbers(assection(item), &first, &second)) {
+        group.dxffirst = first;
+        group.dxfsecond = second;
+        group.dxflevel = search->sectionlevel + 1;
+      }
+      visit(item);
+    } else if (nonuniform && item->type == ITEM_LINE && asline(item)->geom.radius > 0.1f &&
+               finitegeom(asline(item)->geom)) {
+      zitem* pieces = approxscaledarcitem(asline(item), t);
+      for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) keep(p);
+      idelitemlist_impl(&pieces);
+    } else {
+      keep(item);
+    }
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
+  initstyle(&group);
+  // The later list: chains of one rule each, offset by the distance their
+  // rule type is drawn at (a tooling rule on one side of its line).
+  if (later == nullptr) return;
+  zdoc_tag* doc = run.env != nullptr ? run.env->document : nullptr;
+  zitemgroup* chains = groupitemchains(doc, &later, 0, 0.0f, 0.005f);
+  if (chains == nullptr) {
+    // The chains could not be formed: the rules go out one by one.
+    for (zitem* p = later; p != nullptr && msgok(); p = p->next) hand(p);
+    idelitemlist_impl(&later);
+    return;
+  }
+  for (zitemgroup* c = chains; c != nullptr; c = c->next) {
+    if (!msgok() || c->items == nullptr) continue;
+    float offset = 0.0f;
+    outputruletype(doc, 3, static_cast<zitemhdr*>(c->items)->typecode, &offset);
+    if (offset != 0.0f) {
+      zitem* moved = offsetchaincopy(offset, 0, 1, c->items);
+      // A chain whose offset fails is written where it lies rather than lost.
+      if (moved != nullptr) {
+        idelitemlist_impl(&c->items);
+        c->items = moved;
+      }
+    }
+    for (zitem* p = c->items; p != nullptr && msgok(); p = p->next) hand(p);
+  }
+  freeitemgroups(chains);
 }
 
 // The placement's non-uniform flag and axis scales: 1 and 1 when it scales
@@ -299,11 +552,13 @@ std::string textof(const ztextitem* t) {
   return buf.data();
 }
 
-// A text's type code is its font; texts are written as rule code 20.
-int textcode(const ztextitem*) { return 20; }
+// A text's type code is its font; texts are written as rule code 20, or in
+// a painted group as its plain rule 14.
+int textcode(const zexportrun& run) { return run.group.present() ? 14 : 20; }
 
 const zexporttunerecord* textrecord(const zexportrun& run, const ztextitem* t, const zexporttuning* tuning = nullptr) {
-  int code = textcode(t);
+  (void)t;
+  int code = textcode(run);
   double width = 0.0;
   const zexporttunerecord* r =
       findexportrecord(tuning != nullptr ? tuning : &run.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
@@ -806,7 +1061,7 @@ class zdietextwriter {
   // A DDES3 text record: its anchor moved to the corner its DDES
   // justification names, the height in units of 0.254 mm.
   void text7(const ztextitem* t) {
-    int code = 20;
+    int code = textcode(run_);
     double w = 0.0;
     if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
     const ztextcell& c = t->cell;
@@ -914,7 +1169,7 @@ class zdietextwriter {
     return "ANNOTATION";
   }
   void text(const ztextitem* t) {
-    int code = 20;
+    int code = textcode(run_);
     double w = 0.0;
     if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
     const ztextcell& c = t->cell;
