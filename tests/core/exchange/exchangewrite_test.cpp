@@ -924,3 +924,71 @@ TEST_F(ExchangeItems, PaintedGroupsWriteTheirRulesAsPlainRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of one sub-design of a CFF2 file.
+std::vector<std::string> subdesign(const std::vector<std::string>& ls, const std::string& name) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& l : ls) {
+    if (l == "SUB," + name) in = true;
+    else if (in && l == "END") break;
+    else if (in) out.push_back(l);
+  }
+  return out;
+}
+
+TEST_F(ExchangeOneUps, StretchedArcsFollowTheirEllipse) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* c = asline(item);
+  c->itemnum = 2;
+  c->typecode = 1;
+  c->geom.radius = 5.0f;
+  c->geom.startx = c->geom.endx = 5.0f;
+  c->geom.sweep = 6.2831853f;
+  c->geom.length = 31.415926f;
+  additemnode(&oneup_, item, oneup_.rootsection, nullptr);
+  ASSERT_EQ(run("SAVE E.CF2 CFF2"), "      ");
+  const auto ls = lines(readfile(path("E.CF2")));
+  // As placed alike in x and y, the circle stays one.
+  EXPECT_EQ(cffrecords(subdesign(ls, "ONE"), "A").size(), 1u);
+  // Stretched twice in x: arcs through points of the ellipse of half axes
+  // 10 and 5, each close to it at its middle too.
+  const auto arcs = cffrecords(subdesign(ls, "ONEa"), "A");
+  ASSERT_GE(arcs.size(), 4u);
+  double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+  for (const auto& a : arcs) {
+    ASSERT_EQ(a.size(), 13u);
+    for (int i : {4, 6}) {
+      xmin = std::min(xmin, std::stod(a[i]));
+      xmax = std::max(xmax, std::stod(a[i]));
+      ymin = std::min(ymin, std::stod(a[i + 1]));
+      ymax = std::max(ymax, std::stod(a[i + 1]));
+    }
+  }
+  EXPECT_NEAR(xmax - xmin, 20.0, 0.01);
+  EXPECT_GE(ymax - ymin, 9.0);
+  EXPECT_LE(ymax - ymin, 10.0 + 1e-3);
+  // The circle starts on its x axis.
+  const double ex = (xmin + xmax) / 2, ey = std::stod(arcs.front()[5]);
+  auto off = [&](double x, double y) {
+    return std::hypot((x - ex) / 10.0, (y - ey) / 5.0) - 1.0;
+  };
+  for (const auto& a : arcs) {
+    const double x1 = std::stod(a[4]), y1 = std::stod(a[5]), x2 = std::stod(a[6]), y2 = std::stod(a[7]);
+    const double cx = std::stod(a[8]), cy = std::stod(a[9]);
+    const double dir = std::stod(a[10]);
+    EXPECT_NEAR(off(x1, y1), 0.0, 0.002);
+    double a1 = std::atan2(y1 - cy, x1 - cx), a2 = std::atan2(y2 - cy, x2 - cx);
+    double sweep = a2 - a1;
+    if (dir > 0 && sweep <= 0) sweep += 2 * M_PI;
+    if (dir < 0 && sweep >= 0) sweep -= 2 * M_PI;
+    const double r = std::hypot(x1 - cx, y1 - cy), m = a1 + sweep / 2;
+    // Within the tolerance of 0.05 mm: relative to the short half axis.
+    EXPECT_NEAR(off(cx + r * std::cos(m), cy + r * std::sin(m)), 0.0, 0.05 / 5.0 + 0.002);
+  }
+}
+
+}  // namespace
