@@ -16,6 +16,7 @@
 #include "core/exchange/exporttuning.h"
 #include "core/geom/arcpieces.h"
 #include "core/geom/chaingroups.h"
+#include "core/geom/cornerexpand.h"
 #include "core/geom/curves.h"
 #include "core/geom/transform.h"
 #include "core/mfg/offsets.h"
@@ -257,6 +258,19 @@ zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
   return copy;
 }
 
+// With tuning number 3 a rule with a rounded corner (bridge kind 4 and a
+// corner size) is replaced by the lines and arcs that draw the corner; none
+// for any other item.
+zitem* expandcorners(const zexportrun& run, const zitem* item) {
+  if (run.tuning.header[2] == 0 || item->type != ITEM_LINE) return nullptr;
+  const zlineitem* l = asline(item);
+  if (l->bridgekind != 4) return nullptr;
+  static zbridgedata bd;
+  copybridgedata(l->bridgekind, l->bridge, &bd);
+  if (!(bd.width > 0.0f)) return nullptr;
+  return expandcorner(&l->geom, bd.width, 0);
+}
+
 // Walks the items of the run's section under its placement. With one-ups in
 // use an include is handed to onincl with its document and full placement and
 // not walked into. Section nodes keep the run's group state; with tuning
@@ -284,7 +298,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   if (search != nullptr && run.kind == 7) search->bridgemode = 0;
   // Hands out one item in output coordinates: clipped to the window, and
   // in a group that paints its items, as the group's plain rule.
-  auto hand = [&](zitem* item) {
+  auto handone = [&](zitem* item) {
     zitem* recoded = nullptr;
     if (group.present() && group.dxffirst == 0 && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
       zitem* next = item->next;
@@ -315,6 +329,15 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
       visit(item);
     }
     idelitemlist_impl(&recoded);
+  };
+  auto hand = [&](zitem* item) {
+    zitem* corner = expandcorners(run, item);
+    if (corner == nullptr) {
+      handone(item);
+      return;
+    }
+    for (zitem* p = corner; p != nullptr && msgok(); p = p->next) handone(p);
+    idelitemlist_impl(&corner);
   };
   auto keep = [&](zitem* item) {
     if (holdback && item->type == ITEM_LINE) {
@@ -1035,6 +1058,13 @@ class zdietextwriter {
       std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
                     num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str(),
                     counttext.c_str());
+    } else if (l->bridgekind == 4) {
+      // The rounding arc of a corner: no bridges of its own.
+      std::snprintf(line, sizeof line, "CORNER %s %s %s %s %s %s %s %6.4f %d 0 %s", layer.c_str(),
+                    num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),
+                    num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, wt.c_str());
+      put(line);
+      return;
     } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
       const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
                                       static_cast<double>(g.startx) - g.centrex) * kDegrees;

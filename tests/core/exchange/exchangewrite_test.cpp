@@ -890,6 +890,32 @@ TEST_F(ExchangeItems, ToolingRulesGoLastAsOffsetChains) {
   }
 }
 
+TEST_F(ExchangeItems, RoundedCornerArcs) {
+  // The rounding arc of a hook: a quarter circle marked as a corner.
+  zlineitem* a = newlinexy(10, 0, 0, 10);
+  a->typecode = 1;
+  a->pointage = 2;
+  a->geom.radius = 10;
+  a->geom.centrex = a->geom.centrey = 0;
+  a->geom.sweep = 1.5707964f;
+  a->geom.length = 15.707964f;
+  a->bridgekind = 4;
+  add(work(), a);
+  ASSERT_EQ(run("SAVE CORN.DD3 DDES3"), "      ");
+  const auto d = lines(readfile(path("CORN.DD3")));
+  EXPECT_TRUE(has(d, "CORNER MAIN 10 0 0 10 0 0 90.0000 101 0 P2")) << readfile(path("CORN.DD3"));
+  EXPECT_FALSE(hasprefix(d, "ARC "));
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("CORN.DD3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 1u);
+
+  // Tuning number 3 expands corners that carry a size; this one has none
+  // and is written as it stands.
+  const std::string t = tuning("CORN.TUN", "#ExportTuning V1.0\n5 3 1 0 0 1 0 0 0 0 0\nall * * * * *\n* * * 23.8\n");
+  ASSERT_EQ(run("SAVE CORN.CF2 CFF2 TUNE " + t), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("CORN.CF2"))), "A,2,1,-1,10,0,0,10,0,0,1,0,0"));
+}
+
 TEST_F(ExchangeItems, PaintedGroupsWriteTheirRulesAsPlainRules) {
   // A filled colour group holding a cut of 2 points, and a DXF curve
   // section inside another one.
