@@ -16,6 +16,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/exporttuning.h"
+#include "core/exchange/exportwalk.h"
 #include "core/geom/curves.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -93,15 +94,41 @@ void walkitems(const aiout& out, Visit visit) {
   isetallselect_impl(&filter);
   zsearch* search = nullptr;
   ztransform_tag t = out.transform;
+  // With tuning number 7 the tooling rules wait for the end of the walk
+  // and come as offset chains.
+  const bool holdback = out.tuning.header[6] != 0;
+  const bool nonuniform = scalesdiffer(t);
+  zitem* later = nullptr;
+  zitem* latertail = nullptr;
+  auto keep = [&](zitem* item) {
+    if (holdback && heldbackrule(item)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      appenditemtail(copy, &later, &latertail);
+      return;
+    }
+    visit(item);
+  };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
-    visit(item);
+    if (nonuniform && item->type == ITEM_LINE && static_cast<const zlineitem*>(item)->geom.radius > 0.1f) {
+      zitem* pieces = approxscaledarcitem(static_cast<const zlineitem*>(item), t);
+      for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) keep(p);
+      idelitemlist_impl(&pieces);
+    } else {
+      keep(item);
+    }
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
+  offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p);
+  idelitemlist_impl(&later);
 }
 
 std::string textof(const ztextitem* t) {

@@ -14,6 +14,7 @@
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
+#include "core/exchange/exportwalk.h"
 #include "core/geom/arcpieces.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/cornerexpand.h"
@@ -179,85 +180,6 @@ void leavegroups(int depth, zgroupstate* g) {
   }
 }
 
-// The principal scale factors of a placement (the semi-axes of the image
-// of a unit circle).
-void principalscales(const ztransform_tag& t, double* smax, double* smin) {
-  const double a = t.m11, b = t.m12, c = t.m21, d = t.m22;
-  const double p = a * a + b * b + c * c + d * d, q = a * d - b * c;
-  const double root = std::sqrt(std::fmax(0.0, p * p - 4.0 * q * q));
-  *smax = std::sqrt(std::fmax(0.0, (p + root) / 2.0));
-  *smin = std::sqrt(std::fmax(0.0, (p - root) / 2.0));
-}
-
-bool scalesdiffer(const ztransform_tag& t) {
-  double smax = 0, smin = 0;
-  principalscales(t, &smax, &smin);
-  return !(smax > 0.0 && smin / smax >= 0.9999);
-}
-
-// An arc as the search placed it under a placement that scales its axes
-// differently: its image is no circle. The arc is taken back to the design's
-// own coordinates and replaced by arcs through points of the true image,
-// close to it within 0.05; even bridges are spread over the pieces. None
-// for an arc whose image vanishes.
-zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
-  ztransform_tag inv{};
-  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
-  zitem* next = placed->next;
-  const_cast<zlineitem*>(placed)->next = nullptr;
-  zitem* copy = icopyitemlist_impl(placed, nullptr);
-  const_cast<zlineitem*>(placed)->next = next;
-  if (copy == nullptr) return nullptr;
-  zgeomline& g = asline(copy)->geom;
-  auto back = [&](float* x, float* y) {
-    const float px = *x, py = *y;
-    *x = inv.tx + inv.m11 * px + inv.m12 * py;
-    *y = inv.ty + inv.m21 * px + inv.m22 * py;
-  };
-  back(&g.startx, &g.starty);
-  back(&g.endx, &g.endy);
-  back(&g.centrex, &g.centrey);
-  if (t.m11 * t.m22 - t.m12 * t.m21 < 0) g.sweep = -g.sweep;
-  g.radius = std::hypot(g.startx - g.centrex, g.starty - g.centrey);
-  g.length = std::fabs(g.sweep) * g.radius;
-  double smax = 0, smin = 0;
-  principalscales(t, &smax, &smin);
-  float step = 0.0f;
-  int n = 0;
-  iellipsedt_impl(g.radius, g.sweep, static_cast<float>(smax), static_cast<float>(smin), 0.05f, &step, &n);
-  if (n <= 0) {
-    idelitemlist_impl(&copy);
-    return nullptr;
-  }
-  zbridgedata bd{};
-  const bool bridged = igetbridgedata_impl(copy, &bd) == 1 && bd.kind == 1 && bd.count >= 1;
-  const int m = bridged ? bd.count : 0;
-  if (m > 0 && n > 1) {
-    int k = m;
-    while (k < n) k += 2 * m;
-    n = k;
-  }
-  transformarcpieces(&t, n, &copy);
-  if (m > 0 && n > 1) {
-    const int per = n / m;
-    static zbridgedata one;
-    int k = 1;
-    for (zitem* p = copy; p != nullptr; p = p->next, ++k) {
-      if (p->type != ITEM_LINE) continue;
-      if (per == 1 || k % per == per / 2 + 1) {
-        one = zbridgedata{};
-        one.kind = 1;
-        one.count = 1;
-        one.width = std::fmin(bd.width, 0.8f * asline(p)->geom.length);
-        setitembridges(&one, p);
-      } else {
-        setitembridges(nullptr, p);
-      }
-    }
-  }
-  return copy;
-}
-
 // With tuning number 3 a rule with a rounded corner (bridge kind 4 and a
 // corner size) is replaced by the lines and arcs that draw the corner; none
 // for any other item.
@@ -340,17 +262,13 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     idelitemlist_impl(&corner);
   };
   auto keep = [&](zitem* item) {
-    if (holdback && item->type == ITEM_LINE) {
-      const int code = static_cast<zitemhdr*>(item)->typecode;
-      const int kind = code >= 0 && code <= 272 ? getrulekind(code) : 0;
-      if (kind == 3 || kind == 4) {
-        zitem* next = item->next;
-        item->next = nullptr;
-        zitem* copy = icopyitemlist_impl(item, nullptr);
-        item->next = next;
-        appenditemtail(copy, &later, &latertail);
-        return;
-      }
+    if (holdback && heldbackrule(item)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      appenditemtail(copy, &later, &latertail);
+      return;
     }
     hand(item);
   };
@@ -389,31 +307,11 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   if (search != nullptr) endsearch(&search);
   initstyle(&group);
   // The later list: chains of one rule each, offset by the distance their
-  // rule type is drawn at (a tooling rule on one side of its line).
+  // rule type is drawn at, handed out last.
   if (later == nullptr) return;
-  zdoc_tag* doc = run.env != nullptr ? run.env->document : nullptr;
-  zitemgroup* chains = groupitemchains(doc, &later, 0, 0.0f, 0.005f);
-  if (chains == nullptr) {
-    // The chains could not be formed: the rules go out one by one.
-    for (zitem* p = later; p != nullptr && msgok(); p = p->next) hand(p);
-    idelitemlist_impl(&later);
-    return;
-  }
-  for (zitemgroup* c = chains; c != nullptr; c = c->next) {
-    if (!msgok() || c->items == nullptr) continue;
-    float offset = 0.0f;
-    outputruletype(doc, 3, static_cast<zitemhdr*>(c->items)->typecode, &offset);
-    if (offset != 0.0f) {
-      zitem* moved = offsetchaincopy(offset, 0, 1, c->items);
-      // A chain whose offset fails is written where it lies rather than lost.
-      if (moved != nullptr) {
-        idelitemlist_impl(&c->items);
-        c->items = moved;
-      }
-    }
-    for (zitem* p = c->items; p != nullptr && msgok(); p = p->next) hand(p);
-  }
-  freeitemgroups(chains);
+  offsetlaterchains(run.env != nullptr ? run.env->document : nullptr, &later);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) hand(p);
+  idelitemlist_impl(&later);
 }
 
 // The placement's non-uniform flag and axis scales: 1 and 1 when it scales

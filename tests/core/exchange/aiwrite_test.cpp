@@ -98,3 +98,16 @@ TEST_F(AiWrite, TextsBringTheirFontSetup) {
   EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
   EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
 }
+
+TEST_F(AiWrite, TuningSevenWritesToolingRulesLastAndOffset) {
+  // A rule of type 170 drawn first: with tuning number 7 it comes after
+  // the plain cuts, half a point to the right of its direction.
+  ASSERT_EQ(run("FROM 0,50 TO 72,50 TYPE 170"), "      ");
+  const std::string t = tuning("S.TUN", "3 3 0 0 0 1 1 0 0 0 0", "0 * Cuts * 0 100 0 0 1");
+  ASSERT_EQ(run("SAVE 'late.ai' EPSF TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "late.ai");
+  const size_t moved = ai.find("0 140.724 m\n204.094 140.724 L\n");
+  ASSERT_NE(moved, std::string::npos) << ai;
+  EXPECT_GT(moved, ai.find("0 0 m\n204.094 0 L\n"));
+  EXPECT_FALSE(has(ai, "141.732 m"));
+}

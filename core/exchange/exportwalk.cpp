@@ -1,0 +1,131 @@
+#include "core/exchange/exportwalk.h"
+
+#include <cmath>
+
+#include "core/geom/arcpieces.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/curves.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/offsets.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/style/rulekinds.h"
+#include "core/ws/stdcmdtext.h"
+
+bool heldbackrule(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_LINE) return false;
+  const int code = static_cast<const zitemhdr*>(item)->typecode;
+  const int kind = code >= 0 && code <= 272 ? getrulekind(code) : 0;
+  return kind == 3 || kind == 4;
+}
+
+void offsetlaterchains(zdoc_tag* doc, zitem** later) {
+  if (*later == nullptr) return;
+  zitemgroup* chains = groupitemchains(doc, later, 0, 0.0f, 0.005f);
+  // Chains that cannot be formed leave the rules as they are, one by one.
+  if (chains == nullptr) return;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (zitemgroup* c = chains; c != nullptr; c = c->next) {
+    if (c->items == nullptr) continue;
+    float offset = 0.0f;
+    outputruletype(doc, 3, static_cast<const zitemhdr*>(c->items)->typecode, &offset);
+    if (offset != 0.0f) {
+      zitem* moved = offsetchaincopy(offset, 0, 1, c->items);
+      // A chain whose offset fails is written where it lies rather than lost.
+      if (moved != nullptr) {
+        idelitemlist_impl(&c->items);
+        c->items = moved;
+      }
+    }
+    while (c->items != nullptr) {
+      zitem* p = c->items;
+      c->items = p->next;
+      p->next = nullptr;
+      appenditemtail(p, &out, &tail);
+    }
+  }
+  freeitemgroups(chains);
+  *later = out;
+}
+
+void principalscales(const ztransform_tag& t, double* smax, double* smin) {
+  const double a = t.m11, b = t.m12, c = t.m21, d = t.m22;
+  const double p = a * a + b * b + c * c + d * d, q = a * d - b * c;
+  const double root = std::sqrt(std::fmax(0.0, p * p - 4.0 * q * q));
+  *smax = std::sqrt(std::fmax(0.0, (p + root) / 2.0));
+  *smin = std::sqrt(std::fmax(0.0, (p - root) / 2.0));
+}
+
+bool scalesdiffer(const ztransform_tag& t) {
+  double smax = 0, smin = 0;
+  principalscales(t, &smax, &smin);
+  return !(smax > 0.0 && smin / smax >= 0.9999);
+}
+
+zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
+  const zgeomline& pg = placed->geom;
+  if (!std::isfinite(pg.startx) || !std::isfinite(pg.starty) || !std::isfinite(pg.endx) || !std::isfinite(pg.endy) ||
+      !std::isfinite(pg.centrex) || !std::isfinite(pg.centrey) || !std::isfinite(pg.sweep) ||
+      !std::isfinite(pg.radius) || std::fabs(pg.radius) > 1e7f)
+    return nullptr;
+  ztransform_tag inv{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
+  zitem* next = placed->next;
+  const_cast<zlineitem*>(placed)->next = nullptr;
+  zitem* copy = icopyitemlist_impl(placed, nullptr);
+  const_cast<zlineitem*>(placed)->next = next;
+  if (copy == nullptr) return nullptr;
+  zgeomline& g = asline(copy)->geom;
+  auto back = [&](float* x, float* y) {
+    const float px = *x, py = *y;
+    *x = inv.tx + inv.m11 * px + inv.m12 * py;
+    *y = inv.ty + inv.m21 * px + inv.m22 * py;
+  };
+  back(&g.startx, &g.starty);
+  back(&g.endx, &g.endy);
+  back(&g.centrex, &g.centrey);
+  if (t.m11 * t.m22 - t.m12 * t.m21 < 0) g.sweep = -g.sweep;
+  g.radius = std::hypot(g.startx - g.centrex, g.starty - g.centrey);
+  g.length = std::fabs(g.sweep) * g.radius;
+  double smax = 0, smin = 0;
+  principalscales(t, &smax, &smin);
+  float step = 0.0f;
+  int n = 0;
+  iellipsedt_impl(g.radius, g.sweep, static_cast<float>(smax), static_cast<float>(smin), 0.05f, &step, &n);
+  if (n <= 0) {
+    idelitemlist_impl(&copy);
+    return nullptr;
+  }
+  zbridgedata bd{};
+  const bool bridged = igetbridgedata_impl(copy, &bd) == 1 && bd.kind == 1 && bd.count >= 1;
+  const int m = bridged ? bd.count : 0;
+  if (m > 0 && n > 1) {
+    int k = m;
+    while (k < n) k += 2 * m;
+    n = k;
+  }
+  transformarcpieces(&t, n, &copy);
+  if (m > 0 && n > 1) {
+    const int per = n / m;
+    static zbridgedata one;
+    int k = 1;
+    for (zitem* p = copy; p != nullptr; p = p->next, ++k) {
+      if (p->type != ITEM_LINE) continue;
+      if (per == 1 || k % per == per / 2 + 1) {
+        one = zbridgedata{};
+        one.kind = 1;
+        one.count = 1;
+        one.width = std::fmin(bd.width, 0.8f * asline(p)->geom.length);
+        setitembridges(&one, p);
+      } else {
+        setitembridges(nullptr, p);
+      }
+    }
+  }
+  return copy;
+}
+
