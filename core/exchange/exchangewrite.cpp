@@ -63,19 +63,6 @@ constexpr int kMaxLayers = 100;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kTwoPi = 6.283185307179586;
 
-// The paint of the group section being walked, and the DXF section numbers
-// of the section that asks for its rules as one curve.
-struct zgroupstate {
-  zdoc_tag* document = nullptr;
-  int strokeclass = 0, fillclass = 0, strokemode = 0;
-  bool filled = false;
-  int level = 0;
-  int dxffirst = 0, dxfsecond = 0, dxflevel = 0;
-  float strokewidth = 0.0f;
-  // A group style or a DXF section is in force.
-  bool present() const { return level != 0 || dxflevel != 0; }
-};
-
 bool finitegeom(const zgeomline& g) {
   return std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
          std::isfinite(g.radius) && std::isfinite(g.centrex) && std::isfinite(g.centrey) && std::isfinite(g.sweep);
@@ -120,65 +107,6 @@ struct zincludeplace {
 };
 
 void noinclude(const zincludeplace&) {}
-
-// A section that paints what it holds (an EPSF colour or stroke group), or
-// the image group of Illustrator files.
-bool isgroupnode(const zitem* item) {
-  if (item == nullptr || item->type != ITEM_SECTION) return false;
-  const zsectionitem* s = assection(item);
-  if (s->include != 0) return false;
-  const int c = s->typecode;
-  return c == 991 || c == 992 || (c >= 1001 && c <= 1999) || (c == 1000 && s->u.sub.strokecode > 0);
-}
-
-// A DXF section named S<d>A<n>C...: the curve degree d - 1 and the count
-// of its pieces per control point n; 0 when the name is no such section.
-bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second) {
-  const char* n = s->name;
-  if (n[0] != 'S' || n[1] < '2' || n[1] > '9' || n[2] != 'A' || n[3] < '1' || n[3] > '9' || n[4] != 'C') return false;
-  *first = n[1] - '0' + 1;
-  *second = n[3] - '0';
-  return true;
-}
-
-// The walk's state of the group sections met: the paint of the group being
-// walked and the DXF section numbers. The depths are the section levels of
-// the items inside (one more than the node's own level), 0 for none.
-void initstyle(zgroupstate* g) { *g = zgroupstate{}; }
-
-void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g) {
-  const int depth = search->sectionlevel;
-  if (item->type == ITEM_SECEND) {
-    if (g->level != 0 && g->level > depth) g->level = 0;
-  } else if (isgroupnode(item)) {
-    const zsectionitem* s = assection(item);
-    if (g->level == 0) {
-      g->level = depth + 1;
-      g->strokeclass = g->strokemode = g->fillclass = 0;
-      g->filled = false;
-    }
-    const int d = s->u.sub.strokecode;
-    if (d % 10 > 0) {
-      g->strokeclass = s->typecode;
-      g->strokemode = d % 10;
-      g->strokewidth = s->u.sub.strokewidth;
-    } else if (d > 9) {
-      g->filled = true;
-      g->fillclass = s->typecode;
-    }
-  }
-  if (search->filterlevel != nullptr) g->document = search->filterlevel->document;
-}
-
-// Ends the groups and DXF sections the walk has left: the items after a
-// section have a lower level than the ones inside it.
-void leavegroups(int depth, zgroupstate* g) {
-  if (g->level != 0 && depth < g->level) g->level = 0;
-  if (g->dxflevel != 0 && depth < g->dxflevel) {
-    g->dxflevel = 0;
-    g->dxffirst = g->dxfsecond = 0;
-  }
-}
 
 // With tuning number 3 a rule with a rounded corner (bridge kind 4 and a
 // corner size) is replaced by the lines and arcs that draw the corner; none

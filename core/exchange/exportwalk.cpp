@@ -12,8 +12,59 @@
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
 #include "core/style/rulekinds.h"
 #include "core/ws/stdcmdtext.h"
+
+bool isgroupnode(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_SECTION) return false;
+  const zsectionitem* s = assection(item);
+  if (s->include != 0) return false;
+  const int c = s->typecode;
+  return c == 991 || c == 992 || (c >= 1001 && c <= 1999) || (c == 1000 && s->u.sub.strokecode > 0);
+}
+
+bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second) {
+  const char* n = s->name;
+  if (n[0] != 'S' || n[1] < '2' || n[1] > '9' || n[2] != 'A' || n[3] < '1' || n[3] > '9' || n[4] != 'C') return false;
+  *first = n[1] - '0' + 1;
+  *second = n[3] - '0';
+  return true;
+}
+
+void initstyle(zgroupstate* g) { *g = zgroupstate{}; }
+
+void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g) {
+  const int depth = search->sectionlevel;
+  if (item->type == ITEM_SECEND) {
+    if (g->level != 0 && g->level > depth) g->level = 0;
+  } else if (isgroupnode(item)) {
+    const zsectionitem* s = assection(item);
+    if (g->level == 0) {
+      g->level = depth + 1;
+      g->strokeclass = g->strokemode = g->fillclass = 0;
+      g->filled = false;
+    }
+    const int d = s->u.sub.strokecode;
+    if (d % 10 > 0) {
+      g->strokeclass = s->typecode;
+      g->strokemode = d % 10;
+      g->strokewidth = s->u.sub.strokewidth;
+    } else if (d > 9) {
+      g->filled = true;
+      g->fillclass = s->typecode;
+    }
+  }
+  if (search->filterlevel != nullptr) g->document = search->filterlevel->document;
+}
+
+void leavegroups(int depth, zgroupstate* g) {
+  if (g->level != 0 && depth < g->level) g->level = 0;
+  if (g->dxflevel != 0 && depth < g->dxflevel) {
+    g->dxflevel = 0;
+    g->dxffirst = g->dxfsecond = 0;
+  }
+}
 
 bool heldbackrule(const zitem* item) {
   if (item == nullptr || item->type != ITEM_LINE) return false;
