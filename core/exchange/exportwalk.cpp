@@ -121,15 +121,19 @@ zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
   const zgeomline& pg = placed->geom;
   if (!std::isfinite(pg.startx) || !std::isfinite(pg.starty) || !std::isfinite(pg.endx) || !std::isfinite(pg.endy) ||
       !std::isfinite(pg.centrex) || !std::isfinite(pg.centrey) || !std::isfinite(pg.sweep) ||
-      !std::isfinite(pg.radius) || std::fabs(pg.radius) > 1e7f)
+      !std::isfinite(pg.radius))
     return nullptr;
+  // A placement that flattens the design, and an arc too big to be told
+  // from its chord, keep the arc as the search gave it.
+  const bool flat = std::fabs(static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21) < 1e-8 ||
+                    std::fabs(pg.radius) > 1e7f;
   ztransform_tag inv{};
-  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
+  if (!flat) inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
   zitem* next = placed->next;
   const_cast<zlineitem*>(placed)->next = nullptr;
   zitem* copy = icopyitemlist_impl(placed, nullptr);
   const_cast<zlineitem*>(placed)->next = next;
-  if (copy == nullptr) return nullptr;
+  if (copy == nullptr || flat) return copy;
   zgeomline& g = asline(copy)->geom;
   auto back = [&](float* x, float* y) {
     const float px = *x, py = *y;
