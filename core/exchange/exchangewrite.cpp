@@ -88,6 +88,7 @@ struct zexportrun {
   std::vector<zoneup> oneups;
   int dimensions = 0;  // dimension items the layer collection met
   mutable zgroupstate group;  // of the walk under way
+  mutable int layerclass = 0;  // class of the top-level section walked
   int mirroredturned = 0;
 
   std::string num(double v) const {
@@ -135,6 +136,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   ztransform_tag t = run.transform;
   zgroupstate& group = run.group;
   initstyle(&group);
+  run.layerclass = 0;
   const bool nonuniform = scalesdiffer(t);
   const bool holdback = clip && run.tuning.header[6] != 0;
   zitem* later = nullptr;
@@ -214,6 +216,11 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
         continue;
       }
       updategroupstate(search, item, &group);
+      // The top-level sections (the layers) give the texts their flag byte.
+      if (item->type == ITEM_SECTION && search->sectionlevel == 1) {
+        const int cls = assection(item)->typecode;
+        run.layerclass = cls == 12 ? 8 : cls;
+      }
       int first = 0, second = 0;
       if (run.kind == 4 && item->type == ITEM_SECTION && assection(item)->include == 0 &&
           dxfsectionnumbers(assection(item), &first, &second)) {
@@ -410,7 +417,7 @@ const zexporttunerecord* textrecord(const zexportrun& run, const ztextitem* t, c
   int code = textcode(run);
   double width = 0.0;
   const zexporttunerecord* r =
-      findexportrecord(tuning != nullptr ? tuning : &run.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
+      findexportrecord(tuning != nullptr ? tuning : &run.tuning, run.layerclass, nullptr, &code, nullptr, &width, nullptr);
   return code == -2 ? nullptr : r;
 }
 
@@ -919,7 +926,8 @@ class zdietextwriter {
   void text7(const ztextitem* t) {
     int code = textcode(run_);
     double w = 0.0;
-    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    if (findexportrecord(&run_.tuning, run_.layerclass, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2)
+      return;
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;
@@ -1027,7 +1035,8 @@ class zdietextwriter {
   void text(const ztextitem* t) {
     int code = textcode(run_);
     double w = 0.0;
-    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    if (findexportrecord(&run_.tuning, run_.layerclass, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2)
+      return;
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;

@@ -1018,3 +1018,23 @@ TEST_F(ExchangeOneUps, StretchedArcsFollowTheirEllipse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExchangeItems, TextsTakeTheirLayersClassAsFlag) {
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  const std::string t = tuning("CLS.TUN",
+                               "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\n"
+                               "die 20 8 * * *\n3 DIETEXT CONTINUOUS\nany * * * * *\n1 0 CONTINUOUS\n");
+  const std::string plain = path("CLS0.DXF");
+  ASSERT_EQ(run("SAVE '" + plain + "' DXF TUNE " + t), "      ");
+  EXPECT_EQ(after(groups(readfile(plain)), "TEXT", 8), "0");
+  // In a layer of class 12 (counted as 8) the text matches the die record.
+  ASSERT_NE(work()->header, nullptr);
+  work()->header->classcode = 12;
+  const std::string die = path("CLS8.DXF");
+  ASSERT_EQ(run("SAVE '" + die + "' DXF TUNE " + t), "      ");
+  EXPECT_EQ(after(groups(readfile(die)), "TEXT", 8), "DIETEXT");
+}
+
+}  // namespace
