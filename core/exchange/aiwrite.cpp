@@ -16,6 +16,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/exporttuning.h"
+#include "core/exchange/exportwalk.h"
 #include "core/geom/curves.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -24,6 +25,9 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/geom/transform.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
@@ -86,22 +90,99 @@ void copyfilelines(const aiout& out, const char* name) {
   std::fclose(in);
 }
 
-template <typename Visit>
-void walkitems(const aiout& out, Visit visit) {
+// Walks the design under its placement. Section nodes keep the group
+// state: a painted group and the non-empty sections inside it open an
+// Illustrator group (mark 1) that their level end closes (mark 2), and the
+// rules of a painted group are written as its plain rule 14.
+template <typename Visit, typename Mark>
+void walkitems(const aiout& out, Visit visit, Mark mark) {
   zseldata filter;
   iinitseldata_impl(&filter);
   isetallselect_impl(&filter);
   zsearch* search = nullptr;
   ztransform_tag t = out.transform;
+  // With tuning number 7 the tooling rules wait for the end of the walk
+  // and come as offset chains.
+  const bool holdback = out.tuning.header[6] != 0;
+  const bool nonuniform = scalesdiffer(t);
+  zitem* later = nullptr;
+  zitem* latertail = nullptr;
+  zgroupstate group;
+  initstyle(&group);
+  constexpr int kDepths = 50;
+  bool groupflags[kDepths] = {};
+  bool inside = false;
+  auto keep = [&](zitem* item) {
+    if (holdback && heldbackrule(item)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      appenditemtail(copy, &later, &latertail);
+      return;
+    }
+    if (group.present() && item->type == ITEM_LINE) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      if (copy != nullptr) {
+        zlineitem* l = static_cast<zlineitem*>(copy);
+        l->typecode = 14;
+        l->pointage = 0;
+        l->bridgeset = 0;
+        setitembridges(nullptr, copy);
+        visit(copy);
+        idelitemlist_impl(&copy);
+        return;
+      }
+    }
+    visit(item);
+  };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
-    visit(item);
+    const int depth = search->sectionlevel;
+    if (item->type == ITEM_SECEND) {
+      updategroupstate(search, item, &group);
+      if (depth >= 0 && depth < kDepths) {
+        inside = groupflags[depth];
+        if (inside) mark(2);
+        groupflags[depth] = false;
+      }
+    } else if (item->type == ITEM_SECTION) {
+      if (isgroupnode(item)) {
+        if (group.level == 0) inside = true;
+        updategroupstate(search, item, &group);
+      } else if (inside) {
+        const zitemtree* node =
+            search->top > 0 && static_cast<size_t>(search->top) < search->nodes.size() ? search->nodes[search->top] : nullptr;
+        inside = !treenodeempty(node);
+      }
+      if (inside && depth >= 0 && depth < kDepths) {
+        groupflags[depth] = true;
+        mark(1);
+      }
+    } else if (nonuniform && item->type == ITEM_LINE && static_cast<const zlineitem*>(item)->geom.radius > 0.1f) {
+      zitem* pieces = approxscaledarcitem(static_cast<const zlineitem*>(item), t);
+      for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) keep(p);
+      idelitemlist_impl(&pieces);
+    } else {
+      keep(item);
+    }
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
+  // Groups a damaged walk left open are closed.
+  for (int d = kDepths - 1; d >= 0; --d) {
+    if (groupflags[d]) mark(2);
+  }
+  initstyle(&group);
+  offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p);
+  idelitemlist_impl(&later);
 }
 
 std::string textof(const ztextitem* t) {
@@ -258,7 +339,15 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   // What is written, by layer, and the extent of it.
   std::vector<std::string> names;
   std::vector<int> flags;
-  std::vector<std::vector<zitem*>> passes;
+  // The items in walk order with their layer, and the group marks (layer
+  // -1: 1 opens a group, 2 closes it) that every layer's pass writes.
+  struct zentry {
+    zitem* item;
+    int layer;
+    int mark;
+  };
+  std::vector<zentry> entries;
+  size_t layercount = 0;
   zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
   bool fonts = false;
   auto grow = [&](float x, float y) {
@@ -287,13 +376,13 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     if (k == names.size()) {
       names.push_back(layer);
       flags.push_back(r != nullptr ? r->layerflag : 0);
-      passes.emplace_back();
+      ++layercount;
     }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    passes[k].push_back(copy);
+    entries.push_back({copy, static_cast<int>(k), 0});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -306,12 +395,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  });
+  }, [&](int m) { entries.push_back({nullptr, -1, m}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
-    for (auto& p : passes)
-      for (zitem* i : p) ideleteitem_impl(&i);
+    for (zentry& x : entries) ideleteitem_impl(&x.item);
     return -1;
   }
   out.line("%!PS-Adobe-3.0");
@@ -350,22 +438,26 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     out.line("%AI3_EndEncoding AdobeType");
   }
   out.line("%%EndSetup");
-  for (size_t k = 0; k < passes.size(); ++k) {
+  for (size_t k = 0; k < layercount; ++k) {
     if (layers) {
       out.line("%AI5_BeginLayer");
       out.line(format("1 1 %d 1 0 0 1 %d 79 128 255 0 50 Lb", 1 - flags[k], static_cast<int>(k)));
       out.line("(" + psbody(names[k]) + ") Ln");
     }
-    for (zitem* item : passes[k]) {
-      if (item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(item));
-      else text(out, static_cast<const ztextitem*>(item));
-      ideleteitem_impl(&item);
+    for (const zentry& x : entries) {
+      if (x.mark != 0) {
+        out.line(x.mark == 1 ? "u" : "U");
+      } else if (x.layer == static_cast<int>(k)) {
+        if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
+        else text(out, static_cast<const ztextitem*>(x.item));
+      }
     }
     if (layers) {
       out.line("LB");
       out.line("%AI5_EndLayer--");
     }
   }
+  for (zentry& x : entries) ideleteitem_impl(&x.item);
   for (const char* l : {"%%PageTrailer", "gsave annotatepage grestore showpage", "%%Trailer",
                         "Adobe_IllustratorA_AI3 /terminate get exec", "Adobe_typography_AI3 /terminate get exec",
                         "Adobe_customcolor /terminate get exec", "Adobe_cshow /terminate get exec",

@@ -14,7 +14,14 @@
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
+#include "core/exchange/exportwalk.h"
+#include "core/geom/arcpieces.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/cornerexpand.h"
+#include "core/geom/curves.h"
 #include "core/geom/transform.h"
+#include "core/mfg/offsets.h"
+#include "core/ws/stdcmdtext.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/geom/itempieces.h"
@@ -56,6 +63,11 @@ constexpr int kMaxLayers = 100;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kTwoPi = 6.283185307179586;
 
+bool finitegeom(const zgeomline& g) {
+  return std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+         std::isfinite(g.radius) && std::isfinite(g.centrex) && std::isfinite(g.centrey) && std::isfinite(g.sweep);
+}
+
 // The settings of one run.
 struct zexportrun {
   int kind = 4;
@@ -75,6 +87,8 @@ struct zexportrun {
   bool useoneups = false;
   std::vector<zoneup> oneups;
   int dimensions = 0;  // dimension items the layer collection met
+  mutable zgroupstate group;  // of the walk under way
+  mutable int layerclass = 0;  // class of the top-level section walked
   int mirroredturned = 0;
 
   std::string num(double v) const {
@@ -95,9 +109,24 @@ struct zincludeplace {
 
 void noinclude(const zincludeplace&) {}
 
+// With tuning number 3 a rule with a rounded corner (bridge kind 4 and a
+// corner size) is replaced by the lines and arcs that draw the corner; none
+// for any other item.
+zitem* expandcorners(const zexportrun& run, const zitem* item) {
+  if (run.tuning.header[2] == 0 || item->type != ITEM_LINE) return nullptr;
+  const zlineitem* l = asline(item);
+  if (l->bridgekind != 4) return nullptr;
+  static zbridgedata bd;
+  copybridgedata(l->bridgekind, l->bridge, &bd);
+  if (!(bd.width > 0.0f)) return nullptr;
+  return expandcorner(&l->geom, bd.width, 0);
+}
+
 // Walks the items of the run's section under its placement. With one-ups in
 // use an include is handed to onincl with its document and full placement and
-// not walked into.
+// not walked into. Section nodes keep the run's group state; with tuning
+// number 7 the rules of the tooling rule kinds 3 and 4 are held back and
+// handed out at the end as offset chains.
 template <typename Visit, typename Include = void (*)(const zincludeplace&)>
 void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include onincl = noinclude) {
   zseldata filter;
@@ -105,6 +134,13 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   isetallselect_impl(&filter);
   zsearch* search = nullptr;
   ztransform_tag t = run.transform;
+  zgroupstate& group = run.group;
+  initstyle(&group);
+  run.layerclass = 0;
+  const bool nonuniform = scalesdiffer(t);
+  const bool holdback = clip && run.tuning.header[6] != 0;
+  zitem* later = nullptr;
+  zitem* latertail = nullptr;
   startsearch(run.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   // The die-maker formats take bridged rules as the pieces between their
   // bridges; DXF keeps the search's own choice (bridged creases and
@@ -112,16 +148,25 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
   // DDES3 writes the bridges as columns and records of the whole rule.
   if (search != nullptr && run.kind == 7) search->bridgemode = 0;
-  while (msgok() && search != nullptr) {
-    zitem* item = nullptr;
-    nextsearchitem(&search, &item);
-    if (item == nullptr) break;
-    if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
-      const zfilterlevel* level = search->filterlevel;
-      if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
-      skipsearchnode(search);
-      givebacksearchitem(search, &item);
-      continue;
+  // Hands out one item in output coordinates: clipped to the window, and
+  // in a group that paints its items, as the group's plain rule.
+  auto handone = [&](zitem* item) {
+    zitem* recoded = nullptr;
+    if (group.present() && group.dxffirst == 0 && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      recoded = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      if (recoded != nullptr) {
+        zitemhdr* h = static_cast<zitemhdr*>(recoded);
+        h->typecode = 14;
+        if (recoded->type == ITEM_LINE) {
+          asline(recoded)->pointage = 0;
+          asline(recoded)->bridgeset = 0;
+          setitembridges(nullptr, recoded);
+        }
+        item = recoded;
+      }
     }
     if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
       zitem* next = item->next;
@@ -135,9 +180,73 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     } else {
       visit(item);
     }
+    idelitemlist_impl(&recoded);
+  };
+  auto hand = [&](zitem* item) {
+    zitem* corner = expandcorners(run, item);
+    if (corner == nullptr) {
+      handone(item);
+      return;
+    }
+    for (zitem* p = corner; p != nullptr && msgok(); p = p->next) handone(p);
+    idelitemlist_impl(&corner);
+  };
+  auto keep = [&](zitem* item) {
+    if (holdback && heldbackrule(item)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      appenditemtail(copy, &later, &latertail);
+      return;
+    }
+    hand(item);
+  };
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    leavegroups(search->sectionlevel, &group);
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+      if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
+        const zfilterlevel* level = search->filterlevel;
+        if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
+        skipsearchnode(search);
+        givebacksearchitem(search, &item);
+        continue;
+      }
+      updategroupstate(search, item, &group);
+      // The top-level sections (the layers) give the texts their flag byte.
+      if (item->type == ITEM_SECTION && search->sectionlevel == 1) {
+        const int cls = assection(item)->typecode;
+        run.layerclass = cls == 12 ? 8 : cls;
+      }
+      int first = 0, second = 0;
+      if (run.kind == 4 && item->type == ITEM_SECTION && assection(item)->include == 0 &&
+          dxfsectionnumbers(assection(item), &first, &second)) {
+        group.dxffirst = first;
+        group.dxfsecond = second;
+        group.dxflevel = search->sectionlevel + 1;
+      }
+      visit(item);
+    } else if (nonuniform && item->type == ITEM_LINE && asline(item)->geom.radius > 0.1f &&
+               finitegeom(asline(item)->geom)) {
+      zitem* pieces = approxscaledarcitem(asline(item), t);
+      for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) keep(p);
+      idelitemlist_impl(&pieces);
+    } else {
+      keep(item);
+    }
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
+  initstyle(&group);
+  // The later list: chains of one rule each, offset by the distance their
+  // rule type is drawn at, handed out last.
+  if (later == nullptr) return;
+  offsetlaterchains(run.env != nullptr ? run.env->document : nullptr, &later);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) hand(p);
+  idelitemlist_impl(&later);
 }
 
 // The placement's non-uniform flag and axis scales: 1 and 1 when it scales
@@ -299,14 +408,16 @@ std::string textof(const ztextitem* t) {
   return buf.data();
 }
 
-// A text's type code is its font; texts are written as rule code 20.
-int textcode(const ztextitem*) { return 20; }
+// A text's type code is its font; texts are written as rule code 20, or in
+// a painted group as its plain rule 14.
+int textcode(const zexportrun& run) { return run.group.present() ? 14 : 20; }
 
 const zexporttunerecord* textrecord(const zexportrun& run, const ztextitem* t, const zexporttuning* tuning = nullptr) {
-  int code = textcode(t);
+  (void)t;
+  int code = textcode(run);
   double width = 0.0;
   const zexporttunerecord* r =
-      findexportrecord(tuning != nullptr ? tuning : &run.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
+      findexportrecord(tuning != nullptr ? tuning : &run.tuning, run.layerclass, nullptr, &code, nullptr, &width, nullptr);
   return code == -2 ? nullptr : r;
 }
 
@@ -780,6 +891,13 @@ class zdietextwriter {
       std::snprintf(line, sizeof line, "LINE %s %s %s %s %s %d 0 %s %s", layer.c_str(), num(g.startx).c_str(),
                     num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(), code, wt.c_str(),
                     counttext.c_str());
+    } else if (l->bridgekind == 4) {
+      // The rounding arc of a corner: no bridges of its own.
+      std::snprintf(line, sizeof line, "CORNER %s %s %s %s %s %s %s %6.4f %d 0 %s", layer.c_str(),
+                    num(g.startx).c_str(), num(g.starty).c_str(), num(g.endx).c_str(), num(g.endy).c_str(),
+                    num(g.centrex).c_str(), num(g.centrey).c_str(), g.sweep * kDegrees, code, wt.c_str());
+      put(line);
+      return;
     } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
       const double start = std::atan2(static_cast<double>(g.starty) - g.centrey,
                                       static_cast<double>(g.startx) - g.centrex) * kDegrees;
@@ -806,9 +924,10 @@ class zdietextwriter {
   // A DDES3 text record: its anchor moved to the corner its DDES
   // justification names, the height in units of 0.254 mm.
   void text7(const ztextitem* t) {
-    int code = 20;
+    int code = textcode(run_);
     double w = 0.0;
-    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    if (findexportrecord(&run_.tuning, run_.layerclass, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2)
+      return;
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;
@@ -914,9 +1033,10 @@ class zdietextwriter {
     return "ANNOTATION";
   }
   void text(const ztextitem* t) {
-    int code = 20;
+    int code = textcode(run_);
     double w = 0.0;
-    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    if (findexportrecord(&run_.tuning, run_.layerclass, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2)
+      return;
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;

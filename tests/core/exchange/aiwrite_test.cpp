@@ -1,12 +1,16 @@
 // SAVe ... EPSF with an export tuning: Illustrator 3 and 8 files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/geom/primitives.h"
+#include "core/model/sectiontree.h"
 #include "korvid/settings.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -97,4 +101,57 @@ TEST_F(AiWrite, TextsBringTheirFontSetup) {
   EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Helvetica Helvetica\n[/_Helvetica/Helvetica 0 0 1 TZ\n"));
   EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
   EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
+}
+
+TEST_F(AiWrite, TuningSevenWritesToolingRulesLastAndOffset) {
+  // A rule of type 170 drawn first: with tuning number 7 it comes after
+  // the plain cuts, half a point to the right of its direction.
+  ASSERT_EQ(run("FROM 0,50 TO 72,50 TYPE 170"), "      ");
+  const std::string t = tuning("S.TUN", "3 3 0 0 0 1 1 0 0 0 0", "0 * Cuts * 0 100 0 0 1");
+  ASSERT_EQ(run("SAVE 'late.ai' EPSF TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "late.ai");
+  const size_t moved = ai.find("0 140.724 m\n204.094 140.724 L\n");
+  ASSERT_NE(moved, std::string::npos) << ai;
+  EXPECT_GT(moved, ai.find("0 0 m\n204.094 0 L\n"));
+  EXPECT_FALSE(has(ai, "141.732 m"));
+}
+
+TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
+  // A filled colour group holding a cut and a sub-section with another one.
+  auto section = [&](zitemtree* parent, const char* name, int cls, int stroke) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    std::memcpy(assection(s)->name, name, std::strlen(name));
+    assection(s)->typecode = static_cast<int16_t>(cls);
+    assection(s)->u.sub.strokecode = static_cast<int16_t>(stroke);
+    zitemtree* n = nullptr;
+    additemnode(&doc_, s, parent, &n);
+    return n;
+  };
+  auto line = [&](zitemtree* parent, float y) {
+    zlineitem* l = newlinexy(0, y, 36, y);
+    l->typecode = 1;
+    l->pointage = 2;
+    additemnode(&doc_, l, parent, nullptr);
+  };
+  zitemtree* group = section(view_.workenv.node, "G", 1001, 10);
+  line(group, 10);
+  line(section(group, "IN", 0, 0), 20);
+  const std::string t = tuning("G.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 100 0 0 1");
+  ASSERT_EQ(run("SAVE 'grp.ai' EPSF TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "grp.ai");
+  std::vector<std::string> seq;
+  std::istringstream in(ai.substr(ai.find("%%EndSetup")));
+  for (std::string l; std::getline(in, l);) {
+    if (l == "u" || l == "U" || l.find(" m") != std::string::npos) seq.push_back(l);
+    if (l.find("(Plenor_type_") != std::string::npos) seq.push_back(l.substr(l.find('(')));
+  }
+  // The group's rules are drawn as the plain rule 14; the plain cuts of the
+  // fixture stay outside the groups.
+  const std::vector<std::string> want = {"u",          "(Plenor_type_14) 0 X", "0 28.346 m", "u",
+                                         "(Plenor_type_14) 0 X", "0 56.693 m",           "U",          "U",
+                                         "(Plenor_type_1) 0 X",  "0 0 m",                "(Plenor_type_1) 0 X",
+                                         "204.094 0 m"};
+  EXPECT_EQ(seq, want) << ai;
+
 }

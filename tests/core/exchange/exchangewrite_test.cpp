@@ -801,3 +801,240 @@ TEST_F(DieFormats, Ddes3HorizontalDimension) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records of one kind ("L", "A", ...) of a CFF2 file, split at the commas.
+std::vector<std::vector<std::string>> cffrecords(const std::vector<std::string>& ls, const std::string& kind) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& l : ls) {
+    std::vector<std::string> f;
+    std::stringstream in(l);
+    std::string x;
+    while (std::getline(in, x, ',')) f.push_back(x);
+    if (!f.empty() && f[0] == kind) out.push_back(f);
+  }
+  return out;
+}
+
+class ExchangeItems : public DieFormats {
+ protected:
+  zitemtree* add(zitemtree* section, zitem* item) {
+    zitemtree* n = nullptr;
+    additemnode(&doc_, item, section, &n);
+    return n;
+  }
+  zitemtree* addline(zitemtree* section, float x1, float y1, float x2, float y2, int code, int pointage = 2) {
+    zlineitem* l = newlinexy(x1, y1, x2, y2);
+    l->typecode = static_cast<int16_t>(code);
+    l->pointage = static_cast<int16_t>(pointage);
+    return add(section, l);
+  }
+  zitemtree* addsection(zitemtree* section, const char* name, int classcode, int strokecode) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    std::memcpy(assection(s)->name, name, std::strlen(name));
+    assection(s)->typecode = static_cast<int16_t>(classcode);
+    assection(s)->u.sub.strokecode = static_cast<int16_t>(strokecode);
+    return add(section, s);
+  }
+  zitemtree* work() { return view_.workenv.node; }
+};
+
+TEST_F(ExchangeItems, ToolingRulesGoLastAsOffsetChains) {
+  // A counter-clockwise square of rule type 170 (drawn half a point outside
+  // its line) and one of 171 (half a point inside), then a plain cut.
+  const float sq[][4] = {{0, 0, 40, 0}, {40, 0, 40, 40}, {40, 40, 0, 40}, {0, 40, 0, 0}};
+  for (const auto& s : sq) addline(work(), s[0], s[1], s[2], s[3], 170);
+  for (const auto& s : sq) addline(work(), s[0] + 100, s[1], s[2] + 100, s[3], 171);
+  addline(work(), 0, 60, 40, 60, 1);
+  const std::string later = tuning("LATE.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 1 0 0 0 0\nall * * * * *\n* * * 23.8\n");
+  ASSERT_EQ(run("SAVE LATE.CF2 CFF2 TUNE " + later), "      ");
+  const auto c = lines(readfile(path("LATE.CF2")));
+  const auto ls = cffrecords(c, "L");
+  ASSERT_FALSE(ls.empty());
+  // The plain cut comes first: the tooling rules wait for the end.
+  EXPECT_EQ(ls.front()[2], "1");
+  bool outside = false, inside = false;
+  for (const auto& l : ls) {
+    ASSERT_EQ(l.size(), 10u);
+    if (l[2] == "170" && l[5] == "-0.356" && l[7] == "-0.356") outside = true;
+    if (l[2] == "171" && l[5] == "0.356" && l[7] == "0.356") inside = true;
+    // Nothing of the tooling rules stays on the drawn lines.
+    if (l[2] == "1") continue;
+    const bool flat = l[5] == l[7] && (l[5] == "0" || l[5] == "40");
+    const bool upright = l[4] == l[6] && (l[4] == "0" || l[4] == "40" || l[4] == "100" || l[4] == "140");
+    EXPECT_FALSE(flat || upright) << l[2] << " " << l[4] << " " << l[5];
+  }
+  EXPECT_TRUE(outside);
+  EXPECT_TRUE(inside);
+  // The outside offset rounds its convex corners.
+  EXPECT_EQ(cffrecords(c, "A").size(), 4u);
+
+  // Without tuning number 7 the rules go out in place and in order.
+  ASSERT_EQ(run("SAVE PLAIN.CF2 CFF2"), "      ");
+  const auto p = cffrecords(lines(readfile(path("PLAIN.CF2"))), "L");
+  ASSERT_EQ(p.size(), 9u);
+  EXPECT_TRUE(has(lines(readfile(path("PLAIN.CF2"))), "L,2,170,-1,0,0,40,0,0,0")) << readfile(path("PLAIN.CF2"));
+
+  // DXF and DDES3 hold them back alike; with a window the chains are cut.
+  const std::string dxf = path("LATE.DXF");
+  ASSERT_EQ(run("SAVE '" + dxf + "' DXF TUNE " + later + " WINDOW 0,0 20,50"), "      ");
+  const auto g = groups(readfile(dxf));
+  for (const auto& e : g) {
+    if (e.first == 10 || e.first == 11) EXPECT_LE(std::stod(e.second), 20.0 + 1e-3);
+  }
+  EXPECT_GE(count(g, 0, "LINE"), 3);
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(dxf).find("ERROR"), std::string::npos);
+  }
+}
+
+TEST_F(ExchangeItems, RoundedCornerArcs) {
+  // The rounding arc of a hook: a quarter circle marked as a corner.
+  zlineitem* a = newlinexy(10, 0, 0, 10);
+  a->typecode = 1;
+  a->pointage = 2;
+  a->geom.radius = 10;
+  a->geom.centrex = a->geom.centrey = 0;
+  a->geom.sweep = 1.5707964f;
+  a->geom.length = 15.707964f;
+  a->bridgekind = 4;
+  add(work(), a);
+  ASSERT_EQ(run("SAVE CORN.DD3 DDES3"), "      ");
+  const auto d = lines(readfile(path("CORN.DD3")));
+  EXPECT_TRUE(has(d, "CORNER MAIN 10 0 0 10 0 0 90.0000 101 0 P2")) << readfile(path("CORN.DD3"));
+  EXPECT_FALSE(hasprefix(d, "ARC "));
+  std::vector<zddes3seen> seen;
+  EXPECT_EQ(ddes3readback(path("CORN.DD3"), &seen), "      ");
+  EXPECT_EQ(seen.size(), 1u);
+
+  // Tuning number 3 expands corners that carry a size; this one has none
+  // and is written as it stands.
+  const std::string t = tuning("CORN.TUN", "#ExportTuning V1.0\n5 3 1 0 0 1 0 0 0 0 0\nall * * * * *\n* * * 23.8\n");
+  ASSERT_EQ(run("SAVE CORN.CF2 CFF2 TUNE " + t), "      ");
+  EXPECT_TRUE(has(lines(readfile(path("CORN.CF2"))), "A,2,1,-1,10,0,0,10,0,0,1,0,0"));
+}
+
+TEST_F(ExchangeItems, PaintedGroupsWriteTheirRulesAsPlainRules) {
+  // A filled colour group holding a cut of 2 points, and a DXF curve
+  // section inside another one.
+  zitemtree* group = addsection(work(), "G", 1001, 10);
+  addline(group, 0, 0, 10, 0, 1);
+  zitemtree* curve = addsection(work(), "S3A2C", 0, 0);
+  addline(curve, 0, 10, 10, 10, 5);
+  addline(work(), 0, 20, 10, 20, 5);
+  ASSERT_EQ(run("SAVE GRP.CF2 CFF2"), "      ");
+  const auto ls = cffrecords(lines(readfile(path("GRP.CF2"))), "L");
+  ASSERT_EQ(ls.size(), 3u);
+  // In the group: rule 14 without pointage; outside it the rules keep
+  // theirs, the group ending with its section.
+  EXPECT_EQ(ls[0][1], "0");
+  EXPECT_EQ(ls[0][2], "14");
+  EXPECT_EQ(ls[1][2], "5");
+  EXPECT_EQ(ls[1][1], "2");
+  EXPECT_EQ(ls[2][2], "5");
+
+  // DXF: the curve section keeps its rules' codes; the group's rule is
+  // looked up as rule 14.
+  const std::string t = tuning("GRP.TUN",
+                               "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\n"
+                               "r14 14 * * * *\n2 PLAIN CONTINUOUS\nr5 5 * * * *\n5 CREASE CONTINUOUS\n");
+  const std::string dxf = path("GRP.DXF");
+  ASSERT_EQ(run("SAVE '" + dxf + "' DXF TUNE " + t), "      ");
+  const auto g = groups(readfile(dxf));
+  EXPECT_EQ(count(g, 0, "LINE"), 3);
+  EXPECT_EQ(after(g, "LINE", 8, 0), "PLAIN");
+  EXPECT_EQ(after(g, "LINE", 8, 1), "CREASE");
+  EXPECT_EQ(after(g, "LINE", 8, 2), "CREASE");
+}
+
+}  // namespace
+
+namespace {
+
+// The records of one sub-design of a CFF2 file.
+std::vector<std::string> subdesign(const std::vector<std::string>& ls, const std::string& name) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& l : ls) {
+    if (l == "SUB," + name) in = true;
+    else if (in && l == "END") break;
+    else if (in) out.push_back(l);
+  }
+  return out;
+}
+
+TEST_F(ExchangeOneUps, StretchedArcsFollowTheirEllipse) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* c = asline(item);
+  c->itemnum = 2;
+  c->typecode = 1;
+  c->geom.radius = 5.0f;
+  c->geom.startx = c->geom.endx = 5.0f;
+  c->geom.sweep = 6.2831853f;
+  c->geom.length = 31.415926f;
+  additemnode(&oneup_, item, oneup_.rootsection, nullptr);
+  ASSERT_EQ(run("SAVE E.CF2 CFF2"), "      ");
+  const auto ls = lines(readfile(path("E.CF2")));
+  // As placed alike in x and y, the circle stays one.
+  EXPECT_EQ(cffrecords(subdesign(ls, "ONE"), "A").size(), 1u);
+  // Stretched twice in x: arcs through points of the ellipse of half axes
+  // 10 and 5, each close to it at its middle too.
+  const auto arcs = cffrecords(subdesign(ls, "ONEa"), "A");
+  ASSERT_GE(arcs.size(), 4u);
+  double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+  for (const auto& a : arcs) {
+    ASSERT_EQ(a.size(), 13u);
+    for (int i : {4, 6}) {
+      xmin = std::min(xmin, std::stod(a[i]));
+      xmax = std::max(xmax, std::stod(a[i]));
+      ymin = std::min(ymin, std::stod(a[i + 1]));
+      ymax = std::max(ymax, std::stod(a[i + 1]));
+    }
+  }
+  EXPECT_NEAR(xmax - xmin, 20.0, 0.01);
+  EXPECT_GE(ymax - ymin, 9.0);
+  EXPECT_LE(ymax - ymin, 10.0 + 1e-3);
+  // The circle starts on its x axis.
+  const double ex = (xmin + xmax) / 2, ey = std::stod(arcs.front()[5]);
+  auto off = [&](double x, double y) {
+    return std::hypot((x - ex) / 10.0, (y - ey) / 5.0) - 1.0;
+  };
+  for (const auto& a : arcs) {
+    const double x1 = std::stod(a[4]), y1 = std::stod(a[5]), x2 = std::stod(a[6]), y2 = std::stod(a[7]);
+    const double cx = std::stod(a[8]), cy = std::stod(a[9]);
+    const double dir = std::stod(a[10]);
+    EXPECT_NEAR(off(x1, y1), 0.0, 0.002);
+    double a1 = std::atan2(y1 - cy, x1 - cx), a2 = std::atan2(y2 - cy, x2 - cx);
+    double sweep = a2 - a1;
+    if (dir > 0 && sweep <= 0) sweep += 2 * M_PI;
+    if (dir < 0 && sweep >= 0) sweep -= 2 * M_PI;
+    const double r = std::hypot(x1 - cx, y1 - cy), m = a1 + sweep / 2;
+    // Within the tolerance of 0.05 mm: relative to the short half axis.
+    EXPECT_NEAR(off(cx + r * std::cos(m), cy + r * std::sin(m)), 0.0, 0.05 / 5.0 + 0.002);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeItems, TextsTakeTheirLayersClassAsFlag) {
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  const std::string t = tuning("CLS.TUN",
+                               "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\n"
+                               "die 20 8 * * *\n3 DIETEXT CONTINUOUS\nany * * * * *\n1 0 CONTINUOUS\n");
+  const std::string plain = path("CLS0.DXF");
+  ASSERT_EQ(run("SAVE '" + plain + "' DXF TUNE " + t), "      ");
+  EXPECT_EQ(after(groups(readfile(plain)), "TEXT", 8), "0");
+  // In a layer of class 12 (counted as 8) the text matches the die record.
+  ASSERT_NE(work()->header, nullptr);
+  work()->header->classcode = 12;
+  const std::string die = path("CLS8.DXF");
+  ASSERT_EQ(run("SAVE '" + die + "' DXF TUNE " + t), "      ");
+  EXPECT_EQ(after(groups(readfile(die)), "TEXT", 8), "DIETEXT");
+}
+
+}  // namespace

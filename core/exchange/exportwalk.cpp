@@ -1,0 +1,186 @@
+#include "core/exchange/exportwalk.h"
+
+#include <cmath>
+
+#include "core/geom/arcpieces.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/curves.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/offsets.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/style/rulekinds.h"
+#include "core/ws/stdcmdtext.h"
+
+bool isgroupnode(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_SECTION) return false;
+  const zsectionitem* s = assection(item);
+  if (s->include != 0) return false;
+  const int c = s->typecode;
+  return c == 991 || c == 992 || (c >= 1001 && c <= 1999) || (c == 1000 && s->u.sub.strokecode > 0);
+}
+
+bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second) {
+  const char* n = s->name;
+  if (n[0] != 'S' || n[1] < '2' || n[1] > '9' || n[2] != 'A' || n[3] < '1' || n[3] > '9' || n[4] != 'C') return false;
+  *first = n[1] - '0' + 1;
+  *second = n[3] - '0';
+  return true;
+}
+
+void initstyle(zgroupstate* g) { *g = zgroupstate{}; }
+
+void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g) {
+  const int depth = search->sectionlevel;
+  if (item->type == ITEM_SECEND) {
+    if (g->level != 0 && g->level > depth) g->level = 0;
+  } else if (isgroupnode(item)) {
+    const zsectionitem* s = assection(item);
+    if (g->level == 0) {
+      g->level = depth + 1;
+      g->strokeclass = g->strokemode = g->fillclass = 0;
+      g->filled = false;
+    }
+    const int d = s->u.sub.strokecode;
+    if (d % 10 > 0) {
+      g->strokeclass = s->typecode;
+      g->strokemode = d % 10;
+      g->strokewidth = s->u.sub.strokewidth;
+    } else if (d > 9) {
+      g->filled = true;
+      g->fillclass = s->typecode;
+    }
+  }
+  if (search->filterlevel != nullptr) g->document = search->filterlevel->document;
+}
+
+void leavegroups(int depth, zgroupstate* g) {
+  if (g->level != 0 && depth < g->level) g->level = 0;
+  if (g->dxflevel != 0 && depth < g->dxflevel) {
+    g->dxflevel = 0;
+    g->dxffirst = g->dxfsecond = 0;
+  }
+}
+
+bool heldbackrule(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_LINE) return false;
+  const int code = static_cast<const zitemhdr*>(item)->typecode;
+  const int kind = code >= 0 && code <= 272 ? getrulekind(code) : 0;
+  return kind == 3 || kind == 4;
+}
+
+void offsetlaterchains(zdoc_tag* doc, zitem** later) {
+  if (*later == nullptr) return;
+  zitemgroup* chains = groupitemchains(doc, later, 0, 0.0f, 0.005f);
+  // Chains that cannot be formed leave the rules as they are, one by one.
+  if (chains == nullptr) return;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (zitemgroup* c = chains; c != nullptr; c = c->next) {
+    if (c->items == nullptr) continue;
+    float offset = 0.0f;
+    outputruletype(doc, 3, static_cast<const zitemhdr*>(c->items)->typecode, &offset);
+    if (offset != 0.0f) {
+      zitem* moved = offsetchaincopy(offset, 0, 1, c->items);
+      // A chain whose offset fails is written where it lies rather than lost.
+      if (moved != nullptr) {
+        idelitemlist_impl(&c->items);
+        c->items = moved;
+      }
+    }
+    while (c->items != nullptr) {
+      zitem* p = c->items;
+      c->items = p->next;
+      p->next = nullptr;
+      appenditemtail(p, &out, &tail);
+    }
+  }
+  freeitemgroups(chains);
+  *later = out;
+}
+
+void principalscales(const ztransform_tag& t, double* smax, double* smin) {
+  const double a = t.m11, b = t.m12, c = t.m21, d = t.m22;
+  const double p = a * a + b * b + c * c + d * d, q = a * d - b * c;
+  const double root = std::sqrt(std::fmax(0.0, p * p - 4.0 * q * q));
+  *smax = std::sqrt(std::fmax(0.0, (p + root) / 2.0));
+  *smin = std::sqrt(std::fmax(0.0, (p - root) / 2.0));
+}
+
+bool scalesdiffer(const ztransform_tag& t) {
+  double smax = 0, smin = 0;
+  principalscales(t, &smax, &smin);
+  return !(smax > 0.0 && smin / smax >= 0.9999);
+}
+
+zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t) {
+  const zgeomline& pg = placed->geom;
+  if (!std::isfinite(pg.startx) || !std::isfinite(pg.starty) || !std::isfinite(pg.endx) || !std::isfinite(pg.endy) ||
+      !std::isfinite(pg.centrex) || !std::isfinite(pg.centrey) || !std::isfinite(pg.sweep) ||
+      !std::isfinite(pg.radius))
+    return nullptr;
+  // A placement that flattens the design, and an arc too big to be told
+  // from its chord, keep the arc as the search gave it.
+  const bool flat = std::fabs(static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21) < 1e-8 ||
+                    std::fabs(pg.radius) > 1e7f;
+  ztransform_tag inv{};
+  if (!flat) inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
+  zitem* next = placed->next;
+  const_cast<zlineitem*>(placed)->next = nullptr;
+  zitem* copy = icopyitemlist_impl(placed, nullptr);
+  const_cast<zlineitem*>(placed)->next = next;
+  if (copy == nullptr || flat) return copy;
+  zgeomline& g = asline(copy)->geom;
+  auto back = [&](float* x, float* y) {
+    const float px = *x, py = *y;
+    *x = inv.tx + inv.m11 * px + inv.m12 * py;
+    *y = inv.ty + inv.m21 * px + inv.m22 * py;
+  };
+  back(&g.startx, &g.starty);
+  back(&g.endx, &g.endy);
+  back(&g.centrex, &g.centrey);
+  if (t.m11 * t.m22 - t.m12 * t.m21 < 0) g.sweep = -g.sweep;
+  g.radius = std::hypot(g.startx - g.centrex, g.starty - g.centrey);
+  g.length = std::fabs(g.sweep) * g.radius;
+  double smax = 0, smin = 0;
+  principalscales(t, &smax, &smin);
+  float step = 0.0f;
+  int n = 0;
+  iellipsedt_impl(g.radius, g.sweep, static_cast<float>(smax), static_cast<float>(smin), 0.05f, &step, &n);
+  if (n <= 0) {
+    idelitemlist_impl(&copy);
+    return nullptr;
+  }
+  zbridgedata bd{};
+  const bool bridged = igetbridgedata_impl(copy, &bd) == 1 && bd.kind == 1 && bd.count >= 1;
+  const int m = bridged ? bd.count : 0;
+  if (m > 0 && n > 1) {
+    int k = m;
+    while (k < n) k += 2 * m;
+    n = k;
+  }
+  transformarcpieces(&t, n, &copy);
+  if (m > 0 && n > 1) {
+    const int per = n / m;
+    static zbridgedata one;
+    int k = 1;
+    for (zitem* p = copy; p != nullptr; p = p->next, ++k) {
+      if (p->type != ITEM_LINE) continue;
+      if (per == 1 || k % per == per / 2 + 1) {
+        one = zbridgedata{};
+        one.kind = 1;
+        one.count = 1;
+        one.width = std::fmin(bd.width, 0.8f * asline(p)->geom.length);
+        setitembridges(&one, p);
+      } else {
+        setitembridges(nullptr, p);
+      }
+    }
+  }
+  return copy;
+}
+

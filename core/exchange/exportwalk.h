@@ -1,0 +1,60 @@
+// Item services the exchange writers share while walking a design: the
+// group state of the sections walked, the tooling rules held back to be
+// written last as offset chains, and arcs under placements that scale their
+// axes differently.
+#pragma once
+
+struct zdoc_tag;
+struct zitem;
+struct zlineitem;
+struct zsearch;
+struct zsectionitem;
+struct ztransform_tag;
+
+// The paint of the group section being walked, and the DXF section numbers
+// of the section that asks for its rules as one curve.
+struct zgroupstate {
+  zdoc_tag* document = nullptr;
+  int strokeclass = 0, fillclass = 0, strokemode = 0;
+  bool filled = false;
+  int level = 0;
+  int dxffirst = 0, dxfsecond = 0, dxflevel = 0;
+  float strokewidth = 0.0f;
+  // A group style or a DXF section is in force.
+  bool present() const { return level != 0 || dxflevel != 0; }
+};
+
+// A section that paints what it holds (an EPSF colour or stroke group), or
+// the image group of Illustrator files.
+bool isgroupnode(const zitem* item);
+// A DXF section named S<d>A<n>C...: its two numbers (d + 1 and n); false
+// for any other name.
+bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second);
+// Clears the group state (at the start of each walk).
+void initstyle(zgroupstate* g);
+// Keeps the group state in step with a section node or a level end the
+// search handed out. The levels are those of the items inside (one more
+// than the node's own level), 0 for none.
+void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g);
+// Ends the groups and DXF sections the walk has left: the items after a
+// section have a lower level than the ones inside it.
+void leavegroups(int depth, zgroupstate* g);
+
+// A rule of the tooling rule kinds 3 and 4, which the tuning can ask to
+// write after everything else.
+bool heldbackrule(const zitem* item);
+// Joins the held-back rules into chains of one rule type and pointage and
+// moves each chain by the distance its rule type is drawn at (a tooling
+// rule lies on one side of its line); the list becomes the chains in order.
+void offsetlaterchains(zdoc_tag* doc, zitem** later);
+
+// The principal scale factors of a placement (the half axes of the image of
+// a unit circle), and whether they differ.
+void principalscales(const ztransform_tag& t, double* smax, double* smin);
+bool scalesdiffer(const ztransform_tag& t);
+// An arc as a search placed it under a placement that scales its axes
+// differently: its image is no circle. The arc is taken back to the design's
+// own coordinates and replaced by arcs through points of the true image,
+// close to it within 0.05; even bridges are spread over the pieces. A new
+// list; none for an arc whose image vanishes.
+zitem* approxscaledarcitem(const zlineitem* placed, const ztransform_tag& t);
