@@ -139,22 +139,7 @@ zpathnode* specialrulemarks(const zconvstate& st, const zitem* chain) {
   if (pattern != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, pattern));
   if (texts != nullptr) {
     const int mode = static_cast<const zspecialrules*>(st.specials)->pathmode;
-    int32_t textcode = 18;
-    const int32_t textvalue = filtertoolforcode(st.doc, st.tooling, 18, &textcode);
-    textoutputlist(st.doc, mode, st.kind, 18, false, &texts);
-    clearpending();
-    if (st.tooling != nullptr && mode == 1 && texts != nullptr) textcode = outputfiltercode(st.doc, st.tooling, texts);
-    if (textcode < 0) freechain(&texts);
-    for (zitem* i = texts; i != nullptr; i = i->next) {
-      if (i->type < ITEM_LINE) continue;
-      ashdr(i)->typecode = static_cast<int16_t>(textcode);
-      setwidth(i, 0);
-      if (isline(i)) {
-        setitembridges(nullptr, i);
-        asline(i)->bridgeset = static_cast<uint8_t>(textvalue & 0xff);
-      }
-    }
-    if (texts != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, texts));
+    appendpathlist(&nodes, texttoolchains(st.doc, st.tooling, mode, st.kind, texts));
   }
   return nodes;
 }
@@ -195,6 +180,46 @@ float zipperphase(zdoc_tag* doc, const zitem* chain) {
   const float teeth = std::floor((h + period - zipperrun(rt) - rt->land + kTol) / period);
   if (!(teeth >= 1.0f) || !std::isfinite(teeth)) return 0.0f;
   return h - (teeth - 1.0f) * period;
+}
+
+zpathnode* texttoolchains(zdoc_tag* doc, const zoutputtooling* tooling, int mode, int kind, zitem* texts) {
+  if (texts == nullptr) return nullptr;
+  int32_t textcode = 18;
+  const int32_t textvalue = filtertoolforcode(doc, tooling, 18, &textcode);
+  textoutputlist(doc, mode, kind, 18, false, &texts);
+  clearpending();
+  // Texts that kept their font are engraved as single lines where the path
+  // mode asks for it; otherwise they would reach the tool as text items.
+  if (tooling != nullptr ? mode >= 2 : mode == 2) {
+    zitem* out = nullptr;
+    zitem** tail = &out;
+    while (texts != nullptr) {
+      zitem* i = texts;
+      texts = i->next;
+      i->next = nullptr;
+      if (i->type == ITEM_TEXT) {
+        zitem* lines = textcentrelines(doc, i, mode, 18, false, true);
+        clearpending();
+        ideleteitem_impl(&i);
+        i = lines;
+      }
+      *tail = i;
+      while (*tail != nullptr) tail = &(*tail)->next;
+    }
+    texts = out;
+  }
+  if (tooling != nullptr && mode == 1 && texts != nullptr) textcode = outputfiltercode(doc, tooling, texts);
+  if (textcode < 0) freechain(&texts);
+  for (zitem* i = texts; i != nullptr; i = i->next) {
+    if (i->type < ITEM_LINE) continue;
+    ashdr(i)->typecode = static_cast<int16_t>(textcode);
+    setwidth(i, 0);
+    if (isline(i)) {
+      setitembridges(nullptr, i);
+      asline(i)->bridgeset = static_cast<uint8_t>(textvalue & 0xff);
+    }
+  }
+  return texts != nullptr ? newtoolpath(tooling, texts) : nullptr;
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // a code above 30000, and nothing touched for output kind 10.
 #include <gtest/gtest.h>
 
+#include "core/mfg/laserpaths.h"
 #include "core/mfg/textoutput.h"
+#include "core/mfg/toolpaths.h"
 #include "core/model/itemlist.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -63,6 +65,29 @@ TEST_F(TextOutput, KindTenLeavesTheListAndKindsMapToRules) {
     int kind, rule;
   } table[] = {{0, 2}, {1, 8}, {2, 121}, {3, 128}, {4, 124}, {8, 128}, {9, 134}, {11, 215}, {12, 223}};
   for (const auto& c : table) EXPECT_EQ(outputkindrule(c.kind), c.rule) << c.kind;
+}
+
+TEST_F(TextOutput, PatternTextsAreEngravedAsSingleLinesFromPathModeTwo) {
+  zitem* t = text("L");
+  ASSERT_NE(t, nullptr);
+  auto texts = [&](int mode) {
+    zitem* copy = icopyitem_impl(t);
+    copy->next = nullptr;
+    zpathnode* node = texttoolchains(&doc_, nullptr, mode, 0, copy);
+    int kept = 0, lines = 0;
+    for (zpathnode* p = node; p != nullptr; p = p->next)
+      for (const zitem* i = p->items; i != nullptr; i = i->next) {
+        if (i->type == ITEM_TEXT) ++kept;
+        else if (static_cast<const zitemhdr*>(i)->typecode == 18) ++lines;
+      }
+    freepathnodes(&node);
+    return std::make_pair(kept, lines);
+  };
+  // Path mode 1 keeps a text in its font for the tool; mode 2 engraves it.
+  EXPECT_EQ(texts(1).first, 1);
+  const auto engraved = texts(2);
+  EXPECT_EQ(engraved.first, 0);
+  EXPECT_GT(engraved.second, 0);
 }
 
 }  // namespace
