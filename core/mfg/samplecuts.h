@@ -76,7 +76,7 @@ void insertgaplinks(zitem** list);
 // ---- Perforations and inside cuts -----------------------------------------
 
 void makeperfpaths(const zsampleparams* settings, const zenviron* sectionenv);
-void trimitemends(zitem* list, float cutback);
+void trimperfends(zitem* list, float cutback);
 void orientinsidecuts(const zsampleparams* settings, const zenviron* l1env, zitemtree* cuts);
 bool pointonitems(zcoord_tag point, const zenviron* env);
 // The item now ends at the point; the returned copy starts there.
@@ -111,6 +111,8 @@ int pooledcornerruns();
 int livecornerruns();
 void treatloopcorners(zdoc_tag* doc, const zsampleparams* settings, int mode, zitemtree* loop);
 float pointposition(zcoord_tag point, const zitem* loop);
+// Run records the last treatment made (tests).
+int lastcornerrunscount();
 
 // ---- Cutting order --------------------------------------------------------
 

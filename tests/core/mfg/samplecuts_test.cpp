@@ -325,4 +325,307 @@ TEST_F(CutGroups, TooManyGroupsLeaveTheSectionAsItWas) {
   clearmsg();
 }
 
+// ---- Cutting order ---------------------------------------------------------------
+
+zitem* square(float x, float y, float size, int rule = 1) {
+  return list({ln(x, y, x + size, y, rule), ln(x + size, y, x + size, y + size, rule),
+               ln(x + size, y + size, x, y + size, rule), ln(x, y + size, x, y, rule)});
+}
+
+TEST_F(SampleCuts, SplitLongestItemCutsFromBothEndsTowardsItsMiddle) {
+  // A, B, P (longest), Q, D along a staircase.
+  zitem* c = list({ln(0, 0, 1, 0), ln(1, 0, 1, 1), ln(1, 1, 11, 1), ln(11, 1, 11, 2), ln(11, 2, 12, 2)});
+  splitlongestitem(&c);
+  const auto got = segs(c);
+  ASSERT_EQ(got.size(), 6u);
+  expectseg(got[0], 0, 0, 1, 0);
+  expectseg(got[1], 1, 0, 1, 1);
+  expectseg(got[2], 1, 1, 6, 1);
+  expectseg(got[3], 12, 2, 11, 2);
+  expectseg(got[4], 11, 2, 11, 1);
+  expectseg(got[5], 11, 1, 6, 1);
+  idelitemlist_impl(&c);
+}
+
+TEST_F(SampleCuts, OpenChainWithBothEndsOnOneSideIsClosedAlongThatSide) {
+  // A U shape open at the bottom: both ends lie on the bottom of its box.
+  zitem* u = list({ln(0, 0, 0, 10), ln(0, 10, 10, 10), ln(10, 10, 10, 0)});
+  zitem* closed = closeopenchain(u, 1.0f);
+  ASSERT_NE(closed, nullptr);
+  zcoord_tag s, e;
+  chainends(closed, &s, &e);
+  EXPECT_NEAR(s.x, e.x, 1e-3f);
+  EXPECT_NEAR(s.y, e.y, 1e-3f);
+  // The route runs down from (10,0) to the box bottom, along it, and up.
+  const auto got = segs(closed);
+  ASSERT_EQ(got.size(), 6u);
+  for (size_t k = 3; k < got.size(); ++k) {
+    EXPECT_EQ(got[k].rule, 0);
+    EXPECT_LE(std::fmin(got[k].y0, got[k].y1), 0.0f + 1e-3f);
+    EXPECT_GE(std::fmin(got[k].y0, got[k].y1), -2.0f - 1e-3f);
+  }
+  idelitemlist_impl(&closed);
+  // A closed chain comes back as a copy.
+  zitem* sq = square(0, 0, 5);
+  closed = closeopenchain(sq, 1.0f);
+  EXPECT_EQ(countlist(closed), 4);
+  idelitemlist_impl(&closed);
+  idelitemlist_impl(&sq);
+  idelitemlist_impl(&u);
+}
+
+TEST_F(SampleCuts, HolePathsGoUnderANewInsideAndEndNearTheOuterStart) {
+  zitemtree* cuts = addsection(doc.rootsection, "CUTS", 300);
+  zitemtree* outside = put(cuts, "OUTSIDE", 100, nullptr);
+  put(outside, "F1", 100, square(0, 0, 100));
+  zitemtree* nonloops = put(cuts, "NONLOOPS", 200, nullptr);
+  // Three slits; the one nearest the outline's start (0,0) must come last.
+  put(nonloops, "N1", 100, ln(10, 10, 12, 10));
+  put(nonloops, "N2", 200, ln(80, 80, 82, 80));
+  put(nonloops, "N3", 300, ln(50, 50, 52, 50));
+  zenviron env;
+  initenviron(&doc, cuts, &env);
+  orderholepaths(&env);
+  EXPECT_EQ(samplesubsection(cuts, "NONLOOPS"), nullptr);
+  zitemtree* inside = samplesubsection(cuts, "INSIDE");
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->firstnum, 80);
+  EXPECT_EQ(children(inside), (std::vector<std::string>{"H1@100", "H2@200", "H3@300"}));
+  zitem* last = gettreeitems(samplesubsection(inside, "H3"), nullptr);
+  EXPECT_LT(std::fmin(asline(last)->geom.startx, asline(last)->geom.endx), 13.0f);
+  EXPECT_EQ(children(outside), std::vector<std::string>{"H1@100"});
+}
+
+TEST_F(SampleCuts, TwoThousandHolePathsKeepTheirOrder) {
+  zitemtree* cuts = addsection(doc.rootsection, "CUTS", 300);
+  zitemtree* inside = put(cuts, "INSIDE", 100, nullptr);
+  for (int k = 0; k < 2000; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "H%d", k + 1);
+    const float x = static_cast<float>((k * 7919) % 2000);
+    put(inside, name, k + 1, ln(x, 0, x, 1));
+  }
+  zenviron env;
+  initenviron(&doc, cuts, &env);
+  orderholepaths(&env);
+  std::vector<float> xs;
+  foreachsectionentry(inside, [&](zitemtree* n) { xs.push_back(asline(gettreeitems(n, nullptr))->geom.startx); });
+  ASSERT_EQ(xs.size(), 2000u);
+  for (int k = 0; k < 2000; ++k) EXPECT_EQ(xs[static_cast<size_t>(k)], static_cast<float>((k * 7919) % 2000)) << k;
+}
+
+// ---- Non-loop networks --------------------------------------------------------------
+
+TEST_F(SampleCuts, JunctionJoinsItsTwoLongestBranches) {
+  zitemtree* cuts = addsection(doc.rootsection, "CUTS", 300);
+  zitemtree* nonloops = put(cuts, "NONLOOPS", 200, nullptr);
+  put(nonloops, "N1", 100, ln(0, 0, 5, 0));
+  put(nonloops, "N2", 200, ln(0, 0, 0, 3));
+  put(nonloops, "N3", 300, ln(0, 0, -1, 0));
+  zenviron env;
+  initenviron(&doc, cuts, &env);
+  joinnonloopbranches(&env);
+  std::vector<std::vector<seg>> chains;
+  foreachsectionentry(nonloops, [&](zitemtree* n) { chains.push_back(segs(gettreeitems(n, nullptr))); });
+  ASSERT_EQ(chains.size(), 2u);
+  std::sort(chains.begin(), chains.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
+  ASSERT_EQ(chains[0].size(), 2u);
+  // The branch of length 3 runs into the junction, the one of 5 leaves it.
+  expectseg(chains[0][0], 0, 3, 0, 0);
+  expectseg(chains[0][1], 0, 0, 5, 0);
+  EXPECT_EQ(chains[1].size(), 1u);
+}
+
+TEST_F(SampleCuts, ChainsTouchingLoopsMergeIntoThem) {
+  settings.junctionmode = 0;
+  zitemtree* cuts = addsection(doc.rootsection, "CUTS", 300);
+  zitemtree* outside = put(cuts, "OUTSIDE", 100, nullptr);
+  zitemtree* loop = put(outside, "F1", 100,
+                        list({ln(0, 0, 100, 0), ln(100, 0, 100, 50), ln(100, 50, 100, 100), ln(100, 100, 0, 100),
+                              ln(0, 100, 0, 0)}));
+  zitemtree* nonloops = put(cuts, "NONLOOPS", 200, nullptr);
+  // Starts on the loop's second side: reversed to run towards the loop.
+  put(nonloops, "N1", 100, ln(100, 50, 90, 50));
+  zenviron env;
+  initenviron(&doc, cuts, &env);
+  attachnonloops(&settings, &env);
+  EXPECT_EQ(samplesubsection(cuts, "NONLOOPS"), nullptr);
+  EXPECT_EQ(outside->firstnum, 200);
+  const auto got = segs(gettreeitems(loop, nullptr));
+  ASSERT_EQ(got.size(), 6u);
+  // Cut from its free end into the loop right after the item ending there.
+  expectseg(got[2], 90, 50, 100, 50);
+  expectseg(got[1], 100, 0, 100, 50);
+
+  // A chain touching no loop stays.
+  nonloops = put(cuts, "NONLOOPS", 250, nullptr);
+  put(nonloops, "N1", 100, ln(40, 40, 45, 45));
+  attachnonloops(&settings, &env);
+  EXPECT_NE(samplesubsection(cuts, "NONLOOPS"), nullptr);
+}
+
+// ---- Perforations and inside cuts ---------------------------------------------------
+
+TEST_F(SampleCuts, PerforationsAreCodedOrderedAndCutBack) {
+  settings.perfcutback = 1.0f;
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  additemnode(&doc, line(1, 0, 50, 5, 50, 9), section, nullptr);
+  additemnode(&doc, line(2, 0, 0, 5, 0, 3), section, nullptr);
+  additemnode(&doc, line(3, 0, 10, 5, 10, 4), section, nullptr);
+  additemnode(&doc, line(4, 0, 20, 1, 20, 3), section, nullptr);
+  additemnode(&doc, line(5, 0, 30, 5, 30, 1), section, nullptr);
+  zenviron env;
+  initenviron(&doc, section, &env);
+  makeperfpaths(&settings, &env);
+  zitemtree* perfs = samplesubsection(section, "PERFS");
+  ASSERT_NE(perfs, nullptr);
+  EXPECT_EQ(perfs->firstnum, 105);
+  const auto got = segs(gettreeitems(perfs, nullptr));
+  ASSERT_EQ(got.size(), 4u);
+  std::vector<int> rules;
+  for (const seg& g : got) rules.push_back(g.rule);
+  EXPECT_EQ(rules.back(), 128);
+  for (const seg& g : got) {
+    const float len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
+    if (g.rule == 3 && g.y0 == 0) EXPECT_NEAR(len, 4.0f, 1e-3f);
+    if (g.rule == 3 && g.y0 == 20) EXPECT_NEAR(len, 0.2f, 1e-3f);
+    if (g.rule == 4) EXPECT_NEAR(len, 4.5f, 1e-3f);
+    if (g.rule == 128) EXPECT_NEAR(len, 4.5f, 1e-3f);
+  }
+  zitemtree* plain = addsection(doc.rootsection, "PLAIN", 200);
+  additemnode(&doc, line(1, 0, 0, 5, 0, 1), plain, nullptr);
+  initenviron(&doc, plain, &env);
+  makeperfpaths(&settings, &env);
+  EXPECT_EQ(samplesubsection(plain, "PERFS"), nullptr);
+}
+
+TEST_F(SampleCuts, TrimmedArcKeepsItsCircle) {
+  zitem* a = arcitem(0, 0, 10, 0, 1.0f);
+  trimperfends(a, 1.0f);
+  const zgeomline& g = asline(a)->geom;
+  EXPECT_NEAR(std::hypot(g.endx, g.endy), 10.0f, 1e-3f);
+  EXPECT_NEAR(g.length, 9.0f, 1e-3f);
+  idelitemlist_impl(&a);
+}
+
+TEST_F(SampleCuts, InsideCutWithBothEndsOnTheOutlineCutsFromBothEnds) {
+  settings.splitcuts = 1;
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitem* outline = square(0, 0, 10);
+  for (zitem* i = outline; i != nullptr;) {
+    zitem* n = i->next;
+    i->next = nullptr;
+    additemnode(&doc, i, l1, nullptr);
+    i = n;
+  }
+  zitemtree* cuts = addsection(doc.rootsection, "CUTS", 300);
+  zitemtree* inside = put(cuts, "INSIDE", 100, nullptr);
+  zitemtree* both = put(inside, "H1", 100, ln(0, 5, 10, 5));
+  zitemtree* oneend = put(inside, "H2", 200, ln(5, 2, 5, 0));
+  zenviron l1env;
+  initenviron(&doc, l1, &l1env);
+  orientinsidecuts(&settings, &l1env, cuts);
+  auto got = segs(gettreeitems(both, nullptr));
+  ASSERT_EQ(got.size(), 2u);
+  expectseg(got[0], 0, 5, 5, 5);
+  expectseg(got[1], 10, 5, 5, 5);
+  got = segs(gettreeitems(oneend, nullptr));
+  ASSERT_EQ(got.size(), 1u);
+  expectseg(got[0], 5, 0, 5, 2);
+}
+
+// ---- Loop start, fillets, right turns -----------------------------------------------
+
+TEST_F(SampleCuts, FilletsRoundRightAnglesButNotShallowTurns) {
+  settings.makefillets = 1;
+  settings.cornerradius = 1.0f;
+  settings.minfilletlength = 0.1f;
+  zitem* l = list({ln(0, 0, 5, 0), ln(5, 0, 5, 5)});
+  filletcorners(&settings, &l);
+  ASSERT_EQ(countlist(l), 3);
+  EXPECT_NEAR(asline(l->next)->geom.radius, 1.0f, 1e-3f);
+  idelitemlist_impl(&l);
+  const float a = 3.0f * 0.01745329f;
+  l = list({ln(0, 0, 5, 0), ln(5, 0, 5 + 5 * std::cos(a), 5 * std::sin(a))});
+  filletcorners(&settings, &l);
+  EXPECT_EQ(countlist(l), 2);
+  idelitemlist_impl(&l);
+}
+
+TEST_F(SampleCuts, OnlySharpRightTurnsAreReversed) {
+  struct row {
+    float degrees;
+    bool reversed;
+  } rows[] = {{20, false}, {90, true}};
+  for (const row& r : rows) {
+    const float a = -r.degrees * 0.01745329f;
+    zitem* l = list({ln(0, 0, 10, 0), ln(10, 0, 10 + 10 * std::cos(a), 10 * std::sin(a))});
+    EXPECT_EQ(isrightturn(l, l->next), r.reversed);
+    reverseintorightturns(&l);
+    EXPECT_EQ(asline(l)->geom.startx == 10.0f, r.reversed) << r.degrees;
+    idelitemlist_impl(&l);
+  }
+}
+
+TEST_F(SampleCuts, LoopStartsInTheNickFarthestFromTheCorners) {
+  zitem* loop = square(0, 0, 100);
+  setnicks(loop, {30.0f}, 1.0f);
+  std::vector<zcornerrun*> runs;
+  const zcoord_tag corners[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  zcornerrun* head = nullptr;
+  for (int k = 3; k >= 0; --k) {
+    zcornerrun* r = newcornerrun();
+    r->startpt = corners[k];
+    r->endpt = corners[(k + 1) % 4];
+    r->position = 100.0f * static_cast<float>(k);
+    r->next = head;
+    head = r;
+  }
+  restartatnick(head, &loop);
+  EXPECT_NEAR(asline(loop)->geom.startx, 30.5f, 1e-3f);
+  EXPECT_NEAR(asline(loop)->geom.starty, 0.0f, 1e-3f);
+  EXPECT_EQ(countlist(loop), 5);
+  while (head != nullptr) {
+    zcornerrun* n = head->next;
+    poolcornerrun(head);
+    head = n;
+  }
+  idelitemlist_impl(&loop);
+  // Without nicks the start stays.
+  loop = square(0, 0, 100);
+  restartatnick(nullptr, &loop);
+  EXPECT_EQ(asline(loop)->geom.startx, 0.0f);
+  idelitemlist_impl(&loop);
+}
+
+// ---- Corner treatment -----------------------------------------------------------------
+
+TEST_F(SampleCuts, CornerTreatmentGuardsAndRuns) {
+  zitemtree* loops = addsection(doc.rootsection, "OUTSIDE", 100);
+  struct row {
+    double angle, width;
+    int method;
+    bool changes;
+  } rows[] = {{0.0, 1.0, 1, false}, {179.9, 1.0, 1, false}, {90.0, 1.0, 0, false}};
+  for (const row& r : rows) {
+    settings.cornerangle = r.angle;
+    settings.cornerwidth = r.width;
+    settings.cornermethod = r.method;
+    zitemtree* loop = put(loops, "F1", 100, square(0, 0, 10));
+    const auto before = segs(gettreeitems(loop, nullptr));
+    treatloopcorners(&doc, &settings, 0, loop);
+    const auto after = segs(gettreeitems(loop, nullptr));
+    ASSERT_EQ(before.size(), after.size()) << r.angle;
+    for (size_t k = 0; k < before.size(); ++k) expectseg(after[k], before[k].x0, before[k].y0, before[k].x1, before[k].y1);
+    deletesamplesection(loops, "F1");
+  }
+  settings.cornerangle = 120.0;
+  settings.cornerwidth = 1.0;
+  settings.cornermethod = 1;
+  zitemtree* loop = put(loops, "F1", 100, square(0, 0, 10));
+  treatloopcorners(&doc, &settings, 0, loop);
+  EXPECT_EQ(lastcornerrunscount(), 4);
+  EXPECT_EQ(livecornerruns(), 0);
+}
+
 }  // namespace
