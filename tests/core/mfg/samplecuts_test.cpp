@@ -628,4 +628,100 @@ TEST_F(SampleCuts, CornerTreatmentGuardsAndRuns) {
   EXPECT_EQ(livecornerruns(), 0);
 }
 
+// ---- Item classes ---------------------------------------------------------------------
+
+TEST_F(SampleCuts, TextsOnlyGiveJustOther) {
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_TEXT);
+  ashdr(t)->itemnum = 1;
+  additemnode(&doc, t, section, nullptr);
+  EXPECT_EQ(classifysampleitems(&doc, section, nullptr), nullptr);
+  EXPECT_EQ(children(section), std::vector<std::string>{"OTHER@100"});
+}
+
+TEST_F(SampleCuts, RuleTypesSortIntoCutsPerforationsAndOther) {
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  const int rules[] = {93, 94, 96, 9, 2, 1};
+  for (int k = 0; k < 6; ++k)
+    additemnode(&doc, line(k + 1, 0, 10.0f * k, 5, 10.0f * k, static_cast<int16_t>(rules[k])), section, nullptr);
+  zitemtree* cuts = classifysampleitems(&doc, section, nullptr);
+  ASSERT_NE(cuts, nullptr);
+  EXPECT_EQ(children(section), (std::vector<std::string>{"OTHER@100", "PERFA@200", "CUTS@300"}));
+  std::vector<int> cutrules;
+  for (const seg& g : segs(gettreeitems(cuts, nullptr))) cutrules.push_back(g.rule);
+  std::sort(cutrules.begin(), cutrules.end());
+  EXPECT_EQ(cutrules, (std::vector<int>{1, 93, 94, 96}));
+  EXPECT_EQ(segs(gettreeitems(samplesubsection(section, "PERFA"), nullptr))[0].rule, 9);
+}
+
+TEST_F(SampleCuts, CutsOnANotchComeLast) {
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  additemnode(&doc, line(1, 10, 50, 20, 50), section, nullptr);
+  additemnode(&doc, line(2, 0, 0, 10, 0), section, nullptr);
+  additemnode(&doc, line(3, 0, 10, 10, 10), section, nullptr);
+  zitem* notch = ln(0, 50, 100, 50, 41);
+  zitemtree* cuts = classifysampleitems(&doc, section, notch);
+  ASSERT_NE(cuts, nullptr);
+  const auto got = segs(gettreeitems(cuts, nullptr));
+  ASSERT_EQ(got.size(), 3u);
+  expectseg(got.back(), 10, 50, 20, 50);
+  idelitemlist_impl(&notch);
+}
+
+// ---- Strip cuts ------------------------------------------------------------------------
+
+TEST_F(SampleCuts, IdenticalNicksCollapseToOne) {
+  znicktreeholder holder{nullptr};
+  treeadditems(&doc, list({ln(0, 0, 1, 0, 17), ln(0, 0, 1, 0, 17), ln(5, 0, 6, 0, 17)}), 0, &holder.tree);
+  dropduplicatenicks(&holder);
+  ASSERT_NE(holder.tree, nullptr);
+  EXPECT_EQ(countlist(gettreeitems(holder.tree, nullptr)), 2);
+  ideletetree_impl(&holder.tree);
+}
+
+TEST_F(SampleCuts, StripCutsComeFirstAndSubDocumentsLoseTheirCutLayers) {
+  zitemtree* out = addsection(doc.rootsection, "OUT", 100);
+  put(out, "A", 100, ln(0, 0, 1, 0, 120));
+  put(out, "STRIP", 200, nullptr);
+  put(out, "B", 300, ln(5, 5, 6, 5, 120));
+  zdoc_tag* sub = addembeddoc(&doc, "sub1");
+  sub->docmode = 5;
+  sub->rootsection = newnamedtreenode("");
+  for (const char* name : {"SCUT", "SPERFCUT", "NICKS", "KEEP"}) put(sub->rootsection, name, 100, nullptr);
+  znicktreeholder holder{nullptr};
+  zitem* nicks = nullptr;
+  collectstripcuts(&settings, &doc, out, &nicks, &holder);
+  EXPECT_EQ(holder.tree, nullptr);
+  zitemtree* scuts = samplesubsection(out, "SCUTS");
+  ASSERT_NE(scuts, nullptr);
+  EXPECT_EQ(scuts->firstnum, 310);
+  const auto got = segs(gettreeitems(scuts, nullptr));
+  ASSERT_EQ(got.size(), 2u);
+  expectseg(got[0], 5, 5, 6, 5);
+  EXPECT_EQ(got[0].rule, 120);
+  EXPECT_EQ(got[1].rule, 120);
+  EXPECT_EQ(children(sub->rootsection), std::vector<std::string>{"KEEP@100"});
+
+  // With nothing to collect the sub-documents still lose their layers.
+  put(sub->rootsection, "SCUT", 200, nullptr);
+  zitemtree* empty = addsection(doc.rootsection, "EMPTY", 200);
+  collectstripcuts(&settings, &doc, empty, &nicks, &holder);
+  EXPECT_EQ(children(sub->rootsection), std::vector<std::string>{"KEEP@100"});
+  EXPECT_EQ(samplesubsection(empty, "SCUTS"), nullptr);
+}
+
+TEST_F(SampleCuts, ShortPieceAtANickIsAbsorbed) {
+  zitemtree* cuts = nullptr;
+  treeadditems(&doc, list({ln(0, 0, 10, 0, 120), ln(10, 0, 10.5f, 0, 120)}), 0, &cuts);
+  zitemtree* nicks = nullptr;
+  treeadditems(&doc, ln(10.5f, 0, 11.5f, 0, 17), 0, &nicks);
+  mergenickcuts(&settings, &doc, nicks, cuts);
+  const auto got = segs(gettreeitems(cuts, nullptr));
+  ASSERT_EQ(got.size(), 1u);
+  expectseg(got[0], 0, 0, 10.5f, 0);
+  ideletetree_impl(&cuts);
+  ideletetree_impl(&nicks);
+}
+
 }  // namespace
