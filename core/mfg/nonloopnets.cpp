@@ -16,6 +16,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
 using namespace samplegeom;
@@ -248,7 +249,13 @@ int attachnonloopstoloop(const zsampleparams* settings, zitemtree* loop, zitemtr
   zitem* R = icopyitemlist_impl(gettreeitems(loop, nullptr), nullptr);
   if (R == nullptr) return 0;
   int merged = 0;
-  for (zitemtree* Y : subsections(nonloops)) {
+  std::vector<int> numbers;
+  for (zitemtree* Y : subsections(nonloops)) numbers.push_back(Y->firstnum);
+  for (int number : numbers) {
+    // Found again by number: deleting a chain may move the others' nodes.
+    zitemtree* Y = nullptr;
+    finditembynum(nonloops, number, &Y);
+    if (Y == nullptr || Y->header == nullptr) continue;
     zitem* yitems = gettreeitems(Y, nullptr);
     if (yitems == nullptr) continue;
     zitem* K = icopyitemlist_impl(yitems, nullptr);
@@ -285,8 +292,7 @@ int attachnonloopstoloop(const zsampleparams* settings, zitemtree* loop, zitemtr
       }
     }
     ++merged;
-    unlinktreenode(Y);
-    ideletetree_impl(&Y);
+    deleteitembynum(nonloops, number);
   }
   if (merged == 0) {
     idelitemlist_impl(&R);

@@ -101,18 +101,41 @@ void splitfoldcrossings(zitemtree* a, zitemtree* b) {
         if (e[k].t2 > 0.001f && e[k].t2 < 0.999f) tb[j].push_back(e[k].t2);
       }
     }
+  // The trees are rebuilt whole: unlinking leaves one by one would move
+  // the nodes still to be visited.
   auto apply = [&](zitemtree* tree, std::vector<zitemtree*>& leaves, std::vector<std::vector<float>>& ts) {
-    zitem* added = nullptr;
-    for (size_t i = 0; i < leaves.size(); ++i) {
-      if (ts[i].empty()) continue;
-      zitem* pieces = cutat(leaves[i]->item, ts[i]);
-      iappitemlist_impl(pieces, &added);
-      unlinktreenode(leaves[i]);
-      zitemtree* l = leaves[i];
-      ideletetree_impl(&l);
+    bool any = false;
+    for (const auto& t : ts) any = any || !t.empty();
+    if (!any) return;
+    zitem* all = nullptr;
+    size_t at = 0;
+    struct walk {
+      static void items(zitemtree* n, std::vector<zitem*>* out) {
+        if (n == nullptr || n->kind == TREE_INCLUDE) return;
+        if (n->kind == TREE_LEAF) {
+          if (n->item != nullptr) out->push_back(n->item);
+          return;
+        }
+        items(n->left, out);
+        items(n->right, out);
+      }
+    };
+    std::vector<zitem*> items;
+    walk::items(tree, &items);
+    for (zitem* it : items) {
+      if (at < leaves.size() && leaves[at]->item == it) {
+        if (!ts[at].empty()) {
+          iappitemlist_impl(cutat(it, ts[at]), &all);
+          ++at;
+          continue;
+        }
+        ++at;
+      }
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      appenditem(&all, c);
     }
-    if (added != nullptr) insertitems(nullptr, added, tree, 30000);
-    clearmsg();
+    replacesectionitems(nullptr, tree, all);
   };
   apply(a, la, ta);
   apply(b, lb, tb);

@@ -17,6 +17,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
@@ -158,11 +159,10 @@ void nicksofsection(const zsampleparams* settings, zitemtree* section, zitem** n
     replacesectionitems(getcurdoc(), section, items);
     return;
   }
-  for (zitemtree* leaf : leaves) {
-    unlinktreenode(leaf);
-    zitemtree* l = leaf;
-    ideletetree_impl(&l);
-  }
+  // By number: unlinking a leaf may move the nodes of the others.
+  std::vector<int> numbers;
+  for (zitemtree* leaf : leaves) numbers.push_back(leaf->firstnum);
+  for (int n : numbers) deleteitembynum(section, n);
   int number = 1;
   for (zitem* i = items; i != nullptr;) {
     zitem* next = i->next;

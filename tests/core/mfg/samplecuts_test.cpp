@@ -14,6 +14,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/toolpaths.h"
@@ -722,6 +723,124 @@ TEST_F(SampleCuts, ShortPieceAtANickIsAbsorbed) {
   expectseg(got[0], 0, 0, 10.5f, 0);
   ideletetree_impl(&cuts);
   ideletetree_impl(&nicks);
+}
+
+// ---- Numbering limits and damaged networks -------------------------------------------
+
+TEST_F(SampleCuts, HoleAndChainSectionsThatCannotBeNumberedLeaveEverythingAsItWas) {
+  zitemtree* target = addsection(doc.rootsection, "INSIDE", 100);
+  zpathnode* list = nullptr;
+  zpathnode** tail = &list;
+  std::vector<zitem*> chains;
+  for (int k = 0; k < 30000; ++k) {
+    *tail = newpathnode(ln(static_cast<float>(k), 0, static_cast<float>(k), 1));
+    tail = &(*tail)->next;
+    chains.push_back(ln(static_cast<float>(k), 0, static_cast<float>(k), 1));
+  }
+  EXPECT_FALSE(writeholesections(target, &list));
+  EXPECT_EQ(code(), "UILSPA");
+  EXPECT_EQ(countpathlist(list), 30000);
+  EXPECT_TRUE(children(target).empty());
+  freepathnodes(&list);
+  clearmsg();
+  EXPECT_FALSE(writenonloopsections(chains.data(), static_cast<int>(chains.size()), target));
+  EXPECT_EQ(code(), "UILSPA");
+  EXPECT_TRUE(children(target).empty());
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+  clearmsg();
+}
+
+class SampleCutsRandom : public SampleCuts {
+ protected:
+  // One run of every step over a random cut network.
+  void runall(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> cell(0, 10);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+    int number = 1;
+    for (int k = 0; k < 60; ++k) {
+      const float x0 = 5.0f * cell(rng), y0 = 5.0f * cell(rng);
+      const float x1 = 5.0f * cell(rng), y1 = 5.0f * cell(rng);
+      const int rules[] = {1, 1, 1, 3, 9, 93, 2};
+      zitem* l = line(number++, x0, y0, x1, y1, static_cast<int16_t>(rules[k % 7]));
+      if (unit(rng) < 0.4f && itemlength(l) > 0) {
+        const float len = itemlength(l);
+        setnicks(l, {len * unit(rng), len * unit(rng)}, 0.5f + 3.0f * unit(rng));
+      }
+      additemnode(&doc, l, section, nullptr);
+    }
+    // A closed square so that loops exist, with a slit touching it.
+    for (zitem* i = square(100, 100, 40); i != nullptr;) {
+      zitem* n = i->next;
+      i->next = nullptr;
+      ashdr(i)->itemnum = static_cast<uint16_t>(number++);
+      additemnode(&doc, i, section, nullptr);
+      i = n;
+    }
+    additemnode(&doc, line(number++, 120, 100, 120, 120), section, nullptr);
+    zenviron env;
+    initenviron(&doc, section, &env);
+    zitem* notches = collectnotchrefs(&env);
+    zitemtree* cuts = classifysampleitems(&doc, section, notches);
+    idelitemlist_impl(&notches);
+    makeperfpaths(&settings, &env);
+    if (cuts != nullptr) {
+      zitem* gaps = nullptr;
+      float gross = 0, net = 0;
+      int32_t open = 0;
+      buildloops(1, static_cast<float>(settings.looptolerance), cuts, &gaps, &gross, &net, &open);
+      idelitemlist_impl(&gaps);
+      clearmsg();
+      makenicks(&settings, &env);
+      zenviron cutsenv;
+      initenviron(&doc, cuts, &cutsenv);
+      ordercutloops(&settings, &cutsenv);
+      orientinsidecuts(&settings, &env, cuts);
+    }
+    clearmsg();
+    // Strip cuts and groups over the whole tree.
+    zitemtree* scut = addsection(doc.rootsection, "SCUT", 200);
+    for (int k = 0; k < 80; ++k) {
+      const float x0 = 2.0f * cell(rng), y0 = 2.0f * cell(rng);
+      additemnode(&doc, line(k + 1, x0, y0, x0 + 2.0f * (cell(rng) % 3), y0 + 2.0f * (cell(rng) % 3), 120), scut,
+                  nullptr);
+    }
+    znicktreeholder holder{nullptr};
+    zitem* nicks = nullptr;
+    collectstripcuts(&settings, &doc, doc.rootsection, &nicks, &holder);
+    zitemtree* scuts = samplesubsection(doc.rootsection, "SCUTS");
+    groupcutlines(&doc, holder.tree, 1.0f, scuts);
+    if (holder.tree != nullptr) ideletetree_impl(&holder.tree);
+    clearmsg();
+    deletesamplesection(doc.rootsection, "ONEUP");
+    deletesamplesection(doc.rootsection, "SCUT");
+    deletesamplesection(doc.rootsection, "SCUTS");
+    EXPECT_EQ(livecornerruns(), 0);
+  }
+};
+
+TEST_F(SampleCutsRandom, EveryStepSurvivesRandomNetworksAndGivesBackItsNodes) {
+  settings.looptolerance = 0.1;
+  settings.cornerwidth = 1.0;
+  settings.cornerangle = 100.0;
+  settings.cornermethod = 1;
+  settings.cornerjoindist = 2.0;
+  settings.splitcuts = 1;
+  settings.junctionmode = 1;
+  settings.perfcutback = 0.5f;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    settings.makefillets = seed % 2;
+    settings.cornerradius = 0.5f;
+    runall(seed);
+  }
+  // Steady state: the same runs again take nothing more from the pools.
+  const int pooled = pooledtreenodes();
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    settings.makefillets = seed % 2;
+    runall(seed);
+  }
+  EXPECT_EQ(pooledtreenodes(), pooled);
 }
 
 }  // namespace
