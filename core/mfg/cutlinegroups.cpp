@@ -238,16 +238,35 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
     itemextent(nullptr, i, 1, &e);
     barriers.addbox(e, i);
   }
+  // The groups by position, with their last items: joins neither walk the
+  // list nor the chains.
+  std::vector<zitemgroup*> order;
+  std::unordered_map<const zitemgroup*, zitem*> lastof;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    order.push_back(g);
+    zitem* l = g->items;
+    while (l != nullptr && l->next != nullptr) l = l->next;
+    lastof[g] = l;
+  }
+  auto endof = [&](zitemgroup* g, int end, zcoord_tag* p, zcoord_tag* t) {
+    if (end == 1) {
+      groupendtangent(g->items, 1, p, t);
+      return;
+    }
+    groupendtangent(lastof[g], 2, p, t);
+  };
   zlineitem* probe = newlinexy(0, 0, 1, 0);
   std::vector<zgroupend> candidates;
   bool anyjoin = true;
   while (anyjoin) {
     anyjoin = false;
-    for (zitemgroup* L = *groups; L != nullptr; L = L->next) {
+    for (size_t li = 0; li < order.size(); ++li) {
+      zitemgroup* L = order[li];
+      if (L == nullptr) continue;
       bool joined = false;
       for (int lend = 1; lend <= 2 && !joined; ++lend) {
         zcoord_tag p1, t1;
-        groupendtangent(L->items, lend, &p1, &t1);
+        endof(L, lend, &p1, &t1);
         candidates.clear();
         const zsize_tag around{p1.x - G, p1.x + G, p1.y - G, p1.y + G};
         ends.near(around, [&](const zgroupend& c) {
@@ -261,7 +280,7 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
           zitemgroup* M = c.group;
           const int mend = c.end;
           zcoord_tag p2, t2;
-          groupendtangent(M->items, mend, &p2, &t2);
+          endof(M, mend, &p2, &t2);
           const float E = dist(p1, p2);
           zcoord_tag u{0, 0};
           if (E >= kTol) u = {(p2.x - p1.x) / E, (p2.y - p1.y) / E};
@@ -288,28 +307,43 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
           for (zitemgroup* g : {L, M})
             for (int e = 1; e <= 2; ++e) {
               zcoord_tag p, t;
-              groupendtangent(g->items, e, &p, &t);
+              endof(g, e, &p, &t);
               ends.remove(p, {g, e});
             }
-          if (lend == 1) reverseitemlist(&L->items);
-          unlinkitemgroup(M, groups);
+          if (lend == 1) {
+            zitem* oldfirst = L->items;
+            reverseitemlist(&L->items);
+            lastof[L] = oldfirst;
+          }
           if (E > kTol) {
             zlineitem* link = newlinexy(p1.x, p1.y, p2.x, p2.y);
             link->typecode = static_cast<int16_t>(rulecode(L->items));
-            appenditem(&L->items, link);
+            lastof[L]->next = link;
+            lastof[L] = link;
             zcoord_tag m, d;
             itemmiddle(link, &m, &d);
             middles.add(m, link);
           }
-          if (mend == 2) reverseitemlist(&M->items);
-          iappitemlist_impl(M->items, &L->items);
+          zitem* mlast = lastof[M];
+          if (mend == 2) {
+            zitem* oldfirst = M->items;
+            reverseitemlist(&M->items);
+            mlast = oldfirst;
+          }
+          lastof[L]->next = M->items;
+          lastof[L] = mlast;
           M->items = nullptr;
+          const size_t mi = static_cast<size_t>(seq[M]);
+          order[mi] = nullptr;
           seq.erase(M);
+          lastof.erase(M);
+          M->next = nullptr;
           freeitemgroup(&M);
-          recomputeextent(L);
+          L->extent = {std::fmin(L->extent.xmin, std::fmin(p2.x, p1.x)), std::fmax(L->extent.xmax, std::fmax(p2.x, p1.x)),
+                       std::fmin(L->extent.ymin, std::fmin(p2.y, p1.y)), std::fmax(L->extent.ymax, std::fmax(p2.y, p1.y))};
           for (int e = 1; e <= 2; ++e) {
             zcoord_tag p, t;
-            groupendtangent(L->items, e, &p, &t);
+            endof(L, e, &p, &t);
             ends.add(p, {L, e});
           }
           joined = true;
@@ -319,6 +353,17 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
       }
     }
   }
+  // The list again in its order, without the groups joined into others.
+  zitemgroup* head = nullptr;
+  zitemgroup** tail = &head;
+  for (zitemgroup* g : order) {
+    if (g == nullptr) continue;
+    recomputeextent(g);
+    *tail = g;
+    tail = &g->next;
+  }
+  *tail = nullptr;
+  *groups = head;
   zitem* p = probe;
   ideleteitem_impl(&p);
 }
@@ -353,7 +398,16 @@ void groupcutlines(zdoc_tag* doc, zitemtree* nicktree, float maxjoingap, zitemtr
     ideletetree_impl(&temp);
   } else {
     zitem* copy = nullptr;
-    for (zitemgroup* g = groups; g != nullptr; g = g->next) iappitemlist_impl(icopyitemlist_impl(g->items, nullptr), &copy);
+    zitem* copytail = nullptr;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+      zitem* t = nullptr;
+      zitem* c = icopyitemlist_impl(g->items, &t);
+      if (c == nullptr) continue;
+      if (copy == nullptr) copy = c;
+      else copytail->next = c;
+      copytail = t != nullptr ? t : c;
+      while (copytail->next != nullptr) copytail = copytail->next;
+    }
     zitemtree* tree = nullptr;
     if (copy != nullptr) treeadditems(doc, copy, 0, &tree);
     zholesec* loops = nullptr;
@@ -368,7 +422,9 @@ void groupcutlines(zdoc_tag* doc, zitemtree* nicktree, float maxjoingap, zitemtr
       if (r->cls == 2) continue;
       zholesec* next = r->next;
       r->next = nullptr;
-      iappitemlist_impl(copyloopitems(r), &loopitems);
+      zitem* c = copyloopitems(r);
+      iappitemlist_impl(loopitems, &c);
+      loopitems = c;
       r->next = next;
     }
     deletelooplist(&loops);
