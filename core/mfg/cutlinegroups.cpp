@@ -164,10 +164,11 @@ struct zcellgrid {
   }
 };
 
+// A group end by the group's position in the list.
 struct zgroupend {
-  zitemgroup* group;
+  int seq;
   int end;
-  bool operator==(const zgroupend& o) const { return group == o.group && end == o.end; }
+  bool operator==(const zgroupend& o) const { return seq == o.seq && end == o.end; }
 };
 
 bool runsalonggrid(const zcellgrid<const zitem*>& middles, zcoord_tag p1, zcoord_tag u, float e,
@@ -208,19 +209,22 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
   const float G = maxjoingap + kTol;
   const float k = std::cos(0.0261799f);
   const float cell = std::fmax(G, 0.05f);
-  std::unordered_map<const zitemgroup*, int> seq;
   zcellgrid<zgroupend> ends;
   zcellgrid<const zitem*> middles;
   zcellgrid<const zitem*> barriers;
   ends.cell = middles.cell = barriers.cell = cell;
   int n = 0;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) ++n;
+  ends.cells.reserve(static_cast<size_t>(n) * 2);
+  middles.cells.reserve(static_cast<size_t>(n) * 2);
+  n = 0;
   for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
-    seq[g] = n++;
     for (int e = 1; e <= 2; ++e) {
       zcoord_tag p, t;
       groupendtangent(g->items, e, &p, &t);
-      ends.add(p, {g, e});
+      ends.add(p, {n, e});
     }
+    ++n;
     for (const zitem* i = g->items; i != nullptr; i = i->next) {
       zcoord_tag m, d;
       itemmiddle(i, &m, &d);
@@ -241,19 +245,19 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
   // The groups by position, with their last items: joins neither walk the
   // list nor the chains.
   std::vector<zitemgroup*> order;
-  std::unordered_map<const zitemgroup*, zitem*> lastof;
+  std::vector<zitem*> lastof;
   for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
     order.push_back(g);
     zitem* l = g->items;
     while (l != nullptr && l->next != nullptr) l = l->next;
-    lastof[g] = l;
+    lastof.push_back(l);
   }
-  auto endof = [&](zitemgroup* g, int end, zcoord_tag* p, zcoord_tag* t) {
+  auto endof = [&](int g, int end, zcoord_tag* p, zcoord_tag* t) {
     if (end == 1) {
-      groupendtangent(g->items, 1, p, t);
+      groupendtangent(order[static_cast<size_t>(g)]->items, 1, p, t);
       return;
     }
-    groupendtangent(lastof[g], 2, p, t);
+    groupendtangent(lastof[static_cast<size_t>(g)], 2, p, t);
   };
   zlineitem* probe = newlinexy(0, 0, 1, 0);
   std::vector<zgroupend> candidates;
@@ -263,24 +267,25 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
     for (size_t li = 0; li < order.size(); ++li) {
       zitemgroup* L = order[li];
       if (L == nullptr) continue;
+      const int ls = static_cast<int>(li);
       bool joined = false;
       for (int lend = 1; lend <= 2 && !joined; ++lend) {
         zcoord_tag p1, t1;
-        endof(L, lend, &p1, &t1);
+        endof(ls, lend, &p1, &t1);
         candidates.clear();
         const zsize_tag around{p1.x - G, p1.x + G, p1.y - G, p1.y + G};
         ends.near(around, [&](const zgroupend& c) {
-          if (c.group != L) candidates.push_back(c);
+          if (c.seq != ls) candidates.push_back(c);
         });
         std::sort(candidates.begin(), candidates.end(), [&](const zgroupend& a, const zgroupend& b) {
-          const int sa = seq[a.group], sb = seq[b.group];
-          return sa != sb ? sa < sb : a.end < b.end;
+          return a.seq != b.seq ? a.seq < b.seq : a.end < b.end;
         });
         for (const zgroupend& c : candidates) {
-          zitemgroup* M = c.group;
+          const int ms = c.seq;
+          zitemgroup* M = order[static_cast<size_t>(ms)];
           const int mend = c.end;
           zcoord_tag p2, t2;
-          endof(M, mend, &p2, &t2);
+          endof(ms, mend, &p2, &t2);
           const float E = dist(p1, p2);
           zcoord_tag u{0, 0};
           if (E >= kTol) u = {(p2.x - p1.x) / E, (p2.y - p1.y) / E};
@@ -304,47 +309,46 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
           }
           if (!ok) continue;
           // Both groups' ends leave the grid; the joined group's come back.
-          for (zitemgroup* g : {L, M})
+          for (int g : {ls, ms})
             for (int e = 1; e <= 2; ++e) {
               zcoord_tag p, t;
               endof(g, e, &p, &t);
               ends.remove(p, {g, e});
             }
+          zitem*& llast = lastof[li];
           if (lend == 1) {
             zitem* oldfirst = L->items;
             reverseitemlist(&L->items);
-            lastof[L] = oldfirst;
+            llast = oldfirst;
           }
           if (E > kTol) {
             zlineitem* link = newlinexy(p1.x, p1.y, p2.x, p2.y);
             link->typecode = static_cast<int16_t>(rulecode(L->items));
-            lastof[L]->next = link;
-            lastof[L] = link;
+            llast->next = link;
+            llast = link;
             zcoord_tag m, d;
             itemmiddle(link, &m, &d);
             middles.add(m, link);
           }
-          zitem* mlast = lastof[M];
+          zitem* mlast = lastof[static_cast<size_t>(ms)];
           if (mend == 2) {
             zitem* oldfirst = M->items;
             reverseitemlist(&M->items);
             mlast = oldfirst;
           }
-          lastof[L]->next = M->items;
-          lastof[L] = mlast;
+          llast->next = M->items;
+          llast = mlast;
           M->items = nullptr;
-          const size_t mi = static_cast<size_t>(seq[M]);
-          order[mi] = nullptr;
-          seq.erase(M);
-          lastof.erase(M);
+          order[static_cast<size_t>(ms)] = nullptr;
+          lastof[static_cast<size_t>(ms)] = nullptr;
           M->next = nullptr;
           freeitemgroup(&M);
           L->extent = {std::fmin(L->extent.xmin, std::fmin(p2.x, p1.x)), std::fmax(L->extent.xmax, std::fmax(p2.x, p1.x)),
                        std::fmin(L->extent.ymin, std::fmin(p2.y, p1.y)), std::fmax(L->extent.ymax, std::fmax(p2.y, p1.y))};
           for (int e = 1; e <= 2; ++e) {
             zcoord_tag p, t;
-            endof(L, e, &p, &t);
-            ends.add(p, {L, e});
+            endof(ls, e, &p, &t);
+            ends.add(p, {ls, e});
           }
           joined = true;
           anyjoin = true;
