@@ -164,12 +164,8 @@ double timeordercutloops(int n, double* ratio) {
 
 void BM_OrderCutLoops(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  double ratio = 0, total = 0;
-  for (auto _ : state) {
-    const double t = timeordercutloops(n, &ratio);
-    state.SetIterationTime(t);
-    total += t;
-  }
+  double ratio = 0;
+  for (auto _ : state) state.SetIterationTime(timeordercutloops(n, &ratio));
   state.counters["airmove_ratio"] = ratio;
   state.counters["per_loop"] =
       benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -208,8 +204,6 @@ zitemtree* cutlines(zdoc_tag* doc, int n) {
   }
   zitemtree* section = newtreenode();
   addsectionnode(section, "SCUT", 100, doc->rootsection);
-  zitemtree* t = nullptr;
-  (void)t;
   addlistsection(doc, list, "G0", 100, section);
   return section;
 }

@@ -486,13 +486,15 @@ TEST_F(SampleCuts, PerforationsAreCodedOrderedAndCutBack) {
   std::vector<int> rules;
   for (const seg& g : got) rules.push_back(g.rule);
   EXPECT_EQ(rules.back(), 128);
+  int checked = 0;
   for (const seg& g : got) {
     const float len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
-    if (g.rule == 3 && g.y0 == 0) EXPECT_NEAR(len, 4.0f, 1e-3f);
-    if (g.rule == 3 && g.y0 == 20) EXPECT_NEAR(len, 0.2f, 1e-3f);
-    if (g.rule == 4) EXPECT_NEAR(len, 4.5f, 1e-3f);
-    if (g.rule == 128) EXPECT_NEAR(len, 4.5f, 1e-3f);
+    float want = 4.5f;  // codes 4 and 128 lose half the cut-back
+    if (g.rule == 3) want = g.y0 == 0 ? 4.0f : 0.2f;
+    EXPECT_NEAR(len, want, 1e-3f) << g.rule << " at " << g.y0;
+    ++checked;
   }
+  EXPECT_EQ(checked, 4);
   zitemtree* plain = addsection(doc.rootsection, "PLAIN", 200);
   additemnode(&doc, line(1, 0, 0, 5, 0, 1), plain, nullptr);
   initenviron(&doc, plain, &env);
