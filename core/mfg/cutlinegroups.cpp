@@ -1,0 +1,478 @@
+// The single cut lines of a cut section gathered into long paths that the
+// table cuts in one go: chained, split at sharp corners, joined across short
+// straight gaps where that is safe, put into a short travel order and
+// written back as "G1", "G2", ....
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/geom/chaingroups.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/oneupoutlines.h"
+#include "core/mfg/samplecuts.h"
+#include "core/mfg/samplegeom.h"
+#include "core/mfg/toolpaths.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+using namespace samplegeom;
+
+namespace {
+
+zsize_tag listextent(const zitem* list) {
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zsize_tag e;
+    itemextent(nullptr, const_cast<zitem*>(i), 1, &e);
+    box.xmin = std::fmin(box.xmin, e.xmin);
+    box.xmax = std::fmax(box.xmax, e.xmax);
+    box.ymin = std::fmin(box.ymin, e.ymin);
+    box.ymax = std::fmax(box.ymax, e.ymax);
+  }
+  return box;
+}
+
+bool boxmeets(const zsize_tag& a, const zsize_tag& b, float grow) {
+  return a.xmin - grow <= b.xmax && b.xmin <= a.xmax + grow && a.ymin - grow <= b.ymax && b.ymin <= a.ymax + grow;
+}
+
+// The middle point of an item and its unit direction there.
+void itemmiddle(const zitem* i, zcoord_tag* p, zcoord_tag* dir) {
+  if (i->type == ITEM_BEZIER) {
+    const zcoord_tag* q = asbezier(i)->p;
+    *p = {0.125f * (q[0].x + 3 * q[1].x + 3 * q[2].x + q[3].x), 0.125f * (q[0].y + 3 * q[1].y + 3 * q[2].y + q[3].y)};
+    zcoord_tag d{(q[2].x + q[3].x - q[0].x - q[1].x), (q[2].y + q[3].y - q[0].y - q[1].y)};
+    const float l = std::hypot(d.x, d.y);
+    *dir = l > 0 ? zcoord_tag{d.x / l, d.y / l} : zcoord_tag{1, 0};
+    return;
+  }
+  const zgeomline& g = asline(i)->geom;
+  *p = pointalong(g, g.length / 2);
+  *dir = tangentat(i, *p);
+}
+
+bool nickat(zitemtree* nicktree, zcoord_tag p1, zcoord_tag p2) {
+  if (nicktree == nullptr) return false;
+  const zcoord_tag mid{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2};
+  const zsize_tag box{std::fmin(p1.x, p2.x) - kTol, std::fmax(p1.x, p2.x) + kTol, std::fmin(p1.y, p2.y) - kTol,
+                      std::fmax(p1.y, p2.y) + kTol};
+  bool found = false;
+  struct walk {
+    static void node(const zitemtree* n, const zsize_tag& box, zcoord_tag mid, bool* found) {
+      if (n == nullptr || *found || n->kind == TREE_INCLUDE) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE && boxmeets(n->extent, box, 0.0f) &&
+            distancetoitem(asline(n->item)->geom, mid) <= kTol)
+          *found = true;
+        return;
+      }
+      if (n->extent.xmin <= n->extent.xmax && !boxmeets(n->extent, box, 0.0f)) return;
+      node(n->left, box, mid, found);
+      node(n->right, box, mid, found);
+    }
+  };
+  walk::node(nicktree, box, mid, &found);
+  return found;
+}
+
+void recomputeextent(zitemgroup* g) { g->extent = listextent(g->items); }
+
+}  // namespace
+
+void groupendtangent(const zitem* first, int end, zcoord_tag* point, zcoord_tag* tangent) {
+  if (first == nullptr) return;
+  if (end == 1) {
+    *point = startof(first);
+    const zcoord_tag t = starttangent(first);
+    *tangent = {-t.x, -t.y};
+    return;
+  }
+  const zitem* last = first;
+  while (last->next != nullptr) last = last->next;
+  *point = endof(last);
+  *tangent = endtangent(last);
+}
+
+void splitgroupsatcorners(zitemgroup** groups) {
+  if (groups == nullptr) return;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    for (zitem* i = g->items; i != nullptr && i->next != nullptr; i = i->next) {
+      if (dot(endtangent(i), starttangent(i->next)) < 0.95f) {
+        zitemgroup* n = allocitemgroup();
+        n->items = i->next;
+        i->next = nullptr;
+        n->next = g->next;
+        g->next = n;
+        break;
+      }
+    }
+  }
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) recomputeextent(g);
+}
+
+namespace {
+
+// A uniform grid of cells over the plane: the near searches of the join
+// scan look at the few cells around a point instead of at every group.
+template <typename T>
+struct zcellgrid {
+  float cell = 1.0f;
+  std::unordered_map<int64_t, std::vector<T>> cells;
+  int64_t key(int64_t cx, int64_t cy) const { return (cx << 32) ^ (cy & 0xffffffff); }
+  int64_t coord(float v) const { return static_cast<int64_t>(std::floor(v / cell)); }
+  void add(zcoord_tag p, T v) { cells[key(coord(p.x), coord(p.y))].push_back(v); }
+  void addbox(const zsize_tag& b, T v) {
+    const int64_t x0 = coord(b.xmin), x1 = coord(b.xmax), y0 = coord(b.ymin), y1 = coord(b.ymax);
+    // A huge box (a sheet outline item) is kept once per row of cells it
+    // spans at most 4,096 cells wide; beyond that it goes into every cell.
+    for (int64_t x = x0; x <= x1 && x - x0 < 4096; ++x)
+      for (int64_t y = y0; y <= y1 && y - y0 < 4096; ++y) cells[key(x, y)].push_back(v);
+  }
+  void remove(zcoord_tag p, T v) {
+    auto it = cells.find(key(coord(p.x), coord(p.y)));
+    if (it == cells.end()) return;
+    auto& vec = it->second;
+    for (size_t k = 0; k < vec.size(); ++k)
+      if (vec[k] == v) {
+        vec[k] = vec.back();
+        vec.pop_back();
+        return;
+      }
+  }
+  template <typename F>
+  void near(const zsize_tag& b, F&& fn) const {
+    const int64_t x0 = coord(b.xmin), x1 = coord(b.xmax), y0 = coord(b.ymin), y1 = coord(b.ymax);
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) {
+        auto it = cells.find(key(x, y));
+        if (it == cells.end()) continue;
+        for (const T& v : it->second) fn(v);
+      }
+  }
+};
+
+// A group end by the group's position in the list.
+struct zgroupend {
+  int seq;
+  int end;
+  bool operator==(const zgroupend& o) const { return seq == o.seq && end == o.end; }
+};
+
+bool runsalonggrid(const zcellgrid<const zitem*>& middles, zcoord_tag p1, zcoord_tag u, float e,
+                   const zsize_tag& box) {
+  bool found = false;
+  middles.near(box, [&](const zitem* i) {
+    if (found) return;
+    zcoord_tag m, d;
+    itemmiddle(i, &m, &d);
+    const zcoord_tag v{m.x - p1.x, m.y - p1.y};
+    const float along = dot(v, u);
+    const float off = std::fabs(cross(u, v));
+    if (off < 0.02f && along > kTol && along < e - kTol && std::fabs(dot(d, u)) > 0.99f) found = true;
+  });
+  return found;
+}
+
+bool crossesgrid(const zcellgrid<const zitem*>& barriers, const zitem* probe, const zsize_tag& box) {
+  bool found = false;
+  barriers.near(box, [&](const zitem* i) {
+    if (found || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
+    zsize_tag e;
+    itemextent(nullptr, i, 1, &e);
+    if (!boxmeets(e, box, kTol)) return;
+    int16_t count = 0;
+    intentry en[kMaxIntEntries];
+    intitems(probe, i, kTol, &count, en);
+    if (count > 0) found = true;
+  });
+  return found;
+}
+
+}  // namespace
+
+void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loops, zitemtree* nicktree,
+                   zitemgroup** groups) {
+  if (groups == nullptr || *groups == nullptr) return;
+  const float G = maxjoingap + kTol;
+  const float k = std::cos(0.0261799f);
+  const float cell = std::fmax(G, 0.05f);
+  zcellgrid<zgroupend> ends;
+  zcellgrid<const zitem*> middles;
+  zcellgrid<const zitem*> barriers;
+  ends.cell = middles.cell = barriers.cell = cell;
+  int n = 0;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) ++n;
+  ends.cells.reserve(static_cast<size_t>(n) * 2);
+  middles.cells.reserve(static_cast<size_t>(n) * 2);
+  n = 0;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    for (int e = 1; e <= 2; ++e) {
+      zcoord_tag p, t;
+      groupendtangent(g->items, e, &p, &t);
+      ends.add(p, {n, e});
+    }
+    ++n;
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      zcoord_tag m, d;
+      itemmiddle(i, &m, &d);
+      middles.add(m, i);
+    }
+  }
+  for (zpathnode* p = outlines; p != nullptr; p = p->next)
+    for (const zitem* i = p->items; i != nullptr; i = i->next) {
+      zsize_tag e;
+      itemextent(nullptr, i, 1, &e);
+      barriers.addbox(e, i);
+    }
+  for (const zitem* i = loops; i != nullptr; i = i->next) {
+    zsize_tag e;
+    itemextent(nullptr, i, 1, &e);
+    barriers.addbox(e, i);
+  }
+  // The groups by position, with their last items: joins neither walk the
+  // list nor the chains.
+  std::vector<zitemgroup*> order;
+  std::vector<zitem*> lastof;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    order.push_back(g);
+    zitem* l = g->items;
+    while (l != nullptr && l->next != nullptr) l = l->next;
+    lastof.push_back(l);
+  }
+  auto endof = [&](int g, int end, zcoord_tag* p, zcoord_tag* t) {
+    if (end == 1) {
+      groupendtangent(order[static_cast<size_t>(g)]->items, 1, p, t);
+      return;
+    }
+    groupendtangent(lastof[static_cast<size_t>(g)], 2, p, t);
+  };
+  zlineitem* probe = newlinexy(0, 0, 1, 0);
+  std::vector<zgroupend> candidates;
+  bool anyjoin = true;
+  while (anyjoin) {
+    anyjoin = false;
+    for (size_t li = 0; li < order.size(); ++li) {
+      zitemgroup* L = order[li];
+      if (L == nullptr) continue;
+      const int ls = static_cast<int>(li);
+      bool joined = false;
+      for (int lend = 1; lend <= 2 && !joined; ++lend) {
+        zcoord_tag p1, t1;
+        endof(ls, lend, &p1, &t1);
+        candidates.clear();
+        const zsize_tag around{p1.x - G, p1.x + G, p1.y - G, p1.y + G};
+        ends.near(around, [&](const zgroupend& c) {
+          if (c.seq != ls) candidates.push_back(c);
+        });
+        std::sort(candidates.begin(), candidates.end(), [&](const zgroupend& a, const zgroupend& b) {
+          return a.seq != b.seq ? a.seq < b.seq : a.end < b.end;
+        });
+        for (const zgroupend& c : candidates) {
+          const int ms = c.seq;
+          zitemgroup* M = order[static_cast<size_t>(ms)];
+          const int mend = c.end;
+          zcoord_tag p2, t2;
+          endof(ms, mend, &p2, &t2);
+          const float E = dist(p1, p2);
+          zcoord_tag u{0, 0};
+          if (E >= kTol) u = {(p2.x - p1.x) / E, (p2.y - p1.y) / E};
+          bool ok = false;
+          if (E < kTol && dot(t1, t2) < -k) {
+            ok = true;
+          } else if (E < G && dot(t1, u) > k && dot(t2, u) < -k && !nickat(nicktree, p1, p2)) {
+            probe->geom.startx = p1.x;
+            probe->geom.starty = p1.y;
+            probe->geom.endx = p2.x;
+            probe->geom.endy = p2.y;
+            probe->geom.length = E;
+            const zsize_tag box{std::fmin(p1.x, p2.x), std::fmax(p1.x, p2.x), std::fmin(p1.y, p2.y),
+                                std::fmax(p1.y, p2.y)};
+            ok = !crossesgrid(barriers, probe, box);
+          }
+          if (ok && E > 0.1f) {
+            const zsize_tag box{std::fmin(p1.x, p2.x) - 0.02f, std::fmax(p1.x, p2.x) + 0.02f,
+                                std::fmin(p1.y, p2.y) - 0.02f, std::fmax(p1.y, p2.y) + 0.02f};
+            if (runsalonggrid(middles, p1, u, E, box)) ok = false;
+          }
+          if (!ok) continue;
+          // Both groups' ends leave the grid; the joined group's come back.
+          for (int g : {ls, ms})
+            for (int e = 1; e <= 2; ++e) {
+              zcoord_tag p, t;
+              endof(g, e, &p, &t);
+              ends.remove(p, {g, e});
+            }
+          zitem*& llast = lastof[li];
+          if (lend == 1) {
+            zitem* oldfirst = L->items;
+            reverseitemlist(&L->items);
+            llast = oldfirst;
+          }
+          if (E > kTol) {
+            zlineitem* link = newlinexy(p1.x, p1.y, p2.x, p2.y);
+            link->typecode = static_cast<int16_t>(rulecode(L->items));
+            llast->next = link;
+            llast = link;
+            zcoord_tag m, d;
+            itemmiddle(link, &m, &d);
+            middles.add(m, link);
+          }
+          zitem* mlast = lastof[static_cast<size_t>(ms)];
+          if (mend == 2) {
+            zitem* oldfirst = M->items;
+            reverseitemlist(&M->items);
+            mlast = oldfirst;
+          }
+          llast->next = M->items;
+          llast = mlast;
+          M->items = nullptr;
+          order[static_cast<size_t>(ms)] = nullptr;
+          lastof[static_cast<size_t>(ms)] = nullptr;
+          M->next = nullptr;
+          freeitemgroup(&M);
+          L->extent = {std::fmin(L->extent.xmin, std::fmin(p2.x, p1.x)), std::fmax(L->extent.xmax, std::fmax(p2.x, p1.x)),
+                       std::fmin(L->extent.ymin, std::fmin(p2.y, p1.y)), std::fmax(L->extent.ymax, std::fmax(p2.y, p1.y))};
+          for (int e = 1; e <= 2; ++e) {
+            zcoord_tag p, t;
+            endof(ls, e, &p, &t);
+            ends.add(p, {ls, e});
+          }
+          joined = true;
+          anyjoin = true;
+          break;
+        }
+      }
+    }
+  }
+  // The list again in its order, without the groups joined into others.
+  zitemgroup* head = nullptr;
+  zitemgroup** tail = &head;
+  for (zitemgroup* g : order) {
+    if (g == nullptr) continue;
+    recomputeextent(g);
+    *tail = g;
+    tail = &g->next;
+  }
+  *tail = nullptr;
+  *groups = head;
+  zitem* p = probe;
+  ideleteitem_impl(&p);
+}
+
+void groupcutlines(zdoc_tag* doc, zitemtree* nicktree, float maxjoingap, zitemtree* cutsection) {
+  if (cutsection == nullptr) return;
+  zitem* items = icopyitemlist_impl(gettreeitems(cutsection, nullptr), nullptr);
+  if (items == nullptr) return;
+  zitemgroup* groups = groupitemchains(doc, &items, 0, 0.0f, kTol);
+  if (groups == nullptr) {
+    idelitemlist_impl(&items);
+    clearmsg();
+    return;
+  }
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) recomputeextent(g);
+  splitgroupsatcorners(&groups);
+
+  // Barriers: the one-up outlines of a layout, else the closed loops of the
+  // cut lines themselves.
+  zpathnode* outlines = nullptr;
+  zitem* loopitems = nullptr;
+  zitemtree* l1 = doc != nullptr ? samplesubsection(doc->rootsection, "L1") : nullptr;
+  if (l1 != nullptr) {
+    zitemtree* temp = newnamedtreenode("TEMPOUT");
+    std::string a, b;
+    placeoneupoutlines(doc, nullptr, temp, kTol, false, &a, &b);
+    clearmsg();
+    foreachsectionentry(temp, [&](zitemtree* n) {
+      zitem* copy = icopyitemlist_impl(gettreeitems(n, nullptr), nullptr);
+      if (copy != nullptr) appendpathlist(&outlines, newpathnode(copy));
+    });
+    ideletetree_impl(&temp);
+  } else {
+    zitem* copy = nullptr;
+    zitem* copytail = nullptr;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+      zitem* t = nullptr;
+      zitem* c = icopyitemlist_impl(g->items, &t);
+      if (c == nullptr) continue;
+      if (copy == nullptr) copy = c;
+      else copytail->next = c;
+      copytail = t != nullptr ? t : c;
+      while (copytail->next != nullptr) copytail = copytail->next;
+    }
+    zitemtree* tree = nullptr;
+    if (copy != nullptr) treeadditems(doc, copy, 0, &tree);
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zitem* gaps = nullptr;
+    if (tree != nullptr) formloops(7, 0.1f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    clearmsg();
+    idelitemlist_impl(&gaps);
+    for (zholesec* r = loops; r != nullptr; r = r->next) {
+      if (r->cls == 2) continue;
+      zholesec* next = r->next;
+      r->next = nullptr;
+      zitem* c = copyloopitems(r);
+      iappitemlist_impl(loopitems, &c);
+      loopitems = c;
+      r->next = next;
+    }
+    deletelooplist(&loops);
+    if (tree != nullptr) ideletetree_impl(&tree);
+  }
+  joincutgroups(doc, outlines, maxjoingap, loopitems, nicktree, &groups);
+  freepathnodes(&outlines);
+  idelitemlist_impl(&loopitems);
+
+  zpathnode* list = nullptr;
+  zpathnode** tail = &list;
+  while (groups != nullptr) {
+    zitemgroup* g = groups;
+    groups = g->next;
+    g->next = nullptr;
+    zpathnode* n = newpathnode(g->items);
+    g->items = nullptr;
+    n->reversible = 1;
+    n->orderflag = 1;
+    *tail = n;
+    tail = &n->next;
+    freeitemgroup(&g);
+  }
+  // Ordering keeps the number of paths: a list too long to number is
+  // refused before the orderer runs, and the cut section stays as it was.
+  const int n = countpathlist(list);
+  const int s = samplesectionstep(n);
+  if (s <= 0) {
+    freepathnodes(&list);
+    return;
+  }
+  orderpathlist(1, nullptr, &list);
+  cleartreenode(cutsection);
+  cutsection->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  cutsection->hasconstr = 0;
+  int k = 0;
+  while (list != nullptr) {
+    zpathnode* p = list;
+    list = p->next;
+    char name[16];
+    std::snprintf(name, sizeof name, "G%d", ++k);
+    addlistsection(doc, p->items, name, 100 + (k - 1) * s, cutsection);
+    p->items = nullptr;
+    poolpathnode(p);
+  }
+  updateancestors(cutsection);
+}
