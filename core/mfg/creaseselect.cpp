@@ -23,6 +23,7 @@
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/overlapmarkers.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -532,6 +533,16 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
   // The tree of cuts and creases the crossings are looked up in.
   zitemtree* s = newnamedtreenode("S");
   std::vector<zitem*> chains;
+  if (creases != nullptr && checking && errors != nullptr) {
+    // Creases crossing or lying along one another are a fault of the design.
+    zitem* markers = overlapmarkersoflist(creases, overlaptolerance, kMarkCrossings | kMarkOverlaps);
+    if (markers != nullptr) {
+      zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+      if (top != doc) addlaserprocesserrorinlayout(top, doc, 29, markers, errors);
+      else addlaserprocesserror(29, markers, errors);
+      clearmsg();
+    }
+  }
   if (creases != nullptr) {
     zitemtree* ct = nullptr;
     treeadditems(doc, creases, 0, &ct);

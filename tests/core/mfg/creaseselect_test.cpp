@@ -76,6 +76,44 @@ TEST_F(CreaseSelect, CheckingReportsSplitsInsideItems) {
   ideletetree_impl(&cuts);
 }
 
+TEST_F(CreaseSelect, CheckingReportsCrossingAndOverlappingCreases) {
+  struct {
+    const char* what;
+    float b[4];
+    bool kind29;
+  } cases[] = {
+      {"crossing", {10, -5, 10, 5}, true},
+      {"lying along", {5, 0, 15, 0}, true},
+      {"end to end", {20, 0, 30, 0}, false},
+  };
+  for (const auto& c : cases) {
+    zdoc_tag d{};
+    initdoc(&d);
+    d.loaded = 1;
+    d.rootsection = newnamedtreenode("");
+    definevarbyname(&d, "CNTP.");
+    setcurdoc(&d);
+    rule(&d, 0, 0, 20, 0, 2);
+    rule(&d, c.b[0], c.b[1], c.b[2], c.b[3], 2);
+    zenviron env;
+    initenviron(&d, d.rootsection, &env);
+    zlaserprocesserrors errors;
+    initlaserprocesserrors(&errors);
+    zitemgroup* groups = nullptr;
+    selectcreases(&env, &d, 0.1f, nullptr, 0.127f, 1, nullptr, &groups, nullptr, true, &errors);
+    bool found = false;
+    for (int k = 0; k < laserreportcount(&errors); ++k) found = found || laserreportcode(&errors, k) == 29;
+    EXPECT_EQ(found, c.kind29) << c.what;
+    if (c.kind29) EXPECT_EQ(groups, nullptr) << c.what;
+    else EXPECT_NE(groups, nullptr) << c.what;
+    freeitemgroups(groups);
+    freelaserprocesserrors(&errors);
+    setcurdoc(&doc);
+    freedoc(&d);
+  }
+  clearmsg();
+}
+
 TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
   rule(&doc, 0, 0, 10, 0, 2);
   rule(&doc, 10, 0, 20, 0, 2);
