@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
@@ -112,6 +114,18 @@ TEST_F(CreaseSelect, CheckingReportsCrossingAndOverlappingCreases) {
     freedoc(&d);
   }
   clearmsg();
+}
+
+TEST_F(CreaseSelect, ContactAtABendSplitsAtTheJoint) {
+  // A cut that stops just short of the second piece passes 0.05 beyond the
+  // end of the first: a contact, split at the joint, not beside it.
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 17, 7, 2);
+  rule(&doc, 10.05f, -5, 10.05f, 0.03f, 1);
+  const std::vector<float> got = chains();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0], 7 * std::sqrt(2.0f), 2e-3);
+  EXPECT_NEAR(got[1], 10, 2e-3);
 }
 
 TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
