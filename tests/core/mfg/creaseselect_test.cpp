@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -16,7 +17,9 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/mfg/counterparams.h"
 #include "tests/core/model/designfixture.h"
+#include "tests/core/style/stylefixture.h"
 
 namespace {
 
@@ -126,6 +129,34 @@ TEST_F(CreaseSelect, ContactAtABendSplitsAtTheJoint) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_NEAR(got[0], 7 * std::sqrt(2.0f), 2e-3);
   EXPECT_NEAR(got[1], 10, 2e-3);
+}
+
+// A design with a rule type table.
+class CombinationCreases : public StyleTest {};
+
+TEST_F(CombinationCreases, LeftOutOrTakenWholeByTheirSetting) {
+  // A special rule whose generic type is a cut-crease is the only crease.
+  definevarbyname(&doc, "CNTP.");
+  entry(1, {{"TCODE", 41}, {"GENTP", 5}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, "Cut crease");
+  zitem* special = rule(0, 0, 30, 0, 41);
+  asline(special)->itemnum = 100;
+  additemnode(&doc, special, doc.rootsection, nullptr);
+  zcounterparams params;
+  std::memset(&params, 0, sizeof params);
+  params.wgal = 45;
+  auto count = [&](int ccseg) {
+    params.ccseg = ccseg;
+    zenviron env;
+    initenviron(&doc, doc.rootsection, &env);
+    zitemgroup* groups = nullptr;
+    selectcreases(&env, &doc, 0.1f, nullptr, 0.127f, 1, &params, &groups, nullptr);
+    const int n = countitemgroups(groups);
+    freeitemgroups(groups);
+    return n;
+  };
+  EXPECT_EQ(count(0), 1) << "taken whole";
+  EXPECT_EQ(count(3), 0) << "left out: no chains";
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
