@@ -134,7 +134,18 @@ zitem* itemoutline(const zitem* item, bool flat, float d) {
   if (inner != nullptr) inner->next = nullptr;
   if (outer != nullptr) outer->next = nullptr;
   zitem* first = halfcircle(item, is, os);
-  zitem* second = flat && item->next != nullptr ? straight(item, oe, ie) : halfcircle(item, oe, ie);
+  zitem* second = halfcircle(item, oe, ie);
+  // Before an item that follows, the far end is flat so that the bands of a
+  // chain join without a bulge: the second cap made straight between its
+  // ends as they are at the end.
+  const bool flatend = flat && item->next != nullptr;
+  auto flatten = [&]() {
+    if (!flatend) return;
+    const zgeomline& g = asline(second)->geom;
+    zitem* line = straight(item, {g.startx, g.starty}, {g.endx, g.endy});
+    ideleteitem_impl(&second);
+    second = line;
+  };
   zcoord_tag x{};
   if ((inner == nullptr || outer == nullptr) && capscross(first, second, &x)) {
     // The caps meet where the missing side would have turned inside out:
@@ -142,12 +153,14 @@ zitem* itemoutline(const zitem* item, bool flat, float d) {
     if (inner == nullptr) {
       trimarc(first, x, true);    // x to os
       trimarc(second, x, false);  // oe to x
+      flatten();
       outer->next = second;
       second->next = first;
       return outer;
     }
     trimarc(first, x, false);   // is to x
     trimarc(second, x, true);   // x to ie
+    flatten();
     reverseone(inner);          // ie to is
     inner->next = first;
     first->next = second;
@@ -158,6 +171,7 @@ zitem* itemoutline(const zitem* item, bool flat, float d) {
   if (inner == nullptr) inner = straight(item, is, ie);
   if (outer == nullptr) outer = straight(item, os, oe);
   reverseone(inner);  // now from ie to is
+  flatten();
   inner->next = first;
   first->next = outer;
   outer->next = second;

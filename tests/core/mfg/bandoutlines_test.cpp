@@ -77,6 +77,15 @@ TEST_F(BandOutlines, MissingSideClosedByCrossingCaps) {
     }
     for (zitem* i = o; i != nullptr; i = i->next) EXPECT_GE(asline(i)->geom.radius, 0) << "no straight stand-in";
     idelitemlist_impl(&o);
+    // Followed by another item: the far cap, cut at the crossing, is flat.
+    arc->next = line(0, 0, 0, 0, 5, 2);
+    o = itemoutline(arc, true, 1);
+    ASSERT_NE(o, nullptr) << sweep;
+    ASSERT_EQ(countlist(o), 3) << sweep;
+    int straights = 0;
+    for (zitem* i = o; i != nullptr; i = i->next) straights += asline(i)->geom.radius < 0 ? 1 : 0;
+    EXPECT_EQ(straights, 1) << sweep;
+    idelitemlist_impl(&o);
     idelitemlist_impl(&arc);
   }
 }
