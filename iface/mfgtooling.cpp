@@ -51,10 +51,16 @@ int notbuilt() {
 
 int igetcountertype(zdoc_tag* doc) {
   return frforward([&] {
-    if (doc == nullptr || !varexists(doc, "CNTP.TYPE")) return 0;
-    const int type = getroundvarbyname(doc, "CNTP.TYPE");
+    if (doc == nullptr || !varexists(doc, "CNTP.TYPE")) {
+      clearmsg();
+      return 0;
+    }
+    float value = 0.0f;
+    getrealvarbyname(doc, "CNTP.TYPE", &value);
     clearmsg();
-    return type;
+    // Cut to its whole part, not rounded; a value out of range reads as none.
+    if (!std::isfinite(value) || std::fabs(value) > 2.0e9f) return 0;
+    return static_cast<int>(value);
   });
 }
 
@@ -240,17 +246,25 @@ int countdoubles(zdoc_tag* doc, float tol) {
 }
 }  // namespace
 
-int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper) {
+int iCounterCaliperChanged(zdoc_tag* doc, float* current, float* stored) {
   return frforward([&] {
-    if (items != nullptr) *items = nullptr;
-    if (caliper != nullptr) *caliper = 0.0f;
-    if (doc == nullptr || !varexists(doc, "CAL") || !varexists(doc, "CNTP.CAL")) return 0;
+    if (current != nullptr) *current = 0.0f;
+    if (stored != nullptr) *stored = 0.0f;
+    if (doc == nullptr) return 0;
     float board = 0.0f, counter = 0.0f;
-    const bool ok = getrealvarbyname(doc, "CAL", &board) != 0 && getrealvarbyname(doc, "CNTP.CAL", &counter) != 0;
+    if (varexists(doc, "CAL")) getrealvarbyname(doc, "CAL", &board);
     clearmsg();
-    if (!ok) return 0;
-    if (caliper != nullptr) *caliper = board;
-    return std::fabs(board - counter) > 0.005f ? 1 : 0;
+    if (current != nullptr) *current = board;
+    if (!varexists(doc, "CNTP.CAL")) {
+      clearmsg();
+      return 0;
+    }
+    getrealvarbyname(doc, "CNTP.CAL", &counter);
+    clearmsg();
+    // The counter's caliper is kept in mm whatever the drawing's units.
+    const float scale = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+    if (stored != nullptr) *stored = counter / scale;
+    return std::fabs(board * scale - counter) > 0.005f ? 1 : 0;
   });
 }
 

@@ -14,7 +14,7 @@ struct zitem;
 struct zanomaly;
 struct zcommanddata;
 
-// Counter type ("CNTP.TYPE"); 0 when the design has none.
+// Counter type ("CNTP.TYPE", its whole part); 0 when the design has none.
 int igetcountertype(zdoc_tag* doc);
 // The chop record: a box of four floats and ten further values.
 struct zchoprecord {
@@ -54,10 +54,11 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
 int icheckdoubleknives(zdoc_tag* doc);
 // The same within the given tolerance.
 int icheckdoublelines(zdoc_tag* doc, float tolerance);
-// 1 when the board caliper "CAL" differs (by more than 0.005) from the
-// counter's "CNTP.CAL"; the caliper into *caliper. No item list is handed
-// back yet (*items null). 0 when either is missing.
-int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper);
+// 1 when the board caliper "CAL" (drawing units) differs by more than
+// 0.005 mm from the caliper "CNTP.CAL" the counter settings were saved
+// with (mm). Both come back in drawing units: *current the board's, *stored
+// the counter's. Without "CNTP.CAL": 0, and the stored caliper reads 0.
+int iCounterCaliperChanged(zdoc_tag* doc, float* current, float* stored);
 
 struct zseldata;
 // The layers that are on: the sections numbered 100 to 10,100 of the

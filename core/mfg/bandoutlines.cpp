@@ -1,10 +1,12 @@
 // Band outlines around items and chains.
 #include "core/mfg/bandoutlines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/offsets.h"
 #include "core/lang/message.h"
 #include "core/mfg/loopcombine.h"
@@ -69,6 +71,55 @@ void reverseone(zitem* item) {
   if (g.radius >= 0) g.sweep = -g.sweep;
 }
 
+// The arc moved to start (or end) at the point on its circle, keeping its
+// centre and its sense.
+void trimarc(zitem* item, zcoord_tag p, bool start) {
+  zgeomline& g = asline(item)->geom;
+  if (start) {
+    g.startx = p.x;
+    g.starty = p.y;
+  } else {
+    g.endx = p.x;
+    g.endy = p.y;
+  }
+  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float a1 = std::atan2(g.endy - g.centrey, g.endx - g.centrex);
+  float sweep = a1 - a0;
+  if (g.sweep >= 0) {
+    while (sweep < 0) sweep += 2 * kPi;
+  } else {
+    while (sweep > 0) sweep -= 2 * kPi;
+  }
+  g.sweep = sweep;
+  g.length = g.radius * std::fabs(sweep);
+}
+
+// Where the two half circles cross away from their shared ends; false when
+// they do not.
+bool capscross(const zitem* first, const zitem* second, zcoord_tag* at) {
+  const zgeomline& a = asline(first)->geom;
+  const zgeomline& b = asline(second)->geom;
+  if (!(a.radius > 0) || !(b.radius > 0)) return false;
+  int16_t count = 0;
+  intentry e[kMaxIntEntries];
+  intitems(first, second, 0.005f, &count, e);
+  clearmsg();
+  bool found = false;
+  float best = -1;
+  for (int k = 0; k < count && k < kMaxIntEntries; ++k) {
+    // The crossing nearest the middle of the first cap is the one that
+    // closes the band; a touch at an end point closes nothing.
+    const float m = std::min(e[k].t1, 1 - e[k].t1);
+    if (m < 1e-4f || std::min(e[k].t2, 1 - e[k].t2) < 1e-4f) continue;
+    if (m > best) {
+      best = m;
+      *at = {e[k].x, e[k].y};
+      found = true;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 zitem* itemoutline(const zitem* item, bool flat, float d) {
@@ -82,13 +133,45 @@ zitem* itemoutline(const zitem* item, bool flat, float d) {
   if (inner == nullptr && outer == nullptr) return nullptr;
   if (inner != nullptr) inner->next = nullptr;
   if (outer != nullptr) outer->next = nullptr;
-  // A missing side is stood in for by the straight line between the points
-  // its offset gave.
+  zitem* first = halfcircle(item, is, os);
+  zitem* second = halfcircle(item, oe, ie);
+  // Before an item that follows, the far end is flat so that the bands of a
+  // chain join without a bulge: the second cap made straight between its
+  // ends as they are at the end.
+  const bool flatend = flat && item->next != nullptr;
+  auto flatten = [&]() {
+    if (!flatend) return;
+    const zgeomline& g = asline(second)->geom;
+    zitem* line = straight(item, {g.startx, g.starty}, {g.endx, g.endy});
+    ideleteitem_impl(&second);
+    second = line;
+  };
+  zcoord_tag x{};
+  if ((inner == nullptr || outer == nullptr) && capscross(first, second, &x)) {
+    // The caps meet where the missing side would have turned inside out:
+    // the present side and the two caps cut at their crossing.
+    if (inner == nullptr) {
+      trimarc(first, x, true);    // x to os
+      trimarc(second, x, false);  // oe to x
+      flatten();
+      outer->next = second;
+      second->next = first;
+      return outer;
+    }
+    trimarc(first, x, false);   // is to x
+    trimarc(second, x, true);   // x to ie
+    flatten();
+    reverseone(inner);          // ie to is
+    inner->next = first;
+    first->next = second;
+    return inner;
+  }
+  // Caps that do not cross: the straight line between the points the
+  // missing side's offset gave stands in for it.
   if (inner == nullptr) inner = straight(item, is, ie);
   if (outer == nullptr) outer = straight(item, os, oe);
   reverseone(inner);  // now from ie to is
-  zitem* first = halfcircle(item, is, os);
-  zitem* second = flat && item->next != nullptr ? straight(item, oe, ie) : halfcircle(item, oe, ie);
+  flatten();
   inner->next = first;
   first->next = outer;
   outer->next = second;

@@ -10,6 +10,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/chainsplit.h"
@@ -466,21 +467,42 @@ bool measurechannel(const zitem* outline, float* mainwidth, float* secondwidth, 
       }
     }
     if (bestn == nullptr) continue;
-    (void)bestr;
     const zgeomline& gn = asline(bestn)->geom;
     size_t k = 0;
     while (k < table.size() && std::fabs(table[k].width - bestd) > 0.02f) ++k;
     if (k == table.size()) table.push_back({bestd, 0, nullptr});
     table[k].total += gs.length + gn.length;
     if (centres != nullptr) {
-      const zcoord_tag p0{(gs.startx + gn.endx) / 2, (gs.starty + gn.endy) / 2};
       const zcoord_tag mn = mid(bestn);
       const zcoord_tag p1{(ms.x + mn.x) / 2, (ms.y + mn.y) / 2};
-      const zcoord_tag p2{(gs.endx + gn.startx) / 2, (gs.endy + gn.starty) / 2};
-      zlineitem* c = newlineitem(&p0, &p2);
-      arc3points(&p0, &p1, &p2, &c->geom);
-      calcgeomlength(&c->geom);
-      c->typecode = codeof(s);
+      auto centreline = [&](zcoord_tag p0, zcoord_tag p2) {
+        zlineitem* c = newlineitem(&p0, &p2);
+        arc3points(&p0, &p1, &p2, &c->geom);
+        calcgeomlength(&c->geom);
+        c->typecode = codeof(s);
+        return c;
+      };
+      // Each end of the one side with the facing end of the other.
+      zlineitem* c = centreline({(gs.startx + gn.endx) / 2, (gs.starty + gn.endy) / 2},
+                                {(gs.endx + gn.startx) / 2, (gs.endy + gn.starty) / 2});
+      if (bestr > 0.5f) {
+        // Sides of very different lengths can pair their ends so that the
+        // line leaves the middle of the channel: then pair start with start
+        // and end with end.
+        const float clearance = 0.98f * bestd / 2 - 0.03f;
+        bool close = false;
+        for (int q = 0; q <= 4 && !close; ++q) {
+          zcoord_tag pt{};
+          ipointonline_impl(&c->geom, c->geom.length * static_cast<float>(q) / 4, &pt);
+          close = idistfromlines_impl(pt, outline) < clearance;
+        }
+        if (close) {
+          zitem* old = c;
+          ideleteitem_impl(&old);
+          c = centreline({(gs.startx + gn.startx) / 2, (gs.starty + gn.starty) / 2},
+                         {(gs.endx + gn.endx) / 2, (gs.endy + gn.endy) / 2});
+        }
+      }
       appenditem(&table[k].centres, c);
     }
   }

@@ -534,6 +534,8 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
     if (isrule(it)) sortitem(it, t, &r);
     else ideleteitem_impl(&it);
   }
+  t.gapperfs = r.gapperfs;
+  r.gapperfs = nullptr;
 
   if (!creasesonly) {
     setlisttype(r.cuts, 2, 1, true);
@@ -619,16 +621,25 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
   zitem* wg = splitbygrain(doc, false, t.wgal, r.grain);
   zitem* xg = splitbygrain(doc, true, t.wgal, r.grain);
   idelitemlist_impl(&r.grain);
+  t.holemarks = r.holemarks;
+  r.holemarks = nullptr;
+  ideletetree_impl(&t.holetree);
 
   if (!creasesonly) {
-    if (r.holemarks != nullptr && pickup != nullptr) {
-      zitemtree* cph = newnamedtreenode("CPH");
-      addsectionnode(cph, "CPH", 400, u1);
-      placepickupholes(r.holemarks, pickup, cph);
+    if (t.holemarks != nullptr) {
+      if (pickup != nullptr) {
+        zitemtree* cph = newnamedtreenode("CPH");
+        addsectionnode(cph, "CPH", 400, u1);
+        placepickupholes(t.holemarks, pickup, cph);
+      }
+      // The offset run keeps the plate's outline clear of the holes.
+      treeadditems(doc, icopyitemlist_impl(t.holemarks, nullptr), 0, &t.holetree);
+      clearmsg();
     }
     zitem* result = nullptr;
     offsetloops(1, 0, -1.0f, r.cuts, &result);
     clearmsg();
+    ideletetree_impl(&t.holetree);
     straightenflatarcs(result);
     zitem* ends = nullptr;
     zitem* endstail = nullptr;
@@ -638,6 +649,10 @@ void imakecounter_impl(zcounterparams* p, int oneup, bool creasesonly) {
       it->next = nullptr;
       appenditemtail(it, &ends, &endstail);
     }
+    iappitemlist_impl(t.perfs2, &t.perfs);
+    t.perfs2 = nullptr;
+    putcountersection(doc, u1, "PERFS", 500, t.perfs, 0);
+    t.perfs = nullptr;
     if (r.halfcreases != nullptr) iappitemlist_impl(makeembossareas(embosscreases, r.halfcreases), &r.mill);
     putcountersection(doc, u1, "MILL", 600, r.mill, 0);
     r.mill = nullptr;

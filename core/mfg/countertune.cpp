@@ -7,6 +7,7 @@
 #include "core/mfg/counterloops.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -58,4 +59,9 @@ void clearcounterlists(zcountertune* t) {
   idelitemlist_impl(&t->ends105);
   idelitemlist_impl(&t->ends106);
   idelitemlist_impl(&t->endsother);
+  idelitemlist_impl(&t->gapperfs);
+  idelitemlist_impl(&t->perfs);
+  idelitemlist_impl(&t->perfs2);
+  idelitemlist_impl(&t->holemarks);
+  ideletetree_impl(&t->holetree);
 }

@@ -78,6 +78,11 @@ struct zcountertune {
   zitem* ends105 = nullptr;            // crease ends along the grain
   zitem* ends106 = nullptr;            // other crease ends
   zitem* endsother = nullptr;          // crease ends of other rule types
+  zitem* gapperfs = nullptr;           // the gap perforations (rule type 7) of the design
+  zitem* perfs = nullptr;              // perforation items the offset run collected
+  zitem* perfs2 = nullptr;             // a second such list, written after the first
+  zitem* holemarks = nullptr;          // circles marking the pick-up holes
+  zitemtree* holetree = nullptr;       // the hole marks for the offset run to find
 };
 
 // The process-wide counter settings.

@@ -23,6 +23,7 @@
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/overlapmarkers.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -280,9 +281,15 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_t
     std::vector<const zitem*> found;
     leavesnear(s, box, &found);
     const float length = listlength(c);
-    std::vector<float> positions;
+    struct zsplitpos {
+      float along;
+      bool crossing;  // the items meet; else they only come within a
+    };
+    std::vector<zsplitpos> recorded;
+    std::vector<float> vertices;
     float offset = 0;
     for (const zitem* ci = c; ci != nullptr; ci = ci->next) {
+      if (ci != c) vertices.push_back(offset);
       for (const zitem* f : found) {
         bool own = false;
         for (const zitem* x = c; x != nullptr && !own; x = x->next) own = sameitem(x, f);
@@ -315,13 +322,52 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_t
           const float along = offset + pos;
           if (along < 2 * a || along > length - 2 * a) continue;
           bool seen = false;
-          for (float q : positions) seen = seen || std::fabs(q - along) < 0.005f;
-          if (!seen && positions.size() < 100) positions.push_back(along);
+          for (const zsplitpos& q : recorded) seen = seen || std::fabs(q.along - along) < 0.005f;
+          if (seen || recorded.size() >= 100) continue;
+          float pf = 0, df = 0;
+          zcoord_tag ff{};
+          const bool onother = projectonitem(f, p, &pf, &df, &ff) && df < 0.005f && pf > -0.005f &&
+                               pf < itemlength(f) + 0.005f;
+          recorded.push_back({along, onother});
         }
       }
       offset += itemlength(ci);
     }
-    std::sort(positions.begin(), positions.end());
+    std::sort(recorded.begin(), recorded.end(),
+              [](const zsplitpos& x, const zsplitpos& y) { return x.along < y.along; });
+    // A contact close to a joint of the chain splits at the joint.
+    for (zsplitpos& q : recorded) {
+      if (q.crossing) continue;
+      float best = 2 * a;
+      for (float v : vertices) {
+        if (std::fabs(v - q.along) < best) {
+          best = std::fabs(v - q.along);
+          q.along = v;
+          q.crossing = true;
+        }
+      }
+    }
+    std::sort(recorded.begin(), recorded.end(),
+              [](const zsplitpos& x, const zsplitpos& y) { return x.along < y.along; });
+    // Positions close together give one split; a contact reaches further
+    // than a crossing, and a crossing decides where the split falls.
+    std::vector<float> positions;
+    for (size_t i = 0; i < recorded.size();) {
+      const zsplitpos& first = recorded[i];
+      size_t j = i + 1;
+      while (j < recorded.size()) {
+        const float gap = std::fabs(recorded[j].along - first.along);
+        const bool touching = !first.crossing || !recorded[j].crossing;
+        if (!(gap < 0.005f || (touching && gap < 2 * a))) break;
+        ++j;
+      }
+      const zsplitpos& last = recorded[j - 1];
+      float at = (first.along + last.along) / 2;
+      if (first.crossing) at = first.along;
+      else if (last.crossing) at = last.along;
+      if (positions.empty() || std::fabs(positions.back() - at) >= 0.005f) positions.push_back(at);
+      i = j;
+    }
     std::vector<zcoord_tag> splitpoints;
     for (float q : positions) {
       zcoord_tag p{};
@@ -532,6 +578,16 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
   // The tree of cuts and creases the crossings are looked up in.
   zitemtree* s = newnamedtreenode("S");
   std::vector<zitem*> chains;
+  if (creases != nullptr && checking && errors != nullptr) {
+    // Creases crossing or lying along one another are a fault of the design.
+    zitem* markers = overlapmarkersoflist(creases, overlaptolerance, kMarkCrossings | kMarkOverlaps);
+    if (markers != nullptr) {
+      zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+      if (top != doc) addlaserprocesserrorinlayout(top, doc, 29, markers, errors);
+      else addlaserprocesserror(29, markers, errors);
+      clearmsg();
+    }
+  }
   if (creases != nullptr) {
     zitemtree* ct = nullptr;
     treeadditems(doc, creases, 0, &ct);

@@ -27,8 +27,9 @@ zitemtree* obstacletree(zdoc_tag* doc, int flag);
 // short ones dropped, split where cuts or crossing creases meet them. With
 // a second list the chains with the grain (type 100) go to the first and
 // those across (101) to the second; without it all go to the first. In
-// checking mode a split inside an item of the design is filed in the
-// error report (code 30, a cross marking the point), and when anything is
+// checking mode creases crossing or lying along one another are filed in
+// the error report (code 29, their markers), a split inside an item of the
+// design too (code 30, a cross marking the point), and when anything is
 // filed no chains are returned.
 void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zitemtree* cuts, float overlaptolerance,
                    float minimumlength, const zcounterparams* params, zitemgroup** first, zitemgroup** second,

@@ -29,19 +29,46 @@ namespace {
 
 class IfaceMfgTooling : public DesignTest {};
 
+TEST_F(IfaceMfgTooling, CounterCaliperInDrawingUnits) {
+  // An inch drawing: the board caliper in inches, the counter's in mm.
+  const float saved = doc.unitscale;
+  doc.unitscale = 25.4f;
+  definevarbyname(&doc, "CNTP.");
+  setrealvarbyname(&doc, "CAL", 0.016f);
+  setrealvarbyname(&doc, "CNTP.CAL", 0.016f * 25.4f);
+  float current = 0, stored = 0;
+  EXPECT_EQ(iCounterCaliperChanged(&doc, &current, &stored), 0) << "the same caliper in two units";
+  EXPECT_FLOAT_EQ(current, 0.016f);
+  EXPECT_NEAR(stored, 0.016f, 1e-6);
+  setrealvarbyname(&doc, "CAL", 0.0165f);  // 0.0127 mm more: beyond 0.005 mm
+  EXPECT_EQ(iCounterCaliperChanged(&doc, &current, &stored), 1);
+  setrealvarbyname(&doc, "CAL", 0.01615f);  // 0.0038 mm more: within
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, nullptr), 0);
+  doc.unitscale = saved;
+}
+
 TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   EXPECT_EQ(igetcountertype(&doc), 0);
   definevarbyname(&doc, "CNTP.");
   setrealvarbyname(&doc, "CNTP.TYPE", 2.0f);
   EXPECT_EQ(igetcountertype(&doc), 2);
-  float caliper = 0;
-  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 0) << "no caliper yet";
-  setrealvarbyname(&doc, "CNTP.CAL", 0.4f);
+  for (float v : {1.7f, 1.2f}) {
+    setrealvarbyname(&doc, "CNTP.TYPE", v);
+    EXPECT_EQ(igetcountertype(&doc), 1) << v << " is cut, not rounded";
+  }
+  setrealvarbyname(&doc, "CNTP.TYPE", 2.0f);
+  float current = 9, stored = 9;
   setrealvarbyname(&doc, "CAL", 0.5f);
-  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 1);
-  EXPECT_FLOAT_EQ(caliper, 0.5f);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, &current, &stored), 0) << "no counter caliper yet";
+  EXPECT_FLOAT_EQ(current, 0.5f);
+  EXPECT_EQ(stored, 0) << "a missing counter caliper reads 0";
+  setrealvarbyname(&doc, "CNTP.CAL", 0.4f);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, &current, &stored), 1);
+  EXPECT_FLOAT_EQ(current, 0.5f);
+  EXPECT_FLOAT_EQ(stored, 0.4f);
   setrealvarbyname(&doc, "CAL", 0.404f);
-  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 0);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, &current, &stored), 0);
+  EXPECT_TRUE(msgok());
 
   zchoprecord chop{};
   std::memcpy(gwork->messagecode, "UIVUND", 6);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/primitives.h"
 #include "core/mfg/hatchlines.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "tests/core/model/designfixture.h"
 
@@ -38,6 +40,54 @@ TEST_F(BandOutlines, LineBandIsTwoSidesAndTwoCaps) {
   EXPECT_NEAR(calcchainarea(o), 20 + 3.14159265f / 2, 1e-3);
   idelitemlist_impl(&o);
   idelitemlist_impl(&l);
+}
+
+// A half-circle arc of radius 0.5 about the origin, counter-clockwise from
+// (0.5, 0) to (-0.5, 0): at a distance of 1 its inner side has no offset.
+zitem* smallarc(float sweep) {
+  zlineitem* a = newlinexy(0.5f, 0, -0.5f, 0);
+  a->typecode = 2;
+  a->geom.radius = 0.5f;
+  a->geom.centrex = 0;
+  a->geom.centrey = 0;
+  a->geom.sweep = sweep;
+  a->geom.length = 0.5f * std::fabs(sweep);
+  if (sweep < 0) {
+    a->geom.startx = -0.5f;
+    a->geom.endx = 0.5f;
+  }
+  return a;
+}
+
+TEST_F(BandOutlines, MissingSideClosedByCrossingCaps) {
+  // The band is the outer half disc of 1.5 and the two end discs of 1 below
+  // the axis less their common lens: 9 pi / 8 + pi - (pi / 3 - sqrt(3) / 4).
+  const float expected = 9 * 3.14159265f / 8 + 3.14159265f - (3.14159265f / 3 - std::sqrt(3.0f) / 4);
+  for (float sweep : {3.14159265f, -3.14159265f}) {
+    zitem* arc = smallarc(sweep);
+    zitem* o = itemoutline(arc, false, 1);
+    ASSERT_NE(o, nullptr) << sweep;
+    EXPECT_EQ(countlist(o), 3) << "the present side and two caps";
+    EXPECT_NEAR(std::fabs(calcchainarea(o)), expected, 2e-3) << sweep;
+    // Closed: each item starts where the one before ends.
+    for (zitem* i = o; i != nullptr; i = i->next) {
+      const zitem* n = i->next != nullptr ? i->next : o;
+      EXPECT_NEAR(asline(i)->geom.endx, asline(n)->geom.startx, 1e-3) << sweep;
+      EXPECT_NEAR(asline(i)->geom.endy, asline(n)->geom.starty, 1e-3) << sweep;
+    }
+    for (zitem* i = o; i != nullptr; i = i->next) EXPECT_GE(asline(i)->geom.radius, 0) << "no straight stand-in";
+    idelitemlist_impl(&o);
+    // Followed by another item: the far cap, cut at the crossing, is flat.
+    arc->next = line(0, 0, 0, 0, 5, 2);
+    o = itemoutline(arc, true, 1);
+    ASSERT_NE(o, nullptr) << sweep;
+    ASSERT_EQ(countlist(o), 3) << sweep;
+    int straights = 0;
+    for (zitem* i = o; i != nullptr; i = i->next) straights += asline(i)->geom.radius < 0 ? 1 : 0;
+    EXPECT_EQ(straights, 1) << sweep;
+    idelitemlist_impl(&o);
+    idelitemlist_impl(&arc);
+  }
 }
 
 TEST_F(BandOutlines, ChainBands) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
 #include "core/model/environ.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "tests/core/model/designfixture.h"
 
@@ -169,6 +171,31 @@ TEST_F(CounterChannels, OutlinesThatDoNotMeasure) {
   EXPECT_FALSE(measurechannel(loop, &w, nullptr, nullptr)) << "an open end";
   EXPECT_EQ(w, 7);
   for (zitem** l : {&crease, &cap, &loop}) idelitemlist_impl(l);
+}
+
+TEST_F(CounterChannels, UnevenSidesPairTheirEndsTheOtherWay) {
+  // A channel of width 1 with a long bottom side and a short top side: the
+  // ends paired against each other put the centre line on a slanted end
+  // (8, 0.5 lies on it), so start pairs with start and end with end.
+  zitem* loop = nullptr;
+  appenditem(&loop, rule(0, 0, 10, 0, 100));
+  appenditem(&loop, rule(10, 0, 6, 1, 100));
+  appenditem(&loop, rule(6, 1, 3.5f, 1, 100));
+  appenditem(&loop, rule(3.5f, 1, 0, 0, 100));
+  float w = 0, second = 0;
+  zitem* centres = nullptr;
+  ASSERT_TRUE(measurechannel(loop, &w, &second, &centres));
+  EXPECT_NEAR(w, 1, 1e-4);
+  ASSERT_EQ(countlist(centres), 2) << "one from each of the two sides";
+  for (const zitem* c = centres; c != nullptr; c = c->next) {
+    const zgeomline& g = asline(c)->geom;
+    EXPECT_NEAR(std::min(g.startx, g.endx), 3, 1e-3);
+    EXPECT_NEAR(std::max(g.startx, g.endx), 6.75f, 1e-3);
+    EXPECT_NEAR(g.starty, 0.5f, 1e-3);
+    EXPECT_NEAR(g.endy, 0.5f, 1e-3);
+  }
+  idelitemlist_impl(&centres);
+  idelitemlist_impl(&loop);
 }
 
 TEST_F(CounterChannels, ManyWidthsStillMeasure) {

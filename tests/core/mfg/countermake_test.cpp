@@ -104,6 +104,8 @@ TEST_F(CounterMake, CartonGivesThePlateSections) {
   EXPECT_FALSE(codes("PERIF").empty());
   EXPECT_EQ(p.pntw, 2) << "the main pointages come from the design";
   EXPECT_EQ(countertune().extracreases, nullptr) << "the run's lists are let go";
+  EXPECT_EQ(sec(":S:U:U1:PERFS"), nullptr) << "no perforations collected: no section";
+  clearmsg();
 
   // The creases alone again: the perimeter stays.
   const size_t perif = codes("PERIF").size();
@@ -166,6 +168,10 @@ TEST_F(CounterMake, BadInputGivesThePlateOrNothing) {
   imakecounter_impl(&p, 0, false);
   EXPECT_TRUE(msgok()) << code();
   EXPECT_EQ(sec(":S:U:U1:CPH"), nullptr) << "no hole design: no pick-up holes";
+  const zcountertune& t = countertune();
+  EXPECT_TRUE(t.holemarks == nullptr && t.holetree == nullptr && t.gapperfs == nullptr && t.perfs == nullptr &&
+              t.perfs2 == nullptr)
+      << "the hole marks and perforation lists are let go";
   clearmsg();
   // An empty parameter set: nothing to offset, the sections still made.
   zcounterparams zero{};

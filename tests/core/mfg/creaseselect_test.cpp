@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/mfg/counterparams.h"
 #include "tests/core/model/designfixture.h"
+#include "tests/core/style/stylefixture.h"
 
 namespace {
 
@@ -74,6 +79,84 @@ TEST_F(CreaseSelect, CheckingReportsSplitsInsideItems) {
   EXPECT_EQ(laserreportcode(&errors, 0), 30);
   freelaserprocesserrors(&errors);
   ideletetree_impl(&cuts);
+}
+
+TEST_F(CreaseSelect, CheckingReportsCrossingAndOverlappingCreases) {
+  struct {
+    const char* what;
+    float b[4];
+    bool kind29;
+  } cases[] = {
+      {"crossing", {10, -5, 10, 5}, true},
+      {"lying along", {5, 0, 15, 0}, true},
+      {"end to end", {20, 0, 30, 0}, false},
+  };
+  for (const auto& c : cases) {
+    zdoc_tag d{};
+    initdoc(&d);
+    d.loaded = 1;
+    d.rootsection = newnamedtreenode("");
+    definevarbyname(&d, "CNTP.");
+    setcurdoc(&d);
+    rule(&d, 0, 0, 20, 0, 2);
+    rule(&d, c.b[0], c.b[1], c.b[2], c.b[3], 2);
+    zenviron env;
+    initenviron(&d, d.rootsection, &env);
+    zlaserprocesserrors errors;
+    initlaserprocesserrors(&errors);
+    zitemgroup* groups = nullptr;
+    selectcreases(&env, &d, 0.1f, nullptr, 0.127f, 1, nullptr, &groups, nullptr, true, &errors);
+    bool found = false;
+    for (int k = 0; k < laserreportcount(&errors); ++k) found = found || laserreportcode(&errors, k) == 29;
+    EXPECT_EQ(found, c.kind29) << c.what;
+    if (c.kind29) EXPECT_EQ(groups, nullptr) << c.what;
+    else EXPECT_NE(groups, nullptr) << c.what;
+    freeitemgroups(groups);
+    freelaserprocesserrors(&errors);
+    setcurdoc(&doc);
+    freedoc(&d);
+  }
+  clearmsg();
+}
+
+TEST_F(CreaseSelect, ContactAtABendSplitsAtTheJoint) {
+  // A cut that stops just short of the second piece passes 0.05 beyond the
+  // end of the first: a contact, split at the joint, not beside it.
+  rule(&doc, 0, 0, 10, 0, 2);
+  rule(&doc, 10, 0, 17, 7, 2);
+  rule(&doc, 10.05f, -5, 10.05f, 0.03f, 1);
+  const std::vector<float> got = chains();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0], 7 * std::sqrt(2.0f), 2e-3);
+  EXPECT_NEAR(got[1], 10, 2e-3);
+}
+
+// A design with a rule type table.
+class CombinationCreases : public StyleTest {};
+
+TEST_F(CombinationCreases, LeftOutOrTakenWholeByTheirSetting) {
+  // A special rule whose generic type is a cut-crease is the only crease.
+  definevarbyname(&doc, "CNTP.");
+  entry(1, {{"TCODE", 41}, {"GENTP", 5}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, "Cut crease");
+  zitem* special = rule(0, 0, 30, 0, 41);
+  asline(special)->itemnum = 100;
+  additemnode(&doc, special, doc.rootsection, nullptr);
+  zcounterparams params;
+  std::memset(&params, 0, sizeof params);
+  params.wgal = 45;
+  auto count = [&](int ccseg) {
+    params.ccseg = ccseg;
+    zenviron env;
+    initenviron(&doc, doc.rootsection, &env);
+    zitemgroup* groups = nullptr;
+    selectcreases(&env, &doc, 0.1f, nullptr, 0.127f, 1, &params, &groups, nullptr);
+    const int n = countitemgroups(groups);
+    freeitemgroups(groups);
+    return n;
+  };
+  EXPECT_EQ(count(0), 1) << "taken whole";
+  EXPECT_EQ(count(3), 0) << "left out: no chains";
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
