@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 
 namespace {
 
@@ -91,6 +94,23 @@ void expectseg(const seg& s, float x0, float y0, float x1, float y1) {
   EXPECT_NEAR(s.y1, y1, 1e-3f);
 }
 
+
+// Rule type entry i of the document's table.
+void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, float>>& members) {
+  deftypesrecord(d);
+  char path[64];
+  std::snprintf(path, sizeof path, "TYPES.TP%d.", i);
+  definevarbyname(d, path);
+  for (const auto& m : members) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, m.first);
+    setrealvarbyname(d, path, m.second);
+  }
+  float n = 0;
+  getrealvarbyname(d, "TYPES.NTYPE", &n);
+  if (n < static_cast<float>(i)) setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
+
 class SampleCuts : public DesignTest {
  protected:
   void SetUp() override {
@@ -108,6 +128,27 @@ class SampleCuts : public DesignTest {
   zitemtree* put(zitemtree* parent, const char* name, int number, zitem* items) {
     addlistsection(&doc, items, name, number, parent);
     return samplesubsection(parent, name);
+  }
+  // A design placed in the section at (dx, dy), holding the items.
+  zdoc_tag* placedesign(zitemtree* section, int number, float dx, float dy, std::initializer_list<zitem*> items) {
+    zdoc_tag* design = addembeddoc(&doc, "PART.DES");
+    design->loaded = 1;
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+    int k = 0;
+    for (zitem* i : items) {
+      ashdr(i)->itemnum = static_cast<uint16_t>(100 * ++k);
+      additemnode(design, i, design->rootsection, nullptr);
+    }
+    zitem* inc = newsectionitem();
+    zsectionitem* si = assection(inc);
+    std::memcpy(si->name, "O1        ", 10);
+    si->itemnum = static_cast<uint16_t>(number);
+    si->include = 1;
+    si->placement = ztransform_tag{dx, dy, 1, 0, 0, 1};
+    addincludenode(inc, design, section);
+    ideleteitem_impl(&inc);
+    return design;
   }
   static std::vector<std::string> children(zitemtree* node) {
     std::vector<std::string> out;
@@ -672,6 +713,79 @@ TEST_F(SampleCuts, CutsOnANotchComeLast) {
   idelitemlist_impl(&notch);
 }
 
+TEST_F(SampleCuts, IncludedDesignsAreClassifiedInPlace) {
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  additemnode(&doc, line(1, 0, 0, 10, 0), section, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  placedesign(section, 200, 0, 20, {ln(0, 0, 5, 0, 1), ln(0, 1, 5, 1, 9), text});
+  zitemtree* cuts = classifysampleitems(&doc, section, nullptr);
+  ASSERT_NE(cuts, nullptr);
+  EXPECT_EQ(children(section), (std::vector<std::string>{"OTHER@100", "PERFA@200", "CUTS@300"}));
+  auto got = segs(gettreeitems(cuts, nullptr));
+  ASSERT_EQ(got.size(), 2u);
+  std::sort(got.begin(), got.end(), [](const seg& a, const seg& b) { return a.y0 < b.y0; });
+  expectseg(got[0], 0, 0, 10, 0);
+  expectseg(got[1], 0, 20, 5, 20);
+  const auto perfs = segs(gettreeitems(samplesubsection(section, "PERFA"), nullptr));
+  ASSERT_EQ(perfs.size(), 1u);
+  expectseg(perfs[0], 0, 21, 5, 21);
+  EXPECT_EQ(countlist(gettreeitems(samplesubsection(section, "OTHER"), nullptr)), 1);
+}
+
+TEST_F(SampleCuts, NotchReferencesFollowTheRuleTypeTable) {
+  ASSERT_EQ(setrealvarbyname(&doc, "CAL", 1.0f), 1);
+  ruletypeentry(&doc, 1, {{"TCODE", 41}, {"VNOTCH", 1}, {"VANGLE", 45}, {"VSIDE", 1}});
+  ruletypeentry(&doc, 2, {{"TCODE", 42}, {"HNOTCH", 1}, {"VANGLE", 45}, {"VSIDE", 1}});
+  ruletypeentry(&doc, 3, {{"TCODE", 43}, {"RECOMP", 1}, {"VANGLE", 0.5f}});
+  ruletypeentry(&doc, 4, {{"TCODE", 44}, {"WIDTH", 1}});
+  const zruletype* h = findruletype(&doc, 42);
+  const zruletype* r = findruletype(&doc, 43);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(findruletype(&doc, 41)->kind, RKIND_NOTCH);
+  ASSERT_EQ(h->kind, RKIND_NOTCH);
+  ASSERT_EQ(r->kind, RKIND_RECOMP);
+  const float hw = h->width, rw = r->width;
+  ASSERT_GT(std::fabs(hw), 0.1f);
+  ASSERT_GT(std::fabs(rw), 0.1f);
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  additemnode(&doc, line(1, 0, 0, 10, 0, 41), section, nullptr);
+  additemnode(&doc, line(2, 0, 5, 10, 5, 42), section, nullptr);
+  additemnode(&doc, line(3, 0, 8, 0, 18, 43), section, nullptr);
+  additemnode(&doc, line(4, 0, 30, 10, 30, 44), section, nullptr);  // a plain rule
+  additemnode(&doc, line(5, 0, 40, 10, 40, 45), section, nullptr);  // no entry
+  additemnode(&doc, line(6, 0, 50, 10, 50, 1), section, nullptr);
+  // A notch of a placed design comes in the section's coordinates.
+  placedesign(section, 300, 100, 0, {ln(0, 0, 10, 0, 41)});
+  zenviron env;
+  initenviron(&doc, section, &env);
+  zitem* refs = collectnotchrefs(&env);
+  ASSERT_EQ(countlist(refs), 4);
+  const zlineitem* v = asline(refs);
+  const zlineitem* hn = asline(refs->next);
+  const zlineitem* rc = asline(refs->next->next);
+  const zlineitem* inc = asline(refs->next->next->next);
+  // Side 1 without the offset flag: only the second code changes.
+  EXPECT_EQ(v->typecode, 41);
+  EXPECT_EQ(v->pointage, 1);
+  expectseg(segs(refs)[0], 0, 0, 10, 0);
+  // With the offset flag the rule runs backwards and its centre is the
+  // notch point: the new start moved along the normal at the old start.
+  EXPECT_EQ(hn->pointage, 1);
+  expectseg(segs(refs->next)[0], 10, 5, 0, 5);
+  EXPECT_NEAR(hn->geom.centrex, 10, 1e-3f);
+  EXPECT_NEAR(hn->geom.centrey, 5 - hw, 1e-3f);
+  // A re-compression rule always carries its point; side 0 keeps the direction.
+  EXPECT_EQ(rc->pointage, 2);
+  expectseg(segs(refs->next->next)[0], 0, 8, 0, 18);
+  EXPECT_NEAR(rc->geom.centrex, rw, 1e-3f);
+  EXPECT_NEAR(rc->geom.centrey, 8, 1e-3f);
+  EXPECT_EQ(inc->pointage, 1);
+  expectseg(segs(refs->next->next->next)[0], 100, 0, 110, 0);
+  idelitemlist_impl(&refs);
+}
+
 // ---- Strip cuts ------------------------------------------------------------------------
 
 TEST_F(SampleCuts, IdenticalNicksCollapseToOne) {
@@ -712,6 +826,27 @@ TEST_F(SampleCuts, StripCutsComeFirstAndSubDocumentsLoseTheirCutLayers) {
   collectstripcuts(&settings, &doc, empty, &nicks, &holder);
   EXPECT_EQ(children(sub->rootsection), std::vector<std::string>{"KEEP@100"});
   EXPECT_EQ(samplesubsection(empty, "SCUTS"), nullptr);
+}
+
+TEST_F(SampleCuts, StripCutsAndNicksOfPlacedDesignsAreCollected) {
+  zitemtree* out = addsection(doc.rootsection, "OUT", 100);
+  put(out, "A", 100, ln(0, 0, 1, 0, 120));
+  placedesign(out, 200, 0, 20, {ln(0, 0, 4, 0, 120), ln(4, 0, 5, 0, 17), ln(0, 3, 4, 3, 1)});
+  znicktreeholder holder{nullptr};
+  zitem* nicks = nullptr;
+  collectstripcuts(&settings, &doc, out, &nicks, &holder);
+  zitemtree* scuts = samplesubsection(out, "SCUTS");
+  ASSERT_NE(scuts, nullptr);
+  auto got = segs(gettreeitems(scuts, nullptr));
+  ASSERT_EQ(got.size(), 2u);
+  std::sort(got.begin(), got.end(), [](const seg& a, const seg& b) { return a.y0 < b.y0; });
+  expectseg(got[0], 0, 0, 1, 0);
+  expectseg(got[1], 0, 20, 4, 20);
+  ASSERT_NE(holder.tree, nullptr);
+  const auto n = segs(gettreeitems(holder.tree, nullptr));
+  ASSERT_EQ(n.size(), 1u);
+  expectseg(n[0], 4, 20, 5, 20);
+  ideletetree_impl(&holder.tree);
 }
 
 TEST_F(SampleCuts, ShortPieceAtANickIsAbsorbed) {
