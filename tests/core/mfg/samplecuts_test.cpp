@@ -287,6 +287,44 @@ TEST_F(SampleCuts, TJunctionKeepsPiecesApartWhenAnEnvironmentIsGiven) {
   idelitemlist_impl(&l);
 }
 
+TEST_F(SampleCuts, CodedJointTestsSeeSpecialRulesAsTheirPlainRules) {
+  // A special rule drawn as crease-like rule 15 (generic type 4 of the
+  // table) and one drawn as rule 2.
+  ruletypeentry(&doc, 1, {{"TCODE", 45}, {"GENTP", 4}});
+  ruletypeentry(&doc, 2, {{"TCODE", 46}, {"GENTP", 2}});
+  ASSERT_NE(findruletype(&doc, 45), nullptr);
+  ASSERT_EQ(findruletype(&doc, 45)->gentype, 15);
+  struct row {
+    int rule;
+    int16_t sectionclass;
+    int code;
+    bool blocked;
+  } rows[] = {
+      {45, 100, 4, true},   // expanded into 15
+      {15, 100, 4, true},   // plain 15
+      {46, 100, 4, false},  // expanded into 2
+      {46, 100, 2, true},
+      {45, 0, 4, false},    // sections below class 100 are not looked at
+      {45, 100, 0, false},  // uncoded tests look for crossings, not rules
+  };
+  zitem* first = ln(0, 0, 2, 0);
+  zitem* second = ln(2.5f, 0, 5, 0);
+  for (const row& r : rows) {
+    zitemtree* section = addsection(doc.rootsection, "JOINT", 100);
+    zitemtree* inner = addsection(section, "RULES", 100, r.sectionclass);
+    additemnode(&doc, line(1, 2.25f, -1, 2.25f, 1, static_cast<int16_t>(r.rule)), inner, nullptr);
+    updateancestors(inner);
+    zenviron env;
+    initenviron(&doc, section, &env);
+    EXPECT_EQ(jointblocked(&env, first, 2.0f, second, 1, r.code), r.blocked)
+        << r.rule << " " << r.sectionclass << " " << r.code;
+    EXPECT_TRUE(msgok());
+    deletesamplesection(doc.rootsection, "JOINT");
+  }
+  idelitemlist_impl(&first);
+  idelitemlist_impl(&second);
+}
+
 // ---- Cut-line groups -----------------------------------------------------------
 
 class CutGroups : public SampleCuts {
