@@ -710,6 +710,45 @@ TEST_F(SampleCuts, CornerTreatmentGuardsAndRuns) {
   EXPECT_EQ(livecornerruns(), 0);
 }
 
+TEST_F(SampleCuts, SharpCornersAreCutIntoFromBothSides) {
+  // Each side of the square in three pieces: the last one arrives at the
+  // corner and is cut backwards from it.
+  zitem* sq = nullptr;
+  zitem* tail = nullptr;
+  const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const float dx = (c[k + 1][0] - c[k][0]) / 10, dy = (c[k + 1][1] - c[k][1]) / 10;
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 9}, std::pair{9, 10}})
+      appenditemtail(ln(c[k][0] + a * dx, c[k][1] + a * dy, c[k][0] + b * dx, c[k][1] + b * dy), &sq, &tail);
+  }
+  settings.cornerangle = 120.0;
+  settings.cornerwidth = 1.0;
+  settings.cornermethod = 1;
+  zitemtree* loops = addsection(doc.rootsection, "OUTSIDE", 100);
+  zitemtree* loop = put(loops, "F1", 100, sq);
+  treatloopcorners(&doc, &settings, 0, loop);
+  const auto got = segs(gettreeitems(loop, nullptr));
+  ASSERT_EQ(got.size(), 12u);
+  int reversed = 0;
+  for (const seg& g : got) {
+    // Every piece keeps its place on the outline.
+    const bool onside = std::fabs(g.y0 - g.y1) < 1e-3f || std::fabs(g.x0 - g.x1) < 1e-3f;
+    EXPECT_TRUE(onside);
+    const bool atcorner = (std::fabs(g.x0) < 1e-3f || std::fabs(g.x0 - 10) < 1e-3f) &&
+                          (std::fabs(g.y0) < 1e-3f || std::fabs(g.y0 - 10) < 1e-3f);
+    const float len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
+    if (atcorner && std::fabs(len - 1) < 1e-3f) {
+      // A corner piece: cut away from the corner it arrives at.
+      const float ex = g.x1 - g.x0, ey = g.y1 - g.y0;
+      const bool backwards = (ex < -0.5f && g.y0 < 1e-3f) || (ey < -0.5f && g.x0 > 9.999f) ||
+                             (ex > 0.5f && g.y0 > 9.999f) || (ey > 0.5f && g.x0 < 1e-3f);
+      if (backwards) ++reversed;
+    }
+  }
+  EXPECT_EQ(reversed, 4);
+  EXPECT_EQ(livecornerruns(), 0);
+}
+
 // ---- Item classes ---------------------------------------------------------------------
 
 TEST_F(SampleCuts, TextsOnlyGiveJustOther) {
