@@ -343,11 +343,12 @@ class CutGroups : public SampleCuts {
 
 TEST_F(CutGroups, CollinearLinesJoinAcrossGapsUpToTheLimit) {
   struct row {
-    float gap, maxjoin;
+    float gap, maxjoin, at;
     std::vector<int> sizes;
-  } rows[] = {{0.5f, 1.0f, {3}}, {0.5f, 0.4f, {1, 1}}};
+  } rows[] = {{0.5f, 1.0f, 0, {3}}, {0.5f, 0.4f, 0, {1, 1}}, {0.5f, 1.0f, -1000.3f, {3}}, {0.5f, 1.0f, 7.9f, {3}}};
   for (const row& r : rows) {
-    zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2 + r.gap, 0, 4, 0, 120)});
+    const float a = r.at;
+    zitemtree* cut = cutsection({ln(a, a, a + 2, a, 120), ln(a + 2 + r.gap, a, a + 4, a, 120)});
     groupcutlines(&doc, nullptr, r.maxjoin, cut);
     EXPECT_EQ(groupsizes(cut), r.sizes) << r.maxjoin;
     if (r.sizes.size() == 1) {
