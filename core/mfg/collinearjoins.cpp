@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/geom/itemintersect.h"
+#include "core/lang/message.h"
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
@@ -12,6 +13,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/style/specialrules.h"
 
 using namespace samplegeom;
 
@@ -72,15 +74,32 @@ bool jointblocked(const zenviron* env, const zitem* first, float margin, const z
   const zcoord_tag mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
   bool blocked = false;
   visitbox(env->node, box, code > 0 ? 100 : 0, 0, [&](const zitem* it) {
-    if (blocked || !isline(it) || samegeometry(it, first) || samegeometry(it, second)) return;
+    if (blocked) return;
     if (code > 0) {
+      // A special rule stands in the joint with the plain rules it is drawn
+      // and cut as: its own code is never the one asked for.
       const int want = code == 4 ? 15 : code;
-      if (rulecode(it) != want) return;
-      float off = 0, pos = 0;
-      project(asline(it)->geom, mid, &off, &pos);
-      if (off < margin && pos > 0 && pos < asline(it)->geom.length) blocked = true;
+      auto meets = [&](const zitem* x) {
+        if (!isline(x) || rulecode(x) != want || samegeometry(x, first) || samegeometry(x, second)) return false;
+        float off = 0, pos = 0;
+        project(asline(x)->geom, mid, &off, &pos);
+        return off < margin && pos > 0 && pos < asline(x)->geom.length;
+      };
+      const int rc = rulecode(it);
+      if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && rc >= 41 && rc <= 79) {
+        zitem* c = icopyitem_impl(it);
+        c->next = nullptr;
+        const bool wasok = msgok();
+        zitem* plain = expandrulelist(env->document, false, c);
+        if (wasok) clearmsg();
+        for (const zitem* x = plain; x != nullptr && !blocked; x = x->next) blocked = meets(x);
+        idelitemlist_impl(&plain);
+      } else {
+        blocked = meets(it);
+      }
       return;
     }
+    if (!isline(it) || samegeometry(it, first) || samegeometry(it, second)) return;
     if (crossesnear(first, it, a, margin) || crossesnear(second, it, b, margin)) blocked = true;
     if (mode == 0 && (dist(startof(it), a) <= margin || dist(endof(it), a) <= margin)) blocked = true;
   });

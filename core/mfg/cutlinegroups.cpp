@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,28 +128,95 @@ namespace {
 
 // A uniform grid of cells over the plane: the near searches of the join
 // scan look at the few cells around a point instead of at every group.
+// Cells are found through one open-addressed table and hold their entries
+// as chains through one array: a big run has hundreds of thousands of
+// cells, and a heap block per cell made every look-up a cache miss.
 template <typename T>
 struct zcellgrid {
   float cell = 1.0f;
-  std::unordered_map<int64_t, std::vector<T>> cells;
+  struct entry {
+    T value;
+    int32_t next;
+  };
+  std::vector<int64_t> keys;   // kNoCell where a slot is free
+  std::vector<int32_t> heads;  // first entry of the slot's cell, -1 none
+  std::vector<entry> entries;
+  size_t used = 0;
+  static constexpr int64_t kNoCell = INT64_MIN;
+
+  // The home slot of a cell: blocks of 8 x 8 cells are spread over the
+  // table, the cells of a block lie side by side in it, so that the
+  // searches around neighbouring points read the same few cache lines.
+  static uint64_t mix(uint64_t k) {
+    const int64_t cx = static_cast<int64_t>(k) >> 32;
+    const int64_t cy = static_cast<int32_t>(static_cast<uint32_t>(k));
+    uint64_t b = (static_cast<uint64_t>(cx >> 3) << 32) ^ static_cast<uint32_t>(cy >> 3);
+    b ^= b >> 33;
+    b *= 0xff51afd7ed558ccdULL;
+    b ^= b >> 33;
+    return (b << 6) | static_cast<uint64_t>(((cx & 7) << 3) | (cy & 7));
+  }
   int64_t key(int64_t cx, int64_t cy) const { return (cx << 32) ^ (cy & 0xffffffff); }
   int64_t coord(float v) const { return static_cast<int64_t>(std::floor(v / cell)); }
-  void add(zcoord_tag p, T v) { cells[key(coord(p.x), coord(p.y))].push_back(v); }
+  void reserve(size_t cells) {
+    size_t cap = 16;
+    while (cap < cells * 2) cap *= 2;
+    if (cap <= keys.size()) return;
+    rehash(cap);
+  }
+  void rehash(size_t cap) {
+    std::vector<int64_t> oldkeys(cap, kNoCell);
+    std::vector<int32_t> oldheads(cap, -1);
+    oldkeys.swap(keys);
+    oldheads.swap(heads);
+    for (size_t k = 0; k < oldkeys.size(); ++k)
+      if (oldkeys[k] != kNoCell) heads[slotfor(oldkeys[k])] = oldheads[k];
+  }
+  // The slot of the cell, free when it has none yet.
+  size_t slotfor(int64_t k) {
+    const size_t m = keys.size() - 1;
+    size_t at = mix(static_cast<uint64_t>(k)) & m;
+    while (keys[at] != kNoCell && keys[at] != k) at = (at + 1) & m;
+    if (keys[at] == kNoCell) {
+      keys[at] = k;
+      ++used;
+    }
+    return at;
+  }
+  int32_t first(int64_t k) const {
+    if (keys.empty()) return -1;
+    const size_t m = keys.size() - 1;
+    for (size_t at = mix(static_cast<uint64_t>(k)) & m;; at = (at + 1) & m) {
+      if (keys[at] == k) return heads[at];
+      if (keys[at] == kNoCell) return -1;
+    }
+  }
+  void addtocell(int64_t k, T v) {
+    if (keys.empty() || (used + 1) * 2 > keys.size()) rehash(keys.empty() ? 16 : keys.size() * 2);
+    const size_t at = slotfor(k);
+    entries.push_back({v, heads[at]});
+    heads[at] = static_cast<int32_t>(entries.size() - 1);
+  }
+  void add(zcoord_tag p, T v) { addtocell(key(coord(p.x), coord(p.y)), v); }
   void addbox(const zsize_tag& b, T v) {
     const int64_t x0 = coord(b.xmin), x1 = coord(b.xmax), y0 = coord(b.ymin), y1 = coord(b.ymax);
     // A huge box (a sheet outline item) is kept once per row of cells it
     // spans at most 4,096 cells wide; beyond that it goes into every cell.
     for (int64_t x = x0; x <= x1 && x - x0 < 4096; ++x)
-      for (int64_t y = y0; y <= y1 && y - y0 < 4096; ++y) cells[key(x, y)].push_back(v);
+      for (int64_t y = y0; y <= y1 && y - y0 < 4096; ++y) addtocell(key(x, y), v);
   }
   void remove(zcoord_tag p, T v) {
-    auto it = cells.find(key(coord(p.x), coord(p.y)));
-    if (it == cells.end()) return;
-    auto& vec = it->second;
-    for (size_t k = 0; k < vec.size(); ++k)
-      if (vec[k] == v) {
-        vec[k] = vec.back();
-        vec.pop_back();
+    const int64_t k = key(coord(p.x), coord(p.y));
+    if (keys.empty()) return;
+    const size_t m = keys.size() - 1;
+    size_t at = mix(static_cast<uint64_t>(k)) & m;
+    while (keys[at] != k) {
+      if (keys[at] == kNoCell) return;
+      at = (at + 1) & m;
+    }
+    for (int32_t* link = &heads[at]; *link >= 0; link = &entries[static_cast<size_t>(*link)].next)
+      if (entries[static_cast<size_t>(*link)].value == v) {
+        *link = entries[static_cast<size_t>(*link)].next;
         return;
       }
   }
@@ -156,11 +224,9 @@ struct zcellgrid {
   void near(const zsize_tag& b, F&& fn) const {
     const int64_t x0 = coord(b.xmin), x1 = coord(b.xmax), y0 = coord(b.ymin), y1 = coord(b.ymax);
     for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y) {
-        auto it = cells.find(key(x, y));
-        if (it == cells.end()) continue;
-        for (const T& v : it->second) fn(v);
-      }
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int32_t e = first(key(x, y)); e >= 0; e = entries[static_cast<size_t>(e)].next)
+          fn(entries[static_cast<size_t>(e)].value);
   }
 };
 
@@ -215,8 +281,9 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
   ends.cell = middles.cell = barriers.cell = cell;
   int n = 0;
   for (zitemgroup* g = *groups; g != nullptr; g = g->next) ++n;
-  ends.cells.reserve(static_cast<size_t>(n) * 2);
-  middles.cells.reserve(static_cast<size_t>(n) * 2);
+  ends.reserve(static_cast<size_t>(n) * 2);
+  middles.reserve(static_cast<size_t>(n) * 2);
+  ends.entries.reserve(static_cast<size_t>(n) * 2);
   n = 0;
   for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
     for (int e = 1; e <= 2; ++e) {

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/outputrecords.h"
@@ -254,47 +256,13 @@ void applyruns(zcornerrun* runs, zitem** loop) {
   *loop = relink(v);
 }
 
-// The pieces of the items cut where they cross the loops of T, each piece
-// of the kept side given the corner rule type; X keeps its order.
-zitem* markcornerpieces(zitem* x, zitem* t, bool keepinside) {
-  zitemtree* tree = nullptr;
-  zitem* tcopy = icopyitemlist_impl(t, nullptr);
-  treeadditems(nullptr, tcopy, 0, &tree);
-  std::vector<zitem*> out;
-  for (zitem* i : asvector(x)) {
-    i->next = nullptr;
-    std::vector<float> cuts;
-    if (isline(i)) {
-      for (zitem* o = t; o != nullptr; o = o->next) {
-        int16_t count = 0;
-        intentry en[kMaxIntEntries];
-        intitems(i, o, kTol, &count, en);
-        for (int k = 0; k < count; ++k) cuts.push_back(std::clamp(en[k].t1, 0.0f, 1.0f) * lengthof(i));
-      }
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.push_back(lengthof(i));
-    const zgeomline orig = isline(i) ? asline(i)->geom : zgeomline{};
-    float from = 0;
-    for (float to : cuts) {
-      if (to - from < kTol && to < lengthof(i)) continue;
-      zitem* piece = copyof(i);
-      if (isline(i)) setpiece(orig, from, to, &asline(piece)->geom);
-      if (lengthof(piece) < kTol && !out.empty()) {
-        ideleteitem_impl(&piece);
-        from = to;
-        continue;
-      }
-      zcoord_tag mid = isline(piece) ? pointalong(asline(piece)->geom, lengthof(piece) / 2) : startof(piece);
-      const int side = tree != nullptr ? pointinloop(&mid, tree, kTol) : 2;
-      if ((side == 1) == keepinside && side != 0) setrule(piece, kCornerRule);
-      out.push_back(piece);
-      from = to;
-    }
-    ideleteitem_impl(&i);
-  }
-  if (tree != nullptr) ideletetree_impl(&tree);
-  return relink(out);
+// X cut where it crosses the loops of T by the loop clipping: the pieces
+// on the corner side (inside T with cornerinside) take the corner rule type,
+// and so do pieces lying on T itself; X keeps its order.
+zitem* markcornerpieces(zitem* x, const zitem* t, bool cornerinside) {
+  clipitems(t, nullptr, !cornerinside, true, kCornerRule, &x);
+  clearmsg();
+  return x;
 }
 
 int glastruns = 0;
@@ -352,6 +320,7 @@ void treatloopcorners(zdoc_tag* doc, const zsampleparams* settings, int mode, zi
   bool anyoffset = false;
   for (int pass = 0; pass < 2; ++pass) {
     zitem* T = icopyitemlist_impl(L, nullptr);
+    expandbeziers(doc, &T);
     offsetclosedchain(pass == 0 ? h : -h, 0, &T);
     if (T != nullptr) offsetclosedchain(pass == 0 ? -d : d, 0, &T);
     clearmsg();

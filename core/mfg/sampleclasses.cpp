@@ -13,6 +13,7 @@
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/environ.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -22,17 +23,6 @@
 using namespace samplegeom;
 
 namespace {
-
-template <typename F>
-void walkleaves(const zitemtree* n, F&& fn) {
-  if (n == nullptr || n->kind == TREE_INCLUDE) return;
-  if (n->kind == TREE_LEAF) {
-    if (n->item != nullptr) fn(n->item);
-    return;
-  }
-  walkleaves(n->left, fn);
-  walkleaves(n->right, fn);
-}
 
 bool iscutcode(int c) { return c == 1 || c == 93 || c == 94 || c == 96; }
 bool isperfcode(int c) { return c == 3 || c == 7 || c == 9; }
@@ -147,15 +137,16 @@ zitem* collectnotchrefs(const zenviron* sectionenv) {
   if (sectionenv == nullptr || sectionenv->node == nullptr) return nullptr;
   zdoc_tag* doc = sectionenv->document;
   zitem* refs = nullptr;
-  walkleaves(sectionenv->node, [&](const zitem* it) {
-    if (!isline(it)) return;
-    const int code = rulecode(it);
-    if (code < 41 || code > 79) return;
-    const zruletype* r = findruletype(doc, code);
-    clearmsg();
-    if (r == nullptr || (r->kind != RKIND_NOTCH && r->kind != RKIND_RECOMP)) return;
-    zitem* c = icopyitem_impl(it);
+  zitem* tail = nullptr;
+  searchsectioncopies(sectionenv, [&](zitem* c, int) {
     c->next = nullptr;
+    const int code = isline(c) ? rulecode(c) : 0;
+    const zruletype* r = code >= 41 && code <= 79 ? findruletype(doc, code) : nullptr;
+    clearmsg();
+    if (r == nullptr || (r->kind != RKIND_NOTCH && r->kind != RKIND_RECOMP)) {
+      ideleteitem_impl(&c);
+      return;
+    }
     zlineitem* l = asline(c);
     const int side = notchvside(r) ? 1 : 0;
     l->pointage = static_cast<int16_t>(side + (r->kind == RKIND_RECOMP ? 2 : 0));
@@ -174,8 +165,9 @@ zitem* collectnotchrefs(const zenviron* sectionenv) {
       g.centrex = g.startx + r->width * n.x;
       g.centrey = g.starty + r->width * n.y;
     }
-    appenditem(&refs, c);
+    appenditemtail(c, &refs, &tail);
   });
+  clearmsg();
   return refs;
 }
 
@@ -185,12 +177,16 @@ zitemtree* classifysampleitems(zdoc_tag* doc, zitemtree* section, const zitem* n
   zitem* perfs = nullptr;
   zitem* others = nullptr;
   zitem *ct = nullptr, *pt = nullptr, *ot = nullptr;
-  walkleaves(section, [&](const zitem* it) {
-    if (it->type == ITEM_SECEND || it->type == ITEM_SECTION) return;
-    zitem* c = icopyitem_impl(it);
+  zenviron env;
+  initenviron(doc, section, &env);
+  const bool walked = searchsectioncopies(&env, [&](zitem* c, int) {
     c->next = nullptr;
-    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) {
-      const int code = rulecode(it);
+    if (c->type == ITEM_SECEND || c->type == ITEM_SECTION) {
+      ideleteitem_impl(&c);
+      return;
+    }
+    if (c->type == ITEM_LINE || c->type == ITEM_BEZIER) {
+      const int code = rulecode(c);
       if (iscutcode(code)) appenditemtail(c, &cuts, &ct);
       else if (isperfcode(code)) appenditemtail(c, &perfs, &pt);
       else appenditemtail(c, &others, &ot);
@@ -198,6 +194,13 @@ zitemtree* classifysampleitems(zdoc_tag* doc, zitemtree* section, const zitem* n
       appenditemtail(c, &others, &ot);
     }
   });
+  if (!walked) {
+    // A walk cut short would empty the section into part of its items.
+    idelitemlist_impl(&cuts);
+    idelitemlist_impl(&perfs);
+    idelitemlist_impl(&others);
+    return nullptr;
+  }
   replacesectionitems(doc, section, nullptr);
   zitemtree* othertree = checkedtree(doc, others, 0.127f);
   addtreesection(othertree, "OTHER", 100, section);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/geom/geomtypes.h"
 
@@ -140,3 +141,10 @@ void replacesectionitems(zdoc_tag* doc, zitemtree* section, zitem* list);
 zitemtree* samplesubsection(zitemtree* parent, const char* name);
 // Unlinks and frees a direct sub-section; false when it is missing.
 bool deletesamplesection(zitemtree* parent, const char* name);
+// Copies of every item under the section in search order, included
+// documents entered (their items in the section's coordinates), with section
+// reference items (2) and end markers (0) where the walk enters and leaves a
+// section. take owns each copy; level is the number of sections open above
+// it, 1 for what lies directly in the section. False when the walk stopped
+// on a failure (its code is left).
+bool searchsectioncopies(const zenviron* env, const std::function<void(zitem* copy, int level)>& take);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/treemoves.h"
@@ -12,6 +13,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
@@ -73,4 +75,20 @@ bool deletesamplesection(zitemtree* parent, const char* name) {
   ideletetree_impl(&node);
   updateancestors(parent);
   return true;
+}
+
+bool searchsectioncopies(const zenviron* env, const std::function<void(zitem* copy, int level)>& take) {
+  if (env == nullptr || env->node == nullptr) return true;
+  zsearch* s = nullptr;
+  startnearsearch(env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &s);
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    // A section's reference comes before the walk enters it: the level is
+    // still that of the section holding it.
+    take(item, s != nullptr ? s->sectionlevel : 0);
+  }
+  if (s != nullptr) endsearch(&s);
+  return msgok();
 }

@@ -11,6 +11,7 @@
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -44,21 +45,6 @@ void leavesin(zitemtree* n, const zsize_tag& box, F&& fn) {
 template <typename F>
 void allleaves(zitemtree* n, F&& fn) {
   leavesin(n, {-1e30f, 1e30f, -1e30f, 1e30f}, fn);
-}
-
-// Every item under the node in item-number order, with the depth of the
-// section it lies in and the sub-sections met on the way.
-template <typename FI, typename FS>
-void walkoutput(zitemtree* section, int depth, FI&& onitem, FS&& onsection) {
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->header != nullptr) {
-      if (n->kind == TREE_INCLUDE) return;
-      onsection(n, depth + 1);
-      walkoutput(n, depth + 1, onitem, onsection);
-      return;
-    }
-    if (n->kind == TREE_LEAF && n->item != nullptr) onitem(n->item);
-  });
 }
 
 zitem* treeitemscopy(zitemtree* t) { return icopyitemlist_impl(gettreeitems(t, nullptr), nullptr); }
@@ -178,24 +164,26 @@ void collectstripcuts(const zsampleparams* settings, zdoc_tag* doc, zitemtree* o
   zitem* nicklist = nicks != nullptr ? *nicks : nullptr;
   if (nicks != nullptr) *nicks = nullptr;
   bool instrip = false;
-  walkoutput(
-      outroot, 0,
-      [&](const zitem* it) {
-        if (it->type != ITEM_LINE && it->type != ITEM_BEZIER) return;
-        if (rulecode(it) == kSampleCut) {
-          zitem* c = icopyitem_impl(it);
-          c->next = nullptr;
-          if (instrip) setrule(c, kStripRule);
-          appenditemtail(c, &cuts, &cuttail);
-        } else if (rulecode(it) == kNickRule) {
-          zitem* c = icopyitem_impl(it);
-          c->next = nullptr;
-          appenditem(&nicklist, c);
-        }
-      },
-      [&](zitemtree* s, int depth) {
-        if (depth <= 2 && std::memcmp(s->header->name, "STRIP", 5) == 0) instrip = true;
-      });
+  zitem* nicktail = nullptr;
+  if (nicklist != nullptr) lastitem(nicklist, &nicktail);
+  zenviron env;
+  initenviron(doc, outroot, &env);
+  searchsectioncopies(&env, [&](zitem* c, int level) {
+    c->next = nullptr;
+    const bool path = c->type == ITEM_LINE || c->type == ITEM_BEZIER;
+    if (c->type == ITEM_SECTION) {
+      if (level <= 2 && std::memcmp(assection(c)->name, "STRIP", 5) == 0) instrip = true;
+    } else if (path && rulecode(c) == kSampleCut) {
+      if (instrip) setrule(c, kStripRule);
+      appenditemtail(c, &cuts, &cuttail);
+      return;
+    } else if (path && rulecode(c) == kNickRule) {
+      appenditemtail(c, &nicklist, &nicktail);
+      return;
+    }
+    ideleteitem_impl(&c);
+  });
+  clearmsg();
   zitemtree* cuttree = nullptr;
   if (cuts != nullptr) treeadditems(doc, cuts, 0, &cuttree);
   znicktreeholder local{nullptr};

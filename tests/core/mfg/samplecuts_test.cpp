@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 
 namespace {
 
@@ -91,6 +94,23 @@ void expectseg(const seg& s, float x0, float y0, float x1, float y1) {
   EXPECT_NEAR(s.y1, y1, 1e-3f);
 }
 
+
+// Rule type entry i of the document's table.
+void ruletypeentry(zdoc_tag* d, int i, const std::vector<std::pair<const char*, float>>& members) {
+  deftypesrecord(d);
+  char path[64];
+  std::snprintf(path, sizeof path, "TYPES.TP%d.", i);
+  definevarbyname(d, path);
+  for (const auto& m : members) {
+    std::snprintf(path, sizeof path, "TYPES.TP%d.%s", i, m.first);
+    setrealvarbyname(d, path, m.second);
+  }
+  float n = 0;
+  getrealvarbyname(d, "TYPES.NTYPE", &n);
+  if (n < static_cast<float>(i)) setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
+
 class SampleCuts : public DesignTest {
  protected:
   void SetUp() override {
@@ -108,6 +128,27 @@ class SampleCuts : public DesignTest {
   zitemtree* put(zitemtree* parent, const char* name, int number, zitem* items) {
     addlistsection(&doc, items, name, number, parent);
     return samplesubsection(parent, name);
+  }
+  // A design placed in the section at (dx, dy), holding the items.
+  zdoc_tag* placedesign(zitemtree* section, int number, float dx, float dy, std::initializer_list<zitem*> items) {
+    zdoc_tag* design = addembeddoc(&doc, "PART.DES");
+    design->loaded = 1;
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+    int k = 0;
+    for (zitem* i : items) {
+      ashdr(i)->itemnum = static_cast<uint16_t>(100 * ++k);
+      additemnode(design, i, design->rootsection, nullptr);
+    }
+    zitem* inc = newsectionitem();
+    zsectionitem* si = assection(inc);
+    std::memcpy(si->name, "O1        ", 10);
+    si->itemnum = static_cast<uint16_t>(number);
+    si->include = 1;
+    si->placement = ztransform_tag{dx, dy, 1, 0, 0, 1};
+    addincludenode(inc, design, section);
+    ideleteitem_impl(&inc);
+    return design;
   }
   static std::vector<std::string> children(zitemtree* node) {
     std::vector<std::string> out;
@@ -246,6 +287,44 @@ TEST_F(SampleCuts, TJunctionKeepsPiecesApartWhenAnEnvironmentIsGiven) {
   idelitemlist_impl(&l);
 }
 
+TEST_F(SampleCuts, CodedJointTestsSeeSpecialRulesAsTheirPlainRules) {
+  // A special rule drawn as crease-like rule 15 (generic type 4 of the
+  // table) and one drawn as rule 2.
+  ruletypeentry(&doc, 1, {{"TCODE", 45}, {"GENTP", 4}});
+  ruletypeentry(&doc, 2, {{"TCODE", 46}, {"GENTP", 2}});
+  ASSERT_NE(findruletype(&doc, 45), nullptr);
+  ASSERT_EQ(findruletype(&doc, 45)->gentype, 15);
+  struct row {
+    int rule;
+    int16_t sectionclass;
+    int code;
+    bool blocked;
+  } rows[] = {
+      {45, 100, 4, true},   // expanded into 15
+      {15, 100, 4, true},   // plain 15
+      {46, 100, 4, false},  // expanded into 2
+      {46, 100, 2, true},
+      {45, 0, 4, false},    // sections below class 100 are not looked at
+      {45, 100, 0, false},  // uncoded tests look for crossings, not rules
+  };
+  zitem* first = ln(0, 0, 2, 0);
+  zitem* second = ln(2.5f, 0, 5, 0);
+  for (const row& r : rows) {
+    zitemtree* section = addsection(doc.rootsection, "JOINT", 100);
+    zitemtree* inner = addsection(section, "RULES", 100, r.sectionclass);
+    additemnode(&doc, line(1, 2.25f, -1, 2.25f, 1, static_cast<int16_t>(r.rule)), inner, nullptr);
+    updateancestors(inner);
+    zenviron env;
+    initenviron(&doc, section, &env);
+    EXPECT_EQ(jointblocked(&env, first, 2.0f, second, 1, r.code), r.blocked)
+        << r.rule << " " << r.sectionclass << " " << r.code;
+    EXPECT_TRUE(msgok());
+    deletesamplesection(doc.rootsection, "JOINT");
+  }
+  idelitemlist_impl(&first);
+  idelitemlist_impl(&second);
+}
+
 // ---- Cut-line groups -----------------------------------------------------------
 
 class CutGroups : public SampleCuts {
@@ -264,11 +343,12 @@ class CutGroups : public SampleCuts {
 
 TEST_F(CutGroups, CollinearLinesJoinAcrossGapsUpToTheLimit) {
   struct row {
-    float gap, maxjoin;
+    float gap, maxjoin, at;
     std::vector<int> sizes;
-  } rows[] = {{0.5f, 1.0f, {3}}, {0.5f, 0.4f, {1, 1}}};
+  } rows[] = {{0.5f, 1.0f, 0, {3}}, {0.5f, 0.4f, 0, {1, 1}}, {0.5f, 1.0f, -1000.3f, {3}}, {0.5f, 1.0f, 7.9f, {3}}};
   for (const row& r : rows) {
-    zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2 + r.gap, 0, 4, 0, 120)});
+    const float a = r.at;
+    zitemtree* cut = cutsection({ln(a, a, a + 2, a, 120), ln(a + 2 + r.gap, a, a + 4, a, 120)});
     groupcutlines(&doc, nullptr, r.maxjoin, cut);
     EXPECT_EQ(groupsizes(cut), r.sizes) << r.maxjoin;
     if (r.sizes.size() == 1) {
@@ -631,6 +711,45 @@ TEST_F(SampleCuts, CornerTreatmentGuardsAndRuns) {
   EXPECT_EQ(livecornerruns(), 0);
 }
 
+TEST_F(SampleCuts, SharpCornersAreCutIntoFromBothSides) {
+  // Each side of the square in three pieces: the last one arrives at the
+  // corner and is cut backwards from it.
+  zitem* sq = nullptr;
+  zitem* tail = nullptr;
+  const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    const float dx = (c[k + 1][0] - c[k][0]) / 10, dy = (c[k + 1][1] - c[k][1]) / 10;
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 9}, std::pair{9, 10}})
+      appenditemtail(ln(c[k][0] + a * dx, c[k][1] + a * dy, c[k][0] + b * dx, c[k][1] + b * dy), &sq, &tail);
+  }
+  settings.cornerangle = 120.0;
+  settings.cornerwidth = 1.0;
+  settings.cornermethod = 1;
+  zitemtree* loops = addsection(doc.rootsection, "OUTSIDE", 100);
+  zitemtree* loop = put(loops, "F1", 100, sq);
+  treatloopcorners(&doc, &settings, 0, loop);
+  const auto got = segs(gettreeitems(loop, nullptr));
+  ASSERT_EQ(got.size(), 12u);
+  int reversed = 0;
+  for (const seg& g : got) {
+    // Every piece keeps its place on the outline.
+    const bool onside = std::fabs(g.y0 - g.y1) < 1e-3f || std::fabs(g.x0 - g.x1) < 1e-3f;
+    EXPECT_TRUE(onside);
+    const bool atcorner = (std::fabs(g.x0) < 1e-3f || std::fabs(g.x0 - 10) < 1e-3f) &&
+                          (std::fabs(g.y0) < 1e-3f || std::fabs(g.y0 - 10) < 1e-3f);
+    const float len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
+    if (atcorner && std::fabs(len - 1) < 1e-3f) {
+      // A corner piece: cut away from the corner it arrives at.
+      const float ex = g.x1 - g.x0, ey = g.y1 - g.y0;
+      const bool backwards = (ex < -0.5f && g.y0 < 1e-3f) || (ey < -0.5f && g.x0 > 9.999f) ||
+                             (ex > 0.5f && g.y0 > 9.999f) || (ey > 0.5f && g.x0 < 1e-3f);
+      if (backwards) ++reversed;
+    }
+  }
+  EXPECT_EQ(reversed, 4);
+  EXPECT_EQ(livecornerruns(), 0);
+}
+
 // ---- Item classes ---------------------------------------------------------------------
 
 TEST_F(SampleCuts, TextsOnlyGiveJustOther) {
@@ -670,6 +789,79 @@ TEST_F(SampleCuts, CutsOnANotchComeLast) {
   ASSERT_EQ(got.size(), 3u);
   expectseg(got.back(), 10, 50, 20, 50);
   idelitemlist_impl(&notch);
+}
+
+TEST_F(SampleCuts, IncludedDesignsAreClassifiedInPlace) {
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  additemnode(&doc, line(1, 0, 0, 10, 0), section, nullptr);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  placedesign(section, 200, 0, 20, {ln(0, 0, 5, 0, 1), ln(0, 1, 5, 1, 9), text});
+  zitemtree* cuts = classifysampleitems(&doc, section, nullptr);
+  ASSERT_NE(cuts, nullptr);
+  EXPECT_EQ(children(section), (std::vector<std::string>{"OTHER@100", "PERFA@200", "CUTS@300"}));
+  auto got = segs(gettreeitems(cuts, nullptr));
+  ASSERT_EQ(got.size(), 2u);
+  std::sort(got.begin(), got.end(), [](const seg& a, const seg& b) { return a.y0 < b.y0; });
+  expectseg(got[0], 0, 0, 10, 0);
+  expectseg(got[1], 0, 20, 5, 20);
+  const auto perfs = segs(gettreeitems(samplesubsection(section, "PERFA"), nullptr));
+  ASSERT_EQ(perfs.size(), 1u);
+  expectseg(perfs[0], 0, 21, 5, 21);
+  EXPECT_EQ(countlist(gettreeitems(samplesubsection(section, "OTHER"), nullptr)), 1);
+}
+
+TEST_F(SampleCuts, NotchReferencesFollowTheRuleTypeTable) {
+  ASSERT_EQ(setrealvarbyname(&doc, "CAL", 1.0f), 1);
+  ruletypeentry(&doc, 1, {{"TCODE", 41}, {"VNOTCH", 1}, {"VANGLE", 45}, {"VSIDE", 1}});
+  ruletypeentry(&doc, 2, {{"TCODE", 42}, {"HNOTCH", 1}, {"VANGLE", 45}, {"VSIDE", 1}});
+  ruletypeentry(&doc, 3, {{"TCODE", 43}, {"RECOMP", 1}, {"VANGLE", 0.5f}});
+  ruletypeentry(&doc, 4, {{"TCODE", 44}, {"WIDTH", 1}});
+  const zruletype* h = findruletype(&doc, 42);
+  const zruletype* r = findruletype(&doc, 43);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(findruletype(&doc, 41)->kind, RKIND_NOTCH);
+  ASSERT_EQ(h->kind, RKIND_NOTCH);
+  ASSERT_EQ(r->kind, RKIND_RECOMP);
+  const float hw = h->width, rw = r->width;
+  ASSERT_GT(std::fabs(hw), 0.1f);
+  ASSERT_GT(std::fabs(rw), 0.1f);
+  zitemtree* section = addsection(doc.rootsection, "ONEUP", 100);
+  additemnode(&doc, line(1, 0, 0, 10, 0, 41), section, nullptr);
+  additemnode(&doc, line(2, 0, 5, 10, 5, 42), section, nullptr);
+  additemnode(&doc, line(3, 0, 8, 0, 18, 43), section, nullptr);
+  additemnode(&doc, line(4, 0, 30, 10, 30, 44), section, nullptr);  // a plain rule
+  additemnode(&doc, line(5, 0, 40, 10, 40, 45), section, nullptr);  // no entry
+  additemnode(&doc, line(6, 0, 50, 10, 50, 1), section, nullptr);
+  // A notch of a placed design comes in the section's coordinates.
+  placedesign(section, 300, 100, 0, {ln(0, 0, 10, 0, 41)});
+  zenviron env;
+  initenviron(&doc, section, &env);
+  zitem* refs = collectnotchrefs(&env);
+  ASSERT_EQ(countlist(refs), 4);
+  const zlineitem* v = asline(refs);
+  const zlineitem* hn = asline(refs->next);
+  const zlineitem* rc = asline(refs->next->next);
+  const zlineitem* inc = asline(refs->next->next->next);
+  // Side 1 without the offset flag: only the second code changes.
+  EXPECT_EQ(v->typecode, 41);
+  EXPECT_EQ(v->pointage, 1);
+  expectseg(segs(refs)[0], 0, 0, 10, 0);
+  // With the offset flag the rule runs backwards and its centre is the
+  // notch point: the new start moved along the normal at the old start.
+  EXPECT_EQ(hn->pointage, 1);
+  expectseg(segs(refs->next)[0], 10, 5, 0, 5);
+  EXPECT_NEAR(hn->geom.centrex, 10, 1e-3f);
+  EXPECT_NEAR(hn->geom.centrey, 5 - hw, 1e-3f);
+  // A re-compression rule always carries its point; side 0 keeps the direction.
+  EXPECT_EQ(rc->pointage, 2);
+  expectseg(segs(refs->next->next)[0], 0, 8, 0, 18);
+  EXPECT_NEAR(rc->geom.centrex, rw, 1e-3f);
+  EXPECT_NEAR(rc->geom.centrey, 8, 1e-3f);
+  EXPECT_EQ(inc->pointage, 1);
+  expectseg(segs(refs->next->next->next)[0], 100, 0, 110, 0);
+  idelitemlist_impl(&refs);
 }
 
 // ---- Strip cuts ------------------------------------------------------------------------
@@ -712,6 +904,27 @@ TEST_F(SampleCuts, StripCutsComeFirstAndSubDocumentsLoseTheirCutLayers) {
   collectstripcuts(&settings, &doc, empty, &nicks, &holder);
   EXPECT_EQ(children(sub->rootsection), std::vector<std::string>{"KEEP@100"});
   EXPECT_EQ(samplesubsection(empty, "SCUTS"), nullptr);
+}
+
+TEST_F(SampleCuts, StripCutsAndNicksOfPlacedDesignsAreCollected) {
+  zitemtree* out = addsection(doc.rootsection, "OUT", 100);
+  put(out, "A", 100, ln(0, 0, 1, 0, 120));
+  placedesign(out, 200, 0, 20, {ln(0, 0, 4, 0, 120), ln(4, 0, 5, 0, 17), ln(0, 3, 4, 3, 1)});
+  znicktreeholder holder{nullptr};
+  zitem* nicks = nullptr;
+  collectstripcuts(&settings, &doc, out, &nicks, &holder);
+  zitemtree* scuts = samplesubsection(out, "SCUTS");
+  ASSERT_NE(scuts, nullptr);
+  auto got = segs(gettreeitems(scuts, nullptr));
+  ASSERT_EQ(got.size(), 2u);
+  std::sort(got.begin(), got.end(), [](const seg& a, const seg& b) { return a.y0 < b.y0; });
+  expectseg(got[0], 0, 0, 1, 0);
+  expectseg(got[1], 0, 20, 4, 20);
+  ASSERT_NE(holder.tree, nullptr);
+  const auto n = segs(gettreeitems(holder.tree, nullptr));
+  ASSERT_EQ(n.size(), 1u);
+  expectseg(n[0], 4, 20, 5, 20);
+  ideletetree_impl(&holder.tree);
 }
 
 TEST_F(SampleCuts, ShortPieceAtANickIsAbsorbed) {
