@@ -11,6 +11,7 @@
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
+#include "app/print/printdlg.h"
 #include "app/stage.h"
 #include "iface/docvars.h"
 #include "iface/geometry.h"
@@ -46,10 +47,13 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),
       qb::desk::onupdateuirange<&CKMView::OnUpdateStageCommand>(25200, 25205),
       qb::desk::oncmd<&CKMView::OnEscapeCommand>(kCmdViewEscape),
+      qb::desk::oncmd<&CKMView::OnFilePrint>(57607),
   };
   static const qb::desk::MessageMap map{View::classmap(), entries};
   return &map;
 }
+
+void CKMView::OnFilePrint() { GetPrintDlg()->DoPrint(this); }
 
 bool CKMView::IsInputBlocked() {
   if (viewingtool(GetCurrentToolId())) return false;
