@@ -199,6 +199,8 @@ bool CPrintDlg::UseCurrentPrinter() {
   }
   settings.printerName = choice.name;
   printerText = choice.name;
+  // The print server's set-up has no print-to-file flag of its own.
+  printToFile = 0;
   settings.paperSize = choice.paperSize;
   settings.margins = choice.margins;
   settings.paperStart = {0, 0};
@@ -281,8 +283,11 @@ std::string CPrintDlg::PageCommand(int page) const { return qb::print::pagecomma
 
 bool CPrintDlg::AskOutputFile(int page, std::string* file) {
   std::string suggestion;
+  // A document not saved yet offers its title.
+  std::string docname;
   if (view_ != nullptr && view_->document() != nullptr)
-    suggestion = qb::print::suggestoutputfile(view_->document()->pathname(), *file, page);
+    docname = view_->document()->pathname().empty() ? view_->document()->title() : view_->document()->pathname();
+  suggestion = qb::print::suggestoutputfile(docname, *file, page);
   qb::desk::filedialogcall call;
   call.open = false;
   call.title = str(22059);

@@ -1,0 +1,221 @@
+// The print dialog driven as a user would: a 390 x 150 mm rectangle at full
+// size, portrait, on the fake printer "Test" (A4, 5 mm margins), into the
+// files BOX.PDF and BOX_2.PDF and as server jobs; counts of 0 refused; no
+// printer; the settings kept for the next start.
+#include "app/print/printdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/cadview.h"
+#include "app/mainframe.h"
+#include "iface/documents.h"
+#include "platform/base/registry.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "tests/app/doctesthelpers.h"
+
+namespace {
+
+constexpr uint32_t kToFile = 1140, kCopies = 1141, kFull = 1153, kFit = 1152, kCommandButton = 1075;
+
+int countpdfpages(const std::filesystem::path& p) {
+  const std::string s = doctest_helpers::readall(p);
+  int n = 0;
+  for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
+    if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
+  return n;
+}
+
+class PrintDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(frame_.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                                 qb::winrect{0, 0, 1000, 800}));
+    ASSERT_TRUE(child_.createchild(&frame_, &view_, &doc_, "BOX.QRD", qb::winrect{0, 0, 400, 300}));
+    doc_.setpathname("box.qrd");
+    design_ = inewtemporarydesign();
+    view_.SetCoreDocument(design_);
+    for (const char* line : {"FROM 0,0 TO 390,0", "FROM 390,0 TO 390,150", "FROM 390,150 TO 0,150",
+                             "FROM 0,150 TO 0,0"}) {
+      int failed = -1;
+      view_.RunCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    qb::FakePrintService::entry e;
+    e.name = "Test";
+    e.media = qb::printmedia{210, 297, 5, 5, 5, 5};
+    service_.entries.push_back(e);
+    service_.defaultname = "Test";
+    CPrintDlg::SetPrintService(&service_);
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c);
+      return qb::kAnswerOk;
+    });
+    ReleasePrintDlg();
+  }
+  void TearDown() override {
+    qb::desk::setmodalhook(nullptr);
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setfiledialoghook(nullptr);
+    CPrintDlg::SetPrinterSetup(nullptr);
+    CPrintDlg::SetPrintService(nullptr);
+    ReleasePrintDlg();
+    iclosetemporarydesign(design_);
+  }
+
+  // Runs the view's print command with the dialog answered by act.
+  int print(std::function<void(CPrintDlg&)> act) {
+    int result = -2;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      if (d.templateid() != 9) return qb::kAnswerCancel;
+      auto& dlg = static_cast<CPrintDlg&>(d);
+      act(dlg);
+      result = d.ended() ? d.result() : -1;
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    return result;
+  }
+
+  static void press(CPrintDlg& d, uint32_t id) { d.windowproc(qb::kMsgCommand, id, 0); }
+
+  CMainFrame frame_;
+  qb::desk::Document doc_;
+  CKMView view_;
+  qb::desk::MdiChild child_;
+  zdoc_tag* design_ = nullptr;
+  qb::FakePrintService service_;
+  std::vector<qb::desk::messageboxcall> boxes_;
+};
+
+TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
+  const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print");
+  std::vector<std::string> offered;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    offered.push_back(c.filename);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    const std::string name = std::filesystem::path(c.filename).filename().string();
+    r.paths.push_back((folder / (name == "BOX.QRD" ? "BOX.PDF" : name)).string());
+    return r;
+  });
+  std::string command;
+  int pages = 0;
+  const int answer = print([&](CPrintDlg& d) {
+    EXPECT_EQ(d.printerText, "Test");
+    EXPECT_EQ(d.getdlgitemtext(3507), "Windows驱动");
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    pages = d.pageCount;
+    command = d.PageCommand(1);
+    d.checkdlgbutton(kToFile, 1);
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(answer, qb::kAnswerOk) << (boxes_.empty() ? "" : boxes_.back().text) << " " << GetPrintDlg()->LastFailure() << " offered " << offered.size() << (offered.empty() ? "" : offered[0]) << " pages " << pages << " " << command;
+  EXPECT_EQ(pages, 2);
+  EXPECT_NE(command.find("plot prtman"), std::string::npos);
+  EXPECT_NE(command.find(" scale 1"), std::string::npos) << command;
+  EXPECT_EQ(command.find(" rot 90"), std::string::npos) << command;
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(offered[0]).filename(), "BOX.QRD");
+  EXPECT_EQ(std::filesystem::path(offered[1]).filename(), "BOX_2.PDF");
+  EXPECT_EQ(countpdfpages(folder / "BOX.PDF"), 1);
+  EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
+  EXPECT_NE(doctest_helpers::readall(folder / "BOX.PDF").find("MediaBox [0 0 595"), std::string::npos);
+  EXPECT_TRUE(service_.jobs.empty());
+
+  // The same print without a file goes to the server, a job per page.
+  const int again = print([&](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    EXPECT_EQ(d.isdlgbuttonchecked(kToFile), 0u) << "print to file starts off at every opening";
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(again, qb::kAnswerOk);
+  ASSERT_EQ(service_.jobs.size(), 2u);
+  for (const auto& j : service_.jobs) {
+    EXPECT_EQ(j.title, "Quorbyx Plot");
+    EXPECT_EQ(j.destination, "Test");
+  }
+}
+
+TEST_F(PrintDialog, ACountOfZeroIsRefusedAndTheDialogStays) {
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    d.setdlgitemtext(kCopies, "0");
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    press(d, qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Please enter a number bigger than 0");
+  EXPECT_EQ(boxes_[0].caption, "Error");
+  EXPECT_TRUE(service_.jobs.empty());
+}
+
+TEST_F(PrintDialog, WithoutAPrinterTheSetUpIsOfferedAndCancellingCloses) {
+  service_.entries.clear();
+  service_.defaultname.clear();
+  int setups = 0;
+  CPrintDlg::SetPrinterSetup([&](const std::vector<qb::printdestination>&, std::string*) {
+    ++setups;
+    return false;
+  });
+  bool ran = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    ran = !d.ended();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(setups, 1);
+  EXPECT_FALSE(ran) << "the dialog ended before it was shown";
+  EXPECT_EQ(GetPrintDlg()->result(), qb::kAnswerCancel);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0].text, "默认的打印机未能被找到.请选择一个打印机.");
+}
+
+TEST_F(PrintDialog, TheCommandBoxChangesTheVerb) {
+  std::string shown, verb;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 143) {
+      shown = d.getdlgitemtext(1019);
+      d.setdlgitemtext(1023, "plot prtman2");
+      d.onok();
+      return qb::kAnswerOk;
+    }
+    auto& dlg = static_cast<CPrintDlg&>(d);
+    press(dlg, kCommandButton);
+    verb = dlg.plotVerb;
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(shown.rfind("plot prtman ", 0), 0u) << shown;
+  EXPECT_EQ(verb, "plot prtman2");
+}
+
+TEST_F(PrintDialog, TheSettingsOfOneSessionAreReadAtTheNext) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, qb::print::kPrintSettingsKey);
+  print([&](CPrintDlg& d) {
+    d.settings.vJustification = 2;
+    d.settings.plotStyleName = "My Style";
+    d.enddialog(qb::kAnswerCancel);
+  });
+  ASSERT_TRUE(GetPrintDlg()->SerializeSettings(true));
+  ReleasePrintDlg();
+  CPrintDlg* next = GetPrintDlg();
+  EXPECT_TRUE(next->settings.printerName.empty());
+  ASSERT_TRUE(next->SerializeSettings(false));
+  EXPECT_EQ(next->settings.printerName, "Test");
+  EXPECT_FLOAT_EQ(next->settings.paperSize.x, 210);
+  EXPECT_FLOAT_EQ(next->settings.margins.left, 5);
+  EXPECT_EQ(next->settings.vJustification, 2);
+  EXPECT_EQ(next->settings.plotStyleName, "My Style");
+}
+
+}  // namespace
