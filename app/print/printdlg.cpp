@@ -11,6 +11,7 @@
 #include "app/corecalls.h"
 #include "app/msgboxes.h"
 #include "app/print/pagejob.h"
+#include "app/print/paperpage.h"
 #include "core/geom/geomtypes.h"
 #include "iface/docvars.h"
 #include "iface/filtertext.h"
@@ -400,6 +401,16 @@ void CPrintDlg::OnRangeChoice() {
     if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(range);
 }
 
+void CPrintDlg::OnPaperSettings() {
+  if (!UpdateData(true)) return;
+  CPrintPaperPage page;
+  const float u = view_ != nullptr && view_->GetUnitScale() > 0 ? view_->GetUnitScale() : 1.0f;
+  page.LoadFromPrintDlg(u, settings.printerType == 0, settings, withConstruction);
+  if (page.domodal(this) == qb::kAnswerOk) page.StoreToPrintDlg(&settings, &withConstruction);
+  UpdateData(false);
+  Recalculate();
+}
+
 void CPrintDlg::OnCommandBox() {
   if (!UpdateData(true)) return;
   CPrintCmdDlg box(PageCommand(static_cast<int>(fromPage)), plotVerb);
@@ -427,7 +438,7 @@ intptr_t CPrintDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
       case kFit:
       case kFull:
       case kGiven: Recalculate(); return 0;
-      case kSetupButton:
+      case kSetupButton: OnPaperSettings(); return 0;
       case kPreviewButton: return 0;
       default: break;
     }

@@ -81,6 +81,7 @@ class CPrintDlg : public qb::desk::Dialog {
   void Recalculate();
   void OnRangeChoice();
   void OnCommandBox();
+  void OnPaperSettings();
   bool AskOutputFile(int page, std::string* file);
   void RestoreSection();
   qb::print::fpoint PaperMillimetres() const { return settings.paperSize; }

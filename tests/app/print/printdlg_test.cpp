@@ -4,6 +4,9 @@
 // printer; the settings kept for the next start.
 #include "app/print/printdlg.h"
 
+#include <QVariant>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +17,9 @@
 #include "platform/base/registry.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "app/print/paperpage.h"
 #include "tests/app/doctesthelpers.h"
 
 namespace {
@@ -216,6 +221,71 @@ TEST_F(PrintDialog, TheSettingsOfOneSessionAreReadAtTheNext) {
   EXPECT_FLOAT_EQ(next->settings.margins.left, 5);
   EXPECT_EQ(next->settings.vJustification, 2);
   EXPECT_EQ(next->settings.plotStyleName, "My Style");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDialog, ThePaperSettingsShowDocumentUnitsAndTheSystemPrintersPaperReadOnly) {
+  std::string width, side, position;
+  bool readonly = false;
+  int justification = -1, sideup = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 7) {
+      width = d.getdlgitemtext(3513);
+      readonly = static_cast<qb::desk::Edit*>(d.getdlgitem(3513))->widget()->property("readOnly").toBool();
+      auto* sides = static_cast<qb::desk::ComboBox*>(d.getdlgitem(3522));
+      side = sides->getlbtext(sides->getcursel());
+      auto* pos = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2122));
+      position = pos->getlbtext(pos->getcursel());
+      pos->setcursel(8);
+      sides->setcursel(2);
+      d.setdlgitemtext(3513, "999");
+      d.onok();
+      return qb::kAnswerOk;
+    }
+    auto& dlg = static_cast<CPrintDlg&>(d);
+    dlg.settings.sideUp = 7;
+    dlg.windowproc(qb::kMsgCommand, 1138, 0);
+    justification = dlg.settings.hJustification * 10 + dlg.settings.vJustification;
+    sideup = dlg.settings.sideUp;
+    EXPECT_FLOAT_EQ(dlg.settings.paperSize.x, 210) << "the printer's paper is not typed over";
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(width, "210");
+  EXPECT_TRUE(readonly);
+  EXPECT_EQ(side, "默认边");
+  EXPECT_EQ(position, "中心");
+  EXPECT_EQ(justification, 20);
+  EXPECT_EQ(sideup, 0);
+}
+
+TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
+  qb::print::printsettings s;
+  s.paperSize = {254, 127};
+  s.margins = {25.4f, 0, 0, 0};
+  CPrintPaperPage page;
+  page.LoadFromPrintDlg(25.4f, false, s, 0);
+  EXPECT_FLOAT_EQ(page.pageWidth, 10);
+  EXPECT_FLOAT_EQ(page.marginLeft, 1);
+  page.pageHeight = 4;
+  qb::print::printsettings back;
+  int construction = -1;
+  page.StoreToPrintDlg(&back, &construction);
+  EXPECT_FLOAT_EQ(back.paperSize.x, 254);
+  EXPECT_NEAR(back.paperSize.y, 101.6f, 1e-4);
+  EXPECT_EQ(construction, 0);
+  for (int k = 0; k < 9; ++k) {
+    int h, v;
+    CPrintPaperPage::PositionJustification(k, &h, &v);
+    EXPECT_EQ(CPrintPaperPage::PositionIndex(h, v), k);
+  }
+  EXPECT_EQ(CPrintPaperPage::PositionIndex(3, 1), -1);
+  int h = 0, v = 0;
+  CPrintPaperPage::PositionJustification(9, &h, &v);
+  EXPECT_EQ(h * 10 + v, 11);
 }
 
 }  // namespace
