@@ -12,6 +12,7 @@
 #include "app/msgboxes.h"
 #include "app/print/pagejob.h"
 #include "app/print/paperpage.h"
+#include "app/print/preview.h"
 #include "core/geom/geomtypes.h"
 #include "iface/docvars.h"
 #include "iface/filtertext.h"
@@ -280,6 +281,23 @@ void CPrintDlg::UpdateOutputSize() {
   outputSizeText = number(size.x, places) + " x " + number(size.y, places);
 }
 
+std::string CPrintDlg::PreviewCommand(int i, int j) const {
+  qb::print::commandparts p = CommandParts();
+  p.verb = "plot ";
+  return qb::print::plotcommand(Layout(), p, i, j);
+}
+
+qb::print::frect CPrintDlg::PreviewGeometry(int i, int j, qb::print::frect* page) const {
+  return qb::print::previewframe(Layout(), i, j, page);
+}
+
+void CPrintDlg::OnPreview() {
+  if (!UpdateData(true)) return;
+  const qb::print::pagecount c = CountPages();
+  CPreviewDlg preview;
+  preview.RunPreview(view_, this, pageCount, c.across, c.up);
+}
+
 std::string CPrintDlg::PageCommand(int page) const { return qb::print::pagecommand(Layout(), CommandParts(), page); }
 
 bool CPrintDlg::AskOutputFile(int page, std::string* file) {
@@ -439,7 +457,7 @@ intptr_t CPrintDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
       case kFull:
       case kGiven: Recalculate(); return 0;
       case kSetupButton: OnPaperSettings(); return 0;
-      case kPreviewButton: return 0;
+      case kPreviewButton: OnPreview(); return 0;
       default: break;
     }
   }

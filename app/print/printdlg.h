@@ -65,6 +65,12 @@ class CPrintDlg : public qb::desk::Dialog {
   void UpdateOutputSize();
   // The command of page p (from 1), as the command box shows it.
   std::string PageCommand(int page) const;
+  // The preview's command of page (i, j): the page command with the plain
+  // plot verb; and the page's paper frame and part of the design.
+  std::string PreviewCommand(int i, int j) const;
+  qb::print::frect PreviewGeometry(int i, int j, qb::print::frect* page) const;
+  // The pages across and up of the current choices.
+  qb::print::pagecount CountPages() const { return qb::print::layoutpages(Layout()); }
   bool UseCurrentPrinter();
   void ChoosePrinter();
   // Prints the pages of the current choices; false when a page failed or a
@@ -82,6 +88,7 @@ class CPrintDlg : public qb::desk::Dialog {
   void OnRangeChoice();
   void OnCommandBox();
   void OnPaperSettings();
+  void OnPreview();
   bool AskOutputFile(int page, std::string* file);
   void RestoreSection();
   qb::print::fpoint PaperMillimetres() const { return settings.paperSize; }

@@ -20,6 +20,7 @@
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
 #include "app/print/paperpage.h"
+#include "app/print/preview.h"
 #include "tests/app/doctesthelpers.h"
 
 namespace {
@@ -286,6 +287,60 @@ TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
   int h = 0, v = 0;
   CPrintPaperPage::PositionJustification(9, &h, &v);
   EXPECT_EQ(h * 10 + v, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
+  int entries = -1, column = 0, row = 0;
+  bool prepared = false;
+  std::string failedcommand;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 188) {
+      auto& p = static_cast<CPreviewDlg&>(d);
+      entries = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460))->getcount();
+      p.ChooseEntry(1);
+      column = p.Plot().Column();
+      row = p.Plot().Row();
+      prepared = p.Plot().PreparePage();
+      return qb::kAnswerCancel;
+    }
+    auto& dlg = static_cast<CPrintDlg&>(d);
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(dlg, kFull);
+    press(dlg, 1188);
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(column, 2) << "one row: the second entry is the second column";
+  EXPECT_EQ(row, 1);
+  EXPECT_TRUE(prepared);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+TEST(Preview, EntriesRunRowsFastestAndAnEmptyRunListsNothing) {
+  CPreviewDlg p;
+  p.across = 2;
+  p.up = 3;
+  p.ChooseEntry(3);
+  EXPECT_EQ(p.Plot().Column(), 2);
+  EXPECT_EQ(p.Plot().Row(), 1);
+  p.ChooseEntry(5);
+  EXPECT_EQ(p.Plot().Column(), 2);
+  EXPECT_EQ(p.Plot().Row(), 3);
+  int entries = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    entries = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460))->getcount();
+    return qb::kAnswerCancel;
+  });
+  CPreviewDlg empty;
+  empty.RunPreview(nullptr, nullptr, 0, 0, 0);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(entries, 0);
 }
 
 }  // namespace
