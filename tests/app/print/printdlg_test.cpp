@@ -21,6 +21,9 @@
 #include "platform/qt/hooks.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
+#include "app/print/thumbnail.h"
+#include "iface/itemmakers.h"
+#include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
 
 namespace {
@@ -341,6 +344,39 @@ TEST(Preview, EntriesRunRowsFastestAndAnEmptyRunListsNothing) {
   empty.RunPreview(nullptr, nullptr, 0, 0, 0);
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(entries, 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(PrintDialog, AThumbnailFitsTheDesignAndItsHighlights) {
+  CThumbnailPlot thumb(design_, nullptr);
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 160, 120};
+  p.parent = &frame_;
+  ASSERT_TRUE(thumb.create(p));
+  ASSERT_TRUE(thumb.PrepareThumbnail());
+  const zsize_tag design = thumb.Extent();
+  EXPECT_NEAR(design.xmax - design.xmin, 390, 1);
+  zitem* far = imakedeftextitem(zcoord_tag{5000, 4000}, 10, 0, 0, "FAR");
+  ASSERT_NE(far, nullptr);
+  thumb.SetHighlightList(far, 2);
+  thumb.AddHighlightList(far, 3);
+  EXPECT_NE(thumb.HighlightList(2), nullptr);
+  EXPECT_NE(thumb.HighlightList(2), far) << "the window keeps its own copy";
+  ASSERT_TRUE(thumb.PrepareThumbnail());
+  EXPECT_GE(thumb.Extent().xmax, 5000) << "a far highlight widens the fit";
+  EXPECT_GE(thumb.Extent().ymax, 4000);
+  thumb.SetHighlightList(far, 0);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(thumb.HighlightList(k), nullptr);
+  idelitemlist(&far);
+  EXPECT_EQ(CThumbnailPlot::HighlightColour(1), qb::rgbcolor(255, 0, 255));
+  EXPECT_EQ(CThumbnailPlot::HighlightColour(2), qb::rgbcolor(255, 0, 0));
+  EXPECT_EQ(CThumbnailPlot::HighlightColour(3), qb::rgbcolor(0, 255, 0));
+  thumb.destroywindow();
 }
 
 }  // namespace
