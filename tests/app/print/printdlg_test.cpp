@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "app/cadview.h"
@@ -21,6 +22,11 @@
 #include "platform/qt/hooks.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
+#include "app/print/printitems.h"
+#include "core/func/docvars.h"
+#include "iface/docvars.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
 #include "app/print/thumbnail.h"
 #include "iface/itemmakers.h"
 #include "iface/items.h"
@@ -377,6 +383,76 @@ TEST_F(PrintDialog, AThumbnailFitsTheDesignAndItsHighlights) {
   EXPECT_EQ(CThumbnailPlot::HighlightColour(2), qb::rgbcolor(255, 0, 0));
   EXPECT_EQ(CThumbnailPlot::HighlightColour(3), qb::rgbcolor(0, 255, 0));
   thumb.destroywindow();
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(PrintItemLayers, TextsPositionsAndToggles) {
+  EXPECT_EQ(qb::print::itemlayers("  1 3 x -2 12"), (std::vector<int>{1, 3, 12}));
+  EXPECT_TRUE(qb::print::itemlayers("").empty());
+  const std::vector<int> order{0, 2, 1};
+  const std::vector<bool> shown = qb::print::shownlayers({1, 2, 4, 9}, order, 2);
+  EXPECT_TRUE(shown[0]);
+  EXPECT_TRUE(shown[2]);
+  EXPECT_FALSE(shown[1]) << "position 4 lies beyond the overlay count + 1";
+  EXPECT_EQ(qb::print::togglelayer("1 3", 3), "1 ");
+  EXPECT_EQ(qb::print::togglelayer("1", 2), "1 2");
+  EXPECT_EQ(qb::print::togglelayer("", 1), " 1");
+}
+
+TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Unit 1");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Unit 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 2);
+  int items = 0, layers = 0;
+  bool checked = true, firstchecked = false;
+  std::string chosenname;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    items = p.ItemCount();
+    layers = p.LayerCount();
+    chosenname = d.getdlgitemtext(2395);
+    checked = layers > 0 && p.LayerChecked(0);
+    p.ClickLayer(0);
+    EXPECT_EQ(p.ChosenLayers(), "") << "the first layer never toggles";
+    p.ChooseItem(0);
+    firstchecked = p.LayerChecked(0);
+    p.Rename("Unit 1");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(items, 2);
+  EXPECT_GE(layers, 1);
+  EXPECT_EQ(chosenname, "Unit 2") << "the current item is chosen";
+  EXPECT_FALSE(checked) << "an item without layers shows none checked";
+  EXPECT_TRUE(firstchecked);
+  EXPECT_FALSE(doc_.modified()) << "the same name changes nothing";
+  EXPECT_EQ(igetcurrentprintitemid(design_), 1);
+
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    static_cast<CPrintItems&>(d).Rename("Unit One");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_TRUE(doc_.modified());
+  zprintitem* back = nullptr;
+  igetprintitems(design_, &back);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->name, "Unit One");
+  idelpritem(&back);
 }
 
 }  // namespace
