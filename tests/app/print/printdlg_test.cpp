@@ -22,6 +22,7 @@
 #include "platform/qt/hooks.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
+#include "app/print/plotselect.h"
 #include "app/print/printitems.h"
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
@@ -453,6 +454,63 @@ TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->name, "Unit One");
   idelpritem(&back);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewMode, CheckBoxRulesAndDropHeights) {
+  qb::print::viewmodeflags f;
+  for (uint32_t k : {1669u, 1670u, 1671u, 1672u, 1673u}) f[k] = false;
+  qb::print::viewmodelistchanged(f, 1688);
+  for (uint32_t k : {1669u, 1670u, 1671u, 1672u, 1673u}) EXPECT_TRUE(f[k]) << k;
+  EXPECT_TRUE(f[1681]) << "the line-type filter is set";
+  EXPECT_FALSE(f[1682]);
+
+  f[1678] = true;
+  f[5626] = true;
+  f[1678] = false;
+  qb::print::viewmoderule(f, 1678);
+  EXPECT_FALSE(f[5626]) << "clearing the image master clears high precision";
+  EXPECT_FALSE(f[1680]);
+  f[5626] = true;
+  qb::print::viewmoderule(f, 5626);
+  EXPECT_TRUE(f[1678] && f[1679] && f[1680]);
+  f[5467] = true;
+  f[1684] = true;
+  qb::print::viewmoderule(f, 1684);
+  EXPECT_FALSE(f[5467]);
+  f[5468] = true;
+  qb::print::viewmoderule(f, 5468);
+  EXPECT_FALSE(f[1684]);
+
+  EXPECT_EQ(qb::print::fitdropheight(10, 2, 1000), 40);
+  EXPECT_EQ(qb::print::fitdropheight(10, 25, 1000), 210);
+  EXPECT_EQ(qb::print::fitdropheight(10, 25, 95), 90) << "no further than the work area";
+  EXPECT_EQ(qb::print::pointsizetext(1.5f), "1.5");
+  EXPECT_EQ(qb::print::pointsizetext(4), "4");
+  EXPECT_EQ(qb::print::typedpointsizes("1.5,2-4"), "255,2-4");
+}
+
+TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
+  bool lines = false, applied = false;
+  int styles = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    lines = d.isdlgbuttonchecked(1670) != 0;
+    styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687))->getcount();
+    d.checkdlgbutton(1674, 0);
+    d.windowproc(qb::kMsgCommand, 1674, 0);
+    EXPECT_EQ(d.isdlgbuttonchecked(1675), 0u) << "the annotation master clears its kinds";
+    applied = m.ApplyToView();
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  EXPECT_TRUE(lines);
+  EXPECT_GE(styles, 0);
+  EXPECT_TRUE(applied);
 }
 
 }  // namespace
