@@ -195,7 +195,10 @@ bool CPrintDlg::UseCurrentPrinter() {
   qb::PrintService& service = GetPrintService();
   qb::print::printerchoice choice;
   choice.paperSize = settings.paperSize;
-  if (!qb::print::usecurrentprinter(service, settings.printerName, &choice)) {
+  // A printer kept from an earlier session that is gone gives way to the
+  // default one.
+  if (!qb::print::usecurrentprinter(service, settings.printerName, &choice) &&
+      (settings.printerName.empty() || !qb::print::usecurrentprinter(service, "", &choice))) {
     printerText.clear();
     return false;
   }
@@ -240,8 +243,6 @@ qb::print::layout CPrintDlg::Layout() const {
   if (viewChoice == 1) {
     l.plotArea = viewExtents;
   } else if (view_ != nullptr) {
-    char text[kFilterTextSize] = {};
-    itextseldata(view_->GetZDoc(), view_->GetZView(), nullptr, text);
     zsize_tag e{};
     if (icalcextent(view_->GetZDoc(), view_->GetZView(), "", &e) != 0)
       l.plotArea = {e.xmin / l.unitScale, e.xmax / l.unitScale, e.ymax / l.unitScale, e.ymin / l.unitScale};
@@ -328,7 +329,6 @@ bool CPrintDlg::PrintPages() {
   run.copies = static_cast<int>(copies);
   run.printToFile = printToFile != 0;
   run.pdfWriter = settings.printerType == 0 && qb::print::ispdfwritername(settings.printerName);
-  std::string core;
   qb::print::pagejob job(
       GetPrintService(), printer_,
       [this](const std::string& command) {

@@ -91,7 +91,6 @@ class CPrintDlg : public qb::desk::Dialog {
   void OnPreview();
   bool AskOutputFile(int page, std::string* file);
   void RestoreSection();
-  qb::print::fpoint PaperMillimetres() const { return settings.paperSize; }
 
   CKMView* view_ = nullptr;
   qb::print::printerchoice printer_;

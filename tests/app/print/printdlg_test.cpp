@@ -232,6 +232,19 @@ TEST_F(PrintDialog, TheSettingsOfOneSessionAreReadAtTheNext) {
   EXPECT_FLOAT_EQ(next->settings.margins.left, 5);
   EXPECT_EQ(next->settings.vJustification, 2);
   EXPECT_EQ(next->settings.plotStyleName, "My Style");
+
+  // A kept printer that is gone gives way to the default.
+  next->settings.printerName = "Gone";
+  next->SerializeSettings(true);
+  ReleasePrintDlg();
+  GetPrintDlg()->SerializeSettings(false);
+  std::string shown;
+  print([&](CPrintDlg& d) {
+    shown = d.printerText;
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(shown, "Test");
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
