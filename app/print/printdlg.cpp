@@ -436,6 +436,15 @@ void CPrintDlg::OnCommandBox() {
 }
 
 intptr_t CPrintDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand && qb::loword(wparam) == kScaleEdit) {
+    // A scale typed in chooses the given scale once the field is left.
+    if (qb::hiword(wparam) == qb::kNotifyEditKillFocus && UpdateData(true)) {
+      scaleChoice = static_cast<int>(qb::print::scalechoice::given);
+      UpdateOutputSize();
+      UpdateData(false);
+    }
+    return 0;
+  }
   if (message == qb::kMsgCommand) {
     switch (qb::loword(wparam)) {
       case kPrinterButton:

@@ -160,6 +160,26 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   }
 }
 
+TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
+  int pages = 0, choice = -1;
+  std::string size;
+  print([&](CPrintDlg& d) {
+    d.setdlgitemtext(1144, "0.5");
+    d.windowproc(qb::kMsgCommand, 1144 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    pages = d.pageCount;
+    choice = d.scaleChoice;
+    size = d.getdlgitemtext(1165);
+    d.checkdlgbutton(1150, 0);
+    d.checkdlgbutton(1151, 1);
+    press(d, 1151);
+    EXPECT_NE(d.PageCommand(1).find(" rot 90"), std::string::npos) << "landscape on a portrait printer";
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(pages, 1) << "195 mm across fits the A4 page";
+  EXPECT_EQ(size, "195.0 x 75.0");
+}
+
 TEST_F(PrintDialog, ACountOfZeroIsRefusedAndTheDialogStays) {
   bool stayed = false;
   print([&](CPrintDlg& d) {
