@@ -224,12 +224,14 @@ void CPrintDlg::ChoosePrinter() {
   std::string chosen = settings.printerName.empty() ? service.defaultdestination() : settings.printerName;
   const setupfn& setup = printersetup ? printersetup : setupfn(systemsetup);
   if (!setup(service.destinations(), &chosen)) return;
-  const std::string before = settings.printerName;
-  settings.printerName = chosen;
-  if (!UseCurrentPrinter()) {
-    settings.printerName = before;
+  // The chosen printer itself must answer; the default does not stand in.
+  qb::print::printerchoice probe;
+  if (!qb::print::usecurrentprinter(service, chosen, &probe)) {
     CMfcMessageHandler().ShowMessageById(22056, kMessageInformation, handle());
+    return;
   }
+  settings.printerName = chosen;
+  UseCurrentPrinter();
 }
 
 // ---------------------------------------------------------------- pages

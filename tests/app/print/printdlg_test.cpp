@@ -180,6 +180,20 @@ TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
   EXPECT_EQ(size, "195.0 x 75.0");
 }
 
+TEST_F(PrintDialog, ARefusedJobSaysSoAndTheDialogStays) {
+  service_.refusejobs = true;
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Windows驱动错误:不能启动打印文档");
+  EXPECT_EQ(GetPrintDlg()->LastFailure(), 1728);
+}
+
 TEST_F(PrintDialog, ACountOfZeroIsRefusedAndTheDialogStays) {
   bool stayed = false;
   print([&](CPrintDlg& d) {
@@ -214,6 +228,37 @@ TEST_F(PrintDialog, WithoutAPrinterTheSetUpIsOfferedAndCancellingCloses) {
   EXPECT_EQ(GetPrintDlg()->result(), qb::kAnswerCancel);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_[0].text, "默认的打印机未能被找到.请选择一个打印机.");
+}
+
+TEST_F(PrintDialog, ThePrinterSetUpTakesTheChosenPrinterOrSaysItCannotBeRead) {
+  qb::FakePrintService::entry wide;
+  wide.name = "Wide";
+  wide.media = qb::printmedia{420, 297, 0, 5, 5, 5};
+  service_.entries.push_back(wide);
+  std::string next = "Wide";
+  std::vector<std::string> offered;
+  CPrintDlg::SetPrinterSetup([&](const std::vector<qb::printdestination>& dests, std::string* chosen) {
+    for (const auto& d : dests) offered.push_back(d.name);
+    *chosen = next;
+    return true;
+  });
+  std::string first, second;
+  float left = 0;
+  print([&](CPrintDlg& d) {
+    press(d, 1139);
+    first = d.printerText;
+    left = d.settings.margins.left;
+    next = "Nope";
+    press(d, 1139);
+    second = d.printerText;
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"Test", "Wide", "Test", "Wide"}));
+  EXPECT_EQ(first, "Wide");
+  EXPECT_FLOAT_EQ(left, 0.5f) << "a printer that prints to the edge keeps half a millimetre";
+  EXPECT_EQ(second, "Wide") << "an unreadable printer leaves the one before";
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "不能读系统打印机信息");
 }
 
 TEST_F(PrintDialog, TheCommandBoxChangesTheVerb) {
