@@ -292,6 +292,10 @@ class CKMView : public qb::desk::View, public CCadView {
   const std::string& TypedValueTrace() const { return typedtrace_; }
   void OnToolCommand(uint32_t id);
   void OnEscapeCommand();
+  // File > Print: the print dialog for this view.
+  void OnFilePrint();
+  // The stage bar's print items: the editor, when the design has any.
+  void OnPrintItems();
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
   // Esc first, then the frame's shortcut lists without repeats.
   void RebuildAccelerators();

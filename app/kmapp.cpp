@@ -1,4 +1,6 @@
 #include "app/kmapp.h"
+
+#include "app/print/printdlg.h"
 #include "ui/props/guipropsheet.h"
 
 #include <unistd.h>
@@ -257,6 +259,8 @@ bool CKMApp::InitInstance() {
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();
+  // The print dialog's printer, paper and choices of the last session.
+  GetPrintDlg()->SerializeSettings(false);
   CScreenColorDefaults colours;
   background_ = colours.Load(kOptionSystemThenUser, true) != 0 ? 0xFFFFFFu : colours.GetScreenColor();
   if (runembedded_) {
@@ -285,6 +289,8 @@ int CKMApp::ExitInstance() {
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();
   if (initialised_ && !regserver_) SaveWindowSettings();
+  if (initialised_ && !regserver_) GetPrintDlg()->SerializeSettings(true);
+  ReleasePrintDlg();
   ShareOptionRecords(false);
   SetDesignAppRunning(false);
   return Application::exitinstance();

@@ -11,6 +11,9 @@
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
+#include "app/print/printdlg.h"
+#include "app/print/printitems.h"
+#include "iface/printgraphics.h"
 #include "app/stage.h"
 #include "iface/docvars.h"
 #include "iface/geometry.h"
@@ -46,9 +49,25 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),
       qb::desk::onupdateuirange<&CKMView::OnUpdateStageCommand>(25200, 25205),
       qb::desk::oncmd<&CKMView::OnEscapeCommand>(kCmdViewEscape),
+      qb::desk::oncmd<&CKMView::OnFilePrint>(57607),
+      qb::desk::oncmd<&CKMView::OnPrintItems>(2410),
   };
   static const qb::desk::MessageMap map{View::classmap(), entries};
   return &map;
+}
+
+void CKMView::OnFilePrint() { GetPrintDlg()->DoPrint(this); }
+
+void CKMView::OnPrintItems() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  zprintitem* items = nullptr;
+  igetprintitems(doc, &items);
+  const bool any = items != nullptr;
+  idelpritem(&items);
+  if (!any) return;
+  CPrintItems dialog(this);
+  dialog.domodal(nullptr);
 }
 
 bool CKMView::IsInputBlocked() {

@@ -233,3 +233,36 @@ std::string pagecommand(const layout& l, const commandparts& parts, int page) {
 }
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+frect previewframe(const layout& l, int i, int j, frect* page) {
+  *page = frect{};
+  const float s = l.scale;
+  if (!(s >= 0.001f) || !(l.vStretch >= 0.001f) || !(l.hStretch >= 0.001f)) return frect{};
+  const float u = l.unitScale;
+  fpoint paper{l.paperSize.x / u, l.paperSize.y / u};
+  const frect r = pagerect(l, i, j);
+  fpoint o = placementorigin(l, fpoint{r.left, r.bottom});
+  o.x = (o.x - l.paperStart.x / u) / s / l.hStretch;
+  o.y = (o.y - l.paperStart.y / u) / s / l.vStretch;
+  paper.x = paper.x / s / l.hStretch;
+  paper.y = paper.y / s / l.vStretch;
+  if (l.mirrored) {
+    o.x = -o.x;
+    paper.x = -paper.x;
+  }
+  if (l.rotated) {
+    o = fpoint{o.y, -o.x};
+    paper = fpoint{paper.y, -paper.x};
+  }
+  frect f;
+  f.left = r.left - o.x;
+  f.right = f.left + paper.x;
+  f.bottom = r.bottom - o.y;
+  f.top = f.bottom + paper.y;
+  *page = frect{r.left * u, r.right * u, r.top * u, r.bottom * u};
+  return frect{f.left * u, f.right * u, f.top * u, f.bottom * u};
+}
+
+}  // namespace qb::print

@@ -126,3 +126,13 @@ namespace qb::print {
 std::string pagecommand(const layout& l, const commandparts& parts, int page);
 
 }  // namespace qb::print
+
+namespace qb::print {
+
+// The paper frame of page (i, j) as the preview shows it around the page's
+// part of the design, in world units (document units times the unit
+// scale); page receives that part. Empty for a scale or stretch below
+// 0.001.
+frect previewframe(const layout& l, int i, int j, frect* page);
+
+}  // namespace qb::print

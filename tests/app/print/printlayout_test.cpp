@@ -195,3 +195,37 @@ TEST(PrintLayout, ScaleChoicesSetTheScaleAndThePages) {
 
 }  // namespace
 }  // namespace qb::print
+
+namespace qb::print {
+namespace {
+
+TEST(PreviewFrame, ThePaperFramesThePageAndAMirrorPutsItOnTheOtherSide) {
+  layout l;
+  l.paperSize = {210, 297};
+  l.margins = {5, 5, 5, 5};
+  l.plotArea = {0, 100, 50, 0};
+  frect page;
+  const frect f = previewframe(l, 1, 1, &page);
+  EXPECT_EQ(page, (frect{0, 100, 50, 0}));
+  EXPECT_FLOAT_EQ(f.right - f.left, 210);
+  EXPECT_FLOAT_EQ(f.top - f.bottom, 297);
+  EXPECT_LT(f.left, page.left);
+  EXPECT_GT(f.right, page.right);
+  l.mirrored = true;
+  const frect m = previewframe(l, 1, 1, &page);
+  EXPECT_FLOAT_EQ(m.right - m.left, -210) << "the frame runs the other way from the placement point";
+  EXPECT_GT(m.left, 0);
+  l.scale = 0.0005f;
+  EXPECT_EQ(previewframe(l, 1, 1, &page), frect{});
+  EXPECT_EQ(page, frect{});
+  l.scale = 1;
+  l.unitScale = 25.4f;
+  l.plotArea = {0, 4, 2, 0};
+  l.mirrored = false;
+  const frect inch = previewframe(l, 1, 1, &page);
+  EXPECT_FLOAT_EQ(page.right, 4 * 25.4f) << "world units";
+  EXPECT_NEAR(inch.right - inch.left, 210, 1e-3);
+}
+
+}  // namespace
+}  // namespace qb::print

@@ -1,0 +1,173 @@
+#include "app/print/paperpage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/print/printjob.h"
+#include "core/style/plotstyles.h"
+#include "iface/viewsettings.h"
+#include "platform/base/resources.h"
+#include "platform/qt/controls.h"
+
+namespace {
+
+constexpr uint32_t kTemplate = 7, kSheetCaption = 21864;
+constexpr uint32_t kWidth = 3513, kHeight = 3514, kLeft = 2717, kRight = 2718, kTop = 2719, kBottom = 2720,
+                   kStartX = 1022, kStartY = 1023, kHStretch = 3519, kVStretch = 3520;
+constexpr uint32_t kPosition = 2122, kStyle = 3521, kSide = 3522, kConstruction = 3523;
+constexpr uint32_t kSideDefault = 21537;
+
+struct position {
+  const char* text;
+  int h, v;
+};
+constexpr position kPositions[9] = {{"左上", 0, 2}, {"上中心", 1, 2}, {"右上", 2, 2}, {"左中", 0, 1}, {"中心", 1, 1},
+                                    {"右中", 2, 1}, {"左下 ", 0, 0}, {"下中", 1, 0}, {"右下", 2, 0}};
+
+std::string shown(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", static_cast<double>(v));
+  // Trailing zeros say nothing.
+  std::string s = text;
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+qb::desk::ComboBox* combo(const qb::desk::Dialog* d, uint32_t id) {
+  return dynamic_cast<qb::desk::ComboBox*>(d->getdlgitem(id));
+}
+
+}  // namespace
+
+CPrintPaperPage::CPrintPaperPage() : qb::desk::Dialog(kTemplate) {}
+
+int CPrintPaperPage::PositionIndex(int h, int v) {
+  for (int k = 0; k < 9; ++k)
+    if (kPositions[k].h == h && kPositions[k].v == v) return k;
+  return -1;
+}
+
+void CPrintPaperPage::PositionJustification(int index, int* h, int* v) {
+  if (index < 0 || index >= 9) {
+    *h = *v = 1;
+    return;
+  }
+  *h = kPositions[index].h;
+  *v = kPositions[index].v;
+}
+
+void CPrintPaperPage::LoadFromPrintDlg(float u, bool systemprinter, const qb::print::printsettings& s,
+                                       int construction) {
+  unitScale = u > 0 && std::isfinite(u) ? u : 1.0f;
+  isWindowsPrinter = systemprinter;
+  pageWidth = s.paperSize.x / unitScale;
+  pageHeight = s.paperSize.y / unitScale;
+  marginLeft = s.margins.left / unitScale;
+  marginRight = s.margins.right / unitScale;
+  marginTop = s.margins.top / unitScale;
+  marginBottom = s.margins.bottom / unitScale;
+  startX = s.paperStart.x / unitScale;
+  startY = s.paperStart.y / unitScale;
+  hStretch = s.hStretch;
+  vStretch = s.vStretch;
+  hJustification = s.hJustification;
+  vJustification = s.vJustification;
+  plotStyleName = s.plotStyleName;
+  withConstruction = construction;
+  sideUp = s.sideUp;
+}
+
+void CPrintPaperPage::StoreToPrintDlg(qb::print::printsettings* s, int* construction) const {
+  s->paperSize = {pageWidth * unitScale, pageHeight * unitScale};
+  s->margins = {marginLeft * unitScale, marginRight * unitScale, marginTop * unitScale, marginBottom * unitScale};
+  s->paperStart = {startX * unitScale, startY * unitScale};
+  s->hStretch = hStretch;
+  s->vStretch = vStretch;
+  s->hJustification = hJustification;
+  s->vJustification = vJustification;
+  s->plotStyleName = plotStyleName;
+  *construction = withConstruction;
+  s->sideUp = sideUp;
+}
+
+bool CPrintPaperPage::oninitdialog() {
+  settext(std::string(qb::res::string(kSheetCaption)));
+  struct field {
+    uint32_t id;
+    float value;
+    bool printers;
+  };
+  for (const field& f : {field{kWidth, pageWidth, true}, field{kHeight, pageHeight, true}, field{kLeft, marginLeft, true},
+                         field{kRight, marginRight, true}, field{kTop, marginTop, true},
+                         field{kBottom, marginBottom, true}, field{kStartX, startX, false},
+                         field{kStartY, startY, false}, field{kHStretch, hStretch, false},
+                         field{kVStretch, vStretch, false}}) {
+    setdlgitemtext(f.id, shown(f.value));
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(f.id))) e->setreadonly(f.printers && isWindowsPrinter);
+  }
+  if (qb::desk::ComboBox* c = combo(this, kPosition)) {
+    c->resetcontent();
+    for (const position& p : kPositions) c->addstring(p.text);
+    c->setcursel(PositionIndex(hJustification, vJustification));
+  }
+  if (qb::desk::ComboBox* c = combo(this, kStyle)) {
+    c->resetcontent();
+    for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+      c->addstring(std::string(s->name, strnlen(s->name, sizeof s->name)));
+    if (!plotStyleName.empty() && c->findstringexact(-1, plotStyleName) < 0) c->addstring(plotStyleName);
+    c->setcursel(0);
+    const int at = c->findstringexact(-1, plotStyleName);
+    if (at >= 0) c->setcursel(at);
+  }
+  if (qb::desk::ComboBox* c = combo(this, kSide)) {
+    c->resetcontent();
+    int k = c->addstring(std::string(qb::res::string(qb::print::kSideOutside)));
+    c->setitemdata(k, qb::print::kSideOutside);
+    k = c->addstring(std::string(qb::res::string(qb::print::kSideInside)));
+    c->setitemdata(k, qb::print::kSideInside);
+    k = c->addstring(std::string(qb::res::string(kSideDefault)));
+    c->setitemdata(k, 0);
+    c->setcursel(sideUp == qb::print::kSideOutside ? 0 : sideUp == qb::print::kSideInside ? 1 : 2);
+  }
+  checkdlgbutton(kConstruction, withConstruction != 0 ? 1 : 0);
+  return true;
+}
+
+void CPrintPaperPage::readvalues() {
+  auto value = [this](uint32_t id, float* v) {
+    const std::string s = getdlgitemtext(id);
+    char* end = nullptr;
+    const float f = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() && std::isfinite(f)) *v = f;
+  };
+  if (!isWindowsPrinter) {
+    value(kWidth, &pageWidth);
+    value(kHeight, &pageHeight);
+    value(kLeft, &marginLeft);
+    value(kRight, &marginRight);
+    value(kTop, &marginTop);
+    value(kBottom, &marginBottom);
+  }
+  value(kStartX, &startX);
+  value(kStartY, &startY);
+  value(kHStretch, &hStretch);
+  value(kVStretch, &vStretch);
+  if (qb::desk::ComboBox* c = combo(this, kPosition)) PositionJustification(c->getcursel(), &hJustification, &vJustification);
+  if (qb::desk::ComboBox* c = combo(this, kSide)) {
+    const int k = c->getcursel();
+    sideUp = k >= 0 ? static_cast<int>(c->getitemdata(k)) : 0;
+  }
+  if (qb::desk::ComboBox* c = combo(this, kStyle)) {
+    const int k = c->getcursel();
+    if (k >= 0) plotStyleName = c->getlbtext(k);
+  }
+  withConstruction = isdlgbuttonchecked(kConstruction) != 0 ? 1 : 0;
+}
+
+void CPrintPaperPage::onok() {
+  readvalues();
+  enddialog(qb::kAnswerOk);
+}

@@ -1,0 +1,296 @@
+#include "app/print/plotselect.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+#include "app/cadview.h"
+#include "core/geom/geomtypes.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/selfilter.h"
+#include "core/style/plotstyles.h"
+#include "iface/filtertext.h"
+#include "iface/overlays.h"
+#include "iface/ruletypes.h"
+#include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "iface/viewpaint.h"
+#include "iface/viewsettings.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/qt/controls.h"
+
+namespace {
+
+constexpr uint32_t kTemplate = 278;
+constexpr uint32_t kGeometry = 1669, kLines = 1670, kArcs = 1671, kBeziers = 1672, kConstruction = 1673;
+constexpr uint32_t kAnnotation = 1674, kText = 1675, kDimensions = 1676, kArrows = 1677;
+constexpr uint32_t kImageMaster = 1678, kFillStroke = 1679, kImages = 1680, kHighPrecision = 5626;
+constexpr uint32_t kLineTypeFilter = 1681, kPointFilter = 1682, kBridgeFilter = 1683;
+constexpr uint32_t kBridges = 1684, kNickGaps = 5467, kCutReturn = 5468, kNickType = 5443, kNickList = 5444;
+constexpr uint32_t kStyleList = 1687, kColourList = 2460, kReset = 2278, kApply = 1705, kStripping = 5532;
+constexpr uint32_t kLineTypeList = 1689, kPointList = 1691, kBridgeList = 1693;
+// The display options in the order the core keeps them.
+constexpr uint32_t kOptions[14] = {1694, 1685, 1684, 1686, 2456, 5265, 5443, 5467, 5468, 5532, 5533, 5626, 6134, 7528};
+constexpr uint32_t kChecks[] = {1669, 1670, 1671, 1672, 1673, 1674, 1675, 1676, 1677, 1678, 1679, 1680, 5626, 1681,
+                                1682, 1683, 1694, 2456, 6134, 1685, 1684, 1686, 5532, 5533, 5265, 7528, 5467, 5468, 5443};
+
+struct colourentry {
+  uint32_t text;
+  int32_t value;
+};
+constexpr colourentry kColours[5] = {{22882, -1},
+                                     {22884, 0x000000},
+                                     {22885, 0x7F7F7F},
+                                     {22886, 0xBFBFBF},
+                                     {22887, 0xFFFFFF}};
+
+qb::desk::ComboBox* combo(const qb::desk::Dialog* d, uint32_t id) {
+  return dynamic_cast<qb::desk::ComboBox*>(d->getdlgitem(id));
+}
+
+}  // namespace
+
+namespace qb::print {
+
+void viewmoderule(viewmodeflags& f, uint32_t id) {
+  const bool on = f[id];
+  switch (id) {
+    case kGeometry:
+      for (uint32_t k : {kLines, kArcs, kBeziers, kConstruction}) f[k] = on;
+      break;
+    case kAnnotation:
+      for (uint32_t k : {kText, kDimensions, kArrows}) f[k] = on;
+      break;
+    case kImageMaster:
+      f[kFillStroke] = f[kImages] = on;
+      if (!on) f[kHighPrecision] = false;
+      break;
+    case kImages:
+      if (!on) f[kHighPrecision] = false;
+      break;
+    case kHighPrecision:
+      if (on) f[kImageMaster] = f[kImages] = f[kFillStroke] = true;
+      break;
+    case kBridges:
+      if (on) f[kNickGaps] = f[kCutReturn] = false;
+      break;
+    case kNickGaps:
+    case kCutReturn:
+      if (on) f[kBridges] = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void viewmodelistchanged(viewmodeflags& f, uint32_t listid) {
+  const bool anykind = f[kLines] || f[kArcs] || f[kBeziers] || f[kConstruction];
+  if (!f[kGeometry] || !anykind)
+    for (uint32_t k : {kGeometry, kLines, kArcs, kBeziers, kConstruction}) f[k] = true;
+  f[listid == 1688 ? kLineTypeFilter : listid == 1690 ? kPointFilter : kBridgeFilter] = true;
+}
+
+int fitdropheight(int itemheight, int count, int room) {
+  int items = std::min(std::max(count, 0), 20);
+  while (items > 0 && itemheight * (items + 1) > room) --items;
+  return itemheight * (count == 2 ? 4 : items + 1);
+}
+
+std::string pointsizetext(float value) {
+  if (value == 1.5f || value == 255.0f) return "1.5";
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  return text;
+}
+
+std::string typedpointsizes(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find_first_of(", -", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    out += word == "1.5" ? "255" : word;
+    if (end < text.size()) out += text[end];
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace qb::print
+
+CPlotSelectDlg::CPlotSelectDlg(CKMView* view) : qb::desk::Dialog(kTemplate), view_(view) {}
+
+void CPlotSelectDlg::Exchange(bool save) {
+  for (uint32_t id : kChecks) {
+    if (save) flags_[id] = isdlgbuttonchecked(id) != 0;
+    else checkdlgbutton(id, flags_[id] ? 1 : 0);
+  }
+}
+
+bool CPlotSelectDlg::oninitdialog() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
+    for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next) {
+      std::string name(s->name, strnlen(s->name, sizeof s->name));
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (name.empty()) continue;
+      const int k = styles->addstring(name);
+      if (s == current) styles->setcursel(k);
+    }
+  }
+  if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
+    const int32_t now = static_cast<int32_t>(view_ != nullptr ? view_->BackgroundColor() : 0xFFFFFF);
+    for (const colourentry& c : kColours) {
+      const int k = colours->addstring(std::string(qb::res::string(c.text)));
+      colours->setitemdata(k, static_cast<uintptr_t>(static_cast<uint32_t>(c.value)));
+      if (c.value == now) colours->setcursel(k);
+    }
+  }
+  colourchanged_ = false;
+  LoadFromView();
+  if (qb::desk::Window* w = getdlgitem(kStripping)) w->enablewindow(false);
+  return true;
+}
+
+void CPlotSelectDlg::LoadFromView() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc == nullptr) return;
+  auto overlays = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, view_->GetZView(), overlays.get());
+  auto attrs = std::make_unique<zattrsrecord>();
+  uint8_t kinds[kSelKinds] = {};
+  igetattrsused(doc, view_->GetZView(), overlays.get(), 0xE000, attrs.get(), kinds);
+  clearmsg();
+  flags_[kLines] = kinds[SELF_STRAIGHT] != 0;
+  flags_[kArcs] = kinds[SELF_ARC] != 0;
+  flags_[kBeziers] = kinds[SELF_BEZIER] != 0;
+  flags_[kConstruction] = kinds[SELF_CONSTRUCT] != 0;
+  flags_[kText] = kinds[SELF_TEXT] != 0;
+  flags_[kDimensions] = kinds[SELF_DIMENSION] != 0;
+  flags_[kArrows] = kinds[SELF_ARROW] != 0;
+  flags_[kFillStroke] = kinds[SELF_FILL] != 0;
+  flags_[kImages] = kinds[SELF_IMAGE] != 0;
+  flags_[kGeometry] = flags_[kLines] || flags_[kArcs] || flags_[kBeziers] || flags_[kConstruction];
+  flags_[kAnnotation] = flags_[kText] || flags_[kDimensions] || flags_[kArrows];
+  flags_[kImageMaster] = flags_[kFillStroke] || flags_[kImages];
+  const std::string all(qb::res::string(23430));
+  auto fill = [&](uint32_t id, int count, auto text) {
+    qb::desk::ComboBox* c = combo(this, id);
+    if (c == nullptr) return;
+    c->resetcontent();
+    for (int k = 0; k < count; ++k) c->addstring(text(k));
+    c->addstring(all);
+    c->setcursel(c->getcount() - 1);
+  };
+  fill(kLineTypeList, std::clamp(attrs->count, 0, kAttrsUsedTypes), [&](int k) { return std::to_string(attrs->types[k]); });
+  fill(kPointList, std::clamp(attrs->pointagecount, 0, kAttrsUsedValues),
+       [&](int k) { return qb::print::pointsizetext(attrs->pointages[k]); });
+  fill(kBridgeList, std::clamp(attrs->bridgecountcount, 0, kAttrsUsedValues),
+       [&](int k) { return std::to_string(attrs->bridgecounts[k]); });
+  uint8_t options[14] = {};
+  igetplotopts(doc, view_->GetZView(), options);
+  for (int k = 0; k < 14; ++k) flags_[kOptions[k]] = options[k] != 0;
+  Exchange(false);
+}
+
+bool CPlotSelectDlg::ApplyToView() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc == nullptr) return false;
+  Exchange(true);
+  // The typed ranges must read before anything changes.
+  for (uint32_t id : {kPointList, kBridgeList}) {
+    const std::string typed = getdlgitemtext(id);
+    if (typed.empty() || strcasecmp(typed.c_str(), std::string(qb::res::string(23430)).c_str()) == 0) continue;
+    const std::string core = id == kPointList ? qb::print::typedpointsizes(typed) : typed;
+    if (!iselrangeok(doc, view_->GetZView(), core.c_str())) {
+      clearmsg();
+      if (qb::desk::Window* w = getdlgitem(id)) w->setfocus();
+      return false;
+    }
+  }
+  zselkeywords keywords{};
+  keywords.level = 0;
+  keywords.kindflags[SELF_STRAIGHT] = flags_[kLines];
+  keywords.kindflags[SELF_ARC] = flags_[kArcs];
+  keywords.kindflags[SELF_BEZIER] = flags_[kBeziers];
+  keywords.kindflags[SELF_CONSTRUCT] = flags_[kConstruction];
+  keywords.kindflags[SELF_TEXT] = flags_[kText];
+  keywords.kindflags[SELF_DIMENSION] = flags_[kDimensions];
+  keywords.kindflags[SELF_ARROW] = flags_[kArrows];
+  keywords.kindflags[SELF_FILL] = keywords.kindflags[SELF_STROKE] = flags_[kFillStroke];
+  keywords.kindflags[SELF_IMAGE] = flags_[kImages];
+  char text[kFilterTextSize] = {};
+  itextseldata(doc, view_->GetZView(), nullptr, text);
+  if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    const int k = styles->getcursel();
+    if (k >= 0) isetplotstylebyname(doc, view_->GetZView(), styles->getlbtext(k).c_str());
+  }
+  uint8_t options[14];
+  for (int k = 0; k < 14; ++k) options[k] = flags_[kOptions[k]] ? 1 : 0;
+  isetplotopts(doc, view_->GetZView(), options);
+  isetseldata(doc, view_->GetZView(), &keywords, nullptr, text, &view_->GetZView()->viewfilter, 0);
+  clearmsg();
+  if (colourchanged_) {
+    if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
+      const int k = colours->getcursel();
+      if (k >= 0) {
+        const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
+        const qb::colorref c = v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v);
+        view_->SetBackgroundColor(c);
+        isetbackcolor(static_cast<int32_t>(c));
+      }
+    }
+    colourchanged_ = false;
+  }
+  view_->invalidate(true);
+  return true;
+}
+
+void CPlotSelectDlg::onok() {
+  if (!ApplyToView()) return;
+  enddialog(qb::kAnswerOk);
+}
+
+intptr_t CPlotSelectDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand) {
+    const uint32_t id = qb::loword(wparam);
+    const uint32_t code = qb::hiword(wparam);
+    if (id == kApply) {
+      ApplyToView();
+      return 0;
+    }
+    if (id == kReset) {
+      for (uint32_t k : {kGeometry, kAnnotation, kImageMaster}) {
+        flags_[k] = true;
+        qb::print::viewmoderule(flags_, k);
+      }
+      for (uint32_t k : {kLineTypeFilter, kPointFilter, kBridgeFilter}) flags_[k] = false;
+      Exchange(false);
+      ApplyToView();
+      return 0;
+    }
+    if (code == qb::kNotifyComboSelChange) {
+      if (id == kNickList) checkdlgbutton(kNickType, 1);
+      if (id == kColourList) colourchanged_ = true;
+      if (id == kLineTypeList || id == kPointList || id == kBridgeList) {
+        Exchange(true);
+        qb::print::viewmodelistchanged(flags_, id - 1);
+        Exchange(false);
+      }
+      return 0;
+    }
+    if (std::find(std::begin(kChecks), std::end(kChecks), id) != std::end(kChecks) && code == 0) {
+      Exchange(true);
+      qb::print::viewmoderule(flags_, id);
+      Exchange(false);
+      return 0;
+    }
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}

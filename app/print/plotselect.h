@@ -1,0 +1,53 @@
+// The view mode of a design view: which item kinds are drawn, which
+// attribute values, which display marks, the plotting style and the screen
+// colour. Everything lives in the view's core record; prints and previews
+// then plot what the view shows.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/qt/dialog.h"
+
+class CKMView;
+
+namespace qb::print {
+
+// The check boxes' states by control id.
+using viewmodeflags = std::map<uint32_t, bool>;
+// What follows from check box id having been set or cleared.
+void viewmoderule(viewmodeflags& f, uint32_t id);
+// A choice in a drop list (1688 line types, 1690 point sizes, else bridge
+// counts): geometry is switched back on when nothing of it is, and the
+// list's attribute filter is set.
+void viewmodelistchanged(viewmodeflags& f, uint32_t listid);
+// The dropped height of a list of count items of a height, with room to
+// the work area's bottom.
+int fitdropheight(int itemheight, int count, int room);
+// A point size as the list shows it (the stored 1.5 as "1.5") and a typed
+// point size text as the core reads it ("1.5" as "255").
+std::string pointsizetext(float value);
+std::string typedpointsizes(const std::string& text);
+
+}  // namespace qb::print
+
+class CPlotSelectDlg : public qb::desk::Dialog {
+ public:
+  explicit CPlotSelectDlg(CKMView* view);
+  bool oninitdialog() override;
+  void onok() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+  // Reads the view into the controls, and the controls into the view.
+  void LoadFromView();
+  bool ApplyToView();
+  qb::print::viewmodeflags& Flags() { return flags_; }
+  // Moves the flags into the check boxes (false) or back (true).
+  void Exchange(bool save);
+
+ private:
+  CKMView* view_;
+  qb::print::viewmodeflags flags_;
+  bool colourchanged_ = false;
+};

@@ -1,0 +1,476 @@
+#include "app/print/printdlg.h"
+
+#include <QInputDialog>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/cadview.h"
+#include "app/corecalls.h"
+#include "app/msgboxes.h"
+#include "app/print/pagejob.h"
+#include "app/print/paperpage.h"
+#include "app/print/preview.h"
+#include "core/geom/geomtypes.h"
+#include "iface/docvars.h"
+#include "iface/filtertext.h"
+#include "iface/measuring.h"
+#include "iface/selectionrecords.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/docview.h"
+
+namespace {
+
+constexpr uint32_t kPrintTemplate = 9, kCommandTemplate = 143;
+constexpr uint32_t kToFile = 1140, kCopies = 1141, kFrom = 1142, kTo = 1143, kScaleEdit = 1144, kPrinterText = 1149,
+                   kOutputSize = 1165, kDriverLabel = 3507;
+constexpr uint32_t kWhole = 1146, kZoomed = 1038, kAllPages = 2050, kRange = 1039, kFit = 1152, kFull = 1153,
+                   kGiven = 1154, kPortrait = 1150, kLandscape = 1151;
+constexpr uint32_t kPrinterButton = 1139, kSetupButton = 1138, kPreviewButton = 1188, kCommandButton = 1075;
+constexpr uint32_t kCommandText = 1019, kCommandVerb = 1023;
+constexpr size_t kCommandShown = 1028;
+
+qb::PrintService* givenservice = nullptr;
+CPrintDlg::setupfn printersetup;
+std::unique_ptr<CPrintDlg> theprintdlg;
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string number(float v, int places) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", places, static_cast<double>(v));
+  return text;
+}
+
+// A count as the dialog shows it; a text that is no number reads as 0.
+unsigned readcount(const std::string& text) {
+  unsigned long v = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 1000000) return 0;
+  }
+  return static_cast<unsigned>(v);
+}
+
+// The system's printer set-up: a choice among the destinations.
+bool systemsetup(const std::vector<qb::printdestination>& dests, std::string* chosen) {
+  QStringList names;
+  int current = 0;
+  for (size_t k = 0; k < dests.size(); ++k) {
+    names << QString::fromStdString(dests[k].name);
+    if (dests[k].name == *chosen) current = static_cast<int>(k);
+  }
+  if (names.isEmpty()) return false;
+  bool ok = false;
+  const QString name = QInputDialog::getItem(nullptr, QString::fromStdString(str(kPrinterButton)),
+                                             QString::fromStdString(str(kPrinterButton)), names, current, false, &ok);
+  if (!ok) return false;
+  *chosen = name.toStdString();
+  return true;
+}
+
+// The command box: the whole command of a page and the verb that begins it.
+class CPrintCmdDlg : public qb::desk::Dialog {
+ public:
+  CPrintCmdDlg(std::string command, std::string verb)
+      : qb::desk::Dialog(kCommandTemplate), commandText(std::move(command)), commandVerb(std::move(verb)) {}
+  bool oninitdialog() override {
+    setdlgitemtext(kCommandText, commandText.substr(0, kCommandShown));
+    setdlgitemtext(kCommandVerb, commandVerb);
+    return true;
+  }
+  void onok() override {
+    commandVerb = getdlgitemtext(kCommandVerb);
+    enddialog(qb::kAnswerOk);
+  }
+  std::string commandText, commandVerb;
+};
+
+}  // namespace
+
+void CPrintDlg::SetPrintService(qb::PrintService* service) { givenservice = service; }
+
+qb::PrintService& CPrintDlg::GetPrintService() {
+  if (givenservice != nullptr) return *givenservice;
+  static std::unique_ptr<qb::PrintService> system = qb::makecupsservice();
+  return *system;
+}
+
+void CPrintDlg::SetPrinterSetup(setupfn setup) { printersetup = std::move(setup); }
+
+CPrintDlg::CPrintDlg() : qb::desk::Dialog(kPrintTemplate) {}
+CPrintDlg::~CPrintDlg() = default;
+
+CPrintDlg* GetPrintDlg() {
+  if (!theprintdlg) theprintdlg = std::make_unique<CPrintDlg>();
+  return theprintdlg.get();
+}
+
+void ReleasePrintDlg() { theprintdlg.reset(); }
+
+bool CPrintDlg::SerializeSettings(bool save) { return qb::print::serializesettings(settings, save); }
+
+// ---------------------------------------------------------------- the run
+
+int CPrintDlg::DoPrint(CKMView* view) {
+  view_ = view;
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return qb::kAnswerCancel;
+  char section[4096] = {};
+  savedSection.clear();
+  if (igetitextvar(view_->GetZDoc(), "#sec$", section) != 0) savedSection.assign(section, strnlen(section, sizeof section));
+  int failed = 0;
+  view_->RunCommand("old :", &failed);
+  if (failed != 0) ShowErrorBox("old :", true);
+  // The extents of what the view shows, in document units.
+  const float u = view_->GetUnitScale() > 0 ? view_->GetUnitScale() : 1.0f;
+  const qb::winrect c = view_->clientrect();
+  const CCoord a = view_->DeviceToWorld(CCoord(static_cast<float>(c.left), static_cast<float>(c.bottom)));
+  const CCoord b = view_->DeviceToWorld(CCoord(static_cast<float>(c.right), static_cast<float>(c.top)));
+  viewExtents = {std::fmin(a.x, b.x) / u, std::fmax(a.x, b.x) / u, std::fmax(a.y, b.y) / u, std::fmin(a.y, b.y) / u};
+  // Every opening starts from these.
+  settings.plotStyleName = view_->GetZView()->stylename;
+  copies = 1;
+  viewChoice = 0;
+  scaleChoice = 0;
+  rangeChoice = 0;
+  fromPage = toPage = 1;
+  withConstruction = 0;
+  settings.hStretch = settings.vStretch = 1.0f;
+  settings.sideUp = qb::print::kSideOutside;
+  outputFile.clear();
+  return domodal(nullptr);
+}
+
+void CPrintDlg::RestoreSection() {
+  if (savedSection.empty() || view_ == nullptr) return;
+  int failed = 0;
+  const std::string line = "old " + qb::print::commandword(savedSection);
+  view_->RunCommand(line, &failed);
+  if (failed != 0) ShowErrorBox(line, true);
+}
+
+bool CPrintDlg::oninitdialog() {
+  settings.printerType = 0;
+  if (!UseCurrentPrinter()) {
+    CMfcMessageHandler().ShowMessageById(22057, kMessageInformation, handle());
+    settings.printerName.clear();
+    ChoosePrinter();
+    if (settings.printerName.empty()) {
+      enddialog(qb::kAnswerCancel);
+      return false;
+    }
+  }
+  UpdateOutputSize();
+  UpdateData(false);
+  OnRangeChoice();
+  return true;
+}
+
+void CPrintDlg::onok() {
+  if (!UpdateData(true)) return;
+  if (!PrintPages()) return;
+  RestoreSection();
+  enddialog(qb::kAnswerOk);
+}
+
+void CPrintDlg::oncancel() {
+  RestoreSection();
+  enddialog(qb::kAnswerCancel);
+}
+
+// ---------------------------------------------------------------- printer
+
+bool CPrintDlg::UseCurrentPrinter() {
+  settings.printerType = 0;
+  plotVerb = "plot prtman";
+  driverLabel = str(22790);
+  qb::PrintService& service = GetPrintService();
+  qb::print::printerchoice choice;
+  choice.paperSize = settings.paperSize;
+  // A printer kept from an earlier session that is gone gives way to the
+  // default one.
+  if (!qb::print::usecurrentprinter(service, settings.printerName, &choice) &&
+      (settings.printerName.empty() || !qb::print::usecurrentprinter(service, "", &choice))) {
+    printerText.clear();
+    return false;
+  }
+  settings.printerName = choice.name;
+  printerText = choice.name;
+  // The print server's set-up has no print-to-file flag of its own.
+  printToFile = 0;
+  settings.paperSize = choice.paperSize;
+  settings.margins = choice.margins;
+  settings.paperStart = {0, 0};
+  switch (service.defaultorientation(choice.name)) {
+    case qb::printorientation::portrait: printerOrientation = 1; break;
+    case qb::printorientation::landscape: printerOrientation = 2; break;
+    default: printerOrientation = 0; break;
+  }
+  if (printerOrientation != 0 && orientation < 0) orientation = printerOrientation - 1;
+  printer_ = choice;
+  return true;
+}
+
+void CPrintDlg::ChoosePrinter() {
+  qb::PrintService& service = GetPrintService();
+  std::string chosen = settings.printerName.empty() ? service.defaultdestination() : settings.printerName;
+  const setupfn& setup = printersetup ? printersetup : setupfn(systemsetup);
+  if (!setup(service.destinations(), &chosen)) return;
+  // The chosen printer itself must answer; the default does not stand in.
+  qb::print::printerchoice probe;
+  if (!qb::print::usecurrentprinter(service, chosen, &probe)) {
+    CMfcMessageHandler().ShowMessageById(22056, kMessageInformation, handle());
+    return;
+  }
+  settings.printerName = chosen;
+  UseCurrentPrinter();
+}
+
+// ---------------------------------------------------------------- pages
+
+qb::print::layout CPrintDlg::Layout() const {
+  qb::print::layout l;
+  l.paperSize = settings.paperSize;
+  l.margins = settings.margins;
+  l.paperStart = settings.paperStart;
+  l.unitScale = view_ != nullptr && view_->GetUnitScale() > 0 ? view_->GetUnitScale() : 1.0f;
+  if (viewChoice == 1) {
+    l.plotArea = viewExtents;
+  } else if (view_ != nullptr) {
+    zsize_tag e{};
+    if (icalcextent(view_->GetZDoc(), view_->GetZView(), "", &e) != 0)
+      l.plotArea = {e.xmin / l.unitScale, e.xmax / l.unitScale, e.ymax / l.unitScale, e.ymin / l.unitScale};
+  }
+  l.scale = scale;
+  l.hStretch = settings.hStretch;
+  l.vStretch = settings.vStretch;
+  l.hJustification = settings.hJustification;
+  l.vJustification = settings.vJustification;
+  l.rotated = qb::print::isrotated(settings.printerType == 0, printerOrientation, orientation);
+  l.mirrored = qb::print::ismirrored(settings.sideUp, 1);
+  return l;
+}
+
+qb::print::commandparts CPrintDlg::CommandParts() const {
+  qb::print::commandparts p;
+  p.verb = plotVerb.empty() ? "plot prtman" : plotVerb;
+  if (view_ != nullptr) {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_->GetZDoc(), view_->GetZView(), nullptr, text);
+    p.selection = text;
+  }
+  p.styleName = settings.plotStyleName;
+  p.construction = withConstruction != 0;
+  return p;
+}
+
+void CPrintDlg::UpdateOutputSize() {
+  qb::print::layout l = Layout();
+  int pages = pageCount;
+  const qb::print::fpoint size = qb::print::outputsize(l, static_cast<qb::print::scalechoice>(scaleChoice), &pages);
+  scale = l.scale;
+  pageCount = pages;
+  if (viewChoice == 0) toPage = static_cast<unsigned>(pageCount);
+  const float u = l.unitScale;
+  const int places = u == 1.0f ? 1 : 2;
+  outputSizeText = number(size.x, places) + " x " + number(size.y, places);
+}
+
+std::string CPrintDlg::PreviewCommand(int i, int j) const {
+  qb::print::commandparts p = CommandParts();
+  p.verb = "plot ";
+  return qb::print::plotcommand(Layout(), p, i, j);
+}
+
+qb::print::frect CPrintDlg::PreviewGeometry(int i, int j, qb::print::frect* page) const {
+  return qb::print::previewframe(Layout(), i, j, page);
+}
+
+void CPrintDlg::OnPreview() {
+  if (!UpdateData(true)) return;
+  const qb::print::pagecount c = CountPages();
+  CPreviewDlg preview;
+  preview.RunPreview(view_, this, pageCount, c.across, c.up);
+}
+
+std::string CPrintDlg::PageCommand(int page) const { return qb::print::pagecommand(Layout(), CommandParts(), page); }
+
+bool CPrintDlg::AskOutputFile(int page, std::string* file) {
+  std::string suggestion;
+  // A document not saved yet offers its title.
+  std::string docname;
+  if (view_ != nullptr && view_->document() != nullptr)
+    docname = view_->document()->pathname().empty() ? view_->document()->title() : view_->document()->pathname();
+  suggestion = qb::print::suggestoutputfile(docname, *file, page);
+  qb::desk::filedialogcall call;
+  call.open = false;
+  call.title = str(22059);
+  call.filename = suggestion;
+  call.owner = handle();
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok || r.paths.empty() || r.paths.front().empty()) return false;
+  if (!qb::print::acceptoutputfile(r.paths.front())) return false;
+  *file = r.paths.front();
+  return true;
+}
+
+bool CPrintDlg::PrintPages() {
+  failure_ = 0;
+  const qb::print::layout l = Layout();
+  qb::print::printrun run;
+  run.fromPage = static_cast<int>(fromPage);
+  run.toPage = static_cast<int>(toPage);
+  run.copies = static_cast<int>(copies);
+  run.printToFile = printToFile != 0;
+  run.pdfWriter = settings.printerType == 0 && qb::print::ispdfwritername(settings.printerName);
+  qb::print::pagejob job(
+      GetPrintService(), printer_,
+      [this](const std::string& command) {
+        int failed = 0;
+        view_->RunCommand(command, &failed);
+        return failed == 0;
+      },
+      std::string());
+  const qb::print::printresult r = qb::print::printpages(
+      l, CommandParts(), run,
+      qb::print::jobsteps(job, [this](int page, std::string* file) { return AskOutputFile(page, file); }));
+  if (r == qb::print::printresult::failed) {
+    failure_ = job.failurestring();
+    if (failure_ != 0)
+      CMfcMessageHandler().ShowMessageById(static_cast<uint32_t>(failure_), kMessageError, handle());
+    else
+      ShowErrorBox(std::string(), true);
+  }
+  return r == qb::print::printresult::done;
+}
+
+// ---------------------------------------------------------------- controls
+
+bool CPrintDlg::UpdateData(bool save) {
+  if (!exists()) return true;
+  auto radio = [this](std::initializer_list<uint32_t> ids, int value) {
+    int k = 0;
+    for (uint32_t id : ids) checkdlgbutton(id, k++ == value ? 1 : 0);
+  };
+  auto chosen = [this](std::initializer_list<uint32_t> ids) {
+    int k = 0;
+    for (uint32_t id : ids) {
+      if (isdlgbuttonchecked(id) != 0) return k;
+      ++k;
+    }
+    return -1;
+  };
+  if (!save) {
+    setdlgitemtext(kCopies, std::to_string(copies));
+    setdlgitemtext(kFrom, std::to_string(fromPage));
+    setdlgitemtext(kTo, std::to_string(toPage));
+    setdlgitemtext(kPrinterText, printerText);
+    setdlgitemtext(kDriverLabel, driverLabel);
+    setdlgitemtext(kOutputSize, outputSizeText);
+    setdlgitemtext(kScaleEdit, number(scale, 2));
+    radio({kWhole, kZoomed}, viewChoice);
+    radio({kAllPages, kRange}, rangeChoice);
+    radio({kFit, kFull, kGiven}, scaleChoice);
+    radio({kPortrait, kLandscape}, orientation);
+    checkdlgbutton(kToFile, printToFile != 0 ? 1 : 0);
+    return true;
+  }
+  struct countfield {
+    uint32_t id;
+    unsigned* value;
+  };
+  for (const countfield& f : {countfield{kCopies, &copies}, countfield{kFrom, &fromPage}, countfield{kTo, &toPage}}) {
+    const unsigned v = readcount(getdlgitemtext(f.id));
+    if (v == 0) {
+      ShowMessageBox("Please enter a number bigger than 0", "Error", qb::kBoxOk | qb::kBoxIconInformation, handle());
+      if (qb::desk::Window* w = getdlgitem(f.id)) w->setfocus();
+      return false;
+    }
+    *f.value = v;
+  }
+  viewChoice = chosen({kWhole, kZoomed});
+  rangeChoice = chosen({kAllPages, kRange});
+  scaleChoice = chosen({kFit, kFull, kGiven});
+  orientation = chosen({kPortrait, kLandscape});
+  printToFile = isdlgbuttonchecked(kToFile) != 0 ? 1 : 0;
+  const std::string s = getdlgitemtext(kScaleEdit);
+  char* end = nullptr;
+  const float v = std::strtof(s.c_str(), &end);
+  if (end != s.c_str() && std::isfinite(v)) scale = v;
+  return true;
+}
+
+void CPrintDlg::Recalculate() {
+  if (!UpdateData(true)) return;
+  UpdateOutputSize();
+  UpdateData(false);
+}
+
+void CPrintDlg::OnRangeChoice() {
+  const bool range = exists() && isdlgbuttonchecked(kRange) != 0;
+  if (exists()) rangeChoice = range ? 1 : 0;
+  for (uint32_t id : {kFrom, kTo})
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(range);
+}
+
+void CPrintDlg::OnPaperSettings() {
+  if (!UpdateData(true)) return;
+  CPrintPaperPage page;
+  const float u = view_ != nullptr && view_->GetUnitScale() > 0 ? view_->GetUnitScale() : 1.0f;
+  page.LoadFromPrintDlg(u, settings.printerType == 0, settings, withConstruction);
+  if (page.domodal(this) == qb::kAnswerOk) page.StoreToPrintDlg(&settings, &withConstruction);
+  UpdateData(false);
+  Recalculate();
+}
+
+void CPrintDlg::OnCommandBox() {
+  if (!UpdateData(true)) return;
+  CPrintCmdDlg box(PageCommand(static_cast<int>(fromPage)), plotVerb);
+  if (box.domodal(this) == qb::kAnswerOk) plotVerb = box.commandVerb;
+}
+
+intptr_t CPrintDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand && qb::loword(wparam) == kScaleEdit) {
+    // A scale typed in chooses the given scale once the field is left.
+    if (qb::hiword(wparam) == qb::kNotifyEditKillFocus && UpdateData(true)) {
+      scaleChoice = static_cast<int>(qb::print::scalechoice::given);
+      UpdateOutputSize();
+      UpdateData(false);
+    }
+    return 0;
+  }
+  if (message == qb::kMsgCommand) {
+    switch (qb::loword(wparam)) {
+      case kPrinterButton:
+        if (UpdateData(true)) {
+          ChoosePrinter();
+          scaleChoice = 0;
+          UpdateOutputSize();
+          UpdateData(false);
+        }
+        return 0;
+      case kCommandButton: OnCommandBox(); return 0;
+      case kAllPages:
+      case kRange: OnRangeChoice(); return 0;
+      case kZoomed:
+      case kWhole:
+      case kPortrait:
+      case kLandscape:
+      case kFit:
+      case kFull:
+      case kGiven: Recalculate(); return 0;
+      case kSetupButton: OnPaperSettings(); return 0;
+      case kPreviewButton: OnPreview(); return 0;
+      default: break;
+    }
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}

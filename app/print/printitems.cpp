@@ -1,0 +1,301 @@
+#include "app/print/printitems.h"
+
+#include <QListWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "app/cadview.h"
+#include "core/func/docvars.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "iface/docvars.h"
+#include "iface/mfgtooling.h"
+#include "iface/overlays.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/docview.h"
+
+namespace qb::print {
+
+std::vector<int> itemlayers(const std::string& text) {
+  std::vector<int> out;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (end != word.c_str() && *end == '\0' && v >= 0 && v < 100000) out.push_back(static_cast<int>(v));
+  }
+  return out;
+}
+
+std::vector<bool> shownlayers(const std::vector<int>& positions, const std::vector<int>& order, int count) {
+  std::vector<bool> shown(kOverlaySlots, false);
+  for (int k : positions) {
+    if (k < 1 || k > count + 1 || k - 1 >= static_cast<int>(order.size())) continue;
+    const int overlay = order[static_cast<size_t>(k - 1)];
+    if (overlay >= 0 && overlay < kOverlaySlots) shown[static_cast<size_t>(overlay)] = true;
+  }
+  return shown;
+}
+
+std::string togglelayer(const std::string& text, int p) {
+  std::vector<int> positions = itemlayers(text);
+  for (size_t k = 0; k < positions.size(); ++k) {
+    if (positions[k] != p) continue;
+    positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(k));
+    std::string out;
+    for (int q : positions) out += std::to_string(q) + " ";
+    return out;
+  }
+  return text + " " + std::to_string(p);
+}
+
+}  // namespace qb::print
+
+namespace {
+
+constexpr uint32_t kTemplate = 412, kCreateTemplate = 416;
+constexpr uint32_t kItemList = 2425, kLayerList = 2396, kName = 2395, kCreate = 2391, kDelete = 1199, kNewName = 2401;
+constexpr int kNameChars = 30;
+constexpr int kUnusedOverlay = 99;
+
+QListWidget* listwidget(const qb::desk::Dialog* d, uint32_t id) {
+  qb::desk::Window* w = d->getdlgitem(id);
+  return w != nullptr ? qobject_cast<QListWidget*>(w->widget()) : nullptr;
+}
+
+std::string itemname(const zprintitem* item) { return std::string(item->name, strnlen(item->name, sizeof item->name)); }
+std::string itemtext(const zprintitem* item) {
+  return std::string(item->overlay, strnlen(item->overlay, sizeof item->overlay));
+}
+
+}  // namespace
+
+CPrintItems::CPrintItems(CKMView* view) : qb::desk::Dialog(kTemplate), view_(view) {}
+
+CPrintItems::~CPrintItems() { idelpritem(&items_); }
+
+zprintitem* CPrintItems::chosen() const {
+  int k = 0;
+  for (zprintitem* i = items_; i != nullptr; i = i->next, ++k)
+    if (k == current_) return i;
+  return nullptr;
+}
+
+int CPrintItems::ItemCount() const {
+  int n = 0;
+  for (const zprintitem* i = items_; i != nullptr; i = i->next) ++n;
+  return n;
+}
+
+std::string CPrintItems::ItemText(int k) const {
+  if (QListWidget* l = listwidget(this, kItemList))
+    if (QListWidgetItem* i = l->item(k)) return i->text().toStdString();
+  return std::string();
+}
+
+bool CPrintItems::LayerChecked(int k) const {
+  if (QListWidget* l = listwidget(this, kLayerList))
+    if (QListWidgetItem* i = l->item(k)) return i->checkState() == Qt::Checked;
+  return false;
+}
+
+std::string CPrintItems::ChosenLayers() const {
+  const zprintitem* i = chosen();
+  return i != nullptr ? itemtext(i) : std::string();
+}
+
+bool CPrintItems::oninitdialog() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc == nullptr) return true;
+  igetprintitems(doc, &items_);
+  const int current = igetcurrentprintitemid(doc);
+  filling_ = true;
+  if (QListWidget* l = listwidget(this, kItemList)) {
+    l->clear();
+    int k = 0, at = 0;
+    for (const zprintitem* i = items_; i != nullptr; i = i->next, ++k) {
+      auto* row = new QListWidgetItem(QString::fromStdString(itemname(i)));
+      row->setData(Qt::UserRole, i->id);
+      l->addItem(row);
+      if (i->id == current) at = k;
+    }
+    current_ = k > 0 ? at : -1;
+    if (current_ >= 0) l->setCurrentRow(current_);
+  }
+  if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kName))) e->limittext(kNameChars);
+  if (const zprintitem* i = chosen()) setdlgitemtext(kName, itemname(i));
+  // The layers in overlay order.
+  order_.assign(kOverlaySlots, 0);
+  count_ = igetoverlayorder(doc, order_.data());
+  if (count_ < 0 || count_ >= kOverlaySlots) count_ = 0;
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, view_->GetZView(), table.get());
+  clearmsg();
+  entries_.clear();
+  for (int k = 0; k <= count_; ++k) {
+    const int n = order_[static_cast<size_t>(k)];
+    if (n < 0 || n >= kOverlaySlots || table->kinds[n] == kUnusedOverlay) continue;
+    std::string name(table->names[n], strnlen(table->names[n], sizeof table->names[n]));
+    if (name == "S") name = std::string(qb::res::string(22128));
+    entries_.push_back(entry{name, n});
+  }
+  if (QListWidget* l = listwidget(this, kLayerList)) {
+    l->clear();
+    for (const entry& e : entries_) {
+      auto* row = new QListWidgetItem(QString::fromStdString(e.name));
+      row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+      l->addItem(row);
+    }
+  }
+  showlayers();
+  for (uint32_t id : {kCreate, kDelete})
+    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
+  filling_ = false;
+  return true;
+}
+
+void CPrintItems::showlayers() {
+  const zprintitem* i = chosen();
+  shown_ = qb::print::shownlayers(qb::print::itemlayers(i != nullptr ? itemtext(i) : std::string()), order_, count_);
+  if (QListWidget* l = listwidget(this, kLayerList))
+    for (size_t k = 0; k < entries_.size(); ++k)
+      if (QListWidgetItem* row = l->item(static_cast<int>(k)))
+        row->setCheckState(shown_[static_cast<size_t>(entries_[k].overlay)] ? Qt::Checked : Qt::Unchecked);
+  applyshown();
+}
+
+void CPrintItems::applyshown() {
+  if (view_ != nullptr) view_->invalidate(true);
+}
+
+void CPrintItems::ChooseItem(int k) {
+  if (k < 0 || k >= ItemCount()) return;
+  current_ = k;
+  if (QListWidget* l = listwidget(this, kItemList)) {
+    filling_ = true;
+    l->setCurrentRow(k);
+    filling_ = false;
+  }
+  showlayers();
+  filling_ = true;
+  if (const zprintitem* i = chosen()) setdlgitemtext(kName, itemname(i));
+  filling_ = false;
+}
+
+void CPrintItems::ClickLayer(int k) {
+  // The first layer (the main design) belongs to every item.
+  if (k <= 0 || k >= LayerCount()) return;
+  zprintitem* item = chosen();
+  if (item == nullptr) return;
+  const int overlay = entries_[static_cast<size_t>(k)].overlay;
+  int p = 0;
+  for (int q = 0; q <= count_; ++q)
+    if (order_[static_cast<size_t>(q)] == overlay) {
+      p = q + 1;
+      break;
+    }
+  if (p == 0) return;
+  const std::string text = qb::print::togglelayer(itemtext(item), p);
+  if (text.size() >= sizeof item->overlay) return;
+  std::memset(item->overlay, 0, sizeof item->overlay);
+  std::memcpy(item->overlay, text.data(), text.size());
+  layerschanged_ = true;
+  showlayers();
+}
+
+void CPrintItems::Rename(const std::string& name) {
+  zprintitem* item = chosen();
+  if (item == nullptr) return;
+  const std::string cut = name.substr(0, kNameChars);
+  if (QListWidget* l = listwidget(this, kItemList))
+    if (QListWidgetItem* row = l->item(current_)) row->setText(QString::fromStdString(cut));
+  if (cut != itemname(item)) namechanged_ = true;
+  std::memset(item->name, 0, sizeof item->name);
+  std::memcpy(item->name, cut.data(), std::min(cut.size(), sizeof item->name - 1));
+}
+
+void CPrintItems::onok() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc != nullptr) {
+    isetprintitems(doc, items_);
+    if (const zprintitem* i = chosen()) isetcurrentprintitemid(doc, i->id);
+    // The current layer must be one the item shows: the first shown layer
+    // of its kind, else the main design.
+    float c = 0;
+    if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &c) == 0) c = 0;
+    const int layer = static_cast<int>(c);
+    if (layer >= 0 && layer < kOverlaySlots && !shown_[static_cast<size_t>(layer)]) {
+      auto table = std::make_unique<zoverlayuse>();
+      igetoverlaysused(doc, view_->GetZView(), table.get());
+      clearmsg();
+      int to = 0;
+      for (int i = 0; i <= count_ + 1 && i < kOverlaySlots; ++i)
+        if (table->kinds[i] == table->kinds[layer] && shown_[static_cast<size_t>(i)]) {
+          to = i;
+          break;
+        }
+      view_->SwitchToLayer(to);
+    }
+    if ((namechanged_ || layerschanged_) && view_->document() != nullptr) view_->document()->setmodified(true);
+  }
+  enddialog(qb::kAnswerOk);
+}
+
+intptr_t CPrintItems::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand && !filling_) {
+    const uint32_t id = qb::loword(wparam);
+    const uint32_t code = qb::hiword(wparam);
+    if (id == kItemList && code == qb::kNotifyListSelChange) {
+      if (QListWidget* l = listwidget(this, kItemList)) ChooseItem(l->currentRow());
+      return 0;
+    }
+    if (id == kItemList && code == qb::kNotifyListDoubleClick) {
+      onok();
+      return 0;
+    }
+    if (id == kLayerList && code == qb::kNotifyListSelChange) {
+      if (QListWidget* l = listwidget(this, kLayerList)) ClickLayer(l->currentRow());
+      return 0;
+    }
+    if (id == kName && code == qb::kNotifyEditChange) {
+      Rename(getdlgitemtext(kName));
+      return 0;
+    }
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}
+
+CPrintItemsCreate::CPrintItemsCreate() : qb::desk::Dialog(kCreateTemplate) {}
+
+void CPrintItemsCreate::SetPosition(int x, int y) {
+  placed_ = true;
+  x_ = x;
+  y_ = y;
+}
+
+bool CPrintItemsCreate::oninitdialog() {
+  if (placed_) {
+    const qb::winrect r = windowrect();
+    movewindow(x_, y_, r.right - r.left, r.bottom - r.top);
+  }
+  if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kNewName))) {
+    e->limittext(kNameChars);
+    e->setfocus();
+    e->setsel(0, -1);
+  }
+  return false;
+}
+
+void CPrintItemsCreate::onok() {
+  name = getdlgitemtext(kNewName);
+  enddialog(qb::kAnswerOk);
+}

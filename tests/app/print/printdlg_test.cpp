@@ -1,0 +1,594 @@
+// The print dialog driven as a user would: a 390 x 150 mm rectangle at full
+// size, portrait, on the fake printer "Test" (A4, 5 mm margins), into the
+// files BOX.PDF and BOX_2.PDF and as server jobs; counts of 0 refused; no
+// printer; the settings kept for the next start.
+#include "app/print/printdlg.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/cadview.h"
+#include "app/mainframe.h"
+#include "iface/documents.h"
+#include "platform/base/registry.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/hooks.h"
+#include "app/print/paperpage.h"
+#include "app/print/preview.h"
+#include "app/print/plotselect.h"
+#include "app/print/printitems.h"
+#include "core/func/docvars.h"
+#include "iface/docvars.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
+#include "app/print/thumbnail.h"
+#include "iface/itemmakers.h"
+#include "iface/items.h"
+#include "tests/app/doctesthelpers.h"
+
+namespace {
+
+constexpr uint32_t kToFile = 1140, kCopies = 1141, kFull = 1153, kFit = 1152, kCommandButton = 1075;
+
+int countpdfpages(const std::filesystem::path& p) {
+  const std::string s = doctest_helpers::readall(p);
+  int n = 0;
+  for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
+    if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
+  return n;
+}
+
+class PrintDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(frame_.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                                 qb::winrect{0, 0, 1000, 800}));
+    ASSERT_TRUE(child_.createchild(&frame_, &view_, &doc_, "BOX.QRD", qb::winrect{0, 0, 400, 300}));
+    doc_.setpathname("box.qrd");
+    design_ = inewtemporarydesign();
+    view_.SetCoreDocument(design_);
+    for (const char* line : {"FROM 0,0 TO 390,0", "FROM 390,0 TO 390,150", "FROM 390,150 TO 0,150",
+                             "FROM 0,150 TO 0,0"}) {
+      int failed = -1;
+      view_.RunCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    qb::FakePrintService::entry e;
+    e.name = "Test";
+    e.media = qb::printmedia{210, 297, 5, 5, 5, 5};
+    service_.entries.push_back(e);
+    service_.defaultname = "Test";
+    CPrintDlg::SetPrintService(&service_);
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c);
+      return qb::kAnswerOk;
+    });
+    ReleasePrintDlg();
+  }
+  void TearDown() override {
+    qb::desk::setmodalhook(nullptr);
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setfiledialoghook(nullptr);
+    CPrintDlg::SetPrinterSetup(nullptr);
+    CPrintDlg::SetPrintService(nullptr);
+    ReleasePrintDlg();
+    iclosetemporarydesign(design_);
+  }
+
+  // Runs the view's print command with the dialog answered by act.
+  int print(std::function<void(CPrintDlg&)> act) {
+    int result = -2;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      if (d.templateid() != 9) return qb::kAnswerCancel;
+      auto& dlg = static_cast<CPrintDlg&>(d);
+      act(dlg);
+      result = d.ended() ? d.result() : -1;
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    return result;
+  }
+
+  static void press(CPrintDlg& d, uint32_t id) { d.windowproc(qb::kMsgCommand, id, 0); }
+
+  CMainFrame frame_;
+  qb::desk::Document doc_;
+  CKMView view_;
+  qb::desk::MdiChild child_;
+  zdoc_tag* design_ = nullptr;
+  qb::FakePrintService service_;
+  std::vector<qb::desk::messageboxcall> boxes_;
+};
+
+TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
+  const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print");
+  std::vector<std::string> offered;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    offered.push_back(c.filename);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    const std::string name = std::filesystem::path(c.filename).filename().string();
+    r.paths.push_back((folder / (name == "BOX.QRD" ? "BOX.PDF" : name)).string());
+    return r;
+  });
+  std::string command;
+  int pages = 0;
+  const int answer = print([&](CPrintDlg& d) {
+    EXPECT_EQ(d.printerText, "Test");
+    EXPECT_EQ(d.getdlgitemtext(3507), "Windows驱动");
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    pages = d.pageCount;
+    command = d.PageCommand(1);
+    d.checkdlgbutton(kToFile, 1);
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(answer, qb::kAnswerOk) << (boxes_.empty() ? "" : boxes_.back().text) << " " << GetPrintDlg()->LastFailure() << " offered " << offered.size() << (offered.empty() ? "" : offered[0]) << " pages " << pages << " " << command;
+  EXPECT_EQ(pages, 2);
+  EXPECT_NE(command.find("plot prtman"), std::string::npos);
+  EXPECT_NE(command.find(" scale 1"), std::string::npos) << command;
+  EXPECT_EQ(command.find(" rot 90"), std::string::npos) << command;
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(offered[0]).filename(), "BOX.QRD");
+  EXPECT_EQ(std::filesystem::path(offered[1]).filename(), "BOX_2.PDF");
+  EXPECT_EQ(countpdfpages(folder / "BOX.PDF"), 1);
+  EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
+  EXPECT_NE(doctest_helpers::readall(folder / "BOX.PDF").find("MediaBox [0 0 595"), std::string::npos);
+  EXPECT_TRUE(service_.jobs.empty());
+
+  // The same print without a file goes to the server, a job per page.
+  const int again = print([&](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    EXPECT_EQ(d.isdlgbuttonchecked(kToFile), 0u) << "print to file starts off at every opening";
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(again, qb::kAnswerOk);
+  ASSERT_EQ(service_.jobs.size(), 2u);
+  for (const auto& j : service_.jobs) {
+    EXPECT_EQ(j.title, "Quorbyx Plot");
+    EXPECT_EQ(j.destination, "Test");
+  }
+}
+
+TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
+  int pages = 0, choice = -1;
+  std::string size;
+  print([&](CPrintDlg& d) {
+    d.setdlgitemtext(1144, "0.5");
+    d.windowproc(qb::kMsgCommand, 1144 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    pages = d.pageCount;
+    choice = d.scaleChoice;
+    size = d.getdlgitemtext(1165);
+    d.checkdlgbutton(1150, 0);
+    d.checkdlgbutton(1151, 1);
+    press(d, 1151);
+    EXPECT_NE(d.PageCommand(1).find(" rot 90"), std::string::npos) << "landscape on a portrait printer";
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(pages, 1) << "195 mm across fits the A4 page";
+  EXPECT_EQ(size, "195.0 x 75.0");
+}
+
+TEST_F(PrintDialog, ARefusedJobSaysSoAndTheDialogStays) {
+  service_.refusejobs = true;
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Windows驱动错误:不能启动打印文档");
+  EXPECT_EQ(GetPrintDlg()->LastFailure(), 1728);
+}
+
+TEST_F(PrintDialog, ACountOfZeroIsRefusedAndTheDialogStays) {
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    d.setdlgitemtext(kCopies, "0");
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    press(d, qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Please enter a number bigger than 0");
+  EXPECT_EQ(boxes_[0].caption, "Error");
+  EXPECT_TRUE(service_.jobs.empty());
+}
+
+TEST_F(PrintDialog, WithoutAPrinterTheSetUpIsOfferedAndCancellingCloses) {
+  service_.entries.clear();
+  service_.defaultname.clear();
+  int setups = 0;
+  CPrintDlg::SetPrinterSetup([&](const std::vector<qb::printdestination>&, std::string*) {
+    ++setups;
+    return false;
+  });
+  bool ran = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    ran = !d.ended();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(setups, 1);
+  EXPECT_FALSE(ran) << "the dialog ended before it was shown";
+  EXPECT_EQ(GetPrintDlg()->result(), qb::kAnswerCancel);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0].text, "默认的打印机未能被找到.请选择一个打印机.");
+}
+
+TEST_F(PrintDialog, ThePrinterSetUpTakesTheChosenPrinterOrSaysItCannotBeRead) {
+  qb::FakePrintService::entry wide;
+  wide.name = "Wide";
+  wide.media = qb::printmedia{420, 297, 0, 5, 5, 5};
+  service_.entries.push_back(wide);
+  std::string next = "Wide";
+  std::vector<std::string> offered;
+  CPrintDlg::SetPrinterSetup([&](const std::vector<qb::printdestination>& dests, std::string* chosen) {
+    for (const auto& d : dests) offered.push_back(d.name);
+    *chosen = next;
+    return true;
+  });
+  std::string first, second;
+  float left = 0;
+  print([&](CPrintDlg& d) {
+    press(d, 1139);
+    first = d.printerText;
+    left = d.settings.margins.left;
+    next = "Nope";
+    press(d, 1139);
+    second = d.printerText;
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"Test", "Wide", "Test", "Wide"}));
+  EXPECT_EQ(first, "Wide");
+  EXPECT_FLOAT_EQ(left, 0.5f) << "a printer that prints to the edge keeps half a millimetre";
+  EXPECT_EQ(second, "Wide") << "an unreadable printer leaves the one before";
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "不能读系统打印机信息");
+}
+
+TEST_F(PrintDialog, TheCommandBoxChangesTheVerb) {
+  std::string shown, verb;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 143) {
+      shown = d.getdlgitemtext(1019);
+      d.setdlgitemtext(1023, "plot prtman2");
+      d.onok();
+      return qb::kAnswerOk;
+    }
+    auto& dlg = static_cast<CPrintDlg&>(d);
+    press(dlg, kCommandButton);
+    verb = dlg.plotVerb;
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(shown.rfind("plot prtman ", 0), 0u) << shown;
+  EXPECT_EQ(verb, "plot prtman2");
+}
+
+TEST_F(PrintDialog, TheSettingsOfOneSessionAreReadAtTheNext) {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, qb::print::kPrintSettingsKey);
+  print([&](CPrintDlg& d) {
+    d.settings.vJustification = 2;
+    d.settings.plotStyleName = "My Style";
+    d.enddialog(qb::kAnswerCancel);
+  });
+  ASSERT_TRUE(GetPrintDlg()->SerializeSettings(true));
+  ReleasePrintDlg();
+  CPrintDlg* next = GetPrintDlg();
+  EXPECT_TRUE(next->settings.printerName.empty());
+  ASSERT_TRUE(next->SerializeSettings(false));
+  EXPECT_EQ(next->settings.printerName, "Test");
+  EXPECT_FLOAT_EQ(next->settings.paperSize.x, 210);
+  EXPECT_FLOAT_EQ(next->settings.margins.left, 5);
+  EXPECT_EQ(next->settings.vJustification, 2);
+  EXPECT_EQ(next->settings.plotStyleName, "My Style");
+
+  // A kept printer that is gone gives way to the default.
+  next->settings.printerName = "Gone";
+  next->SerializeSettings(true);
+  ReleasePrintDlg();
+  GetPrintDlg()->SerializeSettings(false);
+  std::string shown;
+  print([&](CPrintDlg& d) {
+    shown = d.printerText;
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_EQ(shown, "Test");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDialog, ThePaperSettingsShowDocumentUnitsAndTheSystemPrintersPaperReadOnly) {
+  std::string width, side, position;
+  bool readonly = false;
+  int justification = -1, sideup = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 7) {
+      width = d.getdlgitemtext(3513);
+      readonly = static_cast<qb::desk::Edit*>(d.getdlgitem(3513))->widget()->property("readOnly").toBool();
+      auto* sides = static_cast<qb::desk::ComboBox*>(d.getdlgitem(3522));
+      side = sides->getlbtext(sides->getcursel());
+      auto* pos = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2122));
+      position = pos->getlbtext(pos->getcursel());
+      pos->setcursel(8);
+      sides->setcursel(2);
+      d.setdlgitemtext(3513, "999");
+      d.onok();
+      return qb::kAnswerOk;
+    }
+    auto& dlg = static_cast<CPrintDlg&>(d);
+    dlg.settings.sideUp = 7;
+    dlg.windowproc(qb::kMsgCommand, 1138, 0);
+    justification = dlg.settings.hJustification * 10 + dlg.settings.vJustification;
+    sideup = dlg.settings.sideUp;
+    EXPECT_FLOAT_EQ(dlg.settings.paperSize.x, 210) << "the printer's paper is not typed over";
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(width, "210");
+  EXPECT_TRUE(readonly);
+  EXPECT_EQ(side, "默认边");
+  EXPECT_EQ(position, "中心");
+  EXPECT_EQ(justification, 20);
+  EXPECT_EQ(sideup, 0);
+}
+
+TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
+  qb::print::printsettings s;
+  s.paperSize = {254, 127};
+  s.margins = {25.4f, 0, 0, 0};
+  CPrintPaperPage page;
+  page.LoadFromPrintDlg(25.4f, false, s, 0);
+  EXPECT_FLOAT_EQ(page.pageWidth, 10);
+  EXPECT_FLOAT_EQ(page.marginLeft, 1);
+  page.pageHeight = 4;
+  qb::print::printsettings back;
+  int construction = -1;
+  page.StoreToPrintDlg(&back, &construction);
+  EXPECT_FLOAT_EQ(back.paperSize.x, 254);
+  EXPECT_NEAR(back.paperSize.y, 101.6f, 1e-4);
+  EXPECT_EQ(construction, 0);
+  for (int k = 0; k < 9; ++k) {
+    int h, v;
+    CPrintPaperPage::PositionJustification(k, &h, &v);
+    EXPECT_EQ(CPrintPaperPage::PositionIndex(h, v), k);
+  }
+  EXPECT_EQ(CPrintPaperPage::PositionIndex(3, 1), -1);
+  int h = 0, v = 0;
+  CPrintPaperPage::PositionJustification(9, &h, &v);
+  EXPECT_EQ(h * 10 + v, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDialog, ThePreviewListsThePagesAndShowsThemColumnByColumn) {
+  int entries = -1, column = 0, row = 0;
+  bool prepared = false;
+  std::string failedcommand;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (d.templateid() == 188) {
+      auto& p = static_cast<CPreviewDlg&>(d);
+      entries = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460))->getcount();
+      p.ChooseEntry(1);
+      column = p.Plot().Column();
+      row = p.Plot().Row();
+      prepared = p.Plot().PreparePage();
+      return qb::kAnswerCancel;
+    }
+    auto& dlg = static_cast<CPrintDlg&>(d);
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(dlg, kFull);
+    press(dlg, 1188);
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(57607, 0, nullptr);
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(column, 2) << "one row: the second entry is the second column";
+  EXPECT_EQ(row, 1);
+  EXPECT_TRUE(prepared);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+TEST(Preview, EntriesRunRowsFastestAndAnEmptyRunListsNothing) {
+  CPreviewDlg p;
+  p.across = 2;
+  p.up = 3;
+  p.ChooseEntry(3);
+  EXPECT_EQ(p.Plot().Column(), 2);
+  EXPECT_EQ(p.Plot().Row(), 1);
+  p.ChooseEntry(5);
+  EXPECT_EQ(p.Plot().Column(), 2);
+  EXPECT_EQ(p.Plot().Row(), 3);
+  int entries = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    entries = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460))->getcount();
+    return qb::kAnswerCancel;
+  });
+  CPreviewDlg empty;
+  empty.RunPreview(nullptr, nullptr, 0, 0, 0);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(entries, 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(PrintDialog, AThumbnailFitsTheDesignAndItsHighlights) {
+  CThumbnailPlot thumb(design_, nullptr);
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 160, 120};
+  p.parent = &frame_;
+  ASSERT_TRUE(thumb.create(p));
+  ASSERT_TRUE(thumb.PrepareThumbnail());
+  const zsize_tag design = thumb.Extent();
+  EXPECT_NEAR(design.xmax - design.xmin, 390, 1);
+  zitem* far = imakedeftextitem(zcoord_tag{5000, 4000}, 10, 0, 0, "FAR");
+  ASSERT_NE(far, nullptr);
+  thumb.SetHighlightList(far, 2);
+  thumb.AddHighlightList(far, 3);
+  EXPECT_NE(thumb.HighlightList(2), nullptr);
+  EXPECT_NE(thumb.HighlightList(2), far) << "the window keeps its own copy";
+  ASSERT_TRUE(thumb.PrepareThumbnail());
+  EXPECT_GE(thumb.Extent().xmax, 5000) << "a far highlight widens the fit";
+  EXPECT_GE(thumb.Extent().ymax, 4000);
+  thumb.SetHighlightList(far, 0);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(thumb.HighlightList(k), nullptr);
+  idelitemlist(&far);
+  EXPECT_EQ(CThumbnailPlot::HighlightColour(1), qb::rgbcolor(255, 0, 255));
+  EXPECT_EQ(CThumbnailPlot::HighlightColour(2), qb::rgbcolor(255, 0, 0));
+  EXPECT_EQ(CThumbnailPlot::HighlightColour(3), qb::rgbcolor(0, 255, 0));
+  thumb.destroywindow();
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(PrintItemLayers, TextsPositionsAndToggles) {
+  EXPECT_EQ(qb::print::itemlayers("  1 3 x -2 12"), (std::vector<int>{1, 3, 12}));
+  EXPECT_TRUE(qb::print::itemlayers("").empty());
+  const std::vector<int> order{0, 2, 1};
+  const std::vector<bool> shown = qb::print::shownlayers({1, 2, 4, 9}, order, 2);
+  EXPECT_TRUE(shown[0]);
+  EXPECT_TRUE(shown[2]);
+  EXPECT_FALSE(shown[1]) << "position 4 lies beyond the overlay count + 1";
+  EXPECT_EQ(qb::print::togglelayer("1 3", 3), "1 ");
+  EXPECT_EQ(qb::print::togglelayer("1", 2), "1 2");
+  EXPECT_EQ(qb::print::togglelayer("", 1), " 1");
+}
+
+TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Unit 1");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Unit 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 2);
+  int items = 0, layers = 0;
+  bool checked = true, firstchecked = false;
+  std::string chosenname;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    items = p.ItemCount();
+    layers = p.LayerCount();
+    chosenname = d.getdlgitemtext(2395);
+    checked = layers > 0 && p.LayerChecked(0);
+    p.ClickLayer(0);
+    EXPECT_EQ(p.ChosenLayers(), "") << "the first layer never toggles";
+    p.ChooseItem(0);
+    firstchecked = p.LayerChecked(0);
+    p.Rename("Unit 1");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(items, 2);
+  EXPECT_GE(layers, 1);
+  EXPECT_EQ(chosenname, "Unit 2") << "the current item is chosen";
+  EXPECT_FALSE(checked) << "an item without layers shows none checked";
+  EXPECT_TRUE(firstchecked);
+  EXPECT_FALSE(doc_.modified()) << "the same name changes nothing";
+  EXPECT_EQ(igetcurrentprintitemid(design_), 1);
+
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    static_cast<CPrintItems&>(d).Rename("Unit One");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_TRUE(doc_.modified());
+  zprintitem* back = nullptr;
+  igetprintitems(design_, &back);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->name, "Unit One");
+  idelpritem(&back);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewMode, CheckBoxRulesAndDropHeights) {
+  qb::print::viewmodeflags f;
+  for (uint32_t k : {1669u, 1670u, 1671u, 1672u, 1673u}) f[k] = false;
+  qb::print::viewmodelistchanged(f, 1688);
+  for (uint32_t k : {1669u, 1670u, 1671u, 1672u, 1673u}) EXPECT_TRUE(f[k]) << k;
+  EXPECT_TRUE(f[1681]) << "the line-type filter is set";
+  EXPECT_FALSE(f[1682]);
+
+  f[1678] = true;
+  f[5626] = true;
+  f[1678] = false;
+  qb::print::viewmoderule(f, 1678);
+  EXPECT_FALSE(f[5626]) << "clearing the image master clears high precision";
+  EXPECT_FALSE(f[1680]);
+  f[5626] = true;
+  qb::print::viewmoderule(f, 5626);
+  EXPECT_TRUE(f[1678] && f[1679] && f[1680]);
+  f[5467] = true;
+  f[1684] = true;
+  qb::print::viewmoderule(f, 1684);
+  EXPECT_FALSE(f[5467]);
+  f[5468] = true;
+  qb::print::viewmoderule(f, 5468);
+  EXPECT_FALSE(f[1684]);
+
+  EXPECT_EQ(qb::print::fitdropheight(10, 2, 1000), 40);
+  EXPECT_EQ(qb::print::fitdropheight(10, 25, 1000), 210);
+  EXPECT_EQ(qb::print::fitdropheight(10, 25, 95), 90) << "no further than the work area";
+  EXPECT_EQ(qb::print::pointsizetext(1.5f), "1.5");
+  EXPECT_EQ(qb::print::pointsizetext(4), "4");
+  EXPECT_EQ(qb::print::typedpointsizes("1.5,2-4"), "255,2-4");
+}
+
+TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
+  bool lines = false, applied = false;
+  int styles = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    lines = d.isdlgbuttonchecked(1670) != 0;
+    styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687))->getcount();
+    d.checkdlgbutton(1674, 0);
+    d.windowproc(qb::kMsgCommand, 1674, 0);
+    EXPECT_EQ(d.isdlgbuttonchecked(1675), 0u) << "the annotation master clears its kinds";
+    applied = m.ApplyToView();
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  EXPECT_TRUE(lines);
+  EXPECT_GE(styles, 0);
+  EXPECT_TRUE(applied);
+}
+
+}  // namespace
