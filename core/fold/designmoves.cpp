@@ -438,6 +438,9 @@ void copydesignfolds(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, bool fresh, 
     q->sideitem[0] = q->sideitem[1] = nullptr;
     q->sideface[0] = q->sideface[1] = nullptr;
     q->jointlast = nullptr;
+    // The copy's curved-fold faces are its own, never the source's.
+    q->curveface = parallelface(s, t, p->curveface);
+    q->recordedface = parallelface(s, t, p->recordedface);
     q->firstface = matchitembyplace(p->firstface, t->facelist);
     q->secondface = matchitembyplace(p->secondface, t->facelist);
     if (q->firstface == nullptr) q->firstface = parallelface(s, t, p->firstface);

@@ -222,11 +222,13 @@ TEST_F(DesignMoves, CopiesOwnTheirBends) {
   const int32_t bends = livebends(), tables = livefacebends();
   zfolddesign* s = panels(0, kPi / 2);
   addbend(s);
+  s->foldlist->curveface = s->facelist->next;
   zfolddesign* t = design({});
   copydesignfaces(s, t);
   copydesignfolds(doc_, s, t, true, true, nullptr, nullptr);
   // The plain copy of the fold record no longer shares the bend.
   EXPECT_EQ(t->foldlist->bend, nullptr);
+  EXPECT_EQ(t->foldlist->curveface, t->facelist->next);
   copybenddata(s, t);
   expectownbends(s, t);
   EXPECT_EQ(livebends(), bends + 2);
