@@ -514,8 +514,14 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
   // an index of them, with the same choice as one fold's scan makes.
   std::unordered_map<std::string, std::vector<int>> exact, suffixed;
   std::string stored;
+  foldvarnames names(p);
+  auto readreal = [&](int i, char letter, float* v) {
+    names.number(i);
+    return getrealvarbyname(src, names.with(letter), v) != 0;
+  };
   for (int i = 1; i <= count; ++i) {
-    if (!gettext(src, fmt("%sI%d$", p, i), &stored)) continue;
+    names.number(i);
+    if (!gettext(src, names.with('I', true), &stored)) continue;
     exact[stored].push_back(i);
     const std::string cut = withoutsuffix(stored.c_str());
     if (cut.size() != stored.size()) suffixed[cut].push_back(i);
@@ -530,7 +536,7 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
     auto e = exact.find(id);
     if (e != exact.end())
       for (int i : e->second)
-        if (getreal(src, fmt("%sA%d", p, i), &a)) {
+        if (readreal(i, 'A', &a)) {
           entry = i;
           break;
         }
@@ -538,7 +544,7 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
       auto s2 = suffixed.find(id);
       if (s2 != suffixed.end())
         for (auto it = s2->second.rbegin(); it != s2->second.rend(); ++it)
-          if (getreal(src, fmt("%sA%d", p, *it), &a)) {
+          if (readreal(*it, 'A', &a)) {
             entry = *it;
             fallback = true;
             break;
@@ -546,10 +552,10 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
     }
     if (entry == 0) continue;
     float o = 0.0f, fv = 0.0f, sv = 0.0f;
-    getreal(src, fmt("%sO%d", p, entry), &o);
+    readreal(entry, 'O', &o);
     if (fallback && static_cast<int>(o) < 1) continue;
-    getreal(src, fmt("%sF%d", p, entry), &fv);
-    getreal(src, fmt("%sS%d", p, entry), &sv);
+    readreal(entry, 'F', &fv);
+    readreal(entry, 'S', &sv);
     f->angle = a;
     f->angle2 = fv;
     f->value3 = sv;
