@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -13,9 +15,11 @@
 #include "core/fold/helpers3d.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/insidepoints.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -32,6 +36,153 @@ void movepoint(float* p, const float off[2]) {
 }
 
 float linelength(const zfold* f) { return std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]); }
+
+bool matesatplace(const zfold* p, const zfold* q) {
+  return q != nullptr && std::fabs(q->refpoint[0] - p->refpoint[0]) <= 0.005f &&
+         std::fabs(q->refpoint[1] - p->refpoint[1]) <= 0.005f;
+}
+
+// The bend of a copied fold: its faces by list position, its strips' points
+// duplicated. The strips still name the source's domains until the copy's
+// face tables exist and they are redirected.
+zbend* copybend(const zbend* b, zfolddesign* s, zfolddesign* t) {
+  if (b == nullptr) return nullptr;
+  zbend* c = newbend();
+  *c = *b;
+  c->face1 = parallelface(s, t, b->face1);
+  c->face2 = parallelface(s, t, b->face2);
+  for (int i = 0; i < 3; ++i) {
+    const zbendstrip& from = b->strips[i];
+    zbendstrip& to = c->strips[i];
+    to.points = nullptr;
+    if (from.points != nullptr && from.nmade > 0) {
+      to.points = new zbendpoint[from.nmade];
+      std::copy(from.points, from.points + from.nmade, to.points);
+    } else {
+      to.nmade = to.npoints = 0;
+    }
+  }
+  return c;
+}
+
+// A plain record copy of a fold shares what the fold owns; the copy gets
+// its own item lists, drawn line and side loops, and no bend until
+// the secondary data are copied.
+void copyownedfoldparts(const zfold* p, zfold* q) {
+  q->items = copyitems(p->items);
+  q->items2 = copyitems(p->items2);
+  q->items3 = copyitems(p->items3);
+  q->drawnline = copyitems(p->drawnline);
+  for (int i = 0; i < 2; ++i) q->sideloops[i] = p->sideloops[i] != nullptr ? copyholesec(p->sideloops[i]) : nullptr;
+  q->bend = nullptr;
+}
+
+// The records of a source design and their counterparts in its copy, by
+// which the pointers between bends and face tables are carried across.
+struct zbendpairs {
+  std::vector<std::pair<zfold*, zfold*>> folds;      // both carry a bend
+  std::vector<std::pair<zfoldface*, zfoldface*>> faces;
+
+  zbendstrip* strip(const zbendstrip* p) const {
+    if (p == nullptr) return nullptr;
+    for (const auto& [a, b] : folds)
+      for (int i = 0; i < 3; ++i)
+        if (p == &a->bend->strips[i]) return &b->bend->strips[i];
+    return nullptr;
+  }
+  zbendpoint* point(const zbendpoint* p) const {
+    if (p == nullptr) return nullptr;
+    for (const auto& [a, b] : folds)
+      for (int i = 0; i < 3; ++i) {
+        const zbendstrip& from = a->bend->strips[i];
+        const zbendstrip& to = b->bend->strips[i];
+        if (from.points != nullptr && p >= from.points && p < from.points + from.nmade && to.points != nullptr &&
+            p - from.points < to.nmade)
+          return to.points + (p - from.points);
+      }
+    return nullptr;
+  }
+  zfolddomain* domain(const zfolddomain* d) const {
+    if (d == nullptr) return nullptr;
+    for (const auto& [a, b] : faces)
+      if (a->facebend != nullptr && b->facebend != nullptr && d >= a->facebend->domains &&
+          d < a->facebend->domains + kMaxDomains)
+        return b->facebend->domains + (d - a->facebend->domains);
+    return nullptr;
+  }
+};
+
+// The pairs of folds of the two designs with bends: the fold lists pairwise
+// in order, and the mate folds that match within 0.005.
+zbendpairs bendpairs(zfolddesign* s, zfolddesign* t) {
+  zbendpairs out;
+  for (zfold *p = s->foldlist, *q = t->foldlist; p != nullptr && q != nullptr; p = p->masterlink, q = q->masterlink)
+    if (p->bend != nullptr && q->bend != nullptr) out.folds.emplace_back(p, q);
+  for (zfold* p = s->matefolds; p != nullptr; p = p->masterlink) {
+    zfold* q = nearestfoldlike(t, false, true, p);
+    if (p->bend != nullptr && matesatplace(p, q) && q->bend != nullptr) out.folds.emplace_back(p, q);
+  }
+  for (zfoldface *a = s->facelist, *b = t->facelist; a != nullptr && b != nullptr; a = a->next, b = b->next)
+    out.faces.emplace_back(a, b);
+  return out;
+}
+
+zfold* mapped(zfolddesign* s, zfolddesign* t, const zfold* f) { return f != nullptr ? mapfold(s, t, f) : nullptr; }
+
+zfacebend* copybentface(zfolddesign* s, zfolddesign* t, const zfacebend* b, const zbendpairs& pairs) {
+  zfacebend* c = newfacebend();
+  *c = *b;
+  c->poollink = nullptr;
+  for (int i = 0; i < kMaxDomains; ++i) {
+    const zfolddomain& from = b->domains[i];
+    zfolddomain& to = c->domains[i];
+    to.outline = copyitems(from.outline);
+    to.tree = nullptr;
+    if (to.outline != nullptr) treeadditemscur(copyitems(to.outline), 0, &to.tree);
+    to.strip = pairs.strip(from.strip);
+    to.strip2 = pairs.strip(from.strip2);
+    to.folda = mapped(s, t, from.folda);
+    to.foldb = mapped(s, t, from.foldb);
+    to.foldc = mapped(s, t, from.foldc);
+    to.foldd = mapped(s, t, from.foldd);
+    to.foldb2 = mapped(s, t, from.foldb2);
+    to.rulings = nullptr;
+    to.nrulings = 0;
+    if (from.rulings != nullptr && from.nrulings > 0) {
+      to.nrulings = from.nrulings;
+      to.rulings = new zbendruling[from.nrulings];
+      for (int k = 0; k < from.nrulings; ++k) {
+        to.rulings[k] = from.rulings[k];
+        to.rulings[k].a = pairs.point(from.rulings[k].a);
+        to.rulings[k].b = pairs.point(from.rulings[k].b);
+      }
+    }
+  }
+  c->folds = nullptr;
+  c->transforms = nullptr;
+  if (b->nentries > 0) {
+    c->folds = new zfold*[b->nentries];
+    c->transforms = new zmatrix3d[b->nentries];
+    for (int k = 0; k < b->nentries; ++k) {
+      c->folds[k] = mapped(s, t, b->folds != nullptr ? b->folds[k] : nullptr);
+      c->transforms[k] = b->transforms != nullptr ? b->transforms[k] : kIdentity3d;
+    }
+  } else {
+    c->nentries = 0;
+  }
+  c->jointlink = mapped(s, t, b->jointlink);
+  c->bendfold = mapped(s, t, b->bendfold);
+  c->secondfold = mapped(s, t, b->secondfold);
+  return c;
+}
+
+void redirectstrips(zbend* b, const zbendpairs& pairs) {
+  if (b == nullptr) return;
+  for (zbendstrip& st : b->strips) {
+    st.domain1 = pairs.domain(st.domain1);
+    st.domain2 = pairs.domain(st.domain2);
+  }
+}
 
 }  // namespace
 
@@ -278,22 +429,23 @@ void copydesignfolds(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, bool fresh, 
     zfold* links[2] = {q->masterlink, q->working};
     const float kept[3] = {q->angle, q->angle2, q->value3};
     const zmatrix3d keptframe = q->frame;
-    zitem* olditems[3] = {q->items, q->items2, q->items3};
     char* oldname = q->name;
+    // What the reused fold owns goes before the copy takes its place.
+    if (reused) freefoldcontents(q);
     *q = *p;
+    copyownedfoldparts(p, q);
     q->name = p->name != nullptr ? strdup(p->name) : nullptr;
-    q->items = copyitems(p->items);
-    q->items2 = copyitems(p->items2);
-    q->items3 = copyitems(p->items3);
     q->sideitem[0] = q->sideitem[1] = nullptr;
     q->sideface[0] = q->sideface[1] = nullptr;
     q->jointlast = nullptr;
+    // The copy's curved-fold faces are its own, never the source's.
+    q->curveface = parallelface(s, t, p->curveface);
+    q->recordedface = parallelface(s, t, p->recordedface);
     q->firstface = matchitembyplace(p->firstface, t->facelist);
     q->secondface = matchitembyplace(p->secondface, t->facelist);
     if (q->firstface == nullptr) q->firstface = parallelface(s, t, p->firstface);
     if (q->secondface == nullptr) q->secondface = parallelface(s, t, p->secondface);
     if (reused) {
-      for (zitem*& it : olditems) idelitemlist_impl(&it);
       std::free(oldname);
       q->masterlink = links[0];
       q->working = links[1];
@@ -341,23 +493,49 @@ void copymatefolds(zfolddesign* s, zfolddesign* t) {
   if (s == nullptr || t == nullptr) return;
   for (zfold* p = s->matefolds; p != nullptr; p = p->masterlink) {
     zfold* q = nearestfoldlike(t, false, true, p);
-    if (q != nullptr && std::fabs(q->refpoint[0] - p->refpoint[0]) <= 0.005f &&
-        std::fabs(q->refpoint[1] - p->refpoint[1]) <= 0.005f)
+    if (matesatplace(p, q)) {
+      // The existing mate fold takes the source's bend.
+      freebend(q);
+      q->bend = copybend(p->bend, s, t);
       continue;
+    }
     q = newfold();
     *q = *p;
+    copyownedfoldparts(p, q);
     q->masterlink = q->working = nullptr;
     q->name = p->name != nullptr ? strdup(p->name) : nullptr;
-    q->items = copyitems(p->items);
-    q->items2 = copyitems(p->items2);
-    q->items3 = copyitems(p->items3);
     q->sourcefold = mapfold(s, t, p->sourcefold);
     q->design = t;
     q->firstface = matchitembyplace(p->firstface, t->facelist);
     q->secondface = nullptr;
+    q->bend = copybend(p->bend, s, t);
     zfold** end = &t->matefolds;
     while (*end != nullptr) end = &(*end)->masterlink;
     *end = q;
+  }
+}
+
+void copybenddata(zfolddesign* s, zfolddesign* t) {
+  if (s == nullptr || t == nullptr) return;
+  for (zfold *p = s->foldlist, *q = t->foldlist; p != nullptr && q != nullptr; p = p->masterlink, q = q->masterlink) {
+    freebend(q);
+    q->bend = copybend(p->bend, s, t);
+  }
+  const zbendpairs pairs = bendpairs(s, t);
+  for (const auto& [a, b] : pairs.faces) {
+    freefacebend(b);
+    if (a->facebend != nullptr) b->facebend = copybentface(s, t, a->facebend, pairs);
+  }
+  for (zfold* q = t->foldlist; q != nullptr; q = q->masterlink) redirectstrips(q->bend, pairs);
+}
+
+void remapmatefoldbends(zfolddesign* s, zfolddesign* t) {
+  if (s == nullptr || t == nullptr) return;
+  const zbendpairs pairs = bendpairs(s, t);
+  for (zfold* p = s->matefolds; p != nullptr; p = p->masterlink) {
+    if (p->bend == nullptr) continue;
+    zfold* q = nearestfoldlike(t, false, true, p);
+    if (matesatplace(p, q)) redirectstrips(q->bend, pairs);
   }
 }
 
@@ -422,6 +600,8 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t) {
   if (!same) t->foldlist = nullptr;
   copydesignfolds(doc, s, t, !same, true, oldfaces, same ? nullptr : oldfolds);
   copymatefolds(s, t);
+  copybenddata(s, t);
+  remapmatefoldbends(s, t);
   t->basefacep = matchitembyplace(oldbase, t->facelist);
   for (zfoldface* o = oldfaces; o != nullptr; o = o->next) {
     zfoldface* n = matchitembyplace(o, t->facelist);

@@ -36,6 +36,12 @@ void copydesignfolds(zdoc_tag* doc, zfolddesign* source, zfolddesign* target, bo
                      zfoldface* oldfaces, zfold* oldfolds);
 void copydesignmates(zfolddesign* source, zfolddesign* target);
 void copymatefolds(zfolddesign* source, zfolddesign* target);
+// The bends of the folds and the fold-domain tables of the faces, taken
+// pairwise in list order, with every pointer between them carried into the
+// target's own records.
+void copybenddata(zfolddesign* source, zfolddesign* target);
+// The bends of matching mate folds point at the target's face tables.
+void remapmatefoldbends(zfolddesign* source, zfolddesign* target);
 void refreshdesignfrom(zdoc_tag* doc, zfolddesign* source, zfolddesign* target);
 std::vector<zfolddesign*> distinctmasters(zfolddesign* const* designs, int count);
 

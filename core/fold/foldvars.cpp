@@ -39,6 +39,43 @@ void setreal(zdoc_tag* d, const std::string& name, float v) { setrealvarbyname(d
 void settext(zdoc_tag* d, const std::string& name, const std::string& v) {
   settextvarbyname(d, name.c_str(), v.c_str());
 }
+// The names "<prefix><letter><n>" (text ones with "$") of one fold.
+class foldvarnames {
+ public:
+  explicit foldvarnames(const std::string& prefix) {
+    plen_ = prefix.size() < 64 ? prefix.size() : 63;
+    std::memcpy(buf_, prefix.data(), plen_);
+  }
+  void number(int n) {
+    char digits[12];
+    int k = 0;
+    unsigned v = n < 0 ? 0u : static_cast<unsigned>(n);
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    dlen_ = static_cast<size_t>(k);
+    for (int i = 0; i < k; ++i) buf_[plen_ + 1 + i] = digits[k - 1 - i];
+  }
+  const char* with(char letter, bool text = false) {
+    buf_[plen_] = letter;
+    size_t end = plen_ + 1 + dlen_;
+    if (text) buf_[end++] = '$';
+    buf_[end] = '\0';
+    return buf_;
+  }
+
+ private:
+  char buf_[96] = {};
+  size_t plen_ = 0, dlen_ = 0;
+};
+
+// Removes a variable that may be there. Most saves find nothing to remove,
+// and a miss through the deletion path formats its "undefined" report only
+// to clear it again; looking first costs one lookup.
+void dropvar(zdoc_tag* d, const char* name) {
+  if (varexists(d, name)) deletevarbyname(d, name);
+}
 bool getreal(zdoc_tag* d, const std::string& name, float* v) { return getrealvarbyname(d, name.c_str(), v) != 0; }
 bool gettext(zdoc_tag* d, const std::string& name, std::string* out) {
   static char b[kVarTextSize + 1];
@@ -364,6 +401,7 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     definevarbyname(t, p.c_str());
   }
   const int mark = saveclosuremark(d);
+  foldvarnames names(p);
   int n = 0;
   std::string basetext;
   zfold* lastbase = nullptr;
@@ -371,13 +409,16 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     if (foldskipped(f)) continue;
     ++n;
     f->number = static_cast<int16_t>(n);
-    setreal(t, fmt("%sA%d", p, n), f->angle);
-    settext(t, fmt("%sI%d$", p, n), f->name);
-    setreal(t, fmt("%sO%d", p, n), static_cast<float>(n));
-    if (std::fabs(f->angle2) > 1e-4f) setreal(t, fmt("%sF%d", p, n), f->angle2);
-    else deletevarbyname(t, fmt("%sF%d", p, n).c_str());
-    if (std::fabs(f->value3) > 1e-4f) setreal(t, fmt("%sS%d", p, n), f->value3);
-    else deletevarbyname(t, fmt("%sS%d", p, n).c_str());
+    // Five names per fold differ only in their letter: the prefix and the
+    // number are laid down once.
+    names.number(n);
+    setrealvarbyname(t, names.with('A'), f->angle);
+    settextvarbyname(t, names.with('I', true), f->name != nullptr ? f->name : "");
+    setrealvarbyname(t, names.with('O'), static_cast<float>(n));
+    if (std::fabs(f->angle2) > 1e-4f) setrealvarbyname(t, names.with('F'), f->angle2);
+    else dropvar(t, names.with('F'));
+    if (std::fabs(f->value3) > 1e-4f) setrealvarbyname(t, names.with('S'), f->value3);
+    else dropvar(t, names.with('S'));
     if (f->firstface == d->basefacep) {
       char num[16];
       std::snprintf(num, sizeof num, basetext.empty() ? "%d" : " %d", n);
@@ -473,8 +514,14 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
   // an index of them, with the same choice as one fold's scan makes.
   std::unordered_map<std::string, std::vector<int>> exact, suffixed;
   std::string stored;
+  foldvarnames names(p);
+  auto readreal = [&](int i, char letter, float* v) {
+    names.number(i);
+    return getrealvarbyname(src, names.with(letter), v) != 0;
+  };
   for (int i = 1; i <= count; ++i) {
-    if (!gettext(src, fmt("%sI%d$", p, i), &stored)) continue;
+    names.number(i);
+    if (!gettext(src, names.with('I', true), &stored)) continue;
     exact[stored].push_back(i);
     const std::string cut = withoutsuffix(stored.c_str());
     if (cut.size() != stored.size()) suffixed[cut].push_back(i);
@@ -489,7 +536,7 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
     auto e = exact.find(id);
     if (e != exact.end())
       for (int i : e->second)
-        if (getreal(src, fmt("%sA%d", p, i), &a)) {
+        if (readreal(i, 'A', &a)) {
           entry = i;
           break;
         }
@@ -497,7 +544,7 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
       auto s2 = suffixed.find(id);
       if (s2 != suffixed.end())
         for (auto it = s2->second.rbegin(); it != s2->second.rend(); ++it)
-          if (getreal(src, fmt("%sA%d", p, *it), &a)) {
+          if (readreal(*it, 'A', &a)) {
             entry = *it;
             fallback = true;
             break;
@@ -505,10 +552,10 @@ int restoredesignfolds(zdoc_tag* src, zfolddesign* d) {
     }
     if (entry == 0) continue;
     float o = 0.0f, fv = 0.0f, sv = 0.0f;
-    getreal(src, fmt("%sO%d", p, entry), &o);
+    readreal(entry, 'O', &o);
     if (fallback && static_cast<int>(o) < 1) continue;
-    getreal(src, fmt("%sF%d", p, entry), &fv);
-    getreal(src, fmt("%sS%d", p, entry), &sv);
+    readreal(entry, 'F', &fv);
+    readreal(entry, 'S', &sv);
     f->angle = a;
     f->angle2 = fv;
     f->value3 = sv;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/boardtexture.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldmodel.h"
 #include "core/fold/foldrecords.h"
@@ -341,7 +342,12 @@ int threedsavelevel(const zdoc_tag* doc) {
   const z3dstate* s = stateof(doc);
   if (s == nullptr) return 0;
   int level = 0;
-  for (const zfolddesign* d = s->designlist; d != nullptr && level < 2; d = d->next) {
+  // A design not drawn since it was built has not evaluated its reboard
+  // faces yet; the level asks for them, so the set-up runs here (it only
+  // fills in the design's reboard state and texture).
+  zdoc_tag* live = const_cast<zdoc_tag*>(doc);
+  for (zfolddesign* d = s->designlist; d != nullptr && level < 2; d = d->next) {
+    reboardsetup(live, d);
     for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
       if (f->bendrecord != nullptr && f->bendshaped != 0) level = 2;
     for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)

@@ -6,6 +6,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -63,6 +64,55 @@ class DesignMoves : public FoldDocTest {
     countfoldsfaces(d);
     refolddesignfaces(doc_, d);
     return d;
+  }
+  // A bend on the design's fold whose strip and the first face's domain
+  // table point at one another, as the solver leaves them.
+  void addbend(zfolddesign* d) {
+    zfold* f = d->foldlist;
+    zfoldface* a = d->facelist;
+    f->bend = newbend();
+    f->bend->face1 = a;
+    f->bend->face2 = a->next;
+    f->bend->nstrips = 1;
+    makestrippoints(&f->bend->strips[0], 3);
+    for (int i = 0; i < 3; ++i) f->bend->strips[0].points[i].x = 10.0f + i;
+    a->facebend = newfacebend();
+    zfacebend* t = a->facebend;
+    t->ndomains = 1;
+    t->domains[0].outline = foldtest::square(0, 0, 10);
+    t->domains[0].strip = &f->bend->strips[0];
+    t->domains[0].folda = f;
+    t->domains[0].nrulings = 1;
+    t->domains[0].rulings = new zbendruling[1];
+    t->domains[0].rulings[0].a = &f->bend->strips[0].points[1];
+    t->nentries = 1;
+    t->folds = new zfold*[1]{f};
+    t->transforms = new zmatrix3d[1]{f->frame};
+    t->bendfold = f;
+    f->bend->strips[0].domain1 = &t->domains[0];
+  }
+  // Every pointer of the copy's bends and tables lands in the copy.
+  void expectownbends(zfolddesign* s, zfolddesign* t) {
+    zfold* f = t->foldlist;
+    zfoldface* a = t->facelist;
+    ASSERT_NE(f->bend, nullptr);
+    ASSERT_NE(a->facebend, nullptr);
+    EXPECT_NE(f->bend, s->foldlist->bend);
+    EXPECT_EQ(f->bend->face1, a);
+    EXPECT_EQ(f->bend->face2, a->next);
+    ASSERT_EQ(f->bend->strips[0].npoints, 3);
+    EXPECT_NE(f->bend->strips[0].points, s->foldlist->bend->strips[0].points);
+    EXPECT_EQ(f->bend->strips[0].points[2].x, 12.0f);
+    EXPECT_EQ(f->bend->strips[0].domain1, &a->facebend->domains[0]);
+    const zfolddomain& dom = a->facebend->domains[0];
+    EXPECT_EQ(dom.strip, &f->bend->strips[0]);
+    EXPECT_EQ(dom.folda, f);
+    EXPECT_EQ(dom.rulings[0].a, &f->bend->strips[0].points[1]);
+    EXPECT_NE(dom.outline, s->facelist->facebend->domains[0].outline);
+    EXPECT_NE(dom.tree, nullptr);
+    EXPECT_EQ(a->facebend->folds[0], f);
+    EXPECT_EQ(a->facebend->bendfold, f);
+    EXPECT_EQ(a->next->facebend, nullptr);
   }
   void TearDown() override {
     freedesignlist(&state()->designlist, 0);
@@ -166,6 +216,67 @@ TEST_F(DesignMoves, RefreshKeepsThePose) {
   EXPECT_NEAR(now.z, was.z, 1e-4f);
   EXPECT_EQ(t->foldlist->start[0], 20.0f);
   EXPECT_FLOAT_EQ(t->foldlist->angle, kPi / 2);
+}
+
+TEST_F(DesignMoves, CopiesOwnTheirBends) {
+  const int32_t bends = livebends(), tables = livefacebends();
+  zfolddesign* s = panels(0, kPi / 2);
+  addbend(s);
+  s->foldlist->curveface = s->facelist->next;
+  zfolddesign* t = design({});
+  copydesignfaces(s, t);
+  copydesignfolds(doc_, s, t, true, true, nullptr, nullptr);
+  // The plain copy of the fold record no longer shares the bend.
+  EXPECT_EQ(t->foldlist->bend, nullptr);
+  EXPECT_EQ(t->foldlist->curveface, t->facelist->next);
+  copybenddata(s, t);
+  expectownbends(s, t);
+  EXPECT_EQ(livebends(), bends + 2);
+  EXPECT_EQ(livefacebends(), tables + 2);
+  // Copying again replaces, never piles up.
+  copybenddata(s, t);
+  expectownbends(s, t);
+  EXPECT_EQ(livebends(), bends + 2);
+
+  // A refresh from a freshly built design with bends: the placed design
+  // takes them over as its own and keeps its pose.
+  zfolddesign* placed = panels(0, kPi / 3);
+  zfolddesign* fresh = panels(0, kPi);
+  addbend(fresh);
+  refreshdesignfrom(doc_, fresh, placed);
+  expectownbends(fresh, placed);
+  EXPECT_FLOAT_EQ(placed->foldlist->angle, kPi / 3);
+  EXPECT_EQ(livebends(), bends + 4);
+  EXPECT_EQ(livefacebends(), tables + 4);
+  freedesignlist(&state()->designlist, 0);
+  EXPECT_EQ(livebends(), bends);
+  EXPECT_EQ(livefacebends(), tables);
+}
+
+TEST_F(DesignMoves, MateFoldBendsFollowTheCopy) {
+  zfolddesign* s = panels(0, kPi / 2);
+  addbend(s);
+  zfold* m = newfold();
+  m->refpoint[0] = 4;
+  m->refpoint[1] = 1;
+  m->bend = newbend();
+  m->bend->nstrips = 1;
+  makestrippoints(&m->bend->strips[0], 2);
+  m->bend->strips[0].domain2 = &s->facelist->facebend->domains[0];
+  s->matefolds = m;
+  zfolddesign* t = design({});
+  copydesignfaces(s, t);
+  copydesignfolds(doc_, s, t, true, true, nullptr, nullptr);
+  copymatefolds(s, t);
+  // A mate fold already at the place is reused, not duplicated.
+  copymatefolds(s, t);
+  ASSERT_NE(t->matefolds, nullptr);
+  EXPECT_EQ(t->matefolds->masterlink, nullptr);
+  copybenddata(s, t);
+  remapmatefoldbends(s, t);
+  ASSERT_NE(t->matefolds->bend, nullptr);
+  EXPECT_NE(t->matefolds->bend, m->bend);
+  EXPECT_EQ(t->matefolds->bend->strips[0].domain2, &t->facelist->facebend->domains[0]);
 }
 
 }  // namespace

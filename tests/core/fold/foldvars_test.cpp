@@ -434,6 +434,13 @@ TEST_F(FoldVars, FoldAnglesOfSourcesAndStaleCopies) {
   EXPECT_EQ(threedsavelevel(doc_), 0);
   d->edgecrush = 1;
   EXPECT_EQ(threedsavelevel(doc_), 2);
+  d->edgecrush = 0;
+  // A reboard face counts though the design was never drawn: the level
+  // runs the reboard set-up itself.
+  d->reboardstate = 0;
+  d->facelist->reboardflag = 1;
+  EXPECT_EQ(threedsavelevel(doc_), 2);
+  EXPECT_EQ(d->reboardstate, 1);
 }
 
 TEST_F(FoldVars, ExtentMarksOfDesignsAndRanges) {
