@@ -119,7 +119,16 @@ zitem* expandcorners(const zexportrun& run, const zitem* item) {
   static zbridgedata bd;
   copybridgedata(l->bridgekind, l->bridge, &bd);
   if (!(bd.width > 0.0f)) return nullptr;
-  return expandcorner(&l->geom, bd.width, 0);
+  zitem* pieces = expandcorner(&l->geom, bd.width, 0);
+  // The pieces are written as the rule they draw.
+  for (zitem* p = pieces; p != nullptr; p = p->next) {
+    zlineitem* pl = asline(p);
+    pl->itemnum = l->itemnum;
+    pl->typecode = l->typecode;
+    pl->pointage = l->pointage;
+    pl->bridgeset = l->bridgeset;
+  }
+  return pieces;
 }
 
 // Walks the items of the run's section under its placement. With one-ups in

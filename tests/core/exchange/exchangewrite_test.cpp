@@ -914,6 +914,24 @@ TEST_F(ExchangeItems, RoundedCornerArcs) {
   const std::string t = tuning("CORN.TUN", "#ExportTuning V1.0\n5 3 1 0 0 1 0 0 0 0 0\nall * * * * *\n* * * 23.8\n");
   ASSERT_EQ(run("SAVE CORN.CF2 CFF2 TUNE " + t), "      ");
   EXPECT_TRUE(has(lines(readfile(path("CORN.CF2"))), "A,2,1,-1,10,0,0,10,0,0,1,0,0"));
+
+  // With a corner size of 4 the corner is drawn as its legs and a rounding
+  // of radius 4, each written as the rule the corner is.
+  zbridgedata* rec = allocbridgedata(4, 1, 0, 0);
+  rec->width = 4.0f;
+  linkbridgedata(rec);
+  a->bridge = rec;
+  ASSERT_EQ(run("SAVE CORN2.DD3 DDES3 TUNE " + t), "      ");
+  const auto c = lines(readfile(path("CORN2.DD3")));
+  EXPECT_TRUE(hasprefix(c, "LINE MAIN 10 0 10 6 101 ")) << readfile(path("CORN2.DD3"));
+  EXPECT_TRUE(hasprefix(c, "ARC MAIN 10 6 6 10 6 6 90 101 ")) << readfile(path("CORN2.DD3"));
+  EXPECT_TRUE(hasprefix(c, "LINE MAIN 6 10 0 10 101 "));
+  EXPECT_FALSE(hasprefix(c, "CORNER "));
+  // Without tuning number 3 the corner stays one record.
+  ASSERT_EQ(run("SAVE CORN3.DD3 DDES3"), "      ");
+  const auto k = lines(readfile(path("CORN3.DD3")));
+  EXPECT_TRUE(hasprefix(k, "CORNER MAIN 10 0 0 10 0 0 90.0000 101 "));
+  EXPECT_FALSE(hasprefix(k, "LINE "));
 }
 
 TEST_F(ExchangeItems, PaintedGroupsWriteTheirRulesAsPlainRules) {
