@@ -44,6 +44,11 @@
 #include "core/model/view.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
+#include "core/geom/arcsplit.h"
+#include "core/geom/bezierexpand.h"
+#include "core/geom/primitives.h"
 #include "korvid/context.h"
 #include "core/model/work.h"
 
@@ -496,6 +501,162 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
   }
 }
 
+// The rule kind's second set of records of a special rule: the code its
+// full pattern is written with, or 0 when the rule has none.
+int secondarycode(int kind) {
+  switch (kind) {
+    case RKIND_ZIPPER: case RKIND_SRULE: case RKIND_SPERF: case RKIND_EPERF: return 16;
+    case RKIND_WAVE: case RKIND_ZIGZAG: case RKIND_SCALOP: return 17;
+    case RKIND_SIDBEV: return 18;
+    default: return 0;
+  }
+}
+
+// Every item of the list put through the special rule expansion on its own.
+zitem* expandeach(zdoc_tag* doc, zitem* list, int mode) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  while (list != nullptr && msgok()) {
+    zitem* one = list;
+    list = list->next;
+    one->next = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    zitem* got = expandspecialrule(doc, nullptr, mode, false, &one, &changed, false, nullptr, &last);
+    for (zitem* p = got; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      appenditemtail(p, &out, &tail);
+      p = next;
+    }
+  }
+  idelitemlist_impl(&list);
+  return out;
+}
+
+zcoord_tag runstart(const zitem* item) {
+  zcoord_tag p{};
+  itemstartpt(item, &p);
+  return p;
+}
+
+zcoord_tag runend(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+// Does the item carry on the pattern of the one before it: it starts where
+// that one ends, heading the same way (a side bevel may also turn back)?
+bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel) {
+  if (prev->type != ITEM_LINE || item->type != ITEM_LINE) return false;
+  const zcoord_tag e = runend(prev), st = runstart(item);
+  if (std::fabs(e.x - st.x) >= 0.005f || std::fabs(e.y - st.y) >= 0.005f) return false;
+  zcoord_tag a{}, b{};
+  itangentvec_impl(&asline(prev)->geom, &e, &a);
+  itangentvec_impl(&asline(item)->geom, &st, &b);
+  const float d = a.x * b.x + a.y * b.y;
+  return sidebevel ? d >= -0.95f : d >= 0.95f;
+}
+
+// Consecutive rules of one rule type and pointage gathered as one run: a
+// special rule's run is written as the plain rules that draw it, its pattern
+// going on from one item of a chain to the next. The records come from the
+// writer's write(list, override code).
+class zrulerun {
+ public:
+  explicit zrulerun(zexportrun& run) : run_(run) {}
+  ~zrulerun() { idelitemlist_impl(&head_); }
+  zrulerun(const zrulerun&) = delete;
+  zrulerun& operator=(const zrulerun&) = delete;
+
+  template <typename Write>
+  void add(const zitem* item, Write write) {
+    if (head_ != nullptr && !run_.group.present() && !sameruleas(item)) flush(write);
+    zitem* copy = icopyitem_impl(item);
+    if (copy != nullptr) appenditemtail(copy, &head_, &tail_);
+  }
+
+  template <typename Write>
+  void flush(Write write) {
+    zitem* list = head_;
+    head_ = tail_ = nullptr;
+    if (list == nullptr) return;
+    zdoc_tag* doc = run_.env != nullptr ? run_.env->document : nullptr;
+    expandbeziers(doc, &list);
+    flattenarcs(list);
+    const int code = list != nullptr ? codeof(list) : 0;
+    zruletype* rt = code >= 41 && code <= 79 && doc != nullptr ? findruletype(doc, code) : nullptr;
+    // DDES3 names its special rules in its style table and writes them as
+    // they stand.
+    if (rt == nullptr || rt->kind == RKIND_PLAIN || run_.kind == 7) {
+      write(list, 0);
+      idelitemlist_impl(&list);
+      return;
+    }
+    const bool bevel = rt->kind == RKIND_SIDBEV;
+    while (list != nullptr && msgok()) {
+      zitem* last = list;
+      while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
+      zitem* rest = last->next;
+      last->next = nullptr;
+      writespecial(doc, rt, list, write);
+      idelitemlist_impl(&list);
+      list = rest;
+    }
+    idelitemlist_impl(&list);
+  }
+
+ private:
+  static int codeof(const zitem* item) {
+    return item->type == ITEM_LINE || item->type == ITEM_BEZIER ? static_cast<const zitemhdr*>(item)->typecode : 0;
+  }
+  static int pointageof(const zitem* item) {
+    if (item->type == ITEM_LINE) return asline(item)->pointage;
+    if (item->type == ITEM_BEZIER) return asbezier(item)->pointage;
+    return 0;
+  }
+  bool sameruleas(const zitem* item) const {
+    return codeof(item) == codeof(head_) && pointageof(item) == pointageof(head_);
+  }
+  // One continuing chain of a special rule: the rule's path, and for the
+  // kinds that have one the full pattern under its own code.
+  template <typename Write>
+  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write) {
+    const int code = codeof(chain);
+    const int pointage = pointageof(chain);
+    const int second = secondarycode(rt->kind);
+    zitem* copy = second != 0 ? icopyitemlist_impl(chain, nullptr) : nullptr;
+    zitem* path = icopyitemlist_impl(chain, nullptr);
+    if (rt->kind == RKIND_SIDBEV) {
+      offsetanychain(ruleoffset(rt), 0, &path);
+    } else {
+      path = expandeach(doc, path, kExpandBevels);
+      copy = expandeach(doc, copy, kExpandFull);
+    }
+    auto recode = [&](zitem* list) {
+      for (zitem* p = list; p != nullptr; p = p->next) {
+        if (p->type == ITEM_LINE) {
+          asline(p)->typecode = static_cast<int16_t>(code);
+          asline(p)->pointage = static_cast<int16_t>(pointage);
+        }
+      }
+    };
+    recode(path);
+    recode(copy);
+    expandbeziers(doc, &path);
+    expandbeziers(doc, &copy);
+    if (msgok()) write(path, 0);
+    if (msgok() && copy != nullptr) write(copy, second);
+    idelitemlist_impl(&path);
+    idelitemlist_impl(&copy);
+  }
+
+  zexportrun& run_;
+  zitem* head_ = nullptr;
+  zitem* tail_ = nullptr;
+};
+
 void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
   const zexporttunerecord* r = linerecord(run, l, tuning);
   if (r == nullptr) return;
@@ -668,10 +829,21 @@ int writedxf(zexportrun& run, const char* path) {
   };
   const std::vector<int>* blocks = nullptr;
   size_t dimplace = 0;
+  zrulerun pending(run);
+  // DXF keeps the layer and colour of the rule's own record for the
+  // pattern of a special rule too.
+  auto records = [&](const zitem* list, int /*override*/) {
+    for (const zitem* p = list; p != nullptr; p = p->next) {
+      if (p->type == ITEM_LINE) writeline(run, dxf, asline(p));
+    }
+  };
   auto visit = [&](zitem* item) {
-    if (item->type == ITEM_LINE) {
-      writeline(run, dxf, asline(item));
-    } else if (item->type == ITEM_TEXT) {
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      pending.add(item, records);
+      return;
+    }
+    pending.flush(records);
+    if (item->type == ITEM_TEXT) {
       writetext(run, dxf, astext(item));
     } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
       const int block = blocks != nullptr && dimplace < blocks->size() ? (*blocks)[dimplace] : 0;
@@ -680,6 +852,7 @@ int writedxf(zexportrun& run, const char* path) {
     }
   };
   auto call = [&](const zincludeplace& at) {
+    pending.flush(records);
     const int k = findoneup(run.oneups, at);
     if (k < 0) return;
     const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
@@ -705,6 +878,7 @@ int writedxf(zexportrun& run, const char* path) {
     blocks = &dimblocks[k + 1];
     dimplace = 0;
     walkitems(run, visit, true, call);
+    pending.flush(records);
     dxf.endblock();
     run.env = mainenv;
     run.transform = mainplace;
@@ -713,6 +887,7 @@ int writedxf(zexportrun& run, const char* path) {
   blocks = &dimblocks[0];
   dimplace = 0;
   walkitems(run, visit, true, call);
+  pending.flush(records);
   dxf.endfile();
   const bool failed = !msgok();
   if (!dxf.close() || failed) {
@@ -835,6 +1010,18 @@ class zdietextwriter {
     }
   }
   std::vector<double> heights, widths;
+  // The code a special rule's pattern is written with, when above 0.
+  int overridecode = 0;
+  // The records of a run of rules.
+  void rules(const zitem* list, int override) {
+    overridecode = override;
+    for (const zitem* p = list; p != nullptr; p = p->next) {
+      if (p->type != ITEM_LINE) continue;
+      if (run_.kind == 7) rule7(asline(p));
+      else rule(asline(p));
+    }
+    overridecode = 0;
+  }
 
   void rule(const zlineitem* l) {
     if (l->typecode < 0) return;
@@ -842,6 +1029,7 @@ class zdietextwriter {
     double w = 0.0;
     const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux);
     if (rec == nullptr || code == -2) return;
+    if (overridecode >= 1) code = overridecode;
     const std::string ht = run_.kind == 3 ? tableentry(rec->ruleheight, heights, run_.tuning.header[8] != 0) : "";
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
@@ -883,6 +1071,7 @@ class zdietextwriter {
     double w = 0.0;
     const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w);
     if (rec == nullptr || code == -2) return;
+    if (overridecode >= 1) code = overridecode;
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
     const std::string layer = layername(l->typecode);
@@ -1132,13 +1321,20 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("*");
     out.put("MAIN");
   }
+  zrulerun pending(run);
+  auto records = [&](const zitem* list, int override) { out.rules(list, override); };
   auto visit = [&](zitem* item) {
-    if (item->type == ITEM_LINE) out.rule(asline(item));
-    else if (item->type == ITEM_TEXT) out.text(astext(item));
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      pending.add(item, records);
+      return;
+    }
+    pending.flush(records);
+    if (item->type == ITEM_TEXT) out.text(astext(item));
   };
   // DDES2 lists the calls after the designs; the others call in place.
   std::vector<zincludeplace> calls;
   auto call = [&](const zincludeplace& at) {
+    pending.flush(records);
     const int k = findoneup(run.oneups, at);
     if (k < 0) return;
     if (run.kind == 2) {
@@ -1156,6 +1352,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put(line);
   };
   walkitems(run, visit, true, call);
+  pending.flush(records);
   out.put("END");
   const zenviron* mainenv = run.env;
   const ztransform_tag mainplace = run.transform;
@@ -1170,6 +1367,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
       out.put("SUB," + oneupname(e));
     }
     walkitems(run, visit, true, call);
+    pending.flush(records);
     out.put("END");
     run.env = mainenv;
     run.transform = mainplace;
@@ -1294,13 +1492,20 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put(inch ? "I" : "M");
   out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
           out.num(extent.ymax));
+  zrulerun pending(run);
+  auto records = [&](const zitem* list, int override) { out.rules(list, override); };
   auto visit = [&](zitem* item) {
-    if (item->type == ITEM_LINE) out.rule7(asline(item));
-    else if (item->type == ITEM_TEXT) out.text7(astext(item));
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      pending.add(item, records);
+      return;
+    }
+    pending.flush(records);
+    if (item->type == ITEM_TEXT) out.text7(astext(item));
     else if (item->type == ITEM_ARROW) out.arrow7(asarrow(item));
     else if (item->type == ITEM_DIM1) out.dimension7(static_cast<const zdimitem*>(item));
   };
   auto call = [&](const zincludeplace& at) {
+    pending.flush(records);
     const int k = findoneup(run.oneups, at);
     if (k < 0) return;
     const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
@@ -1314,6 +1519,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put(std::string(layout ? "LAYOUT LAYOUT" : "DESIGN DESIGN") + " I " + (layout ? "U" : "?") + " Y \\Plenor: " +
           name);
   walkitems(run, visit, true, call);
+  pending.flush(records);
   out.put("END");
   const zenviron* mainenv = run.env;
   const ztransform_tag mainplace = run.transform;
@@ -1322,6 +1528,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     enteroneup(&run, run.oneups[k], &env);
     out.put("DESIGN DES" + std::to_string(k + 1) + " I ? Y \\Plenor: " + oneupname(run.oneups[k]));
     walkitems(run, visit, true, call);
+    pending.flush(records);
     out.put("END");
     run.env = mainenv;
     run.transform = mainplace;

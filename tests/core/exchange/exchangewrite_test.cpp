@@ -1056,3 +1056,74 @@ TEST_F(ExchangeItems, TextsTakeTheirLayersClassAsFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+class SpecialRuleRuns : public ExchangeItems {
+ protected:
+  // Rule type entry i of the document with real members.
+  void ruletype(int i, std::initializer_list<std::pair<const char*, float>> members) {
+    deftypesrecord(&doc_);
+    char p[64];
+    std::snprintf(p, sizeof p, "TYPES.TP%d.", i);
+    definevarbyname(&doc_, p);
+    for (const auto& m : members) {
+      std::snprintf(p, sizeof p, "TYPES.TP%d.%s", i, m.first);
+      setrealvarbyname(&doc_, p, m.second);
+    }
+    setrealvarbyname(&doc_, "TYPES.NTYPE", static_cast<float>(i));
+    clearmsg();
+  }
+  // The records of a CFF2 file by their export code (L and A alike).
+  static std::vector<std::vector<std::string>> bycode(const std::vector<std::string>& ls, const std::string& code) {
+    std::vector<std::vector<std::string>> out;
+    for (const char* kind : {"L", "A"}) {
+      for (const auto& r : cffrecords(ls, kind)) {
+        if (r.size() > 2 && r[2] == code) out.push_back(r);
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(SpecialRuleRuns, WaveGoesOutAsItsPathAndItsPattern) {
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  // Two lines of the wave rule that continue one another, one that turns
+  // away, and a plain cut.
+  addline(work(), 0, 0, 10, 0, 42);
+  addline(work(), 10, 0, 20, 0, 42);
+  addline(work(), 0, 30, 20, 30, 1);
+  addline(work(), 20, 30, 20, 50, 42);
+  ASSERT_EQ(run("SAVE WAVE.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("WAVE.CF2")));
+  // The path: the rule's own lines under its own code.
+  const auto path42 = bycode(c, "42");
+  ASSERT_EQ(path42.size(), 3u) << readfile(path("WAVE.CF2"));
+  for (const auto& r : path42) EXPECT_EQ(r[0], "L");
+  // The pattern: many pieces under the wave code, on the lines' extent.
+  const auto pattern = bycode(c, "17");
+  EXPECT_GT(pattern.size(), 6u);
+  for (const auto& r : pattern) {
+    ASSERT_GE(r.size(), 8u);
+    for (int i : {4, 6}) {
+      const double x = std::stod(r[static_cast<size_t>(i)]);
+      EXPECT_GE(x, -1.0);
+      EXPECT_LE(x, 21.0);
+    }
+  }
+  EXPECT_EQ(bycode(c, "7").size(), 0u);
+  EXPECT_EQ(bycode(c, "1").size(), 1u);
+}
+
+TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}});
+  addline(work(), 0, 0, 10, 0, 41);
+  addline(work(), 0, 10, 10, 10, 55);  // no rule type of its own
+  ASSERT_EQ(run("SAVE PERF.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("PERF.CF2")));
+  EXPECT_TRUE(has(c, "L,2,41,-1,0,0,10,0,0,0")) << readfile(path("PERF.CF2"));
+  EXPECT_TRUE(has(c, "L,2,55,-1,0,10,10,10,0,0"));
+  EXPECT_EQ(cffrecords(c, "L").size(), 2u);
+}
+
+}  // namespace
