@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/nearitem.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
@@ -559,6 +561,82 @@ bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel) {
   return sidebevel ? d >= -0.95f : d >= 0.95f;
 }
 
+// Is the rule one of the plain rules whose ends a DDES3 rule path reports?
+bool pathrule(const zitem* item) {
+  if (item->type != ITEM_LINE) return false;
+  const int code = asline(item)->typecode;
+  return code >= 0 && code <= 272 && getrulekind(code) == RKIND_PLAIN;
+}
+
+// How a rule path's start (atend false: the first item's start) or end (the
+// last item's end) meets the other rules of the design: 2 where another
+// rule's end meets it at an angle, 3 where it ends on another rule's side, 1
+// at a free end. The run lies in output coordinates; the design is searched
+// in its own.
+int ruleendstate(const zexportrun& run, const zitem* chain, bool atend) {
+  if (chain == nullptr || run.env == nullptr) return 1;
+  const zitem* last = chain;
+  while (last->next != nullptr) last = last->next;
+  const zitem* at = atend ? last : chain;
+  if (at->type != ITEM_LINE) return 1;
+  const zgeomline& g = asline(at)->geom;
+  zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  zcoord_tag dir{};
+  itangentvec_impl(&g, &p, &dir);
+  if (!atend) dir = zcoord_tag{-dir.x, -dir.y};
+  // Into the design's own coordinates.
+  zcoord_tag q{}, q2{};
+  untranspoint(p.x, p.y, &run.transform, &q);
+  untranspoint(p.x + dir.x, p.y + dir.y, &run.transform, &q2);
+  zcoord_tag d{q2.x - q.x, q2.y - q.y};
+  const float dl = std::hypot(d.x, d.y);
+  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !(dl > 0)) return 1;
+  d = zcoord_tag{d.x / dl, d.y / dl};
+  auto inrun = [&](const zgeomline& o) {
+    for (const zitem* r = chain; r != nullptr; r = r->next) {
+      if (r->type != ITEM_LINE) continue;
+      const zgeomline& m = asline(r)->geom;
+      zcoord_tag a{}, b{};
+      untranspoint(m.startx, m.starty, &run.transform, &a);
+      untranspoint(m.endx, m.endy, &run.transform, &b);
+      if (std::fabs(a.x - o.startx) < 0.005f && std::fabs(a.y - o.starty) < 0.005f &&
+          std::fabs(b.x - o.endx) < 0.005f && std::fabs(b.y - o.endy) < 0.005f)
+        return true;
+    }
+    return false;
+  };
+  const float tol = 0.1f;
+  const zsize_tag box{q.x - tol, q.x + tol, q.y - tol, q.y + tol};
+  zitem* window = windowitemfromextent(&box);
+  zsearch* near = nullptr;
+  startnearsearch(run.env, window, 0.0f, nullptr, 0, nullptr, 1, &near);
+  ideleteitem_impl(&window);
+  int state = 0;
+  zitem* other = nullptr;
+  while (near != nullptr && state != 2) {
+    nextnearitem(&near, &other);
+    if (other == nullptr) break;
+    if (pathrule(other) && !inrun(asline(other)->geom)) {
+      const zgeomline& o = asline(other)->geom;
+      const zcoord_tag ends[2] = {{o.startx, o.starty}, {o.endx, o.endy}};
+      bool atanend = false;
+      for (int e = 0; e < 2 && state != 2; ++e) {
+        if (std::hypot(ends[e].x - q.x, ends[e].y - q.y) >= tol) continue;
+        atanend = true;
+        // The other rule's heading at its end, taken as the path's is.
+        zcoord_tag t{};
+        itangentvec_impl(&o, &ends[e], &t);
+        if (e == 0) t = zcoord_tag{-t.x, -t.y};
+        if (d.x * t.x + d.y * t.y > -0.999f) state = 2;
+      }
+      if (!atanend && state == 0 && pointlinedistsq(q, &o) < tol * tol) state = 3;
+    }
+    ideleteitem_impl(&other);
+  }
+  if (near != nullptr) endsearch(&near);
+  return state == 0 ? 1 : state;
+}
+
 // Consecutive rules of one rule type and pointage gathered as one run: a
 // special rule's run is written as the plain rules that draw it, its pattern
 // going on from one item of a chain to the next. The records come from the
@@ -577,11 +655,18 @@ class zrulerun {
     if (copy != nullptr) appenditemtail(copy, &head_, &tail_);
   }
 
+  // A run whose first item this refuses is dropped unwritten.
+  std::function<bool(const zitem*)> layercheck;
+
   template <typename Write>
   void flush(Write write) {
     zitem* list = head_;
     head_ = tail_ = nullptr;
     if (list == nullptr) return;
+    if (layercheck && !layercheck(list)) {
+      idelitemlist_impl(&list);
+      return;
+    }
     zdoc_tag* doc = run_.env != nullptr ? run_.env->document : nullptr;
     expandbeziers(doc, &list);
     flattenarcs(list);
@@ -1493,16 +1578,46 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
           out.num(extent.ymax));
   zrulerun pending(run);
-  auto records = [&](const zitem* list, int override) { out.rules(list, override); };
+  // Inside a section whose name begins "PATH" a run of plain rules is a rule
+  // path: its records are framed by how its two ends meet the other rules.
+  bool inpath = false;
+  auto records = [&](const zitem* list, int override) {
+    const bool framed = inpath && list != nullptr && pathrule(list);
+    if (framed) out.put("RULE START " + std::to_string(ruleendstate(run, list, false)));
+    out.rules(list, override);
+    if (framed) out.put("RULE END " + std::to_string(ruleendstate(run, list, true)));
+  };
+  // DDES3 writes an item only when its tuning has a record for it under the
+  // pass's layer name, which for DDES3 is none.
+  auto onlayer = [&](const zexporttunerecord* r, int code) { return r != nullptr && code != -2 && r->layer[0] == '\0'; };
+  pending.layercheck = [&](const zitem* item) {
+    if (item->type != ITEM_LINE) return true;
+    int code = 0;
+    double w = 0.0;
+    return onlayer(findexportrecordline(&run.tuning, run.env->document, asline(item), &code, &w), code);
+  };
+  auto annotationonlayer = [&]() {
+    int code = textcode(run);
+    double w = 0.0;
+    return onlayer(findexportrecord(&run.tuning, run.layerclass, nullptr, &code, nullptr, &w, nullptr), code);
+  };
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       pending.add(item, records);
       return;
     }
     pending.flush(records);
-    if (item->type == ITEM_TEXT) out.text7(astext(item));
-    else if (item->type == ITEM_ARROW) out.arrow7(asarrow(item));
-    else if (item->type == ITEM_DIM1) out.dimension7(static_cast<const zdimitem*>(item));
+    if (item->type == ITEM_SECTION) {
+      if (std::strncmp(assection(item)->name, "PATH", 4) == 0) inpath = true;
+    } else if (item->type == ITEM_SECEND) {
+      inpath = false;
+    } else if (item->type == ITEM_TEXT) {
+      if (annotationonlayer()) out.text7(astext(item));
+    } else if (item->type == ITEM_ARROW) {
+      if (annotationonlayer()) out.arrow7(asarrow(item));
+    } else if (item->type == ITEM_DIM1) {
+      if (annotationonlayer()) out.dimension7(static_cast<const zdimitem*>(item));
+    }
   };
   auto call = [&](const zincludeplace& at) {
     pending.flush(records);

@@ -3,6 +3,7 @@
 // file and its lookup; the number and arc helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1124,6 +1125,64 @@ TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
   EXPECT_TRUE(has(c, "L,2,41,-1,0,0,10,0,0,0")) << readfile(path("PERF.CF2"));
   EXPECT_TRUE(has(c, "L,2,55,-1,0,10,10,10,0,0"));
   EXPECT_EQ(cffrecords(c, "L").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeItems, Ddes3RulePathsReportHowTheirEndsMeet) {
+  // A path cut from (0,0) to (10,0); another cut leaves its start at a right
+  // angle, and its end stops on the side of a third.
+  zitemtree* cuts = addsection(work(), "PATH1", 0, 0);
+  addline(cuts, 0, 0, 10, 0, 1);
+  addline(work(), 0, 0, 0, -10, 1);
+  addline(work(), 10, -5, 10, 5, 1);
+  // A tooling rule is not a path of plain rules: it has no frame. A path
+  // with free ends reports them.
+  zitemtree* tool = addsection(work(), "PATH2", 0, 0);
+  addline(tool, 30, 0, 40, 0, 170);
+  zitemtree* free = addsection(work(), "PATH3", 0, 0);
+  addline(free, 30, 20, 40, 20, 1);
+  ASSERT_EQ(run("SAVE PATH.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("PATH.DS3"));
+  const auto d = lines(text);
+  std::vector<std::string> framed;
+  for (size_t i = 0; i + 2 < d.size(); ++i) {
+    if (d[i].rfind("RULE START", 0) != 0) continue;
+    ASSERT_EQ(d[i + 2].rfind("RULE END", 0), 0u) << text;
+    framed.push_back(d[i] + "|" + d[i + 1].substr(0, d[i + 1].find(" 10")) + "|" + d[i + 2]);
+  }
+  ASSERT_EQ(framed.size(), 2u) << text;
+  EXPECT_NE(std::find(framed.begin(), framed.end(), "RULE START 2|LINE MAIN 0 0|RULE END 3"), framed.end()) << text;
+  EXPECT_NE(std::find(framed.begin(), framed.end(), "RULE START 1|LINE MAIN 30 20 40 20|RULE END 1"), framed.end())
+      << text;
+  EXPECT_TRUE(hasprefix(d, "LINE MAIN 10 -5 10 5 ")) << text;
+}
+
+TEST_F(ExchangeItems, Ddes3WritesOnlyWhatItsTuningHasARecordFor) {
+  addline(work(), 0, 0, 10, 0, 1);
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  zitem* arrow = nullptr;
+  allocitem(&arrow, ITEM_ARROW);
+  zarrowitem* a = asarrow(arrow);
+  a->typecode = 1;
+  a->start = {10, 80};
+  a->end = {40, 80};
+  a->headsize = 2.2f;
+  add(work(), arrow);
+  // Records for rule 1 only: the text and the arrow have none.
+  const std::string t = tuning("ONLY1.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\ncut 1 * * * *\n101 0 0.7112\n");
+  ASSERT_EQ(run("SAVE ONLY1.DS3 DDES3 TUNE " + t), "      ");
+  const auto d = lines(readfile(path("ONLY1.DS3")));
+  EXPECT_TRUE(hasprefix(d, "LINE MAIN 0 0 10 0 101 ")) << readfile(path("ONLY1.DS3"));
+  EXPECT_FALSE(hasprefix(d, "TEXT "));
+  EXPECT_FALSE(hasprefix(d, "ARROW "));
+  // With the default tuning all three go out.
+  ASSERT_EQ(run("SAVE ALL.DS3 DDES3"), "      ");
+  const auto all = lines(readfile(path("ALL.DS3")));
+  EXPECT_TRUE(hasprefix(all, "TEXT "));
+  EXPECT_TRUE(hasprefix(all, "ARROW "));
 }
 
 }  // namespace
