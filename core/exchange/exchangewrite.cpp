@@ -159,11 +159,12 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   zitem* latertail = nullptr;
   startsearch(run.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   // The die-maker formats take bridged rules as the pieces between their
-  // bridges; DXF keeps the search's own choice (bridged creases and
-  // perforations cut, cutting rules whole).
-  if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
-  // DDES3 writes the bridges as columns and records of the whole rule.
-  if (search != nullptr && run.kind == 7) search->bridgemode = 0;
+  // bridges, cut here once rounded corners are drawn; DXF keeps the
+  // search's own choice (bridged creases and perforations cut, cutting
+  // rules whole). DDES3 writes the bridges as columns and records of the
+  // whole rule.
+  const bool cutbridges = run.kind <= 2;
+  if (search != nullptr && (run.kind <= 2 || run.kind == 7)) search->bridgemode = 0;
   // Hands out one item in output coordinates: clipped to the window, and
   // in a group that paints its items, as the group's plain rule.
   auto handone = [&](zitem* item) {
@@ -198,13 +199,36 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     }
     idelitemlist_impl(&recoded);
   };
-  auto hand = [&](zitem* item) {
-    zitem* corner = expandcorners(run, item);
-    if (corner == nullptr) {
+  auto handcut = [&](zitem* item) {
+    if (!cutbridges || item->type != ITEM_LINE) {
       handone(item);
       return;
     }
-    for (zitem* p = corner; p != nullptr && msgok(); p = p->next) handone(p);
+    const zlineitem* l = asline(item);
+    const int code = l->typecode;
+    bool cut = (l->bridgekind > 0 || l->bridge != nullptr) && code != 99;
+    if (cut && code > 272) {
+      static zbridgedata bd;
+      copybridgedata(l->bridgekind, l->bridge, &bd);
+      const int category = getrulekind(code);
+      cut = category >= 2 && category <= 4 && bd.count > 0;
+    }
+    if (!cut) {
+      handone(item);
+      return;
+    }
+    zitem* pieces = nullptr;
+    cutatbridges(item, code, &pieces);
+    for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) handone(p);
+    idelitemlist_impl(&pieces);
+  };
+  auto hand = [&](zitem* item) {
+    zitem* corner = expandcorners(run, item);
+    if (corner == nullptr) {
+      handcut(item);
+      return;
+    }
+    for (zitem* p = corner; p != nullptr && msgok(); p = p->next) handcut(p);
     idelitemlist_impl(&corner);
   };
   auto keep = [&](zitem* item) {

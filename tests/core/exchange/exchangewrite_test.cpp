@@ -928,6 +928,13 @@ TEST_F(ExchangeItems, RoundedCornerArcs) {
   EXPECT_TRUE(hasprefix(c, "ARC MAIN 10 6 6 10 6 6 90 101 ")) << readfile(path("CORN2.DD3"));
   EXPECT_TRUE(hasprefix(c, "LINE MAIN 6 10 0 10 101 "));
   EXPECT_FALSE(hasprefix(c, "CORNER "));
+  // CFF2 too, whose bridged rules go out as the pieces between their
+  // bridges: the corner is drawn before any bridges are cut.
+  ASSERT_EQ(run("SAVE CORN2.CF2 CFF2 TUNE " + t), "      ");
+  const auto f = lines(readfile(path("CORN2.CF2")));
+  EXPECT_TRUE(has(f, "L,2,1,-1,10,0,10,6,0,0")) << readfile(path("CORN2.CF2"));
+  EXPECT_TRUE(has(f, "A,2,1,-1,10,6,6,10,6,6,1,0,0"));
+  EXPECT_TRUE(has(f, "L,2,1,-1,6,10,0,10,0,0"));
   // Without tuning number 3 the corner stays one record.
   ASSERT_EQ(run("SAVE CORN3.DD3 DDES3"), "      ");
   const auto k = lines(readfile(path("CORN3.DD3")));
@@ -1183,6 +1190,30 @@ TEST_F(ExchangeItems, Ddes3WritesOnlyWhatItsTuningHasARecordFor) {
   const auto all = lines(readfile(path("ALL.DS3")));
   EXPECT_TRUE(hasprefix(all, "TEXT "));
   EXPECT_TRUE(hasprefix(all, "ARROW "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeItems, Cff2WritesBridgedRulesAsThePiecesBetweenTheirBridges) {
+  zlineitem* l = newlinexy(0, 0, 100, 0);
+  l->typecode = 1;
+  l->pointage = 2;
+  zbridgedata* rec = allocbridgedata(3, 2, 0, 0);
+  rec->width = 4.0f;
+  rec->centres[0] = 25.0f;
+  rec->centres[1] = 75.0f;
+  linkbridgedata(rec);
+  l->bridge = rec;
+  l->bridgekind = 3;
+  add(work(), l);
+  ASSERT_EQ(run("SAVE BR.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("BR.CF2")));
+  EXPECT_EQ(cffrecords(c, "L").size(), 3u) << readfile(path("BR.CF2"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,0,0,23,0,0,0"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,27,0,73,0,0,0"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,77,0,100,0,0,0"));
 }
 
 }  // namespace
