@@ -112,6 +112,8 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   constexpr int kDepths = 50;
   bool groupflags[kDepths] = {};
   bool inside = false;
+  // The class of the top-level section (the layer) the walk is in.
+  int layerclass = 0;
   auto keep = [&](zitem* item) {
     if (holdback && heldbackrule(item)) {
       zitem* next = item->next;
@@ -132,12 +134,12 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
         l->pointage = 0;
         l->bridgeset = 0;
         setitembridges(nullptr, copy);
-        visit(copy);
+        visit(copy, true, layerclass);
         idelitemlist_impl(&copy);
         return;
       }
     }
-    visit(item);
+    visit(item, group.present(), layerclass);
   };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
@@ -153,9 +155,13 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
         groupflags[depth] = false;
       }
     } else if (item->type == ITEM_SECTION) {
+      if (depth == 1) {
+        const int cls = assection(item)->typecode;
+        layerclass = cls == 12 ? 8 : cls;
+      }
       if (isgroupnode(item)) {
         if (group.level == 0) inside = true;
-        updategroupstate(search, item, &group);
+        updategroupstate(search, item, &group, out.kind);
       } else if (inside) {
         const zitemtree* node =
             search->top > 0 && static_cast<size_t>(search->top) < search->nodes.size() ? search->nodes[search->top] : nullptr;
@@ -181,7 +187,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   }
   initstyle(&group);
   offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
-  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0);
   idelitemlist_impl(&later);
 }
 
@@ -205,7 +211,10 @@ std::string psbody(const std::string& s) {
   return out;
 }
 
-const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* width) {
+// Texts are looked up as rule 20, or 14 in a painted group, with the class
+// of their layer as the flag byte.
+const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* width, int textcode = 20,
+                                  int textflag = 0) {
   int code = 0;
   *width = 0;
   const zexporttunerecord* r = nullptr;
@@ -213,8 +222,8 @@ const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* w
     const zlineitem* l = static_cast<const zlineitem*>(item);
     r = findexportrecordline(&out.tuning, out.env->document, l, &code, width);
   } else {
-    code = 20;
-    r = findexportrecord(&out.tuning, 0, nullptr, &code, nullptr, width, nullptr);
+    code = textcode;
+    r = findexportrecord(&out.tuning, textflag, nullptr, &code, nullptr, width, nullptr);
   }
   return code == -2 ? nullptr : r;
 }
@@ -285,11 +294,11 @@ void rulepath(const aiout& out, const zlineitem* l) {
   out.line("S");
 }
 
-void text(const aiout& out, const ztextitem* t) {
+void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
   double width = 0;
-  const zexporttunerecord* r = recordof(out, t, &width);
+  const zexporttunerecord* r = recordof(out, t, &width, textcode, textflag);
   const double a = t->cell.angle, s = t->cell.slant;
   // The line starts a little inside its base point.
   const double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
@@ -335,6 +344,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   readexporttuning(kind, -1, tuningname, &out.tuning);
   clearmsg();
   out.decimals = out.tuning.header[0] > 0 && out.tuning.header[0] <= 9 ? out.tuning.header[0] : 3;
+  // Both versions write their items layer by layer; only Illustrator 8
+  // marks the layers, unless the tuning asks for none.
   const bool layers = kind == 6 && out.tuning.header[7] == 0;
   // What is written, by layer, and the extent of it.
   std::vector<std::string> names;
@@ -345,6 +356,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     zitem* item;
     int layer;
     int mark;
+    int textcode = 20, textflag = 0;
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
@@ -356,21 +368,22 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     e.ymin = std::fmin(e.ymin, y);
     e.ymax = std::fmax(e.ymax, y);
   };
-  walkitems(out, [&](zitem* item) {
+  walkitems(out, [&](zitem* item, bool ingroup, int layerclass) {
     if (item->type != ITEM_LINE && item->type != ITEM_TEXT) return;
     double width = 0;
-    const zexporttunerecord* r = recordof(out, item, &width);
+    const int textcode = ingroup ? 14 : 20;
+    const zexporttunerecord* r = recordof(out, item, &width, textcode, layerclass);
     int code = 0;
     if (item->type == ITEM_LINE) {
       if (static_cast<const zlineitem*>(item)->typecode < 0) return;
       findexportrecordline(&out.tuning, out.env->document, static_cast<const zlineitem*>(item), &code, &width);
     } else {
-      code = 20;
-      findexportrecord(&out.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
+      code = textcode;
+      findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
       fonts = true;
     }
     if (code == -2) return;
-    const std::string layer = layers && r != nullptr && r->layer[0] != '\0' ? r->layer : "0";
+    const std::string layer = r != nullptr && r->layer[0] != '\0' ? r->layer : "0";
     size_t k = 0;
     while (k < names.size() && names[k] != layer) ++k;
     if (k == names.size()) {
@@ -382,7 +395,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0});
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -395,7 +408,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -449,7 +462,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         out.line(x.mark == 1 ? "u" : "U");
       } else if (x.layer == static_cast<int>(k)) {
         if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
-        else text(out, static_cast<const ztextitem*>(x.item));
+        else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
       }
     }
     if (layers) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/nearitem.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
@@ -44,6 +46,11 @@
 #include "core/model/view.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
+#include "core/geom/arcsplit.h"
+#include "core/geom/bezierexpand.h"
+#include "core/geom/primitives.h"
 #include "korvid/context.h"
 #include "core/model/work.h"
 
@@ -119,7 +126,16 @@ zitem* expandcorners(const zexportrun& run, const zitem* item) {
   static zbridgedata bd;
   copybridgedata(l->bridgekind, l->bridge, &bd);
   if (!(bd.width > 0.0f)) return nullptr;
-  return expandcorner(&l->geom, bd.width, 0);
+  zitem* pieces = expandcorner(&l->geom, bd.width, 0);
+  // The pieces are written as the rule they draw.
+  for (zitem* p = pieces; p != nullptr; p = p->next) {
+    zlineitem* pl = asline(p);
+    pl->itemnum = l->itemnum;
+    pl->typecode = l->typecode;
+    pl->pointage = l->pointage;
+    pl->bridgeset = l->bridgeset;
+  }
+  return pieces;
 }
 
 // Walks the items of the run's section under its placement. With one-ups in
@@ -143,11 +159,12 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   zitem* latertail = nullptr;
   startsearch(run.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   // The die-maker formats take bridged rules as the pieces between their
-  // bridges; DXF keeps the search's own choice (bridged creases and
-  // perforations cut, cutting rules whole).
-  if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
-  // DDES3 writes the bridges as columns and records of the whole rule.
-  if (search != nullptr && run.kind == 7) search->bridgemode = 0;
+  // bridges, cut here once rounded corners are drawn; DXF keeps the
+  // search's own choice (bridged creases and perforations cut, cutting
+  // rules whole). DDES3 writes the bridges as columns and records of the
+  // whole rule.
+  const bool cutbridges = run.kind <= 2;
+  if (search != nullptr && (run.kind <= 2 || run.kind == 7)) search->bridgemode = 0;
   // Hands out one item in output coordinates: clipped to the window, and
   // in a group that paints its items, as the group's plain rule.
   auto handone = [&](zitem* item) {
@@ -182,13 +199,36 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     }
     idelitemlist_impl(&recoded);
   };
-  auto hand = [&](zitem* item) {
-    zitem* corner = expandcorners(run, item);
-    if (corner == nullptr) {
+  auto handcut = [&](zitem* item) {
+    if (!cutbridges || item->type != ITEM_LINE) {
       handone(item);
       return;
     }
-    for (zitem* p = corner; p != nullptr && msgok(); p = p->next) handone(p);
+    const zlineitem* l = asline(item);
+    const int code = l->typecode;
+    bool cut = (l->bridgekind > 0 || l->bridge != nullptr) && code != 99;
+    if (cut && code > 272) {
+      static zbridgedata bd;
+      copybridgedata(l->bridgekind, l->bridge, &bd);
+      const int category = getrulekind(code);
+      cut = category >= 2 && category <= 4 && bd.count > 0;
+    }
+    if (!cut) {
+      handone(item);
+      return;
+    }
+    zitem* pieces = nullptr;
+    cutatbridges(item, code, &pieces);
+    for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) handone(p);
+    idelitemlist_impl(&pieces);
+  };
+  auto hand = [&](zitem* item) {
+    zitem* corner = expandcorners(run, item);
+    if (corner == nullptr) {
+      handcut(item);
+      return;
+    }
+    for (zitem* p = corner; p != nullptr && msgok(); p = p->next) handcut(p);
     idelitemlist_impl(&corner);
   };
   auto keep = [&](zitem* item) {
@@ -487,6 +527,245 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
   }
 }
 
+// The rule kind's second set of records of a special rule: the code its
+// full pattern is written with, or 0 when the rule has none.
+int secondarycode(int kind) {
+  switch (kind) {
+    case RKIND_ZIPPER: case RKIND_SRULE: case RKIND_SPERF: case RKIND_EPERF: return 16;
+    case RKIND_WAVE: case RKIND_ZIGZAG: case RKIND_SCALOP: return 17;
+    case RKIND_SIDBEV: return 18;
+    default: return 0;
+  }
+}
+
+// Every item of the list put through the special rule expansion on its own.
+zitem* expandeach(zdoc_tag* doc, zitem* list, int mode) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  while (list != nullptr && msgok()) {
+    zitem* one = list;
+    list = list->next;
+    one->next = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    zitem* got = expandspecialrule(doc, nullptr, mode, false, &one, &changed, false, nullptr, &last);
+    for (zitem* p = got; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      appenditemtail(p, &out, &tail);
+      p = next;
+    }
+  }
+  idelitemlist_impl(&list);
+  return out;
+}
+
+zcoord_tag runstart(const zitem* item) {
+  zcoord_tag p{};
+  itemstartpt(item, &p);
+  return p;
+}
+
+zcoord_tag runend(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+// Does the item carry on the pattern of the one before it: it starts where
+// that one ends, heading the same way (a side bevel may also turn back)?
+bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel) {
+  if (prev->type != ITEM_LINE || item->type != ITEM_LINE) return false;
+  const zcoord_tag e = runend(prev), st = runstart(item);
+  if (std::fabs(e.x - st.x) >= 0.005f || std::fabs(e.y - st.y) >= 0.005f) return false;
+  zcoord_tag a{}, b{};
+  itangentvec_impl(&asline(prev)->geom, &e, &a);
+  itangentvec_impl(&asline(item)->geom, &st, &b);
+  const float d = a.x * b.x + a.y * b.y;
+  return sidebevel ? d >= -0.95f : d >= 0.95f;
+}
+
+// Is the rule one of the plain rules whose ends a DDES3 rule path reports?
+bool pathrule(const zitem* item) {
+  if (item->type != ITEM_LINE) return false;
+  const int code = asline(item)->typecode;
+  return code >= 0 && code <= 272 && getrulekind(code) == RKIND_PLAIN;
+}
+
+// How a rule path's start (atend false: the first item's start) or end (the
+// last item's end) meets the other rules of the design: 2 where another
+// rule's end meets it at an angle, 3 where it ends on another rule's side, 1
+// at a free end. The run lies in output coordinates; the design is searched
+// in its own.
+int ruleendstate(const zexportrun& run, const zitem* chain, bool atend) {
+  if (chain == nullptr || run.env == nullptr) return 1;
+  const zitem* last = chain;
+  while (last->next != nullptr) last = last->next;
+  const zitem* at = atend ? last : chain;
+  if (at->type != ITEM_LINE) return 1;
+  const zgeomline& g = asline(at)->geom;
+  zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  zcoord_tag dir{};
+  itangentvec_impl(&g, &p, &dir);
+  if (!atend) dir = zcoord_tag{-dir.x, -dir.y};
+  // Into the design's own coordinates.
+  zcoord_tag q{}, q2{};
+  untranspoint(p.x, p.y, &run.transform, &q);
+  untranspoint(p.x + dir.x, p.y + dir.y, &run.transform, &q2);
+  zcoord_tag d{q2.x - q.x, q2.y - q.y};
+  const float dl = std::hypot(d.x, d.y);
+  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !(dl > 0)) return 1;
+  d = zcoord_tag{d.x / dl, d.y / dl};
+  auto inrun = [&](const zgeomline& o) {
+    for (const zitem* r = chain; r != nullptr; r = r->next) {
+      if (r->type != ITEM_LINE) continue;
+      const zgeomline& m = asline(r)->geom;
+      zcoord_tag a{}, b{};
+      untranspoint(m.startx, m.starty, &run.transform, &a);
+      untranspoint(m.endx, m.endy, &run.transform, &b);
+      if (std::fabs(a.x - o.startx) < 0.005f && std::fabs(a.y - o.starty) < 0.005f &&
+          std::fabs(b.x - o.endx) < 0.005f && std::fabs(b.y - o.endy) < 0.005f)
+        return true;
+    }
+    return false;
+  };
+  const float tol = 0.1f;
+  const zsize_tag box{q.x - tol, q.x + tol, q.y - tol, q.y + tol};
+  zitem* window = windowitemfromextent(&box);
+  zsearch* near = nullptr;
+  startnearsearch(run.env, window, 0.0f, nullptr, 0, nullptr, 1, &near);
+  ideleteitem_impl(&window);
+  int state = 0;
+  zitem* other = nullptr;
+  while (near != nullptr && state != 2) {
+    nextnearitem(&near, &other);
+    if (other == nullptr) break;
+    if (pathrule(other) && !inrun(asline(other)->geom)) {
+      const zgeomline& o = asline(other)->geom;
+      const zcoord_tag ends[2] = {{o.startx, o.starty}, {o.endx, o.endy}};
+      bool atanend = false;
+      for (int e = 0; e < 2 && state != 2; ++e) {
+        if (std::hypot(ends[e].x - q.x, ends[e].y - q.y) >= tol) continue;
+        atanend = true;
+        // The other rule's heading at its end, taken as the path's is.
+        zcoord_tag t{};
+        itangentvec_impl(&o, &ends[e], &t);
+        if (e == 0) t = zcoord_tag{-t.x, -t.y};
+        if (d.x * t.x + d.y * t.y > -0.999f) state = 2;
+      }
+      if (!atanend && state == 0 && pointlinedistsq(q, &o) < tol * tol) state = 3;
+    }
+    ideleteitem_impl(&other);
+  }
+  if (near != nullptr) endsearch(&near);
+  return state == 0 ? 1 : state;
+}
+
+// Consecutive rules of one rule type and pointage gathered as one run: a
+// special rule's run is written as the plain rules that draw it, its pattern
+// going on from one item of a chain to the next. The records come from the
+// writer's write(list, override code).
+class zrulerun {
+ public:
+  explicit zrulerun(zexportrun& run) : run_(run) {}
+  ~zrulerun() { idelitemlist_impl(&head_); }
+  zrulerun(const zrulerun&) = delete;
+  zrulerun& operator=(const zrulerun&) = delete;
+
+  template <typename Write>
+  void add(const zitem* item, Write write) {
+    if (head_ != nullptr && !run_.group.present() && !sameruleas(item)) flush(write);
+    zitem* copy = icopyitem_impl(item);
+    if (copy != nullptr) appenditemtail(copy, &head_, &tail_);
+  }
+
+  // A run whose first item this refuses is dropped unwritten.
+  std::function<bool(const zitem*)> layercheck;
+
+  template <typename Write>
+  void flush(Write write) {
+    zitem* list = head_;
+    head_ = tail_ = nullptr;
+    if (list == nullptr) return;
+    if (layercheck && !layercheck(list)) {
+      idelitemlist_impl(&list);
+      return;
+    }
+    zdoc_tag* doc = run_.env != nullptr ? run_.env->document : nullptr;
+    expandbeziers(doc, &list);
+    flattenarcs(list);
+    const int code = list != nullptr ? codeof(list) : 0;
+    zruletype* rt = code >= 41 && code <= 79 && doc != nullptr ? findruletype(doc, code) : nullptr;
+    // DDES3 names its special rules in its style table and writes them as
+    // they stand.
+    if (rt == nullptr || rt->kind == RKIND_PLAIN || run_.kind == 7) {
+      write(list, 0);
+      idelitemlist_impl(&list);
+      return;
+    }
+    const bool bevel = rt->kind == RKIND_SIDBEV;
+    while (list != nullptr && msgok()) {
+      zitem* last = list;
+      while (last->next != nullptr && continuesrule(last, last->next, bevel)) last = last->next;
+      zitem* rest = last->next;
+      last->next = nullptr;
+      writespecial(doc, rt, list, write);
+      idelitemlist_impl(&list);
+      list = rest;
+    }
+    idelitemlist_impl(&list);
+  }
+
+ private:
+  static int codeof(const zitem* item) {
+    return item->type == ITEM_LINE || item->type == ITEM_BEZIER ? static_cast<const zitemhdr*>(item)->typecode : 0;
+  }
+  static int pointageof(const zitem* item) {
+    if (item->type == ITEM_LINE) return asline(item)->pointage;
+    if (item->type == ITEM_BEZIER) return asbezier(item)->pointage;
+    return 0;
+  }
+  bool sameruleas(const zitem* item) const {
+    return codeof(item) == codeof(head_) && pointageof(item) == pointageof(head_);
+  }
+  // One continuing chain of a special rule: the rule's path, and for the
+  // kinds that have one the full pattern under its own code.
+  template <typename Write>
+  void writespecial(zdoc_tag* doc, const zruletype* rt, const zitem* chain, Write write) {
+    const int code = codeof(chain);
+    const int pointage = pointageof(chain);
+    const int second = secondarycode(rt->kind);
+    zitem* copy = second != 0 ? icopyitemlist_impl(chain, nullptr) : nullptr;
+    zitem* path = icopyitemlist_impl(chain, nullptr);
+    if (rt->kind == RKIND_SIDBEV) {
+      offsetanychain(ruleoffset(rt), 0, &path);
+    } else {
+      path = expandeach(doc, path, kExpandBevels);
+      copy = expandeach(doc, copy, kExpandFull);
+    }
+    auto recode = [&](zitem* list) {
+      for (zitem* p = list; p != nullptr; p = p->next) {
+        if (p->type == ITEM_LINE) {
+          asline(p)->typecode = static_cast<int16_t>(code);
+          asline(p)->pointage = static_cast<int16_t>(pointage);
+        }
+      }
+    };
+    recode(path);
+    recode(copy);
+    expandbeziers(doc, &path);
+    expandbeziers(doc, &copy);
+    if (msgok()) write(path, 0);
+    if (msgok() && copy != nullptr) write(copy, second);
+    idelitemlist_impl(&path);
+    idelitemlist_impl(&copy);
+  }
+
+  zexportrun& run_;
+  zitem* head_ = nullptr;
+  zitem* tail_ = nullptr;
+};
+
 void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
   const zexporttunerecord* r = linerecord(run, l, tuning);
   if (r == nullptr) return;
@@ -659,10 +938,21 @@ int writedxf(zexportrun& run, const char* path) {
   };
   const std::vector<int>* blocks = nullptr;
   size_t dimplace = 0;
+  zrulerun pending(run);
+  // DXF keeps the layer and colour of the rule's own record for the
+  // pattern of a special rule too.
+  auto records = [&](const zitem* list, int /*override*/) {
+    for (const zitem* p = list; p != nullptr; p = p->next) {
+      if (p->type == ITEM_LINE) writeline(run, dxf, asline(p));
+    }
+  };
   auto visit = [&](zitem* item) {
-    if (item->type == ITEM_LINE) {
-      writeline(run, dxf, asline(item));
-    } else if (item->type == ITEM_TEXT) {
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      pending.add(item, records);
+      return;
+    }
+    pending.flush(records);
+    if (item->type == ITEM_TEXT) {
       writetext(run, dxf, astext(item));
     } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
       const int block = blocks != nullptr && dimplace < blocks->size() ? (*blocks)[dimplace] : 0;
@@ -671,6 +961,7 @@ int writedxf(zexportrun& run, const char* path) {
     }
   };
   auto call = [&](const zincludeplace& at) {
+    pending.flush(records);
     const int k = findoneup(run.oneups, at);
     if (k < 0) return;
     const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
@@ -696,6 +987,7 @@ int writedxf(zexportrun& run, const char* path) {
     blocks = &dimblocks[k + 1];
     dimplace = 0;
     walkitems(run, visit, true, call);
+    pending.flush(records);
     dxf.endblock();
     run.env = mainenv;
     run.transform = mainplace;
@@ -704,6 +996,7 @@ int writedxf(zexportrun& run, const char* path) {
   blocks = &dimblocks[0];
   dimplace = 0;
   walkitems(run, visit, true, call);
+  pending.flush(records);
   dxf.endfile();
   const bool failed = !msgok();
   if (!dxf.close() || failed) {
@@ -826,6 +1119,18 @@ class zdietextwriter {
     }
   }
   std::vector<double> heights, widths;
+  // The code a special rule's pattern is written with, when above 0.
+  int overridecode = 0;
+  // The records of a run of rules.
+  void rules(const zitem* list, int override) {
+    overridecode = override;
+    for (const zitem* p = list; p != nullptr; p = p->next) {
+      if (p->type != ITEM_LINE) continue;
+      if (run_.kind == 7) rule7(asline(p));
+      else rule(asline(p));
+    }
+    overridecode = 0;
+  }
 
   void rule(const zlineitem* l) {
     if (l->typecode < 0) return;
@@ -833,6 +1138,7 @@ class zdietextwriter {
     double w = 0.0;
     const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux);
     if (rec == nullptr || code == -2) return;
+    if (overridecode >= 1) code = overridecode;
     const std::string ht = run_.kind == 3 ? tableentry(rec->ruleheight, heights, run_.tuning.header[8] != 0) : "";
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
@@ -874,6 +1180,7 @@ class zdietextwriter {
     double w = 0.0;
     const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w);
     if (rec == nullptr || code == -2) return;
+    if (overridecode >= 1) code = overridecode;
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
     const std::string layer = layername(l->typecode);
@@ -1123,13 +1430,20 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("*");
     out.put("MAIN");
   }
+  zrulerun pending(run);
+  auto records = [&](const zitem* list, int override) { out.rules(list, override); };
   auto visit = [&](zitem* item) {
-    if (item->type == ITEM_LINE) out.rule(asline(item));
-    else if (item->type == ITEM_TEXT) out.text(astext(item));
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      pending.add(item, records);
+      return;
+    }
+    pending.flush(records);
+    if (item->type == ITEM_TEXT) out.text(astext(item));
   };
   // DDES2 lists the calls after the designs; the others call in place.
   std::vector<zincludeplace> calls;
   auto call = [&](const zincludeplace& at) {
+    pending.flush(records);
     const int k = findoneup(run.oneups, at);
     if (k < 0) return;
     if (run.kind == 2) {
@@ -1147,6 +1461,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put(line);
   };
   walkitems(run, visit, true, call);
+  pending.flush(records);
   out.put("END");
   const zenviron* mainenv = run.env;
   const ztransform_tag mainplace = run.transform;
@@ -1161,6 +1476,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
       out.put("SUB," + oneupname(e));
     }
     walkitems(run, visit, true, call);
+    pending.flush(records);
     out.put("END");
     run.env = mainenv;
     run.transform = mainplace;
@@ -1285,13 +1601,50 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put(inch ? "I" : "M");
   out.put("SIZE " + out.num(extent.xmin) + " " + out.num(extent.ymin) + " " + out.num(extent.xmax) + " " +
           out.num(extent.ymax));
+  zrulerun pending(run);
+  // Inside a section whose name begins "PATH" a run of plain rules is a rule
+  // path: its records are framed by how its two ends meet the other rules.
+  bool inpath = false;
+  auto records = [&](const zitem* list, int override) {
+    const bool framed = inpath && list != nullptr && pathrule(list);
+    if (framed) out.put("RULE START " + std::to_string(ruleendstate(run, list, false)));
+    out.rules(list, override);
+    if (framed) out.put("RULE END " + std::to_string(ruleendstate(run, list, true)));
+  };
+  // DDES3 writes an item only when its tuning has a record for it under the
+  // pass's layer name, which for DDES3 is none.
+  auto onlayer = [&](const zexporttunerecord* r, int code) { return r != nullptr && code != -2 && r->layer[0] == '\0'; };
+  pending.layercheck = [&](const zitem* item) {
+    if (item->type != ITEM_LINE) return true;
+    int code = 0;
+    double w = 0.0;
+    return onlayer(findexportrecordline(&run.tuning, run.env->document, asline(item), &code, &w), code);
+  };
+  auto annotationonlayer = [&]() {
+    int code = textcode(run);
+    double w = 0.0;
+    return onlayer(findexportrecord(&run.tuning, run.layerclass, nullptr, &code, nullptr, &w, nullptr), code);
+  };
   auto visit = [&](zitem* item) {
-    if (item->type == ITEM_LINE) out.rule7(asline(item));
-    else if (item->type == ITEM_TEXT) out.text7(astext(item));
-    else if (item->type == ITEM_ARROW) out.arrow7(asarrow(item));
-    else if (item->type == ITEM_DIM1) out.dimension7(static_cast<const zdimitem*>(item));
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      pending.add(item, records);
+      return;
+    }
+    pending.flush(records);
+    if (item->type == ITEM_SECTION) {
+      if (std::strncmp(assection(item)->name, "PATH", 4) == 0) inpath = true;
+    } else if (item->type == ITEM_SECEND) {
+      inpath = false;
+    } else if (item->type == ITEM_TEXT) {
+      if (annotationonlayer()) out.text7(astext(item));
+    } else if (item->type == ITEM_ARROW) {
+      if (annotationonlayer()) out.arrow7(asarrow(item));
+    } else if (item->type == ITEM_DIM1) {
+      if (annotationonlayer()) out.dimension7(static_cast<const zdimitem*>(item));
+    }
   };
   auto call = [&](const zincludeplace& at) {
+    pending.flush(records);
     const int k = findoneup(run.oneups, at);
     if (k < 0) return;
     const zoneupcall c = oneupplacement(run, run.oneups[static_cast<size_t>(k)], at);
@@ -1305,6 +1658,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   out.put(std::string(layout ? "LAYOUT LAYOUT" : "DESIGN DESIGN") + " I " + (layout ? "U" : "?") + " Y \\Plenor: " +
           name);
   walkitems(run, visit, true, call);
+  pending.flush(records);
   out.put("END");
   const zenviron* mainenv = run.env;
   const ztransform_tag mainplace = run.transform;
@@ -1313,6 +1667,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     enteroneup(&run, run.oneups[k], &env);
     out.put("DESIGN DES" + std::to_string(k + 1) + " I ? Y \\Plenor: " + oneupname(run.oneups[k]));
     walkitems(run, visit, true, call);
+    pending.flush(records);
     out.put("END");
     run.env = mainenv;
     run.transform = mainplace;

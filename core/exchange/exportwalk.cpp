@@ -34,10 +34,13 @@ bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second) {
 
 void initstyle(zgroupstate* g) { *g = zgroupstate{}; }
 
-void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g) {
+void updategroupstate(zsearch* search, const zitem* item, zgroupstate* g, int kind) {
   const int depth = search->sectionlevel;
   if (item->type == ITEM_SECEND) {
-    if (g->level != 0 && g->level > depth) g->level = 0;
+    if (g->level != 0 && g->level > depth) {
+      g->level = 0;
+      g->imagesection = nullptr;
+    }
   } else if (isgroupnode(item)) {
     const zsectionitem* s = assection(item);
     if (g->level == 0) {
@@ -53,6 +56,12 @@ void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g) 
     } else if (d > 9) {
       g->filled = true;
       g->fillclass = s->typecode;
+    }
+    if (kind == 6 && s->typecode == 991) {
+      const int top = search->top;
+      g->imagesection = top > 0 && static_cast<size_t>(top) < search->nodes.size() ? search->nodes[top] : nullptr;
+      g->imagetransform = search->filterlevel != nullptr ? search->filterlevel->transform : search->searchtransform;
+      skipsearchnode(search);
     }
   }
   if (search->filterlevel != nullptr) g->document = search->filterlevel->document;

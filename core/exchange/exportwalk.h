@@ -4,12 +4,14 @@
 // axes differently.
 #pragma once
 
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zitem;
 struct zlineitem;
 struct zsearch;
 struct zsectionitem;
-struct ztransform_tag;
+struct zitemtree;
 
 // The paint of the group section being walked, and the DXF section numbers
 // of the section that asks for its rules as one curve.
@@ -20,6 +22,10 @@ struct zgroupstate {
   int level = 0;
   int dxffirst = 0, dxfsecond = 0, dxflevel = 0;
   float strokewidth = 0.0f;
+  // Illustrator 8: the image group being walked past (its section node and
+  // placement), for the image writer to draw.
+  const zitemtree* imagesection = nullptr;
+  ztransform_tag imagetransform = {0, 0, 1, 0, 0, 1};
   // A group style or a DXF section is in force.
   bool present() const { return level != 0 || dxflevel != 0; }
 };
@@ -34,8 +40,9 @@ bool dxfsectionnumbers(const zsectionitem* s, int* first, int* second);
 void initstyle(zgroupstate* g);
 // Keeps the group state in step with a section node or a level end the
 // search handed out. The levels are those of the items inside (one more
-// than the node's own level), 0 for none.
-void updategroupstate(const zsearch* search, const zitem* item, zgroupstate* g);
+// than the node's own level), 0 for none. Writing Illustrator 8 (kind 6) the
+// image group is kept and the search does not go into it.
+void updategroupstate(zsearch* search, const zitem* item, zgroupstate* g, int kind = 0);
 // Ends the groups and DXF sections the walk has left: the items after a
 // section have a lower level than the ones inside it.
 void leavegroups(int depth, zgroupstate* g);

@@ -10,7 +10,10 @@
 
 #include "core/cmds/exchange.h"
 #include "core/geom/primitives.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "korvid/settings.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -155,3 +158,102 @@ TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
   EXPECT_EQ(seq, want) << ai;
 
 }
+
+namespace {
+
+class AiGroups : public AiWrite {
+ protected:
+  zitemtree* section(zitemtree* parent, const char* name, int cls, int stroke) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    std::memcpy(assection(s)->name, name, std::strlen(name));
+    assection(s)->typecode = static_cast<int16_t>(cls);
+    assection(s)->u.sub.strokecode = static_cast<int16_t>(stroke);
+    zitemtree* n = nullptr;
+    additemnode(&doc_, s, parent, &n);
+    return n;
+  }
+  // A copy of the first text of the working section.
+  zitem* textcopy() {
+    zseldata filter;
+    iinitseldata_impl(&filter);
+    isetallselect_impl(&filter);
+    zsearch* search = nullptr;
+    startsearch(&view_.workenv, &filter, nullptr, 0, nullptr, nullptr, 0, &search);
+    zitem* copy = nullptr;
+    while (search != nullptr && copy == nullptr) {
+      zitem* item = nullptr;
+      nextsearchitem(&search, &item);
+      if (item == nullptr) break;
+      if (item->type == ITEM_TEXT) {
+        zitem* next = item->next;
+        item->next = nullptr;
+        copy = icopyitem_impl(item);
+        item->next = next;
+      }
+      givebacksearchitem(search, &item);
+    }
+    if (search != nullptr) endsearch(&search);
+    return copy;
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+};
+
+TEST_F(AiGroups, TextsInAPaintedGroupTakeTheGroupsRecord) {
+  ASSERT_EQ(run("TEXT 'Box' POSITION 10,40 SIZE 5"), "      ");
+  zitem* t = textcopy();
+  ASSERT_NE(t, nullptr);
+  zitemtree* group = section(view_.workenv.node, "G", 1001, 10);
+  additemnode(&doc_, t, group, nullptr);
+  write("GT.TUN",
+        "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\n"
+        "grp 14 * * * *\n0 * Cuts Grouped 0 100 0 0\n"
+        "all * * * * *\n0 * Cuts Plain 0 0 0 100\n");
+  ASSERT_EQ(run("SAVE 'gt.ai' EPSF TUNE GT.TUN"), "      ");
+  const std::string ai = readfile(dir_ / "gt.ai");
+  // The group's copy of the text fills in the group's colour, the text
+  // outside it in the plain one.
+  const size_t inner = ai.find("(Grouped) 0 x\n/_Helvetica");
+  const size_t outer = ai.find("(Plain) 0 x\n/_Helvetica");
+  EXPECT_NE(inner, std::string::npos) << ai;
+  EXPECT_NE(outer, std::string::npos) << ai;
+}
+
+TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
+  // Cuts on layer "Cuts" and creases on "Creases": the crease drawn between
+  // the two cuts of the fixture comes after both of them.
+  ASSERT_EQ(run("FROM 0,10 TO 72,10 TYPE 2"), "      ");
+  ASSERT_EQ(run("FROM 0,20 TO 72,20"), "      ");
+  write("LY.TUN",
+        "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\n"
+        "crease 2 * * * *\n0 * Creases * 0 0 0 100\n"
+        "all * * * * *\n0 * Cuts * 0 0 0 100\n");
+  ASSERT_EQ(run("SAVE 'ly.ai' EPSF TUNE LY.TUN"), "      ");
+  const std::string ai = readfile(dir_ / "ly.ai");
+  EXPECT_FALSE(has(ai, "%AI5_BeginLayer"));
+  const size_t crease = ai.find("0 28.346 m\n");
+  const size_t cut = ai.find("0 56.693 m\n");
+  ASSERT_NE(crease, std::string::npos) << ai;
+  ASSERT_NE(cut, std::string::npos) << ai;
+  EXPECT_GT(crease, cut) << ai;
+}
+
+TEST_F(AiGroups, Illustrator8PassesOverTheImageGroup) {
+  // What an image group (class 991) holds is the image writer's: the walk
+  // does not go into it.
+  zitemtree* image = section(view_.workenv.node, "IMG", 991, 0);
+  zlineitem* l = newlinexy(0, 30, 36, 30);
+  l->typecode = 1;
+  l->pointage = 2;
+  additemnode(&doc_, l, image, nullptr);
+  write("IM.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 0 0 100\n");
+  ASSERT_EQ(run("SAVE 'im8.ai' EPSF 8 TUNE IM.TUN"), "      ");
+  const std::string a8 = readfile(dir_ / "im8.ai");
+  EXPECT_TRUE(has(a8, "0 0 m\n")) << a8;
+  EXPECT_FALSE(has(a8, "0 85.039 m\n")) << a8;
+  // Illustrator 3 has no image groups: the rule inside is drawn.
+  ASSERT_EQ(run("SAVE 'im3.ai' EPSF TUNE IM.TUN"), "      ");
+  EXPECT_TRUE(has(readfile(dir_ / "im3.ai"), "0 85.039 m\n"));
+}
+
+}  // namespace

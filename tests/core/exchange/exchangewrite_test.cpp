@@ -3,6 +3,7 @@
 // file and its lookup; the number and arc helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -914,6 +915,31 @@ TEST_F(ExchangeItems, RoundedCornerArcs) {
   const std::string t = tuning("CORN.TUN", "#ExportTuning V1.0\n5 3 1 0 0 1 0 0 0 0 0\nall * * * * *\n* * * 23.8\n");
   ASSERT_EQ(run("SAVE CORN.CF2 CFF2 TUNE " + t), "      ");
   EXPECT_TRUE(has(lines(readfile(path("CORN.CF2"))), "A,2,1,-1,10,0,0,10,0,0,1,0,0"));
+
+  // With a corner size of 4 the corner is drawn as its legs and a rounding
+  // of radius 4, each written as the rule the corner is.
+  zbridgedata* rec = allocbridgedata(4, 1, 0, 0);
+  rec->width = 4.0f;
+  linkbridgedata(rec);
+  a->bridge = rec;
+  ASSERT_EQ(run("SAVE CORN2.DD3 DDES3 TUNE " + t), "      ");
+  const auto c = lines(readfile(path("CORN2.DD3")));
+  EXPECT_TRUE(hasprefix(c, "LINE MAIN 10 0 10 6 101 ")) << readfile(path("CORN2.DD3"));
+  EXPECT_TRUE(hasprefix(c, "ARC MAIN 10 6 6 10 6 6 90 101 ")) << readfile(path("CORN2.DD3"));
+  EXPECT_TRUE(hasprefix(c, "LINE MAIN 6 10 0 10 101 "));
+  EXPECT_FALSE(hasprefix(c, "CORNER "));
+  // CFF2 too, whose bridged rules go out as the pieces between their
+  // bridges: the corner is drawn before any bridges are cut.
+  ASSERT_EQ(run("SAVE CORN2.CF2 CFF2 TUNE " + t), "      ");
+  const auto f = lines(readfile(path("CORN2.CF2")));
+  EXPECT_TRUE(has(f, "L,2,1,-1,10,0,10,6,0,0")) << readfile(path("CORN2.CF2"));
+  EXPECT_TRUE(has(f, "A,2,1,-1,10,6,6,10,6,6,1,0,0"));
+  EXPECT_TRUE(has(f, "L,2,1,-1,6,10,0,10,0,0"));
+  // Without tuning number 3 the corner stays one record.
+  ASSERT_EQ(run("SAVE CORN3.DD3 DDES3"), "      ");
+  const auto k = lines(readfile(path("CORN3.DD3")));
+  EXPECT_TRUE(hasprefix(k, "CORNER MAIN 10 0 0 10 0 0 90.0000 101 "));
+  EXPECT_FALSE(hasprefix(k, "LINE "));
 }
 
 TEST_F(ExchangeItems, PaintedGroupsWriteTheirRulesAsPlainRules) {
@@ -1035,6 +1061,159 @@ TEST_F(ExchangeItems, TextsTakeTheirLayersClassAsFlag) {
   const std::string die = path("CLS8.DXF");
   ASSERT_EQ(run("SAVE '" + die + "' DXF TUNE " + t), "      ");
   EXPECT_EQ(after(groups(readfile(die)), "TEXT", 8), "DIETEXT");
+}
+
+}  // namespace
+
+namespace {
+
+class SpecialRuleRuns : public ExchangeItems {
+ protected:
+  // Rule type entry i of the document with real members.
+  void ruletype(int i, std::initializer_list<std::pair<const char*, float>> members) {
+    deftypesrecord(&doc_);
+    char p[64];
+    std::snprintf(p, sizeof p, "TYPES.TP%d.", i);
+    definevarbyname(&doc_, p);
+    for (const auto& m : members) {
+      std::snprintf(p, sizeof p, "TYPES.TP%d.%s", i, m.first);
+      setrealvarbyname(&doc_, p, m.second);
+    }
+    setrealvarbyname(&doc_, "TYPES.NTYPE", static_cast<float>(i));
+    clearmsg();
+  }
+  // The records of a CFF2 file by their export code (L and A alike).
+  static std::vector<std::vector<std::string>> bycode(const std::vector<std::string>& ls, const std::string& code) {
+    std::vector<std::vector<std::string>> out;
+    for (const char* kind : {"L", "A"}) {
+      for (const auto& r : cffrecords(ls, kind)) {
+        if (r.size() > 2 && r[2] == code) out.push_back(r);
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(SpecialRuleRuns, WaveGoesOutAsItsPathAndItsPattern) {
+  ruletype(1, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  // Two lines of the wave rule that continue one another, one that turns
+  // away, and a plain cut.
+  addline(work(), 0, 0, 10, 0, 42);
+  addline(work(), 10, 0, 20, 0, 42);
+  addline(work(), 0, 30, 20, 30, 1);
+  addline(work(), 20, 30, 20, 50, 42);
+  ASSERT_EQ(run("SAVE WAVE.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("WAVE.CF2")));
+  // The path: the rule's own lines under its own code.
+  const auto path42 = bycode(c, "42");
+  ASSERT_EQ(path42.size(), 3u) << readfile(path("WAVE.CF2"));
+  for (const auto& r : path42) EXPECT_EQ(r[0], "L");
+  // The pattern: many pieces under the wave code, on the lines' extent.
+  const auto pattern = bycode(c, "17");
+  EXPECT_GT(pattern.size(), 6u);
+  for (const auto& r : pattern) {
+    ASSERT_GE(r.size(), 8u);
+    for (int i : {4, 6}) {
+      const double x = std::stod(r[static_cast<size_t>(i)]);
+      EXPECT_GE(x, -1.0);
+      EXPECT_LE(x, 21.0);
+    }
+  }
+  EXPECT_EQ(bycode(c, "7").size(), 0u);
+  EXPECT_EQ(bycode(c, "1").size(), 1u);
+}
+
+TEST_F(SpecialRuleRuns, PlainKindAndUnknownSpecialRulesStandAsTheyAre) {
+  ruletype(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}});
+  addline(work(), 0, 0, 10, 0, 41);
+  addline(work(), 0, 10, 10, 10, 55);  // no rule type of its own
+  ASSERT_EQ(run("SAVE PERF.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("PERF.CF2")));
+  EXPECT_TRUE(has(c, "L,2,41,-1,0,0,10,0,0,0")) << readfile(path("PERF.CF2"));
+  EXPECT_TRUE(has(c, "L,2,55,-1,0,10,10,10,0,0"));
+  EXPECT_EQ(cffrecords(c, "L").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeItems, Ddes3RulePathsReportHowTheirEndsMeet) {
+  // A path cut from (0,0) to (10,0); another cut leaves its start at a right
+  // angle, and its end stops on the side of a third.
+  zitemtree* cuts = addsection(work(), "PATH1", 0, 0);
+  addline(cuts, 0, 0, 10, 0, 1);
+  addline(work(), 0, 0, 0, -10, 1);
+  addline(work(), 10, -5, 10, 5, 1);
+  // A tooling rule is not a path of plain rules: it has no frame. A path
+  // with free ends reports them.
+  zitemtree* tool = addsection(work(), "PATH2", 0, 0);
+  addline(tool, 30, 0, 40, 0, 170);
+  zitemtree* free = addsection(work(), "PATH3", 0, 0);
+  addline(free, 30, 20, 40, 20, 1);
+  ASSERT_EQ(run("SAVE PATH.DS3 DDES3"), "      ");
+  const std::string text = readfile(path("PATH.DS3"));
+  const auto d = lines(text);
+  std::vector<std::string> framed;
+  for (size_t i = 0; i + 2 < d.size(); ++i) {
+    if (d[i].rfind("RULE START", 0) != 0) continue;
+    ASSERT_EQ(d[i + 2].rfind("RULE END", 0), 0u) << text;
+    framed.push_back(d[i] + "|" + d[i + 1].substr(0, d[i + 1].find(" 10")) + "|" + d[i + 2]);
+  }
+  ASSERT_EQ(framed.size(), 2u) << text;
+  EXPECT_NE(std::find(framed.begin(), framed.end(), "RULE START 2|LINE MAIN 0 0|RULE END 3"), framed.end()) << text;
+  EXPECT_NE(std::find(framed.begin(), framed.end(), "RULE START 1|LINE MAIN 30 20 40 20|RULE END 1"), framed.end())
+      << text;
+  EXPECT_TRUE(hasprefix(d, "LINE MAIN 10 -5 10 5 ")) << text;
+}
+
+TEST_F(ExchangeItems, Ddes3WritesOnlyWhatItsTuningHasARecordFor) {
+  addline(work(), 0, 0, 10, 0, 1);
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  zitem* arrow = nullptr;
+  allocitem(&arrow, ITEM_ARROW);
+  zarrowitem* a = asarrow(arrow);
+  a->typecode = 1;
+  a->start = {10, 80};
+  a->end = {40, 80};
+  a->headsize = 2.2f;
+  add(work(), arrow);
+  // Records for rule 1 only: the text and the arrow have none.
+  const std::string t = tuning("ONLY1.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 0\ncut 1 * * * *\n101 0 0.7112\n");
+  ASSERT_EQ(run("SAVE ONLY1.DS3 DDES3 TUNE " + t), "      ");
+  const auto d = lines(readfile(path("ONLY1.DS3")));
+  EXPECT_TRUE(hasprefix(d, "LINE MAIN 0 0 10 0 101 ")) << readfile(path("ONLY1.DS3"));
+  EXPECT_FALSE(hasprefix(d, "TEXT "));
+  EXPECT_FALSE(hasprefix(d, "ARROW "));
+  // With the default tuning all three go out.
+  ASSERT_EQ(run("SAVE ALL.DS3 DDES3"), "      ");
+  const auto all = lines(readfile(path("ALL.DS3")));
+  EXPECT_TRUE(hasprefix(all, "TEXT "));
+  EXPECT_TRUE(hasprefix(all, "ARROW "));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExchangeItems, Cff2WritesBridgedRulesAsThePiecesBetweenTheirBridges) {
+  zlineitem* l = newlinexy(0, 0, 100, 0);
+  l->typecode = 1;
+  l->pointage = 2;
+  zbridgedata* rec = allocbridgedata(3, 2, 0, 0);
+  rec->width = 4.0f;
+  rec->centres[0] = 25.0f;
+  rec->centres[1] = 75.0f;
+  linkbridgedata(rec);
+  l->bridge = rec;
+  l->bridgekind = 3;
+  add(work(), l);
+  ASSERT_EQ(run("SAVE BR.CF2 CFF2"), "      ");
+  const auto c = lines(readfile(path("BR.CF2")));
+  EXPECT_EQ(cffrecords(c, "L").size(), 3u) << readfile(path("BR.CF2"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,0,0,23,0,0,0"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,27,0,73,0,0,0"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,77,0,100,0,0,0"));
 }
 
 }  // namespace
