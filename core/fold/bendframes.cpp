@@ -15,21 +15,16 @@
 
 namespace {
 
-zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-zpt3 mul(zpt3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float len(zpt3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-zpt3 unit(zpt3 a, float least) {
-  const float l = len(a);
-  return l >= least ? mul(a, 1.0f / l) : a;
-}
+using namespace vec3;
 zpt3 of(const float v[3]) { return {v[0], v[1], v[2]}; }
 void put(zpt3 p, float v[3]) {
   v[0] = p.x;
   v[1] = p.y;
   v[2] = p.z;
 }
+
+
+}  // namespace
 
 // The direction of the item at its point nearest to p.
 zcoord_tag itemdirection(const zitem* it, zcoord_tag p) {
@@ -54,8 +49,6 @@ zcoord_tag itemdirection(const zitem* it, zcoord_tag p) {
   curvepointtan(&seg, 0.5f, &cp);
   return {cp.tx, cp.ty};
 }
-
-}  // namespace
 
 bool bendlineends(const zfold* fold, bool swap, float* first, float* last) {
   if (fold == nullptr || fold->bend == nullptr) return false;

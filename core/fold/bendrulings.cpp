@@ -32,23 +32,6 @@ namespace {
 
 float dist(const float a[2], const float b[2]) { return pointdistance({a[0], a[1]}, {b[0], b[1]}); }
 
-zcoord_tag itemdirat(const zitem* it, zcoord_tag p) {
-  if (it->type != ITEM_LINE) return {0, 0};
-  const zgeomline& g = asline(it)->geom;
-  if (g.radius < 0) {
-    zcoord_tag u{0, 0};
-    float d = 0;
-    unitvecdist({g.startx, g.starty}, {g.endx, g.endy}, &u, &d);
-    return u;
-  }
-  const float rx = p.x - g.centrex, ry = p.y - g.centrey;
-  const float l = std::sqrt(rx * rx + ry * ry);
-  if (!(l >= 1e-6f)) return {0, 0};
-  zcoord_tag t{-ry / l, rx / l};
-  if (g.sweep < 0) t = {-t.x, -t.y};
-  return t;
-}
-
 zbendpoint* pointof(zbendstrip* s, int i, const char* tag) {
   limitcheck(s != nullptr && s->points != nullptr && i >= 0 && i < s->nmade, tag);
   return &s->points[i];
@@ -354,7 +337,7 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
       bool reversed = false;
       zcoord_tag near{0, 0};
       if (zitem* it = nearestitem(face->outlineitems, {a->refpoint[0], a->refpoint[1]}, &near, nullptr)) {
-        const zcoord_tag dv = itemdirat(it, near);
+        const zcoord_tag dv = (it->type == ITEM_LINE ? itemdirection(it, near) : zcoord_tag{0, 0});
         if (dv.x * u.x + dv.y * u.y < 0) {
           std::swap(p[0], p[2]);
           std::swap(p[1], p[3]);

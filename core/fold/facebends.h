@@ -222,6 +222,8 @@ zitem* facefoldline(const zfold* fold, const zfoldface* face);
 
 // ---- bend frames
 float supplementangle(float a);
+// The unit direction of a line, arc or curve item at its point nearest to p.
+zcoord_tag itemdirection(const zitem* it, zcoord_tag p);
 void foldends3d(const zfacebend* table, const zfold* fold, bool swap, zpt3* start, zpt3* end);
 void bendframe(zfolddesign* design, zfoldface* face, zfold* bendfold, zfold* secondfold, const float ruling[3]);
 void updatebendframe(zfolddesign* design, zfoldface* face);

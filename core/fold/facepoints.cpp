@@ -21,16 +21,7 @@
 
 namespace {
 
-zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-zpt3 mul(zpt3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(zpt3 a, zpt3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float len(zpt3 a) { return std::sqrt(dot(a, a)); }
-zpt3 unit(zpt3 a, float least) {
-  const float l = len(a);
-  return l >= least ? mul(a, 1.0f / l) : a;
-}
+using namespace vec3;
 
 // The rotation part alone.
 zpt3 turn(zpt3 v, const zmatrix3d& t) {

@@ -1,6 +1,8 @@
 // Point, box and list helpers of the fold model.
 #pragma once
 
+#include <cmath>
+
 #include "core/fold/matrix3d.h"
 
 struct zfold;
@@ -9,6 +11,22 @@ struct zfoldface;
 struct zpt3 {
   float x, y, z;
 };
+
+// Vector arithmetic of points in 3D, for the files that pose faces; kept in
+// a namespace of its own so that short names clash with nothing.
+namespace vec3 {
+inline zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline zpt3 mul(zpt3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline float dot(zpt3 a, zpt3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline float len(zpt3 a) { return std::sqrt(dot(a, a)); }
+// The unit vector of a, or a itself when it is shorter than least.
+inline zpt3 unit(zpt3 a, float least) {
+  const float l = len(a);
+  return l >= least ? mul(a, 1.0f / l) : a;
+}
+}  // namespace vec3
 
 float dist3d(zpt3 p, zpt3 q);
 zpt3 pointplus2(zpt3 p, zpt3 u, zpt3 v, float a, float b);

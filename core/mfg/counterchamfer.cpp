@@ -77,23 +77,6 @@ zitem* joinline(const zitem* model, zcoord_tag p, zcoord_tag q) {
   return list;
 }
 
-// Loop records of item chains and back.
-std::vector<zitem*> chainsof(zholesec* loops) {
-  std::vector<zitem*> out;
-  for (zholesec* r = loops; r != nullptr;) {
-    zholesec* next = r->next;
-    r->next = nullptr;
-    if (r->tree != nullptr) {
-      gettreeitems(r->tree, &r->items);
-      releasetree(&r->tree);
-    }
-    if (r->items != nullptr) out.push_back(r->items);
-    r->items = nullptr;
-    freeloop(&r);
-    r = next;
-  }
-  return out;
-}
 
 zholesec* loopsof(const std::vector<zitem*>& chains) {
   zholesec* head = nullptr;
@@ -112,7 +95,7 @@ std::vector<zitem*> formchains(zitem* items) {
   zholesec* loops = nullptr;
   chainstoloops(false, 0, false, items, &loops);
   idelitemlist_impl(&items);
-  return chainsof(loops);
+  return chainsofloops(loops);
 }
 
 void freechains(std::vector<zitem*>* chains) {
@@ -359,7 +342,7 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
     loops.clear();
     int16_t count = static_cast<int16_t>(countloops(nested));
     nestloops(0, &nested, &count);
-    loops = chainsof(nested);
+    loops = chainsofloops(nested);
   }
   for (zitem* c = creases; c != nullptr; c = c->next) asline(c)->typecode = 2;
   expandbeziers(doc, &creases);
@@ -389,7 +372,7 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
   zholesec* united = nullptr;
   int16_t ucount = 0;
   if (entries != nullptr) unionloops(entries, false, true, true, false, false, &united, &ucount);
-  std::vector<zitem*> combined = chainsof(united);
+  std::vector<zitem*> combined = chainsofloops(united);
 
   if (!contourloops.empty()) {
     for (const zitem* c = creases; c != nullptr; c = c->next) {
@@ -407,7 +390,7 @@ void imakechamfer_impl(zcounterparams* p, int oneup) {
         if (cross) {
           zholesec* pieces = nullptr;
           combineloops(outline, nullptr, l, nullptr, 2, &pieces);
-          for (zitem* piece : chainsof(pieces)) next.push_back(piece);
+          for (zitem* piece : chainsofloops(pieces)) next.push_back(piece);
           clearmsg();
         } else {
           const zcoord_tag first = startpoint(l);

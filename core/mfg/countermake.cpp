@@ -186,23 +186,6 @@ void closeoutline(zitem** out, zitem** outline) {
 }
 
 
-// The loop records of a list as item chains.
-std::vector<zitem*> chainsofloops(zholesec* loops) {
-  std::vector<zitem*> out;
-  for (zholesec* r = loops; r != nullptr;) {
-    zholesec* next = r->next;
-    r->next = nullptr;
-    if (r->tree != nullptr) {
-      gettreeitems(r->tree, &r->items);
-      releasetree(&r->tree);
-    }
-    if (r->items != nullptr) out.push_back(r->items);
-    r->items = nullptr;
-    freeloop(&r);
-    r = next;
-  }
-  return out;
-}
 
 // The area less the strip; the area itself when nothing is left and its
 // first point lies outside the strip, none when inside.
@@ -289,6 +272,23 @@ zitem* makeembossareas(const zitem* creases, const zitem* halfcreases) {
 }
 
 }  // namespace
+
+std::vector<zitem*> chainsofloops(zholesec* loops) {
+  std::vector<zitem*> out;
+  for (zholesec* r = loops; r != nullptr;) {
+    zholesec* next = r->next;
+    r->next = nullptr;
+    if (r->tree != nullptr) {
+      gettreeitems(r->tree, &r->items);
+      releasetree(&r->tree);
+    }
+    if (r->items != nullptr) out.push_back(r->items);
+    r->items = nullptr;
+    freeloop(&r);
+    r = next;
+  }
+  return out;
+}
 
 zitem* makereversechannel(const zitem* item) {
   if (item == nullptr || item->type != ITEM_LINE) return nullptr;

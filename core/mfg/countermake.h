@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct zdoc_tag;
 struct zitem;
 struct zitemtree;
 struct zcounterparams;
+struct zholesec;
 
 // The plate of the current document for one-up n (n > 0: ":O<n>", else
 // ":S:U"); with creasesonly only "WGCREASES" and "XGCREASES" are made again.
@@ -34,3 +36,6 @@ void placepickupholes(const zitem* marks, const zitem* geometry, zitemtree* pare
 // empty list.
 zitemtree* putcountersection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, zitem* list,
                              int16_t classcode = 0);
+
+// The loop records as item chains (the records go back to their pool).
+std::vector<zitem*> chainsofloops(zholesec* loops);
