@@ -80,15 +80,7 @@ QB_STRIP_PLACEHOLDER(CStrippingHookDimensions, "Dimensions", 26665)
 QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
 #undef QB_STRIP_PLACEHOLDER
 
+#include "defaults/catalogue/pins.h"
+
 // Groups of a manufacturing set declared with their items elsewhere.
-class CUpperStripManDefaults : public CDefaultSet {
- public:
-  explicit CUpperStripManDefaults(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
-      : CDefaultSet(parent, std::move(keyname), "") {
-    SetCorePath("mstrp.");
-  }
-  const char* ClassName() const override { return "CUpperStripManDefaults"; }
-  std::string FixedKeyName() const override { return "Upper stripping board"; }
-  uint32_t GetLabelId() const override { return 26606; }
-};
 QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)
