@@ -500,6 +500,9 @@ class CParameterSetTableData : public CTableData {
   int ReadFromDocument(zdoc_tag* doc) override;
 
  protected:
+  // Called once the parameters were read from their file (path): a row
+  // class whose files had an older layout carries them over here.
+  virtual void ParameterFileRead(const std::string& path) { (void)path; }
   // Takes ownership of the row's parameter data (built by the row class).
   void SetParameters(CDefaultContainer* set) { parameters_ = set; }
 

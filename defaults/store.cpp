@@ -249,6 +249,7 @@ int CParameterSetTableData::Load(int source, int flag) {
       result = kDefaultsReadFailed;
     } else {
       parameters_->SetLoaded(true);
+      ParameterFileRead(path);
     }
   }
   SetLoaded(true);
