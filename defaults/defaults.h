@@ -473,6 +473,9 @@ class CTableData : public CDefaultData {
   CTableData(CDefaultContainer* table, std::string name, std::string corepath = std::string());
   const char* ClassName() const override { return "CTableData"; }
   uint32_t GetLabelId() const override { return 0; }
+  // Called when the options tree puts the row back after a paste, a drag
+  // or a restore of its factory values.
+  virtual void OnReinsert() {}
 };
 
 // A row standing for a named parameter set: its last value names the

@@ -334,6 +334,8 @@ const std::map<std::string, maker>& makers() {
       {"CSldWrksOptionsDef", make<CSldWrksOptionsDef>},
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
       {"CSpecialRuleTable", make<CSpecialRuleTable>},
+      {"CSpecialRuleRotaryParameters", make<CSpecialRuleRotaryParameters>},
+      {"CSpecialRuleBurnParameters", make<CSpecialRuleBurnParameters>},
       {"CSpellingDefaults", make<CSpellingDefaults>},
       {"CStartupCloseUpDefaults", make<CStartupCloseUpDefaults>},
       {"CStartupDatabaseOptions", make<CStartupDatabaseOptions>},

@@ -22,10 +22,8 @@ QB_PLACEHOLDER_GROUP(CGeometryToolCatalogTable, CTableDefaults, "Geometry Tool C
 QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
-QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
 QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
 QB_PLACEHOLDER_GROUP(CLaserTuningFileTable, CTableDefaults, "Laser tuning table", 23395)
-QB_PLACEHOLDER_GROUP(COutputDestinationTable, CTableDefaults, "Output Destination", 22625)
 QB_PLACEHOLDER_GROUP(CIntelligentCountersTable, CTableDefaults, "Counter parameter sets", 22540)
 QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
 QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
@@ -81,6 +79,8 @@ QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
 #undef QB_STRIP_PLACEHOLDER
 
 #include "defaults/catalogue/pins.h"
+#include "defaults/catalogue/specialrules.h"
+#include "defaults/catalogue/destinations.h"
 
 // Groups of a manufacturing set declared with their items elsewhere.
 QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)

@@ -36,6 +36,7 @@ constexpr imagepair kPairs[] = {
     {"CEmbDeWinSize", 35, 36},          {"CEmbeddedDesignCheck", 35, 36}, {"CToolDefaults3D", 35, 36},
     {"CVRMLExportOptions", 37, 38},     {"CSheetLayoutParams", 35, 36},   {"CStandardSheetSizes", 35, 36},
     {"CSingleDesignParamSetItem", 57, 58},
+    {"CSpecialRuleTableItem", 43, 44},
     {"CGeometryDefaults", 31, 32},      {"CGraphicsDefaults", 31, 32},    {"CHatchDefaults", 31, 32},
     {"CHatchToolOpt", 35, 36},          {"CStartupCloseUpDefaults", 35, 36}, {"CStartupSnapOptions", 35, 36},
     {"CStartupOurunOptions", 35, 36},   {"CSpellingDefaults", 35, 36},    {"CStretchByLassoOpt", 35, 36},

@@ -3,6 +3,7 @@
 // current groups when a set of an older version reads its file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,6 +176,33 @@ TEST_F(CarryOver, APinSectionWithoutToolEdgeTypeIsTheFirstVersion) {
   COldManDefaultsParamSetItem b(nullptr, "");
   ASSERT_EQ(b.GetParameters()->ImportFile(file.string()), 0);
   EXPECT_EQ(group(b.GetParameters(), {2, 0, 3, 0})->GetInt("ToolEdgeType"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// With QB_WRITE_FUZZ_SEEDS set, writes the seeds of the parameter-file
+// fuzz target: a current set's file, an older set's and a tuning file,
+// each behind the byte that picks its row.
+TEST(CarryOverSeeds, WriteFuzzSeeds) {
+  if (std::getenv("QB_WRITE_FUZZ_SEEDS") == nullptr) GTEST_SKIP();
+  const fs::path dir = fs::path(QB_SOURCE_DIR) / "tests/fuzz/corpus/paramfile_fuzz";
+  fs::create_directories(dir);
+  const fs::path scratch = fs::temp_directory_path() / ("qbseed" + std::to_string(::getpid()));
+  auto seed = [&](const char* name, char pick, CDefaultContainer* set) {
+    ASSERT_EQ(set->ExportFile(scratch.string(), true), 0);
+    std::ifstream in(scratch, std::ios::binary);
+    std::stringstream body;
+    body << in.rdbuf();
+    std::ofstream(dir / name, std::ios::binary) << pick << body.str();
+  };
+  CManDefaultsParamSetItem current(nullptr, "Set");
+  seed("current", '\0', current.GetParameters());
+  COldManDefaultsParamSetItem old(nullptr, "");
+  seed("older", '\1', old.GetParameters());
+  std::ofstream(dir / "tuning", std::ios::binary) << '\2' << "G90\r\n[x]\n\nM30\n";
+  fs::remove(scratch);
 }
 
 }  // namespace
