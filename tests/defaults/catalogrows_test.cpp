@@ -1,0 +1,69 @@
+// Rows of the user defaults' catalogue tables: menu plug-ins, shortcut
+// profiles and tuning files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/lang/message.h"
+#include "defaults/catalogue/menuplugins.h"
+#include "defaults/catalogue/tuningfiles.h"
+#include "defaults/catalogue/viewgroups.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MenuPlugIns, ANewRowLaunchesAndBlocks) {
+  CMenuPlugInTable table(nullptr, "");
+  CTableData* row = table.AddRow("Tool");
+  ASSERT_EQ(row->Count(), 30u);
+  EXPECT_EQ(row->GetInt("BlockOnEXE"), 1);
+  for (size_t k = 0; k < row->Count(); ++k) {
+    auto* v = row->At<CCADDefault>(k);
+    if (v->GetName() == "BlockOnEXE") continue;
+    if (v->IsText()) EXPECT_EQ(v->GetText(), "") << v->GetName();
+    else EXPECT_EQ(v->GetInt(), 0) << v->GetName();
+  }
+  CShortcutsProfile profile(nullptr, "");
+  ASSERT_EQ(profile.Count(), 3u);
+  EXPECT_EQ(profile.At<CCADDefault>(1)->GetName(), "MfgShortcutsProfile");
+  EXPECT_EQ(profile.GetText("Shortcuts3DProfile"), "");
+}
+
+TEST(TuningFileRows, HoldTheirContentApartFromTheirItems) {
+  CImportTuningFileTable imports(nullptr, "");
+  auto* in = static_cast<CParameterSetTableData*>(imports.AddRow("In"));
+  ASSERT_EQ(in->Count(), 4u);
+  const char* names[] = {"ImportType", "ResourceName", "DWBDesignFields", "PathName"};
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(in->At<CCADDefault>(k)->GetName(), names[k]);
+  EXPECT_EQ(in->GetFileName(), "Parameters.reg");
+  EXPECT_EQ(in->GetFileExtension(), ".ITUNE");
+  ASSERT_EQ(in->GetParameters()->Count(), 1u);
+  EXPECT_STREQ(in->GetParameters()->Child(0)->ClassName(), "CImportTuningFile");
+
+  const fs::path dir = fs::temp_directory_path() / ("qbtuning" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.ITUNE") << "LINE 1\r\nLINE 2\n";
+  ASSERT_EQ(in->GetParameters()->ImportFile((dir / "a.ITUNE").string()), 0);
+  EXPECT_EQ(in->GetParameters()->At<CDefaultContainer>(0)->GetList("TuningData"),
+            (std::vector<std::string>{"LINE 1", "LINE 2"}));
+
+  CLaserTuningFileTable lasers(nullptr, "");
+  auto* laser = static_cast<CParameterSetTableData*>(lasers.AddRow("Laser"));
+  ASSERT_EQ(laser->Count(), 1u);
+  EXPECT_EQ(laser->GetFileName(), "Parameters.reg");
+  EXPECT_EQ(laser->GetFileExtension(), ".LTUNE");
+  const char* sets[] = {"CLaserTuningFile", "CToolWidthDataFolder", "CToolSelDataFolder", "CToolOptDataFolder"};
+  ASSERT_EQ(laser->GetParameters()->Count(), 4u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_STREQ(laser->GetParameters()->Child(k)->ClassName(), sets[k]);
+  // Until the CAM tool folders can take them, a laser file's lines are refused.
+  EXPECT_NE(laser->GetParameters()->ImportFile((dir / "a.ITUNE").string()), 0);
+  EXPECT_TRUE(msgis("NOTIMP"));
+  clearmsg();
+  fs::remove_all(dir);
+}
+
+}  // namespace
