@@ -369,6 +369,8 @@ class CDefaultContainer : public CDefault {
   // 0 when everything was read, else non-zero with the reason in the
   // options error text (what could be read is kept).
   virtual int ImportFile(const std::string& path);
+  // ImportFile's answer for a file read whose damaged lines were skipped.
+  static constexpr int kDefaultsImportDamaged = 3;
   // Writes the group and those below it as a short-form file; 0, else
   // non-zero with the reason in the options error text.
   virtual int ExportFile(const std::string& path, bool parameters);

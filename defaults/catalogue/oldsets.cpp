@@ -321,7 +321,8 @@ bool CarryOverOldManParameters(CDefaultContainer* set, const std::string& path) 
   if (set == nullptr) return false;
   COldManDefaultsParamSetItem old(nullptr, "");
   CDefaultContainer* from = old.GetParameters();
-  if (from->ImportFile(path) != 0) return false;
+  const int read = from->ImportFile(path);
+  if (read != 0 && read != CDefaultContainer::kDefaultsImportDamaged) return false;
   markloaded(from);
 
   CDefaultContainer* lowerold = sub(from, {1});

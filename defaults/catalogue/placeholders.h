@@ -18,14 +18,10 @@
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
-QB_PLACEHOLDER_GROUP(CGeometryToolCatalogTable, CTableDefaults, "Geometry Tool Catalog", 22737)
-QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CIntelligentCountersTable, CTableDefaults, "Counter parameter sets", 22540)
 QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
-QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
-QB_PLACEHOLDER_GROUP(CHatchCatalog, CTableDefaults, "Hatch Catalog", 23158)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
 QB_PLACEHOLDER_GROUP(CPortivoDefaults, CDefaultSet, "Portivo", 18399)
 // The CAM tool folders of a laser tuning set, whose rows are declared with
@@ -84,6 +80,7 @@ QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
 #include "defaults/catalogue/destinations.h"
 #include "defaults/catalogue/menuplugins.h"
 #include "defaults/catalogue/tuningfiles.h"
+#include "defaults/catalogue/catalogs.h"
 
 // Groups of a manufacturing set declared with their items elsewhere.
 QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)

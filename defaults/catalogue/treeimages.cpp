@@ -37,6 +37,8 @@ constexpr imagepair kPairs[] = {
     {"CVRMLExportOptions", 37, 38},     {"CSheetLayoutParams", 35, 36},   {"CStandardSheetSizes", 35, 36},
     {"CSingleDesignParamSetItem", 57, 58},
     {"CSpecialRuleTableItem", 43, 44},
+    {"CFormCatalogItem", 33, 34},       {"CGeometryToolCatalogItem", 25, 26}, {"CHatchCatalogData", 83, 84},
+    {"CHoleItem", 73, 74},
     {"CGeometryDefaults", 31, 32},      {"CGraphicsDefaults", 31, 32},    {"CHatchDefaults", 31, 32},
     {"CHatchToolOpt", 35, 36},          {"CStartupCloseUpDefaults", 35, 36}, {"CStartupSnapOptions", 35, 36},
     {"CStartupOurunOptions", 35, 36},   {"CSpellingDefaults", 35, 36},    {"CStretchByLassoOpt", 35, 36},

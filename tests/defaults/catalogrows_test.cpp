@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/lang/message.h"
+#include "defaults/catalogue/catalogs.h"
 #include "defaults/catalogue/menuplugins.h"
 #include "defaults/catalogue/tuningfiles.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -64,6 +65,60 @@ TEST(TuningFileRows, HoldTheirContentApartFromTheirItems) {
   EXPECT_TRUE(msgis("NOTIMP"));
   clearmsg();
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeometryTools, FoundByWorkspaceAndPlacement) {
+  CGeometryToolCatalogTable table(nullptr, "");
+  CTableData* a = table.AddRow("A");
+  EXPECT_EQ(a->GetInt("Placement"), 1);
+  EXPECT_EQ(a->GetInt("UseInDesign"), 1);
+  EXPECT_EQ(a->GetInt("UseInManufacture"), 1);
+  EXPECT_EQ(a->GetInt("UseIn3D"), 0);
+  a->SetText("Workspace", "Tool.QRD");
+  a->SetText("RecVar", "R1");
+  auto* nested = table.Add(new CGeometryToolCatalogTable(&table, "More"));
+  CTableData* b = nested->AddRow("B");
+  b->SetText("Workspace", "rec.qrd");
+  b->SetNumber("Placement", 8);
+  b->SetText("RecVar", "Rec");
+
+  EXPECT_EQ(table.FindTool("TOOL.qrd", 1, "other"), a);
+  EXPECT_EQ(table.FindTool("Tool.QRD", 2, "R1"), nullptr);
+  EXPECT_EQ(table.FindTool("REC.QRD", 8, "rEC"), b);
+  EXPECT_EQ(table.FindTool("rec.qrd", 8, "other"), nullptr);
+
+  EXPECT_TRUE(table.AcceleratorEntries().empty());
+  a->SetNumber("VirtKey", 9);
+  EXPECT_TRUE(table.AcceleratorEntries().empty());  // no key code yet
+  a->SetNumber("ShortCut", 'T');
+  b->SetNumber("VirtKey", 9);
+  b->SetNumber("ShortCut", 'T');
+  ASSERT_EQ(table.AcceleratorEntries().size(), 2u);
+  EXPECT_EQ(table.RowsBoundTo(9, 'T'), (std::vector<CGeometryToolCatalogItem*>{
+                                           static_cast<CGeometryToolCatalogItem*>(a),
+                                           static_cast<CGeometryToolCatalogItem*>(b)}));
+  EXPECT_TRUE(table.RowsBoundTo(1, 'T').empty());
+}
+
+TEST(CatalogRows, HolesAndHatchesStartFromFactoryValues) {
+  CHoleCatalog holes(nullptr, "");
+  CTableData* hole = holes.AddRow("H");
+  EXPECT_FLOAT_EQ(hole->GetFloat("DiameterX"), 6.35f);
+  EXPECT_FLOAT_EQ(hole->GetFloat("DiameterY"), 6.35f);
+  EXPECT_FLOAT_EQ(hole->GetFloat("CenterMark"), 3.175f);
+  EXPECT_EQ(hole->GetInt("CounterSink"), 1);
+  EXPECT_FLOAT_EQ(hole->GetFloat("CSDiameter"), 15.875f);
+  CHatchCatalog hatches(nullptr, "");
+  CTableData* hatch = hatches.AddRow("");
+  EXPECT_EQ(hatch->GetKeyName(), "");
+  ASSERT_EQ(hatch->Count(), 1u);
+  EXPECT_EQ(hatch->Child(0)->GetKeyName(), "Hatch");
+  CFormCatalogTable forms(nullptr, "");
+  EXPECT_EQ(forms.AddRow("F")->GetText("Workspace"), "");
 }
 
 }  // namespace

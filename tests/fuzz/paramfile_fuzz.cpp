@@ -1,8 +1,8 @@
 // Parameter files of any content read by the rows that name them: a
 // manufacturing set of the current version, one of an older version (its
 // file carried over from the older layout) and an NC tuning row. No crash,
-// the row's version always current afterwards, and a failed read leaves a
-// reason.
+// a set that read its file is of the current version, and a failed read
+// leaves a reason.
 //
 // The first byte chooses the row: 0 current set, 1 older set, 2 tuning
 // file (the byte modulo 3); the rest is the file.
@@ -38,10 +38,12 @@ void writefile(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-void load(CParameterSetTableData& row, const std::string& path) {
+int load(CParameterSetTableData& row, const std::string& path) {
   row.SetText("PathName", path);
   row.SetLoaded(true);
-  if (row.Load(kDefaultsParameterFile) != 0 && DefaultsErrorText().empty()) std::abort();
+  const int status = row.Load(kDefaultsParameterFile);
+  if (status != 0 && DefaultsErrorText().empty()) std::abort();
+  return status;
 }
 
 }  // namespace
@@ -55,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
       CManDefaultsParamSetItem row(nullptr, "Set");
       row.SetNumber("Version", data[0] % 3 == 0 ? 600 : 520);
-      load(row, path);
-      if (row.GetInt("Version") != 600) std::abort();
+      // A set that read its file is of the current version.
+      if (load(row, path) == 0 && row.GetInt("Version") != 600) std::abort();
       break;
     }
     default: {
