@@ -86,3 +86,16 @@ CAdvacedOutputData::CAdvacedOutputData(CDefaultContainer* parent, std::string ke
   addbool(this, "ExeOutputParamOption", 0);
   addtext(this, "ExeAddParamFormula", "");
 }
+
+CSldWrksOptionsDef::CSldWrksOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  qbdef::addint(this, "ExportType", 0);
+}
+
+CSpatialOptionsDef::CSpatialOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  qbdef::addint(this, "ExportType", 0);
+  qbdef::addbool(this, "SingleBody", 1);
+  qbdef::addbool(this, "DoSolids", 0);
+  qbdef::addbool(this, "DoWarnings", 1);
+}

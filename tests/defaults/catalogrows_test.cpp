@@ -122,3 +122,27 @@ TEST(CatalogRows, HolesAndHatchesStartFromFactoryValues) {
 }
 
 }  // namespace
+
+#include "defaults/catalogue/outputs.h"
+
+namespace {
+
+TEST(ThreeDExport, SpatialAndSolidWorksAreToldApartByTheirGroups) {
+  C3DOutputsTable table(nullptr, "");
+  CTableData* row = table.AddRow("3D");
+  auto* sldwrks = row->At<CDefaultContainer>(8);
+  auto* spatial = row->At<CDefaultContainer>(14);
+  ASSERT_NE(sldwrks, nullptr);
+  ASSERT_NE(spatial, nullptr);
+  EXPECT_STREQ(sldwrks->ClassName(), "CSldWrksOptionsDef");
+  EXPECT_STREQ(spatial->ClassName(), "CSpatialOptionsDef");
+  EXPECT_EQ(spatial->GetInt("ExportType"), 0);
+  EXPECT_EQ(spatial->GetInt("SingleBody"), 1);
+  EXPECT_EQ(spatial->GetInt("DoSolids"), 0);
+  EXPECT_EQ(spatial->GetInt("DoWarnings"), 1);
+  sldwrks->SetNumber("ExportType", 2);
+  EXPECT_EQ(spatial->GetInt("ExportType"), 0);
+  EXPECT_NE(sldwrks->GetKeyPath(), spatial->GetKeyPath());
+}
+
+}  // namespace
