@@ -31,6 +31,7 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/samplemaking.h"
 #include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/startup.h"
@@ -334,6 +335,11 @@ const std::map<std::string, maker>& makers() {
       {"CSldWrksOptionsDef", make<CSldWrksOptionsDef>},
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
       {"CSpecialRuleTable", make<CSpecialRuleTable>},
+      {"COutputSampleData", make<COutputSampleData>},
+      {"COutputSampleLineTypes", make<COutputSampleLineTypes>},
+      {"COutputSampleSequencing", make<COutputSampleSequencing>},
+      {"COutputSampleCreases", make<COutputSampleCreases>},
+      {"COutputSampleCounter", make<COutputSampleCounter>},
       {"CSpecialRuleRotaryParameters", make<CSpecialRuleRotaryParameters>},
       {"CSpecialRuleBurnParameters", make<CSpecialRuleBurnParameters>},
       {"CSpellingDefaults", make<CSpellingDefaults>},

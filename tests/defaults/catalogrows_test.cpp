@@ -146,3 +146,44 @@ TEST(ThreeDExport, SpatialAndSolidWorksAreToldApartByTheirGroups) {
 }
 
 }  // namespace
+
+#include "core/model/doc.h"
+#include "core/ws/tempdocs.h"
+#include "defaults/catalogue/samplemaking.h"
+
+namespace {
+
+TEST(SampleMaking, LineTypesSequencingCreasesAndCounter) {
+  COutputSampleData sample(nullptr, "");
+  ASSERT_EQ(sample.Count(), 4u);
+  auto* lines = sample.At<CDefaultContainer>(0);
+  ASSERT_EQ(lines->Count(), 44u);
+  const int codes[27] = {9, 9, 10, 10, 10, 2, 10, 1, 3, 9, 9, 4, 4, 4, 11, 12, 1, 10, 10, 9, 9, 9, 10, 10, 10, 10, 4};
+  for (int k = 0; k < 27; ++k) lines->At<CCADDefault>(k)->SetInt(0);
+  sample.RestoreFactoryValues();
+  for (int k = 0; k < 27; ++k) EXPECT_EQ(lines->GetInt("LineType" + std::to_string(k)), codes[k]) << k;
+  EXPECT_FALSE(lines->Has("LineType27"));
+  EXPECT_EQ(lines->At<CCADDefault>(27)->GetName(), "UsePlotterFont");
+  EXPECT_FLOAT_EQ(lines->GetFloat("AdjustOverCut"), 2.38125f);
+  EXPECT_EQ(sample.At<CDefaultContainer>(1)->GetFloat("TearDist"), 8.001f);
+  auto* creases = sample.At<CDefaultContainer>(2);
+  EXPECT_FLOAT_EQ(creases->GetFloat("Pointage"), 0.7112f);
+  EXPECT_FLOAT_EQ(creases->GetFloat("Pointage2"), 0.7112f);
+  auto* counter = sample.At<CDefaultContainer>(3);
+  ASSERT_EQ(counter->Count(), 37u);
+  EXPECT_EQ(counter->At<CCADDefault>(36)->GetName(), "GrainAngleTol");
+  EXPECT_FLOAT_EQ(counter->GetFloat("CrossGrainWidth2"), 0.1016f);
+  EXPECT_EQ(sample.GetKeyName(), "Sample Making");
+
+  zdoc_tag* doc = new zdoc_tag();
+  iinitdoc_impl(doc);
+  doc->loaded = 1;
+  newemptydoc(doc, "");
+  const int before = doc->docvarcount;
+  EXPECT_EQ(sample.WriteToDocument(doc, 1), 0);
+  EXPECT_EQ(doc->docvarcount, before);
+  idestroydoc_impl(doc);
+  delete doc;
+}
+
+}  // namespace
