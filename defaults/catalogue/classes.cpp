@@ -336,6 +336,7 @@ const std::map<std::string, maker>& makers() {
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
       {"CSpecialRuleTable", make<CSpecialRuleTable>},
       {"COutputSampleData", make<COutputSampleData>},
+      {"CIntelligentCountersOutputData", make<CIntelligentCountersOutputData>},
       {"COutputSampleLineTypes", make<COutputSampleLineTypes>},
       {"COutputSampleSequencing", make<COutputSampleSequencing>},
       {"COutputSampleCreases", make<COutputSampleCreases>},

@@ -187,3 +187,46 @@ TEST(SampleMaking, LineTypesSequencingCreasesAndCounter) {
 }
 
 }  // namespace
+
+#include "defaults/catalogue/counters.h"
+
+namespace {
+
+TEST(CounterSets, RowsHoldTheirGroupsAndChannelWidths) {
+  CIntelligentCountersTable table(nullptr, "");
+  CTableData* row = table.AddRow("Counter");
+  ASSERT_EQ(row->Count(), 18u);
+  for (size_t k = 0; k < 18; ++k) EXPECT_EQ(row->Child(k)->IsGroup(), k != 12) << k;
+  EXPECT_EQ(row->At<CCADDefault>(12)->GetName(), "CICounterType");
+  EXPECT_EQ(row->GetInt("CICounterType"), 0);
+  EXPECT_EQ(row->GetId(), 0);
+  EXPECT_EQ(table.FindById(0), &table);  // the table answers first, itself id 0
+  EXPECT_EQ(row->At<CDefaultContainer>(9)->GetText("WorkspaceName"), "CPOSHOLE.QRD");
+  EXPECT_EQ(row->At<CDefaultContainer>(0)->GetText("CounterThickness"), "ROUNDUP(CAL+0.007*#I,0.002*#I)");
+  auto* ends = row->At<CDefaultContainer>(13);
+  EXPECT_EQ(ends->GetFloat("CESharpWidthFudge"), 0.76199996f);
+  EXPECT_FLOAT_EQ(ends->GetFloat("CEShapeWidthFudge"), 0.9906f);
+  EXPECT_FLOAT_EQ(row->At<CDefaultContainer>(14)->GetFloat("CBWidthFudge"), 0.9906f);
+
+  auto* crease = row->At<CDefaultContainer>(6);
+  auto* cut = row->At<CDefaultContainer>(7);
+  ASSERT_EQ(crease->Count(), 8u);
+  ASSERT_EQ(cut->Count(), 6u);
+  for (size_t k = 0; k < 6; ++k) {
+    const std::string name = cut->At<CCADDefault>(k)->GetName();
+    EXPECT_EQ(crease->Find(name)->CurrentWord(), cut->At<CCADDefault>(k)->CurrentWord()) << name;
+  }
+
+  auto* widths = row->At<CDefaultContainer>(17);
+  ASSERT_EQ(widths->Count(), 90u);
+  EXPECT_EQ(widths->Child(0)->GetKeyName(), "CWGrainDepth00");
+  EXPECT_EQ(widths->Child(10)->GetKeyName(), "CWGrainDepth10");
+  EXPECT_EQ(widths->Child(89)->GetKeyName(), "CWGrainDepth89");
+  EXPECT_EQ(widths->At<CDefaultContainer>(89)->GetFloat("Depth"), 0);
+
+  CIntelligentCountersOutputData output(nullptr, "");
+  ASSERT_EQ(output.Count(), 26u);
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(output.GetInt("ToolOrderPosition" + std::to_string(k)), k);
+}
+
+}  // namespace
