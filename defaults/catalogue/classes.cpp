@@ -31,6 +31,7 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/outputgroups.h"
 #include "defaults/catalogue/samplemaking.h"
 #include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/singledesign.h"
@@ -336,6 +337,10 @@ const std::map<std::string, maker>& makers() {
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
       {"CSpecialRuleTable", make<CSpecialRuleTable>},
       {"COutputSampleData", make<COutputSampleData>},
+      {"COutputInformationFilter", make<COutputInformationFilter>},
+      {"COutputOptimization", make<COutputOptimization>},
+      {"COutputWVXLink", make<COutputWVXLink>},
+      {"COutputRubberSheetData", make<COutputRubberSheetData>},
       {"CIntelligentCountersOutputData", make<CIntelligentCountersOutputData>},
       {"COutputSampleLineTypes", make<COutputSampleLineTypes>},
       {"COutputSampleSequencing", make<COutputSampleSequencing>},

@@ -230,3 +230,29 @@ TEST(CounterSets, RowsHoldTheirGroupsAndChannelWidths) {
 }
 
 }  // namespace
+
+#include "defaults/catalogue/outputgroups.h"
+
+namespace {
+
+TEST(OutputGroups, FilterProcessingAndRubberSheetCodes) {
+  COutputInformationFilter filter(nullptr, "");
+  ASSERT_EQ(filter.Count(), 40u);
+  EXPECT_FALSE(filter.Has("DesignLayer12"));
+  EXPECT_FALSE(filter.Has("DesignLayer13"));
+  EXPECT_EQ(filter.At<CCADDefault>(21)->GetName(), "DesignLayer11");
+  EXPECT_EQ(filter.At<CCADDefault>(22)->GetName(), "DesignLayer14");
+  EXPECT_EQ(filter.GetKeyName(), "Information Filter");
+
+  COutputRubberSheetData rubber(nullptr, "");
+  rubber.SetText("TileCodeSepString", "");
+  rubber.RestoreFactoryValues();
+  EXPECT_EQ(rubber.GetText("TileCodeSepString"), "_");
+  EXPECT_EQ(rubber.GetText("TileCodeIndexSepString"), "_");
+  COutputOptimization optimization(nullptr, "");
+  EXPECT_FLOAT_EQ(optimization.GetFloat("MinUnderCutLen"), 12.7f);
+  EXPECT_EQ(optimization.GetInt("UsePlotterFont"), 3);
+  EXPECT_EQ(COutputWVXLink(nullptr, "").GetKeyName(), "WVX Link");
+}
+
+}  // namespace
