@@ -56,3 +56,90 @@ COutputRubberSheetData::COutputRubberSheetData(CDefaultContainer* parent, std::s
   addint(this, "TileCodeIndexOption", 0);
 }
 
+COutputDevice::COutputDevice(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "OutputType", 0);
+  addbool(this, "SeparatePartialCuts", 0);
+  addint(this, "WindowsDriver", 0);
+  addtext(this, "PrinterName", "");
+  addtext(this, "DeviceName", "");
+  addint(this, "DeviceType", 1);
+  addtext(this, "TuneFile", "");
+  addtranstext(this, "CamTuneFileDesc", "");
+  addtext(this, "CamDriverName", "");
+  addint(this, "PaperOrientation", 0);
+  addint(this, "NumCopies", 1);
+  addint(this, "SpecifyScale", 0);
+  addfloat(this, "Scale", 1);
+  addbool(this, "UseStretch", 0);
+  addfloat(this, "YScale", 1);
+  addtext(this, "CamDriverOptions", "");
+  addbool(this, "ShowCmdForDebug", 0);
+  addbool(this, "UseOutputCmdFile", 0);
+  addtext(this, "OutputCmdFile", "");
+  addbool(this, "ShownInOutput", 1);
+  addbool(this, "ShownInExport", 0);
+  addbool(this, "ShownInSend", 0);
+  addbool(this, "ShownInBatch", 0);
+  addbool(this, "ShownInPortivo", 0);
+  addbool(this, "ShownIn3D", 0);
+  addbool(this, "ShownInProjectBOM", 0);
+  addbool(this, "ShownInBrowser", 0);
+  addint(this, "BitmapFormat", 0);
+  addbool(this, "BitmapRemoveWhiteSpace", 1);
+  addint(this, "BitmapJPEGQuality", 70);
+  addint(this, "BitmapBorder", 3);
+  addint(this, "BitmapSizeX", 100);
+  addint(this, "BitmapSizeY", 100);
+  addint(this, "HighGraphics", 15000000);
+  addtext(this, "OutputLayerName", "");
+  addbool(this, "AutoOverwriteLayer", 1);
+  addtext(this, "BitmapName", "");
+  addint(this, "VirtKey", 0);
+  addint(this, "ShortCut", 0);
+  addbool(this, "AutoPreview", 0);
+  addint(this, "DefLayoutType", 0);
+  addint(this, "DefWindowSize", 0);
+  addtext(this, "UNCDataSetName", "");
+}
+
+COutputFiles::COutputFiles(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "OutputToFile", 0);
+  addbool(this, "MakeDOSCompatible", 0);
+  addint(this, "StripOption", 0);
+  addbool(this, "AutoOverwrite", 0);
+  addbool(this, "SkipSaveAsDlg", 0);
+  addbool(this, "SkipOutputDlg", 0);
+  Add(new COutputFileInfo(this, "Counter"));
+  Add(new COutputFileInfo(this, "PartialCuts"));
+  Add(new COutputFileInfo(this, "MakeSample"));
+}
+
+COutputFileInfo::COutputFileInfo(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, keyname, "") {
+  addtext(this, "Extension", "");
+  addtext(this, "Directory", "");
+  addbool(this, "FixedFileName", 0);
+  addbool(this, "FromCmdFile", 0);
+  addbool(this, "DirFromCmdFile", 0);
+  if (!keyname.empty()) SetLabelText(keyname);
+}
+
+COutputForms::COutputForms(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "UseForm", 0);
+  addtext(this, "Name", "");
+  addbool(this, "UseU3D", 0);
+  addbool(this, "UseBlkGridPages", 0);
+}
+
+COutputGroupData::COutputGroupData(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addstrings(this, "OutputList");
+  addstrings(this, "OutputListData");
+  addbool(this, "RunSave", 0);
+  addbool(this, "RunSaveAs", 0);
+  addint(this, "GroupedOutputType", -1);
+}
+

@@ -12,3 +12,12 @@ QB_GROUP(COutputInformationFilter, CDefaultData, "Information Filter", 26844)
 QB_GROUP(COutputOptimization, CDefaultData, "Optimization", 23375)
 QB_GROUP(COutputWVXLink, CDefaultData, "WVX Link", 23775)
 QB_GROUP(COutputRubberSheetData, CDefaultData, "Rubber Sheet Data", 18278)
+
+// The extension, directory and naming of one output file.
+QB_GROUP(COutputFileInfo, CDefaultData, "File", 24530)
+// The output itself: its kind, device, scaling, the lists it is offered in,
+// bitmaps, output layer, tool-bar image, keyboard shortcut and preview.
+QB_GROUP(COutputDevice, CDefaultData, "Device", 22792)
+QB_GROUP(COutputFiles, CDefaultData, "Directories", 22773)
+QB_GROUP(COutputForms, CDefaultData, "Forms", 22768)
+QB_GROUP(COutputGroupData, CDefaultData, "Group", 23785)

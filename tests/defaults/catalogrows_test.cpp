@@ -256,3 +256,33 @@ TEST(OutputGroups, FilterProcessingAndRubberSheetCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutputGroups, DeviceFilesAndGroupedOutputs) {
+  COutputFiles files(nullptr, "");
+  ASSERT_EQ(files.Count(), 9u);
+  for (size_t k = 0; k < 6; ++k) EXPECT_FALSE(files.Child(k)->IsGroup()) << k;
+  EXPECT_EQ(files.Child(6)->GetKeyName(), "Counter");
+  EXPECT_EQ(files.Child(7)->GetKeyName(), "PartialCuts");
+  EXPECT_EQ(files.Child(8)->GetKeyName(), "MakeSample");
+  EXPECT_EQ(files.Child(6)->GetLabel(), "Counter");
+  EXPECT_EQ(COutputFileInfo(nullptr, "").GetKeyName(), "File");
+
+  COutputDevice device(nullptr, "");
+  device.SetNumber("HighGraphics", 1);
+  device.SetNumber("BitmapJPEGQuality", 1);
+  device.RestoreFactoryValues();
+  EXPECT_EQ(device.GetInt("HighGraphics"), 15000000);
+  EXPECT_EQ(device.GetInt("BitmapJPEGQuality"), 70);
+  EXPECT_EQ(device.GetInt("ShownInOutput"), 1);
+  EXPECT_EQ(device.GetInt("ShownInExport"), 0);
+
+  COutputGroupData group(nullptr, "");
+  group.SetList("OutputList", {"A"});
+  group.RestoreFactoryValues();
+  EXPECT_EQ(group.GetInt("GroupedOutputType"), -1);
+  EXPECT_TRUE(group.GetList("OutputList").empty());
+}
+
+}  // namespace
