@@ -2,6 +2,13 @@
 
 #include <string>
 
+#include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/counters.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/outputs.h"
+#include "defaults/catalogue/presses.h"
+#include "defaults/catalogue/samplemaking.h"
+
 using namespace qbdef;
 
 COutputInformationFilter::COutputInformationFilter(CDefaultContainer* parent, std::string keyname)
@@ -143,3 +150,147 @@ COutputGroupData::COutputGroupData(CDefaultContainer* parent, std::string keynam
   addint(this, "GroupedOutputType", -1);
 }
 
+COutputView::COutputView(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addtext(this, "PrintStyle", "");
+  addint(this, "LayerSelSet", 0);
+  addstrings(this, "UserLayerList");
+  addstrings(this, "MfgPredLayerList");
+  addint(this, "RotDieViewLevel", 0);
+  addbool(this, "AutoAdjustText", 0);
+  addfloat(this, "MinTextSize", 0);
+  addfloat(this, "MaxTextSize", 0);
+  addbool(this, "RemoveExtLines", 0);
+  addbool(this, "GenLeaderHoles", 0);
+  addbool(this, "NoHolesInCorners", 0);
+  addbool(this, "AdjustLeaderHolesOnBridges", 0);
+  addlength(this, "LeaderHoleAllowReduction", 0.396875f);
+  addbool(this, "RuleLabels", 0);
+  addlength(this, "FullBoardDepth", 25.4f);
+  addlength(this, "LeaderHoleNoHoleLen", 6.35f);
+  addlength(this, "LeaderHoleLeadInLen", 3.175f);
+  addlength(this, "LeaderHoleOneHoleLen", 9.525f);
+  addlength(this, "LeaderHoleLongSawLen", 127);
+  addint(this, "ViewSelection", 2);
+  addbool(this, "UseSelectionForReports", 0);
+  Add(new CDimensionFormatDefaults(this, ""));
+}
+
+COutputTilingInfo::COutputTilingInfo(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addlength(this, "RegMarkSize", 25.4f);
+  addlength(this, "TileOverlap", 0);
+  addlength(this, "RegHoleSize", 6.35f);
+  addlength(this, "RegMarkOffset", 0);
+  addint(this, "UsingSampleCounter", 1);
+  addtext(this, "TileFileExtString", "_");
+  addint(this, "TileFileExtGenOption", 0);
+  addbool(this, "SkipEmptyTiles", 0);
+  addbool(this, "PauseBetweenTiles", 0);
+  addbool(this, "AllTilesOneFile", 0);
+}
+
+COutputSendTo::COutputSendTo(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "UseEmail", 0);
+  addbool(this, "PromptForMessage", 0);
+  addint(this, "InsertOption", 0);
+  addbool(this, "DeleteOriginal", 1);
+  addtext(this, "ToRecipient", "");
+  addtext(this, "CcRecipient", "");
+  addtext(this, "Subject", "");
+}
+
+COutputWindowsDriverPos::COutputWindowsDriverPos(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  for (const char* name : {"Left", "Right", "Top", "Bottom"}) addlength(this, name, 0.5f);
+  addlength(this, "StartX", 0);
+  addlength(this, "StartY", 0);
+}
+
+COutputPaperSize::COutputPaperSize(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  for (const char* name : {"Height", "Width", "StartX", "StartY"}) addlength(this, name, 0);
+}
+
+COutputMargins::COutputMargins(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  for (const char* name : {"Left", "Right", "Top", "Bottom"}) addlength(this, name, 0);
+}
+
+namespace {
+
+// The placement of an output or of its printed sample on the device.
+void placement(CDefaultData* g, int32_t side) {
+  g->Add(new COutputPaperSize(g, ""));
+  g->Add(new COutputMargins(g, ""));
+  g->Add(new COutputWindowsDriverPos(g, ""));
+  addint(g, "PrintRotation", 0);
+  addint(g, "PrintMirror", 0);
+  addint(g, "PrintPosition", 0);
+  addfloat(g, "OffsetX", 0);
+  addfloat(g, "OffsetY", 0);
+  addint(g, "PrintSide", side);
+  addfloat(g, "FPos_XOff", 0);
+  addfloat(g, "FPos_YOff", 0);
+  addint(g, "FPos_Just", 1);
+  addint(g, "FPos_Type", 2);
+}
+
+}  // namespace
+
+COutputPosition::COutputPosition(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  placement(this, 0);
+}
+
+COutputPrintSamplePosition::COutputPrintSamplePosition(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  placement(this, 2);
+}
+
+COutputPrintSample::COutputPrintSample(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "OutputToFile", 0);
+  Add(new COutputFileInfo(this, "PrintSample"));
+  addtext(this, "DeviceName", "");
+  addint(this, "DeviceType", 1);
+  addtext(this, "DriverName", "");
+  addint(this, "PlotCommand", 0);
+  addbool(this, "DriverFound", 0);
+  addtext(this, "TuneFile", "");
+  addtranstext(this, "CamTuneFileDesc", "");
+  Add(new COutputMargins(this, ""));
+  addint(this, "WindowsDriver", 0);
+  addtext(this, "PrinterName", "");
+  addint(this, "PaperOrientation", 0);
+  addint(this, "NumCopies", 1);
+  addtext(this, "CamDriverOptions", "");
+}
+
+COutputsTableItem::COutputsTableItem(CTableDefaults* table, std::string name) : CTableData(table, std::move(name)) {
+  Add(new COutputDevice(this, ""));
+  Add(new COutputPosition(this, ""));
+  Add(new COutputForms(this, ""));
+  Add(new COutputSampleData(this, ""));
+  Add(new COutputFiles(this, ""));
+  Add(new COutputView(this, ""));
+  Add(new COutputPrintSample(this, ""));
+  Add(new COutputPrintSamplePosition(this, ""));
+  Add(new COutputOptimization(this, ""));
+  Add(new COutputWVXLink(this, ""));
+  Add(new COutputTilingInfo(this, ""));
+  Add(new COutputInformationFilter(this, ""));
+  Add(new COutputSendTo(this, ""));
+  Add(new COutputGroupData(this, ""));
+  Add(new CAdvacedOutputData(this, ""));
+  Add(new CIntelligentCountersOutputData(this, ""));
+  Add(new CSequenceData(this, ""));
+  Add(new COutputRubberSheetData(this, ""));
+  Add(new CPDFOptions(this, ""));
+  Add(new C2DU3DOptions(this, ""));
+  Add(new CDefBOMOptions(this, ""));
+}
+
+COutputsTable::COutputsTable(CDefaultContainer* parent, std::string keyname)
+    : CTableDefaults(parent, std::move(keyname), "") {}

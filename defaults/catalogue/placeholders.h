@@ -18,7 +18,6 @@
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
-QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
@@ -81,6 +80,7 @@ QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
 #include "defaults/catalogue/tuningfiles.h"
 #include "defaults/catalogue/catalogs.h"
 #include "defaults/catalogue/counters.h"
+#include "defaults/catalogue/outputgroups.h"
 
 // Groups of a manufacturing set declared with their items elsewhere.
 QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)

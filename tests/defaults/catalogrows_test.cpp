@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -283,6 +284,74 @@ TEST(OutputGroups, DeviceFilesAndGroupedOutputs) {
   group.RestoreFactoryValues();
   EXPECT_EQ(group.GetInt("GroupedOutputType"), -1);
   EXPECT_TRUE(group.GetList("OutputList").empty());
+}
+
+}  // namespace
+
+#include "defaults/catalogue/outputs.h"
+#include "platform/base/registry.h"
+
+namespace {
+
+TEST(OutputsTable, ARowHoldsItsGroupsInOrder) {
+  COutputsTable table(nullptr, "");
+  CTableData* row = table.AddRow("Plot");
+  EXPECT_EQ(row->GetKeyName(), "Plot");
+  EXPECT_EQ(row->GetLabel(), "Plot");
+  EXPECT_EQ(row->GetId(), 0);
+  ASSERT_EQ(row->Count(), 21u);
+  EXPECT_STREQ(row->Child(0)->ClassName(), "COutputDevice");
+  EXPECT_STREQ(row->Child(14)->ClassName(), "CAdvacedOutputData");
+  EXPECT_STREQ(row->Child(19)->ClassName(), "C2DU3DOptions");
+  EXPECT_STREQ(row->Child(20)->ClassName(), "CDefBOMOptions");
+  EXPECT_EQ(row->Child(5)->GetKeyName(), "View");
+  EXPECT_EQ(row->Child(10)->GetKeyName(), "Tiling Data");
+  EXPECT_EQ(row->Child(12)->GetKeyName(), "Send to");
+  EXPECT_EQ(row->Child(18)->GetKeyName(), "PDF Options");
+  auto* view = row->At<CDefaultContainer>(5);
+  EXPECT_STREQ(view->Child(view->Count() - 1)->ClassName(), "CDimensionFormatDefaults");
+  EXPECT_EQ(view->At<CCADDefault>(view->Count() - 2)->GetName(), "UseSelectionForReports");
+  EXPECT_EQ(row->Child(10)->GetLabelId(), 23779u);
+  EXPECT_EQ(row->At<CDefaultContainer>(6)->Child(1)->GetKeyName(), "PrintSample");
+
+  // Three margin groups, each its own.
+  auto* position = row->At<CDefaultContainer>(1);
+  auto* sample = row->At<CDefaultContainer>(6);
+  auto* sampleposition = row->At<CDefaultContainer>(7);
+  position->At<CDefaultContainer>(1)->SetNumber("Left", 5);
+  EXPECT_EQ(sample->At<CDefaultContainer>(9)->GetFloat("Left"), 0);
+  EXPECT_EQ(sampleposition->At<CDefaultContainer>(1)->GetFloat("Left"), 0);
+  EXPECT_EQ(sample->At<CDefaultContainer>(9)->GetKeyName(), "Margins");
+  EXPECT_EQ(position->GetInt("PrintSide"), 0);
+  EXPECT_EQ(sampleposition->GetInt("PrintSide"), 2);
+
+  auto* pdf = row->At<CDefaultContainer>(18);
+  EXPECT_TRUE(pdf->Find("OpenPassword")->IsProtected());
+  EXPECT_TRUE(pdf->Find("Password")->IsProtected());
+  EXPECT_FALSE(pdf->Find("ImageCompression")->IsProtected());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputsTable, PdfPasswordsNeverLeaveInTheClear) {
+  CPDFOptions pdf(nullptr, "");
+  pdf.SetText("Password", "topsecret1");
+  pdf.SetText("OpenPassword", "topsecret2");
+  const fs::path file = fs::temp_directory_path() / ("qbpdf" + std::to_string(::getpid()) + ".txt");
+  ASSERT_EQ(pdf.ExportFile(file.string(), false), 0);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("topsecret"), std::string::npos);
+  CPDFOptions back(nullptr, "");
+  ASSERT_EQ(back.ImportFile(file.string()), 0);
+  EXPECT_EQ(back.GetText("Password"), "topsecret1");
+  EXPECT_EQ(back.GetText("OpenPassword"), "topsecret2");
+  fs::remove(file);
+  back.RestoreFactoryValues();
+  EXPECT_EQ(back.GetText("Password"), "");
 }
 
 }  // namespace
