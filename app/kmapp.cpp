@@ -30,6 +30,7 @@
 #include "app/options.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/destinations.h"
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/viewgroups.h"
 #include "defaults/defaults.h"
@@ -360,7 +361,7 @@ void CKMApp::ShareOptionRecords(bool on) {
 
 void CKMApp::LoadUserDefaults() {
   CCadApp::LoadUserDefaults();
-  ApplyUserDefaults();
+  ApplyStartupDefaults();
 }
 
 namespace {
@@ -387,7 +388,7 @@ T& groupat(CDefaultContainer* set, size_t k, std::unique_ptr<T>& spare) {
 
 }  // namespace
 
-void CKMApp::ApplyUserDefaults() {
+void CKMApp::ApplyStartupDefaults() {
   CPlenorCADUserDefaults user(nullptr, "");
   // A damaged value is told about once; everything else read still counts.
   if (user.Load(kOptionSystemThenUser, true) != 0)
@@ -444,12 +445,9 @@ void CKMApp::ApplyUserDefaults() {
   std::unique_ptr<CMRUFileList> g9;
   mrusize_ = RecentFileListLength(groupat(startup, kStartupRecentFiles, g9).GetInt("MRUFileListSize"));
   LoadRecentFiles();
-  COpenDlgPosInfo open;
-  if (open.Load(kOptionApplication, true) == 0) {
-    readplacement(open.GetList("OpenDlgPos"), opendlgpos_, 4);
-    readplacement(open.GetList("DocPlotPos"), docplotpos_, 4);
-    readplacement(open.GetList("OpenProjPos"), openprojpos_, 8);
-  }
+  for (size_t k = 0; k < user.Count(); ++k)
+    if (auto* destinations = user.At<COutputDestinationTable>(k)) destinations->RefreshDestinations();
+  LoadOpenDlgPositions();
   CDefDlgPosInfo def;
   if (def.Load(kOptionApplication, true) == 0) readplacement(def.GetList("DefDlgPos"), defdlgpos_, 4);
   promptlayer_ = 1;
@@ -557,13 +555,25 @@ void CKMApp::TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView
 
 void CKMApp::SetOpenDialogPlacement(const int four[4]) { std::memcpy(opendlgpos_, four, sizeof opendlgpos_); }
 
-void CKMApp::SaveWindowSettings() {
-  notecompanion("SaveWindowSettings");
-  COpenDlgPosInfo open;
+void CKMApp::LoadOpenDlgPositions() {
+  COpenDlgPosInfo open(nullptr, "");
+  if (open.Load(kOptionApplication, true) != 0) return;
+  readplacement(open.GetList("OpenDlgPos"), opendlgpos_, 4);
+  readplacement(open.GetList("DocPlotPos"), docplotpos_, 4);
+  readplacement(open.GetList("OpenProjPos"), openprojpos_, 8);
+}
+
+void CKMApp::SaveOpenDlgPositions() {
+  COpenDlgPosInfo open(nullptr, "");
   open.SetList("OpenDlgPos", placementtexts(opendlgpos_, 4));
   open.SetList("DocPlotPos", placementtexts(docplotpos_, 4));
   open.SetList("OpenProjPos", placementtexts(openprojpos_, 8));
   open.MarkModifiedAndSave();
+}
+
+void CKMApp::SaveWindowSettings() {
+  notecompanion("SaveWindowSettings");
+  SaveOpenDlgPositions();
   CDefDlgPosInfo def;
   def.SetList("DefDlgPos", placementtexts(defdlgpos_, 4));
   def.MarkModifiedAndSave();

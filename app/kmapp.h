@@ -65,9 +65,16 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // ---- MAppData
   void LoadUserDefaults() override;
   // The user's option set, loaded once from the system and then the user
-  // defaults, handed to the core and the application group by group; a
-  // load that fails is reported and the values as read are used.
-  void ApplyUserDefaults();
+  // defaults, handed to the core and the application group by group (a
+  // load that fails is reported and the values as read are used); the
+  // output destinations get their short names, and the open dialogs their
+  // placements.
+  void ApplyStartupDefaults();
+  // The open-file, its preview's and the open-project dialog's placements
+  // from the application's settings; when they cannot be read the
+  // placements stay as they are.
+  void LoadOpenDlgPositions();
+  void SaveOpenDlgPositions();
   // The records the option groups read and write in the application (the
   // arrow, chop-knife and detail settings, the bridging formula's receiver),
   // handed to them (on) or taken back.

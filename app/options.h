@@ -32,7 +32,7 @@ enum : int {
 inline const std::string& LastOptionsErrorText() { return DefaultsErrorText(); }
 inline void SetLastOptionsErrorText(const std::string& text) { SetDefaultsErrorTextRaw(text); }
 
-// A whole decimal number: blanks around it ignored, an optional leading
-// minus sign, digits only; -1 for anything else.
+// A number of a stored window placement: -1 for anything the front end's
+// ParseIntAtLeast refuses with the minimum -2147483647.
 int ParsePlacementNumber(const std::string& text);
 // ParseWholeNumber (defaults/defaults.h) gives false instead.

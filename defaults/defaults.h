@@ -369,6 +369,8 @@ class CDefaultContainer : public CDefault {
   // 0 when everything was read, else non-zero with the reason in the
   // options error text (what could be read is kept).
   virtual int ImportFile(const std::string& path);
+  // ImportFile's answer for a file read whose damaged lines were skipped.
+  static constexpr int kDefaultsImportDamaged = 3;
   // Writes the group and those below it as a short-form file; 0, else
   // non-zero with the reason in the options error text.
   virtual int ExportFile(const std::string& path, bool parameters);
@@ -473,6 +475,9 @@ class CTableData : public CDefaultData {
   CTableData(CDefaultContainer* table, std::string name, std::string corepath = std::string());
   const char* ClassName() const override { return "CTableData"; }
   uint32_t GetLabelId() const override { return 0; }
+  // Called when the options tree puts the row back after a paste, a drag
+  // or a restore of its factory values.
+  virtual void OnReinsert() {}
 };
 
 // A row standing for a named parameter set: its last value names the
@@ -500,6 +505,9 @@ class CParameterSetTableData : public CTableData {
   int ReadFromDocument(zdoc_tag* doc) override;
 
  protected:
+  // Called once the parameters were read from their file (path): a row
+  // class whose files had an older layout carries them over here.
+  virtual void ParameterFileRead(const std::string& path) { (void)path; }
   // Takes ownership of the row's parameter data (built by the row class).
   void SetParameters(CDefaultContainer* set) { parameters_ = set; }
 

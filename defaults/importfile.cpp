@@ -404,7 +404,7 @@ int CDefaultContainer::ImportFile(const std::string& path) {
   }
   if (!ok) {
     SetDefaultsErrorText(22810, path, 0);
-    return 3;
+    return kDefaultsImportDamaged;
   }
   return 0;
 }

@@ -245,10 +245,13 @@ int CParameterSetTableData::Load(int source, int flag) {
     if (path.empty()) {
       SetDefaultsErrorText(22810, GetFileName(), 0);
       result = kDefaultsReadFailed;
-    } else if (parameters_->ImportFile(path) != 0) {
-      result = kDefaultsReadFailed;
     } else {
-      parameters_->SetLoaded(true);
+      // A file read with damaged lines still gave what it could: an older
+      // layout is carried over from that too.
+      const int read = parameters_->ImportFile(path);
+      if (read != 0) result = kDefaultsReadFailed;
+      else parameters_->SetLoaded(true);
+      if (read == 0 || read == kDefaultsImportDamaged) ParameterFileRead(path);
     }
   }
   SetLoaded(true);

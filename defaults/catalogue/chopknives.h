@@ -73,7 +73,8 @@ class CPalletOptions : public CDefaultData {
   QB_GROUP_NAMES(CPalletOptions, "Pallet Options", 18789)
   void ReadAppSettings() override {}
   void WriteAppSettings() override {}
-  virtual int ProgramKind() const { return 0; }
+  // The palletising program: 0 the first, 1 the second.
+  virtual int GetProgramId() const { return 0; }
 };
 
 class CKOVAOptions : public CPalletOptions {
@@ -81,7 +82,7 @@ class CKOVAOptions : public CPalletOptions {
   explicit CKOVAOptions(CDefaultContainer* parent = nullptr, std::string keyname = std::string());
   const char* ClassName() const override { return "CKOVAOptions"; }
   std::string GetKeyName() const override { return "KOVA Options"; }
-  int ProgramKind() const override { return 0; }
+  int GetProgramId() const override { return 0; }
 };
 
 class CTOPSOptions : public CPalletOptions {
@@ -90,7 +91,7 @@ class CTOPSOptions : public CPalletOptions {
   const char* ClassName() const override { return "CTOPSOptions"; }
   std::string FixedKeyName() const override { return "TOPS Options"; }
   uint32_t GetLabelId() const override { return 18906; }
-  int ProgramKind() const override { return 1; }
+  int GetProgramId() const override { return 1; }
 };
 
 class CPalletizationDefaults : public CDefaultSet {

@@ -31,6 +31,8 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/rubber.h"
+#include "defaults/catalogue/outputgroups.h"
+#include "defaults/catalogue/samplemaking.h"
 #include "defaults/catalogue/sheets.h"
 #include "defaults/catalogue/singledesign.h"
 #include "defaults/catalogue/startup.h"
@@ -245,6 +247,9 @@ const std::map<std::string, maker>& makers() {
       {"CManufacturingStartupDefaults", make<CManufacturingStartupDefaults>},
       {"CTackBridgesDefaults", make<CTackBridgesDefaults>},
       {"CUpperStripManDefaults", make<CUpperStripManDefaults>},
+      {"CPowerStripping", make<CPowerStripping>},
+      {"CBlockPinsTable", make<CBlockPinsTable>},
+      {"CPushPinsTable", make<CPushPinsTable>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
       {"CMateDefaults", make<CMateDefaults>},
       {"CMateToolOpt", make<CMateToolOpt>},
@@ -331,6 +336,29 @@ const std::map<std::string, maker>& makers() {
       {"CSldWrksOptionsDef", make<CSldWrksOptionsDef>},
       {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
       {"CSpecialRuleTable", make<CSpecialRuleTable>},
+      {"COutputSampleData", make<COutputSampleData>},
+      {"COutputInformationFilter", make<COutputInformationFilter>},
+      {"COutputDevice", make<COutputDevice>},
+      {"COutputView", make<COutputView>},
+      {"COutputTilingInfo", make<COutputTilingInfo>},
+      {"COutputSendTo", make<COutputSendTo>},
+      {"COutputPosition", make<COutputPosition>},
+      {"COutputPrintSample", make<COutputPrintSample>},
+      {"COutputPrintSamplePosition", make<COutputPrintSamplePosition>},
+      {"COutputFiles", make<COutputFiles>},
+      {"COutputFileInfo", make<COutputFileInfo>},
+      {"COutputForms", make<COutputForms>},
+      {"COutputGroupData", make<COutputGroupData>},
+      {"COutputOptimization", make<COutputOptimization>},
+      {"COutputWVXLink", make<COutputWVXLink>},
+      {"COutputRubberSheetData", make<COutputRubberSheetData>},
+      {"CIntelligentCountersOutputData", make<CIntelligentCountersOutputData>},
+      {"COutputSampleLineTypes", make<COutputSampleLineTypes>},
+      {"COutputSampleSequencing", make<COutputSampleSequencing>},
+      {"COutputSampleCreases", make<COutputSampleCreases>},
+      {"COutputSampleCounter", make<COutputSampleCounter>},
+      {"CSpecialRuleRotaryParameters", make<CSpecialRuleRotaryParameters>},
+      {"CSpecialRuleBurnParameters", make<CSpecialRuleBurnParameters>},
       {"CSpellingDefaults", make<CSpellingDefaults>},
       {"CStartupCloseUpDefaults", make<CStartupCloseUpDefaults>},
       {"CStartupDatabaseOptions", make<CStartupDatabaseOptions>},

@@ -6,6 +6,7 @@
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/layoutboards.h"
 #include "defaults/catalogue/nicks.h"
+#include "defaults/catalogue/oldsets.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/presses.h"
 #include "defaults/catalogue/rubber.h"
@@ -49,6 +50,13 @@ CManDefaultsParamSetItem::CManDefaultsParamSetItem(CTableDefaults* table, std::s
   SetParameters(new CManufacturingDefaults(this, ""));
   addint(this, "Version", 600);
   addfile(this, "PathName", "Parameters.reg", "", 26755);
+}
+
+void CManDefaultsParamSetItem::ConvertOldManDefaultsParamSet(const std::string& path) {
+  if (GetInt("Version") >= 600) return;
+  SetNumber("Version", 600);
+  SetModified(true);
+  CarryOverOldManParameters(GetParameters(), path);
 }
 
 CManDefaultsParamSets::CManDefaultsParamSets(CDefaultContainer* parent, std::string keyname)

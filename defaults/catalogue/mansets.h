@@ -22,6 +22,13 @@ class CManDefaultsParamSetItem : public CParameterSetTableData {
  public:
   CManDefaultsParamSetItem(CTableDefaults* table, std::string name);
   const char* ClassName() const override { return "CManDefaultsParamSetItem"; }
+  // A set of a version before 600 had another layout: its file is read
+  // again in that layout and its values carried into the current groups;
+  // the set becomes version 600.
+  void ConvertOldManDefaultsParamSet(const std::string& path);
+
+ protected:
+  void ParameterFileRead(const std::string& path) override { ConvertOldManDefaultsParamSet(path); }
 };
 
 class CManDefaultsParamSets : public CTableDefaults {

@@ -86,3 +86,31 @@ CAdvacedOutputData::CAdvacedOutputData(CDefaultContainer* parent, std::string ke
   addbool(this, "ExeOutputParamOption", 0);
   addtext(this, "ExeAddParamFormula", "");
 }
+
+CSldWrksOptionsDef::CSldWrksOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  qbdef::addint(this, "ExportType", 0);
+}
+
+CSpatialOptionsDef::CSpatialOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  qbdef::addint(this, "ExportType", 0);
+  qbdef::addbool(this, "SingleBody", 1);
+  qbdef::addbool(this, "DoSolids", 0);
+  qbdef::addbool(this, "DoWarnings", 1);
+}
+
+CPDFOptions::CPDFOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  qbdef::addbool(this, "EnableOpenPswd", 0);
+  qbdef::addpassword(this, "OpenPassword");
+  qbdef::addbool(this, "OpenEncrypted", 0);
+  qbdef::addbool(this, "EnableSecurityPerms", 0);
+  qbdef::addint(this, "PrintingPermOption", 0);
+  qbdef::addint(this, "ChangePermOption", 0);
+  qbdef::addbool(this, "EnableCopyText", 0);
+  qbdef::addbool(this, "EnableTextAccess", 0);
+  qbdef::addbool(this, "Encrypted", 0);
+  qbdef::addpassword(this, "Password");
+  qbdef::addint(this, "ImageCompression", 0);
+}

@@ -27,6 +27,11 @@ QB_GROUP(CAdvacedOutputData, CDefaultData, "Advanced Data", 23803)
 // Format groups whose items are declared with the other output groups.
 QB_PLACEHOLDER_GROUP(CU3DOptionsDef, CDefaultData, "U3D Options", 25209)
 QB_PLACEHOLDER_GROUP(CVRMLOptionsDef, CDefaultData, "VRML Options", 24426)
-QB_PLACEHOLDER_GROUP(CSldWrksOptionsDef, CDefaultData, "SLDWRKS Options", 18231)
-QB_PLACEHOLDER_GROUP(CPDFOptions, CDefaultData, "PDF Options", 18440)
-QB_PLACEHOLDER_GROUP(CSpatialOptionsDef, CDefaultData, "3D Export Options", 18240)
+
+// Export to SolidWorks and through the Spatial converter; both name their
+// export type ExportType, told apart by their groups.
+QB_GROUP(CSldWrksOptionsDef, CDefaultData, "SLDWRKS Options", 18231)
+QB_GROUP(CSpatialOptionsDef, CDefaultData, "3D Export Options", 18240)
+
+// The protection of PDF output; both passwords are kept in protected form.
+QB_GROUP(CPDFOptions, CDefaultData, "PDF Options", 18440)

@@ -18,22 +18,15 @@
 
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
-QB_PLACEHOLDER_GROUP(CGeometryToolCatalogTable, CTableDefaults, "Geometry Tool Catalog", 22737)
-QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
-QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
-QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
-QB_PLACEHOLDER_GROUP(CImportTuningFileTable, CTableDefaults, "Import tuning table", 23255)
-QB_PLACEHOLDER_GROUP(CLaserTuningFileTable, CTableDefaults, "Laser tuning table", 23395)
-QB_PLACEHOLDER_GROUP(COutputDestinationTable, CTableDefaults, "Output Destination", 22625)
-QB_PLACEHOLDER_GROUP(CIntelligentCountersTable, CTableDefaults, "Counter parameter sets", 22540)
 QB_PLACEHOLDER_GROUP(CTackBridgeTable, CTableDefaults, "Tack Bridging", 24067)
-QB_PLACEHOLDER_GROUP(CHoleCatalog, CTableDefaults, "Hole Catalog", 24109)
-QB_PLACEHOLDER_GROUP(CHatchCatalog, CTableDefaults, "Hatch Catalog", 23158)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
-QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
 QB_PLACEHOLDER_GROUP(CPortivoDefaults, CDefaultSet, "Portivo", 18399)
-QB_PLACEHOLDER_GROUP(CMenuPlugInTable, CTableDefaults, "Menu PlugIns", 20218)
+// The CAM tool folders of a laser tuning set, whose rows are declared with
+// the CAM tools.
+QB_PLACEHOLDER_GROUP(CToolWidthDataFolder, CTableDefaults, "Tool Width Data Folder", 24136)
+QB_PLACEHOLDER_GROUP(CToolSelDataFolder, CTableDefaults, "Tool Sel Data Folder", 24137)
+QB_PLACEHOLDER_GROUP(CToolOptDataFolder, CTableDefaults, "Tool Opt Data Folder", 24138)
 
 // Wood groups of the lower stripping boards whose items are declared with
 // the other wood groups; they keep their place, names and paths.
@@ -80,15 +73,14 @@ QB_STRIP_PLACEHOLDER(CStrippingHookDimensions, "Dimensions", 26665)
 QB_STRIP_PLACEHOLDER(CStrippingEdge, "Stripping edge", 26651)
 #undef QB_STRIP_PLACEHOLDER
 
+#include "defaults/catalogue/pins.h"
+#include "defaults/catalogue/specialrules.h"
+#include "defaults/catalogue/destinations.h"
+#include "defaults/catalogue/menuplugins.h"
+#include "defaults/catalogue/tuningfiles.h"
+#include "defaults/catalogue/catalogs.h"
+#include "defaults/catalogue/counters.h"
+#include "defaults/catalogue/outputgroups.h"
+
 // Groups of a manufacturing set declared with their items elsewhere.
-class CUpperStripManDefaults : public CDefaultSet {
- public:
-  explicit CUpperStripManDefaults(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
-      : CDefaultSet(parent, std::move(keyname), "") {
-    SetCorePath("mstrp.");
-  }
-  const char* ClassName() const override { return "CUpperStripManDefaults"; }
-  std::string FixedKeyName() const override { return "Upper stripping board"; }
-  uint32_t GetLabelId() const override { return 26606; }
-};
 QB_PLACEHOLDER_GROUP(CTackBridgesDefaults, CDefaultData, "Tack bridges", 26690)

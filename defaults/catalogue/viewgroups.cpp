@@ -129,3 +129,10 @@ CShortcuts::CShortcuts(CDefaultContainer* parent, std::string keyname)
   Add(new CMfgShortcutTable(this, ""));
   Add(new C3DShortcutTable(this, ""));
 }
+
+CShortcutsProfile::CShortcutsProfile(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "") {
+  qbdef::addtext(this, "DesignShortcutsProfile", "");
+  qbdef::addtext(this, "MfgShortcutsProfile", "");
+  qbdef::addtext(this, "Shortcuts3DProfile", "");
+}

@@ -73,3 +73,9 @@ class CMfgShortcutTable : public CShortcutTable {
 class CShortcuts : public CDefaultSet {
   QB_GROUP_NAMES(CShortcuts, "Shortcuts", 24439)
 };
+
+// The shortcut profiles of the design, manufacturing and 3D windows, read
+// by position; an empty name is the default profile.
+class CShortcutsProfile : public CDefaultSet {
+  QB_GROUP_NAMES(CShortcutsProfile, "Shortcuts Profile", 24439)
+};

@@ -233,14 +233,14 @@ TEST(ApplicationServices, ADamagedUserOptionIsToldOnceAndTheRestStillApplies) {
   mru.SetNumber("MRUFileListSize", 7);
   ASSERT_TRUE(mru.MarkModifiedAndSave());
   Boxes boxes;
-  app.ApplyUserDefaults();
+  app.ApplyStartupDefaults();
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(boxes.seen[0].flags & qb::kBoxIconMask, qb::kBoxIconError);
   EXPECT_EQ(app.GetDrawingFlags(), static_cast<uint32_t>(kDrawSnapFreeCoord));
   EXPECT_EQ(app.RecentFileListSize(), 7);
   clearoptions();
   boxes.seen.clear();
-  app.ApplyUserDefaults();
+  app.ApplyStartupDefaults();
   EXPECT_TRUE(boxes.seen.empty());
 }
 
@@ -304,7 +304,8 @@ TEST(Options, PlacementTextsAreWholeNumbers) {
   const struct {
     const char* text;
     int value;
-  } cases[] = {{" 12 ", 12}, {"12a", -1}, {"", -1}, {"-", -1}, {"-40", -40}, {"+3", -1}, {"99999999999", -1}};
+  } cases[] = {{" 12 ", 12}, {"12a", -1}, {"", -1}, {"-", 0}, {"-40", -40}, {"+3", -1}, {"99999999999", -1},
+               {"1.5", -1}, {"abc", -1}, {"-7", -7}, {"-2147483647", -2147483647}, {"-2147483648", -1}};
   for (const auto& c : cases) EXPECT_EQ(ParsePlacementNumber(c.text), c.value) << c.text;
 }
 
@@ -447,14 +448,40 @@ TEST(ApplicationServices, RuleLabelsAndThePdfSwitchReachTheCore) {
   EXPECT_EQ(coresettings->rulelabels[0], 0);
   EXPECT_EQ(coresettings->rulelabels[1], 1);
   EXPECT_EQ(coresettings->rulelabels[2], 0);
-  app.ApplyUserDefaults();
+  app.ApplyStartupDefaults();
   EXPECT_EQ(coresettings->pdfoption, 1);
   clearoptions();
   app.LoadUserDefaults();
-  app.ApplyUserDefaults();
+  app.ApplyStartupDefaults();
   EXPECT_FLOAT_EQ(coresettings->rulelabelsize, 5.08f);
   EXPECT_EQ(coresettings->rulelabels[0], 1);
   EXPECT_EQ(coresettings->pdfoption, 0);
+}
+
+TEST(ApplicationServices, OpenDialogPlacementsLastBetweenRuns) {
+  clearoptions();
+  {
+    CKMApp app;
+    const int four[4] = {10, 20, 300, 400};
+    app.SetOpenDialogPlacement(four);
+    app.SaveOpenDlgPositions();
+  }
+  COpenDlgPosInfo stored(nullptr, "");
+  ASSERT_EQ(stored.Load(kOptionApplication, true), 0);
+  EXPECT_EQ(stored.GetList("OpenDlgPos"), (std::vector<std::string>{"10", "20", "300", "400"}));
+  EXPECT_EQ(stored.GetList("OpenProjPos").size(), 8u);
+
+  // Extra entries are left; missing ones leave their fields as they were.
+  stored.SetList("OpenDlgPos", {"1", "2", "3", "4", "5", "6"});
+  stored.SetList("DocPlotPos", {"7", "8"});
+  ASSERT_TRUE(stored.MarkModifiedAndSave());
+  CKMApp next;
+  next.LoadOpenDlgPositions();
+  const int* open = next.OpenDialogPlacement();
+  EXPECT_EQ(std::vector<int>(open, open + 4), (std::vector<int>{1, 2, 3, 4}));
+  const int* preview = next.PreviewPlacement();
+  EXPECT_EQ(std::vector<int>(preview, preview + 4), (std::vector<int>{7, 8, -1, -1}));
+  clearoptions();
 }
 
 }  // namespace

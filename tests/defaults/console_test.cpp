@@ -113,6 +113,13 @@ TEST(ConsoleReads, AutomaticStrippingInInchAndMillimetreDocuments) {
                 std::string("IF mstrp.slotw<>6.35 OR mstrp.auto.blk.mina<>0.5 OR mstrp.auto.useb<>1\n") + kFail);
 }
 
+TEST(ConsoleReads, UpperStrippingBoardOfAManufacturingSet) {
+  writeandcheck("upper-strip-inch", "--inch CUpperStripManDefaults",
+                std::string("IF mstrp.vcrad<>0.75 OR mstrp.pstrp.cutl<>0.25 OR mstrp.pstrp.poff<>0.375\n") + kFail +
+                    "IF mstrp.pstrp.rnd<>1 OR mstrp.pstrp.apins<>1\n" + kFail +
+                    "IF MSTRP.AUTO.BPIN.NUM<>0 OR MSTRP.AUTO.PINS.NUM<>0\n" + kFail + "SET T$ = mstrp.pstrp.ppin$\n");
+}
+
 TEST(ConsoleReads, ChopKnivesInAnInchDocument) {
   writeandcheck("chopknives-inch", "--inch CChopKnivesDefaults",
                 std::string("IF strip.grid.ssx<>3 OR STRIP.GRID.SMALL<>0.25 OR strip.grid.bend<>30\n") + kFail +

@@ -64,6 +64,12 @@ TEST(ManufacturingSets, TheSetGivesAnInchDocumentItsVariables) {
   EXPECT_FLOAT_EQ(d.real("lay.bleed2"), 0.25f);
   EXPECT_FLOAT_EQ(d.real("lay.usegut"), 1);
   EXPECT_FLOAT_EQ(d.real("mstrp.auto.blk.mina"), 0.5f);
+  EXPECT_FLOAT_EQ(d.real("mstrp.vcrad"), 0.75f);
+  EXPECT_FLOAT_EQ(d.real("mstrp.pstrp.cutl"), 0.25f);
+  EXPECT_FLOAT_EQ(d.real("mstrp.pstrp.poff"), 0.375f);
+  EXPECT_FLOAT_EQ(d.real("fstr.ioff"), 0.03125f);
+  EXPECT_EQ(d.real("MSTRP.AUTO.BPIN.NUM"), 0);
+  EXPECT_EQ(d.real("MSTRP.AUTO.PINS.NUM"), 0);
 }
 
 }  // namespace

@@ -143,8 +143,8 @@ TEST(ChopKnives, ValuesTravelThroughTheirRecordFields) {
 TEST(ChopKnives, PalletProgramsAndCalculatedTextRows) {
   CKOVAOptions kova(nullptr, "Other");
   EXPECT_EQ(kova.GetKeyName(), "KOVA Options");
-  EXPECT_EQ(kova.ProgramKind(), 0);
-  EXPECT_EQ(CTOPSOptions(nullptr, "").ProgramKind(), 1);
+  EXPECT_EQ(kova.GetProgramId(), 0);
+  EXPECT_EQ(CTOPSOptions(nullptr, "").GetProgramId(), 1);
   CCalcExpTable table(nullptr, "");
   CTableData* row = table.AddRow("T");
   EXPECT_EQ(row->GetKeyName(), "T");

@@ -1,0 +1,45 @@
+#include "defaults/catalogue/specialrules.h"
+
+using namespace qbdef;
+
+CSpecialRuleRotaryParameters::CSpecialRuleRotaryParameters(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "Pointage", 2);
+  addint(this, "SubType", 0);
+  addlength(this, "RuleHeight", 0);
+  addlength(this, "RuleCost", 0);
+  addtext(this, "RuleLabel", "");
+  addbool(this, "WithTeeth", 0);
+  addlength(this, "NomToothSpacing", 0);
+  addlength(this, "ActToothSpacing", 0);
+  addlength(this, "CylinderDiameter", 0);
+  addtext(this, "LengthAdjust", "0");
+  addint(this, "Rotary", 0);
+  addtext(this, "RotaryRule", "");
+  addtext(this, "BridgeFormula", "");
+  addint(this, "BendCorner", 0);
+  addlength(this, "RadiusSweep", 20);
+  addlength(this, "ExtPastCorner", 0);
+}
+
+CSpecialRuleBurnParameters::CSpecialRuleBurnParameters(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "Type", 1);
+  addint(this, "Direction", 0);
+  addlength(this, "Slot", 0);
+}
+
+CSpecialRuleTableItem::CSpecialRuleTableItem(CTableDefaults* table, std::string name, int32_t type)
+    : CTableData(table, std::move(name)) {
+  Add(new CSpecialRuleRotaryParameters(this, ""));
+  Add(new CSpecialRuleBurnParameters(this, ""));
+  addint(this, "Type", 0);
+  addint(this, "LandOption", 0);
+  const float lengths[9] = {6.35f, 6.35f, 6.35f, 0, 6.35f, 6.35f, 6.35f, 0, 0};
+  for (int k = 0; k < 9; ++k) addlength(this, ("Len" + std::to_string(k)).c_str(), lengths[k]);
+  addtext(this, "WsName", "");
+  At<CCADDefault>(2)->SetInt(type);
+}
+
+CSpecialRuleTable::CSpecialRuleTable(CDefaultContainer* parent, std::string keyname)
+    : CTableDefaults(parent, std::move(keyname), "") {}

@@ -1,0 +1,25 @@
+// The user's catalogue of special rule types: one row per rule with its
+// type, lengths and the parameters of its rotary and burnt forms.
+#pragma once
+
+#include "defaults/catalogue/group.h"
+
+QB_GROUP(CSpecialRuleRotaryParameters, CDefaultData, "Rotary", 24537)
+QB_GROUP(CSpecialRuleBurnParameters, CDefaultData, "Burn", 24536)
+
+// The special-rule pages find the rotary and burn groups and the type by
+// position: first, second and third.
+class CSpecialRuleTableItem : public CTableData {
+ public:
+  CSpecialRuleTableItem(CTableDefaults* table, std::string name, int32_t type = 0);
+  const char* ClassName() const override { return "CSpecialRuleTableItem"; }
+};
+
+class CSpecialRuleTable : public CTableDefaults {
+  QB_GROUP_NAMES(CSpecialRuleTable, "Special rule types", 22581)
+  CTableData* CreateRow(const std::string& name) override { return new CSpecialRuleTableItem(this, name, 0); }
+  // A new row of that type, not appended.
+  CSpecialRuleTableItem* BuildRow(const std::string& name, int32_t type) {
+    return new CSpecialRuleTableItem(this, name, type);
+  }
+};
