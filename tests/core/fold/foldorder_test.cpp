@@ -484,7 +484,7 @@ TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
   EXPECT_EQ(d->joints->next, nullptr);
 }
 
-TEST_F(FoldAngles, UnsolvedJointFailsWithoutChangingAngles) {
+TEST_F(FoldAngles, GussetTakesItsSideAnglesFromTheBends) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
   zfoldface *a = nthface(d, 0), *xa = nthface(d, 1), *b = nthface(d, 2);
   zfold* main = fold(d, a, b, 0, 0, 0, -10, kPi);
@@ -494,10 +494,13 @@ TEST_F(FoldAngles, UnsolvedJointFailsWithoutChangingAngles) {
   ASSERT_EQ(gussetjoint(d, main, a, s1, xa, s2, b), 1);
   togglefoldsel(doc_, d, main);
   iSetFoldAngle_impl(doc_, 0, 90);
-  // The bend rule of gussets is not there yet: the change is refused.
-  EXPECT_TRUE(msgis("NOTIMP"));
-  for (zfold* g : {main, s1, s2}) EXPECT_FLOAT_EQ(g->angle, kPi);
-  EXPECT_EQ(undorecords3d(doc_), 0);
+  // Side folds without bends measure their own trial angle: each takes the
+  // half way e of the main fold's turn, and the main fold keeps 90 degrees.
+  EXPECT_TRUE(msgok());
+  const float e = (kPi / 2 - kPi) / 2 + kPi;
+  EXPECT_NEAR(main->angle, kPi / 2, 1e-5);
+  EXPECT_NEAR(s1->angle, e, 1e-5);
+  EXPECT_NEAR(s2->angle, e, 1e-5);
 }
 
 TEST_F(FoldAngles, SizeLimits) {

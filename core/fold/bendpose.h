@@ -1,0 +1,38 @@
+// The folded shape of bends: a curved crease posed at its fold angle, the
+// fold-transform table of a face joined by bent folds, the bend pass of a
+// design, linked bends and the measured bend angle at a gusset corner.
+#pragma once
+
+#include "core/fold/helpers3d.h"
+#include "core/fold/matrix3d.h"
+
+struct zdoc_tag;
+struct zfold;
+struct zfoldface;
+struct zfolddesign;
+struct zfoldjoint;
+
+// ---- bend pose
+// Writes the 3D position and the two 3D side normals of every bend point of
+// the fold's bend for the fold's current angle, in the bend's own frame.
+void posebend(zfolddesign* design, zfold* fold);
+// The dihedrals at ruling a, the outgoing crease and ruling b of a crease
+// vertex from its four sector sines and cosines and the incoming dihedral
+// (record[0]); 1 when solved, else the record keeps the defaults (pi, in, pi).
+int solvebendvertex(const float sines[4], const float cosines[4], float record[4]);
+// The 3D direction that makes the flat angle between d1 and d2 with the axis
+// a, placed in the plane of u and a and turned about a by -theta.
+zpt3 foldruling(zpt3 u, zpt3 a, const float d1[2], const float d2[2], float theta);
+
+// ---- fold-transform tables
+// The rotation that turns direction a onto direction b.
+zmatrix3d rotationbetween3d(zpt3 a, zpt3 b);
+// The transform carrying B's bend frame into A's across a domain of the
+// face; 0 and fold failure 6 when no bend line of A faces a domain B bounds.
+int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face, zfold* b, zmatrix3d* out);
+
+// ---- linked bends and the bend angle at a joint
+// Gives each linked fold of the design the bend of the fold it is linked
+// to, or poses it from its own angle when that fold has no bend.
+void copylinkedbends(zfolddesign* design);
+// The measured angle at a gusset corner is bendfoldangle (foldorder.h).

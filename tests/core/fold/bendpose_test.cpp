@@ -1,0 +1,205 @@
+// The bend pose of curved creases, bend transforms between bent folds,
+// linked bends and the measured bend angle at a gusset corner.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "bendfixture.h"
+#include "core/fold/bendpose.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldtransform.h"
+#include "foldfixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class BendPose : public FoldDocTest {
+ protected:
+  // Fixture C: a 100 x 60 panel and a flap above it joined along an arc of
+  // radius 50 over 60 degrees: the master segment carries the bend, two
+  // further segments refer to it.
+  zfolddesign* fixturec(int lines, zfold** master, zfold** further) {
+    zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, 60, 100)});
+    d->reals3[1] = 0.5f;
+    zfoldface *panel = d->facelist, *flap = d->facelist->next;
+    const float cx = 50, cy = 10, r = 50;
+    const double a0 = bendtest::kPiD / 3, a1 = 2 * bendtest::kPiD / 3;
+    *master = fold(d, panel, flap, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
+                   cy + r * std::sin(a1), kPi);
+    (*master)->kind = 1;
+    (*master)->shape = 2;
+    bendtest::arcbend(*master, panel, flap, cx, cy, r, a0, a1, lines, lines == 2 ? 16 : 31);
+    *further = fold(d, panel, flap, 75, 53.3f, 60, 58.9f, kPi);
+    (*further)->kind = 2;
+    bendtest::straightbend(*further, panel, flap, 60, 75, 58, 5);
+    return d;
+  }
+};
+
+TEST_F(BendPose, FlatAtPiAndLengthsKeptWhenFolded) {
+  for (int lines : {1, 2}) {
+    zfold *m, *s;
+    fixturec(lines, &m, &s);
+    posebend(nullptr, m);
+    double z, nd, drift;
+    bendtest::flatness(m->bend, &z, &nd, &drift);
+    EXPECT_LT(z, 1e-5) << lines;
+    EXPECT_LT(drift, 1e-4) << lines;
+    EXPECT_LT(nd, 1e-5) << lines;
+    for (float degrees : {120.0f, 30.0f, -90.0f}) {
+      m->angle = degrees * kPi / 180;
+      posebend(nullptr, m);
+      double zmax = 0;
+      for (int l = 0; l < lines; ++l) {
+        double flat, posed;
+        bendtest::linelengths(m->bend->strips[l], &flat, &posed);
+        EXPECT_NEAR(posed / flat, 1, 1e-3) << lines << " " << degrees;
+        for (int i = 0; i < m->bend->strips[l].npoints; ++i) {
+          const zbendpoint& p = m->bend->strips[l].points[i];
+          zmax = std::fmax(zmax, std::fabs(p.p3[2]));
+          EXPECT_TRUE(std::isfinite(p.p3[0]) && std::isfinite(p.n13[2]) && std::isfinite(p.n23[2]));
+          // Posed normals stay unit.
+          EXPECT_NEAR(std::hypot(std::hypot(p.n13[0], p.n13[1]), p.n13[2]), 1, 1e-4);
+          EXPECT_NEAR(std::hypot(std::hypot(p.n23[0], p.n23[1]), p.n23[2]), 1, 1e-4);
+        }
+      }
+      // A folded curved crease leaves its plane.
+      EXPECT_GT(zmax, 0.1) << lines << " " << degrees;
+    }
+    // With two lines the second starts where the first ends.
+    if (lines == 2) {
+      for (int c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(m->bend->strips[1].points[0].p3[c], m->bend->strips[0].points[15].p3[c]);
+    }
+  }
+}
+
+TEST_F(BendPose, FoldsThatCarryNoPoseAreLeftAlone) {
+  zfold *m, *s;
+  fixturec(1, &m, &s);
+  s->angle = 2;
+  s->bend->strips[0].points[2].p3[2] = 7;
+  posebend(nullptr, s);  // a further segment
+  EXPECT_EQ(s->bend->strips[0].points[2].p3[2], 7);
+  m->angle = std::nanf("");
+  m->bend->strips[0].points[3].p3[2] = 5;
+  posebend(nullptr, m);
+  EXPECT_EQ(m->bend->strips[0].points[3].p3[2], 5);
+  // A line of three points is too short to walk.
+  m->angle = 2;
+  m->bend->strips[0].npoints = 3;
+  posebend(nullptr, m);
+  EXPECT_EQ(m->bend->strips[0].points[1].p3[2], 0);
+  zfolddesign* e = design({foldtest::square(0, 0, 1), foldtest::square(0, 1, 1)});
+  zfold* plain = fold(e, e->facelist, e->facelist->next, 0, 1, 1, 1, 1);
+  posebend(nullptr, plain);  // no bend
+  EXPECT_EQ(plain->bend, nullptr);
+}
+
+TEST_F(BendPose, VertexSolverTable) {
+  // A straight crease with rulings square to it keeps the incoming dihedral
+  // and flat rulings; collinear rulings whose cosines do not match keep the
+  // defaults.
+  struct Case {
+    float s[4], c[4], theta;
+    int solved;
+    float a, out, b;
+  } cases[] = {
+      {{1, 1, 1, 1}, {0, 0, 0, 0}, 2.0f, 1, kPi, 2.0f, kPi},
+      {{1, 1, 1, 1}, {0, 0, 0, 0}, kPi, 0, kPi, kPi, kPi},
+      {{0, 0.6f, 0, 0.8f}, {1, 0.8f, -1, 0.6f}, 2.0f, 0, kPi, 2.0f, kPi},
+  };
+  for (const Case& k : cases) {
+    float rec[4] = {k.theta, 0, 0, 0};
+    EXPECT_EQ(solvebendvertex(k.s, k.c, rec), k.solved) << k.theta;
+    EXPECT_NEAR(rec[1], k.a, 1e-4);
+    EXPECT_NEAR(rec[2], k.out, 1e-4);
+    EXPECT_NEAR(rec[3], k.b, 1e-4);
+  }
+  // The ruling at pi lies on the far side of the axis in u's plane.
+  const float d1[2] = {1, 0}, d2[2] = {0, 1};
+  const zpt3 o = foldruling({0, -1, 0}, {1, 0, 0}, d1, d2, kPi);
+  EXPECT_NEAR(o.y, 1, 1e-5);
+  EXPECT_NEAR(o.z, 0, 1e-5);
+}
+
+TEST_F(BendPose, RotationBetweenDirections) {
+  const zpt3 pairs[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}}, {{1, 0, 0}, {-1, 0, 0}},
+                           {{0.6f, 0.8f, 0}, {0, 0, -1}}};
+  for (const auto& p : pairs) {
+    const zmatrix3d r = rotationbetween3d(p[0], p[1]);
+    const zpt3 q = xformpt3d(p[0], r);
+    EXPECT_NEAR(q.x, p[1].x, 1e-5);
+    EXPECT_NEAR(q.y, p[1].y, 1e-5);
+    EXPECT_NEAR(q.z, p[1].z, 1e-5);
+    EXPECT_NEAR(r.m[9] * r.m[9] + r.m[10] * r.m[10] + r.m[11] * r.m[11], 0, 1e-10);
+  }
+}
+
+TEST_F(BendPose, GussetSideFoldAngle) {
+  zfolddesign* d = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(20, 0, 5)});
+  zfoldface *a = d->facelist, *b = a->next, *c = b->next;
+  zfold* f = fold(d, a, b, 0, 0, 10, 0, kPi);
+  bendtest::straightbend(f, a, b, 0, 10, 0, 11);
+  zfold* other = fold(d, b, c, 0, 0, 0, 10, kPi);
+  zfold* main = fold(d, a, c, 0, 0, -10, 0, kPi);
+  zfoldjoint j;
+  j.kind = 5;
+  j.nfolds = 3;
+  j.folds[0] = main;
+  j.folds[1] = f;
+  j.folds[2] = other;
+  const float atpi = bendfoldangle(doc_, d, kPi, f, &j);
+  const float atneg = bendfoldangle(doc_, d, -kPi / 2, f, &j);
+  EXPECT_NEAR(atpi, kPi, 1e-3);
+  EXPECT_LT(atneg, 0);
+  EXPECT_NEAR(atneg, -kPi / 2, 1e-3);
+  EXPECT_FLOAT_EQ(f->angle, -kPi / 2);
+}
+
+TEST_F(BendPose, LinkedBendsCopiedOrPosed) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfolddesign* o = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* linked = fold(o, o->facelist, o->facelist->next, 0, 10, 10, 10, 2.0f);
+  zfold* own = newfold();
+  own->firstface = d->facelist;
+  own->angle = 2.0f;
+  d->edgefolds = own;
+  own->sourcefold = linked;
+  bendtest::straightbend(own, d->facelist, nullptr, 0, 10, 10, 6);
+  // The partner has no bend: posed from the fold's own angle.
+  copylinkedbends(d);
+  double z, nd;
+  bendtest::flatness(own->bend, &z, &nd);
+  EXPECT_GT(nd, 0.1);
+  bendtest::straightbend(linked, o->facelist, o->facelist->next, 0, 10, 10, 6);
+  linked->angle = 1.0f;
+  posebend(o, linked);
+  zlinkentry* e = new zlinkentry;
+  e->kind = 1;
+  e->active = 1;
+  e->fold = linked;
+  e->face = d->facelist;
+  d->links = e;
+  for (float turn : {1.0f, -1.0f}) {
+    e->placement = {0, 0, 1, 0, 0, turn};
+    copylinkedbends(d);
+    for (int i = 0; i < 6; ++i) {
+      const zbendpoint &p = own->bend->strips[0].points[i], &q = linked->bend->strips[0].points[i];
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(p.p3[c], q.p3[c]);
+        EXPECT_EQ(p.n13[c], turn > 0 ? q.n13[c] : q.n23[c]);
+        EXPECT_EQ(p.n23[c], turn > 0 ? q.n23[c] : q.n13[c]);
+      }
+    }
+  }
+  d->links = nullptr;
+  delete e;
+  d->edgefolds = nullptr;
+  freebend(own);
+  freefold(own);
+}
+
+}  // namespace
