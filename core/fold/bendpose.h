@@ -36,3 +36,20 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
 // to, or poses it from its own angle when that fold has no bend.
 void copylinkedbends(zfolddesign* design);
 // The measured angle at a gusset corner is bendfoldangle (foldorder.h).
+// Fills the face's fold-transform table; may record fold failure 1, 2 or 6.
+void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// Appends the face's folds not yet in its table; the number that went to
+// the pending list; may record fold failure 1.
+int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool sameclosure);
+// Closes a face bounded by three bent folds corner by corner.
+void threefoldface(zfoldface* face);
+
+// ---- the bend pass
+void computebends3d(zdoc_tag* doc, zfolddesign* design);
+void markjointfaces(zfolddesign* design);
+void updatebendfaces(zdoc_tag* doc, zfolddesign* design);
+void setfaceorientations(zdoc_tag* doc, zfolddesign* design);
+// The transform that lays the face's surface at its reference point onto
+// the flat layout.
+zmatrix3d faceplacementframe(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+void placebendbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* base);

@@ -55,6 +55,27 @@ inline void straightbend(zfold* f, zfoldface* below, zfoldface* above, float x0,
   }
 }
 
+// Fixture C on a design of two faces (a 100 x 60 panel, the flap above
+// it): caliper 0.5, the faces joined along an arc of radius 50 over 60
+// degrees as the conversion hands it: the master segment carries the bend,
+// a further segment refers to it. fold(d, a, b, sx, sy, ex, ey, angle)
+// makes a fold.
+template <class Fold>
+void curvedcrease(zfolddesign* d, Fold fold, int lines, zfold** master, zfold** further) {
+  d->reals3[1] = 0.5f;
+  zfoldface *panel = d->facelist, *flap = d->facelist->next;
+  const float cx = 50, cy = 10, r = 50;
+  const double a0 = kPiD / 3, a1 = 2 * kPiD / 3;
+  *master = fold(d, panel, flap, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
+                 cy + r * std::sin(a1), 3.14159265f);
+  (*master)->kind = 1;
+  (*master)->shape = 2;
+  arcbend(*master, panel, flap, cx, cy, r, a0, a1, lines, lines == 2 ? 16 : 31);
+  *further = fold(d, panel, flap, 75, 53.3f, 60, 58.9f, 3.14159265f);
+  (*further)->kind = 2;
+  straightbend(*further, panel, flap, 60, 75, 58, 5);
+}
+
 // Length of a bend line, flat and posed.
 inline void linelengths(const zbendstrip& s, double* flat, double* posed) {
   *flat = *posed = 0;

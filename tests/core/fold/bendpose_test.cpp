@@ -22,18 +22,10 @@ class BendPose : public FoldDocTest {
   // further segments refer to it.
   zfolddesign* fixturec(int lines, zfold** master, zfold** further) {
     zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, 60, 100)});
-    d->reals3[1] = 0.5f;
-    zfoldface *panel = d->facelist, *flap = d->facelist->next;
-    const float cx = 50, cy = 10, r = 50;
-    const double a0 = bendtest::kPiD / 3, a1 = 2 * bendtest::kPiD / 3;
-    *master = fold(d, panel, flap, cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a1),
-                   cy + r * std::sin(a1), kPi);
-    (*master)->kind = 1;
-    (*master)->shape = 2;
-    bendtest::arcbend(*master, panel, flap, cx, cy, r, a0, a1, lines, lines == 2 ? 16 : 31);
-    *further = fold(d, panel, flap, 75, 53.3f, 60, 58.9f, kPi);
-    (*further)->kind = 2;
-    bendtest::straightbend(*further, panel, flap, 60, 75, 58, 5);
+    bendtest::curvedcrease(
+        d, [&](zfolddesign* e, zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey,
+               float angle) { return fold(e, a, b, sx, sy, ex, ey, angle); },
+        lines, master, further);
     return d;
   }
 };
@@ -200,6 +192,111 @@ TEST_F(BendPose, LinkedBendsCopiedOrPosed) {
   d->edgefolds = nullptr;
   freebend(own);
   freefold(own);
+}
+
+}  // namespace
+
+namespace {
+
+// A face between two straight bent folds: A along y = 0 (points running
+// +x), B along y = 10 (points running -x, as the domain's outline meets
+// them), one domain bounded by both.
+class BendTables : public FoldDocTest {
+ protected:
+  zfolddesign* between(zfold** a, zfold** b, bool withb = true) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+    zfoldface *f = d->facelist, *below = f->next, *above = below->next;
+    *a = fold(d, f, below, 0, 0, 10, 0, kPi);
+    bendtest::straightbend(*a, f, below, 0, 10, 0, 6);
+    for (int i = 0; i < 6; ++i) std::swap((*a)->bend->strips[0].points[i].n1[1], (*a)->bend->strips[0].points[i].n2[1]);
+    *b = nullptr;
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    zfolddomain& dom = t->domains[0];
+    dom.outline = foldtest::square(0, 0, 10);
+    dom.folda = *a;
+    dom.strip = &(*a)->bend->strips[0];
+    (*a)->bend->strips[0].domain1 = &dom;
+    if (withb) {
+      *b = fold(d, f, above, 10, 10, 0, 10, kPi);
+      bendtest::straightbend(*b, f, above, 10, 0, 10, 6);
+      dom.foldb = *b;
+      dom.strip2 = &(*b)->bend->strips[0];
+      (*b)->bend->strips[0].domain1 = &dom;
+    }
+    for (zfold* g : {*a, *b})
+      if (g != nullptr) posebend(d, g);
+    return d;
+  }
+};
+
+bool nearidentity(const zmatrix3d& m, float tol) {
+  for (int i = 0; i < 12; ++i)
+    if (std::fabs(m.m[i] - kIdentity3d.m[i]) > tol) return false;
+  return true;
+}
+
+TEST_F(BendTables, OneDomainBetweenTwoBentFolds) {
+  zfold *a, *b;
+  zfolddesign* d = between(&a, &b);
+  zfoldface* f = d->facelist;
+  getfoldbt(doc_, d, f);
+  ASSERT_FALSE(folderrorset(doc_));
+  ASSERT_EQ(f->facebend->nentries, 2);
+  EXPECT_EQ(f->facebend->folds[0], a);
+  EXPECT_TRUE(nearidentity(f->facebend->transforms[0], 0));
+  // Flat bends on both sides: B's frame is A's.
+  EXPECT_TRUE(nearidentity(f->facebend->transforms[1], 1e-4));
+  // Folded, B's end still meets the domain's far side at its flat distance.
+  a->angle = 2.0f;
+  posebend(d, a);
+  getfoldbt(doc_, d, f);
+  const zbendpoint& bp = b->bend->strips[0].points[0];
+  const zpt3 q = xformpt3d({bp.p3[0], bp.p3[1], bp.p3[2]}, f->facebend->transforms[1]);
+  const zbendpoint& ap = a->bend->strips[0].points[5];
+  EXPECT_NEAR(std::hypot(std::hypot(q.x - ap.p3[0], q.y - ap.p3[1]), q.z - ap.p3[2]), 10, 0.05);
+}
+
+TEST_F(BendTables, BaseDomainWithoutSecondFoldAndMissingBend) {
+  zfold *a, *b;
+  zfolddesign* d = between(&a, &b, false);
+  zfoldface* f = d->facelist;
+  getfoldbt(doc_, d, f);
+  EXPECT_FALSE(folderrorset(doc_));
+  EXPECT_EQ(f->facebend->nentries, 1);
+  // A domain whose second fold faces no line of the first: failure 6,
+  // recorded once, and the bend pass stops there.
+  zfold *a2, *b2;
+  zfolddesign* e = between(&a2, &b2);
+  a2->bend->strips[0].domain1 = nullptr;
+  e->basefacep = e->facelist;
+  e->facelist->facebend->refknown = 0;
+  computebends3d(doc_, e);
+  EXPECT_TRUE(folderrorset(doc_));
+  EXPECT_EQ(state()->failcode, 6);
+  // setfaceorientations did not run: the reference point stays unknown.
+  EXPECT_EQ(e->facelist->facebend->refknown, 0);
+  clearfolderror(doc_);
+}
+
+TEST_F(BendTables, BendPassWithoutJointsPlacesTheBaseFace) {
+  zfold *a, *b;
+  zfolddesign* d = between(&a, &b);
+  d->basefacep = d->facelist;
+  computebends3d(doc_, d);
+  ASSERT_FALSE(folderrorset(doc_));
+  zfacebend* t = d->facelist->facebend;
+  EXPECT_EQ(t->jointlink, nullptr);
+  EXPECT_EQ(t->nentries, 2);
+  EXPECT_EQ(t->refknown, 1);
+  // The flat base face is laid onto its flat layout: a point of the face
+  // maps to itself.
+  zpt3 p, n;
+  ccgetfold(d, d->facelist, 5, 5, &p, &n);
+  EXPECT_NEAR(p.x, 5, 1e-3);
+  EXPECT_NEAR(p.y, 5, 1e-3);
+  EXPECT_NEAR(p.z, 0, 1e-3);
 }
 
 }  // namespace

@@ -1334,3 +1334,86 @@ TEST_F(FoldShowcase, Points) {
 }
 
 }  // namespace
+
+#include "bendfixture.h"
+#include "core/fold/bendpose.h"
+
+namespace {
+
+// The folded shape of fixture C's curved crease, the measured angle of a
+// straight bend and the fold-transform table of a face between two bends.
+TEST_F(FoldShowcase, Bends) {
+  std::vector<std::string> out;
+  auto folder = [&](zfolddesign* e, zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey, float angle) {
+    return fold(e, a, b, sx, sy, ex, ey, angle);
+  };
+  zfold *m, *s;
+  zfolddesign* c = design({foldtest::square(0, 0, 100), foldtest::square(0, 60, 100)});
+  bendtest::curvedcrease(c, folder, 2, &m, &s);
+  posebend(c, m);
+  double z, nd;
+  bendtest::flatness(m->bend, &z, &nd);
+  out.push_back(line("flat", {z, nd}));
+  EXPECT_LT(z, 1e-5);
+  EXPECT_LT(nd, 1e-5);
+  m->angle = 120 * kPi / 180;
+  posebend(c, m);
+  for (int l = 0; l < m->bend->nstrips; ++l) {
+    double flat, posed;
+    bendtest::linelengths(m->bend->strips[l], &flat, &posed);
+    out.push_back(line("arclen", {flat, posed}));
+    EXPECT_NEAR(posed / flat, 1, 1e-3);
+  }
+  {
+    zfolddesign* d =
+        design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(20, 0, 5)});
+    zfoldface *a = d->facelist, *b = a->next, *k = b->next;
+    zfold* f = fold(d, a, b, 0, 0, 10, 0, kPi);
+    bendtest::straightbend(f, a, b, 0, 10, 0, 11);
+    zfoldjoint j;
+    j.kind = 5;
+    j.nfolds = 3;
+    j.folds[0] = fold(d, a, k, 0, 0, -10, 0, kPi);
+    j.folds[1] = f;
+    j.folds[2] = fold(d, b, k, 0, 0, 0, 10, kPi);
+    const float atpi = bendfoldangle(doc_, d, kPi, f, &j);
+    const float atneg = bendfoldangle(doc_, d, -kPi / 2, f, &j);
+    out.push_back(line("bfa", {atpi, atneg}));
+    EXPECT_NEAR(atpi, kPi, 1e-3);
+    EXPECT_LT(atneg, 0);
+  }
+  {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+    zfoldface *f = d->facelist, *below = f->next, *above = below->next;
+    zfold* a = fold(d, f, below, 0, 0, 10, 0, kPi);
+    bendtest::straightbend(a, f, below, 0, 10, 0, 6);
+    zfold* b = fold(d, f, above, 10, 10, 0, 10, kPi);
+    bendtest::straightbend(b, f, above, 10, 0, 10, 6);
+    for (int i = 0; i < 6; ++i) std::swap(a->bend->strips[0].points[i].n1[1], a->bend->strips[0].points[i].n2[1]);
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    zfolddomain& dom = t->domains[0];
+    dom.outline = foldtest::square(0, 0, 10);
+    dom.folda = a;
+    dom.foldb = b;
+    dom.strip = &a->bend->strips[0];
+    dom.strip2 = &b->bend->strips[0];
+    a->bend->strips[0].domain1 = b->bend->strips[0].domain1 = &dom;
+    posebend(d, a);
+    posebend(d, b);
+    getfoldbt(doc_, d, f);
+    bool identity = true;
+    for (int i = 0; i < 12; ++i) identity = identity && t->transforms[0].m[i] == kIdentity3d.m[i];
+    out.push_back(line("table", {static_cast<double>(t->nentries), identity ? 1.0 : 0.0}));
+    EXPECT_EQ(out.back(), "table 2 1\n");
+  }
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  FILE* file = std::fopen((dir / "bends.txt").string().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  for (size_t i = 0; i < out.size(); ++i) std::fprintf(file, "%s%s", i == 0 ? "" : "\n", out[i].c_str());
+  std::fclose(file);
+}
+
+}  // namespace
