@@ -53,3 +53,26 @@ void setfaceorientations(zdoc_tag* doc, zfolddesign* design);
 // the flat layout.
 zmatrix3d faceplacementframe(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 void placebendbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* base);
+
+// ---- tubes across linked designs
+struct zfourfoldslot;
+struct zlinkentry;
+// What a tube closure did: iterations over both attempts and the best gap.
+struct ztubeclosure {
+  int iterations = 0;
+  float gap = 0;
+};
+// Brings the glue points of a tube whose panels belong to linked designs
+// together by turning two of its slot angles (in the frame's conventions);
+// 1 with the best angles in the slots and applied when the gap closed
+// below 0.5, else 0.
+int closetubejoint(zdoc_tag* doc, zfourfoldslot* frame, zfolddesign* const* designs, int count, float* slots,
+                   ztubeclosure* stats = nullptr);
+// Writes the slot angles to the folds and re-poses the designs.
+void applytubeangles(zdoc_tag* doc, zfourfoldslot* frame, const float* slots, zfolddesign* a, zfolddesign* b,
+                     zlinkentry* placing);
+// Poses the design's bends and faces again after its fold angles changed.
+void reposedesign(zdoc_tag* doc, zfolddesign* design);
+void refreshbentfaces(zdoc_tag* doc, zfolddesign* design);
+// Places the design on the far side of the link.
+void placelinkeddesign(zlinkentry* link);

@@ -23,8 +23,3 @@ zfolddesign* leadingdesign(zdoc_tag*, zfolddesign* const* group, int count) {
 void resolvemate(zdoc_tag*, zfoldmate*) { setmsg("NOTIMP"); }
 
 void solverdesignrefresh(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
-
-int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}

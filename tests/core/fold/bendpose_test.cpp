@@ -300,3 +300,95 @@ TEST_F(BendTables, BendPassWithoutJointsPlacesTheBaseFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four panels in a row and a glue flap on the last, glued back onto the
+// first panel through a link: at 90 degrees on every fold the flap lies on
+// the first panel.
+class TubeClosure : public FoldDocTest {
+ protected:
+  zfolddesign* tube(zfourfoldslot* frame, zfold** folds, float gluewidth = 10) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                             foldtest::square(30, 0, 10),
+                             foldtest::outline({{40, 0}, {40 + gluewidth, 0}, {40 + gluewidth, 10}, {40, 10}})});
+    zfoldface* f[5];
+    zfoldface* g = d->facelist;
+    for (auto& x : f) x = g, g = g->next;
+    for (int i = 0; i < 4; ++i) {
+      const float x = 10.0f * static_cast<float>(i + 1);
+      folds[i] = fold(d, f[i], f[i + 1], x, 0, x, 10, kPi / 2);
+    }
+    makebaseface(doc_, d, f[0], 1);
+    for (int i = 0; i < 4; ++i) folds[i]->angle = kPi / 2;
+    for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) calcft(doc_, d, x, false);
+    zlinkentry* l = new zlinkentry;
+    zlinkentry* p = new zlinkentry;
+    l->kind = p->kind = 1;
+    // The flap's outside is glued to the first panel's inside.
+    l->side = 1;
+    p->side = 2;
+    l->active = p->active = 1;
+    l->face = f[4];
+    l->design = p->design = d;
+    l->anchor[0] = 40 + gluewidth / 2, l->anchor[1] = 5;
+    p->face = f[0];
+    p->anchor[0] = 10 - gluewidth / 2, p->anchor[1] = 5;
+    l->partner = p;
+    p->partner = l;
+    l->next = p;
+    d->links = l;
+    for (int i = 0; i < 4; ++i) {
+      frame[i].fold = folds[i];
+      frame[i].design = d;
+      frame[i].convention = 0;
+    }
+    frame[3].link = l;
+    return d;
+  }
+};
+
+TEST_F(TubeClosure, ClosedTubeStaysAndAnOpenOneCloses) {
+  zfourfoldslot frame[5];
+  zfold* folds[4];
+  zfolddesign* d = tube(frame, folds);
+  zfoldface* flap = d->facelist->next->next->next->next;
+  zpt3 a, b, n;
+  const float pa[2] = {45, 5}, pb[2] = {5, 5};
+  getfacepoint3d(d, flap, pa, &a, &n);
+  getfacepoint3d(d, d->facelist, pb, &b, &n);
+  ASSERT_LT(dist3d(a, b), 1e-3);
+  zfolddesign* designs[1] = {d};
+  float slots[4] = {kPi / 2, kPi / 2, kPi / 2, kPi / 2};
+  ztubeclosure st;
+  EXPECT_EQ(closetubejoint(doc_, frame, designs, 1, slots, &st), 1);
+  EXPECT_EQ(st.iterations, 1);
+  EXPECT_LT(st.gap, 0.005f);
+  // Started 5 degrees open on the second fold: the driven folds bring it
+  // back within 15 iterations.
+  const float open[4] = {kPi / 2, kPi / 2 + 5 * kPi / 180, kPi / 2, kPi / 2};
+  for (int i = 0; i < 4; ++i) slots[i] = open[i];
+  EXPECT_EQ(closetubejoint(doc_, frame, designs, 1, slots, &st), 1);
+  EXPECT_LE(st.iterations, 30);
+  EXPECT_LT(st.gap, 0.5f);
+  getfacepoint3d(d, flap, pa, &a, &n);
+  getfacepoint3d(d, d->facelist, pb, &b, &n);
+  EXPECT_LT(dist3d(a, b), 0.5f);
+}
+
+TEST_F(TubeClosure, TubeThatCannotCloseFails) {
+  zfourfoldslot frame[5];
+  zfold* folds[4];
+  zfolddesign* d = tube(frame, folds, 10);
+  // The partner's glue point lies far beyond reach of the flap.
+  d->links->partner->anchor[0] = -200;
+  zfolddesign* designs[1] = {d};
+  float slots[4] = {kPi / 2, kPi / 2, kPi / 2, kPi / 2};
+  ztubeclosure st;
+  EXPECT_EQ(closetubejoint(doc_, frame, designs, 1, slots, &st), 0);
+  EXPECT_GE(st.gap, 0.5f);
+  EXPECT_LE(st.iterations, 30);
+  for (float s : slots) EXPECT_FLOAT_EQ(s, kPi / 2);
+}
+
+}  // namespace
