@@ -599,7 +599,7 @@ TEST_F(FoldAngles, LinkedDesignsAndJointSlotsHaveTheirLimits) {
   EXPECT_EQ(l->njoints, 6);
 }
 
-TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
+TEST_F(FoldAngles, TubeThroughALinkWithoutPartnerDoesNotClose) {
   const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
   zfolddesign* d = ring(x, f);
@@ -612,7 +612,8 @@ TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
   EXPECT_EQ(d->links->njoints, 1);
   togglefoldsel(doc_, d, f[1]);
   iSetFoldAngle_impl(doc_, 0, 90);
-  EXPECT_TRUE(msgis("NOTIMP"));
+  // The linked panel cannot meet the ring: the closure fails and no fold turns.
+  EXPECT_FALSE(msgis("NOTIMP"));
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
 }
 
