@@ -1,0 +1,111 @@
+// Triangles and bend quads of a face mesh.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/fold/meshtriangles.h"
+#include "core/fold/pointtree.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "foldfixture.h"
+
+namespace {
+
+class MeshTriangles : public FoldDocTest {
+ protected:
+  void TearDown() override {
+    for (zitemlistnode& g : groups_) idelitemlist_impl(&g.items);
+    freepointtree(&tree_);
+    FoldDocTest::TearDown();
+  }
+  // A closed list through the points, one rule each.
+  static zitem* ring(const std::vector<zcoord_tag>& p, const std::vector<int16_t>& rules) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < p.size(); ++i) {
+      zlineitem* l = newlinexy(p[i].x, p[i].y, p[(i + 1) % p.size()].x, p[(i + 1) % p.size()].y);
+      l->typecode = rules.empty() ? 1 : rules[i % rules.size()];
+      appenditemtail(l, &head, &tail);
+    }
+    return head;
+  }
+  // The strip: key item B0 -> A0, row A along y = 10, row B along y = 0.
+  static std::vector<zcoord_tag> strip() {
+    std::vector<zcoord_tag> p{{0, 0}};
+    for (int k = 0; k < 6; ++k) p.push_back({2.0f * k, 10});
+    for (int k = 5; k >= 1; --k) p.push_back({2.0f * k, 0});
+    return p;
+  }
+  zitemlistnode* group(zitem* items, int kind) {
+    groups_.push_back({nullptr, items, kind, {}});
+    return &groups_.back();
+  }
+  zpointtree* index(const std::vector<zcoord_tag>& p) {
+    pts_.clear();
+    for (const zcoord_tag& q : p) pts_.push_back(q.x), pts_.push_back(q.y);
+    initpointtree(pts_.data(), static_cast<int32_t>(p.size()), static_cast<int32_t>(p.size()), &tree_);
+    return &tree_;
+  }
+  int32_t triangles(zitemlistnode* g, const std::vector<zcoord_tag>& p, int capacity = 64) {
+    std::vector<int32_t> out(3 * static_cast<size_t>(capacity));
+    return splitpc(nullptr, g, index(p), 50, out.data(), capacity);
+  }
+  std::vector<zitemlistnode> groups_ = std::vector<zitemlistnode>();
+  std::vector<float> pts_;
+  zpointtree tree_{};
+};
+
+TEST_F(MeshTriangles, PolygonsAndStrips) {
+  groups_.reserve(8);
+  const std::vector<zcoord_tag> rect{{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+  const std::vector<zcoord_tag> cw{{0, 0}, {0, 5}, {10, 5}, {10, 0}};
+  std::vector<int16_t> plain(12, 1), bent(12, 1);
+  plain[0] = 2;
+  bent[0] = 4;
+  const int counts[4] = {triangles(group(ring(rect, {}), 1), rect), triangles(group(ring(cw, {}), 1), cw),
+                         triangles(group(ring(strip(), plain), 2), strip()),
+                         triangles(group(ring(strip(), bent), 2), strip())};
+  EXPECT_EQ(counts[0], 2);
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(counts[2], 10);
+  EXPECT_EQ(counts[3], 8);
+  // The bend strip's quad closes the cell its ladder leaves open.
+  zitemlistnode* g = group(ring(strip(), bent), 2);
+  int32_t n = 0;
+  int32_t* quads = getbendquads(nullptr, g, index(strip()), &n);
+  ASSERT_EQ(n, 1);
+  delete[] quads;
+}
+
+TEST_F(MeshTriangles, FullArrayIsRefusedBeforeWriting) {
+  groups_.reserve(2);
+  std::vector<int16_t> plain(12, 1);
+  plain[0] = 2;
+  zitemlistnode* g = group(ring(strip(), plain), 2);
+  // Room for 9 triangles and a guard after them.
+  std::vector<int32_t> out(3 * 9 + 3, -7);
+  EXPECT_THROW(splitpc(nullptr, g, index(strip()), 50, out.data(), 9), zrangefault);
+  for (int i = 27; i < 30; ++i) EXPECT_EQ(out[static_cast<size_t>(i)], -7);
+  // A point missing from the index is refused too.
+  std::vector<zcoord_tag> fewer = strip();
+  fewer.pop_back();
+  std::vector<int32_t> room(64 * 3);
+  EXPECT_THROW(splitpc(nullptr, g, index(fewer), 50, room.data(), 64), zrangefault);
+}
+
+TEST_F(MeshTriangles, ShortItemsDropped) {
+  for (float len : {0.008f, 0.01f}) {
+    zitem* l = ring({{0, 0}, {10, 0}, {10, 5}, {len, 5}, {0, 5}}, {});
+    dropshortitems(&l);
+    int n = 0;
+    for (zitem* i = l; i != nullptr; i = i->next) ++n;
+    EXPECT_EQ(n, len < 0.009f ? 4 : 5) << len;
+    idelitemlist_impl(&l);
+  }
+}
+
+}  // namespace
