@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 
 namespace bendtest {
 
@@ -74,6 +76,47 @@ void curvedcrease(zfolddesign* d, Fold fold, int lines, zfold** master, zfold** 
   *further = fold(d, panel, flap, 75, 53.3f, 60, 58.9f, 3.14159265f);
   (*further)->kind = 2;
   straightbend(*further, panel, flap, 60, 75, 58, 5);
+}
+
+// A tube of four panels in a row (faces 0 to 3 of the design, 10 wide) and
+// a glue flap (face 4) on the last, glued back onto the first panel through
+// a pair of link entries: at 90 degrees on every fold the flap lies on the
+// first panel. The frame's slots are the four folds, the last one linked.
+template <class Fold>
+void gluedtube(zdoc_tag* doc, zfolddesign* d, Fold fold, zfourfoldslot* frame, zfold** folds, float gluewidth) {
+  zfoldface* f[5];
+  zfoldface* g = d->facelist;
+  for (auto& x : f) x = g, g = g->next;
+  const float right = 3.14159265f / 2;
+  for (int i = 0; i < 4; ++i) {
+    const float x = 10.0f * static_cast<float>(i + 1);
+    folds[i] = fold(d, f[i], f[i + 1], x, 0, x, 10, right);
+  }
+  makebaseface(doc, d, f[0], 1);
+  for (int i = 0; i < 4; ++i) folds[i]->angle = right;
+  for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) calcft(doc, d, x, false);
+  zlinkentry* l = new zlinkentry;
+  zlinkentry* p = new zlinkentry;
+  l->kind = p->kind = 1;
+  // The flap's outside is glued to the first panel's inside.
+  l->side = 1;
+  p->side = 2;
+  l->active = p->active = 1;
+  l->face = f[4];
+  l->design = p->design = d;
+  l->anchor[0] = 40 + gluewidth / 2, l->anchor[1] = 5;
+  p->face = f[0];
+  p->anchor[0] = 10 - gluewidth / 2, p->anchor[1] = 5;
+  l->partner = p;
+  p->partner = l;
+  l->next = p;
+  d->links = l;
+  for (int i = 0; i < 4; ++i) {
+    frame[i].fold = folds[i];
+    frame[i].design = d;
+    frame[i].convention = 0;
+  }
+  frame[3].link = l;
 }
 
 // Length of a bend line, flat and posed.

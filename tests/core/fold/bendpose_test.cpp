@@ -312,38 +312,12 @@ class TubeClosure : public FoldDocTest {
     zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
                              foldtest::square(30, 0, 10),
                              foldtest::outline({{40, 0}, {40 + gluewidth, 0}, {40 + gluewidth, 10}, {40, 10}})});
-    zfoldface* f[5];
-    zfoldface* g = d->facelist;
-    for (auto& x : f) x = g, g = g->next;
-    for (int i = 0; i < 4; ++i) {
-      const float x = 10.0f * static_cast<float>(i + 1);
-      folds[i] = fold(d, f[i], f[i + 1], x, 0, x, 10, kPi / 2);
-    }
-    makebaseface(doc_, d, f[0], 1);
-    for (int i = 0; i < 4; ++i) folds[i]->angle = kPi / 2;
-    for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) calcft(doc_, d, x, false);
-    zlinkentry* l = new zlinkentry;
-    zlinkentry* p = new zlinkentry;
-    l->kind = p->kind = 1;
-    // The flap's outside is glued to the first panel's inside.
-    l->side = 1;
-    p->side = 2;
-    l->active = p->active = 1;
-    l->face = f[4];
-    l->design = p->design = d;
-    l->anchor[0] = 40 + gluewidth / 2, l->anchor[1] = 5;
-    p->face = f[0];
-    p->anchor[0] = 10 - gluewidth / 2, p->anchor[1] = 5;
-    l->partner = p;
-    p->partner = l;
-    l->next = p;
-    d->links = l;
-    for (int i = 0; i < 4; ++i) {
-      frame[i].fold = folds[i];
-      frame[i].design = d;
-      frame[i].convention = 0;
-    }
-    frame[3].link = l;
+    bendtest::gluedtube(
+        doc_, d,
+        [&](zfolddesign* e, zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey, float angle) {
+          return fold(e, a, b, sx, sy, ex, ey, angle);
+        },
+        frame, folds, gluewidth);
     return d;
   }
 };

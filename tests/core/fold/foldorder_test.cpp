@@ -1338,6 +1338,9 @@ TEST_F(FoldShowcase, Points) {
 
 #include "bendfixture.h"
 #include "core/fold/bendpose.h"
+#include "core/fold/meshtriangles.h"
+#include "core/fold/pointtree.h"
+#include "core/geom/transform.h"
 
 namespace {
 
@@ -1408,6 +1411,50 @@ TEST_F(FoldShowcase, Bends) {
     for (int i = 0; i < 12; ++i) identity = identity && t->transforms[0].m[i] == kIdentity3d.m[i];
     out.push_back(line("table", {static_cast<double>(t->nentries), identity ? 1.0 : 0.0}));
     EXPECT_EQ(out.back(), "table 2 1\n");
+  }
+  {
+    // Triangles of a ccw and a clockwise rectangle and of a strip of rows
+    // A0-A5 (y = 10) and B0-B5 (y = 0), plain and as a bend strip.
+    std::vector<zcoord_tag> strip{{0, 0}};
+    for (int k = 0; k < 6; ++k) strip.push_back({2.0f * k, 10});
+    for (int k = 5; k >= 1; --k) strip.push_back({2.0f * k, 0});
+    const std::vector<zcoord_tag> rect{{0, 0}, {10, 0}, {10, 5}, {0, 5}}, cw{{0, 0}, {0, 5}, {10, 5}, {10, 0}};
+    auto count = [&](const std::vector<zcoord_tag>& p, int kind, int16_t key) {
+      zitem* head = nullptr;
+      zitem* tail = nullptr;
+      for (size_t i = 0; i < p.size(); ++i) {
+        zlineitem* l = newlinexy(p[i].x, p[i].y, p[(i + 1) % p.size()].x, p[(i + 1) % p.size()].y);
+        l->typecode = i == 0 ? key : 1;
+        appenditemtail(l, &head, &tail);
+      }
+      std::vector<float> xy;
+      for (const zcoord_tag& q : p) xy.push_back(q.x), xy.push_back(q.y);
+      zpointtree tree{};
+      initpointtree(xy.data(), static_cast<int32_t>(p.size()), static_cast<int32_t>(p.size()), &tree);
+      zitemlistnode g{nullptr, head, kind, {}};
+      std::vector<int32_t> out(3 * 64);
+      const int32_t n = splitpc(nullptr, &g, &tree, 50, out.data(), 64);
+      freepointtree(&tree);
+      idelitemlist_impl(&head);
+      return static_cast<double>(n);
+    };
+    out.push_back(line("tri", {count(rect, 1, 1), count(cw, 1, 1), count(strip, 2, 2), count(strip, 2, 4)}));
+    EXPECT_EQ(out.back(), "tri 2 0 10 8\n");
+  }
+  {
+    // A tube glued onto itself whose glue points already meet.
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                             foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
+    zfourfoldslot frame[5];
+    zfold* tf[4];
+    bendtest::gluedtube(doc_, d, folder, frame, tf, 10);
+    zfolddesign* designs[1] = {d};
+    float slots[4] = {kPi / 2, kPi / 2, kPi / 2, kPi / 2};
+    ztubeclosure st;
+    const int r = closetubejoint(doc_, frame, designs, 1, slots, &st);
+    out.push_back(line("tube", {static_cast<double>(r), static_cast<double>(st.iterations), st.gap}));
+    EXPECT_EQ(r, 1);
+    EXPECT_LT(st.gap, 0.005f);
   }
   const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
   std::filesystem::create_directories(dir);
