@@ -3,6 +3,8 @@
 // design, linked bends and the measured bend angle at a gusset corner.
 #pragma once
 
+#include <vector>
+
 #include "core/fold/helpers3d.h"
 #include "core/fold/matrix3d.h"
 
@@ -37,10 +39,13 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
 void copylinkedbends(zfolddesign* design);
 // The measured angle at a gusset corner is bendfoldangle (foldorder.h).
 // Fills the face's fold-transform table; may record fold failure 1, 2 or 6.
-void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// The folds of the design's fold list that border the face may be given
+// (in list order), else the list is walked.
+void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const std::vector<zfold*>* bordering = nullptr);
 // Appends the face's folds not yet in its table; the number that went to
 // the pending list; may record fold failure 1.
-int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool sameclosure);
+int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool sameclosure,
+                       const std::vector<zfold*>* bordering = nullptr);
 // Closes a face bounded by three bent folds corner by corner.
 void threefoldface(zfoldface* face);
 

@@ -2,6 +2,7 @@
 // that fills them for a whole design.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/bendpose.h"
@@ -184,7 +185,8 @@ zmatrix3d frametransform(const float e1[2], const float e2[2], const float h1[2]
 
 }  // namespace
 
-int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool same) {
+int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool same,
+                       const std::vector<zfold*>* bordering) {
   zfacebend* t = face->facebend;
   if (t == nullptr) return 0;
   bool curved = false;
@@ -192,8 +194,13 @@ int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool
   // Folds reached through corner joints follow their bent folds; the rest
   // wait for the nearest table ends.
   std::vector<zfold*> pending;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-    if (foldbordersface(f, face) && indexof(t, f) < 0) pending.push_back(f);
+  if (bordering != nullptr) {
+    for (zfold* f : *bordering)
+      if (indexof(t, f) < 0) pending.push_back(f);
+  } else {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (foldbordersface(f, face) && indexof(t, f) < 0) pending.push_back(f);
+  }
   for (zfold* e : pending) {
     if (e->kind == 4 || indexof(t, e) >= 0) continue;
     zmatrix3d m = kIdentity3d;
@@ -334,7 +341,7 @@ void threefoldface(zfoldface* face) {
   }
 }
 
-void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const std::vector<zfold*>* bordering) {
   zfacebend* t = face->facebend;
   if (t == nullptr || t->ndomains <= 0) return;
   int base = 0;
@@ -387,7 +394,7 @@ void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   }
   const int n = t->nentries;
   if (n < 3) {
-    facefoldtransforms(doc, design, face, same);
+    facefoldtransforms(doc, design, face, same, bordering);
     return;
   }
   std::vector<zfacefold> ring(static_cast<size_t>(n));
@@ -493,7 +500,7 @@ void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
       }
     }
   }
-  facefoldtransforms(doc, design, face, same);
+  facefoldtransforms(doc, design, face, same, bordering);
 }
 
 // ---- the bend pass
@@ -554,10 +561,23 @@ void placebendbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* base) {
 
 void computebends3d(zdoc_tag* doc, zfolddesign* design) {
   markjointfaces(design);
+  // The folds bordering each bent face, found in one walk of the fold list
+  // rather than one walk per face.
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> bordering;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (f->facebend != nullptr) bordering[f];
+  for (zfold* g = design->foldlist; g != nullptr; g = g->masterlink)
+    for (zfoldface* side : {g->sideface[0], g->sideface[1], g->firstface, g->secondface}) {
+      auto it = side != nullptr ? bordering.find(side) : bordering.end();
+      if (it != bordering.end() && foldbordersface(g, side) &&
+          (it->second.empty() || it->second.back() != g))
+        it->second.push_back(g);
+    }
   for (int pass = 1; pass <= 2 && !folderrorset(doc); ++pass)
     for (zfoldface* f = design->facelist; f != nullptr && !folderrorset(doc); f = f->next) {
       const bool joint = f->facebend != nullptr && f->facebend->jointlink != nullptr;
-      if (joint == (pass == 1)) getfoldbt(doc, design, f);
+      if (f->facebend == nullptr || joint != (pass == 1)) continue;
+      getfoldbt(doc, design, f, &bordering[f]);
     }
   if (folderrorset(doc)) return;
   updatebendfaces(doc, design);
