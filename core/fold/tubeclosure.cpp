@@ -183,6 +183,9 @@ int closetubejoint(zdoc_tag* doc, zfourfoldslot* frame, zfolddesign* const* desi
   if (hg.slot < 0 || hg.partner == nullptr || hg.link->face == nullptr || hg.partner->face == nullptr) return 0;
   for (int i = 0; i < 4; ++i)
     if (frame[i].fold == nullptr || frame[i].design == nullptr || frame[i].fold->firstface == nullptr) return 0;
+  // Angles that are not numbers are refused before any fold takes them.
+  for (int i = 0; i < 4; ++i)
+    if (!std::isfinite(slots[i])) return 0;
   const int h = hg.slot;
   static const int driven[4][2] = {{1, 3}, {2, 3}, {3, 1}, {1, 2}};
   const int e = driven[h][0], d = driven[h][1];

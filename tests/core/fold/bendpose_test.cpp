@@ -9,6 +9,7 @@
 #include "core/fold/bendpose.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/rangefault.h"
 #include "foldfixture.h"
 
 namespace {
@@ -363,6 +364,96 @@ TEST_F(TubeClosure, TubeThatCannotCloseFails) {
   EXPECT_GE(st.gap, 0.5f);
   EXPECT_LE(st.iterations, 30);
   for (float s : slots) EXPECT_FLOAT_EQ(s, kPi / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged bends, angles that are not numbers and tubes that cannot close,
+// from a fixed seed: never a crash, a pose that is not finite or an endless
+// walk, and the bend records go back to their pools.
+class BendBadInput : public FoldDocTest {};
+
+TEST_F(BendBadInput, RandomDamageIsSurvived) {
+  const int32_t bends0 = livebends(), tables0 = livefacebends();
+  std::mt19937 rng(129);
+  std::uniform_real_distribution<float> u(-1, 1);
+  const float angles[] = {kPi, 2.0f, -2.0f, 0.0f, -kPi, std::nanf(""), 1e-7f, 3.0f};
+  for (int round = 0; round < 40; ++round) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+    zfoldface *f = d->facelist, *below = f->next, *above = below->next;
+    zfold* a = fold(d, f, below, 0, 0, 10, 0, kPi);
+    zfold* b = fold(d, f, above, 10, 10, 0, 10, kPi);
+    const int n = 1 + static_cast<int>(rng() % 9);
+    bendtest::straightbend(a, f, below, 0, 10, 0, n);
+    bendtest::straightbend(b, f, above, 10, 0, 10, n);
+    a->bend->nstrips = 1 + static_cast<int>(rng() % 2);
+    if (a->bend->nstrips == 2) makestrippoints(&a->bend->strips[1], static_cast<int>(rng() % 4));
+    for (int i = 0; i < n; ++i) {
+      zbendpoint& p = a->bend->strips[0].points[i];
+      if (rng() % 3 == 0 && i > 0) p.x = a->bend->strips[0].points[i - 1].x;  // zero-length segment
+      if (rng() % 4 == 0) p.n1[0] = u(rng), p.n1[1] = u(rng);
+      if (rng() % 5 == 0) p.n2[0] = p.n2[1] = 0;
+    }
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    t->domains[0].outline = foldtest::square(0, 0, 10);
+    t->domains[0].folda = a;
+    t->domains[0].foldb = rng() % 4 == 0 ? nullptr : b;
+    t->domains[0].strip = &a->bend->strips[0];
+    t->domains[0].strip2 = &b->bend->strips[0];
+    if (rng() % 3 != 0) a->bend->strips[0].domain1 = &t->domains[0];
+    b->bend->strips[0].domain1 = &t->domains[0];
+    a->angle = angles[rng() % 8];
+    b->angle = angles[rng() % 8];
+    d->basefacep = f;
+    posebend(d, a);
+    posebend(d, b);
+    try {
+      computebends3d(doc_, d);
+    } catch (const zrangefault&) {
+    }
+    for (const zfold* g : {a, b})
+      for (int s = 0; s < g->bend->nstrips; ++s)
+        for (int i = 0; i < g->bend->strips[s].npoints; ++i)
+          if (std::isfinite(g->angle)) EXPECT_TRUE(std::isfinite(g->bend->strips[s].points[i].p3[2])) << round;
+    clearfolderror(doc_);
+  }
+  // Tubes started at angles that are not numbers or far off.
+  for (int round = 0; round < 6; ++round) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                             foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
+    zfourfoldslot frame[5];
+    zfold* tf[4];
+    bendtest::gluedtube(
+        doc_, d,
+        [&](zfolddesign* e, zfoldface* x, zfoldface* y, float sx, float sy, float ex, float ey, float angle) {
+          return fold(e, x, y, sx, sy, ex, ey, angle);
+        },
+        frame, tf, 10);
+    zfolddesign* designs[1] = {d};
+    float slots[4];
+    for (float& s : slots) s = round == 0 ? std::nanf("") : kPi / 2 + 2 * u(rng);
+    ztubeclosure st;
+    int r = -1;
+    try {
+      r = closetubejoint(doc_, frame, designs, 1, slots, &st);
+    } catch (const zrangefault&) {
+    }
+    EXPECT_LE(st.iterations, 30);
+    if (round == 0) {
+      EXPECT_EQ(r, 0);
+      for (zfold* g : tf) EXPECT_TRUE(std::isfinite(g->angle));
+    }
+  }
+  clearmsg();
+  zfolddesign* list = state()->designlist;
+  state()->designlist = nullptr;
+  freedesignlist(&list, 0);
+  EXPECT_EQ(livebends(), bends0);
+  EXPECT_EQ(livefacebends(), tables0);
 }
 
 }  // namespace
