@@ -81,3 +81,22 @@ void reposedesign(zdoc_tag* doc, zfolddesign* design);
 void refreshbentfaces(zdoc_tag* doc, zfolddesign* design);
 // Places the design on the far side of the link.
 void placelinkeddesign(zlinkentry* link);
+
+// ---- bend corners at joint folds
+// How a fold reaches the face through a kind-5 joint: the table fold e it
+// is placed from and its frame M relative to that fold's.
+struct zjointentry {
+  zfoldjoint* joint = nullptr;
+  int e = -1;
+  zfoldface* shared = nullptr;
+  zfold* added = nullptr;
+  zfold* q = nullptr;
+  zfold* r = nullptr;
+  zmatrix3d m = kIdentity3d;
+};
+// The kind-5 joints whose corner fold is f, one entry each (however many).
+std::vector<zjointentry> jointfoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfold* f);
+// The frame of the joint's corner fold in the frame of the face shared by
+// its two bent folds, from their table transforms.
+zmatrix3d jointtransforms(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint, const zmatrix3d& tq,
+                          const zmatrix3d& tr);

@@ -193,13 +193,25 @@ int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool
   for (int i = 0; i < t->nentries; ++i) curved = curved || (t->folds[i] != nullptr && t->folds[i]->shape == 2);
   // Folds reached through corner joints follow their bent folds; the rest
   // wait for the nearest table ends.
-  std::vector<zfold*> pending;
+  std::vector<zfold*> candidates, pending;
   if (bordering != nullptr) {
-    for (zfold* f : *bordering)
-      if (indexof(t, f) < 0) pending.push_back(f);
+    candidates = *bordering;
   } else {
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-      if (foldbordersface(f, face) && indexof(t, f) < 0) pending.push_back(f);
+      if (foldbordersface(f, face)) candidates.push_back(f);
+  }
+  for (zfold* f : candidates) {
+    if (indexof(t, f) >= 0) continue;
+    const std::vector<zjointentry> joints = design->joints != nullptr ? jointfoldtransforms(doc, design, face, f)
+                                                                      : std::vector<zjointentry>();
+    if (joints.empty()) {
+      pending.push_back(f);
+      continue;
+    }
+    const zmatrix3d tf = followedby(joints[0].m, t->transforms[joints[0].e]);
+    append(t, f, tf);
+    for (size_t k = 1; k < joints.size(); ++k)
+      t->transforms[joints[k].e] = followedby(inverse3d(joints[k].m), tf);
   }
   for (zfold* e : pending) {
     if (e->kind == 4 || indexof(t, e) >= 0) continue;

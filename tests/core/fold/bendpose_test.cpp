@@ -259,6 +259,34 @@ TEST_F(BendTables, OneDomainBetweenTwoBentFolds) {
   EXPECT_NEAR(std::hypot(std::hypot(q.x - ap.p3[0], q.y - ap.p3[1]), q.z - ap.p3[2]), 10, 0.05);
 }
 
+TEST_F(BendTables, CornerFoldsFollowOnlyKindFiveJoints) {
+  zfold *a, *b;
+  zfolddesign* d = between(&a, &b);
+  zfoldface* f = d->facelist;
+  zfold* corner = fold(d, f, f->next, 0, 0, 0, 10, kPi);
+  getfoldbt(doc_, d, f);
+  EXPECT_TRUE(jointfoldtransforms(doc_, d, f, corner).empty());
+  // A joint of another kind, and a kind-5 joint whose bent folds share no
+  // face with a table: still nothing.
+  zfoldjoint j4, j5;
+  j4.kind = 4;
+  j4.nfolds = 3;
+  j4.folds[0] = corner, j4.folds[1] = a, j4.folds[2] = b;
+  j5 = j4;
+  j5.kind = 5;
+  zfolddesign* other = design({foldtest::square(50, 0, 5), foldtest::square(60, 0, 5)});
+  j5.folds[2] = fold(other, other->facelist, other->facelist->next, 55, 0, 55, 5, kPi);
+  j4.next = &j5;
+  d->joints = &j4;
+  EXPECT_TRUE(jointfoldtransforms(doc_, d, f, corner).empty());
+  // The corner fold is placed from the nearest table ends instead.
+  getfoldbt(doc_, d, f);
+  EXPECT_FALSE(folderrorset(doc_));
+  EXPECT_EQ(f->facebend->nentries, 3);
+  EXPECT_EQ(f->facebend->folds[2], corner);
+  d->joints = nullptr;
+}
+
 TEST_F(BendTables, BaseDomainWithoutSecondFoldAndMissingBend) {
   zfold *a, *b;
   zfolddesign* d = between(&a, &b, false);
