@@ -485,3 +485,80 @@ TEST_F(BendBadInput, RandomDamageIsSurvived) {
 }
 
 }  // namespace
+
+namespace {
+
+// A square face ringed by bent folds along its edges (counter-clockwise),
+// domain k bounded by folds k and k + 1, and a plain fold inside it.
+class BendRings : public FoldDocTest {
+ protected:
+  zfolddesign* ringed(int nfolds, float shorten, std::vector<zfold*>* folds, zfold** extra) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 20, 10)});
+    zfoldface *f = d->facelist, *o = f->next;
+    const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    for (int k = 0; k < nfolds; ++k) {
+      const float* p = c[k];
+      const float* q = c[k + 1];
+      const float dx = q[0] - p[0], dy = q[1] - p[1];
+      const float s[2] = {p[0] + shorten * dx, p[1] + shorten * dy};
+      zfold* g = fold(d, f, o, s[0], s[1], q[0], q[1], 2.5f);
+      g->items = newlinexy(s[0], s[1], q[0], q[1]);
+      g->bend = newbend();
+      g->bend->face1 = f;
+      g->bend->face2 = o;
+      g->bend->nstrips = 1;
+      makestrippoints(&g->bend->strips[0], 6);
+      for (int i = 0; i < 6; ++i) {
+        zbendpoint& b = g->bend->strips[0].points[i];
+        b.x = s[0] + (q[0] - s[0]) * i / 5.0f;
+        b.y = s[1] + (q[1] - s[1]) * i / 5.0f;
+        // Side 1 looks into the face (left of the ccw edge).
+        const float l = std::hypot(dx, dy);
+        b.n1[0] = -dy / l, b.n1[1] = dx / l;
+        b.n2[0] = dy / l, b.n2[1] = -dx / l;
+      }
+      posebend(d, g);
+      folds->push_back(g);
+    }
+    t->ndomains = nfolds - 1;
+    for (int k = 0; k + 1 < nfolds; ++k) {
+      zfolddomain& dom = t->domains[k];
+      dom.outline = foldtest::square(0, 0, 10);
+      dom.folda = (*folds)[static_cast<size_t>(k)];
+      dom.foldb = (*folds)[static_cast<size_t>(k + 1)];
+      dom.strip = &dom.folda->bend->strips[0];
+      dom.strip2 = &dom.foldb->bend->strips[0];
+      dom.folda->bend->strips[0].domain1 = &dom;
+    }
+    *extra = fold(d, f, o, 4, 5, 6, 5, kPi);
+    return d;
+  }
+};
+
+TEST_F(BendRings, RingsCloseOrStayOpen) {
+  struct Case {
+    int folds;
+    float shorten;
+    int entries;   // the extra fold joins the table only when the ring closed
+  } cases[] = {{4, 0, 5}, {4, 0.8f, 4}, {3, 0, 3}};
+  for (const Case& k : cases) {
+    std::vector<zfold*> folds;
+    zfold* extra;
+    zfolddesign* d = ringed(k.folds, k.shorten, &folds, &extra);
+    zfoldface* f = d->facelist;
+    getfoldbt(doc_, d, f);
+    EXPECT_FALSE(folderrorset(doc_)) << k.folds << " " << k.shorten;
+    EXPECT_EQ(f->facebend->nentries, k.entries) << k.folds << " " << k.shorten;
+    for (int i = 0; i < f->facebend->nentries; ++i)
+      for (float v : f->facebend->transforms[i].m) EXPECT_TRUE(std::isfinite(v));
+    if (k.folds == 3) {
+      // Three bent folds go to the corner-by-corner closure, which marks them.
+      for (zfold* g : folds) EXPECT_EQ(g->selmark, 2);
+    }
+    clearfolderror(doc_);
+  }
+}
+
+}  // namespace
