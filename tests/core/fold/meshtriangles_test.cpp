@@ -109,3 +109,30 @@ TEST_F(MeshTriangles, ShortItemsDropped) {
 }
 
 }  // namespace
+
+#include "core/fold/meshoutline.h"
+
+namespace {
+
+TEST_F(MeshTriangles, TinyCutsAtFoldCornersClosed) {
+  for (float cut : {0.06f, 0.08f}) {
+    // A fold item along the bottom, a cut up the corner, then the face.
+    zitem* l = ring({{0, 0}, {10, 0}, {10, cut}, {10, 10}, {0, 10}}, {2, 1, 1, 1, 1});
+    trimfoldcorners(&l);
+    std::vector<zcoord_tag> starts;
+    for (zitem* i = l; i != nullptr; i = i->next) starts.push_back(itemstartpoint(i));
+    if (cut < 0.07f) {
+      ASSERT_EQ(starts.size(), 4u);
+      EXPECT_NEAR(starts[1].x, 10, 1e-4);
+      EXPECT_NEAR(starts[1].y, 0, 1e-4);
+      EXPECT_NEAR(starts[2].y, 10, 1e-4);
+    } else {
+      EXPECT_EQ(starts.size(), 5u);
+    }
+    // The outline keeps its direction: it still starts with the fold item.
+    EXPECT_EQ(static_cast<zitemhdr*>(l)->typecode, 2);
+    idelitemlist_impl(&l);
+  }
+}
+
+}  // namespace
