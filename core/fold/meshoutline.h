@@ -8,3 +8,9 @@ struct zitem;
 // lines cross, and the cut goes. Both directions of the outline are tried;
 // the outline keeps its own direction.
 void trimfoldcorners(zitem** outline);
+
+struct zholesec;
+// Splits the outline where a ray running left from each hole's leftmost
+// point meets it first; of holes side by side only the leftmost one gets a
+// split point.
+void splitholerays(const zholesec* holes, zitem* outline);

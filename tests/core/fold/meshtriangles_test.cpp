@@ -111,6 +111,7 @@ TEST_F(MeshTriangles, ShortItemsDropped) {
 }  // namespace
 
 #include "core/fold/meshoutline.h"
+#include "core/mfg/loops.h"
 
 namespace {
 
@@ -132,6 +133,31 @@ TEST_F(MeshTriangles, TinyCutsAtFoldCornersClosed) {
     // The outline keeps its direction: it still starts with the fold item.
     EXPECT_EQ(static_cast<zitemhdr*>(l)->typecode, 2);
     idelitemlist_impl(&l);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshTriangles, OnlyTheLeftmostOfHolesSideBySideSplitsTheOutline) {
+  for (bool leftfirst : {true, false}) {
+    zitem* outline = ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {});
+    zholesec a{}, b{};
+    a.items = foldtest::square(20, 40, 10);
+    b.items = foldtest::square(60, 40, 10);
+    zholesec* list = leftfirst ? &a : &b;
+    list->next = leftfirst ? &b : &a;
+    splitholerays(list, outline);
+    std::vector<zcoord_tag> starts;
+    for (zitem* i = outline; i != nullptr; i = i->next) starts.push_back(itemstartpoint(i));
+    ASSERT_EQ(starts.size(), 5u) << leftfirst;
+    // The left edge is split at the height of the left hole's leftmost point.
+    EXPECT_NEAR(starts[4].x, 0, 1e-4);
+    EXPECT_NEAR(starts[4].y, 50, 1e-4);
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&a.items);
+    idelitemlist_impl(&b.items);
   }
 }
 
