@@ -501,6 +501,16 @@ TEST_F(FoldAngles, GussetTakesItsSideAnglesFromTheBends) {
   EXPECT_NEAR(main->angle, kPi / 2, 1e-5);
   EXPECT_NEAR(s1->angle, e, 1e-5);
   EXPECT_NEAR(s2->angle, e, 1e-5);
+  // A side fold turned: both side folds take its angle and the main fold
+  // the sum of their measured angles less pi.
+  clearfoldsel(doc_);
+  togglefoldsel(doc_, d, s1);
+  iSetFoldAngle_impl(doc_, 0, 150);
+  EXPECT_TRUE(msgok());
+  const float side = 150 * 0.01745329f;
+  EXPECT_NEAR(s1->angle, side, 1e-4);
+  EXPECT_NEAR(s2->angle, side, 1e-4);
+  EXPECT_NEAR(main->angle, 2 * side - kPi, 1e-4);
 }
 
 TEST_F(FoldAngles, SizeLimits) {
