@@ -177,19 +177,8 @@ std::vector<zjointentry> jointfoldtransforms(zdoc_tag* doc, zfolddesign* design,
     if (shared == nullptr || shared->facebend == nullptr || shared->facebend->nentries < 2) continue;
     if (e < 0) {
       // The bent fold borders the face: it joins the table as it stands.
-      std::vector<zfold*> folds(t->folds, t->folds + t->nentries);
-      std::vector<zmatrix3d> ms(t->transforms, t->transforms + t->nentries);
-      folds.push_back(h);
-      ms.push_back(kIdentity3d);
-      if (t->nentries + 1 > t->tablecap) {
-        delete[] t->folds;
-        delete[] t->transforms;
-        t->tablecap = 2 * (t->nentries + 1);
-        t->folds = new zfold*[static_cast<size_t>(t->tablecap)]{};
-        t->transforms = new zmatrix3d[static_cast<size_t>(t->tablecap)];
-      }
-      for (size_t i = 0; i < folds.size(); ++i) t->folds[i] = folds[i], t->transforms[i] = ms[i];
-      e = t->nentries++;
+      appendtableentry(face, h, kIdentity3d);
+      e = t->nentries - 1;
     }
     const zfacebend* g = shared->facebend;
     const bool qfirst = g->folds[0] == q;

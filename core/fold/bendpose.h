@@ -46,6 +46,8 @@ void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const std::v
 // the pending list; may record fold failure 1.
 int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool sameclosure,
                        const std::vector<zfold*>* bordering = nullptr);
+// Appends a fold with its frame to the face's table, growing its arrays.
+void appendtableentry(zfoldface* face, zfold* fold, const zmatrix3d& frame);
 // Closes a face bounded by three bent folds corner by corner.
 void threefoldface(zfoldface* face);
 

@@ -185,6 +185,10 @@ zmatrix3d frametransform(const float e1[2], const float e2[2], const float h1[2]
 
 }  // namespace
 
+void appendtableentry(zfoldface* face, zfold* fold, const zmatrix3d& frame) {
+  if (face->facebend != nullptr) append(face->facebend, fold, frame);
+}
+
 int facefoldtransforms(zdoc_tag* doc, zfolddesign* design, zfoldface* face, bool same,
                        const std::vector<zfold*>* bordering) {
   zfacebend* t = face->facebend;
