@@ -446,7 +446,9 @@ TEST_F(BendBadInput, RandomDamageIsSurvived) {
     for (const zfold* g : {a, b})
       for (int s = 0; s < g->bend->nstrips; ++s)
         for (int i = 0; i < g->bend->strips[s].npoints; ++i)
-          if (std::isfinite(g->angle)) EXPECT_TRUE(std::isfinite(g->bend->strips[s].points[i].p3[2])) << round;
+          if (std::isfinite(g->angle)) {
+            EXPECT_TRUE(std::isfinite(g->bend->strips[s].points[i].p3[2])) << round;
+          }
     clearfolderror(doc_);
   }
   // Tubes started at angles that are not numbers or far off.
