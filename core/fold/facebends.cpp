@@ -36,6 +36,7 @@ void freefacebend(zfoldface* face) {
   delete[] t->transforms;
   t->folds = nullptr;
   t->transforms = nullptr;
+  t->tablecap = 0;
   face->facebend = nullptr;
   gfacebends.give(t);
 }

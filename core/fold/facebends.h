@@ -104,11 +104,12 @@ struct zfacebend {
   int32_t nentries = 0;             // folds of the face's fold-transform table
   zfold** folds = nullptr;          // owned arrays of nentries
   zmatrix3d* transforms = nullptr;  // the frame of each listed fold
+  int32_t tablecap = 0;             // entries the two arrays hold
   uint8_t strip = 0;                // a strip face
   uint8_t bendface = 0;
   uint8_t flipnormal = 0;
   uint8_t refknown = 0;
-  zfold* jointlink = nullptr;
+  zfoldjoint* jointlink = nullptr;  // the kind-5 joint hung on the face
   float refnormal[3] = {0, 0, 0};
   float refpoint[2] = {0, 0};
   // The bend frame of a bend face: a cylinder about the bend fold, or a cone

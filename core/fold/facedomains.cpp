@@ -985,6 +985,7 @@ bool findfacedomains(zdoc_tag* doc, zfolddesign* design, int pass, zfoldface* fa
   if (sides > 0) {
     t->folds = new zfold*[sides + 1]{};
     t->transforms = new zmatrix3d[sides + 1];
+    t->tablecap = sides + 1;
     for (int i = 0; i <= sides; ++i) t->transforms[i] = kIdentity3d;
     for (zfold* f : bordering) t->folds[t->nentries++] = f;
   }

@@ -8,6 +8,7 @@
 
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/bendpose.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
@@ -416,11 +417,11 @@ int solvetube(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, co
     // the way are put back whatever it answers.
     std::vector<float> saved(static_cast<size_t>(j->nfolds));
     for (int i = 0; i < j->nfolds; ++i) saved[static_cast<size_t>(i)] = j->folds[i]->angle;
-    int r = closetubejoint(doc, j, slot);
+    int r = closetubejoint(doc, frame, designs, count, slot);
     for (int pass = 0; r == 1 && partner >= 0 && pass < 4; ++pass) {
       const float d = std::fabs(slot[0] - slot[partner]);
       slot[0] = (slot[0] + slot[partner]) / 2;
-      r = closetubejoint(doc, j, slot);
+      r = closetubejoint(doc, frame, designs, count, slot);
       if (d < 0.01f) break;
     }
     for (int i = 0; i < j->nfolds; ++i) j->folds[i]->angle = saved[static_cast<size_t>(i)];

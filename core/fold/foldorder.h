@@ -137,8 +137,6 @@ struct zfoldsolution {
 void freefoldsolution(zfoldsolution* solution);
 // The measured angle of a gusset's side fold posed at the trial angle.
 float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float trial, zfold* side, zfoldjoint* joint);
-// Closes a tube through linked designs; 1 when it closed.
-int closetubejoint(zdoc_tag* doc, zfoldjoint* joint, float* angles);
 // 0 no joint reached, 1 solved, 2 a joint could not be solved.
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* solution);
 // ---- joints of folds meeting at one point

@@ -23,13 +23,3 @@ zfolddesign* leadingdesign(zdoc_tag*, zfolddesign* const* group, int count) {
 void resolvemate(zdoc_tag*, zfoldmate*) { setmsg("NOTIMP"); }
 
 void solverdesignrefresh(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
-
-float bendfoldangle(zdoc_tag*, zfolddesign*, float trial, zfold*, zfoldjoint*) {
-  setmsg("NOTIMP");
-  return trial;
-}
-
-int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}

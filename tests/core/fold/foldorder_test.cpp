@@ -484,7 +484,7 @@ TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
   EXPECT_EQ(d->joints->next, nullptr);
 }
 
-TEST_F(FoldAngles, UnsolvedJointFailsWithoutChangingAngles) {
+TEST_F(FoldAngles, GussetTakesItsSideAnglesFromTheBends) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
   zfoldface *a = nthface(d, 0), *xa = nthface(d, 1), *b = nthface(d, 2);
   zfold* main = fold(d, a, b, 0, 0, 0, -10, kPi);
@@ -494,10 +494,23 @@ TEST_F(FoldAngles, UnsolvedJointFailsWithoutChangingAngles) {
   ASSERT_EQ(gussetjoint(d, main, a, s1, xa, s2, b), 1);
   togglefoldsel(doc_, d, main);
   iSetFoldAngle_impl(doc_, 0, 90);
-  // The bend rule of gussets is not there yet: the change is refused.
-  EXPECT_TRUE(msgis("NOTIMP"));
-  for (zfold* g : {main, s1, s2}) EXPECT_FLOAT_EQ(g->angle, kPi);
-  EXPECT_EQ(undorecords3d(doc_), 0);
+  // Side folds without bends measure their own trial angle: each takes the
+  // half way e of the main fold's turn, and the main fold keeps 90 degrees.
+  EXPECT_TRUE(msgok());
+  const float e = (kPi / 2 - kPi) / 2 + kPi;
+  EXPECT_NEAR(main->angle, kPi / 2, 1e-5);
+  EXPECT_NEAR(s1->angle, e, 1e-5);
+  EXPECT_NEAR(s2->angle, e, 1e-5);
+  // A side fold turned: both side folds take its angle and the main fold
+  // the sum of their measured angles less pi.
+  clearfoldsel(doc_);
+  togglefoldsel(doc_, d, s1);
+  iSetFoldAngle_impl(doc_, 0, 150);
+  EXPECT_TRUE(msgok());
+  const float side = 150 * 0.01745329f;
+  EXPECT_NEAR(s1->angle, side, 1e-4);
+  EXPECT_NEAR(s2->angle, side, 1e-4);
+  EXPECT_NEAR(main->angle, 2 * side - kPi, 1e-4);
 }
 
 TEST_F(FoldAngles, SizeLimits) {
@@ -596,7 +609,7 @@ TEST_F(FoldAngles, LinkedDesignsAndJointSlotsHaveTheirLimits) {
   EXPECT_EQ(l->njoints, 6);
 }
 
-TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
+TEST_F(FoldAngles, TubeThroughALinkWithoutPartnerDoesNotClose) {
   const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
   zfolddesign* d = ring(x, f);
@@ -609,7 +622,8 @@ TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
   EXPECT_EQ(d->links->njoints, 1);
   togglefoldsel(doc_, d, f[1]);
   iSetFoldAngle_impl(doc_, 0, 90);
-  EXPECT_TRUE(msgis("NOTIMP"));
+  // The linked panel cannot meet the ring: the closure fails and no fold turns.
+  EXPECT_FALSE(msgis("NOTIMP"));
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
 }
 
@@ -1328,6 +1342,136 @@ TEST_F(FoldShowcase, Points) {
       EXPECT_NEAR(Y, y, 1e-4) << l;
       EXPECT_NEAR(Z, 0, 1e-4) << l;
     }
+}
+
+}  // namespace
+
+#include "bendfixture.h"
+#include "core/fold/bendpose.h"
+#include "core/fold/meshtriangles.h"
+#include "core/fold/pointtree.h"
+#include "core/geom/transform.h"
+
+namespace {
+
+// The folded shape of fixture C's curved crease, the measured angle of a
+// straight bend and the fold-transform table of a face between two bends.
+TEST_F(FoldShowcase, Bends) {
+  std::vector<std::string> out;
+  auto folder = [&](zfolddesign* e, zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey, float angle) {
+    return fold(e, a, b, sx, sy, ex, ey, angle);
+  };
+  zfold *m, *s;
+  zfolddesign* c = design({foldtest::square(0, 0, 100), foldtest::square(0, 60, 100)});
+  bendtest::curvedcrease(c, folder, 2, &m, &s);
+  posebend(c, m);
+  double z, nd;
+  bendtest::flatness(m->bend, &z, &nd);
+  out.push_back(line("flat", {z, nd}));
+  EXPECT_LT(z, 1e-5);
+  EXPECT_LT(nd, 1e-5);
+  m->angle = 120 * kPi / 180;
+  posebend(c, m);
+  for (int l = 0; l < m->bend->nstrips; ++l) {
+    double flat, posed;
+    bendtest::linelengths(m->bend->strips[l], &flat, &posed);
+    out.push_back(line("arclen", {flat, posed}));
+    EXPECT_NEAR(posed / flat, 1, 1e-3);
+  }
+  {
+    zfolddesign* d =
+        design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(20, 0, 5)});
+    zfoldface *a = d->facelist, *b = a->next, *k = b->next;
+    zfold* f = fold(d, a, b, 0, 0, 10, 0, kPi);
+    bendtest::straightbend(f, a, b, 0, 10, 0, 11);
+    zfoldjoint j;
+    j.kind = 5;
+    j.nfolds = 3;
+    j.folds[0] = fold(d, a, k, 0, 0, -10, 0, kPi);
+    j.folds[1] = f;
+    j.folds[2] = fold(d, b, k, 0, 0, 0, 10, kPi);
+    const float atpi = bendfoldangle(doc_, d, kPi, f, &j);
+    const float atneg = bendfoldangle(doc_, d, -kPi / 2, f, &j);
+    out.push_back(line("bfa", {atpi, atneg}));
+    EXPECT_NEAR(atpi, kPi, 1e-3);
+    EXPECT_LT(atneg, 0);
+  }
+  {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+    zfoldface *f = d->facelist, *below = f->next, *above = below->next;
+    zfold* a = fold(d, f, below, 0, 0, 10, 0, kPi);
+    bendtest::straightbend(a, f, below, 0, 10, 0, 6);
+    zfold* b = fold(d, f, above, 10, 10, 0, 10, kPi);
+    bendtest::straightbend(b, f, above, 10, 0, 10, 6);
+    for (int i = 0; i < 6; ++i) std::swap(a->bend->strips[0].points[i].n1[1], a->bend->strips[0].points[i].n2[1]);
+    f->facebend = newfacebend();
+    zfacebend* t = f->facebend;
+    t->ndomains = 1;
+    zfolddomain& dom = t->domains[0];
+    dom.outline = foldtest::square(0, 0, 10);
+    dom.folda = a;
+    dom.foldb = b;
+    dom.strip = &a->bend->strips[0];
+    dom.strip2 = &b->bend->strips[0];
+    a->bend->strips[0].domain1 = b->bend->strips[0].domain1 = &dom;
+    posebend(d, a);
+    posebend(d, b);
+    getfoldbt(doc_, d, f);
+    bool identity = true;
+    for (int i = 0; i < 12; ++i) identity = identity && t->transforms[0].m[i] == kIdentity3d.m[i];
+    out.push_back(line("table", {static_cast<double>(t->nentries), identity ? 1.0 : 0.0}));
+    EXPECT_EQ(out.back(), "table 2 1\n");
+  }
+  {
+    // Triangles of a ccw and a clockwise rectangle and of a strip of rows
+    // A0-A5 (y = 10) and B0-B5 (y = 0), plain and as a bend strip.
+    std::vector<zcoord_tag> strip{{0, 0}};
+    for (int k = 0; k < 6; ++k) strip.push_back({2.0f * k, 10});
+    for (int k = 5; k >= 1; --k) strip.push_back({2.0f * k, 0});
+    const std::vector<zcoord_tag> rect{{0, 0}, {10, 0}, {10, 5}, {0, 5}}, cw{{0, 0}, {0, 5}, {10, 5}, {10, 0}};
+    auto count = [&](const std::vector<zcoord_tag>& p, int kind, int16_t key) {
+      zitem* head = nullptr;
+      zitem* tail = nullptr;
+      for (size_t i = 0; i < p.size(); ++i) {
+        zlineitem* l = newlinexy(p[i].x, p[i].y, p[(i + 1) % p.size()].x, p[(i + 1) % p.size()].y);
+        l->typecode = i == 0 ? key : 1;
+        appenditemtail(l, &head, &tail);
+      }
+      std::vector<float> xy;
+      for (const zcoord_tag& q : p) xy.push_back(q.x), xy.push_back(q.y);
+      zpointtree tree{};
+      initpointtree(xy.data(), static_cast<int32_t>(p.size()), static_cast<int32_t>(p.size()), &tree);
+      zitemlistnode g{nullptr, head, kind, {}};
+      std::vector<int32_t> out(3 * 64);
+      const int32_t n = splitpc(nullptr, &g, &tree, 50, out.data(), 64);
+      freepointtree(&tree);
+      idelitemlist_impl(&head);
+      return static_cast<double>(n);
+    };
+    out.push_back(line("tri", {count(rect, 1, 1), count(cw, 1, 1), count(strip, 2, 2), count(strip, 2, 4)}));
+    EXPECT_EQ(out.back(), "tri 2 0 10 8\n");
+  }
+  {
+    // A tube glued onto itself whose glue points already meet.
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10),
+                             foldtest::square(30, 0, 10), foldtest::square(40, 0, 10)});
+    zfourfoldslot frame[5];
+    zfold* tf[4];
+    bendtest::gluedtube(doc_, d, folder, frame, tf, 10);
+    zfolddesign* designs[1] = {d};
+    float slots[4] = {kPi / 2, kPi / 2, kPi / 2, kPi / 2};
+    ztubeclosure st;
+    const int r = closetubejoint(doc_, frame, designs, 1, slots, &st);
+    out.push_back(line("tube", {static_cast<double>(r), static_cast<double>(st.iterations), st.gap}));
+    EXPECT_EQ(r, 1);
+    EXPECT_LT(st.gap, 0.005f);
+  }
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  FILE* file = std::fopen((dir / "bends.txt").string().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  for (size_t i = 0; i < out.size(); ++i) std::fprintf(file, "%s%s", i == 0 ? "" : "\n", out[i].c_str());
+  std::fclose(file);
 }
 
 }  // namespace
