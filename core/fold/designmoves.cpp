@@ -170,7 +170,9 @@ zfacebend* copybentface(zfolddesign* s, zfolddesign* t, const zfacebend* b, cons
   } else {
     c->nentries = 0;
   }
-  c->jointlink = mapped(s, t, b->jointlink);
+  // The copy's joints are its own: the bend pass hangs them on its faces.
+  c->jointlink = nullptr;
+  c->tablecap = c->nentries;
   c->bendfold = mapped(s, t, b->bendfold);
   c->secondfold = mapped(s, t, b->secondfold);
   return c;
