@@ -67,7 +67,7 @@ class CLineTool : public CDragTool {
   // Starts at the core's current point rather than at a first click.
   virtual bool StartsAtCurrentPoint() const { return false; }
   // Builds and runs the command: true when a line (or move) ran.
-  bool BuildCommand();
+  virtual bool BuildCommand();
   bool EndPick(CCoord at);
   void PickStep(CCoord at);
   void ComputeEnd(CCoord cursor);

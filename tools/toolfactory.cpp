@@ -2,6 +2,7 @@
 
 #include "tools/dimtools.h"
 #include "tools/linetool.h"
+#include "tools/movetool.h"
 #include "tools/trimtools.h"
 
 std::unique_ptr<CTool> CreateDrawingTool(int id) {
@@ -13,6 +14,8 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25513: return std::make_unique<CTrimExtendCornerTool>();
     case 25725: return std::make_unique<CTrimInteriorTool>();
     case 25541: return std::make_unique<CDimDistTool>();
+    case 25526: return std::make_unique<CMoveTool>();
+    case 25602: return std::make_unique<CCopyTool>();
     default: return nullptr;
   }
 }
