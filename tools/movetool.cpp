@@ -160,7 +160,7 @@ void CMoveTool::Restart() {
 
 void CMoveTool::SetState(int state) {
   state_ = state;
-  SetAppSnapFlags(state == 0 ? 0x600 : 0x700);
+  SetAppSnapFlags(state == 1 || state == 2 ? 0x700 : 0x600);
   ShowStatusPrompt();
 }
 
@@ -205,27 +205,31 @@ void CMoveTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr || finished_) return;
   if (state_ == 1) return CConLineAO::OnLButtonUp(view, flags, x, y);
-  if (window_ == nullptr) SetWindow(v);
-  EraseRubberBand();
-  mouseflags_ = flags;
-  shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = IsCopyTool() || (flags & qb::kModControl) != 0;
-  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-  std::string status;
-  const bool picked = PickAt(window_, world, &status);
-  v->SetFrameText(status, 1);
-  iDeleteAutoHorizVert(v->GetZView());
-  pickup_ = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
-  pickuptext_ = pointtext_;
-  if (pickuptext_.empty()) {
-    const float unit = v->GetUnitScale();
-    pickuptext_ = "(" + ValueText(pickup_.x / unit) + "," + ValueText(pickup_.y / unit) + ")";
-  }
+  PickPoint(v, flags, x, y, &pickup_, &pickuptext_);
   start_ = end_ = pickup_;
   hasstart_ = true;
   awaitstart_ = false;
   SetState(1);
   StartMoveDrag();
+}
+
+void CMoveTool::PickPoint(CCadView* v, uint32_t flags, int x, int y, CCoord* point, std::string* text) {
+  if (window_ == nullptr) SetWindow(v);
+  EraseRubberBand();
+  mouseflags_ = flags;
+  shift_ = (flags & qb::kModShift) != 0;
+  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  std::string status;
+  const bool picked = PickAt(window_, world, &status);
+  v->SetFrameText(status, 1);
+  iDeleteAutoHorizVert(v->GetZView());
+  *point = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
+  *text = picked && (snapkind_ == 5 || snapkind_ == 6) ? pointtext_ : std::string();
+  if (text->empty()) {
+    const float unit = v->GetUnitScale();
+    *text = "(" + ValueText(point->x / unit) + "," + ValueText(point->y / unit) + ")";
+  }
 }
 
 void CMoveTool::DrawRubberBand(qb::DeviceContext* dc) {

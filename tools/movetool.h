@@ -71,7 +71,9 @@ class CMoveTool : public CConLineAO {
   virtual void StartMoveDrag();
   // The move's command run over the selection: true when it ran.
   bool BuildCommand() override;
-  bool RunMove(const MoveValues& v);
+  virtual bool RunMove(const MoveValues& v);
+  // Picks at the window point: the point taken and its text.
+  void PickPoint(CCadView* view, uint32_t flags, int x, int y, CCoord* point, std::string* text);
   void PublishCopyMode();
   void FreeDragItems();
 
@@ -82,6 +84,43 @@ class CMoveTool : public CConLineAO {
   CCoord lastdrawn_{10000000.0f, 10000000.0f};
   zitem* dragitems_ = nullptr;
   bool finished_ = false;
+};
+
+// The rotation text about the fixed point's text by the angle expression.
+std::string RotateCommandText(const std::string& about, const std::string& angle, bool horizontal);
+// Whether a point text is worked out from others (a handle, an ordinate).
+bool IsCalculatedPoint(const std::string& text);
+
+// Turns the selection about a fixed point: the fixed point, a handle that
+// sets the reference direction, the angle dragged or typed; the rotation
+// runs at once, and the rotated items may then be moved like the move tool.
+class CGenRotateTool : public CMoveTool {
+ public:
+  CGenRotateTool() = default;
+  int GetId() const override { return 25527; }
+  void Restart() override;
+  void ShowStatusPrompt() override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return state_ == 2 || state_ == 1; }
+  bool EnterValue(const std::string& text, bool ctrl = false) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  CCoord About() const { return about_; }
+  float ReferenceAngle() const { return refangle_; }
+  const std::string& ReferenceText() const { return reftext_; }
+  void SetMoveAfterRotate(bool on) { moveafter_ = on; }
+
+ protected:
+  // The rotation by the angle expression; false when nothing ran.
+  bool RunRotation(const std::string& angle);
+  bool RunMove(const MoveValues& v) override;
+  CCoord about_, handle_;
+  std::string abouttext_, handletext_, angletext_, typedangle_;
+  float refangle_ = 0.0f;
+  std::string reftext_;
+  int savedflags_ = 0;
+  bool moveafter_ = true;
+  CCoord drawnend_;
 };
 
 class CCopyTool : public CMoveTool {

@@ -16,6 +16,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25541: return std::make_unique<CDimDistTool>();
     case 25526: return std::make_unique<CMoveTool>();
     case 25602: return std::make_unique<CCopyTool>();
+    case 25527: return std::make_unique<CGenRotateTool>();
     default: return nullptr;
   }
 }

@@ -234,4 +234,57 @@ TEST_F(MoveTool, EscapeLeavesTheDesignAsItWas) {
   EXPECT_NE(view_->GetToolMgr()->GetCurrentToolId(), 25526);
 }
 
+TEST(RotateText, RotationAndCalculatedPoints) {
+  EXPECT_EQ(RotateCommandText("(10,20)", "90", false), "group about (10,20) rot 90");
+  EXPECT_EQ(RotateCommandText("(10,20)", "#PICKUPANG", true), "group about (10,20) rot #PICKUPANG HORIZ");
+  EXPECT_TRUE(IsCalculatedPoint("handle(sel, 5)"));
+  EXPECT_TRUE(IsCalculatedPoint("(xord(END(L1)),5)"));
+  EXPECT_FALSE(IsCalculatedPoint("END(L1)"));
+}
+
+class RotateTool : public MoveTool {
+ protected:
+  CGenRotateTool* rotor() { return dynamic_cast<CGenRotateTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+};
+
+TEST_F(RotateTool, FixedPointHandleAndTypedAngle) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25527));
+  ASSERT_NE(rotor(), nullptr);
+  EXPECT_EQ(rotor()->State(), 3);
+  // Typing before the angle is asked for changes nothing.
+  EXPECT_FALSE(rotor()->EnterValue("90"));
+  clickworld(50.0f, 25.0f);
+  EXPECT_EQ(rotor()->State(), 4);
+  // A handle on the fixed point: the reference is the x axis.
+  clickworld(50.0f, 25.0f);
+  ASSERT_EQ(rotor()->State(), 2);
+  EXPECT_EQ(rotor()->ReferenceText(), "0");
+  EXPECT_FLOAT_EQ(rotor()->ReferenceAngle(), 0.0f);
+  move(200, 100);
+  ran_.clear();
+  EXPECT_FALSE(rotor()->EnterValue("1+"));
+  EXPECT_TRUE(ran_.empty());
+  ASSERT_TRUE(rotor()->EnterValue("90"));
+  const auto turned = runs("loggeom 'trans (:,1..2) group about (");
+  ASSERT_EQ(turned.size(), 1u) << all();
+  EXPECT_NE(turned[0].find(" rot 90"), std::string::npos) << turned[0];
+  EXPECT_EQ(runs("PICKUP").size(), 0u);
+  // Then the rotated items can be moved; Esc leaves them where they are.
+  EXPECT_EQ(rotor()->State(), 0);
+  ran_.clear();
+  key(qb::kKeyEscape);
+  EXPECT_TRUE(ran_.empty());
+}
+
+TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25527));
+  clickworld(30.0f, 20.0f);
+  clickworld(30.0f, 40.0f);
+  ASSERT_EQ(rotor()->State(), 2);
+  EXPECT_EQ(rotor()->ReferenceText().rfind("ang(", 0), 0u) << rotor()->ReferenceText();
+  EXPECT_NEAR(rotor()->ReferenceAngle(), kPi / 2.0f, 1e-3f);
+}
+
 }  // namespace
