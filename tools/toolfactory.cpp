@@ -1,6 +1,7 @@
 #include "tools/toolfactory.h"
 
 #include "tools/dimtools.h"
+#include "tools/grouptools.h"
 #include "tools/linetool.h"
 #include "tools/movetool.h"
 #include "tools/trimtools.h"
@@ -17,6 +18,8 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25526: return std::make_unique<CMoveTool>();
     case 25602: return std::make_unique<CCopyTool>();
     case 25527: return std::make_unique<CGenRotateTool>();
+    case 25595: return std::make_unique<CGroupTool>();
+    case 25594: return std::make_unique<CUngroupTool>();
     default: return nullptr;
   }
 }

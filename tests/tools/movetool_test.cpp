@@ -6,6 +6,7 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "tools/grouptools.h"
 #include "tools/movetool.h"
 #include "tools/transforms.h"
 #include "tools/txprompts.h"
@@ -285,6 +286,58 @@ TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
   ASSERT_EQ(rotor()->State(), 2);
   EXPECT_EQ(rotor()->ReferenceText().rfind("ang(", 0), 0u) << rotor()->ReferenceText();
   EXPECT_NEAR(rotor()->ReferenceAngle(), kPi / 2.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RedoList, LinesBecomeCommands) {
+  std::vector<std::string> out{"kept"};
+  ASSERT_TRUE(SplitRedoCommands("line 1\r\n\r\nline 2\n\n", &out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "line 1");
+  EXPECT_EQ(out[1], "line 2");
+  ASSERT_TRUE(SplitRedoCommands(std::string(4095, 'a'), &out));
+  EXPECT_EQ(out.size(), 1u);
+  // A command is never cut: a line of a slot's size refuses the whole text.
+  out = {"kept"};
+  EXPECT_FALSE(SplitRedoCommands("ok\n" + std::string(4096, 'a'), &out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], "kept");
+}
+
+class GroupTools : public MoveTool {};
+
+TEST_F(GroupTools, GroupingRunsOnceAndFinishes) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25595));
+  EXPECT_EQ(runs("loggeom 'group (:,1..2) sname SG").size(), 1u) << all();
+  EXPECT_EQ(runs("beginundo").size(), 1u);
+  EXPECT_TRUE(view_->GetToolMgr()->GetCurrentTool()->IsFinished());
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  // Nothing selected: the tool finishes and runs nothing.
+  view_->GetToolMgr()->PopTool();
+  view_->GetViewSelection()->Clear(false);
+  ran_.clear();
+  view_->SelectTool(25595);
+  EXPECT_TRUE(ran_.empty()) << all();
+}
+
+TEST_F(GroupTools, UngroupRunsInOneBracket) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25595));
+  view_->GetToolMgr()->PopTool();
+  ran_.clear();
+  ASSERT_TRUE(view_->SelectTool(25594));
+  ASSERT_EQ(runs("beginundo").size(), 1u) << all();
+  size_t at = 0;
+  for (; at < ran_.size(); ++at)
+    if (ran_[at].find("ungroupm ") != std::string::npos) break;
+  ASSERT_LT(at, ran_.size()) << all();
+  EXPECT_EQ(ran_.front(), "beginundo");
+  EXPECT_EQ(ran_.back(), "endundo") << all();
+  EXPECT_TRUE(view_->GetToolMgr()->GetCurrentTool()->IsFinished());
 }
 
 }  // namespace
