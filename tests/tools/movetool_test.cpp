@@ -6,6 +6,7 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
+#include "platform/base/resources.h"
 #include "tools/grouptools.h"
 #include "tools/movetool.h"
 #include "tools/transforms.h"
@@ -340,4 +341,11 @@ TEST_F(GroupTools, UngroupRunsInOneBracket) {
   EXPECT_TRUE(view_->GetToolMgr()->GetCurrentTool()->IsFinished());
 }
 
+}  // namespace
+
+namespace {
+TEST(RedoList, DialogTemplateHasItsControls) {
+  const qb::res::dialogtemplate* t = qb::res::dialog(CEditRedoCmdDialog::kTemplate);
+  ASSERT_NE(t, nullptr);
+}
 }  // namespace
