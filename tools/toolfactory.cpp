@@ -4,6 +4,7 @@
 #include "tools/grouptools.h"
 #include "tools/linetool.h"
 #include "tools/movetool.h"
+#include "tools/scalemirror.h"
 #include "tools/trimtools.h"
 
 std::unique_ptr<CTool> CreateDrawingTool(int id) {
@@ -19,6 +20,8 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25602: return std::make_unique<CCopyTool>();
     case 25527: return std::make_unique<CGenRotateTool>();
     case 25595: return std::make_unique<CGroupTool>();
+    case 25525: return std::make_unique<CScaleTool>();
+    case 25733: return std::make_unique<CCopyMirrorLineTool>();
     case 25594: return std::make_unique<CUngroupTool>();
     default: return nullptr;
   }
