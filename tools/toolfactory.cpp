@@ -5,10 +5,12 @@
 #include "tools/linetool.h"
 #include "tools/movetool.h"
 #include "tools/scalemirror.h"
+#include "tools/selecttoolnew.h"
 #include "tools/trimtools.h"
 
 std::unique_ptr<CTool> CreateDrawingTool(int id) {
   switch (id) {
+    case 25520: return std::make_unique<CSelectToolNew>();
     case 25528: return std::make_unique<CTxLineAO>();
     case 25550: return std::make_unique<CConLineAO>();
     case 25512: return std::make_unique<CSplitTool>();
