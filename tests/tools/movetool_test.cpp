@@ -225,6 +225,27 @@ TEST_F(MoveTool, DISABLED_CopyToolKeepsTheOriginalsAndSelectsTheCopies) {
   EXPECT_FALSE(text.empty());
 }
 
+TEST_F(MoveTool, FromAPointOntoAPoint) {
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(0.0f, 0.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  ran_.clear();
+  clickworld(100.0f, 50.0f);
+  const auto moved = runs("loggeom 'trans (:,1)  group from ");
+  ASSERT_EQ(moved.size(), 1u) << all() << tool()->PickupText();
+  EXPECT_NE(moved[0].find(" pos "), std::string::npos) << moved[0];
+  EXPECT_EQ(runs("PICKUP").size(), 0u);
+  // With Shift the put-down on a point does nothing.
+  view_->GetToolMgr()->PopTool();
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(0.0f, 0.0f);
+  ran_.clear();
+  clickworld(100.0f, 50.0f, qb::kModShift);
+  EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+}
+
 TEST_F(MoveTool, EscapeLeavesTheDesignAsItWas) {
   select("(:,1)");
   ASSERT_TRUE(view_->SelectTool(25526));
