@@ -5,6 +5,7 @@
 #include "app/cadview.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/model/selitems.h"
 #include "tests/tools/toolsfixture.h"
 #include "platform/base/resources.h"
 #include "tools/grouptools.h"
@@ -244,6 +245,30 @@ TEST_F(MoveTool, FromAPointOntoAPoint) {
   ran_.clear();
   clickworld(100.0f, 50.0f, qb::kModShift);
   EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+}
+
+TEST_F(MoveTool, ItemsInsideAOneUpCanBeCopiedButNotMoved) {
+  zselitemref top{};
+  zselitemref inner{};
+  inner.env.depth = 1;
+  top.next = &inner;
+  CViewSelection* selection = view_->GetViewSelection();
+  selection->Clear(false);
+  selection->SetKind(1);
+  selection->Record()->refs = &top;
+  boxes_.clear();
+  view_->SetToolFlag(0);
+  EXPECT_FALSE(CanTransformSelection(view_));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("单模"), std::string::npos) << boxes_[0];
+  view_->SetToolFlag(1);
+  EXPECT_TRUE(CanTransformSelection(view_));
+  EXPECT_EQ(boxes_.size(), 1u);
+  view_->SetToolFlag(0);
+  selection->Record()->refs = nullptr;
+  // Nothing selected: refused without a message.
+  EXPECT_FALSE(CanTransformSelection(view_));
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(MoveTool, EscapeLeavesTheDesignAsItWas) {
