@@ -12,6 +12,10 @@
 #include "iface/items.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/winmsg.h"
+#include "app/selcommand.h"
+#include "core/model/item.h"
+#include "core/model/propdefaults.h"
+#include "iface/propdefaults.h"
 #include "tools/toolpick.h"
 
 namespace {
@@ -45,6 +49,146 @@ std::string SelMoveCommandText(const SelMoveInput& in) {
   }
   if (in.shift) (in.vertical ? x : y) = "0.0";
   return verb + in.sel + " group by " + x + " " + y;
+}
+
+int HandleNumber(int kind) {
+  switch (kind) {
+    case 5: return 1;
+    case 4: return 2;
+    case 6: return 3;
+    case 1: return 4;
+    case 1024: return 5;
+    case 2: return 6;
+    case 9: return 7;
+    case 8: return 8;
+    case 10: return 9;
+    default: return 0;
+  }
+}
+
+int OppositeHandle(int kind) {
+  switch (kind) {
+    case 1: return 2;
+    case 2: return 1;
+    case 4: return 8;
+    case 8: return 4;
+    case 5: return 10;
+    case 10: return 5;
+    case 6: return 9;
+    case 9: return 6;
+    default: return 0;
+  }
+}
+
+CCoord BoxHandlePoint(const SelBox& b, int kind, float rotoffset) {
+  const float mx = (b.left + b.right) / 2.0f, my = (b.top + b.bottom) / 2.0f;
+  switch (kind) {
+    case 5: return CCoord(b.left, b.top);
+    case 4: return CCoord(mx, b.top);
+    case 6: return CCoord(b.right, b.top);
+    case 1: return CCoord(b.left, my);
+    case 2: return CCoord(b.right, my);
+    case 9: return CCoord(b.left, b.bottom);
+    case 8: return CCoord(mx, b.bottom);
+    case 10: return CCoord(b.right, b.bottom);
+    case 1024: return CCoord(b.right + rotoffset, my);
+    default: return CCoord(0, 0);
+  }
+}
+
+SelBox MovedBox(const SelBox& box, int kind, CCoord d) {
+  SelBox b = box;
+  if (kind == 1024) return b;
+  if (kind & 2) b.right += d.x;
+  if (kind & 1) b.left += d.x;
+  if (kind & 4) b.top += d.y;
+  if (kind & 8) b.bottom += d.y;
+  return b;
+}
+
+CCoord MirrorFit(const SelBox& box, int kind, CCoord d) {
+  const float w = std::fabs(box.width()), h = std::fabs(box.height());
+  // The world's y grows upwards: the top edge passes the bottom going down.
+  if (kind == 1 && d.x > w) d.x = 2.0f * w;
+  if (kind == 2 && d.x < -w) d.x = -2.0f * w;
+  if (kind == 4 && d.y < -h) d.y = -2.0f * h;
+  if (kind == 8 && d.y > h) d.y = 2.0f * h;
+  return d;
+}
+
+std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
+                                 bool copy, bool trueextents, bool horizontal) {
+  char text[512];
+  std::string out;
+  if (kind == 1024) {
+    if (!copy && std::fabs(angle) < 1e-5f) return std::string();
+    std::snprintf(text, sizeof text, "group about handle(%s, 5) rot %f", sel.c_str(),
+                  static_cast<double>(angle / 6.2831855f * 360.0f));
+    out = text;
+  } else {
+    if (std::fabs(box.width()) < 0.005f || std::fabs(box.height()) < 0.005f) return std::string();
+    const SelBox moved = MovedBox(box, kind, delta);
+    const float sx = moved.width() / box.width(), sy = moved.height() / box.height();
+    if (std::fabs(sx) < 0.005f && std::fabs(sy) < 0.005f) return std::string();
+    if (!copy && std::fabs(sx - 1.0f) < 0.005f && std::fabs(sy - 1.0f) < 0.005f) return std::string();
+    std::string anchor;
+    if (trueextents) {
+      anchor = "handle(" + sel + ", " + std::to_string(10 - HandleNumber(kind)) + ")";
+    } else {
+      const CCoord a = BoxHandlePoint(box, OppositeHandle(kind), 0.0f);
+      std::snprintf(text, sizeof text, "(%f,%f)", static_cast<double>(a.x), static_cast<double>(a.y));
+      anchor = text;
+    }
+    if (std::fabs(sx - sy) < 0.005f) {
+      std::snprintf(text, sizeof text, "group about %s scale %f", anchor.c_str(), static_cast<double>(sx));
+    } else {
+      std::snprintf(text, sizeof text, "group about %s stretch %f, %f", anchor.c_str(), static_cast<double>(sx),
+                    static_cast<double>(sy));
+    }
+    out = text;
+  }
+  if (horizontal) out += " HORIZ";
+  return out;
+}
+
+SelBox CSelectToolNew::Box() {
+  SelBox b;
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetViewSelection()->IsEmpty()) return b;
+  const zsize_tag e = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+  clearmsg();
+  b.left = e.xmin, b.right = e.xmax, b.bottom = e.ymin, b.top = e.ymax;
+  if (b.width() < 0.005f && b.height() < 0.005f) return SelBox();
+  CGWnd* w = window_ != nullptr ? window_ : static_cast<CGWnd*>(v);
+  const float ten = w->DeviceToWorldLength(10.0f);
+  // A box of points or of one line still gets usable handles.
+  if (b.width() < 0.005f) {
+    const float c = (b.left + b.right) / 2.0f;
+    b.left = c - ten, b.right = c + ten;
+  }
+  if (b.height() < 0.005f) {
+    const float c = (b.top + b.bottom) / 2.0f;
+    b.bottom = c - ten, b.top = c + ten;
+  }
+  return b;
+}
+
+int CSelectToolNew::HitHandle(CCoord p) {
+  CCadView* v = GetCadView();
+  if (v == nullptr) return 0;
+  const SelBox b = Box();
+  if (b.width() < 0.005f && b.height() < 0.005f) return 0;
+  CGWnd* w = window_ != nullptr ? window_ : static_cast<CGWnd*>(v);
+  float pixels = v->GetValue(22039);
+  if (pixels <= 0.0f) pixels = 5.0f;
+  const float tol = w->DeviceToWorldLength(pixels);
+  for (int kind : {5, 4, 6, 1, 2, 9, 8, 10}) {
+    const CCoord h = BoxHandlePoint(b, kind, 0.0f);
+    if (std::hypot(h.x - p.x, h.y - p.y) <= tol) return kind;
+  }
+  const CCoord r = BoxHandlePoint(b, 1024, w->DeviceToWorldLength(50.0f));
+  if (std::hypot(r.x - p.x, r.y - p.y) < w->DeviceToWorldLength(8.0f)) return 1024;
+  return 0;
 }
 
 CSelectToolNew::~CSelectToolNew() { FreeDragItems(); }
@@ -83,6 +227,31 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
   if (v == nullptr) return;
   if (window_ == nullptr) SetWindow(v);
   const bool shift = (flags & qb::kModShift) != 0;
+  if (!shift && !v->GetViewSelection()->IsEmpty() && !IsSingleLine()) {
+    const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+    if (const int kind = HitHandle(p)) {
+      CDragTool::OnMouseMove(v, flags, x, y);
+      handle_ = kind;
+      box_ = Box();
+      moving_ = true;
+      moved_ = false;
+      copy_ = (flags & qb::kModControl) != 0;
+      pressdx_ = x;
+      pressdy_ = y;
+      angle_ = 0.0f;
+      delta_ = CCoord(0, 0);
+      const float fifty = window_->DeviceToWorldLength(50.0f);
+      movepress_ = BoxHandlePoint(box_, kind, fifty);
+      const CCoord centre((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f);
+      if (kind == 1024) {
+        draginfo_.SetRotateDrag(v->GetViewSelection(), centre, BoxHandlePoint(box_, 2, 0.0f));
+      } else {
+        draginfo_.SetScaleDrag(v->GetViewSelection(), BoxHandlePoint(box_, OppositeHandle(kind), 0.0f), movepress_);
+      }
+      lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+      return;
+    }
+  }
   if (!shift && !IsNearSelection(v, x, y)) {
     // A press on an item outside the selection selects it first.
     CGWnd* w = window_;
@@ -140,7 +309,60 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   std::string status;
   PickAt(window_, world, &status);
   iDeleteAutoHorizVert(v->GetZView());
+  if (handle_ != 0) return FinishTransform(v);
   FinishMove(v);
+}
+
+bool CSelectToolNew::IsSingleLine() {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetViewSelection()->IsEmpty()) return false;
+  zitem* items = nullptr;
+  igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+  clearmsg();
+  const bool one = items != nullptr && items->next == nullptr && items->type == ITEM_LINE &&
+                   static_cast<const zlineitem*>(items)->geom.radius <= 0.0f;
+  if (items != nullptr) idelitemlist(&items);
+  return one;
+}
+
+void CSelectToolNew::TrackHandle(CCoord cursor) {
+  delta_ = CCoord(cursor.x - movepress_.x, cursor.y - movepress_.y);
+  if (handle_ == 1024) {
+    const CCoord c((box_.left + box_.right) / 2.0f, (box_.top + box_.bottom) / 2.0f);
+    double a = std::atan2(cursor.y - c.y, cursor.x - c.x);
+    if (a < 0.0) a += 2.0 * 3.14159265358979323846;
+    angle_ = static_cast<float>(a);
+    return;
+  }
+  if (shift_ && (handle_ == 1 || handle_ == 2 || handle_ == 4 || handle_ == 8)) delta_ = MirrorFit(box_, handle_, delta_);
+}
+
+void CSelectToolNew::FinishTransform(CCadView* v) {
+  TrackHandle(world_);
+  std::string sel;
+  v->GetViewSelection()->GetText(&sel);
+  const zsize_tag e = igetselitemsize(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), nullptr, nullptr);
+  clearmsg();
+  const bool trueextents = e.xmax - e.xmin >= 0.005f && e.ymax - e.ymin >= 0.005f;
+  zdimprops props{};
+  igetdimpropdefaults(v->GetZDoc(), v->GetZView(), &props);
+  clearmsg();
+  const std::string text =
+      TransformCommandText(sel, box_, handle_, delta_, angle_, copy_, trueextents, props.texthr != 0);
+  const bool copy = copy_;
+  handle_ = 0;
+  moving_ = moved_ = false;
+  copy_ = false;
+  FreeDragItems();
+  SetAppSnapFlags(restoresnap_);
+  if (!text.empty() && !sel.empty()) {
+    v->SetToolFlag(copy ? 1 : 0);
+    CSelCommandBuilder builder;
+    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true) == -1)
+      ReportSelectionTooLong(v, false);
+    v->SetToolFlag(0);
+  }
+  UpdateSelectionSummary();
 }
 
 void CSelectToolNew::FinishMove(CCadView* v) {
@@ -171,6 +393,7 @@ void CSelectToolNew::FinishMove(CCadView* v) {
 
 void CSelectToolNew::CancelMove() {
   EraseRubberBand();
+  handle_ = 0;
   moving_ = moved_ = false;
   copy_ = false;
   FreeDragItems();
@@ -209,7 +432,9 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   if (window_ == nullptr) return;
   if (!IsDrawn()) drawnat_ = world_;
   CCoord at = drawnat_;
-  if (shift_) {
+  if (handle_ != 0) {
+    TrackHandle(at);
+  } else if (shift_) {
     // Along the nearer axis.
     if (std::fabs(at.x - movepress_.x) < std::fabs(at.y - movepress_.y)) at.x = movepress_.x;
     else at.y = movepress_.y;

@@ -26,6 +26,30 @@ struct SelMoveInput {
 // The command of a finished move of the selection.
 std::string SelMoveCommandText(const SelMoveInput& in);
 
+// The selection's box in world units (top is the larger y).
+struct SelBox {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  float width() const { return right - left; }
+  float height() const { return top - bottom; }
+};
+
+// Handle kinds are bit sets: 1 left, 2 right, 4 top, 8 bottom edge, the
+// corners 5, 6, 9, 10; 1024 the rotation handle.
+int HandleNumber(int kind);
+int OppositeHandle(int kind);
+// The handle's point; the rotation handle lies rotoffset right of the
+// middle of the right edge.
+CCoord BoxHandlePoint(const SelBox& box, int kind, float rotoffset);
+// The box with the sides the handle holds moved by the displacement.
+SelBox MovedBox(const SelBox& box, int kind, CCoord delta);
+// With Shift an edge dragged past the opposite one mirrors the box exactly.
+CCoord MirrorFit(const SelBox& box, int kind, CCoord delta);
+// The command of a finished handle drag ("" when it changes nothing).
+// trueextents: the selection's own box is wide and high enough to name its
+// handles; else the opposite handle's point is written.
+std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
+                                 bool copy, bool trueextents, bool horizontal);
+
 class CSelectToolNew : public CSelectTool {
  public:
   CSelectToolNew() : CSelectTool(kToolSelect) {}
@@ -42,6 +66,13 @@ class CSelectToolNew : public CSelectTool {
   // move (no menu then).
   virtual bool CancelOrHitHandle(CCadView* view, uint32_t flags, int x, int y);
   bool IsMoving() const { return moving_; }
+  // The handle being dragged (0 none).
+  int Handle() const { return handle_; }
+  // The handle of the selection's box under the world point (0 none).
+  int HitHandle(CCoord world);
+  SelBox Box();
+  // One straight line is selected (it has line handles, no box).
+  bool IsSingleLine();
   bool IsNearSelection(CCadView* view, int x, int y);
 
  private:
@@ -49,6 +80,12 @@ class CSelectToolNew : public CSelectTool {
   void FinishMove(CCadView* view);
   void CancelMove();
   void FreeDragItems();
+  void FinishTransform(CCadView* view);
+  void TrackHandle(CCoord cursor);
+  int handle_ = 0;
+  SelBox box_;
+  float angle_ = 0.0f;
+  CCoord delta_;
   bool moving_ = false;
   bool moved_ = false;
   bool copy_ = false;

@@ -1,6 +1,7 @@
 // The move and copy tools: their command texts from the typed values and
 // picks, the start check of the selection, and moves made in a view.
 #include <cmath>
+#include <cstdio>
 
 #include "app/cadview.h"
 #include "app/toolmgr.h"

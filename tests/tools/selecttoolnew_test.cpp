@@ -106,4 +106,67 @@ TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
   EXPECT_TRUE(runs("loggeom 'trans ").empty());
 }
 
+TEST(SelTransformText, Forms) {
+  SelBox b;
+  b.left = 0, b.right = 100, b.bottom = 0, b.top = 50;
+  // The right edge dragged past the left with Shift: exactly a mirror.
+  const CCoord d = MirrorFit(b, 2, CCoord(-170.0f, 0.0f));
+  EXPECT_FLOAT_EQ(d.x, -200.0f);
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 2, d, 0, false, true, false),
+            "group about handle((:,1), 4) stretch -1.000000, 1.000000");
+  // A corner: equal factors scale about the opposite corner (10 - n).
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(50.0f, -25.0f), 0, false, true, false),
+            "group about handle((:,1), 1) scale 1.500000");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 6, CCoord(100.0f, 0.0f), 0, false, false, true),
+            "group about (0.000000,0.000000) stretch 2.000000, 1.000000 HORIZ");
+  // Nothing changed: no command, unless copying.
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, false, true, false), "");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, true, true, false),
+            "group about handle((:,1), 1) scale 1.000000");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, false, true, false), "");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, true, true, false),
+            "group about handle((:,1), 5) rot 0.000000");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 1.5707964f, false, true, false),
+            "group about handle((:,1), 5) rot 90.000000");
+  const int kinds[] = {5, 4, 6, 1, 1024, 2, 9, 8, 10, 3};
+  const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(HandleNumber(kinds[i]), numbers[i]) << kinds[i];
+  EXPECT_EQ(OppositeHandle(5), 10);
+  EXPECT_EQ(OppositeHandle(4), 8);
+  EXPECT_EQ(OppositeHandle(1024), 0);
+}
+
+TEST_F(SelectToolNew, TheRotationHandleTurnsTheBoxAboutItsCentre) {
+  for (const char* line : {"TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1..4)", nullptr);
+  // A single line has no box handles.
+  const CCoord right = dev(100, 25);
+  const CCoord handle(right.x + 50.0f, right.y);
+  EXPECT_EQ(tool()->HitHandle(view_->DeviceToWorld(handle)), 1024);
+  EXPECT_EQ(tool()->HitHandle(CCoord(100, 50)), 6);
+  EXPECT_EQ(tool()->HitHandle(CCoord(50, 25)), 0);
+  press(handle);
+  ASSERT_EQ(tool()->Handle(), 1024);
+  ran_.clear();
+  const CCoord up = dev(50, 25 + 60);
+  drag(up);
+  release(up);
+  const auto turned = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot ");
+  ASSERT_EQ(turned.size(), 1u) << all();
+  const float degrees = std::stof(turned[0].substr(turned[0].find(" rot ") + 5));
+  EXPECT_NEAR(degrees, 90.0f, 1.0f) << turned[0];
+  EXPECT_FALSE(tool()->IsMoving());
+}
+
+TEST_F(SelectToolNew, OneLineGetsNoBoxHandles) {
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1)", nullptr);
+  EXPECT_TRUE(tool()->IsSingleLine());
+  press(dev(100, 0));
+  EXPECT_EQ(tool()->Handle(), 0);
+}
+
 }  // namespace
