@@ -12,6 +12,7 @@
 #include "iface/items.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/winmsg.h"
+#include "app/plothint.h"
 #include "app/selcommand.h"
 #include "core/model/item.h"
 #include "core/model/propdefaults.h"
@@ -151,6 +152,124 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
   return out;
 }
 
+std::string CommandValue(float v, float unit) {
+  const bool inch = std::fabs(unit - 25.4f) < 0.005f;
+  return number(v / unit) + (inch ? "*#I" : "*#M");
+}
+
+std::string MovePointCommandText(const std::string& name, const std::string& from, bool pointsnap,
+                                 const std::string& point, CCoord delta, float unit) {
+  if (pointsnap) return "MOVEPOINT " + name + " FROM " + from + " POS " + point;
+  return "MOVEPOINT " + name + " FROM " + from + " BY " + CommandValue(delta.x, unit) + " " +
+         CommandValue(delta.y, unit);
+}
+
+CCoord AngleHandleOffset(CCoord a, CCoord b, float d) {
+  const CCoord m((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f);
+  const CCoord v(a.x - m.x, a.y - m.y);
+  const float len = std::hypot(v.x, v.y);
+  if (len < 0.005f) return m;
+  return CCoord(m.x - v.y * d / len, m.y + v.x * d / len);
+}
+
+bool CSelectToolNew::LineEnds(CCoord* start, CCoord* end) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || v->GetViewSelection()->IsEmpty()) return false;
+  zitem* items = nullptr;
+  igetselitems(v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record(), &items);
+  clearmsg();
+  const bool one = items != nullptr && items->next == nullptr && items->type == ITEM_LINE &&
+                   static_cast<const zlineitem*>(items)->geom.radius <= 0.0f;
+  if (one) {
+    const zlineitem* l = static_cast<const zlineitem*>(items);
+    *start = CCoord(l->geom.startx, l->geom.starty);
+    *end = CCoord(l->geom.endx, l->geom.endy);
+  }
+  if (items != nullptr) idelitemlist(&items);
+  return one;
+}
+
+int CSelectToolNew::HitLineHandle(CCoord p) {
+  CCadView* v = GetCadView();
+  CCoord s, e;
+  if (v == nullptr || !LineEnds(&s, &e)) return 0;
+  CGWnd* w = window_ != nullptr ? window_ : static_cast<CGWnd*>(v);
+  float pixels = v->GetValue(22039);
+  if (pixels <= 0.0f) pixels = 5.0f;
+  const float t = w->DeviceToWorldLength(pixels);
+  if (std::hypot(s.x - p.x, s.y - p.y) < t) return 1;
+  if (std::hypot(e.x - p.x, e.y - p.y) < t) return 2;
+  const CCoord h = w->DeviceToWorld(AngleHandleOffset(w->WorldToDevice(s), w->WorldToDevice(e), 50.0f));
+  if (std::hypot(h.x - p.x, h.y - p.y) <= std::fmax(t, w->DeviceToWorldLength(8.0f))) return 1024;
+  return 0;
+}
+
+void CSelectToolNew::FinishLineEdit(CCadView* v, float typedlength) {
+  std::string sel;
+  v->GetViewSelection()->GetText(&sel);
+  const int kind = linehandle_;
+  const bool copy = copy_;
+  CCoord delta(world_.x - movepress_.x, world_.y - movepress_.y);
+  const bool pointsnap = typedlength < 0.0f && (snapkind_ == 5 || snapkind_ == 6) && !pointtext_.empty() &&
+                         IsSnappedPointText(pointtext_);
+  if (typedlength >= 0.0f) {
+    const float len = std::hypot(delta.x, delta.y);
+    const float unit = v->GetUnitScale();
+    if (len > 0.005f) delta = CCoord(delta.x / len * typedlength * unit, delta.y / len * typedlength * unit);
+  }
+  linehandle_ = 0;
+  moving_ = moved_ = false;
+  copy_ = false;
+  typing_.clear();
+  FreeDragItems();
+  SetAppSnapFlags(restoresnap_);
+  CGWnd* w = window_ != nullptr ? window_ : static_cast<CGWnd*>(v);
+  float pixels = v->GetValue(22039);
+  if (pixels <= 0.0f) pixels = 5.0f;
+  const float tol = w->DeviceToWorldLength(pixels);
+  CGeometryMgr* g = GeometryOf(v);
+  if (g == nullptr || sel.empty()) return;
+  zdimprops props{};
+  igetdimpropdefaults(v->GetZDoc(), v->GetZView(), &props);
+  clearmsg();
+  CSelCommandBuilder builder;
+  if (kind == 1024) {
+    const CCoord c((linefixed_.x + movepress_.x) / 2.0f, (linefixed_.y + movepress_.y) / 2.0f);
+    (void)c;
+    if (!copy && std::fabs(angle_) < 1e-5f) return;
+    char text[1024];
+    std::snprintf(text, sizeof text, "GROUP ABOUT HANDLE(%s, 5) ROT %f", sel.c_str(),
+                  static_cast<double>(angle_ / 6.2831855f * 360.0f));
+    std::string suffix = text;
+    if (props.texthr != 0) suffix += " HORIZ";
+    v->SetToolFlag(copy ? 1 : 0);
+    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
+    v->SetToolFlag(0);
+    return;
+  }
+  if (!copy && typedlength < 0.0f && !pointsnap && std::hypot(delta.x, delta.y) < 2.0f * tol) return;
+  std::string name = linename_.empty() ? sel : linename_;
+  const std::string command = MovePointCommandText(name, fromtext_, pointsnap, pointtext_, delta, v->GetUnitScale());
+  if (copy) {
+    // The line is copied in place and the copy's end moves: one step.
+    CKMPlotHint hint(v);
+    g->BeginUndo(&hint);
+    v->SetToolFlag(1);
+    std::string copied;
+    // The copy is named by the run's own text: selecting copies through the
+    // builder fails on the references a copy gets.
+    builder.RunTransform(v, "", nullptr, 1, -1, 0, &copied, false, true, false, false, nullptr, false);
+    v->SetToolFlag(0);
+    if (!copied.empty()) name = copied;
+    g->LogCommand(&hint, MovePointCommandText(name, fromtext_, pointsnap, pointtext_, delta, v->GetUnitScale()));
+    g->EndUndo(&hint);
+    hint.ClearHints();
+  } else {
+    g->Execute(command, true, false, nullptr, true);
+  }
+  UpdateSelectionSummary();
+}
+
 SelBox CSelectToolNew::Box() {
   SelBox b;
   CCadView* v = GetCadView();
@@ -227,6 +346,46 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
   if (v == nullptr) return;
   if (window_ == nullptr) SetWindow(v);
   const bool shift = (flags & qb::kModShift) != 0;
+  if (!shift && !v->GetViewSelection()->IsEmpty() && IsSingleLine()) {
+    const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+    if (const int kind = HitLineHandle(p)) {
+      CDragTool::OnMouseMove(v, flags, x, y);
+      CCoord s0, e0;
+      LineEnds(&s0, &e0);
+      linehandle_ = kind;
+      moving_ = true;
+      moved_ = false;
+      copy_ = (flags & qb::kModControl) != 0;
+      pressdx_ = x;
+      pressdy_ = y;
+      angle_ = 0.0f;
+      typing_.clear();
+      v->GetViewSelection()->GetText(&linename_);
+      const float unit = v->GetUnitScale();
+      if (kind == 1024) {
+        movepress_ = window_->DeviceToWorld(
+            AngleHandleOffset(window_->WorldToDevice(s0), window_->WorldToDevice(e0), 50.0f));
+        linefixed_ = CCoord((s0.x + e0.x) / 2.0f, (s0.y + e0.y) / 2.0f);
+        fromtext_ = "HANDLE(" + linename_ + ",5)";
+        draginfo_.SetRotateDrag(v->GetViewSelection(), linefixed_, movepress_);
+      } else {
+        movepress_ = kind == 1 ? s0 : e0;
+        linefixed_ = kind == 1 ? e0 : s0;
+        std::string status;
+        const bool picked = PickAt(window_, movepress_, &status);
+        fromtext_ = picked && (snapkind_ == 5 || snapkind_ == 6) ? pointtext_ : std::string();
+        if (fromtext_.empty()) {
+          char text[96];
+          std::snprintf(text, sizeof text, "(%f,%f)", static_cast<double>(movepress_.x / unit),
+                        static_cast<double>(movepress_.y / unit));
+          fromtext_ = text;
+        }
+        draginfo_.SetMoveDrag(v->GetViewSelection(), movepress_, movepress_);
+      }
+      lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+      return;
+    }
+  }
   if (!shift && !v->GetViewSelection()->IsEmpty() && !IsSingleLine()) {
     const CCoord p = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     if (const int kind = HitHandle(p)) {
@@ -310,6 +469,10 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   PickAt(window_, world, &status);
   iDeleteAutoHorizVert(v->GetZView());
   if (handle_ != 0) return FinishTransform(v);
+  if (linehandle_ != 0) {
+    if (linehandle_ == 1024) TrackLineAngle(world_);
+    return FinishLineEdit(v, -1.0f);
+  }
   FinishMove(v);
 }
 
@@ -391,9 +554,18 @@ void CSelectToolNew::FinishMove(CCadView* v) {
   UpdateSelectionSummary();
 }
 
+void CSelectToolNew::TrackLineAngle(CCoord cursor) {
+  auto dir = [](CCoord a, CCoord b) { return std::atan2(b.y - a.y, b.x - a.x); };
+  double a = dir(linefixed_, cursor) - dir(linefixed_, movepress_);
+  while (a < 0.0) a += 2.0 * 3.14159265358979323846;
+  angle_ = static_cast<float>(a);
+}
+
 void CSelectToolNew::CancelMove() {
   EraseRubberBand();
   handle_ = 0;
+  linehandle_ = 0;
+  typing_.clear();
   moving_ = moved_ = false;
   copy_ = false;
   FreeDragItems();
@@ -409,6 +581,29 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
   if (key == qb::kKeyControl && moving_) {
     copy_ = true;
     return;
+  }
+  if (linehandle_ == 1 || linehandle_ == 2) {
+    // A length typed while an end is dragged: the end moves exactly so far.
+    if (key >= '0' && key <= '9') {
+      typing_ += static_cast<char>(key);
+      return;
+    }
+    if (key == 0xBE || key == 0x6E) {
+      typing_ += '.';
+      return;
+    }
+    if (key == qb::kKeyReturn && !typing_.empty()) {
+      CCadView* v = view != nullptr ? view : GetCadView();
+      int failed = 0;
+      const float value = v->EvaluateReal(typing_, &failed);
+      clearmsg();
+      if (failed != 0) {
+        typing_.clear();
+        return;
+      }
+      EraseRubberBand();
+      return FinishLineEdit(v, value);
+    }
   }
   CSelectTool::OnKeyDown(view, key, repeat, flags);
 }
@@ -434,6 +629,14 @@ void CSelectToolNew::DrawRubberBand(qb::DeviceContext* dc) {
   CCoord at = drawnat_;
   if (handle_ != 0) {
     TrackHandle(at);
+  } else if (linehandle_ == 1024) {
+    TrackLineAngle(at);
+  } else if (linehandle_ != 0) {
+    // The moved end alone: drawn as the line from the fixed end.
+    SelectRubberBandPen(dc, 0, kRubberBandColour);
+    DrawBandLine(dc, window_->WorldToDevice(linefixed_), window_->WorldToDevice(at), 0);
+    RestoreBlackPen(dc);
+    return;
   } else if (shift_) {
     // Along the nearer axis.
     if (std::fabs(at.x - movepress_.x) < std::fabs(at.y - movepress_.y)) at.x = movepress_.x;

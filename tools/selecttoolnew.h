@@ -50,6 +50,16 @@ CCoord MirrorFit(const SelBox& box, int kind, CCoord delta);
 std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
                                  bool copy, bool trueextents, bool horizontal);
 
+// A value for a command: in document units, 4 decimals, with the unit mark.
+std::string CommandValue(float worldvalue, float unit);
+// The command that moves one end of a line: onto a design point (POS) or
+// by an offset (BY).
+std::string MovePointCommandText(const std::string& name, const std::string& from, bool pointsnap,
+                                 const std::string& point, CCoord delta, float unit);
+// The line's angle handle: d pixels from the middle of a to b, turned a
+// quarter from a (window points).
+CCoord AngleHandleOffset(CCoord a, CCoord b, float d);
+
 class CSelectToolNew : public CSelectTool {
  public:
   CSelectToolNew() : CSelectTool(kToolSelect) {}
@@ -70,6 +80,10 @@ class CSelectToolNew : public CSelectTool {
   int Handle() const { return handle_; }
   // The handle of the selection's box under the world point (0 none).
   int HitHandle(CCoord world);
+  // The end (1 start, 2 end) or the angle handle (1024) of a single
+  // selected line under the world point (0 none).
+  int HitLineHandle(CCoord world);
+  int LineHandle() const { return linehandle_; }
   SelBox Box();
   // One straight line is selected (it has line handles, no box).
   bool IsSingleLine();
@@ -82,6 +96,12 @@ class CSelectToolNew : public CSelectTool {
   void FreeDragItems();
   void FinishTransform(CCadView* view);
   void TrackHandle(CCoord cursor);
+  void TrackLineAngle(CCoord cursor);
+  bool LineEnds(CCoord* start, CCoord* end);
+  void FinishLineEdit(CCadView* view, float typedlength);
+  int linehandle_ = 0;
+  CCoord linefixed_;
+  std::string linename_, typing_;
   int handle_ = 0;
   SelBox box_;
   float angle_ = 0.0f;

@@ -169,4 +169,68 @@ TEST_F(SelectToolNew, OneLineGetsNoBoxHandles) {
   EXPECT_EQ(tool()->Handle(), 0);
 }
 
+TEST(LineEditText, MovePointForms) {
+  EXPECT_EQ(MovePointCommandText("(:,1)", "END((:,1))", true, "START((:,2))", CCoord(0, 0), 1.0f),
+            "MOVEPOINT (:,1) FROM END((:,1)) POS START((:,2))");
+  EXPECT_EQ(MovePointCommandText("(:,1)", "END((:,1))", false, "", CCoord(25.4f, -50.8f), 25.4f),
+            "MOVEPOINT (:,1) FROM END((:,1)) BY 1.0000*#I -2.0000*#I");
+  EXPECT_EQ(MovePointCommandText("(:,1)", "(1,2)", false, "", CCoord(3, 0), 1.0f),
+            "MOVEPOINT (:,1) FROM (1,2) BY 3.0000*#M 0.0000*#M");
+  // The angle handle: a quarter turn from the start, off the middle.
+  const CCoord h = AngleHandleOffset(CCoord(0, 0), CCoord(100, 0), 50.0f);
+  EXPECT_FLOAT_EQ(h.x, 50.0f);
+  EXPECT_FLOAT_EQ(std::fabs(h.y), 50.0f);
+}
+
+class LineEditor : public SelectToolNew {
+ protected:
+  void SetUp() override {
+    SelectToolNew::SetUp();
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,1)", nullptr);
+  }
+};
+
+TEST_F(LineEditor, DraggingAnEndMovesIt) {
+  EXPECT_EQ(tool()->HitLineHandle(CCoord(100, 0)), 2);
+  EXPECT_EQ(tool()->HitLineHandle(CCoord(0, 0)), 1);
+  EXPECT_EQ(tool()->HitLineHandle(CCoord(50, 0)), 0);
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  ran_.clear();
+  drag(dev(100, 30));
+  release(dev(100, 30));
+  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(" BY "), std::string::npos) << moved[0];
+  EXPECT_EQ(tool()->LineHandle(), 0);
+}
+
+TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  drag(dev(130, 0));
+  ran_.clear();
+  key('5'), key('0'), key(qb::kKeyReturn);
+  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(" BY 50.0000"), std::string::npos) << moved[0];
+  EXPECT_NE(moved[0].find(" 0.0000"), std::string::npos) << moved[0];
+}
+
+TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
+  press(dev(100, 0), qb::kModControl);
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  ran_.clear();
+  drag(dev(100, 30), qb::kModControl);
+  release(dev(100, 30), qb::kModControl);
+  ASSERT_EQ(runs("loggeom 'dup (:,1) ").size(), 1u) << all();
+  const auto moved = runs("loggeom 'MOVEPOINT ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_EQ(moved[0].find("MOVEPOINT (:,1) "), std::string::npos) << moved[0];
+  EXPECT_EQ(runs("beginundo").size(), 1u) << all();
+  EXPECT_EQ(ran_.back(), "endundo") << all();
+}
+
 }  // namespace
