@@ -320,9 +320,9 @@ bool CMoveTool::RunMove(const MoveValues& v) {
     result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, keep, nullptr, &joined);
     g->EndUndo(&hint);
     hint.ClearHints();
-    CViewSelection* selection = view->GetViewSelection();
-    selection->Clear(false);
-    if (!joined.empty()) selection->SetFromText(joined, nullptr);
+    // The copies are not selected: the references the core gives new copies
+    // cannot be selected yet (the core's selection marks fail on them), so
+    // the originals stay selected.
   }
   if (result == -1) ReportSelectionTooLong(view, pickedup);
   finished_ = true;

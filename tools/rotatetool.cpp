@@ -181,9 +181,9 @@ bool CGenRotateTool::RunRotation(const std::string& angle) {
     result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, 2, nullptr, &joined);
     g->EndUndo(&hint);
     hint.ClearHints();
-    CViewSelection* selection = view->GetViewSelection();
-    selection->Clear(false);
-    if (!joined.empty()) selection->SetFromText(joined, nullptr);
+    // The copies are not selected: the references the core gives new copies
+    // cannot be selected yet (the core's selection marks fail on them), so
+    // the originals stay selected.
     view->SetToolFlag(0);
   } else {
     result = builder.RunTransform(view, text, nullptr, 1, -1, 0, nullptr, true, true, !pickedup, true, nullptr,

@@ -506,12 +506,12 @@ bool CCopyMirrorLineTool::RunMirror() {
   CSelCommandBuilder builder;
   int result = 0;
   if (twopoint) {
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, false, false, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, !copy_, true, false, false, nullptr, true);
   } else {
     std::string seltext;
     selection->GetText(&seltext);
     ReselectDistinctGroups(seltext, view);
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, true, true, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, !copy_, true, true, true, nullptr, true);
   }
   if (result == -1) {
     if (twopoint) {

@@ -243,7 +243,7 @@ void CSelectToolNew::FinishLineEdit(CCadView* v, float typedlength) {
     std::string suffix = text;
     if (props.texthr != 0) suffix += " HORIZ";
     v->SetToolFlag(copy ? 1 : 0);
-    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
+    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true);
     v->SetToolFlag(0);
     return;
   }
@@ -521,7 +521,7 @@ void CSelectToolNew::FinishTransform(CCadView* v) {
   if (!text.empty() && !sel.empty()) {
     v->SetToolFlag(copy ? 1 : 0);
     CSelCommandBuilder builder;
-    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true) == -1)
+    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true) == -1)
       ReportSelectionTooLong(v, false);
     v->SetToolFlag(0);
   }

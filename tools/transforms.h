@@ -49,6 +49,10 @@ bool HasItemReferences(const std::string& text);
 // A transform's selection was too long: with undopickup the open bracket of
 // the pick-up is closed and undone first; then "选项太长.".
 void ReportSelectionTooLong(CCadView* view, bool undopickup);
+// Copies are never selected through the selection builder: the references
+// the core gives new copies cannot be selected yet (its selection marks
+// fail on them), so after a copy the originals stay selected.
+//
 // Runs the transform once per layer group of the selection (null: the
 // view's); the joined reference texts of the new items in outseltext. The
 // result of the last run (-1 failure).

@@ -90,4 +90,16 @@ TEST_F(ScaleMirror, MirrorAboutTwoPointsDrawsAndDeletesItsLine) {
   EXPECT_EQ(ran_.back(), "endundo") << all();
 }
 
+TEST_F(ScaleMirror, CtrlMirrorsCopies) {
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  tool->SetCopy(true);
+  clickworld(200.0f, 200.0f, qb::kModControl);
+  ran_.clear();
+  clickworld(200.0f, 300.0f, qb::kModControl);
+  EXPECT_EQ(runs("loggeom 'dup (:,1..2) group aboutline ").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'del ").size(), 1u) << all();
+}
+
 }  // namespace

@@ -160,6 +160,23 @@ TEST_F(SelectToolNew, TheRotationHandleTurnsTheBoxAboutItsCentre) {
   EXPECT_FALSE(tool()->IsMoving());
 }
 
+TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
+  for (const char* line : {"TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1..4)", nullptr);
+  const CCoord right = dev(100, 25);
+  const CCoord handle(right.x + 50.0f, right.y);
+  press(handle, qb::kModControl);
+  ASSERT_EQ(tool()->Handle(), 1024);
+  ran_.clear();
+  const CCoord up = dev(50, 25 + 60);
+  drag(up, qb::kModControl);
+  release(up, qb::kModControl);
+  EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle((:,1..4), 5) rot ").size(), 1u) << all();
+  EXPECT_EQ(view_->GetToolFlag(), 0);
+}
+
 TEST_F(SelectToolNew, OneLineGetsNoBoxHandles) {
   CViewSelection* s = view_->GetViewSelection();
   s->SetKind(1);
