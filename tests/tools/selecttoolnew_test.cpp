@@ -177,6 +177,15 @@ TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
   EXPECT_EQ(view_->GetToolFlag(), 0);
 }
 
+TEST_F(SelectToolNew, ArrowKeysNudgeTheSelection) {
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1)", nullptr);
+  ran_.clear();
+  for (int i = 0; i < 5; ++i) key(qb::kKeyRight);
+  EXPECT_EQ(runs("loggeom 'trans (:,1)").size(), 5u) << all();
+}
+
 TEST_F(SelectToolNew, OneLineGetsNoBoxHandles) {
   CViewSelection* s = view_->GetViewSelection();
   s->SetKind(1);
