@@ -7,6 +7,7 @@
 #include "app/designwindow.h"
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
+#include "tools/grouptools.h"
 #include "app/kmapp.h"
 #include "app/corecalls.h"
 #include "app/options.h"
@@ -146,6 +147,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
+      qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
       qb::desk::oncmd<&CDesView::OnLayersCommand>(1007),
       qb::desk::oncmd<&CDesView::OnLayerProperties>(26100),
@@ -197,6 +199,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
   static const qb::desk::MessageMap map{CKMView::classmap(), entries};
   return &map;
 }
+
+void CDesView::OnEditNextRedo() { EditNextRedo(this); }
 
 CDesDoc* CDesView::GetDesDocument() const { return dynamic_cast<CDesDoc*>(GetDocument()); }
 

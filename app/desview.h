@@ -99,6 +99,8 @@ class CDesView : public CKMView {
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
   // The area report of the design (its outlines highlighted meanwhile).
   void OnAreaReport();
+  // Edits the commands of the next redo step.
+  void OnEditNextRedo();
   // The selection moved to another layer; the material window shown or
   // hidden, filled first.
   void OnMoveToLayer();

@@ -22,6 +22,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/messages.h"
+#include "tools/selecttoolnew.h"
 
 namespace {
 
@@ -229,6 +230,14 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
     case qb::kMsgLButtonDblClk:
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonDbClk(this, flags, x, y);
+      return 0;
+    case qb::kMsgRButtonDown:
+      // A right click during a selection tool's move cancels it, and the
+      // menu stays shut.
+      if (active_ && !IsInputBlocked())
+        if (auto* t = dynamic_cast<CSelectToolNew*>(ActiveTool()))
+          if (t->CancelOrHitHandle(this, flags, x, y)) return 0;
+      *handled = false;
       return 0;
     case qb::kMsgMButtonDown:
       OnMiddleDown(x, y);

@@ -8,10 +8,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "app/gwnd.h"
+#include "core/geom/primitives.h"
+#include "core/lang/execloop.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+#include "korvid/transformdrags.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
 #include "platform/qt/qtdc.h"
@@ -328,5 +334,63 @@ void BM_ViewPanStep(benchmark::State& state) {
   v.sendmessage(qb::kMsgMButtonUp, 0, ((x0 + 5) & 0xFFFF) | (y0 << 16));
 }
 BENCHMARK(BM_ViewPanStep)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+// The move preview of a selection per pointer move: the core's moved copy
+// at the cursor (the record prepared at the press) drawn with the XOR pen,
+// against DrawHints of the same items in the same run. The targets: within
+// 2 times the plain drawing, and time per item at 10^5 within 1.5 times
+// that at 10^4 (compare the "preview ns/item" counters).
+zitem* previewlines(int n) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
+    const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
+    zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
+    l->typecode = 1;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+void BM_MovePreview(benchmark::State& state) {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+  const int n = static_cast<int>(state.range(0));
+  zdraginfo_tag drag{};
+  iinitdraginfo_impl(&drag);
+  isetmovedrag_impl(&drag, nullptr, {0, 0}, {0, 0});
+  drag.items = previewlines(n);
+  BenchWnd w;
+  qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
+  qb::dcpen pen;
+  pen.color = qb::rgbcolor(255, 128, 255);
+  dc.selectpen(pen);
+  dc.setrop(qb::dcrop::exclusiveor);
+  double previewns = 0, plainns = 0;
+  float step = 0.0f;
+  for (auto _ : state) {
+    step += 0.25f;
+    auto t0 = std::chrono::steady_clock::now();
+    zitem* preview = igetdragitems_impl(&drag, {step, step});
+    w.DrawHints(&dc, preview, false);
+    dc.flush();
+    auto t1 = std::chrono::steady_clock::now();
+    w.DrawHints(&dc, drag.items, false);
+    dc.flush();
+    auto t2 = std::chrono::steady_clock::now();
+    idelitemlist_impl(&preview);
+    previewns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double per = static_cast<double>(state.iterations()) * n;
+  state.counters["preview ns/item"] = previewns / per;
+  state.counters["drawhints ns/item"] = plainns / per;
+  state.counters["ratio"] = plainns > 0 ? previewns / plainns : 0.0;
+  icleardraginfo_impl(&drag);
+}
+BENCHMARK(BM_MovePreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

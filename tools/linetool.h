@@ -44,7 +44,7 @@ class CLineTool : public CDragTool {
 
   // A value typed into the current prompt and Enter (with Ctrl: the line
   // becomes a move). False when the text does not evaluate (nothing sent).
-  bool EnterValue(const std::string& text, bool ctrl = false);
+  virtual bool EnterValue(const std::string& text, bool ctrl = false);
   // Makes a prompt current (Tab and the arrow keys).
   void SetCurrentPrompt(int prompt);
   int CurrentPrompt() const { return current_; }
@@ -67,7 +67,7 @@ class CLineTool : public CDragTool {
   // Starts at the core's current point rather than at a first click.
   virtual bool StartsAtCurrentPoint() const { return false; }
   // Builds and runs the command: true when a line (or move) ran.
-  bool BuildCommand();
+  virtual bool BuildCommand();
   bool EndPick(CCoord at);
   void PickStep(CCoord at);
   void ComputeEnd(CCoord cursor);

@@ -1,11 +1,16 @@
 #include "tools/toolfactory.h"
 
 #include "tools/dimtools.h"
+#include "tools/grouptools.h"
 #include "tools/linetool.h"
+#include "tools/movetool.h"
+#include "tools/scalemirror.h"
+#include "tools/selecttoolnew.h"
 #include "tools/trimtools.h"
 
 std::unique_ptr<CTool> CreateDrawingTool(int id) {
   switch (id) {
+    case 25520: return std::make_unique<CSelectToolNew>();
     case 25528: return std::make_unique<CTxLineAO>();
     case 25550: return std::make_unique<CConLineAO>();
     case 25512: return std::make_unique<CSplitTool>();
@@ -13,6 +18,13 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25513: return std::make_unique<CTrimExtendCornerTool>();
     case 25725: return std::make_unique<CTrimInteriorTool>();
     case 25541: return std::make_unique<CDimDistTool>();
+    case 25526: return std::make_unique<CMoveTool>();
+    case 25602: return std::make_unique<CCopyTool>();
+    case 25527: return std::make_unique<CGenRotateTool>();
+    case 25595: return std::make_unique<CGroupTool>();
+    case 25525: return std::make_unique<CScaleTool>();
+    case 25733: return std::make_unique<CCopyMirrorLineTool>();
+    case 25594: return std::make_unique<CUngroupTool>();
     default: return nullptr;
   }
 }

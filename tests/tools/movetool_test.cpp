@@ -1,0 +1,395 @@
+// The move and copy tools: their command texts from the typed values and
+// picks, the start check of the selection, and moves made in a view.
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
+#include "core/model/selitems.h"
+#include "tests/tools/toolsfixture.h"
+#include "platform/base/resources.h"
+#include "tools/grouptools.h"
+#include "tools/movetool.h"
+#include "tools/transforms.h"
+#include "tools/txprompts.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+TEST(MoveText, FormsFromTheValues) {
+  struct row {
+    const char *a, *l, *x, *y;
+    int snap;
+    float theta;
+    int keep;
+    const char* want;
+  } rows[] = {
+      // A put-down on a point: from the pick-up to it.
+      {"", "", "20", "", 5, 0.5f, 1, " group from (0,0) pos END(L1)"},
+      {"", "", "20", "", 6, 0.5f, 2, " group keep from (0,0) pos END(L1)"},
+      {"30", "50", "", "", 7, 0.5f, 1, " group BYANGLE 30 BYLENGTH 50"},
+      {"30", "", "20", "", 7, 0.5f, 1, " group BYANGLE 30 BYX 20"},
+      {"30", "", "", "10", 7, 0.5f, 1, " group BYANGLE 30 BYY 10"},
+      {"", "", "20", "10", 7, 0.5f, 1, " group by (20) (10)"},
+      {"", "", "20", "10", 7, 0.5f, 2, " group keep by (20) (10)"},
+      {"", "50", "20", "", 7, 4.0f, 1,
+       " group by (20) (yord(lenxord(50, (20+xord((0,0))), (0,0), 2))-yord((0,0)))"},
+      {"", "50", "20", "", 7, kPi, 1,
+       " group by (20) (yord(lenxord(50, (20+xord((0,0))), (0,0), 1))-yord((0,0)))"},
+      {"", "50", "", "10", 7, kPi / 2.0f, 1,
+       " group by (xord(lenyord(50, (10+yord((0,0))), (0,0), 1))-xord((0,0))) (10)"},
+      {"", "50", "", "10", 7, 3.0f * kPi / 2.0f, 1,
+       " group by (xord(lenyord(50, (10+yord((0,0))), (0,0), 2))-xord((0,0))) (10)"},
+      // Not enough to move by.
+      {"30", "", "", "", 7, 0.5f, 1, ""},
+      {"", "50", "", "", 7, 0.5f, 1, ""},
+      {"", "", "20", "", 7, 0.5f, 1, ""},
+      {"", "", "", "", 5, 0.5f, 1, ""},
+  };
+  for (const row& r : rows) {
+    MoveInput in;
+    in.angle = r.a, in.length = r.l, in.x = r.x, in.y = r.y;
+    in.snapkind = r.snap;
+    in.theta = r.theta;
+    in.pickup = "(0,0)";
+    in.putdown = "END(L1)";
+    EXPECT_EQ(MoveCommandText(ClassifyMove(in), r.keep), r.want) << r.a << "/" << r.l << "/" << r.x << "/" << r.y;
+  }
+  // A put-down on a point with Shift held does nothing.
+  MoveInput in;
+  in.x = "20";
+  in.snapkind = 5;
+  in.shift = true;
+  EXPECT_EQ(ClassifyMove(in).form, MoveForm::kNone);
+}
+
+TEST(MoveText, PickupTextsEvaluateTheValuesFirst) {
+  const MoveValues by{MoveForm::kBy, "LENGTH(L5)", "10"};
+  EXPECT_EQ(MovePickupText(by), "PICKUP BY (LENGTH(L5)) (10)");
+  EXPECT_EQ(MoveAfterPickupText(by, 1), " group by #PUTDOWNX #PUTDOWNY");
+  const MoveValues from{MoveForm::kFromPos, "(0,0)", "END(L1)"};
+  EXPECT_EQ(MovePickupText(from), "PICKUP FROM (0,0) POS END(L1)");
+  EXPECT_EQ(MoveAfterPickupText(from, 1), " group from #PICKUPX #PICKUPY pos #PUTDOWNX #PUTDOWNY");
+  EXPECT_EQ(MovePickupText(MoveValues{MoveForm::kPolar, "", "BYANGLE 30 BYLENGTH 5"}), "PICKUP BYANGLE 30 BYLENGTH 5");
+  // Plain numbers name no items; the pick-up is considered for references.
+  EXPECT_FALSE(MoveConsidersPickup(MoveValues{MoveForm::kBy, "20", "10"}));
+  EXPECT_TRUE(MoveConsidersPickup(by));
+  EXPECT_TRUE(MoveConsidersPickup(from));
+}
+
+TEST(MoveText, ItemReferencesOfExpressions) {
+  EXPECT_TRUE(HasItemReferences("LENGTH(L5)+2"));
+  // Exactly one reference is the expression itself.
+  EXPECT_FALSE(HasItemReferences("L5"));
+  EXPECT_FALSE(HasItemReferences(""));
+}
+
+TEST(FloatingPrompts, DeadZoneAndClamping) {
+  const qb::winrect area{0, 0, 800, 600};
+  const qb::winrect prompt{100, 100, 160, 120};
+  qb::winpoint to;
+  // Less than 5 pixels: the prompt stays.
+  EXPECT_FALSE(MovePromptTarget(prompt, {103, 103}, area, &to));
+  EXPECT_FALSE(MovePromptTarget(prompt, {104, 100}, area, &to));
+  ASSERT_TRUE(MovePromptTarget(prompt, {105, 100}, area, &to));
+  EXPECT_EQ(to.x, 105);
+  EXPECT_EQ(to.y, 100);
+  // Near an edge it stays 5 pixels inside.
+  ASSERT_TRUE(MovePromptTarget(prompt, {790, 595}, area, &to));
+  EXPECT_EQ(to.x, 800 - 5 - 60);
+  EXPECT_EQ(to.y, 600 - 5 - 20);
+  ASSERT_TRUE(MovePromptTarget(prompt, {-40, -3}, area, &to));
+  EXPECT_EQ(to.x, 5);
+  EXPECT_EQ(to.y, 5);
+  // Clamped back to within 5 pixels of where it is: it stays.
+  const qb::winrect atedge{5, 5, 65, 25};
+  EXPECT_FALSE(MovePromptTarget(atedge, {-100, -100}, area, &to));
+  // Larger than the area: not clamped.
+  const qb::winrect wide{0, 0, 900, 20};
+  ASSERT_TRUE(MovePromptTarget(wide, {-50, 10}, area, &to));
+  EXPECT_EQ(to.x, -50);
+}
+
+TEST(FloatingPrompts, DimensionLayoutAndTextBox) {
+  // Room for text, gaps and both inside arrows.
+  DimensionLayout l = LayoutDimension(CCoord(0, 0), CCoord(200, 0), 40, 20);
+  EXPECT_TRUE(l.textfits);
+  EXPECT_TRUE(l.arrowsinside);
+  EXPECT_FLOAT_EQ(l.arrowlength, (200.0f - 40.0f - 10.0f) / 2.0f);
+  l = LayoutDimension(CCoord(0, 0), CCoord(60, 0), 40, 20);
+  EXPECT_TRUE(l.textfits);
+  EXPECT_FALSE(l.arrowsinside);
+  EXPECT_FLOAT_EQ(l.arrowlength, 20.0f);
+  l = LayoutDimension(CCoord(0, 0), CCoord(30, 0), 40, 20);
+  EXPECT_FALSE(l.textfits);
+  EXPECT_FALSE(l.arrowsinside);
+  // A box of no size is no text.
+  l = LayoutDimension(CCoord(0, 0), CCoord(100, 0), 0.0f, 20);
+  EXPECT_TRUE(l.arrowsinside);
+  EXPECT_FLOAT_EQ(l.arrowlength, 45.0f);
+  const CCoord c = TextBoxPosition(CCoord(0, 0), CCoord(100, 50), 40, 20, true);
+  EXPECT_FLOAT_EQ(c.x, 30.0f);
+  EXPECT_FLOAT_EQ(c.y, 15.0f);
+  const CCoord b = TextBoxPosition(CCoord(100, 50), CCoord(0, 0), 40, 20, false);
+  EXPECT_FLOAT_EQ(b.x, -50.0f);
+  EXPECT_FLOAT_EQ(b.y, -30.0f);
+  const CCoord same = TextBoxPosition(CCoord(7, 8), CCoord(7, 8), 40, 20, false);
+  EXPECT_FLOAT_EQ(same.x, 7.0f);
+}
+
+TEST(FloatingPrompts, LengthPromptOffsetFollowsTheOctant) {
+  const float w = 60.0f, h = 20.0f;
+  const float d = std::hypot(w, h), b = std::atan2(h, w);
+  const float a30 = 30.0f * kPi / 180.0f, a100 = 100.0f * kPi / 180.0f;
+  EXPECT_NEAR(LengthPromptOffset(a30, w, h), std::fabs(std::sin(a30 + b)) * d / 2.0f + 10.0f, 1e-4f);
+  EXPECT_NEAR(LengthPromptOffset(a100, w, h), std::fabs(std::sin(b - a100)) * d / 2.0f + 10.0f, 1e-4f);
+  EXPECT_GT(std::fabs(LengthPromptOffset(a100, w, h) - (std::fabs(std::sin(a100 + b)) * d / 2.0f + 10.0f)), 1.0f);
+}
+
+class MoveTool : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  }
+  CMoveTool* tool() { return dynamic_cast<CMoveTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+  void select(const char* text) {
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText(text, nullptr);
+  }
+  void clickworld(float x, float y, uint32_t mods = 0) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    click(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), mods);
+  }
+  std::string all() const {
+    std::string s;
+    for (const std::string& r : ran_) s += r + "\n";
+    return s;
+  }
+};
+
+TEST_F(MoveTool, NothingSelectedFinishesAtOnce) {
+  view_->GetViewSelection()->Clear(false);
+  view_->SelectTool(25526);
+  view_->GetToolMgr()->PopTool();
+  EXPECT_NE(view_->GetToolMgr()->GetCurrentToolId(), 25526);
+  EXPECT_TRUE(runs("trans ").empty());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MoveTool, TypedOffsetsMoveTheSelection) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_EQ(tool()->State(), 0);
+  clickworld(30.0f, 20.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  EXPECT_FALSE(tool()->PickupText().empty());
+  ran_.clear();
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  ASSERT_TRUE(tool()->EnterValue("20"));
+  EXPECT_TRUE(runs("trans ").empty());
+  tool()->SetCurrentPrompt(CLineTool::kY);
+  ASSERT_TRUE(tool()->EnterValue("10"));
+  const auto moved = runs("loggeom 'trans (:,1..2)  group by (20");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(") (10"), std::string::npos) << moved[0];
+  EXPECT_EQ(runs("beginundo").size(), 1u);
+  EXPECT_EQ(runs("PICKUP").size(), 0u);
+  EXPECT_TRUE(tool()->IsFinished());
+  view_->GetToolMgr()->PopTool();
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), view_->GetToolMgr()->GetDefaultTool());
+}
+
+TEST_F(MoveTool, CopyToolKeepsTheOriginals) {
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25602));
+  ASSERT_NE(tool(), nullptr);
+  clickworld(30.0f, 20.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  ran_.clear();
+  tool()->SetCurrentPrompt(CLineTool::kX);
+  ASSERT_TRUE(tool()->EnterValue("0"));
+  tool()->SetCurrentPrompt(CLineTool::kY);
+  ASSERT_TRUE(tool()->EnterValue("70"));
+  EXPECT_EQ(runs("loggeom 'dup (:,1)  group keep by (0").size(), 1u) << all();
+  EXPECT_EQ(runs("PICKUP").size(), 0u);
+  EXPECT_TRUE(tool()->IsFinished());
+  EXPECT_EQ(runs("beginundo").size(), 1u) << all();
+  EXPECT_EQ(runs("endundo").size(), 1u) << all();
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+}
+
+TEST_F(MoveTool, FromAPointOntoAPoint) {
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(0.0f, 0.0f);
+  ASSERT_EQ(tool()->State(), 1);
+  ran_.clear();
+  clickworld(100.0f, 50.0f);
+  const auto moved = runs("loggeom 'trans (:,1)  group from ");
+  ASSERT_EQ(moved.size(), 1u) << all() << tool()->PickupText();
+  EXPECT_NE(moved[0].find(" pos "), std::string::npos) << moved[0];
+  EXPECT_EQ(runs("PICKUP").size(), 0u);
+  // With Shift the put-down on a point does nothing.
+  view_->GetToolMgr()->PopTool();
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(0.0f, 0.0f);
+  ran_.clear();
+  clickworld(100.0f, 50.0f, qb::kModShift);
+  EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+}
+
+TEST_F(MoveTool, ItemsInsideAOneUpCanBeCopiedButNotMoved) {
+  zselitemref top{};
+  zselitemref inner{};
+  inner.env.depth = 1;
+  top.next = &inner;
+  CViewSelection* selection = view_->GetViewSelection();
+  selection->Clear(false);
+  selection->SetKind(1);
+  selection->Record()->refs = &top;
+  boxes_.clear();
+  view_->SetToolFlag(0);
+  EXPECT_FALSE(CanTransformSelection(view_));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("单模"), std::string::npos) << boxes_[0];
+  view_->SetToolFlag(1);
+  EXPECT_TRUE(CanTransformSelection(view_));
+  EXPECT_EQ(boxes_.size(), 1u);
+  view_->SetToolFlag(0);
+  selection->Record()->refs = nullptr;
+  // Nothing selected: refused without a message.
+  EXPECT_FALSE(CanTransformSelection(view_));
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(MoveTool, EscapeLeavesTheDesignAsItWas) {
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25526));
+  clickworld(30.0f, 20.0f);
+  ran_.clear();
+  move(300, 200);
+  key(qb::kKeyEscape);
+  EXPECT_TRUE(runs("trans ").empty());
+  EXPECT_NE(view_->GetToolMgr()->GetCurrentToolId(), 25526);
+}
+
+TEST(RotateText, RotationAndCalculatedPoints) {
+  EXPECT_EQ(RotateCommandText("(10,20)", "90", false), "group about (10,20) rot 90");
+  EXPECT_EQ(RotateCommandText("(10,20)", "#PICKUPANG", true), "group about (10,20) rot #PICKUPANG HORIZ");
+  EXPECT_TRUE(IsCalculatedPoint("handle(sel, 5)"));
+  EXPECT_TRUE(IsCalculatedPoint("(xord(END(L1)),5)"));
+  EXPECT_FALSE(IsCalculatedPoint("END(L1)"));
+}
+
+class RotateTool : public MoveTool {
+ protected:
+  CGenRotateTool* rotor() { return dynamic_cast<CGenRotateTool*>(view_->GetToolMgr()->GetCurrentTool()); }
+};
+
+TEST_F(RotateTool, FixedPointHandleAndTypedAngle) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25527));
+  ASSERT_NE(rotor(), nullptr);
+  EXPECT_EQ(rotor()->State(), 3);
+  // Typing before the angle is asked for changes nothing.
+  EXPECT_FALSE(rotor()->EnterValue("90"));
+  clickworld(50.0f, 25.0f);
+  EXPECT_EQ(rotor()->State(), 4);
+  // A handle on the fixed point: the reference is the x axis.
+  clickworld(50.0f, 25.0f);
+  ASSERT_EQ(rotor()->State(), 2);
+  EXPECT_EQ(rotor()->ReferenceText(), "0");
+  EXPECT_FLOAT_EQ(rotor()->ReferenceAngle(), 0.0f);
+  move(200, 100);
+  ran_.clear();
+  EXPECT_FALSE(rotor()->EnterValue("1+"));
+  EXPECT_TRUE(ran_.empty());
+  ASSERT_TRUE(rotor()->EnterValue("90"));
+  const auto turned = runs("loggeom 'trans (:,1..2) group about (");
+  ASSERT_EQ(turned.size(), 1u) << all();
+  EXPECT_NE(turned[0].find(" rot 90"), std::string::npos) << turned[0];
+  EXPECT_EQ(runs("PICKUP").size(), 0u);
+  // Then the rotated items can be moved; Esc leaves them where they are.
+  EXPECT_EQ(rotor()->State(), 0);
+  ran_.clear();
+  key(qb::kKeyEscape);
+  EXPECT_TRUE(ran_.empty());
+}
+
+TEST_F(RotateTool, TheHandleSetsTheReferenceDirection) {
+  select("(:,1)");
+  ASSERT_TRUE(view_->SelectTool(25527));
+  clickworld(30.0f, 20.0f);
+  clickworld(30.0f, 40.0f);
+  ASSERT_EQ(rotor()->State(), 2);
+  EXPECT_EQ(rotor()->ReferenceText().rfind("ang(", 0), 0u) << rotor()->ReferenceText();
+  EXPECT_NEAR(rotor()->ReferenceAngle(), kPi / 2.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RedoList, LinesBecomeCommands) {
+  std::vector<std::string> out{"kept"};
+  ASSERT_TRUE(SplitRedoCommands("line 1\r\n\r\nline 2\n\n", &out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "line 1");
+  EXPECT_EQ(out[1], "line 2");
+  ASSERT_TRUE(SplitRedoCommands(std::string(4095, 'a'), &out));
+  EXPECT_EQ(out.size(), 1u);
+  // A command is never cut: a line of a slot's size refuses the whole text.
+  out = {"kept"};
+  EXPECT_FALSE(SplitRedoCommands("ok\n" + std::string(4096, 'a'), &out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], "kept");
+}
+
+class GroupTools : public MoveTool {};
+
+TEST_F(GroupTools, GroupingRunsOnceAndFinishes) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25595));
+  EXPECT_EQ(runs("loggeom 'group (:,1..2) sname SG").size(), 1u) << all();
+  EXPECT_EQ(runs("beginundo").size(), 1u);
+  EXPECT_TRUE(view_->GetToolMgr()->GetCurrentTool()->IsFinished());
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  // Nothing selected: the tool finishes and runs nothing.
+  view_->GetToolMgr()->PopTool();
+  view_->GetViewSelection()->Clear(false);
+  ran_.clear();
+  view_->SelectTool(25595);
+  EXPECT_TRUE(ran_.empty()) << all();
+}
+
+TEST_F(GroupTools, UngroupRunsInOneBracket) {
+  select("(:,1..2)");
+  ASSERT_TRUE(view_->SelectTool(25595));
+  view_->GetToolMgr()->PopTool();
+  ran_.clear();
+  ASSERT_TRUE(view_->SelectTool(25594));
+  ASSERT_EQ(runs("beginundo").size(), 1u) << all();
+  size_t at = 0;
+  for (; at < ran_.size(); ++at)
+    if (ran_[at].find("ungroupm ") != std::string::npos) break;
+  ASSERT_LT(at, ran_.size()) << all();
+  EXPECT_EQ(ran_.front(), "beginundo");
+  EXPECT_EQ(ran_.back(), "endundo") << all();
+  EXPECT_TRUE(view_->GetToolMgr()->GetCurrentTool()->IsFinished());
+}
+
+}  // namespace
+
+namespace {
+TEST(RedoList, DialogTemplateHasItsControls) {
+  const qb::res::dialogtemplate* t = qb::res::dialog(CEditRedoCmdDialog::kTemplate);
+  ASSERT_NE(t, nullptr);
+}
+}  // namespace

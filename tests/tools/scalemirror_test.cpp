@@ -1,0 +1,105 @@
+// The scale and mirror tools: their texts, and scales and mirrors made in a
+// view.
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/scalemirror.h"
+
+namespace {
+
+TEST(ScaleMirrorText, Texts) {
+  EXPECT_EQ(ScaleCommandText("(1,2)", "2"), "group about (1,2) scale 2");
+  EXPECT_FALSE(IsDistinctHandle(CCoord(10, 10), CCoord(10.004f, 10.004f)));
+  EXPECT_TRUE(IsDistinctHandle(CCoord(10, 10), CCoord(10.006f, 10.0f)));
+  const struct {
+    const char *in, *out;
+  } defs[] = {
+      {"1 2 -5 4", "1 2 5 4"}, {"1 2 5 4", "1 2 -5 4"}, {"  1   2   -5", "  1   2   5"}, {"1 2", "1 2"},
+  };
+  for (const auto& d : defs) EXPECT_EQ(MirrorLineTypeDefinition(d.in), d.out) << d.in;
+  EXPECT_EQ(SecondPointText("END(L1)", "END(L2)", CCoord(0, 0), CCoord(1, 1)), "to END(L2)");
+  EXPECT_EQ(SecondPointText("", "", CCoord(0, 0), CCoord(0, 10)), "at (90.000001) len (10.000000)");
+  EXPECT_EQ(SecondPointText("END(L1)", "END(L1)", CCoord(0, 0), CCoord(10, 0)), "at (0.000000) len (10.000000)");
+  const std::vector<std::string> groups = DistinctGroups("(:,1) (:,2)(:,1) (:S,3)");
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0], "(:,1)");
+  EXPECT_EQ(groups[2], "(:S,3)");
+}
+
+class ScaleMirror : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,1..2)", nullptr);
+  }
+  void clickworld(float x, float y, uint32_t mods = 0) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    click(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)), mods);
+  }
+  std::string all() const {
+    std::string s;
+    for (const std::string& r : ran_) s += r + "\n";
+    return s;
+  }
+};
+
+TEST_F(ScaleMirror, ScaleByATypedFactor) {
+  ASSERT_TRUE(view_->SelectTool(25525));
+  auto* tool = dynamic_cast<CScaleTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_FALSE(tool->EnterValue("2"));
+  clickworld(30.0f, 20.0f);
+  EXPECT_EQ(tool->State(), 1);
+  // A handle on the fixed point is refused.
+  clickworld(30.0f, 20.0f);
+  EXPECT_EQ(tool->State(), 1);
+  clickworld(60.0f, 20.0f);
+  ASSERT_EQ(tool->State(), 2);
+  move(400, 300);
+  ran_.clear();
+  EXPECT_FALSE(tool->EnterValue("0"));
+  EXPECT_TRUE(ran_.empty());
+  ASSERT_TRUE(tool->EnterValue("2"));
+  const auto scaled = runs("loggeom 'trans (:,1..2) group about (");
+  ASSERT_EQ(scaled.size(), 1u) << all();
+  EXPECT_NE(scaled[0].find(" scale 2"), std::string::npos) << scaled[0];
+  EXPECT_TRUE(runs("PICKUP").empty());
+  EXPECT_TRUE(tool->IsFinished());
+}
+
+TEST_F(ScaleMirror, MirrorAboutTwoPointsDrawsAndDeletesItsLine) {
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  clickworld(200.0f, 200.0f);
+  ASSERT_EQ(tool->Mode(), 1);
+  ran_.clear();
+  clickworld(200.0f, 300.0f);
+  EXPECT_TRUE(tool->IsFinished());
+  EXPECT_EQ(runs("beginundo").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'at (90").size() + runs("loggeom 'at (89").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..2) group aboutline ").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'del ").size(), 1u) << all();
+  EXPECT_EQ(ran_.back(), "endundo") << all();
+}
+
+TEST_F(ScaleMirror, CtrlMirrorsCopies) {
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  tool->SetCopy(true);
+  clickworld(200.0f, 200.0f, qb::kModControl);
+  ran_.clear();
+  clickworld(200.0f, 300.0f, qb::kModControl);
+  EXPECT_EQ(runs("loggeom 'dup (:,1..2) group aboutline ").size(), 1u) << all();
+  EXPECT_EQ(runs("loggeom 'del ").size(), 1u) << all();
+}
+
+}  // namespace

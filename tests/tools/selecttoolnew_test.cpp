@@ -1,0 +1,262 @@
+// The design views' selection tool: its move texts, and moves made by
+// dragging the selection in a view.
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/selecttoolnew.h"
+
+namespace {
+
+TEST(SelMoveText, Forms) {
+  SelMoveInput in;
+  in.sel = "(:,1)";
+  in.press = CCoord(10, 10);
+  in.cursor = CCoord(30, 15);
+  EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by 20.0000*#M 5.0000*#M");
+  in.copy = true;
+  in.shift = true;
+  in.vertical = false;
+  EXPECT_EQ(SelMoveCommandText(in), "dup (:,1) group by 20.0000*#M 0.0");
+  in.vertical = true;
+  EXPECT_EQ(SelMoveCommandText(in), "dup (:,1) group by 0.0 5.0000*#M");
+  in = SelMoveInput();
+  in.sel = "(:,1)";
+  in.pointsnap = in.fromnamed = true;
+  in.from = "END((:,1))";
+  in.point = "START((:,2))";
+  EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) from END((:,1)) group pos START((:,2))");
+  in.shift = in.vertical = true;
+  EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by y yord(START((:,2)))-yord(END((:,1)))");
+  in.unit = 25.4f;
+  in.shift = false;
+  in.fromnamed = false;
+  in.press = CCoord(25.4f, 0);
+  EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by xord(START((:,2)))-1.0000*#I yord(START((:,2)))-0.0000*#I");
+}
+
+class SelectToolNew : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    draw("FROM 0,0 TO 100,0");
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    ASSERT_TRUE(view_->SelectTool(25520));
+    ASSERT_NE(tool(), nullptr);
+  }
+  CSelectToolNew* tool() { return dynamic_cast<CSelectToolNew*>(view_->GetToolMgr()->GetCurrentTool()); }
+  CCoord dev(float x, float y) { return view_->WorldToDevice(CCoord(x, y)); }
+  void press(CCoord d, uint32_t mods = 0) {
+    move(static_cast<int>(d.x), static_cast<int>(d.y), mods);
+    view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | mods, at(static_cast<int>(d.x), static_cast<int>(d.y)));
+  }
+  void drag(CCoord d, uint32_t mods = 0) {
+    view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft | mods, at(static_cast<int>(d.x), static_cast<int>(d.y)));
+  }
+  void release(CCoord d, uint32_t mods = 0) {
+    view_->sendmessage(qb::kMsgLButtonUp, mods, at(static_cast<int>(d.x), static_cast<int>(d.y)));
+  }
+  std::string all() const {
+    std::string s;
+    for (const std::string& r : ran_) s += r + "\n";
+    return s;
+  }
+};
+
+TEST_F(SelectToolNew, APressOnAnItemSelectsAndMovesIt) {
+  ASSERT_TRUE(view_->GetViewSelection()->IsEmpty());
+  press(dev(30, 0));
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  ASSERT_TRUE(tool()->IsMoving());
+  ran_.clear();
+  drag(dev(30, 40));
+  release(dev(30, 40));
+  EXPECT_FALSE(tool()->IsMoving());
+  EXPECT_EQ(runs("loggeom 'trans ").size(), 1u) << all();
+  EXPECT_EQ(runs("beginundo").size(), 1u) << all();
+}
+
+TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
+  press(dev(30, 0));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(30, 40));
+  ran_.clear();
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->IsMoving());
+  release(dev(30, 40));
+  EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+  press(dev(30, 0));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(30, 40));
+  view_->sendmessage(qb::kMsgRButtonDown, 0, at(10, 10));
+  EXPECT_FALSE(tool()->IsMoving());
+  release(dev(30, 40));
+  EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25520);
+}
+
+TEST_F(SelectToolNew, AWindowOffTheItemsSelectsInsideIt) {
+  press(dev(-20, -20));
+  EXPECT_FALSE(tool()->IsMoving());
+  drag(dev(120, 20));
+  release(dev(120, 20));
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  EXPECT_TRUE(runs("loggeom 'trans ").empty());
+}
+
+TEST(SelTransformText, Forms) {
+  SelBox b;
+  b.left = 0, b.right = 100, b.bottom = 0, b.top = 50;
+  // The right edge dragged past the left with Shift: exactly a mirror.
+  const CCoord d = MirrorFit(b, 2, CCoord(-170.0f, 0.0f));
+  EXPECT_FLOAT_EQ(d.x, -200.0f);
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 2, d, 0, false, true, false),
+            "group about handle((:,1), 4) stretch -1.000000, 1.000000");
+  // A corner: equal factors scale about the opposite corner (10 - n).
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(50.0f, -25.0f), 0, false, true, false),
+            "group about handle((:,1), 1) scale 1.500000");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 6, CCoord(100.0f, 0.0f), 0, false, false, true),
+            "group about (0.000000,0.000000) stretch 2.000000, 1.000000 HORIZ");
+  // Nothing changed: no command, unless copying.
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, false, true, false), "");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 10, CCoord(0, 0), 0, true, true, false),
+            "group about handle((:,1), 1) scale 1.000000");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, false, true, false), "");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 0.0f, true, true, false),
+            "group about handle((:,1), 5) rot 0.000000");
+  EXPECT_EQ(TransformCommandText("(:,1)", b, 1024, CCoord(0, 0), 1.5707964f, false, true, false),
+            "group about handle((:,1), 5) rot 90.000000");
+  const int kinds[] = {5, 4, 6, 1, 1024, 2, 9, 8, 10, 3};
+  const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(HandleNumber(kinds[i]), numbers[i]) << kinds[i];
+  EXPECT_EQ(OppositeHandle(5), 10);
+  EXPECT_EQ(OppositeHandle(4), 8);
+  EXPECT_EQ(OppositeHandle(1024), 0);
+}
+
+TEST_F(SelectToolNew, TheRotationHandleTurnsTheBoxAboutItsCentre) {
+  for (const char* line : {"TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1..4)", nullptr);
+  // A single line has no box handles.
+  const CCoord right = dev(100, 25);
+  const CCoord handle(right.x + 50.0f, right.y);
+  EXPECT_EQ(tool()->HitHandle(view_->DeviceToWorld(handle)), 1024);
+  EXPECT_EQ(tool()->HitHandle(CCoord(100, 50)), 6);
+  EXPECT_EQ(tool()->HitHandle(CCoord(50, 25)), 0);
+  press(handle);
+  ASSERT_EQ(tool()->Handle(), 1024);
+  ran_.clear();
+  const CCoord up = dev(50, 25 + 60);
+  drag(up);
+  release(up);
+  const auto turned = runs("loggeom 'trans (:,1..4) group about handle((:,1..4), 5) rot ");
+  ASSERT_EQ(turned.size(), 1u) << all();
+  const float degrees = std::stof(turned[0].substr(turned[0].find(" rot ") + 5));
+  EXPECT_NEAR(degrees, 90.0f, 1.0f) << turned[0];
+  EXPECT_FALSE(tool()->IsMoving());
+}
+
+TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
+  for (const char* line : {"TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1..4)", nullptr);
+  const CCoord right = dev(100, 25);
+  const CCoord handle(right.x + 50.0f, right.y);
+  press(handle, qb::kModControl);
+  ASSERT_EQ(tool()->Handle(), 1024);
+  ran_.clear();
+  const CCoord up = dev(50, 25 + 60);
+  drag(up, qb::kModControl);
+  release(up, qb::kModControl);
+  EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle((:,1..4), 5) rot ").size(), 1u) << all();
+  EXPECT_EQ(view_->GetToolFlag(), 0);
+}
+
+TEST_F(SelectToolNew, ArrowKeysNudgeTheSelection) {
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1)", nullptr);
+  ran_.clear();
+  for (int i = 0; i < 5; ++i) key(qb::kKeyRight);
+  EXPECT_EQ(runs("loggeom 'trans (:,1)").size(), 5u) << all();
+}
+
+TEST_F(SelectToolNew, OneLineGetsNoBoxHandles) {
+  CViewSelection* s = view_->GetViewSelection();
+  s->SetKind(1);
+  s->SetFromText("(:,1)", nullptr);
+  EXPECT_TRUE(tool()->IsSingleLine());
+  press(dev(100, 0));
+  EXPECT_EQ(tool()->Handle(), 0);
+}
+
+TEST(LineEditText, MovePointForms) {
+  EXPECT_EQ(MovePointCommandText("(:,1)", "END((:,1))", true, "START((:,2))", CCoord(0, 0), 1.0f),
+            "MOVEPOINT (:,1) FROM END((:,1)) POS START((:,2))");
+  EXPECT_EQ(MovePointCommandText("(:,1)", "END((:,1))", false, "", CCoord(25.4f, -50.8f), 25.4f),
+            "MOVEPOINT (:,1) FROM END((:,1)) BY 1.0000*#I -2.0000*#I");
+  EXPECT_EQ(MovePointCommandText("(:,1)", "(1,2)", false, "", CCoord(3, 0), 1.0f),
+            "MOVEPOINT (:,1) FROM (1,2) BY 3.0000*#M 0.0000*#M");
+  // The angle handle: a quarter turn from the start, off the middle.
+  const CCoord h = AngleHandleOffset(CCoord(0, 0), CCoord(100, 0), 50.0f);
+  EXPECT_FLOAT_EQ(h.x, 50.0f);
+  EXPECT_FLOAT_EQ(std::fabs(h.y), 50.0f);
+}
+
+class LineEditor : public SelectToolNew {
+ protected:
+  void SetUp() override {
+    SelectToolNew::SetUp();
+    CViewSelection* s = view_->GetViewSelection();
+    s->SetKind(1);
+    s->SetFromText("(:,1)", nullptr);
+  }
+};
+
+TEST_F(LineEditor, DraggingAnEndMovesIt) {
+  EXPECT_EQ(tool()->HitLineHandle(CCoord(100, 0)), 2);
+  EXPECT_EQ(tool()->HitLineHandle(CCoord(0, 0)), 1);
+  EXPECT_EQ(tool()->HitLineHandle(CCoord(50, 0)), 0);
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  ran_.clear();
+  drag(dev(100, 30));
+  release(dev(100, 30));
+  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(" BY "), std::string::npos) << moved[0];
+  EXPECT_EQ(tool()->LineHandle(), 0);
+}
+
+TEST_F(LineEditor, ATypedLengthMovesTheEndExactlySoFar) {
+  press(dev(100, 0));
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  drag(dev(130, 0));
+  ran_.clear();
+  key('5'), key('0'), key(qb::kKeyReturn);
+  const auto moved = runs("loggeom 'MOVEPOINT (:,1) FROM ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_NE(moved[0].find(" BY 50.0000"), std::string::npos) << moved[0];
+  EXPECT_NE(moved[0].find(" 0.0000"), std::string::npos) << moved[0];
+}
+
+TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
+  press(dev(100, 0), qb::kModControl);
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  ran_.clear();
+  drag(dev(100, 30), qb::kModControl);
+  release(dev(100, 30), qb::kModControl);
+  ASSERT_EQ(runs("loggeom 'dup (:,1) ").size(), 1u) << all();
+  const auto moved = runs("loggeom 'MOVEPOINT ");
+  ASSERT_EQ(moved.size(), 1u) << all();
+  EXPECT_EQ(moved[0].find("MOVEPOINT (:,1) "), std::string::npos) << moved[0];
+  EXPECT_EQ(runs("beginundo").size(), 1u) << all();
+  EXPECT_EQ(ran_.back(), "endundo") << all();
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "tools/movetool.h"
+
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/kmapp.h"
+#include "app/plothint.h"
+#include "app/selcommand.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "iface/chains.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+float direction(CCoord a, CCoord b) {
+  double t = std::atan2(b.y - a.y, b.x - a.x);
+  if (t < 0.0) t += 2.0 * kPi;
+  if (t >= 2.0 * kPi) t -= 2.0 * kPi;
+  return static_cast<float>(t);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the texts
+
+MoveValues ClassifyMove(const MoveInput& in) {
+  MoveValues v;
+  const bool a = !in.angle.empty(), l = !in.length.empty(), x = !in.x.empty(), y = !in.y.empty();
+  const int n = a + l + x + y;
+  if (n == 0) return v;
+  if (n == 1 && (in.snapkind == 5 || in.snapkind == 6) && !in.overunder) {
+    if (in.shift) return v;
+    v = {MoveForm::kFromPos, in.pickup, in.putdown};
+    return v;
+  }
+  if (a) {
+    std::string b;
+    if (l) b = "BYANGLE " + in.angle + " BYLENGTH " + in.length;
+    else if (x) b = "BYANGLE " + in.angle + " BYX " + in.x;
+    else if (y) b = "BYANGLE " + in.angle + " BYY " + in.y;
+    else return v;
+    v = {MoveForm::kPolar, std::string(), b};
+    return v;
+  }
+  const std::string& s = in.pickup;
+  if (l) {
+    if (x) {
+      const std::string last = in.theta > 3.1415927f ? ", 2))" : ", 1))";
+      v = {MoveForm::kBy, in.x, "yord(lenxord(" + in.length + ", (" + in.x + "+xord(" + s + ")), " + s + last +
+                                    "-yord(" + s + ")"};
+      return v;
+    }
+    if (y) {
+      const std::string last = in.theta > 1.5707964f && in.theta <= 4.712389f ? ", 2))" : ", 1))";
+      v = {MoveForm::kBy, "xord(lenyord(" + in.length + ", (" + in.y + "+yord(" + s + ")), " + s + last +
+                              "-xord(" + s + ")",
+           in.y};
+      return v;
+    }
+    return v;
+  }
+  if (x && y) v = {MoveForm::kBy, in.x, in.y};
+  return v;
+}
+
+std::string MoveCommandText(const MoveValues& v, int keep) {
+  const std::string group = keep == 2 ? " group keep" : " group";
+  switch (v.form) {
+    case MoveForm::kFromPos: return group + " from " + v.a + " pos " + v.b;
+    case MoveForm::kToLine: return group + " from " + v.a + v.b;
+    case MoveForm::kPolar: return group + " " + v.b;
+    case MoveForm::kBy: return group + " by (" + v.a + ") (" + v.b + ")";
+    default: return std::string();
+  }
+}
+
+std::string MovePickupText(const MoveValues& v) {
+  switch (v.form) {
+    case MoveForm::kFromPos: return "PICKUP FROM " + v.a + " POS " + v.b;
+    case MoveForm::kToLine: return "PICKUP FROM " + v.a + v.b;
+    case MoveForm::kPolar: return "PICKUP " + v.b;
+    case MoveForm::kBy: return "PICKUP BY (" + v.a + ") (" + v.b + ")";
+    default: return std::string();
+  }
+}
+
+std::string MoveAfterPickupText(const MoveValues& v, int keep) {
+  const std::string group = keep == 2 ? " group keep" : " group";
+  if (v.form == MoveForm::kFromPos || v.form == MoveForm::kToLine)
+    return group + " from #PICKUPX #PICKUPY pos #PUTDOWNX #PUTDOWNY";
+  return group + " by #PUTDOWNX #PUTDOWNY";
+}
+
+bool MoveConsidersPickup(const MoveValues& v) {
+  switch (v.form) {
+    case MoveForm::kFromPos:
+    case MoveForm::kToLine: return true;
+    case MoveForm::kPolar: return HasItemReferences(v.b);
+    case MoveForm::kBy: return HasItemReferences(v.a) || HasItemReferences(v.b);
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------- the tool
+
+CMoveTool::~CMoveTool() { FreeDragItems(); }
+
+void CMoveTool::FreeDragItems() {
+  if (dragitems_ != nullptr) idelitemlist(&dragitems_);
+  dragitems_ = nullptr;
+}
+
+bool CMoveTool::Start(CCadView* view) {
+  draginfo_.SetView(view);
+  const bool ok = CDragTool::Start(view);
+  awaitstart_ = false;
+  return ok;
+}
+
+void CMoveTool::Activate() { ShowStatusPrompt(); }
+
+void CMoveTool::PublishCopyMode() {
+  if (CCadView* view = GetCadView()) view->SetToolFlag(IsCopyTool() || ctrl_ ? 1 : 0);
+}
+
+void CMoveTool::ClearToolFlags() { PublishCopyMode(); }
+
+void CMoveTool::Restart() {
+  PublishCopyMode();
+  lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+  CCadView* view = GetCadView();
+  if (!CanTransformSelection(view)) {
+    finished_ = true;
+    return;
+  }
+  for (PromptState& p : prompts_) p = PromptState();
+  prompts_[kX].pickmode = prompts_[kY].pickmode = 2;
+  typing_.clear();
+  current_ = kAngle;
+  candidatecount_ = 0;
+  hasstart_ = false;
+  awaitstart_ = false;
+  FreeDragItems();
+  SetState(0);
+  CDragTool::Restart();
+  SetAppSnapFlags(0x600);
+}
+
+void CMoveTool::SetState(int state) {
+  state_ = state;
+  SetAppSnapFlags(state == 1 || state == 2 ? 0x700 : 0x600);
+  ShowStatusPrompt();
+}
+
+void CMoveTool::Suspend(bool on) {
+  CConLineAO::Suspend(on);
+  if (!on) SetState(state_);
+}
+
+void CMoveTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  if (state_ == 0) return view->SetFrameText(res(IsCopyTool() ? 21639 : 125), 0);
+  CConLineAO::ShowStatusPrompt();
+}
+
+void CMoveTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (key == qb::kKeyControl && !IsCopyTool()) {
+    ctrl_ = true;
+    return;
+  }
+  if (key == qb::kKeyEscape) {
+    // Esc leaves the tool; nothing was changed.
+    EraseRubberBand();
+    return CDragTool::OnKeyDown(view, key, repeat, flags);
+  }
+  CConLineAO::OnKeyDown(view, key, repeat, flags);
+}
+
+void CMoveTool::OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  (void)view, (void)repeat, (void)flags;
+  if (key == qb::kKeyControl && !IsCopyTool()) ctrl_ = false;
+}
+
+void CMoveTool::StartMoveDrag() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  draginfo_.SetMoveDrag(view->GetViewSelection(), start_, start_);
+}
+
+void CMoveTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || finished_) return;
+  if (state_ == 1) return CConLineAO::OnLButtonUp(view, flags, x, y);
+  ctrl_ = IsCopyTool() || (flags & qb::kModControl) != 0;
+  PickPoint(v, flags, x, y, &pickup_, &pickuptext_);
+  start_ = end_ = pickup_;
+  hasstart_ = true;
+  awaitstart_ = false;
+  SetState(1);
+  StartMoveDrag();
+}
+
+void CMoveTool::PickPoint(CCadView* v, uint32_t flags, int x, int y, CCoord* point, std::string* text) {
+  if (window_ == nullptr) SetWindow(v);
+  EraseRubberBand();
+  mouseflags_ = flags;
+  shift_ = (flags & qb::kModShift) != 0;
+  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  std::string status;
+  const bool picked = PickAt(window_, world, &status);
+  v->SetFrameText(status, 1);
+  iDeleteAutoHorizVert(v->GetZView());
+  *point = picked && (snapkind_ == 5 || snapkind_ == 6) ? snappoint_ : world;
+  *text = picked && (snapkind_ == 5 || snapkind_ == 6) ? pointtext_ : std::string();
+  if (text->empty()) {
+    const float unit = v->GetUnitScale();
+    *text = "(" + ValueText(point->x / unit) + "," + ValueText(point->y / unit) + ")";
+  }
+}
+
+void CMoveTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (state_ != 1 || window_ == nullptr) return;
+  CConLineAO::DrawRubberBand(dc);
+  const float moved = std::hypot(end_.x - lastdrawn_.x, end_.y - lastdrawn_.y);
+  if (moved > 0.005f) {
+    FreeDragItems();
+    dragitems_ = draginfo_.GetDragItems(end_);
+    lastdrawn_ = end_;
+  }
+  SelectRubberBandPen(dc, 0, kRubberBandColour);
+  if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
+  RestoreBlackPen(dc);
+}
+
+bool CMoveTool::BuildCommand() {
+  lastbuild_ = false;
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  MoveInput in;
+  in.angle = prompts_[kAngle].text;
+  in.length = prompts_[kLength].text;
+  in.x = prompts_[kX].text;
+  in.y = prompts_[kY].text;
+  in.snapkind = snapkind_;
+  in.overunder = OverUnderApplies();
+  in.shift = shift_;
+  in.pickup = pickuptext_;
+  in.putdown = pointtext_;
+  in.theta = direction(pickup_, end_);
+  MoveValues v = ClassifyMove(in);
+  if (v.form == MoveForm::kNone) return false;
+  const bool free = !(snapkind_ == 5 || snapkind_ == 6);
+  if (v.form == MoveForm::kPolar && pickmade_ && !pick_.snapped && free &&
+      (pick_.type == ITEM_LINE || pick_.type == ITEM_CONLINE) && (alignflags_ == 0)) {
+    // The angle and a click on a line: the move ends where the line from the
+    // pick-up point meets it.
+    const float a = prompts_[kAngle].value;
+    const zcoord_tag s{pickup_.x, pickup_.y};
+    const zcoord_tag q{pickup_.x + 100.0f * std::cos(a), pickup_.y + 100.0f * std::sin(a)};
+    const zcoord_tag r{pick_.point.x, pick_.point.y};
+    float pixels = view->GetValue(22039);
+    if (pixels <= 0.0f) pixels = 5.0f;
+    const float tolerance = (window_ != nullptr ? window_ : static_cast<CGWnd*>(view))->DeviceToWorldLength(pixels);
+    zcoord_tag out{};
+    const int hit = iisitemintersect(view->GetZDoc(), view->GetZView(), &s, &q, pick_.copy, &r, tolerance, &out);
+    clearmsg();
+    if (hit != 1) {
+      view->SetFrameText(pointtext_, 1);
+      prompts_[current_] = PromptState();
+      return false;
+    }
+    iDeleteAutoHorizVert(view->GetZView());
+    v = {MoveForm::kToLine, pickuptext_, " at " + prompts_[kAngle].text + " toline " + pick_.itemtext};
+    snapkind_ = 6;
+    snappoint_ = CCoord(out.x, out.y);
+    view->SetSnapPoint(snappoint_, 6);
+    view->SetFrameText(res(21462) + " " + res(21822), 1);
+  }
+  PublishCopyMode();
+  const bool ran = RunMove(v);
+  lastbuild_ = ran;
+  return ran;
+}
+
+bool CMoveTool::RunMove(const MoveValues& v) {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  const int keep = IsCopyTool() || ctrl_ ? 2 : 1;
+  std::string text = MoveCommandText(v, keep);
+  CSelCommandBuilder builder;
+  bool pickedup = false;
+  if (keep == 1 && MoveConsidersPickup(v) && builder.IsTooLong(view, text, 1)) {
+    RunPickup(view, MovePickupText(v));
+    text = MoveAfterPickupText(v, keep);
+    pickedup = true;
+  }
+  int result = 0;
+  if ((view->GetToolFlag() & 1) == 0) {
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, false, !pickedup, true, nullptr,
+                                  true);
+  } else {
+    CGeometryMgr* g = GeometryOf(view);
+    CKMPlotHint hint(view);
+    g->BeginUndo(&hint);
+    std::string joined;
+    result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, keep, nullptr, &joined);
+    g->EndUndo(&hint);
+    hint.ClearHints();
+    // The copies are not selected: the references the core gives new copies
+    // cannot be selected yet (the core's selection marks fail on them), so
+    // the originals stay selected.
+  }
+  if (result == -1) ReportSelectionTooLong(view, pickedup);
+  finished_ = true;
+  return true;
+}

@@ -1,0 +1,133 @@
+// The move and copy tools: a pick-up point, a preview of the selection
+// dragged like a line from it, and a put-down point or typed values in the
+// line tool's prompts; then one transform command over the selection. Ctrl
+// held in the move tool makes it a copy.
+#pragma once
+
+#include <string>
+
+#include "tools/linetool.h"
+#include "tools/transforms.h"
+
+struct zitem;
+
+// The five ways the prompts and the put-down give a displacement.
+enum class MoveForm { kNone, kFromPos, kToLine, kPolar, kBy };
+
+struct MoveInput {
+  std::string angle, length, x, y;  // the prompts' expressions ("" none)
+  int snapkind = 7;                 // of the put-down pick
+  bool overunder = false;           // the over/under length applies
+  bool shift = false;
+  std::string pickup;               // the pick-up point's text
+  std::string putdown;              // the put-down point's text
+  float theta = 0.0f;               // from the pick-up to the band's end, 0 to 2 pi
+};
+
+struct MoveValues {
+  MoveForm form = MoveForm::kNone;
+  std::string a, b;
+};
+
+// The form and its two texts (toline is decided by the tool).
+MoveValues ClassifyMove(const MoveInput& in);
+// The command suffix for the form; keep 2 copies, 1 moves.
+std::string MoveCommandText(const MoveValues& v, int keep);
+// The PICKUP command that evaluates the values first, and the command that
+// then runs with the pick-up variables.
+std::string MovePickupText(const MoveValues& v);
+std::string MoveAfterPickupText(const MoveValues& v, int keep);
+// Whether a move of the form may need its values picked up first.
+bool MoveConsidersPickup(const MoveValues& v);
+
+class CMoveTool : public CConLineAO {
+ public:
+  CMoveTool() = default;
+  ~CMoveTool() override;
+  int GetId() const override { return 25526; }
+  int GetLevel() const override { return 2; }
+  bool IsFinished() override { return finished_; }
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void Activate() override;
+  void ClearToolFlags() override;
+  void Suspend(bool on) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void ShowStatusPrompt() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return state_ == 1; }
+
+  int State() const { return state_; }
+  CCoord Pickup() const { return pickup_; }
+  const std::string& PickupText() const { return pickuptext_; }
+  virtual int GetAssignToLayer() { return 0; }
+  virtual void OnControlsChanged() {}
+
+ protected:
+  bool IsCopyTool() const { return GetId() == 25602; }
+  void SetState(int state);
+  virtual void StartMoveDrag();
+  // The move's command run over the selection: true when it ran.
+  bool BuildCommand() override;
+  virtual bool RunMove(const MoveValues& v);
+  // Picks at the window point: the point taken and its text.
+  void PickPoint(CCadView* view, uint32_t flags, int x, int y, CCoord* point, std::string* text);
+  void PublishCopyMode();
+  void FreeDragItems();
+
+  int state_ = 0;
+  CCoord pickup_;
+  std::string pickuptext_;
+  CDragInfo draginfo_;
+  CCoord lastdrawn_{10000000.0f, 10000000.0f};
+  zitem* dragitems_ = nullptr;
+  bool finished_ = false;
+};
+
+// The rotation text about the fixed point's text by the angle expression.
+std::string RotateCommandText(const std::string& about, const std::string& angle, bool horizontal);
+// Whether a point text is worked out from others (a handle, an ordinate).
+bool IsCalculatedPoint(const std::string& text);
+
+// Turns the selection about a fixed point: the fixed point, a handle that
+// sets the reference direction, the angle dragged or typed; the rotation
+// runs at once, and the rotated items may then be moved like the move tool.
+class CGenRotateTool : public CMoveTool {
+ public:
+  CGenRotateTool() = default;
+  int GetId() const override { return 25527; }
+  void Restart() override;
+  void ShowStatusPrompt() override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return state_ == 2 || state_ == 1; }
+  bool EnterValue(const std::string& text, bool ctrl = false) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  CCoord About() const { return about_; }
+  float ReferenceAngle() const { return refangle_; }
+  const std::string& ReferenceText() const { return reftext_; }
+  void SetMoveAfterRotate(bool on) { moveafter_ = on; }
+
+ protected:
+  // The rotation by the angle expression; false when nothing ran.
+  bool RunRotation(const std::string& angle);
+  bool RunMove(const MoveValues& v) override;
+  CCoord about_, handle_;
+  std::string abouttext_, handletext_, angletext_, typedangle_;
+  float refangle_ = 0.0f;
+  std::string reftext_;
+  int savedflags_ = 0;
+  bool moveafter_ = true;
+  CCoord drawnend_;
+};
+
+class CCopyTool : public CMoveTool {
+ public:
+  CCopyTool() = default;
+  int GetId() const override { return 25602; }
+  // The copies go to the layers of their originals' kind (the choice is
+  // kept hidden, so it always holds).
+  int GetAssignToLayer() override { return 1; }
+};

@@ -1,0 +1,235 @@
+#include <cctype>
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/plothint.h"
+#include "app/selcommand.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/propdefaults.h"
+#include "iface/draftaids.h"
+#include "iface/items.h"
+#include "iface/propdefaults.h"
+#include "iface/undo.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "tools/movetool.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+float direction(CCoord a, CCoord b) {
+  double t = std::atan2(b.y - a.y, b.x - a.x);
+  if (t < 0.0) t += 2.0 * kPi;
+  return static_cast<float>(t);
+}
+
+bool horizontaltexts(CCadView* view) {
+  zdimprops props{};
+  igetdimpropdefaults(view->GetZDoc(), view->GetZView(), &props);
+  clearmsg();
+  return props.texthr != 0;
+}
+
+}  // namespace
+
+std::string RotateCommandText(const std::string& about, const std::string& angle, bool horizontal) {
+  return "group about " + about + " rot " + angle + (horizontal ? " HORIZ" : "");
+}
+
+bool IsCalculatedPoint(const std::string& text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.rfind("HANDLE", 0) == 0 || upper.find("XORD") != std::string::npos ||
+         upper.find("YORD") != std::string::npos;
+}
+
+void CGenRotateTool::Restart() {
+  savedflags_ = 0;
+  CMoveTool::Restart();
+  if (finished_) return;
+  typedangle_.clear();
+  angletext_.clear();
+  SetState(3);
+}
+
+void CGenRotateTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  switch (state_) {
+    case 3: return view->SetFrameText(res(22070), 0);
+    case 4: return view->SetFrameText(res(22069), 0);
+    case 0: return view->SetFrameText(res(21639), 0);
+    case 2: return view->SetFrameText(res(21467) + (typing_.empty() ? "" : ": " + typing_), 0);
+    default: return CConLineAO::ShowStatusPrompt();
+  }
+}
+
+void CGenRotateTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (state_ == 2 || state_ == 3 || state_ == 4) {
+    // Only the angle takes typing; the line prompts are hidden meanwhile.
+    if (key == qb::kKeyReturn && state_ == 2) {
+      if (!typing_.empty()) EnterValue(typing_);
+      return;
+    }
+    if (key == qb::kKeyTab) return;
+  }
+  CMoveTool::OnKeyDown(view, key, repeat, flags);
+}
+
+bool CGenRotateTool::EnterValue(const std::string& text, bool ctrl) {
+  if (state_ != 2) return state_ == 3 || state_ == 4 ? false : CMoveTool::EnterValue(text, ctrl);
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  int failed = 0;
+  view->EvaluateReal(text, &failed);
+  if (failed != 0 || text.empty()) {
+    clearmsg();
+    view->SetFrameText(res(21466), 0);
+    return false;
+  }
+  EraseRubberBand();
+  typing_.clear();
+  return RunRotation(text);
+}
+
+void CGenRotateTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || finished_) return;
+  if (state_ == 1) return CConLineAO::OnLButtonUp(view, flags, x, y);
+  ctrl_ = (flags & qb::kModControl) != 0;
+  CCoord point;
+  std::string text;
+  PickPoint(v, flags, x, y, &point, &text);
+  switch (state_) {
+    case 3:
+      about_ = point;
+      abouttext_ = text;
+      SetState(4);
+      return;
+    case 4: {
+      handle_ = point;
+      handletext_ = text;
+      CCoord r = handle_;
+      if (std::fabs(handle_.x - about_.x) < 0.005f && std::fabs(handle_.y - about_.y) < 0.005f) {
+        r = CCoord(about_.x + 5.0f, about_.y);
+        reftext_ = "0";
+      } else {
+        reftext_ = "ang(" + abouttext_ + ", " + handletext_ + ")";
+      }
+      refangle_ = direction(about_, r);
+      draginfo_.SetRotateDrag(v->GetViewSelection(), about_, r);
+      lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
+      SetState(2);
+      SetAppSnapFlags(0x700);
+      return;
+    }
+    case 2: {
+      // The angle from the reference direction to the picked point.
+      double a = direction(about_, point) - refangle_;
+      while (a < 0.0) a += 2.0 * kPi;
+      RunRotation(ValueText(a * 180.0 / kPi));
+      return;
+    }
+    default:
+      // The rotated items picked up: move them like the move tool.
+      pickup_ = point;
+      pickuptext_ = text;
+      start_ = end_ = pickup_;
+      hasstart_ = true;
+      awaitstart_ = false;
+      ctrl_ = false;
+      SetState(1);
+      StartMoveDrag();
+      return;
+  }
+}
+
+bool CGenRotateTool::RunRotation(const std::string& angle) {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  angletext_ = angle;
+  PublishCopyMode();
+  std::string text = RotateCommandText(abouttext_, angle, false);
+  int keep = 1;
+  const int flags = view->GetToolFlag();
+  if ((flags & 1) != 0) {
+    keep = 2;
+    savedflags_ = flags;
+  }
+  CSelCommandBuilder builder;
+  bool pickedup = false;
+  if (flags == 0 && HasItemReferences(angle) && builder.IsTooLong(view, text, keep)) {
+    RunPickup(view, "PICKUP ROT " + angle);
+    text = RotateCommandText(abouttext_, "#PICKUPANG", false);
+    pickedup = true;
+  }
+  if (horizontaltexts(view)) text += " HORIZ";
+  int result = 0;
+  if ((flags & 1) != 0) {
+    CGeometryMgr* g = GeometryOf(view);
+    CKMPlotHint hint(view);
+    if (!pickedup) g->BeginUndo(&hint);
+    idelundoseltext(view->GetZDoc());
+    std::string joined;
+    result = RunTransformPerLayer(view, GetAssignToLayer() != 0, text, 2, nullptr, &joined);
+    g->EndUndo(&hint);
+    hint.ClearHints();
+    // The copies are not selected: the references the core gives new copies
+    // cannot be selected yet (the core's selection marks fail on them), so
+    // the originals stay selected.
+    view->SetToolFlag(0);
+  } else {
+    result = builder.RunTransform(view, text, nullptr, 1, -1, 0, nullptr, true, true, !pickedup, true, nullptr,
+                                  true);
+  }
+  FreeDragItems();
+  if (result == -1) {
+    ReportSelectionTooLong(view, pickedup);
+    finished_ = true;
+    return true;
+  }
+  if (moveafter_) {
+    SetState(0);
+  } else {
+    finished_ = true;
+  }
+  return true;
+}
+
+bool CGenRotateTool::RunMove(const MoveValues& v) {
+  // The rotation stays; the rotated items move.
+  if (CCadView* view = GetCadView()) view->SetToolFlag(0);
+  ctrl_ = false;
+  return CMoveTool::RunMove(v);
+}
+
+void CGenRotateTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (window_ == nullptr) return;
+  if (state_ == 1) return CMoveTool::DrawRubberBand(dc);
+  if (state_ != 2) return;
+  if (!IsDrawn()) {
+    end_ = world_;
+    drawnend_ = end_;
+  }
+  const CCoord a = window_->WorldToDevice(about_);
+  const CCoord e = window_->WorldToDevice(drawnend_);
+  SelectRubberBandPen(dc, 2);
+  DrawBandLine(dc, a, e, 2);
+  RestoreBlackPen(dc);
+  const float moved = std::hypot(drawnend_.x - lastdrawn_.x, drawnend_.y - lastdrawn_.y);
+  if (moved > 0.005f) {
+    FreeDragItems();
+    dragitems_ = draginfo_.GetDragItems(drawnend_);
+    lastdrawn_ = drawnend_;
+  }
+  SelectRubberBandPen(dc, 0, kRubberBandColour);
+  if (dragitems_ != nullptr) window_->DrawHints(dc, dragitems_, false);
+  RestoreBlackPen(dc);
+}

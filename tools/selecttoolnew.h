@@ -1,0 +1,120 @@
+// The design views' selection tool: selects by click or window like the
+// plain select tool, and a press near the selection moves it (with Ctrl
+// copies it, with Shift along the nearer axis). Esc or a right click during
+// a move cancels it without a command.
+#pragma once
+
+#include <string>
+
+#include "app/viewtools.h"
+#include "tools/transforms.h"
+
+struct zitem;
+
+struct SelMoveInput {
+  std::string sel;        // the selection's text
+  bool copy = false;
+  bool shift = false, vertical = false;
+  bool pointsnap = false;  // the release snapped to a point of the design
+  std::string point;       // its text
+  bool fromnamed = false;  // the press point is a named point
+  std::string from;        // its text
+  CCoord press, cursor;    // world units
+  float unit = 1.0f;       // the document's unit factor
+};
+
+// The command of a finished move of the selection.
+std::string SelMoveCommandText(const SelMoveInput& in);
+
+// The selection's box in world units (top is the larger y).
+struct SelBox {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  float width() const { return right - left; }
+  float height() const { return top - bottom; }
+};
+
+// Handle kinds are bit sets: 1 left, 2 right, 4 top, 8 bottom edge, the
+// corners 5, 6, 9, 10; 1024 the rotation handle.
+int HandleNumber(int kind);
+int OppositeHandle(int kind);
+// The handle's point; the rotation handle lies rotoffset right of the
+// middle of the right edge.
+CCoord BoxHandlePoint(const SelBox& box, int kind, float rotoffset);
+// The box with the sides the handle holds moved by the displacement.
+SelBox MovedBox(const SelBox& box, int kind, CCoord delta);
+// With Shift an edge dragged past the opposite one mirrors the box exactly.
+CCoord MirrorFit(const SelBox& box, int kind, CCoord delta);
+// The command of a finished handle drag ("" when it changes nothing).
+// trueextents: the selection's own box is wide and high enough to name its
+// handles; else the opposite handle's point is written.
+std::string TransformCommandText(const std::string& sel, const SelBox& box, int kind, CCoord delta, float angle,
+                                 bool copy, bool trueextents, bool horizontal);
+
+// A value for a command: in document units, 4 decimals, with the unit mark.
+std::string CommandValue(float worldvalue, float unit);
+// The command that moves one end of a line: onto a design point (POS) or
+// by an offset (BY).
+std::string MovePointCommandText(const std::string& name, const std::string& from, bool pointsnap,
+                                 const std::string& point, CCoord delta, float unit);
+// The line's angle handle: d pixels from the middle of a to b, turned a
+// quarter from a (window points).
+CCoord AngleHandleOffset(CCoord a, CCoord b, float d);
+
+class CSelectToolNew : public CSelectTool {
+ public:
+  CSelectToolNew() : CSelectTool(kToolSelect) {}
+  ~CSelectToolNew() override;
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  // Before the view's right-button menu: true when the click cancelled a
+  // move (no menu then).
+  virtual bool CancelOrHitHandle(CCadView* view, uint32_t flags, int x, int y);
+  bool IsMoving() const { return moving_; }
+  // The handle being dragged (0 none).
+  int Handle() const { return handle_; }
+  // The handle of the selection's box under the world point (0 none).
+  int HitHandle(CCoord world);
+  // The end (1 start, 2 end) or the angle handle (1024) of a single
+  // selected line under the world point (0 none).
+  int HitLineHandle(CCoord world);
+  int LineHandle() const { return linehandle_; }
+  SelBox Box();
+  // One straight line is selected (it has line handles, no box).
+  bool IsSingleLine();
+  bool IsNearSelection(CCadView* view, int x, int y);
+
+ private:
+  void BeginMove(CCadView* view, uint32_t flags, int x, int y);
+  void FinishMove(CCadView* view);
+  void CancelMove();
+  void FreeDragItems();
+  void FinishTransform(CCadView* view);
+  void TrackHandle(CCoord cursor);
+  void TrackLineAngle(CCoord cursor);
+  bool LineEnds(CCoord* start, CCoord* end);
+  void FinishLineEdit(CCadView* view, float typedlength);
+  int linehandle_ = 0;
+  CCoord linefixed_;
+  std::string linename_, typing_;
+  int handle_ = 0;
+  SelBox box_;
+  float angle_ = 0.0f;
+  CCoord delta_;
+  bool moving_ = false;
+  bool moved_ = false;
+  bool copy_ = false;
+  int pressdx_ = 0, pressdy_ = 0;
+  CCoord movepress_;
+  std::string fromtext_;
+  bool fromnamed_ = false;
+  CDragInfo draginfo_;
+  zitem* dragitems_ = nullptr;
+  CCoord lastdrawn_{10000000.0f, 10000000.0f};
+  CCoord drawnat_;
+};

@@ -1,0 +1,91 @@
+#include "tools/txprompts.h"
+
+#include <cmath>
+
+#include "app/prompts.h"
+
+namespace {
+constexpr float kTol = 0.005f;
+constexpr float kQuarter = 0.7853981633974483f;  // 45 degrees
+
+float distance(float x, float y) { return std::sqrt(x * x + y * y); }
+}  // namespace
+
+DimensionLayout LayoutDimension(CCoord p1, CCoord p2, float boxwidth, float boxheight, const ArrowParameters& arrows) {
+  DimensionLayout out;
+  const float f = distance(p2.x - p1.x, p2.y - p1.y);
+  const bool notext = boxwidth <= kTol || boxheight <= kTol;
+  float d = 0.0f;
+  if (!notext && f > kTol) d = BoxExtentAlong(std::atan2(p2.y - p1.y, p2.x - p1.x), boxwidth, boxheight);
+  const float g = 2.0f * static_cast<float>(arrows.gap);
+  if (f > g + 2.0f * arrows.inside + d) {
+    out.textfits = true;
+    out.arrowsinside = true;
+    out.arrowlength = (f - d - g) / 2.0f;
+  } else if (f > g + d) {
+    out.textfits = true;
+    out.arrowsinside = false;
+    out.arrowlength = arrows.outside;
+  } else {
+    out.textfits = false;
+    out.arrowsinside = f > 2.0f * arrows.inside;
+    out.arrowlength = out.arrowsinside ? arrows.inside : arrows.outside;
+  }
+  return out;
+}
+
+float BoxExtentAlong(float direction, float boxwidth, float boxheight) {
+  return std::fabs(std::cos(direction)) * boxwidth + std::fabs(std::sin(direction)) * boxheight;
+}
+
+CCoord TextBoxPosition(CCoord p1, CCoord p2, float boxwidth, float boxheight, bool textfits) {
+  if (std::fabs(p1.x - p2.x) <= kTol && std::fabs(p1.y - p2.y) <= kTol) return p1;
+  if (textfits) return CCoord((p1.x + p2.x) / 2.0f - boxwidth / 2.0f, (p1.y + p2.y) / 2.0f - boxheight / 2.0f);
+  const float x = p2.x > p1.x ? p2.x + 10.0f : p2.x - 10.0f - boxwidth;
+  const float y = p2.y > p1.y ? p2.y + 10.0f : p2.y - boxheight - 10.0f;
+  return CCoord(x, y);
+}
+
+bool ClampRectInto(const qb::winrect& area, qb::winrect* rect, int margin) {
+  const int w = rect->width(), h = rect->height();
+  if (w > area.width() || h > area.height()) return false;
+  int left = rect->left, top = rect->top;
+  if (left + w > area.right - margin) left = area.right - margin - w;
+  if (top + h > area.bottom - margin) top = area.bottom - margin - h;
+  if (left < area.left + margin) left = area.left + margin;
+  if (top < area.top + margin) top = area.top + margin;
+  *rect = qb::winrect{left, top, left + w, top + h};
+  return true;
+}
+
+bool MovePromptTarget(const qb::winrect& current, qb::winpoint target, const qb::winrect& area,
+                      qb::winpoint* moveto) {
+  auto near = [&](qb::winpoint p) {
+    return distance(static_cast<float>(p.x - current.left), static_cast<float>(p.y - current.top)) < 5.0f;
+  };
+  if (near(target)) return false;
+  qb::winrect moved{target.x, target.y, target.x + current.width(), target.y + current.height()};
+  ClampRectInto(area, &moved, 5);
+  const qb::winpoint clamped{moved.left, moved.top};
+  if (near(clamped)) return false;
+  *moveto = clamped;
+  return true;
+}
+
+bool MovePromptTo(CPrompt* prompt, qb::winpoint target, const qb::winrect& area) {
+  if (prompt == nullptr) return false;
+  qb::winpoint to;
+  if (!MovePromptTarget(prompt->GetRect(), target, area, &to)) return false;
+  prompt->MoveTo(to);
+  return true;
+}
+
+float LengthPromptOffset(float angle, float boxwidth, float boxheight) {
+  const float d = distance(boxwidth, boxheight);
+  const float b = std::atan2(boxheight, boxwidth);
+  float a = std::fmod(angle, 8.0f * kQuarter);
+  if (a < 0.0f) a += 8.0f * kQuarter;
+  const int octant = static_cast<int>(a / kQuarter);
+  const bool plus = octant == 0 || octant == 1 || octant == 4 || octant == 5;
+  return std::fabs(std::sin(plus ? angle + b : b - angle)) * d / 2.0f + 10.0f;
+}

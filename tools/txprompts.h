@@ -1,0 +1,54 @@
+// What the typed-input tools share: the layout of their dimension-style
+// annotations and the rule that moves a floating value prompt next to the
+// part of the band it describes without letting it tremble or leave the view.
+#pragma once
+
+#include "app/worldtypes.h"
+#include "core/geom/geomtypes.h"
+#include "platform/base/winmsg.h"
+
+class CPrompt;
+
+struct DimensionLayout {
+  bool textfits = false;
+  bool arrowsinside = false;
+  float arrowlength = 20.0f;
+};
+
+struct ArrowParameters {
+  int gap = 5;
+  float inside = 20.0f;
+  float outside = 20.0f;
+};
+
+// Whether a text box of the size fits between the ends of a dimension from
+// p1 to p2 (window pixels), whether its arrows fit inside, and their length.
+// A box 0.005 or less in either direction is no text at all.
+DimensionLayout LayoutDimension(CCoord p1, CCoord p2, float boxwidth, float boxheight,
+                                const ArrowParameters& arrows = ArrowParameters());
+
+// The top-left corner of the text box of a dimension: centred on the middle
+// when the text fits, else 10 pixels beyond p2.
+CCoord TextBoxPosition(CCoord p1, CCoord p2, float boxwidth, float boxheight, bool textfits);
+
+// Moves the rectangle to lie at least the margin inside every edge of the
+// area; false (nothing moved) when it is wider or higher than the area.
+bool ClampRectInto(const qb::winrect& area, qb::winrect* rect, int margin);
+
+// Where a floating prompt whose rectangle is current goes for the target
+// top-left corner inside the view's area (both in the prompt parent's
+// coordinates): false when it stays where it is, because the target (or the
+// target once clamped 5 pixels inside the area) is less than 5 pixels away.
+bool MovePromptTarget(const qb::winrect& current, qb::winpoint target, const qb::winrect& area,
+                      qb::winpoint* moveto);
+
+// The same rule applied to a prompt; true when it moved.
+bool MovePromptTo(CPrompt* prompt, qb::winpoint target, const qb::winrect& area);
+
+// How far beyond the leader's start the line tool puts its length prompt's
+// centre, for the angle (radians) and the prompt's box: half the box's
+// extent across the line plus 10 pixels.
+float LengthPromptOffset(float angle, float boxwidth, float boxheight);
+
+// The extent of a box of the size along a direction (radians).
+float BoxExtentAlong(float direction, float boxwidth, float boxheight);
