@@ -145,10 +145,10 @@ void readBoard(Obj& o, BoardDBEnt* r, bool metric) {
   r->weightPerArea = rd(25, kWeightInv);
   r->costPerArea = rd(26, kAreaInv);
   r->status = 0;
-  CopyTrimmedText(r->code, o.getText(10), 26);
-  CopyTrimmedText(r->description, o.getText(11), 161);
-  CopyTrimmedText(r->flute, o.getText(13), 17);
-  CopyTrimmedText(r->test, o.getText(15), 7);
+  o.copyText(10, r->code, 26);
+  o.copyText(11, r->description, 161);
+  o.copyText(13, r->flute, 17);
+  o.copyText(15, r->test, 7);
   r->layers[0].keyId = o.getI4(29); r->media[0].mediumId = o.getI4(30); r->layers[1].keyId = o.getI4(31);
   r->media[1].mediumId = o.getI4(32); r->layers[2].keyId = o.getI4(33); r->layers[3].keyId = o.getI4(34);
   r->media[2].mediumId = o.getI4(35); r->layers[4].keyId = o.getI4(36); r->media[3].mediumId = o.getI4(37);
@@ -159,13 +159,13 @@ void readBoard(Obj& o, BoardDBEnt* r, bool metric) {
   r->transparency = ToFloatField(o.getR8(39));
   r->outsideColour = o.getI4(40); r->outsideSpecular = o.getI4(42); r->outsideAmbient = o.getI4(41);
   r->insideColour = o.getI4(43); r->insideSpecular = o.getI4(45); r->insideAmbient = o.getI4(44);
-  CopyTrimmedText(r->outsideImage, o.getText(46), 256);
+  o.copyText(46, r->outsideImage, 256);
   r->outsideImageHeight = rd(47, kLenInv);
   r->onp = o.getI4(48);
-  CopyTrimmedText(r->insideImage, o.getText(49), 256);
+  o.copyText(49, r->insideImage, 256);
   r->insideImageHeight = rd(50, kLenInv);
   r->inp = o.getI4(51);
-  CopyTrimmedText(r->edgeImage, o.getText(52), 256);
+  o.copyText(52, r->edgeImage, 256);
   r->enp = o.getI4(53);
   r->wopt = o.getI4(54);
 }
@@ -194,7 +194,7 @@ void readFlute(Obj& o, BoardFluteDBEnt* f, bool metric) {
   f->height = rd(11);
   f->pitch = rd(12);
   f->third = rd(13);
-  CopyTrimmedText(f->code, o.getText(10), 5);
+  o.copyText(10, f->code, 5);
 }
 
 // ---- media --------------------------------------------------------------------
@@ -323,20 +323,20 @@ HierarchicalDBEnt* readNode(Obj& o) {
     DB_NewBoardEnt(b);
     b->keyId = id;
     b->status = 0;
-    CopyTrimmedText(b->code, o.getText(12), 26);
-    CopyTrimmedText(b->description, o.getText(13), 161);
+    o.copyText(12, b->code, 26);
+    o.copyText(13, b->description, 161);
     b->header.hierKind = 1;
     h = &b->header;
   } else {
     BoardFolderDBEnt* f;
     DB_NewBoardFolderEnt(f);
     f->folderId = o.getI4(11);
-    CopyTrimmedText(f->folderName, o.getText(14), 256);
+    o.copyText(14, f->folderName, 256);
     f->header.hierKind = 2;
     h = &f->header;
   }
-  CopyTrimmedText(h->name, o.getText(9), 256);
-  CopyTrimmedText(h->description, o.getText(16), 256);
+  o.copyText(9, h->name, 256);
+  o.copyText(16, h->description, 256);
   h->identifier = o.getI4(17);
   return h;
 }
@@ -787,7 +787,7 @@ BoardFolderDBEnt* DB_AddBoardFolderToHierarchy(BoardFolderDBEnt* folder) {
       int st = s.exec(kInsert);
       if (st == 4 || st == 5) s.raise(st, "folderObject->Execute(ACTION_INSERT)");
       folder->folderId = s.obj.getI4(9);
-      CopyTrimmedText(folder->folderName, s.obj.getText(10), 256);
+      s.obj.copyText(10, folder->folderName, 256);
     }
     folder->header.hierKind = 2;
     insertNode(t, &folder->header);
@@ -824,8 +824,8 @@ void DB_MoveToBoardFolder(HierarchicalDBEnt* node, BoardFolderDBEnt* target) {
     s.obj.putText(16, field(target->header.name).c_str());
     int st = s.exec(kMove);
     if (st != 0) s.raise(st, "hierBoardObject->Execute(ACTION_MOVE)");
-    CopyTrimmedText(node->description, s.obj.getText(16), 256);
-    CopyTrimmedText(node->name, s.obj.getText(9), 256);
+    s.obj.copyText(16, node->description, 256);
+    s.obj.copyText(9, node->name, 256);
     node->identifier = s.obj.getI4(17);
   }
   if (boardCacheOn()) clearHierarchy();

@@ -23,10 +23,10 @@ void putChar(Obj& o, const CharacteristicDBEnt* r) {
 }
 
 void readChar(Obj& o, CharacteristicDBEnt* r) {
-  CopyTrimmedText(r->codeDescription, o.getText(10), 41);
-  CopyTrimmedText(r->code, o.getText(9), 21);
-  CopyTrimmedText(r->header.name, o.getText(13), 256);
-  CopyTrimmedText(r->header.description, o.getText(11), 256);
+  o.copyText(10, r->codeDescription, 41);
+  o.copyText(9, r->code, 21);
+  o.copyText(13, r->header.name, 256);
+  o.copyText(11, r->header.description, 256);
   r->header.identifier = o.getI4(15);
 }
 
@@ -131,7 +131,7 @@ unsigned char DB_GetCharacteristic(CharacteristicDBEnt* r) {
   if (st == 4 || st == 5) s.raise(st, "dbHStyles->Execute(ACTION_SELECT)");
   unsigned char found = 0;
   if (st != 11) {
-    CopyTrimmedText(r->codeDescription, s.obj.getText(10), 41);
+    s.obj.copyText(10, r->codeDescription, 41);
     found = 1;
   }
   s.reset();

@@ -9,6 +9,10 @@
 
 namespace qbdb {
 
+// The trimmed text, cut on a whole character to capacity - 1 bytes, into a
+// record's field (CopyTrimmedText without the copy of its source).
+void copyTrimmed(char* dest, const char* src, size_t size, size_t capacity);
+
 // Object ids of the server classes.
 extern const char* const kLoginClass;
 extern const char* const kConnectionClass;
@@ -69,6 +73,14 @@ class Obj {
     Value v = qbdb::get(d_, id);
     return v.vt == VT::Text ? std::move(v.s) : v.asText();
   }
+  // A text property trimmed into a record's field, read in place when the
+  // object keeps it: a record read fills dozens of fields this way.
+  void copyText(int id, char* dest, size_t capacity) {
+    if (const Value* p = d_ ? d_->Property(id) : nullptr; p && p->vt == VT::Text)
+      return copyTrimmed(dest, p->s.data(), p->s.size(), capacity);
+    std::string t = getText(id);
+    copyTrimmed(dest, t.data(), t.size(), capacity);
+  }
   int call(int id, std::vector<Value> args = {}) { return qbdb::method(d_, id, std::move(args)).asInt(); }
   std::string callText(int id) { return qbdb::method(d_, id).asText(); }
 
@@ -124,5 +136,10 @@ int registerPerson(DesignerDBEnt* rec, ePersonRole role);
 
 // Forgets the sessions' verified log-ins (tests that change users).
 void forgetVerifiedLogins();
+// Changes whenever the server's remembered log-ins do.
+uint64_t verifiedLoginsGeneration();
+// A verified log-in of the stored user made now, never shared: for callers
+// that are handed the object.
+Obj createOwnVerifiedLogin();
 
 }  // namespace qbdb

@@ -44,8 +44,8 @@ void putType(Obj& o, const CompanyTypeDBEnt* r) {
   o.putText(10, field(r->description).c_str());
 }
 void readType(Obj& o, CompanyTypeDBEnt* r) {
-  CopyTrimmedText(r->code, o.getText(9), 21);
-  CopyTrimmedText(r->description, o.getText(10), 41);
+  o.copyText(9, r->code, 21);
+  o.copyText(10, r->description, 41);
 }
 
 void putCompany(Obj& o, const CompanyDBEnt* r) {
@@ -63,14 +63,14 @@ void putCompany(Obj& o, const CompanyDBEnt* r) {
 void readCompany(Obj& o, CompanyDBEnt* r) {
   r->keyId = o.getI4(2);
   r->pubKey = o.getI4(1);
-  CopyTrimmedText(r->name, o.getText(4), 51); CopyTrimmedText(r->location, o.getText(5), 51);
-  CopyTrimmedText(r->addr1, o.getText(6), 51); CopyTrimmedText(r->addr2, o.getText(7), 51);
-  CopyTrimmedText(r->city, o.getText(8), 31); CopyTrimmedText(r->state, o.getText(9), 21);
-  CopyTrimmedText(r->zip, o.getText(10), 15); CopyTrimmedText(r->country, o.getText(11), 21);
-  CopyTrimmedText(r->phone, o.getText(12), 21); CopyTrimmedText(r->fax, o.getText(13), 21);
-  CopyTrimmedText(r->typeCode, o.getText(15), 41);
+  o.copyText(4, r->name, 51); o.copyText(5, r->location, 51);
+  o.copyText(6, r->addr1, 51); o.copyText(7, r->addr2, 51);
+  o.copyText(8, r->city, 31); o.copyText(9, r->state, 21);
+  o.copyText(10, r->zip, 15); o.copyText(11, r->country, 21);
+  o.copyText(12, r->phone, 21); o.copyText(13, r->fax, 21);
+  o.copyText(15, r->typeCode, 41);
   r->flags = static_cast<int16_t>(o.getI4(14));
-  CopyTrimmedText(r->number, o.getText(3), 51);
+  o.copyText(3, r->number, 51);
 }
 
 }  // namespace

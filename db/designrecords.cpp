@@ -84,16 +84,16 @@ void textOfDate(double date, char* out, size_t size) {
 
 void readDesign(Obj& o, DesignDBEnt* r, int metric) {
   r->status = 2;
-  CopyTrimmedText(r->name, o.getText(3), 256);
+  o.copyText(3, r->name, 256);
   r->revision = static_cast<int16_t>(o.getI4(5));
   r->resourceId = o.getI4(4);
-  CopyTrimmedText(r->resourceText, o.getText(36), 41);
-  CopyTrimmedText(r->description, o.getText(6), 81);
-  CopyTrimmedText(r->shortDescription1, o.getText(28), 21);
-  CopyTrimmedText(r->shortDescription2, o.getText(29), 21);
-  CopyTrimmedText(r->shortDescription3, o.getText(30), 21);
-  CopyTrimmedText(r->author, o.getText(25), 41);
-  CopyTrimmedText(r->revisionSummary, o.getText(31), 81);
+  o.copyText(36, r->resourceText, 41);
+  o.copyText(6, r->description, 81);
+  o.copyText(28, r->shortDescription1, 21);
+  o.copyText(29, r->shortDescription2, 21);
+  o.copyText(30, r->shortDescription3, 21);
+  o.copyText(25, r->author, 41);
+  o.copyText(31, r->revisionSummary, 81);
   double scale = metric ? 1.0 : 25.4;
   for (int i = 0; i < 3; ++i) r->dimensions[i] = ToFloatField(o.getR8(16 + i) / scale);
   r->caliper = ToFloatField(o.getR8(22) / scale);
@@ -167,11 +167,11 @@ int DB_GetAllDesigns(unsigned char, Value* filter, DesignDBEnt** head) {
   for (;;) {
     DesignDBEnt* r;
     DB_NewDesignEnt(&r);
-    CopyTrimmedText(r->name, s.obj.getText(3), 256);
+    s.obj.copyText(3, r->name, 256);
     r->revision = static_cast<int16_t>(s.obj.getI4(5));
     r->resourceId = s.obj.getI4(4);
-    CopyTrimmedText(r->resourceText, s.obj.getText(36), 41);
-    CopyTrimmedText(r->description, s.obj.getText(6), 81);
+    s.obj.copyText(36, r->resourceText, 41);
+    s.obj.copyText(6, r->description, 81);
     if (tail) {
       *tail = r;
       tail = &r->next;

@@ -4,6 +4,7 @@
 
 #include "db/client.h"
 #include "db/settings.h"
+#include "db/store.h"
 #include "platform/base/codepage.h"
 
 namespace qbdb {
@@ -73,11 +74,38 @@ void setClientApplicationName(const char* name) { g_appName = name && *name ? na
 std::string getClientApplicationName() { return g_appName; }
 bool isDefaultClientApplication() { return qb::equalsicase(g_appName, "PlenorCAD"); }
 
-Obj createVerifiedLogin() {
+Obj createOwnVerifiedLogin() {
   std::string user, password;
   loginCredentials(user, password);   // none stored: refused like wrong ones
   Obj l = loginOrThrow(user.c_str(), password.c_str());
   sodium_memzero(password.data(), password.size());
+  return l;
+}
+
+Obj createVerifiedLogin() {
+  // Every call of the client verifies the stored log-in. The object made for
+  // one pair is shared by the calls while the pair, the server's remembered
+  // log-ins and the store stay as they were; the calls only read it.
+  static IDispatch* shared = nullptr;
+  static uint64_t credentials = 0, verified = 0, store = 0;
+  std::string user, password;
+  bool stored = loginCredentials(user, password);   // none stored: refused like wrong ones
+  sodium_memzero(password.data(), password.size());
+  if (shared && stored && credentials == loginCredentialsGeneration() && verified == verifiedLoginsGeneration() &&
+      store == storeGeneration() && theStore()) {
+    shared->AddRef();
+    return Obj(shared);
+  }
+  if (shared) shared->Release();
+  shared = nullptr;
+  Obj l = createOwnVerifiedLogin();
+  if (stored) {
+    l.get()->AddRef();
+    shared = l.get();
+    credentials = loginCredentialsGeneration();
+    verified = verifiedLoginsGeneration();
+    store = storeGeneration();
+  }
   return l;
 }
 
@@ -119,7 +147,7 @@ extern "C" {
 
 IDispatch* DBC_CreateLoginObject() {
   try {
-    return createVerifiedLogin().release();
+    return createOwnVerifiedLogin().release();
   } catch (const CDBCException&) {
     return nullptr;
   }

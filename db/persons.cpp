@@ -24,9 +24,9 @@ void putPerson(Obj& o, const PersonDBEnt* r) {
 void readPerson(Obj& o, PersonDBEnt* r, int role, bool withCompany) {
   r->keyId = o.getI4(10);
   r->pubKey = o.getI4(9);
-  CopyTrimmedText(r->lastName, o.getText(13), 55);
-  CopyTrimmedText(r->firstName, o.getText(14), 51);
-  CopyTrimmedText(r->thirdName, o.getText(15), 51);
+  o.copyText(13, r->lastName, 55);
+  o.copyText(14, r->firstName, 51);
+  o.copyText(15, r->thirdName, 51);
   r->companyKeyId = o.getI4(12);
   r->companyPubKey = o.getI4(11);
   if (!withCompany || (role != 1 && role != 2)) return;
@@ -34,17 +34,17 @@ void readPerson(Obj& o, PersonDBEnt* r, int role, bool withCompany) {
   if (v.vt != VT::Dispatch || !v.d) return;
   Obj c(v.d);
   CompanyDBEnt* co = &reinterpret_cast<DesignerDBEnt*>(r)->company;
-  CopyTrimmedText(co->name, c.getText(4), 51);
-  CopyTrimmedText(co->location, c.getText(5), 51);
-  CopyTrimmedText(co->addr1, c.getText(6), 51);
-  CopyTrimmedText(co->addr2, c.getText(7), 51);
-  CopyTrimmedText(co->city, c.getText(8), 31);
-  CopyTrimmedText(co->state, c.getText(9), 21);
-  CopyTrimmedText(co->country, c.getText(11), 21);
-  CopyTrimmedText(co->number, c.getText(3), 51);
-  CopyTrimmedText(co->zip, c.getText(10), 15);
-  CopyTrimmedText(co->phone, c.getText(12), 21);
-  CopyTrimmedText(co->fax, c.getText(13), 21);
+  c.copyText(4, co->name, 51);
+  c.copyText(5, co->location, 51);
+  c.copyText(6, co->addr1, 51);
+  c.copyText(7, co->addr2, 51);
+  c.copyText(8, co->city, 31);
+  c.copyText(9, co->state, 21);
+  c.copyText(11, co->country, 21);
+  c.copyText(3, co->number, 51);
+  c.copyText(10, co->zip, 15);
+  c.copyText(12, co->phone, 21);
+  c.copyText(13, co->fax, 21);
   co->flags = static_cast<int16_t>(c.getI4(14));
 }
 

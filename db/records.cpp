@@ -56,18 +56,25 @@ T* newList() { return static_cast<T*>(std::calloc(1, sizeof(T))); }
 
 // ---- helpers ----------------------------------------------------------------
 
-void CopyTrimmedText(char* dest, std::string src, size_t capacity) {
+namespace qbdb {
+void copyTrimmed(char* dest, const char* src, size_t size, size_t capacity) {
   if (!dest || capacity == 0) return;
   dest[0] = 0;
   // Trimmed where it lies: every record read passes its texts through here.
-  size_t b = 0, e = src.size();
+  size_t b = 0, e = size;
   while (b < e && isSpace(src[b])) ++b;
   while (e > b && isSpace(src[e - 1])) --e;
   if (b == e) return;
   size_t len = e - b;
-  size_t n = len < capacity ? len : qb::wholechars(src.data() + b, len, capacity - 1);
-  std::memcpy(dest, src.data() + b, n);
+  size_t n = len < capacity ? len : qb::wholechars(src + b, len, capacity - 1);
+  std::memcpy(dest, src + b, n);
   dest[n] = 0;
+}
+}  // namespace qbdb
+
+
+void CopyTrimmedText(char* dest, std::string src, size_t capacity) {
+  qbdb::copyTrimmed(dest, src.data(), src.size(), capacity);
 }
 
 float ToFloatField(double v) {

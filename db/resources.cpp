@@ -22,7 +22,7 @@ void putResource(Obj& o, const ResourceDBEnt* r) {
 
 void readResource(Obj& o, ResourceDBEnt* r) {
   r->resourceId = o.getI4(1);
-  CopyTrimmedText(r->name, o.getText(2), 41);
+  o.copyText(2, r->name, 41);
   std::string path = o.getText(3);
   CopyTrimmedText(r->path, path, 256);
   std::string server = o.getText(9);
@@ -36,7 +36,7 @@ void readResource(Obj& o, ResourceDBEnt* r) {
   r->thirdFlag = o.getI4(7);
   r->server.serverId = r->serverId;
   CopyTrimmedText(r->server.path, server, 41);
-  CopyTrimmedText(r->server.name, o.getText(8), 21);
+  o.copyText(8, r->server.name, 21);
 }
 
 void putServer(Obj& o, const ServerDBEnt* s) {
@@ -45,8 +45,8 @@ void putServer(Obj& o, const ServerDBEnt* s) {
   o.putText(3, field(s->path).c_str());
 }
 void readServer(Obj& o, ServerDBEnt* s) {
-  CopyTrimmedText(s->name, o.getText(2), 21);
-  CopyTrimmedText(s->path, o.getText(3), 41);
+  o.copyText(2, s->name, 21);
+  o.copyText(3, s->path, 41);
   s->serverId = o.getI4(1);
 }
 

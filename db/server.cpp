@@ -147,6 +147,8 @@ std::string col(int dispid) { return "p" + std::to_string(dispid); }
 
 // A verified log-in is remembered for the process as a keyed hash, so that
 // the slow password hash runs once per user and session, not once per call.
+uint64_t g_verifiedGeneration = 1;   // changes whenever the remembered log-ins do
+
 std::map<std::string, std::string>& verifiedCache() {
   static std::map<std::string, std::string> m;
   return m;
@@ -186,6 +188,7 @@ class LoginObject : public IDispatch {
     if (rows.empty()) return Value::i4(1);
     if (crypto_pwhash_str_verify(rows[0][0].s.c_str(), password.data(), password.size()) != 0) return Value::i4(1);
     verifiedCache()[user] = tag;
+    ++g_verifiedGeneration;
     verified = true;
     return Value::i4(0);
   }
@@ -269,6 +272,18 @@ struct Layout {
   std::vector<Col> cols;
   std::string select;
   mutable std::map<unsigned, std::string> selects;
+  // Records of objects that are gone, kept with their text buffers: a call
+  // makes one object and reads one record or a whole table through it.
+  mutable std::vector<Row> spare;
+  Row take() const {
+    if (spare.empty()) return Row();
+    Row r = std::move(spare.back());
+    spare.pop_back();
+    return r;
+  }
+  void give(Row& r) const {
+    if (r.size() == empty.size() && spare.size() < 8) spare.push_back(std::move(r));
+  }
 };
 
 const Layout& layoutOf(const Table& t) {
@@ -276,6 +291,8 @@ const Layout& layoutOf(const Table& t) {
   auto it = all.find(&t);
   if (it != all.end()) return it->second;
   Layout l;
+  // The properties put are kept as bits of one word.
+  if (t.props.size() > 64) throw std::logic_error("too many properties");
   std::memset(l.index, -1, sizeof l.index);
   for (size_t i = 0; i < t.props.size(); ++i) {
     const Prop& p = t.props[i];
@@ -290,8 +307,7 @@ const Layout& layoutOf(const Table& t) {
 
 class TableObject : public IDispatch {
  public:
-  explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.empty),
-                                         put_(t.props.size(), false),
+  explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.take()),
                                          board_(std::strcmp(t.name, "board") == 0),
                                          resource_(std::strcmp(t.name, "resource") == 0),
                                          person_(std::strcmp(t.name, "person") == 0),
@@ -302,8 +318,17 @@ class TableObject : public IDispatch {
                                          projectItem_(std::strcmp(t.name, "project_item") == 0),
                                          projectField_(std::strcmp(t.name, "project_field") == 0),
                                          projectChar_(std::strcmp(t.name, "project_char") == 0),
-                                         design_(std::strcmp(t.name, "design") == 0) {}
-  ~TableObject() override { if (login_) login_->Release(); }
+                                         design_(std::strcmp(t.name, "design") == 0),
+                                         row_(lay_.take()) {
+    // A spare record keeps its buffers; its values become the empty record's.
+    cur_ = lay_.empty;
+  }
+  ~TableObject() override {
+    if (login_) login_->Release();
+    cursor_.reset();
+    lay_.give(cur_);
+    lay_.give(row_);
+  }
 
   const Value* Property(int dispid) override {
     if (resource_ && (dispid == 8 || dispid == 9)) return nullptr;   // kept apart, answered by Invoke
@@ -338,7 +363,7 @@ class TableObject : public IDispatch {
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       int i = lay_.index[dispid];
       cur_[i] = coerce(*p, v);
-      put_[i] = true;
+      put_ |= uint64_t{1} << i;
       dirty_ = true;
       return Value();
     }
@@ -368,7 +393,7 @@ class TableObject : public IDispatch {
     if (dispid == t_.reset) {
       if (dirty_) {
         cur_ = lay_.empty;
-        put_.assign(put_.size(), false);
+        put_ = 0;
         dirty_ = false;
       }
       filter_ = Value();
@@ -409,7 +434,7 @@ class TableObject : public IDispatch {
   Value valueOf(int dispid) const {
     return cur_[lay_.index[dispid]];
   }
-  bool wasPut(int dispid) const { return put_[lay_.index[dispid]]; }
+  bool wasPut(int dispid) const { return (put_ >> lay_.index[dispid]) & 1; }
 
   const std::string& selectList() const { return lay_.select; }
 
@@ -541,7 +566,7 @@ class TableObject : public IDispatch {
     if (project_ && action == kUpdate) {
       int i = lay_.index[14];
       cur_[i] = Value::r8(oleNow());
-      put_[i] = true;
+      put_ |= uint64_t{1} << i;
     }
     std::vector<Value> params;
     std::string sql;
@@ -595,12 +620,16 @@ class TableObject : public IDispatch {
       mask |= 1u << k;
       params.push_back(valueOf(t_.filters[k]));
     }
-    std::string order = " ORDER BY " + col(t_.key) + (t_.key2 ? ", " + col(t_.key2) : std::string());
-    std::string w;
-    for (size_t k = 0; k < t_.filters.size(); ++k)
-      if (mask & (1u << k)) w += (w.empty() ? " WHERE " : " AND ") + filterTerm(t_.filters[k]);
-    // One text per combination of filters, made once.
+    // One text per combination of filters, made once; the pieces are made
+    // again only for the selections that add to them.
     std::string& cached = lay_.selects[mask];
+    const bool extended = project_ || person_ || design_;
+    std::string order, w;
+    if (cached.empty() || extended) {
+      order = " ORDER BY " + col(t_.key) + (t_.key2 ? ", " + col(t_.key2) : std::string());
+      for (size_t k = 0; k < t_.filters.size(); ++k)
+        if (mask & (1u << k)) w += (w.empty() ? " WHERE " : " AND ") + filterTerm(t_.filters[k]);
+    }
     if (cached.empty()) cached = "SELECT " + selectList() + " FROM " + t_.name + w + order;
     std::string filtered;
     if (project_) {
@@ -852,7 +881,7 @@ class TableObject : public IDispatch {
     // Without a name of its own the characteristic is named by its code.
     if (cur_[i].s.empty()) cur_[i] = Value::text(valueOf(9).s);
     if (cur_[i].s.empty()) { err_ = "a characteristic needs a name or a code"; return 5; }
-    put_[i] = true;
+    put_ |= uint64_t{1} << i;
     int r = insert(st);
     if (r != 0) return r;
     endSelection();
@@ -1170,9 +1199,9 @@ class TableObject : public IDispatch {
 
   const Table& t_;
   const Layout& lay_;
-  std::vector<Col> cols_;
+  const std::vector<Col>& cols_;
   Row cur_;
-  std::vector<bool> put_;
+  uint64_t put_ = 0;   // the properties put since the last reset, by position
   bool board_, resource_, person_, userField_, predSet_, hierStyle_, project_, projectItem_, projectField_,
       projectChar_, design_;
   std::map<int, Value> terms_;   // search terms and settings that are no columns
@@ -1384,6 +1413,11 @@ IDispatch* CreateDispatch(const char* clsid) {
   return nullptr;
 }
 
-void forgetVerifiedLogins() { verifiedCache().clear(); }
+void forgetVerifiedLogins() {
+  verifiedCache().clear();
+  ++g_verifiedGeneration;
+}
+
+uint64_t verifiedLoginsGeneration() { return g_verifiedGeneration; }
 
 }  // namespace qbdb

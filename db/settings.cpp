@@ -147,6 +147,12 @@ bool setServerSetting(const std::string& conninfo, const std::string& password) 
   return seal(password, s) && qb::regSetString(qb::RegRoot::CurrentUser, kDatabaseKey, "ServerSecret", s);
 }
 
+namespace {
+uint64_t g_credentialsGeneration = 1;
+}
+
+uint64_t loginCredentialsGeneration() { return g_credentialsGeneration; }
+
 bool loginCredentials(std::string& user, std::string& password) {
   // The last unsealed pair, while the sealed settings and the key file stay.
   // Every database call asks for it: while the settings store has not changed
@@ -161,7 +167,7 @@ bool loginCredentials(std::string& user, std::string& password) {
     return true;
   }
   std::string u = getSetting("User"), p = getSetting("Secret");
-  if (u.empty() || p.empty()) return false;
+  if (u.empty() || p.empty()) { ++g_credentialsGeneration; return false; }
   if (u == memoU && p == memoP && memoKey == keyFilePath() && keyMemo().valid) {
     user = plainU;
     password = plainP;
@@ -169,6 +175,7 @@ bool loginCredentials(std::string& user, std::string& password) {
     return true;
   }
   memoCount = 0;
+  ++g_credentialsGeneration;
   if (!unseal(u, user) || !unseal(p, password)) return false;
   memoU = u;
   memoP = p;

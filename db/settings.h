@@ -6,6 +6,7 @@
 // can read, kept beside the settings file; they never appear in the clear.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qbdb {
@@ -22,6 +23,9 @@ std::string serverPassword();
 
 // The stored log-in; false when none is stored or it cannot be unsealed.
 bool loginCredentials(std::string& user, std::string& password);
+// Changes whenever loginCredentials answers other than the time before (or
+// fails): callers may keep what they made of one pair while it stays.
+uint64_t loginCredentialsGeneration();
 bool setLoginCredentials(const std::string& user, const std::string& password);
 
 // Sealing with the key file (made on first use, mode 0600).

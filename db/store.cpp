@@ -64,6 +64,15 @@ Store* theStore() {
 
 const std::string& lastOpenError() { return g_openError; }
 
-void closeStore() { g_store.reset(); }
+namespace {
+uint64_t g_storeGeneration = 1;
+}
+
+void closeStore() {
+  g_store.reset();
+  ++g_storeGeneration;
+}
+
+uint64_t storeGeneration() { return g_storeGeneration; }
 
 }  // namespace qbdb

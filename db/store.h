@@ -66,6 +66,9 @@ Store* theStore();
 const std::string& lastOpenError();
 // Forgets the store (tests switch back ends; the admin program re-reads the settings).
 void closeStore();
+// Changes each time the store is closed: what was checked against one store
+// holds no longer.
+uint64_t storeGeneration();
 // Creates the tables that are missing.
 bool createSchema(Store& store);
 

@@ -67,8 +67,8 @@ void putField(Obj& o, const UserFieldDBEnt* r) {
 // keepUnit: a field without a unit type leaves the record's unit as it was.
 void readField(Obj& o, UserFieldDBEnt* r, bool keepUnit) {
   r->keyId = o.getI4(9);
-  CopyTrimmedText(r->name, o.getText(11), 41);
-  CopyTrimmedText(r->defaultExpression, o.getText(13), 256);
+  o.copyText(11, r->name, 41);
+  o.copyText(13, r->defaultExpression, 256);
   r->keyType = o.getI4(10);
   r->shortAttribute = static_cast<uint16_t>(o.getI4(14));
   r->unitTypeId = o.getI4(16);
@@ -77,8 +77,8 @@ void readField(Obj& o, UserFieldDBEnt* r, bool keepUnit) {
     if (v.vt == VT::Dispatch && v.d) {
       Obj u(v.d);
       r->factor = ToFloatField(u.getR8(3));
-      CopyTrimmedText(r->unitSymbol, u.getText(5), 11);
-      CopyTrimmedText(r->secondUnitSymbol, u.getText(6), 11);
+      u.copyText(5, r->unitSymbol, 11);
+      u.copyText(6, r->secondUnitSymbol, 11);
     }
   } else if (!keepUnit) {
     r->factor = 1.0f;
@@ -190,7 +190,7 @@ unsigned char getSet(PredUserfieldSetDBEnt* set, IDispatch* login, IDispatch* tr
   if (st == 4 || st == 5) s.raise(st, "predUserfieldCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return 0;
   set->identifier = s.obj.getI4(1);
-  CopyTrimmedText(set->name, s.obj.getText(2), 41);
+  s.obj.copyText(2, set->name, 41);
   set->unitTypeId = s.obj.getI4(13);
   freeValues(set->values);
   readValues(s.obj, set, 1.0);
@@ -418,9 +418,9 @@ void DB_GetAllUnitTypes(std::vector<UnitTypeDBEnt*>& list) {
     u->identifier = s.obj.getI4(1);
     u->factor = ToFloatField(s.obj.getR8(3));
     u->secondValue = ToFloatField(s.obj.getR8(4));
-    CopyTrimmedText(u->name, s.obj.getText(2), 41);
-    CopyTrimmedText(u->unitSymbol, s.obj.getText(5), 11);
-    CopyTrimmedText(u->secondUnitSymbol, s.obj.getText(6), 11);
+    s.obj.copyText(2, u->name, 41);
+    s.obj.copyText(5, u->unitSymbol, 11);
+    s.obj.copyText(6, u->secondUnitSymbol, 11);
     list.push_back(u);
     int n = s.next();
     if (n == 12) break;
@@ -442,7 +442,7 @@ void DB_GetAllPredUserfieldSets(unsigned char raw, UserFieldDBEnt* definitions, 
     PredUserfieldSetDBEnt* set;
     DB_NewPredUserfieldSetEnt(set);
     set->identifier = s.obj.getI4(1);
-    CopyTrimmedText(set->name, s.obj.getText(2), 41);
+    s.obj.copyText(2, set->name, 41);
     set->unitTypeId = s.obj.getI4(13);
     double factor = 1.0;
     if (set->unitTypeId > 0 && !raw)

@@ -77,6 +77,42 @@ TEST_P(DbLogin, LogInRewrittenOnDiskIsSeen) {
   DB_FreeBoardEntList(boards);
 }
 
+// Record calls share one verified log-in: each change of the stored log-in,
+// in the settings or in their file on disk, still counts at the next call.
+TEST_P(DbLogin, RecordCallsSeeEveryLogInChange) {
+  const std::string file = qb::regFilePath(qb::RegRoot::CurrentUser);
+  auto refused = []() {
+    std::vector<BoardDBEnt*> boards;
+    try {
+      DB_GetAllBoards(1, boards);
+    } catch (const CDBCException& e) {
+      DB_FreeBoardEntList(boards);
+      return e.code == 202;
+    }
+    DB_FreeBoardEntList(boards);
+    return false;
+  };
+  EXPECT_FALSE(refused());
+  std::string right;
+  {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream t;
+    t << f.rdbuf();
+    right = t.str();
+  }
+  setLogin("tester", "wrong");
+  EXPECT_TRUE(refused());
+  setLogin("tester", "right horse");
+  EXPECT_FALSE(refused());
+  setLogin("tester", "wrong");
+  std::ofstream(file + ".other", std::ios::binary) << right;
+  ASSERT_EQ(std::rename((file + ".other").c_str(), file.c_str()), 0);
+  qb::regReload();
+  EXPECT_FALSE(refused());
+  setLogin("", "");
+  EXPECT_TRUE(refused());
+}
+
 TEST_P(DbLogin, NoSecretInTheClear) {
   std::ifstream f(qb::regFilePath(qb::RegRoot::CurrentUser));
   std::stringstream s;
