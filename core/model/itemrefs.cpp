@@ -916,9 +916,13 @@ void freeextendlist(zextendrec** list) {
 
 void iadd_extend_item_impl(const zitem* item, const zenviron* env) {
   if (item == nullptr || getcurview() == nullptr) return;
+  // Only items that have a record of their own can be kept (a section's
+  // start has none): an entry without its item would be read as one.
+  zitem* copy = icopyitem_impl(item);
+  if (copy == nullptr) return;
   zextendrec* rec = nullptr;
   newextendrec(&rec);
-  rec->item = icopyitem_impl(item);
+  rec->item = copy;
   rec->item->next = nullptr;
   rec->number = item->type >= ITEM_LINE && item->type <= ITEM_FILEWIN
                     ? static_cast<int16_t>(static_cast<const zitemhdr*>(item)->itemnum)
