@@ -234,6 +234,7 @@ bool CKMApp::InitInstance() {
     frame_->setframetitle(appname_);
     frame_->onupdateframetitle();
   }
+  frame_->RegisterFileDrops();
   frame_->createstatusbar({0, 0, 0});
   frame_->LoadBarPalette();
   frame_->ApplyBarPalette();
