@@ -286,6 +286,9 @@ int CKMApp::ExitInstance() {
   localert_.Terminate(1);
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();
+  // A preview that outlived its window still plots into its own record:
+  // the core goes only after it has ended.
+  CDocPlotWnd::WaitForLateWorkers(60000);
   if (initialised_ && !regserver_) SaveWindowSettings();
   ShareOptionRecords(false);
   SetDesignAppRunning(false);
