@@ -143,3 +143,29 @@ TEST(DocPlotPreview, AnotherFileStopsTheRunningJobFirst) {
   EXPECT_EQ(wnd.SizeLabel(), "L x W:");
   EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
 }
+
+TEST(DocPlotPreview, AWorkerThatOutlivesItsStopKeepsItsOwnRecord) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-late", "SET L = 70\n");
+  {
+    CDocPlotWnd wnd;
+    ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 300, 200}, nullptr, 0));
+    wnd.showwindow(qb::kShow);
+    for (int round = 0; round < 5; ++round) {
+      wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+      wnd.updatewindow();
+      // No waiting at all: the job is left to end on its own.
+      wnd.Stop(0);
+      EXPECT_FALSE(wnd.Running());
+    }
+    // The next job has a record of its own and plots.
+    preview(wnd, box.string());
+    EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+    EXPECT_EQ(wnd.SizeLabel(), "L x W:");
+    // Gone while a job runs: the window waits for nobody, the job ends alone.
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+  for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+}

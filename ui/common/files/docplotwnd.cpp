@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -192,7 +193,7 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
   bool ended = false;
   while (!ended) {
     istopdocplot(job->record.get());
-    ended = job->done.wait(20);
+    ended = job->done.wait(timeoutms < 20 ? timeoutms : 20);
     if (std::chrono::steady_clock::now() >= until) break;
   }
   if (ended || job->done.wait(0)) {
