@@ -131,15 +131,19 @@ filedialogresult filedialog(const filedialogcall& call) {
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.check = call.onaccept;
     dlg.frame = call.onframe;
-    QLineEdit* name = dlg.findChild<QLineEdit*>("fileNameEdit");
+    // The dialog's own widgets are made when it is first shown: its name
+    // edit is looked up when needed.
+    auto nameedit = [&dlg] { return dlg.findChild<QLineEdit*>("fileNameEdit"); };
     if (call.onselect)
-      QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&call, name](const QString& path) {
+      QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&call, nameedit](const QString& path) {
         // Several names in the edit: nothing to preview.
+        QLineEdit* name = nameedit();
         const bool several = name != nullptr && name->text().startsWith('"');
         call.onselect(several ? std::string() : path.toStdString());
       });
     if (call.ontype && !call.open)
-      QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&call, &filters, name](const QString& f) {
+      QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&call, &filters, nameedit](const QString& f) {
+        QLineEdit* name = nameedit();
         if (name == nullptr) return;
         const int index = static_cast<int>(filters.indexOf(f)) + 1;
         name->setText(QString::fromStdString(call.ontype(index, name->text().toStdString())));
