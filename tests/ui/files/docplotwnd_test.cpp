@@ -14,6 +14,10 @@
 #include <string>
 
 #include "app/kmapp.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "iface/documents.h"
+#include "ui/common/util/evaluation.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 
@@ -168,4 +172,26 @@ TEST(DocPlotPreview, AWorkerThatOutlivesItsStopKeepsItsOwnRecord) {
   }
   EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
   for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+}
+
+TEST(DocPlotPreview, AStopLeavesNothingForTheNextCommand) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-after", "SET L = 10\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 100, 100}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  for (int round = 0; round < 5; ++round) {
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    if (round % 2 == 1) wnd.WaitForJob(60000);  // ended before the stop
+    wnd.Stop(round < 3 ? 60000 : 0);
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc(&doc);
+  iinitdocview(&doc, &view);
+  icreatenewdes(&doc, &view);
+  EXPECT_TRUE(RunCommandLine(&doc, &view, "SET L = 100"));
+  idestroydoc(&doc);
 }

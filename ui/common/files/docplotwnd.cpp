@@ -18,6 +18,7 @@
 #include "iface/docplots.h"
 #include "iface/docvars.h"
 #include "iface/frame.h"
+#include "korvid/context.h"
 #include "korvid/docplots.h"
 #include "platform/base/codepage.h"
 #include "platform/base/crossthread.h"
@@ -55,6 +56,13 @@ bool equalsnocase(const std::string& a, const char* b) {
 std::mutex glatemutex;
 std::condition_variable glatechanged;
 int glatecount = 0;
+
+// A stop asked of a job that has ended must not reach the core's next
+// command.
+void clearstopbyte() {
+  zcoreguard lock;
+  if (gwork != nullptr) gwork->stopflag = 0;
+}
 
 }  // namespace
 
@@ -138,6 +146,7 @@ void CDocPlotWnd::Job::run() {
     hasinfo = true;
   }
   if (opened == 1) iclosedocplot(record.get());
+  if (stop.load()) clearstopbyte();
   qb::postfromanythread(window, kMsgPreviewDone, serial, 0);
   done.set();
 }
@@ -190,7 +199,7 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
   // The plot polls the stop byte; it is raised again while waiting, since
   // each core plot starts by clearing it.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
-  bool ended = false;
+  bool ended = job->done.wait(0);
   while (!ended) {
     istopdocplot(job->record.get());
     ended = job->done.wait(timeoutms < 20 ? timeoutms : 20);
@@ -198,6 +207,8 @@ void CDocPlotWnd::Stop(uint32_t timeoutms) {
   }
   if (ended || job->done.wait(0)) {
     if (job->thread.joinable()) job->thread.join();
+    // A stop raised after the job's last step would end the next command.
+    clearstopbyte();
     return;
   }
   // Still plotting: the worker keeps its record and frees it when it ends;
