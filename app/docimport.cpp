@@ -8,7 +8,10 @@
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+#include "iface/documents.h"
 #include "iface/files.h"
 #include "iface/frame.h"
 #include "platform/base/codepage.h"
@@ -17,13 +20,39 @@
 
 namespace {
 
-// The drawing read into the document by the importer of its format. The
-// DDES, DXF, CFF2 and HPGL readers are not built yet.
+// The drawing read into the document by the importer of its format: a DXF
+// drawing through the core's restore, which hands it to the foreign-file
+// import. The DDES, CFF2 and HPGL readers are not built yet.
 bool runimporter(CKMDoc* doc, const std::string& path, int type) {
-  (void)doc, (void)path, (void)type;
   clearmsg();
-  setmsg("NOTIMP");
-  return false;
+  if (type != 7) {
+    setmsg("NOTIMP");
+    return false;
+  }
+  // The drawing is restored into an empty workspace: the new design the
+  // document started with goes first.
+  zdoc_tag* core = doc->GetZDoc();
+  idestroydoc(core);
+  iinitdoc(core);
+  const std::string name = qb::fromutf8(path);
+  char text[kRestoreTextSize + 1] = {};
+  int status = 0;
+  int16_t failcode = 0, version = 0;
+  int skipped = 0;
+  const int r = irestore(nullptr, name.c_str(), nullptr, core, nullptr, nullptr, nullptr, 1, text, &status,
+                         &failcode, &version, &skipped, nullptr, 0, nullptr, 0, nullptr);
+  if (r == 0 || core->rootsection == nullptr) {
+    char code[7] = {};
+    std::memcpy(code, text, strnlen(text, 6));
+    idestroydoc(core);
+    iinitdoc(core);
+    clearmsg();
+    setmsg(code[0] != '\0' && code[0] != ' ' ? code : "UIFWSP");
+    return false;
+  }
+  core->loaded = 1;
+  if (zview_tag* view = doc->GetCoreView()) iinitdocview(core, view);
+  return true;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/lang/message.h"
 #include "iface/items.h"
 #include "platform/base/codepage.h"
+#include "ui/common/files/folderhelpers.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ constexpr int kSearchLists = 3;
 
 bool CKMDoc::EmbedFolderHasFiles() const {
   if (embedfolder_.empty()) return false;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(embedfolder_, ec))
-    if (entry.is_regular_file(ec)) return true;
-  return false;
+  return !FolderHasNoFiles(embedfolder_);
 }
 
 void CKMDoc::SetEmbedSearch(bool on) {
@@ -76,12 +74,7 @@ std::string CKMDoc::MakeEmbedFolder(const std::string& folder) {
 void CKMDoc::RemoveEmbedFolder() {
   if (embedfolder_.empty()) return;
   SetEmbedSearch(false);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(embedfolder_, ec)) {
-    std::error_code ignored;
-    if (entry.is_regular_file(ignored) || entry.is_symlink(ignored)) fs::remove(entry.path(), ignored);
-  }
-  fs::remove(embedfolder_, ec);
+  DeleteFolderWithFiles(embedfolder_);
   embedfolder_.clear();
 }
 

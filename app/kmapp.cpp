@@ -1,6 +1,7 @@
 #include "app/kmapp.h"
 
 #include "app/print/printdlg.h"
+#include "ui/common/files/filedlg.h"
 #include "ui/props/guipropsheet.h"
 
 #include <unistd.h>
@@ -237,6 +238,7 @@ bool CKMApp::InitInstance() {
     frame_->setframetitle(appname_);
     frame_->onupdateframetitle();
   }
+  frame_->RegisterFileDrops();
   frame_->createstatusbar({0, 0, 0});
   frame_->LoadBarPalette();
   frame_->ApplyBarPalette();
@@ -289,6 +291,9 @@ int CKMApp::ExitInstance() {
   localert_.Terminate(1);
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();
+  // A preview that outlived its window still plots into its own record:
+  // the core goes only after it has ended.
+  CDocPlotWnd::WaitForLateWorkers(60000);
   if (initialised_ && !regserver_) SaveWindowSettings();
   if (initialised_ && !regserver_) GetPrintDlg()->SerializeSettings(true);
   ReleasePrintDlg();
@@ -555,6 +560,8 @@ void CKMApp::TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView
 
 void CKMApp::SetOpenDialogPlacement(const int four[4]) { std::memcpy(opendlgpos_, four, sizeof opendlgpos_); }
 
+void CKMApp::SetPreviewPlacement(const int four[4]) { std::memcpy(docplotpos_, four, sizeof docplotpos_); }
+
 void CKMApp::LoadOpenDlgPositions() {
   COpenDlgPosInfo open(nullptr, "");
   if (open.Load(kOptionApplication, true) != 0) return;
@@ -614,17 +621,19 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
   CStartupDatabaseOptions database;
   if (database.Load(kOptionSystemThenUser, true) != 0)
     if (CMessageHandler* h = GetMessageHandler(true)) h->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
-  qb::desk::filedialogcall dialog;
-  dialog.open = call.open;
-  dialog.title = call.title;
-  dialog.filename = name;
-  dialog.folder = workingfolder_;
   const size_t start = defaultext.find_first_not_of("*.");
-  dialog.defaultext = start == std::string::npos ? std::string() : defaultext.substr(start);
-  dialog.filter = filter.text;
-  dialog.filterindex = filterindex_[kind] + 1;
-  dialog.flags = call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u);
-  const qb::desk::filedialogresult r = qb::desk::filedialog(dialog);
+  // The program's own dialog: the type follows into the name, long paths
+  // are refused and an open dialog previews the selected design.
+  CFileDlg dialog(filter.codes, call.open, call.title,
+                  start == std::string::npos ? std::string() : defaultext.substr(start), name,
+                  call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u), false);
+  dialog.Call().folder = workingfolder_;
+  dialog.Call().filter = filter.text;
+  dialog.Call().filterindex = filterindex_[kind] + 1;
+  qb::desk::filedialogresult r;
+  r.ok = dialog.DoModal();
+  r.paths = dialog.Paths();
+  r.filterindex = dialog.Call().filterindex;
   if (!r.ok || r.paths.empty()) return false;
   *path = r.paths.front();
   workingfolder_ = std::filesystem::path(*path).parent_path().string();

@@ -125,6 +125,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   const int* DefaultDialogPlacement() const { return defdlgpos_; }
   const int* ProjectDialogPlacement() const { return openprojpos_; }
   void SetOpenDialogPlacement(const int four[4]);
+  void SetPreviewPlacement(const int four[4]);
   int PromptForLayer() const { return promptlayer_; }
   // The layer warnings (on until "do not warn again" for the rest of the
   // run) and the direct layer choice that skips them.

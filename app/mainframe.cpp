@@ -24,6 +24,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
 #include "platform/qt/messages.h"
+#include "ui/common/files/filedrop.h"
 #include "ui/windows/coolmenu.h"
 
 namespace {
@@ -560,4 +561,12 @@ void CMainFrame::OnOpenNcFile() {
   doc->SetPathName((chosen.parent_path() / (doc->title() + ".QRD")).string(), true);
   doc->setmodified(true);
   view->Invalidate(true);
+}
+
+void CMainFrame::RegisterFileDrops() {
+  if (droptarget_ == nullptr) {
+    droptarget_ = std::make_shared<CFilesDropTarget>();
+    drophandler_ = std::make_shared<COpenFileDropHandler>();
+  }
+  if (droptarget_->Register(this)) droptarget_->SetHandler(drophandler_.get());
 }

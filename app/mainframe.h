@@ -16,6 +16,8 @@
 #include "platform/qt/docview.h"
 
 class CKMView;
+class CFilesDropTarget;
+class COpenFileDropHandler;
 
 // The hand-over block of a later start: its tick count, then the path of
 // the file to open in code-page bytes, NUL-ended within its 260 bytes.
@@ -158,6 +160,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // becomes the table and its commands' items show their shortcuts.
   void ApplyDesignShortcuts();
 
+  // Designs and DXF files dropped on the frame open as documents.
+  void RegisterFileDrops();
+
  private:
   void OnNewDesign();
   void OnOpenNcFile();
@@ -178,6 +183,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::shared_ptr<qb::ui::CCoolMenuManager> menuimages_;
   std::array<uint32_t, kToolBarCount> barbackgrounds_{};
   std::array<BarColours, kToolBarCount> barcolours_{};
+  std::shared_ptr<CFilesDropTarget> droptarget_;
+  std::shared_ptr<COpenFileDropHandler> drophandler_;
 };
 
 class CShortcutTable;

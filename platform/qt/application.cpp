@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include "platform/base/crossthread.h"
 #include "platform/base/registry.h"
+#include "platform/qt/window.h"
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/messages.h"
@@ -85,14 +87,34 @@ void CommandLineInfo::parselast(bool last) {
 
 // ---------------------------------------------------------------- application
 
+namespace {
+
+// A message from another thread reaches the window through Qt's queue of
+// the user-interface thread: the window is looked up there, so one that is
+// gone meanwhile gets nothing.
+bool postfromworker(qb::windowid window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return false;
+  return QMetaObject::invokeMethod(
+      app,
+      [=] {
+        if (Window* w = Window::fromhandle(window)) w->postmessage(message, wparam, lparam);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
 Application::Application() {
   gapp = this;
   qb::setmessageboxhook(coreinfobox);
+  qb::setcrossthreadposter(postfromworker);
 }
 
 Application::~Application() {
   if (gapp == this) gapp = nullptr;
   if (qb::messageboxhookof() == coreinfobox) qb::setmessageboxhook(nullptr);
+  qb::setcrossthreadposter(nullptr);
   if (wait_ > 0 && QGuiApplication::instance() != nullptr) QGuiApplication::restoreOverrideCursor();
 }
 

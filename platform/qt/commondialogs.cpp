@@ -1,6 +1,8 @@
 #include "platform/qt/commondialogs.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QShowEvent>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -71,6 +73,45 @@ int messagebox(Window* owner, const std::string& text, const std::string& captio
   return kAnswerCancel;
 }
 
+namespace {
+
+// The toolkit's dialog with the caller's check of the accepted names and
+// reports of its frame.
+class HookedFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  std::function<bool(const std::vector<std::string>&)> check;
+  std::function<void(const winrect&, bool)> frame;
+
+  void accept() override {
+    if (check) {
+      std::vector<std::string> paths;
+      for (const QString& f : selectedFiles()) paths.push_back(f.toStdString());
+      if (!check(paths)) return;
+    }
+    QFileDialog::accept();
+  }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QFileDialog::showEvent(e);
+    report(true);
+  }
+  void done(int r) override {
+    report(false);
+    QFileDialog::done(r);
+  }
+
+ private:
+  void report(bool shown) {
+    if (!frame) return;
+    const QRect g = frameGeometry();
+    frame(winrect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}, shown);
+  }
+};
+
+}  // namespace
+
 filedialogresult filedialog(const filedialogcall& call) {
   if (gfilehook) return gfilehook(call);
   // "text|pattern|text|pattern|" becomes Qt's "text (pattern pattern)" list.
@@ -83,8 +124,31 @@ filedialogresult filedialog(const filedialogcall& call) {
     filters << parts[i] + " (" + patterns + ")";
   }
   Window* owner = Window::fromhandle(call.owner);
-  QFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
-                  QString::fromStdString(call.folder));
+  HookedFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
+                       QString::fromStdString(call.folder));
+  const bool hooked = call.onselect || call.ontype || call.onaccept || call.onframe;
+  if (hooked) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.check = call.onaccept;
+    dlg.frame = call.onframe;
+    // The dialog's own widgets are made when it is first shown: its name
+    // edit is looked up when needed.
+    auto nameedit = [&dlg] { return dlg.findChild<QLineEdit*>("fileNameEdit"); };
+    if (call.onselect)
+      QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&call, nameedit](const QString& path) {
+        // Several names in the edit: nothing to preview.
+        QLineEdit* name = nameedit();
+        const bool several = name != nullptr && name->text().startsWith('"');
+        call.onselect(several ? std::string() : path.toStdString());
+      });
+    if (call.ontype && !call.open)
+      QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&call, &filters, nameedit](const QString& f) {
+        QLineEdit* name = nameedit();
+        if (name == nullptr) return;
+        const int index = static_cast<int>(filters.indexOf(f)) + 1;
+        name->setText(QString::fromStdString(call.ontype(index, name->text().toStdString())));
+      });
+  }
   dlg.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (call.open)
     dlg.setFileMode((call.flags & kFileAllowMultiSelect) ? QFileDialog::ExistingFiles

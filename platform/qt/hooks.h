@@ -42,6 +42,16 @@ struct filedialogcall {
   std::string filter;      // "text|pattern|text|pattern|..." (patterns parted by ';')
   int filterindex = 1;     // 1-based
   uint32_t flags = 0;      // kFile...
+  // With any of these the toolkit's own (not the desktop's) dialog is used
+  // and tells the caller: the file under the pointer of the list changed
+  // (empty for a multiple selection); the type changed (index 1-based) in a
+  // save dialog, answering the name to show; names accepted, answering
+  // false to keep the dialog open; the dialog shown or closed, with its
+  // frame rectangle on the screen.
+  std::function<void(const std::string& path)> onselect;
+  std::function<std::string(int index, const std::string& name)> ontype;
+  std::function<bool(const std::vector<std::string>& paths)> onaccept;
+  std::function<void(const winrect& frame, bool shown)> onframe;
 };
 struct filedialogresult {
   bool ok = false;         // false: cancelled

@@ -1,6 +1,9 @@
 // Dialogs from their templates, their controls and keys, and the hooks that
 // answer modal dialogs, message boxes, file dialogs and pop-up menus.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
@@ -241,3 +244,49 @@ TEST_F(Dialogs, BoxesFileDialogsAndMenusAnswerFromTheirHooks) {
 }
 
 }  // namespace
+
+// The toolkit's own file dialog with the caller's reports: the type change
+// renames in a save dialog, a refused name keeps it open, and the frame is
+// reported when it shows and when it ends.
+TEST_F(Dialogs, TheOwnFileDialogReportsToItsCaller) {
+  setfiledialoghook(nullptr);
+  const QString dir = QDir::tempPath() + "/qb-owndialog";
+  QDir().mkpath(dir);
+  filedialogcall call;
+  call.open = false;
+  call.folder = dir.toStdString();
+  call.filename = "BOX.QRD";
+  call.filter = "Plenor 设计 (*.QRD)|*.QRD|DXF (*.DXF)|*.DXF||";
+  std::vector<int> types;
+  std::vector<bool> frames;
+  int accepts = 0;
+  call.ontype = [&](int index, const std::string& name) {
+    types.push_back(index);
+    return name.substr(0, name.rfind('.')) + (index == 2 ? ".DXF" : ".QRD");
+  };
+  call.onaccept = [&](const std::vector<std::string>&) { return ++accepts > 1; };
+  call.onframe = [&](const winrect&, bool shown) { frames.push_back(shown); };
+  QTimer::singleShot(0, [&] {
+    QFileDialog* dlg = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dlg = d;
+    ASSERT_NE(dlg, nullptr);
+    dlg->selectNameFilter(dlg->nameFilters().at(1));
+    Q_EMIT dlg->filterSelected(dlg->nameFilters().at(1));
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "BOX.DXF");
+    QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);  // refused once
+    EXPECT_TRUE(dlg->isVisible());
+    QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+  });
+  const filedialogresult r = filedialog(call);
+  EXPECT_TRUE(r.ok);
+  ASSERT_EQ(r.paths.size(), 1u);
+  EXPECT_NE(r.paths[0].find("BOX.DXF"), std::string::npos) << r.paths[0];
+  EXPECT_EQ(types, std::vector<int>{2});
+  EXPECT_EQ(accepts, 2);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_TRUE(frames.front());
+  EXPECT_FALSE(frames.back());
+}

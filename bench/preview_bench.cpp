@@ -1,0 +1,117 @@
+// The design-file preview: the worker's preview of designs of 100 and 300
+// lines (as many numbered items as one design's drawing takes from the
+// console's automatic numbering) in a 400 x 300 window against opening and plotting the
+// same file directly on one thread, timed in the same iteration. Targets:
+// "worker/direct" within 1.2; "stop/plot", a stop asked as soon as the job
+// started, within 0.05 of the plot's time.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/kmapp.h"
+#include "core/model/work.h"
+#include "platform/qt/hooks.h"
+#include "iface/docplots.h"
+#include "korvid/docplots.h"
+#include "platform/base/codepage.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+#include "ui/common/files/docplotwnd.h"
+
+namespace fs = std::filesystem;
+using clk = std::chrono::steady_clock;
+
+namespace {
+
+CKMApp* application() {
+  static QApplication* qt = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "preview_bench";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  (void)qt;
+  static CKMApp* app = [] {
+    initcore();
+    latedefaults();
+    qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+    return new CKMApp;
+  }();
+  return app;
+}
+
+// A saved design of n lines.
+std::string design(int n) {
+  static std::map<int, std::string> made;
+  if (auto it = made.find(n); it != made.end()) return it->second;
+  const fs::path file = fs::temp_directory_path() / ("qb-preview-bench-" + std::to_string(n) + ".QRD");
+  // Written by the console program, as a user's design would be.
+  const fs::path cmd = fs::temp_directory_path() / ("qb-preview-bench-" + std::to_string(n) + ".cmd");
+  {
+    std::FILE* f = std::fopen(cmd.c_str(), "w");
+    if (f == nullptr) return file.string();
+    // One zigzag path: a line a step.
+    std::fprintf(f, "FROM 0,0 TO 0.01,10\n");
+    for (int i = 2; i <= n; ++i) std::fprintf(f, "TO %.2f,%d\n", i * 0.01, (i % 2) * 10);
+    std::fclose(f);
+  }
+  fs::remove(file);
+  const std::string run = std::string(QB_KORVID_PROGRAM) + " --save " + file.string() + " " + cmd.string() +
+                          " >/dev/null 2>&1";
+  if (std::system(run.c_str()) != 0) std::fprintf(stderr, "preview_bench: cannot make %s\n", file.c_str());
+  return made[n] = file.string();
+}
+
+double direct(const std::string& path) {
+  const auto t0 = clk::now();
+  auto record = newdocplot();
+  char code[7] = "      ";
+  const std::string core = qb::fromutf8(path);
+  if (iopendocplot(0, core.c_str(), 0, nullptr, nullptr, nullptr, nullptr, record.get(), code) == 1) {
+    qb::desk::QtDC dc(400, 300);
+    zwnddata_tag wnd{};
+    wnd.width = 400;
+    wnd.height = 300;
+    wnd.dc = &dc;
+    iplotdocplot(record.get(), 0, &wnd);
+    iclosedocplot(record.get());
+  }
+  return std::chrono::duration<double>(clk::now() - t0).count();
+}
+
+void BM_PreviewWorkerAgainstDirectPlot(benchmark::State& state) {
+  application();
+  const std::string path = design(static_cast<int>(state.range(0)));
+  CDocPlotWnd wnd;
+  wnd.Create(qb::winrect{0, 0, 400, 300}, nullptr, 0);
+  wnd.showwindow(qb::kShow);
+  double d = 0, w = 0, s = 0;
+  for (auto _ : state) {
+    d += direct(path);
+    auto t0 = clk::now();
+    wnd.SetFile(path, CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    wnd.WaitForJob(60000);
+    while (wnd.Running()) qb::desk::pumpmessages();
+    w += std::chrono::duration<double>(clk::now() - t0).count();
+    wnd.SetFile(path, CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    t0 = clk::now();
+    wnd.Stop();
+    s += std::chrono::duration<double>(clk::now() - t0).count();
+  }
+  state.counters["worker/direct"] = d > 0 ? w / d : 0;
+  state.counters["stop/plot"] = d > 0 ? s / d : 0;
+}
+BENCHMARK(BM_PreviewWorkerAgainstDirectPlot)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

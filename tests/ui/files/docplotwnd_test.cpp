@@ -1,0 +1,197 @@
+// The design-file preview: the worker opens and plots the file into the
+// window, the description and size rows follow the design, files that
+// cannot be previewed say so, and a stop ends the job at once.
+#include "ui/common/files/docplotwnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/kmapp.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "iface/documents.h"
+#include "ui/common/util/evaluation.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path outdir() {
+  fs::path p = fs::path(QB_TEST_OUTPUT_DIR);
+  fs::create_directories(p);
+  return p;
+}
+
+// A copy of the box with its sizes set, saved by the console program.
+fs::path savedbox(const std::string& name, const std::string& extra) {
+  const fs::path cmd = outdir() / (name + ".cmd");
+  {
+    std::ofstream out(cmd);
+    std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("PRINT", 0) != 0) out << line << "\n";
+    out << extra;
+  }
+  const fs::path qrd = outdir() / (name + ".QRD");
+  fs::remove(qrd);
+  const std::string run = std::string(QB_KORVID_PROGRAM) + " --save " + qrd.string() + " " + cmd.string() +
+                          " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  return qrd;
+}
+
+// Paints (which starts the job), waits for the worker and delivers its report.
+void preview(CDocPlotWnd& wnd, const std::string& path) {
+  wnd.SetFile(path, CDocPlotWnd::Statics{}, 0);
+  wnd.updatewindow();
+  ASSERT_TRUE(wnd.WaitForJob(60000));
+  for (int i = 0; i < 200 && wnd.Running(); ++i) qb::desk::pumpmessages();
+  EXPECT_FALSE(wnd.Running());
+}
+
+}  // namespace
+
+TEST(DocPlotPreview, TheWorkerPlotsTheBoxAndItsSizes) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-box", "SET L = 100\nSET W = 50\nSET D = 30\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 400, 300}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  preview(wnd, box.string());
+  EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+  EXPECT_EQ(wnd.SizeLabel(), "L x W x D:");
+  EXPECT_EQ(wnd.SizeText(), "100.00 x 50.00 x 30.00");
+  // No description and no short descriptions: both rows hidden.
+  EXPECT_FALSE(wnd.StaticShown(0));
+  EXPECT_FALSE(wnd.StaticShown(1));
+  EXPECT_FALSE(wnd.StaticShown(3));
+  EXPECT_TRUE(wnd.StaticShown(9));
+  const QImage picture = wnd.picture();
+  int ink = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) ink += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(ink, 200);
+  picture.save(QString::fromStdString((outdir() / "preview.png").string()));
+  std::ofstream(outdir() / "preview.txt") << wnd.SizeLabel() << "\n" << wnd.SizeText() << "\n";
+
+  // Only W: "W:" and one value.
+  const fs::path onlyw = outdir() / "onlyw.cmd";
+  std::ofstream(onlyw) << "FROM 0,0 TO 10,0\nSET W = 5\n";
+  const fs::path qrd = outdir() / "ONLYW.QRD";
+  fs::remove(qrd);
+  ASSERT_EQ(std::system((std::string(QB_KORVID_PROGRAM) + " --save " + qrd.string() + " " + onlyw.string() +
+                         " >/dev/null 2>&1").c_str()), 0);
+  preview(wnd, qrd.string());
+  EXPECT_EQ(wnd.SizeLabel(), "W:");
+  EXPECT_EQ(wnd.SizeText(), "5.00");
+}
+
+TEST(DocPlotPreview, FilesThatCannotBePreviewed) {
+  CKMApp app;
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 200, 100}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  // 3D models of other kinds give no job.
+  for (const char* name : {"part.stp", "part.SLDPRT"}) {
+    wnd.SetFile((outdir() / name).string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    EXPECT_FALSE(wnd.Running()) << name;
+  }
+  const fs::path zae = outdir() / "model.zae";
+  std::ofstream(zae) << "PK\x03\x04 not really";
+  preview(wnd, zae.string());
+  EXPECT_EQ(wnd.Message(), "No preview available");
+  EXPECT_FALSE(wnd.Plotted());
+  // Any bytes, an empty file or no file: a message of the core, no plot.
+  const fs::path junk = outdir() / "junk.QRD";
+  std::ofstream(junk, std::ios::binary) << std::string("\x01\x02garbage\xff\xfe", 12);
+  const fs::path empty = outdir() / "empty.QRD";
+  std::ofstream(empty).close();
+  for (const fs::path& p : {junk, empty, outdir() / "missing.QRD"}) {
+    preview(wnd, p.string());
+    EXPECT_FALSE(wnd.Plotted()) << p;
+    EXPECT_FALSE(wnd.Message().empty()) << p;
+  }
+}
+
+TEST(DocPlotPreview, AnotherFileStopsTheRunningJobFirst) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-stop", "SET L = 100\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 300, 200}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+  wnd.updatewindow();
+  ASSERT_TRUE(wnd.Running());
+  const auto start = std::chrono::steady_clock::now();
+  wnd.Stop();
+  EXPECT_FALSE(wnd.Running());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // The stopped job's report finds nobody; the next one plots.
+  for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+  EXPECT_FALSE(wnd.Plotted());
+  wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+  wnd.updatewindow();
+  wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+  preview(wnd, box.string());
+  EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+  EXPECT_EQ(wnd.SizeLabel(), "L x W:");
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+}
+
+TEST(DocPlotPreview, AWorkerThatOutlivesItsStopKeepsItsOwnRecord) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-late", "SET L = 70\n");
+  {
+    CDocPlotWnd wnd;
+    ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 300, 200}, nullptr, 0));
+    wnd.showwindow(qb::kShow);
+    for (int round = 0; round < 5; ++round) {
+      wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+      wnd.updatewindow();
+      // No waiting at all: the job is left to end on its own.
+      wnd.Stop(0);
+      EXPECT_FALSE(wnd.Running());
+    }
+    // The next job has a record of its own and plots.
+    preview(wnd, box.string());
+    EXPECT_TRUE(wnd.Plotted()) << wnd.Message();
+    EXPECT_EQ(wnd.SizeLabel(), "L x W:");
+    // Gone while a job runs: the window waits for nobody, the job ends alone.
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+  for (int i = 0; i < 20; ++i) qb::desk::pumpmessages();
+}
+
+TEST(DocPlotPreview, AStopLeavesNothingForTheNextCommand) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-after", "SET L = 10\n");
+  CDocPlotWnd wnd;
+  ASSERT_TRUE(wnd.Create(qb::winrect{0, 0, 100, 100}, nullptr, 0));
+  wnd.showwindow(qb::kShow);
+  for (int round = 0; round < 5; ++round) {
+    wnd.SetFile(box.string(), CDocPlotWnd::Statics{}, 0);
+    wnd.updatewindow();
+    if (round % 2 == 1) wnd.WaitForJob(60000);  // ended before the stop
+    wnd.Stop(round < 3 ? 60000 : 0);
+  }
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc(&doc);
+  iinitdocview(&doc, &view);
+  icreatenewdes(&doc, &view);
+  EXPECT_TRUE(RunCommandLine(&doc, &view, "SET L = 100"));
+  idestroydoc(&doc);
+}

@@ -1,0 +1,341 @@
+#include "ui/common/files/docplotwnd.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "app/kmapp.h"
+#include "app/options.h"
+#include "core/model/work.h"
+#include "defaults/catalogue/appgroups.h"
+#include "iface/docplots.h"
+#include "iface/docvars.h"
+#include "iface/frame.h"
+#include "korvid/context.h"
+#include "korvid/docplots.h"
+#include "platform/base/codepage.h"
+#include "platform/base/crossthread.h"
+#include "platform/base/resources.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+#include "ui/common/util/filepaths.h"
+#include "ui/common/util/formatting.h"
+
+namespace {
+
+constexpr const char* kPreviewClass = "QuorbyxDocPlot";
+constexpr uint32_t kNoPreviewText = 19462;
+constexpr int kPathLimit = 260;
+constexpr int kVarText = 4097;
+
+qb::colorref previewbackground() {
+  const CKMApp* app = GetKMApp();
+  const uint32_t c = app != nullptr ? app->GetScreenBackground() : 0xFFFFFFu;
+  return c == 0xFFFFFFFFu ? 0xFFFFFFu : c;
+}
+
+bool equalsnocase(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+// Workers whose window stopped waiting for them: they end on their own and
+// exit waits for them.
+std::mutex glatemutex;
+std::condition_variable glatechanged;
+int glatecount = 0;
+
+// A stop asked of a job that has ended must not reach the core's next
+// command.
+void clearstopbyte() {
+  zcoreguard lock;
+  if (gwork != nullptr) gwork->stopflag = 0;
+}
+
+}  // namespace
+
+struct PreviewInfo {
+  std::string desc;
+  std::string sdsc[3];
+  bool has[3] = {false, false, false};
+  float value[3] = {0, 0, 0};
+};
+
+// One job: everything the worker touches is its own, shared with the
+// window only through this record, which the last holder frees.
+struct CDocPlotWnd::Job {
+  std::string path;  // UTF-8
+  int openmode = 0;
+  int width = 0;
+  int height = 0;
+  qb::colorref background = 0xFFFFFF;
+  std::string style;
+  qb::windowid window = qb::kNoWindow;
+  uintptr_t serial = 0;
+  std::unique_ptr<zdocplot> record = newdocplot();
+  std::atomic<bool> stop{false};
+  qb::syncevent done;
+  std::thread thread;
+  // The results, read by the window after the worker's report.
+  std::unique_ptr<qb::desk::QtDC> picture;
+  bool plotted = false;
+  std::string message;
+  bool hasinfo = false;
+  PreviewInfo info;
+  bool late = false;  // the window gave up waiting
+
+  void run();
+};
+
+void CDocPlotWnd::Job::run() {
+  const std::string core = qb::fromutf8(path);
+  char code[7] = "      ";
+  int opened = 0;
+  if (!stop.load()) {
+    const std::string ext = GetFileExtension(path);
+    if (equalsnocase(ext, "PDF") || equalsnocase(ext, "AI") || equalsnocase(ext, "ZAE")) {
+      // Pictures of these files are not read here: the window says so.
+      opened = 16;
+    } else {
+      opened = iopendocplot(openmode, core.c_str(), 0, nullptr, nullptr, nullptr, nullptr, record.get(), code);
+    }
+  }
+  if (opened == 1 && !stop.load()) {
+    picture = std::make_unique<qb::desk::QtDC>(width, height, background);
+    if (!style.empty()) isetdocplotstyle(qb::fromutf8(style).c_str(), record.get());
+    isetdocplotcbackgroundcolor(background, record.get());
+    zwnddata_tag wnd{};
+    wnd.width = width;
+    wnd.height = height;
+    wnd.dc = picture.get();
+    plotted = iplotdocplot(record.get(), 0, &wnd) == 1 && !stop.load();
+    if (!plotted) picture.reset();
+  } else if (opened == 16) {
+    message = std::string(qb::res::string(kNoPreviewText));
+  } else if (!stop.load() && code[0] != ' ' && std::memcmp(code, "ZZSTOP", 6) != 0 &&
+             std::memcmp(code, "UIO000", 6) != 0) {
+    char text[1025] = {};
+    getinterrmsg(code, text);
+    message = qb::toutf8(text);
+  }
+  if (opened == 1 && !stop.load()) {
+    zdoc_tag* doc = &record->owndoc;
+    char text[kVarText] = {};
+    auto textvar = [&](const char* name) {
+      text[0] = '\0';
+      return igetitextvar(doc, name, text) != 0 ? qb::toutf8(text) : std::string();
+    };
+    info.desc = textvar("DBREC.DESC$");
+    info.sdsc[0] = textvar("DBREC.SDSC1$");
+    info.sdsc[1] = textvar("DBREC.SDSC2$");
+    info.sdsc[2] = textvar("DBREC.SDSC3$");
+    const char* names[3] = {"L", "W", "D"};
+    for (int i = 0; i < 3; ++i) info.has[i] = igetirealvar(doc, names[i], &info.value[i]) != 0;
+    hasinfo = true;
+  }
+  if (opened == 1) iclosedocplot(record.get());
+  if (stop.load()) clearstopbyte();
+  qb::postfromanythread(window, kMsgPreviewDone, serial, 0);
+  done.set();
+}
+
+CDocPlotWnd::CDocPlotWnd() {
+  if (qb::desk::findclass(kPreviewClass) == nullptr) {
+    qb::desk::windowclass c;
+    c.name = kPreviewClass;
+    c.style = qb::kClassHRedraw | qb::kClassVRedraw;
+    c.hasbackground = false;
+    qb::desk::registerclass(c);
+  }
+}
+
+CDocPlotWnd::~CDocPlotWnd() {
+  Stop();
+  if (exists()) destroywindow();
+}
+
+bool CDocPlotWnd::Create(const qb::winrect& rect, qb::desk::Window* parent, uint32_t id) {
+  qb::desk::createparams p;
+  p.classname = kPreviewClass;
+  p.style = parent != nullptr ? 0x50800000u : qb::kStyleOverlapped;
+  p.rect = rect;
+  p.parent = parent;
+  p.id = id;
+  return create(p);
+}
+
+void CDocPlotWnd::SetFile(const std::string& path, const Statics& statics, int openmode) {
+  // A 3D model of a kind the previews do not read gets no job at all.
+  path_ = !path.empty() && GetPreviewKind(path) == 0 ? std::string() : path;
+  statics_ = statics;
+  openmode_ = openmode;
+  pending_ = true;
+  if (exists()) invalidate(true);
+}
+
+bool CDocPlotWnd::Running() const { return job_ != nullptr; }
+
+bool CDocPlotWnd::WaitForJob(uint32_t timeoutms) const {
+  if (job_ == nullptr) return true;
+  return job_->done.wait(timeoutms);
+}
+
+void CDocPlotWnd::Stop(uint32_t timeoutms) {
+  if (job_ == nullptr) return;
+  std::shared_ptr<Job> job = std::move(job_);
+  job->stop.store(true);
+  // The plot polls the stop byte; it is raised again while waiting, since
+  // each core plot starts by clearing it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
+  bool ended = job->done.wait(0);
+  while (!ended) {
+    istopdocplot(job->record.get());
+    ended = job->done.wait(timeoutms < 20 ? timeoutms : 20);
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  if (ended || job->done.wait(0)) {
+    if (job->thread.joinable()) job->thread.join();
+    // A stop raised after the job's last step would end the next command.
+    clearstopbyte();
+    return;
+  }
+  // Still plotting: the worker keeps its record and frees it when it ends;
+  // the next job gets a fresh one.
+  {
+    std::lock_guard<std::mutex> hold(glatemutex);
+    ++glatecount;
+  }
+  job->late = true;
+  std::thread([job]() mutable {
+    if (job->thread.joinable()) job->thread.join();
+    job.reset();
+    std::lock_guard<std::mutex> hold(glatemutex);
+    --glatecount;
+    glatechanged.notify_all();
+  }).detach();
+}
+
+bool CDocPlotWnd::WaitForLateWorkers(uint32_t timeoutms) {
+  std::unique_lock<std::mutex> hold(glatemutex);
+  return glatechanged.wait_for(hold, std::chrono::milliseconds(timeoutms), [] { return glatecount == 0; });
+}
+
+void CDocPlotWnd::startjob() {
+  pending_ = false;
+  message_.clear();
+  plotted_ = false;
+  const qb::winrect r = clientrect();
+  auto job = std::make_shared<Job>();
+  job->path = path_.size() > kPathLimit ? path_.substr(0, kPathLimit) : path_;
+  job->openmode = openmode_;
+  job->width = r.right - r.left > 0 ? r.right - r.left : 1;
+  job->height = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
+  job->background = previewbackground();
+  // The options are read here, on the thread that owns them.
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) == 0) job->style = style.GetText("Name");
+  job->window = handle();
+  job->serial = ++serial_;
+  job_ = job;
+  job->thread = std::thread([job] { job->run(); });
+}
+
+void CDocPlotWnd::onpaint() {
+  qb::desk::PaintDC paint(*this);
+  const qb::winrect r = clientrect();
+  if (pending_) {
+    Stop();
+    paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
+    if (!path_.empty()) startjob();
+    return;
+  }
+  paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
+  if (!message_.empty()) {
+    const std::string text = qb::fromutf8(message_);
+    paint->textout(0, 0, text.c_str(), static_cast<int>(text.size()));
+  }
+}
+
+void CDocPlotWnd::setstatic(int index, const std::string& text, bool show) {
+  const size_t i = static_cast<size_t>(index);
+  if (show && !text.empty()) texts_[i] = text;
+  shown_[i] = show;
+  qb::desk::Window* w = statics_[i];
+  if (w == nullptr || !w->exists()) return;
+  if (show && !text.empty()) w->settext(text);
+  w->showwindow(show ? qb::kShow : qb::kShowHide);
+}
+
+void CDocPlotWnd::ondone(uintptr_t serial) {
+  if (job_ == nullptr || job_->serial != serial || !job_->done.wait(0)) return;
+  std::shared_ptr<Job> job = std::move(job_);
+  if (job->thread.joinable()) job->thread.join();
+  message_ = job->message;
+  plotted_ = job->plotted;
+  if (job->plotted && job->picture != nullptr) {
+    qb::desk::ClientDC client(*this);
+    client->bitblt(0, 0, job->width, job->height, job->picture.get(), 0, 0, qb::kBlitSrcCopy);
+  } else {
+    invalidate(true);
+  }
+  if (!job->hasinfo) return;
+  const PreviewInfo& info = job->info;
+  setstatic(0, "", !info.desc.empty());
+  setstatic(1, info.desc, !info.desc.empty());
+  const bool shorts = !info.sdsc[0].empty() || !info.sdsc[1].empty() || !info.sdsc[2].empty();
+  for (int i = 2; i <= 7; ++i) setstatic(i, (i % 2) == 1 ? info.sdsc[(i - 3) / 2] : std::string(), shorts);
+  std::string label;
+  std::string value;
+  const char* names[3] = {"L", "W", "D"};
+  for (int i = 0; i < 3; ++i) {
+    if (!info.has[i]) continue;
+    label += label.empty() ? std::string(names[i]) : std::string(" x ") + names[i];
+    const std::string v = FormatLengthForUnits(info.value[i], -1);
+    value += value.empty() ? v : " x " + v;
+  }
+  const bool size = !label.empty();
+  setstatic(8, size ? label + ":" : std::string(), size);
+  setstatic(9, value, size);
+}
+
+intptr_t CDocPlotWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgPaint:
+      onpaint();
+      return 0;
+    case qb::kMsgEraseBackground:
+      return 1;
+    case kMsgPreviewDone:
+      ondone(wparam);
+      return 0;
+    case qb::kMsgDestroy:
+      Stop();
+      break;
+    default:
+      break;
+  }
+  return Window::windowproc(message, wparam, lparam);
+}
+
+void ClearPreviewWindow(qb::desk::Window* window, const std::string& text) {
+  if (window == nullptr || !window->exists()) return;
+  qb::desk::ClientDC dc(*window);
+  const qb::winrect r = window->clientrect();
+  dc->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
+  if (!text.empty()) {
+    const std::string core = qb::fromutf8(text);
+    dc->textout(0, 0, core.c_str(), static_cast<int>(core.size()));
+  }
+}

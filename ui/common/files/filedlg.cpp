@@ -1,0 +1,228 @@
+#include "ui/common/files/filedlg.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/filerules.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
+#include "platform/qt/messages.h"
+#include "ui/common/util/filepaths.h"
+
+namespace {
+
+constexpr const char* kPreviewFrameClass = "QuorbyxDocPlotFrame";
+constexpr uint32_t kPathTooLong = 23516;
+constexpr uint32_t kTemplateExtension = 22298;
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// ".QRD" of "*.QRD", ".QRD" or "QRD".
+std::string pointextension(const std::string& text) {
+  const size_t dot = text.rfind('.');
+  if (dot != std::string::npos) return text.substr(dot);
+  return text.empty() ? text : "." + text;
+}
+
+bool empty(const qb::winrect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+}  // namespace
+
+std::string NameForFileType(const std::string& name, const std::string& extension,
+                            const std::vector<std::string>& listed) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name + extension;
+  if (dot + 1 == name.size()) return name;
+  const std::string ext = upper(name.substr(dot));
+  for (const std::string& l : listed)
+    if (!l.empty() && upper(l) == ext) return name.substr(0, dot) + extension;
+  return name;
+}
+
+// ---------------------------------------------------------------- preview frame
+
+CDocplotWindow::CDocplotWindow() {
+  if (qb::desk::findclass(kPreviewFrameClass) == nullptr) {
+    qb::desk::windowclass c;
+    c.name = kPreviewFrameClass;
+    c.style = qb::kClassHRedraw | qb::kClassVRedraw;
+    qb::desk::registerclass(c);
+  }
+}
+
+CDocplotWindow::~CDocplotWindow() {
+  plot_.Stop();
+  if (exists()) destroywindow();
+}
+
+bool CDocplotWindow::Create(const qb::winrect& rect, qb::desk::Window* owner) {
+  qb::desk::createparams p;
+  p.classname = kPreviewFrameClass;
+  p.text = "图表";
+  p.style = qb::kStyleOverlappedWindow;
+  p.rect = rect;
+  p.parent = owner;
+  if (!create(p)) return false;
+  const qb::winrect c = clientrect();
+  if (!plot_.Create(qb::winrect{0, 0, c.right, c.bottom}, this, 1)) return false;
+  showwindow(qb::kShowNoActivate);
+  return true;
+}
+
+qb::winrect CDocplotWindow::StoredRect() const { return exists() ? screenclient() : stored_; }
+
+// The client area on the screen: a window made at that rectangle gets its
+// frame around it, so a reopened preview neither moves nor grows.
+qb::winrect CDocplotWindow::screenclient() const {
+  const qb::winrect c = clientrect();
+  const qb::winpoint at = clienttoscreen(qb::winpoint{0, 0});
+  return qb::winrect{at.x, at.y, at.x + c.right, at.y + c.bottom};
+}
+
+void CDocplotWindow::layout() {
+  if (!plot_.exists()) return;
+  const qb::winrect c = clientrect();
+  plot_.movewindow(0, 0, c.right, c.bottom, true);
+}
+
+intptr_t CDocplotWindow::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgSize:
+      layout();
+      break;
+    case qb::kMsgDestroy:
+      plot_.Stop();
+      stored_ = screenclient();
+      break;
+    default:
+      break;
+  }
+  return Window::windowproc(message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------- dialog
+
+CFileDlg::CFileDlg(std::vector<int> codes, bool open, const std::string& title, const std::string& defaultext,
+                   const std::string& filename, uint32_t flags, bool controlview)
+    : codes_(std::move(codes)), save_(!open), openmode_(controlview ? 4 : 0) {
+  call_.open = open;
+  call_.title = title;
+  call_.defaultext = defaultext;
+  call_.filename = filename;
+  call_.flags = flags | qb::kFileOverwritePrompt;
+  call_.onframe = [this](const qb::winrect& frame, bool shown) {
+    if (shown) OnInitDone(frame);
+    else OnDestroy(frame);
+  };
+  if (open) call_.onselect = [this](const std::string& path) { OnSelectionChanged(path); };
+  else call_.ontype = [this](int index, const std::string& name) { return OnTypeChange(index, name); };
+  call_.onaccept = [this](const std::vector<std::string>& paths) { return OnFileNameOK(paths); };
+}
+
+CFileDlg::~CFileDlg() { ClosePreview(); }
+
+std::string CFileDlg::extensionof(int code) const {
+  if (code == 1) return std::string();
+  return pointextension(std::string(qb::res::string(code == 0 ? kTemplateExtension : GetFileTypeStringId(code, false))));
+}
+
+bool CFileDlg::DoModal() {
+  const size_t index = call_.filterindex >= 1 ? static_cast<size_t>(call_.filterindex - 1) : 0;
+  code_ = index < codes_.size() ? codes_[index] : 0;
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call_);
+  ClosePreview();
+  if (!r.ok) return false;
+  paths_ = r.paths;
+  call_.filterindex = r.filterindex;
+  const size_t chosen = r.filterindex >= 1 ? static_cast<size_t>(r.filterindex - 1) : 0;
+  code_ = chosen < codes_.size() ? codes_[chosen] : 0;
+  return true;
+}
+
+void CFileDlg::OnInitDone(const qb::winrect& frame) {
+  frame_ = frame;
+  if (save_) return;
+  if (const CKMApp* app = GetKMApp()) {
+    const int* p = app->PreviewPlacement();
+    if (p[2] > 0 && p[3] > 0) previewrect_ = qb::winrect{p[0], p[1], p[0] + p[2], p[1] + p[3]};
+  }
+}
+
+void CFileDlg::OnSelectionChanged(const std::string& path) {
+  if (save_ || path.empty() || path[0] == '"') return;
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  const bool folder = std::filesystem::is_directory(p, ec);
+  const bool file = !folder && std::filesystem::exists(p, ec);
+  if (file && GetPreviewKind(path) != 0) {
+    if (preview_ == nullptr) {
+      qb::winrect r = previewrect_;
+      if (empty(r)) {
+        // Beside the dialog, down its whole height.
+        r = qb::winrect{frame_.right + 1, frame_.top, frame_.right + 1 + 400, frame_.bottom};
+        if (empty(r)) r = qb::winrect{0, 0, 400, 300};
+      }
+      preview_ = std::make_unique<CDocplotWindow>();
+      if (!preview_->Create(r, nullptr)) {
+        preview_.reset();
+        return;
+      }
+    }
+    preview_->settext(GetFileNamePart(path));
+    preview_->Plot().SetFile(path, CDocPlotWnd::Statics{}, openmode_);
+    return;
+  }
+  if ((folder || file) && preview_ != nullptr) {
+    preview_->Plot().SetFile(std::string(), CDocPlotWnd::Statics{}, openmode_);
+    preview_->Plot().Stop();
+    ClearPreviewWindow(&preview_->Plot(), std::string());
+  }
+}
+
+std::string CFileDlg::OnTypeChange(int filterindex, const std::string& name) {
+  const size_t index = filterindex >= 1 ? static_cast<size_t>(filterindex - 1) : 0;
+  if (index < codes_.size()) code_ = codes_[index];
+  if (!save_) return name;
+  std::vector<std::string> listed;
+  for (int c : codes_) listed.push_back(extensionof(c));
+  return NameForFileType(name, extensionof(code_), listed);
+}
+
+bool CFileDlg::OnFileNameOK(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths)
+    if (p.size() > kMaxDialogPath) {
+      ShowAppMessageBox(std::string(qb::res::string(kPathTooLong)), qb::kBoxOk | qb::kBoxIconError, qb::kNoWindow);
+      return false;
+    }
+  ClosePreview();
+  return true;
+}
+
+void CFileDlg::ClosePreview() {
+  if (preview_ == nullptr) return;
+  preview_->Plot().Stop();
+  previewrect_ = preview_->StoredRect();
+  preview_.reset();
+  if (CKMApp* app = GetKMApp(); app != nullptr && !empty(previewrect_)) {
+    const int four[4] = {previewrect_.left, previewrect_.top, previewrect_.right - previewrect_.left,
+                         previewrect_.bottom - previewrect_.top};
+    app->SetPreviewPlacement(four);
+  }
+}
+
+void CFileDlg::OnDestroy(const qb::winrect& frame) {
+  ClosePreview();
+  if (save_) return;
+  if (CKMApp* app = GetKMApp()) {
+    const int four[4] = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+    app->SetOpenDialogPlacement(four);
+  }
+}

@@ -1,0 +1,80 @@
+// The program's open and save dialog: a file-type code for every filter,
+// the name's extension following the type in save dialogs, over-long paths
+// refused, and in open dialogs the preview of the selected design in a
+// window of its own beside the dialog, which reopens where it was left.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/hooks.h"
+#include "platform/qt/window.h"
+#include "ui/common/files/docplotwnd.h"
+
+// Longest path the dialog accepts.
+constexpr size_t kMaxDialogPath = 250;
+
+// The name in a save dialog after the type changed: without a point the new
+// extension appended; a final point kept; an extension that one of the
+// listed types has (compared in capitals) replaced; any other kept.
+std::string NameForFileType(const std::string& name, const std::string& extension,
+                            const std::vector<std::string>& listed);
+
+// The modeless frame beside the file dialog holding the preview.
+class CDocplotWindow : public qb::desk::Window {
+ public:
+  CDocplotWindow();
+  ~CDocplotWindow() override;
+  bool Create(const qb::winrect& rect, qb::desk::Window* owner);
+  CDocPlotWnd& Plot() { return plot_; }
+  // The rectangle the window was made at (its client area on the screen),
+  // kept when it is destroyed.
+  qb::winrect StoredRect() const;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  void layout();
+  qb::winrect screenclient() const;
+  CDocPlotWnd plot_;
+  qb::winrect stored_{0, 0, 0, 0};
+};
+
+class CFileDlg {
+ public:
+  // codes: the file-type code of each filter entry, in order (0 for the
+  // design template's own entry).
+  CFileDlg(std::vector<int> codes, bool open, const std::string& title, const std::string& defaultext,
+           const std::string& filename, uint32_t flags, bool controlview);
+  ~CFileDlg();
+
+  // The caller sets the filter, its index and the folder here.
+  qb::desk::filedialogcall& Call() { return call_; }
+  // True on OK; the paths and the chosen type then stand.
+  bool DoModal();
+  const std::vector<std::string>& Paths() const { return paths_; }
+  int FileTypeCode() const { return code_; }
+
+  // What the dialog does on its events (also driven by tests).
+  void OnInitDone(const qb::winrect& frame);
+  void OnSelectionChanged(const std::string& path);
+  std::string OnTypeChange(int filterindex, const std::string& name);
+  bool OnFileNameOK(const std::vector<std::string>& paths);
+  void OnDestroy(const qb::winrect& frame);
+  void ClosePreview();
+  CDocplotWindow* Preview() const { return preview_.get(); }
+  const qb::winrect& PreviewRect() const { return previewrect_; }
+
+ private:
+  std::string extensionof(int code) const;
+
+  std::vector<int> codes_;
+  bool save_;
+  int openmode_;
+  int code_ = 0;
+  qb::winrect frame_{0, 0, 0, 0};
+  qb::winrect previewrect_{-1, -1, -1, -1};
+  std::unique_ptr<CDocplotWindow> preview_;
+  qb::desk::filedialogcall call_;
+  std::vector<std::string> paths_;
+};
