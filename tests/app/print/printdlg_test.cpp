@@ -27,6 +27,7 @@
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
 #include "iface/printgraphics.h"
+#include "iface/selectionrecords.h"
 #include "iface/viewsettings.h"
 #include "app/print/thumbnail.h"
 #include "iface/itemmakers.h"
@@ -589,6 +590,51 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
   EXPECT_TRUE(lines);
   EXPECT_GE(styles, 0);
   EXPECT_TRUE(applied);
+}
+
+TEST(ViewMode, AttributeRestrictionsReplaceTheViewsOwn) {
+  struct {
+    const char *filter, *lines, *points, *bridges, *want;
+  } cases[] = {
+      {"STRAIGHT ARC GRAPH", "", "", "", "STRAIGHT ARC GRAPH"},
+      {"STRAIGHT GRAPH", "5,7", "", "", "STRAIGHT GRAPH LINTYPE 5,7"},
+      {"STRAIGHT", "", "2,255", "1..3", "STRAIGHT POINTAGES 2,255 BRINUM 1..3"},
+      // An earlier restriction is replaced, not doubled, and its range goes with it.
+      {"LINTYPE 1,2 STRAIGHT BRINUM 4 GRAPH", "3", "", "", "STRAIGHT GRAPH LINTYPE 3"},
+      {"STRAIGHT pointages 2", "", "", "", "STRAIGHT"},
+      {"LIN BRINUM 2 4 -1..3 IMAGE POINTAGES 1.5", "", "", "", "LIN IMAGE"},
+      {"", "", "", "", ""},
+      {"  STRAIGHT   ARC ", "", "", "2", "STRAIGHT ARC BRINUM 2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qb::print::withattrfilters(c.filter, c.lines, c.points, c.bridges), c.want) << c.filter;
+}
+
+TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
+  bool refused = true, accepted = false;
+  std::string filter;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    d.checkdlgbutton(1683, 1);
+    d.setdlgitemtext(1693, "3..x");
+    refused = !m.ApplyToView();
+    d.setdlgitemtext(1693, "2, 4");
+    accepted = m.ApplyToView();
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    filter = text;
+    d.checkdlgbutton(1683, 0);
+    m.ApplyToView();
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(accepted);
+  EXPECT_NE(filter.find("BRINUM"), std::string::npos) << filter;
+  char text[kFilterTextSize] = {};
+  itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+  EXPECT_EQ(std::string(text).find("BRINUM"), std::string::npos) << "a cleared filter draws every count: " << text << " / " << filter;
 }
 
 }  // namespace
