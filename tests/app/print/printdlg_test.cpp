@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/mainframe.h"
@@ -28,6 +29,9 @@
 #include "iface/docvars.h"
 #include "iface/printgraphics.h"
 #include "iface/selectionrecords.h"
+#include "iface/overlays.h"
+#include "core/mfg/loops.h"
+#include "core/lang/message.h"
 #include "iface/viewsettings.h"
 #include "app/print/thumbnail.h"
 #include "iface/itemmakers.h"
@@ -533,6 +537,44 @@ TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->name, "Unit One");
   idelpritem(&back);
+}
+
+TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {
+  const int layer = icreateoverlay(design_, view_.GetZView(), "Unit", 1, 0);
+  ASSERT_GT(layer, 0);
+  clearmsg();
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Main");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Both");
+  std::strcpy(second->overlay, "1 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  auto shown = [&] {
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(design_, view_.GetZView(), table.get());
+    clearmsg();
+    return table->shown[layer] != 0;
+  };
+  bool atopen = true, afterchoice = false, aftertoggle = true;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    atopen = shown();
+    p.ChooseItem(1);
+    afterchoice = shown();
+    for (int k = 1; k < p.LayerCount(); ++k) p.ClickLayer(k);
+    aftertoggle = shown();
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_FALSE(atopen) << "the current item shows the main design only";
+  EXPECT_TRUE(afterchoice);
+  EXPECT_FALSE(aftertoggle);
 }
 
 }  // namespace
