@@ -15,6 +15,8 @@
 
 #include "app/cadview.h"
 #include "app/mainframe.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "iface/documents.h"
 #include "platform/base/registry.h"
 #include "platform/base/winmsg.h"
@@ -575,6 +577,26 @@ TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {
   EXPECT_FALSE(atopen) << "the current item shows the main design only";
   EXPECT_TRUE(afterchoice);
   EXPECT_FALSE(aftertoggle);
+}
+
+TEST_F(PrintDialog, PrintingEndsSelectByExampleKeepingItsItems) {
+  CTool example(25600);
+  CTool other(25521);
+  CViewSelection* selection = view_.GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  view_.GetToolMgr()->SetCurrentTool(&other);
+  view_.CopySelectedItems(true);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25521) << "only select-by-example is ended";
+
+  view_.GetToolMgr()->SetCurrentTool(&example);
+  view_.CopySelectedItems(true);
+  EXPECT_NE(view_.GetCurrentToolId(), 25600);
+  std::string text;
+  selection->GetText(&text);
+  EXPECT_EQ(text, "(:,1..2)") << "the found items stay selected";
+  if (view_.GetToolMgr()->GetCurrentTool() == &example || view_.GetToolMgr()->GetCurrentTool() == &other)
+    view_.GetToolMgr()->SetCurrentTool(nullptr);
 }
 
 }  // namespace
