@@ -32,6 +32,7 @@
 #include "iface/printgraphics.h"
 #include "iface/selectionrecords.h"
 #include "iface/overlays.h"
+#include "iface/designvars.h"
 #include "core/mfg/loops.h"
 #include "core/lang/message.h"
 #include "iface/viewsettings.h"
@@ -577,6 +578,38 @@ TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {
   EXPECT_FALSE(atopen) << "the current item shows the main design only";
   EXPECT_TRUE(afterchoice);
   EXPECT_FALSE(aftertoggle);
+}
+
+TEST_F(PrintDialog, TheSideUpFollowsTheViewAndTheOtherSidePrintsMirrored) {
+  struct seen {
+    int sideup = 0;
+    bool mirrored = true, othermirrored = false;
+  };
+  auto open = [&] {
+    seen s;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      auto& dlg = static_cast<CPrintDlg&>(d);
+      s.sideup = dlg.settings.sideUp;
+      s.mirrored = dlg.Layout().mirrored;
+      dlg.settings.sideUp = s.sideup == qb::print::kSideOutside ? qb::print::kSideInside : qb::print::kSideOutside;
+      s.othermirrored = dlg.Layout().mirrored;
+      return qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    return s;
+  };
+  ASSERT_EQ(isetirealvar(design_, iGetSideVarName(), 1), 1);
+  clearmsg();
+  seen inside = open();
+  EXPECT_EQ(inside.sideup, qb::print::kSideInside);
+  EXPECT_FALSE(inside.mirrored);
+  EXPECT_TRUE(inside.othermirrored);
+  ASSERT_EQ(isetirealvar(design_, iGetSideVarName(), -1), 1);
+  clearmsg();
+  seen outside = open();
+  EXPECT_EQ(outside.sideup, qb::print::kSideOutside);
+  EXPECT_FALSE(outside.mirrored);
+  EXPECT_TRUE(outside.othermirrored);
 }
 
 TEST_F(PrintDialog, PrintingEndsSelectByExampleKeepingItsItems) {
