@@ -7,6 +7,10 @@
 #include <strings.h>
 
 #include "app/cadview.h"
+#include "app/msgboxes.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/defaults.h"
+#include "iface/mfgtooling.h"
 #include "core/geom/geomtypes.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -299,6 +303,52 @@ bool CPlotSelectDlg::ApplyToView() {
   return true;
 }
 
+void CPlotSelectDlg::Reset() {
+  for (uint32_t k : {kGeometry, kAnnotation, kImageMaster}) {
+    flags_[k] = true;
+    qb::print::viewmoderule(flags_, k);
+  }
+  // The start-up display of new views; unreadable stores leave the
+  // built-in values.
+  CStartupDefaultPlottingStyle start;
+  if (start.Load(kDefaultsSystemThenUser, true) != 0)
+    ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  const struct {
+    uint32_t id;
+    const char* name;
+  } taken[] = {{1694, "FillStrokes"}, {kBridges, "Bridges"},        {1685, "Direction"},
+               {2456, "EndPoints"},   {6134, "CenterPoints"},       {5265, "RuleLabels"},
+               {kNickType, "NickStyle"}, {kNickGaps, "NickGap"},    {kCutReturn, "CreaseGap"},
+               {kHighPrecision, "HighGraphics"}, {7528, "Axes"}};
+  for (const auto& t : taken) flags_[t.id] = start.GetBool(t.name);
+  if (doc != nullptr && igetcountertype(doc) == 0) flags_[1686] = start.GetBool("CounterChannel");
+  clearmsg();
+  if (flags_[kBridges]) flags_[kNickGaps] = flags_[kCutReturn] = false;
+  for (uint32_t k : {kLineTypeFilter, kPointFilter, kBridgeFilter}) flags_[k] = false;
+  const std::string all(qb::res::string(23430));
+  for (uint32_t k : {kLineTypeList, kPointList, kBridgeList})
+    if (qb::desk::ComboBox* c = combo(this, k)) c->setcursel(c->getcount() - 1);
+  if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    const std::string wanted = start.GetText("Name");
+    for (int k = 0; k < styles->getcount(); ++k)
+      if (!wanted.empty() && strcasecmp(styles->getlbtext(k).c_str(), wanted.c_str()) == 0) styles->setcursel(k);
+  }
+  // The screen colour of new views; white when it cannot be read.
+  CScreenColorDefaults screen;
+  const int32_t colour =
+      screen.Load(kDefaultsSystemThenUser, true) != 0 ? 0xFFFFFF : static_cast<int32_t>(screen.GetScreenColor());
+  clearmsg();
+  if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
+    colours->setcursel(-1);
+    for (int k = 0; k < colours->getcount(); ++k)
+      if (static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k))) == colour) colours->setcursel(k);
+  }
+  colourchanged_ = true;
+  Exchange(false);
+  ApplyToView();
+}
+
 void CPlotSelectDlg::onok() {
   if (!ApplyToView()) return;
   enddialog(qb::kAnswerOk);
@@ -313,13 +363,7 @@ intptr_t CPlotSelectDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       return 0;
     }
     if (id == kReset) {
-      for (uint32_t k : {kGeometry, kAnnotation, kImageMaster}) {
-        flags_[k] = true;
-        qb::print::viewmoderule(flags_, k);
-      }
-      for (uint32_t k : {kLineTypeFilter, kPointFilter, kBridgeFilter}) flags_[k] = false;
-      Exchange(false);
-      ApplyToView();
+      Reset();
       return 0;
     }
     if (code == qb::kNotifyComboSelChange) {

@@ -47,6 +47,8 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   // Reads the view into the controls, and the controls into the view.
   void LoadFromView();
   bool ApplyToView();
+  // Every kind shown again and the display of new views.
+  void Reset();
   qb::print::viewmodeflags& Flags() { return flags_; }
   // Moves the flags into the check boxes (false) or back (true).
   void Exchange(bool save);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "app/cadview.h"
@@ -687,6 +688,28 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
   EXPECT_TRUE(lines);
   EXPECT_GE(styles, 0);
   EXPECT_TRUE(applied);
+}
+
+TEST_F(PrintDialog, ResetShowsEveryKindWithTheDisplayOfNewViews) {
+  std::map<uint32_t, bool> after;
+  std::string bridges;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    for (uint32_t id : {1669u, 1670u, 1674u, 1675u, 1694u, 7528u}) d.checkdlgbutton(id, 0);
+    for (uint32_t id : {1681u, 1682u, 1683u}) d.checkdlgbutton(id, 1);
+    d.windowproc(qb::kMsgCommand, 2278, 0);
+    for (uint32_t id : {1669u, 1670u, 1674u, 1675u, 1694u, 7528u, 1681u, 1682u, 1683u, 5467u})
+      after[id] = d.isdlgbuttonchecked(id) != 0;
+    bridges = d.getdlgitemtext(1693);
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  for (uint32_t id : {1669u, 1670u, 1674u, 1675u}) EXPECT_TRUE(after[id]) << id;
+  EXPECT_TRUE(after[1694]) << "new views fill and stroke";
+  EXPECT_TRUE(after[7528]) << "new views show the axes";
+  for (uint32_t id : {1681u, 1682u, 1683u}) EXPECT_FALSE(after[id]) << "filter " << id << " stays on";
+  EXPECT_FALSE(after[5467]);
+  EXPECT_EQ(bridges, "所有");
 }
 
 TEST(ViewMode, AttributeRestrictionsReplaceTheViewsOwn) {
