@@ -9,6 +9,7 @@
 #include "app/cadview.h"
 #include "app/msgboxes.h"
 #include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/nicks.h"
 #include "defaults/defaults.h"
 #include "iface/mfgtooling.h"
 #include "core/geom/geomtypes.h"
@@ -195,9 +196,21 @@ bool CPlotSelectDlg::oninitdialog() {
       if (c.value == now) colours->setcursel(k);
     }
   }
+  if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
+    CNickStylesTable table;
+    if (table.Load(kDefaultsSystemThenUser, true) != 0)
+      ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    clearmsg();
+    for (size_t k = 0; k < table.Count(); ++k)
+      if (const CDefault* row = table.Child(k)) nicks->addstring(row->GetKeyName());
+    if (nicks->getcount() > 0) nicks->setcursel(0);
+  }
   colourchanged_ = false;
   LoadFromView();
   if (qb::desk::Window* w = getdlgitem(kStripping)) w->enablewindow(false);
+  // The counter channel is drawn only for a counter of the plain kind.
+  if (qb::desk::Window* w = getdlgitem(1686)) w->enablewindow(doc != nullptr && igetcountertype(doc) == 0);
+  clearmsg();
   return true;
 }
 

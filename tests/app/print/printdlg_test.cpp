@@ -688,6 +688,7 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
   EXPECT_TRUE(lines);
   EXPECT_GE(styles, 0);
   EXPECT_TRUE(applied);
+  EXPECT_TRUE(boxes_.empty()) << "opening on fresh stores raises no error";
 }
 
 TEST_F(PrintDialog, ResetShowsEveryKindWithTheDisplayOfNewViews) {
