@@ -294,6 +294,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnEscapeCommand();
   // File > Print: the print dialog for this view.
   void OnFilePrint();
+  // Ends select-by-example, keeping what it selected; with redraw the
+  // document's views repaint those items.
+  void CopySelectedItems(bool redraw);
   // The stage bar's print items: the editor, when the design has any.
   void OnPrintItems();
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;

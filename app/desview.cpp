@@ -12,6 +12,7 @@
 #include "app/corecalls.h"
 #include "app/options.h"
 #include "app/plothint.h"
+#include "app/print/plotselect.h"
 #include "core/mfg/loops.h"
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
@@ -146,6 +147,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowDirection>(27706),
       qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
+      qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
@@ -320,6 +322,12 @@ int CDesView::ApplyStartupPlottingStyle() {
   isetplotopts(doc, GetZView(), options);
   clearmsg();
   return 1;
+}
+
+void CDesView::OnViewMode() {
+  if (GetZDoc() == nullptr) return;
+  CPlotSelectDlg dialog(this);
+  dialog.domodal(nullptr);
 }
 
 void CDesView::OnAreaReport() {

@@ -93,6 +93,7 @@ class CDesView : public CKMView {
   void OnShowCreaseGaps() { ToggleViewOption(kOptCreaseGaps); }
   void OnShowDirection() { ToggleViewOption(kOptDirection); }
   void OnShowWasteAreas() { ToggleViewOption(kOptWasteAreas); }
+  void OnViewMode();
   void OnUpdateViewOption(qb::desk::CommandUI& ui);
   // Info > grain and side: the design's own, checked.
   void OnUpdateGrainInfo(qb::desk::CommandUI& ui);

@@ -15,6 +15,10 @@
 #include "app/print/printitems.h"
 #include "iface/printgraphics.h"
 #include "app/stage.h"
+#include "app/plothint.h"
+#include "core/lang/message.h"
+#include "iface/editing.h"
+#include "iface/selectionqueries.h"
 #include "iface/docvars.h"
 #include "iface/geometry.h"
 #include "iface/overlays.h"
@@ -57,7 +61,34 @@ const qb::desk::MessageMap* CKMView::classmap() {
   return &map;
 }
 
-void CKMView::OnFilePrint() { GetPrintDlg()->DoPrint(this); }
+void CKMView::OnFilePrint() {
+  CopySelectedItems(true);
+  GetPrintDlg()->DoPrint(this);
+}
+
+void CKMView::CopySelectedItems(bool redraw) {
+  if (toolmgr_ == nullptr || toolmgr_->GetCurrentToolId() != 25600) return;
+  const int tool = stage_ != nullptr ? stage_->GetDefaultTool() : 25520;
+  zdoc_tag* doc = GetZDoc();
+  CViewSelection& selection = *GetViewSelection();
+  // Switching tools may clear the selection, so what select-by-example
+  // found is copied first.
+  zselitemref* copy = nullptr;
+  if (tool == 25520 && doc != nullptr && !selection.IsEmpty()) {
+    icopyselitems(doc, GetZView(), selection.Record()->refs, &copy);
+    clearmsg();
+  }
+  SelectTool(tool, true);
+  if (copy == nullptr) return;
+  zselection* record = selection.Record();
+  if (record->refs != nullptr) idelselitemlst(&record->refs);
+  record->refs = copy;
+  if (!redraw) return;
+  CKMPlotHint hint(this);
+  icopyselitems(doc, GetZView(), copy, &hint.GetHintRecord()->selitems);
+  clearmsg();
+  UpdateAllViews(&hint);
+}
 
 void CKMView::OnPrintItems() {
   zdoc_tag* doc = GetZDoc();

@@ -7,6 +7,11 @@
 #include <strings.h>
 
 #include "app/cadview.h"
+#include "app/msgboxes.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/nicks.h"
+#include "defaults/defaults.h"
+#include "iface/mfgtooling.h"
 #include "core/geom/geomtypes.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -121,6 +126,45 @@ std::string typedpointsizes(const std::string& text) {
   return out;
 }
 
+std::string withattrfilters(const std::string& filter, const std::string& linetypes, const std::string& pointages,
+                            const std::string& bridgecounts) {
+  static const char* const kWords[3] = {"LINTYPE", "POINTAGES", "BRINUM"};
+  const std::string* ranges[3] = {&linetypes, &pointages, &bridgecounts};
+  // A restriction is its word and the values after it, up to the next
+  // keyword: values start with a digit, a sign or a point.
+  std::string out;
+  size_t at = 0;
+  bool skipnext = false;
+  while (at < filter.size()) {
+    const size_t start = filter.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    size_t end = filter.find(' ', start);
+    if (end == std::string::npos) end = filter.size();
+    const std::string word = filter.substr(start, end - start);
+    at = end;
+    if (skipnext) {
+      if (std::strchr("0123456789+-.", word[0]) != nullptr) continue;
+      skipnext = false;
+    }
+    bool ours = false;
+    for (const char* w : kWords) ours = ours || strcasecmp(word.c_str(), w) == 0;
+    if (ours) {
+      skipnext = true;
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (ranges[k]->empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += kWords[k];
+    out += ' ';
+    out += *ranges[k];
+  }
+  return out;
+}
+
 }  // namespace qb::print
 
 CPlotSelectDlg::CPlotSelectDlg(CKMView* view) : qb::desk::Dialog(kTemplate), view_(view) {}
@@ -152,9 +196,21 @@ bool CPlotSelectDlg::oninitdialog() {
       if (c.value == now) colours->setcursel(k);
     }
   }
+  if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
+    CNickStylesTable table;
+    if (table.Load(kDefaultsSystemThenUser, true) != 0)
+      ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    clearmsg();
+    for (size_t k = 0; k < table.Count(); ++k)
+      if (const CDefault* row = table.Child(k)) nicks->addstring(row->GetKeyName());
+    if (nicks->getcount() > 0) nicks->setcursel(0);
+  }
   colourchanged_ = false;
   LoadFromView();
   if (qb::desk::Window* w = getdlgitem(kStripping)) w->enablewindow(false);
+  // The counter channel is drawn only for a counter of the plain kind.
+  if (qb::desk::Window* w = getdlgitem(1686)) w->enablewindow(doc != nullptr && igetcountertype(doc) == 0);
+  clearmsg();
   return true;
 }
 
@@ -203,16 +259,23 @@ bool CPlotSelectDlg::ApplyToView() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr) return false;
   Exchange(true);
-  // The typed ranges must read before anything changes.
-  for (uint32_t id : {kPointList, kBridgeList}) {
-    const std::string typed = getdlgitemtext(id);
-    if (typed.empty() || strcasecmp(typed.c_str(), std::string(qb::res::string(23430)).c_str()) == 0) continue;
-    const std::string core = id == kPointList ? qb::print::typedpointsizes(typed) : typed;
-    if (!iselrangeok(doc, view_->GetZView(), core.c_str())) {
+  // The typed ranges must read before anything changes; "all" or nothing
+  // chosen leaves that attribute unrestricted.
+  const std::string all(qb::res::string(23430));
+  std::string ranges[3];
+  const uint32_t lists[3] = {kLineTypeList, kPointList, kBridgeList};
+  const uint32_t filters[3] = {kLineTypeFilter, kPointFilter, kBridgeFilter};
+  for (int k = 0; k < 3; ++k) {
+    std::string typed = getdlgitemtext(lists[k]);
+    typed.erase(std::remove(typed.begin(), typed.end(), ' '), typed.end());
+    if (!flags_[filters[k]] || typed.empty() || strcasecmp(typed.c_str(), all.c_str()) == 0) continue;
+    const std::string core = lists[k] == kPointList ? qb::print::typedpointsizes(typed) : typed;
+    if (lists[k] != kLineTypeList && !iselrangeok(doc, view_->GetZView(), core.c_str())) {
       clearmsg();
-      if (qb::desk::Window* w = getdlgitem(id)) w->setfocus();
+      if (qb::desk::Window* w = getdlgitem(lists[k])) w->setfocus();
       return false;
     }
+    ranges[k] = core;
   }
   zselkeywords keywords{};
   keywords.level = 0;
@@ -227,6 +290,7 @@ bool CPlotSelectDlg::ApplyToView() {
   keywords.kindflags[SELF_IMAGE] = flags_[kImages];
   char text[kFilterTextSize] = {};
   itextseldata(doc, view_->GetZView(), nullptr, text);
+  const std::string filtertext = qb::print::withattrfilters(text, ranges[0], ranges[1], ranges[2]);
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
     const int k = styles->getcursel();
     if (k >= 0) isetplotstylebyname(doc, view_->GetZView(), styles->getlbtext(k).c_str());
@@ -234,7 +298,7 @@ bool CPlotSelectDlg::ApplyToView() {
   uint8_t options[14];
   for (int k = 0; k < 14; ++k) options[k] = flags_[kOptions[k]] ? 1 : 0;
   isetplotopts(doc, view_->GetZView(), options);
-  isetseldata(doc, view_->GetZView(), &keywords, nullptr, text, &view_->GetZView()->viewfilter, 0);
+  isetseldata(doc, view_->GetZView(), &keywords, nullptr, filtertext.c_str(), &view_->GetZView()->viewfilter, 0);
   clearmsg();
   if (colourchanged_) {
     if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
@@ -252,6 +316,52 @@ bool CPlotSelectDlg::ApplyToView() {
   return true;
 }
 
+void CPlotSelectDlg::Reset() {
+  for (uint32_t k : {kGeometry, kAnnotation, kImageMaster}) {
+    flags_[k] = true;
+    qb::print::viewmoderule(flags_, k);
+  }
+  // The start-up display of new views; unreadable stores leave the
+  // built-in values.
+  CStartupDefaultPlottingStyle start;
+  if (start.Load(kDefaultsSystemThenUser, true) != 0)
+    ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  const struct {
+    uint32_t id;
+    const char* name;
+  } taken[] = {{1694, "FillStrokes"}, {kBridges, "Bridges"},        {1685, "Direction"},
+               {2456, "EndPoints"},   {6134, "CenterPoints"},       {5265, "RuleLabels"},
+               {kNickType, "NickStyle"}, {kNickGaps, "NickGap"},    {kCutReturn, "CreaseGap"},
+               {kHighPrecision, "HighGraphics"}, {7528, "Axes"}};
+  for (const auto& t : taken) flags_[t.id] = start.GetBool(t.name);
+  if (doc != nullptr && igetcountertype(doc) == 0) flags_[1686] = start.GetBool("CounterChannel");
+  clearmsg();
+  if (flags_[kBridges]) flags_[kNickGaps] = flags_[kCutReturn] = false;
+  for (uint32_t k : {kLineTypeFilter, kPointFilter, kBridgeFilter}) flags_[k] = false;
+  const std::string all(qb::res::string(23430));
+  for (uint32_t k : {kLineTypeList, kPointList, kBridgeList})
+    if (qb::desk::ComboBox* c = combo(this, k)) c->setcursel(c->getcount() - 1);
+  if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    const std::string wanted = start.GetText("Name");
+    for (int k = 0; k < styles->getcount(); ++k)
+      if (!wanted.empty() && strcasecmp(styles->getlbtext(k).c_str(), wanted.c_str()) == 0) styles->setcursel(k);
+  }
+  // The screen colour of new views; white when it cannot be read.
+  CScreenColorDefaults screen;
+  const int32_t colour =
+      screen.Load(kDefaultsSystemThenUser, true) != 0 ? 0xFFFFFF : static_cast<int32_t>(screen.GetScreenColor());
+  clearmsg();
+  if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
+    colours->setcursel(-1);
+    for (int k = 0; k < colours->getcount(); ++k)
+      if (static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k))) == colour) colours->setcursel(k);
+  }
+  colourchanged_ = true;
+  Exchange(false);
+  ApplyToView();
+}
+
 void CPlotSelectDlg::onok() {
   if (!ApplyToView()) return;
   enddialog(qb::kAnswerOk);
@@ -266,13 +376,7 @@ intptr_t CPlotSelectDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t
       return 0;
     }
     if (id == kReset) {
-      for (uint32_t k : {kGeometry, kAnnotation, kImageMaster}) {
-        flags_[k] = true;
-        qb::print::viewmoderule(flags_, k);
-      }
-      for (uint32_t k : {kLineTypeFilter, kPointFilter, kBridgeFilter}) flags_[k] = false;
-      Exchange(false);
-      ApplyToView();
+      Reset();
       return 0;
     }
     if (code == qb::kNotifyComboSelChange) {

@@ -29,6 +29,11 @@ int fitdropheight(int itemheight, int count, int room);
 // point size text as the core reads it ("1.5" as "255").
 std::string pointsizetext(float value);
 std::string typedpointsizes(const std::string& text);
+// The view's filter text with its line-type, pointage and bridge-count
+// restrictions replaced by the given ranges; an empty range drops that
+// restriction, so every value of it is drawn.
+std::string withattrfilters(const std::string& filter, const std::string& linetypes, const std::string& pointages,
+                            const std::string& bridgecounts);
 
 }  // namespace qb::print
 
@@ -42,6 +47,8 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   // Reads the view into the controls, and the controls into the view.
   void LoadFromView();
   bool ApplyToView();
+  // Every kind shown again and the display of new views.
+  void Reset();
   qb::print::viewmodeflags& Flags() { return flags_; }
   // Moves the flags into the check boxes (false) or back (true).
   void Exchange(bool save);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/cadview.h"
+#include "iface/designvars.h"
 #include "app/corecalls.h"
 #include "app/msgboxes.h"
 #include "app/print/pagejob.h"
@@ -144,7 +145,7 @@ int CPrintDlg::DoPrint(CKMView* view) {
   fromPage = toPage = 1;
   withConstruction = 0;
   settings.hStretch = settings.vStretch = 1.0f;
-  settings.sideUp = qb::print::kSideOutside;
+  settings.sideUp = ViewSide() == 1 ? qb::print::kSideOutside : qb::print::kSideInside;
   outputFile.clear();
   return domodal(nullptr);
 }
@@ -236,6 +237,12 @@ void CPrintDlg::ChoosePrinter() {
 
 // ---------------------------------------------------------------- pages
 
+int CPrintDlg::ViewSide() const {
+  // A negative side variable means the design is shown from the outside.
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  return doc != nullptr && iGetDesSide(doc) < 0 ? 1 : 0;
+}
+
 qb::print::layout CPrintDlg::Layout() const {
   qb::print::layout l;
   l.paperSize = settings.paperSize;
@@ -255,7 +262,7 @@ qb::print::layout CPrintDlg::Layout() const {
   l.hJustification = settings.hJustification;
   l.vJustification = settings.vJustification;
   l.rotated = qb::print::isrotated(settings.printerType == 0, printerOrientation, orientation);
-  l.mirrored = qb::print::ismirrored(settings.sideUp, 1);
+  l.mirrored = qb::print::ismirrored(settings.sideUp, ViewSide());
   return l;
 }
 

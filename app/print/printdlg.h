@@ -59,6 +59,8 @@ class CPrintDlg : public qb::desk::Dialog {
 
   // ---- the page arithmetic of the current choices
   qb::print::layout Layout() const;
+  // The side the view shows the design from: 1 outside, 0 inside.
+  int ViewSide() const;
   qb::print::commandparts CommandParts() const;
   // Scale and printed size of the scale choice; sets pageCount and, for the
   // whole workspace, toPage.

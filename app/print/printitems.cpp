@@ -174,7 +174,20 @@ void CPrintItems::showlayers() {
 }
 
 void CPrintItems::applyshown() {
-  if (view_ != nullptr) view_->invalidate(true);
+  if (view_ == nullptr) return;
+  zdoc_tag* doc = view_->GetZDoc();
+  if (doc != nullptr) {
+    // The view's selection takes exactly the layers the item shows.
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(doc, view_->GetZView(), table.get());
+    if (msgok()) {
+      for (int n = 0; n < kOverlaySlots; ++n)
+        table->shown[n] = static_cast<size_t>(n) < shown_.size() && shown_[static_cast<size_t>(n)] ? 1 : 0;
+      isetoverlaysused(doc, view_->GetZView(), table.get());
+    }
+    clearmsg();
+  }
+  view_->invalidate(true);
 }
 
 void CPrintItems::ChooseItem(int k) {

@@ -28,6 +28,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/cursors.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
@@ -296,6 +297,19 @@ TEST_F(DesignWindows, ALockedLayerTakesNoInputButTheViewingTools) {
   view->GetToolMgr()->SetCurrentTool(nullptr);
   locked[0] = 0;
   isetlockedlayers(view->GetZDoc(), locked);
+}
+
+TEST_F(DesignWindows, TheViewModeCommandOpensTheViewModeDialog) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  uint32_t opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened = d.templateid();
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view->oncmdmsg(27793, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(opened, 278u);
 }
 
 TEST_F(DesignWindows, EnterEscAndTheScrollBars) {

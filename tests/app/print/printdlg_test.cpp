@@ -11,9 +11,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "app/cadview.h"
 #include "app/mainframe.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "iface/documents.h"
 #include "platform/base/registry.h"
 #include "platform/base/winmsg.h"
@@ -27,6 +31,11 @@
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
 #include "iface/printgraphics.h"
+#include "iface/selectionrecords.h"
+#include "iface/overlays.h"
+#include "iface/designvars.h"
+#include "core/mfg/loops.h"
+#include "core/lang/message.h"
 #include "iface/viewsettings.h"
 #include "app/print/thumbnail.h"
 #include "iface/itemmakers.h"
@@ -534,6 +543,96 @@ TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
   idelpritem(&back);
 }
 
+TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {
+  const int layer = icreateoverlay(design_, view_.GetZView(), "Unit", 1, 0);
+  ASSERT_GT(layer, 0);
+  clearmsg();
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Main");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Both");
+  std::strcpy(second->overlay, "1 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  auto shown = [&] {
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(design_, view_.GetZView(), table.get());
+    clearmsg();
+    return table->shown[layer] != 0;
+  };
+  bool atopen = true, afterchoice = false, aftertoggle = true;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    atopen = shown();
+    p.ChooseItem(1);
+    afterchoice = shown();
+    for (int k = 1; k < p.LayerCount(); ++k) p.ClickLayer(k);
+    aftertoggle = shown();
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_FALSE(atopen) << "the current item shows the main design only";
+  EXPECT_TRUE(afterchoice);
+  EXPECT_FALSE(aftertoggle);
+}
+
+TEST_F(PrintDialog, TheSideUpFollowsTheViewAndTheOtherSidePrintsMirrored) {
+  struct seen {
+    int sideup = 0;
+    bool mirrored = true, othermirrored = false;
+  };
+  auto open = [&] {
+    seen s;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      auto& dlg = static_cast<CPrintDlg&>(d);
+      s.sideup = dlg.settings.sideUp;
+      s.mirrored = dlg.Layout().mirrored;
+      dlg.settings.sideUp = s.sideup == qb::print::kSideOutside ? qb::print::kSideInside : qb::print::kSideOutside;
+      s.othermirrored = dlg.Layout().mirrored;
+      return qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    return s;
+  };
+  ASSERT_EQ(isetirealvar(design_, iGetSideVarName(), 1), 1);
+  clearmsg();
+  seen inside = open();
+  EXPECT_EQ(inside.sideup, qb::print::kSideInside);
+  EXPECT_FALSE(inside.mirrored);
+  EXPECT_TRUE(inside.othermirrored);
+  ASSERT_EQ(isetirealvar(design_, iGetSideVarName(), -1), 1);
+  clearmsg();
+  seen outside = open();
+  EXPECT_EQ(outside.sideup, qb::print::kSideOutside);
+  EXPECT_FALSE(outside.mirrored);
+  EXPECT_TRUE(outside.othermirrored);
+}
+
+TEST_F(PrintDialog, PrintingEndsSelectByExampleKeepingItsItems) {
+  CTool example(25600);
+  CTool other(25521);
+  CViewSelection* selection = view_.GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  view_.GetToolMgr()->SetCurrentTool(&other);
+  view_.CopySelectedItems(true);
+  EXPECT_EQ(view_.GetCurrentToolId(), 25521) << "only select-by-example is ended";
+
+  view_.GetToolMgr()->SetCurrentTool(&example);
+  view_.CopySelectedItems(true);
+  EXPECT_NE(view_.GetCurrentToolId(), 25600);
+  std::string text;
+  selection->GetText(&text);
+  EXPECT_EQ(text, "(:,1..2)") << "the found items stay selected";
+  if (view_.GetToolMgr()->GetCurrentTool() == &example || view_.GetToolMgr()->GetCurrentTool() == &other)
+    view_.GetToolMgr()->SetCurrentTool(nullptr);
+}
+
 }  // namespace
 
 namespace {
@@ -589,6 +688,74 @@ TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
   EXPECT_TRUE(lines);
   EXPECT_GE(styles, 0);
   EXPECT_TRUE(applied);
+  EXPECT_TRUE(boxes_.empty()) << "opening on fresh stores raises no error";
+}
+
+TEST_F(PrintDialog, ResetShowsEveryKindWithTheDisplayOfNewViews) {
+  std::map<uint32_t, bool> after;
+  std::string bridges;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    for (uint32_t id : {1669u, 1670u, 1674u, 1675u, 1694u, 7528u}) d.checkdlgbutton(id, 0);
+    for (uint32_t id : {1681u, 1682u, 1683u}) d.checkdlgbutton(id, 1);
+    d.windowproc(qb::kMsgCommand, 2278, 0);
+    for (uint32_t id : {1669u, 1670u, 1674u, 1675u, 1694u, 7528u, 1681u, 1682u, 1683u, 5467u})
+      after[id] = d.isdlgbuttonchecked(id) != 0;
+    bridges = d.getdlgitemtext(1693);
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  for (uint32_t id : {1669u, 1670u, 1674u, 1675u}) EXPECT_TRUE(after[id]) << id;
+  EXPECT_TRUE(after[1694]) << "new views fill and stroke";
+  EXPECT_TRUE(after[7528]) << "new views show the axes";
+  for (uint32_t id : {1681u, 1682u, 1683u}) EXPECT_FALSE(after[id]) << "filter " << id << " stays on";
+  EXPECT_FALSE(after[5467]);
+  EXPECT_EQ(bridges, "所有");
+}
+
+TEST(ViewMode, AttributeRestrictionsReplaceTheViewsOwn) {
+  struct {
+    const char *filter, *lines, *points, *bridges, *want;
+  } cases[] = {
+      {"STRAIGHT ARC GRAPH", "", "", "", "STRAIGHT ARC GRAPH"},
+      {"STRAIGHT GRAPH", "5,7", "", "", "STRAIGHT GRAPH LINTYPE 5,7"},
+      {"STRAIGHT", "", "2,255", "1..3", "STRAIGHT POINTAGES 2,255 BRINUM 1..3"},
+      // An earlier restriction is replaced, not doubled, and its range goes with it.
+      {"LINTYPE 1,2 STRAIGHT BRINUM 4 GRAPH", "3", "", "", "STRAIGHT GRAPH LINTYPE 3"},
+      {"STRAIGHT pointages 2", "", "", "", "STRAIGHT"},
+      {"LIN BRINUM 2 4 -1..3 IMAGE POINTAGES 1.5", "", "", "", "LIN IMAGE"},
+      {"", "", "", "", ""},
+      {"  STRAIGHT   ARC ", "", "", "2", "STRAIGHT ARC BRINUM 2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qb::print::withattrfilters(c.filter, c.lines, c.points, c.bridges), c.want) << c.filter;
+}
+
+TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
+  bool refused = true, accepted = false;
+  std::string filter;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    d.checkdlgbutton(1683, 1);
+    d.setdlgitemtext(1693, "3..x");
+    refused = !m.ApplyToView();
+    d.setdlgitemtext(1693, "2, 4");
+    accepted = m.ApplyToView();
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    filter = text;
+    d.checkdlgbutton(1683, 0);
+    m.ApplyToView();
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(accepted);
+  EXPECT_NE(filter.find("BRINUM"), std::string::npos) << filter;
+  char text[kFilterTextSize] = {};
+  itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+  EXPECT_EQ(std::string(text).find("BRINUM"), std::string::npos) << "a cleared filter draws every count: " << text << " / " << filter;
 }
 
 }  // namespace
