@@ -75,6 +75,9 @@ struct Box {
   ~Box() {
     qb::desk::setmessageboxhook(nullptr);
     qb::desk::setmodalhook(nullptr);
+    // The view goes after this: its selection first, while the design is there.
+    view.GetViewSelection()->ClearInto(nullptr);
+    view.SetCoreDocument(nullptr);
     iclosetemporarydesign(design);
   }
   int add(const std::string& name, int layerclass) {

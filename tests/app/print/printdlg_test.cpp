@@ -88,6 +88,9 @@ class PrintDialog : public ::testing::Test {
     CPrintDlg::SetPrinterSetup(nullptr);
     CPrintDlg::SetPrintService(nullptr);
     ReleasePrintDlg();
+    // The view outlives this: its selection goes while the design is there.
+    view_.GetViewSelection()->ClearInto(nullptr);
+    view_.SetCoreDocument(nullptr);
     iclosetemporarydesign(design_);
   }
 
