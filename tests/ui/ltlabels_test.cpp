@@ -50,6 +50,8 @@ TEST(LineTypeLabels, ADesignWithoutLabelsOrLayout) {
   EXPECT_EQ(UpdateLineTypeLabels(&view, view.GetViewSelection()->Record(), 2, "", "", nullptr), kLabelsDone);
   EXPECT_FALSE(LayoutLabelsNeedUpdate(&view)) << "a design outside a layout";
   EXPECT_EQ(UpdateLineTypeLabels(nullptr, nullptr, 2, "", "", nullptr), kLabelsDone);
+  view.GetViewSelection()->ClearInto(nullptr);
+  view.SetCoreDocument(nullptr);
   iclosetemporarydesign(design);
 }
 

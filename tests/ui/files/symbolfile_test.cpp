@@ -31,6 +31,7 @@ struct Design {
     RunCommandLine(&doc, &view, "SET L = 100");
     RunCommandLine(&doc, &view, "SET W = 50");
   }
+  ~Design() { idestroydoc(&doc); }
   zdoc_tag doc{};
   zview_tag view{};
 };
