@@ -13,23 +13,17 @@
 
 namespace {
 
+using vec3::add;
+using vec3::cross;
+using vec3::dot;
+using vec3::len;
+using vec3::mul;
+using vec3::rotateonly;
+using vec3::sub;
+using vec3::unitover;
+
 constexpr float kPi = 3.14159265f;
 
-zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-zpt3 scale(zpt3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float dot(zpt3 a, zpt3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float length(zpt3 a) { return std::sqrt(dot(a, a)); }
-zpt3 unit(zpt3 a, float least = 1e-7f) {
-  const float l = length(a);
-  return l > least ? scale(a, 1.0f / l) : a;
-}
-zpt3 rotateonly(zpt3 v, const zmatrix3d& t) {
-  const float* m = t.m;
-  return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
-          m[2] * v.x + m[5] * v.y + m[8] * v.z};
-}
 zpt3 pos3(const zbendpoint& p) { return {p.p3[0], p.p3[1], p.p3[2]}; }
 zpt3 get3(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -67,7 +61,7 @@ const zbendpoint* nearestbendpoint(const zfold* f, zcoord_tag p) {
 // The rigid transform carrying x1 to y1 and the direction x1 -> x2 onto
 // y1 -> y2.
 zmatrix3d segmenttransform3d(zpt3 x1, zpt3 x2, zpt3 y1, zpt3 y2) {
-  zmatrix3d t = rotationbetween3d(unit(sub(x2, x1), 1e-6f), unit(sub(y2, y1), 1e-6f));
+  zmatrix3d t = rotationbetween3d(unitover(sub(x2, x1), 1e-6f), unitover(sub(y2, y1), 1e-6f));
   const zpt3 m = rotateonly(x1, t);
   t.m[9] = y1.x - m.x, t.m[10] = y1.y - m.y, t.m[11] = y1.z - m.z;
   return t;
@@ -90,13 +84,13 @@ zpt3 jointfolddir(zdoc_tag* doc, zfolddesign* design, zfold* q, zfold* p, const 
   bendtransform(doc, design, q, g, other, &t);
   const zpt3 z1 = xformpt3d(pos3(firstpoint(other)), t), z2 = xformpt3d(pos3(lastpoint(other)), t);
   const zpt3 bp = pos3(b);
-  const zpt3 z = length(cross(out, sub(z1, bp))) < length(cross(out, sub(z2, bp))) ? z1 : z2;
-  return unit(sub(z, bp), 1e-6f);
+  const zpt3 z = len(cross(out, sub(z1, bp))) < len(cross(out, sub(z2, bp))) ? z1 : z2;
+  return unitover(sub(z, bp), 1e-6f);
 }
 
 zpt3 perpto(zpt3 v, zpt3 a) {
-  const zpt3 w = unit(v);
-  return unit(sub(w, scale(a, dot(w, a))));
+  const zpt3 w = unitover(v);
+  return unitover(sub(w, mul(a, dot(w, a))));
 }
 
 }  // namespace
@@ -136,7 +130,7 @@ zmatrix3d jointtransforms(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint,
     const float dx = f1.x - f0.x, dy = f1.y - f0.y, l2 = dx * dx + dy * dy;
     auto along = [&](zcoord_tag c) {
       const float t = l2 > 0 ? ((c.x - f0.x) * dx + (c.y - f0.y) * dy) / l2 : 0.0f;
-      return add(s, scale(sub(e, s), t));
+      return add(s, mul(sub(e, s), t));
     };
     x1 = along(a);
     x2 = along(b);
@@ -145,11 +139,11 @@ zmatrix3d jointtransforms(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint,
   const zmatrix3d sm = segmenttransform3d(x1, x2, y1, y2);
   const zpt3 dq = jointfolddir(doc, design, q, p, qc, s2);
   const zpt3 dr = jointfolddir(doc, design, r, p, rc, s3);
-  const zpt3 ax = unit(sub(y2, y1));
+  const zpt3 ax = unitover(sub(y2, y1));
   const zpt3 nq = rotateonly(get3(s1 ? pa->n13 : pa->n23), sm);
   const zpt3 nr = rotateonly(get3(s1 ? pa->n23 : pa->n13), sm);
-  const zpt3 u1 = unit(sub(perpto(nq, ax), perpto(nr, ax)));
-  const zpt3 u2 = unit(sub(perpto(rotateonly(dq, tq), ax), perpto(rotateonly(dr, tr), ax)));
+  const zpt3 u1 = unitover(sub(perpto(nq, ax), perpto(nr, ax)));
+  const zpt3 u2 = unitover(sub(perpto(rotateonly(dq, tq), ax), perpto(rotateonly(dr, tr), ax)));
   const float phi = std::atan2(dot(ax, cross(u1, u2)), dot(u1, u2));
   const float axis[3] = {ax.x, ax.y, ax.z}, at[3] = {y1.x, y1.y, y1.z};
   return followedby(sm, foldrotation3d(axis, at, phi + kPi));

@@ -14,19 +14,17 @@
 
 namespace {
 
+using vec3::add;
+using vec3::cross;
+using vec3::dot;
+using vec3::len;
+using vec3::mul;
+using vec3::rotateonly;
+using vec3::sub;
+using vec3::unitover;
+
 constexpr float kPi = 3.14159265f;
 
-zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-zpt3 scale(zpt3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float dot(zpt3 a, zpt3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float length(zpt3 a) { return std::sqrt(dot(a, a)); }
-// Unit when longer than the threshold, else as it is.
-zpt3 unit(zpt3 a, float least = 1e-7f) {
-  const float l = length(a);
-  return l > least ? scale(a, 1.0f / l) : a;
-}
 float cross2(const float* u, const float* v) { return u[0] * v[1] - u[1] * v[0]; }
 float dot2(const float* u, const float* v) { return u[0] * v[0] + u[1] * v[1]; }
 
@@ -53,7 +51,7 @@ void set3(float* v, zpt3 a) {
   v[2] = a.z;
 }
 // Unit 3D direction from a to b, as it is when shorter than 1e-6.
-zpt3 dir3(const zbendpoint& a, const zbendpoint& b) { return unit(sub(pos3(b), pos3(a)), 1e-6f); }
+zpt3 dir3(const zbendpoint& a, const zbendpoint& b) { return unitover(sub(pos3(b), pos3(a)), 1e-6f); }
 
 float wrap2pi(float a) { return a < 0 ? a + 6.2831855f : a; }
 
@@ -81,7 +79,7 @@ void transfernormals(const zbendpoint& c, zbendpoint* v, const float* d, zpt3 o)
       alpha = (nv[0] * nc[1] - nv[1] * nc[0]) / det;
       beta = (d[0] * nv[1] - d[1] * nv[0]) / det;
     }
-    zpt3 r = unit(add(scale(o, alpha), scale(get3(nc3), beta)));
+    zpt3 r = unitover(add(mul(o, alpha), mul(get3(nc3), beta)));
     set3(side == 0 ? v->n13 : v->n23, r);
   }
 }
@@ -108,7 +106,7 @@ void walk(zbendpoint* pts, int c, int p, int step, int last, const zposewalk& w,
     const zpt3 o = foldruling(e, get3(na3(cur, w.sideone)), ra, d, rec[1]);
     transfernormals(cur, &next, d, o);
     const float flat = pointdistance({cur.x, cur.y}, {next.x, next.y});
-    setpos3(&next, add(pos3(cur), scale(o, flat)));
+    setpos3(&next, add(pos3(cur), mul(o, flat)));
     theta = rec[2];
     prev = &cur;
     c += step;
@@ -118,14 +116,14 @@ void walk(zbendpoint* pts, int c, int p, int step, int last, const zposewalk& w,
 }  // namespace
 
 zpt3 foldruling(zpt3 u, zpt3 a, const float d1[2], const float d2[2], float theta) {
-  const zpt3 n1 = unit(cross(u, a));
-  const zpt3 n2 = unit(cross(n1, a));
-  const zpt3 w = add(scale(a, dot2(d1, d2)), scale(n2, d1[1] * d2[0] - d1[0] * d2[1]));
+  const zpt3 n1 = unitover(cross(u, a));
+  const zpt3 n2 = unitover(cross(n1, a));
+  const zpt3 w = add(mul(a, dot2(d1, d2)), mul(n2, d1[1] * d2[0] - d1[0] * d2[1]));
   // Rodrigues about a by -theta, taken as (pi - theta) - pi so that the
   // stored flat angle (pi as a float) turns by exactly a half turn.
   const float delta = kPi - theta;
   const float c = -std::cos(delta), s = -std::sin(delta);
-  return add(add(scale(w, c), scale(cross(a, w), s)), scale(a, dot(a, w) * (1 - c)));
+  return add(add(mul(w, c), mul(cross(a, w), s)), mul(a, dot(a, w) * (1 - c)));
 }
 
 int solvebendvertex(const float S[4], const float C[4], float record[4]) {
@@ -154,10 +152,10 @@ int solvebendvertex(const float S[4], const float C[4], float record[4]) {
   const zpt3 ra{C[0], S[0], 0};
   const zpt3 rb{C[3], S[3] * std::cos(theta), S[3] * std::sin(theta)};
   const zpt3 ba = cross(rb, ra);
-  const float gammaa = safeacos(dot(unit(cross(ra, x)), unit(cross(ra, rb))));
-  const float gammab = safeacos(dot(unit(ba), unit(cross(rb, x))));
+  const float gammaa = safeacos(dot(unitover(cross(ra, x)), unitover(cross(ra, rb))));
+  const float gammab = safeacos(dot(unitover(ba), unitover(cross(rb, x))));
   const float phi = safeacosmin(cosphi);
-  if (length(ba) < 0.001f || std::fabs(std::sin(theta)) < 0.001f) return 0;
+  if (len(ba) < 0.001f || std::fabs(std::sin(theta)) < 0.001f) return 0;
   const float thetaw = wrap2pi(theta);
   float best = 2000;
   for (int k = 0; k < 4; ++k) {
@@ -238,18 +236,18 @@ void posebend(zfolddesign* design, zfold* fold) {
 
 zmatrix3d rotationbetween3d(zpt3 a, zpt3 b) {
   const zpt3 ba = cross(b, a);
-  const float l = length(ba);
+  const float l = len(ba);
   const float origin[3] = {0, 0, 0};
   if (l < 1e-5f) {
     if (dot(a, b) >= 0) return kIdentity3d;
     zpt3 axis = cross({1, 0, 0}, a);
-    if (length(axis) < 1e-5f) axis = cross({0, 1, 0}, a);
-    axis = unit(axis);
+    if (len(axis) < 1e-5f) axis = cross({0, 1, 0}, a);
+    axis = unitover(axis);
     const float ax[3] = {axis.x, axis.y, axis.z};
     return foldrotation3d(ax, origin, 2 * kPi);
   }
   const float phi = std::atan2(l, dot(a, b));
-  const zpt3 n = unit(cross(a, b));
+  const zpt3 n = unitover(cross(a, b));
   const float ax[3] = {n.x, n.y, n.z};
   // foldrotation3d turns by its angle less pi.
   return foldrotation3d(ax, origin, phi + kPi);
@@ -350,8 +348,8 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
         w = 1.0f / (d + 0.005f);
         if (d > 0.1f && (alongstrip(*cd.line, ia, afirst) || alongstrip(*cd.other, ib, bfirst))) w = 0;
       }
-      ca = add(ca, scale(pos3(pa), w));
-      cb = add(cb, scale(pos3(pb), w));
+      ca = add(ca, mul(pos3(pa), w));
+      cb = add(cb, mul(pos3(pb), w));
       a2[0] += w * pa.x, a2[1] += w * pa.y;
       b2[0] += w * pb.x, b2[1] += w * pb.y;
       wsum += w;
@@ -362,18 +360,18 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
       if (!alongstrip(*cd.other, i, bfirst)) nb = add(nb, get3(sidenormal3(cd.other->points[i], bfirst)));
   }
   if (wsum > 0) {
-    ca = scale(ca, 1 / wsum);
-    cb = scale(cb, 1 / wsum);
+    ca = mul(ca, 1 / wsum);
+    cb = mul(cb, 1 / wsum);
     for (int i = 0; i < 2; ++i) a2[i] /= wsum, b2[i] /= wsum;
   }
   const float delta = std::hypot(a2[0] - b2[0], a2[1] - b2[1]);
-  const zpt3 da = unit(sub(pos3(*ae), pos3(*as)), 1e-6f);
-  const zpt3 db = unit(sub(pos3(*be), pos3(*bs)), 1e-6f);
-  na = unit(na);
-  nb = scale(unit(nb), -1);
+  const zpt3 da = unitover(sub(pos3(*ae), pos3(*as)), 1e-6f);
+  const zpt3 db = unitover(sub(pos3(*be), pos3(*bs)), 1e-6f);
+  na = unitover(na);
+  nb = mul(unitover(nb), -1);
   if (close) {
-    na = unit(cross(cross(da, na), da));
-    nb = unit(cross(cross(db, nb), db));
+    na = unitover(cross(cross(da, na), da));
+    nb = unitover(cross(cross(db, nb), db));
   }
   zfacebend* fb = face->facebend;
   if (fb != nullptr && fb->bendface != 0 && b->bend->strips[0].points != nullptr) {
@@ -387,12 +385,12 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
     rolledbendpoint(design, face, p2, &G2, &M);
     float fd[2];
     dir2(g1, g2, fd);
-    const zpt3 gg = unit(sub(G2, G1), 1e-6f);
+    const zpt3 gg = unitover(sub(G2, G1), 1e-6f);
     const zmatrix3d r1 = rotationbetween3d({fd[0], fd[1], 0}, gg);
     const zmatrix3d r1only = r1;
     const zpt3 rn = xformpt3d(nb, r1only);
-    zpt3 w = unit(cross(gg, rn));
-    if (fd[0] * (g1.x - fb->origin[0]) + fd[1] * (g1.y - fb->origin[1]) > 0) w = scale(w, -1);
+    zpt3 w = unitover(cross(gg, rn));
+    if (fd[0] * (g1.x - fb->origin[0]) + fd[1] * (g1.y - fb->origin[1]) > 0) w = mul(w, -1);
     const zmatrix3d r2 = rotationbetween3d(w, M);
     zmatrix3d t = followedby(r1, r2);
     const zpt3 moved = xformpt3d(pos3(g1), t);
@@ -404,9 +402,9 @@ int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face,
   }
   const zmatrix3d r1 = rotationbetween3d(nb, na);
   const zpt3 r1db = xformpt3d(db, r1);
-  const zmatrix3d r2 = rotationbetween3d(unit(cross(r1db, na)), unit(cross(da, na)));
+  const zmatrix3d r2 = rotationbetween3d(unitover(cross(r1db, na)), unitover(cross(da, na)));
   zmatrix3d t = followedby(r1, r2);
-  const zpt3 target = add(ca, scale(na, delta));
+  const zpt3 target = add(ca, mul(na, delta));
   const zpt3 moved = xformpt3d(cb, t);
   t.m[9] += target.x - moved.x;
   t.m[10] += target.y - moved.y;
@@ -472,7 +470,7 @@ float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float e, zfold* f, zfold
   const zbendstrip& ls = bd->strips[bd->nstrips >= 2 ? 1 : 0];
   const zbendpoint& first = bd->strips[0].points[0];
   const zbendpoint& last = ls.points != nullptr && ls.npoints > 0 ? ls.points[ls.npoints - 1] : first;
-  const zpt3 c = unit(sub(pos3(last), pos3(first)), 1e-6f);
+  const zpt3 c = unitover(sub(pos3(last), pos3(first)), 1e-6f);
   const zcoord_tag at{joint->vertex[0], joint->vertex[1]};
   const zbendpoint& p = pointdistance({last.x, last.y}, at) < pointdistance({first.x, first.y}, at) ? last : first;
   zpt3 n1 = get3(p.n13), n2 = get3(p.n23);
@@ -484,16 +482,16 @@ float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float e, zfold* f, zfold
     const zbendpoint& r1 = rl.points != nullptr && rl.npoints > 0 ? rl.points[rl.npoints - 1] : r0;
     const zpt3 q0 = xformpt3d(pos3(r0), t), q1 = xformpt3d(pos3(r1), t);
     const zpt3 pp = pos3(p);
-    auto crossdist = [&](zpt3 n, zpt3 q) { return length(cross(n, sub(q, pp))); };
+    auto crossdist = [&](zpt3 n, zpt3 q) { return len(cross(n, sub(q, pp))); };
     auto least = [&](zpt3 q) { return std::fmin(crossdist(n1, q), crossdist(n2, q)); };
     const zpt3 q = least(q1) <= least(q0) ? q1 : q0;
-    const zpt3 towards = unit(sub(q, pp), 1e-6f);
+    const zpt3 towards = unitover(sub(q, pp), 1e-6f);
     if (crossdist(n1, q) < crossdist(n2, q))
       n1 = towards;
     else
       n2 = towards;
   }
-  const zpt3 a = unit(cross(n1, c)), b = unit(cross(n2, c));
+  const zpt3 a = unitover(cross(n1, c)), b = unitover(cross(n2, c));
   const float k = dot(a, b);
   const float root = std::fabs(k) >= 1 ? 0.0f : std::sqrt(1 - k * k);
   const float angle = std::atan2(root, k);

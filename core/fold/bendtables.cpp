@@ -18,23 +18,17 @@
 
 namespace {
 
+using vec3::add;
+using vec3::cross;
+using vec3::dot;
+using vec3::len;
+using vec3::mul;
+using vec3::rotateonly;
+using vec3::sub;
+using vec3::unitover;
+
 constexpr float kPi = 3.14159265f;
 
-zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-zpt3 scale(zpt3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float dot(zpt3 a, zpt3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float length(zpt3 a) { return std::sqrt(dot(a, a)); }
-zpt3 unit(zpt3 a, float least = 1e-7f) {
-  const float l = length(a);
-  return l > least ? scale(a, 1.0f / l) : a;
-}
-zpt3 rotateonly(zpt3 v, const zmatrix3d& t) {
-  const float* m = t.m;
-  return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
-          m[2] * v.x + m[5] * v.y + m[8] * v.z};
-}
 
 // The table of a face as a growing list over the face's two arrays.
 int indexof(const zfacebend* t, const zfold* f) {
@@ -139,7 +133,7 @@ ztableend nearesttableend(const zfoldface* face, const float p[2], const float* 
       const float* n2 = first ? bp[k]->n1 : bp[k]->n2;
       const float* n3 = first ? bp[k]->n13 : bp[k]->n23;
       out.h[0] = c[k][0] + 10 * n2[0], out.h[1] = c[k][1] + 10 * n2[1];
-      h3 = add(c3[k], scale({n3[0], n3[1], n3[2]}, 10));
+      h3 = add(c3[k], mul({n3[0], n3[1], n3[2]}, 10));
     }
     out.e3 = xformpt3d(c3[k], t->transforms[i]);
     out.h3 = xformpt3d(h3, t->transforms[i]);
@@ -149,7 +143,7 @@ ztableend nearesttableend(const zfoldface* face, const float p[2], const float* 
 
 zpt3 perpto(zpt3 from, zpt3 along, zpt3 to) {
   const zpt3 r = sub(to, from);
-  return unit(sub(r, scale(along, dot(r, along))));
+  return unitover(sub(r, mul(along, dot(r, along))));
 }
 
 zmatrix3d frametransform(const float e1[2], const float e2[2], const float h1[2], zpt3 e13, zpt3 e23, zpt3 h13,
@@ -160,24 +154,24 @@ zmatrix3d frametransform(const float e1[2], const float e2[2], const float h1[2]
   if (!(l >= 0.005f)) uu = {0, 0};
   const zpt3 u{uu.x, uu.y, 0};
   zpt3 v = sub({h1[0], h1[1], 0}, {e1[0], e1[1], 0});
-  v = sub(v, scale(u, dot(v, u)));
-  const float lv = length(v);
-  v = lv >= 0.005f ? scale(v, 1 / lv) : v;
+  v = sub(v, mul(u, dot(v, u)));
+  const float lv = len(v);
+  v = lv >= 0.005f ? mul(v, 1 / lv) : v;
   const zpt3 w = cross(u, v);
-  const zpt3 U = unit(sub(e23, e13), 1e-6f);
-  const zpt3 V = unit(add(perpto(e13, U, h13), perpto(e13, U, h23)));
-  const zpt3 W = unit(cross(U, V));
+  const zpt3 U = unitover(sub(e23, e13), 1e-6f);
+  const zpt3 V = unitover(add(perpto(e13, U, h13), perpto(e13, U, h23)));
+  const zpt3 W = unitover(cross(U, V));
   // R = [U V W] [u v w]^T.
   zmatrix3d t{};
   const zpt3 a[3] = {u, v, w}, b[3] = {U, V, W};
   const float ac[3][3] = {{a[0].x, a[1].x, a[2].x}, {a[0].y, a[1].y, a[2].y}, {a[0].z, a[1].z, a[2].z}};
   for (int c = 0; c < 3; ++c) {
     zpt3 col{0, 0, 0};
-    for (int k = 0; k < 3; ++k) col = add(col, scale(b[k], ac[c][k]));
+    for (int k = 0; k < 3; ++k) col = add(col, mul(b[k], ac[c][k]));
     t.m[3 * c] = col.x, t.m[3 * c + 1] = col.y, t.m[3 * c + 2] = col.z;
   }
   const zpt3 m2{(e1[0] + e2[0]) / 2, (e1[1] + e2[1]) / 2, 0};
-  const zpt3 m3 = scale(add(e13, e23), 0.5f);
+  const zpt3 m3 = mul(add(e13, e23), 0.5f);
   const zpt3 moved = rotateonly(m2, t);
   t.m[9] = m3.x - moved.x, t.m[10] = m3.y - moved.y, t.m[11] = m3.z - moved.z;
   return t;
@@ -268,7 +262,7 @@ void bendlineend(const zfold* f, bool atend, float* p2, float* d2, zpt3* p3, zpt
   if (!(l >= 0.005f)) u = {0, 0};
   d2[0] = u.x, d2[1] = u.y;
   *p3 = {e.p3[0], e.p3[1], e.p3[2]};
-  *d3 = unit(sub(*p3, {nb.p3[0], nb.p3[1], nb.p3[2]}), 1e-6f);
+  *d3 = unitover(sub(*p3, {nb.p3[0], nb.p3[1], nb.p3[2]}), 1e-6f);
 }
 
 // Over the three table folds but one: the fold whose 3D end lies nearest X.
@@ -281,7 +275,7 @@ int nearestcornerend(const zfacebend* t, int skip, zpt3 x, zpt3* end3, int* endf
     foldends3d(t, t->folds[i], false, &s, &e);
     const zpt3 c[2] = {s, e};
     for (int k = 0; k < 2; ++k) {
-      const float d = length(sub(c[k], x));
+      const float d = len(sub(c[k], x));
       if (d < best) {
         best = d;
         *end3 = c[k];
@@ -296,10 +290,10 @@ int nearestcornerend(const zfacebend* t, int skip, zpt3 x, zpt3* end3, int* endf
 // Turns the transform at index i about the axis through w so that y moves
 // towards target; y moves with it.
 void turntowards(zfacebend* t, int i, zpt3 w, zpt3* y, zpt3 target) {
-  const float lw = length(sub(target, w));
-  const float gap = length(sub(target, *y));
+  const float lw = len(sub(target, w));
+  const float gap = len(sub(target, *y));
   if (!(lw > 1e-6f)) return;
-  const zpt3 axis = unit(cross(unit(sub(target, *y)), unit(sub(target, w))));
+  const zpt3 axis = unitover(cross(unitover(sub(target, *y)), unitover(sub(target, w))));
   const float ax[3] = {axis.x, axis.y, axis.z}, at[3] = {w.x, w.y, w.z};
   const zmatrix3d r = foldrotation3d(ax, at, kPi - gap / lw);
   t->transforms[i] = followedby(t->transforms[i], r);
@@ -324,7 +318,7 @@ void threefoldface(zfoldface* face) {
     foldends3d(t, f, false, &s, &e);
     nearestcornerend(t, fi, s, &ns, &fs);
     nearestcornerend(t, fi, e, &ne, &fe);
-    const bool endwell = length(sub(e, ne)) <= length(sub(s, ns));
+    const bool endwell = len(sub(e, ne)) <= len(sub(s, ns));
     const zpt3 w = endwell ? e : s, o = endwell ? s : e;
     const bool fatend = !endwell;
     zpt3 go;
@@ -334,7 +328,7 @@ void threefoldface(zfoldface* face) {
     zfold* g = t->folds[gi];
     zpt3 gs, ge;
     foldends3d(t, g, false, &gs, &ge);
-    const bool gatend = length(sub(ge, o)) < length(sub(gs, o));
+    const bool gatend = len(sub(ge, o)) < len(sub(gs, o));
     const zpt3 wg = gatend ? gs : ge;
     float pf[2], df[2], pg[2], dg[2];
     zpt3 xf, Df, xg, Dg;
@@ -347,12 +341,12 @@ void threefoldface(zfoldface* face) {
       sp = (rx * -dg[1] - ry * -dg[0]) / det;
       tp = (df[0] * ry - df[1] * rx) / det;
     }
-    zpt3 yf = xformpt3d(add(xf, scale(Df, sp)), t->transforms[fi]);
-    zpt3 yg = xformpt3d(add(xg, scale(Dg, tp)), t->transforms[gi]);
+    zpt3 yf = xformpt3d(add(xf, mul(Df, sp)), t->transforms[fi]);
+    zpt3 yg = xformpt3d(add(xg, mul(Dg, tp)), t->transforms[gi]);
     for (int it = 0; it < 2; ++it) {
-      if (length(sub(yg, yf)) < 1e-7f) break;
+      if (len(sub(yg, yf)) < 1e-7f) break;
       turntowards(t, fi, w, &yf, yg);
-      if (length(sub(yf, wg)) >= 0.005f && length(sub(yf, yg)) >= 0.005f) turntowards(t, gi, wg, &yg, yf);
+      if (len(sub(yf, wg)) >= 0.005f && len(sub(yf, yg)) >= 0.005f) turntowards(t, gi, wg, &yg, yf);
     }
   }
 }
@@ -439,7 +433,7 @@ void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const std::v
       flatends(a.fold, a.reversed != 0, a0, a1);
       flatends(b.fold, b.reversed != 0, b0, b1);
       if (flatgap(a1, b0) > tolerance) fits = false;
-      const float g = length(sub(ae, bs));
+      const float g = len(sub(ae, bs));
       if (g > best) {
         best = g;
         found = (j + 1) % n;
@@ -475,32 +469,32 @@ void getfoldbt(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const std::v
   }
   for (int it = 0; it < 15 && !folderrorset(doc); ++it) {
     const zpt3 gap = sub(qs[static_cast<size_t>(n - 1)], ps[0]);
-    const float G = length(gap);
-    const zpt3 g = unit(gap);
+    const float G = len(gap);
+    const zpt3 g = unitover(gap);
     float S = 0;
     for (int j = 1; j < n; ++j) {
       const zpt3 r = sub(ps[0], ps[static_cast<size_t>(j)]);
-      const float c = length(cross(unit(r), g));
-      if (c > 0.2f) S += c * length(r);
+      const float c = len(cross(unitover(r), g));
+      if (c > 0.2f) S += c * len(r);
     }
     if (!(S >= 0.005f) || !(G >= 0.005f)) break;
     zpt3 X{0, 0, 0};
     float E = 0;
     if (n == 4 && d1 > 0 && d2 > 0) {
-      const float q02 = length(sub(qs[2], qs[0]));
-      const float q = q02 > 0 ? (length(sub(ps[2], ps[0])) / d1) / (q02 / d2) : 1.0f;
-      X = unit(cross(unit(sub(ps[2], ps[0])), unit(sub(qs[2], qs[0]))));
+      const float q02 = len(sub(qs[2], qs[0]));
+      const float q = q02 > 0 ? (len(sub(ps[2], ps[0])) / d1) / (q02 / d2) : 1.0f;
+      X = unitover(cross(unitover(sub(ps[2], ps[0])), unitover(sub(qs[2], qs[0]))));
       E = (q - 1) / 2;
     }
     for (int j = 1; j < n && !folderrorset(doc); ++j) {
-      const zpt3 w = cross(unit(sub(ps[0], ps[static_cast<size_t>(j)])), g);
-      const float lw = length(w);
+      const zpt3 w = cross(unitover(sub(ps[0], ps[static_cast<size_t>(j)])), g);
+      const float lw = len(w);
       if (!(lw > 0.2f)) continue;
-      const zpt3 axis = unit(w);
+      const zpt3 axis = unitover(w);
       const zpt3 pj = ps[static_cast<size_t>(j)];
       const float ax[3] = {axis.x, axis.y, axis.z}, pv[3] = {pj.x, pj.y, pj.z};
       zmatrix3d r = foldrotation3d(ax, pv, kPi - lw * G / S);
-      if (n == 4 && length(X) > 0) {
+      if (n == 4 && len(X) > 0) {
         const float xv[3] = {X.x, X.y, X.z};
         r = followedby(r, foldrotation3d(xv, pv, kPi + (j == 2 ? -E : E)));
       }
@@ -559,7 +553,7 @@ zmatrix3d faceplacementframe(zdoc_tag* doc, zfolddesign* design, zfoldface* face
   }
   zpt3 p, n;
   ccgetfold(design, face, ref[0], ref[1], &p, &n);
-  const zpt3 u = unit(cross(cross(n, tan), n));
+  const zpt3 u = unitover(cross(cross(n, tan), n));
   const zmatrix3d r1 = rotationbetween3d(n, {0, 0, -1});
   const zmatrix3d r2 = rotationbetween3d(rotateonly(u, r1), {1, 0, 0});
   zmatrix3d m = followedby(r1, r2);

@@ -26,6 +26,18 @@ inline zpt3 unit(zpt3 a, float least) {
   const float l = len(a);
   return l >= least ? mul(a, 1.0f / l) : a;
 }
+// As unit, but a of exactly length least stays as it is: the bend solvers
+// were tuned against that edge.
+inline zpt3 unitover(zpt3 a, float least = 1e-7f) {
+  const float l = len(a);
+  return l > least ? mul(a, 1.0f / l) : a;
+}
+// v turned by t's rotation, its translation left out.
+inline zpt3 rotateonly(zpt3 v, const zmatrix3d& t) {
+  const float* m = t.m;
+  return {m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
+          m[2] * v.x + m[5] * v.y + m[8] * v.z};
+}
 }  // namespace vec3
 
 float dist3d(zpt3 p, zpt3 q);
