@@ -111,22 +111,6 @@ void freeanimation(zdoc_tag* doc, z3danimation* a) {
   if (s != nullptr) freechange(&s->pending);
 }
 
-void freeallanimations(zdoc_tag* doc) {
-  z3dstate* s = stateof(doc);
-  if (s == nullptr) return;
-  while (s->animlist != nullptr) {
-    z3danimation* a = s->animlist;
-    s->animlist = a->next;
-    a->next = nullptr;
-    freechangelist(&a->behind);
-    freechangelist(&a->ahead);
-    freetable(a);
-    ganimations.give(a);
-    freechange(&s->pending);
-  }
-  s->curanim = nullptr;
-}
-
 void freestateanimations(z3dstate* s) {
   if (s == nullptr) return;
   while (s->animlist != nullptr) {
@@ -139,6 +123,15 @@ void freestateanimations(z3dstate* s) {
     ganimations.give(a);
   }
   s->curanim = nullptr;
+}
+
+void freeallanimations(zdoc_tag* doc) {
+  z3dstate* s = stateof(doc);
+  if (s == nullptr) return;
+  // Pending edits belong to the animation being recorded: they go with it.
+  const bool hadany = s->animlist != nullptr;
+  freestateanimations(s);
+  if (hadany) freechange(&s->pending);
 }
 
 void invalidateframezoom(zdoc_tag* doc) {

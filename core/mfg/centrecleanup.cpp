@@ -322,15 +322,20 @@ void mergeallpairsindexed(mergetest& mt, zitem** list) {
 
 }  // namespace
 
+namespace {
+bool gplaincentresearch = false;
+}  // namespace
+
+void setplaincentresearch(bool on) { gplaincentresearch = on; }
+bool plaincentresearch() { return gplaincentresearch; }
+
 void mergecentrelines(zitemtree* outline, bool finalpass, float w, bool allpairs, zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   mergetest mt{outline, w, allpairs, 0.05f * w, 0.015f * w, 2.4f * 0.015f * w, {}, {}};
   float& m = mt.m;
   float& t = mt.t;
   float& nearlimit = mt.nearlimit;
-  // QB_CENTRELINE_PLAIN=1 runs the plain scan of all pairs, to compare.
-  static const bool plain = std::getenv("QB_CENTRELINE_PLAIN") != nullptr;
-  if (allpairs && !plain) {
+  if (allpairs && !plaincentresearch()) {
     mergeallpairsindexed(mt, list);
   } else {
     for (int guard = 0; guard < 100000; ++guard) {

@@ -521,9 +521,7 @@ struct pairinfo {
 }  // namespace
 
 void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
-  // QB_CENTRELINE_PLAIN=1 runs the plain search over all pairs every join.
-  static const bool plain = std::getenv("QB_CENTRELINE_PLAIN") != nullptr;
-  if (plain) {
+  if (plaincentresearch()) {
     joinpathendsplain(outline, chains, w);
     return;
   }

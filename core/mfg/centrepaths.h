@@ -24,6 +24,11 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w);
 void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w);
 // Open ends run on to a nearby chain.
 void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float w);
+// While on, the joins and the all-pairs merge take every pair afresh at
+// each step instead of their indexes: the plain searches the indexed ones
+// must agree with, for tests.
+void setplaincentresearch(bool on);
+bool plaincentresearch();
 
 // Nearly straight arcs become lines; line lengths refreshed.
 void straightenflatarcs(zitem* list);

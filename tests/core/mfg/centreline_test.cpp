@@ -255,3 +255,93 @@ TEST_F(CentreCleanup, DamagedOutlinesGiveNoNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+// The indexed searches keep what they know from one join or merge to the
+// next; whatever they keep, they must end where the plain searches, which
+// take every pair afresh each time, end.
+class CentreSearches : public DesignTest {
+ protected:
+  static std::vector<float> shape(const std::vector<zitem*>& chains) {
+    std::vector<float> v;
+    for (const zitem* c : chains) {
+      for (const zitem* i = c; i != nullptr; i = i->next) {
+        const zgeomline& g = asline(i)->geom;
+        v.insert(v.end(), {g.startx, g.starty, g.endx, g.endy, g.radius});
+      }
+      v.push_back(-1e9f);
+    }
+    return v;
+  }
+  // Short broken strokes scattered over a 40 x 40 outline.
+  static std::vector<zitem*> strokes(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> at(1, 39), step(0.2f, 3), turn(-0.6f, 0.6f), gap(0.02f, 0.6f);
+    std::vector<zitem*> chains;
+    const int n = 6 + static_cast<int>(rng() % 30);
+    for (int k = 0; k < n; ++k) {
+      float x = at(rng), y = at(rng), a = at(rng);
+      const int pieces = 1 + static_cast<int>(rng() % 3);
+      for (int p = 0; p < pieces; ++p) {
+        const float l = step(rng);
+        const float x2 = x + l * std::cos(a), y2 = y + l * std::sin(a);
+        chains.push_back(line(0, x, y, x2, y2));
+        const float g = gap(rng);
+        a += turn(rng);
+        x = x2 + g * std::cos(a);
+        y = y2 + g * std::sin(a);
+      }
+    }
+    return chains;
+  }
+  zitemtree* square() {
+    zitem* l = nullptr;
+    appenditem(&l, line(0, 0, 0, 40, 0));
+    appenditem(&l, line(0, 40, 0, 40, 40));
+    appenditem(&l, line(0, 40, 40, 0, 40));
+    appenditem(&l, line(0, 0, 40, 0, 0));
+    zitemtree* t = nullptr;
+    treeadditems(&doc, l, 0, &t);
+    return t;
+  }
+  static void freeall(std::vector<zitem*>* chains) {
+    for (zitem*& c : *chains) idelitemlist_impl(&c);
+  }
+};
+
+TEST_F(CentreSearches, IndexedJoinsAndMergesEndWhereThePlainOnesEnd) {
+  zitemtree* outline = square();
+  size_t pieces = 0, joined = 0, mergedpieces = 0;
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    std::vector<float> got[2];
+    std::vector<float> merged[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      setplaincentresearch(plain == 1);
+      std::vector<zitem*> chains = strokes(seed);
+      if (plain == 0) pieces += chains.size();
+      joinpathends(outline, &chains, kW);
+      if (plain == 0) joined += chains.size();
+      got[plain] = shape(chains);
+      freeall(&chains);
+      // The all-pairs merge over one list of the same pieces.
+      chains = strokes(seed);
+      zitem* list = nullptr;
+      for (zitem* c : chains) appenditem(&list, c);
+      mergecentrelines(outline, false, kW, true, &list);
+      std::vector<zitem*> one{list};
+      if (plain == 0) mergedpieces += countlist(list);
+      merged[plain] = shape(one);
+      freeall(&one);
+    }
+    setplaincentresearch(false);
+    EXPECT_EQ(got[0], got[1]) << "joins, seed " << seed;
+    EXPECT_EQ(merged[0], merged[1]) << "merge, seed " << seed;
+  }
+  // The streams are rich enough to exercise both searches.
+  EXPECT_LT(joined, pieces * 3 / 4);
+  EXPECT_LT(mergedpieces, pieces);
+  ideletetree_impl(&outline);
+}
+
+}  // namespace
