@@ -13,14 +13,7 @@
 
 namespace {
 
-using vec3::add;
-using vec3::cross;
-using vec3::dot;
-using vec3::len;
-using vec3::mul;
-using vec3::rotateonly;
-using vec3::sub;
-using vec3::unitover;
+using namespace vec3;
 
 constexpr float kPi = 3.14159265f;
 
