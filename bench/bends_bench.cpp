@@ -30,70 +30,19 @@
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "foldfixture.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using namespace foldbench;
 
-zitem* box(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
+// Folds of this file carry their direction, as the bend poses read it.
+zfold* directedfold(builder& b, zfoldface* a, zfoldface* c, float sx, float sy, float ex, float ey, float angle = kPi) {
+  zfold* f = b.fold(a, c, sx, sy, ex, ey, angle);
+  const float l = std::hypot(ex - sx, ey - sy);
+  f->direction[0] = (ex - sx) / l, f->direction[1] = (ey - sy) / l;
+  return f;
 }
-
-struct document {
-  zdoc_tag* doc = nullptr;
-  zdoc_tag* saved = nullptr;
-  document() {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    saved = getcurdoc();
-    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    initdoc(doc);
-    newfolddocument(doc, false);
-    new3dstate(&doc->foldmodel);
-    setcurdoc(doc);
-  }
-  ~document() {
-    clearfoldsel(doc);
-    setcurdoc(saved);
-    freedoc(doc);
-    std::free(doc);
-  }
-};
-
-struct builder {
-  zfolddesign* design;
-  zfoldface** slot;
-  zfold** tail;
-  int faces = 0;
-  explicit builder(zfolddesign* d) : design(d), slot(&d->facelist), tail(&d->foldlist) {}
-  zfoldface* face(zitem* outline) {
-    zfoldface* f = newfoldface();
-    f->outlineitems = outline;
-    *slot = f;
-    slot = &f->next;
-    ++faces;
-    return f;
-  }
-  zfold* fold(zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey, float angle = kPi) {
-    zfold* f = newfold();
-    f->firstface = a;
-    f->secondface = b;
-    f->start[0] = sx, f->start[1] = sy;
-    f->end[0] = ex, f->end[1] = ey;
-    const float l = std::hypot(ex - sx, ey - sy);
-    f->direction[0] = (ex - sx) / l, f->direction[1] = (ey - sy) / l;
-    f->angle = angle;
-    *tail = f;
-    tail = &f->masterlink;
-    return f;
-  }
-};
 
 // A curved crease along the panel's top edge, bulging into the flap, that
 // bounds the panel's one domain.
@@ -137,10 +86,10 @@ struct carton {
     for (int i = 0; b.faces < n; ++i) {
       const float x = 30.0f * static_cast<float>(i);
       zfoldface* panel = b.face(box(x, 0, x + 30, 20));
-      if (last != nullptr) b.fold(last, panel, x, 0, x, 20);
+      if (last != nullptr) directedfold(b, last, panel, x, 0, x, 20);
       last = panel;
       zfoldface* flap = b.face(box(x, 20, x + 30, 35));
-      zfold* top = b.fold(panel, flap, x, 20, x + 30, 20);
+      zfold* top = directedfold(b, panel, flap, x, 20, x + 30, 20);
       // Two faces a pair: every other pair and a half gives every fifth
       // face bent.
       if (i % 5 == 0 || i % 5 == 2) {
@@ -158,10 +107,8 @@ struct carton {
 };
 
 void counters(benchmark::State& state, int faces, int bent) {
-  state.counters["per_face"] = benchmark::Counter(static_cast<double>(faces),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["per_bent"] = benchmark::Counter(static_cast<double>(bent),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perunit(state, "per_face", faces);
+  perunit(state, "per_bent", bent);
   state.counters["bent"] = bent;
 }
 
@@ -190,7 +137,6 @@ void BM_BendDragGrowth(benchmark::State& state) {
   double ts = 0, tl = 0, tp = 0;
   float angle = 10;
   std::vector<ztrans3d> place(static_cast<size_t>(large.faces) + 1);
-  ztrans3d turn{};
   auto step = [&](carton& c) {
     setcurdoc(c.d.doc);
     const auto t0 = std::chrono::steady_clock::now();
@@ -204,13 +150,7 @@ void BM_BendDragGrowth(benchmark::State& state) {
     ts += step(small);
     tl += step(large);
     const auto t0 = std::chrono::steady_clock::now();
-    size_t k = 0;
-    for (zfold* f = large.design->foldlist; f != nullptr && k + 1 < place.size(); f = f->masterlink) {
-      if (f->order != 0) continue;
-      multmatrix3d(&place[k], &turn, &place[k + 1]);
-      ++k;
-    }
-    benchmark::DoNotOptimize(place.data());
+    plainpose(large.design, &place);
     tp += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.counters["growth"] = (tl / large.bent) / (ts / small.bent);
@@ -223,16 +163,7 @@ BENCHMARK(BM_BendDragGrowth)->Unit(benchmark::kMillisecond);
 void BM_BendPoseBound(benchmark::State& state) {
   carton c(static_cast<int>(state.range(0)));
   std::vector<ztrans3d> place(static_cast<size_t>(c.faces) + 1);
-  ztrans3d turn{};
-  for (auto _ : state) {
-    size_t k = 0;
-    for (zfold* f = c.design->foldlist; f != nullptr && k + 1 < place.size(); f = f->masterlink) {
-      if (f->order != 0) continue;
-      multmatrix3d(&place[k], &turn, &place[k + 1]);
-      ++k;
-    }
-    benchmark::DoNotOptimize(place.data());
-  }
+  for (auto _ : state) plainpose(c.design, &place);
   counters(state, c.faces, c.bent);
 }
 BENCHMARK(BM_BendPoseBound)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
@@ -244,7 +175,7 @@ void BM_TubeClosure(benchmark::State& state) {
   zfoldface* f[5];
   for (int i = 0; i < 5; ++i) f[i] = b.face(box(10.0f * i, 0, 10.0f * i + 10, 10));
   zfold* folds[4];
-  for (int i = 0; i < 4; ++i) folds[i] = b.fold(f[i], f[i + 1], 10.0f * (i + 1), 0, 10.0f * (i + 1), 10, kPi / 2);
+  for (int i = 0; i < 4; ++i) folds[i] = directedfold(b, f[i], f[i + 1], 10.0f * (i + 1), 0, 10.0f * (i + 1), 10, kPi / 2);
   linkfolds(design);
   appenddesign(d.doc->foldmodel, design);
   countfoldsfaces(design);

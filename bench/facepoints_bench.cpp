@@ -28,92 +28,58 @@
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "foldfixture.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-zitem* box(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
-}
+using namespace foldbench;
 
 // Panels 30 x 20 in a row with a flap on each, every tenth flap on two
 // creases 0.2 apart and a square tube every 50 faces; with bent set, every
 // fifth panel also has a flap below it, both of its creases curved.
 struct carton {
-  zdoc_tag* doc = nullptr;
-  zdoc_tag* saved = nullptr;
+  document d;
+  zdoc_tag* doc = d.doc;
   zfolddesign* design = nullptr;
   int faces = 0;
   std::vector<zfoldface*> bentfaces;
 
   carton(int n, bool bent) {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    saved = getcurdoc();
-    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    initdoc(doc);
-    newfolddocument(doc, false);
-    new3dstate(&doc->foldmodel);
-    setcurdoc(doc);
     design = newfolddesign();
     design->reals3[1] = 0.5f;
-    zfoldface** slot = &design->facelist;
-    auto face = [&](zitem* outline) {
-      zfoldface* f = newfoldface();
-      f->outlineitems = outline;
-      *slot = f;
-      slot = &f->next;
-      ++faces;
-      return f;
-    };
-    zfold** tail = &design->foldlist;
-    auto fold = [&](zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey) {
-      zfold* f = newfold();
-      f->firstface = a;
-      f->secondface = b;
-      f->start[0] = sx;
-      f->start[1] = sy;
-      f->end[0] = ex;
-      f->end[1] = ey;
-      f->angle = kPi;
+    builder b(design);
+    auto fold = [&](zfoldface* a, zfoldface* c, float sx, float sy, float ex, float ey) {
+      zfold* f = b.fold(a, c, sx, sy, ex, ey);
       f->items = newlinexy(sx, sy, ex, ey);
       f->refpoint[0] = (sx + ex) / 2;
       f->refpoint[1] = (sy + ey) / 2;
-      *tail = f;
-      tail = &f->masterlink;
       return f;
     };
     zfoldface* last = nullptr;
-    for (int i = 0; faces < n; ++i) {
+    for (int i = 0; b.faces < n; ++i) {
       const float x = 30.0f * static_cast<float>(i);
-      zfoldface* panel = face(box(x, 0, x + 30, 20));
+      zfoldface* panel = b.face(box(x, 0, x + 30, 20));
       if (last != nullptr) fold(last, panel, x, 0, x, 20);
       last = panel;
-      zfoldface* flap = face(box(x, 20, x + 30, 35));
+      zfoldface* flap = b.face(box(x, 20, x + 30, 35));
       zfold* top = fold(panel, flap, x, 20, x + 30, 20);
-      if (bent && i % 2 == 0 && faces + 1 <= n) {
-        zfoldface* below = face(box(x, -15, x + 30, 0));
+      if (bent && i % 2 == 0 && b.faces + 1 <= n) {
+        zfoldface* below = b.face(box(x, -15, x + 30, 0));
         zfold* bottom = fold(panel, below, x, 0, x + 30, 0);
         top->shape = bottom->shape = 2;
         bentfaces.push_back(panel);
         continue;
       }
       if (i % 10 == 0) fold(panel, flap, x, 20.2f, x + 30, 20.2f);
-      if (!bent && faces % 50 < 2 && faces + 4 <= n) {
+      if (!bent && b.faces % 50 < 2 && b.faces + 4 <= n) {
         zfoldface* t[4];
-        for (int k = 0; k < 4; ++k) t[k] = face(box(x + 10 * k, -40, x + 10 * k + 10, -30));
+        for (int k = 0; k < 4; ++k) t[k] = b.face(box(x + 10 * k, -40, x + 10 * k + 10, -30));
         fold(panel, t[0], x, 0, x + 30, 0);
         const float xs[4] = {x, x + 10, x, x + 10};
         for (int k = 0; k < 4; ++k) fold(t[k], t[(k + 1) % 4], xs[k], -100.0f * k - 100, xs[k], -100.0f * k - 50);
       }
     }
+    faces = b.faces;
     linkfolds(design);
     appenddesign(doc->foldmodel, design);
     countfoldsfaces(design);
@@ -141,11 +107,6 @@ struct carton {
     }
     makebends(doc, design, false);
   }
-  ~carton() {
-    setcurdoc(saved);
-    freedoc(doc);
-    std::free(doc);
-  }
 };
 
 int vertexcount(const carton& c) {
@@ -154,10 +115,7 @@ int vertexcount(const carton& c) {
   return n;
 }
 
-void perpoint(benchmark::State& state, int points) {
-  state.counters["per_point"] = benchmark::Counter(static_cast<double>(points),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void perpoint(benchmark::State& state, int points) { perunit(state, "per_point", points); }
 
 void mapall(benchmark::State& state, carton& c) {
   for (auto _ : state) {
@@ -213,8 +171,7 @@ void BM_BendBuild(benchmark::State& state) {
     delete c;
     state.ResumeTiming();
   }
-  state.counters["per_face"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perunit(state, "per_face", static_cast<double>(state.range(0)));
 }
 BENCHMARK(BM_BendBuild)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 

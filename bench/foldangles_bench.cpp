@@ -22,95 +22,49 @@
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "foldfixture.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-zitem* box(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
-}
+using namespace foldbench;
 
 struct carton {
-  zdoc_tag* doc = nullptr;
-  zdoc_tag* saved = nullptr;
+  document d;
+  zdoc_tag* doc = d.doc;
   zfolddesign* design = nullptr;
   int faces = 0;
 
   explicit carton(int n) {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    saved = getcurdoc();
-    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    initdoc(doc);
-    newfolddocument(doc, false);
-    new3dstate(&doc->foldmodel);
-    setcurdoc(doc);
     design = newfolddesign();
     design->reals3[1] = 0.5f;
-    zfoldface** slot = &design->facelist;
-    auto face = [&](zitem* outline) {
-      zfoldface* f = newfoldface();
-      f->outlineitems = outline;
-      *slot = f;
-      slot = &f->next;
-      ++faces;
-      return f;
-    };
-    zfold** tail = &design->foldlist;
-    auto fold = [&](zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey) {
-      zfold* f = newfold();
-      f->firstface = a;
-      f->secondface = b;
-      f->start[0] = sx;
-      f->start[1] = sy;
-      f->end[0] = ex;
-      f->end[1] = ey;
-      f->angle = kPi;
-      *tail = f;
-      tail = &f->masterlink;
-    };
+    builder b(design);
     zfoldface* last = nullptr;
-    for (int i = 0; faces < n; ++i) {
+    for (int i = 0; b.faces < n; ++i) {
       const float x = 30.0f * static_cast<float>(i);
-      zfoldface* panel = face(box(x, 0, x + 30, 20));
-      if (last != nullptr) fold(last, panel, x, 0, x, 20);
+      zfoldface* panel = b.face(box(x, 0, x + 30, 20));
+      if (last != nullptr) b.fold(last, panel, x, 0, x, 20);
       last = panel;
-      zfoldface* flap = face(box(x, 20, x + 30, 35));
-      fold(panel, flap, x, 20, x + 30, 20);
-      if (i % 10 == 0) fold(panel, flap, x, 20.2f, x + 30, 20.2f);
-      if (faces % 50 < 2 && faces + 4 <= n) {
+      zfoldface* flap = b.face(box(x, 20, x + 30, 35));
+      b.fold(panel, flap, x, 20, x + 30, 20);
+      if (i % 10 == 0) b.fold(panel, flap, x, 20.2f, x + 30, 20.2f);
+      if (b.faces % 50 < 2 && b.faces + 4 <= n) {
         // A square tube hanging below the panel.
         zfoldface* t[4];
-        for (int k = 0; k < 4; ++k) t[k] = face(box(x + 10 * k, -40, x + 10 * k + 10, -30));
-        fold(panel, t[0], x, 0, x + 30, 0);
+        for (int k = 0; k < 4; ++k) t[k] = b.face(box(x + 10 * k, -40, x + 10 * k + 10, -30));
+        b.fold(panel, t[0], x, 0, x + 30, 0);
         const float xs[4] = {x, x + 10, x, x + 10};
-        for (int k = 0; k < 4; ++k) fold(t[k], t[(k + 1) % 4], xs[k], -100.0f * k - 100, xs[k], -100.0f * k - 50);
+        for (int k = 0; k < 4; ++k) b.fold(t[k], t[(k + 1) % 4], xs[k], -100.0f * k - 100, xs[k], -100.0f * k - 50);
       }
     }
+    faces = b.faces;
     linkfolds(design);
     appenddesign(doc->foldmodel, design);
     countfoldsfaces(design);
     makebaseface(doc, design, design->facelist, 1);
   }
-  ~carton() {
-    clearfoldsel(doc);
-    setcurdoc(saved);
-    freedoc(doc);
-    std::free(doc);
-  }
 };
 
-void perface(benchmark::State& state, int faces) {
-  state.counters["per_face"] = benchmark::Counter(static_cast<double>(faces),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void perface(benchmark::State& state, int faces) { perunit(state, "per_face", faces); }
 
 void BM_SetFoldAngle(benchmark::State& state) {
   carton c(static_cast<int>(state.range(0)));
@@ -136,16 +90,7 @@ BENCHMARK(BM_MakeBaseFace)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 void BM_FoldPoseBound(benchmark::State& state) {
   carton c(static_cast<int>(state.range(0)));
   std::vector<ztrans3d> place(static_cast<size_t>(c.faces) + 1);
-  ztrans3d turn{};
-  for (auto _ : state) {
-    size_t k = 0;
-    for (zfold* f = c.design->foldlist; f != nullptr && k + 1 < place.size(); f = f->masterlink) {
-      if (f->order != 0) continue;
-      multmatrix3d(&place[k], &turn, &place[k + 1]);
-      ++k;
-    }
-    benchmark::DoNotOptimize(place.data());
-  }
+  for (auto _ : state) plainpose(c.design, &place);
   perface(state, c.faces);
 }
 BENCHMARK(BM_FoldPoseBound)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);

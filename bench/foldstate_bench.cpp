@@ -35,41 +35,20 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "foldfixture.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-zitem* box(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
-}
-
-zdoc_tag* newdoc() {
-  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  initdoc(d);
-  return d;
-}
+using namespace foldbench;
 
 struct row {
-  zdoc_tag* doc = nullptr;
+  document d;
+  zdoc_tag* doc = d.doc;
   zdoc_tag* flat = nullptr;
-  zdoc_tag* saved = nullptr;
   zfolddesign* design = nullptr;
   std::vector<zfold*> folds;
 
   explicit row(int n) {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    saved = getcurdoc();
-    doc = newdoc();
-    newfolddocument(doc, false);
-    new3dstate(&doc->foldmodel);
     // The flat design document, as a design read from its file is.
     flat = newdoc();
     zitem* root = newsectionitem();
@@ -109,18 +88,12 @@ struct row {
     design->basefacep = design->facelist;
   }
   ~row() {
-    setcurdoc(saved);
     freedoc(flat);
     std::free(flat);
-    freedoc(doc);
-    std::free(doc);
   }
 };
 
-void perfold(benchmark::State& state, size_t folds) {
-  state.counters["per_fold"] = benchmark::Counter(static_cast<double>(folds),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void perfold(benchmark::State& state, size_t folds) { perunit(state, "per_fold", static_cast<double>(folds)); }
 
 void BM_SaveFoldState(benchmark::State& state) {
   row r(static_cast<int>(state.range(0)));
