@@ -1,5 +1,7 @@
 #include "korvid/screendraw.h"
 
+#include "korvid/outdevices.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -104,11 +106,35 @@ zscreenstate* viewscreenstate(zview_tag* view) {
   zscreenstate* s = gStateFree;
   gStateFree = s->nextfree;
   *s = zscreenstate{};
+  s->owner = view;
   view->screenstate = s;
   return s;
 }
 
+void releasescreenstate(zview_tag* view) {
+  if (view == nullptr || view->screenstate == nullptr) return;
+  zscreenstate* s = view->screenstate;
+  view->screenstate = nullptr;
+  // A record from before the core was last ended, or one reached through a
+  // copy of the view, is not this view's to give back.
+  bool live = false;
+  const auto at = reinterpret_cast<uintptr_t>(s);
+  for (const zscreenstate* b : gStateBlocks) {
+    const auto first = reinterpret_cast<uintptr_t>(b);
+    live = live || (at >= first && at < first + 16 * sizeof *b);
+  }
+  if (!live || s->owner != view) return;
+  freeoutdevice(&s->plotrecord);
+  s->owner = nullptr;
+  s->nextfree = gStateFree;
+  gStateFree = s;
+}
+
 void freescreenstates() {
+  // Views still open at the end keep their records to here: their plots go
+  // with the blocks.
+  for (zscreenstate* b : gStateBlocks)
+    for (int i = 0; i < 16; ++i) freeoutdevice(&b[i].plotrecord);
   for (zscreenstate* b : gStateBlocks) delete[] b;
   gStateBlocks.clear();
   gStateFree = nullptr;

@@ -70,11 +70,15 @@ struct zscreenstate {
   float plotwidth;
   float plotheight;
   zscreenstate* nextfree;
+  zview_tag* owner;  // the view it was taken for
 };
 
 // The view's screen-state record, taken from the pool on first use; null for
 // a null view.
 zscreenstate* viewscreenstate(zview_tag* view);
+// The view's record back to the pool, with the plot it showed; the view
+// holds none after.
+void releasescreenstate(zview_tag* view);
 // Returns every pooled record (core end).
 void freescreenstates();
 

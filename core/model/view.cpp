@@ -15,6 +15,7 @@
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 #include "plot/plotstate.h"
 
 namespace {
@@ -113,7 +114,7 @@ void freeview(zview_tag* view) {
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);
-  view->screenstate = nullptr;
+  releasescreenstate(view);
   view->state0 = 0;
   view->numberingon = 0;
   setenv(&view->workenv, getcurdoc(), nullptr);

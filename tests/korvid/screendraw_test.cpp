@@ -13,6 +13,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/outdevices.h"
 #include "korvid/palette.h"
 #include "korvid/screendraw.h"
 #include "korvid/screenfonts.h"
@@ -378,3 +379,39 @@ TEST(ScreenFonts, SizesAreTheCurrentFontHeightAndTwenty) {
   gtextfont.font = saved;
   EXPECT_TRUE(msgok());
 }
+
+namespace {
+
+// A view's screen state, and the plot it shows, go back to their pools when
+// the view goes: a long session opening and closing views keeps no dead
+// records. A copy of the view, or a view from before the core was ended, has
+// nothing to give back.
+TEST(ScreenStates, AViewGivesItsStateAndPlotBackWhenItGoes) {
+  zview_tag view{};
+  zscreenstate* s = viewscreenstate(&view);
+  ASSERT_NE(s, nullptr);
+  newoutdevice(&s->plotrecord);
+  const int pooled = pooledoutdevices();
+  zview_tag copy = view;
+  releasescreenstate(&copy);
+  EXPECT_EQ(copy.screenstate, nullptr);
+  EXPECT_EQ(pooledoutdevices(), pooled);
+  ASSERT_EQ(view.screenstate, s);
+  releasescreenstate(&view);
+  EXPECT_EQ(view.screenstate, nullptr);
+  EXPECT_EQ(pooledoutdevices(), pooled + 1);
+  zview_tag next{};
+  EXPECT_EQ(viewscreenstate(&next), s);
+  EXPECT_EQ(s->plotrecord, nullptr);
+  releasescreenstate(&next);
+  // A record that is no longer the pool's is left alone.
+  zscreenstate stale{};
+  stale.owner = &next;
+  next.screenstate = &stale;
+  releasescreenstate(&next);
+  EXPECT_EQ(next.screenstate, nullptr);
+  EXPECT_EQ(viewscreenstate(&next), s);
+  releasescreenstate(&next);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// What the fold benchmarks build their designs with: a fresh document with
+// a fold model, faces and folds appended in order, and the plain pose every
+// fold benchmark is measured against.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
+#include "core/geom/primitives.h"
+#include "core/geom/vec3d.h"
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace foldbench {
+
+constexpr float kPi = 3.14159265f;
+
+// A closed rectangle of four lines, counter-clockwise.
+inline zitem* box(float x0, float y0, float x1, float y1) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
+  return head;
+}
+
+inline zdoc_tag* newdoc() {
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  return d;
+}
+
+// A 3D document made current for the benchmark's life.
+struct document {
+  zdoc_tag* doc = nullptr;
+  zdoc_tag* saved = nullptr;
+  document() {
+    if (gwork == nullptr) {
+      initcore();
+      latedefaults();
+    }
+    saved = getcurdoc();
+    doc = newdoc();
+    newfolddocument(doc, false);
+    new3dstate(&doc->foldmodel);
+    setcurdoc(doc);
+  }
+  ~document() {
+    clearfoldsel(doc);
+    setcurdoc(saved);
+    freedoc(doc);
+    std::free(doc);
+  }
+  document(const document&) = delete;
+  document& operator=(const document&) = delete;
+};
+
+// Faces and folds appended to a design in the order they are made.
+struct builder {
+  zfolddesign* design;
+  zfoldface** slot;
+  zfold** tail;
+  int faces = 0;
+  explicit builder(zfolddesign* d) : design(d), slot(&d->facelist), tail(&d->foldlist) {}
+  zfoldface* face(zitem* outline) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = outline;
+    *slot = f;
+    slot = &f->next;
+    ++faces;
+    return f;
+  }
+  zfold* fold(zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey, float angle = kPi) {
+    zfold* f = newfold();
+    f->firstface = a;
+    f->secondface = b;
+    f->start[0] = sx, f->start[1] = sy;
+    f->end[0] = ex, f->end[1] = ey;
+    f->angle = angle;
+    *tail = f;
+    tail = &f->masterlink;
+    return f;
+  }
+};
+
+// The counter name as time per unit, n units an iteration.
+inline void perunit(benchmark::State& state, const char* name, double n) {
+  state.counters[name] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The least a pose can cost: one product of 3D transforms per face along
+// the fold tree.
+inline void plainpose(const zfolddesign* design, std::vector<ztrans3d>* place) {
+  ztrans3d turn{};
+  size_t k = 0;
+  for (const zfold* f = design->foldlist; f != nullptr && k + 1 < place->size(); f = f->masterlink) {
+    if (f->order != 0) continue;
+    multmatrix3d(&(*place)[k], &turn, &(*place)[k + 1]);
+    ++k;
+  }
+  benchmark::DoNotOptimize(place->data());
+}
+
+}  // namespace foldbench
