@@ -1,0 +1,20 @@
+// Cutting-table stages still to come: their set-up answers "NOTIMP", so a
+// command that names them is refused before any item is searched.
+#include "core/lang/message.h"
+#include "core/mfg/tablefilters.h"
+
+void setupcc5(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
+void runcc5(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
+void freecc5(zoutstage*) {}
+void setupcc4(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
+void runcc4(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
+void freecc4(zoutstage*) {}
+void setupfill(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
+void runfill(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
+void freefill(zoutstage*) {}
+void setuploopfilter(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
+void runloopfilter(zdoc_tag*, zview_tag*, zoutstage*, int, const zitem*) { setmsg("NOTIMP"); }
+void freeloopfilter(zoutstage*) {}
+void setupcc1(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
+void runcc1(zoutstage*, const zitem*) { setmsg("NOTIMP"); }
+void freecc1(zoutstage*) {}
