@@ -12,9 +12,3 @@ void freecc4(zoutstage*) {}
 void setupfill(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
 void runfill(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void freefill(zoutstage*) {}
-void setuploopfilter(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
-void runloopfilter(zdoc_tag*, zview_tag*, zoutstage*, int, const zitem*) { setmsg("NOTIMP"); }
-void freeloopfilter(zoutstage*) {}
-void setupcc1(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
-void runcc1(zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void freecc1(zoutstage*) {}

@@ -70,3 +70,8 @@ void freefill(zoutstage* stage);
 // than 0.005, into pieces; their count.
 int cutsegmentbyrect(const zgeomline& g, zcoord_tag centre, float length, float width, zcoord_tag dir,
                      zgeomline pieces[5]);
+
+// The loops the inside and outside filters clip by: a section of a
+// document's tree that a caller names before its search (none: no loops).
+void setclipenvironment(zdoc_tag* doc, struct zitemtree* section);
+void getclipenvironment(zdoc_tag** doc, struct zitemtree** section);
