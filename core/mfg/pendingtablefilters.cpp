@@ -3,9 +3,6 @@
 #include "core/lang/message.h"
 #include "core/mfg/tablefilters.h"
 
-void setupcc5(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
-void runcc5(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void freecc5(zoutstage*) {}
 void setupcc4(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
 void runcc4(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void freecc4(zoutstage*) {}

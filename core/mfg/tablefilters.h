@@ -75,3 +75,19 @@ int cutsegmentbyrect(const zgeomline& g, zcoord_tag centre, float length, float 
 // document's tree that a caller names before its search (none: no loops).
 void setclipenvironment(zdoc_tag* doc, struct zitemtree* section);
 void getclipenvironment(zdoc_tag** doc, struct zitemtree** section);
+
+// Crease channels: a capsule of half width W around the chord of each
+// crease segment, with a grid over their boxes for the near tests.
+struct zcreasechannelset;
+zcreasechannelset* newcreasechannels(float halfwidth);
+// Adds the channel of a line or arc item (its chord).
+void addcreasechannel(zcreasechannelset* set, const zitem* item);
+int creasechannelcount(const zcreasechannelset* set);
+// The path items cut at the channel boundaries, keeping the pieces inside
+// (keepinside 1) or outside (0) of every channel that are at least 0.0127
+// long; in place, in order along each item.
+void clippathstochannels(zcreasechannelset* set, int keepinside, zitem** list);
+// The four boundary pieces of every channel as new items of the rule type
+// and pointage.
+zitem* channeloutlines(const zcreasechannelset* set, int rulecode, int pointage);
+void freecreasechannels(zcreasechannelset** set);

@@ -309,10 +309,11 @@ void runstage(zsearch* search, zview_tag* view, zoutstage* st, zitem** result) {
       zitem* input = nullptr;
       if (st->needsinput) {
         runstage(search, view, st->next, &input);
-        if (input == nullptr || !msgok()) return;
+        if (input == nullptr || msgfailed()) return;
       }
       convert(search, view, st, input);
-      if (!msgok()) return;
+      // A warning (a group that yields nothing) lets the walk go on.
+      if (msgfailed()) return;
       if (!stageidle(st) || !st->needsinput) break;
     }
     if (stageidle(st) && st->cursor != nullptr) return;
@@ -328,7 +329,7 @@ void runstage(zsearch* search, zview_tag* view, zoutstage* st, zitem** result) {
     }
     st->cursor = next;
   }
-  if (!msgok()) return;
+  if (msgfailed()) return;
   *result = st->cursor;
 }
 

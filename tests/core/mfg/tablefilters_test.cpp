@@ -16,6 +16,8 @@
 #include "core/mfg/tablefilters.h"
 #include "core/mfg/toolstages.h"
 #include "core/model/outstages.h"
+#include "core/mfg/followpath.h"
+#include "core/model/itemtrees.h"
 
 namespace {
 
@@ -380,6 +382,85 @@ TEST_F(TableFilters, ChannelPassesCoverTheChannelWidth) {
     EXPECT_EQ(list->next, nullptr) << p;
     idelitemlist_impl(&list);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableFilters, ChannelPlateCutsPathsBackToTheChannels) {
+  setvar("TW1", 2.0f);
+  setvar("TW5", 4.0f);
+  setvar("SB5", 0.0f);
+  ASSERT_TRUE(start({TOOL_CC5})) << code();
+  feed({begin(), path(0, 0, 100, 0, 40, 1), path(50, -20, 50, 20, 40, 3), path(10, 1, 40, 1, 40, 4),
+        path(60, 2.5f, 60.01f, 2.5f, 40, 3), end()});
+  ASSERT_TRUE(msgok()) << code();
+  // The outline of the crease's channel encloses less than 650: no chain,
+  // only the pieces outside the channel in their order.
+  const auto l = lines();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NEAR(l[0]->geom.endy, -3.0f, 1e-4);
+  EXPECT_NEAR(l[1]->geom.starty, 3.0f, 1e-4);
+  for (const zlineitem* i : l) {
+    EXPECT_EQ(i->typecode, 40);
+    EXPECT_EQ(i->pointage, 5);
+  }
+  // A path that only meets the rounded end is cut at the arc.
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  ASSERT_TRUE(start({TOOL_CC5}));
+  feed({begin(), path(0, 0, 100, 0, 40, 1), path(101, -20, 101, 20, 40, 3), end()});
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_NEAR(lines()[0]->geom.endy, -std::sqrt(8.0f), 1e-3);
+}
+
+TEST_F(TableFilters, ChannelPlateOutlineJoinsTheChannelIntoOnePath) {
+  setvar("TW1", 2.0f);
+  setvar("TW5", 4.0f);
+  setvar("SB5", 0.0f);
+  ASSERT_TRUE(start({TOOL_CC5}));
+  feed({begin(), path(0, 0, 300, 0, 40, 1), path(50, -20, 50, 20, 40, 3), end()});
+  ASSERT_TRUE(msgok()) << code();
+  // Leftover pieces first, then the closed outline around the channel.
+  const auto l = lines();
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_FLOAT_EQ(l[0]->geom.length, 17.0f);
+  EXPECT_FLOAT_EQ(l[1]->geom.length, 17.0f);
+  double length = 0;
+  for (size_t i = 2; i < l.size(); ++i) length += l[i]->geom.length;
+  EXPECT_NEAR(length, 600 + 2 * kPi * 3, 1e-2);
+}
+
+TEST_F(TableFilters, ChannelPlateWithNothingToCutWarns) {
+  setvar("TW1", 2.0f);
+  setvar("TW5", 4.0f);
+  setvar("SB5", 0.0f);
+  struct Case {
+    std::vector<zitem*> items;
+  };
+  for (int n = 0; n < 3; ++n) {
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+    clearmsg();
+    ASSERT_TRUE(start({TOOL_CC5}));
+    if (n == 0) feed({begin(), path(0, 0, 100, 0, 40, 1), end()});
+    if (n == 1) feed({begin(), path(0, 0, 100, 0, 40, 3), end()});
+    if (n == 2) feed({begin(), path(0, 0, 100, 0, 40, 1), path(10, 1, 90, 1, 40, 3), end()});
+    EXPECT_EQ(code(), "WILNON") << n;
+    EXPECT_TRUE(out.empty()) << n;
+  }
+  // The warning lets the following groups through.
+  clearmsg();
+  ASSERT_TRUE(start({TOOL_CC5}));
+  feed({begin(), path(0, 0, 100, 0, 40, 1), end(), begin(), path(0, 0, 100, 0, 40, 1), path(50, -20, 50, 20, 40, 3),
+        end()});
+  EXPECT_EQ(lines().size(), 2u);
+  // A missing variable stops the set-up.
+  clearmsg();
+  ASSERT_EQ(deletevarbyname(&doc, "SB5"), 1);
+  EXPECT_FALSE(start({TOOL_CC5}));
+  EXPECT_EQ(code(), "PVSB5 ");
 }
 
 }  // namespace
