@@ -6,6 +6,3 @@
 void setupcc4(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
 void runcc4(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void freecc4(zoutstage*) {}
-void setupfill(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
-void runfill(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void freefill(zoutstage*) {}

@@ -314,7 +314,8 @@ void runstage(zsearch* search, zview_tag* view, zoutstage* st, zitem** result) {
       convert(search, view, st, input);
       // A warning (a group that yields nothing) lets the walk go on.
       if (msgfailed()) return;
-      if (!stageidle(st) || !st->needsinput) break;
+      // A stage that wants no input is called again until it has output.
+      if (!stageidle(st)) break;
     }
     if (stageidle(st) && st->cursor != nullptr) return;
   }

@@ -464,3 +464,83 @@ TEST_F(TableFilters, ChannelPlateWithNothingToCutWarns) {
 }
 
 }  // namespace
+
+namespace {
+
+class FillStage : public TableFilters {
+ protected:
+  std::vector<zitem*> square(float size) {
+    return {begin(),
+            path(0, 0, size, 0, 1, 2),
+            path(size, 0, size, size, 1, 2),
+            path(size, size, 0, size, 1, 2),
+            path(0, size, 0, 0, 1, 2),
+            end()};
+  }
+  // Names of the groups in the output, and the lengths of the first line
+  // of each "FILL" group.
+  std::vector<std::string> groups() const {
+    std::vector<std::string> v;
+    for (const zitem* i : out)
+      if (i->type == ITEM_SECTION) v.emplace_back(assection(i)->name, 10);
+    return v;
+  }
+};
+
+TEST_F(FillStage, PassesStepInwardsUntilTheContourVanishes) {
+  setvar("PKW", 4.0f);
+  setvar("PKOL", 1.0f);
+  ASSERT_TRUE(start({TOOL_FILL})) << code();
+  feed(square(20));
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     ", "FILL2     ", "FILL3     "}));
+  std::vector<float> sides;
+  for (const zlineitem* l : lines()) sides.push_back(l->geom.length);
+  ASSERT_EQ(sides.size(), 12u);
+  EXPECT_NEAR(sides[0], 16, 1e-3);
+  EXPECT_NEAR(sides[4], 10, 1e-3);
+  EXPECT_NEAR(sides[8], 4, 1e-3);
+  EXPECT_EQ(out.back()->type, ITEM_SECEND);
+  // A region narrower than the first pass leaves only the blank group.
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  ASSERT_TRUE(start({TOOL_FILL}));
+  feed(square(3));
+  EXPECT_EQ(groups(), (std::vector<std::string>{"          "}));
+  EXPECT_EQ(lines().size(), 0u);
+}
+
+TEST_F(FillStage, HatchesAtOneOrTwoAngles) {
+  setvar("PFW", 2.0f);
+  setvar("PFA", 0.0f);
+  ASSERT_TRUE(start({TOOL_FILL})) << code();
+  feed(square(20));
+  EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     "}));
+  EXPECT_EQ(lines().size(), 9u);
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  setvar("PFA2", 90.0f);
+  ASSERT_TRUE(start({TOOL_FILL}));
+  feed(square(20));
+  EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     ", "FILL2     "}));
+  ASSERT_EQ(lines().size(), 18u);
+  EXPECT_NEAR(lines()[9]->geom.startx, lines()[9]->geom.endx, 1e-3) << "the second hatch runs across";
+}
+
+TEST_F(FillStage, NoUsableWidthIsRefused) {
+  EXPECT_FALSE(start({TOOL_FILL}));
+  EXPECT_EQ(code(), "PVPFW ");
+  // An overlap as wide as the pass would never move inwards.
+  clearmsg();
+  setvar("PKW", 4.0f);
+  setvar("PKOL", 4.0f);
+  setvar("PFW", 10.0f);
+  EXPECT_FALSE(start({TOOL_FILL}));
+  EXPECT_EQ(code(), "PVPFW ");
+  clearmsg();
+  setvar("PFW", 0.0f);
+  EXPECT_FALSE(start({TOOL_FILL}));
+  EXPECT_EQ(code(), "PVPFW ");
+}
+
+}  // namespace
