@@ -1,0 +1,67 @@
+// Cutting-table tool codes named after a copy's selection in the korvid
+// console: the tool outline of a path, the mask filters, the refusals.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console_process.h"
+
+namespace {
+
+class ConsoleTableStages : public KorvidProcessTest {
+ protected:
+  std::string output() const {
+    std::ifstream in(dir_ / "out");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs the commands; FAIL must stay 0.
+  void runchecked(const std::string& text) {
+    ASSERT_EQ(run("'" + write("t.cmd", "SET FAIL = 0\n" + text + "IF FAIL <> 0\n  PRINT 'FAIL' FAIL\nENDIF\n") + "'"), 0)
+        << err_;
+    EXPECT_EQ(output().find("FAIL"), std::string::npos) << output();
+  }
+};
+
+TEST_F(ConsoleTableStages, ToolPathCopiedAsItsToolOutline) {
+  runchecked(
+      "FROM 0,0 TO 10,0 TYPE 40 POINTAGE 1\n"
+      // No tool width: refused, nothing copied.
+      "SET OK = 0\nTRY PV????\n  COPY 1 PIPE TOOL\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+      check("OK = 1 AND ITEMEXISTS((2)) = 0", "ZZT1") +
+      "SET TW1 = 2\nCOPY 1 PIPE TOOL\n"
+      // Right side, end cap, left side, start cap: a stadium.
+      "AREa FILL VARiable A1 A2\n" +
+      check("ABS(A1 - 23.142) < 0.001", "ZZT2") +
+      check("TYPE((2)) = 40 AND POINTAGE((2)) = 1 AND RADIUS((3)) = 1 AND RADIUS((5)) = 1", "ZZT3") +
+      check("ITEMEXISTS((5)) = 1 AND ITEMEXISTS((6)) = 0", "ZZT4"));
+}
+
+TEST_F(ConsoleTableStages, MasksBecomeEdgesOrCutTheLinesAfterThem) {
+  runchecked(
+      "MASK POSITION 0,0 WIDTH 2 LENGTH 4\nCOPY ALL PIPE MO\n" +
+      check("XORD(START((1))) = -2 AND YORD(START((1))) = 1 AND XORD(END((1))) = -2 AND YORD(END((1))) = -1",
+            "ZZM1") +
+      check("XORD(END((2))) = 2 AND YORD(END((2))) = -1 AND XORD(END((3))) = 2 AND YORD(END((3))) = 1", "ZZM2") +
+      check("XORD(END((4))) = -2 AND YORD(END((4))) = 1 AND POINTAGE((4)) = 2", "ZZM3") +
+      "AREa FILL VARiable A1 A2\n" + check("ABS(A1 - 8) < 0.001", "ZZM4"));
+  // A line through the mask comes out as two of 8 (after the mask's copy);
+  // one inside it as nothing.
+  runchecked("MASK POSITION 0,0 WIDTH 2 LENGTH 4\nFROM -10,0 TO 10,0\nFROM -1,0.5 TO 1,0.5\nCOPY ALL PIPE M\n" +
+             check("LENGTH((4)) = 8 AND LENGTH((5)) = 8 AND ITEMEXISTS((6)) = 0", "ZZM5") +
+             check("XORD(END((4))) = -2 AND XORD(START((5))) = 2", "ZZM6"));
+}
+
+TEST_F(ConsoleTableStages, UnknownWordsAndStagesStillToComeAreRefused) {
+  runchecked("FROM 0,0 TO 10,0 TYPE 2\n"
+             "SET OK = 0\nTRY UIDINV\n  COPY 1 PIPE INSID\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+             check("OK = 1", "ZZR1") +
+             "SET OK = 0\nTRY NOTIMP\n  COPY 1 PIPE RESEQ\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+             check("OK = 1 AND ITEMEXISTS((2)) = 0", "ZZR2") +
+             // CC1 without its widths names the first missing one.
+             "SET OK = 0\nTRY PV????\n  COPY 1 PROCESS CC1 INSIDE\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+             check("OK = 1", "ZZR3"));
+}
+
+}  // namespace
