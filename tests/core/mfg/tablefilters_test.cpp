@@ -544,3 +544,99 @@ TEST_F(FillStage, NoUsableWidthIsRefused) {
 }
 
 }  // namespace
+
+#include <random>
+
+namespace {
+
+// A fixed-seed stream of groups through every stage: no stage may fail hard,
+// loop or lose its stages; the sanitizer builds watch the items.
+TEST_F(TableFilters, RandomGroupsThroughEveryStage) {
+  for (const char* v : {"TW1", "TW2", "TW3", "TW4", "TW5", "TW6", "TW7"}) setvar(v, 2.0f);
+  setvar("SB5", 0.5f);
+  setvar("PKW", 3.0f);
+  setvar("PKOL", 1.0f);
+  setvar("PFW", 2.0f);
+  setvar("PFA", 30.0f);
+  zitemtree* clip = addsection(doc.rootsection, "CLIP", 100);
+  addline(clip, 100, 0, 0, 40, 0);
+  addline(clip, 200, 40, 0, 40, 40);
+  addline(clip, 300, 40, 40, 0, 40);
+  addline(clip, 400, 0, 40, 0, 0);
+  setclipenvironment(&doc, clip);
+  std::mt19937 rng(112);
+  auto coord = [&] { return std::uniform_real_distribution<float>(-20.0f, 60.0f)(rng); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const int16_t rules[] = {1, 2, 4, 40, 223, 45};
+  auto stream = [&] {
+    std::vector<zitem*> items;
+    for (int g = 0; g < 6; ++g) {
+      items.push_back(begin("G", static_cast<int16_t>(pick(3) == 0 ? 1001 : 0), static_cast<int16_t>(pick(2) * 10)));
+      int depth = 1;
+      const int n = pick(25);
+      float x = coord(), y = coord();
+      for (int i = 0; i < n; ++i) {
+        switch (pick(9)) {
+          case 0:
+            items.push_back(begin("S"));
+            ++depth;
+            break;
+          case 1:
+            if (depth > 1) {
+              items.push_back(end());
+              --depth;
+            }
+            break;
+          case 2:
+            items.push_back(mask(coord(), coord(), 1 + pick(5), 1 + pick(9)));
+            break;
+          case 3: {
+            zcoord_tag c{coord(), coord()};
+            zlineitem* a = newcircle(&c, 1.0f + pick(20), rules[pick(6)]);
+            a->pointage = static_cast<int16_t>(pick(10));
+            items.push_back(a);
+            break;
+          }
+          case 4:
+            // Zero-length and chained pieces.
+            items.push_back(path(x, y, x, y, rules[pick(6)], static_cast<int16_t>(pick(10))));
+            break;
+          default: {
+            const float nx = pick(2) ? coord() : x, ny = pick(2) ? coord() : y;
+            items.push_back(path(x, y, nx, ny, rules[pick(6)], static_cast<int16_t>(pick(10))));
+            x = nx;
+            y = ny;
+          }
+        }
+      }
+      while (depth-- > 0) items.push_back(end());
+    }
+    return items;
+  };
+  ASSERT_TRUE(start({TOOL_ACTUAL}));
+  freestages(&doc, &holder.first);
+  const int pooled = pooledstages();
+  const int kinds[] = {TOOL_FILL,    TOOL_CC1,     TOOL_CC5,    TOOL_TOOL,   TOOL_INSIDE, TOOL_OUTSIDE, TOOL_INLOOP,
+                       TOOL_OUTLOOP, TOOL_ADDLOOP, TOOL_ACTUAL, TOOL_BURN,   STAGE_M,     STAGE_MO};
+  for (int round = 0; round < 3; ++round) {
+    for (int k : kinds) {
+      clearmsg();
+      ASSERT_TRUE(start({k})) << k << " " << code();
+      feed(stream());
+      EXPECT_FALSE(msgfailed()) << k << " " << code();
+      for (zitem* i : out) ideleteitem_impl(&i);
+      out.clear();
+    }
+    // Chained: the outline of what the mask leaves of the channels.
+    clearmsg();
+    ASSERT_TRUE(start({TOOL_TOOL, STAGE_M, TOOL_CC1}));
+    feed(stream());
+    EXPECT_FALSE(msgfailed()) << code();
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+  }
+  freestages(&doc, &holder.first);
+  EXPECT_GE(pooledstages(), pooled);
+}
+
+}  // namespace
