@@ -284,12 +284,14 @@ void clippathstochannels(zcreasechannelset* s, int keepinside, zitem** list) {
 
 zitem* channeloutlines(const zcreasechannelset* s, int rulecode, int pointage) {
   zitem* out = nullptr;
+  zitem* tail = nullptr;
   for (const zcreasechannel& c : s->channels) {
     zgeomline b[4];
     boundary(c, s->w, b);
     for (const zgeomline& g : b) {
-      zitem* i = appendgeomitem(&g, rulecode, &out);
-      asline(i)->pointage = static_cast<int16_t>(pointage);
+      // Appended after the last one, not walked to.
+      tail = appendgeomitem(&g, rulecode, tail != nullptr ? &tail : &out);
+      asline(tail)->pointage = static_cast<int16_t>(pointage);
     }
   }
   return out;
