@@ -640,3 +640,67 @@ TEST_F(TableFilters, RandomGroupsThroughEveryStage) {
 }
 
 }  // namespace
+
+#include "core/model/textitems.h"
+
+namespace {
+
+TEST_F(TableFilters, TextsOutsideTheLoopsOnlyForTheOutsideFilters) {
+  zitemtree* clip = addsection(doc.rootsection, "CLIP", 100);
+  addline(clip, 100, 0, 0, 10, 0);
+  addline(clip, 200, 10, 0, 10, 10);
+  addline(clip, 300, 10, 10, 0, 10);
+  addline(clip, 400, 0, 10, 0, 0);
+  setclipenvironment(&doc, clip);
+  for (int kind : {int(TOOL_INSIDE), int(TOOL_OUTSIDE)}) {
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+    zitem* text = nullptr;
+    newtextitem(nullptr, 0, 1, "X", 1, {50, 50}, ztextsas{2.5f, 0, 0}, 20, &text);
+    ASSERT_TRUE(start({kind}));
+    feed({begin(), text, end()});
+    ASSERT_TRUE(msgok()) << code();
+    if (kind == TOOL_INSIDE)
+      EXPECT_TRUE(out.empty());
+    else
+      EXPECT_FALSE(out.empty());
+  }
+}
+
+TEST_F(TableFilters, MaskThatOnlyBoxesALineLeavesItWhole) {
+  ASSERT_TRUE(start({STAGE_M}));
+  // A mask turned by 45 degrees: the first line crosses its box's corner,
+  // not the mask.
+  zitem* m = mask(0, 0, 2, 2);
+  asmask(m)->dir = {std::sqrt(0.5f), std::sqrt(0.5f)};
+  feed({begin(), m, path(0.9f, 1.5f, 1.5f, 0.9f, 1, 2), path(-5, 0, 5, 0, 1, 2), end()});
+  std::vector<float> lengths;
+  for (const zlineitem* l : lines()) lengths.push_back(l->geom.length);
+  ASSERT_EQ(lengths.size(), 3u);
+  EXPECT_NEAR(lengths[0], 0.6f * std::sqrt(2.0f), 1e-4);
+  EXPECT_NEAR(lengths[1], 5.0f - std::sqrt(2.0f), 1e-4);
+  EXPECT_NEAR(lengths[2], 5.0f - std::sqrt(2.0f), 1e-4);
+}
+
+TEST_F(TableFilters, BurnAndTackPassPlainRules) {
+  ASSERT_TRUE(start({TOOL_BURN}));
+  feed({begin(), path(0, 0, 5, 0, 1, 2), end()});
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0]->typecode, 1);
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  EXPECT_FALSE(start({TOOL_TACK}));
+  EXPECT_EQ(code().substr(0, 2), "PV");
+  clearmsg();
+  for (const char* v : {"&STEP", "&TYPE", "&MINLEN", "&ABSLEN"}) setvar(v, 1.0f);
+  ASSERT_TRUE(start({TOOL_TACK})) << code();
+  feed({begin(), path(0, 0, 5, 0, 1, 2), end()});
+  EXPECT_EQ(count(ITEM_SECTION), 1);
+  float length = 0;
+  for (const zlineitem* l : lines()) length += l->geom.length;
+  EXPECT_NEAR(length, 5.0f, 1e-4);
+  // Both keep nothing of their own.
+  EXPECT_EQ(holder.first->data, nullptr);
+}
+
+}  // namespace
