@@ -704,3 +704,35 @@ TEST_F(TableFilters, BurnAndTackPassPlainRules) {
 }
 
 }  // namespace
+
+#include "core/lang/consoleline.h"
+
+namespace {
+
+std::string gconsole;
+void captureconsole(const uint8_t* bytes, int length) { gconsole.append(reinterpret_cast<const char*>(bytes), length); }
+
+TEST_F(TableFilters, CounterCutGroupsWithoutCutsOrCreasesWarn) {
+  for (const char* v : {"TW4", "TW1", "TW2", "CGAP"}) setvar(v, 1.0f);
+  const auto saved = setconsolesink(captureconsole);
+  gconsole.clear();
+  ASSERT_TRUE(start({TOOL_CC4})) << code();
+  feed({begin(), path(0, 0, 100, 0, 1, 2), path(0, 0, 0, 100, 4, 2), end()});
+  EXPECT_EQ(code(), "WILNON");
+  EXPECT_NE(gconsole.find("Warning: creases must be type 2."), std::string::npos) << gconsole;
+  EXPECT_TRUE(out.empty());
+  // Creases alone (code 3 counts as a crease): no warning line, still nothing.
+  clearmsg();
+  gconsole.clear();
+  ASSERT_TRUE(start({TOOL_CC4}));
+  feed({begin(), path(0, 0, 100, 0, 3, 2), end()});
+  EXPECT_EQ(code(), "WILNON");
+  EXPECT_EQ(gconsole.find("Warning"), std::string::npos) << gconsole;
+  setconsolesink(saved);
+  clearmsg();
+  ASSERT_EQ(deletevarbyname(&doc, "CGAP"), 1);
+  EXPECT_FALSE(start({TOOL_CC4}));
+  EXPECT_EQ(code(), "PVCGAP");
+}
+
+}  // namespace
