@@ -53,6 +53,20 @@ TEST_F(ConsoleTableStages, MasksBecomeEdgesOrCutTheLinesAfterThem) {
              check("XORD(END((4))) = -2 AND XORD(START((5))) = 2", "ZZM6"));
 }
 
+TEST_F(ConsoleTableStages, CreaseChannelsAndFillsAtTheConsole) {
+  // Creases become channels of the tool rule type; a crease of 0.1 is
+  // dropped; the cut only decides joins.
+  runchecked("SET TW1 = 3\nFROM 0,0 TO 50,0 TYPE 2\nFROM 0,10 TO 0.1,10 TYPE 2\nFROM 0,-5 TO 50,-5 TYPE 1\n"
+             "COPY ALL PIPE CC1\n" +
+             check("TYPE((4)) = 40 AND LENGTH((4)) = 50 AND ITEMEXISTS((5)) = 0", "ZZC1"));
+  // A square cleared by passes of width 4 with an overlap of 1.
+  runchecked("SET PKW = 4\nSET PKOL = 1\nFROM 0,0 TO 20,0\nTO 20,20\nTO 0,20\nTO 0,0\nCOPY ALL PIPE FILL\n" +
+             check("LENGTH((5)) = 16 AND LENGTH((9)) = 10 AND LENGTH((13)) = 4 AND ITEMEXISTS((17)) = 0", "ZZF1") +
+             // An overlap as wide as the pass never gets inwards.
+             "SET PKOL = 4\nSET OK = 0\nTRY PV????\n  COPY 1..4 PIPE FILL\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+             check("OK = 1 AND ITEMEXISTS((17)) = 0", "ZZF2"));
+}
+
 TEST_F(ConsoleTableStages, UnknownWordsAndStagesStillToComeAreRefused) {
   runchecked("FROM 0,0 TO 10,0 TYPE 2\n"
              "SET OK = 0\nTRY UIDINV\n  COPY 1 PIPE INSID\nRECOVER\n  SET OK = 1\nENDTRY\n" +
