@@ -36,6 +36,10 @@ TEST_F(ConsoleTableStages, ToolPathCopiedAsItsToolOutline) {
       check("ABS(A1 - 23.142) < 0.001", "ZZT2") +
       check("TYPE((2)) = 40 AND POINTAGE((2)) = 1 AND RADIUS((3)) = 1 AND RADIUS((5)) = 1", "ZZT3") +
       check("ITEMEXISTS((5)) = 1 AND ITEMEXISTS((6)) = 0", "ZZT4"));
+  // A grouped path: the group's section is walked and closes the path.
+  runchecked("SET TW1 = 2\nFROM 0,0 TO 10,0 TYPE 40 POINTAGE 1\nGROUP 1\nCOPY ALL PIPE TOOL\n"
+             "AREa FILL VARiable A1 A2\n" +
+             check("ABS(A1 - 23.142) < 0.001 AND RADIUS((4)) = 1 AND ITEMEXISTS((7)) = 0", "ZZT5"));
 }
 
 TEST_F(ConsoleTableStages, MasksBecomeEdgesOrCutTheLinesAfterThem) {
