@@ -701,6 +701,8 @@ TEST_F(TableFilters, BurnAndTackPassPlainRules) {
   EXPECT_NEAR(length, 5.0f, 1e-4);
   // Both keep nothing of their own.
   EXPECT_EQ(holder.first->data, nullptr);
+  // The "&" variables live beyond the document.
+  for (const char* v : {"&STEP", "&TYPE", "&MINLEN", "&ABSLEN"}) EXPECT_EQ(deletevarbyname(&doc, v), 1) << v;
 }
 
 }  // namespace
