@@ -16,6 +16,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/outstages.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/style/fonts.h"
 #include "core/style/groupsections.h"
@@ -43,6 +44,9 @@ struct zloopfilter {
   uint8_t expandoutside = 1;
   float groupvalue = 0.0f;
   zitem* clipitems = nullptr;  // copies of the clip section's items
+  // The special-rule expansion's stream, so that a pattern runs on across
+  // items; made on first use.
+  zsearch* expansion = nullptr;
   zsize_tag clipextent{1e11f, -1e11f, 1e11f, -1e11f};
 };
 
@@ -212,6 +216,22 @@ void loopfiltertext(zdoc_tag* doc, zview_tag* view, zitem* text, zfont* font, in
   }
 }
 
+// An item (or, with none, what the stream still holds) through the
+// special-rule expansion; what stands in its place.
+zitem* expand(zdoc_tag* doc, zloopfilter* r, zitem* item) {
+  if (r->expansion == nullptr) {
+    if (item == nullptr) return nullptr;
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    r->expansion = newdocsearchstate(doc, &identity);
+  }
+  zitem* list = item;
+  bool changed = false;
+  zitem* last = nullptr;
+  zitem* out = expandspecialrule(doc, r->expansion, kExpandFull, false, &list, &changed, false, nullptr, &last);
+  if (!msgok()) clearmsg();
+  return out != nullptr ? out : list;
+}
+
 void collect(zloopfilter* r, zitem* list) {
   while (list != nullptr) {
     zitem* next = list->next;
@@ -269,11 +289,7 @@ void runloopfilter(zdoc_tag* doc, zview_tag* view, zoutstage* st, int mode, cons
       zitem* copy = icopyitem_impl(item);
       copy->next = nullptr;
       if (r->groupdepth == 0 && r->expandoutside) {
-        bool changed = false;
-        zitem* last = nullptr;
-        zitem* out = expandspecialrule(doc, nullptr, kExpandFull, false, &copy, &changed, false, nullptr, &last);
-        if (!msgok()) clearmsg();
-        collect(r, out != nullptr ? out : copy);
+        collect(r, expand(doc, r, copy));
       } else {
         collect(r, copy);
       }
@@ -316,6 +332,7 @@ void runloopfilter(zdoc_tag* doc, zview_tag* view, zoutstage* st, int mode, cons
     }
     case ITEM_SECEND:
       --r->depth;
+      collect(r, expand(doc, r, nullptr));
       if (r->depth < r->groupdepth) {
         flushloopgroup(doc, &c);
         r->inrange = 1;
@@ -345,6 +362,7 @@ void freeloopfilter(zoutstage* st) {
   if (r == nullptr) return;
   idelitemlist_impl(&r->collected);
   idelitemlist_impl(&r->clipitems);
+  if (r->expansion != nullptr) endsearch(&r->expansion);
   delete r;
   st->data = nullptr;
 }

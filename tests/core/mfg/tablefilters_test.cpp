@@ -16,6 +16,7 @@
 #include "core/mfg/tablefilters.h"
 #include "core/mfg/toolstages.h"
 #include "core/model/outstages.h"
+#include "core/model/search.h"
 #include "core/mfg/followpath.h"
 #include "core/model/itemtrees.h"
 
@@ -616,6 +617,7 @@ TEST_F(TableFilters, RandomGroupsThroughEveryStage) {
   ASSERT_TRUE(start({TOOL_ACTUAL}));
   freestages(&doc, &holder.first);
   const int pooled = pooledstages();
+  const int live = livesearchstates();
   const int kinds[] = {TOOL_FILL,    TOOL_CC1,     TOOL_CC5,    TOOL_TOOL,   TOOL_INSIDE, TOOL_OUTSIDE, TOOL_INLOOP,
                        TOOL_OUTLOOP, TOOL_ADDLOOP, TOOL_ACTUAL, TOOL_BURN,   STAGE_M,     STAGE_MO};
   for (int round = 0; round < 3; ++round) {
@@ -637,6 +639,7 @@ TEST_F(TableFilters, RandomGroupsThroughEveryStage) {
   }
   freestages(&doc, &holder.first);
   EXPECT_GE(pooledstages(), pooled);
+  EXPECT_EQ(livesearchstates(), live) << "the loop filters' expansion streams go back";
 }
 
 }  // namespace
