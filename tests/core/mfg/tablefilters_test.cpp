@@ -741,3 +741,31 @@ TEST_F(TableFilters, CounterCutGroupsWithoutCutsOrCreasesWarn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings that are no numbers, or widths that make no sense, are refused
+// at set-up with the variable's code.
+TEST_F(TableFilters, BadSettingsAreRefusedAtSetUp) {
+  struct Case {
+    int kind;
+    const char* textvar;  // set as text (then the real of that name is missing)
+    const char* real;     // set to the value below
+    float value;
+    const char* code;
+  };
+  for (const Case& c : {Case{TOOL_CC1, "TW1$", nullptr, 0, "PVTW1 "}, Case{TOOL_FILL, "PKW$", nullptr, 0, "PVPFW "},
+                        Case{TOOL_FILL, nullptr, "PKW", -4.0f, "PVPFW "},
+                        Case{TOOL_FILL, nullptr, "PKW", std::nanf(""), "PVPFW "},
+                        Case{TOOL_CC5, nullptr, "TW1", 2.0f, "PVTW5 "}}) {
+    clearmsg();
+    if (c.textvar != nullptr) ASSERT_EQ(settextvarbyname(&doc, c.textvar, "4"), 1);
+    if (c.real != nullptr) setvar(c.real, c.value);
+    EXPECT_FALSE(start({c.kind})) << c.kind;
+    EXPECT_EQ(code(), c.code) << c.kind;
+    EXPECT_EQ(holder.first, nullptr);
+    if (c.real != nullptr) deletevarbyname(&doc, c.real);
+  }
+}
+
+}  // namespace
