@@ -1,8 +1,10 @@
-// The tool output of sample and cutting tables and the stretch to a size,
-// as conversions of the output stages (core/model/outstages.h): each takes
-// one input item (owned by the stage that handed it out) and appends what it
+// The tool output of cutting tables and the stretch to a size, as
+// conversions of the output stages (core/model/outstages.h): each takes one
+// input item (owned by the stage that handed it out) and appends what it
 // makes to the stage's output list.
 #pragma once
+
+#include <cstdint>
 
 struct zdoc_tag;
 struct zview_tag;
@@ -10,17 +12,47 @@ struct zitem;
 struct zsearch;
 struct zoutstage;
 
-// Positive stage kinds: the tools of the tables.
-void starttoolstage(zdoc_tag* doc, zoutstage* stage);
-void toolstage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
-// The tool stage's own destructor of its data.
-void freetoolstage(zoutstage* stage);
-// The tool name of an index into name (at least 80 bytes); the list ends
-// with a name that begins with "*".
-void toolnamebyindex(void* data, char* name, int index);
-// Table output: kinds -5 ("MO") and -6 ("M").
-void mostage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
-void mstage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
+// The tool codes of the cutting table: positive stage kinds.
+enum : int16_t {
+  TOOL_FILL = 1,
+  TOOL_CC1 = 2,
+  TOOL_CC4 = 3,
+  TOOL_CC5 = 4,
+  TOOL_TOOL = 5,
+  TOOL_CONG = 6,
+  TOOL_INSIDE = 7,
+  TOOL_OUTSIDE = 8,
+  TOOL_INLOOP = 9,
+  TOOL_OUTLOOP = 10,
+  TOOL_ADDLOOP = 11,
+  TOOL_ACTUAL = 12,
+  TOOL_BURN = 13,
+  TOOL_TACK = 14,
+  TOOL_RESEQ = 15,
+  TOOL_CODES = 15,
+};
+
+// The name of a tool code, blank-padded to ten characters (capitals: the
+// part that must be typed); "**********" above the last code; nothing is
+// written for a code of 0 or less.
+void toolcodename(int code, char* name);
+// Set-up of a tool stage by its code; a required process variable that is
+// missing leaves "PV" and the first four letters of its name.
+void setuptoolfilter(zdoc_tag* doc, zoutstage* stage);
+// One item (or none, when the stage asked for no input) through the tool's
+// handler.
+void runtoolfilter(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
+// Releases the tool's own data.
+void freetoolfilter(zoutstage* stage);
+
+// Table output: kinds -5 ("MO") and -6 ("M"). The mask filter keeps a stack
+// of the masks in scope in its data cell.
+void setupmaskfilter(zoutstage* stage);
+void runmaskfilter(zoutstage* stage, const zitem* input);
+void runmaskoutline(zoutstage* stage, const zitem* input);
+// Frees the stack cell and the masks still on it.
+void freemaskfilter(zoutstage* stage);
+
 // Kind -11, the offset filter of copying commands: the lines, arcs and
 // Beziers of each outermost section come out as one group offset sideways
 // by the stage's parameter. Any other item (or a nested section under KERf

@@ -91,14 +91,16 @@ int stagekindofword(int key, const char* word, int length) {
 void freestagedata(zdoc_tag* doc, zoutstage* st) {
   (void)doc;
   if (st->kind > 0) {
-    freetoolstage(st);
+    freetoolfilter(st);
   } else if (st->kind == STAGE_AUTODIM) {
     freedimensionoutput(st);
   } else if (st->kind == STAGE_BP) {
     freedimlines(st);
   } else if (st->kind == STAGE_TABLE) {
     freetablestage(st);
-  } else if ((st->kind == STAGE_M || st->kind == STAGE_GEOMETRY) && st->data != nullptr) {
+  } else if (st->kind == STAGE_M) {
+    freemaskfilter(st);
+  } else if (st->kind == STAGE_GEOMETRY && st->data != nullptr) {
     delete static_cast<int32_t*>(st->data);
   }
   st->data = nullptr;
@@ -108,7 +110,7 @@ void freestagedata(zdoc_tag* doc, zoutstage* st) {
 void convert(zsearch* search, zview_tag* view, zoutstage* st, const zitem* input) {
   zdoc_tag* doc = getcurdoc();
   if (st->kind > 0) {
-    toolstage(search, view, st, input);
+    runtoolfilter(search, view, st, input);
     return;
   }
   switch (st->kind) {
@@ -129,10 +131,10 @@ void convert(zsearch* search, zview_tag* view, zoutstage* st, const zitem* input
       stretchstage(st, input);
       return;
     case STAGE_MO:
-      mostage(search, view, st, input);
+      runmaskoutline(st, input);
       return;
     case STAGE_M:
-      mstage(search, view, st, input);
+      runmaskfilter(st, input);
       return;
     case STAGE_BP:
       dimensionstage(st, input);
@@ -238,7 +240,7 @@ void initstages(zoutstage** chain) {
       break;
     }
     if (st->kind > 0) {
-      starttoolstage(doc, st);
+      setuptoolfilter(doc, st);
     } else {
       switch (st->kind) {
         case STAGE_BRIDGES:
@@ -250,8 +252,7 @@ void initstages(zoutstage** chain) {
           if (msgok()) st->state = 2;
           break;
         case STAGE_M:
-          st->data = new int32_t(0);
-          st->state = 2;
+          setupmaskfilter(st);
           break;
         case STAGE_BP:
           st->state = 1;
@@ -308,11 +309,13 @@ void runstage(zsearch* search, zview_tag* view, zoutstage* st, zitem** result) {
       zitem* input = nullptr;
       if (st->needsinput) {
         runstage(search, view, st->next, &input);
-        if (input == nullptr || !msgok()) return;
+        if (input == nullptr || msgfailed()) return;
       }
       convert(search, view, st, input);
-      if (!msgok()) return;
-      if (!stageidle(st) || !st->needsinput) break;
+      // A warning (a group that yields nothing) lets the walk go on.
+      if (msgfailed()) return;
+      // A stage that wants no input is called again until it has output.
+      if (!stageidle(st)) break;
     }
     if (stageidle(st) && st->cursor != nullptr) return;
   }
@@ -327,7 +330,7 @@ void runstage(zsearch* search, zview_tag* view, zoutstage* st, zitem** result) {
     }
     st->cursor = next;
   }
-  if (!msgok()) return;
+  if (msgfailed()) return;
   *result = st->cursor;
 }
 
@@ -337,7 +340,17 @@ bool hasconvertingstages(const zoutstage* chain) {
   return false;
 }
 
-void stagetoolname(int index, char* name) { toolnamebyindex(nullptr, name, index); }
+void stagetoolname(int index, char* name) {
+  char padded[11];
+  std::memset(padded, ' ', 10);
+  padded[10] = '\0';
+  toolcodename(index, padded);
+  // The names are blank-padded; the blanks are no part of the keyword.
+  int n = 10;
+  while (n > 0 && padded[n - 1] == ' ') --n;
+  std::memcpy(name, padded, static_cast<size_t>(n));
+  name[n] = '\0';
+}
 
 void freestagepool() {
   while (gstagepool != nullptr) {

@@ -58,8 +58,12 @@ TEST(MessageCodes, EveryRaisedCodeHasAText) {
   std::set<std::string> known = codesinfile();
   std::string missing;
   for (const std::string& code : raised) {
-    // Process-variable codes have a built-in text.
-    if (code.rfind("PV", 0) == 0) continue;
+    // Process-variable codes are one family: "PV" and four letters of the
+    // variable's name, with one line for them all.
+    if (code.rfind("PV", 0) == 0) {
+      if (known.count("PVXXXX") == 0) missing += " " + code + "(no PVXXXX line)";
+      continue;
+    }
     if (known.count(code) == 0) missing += " " + code;
   }
   EXPECT_TRUE(missing.empty()) << "codes without a line in data/messages.txt:" << missing;

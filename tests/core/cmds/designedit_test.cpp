@@ -202,9 +202,8 @@ TEST_F(DesignEdit, OffsetAndPathCopiesReshapeWhatIsCopied) {
   const int before = count();
   EXPECT_EQ(run("COPY ALL OFFSET 1"), "UILDAT");
   EXPECT_EQ(run("COPY 1 OFFSET 2000000"), "UILSIZ");
-  // Words beyond the built-in steps name process tables, which are not
-  // there yet.
-  EXPECT_EQ(run("COPY 1 PIPE NOSUCHWORD"), "NOTIMP");
+  // A word that names no step and no tool code is refused.
+  EXPECT_EQ(run("COPY 1 PIPE NOSUCHWORD"), "UIDINV");
   EXPECT_EQ(count(), before);
   ASSERT_EQ(run("COPY 1 PIPE BRIDGES BY 0 -5"), kOk);
   EXPECT_EQ(count(), before + 1);
