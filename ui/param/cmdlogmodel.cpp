@@ -174,10 +174,12 @@ bool CCmdLogModel::ApplyFreeForm(const std::string& text, int* badline, std::str
     std::string line = text.substr(at, end - at);
     at = end + 1;
     ++index;
-    if (line.size() > static_cast<size_t>(kLogLineSize)) line.resize(qb::wholeutf8(line, kLogLineSize));
     line = trim(line);
     if (line.empty()) continue;
-    if (!ismarker(line) && !Valid(line, error)) {
+    // A line longer than a command holds is refused whole, never cut.
+    const bool toolong = line.size() > static_cast<size_t>(kLogLineSize);
+    if (toolong && error != nullptr) error->clear();
+    if (toolong || (!ismarker(line) && !Valid(line, error))) {
       if (badline != nullptr) *badline = index;
       return false;
     }

@@ -104,6 +104,9 @@ TEST(CmdLogModel, ChangesGoToTheirStep) {
   EXPECT_FALSE(m.ApplyFreeForm("TO 1,1\r\n\r\nTO 0,,\r\nTO 2,2", &bad, &error));
   EXPECT_EQ(bad, 2);
   EXPECT_EQ(d.listed(), before);
+  EXPECT_FALSE(m.ApplyFreeForm("TO 1,1\nTO 1," + std::string(4100, '1'), &bad, &error));
+  EXPECT_EQ(bad, 1);
+  EXPECT_EQ(d.listed(), before);
   // Stray markers and empty lines are harmless.
   ASSERT_TRUE(m.ApplyFreeForm("END UNDO\nFROM 0,0 TO 5,5\nBEGIN UNDO\nBEGIN UNDO\n\nEND UNDO\nEND UNDO\nTO 1,1", &bad,
                               &error));
