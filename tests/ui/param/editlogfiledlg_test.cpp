@@ -169,9 +169,15 @@ TEST(EditLogFile, ParametersRefuseReservedWordsAndUnknownNames) {
     e.ApplyParameter(1, "TO");
     e.ApplyParameter(1, "QQZ+1");
     EXPECT_EQ(e.LineText(1), "TO 100,50");
+    // More parameters than rows: the first four.
+    e.SetCommandText("FROM 0,0 TO 100,0 BYX 5");
+    e.CommandEditLeft();
+    EXPECT_EQ(e.LineText(1), "FROM 0,0 TO 100,0 BYX 5");
+    EXPECT_EQ(e.ParameterRows(), 4);
+    EXPECT_EQ(e.ParameterText(3), "0");
     e.onok();
   }, qb::kAnswerNo);
-  ASSERT_GE(run.boxes.size(), 2u);
+  ASSERT_EQ(run.boxes.size(), 3u);
   EXPECT_NE(run.boxes[0].find("是一个保留关键词"), std::string::npos) << run.boxes[0];
   EXPECT_NE(run.boxes[1].find("'QQZ'"), std::string::npos) << run.boxes[1];
 }
