@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QWidget>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -299,6 +301,11 @@ void CEditExpTreeDlg::UpdateNodePanel() {
     show(kVarCombo, true);
   } else if (n.kind == kExprFormat) {
     for (uint32_t id : {kTrailing, kDecimals, kDecimalsLabel, kFormatLabel, kFormat}) show(id, true);
+    if (auto* w = getdlgitem(kFormat); w != nullptr)
+      if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) {
+        const QSignalBlocker block(c);
+        c->setCurrentIndex(n.format);
+      }
     setdlgitemtext(kDecimals, std::to_string(n.decimals));
     checkdlgbutton(kTrailing, n.trailing != 0 ? qb::kChecked : qb::kUnchecked);
     for (uint32_t id : {kTrailing, kDecimals, kDecimalsLabel}) enable(id, n.format != 0);
@@ -317,6 +324,19 @@ void CEditExpTreeDlg::SetValueText(const std::string& text) {
   tree.Node(selected_).value = text;
   tree.Relabel(selected_);
   refresh();
+}
+
+void CEditExpTreeDlg::SetFormat(int format, int decimals, int trailing) {
+  CExprTree& tree = editor_->Tree();
+  if (!tree.Valid(selected_) || tree.Node(selected_).kind != kExprFormat) return;
+  CExprTreeNode& n = tree.Node(selected_);
+  const int f = format >= 0 ? std::min(format, 4) : n.format;
+  const int d = decimals >= 0 ? std::min(decimals, 5) : n.decimals;
+  const int t = trailing >= 0 ? trailing : n.trailing;
+  n.SetFormat(f, d, t);
+  tree.Relabel(selected_);
+  refresh();
+  if (format >= 0) UpdateNodePanel();
 }
 
 void CEditExpTreeDlg::TypeExpression(const std::string& text) {
@@ -457,8 +477,19 @@ intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
       if (!transferring_) TypeExpression(currentedit_.text());
       return 0;
     }
+    if (id == kFormat && code == qb::kNotifyComboSelChange) {
+      if (auto* w = getdlgitem(kFormat); w != nullptr)
+        if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) SetFormat(c->currentIndex(), -1, -1);
+      return 0;
+    }
+    if (id == kDecimals && code == qb::kNotifyEditChange && !transferring_) {
+      int d = -1;
+      if (std::sscanf(getdlgitemtext(kDecimals).c_str(), "%d", &d) == 1) SetFormat(-1, d, -1);
+      return 0;
+    }
     if (code == qb::kNotifyButtonClicked) {
       switch (id) {
+        case kTrailing: SetFormat(-1, -1, isdlgbuttonchecked(kTrailing) == qb::kChecked ? 1 : 0); return 0;
         case kUnits: InsertUnits(); return 0;
         case kIf: InsertIf(); return 0;
         case kStatement: InsertStatement(); return 0;

@@ -67,6 +67,9 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   void TypeExpression(const std::string& text);
   void Rebuild();
   void SetValueText(const std::string& text);  // edit 1961, then leaving it
+  // The number format node's format, decimals (0 to 5) and trailing zeros;
+  // -1 keeps one.
+  void SetFormat(int format, int decimals, int trailing);
   // The command buttons; each opens its small dialog where it has one.
   void InsertUnits();
   void InsertIf();

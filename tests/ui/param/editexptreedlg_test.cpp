@@ -87,6 +87,21 @@ TEST(EditExpTree, TypingSwapsOkForRebuild) {
   EXPECT_EQ(e.out, "CASE(1,A,2)");
 }
 
+TEST(EditExpTree, TheFormatNode) {
+  CKMApp app;
+  Editing e("NUMTEXT(L,1,2,1)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    const ExprItem format = t.Child(t.Root(), 1);
+    d.SelectItem(format);
+    d.SetFormat(3, -1, -1);
+    EXPECT_EQ(t.Label(format), "Format: Sixteenths, 2 decimals, Trailing zeros");
+    d.SetFormat(-1, 9, 0);
+    EXPECT_EQ(t.Label(format), "Format: Sixteenths, 5 decimals, No trailing zeros");
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "NUMTEXT(L,3,5,0)");
+}
+
 TEST(EditExpTree, TooLongCannotBeConfirmed) {
   CKMApp app;
   std::string longtext = "L";
