@@ -13,7 +13,15 @@
 #include "app/kmdoc.h"
 #include "app/msgboxes.h"
 #include "core/lang/msgfile.h"
+#include "iface/docvars.h"
+#include "iface/evaluation.h"
 #include "iface/expressions.h"
+#include "iface/records.h"
+#include "iface/stdmenus.h"
+#include "core/func/designparams.h"
+#include "core/func/stdmenus.h"
+#include <cstring>
+#include <vector>
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -37,6 +45,48 @@ void boxres(uint32_t id, qb::windowid owner) { ShowAppMessageBox(str(id), qb::kB
 bool gchecking = false;
 
 }  // namespace
+
+// ---------------------------------------------------------------- variables
+
+std::vector<std::string> ListFormulaVariables(zdoc_tag* doc, bool textonly) {
+  std::vector<std::string> out;
+  if (doc == nullptr) return out;
+  char names[32][kParamNameSize] = {};
+  const int count = std::min(igetkmvarlist(1, names), 32);
+  std::vector<std::string> first;
+  for (int i = 0; i < count; ++i) {
+    const std::string name(names[i], strnlen(names[i], kParamNameSize));
+    first.push_back(name);
+    if (name.empty() || icheckvarexists(doc, name.c_str()) == 0) continue;
+    if (name.back() == '$' || !textonly) out.push_back(qb::toutf8(name));
+  }
+  auto listed = [&](const std::string& n) { return std::find(first.begin(), first.end(), n) != first.end(); };
+  const int menus = inumbervqmenus(doc);
+  for (int m = 1; m <= menus; ++m) {
+    const int radios = inumbervqradiovars(doc, 0, m);
+    if (radios > 0) {
+      if (textonly) continue;
+      for (int i = 1; i <= radios; ++i) {
+        zstdradioinfo rec{};
+        if (igetvqradiovardata(doc, 0, m, i, &rec) == 0) continue;
+        const std::string name(rec.name, strnlen(rec.name, sizeof rec.name));
+        if (!name.empty() && !listed(name)) out.push_back(qb::toutf8(name));
+      }
+      continue;
+    }
+    const int n = inumbervqvars(doc, 0, m);
+    if (n <= 0) continue;
+    std::vector<zstdvarvalue> list(static_cast<size_t>(n));
+    const int got = std::min(igetvqvarnames(doc, 0, m, n, list.data()), n);
+    for (int i = 0; i < got; ++i) {
+      const std::string name(list[static_cast<size_t>(i)].name, strnlen(list[static_cast<size_t>(i)].name, 20));
+      if (name.empty() || listed(name)) continue;
+      if (!textonly || igetvqvartype2(doc, name.c_str()) == 3) out.push_back(qb::toutf8(name));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // ---------------------------------------------------------------- customisation
 
@@ -100,6 +150,9 @@ bool CEditExpTreeDlg::oninitdialog() {
   if (auto* combo = getdlgitem(kFormat); combo != nullptr)
     if (auto* c = qobject_cast<QComboBox*>(combo->widget()); c != nullptr)
       for (const char* f : {"默认", "十进位", "分数", "小分数", "十六分之一"}) c->addItem(QString::fromUtf8(f));
+  if (auto* w = getdlgitem(kVarCombo); w != nullptr)
+    if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr)
+      for (const std::string& v : ListFormulaVariables(editor_->Doc(), true)) c->addItem(QString::fromStdString(v));
   if (QTreeWidget* t = treeof(this); t != nullptr) {
     t->setHeaderHidden(true);
     QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
@@ -299,6 +352,11 @@ void CEditExpTreeDlg::UpdateNodePanel() {
   } else if (n.kind == kExprTextVar) {
     show(kVarLabel, true);
     show(kVarCombo, true);
+    if (auto* w = getdlgitem(kVarCombo); w != nullptr)
+      if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) {
+        const QSignalBlocker block(c);
+        c->setCurrentIndex(c->findText(QString::fromStdString(n.value)));
+      }
   } else if (n.kind == kExprFormat) {
     for (uint32_t id : {kTrailing, kDecimals, kDecimalsLabel, kFormatLabel, kFormat}) show(id, true);
     if (auto* w = getdlgitem(kFormat); w != nullptr)
@@ -480,6 +538,16 @@ intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
     if (id == kFormat && code == qb::kNotifyComboSelChange) {
       if (auto* w = getdlgitem(kFormat); w != nullptr)
         if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) SetFormat(c->currentIndex(), -1, -1);
+      return 0;
+    }
+    if (id == kVarCombo && code == qb::kNotifyComboSelChange) {
+      CExprTree& tree = editor_->Tree();
+      const std::string v = getdlgitemtext(kVarCombo);
+      if (tree.Valid(selected_) && tree.Node(selected_).kind == kExprTextVar && !v.empty()) {
+        tree.Node(selected_).value = v;
+        tree.Relabel(selected_);
+        filltree();
+      }
       return 0;
     }
     if (id == kDecimals && code == qb::kNotifyEditChange && !transferring_) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
@@ -41,6 +42,10 @@ class CDesDocEditTextExpTreeCustParams : public CEditExpTreeCustParams {
 bool ValidateExprText(CEditExpTreeCustParams* cust, const std::string& text, const std::string& name, int kind);
 
 constexpr int kExprKindText = 4;
+
+// The variables a formula of the design can name, sorted: the document's
+// own and those of its parametric menus (texts only with textonly).
+std::vector<std::string> ListFormulaVariables(zdoc_tag* doc, bool textonly);
 
 class CEditExpTreeDlg : public qb::desk::Dialog {
  public:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,17 @@ TEST(EditExpTree, TypingSwapsOkForRebuild) {
     d.onok();
   });
   EXPECT_EQ(e.out, "CASE(1,A,2)");
+}
+
+TEST(EditExpTree, VariablesOfTheDesign) {
+  CKMApp app;
+  EXPECT_TRUE(ListFormulaVariables(nullptr, true).empty());
+  zdoc_tag* doc = app.GetCoreDoc();
+  const std::vector<std::string> all = ListFormulaVariables(doc, false);
+  const std::vector<std::string> texts = ListFormulaVariables(doc, true);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_LE(texts.size(), all.size());
+  for (const std::string& t : texts) EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
 }
 
 TEST(EditExpTree, TheFormatNode) {
