@@ -189,15 +189,27 @@ bool CCalcExprParamDlg::oninitdialog() {
     max_[static_cast<size_t>(rows_)] = hi;
     ++rows_;
   }
+  // Each hidden row and the hidden tree give their height back.
+  auto height = [&](uint32_t id) {
+    qb::desk::Window* w = getdlgitem(id);
+    if (w == nullptr) return 0;
+    const qb::winrect r = w->windowrect();
+    return static_cast<int>(r.bottom - r.top);
+  };
+  int total = 0;
   for (int r = rows_; r < 5; ++r) {
     if (auto* w = getdlgitem(kLabels[r])) w->showwindow(qb::kShowHide);
     if (auto* w = getdlgitem(kEdits[r])) w->showwindow(qb::kShowHide);
+    total += height(kEdits[r]) + 5;
   }
   QTreeWidget* t = treeof(this, kLineTree);
   if (linetype_ < 0) {
     if (auto* w = getdlgitem(kLineLabel)) w->showwindow(qb::kShowHide);
     if (auto* w = getdlgitem(kLineTree)) w->showwindow(qb::kShowHide);
+    total += height(kLineLabel) + height(kLineTree) + 5;
   } else if (t != nullptr) {
+    if (total > 0)
+      for (uint32_t id : {kLineLabel, kLineTree}) moveup(id, total);
     t->setHeaderHidden(true);
     t->clear();
     if (CCadApp* app = GetCadApp(); app != nullptr)
@@ -211,9 +223,22 @@ bool CCalcExprParamDlg::oninitdialog() {
     zview_tag* view = view_ != nullptr ? view_->GetZView() : nullptr;
     SelectLineType(GetRuleTypeName(doc, view, tokens_[linetype_].value));
   }
-  // The window would shrink by the hidden rows; the framework lays the
-  // template out as it stands.
+  if (total > 0) {
+    moveup(1, total);
+    moveup(2, total);
+    const qb::winrect r = windowrect();
+    movewindow(r.left, r.top, r.right - r.left, r.bottom - r.top - total);
+    shrunk_ = total;
+  }
   return true;
+}
+
+void CCalcExprParamDlg::moveup(uint32_t id, int by) {
+  qb::desk::Window* w = getdlgitem(id);
+  if (w == nullptr) return;
+  const qb::winrect r = w->windowrect();
+  const qb::winpoint p = screentoclient(qb::winpoint{r.left, r.top});
+  w->movewindow(p.x, p.y - by, r.right - r.left, r.bottom - r.top);
 }
 
 std::string CCalcExprParamDlg::RowLabel(int row) const {

@@ -61,14 +61,18 @@ class CCalcExprParamDlg : public qb::desk::Dialog {
   // The rule type whose name a leaf of the line-type tree carries.
   int LineTypeCode(const std::string& name) const;
   void SelectLineType(const std::string& name);
+  // Pixels the dialog lost to the hidden rows and tree.
+  int Shrunk() const { return shrunk_; }
 
  private:
+  void moveup(uint32_t id, int by);
   CCadView* view_;
   int count_;
   zexprtoken* tokens_;
   std::string title_;
   int rows_ = 0;
   int linetype_ = -1;
+  int shrunk_ = 0;
   std::array<int, 5> min_{}, max_{};
   std::unique_ptr<CSpecialRuleTable> rules_;
 };

@@ -100,6 +100,7 @@ TEST(CalcExpression, TokensStartAtTheirDefaultsOrTheCurrentValues) {
     EXPECT_EQ(p.TitleText(), "您已选择的智能文本需要下列2 参数.");
     EXPECT_EQ(p.RowLabel(0), "油墨数量:");
     EXPECT_EQ(p.RowLabel(1), "定量数量:");
+    EXPECT_GT(p.Shrunk(), 0) << "three rows and the tree hidden";
     p.SetRowValue(0, 4);
     p.onok();
     return p.result();
