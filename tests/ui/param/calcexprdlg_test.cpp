@@ -123,6 +123,35 @@ TEST(CalcExpression, TokensStartAtTheirDefaultsOrTheCurrentValues) {
   EXPECT_EQ(refused.boxes.size(), 1u);
 }
 
+TEST(CalcExpression, TheLineTypeIsChosenByName) {
+  CKMApp app;
+  app.LoadRuleTypeNames();
+  ASSERT_FALSE(app.LineTypeNames().empty());
+  const std::string name = app.LineTypeNames().back();
+  const int code = app.LineTypeNumbers().back();
+  zexprtoken tokens[2] = {};
+  tokens[0].number = 4;
+  tokens[0].value = 1;
+  tokens[1].number = 1;
+  tokens[1].value = 3;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CCalcExprParamDlg&>(d);
+    EXPECT_TRUE(p.LineTypeShown());
+    EXPECT_EQ(p.Rows(), 1);
+    EXPECT_EQ(p.RowValue(0), 3);
+    EXPECT_EQ(p.LineTypeCode(name), code);
+    p.SelectLineType(name);
+    p.onok();
+    return p.result();
+  });
+  CCalcExprParamDlg dialog(nullptr, 2, tokens, nullptr);
+  EXPECT_EQ(dialog.domodal(nullptr), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(tokens[0].value, code);
+  EXPECT_EQ(tokens[1].value, 3);
+  EXPECT_EQ(dialog.TitleText(), "您已选择的智能文本需要下列2 参数.");
+}
+
 TEST(CalcExpression, TokenRowsAndTableNames) {
   uint32_t label = 0;
   int lo = 0, hi = 0;
