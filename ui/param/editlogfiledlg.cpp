@@ -77,7 +77,7 @@ intptr_t CKillFocusEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t
 }
 
 intptr_t CCopyListBox::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  if (message == qb::kMsgKeyDown && wparam == 67 && (qb::desk::getkeystate(qb::kKeyControl) & 0x8000) != 0) {
+  if (message == qb::kMsgKeyDown && wparam == 67 && (qb::desk::getkeystate(qb::kKeyControl) & qb::kKeyStateDown) != 0) {
     const int line = getcursel();
     QClipboard* clip = QGuiApplication::clipboard();
     if (line >= 0 && clip != nullptr) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,6 +122,12 @@ TEST(EditLogFile, CommandsAreChangedOrRefused) {
   EditorRun run(box, [](CEditLogFileDlg& e) {
     ASSERT_EQ(lines(e), (std::vector<std::string>{"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}));
     EXPECT_EQ(e.SelectedLine(), 3) << "the last command of the undo history";
+    // Ctrl+C copies the selected line.
+    if (QWidget* list = e.getdlgitem(1743)->widget(); list != nullptr) {
+      QGuiApplication::clipboard()->clear();
+      QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+      EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "TO 0,0");
+    }
     EXPECT_TRUE(e.CommandEnabled());
     EXPECT_EQ(e.ParameterRows(), 2);
     EXPECT_EQ(e.ParameterLabelText(0), "X:");
