@@ -145,7 +145,12 @@ static QTreeWidget* treeof(const qb::desk::Window* dialog) {
 bool CEditExpTreeDlg::oninitdialog() {
   remembered_ = kNoItem;
   value_.subclassdlgitem(kValue, this);
+  textvalue_.subclassdlgitem(kTextValue, this);
+  limit_.subclassdlgitem(kLimit, this);
+  stepvar_.subclassdlgitem(kVarEdit, this);
   currentedit_.subclassdlgitem(kCurrent, this);
+  // Leaving an edit for "取消" commits and checks nothing.
+  for (CKillFocusEdit* e : {&value_, &textvalue_, &limit_, &stepvar_}) e->SetPartner(getdlgitem(2));
   show(kRebuild, false);
   if (auto* combo = getdlgitem(kFormat); combo != nullptr)
     if (auto* c = qobject_cast<QComboBox*>(combo->widget()); c != nullptr)
@@ -397,6 +402,58 @@ void CEditExpTreeDlg::SetFormat(int format, int decimals, int trailing) {
   if (format >= 0) UpdateNodePanel();
 }
 
+void CEditExpTreeDlg::EditLeft(uint32_t id) {
+  CExprTree& tree = editor_->Tree();
+  if (rebuilding_ || transferring_ || !tree.Valid(selected_) || selected_ != remembered_) return;
+  CExprTreeNode& n = tree.Node(selected_);
+  if (id == kValue) {
+    if (n.kind == kExprNumber && value_.text() != n.value) SetValueText(value_.text());
+    return;
+  }
+  if (id == kTextValue) {
+    const std::string v = textvalue_.text();
+    if (n.kind != kExprText || v == n.value) return;
+    n.value = v;
+    tree.Relabel(selected_);
+    refresh();
+    return;
+  }
+  if (id == kLimit) {
+    const std::string v = limit_.text();
+    if (v == n.condition) return;
+    if (n.role == kRoleStepNext || n.role == kRoleStepFirst) {
+      if (!ValidateExprText(cust_, v, name_, 1)) {
+        limit_.setfocus();
+        return;
+      }
+      selected_ = editor_->ReplaceStepLimit(selected_, v);
+      remembered_ = selected_;
+      refresh();
+    } else if (n.role >= 4 && n.role <= 6) {
+      if (!ValidateExprText(cust_, v, name_, 3)) {
+        limit_.setfocus();
+        return;
+      }
+      n.SetCondition(v);
+      tree.Relabel(selected_);
+      refresh();
+    }
+    return;
+  }
+  if (id == kVarEdit && n.role >= kRoleStepNext && n.role <= kRoleStepOtherwise) {
+    const std::string v = stepvar_.text();
+    const ExprItem step = tree.Parent(selected_);
+    if (!tree.Valid(step) || v.empty() || v == tree.Node(step).value) return;
+    if (!ValidateExprText(cust_, v, name_, 1)) {
+      stepvar_.setfocus();
+      return;
+    }
+    tree.Node(step).SetContent(kExprStep, v);
+    editor_->RenumberStepBranches(step);
+    refresh();
+  }
+}
+
 void CEditExpTreeDlg::TypeExpression(const std::string& text) {
   currentedit_.settext(text);
   if (transferring_) return;
@@ -538,6 +595,10 @@ intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
     if (id == kFormat && code == qb::kNotifyComboSelChange) {
       if (auto* w = getdlgitem(kFormat); w != nullptr)
         if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) SetFormat(c->currentIndex(), -1, -1);
+      return 0;
+    }
+    if (code == qb::kNotifyEditKillFocus && (id == kValue || id == kTextValue || id == kLimit || id == kVarEdit)) {
+      EditLeft(id);
       return 0;
     }
     if (id == kVarCombo && code == qb::kNotifyComboSelChange) {

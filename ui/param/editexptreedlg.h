@@ -9,6 +9,7 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
+#include "ui/param/editlogfiledlg.h"
 #include "ui/param/exprtree.h"
 
 class CKMDoc;
@@ -72,6 +73,9 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   void TypeExpression(const std::string& text);
   void Rebuild();
   void SetValueText(const std::string& text);  // edit 1961, then leaving it
+  // An edit of the panel left (1961 value, 1963 text, 1020 limit, 2161 step
+  // variable): its text checked and taken into the selected node.
+  void EditLeft(uint32_t id);
   // The number format node's format, decimals (0 to 5) and trailing zeros;
   // -1 keeps one.
   void SetFormat(int format, int decimals, int trailing);
@@ -109,7 +113,8 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   bool rebuilding_ = false;
   bool transferring_ = false;
   bool typed_ = false;
-  qb::desk::Edit value_;
+  CKillFocusEdit value_;
+  CKillFocusEdit textvalue_, limit_, stepvar_;
   qb::desk::Edit currentedit_;
 };
 

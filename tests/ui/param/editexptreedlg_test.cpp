@@ -99,6 +99,29 @@ TEST(EditExpTree, VariablesOfTheDesign) {
   for (const std::string& t : texts) EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
 }
 
+TEST(EditExpTree, PanelEditsCommitWhenLeft) {
+  CKMApp app;
+  Editing e("STEP(L,10,100,20,200,30)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    const ExprItem first = t.Child(t.Root(), 0);
+    d.SelectItem(first);
+    d.setdlgitemtext(1020, "300");
+    d.EditLeft(1020);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(L,20,200,10,300,30)");
+    d.SelectItem(t.Child(t.Root(), 2));
+    d.setdlgitemtext(2161, "W");
+    d.EditLeft(2161);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(W,20,200,10,300,30)");
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1961, "25");
+    d.EditLeft(1961);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(W,25,200,10,300,30)");
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "STEP(W,25,200,10,300,30)");
+  EXPECT_EQ(e.cust.kinds, (std::vector<int>{1, 1, 1}));
+}
+
 TEST(EditExpTree, TheFormatNode) {
   CKMApp app;
   Editing e("NUMTEXT(L,1,2,1)", [](CEditExpTreeDlg& d) {
