@@ -16,6 +16,7 @@
 #include "core/mfg/loops.h"
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
+#include "ui/param/editlogfiledlg.h"
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/currentlayer.h"
@@ -149,6 +150,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
+      qb::desk::oncmd<&CDesView::OnEditLogFile>(26109),
       qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
       qb::desk::oncmd<&CDesView::OnLayersCommand>(1007),
@@ -327,6 +329,15 @@ int CDesView::ApplyStartupPlottingStyle() {
 void CDesView::OnViewMode() {
   if (GetZDoc() == nullptr) return;
   CPlotSelectDlg dialog(this);
+  dialog.domodal(nullptr);
+}
+
+void CDesView::OnEditLogFile() {
+  if (GetZDoc() == nullptr) return;
+  SelectNullTool();
+  GetViewSelection()->Clear(true);
+  sendmessage(qb::kMsgCommand, 25598, 0);
+  CEditLogFileDlg dialog(this);
   dialog.domodal(nullptr);
 }
 

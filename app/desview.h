@@ -100,6 +100,7 @@ class CDesView : public CKMView {
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
   // The area report of the design (its outlines highlighted meanwhile).
   void OnAreaReport();
+  void OnEditLogFile();
   // Edits the commands of the next redo step.
   void OnEditNextRedo();
   // The selection moved to another layer; the material window shown or

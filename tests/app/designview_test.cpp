@@ -312,6 +312,21 @@ TEST_F(DesignWindows, TheViewModeCommandOpensTheViewModeDialog) {
   EXPECT_EQ(opened, 278u);
 }
 
+TEST_F(DesignWindows, TheEditLogFileCommandOpensTheLogEditor) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  uint32_t opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened = d.templateid();
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view->oncmdmsg(26109, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(opened, 328u);
+  EXPECT_EQ(view->GetCurrentToolId(), kNullToolId);
+}
+
 TEST_F(DesignWindows, EnterEscAndTheScrollBars) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);

@@ -1,0 +1,207 @@
+// The expression tree editor as its user drives it.
+#include "ui/param/editexptreedlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/kmapp.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+// Accepts every text; counts the checks.
+struct AcceptAll : CEditExpTreeCustParams {
+  AcceptAll() : CEditExpTreeCustParams(nullptr) {}
+  bool Validate(const std::string&, const std::string&, int kind) override {
+    kinds.push_back(kind);
+    return true;
+  }
+  std::vector<int> kinds;
+};
+
+struct Editing {
+  Editing(const std::string& text, std::function<void(CEditExpTreeDlg&)> script) {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      if (auto* e = dynamic_cast<CEditExpTreeDlg*>(&d)) {
+        script(*e);
+        if (!e->ended()) e->oncancel();
+        return e->result();
+      }
+      return sub ? sub(d) : qb::kAnswerCancel;
+    });
+    CEditExpTreeDlg dialog("", text, kExprKindText, &cust, 0, nullptr);
+    result = dialog.domodal(nullptr);
+    out = dialog.ExpressionText();
+    qb::desk::setmodalhook(nullptr);
+    qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+      ADD_FAILURE() << "unexpected message box: " << c.text;
+      return qb::kAnswerOk;
+    });
+  }
+  AcceptAll cust;
+  std::function<int(qb::desk::Dialog&)> sub;
+  int result = 0;
+  std::string out;
+  std::vector<std::string> boxes;
+};
+
+TEST(EditExpTree, AnEmptyTextIsAnEmptyTextConstant) {
+  CKMApp app;
+  Editing e("", [](CEditExpTreeDlg& d) {
+    EXPECT_EQ(d.CurrentExpression(), "\"\"");
+    d.onok();
+  });
+  EXPECT_EQ(e.result, qb::kAnswerOk);
+  EXPECT_EQ(e.out, "\"\"");
+}
+
+TEST(EditExpTree, TypingSwapsOkForRebuild) {
+  CKMApp app;
+  Editing e("L*2", [](CEditExpTreeDlg& d) {
+    EXPECT_TRUE(d.TreeEnabled());
+    EXPECT_TRUE(d.IsOkShown());
+    EXPECT_FALSE(d.IsRebuildShown());
+    d.TypeExpression("CASE(1,A,2)");
+    EXPECT_FALSE(d.TreeEnabled());
+    EXPECT_FALSE(d.IsOkShown());
+    EXPECT_TRUE(d.IsRebuildShown());
+    d.Rebuild();
+    EXPECT_TRUE(d.TreeEnabled());
+    EXPECT_TRUE(d.IsOkShown());
+    EXPECT_EQ(d.Editor().Tree().Children(d.Editor().Tree().Root()).size(), 2u);
+    // Rebuilt from an emptied box: a root text value with an empty value.
+    d.TypeExpression("");
+    d.Rebuild();
+    EXPECT_EQ(d.Editor().Tree().Node(d.Editor().Tree().Root()).kind, kExprText);
+    d.TypeExpression("CASE(1,A,2)");
+    d.Rebuild();
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "CASE(1,A,2)");
+}
+
+TEST(EditExpTree, VariablesOfTheDesign) {
+  CKMApp app;
+  EXPECT_TRUE(ListFormulaVariables(nullptr, true).empty());
+  zdoc_tag* doc = app.GetCoreDoc();
+  const std::vector<std::string> all = ListFormulaVariables(doc, false);
+  const std::vector<std::string> texts = ListFormulaVariables(doc, true);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_LE(texts.size(), all.size());
+  for (const std::string& t : texts) EXPECT_NE(std::find(all.begin(), all.end(), t), all.end()) << t;
+}
+
+TEST(EditExpTree, PanelEditsCommitWhenLeft) {
+  CKMApp app;
+  Editing e("STEP(L,10,100,20,200,30)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    const ExprItem first = t.Child(t.Root(), 0);
+    d.SelectItem(first);
+    d.setdlgitemtext(1020, "300");
+    d.EditLeft(1020);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(L,20,200,10,300,30)");
+    d.SelectItem(t.Child(t.Root(), 2));
+    d.setdlgitemtext(2161, "W");
+    d.EditLeft(2161);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(W,20,200,10,300,30)");
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1961, "25");
+    d.EditLeft(1961);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(W,25,200,10,300,30)");
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "STEP(W,25,200,10,300,30)");
+  EXPECT_EQ(e.cust.kinds, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(EditExpTree, TheFormatNode) {
+  CKMApp app;
+  Editing e("NUMTEXT(L,1,2,1)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    const ExprItem format = t.Child(t.Root(), 1);
+    d.SelectItem(format);
+    d.SetFormat(3, -1, -1);
+    EXPECT_EQ(t.Label(format), "Format: Sixteenths, 2 decimals, Trailing zeros");
+    d.SetFormat(-1, 9, 0);
+    EXPECT_EQ(t.Label(format), "Format: Sixteenths, 5 decimals, No trailing zeros");
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "NUMTEXT(L,3,5,0)");
+}
+
+TEST(EditExpTree, TooLongCannotBeConfirmed) {
+  CKMApp app;
+  std::string longtext = "L";
+  while (longtext.size() < 2001) longtext += "+1";
+  longtext.resize(2001);
+  if (longtext.back() == '+') longtext.back() = '2';
+  Editing e(longtext, [](CEditExpTreeDlg& d) {
+    d.onok();
+    EXPECT_FALSE(d.ended());
+    d.onok();
+    EXPECT_FALSE(d.ended());
+  });
+  EXPECT_EQ(e.result, qb::kAnswerCancel);
+  EXPECT_EQ(e.out, longtext);
+  ASSERT_EQ(e.boxes.size(), 3u) << "once at the start, then on each OK";
+  for (const std::string& b : e.boxes) EXPECT_EQ(b, "表达式太复杂;超过2000字符的限制.");
+}
+
+TEST(EditExpTree, SubDialogsAnswer) {
+  CKMApp app;
+  AcceptAll cust;
+  std::string out;
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << c.text;
+    return qb::kAnswerOk;
+  });
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (auto* e = dynamic_cast<CEditExpTreeDlg*>(&d)) {
+      e->InsertIf();
+      e->SelectItem(e->Editor().Tree().Root());
+      e->InsertRound();
+      e->InsertMinMax();
+      e->onok();
+      return e->result();
+    }
+    if (auto* c = dynamic_cast<CExprTreeAddCaseDlg*>(&d)) {
+      c->setdlgitemtext(2155, "L > 5");
+      c->setdlgitemtext(2159, "20");
+      c->onok();
+      return c->result();
+    }
+    if (auto* r = dynamic_cast<CEditExpTreeAddRoundDlg*>(&d)) {
+      r->checkdlgbutton(2462, 0);
+      r->checkdlgbutton(2463, 1);
+      r->setdlgitemtext(2564, "0.5");
+      r->onok();
+      return r->result();
+    }
+    if (auto* m = dynamic_cast<CEditExpTreeAddMinMaxDlg*>(&d)) {
+      m->checkdlgbutton(2465, 0);
+      m->checkdlgbutton(2467, 1);
+      m->onok();
+      return m->result();
+    }
+    return qb::kAnswerCancel;
+  });
+  CEditExpTreeDlg dialog("", "10", kExprKindText, &cust, 0, nullptr);
+  EXPECT_EQ(dialog.domodal(nullptr), qb::kAnswerOk);
+  EXPECT_EQ(dialog.ExpressionText(), "MAX(ROUNDUP(CASE(10,(L > 5),20),0.5),ROUNDUP(CASE(10,(L > 5),20),0.5))");
+  EXPECT_FALSE(cust.kinds.empty());
+  qb::desk::setmodalhook(nullptr);
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
+}
+
+}  // namespace

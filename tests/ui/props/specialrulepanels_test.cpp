@@ -1,0 +1,146 @@
+// The special rule panels: what a click or a typed value tells the page,
+// and what a refused change puts back.
+#include "ui/props/specialrulepanels.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/kmapp.h"
+#include "defaults/catalogue/specialrules.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+struct Panel {
+  explicit Panel(int type) {
+    row.reset(table.BuildRow("R", type));
+    rule = CreateSpecialRule(nullptr, row.get());
+    rule->LoadFromRow(nullptr, 1);
+    dlg = std::make_unique<CSpecialRuleCtrlDlg>(
+        rule.get(),
+        [this](int flag) {
+          flags.push_back(flag);
+          if (!answer) return false;
+          rule->SaveToRow(nullptr);
+          rule->BuildTextsFromPanel(&first, &second);
+          return answer;
+        },
+        [this] { ++modified; });
+    EXPECT_TRUE(dlg->Create(nullptr));
+  }
+  ~Panel() {
+    if (dlg) dlg->destroywindow();
+  }
+  CSpecialRuleTable table;
+  std::unique_ptr<CSpecialRuleTableItem> row;
+  std::unique_ptr<CSpecialRuleBase> rule;
+  std::unique_ptr<CSpecialRuleCtrlDlg> dlg;
+  std::vector<int> flags;
+  bool answer = true;
+  int modified = 0;
+  std::string first, second;
+};
+
+TEST(SpecialRulePanels, SideBevelSignFollowsTheIds) {
+  CKMApp app;
+  Panel p(-8);
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleLeft), "右");
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleRight), "左");
+  p.dlg->checkdlgbutton(kRuleLeft, qb::kUnchecked);
+  p.dlg->checkdlgbutton(kRuleRight, qb::kChecked);
+  p.dlg->Clicked(kRuleRight);
+  EXPECT_EQ(p.flags, (std::vector<int>{0}));
+  EXPECT_LT(p.row->GetFloat("Len1"), 0.0f);
+  EXPECT_EQ(p.first, "1.0000 -6.350");
+  // A refused change: the row's values come back, and the sign with them.
+  p.answer = false;
+  p.dlg->setdlgitemtext(kRuleWidth, "9");
+  p.dlg->OptionChanged(kRuleWidth);
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleWidth), "6.350");
+  EXPECT_EQ(p.dlg->isdlgbuttonchecked(kRuleRight), qb::kChecked);
+  p.rule->BuildTextsFromPanel(&p.first, &p.second);
+  EXPECT_EQ(p.first, "1.0000 -6.350") << "the radio, not the reload's side";
+}
+
+TEST(SpecialRulePanels, ZipperTwoSides) {
+  CKMApp app;
+  Panel p(-1);
+  EXPECT_FALSE(p.dlg->BothSides());
+  EXPECT_FALSE(p.dlg->getdlgitem(kRuleRun2)->isenabled());
+  p.row->SetNumber("Len7", 2.5);
+  p.row->SetNumber("Len8", 4);
+  p.dlg->checkdlgbutton(kRuleBothSides, qb::kChecked);
+  p.dlg->Clicked(kRuleBothSides);
+  EXPECT_TRUE(p.dlg->BothSides());
+  EXPECT_TRUE(p.dlg->getdlgitem(kRuleRun2)->isenabled());
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleRun2), "2.500");
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleWidth2), "4.000");
+  EXPECT_EQ(p.flags, (std::vector<int>{1}));
+  p.dlg->checkdlgbutton(kRuleBothSides, qb::kUnchecked);
+  p.dlg->Clicked(kRuleBothSides);
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleRun2), "0.000");
+  EXPECT_FALSE(p.dlg->getdlgitem(kRuleWidth2)->isenabled());
+  p.dlg->OptionChanged(kRuleNick);
+  p.dlg->OptionChanged(kRuleBase);
+  EXPECT_EQ(p.flags, (std::vector<int>{1, 1, 0, 1}));
+}
+
+TEST(SpecialRulePanels, WorkspaceFileEntersItsName) {
+  CKMApp app;
+  Panel p(-11);
+  qb::desk::setfiledialoghook([](const qb::desk::filedialogcall& c) {
+    EXPECT_EQ(c.title, "工作空间名");
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {"D:\\work\\pattern.QRD"};
+    return r;
+  });
+  p.dlg->Clicked(1004);
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(p.dlg->getdlgitemtext(kRuleWsName), "pattern.QRD");
+  EXPECT_EQ(p.row->GetText("WsName"), "pattern.QRD");
+  EXPECT_EQ(p.modified, 1);
+  EXPECT_EQ(p.flags, (std::vector<int>{1}));
+}
+
+TEST(SpecialRulePanels, PerforationEndNickShowsForBothEnds) {
+  CKMApp app;
+  Panel p(5);
+  auto shown = [&] {
+    return p.dlg->getdlgitem(kPerfEndNick)->widget()->isVisibleTo(p.dlg->widget());
+  };
+  EXPECT_FALSE(shown());
+  p.dlg->checkdlgbutton(kPerfBoth, qb::kUnchecked);
+  p.dlg->checkdlgbutton(kPerfEnds, qb::kChecked);
+  p.dlg->Clicked(kPerfEnds);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(p.row->GetInt("LandOption"), 3);
+  p.dlg->checkdlgbutton(kPerfEnds, qb::kUnchecked);
+  p.dlg->checkdlgbutton(kPerfStart, qb::kChecked);
+  p.dlg->Clicked(kPerfStart);
+  EXPECT_FALSE(shown());
+  p.dlg->OptionChanged(kPerfCut);
+  p.dlg->OptionChanged(kPerfEndNick);
+  EXPECT_EQ(p.flags, (std::vector<int>{0, 0, 1, 0}));
+  // V-notch and reboard bend: a refused value tells nothing.
+  Panel r(-14);
+  r.dlg->setdlgitemtext(kRuleAngle, "0.81");
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+  r.dlg->OptionChanged(kRuleAngle);
+  EXPECT_TRUE(r.flags.empty());
+  r.dlg->setdlgitemtext(kRuleAngle, "0.8");
+  r.dlg->OptionChanged(kRuleAngle);
+  EXPECT_EQ(r.flags, (std::vector<int>{1}));
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "ui/props/specialrulepanels.h"
+
+#include <QColorDialog>
+
+#include "defaults/catalogue/specialrules.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
+
+namespace {
+
+// Every control a panel may carry.
+constexpr uint32_t kAll[] = {kRulePitch, kRuleWidth, kRuleAngle, kRuleOffset, kRuleLength, kRuleWsName, kRuleReverse,
+                             kRuleGroup, kRuleLeft, kRuleRight, kRulePicture, kRuleNick, kRuleBase, kRuleRun,
+                             kRuleRun2, kRuleWidth2, kRuleTopNotch, kRulePartialCut, kRuleBothSides, kPerfCut,
+                             kPerfGap, kPerfLand, kPerfStartCut, kPerfBoth, kPerfStart, kPerfEnd, kPerfEnds,
+                             5028, 5029, 5031, 5032, 5033, 5036, 5037, 5038, 5039, 5040, 5041, 5042, 7733};
+
+bool isbutton(uint32_t id) {
+  switch (id) {
+    case kRuleLeft: case kRuleRight: case kRuleTopNotch: case kRulePartialCut: case kRuleBothSides:
+    case kPerfStartCut: case kPerfBoth: case kPerfStart: case kPerfEnd: case kPerfEnds:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isperf(const CSpecialRuleBase* r) { return r->PanelTemplate() == 796; }
+
+}  // namespace
+
+CSpecialRuleCtrlDlg::CSpecialRuleCtrlDlg(CSpecialRuleBase* rule, ownerfn owner, std::function<void()> modified)
+    : qb::desk::Dialog(rule != nullptr ? rule->PanelTemplate() : 796),
+      rule_(rule),
+      owner_(std::move(owner)),
+      modified_(std::move(modified)) {}
+
+bool CSpecialRuleCtrlDlg::Create(qb::desk::Window* parent) {
+  if (!createmodeless(parent)) return false;
+  const qb::winrect r = windowrect();
+  movewindow(0, 0, r.right - r.left, r.bottom - r.top);
+  showwindow(qb::kShowNormal);
+  return true;
+}
+
+bool CSpecialRuleCtrlDlg::oninitdialog() {
+  if (rule_ != nullptr && rule_->Code() == -1 && rule_->Row() != nullptr) {
+    bothsides_ = rule_->Row()->GetFloat("Len8") > 0;
+    rule_->Panel().SetCheck(kRuleBothSides, bothsides_);
+    enablesecondside();
+  }
+  PushToControls();
+  return true;
+}
+
+void CSpecialRuleCtrlDlg::PushToControls() {
+  if (rule_ == nullptr) return;
+  const CRulePanelState& p = rule_->Panel();
+  for (uint32_t id : kAll) {
+    qb::desk::Window* w = getdlgitem(id);
+    if (w == nullptr || !p.Has(id)) continue;
+    const RulePanelControl& c = p.Get(id);
+    if (isbutton(id) || id == kRuleReverse && !isperf(rule_)) checkdlgbutton(id, c.checked ? qb::kChecked : qb::kUnchecked);
+    else if (id != kRuleGroup && id != kRulePicture) w->settext(c.text);
+    w->showwindow(c.shown ? qb::kShowNormal : qb::kShowHide);
+    w->enablewindow(c.enabled);
+  }
+}
+
+void CSpecialRuleCtrlDlg::PullFromControls() {
+  if (rule_ == nullptr) return;
+  CRulePanelState& p = rule_->Panel();
+  for (uint32_t id : kAll) {
+    qb::desk::Window* w = getdlgitem(id);
+    if (w == nullptr || !p.Has(id) || id == kRuleGroup || id == kRulePicture) continue;
+    if (isbutton(id) || id == kRuleReverse && !isperf(rule_)) p.SetCheck(id, isdlgbuttonchecked(id) == qb::kChecked);
+    else p.SetText(id, w->text());
+  }
+}
+
+bool CSpecialRuleCtrlDlg::NotifyRuleChanged(int flag) {
+  if (rule_ == nullptr || !owner_) return false;
+  PullFromControls();
+  const bool ok = owner_(flag);
+  if (!ok && exists()) {
+    rule_->LoadFromRow(nullptr, 0);
+    PushToControls();
+  }
+  return ok;
+}
+
+void CSpecialRuleCtrlDlg::enablesecondside() {
+  if (rule_ == nullptr) return;
+  for (uint32_t id : {5040u, 5033u, kRuleRun2, kRuleWidth2}) {
+    rule_->Panel().Enable(id, bothsides_);
+    if (auto* w = getdlgitem(id)) w->enablewindow(bothsides_);
+  }
+}
+
+void CSpecialRuleCtrlDlg::Clicked(uint32_t id) {
+  if (rule_ == nullptr) return;
+  const int code = rule_->Code();
+  if (isperf(rule_)) {
+    if (id == kPerfBoth || id == kPerfStart || id == kPerfEnd || id == kPerfEnds || id == kPerfStartCut) {
+      NotifyRuleChanged(0);
+      if (exists()) {
+        const bool ends = isdlgbuttonchecked(kPerfEnds) == qb::kChecked;
+        rule_->Panel().Show(kPerfEndNick, ends);
+        if (auto* w = getdlgitem(kPerfEndNick)) w->showwindow(ends ? qb::kShowNormal : qb::kShowHide);
+      }
+    }
+    return;
+  }
+  if (id == kRuleLeft || id == kRuleRight) {
+    NotifyRuleChanged(0);
+  } else if ((code == -2 && (id == kRuleTopNotch || id == kRulePartialCut)) || (code == -3 && id == kRuleTopNotch)) {
+    NotifyRuleChanged(0);
+  } else if ((code == -9 || code == -10 || code == -14) && id == kRuleReverse) {
+    NotifyRuleChanged(0);
+  } else if (code == -1 && id == kRuleBothSides) {
+    bothsides_ = isdlgbuttonchecked(kRuleBothSides) == qb::kChecked;
+    rule_->Panel().SetCheck(kRuleBothSides, bothsides_);
+    enablesecondside();
+    PullFromControls();
+    SetZipperBothSides(rule_, bothsides_);
+    PushToControls();
+    if (owner_) owner_(1);
+  } else if (id == 1004 && (code == -11 || code == -13)) {
+    ChooseWorkspaceFile();
+  } else if (id == 1198 && (code == -12 || code == -13) && rule_->Row() != nullptr) {
+    const uint32_t initial = static_cast<uint32_t>(rule_->Row()->GetFloat("Len3"));
+    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start);
+    if (!chosen.isValid()) return;
+    const uint32_t ref = static_cast<uint32_t>(chosen.red()) | static_cast<uint32_t>(chosen.green()) << 8 |
+                         static_cast<uint32_t>(chosen.blue()) << 16;
+    rule_->Row()->SetNumber("Len3", static_cast<double>(static_cast<float>(ref)));
+    if (code == -13) NotifyRuleChanged(0);
+  }
+}
+
+void CSpecialRuleCtrlDlg::OptionChanged(uint32_t id) {
+  if (rule_ == nullptr || !exists()) return;
+  const int code = rule_->Code();
+  auto validated = [&](int flag) {
+    PullFromControls();
+    uint32_t message = 0;
+    if (!rule_->Validate(&message)) return;
+    NotifyRuleChanged(flag);
+  };
+  if (isperf(rule_)) {
+    NotifyRuleChanged(id == kPerfCut || id == kPerfGap ? 1 : 0);
+    return;
+  }
+  switch (code) {
+    case -1:
+      NotifyRuleChanged(id == kRuleWidth || id == kRuleWidth2 || id == kRuleBase || id == kRuleRun ||
+                                id == kRuleRun2 || id == kRulePitch
+                            ? 1
+                            : 0);
+      return;
+    case -2: case -3: case -7: NotifyRuleChanged(id == kRuleWidth || id == kRulePitch ? 1 : 0); return;
+    case -6: NotifyRuleChanged(id == kRuleWidth || id == kRulePitch || id == kRuleLength ? 1 : 0); return;
+    case -4: case -5: case -8: NotifyRuleChanged(1); return;
+    case -9: case -10: case -14: case -12: validated(1); return;
+    case -11: case -13: validated(0); return;
+    default: return;
+  }
+}
+
+void CSpecialRuleCtrlDlg::ChooseWorkspaceFile() {
+  if (rule_ == nullptr || !owner_) return;
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.owner = handle();
+  call.title = std::string(qb::res::string(26754));
+  call.filter = "工作空间文件 (*.qrd)|*.qrd|" + std::string(qb::res::string(61442)) + "|*.*||";
+  call.flags = qb::kFileHideReadOnly | qb::kFilePathMustExist | qb::kFileOverwritePrompt;
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok || r.paths.empty()) return;
+  const std::string name = WorkspaceEntryName(r.paths.front());
+  if (name.empty()) return;
+  setdlgitemtext(kRuleWsName, name);
+  rule_->Panel().SetText(kRuleWsName, name);
+  if (modified_) modified_();
+  NotifyRuleChanged(rule_->Code() == -11 ? 1 : 0);
+}
+
+void CSpecialRuleCtrlDlg::WorkspaceEditLeft() {
+  if (rule_ == nullptr || !owner_) return;
+  const std::string text = getdlgitemtext(kRuleWsName);
+  if (text == rule_->Panel().Text(kRuleWsName) || text.empty()) return;
+  if (modified_) modified_();
+  NotifyRuleChanged(rule_->Code() == -11 ? 1 : 0);
+}
+
+intptr_t CSpecialRuleCtrlDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgOptionChanged) {
+    OptionChanged(static_cast<uint32_t>(wparam));
+    return 0;
+  }
+  if (message == qb::kMsgCommand) {
+    const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+    const uint32_t code = static_cast<uint32_t>((wparam >> 16) & 0xFFFF);
+    if (code == qb::kNotifyButtonClicked && id != kRuleWsName) {
+      Clicked(id);
+      return 0;
+    }
+    if (id == kRuleWsName && code == qb::kNotifyEditKillFocus) {
+      WorkspaceEditLeft();
+      return 0;
+    }
+  }
+  return qb::desk::Dialog::windowproc(message, wparam, lparam);
+}

@@ -1,0 +1,50 @@
+// The panels of the special rule kinds: child dialogs inside the special-
+// rule page that show the fields of the kind's object and tell the page of
+// every change, so that it can define the rule type again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/qt/dialog.h"
+#include "ui/props/specialrules.h"
+
+// The control-changed message option controls send their parent (the
+// control's id first).
+constexpr uint32_t kMsgOptionChanged = 1125;
+
+class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
+ public:
+  // The page's answer to a change (true: the rule type was defined), and
+  // its marking as modified.
+  using ownerfn = std::function<bool(int flag)>;
+  CSpecialRuleCtrlDlg(CSpecialRuleBase* rule, ownerfn owner, std::function<void()> modified = nullptr);
+
+  // The panel made inside parent at its top left; its controls show the
+  // object's fields.
+  bool Create(qb::desk::Window* parent);
+  bool oninitdialog() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+  // The object's fields into the controls and back.
+  void PushToControls();
+  void PullFromControls();
+  // Tells the owner; a refused change puts the row's values back.
+  bool NotifyRuleChanged(int flag);
+  bool BothSides() const { return bothsides_; }
+
+  // What the user does (the handlers, also driven by tests).
+  void Clicked(uint32_t id);
+  void OptionChanged(uint32_t id);
+  void ChooseWorkspaceFile();
+  void WorkspaceEditLeft();
+
+ private:
+  void enablesecondside();
+
+  CSpecialRuleBase* rule_;
+  ownerfn owner_;
+  std::function<void()> modified_;
+  bool bothsides_ = false;
+};
