@@ -154,6 +154,20 @@ CToolDefaults3D::CToolDefaults3D(CDefaultContainer* parent, std::string keyname)
   addlength(this, "Conv3DExtCreaseTol", 8, "", 18430);
 }
 
+int CToolDefaults3D::AddPage(void* sheet, int flag) {
+  // The gap tolerances stay within 10 mm, the crease extension within 20;
+  // a negative one becomes the smallest that means anything.
+  for (size_t k = 4; k <= 6; ++k) {
+    CLengthDefault* v = At<CLengthDefault>(k);
+    if (v == nullptr) continue;
+    v->SetDisplayAsLength(0);
+    const float top = k == 6 ? 20.0f : 10.0f;
+    if (v->GetFloat() < 0) v->SetFloat(0.005f);
+    else if (v->GetFloat() > top) v->SetFloat(top);
+  }
+  return CDefaultData::AddPage(sheet, flag);
+}
+
 CAutoRepeatOptions::CAutoRepeatOptions(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addint(this, "MirrorOptions", 2);
