@@ -104,19 +104,6 @@ CLocalTempDir::CLocalTempDir(CDefaultContainer* parent, std::string keyname)
   addtext(this, "LocalTempDir", "");
 }
 
-CTextDefaults::CTextDefaults(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  addtext(this, "FontName", "Helvetica");
-  addtext(this, "FontWorkspace", "HELVET.FT");
-  addlength(this, "Kerning", 0);
-  addint(this, "Rotate", 0);
-  addfloat(this, "Scale", 1);
-  addint(this, "Align", 6);
-  addlength(this, "Size", kHundredthInch);
-  for (const char* name : {"Color0", "Color1", "Color2", "Color3"}) addint(this, name, 0);
-  addbool(this, "DefaultColor", 1);
-}
-
 CDimensionDefaults3D::CDimensionDefaults3D(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addint(this, "Thickness", 3);

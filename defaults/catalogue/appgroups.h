@@ -6,6 +6,7 @@
 // tools, the 3D view mode).
 #pragma once
 
+#include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/group.h"
 
 QB_RADIO_KIND(CIntersectOption, 24865, 24866)
@@ -32,7 +33,6 @@ QB_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
 QB_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)
 QB_GROUP(COpenDlgPosInfo, CDefaultData, "OpenDlgPosInfo", 24605)
 QB_GROUP(CLocalTempDir, CDefaultData, "Local Temp Directory", 24035)
-QB_GROUP(CTextDefaults, CDefaultData, "Text", 22554)
 QB_GROUP(CDimensionDefaults3D, CDefaultData, "3D Dimensioning", 24858)
 QB_GROUP(CHatchToolOpt, CDefaultData, "Hatch tool options", 18587)
 QB_GROUP(CMateToolOpt, CDefaultData, "Mate tool options", 18766)
