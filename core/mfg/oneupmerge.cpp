@@ -4,6 +4,7 @@
 #include "core/mfg/oneupmerge.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -28,6 +29,7 @@
 #include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/style/ruletypes.h"
@@ -257,6 +259,34 @@ zholesec* unionloops(const zitem* a, const zitem* b, zitemtree** tree) {
   clearmsg();
   idelitemlist_impl(&gapitems);
   return loops;
+}
+
+// Instance records come from a free list of their own and go back to it.
+zinstancexform* freeinstances = nullptr;
+
+zinstancexform* newinstance() {
+  constexpr int kBlock = 256;
+  if (freeinstances == nullptr) {
+    static std::vector<std::unique_ptr<zinstancexform[]>> blocks;
+    blocks.emplace_back(new zinstancexform[kBlock]);
+    for (int k = 0; k < kBlock; ++k) {
+      blocks.back()[k].next = freeinstances;
+      freeinstances = &blocks.back()[k];
+    }
+  }
+  zinstancexform* x = freeinstances;
+  freeinstances = x->next;
+  *x = zinstancexform{};
+  return x;
+}
+
+void poolinstances(zinstancexform* list) {
+  while (list != nullptr) {
+    zinstancexform* next = list->next;
+    list->next = freeinstances;
+    freeinstances = list;
+    list = next;
+  }
 }
 
 }  // namespace
@@ -566,13 +596,17 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   return outer;
 }
 
-zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keepruledata) {
-  zpathlist* holes = nullptr;
-  zpathlist* outer = placedoneupoutlines(env, &holes, keepruledata);
+namespace {
+
+// Merges the touching outlines of the list: while some outline has a later
+// one whose union with it is larger than both, the first such pair becomes
+// its union (the other loops of the union go to the holes) and the scan
+// starts again from the front.
+void mergetouching(zpathlist** outer, zpathlist** holes) {
   bool merged = true;
   while (merged) {
     merged = false;
-    for (zpathlist* r = outer; r != nullptr && !merged; r = r->next) {
+    for (zpathlist* r = *outer; r != nullptr && !merged; r = r->next) {
       for (zpathlist* k = r->next; k != nullptr; k = k->next) {
         if (!extentsmeet(r->extent, k->extent, 0.05f)) continue;
         zitemtree* tree = nullptr;
@@ -592,8 +626,7 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
           if (tree != nullptr) ideletetree_impl(&tree);
           continue;
         }
-        // k goes; r takes the union, the other loops become inner outlines.
-        zpathlist** link = &outer;
+        zpathlist** link = outer;
         while (*link != k) link = &(*link)->next;
         *link = k->next;
         k->next = nullptr;
@@ -602,7 +635,7 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
         r->items = loopcopy(largest);
         itemlistextent(r->items, &r->extent);
         for (zholesec* l = loops; l != nullptr; l = l->next)
-          if (l != largest) appendnode(pathnodeof(loopcopy(l), r->placement, 2), &holes);
+          if (l != largest) appendnode(pathnodeof(loopcopy(l), r->placement, 2), holes);
         deletelooplist(&loops);
         if (tree != nullptr) ideletetree_impl(&tree);
         merged = true;
@@ -610,6 +643,36 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
       }
     }
   }
+}
+
+// The same over a long list, half by half first: each union then meets the
+// other half's unions once instead of growing by one outline at a time, and
+// what touches ends up merged all the same.
+void mergetouchinghalves(zpathlist** outer, zpathlist** holes, int count) {
+  constexpr int kSmall = 8;
+  if (count > kSmall) {
+    const int half = count / 2;
+    zpathlist** cut = outer;
+    for (int k = 0; k < half; ++k) cut = &(*cut)->next;
+    zpathlist* second = *cut;
+    *cut = nullptr;
+    mergetouchinghalves(outer, holes, half);
+    mergetouchinghalves(&second, holes, count - half);
+    zpathlist** tail = outer;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = second;
+  }
+  mergetouching(outer, holes);
+}
+
+}  // namespace
+
+zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keepruledata) {
+  zpathlist* holes = nullptr;
+  zpathlist* outer = placedoneupoutlines(env, &holes, keepruledata);
+  int count = 0;
+  for (zpathlist* r = outer; r != nullptr; r = r->next) ++count;
+  mergetouchinghalves(&outer, &holes, count);
   for (zpathlist* r = outer; r != nullptr; r = r->next) {
     mergechain(r->items, 1, 0.1f);
     zitemtree* tree = nullptr;
@@ -628,19 +691,22 @@ zdesignoutline* designoutlines(zdoc_tag* doc) {
     zdoc_tag* doc;
     int16_t cls;
     zdesignoutline* outline;  // none when the design gives no outline
+    zinstancexform* last;
   };
   std::vector<pair> pairs;
-  forl1oneups(doc, [&](zitemtree* n) {
+  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
+  clearmsg();
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr) return true;
     const zplacement* p = n->header->placement;
     if (p == nullptr || p->document == nullptr) return true;
     for (pair& q : pairs) {
       if (q.doc != p->document || q.cls != n->header->classcode) continue;
       if (q.outline != nullptr) {
-        zinstancexform* x = new zinstancexform{};
+        zinstancexform* x = newinstance();
         iaddtrans_impl(q.outline->instances->transform, p->transform, &x->transform);
-        zinstancexform** link = &q.outline->instances;
-        while (*link != nullptr) link = &(*link)->next;
-        *link = x;
+        q.last->next = x;
+        q.last = x;
       }
       return true;
     }
@@ -651,14 +717,14 @@ zdesignoutline* designoutlines(zdoc_tag* doc) {
     if (largest != nullptr) {
       d = new zdesignoutline{};
       d->items = placedcopy(largest, p);
-      d->instances = new zinstancexform{};
+      d->instances = newinstance();
       const ztransform_tag& t = p->transform;
       inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &d->instances->transform);
       d->next = result;
       result = d;
     }
     deletelooplist(&loops);
-    pairs.push_back({p->document, n->header->classcode, d});
+    pairs.push_back({p->document, n->header->classcode, d, d != nullptr ? d->instances : nullptr});
     return true;
   });
   return result;
@@ -669,11 +735,7 @@ void freedesignoutlines(zdesignoutline** list) {
     zdesignoutline* d = *list;
     *list = d->next;
     idelitemlist_impl(&d->items);
-    while (d->instances != nullptr) {
-      zinstancexform* x = d->instances;
-      d->instances = x->next;
-      delete x;
-    }
+    poolinstances(d->instances);
     delete d;
   }
 }
