@@ -19,11 +19,7 @@
 QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
-// The CAM tool folders of a laser tuning set, whose rows are declared with
-// the CAM tools.
-QB_PLACEHOLDER_GROUP(CToolWidthDataFolder, CTableDefaults, "Tool Width Data Folder", 24136)
-QB_PLACEHOLDER_GROUP(CToolSelDataFolder, CTableDefaults, "Tool Sel Data Folder", 24137)
-QB_PLACEHOLDER_GROUP(CToolOptDataFolder, CTableDefaults, "Tool Opt Data Folder", 24138)
+#include "defaults/catalogue/tooldata.h"
 
 #include "defaults/catalogue/publishing.h"
 #include "defaults/catalogue/striptools.h"
