@@ -16,11 +16,9 @@
 #include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/viewgroups.h"
 
-QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
-QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
-QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
 #include "defaults/catalogue/tooldata.h"
 
+#include "defaults/catalogue/catalogtables.h"
 #include "defaults/catalogue/publishing.h"
 #include "defaults/catalogue/striptools.h"
 #include "defaults/catalogue/woodgroups.h"
