@@ -143,6 +143,32 @@ TEST_F(RuleChains, CopiesAndLongestRun) {
   idelitemlist_impl(&all);
 }
 
+TEST(JointShaping, TransitionPiecesWhereAGapBeginsAndEnds) {
+  zitem* chain = list({seg(0, 0, 3, 0, 175), seg(3, 0, 7, 0, 215), seg(7, 0, 10, 0, 175), seg(10, 0, 10, 10, 175),
+                       seg(10, 10, 0, 10, 175), seg(0, 10, 0, 0, 175)});
+  addtransitionpieces(&chain, 215, 1.05f);
+  ASSERT_EQ(countlist(chain), 8);
+  struct Want {
+    int code;
+    float x0, x1;
+  };
+  const Want want[] = {{175, 0, 3}, {175, 3, 4.05f}, {215, 4.05f, 5.95f}, {175, 5.95f, 7}, {175, 7, 10}};
+  const zitem* it = chain;
+  for (const Want& w : want) {
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(asline(it)->typecode, w.code);
+    EXPECT_NEAR(asline(it)->geom.startx, w.x0, 1e-4);
+    EXPECT_NEAR(asline(it)->geom.endx, w.x1, 1e-4);
+    it = it->next;
+  }
+  idelitemlist_impl(&chain);
+  // A chain without the code, or of one item, is left alone.
+  chain = list({seg(0, 0, 3, 0, 175), seg(3, 0, 7, 0, 175)});
+  addtransitionpieces(&chain, 215, 1);
+  EXPECT_EQ(countlist(chain), 2);
+  idelitemlist_impl(&chain);
+}
+
 TEST(JointDefinitions, WidthAndComponents) {
   zdieparams params{};
   EXPECT_EQ(findjointdefinition(&params, 3), -1);

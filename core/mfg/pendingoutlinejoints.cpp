@@ -4,4 +4,3 @@
 #include "core/mfg/outlinejoints.h"
 
 void shapeoutlinejoints(zdoc_tag*, const zdieparams*, zitemgroup**) { setmsg("NOTIMP"); }
-void addtransitionpieces(zitem**, int, float) { setmsg("NOTIMP"); }
