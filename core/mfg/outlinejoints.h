@@ -52,5 +52,13 @@ int16_t findjointdefinition(const zdieparams* params, float distance);
 zitemgroup* takelongestgroup(int code, zitemgroup** list);
 // Chains that start with gap pieces made to start at their first other item.
 void rotatepastgaps(zitemgroup* list);
+// The items of b that run alongside a (against its direction, within the
+// tolerance) get the code, cut where the stretch begins and ends.
+void markalongside(zitem* a, zitem* b, float tolerance, int code);
+// The runs of b (five items or more) whose middle faces a run of a within
+// twice the tolerance get the code.
+void markfacingruns(zitem* a, zitem** b, float tolerance, int code);
+// The items of the outline outside its lowest run get 216.
+void markbeyondlowestrun(zdoc_tag* doc, zitem* outline);
 // Straight pieces of the length where a run of the code begins and ends.
 void addtransitionpieces(zitem** chain, int code, float length);

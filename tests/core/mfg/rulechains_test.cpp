@@ -2,6 +2,7 @@
 // gap pieces rejoined with their outline, joint definitions looked up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/outlinejoints.h"
 #include "core/mfg/rulechains.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -167,6 +169,70 @@ TEST(JointShaping, TransitionPiecesWhereAGapBeginsAndEnds) {
   addtransitionpieces(&chain, 215, 1);
   EXPECT_EQ(countlist(chain), 2);
   idelitemlist_impl(&chain);
+}
+
+class JointShapingFixture : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    params.rules[1].width = 3;
+    params.ncomposites = 1;
+    params.composites = &def;
+  }
+  zcompnode rule{10, nullptr, 179, 179};
+  zcompnode flag{9, &rule, 5, 0};
+  zcompositedef def{2, &flag, nullptr};
+  zdieparams params{};
+};
+
+TEST_F(JointShapingFixture, ABarAlongTheOutlineMakesGapsAndJointRules) {
+  for (float bary : {63.0f, 63.02f}) {
+    zitemgroup* g = nullptr;
+    zitemgroup* outline = allocitemgroup();
+    outline->items = list({seg(0, 0, 100, 0, 175, 0), seg(100, 0, 100, 60, 175, 0), seg(100, 60, 0, 60, 175, 0),
+                           seg(0, 60, 0, 0, 175, 0)});
+    itemlistextent(outline->items, &outline->extent);
+    zitemgroup* bar = allocitemgroup();
+    bar->items = list({seg(0, bary, 100, bary, 184, 0)});
+    itemlistextent(bar->items, &bar->extent);
+    outline->next = bar;
+    g = outline;
+    shapeoutlinejoints(&doc, &params, &g);
+    float gaps = 0, transitions = 0, jointy = 0;
+    int joints = 0, outlines = 0, bars = 0;
+    for (zitemgroup* r = g; r != nullptr; r = r->next) {
+      const int code = chainrulecode(r->items);
+      if (code == 179) {
+        ++joints;
+        for (const zitem* it = r->items; it != nullptr; it = it->next) {
+          EXPECT_EQ(asline(it)->bridgeset, 5);
+          jointy = asline(it)->geom.starty;
+        }
+      } else if (code == 184 || (code == 215 && r->items->next == nullptr)) {
+        ++bars;
+      } else {
+        ++outlines;
+        for (const zitem* it = r->items; it != nullptr; it = it->next) {
+          const float len = asline(it)->geom.length;
+          if (asline(it)->typecode == 215) gaps += len;
+          else if (std::fabs(len - 1.05f) < 0.01f) transitions += 1;
+        }
+      }
+    }
+    EXPECT_EQ(outlines, 1) << bary;
+    EXPECT_EQ(bars, 1) << bary;
+    if (bary == 63.0f) {
+      EXPECT_NEAR(gaps, 100, 0.1);
+      EXPECT_EQ(transitions, 2);
+      ASSERT_EQ(joints, 1);
+      EXPECT_NEAR(std::fabs(jointy - 60), 1.5f, 0.01);
+    } else {
+      // 3.02 is no joint of width 3: nothing changes.
+      EXPECT_EQ(gaps, 0);
+      EXPECT_EQ(joints, 0);
+    }
+    release(g);
+  }
 }
 
 TEST(JointDefinitions, WidthAndComponents) {
