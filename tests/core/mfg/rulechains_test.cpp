@@ -8,6 +8,7 @@
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/outlinejoints.h"
 #include "core/mfg/rulechains.h"
 #include "core/model/itemextent.h"
@@ -233,6 +234,40 @@ TEST_F(JointShapingFixture, ABarAlongTheOutlineMakesGapsAndJointRules) {
     }
     release(g);
   }
+}
+
+TEST_F(JointShapingFixture, ASecondOutlineJoinsItsBarAndAShortBarVanishes) {
+  zitemgroup* second = allocitemgroup();
+  second->items = list({seg(0, 0, 100, 0, 176, 0), seg(100, 0, 100, 60, 176, 0), seg(100, 60, 0, 60, 176, 0),
+                        seg(0, 60, 0, 0, 176, 0)});
+  itemlistextent(second->items, &second->extent);
+  zitemgroup* bar = allocitemgroup();
+  bar->items = list({seg(10, -3, 90, -3, 184, 0)});
+  itemlistextent(bar->items, &bar->extent);
+  second->next = bar;
+  zitemgroup* g = second;
+  shapeoutlinejoints(&doc, &params, &g);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->next, nullptr);
+  for (const zitem* it = g->items; it != nullptr; it = it->next) {
+    EXPECT_EQ(asline(it)->typecode, 179);
+    EXPECT_EQ(asline(it)->bridgeset, 5);
+  }
+  EXPECT_NEAR(std::fabs(std::fabs(calcchainarea(g->items)) - 6000), 1.5f * 320, 15);
+  release(g);
+  // Without composites nothing is shaped.
+  zdieparams none{};
+  g = allocitemgroup();
+  g->items = list({seg(0, 0, 100, 0, 176, 0), seg(100, 0, 100, 60, 176, 0), seg(100, 60, 0, 60, 176, 0),
+                   seg(0, 60, 0, 0, 176, 0)});
+  g->next = allocitemgroup();
+  g->next->items = list({seg(10, -3, 90, -3, 184, 0)});
+  shapeoutlinejoints(&doc, &none, &g);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(chainrulecode(g->items), 176);
+  ASSERT_NE(g->next, nullptr);
+  EXPECT_EQ(chainrulecode(g->next->items), 184);
+  release(g);
 }
 
 TEST(JointDefinitions, WidthAndComponents) {
