@@ -1,5 +1,6 @@
 #include "app/kmapp.h"
 
+#include "app/formatsettings.h"
 #include "app/print/printdlg.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/props/guipropsheet.h"
@@ -250,6 +251,7 @@ bool CKMApp::InitInstance() {
   // From here on groups built anywhere start with the application's own
   // close-up, snap and overrun settings.
   SetDesignAppRunning(true);
+  RegisterFormatTransfers(true);
   GetCoreDoc();
   GetCoreView();
   // The whole defaults tree, once: every group built on its own later
@@ -299,6 +301,7 @@ int CKMApp::ExitInstance() {
   ReleasePrintDlg();
   ShareOptionRecords(false);
   SetDesignAppRunning(false);
+  RegisterFormatTransfers(false);
   return Application::exitinstance();
 }
 

@@ -104,19 +104,6 @@ CLocalTempDir::CLocalTempDir(CDefaultContainer* parent, std::string keyname)
   addtext(this, "LocalTempDir", "");
 }
 
-CTextDefaults::CTextDefaults(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  addtext(this, "FontName", "Helvetica");
-  addtext(this, "FontWorkspace", "HELVET.FT");
-  addlength(this, "Kerning", 0);
-  addint(this, "Rotate", 0);
-  addfloat(this, "Scale", 1);
-  addint(this, "Align", 6);
-  addlength(this, "Size", kHundredthInch);
-  for (const char* name : {"Color0", "Color1", "Color2", "Color3"}) addint(this, name, 0);
-  addbool(this, "DefaultColor", 1);
-}
-
 CDimensionDefaults3D::CDimensionDefaults3D(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addint(this, "Thickness", 3);
@@ -152,6 +139,20 @@ CToolDefaults3D::CToolDefaults3D(CDefaultContainer* parent, std::string keyname)
   addlength(this, "Conv3DFixGapTol", 0.5f, "", 18428);
   addlength(this, "Conv3DShowGapTol", 1.5f, "", 18429);
   addlength(this, "Conv3DExtCreaseTol", 8, "", 18430);
+}
+
+int CToolDefaults3D::AddPage(void* sheet, int flag) {
+  // The gap tolerances stay within 10 mm, the crease extension within 20;
+  // a negative one becomes the smallest that means anything.
+  for (size_t k = 4; k <= 6; ++k) {
+    CLengthDefault* v = At<CLengthDefault>(k);
+    if (v == nullptr) continue;
+    v->SetDisplayAsLength(0);
+    const float top = k == 6 ? 20.0f : 10.0f;
+    if (v->GetFloat() < 0) v->SetFloat(0.005f);
+    else if (v->GetFloat() > top) v->SetFloat(top);
+  }
+  return CDefaultData::AddPage(sheet, flag);
 }
 
 CAutoRepeatOptions::CAutoRepeatOptions(CDefaultContainer* parent, std::string keyname)

@@ -6,6 +6,7 @@
 // tools, the 3D view mode).
 #pragma once
 
+#include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/group.h"
 
 QB_RADIO_KIND(CIntersectOption, 24865, 24866)
@@ -32,11 +33,17 @@ QB_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
 QB_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)
 QB_GROUP(COpenDlgPosInfo, CDefaultData, "OpenDlgPosInfo", 24605)
 QB_GROUP(CLocalTempDir, CDefaultData, "Local Temp Directory", 24035)
-QB_GROUP(CTextDefaults, CDefaultData, "Text", 22554)
 QB_GROUP(CDimensionDefaults3D, CDefaultData, "3D Dimensioning", 24858)
 QB_GROUP(CHatchToolOpt, CDefaultData, "Hatch tool options", 18587)
 QB_GROUP(CMateToolOpt, CDefaultData, "Mate tool options", 18766)
-QB_GROUP(CToolDefaults3D, CDefaultData, "Tools defaults 3D", 24867)
+// The 3D tool defaults: its page keeps the conversion tolerances within
+// their ranges; the application keeps nothing of it.
+class CToolDefaults3D : public CDefaultData {
+  QB_GROUP_NAMES(CToolDefaults3D, "Tools defaults 3D", 24867)
+  int AddPage(void* sheet, int flag) override;
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};
 
 class CScreenColorDefaults : public CDefaultData {
   QB_GROUP_NAMES(CScreenColorDefaults, "Screen Color", 22579)

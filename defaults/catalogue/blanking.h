@@ -3,6 +3,7 @@
 #pragma once
 
 #include "defaults/catalogue/group.h"
+#include "defaults/catalogue/woodgroups.h"
 
 // Groups saved through the parameter-set row that holds them.
 #define QB_ROW_GROUP(cls, base, key, label)             \
@@ -45,5 +46,3 @@ class CBlkMachineParamSets : public CTableDefaults {
   CTableData* CreateRow(const std::string& name) override { return new CBlkMachineParamSetItem(this, name); }
 };
 
-// The wood alignment of a board; its items are declared with the die board groups.
-QB_PLACEHOLDER_GROUP(CWoodAlignment, CDefaultData, "Wood alignment", 26571)

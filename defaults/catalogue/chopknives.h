@@ -90,6 +90,7 @@ class CTOPSOptions : public CPalletOptions {
   explicit CTOPSOptions(CDefaultContainer* parent = nullptr, std::string keyname = std::string());
   const char* ClassName() const override { return "CTOPSOptions"; }
   std::string FixedKeyName() const override { return "TOPS Options"; }
+  std::string GetKeyName() const override { return "TOPS Options"; }
   uint32_t GetLabelId() const override { return 18906; }
   int GetProgramId() const override { return 1; }
 };

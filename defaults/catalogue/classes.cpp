@@ -280,6 +280,7 @@ const std::map<std::string, maker>& makers() {
       {"CPlotOptionsDef", make<CPlotOptionsDef>},
       {"CPlottingStyleTable", make<CPlottingStyleTable>},
       {"CPortivoDefaults", make<CPortivoDefaults>},
+      {"CPortivoPublishOptions", make<CPortivoPublishOptions>},
       {"CPressDefaults", make<CPressDefaults>},
       {"CPrintAreaOptions", make<CPrintAreaOptions>},
       {"CPrintingPressParamSets", make<CPrintingPressParamSets>},

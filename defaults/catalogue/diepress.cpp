@@ -154,16 +154,6 @@ CLowerStripDiePressDefaults::CLowerStripDiePressDefaults(CDefaultContainer* pare
   Add(new CLowerSizeDefaults(this, ""));
 }
 
-CUpperStripDiePressDefaults::CUpperStripDiePressDefaults(CDefaultContainer* parent, std::string keyname)
-    : CDefaultSet(parent, std::move(keyname), "") {
-  SetCorePath("mstrp.");
-}
-
-CWoodDimensions::CWoodDimensions(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  SetCorePath("^");
-}
-
 CDefaultTackBridgeFormula::CDefaultTackBridgeFormula(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addregkey(this, "TackBridgeFormulaRegKey", "");

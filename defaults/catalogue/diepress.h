@@ -6,6 +6,7 @@
 
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/group.h"
+#include "defaults/catalogue/woodgroups.h"
 
 struct zbritune;
 struct zdoc_tag;
@@ -25,10 +26,8 @@ QB_DIE_GROUP(CPressDefaults, CDefaultSet, "Die press", 26608)
 // Groups of a die press set whose items are declared with the stripping
 // boards, press sheet and reference point groups.
 QB_DIE_GROUP(CLowerStripDiePressDefaults, CDefaultSet, "Lower stripping board", 26605)
-QB_DIE_GROUP(CUpperStripDiePressDefaults, CDefaultSet, "Upper stripping board", 26606)
 QB_DIE_GROUP(CRotaryStretchFactor, CDefaultData, "Rotary Stretch Factor", 24130)
 QB_DIE_GROUP(CReferencePt, CDefaultData, "Reference point", 26585)
-QB_DIE_GROUP(CWoodDimensions, CDefaultData, "Wood dimensions", 26550)
 QB_DIE_GROUP(CSheetSize, CDefaultData, "Sheet size", 26596)
 QB_DIE_GROUP(CSheetEdge, CDefaultData, "Sheet edge", 26613)
 #undef QB_DIE_GROUP

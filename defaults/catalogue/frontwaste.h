@@ -31,7 +31,11 @@ class CFwsOffsetDefaults : public CDefaultData {
 
 // The corners of a board: their type, radius and chamfer, under the
 // enclosing set's prefix.
-QB_GROUP(CWoodCorners, CDefaultData, "Wood corners", 26578)
+// A board's corners; kept with the parameter-set row that holds the board.
+class CWoodCorners : public CDefaultData {
+  QB_GROUP_NAMES(CWoodCorners, "Wood corners", 26578)
+  bool IsInTable() const override { return true; }
+};
 
 class CFrontWasteSepManDefaults : public CDefaultSet {
   QB_GROUP_NAMES(CFrontWasteSepManDefaults, "Front Waste Separator", 26882)

@@ -114,3 +114,54 @@ CPDFOptions::CPDFOptions(CDefaultContainer* parent, std::string keyname)
   qbdef::addpassword(this, "Password");
   qbdef::addint(this, "ImageCompression", 0);
 }
+
+CU3DOptionsDef::CU3DOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "UseViewSettings", 0);
+  addbool(this, "UseWorkspaceBackground", 1);
+  addint(this, "CompressQuality", 80);
+  addint(this, "HighGraphics", 1);
+  addint(this, "CompressImageOption", 1);
+  addint(this, "BackgroundRed", 255);
+  addint(this, "BackgroundGreen", 255);
+  addint(this, "BackgroundBlue", 255);
+  addbool(this, "IncludeAnimations", 1);
+}
+
+CVRMLOptionsDef::CVRMLOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "IncludeGraphics", 1);
+  addbool(this, "IncludeCorrugations", 1);
+  addint(this, "OutputUnits", 1);
+  addint(this, "CreaseOptions", 3);
+  addint(this, "AnimationOption", 1);
+  addint(this, "JPEGImageOption", 2);
+  addint(this, "JPEGHighResOption", -1);
+  addbool(this, "UseCompression", 0);
+  addint(this, "ZoomFactor", 100);
+  addbool(this, "BackgroundColor", 1);
+  addint(this, "BackgroundRed", 255);
+  addint(this, "BackgroundGreen", 255);
+  addint(this, "BackgroundBlue", 255);
+  addbool(this, "SolidWorksVRML1", 0);
+}
+
+CVRMLExportOptions::CVRMLExportOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "MultiJPEG", 2);
+  addint(this, "HighResJPEG", -1);
+  addint(this, "Units", 1);
+  addint(this, "CreaseMode", 3);
+  addbool(this, "IncludeGraphics", 1);
+  addbool(this, "IncludeCorrugations", 1);
+  addint(this, "AnimateMode", 0);
+  addint(this, "ZoomFactor", 100);
+  addbool(this, "AutoOpen", 0);
+  addbool(this, "Compress", 0);
+  addbool(this, "NoBackground", 0);
+  addint(this, "BackgroundRed", 255);
+  addint(this, "BackgroundGreen", 255);
+  addint(this, "BackgroundBlue", 255);
+  addstrings(this, "CustomColors");
+  addbool(this, "SolidWorksVRML1", 0);
+}

@@ -25,8 +25,10 @@ QB_GROUP(C2DU3DOptions, CDefaultData, "U3D Options", 25209)
 QB_GROUP(CAdvacedOutputData, CDefaultData, "Advanced Data", 23803)
 
 // Format groups whose items are declared with the other output groups.
-QB_PLACEHOLDER_GROUP(CU3DOptionsDef, CDefaultData, "U3D Options", 25209)
-QB_PLACEHOLDER_GROUP(CVRMLOptionsDef, CDefaultData, "VRML Options", 24426)
+QB_GROUP(CU3DOptionsDef, CDefaultData, "U3D Options", 25209)
+QB_GROUP(CVRMLOptionsDef, CDefaultData, "VRML Options", 24426)
+// The VRML export defaults of new designs.
+QB_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 
 // Export to SolidWorks and through the Spatial converter; both name their
 // export type ExportType, told apart by their groups.

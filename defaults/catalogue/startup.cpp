@@ -36,18 +36,6 @@ CStartupDatabaseOptions::CStartupDatabaseOptions(CDefaultContainer* parent, std:
   addbool(this, "ResetProjDocCntrOnCopy", 1);
 }
 
-CUnitsFormatDefaults::CUnitsFormatDefaults(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  addfloat(this, "Units", 1.0f);
-  addint(this, "DecimalPlacesIn", 2);
-  addint(this, "DecimalPlacesMM", 0);
-  addint(this, "FractionsIn", 1);
-  addint(this, "FractionsMM", 0);
-  addbool(this, "UseTrailingZerosIn", 0);
-  addbool(this, "UseTrailingZerosMM", 0);
-  addint(this, "UseTwentieths", 0);
-}
-
 CStartupSnapOptions::CStartupSnapOptions(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addint(this, "SnapTolerance", 5);

@@ -2,10 +2,10 @@
 // units and snapping groups that many windows read on their own.
 #pragma once
 
+#include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/group.h"
 
 QB_GROUP(CStartupDatabaseOptions, CDefaultData, "Database", 22974)
-QB_GROUP(CUnitsFormatDefaults, CDefaultData, "Units and formatting", 22582)
 class CStartupSnapOptions : public CDefaultData {
   QB_GROUP_NAMES(CStartupSnapOptions, "Snap Options", 22580)
   // The running application's snap settings, else the factory values;

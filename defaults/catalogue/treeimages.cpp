@@ -36,7 +36,7 @@ constexpr imagepair kPairs[] = {
     {"CEmbDeWinSize", 35, 36},          {"CEmbeddedDesignCheck", 35, 36}, {"CToolDefaults3D", 35, 36},
     {"CVRMLExportOptions", 37, 38},     {"CSheetLayoutParams", 35, 36},   {"CStandardSheetSizes", 35, 36},
     {"CSingleDesignParamSetItem", 57, 58},
-    {"CSpecialRuleTableItem", 43, 44},
+    {"CSpecialRuleTableItem", 43, 44}, {"CTackBridgeItem", 31, 32}, {"CPortivoPublishOptions", 37, 38}, {"CSubtypeItem", 31, 32}, {"CTLibFnctsTableItem", 39, 40},
     {"CFormCatalogItem", 33, 34},       {"CGeometryToolCatalogItem", 25, 26}, {"CHatchCatalogData", 83, 84},
     {"CHoleItem", 73, 74},
     {"CGeometryDefaults", 31, 32},      {"CGraphicsDefaults", 31, 32},    {"CHatchDefaults", 31, 32},

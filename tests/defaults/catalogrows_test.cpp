@@ -61,10 +61,9 @@ TEST(TuningFileRows, HoldTheirContentApartFromTheirItems) {
   const char* sets[] = {"CLaserTuningFile", "CToolWidthDataFolder", "CToolSelDataFolder", "CToolOptDataFolder"};
   ASSERT_EQ(laser->GetParameters()->Count(), 4u);
   for (size_t k = 0; k < 4; ++k) EXPECT_STREQ(laser->GetParameters()->Child(k)->ClassName(), sets[k]);
-  // Until the CAM tool folders can take them, a laser file's lines are refused.
-  EXPECT_NE(laser->GetParameters()->ImportFile((dir / "a.ITUNE").string()), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  // Lines of kinds a CAM file does not have add no rows.
+  EXPECT_EQ(laser->GetParameters()->ImportFile((dir / "a.ITUNE").string()), 0);
+  for (size_t k = 1; k < 4; ++k) EXPECT_EQ(laser->GetParameters()->At<CDefaultContainer>(k)->Count(), 0u);
   fs::remove_all(dir);
 }
 

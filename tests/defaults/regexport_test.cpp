@@ -167,7 +167,8 @@ TEST(TreeImages, ClassPairsAndGroupsStoredWithAParameterSet) {
   std::map<std::string, int> rows;
   for (const char* table : {"C3DOutputsTable", "CBlkMachineParamSets", "CBridgingDefaultsTable", "CBridgeOnTeethDfltTable",
                             "CCalcExpTable", "CDesCustomToolbarsTable", "CDiePressParamSets", "CSingleDesignParamSets", "CSpecialRuleTable",
-                            "CFormCatalogTable", "CGeometryToolCatalogTable", "CHatchCatalog", "CHoleCatalog"}) {
+                            "CFormCatalogTable", "CGeometryToolCatalogTable", "CHatchCatalog", "CHoleCatalog",
+                            "CTackBridgeTable", "CSubtypeCatalog", "CTLibFnctsTable"}) {
     std::unique_ptr<CDefaultContainer> t(MakeDefaultsGroup(table));
     ASSERT_NE(dynamic_cast<CTableDefaults*>(t.get()), nullptr) << table;
     CTableData* row = static_cast<CTableDefaults*>(t.get())->AddRow("row");

@@ -1,0 +1,741 @@
+// Every tolerance here is the cut-rule outline's own: 0.005 to join ends,
+// 0.015 to chain the pieces after splitting, 1.2 and then 4.0 to trace round
+// small openings, gap closing up to 0.6 and 1.2, 0.25 to form the loops.
+#include "core/mfg/oneupmerge.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/geom/bezierexpand.h"
+#include "core/geom/chaingroups.h"
+#include "core/geom/chainhelpers.h"
+#include "core/geom/curves.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/graphics/printitems.h"
+#include "core/lang/message.h"
+#include "core/mfg/layout.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/overlaps.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
+#include "iface/items.h"
+
+namespace {
+
+constexpr float kJoin = 0.005f;
+
+bool isgeometry(const zitem* it) { return it->type == ITEM_LINE || it->type == ITEM_BEZIER; }
+int16_t& codeof(zitem* it) { return static_cast<zitemhdr*>(it)->typecode; }
+
+void setcut(zitem* list) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    codeof(it) = 1;
+    if (it->type == ITEM_LINE) {
+      asline(it)->pointage = 1;
+      asline(it)->bridgeset = 0;
+    } else if (it->type == ITEM_BEZIER) {
+      asbezier(it)->pointage = 1;
+      asbezier(it)->flag = 0;
+    }
+  }
+}
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+bool sameend(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kJoin && std::fabs(a.y - b.y) < kJoin; }
+
+void appendlist(zitem* add, zitem** list) {
+  if (add == nullptr) return;
+  if (*list == nullptr) {
+    *list = add;
+    return;
+  }
+  zitem* t = *list;
+  while (t->next != nullptr) t = t->next;
+  t->next = add;
+}
+
+// The items cut where they cross one another, marks cleared.
+zitem* splitatcrossings(zitem* list) {
+  if (list == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, list, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  intersecttrees(tree, tree, kJoin);
+  zitem* out = nullptr;
+  gettreeitems(tree, &out);
+  releasetree(&tree);
+  unmarkitemtypes(out);
+  return out;
+}
+
+zcurvepoint tangentat(const zitem* item, float t) {
+  zcurveseg seg;
+  itemgeom(item, &seg);
+  zcurvepoint p{};
+  curvepointtan(&seg, t, &p);
+  return p;
+}
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// Chains the list, traces the outline with the two tolerances and joins
+// the chains back; true when either trace closed.
+bool chainandtrace(zitem** list) {
+  zitemgroup* groups = additemstosection(nullptr, *list, 0, 0.015f);
+  *list = nullptr;
+  bool closed = traceoutline(&groups, 1.2f);
+  if (!closed) closed = traceoutline(&groups, 4.0f);
+  *list = mergeitemgroups(&groups);
+  return closed;
+}
+
+// The loops of the list's copy, with gaps up to the limit closed first
+// (none at 0).
+zholesec* formcutloops(const zitem* list, float gaps) {
+  zitem* copy = icopyitemlist_impl(list, nullptr);
+  if (gaps > 0) closechaingaps(&copy, gaps);
+  zitemtree* tree = nullptr;
+  if (copy != nullptr) treeadditems(nullptr, copy, 0, &tree);
+  zholesec* loops = nullptr;
+  if (tree == nullptr) return nullptr;
+  zitem* gapitems = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, 0.25f, &tree, &gapitems, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gapitems);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  return loops;
+}
+
+bool loopsreach(zholesec* loops, const zsize_tag& want) {
+  if (loops == nullptr) return false;
+  zsize_tag all;
+  clearextent(&all);
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zsize_tag e;
+    loopextent(r, &e);
+    unionextent(&e, &all);
+  }
+  return all.xmin < want.xmin + 1 && all.xmax > want.xmax - 1 && all.ymin < want.ymin + 1 && all.ymax > want.ymax - 1;
+}
+
+// The items of the one record, copied.
+zitem* loopcopy(zholesec* r) {
+  zholesec* next = r->next;
+  r->next = nullptr;
+  zitem* c = copyloopitems(r);
+  r->next = next;
+  return c;
+}
+
+float looparea(zholesec* r) {
+  zitem* c = loopcopy(r);
+  const float a = calcchainarea(c);
+  idelitemlist_impl(&c);
+  return a;
+}
+
+// The design's lines, arcs and Beziers that the cut filter passes, copies;
+// top-level sections outside the print item's overlays are not entered.
+void collectcuts(zdoc_tag* doc, int printitem, const zseldata& filter, zitem** out) {
+  std::vector<uint16_t> overlay;
+  int count = 0;
+  if (printitem > 0) getprintitemoverlay(doc, printitem, &overlay, &count);
+  zitem* tail = nullptr;
+  struct walker {
+    static void walk(zdoc_tag* doc, zitemtree* section, bool top, const std::vector<uint16_t>& overlay, int count,
+                     const zseldata& filter, zitem** out, zitem** tail) {
+      forsectionentries(section, [&](zitemtree* n) {
+        if (n->kind == TREE_LEAF) {
+          if (n->item != nullptr && isgeometry(n->item) && itempassesselfilter(doc, filter, n->item)) {
+            zitem* copy = icopyitem_impl(n->item);
+            copy->next = nullptr;
+            appenditemtail(copy, out, tail);
+          }
+          return true;
+        }
+        if (n->header == nullptr || n->header->placement != nullptr) return true;
+        if (!sectionclasspasses(&filter, n)) return true;
+        if (top && count > 0) {
+          bool listed = false;
+          for (int k = 0; k < count && k < static_cast<int>(overlay.size()); ++k)
+            if (overlay[static_cast<size_t>(k)] == static_cast<uint16_t>(n->firstnum)) listed = true;
+          if (!listed) return true;
+        }
+        walk(doc, n, false, overlay, count, filter, out, tail);
+        return true;
+      });
+    }
+  };
+  zitemtree* root = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+  if (root != nullptr) walker::walk(doc, root, true, overlay, count, filter, out, &tail);
+}
+
+struct zcachedloops {
+  zdoc_tag* doc;
+  int16_t cls;
+  zholesec* loops;
+};
+
+// The loops of the pair, computed on first use (none once the table is full).
+zholesec* cachedloops(std::vector<zcachedloops>* cache, zdoc_tag* doc, int16_t cls, bool keep) {
+  for (zcachedloops& c : *cache)
+    if (c.doc == doc && c.cls == cls) return c.loops;
+  if (cache->size() >= kOutlineDesignPairs) return nullptr;
+  cache->push_back({doc, cls, cutruleloops(doc, cls, keep)});
+  return cache->back().loops;
+}
+
+void releasecache(std::vector<zcachedloops>* cache) {
+  for (zcachedloops& c : *cache) deletelooplist(&c.loops);
+  cache->clear();
+}
+
+// The loop's items placed by the one-up, turned back when the placement
+// mirrors so that the orientation stays.
+zitem* placedcopy(zholesec* loop, const zplacement* p) {
+  zitem* c = loopcopy(loop);
+  itransitemlist_impl(&p->transform, c);
+  if (transmirrors(&p->transform)) reverseitemlist(&c);
+  return c;
+}
+
+zpathlist* pathnodeof(zitem* chain, const void* placement, int kind) {
+  zpathlist* n = newpathnode();
+  n->kind = kind;
+  n->items = chain;
+  itemlistextent(chain, &n->extent);
+  n->placement = placement;
+  return n;
+}
+
+void appendnode(zpathlist* n, zpathlist** list) {
+  zpathlist** link = list;
+  while (*link != nullptr) link = &(*link)->next;
+  *link = n;
+}
+
+bool extentsmeet(const zsize_tag& a, const zsize_tag& b, float grow) {
+  return a.xmin - grow <= b.xmax + grow && b.xmin - grow <= a.xmax + grow && a.ymin - grow <= b.ymax + grow &&
+         b.ymin - grow <= a.ymax + grow;
+}
+
+// The loops of two outlines together: the crossings and overlaps of the
+// set settled, loops formed.
+zholesec* unionloops(const zitem* a, const zitem* b, zitemtree** tree) {
+  zitem* both = icopyitemlist_impl(a, nullptr);
+  appendlist(icopyitemlist_impl(b, nullptr), &both);
+  *tree = nullptr;
+  treeadditems(nullptr, both, 0, tree);
+  if (*tree == nullptr) return nullptr;
+  checkoverlapdefault(*tree, *tree, 0.05f);
+  zholesec* loops = nullptr;
+  zitem* gapitems = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, 0.05f, tree, &gapitems, &gross, &net, &open, &loops, &count, &stroke);
+  clearmsg();
+  idelitemlist_impl(&gapitems);
+  return loops;
+}
+
+// Instance records come from a free list of their own and go back to it.
+zinstancexform* freeinstances = nullptr;
+
+zinstancexform* newinstance() {
+  constexpr int kBlock = 256;
+  if (freeinstances == nullptr) {
+    static std::vector<std::unique_ptr<zinstancexform[]>> blocks;
+    blocks.emplace_back(new zinstancexform[kBlock]);
+    for (int k = 0; k < kBlock; ++k) {
+      blocks.back()[k].next = freeinstances;
+      freeinstances = &blocks.back()[k];
+    }
+  }
+  zinstancexform* x = freeinstances;
+  freeinstances = x->next;
+  *x = zinstancexform{};
+  return x;
+}
+
+void poolinstances(zinstancexform* list) {
+  while (list != nullptr) {
+    zinstancexform* next = list->next;
+    list->next = freeinstances;
+    freeinstances = list;
+    list = next;
+  }
+}
+
+}  // namespace
+
+void closechaingaps(zitem** list, float limit) {
+  if (*list == nullptr) return;
+  zitemgroup* chains = additemstosection(nullptr, icopyitemlist_impl(*list, nullptr), 0, kJoin);
+  zitem* gaplines = nullptr;
+  for (zitemgroup* q = chains; q != nullptr; q = q->next) {
+    if (q->items == nullptr) continue;
+    zcoord_tag s, e;
+    chainends(q->items, &s, &e);
+    const float own = dist(s, e);
+    if (!(own > kJoin) || !(listlength(q->items) > own + limit)) continue;
+    const zlineitem* lead = q->items->type == ITEM_LINE ? asline(q->items) : nullptr;
+    auto gap = [&](zcoord_tag from, bool withown) {
+      float best = withown ? own : 1e30f;
+      zcoord_tag to = e;
+      for (zitemgroup* r = q->next; r != nullptr; r = r->next) {
+        if (r->items == nullptr) continue;
+        zcoord_tag rs, re;
+        chainends(r->items, &rs, &re);
+        for (zcoord_tag p : {rs, re}) {
+          const float d = dist(from, p);
+          if (d < best) {
+            best = d;
+            to = p;
+          }
+        }
+      }
+      if (best > kJoin && best < limit) {
+        zlineitem* l = newlineitem(&from, &to);
+        l->typecode = static_cast<const zitemhdr*>(q->items)->typecode;
+        l->pointage = lead != nullptr ? lead->pointage : 1;
+        l->bridgeset = 255;
+        appendlist(l, &gaplines);
+      }
+    };
+    gap(s, true);
+    gap(e, false);
+  }
+  zitem* copies = mergeitemgroups(&chains);
+  idelitemlist_impl(&copies);
+  if (gaplines == nullptr) return;
+  zitem* all = *list;
+  appendlist(gaplines, &all);
+  *list = nullptr;
+  zitemgroup* again = additemstosection(nullptr, all, 0, kJoin);
+  for (zitemgroup* g = again; g != nullptr; g = g->next) {
+    bool onlygaps = true;
+    for (zitem* it = g->items; it != nullptr; it = it->next)
+      if (it->type != ITEM_LINE || asline(it)->bridgeset != 255) onlygaps = false;
+    if (onlygaps) {
+      idelitemlist_impl(&g->items);
+      continue;
+    }
+    for (zitem* it = g->items; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE && asline(it)->bridgeset == 255) asline(it)->bridgeset = 0;
+  }
+  *list = mergeitemgroups(&again);
+}
+
+bool traceoutline(zitemgroup** list, float v) {
+  zitemgroup* start = nullptr;
+  for (zitemgroup* g = *list; g != nullptr; g = g->next)
+    if (g->items != nullptr && (start == nullptr || g->extent.ymax > start->extent.ymax)) start = g;
+  if (start == nullptr) return false;
+  // The start chain runs upwards at its rightmost item.
+  zitem* right = nullptr;
+  float rx = 0;
+  for (zitem* it = start->items; it != nullptr; it = it->next) {
+    zcoord_tag m;
+    igetmidpt_impl(it, &m);
+    if (right == nullptr || m.x > rx) {
+      right = it;
+      rx = m.x;
+    }
+  }
+  float dy = 0;
+  if (right->type == ITEM_LINE) {
+    const zgeomline& g = asline(right)->geom;
+    if (g.radius > 0 && g.sweep != 0) {
+      zcoord_tag m;
+      igetmidpt_impl(right, &m);
+      dy = (m.x - g.centrex) / g.radius;
+      if (g.sweep < 0) dy = -dy;
+    } else if (g.length > 0) {
+      dy = (g.endy - g.starty) / g.length;
+    }
+  } else {
+    dy = tangentat(right, 0.5f).ty;
+  }
+  if (dy < 0) reverseitemlist(&start->items);
+  unlinkitemgroup(start, list);
+  std::vector<zitemgroup*> outline{start};
+  zcoord_tag s, e;
+  chainends(start->items, &s, &e);
+  zcurvepoint t = tangentat(lastof(start->items), 1);
+  bool closed = false;
+  for (;;) {
+    if (dist(s, e) < v) {
+      closed = true;
+      break;
+    }
+    zitemgroup* best = nullptr;
+    float bestangle = -10;
+    for (zitemgroup* g = *list; g != nullptr; g = g->next) {
+      if (g->items == nullptr) continue;
+      zcoord_tag gs, ge;
+      chainends(g->items, &gs, &ge);
+      const float ds = dist(gs, e), de = dist(ge, e);
+      if (!(ds < v) && !(de < v)) continue;
+      if (de < ds) reverseitemlist(&g->items);
+      const zcurvepoint n = tangentat(g->items, 1);
+      const float angle = std::atan2(n.tx * t.ty - n.ty * t.tx, n.ty * t.ty + n.tx * t.tx);
+      if (angle > bestangle) {
+        bestangle = angle;
+        best = g;
+      }
+    }
+    if (best == nullptr) break;
+    unlinkitemgroup(best, list);
+    outline.push_back(best);
+    zcoord_tag bs;
+    chainends(best->items, &bs, &e);
+    t = tangentat(lastof(best->items), 1);
+  }
+  if (closed) {
+    for (size_t k = 0; k < outline.size(); ++k) {
+      zitem* a = lastof(outline[k]->items);
+      zitem* b = outline[(k + 1) % outline.size()]->items;
+      zcoord_tag ae, bs, dummy;
+      itemendpt(a, &ae);
+      itemstartpt(b, &bs);
+      (void)dummy;
+      if (sameend(ae, bs)) continue;
+      int16_t count = 0;
+      zcoord_tag p1{}, p2{};
+      if (a->type == ITEM_LINE && b->type == ITEM_LINE)
+        intwithin(&asline(a)->geom, &asline(b)->geom, v, &count, &p1, &p2);
+      if (count > 0) {
+        setitemend(1, &p1, a);
+        setitemend(2, &p1, b);
+      } else {
+        zitem* bridge = icopyitem_impl(a);
+        if (bridge->type == ITEM_LINE) {
+          zlineitem* l = asline(bridge);
+          zlineitem* fresh = newlineitem(&ae, &bs);
+          fresh->typecode = l->typecode;
+          fresh->pointage = l->pointage;
+          fresh->bridgeset = l->bridgeset;
+          ideleteitem_impl(&bridge);
+          bridge = fresh;
+        } else {
+          ideleteitem_impl(&bridge);
+          bridge = newlineitem(&ae, &bs);
+          codeof(bridge) = codeof(a);
+        }
+        bridge->next = a->next;
+        a->next = bridge;
+      }
+    }
+  }
+  zitemgroup* front = nullptr;
+  for (size_t k = outline.size(); k-- > 0;) {
+    outline[k]->next = front;
+    front = outline[k];
+  }
+  zitemgroup* tail = outline.back();
+  tail->next = *list;
+  *list = front;
+  return closed;
+}
+
+float samplespecialrule(zdoc_tag* doc, const zitem* rule, float* height) {
+  if (height != nullptr) *height = 0;
+  if (rule == nullptr || rule->type != ITEM_LINE) return 0;
+  zlineitem* l = newlinexy(0, 0, 40, 0);
+  l->typecode = asline(rule)->typecode;
+  l->pointage = asline(rule)->pointage;
+  zitem* expansion = expandrulelist(doc, false, l);
+  float smallest = 100;
+  bool arcs = false;
+  for (zitem* it = expansion; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    if (g.radius > 0 && g.sweep != 0) {
+      arcs = true;
+      if (g.radius < smallest) smallest = g.radius;
+    }
+  }
+  if (height != nullptr && expansion != nullptr) {
+    zsize_tag e;
+    itemlistextent(expansion, &e);
+    *height = e.ymax - e.ymin;
+  }
+  idelitemlist_impl(&expansion);
+  return arcs ? smallest : 0;
+}
+
+bool iscoarsespecialrule(zdoc_tag* doc, const zitem* rule, float* height) {
+  const zruletype* rt = findruletype(doc, static_cast<const zitemhdr*>(rule)->typecode);
+  float h = 0;
+  const float radius = samplespecialrule(doc, rule, &h);
+  if (height != nullptr) *height = h;
+  if (rt != nullptr && rt->gentype >= 5 && rt->gentype <= 9) return h > 2.01f;
+  return radius > 1.51f;
+}
+
+zholesec* cutruleloops(zdoc_tag* doc, int16_t printitem, bool keepruledata) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zseldata filter{};
+  makerulefilter(&filter, 1, true);
+  addselrange(&filter, SELK_GENTYPES, 4);
+  zitem* hits = nullptr;
+  collectcuts(doc, printitem, filter, &hits);
+  idelseldata_impl(&filter);
+  zitem* mainlist = nullptr;
+  zitem* code4 = nullptr;
+  zitem* coarse = nullptr;
+  while (hits != nullptr) {
+    zitem* it = hits;
+    hits = hits->next;
+    it->next = nullptr;
+    const int code = codeof(it);
+    if (code == 4) {
+      codeof(it) = 1;
+      appendlist(it, &code4);
+      continue;
+    }
+    if (code >= 41 && code <= 79) {
+      const zruletype* rt = findruletype(doc, code);
+      if (rt != nullptr && (rt->gentype == 4 || rt->gentype == 5) && iscoarsespecialrule(doc, it, nullptr)) {
+        appendlist(it, &coarse);
+        continue;
+      }
+    }
+    codeof(it) = 1;
+    appendlist(it, &mainlist);
+  }
+  clearmsg();
+  if (coarse != nullptr) appendlist(expandrulelist(doc, false, coarse), &mainlist);
+  if (mainlist == nullptr) {
+    idelitemlist_impl(&code4);
+    return nullptr;
+  }
+  if (!keepruledata) refreshlinelist(mainlist);
+  expandbeziers(doc, &mainlist);
+  clearmsg();
+  zitem* l = splitatcrossings(mainlist);
+  setcut(l);
+  const bool closed = chainandtrace(&l);
+  if (!closed && code4 != nullptr) {
+    zitem* copy = icopyitemlist_impl(l, nullptr);
+    setcut(code4);
+    appendlist(code4, &copy);
+    code4 = nullptr;
+    copy = splitatcrossings(copy);
+    setcut(copy);
+    if (chainandtrace(&copy)) {
+      idelitemlist_impl(&l);
+      l = copy;
+    } else {
+      idelitemlist_impl(&copy);
+    }
+  }
+  idelitemlist_impl(&code4);
+  zsize_tag want;
+  itemlistextent(l, &want);
+  zholesec* result = nullptr;
+  for (float gaps : {0.0f, 0.6f, 1.2f}) {
+    zholesec* loops = formcutloops(l, gaps);
+    if (loopsreach(loops, want)) {
+      deletelooplist(&result);
+      result = loops;
+      break;
+    }
+    if (gaps == 0) result = loops;
+    else deletelooplist(&loops);
+  }
+  idelitemlist_impl(&l);
+  return result;
+}
+
+zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keepruledata) {
+  if (inner != nullptr) *inner = nullptr;
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  std::vector<zcachedloops> cache;
+  zpathlist* outer = nullptr;
+  zpathlist* holes = nullptr;
+  forsectionentries(env->node, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr || n->header->placement == nullptr) return true;
+    const zplacement* p = n->header->placement;
+    if (p->document == nullptr) return true;
+    zholesec* loops = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
+    if (findlargestloop(loops) == nullptr) return true;
+    for (zholesec* r = loops; r != nullptr; r = r->next) {
+      if (r->cls != 2 && !(looparea(r) > 25)) continue;
+      zpathlist* node = pathnodeof(placedcopy(r, p), p, r->cls == 1 ? 0 : 2);
+      appendnode(node, r->cls == 1 ? &outer : &holes);
+    }
+    return true;
+  });
+  releasecache(&cache);
+  if (inner != nullptr) *inner = holes;
+  else freepathlist(&holes);
+  return outer;
+}
+
+namespace {
+
+// Merges the touching outlines of the list: while some outline has a later
+// one whose union with it is larger than both, the first such pair becomes
+// its union (the other loops of the union go to the holes) and the scan
+// starts again from the front.
+void mergetouching(zpathlist** outer, zpathlist** holes) {
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (zpathlist* r = *outer; r != nullptr && !merged; r = r->next) {
+      for (zpathlist* k = r->next; k != nullptr; k = k->next) {
+        if (!extentsmeet(r->extent, k->extent, 0.05f)) continue;
+        zitemtree* tree = nullptr;
+        zholesec* loops = unionloops(r->items, k->items, &tree);
+        zholesec* largest = nullptr;
+        float best = 0;
+        for (zholesec* l = loops; l != nullptr; l = l->next) {
+          const float a = looparea(l);
+          if (largest == nullptr || a > best) {
+            largest = l;
+            best = a;
+          }
+        }
+        const float ra = calcchainarea(r->items), ka = calcchainarea(k->items);
+        if (largest == nullptr || !(best > ra * 1.00001f) || !(best > ka * 1.00001f)) {
+          deletelooplist(&loops);
+          if (tree != nullptr) ideletetree_impl(&tree);
+          continue;
+        }
+        zpathlist** link = outer;
+        while (*link != k) link = &(*link)->next;
+        *link = k->next;
+        k->next = nullptr;
+        freepathnode(&k);
+        idelitemlist_impl(&r->items);
+        r->items = loopcopy(largest);
+        itemlistextent(r->items, &r->extent);
+        for (zholesec* l = loops; l != nullptr; l = l->next)
+          if (l != largest) appendnode(pathnodeof(loopcopy(l), r->placement, 2), holes);
+        deletelooplist(&loops);
+        if (tree != nullptr) ideletetree_impl(&tree);
+        merged = true;
+        break;
+      }
+    }
+  }
+}
+
+// The same over a long list, half by half first: each union then meets the
+// other half's unions once instead of growing by one outline at a time, and
+// what touches ends up merged all the same.
+void mergetouchinghalves(zpathlist** outer, zpathlist** holes, int count) {
+  constexpr int kSmall = 8;
+  if (count > kSmall) {
+    const int half = count / 2;
+    zpathlist** cut = outer;
+    for (int k = 0; k < half; ++k) cut = &(*cut)->next;
+    zpathlist* second = *cut;
+    *cut = nullptr;
+    mergetouchinghalves(outer, holes, half);
+    mergetouchinghalves(&second, holes, count - half);
+    zpathlist** tail = outer;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = second;
+  }
+  mergetouching(outer, holes);
+}
+
+}  // namespace
+
+zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keepruledata) {
+  zpathlist* holes = nullptr;
+  zpathlist* outer = placedoneupoutlines(env, &holes, keepruledata);
+  int count = 0;
+  for (zpathlist* r = outer; r != nullptr; r = r->next) ++count;
+  mergetouchinghalves(&outer, &holes, count);
+  for (zpathlist* r = outer; r != nullptr; r = r->next) {
+    mergechain(r->items, 1, 0.1f);
+    zitemtree* tree = nullptr;
+    buildlooptree(&r->items, &tree);
+    r->tree = tree;
+  }
+  if (inner != nullptr) *inner = holes;
+  else freepathlist(&holes);
+  return outer;
+}
+
+zdesignoutline* designoutlines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zdesignoutline* result = nullptr;
+  struct pair {
+    zdoc_tag* doc;
+    int16_t cls;
+    zdesignoutline* outline;  // none when the design gives no outline
+    zinstancexform* last;
+  };
+  std::vector<pair> pairs;
+  zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
+  clearmsg();
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr) return true;
+    const zplacement* p = n->header->placement;
+    if (p == nullptr || p->document == nullptr) return true;
+    for (pair& q : pairs) {
+      if (q.doc != p->document || q.cls != n->header->classcode) continue;
+      if (q.outline != nullptr) {
+        zinstancexform* x = newinstance();
+        iaddtrans_impl(q.outline->instances->transform, p->transform, &x->transform);
+        q.last->next = x;
+        q.last = x;
+      }
+      return true;
+    }
+    if (pairs.size() >= kOutlineDesignPairs) return true;
+    zholesec* loops = cutruleloops(p->document, 0, false);
+    zholesec* largest = findlargestloop(loops);
+    zdesignoutline* d = nullptr;
+    if (largest != nullptr) {
+      d = new zdesignoutline{};
+      d->items = placedcopy(largest, p);
+      d->instances = newinstance();
+      const ztransform_tag& t = p->transform;
+      inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &d->instances->transform);
+      d->next = result;
+      result = d;
+    }
+    deletelooplist(&loops);
+    pairs.push_back({p->document, n->header->classcode, d, d != nullptr ? d->instances : nullptr});
+    return true;
+  });
+  return result;
+}
+
+void freedesignoutlines(zdesignoutline** list) {
+  while (*list != nullptr) {
+    zdesignoutline* d = *list;
+    *list = d->next;
+    idelitemlist_impl(&d->items);
+    poolinstances(d->instances);
+    delete d;
+  }
+}

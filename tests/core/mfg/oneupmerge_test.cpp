@@ -1,0 +1,186 @@
+// Cut-rule loops of designs and the outlines of the one-ups placed on a
+// sheet: gaps closed, touching outlines merged, one outline per design.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/oneupmerge.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+using Points = std::vector<std::pair<float, float>>;
+
+class OneUpMerge : public DesignTest {
+ protected:
+  // A one-up of the named design at the placement; the design is drawn on
+  // first use from the closed polygons (each edge a cut, rule 1), leaving
+  // out the edge at gapedge (-1 none) shortened by gap at its end.
+  zitemtree* oneup(const char* file, const ztransform_tag& t, const std::vector<Points>& rings = {},
+                   float gap = 0, int gapedge = -1) {
+    if (l1 == nullptr) l1 = addsection(doc.rootsection, "L1", 100);
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(++count * 10);
+    makeincludeplacement(n, file, &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      initenviron(d, d->rootsection, &d->workenv);
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      int num = 100;
+      for (const Points& ring : rings)
+        for (size_t k = 0; k < ring.size(); ++k) {
+          auto a = ring[k], b = ring[(k + 1) % ring.size()];
+          if (static_cast<int>(k) == gapedge) {
+            const float len = std::hypot(b.first - a.first, b.second - a.second);
+            b.first -= (b.first - a.first) / len * gap;
+            b.second -= (b.second - a.second) / len * gap;
+          }
+          additemnode(d, line(num, a.first, a.second, b.first, b.second), g, nullptr);
+          num += 10;
+        }
+    }
+    l1 = findsection(&doc, doc.rootsection, "L1");
+    ijointree_impl(n, l1);
+    return n;
+  }
+  zenviron l1env() {
+    zenviron e{};
+    initenviron(&doc, findsection(&doc, doc.rootsection, "L1"), &e);
+    return e;
+  }
+  static int countnodes(const zpathlist* l) {
+    int n = 0;
+    for (; l != nullptr; l = l->next) ++n;
+    return n;
+  }
+  static ztransform_tag at(float x, float y) { return {x, y, 1, 0, 0, 1}; }
+  zitemtree* l1 = nullptr;
+  int count = 0;
+};
+
+const Points kRect = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
+
+TEST_F(OneUpMerge, CutLoopsCloseSmallGaps) {
+  for (float gap : {0.0f, 0.5f}) {
+    zitemtree* n = oneup(gap == 0 ? "R0" : "R5", at(0, 0), {kRect}, gap, 1);
+    zholesec* loops = cutruleloops(n->header->placement->document, 0, false);
+    zholesec* largest = findlargestloop(loops);
+    ASSERT_NE(largest, nullptr) << gap;
+    zitem* c = copyloopitems(largest);
+    EXPECT_NEAR(std::fabs(calcchainarea(c)), 6000, 60) << gap;
+    idelitemlist_impl(&c);
+    deletelooplist(&loops);
+  }
+  // A design without cuts has no loops.
+  zitemtree* empty = oneup("EMPTY", at(0, 0), {});
+  EXPECT_EQ(cutruleloops(empty->header->placement->document, 0, false), nullptr);
+}
+
+TEST_F(OneUpMerge, TouchingOutlinesMergeNearOnesStayApart) {
+  // A touching pair along a common cut, and a pair half a unit apart.
+  oneup("RECT", at(0, 0), {kRect});
+  oneup("RECT", at(100, 0), {kRect});
+  oneup("RECT", at(0, 200), {kRect});
+  oneup("RECT", at(100.5f, 200), {kRect});
+  zenviron e = l1env();
+  zpathlist* inner = nullptr;
+  zpathlist* outer = layoutoneupoutlines(&e, &inner, false);
+  ASSERT_EQ(countnodes(outer), 3);
+  EXPECT_NEAR(calcchainarea(outer->items), 12000, 1);
+  EXPECT_NEAR(outer->extent.xmax, 200, 0.01);
+  EXPECT_NE(outer->tree, nullptr);
+  for (zpathlist* r = outer->next; r != nullptr; r = r->next) EXPECT_NEAR(calcchainarea(r->items), 6000, 1);
+  EXPECT_EQ(inner, nullptr);
+  freepathlist(&outer);
+  freepathlist(&inner);
+}
+
+TEST_F(OneUpMerge, MirroredOneUpsKeepTheOrientation) {
+  oneup("RECT", at(0, 0), {kRect});
+  oneup("RECT", {300, 0, -1, 0, 0, 1}, {kRect});
+  zenviron e = l1env();
+  zpathlist* outer = placedoneupoutlines(&e, nullptr, false);
+  ASSERT_EQ(countnodes(outer), 2);
+  EXPECT_GT(calcchainarea(outer->items), 0);
+  EXPECT_GT(calcchainarea(outer->next->items), 0);
+  EXPECT_NEAR(outer->next->extent.xmin, 200, 0.01);
+  EXPECT_NE(outer->next->placement, outer->placement);
+  freepathlist(&outer);
+}
+
+TEST_F(OneUpMerge, OneDesignOutlineWithItsInstances) {
+  std::vector<ztransform_tag> placed;
+  for (int k = 0; k < 10; ++k) {
+    ztransform_tag t = at(10 + 120.0f * (k % 5), 5 + 80.0f * (k / 5));
+    if (k == 3) t = {400, 100, 0, -1, 1, 0};
+    placed.push_back(t);
+    oneup("RECT", t, {kRect});
+  }
+  zdesignoutline* d = designoutlines(&doc);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  std::vector<ztransform_tag> xs;
+  for (zinstancexform* x = d->instances; x != nullptr; x = x->next) xs.push_back(x->transform);
+  ASSERT_EQ(xs.size(), 10u);
+  EXPECT_NEAR(xs[0].tx, -10, 1e-4);
+  EXPECT_NEAR(xs[0].ty, -5, 1e-4);
+  // The outline lies at the first placement; each instance transform
+  // carries it onto its own one-up.
+  zsize_tag first;
+  itemlistextent(d->items, &first);
+  EXPECT_NEAR(first.xmin, 10, 0.01);
+  EXPECT_NEAR(first.ymax, 65, 0.01);
+  for (size_t k = 1; k < xs.size(); ++k) {
+    zcoord_tag p, want;
+    transpoint(10, 5, &xs[k], &p);
+    transpoint(0, 0, &placed[k], &want);
+    EXPECT_NEAR(p.x, want.x, 1e-3) << k;
+    EXPECT_NEAR(p.y, want.y, 1e-3) << k;
+  }
+  freedesignoutlines(&d);
+  EXPECT_EQ(d, nullptr);
+}
+
+TEST(CutGaps, GapLinesCloseOpenChainsOnly) {
+  // An open U of three sides 10 long with a gap of 0.5 between its ends
+  // and a far line: the U closes, the far line stays open.
+  zitem* list = nullptr;
+  zitem* tail = nullptr;
+  auto add = [&](float a, float b, float c, float d) { appenditemtail(newlinexy(a, b, c, d), &list, &tail); };
+  add(0, 0, 10, 0);
+  add(10, 0, 10, 10);
+  add(10, 10, 0, 10);
+  add(0, 10, 0, 0.5f);
+  add(50, 50, 60, 50);
+  closechaingaps(&list, 0.6f);
+  EXPECT_EQ(countlist(list), 6);
+  float gapline = 0;
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (std::fabs(asline(it)->geom.length - 0.5f) < 1e-3) gapline = asline(it)->geom.length;
+  EXPECT_NEAR(gapline, 0.5f, 1e-3);
+  for (zitem* it = list; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->bridgeset, 0);
+  idelitemlist_impl(&list);
+  // Beyond the limit nothing changes.
+  list = newlinexy(0, 0, 10, 0);
+  appenditem(&list, newlinexy(10, 0, 10, 10));
+  appenditem(&list, newlinexy(10, 10, 0, 2));
+  closechaingaps(&list, 0.6f);
+  EXPECT_EQ(countlist(list), 3);
+  idelitemlist_impl(&list);
+}
+
+}  // namespace
