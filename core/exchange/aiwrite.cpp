@@ -1,6 +1,7 @@
 // Illustrator 3 and 8 files of the exchange writer: the structuring
 // comments, our procset prologue, layers (Illustrator 8), rule paths in
-// the colours and dashes the export tuning gives, texts and the trailer.
+// the colours and dashes the export tuning gives, texts, images (as CMYK
+// rasters, Illustrator 8 only) and the trailer.
 #include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/geom/curves.h"
+#include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -134,12 +136,12 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
         l->pointage = 0;
         l->bridgeset = 0;
         setitembridges(nullptr, copy);
-        visit(copy, true, layerclass);
+        visit(copy, true, layerclass, group);
         idelitemlist_impl(&copy);
         return;
       }
     }
-    visit(item, group.present(), layerclass);
+    visit(item, group.present(), layerclass, group);
   };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
@@ -187,7 +189,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   }
   initstyle(&group);
   offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
-  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0, group);
   idelitemlist_impl(&later);
 }
 
@@ -321,6 +323,307 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
   out.line("TO");
 }
 
+// ---- images (Illustrator 8)
+
+struct zpt {
+  double x, y;
+};
+
+double ringarea(const std::vector<zpt>& r) {
+  double a = 0;
+  for (size_t i = 0, n = r.size(); i < n; ++i) a += r[i].x * r[(i + 1) % n].y - r[(i + 1) % n].x * r[i].y;
+  return a / 2;
+}
+
+void ringbox(const std::vector<zpt>& r, double* x0, double* y0, double* x1, double* y1) {
+  *x0 = *y0 = 1e300;
+  *x1 = *y1 = -1e300;
+  for (const zpt& p : r) {
+    *x0 = std::min(*x0, p.x);
+    *y0 = std::min(*y0, p.y);
+    *x1 = std::max(*x1, p.x);
+    *y1 = std::max(*y1, p.y);
+  }
+}
+
+double ringextent(const std::vector<zpt>& r) {
+  double x0, y0, x1, y1;
+  ringbox(r, &x0, &y0, &x1, &y1);
+  return r.empty() ? 0 : (x1 - x0) + (y1 - y0);
+}
+
+// The clip items as point runs: lines and Beziers flattened finely enough
+// for a clip outline, non-finite pieces left out.
+std::vector<std::vector<zpt>> cliprunsof(const zitem* items) {
+  std::vector<std::vector<zpt>> runs;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    std::vector<zpt> run;
+    if (it->type == ITEM_LINE) {
+      const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+      run.push_back({g.startx, g.starty});
+      if (g.radius > 0 && std::isfinite(g.sweep) && std::fabs(g.sweep) < 7) {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(g.sweep) / (M_PI / 32))));
+        for (int i = 1; i < n; ++i) {
+          const double a = a0 + g.sweep * i / n;
+          run.push_back({g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)});
+        }
+      }
+      run.push_back({g.endx, g.endy});
+    } else if (it->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(it)->p;
+      for (int i = 0; i <= 16; ++i) {
+        const double t = i / 16.0, u = 1 - t;
+        run.push_back({u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x,
+                       u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y});
+      }
+    }
+    bool finite = !run.empty();
+    for (const zpt& q : run) finite = finite && std::isfinite(q.x) && std::isfinite(q.y) && std::fabs(q.x) < 1e9 && std::fabs(q.y) < 1e9;
+    if (finite) runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+// Joins the runs end to end into closed rings (a run is turned round when
+// its far end meets); whatever does not close is closed by its last edge.
+std::vector<std::vector<zpt>> ringsof(std::vector<std::vector<zpt>> runs) {
+  std::vector<std::vector<zpt>> rings;
+  std::vector<bool> used(runs.size(), false);
+  auto near = [](const zpt& a, const zpt& b) { return std::fabs(a.x - b.x) < 0.01 && std::fabs(a.y - b.y) < 0.01; };
+  for (size_t s = 0; s < runs.size(); ++s) {
+    if (used[s]) continue;
+    used[s] = true;
+    std::vector<zpt> ring = runs[s];
+    for (bool grown = true; grown && !near(ring.front(), ring.back());) {
+      grown = false;
+      for (size_t k = 0; k < runs.size(); ++k) {
+        if (used[k]) continue;
+        if (near(runs[k].back(), ring.back())) std::reverse(runs[k].begin(), runs[k].end());
+        if (!near(runs[k].front(), ring.back())) continue;
+        used[k] = true;
+        ring.insert(ring.end(), runs[k].begin() + 1, runs[k].end());
+        grown = true;
+        break;
+      }
+    }
+    if (ring.size() > 1 && near(ring.front(), ring.back())) ring.pop_back();
+    if (ring.size() >= 3) rings.push_back(std::move(ring));
+  }
+  return rings;
+}
+
+// A ring cut to the convex image outline.
+std::vector<zpt> cutring(const std::vector<zpt>& ring, const std::vector<zpt>& quad) {
+  const double orient = ringarea(quad) >= 0 ? 1 : -1;
+  std::vector<zpt> out = ring;
+  for (size_t e = 0; e < quad.size() && !out.empty(); ++e) {
+    const zpt a = quad[e], b = quad[(e + 1) % quad.size()];
+    auto side = [&](const zpt& p) { return orient * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
+    std::vector<zpt> in;
+    for (size_t i = 0, n = out.size(); i < n; ++i) {
+      const zpt p = out[i], q = out[(i + 1) % n];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) in.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        in.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+      }
+    }
+    out = std::move(in);
+  }
+  return out.size() >= 3 ? out : std::vector<zpt>();
+}
+
+// The clip path of an image: 0 when nothing of it shows (nothing written),
+// 1 for a clip that "Q" must close, 2 when no clip is needed.
+int aiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>& quad, std::string* text) {
+  const char* open = "0 O\n0 g\n0 XR\n";
+  if (clipitems == nullptr) {
+    *text += open;
+    return 2;
+  }
+  std::vector<std::vector<zpt>> regions;
+  for (const std::vector<zpt>& ring : ringsof(cliprunsof(clipitems))) {
+    std::vector<zpt> r = cutring(ring, quad);
+    if (!r.empty() && std::fabs(ringarea(r)) > 1e-9) regions.push_back(std::move(r));
+  }
+  if (regions.empty()) return 0;
+  if (regions.size() == 1) {
+    const double e = ringextent(regions[0]);
+    if (e < 0.005) return 0;
+    if (std::fabs(e - ringextent(quad)) < 0.005 &&
+        std::fabs(std::fabs(ringarea(regions[0])) - std::fabs(ringarea(quad))) < 0.005 * e) {
+      *text += open;
+      return 2;
+    }
+  }
+  *text += "q\n*u\nu\n0 XR\n";
+  for (size_t k = 0; k < regions.size(); ++k) {
+    if (k > 0) *text += "h\nW\nn\n0 XR\n";
+    for (size_t i = 0; i < regions[k].size(); ++i)
+      *text += out.num(regions[k][i].x) + " " + out.num(regions[k][i].y) + (i == 0 ? " m\n" : " L\n");
+  }
+  *text += "h\nW\nn\nU\n*U\n0 O\n0 g\n";
+  return 1;
+}
+
+// The raster's opening: its matrix from the corners P0 (origin), P1 (end
+// of the first row direction) and P2 (where the rows start).
+void airasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt p1, zpt p2, std::string* text) {
+  const double l1 = std::hypot(p1.x - p0.x, p1.y - p0.y), l2 = std::hypot(p2.x - p0.x, p2.y - p0.y);
+  const double e1x = l1 > 0 ? (p1.x - p0.x) / l1 : 1, e1y = l1 > 0 ? (p1.y - p0.y) / l1 : 0;
+  const double e2x = l2 > 0 ? (p2.x - p0.x) / l2 : 0, e2y = l2 > 0 ? (p2.y - p0.y) / l2 : 1;
+  const int digits = std::min(out.decimals + 2, 6);
+  auto num = [&](double v) {
+    char t[40];
+    formatexportnum(v, digits, false, t);
+    return std::string(t);
+  };
+  const double sa = l1 / columns * kPoints, sc = l2 / rows * kPoints;
+  const std::string m = num(e1x * sa) + " " + num(e1y * sa) + " " + num(e2x * sc) + " " + num(e2y * sc) + " " +
+                        out.num(p2.x) + " " + out.num(p2.y);
+  *text += "%AI5_File:\n%AI5_BeginRaster\n() 0 XG\n";
+  *text += format("[ %s ] %d %d 0 Xh\n", m.c_str(), columns, rows);
+  *text += format("[ %s ] 0 0 %d %d %d %d 8 4 0 0 0 0\n", m.c_str(), columns, rows, columns, rows);
+  *text += format("%%%%BeginData: %lld\n", static_cast<long long>(rows) * columns * 62 / 10 + 3);
+  *text += "XI\n";
+}
+
+void airasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"; }
+
+// Raster data lines: every pixel as its three colour bytes taken from 255
+// and a black byte, in lines of 60 lower-case hexadecimal digits.
+struct zhexlines {
+  std::string* text;
+  std::string digits;
+  void pixel(const uint8_t rgb[3]) {
+    static const char hex[] = "0123456789abcdef";
+    for (int k = 0; k < 3; ++k) {
+      const int v = 255 - rgb[k];
+      digits.push_back(hex[v >> 4]);
+      digits.push_back(hex[v & 15]);
+    }
+    digits += "00";
+    if (digits.size() >= 60) flush(60);
+  }
+  void flush(size_t n) {
+    *text += "%" + digits.substr(0, n) + "\n";
+    digits.erase(0, n);
+  }
+  void finish() {
+    while (!digits.empty()) flush(std::min<size_t>(60, digits.size()));
+  }
+};
+
+// An image of a placed group: its clip from the group's image section,
+// then either its own pixels (an upright, undistorted image) or a rendering
+// of it over the area it covers.
+std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& group) {
+  std::string text;
+  if (image->width <= 0 || image->height <= 0) return text;
+  const zpt p[4] = {{image->corners[0].x, image->corners[0].y}, {image->corners[1].x, image->corners[1].y},
+                    {image->corners[2].x, image->corners[2].y}, {image->corners[3].x, image->corners[3].y}};
+  for (const zpt& q : p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7) return text;
+  decodeimagedata(image);
+  clearmsg();
+  if (image->pixels == nullptr) return text;
+  makegreypalette(image);
+  // The clip: the line and Bezier items of the image section, placed.
+  zitem* clip = nullptr;
+  zitem* cliptail = nullptr;
+  if (group.imagesection != nullptr) {
+    foreachsectionentry(const_cast<zitemtree*>(group.imagesection), [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF || n->item == nullptr) return;
+      if (n->item->type != ITEM_LINE && n->item->type != ITEM_BEZIER) return;
+      zitem* next = n->item->next;
+      n->item->next = nullptr;
+      zitem* copy = icopyitem_impl(n->item);
+      n->item->next = next;
+      if (copy == nullptr) return;
+      itranspitem_impl(&group.imagetransform, copy);
+      appenditemtail(copy, &clip, &cliptail);
+    });
+  }
+  const double pixel = 25.4 / 600;
+  const double l1 = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), l2 = std::hypot(p[2].x - p[0].x, p[2].y - p[0].y);
+  const double l3 = std::hypot(p[3].x - p[2].x, p[3].y - p[2].y), l4 = std::hypot(p[3].x - p[1].x, p[3].y - p[1].y);
+  const double dev = std::max(std::fabs(l1 - l3), std::fabs(l2 - l4));
+  const double u = dev * 0.25 / pixel;
+  const double across = std::max(l2, l4);
+  const double v = across > 0 ? std::sqrt(u * std::max(l1, l3) / across) + 0.6 : 0.6;
+  const int n1 = static_cast<int>(std::clamp(std::floor(std::min(u, v)), 1.0, 1e6));
+  const int n2 = static_cast<int>(std::clamp(std::floor(u / n1 + 0.4), 1.0, 1e6));
+  auto slanted = [](zpt a, zpt b) {
+    const double l = std::hypot(b.x - a.x, b.y - a.y);
+    return l > 0 && std::fabs((b.x - a.x) / l) > 1e-5 && std::fabs((b.y - a.y) / l) > 1e-5;
+  };
+  const bool render = n1 > 1 || n2 > 1 || slanted(p[0], p[1]) || slanted(p[0], p[2]);
+  const std::vector<zpt> quad = {p[0], p[1], p[3], p[2]};
+  const int clipped = aiclippath(out, clip, quad, &text);
+  if (clipped == 0) {
+    idelitemlist_impl(&clip);
+    return std::string();
+  }
+  zhexlines hex{&text, {}};
+  uint8_t rgb[3];
+  if (!render) {
+    airasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
+    for (int32_t r = 0; r < image->height; ++r)
+      for (int32_t c = 0; c < image->width; ++c) {
+        if (!getimagepixel(image, r, c, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
+        hex.pixel(rgb);
+      }
+  } else {
+    // The area: the image's extent, cut to the clip's.
+    double x0, y0, x1, y1;
+    ringbox(quad, &x0, &y0, &x1, &y1);
+    if (clip != nullptr) {
+      std::vector<zpt> all;
+      for (const std::vector<zpt>& run : cliprunsof(clip)) all.insert(all.end(), run.begin(), run.end());
+      double cx0, cy0, cx1, cy1;
+      ringbox(all, &cx0, &cy0, &cx1, &cy1);
+      if (!all.empty()) {
+        x0 = std::max(x0, cx0);
+        y0 = std::max(y0, cy0);
+        x1 = std::min(x1, cx1);
+        y1 = std::min(y1, cy1);
+      }
+    }
+    const double w = x1 - x0, h = y1 - y0;
+    if (!(w > 0) || !(h > 0)) {
+      idelitemlist_impl(&clip);
+      return std::string();
+    }
+    const double size = std::max(w, h) / std::max(image->width, image->height);
+    const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(h / size + 0.5));
+    const int32_t columns = std::max<int32_t>(1, static_cast<int32_t>(w / size + 0.5));
+    airasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
+    // Each output pixel takes the image pixel under its centre, white
+    // where the image is not.
+    const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
+    const double det = ax * by - ay * bx;
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) {
+        const double px = x0 + (c + 0.5) * w / columns - p[0].x, py = y1 - (r + 0.5) * h / rows - p[0].y;
+        const double s = det != 0 ? (px * by - py * bx) / det : -1, t = det != 0 ? (ax * py - ay * px) / det : -1;
+        rgb[0] = rgb[1] = rgb[2] = 255;
+        if (s >= 0 && s < 1 && t >= 0 && t < 1) {
+          const int32_t col = std::min(image->width - 1, static_cast<int32_t>(s * image->width));
+          const int32_t row = std::min(image->height - 1, static_cast<int32_t>((1 - t) * image->height));
+          if (!getimagepixel(image, row, col, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
+        }
+        hex.pixel(rgb);
+      }
+  }
+  hex.finish();
+  airasterend(&text);
+  if (clipped == 1) text += "Q\n";
+  idelitemlist_impl(&clip);
+  return text;
+}
+
 std::string username() {
   const struct passwd* pw = ::getpwuid(::getuid());
   return pw != nullptr && pw->pw_name != nullptr ? std::string(pw->pw_name).substr(0, 131) : std::string();
@@ -357,6 +660,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     int layer;
     int mark;
     int textcode = 20, textflag = 0;
+    std::string drawn;  // an image, written already
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
@@ -368,8 +672,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     e.ymin = std::fmin(e.ymin, y);
     e.ymax = std::fmax(e.ymax, y);
   };
-  walkitems(out, [&](zitem* item, bool ingroup, int layerclass) {
-    if (item->type != ITEM_LINE && item->type != ITEM_TEXT) return;
+  walkitems(out, [&](zitem* item, bool ingroup, int layerclass, const zgroupstate& group) {
+    // Images go into Illustrator 8 files only, on the layer their texts
+    // would take.
+    const bool image = item->type == ITEM_IMAGE && kind == 6;
+    if (item->type != ITEM_LINE && item->type != ITEM_TEXT && !image) return;
     double width = 0;
     const int textcode = ingroup ? 14 : 20;
     const zexporttunerecord* r = recordof(out, item, &width, textcode, layerclass);
@@ -380,7 +687,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     } else {
       code = textcode;
       findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
-      fonts = true;
+      if (!image) fonts = true;
     }
     if (code == -2) return;
     const std::string layer = r != nullptr && r->layer[0] != '\0' ? r->layer : "0";
@@ -391,11 +698,19 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       flags.push_back(r != nullptr ? r->layerflag : 0);
       ++layercount;
     }
+    if (image) {
+      zimageitem* im = static_cast<zimageitem*>(item);
+      std::string drawn = aiimage(out, im, group);
+      if (drawn.empty()) return;
+      for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
+      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn)});
+      return;
+    }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass});
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -408,7 +723,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -461,7 +776,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       if (x.mark != 0) {
         out.line(x.mark == 1 ? "u" : "U");
       } else if (x.layer == static_cast<int>(k)) {
-        if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
+        if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
+        else if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
         else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
       }
     }

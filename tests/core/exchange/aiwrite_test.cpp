@@ -1,6 +1,8 @@
 // SAVe ... EPSF with an export tuning: Illustrator 3 and 8 files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/geom/primitives.h"
+#include "core/graphics/images.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
@@ -254,6 +257,68 @@ TEST_F(AiGroups, Illustrator8PassesOverTheImageGroup) {
   // Illustrator 3 has no image groups: the rule inside is drawn.
   ASSERT_EQ(run("SAVE 'im3.ai' EPSF TUNE IM.TUN"), "      ");
   EXPECT_TRUE(has(readfile(dir_ / "im3.ai"), "0 85.039 m\n"));
+}
+
+// An RGB image of columns x rows pixels of 1 mm with its top left corner at
+// (x, y), turned by the angle (degrees) about that corner; its first pixel
+// red, the others white.
+zimageitem* rgbimage(int columns, int rows, float x, float y, float degrees) {
+  zimageitem* im = newimage(columns, rows, (4 << 8) | 24, 254, 1);
+  std::memset(im->pixels, 255, static_cast<size_t>(im->rowbytes) * rows);
+  im->pixels[1] = im->pixels[2] = 0;
+  const float a = degrees * 3.14159265f / 180;
+  im->trans = {x, y, std::cos(a), -std::sin(a), std::sin(a), std::cos(a)};
+  setimagecorners(im, static_cast<float>(columns), static_cast<float>(rows));
+  return im;
+}
+
+TEST_F(AiGroups, Illustrator8Images) {
+  write("IM.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 0 0 100\n");
+  auto square = [&](zitemtree* in, float x0, float y0, float x1, float y1) {
+    const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int i = 0; i < 4; ++i) additemnode(&doc_, newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), in, nullptr);
+  };
+  auto save = [&](const char* name, const char* how) {
+    EXPECT_EQ(run(std::string("SAVE '") + name + "' EPSF " + how + " TUNE IM.TUN"), "      ");
+    return readfile(dir_ / name);
+  };
+  // An upright image without a clip is copied pixel by pixel: two rows of
+  // four pixels, the first red (cyan 0, magenta and yellow full).
+  additemnode(&doc_, rgbimage(4, 2, 100, 100, 0), view_.workenv.node, nullptr);
+  const std::string a8 = save("up.ai", "8");
+  EXPECT_TRUE(has(a8, "0 O\n0 g\n0 XR\n%AI5_File:\n%AI5_BeginRaster\n() 0 XG\n"
+                      "[ 2.83465 0 0 2.83465 283.465 283.465 ] 4 2 0 Xh\n")) << a8;
+  EXPECT_TRUE(has(a8, "%%BeginData: 52\nXI\n%00ffff00" + std::string(52, '0') + "\n%0000\n%%EndData\nXH\n"
+                      "%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"))
+      << a8;
+  // Illustrator 3 has no images.
+  EXPECT_FALSE(has(save("up3.ai", ""), "%AI5_BeginRaster"));
+  EXPECT_FALSE(has(a8, "%%DocumentFonts"));
+  // A turned image is rendered over the area it covers.
+  additemnode(&doc_, rgbimage(4, 2, 100, 50, 30), view_.workenv.node, nullptr);
+  const std::string turned = save("turn.ai", "8");
+  EXPECT_TRUE(has(turned, "] 4 3 0 Xh\n")) << turned;
+
+  // In a painted group the image section clips: an image wholly outside it
+  // is left out, one partly inside is clipped, one wholly inside needs no
+  // clip.
+  for (const float at : {40.0f, 28.0f, 10.0f}) {
+    zitemtree* group = section(view_.workenv.node, "G", 1001, 10);
+    square(section(group, "CLIP", 991, 0), 0, 0, 30, 30);
+    additemnode(&doc_, rgbimage(4, 2, at, at == 28 ? 20 : at, 0), group, nullptr);
+  }
+  const std::string g = save("group.ai", "8");
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = g.find(what); at != std::string::npos; at = g.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("%AI5_BeginRaster"), 4u) << g;
+  EXPECT_EQ(count("q\n*u\nu\n0 XR\n85.039 51.024 m\n85.039 56.693 L\n79.37 56.693 L\n79.37 51.024 L\nh\nW\nn\nU\n*U\n0 O\n0 g\n"
+                  "%AI5_File:\n"), 1u) << g;
+  EXPECT_EQ(count("/BBAccumRotation (0.000000) XT\nQ\n"), 1u);
+  EXPECT_EQ(count("0 O\n0 g\n0 XR\n%AI5_File:"), 3u);
+  EXPECT_FALSE(has(g, "113.386 113.386 ] 4 2 0 Xh"));
 }
 
 }  // namespace
