@@ -141,6 +141,21 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
         return;
       }
     }
+    if (group.present() && item->type == ITEM_BEZIER) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitem_impl(item);
+      item->next = next;
+      if (copy != nullptr) {
+        zbezieritem* b = static_cast<zbezieritem*>(copy);
+        b->typecode = 14;
+        b->pointage = 0;
+        b->flag = 0;
+        visit(copy, true, layerclass, group);
+        ideleteitem_impl(&copy);
+        return;
+      }
+    }
     visit(item, group.present(), layerclass, group);
   };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
@@ -213,6 +228,18 @@ std::string psbody(const std::string& s) {
   return out;
 }
 
+// A Bezier curve is looked up as a line of its rule type, pointage and flag.
+zlineitem lineprobe(const zbezieritem* b) {
+  zlineitem l;
+  std::memset(static_cast<void*>(&l), 0, sizeof l);
+  l.type = ITEM_LINE;
+  l.typecode = b->typecode;
+  l.pointage = b->pointage;
+  l.bridgeset = b->flag;
+  l.geom.radius = -1;
+  return l;
+}
+
 // Texts are looked up as rule 20, or 14 in a painted group, with the class
 // of their layer as the flag byte.
 const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* width, int textcode = 20,
@@ -223,6 +250,9 @@ const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* w
   if (item->type == ITEM_LINE) {
     const zlineitem* l = static_cast<const zlineitem*>(item);
     r = findexportrecordline(&out.tuning, out.env->document, l, &code, width);
+  } else if (item->type == ITEM_BEZIER) {
+    const zlineitem l = lineprobe(static_cast<const zbezieritem*>(item));
+    r = findexportrecordline(&out.tuning, out.env->document, &l, &code, width);
   } else {
     code = textcode;
     r = findexportrecord(&out.tuning, textflag, nullptr, &code, nullptr, width, nullptr);
@@ -293,6 +323,18 @@ void rulepath(const aiout& out, const zlineitem* l) {
     }
     idelitemlist_impl(&curves);
   }
+  out.line("S");
+}
+
+void bezierpath(const aiout& out, const zbezieritem* b) {
+  for (const zcoord_tag& q : b->p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+  double width = 0;
+  const zexporttunerecord* r = recordof(out, b, &width);
+  rulestyle(out, r, b->typecode, width);
+  out.line(out.num(b->p[0].x) + " " + out.num(b->p[0].y) + " m");
+  out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) + " " +
+           out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
   out.line("S");
 }
 
@@ -676,7 +718,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     // Images go into Illustrator 8 files only, on the layer their texts
     // would take.
     const bool image = item->type == ITEM_IMAGE && kind == 6;
-    if (item->type != ITEM_LINE && item->type != ITEM_TEXT && !image) return;
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_TEXT && !image) return;
     double width = 0;
     const int textcode = ingroup ? 14 : 20;
     const zexporttunerecord* r = recordof(out, item, &width, textcode, layerclass);
@@ -684,6 +726,10 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     if (item->type == ITEM_LINE) {
       if (static_cast<const zlineitem*>(item)->typecode < 0) return;
       findexportrecordline(&out.tuning, out.env->document, static_cast<const zlineitem*>(item), &code, &width);
+    } else if (item->type == ITEM_BEZIER) {
+      const zlineitem l = lineprobe(static_cast<const zbezieritem*>(item));
+      if (l.typecode < 0) return;
+      findexportrecordline(&out.tuning, out.env->document, &l, &code, &width);
     } else {
       code = textcode;
       findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
@@ -719,6 +765,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         grow(g.centrex - g.radius, g.centrey - g.radius);
         grow(g.centrex + g.radius, g.centrey + g.radius);
       }
+    } else if (item->type == ITEM_BEZIER) {
+      for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p) grow(q.x, q.y);
     } else {
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
@@ -778,6 +826,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       } else if (x.layer == static_cast<int>(k)) {
         if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
         else if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
+        else if (x.item->type == ITEM_BEZIER) bezierpath(out, static_cast<const zbezieritem*>(x.item));
         else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
       }
     }

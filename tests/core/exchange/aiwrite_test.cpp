@@ -162,6 +162,22 @@ TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
 
 }
 
+TEST_F(AiWrite, BezierCurvesArePathsOfTheirRule) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  zbezieritem* b = static_cast<zbezieritem*>(curve);
+  b->typecode = 2;
+  b->pointage = 2;
+  const zcoord_tag p[4] = {{0, 50}, {10, 60}, {20, 60}, {25.4f, 50}};
+  std::copy(p, p + 4, b->p);
+  additemnode(&doc_, curve, view_.workenv.node, nullptr);
+  const std::string t = tuning("BZ.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'bz.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "bz.ai");
+  EXPECT_TRUE(has(ai, "(Plenor_type_2) 0 X\n0 141.732 m\n28.346 170.079 56.693 170.079 72 141.732 c\nS\n")) << ai;
+  EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 170.079")) << ai;
+}
+
 namespace {
 
 class AiGroups : public AiWrite {
