@@ -33,9 +33,11 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
+#include "core/style/plotshapes.h"
 #include "core/style/ruletypes.h"
 #include "korvid/channels.h"
 #include "korvid/settings.h"
+#include "plot/plotstate.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -666,6 +668,99 @@ std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& grou
   return text;
 }
 
+// The colour of a group class (its print colour, class - 1000) or the
+// default blue, with the process or custom operator.
+void classcolour(const aiout& out, int cls, const char* processop, const char* customop) {
+  zprintcolor c{};
+  if (cls >= 1001 && cls <= 32767 && out.env->document != nullptr &&
+      getprintcolor(out.env->document, true, cls - 1000, &c)) {
+    if (c.name[0] != '\0')
+      out.line(format("%4.2f %4.2f %4.2f %4.2f (%.20s) 0 %s", c.cyan / 100, c.magenta / 100, c.yellow / 100,
+                      c.black / 100, c.name, customop));
+    else
+      out.line(format("%4.2f %4.2f %4.2f %4.2f %s", c.cyan / 100, c.magenta / 100, c.yellow / 100, c.black / 100,
+                      processop));
+    return;
+  }
+  out.line(format("%4.2f %4.2f %4.2f %4.2f %s", 1.0, 0.5, 0.0, 0.0, processop));
+}
+
+// An arrow as paths: its shaft stroked with round caps, its head filled,
+// both in the colour of the group's fill class.
+void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool ingroup, int fillclass) {
+  double width = 0;
+  int code = ingroup ? 14 : 20;
+  findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
+  double w = arrow->width;
+  if (!(w >= 0.005)) w = width;
+  if (!(w >= 0.005)) w = 0.5 * 25.4 / 72;
+  const int cls = fillclass > 0 ? fillclass : 1000;
+  zplotlist pieces;
+  arrowitemtolines(arrow, true, static_cast<float>(w), &pieces);
+  // The pieces of one kind in an order that joins them end to start (a
+  // head's sides come apart from its tip), turned round where needed.
+  std::vector<zlineitem*> order;
+  for (zitem* p = pieces.head; p != nullptr; p = p->next)
+    if (p->type == ITEM_LINE) order.push_back(static_cast<zlineitem*>(p));
+  auto meets = [](float x, float y, float u, float v) { return std::fabs(x - u) < 0.005 && std::fabs(y - v) < 0.005; };
+  for (size_t i = 1; i < order.size(); ++i) {
+    const zgeomline& prev = order[i - 1]->geom;
+    const int kind = order[i - 1]->pointage == kStyleFilled;
+    for (size_t k = i; k < order.size() && (order[k]->pointage == kStyleFilled) == kind; ++k) {
+      const zgeomline& g = order[k]->geom;
+      const bool forward = meets(g.startx, g.starty, prev.endx, prev.endy);
+      if (!forward && !meets(g.endx, g.endy, prev.endx, prev.endy)) continue;
+      if (!forward) reverseline(order[k]);
+      std::swap(order[i], order[k]);
+      break;
+    }
+  }
+  int mark = -1;
+  zcoord_tag at{0, 0};
+  for (const zlineitem* l : order) {
+    const zgeomline& g = l->geom;
+    if (!std::isfinite(g.startx) || !std::isfinite(g.starty) || !std::isfinite(g.endx) || !std::isfinite(g.endy))
+      continue;
+    const int m = l->pointage == kStyleFilled ? 2 : 0;
+    bool move = false;
+    if (m != mark) {
+      if (mark != -1) out.line(mark == 2 ? "f" : "S");
+      if (m == 2) {
+        classcolour(out, cls, "k", "x");
+      } else {
+        out.line(out.num(w) + " w");
+        out.line("1 J");
+        out.line("0 j");
+        out.line("[]0 d");
+        classcolour(out, cls, "K", "X");
+      }
+      mark = m;
+      move = true;
+    }
+    if (move || std::fabs(g.startx - at.x) >= 0.005 || std::fabs(g.starty - at.y) >= 0.005)
+      out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
+    if (g.radius < 0) {
+      out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
+    } else {
+      zitem* copy = icopyitem_impl(l);
+      zitem* curves = nullptr;
+      const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
+      const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
+      arctobeziers(copy, n, &curves);
+      for (zitem* c = curves; c != nullptr; c = c->next) {
+        if (c->type != ITEM_BEZIER) continue;
+        const zbezieritem* b = static_cast<const zbezieritem*>(c);
+        out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " +
+                 out.num(b->p[2].y) + " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
+      }
+      idelitemlist_impl(&curves);
+    }
+    at = {g.endx, g.endy};
+  }
+  if (mark != -1) out.line(mark == 2 ? "f" : "S");
+  idelitemlist_impl(&pieces.head);
+}
+
 std::string username() {
   const struct passwd* pw = ::getpwuid(::getuid());
   return pw != nullptr && pw->pw_name != nullptr ? std::string(pw->pw_name).substr(0, 131) : std::string();
@@ -703,6 +798,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     int mark;
     int textcode = 20, textflag = 0;
     std::string drawn;  // an image, written already
+    int fillclass = 0;  // of an arrow's group
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
@@ -718,7 +814,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     // Images go into Illustrator 8 files only, on the layer their texts
     // would take.
     const bool image = item->type == ITEM_IMAGE && kind == 6;
-    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_TEXT && !image) return;
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_TEXT && item->type != ITEM_ARROW &&
+        !image)
+      return;
     double width = 0;
     const int textcode = ingroup ? 14 : 20;
     const zexporttunerecord* r = recordof(out, item, &width, textcode, layerclass);
@@ -733,7 +831,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     } else {
       code = textcode;
       findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
-      if (!image) fonts = true;
+      if (!image && item->type == ITEM_TEXT) fonts = true;
     }
     if (code == -2) return;
     const std::string layer = r != nullptr && r->layer[0] != '\0' ? r->layer : "0";
@@ -749,14 +847,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       std::string drawn = aiimage(out, im, group);
       if (drawn.empty()) return;
       for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
-      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn)});
+      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn), 0});
       return;
     }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}});
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}, group.fillclass});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -767,11 +865,15 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       }
     } else if (item->type == ITEM_BEZIER) {
       for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p) grow(q.x, q.y);
+    } else if (item->type == ITEM_ARROW) {
+      const zarrowitem* a = static_cast<const zarrowitem*>(item);
+      grow(a->start.x, a->start.y);
+      grow(a->end.x, a->end.y);
     } else {
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}, 0}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -827,6 +929,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
         else if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
         else if (x.item->type == ITEM_BEZIER) bezierpath(out, static_cast<const zbezieritem*>(x.item));
+        else if (x.item->type == ITEM_ARROW)
+          arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
         else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
       }
     }

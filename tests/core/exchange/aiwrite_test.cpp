@@ -162,6 +162,30 @@ TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
 
 }
 
+TEST_F(AiWrite, ArrowsAreAStrokedShaftAndAFilledHead) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_ARROW);
+  zarrowitem* a = static_cast<zarrowitem*>(item);
+  a->start = {0, 30};
+  a->end = {36, 30};
+  a->headsize = 3;
+  a->headflags = 8;
+  additemnode(&doc_, item, view_.workenv.node, nullptr);
+  const std::string t = tuning("AR.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'ar.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "ar.ai");
+  // Without a width of its own or its record's, the shaft is half a point.
+  EXPECT_TRUE(has(ai, "0.5 w\n1 J\n0 j\n[]0 d\n1.00 0.50 0.00 0.00 K\n0 85.039 m\n")) << ai;
+  EXPECT_TRUE(has(ai, "S\n1.00 0.50 0.00 0.00 k\n")) << ai;
+  // The head is one closed outline from its blunt tip round to it again.
+  const size_t head = ai.find("S\n1.00 0.50 0.00 0.00 k\n102.047 84.869 m\n");
+  ASSERT_NE(head, std::string::npos) << ai;
+  const std::string outline = ai.substr(head, ai.find("\nf\n", head) - head);
+  EXPECT_EQ(std::count(outline.begin(), outline.end(), 'm'), 1) << outline;
+  EXPECT_EQ(outline.substr(outline.size() - 16), "102.047 84.869 L") << outline;
+  EXPECT_FALSE(has(ai, "%%DocumentFonts"));
+}
+
 TEST_F(AiWrite, BezierCurvesArePathsOfTheirRule) {
   zitem* curve = nullptr;
   allocitem(&curve, ITEM_BEZIER);
