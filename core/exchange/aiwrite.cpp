@@ -301,43 +301,69 @@ void fillcolour(const aiout& out, const zexporttunerecord* r) {
     out.line("1.00 0.50 0.00 0.00 k");
 }
 
-void rulepath(const aiout& out, const zlineitem* l) {
-  double width = 0;
-  const zexporttunerecord* r = recordof(out, l, &width);
-  const zgeomline& g = l->geom;
-  if (!std::isfinite(g.startx) || !std::isfinite(g.starty) || !std::isfinite(g.endx) || !std::isfinite(g.endy))
-    return;
-  rulestyle(out, r, l->typecode, width);
-  out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
-  if (g.radius < 0) {
-    out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
-  } else {
-    zitem* copy = icopyitem_impl(l);
-    zitem* curves = nullptr;
-    const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
-    const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
-    arctobeziers(copy, n, &curves);
-    for (zitem* c = curves; c != nullptr; c = c->next) {
-      if (c->type != ITEM_BEZIER) continue;
-      const zbezieritem* b = static_cast<const zbezieritem*>(c);
-      out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) +
-               " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
-    }
-    idelitemlist_impl(&curves);
+// Lines, arcs and Bezier curves whose ends are finite.
+bool finitepath(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy);
   }
-  out.line("S");
+  for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+  return true;
 }
 
-void bezierpath(const aiout& out, const zbezieritem* b) {
-  for (const zcoord_tag& q : b->p)
-    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+zcoord_tag pathstart(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return {g.startx, g.starty};
+  }
+  return static_cast<const zbezieritem*>(item)->p[0];
+}
+
+zcoord_tag pathend(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return {g.endx, g.endy};
+  }
+  return static_cast<const zbezieritem*>(item)->p[3];
+}
+
+// The segments of a line, arc (as Bezier curves) or Bezier curve, with a
+// move to its start when a path begins there.
+void pathsegments(const aiout& out, const zitem* item, bool move) {
+  const zcoord_tag s = pathstart(item);
+  if (move) out.line(out.num(s.x) + " " + out.num(s.y) + " m");
+  if (item->type == ITEM_BEZIER) {
+    const zbezieritem* b = static_cast<const zbezieritem*>(item);
+    out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) +
+             " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
+    return;
+  }
+  const zlineitem* l = static_cast<const zlineitem*>(item);
+  const zgeomline& g = l->geom;
+  if (g.radius < 0) {
+    out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
+    return;
+  }
+  zitem* copy = icopyitem_impl(l);
+  zitem* curves = nullptr;
+  const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
+  const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
+  arctobeziers(copy, n, &curves);
+  for (zitem* c = curves; c != nullptr; c = c->next) {
+    if (c->type != ITEM_BEZIER) continue;
+    const zbezieritem* b = static_cast<const zbezieritem*>(c);
+    out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) +
+             " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
+  }
+  idelitemlist_impl(&curves);
+}
+
+// The style of a rule path outside painted groups, from the rule's record.
+void recordpathstyle(const aiout& out, const zitem* item) {
   double width = 0;
-  const zexporttunerecord* r = recordof(out, b, &width);
-  rulestyle(out, r, b->typecode, width);
-  out.line(out.num(b->p[0].x) + " " + out.num(b->p[0].y) + " m");
-  out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) + " " +
-           out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
-  out.line("S");
+  const zexporttunerecord* r = recordof(out, item, &width);
+  rulestyle(out, r, static_cast<const zitemhdr*>(item)->typecode, width);
 }
 
 void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
@@ -761,6 +787,36 @@ void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool 
   idelitemlist_impl(&pieces.head);
 }
 
+// The style of a path in a painted group: the group's stroke (width, caps
+// and joins from its stroke mode) in its stroke class's colour, then its
+// fill class's colour, as a fill or, for an unfilled group, as a stroke.
+void grouppathstyle(const aiout& out, const zgroupstate& g) {
+  if (g.strokemode > 0) {
+    out.line(out.num(g.strokewidth) + " w");
+    out.line(std::to_string((g.strokemode - 1) / 3) + " J");
+    out.line(std::to_string((g.strokemode - 1) % 3) + " j");
+    out.line("[]0 d");
+    classcolour(out, g.strokeclass, "K", "X");
+  }
+  if (g.fillclass < 1 || (g.fillclass == 991 && out.kind == 6)) return;
+  if (!g.filled) {
+    out.line("1 w");
+    out.line("[]0 d");
+    classcolour(out, g.fillclass, "K", "X");
+  } else {
+    classcolour(out, g.fillclass, "k", "x");
+  }
+}
+
+// What ends a path: a stroke, a fill, both, or (an image group's own
+// outline in Illustrator 8) nothing.
+const char* paintop(const aiout& out, const zgroupstate* g) {
+  if (g == nullptr) return "S";
+  if (g->strokemode > 0) return g->fillclass > 0 ? "B" : "S";
+  if (g->fillclass == 991 && out.kind == 6) return "";
+  return g->filled ? "f" : "S";
+}
+
 std::string username() {
   const struct passwd* pw = ::getpwuid(::getuid());
   return pw != nullptr && pw->pw_name != nullptr ? std::string(pw->pw_name).substr(0, 131) : std::string();
@@ -799,6 +855,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     int textcode = 20, textflag = 0;
     std::string drawn;  // an image, written already
     int fillclass = 0;  // of an arrow's group
+    bool grouped = false;
+    zgroupstate group;  // of a rule path in a painted group
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
@@ -847,14 +905,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       std::string drawn = aiimage(out, im, group);
       if (drawn.empty()) return;
       for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
-      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn), 0});
+      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn), 0, false, {}});
       return;
     }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}, group.fillclass});
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}, group.fillclass, ingroup, group});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -873,7 +931,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}, 0}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}, 0, false, {}}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -922,18 +980,56 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       out.line(format("1 1 %d 1 0 0 1 %d 79 128 255 0 50 Lb", 1 - flags[k], static_cast<int>(k)));
       out.line("(" + psbody(names[k]) + ") Ln");
     }
+    // Rules that follow on from the previous one's end continue its path:
+    // in a painted group any, else those of the same rule type and pointage.
+    const zentry* open = nullptr;
+    const char* paint = "S";
+    zcoord_tag end{0, 0};
+    auto close = [&] {
+      if (open != nullptr && paint[0] != '\0') out.line(paint);
+      open = nullptr;
+    };
+    auto ruleof = [](const zitem* item, int* code, int* pointage) {
+      *code = static_cast<const zitemhdr*>(item)->typecode;
+      *pointage = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->pointage
+                                          : static_cast<const zbezieritem*>(item)->pointage;
+    };
     for (const zentry& x : entries) {
       if (x.mark != 0) {
+        close();
         out.line(x.mark == 1 ? "u" : "U");
       } else if (x.layer == static_cast<int>(k)) {
+        const bool path = x.item != nullptr && (x.item->type == ITEM_LINE || x.item->type == ITEM_BEZIER);
+        if (path) {
+          if (!finitepath(x.item)) continue;
+          const zcoord_tag s = pathstart(x.item);
+          bool follows = open != nullptr && open->grouped == x.grouped && std::fabs(s.x - end.x) < 0.005 &&
+                         std::fabs(s.y - end.y) < 0.005;
+          if (follows && !x.grouped) {
+            int c1, p1, c2, p2;
+            ruleof(open->item, &c1, &p1);
+            ruleof(x.item, &c2, &p2);
+            follows = c1 == c2 && p1 == p2;
+          }
+          if (!follows) {
+            close();
+            if (x.grouped) grouppathstyle(out, x.group);
+            else recordpathstyle(out, x.item);
+            paint = paintop(out, x.grouped ? &x.group : nullptr);
+            open = &x;
+          }
+          pathsegments(out, x.item, !follows);
+          end = pathend(x.item);
+          continue;
+        }
+        close();
         if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
-        else if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
-        else if (x.item->type == ITEM_BEZIER) bezierpath(out, static_cast<const zbezieritem*>(x.item));
         else if (x.item->type == ITEM_ARROW)
           arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
         else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
       }
     }
+    close();
     if (layers) {
       out.line("LB");
       out.line("%AI5_EndLayer--");

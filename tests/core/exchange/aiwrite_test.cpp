@@ -69,7 +69,8 @@ TEST_F(AiWrite, Illustrator8WithLayers) {
   EXPECT_TRUE(has(ai, "%AI5_BeginLayer\n1 1 0 1 0 0 1 0 79 128 255 0 50 Lb\n(Cuts) Ln\n"));
   EXPECT_TRUE(has(ai, "LB\n%AI5_EndLayer--\n"));
   EXPECT_TRUE(has(ai, "1 w\n0 J\n1 j\n[7 2]0 d\n"));  // no width: one point
-  EXPECT_TRUE(has(ai, "0 0 m\n204.094 0 L\nS\n"));
+  // The two cuts meet: one path.
+  EXPECT_TRUE(has(ai, "0 0 m\n204.094 0 L\n204.094 102.047 L\nS\n"));
   EXPECT_TRUE(has(ai, "0.00 1.00 0.00 0.00 (Plenor_"));
   EXPECT_FALSE(has(ai, "%%DocumentFonts: "));
   EXPECT_FALSE(has(ai, "%%BeginSetup"));
@@ -152,13 +153,12 @@ TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
     if (l == "u" || l == "U" || l.find(" m") != std::string::npos) seq.push_back(l);
     if (l.find("(Plenor_type_") != std::string::npos) seq.push_back(l.substr(l.find('(')));
   }
-  // The group's rules are drawn as the plain rule 14; the plain cuts of the
-  // fixture stay outside the groups.
-  const std::vector<std::string> want = {"u",          "(Plenor_type_14) 0 X", "0 28.346 m", "u",
-                                         "(Plenor_type_14) 0 X", "0 56.693 m",           "U",          "U",
-                                         "(Plenor_type_1) 0 X",  "0 0 m",                "(Plenor_type_1) 0 X",
-                                         "204.094 0 m"};
+  // The group's rules are filled in the group's colour (class 1001 has no
+  // print colour: the default one); the plain cuts of the fixture stay
+  // outside the groups, one path of their record's style.
+  const std::vector<std::string> want = {"u", "0 28.346 m", "u", "0 56.693 m", "U", "U", "(Plenor_type_1) 0 X", "0 0 m"};
   EXPECT_EQ(seq, want) << ai;
+  EXPECT_TRUE(has(ai, "u\n1.00 0.50 0.00 0.00 k\n0 28.346 m\n102.047 28.346 L\nf\n")) << ai;
 
 }
 
@@ -279,6 +279,29 @@ TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
   ASSERT_NE(crease, std::string::npos) << ai;
   ASSERT_NE(cut, std::string::npos) << ai;
   EXPECT_GT(crease, cut) << ai;
+}
+
+TEST_F(AiGroups, StrokedGroupsDrawTheirRulesAsOnePathInTheGroupsStroke) {
+  // Stroke mode 5: round caps (1) and round joins (1), half a millimetre.
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  assection(s)->name[0] = 'S';
+  assection(s)->typecode = 1002;
+  assection(s)->u.sub.strokecode = 5;
+  assection(s)->u.sub.strokewidth = 0.5f;
+  zitemtree* group = nullptr;
+  additemnode(&doc_, s, view_.workenv.node, &group);
+  const float pts[3][2] = {{0, 40}, {10, 40}, {10, 50}};
+  for (int i = 0; i < 2; ++i) {
+    zlineitem* l = newlinexy(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+    l->typecode = static_cast<int16_t>(i == 0 ? 1 : 2);
+    additemnode(&doc_, l, group, nullptr);
+  }
+  write("ST.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 0 0 100\n");
+  ASSERT_EQ(run("SAVE 'st.ai' EPSF 8 TUNE ST.TUN"), "      ");
+  const std::string ai = readfile(dir_ / "st.ai");
+  EXPECT_TRUE(has(ai, "u\n1.417 w\n1 J\n1 j\n[]0 d\n1.00 0.50 0.00 0.00 K\n0 113.386 m\n28.346 113.386 L\n"
+                      "28.346 141.732 L\nS\nU\n")) << ai;
 }
 
 TEST_F(AiGroups, Illustrator8PassesOverTheImageGroup) {
