@@ -366,11 +366,19 @@ void recordpathstyle(const aiout& out, const zitem* item) {
   rulestyle(out, r, static_cast<const zitemhdr*>(item)->typecode, width);
 }
 
-void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
+void classcolour(const aiout& out, int cls, const char* processop, const char* customop);
+
+// A text fills in its record's colour when the record names its code; in a
+// painted group the group's stroke comes first and its fill class's colour
+// stands in for a record that does not name the code.
+void text(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
   double width = 0;
-  const zexporttunerecord* r = recordof(out, t, &width, textcode, textflag);
+  int code = textcode;
+  bool exact = false;
+  const zexporttunerecord* r = findexportrecord(&out.tuning, textflag, nullptr, &code, nullptr, &width, &exact);
+  if (code == -2) r = nullptr;
   const double a = t->cell.angle, s = t->cell.slant;
   // The line starts a little inside its base point.
   const double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
@@ -382,7 +390,19 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
                   std::tan(s) * std::sin(a) + std::cos(a), out.num(x).c_str(), out.num(y).c_str()));
   out.line("TP");
   out.line("0 Tr");
-  fillcolour(out, r);
+  if (group != nullptr && group->strokemode > 0) {
+    out.line(out.num(group->strokewidth) + " w");
+    out.line(std::to_string((group->strokemode - 1) / 3) + " J");
+    out.line(std::to_string((group->strokemode - 1) % 3) + " j");
+    out.line("[]0 d");
+    classcolour(out, group->strokeclass, "K", "X");
+  }
+  if (group == nullptr) {
+    fillcolour(out, exact ? r : nullptr);
+  } else if (group->fillclass >= 1 && !(group->fillclass == 991 && out.kind == 6)) {
+    if (exact) fillcolour(out, r);
+    else classcolour(out, group->fillclass, "k", "x");
+  }
   out.line(format("/_%s %s Tf", "Helvetica", size));
   out.line("0 Ta");
   const double wf = t->widthscale > 0 ? t->widthscale : 1;
@@ -1026,7 +1046,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
         else if (x.item->type == ITEM_ARROW)
           arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
-        else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
+        else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag, x.grouped ? &x.group : nullptr);
       }
     }
     close();

@@ -254,10 +254,11 @@ TEST_F(AiGroups, TextsInAPaintedGroupTakeTheGroupsRecord) {
         "all * * * * *\n0 * Cuts Plain 0 0 0 100\n");
   ASSERT_EQ(run("SAVE 'gt.ai' EPSF TUNE GT.TUN"), "      ");
   const std::string ai = readfile(dir_ / "gt.ai");
-  // The group's copy of the text fills in the group's colour, the text
-  // outside it in the plain one.
+  // The group's copy of the text fills in the colour of the record that
+  // names its code; the text outside it matches only the catch-all record,
+  // whose colour is not taken: the default one.
   const size_t inner = ai.find("(Grouped) 0 x\n/_Helvetica");
-  const size_t outer = ai.find("(Plain) 0 x\n/_Helvetica");
+  const size_t outer = ai.find("0 Tr\n1.00 0.50 0.00 0.00 k\n/_Helvetica");
   EXPECT_NE(inner, std::string::npos) << ai;
   EXPECT_NE(outer, std::string::npos) << ai;
 }
