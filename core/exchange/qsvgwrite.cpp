@@ -20,7 +20,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
+#include "core/style/pencolours.h"
 #include "core/style/rulekinds.h"
+#include "plot/plotstate.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
@@ -96,6 +98,30 @@ struct writer {
   double ysign = 1;
   std::vector<zitem*> run;  // pending path run (owned copies)
   int runcode = 0;
+  zdoc_tag* doc = nullptr;
+  // The paint of the group being walked: its colour and stroke classes and
+  // stroke width from the depth they were set at, and the depth of a
+  // filled group (0: none).
+  int colourclass = 0, strokeclass = 0, paintlevel = 0, filledlevel = 0;
+  double strokewidth = 0;
+
+  // A print colour's "#" colour; pure blue for a colour without one.
+  std::string printcolour(int cls) const {
+    zprintcolor c{};
+    if (doc == nullptr || !getprintcolor(doc, false, cls % 1000, &c)) return "#0000ff";
+    const int32_t v = iconvcmykrgb_impl(c.cyan, c.magenta, c.yellow, c.black);
+    char t[16];
+    std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+    return t;
+  }
+  // The colour text of a run: a print colour for a colour class, else the
+  // rule code (QSVG) or black (plain SVG) of the run, or of texts for the
+  // class of item colours.
+  std::string colourtext(int code) const {
+    if (colourclass > 0 && colourclass != 1000) return printcolour(colourclass);
+    if (colourclass == 1000) code = 20;
+    return qsvg ? std::to_string(code) : std::string("#000000");
+  }
 
   std::string y(double v) const { return num(v * ysign); }
 
@@ -143,15 +169,22 @@ struct writer {
     }
   }
 
-  void paint(int code) {
-    if (qsvg) {
-      std::fprintf(f, "linetype=\"%d\" />\n", code);
+  void paint(int code, bool filled) {
+    const std::string colour = colourtext(code);
+    const std::string width = strokewidth != 0 ? num(strokewidth) : std::string("0.353");
+    if (colour[0] != '#') {
+      std::fprintf(f, "%s=\"%s\" />\n", filled ? "filltype" : "linetype", colour.c_str());
+    } else if (!filled) {
+      std::fprintf(f, "fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" />\n", colour.c_str(), width.c_str());
+    } else if (strokeclass == 0) {
+      std::fprintf(f, "fill=\"%s\" stroke=\"none\" />\n", colour.c_str());
     } else {
-      std::fprintf(f, "fill=\"none\" stroke=\"#000000\" stroke-width=\"0.353\" />\n");
+      std::fprintf(f, "fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" />\n", colour.c_str(),
+                   printcolour(strokeclass).c_str(), width.c_str());
     }
   }
 
-  void path(const std::vector<const zitem*>& items, int bridgeopt, int code) {
+  void path(const std::vector<const zitem*>& items, int bridgeopt, int code, bool filled) {
     if (items.empty()) return;
     std::string d;
     pathdata(items, &d);
@@ -163,7 +196,7 @@ struct writer {
       if (bridgeopt == 1) std::fputs("<!-- Bridged -->\n", f);
       std::fprintf(f, "<path d=\"%s\"\n", d.c_str());
     }
-    paint(code);
+    paint(code, filled);
   }
 
   // Arcs of more than a half turn go as two halves.
@@ -201,7 +234,9 @@ struct writer {
     std::vector<zitem*> bridged;
     std::string nicks;
     double lenwhole = 0, lenbridged = 0;
-    if (getrulekind(runcode) == 1) {
+    const bool filled = filledlevel > 0;
+    const bool styled = strokewidth != 0 || filled || colourclass != 0;
+    if (!styled && getrulekind(runcode) == 1) {
       for (zitem* item : run) {
         if (item->type == ITEM_LINE) lenwhole += static_cast<zlineitem*>(item)->geom.length;
         const zlineitem* l = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item) : nullptr;
@@ -238,10 +273,10 @@ struct writer {
     const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
     if (variant) {
       if (!nicks.empty()) std::fprintf(f, "<Nicks d=\"%s\"/>", nicks.c_str());
-      path(whole, -1, runcode);
-      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, runcode);
+      path(whole, -1, runcode, filled);
+      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, runcode, filled);
     } else {
-      path(whole, 0, runcode);
+      path(whole, 0, runcode, filled);
     }
     for (zitem* p : bridged) ideleteitem_impl(&p);
     for (zitem* p : run) ideleteitem_impl(&p);
@@ -393,17 +428,20 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   // itself, handed out first, writes nothing), and the open layer's type.
   std::vector<std::string> closers;
   std::string layertype;
+  w.doc = section->document;
   walk(section, &placement, [&](zitem*& item) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
-      if (!w.run.empty() && codeof(item) != w.runcode) w.flushrun();
+      if (!w.run.empty() && codeof(item) != w.runcode && w.filledlevel == 0) w.flushrun();
       if (finite(item)) {
+        if (w.run.empty()) w.runcode = codeof(item);
         w.run.push_back(item);
-        w.runcode = codeof(item);
         item = nullptr;
       }
       return false;
     }
-    w.flushrun();
+    // A filled group's outline runs on through its sub-sections.
+    const int here = static_cast<int>(closers.size()) - (item->type == ITEM_SECEND ? 1 : 0);
+    if (w.filledlevel == 0 || w.filledlevel >= here) w.flushrun();
     if (item->type == ITEM_TEXT) {
       const ztextitem* t = static_cast<const ztextitem*>(item);
       if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) w.text(t);
@@ -448,10 +486,29 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
         closers.push_back(w.qsvg ? "</OneupLayer>\n" : "<!-- End oneup layer -->\n");
         return false;
       }
+      const int d = s->u.sub.strokecode;
+      if (!s->include && ((cls >= 1001 && cls <= 1999) || (cls == 1000 && d > 0))) {
+        if (d > 9 && w.filledlevel == 0) {
+          w.filledlevel = depth;
+          if (d == 20 && w.strokewidth != 0) w.colourclass = cls;
+        }
+        if (d % 10 > 0) {
+          w.strokewidth = s->u.sub.strokewidth;
+          w.strokeclass = cls;
+        }
+        if (w.paintlevel == 0) w.paintlevel = depth;
+        if (cls > 1000 || w.colourclass == 0) w.colourclass = cls;
+      }
       closers.push_back("");
       return false;
     }
     if (item->type == ITEM_SECEND) {
+      const int depth = static_cast<int>(closers.size()) - 1;
+      if (w.paintlevel > 0 && depth <= w.paintlevel) {
+        w.colourclass = w.strokeclass = w.paintlevel = 0;
+        w.strokewidth = 0;
+      }
+      if (w.filledlevel > 0 && depth <= w.filledlevel) w.filledlevel = 0;
       if (!closers.empty()) {
         std::fputs(closers.back().c_str(), f);
         if (closers.size() == 2) layertype.clear();

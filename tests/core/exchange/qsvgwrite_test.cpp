@@ -95,6 +95,42 @@ TEST_F(QsvgWrite, PlainSvgTurnsYOverAndTextsGoAsUtf8) {
   EXPECT_NE(q.find("minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"20.180\""), std::string::npos);
 }
 
+TEST_F(QsvgWrite, PaintedGroupsGiveTheirPathsFillAndStroke) {
+  // A filled group (class 1001, no print colour: blue) of a cut and a
+  // crease that meet, and a stroked group of item colours half a millimetre
+  // wide.
+  auto group = [&](int cls, int stroke, float width) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    assection(s)->name[0] = 'G';
+    assection(s)->typecode = static_cast<int16_t>(cls);
+    assection(s)->u.sub.strokecode = static_cast<int16_t>(stroke);
+    assection(s)->u.sub.strokewidth = width;
+    zitemtree* n = nullptr;
+    additemnode(&doc_, s, view_.workenv.node, &n);
+    return n;
+  };
+  auto line = [&](zitemtree* in, float x0, float y0, float x1, float y1, int type) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = static_cast<int16_t>(type);
+    additemnode(&doc_, l, in, nullptr);
+  };
+  zitemtree* filled = group(1001, 10, 0);
+  line(filled, 0, 0, 10, 0, 1);
+  line(filled, 10, 0, 10, 10, 2);
+  line(group(1000, 5, 0.5f), 0, 20, 10, 20, 1);
+  ASSERT_EQ(run("SAVE 'G.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'G.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "G.QSV"), s = readfile(dir_ / "G.SVG");
+  EXPECT_NE(q.find("d=\"M0.000 0.000 L10.000 0.000 L10.000 10.000\"\nfill=\"#0000ff\" stroke=\"none\" />"),
+            std::string::npos) << q;
+  EXPECT_NE(s.find("\nfill=\"#0000ff\" stroke=\"none\" />"), std::string::npos) << s;
+  EXPECT_NE(q.find("d=\"M0.000 20.000 L10.000 20.000\"\nlinetype=\"20\" />"), std::string::npos) << q;
+  EXPECT_NE(s.find("\nfill=\"none\" stroke=\"#000000\" stroke-width=\"0.500\" />"), std::string::npos) << s;
+  // Styled rules have no bridged variant.
+  EXPECT_EQ(count(q, "bridgeopt"), 0);
+}
+
 TEST(QsvgLayout, LayersAndOneups) {
   zdoc_tag layout{}, oneup{};
   initdoc(&layout);
