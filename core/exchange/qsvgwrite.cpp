@@ -169,6 +169,13 @@ struct writer {
     }
   }
 
+  // Texts take the print colour of their group's colour class, else the
+  // colour of the text rule.
+  std::string textcolour() const {
+    if (colourclass > 1000) return printcolour(colourclass);
+    return qsvg ? std::string("20") : std::string("#000000");
+  }
+
   void paint(int code, bool filled) {
     const std::string colour = colourtext(code);
     const std::string width = strokewidth != 0 ? num(strokewidth) : std::string("0.353");
@@ -304,13 +311,14 @@ struct writer {
       std::fprintf(f, "<Text font-family=\"Arial\" seriftype=\"monospace\" font-weight=\"normal\" "
                       "font-style=\"normal\" font-size=\"%5.3f\"", size);
       if (rotated) std::fprintf(f, " rotate=\"%4.2f\"", rot * 180 / kPi);
-      std::fprintf(f, " filltype=\"%d\">\n", codeof(t));
+      const std::string colour = textcolour();
+      std::fprintf(f, " %s=\"%s\">\n", colour[0] == '#' ? "fill" : "filltype", colour.c_str());
       std::fprintf(f, "<Tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</Tspan>\n</Text>\n", x, yy, length,
                    body.c_str());
     } else {
       if (rotated) std::fprintf(f, "<g transform=\"rotate(%4.2f)\">\n", rot * 180 / kPi);
       std::fprintf(f, "<text font-family=\"Arial\" font-weight=\"normal\" font-style=\"normal\" "
-                      "font-size=\"%5.3f\" fill=\"#000000\">\n", size);
+                      "font-size=\"%5.3f\" fill=\"%s\">\n", size, textcolour().c_str());
       std::fprintf(f, "<tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</tspan>\n</text>\n", x, -yy,
                    length, body.c_str());
       if (rotated) std::fputs("</g>\n", f);

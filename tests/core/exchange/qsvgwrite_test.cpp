@@ -119,6 +119,7 @@ TEST_F(QsvgWrite, PaintedGroupsGiveTheirPathsFillAndStroke) {
   line(filled, 0, 0, 10, 0, 1);
   line(filled, 10, 0, 10, 10, 2);
   line(group(1000, 5, 0.5f), 0, 20, 10, 20, 1);
+  ASSERT_EQ(run("TEXT 'T' POSITION 10,40 SIZE 5"), "      ");
   ASSERT_EQ(run("SAVE 'G.QSV' RUXOSVG"), "      ");
   ASSERT_EQ(run("SAVE 'G.SVG' SVG"), "      ");
   const std::string q = readfile(dir_ / "G.QSV"), s = readfile(dir_ / "G.SVG");
@@ -127,6 +128,9 @@ TEST_F(QsvgWrite, PaintedGroupsGiveTheirPathsFillAndStroke) {
   EXPECT_NE(s.find("\nfill=\"#0000ff\" stroke=\"none\" />"), std::string::npos) << s;
   EXPECT_NE(q.find("d=\"M0.000 20.000 L10.000 20.000\"\nlinetype=\"20\" />"), std::string::npos) << q;
   EXPECT_NE(s.find("\nfill=\"none\" stroke=\"#000000\" stroke-width=\"0.500\" />"), std::string::npos) << s;
+  // A text outside the groups has the text rule's colour.
+  EXPECT_NE(q.find("font-size=\"6.944\" filltype=\"20\">"), std::string::npos) << q;
+  EXPECT_NE(s.find("font-size=\"6.944\" fill=\"#000000\">"), std::string::npos) << s;
   // Styled rules have no bridged variant.
   EXPECT_EQ(count(q, "bridgeopt"), 0);
 }
