@@ -19,6 +19,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
 #include "core/style/pencolours.h"
 #include "core/style/rulekinds.h"
@@ -342,7 +343,10 @@ void walk(const zenviron* env, const ztransform_tag* placement, Visit visit) {
     zitem* item = nullptr;
     nextnearitem(&search, &item);
     if (item == nullptr) break;
-    if (visit(item) && search != nullptr) skipsearchnode(search);
+    bool empty = false;
+    if (item->type == ITEM_SECTION && search->top > 0 && static_cast<size_t>(search->top) < search->nodes.size())
+      empty = treenodeempty(search->nodes[search->top]);
+    if (visit(item, empty) && search != nullptr) skipsearchnode(search);
     if (item != nullptr) ideleteitem_impl(&item);
   }
   if (search != nullptr) endsearch(&search);
@@ -366,13 +370,13 @@ void grow(zsize_tag* e, double x, double y) {
 zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
   zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
   int depth = 0;
-  walk(env, placement, [&](zitem*& item) {
+  walk(env, placement, [&](zitem*& item, bool) {
     if (item->type == ITEM_SECTION) {
       const int c = codeof(item);
       // The walk hands out its starting section first: depth 1 is a layer.
-      if (depth == 1 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99)) return true;
+      // Its level end follows even when the section is not entered.
       ++depth;
-      return false;
+      return depth == 2 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99);
     }
     if (item->type == ITEM_SECEND) {
       if (depth > 0) --depth;
@@ -437,7 +441,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   std::vector<std::string> closers;
   std::string layertype;
   w.doc = section->document;
-  walk(section, &placement, [&](zitem*& item) {
+  walk(section, &placement, [&](zitem*& item, bool empty) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       if (!w.run.empty() && codeof(item) != w.runcode && w.filledlevel == 0) w.flushrun();
       if (finite(item)) {
@@ -469,7 +473,12 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
         closers.push_back(w.qsvg ? "</TextGroup>\n" : "");
         return false;
       }
-      if (depth == 1 && skippedclass(cls)) return true;
+      // A skipped section still hands out its level end, which writes
+      // nothing.
+      if (depth == 1 && (skippedclass(cls) || empty)) {
+        closers.push_back("");
+        return true;
+      }
       if (depth == 1) {
         const std::string type = s->include ? name : (name.empty() ? "L" + std::to_string(cls) : name);
         layertype = type;

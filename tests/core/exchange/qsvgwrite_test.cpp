@@ -135,6 +135,39 @@ TEST_F(QsvgWrite, PaintedGroupsGiveTheirPathsFillAndStroke) {
   EXPECT_EQ(count(q, "bridgeopt"), 0);
 }
 
+TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  auto layer = [&](const char* name, int cls, int number) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    std::memcpy(assection(s)->name, name, std::strlen(name));
+    assection(s)->typecode = static_cast<int16_t>(cls);
+    assection(s)->itemnum = static_cast<uint16_t>(number);
+    zitemtree* n = nullptr;
+    additemnode(&doc, s, doc.rootsection, &n);
+    return n;
+  };
+  additemnode(&doc, newlinexy(0, 0, 5, 0), layer("SKIP", 11, 10), nullptr);
+  layer("EMPTY", 3, 20);
+  additemnode(&doc, newlinexy(0, 10, 5, 10), layer("KEEP", 3, 30), nullptr);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvgskip_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  const std::string q = readfile(file);
+  EXPECT_EQ(count(q, "<Layer "), 1) << q;
+  EXPECT_NE(q.find("<Layer type=\"KEEP\" class=\"3\">\n<Path\nd=\"M0.000 10.000 L5.000 10.000\""), std::string::npos)
+      << q;
+  EXPECT_EQ(count(q, "</Layer>"), 1) << q;
+  EXPECT_EQ(count(q, "M0.000 0.000"), 0) << q;
+  std::remove(file.c_str());
+  freedoc(&doc);
+}
+
 TEST(QsvgLayout, LayersAndOneups) {
   zdoc_tag layout{}, oneup{};
   initdoc(&layout);
