@@ -18,6 +18,7 @@
 #include "core/cmds/exchange.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
+#include "core/exchange/psfontname.h"
 #include "core/geom/curves.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
@@ -33,6 +34,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/plotshapes.h"
 #include "core/style/ruletypes.h"
 #include "korvid/channels.h"
@@ -371,7 +373,8 @@ void classcolour(const aiout& out, int cls, const char* processop, const char* c
 // A text fills in its record's colour when the record names its code; in a
 // painted group the group's stroke comes first and its fill class's colour
 // stands in for a record that does not name the code.
-void text(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group) {
+void text(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+          const std::string& font) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
   double width = 0;
@@ -403,7 +406,7 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag, cons
     if (exact) fillcolour(out, r);
     else classcolour(out, group->fillclass, "k", "x");
   }
-  out.line(format("/_%s %s Tf", "Helvetica", size));
+  out.line(format("/_%s %s Tf", font.c_str(), size));
   out.line("0 Ta");
   const double wf = t->widthscale > 0 ? t->widthscale : 1;
   out.line(format("%5.3f Tz", wf * 100));
@@ -877,11 +880,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     int fillclass = 0;  // of an arrow's group
     bool grouped = false;
     zgroupstate group;  // of a rule path in a painted group
+    std::string font;   // of a text
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
   zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
-  bool fonts = false;
+  // The fonts of the texts, each once, with their TrueType flags.
+  std::vector<std::pair<std::string, bool>> fonts;
+  std::string textfont;
   auto grow = [&](float x, float y) {
     e.xmin = std::fmin(e.xmin, x);
     e.xmax = std::fmax(e.xmax, x);
@@ -909,7 +915,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     } else {
       code = textcode;
       findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
-      if (!image && item->type == ITEM_TEXT) fonts = true;
+      if (item->type == ITEM_TEXT && static_cast<const ztextitem*>(item)->cell.size > 0) {
+        const zfont* font = out.env->document != nullptr ? getfont(out.env->document, static_cast<const zitemhdr*>(item)->typecode) : nullptr;
+        clearmsg();
+        textfont = psfontname(font);
+        bool known = false;
+        for (const auto& f : fonts) known = known || f.first == textfont;
+        if (!known) fonts.push_back({textfont, istruetypefont(font)});
+      }
     }
     if (code == -2) return;
     const std::string layer = r != nullptr && r->layer[0] != '\0' ? r->layer : "0";
@@ -925,14 +938,15 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       std::string drawn = aiimage(out, im, group);
       if (drawn.empty()) return;
       for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
-      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn), 0, false, {}});
+      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn), 0, false, {}, {}});
       return;
     }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}, group.fillclass, ingroup, group});
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}, group.fillclass, ingroup, group,
+                       item->type == ITEM_TEXT ? textfont : std::string()});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -951,7 +965,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}, 0, false, {}}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}, 0, false, {}, {}}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -978,7 +992,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line("%%BoundingBox: " + out.num(e.xmin) + " " + out.num(e.ymin) + " " + out.num(e.xmax) + " " + out.num(e.ymax));
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));
   out.line("%%DocumentProcessColors: Cyan Magenta Yellow Black");
-  if (fonts) out.line("%%DocumentFonts: Helvetica");
+  for (size_t i = 0; i < fonts.size(); ++i)
+    out.line((i == 0 ? "%%DocumentFonts: " : "%%+ ") + fonts[i].first);
   out.line("%%DocumentSuppliedResources: procset Adobe_packedarray 2.0 0");
   out.line("%%+ procset Adobe_cmykcolor 1.1 0");
   out.line("%%+ procset Adobe_cshow 1.1 0");
@@ -987,11 +1002,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line("%AI3_DocumentPreview: None");
   out.line("%%EndComments");
   copyfilelines(out, kind == 6 && out.tuning.header[7] == 0 ? "AI8LAYERPROLOG" : "AI3PROLOG");
-  if (fonts) {
-    copyfilelines(out, "AI3SETUP");
-    out.line("%AI3_BeginEncoding: _Helvetica Helvetica");
-    out.line("[/_Helvetica/Helvetica 0 0 1 TZ");
-    out.line("%AI3_EndEncoding AdobeType");
+  if (!fonts.empty()) copyfilelines(out, "AI3SETUP");
+  for (const auto& f : fonts) {
+    out.line("%AI3_BeginEncoding: _" + f.first + " " + f.first);
+    out.line("[/_" + f.first + "/" + f.first + " 0 0 1 TZ");
+    out.line(f.second ? "%AI3_EndEncoding TrueType" : "%AI3_EndEncoding AdobeType");
   }
   out.line("%%EndSetup");
   for (size_t k = 0; k < layercount; ++k) {
@@ -1046,7 +1061,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
         else if (x.item->type == ITEM_ARROW)
           arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
-        else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag, x.grouped ? &x.group : nullptr);
+        else
+          text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag, x.grouped ? &x.group : nullptr,
+               x.font);
       }
     }
     close();

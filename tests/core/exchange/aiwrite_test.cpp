@@ -5,14 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/exchange/psfontname.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/images.h"
+#include "core/style/fonts.h"
+#include "platform/base/codepage.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
@@ -103,9 +107,11 @@ TEST_F(AiWrite, TextsBringTheirFontSetup) {
   const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
   ASSERT_EQ(run("SAVE 't.ai' EPSF TUNE " + t), "      ");
   const std::string ai = readfile(dir_ / "t.ai");
-  EXPECT_TRUE(has(ai, "%%DocumentFonts: Helvetica\n"));
+  // The document has no font table: its texts' font is the default one.
+  EXPECT_TRUE(has(ai, "%%DocumentFonts: Korvid\n%%DocumentSuppliedResources")) << ai;
   EXPECT_TRUE(has(ai, "%%BeginSetup"));
-  EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Helvetica Helvetica\n[/_Helvetica/Helvetica 0 0 1 TZ\n"));
+  EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Korvid Korvid\n[/_Korvid/Korvid 0 0 1 TZ\n%AI3_EndEncoding AdobeType\n"));
+  EXPECT_TRUE(has(ai, "/_Korvid 19.685 Tf\n")) << ai;
   EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
   EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
 }
@@ -202,6 +208,31 @@ TEST_F(AiWrite, BezierCurvesArePathsOfTheirRule) {
   EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 170.079")) << ai;
 }
 
+TEST(PsFontName, FacesStylesAndKnownNames) {
+  struct {
+    const char* face;
+    const char* type;
+    const char* name;
+    bool truetype;
+  } cases[] = {
+      {"Times New Roman", "TTF B", "TimesNewRomanPS-BoldMT", true},
+      {"Arial", "TTF I", "Arial-ItalicMT", true},
+      {"Courier New", "TTF R", "CourierNewPSMT", true},
+      {"Century Gothic", "TTF BI", "CenturyGothic-BoldItalic", true},
+      {"ＭＳ 明朝", "TTF B", "MS-Mincho", true},
+      {"@ＭＳ Ｐゴシック", "TTF R", "@MS-PGothic", true},
+      {"", "simplex.fnt", "Korvid", false},
+  };
+  for (const auto& c : cases) {
+    auto font = std::make_unique<zfont>();
+    std::strncpy(font->face, qb::fromutf8(c.face).c_str(), sizeof font->face - 1);
+    std::strncpy(font->name, c.type, sizeof font->name - 1);
+    EXPECT_EQ(psfontname(font.get()), c.name) << c.face;
+    EXPECT_EQ(istruetypefont(font.get()), c.truetype) << c.face;
+  }
+  EXPECT_EQ(psfontname(nullptr), "Korvid");
+}
+
 namespace {
 
 class AiGroups : public AiWrite {
@@ -257,8 +288,8 @@ TEST_F(AiGroups, TextsInAPaintedGroupTakeTheGroupsRecord) {
   // The group's copy of the text fills in the colour of the record that
   // names its code; the text outside it matches only the catch-all record,
   // whose colour is not taken: the default one.
-  const size_t inner = ai.find("(Grouped) 0 x\n/_Helvetica");
-  const size_t outer = ai.find("0 Tr\n1.00 0.50 0.00 0.00 k\n/_Helvetica");
+  const size_t inner = ai.find("(Grouped) 0 x\n/_Korvid");
+  const size_t outer = ai.find("0 Tr\n1.00 0.50 0.00 0.00 k\n/_Korvid");
   EXPECT_NE(inner, std::string::npos) << ai;
   EXPECT_NE(outer, std::string::npos) << ai;
 }
