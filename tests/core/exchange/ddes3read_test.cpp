@@ -118,6 +118,10 @@ TEST(Ddes3Read, BadLinesAndTheirNumbers) {
   }
   EXPECT_EQ(b.text(0), "LINE ABCDEFGHIJKLMN 0 0 10 0 101 0 P2 0");
   EXPECT_EQ(b.text(5), "BRIDGE X 0.5 1");
+  // Twelve characters are a layer name; a thirteenth is read as the next
+  // field.
+  EXPECT_EQ(badlines(design("LINE ABCDEFGHIJKL 0 0 10 0 101 0 P2 0\n")).count, 0);
+  EXPECT_EQ(badlines(design("LINE ABCDEFGHIJKLM 0 0 10 0 101 0 P2 0\n")).count, 1);
 }
 
 TEST(Ddes3Read, ManyBadLinesAreCountedButListedUpToTheMaximum) {
