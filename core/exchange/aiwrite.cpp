@@ -977,8 +977,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line(kind == 5 ? "%%AI8_CreatorVersion: 3" : "%%AI8_CreatorVersion: 8");
   const std::string user = username();
   const std::string version(gwork->versiontext, strnlen(gwork->versiontext, sizeof gwork->versiontext));
+  const std::string build(gwork->buildtext, strnlen(gwork->buildtext, sizeof gwork->buildtext));
   if (user.empty()) out.line("%%For: (PlenorCAD)");
-  else out.line("%%For: (Ruxo-Graphics - PlenorCAD " + version + " " + version + "," + user + ")");
+  else out.line("%%For: (Ruxo-Graphics - PlenorCAD " + version + " " + build + "," + user + ")");
   std::string title = filename;
   const size_t cut = title.find_last_of("/\\:");
   if (cut != std::string::npos) title.erase(0, cut + 1);

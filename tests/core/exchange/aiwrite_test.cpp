@@ -18,6 +18,7 @@
 #include "core/style/fonts.h"
 #include "platform/base/codepage.h"
 #include "core/model/search.h"
+#include "core/model/work.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
@@ -64,9 +65,17 @@ class AiWrite : public CmdDocTest {
 
 TEST_F(AiWrite, Illustrator8WithLayers) {
   const std::string t = tuning("L.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 Dashed Cuts * 0 100 0 0 1");
+  char version[10], build[10];
+  std::memcpy(version, gwork->versiontext, sizeof version);
+  std::memcpy(build, gwork->buildtext, sizeof build);
+  std::strcpy(gwork->versiontext, "9.1");
+  std::strcpy(gwork->buildtext, "1234");
   ASSERT_EQ(run("SAVE 'box.ai' EPSF 8 TUNE " + t), "      ");
+  std::memcpy(gwork->versiontext, version, sizeof version);
+  std::memcpy(gwork->buildtext, build, sizeof build);
   const std::string ai = readfile(dir_ / "box.ai");
   EXPECT_TRUE(has(ai, "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator 8.0\n%%AI8_CreatorVersion: 8\n")) << ai;
+  EXPECT_TRUE(has(ai, "%%For: (Ruxo-Graphics - PlenorCAD 9.1 1234,") || has(ai, "%%For: (PlenorCAD)\n")) << ai;
   EXPECT_TRUE(has(ai, "%%Title: (box.ai)"));
   EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 102.047"));
   EXPECT_TRUE(has(ai, "/Lb {13 {pop} repeat} bind def"));  // the layer prologue
