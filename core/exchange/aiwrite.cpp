@@ -22,6 +22,8 @@
 #include "core/geom/curves.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -50,6 +52,7 @@ struct aiout {
   FILE* f = nullptr;
   int kind = 5;
   int decimals = 3;
+  double resolution = 600;  // of image rasters, dots an inch
   zexporttuning tuning;
   const zenviron* env = nullptr;
   ztransform_tag transform = {0, 0, 1, 0, 0, 1};
@@ -639,7 +642,7 @@ std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& grou
       appenditemtail(copy, &clip, &cliptail);
     });
   }
-  const double pixel = 25.4 / 600;
+  const double pixel = 25.4 / out.resolution;
   const double l1 = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), l2 = std::hypot(p[2].x - p[0].x, p[2].y - p[0].y);
   const double l3 = std::hypot(p[3].x - p[2].x, p[3].y - p[2].y), l4 = std::hypot(p[3].x - p[1].x, p[3].y - p[1].y);
   const double dev = std::max(std::fabs(l1 - l3), std::fabs(l2 - l4));
@@ -863,6 +866,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   readexporttuning(kind, -1, tuningname, &out.tuning);
   clearmsg();
   out.decimals = out.tuning.header[0] > 0 && out.tuning.header[0] <= 9 ? out.tuning.header[0] : 3;
+  // The EPSF keyword's second value is the resolution of image rasters.
+  if (haskey(KEY_EPSF) && keyslot(KEY_EPSF).valuecount >= 2) {
+    const double r = cmdvalue(keyslot(KEY_EPSF).firstvalue + 1);
+    if (r >= 1 && r <= 1e5) out.resolution = r;
+  }
   // Both versions write their items layer by layer; only Illustrator 8
   // marks the layers, unless the tuning asks for none.
   const bool layers = kind == 6 && out.tuning.header[7] == 0;

@@ -403,6 +403,14 @@ TEST_F(AiGroups, Illustrator8Images) {
   const std::string turned = save("turn.ai", "8");
   EXPECT_TRUE(has(turned, "] 4 3 0 Xh\n")) << turned;
 
+  // A slightly uneven image is copied at the standard resolution, and
+  // rendered at one fine enough to show its unevenness.
+  zimageitem* uneven = rgbimage(4, 2, 100, 20, 0);
+  uneven->corners[3].x += 0.1f;
+  additemnode(&doc_, uneven, view_.workenv.node, nullptr);
+  EXPECT_TRUE(has(save("even.ai", "8"), "[ 2.83465 0 0 2.83465 283.465 56.693 ] 4 2 0 Xh"));
+  EXPECT_FALSE(has(save("fine.ai", "8,2400"), "[ 2.83465 0 0 2.83465 283.465 56.693 ] 4 2 0 Xh"));
+
   // In a painted group the image section clips: an image wholly outside it
   // is left out, one partly inside is clipped, one wholly inside needs no
   // clip.
@@ -417,11 +425,11 @@ TEST_F(AiGroups, Illustrator8Images) {
     for (size_t at = g.find(what); at != std::string::npos; at = g.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("%AI5_BeginRaster"), 4u) << g;
+  EXPECT_EQ(count("%AI5_BeginRaster"), 5u) << g;
   EXPECT_EQ(count("q\n*u\nu\n0 XR\n85.039 51.024 m\n85.039 56.693 L\n79.37 56.693 L\n79.37 51.024 L\nh\nW\nn\nU\n*U\n0 O\n0 g\n"
                   "%AI5_File:\n"), 1u) << g;
   EXPECT_EQ(count("/BBAccumRotation (0.000000) XT\nQ\n"), 1u);
-  EXPECT_EQ(count("0 O\n0 g\n0 XR\n%AI5_File:"), 3u);
+  EXPECT_EQ(count("0 O\n0 g\n0 XR\n%AI5_File:"), 4u);
   EXPECT_FALSE(has(g, "113.386 113.386 ] 4 2 0 Xh"));
 }
 
