@@ -22,7 +22,9 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
 #include "core/style/pencolours.h"
+#include "core/style/plotshapes.h"
 #include "core/style/rulekinds.h"
+#include "core/style/textruns.h"
 #include "plot/plotstate.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
@@ -291,39 +293,79 @@ struct writer {
     run.clear();
   }
 
-  void text(const ztextitem* t) {
-    const double h = t->cell.size, a = t->cell.angle;
+  // The pending text run: the plot text lines of one font, height and
+  // angle (and group colour), written as one text element.
+  std::vector<zitem*> texts;
+  int textclass = 0;
+
+  void addtext(const ztextitem* t) {
+    zplotlist lines;
+    textitemruns(doc, t, &lines);
+    for (zitem* p = lines.head; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      const ztextitem* l = p->type == ITEM_TEXT ? static_cast<const ztextitem*>(p) : nullptr;
+      if (l == nullptr || !std::isfinite(l->cell.anchorx) || !std::isfinite(l->cell.anchory)) {
+        ideleteitem_impl(&p);
+        p = next;
+        continue;
+      }
+      if (!texts.empty()) {
+        const ztextitem* first = static_cast<const ztextitem*>(texts.front());
+        if (first->typecode != l->typecode || std::fabs(first->cell.size - l->cell.size) > 0.005 ||
+            std::fabs(first->cell.angle - l->cell.angle) > 1e-5 || textclass != colourclass)
+          flushtexts();
+      }
+      if (texts.empty()) textclass = colourclass;
+      texts.push_back(p);
+      p = next;
+    }
+  }
+
+  void flushtexts() {
+    if (texts.empty()) return;
+    const ztextitem* first = static_cast<const ztextitem*>(texts.front());
+    const double h = first->cell.size, a = first->cell.angle;
     const double size = h * 100 / 72;
     const bool rotated = std::fabs(a) > 1e-5;
     double rot = -a;
     while (rot < 0) rot += 2 * kPi;
     while (rot >= 2 * kPi) rot -= 2 * kPi;
-    // The first line's start point lies a little inside the anchor.
-    double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
-    double yy = t->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
-    if (rotated) {
-      const double c = std::cos(-a), s = std::sin(-a);
-      const double rx = x * c - yy * s, ry = x * s + yy * c;
-      x = rx, yy = ry;
-    }
-    const double length = std::fmax(0.0, t->cell.width - 0.46 * size);
-    const std::string body = xmltext(textof(t).substr(0, 4095));
+    const int keep = colourclass;
+    colourclass = textclass;
+    const std::string colour = textcolour();
+    colourclass = keep;
     if (qsvg) {
       std::fprintf(f, "<Text font-family=\"Arial\" seriftype=\"monospace\" font-weight=\"normal\" "
                       "font-style=\"normal\" font-size=\"%5.3f\"", size);
       if (rotated) std::fprintf(f, " rotate=\"%4.2f\"", rot * 180 / kPi);
-      const std::string colour = textcolour();
       std::fprintf(f, " %s=\"%s\">\n", colour[0] == '#' ? "fill" : "filltype", colour.c_str());
-      std::fprintf(f, "<Tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</Tspan>\n</Text>\n", x, yy, length,
-                   body.c_str());
     } else {
       if (rotated) std::fprintf(f, "<g transform=\"rotate(%4.2f)\">\n", rot * 180 / kPi);
       std::fprintf(f, "<text font-family=\"Arial\" font-weight=\"normal\" font-style=\"normal\" "
-                      "font-size=\"%5.3f\" fill=\"%s\">\n", size, textcolour().c_str());
-      std::fprintf(f, "<tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</tspan>\n</text>\n", x, -yy,
-                   length, body.c_str());
-      if (rotated) std::fputs("</g>\n", f);
+                      "font-size=\"%5.3f\" fill=\"%s\">\n", size, colour.c_str());
     }
+    for (zitem* p : texts) {
+      const ztextitem* t = static_cast<const ztextitem*>(p);
+      const double lh = t->cell.size, la = t->cell.angle;
+      // A line starts a little inside its base point.
+      double x = t->cell.anchorx + 0.3 * lh * std::cos(la) - 0.35 * lh * std::sin(la);
+      double yy = t->cell.anchory + 0.3 * lh * std::sin(la) + 0.35 * lh * std::cos(la);
+      if (rotated) {
+        const double c = std::cos(-a), s = std::sin(-a);
+        const double rx = x * c - yy * s, ry = x * s + yy * c;
+        x = rx, yy = ry;
+      }
+      const double length = std::fmax(0.0, t->cell.width - 0.46 * size);
+      const std::string body = xmltext(textof(t).substr(0, 4095));
+      std::fprintf(f, qsvg ? "<Tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</Tspan>\n"
+                           : "<tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</tspan>\n",
+                   x, qsvg ? yy : -yy, length, body.c_str());
+    }
+    std::fputs(qsvg ? "</Text>\n" : "</text>\n", f);
+    if (!qsvg && rotated) std::fputs("</g>\n", f);
+    for (zitem* p : texts) ideleteitem_impl(&p);
+    texts.clear();
   }
 };
 
@@ -456,9 +498,10 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
     if (w.filledlevel == 0 || w.filledlevel >= here) w.flushrun();
     if (item->type == ITEM_TEXT) {
       const ztextitem* t = static_cast<const ztextitem*>(item);
-      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) w.text(t);
+      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) w.addtext(t);
       return false;
     }
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) w.flushtexts();
     if (item->type == ITEM_SECTION) {
       const zsectionitem* s = static_cast<const zsectionitem*>(item);
       const std::string name = sectionname(s);
@@ -535,6 +578,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
     return false;
   });
   w.flushrun();
+  w.flushtexts();
   while (!closers.empty()) {
     std::fputs(closers.back().c_str(), f);
     closers.pop_back();

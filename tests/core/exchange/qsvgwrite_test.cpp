@@ -135,6 +135,24 @@ TEST_F(QsvgWrite, PaintedGroupsGiveTheirPathsFillAndStroke) {
   EXPECT_EQ(count(q, "bridgeopt"), 0);
 }
 
+TEST_F(QsvgWrite, TextLinesShareOneTextElement) {
+  ASSERT_EQ(run("TEXT 'one{NL}two' POSITION 10,10 SIZE 5"), "      ");
+  ASSERT_EQ(run("TEXT 'big' POSITION 10,40 SIZE 8"), "      ");
+  ASSERT_EQ(run("SAVE 'L.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'L.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "L.QSV"), s = readfile(dir_ / "L.SVG");
+  // The two lines of the first text in one element, the first above the
+  // second; the larger text in an element of its own.
+  EXPECT_EQ(count(q, "<Text "), 2) << q;
+  EXPECT_EQ(count(q, "<Tspan "), 3) << q;
+  const size_t one = q.find("\none\n</Tspan>\n<Tspan "), two = q.find("\ntwo\n</Tspan>\n</Text>");
+  EXPECT_NE(one, std::string::npos) << q;
+  EXPECT_NE(two, std::string::npos) << q;
+  EXPECT_EQ(count(s, "<text "), 2) << s;
+  EXPECT_EQ(count(s, "<tspan "), 3) << s;
+  EXPECT_EQ(count(s, "</text>"), 2) << s;
+}
+
 TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
   zdoc_tag doc{};
   initdoc(&doc);
