@@ -39,6 +39,7 @@
 #include "core/style/fonts.h"
 #include "core/style/plotshapes.h"
 #include "core/style/ruletypes.h"
+#include "core/style/textruns.h"
 #include "korvid/channels.h"
 #include "korvid/settings.h"
 #include "plot/plotstate.h"
@@ -376,8 +377,8 @@ void classcolour(const aiout& out, int cls, const char* processop, const char* c
 // A text fills in its record's colour when the record names its code; in a
 // painted group the group's stroke comes first and its fill class's colour
 // stands in for a record that does not name the code.
-void text(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
-          const std::string& font) {
+void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+              const std::string& font) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
   double width = 0;
@@ -841,6 +842,16 @@ const char* paintop(const aiout& out, const zgroupstate* g) {
   if (g->strokemode > 0) return g->fillclass > 0 ? "B" : "S";
   if (g->fillclass == 991 && out.kind == 6) return "";
   return g->filled ? "f" : "S";
+}
+
+// A text is written line by line, each line a text object of its own.
+void text(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+          const std::string& font) {
+  zplotlist lines;
+  textitemruns(out.env->document, t, &lines);
+  for (zitem* p = lines.head; p != nullptr; p = p->next)
+    if (p->type == ITEM_TEXT) textline(out, static_cast<const ztextitem*>(p), textcode, textflag, group, font);
+  idelitemlist_impl(&lines.head);
 }
 
 std::string username() {

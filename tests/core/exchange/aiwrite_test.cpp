@@ -123,6 +123,14 @@ TEST_F(AiWrite, TextsBringTheirFontSetup) {
   EXPECT_TRUE(has(ai, "/_Korvid 19.685 Tf\n")) << ai;
   EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
   EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
+
+  // Each line of a text is a text object of its own, the first above.
+  ASSERT_EQ(run("TEXT 'one{NL}two' POSITION 10,40 SIZE 5"), "      ");
+  ASSERT_EQ(run("SAVE 't2.ai' EPSF TUNE " + t), "      ");
+  const std::string two = readfile(dir_ / "t2.ai");
+  const size_t a = two.find("(one) Tx\n(\\r) TX\nTO\n0 To\n"), b = two.find("(two) Tx\n(\\r) TX\nTO\n");
+  EXPECT_NE(a, std::string::npos) << two;
+  EXPECT_NE(b, std::string::npos) << two;
 }
 
 TEST_F(AiWrite, TuningSevenWritesToolingRulesLastAndOffset) {
