@@ -12,6 +12,7 @@
 #include "core/cmds/exchange.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/longstr.h"
+#include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/layout.h"
 #include "core/model/doc.h"
@@ -24,6 +25,9 @@
 #include "core/style/pencolours.h"
 #include "core/style/plotshapes.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
+#include "core/geom/transform.h"
 #include "core/style/textruns.h"
 #include "plot/plotstate.h"
 #include "platform/base/codepage.h"
@@ -102,6 +106,7 @@ struct writer {
   std::vector<zitem*> run;  // pending path run (owned copies)
   int runcode = 0;
   zdoc_tag* doc = nullptr;
+  bool layout = false, mirrored = false;
   // The paint of the group being walked: its colour and stroke classes and
   // stroke width from the depth they were set at, and the depth of a
   // filled group (0: none).
@@ -237,15 +242,59 @@ struct writer {
     *items = out;
   }
 
+  // A run of special rules: in a layout or a styled group drawn as their
+  // generic rule, else expanded into the rules that draw them; items of a
+  // second rule type among those make a part of their own colour.
+  void specialrun(bool styled, std::vector<zitem*>* second, int* secondcode) {
+    const zruletype* t = doc != nullptr ? findruletype(doc, runcode) : nullptr;
+    if (layout || styled) {
+      if (t != nullptr && t->gentype > 0)
+        for (zitem* item : run) static_cast<zitemhdr*>(item)->typecode = t->gentype;
+      return;
+    }
+    zitem* list = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* item : run) {
+      item->next = nullptr;
+      appenditemtail(item, &list, &tail);
+    }
+    run.clear();
+    list = expandrulelist(doc, mirrored, list);
+    clearmsg();
+    int first = 0;
+    for (zitem* p = list; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      if (!finite(p)) {
+        ideleteitem_impl(&p);
+      } else {
+        const int code = codeof(p);
+        if (run.empty()) first = code;
+        if (code == first) {
+          run.push_back(p);
+        } else {
+          if (second->empty()) *secondcode = code;
+          second->push_back(p);
+        }
+      }
+      p = next;
+    }
+    if (!run.empty()) runcode = first;
+  }
+
   void flushrun() {
     if (run.empty()) return;
+    const bool filled = filledlevel > 0;
+    const bool styled = strokewidth != 0 || filled || colourclass != 0;
+    std::vector<zitem*> second;
+    int secondcode = 0;
+    if (runcode >= 41 && runcode <= 79) specialrun(styled, &second, &secondcode);
     splitarcs(&run);
+    splitarcs(&second);
     std::vector<const zitem*> whole(run.begin(), run.end());
     std::vector<zitem*> bridged;
     std::string nicks;
     double lenwhole = 0, lenbridged = 0;
-    const bool filled = filledlevel > 0;
-    const bool styled = strokewidth != 0 || filled || colourclass != 0;
     if (!styled && getrulekind(runcode) == 1) {
       for (zitem* item : run) {
         if (item->type == ITEM_LINE) lenwhole += static_cast<zlineitem*>(item)->geom.length;
@@ -288,6 +337,8 @@ struct writer {
     } else {
       path(whole, 0, runcode, filled);
     }
+    path(std::vector<const zitem*>(second.begin(), second.end()), 0, secondcode, false);
+    for (zitem* p : second) ideleteitem_impl(&p);
     for (zitem* p : bridged) ideleteitem_impl(&p);
     for (zitem* p : run) ideleteitem_impl(&p);
     run.clear();
@@ -483,6 +534,8 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   std::vector<std::string> closers;
   std::string layertype;
   w.doc = section->document;
+  w.layout = layout;
+  w.mirrored = transmirrors(&placement);
   walk(section, &placement, [&](zitem*& item, bool empty) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       if (!w.run.empty() && codeof(item) != w.runcode && w.filledlevel == 0) w.flushrun();

@@ -10,6 +10,10 @@
 
 #include "core/cmds/exchange.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -151,6 +155,41 @@ TEST_F(QsvgWrite, TextLinesShareOneTextElement) {
   EXPECT_EQ(count(s, "<text "), 2) << s;
   EXPECT_EQ(count(s, "<tspan "), 3) << s;
   EXPECT_EQ(count(s, "</text>"), 2) << s;
+}
+
+TEST_F(QsvgWrite, SpecialRulesAreDrawnByTheRulesTheyExpandInto) {
+  // Rule type 41: a perforation of 1 mm cuts and 1 mm gaps.
+  deftypesrecord(&doc_);
+  definevarbyname(&doc_, "TYPES.TP1.");
+  const std::pair<const char*, float> members[] = {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1},
+                                                   {"LAND", 0},   {"LANEND", 1}};
+  for (const auto& m : members) setrealvarbyname(&doc_, (std::string("TYPES.TP1.") + m.first).c_str(), m.second);
+  settextvarbyname(&doc_, "TYPES.TP1.NAME$", "Perf");
+  setrealvarbyname(&doc_, "TYPES.NTYPE", 1);
+  clearmsg();
+  ASSERT_NE(findruletype(&doc_, 41), nullptr);
+  zlineitem* l = newlinexy(0, 0, 10, 0);
+  l->typecode = 41;
+  additemnode(&doc_, l, view_.workenv.node, nullptr);
+  ASSERT_EQ(run("SAVE 'P.QSV' RUXOSVG"), "      ");
+  const std::string q = readfile(dir_ / "P.QSV");
+  EXPECT_EQ(count(q, "linetype=\"41\""), 0) << q;
+  EXPECT_EQ(count(q, "linetype=\"1\""), 1) << q;
+  EXPECT_GE(count(q, " M"), 3) << q;
+  // In a styled group the rule is drawn whole as its generic rule.
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  assection(s)->name[0] = 'G';
+  assection(s)->typecode = 1000;
+  assection(s)->u.sub.strokecode = 1;
+  zitemtree* g = nullptr;
+  additemnode(&doc_, s, view_.workenv.node, &g);
+  zlineitem* m = newlinexy(0, 20, 10, 20);
+  m->typecode = 41;
+  additemnode(&doc_, m, g, nullptr);
+  ASSERT_EQ(run("SAVE 'P2.QSV' RUXOSVG"), "      ");
+  const std::string q2 = readfile(dir_ / "P2.QSV");
+  EXPECT_NE(q2.find("d=\"M0.000 20.000 L10.000 20.000\""), std::string::npos) << q2;
 }
 
 TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
