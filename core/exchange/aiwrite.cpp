@@ -593,6 +593,7 @@ void airasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF
 // and a black byte, in lines of 60 lower-case hexadecimal digits.
 struct zhexlines {
   std::string* text;
+  FILE* f;  // where the lines go once enough of them wait
   std::string digits;
   void pixel(const uint8_t rgb[3]) {
     static const char hex[] = "0123456789abcdef";
@@ -607,6 +608,10 @@ struct zhexlines {
   void flush(size_t n) {
     *text += "%" + digits.substr(0, n) + "\n";
     digits.erase(0, n);
+    if (f != nullptr && text->size() >= 65536) {
+      std::fputs(text->c_str(), f);
+      text->clear();
+    }
   }
   void finish() {
     while (!digits.empty()) flush(std::min<size_t>(60, digits.size()));
@@ -615,17 +620,18 @@ struct zhexlines {
 
 // An image of a placed group: its clip from the group's image section,
 // then either its own pixels (an upright, undistorted image) or a rendering
-// of it over the area it covers.
-std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& group) {
+// of it over the area it covers, written to the file as it is made. False
+// when nothing of it shows; without a file only that is found out.
+bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   std::string text;
-  if (image->width <= 0 || image->height <= 0) return text;
+  if (image->width <= 0 || image->height <= 0) return false;
   const zpt p[4] = {{image->corners[0].x, image->corners[0].y}, {image->corners[1].x, image->corners[1].y},
                     {image->corners[2].x, image->corners[2].y}, {image->corners[3].x, image->corners[3].y}};
   for (const zpt& q : p)
-    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7) return text;
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7) return false;
   decodeimagedata(image);
   clearmsg();
-  if (image->pixels == nullptr) return text;
+  if (image->pixels == nullptr) return false;
   makegreypalette(image);
   // The clip: the line and Bezier items of the image section, placed.
   zitem* clip = nullptr;
@@ -659,11 +665,11 @@ std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& grou
   const bool render = n1 > 1 || n2 > 1 || slanted(p[0], p[1]) || slanted(p[0], p[2]);
   const std::vector<zpt> quad = {p[0], p[1], p[3], p[2]};
   const int clipped = aiclippath(out, clip, quad, &text);
-  if (clipped == 0) {
+  if (clipped == 0 || f == nullptr) {
     idelitemlist_impl(&clip);
-    return std::string();
+    return clipped != 0;
   }
-  zhexlines hex{&text, {}};
+  zhexlines hex{&text, f, {}};
   uint8_t rgb[3];
   if (!render) {
     airasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
@@ -690,8 +696,9 @@ std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& grou
     }
     const double w = x1 - x0, h = y1 - y0;
     if (!(w > 0) || !(h > 0)) {
+      // Nothing to render: the clip path waiting in the buffer goes too.
       idelitemlist_impl(&clip);
-      return std::string();
+      return false;
     }
     const double size = std::max(w, h) / std::max(image->width, image->height);
     const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(h / size + 0.5));
@@ -717,8 +724,9 @@ std::string aiimage(const aiout& out, zimageitem* image, const zgroupstate& grou
   hex.finish();
   airasterend(&text);
   if (clipped == 1) text += "Q\n";
+  std::fputs(text.c_str(), f);
   idelitemlist_impl(&clip);
-  return text;
+  return true;
 }
 
 // The colour of a group class (its print colour, class - 1000) or the
@@ -895,7 +903,6 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     int layer;
     int mark;
     int textcode = 20, textflag = 0;
-    std::string drawn;  // an image, written already
     int fillclass = 0;  // of an arrow's group
     bool grouped = false;
     zgroupstate group;  // of a rule path in a painted group
@@ -954,17 +961,20 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     }
     if (image) {
       zimageitem* im = static_cast<zimageitem*>(item);
-      std::string drawn = aiimage(out, im, group);
-      if (drawn.empty()) return;
+      if (!aiimage(out, im, group, nullptr)) return;
       for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
-      entries.push_back({nullptr, static_cast<int>(k), 0, textcode, layerclass, std::move(drawn), 0, false, {}, {}});
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitem_impl(item);
+      item->next = next;
+      if (copy != nullptr) entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, 0, ingroup, group, {}});
       return;
     }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, {}, group.fillclass, ingroup, group,
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, group.fillclass, ingroup, group,
                        item->type == ITEM_TEXT ? textfont : std::string()});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
@@ -984,7 +994,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, {}, 0, false, {}, {}}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, 0, false, {}, {}}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -1078,7 +1088,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
           continue;
         }
         close();
-        if (x.item == nullptr) std::fputs(x.drawn.c_str(), out.f);
+        if (x.item->type == ITEM_IMAGE)
+          aiimage(out, static_cast<zimageitem*>(x.item), x.group, out.f);
         else if (x.item->type == ITEM_ARROW)
           arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
         else
