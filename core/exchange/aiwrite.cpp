@@ -1,6 +1,7 @@
 // Illustrator 3 and 8 files of the exchange writer: the structuring
 // comments, our procset prologue, layers (Illustrator 8), rule paths in
-// the colours and dashes the export tuning gives, texts and the trailer.
+// the colours and dashes the export tuning gives, texts, images (as CMYK
+// rasters, Illustrator 8 only) and the trailer.
 #include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
@@ -17,8 +18,12 @@
 #include "core/cmds/exchange.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
+#include "core/exchange/psfontname.h"
 #include "core/geom/curves.h"
+#include "core/graphics/images.h"
 #include "core/lang/longstr.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -31,9 +36,13 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
+#include "core/style/plotshapes.h"
 #include "core/style/ruletypes.h"
+#include "core/style/textruns.h"
 #include "korvid/channels.h"
 #include "korvid/settings.h"
+#include "plot/plotstate.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -44,6 +53,7 @@ struct aiout {
   FILE* f = nullptr;
   int kind = 5;
   int decimals = 3;
+  double resolution = 600;  // of image rasters, dots an inch
   zexporttuning tuning;
   const zenviron* env = nullptr;
   ztransform_tag transform = {0, 0, 1, 0, 0, 1};
@@ -134,12 +144,27 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
         l->pointage = 0;
         l->bridgeset = 0;
         setitembridges(nullptr, copy);
-        visit(copy, true, layerclass);
+        visit(copy, true, layerclass, group);
         idelitemlist_impl(&copy);
         return;
       }
     }
-    visit(item, group.present(), layerclass);
+    if (group.present() && item->type == ITEM_BEZIER) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitem_impl(item);
+      item->next = next;
+      if (copy != nullptr) {
+        zbezieritem* b = static_cast<zbezieritem*>(copy);
+        b->typecode = 14;
+        b->pointage = 0;
+        b->flag = 0;
+        visit(copy, true, layerclass, group);
+        ideleteitem_impl(&copy);
+        return;
+      }
+    }
+    visit(item, group.present(), layerclass, group);
   };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
@@ -187,7 +212,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   }
   initstyle(&group);
   offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
-  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0);
+  for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0, group);
   idelitemlist_impl(&later);
 }
 
@@ -211,6 +236,18 @@ std::string psbody(const std::string& s) {
   return out;
 }
 
+// A Bezier curve is looked up as a line of its rule type, pointage and flag.
+zlineitem lineprobe(const zbezieritem* b) {
+  zlineitem l;
+  std::memset(static_cast<void*>(&l), 0, sizeof l);
+  l.type = ITEM_LINE;
+  l.typecode = b->typecode;
+  l.pointage = b->pointage;
+  l.bridgeset = b->flag;
+  l.geom.radius = -1;
+  return l;
+}
+
 // Texts are looked up as rule 20, or 14 in a painted group, with the class
 // of their layer as the flag byte.
 const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* width, int textcode = 20,
@@ -221,6 +258,9 @@ const zexporttunerecord* recordof(const aiout& out, const zitem* item, double* w
   if (item->type == ITEM_LINE) {
     const zlineitem* l = static_cast<const zlineitem*>(item);
     r = findexportrecordline(&out.tuning, out.env->document, l, &code, width);
+  } else if (item->type == ITEM_BEZIER) {
+    const zlineitem l = lineprobe(static_cast<const zbezieritem*>(item));
+    r = findexportrecordline(&out.tuning, out.env->document, &l, &code, width);
   } else {
     code = textcode;
     r = findexportrecord(&out.tuning, textflag, nullptr, &code, nullptr, width, nullptr);
@@ -267,38 +307,85 @@ void fillcolour(const aiout& out, const zexporttunerecord* r) {
     out.line("1.00 0.50 0.00 0.00 k");
 }
 
-void rulepath(const aiout& out, const zlineitem* l) {
-  double width = 0;
-  const zexporttunerecord* r = recordof(out, l, &width);
-  const zgeomline& g = l->geom;
-  if (!std::isfinite(g.startx) || !std::isfinite(g.starty) || !std::isfinite(g.endx) || !std::isfinite(g.endy))
-    return;
-  rulestyle(out, r, l->typecode, width);
-  out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
-  if (g.radius < 0) {
-    out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
-  } else {
-    zitem* copy = icopyitem_impl(l);
-    zitem* curves = nullptr;
-    const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
-    const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
-    arctobeziers(copy, n, &curves);
-    for (zitem* c = curves; c != nullptr; c = c->next) {
-      if (c->type != ITEM_BEZIER) continue;
-      const zbezieritem* b = static_cast<const zbezieritem*>(c);
-      out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) +
-               " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
-    }
-    idelitemlist_impl(&curves);
+// Lines, arcs and Bezier curves whose ends are finite.
+bool finitepath(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy);
   }
-  out.line("S");
+  for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+  return true;
 }
 
-void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
+zcoord_tag pathstart(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return {g.startx, g.starty};
+  }
+  return static_cast<const zbezieritem*>(item)->p[0];
+}
+
+zcoord_tag pathend(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return {g.endx, g.endy};
+  }
+  return static_cast<const zbezieritem*>(item)->p[3];
+}
+
+// The segments of a line, arc (as Bezier curves) or Bezier curve, with a
+// move to its start when a path begins there.
+void pathsegments(const aiout& out, const zitem* item, bool move) {
+  const zcoord_tag s = pathstart(item);
+  if (move) out.line(out.num(s.x) + " " + out.num(s.y) + " m");
+  if (item->type == ITEM_BEZIER) {
+    const zbezieritem* b = static_cast<const zbezieritem*>(item);
+    out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) +
+             " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
+    return;
+  }
+  const zlineitem* l = static_cast<const zlineitem*>(item);
+  const zgeomline& g = l->geom;
+  if (g.radius < 0) {
+    out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
+    return;
+  }
+  zitem* copy = icopyitem_impl(l);
+  zitem* curves = nullptr;
+  const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
+  const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
+  arctobeziers(copy, n, &curves);
+  for (zitem* c = curves; c != nullptr; c = c->next) {
+    if (c->type != ITEM_BEZIER) continue;
+    const zbezieritem* b = static_cast<const zbezieritem*>(c);
+    out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " + out.num(b->p[2].y) +
+             " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
+  }
+  idelitemlist_impl(&curves);
+}
+
+// The style of a rule path outside painted groups, from the rule's record.
+void recordpathstyle(const aiout& out, const zitem* item) {
+  double width = 0;
+  const zexporttunerecord* r = recordof(out, item, &width);
+  rulestyle(out, r, static_cast<const zitemhdr*>(item)->typecode, width);
+}
+
+void classcolour(const aiout& out, int cls, const char* processop, const char* customop);
+
+// A text fills in its record's colour when the record names its code; in a
+// painted group the group's stroke comes first and its fill class's colour
+// stands in for a record that does not name the code.
+void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+              const std::string& font) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
   double width = 0;
-  const zexporttunerecord* r = recordof(out, t, &width, textcode, textflag);
+  int code = textcode;
+  bool exact = false;
+  const zexporttunerecord* r = findexportrecord(&out.tuning, textflag, nullptr, &code, nullptr, &width, &exact);
+  if (code == -2) r = nullptr;
   const double a = t->cell.angle, s = t->cell.slant;
   // The line starts a little inside its base point.
   const double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
@@ -310,8 +397,20 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
                   std::tan(s) * std::sin(a) + std::cos(a), out.num(x).c_str(), out.num(y).c_str()));
   out.line("TP");
   out.line("0 Tr");
-  fillcolour(out, r);
-  out.line(format("/_%s %s Tf", "Helvetica", size));
+  if (group != nullptr && group->strokemode > 0) {
+    out.line(out.num(group->strokewidth) + " w");
+    out.line(std::to_string((group->strokemode - 1) / 3) + " J");
+    out.line(std::to_string((group->strokemode - 1) % 3) + " j");
+    out.line("[]0 d");
+    classcolour(out, group->strokeclass, "K", "X");
+  }
+  if (group == nullptr) {
+    fillcolour(out, exact ? r : nullptr);
+  } else if (group->fillclass >= 1 && !(group->fillclass == 991 && out.kind == 6)) {
+    if (exact) fillcolour(out, r);
+    else classcolour(out, group->fillclass, "k", "x");
+  }
+  out.line(format("/_%s %s Tf", font.c_str(), size));
   out.line("0 Ta");
   const double wf = t->widthscale > 0 ? t->widthscale : 1;
   out.line(format("%5.3f Tz", wf * 100));
@@ -319,6 +418,448 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag) {
   out.line("(" + psbody(textof(t)) + ") Tx");
   out.line("(\\r) TX");
   out.line("TO");
+}
+
+// ---- images (Illustrator 8)
+
+struct zpt {
+  double x, y;
+};
+
+double ringarea(const std::vector<zpt>& r) {
+  double a = 0;
+  for (size_t i = 0, n = r.size(); i < n; ++i) a += r[i].x * r[(i + 1) % n].y - r[(i + 1) % n].x * r[i].y;
+  return a / 2;
+}
+
+void ringbox(const std::vector<zpt>& r, double* x0, double* y0, double* x1, double* y1) {
+  *x0 = *y0 = 1e300;
+  *x1 = *y1 = -1e300;
+  for (const zpt& p : r) {
+    *x0 = std::min(*x0, p.x);
+    *y0 = std::min(*y0, p.y);
+    *x1 = std::max(*x1, p.x);
+    *y1 = std::max(*y1, p.y);
+  }
+}
+
+double ringextent(const std::vector<zpt>& r) {
+  double x0, y0, x1, y1;
+  ringbox(r, &x0, &y0, &x1, &y1);
+  return r.empty() ? 0 : (x1 - x0) + (y1 - y0);
+}
+
+// The clip items as point runs: lines and Beziers flattened finely enough
+// for a clip outline, non-finite pieces left out.
+std::vector<std::vector<zpt>> cliprunsof(const zitem* items) {
+  std::vector<std::vector<zpt>> runs;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    std::vector<zpt> run;
+    if (it->type == ITEM_LINE) {
+      const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+      run.push_back({g.startx, g.starty});
+      if (g.radius > 0 && std::isfinite(g.sweep) && std::fabs(g.sweep) < 7) {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(g.sweep) / (M_PI / 32))));
+        for (int i = 1; i < n; ++i) {
+          const double a = a0 + g.sweep * i / n;
+          run.push_back({g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)});
+        }
+      }
+      run.push_back({g.endx, g.endy});
+    } else if (it->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(it)->p;
+      for (int i = 0; i <= 16; ++i) {
+        const double t = i / 16.0, u = 1 - t;
+        run.push_back({u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x,
+                       u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y});
+      }
+    }
+    bool finite = !run.empty();
+    for (const zpt& q : run) finite = finite && std::isfinite(q.x) && std::isfinite(q.y) && std::fabs(q.x) < 1e9 && std::fabs(q.y) < 1e9;
+    if (finite) runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+// Joins the runs end to end into closed rings (a run is turned round when
+// its far end meets); whatever does not close is closed by its last edge.
+std::vector<std::vector<zpt>> ringsof(std::vector<std::vector<zpt>> runs) {
+  std::vector<std::vector<zpt>> rings;
+  std::vector<bool> used(runs.size(), false);
+  auto near = [](const zpt& a, const zpt& b) { return std::fabs(a.x - b.x) < 0.01 && std::fabs(a.y - b.y) < 0.01; };
+  for (size_t s = 0; s < runs.size(); ++s) {
+    if (used[s]) continue;
+    used[s] = true;
+    std::vector<zpt> ring = runs[s];
+    for (bool grown = true; grown && !near(ring.front(), ring.back());) {
+      grown = false;
+      for (size_t k = 0; k < runs.size(); ++k) {
+        if (used[k]) continue;
+        if (near(runs[k].back(), ring.back())) std::reverse(runs[k].begin(), runs[k].end());
+        if (!near(runs[k].front(), ring.back())) continue;
+        used[k] = true;
+        ring.insert(ring.end(), runs[k].begin() + 1, runs[k].end());
+        grown = true;
+        break;
+      }
+    }
+    if (ring.size() > 1 && near(ring.front(), ring.back())) ring.pop_back();
+    if (ring.size() >= 3) rings.push_back(std::move(ring));
+  }
+  return rings;
+}
+
+// A ring cut to the convex image outline.
+std::vector<zpt> cutring(const std::vector<zpt>& ring, const std::vector<zpt>& quad) {
+  const double orient = ringarea(quad) >= 0 ? 1 : -1;
+  std::vector<zpt> out = ring;
+  for (size_t e = 0; e < quad.size() && !out.empty(); ++e) {
+    const zpt a = quad[e], b = quad[(e + 1) % quad.size()];
+    auto side = [&](const zpt& p) { return orient * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
+    std::vector<zpt> in;
+    for (size_t i = 0, n = out.size(); i < n; ++i) {
+      const zpt p = out[i], q = out[(i + 1) % n];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) in.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        in.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+      }
+    }
+    out = std::move(in);
+  }
+  return out.size() >= 3 ? out : std::vector<zpt>();
+}
+
+// The clip path of an image: 0 when nothing of it shows (nothing written),
+// 1 for a clip that "Q" must close, 2 when no clip is needed.
+int aiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>& quad, std::string* text) {
+  const char* open = "0 O\n0 g\n0 XR\n";
+  if (clipitems == nullptr) {
+    *text += open;
+    return 2;
+  }
+  std::vector<std::vector<zpt>> regions;
+  for (const std::vector<zpt>& ring : ringsof(cliprunsof(clipitems))) {
+    std::vector<zpt> r = cutring(ring, quad);
+    if (!r.empty() && std::fabs(ringarea(r)) > 1e-9) regions.push_back(std::move(r));
+  }
+  if (regions.empty()) return 0;
+  if (regions.size() == 1) {
+    const double e = ringextent(regions[0]);
+    if (e < 0.005) return 0;
+    if (std::fabs(e - ringextent(quad)) < 0.005 &&
+        std::fabs(std::fabs(ringarea(regions[0])) - std::fabs(ringarea(quad))) < 0.005 * e) {
+      *text += open;
+      return 2;
+    }
+  }
+  *text += "q\n*u\nu\n0 XR\n";
+  for (size_t k = 0; k < regions.size(); ++k) {
+    if (k > 0) *text += "h\nW\nn\n0 XR\n";
+    for (size_t i = 0; i < regions[k].size(); ++i)
+      *text += out.num(regions[k][i].x) + " " + out.num(regions[k][i].y) + (i == 0 ? " m\n" : " L\n");
+  }
+  *text += "h\nW\nn\nU\n*U\n0 O\n0 g\n";
+  return 1;
+}
+
+// The raster's opening: its matrix from the corners P0 (origin), P1 (end
+// of the first row direction) and P2 (where the rows start).
+void airasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt p1, zpt p2, std::string* text) {
+  const double l1 = std::hypot(p1.x - p0.x, p1.y - p0.y), l2 = std::hypot(p2.x - p0.x, p2.y - p0.y);
+  const double e1x = l1 > 0 ? (p1.x - p0.x) / l1 : 1, e1y = l1 > 0 ? (p1.y - p0.y) / l1 : 0;
+  const double e2x = l2 > 0 ? (p2.x - p0.x) / l2 : 0, e2y = l2 > 0 ? (p2.y - p0.y) / l2 : 1;
+  const int digits = std::min(out.decimals + 2, 6);
+  auto num = [&](double v) {
+    char t[40];
+    formatexportnum(v, digits, false, t);
+    return std::string(t);
+  };
+  const double sa = l1 / columns * kPoints, sc = l2 / rows * kPoints;
+  const std::string m = num(e1x * sa) + " " + num(e1y * sa) + " " + num(e2x * sc) + " " + num(e2y * sc) + " " +
+                        out.num(p2.x) + " " + out.num(p2.y);
+  *text += "%AI5_File:\n%AI5_BeginRaster\n() 0 XG\n";
+  *text += format("[ %s ] %d %d 0 Xh\n", m.c_str(), columns, rows);
+  *text += format("[ %s ] 0 0 %d %d %d %d 8 4 0 0 0 0\n", m.c_str(), columns, rows, columns, rows);
+  *text += format("%%%%BeginData: %lld\n", static_cast<long long>(rows) * columns * 62 / 10 + 3);
+  *text += "XI\n";
+}
+
+void airasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"; }
+
+// Raster data lines: every pixel as its three colour bytes taken from 255
+// and a black byte, in lines of 60 lower-case hexadecimal digits.
+struct zhexlines {
+  std::string* text;
+  FILE* f;  // where the lines go once enough of them wait
+  std::string digits;
+  void pixel(const uint8_t rgb[3]) {
+    static const char hex[] = "0123456789abcdef";
+    for (int k = 0; k < 3; ++k) {
+      const int v = 255 - rgb[k];
+      digits.push_back(hex[v >> 4]);
+      digits.push_back(hex[v & 15]);
+    }
+    digits += "00";
+    if (digits.size() >= 60) flush(60);
+  }
+  void flush(size_t n) {
+    *text += "%" + digits.substr(0, n) + "\n";
+    digits.erase(0, n);
+    if (f != nullptr && text->size() >= 65536) {
+      std::fputs(text->c_str(), f);
+      text->clear();
+    }
+  }
+  void finish() {
+    while (!digits.empty()) flush(std::min<size_t>(60, digits.size()));
+  }
+};
+
+// An image of a placed group: its clip from the group's image section,
+// then either its own pixels (an upright, undistorted image) or a rendering
+// of it over the area it covers, written to the file as it is made. False
+// when nothing of it shows; without a file only that is found out.
+bool aiimage(const aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
+  std::string text;
+  if (image->width <= 0 || image->height <= 0) return false;
+  const zpt p[4] = {{image->corners[0].x, image->corners[0].y}, {image->corners[1].x, image->corners[1].y},
+                    {image->corners[2].x, image->corners[2].y}, {image->corners[3].x, image->corners[3].y}};
+  for (const zpt& q : p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e7 || std::fabs(q.y) > 1e7) return false;
+  decodeimagedata(image);
+  clearmsg();
+  if (image->pixels == nullptr) return false;
+  makegreypalette(image);
+  // The clip: the line and Bezier items of the image section, placed.
+  zitem* clip = nullptr;
+  zitem* cliptail = nullptr;
+  if (group.imagesection != nullptr) {
+    foreachsectionentry(const_cast<zitemtree*>(group.imagesection), [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF || n->item == nullptr) return;
+      if (n->item->type != ITEM_LINE && n->item->type != ITEM_BEZIER) return;
+      zitem* next = n->item->next;
+      n->item->next = nullptr;
+      zitem* copy = icopyitem_impl(n->item);
+      n->item->next = next;
+      if (copy == nullptr) return;
+      itranspitem_impl(&group.imagetransform, copy);
+      appenditemtail(copy, &clip, &cliptail);
+    });
+  }
+  const double pixel = 25.4 / out.resolution;
+  const double l1 = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), l2 = std::hypot(p[2].x - p[0].x, p[2].y - p[0].y);
+  const double l3 = std::hypot(p[3].x - p[2].x, p[3].y - p[2].y), l4 = std::hypot(p[3].x - p[1].x, p[3].y - p[1].y);
+  const double dev = std::max(std::fabs(l1 - l3), std::fabs(l2 - l4));
+  const double u = dev * 0.25 / pixel;
+  const double across = std::max(l2, l4);
+  const double v = across > 0 ? std::sqrt(u * std::max(l1, l3) / across) + 0.6 : 0.6;
+  const int n1 = static_cast<int>(std::clamp(std::floor(std::min(u, v)), 1.0, 1e6));
+  const int n2 = static_cast<int>(std::clamp(std::floor(u / n1 + 0.4), 1.0, 1e6));
+  auto slanted = [](zpt a, zpt b) {
+    const double l = std::hypot(b.x - a.x, b.y - a.y);
+    return l > 0 && std::fabs((b.x - a.x) / l) > 1e-5 && std::fabs((b.y - a.y) / l) > 1e-5;
+  };
+  const bool render = n1 > 1 || n2 > 1 || slanted(p[0], p[1]) || slanted(p[0], p[2]);
+  const std::vector<zpt> quad = {p[0], p[1], p[3], p[2]};
+  const int clipped = aiclippath(out, clip, quad, &text);
+  if (clipped == 0 || f == nullptr) {
+    idelitemlist_impl(&clip);
+    return clipped != 0;
+  }
+  zhexlines hex{&text, f, {}};
+  uint8_t rgb[3];
+  if (!render) {
+    airasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
+    for (int32_t r = 0; r < image->height; ++r)
+      for (int32_t c = 0; c < image->width; ++c) {
+        if (!getimagepixel(image, r, c, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
+        hex.pixel(rgb);
+      }
+  } else {
+    // The area: the image's extent, cut to the clip's.
+    double x0, y0, x1, y1;
+    ringbox(quad, &x0, &y0, &x1, &y1);
+    if (clip != nullptr) {
+      std::vector<zpt> all;
+      for (const std::vector<zpt>& run : cliprunsof(clip)) all.insert(all.end(), run.begin(), run.end());
+      double cx0, cy0, cx1, cy1;
+      ringbox(all, &cx0, &cy0, &cx1, &cy1);
+      if (!all.empty()) {
+        x0 = std::max(x0, cx0);
+        y0 = std::max(y0, cy0);
+        x1 = std::min(x1, cx1);
+        y1 = std::min(y1, cy1);
+      }
+    }
+    const double w = x1 - x0, h = y1 - y0;
+    if (!(w > 0) || !(h > 0)) {
+      // Nothing to render: the clip path waiting in the buffer goes too.
+      idelitemlist_impl(&clip);
+      return false;
+    }
+    const double size = std::max(w, h) / std::max(image->width, image->height);
+    const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(h / size + 0.5));
+    const int32_t columns = std::max<int32_t>(1, static_cast<int32_t>(w / size + 0.5));
+    airasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
+    // Each output pixel takes the image pixel under its centre, white
+    // where the image is not.
+    const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
+    const double det = ax * by - ay * bx;
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) {
+        const double px = x0 + (c + 0.5) * w / columns - p[0].x, py = y1 - (r + 0.5) * h / rows - p[0].y;
+        const double s = det != 0 ? (px * by - py * bx) / det : -1, t = det != 0 ? (ax * py - ay * px) / det : -1;
+        rgb[0] = rgb[1] = rgb[2] = 255;
+        if (s >= 0 && s < 1 && t >= 0 && t < 1) {
+          const int32_t col = std::min(image->width - 1, static_cast<int32_t>(s * image->width));
+          const int32_t row = std::min(image->height - 1, static_cast<int32_t>((1 - t) * image->height));
+          if (!getimagepixel(image, row, col, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
+        }
+        hex.pixel(rgb);
+      }
+  }
+  hex.finish();
+  airasterend(&text);
+  if (clipped == 1) text += "Q\n";
+  std::fputs(text.c_str(), f);
+  idelitemlist_impl(&clip);
+  return true;
+}
+
+// The colour of a group class (its print colour, class - 1000) or the
+// default blue, with the process or custom operator.
+void classcolour(const aiout& out, int cls, const char* processop, const char* customop) {
+  zprintcolor c{};
+  if (cls >= 1001 && cls <= 32767 && out.env->document != nullptr &&
+      getprintcolor(out.env->document, true, cls - 1000, &c)) {
+    if (c.name[0] != '\0')
+      out.line(format("%4.2f %4.2f %4.2f %4.2f (%.20s) 0 %s", c.cyan / 100, c.magenta / 100, c.yellow / 100,
+                      c.black / 100, c.name, customop));
+    else
+      out.line(format("%4.2f %4.2f %4.2f %4.2f %s", c.cyan / 100, c.magenta / 100, c.yellow / 100, c.black / 100,
+                      processop));
+    return;
+  }
+  out.line(format("%4.2f %4.2f %4.2f %4.2f %s", 1.0, 0.5, 0.0, 0.0, processop));
+}
+
+// An arrow as paths: its shaft stroked with round caps, its head filled,
+// both in the colour of the group's fill class.
+void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool ingroup, int fillclass) {
+  double width = 0;
+  int code = ingroup ? 14 : 20;
+  findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
+  double w = arrow->width;
+  if (!(w >= 0.005)) w = width;
+  if (!(w >= 0.005)) w = 0.5 * 25.4 / 72;
+  const int cls = fillclass > 0 ? fillclass : 1000;
+  zplotlist pieces;
+  arrowitemtolines(arrow, true, static_cast<float>(w), &pieces);
+  // The pieces of one kind in an order that joins them end to start (a
+  // head's sides come apart from its tip), turned round where needed.
+  std::vector<zlineitem*> order;
+  for (zitem* p = pieces.head; p != nullptr; p = p->next)
+    if (p->type == ITEM_LINE) order.push_back(static_cast<zlineitem*>(p));
+  auto meets = [](float x, float y, float u, float v) { return std::fabs(x - u) < 0.005 && std::fabs(y - v) < 0.005; };
+  for (size_t i = 1; i < order.size(); ++i) {
+    const zgeomline& prev = order[i - 1]->geom;
+    const int kind = order[i - 1]->pointage == kStyleFilled;
+    for (size_t k = i; k < order.size() && (order[k]->pointage == kStyleFilled) == kind; ++k) {
+      const zgeomline& g = order[k]->geom;
+      const bool forward = meets(g.startx, g.starty, prev.endx, prev.endy);
+      if (!forward && !meets(g.endx, g.endy, prev.endx, prev.endy)) continue;
+      if (!forward) reverseline(order[k]);
+      std::swap(order[i], order[k]);
+      break;
+    }
+  }
+  int mark = -1;
+  zcoord_tag at{0, 0};
+  for (const zlineitem* l : order) {
+    const zgeomline& g = l->geom;
+    if (!std::isfinite(g.startx) || !std::isfinite(g.starty) || !std::isfinite(g.endx) || !std::isfinite(g.endy))
+      continue;
+    const int m = l->pointage == kStyleFilled ? 2 : 0;
+    bool move = false;
+    if (m != mark) {
+      if (mark != -1) out.line(mark == 2 ? "f" : "S");
+      if (m == 2) {
+        classcolour(out, cls, "k", "x");
+      } else {
+        out.line(out.num(w) + " w");
+        out.line("1 J");
+        out.line("0 j");
+        out.line("[]0 d");
+        classcolour(out, cls, "K", "X");
+      }
+      mark = m;
+      move = true;
+    }
+    if (move || std::fabs(g.startx - at.x) >= 0.005 || std::fabs(g.starty - at.y) >= 0.005)
+      out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
+    if (g.radius < 0) {
+      out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
+    } else {
+      zitem* copy = icopyitem_impl(l);
+      zitem* curves = nullptr;
+      const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
+      const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
+      arctobeziers(copy, n, &curves);
+      for (zitem* c = curves; c != nullptr; c = c->next) {
+        if (c->type != ITEM_BEZIER) continue;
+        const zbezieritem* b = static_cast<const zbezieritem*>(c);
+        out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " +
+                 out.num(b->p[2].y) + " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
+      }
+      idelitemlist_impl(&curves);
+    }
+    at = {g.endx, g.endy};
+  }
+  if (mark != -1) out.line(mark == 2 ? "f" : "S");
+  idelitemlist_impl(&pieces.head);
+}
+
+// The style of a path in a painted group: the group's stroke (width, caps
+// and joins from its stroke mode) in its stroke class's colour, then its
+// fill class's colour, as a fill or, for an unfilled group, as a stroke.
+void grouppathstyle(const aiout& out, const zgroupstate& g) {
+  if (g.strokemode > 0) {
+    out.line(out.num(g.strokewidth) + " w");
+    out.line(std::to_string((g.strokemode - 1) / 3) + " J");
+    out.line(std::to_string((g.strokemode - 1) % 3) + " j");
+    out.line("[]0 d");
+    classcolour(out, g.strokeclass, "K", "X");
+  }
+  if (g.fillclass < 1 || (g.fillclass == 991 && out.kind == 6)) return;
+  if (!g.filled) {
+    out.line("1 w");
+    out.line("[]0 d");
+    classcolour(out, g.fillclass, "K", "X");
+  } else {
+    classcolour(out, g.fillclass, "k", "x");
+  }
+}
+
+// What ends a path: a stroke, a fill, both, or (an image group's own
+// outline in Illustrator 8) nothing.
+const char* paintop(const aiout& out, const zgroupstate* g) {
+  if (g == nullptr) return "S";
+  if (g->strokemode > 0) return g->fillclass > 0 ? "B" : "S";
+  if (g->fillclass == 991 && out.kind == 6) return "";
+  return g->filled ? "f" : "S";
+}
+
+// A text is written line by line, each line a text object of its own.
+void text(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+          const std::string& font) {
+  zplotlist lines;
+  textitemruns(out.env->document, t, &lines);
+  for (zitem* p = lines.head; p != nullptr; p = p->next)
+    if (p->type == ITEM_TEXT) textline(out, static_cast<const ztextitem*>(p), textcode, textflag, group, font);
+  idelitemlist_impl(&lines.head);
 }
 
 std::string username() {
@@ -344,6 +885,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   readexporttuning(kind, -1, tuningname, &out.tuning);
   clearmsg();
   out.decimals = out.tuning.header[0] > 0 && out.tuning.header[0] <= 9 ? out.tuning.header[0] : 3;
+  // The EPSF keyword's second value is the resolution of image rasters.
+  if (haskey(KEY_EPSF) && keyslot(KEY_EPSF).valuecount >= 2) {
+    const double r = cmdvalue(keyslot(KEY_EPSF).firstvalue + 1);
+    if (r >= 1 && r <= 1e5) out.resolution = r;
+  }
   // Both versions write their items layer by layer; only Illustrator 8
   // marks the layers, unless the tuning asks for none.
   const bool layers = kind == 6 && out.tuning.header[7] == 0;
@@ -357,19 +903,30 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     int layer;
     int mark;
     int textcode = 20, textflag = 0;
+    int fillclass = 0;  // of an arrow's group
+    bool grouped = false;
+    zgroupstate group;  // of a rule path in a painted group
+    std::string font;   // of a text
   };
   std::vector<zentry> entries;
   size_t layercount = 0;
   zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
-  bool fonts = false;
+  // The fonts of the texts, each once, with their TrueType flags.
+  std::vector<std::pair<std::string, bool>> fonts;
+  std::string textfont;
   auto grow = [&](float x, float y) {
     e.xmin = std::fmin(e.xmin, x);
     e.xmax = std::fmax(e.xmax, x);
     e.ymin = std::fmin(e.ymin, y);
     e.ymax = std::fmax(e.ymax, y);
   };
-  walkitems(out, [&](zitem* item, bool ingroup, int layerclass) {
-    if (item->type != ITEM_LINE && item->type != ITEM_TEXT) return;
+  walkitems(out, [&](zitem* item, bool ingroup, int layerclass, const zgroupstate& group) {
+    // Images go into Illustrator 8 files only, on the layer their texts
+    // would take.
+    const bool image = item->type == ITEM_IMAGE && kind == 6;
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_TEXT && item->type != ITEM_ARROW &&
+        !image)
+      return;
     double width = 0;
     const int textcode = ingroup ? 14 : 20;
     const zexporttunerecord* r = recordof(out, item, &width, textcode, layerclass);
@@ -377,10 +934,21 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     if (item->type == ITEM_LINE) {
       if (static_cast<const zlineitem*>(item)->typecode < 0) return;
       findexportrecordline(&out.tuning, out.env->document, static_cast<const zlineitem*>(item), &code, &width);
+    } else if (item->type == ITEM_BEZIER) {
+      const zlineitem l = lineprobe(static_cast<const zbezieritem*>(item));
+      if (l.typecode < 0) return;
+      findexportrecordline(&out.tuning, out.env->document, &l, &code, &width);
     } else {
       code = textcode;
       findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
-      fonts = true;
+      if (item->type == ITEM_TEXT && static_cast<const ztextitem*>(item)->cell.size > 0) {
+        const zfont* font = out.env->document != nullptr ? getfont(out.env->document, static_cast<const zitemhdr*>(item)->typecode) : nullptr;
+        clearmsg();
+        textfont = psfontname(font);
+        bool known = false;
+        for (const auto& f : fonts) known = known || f.first == textfont;
+        if (!known) fonts.push_back({textfont, istruetypefont(font)});
+      }
     }
     if (code == -2) return;
     const std::string layer = r != nullptr && r->layer[0] != '\0' ? r->layer : "0";
@@ -391,11 +959,23 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       flags.push_back(r != nullptr ? r->layerflag : 0);
       ++layercount;
     }
+    if (image) {
+      zimageitem* im = static_cast<zimageitem*>(item);
+      if (!aiimage(out, im, group, nullptr)) return;
+      for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitem_impl(item);
+      item->next = next;
+      if (copy != nullptr) entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, 0, ingroup, group, {}});
+      return;
+    }
     zitem* next = item->next;
     item->next = nullptr;
     zitem* copy = icopyitem_impl(item);
     item->next = next;
-    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass});
+    entries.push_back({copy, static_cast<int>(k), 0, textcode, layerclass, group.fillclass, ingroup, group,
+                       item->type == ITEM_TEXT ? textfont : std::string()});
     if (item->type == ITEM_LINE) {
       const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
       grow(g.startx, g.starty);
@@ -404,11 +984,17 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         grow(g.centrex - g.radius, g.centrey - g.radius);
         grow(g.centrex + g.radius, g.centrey + g.radius);
       }
+    } else if (item->type == ITEM_BEZIER) {
+      for (const zcoord_tag& q : static_cast<const zbezieritem*>(item)->p) grow(q.x, q.y);
+    } else if (item->type == ITEM_ARROW) {
+      const zarrowitem* a = static_cast<const zarrowitem*>(item);
+      grow(a->start.x, a->start.y);
+      grow(a->end.x, a->end.y);
     } else {
       const ztextcell& c = static_cast<const ztextitem*>(item)->cell;
       grow(c.anchorx, c.anchory);
     }
-  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0}); });
+  }, [&](int m) { entries.push_back({nullptr, -1, m, 20, 0, 0, false, {}, {}}); });
   if (e.xmin > e.xmax) e = {0, 0, 0, 0};
   out.f = std::fopen(qb::tosyspath(filename).c_str(), "wb");
   if (out.f == nullptr) {
@@ -420,8 +1006,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line(kind == 5 ? "%%AI8_CreatorVersion: 3" : "%%AI8_CreatorVersion: 8");
   const std::string user = username();
   const std::string version(gwork->versiontext, strnlen(gwork->versiontext, sizeof gwork->versiontext));
+  const std::string build(gwork->buildtext, strnlen(gwork->buildtext, sizeof gwork->buildtext));
   if (user.empty()) out.line("%%For: (PlenorCAD)");
-  else out.line("%%For: (Ruxo-Graphics - PlenorCAD " + version + " " + version + "," + user + ")");
+  else out.line("%%For: (Ruxo-Graphics - PlenorCAD " + version + " " + build + "," + user + ")");
   std::string title = filename;
   const size_t cut = title.find_last_of("/\\:");
   if (cut != std::string::npos) title.erase(0, cut + 1);
@@ -435,7 +1022,8 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line("%%BoundingBox: " + out.num(e.xmin) + " " + out.num(e.ymin) + " " + out.num(e.xmax) + " " + out.num(e.ymax));
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));
   out.line("%%DocumentProcessColors: Cyan Magenta Yellow Black");
-  if (fonts) out.line("%%DocumentFonts: Helvetica");
+  for (size_t i = 0; i < fonts.size(); ++i)
+    out.line((i == 0 ? "%%DocumentFonts: " : "%%+ ") + fonts[i].first);
   out.line("%%DocumentSuppliedResources: procset Adobe_packedarray 2.0 0");
   out.line("%%+ procset Adobe_cmykcolor 1.1 0");
   out.line("%%+ procset Adobe_cshow 1.1 0");
@@ -444,11 +1032,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.line("%AI3_DocumentPreview: None");
   out.line("%%EndComments");
   copyfilelines(out, kind == 6 && out.tuning.header[7] == 0 ? "AI8LAYERPROLOG" : "AI3PROLOG");
-  if (fonts) {
-    copyfilelines(out, "AI3SETUP");
-    out.line("%AI3_BeginEncoding: _Helvetica Helvetica");
-    out.line("[/_Helvetica/Helvetica 0 0 1 TZ");
-    out.line("%AI3_EndEncoding AdobeType");
+  if (!fonts.empty()) copyfilelines(out, "AI3SETUP");
+  for (const auto& f : fonts) {
+    out.line("%AI3_BeginEncoding: _" + f.first + " " + f.first);
+    out.line("[/_" + f.first + "/" + f.first + " 0 0 1 TZ");
+    out.line(f.second ? "%AI3_EndEncoding TrueType" : "%AI3_EndEncoding AdobeType");
   }
   out.line("%%EndSetup");
   for (size_t k = 0; k < layercount; ++k) {
@@ -457,14 +1045,59 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
       out.line(format("1 1 %d 1 0 0 1 %d 79 128 255 0 50 Lb", 1 - flags[k], static_cast<int>(k)));
       out.line("(" + psbody(names[k]) + ") Ln");
     }
+    // Rules that follow on from the previous one's end continue its path:
+    // in a painted group any, else those of the same rule type and pointage.
+    const zentry* open = nullptr;
+    const char* paint = "S";
+    zcoord_tag end{0, 0};
+    auto close = [&] {
+      if (open != nullptr && paint[0] != '\0') out.line(paint);
+      open = nullptr;
+    };
+    auto ruleof = [](const zitem* item, int* code, int* pointage) {
+      *code = static_cast<const zitemhdr*>(item)->typecode;
+      *pointage = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->pointage
+                                          : static_cast<const zbezieritem*>(item)->pointage;
+    };
     for (const zentry& x : entries) {
       if (x.mark != 0) {
+        close();
         out.line(x.mark == 1 ? "u" : "U");
       } else if (x.layer == static_cast<int>(k)) {
-        if (x.item->type == ITEM_LINE) rulepath(out, static_cast<const zlineitem*>(x.item));
-        else text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag);
+        const bool path = x.item != nullptr && (x.item->type == ITEM_LINE || x.item->type == ITEM_BEZIER);
+        if (path) {
+          if (!finitepath(x.item)) continue;
+          const zcoord_tag s = pathstart(x.item);
+          bool follows = open != nullptr && open->grouped == x.grouped && std::fabs(s.x - end.x) < 0.005 &&
+                         std::fabs(s.y - end.y) < 0.005;
+          if (follows && !x.grouped) {
+            int c1, p1, c2, p2;
+            ruleof(open->item, &c1, &p1);
+            ruleof(x.item, &c2, &p2);
+            follows = c1 == c2 && p1 == p2;
+          }
+          if (!follows) {
+            close();
+            if (x.grouped) grouppathstyle(out, x.group);
+            else recordpathstyle(out, x.item);
+            paint = paintop(out, x.grouped ? &x.group : nullptr);
+            open = &x;
+          }
+          pathsegments(out, x.item, !follows);
+          end = pathend(x.item);
+          continue;
+        }
+        close();
+        if (x.item->type == ITEM_IMAGE)
+          aiimage(out, static_cast<zimageitem*>(x.item), x.group, out.f);
+        else if (x.item->type == ITEM_ARROW)
+          arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
+        else
+          text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag, x.grouped ? &x.group : nullptr,
+               x.font);
       }
     }
+    close();
     if (layers) {
       out.line("LB");
       out.line("%AI5_EndLayer--");

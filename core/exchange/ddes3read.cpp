@@ -205,6 +205,7 @@ struct rule {
   float pointage = 0;
   float sx = 0, sy = 0, ex = 0, ey = 0, cx = 0, cy = 0;
   float radius = -1, sweep = 0, length = 0;
+  float bridgewidth = 0;  // of evenly spread bridges, millimetres
   bool arc() const { return radius > 0; }
 };
 
@@ -1505,9 +1506,11 @@ bool lookuprule(reader& r, int type, int* ref, const std::string& name, float po
 }
 
 bool makeruleitem(reader& r, int type, int ref, int bridgecount, float x1, float y1, float x2, float y2, float cx,
-                  float cy, float sweepdeg, bool isarc, const std::string& layer, const std::string& pointtext) {
+                  float cy, float sweepdeg, bool isarc, const std::string& layer, const std::string& pointtext,
+                  float bridgewidth = 0) {
   const float s = r.scale;
   rule item;
+  item.bridgewidth = std::isfinite(bridgewidth) ? bridgewidth * s : 0;
   item.sx = x1 * s;
   item.sy = y1 * s;
   item.ex = x2 * s;
@@ -1563,7 +1566,7 @@ bool makeruleitem(reader& r, int type, int ref, int bridgecount, float x1, float
   if (!readbridges(r, bridgecount, item.length)) return false;
   if (split != 0 && (type == 103 || type == 105 || type == 106) && ref > 0)
     splitperf(r, item, split, static_cast<size_t>(ref - 1), name);
-  if (ddes3observer) ddes3observer({1, type, item.sx, item.sy, item.ex, item.ey, item.pointage, name});
+  if (ddes3observer) ddes3observer({1, type, item.sx, item.sy, item.ex, item.ey, item.pointage, name, item.bridgewidth});
   appendrule(r, &item);
   return true;
 }
@@ -1578,7 +1581,7 @@ bool lineitem(reader& r, const char* l) {
     return false;
   float w = 0;
   sc.number(&w);
-  return makeruleitem(r, type, ref, bridges, c[0], c[1], c[2], c[3], 0, 0, 0, false, layer, pt);
+  return makeruleitem(r, type, ref, bridges, c[0], c[1], c[2], c[3], 0, 0, 0, false, layer, pt, w);
 }
 
 bool arcitem(reader& r, const char* l) {
@@ -1589,7 +1592,9 @@ bool arcitem(reader& r, const char* l) {
   if (!sc.keyword("ARC") || !sc.text(12, &layer) || !sc.numbers(c, 7) || !sc.integer(&type) || !sc.integer(&ref) ||
       !sc.text(64, &pt) || !sc.integer(&bridges))
     return false;
-  return makeruleitem(r, type, ref, bridges, c[0], c[1], c[2], c[3], c[4], c[5], c[6], true, layer, pt);
+  float w = 0;
+  sc.number(&w);
+  return makeruleitem(r, type, ref, bridges, c[0], c[1], c[2], c[3], c[4], c[5], c[6], true, layer, pt, w);
 }
 
 bool circleitem(reader& r, const char* l) {
@@ -1600,10 +1605,12 @@ bool circleitem(reader& r, const char* l) {
   if (!sc.keyword("CIRCLE") || !sc.text(12, &layer) || !sc.numbers(c, 4) || !sc.integer(&type) ||
       !sc.integer(&ref) || !sc.text(64, &pt) || !sc.integer(&bridges))
     return false;
+  float w = 0;
+  sc.number(&w);
   const float rad = std::fabs(c[2]);
   const float a = c[3] * kDegToRad;
   const float x = c[0] + rad * std::cos(a), y = c[1] + rad * std::sin(a);
-  return makeruleitem(r, type, ref, bridges, x, y, x, y, c[0], c[1], 360.0f, true, layer, pt);
+  return makeruleitem(r, type, ref, bridges, x, y, x, y, c[0], c[1], 360.0f, true, layer, pt, w);
 }
 
 bool corneritem(reader& r, const char* l) {

@@ -15,13 +15,15 @@ bool ddes3decodetext(const std::string& line, std::string* out, bool* continues,
 
 // What the reader built, for tests that look at the geometry of a reading:
 // kind 1 a rule (x, y start; x2, y2 end; value: pointage in points), kind 2 a
-// text (x, y its placed anchor; value: height in mm).
+// text (x, y its placed anchor; value: height in mm); bridgewidth is a
+// rule's width of evenly spread bridges in mm (0 when the record has none).
 struct zddes3seen {
   int kind;
   int code;
   float x, y, x2, y2;
   float value;
   std::string name;
+  float bridgewidth = 0;
 };
 extern std::function<void(const zddes3seen&)> ddes3observer;
 

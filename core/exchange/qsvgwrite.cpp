@@ -12,6 +12,7 @@
 #include "core/cmds/exchange.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/longstr.h"
+#include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/layout.h"
 #include "core/model/doc.h"
@@ -19,8 +20,16 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
+#include "core/style/pencolours.h"
+#include "core/style/plotshapes.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
+#include "core/geom/transform.h"
+#include "core/style/textruns.h"
+#include "plot/plotstate.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
@@ -96,6 +105,31 @@ struct writer {
   double ysign = 1;
   std::vector<zitem*> run;  // pending path run (owned copies)
   int runcode = 0;
+  zdoc_tag* doc = nullptr;
+  bool layout = false, mirrored = false;
+  // The paint of the group being walked: its colour and stroke classes and
+  // stroke width from the depth they were set at, and the depth of a
+  // filled group (0: none).
+  int colourclass = 0, strokeclass = 0, paintlevel = 0, filledlevel = 0;
+  double strokewidth = 0;
+
+  // A print colour's "#" colour; pure blue for a colour without one.
+  std::string printcolour(int cls) const {
+    zprintcolor c{};
+    if (doc == nullptr || !getprintcolor(doc, false, cls % 1000, &c)) return "#0000ff";
+    const int32_t v = iconvcmykrgb_impl(c.cyan, c.magenta, c.yellow, c.black);
+    char t[16];
+    std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+    return t;
+  }
+  // The colour text of a run: a print colour for a colour class, else the
+  // rule code (QSVG) or black (plain SVG) of the run, or of texts for the
+  // class of item colours.
+  std::string colourtext(int code) const {
+    if (colourclass > 0 && colourclass != 1000) return printcolour(colourclass);
+    if (colourclass == 1000) code = 20;
+    return qsvg ? std::to_string(code) : std::string("#000000");
+  }
 
   std::string y(double v) const { return num(v * ysign); }
 
@@ -143,15 +177,29 @@ struct writer {
     }
   }
 
-  void paint(int code) {
-    if (qsvg) {
-      std::fprintf(f, "linetype=\"%d\" />\n", code);
+  // Texts take the print colour of their group's colour class, else the
+  // colour of the text rule.
+  std::string textcolour() const {
+    if (colourclass > 1000) return printcolour(colourclass);
+    return qsvg ? std::string("20") : std::string("#000000");
+  }
+
+  void paint(int code, bool filled) {
+    const std::string colour = colourtext(code);
+    const std::string width = strokewidth != 0 ? num(strokewidth) : std::string("0.353");
+    if (colour[0] != '#') {
+      std::fprintf(f, "%s=\"%s\" />\n", filled ? "filltype" : "linetype", colour.c_str());
+    } else if (!filled) {
+      std::fprintf(f, "fill=\"none\" stroke=\"%s\" stroke-width=\"%s\" />\n", colour.c_str(), width.c_str());
+    } else if (strokeclass == 0) {
+      std::fprintf(f, "fill=\"%s\" stroke=\"none\" />\n", colour.c_str());
     } else {
-      std::fprintf(f, "fill=\"none\" stroke=\"#000000\" stroke-width=\"0.353\" />\n");
+      std::fprintf(f, "fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" />\n", colour.c_str(),
+                   printcolour(strokeclass).c_str(), width.c_str());
     }
   }
 
-  void path(const std::vector<const zitem*>& items, int bridgeopt, int code) {
+  void path(const std::vector<const zitem*>& items, int bridgeopt, int code, bool filled) {
     if (items.empty()) return;
     std::string d;
     pathdata(items, &d);
@@ -163,7 +211,7 @@ struct writer {
       if (bridgeopt == 1) std::fputs("<!-- Bridged -->\n", f);
       std::fprintf(f, "<path d=\"%s\"\n", d.c_str());
     }
-    paint(code);
+    paint(code, filled);
   }
 
   // Arcs of more than a half turn go as two halves.
@@ -194,14 +242,60 @@ struct writer {
     *items = out;
   }
 
+  // A run of special rules: in a layout or a styled group drawn as their
+  // generic rule, else expanded into the rules that draw them; items of a
+  // second rule type among those make a part of their own colour.
+  void specialrun(bool styled, std::vector<zitem*>* second, int* secondcode) {
+    const zruletype* t = doc != nullptr ? findruletype(doc, runcode) : nullptr;
+    if (layout || styled) {
+      if (t != nullptr && t->gentype > 0)
+        for (zitem* item : run) static_cast<zitemhdr*>(item)->typecode = t->gentype;
+      return;
+    }
+    zitem* list = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* item : run) {
+      item->next = nullptr;
+      appenditemtail(item, &list, &tail);
+    }
+    run.clear();
+    list = expandrulelist(doc, mirrored, list);
+    clearmsg();
+    int first = 0;
+    for (zitem* p = list; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      if (!finite(p)) {
+        ideleteitem_impl(&p);
+      } else {
+        const int code = codeof(p);
+        if (run.empty()) first = code;
+        if (code == first) {
+          run.push_back(p);
+        } else {
+          if (second->empty()) *secondcode = code;
+          second->push_back(p);
+        }
+      }
+      p = next;
+    }
+    if (!run.empty()) runcode = first;
+  }
+
   void flushrun() {
     if (run.empty()) return;
+    const bool filled = filledlevel > 0;
+    const bool styled = strokewidth != 0 || filled || colourclass != 0;
+    std::vector<zitem*> second;
+    int secondcode = 0;
+    if (runcode >= 41 && runcode <= 79) specialrun(styled, &second, &secondcode);
     splitarcs(&run);
+    splitarcs(&second);
     std::vector<const zitem*> whole(run.begin(), run.end());
     std::vector<zitem*> bridged;
     std::string nicks;
     double lenwhole = 0, lenbridged = 0;
-    if (getrulekind(runcode) == 1) {
+    if (!styled && getrulekind(runcode) == 1) {
       for (zitem* item : run) {
         if (item->type == ITEM_LINE) lenwhole += static_cast<zlineitem*>(item)->geom.length;
         const zlineitem* l = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item) : nullptr;
@@ -238,48 +332,91 @@ struct writer {
     const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
     if (variant) {
       if (!nicks.empty()) std::fprintf(f, "<Nicks d=\"%s\"/>", nicks.c_str());
-      path(whole, -1, runcode);
-      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, runcode);
+      path(whole, -1, runcode, filled);
+      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, runcode, filled);
     } else {
-      path(whole, 0, runcode);
+      path(whole, 0, runcode, filled);
     }
+    path(std::vector<const zitem*>(second.begin(), second.end()), 0, secondcode, false);
+    for (zitem* p : second) ideleteitem_impl(&p);
     for (zitem* p : bridged) ideleteitem_impl(&p);
     for (zitem* p : run) ideleteitem_impl(&p);
     run.clear();
   }
 
-  void text(const ztextitem* t) {
-    const double h = t->cell.size, a = t->cell.angle;
+  // The pending text run: the plot text lines of one font, height and
+  // angle (and group colour), written as one text element.
+  std::vector<zitem*> texts;
+  int textclass = 0;
+
+  void addtext(const ztextitem* t) {
+    zplotlist lines;
+    textitemruns(doc, t, &lines);
+    for (zitem* p = lines.head; p != nullptr;) {
+      zitem* next = p->next;
+      p->next = nullptr;
+      const ztextitem* l = p->type == ITEM_TEXT ? static_cast<const ztextitem*>(p) : nullptr;
+      if (l == nullptr || !std::isfinite(l->cell.anchorx) || !std::isfinite(l->cell.anchory)) {
+        ideleteitem_impl(&p);
+        p = next;
+        continue;
+      }
+      if (!texts.empty()) {
+        const ztextitem* first = static_cast<const ztextitem*>(texts.front());
+        if (first->typecode != l->typecode || std::fabs(first->cell.size - l->cell.size) > 0.005 ||
+            std::fabs(first->cell.angle - l->cell.angle) > 1e-5 || textclass != colourclass)
+          flushtexts();
+      }
+      if (texts.empty()) textclass = colourclass;
+      texts.push_back(p);
+      p = next;
+    }
+  }
+
+  void flushtexts() {
+    if (texts.empty()) return;
+    const ztextitem* first = static_cast<const ztextitem*>(texts.front());
+    const double h = first->cell.size, a = first->cell.angle;
     const double size = h * 100 / 72;
     const bool rotated = std::fabs(a) > 1e-5;
     double rot = -a;
     while (rot < 0) rot += 2 * kPi;
     while (rot >= 2 * kPi) rot -= 2 * kPi;
-    // The first line's start point lies a little inside the anchor.
-    double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
-    double yy = t->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
-    if (rotated) {
-      const double c = std::cos(-a), s = std::sin(-a);
-      const double rx = x * c - yy * s, ry = x * s + yy * c;
-      x = rx, yy = ry;
-    }
-    const double length = std::fmax(0.0, t->cell.width - 0.46 * size);
-    const std::string body = xmltext(textof(t).substr(0, 4095));
+    const int keep = colourclass;
+    colourclass = textclass;
+    const std::string colour = textcolour();
+    colourclass = keep;
     if (qsvg) {
       std::fprintf(f, "<Text font-family=\"Arial\" seriftype=\"monospace\" font-weight=\"normal\" "
                       "font-style=\"normal\" font-size=\"%5.3f\"", size);
       if (rotated) std::fprintf(f, " rotate=\"%4.2f\"", rot * 180 / kPi);
-      std::fprintf(f, " filltype=\"%d\">\n", codeof(t));
-      std::fprintf(f, "<Tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</Tspan>\n</Text>\n", x, yy, length,
-                   body.c_str());
+      std::fprintf(f, " %s=\"%s\">\n", colour[0] == '#' ? "fill" : "filltype", colour.c_str());
     } else {
       if (rotated) std::fprintf(f, "<g transform=\"rotate(%4.2f)\">\n", rot * 180 / kPi);
       std::fprintf(f, "<text font-family=\"Arial\" font-weight=\"normal\" font-style=\"normal\" "
-                      "font-size=\"%5.3f\" fill=\"#000000\">\n", size);
-      std::fprintf(f, "<tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</tspan>\n</text>\n", x, -yy,
-                   length, body.c_str());
-      if (rotated) std::fputs("</g>\n", f);
+                      "font-size=\"%5.3f\" fill=\"%s\">\n", size, colour.c_str());
     }
+    for (zitem* p : texts) {
+      const ztextitem* t = static_cast<const ztextitem*>(p);
+      const double lh = t->cell.size, la = t->cell.angle;
+      // A line starts a little inside its base point.
+      double x = t->cell.anchorx + 0.3 * lh * std::cos(la) - 0.35 * lh * std::sin(la);
+      double yy = t->cell.anchory + 0.3 * lh * std::sin(la) + 0.35 * lh * std::cos(la);
+      if (rotated) {
+        const double c = std::cos(-a), s = std::sin(-a);
+        const double rx = x * c - yy * s, ry = x * s + yy * c;
+        x = rx, yy = ry;
+      }
+      const double length = std::fmax(0.0, t->cell.width - 0.46 * size);
+      const std::string body = xmltext(textof(t).substr(0, 4095));
+      std::fprintf(f, qsvg ? "<Tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</Tspan>\n"
+                           : "<tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</tspan>\n",
+                   x, qsvg ? yy : -yy, length, body.c_str());
+    }
+    std::fputs(qsvg ? "</Text>\n" : "</text>\n", f);
+    if (!qsvg && rotated) std::fputs("</g>\n", f);
+    for (zitem* p : texts) ideleteitem_impl(&p);
+    texts.clear();
   }
 };
 
@@ -299,7 +436,10 @@ void walk(const zenviron* env, const ztransform_tag* placement, Visit visit) {
     zitem* item = nullptr;
     nextnearitem(&search, &item);
     if (item == nullptr) break;
-    if (visit(item) && search != nullptr) skipsearchnode(search);
+    bool empty = false;
+    if (item->type == ITEM_SECTION && search->top > 0 && static_cast<size_t>(search->top) < search->nodes.size())
+      empty = treenodeempty(search->nodes[search->top]);
+    if (visit(item, empty) && search != nullptr) skipsearchnode(search);
     if (item != nullptr) ideleteitem_impl(&item);
   }
   if (search != nullptr) endsearch(&search);
@@ -323,13 +463,13 @@ void grow(zsize_tag* e, double x, double y) {
 zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
   zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
   int depth = 0;
-  walk(env, placement, [&](zitem*& item) {
+  walk(env, placement, [&](zitem*& item, bool) {
     if (item->type == ITEM_SECTION) {
       const int c = codeof(item);
       // The walk hands out its starting section first: depth 1 is a layer.
-      if (depth == 1 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99)) return true;
+      // Its level end follows even when the section is not entered.
       ++depth;
-      return false;
+      return depth == 2 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99);
     }
     if (item->type == ITEM_SECEND) {
       if (depth > 0) --depth;
@@ -393,22 +533,28 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   // itself, handed out first, writes nothing), and the open layer's type.
   std::vector<std::string> closers;
   std::string layertype;
-  walk(section, &placement, [&](zitem*& item) {
+  w.doc = section->document;
+  w.layout = layout;
+  w.mirrored = transmirrors(&placement);
+  walk(section, &placement, [&](zitem*& item, bool empty) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
-      if (!w.run.empty() && codeof(item) != w.runcode) w.flushrun();
+      if (!w.run.empty() && codeof(item) != w.runcode && w.filledlevel == 0) w.flushrun();
       if (finite(item)) {
+        if (w.run.empty()) w.runcode = codeof(item);
         w.run.push_back(item);
-        w.runcode = codeof(item);
         item = nullptr;
       }
       return false;
     }
-    w.flushrun();
+    // A filled group's outline runs on through its sub-sections.
+    const int here = static_cast<int>(closers.size()) - (item->type == ITEM_SECEND ? 1 : 0);
+    if (w.filledlevel == 0 || w.filledlevel >= here) w.flushrun();
     if (item->type == ITEM_TEXT) {
       const ztextitem* t = static_cast<const ztextitem*>(item);
-      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) w.text(t);
+      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) w.addtext(t);
       return false;
     }
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) w.flushtexts();
     if (item->type == ITEM_SECTION) {
       const zsectionitem* s = static_cast<const zsectionitem*>(item);
       const std::string name = sectionname(s);
@@ -423,7 +569,12 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
         closers.push_back(w.qsvg ? "</TextGroup>\n" : "");
         return false;
       }
-      if (depth == 1 && skippedclass(cls)) return true;
+      // A skipped section still hands out its level end, which writes
+      // nothing.
+      if (depth == 1 && (skippedclass(cls) || empty)) {
+        closers.push_back("");
+        return true;
+      }
       if (depth == 1) {
         const std::string type = s->include ? name : (name.empty() ? "L" + std::to_string(cls) : name);
         layertype = type;
@@ -448,10 +599,29 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
         closers.push_back(w.qsvg ? "</OneupLayer>\n" : "<!-- End oneup layer -->\n");
         return false;
       }
+      const int d = s->u.sub.strokecode;
+      if (!s->include && ((cls >= 1001 && cls <= 1999) || (cls == 1000 && d > 0))) {
+        if (d > 9 && w.filledlevel == 0) {
+          w.filledlevel = depth;
+          if (d == 20 && w.strokewidth != 0) w.colourclass = cls;
+        }
+        if (d % 10 > 0) {
+          w.strokewidth = s->u.sub.strokewidth;
+          w.strokeclass = cls;
+        }
+        if (w.paintlevel == 0) w.paintlevel = depth;
+        if (cls > 1000 || w.colourclass == 0) w.colourclass = cls;
+      }
       closers.push_back("");
       return false;
     }
     if (item->type == ITEM_SECEND) {
+      const int depth = static_cast<int>(closers.size()) - 1;
+      if (w.paintlevel > 0 && depth <= w.paintlevel) {
+        w.colourclass = w.strokeclass = w.paintlevel = 0;
+        w.strokewidth = 0;
+      }
+      if (w.filledlevel > 0 && depth <= w.filledlevel) w.filledlevel = 0;
       if (!closers.empty()) {
         std::fputs(closers.back().c_str(), f);
         if (closers.size() == 2) layertype.clear();
@@ -461,6 +631,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
     return false;
   });
   w.flushrun();
+  w.flushtexts();
   while (!closers.empty()) {
     std::fputs(closers.back().c_str(), f);
     closers.pop_back();

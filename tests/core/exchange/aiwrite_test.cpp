@@ -1,16 +1,24 @@
 // SAVe ... EPSF with an export tuning: Illustrator 3 and 8 files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/exchange/psfontname.h"
 #include "core/geom/primitives.h"
+#include "core/graphics/images.h"
+#include "core/style/fonts.h"
+#include "platform/base/codepage.h"
 #include "core/model/search.h"
+#include "core/model/work.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
@@ -57,16 +65,25 @@ class AiWrite : public CmdDocTest {
 
 TEST_F(AiWrite, Illustrator8WithLayers) {
   const std::string t = tuning("L.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 Dashed Cuts * 0 100 0 0 1");
+  char version[10], build[10];
+  std::memcpy(version, gwork->versiontext, sizeof version);
+  std::memcpy(build, gwork->buildtext, sizeof build);
+  std::strcpy(gwork->versiontext, "9.1");
+  std::strcpy(gwork->buildtext, "1234");
   ASSERT_EQ(run("SAVE 'box.ai' EPSF 8 TUNE " + t), "      ");
+  std::memcpy(gwork->versiontext, version, sizeof version);
+  std::memcpy(gwork->buildtext, build, sizeof build);
   const std::string ai = readfile(dir_ / "box.ai");
   EXPECT_TRUE(has(ai, "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator 8.0\n%%AI8_CreatorVersion: 8\n")) << ai;
+  EXPECT_TRUE(has(ai, "%%For: (Ruxo-Graphics - PlenorCAD 9.1 1234,") || has(ai, "%%For: (PlenorCAD)\n")) << ai;
   EXPECT_TRUE(has(ai, "%%Title: (box.ai)"));
   EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 102.047"));
   EXPECT_TRUE(has(ai, "/Lb {13 {pop} repeat} bind def"));  // the layer prologue
   EXPECT_TRUE(has(ai, "%AI5_BeginLayer\n1 1 0 1 0 0 1 0 79 128 255 0 50 Lb\n(Cuts) Ln\n"));
   EXPECT_TRUE(has(ai, "LB\n%AI5_EndLayer--\n"));
   EXPECT_TRUE(has(ai, "1 w\n0 J\n1 j\n[7 2]0 d\n"));  // no width: one point
-  EXPECT_TRUE(has(ai, "0 0 m\n204.094 0 L\nS\n"));
+  // The two cuts meet: one path.
+  EXPECT_TRUE(has(ai, "0 0 m\n204.094 0 L\n204.094 102.047 L\nS\n"));
   EXPECT_TRUE(has(ai, "0.00 1.00 0.00 0.00 (Plenor_"));
   EXPECT_FALSE(has(ai, "%%DocumentFonts: "));
   EXPECT_FALSE(has(ai, "%%BeginSetup"));
@@ -99,11 +116,21 @@ TEST_F(AiWrite, TextsBringTheirFontSetup) {
   const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
   ASSERT_EQ(run("SAVE 't.ai' EPSF TUNE " + t), "      ");
   const std::string ai = readfile(dir_ / "t.ai");
-  EXPECT_TRUE(has(ai, "%%DocumentFonts: Helvetica\n"));
+  // The document has no font table: its texts' font is the default one.
+  EXPECT_TRUE(has(ai, "%%DocumentFonts: Korvid\n%%DocumentSuppliedResources")) << ai;
   EXPECT_TRUE(has(ai, "%%BeginSetup"));
-  EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Helvetica Helvetica\n[/_Helvetica/Helvetica 0 0 1 TZ\n"));
+  EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Korvid Korvid\n[/_Korvid/Korvid 0 0 1 TZ\n%AI3_EndEncoding AdobeType\n"));
+  EXPECT_TRUE(has(ai, "/_Korvid 19.685 Tf\n")) << ai;
   EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
   EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
+
+  // Each line of a text is a text object of its own, the first above.
+  ASSERT_EQ(run("TEXT 'one{NL}two' POSITION 10,40 SIZE 5"), "      ");
+  ASSERT_EQ(run("SAVE 't2.ai' EPSF TUNE " + t), "      ");
+  const std::string two = readfile(dir_ / "t2.ai");
+  const size_t a = two.find("(one) Tx\n(\\r) TX\nTO\n0 To\n"), b = two.find("(two) Tx\n(\\r) TX\nTO\n");
+  EXPECT_NE(a, std::string::npos) << two;
+  EXPECT_NE(b, std::string::npos) << two;
 }
 
 TEST_F(AiWrite, TuningSevenWritesToolingRulesLastAndOffset) {
@@ -149,14 +176,78 @@ TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
     if (l == "u" || l == "U" || l.find(" m") != std::string::npos) seq.push_back(l);
     if (l.find("(Plenor_type_") != std::string::npos) seq.push_back(l.substr(l.find('(')));
   }
-  // The group's rules are drawn as the plain rule 14; the plain cuts of the
-  // fixture stay outside the groups.
-  const std::vector<std::string> want = {"u",          "(Plenor_type_14) 0 X", "0 28.346 m", "u",
-                                         "(Plenor_type_14) 0 X", "0 56.693 m",           "U",          "U",
-                                         "(Plenor_type_1) 0 X",  "0 0 m",                "(Plenor_type_1) 0 X",
-                                         "204.094 0 m"};
+  // The group's rules are filled in the group's colour (class 1001 has no
+  // print colour: the default one); the plain cuts of the fixture stay
+  // outside the groups, one path of their record's style.
+  const std::vector<std::string> want = {"u", "0 28.346 m", "u", "0 56.693 m", "U", "U", "(Plenor_type_1) 0 X", "0 0 m"};
   EXPECT_EQ(seq, want) << ai;
+  EXPECT_TRUE(has(ai, "u\n1.00 0.50 0.00 0.00 k\n0 28.346 m\n102.047 28.346 L\nf\n")) << ai;
 
+}
+
+TEST_F(AiWrite, ArrowsAreAStrokedShaftAndAFilledHead) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_ARROW);
+  zarrowitem* a = static_cast<zarrowitem*>(item);
+  a->start = {0, 30};
+  a->end = {36, 30};
+  a->headsize = 3;
+  a->headflags = 8;
+  additemnode(&doc_, item, view_.workenv.node, nullptr);
+  const std::string t = tuning("AR.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'ar.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "ar.ai");
+  // Without a width of its own or its record's, the shaft is half a point.
+  EXPECT_TRUE(has(ai, "0.5 w\n1 J\n0 j\n[]0 d\n1.00 0.50 0.00 0.00 K\n0 85.039 m\n")) << ai;
+  EXPECT_TRUE(has(ai, "S\n1.00 0.50 0.00 0.00 k\n")) << ai;
+  // The head is one closed outline from its blunt tip round to it again.
+  const size_t head = ai.find("S\n1.00 0.50 0.00 0.00 k\n102.047 84.869 m\n");
+  ASSERT_NE(head, std::string::npos) << ai;
+  const std::string outline = ai.substr(head, ai.find("\nf\n", head) - head);
+  EXPECT_EQ(std::count(outline.begin(), outline.end(), 'm'), 1) << outline;
+  EXPECT_EQ(outline.substr(outline.size() - 16), "102.047 84.869 L") << outline;
+  EXPECT_FALSE(has(ai, "%%DocumentFonts"));
+}
+
+TEST_F(AiWrite, BezierCurvesArePathsOfTheirRule) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  zbezieritem* b = static_cast<zbezieritem*>(curve);
+  b->typecode = 2;
+  b->pointage = 2;
+  const zcoord_tag p[4] = {{0, 50}, {10, 60}, {20, 60}, {25.4f, 50}};
+  std::copy(p, p + 4, b->p);
+  additemnode(&doc_, curve, view_.workenv.node, nullptr);
+  const std::string t = tuning("BZ.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'bz.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "bz.ai");
+  EXPECT_TRUE(has(ai, "(Plenor_type_2) 0 X\n0 141.732 m\n28.346 170.079 56.693 170.079 72 141.732 c\nS\n")) << ai;
+  EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 170.079")) << ai;
+}
+
+TEST(PsFontName, FacesStylesAndKnownNames) {
+  struct {
+    const char* face;
+    const char* type;
+    const char* name;
+    bool truetype;
+  } cases[] = {
+      {"Times New Roman", "TTF B", "TimesNewRomanPS-BoldMT", true},
+      {"Arial", "TTF I", "Arial-ItalicMT", true},
+      {"Courier New", "TTF R", "CourierNewPSMT", true},
+      {"Century Gothic", "TTF BI", "CenturyGothic-BoldItalic", true},
+      {"ＭＳ 明朝", "TTF B", "MS-Mincho", true},
+      {"@ＭＳ Ｐゴシック", "TTF R", "@MS-PGothic", true},
+      {"", "simplex.fnt", "Korvid", false},
+  };
+  for (const auto& c : cases) {
+    auto font = std::make_unique<zfont>();
+    std::strncpy(font->face, qb::fromutf8(c.face).c_str(), sizeof font->face - 1);
+    std::strncpy(font->name, c.type, sizeof font->name - 1);
+    EXPECT_EQ(psfontname(font.get()), c.name) << c.face;
+    EXPECT_EQ(istruetypefont(font.get()), c.truetype) << c.face;
+  }
+  EXPECT_EQ(psfontname(nullptr), "Korvid");
 }
 
 namespace {
@@ -211,10 +302,11 @@ TEST_F(AiGroups, TextsInAPaintedGroupTakeTheGroupsRecord) {
         "all * * * * *\n0 * Cuts Plain 0 0 0 100\n");
   ASSERT_EQ(run("SAVE 'gt.ai' EPSF TUNE GT.TUN"), "      ");
   const std::string ai = readfile(dir_ / "gt.ai");
-  // The group's copy of the text fills in the group's colour, the text
-  // outside it in the plain one.
-  const size_t inner = ai.find("(Grouped) 0 x\n/_Helvetica");
-  const size_t outer = ai.find("(Plain) 0 x\n/_Helvetica");
+  // The group's copy of the text fills in the colour of the record that
+  // names its code; the text outside it matches only the catch-all record,
+  // whose colour is not taken: the default one.
+  const size_t inner = ai.find("(Grouped) 0 x\n/_Korvid");
+  const size_t outer = ai.find("0 Tr\n1.00 0.50 0.00 0.00 k\n/_Korvid");
   EXPECT_NE(inner, std::string::npos) << ai;
   EXPECT_NE(outer, std::string::npos) << ai;
 }
@@ -238,6 +330,29 @@ TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
   EXPECT_GT(crease, cut) << ai;
 }
 
+TEST_F(AiGroups, StrokedGroupsDrawTheirRulesAsOnePathInTheGroupsStroke) {
+  // Stroke mode 5: round caps (1) and round joins (1), half a millimetre.
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  assection(s)->name[0] = 'S';
+  assection(s)->typecode = 1002;
+  assection(s)->u.sub.strokecode = 5;
+  assection(s)->u.sub.strokewidth = 0.5f;
+  zitemtree* group = nullptr;
+  additemnode(&doc_, s, view_.workenv.node, &group);
+  const float pts[3][2] = {{0, 40}, {10, 40}, {10, 50}};
+  for (int i = 0; i < 2; ++i) {
+    zlineitem* l = newlinexy(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+    l->typecode = static_cast<int16_t>(i == 0 ? 1 : 2);
+    additemnode(&doc_, l, group, nullptr);
+  }
+  write("ST.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 0 0 100\n");
+  ASSERT_EQ(run("SAVE 'st.ai' EPSF 8 TUNE ST.TUN"), "      ");
+  const std::string ai = readfile(dir_ / "st.ai");
+  EXPECT_TRUE(has(ai, "u\n1.417 w\n1 J\n1 j\n[]0 d\n1.00 0.50 0.00 0.00 K\n0 113.386 m\n28.346 113.386 L\n"
+                      "28.346 141.732 L\nS\nU\n")) << ai;
+}
+
 TEST_F(AiGroups, Illustrator8PassesOverTheImageGroup) {
   // What an image group (class 991) holds is the image writer's: the walk
   // does not go into it.
@@ -254,6 +369,76 @@ TEST_F(AiGroups, Illustrator8PassesOverTheImageGroup) {
   // Illustrator 3 has no image groups: the rule inside is drawn.
   ASSERT_EQ(run("SAVE 'im3.ai' EPSF TUNE IM.TUN"), "      ");
   EXPECT_TRUE(has(readfile(dir_ / "im3.ai"), "0 85.039 m\n"));
+}
+
+// An RGB image of columns x rows pixels of 1 mm with its top left corner at
+// (x, y), turned by the angle (degrees) about that corner; its first pixel
+// red, the others white.
+zimageitem* rgbimage(int columns, int rows, float x, float y, float degrees) {
+  zimageitem* im = newimage(columns, rows, (4 << 8) | 24, 254, 1);
+  std::memset(im->pixels, 255, static_cast<size_t>(im->rowbytes) * rows);
+  im->pixels[1] = im->pixels[2] = 0;
+  const float a = degrees * 3.14159265f / 180;
+  im->trans = {x, y, std::cos(a), -std::sin(a), std::sin(a), std::cos(a)};
+  setimagecorners(im, static_cast<float>(columns), static_cast<float>(rows));
+  return im;
+}
+
+TEST_F(AiGroups, Illustrator8Images) {
+  write("IM.TUN", "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\nall * * * * *\n0 * Cuts * 0 0 0 100\n");
+  auto square = [&](zitemtree* in, float x0, float y0, float x1, float y1) {
+    const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int i = 0; i < 4; ++i) additemnode(&doc_, newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), in, nullptr);
+  };
+  auto save = [&](const char* name, const char* how) {
+    EXPECT_EQ(run(std::string("SAVE '") + name + "' EPSF " + how + " TUNE IM.TUN"), "      ");
+    return readfile(dir_ / name);
+  };
+  // An upright image without a clip is copied pixel by pixel: two rows of
+  // four pixels, the first red (cyan 0, magenta and yellow full).
+  additemnode(&doc_, rgbimage(4, 2, 100, 100, 0), view_.workenv.node, nullptr);
+  const std::string a8 = save("up.ai", "8");
+  EXPECT_TRUE(has(a8, "0 O\n0 g\n0 XR\n%AI5_File:\n%AI5_BeginRaster\n() 0 XG\n"
+                      "[ 2.83465 0 0 2.83465 283.465 283.465 ] 4 2 0 Xh\n")) << a8;
+  EXPECT_TRUE(has(a8, "%%BeginData: 52\nXI\n%00ffff00" + std::string(52, '0') + "\n%0000\n%%EndData\nXH\n"
+                      "%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"))
+      << a8;
+  // Illustrator 3 has no images.
+  EXPECT_FALSE(has(save("up3.ai", ""), "%AI5_BeginRaster"));
+  EXPECT_FALSE(has(a8, "%%DocumentFonts"));
+  // A turned image is rendered over the area it covers.
+  additemnode(&doc_, rgbimage(4, 2, 100, 50, 30), view_.workenv.node, nullptr);
+  const std::string turned = save("turn.ai", "8");
+  EXPECT_TRUE(has(turned, "] 4 3 0 Xh\n")) << turned;
+
+  // A slightly uneven image is copied at the standard resolution, and
+  // rendered at one fine enough to show its unevenness.
+  zimageitem* uneven = rgbimage(4, 2, 100, 20, 0);
+  uneven->corners[3].x += 0.1f;
+  additemnode(&doc_, uneven, view_.workenv.node, nullptr);
+  EXPECT_TRUE(has(save("even.ai", "8"), "[ 2.83465 0 0 2.83465 283.465 56.693 ] 4 2 0 Xh"));
+  EXPECT_FALSE(has(save("fine.ai", "8,2400"), "[ 2.83465 0 0 2.83465 283.465 56.693 ] 4 2 0 Xh"));
+
+  // In a painted group the image section clips: an image wholly outside it
+  // is left out, one partly inside is clipped, one wholly inside needs no
+  // clip.
+  for (const float at : {40.0f, 28.0f, 10.0f}) {
+    zitemtree* group = section(view_.workenv.node, "G", 1001, 10);
+    square(section(group, "CLIP", 991, 0), 0, 0, 30, 30);
+    additemnode(&doc_, rgbimage(4, 2, at, at == 28 ? 20 : at, 0), group, nullptr);
+  }
+  const std::string g = save("group.ai", "8");
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = g.find(what); at != std::string::npos; at = g.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("%AI5_BeginRaster"), 5u) << g;
+  EXPECT_EQ(count("q\n*u\nu\n0 XR\n85.039 51.024 m\n85.039 56.693 L\n79.37 56.693 L\n79.37 51.024 L\nh\nW\nn\nU\n*U\n0 O\n0 g\n"
+                  "%AI5_File:\n"), 1u) << g;
+  EXPECT_EQ(count("/BBAccumRotation (0.000000) XT\nQ\n"), 1u);
+  EXPECT_EQ(count("0 O\n0 g\n0 XR\n%AI5_File:"), 4u);
+  EXPECT_FALSE(has(g, "113.386 113.386 ] 4 2 0 Xh"));
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ TEST(Ddes3Read, BadLinesAndTheirNumbers) {
   }
   EXPECT_EQ(b.text(0), "LINE ABCDEFGHIJKLMN 0 0 10 0 101 0 P2 0");
   EXPECT_EQ(b.text(5), "BRIDGE X 0.5 1");
+  // Twelve characters are a layer name; a thirteenth is read as the next
+  // field.
+  EXPECT_EQ(badlines(design("LINE ABCDEFGHIJKL 0 0 10 0 101 0 P2 0\n")).count, 0);
+  EXPECT_EQ(badlines(design("LINE ABCDEFGHIJKLM 0 0 10 0 101 0 P2 0\n")).count, 1);
 }
 
 TEST(Ddes3Read, ManyBadLinesAreCountedButListedUpToTheMaximum) {
@@ -146,6 +150,23 @@ TEST(Ddes3Read, UnitsPointageAndTexts) {
   EXPECT_FLOAT_EQ(seen[2].value, 20 * 0.254f);
   EXPECT_FLOAT_EQ(seen[5].value, seen[2].value);
   EXPECT_FLOAT_EQ(seen[5].x, 10.0f);  // justification 5 stays where it is written
+  EXPECT_EQ(seen[0].bridgewidth, 0.0f);
+
+  // Evenly spread bridges: the width is the optional tenth field.
+  seen.clear();
+  ddes3observer = [&](const zddes3seen& s) { seen.push_back(s); };
+  iddes3checkfile_impl(writefile(design("LINE A 0 0 1 0 101 0 P2 2\nLINE A 0 0 1 0 101 0 P2 2 0.25\n"
+                                        "ARC A 1 0 0 1 0 0 90 101 0 P2 2 0.5\nCIRCLE A 0 0 1 0 101 0 P2 2 0.125\n",
+                                        "I"))
+                           .c_str(),
+                       nullptr);
+  ddes3observer = nullptr;
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_FLOAT_EQ(seen[0].bridgewidth, 0);
+  EXPECT_FLOAT_EQ(seen[1].bridgewidth, 0.25f * 25.4f);
+  EXPECT_FLOAT_EQ(seen[2].bridgewidth, 0.5f * 25.4f);
+  EXPECT_FLOAT_EQ(seen[3].bridgewidth, 0.125f * 25.4f);
+  clearmsg();
 }
 
 TEST(Ddes3Read, TextLineDecoding) {

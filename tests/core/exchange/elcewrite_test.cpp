@@ -72,10 +72,13 @@ TEST_F(ElcedeWrite, ReadsBackAsTheSameDrawing) {
   ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
   ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
   ASSERT_EQ(run("SAVE 'T.ELC' ELCEDE"), "      ");
-  float a = -1;
-  EXPECT_EQ(run("AREA FILL FILE T.ELC VARIABLE A"), "      ");
+  float a = -1, b = -1;
+  EXPECT_EQ(run("AREA FILL FILE T.ELC VARIABLE A,B"), "      ");
   getrealvarbyname(&doc_, "A", &a);
+  getrealvarbyname(&doc_, "B", &b);
   EXPECT_NEAR(a, 5000.0f, 0.05f);
+  // The circle is the rectangle's hole.
+  EXPECT_NEAR(b, 4293.14f, 0.05f);
 }
 
 TEST_F(ElcedeWrite, ClockwiseArcsLongTextsAndOtherNames) {

@@ -10,6 +10,10 @@
 
 #include "core/cmds/exchange.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -93,6 +97,132 @@ TEST_F(QsvgWrite, PlainSvgTurnsYOverAndTextsGoAsUtf8) {
   EXPECT_NE(s.find("<svg width=\"10.360\" height=\"20.360\" version=\"1.1\""), std::string::npos);
   EXPECT_NE(q.find("d=\"M0.000 0.000 L10.000 20.000\""), std::string::npos) << q;
   EXPECT_NE(q.find("minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"20.180\""), std::string::npos);
+}
+
+TEST_F(QsvgWrite, PaintedGroupsGiveTheirPathsFillAndStroke) {
+  // A filled group (class 1001, no print colour: blue) of a cut and a
+  // crease that meet, and a stroked group of item colours half a millimetre
+  // wide.
+  auto group = [&](int cls, int stroke, float width) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    assection(s)->name[0] = 'G';
+    assection(s)->typecode = static_cast<int16_t>(cls);
+    assection(s)->u.sub.strokecode = static_cast<int16_t>(stroke);
+    assection(s)->u.sub.strokewidth = width;
+    zitemtree* n = nullptr;
+    additemnode(&doc_, s, view_.workenv.node, &n);
+    return n;
+  };
+  auto line = [&](zitemtree* in, float x0, float y0, float x1, float y1, int type) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = static_cast<int16_t>(type);
+    additemnode(&doc_, l, in, nullptr);
+  };
+  zitemtree* filled = group(1001, 10, 0);
+  line(filled, 0, 0, 10, 0, 1);
+  line(filled, 10, 0, 10, 10, 2);
+  line(group(1000, 5, 0.5f), 0, 20, 10, 20, 1);
+  ASSERT_EQ(run("TEXT 'T' POSITION 10,40 SIZE 5"), "      ");
+  ASSERT_EQ(run("SAVE 'G.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'G.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "G.QSV"), s = readfile(dir_ / "G.SVG");
+  EXPECT_NE(q.find("d=\"M0.000 0.000 L10.000 0.000 L10.000 10.000\"\nfill=\"#0000ff\" stroke=\"none\" />"),
+            std::string::npos) << q;
+  EXPECT_NE(s.find("\nfill=\"#0000ff\" stroke=\"none\" />"), std::string::npos) << s;
+  EXPECT_NE(q.find("d=\"M0.000 20.000 L10.000 20.000\"\nlinetype=\"20\" />"), std::string::npos) << q;
+  EXPECT_NE(s.find("\nfill=\"none\" stroke=\"#000000\" stroke-width=\"0.500\" />"), std::string::npos) << s;
+  // A text outside the groups has the text rule's colour.
+  EXPECT_NE(q.find("font-size=\"6.944\" filltype=\"20\">"), std::string::npos) << q;
+  EXPECT_NE(s.find("font-size=\"6.944\" fill=\"#000000\">"), std::string::npos) << s;
+  // Styled rules have no bridged variant.
+  EXPECT_EQ(count(q, "bridgeopt"), 0);
+}
+
+TEST_F(QsvgWrite, TextLinesShareOneTextElement) {
+  ASSERT_EQ(run("TEXT 'one{NL}two' POSITION 10,10 SIZE 5"), "      ");
+  ASSERT_EQ(run("TEXT 'big' POSITION 10,40 SIZE 8"), "      ");
+  ASSERT_EQ(run("SAVE 'L.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'L.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "L.QSV"), s = readfile(dir_ / "L.SVG");
+  // The two lines of the first text in one element, the first above the
+  // second; the larger text in an element of its own.
+  EXPECT_EQ(count(q, "<Text "), 2) << q;
+  EXPECT_EQ(count(q, "<Tspan "), 3) << q;
+  const size_t one = q.find("\none\n</Tspan>\n<Tspan "), two = q.find("\ntwo\n</Tspan>\n</Text>");
+  EXPECT_NE(one, std::string::npos) << q;
+  EXPECT_NE(two, std::string::npos) << q;
+  EXPECT_EQ(count(s, "<text "), 2) << s;
+  EXPECT_EQ(count(s, "<tspan "), 3) << s;
+  EXPECT_EQ(count(s, "</text>"), 2) << s;
+}
+
+TEST_F(QsvgWrite, SpecialRulesAreDrawnByTheRulesTheyExpandInto) {
+  // Rule type 41: a perforation of 1 mm cuts and 1 mm gaps.
+  deftypesrecord(&doc_);
+  definevarbyname(&doc_, "TYPES.TP1.");
+  const std::pair<const char*, float> members[] = {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1},
+                                                   {"LAND", 0},   {"LANEND", 1}};
+  for (const auto& m : members) setrealvarbyname(&doc_, (std::string("TYPES.TP1.") + m.first).c_str(), m.second);
+  settextvarbyname(&doc_, "TYPES.TP1.NAME$", "Perf");
+  setrealvarbyname(&doc_, "TYPES.NTYPE", 1);
+  clearmsg();
+  ASSERT_NE(findruletype(&doc_, 41), nullptr);
+  zlineitem* l = newlinexy(0, 0, 10, 0);
+  l->typecode = 41;
+  additemnode(&doc_, l, view_.workenv.node, nullptr);
+  ASSERT_EQ(run("SAVE 'P.QSV' RUXOSVG"), "      ");
+  const std::string q = readfile(dir_ / "P.QSV");
+  EXPECT_EQ(count(q, "linetype=\"41\""), 0) << q;
+  EXPECT_EQ(count(q, "linetype=\"1\""), 1) << q;
+  EXPECT_GE(count(q, " M"), 3) << q;
+  // In a styled group the rule is drawn whole as its generic rule.
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  assection(s)->name[0] = 'G';
+  assection(s)->typecode = 1000;
+  assection(s)->u.sub.strokecode = 1;
+  zitemtree* g = nullptr;
+  additemnode(&doc_, s, view_.workenv.node, &g);
+  zlineitem* m = newlinexy(0, 20, 10, 20);
+  m->typecode = 41;
+  additemnode(&doc_, m, g, nullptr);
+  ASSERT_EQ(run("SAVE 'P2.QSV' RUXOSVG"), "      ");
+  const std::string q2 = readfile(dir_ / "P2.QSV");
+  EXPECT_NE(q2.find("d=\"M0.000 20.000 L10.000 20.000\""), std::string::npos) << q2;
+}
+
+TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  auto layer = [&](const char* name, int cls, int number) {
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    std::memcpy(assection(s)->name, name, std::strlen(name));
+    assection(s)->typecode = static_cast<int16_t>(cls);
+    assection(s)->itemnum = static_cast<uint16_t>(number);
+    zitemtree* n = nullptr;
+    additemnode(&doc, s, doc.rootsection, &n);
+    return n;
+  };
+  additemnode(&doc, newlinexy(0, 0, 5, 0), layer("SKIP", 11, 10), nullptr);
+  layer("EMPTY", 3, 20);
+  additemnode(&doc, newlinexy(0, 10, 5, 10), layer("KEEP", 3, 30), nullptr);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvgskip_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  const std::string q = readfile(file);
+  EXPECT_EQ(count(q, "<Layer "), 1) << q;
+  EXPECT_NE(q.find("<Layer type=\"KEEP\" class=\"3\">\n<Path\nd=\"M0.000 10.000 L5.000 10.000\""), std::string::npos)
+      << q;
+  EXPECT_EQ(count(q, "</Layer>"), 1) << q;
+  EXPECT_EQ(count(q, "M0.000 0.000"), 0) << q;
+  std::remove(file.c_str());
+  freedoc(&doc);
 }
 
 TEST(QsvgLayout, LayersAndOneups) {
