@@ -7,9 +7,10 @@
 
 #include "core/model/view.h"
 #include "core/mfg/mfgoutput.h"
+#include "core/mfg/tempoutput.h"
 #include "iface/frame.h"
 
-int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, int d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform) {
+int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, const float* d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform) {
   return frbracket(doc, view, [&] { return imaketempoutput_impl(a, b, c, texts, d, selection, r1, r2, r3, r4, r5, r6, r7, t1, t2, transform, errors); });
 }
 
@@ -190,4 +191,8 @@ int iCheckDropouts(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors) 
 
 int iImport3DWithPrint(zdoc_tag* doc, zview_tag* view, void*, void*, void*, void*, void*) {
   return frbracket(doc, view, [] { return 0; });
+}
+
+int iCreateSawTypeData(zoutputtooling* tooling, zsawtype* types, int max) {
+  return frforward([&] { return iCreateSawTypeData_impl(tooling, types, max); });
 }

@@ -2,16 +2,13 @@
 #include "core/mfg/mfgoutput.h"
 
 #include "core/lang/message.h"
+#include "core/mfg/tempoutput.h"
 
 int getsectionextent(int, const char*, zsize_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int imaketempoutput_impl(int, int, int, char**, int, zselection*, void*, void*, void*, void*, void*, void*, void*, const char*, const char*, void*, zlaserprocesserrors*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void ideletetempoutput_impl(zdoc_tag*, int, zitem**) {
   setmsg("NOTIMP");
@@ -46,24 +43,9 @@ int iGetNumBOMPages_impl(void*, int) {
   return 0;
 }
 
-void iAddRegistrationMark_impl(zdoc_tag*, float*, int, float, float, int) {
-  setmsg("NOTIMP");
-}
 
-zitemtree* iRemoveAllRegMarks_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int iistileempty_impl(zdoc_tag*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int igetdiesplitsec_impl(int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 zitem* igetpointage0lines_impl(zdoc_tag*, zview_tag*, zseldata*, zitem**) {
   setmsg("NOTIMP");
@@ -96,3 +78,7 @@ int iCheckDropouts_impl(zdoc_tag*, zview_tag*, zseldata*, int, int, zlaserproces
   return 0;
 }
 
+
+void closesplitlines(zitem**, zitem**) { setmsg("NOTIMP"); }
+
+void makediesplitoutput(const zenviron*, zitem**, const zdiesplitrequest&) { setmsg("NOTIMP"); }

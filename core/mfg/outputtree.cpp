@@ -1,0 +1,329 @@
+// The die and strip output tree: the chosen layers of the current document
+// walked section by section, the cutting and stripping rules gathered into
+// tool paths and written as the groups of "STRIP", texts and other items as
+// the paths of "T". The tree is detached; the caller places it.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/laserpaths.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/tempoutput.h"
+#include "core/mfg/textoutput.h"
+#include "core/mfg/toolpaths.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/style/rulekinds.h"
+#include "korvid/context.h"
+
+using namespace laserpath;
+
+namespace {
+
+// Path mode of the last die run, read by graphics runs.
+int gLastSide = 0;
+
+bool groupclass(const zsectionitem* s) {
+  const int c = s->typecode;
+  return c == 991 || c == 992 || (c == 1000 && s->u.sub.strokecode > 0) || (c >= 1001 && c <= 1999);
+}
+
+std::string secname(const zsectionitem* s) {
+  std::string t(s->name, sizeof s->name);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+  return t;
+}
+
+bool stationname(const std::string& name, int* s, int* a) {
+  int c = 0;
+  char tail = 0;
+  if (std::sscanf(name.c_str(), "S%dA%dC%d%c", s, a, &c, &tail) != 3) return false;
+  return *s >= 2 && *s <= 9 && *a >= 1 && *a <= 9;
+}
+
+bool markcode(int c) {
+  switch (c) {
+    case 0: case 10: case 11: case 85: case 98: case 207: case 208: case 209: case 210:
+    case 212: case 213: case 215: case 219: case 220: case 221: case 222:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int16_t& penof(zitem* i) {
+  static int16_t none = 0;
+  if (i->type == ITEM_LINE) return asline(i)->pointage;
+  return none;
+}
+
+zitemtree* addchild(zitemtree* parent, const char* name, int number) {
+  zitemtree* n = newnamedtreenode(name);
+  addsectionnode(n, name, number, parent);
+  return n;
+}
+
+struct zwalk {
+  int depth = 0;
+  int groupdepth = 0;
+  int depth903 = 0;
+  int textdepth = 0;
+  int stationdepth = 0;
+  int guilldepth = 0;
+  int skipdepth = 0;  // inside an UPPER or LOWER section that is left out
+  int station_s = 0, station_a = 0;
+  int stripkind = 0;
+  bool rulepath = false;
+};
+
+}  // namespace
+
+zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, int* lowestgroup) {
+  if (lowestgroup != nullptr) *lowestgroup = 0;
+  if (pathsout != nullptr) *pathsout = nullptr;
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zoutputsettings defaults{};
+  defaults.pathmode = 3;
+  const zoutputsettings* st = req.settings != nullptr ? req.settings : &defaults;
+  const bool plain = req.tooling == nullptr && req.counter == nullptr && req.sample == nullptr;
+  int groupcode = (st->orderref != nullptr && !plain) ? 0 : -1;
+  // Side value of the report template (no template: 0).
+  int side = 0;
+  bool mirror = req.mirror;
+  if (req.mode == 3) {
+    side = gLastSide;
+  } else if (req.infotext != nullptr && req.infotext[0] != '\0') {
+    side = ireportusescview_impl(req.infotext, 0, 0, 0);
+    clearmsg();
+    if (side == 2) mirror = !mirror;
+  }
+  if (req.mode != 3) gLastSide = side;
+  const int toolgroups = req.sample != nullptr ? 1 : st->toolgroups;
+  int pathmode = st->pathmode;
+  if (req.kind == 6 || req.kind == 11) pathmode = 3;
+  if (req.specials != nullptr) static_cast<int32_t*>(req.specials)[0] = pathmode;
+
+  zoutputrequestlayers layers;
+  layers.count = req.count;
+  layers.names = req.names;
+  layers.stripboard = st->stripboard;
+  layers.guillotine = st->guillotine;
+  layers.plain = plain;
+  layers.counter = req.counter != nullptr;
+  layers.cutstripping = req.sample != nullptr ? &req.sample->CutStrippingRules : nullptr;
+  layers.mode = req.mode;
+  layers.window = req.window;
+  layers.overlay = req.overlay;
+  layers.errors = req.errors;
+  layers.rubberfill = st->rubberfill != 0;
+  layers.rubberoutline = st->rubberoutline != 0;
+  zenviron env{};
+  zseldata filter{};
+  zrubberchoice rubber;
+  setupoutputselection(layers, &env, &filter, &rubber);
+  if (req.tooling != nullptr && req.errors != nullptr) {
+    zsize_tag e{};
+    if (searchextent(&env, &filter, &e) != 0) {
+      zsize_tag* r = laserreportextent(req.errors);
+      r->xmin = std::fmin(r->xmin, e.xmin);
+      r->xmax = std::fmax(r->xmax, e.xmax);
+      r->ymin = std::fmin(r->ymin, e.ymin);
+      r->ymax = std::fmax(r->ymax, e.ymax);
+    }
+    clearmsg();
+  }
+  if (req.start != nullptr && req.start->node != nullptr) env = *req.start;
+
+  zitemtree* root = newnamedtreenode("");
+  zwalk w;
+  zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
+  zitem* others = nullptr;
+  zitem* otherstail = nullptr;
+  zitem* toolrules = nullptr;
+  zpathnode* toolpaths = nullptr;
+  auto flushtools = [&] {
+    if (toolrules == nullptr) return;
+    appendpathlist(&toolpaths, newtoolpath(req.tooling, toolrules));
+    toolrules = nullptr;
+  };
+  const ztransform_tag& searchtransform = req.searchtransform != nullptr ? *req.searchtransform : identitytrans;
+  zsearch* state = nullptr;
+  startsearch(&env, &filter, nullptr, 1, &searchtransform, nullptr, req.window != nullptr ? 1 : 0, &state);
+  clearmsg();
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextsearchitem(&state, &item);
+    if (item == nullptr) break;
+    item->next = nullptr;
+    if (item->type == ITEM_SECTION) {
+      zsectionitem* s = assection(item);
+      ++w.depth;
+      const std::string name = secname(s);
+      if (w.skipdepth == 0 && w.depth == 2) w.stripkind = name == "FSTRIP" ? 1 : name == "MSTRIP" ? 2 : 0;
+      if (w.skipdepth == 0) {
+        if (groupclass(s)) {
+          if (w.groupdepth == 0) w.groupdepth = w.depth;
+        } else {
+          if (s->typecode == 903 && w.depth903 == 0) w.depth903 = w.depth;
+          if (w.groupdepth == 0 && w.textdepth == 0 && s->include == 0 && (s->typecode == 8 || s->typecode == 12))
+            w.textdepth = w.depth;
+          if (name == "RULEPATH") w.rulepath = true;
+          if (name == "GUILL" && w.guilldepth == 0) w.guilldepth = w.depth;
+          if (w.guilldepth != 0 && w.depth > w.guilldepth &&
+              ((name == "UPPER" && st->guillotine == 2) || (name == "LOWER" && st->guillotine == 1)))
+            w.skipdepth = w.depth;
+          int ss = 0, aa = 0;
+          if (w.stationdepth == 0 && stationname(name, &ss, &aa)) {
+            w.stationdepth = w.depth;
+            w.station_s = ss;
+            w.station_a = aa;
+          }
+        }
+      }
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (item->type == ITEM_SECEND) {
+      flushtools();
+      ideleteitem_impl(&item);
+      --w.depth;
+      auto clear = [&](int& d) {
+        if (d > w.depth) d = 0;
+      };
+      clear(w.groupdepth);
+      clear(w.depth903);
+      clear(w.textdepth);
+      clear(w.stationdepth);
+      clear(w.guilldepth);
+      clear(w.skipdepth);
+      continue;
+    }
+    if (w.skipdepth != 0) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      const int code = codeof(item);
+      bool keep;
+      if (code >= 273) keep = false;
+      else if (code == 170 || code == 174) keep = req.diepass == 1;
+      else if (code == 215) keep = req.tooling == nullptr || (st->stripboard >= 1 && st->stripboard == w.stripkind);
+      else if (req.tooling == nullptr) keep = !(code == 99 && w.depth903 != 0);
+      else keep = getrulekind(code) != 0 || markcode(code) || (code == 99 && req.counter != nullptr);
+      if (req.tooling != nullptr && code >= 140 && code <= 169) {
+        if (toolrules != nullptr && (codeof(toolrules) != code || penof(tailof(toolrules)) != penof(item))) flushtools();
+        append(&toolrules, item);
+        continue;
+      }
+      if (!keep) {
+        ideleteitem_impl(&item);
+        continue;
+      }
+      if (w.stationdepth != 0 && (req.kind == 4 || req.kind == 5))
+        penof(item) = static_cast<int16_t>((7 * (w.station_a - 1) + w.station_s + 217) % 256);
+      appenditemtail(item, &rules, &rulestail);
+      continue;
+    }
+    if (w.textdepth != 0 || item->type == ITEM_CONLINE || item->type == ITEM_MASK) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (item->type == ITEM_TEXT && ashdr(item)->typecode == 99 && req.tooling == nullptr) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    appenditemtail(item, &others, &otherstail);
+  }
+  if (state != nullptr) endsearch(&state);
+  flushtools();
+  idelseldata_impl(&filter);
+  clearmsg();
+
+  if (w.rulepath) groupcode = groupcode == -1 ? -2 : 3;
+  else if ((req.kind == 4 || req.kind == 5) && groupcode == -1) groupcode = -3;
+
+  zpathnode* paths = nullptr;
+  if (rules != nullptr) {
+    if ((req.diepass == 0 || req.diepass == 1) && req.sample == nullptr) {
+      if (st->endbridgesize > 0.005f) bridgeruleends(doc, rules, st->endbridgesize, st->minrulelength);
+      paths = rulestotoolpaths(doc, req.tooling, toolgroups, st->neighbours, req.kind, plain ? 3 : 0, req.specials,
+                               rules, static_cast<uint8_t>(mirror ? 1 : 0), 0, 0, req.errors);
+    } else {
+      paths = pathsbyruns(rules);
+    }
+    clearmsg();
+  }
+  appendpathlist(&paths, toolpaths);
+
+  // Texts and other items: the output items of their class in "T".
+  if (others != nullptr) {
+    int klass = 20;
+    if (req.tooling != nullptr) {
+      klass = 18;
+    } else if (req.counter != nullptr) {
+      klass = 107;
+    }
+    textoutputlist(doc, pathmode, req.kind, klass, mirror, &others);
+    clearmsg();
+    if (others != nullptr) {
+      int32_t toolcode = 18;
+      const int32_t key = req.tooling != nullptr ? filtertoolforcode(doc, req.tooling, 18, &toolcode) : 0;
+      zpathnode* tpaths = nullptr;
+      const bool single = req.tooling != nullptr ? pathmode > 1 : pathmode == 2;
+      if (single) {
+        tpaths = newpathnode(others);
+        tpaths->groupkey = key;
+        tpaths->orderflag = 1;
+      } else {
+        tpaths = pathperitem(others, key);
+      }
+      others = nullptr;
+      if (pathsout != nullptr) {
+        appendpathlist(&paths, tpaths);
+      } else {
+        zitem* flat = pathlistitems(&tpaths);
+        zitemtree* t = addchild(root, "T", 200);
+        int n = 0;
+        for (zitem* i = flat; i != nullptr;) {
+          zitem* next = i->next;
+          i->next = nullptr;
+          n += 10;
+          if (n > 29990) {
+            ideleteitem_impl(&i);
+          } else {
+            if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
+            additemnode(doc, i, t, nullptr);
+          }
+          i = next;
+        }
+      }
+    }
+  }
+  if (pathsout != nullptr) {
+    *pathsout = paths;
+  } else if (paths != nullptr) {
+    zitemtree* strip = addchild(root, "STRIP", 300);
+    writeoutputgroups(&paths, strip, groupcode);
+    if (treenodeempty(strip)) {
+      unlinktreenode(strip);
+      ideletetree_impl(&strip);
+    }
+  }
+  clearmsg();
+  setcurdoc(doc);
+  return root;
+}

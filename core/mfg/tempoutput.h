@@ -1,0 +1,192 @@
+// The temporary output of die and strip tooling: the driver that builds the
+// layer ":TEMPOUTPUT", its output tree, the one-up layer and its sequence,
+// the die outline with its split pieces, the die split output, registration
+// marks and the dropout checks of a die's rules.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+struct zseldata;
+struct zenviron;
+struct zpathnode;
+struct zoutputsettings;
+struct zoutputtooling;
+struct zlaserprocesserrors;
+
+// ---- The layer ------------------------------------------------------------
+
+// ":TEMPOUTPUT" looked up from the document's working section; none (and the
+// message code cleared) when it is missing.
+zitemtree* tempoutputnode(zdoc_tag* doc);
+// The named child section of the layer; none (code cleared) when missing.
+zitemtree* tempoutputchild(zitemtree* out, const char* name);
+
+// ---- One-up sequence ------------------------------------------------------
+
+// Reorders a list of one-up include items (section items with their extent)
+// by the start corner (1 lower left, 2 lower right, 3 upper left, 4 upper
+// right) and the pattern (1 rows, 2 columns, 3 and 4 the same alternating
+// direction); returns the new head.
+zitem* sequenceoneups(int corner, int pattern, zitem* oneups);
+
+// ---- Die outline and split pieces -----------------------------------------
+
+// Writes "SPLIT%d" for the piece index; the length.
+int splitsectionname(int index, char* name);
+
+// ---- Output selection -----------------------------------------------------
+
+// What an output request says about the layers to output.
+struct zoutputrequestlayers {
+  int count = 0;                 // layer names (none: the view's layers)
+  char** names = nullptr;
+  int stripboard = 0;            // 0 die, 1 male, 2 female stripping board
+  int guillotine = 0;            // 0 none, 1 upper, 2 lower
+  bool plain = false;            // no sample, counter or tooling record
+  bool counter = false;
+  int32_t* cutstripping = nullptr;  // the sample settings' CutStrippingRules
+  int mode = 2;
+  const float* window = nullptr; // x from, x to, y from, y to
+  const char* overlay = nullptr;
+  zlaserprocesserrors* errors = nullptr;
+  bool rubberfill = false;
+  bool rubberoutline = false;
+};
+
+struct zrubberchoice {
+  int bits = 0;                  // 1 rubber layer, 2 rubber layout
+  bool outline = false;
+  bool layoutoutline = false;
+};
+
+// The item filter (a fresh record, the caller resets it) and the search
+// environment of the request.
+void setupoutputselection(const zoutputrequestlayers& request, zenviron* env, zseldata* filter,
+                          zrubberchoice* rubber);
+// The list holds the name and that layer has content.
+bool namedlayerpresent(int count, char** names, const char* name);
+bool selectionhassection(zdoc_tag* doc, const zseldata* filter, const char* name);
+void droplayerclasses(zdoc_tag* doc, zseldata* filter);
+void dropunmatchedoverlays(zdoc_tag* doc, const char* overlay, zseldata* filter);
+
+// ---- Output tree ----------------------------------------------------------
+
+struct zsampleparams;
+
+struct zoutputtreerequest {
+  int mode = 2;                           // 0, 2 or 3
+  const ztransform_tag* outputtransform = nullptr;
+  const ztransform_tag* searchtransform = nullptr;  // none: identity
+  int count = 0;
+  char** names = nullptr;
+  const float* window = nullptr;
+  const zenviron* start = nullptr;        // none: the working section
+  const zoutputsettings* settings = nullptr;
+  int kind = 0;
+  int diepass = 0;
+  const zoutputtooling* tooling = nullptr;
+  void* counter = nullptr;
+  zsampleparams* sample = nullptr;
+  bool mirror = false;
+  void* graphics1 = nullptr;
+  void* graphics2 = nullptr;
+  void* specials = nullptr;               // receives the path mode
+  const char* infotext = nullptr;
+  const char* overlay = nullptr;
+  zlaserprocesserrors* errors = nullptr;
+};
+
+// A detached output tree of the request's layers; with a path list holder
+// the tool paths come back there instead of going into "STRIP".
+zitemtree* makeoutputtree(const zoutputtreerequest& request, zpathnode** paths, int* lowestgroup);
+
+// ---- Die outline ----------------------------------------------------------
+
+// Copies of the die-board edges (170) and, unless dropsplit, the die splits
+// (174) of the selection; the size-only rules (215) apart.
+zitem* collectdieoutline(bool dropsplit, const zseldata* filter, const zenviron* env, bool* splitfound,
+                         zitem** sizeonly);
+// Side codes of a board edge run: 0 inner, 1 bottom, 2 right, 3 top, 4 left.
+struct zedgerun {
+  zitem* items = nullptr;
+  int side = 0;
+};
+// The loop's boundary cut into runs by the side of the output extent they
+// lie on (the loop is only read).
+int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgerun** runs);
+// Output paths of the board outline (consumed) for the sides of the edge
+// mask (1 left, 2 right, 4 bottom, 8 top; 15 all).
+zpathnode* outputdieedges(int mask, zitem* outline, const zoutputsettings* settings,
+                          const zoutputtooling* tooling, void* specials, const ztransform_tag* transform,
+                          zlaserprocesserrors* errors);
+
+// ---- Saw types and die splits ---------------------------------------------
+
+// One saw tool of a tooling record with the start-hole tool linked to it.
+struct zsawtype {
+  int16_t sawcode;        // 140 + index of the saw's tool entry
+  int16_t unused;
+  int32_t sawvalue;
+  int16_t holecode;       // 139 + the linked entry, 0 without one
+  int16_t holefilter;     // output-filter value of the hole code
+  float minholesize;      // the linked start-hole tool's value, else 0
+  int32_t sawextra;
+};
+constexpr int kMaxSawTypes = 20;
+
+// The saw types of the tooling record, at most max of them; the count.
+int iCreateSawTypeData_impl(const zoutputtooling* tooling, zsawtype* types, int max);
+int makesawtypes(const zoutputtooling* tooling, zsawtype* types, int max);
+// The value the first output filter listing the tool of the code gives it.
+int toolfiltervalue(const zoutputtooling* tooling, int code);
+// 1 when a start hole of at least the size is centred at the point.
+int holeatpoint(zcoord_tag point, zitemtree* holes, float minsize);
+// 1 when a start hole of at least the size lies on the chain; its centre out.
+int holeonchain(const zitem* chain, zitemtree* holes, float minsize, zcoord_tag* point);
+// The number after the last "E" of a name beginning with the word; else -1.
+int edgesectionnumber(const char* name, const char* word);
+// A die prepared in "SPLIT%d" sections (or one section) written into a new
+// ":TEMPOUTPUT" with its die chains, edges and start holes.
+void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int final, int mask,
+                          zlaserprocesserrors* errors);
+
+// Size-only lines that close board areas join the outline (rule 170, pen
+// 255); the size-only list keeps the rest.
+void closesplitlines(zitem** sizeonly, zitem** outline);
+// The closed pieces (counter-clockwise loops) into which the split lines of
+// the outline divide the board; the split lines join the outline's end.
+int findsplitpieces(zitem** outline, zitem*** pieces, bool* splitlines, zlaserprocesserrors* errors);
+void freesplitpieces(zitem*** pieces, int count);
+// Pieces of the document's "DIE" layer (0 when it is not split).
+int getdiesplitpieces(zdoc_tag* doc, zitem*** pieces);
+
+struct zdiesawparams;
+struct zdiesplitrequest {
+  const zoutputsettings* settings = nullptr;
+  const zoutputtooling* tooling = nullptr;
+  void* specials = nullptr;
+  const zdiesawparams* diesaw = nullptr;
+  const zsawtype* sawtypes = nullptr;
+  int sawcount = 0;
+  const ztransform_tag* transform = nullptr;
+  int final = 0;
+  int edgemask = 15;
+  bool mirror = false;
+  zlaserprocesserrors* errors = nullptr;
+};
+// The board's pieces with their die paths, edges and start holes written
+// into the layer; the outline is consumed.
+void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitrequest& request);
+
+// The saw chains among the die chains made to start at start holes (the
+// die-saw processing of the bridges and rule paths).
+void sawpathswithholes(const zoutputtooling* tooling, const zsawtype* types, int count,
+                       const zdiesawparams* diesaw, int final, zpathnode** chains, zlaserprocesserrors* errors);
+// The die-saw processing of one piece's or run's paths.
+zpathnode* diesawpaths(int mode, const zsawtype* types, int count, const zdiesawparams* diesaw,
+                       const zitem* boundary, zpathnode* paths, zpathnode* context, zlaserprocesserrors* errors);

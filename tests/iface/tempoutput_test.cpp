@@ -1,0 +1,263 @@
+// The temporary output of die and strip tooling through the exports: the
+// layer ":TEMPOUTPUT" with its groups, registration marks, the tile test,
+// die split names and saw types.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/mfgoutput.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/outputslot.h"
+#include "core/mfg/tempoutput.h"
+#include "core/mfg/toolpaths.h"
+#include "core/model/itemtrees.h"
+#include "iface/mfgoutput.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class TempOutput : public DesignTest {
+ protected:
+  zlaserprocesserrors errors{};
+  void SetUp() override {
+    DesignTest::SetUp();
+    initlaserprocesserrors(&errors);
+    setoutputtoolingslot(nullptr);
+  }
+  void TearDown() override {
+    freelaserprocesserrors(&errors);
+    setoutputtoolingslot(nullptr);
+    DesignTest::TearDown();
+  }
+  void rect(zitemtree* section, int first, float x0, float y0, float x1, float y1, int code) {
+    int n = first;
+    for (zitem* i = makerectitems(x0, y0, x1, y1, code); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      ashdr(i)->itemnum = static_cast<uint16_t>(n);
+      n += 10;
+      additemnode(&doc, i, section, nullptr);
+      i = next;
+    }
+  }
+  // Rule codes of the lines below the node, in walk order.
+  static std::vector<int> codes(const zitemtree* node) {
+    std::vector<int> out;
+    struct walk {
+      static void go(const zitemtree* n, std::vector<int>* c) {
+        if (n == nullptr) return;
+        if (n->kind == TREE_LEAF) {
+          if (n->item != nullptr && n->item->type == ITEM_LINE) c->push_back(asline(n->item)->typecode);
+          return;
+        }
+        go(n->left, c);
+        go(n->right, c);
+      }
+    };
+    walk::go(node, &out);
+    return out;
+  }
+  static int count(const std::vector<int>& v, int code) {
+    int n = 0;
+    for (int c : v) n += c == code;
+    return n;
+  }
+  int make(int final, int kind, std::vector<const char*> names, zoutputsettings* settings,
+           zoutputtooling* tooling) {
+    std::vector<char*> list;
+    for (const char* n : names) list.push_back(const_cast<char*>(n));
+    ztransform_tag t{0, 0, 1, 0, 0, 1};
+    return imaketempoutput(&doc, &view, final, kind, static_cast<int>(list.size()), list.data(), nullptr, nullptr,
+                           settings, tooling, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           &errors, &t);
+  }
+};
+
+TEST_F(TempOutput, DieWithoutToolingOutputsCutsAndBoardEdges) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  rect(die, 200, -5, -5, 15, 15, 170);
+  EXPECT_EQ(make(0, 3, {":DIE"}, nullptr, nullptr), 0);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->firstnum, 29200);
+  EXPECT_EQ(out->header->classcode, 99);
+  const std::vector<int> c = codes(out);
+  EXPECT_EQ(count(c, 1), 4);
+  EXPECT_EQ(count(c, 170), 4);
+  // The edges went out with the rules (die pass 1), not as die chains.
+  EXPECT_EQ(sec(":TEMPOUTPUT:DIE"), nullptr);
+  EXPECT_NE(sec(":TEMPOUTPUT:STRIP"), nullptr);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  // The original layer is untouched.
+  EXPECT_EQ(codes(sec(":DIE")).size(), 8u);
+}
+
+TEST_F(TempOutput, KindOneKeepsTheBoardEdgesAsDieChains) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  rect(die, 200, -5, -5, 15, 15, 170);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  EXPECT_EQ(make(0, 1, {":DIE"}, &settings, nullptr), 0);
+  const std::vector<int> strip = codes(sec(":TEMPOUTPUT:STRIP"));
+  EXPECT_EQ(count(strip, 1), 4);
+  EXPECT_EQ(count(strip, 170), 0);
+  zitemtree* edges = sec(":TEMPOUTPUT:DIE");
+  ASSERT_NE(edges, nullptr);
+  EXPECT_EQ(edges->firstnum, 400);
+  EXPECT_EQ(count(codes(edges), 170), 4);
+}
+
+TEST_F(TempOutput, KindsSevenAndEightTurnPathModeOneIntoThree) {
+  addsection(doc.rootsection, "DIE", 400);
+  for (int kind : {7, 8, 3}) {
+    zoutputsettings settings{};
+    settings.pathmode = 1;
+    make(0, kind, {":DIE"}, &settings, nullptr);
+    EXPECT_EQ(settings.pathmode, kind == 3 ? 1 : 3) << kind;
+  }
+}
+
+TEST_F(TempOutput, ToolingRecordIsKeptAndReportStartsEmpty) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  zoutputtooling tooling{};
+  addlaserprocesserror(30, nullptr, &errors);
+  make(0, 3, {":DIE"}, nullptr, &tooling);
+  EXPECT_EQ(outputtoolingslot(), &tooling);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 18);
+  EXPECT_NE(sec(":TEMPOUTPUT"), nullptr);
+}
+
+TEST_F(TempOutput, MissingLayersAndBadInputGiveAnEmptyLayer) {
+  // Layer names that name nothing, a NaN window and no settings.
+  const float window[4] = {NAN, 1, 2, 3};
+  char* names[] = {const_cast<char*>(":NOSUCH"), nullptr};
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 1e30f, 10, 1);
+  EXPECT_EQ(imaketempoutput(&doc, &view, 1, 3, 2, names, window, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, &errors, nullptr),
+            0);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(codes(out).empty());
+  EXPECT_EQ(imaketempoutput(nullptr, nullptr, 0, 3, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &t),
+            0);
+}
+
+TEST_F(TempOutput, RegistrationMarks) {
+  float at[2] = {0, 0};
+  // Without a temporary output nothing is made.
+  iAddRegistrationMark(&doc, at, 0, 10, 0, 7);
+  EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+  addsection(doc.rootsection, "DIE", 400);
+  make(0, 3, {":DIE"}, nullptr, nullptr);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  zsize_tag tile{-20, 20, -20, 20};
+  EXPECT_EQ(iistileempty(&doc, &tile), 1);
+  iAddRegistrationMark(&doc, at, 0, 10, 0, 7);
+  zitemtree* mark = sec(":TEMPOUTPUT:REGMARKS:MARK1");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->firstnum, 10);
+  std::vector<zgeomline> lines;
+  foreachsectionentry(mark, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) lines.push_back(asline(n->item)->geom);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_FLOAT_EQ(lines[0].startx, -5);
+  EXPECT_FLOAT_EQ(lines[0].endx, 5);
+  EXPECT_FLOAT_EQ(lines[0].starty, 0);
+  EXPECT_FLOAT_EQ(lines[1].starty, -5);
+  EXPECT_FLOAT_EQ(lines[1].endy, 5);
+  EXPECT_FLOAT_EQ(lines[1].startx, 0);
+  // A cross with an open centre that leaves nothing to draw is refused.
+  iAddRegistrationMark(&doc, at, 2, 4, 2, 7);
+  EXPECT_EQ(sec(":TEMPOUTPUT:REGMARKS:MARK2"), nullptr);
+  at[0] = 30;
+  iAddRegistrationMark(&doc, at, 2, 10, 2, 7);
+  zitemtree* second = sec(":TEMPOUTPUT:REGMARKS:MARK2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->firstnum, 20);
+  EXPECT_EQ(codes(second).size(), 4u);
+  iAddRegistrationMark(&doc, at, 1, 6, 0, 7);
+  zitemtree* circle = sec(":TEMPOUTPUT:REGMARKS:MARK3");
+  ASSERT_NE(circle, nullptr);
+  // A tile holding only marks is empty.
+  EXPECT_EQ(iistileempty(&doc, &tile), 1);
+  EXPECT_EQ(iRemoveAllRegMarks(&doc), nullptr);
+  EXPECT_EQ(sec(":TEMPOUTPUT:REGMARKS"), nullptr);
+  EXPECT_NE(sec(":TEMPOUTPUT"), nullptr);
+  clearmsg();
+}
+
+TEST_F(TempOutput, TileWithOutputIsNotEmpty) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  make(0, 3, {":DIE"}, nullptr, nullptr);
+  float at[2] = {50, 50};
+  iAddRegistrationMark(&doc, at, 0, 10, 0, 7);
+  zsize_tag inside{-1, 11, -1, 11};
+  zsize_tag marksonly{40, 60, 40, 60};
+  EXPECT_EQ(iistileempty(&doc, &inside), 0);
+  EXPECT_EQ(iistileempty(&doc, &marksonly), 1);
+}
+
+TEST_F(TempOutput, SplitSectionNames) {
+  char name[16] = {};
+  EXPECT_EQ(igetdiesplitsec(12, name), 7);
+  EXPECT_STREQ(name, "SPLIT12");
+  EXPECT_EQ(igetdiesplitsec(1, name), 6);
+  EXPECT_STREQ(name, "SPLIT1");
+}
+
+TEST_F(TempOutput, SawTypesFromTheToolingRecord) {
+  zoutputtooling tooling{};
+  tooling.tools[2].kind = 6;  // code 142
+  tooling.tools[2].value = 25;
+  tooling.tools[2].linked = 5;
+  tooling.tools[2].sawextra = 9;
+  tooling.tools[4].kind = 2;  // code 144, a start-hole tool
+  const float size = 3.5f;
+  std::memcpy(&tooling.tools[4].value, &size, sizeof size);
+  tooling.tools[7].kind = 6;  // code 147, linked to a tool that makes no holes
+  tooling.tools[7].linked = 9;
+  tooling.tools[8].kind = 1;
+  zoutputfilter filters[2] = {};
+  filters[0].paircount = 1;
+  filters[0].pairs[0].tool = 3;
+  filters[1].paircount = 2;
+  filters[1].pairs[0].tool = 7;
+  filters[1].pairs[1].tool = 5;
+  filters[1].pairs[1].value = 4;
+  tooling.filtercount = 2;
+  tooling.filters = filters;
+  zsawtype types[4] = {};
+  ASSERT_EQ(iCreateSawTypeData(&tooling, types, 4), 2);
+  EXPECT_EQ(types[0].sawcode, 142);
+  EXPECT_EQ(types[0].sawvalue, 25);
+  EXPECT_EQ(types[0].holecode, 144);
+  EXPECT_EQ(types[0].holefilter, 4);
+  EXPECT_FLOAT_EQ(types[0].minholesize, 3.5f);
+  EXPECT_EQ(types[0].sawextra, 9);
+  EXPECT_EQ(types[1].sawcode, 147);
+  EXPECT_EQ(types[1].holecode, 148);
+  EXPECT_EQ(types[1].minholesize, 0.0f);
+  EXPECT_EQ(iCreateSawTypeData(&tooling, types, 1), 1);
+  EXPECT_EQ(iCreateSawTypeData(nullptr, types, 4), 0);
+}
+
+}  // namespace
