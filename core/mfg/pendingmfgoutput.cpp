@@ -2,7 +2,6 @@
 #include "core/mfg/mfgoutput.h"
 
 #include "core/lang/message.h"
-#include "core/mfg/tempoutput.h"
 
 int getsectionextent(int, const char*, zsize_tag*) {
   setmsg("NOTIMP");
@@ -78,7 +77,3 @@ int iCheckDropouts_impl(zdoc_tag*, zview_tag*, zseldata*, int, int, zlaserproces
   return 0;
 }
 
-
-void closesplitlines(zitem**, zitem**) { setmsg("NOTIMP"); }
-
-void makediesplitoutput(const zenviron*, zitem**, const zdiesplitrequest&) { setmsg("NOTIMP"); }
