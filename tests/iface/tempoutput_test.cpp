@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -214,6 +215,48 @@ TEST_F(TempOutput, TileWithOutputIsNotEmpty) {
   zsize_tag marksonly{40, 60, 40, 60};
   EXPECT_EQ(iistileempty(&doc, &inside), 0);
   EXPECT_EQ(iistileempty(&doc, &marksonly), 1);
+}
+
+TEST_F(TempOutput, DieSplitOutputNamesPiecesRowByRow) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 2, 2, 8, 8, 1);
+  rect(die, 200, 12, 12, 18, 18, 1);
+  rect(die, 300, 0, 0, 20, 20, 170);
+  addline(die, 400, 10, 0, 10, 20);
+  addline(die, 410, 0, 10, 20, 10);
+  for (int n : {400, 410}) {
+    zitemtree* leaf = nullptr;
+    finditembynum(die, n, &leaf);
+    ASSERT_NE(leaf, nullptr);
+    asline(leaf->item)->typecode = 174;
+  }
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  for (const char* path : {":TEMPOUTPUT:SPLIT1", ":TEMPOUTPUT:SPLIT2", ":TEMPOUTPUT:SPLIT3", ":TEMPOUTPUT:SPLIT4"})
+    EXPECT_NE(sec(path), nullptr) << path;
+  zitemtree* first = sec(":TEMPOUTPUT:SPLIT1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->firstnum, 100);
+  // The bottom left piece holds the square cut there, as die paths.
+  EXPECT_EQ(count(codes(sec(":TEMPOUTPUT:SPLIT1:DIE")), 1), 4);
+  EXPECT_EQ(count(codes(sec(":TEMPOUTPUT:SPLIT2:DIE")), 1), 0);
+  EXPECT_EQ(count(codes(sec(":TEMPOUTPUT:SPLIT4:DIE")), 1), 4);
+  // Row by row from the bottom, left to right.
+  const float corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+  for (int k = 0; k < 4; ++k) {
+    char path[32];
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:SPLIT%d", k + 1);
+    zitemtree* piece = sec(path);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->firstnum, 100 * (k + 1));
+    const std::vector<int> c = codes(piece);
+    EXPECT_EQ(count(c, 170) + count(c, 174), static_cast<int>(c.size()) - count(c, 1)) << path;
+    EXPECT_NEAR(piece->extent.xmin, corners[k][0], 0.01f) << path;
+    EXPECT_NEAR(piece->extent.ymin, corners[k][1], 0.01f) << path;
+  }
 }
 
 TEST_F(TempOutput, SplitSectionNames) {
