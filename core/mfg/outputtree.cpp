@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -111,6 +112,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     if (side == 2) mirror = !mirror;
   }
   if (req.mode != 3) gLastSide = side;
+  const bool oneupson = side == 1 || side == 2 || st->subdocs != 0 || req.sample != nullptr;
   const int toolgroups = req.sample != nullptr ? 1 : st->toolgroups;
   int pathmode = st->pathmode;
   if (req.kind == 6 || req.kind == 11) pathmode = 3;
@@ -155,6 +157,20 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   zitem* otherstail = nullptr;
   zitem* toolrules = nullptr;
   zpathnode* toolpaths = nullptr;
+  zitem* oneups = nullptr;
+  zitem* oneupstail = nullptr;
+  std::vector<zdoc_tag*> subdocs;
+  int skipends = 0;
+  zsubdocrequest subreq;
+  subreq.settings = st;
+  subreq.kind = req.kind;
+  subreq.tooling = req.tooling;
+  subreq.sample = req.sample;
+  subreq.counter = req.counter != nullptr;
+  subreq.diepass = req.diepass;
+  subreq.graphics = req.graphics2;
+  subreq.specials = req.specials;
+  subreq.errors = req.errors;
   auto flushtools = [&] {
     if (toolrules == nullptr) return;
     appendpathlist(&toolpaths, newtoolpath(req.tooling, toolrules));
@@ -169,6 +185,30 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     nextsearchitem(&state, &item);
     if (item == nullptr) break;
     item->next = nullptr;
+    if (item->type == ITEM_SECTION && assection(item)->include != 0 && w.skipdepth == 0 &&
+        (oneupson || req.labelmode > 0)) {
+      zsectionitem* s = assection(item);
+      if (req.labelmode > 0)
+        if (zitem* label = oneuplabel(doc, s, req.labelmode, req.labelsize)) appenditemtail(label, &others, &otherstail);
+      if (oneupson) {
+        if (req.mode == 2 && side != 3 && findoutputsubdoc(subdocs, s->u.filename, s->typecode) == nullptr) {
+          subreq.mirror = transmirrors(&s->placement) != transmirrors(&searchtransform) ? !mirror : mirror;
+          subreq.byteflag = static_cast<uint8_t>(subreq.mirror ? 1 : 0);
+          if (zdoc_tag* sub = makeoutputsubdoc(doc, s->u.filename, s->typecode, subreq)) subdocs.push_back(sub);
+          clearmsg();
+        }
+        appenditemtail(item, &oneups, &oneupstail);
+        item = nullptr;
+        if (state != nullptr) skipsearchnode(state);
+        ++skipends;
+        continue;
+      }
+    }
+    if (item->type == ITEM_SECEND && skipends > 0) {
+      --skipends;
+      ideleteitem_impl(&item);
+      continue;
+    }
     if (item->type == ITEM_SECTION) {
       zsectionitem* s = assection(item);
       ++w.depth;
@@ -313,6 +353,9 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       }
     }
   }
+  zitemtree* l1 = nullptr;
+  if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root);
+  if (l1 != nullptr) assignstripstooneups(l1, &paths, lowestgroup);
   if (pathsout != nullptr) {
     *pathsout = paths;
   } else if (paths != nullptr) {
@@ -322,6 +365,14 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       unlinktreenode(strip);
       ideletetree_impl(&strip);
     }
+  }
+  // The sub-documents go in front of the document's embedded ones.
+  uniquesubdocnames(subdocs);
+  zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+  for (size_t k = subdocs.size(); k-- > 0;) {
+    subdocs[k]->docchaintop = top;
+    subdocs[k]->docchainnext = top->docchainnext;
+    top->docchainnext = subdocs[k];
   }
   clearmsg();
   setcurdoc(doc);

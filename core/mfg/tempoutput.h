@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -99,6 +100,8 @@ struct zoutputtreerequest {
   const char* infotext = nullptr;
   const char* overlay = nullptr;
   zlaserprocesserrors* errors = nullptr;
+  int labelmode = 0;                      // above 0 one-ups get name labels
+  float labelsize = 0;
 };
 
 // A detached output tree of the request's layers; with a path list holder
@@ -190,3 +193,45 @@ void sawpathswithholes(const zoutputtooling* tooling, const zsawtype* types, int
 // The die-saw processing of one piece's or run's paths.
 zpathnode* diesawpaths(int mode, const zsawtype* types, int count, const zdiesawparams* diesaw,
                        const zitem* boundary, zpathnode* paths, zpathnode* context, zlaserprocesserrors* errors);
+
+// ---- Output sub-documents and the one-up layer ------------------------------
+
+// What a sub-document is made with.
+struct zsubdocrequest {
+  const zoutputsettings* settings = nullptr;
+  int kind = 0;
+  const zoutputtooling* tooling = nullptr;
+  zsampleparams* sample = nullptr;
+  bool counter = false;
+  bool mirror = false;
+  int diepass = 0;
+  uint8_t byteflag = 0;
+  void* graphics = nullptr;
+  void* specials = nullptr;
+  zlaserprocesserrors* errors = nullptr;
+};
+
+// The design of that file name among the layout's embedded documents (output
+// sub-documents left out); none when missing.
+zdoc_tag* findlayoutdesign(zdoc_tag* layout, const char* name);
+// The output sub-document of a design for a one-up (print item) number; none
+// when the design is missing or nothing of it was selected. The document is
+// not linked into any chain yet.
+zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, const zsubdocrequest& request);
+zdoc_tag* newoutputsubdoc(const zsubdocrequest& request, zdoc_tag* model, zdoc_tag* source, const char* name,
+                          int oneup, zitem* rules, zitem* texts, bool convert, int group);
+// The sub-document that can show the one-up: same name (any case) and number.
+zdoc_tag* findoutputsubdoc(const std::vector<zdoc_tag*>& chain, const char* name, int oneup);
+// Documents of equal names numbered in chain order ("%s%d.QRD", "%s%d").
+void uniquesubdocnames(std::vector<zdoc_tag*>& chain);
+// The name label of a one-up include (mode 2: its print item's name), a
+// text item of item number 0; none for a design not found or no extent.
+zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size);
+float oneuplabelheight(float width, int letters, float size);
+// "L1" (100) under the root: the one-ups (consumed) in sequence as includes
+// of their sub-documents named "N%dG%d" and numbered 100, 110, 120 ...
+zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
+                          const ztransform_tag* outputtransform, zitemtree* root);
+// The paths that belong to one-ups go into "K%d" sections beside them; the
+// lowest group number of the one-ups' designs (1000 without any) goes out.
+void assignstripstooneups(zitemtree* l1, zpathnode** paths, int* lowest);

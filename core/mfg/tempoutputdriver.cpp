@@ -196,8 +196,9 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
     zpathnode* diechains = nullptr;
     const bool wantchains = tooling != nullptr && (diepass == 0 || diepass == 1);
     int lowest = 0;
-    zitemtree* node = makeoutputtree(req, nullptr, &lowest);
-    (void)wantchains;
+    req.labelmode = st->labelmode;
+    req.labelsize = st->labelsize;
+    zitemtree* node = makeoutputtree(req, wantchains ? &diechains : nullptr, &lowest);
     zitemtree* parent = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
     if (node == nullptr) node = newnamedtreenode("");
     addsectionnode(node, "TEMPOUTPUT", kTempOutputNumber, parent);

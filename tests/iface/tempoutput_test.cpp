@@ -259,6 +259,127 @@ TEST_F(TempOutput, DieSplitOutputNamesPiecesRowByRow) {
   }
 }
 
+// A design of one 10 x 10 cut square, placed twice on ":L1".
+class TempOutputOneUps : public TempOutput {
+ protected:
+  zdoc_tag* design = nullptr;
+  void SetUp() override {
+    TempOutput::SetUp();
+    design = addembeddoc(&doc, "BOX.QRD");
+    design->loaded = 1;
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+    for (zitem* i = makerectitems(0, 0, 10, 10, 1); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      ashdr(i)->itemnum = static_cast<uint16_t>(100 + 10 * (next != nullptr));
+      additemnode(design, i, design->rootsection, nullptr);
+      i = next;
+    }
+  }
+  void place(zitemtree* l1, int number, float x, int printitem) {
+    const ztransform_tag shift{x, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    zitemtree* oneup = newtreenode();
+    oneup->kind = TREE_INCLUDE;
+    makeincludeplacement(oneup, "BOX.QRD", &shift, &doc);
+    oneup->firstnum = oneup->lastnum = static_cast<int16_t>(number);
+    oneup->header->classcode = static_cast<int16_t>(printitem);
+    ijointree_impl(oneup, l1);
+  }
+  std::vector<std::string> subdocnames() {
+    std::vector<std::string> out;
+    for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext)
+      if (d->dockind == 5) out.emplace_back(d->docfilename);
+    return out;
+  }
+};
+
+TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.edgemask = 15;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  EXPECT_EQ(subdocnames(), std::vector<std::string>{"BOX.QRD"});
+  zitemtree* out = sec(":TEMPOUTPUT:L1");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->firstnum, 100);
+  std::vector<std::string> names;
+  std::vector<int> numbers;
+  foreachsectionentry(out, [&](zitemtree* n) {
+    if (n->kind != TREE_INCLUDE) return;
+    names.push_back(name(n));
+    numbers.push_back(n->firstnum);
+    ASSERT_NE(n->header->placement, nullptr);
+    EXPECT_EQ(n->header->placement->document->dockind, 5);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G500", "N2G510"}));
+  EXPECT_EQ(numbers, (std::vector<int>{100, 110}));
+  // The sub-document holds the square as paths under "S".
+  zdoc_tag* sub = doc.docchainnext;
+  ASSERT_EQ(sub->dockind, 5);
+  EXPECT_EQ(count(codes(findsubsection(sub->rootsection, "S")), 1), 4);
+}
+
+TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 2);
+  place(l1, 520, 40, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  EXPECT_EQ(subdocnames(), (std::vector<std::string>{"BOX1.QRD", "BOX2.QRD"}));
+}
+
+TEST_F(TempOutputOneUps, MissingDesignsAreDropped) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  const ztransform_tag shift{50.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* missing = newtreenode();
+  missing->kind = TREE_INCLUDE;
+  makeincludeplacement(missing, "NOSUCH.QRD", &shift, &doc);
+  missing->firstnum = missing->lastnum = 510;
+  ijointree_impl(missing, l1);
+  clearmsg();
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  zitemtree* out = sec(":TEMPOUTPUT:L1");
+  ASSERT_NE(out, nullptr);
+  int includes = 0;
+  foreachsectionentry(out, [&](zitemtree* n) { includes += n->kind == TREE_INCLUDE; });
+  EXPECT_EQ(includes, 1);
+}
+
+TEST_F(TempOutputOneUps, SequenceFromTheTopRightCorner) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  place(l1, 520, 40, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.oneupcorner = 2;
+  settings.oneuppattern = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  std::vector<std::string> names;
+  foreachsectionentry(sec(":TEMPOUTPUT:L1"), [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) names.push_back(name(n));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
+}
+
+TEST_F(TempOutputOneUps, LabelHeight) {
+  EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
+  EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
+}
+
 TEST_F(TempOutput, SplitSectionNames) {
   char name[16] = {};
   EXPECT_EQ(igetdiesplitsec(12, name), 7);
