@@ -7,7 +7,10 @@
 
 #include "core/model/view.h"
 #include "core/mfg/mfgoutput.h"
+#include "core/mfg/laserreport.h"
 #include "core/mfg/tempoutput.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 #include "iface/frame.h"
 
 int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, const float* d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform) {
@@ -183,9 +186,9 @@ int irunreport(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2, zview_tag* view2,
 
 int iCheckDropouts(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors) {
   return frforward([&] {
-    if (errors != nullptr) std::memset(errors, 0, sizeof *errors);
+    if (errors != nullptr) initlaserprocesserrors(errors);
     zseldata* filter = view != nullptr ? &view->viewfilter : nullptr;
-    return iCheckDropouts_impl(doc, view, filter, 0, 1, errors);
+    return iCheckDropouts_impl(doc, view, filter, gwork->dropoutflag != 0 ? 2 : 0, 1, errors);
   });
 }
 

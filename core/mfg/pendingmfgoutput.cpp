@@ -46,10 +46,6 @@ int iGetNumBOMPages_impl(void*, int) {
 
 
 
-zitem* igetpointage0lines_impl(zdoc_tag*, zview_tag*, zseldata*, zitem**) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 int iislinetypeinoutput_impl(int) {
   setmsg("NOTIMP");
@@ -72,8 +68,4 @@ zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, vo
   return nullptr;
 }
 
-int iCheckDropouts_impl(zdoc_tag*, zview_tag*, zseldata*, int, int, zlaserprocesserrors*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 

@@ -235,3 +235,25 @@ zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const
 // The paths that belong to one-ups go into "K%d" sections beside them; the
 // lowest group number of the one-ups' designs (1000 without any) goes out.
 void assignstripstooneups(zitemtree* l1, zpathnode** paths, int* lowest);
+
+// ---- Pointage and dropout checks ------------------------------------------
+
+struct zview_tag;
+// Dropouts (areas with no bridge), single-bridge areas and stretches of
+// boundary with bridges too far apart or too narrow, of the rules (only
+// read), by the work record's dropout parameters; copies of rule type 101.
+void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** single, zitem** stretches);
+// The joint mark between the end of a and the start of b when they are of
+// one rule type with different non-zero pointages.
+void pointagejointmark(const zitem* a, const zitem* b, float length, zitem** out);
+// The joint marks of the filter's rules (mode 0: none); the out lists given
+// are filled: rules of pointage 0 (rule type 100), the dropout findings, a
+// copy of the rules.
+zitem* pointage0lines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int mode, zitem** zeros,
+                      zitem** dropouts, zitem** single, zitem** stretches, zitem** copy);
+// The checks of the layers "L1" and "RULEPATH" into the report.
+void checkdropouts(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int mode, bool doublelines,
+                   zlaserprocesserrors* report);
+// The die chains whose group key is below the group, taken out in order;
+// none when the output has no "L1" (whose item number goes out).
+zpathnode* splitoffbelowgroup(zpathnode** chains, int group, zitemtree* output, int* number);
