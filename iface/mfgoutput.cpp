@@ -82,7 +82,7 @@ int iislinetypeinoutput(zdoc_tag* doc, int type) {
 }
 
 int ireportusescview(const char* report) {
-  return frforward([&] { return ireportusescview_impl(report, 0, 0, 0); });
+  return frforward([&] { return ireportusescview_impl(report, nullptr, nullptr, nullptr); });
 }
 
 int idoinfofilter(zdoc_tag* doc, void* record, int a) {

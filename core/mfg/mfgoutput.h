@@ -39,7 +39,12 @@ int iistileempty_impl(zdoc_tag* doc, zsize_tag* tile);
 int igetdiesplitsec_impl(int n, char* name);
 zitem* igetpointage0lines_impl(zdoc_tag* doc, zview_tag* view, zseldata* filter, zitem** list);
 int iislinetypeinoutput_impl(int type);
-int ireportusescview_impl(const char* report, int arg1, int arg2, int arg3);
+struct zenviron;
+struct zseldata;
+// 3 when the report template has no scaled view of the design, 2 when its
+// scaled view mirrors, 1 otherwise; 0 when it cannot be read. With an
+// environment the scale of the view goes out.
+int ireportusescview_impl(const char* report, const zenviron* env, const zseldata* selection, float* scale);
 int idoinfofilter_impl(zdoc_tag* doc, void* record, int a);
 // The report tree built from the document and view (null when nothing is
 // built).

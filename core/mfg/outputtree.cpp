@@ -107,7 +107,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   if (req.mode == 3) {
     side = gLastSide;
   } else if (req.infotext != nullptr && req.infotext[0] != '\0') {
-    side = ireportusescview_impl(req.infotext, 0, 0, 0);
+    side = ireportusescview_impl(req.infotext, nullptr, nullptr, nullptr);
     clearmsg();
     if (side == 2) mirror = !mirror;
   }

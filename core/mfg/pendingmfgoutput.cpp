@@ -52,10 +52,6 @@ int iislinetypeinoutput_impl(int) {
   return 0;
 }
 
-int ireportusescview_impl(const char*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int idoinfofilter_impl(zdoc_tag*, void*, int) {
   setmsg("NOTIMP");

@@ -257,3 +257,16 @@ void checkdropouts(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int m
 // The die chains whose group key is below the group, taken out in order;
 // none when the output has no "L1" (whose item number goes out).
 zpathnode* splitoffbelowgroup(zpathnode** chains, int group, zitemtree* output, int* number);
+
+// ---- Report template windows ----------------------------------------------
+
+struct zfilewinitem;
+// The scale at which the file window shows the extent (standard scales for
+// a window scale of -1); the quarter turn goes out in radians.
+float windowfitscale(const zfilewinitem* window, zdoc_tag* doc, const zsize_tag* extent, const float* scales,
+                     int count, float* angle);
+// 1 when the window shows the document mirrored.
+int windowmirrors(zdoc_tag* doc, const zfilewinitem* window);
+// 1 when the document holds a scaled view (a file window of kind 2 or 4 on
+// file 1 with both flag words 0).
+int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection, float* scale, int* mirror);
