@@ -84,6 +84,7 @@ int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgeru
   }
   int lastside = -1;
   int lastpen = -1;
+  zitem* runtail = nullptr;
   for (const zitem* i = loop; i != nullptr; i = i->next) {
     int side = 0;
     int pen = isline(i) ? asline(i)->pointage : 0;
@@ -99,8 +100,11 @@ int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgeru
     }
     zitem* c = icopyitem_impl(i);
     c->next = nullptr;
-    if (out.empty() || side != lastside || pen != lastpen) out.push_back(zedgerun{nullptr, side});
-    append(&out.back().items, c);
+    if (out.empty() || side != lastside || pen != lastpen) {
+      out.push_back(zedgerun{nullptr, side});
+      runtail = nullptr;
+    }
+    appenditemtail(c, &out.back().items, &runtail);
     lastside = side;
     lastpen = pen;
   }

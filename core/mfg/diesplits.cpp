@@ -230,12 +230,14 @@ int findsplitpieces(zitem** outline, zitem*** out, bool* splitlines, zlaserproce
   if (out != nullptr) *out = nullptr;
   if (splitlines != nullptr) *splitlines = false;
   zitem* splits = nullptr;
+  zitem* splitstail = nullptr;
   zitem* rest = nullptr;
+  zitem* resttail = nullptr;
   for (zitem* i = *outline; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
-    if (codeof(i) == kSplitCode) append(&splits, i);
-    else append(&rest, i);
+    if (codeof(i) == kSplitCode) appenditemtail(i, &splits, &splitstail);
+    else appenditemtail(i, &rest, &resttail);
     i = next;
   }
   *outline = rest;
@@ -432,20 +434,47 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
   zitem* layeritems = nullptr;
   gettreeitems(layer->node, &layeritems);
   std::vector<zitem*> collected(n, nullptr);
+  std::vector<zitem*> collectedtail(n, nullptr);
   if (splitlines) {
     std::vector<zitemtree*> regions(n, nullptr);
     for (int k = 0; k < n; ++k) treeadditems(doc, insetpiece(pieces[k], st->pieceinset), 1, &regions[k]);
+    // The pieces by the cells of a grid over the board, so that each item
+    // is tested against the few pieces near it.
+    zsize_tag board{1e11f, -1e11f, 1e11f, -1e11f};
+    for (int k = 0; k < n; ++k) {
+      if (regions[k] == nullptr) continue;
+      const zsize_tag& e = regions[k]->extent;
+      board = {std::fmin(board.xmin, e.xmin), std::fmax(board.xmax, e.xmax), std::fmin(board.ymin, e.ymin),
+               std::fmax(board.ymax, e.ymax)};
+    }
+    const int g = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(n))));
+    const float cw = std::fmax((board.xmax - board.xmin) / g, 1e-3f), ch = std::fmax((board.ymax - board.ymin) / g, 1e-3f);
+    auto cellof = [&](float v, float lo, float size) {
+      if (!std::isfinite(v)) return 0;
+      return std::clamp(static_cast<int>((v - lo) / size), 0, g - 1);
+    };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(g) * g);
+    for (int k = 0; k < n; ++k) {
+      if (regions[k] == nullptr) continue;
+      const zsize_tag& e = regions[k]->extent;
+      for (int cx = cellof(e.xmin - kTol, board.xmin, cw); cx <= cellof(e.xmax + kTol, board.xmin, cw); ++cx)
+        for (int cy = cellof(e.ymin - kTol, board.ymin, ch); cy <= cellof(e.ymax + kTol, board.ymin, ch); ++cy)
+          cells[static_cast<size_t>(cy) * g + cx].push_back(k);
+    }
     for (const zitem* i = layeritems; i != nullptr; i = i->next) {
       if (!isline(i) && i->type != ITEM_BEZIER) continue;
       zcoord_tag mid{};
       igetmidpt_impl(i, &mid);
-      for (int k = 0; k < n; ++k) {
-        const zsize_tag& e = regions[k] != nullptr ? regions[k]->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+      if (!std::isfinite(mid.x) || !std::isfinite(mid.y)) continue;
+      if (mid.x < board.xmin - kTol || mid.x > board.xmax + kTol || mid.y < board.ymin - kTol || mid.y > board.ymax + kTol)
+        continue;
+      for (int k : cells[static_cast<size_t>(cellof(mid.y, board.ymin, ch)) * g + cellof(mid.x, board.xmin, cw)]) {
+        const zsize_tag& e = regions[k]->extent;
         if (mid.x < e.xmin - kTol || mid.x > e.xmax + kTol || mid.y < e.ymin - kTol || mid.y > e.ymax + kTol) continue;
         if (pointinlooptest(mid, regions[k], 0.005f) != 1) continue;
         zitem* c = icopyitem_impl(i);
         c->next = nullptr;
-        append(&collected[k], c);
+        appenditemtail(c, &collected[k], &collectedtail[k]);
         break;
       }
     }
@@ -487,11 +516,12 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     zitem* items = collected[k];
     if (!splitlines) {
       // The one piece of an unsplit die holds the whole layer.
+      zitem* tail = nullptr;
       for (const zitem* i = layeritems; i != nullptr; i = i->next) {
         if (!isline(i) && i->type != ITEM_BEZIER) continue;
         zitem* c = icopyitem_impl(i);
         c->next = nullptr;
-        append(&items, c);
+        appenditemtail(c, &items, &tail);
       }
       if (items != nullptr && st->endbridgesize > 0.005f) bridgeruleends(doc, items, st->endbridgesize, st->minrulelength);
     }

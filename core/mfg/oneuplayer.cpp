@@ -192,7 +192,9 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
   startsearch(&env, &filter, nullptr, 0, &identitytrans, nullptr, 0, &state);
   clearmsg();
   zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
   zitem* texts = nullptr;
+  zitem* textstail = nullptr;
   int depth = 0;
   int klass = 0;
   zitem* item = nullptr;
@@ -210,9 +212,9 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
       ideleteitem_impl(&item);
     } else if (item->type == ITEM_TEXT) {
       if (req.counter && klass != 9) ideleteitem_impl(&item);
-      else append(&texts, item);
+      else appenditemtail(item, &texts, &textstail);
     } else {
-      append(&rules, item);
+      appenditemtail(item, &rules, &rulestail);
     }
   }
   if (state != nullptr) endsearch(&state);

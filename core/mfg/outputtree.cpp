@@ -156,6 +156,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   zitem* others = nullptr;
   zitem* otherstail = nullptr;
   zitem* toolrules = nullptr;
+  zitem* toolrulestail = nullptr;
   zpathnode* toolpaths = nullptr;
   zitem* oneups = nullptr;
   zitem* oneupstail = nullptr;
@@ -174,7 +175,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   auto flushtools = [&] {
     if (toolrules == nullptr) return;
     appendpathlist(&toolpaths, newtoolpath(req.tooling, toolrules));
-    toolrules = nullptr;
+    toolrules = toolrulestail = nullptr;
   };
   const ztransform_tag& searchtransform = req.searchtransform != nullptr ? *req.searchtransform : identitytrans;
   zsearch* state = nullptr;
@@ -265,8 +266,8 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       else if (req.tooling == nullptr) keep = !(code == 99 && w.depth903 != 0);
       else keep = getrulekind(code) != 0 || markcode(code) || (code == 99 && req.counter != nullptr);
       if (req.tooling != nullptr && code >= 140 && code <= 169) {
-        if (toolrules != nullptr && (codeof(toolrules) != code || penof(tailof(toolrules)) != penof(item))) flushtools();
-        append(&toolrules, item);
+        if (toolrules != nullptr && (codeof(toolrules) != code || penof(toolrulestail) != penof(item))) flushtools();
+        appenditemtail(item, &toolrules, &toolrulestail);
         continue;
       }
       if (!keep) {

@@ -274,13 +274,14 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
     }
     // The start holes of the piece.
     zitem* holeitems = nullptr;
+    zitem* holetail = nullptr;
     foreachleaf(piece, [&](zitem* i) {
       if (!isline(i)) return;
       for (int k = 0; k < ntypes; ++k)
         if (types[k].holecode != 0 && codeof(i) == types[k].holecode) {
           zitem* c = icopyitem_impl(i);
           c->next = nullptr;
-          append(&holeitems, c);
+          appenditemtail(c, &holeitems, &holetail);
           break;
         }
     });
@@ -292,10 +293,11 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
     int edge = -1;
     bool edgelist = false;
     zitem* pending = nullptr;
+    zitem* pendingtail = nullptr;
     auto place = [&] {
       if (pending == nullptr) return;
       zitem* chain = pending;
-      pending = nullptr;
+      pending = pendingtail = nullptr;
       const int pen = isline(chain) ? asline(chain)->pointage : 0;
       const int t = codeof(chain);
       const bool nowidth = isline(chain) && asline(chain)->bridgeset == 0;
@@ -364,7 +366,7 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
         ideleteitem_impl(&item);
         continue;
       }
-      if (isline(item)) append(&pending, item);
+      if (isline(item)) appenditemtail(item, &pending, &pendingtail);
       else ideleteitem_impl(&item);
     }
     if (state != nullptr) endsearch(&state);
