@@ -35,10 +35,12 @@ void startcore() {
   }
 }
 
+// Rules of pointage 2 (a rule width the laser paths need).
 void addchain(zdoc_tag* doc, zitemtree* section, zitem* chain, int* number) {
   for (zitem* i = chain; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
+    if (i->type == ITEM_LINE) asline(i)->pointage = 2;
     ashdr(i)->itemnum = static_cast<uint16_t>(*number);
     *number += 10;
     additemnode(doc, i, section, nullptr);
