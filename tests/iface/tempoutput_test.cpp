@@ -19,6 +19,8 @@
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemtrees.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
 #include "iface/mfgoutput.h"
 #include "tests/core/model/designfixture.h"
 
@@ -378,6 +380,63 @@ TEST_F(TempOutputOneUps, SequenceFromTheTopRightCorner) {
 TEST_F(TempOutputOneUps, LabelHeight) {
   EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
   EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
+}
+
+TEST_F(TempOutputOneUps, RandomLayoutsLeaveNothingBehind) {
+  // Fixed seed: one-ups, die rules, board edges and split lines at random,
+  // some with coordinates that are not numbers or far out of range.
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffff;
+  };
+  auto coord = [&] {
+    const unsigned r = next();
+    if (r % 97 == 0) return NAN;
+    if (r % 89 == 0) return 1e30f;
+    return static_cast<float>(r % 400) - 50.0f;
+  };
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  for (int k = 0; k < 12; ++k) place(l1, 500 + 10 * k, static_cast<float>(next() % 300), 1 + static_cast<int>(next() % 2));
+  rect(die, 100, 0, 0, 300, 200, 170);
+  int number = 200;
+  const int codes[] = {1, 2, 174, 215, 18, 140, 99};
+  for (int k = 0; k < 60; ++k) {
+    zitem* l = line(number, coord(), coord(), coord(), coord(), static_cast<int16_t>(codes[next() % 7]));
+    asline(l)->pointage = static_cast<int16_t>(next() % 3);
+    number += 10;
+    additemnode(&doc, l, die, nullptr);
+  }
+  const int paths = livetoolpaths();
+  const int searches = livesearchstates();
+  zoutputtooling tooling{};
+  tooling.tools[0].kind = 1;
+  for (int run = 0; run < 6; ++run) {
+    zoutputsettings settings{};
+    settings.pathmode = 1 + run % 3;
+    settings.subdocs = run % 2;
+    settings.splitcount = run == 4 ? 2 : 0;
+    settings.edgemask = run == 5 ? 5 : 15;
+    settings.oneupcorner = run % 5;
+    settings.oneuppattern = 1 + run % 4;
+    make(run % 2, 1 + run, {":L1", ":DIE"}, &settings, run % 3 == 0 ? nullptr : &tooling);
+    EXPECT_NE(sec(":TEMPOUTPUT"), nullptr) << run;
+    // The output and its sub-documents go again.
+    zitemtree* out = findsection(&doc, doc.rootsection, "TEMPOUTPUT");
+    unlinktreenode(out);
+    ideletetree_impl(&out);
+    for (zdoc_tag* d = doc.docchainnext; d != nullptr;) {
+      zdoc_tag* after = d->docchainnext;
+      if (d->dockind == 5) deletedoc(d);
+      d = after;
+    }
+    freelaserprocesserrors(&errors);
+    initlaserprocesserrors(&errors);
+    clearmsg();
+    EXPECT_EQ(livetoolpaths(), paths) << run;
+    EXPECT_EQ(livesearchstates(), searches) << run;
+  }
 }
 
 TEST_F(TempOutput, SplitSectionNames) {
