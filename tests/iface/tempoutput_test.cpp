@@ -382,6 +382,59 @@ TEST_F(TempOutputOneUps, LabelHeight) {
   EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
 }
 
+TEST_F(TempOutputOneUps, DieChainsBelowTheOneUpsLowestGroupGoToDieb) {
+  // Tool groups follow the rules' pens: the design's rules are group 3, the
+  // board edge group 1 and the die's own creases group 4.
+  auto setpens = [](zitemtree* section, int code, int pen) {
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF && n->item->type == ITEM_LINE && asline(n->item)->typecode == code)
+        asline(n->item)->bridgeset = static_cast<uint8_t>(pen);
+    });
+  };
+  setpens(design->rootsection, 1, 3);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, -5, -5, 60, 20, 170);
+  rect(die, 200, 30, 0, 40, 10, 2);
+  setpens(die, 170, 1);
+  setpens(die, 2, 4);
+  zoutputfilter filter{};
+  filter.paircount = 1;
+  filter.pairs[0] = {0, 0, 1, 0};
+  zoutputtooling tooling{};
+  tooling.tools[0].kind = 1;
+  tooling.filtercount = 1;
+  tooling.filters = &filter;
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.edgemask = 15;
+  settings.toolgroups = 1;
+  make(0, 3, {":L1", ":DIE"}, &settings, &tooling);
+  zdoc_tag* sub = doc.docchainnext;
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->dockind, 5);
+  EXPECT_NE(findsubsection(findsubsection(sub->rootsection, "S"), "GROUP3"), nullptr);
+  clearmsg();
+  zitemtree* dieb = sec(":TEMPOUTPUT:DIEB");
+  ASSERT_NE(dieb, nullptr);
+  EXPECT_EQ(dieb->firstnum, 99);
+  EXPECT_EQ(codes(dieb).size(), 4u);
+  // The creases of group 4 belong to the one-up whose groups start below.
+  EXPECT_EQ(sec(":TEMPOUTPUT:DIE"), nullptr);
+  zitemtree* k1 = sec(":TEMPOUTPUT:L1:K1");
+  ASSERT_NE(k1, nullptr);
+  EXPECT_EQ(k1->firstnum, 101);
+  EXPECT_EQ(codes(k1).size(), 4u);
+  // Without one-ups' groups above 1 nothing is split off.
+  zpathnode* none = nullptr;
+  int number = 7;
+  EXPECT_EQ(splitoffbelowgroup(&none, 3, sec(":TEMPOUTPUT:STRIP"), &number), nullptr);
+  EXPECT_EQ(number, 0);
+  idelseldata_impl(&filter.filter);
+}
+
 TEST_F(TempOutputOneUps, RandomLayoutsLeaveNothingBehind) {
   // Fixed seed: one-ups, die rules, board edges and split lines at random,
   // some with coordinates that are not numbers or far out of range.
