@@ -2,6 +2,7 @@
 // walked section by section, the cutting and stripping rules gathered into
 // tool paths and written as the groups of "STRIP", texts and other items as
 // the paths of "T". The tree is detached; the caller places it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemextent.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
@@ -90,6 +92,22 @@ struct zwalk {
 };
 
 }  // namespace
+
+zitem* takedimensions(zitem** list) {
+  zitem* dims = nullptr;
+  zitem* dimstail = nullptr;
+  for (zitem** p = list; *p != nullptr;) {
+    zitem* i = *p;
+    if (i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4) {
+      *p = i->next;
+      i->next = nullptr;
+      appenditemtail(i, &dims, &dimstail);
+    } else {
+      p = &i->next;
+    }
+  }
+  return dims;
+}
 
 zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, int* lowestgroup) {
   if (lowestgroup != nullptr) *lowestgroup = 0;
@@ -294,6 +312,42 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   idelseldata_impl(&filter);
   clearmsg();
 
+  // Bar identification and crease-end annotation.
+  if (req.settings != nullptr) {
+    if (st->baridentification != 0) {
+      zitemtree* frame = findsection(doc, doc->rootsection, "BLKFRAME");
+      clearmsg();
+      zseldata sel{};
+      zenviron selenv{};
+      zoutputrequestlayers again = layers;
+      again.errors = nullptr;
+      setupoutputselection(again, &selenv, &sel, nullptr);
+      if (frame != nullptr && selkindhasvalue(&sel, SELK_ITEMS, frame->firstnum))
+        outputbarid(req.tooling, &searchtransform, root, st);
+      idelseldata_impl(&sel);
+      clearmsg();
+    }
+    if ((st->optionword & 0x800) != 0) {
+      zitem* marks = outputcounterannotation(st, req.tooling);
+      if (marks != nullptr) {
+        for (zitem* i = marks; i != nullptr; i = i->next) itranspitem_impl(&searchtransform, i);
+        zitemtree* cc = addchild(root, "CCANN", std::min(lastitemnum(root) + 1, 29990));
+        int n = 0;
+        for (zitem* i = marks; i != nullptr;) {
+          zitem* next = i->next;
+          i->next = nullptr;
+          n += 10;
+          if (n > 29990) {
+            ideleteitem_impl(&i);
+          } else {
+            if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
+            additemnode(doc, i, cc, nullptr);
+          }
+          i = next;
+        }
+      }
+    }
+  }
   if (w.rulepath) groupcode = groupcode == -1 ? -2 : 3;
   else if ((req.kind == 4 || req.kind == 5) && groupcode == -1) groupcode = -3;
 
@@ -311,13 +365,15 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   appendpathlist(&paths, toolpaths);
 
   // Texts and other items: the output items of their class in "T".
+  zitem* dims = nullptr;
+  int klass = 20;
   if (others != nullptr) {
-    int klass = 20;
     if (req.tooling != nullptr) {
       klass = 18;
     } else if (req.counter != nullptr) {
       klass = 107;
     }
+    if (req.tooling == nullptr && (req.kind == 6 || req.kind == 11) && pathmode != 2) dims = takedimensions(&others);
     textoutputlist(doc, pathmode, req.kind, klass, mirror, &others);
     clearmsg();
     if (others != nullptr) {
@@ -357,6 +413,13 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   zitemtree* l1 = nullptr;
   if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root);
   if (l1 != nullptr) assignstripstooneups(l1, &paths, lowestgroup);
+  if (dims != nullptr) {
+    zitemtree* t = findsubsection(root, "T");
+    clearmsg();
+    if (t == nullptr) t = addchild(root, "T", 200);
+    outputdimensions(dims, req.kind, klass, mirror, t);
+    clearmsg();
+  }
   if (pathsout != nullptr) {
     *pathsout = paths;
   } else if (paths != nullptr) {

@@ -104,6 +104,8 @@ struct zoutputtreerequest {
   float labelsize = 0;
 };
 
+// The dimension items of the list taken out, in order.
+zitem* takedimensions(zitem** list);
 // A detached output tree of the request's layers; with a path list holder
 // the tool paths come back there instead of going into "STRIP".
 zitemtree* makeoutputtree(const zoutputtreerequest& request, zpathnode** paths, int* lowestgroup);
@@ -270,3 +272,23 @@ int windowmirrors(zdoc_tag* doc, const zfilewinitem* window);
 // 1 when the document holds a scaled view (a file window of kind 2 or 4 on
 // file 1 with both flag words 0).
 int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection, float* scale, int* mirror);
+// The crease-end marks of the current document's cut and crease rules with
+// the option word, every item of the rule type when it is not negative.
+zitem* creaseendmarks(uint32_t optionword, int ruletype);
+
+// ---- Dimensions, bar identification and annotations -------------------------
+
+// One "DIM%d" section per dimension (consumed) under the parent, numbered
+// from 100 above its last item; the count ("UILSPA" and 0 without room).
+int outputdimensions(zitem* dims, int kind, int klass, bool mirror, zitemtree* parent);
+// The number texts of the blanking grid's pieces ("N%d" sections of
+// ":BLKFRAME:GRID") under the transform; with a path mode their output items.
+zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zoutputsettings* settings,
+                       int pathmode, int code);
+// "BARID" (710) under the root; false when none was made (no tool for rule
+// type 18 among the filters, no grid).
+bool outputbarid(const zoutputtooling* tooling, const ztransform_tag* transform, zitemtree* root,
+                 const zoutputsettings* settings);
+// The crease-end annotation items, or none (no settings, no tool for rule
+// type 18).
+zitem* outputcounterannotation(const zoutputsettings* settings, const zoutputtooling* tooling);

@@ -1,6 +1,6 @@
-// The die-saw processing of the rule paths (saw chains started at their
-// start holes, saw cuts tested against the holes) is not built yet: its
-// services answer "NOTIMP".
+// Services of the rule paths that are not built yet: the die-saw processing
+// (saw chains started at their start holes, saw cuts tested against the
+// holes) and the crease-end marks. They answer "NOTIMP".
 #include "core/lang/message.h"
 #include "core/mfg/tempoutput.h"
 
@@ -13,4 +13,9 @@ zpathnode* diesawpaths(int, const zsawtype*, int, const zdiesawparams*, const zi
                        zlaserprocesserrors*) {
   setmsg("NOTIMP");
   return paths;
+}
+
+zitem* creaseendmarks(uint32_t, int) {
+  setmsg("NOTIMP");
+  return nullptr;
 }
