@@ -2,12 +2,17 @@
 // scaled-view query.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "core/func/docvars.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/tempoutput.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -90,6 +95,27 @@ TEST_F(ReportWindows, ScaledViewIsAWindowOfTheFirstFile) {
   first->itemnum = 200;
   additemnode(&doc, first, page, nullptr);
   EXPECT_EQ(findscaledview(&doc, nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(ReportWindows, TemplatesReadFromFile) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("reportwin_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  zitemtree* page = addsection(doc.rootsection, "PAGE", 100);
+  zfilewinitem* other = window(2, 2, 0, 0);
+  other->itemnum = 100;
+  additemnode(&doc, other, page, nullptr);
+  const std::string second = (dir / "SECOND.QRD").string();
+  ASSERT_EQ(savedesignfile(&doc, second.c_str(), 0), 1) << code();
+  EXPECT_EQ(ireportusescview_impl(second.c_str(), nullptr, nullptr, nullptr), 3);
+  EXPECT_EQ(getcurdoc(), &doc);
+  zfilewinitem* first = window(2, 1, 0, 0);
+  first->itemnum = 200;
+  additemnode(&doc, first, page, nullptr);
+  const std::string scaled = (dir / "SCALED.QRD").string();
+  ASSERT_EQ(savedesignfile(&doc, scaled.c_str(), 0), 1) << code();
+  EXPECT_EQ(ireportusescview_impl(scaled.c_str(), nullptr, nullptr, nullptr), 1);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ReportWindows, UnreadableTemplate) {
