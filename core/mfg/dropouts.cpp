@@ -256,6 +256,53 @@ void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** s
     checkdropoutface(f.items, bridged, dropouts, single, stretches);
     freechain(&f.items);
   }
+  // Loops of rules without bridges that the faces did not show (rules that
+  // end short of each other within the loop gap).
+  zitem* unbridged = nullptr;
+  zitem* unbridgedtail = nullptr;
+  float total = 0, open = 0;
+  for (const zitem* i = rules; i != nullptr; i = i->next) {
+    const float len = isline(i) ? asline(i)->geom.length : 0;
+    total += len;
+    zbridgedata data{};
+    if (isline(i) && igetbridgedata_impl(i, &data) != 0 && data.count > 0) continue;
+    open += len;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditemtail(c, &unbridged, &unbridgedtail);
+  }
+  clearmsg();
+  const float limit = (*dropouts == nullptr ? 0.96f : 0.6f) * total;
+  if (open > 10 && open < limit && unbridged != nullptr) {
+    zitemtree* loopsource = nullptr;
+    treeadditems(doc, unbridged, 1, &loopsource);
+    unbridged = nullptr;
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t parts = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    formloops(7, 0.3f, &loopsource, &gaps, &gross, &net, &parts, &loops, &count, &stroke);
+    clearmsg();
+    if (loopsource != nullptr) ideletetree_impl(&loopsource);
+    freechain(&gaps);
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      const float len = listlength(l->items);
+      if (!(std::fabs(calcchainarea(l->items)) > 1.4f * len)) continue;
+      bool known = false;
+      if (*dropouts != nullptr && l->items != nullptr) {
+        const zcoord_tag p = startof(l->items);
+        for (const zitem* d = *dropouts; d != nullptr && !known; d = d->next) {
+          zcoord_tag n{};
+          float pos = 0, dd = 0;
+          known = projpointitemdist(d, p, &n, &pos, &dd) && dist(n, p) <= 0.01f;
+        }
+      }
+      if (!known) append(dropouts, markedcopy(l->items));
+    }
+    deletelooplist(&loops);
+  }
+  freechain(&unbridged);
 }
 
 void pointagejointmark(const zitem* a, const zitem* b, float length, zitem** out) {

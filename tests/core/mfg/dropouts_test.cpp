@@ -95,6 +95,30 @@ TEST_F(Dropouts, NarrowSingleBridgeGivesAStretch) {
   idelitemlist_impl(&rules);
 }
 
+TEST_F(Dropouts, UnbridgedLoopBesideABridgedPieceIsOneDropout) {
+  // A well bridged board piece, and beside it a loop of rules without
+  // bridges: found once, whether as a face or as a loop of its rules.
+  zitem* rules = makerectitems(0, 0, 50, 30, 1);
+  for (zitem* i = rules; i != nullptr; i = i->next) bridge(i, 3.5f);
+  zitem* last = rules;
+  while (last->next != nullptr) last = last->next;
+  for (zitem* extra : {line(0, 100, 0, 120, 0, 1), line(0, 120, 0, 120, 20, 1), line(0, 120, 20, 100, 20, 1),
+                       line(0, 100, 20, 100, 0.0f, 1)}) {
+    last->next = extra;
+    last = extra;
+  }
+  Found f;
+  finddropouts(&doc, rules, &f.dropouts, &f.single, &f.stretches);
+  ASSERT_NE(f.dropouts, nullptr);
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(f.dropouts, &e);
+  EXPECT_GE(e.xmin, 99.0f);
+  EXPECT_EQ(count(f.dropouts), 4);
+  EXPECT_EQ(f.single, nullptr);
+  EXPECT_EQ(f.stretches, nullptr);
+  idelitemlist_impl(&rules);
+}
+
 TEST_F(Dropouts, ShortChainsAndOpenRulesAreNotJudged) {
   zitem* rules = makerectitems(0, 0, 0.7f, 0.7f, 1);  // perimeter 2.8
   Found f;
