@@ -19,3 +19,7 @@ zitem* creaseendmarks(uint32_t, int) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+void testsawstartholes(zitemtree*, float, const zsawtype*, int, zlaserprocesserrors*) { setmsg("NOTIMP"); }
+
+void testsawcuts(zitemtree*, zlaserprocesserrors*) { setmsg("NOTIMP"); }

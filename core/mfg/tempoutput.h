@@ -272,6 +272,14 @@ int windowmirrors(zdoc_tag* doc, const zfilewinitem* window);
 // 1 when the document holds a scaled view (a file window of kind 2 or 4 on
 // file 1 with both flag words 0).
 int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection, float* scale, int* mirror);
+// In every innermost section of the layer a first line of rule type 173
+// (a lead-in) takes the rule type of the item after it.
+void leadinstaketheirrule(zitemtree* layer);
+// The saw cuts of the layer tested against their start holes with the saw
+// value, and the saw cuts of each split tested, into the report.
+void testsawstartholes(zitemtree* layer, float sawvalue, const zsawtype* types, int count,
+                       zlaserprocesserrors* errors);
+void testsawcuts(zitemtree* layer, zlaserprocesserrors* errors);
 // The crease-end marks of the current document's cut and crease rules with
 // the option word, every item of the rule type when it is not negative.
 zitem* creaseendmarks(uint32_t optionword, int ruletype);

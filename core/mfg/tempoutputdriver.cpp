@@ -50,7 +50,34 @@ bool sectionhascontent(zdoc_tag* doc, const char* path) {
   return ok;
 }
 
+// Sections holding no sections of their own.
+template <typename F>
+void foreachinnermost(zitemtree* section, F&& fn) {
+  bool inner = false;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE) {
+      inner = true;
+      foreachinnermost(n, fn);
+    }
+  });
+  if (!inner) fn(section);
+}
+
 }  // namespace
+
+void leadinstaketheirrule(zitemtree* layer) {
+  foreachinnermost(layer, [](zitemtree* s) {
+    zitem* first = nullptr;
+    zitem* second = nullptr;
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF || n->item == nullptr) return;
+      if (first == nullptr) first = n->item;
+      else if (second == nullptr) second = n->item;
+    });
+    if (first != nullptr && second != nullptr && isline(first) && codeof(first) == 173 && second->type >= ITEM_LINE)
+      ashdr(first)->typecode = ashdr(second)->typecode;
+  });
+}
 
 zpathnode* splitoffbelowgroup(zpathnode** chains, int group, zitemtree* output, int* number) {
   *number = 0;
@@ -256,6 +283,13 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
     }
   }
   freechain(&sizeonly);
+  if (final != 0 && split) {
+    if (zitemtree* out = tempoutputnode(doc)) {
+      leadinstaketheirrule(out);
+      if (st->sawflag != 0) testsawstartholes(out, st->sawvalue, sawtypes, sawcount, errors);
+      testsawcuts(out, errors);
+    }
+  }
   doc->undo.recording = undorecording;
   freedimlines(doc);
   return 0;

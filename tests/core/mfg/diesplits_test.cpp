@@ -145,6 +145,21 @@ TEST_F(DieSplits, StartHoleNearTheChainStart) {
   }
 }
 
+TEST_F(DieSplits, LeadInsTakeTheRuleOfTheirChain) {
+  zitemtree* layer = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
+  zitemtree* a = addsection(layer, "G1", 100);
+  additemnode(&doc, line(100, 0, 0, 1, 0, 173), a, nullptr);
+  additemnode(&doc, line(200, 1, 0, 5, 0, 145), a, nullptr);
+  zitemtree* b = addsection(layer, "G2", 200);
+  additemnode(&doc, line(100, 0, 0, 1, 0, 145), b, nullptr);
+  additemnode(&doc, line(200, 1, 0, 5, 0, 173), b, nullptr);
+  leadinstaketheirrule(layer);
+  std::vector<int> codes;
+  for (zitemtree* s : {a, b})
+    foreachsectionentry(s, [&](zitemtree* n) { codes.push_back(asline(n->item)->typecode); });
+  EXPECT_EQ(codes, (std::vector<int>{145, 145, 145, 173}));
+}
+
 class OneUpSequence : public DesignTest {
  protected:
   static zitem* oneup(int id, float x0, float y0, float x1, float y1) {
