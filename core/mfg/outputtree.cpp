@@ -168,6 +168,9 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   if (req.start != nullptr && req.start->node != nullptr) env = *req.start;
 
   zitemtree* root = newnamedtreenode("");
+  zitemtree* current = root;
+  std::vector<zitemtree*> outstack;
+  int linenumber = 0;
   zwalk w;
   zitem* rules = nullptr;
   zitem* rulestail = nullptr;
@@ -253,12 +256,36 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
           }
         }
       }
+      if (w.skipdepth == w.depth && state != nullptr) skipsearchnode(state);
+      // The other modes mirror the section structure below the start.
+      if (req.mode != 2 && w.depth > 1 && w.skipdepth == 0) {
+        zitemtree* n = newnamedtreenode(name.c_str());
+        addsectionnode(n, name.c_str(), s->itemnum, current);
+        if (groupclass(s)) {
+          n->header->classcode = s->typecode;
+          n->header->stroke = s->u.sub.strokecode;
+          n->header->strokewidth = s->u.sub.strokewidth;
+        }
+        outstack.push_back(current);
+        current = n;
+        if (groupclass(s) && w.groupdepth == w.depth) linenumber = 0;
+      }
       ideleteitem_impl(&item);
       continue;
     }
     if (item->type == ITEM_SECEND) {
       flushtools();
       ideleteitem_impl(&item);
+      if (req.mode != 2 && w.depth > 1 && w.skipdepth == 0 && !outstack.empty()) {
+        zitemtree* closed = current;
+        current = outstack.back();
+        outstack.pop_back();
+        // Sections that received nothing leave the output.
+        if (treenodeempty(closed)) {
+          unlinktreenode(closed);
+          ideletetree_impl(&closed);
+        }
+      }
       --w.depth;
       auto clear = [&](int& d) {
         if (d > w.depth) d = 0;
@@ -273,6 +300,58 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     }
     if (w.skipdepth != 0) {
       ideleteitem_impl(&item);
+      continue;
+    }
+    if (req.mode == 0) {
+      additemnode(doc, item, current, nullptr);
+      continue;
+    }
+    if (req.mode != 2) {
+      const bool ingroup = w.groupdepth != 0;
+      const int t = item->type;
+      if (!ingroup) {
+        if (t == ITEM_IMAGE) {
+          additemnode(doc, item, current, nullptr);
+        } else if (w.textdepth != 0 && t != ITEM_LINE && t != ITEM_BEZIER) {
+          char name[16];
+          const int number = t >= ITEM_LINE ? ashdr(item)->itemnum : 0;
+          std::snprintf(name, sizeof name, "TEXT%d", number);
+          zitemtree* n = newnamedtreenode(name);
+          addsectionnode(n, name, number, current);
+          n->header->classcode = 1000;
+          if (t >= ITEM_LINE) ashdr(item)->itemnum = 100;
+          additemnode(doc, item, n, nullptr);
+        } else {
+          ideleteitem_impl(&item);
+        }
+        continue;
+      }
+      if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && (req.kind <= 3 || req.kind == 6 || req.kind == 9 || req.kind == 11)) {
+        const int number = ashdr(item)->itemnum;
+        zitem* lines = textoutputitems(doc, 3, false, item, current->header != nullptr ? current->header->classcode : 0);
+        clearmsg();
+        ideleteitem_impl(&item);
+        char name[16];
+        std::snprintf(name, sizeof name, "DIM%d", number);
+        zitemtree* n = newnamedtreenode(name);
+        addsectionnode(n, name, number, current);
+        if (current->header != nullptr) n->header->classcode = current->header->classcode;
+        int k = 0;
+        for (zitem* i = lines; i != nullptr;) {
+          zitem* next = i->next;
+          i->next = nullptr;
+          if (i->type >= ITEM_LINE && ++k <= 2999) {
+            ashdr(i)->itemnum = static_cast<uint16_t>(10 * k);
+            additemnode(doc, i, n, nullptr);
+          } else {
+            ideleteitem_impl(&i);
+          }
+          i = next;
+        }
+        continue;
+      }
+      if ((t == ITEM_LINE || t == ITEM_BEZIER) && linenumber < 29999) ashdr(item)->itemnum = static_cast<uint16_t>(++linenumber);
+      additemnode(doc, item, current, nullptr);
       continue;
     }
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
