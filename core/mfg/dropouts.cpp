@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/chaingroups.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -206,6 +207,107 @@ void checkdropoutface(const zitem* face, const std::vector<const zitem*>& bridge
   }
 }
 
+// The unit direction of the item at its start or end.
+zcoord_tag directionat(const zitem* i, bool end) {
+  const zgeomline& g = asline(i)->geom;
+  zcoord_tag t{};
+  if (g.radius < 0) {
+    t = {g.endx - g.startx, g.endy - g.starty};
+  } else {
+    const zcoord_tag p = end ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+    const float rx = p.x - g.centrex, ry = p.y - g.centrey;
+    t = g.sweep >= 0 ? zcoord_tag{-ry, rx} : zcoord_tag{ry, -rx};
+  }
+  const float l = std::hypot(t.x, t.y);
+  return l > 0 ? zcoord_tag{t.x / l, t.y / l} : zcoord_tag{0, 0};
+}
+
+// Closes a run of the boundary with the straight line back to its start.
+zitem* closedpart(zitem* part) {
+  if (part == nullptr) return nullptr;
+  const zcoord_tag a = chainend(part), b = chainstart(part);
+  if (!same(a, b)) append(&part, straightcopy(part, a, b));
+  return part;
+}
+
+// A face with a waist narrower than 5 whose two sides lie far apart along
+// the boundary is two faces.
+void splitfacenecks(std::vector<zitem*>* faces) {
+  // Every split makes both parts smaller; the bound only guards odd input.
+  size_t splits = 0;
+  const size_t maxsplits = 4 * faces->size() + 1000;
+  for (size_t f = 0; f < faces->size(); ++f) {
+    zitem* face = (*faces)[f];
+    const float perimeter = listlength(face);
+    std::vector<const zitem*> items;
+    for (const zitem* i = face; i != nullptr; i = i->next)
+      if (isline(i)) items.push_back(i);
+    const size_t n = items.size();
+    if (n < 3 || n > 4000) continue;
+    float best = 100, bestv = 0, besth = 0;
+    zcoord_tag bestp{};
+    float along = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const zitem* a = items[k];
+      const zitem* b = items[(k + 1) % n];
+      along += asline(a)->geom.length;
+      const zcoord_tag da = directionat(a, true), db = directionat(b, false);
+      zcoord_tag nrm{da.y + db.y, -da.x - db.x};
+      const float l = std::hypot(nrm.x, nrm.y);
+      if (l <= 0.1f) continue;
+      nrm = {nrm.x / l, nrm.y / l};
+      const zcoord_tag v = endof(a);
+      for (float sign : {1.0f, -1.0f}) {
+        zgeomline probe{};
+        const zcoord_tag q{v.x + sign * 5 * nrm.x, v.y + sign * 5 * nrm.y};
+        makegeomline(&v, &q, &probe);
+        probe.radius = -1;
+        calcgeomlength(&probe);
+        float pos = 0;
+        for (size_t j = 0; j < n; ++j) {
+          const zgeomline& g = asline(items[j])->geom;
+          int16_t count = 0;
+          zcoord_tag p1{}, p2{};
+          intwithin(&probe, &g, 0.005f, &count, &p1, &p2);
+          for (int c = 0; c < count && c < 2; ++c) {
+            const zcoord_tag h = c == 0 ? p1 : p2;
+            const float J = dist(v, h);
+            if (!(J > 0.005f && J < best)) continue;
+            zcoord_tag nn{};
+            float hp = 0, dd = 0;
+            projpointitemdist(items[j], h, &nn, &hp, &dd);
+            const float hpos = pos + std::clamp(hp, 0.0f, g.length);
+            float M = std::fabs(hpos - along);
+            if (M > perimeter / 2) M = perimeter - M;
+            if (M > 6 * J && M > 12) {
+              best = J;
+              bestv = along;
+              besth = hpos;
+              bestp = h;
+            }
+          }
+          pos += g.length;
+        }
+      }
+    }
+    if (best >= 5 || splits >= maxsplits) continue;
+    ++splits;
+    const float lo = std::min(bestv, besth), hi = std::max(bestv, besth);
+    zitem* inner = boundarystretch(face, perimeter, lo, hi);
+    zitem* outer = boundarystretch(face, perimeter, hi, lo);
+    (void)bestp;
+    if (inner == nullptr || outer == nullptr) {
+      freechain(&inner);
+      freechain(&outer);
+      continue;
+    }
+    freechain(&(*faces)[f]);
+    (*faces)[f] = closedpart(inner);
+    faces->push_back(closedpart(outer));
+    --f;  // both parts are examined again
+  }
+}
+
 }  // namespace
 
 void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** single, zitem** stretches) {
@@ -252,9 +354,12 @@ void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** s
     ideleteitem_impl(&s);
   }
   ideletetree_impl(&tree);
-  for (zface& f : faces) {
-    checkdropoutface(f.items, bridged, dropouts, single, stretches);
-    freechain(&f.items);
+  std::vector<zitem*> judged;
+  for (zface& f : faces) judged.push_back(f.items);
+  splitfacenecks(&judged);
+  for (zitem*& f : judged) {
+    checkdropoutface(f, bridged, dropouts, single, stretches);
+    freechain(&f);
   }
   // Loops of rules without bridges that the faces did not show (rules that
   // end short of each other within the loop gap).

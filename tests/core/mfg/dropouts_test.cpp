@@ -119,6 +119,22 @@ TEST_F(Dropouts, UnbridgedLoopBesideABridgedPieceIsOneDropout) {
   idelitemlist_impl(&rules);
 }
 
+TEST_F(Dropouts, AFaceIsSplitAtANarrowWaist) {
+  // Two 30 x 30 squares joined by a neck about 2 wide and 20 long whose
+  // sides bend a little at their middles.
+  const float pts[][2] = {{0, 0},   {30, 0},  {30, 14}, {40, 13.5f}, {50, 14}, {50, 0},  {80, 0},  {80, 30},
+                          {50, 30}, {50, 16}, {40, 16.5f}, {30, 16}, {30, 30}, {0, 30}, {0, 0}};
+  zitem* rules = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k + 1 < sizeof pts / sizeof pts[0]; ++k)
+    appenditemtail(line(0, pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1], 1), &rules, &tail);
+  Found f;
+  finddropouts(&doc, rules, &f.dropouts, &f.single, &f.stretches);
+  // Two dropouts: the 14 rules and the two lines that close the parts.
+  EXPECT_EQ(count(f.dropouts), 16);
+  idelitemlist_impl(&rules);
+}
+
 TEST_F(Dropouts, ShortChainsAndOpenRulesAreNotJudged) {
   zitem* rules = makerectitems(0, 0, 0.7f, 0.7f, 1);  // perimeter 2.8
   Found f;
