@@ -308,6 +308,96 @@ void splitfacenecks(std::vector<zitem*>* faces) {
   }
 }
 
+// A thin feature (a slot traced round) that reaches within 3.5 of a face's
+// boundary at both ends divides the face in two.
+void splitfacesbythin(const std::vector<zitem*>& thin, std::vector<zitem*>* faces) {
+  for (const zitem* feature : thin) {
+    std::vector<const zitem*> items;
+    for (const zitem* i = feature; i != nullptr; i = i->next)
+      if (isline(i)) items.push_back(i);
+    if (items.size() < 2) continue;
+    const zsize_tag fe = chainextent(feature);
+    const zcoord_tag centre{(fe.xmin + fe.xmax) / 2, (fe.ymin + fe.ymax) / 2};
+    size_t first = 0;
+    for (size_t k = 1; k < items.size(); ++k)
+      if (dist(startof(items[k]), centre) > dist(startof(items[first]), centre)) first = k;
+    const zcoord_tag sp = startof(items[first]);
+    size_t last = first;
+    float far = -1;
+    for (size_t k = 0; k < items.size(); ++k) {
+      const size_t j = (first + k) % items.size();
+      const float d = dist(endof(items[j]), sp);
+      if (d > far) {
+        far = d;
+        last = j;
+      }
+    }
+    zitem* side = nullptr;
+    zitem* sidetail = nullptr;
+    for (size_t k = first;; k = (k + 1) % items.size()) {
+      zitem* c = icopyitem_impl(items[k]);
+      c->next = nullptr;
+      appenditemtail(c, &side, &sidetail);
+      if (k == last) break;
+    }
+    const float half = listlength(side) / 2;
+    zcoord_tag mid = startof(side);
+    float run = 0;
+    for (const zitem* i = side; i != nullptr; i = i->next) {
+      const float len = asline(i)->geom.length;
+      if (run + len >= half) {
+        zitem* h = subitem(i, 0, half - run);
+        if (h != nullptr) {
+          mid = endof(h);
+          ideleteitem_impl(&h);
+        }
+        break;
+      }
+      run += len;
+    }
+    const zcoord_tag s0 = chainstart(side), u0 = chainend(side);
+    for (size_t f = 0; f < faces->size(); ++f) {
+      zitem* face = (*faces)[f];
+      const zsize_tag e = chainextent(face);
+      if (mid.x < e.xmin - kTol || mid.x > e.xmax + kTol || mid.y < e.ymin - kTol || mid.y > e.ymax + kTol) continue;
+      zitemtree* tree = nullptr;
+      treeadditems(getcurdoc(), copychain(face), 1, &tree);
+      const bool inside = tree != nullptr && pointinlooptest(mid, tree, 0.005f) == 1;
+      if (tree != nullptr) ideletetree_impl(&tree);
+      clearmsg();
+      if (!inside) continue;
+      float I = 0, J = 0;
+      const float ps = boundaryposition(face, s0, &I);
+      const float pu = boundaryposition(face, u0, &J);
+      const float H = dist(s0, u0);
+      if (!(I < 3.5f && J < 3.5f && H > 2 && H > I && H > J)) break;
+      const float perimeter = listlength(face);
+      zitem* parta = boundarystretch(face, perimeter, ps, pu);
+      zitem* partb = boundarystretch(face, perimeter, pu, ps);
+      if (parta == nullptr || partb == nullptr) {
+        freechain(&parta);
+        freechain(&partb);
+        break;
+      }
+      // The connection from the boundary at s' through the slot side to u'.
+      const zcoord_tag sb = chainend(partb), ub = chainend(parta);
+      zitem* connection = nullptr;
+      if (I > 0.005f) append(&connection, straightcopy(side, sb, s0));
+      append(&connection, copychain(side));
+      if (J > 0.005f) append(&connection, straightcopy(side, u0, ub));
+      zitem* back = copychain(connection);
+      reverseitemlist(&back);
+      append(&parta, back);
+      append(&partb, connection);
+      freechain(&(*faces)[f]);
+      (*faces)[f] = parta;
+      faces->insert(faces->begin() + static_cast<long>(f) + 1, partb);
+      break;
+    }
+    freechain(&side);
+  }
+}
+
 }  // namespace
 
 void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** single, zitem** stretches) {
@@ -333,6 +423,8 @@ void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** s
     float area;
   };
   std::vector<zface> faces;
+  std::vector<zitem*> thin;
+  std::vector<zsize_tag> thinextents;
   for (zitem* s : starts) {
     for (int side : {0, 1}) {
       zitem* loop = followitemloop(tree, s, side);
@@ -343,7 +435,23 @@ void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** s
       const float len = listlength(loop);
       const float area = calcchainarea(loop);
       const zsize_tag e = chainextent(loop);
-      bool known = len <= 3 || !(area > 0.4f * len);
+      bool known = len <= 3;
+      if (!known && std::fabs(area) <= 0.4f * len) {
+        bool seen = false;
+        for (size_t t = 0; t < thin.size() && !seen; ++t) {
+          const zsize_tag& h = thinextents[t];
+          seen = std::fabs(h.xmin - e.xmin) < kTol && std::fabs(h.xmax - e.xmax) < kTol &&
+                 std::fabs(h.ymin - e.ymin) < kTol && std::fabs(h.ymax - e.ymax) < kTol;
+        }
+        if (seen) {
+          freechain(&loop);
+        } else {
+          thin.push_back(loop);
+          thinextents.push_back(e);
+        }
+        continue;
+      }
+      known = known || !(area > 0.4f * len);
       for (const zface& f : faces)
         known = known || (std::fabs(f.area - area) < 0.01f && std::fabs(f.extent.xmin - e.xmin) < kTol &&
                           std::fabs(f.extent.xmax - e.xmax) < kTol && std::fabs(f.extent.ymin - e.ymin) < kTol &&
@@ -357,6 +465,8 @@ void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** s
   std::vector<zitem*> judged;
   for (zface& f : faces) judged.push_back(f.items);
   splitfacenecks(&judged);
+  splitfacesbythin(thin, &judged);
+  for (zitem*& t : thin) freechain(&t);
   for (zitem*& f : judged) {
     checkdropoutface(f, bridged, dropouts, single, stretches);
     freechain(&f);

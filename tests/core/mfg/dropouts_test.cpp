@@ -135,6 +135,30 @@ TEST_F(Dropouts, AFaceIsSplitAtANarrowWaist) {
   idelitemlist_impl(&rules);
 }
 
+TEST_F(Dropouts, ASlotAcrossAPieceSplitsIt) {
+  // A 50 x 30 piece with a slot 0.5 wide inside it, its ends 3 from the
+  // piece's sides: the slot is no face, and the piece is judged as two.
+  zitem* rules = makerectitems(0, 0, 50, 30, 1);
+  zitem* last = rules;
+  while (last->next != nullptr) last = last->next;
+  last->next = makerectitems(3, 15, 47, 15.5f, 1);
+  Found f;
+  finddropouts(&doc, rules, &f.dropouts, &f.single, &f.stretches);
+  ASSERT_NE(f.dropouts, nullptr);
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(f.dropouts, &e);
+  EXPECT_NEAR(e.xmax - e.xmin, 50.0f, 0.01f);
+  // More than the piece's four rules: its two halves with their closings.
+  EXPECT_GT(count(f.dropouts), 8);
+  idelitemlist_impl(&rules);
+  // Without the slot the piece is one dropout of its four rules.
+  rules = makerectitems(0, 0, 50, 30, 1);
+  Found g;
+  finddropouts(&doc, rules, &g.dropouts, &g.single, &g.stretches);
+  EXPECT_EQ(count(g.dropouts), 4);
+  idelitemlist_impl(&rules);
+}
+
 TEST_F(Dropouts, ShortChainsAndOpenRulesAreNotJudged) {
   zitem* rules = makerectitems(0, 0, 0.7f, 0.7f, 1);  // perimeter 2.8
   Found f;
