@@ -19,6 +19,8 @@
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemtrees.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "iface/mfgoutput.h"
@@ -490,6 +492,34 @@ TEST_F(TempOutputOneUps, RandomLayoutsLeaveNothingBehind) {
     EXPECT_EQ(livetoolpaths(), paths) << run;
     EXPECT_EQ(livesearchstates(), searches) << run;
   }
+}
+
+TEST_F(TempOutput, DropoutCheckThroughTheExport) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  rect(l1, 100, 0, 0, 50, 30, 1);
+  const uint8_t saved = gwork->dropoutflag;
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    gwork->dropoutflag = flag;
+    freelaserprocesserrors(&errors);
+    const int n = iCheckDropouts(&doc, &view, &errors);
+    std::vector<int> found;
+    for (int k = 0; k < laserreportcount(&errors); ++k) found.push_back(laserreportcode(&errors, k));
+    EXPECT_EQ(n, static_cast<int>(found.size()));
+    if (flag != 0) EXPECT_EQ(found, (std::vector<int>{18, 38}));
+    else EXPECT_EQ(found, (std::vector<int>{38}));
+  }
+  gwork->dropoutflag = saved;
+  zitem* marks = nullptr;
+  zitem* zeros = igetpointage0lines(&doc, &view, &view.viewfilter, &marks);
+  EXPECT_EQ(codes(sec(":L1")).size(), 4u);
+  int n = 0;
+  for (zitem* i = zeros; i != nullptr; i = i->next) {
+    ++n;
+    EXPECT_EQ(ashdr(i)->typecode, 100);
+  }
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(marks, nullptr);
+  idelitemlist_impl(&zeros);
 }
 
 TEST_F(TempOutput, SplitSectionNames) {
