@@ -24,6 +24,8 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionsearch.h"
@@ -40,6 +42,8 @@ using namespace laserpath;
 namespace {
 
 constexpr int kSubDocKind = 5;
+// The one-up number that marks a filtered copy of a design.
+constexpr int16_t kFilteredCopy = -1;
 
 // A sub-document keeps its source design in the one-up document slot and
 // its one-up number in the spare word.
@@ -438,4 +442,111 @@ void assignstripstooneups(zitemtree* l1, zpathnode** paths, int* lowest) {
     std::snprintf(name, sizeof name, "K%d", static_cast<int>(k + 1));
     additemsnumbered(doc, addchild(l1, name, std::min(ones[k].node->firstnum + 1, 29990)), items);
   }
+}
+
+zdoc_tag* filtereddesigncopy(const zseldata* selection, int group, zdoc_tag* design, void* specials) {
+  (void)group;
+  (void)specials;
+  if (design == nullptr || design->rootsection == nullptr) return nullptr;
+  zdoc_tag* top = design->docchaintop != nullptr ? design->docchaintop : design;
+  for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext)
+    if (d->dockind == kSubDocKind && sourceof(d) == design && oneupnumberof(d) == kFilteredCopy) return d;
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  filter.kindflags[SELF_CONSTRUCT] = 0;
+  filter.kindflags[SELF_MASK] = 0;
+  if (selection != nullptr) copyselblockkind(selection, &filter, SELK_TYPES);
+  zenviron env = design->workenv;
+  if (env.node == nullptr) initenviron(design, design->rootsection, &env);
+  zdoc_tag* cur = getcurdoc();
+  setcurdoc(design);
+  zsearch* state = nullptr;
+  startsearch(&env, &filter, nullptr, 0, &identitytrans, nullptr, 0, &state);
+  clearmsg();
+  zitemtree* tree = state != nullptr ? treefromsearch(&state, 0, nullptr, nullptr) : nullptr;
+  clearmsg();
+  setcurdoc(cur);
+  idelseldata_impl(&filter);
+  zdoc_tag* copy = addembeddoc(nullptr, design->docfilename);
+  copy->loaded = 1;
+  copy->rootsection = tree != nullptr ? tree : newnamedtreenode("");
+  initenviron(copy, copy->rootsection, &copy->workenv);
+  copy->unitscale = design->unitscale;
+  copy->dockind = kSubDocKind;
+  sourceof(copy) = design;
+  oneupnumberof(copy) = kFilteredCopy;
+  copy->docchaintop = top;
+  zdoc_tag** link = &top->docchainnext;
+  while (*link != nullptr) link = &(*link)->docchainnext;
+  *link = copy;
+  return copy;
+}
+
+int filterincludes(const zseldata* selection, int group, zitemtree* node, void* specials, int labelmode,
+                   float labelsize, const ztransform_tag* transform) {
+  if (node == nullptr) return 0;
+  zdoc_tag* layout = getcurdoc();
+  zitem* labels = nullptr;
+  zitem* labelstail = nullptr;
+  int replaced = 0;
+  struct walk {
+    static void go(zitemtree* n, std::vector<zitemtree*>* out) {
+      if (n == nullptr || n->kind == TREE_LEAF) return;
+      if (n->kind == TREE_INCLUDE) {
+        out->push_back(n);
+        return;
+      }
+      go(n->left, out);
+      go(n->right, out);
+    }
+  };
+  std::vector<zitemtree*> includes;
+  walk::go(node->left, &includes);
+  walk::go(node->right, &includes);
+  for (zitemtree* inc : includes) {
+    zplacement* p = inc->header != nullptr ? inc->header->placement : nullptr;
+    if (p == nullptr || p->document == nullptr) continue;
+    if (labelmode > 0) {
+      zitem* ref = sectionitemfromnode(inc);
+      if (ref != nullptr) {
+        zsectionitem* s = assection(ref);
+        std::snprintf(s->u.filename, sizeof s->u.filename, "%s", p->document->docfilename);
+        s->extent = inc->extent;
+        if (zitem* label = oneuplabel(layout, ref, labelmode, labelsize)) appenditemtail(label, &labels, &labelstail);
+        ideleteitem_impl(&ref);
+      }
+    }
+    zdoc_tag* copy = filtereddesigncopy(selection, group, p->document, specials);
+    if (copy == nullptr || copy == p->document) continue;
+    --p->document->usecount;
+    p->document = copy;
+    ++copy->usecount;
+    includeextent(copy, inc, p);
+    updateancestors(inc);
+    ++replaced;
+  }
+  clearmsg();
+  if (labels != nullptr) {
+    if (transform != nullptr)
+      for (zitem* i = labels; i != nullptr; i = i->next) itranspitem_impl(transform, i);
+    const int number = std::min(lastitemnum(node) + 100, 29900);
+    zitemtree* t = addchild(node, "T", number);
+    additemsnumbered(layout, t, labels);
+  }
+  return replaced;
+}
+
+void addmstriplayer(zseldata* selection, int striptype) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr || selection == nullptr) return;
+  zitemtree* m = findsubsection(doc->rootsection, "MSTRIP");
+  clearmsg();
+  if (m == nullptr) return;
+  addselrange(selection, SELK_ITEMS, m->firstnum);
+  // The male stripping board's rule types.
+  removeselvalue(selection, SELK_TYPES, 0);
+  removeselvalue(selection, SELK_TYPES, 84);
+  for (int t = 183; t <= 194; ++t) removeselvalue(selection, SELK_TYPES, t);
+  for (int t : {184, 185, 180, 181}) addselrange(selection, SELK_TYPES, t);
+  (void)striptype;
 }

@@ -234,6 +234,17 @@ float oneuplabelheight(float width, int letters, float size);
 // of their sub-documents named "N%dG%d" and numbered 100, 110, 120 ...
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
                           const ztransform_tag* outputtransform, zitemtree* root);
+// The design's filtered copy (a sub-document of its items but construction
+// lines and masks, rule types as the selection's), made on first use.
+zdoc_tag* filtereddesigncopy(const zseldata* selection, int group, zdoc_tag* design, void* specials);
+// The includes under the node show the filtered copies of their designs;
+// with a label mode their name labels go into a section "T" under the node
+// (under the transform). The number of includes changed.
+int filterincludes(const zseldata* selection, int group, zitemtree* node, void* specials, int labelmode,
+                   float labelsize, const ztransform_tag* transform);
+// The layer "MSTRIP" and the male stripping board's rule types added to
+// the selection when the current document has that layer.
+void addmstriplayer(zseldata* selection, int striptype);
 // The paths that belong to one-ups go into "K%d" sections beside them; the
 // lowest group number of the one-ups' designs (1000 without any) goes out.
 void assignstripstooneups(zitemtree* l1, zpathnode** paths, int* lowest);

@@ -437,6 +437,26 @@ TEST_F(TempOutputOneUps, DieChainsBelowTheOneUpsLowestGroupGoToDieb) {
   idelseldata_impl(&filter.filter);
 }
 
+TEST_F(TempOutputOneUps, IncludesShowFilteredCopies) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  zdoc_tag* copy = filtereddesigncopy(nullptr, 0, design, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->dockind, 5);
+  EXPECT_EQ(filtereddesigncopy(nullptr, 0, design, nullptr), copy);
+  EXPECT_EQ(count(codes(copy->rootsection), 1), 4);
+  setcurdoc(&doc);
+  EXPECT_EQ(filterincludes(nullptr, 0, l1, nullptr, 1, 5, nullptr), 2);
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) EXPECT_EQ(n->header->placement->document, copy);
+  });
+  EXPECT_EQ(copy->usecount, 2);
+  // The one-ups' labels.
+  EXPECT_NE(findsubsection(l1, "T"), nullptr);
+  clearmsg();
+}
+
 TEST_F(TempOutputOneUps, RandomLayoutsLeaveNothingBehind) {
   // Fixed seed: one-ups, die rules, board edges and split lines at random,
   // some with coordinates that are not numbers or far out of range.
