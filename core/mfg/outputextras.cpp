@@ -21,6 +21,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/textitems.h"
+#include "core/style/typetables.h"
 #include "korvid/context.h"
 
 using namespace laserpath;
@@ -186,4 +187,16 @@ zitem* outputcounterannotation(const zoutputsettings* settings, const zoutputtoo
   const int klass = class18(getcurdoc(), tooling);
   if (klass < 0) return nullptr;
   return creaseendmarks(settings->optionword, tooling != nullptr ? klass : -1);
+}
+
+int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass) {
+  if (klass < 1001 || klass > 1999 || source == nullptr || output == nullptr || source == output) return klass;
+  zitem* probe = newlinexy(0, 0, 100, 0);
+  ashdr(probe)->typecode = static_cast<int16_t>(klass);
+  ashdr(probe)->itemnum = 100;
+  mergepastedtypes(source, output, 0, &probe);
+  clearmsg();
+  const int carried = probe != nullptr && probe->type >= ITEM_LINE ? ashdr(probe)->typecode : klass;
+  idelitemlist_impl(&probe);
+  return carried;
 }

@@ -29,6 +29,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/style/rulekinds.h"
+#include "core/style/typetables.h"
 #include "korvid/context.h"
 
 using namespace laserpath;
@@ -200,6 +201,19 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   };
   const ztransform_tag& searchtransform = req.searchtransform != nullptr ? *req.searchtransform : identitytrans;
   zsearch* state = nullptr;
+  // Items of an included design take the design's rule types, colours and
+  // fonts along into this document.
+  auto carry = [&](zitem* item, zitem** head, zitem** tail) {
+    zdoc_tag* src = state != nullptr ? state->environment.document : nullptr;
+    if (src != nullptr && src != doc) {
+      zitem* one = item;
+      mergepastedtypes(src, doc, transmirrors(&searchtransform) != searchmirrored(state) ? 1 : 0, &one);
+      clearmsg();
+      if (one == nullptr) return;
+      item = one;
+    }
+    appenditemtail(item, head, tail);
+  };
   startsearch(&env, &filter, nullptr, 1, &searchtransform, nullptr, req.window != nullptr ? 1 : 0, &state);
   clearmsg();
   zitem* item = nullptr;
@@ -262,7 +276,8 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
         zitemtree* n = newnamedtreenode(name.c_str());
         addsectionnode(n, name.c_str(), s->itemnum, current);
         if (groupclass(s)) {
-          n->header->classcode = s->typecode;
+          n->header->classcode = static_cast<int16_t>(
+              carryruletype(state != nullptr ? state->environment.document : doc, doc, s->typecode));
           n->header->stroke = s->u.sub.strokecode;
           n->header->strokewidth = s->u.sub.strokewidth;
         }
@@ -373,7 +388,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       }
       if (w.stationdepth != 0 && (req.kind == 4 || req.kind == 5))
         penof(item) = static_cast<int16_t>((7 * (w.station_a - 1) + w.station_s + 217) % 256);
-      appenditemtail(item, &rules, &rulestail);
+      carry(item, &rules, &rulestail);
       continue;
     }
     if (w.textdepth != 0 || item->type == ITEM_CONLINE || item->type == ITEM_MASK) {
@@ -384,7 +399,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       ideleteitem_impl(&item);
       continue;
     }
-    appenditemtail(item, &others, &otherstail);
+    carry(item, &others, &otherstail);
   }
   if (state != nullptr) endsearch(&state);
   flushtools();

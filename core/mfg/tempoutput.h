@@ -308,6 +308,9 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
 // type 18 among the filters, no grid).
 bool outputbarid(const zoutputtooling* tooling, const ztransform_tag* transform, zitemtree* root,
                  const zoutputsettings* settings);
+// The class to use in the output document for a section class of the
+// source document (group classes naming a rule type take its code there).
+int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass);
 // The crease-end annotation items, or none (no settings, no tool for rule
 // type 18).
 zitem* outputcounterannotation(const zoutputsettings* settings, const zoutputtooling* tooling);

@@ -101,4 +101,13 @@ TEST_F(OutputExtras, BarIdentificationNeedsAToolForRuleEighteen) {
   ideletetree_impl(&root);
 }
 
+TEST_F(OutputExtras, ClassesOfTheOutputDocumentStay) {
+  zdoc_tag other{};
+  initdoc(&other);
+  EXPECT_EQ(carryruletype(&doc, &doc, 1500), 1500);
+  EXPECT_EQ(carryruletype(&other, &doc, 900), 900);
+  EXPECT_EQ(carryruletype(&other, &doc, 2000), 2000);
+  freedoc(&other);
+}
+
 }  // namespace
