@@ -77,7 +77,9 @@ struct zlayoutbench {
   zdoc_tag doc{};
   zview_tag view{};
   zoutputtooling tooling{};
-  zoutputfilter filter{};
+  // Board edges and splits are sawn (size only for the laser), the rest
+  // is burnt with tool 1.
+  zoutputfilter filters[2] = {};
   zoutputsettings settings{};
   zlaserprocesserrors errors{};
 
@@ -92,11 +94,13 @@ struct zlayoutbench {
     const float beam = 0.3f;
     std::memcpy(&tooling.tools[0].value, &beam, sizeof beam);
     tooling.tools[0].passes = 1;
-    filter.paircount = 1;
-    filter.pairs[0].tool = 1;
-    filter.pairs[0].value = 1;
-    tooling.filtercount = 1;
-    tooling.filters = &filter;
+    std::strcpy(filters[0].text, "TYPES 170,174");
+    filters[0].paircount = 1;
+    filters[0].pairs[0].tool = 31;
+    filters[1].paircount = 1;
+    filters[1].pairs[0].tool = 1;
+    tooling.filtercount = 2;
+    tooling.filters = filters;
     settings.pathmode = 3;
     settings.edgemask = 15;
     settings.toolgroups = 1;
@@ -106,7 +110,7 @@ struct zlayoutbench {
     setcurdoc(&doc);
     clear();
     freelaserprocesserrors(&errors);
-    idelseldata_impl(&tooling.filters[0].filter);
+    for (zoutputfilter& f : filters) idelseldata_impl(&f.filter);
     freeview(&view);
     freedoc(&doc);
     setcurdoc(nullptr);
