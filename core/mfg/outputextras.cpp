@@ -200,3 +200,22 @@ int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass) {
   idelitemlist_impl(&probe);
   return carried;
 }
+
+void outputrubberfills(const zoutputtooling* tooling, const ztransform_tag* transform, bool mirror, int bits,
+                       bool outline, bool layoutoutline, bool reportbase, zitemtree* root,
+                       const zoutputsettings* settings) {
+  (void)transform;
+  (void)mirror;
+  if (root == nullptr || settings == nullptr) return;
+  const int base = reportbase ? 10200 : 700;
+  const int klass = class18(getcurdoc(), tooling);
+  int pathmode = settings->pathmode;
+  if (tooling == nullptr && pathmode == 3) pathmode = 0;
+  auto put = [&](const char* name, int number, zitem* items) {
+    if (items != nullptr) addtree(root, name, number, items);
+  };
+  if ((bits & 1) != 0 && settings->rubberfill != 0) put("RUBFILL", 10, rubberfillgeometry(1, settings->rubberfillvalue));
+  if (outline && klass >= 0) put("RUBELN", base + 10, rubberelementoutlines(1, pathmode, klass));
+  if ((bits & 2) != 0 && settings->rubberfill != 0) put("RLFILL", 20, rubberfillgeometry(2, settings->rubberfillvalue));
+  if (layoutoutline && klass >= 0) put("RLELN", base + 20, rubberelementoutlines(2, pathmode, klass));
+}

@@ -442,6 +442,10 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       }
     }
   }
+  if (req.settings != nullptr && (st->rubberfill != 0 || st->rubberoutline != 0)) {
+    outputrubberfills(req.tooling, &searchtransform, mirror, rubber.bits, rubber.outline, rubber.layoutoutline, false,
+                      root, st);
+  }
   if (w.rulepath) groupcode = groupcode == -1 ? -2 : 3;
   else if ((req.kind == 4 || req.kind == 5) && groupcode == -1) groupcode = -3;
 

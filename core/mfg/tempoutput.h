@@ -308,6 +308,16 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
 // type 18 among the filters, no grid).
 bool outputbarid(const zoutputtooling* tooling, const ztransform_tag* transform, zitemtree* root,
                  const zoutputsettings* settings);
+// The rubber fill geometry of the current document (mode 1 the rubber
+// layer, 2 the rubber layout) and the outlines of its rubber elements.
+zitem* rubberfillgeometry(int mode, float value);
+zitem* rubberelementoutlines(int mode, int pathmode, int ruletype);
+// "RUBFILL" (10), "RUBELN" (base + 10), "RLFILL" (20) and "RLELN" (base +
+// 20) under the root as the rubber choices ask; base 700, or 10200 for a
+// report window.
+void outputrubberfills(const zoutputtooling* tooling, const ztransform_tag* transform, bool mirror, int bits,
+                       bool outline, bool layoutoutline, bool reportbase, zitemtree* root,
+                       const zoutputsettings* settings);
 // The class to use in the output document for a section class of the
 // source document (group classes naming a rule type take its code there).
 int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass);
