@@ -94,6 +94,37 @@ struct zwalk {
 
 }  // namespace
 
+void reporttinyitems(zdoc_tag* doc, const zenviron* env, const zseldata* filter, zlaserprocesserrors* report) {
+  if (env == nullptr || env->node == nullptr || report == nullptr) return;
+  zdoc_tag* cur = getcurdoc();
+  setcurdoc(doc);
+  zsearch* state = nullptr;
+  startsearch(env, filter, nullptr, 1, &identitytrans, nullptr, 0, &state);
+  clearmsg();
+  zitem* tiny = nullptr;
+  zitem* tail = nullptr;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextsearchitem(&state, &item);
+    if (item == nullptr) break;
+    item->next = nullptr;
+    bool small = false;
+    if (item->type == ITEM_LINE) {
+      small = !(asline(item)->geom.length >= 0.005f);
+    } else if (item->type == ITEM_BEZIER) {
+      zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+      itemlistextent(item, &e);
+      small = e.xmax - e.xmin < 0.005f && e.ymax - e.ymin < 0.005f;
+    }
+    if (small) appenditemtail(item, &tiny, &tail);
+    else ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  clearmsg();
+  setcurdoc(cur);
+  if (tiny != nullptr) addlaserprocesserror(41, tiny, report);
+}
+
 zitem* takedimensions(zitem** list) {
   zitem* dims = nullptr;
   zitem* dimstail = nullptr;
@@ -164,6 +195,12 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       r->ymin = std::fmin(r->ymin, e.ymin);
       r->ymax = std::fmax(r->ymax, e.ymax);
     }
+    clearmsg();
+  }
+  if (req.tooling != nullptr) {
+    if ((req.mode == 0 || req.mode == 2) && toolgroups > 1)
+      checkdropouts(doc, getcurview(), &filter, 1, true, req.errors);
+    if (st->tinycheck != 0) reporttinyitems(doc, &env, &filter, req.errors);
     clearmsg();
   }
   if (req.start != nullptr && req.start->node != nullptr) env = *req.start;

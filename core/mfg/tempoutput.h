@@ -104,6 +104,8 @@ struct zoutputtreerequest {
   float labelsize = 0;
 };
 
+// Lines, arcs and Beziers of the selection shorter than 0.005 under code 41.
+void reporttinyitems(zdoc_tag* doc, const zenviron* env, const zseldata* filter, zlaserprocesserrors* report);
 // The dimension items of the list taken out, in order.
 zitem* takedimensions(zitem** list);
 // A detached output tree of the request's layers; with a path list holder

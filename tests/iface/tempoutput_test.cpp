@@ -145,6 +145,21 @@ TEST_F(TempOutput, ToolingRecordIsKeptAndReportStartsEmpty) {
   EXPECT_NE(sec(":TEMPOUTPUT"), nullptr);
 }
 
+TEST_F(TempOutput, TinyItemsAreReportedWhenAsked) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  addline(die, 500, 3, 3, 3.001f, 3);
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.tinycheck = 1;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  bool tiny = false;
+  for (int k = 0; k < laserreportcount(&errors); ++k) tiny = tiny || laserreportcode(&errors, k) == 41;
+  EXPECT_TRUE(tiny);
+}
+
 TEST_F(TempOutput, MissingLayersAndBadInputGiveAnEmptyLayer) {
   // Layer names that name nothing, a NaN window and no settings.
   const float window[4] = {NAN, 1, 2, 3};
