@@ -7,9 +7,13 @@
 
 #include "core/model/view.h"
 #include "core/mfg/mfgoutput.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/tempoutput.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 #include "iface/frame.h"
 
-int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, int d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform) {
+int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, const float* d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform) {
   return frbracket(doc, view, [&] { return imaketempoutput_impl(a, b, c, texts, d, selection, r1, r2, r3, r4, r5, r6, r7, t1, t2, transform, errors); });
 }
 
@@ -78,7 +82,7 @@ int iislinetypeinoutput(zdoc_tag* doc, int type) {
 }
 
 int ireportusescview(const char* report) {
-  return frforward([&] { return ireportusescview_impl(report, 0, 0, 0); });
+  return frforward([&] { return ireportusescview_impl(report, nullptr, nullptr, nullptr); });
 }
 
 int idoinfofilter(zdoc_tag* doc, void* record, int a) {
@@ -182,12 +186,16 @@ int irunreport(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2, zview_tag* view2,
 
 int iCheckDropouts(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors) {
   return frforward([&] {
-    if (errors != nullptr) std::memset(errors, 0, sizeof *errors);
+    if (errors != nullptr) initlaserprocesserrors(errors);
     zseldata* filter = view != nullptr ? &view->viewfilter : nullptr;
-    return iCheckDropouts_impl(doc, view, filter, 0, 1, errors);
+    return iCheckDropouts_impl(doc, view, filter, gwork->dropoutflag != 0 ? 2 : 0, 1, errors);
   });
 }
 
 int iImport3DWithPrint(zdoc_tag* doc, zview_tag* view, void*, void*, void*, void*, void*) {
   return frbracket(doc, view, [] { return 0; });
+}
+
+int iCreateSawTypeData(zoutputtooling* tooling, zsawtype* types, int max) {
+  return frforward([&] { return iCreateSawTypeData_impl(tooling, types, max); });
 }

@@ -7,7 +7,7 @@
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
 
-int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, int d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform);
+int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, const float* d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform);
 void ideletetempoutput(zdoc_tag* doc, zview_tag* view, int keep, zitem** list);
 void iaddgraphicstooutput(zdoc_tag* doc, zview_tag* view, int a, int b, int* c, void* ignored, void* record, int d, zselection* selection);
 int icopytolayer(zdoc_tag* doc, const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
@@ -47,3 +47,7 @@ int irunreport(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2, zview_tag* view2,
 int iCheckDropouts(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors);
 // 3D import with print is not available: 0.
 int iImport3DWithPrint(zdoc_tag* doc, zview_tag* view, void* a, void* b, void* c, void* d, void* e);
+struct zoutputtooling;
+struct zsawtype;
+// The saw types of a tooling record into the array, at most max; the count.
+int iCreateSawTypeData(zoutputtooling* tooling, zsawtype* types, int max);

@@ -15,7 +15,16 @@ struct zlaserprocesserrors {
 // Extent of the named section of the current document in the mode; 0 when
 // it has none.
 int getsectionextent(int mode, const char* path, zsize_tag* box);
-int imaketempoutput_impl(int a, int b, int c, char** texts, int d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, void* transform, zlaserprocesserrors* errors);
+// Builds ":TEMPOUTPUT" from the chosen layers of the current document: the
+// final flag, the output kind, the layer names, the output window (x from,
+// x to, y from, y to; none: no window), the starting section, the output
+// settings, tooling, sample settings, two graphics, special-rule and counter
+// records, the report template and overlay names, the output transform and
+// the laser-process error report. Always 0.
+int imaketempoutput_impl(int final, int kind, int count, char** names, const float* window, zselection* start,
+                         void* settings, void* tooling, void* sample, void* graphics1, void* graphics2,
+                         void* specials, void* counter, const char* infotext, const char* overlay,
+                         void* transform, zlaserprocesserrors* errors);
 void ideletetempoutput_impl(zdoc_tag* doc, int keep, zitem** list);
 void iaddgraphicstooutput_impl(int a, const void* arg1, int b, int* c, void* record, int d, zselection* selection);
 int icopytolayer_impl(const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
@@ -30,7 +39,12 @@ int iistileempty_impl(zdoc_tag* doc, zsize_tag* tile);
 int igetdiesplitsec_impl(int n, char* name);
 zitem* igetpointage0lines_impl(zdoc_tag* doc, zview_tag* view, zseldata* filter, zitem** list);
 int iislinetypeinoutput_impl(int type);
-int ireportusescview_impl(const char* report, int arg1, int arg2, int arg3);
+struct zenviron;
+struct zseldata;
+// 3 when the report template has no scaled view of the design, 2 when its
+// scaled view mirrors, 1 otherwise; 0 when it cannot be read. With an
+// environment the scale of the view goes out.
+int ireportusescview_impl(const char* report, const zenviron* env, const zseldata* selection, float* scale);
 int idoinfofilter_impl(zdoc_tag* doc, void* record, int a);
 // The report tree built from the document and view (null when nothing is
 // built).

@@ -8,10 +8,6 @@ int getsectionextent(int, const char*, zsize_tag*) {
   return 0;
 }
 
-int imaketempoutput_impl(int, int, int, char**, int, zselection*, void*, void*, void*, void*, void*, void*, void*, const char*, const char*, void*, zlaserprocesserrors*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void ideletetempoutput_impl(zdoc_tag*, int, zitem**) {
   setmsg("NOTIMP");
@@ -46,39 +42,16 @@ int iGetNumBOMPages_impl(void*, int) {
   return 0;
 }
 
-void iAddRegistrationMark_impl(zdoc_tag*, float*, int, float, float, int) {
-  setmsg("NOTIMP");
-}
 
-zitemtree* iRemoveAllRegMarks_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int iistileempty_impl(zdoc_tag*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int igetdiesplitsec_impl(int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-zitem* igetpointage0lines_impl(zdoc_tag*, zview_tag*, zseldata*, zitem**) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 int iislinetypeinoutput_impl(int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int ireportusescview_impl(const char*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int idoinfofilter_impl(zdoc_tag*, void*, int) {
   setmsg("NOTIMP");
@@ -91,8 +64,4 @@ zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, vo
   return nullptr;
 }
 
-int iCheckDropouts_impl(zdoc_tag*, zview_tag*, zseldata*, int, int, zlaserprocesserrors*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 

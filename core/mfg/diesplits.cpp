@@ -1,0 +1,616 @@
+// Die split pieces and their output: the closed pieces into which the split
+// rules (174) divide the die board, size-only lines closing the board where
+// its edge is not drawn, and the die split output of a temporary output:
+// for each piece its die paths, its edges by the side they lie on and the
+// saw start holes along them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/chaingroups.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/crossings.h"
+#include "core/mfg/followpath.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/laserpaths.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/tempoutput.h"
+#include "core/mfg/toolpaths.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "korvid/context.h"
+
+using namespace laserpath;
+
+namespace {
+
+constexpr int kSplitCode = 174;
+constexpr int kEdgeCode = 170;
+constexpr int kSizeOnlyCode = 215;
+constexpr int kMaxNumber = 29900;
+
+zsize_tag chainextent(const zitem* chain) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(chain, &e);
+  return e;
+}
+
+zcoord_tag applyt(const ztransform_tag* t, zcoord_tag p) {
+  if (t == nullptr) return p;
+  return {t->m11 * p.x + t->m12 * p.y + t->tx, t->m21 * p.x + t->m22 * p.y + t->ty};
+}
+
+zsize_tag transformedextent(const zsize_tag& e, const ztransform_tag* t) {
+  zsize_tag o{1e11f, -1e11f, 1e11f, -1e11f};
+  for (zcoord_tag p : {zcoord_tag{e.xmin, e.ymin}, zcoord_tag{e.xmax, e.ymin}, zcoord_tag{e.xmin, e.ymax},
+                       zcoord_tag{e.xmax, e.ymax}}) {
+    const zcoord_tag q = applyt(t, p);
+    o.xmin = std::fmin(o.xmin, q.x);
+    o.xmax = std::fmax(o.xmax, q.x);
+    o.ymin = std::fmin(o.ymin, q.y);
+    o.ymax = std::fmax(o.ymax, q.y);
+  }
+  return o;
+}
+
+int16_t& penof(zitem* i) {
+  static int16_t none = 0;
+  return isline(i) ? asline(i)->pointage : none;
+}
+
+// Rule types carry a temporary mark while they are being cut.
+void clearloopmarks(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (i->type >= ITEM_LINE && ashdr(i)->typecode >= kLoopMark) ashdr(i)->typecode -= kLoopMark;
+}
+
+zitem* treeitemsback(zitemtree** tree) {
+  zitem* items = nullptr;
+  gettreeitems(*tree, &items);
+  zitem* copy = copychain(items);
+  ideletetree_impl(tree);
+  return copy;
+}
+
+bool sameextent(const zsize_tag& a, const zsize_tag& b) {
+  return std::fabs(a.xmin - b.xmin) <= kTol && std::fabs(a.xmax - b.xmax) <= kTol &&
+         std::fabs(a.ymin - b.ymin) <= kTol && std::fabs(a.ymax - b.ymax) <= kTol;
+}
+
+struct zpieces {
+  std::vector<zitem*> loops;
+  std::vector<zsize_tag> extents;
+};
+
+void addsplitpiece(zitem* loop, zpieces* pieces, zlaserprocesserrors* errors) {
+  if (loop == nullptr) return;
+  const float area = calcchainarea(loop);
+  const float length = listlength(loop);
+  if (!std::isfinite(area) || !std::isfinite(length) || std::fabs(area) < 0.005f * length) {
+    if (errors != nullptr) addlaserprocesserror(10, loop, errors);
+    else freechain(&loop);
+    return;
+  }
+  if (area < 0) reverseitemlist(&loop);
+  const zsize_tag e = chainextent(loop);
+  for (const zsize_tag& h : pieces->extents)
+    if (sameextent(h, e)) {
+      freechain(&loop);
+      return;
+    }
+  pieces->loops.push_back(loop);
+  pieces->extents.push_back(e);
+}
+
+// The numbers of count sections in steps of 100 while they fit below the
+// top number, closer together when there are more.
+int numberstep(int count) {
+  if (count <= 0 || count * 100 <= kMaxNumber) return 100;
+  return std::max(1, kMaxNumber / count);
+}
+
+zitemtree* addchild(zitemtree* parent, const char* name, int number) {
+  zitemtree* n = newnamedtreenode(name);
+  addsectionnode(n, name, number, parent);
+  return n;
+}
+
+void additemsnumbered(zdoc_tag* doc, zitemtree* section, zitem* chain) {
+  int count = 0;
+  for (zitem* i = chain; i != nullptr; i = i->next) ++count;
+  const int step = count * 10 <= 29990 ? 10 : std::max(1, 29990 / std::max(count, 1));
+  int n = 0;
+  for (zitem* i = chain; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    n += step;
+    if (n > 29990) {
+      ideleteitem_impl(&i);
+    } else {
+      if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
+      additemnode(doc, i, section, nullptr);
+    }
+    i = next;
+  }
+}
+
+// Rotated to start at the first pen change, or else at the item starting
+// nearest to the corner; counter-clockwise.
+void startloopnearcorner(zcoord_tag corner, zitem** loop) {
+  if (*loop == nullptr) return;
+  if (calcchainarea(*loop) < 0) reverseitemlist(loop);
+  std::vector<zitem*> v;
+  for (zitem* i = *loop; i != nullptr; i = i->next) v.push_back(i);
+  const size_t n = v.size();
+  size_t seam = n;
+  for (size_t k = 0; k < n; ++k)
+    if (penof(v[k]) != penof(v[(k + n - 1) % n])) {
+      seam = k;
+      break;
+    }
+  if (seam == n) {
+    float best = 1e30f;
+    seam = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const float d = dist(startof(v[k]), corner);
+      if (d < best) {
+        best = d;
+        seam = k;
+      }
+    }
+  }
+  if (seam == 0) return;
+  v[seam - 1]->next = nullptr;
+  v[n - 1]->next = v[0];
+  *loop = v[seam];
+}
+
+// Makes A end where B starts, by the nearest meeting point of their lines
+// or circles that lies beyond A's end and before B's start.
+void joinedgeruns(zitem* a, zitem* b) {
+  if (!isline(a) || !isline(b)) return;
+  const zcoord_tag ae = endof(a), bs = startof(b);
+  if (same(ae, bs)) return;
+  zlineitem* la = asline(a);
+  zlineitem* lb = asline(b);
+  if (la->geom.radius >= 0 || lb->geom.radius >= 0) return;
+  const float ax = la->geom.endx - la->geom.startx, ay = la->geom.endy - la->geom.starty;
+  const float bx = lb->geom.endx - lb->geom.startx, by = lb->geom.endy - lb->geom.starty;
+  const float den = ax * by - ay * bx;
+  if (std::fabs(den) < 1e-9f) return;
+  const float t = ((lb->geom.startx - la->geom.startx) * by - (lb->geom.starty - la->geom.starty) * bx) / den;
+  const float u = ((lb->geom.startx - la->geom.startx) * ay - (lb->geom.starty - la->geom.starty) * ax) / den;
+  const float la_len = std::hypot(ax, ay), lb_len = std::hypot(bx, by);
+  if (la_len <= 0 || lb_len <= 0) return;
+  // Beyond A's end and before B's start, each within the tolerance.
+  if (t * la_len < la_len - kTol || u * lb_len > kTol) return;
+  const zcoord_tag p{la->geom.startx + t * ax, la->geom.starty + t * ay};
+  la->geom.endx = p.x;
+  la->geom.endy = p.y;
+  lb->geom.startx = p.x;
+  lb->geom.starty = p.y;
+  calcgeomlength(&la->geom);
+  calcgeomlength(&lb->geom);
+}
+
+zitem* insetpiece(const zitem* loop, float inset) {
+  zitem* c = copychain(loop);
+  if (inset > 0.005f) {
+    offsetloopinward(&c, -inset);
+    clearmsg();
+  }
+  return c;
+}
+
+}  // namespace
+
+void freesplitpieces(zitem*** pieces, int count) {
+  if (pieces == nullptr || *pieces == nullptr) return;
+  for (int k = 0; k < count; ++k) freechain(&(*pieces)[k]);
+  delete[] *pieces;
+  *pieces = nullptr;
+}
+
+int findsplitpieces(zitem** outline, zitem*** out, bool* splitlines, zlaserprocesserrors* errors) {
+  if (out != nullptr) *out = nullptr;
+  if (splitlines != nullptr) *splitlines = false;
+  zitem* splits = nullptr;
+  zitem* splitstail = nullptr;
+  zitem* rest = nullptr;
+  zitem* resttail = nullptr;
+  for (zitem* i = *outline; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    if (codeof(i) == kSplitCode) appenditemtail(i, &splits, &splitstail);
+    else appenditemtail(i, &rest, &resttail);
+    i = next;
+  }
+  *outline = rest;
+  if (splits == nullptr) return 0;
+  if (splitlines != nullptr) *splitlines = true;
+  zdoc_tag* doc = getcurdoc();
+  zitemtree* tree = nullptr;
+  treeadditems(doc, splits, 1, &tree);
+  intersecttrees(tree, tree, 0.005f);
+  clearmsg();
+  splits = treeitemsback(&tree);
+  clearloopmarks(splits);
+  // The split lines and the board edges they end on, cut where they meet.
+  zitemtree* all = nullptr;
+  treeadditems(doc, copychain(*outline), 1, &all);
+  zitemtree* cuts = nullptr;
+  treeadditems(doc, copychain(splits), 1, &cuts);
+  if (all != nullptr && cuts != nullptr) intersecttrees(all, cuts, 0.005f);
+  clearmsg();
+  zitem* pieces = treeitemsback(&all);
+  zitem* cutlines = treeitemsback(&cuts);
+  clearloopmarks(pieces);
+  clearloopmarks(cutlines);
+  append(&pieces, cutlines);
+  append(outline, splits);
+  treeadditems(doc, pieces, 1, &all);
+  zpieces found;
+  zitem* walk = nullptr;
+  gettreeitems(all, &walk);
+  std::vector<zitem*> lines;
+  for (zitem* i = walk; i != nullptr; i = i->next)
+    if (codeof(i) == kSplitCode) lines.push_back(icopyitem_impl(i));
+  for (zitem* l : lines) {
+    for (int side : {0, 1}) {
+      zitem* loop = followitemloop(all, l, side);
+      clearmsg();
+      if (loop != nullptr) addsplitpiece(loop, &found, errors);
+    }
+    ideleteitem_impl(&l);
+  }
+  if (all != nullptr) ideletetree_impl(&all);
+  const int n = static_cast<int>(found.loops.size());
+  if (n == 0 || out == nullptr) {
+    for (zitem* l : found.loops) freechain(&l);
+    return out == nullptr ? n : 0;
+  }
+  *out = new zitem*[n];
+  for (int k = 0; k < n; ++k) (*out)[k] = found.loops[k];
+  return n;
+}
+
+void closesplitlines(zitem** sizeonly, zitem** outline) {
+  if (sizeonly == nullptr || *sizeonly == nullptr || outline == nullptr) return;
+  zdoc_tag* doc = getcurdoc();
+  zitem* combined = copychain(*outline);
+  append(&combined, copychain(*sizeonly));
+  zitemtree* tree = nullptr;
+  treeadditems(doc, combined, 1, &tree);
+  if (tree == nullptr) return;
+  std::vector<zsize_tag> seen;
+  zitem* closing = nullptr;
+  zitem* walk = nullptr;
+  gettreeitems(tree, &walk);
+  std::vector<zitem*> starts;
+  for (zitem* i = walk; i != nullptr; i = i->next)
+    if (codeof(i) == kSizeOnlyCode) starts.push_back(icopyitem_impl(i));
+  for (zitem* s : starts) {
+    for (int side : {0, 1}) {
+      zitem* loop = followitemloop(tree, s, side);
+      clearmsg();
+      if (loop == nullptr) continue;
+      removeretraces(&loop);
+      const zsize_tag e = chainextent(loop);
+      bool dup = false;
+      for (const zsize_tag& h : seen) dup = dup || sameextent(h, e);
+      bool sizeonlyitems = false, others = false;
+      for (zitem* i = loop; i != nullptr; i = i->next) (codeof(i) == kSizeOnlyCode ? sizeonlyitems : others) = true;
+      if (dup || !sizeonlyitems || !others || std::fabs(calcchainarea(loop)) < 0.005f * listlength(loop)) {
+        freechain(&loop);
+        continue;
+      }
+      seen.push_back(e);
+      for (zitem* i = loop; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        if (codeof(i) != kSizeOnlyCode) {
+          ideleteitem_impl(&i);
+        } else {
+          // One closing line however many loops share it.
+          bool twice = false;
+          for (zitem* c = closing; c != nullptr && !twice; c = c->next)
+            twice = (same(startof(c), startof(i)) && same(endof(c), endof(i))) ||
+                    (same(startof(c), endof(i)) && same(endof(c), startof(i)));
+          if (twice) {
+            ideleteitem_impl(&i);
+          } else {
+            ashdr(i)->typecode = kEdgeCode;
+            penof(i) = 255;
+            append(&closing, i);
+          }
+        }
+        i = next;
+      }
+    }
+    ideleteitem_impl(&s);
+  }
+  ideletetree_impl(&tree);
+  append(outline, closing);
+}
+
+int getdiesplitpieces(zdoc_tag* doc, zitem*** pieces) {
+  if (pieces != nullptr) *pieces = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  zitemtree* die = findsection(doc, doc->rootsection, "DIE");
+  clearmsg();
+  if (die == nullptr) return 0;
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..2,1000..", nullptr);
+  filter.kindflags[SELF_TEXT] = filter.kindflags[SELF_DIMENSION] = filter.kindflags[SELF_ARROW] = 0;
+  filter.kindflags[SELF_IMAGE] = filter.kindflags[SELF_CONSTRUCT] = filter.kindflags[SELF_MASK] = 0;
+  zenviron env{};
+  initenviron(doc, die, &env);
+  bool split = false;
+  zitem* sizeonly = nullptr;
+  zitem* outline = collectdieoutline(false, &filter, &env, &split, &sizeonly);
+  closesplitlines(&sizeonly, &outline);
+  const int n = findsplitpieces(&outline, pieces, &split, nullptr);
+  freechain(&outline);
+  freechain(&sizeonly);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return n;
+}
+
+void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitrequest& req) {
+  if (layer == nullptr || layer->node == nullptr || outline == nullptr || *outline == nullptr) return;
+  zdoc_tag* doc = getcurdoc();
+  zoutputsettings defaults{};
+  const zoutputsettings* st = req.settings != nullptr ? req.settings : &defaults;
+  bool closing = false;
+  for (zitem* i = *outline; i != nullptr; i = i->next) closing = closing || (isline(i) && asline(i)->pointage == 255);
+  zitem** pieces = nullptr;
+  bool splitlines = false;
+  int n = findsplitpieces(outline, &pieces, &splitlines, req.errors);
+  if (splitlines && n == 0) {
+    if (req.errors != nullptr) {
+      zitem* s = nullptr;
+      for (zitem* i = *outline; i != nullptr; i = i->next)
+        if (codeof(i) == kSplitCode) {
+          zitem* c = icopyitem_impl(i);
+          c->next = nullptr;
+          append(&s, c);
+        }
+      if (s != nullptr) addlaserprocesserror(10, s, req.errors);
+    }
+    zpathnode* p = rulestotoolpaths(doc, req.tooling, st->toolgroups, nullptr, 0, 0, req.specials, *outline, 0, 0, 0,
+                                    req.errors);
+    *outline = nullptr;
+    clearmsg();
+    zitem* flat = pathlistitems(&p);
+    const int number = std::min(lastitemnum(layer->node) + 10, 29990);
+    zitemtree* node = addchild(layer->node, "DIESPLITS", number);
+    additemsnumbered(doc, node, flat);
+    return;
+  }
+  // The whole outline is the one piece of an unsplit die.
+  if (!splitlines) {
+    pieces = new zitem*[1];
+    pieces[0] = *outline;
+    *outline = nullptr;
+    n = 1;
+  }
+  // Row by row from the bottom, left to right.
+  std::vector<int> order(n);
+  std::vector<zsize_tag> oe(n);
+  for (int k = 0; k < n; ++k) {
+    order[k] = k;
+    oe[k] = transformedextent(chainextent(pieces[k]), req.transform);
+  }
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int k = 0; k + 1 < n; ++k) {
+      const zsize_tag& a = oe[order[k]];
+      const zsize_tag& b = oe[order[k + 1]];
+      const float tol = 0.2f * std::fmin(a.ymax - a.ymin, b.ymax - b.ymin);
+      if (b.ymax < a.ymax - tol || (std::fabs(b.ymax - a.ymax) <= tol && b.xmax < a.xmax)) {
+        std::swap(order[k], order[k + 1]);
+        swapped = true;
+      }
+    }
+  }
+  // The output items of every piece.
+  zitem* layeritems = nullptr;
+  gettreeitems(layer->node, &layeritems);
+  std::vector<zitem*> collected(n, nullptr);
+  std::vector<zitem*> collectedtail(n, nullptr);
+  if (splitlines) {
+    std::vector<zitemtree*> regions(n, nullptr);
+    for (int k = 0; k < n; ++k) treeadditems(doc, insetpiece(pieces[k], st->pieceinset), 1, &regions[k]);
+    // The pieces by the cells of a grid over the board, so that each item
+    // is tested against the few pieces near it.
+    zsize_tag board{1e11f, -1e11f, 1e11f, -1e11f};
+    for (int k = 0; k < n; ++k) {
+      if (regions[k] == nullptr) continue;
+      const zsize_tag& e = regions[k]->extent;
+      board = {std::fmin(board.xmin, e.xmin), std::fmax(board.xmax, e.xmax), std::fmin(board.ymin, e.ymin),
+               std::fmax(board.ymax, e.ymax)};
+    }
+    const int g = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(n))));
+    const float cw = std::fmax((board.xmax - board.xmin) / g, 1e-3f), ch = std::fmax((board.ymax - board.ymin) / g, 1e-3f);
+    auto cellof = [&](float v, float lo, float size) {
+      if (!std::isfinite(v)) return 0;
+      return std::clamp(static_cast<int>((v - lo) / size), 0, g - 1);
+    };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(g) * g);
+    for (int k = 0; k < n; ++k) {
+      if (regions[k] == nullptr) continue;
+      const zsize_tag& e = regions[k]->extent;
+      for (int cx = cellof(e.xmin - kTol, board.xmin, cw); cx <= cellof(e.xmax + kTol, board.xmin, cw); ++cx)
+        for (int cy = cellof(e.ymin - kTol, board.ymin, ch); cy <= cellof(e.ymax + kTol, board.ymin, ch); ++cy)
+          cells[static_cast<size_t>(cy) * g + cx].push_back(k);
+    }
+    for (const zitem* i = layeritems; i != nullptr; i = i->next) {
+      if (!isline(i) && i->type != ITEM_BEZIER) continue;
+      zcoord_tag mid{};
+      igetmidpt_impl(i, &mid);
+      if (!std::isfinite(mid.x) || !std::isfinite(mid.y)) continue;
+      if (mid.x < board.xmin - kTol || mid.x > board.xmax + kTol || mid.y < board.ymin - kTol || mid.y > board.ymax + kTol)
+        continue;
+      for (int k : cells[static_cast<size_t>(cellof(mid.y, board.ymin, ch)) * g + cellof(mid.x, board.xmin, cw)]) {
+        const zsize_tag& e = regions[k]->extent;
+        if (mid.x < e.xmin - kTol || mid.x > e.xmax + kTol || mid.y < e.ymin - kTol || mid.y > e.ymax + kTol) continue;
+        if (pointinlooptest(mid, regions[k], 0.005f) != 1) continue;
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        appenditemtail(c, &collected[k], &collectedtail[k]);
+        break;
+      }
+    }
+    for (int k = 0; k < n; ++k) {
+      if (collected[k] != nullptr && st->endbridgesize > 0.005f && req.tooling != nullptr)
+        bridgeruleendsnear(doc, collected[k], regions[k], st->minrulelength, st->endbridgesize);
+      if (regions[k] != nullptr) ideletetree_impl(&regions[k]);
+    }
+  }
+  clearmsg();
+  const int piecestep = numberstep(n);
+  static const int kBit[5] = {0, 4, 2, 8, 1};
+  for (int pos = 0; pos < n; ++pos) {
+    const int k = order[pos];
+    const int index = pos + 1;
+    zitemtree* target = layer->node;
+    zitemtree* piecenode = nullptr;
+    if (splitlines) {
+      char name[16];
+      splitsectionname(index, name);
+      piecenode = newnamedtreenode(name);
+    }
+    zitem* boundary = copychain(pieces[k]);
+    const zsize_tag ext = transformedextent(chainextent(boundary), req.transform);
+    zcoord_tag corner{ext.xmin, ext.ymin};
+    if (req.transform != nullptr) untranspoint(ext.xmin, ext.ymin, req.transform, &corner);
+    startloopnearcorner(corner, &boundary);
+    std::vector<zedgerun> runs;
+    if (closing) {
+      runs.push_back(zedgerun{boundary, 1});
+      boundary = nullptr;
+    } else {
+      zedgerun* r = nullptr;
+      const int m = classifyedgeruns(boundary, req.transform, &r);
+      for (int j = 0; j < m; ++j) runs.push_back(r[j]);
+      delete[] r;
+    }
+    freechain(&boundary);
+    zitem* items = collected[k];
+    if (!splitlines) {
+      // The one piece of an unsplit die holds the whole layer.
+      zitem* tail = nullptr;
+      for (const zitem* i = layeritems; i != nullptr; i = i->next) {
+        if (!isline(i) && i->type != ITEM_BEZIER) continue;
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        appenditemtail(c, &items, &tail);
+      }
+      if (items != nullptr && st->endbridgesize > 0.005f) bridgeruleends(doc, items, st->endbridgesize, st->minrulelength);
+    }
+    zitemtree* dienode = nullptr;
+    if (items != nullptr) {
+      zpathnode* paths =
+          rulestotoolpaths(doc, req.tooling, st->toolgroups, nullptr, 0, 0, req.specials, items, 0, 0, 0, req.errors);
+      clearmsg();
+      if (req.diesaw != nullptr) paths = diesawpaths(1, req.sawtypes, req.sawcount, req.diesaw, pieces[k], paths, nullptr, req.errors);
+      dienode = newnamedtreenode("DIE");
+      addsectionnode(dienode, "DIE", 100, piecenode != nullptr ? piecenode : target);
+      writeoutputgroups(&paths, dienode, req.diesaw != nullptr ? 4 : 0);
+      unlinktreenode(dienode);
+    }
+    // Runs as paths, each remembering the group key of its rule type.
+    std::vector<int> runkey(runs.size(), 1000);
+    for (size_t j = 0; j < runs.size(); ++j) {
+      if (runs[j].items == nullptr) continue;
+      zpathnode* p = rulestotoolpaths(doc, req.tooling, st->toolgroups, nullptr, 0, 2, req.specials, runs[j].items, 0, 0,
+                                      0, req.errors);
+      clearmsg();
+      if (p != nullptr) runkey[j] = p->groupkey;
+      runs[j].items = pathlistitems(&p);
+    }
+    for (size_t j = 0; j < runs.size(); ++j) {
+      if (runs[j].items == nullptr) continue;
+      for (size_t d = 1; d < runs.size(); ++d) {
+        zedgerun& next = runs[(j + d) % runs.size()];
+        if (next.items == nullptr) continue;
+        if (&next != &runs[j]) joinedgeruns(tailof(runs[j].items), next.items);
+        break;
+      }
+    }
+    std::vector<size_t> runorder(runs.size());
+    for (size_t j = 0; j < runs.size(); ++j) runorder[j] = j;
+    std::stable_sort(runorder.begin(), runorder.end(), [&](size_t a, size_t b) { return runkey[a] < runkey[b]; });
+    bool anyrun = false;
+    for (const zedgerun& r : runs) anyrun = anyrun || r.items != nullptr;
+    zitemtree* holder = piecenode != nullptr ? piecenode : target;
+    if (dienode == nullptr && !anyrun) {
+      for (zedgerun& r : runs) freechain(&r.items);
+      if (piecenode != nullptr) ideletetree_impl(&piecenode);
+      continue;
+    }
+    // The chains of every run, so that their numbers fit.
+    std::vector<std::pair<zitem*, int>> chains;
+    for (size_t j : runorder) {
+      zedgerun& r = runs[j];
+      if (r.items == nullptr) continue;
+      if (!splitlines && r.side != 0 && (req.edgemask & kBit[r.side]) == 0) {
+        freechain(&r.items);
+        continue;
+      }
+      zitemgroup* groups = groupitemchains(doc, &r.items, 1, 10.0f * 0.01745329f, 0.1f);
+      clearmsg();
+      if (groups == nullptr) {
+        chains.push_back({r.items, r.side});
+        r.items = nullptr;
+        continue;
+      }
+      for (zitemgroup* g = groups; g != nullptr;) {
+        zitemgroup* next = g->next;
+        chains.push_back({g->items, r.side});
+        g->items = nullptr;
+        freeitemgroup(&g);
+        g = next;
+      }
+    }
+    const int step = numberstep(static_cast<int>(chains.size()) + 1);
+    int number = 0;
+    if (dienode == nullptr) dienode = newnamedtreenode("DIE");
+    number += step;
+    addsectionnode(dienode, "DIE", number, holder);
+    int count = 0;
+    for (auto& [chain, side] : chains) {
+      char name[32];
+      std::snprintf(name, sizeof name, "EDGE%dE%d", ++count, side);
+      number += step;
+      zitemtree* s = addchild(holder, name, std::min(number, 29990));
+      if (req.final != 0) s->header->classcode = static_cast<int16_t>(side);
+      additemsnumbered(doc, s, chain);
+    }
+    if (piecenode != nullptr) {
+      char name[16];
+      splitsectionname(index, name);
+      addsectionnode(piecenode, name, std::min(piecestep * index, 29990), target);
+    }
+  }
+  for (int k = 0; k < n; ++k) freechain(&pieces[k]);
+  delete[] pieces;
+  clearmsg();
+}

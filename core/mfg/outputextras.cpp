@@ -1,0 +1,221 @@
+// Named sections that the die and strip output adds to its tree: dimensions
+// as "DIM%d" sections, the bar identification "BARID" with the number texts
+// of the blanking grid's pieces, the crease-end annotation "CCANN" and the
+// rubber fills and outlines.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/laserpaths.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/tempoutput.h"
+#include "core/mfg/textoutput.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/textitems.h"
+#include "core/style/typetables.h"
+#include "korvid/context.h"
+
+using namespace laserpath;
+
+namespace {
+
+zitem* leafcopies(zitemtree* n) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  struct walk {
+    static void go(zitemtree* n, zitem** h, zitem** t) {
+      if (n == nullptr || n->kind == TREE_INCLUDE) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && (n->item->type == ITEM_LINE || n->item->type == ITEM_BEZIER)) {
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditemtail(c, h, t);
+        }
+        return;
+      }
+      go(n->left, h, t);
+      go(n->right, h, t);
+    }
+  };
+  walk::go(n, &head, &tail);
+  return head;
+}
+
+// The tool code of a rule-18 line, or 18 without a tooling record; -1 when
+// the filters give it no tool.
+int class18(zdoc_tag* doc, const zoutputtooling* tooling) {
+  if (tooling == nullptr) return 18;
+  zlineitem* probe = newlinexy(0, 0, 3, 0);
+  probe->typecode = 18;
+  const int code = outputfiltercode(doc, tooling, probe);
+  zitem* p = probe;
+  ideleteitem_impl(&p);
+  return code;
+}
+
+void addtree(zitemtree* parent, const char* name, int number, zitem* items) {
+  zdoc_tag* doc = getcurdoc();
+  zitemtree* s = newnamedtreenode(name);
+  addsectionnode(s, name, number, parent);
+  int n = 0;
+  for (zitem* i = items; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    n += 10;
+    if (n > 29990) {
+      ideleteitem_impl(&i);
+    } else {
+      if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
+      additemnode(doc, i, s, nullptr);
+    }
+    i = next;
+  }
+}
+
+}  // namespace
+
+int outputdimensions(zitem* dims, int kind, int klass, bool mirror, zitemtree* parent) {
+  (void)kind;
+  if (dims == nullptr || parent == nullptr) return 0;
+  zdoc_tag* doc = getcurdoc();
+  int count = 0;
+  for (zitem* d = dims; d != nullptr; d = d->next) ++count;
+  const int start = lastitemnum(parent) + 100;
+  int step = 0;
+  itemnumberstep(start, 29900, count, curviewitemstep(), &step);
+  if (step <= 0) {
+    idelitemlist_impl(&dims);
+    setmsg("UILSPA");
+    return 0;
+  }
+  int number = start;
+  int k = 0;
+  for (zitem* d = dims; d != nullptr;) {
+    zitem* next = d->next;
+    d->next = nullptr;
+    zitem* geometry = textoutputitems(doc, 3, false, d, klass);
+    clearmsg();
+    (void)mirror;
+    char name[16];
+    std::snprintf(name, sizeof name, "DIM%d", ++k);
+    addtree(parent, name, number, geometry);
+    if (zitemtree* s = findsubsection(parent, name)) s->header->classcode = 1000;
+    clearmsg();
+    number += step;
+    ideleteitem_impl(&d);
+    d = next;
+  }
+  return k;
+}
+
+zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zoutputsettings* settings, int pathmode,
+                       int code) {
+  if (doc == nullptr || doc->rootsection == nullptr || settings == nullptr || settings->baridentification == 0)
+    return nullptr;
+  zitemtree* frame = findsection(doc, doc->rootsection, "BLKFRAME");
+  zitemtree* grid = frame != nullptr ? findsubsection(frame, "GRID") : nullptr;
+  clearmsg();
+  if (grid == nullptr) return nullptr;
+  const ztransform_tag& t = transform != nullptr ? *transform : identitytrans;
+  const float height = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21)) * settings->baridsize * 0.254f;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  foreachsectionentry(grid, [&](zitemtree* n) {
+    if (n->header == nullptr || n->firstnum > 30000 || n->extent.xmin >= 1e10f) return;
+    char name[11] = {};
+    std::memcpy(name, n->header->name, 10);
+    int number = -1;
+    char tailc = 0;
+    if (name[0] != 'N' || std::sscanf(name, "N%d%c", &number, &tailc) < 1 || number < 0) return;
+    if (tailc != 0 && tailc != ' ') return;
+    zitem* loop = leafcopies(n);
+    if (loop == nullptr) return;
+    zcoord_tag at{};
+    findinsidepointchain(loop, &at);
+    freechain(&loop);
+    clearmsg();
+    zcoord_tag p{};
+    transpoint(at.x + 5, at.y + 5, &t, &p);
+    char text[16];
+    const int len = std::snprintf(text, sizeof text, "%d", number);
+    zitem* item = nullptr;
+    newplottextitem("Block", "", height, 0.0f, 0.0f, 1.0f, p, 4, text, len, &item);
+    clearmsg();
+    if (item == nullptr) return;
+    item->next = nullptr;
+    if (pathmode > 0) {
+      zitem* lines = textoutputitems(doc, pathmode, pathmode > 1, item, code);
+      clearmsg();
+      ideleteitem_impl(&item);
+      for (zitem* i = lines; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        appenditemtail(i, &out, &tail);
+        i = next;
+      }
+    } else {
+      appenditemtail(item, &out, &tail);
+    }
+  });
+  return out;
+}
+
+bool outputbarid(const zoutputtooling* tooling, const ztransform_tag* transform, zitemtree* root,
+                 const zoutputsettings* settings) {
+  zdoc_tag* doc = getcurdoc();
+  const int klass = class18(doc, tooling);
+  if (klass < 0 || settings == nullptr) return false;
+  int pathmode = settings->pathmode;
+  if (tooling == nullptr && pathmode == 3) pathmode = 0;
+  zitem* texts = gridnumbertexts(doc, transform, settings, pathmode, klass);
+  if (texts == nullptr) return false;
+  addtree(root, "BARID", 710, texts);
+  return true;
+}
+
+zitem* outputcounterannotation(const zoutputsettings* settings, const zoutputtooling* tooling) {
+  if (settings == nullptr) return nullptr;
+  const int klass = class18(getcurdoc(), tooling);
+  if (klass < 0) return nullptr;
+  return creaseendmarks(settings->optionword, tooling != nullptr ? klass : -1);
+}
+
+int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass) {
+  if (klass < 1001 || klass > 1999 || source == nullptr || output == nullptr || source == output) return klass;
+  zitem* probe = newlinexy(0, 0, 100, 0);
+  ashdr(probe)->typecode = static_cast<int16_t>(klass);
+  ashdr(probe)->itemnum = 100;
+  mergepastedtypes(source, output, 0, &probe);
+  clearmsg();
+  const int carried = probe != nullptr && probe->type >= ITEM_LINE ? ashdr(probe)->typecode : klass;
+  idelitemlist_impl(&probe);
+  return carried;
+}
+
+void outputrubberfills(const zoutputtooling* tooling, const ztransform_tag* transform, bool mirror, int bits,
+                       bool outline, bool layoutoutline, bool reportbase, zitemtree* root,
+                       const zoutputsettings* settings) {
+  (void)transform;
+  (void)mirror;
+  if (root == nullptr || settings == nullptr) return;
+  const int base = reportbase ? 10200 : 700;
+  const int klass = class18(getcurdoc(), tooling);
+  int pathmode = settings->pathmode;
+  if (tooling == nullptr && pathmode == 3) pathmode = 0;
+  auto put = [&](const char* name, int number, zitem* items) {
+    if (items != nullptr) addtree(root, name, number, items);
+  };
+  if ((bits & 1) != 0 && settings->rubberfill != 0) put("RUBFILL", 10, rubberfillgeometry(1, settings->rubberfillvalue));
+  if (outline && klass >= 0) put("RUBELN", base + 10, rubberelementoutlines(1, pathmode, klass));
+  if ((bits & 2) != 0 && settings->rubberfill != 0) put("RLFILL", 20, rubberfillgeometry(2, settings->rubberfillvalue));
+  if (layoutoutline && klass >= 0) put("RLELN", base + 20, rubberelementoutlines(2, pathmode, klass));
+}

@@ -1,0 +1,218 @@
+// Die split pieces, size-only closing lines, prepared-split helpers and the
+// one-up sequence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/tempoutput.h"
+#include "core/model/itemtrees.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class DieSplits : public DesignTest {
+ protected:
+  static zitem* chainof(std::vector<zitem*> items) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* i : items) {
+      if (i == nullptr) continue;
+      zitem* last = i;
+      while (last->next != nullptr) last = last->next;
+      if (head == nullptr) head = i;
+      else tail->next = i;
+      tail = last;
+    }
+    return head;
+  }
+  static zitem* split(float x0, float y0, float x1, float y1) { return line(0, x0, y0, x1, y1, 174); }
+  static float area(const zitem* loop) { return calcchainarea(loop); }
+};
+
+TEST_F(DieSplits, OneSplitLineGivesTwoCounterClockwisePieces) {
+  zitem* outline = chainof({makerectitems(0, 0, 20, 10, 170), split(10, 0, 10, 10)});
+  zitem** pieces = nullptr;
+  bool lines = false;
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  const int n = findsplitpieces(&outline, &pieces, &lines, &errors);
+  EXPECT_TRUE(lines);
+  ASSERT_EQ(n, 2);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(area(pieces[k]), 100.0f, 0.01f);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  freesplitpieces(&pieces, n);
+  idelitemlist_impl(&outline);
+  freelaserprocesserrors(&errors);
+}
+
+TEST_F(DieSplits, CrossingSplitLinesGiveFourPieces) {
+  zitem* outline = chainof({makerectitems(0, 0, 20, 20, 170), split(10, 0, 10, 20), split(0, 10, 20, 10)});
+  zitem** pieces = nullptr;
+  bool lines = false;
+  const int n = findsplitpieces(&outline, &pieces, &lines, nullptr);
+  ASSERT_EQ(n, 4);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(area(pieces[k]), 100.0f, 0.01f);
+  freesplitpieces(&pieces, n);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(DieSplits, ManyPiecesComeOutWhole) {
+  // 15 strips by 10: 150 pieces, past any fixed table of a hundred.
+  std::vector<zitem*> parts{makerectitems(0, 0, 150, 100, 170)};
+  for (int k = 1; k < 15; ++k) parts.push_back(split(10.0f * k, 0, 10.0f * k, 100));
+  for (int k = 1; k < 10; ++k) parts.push_back(split(0, 10.0f * k, 150, 10.0f * k));
+  zitem* outline = chainof(parts);
+  zitem** pieces = nullptr;
+  bool lines = false;
+  const int n = findsplitpieces(&outline, &pieces, &lines, nullptr);
+  EXPECT_EQ(n, 150);
+  freesplitpieces(&pieces, n);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(DieSplits, NoSplitLinesNoPieces) {
+  zitem* outline = makerectitems(0, 0, 20, 20, 170);
+  zitem** pieces = nullptr;
+  bool lines = true;
+  EXPECT_EQ(findsplitpieces(&outline, &pieces, &lines, nullptr), 0);
+  EXPECT_FALSE(lines);
+  EXPECT_EQ(pieces, nullptr);
+  idelitemlist_impl(&outline);
+  // A split line that bounds nothing gives nothing.
+  outline = split(0, 0, 5, 5);
+  EXPECT_EQ(findsplitpieces(&outline, &pieces, &lines, nullptr), 0);
+  EXPECT_TRUE(lines);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(DieSplits, SizeOnlyLineClosesTheBoard) {
+  // A board edge drawn on three sides; the fourth is a size-only line.
+  zitem* outline = chainof({line(0, 0, 0, 20, 0, 170), line(0, 20, 0, 20, 10, 170), line(0, 20, 10, 0, 10, 170)});
+  zitem* sizeonly = line(0, 0, 10, 0, 0, 215);
+  closesplitlines(&sizeonly, &outline);
+  int closing = 0;
+  for (zitem* i = outline; i != nullptr; i = i->next)
+    if (asline(i)->pointage == 255) {
+      ++closing;
+      EXPECT_EQ(asline(i)->typecode, 170);
+    }
+  EXPECT_EQ(closing, 1);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&sizeonly);
+}
+
+TEST_F(DieSplits, EdgeRunsBySide) {
+  zitem* loop = makerectitems(0, 0, 20, 10, 170);
+  zedgerun* runs = nullptr;
+  const int n = classifyedgeruns(loop, nullptr, &runs);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(runs[0].side, 1);
+  EXPECT_EQ(runs[1].side, 2);
+  EXPECT_EQ(runs[2].side, 3);
+  EXPECT_EQ(runs[3].side, 4);
+  for (int k = 0; k < n; ++k) idelitemlist_impl(&runs[k].items);
+  delete[] runs;
+  idelitemlist_impl(&loop);
+}
+
+TEST_F(DieSplits, EdgeSectionNumbers) {
+  EXPECT_EQ(edgesectionnumber("EDGE12E3", "EDGE"), 3);
+  EXPECT_EQ(edgesectionnumber("DIEEDGE", "EDGE"), -1);
+  EXPECT_EQ(edgesectionnumber("HOLE2E0", "HOLE"), 0);
+  EXPECT_EQ(edgesectionnumber("HOLE2E0", "EDGE"), -1);
+  EXPECT_EQ(edgesectionnumber("EDGE", "EDGE"), -1);
+}
+
+TEST_F(DieSplits, StartHoleNearTheChainStart) {
+  for (auto [offset, found] : {std::pair{0.9f, 1}, std::pair{1.1f, 0}}) {
+    const zcoord_tag centre{offset, 0};
+    zitem* circle = newcircle(&centre, 10, 144);
+    zitemtree* holes = nullptr;
+    treeadditems(&doc, circle, 1, &holes);
+    EXPECT_EQ(holeatpoint({0, 0}, holes, 0), found) << offset;
+    // Too small for the saw's minimum.
+    EXPECT_EQ(holeatpoint({0, 0}, holes, 12), 0);
+    zitem* chain = line(0, 0, 0, 0, 20, 142);
+    zcoord_tag at{};
+    EXPECT_EQ(holeonchain(chain, holes, 0, &at), found);
+    idelitemlist_impl(&chain);
+    ideletetree_impl(&holes);
+  }
+}
+
+TEST_F(DieSplits, LeadInsTakeTheRuleOfTheirChain) {
+  zitemtree* layer = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
+  zitemtree* a = addsection(layer, "G1", 100);
+  additemnode(&doc, line(100, 0, 0, 1, 0, 173), a, nullptr);
+  additemnode(&doc, line(200, 1, 0, 5, 0, 145), a, nullptr);
+  zitemtree* b = addsection(layer, "G2", 200);
+  additemnode(&doc, line(100, 0, 0, 1, 0, 145), b, nullptr);
+  additemnode(&doc, line(200, 1, 0, 5, 0, 173), b, nullptr);
+  leadinstaketheirrule(layer);
+  std::vector<int> codes;
+  for (zitemtree* s : {a, b})
+    foreachsectionentry(s, [&](zitemtree* n) { codes.push_back(asline(n->item)->typecode); });
+  EXPECT_EQ(codes, (std::vector<int>{145, 145, 145, 173}));
+}
+
+class OneUpSequence : public DesignTest {
+ protected:
+  static zitem* oneup(int id, float x0, float y0, float x1, float y1) {
+    zsectionitem* s = assection(newsectionitem());
+    s->itemnum = static_cast<uint16_t>(id);
+    s->include = 1;
+    s->extent = {x0, x1, y0, y1};
+    return s;
+  }
+  static std::vector<int> ids(zitem* list) {
+    std::vector<int> out;
+    for (zitem* i = list; i != nullptr; i = i->next) out.push_back(assection(i)->itemnum);
+    return out;
+  }
+  // A 3 x 2 grid of 10 x 10 one-ups: ids 1..3 bottom row left to right.
+  static zitem* grid() {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const int order[6] = {5, 2, 6, 1, 3, 4};
+    for (int k : order) {
+      const int row = (k - 1) / 3, col = (k - 1) % 3;
+      appenditemtail(oneup(k, col * 12.0f, row * 12.0f, col * 12.0f + 10, row * 12.0f + 10), &head, &tail);
+    }
+    return head;
+  }
+};
+
+TEST_F(OneUpSequence, CornersAndPatterns) {
+  struct Case {
+    int corner, pattern;
+    std::vector<int> expect;
+  };
+  const Case cases[] = {
+      {1, 1, {1, 2, 3, 4, 5, 6}}, {2, 1, {3, 2, 1, 6, 5, 4}}, {3, 1, {4, 5, 6, 1, 2, 3}},
+      {4, 3, {6, 5, 4, 1, 2, 3}}, {1, 2, {1, 4, 2, 5, 3, 6}}, {1, 4, {1, 4, 5, 2, 3, 6}},
+  };
+  for (const Case& c : cases) {
+    zitem* list = sequenceoneups(c.corner, c.pattern, grid());
+    EXPECT_EQ(ids(list), c.expect) << c.corner << " " << c.pattern;
+    idelitemlist_impl(&list);
+  }
+}
+
+TEST_F(OneUpSequence, CloseCentresKeepTheirOrder) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(oneup(1, 0.004f, 0, 10.004f, 10), &head, &tail);
+  appenditemtail(oneup(2, 0, 0, 10, 10), &head, &tail);
+  // Its bottom lies 0.004 above the first row's centre line: same row.
+  appenditemtail(oneup(3, 20, 5.004f, 30, 15.004f), &head, &tail);
+  zitem* list = sequenceoneups(1, 1, head);
+  EXPECT_EQ(ids(list), (std::vector<int>{1, 2, 3}));
+  idelitemlist_impl(&list);
+}
+
+}  // namespace

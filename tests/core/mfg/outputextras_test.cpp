@@ -1,0 +1,113 @@
+// Dimensions, bar identification and the annotations of an output tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/mfg/loops.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/tempoutput.h"
+#include "core/model/itemnumbers.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class OutputExtras : public DesignTest {
+ protected:
+  static zitem* dims(int n) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < n; ++k) {
+      zitem* d = nullptr;
+      allocitem(&d, ITEM_DIM1);
+      d->next = nullptr;
+      appenditemtail(d, &head, &tail);
+    }
+    return head;
+  }
+  void rectsection(zitemtree* parent, const char* name, int number, float x0, float y0) {
+    zitemtree* s = addsection(parent, name, number);
+    int n = 100;
+    for (zitem* i = makerectitems(x0, y0, x0 + 20, y0 + 20, 1); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      ashdr(i)->itemnum = static_cast<uint16_t>(n);
+      n += 10;
+      additemnode(&doc, i, s, nullptr);
+      i = next;
+    }
+  }
+};
+
+TEST_F(OutputExtras, DimensionsAreNumberedByTheStep) {
+  zitemtree* root = newnamedtreenode("");
+  zitemtree* t = newnamedtreenode("T");
+  addsectionnode(t, "T", 200, root);
+  EXPECT_EQ(outputdimensions(dims(3), 3, 20, false, t), 3);
+  int step = 0;
+  itemnumberstep(100, 29900, 3, curviewitemstep(), &step);
+  std::vector<int> numbers;
+  std::vector<std::string> names;
+  foreachsectionentry(t, [&](zitemtree* n) {
+    numbers.push_back(n->firstnum);
+    names.push_back(name(n));
+    EXPECT_EQ(n->header->classcode, 1000);
+  });
+  EXPECT_EQ(numbers, (std::vector<int>{100, 100 + step, 100 + 2 * step}));
+  EXPECT_EQ(names, (std::vector<std::string>{"DIM1", "DIM2", "DIM3"}));
+  // No room above the last number.
+  zitemtree* full = newnamedtreenode("FULL");
+  addsectionnode(full, "FULL", 29850, root);
+  EXPECT_EQ(outputdimensions(dims(2), 3, 20, false, root), 0);
+  EXPECT_EQ(code(), "UILSPA");
+  clearmsg();
+  ideletetree_impl(&root);
+}
+
+TEST_F(OutputExtras, BarIdentificationNeedsAToolForRuleEighteen) {
+  zitemtree* frame = addsection(doc.rootsection, "BLKFRAME", 100);
+  zitemtree* grid = addsection(frame, "GRID", 100);
+  rectsection(grid, "N0", 100, 0, 0);
+  rectsection(grid, "NX", 200, 30, 0);
+  rectsection(grid, "N12", 300, 60, 0);
+  zoutputsettings settings{};
+  settings.baridentification = 1;
+  settings.baridsize = 10;
+  settings.pathmode = 0;
+  zitem* texts = gridnumbertexts(&doc, nullptr, &settings, 0, 18);
+  // N0 and N12 get their numbers, NX none.
+  int count = 0;
+  for (zitem* i = texts; i != nullptr; i = i->next) count += i->type == ITEM_TEXT;
+  EXPECT_EQ(count, 2);
+  idelitemlist_impl(&texts);
+  zitemtree* root = newnamedtreenode("");
+  // A filter whose only tool pair outputs nothing gives rule 18 no tool.
+  zoutputfilter filter{};
+  filter.paircount = 1;
+  filter.pairs[0].tool = 0;
+  zoutputtooling tooling{};
+  tooling.filtercount = 1;
+  tooling.filters = &filter;
+  EXPECT_FALSE(outputbarid(&tooling, nullptr, root, &settings));
+  EXPECT_EQ(outputcounterannotation(&settings, &tooling), nullptr);
+  EXPECT_EQ(outputcounterannotation(nullptr, nullptr), nullptr);
+  EXPECT_TRUE(outputbarid(nullptr, nullptr, root, &settings));
+  zitemtree* barid = findsubsection(root, "BARID");
+  ASSERT_NE(barid, nullptr);
+  EXPECT_EQ(barid->firstnum, 710);
+  settings.baridentification = 0;
+  EXPECT_EQ(gridnumbertexts(&doc, nullptr, &settings, 0, 18), nullptr);
+  clearmsg();
+  ideletetree_impl(&root);
+}
+
+TEST_F(OutputExtras, ClassesOfTheOutputDocumentStay) {
+  zdoc_tag other{};
+  initdoc(&other);
+  EXPECT_EQ(carryruletype(&doc, &doc, 1500), 1500);
+  EXPECT_EQ(carryruletype(&other, &doc, 900), 900);
+  EXPECT_EQ(carryruletype(&other, &doc, 2000), 2000);
+  freedoc(&other);
+}
+
+}  // namespace

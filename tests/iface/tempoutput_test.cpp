@@ -1,0 +1,604 @@
+// The temporary output of die and strip tooling through the exports: the
+// layer ":TEMPOUTPUT" with its groups, registration marks, the tile test,
+// die split names and saw types.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/mfgoutput.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/outputslot.h"
+#include "core/mfg/tempoutput.h"
+#include "core/mfg/toolpaths.h"
+#include "core/model/itemtrees.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "iface/mfgoutput.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class TempOutput : public DesignTest {
+ protected:
+  zlaserprocesserrors errors{};
+  void SetUp() override {
+    DesignTest::SetUp();
+    initlaserprocesserrors(&errors);
+    setoutputtoolingslot(nullptr);
+  }
+  void TearDown() override {
+    freelaserprocesserrors(&errors);
+    setoutputtoolingslot(nullptr);
+    DesignTest::TearDown();
+  }
+  void rect(zitemtree* section, int first, float x0, float y0, float x1, float y1, int code) {
+    int n = first;
+    for (zitem* i = makerectitems(x0, y0, x1, y1, code); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      ashdr(i)->itemnum = static_cast<uint16_t>(n);
+      n += 10;
+      additemnode(&doc, i, section, nullptr);
+      i = next;
+    }
+  }
+  // Rule codes of the lines below the node, in walk order.
+  static std::vector<int> codes(const zitemtree* node) {
+    std::vector<int> out;
+    struct walk {
+      static void go(const zitemtree* n, std::vector<int>* c) {
+        if (n == nullptr) return;
+        if (n->kind == TREE_LEAF) {
+          if (n->item != nullptr && n->item->type == ITEM_LINE) c->push_back(asline(n->item)->typecode);
+          return;
+        }
+        go(n->left, c);
+        go(n->right, c);
+      }
+    };
+    walk::go(node, &out);
+    return out;
+  }
+  static int count(const std::vector<int>& v, int code) {
+    int n = 0;
+    for (int c : v) n += c == code;
+    return n;
+  }
+  int make(int final, int kind, std::vector<const char*> names, zoutputsettings* settings,
+           zoutputtooling* tooling) {
+    std::vector<char*> list;
+    for (const char* n : names) list.push_back(const_cast<char*>(n));
+    ztransform_tag t{0, 0, 1, 0, 0, 1};
+    return imaketempoutput(&doc, &view, final, kind, static_cast<int>(list.size()), list.data(), nullptr, nullptr,
+                           settings, tooling, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           &errors, &t);
+  }
+};
+
+TEST_F(TempOutput, DieWithoutToolingOutputsCutsAndBoardEdges) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  rect(die, 200, -5, -5, 15, 15, 170);
+  EXPECT_EQ(make(0, 3, {":DIE"}, nullptr, nullptr), 0);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->firstnum, 29200);
+  EXPECT_EQ(out->header->classcode, 99);
+  const std::vector<int> c = codes(out);
+  EXPECT_EQ(count(c, 1), 4);
+  EXPECT_EQ(count(c, 170), 4);
+  // The edges went out with the rules (die pass 1), not as die chains.
+  EXPECT_EQ(sec(":TEMPOUTPUT:DIE"), nullptr);
+  EXPECT_NE(sec(":TEMPOUTPUT:STRIP"), nullptr);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  // The original layer is untouched.
+  EXPECT_EQ(codes(sec(":DIE")).size(), 8u);
+}
+
+TEST_F(TempOutput, KindOneKeepsTheBoardEdgesAsDieChains) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  rect(die, 200, -5, -5, 15, 15, 170);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  EXPECT_EQ(make(0, 1, {":DIE"}, &settings, nullptr), 0);
+  const std::vector<int> strip = codes(sec(":TEMPOUTPUT:STRIP"));
+  EXPECT_EQ(count(strip, 1), 4);
+  EXPECT_EQ(count(strip, 170), 0);
+  zitemtree* edges = sec(":TEMPOUTPUT:DIE");
+  ASSERT_NE(edges, nullptr);
+  EXPECT_EQ(edges->firstnum, 400);
+  EXPECT_EQ(count(codes(edges), 170), 4);
+}
+
+TEST_F(TempOutput, KindsSevenAndEightTurnPathModeOneIntoThree) {
+  addsection(doc.rootsection, "DIE", 400);
+  for (int kind : {7, 8, 3}) {
+    zoutputsettings settings{};
+    settings.pathmode = 1;
+    make(0, kind, {":DIE"}, &settings, nullptr);
+    EXPECT_EQ(settings.pathmode, kind == 3 ? 1 : 3) << kind;
+  }
+}
+
+TEST_F(TempOutput, ToolingRecordIsKeptAndReportStartsEmpty) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  zoutputtooling tooling{};
+  addlaserprocesserror(30, nullptr, &errors);
+  make(0, 3, {":DIE"}, nullptr, &tooling);
+  EXPECT_EQ(outputtoolingslot(), &tooling);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 18);
+  EXPECT_NE(sec(":TEMPOUTPUT"), nullptr);
+}
+
+TEST_F(TempOutput, TinyItemsAreReportedWhenAsked) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  addline(die, 500, 3, 3, 3.001f, 3);
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.tinycheck = 1;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  bool tiny = false;
+  for (int k = 0; k < laserreportcount(&errors); ++k) tiny = tiny || laserreportcode(&errors, k) == 41;
+  EXPECT_TRUE(tiny);
+}
+
+TEST_F(TempOutput, MissingLayersAndBadInputGiveAnEmptyLayer) {
+  // Layer names that name nothing, a NaN window and no settings.
+  const float window[4] = {NAN, 1, 2, 3};
+  char* names[] = {const_cast<char*>(":NOSUCH"), nullptr};
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 1e30f, 10, 1);
+  EXPECT_EQ(imaketempoutput(&doc, &view, 1, 3, 2, names, window, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, &errors, nullptr),
+            0);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(codes(out).empty());
+  EXPECT_EQ(imaketempoutput(nullptr, nullptr, 0, 3, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &t),
+            0);
+}
+
+TEST_F(TempOutput, RegistrationMarks) {
+  float at[2] = {0, 0};
+  // Without a temporary output nothing is made.
+  iAddRegistrationMark(&doc, at, 0, 10, 0, 7);
+  EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+  addsection(doc.rootsection, "DIE", 400);
+  make(0, 3, {":DIE"}, nullptr, nullptr);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  zsize_tag tile{-20, 20, -20, 20};
+  EXPECT_EQ(iistileempty(&doc, &tile), 1);
+  iAddRegistrationMark(&doc, at, 0, 10, 0, 7);
+  zitemtree* mark = sec(":TEMPOUTPUT:REGMARKS:MARK1");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->firstnum, 10);
+  std::vector<zgeomline> lines;
+  foreachsectionentry(mark, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) lines.push_back(asline(n->item)->geom);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_FLOAT_EQ(lines[0].startx, -5);
+  EXPECT_FLOAT_EQ(lines[0].endx, 5);
+  EXPECT_FLOAT_EQ(lines[0].starty, 0);
+  EXPECT_FLOAT_EQ(lines[1].starty, -5);
+  EXPECT_FLOAT_EQ(lines[1].endy, 5);
+  EXPECT_FLOAT_EQ(lines[1].startx, 0);
+  // A cross with an open centre that leaves nothing to draw is refused.
+  iAddRegistrationMark(&doc, at, 2, 4, 2, 7);
+  EXPECT_EQ(sec(":TEMPOUTPUT:REGMARKS:MARK2"), nullptr);
+  at[0] = 30;
+  iAddRegistrationMark(&doc, at, 2, 10, 2, 7);
+  zitemtree* second = sec(":TEMPOUTPUT:REGMARKS:MARK2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->firstnum, 20);
+  EXPECT_EQ(codes(second).size(), 4u);
+  iAddRegistrationMark(&doc, at, 1, 6, 0, 7);
+  zitemtree* circle = sec(":TEMPOUTPUT:REGMARKS:MARK3");
+  ASSERT_NE(circle, nullptr);
+  // A tile holding only marks is empty.
+  EXPECT_EQ(iistileempty(&doc, &tile), 1);
+  EXPECT_EQ(iRemoveAllRegMarks(&doc), nullptr);
+  EXPECT_EQ(sec(":TEMPOUTPUT:REGMARKS"), nullptr);
+  EXPECT_NE(sec(":TEMPOUTPUT"), nullptr);
+  clearmsg();
+}
+
+TEST_F(TempOutput, TileWithOutputIsNotEmpty) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  make(0, 3, {":DIE"}, nullptr, nullptr);
+  float at[2] = {50, 50};
+  iAddRegistrationMark(&doc, at, 0, 10, 0, 7);
+  zsize_tag inside{-1, 11, -1, 11};
+  zsize_tag marksonly{40, 60, 40, 60};
+  EXPECT_EQ(iistileempty(&doc, &inside), 0);
+  EXPECT_EQ(iistileempty(&doc, &marksonly), 1);
+}
+
+TEST_F(TempOutput, DieSplitOutputNamesPiecesRowByRow) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 2, 2, 8, 8, 1);
+  rect(die, 200, 12, 12, 18, 18, 1);
+  rect(die, 300, 0, 0, 20, 20, 170);
+  addline(die, 400, 10, 0, 10, 20);
+  addline(die, 410, 0, 10, 20, 10);
+  for (int n : {400, 410}) {
+    zitemtree* leaf = nullptr;
+    finditembynum(die, n, &leaf);
+    ASSERT_NE(leaf, nullptr);
+    asline(leaf->item)->typecode = 174;
+  }
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  for (const char* path : {":TEMPOUTPUT:SPLIT1", ":TEMPOUTPUT:SPLIT2", ":TEMPOUTPUT:SPLIT3", ":TEMPOUTPUT:SPLIT4"})
+    EXPECT_NE(sec(path), nullptr) << path;
+  zitemtree* first = sec(":TEMPOUTPUT:SPLIT1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->firstnum, 100);
+  // The bottom left piece holds the square cut there, as die paths.
+  EXPECT_EQ(count(codes(sec(":TEMPOUTPUT:SPLIT1:DIE")), 1), 4);
+  EXPECT_EQ(count(codes(sec(":TEMPOUTPUT:SPLIT2:DIE")), 1), 0);
+  EXPECT_EQ(count(codes(sec(":TEMPOUTPUT:SPLIT4:DIE")), 1), 4);
+  // Row by row from the bottom, left to right.
+  const float corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+  for (int k = 0; k < 4; ++k) {
+    char path[32];
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:SPLIT%d", k + 1);
+    zitemtree* piece = sec(path);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->firstnum, 100 * (k + 1));
+    const std::vector<int> c = codes(piece);
+    EXPECT_EQ(count(c, 170) + count(c, 174), static_cast<int>(c.size()) - count(c, 1)) << path;
+    EXPECT_NEAR(piece->extent.xmin, corners[k][0], 0.01f) << path;
+    EXPECT_NEAR(piece->extent.ymin, corners[k][1], 0.01f) << path;
+  }
+}
+
+// A design of one 10 x 10 cut square, placed twice on ":L1".
+class TempOutputOneUps : public TempOutput {
+ protected:
+  zdoc_tag* design = nullptr;
+  void SetUp() override {
+    TempOutput::SetUp();
+    design = addembeddoc(&doc, "BOX.QRD");
+    design->loaded = 1;
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+    for (zitem* i = makerectitems(0, 0, 10, 10, 1); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      ashdr(i)->itemnum = static_cast<uint16_t>(100 + 10 * (next != nullptr));
+      additemnode(design, i, design->rootsection, nullptr);
+      i = next;
+    }
+  }
+  void place(zitemtree* l1, int number, float x, int printitem) {
+    const ztransform_tag shift{x, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    zitemtree* oneup = newtreenode();
+    oneup->kind = TREE_INCLUDE;
+    makeincludeplacement(oneup, "BOX.QRD", &shift, &doc);
+    oneup->firstnum = oneup->lastnum = static_cast<int16_t>(number);
+    oneup->header->classcode = static_cast<int16_t>(printitem);
+    ijointree_impl(oneup, l1);
+  }
+  std::vector<std::string> subdocnames() {
+    std::vector<std::string> out;
+    for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext)
+      if (d->dockind == 5) out.emplace_back(d->docfilename);
+    return out;
+  }
+};
+
+TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.edgemask = 15;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  EXPECT_EQ(subdocnames(), std::vector<std::string>{"BOX.QRD"});
+  zitemtree* out = sec(":TEMPOUTPUT:L1");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->firstnum, 100);
+  std::vector<std::string> names;
+  std::vector<int> numbers;
+  foreachsectionentry(out, [&](zitemtree* n) {
+    if (n->kind != TREE_INCLUDE) return;
+    names.push_back(name(n));
+    numbers.push_back(n->firstnum);
+    ASSERT_NE(n->header->placement, nullptr);
+    EXPECT_EQ(n->header->placement->document->dockind, 5);
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G500", "N2G510"}));
+  EXPECT_EQ(numbers, (std::vector<int>{100, 110}));
+  // The sub-document holds the square as paths under "S".
+  zdoc_tag* sub = doc.docchainnext;
+  ASSERT_EQ(sub->dockind, 5);
+  EXPECT_EQ(count(codes(findsubsection(sub->rootsection, "S")), 1), 4);
+}
+
+TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 2);
+  place(l1, 520, 40, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  EXPECT_EQ(subdocnames(), (std::vector<std::string>{"BOX1.QRD", "BOX2.QRD"}));
+}
+
+TEST_F(TempOutputOneUps, MissingDesignsAreDropped) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  const ztransform_tag shift{50.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* missing = newtreenode();
+  missing->kind = TREE_INCLUDE;
+  makeincludeplacement(missing, "NOSUCH.QRD", &shift, &doc);
+  missing->firstnum = missing->lastnum = 510;
+  ijointree_impl(missing, l1);
+  clearmsg();
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  zitemtree* out = sec(":TEMPOUTPUT:L1");
+  ASSERT_NE(out, nullptr);
+  int includes = 0;
+  foreachsectionentry(out, [&](zitemtree* n) { includes += n->kind == TREE_INCLUDE; });
+  EXPECT_EQ(includes, 1);
+}
+
+TEST_F(TempOutputOneUps, SequenceFromTheTopRightCorner) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  place(l1, 520, 40, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.oneupcorner = 2;
+  settings.oneuppattern = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  std::vector<std::string> names;
+  foreachsectionentry(sec(":TEMPOUTPUT:L1"), [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) names.push_back(name(n));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
+}
+
+TEST_F(TempOutputOneUps, LabelHeight) {
+  EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
+  EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
+}
+
+TEST_F(TempOutputOneUps, DieChainsBelowTheOneUpsLowestGroupGoToDieb) {
+  // Tool groups follow the rules' pens: the design's rules are group 3, the
+  // board edge group 1 and the die's own creases group 4.
+  auto setpens = [](zitemtree* section, int code, int pen) {
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF && n->item->type == ITEM_LINE && asline(n->item)->typecode == code)
+        asline(n->item)->bridgeset = static_cast<uint8_t>(pen);
+    });
+  };
+  setpens(design->rootsection, 1, 3);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, -5, -5, 60, 20, 170);
+  rect(die, 200, 30, 0, 40, 10, 2);
+  setpens(die, 170, 1);
+  setpens(die, 2, 4);
+  zoutputfilter filter{};
+  filter.paircount = 1;
+  filter.pairs[0] = {0, 0, 1, 0};
+  zoutputtooling tooling{};
+  tooling.tools[0].kind = 1;
+  tooling.filtercount = 1;
+  tooling.filters = &filter;
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.edgemask = 15;
+  settings.toolgroups = 1;
+  make(0, 3, {":L1", ":DIE"}, &settings, &tooling);
+  zdoc_tag* sub = doc.docchainnext;
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->dockind, 5);
+  EXPECT_NE(findsubsection(findsubsection(sub->rootsection, "S"), "GROUP3"), nullptr);
+  clearmsg();
+  zitemtree* dieb = sec(":TEMPOUTPUT:DIEB");
+  ASSERT_NE(dieb, nullptr);
+  EXPECT_EQ(dieb->firstnum, 99);
+  EXPECT_EQ(codes(dieb).size(), 4u);
+  // The creases of group 4 belong to the one-up whose groups start below.
+  EXPECT_EQ(sec(":TEMPOUTPUT:DIE"), nullptr);
+  zitemtree* k1 = sec(":TEMPOUTPUT:L1:K1");
+  ASSERT_NE(k1, nullptr);
+  EXPECT_EQ(k1->firstnum, 101);
+  EXPECT_EQ(codes(k1).size(), 4u);
+  // Without one-ups' groups above 1 nothing is split off.
+  zpathnode* none = nullptr;
+  int number = 7;
+  EXPECT_EQ(splitoffbelowgroup(&none, 3, sec(":TEMPOUTPUT:STRIP"), &number), nullptr);
+  EXPECT_EQ(number, 0);
+  idelseldata_impl(&filter.filter);
+}
+
+TEST_F(TempOutputOneUps, IncludesShowFilteredCopies) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  zdoc_tag* copy = filtereddesigncopy(nullptr, 0, design, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->dockind, 5);
+  EXPECT_EQ(filtereddesigncopy(nullptr, 0, design, nullptr), copy);
+  EXPECT_EQ(count(codes(copy->rootsection), 1), 4);
+  setcurdoc(&doc);
+  EXPECT_EQ(filterincludes(nullptr, 0, l1, nullptr, 1, 5, nullptr), 2);
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) EXPECT_EQ(n->header->placement->document, copy);
+  });
+  EXPECT_EQ(copy->usecount, 2);
+  // The one-ups' labels.
+  EXPECT_NE(findsubsection(l1, "T"), nullptr);
+  clearmsg();
+}
+
+TEST_F(TempOutputOneUps, RandomLayoutsLeaveNothingBehind) {
+  // Fixed seed: one-ups, die rules, board edges and split lines at random,
+  // some with coordinates that are not numbers or far out of range.
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xffff;
+  };
+  auto coord = [&] {
+    const unsigned r = next();
+    if (r % 97 == 0) return NAN;
+    if (r % 89 == 0) return 1e30f;
+    return static_cast<float>(r % 400) - 50.0f;
+  };
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  for (int k = 0; k < 12; ++k) place(l1, 500 + 10 * k, static_cast<float>(next() % 300), 1 + static_cast<int>(next() % 2));
+  rect(die, 100, 0, 0, 300, 200, 170);
+  int number = 200;
+  const int codes[] = {1, 2, 174, 215, 18, 140, 99};
+  for (int k = 0; k < 60; ++k) {
+    zitem* l = line(number, coord(), coord(), coord(), coord(), static_cast<int16_t>(codes[next() % 7]));
+    asline(l)->pointage = static_cast<int16_t>(next() % 3);
+    number += 10;
+    additemnode(&doc, l, die, nullptr);
+  }
+  const int paths = livetoolpaths();
+  const int searches = livesearchstates();
+  zoutputtooling tooling{};
+  tooling.tools[0].kind = 1;
+  for (int run = 0; run < 6; ++run) {
+    zoutputsettings settings{};
+    settings.pathmode = 1 + run % 3;
+    settings.subdocs = run % 2;
+    settings.splitcount = run == 4 ? 2 : 0;
+    settings.edgemask = run == 5 ? 5 : 15;
+    settings.oneupcorner = run % 5;
+    settings.oneuppattern = 1 + run % 4;
+    make(run % 2, 1 + run, {":L1", ":DIE"}, &settings, run % 3 == 0 ? nullptr : &tooling);
+    EXPECT_NE(sec(":TEMPOUTPUT"), nullptr) << run;
+    // The output and its sub-documents go again.
+    zitemtree* out = findsection(&doc, doc.rootsection, "TEMPOUTPUT");
+    unlinktreenode(out);
+    ideletetree_impl(&out);
+    for (zdoc_tag* d = doc.docchainnext; d != nullptr;) {
+      zdoc_tag* after = d->docchainnext;
+      if (d->dockind == 5) deletedoc(d);
+      d = after;
+    }
+    freelaserprocesserrors(&errors);
+    initlaserprocesserrors(&errors);
+    clearmsg();
+    EXPECT_EQ(livetoolpaths(), paths) << run;
+    EXPECT_EQ(livesearchstates(), searches) << run;
+  }
+}
+
+TEST_F(TempOutput, DropoutCheckThroughTheExport) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  rect(l1, 100, 0, 0, 50, 30, 1);
+  const uint8_t saved = gwork->dropoutflag;
+  for (uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+    gwork->dropoutflag = flag;
+    freelaserprocesserrors(&errors);
+    const int n = iCheckDropouts(&doc, &view, &errors);
+    std::vector<int> found;
+    for (int k = 0; k < laserreportcount(&errors); ++k) found.push_back(laserreportcode(&errors, k));
+    EXPECT_EQ(n, static_cast<int>(found.size()));
+    if (flag != 0) EXPECT_EQ(found, (std::vector<int>{18, 38}));
+    else EXPECT_EQ(found, (std::vector<int>{38}));
+  }
+  gwork->dropoutflag = saved;
+  zitem* marks = nullptr;
+  zitem* zeros = igetpointage0lines(&doc, &view, &view.viewfilter, &marks);
+  EXPECT_EQ(codes(sec(":L1")).size(), 4u);
+  int n = 0;
+  for (zitem* i = zeros; i != nullptr; i = i->next) {
+    ++n;
+    EXPECT_EQ(ashdr(i)->typecode, 100);
+  }
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(marks, nullptr);
+  idelitemlist_impl(&zeros);
+}
+
+TEST_F(TempOutput, SplitSectionNames) {
+  char name[16] = {};
+  EXPECT_EQ(igetdiesplitsec(12, name), 7);
+  EXPECT_STREQ(name, "SPLIT12");
+  EXPECT_EQ(igetdiesplitsec(1, name), 6);
+  EXPECT_STREQ(name, "SPLIT1");
+}
+
+TEST_F(TempOutput, SawTypesFromTheToolingRecord) {
+  zoutputtooling tooling{};
+  tooling.tools[2].kind = 6;  // code 142
+  tooling.tools[2].value = 25;
+  tooling.tools[2].linked = 5;
+  tooling.tools[2].sawextra = 9;
+  tooling.tools[4].kind = 2;  // code 144, a start-hole tool
+  const float size = 3.5f;
+  std::memcpy(&tooling.tools[4].value, &size, sizeof size);
+  tooling.tools[7].kind = 6;  // code 147, linked to a tool that makes no holes
+  tooling.tools[7].linked = 9;
+  tooling.tools[8].kind = 1;
+  zoutputfilter filters[2] = {};
+  filters[0].paircount = 1;
+  filters[0].pairs[0].tool = 3;
+  filters[1].paircount = 2;
+  filters[1].pairs[0].tool = 7;
+  filters[1].pairs[1].tool = 5;
+  filters[1].pairs[1].value = 4;
+  tooling.filtercount = 2;
+  tooling.filters = filters;
+  zsawtype types[4] = {};
+  ASSERT_EQ(iCreateSawTypeData(&tooling, types, 4), 2);
+  EXPECT_EQ(types[0].sawcode, 142);
+  EXPECT_EQ(types[0].sawvalue, 25);
+  EXPECT_EQ(types[0].holecode, 144);
+  EXPECT_EQ(types[0].holefilter, 4);
+  EXPECT_FLOAT_EQ(types[0].minholesize, 3.5f);
+  EXPECT_EQ(types[0].sawextra, 9);
+  EXPECT_EQ(types[1].sawcode, 147);
+  EXPECT_EQ(types[1].holecode, 148);
+  EXPECT_EQ(types[1].minholesize, 0.0f);
+  EXPECT_EQ(iCreateSawTypeData(&tooling, types, 1), 1);
+  EXPECT_EQ(iCreateSawTypeData(nullptr, types, 4), 0);
+}
+
+}  // namespace
