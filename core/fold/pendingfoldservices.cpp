@@ -51,10 +51,6 @@ int iSelectWindowFold_impl(zwnddata_tag*, int, int, int, int, zselwindow3d*) {
   return 0;
 }
 
-void isetFoldLineProperty_impl(zselitemref*, int, int, int, float) {
-  setmsg("NOTIMP");
-}
-
 int iFoldToMeet_impl() {
   setmsg("NOTIMP");
   return 0;
