@@ -7,16 +7,6 @@ void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
   setmsg("NOTIMP");
 }
 
-bool isetbaseface_impl(zdoc_tag*, zfolddesign*, zfolddesign*, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return false;
-}
-
-int imateall_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iSetOrigFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
   setmsg("NOTIMP");
   return 0;
@@ -25,15 +15,6 @@ int iSetOrigFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
 int iresetFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
   setmsg("NOTIMP");
   return 0;
-}
-
-zfolddesign* iGetBadDesign_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-void iClearUndoBaseFace_impl() {
-  setmsg("NOTIMP");
 }
 
 int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
