@@ -90,15 +90,6 @@ int iClearShadow_impl(zdoc_tag*) {
   return 0;
 }
 
-int iMakeTearAwayAnim_impl(zdoc_tag*, zTearAwayAnimData*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iClearTearAwayAnim_impl(zTearAwayAnimData*) {
-  setmsg("NOTIMP");
-}
-
 float iNextPlayAnimation_impl(zdoc_tag*, zplayrec*) {
   setmsg("NOTIMP");
   return 0.0f;

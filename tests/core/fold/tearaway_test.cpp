@@ -1,0 +1,210 @@
+// Tear-away animations of a tear group: set-up from a chain of faces, the
+// frames written and their removal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/fold/baseface.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/mates.h"
+#include "core/fold/tearaway.h"
+#include "foldfixture.h"
+
+#ifndef QB_CORE_TEST_OUTPUT_DIR
+#define QB_CORE_TEST_OUTPUT_DIR "test-output"
+#endif
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+int entries(const z3dchange* r) {
+  int n = 0;
+  for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+class TearAway : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    // The intact design and its tear strip, one group.
+    intact_ = design({foldtest::square(0, 0, 40), foldtest::square(40, 0, 40)});
+    fold(intact_, intact_->facelist, intact_->facelist->next, 40, 0, 40, 40, kPi);
+    intact_->basefacep = intact_->facelist;
+    piece_ = design({foldtest::square(0, 0, 5), foldtest::square(5, 0, 5)});
+    fold(piece_, piece_->facelist, piece_->facelist->next, 5, 0, 5, 5, kPi);
+    piece_->basefacep = piece_->facelist;
+    intact_->teargroup = piece_->teargroup = 1;
+    intact_->tearparts = piece_->tearparts = 1;
+    piece_->tearpart = 1;
+    data_ = zTearAwayAnimData{};
+    data_.design = piece_;
+    data_.startface = piece_->facelist;
+    data_.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+    data_.chain[0] = {piece_->facelist, nullptr, 0};
+    data_.chainlength = 1;
+    data_.endpoint[0] = 2.5f;
+    data_.endpoint[1] = 2.5f;
+    data_.teardirection[0] = 1;
+    data_.tearlength = 5;
+  }
+  void TearDown() override {
+    iClearTearAwayAnim_impl(&data_);
+    FoldDocTest::TearDown();
+  }
+  zfolddesign* intact_ = nullptr;
+  zfolddesign* piece_ = nullptr;
+  zTearAwayAnimData data_{};
+};
+
+TEST_F(TearAway, AOneFaceChainTearsAsAWholePiece) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  EXPECT_EQ(data_.wholepiece, 1);
+  EXPECT_FLOAT_EQ(data_.moveduration, 3.0f);
+  EXPECT_EQ(data_.peelangle, 0.0f);
+  EXPECT_EQ(data_.curlangle, 0.0f);
+  EXPECT_EQ(data_.stepcount, 0);
+  // The largest face section is 40 wide: 0.28 x 40 rounded up to a whole unit.
+  EXPECT_FLOAT_EQ(data_.movedistance, 12.0f);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->framecount, 4);
+  const z3dchange* rest = a->ahead;
+  ASSERT_NE(rest, nullptr);
+  const z3dchange* torn = rest->next;
+  ASSERT_NE(torn, nullptr);
+  const z3dchange* away = torn->next;
+  ASSERT_NE(away, nullptr);
+  EXPECT_EQ(away->next, nullptr);
+  EXPECT_EQ(entries(rest), 2);
+  EXPECT_EQ(entries(torn), 2);
+  EXPECT_EQ(entries(away), 1);
+  EXPECT_EQ(away->folds, nullptr);
+  EXPECT_FLOAT_EQ(away->duration, 3.0f);
+  // At rest the pieces are hidden; torn, the intact design is.
+  for (const z3dchangedesign* e = rest->designs; e != nullptr; e = e->next)
+    EXPECT_EQ(e->invisible, e->design == piece_ ? 1 : 0);
+  for (const z3dchangedesign* e = torn->designs; e != nullptr; e = e->next)
+    EXPECT_EQ(e->invisible, e->design == intact_ ? 1 : 0);
+  // The piece moves off along its face normal (minus the third column) by
+  // the move distance.
+  EXPECT_NEAR(away->designs->placement.m[11] - piece_->basefacep->facetransform.m[11], -data_.movedistance, 1e-4);
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_EQ(piece_->invisible, 1);
+  // Removing the tear-away leaves one frame: the animation goes.
+  data_.animpresent = 1;
+  data_.startframe = 1;
+  data_.endframe = 4;
+  EXPECT_EQ(removetearframes(doc_, &data_), 3);
+  EXPECT_EQ(findanimation(doc_, 0), nullptr);
+}
+
+TEST_F(TearAway, AContinuedTearShowsOnlyTheDesignInAShortSwitch) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  data_.continues = 1;
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->framecount, 3);
+  const z3dchange* sw = a->ahead;
+  EXPECT_FLOAT_EQ(sw->duration, 0.06f);
+  ASSERT_EQ(entries(sw), 1);
+  EXPECT_EQ(sw->designs->design, piece_);
+  EXPECT_EQ(sw->designs->invisible, 0);
+}
+
+TEST_F(TearAway, StepsAreScaledToTheTotalTime) {
+  // Three faces 10 wide along the tear, joined by folds 10 apart.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* f1 = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi);
+  zfold* f2 = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, kPi);
+  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+  ztearchainentry chain[3] = {{d->facelist, f1, 0}, {d->facelist->next, f2, 0}, {d->facelist->next->next, nullptr, 0}};
+  zTearAwayAnimData t{};
+  t.chain = chain;
+  t.chainlength = 3;
+  t.chainend = 1;
+  t.curlangle = 30;
+  t.teardirection[0] = 1;
+  t.tearlength = 30;
+  for (const float total : {5.0f, 0.2f, 12.0f}) {
+    t.stepunit = 0.7f;
+    t.stepspan = (3 * 0.6f + 1.3f) * 1.3f;
+    t.totaltime = total;
+    scaletearsteps(&t);
+    EXPECT_NEAR(totaltearduration(&t), std::fmax(total - 0.06f, 0.4f), 0.01) << total;
+  }
+  // A face narrower than 1.005 takes no time.
+  zfolddesign* thin = design({foldtest::square(0, 0, 1)});
+  ztearchainentry one = {thin->facelist, nullptr, 0};
+  t.chain = &one;
+  t.chainlength = 1;
+  EXPECT_EQ(stepduration(&t, 0), 0.0f);
+}
+
+TEST_F(TearAway, APieceAsLargeAsItsLeaderIsNotTorn) {
+  iClearTearAwayAnim_impl(&data_);
+  EXPECT_EQ(data_.chain, nullptr);
+  data_.chainlength = 0;
+  // Three quarters of the leader's up-facing area or less: a whole piece.
+  EXPECT_EQ(inittearaway(doc_, 0, &data_), 1);
+  EXPECT_EQ(data_.wholepiece, 1);
+  piece_->facelist->outlineitems = foldtest::square(0, 0, 40);
+  idelitemlist_impl(&piece_->facelist->next->outlineitems);
+  piece_->facelist->next->outlineitems = foldtest::square(40, 0, 40);
+  EXPECT_EQ(inittearaway(doc_, 0, &data_), 2);
+}
+
+TEST_F(TearAway, GroupVisibilitySwitchesBetweenIntactAndPieces) {
+  setgroupinvisible(doc_, piece_, true);
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_EQ(piece_->invisible, 1);
+  setgroupinvisible(doc_, intact_, false);
+  EXPECT_EQ(intact_->invisible, 1);
+  EXPECT_EQ(piece_->invisible, 0);
+  EXPECT_EQ(groupleader(doc_, piece_), intact_);
+}
+
+TEST_F(TearAway, RefoldShowcase) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  const z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  // Three base-face changes of one design before OK.
+  clearbaseundo();
+  for (zfoldface* f : {intact_->facelist, intact_->facelist->next, intact_->facelist}) {
+    intact_->basefacep = f;
+    savebaseundo(intact_);
+  }
+  const int recorded = baseundocount();
+  clearbaseundo();
+  zdoc_tag* empty = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(empty);
+  newfolddocument(empty, false);
+  new3dstate(&empty->foldmodel);
+  const int mateall = imateall_impl(empty);
+  freedoc(empty);
+  std::free(empty);
+  EXPECT_EQ(recorded, 1);
+  EXPECT_EQ(mateall, 1);
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  std::ofstream out(dir / "refold.txt");
+  char b[200];
+  std::snprintf(b, sizeof b, "tearaway\t%d %.6f\n", a->framecount - 1, data_.moveduration);
+  out << b;
+  std::snprintf(b, sizeof b, "baseundo\t%d\n", recorded);
+  out << b;
+  std::snprintf(b, sizeof b, "mateall\t%d\n", mateall);
+  out << b;
+  EXPECT_TRUE(out.good());
+}
+
+}  // namespace
