@@ -7,16 +7,6 @@ void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
   setmsg("NOTIMP");
 }
 
-int iSetOrigFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iresetFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
   setmsg("NOTIMP");
   return 0;

@@ -1,0 +1,130 @@
+// Face outlines around a save, the segment budget of rebuilt graphics and
+// the preparation of curved fold lines.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/fold/curvefolds.h"
+#include "core/fold/outlinerebuild.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
+#include "foldfixture.h"
+
+namespace {
+
+using SavedOutlines = FoldDocTest;
+
+int count(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
+zitem* arcs(int n, float r) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < n; ++k) {
+    zlineitem* l = newlinexy(r, 0, -r, 0);
+    l->geom.radius = r;
+    l->geom.centrex = l->geom.centrey = 0;
+    l->geom.sweep = 3.14159265f;
+    l->geom.length = r * 3.14159265f;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+TEST_F(SavedOutlines, SegmentBudgetStopsAfterTheCoarsestTolerance) {
+  zitem* big = arcs(400, 5000);
+  std::vector<float> tried;
+  EXPECT_FLOAT_EQ(segmentbudget({big}, &tried), 4.0f);
+  EXPECT_EQ(tried, (std::vector<float>{0.5f, 0.5f, 1.0f, 2.0f, 4.0f}));
+  zitem* small = arcs(2, 10);
+  tried.clear();
+  EXPECT_FLOAT_EQ(segmentbudget({small}, &tried), 0.5f);
+  EXPECT_EQ(tried.size(), 1u);
+  idelitemlist_impl(&big);
+  idelitemlist_impl(&small);
+}
+
+TEST_F(SavedOutlines, FoldEdgePiecesAreSnappedOrDropped) {
+  const struct {
+    float off;
+    bool kept;
+  } cases[] = {{0.3f, true}, {0.6f, false}, {0.0f, true}};
+  for (const auto& c : cases) {
+    zitem* outline = foldtest::square(0, 0, 10);
+    // A piece along the bottom edge, made of two halves, its ends off the
+    // outline by c.off.
+    zitem* piece = nullptr;
+    zitem* tail = nullptr;
+    zlineitem* a = newlinexy(2, -c.off, 5, 0);
+    a->typecode = 2;
+    zlineitem* b = newlinexy(5, 0, 8, -c.off);
+    b->typecode = 2;
+    appenditemtail(a, &piece, &tail);
+    appenditemtail(b, &piece, &tail);
+    zitem* result = attachfoldedges({piece}, outline);
+    int creases = 0;
+    for (const zitem* i = result; i != nullptr; i = i->next)
+      if (asline(i)->typecode == 2) ++creases;
+    EXPECT_EQ(creases, c.kept ? 2 : 0) << c.off;
+    EXPECT_NEAR(listlength(result), 40.0f, 1e-3) << c.off;
+    EXPECT_NEAR(std::fabs(calcchainarea(result)), 100.0f, 1e-2) << c.off;
+    idelitemlist_impl(&result);
+  }
+}
+
+TEST_F(SavedOutlines, SetThenResetRestoresEveryOutline) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* other = design({foldtest::square(0, 30, 10)});
+  d->facelist->savedoutline = foldtest::square(0, 0, 9);
+  d->facelist->next->savedoutline = foldtest::square(10, 0, 9);
+  zoutlinerec rec{};
+  EXPECT_EQ(iSetOrigSavedOutlines_impl(doc_, &rec), 2);
+  EXPECT_NEAR(listlength(d->facelist->outlineitems), 36.0f, 1e-3);
+  EXPECT_EQ(iresetSavedOutlines_impl(doc_, &rec), 2);
+  EXPECT_EQ(rec.entries, nullptr);
+  EXPECT_NEAR(listlength(d->facelist->outlineitems), 40.0f, 1e-3);
+  EXPECT_NEAR(listlength(d->facelist->next->outlineitems), 40.0f, 1e-3);
+  EXPECT_NEAR(listlength(other->facelist->outlineitems), 40.0f, 1e-3);
+  EXPECT_EQ(iresetSavedOutlines_impl(doc_, &rec), 0);
+}
+
+TEST_F(SavedOutlines, GraphicsGroupsCloseWithinATenth) {
+  for (const auto& c : {std::pair<float, bool>{0.05f, true}, {0.2f, false}}) {
+    zitem* g = foldtest::outline({{0, 0}, {2.5f, 0}, {2.5f, 2.5f}, {0, 2.5f}});
+    zgeomline& last = asline(g->next->next->next)->geom;
+    last.endy = c.first;  // the gap at the start
+    calcgeomlength(&last);
+    EXPECT_EQ(closedgroup(g), c.second) << c.first;
+    idelitemlist_impl(&g);
+  }
+}
+
+TEST_F(SavedOutlines, CurvedFoldCountsStayWithinFourToSixty) {
+  const struct {
+    int b;
+    float length, step;
+    int items, want;
+  } cases[] = {{0, 3, 1, 1, 4}, {0, 1000, 1, 3, 60}, {1, 1000, 1, 3, 8}, {0, 20, 1, 30, 30}, {0, 10, 1, 100, 60}};
+  for (const auto& c : cases) EXPECT_EQ(curvewantedcount(c.b, c.length, c.step, c.items), c.want);
+}
+
+TEST_F(SavedOutlines, ShortItemsMergeButNeverConstructionLines) {
+  for (const int code : {2, 99}) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (float x : {0.0f, 0.02f}) {
+      zlineitem* l = newlinexy(x, 0, x == 0 ? 0.02f : 5.0f, 0);
+      l->typecode = static_cast<int16_t>(code);
+      appenditemtail(l, &head, &tail);
+    }
+    mergeshortitems(&head, 0.04f, 0.04f);
+    EXPECT_EQ(count(head), code == 99 ? 2 : 1) << code;
+    EXPECT_NEAR(listlength(head), 5.0f, 1e-4);
+    idelitemlist_impl(&head);
+  }
+}
+
+}  // namespace
