@@ -81,14 +81,14 @@ TEST_F(SavedOutlines, SetThenResetRestoresEveryOutline) {
   d->facelist->savedoutline = foldtest::square(0, 0, 9);
   d->facelist->next->savedoutline = foldtest::square(10, 0, 9);
   zoutlinerec rec{};
-  EXPECT_EQ(iSetOrigSavedOutlines_impl(doc_, &rec), 2);
+  EXPECT_EQ(iSetOrigFaceOutlines_impl(doc_, &rec), 2);
   EXPECT_NEAR(listlength(d->facelist->outlineitems), 36.0f, 1e-3);
-  EXPECT_EQ(iresetSavedOutlines_impl(doc_, &rec), 2);
+  EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 2);
   EXPECT_EQ(rec.entries, nullptr);
   EXPECT_NEAR(listlength(d->facelist->outlineitems), 40.0f, 1e-3);
   EXPECT_NEAR(listlength(d->facelist->next->outlineitems), 40.0f, 1e-3);
   EXPECT_NEAR(listlength(other->facelist->outlineitems), 40.0f, 1e-3);
-  EXPECT_EQ(iresetSavedOutlines_impl(doc_, &rec), 0);
+  EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 0);
 }
 
 TEST_F(SavedOutlines, GraphicsGroupsCloseWithinATenth) {
