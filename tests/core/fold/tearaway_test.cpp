@@ -12,6 +12,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/mates.h"
 #include "core/fold/tearaway.h"
+#include "core/fold/teargroups.h"
 #include "foldfixture.h"
 
 #ifndef QB_CORE_TEST_OUTPUT_DIR
@@ -205,6 +206,63 @@ TEST_F(TearAway, RefoldShowcase) {
   std::snprintf(b, sizeof b, "mateall\t%d\n", mateall);
   out << b;
   EXPECT_TRUE(out.good());
+}
+
+}  // namespace
+
+namespace {
+
+class TearGroups : public TearAway {};
+
+TEST_F(TearGroups, PiecesTakeTheIntactDesignsAnglesWithinTheirReach) {
+  // The piece's fold lies on the intact fold's line (x = 40 there).
+  zfold* pf = piece_->foldlist;
+  pf->start[0] = pf->end[0] = 40;
+  pf->refpoint[0] = 40.0f;
+  pf->refpoint[1] = 2.5f;
+  intact_->foldlist->angle = 2.0f;
+  const struct {
+    float x, angle;
+    bool entry;
+    float after;
+  } cases[] = {
+      {40.0f, kPi, true, 2.0f},     // flat: takes the angle, one entry
+      {40.0f, 2.0f + 5e-6f, false, 2.0f + 5e-6f},  // within 1e-5: kept, no entry
+      {40.02f, kPi, false, kPi},    // 0.02 away: not the intact fold's
+      {40.019f, kPi, true, 2.0f},
+  };
+  for (const auto& c : cases) {
+    pf->refpoint[0] = c.x;
+    pf->angle = c.angle;
+    z3dchangefold* list = nullptr;
+    placetearpiece(intact_, piece_, true, &list);
+    EXPECT_FLOAT_EQ(pf->angle, c.after) << c.x;
+    EXPECT_EQ(list != nullptr, c.entry) << c.x;
+    while (list != nullptr) {
+      z3dchangefold* n = list->next;
+      releasechangefold(&list);
+      list = n;
+    }
+  }
+}
+
+TEST_F(TearGroups, ResetLeavesAGroupWhosePieceWasMovedAway) {
+  zfold* pf = piece_->foldlist;
+  pf->start[0] = pf->end[0] = 40;
+  pf->refpoint[0] = 40;
+  intact_->foldlist->angle = 2.0f;
+  // Turned away from the intact design: nothing is placed.
+  piece_->basefacep->facetransform.m[0] = 0;
+  piece_->basefacep->facetransform.m[1] = 1;
+  piece_->basefacep->facetransform.m[3] = -1;
+  piece_->basefacep->facetransform.m[4] = 0;
+  resetteargroup(doc_, false, intact_);
+  EXPECT_FLOAT_EQ(pf->angle, kPi);
+  EXPECT_EQ(piece_->invisible, 1);
+  // Lying on it, the piece takes its flat folds' angles again.
+  piece_->basefacep->facetransform = kIdentity3d;
+  resetteargroup(doc_, false, intact_);
+  EXPECT_FLOAT_EQ(pf->angle, 2.0f);
 }
 
 }  // namespace
