@@ -139,17 +139,24 @@ void writeselection(zdoc_tag* doc, int type, zselection* selection) {
   settextvarbyname(doc, varname("FOLDA.%s.S1$", foldtypename(type)).c_str(), b.data());
 }
 
+// A rule table that cannot be loaded leaves its code; the lookup is a
+// question, not an action of the caller's.
+const zruletype* ruletype(zdoc_tag* doc, int code) {
+  zkeepmsg keep;
+  return doc != nullptr ? findruletype(doc, code) : nullptr;
+}
+
 int rulebase(zdoc_tag* doc, int code, const zruletype** rule) {
   *rule = nullptr;
   if (code < 41 || code > 79) return code;
-  *rule = findruletype(doc, code);
+  *rule = ruletype(doc, code);
   return *rule != nullptr ? (*rule)->gentype : 13;
 }
 
 bool cutclass(zdoc_tag* doc, int code) {
   if (code == 1) return true;
   if (code < 41 || code > 79) return false;
-  const zruletype* r = findruletype(doc, code);
+  const zruletype* r = ruletype(doc, code);
   return r != nullptr && (r->gentype == 1 || r->kind == 12 || r->kind == 16);
 }
 
@@ -184,7 +191,7 @@ int internalfoldcode(int external) {
 
 int defaultfoldtype(zdoc_tag* doc, int code) {
   if (code == 1) return kFoldBreak;
-  const zruletype* r = doc != nullptr ? findruletype(doc, code) : nullptr;
+  const zruletype* r = ruletype(doc, code);
   if (r == nullptr) return kFoldNormC;
   const int cls = r->kind;
   return cls == 1 || cls == 2 || cls == 14 || cls == 17 ? kFoldNormC : kFoldBreak;

@@ -24,6 +24,8 @@ class FoldTypes : public DesignTest {
     DesignTest::SetUp();
     s_ = addsection(doc.rootsection, "S", 100);
     for (int k = 1; k <= 30; ++k) additemnode(&doc, line(k * 100, 0, float(k), 50, float(k), 2), s_, nullptr);
+    // What the set-up leaves is no part of what the tests look at.
+    clearmsg();
   }
   zitem* item(int k) {
     zitemtree* leaf = nullptr;
@@ -83,7 +85,7 @@ TEST_F(FoldTypes, KeysNameSectionPathAndItemNumber) {
   for (const char* bad : {"(:S5.00)", "(:NOSUCH,5.00)", "(:S,77.00)", "(:S,)"})
     EXPECT_EQ(togglefoldselection(kFoldTear, &doc, bad, 2), 0) << bad;
   EXPECT_EQ(togglefoldselection(kFoldTear, &doc, "(:S,1.00)", 0), 1);
-  EXPECT_EQ(code(), "      ");
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(FoldTypes, DefaultTypeLeavesEveryListAndLongListsBecomeASelection) {
