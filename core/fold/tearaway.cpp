@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/fold/baseface.h"
@@ -91,7 +92,117 @@ std::vector<zfolddesign*> groupdesigns(zdoc_tag* doc, zfolddesign* design) {
   return out;
 }
 
+float normalised(float a) {
+  while (a > kPi) a -= 2 * kPi;
+  while (a <= -kPi) a += 2 * kPi;
+  return a;
+}
+
+void addfoldentry(zfolddesign* design, zfold* fold, float held, float apply, z3dchange* frame) {
+  z3dchangefold* e = newchangefold();
+  e->fold = fold;
+  e->design = design;
+  e->values[0] = apply;
+  e->held[0] = held;
+  e->values[1] = e->held[1] = fold->angle2;
+  e->values[2] = e->held[2] = fold->value3;
+  z3dchangefold** tail = &frame->folds;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = e;
+}
+
+// A curve entry for a face that has bend data; others take none.
+void addcurveentry(zfolddesign* design, zfoldface* face, float length, z3dchange* frame, float p, float q, float r,
+                   float w1, float w2, bool direction) {
+  if (face == nullptr || face->benddata == nullptr) return;
+  float bend[5] = {w1, w2, normalised(p - kPi), normalised(q - kPi), normalised(r - kPi)};
+  if (direction) {
+    std::swap(bend[2], bend[4]);
+    bend[0] = length - w2;
+    bend[1] = length - w1;
+  }
+  addcurvechange(frame, design, face, bend);
+}
+
 }  // namespace
+
+// The frames of one chain step: the fold before the face opens, the face
+// curls when it curls, the fold after it starts to turn. The last frame
+// written, or none when the step has no fold to turn.
+z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* previous, int a, int b, int i) {
+  const int n = t->chainlength;
+  zfolddesign* g = t->design;
+  zfoldface* face = t->chain[i].face;
+  zfold* fprev = i > a ? t->chain[i - 1].fold : nullptr;
+  zfold* fnext = i < b || t->chainend != 0 || t->narrowinside != 0 ? t->chain[i].fold : nullptr;
+  if (fnext == nullptr) return nullptr;
+  const float e = normalised((180.0f - t->peelangle) * kDegree);
+  float c = t->curlangle * kDegree;
+  float gang = 2 * c;
+  const float h = normalised(e + gang);
+  const bool narrowlast = t->narrowinside != 0 && i == b;
+  float turn = gang;
+  if (narrowlast) {
+    gang = c;
+    turn = 1.75f * c;
+    c = 0.75f * c;
+  } else if (t->narrowinside == 0 && t->chainend == 0 && i + 2 == n) {
+    const float u = t->turnangle * kDegree + kPi / 2 - c / 2;
+    if (gang > u) {
+      turn = gang;
+      gang = u;
+    }
+  }
+  const float d = stepduration(t, i);
+  const bool curling = c > 1e-5f && t->chain[i].curl != 0 && face != nullptr && face->benddata != nullptr;
+  const float w = std::fmax(1.0f, t->curlsize);
+  const float length = 0.0f;
+  if (i == a) {
+    addcurveentry(g, face, length, previous, 0, 0, 0, 1, 2.0f, true);
+    if (t->curlback != 0) {
+      const float k = t->curlbacksize > 0.0f ? t->curlbacksize : w;
+      z3dchange* back = newframe(anim, &anim->ahead);
+      back->duration = 2 * t->stepunit;
+      addcurveentry(g, face, length, back, 0, -std::fmax(turn, 0.6981316f), 0, 1, k, true);
+      z3dchange* flat = newframe(anim, &anim->ahead);
+      flat->duration = t->stepunit * 0.5f;
+      addcurveentry(g, face, length, flat, 0, 0, 0, 1, k, true);
+      previous = flat;
+    }
+  }
+  float d1 = 0.0f, mainduration = d;
+  if (curling) {
+    d1 = i < b || (!narrowlast && t->chainend == 0) ? t->stepunit : 0.0f;
+    mainduration = t->stepunit * 0.5f;
+  }
+  z3dchange* last = newframe(anim, &anim->ahead);
+  last->duration = mainduration;
+  if (mainduration > 0.0f) {
+    if (curling) addcurveentry(g, face, length, last, 0, turn, 0, 1, w, true);
+    if (fprev != nullptr) addfoldentry(g, fprev, h, e, last);
+  }
+  if (curling && (i < b || t->narrowinside != 0 || t->chainend != 0)) {
+    z3dchange* curl = newframe(anim, &anim->ahead);
+    curl->duration = d - t->stepunit * 0.5f - d1;
+    addcurveentry(g, face, length, curl, c, gang, 0, length - w, length - 1, true);
+    last = curl;
+    if (!narrowlast) {
+      z3dchange* more = newframe(anim, &anim->ahead);
+      more->duration = d1;
+      addcurveentry(g, face, length, more, c, 0, 0, length - 2, length - 1, true);
+      last = more;
+    }
+  }
+  if (!narrowlast) {
+    float angle = h;
+    if (t->chainend != 0 && i == b) angle = t->turnangle * kDegree - kPi;
+    else if (t->chainend == 0 && i >= b - 1) angle = t->narrowinside != 0 ? h - c / 2 : t->turnangle * kDegree - kPi / 2 - c / 2;
+    addfoldentry(g, fnext, fnext->angle, angle, last);
+  }
+  if (t->chainend != 0 && i == b) last->duration = t->moveduration;
+  (void)previous;
+  return last;
+}
 
 void recountframes(z3danimation* a) { a->framecount = 1 + listlength(a->behind) + listlength(a->ahead); }
 
@@ -361,6 +472,17 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
     dir = unit(sum, 1e-7f);
     if (!(std::fabs(dir.x) + std::fabs(dir.y) + std::fabs(dir.z) > 0.0f)) dir = {0, 0, 1};
     axis = {1, 0, 0};
+  } else if (n > 0 && t->chain != nullptr) {
+    z3dchange* last = f1;
+    const auto step = [&](int a, int b, int i) {
+      if (z3dchange* r = tearstepframes(t, anim, last, a, b, i)) last = r;
+    };
+    if (t->narrowinside != 0 && t->firstrun > 0) {
+      for (int i = 0; i < t->firstrun; ++i) step(0, t->firstrun - 1, i);
+      for (int i = t->firstrun; i <= n - 2; ++i) step(t->firstrun, n - 2, i);
+    } else {
+      for (int i = 0; i < n; ++i) step(0, n - 1, i);
+    }
   }
   if (t->chainend == 0) {
     z3dchange* w = newframe(anim, &anim->ahead);

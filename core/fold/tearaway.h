@@ -74,5 +74,7 @@ zfolddesign* groupleader(zdoc_tag* doc, zfolddesign* design);
 void setgroupinvisible(zdoc_tag* doc, zfolddesign* design, bool rest);
 void addgroupentries(zdoc_tag* doc, zfolddesign* design, z3dchange* frame, bool torn);
 int removetearframes(zdoc_tag* doc, zTearAwayAnimData* data);
+z3dchange* tearstepframes(zTearAwayAnimData* data, z3danimation* anim, z3dchange* previous, int first, int last,
+                          int index);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);

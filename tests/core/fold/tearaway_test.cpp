@@ -266,3 +266,60 @@ TEST_F(TearGroups, ResetLeavesAGroupWhosePieceWasMovedAway) {
 }
 
 }  // namespace
+
+namespace {
+
+int foldentries(const z3dchange* r) {
+  int n = 0;
+  for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
+  // A strip of three faces 10 wide torn along x.
+  zfolddesign* strip = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
+  zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
+  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+  strip->basefacep = strip->facelist;
+  strip->teargroup = 2;
+  strip->tearpart = 1;
+  zTearAwayAnimData t{};
+  t.design = strip;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
+  t.chain[0] = {strip->facelist, f1, 0};
+  t.chain[1] = {strip->facelist->next, f2, 0};
+  t.chain[2] = {strip->facelist->next->next, nullptr, 0};
+  t.chainlength = 3;
+  t.teardirection[0] = 1;
+  t.tearlength = 30;
+  t.endpoint[0] = 25;
+  t.endpoint[1] = 5;
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  EXPECT_EQ(t.wholepiece, 0);
+  EXPECT_FLOAT_EQ(t.peelangle, 30.0f);
+  EXPECT_EQ(t.curlangle, 0.0f);  // nothing curls
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  // Rest, switch, two peeling steps (the last face has no fold to turn),
+  // the move-away.
+  EXPECT_EQ(a->framecount, 6);
+  const z3dchange* step0 = a->ahead->next->next;
+  const z3dchange* step1 = step0->next;
+  EXPECT_EQ(foldentries(step0), 1);
+  EXPECT_EQ(foldentries(step1), 2);
+  const float e = 150.0f * 0.01745329f;
+  EXPECT_EQ(step0->folds->fold, f1);
+  EXPECT_NEAR(step0->folds->values[0], e, 1e-5);
+  EXPECT_EQ(step1->folds->fold, f1);
+  EXPECT_NEAR(step1->folds->values[0], e, 1e-5);
+  EXPECT_EQ(step1->folds->next->fold, f2);
+  EXPECT_NEAR(step1->folds->next->values[0], -kPi / 2, 1e-5);
+  for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) EXPECT_EQ(r->curves, nullptr);
+  EXPECT_FLOAT_EQ(step1->next->duration, 1.0f);  // the move-away
+  iClearTearAwayAnim_impl(&t);
+}
+
+}  // namespace
