@@ -157,6 +157,7 @@ TEST_F(TearAway, APieceAsLargeAsItsLeaderIsNotTorn) {
   // Three quarters of the leader's up-facing area or less: a whole piece.
   EXPECT_EQ(inittearaway(doc_, 0, &data_), 1);
   EXPECT_EQ(data_.wholepiece, 1);
+  idelitemlist_impl(&piece_->facelist->outlineitems);
   piece_->facelist->outlineitems = foldtest::square(0, 0, 40);
   idelitemlist_impl(&piece_->facelist->next->outlineitems);
   piece_->facelist->next->outlineitems = foldtest::square(40, 0, 40);
