@@ -14,6 +14,7 @@
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
+#include "core/fold/teargroups.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -351,6 +352,11 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
   if (select != 0 && s->viewmode != 1 && s->viewmode != 4) {
     s->focusdesign = T;
     s->focusmode = 2;
+  }
+  if (confirm) {
+    const int saved = notfirst ? 0 : animtearpieces(doc, s->sourcedocument);
+    if (tearpart && saved <= 1)
+      for (zfolddesign* d = N; d != nullptr; d = d->next) placeteargroupof(doc, d, keepangles != 0);
   }
   if (notfirst) s->sourcedocument = nullptr;
   if (confirm) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -505,4 +506,66 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   recountframes(anim);
   if (t->continues == 0) setgroupinvisible(doc, g, true);
   return 1;
+}
+
+int takestartpose(z3danimation* a, uint32_t bits) {
+  if (a == nullptr) return 0;
+  z3dchange** tail = &a->ahead;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = a->behind;
+  a->behind = nullptr;
+  for (z3dchange** slot = &a->ahead; *slot != nullptr; slot = &(*slot)->next) {
+    uint32_t b = 0;
+    std::memcpy(&b, &(*slot)->duration, sizeof b);
+    if (b != bits) continue;
+    z3dchange* r = *slot;
+    *slot = r->next;
+    r->next = a->ahead;
+    a->ahead = r;
+    return 1;
+  }
+  return 0;
+}
+
+int findtearstart(zdoc_tag* doc, z3danimation* a, bool stay, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || a == nullptr || design == nullptr || a->framecount < 3) return 0;
+  int was = 0;
+  getanimframes(doc, &was);
+  doc->foldmodel->curanim = a;
+  gotoframe(doc, 1);
+  int remembered = 0, result = 0, k = 1;
+  for (const z3dchange* r = a->ahead; r != nullptr && result == 0; r = r->next, ++k)
+    for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) {
+      if (e->design != design) continue;
+      if (e->invisible != 0) {
+        remembered = k;
+      } else if (remembered > 0 && k == remembered + 1) {
+        result = remembered;
+        break;
+      }
+    }
+  gotoframe(doc, stay || result == 0 ? was : result);
+  return result;
+}
+
+bool grouphastearframes(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->teargroup == 0) return false;
+  z3danimation* a = findanimation(doc, 0);
+  if (a == nullptr) return false;
+  zfolddesign* probe = design;
+  if (design->tearpart == 0)
+    for (zfolddesign* d : groupdesigns(doc, design))
+      if (d->tearpart > 0) probe = d;
+  return findtearstart(doc, a, true, probe) > 0;
+}
+
+int removeteardesignframes(zdoc_tag* doc, zfolddesign* design) {
+  z3danimation* a = doc != nullptr ? findanimation(doc, 0) : nullptr;
+  if (a == nullptr || findtearstart(doc, a, false, design) == 0) return 0;
+  freechangelist(&a->ahead);
+  recountframes(a);
+  if (a->framecount > 1) return 2;
+  freeanimation(doc, a);
+  doc->foldmodel->curanim = nullptr;
+  return 3;
 }

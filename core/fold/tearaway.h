@@ -76,5 +76,14 @@ void addgroupentries(zdoc_tag* doc, zfolddesign* design, z3dchange* frame, bool 
 int removetearframes(zdoc_tag* doc, zTearAwayAnimData* data);
 z3dchange* tearstepframes(zTearAwayAnimData* data, z3danimation* anim, z3dchange* previous, int first, int last,
                           int index);
+// The frames behind go after the frames ahead; the first frame whose
+// duration has the bit pattern goes to the front. 1 when found.
+int takestartpose(z3danimation* anim, uint32_t bits);
+// The frame before the design's tear-away frames (0 none); the animation
+// stays where it was with the flag, else goes there.
+int findtearstart(zdoc_tag* doc, z3danimation* anim, bool stay, zfolddesign* design);
+bool grouphastearframes(zdoc_tag* doc, zfolddesign* design);
+// 0 nothing to remove, 2 frames remain, 3 the animation was deleted.
+int removeteardesignframes(zdoc_tag* doc, zfolddesign* design);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);

@@ -1,6 +1,11 @@
 #include "core/fold/teargroups.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/fold/bitmaps3d.h"
 #include "core/fold/designmoves.h"
@@ -10,9 +15,12 @@
 #include "core/fold/helpers3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/work.h"
 
 namespace {
 
@@ -181,4 +189,33 @@ void placeallteargroups(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     if (d->teargroup != 0 && d->tearpart == 0 && d->invisible == 0) placeteargroup(doc, d, true);
+}
+
+int animtearpieces(zdoc_tag* doc, zdoc_tag* designdoc) {
+  if (doc == nullptr || doc->foldmodel == nullptr || designdoc == nullptr) return 0;
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  bool texts = false, pieces = false;
+  for (const char* series : {"ANIM.U%d.", "ANIM.R%d."}) {
+    for (int k = 1; k < 100000; ++k) {
+      char prefix[32];
+      std::snprintf(prefix, sizeof prefix, series, k);
+      const std::string p = prefix;
+      if (!varexists(designdoc, (p + "TIME").c_str())) break;
+      std::vector<char> b(kVarTextSize + 2, '\0');
+      if (!varexists(designdoc, (p + "T1$").c_str()) ||
+          gettextvarbyname(designdoc, (p + "T1$").c_str(), b.data(), kVarTextSize) == 0)
+        continue;
+      texts = true;
+      char* end = nullptr;
+      const long number = std::strtol(b.data(), &end, 10);
+      if (end == b.data()) continue;
+      // The number is a place in the design list; one past its end names none.
+      zfolddesign* d = doc->foldmodel->designlist;
+      for (long n = 2; n <= number && d != nullptr; ++n) d = d->next;
+      if (d != nullptr && d->tearpart > 0) pieces = true;
+    }
+  }
+  std::memcpy(gwork->messagecode, saved, 6);
+  return pieces ? 2 : texts ? 1 : 0;
 }

@@ -22,3 +22,6 @@ void placeteargroup(zdoc_tag* doc, zfolddesign* design, bool all);
 void placeteargroupof(zdoc_tag* doc, zfolddesign* design, bool all);
 void resetteargroup(zdoc_tag* doc, bool keepvisibility, zfolddesign* design);
 void placeallteargroups(zdoc_tag* doc);
+// What the saved animation frames of the design document hold: 2 when a
+// frame names a tear piece first, 1 when frames name designs, 0 none.
+int animtearpieces(zdoc_tag* doc, zdoc_tag* designdoc);

@@ -13,6 +13,8 @@
 #include "core/fold/mates.h"
 #include "core/fold/tearaway.h"
 #include "core/fold/teargroups.h"
+#include "core/lang/varstore.h"
+#include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
 #ifndef QB_CORE_TEST_OUTPUT_DIR
@@ -321,6 +323,74 @@ TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
   for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) EXPECT_EQ(r->curves, nullptr);
   EXPECT_FLOAT_EQ(step1->next->duration, 1.0f);  // the move-away
   iClearTearAwayAnim_impl(&t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearAway, StartPoseFramesAndSavedTearTexts) {
+  z3danimation* a = newanimation(doc_, 0);
+  // Behind: one frame of 0.5 s; ahead: 0.3 s and 0.0 s.
+  for (float d : {0.5f}) {
+    z3dchange* r = newchange();
+    r->duration = d;
+    a->behind = r;
+  }
+  z3dchange* x = newchange();
+  x->duration = 0.3f;
+  z3dchange* y = newchange();
+  y->duration = 0.0f;
+  x->next = y;
+  a->ahead = x;
+  EXPECT_EQ(takestartpose(a, 0), 1);
+  EXPECT_EQ(a->ahead, y);
+  EXPECT_EQ(a->behind, nullptr);
+  EXPECT_FLOAT_EQ(a->ahead->next->duration, 0.3f);
+  EXPECT_FLOAT_EQ(a->ahead->next->next->duration, 0.5f);
+  // Without a zero-duration frame: 0, and the behind frames still follow.
+  y->duration = 0.1f;
+  z3dchange* z = newchange();
+  z->duration = 0.7f;
+  a->behind = z;
+  EXPECT_EQ(takestartpose(a, 0), 0);
+  EXPECT_EQ(a->behind, nullptr);
+  int n = 0;
+  for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) ++n;
+  EXPECT_EQ(n, 4);
+  freeanimation(doc_, a);
+
+  // The saved frames of a design document name designs by place.
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  flat->rootsection = newnamedtreenode("");
+  flat->loaded = 1;
+  definevarbyname(flat, "ANIM.");
+  definevarbyname(flat, "ANIM.U1.");
+  setrealvarbyname(flat, "ANIM.U1.TIME", 1);
+  settextvarbyname(flat, "ANIM.U1.T1$", "9 1 3.14");  // past the list
+  EXPECT_EQ(animtearpieces(doc_, flat), 1);
+  settextvarbyname(flat, "ANIM.U1.T1$", "2 1 3.14");  // the piece
+  EXPECT_EQ(animtearpieces(doc_, flat), 2);
+  freedoc(flat);
+  std::free(flat);
+}
+
+TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  z3dchange* hidden = newchange();
+  adddesignchange(hidden, piece_)->invisible = 1;
+  z3dchange* shown = newchange();
+  adddesignchange(shown, piece_)->invisible = 0;
+  hidden->next = shown;
+  a->ahead = hidden;
+  recountframes(a);
+  ASSERT_EQ(a->framecount, 3);
+  EXPECT_EQ(findtearstart(doc_, a, true, piece_), 1);
+  EXPECT_TRUE(grouphastearframes(doc_, intact_));
+  EXPECT_EQ(removeteardesignframes(doc_, piece_), 3);
+  EXPECT_EQ(findanimation(doc_, 0), nullptr);
 }
 
 }  // namespace
