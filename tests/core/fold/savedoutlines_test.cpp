@@ -128,3 +128,45 @@ TEST_F(SavedOutlines, ShortItemsMergeButNeverConstructionLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SavedOutlines, ACurvedFoldWantingThreePointsGetsFour) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, 10, 10, 3.14159265f);
+  f->kind = 1;
+  zitem* tail = nullptr;
+  for (float x : {0.0f, 4.0f}) {
+    zlineitem* l = newlinexy(x, 10, x == 0 ? 4.0f : 10.0f, 10);
+    l->typecode = 2;
+    appenditemtail(l, &f->items, &tail);
+  }
+  zcurvefoldrec* r = newcurvefoldrec(1, false);
+  r->sections[0].wanted = 3;
+  const float ends[4] = {0, 10, 10, 10};
+  for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = ends[k];
+  f->curverecord = r;
+  curvefoldpoints(d, 1);
+  EXPECT_EQ(r->sections[0].wanted, 4);
+  ASSERT_EQ(r->sections[0].allocated, 4);
+  // Items of 4 and 6: two points each, spaced evenly within their item.
+  const float xs[5] = {0, 2, 4, 7, 10};
+  for (int k = 0; k <= 4; ++k) EXPECT_NEAR(r->sections[0].points[k].x, xs[k], 1e-4) << k;
+  EXPECT_EQ(count(f->items), 4);
+  EXPECT_EQ(asline(f->items)->typecode, 2);
+  EXPECT_NEAR(listlength(f->items), 10.0f, 1e-4);
+}
+
+TEST_F(SavedOutlines, TrimmingAClosedChainRunsForwardFromAToB) {
+  zitem* sq = foldtest::square(0, 0, 10);  // (0,0) (10,0) (10,10) (0,10)
+  const float a[2] = {10, 5}, b[2] = {5, 0};
+  zitem* part = trimchainbetween(sq, a, b);
+  // From the right edge's middle up, round the top and left, to the bottom's middle.
+  EXPECT_NEAR(listlength(part), 30.0f, 1e-3);
+  ASSERT_NE(part, nullptr);
+  EXPECT_NEAR(asline(part)->geom.starty, 5.0f, 1e-4);
+  idelitemlist_impl(&part);
+  idelitemlist_impl(&sq);
+}
+
+}  // namespace
