@@ -8,6 +8,7 @@
 
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/segmentcounts.h"
 #include "core/geom/itemends.h"
 
 #include "core/geom/primitives.h"
@@ -282,4 +283,37 @@ void curvefoldpoints(zfolddesign* design, int mode) {
       f->items2 = lines;
     }
   }
+}
+
+void curvefoldsegcounts(zfolddesign* design, int b) {
+  if (design == nullptr) return;
+  for (zfold* list : {design->foldlist, design->matefolds})
+    for (zfold* f = list; f != nullptr; f = f->masterlink) {
+      if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || f->items == nullptr) continue;
+      zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+      int total = 0;
+      for (int s = 0; s < r->count; ++s) {
+        zcurvesection& sec = r->sections[s];
+        zitem* chain = trimchainbetween(f->items, sec.ends, sec.ends + 2);
+        const float step = segmentstep(chain, 80.0f);
+        splitlonglines(chain, step);
+        const float d = segmentstep(chain, step);
+        float length = 0.0f;
+        int items = 0;
+        for (const zitem* i = chain; i != nullptr; i = i->next, ++items) length += asline(i)->geom.length;
+        int wanted = curvewantedcount(b, length, d, items);
+        // Every item takes at least one point: the count follows their sum.
+        for (int pass = 0; pass < 2 && length > 0.0f; ++pass) {
+          const float unit = 1.1f * length / static_cast<float>(wanted);
+          int sum = 0;
+          for (const zitem* i = chain; i != nullptr; i = i->next)
+            sum += std::max(1, static_cast<int>(asline(i)->geom.length / unit));
+          if (sum > wanted) wanted = sum;
+        }
+        sec.wanted = wanted;
+        total += wanted;
+        idelitemlist_impl(&chain);
+      }
+      if (f->kind != 0) r->total = total;
+    }
 }

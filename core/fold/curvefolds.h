@@ -45,3 +45,7 @@ int curvewantedcount(int b, float length, float step, int items);
 // (never rule type 99; the absorbing item not of rule type 14 or 3) when
 // the absorbing item, stretched over both, passes within b of their joint.
 void mergeshortitems(zitem** items, float a, float b);
+// The wanted point counts of the curved folds' sections (the fold list and
+// the mate-fold list) from their lengths; b is the solver's classification
+// (0 without solver data).
+void curvefoldsegcounts(zfolddesign* design, int b);

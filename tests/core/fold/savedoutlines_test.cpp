@@ -170,3 +170,33 @@ TEST_F(SavedOutlines, TrimmingAClosedChainRunsForwardFromAToB) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SavedOutlines, CurvedFoldSectionCountsFollowTheirLength) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  const struct {
+    float length;
+    int b, want;
+  } cases[] = {{2, 0, 4}, {30, 1, 8}, {400, 0, 60}};
+  for (const auto& c : cases) {
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, c.length, 10, 3.14159265f);
+    f->kind = 3;
+    zlineitem* arc = newlinexy(0, 10, c.length, 10);
+    arc->typecode = 2;
+    f->items = arc;
+    zcurvefoldrec* r = newcurvefoldrec(1, false);
+    const float ends[4] = {0, 10, c.length, 10};
+    for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = ends[k];
+    f->curverecord = r;
+    curvefoldsegcounts(d, c.b);
+    EXPECT_GE(r->sections[0].wanted, 4) << c.length;
+    EXPECT_LE(r->sections[0].wanted, 60) << c.length;
+    if (c.b != 0) EXPECT_EQ(r->sections[0].wanted, c.want);
+    EXPECT_EQ(r->total, r->sections[0].wanted);
+    freefoldlist(&d->foldlist);
+    linkfolds(d);
+  }
+}
+
+}  // namespace
