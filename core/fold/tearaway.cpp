@@ -336,6 +336,7 @@ int inittearaway(zdoc_tag* doc, int mode, zTearAwayAnimData* t) {
   zfolddesign* g = t->design;
   int faces = 0;
   for (const zfoldface* f = g->facelist; f != nullptr; f = f->next) ++faces;
+  t->replacesframes = static_cast<int16_t>(tearstate(doc, g));
   if (t->chain == nullptr || t->chainlength <= 0) {
     zfolddesign* leader = groupleader(doc, g);
     int lfaces = 0;
@@ -396,12 +397,19 @@ int inittearaway(zdoc_tag* doc, int mode, zTearAwayAnimData* t) {
     t->curlsize = static_cast<float>(static_cast<int>(l / step + 0.99f)) * step;
     t->stepcount = t->chainlength;
   }
-  // What an earlier tear-away of the design left in the animation.
+  // What an earlier tear-away of the design left in the animation; the
+  // frames of an earlier one are replaced only when read back.
+  t->replacesframes = 0;
+  t->startframe = t->endframe = 0;
   t->animpresent = doc->foldmodel->curanim != nullptr ? 1 : 0;
   if (t->animpresent != 0) {
     int k = 0;
     getanimframes(doc, &k);
     t->currentframe = k;
+    bool entries = false;
+    for (const z3dchange* r = doc->foldmodel->curanim->behind; r != nullptr; r = r->next)
+      entries = entries || r->designs != nullptr;
+    if (!entries) setgroupinvisible(doc, g, true);
   }
   (void)mode;
   if (t->curls == 0) t->curlangle = 0.0f;
@@ -568,4 +576,27 @@ int removeteardesignframes(zdoc_tag* doc, zfolddesign* design) {
   freeanimation(doc, a);
   doc->foldmodel->curanim = nullptr;
   return 3;
+}
+
+int tearstate(zdoc_tag* doc, zfolddesign* design) {
+  z3danimation* a = doc != nullptr ? findanimation(doc, 0) : nullptr;
+  if (a == nullptr || design == nullptr) return 0;
+  int first = 0, last = 0, k = 0;
+  bool change = false, curl = false;
+  for (z3dchange* list : {a->behind, a->ahead})
+    for (const z3dchange* r = list; r != nullptr; r = r->next) {
+      ++k;
+      for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+        if (e->design == design) {
+          if (first == 0) first = k;
+          last = k;
+          if (e->invisible != design->invisible) change = true;
+        }
+      for (const z3dchangecurve* c = r->curves; c != nullptr; c = c->next)
+        if (c->design == design && std::fabs(normalised(c->bend[3] + kPi)) > 1e-5f) curl = true;
+    }
+  if (!curl && (!change || last <= first + 1)) return 0;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (narrowface(f)) return 1;
+  return 2;
 }

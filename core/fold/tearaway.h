@@ -85,5 +85,8 @@ int findtearstart(zdoc_tag* doc, z3danimation* anim, bool stay, zfolddesign* des
 bool grouphastearframes(zdoc_tag* doc, zfolddesign* design);
 // 0 nothing to remove, 2 frames remain, 3 the animation was deleted.
 int removeteardesignframes(zdoc_tag* doc, zfolddesign* design);
+// 0 when the animation holds no tear-away of the design, else 1 when the
+// design has a narrow strip face, 2 when not.
+int tearstate(zdoc_tag* doc, zfolddesign* design);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);

@@ -388,6 +388,14 @@ TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
   recountframes(a);
   ASSERT_EQ(a->framecount, 3);
   EXPECT_EQ(findtearstart(doc_, a, true, piece_), 1);
+  // Two neighbouring frames are no tear-away of the piece; three are.
+  piece_->invisible = 0;
+  EXPECT_EQ(tearstate(doc_, piece_), 0);
+  z3dchange* moved = newchange();
+  adddesignchange(moved, piece_);
+  shown->next = moved;
+  recountframes(a);
+  EXPECT_EQ(tearstate(doc_, piece_), 2);
   EXPECT_TRUE(grouphastearframes(doc_, intact_));
   EXPECT_EQ(removeteardesignframes(doc_, piece_), 3);
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
