@@ -145,6 +145,7 @@ int relinkdesigns(zdoc_tag* doc, zfolddesign* list) {
   for (zfolddesign* d = list; d != nullptr; d = d->next)
     if (ownmaster(d)) masters.push_back(d);
   refoldset(doc, masters, list, true);
+  for (zfolddesign* m : masters) recheckcopies(doc, list, m);
   if (doc->foldmodel->failface != nullptr) return -1;
   return refoldclosures(doc);
 }

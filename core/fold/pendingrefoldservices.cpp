@@ -55,3 +55,8 @@ bool repairoutline(zitem** outline, float tolerance) {
   setmsg("NOTIMP");
   return false;
 }
+
+void solverrecompute(zdoc_tag* doc, zfolddesign* design) {
+  if (gstandins.solverrecompute != nullptr) return gstandins.solverrecompute(doc, design);
+  setmsg("NOTIMP");
+}

@@ -1,6 +1,7 @@
 #include "core/fold/refold.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
@@ -180,4 +181,47 @@ void rebuildalloutlines(zdoc_tag* doc) {
       if (f->savedoutline == nullptr && f->outlineitems != nullptr)
         f->savedoutline = icopyitemlist_impl(f->outlineitems, nullptr);
   }
+}
+
+int recheckcopies(zdoc_tag* doc, zfolddesign* list, zfolddesign* master) {
+  if (doc == nullptr || master == nullptr) return 0;
+  int recomputed = 0;
+  for (zfolddesign* c = list; c != nullptr; c = c->next) {
+    if (c == master || c->masterp != master) continue;
+    std::vector<zfoldface*> changed;
+    const auto mark = [&](zfoldface* f) {
+      if (f == nullptr) return;
+      for (const zfoldface* g : changed)
+        if (g == f) return;
+      changed.push_back(f);
+    };
+    for (zfoldface* face = c->facelist; face != nullptr; face = face->next) {
+      zfacenode* node = face->curnode;
+      if (node == nullptr) continue;
+      const zfacemesh* mesh = node->mesh;
+      const int n = mesh != nullptr ? mesh->nborderfolds : 0;
+      for (int k = 0; k < n; ++k) {
+        zfold* f = c->foldlist;
+        for (int j = 0; f != nullptr && j < mesh->borderfolds[k]; ++j) f = f->masterlink;
+        if (f == nullptr || k >= node->nangles || node->angles == nullptr) {
+          mark(face);
+          continue;
+        }
+        if (std::fabs(node->angles[k] - f->angle) > 1e-5f) {
+          mark(f->firstface);
+          mark(f->secondface);
+        }
+      }
+      if (face->bendshaped != 0 && !samebendrecord(face->bendrecord, node->bendrecord)) mark(face);
+    }
+    for (zfoldface* f : changed) {
+      f->changed = 1;
+      releasefacenode(doc, c, f);
+    }
+    if (!changed.empty()) {
+      solverrecompute(doc, c);
+      ++recomputed;
+    }
+  }
+  return recomputed;
 }

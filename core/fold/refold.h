@@ -15,6 +15,10 @@ std::vector<zfolddesign*> designarray(zfolddesign* list, bool mastersonly);
 void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* list, bool updatecopies);
 void refolddesign(zdoc_tag* doc, zfolddesign* design, bool mastersonly);
 void copyfaceoutlinestocopies(zdoc_tag* doc, zfolddesign* master);
+// Copies whose faces show other angles than their folds now have get
+// those faces' display nodes released and are recomputed. The number of
+// copies recomputed.
+int recheckcopies(zdoc_tag* doc, zfolddesign* list, zfolddesign* master);
 // The angle a closure's fold is driven to, in radians (the user's sign).
 float closureangle(const zfold* fold);
 // Drives the longest of the four folds again; false when the solver failed.

@@ -30,6 +30,8 @@ struct zrefoldstandins {
   int (*attachmate)(zdoc_tag* doc, zfoldmate* mate) = nullptr;
   // The face repair step of the conversion: true while it makes progress.
   bool (*repairoutline)(zitem** outline, float tolerance) = nullptr;
+  // Recomputes a copy whose faces were marked changed.
+  void (*solverrecompute)(zdoc_tag* doc, zfolddesign* design) = nullptr;
 };
 extern zrefoldstandins gstandins;
 
@@ -42,3 +44,4 @@ void computedesignpose(zdoc_tag* doc, zfolddesign* design);
 bool foldagainstfaces(zfold* fold);
 int attachmate(zdoc_tag* doc, zfoldmate* mate);
 bool repairoutline(zitem** outline, float tolerance);
+void solverrecompute(zdoc_tag* doc, zfolddesign* design);

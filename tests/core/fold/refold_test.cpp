@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
@@ -250,6 +251,45 @@ TEST_F(Refold, ConfirmingWithoutAnyBaseFaceEmptiesTheListAndFails) {
   EXPECT_FALSE(isetbaseface_impl(doc_, a, nullptr, 0, 1, 1, 0, 1));
   EXPECT_EQ(state()->newdesigns, nullptr);
   EXPECT_EQ(state()->designlist, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+int grecomputed = 0;
+
+TEST_F(Refold, CopiesShowingOtherAnglesAreRecomputed) {
+  gstandins.solverrecompute = [](zdoc_tag*, zfolddesign*) { ++grecomputed; };
+  zfolddesign* master = box();
+  zfolddesign* copy = box(20);
+  copy->masterp = master;
+  zfoldface* face = copy->facelist;
+  zfacenode* node = newfacenode();
+  node->inpool = 0;
+  node->refs = 1;
+  zfacemesh* mesh = newfacemesh();
+  mesh->inpool = 0;
+  mesh->nborderfolds = 1;
+  mesh->borderfolds = static_cast<int32_t*>(std::calloc(2, sizeof(int32_t)));
+  node->mesh = mesh;
+  node->angles = static_cast<float*>(std::calloc(1, sizeof(float)));
+  node->nangles = 1;
+  node->angles[0] = copy->foldlist->angle;
+  face->curnode = node;
+  grecomputed = 0;
+  EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 0);
+  EXPECT_EQ(face->curnode, node);
+  // Within 1e-5 counts as the same angle; more does not.
+  node->angles[0] += 5e-6f;
+  EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 0);
+  node->angles[0] += 1e-4f;
+  EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 1);
+  EXPECT_EQ(grecomputed, 1);
+  EXPECT_EQ(face->changed, 1);
+  EXPECT_EQ(copy->facelist->next->changed, 1);
+  EXPECT_EQ(face->curnode, nullptr);
+  freefacemesh(mesh);
 }
 
 }  // namespace
