@@ -421,6 +421,14 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   z3dstate* s = doc->foldmodel;
   zfolddesign* g = t->design;
   const int n = t->chainlength;
+  // A chain is the design's own faces and folds; any other is refused.
+  if (n < 0 || (n > 0 && t->chain == nullptr)) return 0;
+  for (int i = 0; i < n; ++i) {
+    bool face = false, fold = t->chain[i].fold == nullptr;
+    for (const zfoldface* f = g->facelist; f != nullptr && !face; f = f->next) face = f == t->chain[i].face;
+    for (const zfold* f = g->foldlist; f != nullptr && !fold; f = f->masterlink) fold = f == t->chain[i].fold;
+    if (!face || !fold) return 0;
+  }
   if (t->wholepiece == 0) {
     const int k = t->narrowindex < 0 ? n : n - 2 + (t->middlenarrow == 0 ? 1 : 0);
     if (k <= 1 && t->curlangle <= 1e-5f && n > 0 && t->chain != nullptr && t->chain[0].curl != 0) t->curlangle = 0.5f;

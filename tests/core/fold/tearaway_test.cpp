@@ -402,3 +402,16 @@ TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TearAway, AChainOfAnotherDesignsFacesWritesNothing) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  data_.chain[0].face = intact_->facelist;
+  EXPECT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 0);
+  EXPECT_EQ(findanimation(doc_, 0), nullptr);
+  data_.chain[0] = {piece_->facelist, intact_->foldlist, 0};
+  EXPECT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 0);
+}
+
+}  // namespace
