@@ -37,10 +37,6 @@ struct zbaseundo {
 };
 std::vector<zbaseundo>* gbaseundo = nullptr;
 
-// Set when a design's placement was read back from its saved base
-// transform; every base-face step with a face clears it.
-bool gplacementrestored = false;
-
 bool indesignlist(const z3dstate* s, const zfolddesign* d) {
   for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
     if (e == d) return true;
@@ -291,10 +287,14 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
       for (zfolddesign* d = N; d != nullptr; d = d->next)
         if (d->basefacep != nullptr) d->basefacep->facetransform = d->transform;
     };
-    if (gplacementrestored) copyplacements();
+    // A placement read back from the saved base transform is kept; every
+    // step with a face takes the mark away.
+    bool restored = false;
+    for (zfolddesign* d = N; d != nullptr; d = d->next) restored = restored || d->placementrestored != 0;
+    if (restored) copyplacements();
     else if (reset && !many) face->facetransform = kIdentity3d;
     else if (fresh) copyplacements();
-    gplacementrestored = false;
+    for (zfolddesign* d = N; d != nullptr; d = d->next) d->placementrestored = 0;
     const int foldmode = fresh || confirm ? 2 : 0;
     if (all) {
       for (zfolddesign* e = N; e != nullptr; e = e->next) {
