@@ -17,6 +17,7 @@
 #include "core/fold/refoldservices.h"
 #include "core/fold/render3d.h"
 #include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -156,6 +157,21 @@ std::vector<zangle> saveangles(zfolddesign* a, zfolddesign* b) {
   return out;
 }
 
+// Far from the outline a crossing count is enough to tell inside from
+// outside; near it the caller needs no answer.
+bool insideoutline(const zitem* outline, float x, float y) {
+  bool inside = false;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if ((g.starty > y) != (g.endy > y)) {
+      const float cx = g.startx + (y - g.starty) * (g.endx - g.startx) / (g.endy - g.starty);
+      if (cx > x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
 }  // namespace
 
 zfoldmate* findmatepartner(zdoc_tag* doc, zfoldmate* m, float t[6]) {
@@ -213,6 +229,10 @@ zfold* makematefold(zfoldmate* m) {
     if (std::hypot(gx, gy) > tol && std::hypot(g->start[0] - rx, g->start[1] - ry) > tol) continue;
     if (std::fabs(g->direction[0] * dx + g->direction[1] * dy) > 0.99f) return nullptr;
   }
+  // Carried well away from the partner face, the point must lie outside it.
+  if (p->face == nullptr || p->face->outlineitems == nullptr) return nullptr;
+  if (idistfromlines_impl({rx, ry}, p->face->outlineitems) >= tol && insideoutline(p->face->outlineitems, rx, ry))
+    return nullptr;
   zfold* n = newfold();
   n->items = f->items != nullptr ? icopyitemlist_impl(f->items, nullptr) : nullptr;
   for (zitem* i = n->items; i != nullptr; i = i->next) {

@@ -293,3 +293,33 @@ TEST_F(Refold, CopiesShowingOtherAnglesAreRecomputed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Refold, NoMateFoldBesideAParallelFoldOfThePartnerFace) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
+  zfoldmate* p = mate(b, b->facelist, "flap", 3, 5, 35);
+  m->fold = a->foldlist;
+  m->fold->refpoint[0] = 10, m->fold->refpoint[1] = 5;
+  b->foldlist->refpoint[0] = 10, b->foldlist->refpoint[1] = 35;
+  m->partner = p;
+  p->partner = m;
+  // Carried 30 up, a's fold lies on b's fold, which runs the same way.
+  const float up[6] = {1, 0, 0, 1, 0, 30};
+  for (int k = 0; k < 6; ++k) m->transform[k] = up[k];
+  EXPECT_EQ(makematefold(m), nullptr);
+  // Turned a quarter, it crosses b's fold and is made on b's face.
+  const float turned[6] = {0, 1, -1, 0, 45, 25};
+  for (int k = 0; k < 6; ++k) m->transform[k] = turned[k];
+  zfold* made = makematefold(m);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->sourcefold, m->fold);
+  EXPECT_EQ(made->firstface, p->face);
+  EXPECT_EQ(b->matefolds, made);
+  // Asked again, the same mate fold is given.
+  EXPECT_EQ(makematefold(m), made);
+}
+
+}  // namespace
