@@ -12,6 +12,8 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
@@ -20,6 +22,8 @@
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/work.h"
 
 namespace {
@@ -218,4 +222,79 @@ int animtearpieces(zdoc_tag* doc, zdoc_tag* designdoc) {
   }
   std::memcpy(gwork->messagecode, saved, 6);
   return pieces ? 2 : texts ? 1 : 0;
+}
+
+void copyteargroupsettings(zdoc_tag* doc, zfolddesign* a) {
+  if (doc == nullptr || doc->foldmodel == nullptr || a == nullptr || a->tearparts == 0 || a->tearpart > 0) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == a || d->teargroup != a->teargroup) continue;
+    d->reals3[2] = a->reals3[2];
+    d->outside = a->outside;
+    d->inside = a->inside;
+    d->transparency = a->transparency;
+    d->fluteflag = a->fluteflag;
+    d->edgecrush = a->edgecrush;
+    d->value2 = a->value2;
+    d->creation = a->creation;
+    idelitemlist_impl(&d->sourceitems);
+    d->sourceitems = a->sourceitems != nullptr ? icopyitemlist_impl(a->sourceitems, nullptr) : nullptr;
+    std::memcpy(d->flutecode, a->flutecode, sizeof d->flutecode);
+    std::memcpy(d->boarddesc, a->boarddesc, sizeof d->boarddesc);
+    d->layerpitches = a->layerpitches;
+    d->flutepitch = a->flutepitch;
+    d->firstpitch = a->firstpitch;
+    d->lastpitch = a->lastpitch;
+    releasedesignfaces(doc, d);
+  }
+}
+
+void facepointfor3d(zfolddesign* design, zfoldface* face, const float target[3], float out[2]) {
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  if (face->outlineitems != nullptr) itemlistextent(face->outlineitems, &box);
+  float p[2] = {box.xmin <= box.xmax ? (box.xmin + box.xmax) / 2 : 0.0f, box.ymin <= box.ymax ? (box.ymin + box.ymax) / 2 : 0.0f};
+  for (int k = 0; k < 10; ++k) {
+    zpt3 q{}, n{}, qx{}, qy{};
+    getfacepoint3d(design, face, p, &q, &n);
+    const float dx = target[0] - q.x, dy = target[1] - q.y, dz = target[2] - q.z;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.005f) break;
+    const float px[2] = {p[0] + 1, p[1]}, py[2] = {p[0], p[1] + 1};
+    getfacepoint3d(design, face, px, &qx, &n);
+    getfacepoint3d(design, face, py, &qy, &n);
+    const zpt3 u = vec3::unit(vec3::sub(qx, q), 1e-6f), v = vec3::unit(vec3::sub(qy, q), 1e-6f);
+    p[0] += dx * u.x + dy * u.y + dz * u.z;
+    p[1] += dx * v.x + dy * v.y + dz * v.z;
+  }
+  out[0] = p[0];
+  out[1] = p[1];
+}
+
+zfoldface* nearestfaceto(zfolddesign* design, const float target[3], float* distance, float point[3]) {
+  zfoldface* best = nullptr;
+  float bestd = 1e10f;
+  if (design == nullptr) return nullptr;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->outlineitems == nullptr) continue;
+    float p[2];
+    facepointfor3d(design, f, target, p);
+    zpt3 q{}, n{};
+    getfacepoint3d(design, f, p, &q, &n);
+    const float d = std::sqrt((q.x - target[0]) * (q.x - target[0]) + (q.y - target[1]) * (q.y - target[1]) +
+                              (q.z - target[2]) * (q.z - target[2]));
+    if (!(d < bestd)) continue;
+    // Inside the face: a crossing count away from its outline.
+    bool inside = false;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      if ((g.starty > p[1]) != (g.endy > p[1]) &&
+          g.startx + (p[1] - g.starty) * (g.endx - g.startx) / (g.endy - g.starty) > p[0])
+        inside = !inside;
+    }
+    if (!inside || idistfromlines_impl({p[0], p[1]}, f->outlineitems) <= 0.005f) continue;
+    bestd = d;
+    best = f;
+    if (point != nullptr) point[0] = q.x, point[1] = q.y, point[2] = q.z;
+  }
+  if (distance != nullptr) *distance = bestd;
+  return best;
 }

@@ -25,3 +25,10 @@ void placeallteargroups(zdoc_tag* doc);
 // What the saved animation frames of the design document hold: 2 when a
 // frame names a tear piece first, 1 when frames name designs, 0 none.
 int animtearpieces(zdoc_tag* doc, zdoc_tag* designdoc);
+// The pieces of the intact design's group take its board and appearance.
+void copyteargroupsettings(zdoc_tag* doc, zfolddesign* intact);
+// The flat point of the face that the face maps nearest to the 3D point.
+void facepointfor3d(zfolddesign* design, zfoldface* face, const float target[3], float out[2]);
+// The face whose flat point for the 3D point lies inside it and maps
+// nearest to it, with the distance and the mapped point; none when none.
+zfoldface* nearestfaceto(zfolddesign* design, const float target[3], float* distance, float point[3]);

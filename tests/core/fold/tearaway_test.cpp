@@ -415,3 +415,33 @@ TEST_F(TearAway, AChainOfAnotherDesignsFacesWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TearGroups, NearestFaceAndGroupSettings) {
+  // The second face of the intact design turned up about its fold at x = 40.
+  zmatrix3d& t = intact_->facelist->next->facetransform;
+  t = kIdentity3d;
+  t.m[0] = 0, t.m[2] = 1, t.m[6] = -1, t.m[8] = 0;  // x goes to z
+  t.m[9] = 40, t.m[11] = -40;
+  const float target[3] = {40, 20, 5};  // 5 up the turned face
+  float d = 0, q[3] = {0, 0, 0};
+  EXPECT_EQ(nearestfaceto(intact_, target, &d, q), intact_->facelist->next);
+  EXPECT_LT(d, 0.01f);
+  float p[2];
+  facepointfor3d(intact_, intact_->facelist->next, target, p);
+  EXPECT_NEAR(p[0], 45, 0.01);
+  EXPECT_NEAR(p[1], 20, 0.01);
+  const float off[3] = {-50, 20, 0};
+  EXPECT_EQ(nearestfaceto(intact_, off, &d, q), nullptr);
+  // The piece takes the intact design's board.
+  intact_->reals3[2] = 0.4f;
+  intact_->inside.diffuse = 0x123456;
+  std::snprintf(intact_->flutecode, sizeof intact_->flutecode, "B");
+  copyteargroupsettings(doc_, intact_);
+  EXPECT_FLOAT_EQ(piece_->reals3[2], 0.4f);
+  EXPECT_EQ(piece_->inside.diffuse, 0x123456u);
+  EXPECT_STREQ(piece_->flutecode, "B");
+}
+
+}  // namespace
