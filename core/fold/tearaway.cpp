@@ -15,6 +15,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/refold.h"
+#include "core/fold/teargroups.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -429,6 +430,7 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
     for (const zfold* f = g->foldlist; f != nullptr && !fold; f = f->masterlink) fold = f == t->chain[i].fold;
     if (!face || !fold) return 0;
   }
+  linkpiecemates(doc, g);
   if (t->wholepiece == 0) {
     const int k = t->narrowindex < 0 ? n : n - 2 + (t->middlenarrow == 0 ? 1 : 0);
     if (k <= 1 && t->curlangle <= 1e-5f && n > 0 && t->chain != nullptr && t->chain[0].curl != 0) t->curlangle = 0.5f;

@@ -12,10 +12,12 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/mates.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -297,4 +299,134 @@ zfoldface* nearestfaceto(zfolddesign* design, const float target[3], float* dist
   }
   if (distance != nullptr) *distance = bestd;
   return best;
+}
+
+namespace {
+
+bool onorinside(const zitem* outline, float x, float y) {
+  if (idistfromlines_impl({x, y}, outline) <= 0.005f) return true;
+  bool inside = false;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if ((g.starty > y) != (g.endy > y) && g.startx + (y - g.starty) * (g.endx - g.startx) / (g.endy - g.starty) > x)
+      inside = !inside;
+  }
+  return inside;
+}
+
+zfoldmate* copymate(const zfoldmate* m, zfolddesign* design, zfoldface* face) {
+  zfoldmate* c = newfoldmate();
+  zfoldmate* keep = c->next;
+  *c = *m;
+  c->next = keep;
+  c->shape = m->shape != nullptr ? icopyitemlist_impl(m->shape, nullptr) : nullptr;
+  c->markers = m->markers != nullptr ? icopyitemlist_impl(m->markers, nullptr) : nullptr;
+  c->items3 = m->items3 != nullptr ? icopyitemlist_impl(m->items3, nullptr) : nullptr;
+  c->partner = nullptr;
+  c->partnerdesign = nullptr;
+  c->engaged = 0;
+  c->matefold = nullptr;
+  c->next = nullptr;
+  c->face = face;
+  c->design = design;
+  zfoldmate** slot = &design->mates;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = c;
+  return c;
+}
+
+void maptransform(const float t[6], float x, float y, float* ox, float* oy) {
+  *ox = t[0] * x + t[2] * y + t[4];
+  *oy = t[1] * x + t[3] * y + t[5];
+}
+
+void mapitems(zitem* list, const float t[6]) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zgeomline& g = asline(i)->geom;
+    maptransform(t, g.startx, g.starty, &g.startx, &g.starty);
+    maptransform(t, g.endx, g.endy, &g.endx, &g.endy);
+    maptransform(t, g.centrex, g.centrey, &g.centrex, &g.centrey);
+  }
+}
+
+}  // namespace
+
+void copymatestoface(zfolddesign* s, zfoldface* fs, zfolddesign* t, zfoldface* ft) {
+  if (s == nullptr || fs == nullptr || t == nullptr || ft == nullptr || ft->outlineitems == nullptr) return;
+  std::vector<const zfoldmate*> wholly;
+  for (const zfoldmate* m = s->mates; m != nullptr; m = m->next) {
+    if (m->face != fs || m->matefold != nullptr) continue;
+    bool on = m->markers != nullptr;
+    for (const zitem* i = m->markers; i != nullptr && on; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      zcoord_tag mid{};
+      igetmidpt_impl(i, &mid);
+      on = onorinside(ft->outlineitems, g.startx, g.starty) && onorinside(ft->outlineitems, g.endx, g.endy) &&
+           onorinside(ft->outlineitems, mid.x, mid.y);
+    }
+    if (on) wholly.push_back(m);
+  }
+  for (const zfoldmate* m : wholly) copymate(m, t, ft);
+}
+
+void linkpiecemates(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr || design->teargroup == 0) return;
+  std::vector<zfolddesign*> pieces;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->teargroup == design->teargroup && d->tearpart > 0) pieces.push_back(d);
+  for (zfolddesign* d : pieces) {
+    std::vector<zfoldmate*> free;
+    for (zfoldmate* m = d->mates; m != nullptr; m = m->next)
+      if (m->matefold == nullptr && m->partner == nullptr) free.push_back(m);
+    for (zfoldmate* m : free) {
+      if (m->partner != nullptr) continue;
+      float t[6];
+      if (findmatepartner(doc, m, t) != nullptr) {
+        engagemate(doc, m, 1, 1, nullptr);
+        continue;
+      }
+      if (m->face == nullptr) continue;
+      zpt3 q{}, n{};
+      getfacepoint3d(d, m->face, m->point, &q, &n);
+      const float target[3] = {q.x, q.y, q.z};
+      zfolddesign* other = nullptr;
+      zfoldface* face = nullptr;
+      float best = 1e10f;
+      for (zfolddesign* o : pieces) {
+        if (o == d) continue;
+        float dist = 0;
+        zfoldface* f = nearestfaceto(o, target, &dist, nullptr);
+        if (f != nullptr && dist < best) {
+          best = dist;
+          face = f;
+          other = o;
+        }
+      }
+      if (face == nullptr || !(best < 1.5f * d->caliper() + 1)) continue;
+      // The plane map from the mate's face onto the found face.
+      const zmatrix3d rel = followedby(m->face->facetransform, inverse3d(face->facetransform));
+      float tm[6] = {rel.m[0], rel.m[1], rel.m[3], rel.m[4], rel.m[9], rel.m[10]};
+      zfoldmate* c = copymate(m, other, face);
+      mapitems(c->markers, tm);
+      mapitems(c->shape, tm);
+      maptransform(tm, m->point[0], m->point[1], &c->point[0], &c->point[1]);
+      for (int k = 0; k < 6; ++k) m->transform[k] = tm[k];
+      const float det = tm[0] * tm[3] - tm[1] * tm[2];
+      float inv[6] = {1, 0, 0, 1, 0, 0};
+      if (std::fabs(det) >= 1e-8f) {
+        inv[0] = tm[3] / det, inv[1] = -tm[1] / det, inv[2] = -tm[2] / det, inv[3] = tm[0] / det;
+        inv[4] = -(inv[0] * tm[4] + inv[2] * tm[5]);
+        inv[5] = -(inv[1] * tm[4] + inv[3] * tm[5]);
+      }
+      for (int k = 0; k < 6; ++k) c->transform[k] = inv[k];
+      m->partner = c;
+      m->partnerdesign = other;
+      c->partner = m;
+      c->partnerdesign = d;
+      m->engaged = c->engaged = 1;
+    }
+  }
 }

@@ -32,3 +32,9 @@ void facepointfor3d(zfolddesign* design, zfoldface* face, const float target[3],
 // The face whose flat point for the 3D point lies inside it and maps
 // nearest to it, with the distance and the mapped point; none when none.
 zfoldface* nearestfaceto(zfolddesign* design, const float target[3], float* distance, float point[3]);
+// Copies the mates of the face that lie wholly on the target face (and
+// have no mate fold) onto it, free.
+void copymatestoface(zfolddesign* source, zfoldface* face, zfolddesign* target, zfoldface* targetface);
+// Joins the free mates of the group's pieces with their partners, or with
+// a partner made on the nearest face of another piece.
+void linkpiecemates(zdoc_tag* doc, zfolddesign* design);

@@ -445,3 +445,41 @@ TEST_F(TearGroups, NearestFaceAndGroupSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
+  zfolddesign* other = design({foldtest::square(5, 0, 5)});
+  other->teargroup = 1;
+  other->tearpart = 2;
+  other->reals3[1] = 0.5f;
+  piece_->reals3[1] = 0.5f;
+  zfoldmate* m = newfoldmate();
+  std::snprintf(m->name, sizeof m->name, "seam");
+  m->face = piece_->facelist->next;  // the square at x 5..10, where the other piece lies
+  m->design = piece_;
+  m->point[0] = 7;
+  m->point[1] = 2;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(6, 2, 8, 2), &m->markers, &tail);
+  piece_->mates = m;
+  linkpiecemates(doc_, intact_);
+  ASSERT_NE(m->partner, nullptr);
+  EXPECT_EQ(m->partnerdesign, other);
+  EXPECT_EQ(m->partner->face, other->facelist);
+  EXPECT_EQ(m->engaged, 1);
+  EXPECT_NEAR(m->partner->point[0], 7, 1e-4);
+  EXPECT_EQ(other->mates, m->partner);
+  // Copied onto a face that holds the whole marker only.
+  zfolddesign* small = design({foldtest::square(7, 0, 5)});
+  copymatestoface(piece_, piece_->facelist->next, small, small->facelist);
+  EXPECT_EQ(small->mates, nullptr);
+  zfolddesign* large = design({foldtest::square(0, 0, 20)});
+  m->matefold = nullptr;
+  copymatestoface(piece_, piece_->facelist->next, large, large->facelist);
+  ASSERT_NE(large->mates, nullptr);
+  EXPECT_EQ(large->mates->partner, nullptr);
+  EXPECT_EQ(large->mates->engaged, 0);
+}
+
+}  // namespace
