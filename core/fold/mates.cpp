@@ -9,6 +9,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -422,4 +423,83 @@ int imateall_impl(zdoc_tag* doc) {
     s->changeundo = record;
   }
   return failed > 0 ? 0 : 1;
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float halfturn(float a) { return a > 0.0f ? (a - kPi) / 2 + kPi : (a + kPi) / 2 - kPi; }
+float doubleturn(float a) { return a > 0.0f ? 2 * (a - kPi) + kPi : 2 * (a + kPi) - kPi; }
+
+}  // namespace
+
+void setentryangles(zfoldjoint* j, zfold* fold) {
+  if (j == nullptr || fold == nullptr || j->nfolds <= 0) return;
+  if (j->kind == 5) {
+    float a = 0.0f, b = 0.0f;
+    if (fold == j->folds[0]) {
+      b = fold->angle;
+      a = halfturn(b);
+    } else {
+      a = fold->angle;
+      b = doubleturn(a);
+    }
+    j->folds[0]->angle = b;
+    for (int k = 1; k < j->nfolds && k < 3; ++k)
+      if (j->folds[k] != nullptr) j->folds[k]->angle = a;
+    return;
+  }
+  for (int k = 0; k < 2 && k < j->nfolds; ++k) {
+    zfold* f = j->folds[k];
+    if (f == nullptr || f == fold) continue;
+    f->angle = fold->angle;
+    f->angle2 = fold->angle2;
+    f->value3 = fold->value3;
+  }
+}
+
+void restoreentryangles(zfolddesign* const* designs, int count, const float* saved, zfold* const* folds, int n) {
+  for (int i = 0; i < n; ++i) {
+    zfold* f = folds[i];
+    if (f == nullptr) continue;
+    zfoldjoint* drive = nullptr;
+    for (int k = 0; k < count && drive == nullptr; ++k) {
+      zfoldjoint* j = findfoldjoint(designs[k], f);
+      if (j != nullptr && (j->kind == 4 || j->kind == 5)) drive = j;
+    }
+    const float a = saved[i];
+    if (drive == nullptr) {
+      f->angle = a;
+      continue;
+    }
+    const float h = halfturn(a);
+    if (drive->kind == 5) {
+      drive->folds[0]->angle = a;
+      for (int k = 1; k < 3 && k < drive->nfolds; ++k)
+        if (drive->folds[k] != nullptr) drive->folds[k]->angle = h;
+    } else {
+      for (int k = 0; k < 2 && k < drive->nfolds; ++k)
+        if (drive->folds[k] != nullptr) drive->folds[k]->angle = h;
+    }
+    for (int k = 0; k < drive->nfolds; ++k)
+      if (drive->folds[k] != nullptr) markfoldfaceschanged(drive->folds[k]);
+  }
+}
+
+bool addunique(void* item, void** items, int* count, int capacity) {
+  for (int k = 0; k < *count; ++k)
+    if (items[k] == item) return true;
+  if (*count < capacity) items[(*count)++] = item;
+  return false;
+}
+
+int dropdesignsfrom(const zfolddesign* list, zfolddesign** array, int count) {
+  int kept = 0;
+  for (int k = 0; k < count; ++k) {
+    bool listed = false;
+    for (const zfolddesign* d = list; d != nullptr && !listed; d = d->next) listed = d == array[k];
+    if (!listed) array[kept++] = array[k];
+  }
+  return kept;
 }

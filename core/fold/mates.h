@@ -20,3 +20,17 @@ int closemate(zdoc_tag* doc, zfoldmate* mate, int select, int anglemode);
 bool unmatemate(zdoc_tag* doc, zfoldmate* mate, z3dchange* record);
 // Joins the pending mates of the new designs.
 void rematchmates(zdoc_tag* doc);
+
+struct zfolddesign;
+struct zfoldjoint;
+// The angles of a joint's folds from one of them: a bend joint (kind 5)
+// keeps its first fold at twice the others' turn, other joints give their
+// first two folds the same angle.
+void setentryangles(zfoldjoint* joint, zfold* fold);
+// Saved angles given back to the folds of a loop; a fold that a bend or
+// shared-fold joint drives gives them to the joint's folds.
+void restoreentryangles(zfolddesign* const* designs, int count, const float* saved, zfold* const* folds, int n);
+// Appends unless present; true when it was there.
+bool addunique(void* item, void** items, int* count, int capacity);
+// The designs of the array that are not in the list, in order; their number.
+int dropdesignsfrom(const zfolddesign* list, zfolddesign** array, int count);

@@ -9,6 +9,7 @@
 #include "core/fold/baseface.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
@@ -320,6 +321,53 @@ TEST_F(Refold, NoMateFoldBesideAParallelFoldOfThePartnerFace) {
   EXPECT_EQ(b->matefolds, made);
   // Asked again, the same mate fold is given.
   EXPECT_EQ(makematefold(m), made);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Refold, BendJointsKeepTheirFirstFoldAtTwiceTheTurn) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* f0 = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi / 2);
+  zfold* f1 = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, kPi);
+  zfold* f2 = fold(d, d->facelist, d->facelist->next->next, 0, 0, 0, 10, kPi);
+  zfoldjoint* j = new zfoldjoint;
+  j->kind = 5;
+  j->nfolds = 3;
+  j->folds[0] = f0, j->folds[1] = f1, j->folds[2] = f2;
+  d->joints = j;
+  setentryangles(j, f0);
+  EXPECT_FLOAT_EQ(f1->angle, 3 * kPi / 4);
+  EXPECT_FLOAT_EQ(f2->angle, 3 * kPi / 4);
+  f1->angle = 7 * kPi / 8;
+  setentryangles(j, f1);
+  EXPECT_NEAR(f0->angle, 3 * kPi / 4, 1e-6);
+  EXPECT_FLOAT_EQ(f2->angle, 7 * kPi / 8);
+  // Saved angles go back through the joint.
+  const float saved[1] = {kPi / 2};
+  zfold* folds[1] = {f0};
+  zfolddesign* designs[1] = {d};
+  restoreentryangles(designs, 1, saved, folds, 1);
+  EXPECT_FLOAT_EQ(f0->angle, kPi / 2);
+  EXPECT_FLOAT_EQ(f1->angle, 3 * kPi / 4);
+  d->joints = nullptr;
+  delete j;
+  // Lists.
+  int items[3] = {1, 2, 3};
+  void* list[2];
+  int n = 0;
+  EXPECT_FALSE(addunique(&items[0], list, &n, 2));
+  EXPECT_TRUE(addunique(&items[0], list, &n, 2));
+  EXPECT_FALSE(addunique(&items[1], list, &n, 2));
+  EXPECT_EQ(n, 2);
+  zfolddesign* other = box(40);
+  zfolddesign* array[2] = {other, d};
+  zfolddesign* saveddnext = d->next;
+  d->next = nullptr;
+  EXPECT_EQ(dropdesignsfrom(d, array, 2), 1);
+  EXPECT_EQ(array[0], other);
+  d->next = saveddnext;
 }
 
 }  // namespace
