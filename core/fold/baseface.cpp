@@ -222,6 +222,7 @@ void reversefolddirs(zfolddesign* design) {
     f->direction[1] = -f->direction[1];
     f->angle2 = -f->angle2;
     reverseitemlist(&f->items);
+    reverseitemlist(&f->items2);
   }
 }
 
