@@ -171,3 +171,19 @@ TEST_F(FoldTypes, FoldTypesShowcase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FoldTypes, SelectionTextsStayWithinTheirLength) {
+  definevarbyname(&doc, "FOLDA.");
+  definevarbyname(&doc, "FOLDA.TEAR.");
+  std::string longtext;
+  while (longtext.size() < 4000) longtext += "(:S,1) ";
+  settextvarbyname(&doc, "FOLDA.TEAR.S1$", longtext.c_str());
+  EXPECT_EQ(togglefoldselection(kFoldTear, &doc, "(:S,2.00)", 2), 0);
+  EXPECT_LE(text("FOLDA.TEAR.S1$").size(), static_cast<size_t>(kFoldSelectionText));
+  EXPECT_EQ(type(2), 3);
+  EXPECT_EQ(type(1), 3);
+}
+
+}  // namespace
