@@ -174,19 +174,41 @@ void setfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* 
     freetreenode(face->outlinesection);
     insertitems(doc, icopyitemlist_impl(items, nullptr), face->outlinesection, 29900);
   }
-  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
-  // The copies share the master's outline section; their items follow.
-  const int place = getfacenumber(design, face);
+  setcopiesfaceoutline(doc, design, face);
+}
+
+namespace {
+
+template <class F>
+void eachcopyface(zdoc_tag* doc, zfolddesign* master, zfoldface* face, F&& fn) {
+  if (doc == nullptr || doc->foldmodel == nullptr || master == nullptr || face == nullptr) return;
+  const int place = getfacenumber(master, face);
+  if (place <= 0) return;
   for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
-    if (c == design || c->masterp != design) continue;
+    if (c == master || c->masterp != master) continue;
     int k = 1;
     for (zfoldface* f = c->facelist; f != nullptr; f = f->next, ++k)
-      if (k == place) {
-        idelitemlist_impl(&f->outlineitems);
-        f->outlineitems = icopyitemlist_impl(items, nullptr);
-        f->outlinesection = face->outlinesection;
-      }
+      if (k == place) fn(f);
   }
+}
+
+}  // namespace
+
+void setcopiesfacesection(zdoc_tag* doc, zfolddesign* master, zfoldface* face) {
+  eachcopyface(doc, master, face, [&](zfoldface* f) {
+    f->outlinesection = face->outlinesection;
+    f->marker = face->marker;
+  });
+}
+
+void setcopiesfaceoutline(zdoc_tag* doc, zfolddesign* master, zfoldface* face) {
+  // The copies share the master's outline section; their items follow.
+  eachcopyface(doc, master, face, [&](zfoldface* f) {
+    idelitemlist_impl(&f->outlineitems);
+    f->outlineitems = face->outlineitems != nullptr ? icopyitemlist_impl(face->outlineitems, nullptr) : nullptr;
+    f->outlinesection = face->outlinesection;
+    f->marker = face->marker;
+  });
 }
 
 int iSetOrigFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* rec) {

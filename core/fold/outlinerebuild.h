@@ -36,3 +36,7 @@ bool closedgroup(const zitem* group);
 // The face's outline items replaced (the outline section refilled from
 // 29900) and passed to the copies of its design's master.
 void setfaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* items);
+// Every other design with the same master: the face at the master face's
+// place takes its outline section and marker, or its outline items.
+void setcopiesfacesection(zdoc_tag* doc, zfolddesign* master, zfoldface* face);
+void setcopiesfaceoutline(zdoc_tag* doc, zfolddesign* master, zfoldface* face);

@@ -192,11 +192,32 @@ TEST_F(SavedOutlines, CurvedFoldSectionCountsFollowTheirLength) {
     curvefoldsegcounts(d, c.b);
     EXPECT_GE(r->sections[0].wanted, 4) << c.length;
     EXPECT_LE(r->sections[0].wanted, 60) << c.length;
-    if (c.b != 0) EXPECT_EQ(r->sections[0].wanted, c.want);
+    if (c.b != 0) {
+      EXPECT_EQ(r->sections[0].wanted, c.want);
+    }
     EXPECT_EQ(r->total, r->sections[0].wanted);
     freefoldlist(&d->foldlist);
     linkfolds(d);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedOutlines, CopiesFollowTheirMastersFaceOutline) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* stranger = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  copy->masterp = master;
+  setfaceoutline(doc_, master, master->facelist->next, foldtest::square(10, 0, 5));
+  EXPECT_NEAR(listlength(copy->facelist->next->outlineitems), 20.0f, 1e-4);
+  EXPECT_NEAR(listlength(copy->facelist->outlineitems), 40.0f, 1e-4);
+  EXPECT_NEAR(listlength(stranger->facelist->next->outlineitems), 40.0f, 1e-4);
+  master->facelist->marker = 3;
+  setcopiesfacesection(doc_, master, master->facelist);
+  EXPECT_EQ(copy->facelist->marker, 3);
+  EXPECT_EQ(stranger->facelist->marker, 0);
 }
 
 }  // namespace
