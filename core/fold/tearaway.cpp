@@ -610,3 +610,63 @@ int tearstate(zdoc_tag* doc, zfolddesign* design) {
     if (narrowface(f)) return 1;
   return 2;
 }
+
+void jumpgroupframes(z3danimation* a, zdoc_tag* doc, zfolddesign* design, int target) {
+  if (a == nullptr || doc == nullptr || design == nullptr) return;
+  int k = 1;
+  for (const z3dchange* r = a->behind; r != nullptr; r = r->next) ++k;
+  const bool back = target < k;
+  for (int n = 0; n < std::abs(target - k); ++n) {
+    z3dchange*& from = back ? a->behind : a->ahead;
+    z3dchange*& to = back ? a->ahead : a->behind;
+    z3dchange* r = from;
+    if (r == nullptr) break;
+    for (z3dchangedesign* e = r->designs; e != nullptr; e = e->next) {
+      zfolddesign* d = e->design;
+      if (d == nullptr || d->teargroup != design->teargroup) continue;
+      std::swap(e->invisible, d->invisible);
+      zmatrix3d& live = d->basefacep != nullptr ? d->basefacep->facetransform : d->transform;
+      std::swap(e->placement, live);
+    }
+    from = r->next;
+    r->next = to;
+    to = r;
+  }
+}
+
+void reexpressentries(z3danimation* a, zfolddesign* g, const zmatrix3d& old) {
+  if (a == nullptr || g == nullptr || g->basefacep == nullptr) return;
+  const zmatrix3d& now = g->basefacep->facetransform;
+  bool same = true;
+  for (int k = 0; k < 9; ++k) same = same && std::fabs(now.m[k] - old.m[k]) < 1e-5f;
+  if (same) return;
+  const zmatrix3d c = followedby(inverse3d(old), now);
+  for (z3dchange* list : {a->behind, a->ahead})
+    for (z3dchange* r = list; r != nullptr; r = r->next)
+      for (z3dchangedesign* e = r->designs; e != nullptr; e = e->next)
+        if (e->design == g) {
+          e->placement = followedby(e->placement, c);
+          e->basefacenumber = g->flagword;
+        }
+}
+
+bool curlflagfor(const zTearAwayAnimData* t, int last, int index, const zfold* bendfold, const zfold* fold) {
+  if (index != last) return bendfold != nullptr && bendfold == fold;
+  return t->narrowinside != 0 || t->chainend != 0;
+}
+
+void classifytearchain(zTearAwayAnimData* t, const z3danimation* a) {
+  t->narrowindex = thinfaceindex(t);
+  t->narrowinside = t->narrowindex > 0 && t->narrowindex < t->chainlength - 1 ? 1 : 0;
+  t->middlenarrow = t->narrowinside;
+  if (t->narrowindex >= 0 || a == nullptr || t->endframe <= t->startframe + 1) return;
+  int before = -1, k = 0;
+  for (const z3dchange* r = a->ahead; r != nullptr && k < t->endframe - t->startframe - 1; r = r->next, ++k)
+    for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) {
+      int place = 0;
+      for (int i = 0; i < t->chainlength; ++i)
+        if (t->chain[i].fold == e->fold) place = i;
+      if (place < before) t->narrowinside = 1;
+      before = place;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/fold/matrix3d.h"
+
 struct zdoc_tag;
 struct zfolddesign;
 struct zfoldface;
@@ -88,5 +90,13 @@ int removeteardesignframes(zdoc_tag* doc, zfolddesign* design);
 // 0 when the animation holds no tear-away of the design, else 1 when the
 // design has a narrow strip face, 2 when not.
 int tearstate(zdoc_tag* doc, zfolddesign* design);
+// Moves the animation to the target frame applying only the design
+// entries of the design's tear group (visibility and placement).
+void jumpgroupframes(z3danimation* anim, zdoc_tag* doc, zfolddesign* design, int target);
+// The design's entries in every frame follow a change of its base face
+// transform away from the old one.
+void reexpressentries(z3danimation* anim, zfolddesign* design, const zmatrix3d& old);
+bool curlflagfor(const zTearAwayAnimData* data, int last, int index, const zfold* bendfold, const zfold* fold);
+void classifytearchain(zTearAwayAnimData* data, const z3danimation* anim);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);

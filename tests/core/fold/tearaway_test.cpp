@@ -483,3 +483,39 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TearAway, GroupJumpsApplyOnlyTheGroupsDesignEntries) {
+  z3danimation* a = newanimation(doc_, 0);
+  z3dchange* r1 = newchange();
+  adddesignchange(r1, piece_)->invisible = 1;
+  r1->designs->placement.m[9] = 7;  // the piece moved in x
+  addfoldchange(r1, intact_, intact_->foldlist, 1.0f, 0, 0);
+  z3dchange* r2 = newchange();
+  adddesignchange(r2, intact_)->invisible = 1;
+  r1->next = r2;
+  a->ahead = r1;
+  recountframes(a);
+  const float angle = intact_->foldlist->angle;
+  jumpgroupframes(a, doc_, piece_, 3);
+  EXPECT_EQ(piece_->invisible, 1);
+  EXPECT_EQ(intact_->invisible, 1);
+  EXPECT_FLOAT_EQ(piece_->basefacep->facetransform.m[9], 7);
+  EXPECT_FLOAT_EQ(intact_->foldlist->angle, angle);  // fold entries are not applied
+  EXPECT_EQ(a->behind, r2);
+  jumpgroupframes(a, doc_, piece_, 1);
+  EXPECT_EQ(piece_->invisible, 0);
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_FLOAT_EQ(piece_->basefacep->facetransform.m[9], 0);
+  // The piece is turned over about x: its entries follow the turn.
+  const zmatrix3d old = piece_->basefacep->facetransform;
+  piece_->basefacep->facetransform.m[4] = -1;
+  piece_->basefacep->facetransform.m[8] = -1;
+  reexpressentries(a, piece_, old);
+  EXPECT_FLOAT_EQ(r1->designs->placement.m[4], -1);
+  EXPECT_FLOAT_EQ(r1->designs->placement.m[9], 7);
+  freeanimation(doc_, a);
+}
+
+}  // namespace
