@@ -1,5 +1,6 @@
 #include "core/fold/tearaway.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -398,21 +399,8 @@ int inittearaway(zdoc_tag* doc, int mode, zTearAwayAnimData* t) {
     t->curlsize = static_cast<float>(static_cast<int>(l / step + 0.99f)) * step;
     t->stepcount = t->chainlength;
   }
-  // What an earlier tear-away of the design left in the animation; the
-  // frames of an earlier one are replaced only when read back.
-  t->replacesframes = 0;
-  t->startframe = t->endframe = 0;
-  t->animpresent = doc->foldmodel->curanim != nullptr ? 1 : 0;
-  if (t->animpresent != 0) {
-    int k = 0;
-    getanimframes(doc, &k);
-    t->currentframe = k;
-    bool entries = false;
-    for (const z3dchange* r = doc->foldmodel->curanim->behind; r != nullptr; r = r->next)
-      entries = entries || r->designs != nullptr;
-    if (!entries) setgroupinvisible(doc, g, true);
-  }
-  (void)mode;
+  // What an earlier tear-away of the design left in the animation.
+  analysetearaway(mode, doc, t);
   if (t->curls == 0) t->curlangle = 0.0f;
   return 1;
 }
@@ -466,7 +454,20 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (anim->framecount == 0) anim->framecount = 1;
   makeanimcurrent(doc);
   s->curanim = anim;
-  if (t->animpresent != 0) gotoframe(doc, anim->framecount);
+  if (t->replacesframes != 0 && t->startframe > 0) {
+    // The earlier tear-away's frames give way to the new ones.
+    const int a0 = t->startframe > 1 ? t->startframe - 1 : t->startframe;
+    const int c = t->endframe - a0;
+    gotoframe(doc, a0);
+    for (int k = 0; k < c && anim->ahead != nullptr; ++k) {
+      z3dchange* r = anim->ahead;
+      anim->ahead = r->next;
+      r->next = nullptr;
+      freechange(&r);
+    }
+  } else if (t->animpresent != 0) {
+    gotoframe(doc, anim->framecount);
+  }
   z3dchange* kept = anim->ahead;
   anim->ahead = nullptr;
   if (t->continues == 0) addgroupentries(doc, g, newframe(anim, &anim->ahead), false);
@@ -669,4 +670,107 @@ void classifytearchain(zTearAwayAnimData* t, const z3danimation* a) {
       if (place < before) t->narrowinside = 1;
       before = place;
     }
+}
+
+int findtearframes(zdoc_tag* doc, z3danimation* a, zfolddesign* q, int* continues, int* wholemove) {
+  *continues = 0;
+  *wholemove = 0;
+  if (doc == nullptr || doc->foldmodel == nullptr || a == nullptr || q == nullptr) return 0;
+  doc->foldmodel->curanim = a;
+  gotoframe(doc, 1);
+  int v = 0, first = 0, b = 0, m = 0, e = 0, n = 2;
+  float saved[3] = {0, 0, 0};
+  for (const z3dchange* r = a->ahead; r != nullptr && e == 0; r = r->next, ++n) {
+    bool changes = r->folds != nullptr;
+    if (!changes && r->curves != nullptr)
+      for (int k : {2, 3, 4}) changes = changes || std::fabs(normalised(r->curves->bend[k] + kPi)) > 1e-5f;
+    const bool shortframe = r->duration < 0.061f;
+    if (!changes || (shortframe && n == v + 1))
+      for (const z3dchangedesign* d = r->designs; d != nullptr; d = d->next) {
+        if (d->design != q) continue;
+        const float* tr = d->placement.m + 9;
+        const bool moved = b != 0 && std::sqrt((tr[0] - saved[0]) * (tr[0] - saved[0]) +
+                                               (tr[1] - saved[1]) * (tr[1] - saved[1]) +
+                                               (tr[2] - saved[2]) * (tr[2] - saved[2])) > 0.1f;
+        if (d->invisible != 0 && !moved) {
+          if (v == 0) v = n;
+          continue;
+        }
+        if (v <= 0) continue;
+        if (n == v + 1) first = n;
+        if (shortframe && b == 0) {
+          b = n;
+          for (int k = 0; k < 3; ++k) saved[k] = tr[k];
+        } else if (!shortframe && b != 0 && moved) {
+          m = n;
+        }
+      }
+    if (b != 0 && n > b) {
+      bool turned = false;
+      for (const z3dchangefold* f = r->folds; f != nullptr; f = f->next)
+        turned = turned || (f->design == q && std::fabs(f->held[0] - f->values[0]) > 1e-5f);
+      for (const z3dchangecurve* c = r->curves; c != nullptr; c = c->next) turned = turned || c->design == q;
+      if (turned) {
+        e = n == b + 1 ? b : n;
+      } else if (m > b && n == m) {
+        e = m - 1;
+        *wholemove = 1;
+      }
+    }
+  }
+  if (e > first) {
+    *continues = 1;
+    return e;
+  }
+  if (e != 0) return first - 1;
+  *continues = first > 0 ? 1 : 0;
+  return 0;
+}
+
+void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
+  t->narrowindex = -1;
+  t->startframe = t->endframe = 0;
+  t->replacesframes = 0;
+  z3dstate* s = doc->foldmodel;
+  t->animpresent = s->curanim != nullptr ? 1 : 0;
+  if (t->animpresent == 0) return;
+  z3danimation* a = s->curanim;
+  int current = 0;
+  const int count = getanimframes(doc, &current);
+  t->currentframe = current;
+  bool entries = false;
+  for (const z3dchange* r = a->behind; r != nullptr; r = r->next) entries = entries || r->designs != nullptr;
+  if (!entries) setgroupinvisible(doc, t->design, true);
+  int continues = 0, whole = 0;
+  const int start = a->framecount > 3 ? findtearframes(doc, a, t->design, &continues, &whole) : 0;
+  if (start > 0 && t->chainlength >= 1) {
+    t->replacesframes = 1;
+    gotoframe(doc, start);
+    // The frames from the start: the peeling, ended by the move-away frame.
+    float summed = 0.0f;
+    int end = start, k = start;
+    for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) {
+      ++k;
+      summed += r->duration;
+      bool ours = true;
+      for (const z3dchangefold* f = r->folds; f != nullptr; f = f->next) ours = ours && f->design == t->design;
+      for (const z3dchangecurve* c = r->curves; c != nullptr; c = c->next) ours = ours && c->design == t->design;
+      if (r->designs != nullptr && k > start + 1) {
+        t->moveduration = r->duration;
+        t->moveinvisible = r->designs->invisible;
+        end = k;
+        break;
+      }
+      if (!ours) break;
+      end = k;
+    }
+    t->startframe = start;
+    t->endframe = std::min(end, count);
+    t->longearlier = start > 2 || end < count ? 1 : 0;
+    t->totaltime = std::fmax(0.0f, summed - t->moveduration);
+    t->continues = static_cast<int16_t>(continues);
+    if (whole != 0) t->wholepiece = 1;
+    classifytearchain(t, a);
+  }
+  gotoframe(doc, mode == 1 || t->startframe == 0 ? current : t->startframe);
 }

@@ -98,5 +98,11 @@ void jumpgroupframes(z3danimation* anim, zdoc_tag* doc, zfolddesign* design, int
 void reexpressentries(z3danimation* anim, zfolddesign* design, const zmatrix3d& old);
 bool curlflagfor(const zTearAwayAnimData* data, int last, int index, const zfold* bendfold, const zfold* fold);
 void classifytearchain(zTearAwayAnimData* data, const z3danimation* anim);
+// The earlier tear-away of the design in the animation: the frame found
+// (0 none), whether it only showed the design and whether it moved the
+// piece as a whole.
+int findtearframes(zdoc_tag* doc, z3danimation* anim, zfolddesign* design, int* continues, int* wholemove);
+// Reads an earlier tear-away of the record's design back into the record.
+void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* data);
 // Frames of the ordinary animation from the current one on: 1 + behind + ahead.
 void recountframes(z3danimation* anim);

@@ -519,3 +519,31 @@ TEST_F(TearAway, GroupJumpsApplyOnlyTheGroupsDesignEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TearAway, AnEarlierWholePieceTearIsReadBack) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_EQ(a->framecount, 4);
+  int continues = -1, whole = -1;
+  EXPECT_GT(findtearframes(doc_, a, piece_, &continues, &whole), 0);
+  EXPECT_EQ(whole, 1);
+  // A second tear of the same piece finds the first and will replace it.
+  zTearAwayAnimData again = data_;
+  again.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+  again.chain[0] = data_.chain[0];
+  ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+  EXPECT_EQ(again.replacesframes, 1);
+  EXPECT_EQ(again.wholepiece, 1);
+  EXPECT_FLOAT_EQ(again.moveduration, 3.0f);
+  EXPECT_GT(again.startframe, 0);
+  EXPECT_LE(again.endframe, a->framecount);
+  // Made again, it takes the earlier one's place: still four frames.
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &again), 1);
+  EXPECT_EQ(findanimation(doc_, 0)->framecount, 4);
+  iClearTearAwayAnim_impl(&again);
+}
+
+}  // namespace
