@@ -372,7 +372,7 @@ zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zcomparerec* compare, 
   });
 }
 
-int isetbaseface(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfolddesign* face, int a, int b, int c, int d,
+int isetbaseface(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfoldface* face, int a, int b, int c, int d,
                  int e) {
   return frmessage([&] {
     return frbracket(doc, view, [&] {

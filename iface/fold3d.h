@@ -96,7 +96,7 @@ zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zcomparerec* compare, 
                           zfoldface** faces2, char* text, int* last);
 // Sets the base face under the crash-log guard: 0 set, 1 refused, 2 after
 // an exception.
-int isetbaseface(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfolddesign* face, int a, int b, int c, int d,
+int isetbaseface(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfoldface* face, int a, int b, int c, int d,
                  int e);
 // Fold angle in degrees of the selected crease, else of the selected
 // bend's measured side; 0 without either.

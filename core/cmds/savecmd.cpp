@@ -12,6 +12,8 @@
 #include "core/fold/foldscene.h"
 #include "core/func/externalfiles.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/outlinerebuild.h"
+#include "core/fold/foldservices.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -366,9 +368,17 @@ int isavepaste_impl(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, 
   clearmsg();
   std::vector<int32_t> kept;
   const bool fold = mode == kSaveFoldSubset && is3ddocument(doc);
-  if (fold) keep3dviewstate(doc, &kept);
+  // The faces are saved with the outlines they were first built with.
+  zoutlinerec outlines{};
+  if (fold) {
+    keep3dviewstate(doc, &kept);
+    iSetOrigFaceOutlines_impl(doc, &outlines);
+  }
   const int result = savecommand(file, mode, 0, false, true, 0);
-  if (fold) restore3dviewstate(doc, kept);
+  if (fold) {
+    iresetFaceOutlines_impl(doc, &outlines);
+    restore3dviewstate(doc, kept);
+  }
   clearcmdstate();
   clearmsg();
   popdocview();

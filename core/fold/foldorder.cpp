@@ -1475,11 +1475,10 @@ int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capa
 }
 
 bool addjointtolink(zfoldjoint* joint, zlinkentry* link) {
-  for (int i = 0; i < link->njoints && i < 6; ++i)
-    if (link->joints[i] == joint) return true;
-  // A seventh joint on one entry is not registered.
-  if (link->njoints >= 6) return false;
-  link->joints[link->njoints++] = joint;
+  for (const zfoldjoint* j : link->joints)
+    if (j == joint) return true;
+  link->joints.push_back(joint);
+  link->njoints = static_cast<int32_t>(link->joints.size());
   return true;
 }
 

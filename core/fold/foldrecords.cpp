@@ -1,4 +1,6 @@
 #include "core/fold/foldrecords.h"
+
+#include "core/fold/curvefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 
@@ -160,6 +162,7 @@ void freefoldcontents(zfold* fold) {
   idelitemlist_impl(&fold->items3);
   freebend(fold);
   idelitemlist_impl(&fold->drawnline);
+  freecurvefoldrec(&fold->curverecord);
   CleanUpHoleSecStruct_impl(&fold->sideloops[0]);
   CleanUpHoleSecStruct_impl(&fold->sideloops[1]);
 }

@@ -249,7 +249,9 @@ struct zlinkentry {
   // Carries the geometry of the entry's side into its partner's plane.
   ztransform_tag placement{0, 0, 1, 0, 0, 1};
   zmatrix3d transform = kIdentity3d;
-  zfoldjoint* joints[6] = {};
+  // The loop records made when the entry's pair was closed, every one of
+  // them, so that releasing the pair takes them all away again.
+  std::vector<zfoldjoint*> joints;
   int32_t njoints = 0;
   zlinkentry* next = nullptr;
 };

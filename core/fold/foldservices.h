@@ -12,7 +12,7 @@ void new3dstate(z3dstate** state);
 void clearframefitmarks(zdoc_tag* doc);
 int getanimframes(zdoc_tag* doc, int* records);
 void startanimplay(zdoc_tag* doc, zview_tag* view, int a, int b, int c, int d, int start, int last);
-bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfolddesign* face, int a, int b, int c, int d, int e);
+bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int a, int b, int c, int d, int e);
 int imateall_impl(zdoc_tag* doc);
 int ideleteFrame_impl();
 int iSetOrigFaceOutlines_impl(zdoc_tag* doc, zoutlinerec* outlines);

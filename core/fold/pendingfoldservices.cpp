@@ -7,35 +7,6 @@ void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
   setmsg("NOTIMP");
 }
 
-bool isetbaseface_impl(zdoc_tag*, zfolddesign*, zfolddesign*, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return false;
-}
-
-int imateall_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSetOrigFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iresetFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-zfolddesign* iGetBadDesign_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-void iClearUndoBaseFace_impl() {
-  setmsg("NOTIMP");
-}
-
 int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
   setmsg("NOTIMP");
   return 0;
@@ -49,10 +20,6 @@ int iSelectFold_impl(zwnddata_tag*, int, int, float, int) {
 int iSelectWindowFold_impl(zwnddata_tag*, int, int, int, int, zselwindow3d*) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void isetFoldLineProperty_impl(zselitemref*, int, int, int, float) {
-  setmsg("NOTIMP");
 }
 
 int iFoldToMeet_impl() {
@@ -111,15 +78,6 @@ int iSetShadow_impl(zdoc_tag*, int, float, float) {
 int iClearShadow_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
-}
-
-int iMakeTearAwayAnim_impl(zdoc_tag*, zTearAwayAnimData*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iClearTearAwayAnim_impl(zTearAwayAnimData*) {
-  setmsg("NOTIMP");
 }
 
 float iNextPlayAnimation_impl(zdoc_tag*, zplayrec*) {

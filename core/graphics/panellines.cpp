@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/foldlinetypes.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
@@ -89,21 +90,6 @@ bool cutlike(zdoc_tag* doc, int code) {
   return r->gentype == 1 || r->kind == 12 || r->kind == 16;
 }
 
-bool inlist(zdoc_tag* doc, const char* list, const char* ref) {
-  char name[64];
-  std::snprintf(name, sizeof name, "FOLDA.N%s", list);
-  float n = 0.0f;
-  if (!varexists(doc, name) || getrealvarbyname(doc, name, &n) == 0) return false;
-  const int count = n > 10000.0f ? 10000 : static_cast<int>(n);
-  for (int i = 1; i <= count; ++i) {
-    std::snprintf(name, sizeof name, "FOLDA.%s.I%d$", list, i);
-    char text[300];
-    if (!varexists(doc, name) || gettextvarbyname(doc, name, text, sizeof text - 1) == 0) continue;
-    if (std::strcmp(text, ref) == 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void panellinefilter(zdoc_tag*, const zview_tag* view, zseldata* out) {
@@ -134,49 +120,6 @@ bool isonoutline(const zholesec* loops, const zitem* item) {
   return false;
 }
 
-namespace {
-
-// A listed key matches the line's key in its short form ("(:,7)") or with
-// two decimals ("(:,7.00)"); a suffix after the last '#' is no part of it.
-bool keymatches(const char* listed, const char* shortkey, const char* longkey) {
-  std::string t = listed;
-  const size_t hash = t.rfind('#');
-  if (hash != std::string::npos && hash > 0) t.resize(hash);
-  return t == shortkey || t == longkey;
-}
-
-bool textvar(zdoc_tag* doc, const char* name, char* text, size_t size) {
-  return varexists(doc, name) && gettextvarbyname(doc, name, text, static_cast<int>(size) - 1) != 0;
-}
-
-bool realvar(zdoc_tag* doc, const char* name, float* value) {
-  return varexists(doc, name) && getrealvarbyname(doc, name, value) != 0;
-}
-
-}  // namespace
-
-namespace {
-
-// A type whose list grew long keeps its lines as a selection text instead.
-bool inselectiontext(zdoc_tag* doc, const char* list, const zitemtree* section, int number) {
-  char name[64];
-  std::snprintf(name, sizeof name, "FOLDA.%s.S1$", list);
-  if (!varexists(doc, name)) return false;
-  std::vector<char> text(4000, '\0');
-  if (gettextvarbyname(doc, name, text.data(), static_cast<int>(text.size()) - 1) == 0) return false;
-  zselection selection{};
-  initselection(0, &selection);
-  parseseltext(doc, text.data(), &selection, 0);
-  bool found = false;
-  foreachrefnode(selection.refs, [&](const zselitemref&, zitemtree* sec, int num, zitemtree*) {
-    if (sec == section && num == number) found = true;
-  });
-  idelselitemlst_impl(&selection.refs);
-  return found;
-}
-
-}  // namespace
-
 int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item) {
   bool hasangle = false;
   float angle = 0.0f;
@@ -186,58 +129,11 @@ int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item) {
 int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item, bool* hasangle, float* angle) {
   *hasangle = false;
   *angle = 0.0f;
-  const int code = ashdr(const_cast<zitem*>(item))->typecode;
-  const bool cut = cutlike(doc, code);
-  int cls = cut ? 2 : 0;
-  if (doc == nullptr || node == nullptr) return cls;
+  if (doc == nullptr || node == nullptr) return cutlike(doc, ashdr(const_cast<zitem*>(item))->typecode) ? 2 : 0;
   zkeepmsg keep;
-  // The fold lists name lines by their reference text.
-  char path[512] = "";
-  appendsectionpath(0, node, nullptr, path, sizeof path);
-  char ref[600];
-  char longref[600];
-  char num[32];
-  std::snprintf(num, sizeof num, "%4.2f", getitemnumber(item) / 100.0);
-  std::snprintf(longref, sizeof longref, "(%s%s,%s)", path[0] == ':' ? "" : ":", path, num);
-  size_t n = std::strlen(num);
-  if (n > 0 && num[n - 1] == '0') num[--n] = '\0';
-  if (n > 0 && num[n - 1] == '0') num[--n] = '\0';
-  if (n > 0 && num[n - 1] == '.') num[--n] = '\0';
-  std::snprintf(ref, sizeof ref, "(%s%s,%s)", path[0] == ':' ? "" : ":", path, num);
-  static const char* const lists[6] = {"NORMC", "KNOCK", "BREAK", "TEAR", "TEARF", "TEARV"};
-  bool listed = false;
-  for (int k = 0; k < 6 && !listed; ++k)
-    if (inlist(doc, lists[k], ref) || inlist(doc, lists[k], longref) ||
-        inselectiontext(doc, lists[k], node, getitemnumber(item))) {
-      cls = k;
-      listed = true;
-    }
-  if (cls != 0 && cls != 4) return cls;
-  // A fold of a numbered design (the first under "FOLDA.", the others under
-  // "FOLDA.D<d>.") keeps its angle beside its key.
-  for (int d = 1; d < 1000; ++d) {
-    char prefix[32];
-    if (d == 1) std::snprintf(prefix, sizeof prefix, "FOLDA.");
-    else std::snprintf(prefix, sizeof prefix, "FOLDA.D%d.", d);
-    char name[64];
-    std::snprintf(name, sizeof name, "%sNFOLDS", prefix);
-    float count = 0.0f;
-    if (!realvar(doc, name, &count)) break;
-    const int folds = count > 10000.0f ? 10000 : static_cast<int>(count);
-    for (int k = 1; k <= folds; ++k) {
-      std::snprintf(name, sizeof name, "%sI%d$", prefix, k);
-      char text[300];
-      if (!textvar(doc, name, text, sizeof text) || !keymatches(text, ref, longref)) continue;
-      std::snprintf(name, sizeof name, "%sA%d", prefix, k);
-      float a = 0.0f;
-      if (realvar(doc, name, &a)) {
-        *hasangle = true;
-        *angle = code == 8 || code == 9 ? -a : a;
-      }
-      return cls;
-    }
-  }
-  return cls;
+  int type = 0;
+  getfoldlineproperty(doc, node, item, &type, hasangle, angle);
+  return type;
 }
 
 bool ispanelline(zdoc_tag* doc, const zitemtree* node, const zholesec* outline, const zitem* item) {

@@ -604,9 +604,11 @@ TEST_F(FoldAngles, LinkedDesignsAndJointSlotsHaveTheirLimits) {
   zlinkentry* l = chain[0]->links;
   zfold* f[2] = {nullptr, nullptr};
   zfoldface* faces[2] = {chain[0]->facelist, chain[0]->facelist};
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE(addjointtolink(newjoint(chain[0], nullptr, 0, f, faces, 2, 0), l));
-  EXPECT_FALSE(addjointtolink(newjoint(chain[0], nullptr, 0, f, faces, 2, 0), l));
-  EXPECT_EQ(l->njoints, 6);
+  // An entry keeps every joint of its closed pair, the seventh too.
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(addjointtolink(newjoint(chain[0], nullptr, 0, f, faces, 2, 0), l));
+  zfoldjoint* again = l->joints[3];
+  EXPECT_TRUE(addjointtolink(again, l));
+  EXPECT_EQ(l->njoints, 7);
 }
 
 TEST_F(FoldAngles, TubeThroughALinkWithoutPartnerDoesNotClose) {

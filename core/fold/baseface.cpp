@@ -1,0 +1,373 @@
+#include "core/fold/baseface.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/mates.h"
+#include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
+#include "core/fold/teargroups.h"
+#include "core/geom/itemends.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The base faces noted before a change is confirmed: each design once, with
+// the 1-based place of its first base face. It grows as needed, so that the
+// undo of a large conversion gives every design its base face back.
+struct zbaseundo {
+  zfolddesign* design;
+  int place;
+};
+std::vector<zbaseundo>* gbaseundo = nullptr;
+
+bool indesignlist(const z3dstate* s, const zfolddesign* d) {
+  for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
+    if (e == d) return true;
+  return false;
+}
+
+bool inlist(const zfolddesign* list, const zfolddesign* d) {
+  for (const zfolddesign* e = list; e != nullptr; e = e->next)
+    if (e == d) return true;
+  return false;
+}
+
+bool hasface(const zfolddesign* d, const zfoldface* face) {
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (f == face) return true;
+  return false;
+}
+
+void centre(const zitem* outline, float* cx, float* cy) {
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    x0 = std::fmin(x0, std::fmin(g.startx, g.endx));
+    x1 = std::fmax(x1, std::fmax(g.startx, g.endx));
+    y0 = std::fmin(y0, std::fmin(g.starty, g.endy));
+    y1 = std::fmax(y1, std::fmax(g.starty, g.endy));
+  }
+  *cx = x0 <= x1 ? (x0 + x1) / 2 : 0.0f;
+  *cy = y0 <= y1 ? (y0 + y1) / 2 : 0.0f;
+}
+
+void releasedisplay(zdoc_tag* doc, zfolddesign* d) {
+  releasedesignfaces(doc, d);
+  leaveposebuffers(doc, d, true);
+}
+
+}  // namespace
+
+void savebaseundo(zfolddesign* design) {
+  if (design == nullptr || design->basefacep == nullptr) return;
+  const int place = getfacenumber(design, design->basefacep);
+  if (place <= 0) return;
+  if (gbaseundo == nullptr) gbaseundo = new std::vector<zbaseundo>;
+  for (const zbaseundo& e : *gbaseundo)
+    if (e.design == design) return;
+  gbaseundo->push_back({design, place});
+}
+
+int baseundocount() { return gbaseundo != nullptr ? static_cast<int>(gbaseundo->size()) : 0; }
+
+void clearbaseundo() {
+  delete gbaseundo;
+  gbaseundo = nullptr;
+}
+
+z3dchangedesign* newdesignnode(zfolddesign* design, z3dchange* record) {
+  z3dchangedesign* e = newchangedesign();
+  e->design = design;
+  const int place = design->basefacep != nullptr ? getfacenumber(design, design->basefacep) : 0;
+  e->basefacenumber = static_cast<int16_t>(place > 0 ? place : 0);
+  e->invisible = design->invisible;
+  if (design->vertexdata != nullptr || design->basefacep == nullptr) {
+    e->placement = design->transform;
+    for (int k = 0; k < 3; ++k) e->refpoint[k] = design->transform.m[9 + k];
+  } else {
+    const zmatrix3d& t = design->basefacep->facetransform;
+    e->placement = t;
+    float cx = 0, cy = 0;
+    centre(design->basefacep->outlineitems, &cx, &cy);
+    for (int k = 0; k < 3; ++k) e->refpoint[k] = t.m[k] * cx + t.m[3 + k] * cy + t.m[9 + k];
+  }
+  z3dchangedesign** tail = &record->designs;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = e;
+  return e;
+}
+
+void restorebaseundo(zdoc_tag* doc) {
+  if (gbaseundo == nullptr) return;
+  if (doc == nullptr || doc->foldmodel == nullptr) {
+    clearbaseundo();
+    return;
+  }
+  z3dstate* s = doc->foldmodel;
+  z3dchange* r = newchange();
+  for (const zbaseundo& e : *gbaseundo) {
+    if (!indesignlist(s, e.design) || e.design->foldlist == nullptr) continue;
+    z3dchangedesign* n = newdesignnode(e.design, r);
+    n->basefacenumber = static_cast<int16_t>(e.place);
+    for (zfold* f = e.design->foldlist; f != nullptr; f = f->masterlink)
+      addfoldchange(r, e.design, f, f->angle, f->angle2, f->value3);
+  }
+  r->flag = 1;
+  if (changeempty(r)) {
+    freechange(&r);
+  } else {
+    r->next = s->changeundo;
+    s->changeundo = r;
+  }
+  clearbaseundo();
+}
+
+void addbaddesign(zfolddesign* design, zdoc_tag* doc, zfoldface* face, bool repair) {
+  if (design == nullptr || doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  for (int k = 0; k < s->nbaddesigns; ++k)
+    if (s->baddesigns[k] == design) return;
+  if (s->nbaddesigns >= 4) return;
+  design->badface = face;
+  s->baddesigns[s->nbaddesigns++] = design;
+  if (!repair || face == nullptr || face->outlineitems == nullptr) return;
+  zitem* outline = icopyitemlist_impl(face->outlineitems, nullptr);
+  for (int k = 0; k < 1000 && repairoutline(&outline, 0.02f); ++k) {
+  }
+  for (int k = 0; k < 1000 && repairoutline(&outline, 10.0f); ++k) {
+  }
+  if (face->outlinesection == nullptr) {
+    idelitemlist_impl(&face->outlineitems);
+    face->outlineitems = outline;
+  } else {
+    idelitemlist_impl(&outline);
+  }
+}
+
+int checkdegeneratefaces(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr) return 0;
+  int n = 0;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    const bool degenerate =
+        f->outlineitems == nullptr || std::fabs(calcchainarea(f->outlineitems)) < 0.005f * listlength(f->outlineitems);
+    if (!degenerate) continue;
+    ++n;
+    addbaddesign(design, doc, f, true);
+  }
+  return n;
+}
+
+zfolddesign* getbaddesign(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  z3dstate* s = doc->foldmodel;
+  for (int k = 0; k < s->nbaddesigns;) {
+    zfolddesign* d = s->baddesigns[k];
+    if (indesignlist(s, d) && d->badface != nullptr && hasface(d, d->badface)) return d;
+    for (int j = k + 1; j < s->nbaddesigns; ++j) s->baddesigns[j - 1] = s->baddesigns[j];
+    s->baddesigns[--s->nbaddesigns] = nullptr;
+  }
+  return nullptr;
+}
+
+void removebaseless(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  zdoc_tag* source = s->sourcedocument;
+  std::vector<zfolddesign*> gone;
+  for (zfolddesign* d = s->newdesigns; d != nullptr; d = d->next)
+    if (d->basefacep == nullptr) gone.push_back(d);
+  for (zfolddesign* d : gone) {
+    if (s->newdesigns == d) s->newdesigns = d->next;
+    for (zfolddesign** slot = &s->designlist; *slot != nullptr; slot = &(*slot)->next)
+      if (*slot == d) {
+        *slot = d->next;
+        break;
+      }
+    for (int k = 0; k < s->nbaddesigns; ++k)
+      if (s->baddesigns[k] == d) s->baddesigns[k] = nullptr;
+    if (s->focusdesign == d) s->focusdesign = nullptr;
+    d->next = nullptr;
+    releasedisplay(doc, d);
+    freedesignlist(&d, 1);
+  }
+  getbaddesign(doc);
+  s->sourcedocument = source;
+}
+
+void reversefolddirs(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->linekind == 2 || !foldagainstfaces(f)) continue;
+    std::swap(f->start[0], f->end[0]);
+    std::swap(f->start[1], f->end[1]);
+    f->direction[0] = -f->direction[0];
+    f->direction[1] = -f->direction[1];
+    f->angle2 = -f->angle2;
+    reverseitemlist(&f->items);
+    reverseitemlist(&f->items2);
+  }
+}
+
+zfolddesign* iGetBadDesign_impl(zdoc_tag* doc) { return getbaddesign(doc); }
+
+void iClearUndoBaseFace_impl() { clearbaseundo(); }
+
+bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int keep, int keepangles, int connected,
+                       int select, int mode) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return false;
+  z3dstate* s = doc->foldmodel;
+  zfolddesign*& N = s->newdesigns;
+  int k = 0;
+  for (zfolddesign* d = N; d != nullptr; d = d->next)
+    if (d->tearpart <= 0) ++k;
+  const bool many = k > 1;
+  const bool confirm = mode == 1 || mode == 2;
+  const bool head = design == N && N != nullptr;
+  const bool notfirst = design != s->designlist;
+  // 1. The design whose face was clicked.
+  zfolddesign* T = design;
+  if (head) {
+    for (zfolddesign* d = N; d != nullptr; d = d->next)
+      if (d->tearpart <= 0 && face != nullptr && hasface(d, face)) {
+        T = d;
+        break;
+      }
+  }
+  const bool fresh = T->basefacep == nullptr && (!confirm || !many);
+  if (face == nullptr && T->next == nullptr) face = fresh ? T->facelist : T->basefacep;
+  if (head) {
+    if (confirm && many) {
+      removebaseless(doc);
+      if (!inlist(N, T)) {
+        T = N;
+        if (T != nullptr) face = T->basefacep;
+      }
+      if (N == nullptr) return false;
+    } else if (!confirm && many && face != nullptr && face == T->basefacep) {
+      // A second click on the chosen face takes the choice back.
+      T->basefacep = nullptr;
+      T->baseface = 0;
+      return true;
+    }
+  }
+  bool tearpart = false;
+  for (zfolddesign* d = N; d != nullptr; d = d->next) tearpart = tearpart || d->tearpart > 0;
+  zfolddesign* teardesign = tearpart ? T : nullptr;
+  zfoldface* tearface = tearpart ? face : nullptr;
+  if (mode == 0 || mode == 1) clearbaseundo();
+  if (fresh) {
+    excludeonefacefolds(T);
+  } else if (mode == 3) {
+    savebaseundo(T);
+  } else if (mode == 2) {
+    restorebaseundo(doc);
+  }
+  const bool all = head && confirm && select == 0;
+  bool reset = false;
+  if (face != nullptr) {
+    reset = fresh || keep != 0 || head;
+    const auto copyplacements = [&] {
+      for (zfolddesign* d = N; d != nullptr; d = d->next)
+        if (d->basefacep != nullptr) d->basefacep->facetransform = d->transform;
+    };
+    // A placement read back from the saved base transform is kept; every
+    // step with a face takes the mark away.
+    bool restored = false;
+    for (zfolddesign* d = N; d != nullptr; d = d->next) restored = restored || d->placementrestored != 0;
+    if (restored) copyplacements();
+    else if (reset && !many) face->facetransform = kIdentity3d;
+    else if (fresh) copyplacements();
+    for (zfolddesign* d = N; d != nullptr; d = d->next) d->placementrestored = 0;
+    const int foldmode = fresh || confirm ? 2 : 0;
+    if (all) {
+      for (zfolddesign* e = N; e != nullptr; e = e->next) {
+        if (connected > 0) e->ignoreconnected = connected == 2 ? 1 : 0;
+        zfoldface* b = e->basefacep != nullptr ? e->basefacep : e->facelist;
+        if (b == nullptr) continue;
+        if (keepangles == 0)
+          for (zfold* f = e->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
+        makebaseface(doc, e, b, foldmode);
+        reversefolddirs(e);
+      }
+    } else if (confirm) {
+      makebaseface(doc, T, face, foldmode);
+    } else {
+      T->basefacep = face;
+      T->baseface = static_cast<int16_t>(getfacenumber(T, face));
+    }
+  }
+  const bool refold = s->refoldrequested != 0;
+  s->refoldrequested = 0;
+  if (keepangles == 0 && all) {
+    for (zfolddesign* d = N; d != nullptr; d = d->next) {
+      if (d->basefacep != nullptr) d->basefacep->facetransform = kIdentity3d;
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+        if (f->bendrecord != nullptr) {
+          std::free(f->bendrecord);
+          f->bendrecord = nullptr;
+        }
+      for (zfoldmate* m = d->mates; m != nullptr; m = m->next) m->pending = 0;
+    }
+  }
+  if (refold || reset || !fresh) {
+    std::vector<zfolddesign*> targets;
+    if (all) {
+      for (zfolddesign* d = N; d != nullptr; d = d->next) targets.push_back(d);
+    } else {
+      for (zfold* f = T->foldlist; f != nullptr; f = f->masterlink)
+        if (f->sideflag != 0) f->excluded = 1;
+      targets.push_back(T);
+    }
+    for (zfolddesign* d : targets) {
+      releasedisplay(doc, d);
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+        if (f->excluded != 1) calcft(doc, d, f, false);
+    }
+  }
+  (void)teardesign;
+  (void)tearface;
+  if (all) {
+    for (zfolddesign* d = N; d != nullptr; d = d->next) releasedisplay(doc, d);
+  } else {
+    releasedisplay(doc, T);
+  }
+  if (select != 0 && s->viewmode != 1 && s->viewmode != 4) {
+    s->focusdesign = T;
+    s->focusmode = 2;
+  }
+  if (confirm) {
+    const int saved = notfirst ? 0 : animtearpieces(doc, s->sourcedocument);
+    if (tearpart && saved <= 1)
+      for (zfolddesign* d = N; d != nullptr; d = d->next) placeteargroupof(doc, d, keepangles != 0);
+  }
+  if (notfirst) s->sourcedocument = nullptr;
+  if (confirm) {
+    rebuildalloutlines(doc);
+    std::vector<zfolddesign*> set;
+    for (zfolddesign* d = N; d != nullptr; d = d->next) set.push_back(d);
+    refoldset(doc, set, s->designlist, true);
+    if (s->failface == nullptr) refoldclosures(doc);
+    rematchmates(doc);
+    N = nullptr;
+  }
+  return s->failface == nullptr;
+}

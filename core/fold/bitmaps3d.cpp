@@ -1,0 +1,107 @@
+#include "core/fold/bitmaps3d.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fold/foldscene.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+
+void makematrix3d(const float o[3], const float x[3], const float y[3], const float z[3], zmatrix3d* out) {
+  for (int k = 0; k < 3; ++k) {
+    out->m[k] = x[k];
+    out->m[3 + k] = y[k];
+    out->m[6 + k] = z[k];
+    out->m[9 + k] = o[k];
+  }
+}
+
+bool samerotation3d(const zmatrix3d& a, const zmatrix3d& b) {
+  for (int k = 0; k < 9; ++k)
+    if (!(std::fabs(a.m[k] - b.m[k]) < 1e-5f)) return false;
+  return true;
+}
+
+void copyrenderedpixels(const uint32_t* rendered, int width, int height, zbitmap24* bm) {
+  if (rendered == nullptr || bm == nullptr || bm->pixels == nullptr) return;
+  const int w = width < bm->width ? width : bm->width;
+  const int h = height < bm->height ? height : bm->height;
+  for (int row = 0; row < h; ++row) {
+    uint8_t* out = bm->pixels + static_cast<size_t>(row) * static_cast<size_t>(bm->stride);
+    const uint32_t* in = rendered + static_cast<size_t>(row) * static_cast<size_t>(width);
+    for (int col = 0; col < w; ++col) {
+      const uint32_t p = in[col] & 0xFFFFFFu;
+      if (p == 0xFFFFFFu) continue;
+      out[3 * col] = static_cast<uint8_t>(p & 0xFF);
+      out[3 * col + 1] = static_cast<uint8_t>((p >> 8) & 0xFF);
+      out[3 * col + 2] = static_cast<uint8_t>((p >> 16) & 0xFF);
+    }
+  }
+}
+
+int render3dtodib(zdoc_tag* doc, zview_tag* view, int width, int height, zbitmap24* bm) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->viewmode < 2 || bm == nullptr) return 0;
+  (void)view;
+  if (width <= 0 || height <= 0 || bm->pixels == nullptr) return 0;
+  // The scene's picture comes from the renderer, which has not landed.
+  setmsg("NOTIMP");
+  return 0;
+}
+
+bool sameboardkey(const zboardkey& a, float x, const zboardkey& b, float y) {
+  if (!(std::fabs(x - y) <= 0.1f)) return false;
+  for (int k = 0; k < 4; ++k)
+    if (a.colours[k] != b.colours[k]) return false;
+  return true;
+}
+
+zboardkey boardkeyof(const zfolddesign* d) {
+  zboardkey k;
+  k.colours[0] = d->inside.diffuse;
+  k.colours[1] = d->inside.ambient;
+  k.colours[2] = d->inside.specular;
+  k.colours[3] = d->inside.emission;
+  k.specular = d->inside.specularpercent;
+  return k;
+}
+
+int buildboardtable(zdoc_tag* doc, zimagetable* table, int* index, int capacity) {
+  if (doc == nullptr || doc->foldmodel == nullptr || table == nullptr) return 0;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next, ++n) {
+    if (n < capacity) index[n] = -1;
+    if (d->vertexdata != nullptr) continue;
+    zfolddesign* master = d->masterp != nullptr ? d->masterp : d;
+    const float value = d->allowance();
+    int found = -1;
+    for (int e = 0; e < table->count && found < 0; ++e) {
+      const zexportimage& x = table->entries[e];
+      zfolddesign* xm = x.design->masterp != nullptr ? x.design->masterp : x.design;
+      if (xm == master || (x.picture == nullptr && sameboardkey(x.key, x.value, boardkeyof(d), value))) found = e;
+    }
+    if (found < 0) {
+      if (table->count == table->capacity) {
+        const int grown = table->capacity + 20;
+        void* p = std::realloc(table->entries, static_cast<size_t>(grown) * sizeof(zexportimage));
+        if (p == nullptr) return table->count;
+        table->entries = static_cast<zexportimage*>(p);
+        table->capacity = grown;
+      }
+      zexportimage& x = table->entries[table->count];
+      x = zexportimage{};
+      x.design = d;
+      x.key = boardkeyof(d);
+      x.value = value;
+      found = table->count++;
+    }
+    if (n < capacity) index[n] = found;
+  }
+  return table->count;
+}
+
+void freeimagetable(zimagetable* table) {
+  if (table == nullptr) return;
+  std::free(table->entries);
+  *table = zimagetable{};
+}

@@ -1,0 +1,319 @@
+#include "core/fold/curvefolds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "core/fold/foldscene.h"
+#include "core/fold/rangefault.h"
+#include "core/fold/segmentcounts.h"
+#include "core/geom/itemends.h"
+
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+int rule(const zitem* i) { return ashdr(const_cast<zitem*>(i))->typecode; }
+
+float length(const zitem* i) { return asline(i)->geom.length; }
+
+float linedistance(float px, float py, float ax, float ay, float bx, float by) {
+  const float l = std::hypot(bx - ax, by - ay);
+  if (l <= 0.0f) return std::hypot(px - ax, py - ay);
+  return std::fabs((px - ax) * (by - ay) - (py - ay) * (bx - ax)) / l;
+}
+
+// The short item s joined to its neighbour n (s before n when first).
+bool absorb(zitem* s, zitem* n, bool first, float b) {
+  if (s->type != ITEM_LINE || n->type != ITEM_LINE) return false;
+  if (rule(s) != rule(n) || rule(s) == 99 || rule(n) == 14 || rule(n) == 3) return false;
+  zgeomline& gs = asline(s)->geom;
+  zgeomline& gn = asline(n)->geom;
+  if (gs.radius > 0.0f || gn.radius > 0.0f) return false;
+  const float ax = first ? gs.startx : gn.startx, ay = first ? gs.starty : gn.starty;
+  const float bx = first ? gn.endx : gs.endx, by = first ? gn.endy : gs.endy;
+  const float jx = first ? gs.endx : gs.startx, jy = first ? gs.endy : gs.starty;
+  if (linedistance(jx, jy, ax, ay, bx, by) > b) return false;
+  gn.startx = ax, gn.starty = ay, gn.endx = bx, gn.endy = by;
+  calcgeomlength(&gn);
+  return true;
+}
+
+}  // namespace
+
+int curvewantedcount(int b, float chainlength, float step, int items) {
+  int n = b != 0 ? 8 : (step > 0.0f ? static_cast<int>(chainlength / step) : 4);
+  if (n < items) n = items;
+  if (n < 4) n = 4;
+  if (n > 60) n = 60;
+  return n;
+}
+
+void mergeshortitems(zitem** items, float a, float b) {
+  if (items == nullptr) return;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    zitem* prev = nullptr;
+    for (zitem* i = *items; i != nullptr; prev = i, i = i->next) {
+      if (i->type != ITEM_LINE || length(i) >= a) continue;
+      zitem* into = i->next != nullptr ? i->next : prev;
+      if (into == nullptr || !absorb(i, into, into == i->next, b)) continue;
+      if (prev != nullptr) prev->next = i->next;
+      else *items = i->next;
+      i->next = nullptr;
+      ideleteitem_impl(&i);
+      changed = true;
+      break;
+    }
+  }
+}
+
+namespace {
+
+struct zpiece {
+  const zitem* item;
+  float t0, t1;  // the part of the item, as fractions of its length
+};
+
+zcoord_tag pointat(const zgeomline& g, float t) {
+  if (g.radius > 0.0f) {
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const float a = a0 + t * g.sweep;
+    return {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+  }
+  return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
+}
+
+// The place along the chain (arc length) nearest to p.
+float placeof(const std::vector<const zitem*>& items, const float p[2]) {
+  float best = 1e30f, at = 0.0f, run = 0.0f;
+  for (const zitem* i : items) {
+    const zgeomline& g = asline(i)->geom;
+    const int steps = g.radius > 0.0f ? 64 : 1;
+    for (int k = 0; k <= steps; ++k) {
+      float t = static_cast<float>(k) / static_cast<float>(steps);
+      if (steps == 1) {
+        const float dx = g.endx - g.startx, dy = g.endy - g.starty, l2 = dx * dx + dy * dy;
+        t = l2 > 0.0f ? std::fmin(1.0f, std::fmax(0.0f, ((p[0] - g.startx) * dx + (p[1] - g.starty) * dy) / l2)) : 0.0f;
+        k = steps;
+      }
+      const zcoord_tag q = pointat(g, t);
+      const float d = std::hypot(q.x - p[0], q.y - p[1]);
+      if (d < best) {
+        best = d;
+        at = run + t * g.length;
+      }
+    }
+    run += g.length;
+  }
+  return at;
+}
+
+zitem* piececopy(const zitem* i, float t0, float t1) {
+  zitem* c = icopyitem_impl(i);
+  c->next = nullptr;
+  zgeomline& g = asline(c)->geom;
+  const zgeomline& o = asline(i)->geom;
+  const zcoord_tag a = pointat(o, t0), b = pointat(o, t1);
+  g.startx = a.x, g.starty = a.y, g.endx = b.x, g.endy = b.y;
+  if (o.radius > 0.0f) g.sweep = o.sweep * (t1 - t0);
+  calcgeomlength(&g);
+  return c;
+}
+
+}  // namespace
+
+zcurvefoldrec* newcurvefoldrec(int sections, bool otherside) {
+  zcurvefoldrec* r = new zcurvefoldrec;
+  r->count = sections;
+  r->sections = new zcurvesection[static_cast<size_t>(sections)];
+  if (otherside) r->other = new zcurvesection[static_cast<size_t>(sections)];
+  return r;
+}
+
+void freecurvefoldrec(void** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  zcurvefoldrec* r = static_cast<zcurvefoldrec*>(*slot);
+  for (zcurvesection* list : {r->sections, r->other})
+    if (list != nullptr)
+      for (int k = 0; k < r->count; ++k) std::free(list[k].points);
+  delete[] r->sections;
+  delete[] r->other;
+  delete r;
+  *slot = nullptr;
+}
+
+zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]) {
+  std::vector<const zitem*> items;
+  float total = 0.0f;
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) {
+      items.push_back(i);
+      total += asline(i)->geom.length;
+    }
+  if (items.empty()) return nullptr;
+  float from = placeof(items, a), to = placeof(items, b);
+  const bool closed = std::hypot(asline(items.front())->geom.startx - asline(items.back())->geom.endx,
+                                 asline(items.front())->geom.starty - asline(items.back())->geom.endy) < 0.005f;
+  bool reversed = false;
+  if (!closed && to < from) {
+    std::swap(from, to);
+    reversed = true;
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  float span = to - from;
+  if (closed && span < 0.0f) span += total;
+  float run = 0.0f;
+  for (int lap = 0; lap < (closed ? 2 : 1); ++lap)
+    for (const zitem* i : items) {
+      const float l = asline(i)->geom.length;
+      const float e0 = run, e1 = run + l;
+      run = e1;
+      const float lo = std::fmax(e0, from), hi = std::fmin(e1, from + span);
+      if (hi - lo <= 1e-6f || l <= 0.0f) continue;
+      appenditemtail(piececopy(i, (lo - e0) / l, (hi - e0) / l), &head, &tail);
+    }
+  if (reversed) reverseitemlist(&head);
+  return head;
+}
+
+void curvefoldpoints(zfolddesign* design, int mode) {
+  if (design == nullptr) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || f->items == nullptr) continue;
+    zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+    zcurvesection* sections = mode == 2 && f->kind == 1 && r->other != nullptr ? r->other : r->sections;
+    zitem* source = icopyitemlist_impl(f->items, nullptr);
+    std::vector<int16_t> rules;
+    for (zitem* i = f->items; i != nullptr; i = i->next) {
+      rules.push_back(ashdr(i)->typecode);
+      ashdr(i)->typecode = 99;
+    }
+    zitem* lines = nullptr;
+    zitem* linestail = nullptr;
+    for (int s = 0; s < r->count; ++s) {
+      zcurvesection& sec = sections[s];
+      if (sec.wanted < 4) sec.wanted = 4;
+      const int w = sec.wanted;
+      zitem* chain = trimchainbetween(source, sec.ends, sec.ends + 2);
+      mergeshortitems(&chain, 0.04f, 0.04f);
+      std::vector<zitem*> items;
+      float total = 0.0f;
+      for (zitem* i = chain; i != nullptr; i = i->next) {
+        items.push_back(i);
+        total += asline(i)->geom.length;
+      }
+      if (items.empty() || !(total > 0.0f)) {
+        idelitemlist_impl(&chain);
+        continue;
+      }
+      float unit = 1.1f * total / static_cast<float>(w);
+      auto sumcounts = [&] {
+        int sum = 0;
+        for (zitem* i : items) sum += std::max(1, static_cast<int>(asline(i)->geom.length / unit));
+        return sum;
+      };
+      int sum = sumcounts();
+      for (int k = 0; k < 5 && sum > w; ++k) {
+        unit *= 1.1f;
+        sum = sumcounts();
+      }
+      if (sum > w) {
+        idelitemlist_impl(&chain);
+        idelitemlist_impl(&source);
+        idelitemlist_impl(&lines);
+        size_t k = 0;
+        for (zitem* i = f->items; i != nullptr; i = i->next, ++k) ashdr(i)->typecode = rules[k];
+        limitcheck(false, "nsegs");
+      }
+      // Points at their proportional places along the whole chain.
+      std::vector<int> index(items.size());
+      float run = 0.0f;
+      int prev = 0;
+      for (size_t k = 0; k < items.size(); ++k) {
+        run += asline(items[k])->geom.length;
+        const int remaining = static_cast<int>(items.size() - k - 1);
+        int at = std::min(w - remaining, static_cast<int>(run / (total / w) + 0.5f));
+        if (at < prev + 1) at = prev + 1;
+        index[k] = at;
+        prev = at;
+      }
+      std::free(sec.points);
+      sec.points = static_cast<zcurvepoint*>(std::calloc(static_cast<size_t>(w) + 1, sizeof(zcurvepoint)));
+      sec.allocated = w;
+      const zgeomline& first = asline(items[0])->geom;
+      sec.points[0].x = first.startx;
+      sec.points[0].y = first.starty;
+      int at = 0;
+      for (size_t k = 0; k < items.size(); ++k) {
+        const zgeomline& g = asline(items[k])->geom;
+        const int n = index[k] - at;
+        limitcheck(index[k] <= w, "npta");
+        for (int j = 1; j <= n; ++j) {
+          const zcoord_tag q = pointat(g, static_cast<float>(j) / static_cast<float>(n));
+          limitcheck(at + j <= w, "nptb");
+          zcurvepoint& p = sec.points[at + j];
+          p.x = q.x;
+          p.y = q.y;
+          p.rule = ashdr(items[k])->typecode;
+        }
+        at = index[k];
+      }
+      for (int j = 0; j < at; ++j) {
+        zlineitem* l = newlinexy(sec.points[j].x, sec.points[j].y, sec.points[j + 1].x, sec.points[j + 1].y);
+        l->typecode = sec.points[j + 1].rule;
+        appenditemtail(l, &lines, &linestail);
+      }
+      idelitemlist_impl(&chain);
+    }
+    idelitemlist_impl(&source);
+    size_t k = 0;
+    for (zitem* i = f->items; i != nullptr; i = i->next, ++k) ashdr(i)->typecode = rules[k];
+    if (lines != nullptr && mode == 1) {
+      idelitemlist_impl(&f->items);
+      f->items = lines;
+    } else if (lines != nullptr) {
+      idelitemlist_impl(&f->items2);
+      f->items2 = lines;
+    }
+  }
+}
+
+void curvefoldsegcounts(zfolddesign* design, int b) {
+  if (design == nullptr) return;
+  for (zfold* list : {design->foldlist, design->matefolds})
+    for (zfold* f = list; f != nullptr; f = f->masterlink) {
+      if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || f->items == nullptr) continue;
+      zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+      int total = 0;
+      for (int s = 0; s < r->count; ++s) {
+        zcurvesection& sec = r->sections[s];
+        zitem* chain = trimchainbetween(f->items, sec.ends, sec.ends + 2);
+        const float step = segmentstep(chain, 80.0f);
+        splitlonglines(chain, step);
+        const float d = segmentstep(chain, step);
+        float length = 0.0f;
+        int items = 0;
+        for (const zitem* i = chain; i != nullptr; i = i->next, ++items) length += asline(i)->geom.length;
+        int wanted = curvewantedcount(b, length, d, items);
+        // Every item takes at least one point: the count follows their sum.
+        for (int pass = 0; pass < 2 && length > 0.0f; ++pass) {
+          const float unit = 1.1f * length / static_cast<float>(wanted);
+          int sum = 0;
+          for (const zitem* i = chain; i != nullptr; i = i->next)
+            sum += std::max(1, static_cast<int>(asline(i)->geom.length / unit));
+          if (sum > wanted) wanted = sum;
+        }
+        sec.wanted = wanted;
+        total += wanted;
+        idelitemlist_impl(&chain);
+      }
+      if (f->kind != 0) r->total = total;
+    }
+}

@@ -1,0 +1,505 @@
+#include "core/fold/mates.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
+#include "core/fold/render3d.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/doc.h"
+
+namespace {
+
+constexpr float kDegree = 0.01745329f;
+
+bool kind3(const zfoldmate* m) { return m->kind == 3; }
+
+int itemcount(const zitem* list) {
+  int n = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) ++n;
+  return n;
+}
+
+zcoord_tag startof(const zitem* i) {
+  const zgeomline& g = asline(i)->geom;
+  return {g.startx, g.starty};
+}
+zcoord_tag endof(const zitem* i) {
+  const zgeomline& g = asline(i)->geom;
+  return {g.endx, g.endy};
+}
+
+// The shapes have as many items, lengths within 0.005, and one turn and
+// shift (mirrored when both lie on the inside) carries the first onto the
+// second.
+bool sameshape(const zfoldmate* a, const zfoldmate* b, float t[6]) {
+  const zitem* sa = a->shape != nullptr ? a->shape : a->markers;
+  const zitem* sb = b->shape != nullptr ? b->shape : b->markers;
+  if (sa == nullptr || sb == nullptr) {
+    // Points without a shape meet point to point.
+    t[0] = 1, t[1] = 0, t[2] = 0, t[3] = 1;
+    t[4] = b->point[0] - a->point[0];
+    t[5] = b->point[1] - a->point[1];
+    return sa == sb;
+  }
+  if (itemcount(sa) != itemcount(sb) || std::fabs(listlength(sa) - listlength(sb)) > 0.005f) return false;
+  if (sa->type != ITEM_LINE || sb->type != ITEM_LINE) return false;
+  const zcoord_tag a0 = startof(sa), a1 = endof(sa), b0 = startof(sb), b1 = endof(sb);
+  const float ua = std::atan2(a1.y - a0.y, a1.x - a0.x), ub = std::atan2(b1.y - b0.y, b1.x - b0.x);
+  const bool mirror = a->side == 2 && b->side == 2;
+  const float turn = ub - (mirror ? -ua : ua);
+  const float c = std::cos(turn), s = std::sin(turn), m = mirror ? -1.0f : 1.0f;
+  t[0] = c, t[1] = s, t[2] = -s * m, t[3] = c * m;
+  t[4] = b0.x - (t[0] * a0.x + t[2] * a0.y);
+  t[5] = b0.y - (t[1] * a0.x + t[3] * a0.y);
+  return true;
+}
+
+void invert2d(const float t[6], float out[6]) {
+  const float det = t[0] * t[3] - t[1] * t[2];
+  if (std::fabs(det) < 1e-8f) {
+    const float id[6] = {1, 0, 0, 1, 0, 0};
+    for (int k = 0; k < 6; ++k) out[k] = id[k];
+    return;
+  }
+  out[0] = t[3] / det, out[1] = -t[1] / det, out[2] = -t[2] / det, out[3] = t[0] / det;
+  out[4] = -(out[0] * t[4] + out[2] * t[5]);
+  out[5] = -(out[1] * t[4] + out[3] * t[5]);
+}
+
+zpt3 matepoint3d(zfoldmate* m) {
+  zpt3 p{0, 0, 0}, n{0, 0, 0};
+  if (m->design != nullptr && m->face != nullptr) getfacepoint3d(m->design, m->face, m->point, &p, &n);
+  return p;
+}
+
+void link(zfoldmate* m, zfoldmate* p, const float t[6]) {
+  m->partner = p;
+  m->partnerdesign = p->design;
+  m->engaged = 1;
+  for (int k = 0; k < 6; ++k) m->transform[k] = t[k];
+  p->partner = m;
+  p->partnerdesign = m->design;
+  p->engaged = 1;
+  invert2d(t, p->transform);
+}
+
+void release(zfoldmate* m) {
+  m->engaged = 0;
+  m->partner = nullptr;
+  m->partnerdesign = nullptr;
+  m->driving = 0;
+}
+
+void notechange(z3dchange* record, zfoldmate* m, int kind) {
+  if (record == nullptr) return;
+  z3dmatechange* c = new z3dmatechange;
+  c->mate = m;
+  c->kind = static_cast<int16_t>(kind);
+  c->next = record->mates;
+  record->mates = c;
+}
+
+std::vector<zfolddesign*> gathered(zfoldmate* m) {
+  zfolddesign* group[100];
+  zfoldmate* mates[100];
+  int n = 0;
+  collectmated(m->design, true, group, mates, &n, 100);
+  if (n == 0) group[n++] = m->design;
+  return distinctmasters(group, n);
+}
+
+// Drops the mate folds made for the pair from every design of the list.
+void removematefolds(std::vector<zfolddesign*>& designs, zfoldmate* m) {
+  zfoldmate* p = m->partner;
+  for (zfolddesign* d : designs)
+    for (zfold** slot = &d->matefolds; *slot != nullptr;) {
+      zfold* f = *slot;
+      const bool ours = f->sourcefold != nullptr && (f->sourcefold == m->fold || (p != nullptr && f->sourcefold == p->fold));
+      if (!ours) {
+        slot = &f->masterlink;
+        continue;
+      }
+      *slot = f->masterlink;
+      f->masterlink = nullptr;
+      freefold(f);
+    }
+  if (m->matefold != nullptr) m->matefold = nullptr;
+  if (p != nullptr) p->matefold = nullptr;
+}
+
+struct zangle {
+  zfold* fold;
+  float values[3];
+};
+
+std::vector<zangle> saveangles(zfolddesign* a, zfolddesign* b) {
+  std::vector<zangle> out;
+  for (zfolddesign* d : {a, b}) {
+    if (d == nullptr || (d == b && a == b)) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) out.push_back({f, {f->angle, f->angle2, f->value3}});
+  }
+  return out;
+}
+
+// Far from the outline a crossing count is enough to tell inside from
+// outside; near it the caller needs no answer.
+bool insideoutline(const zitem* outline, float x, float y) {
+  bool inside = false;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if ((g.starty > y) != (g.endy > y)) {
+      const float cx = g.startx + (y - g.starty) * (g.endx - g.startx) / (g.endy - g.starty);
+      if (cx > x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+}  // namespace
+
+zfoldmate* findmatepartner(zdoc_tag* doc, zfoldmate* m, float t[6]) {
+  if (doc == nullptr || doc->foldmodel == nullptr || m == nullptr || m->design == nullptr) return nullptr;
+  const zpt3 q = matepoint3d(m);
+  for (int pass = 0; pass < 2; ++pass) {
+    zfoldmate* best = nullptr;
+    float bestd = 1e10f;
+    float bestt[6] = {1, 0, 0, 1, 0, 0};
+    for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+      if (d->invisible != m->design->invisible || (pass == 0) != (d == m->design)) continue;
+      for (zfoldmate* x = d->mates; x != nullptr; x = x->next) {
+        if (x == m || kind3(x) == kind3(m) || x->engaged != 0 || strcasecmp(x->name, m->name) != 0) continue;
+        float tt[6];
+        if (!sameshape(m, x, tt)) continue;
+        const zpt3 p = matepoint3d(x);
+        const float dist = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+        if (dist < bestd) {
+          bestd = dist;
+          best = x;
+          for (int k = 0; k < 6; ++k) bestt[k] = tt[k];
+        }
+      }
+    }
+    if (best != nullptr) {
+      if (t != nullptr)
+        for (int k = 0; k < 6; ++k) t[k] = bestt[k];
+      return best;
+    }
+  }
+  return nullptr;
+}
+
+zfold* makematefold(zfoldmate* m) {
+  zfoldmate* p = m->partner;
+  zfold* f = m->fold;
+  if (p == nullptr || f == nullptr || p->design == nullptr) return nullptr;
+  zfolddesign* q = p->design;
+  for (zfold* g = q->matefolds; g != nullptr; g = g->masterlink)
+    if (g->sourcefold == f) {
+      g->matefold = 1;
+      return g;
+    }
+  const float* t = m->transform;
+  const float rx = t[0] * f->refpoint[0] + t[2] * f->refpoint[1] + t[4];
+  const float ry = t[1] * f->refpoint[0] + t[3] * f->refpoint[1] + t[5];
+  float dx = t[0] * f->direction[0] + t[2] * f->direction[1];
+  float dy = t[1] * f->direction[0] + t[3] * f->direction[1];
+  const float dl = std::hypot(dx, dy);
+  if (dl > 1e-7f) dx /= dl, dy /= dl;
+  const float tol = 2 * q->caliper() + 5;
+  for (zfold* g = q->foldlist; g != nullptr; g = g->masterlink) {
+    if (g->firstface != p->face && g->secondface != p->face) continue;
+    const float gx = g->refpoint[0] - rx, gy = g->refpoint[1] - ry;
+    if (std::hypot(gx, gy) > tol && std::hypot(g->start[0] - rx, g->start[1] - ry) > tol) continue;
+    if (std::fabs(g->direction[0] * dx + g->direction[1] * dy) > 0.99f) return nullptr;
+  }
+  // Carried well away from the partner face, the point must lie outside it.
+  if (p->face == nullptr || p->face->outlineitems == nullptr) return nullptr;
+  if (idistfromlines_impl({rx, ry}, p->face->outlineitems) >= tol && insideoutline(p->face->outlineitems, rx, ry))
+    return nullptr;
+  zfold* n = newfold();
+  n->items = f->items != nullptr ? icopyitemlist_impl(f->items, nullptr) : nullptr;
+  for (zitem* i = n->items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zgeomline& g = asline(i)->geom;
+    const float sx = g.startx, sy = g.starty, ex = g.endx, ey = g.endy;
+    g.startx = t[0] * sx + t[2] * sy + t[4];
+    g.starty = t[1] * sx + t[3] * sy + t[5];
+    g.endx = t[0] * ex + t[2] * ey + t[4];
+    g.endy = t[1] * ex + t[3] * ey + t[5];
+  }
+  n->start[0] = t[0] * f->start[0] + t[2] * f->start[1] + t[4];
+  n->start[1] = t[1] * f->start[0] + t[3] * f->start[1] + t[5];
+  n->end[0] = t[0] * f->end[0] + t[2] * f->end[1] + t[4];
+  n->end[1] = t[1] * f->end[0] + t[3] * f->end[1] + t[5];
+  n->design = m->design;
+  n->sourcefold = f;
+  n->firstface = p->face;
+  n->angle = f->angle;
+  n->angle2 = f->angle2;
+  n->value3 = f->value3;
+  n->linekind = f->linekind;
+  n->kind = f->kind;
+  n->flagbyte = f->flagbyte;
+  n->refpoint[0] = rx;
+  n->refpoint[1] = ry;
+  const float l = std::hypot(n->end[0] - n->start[0], n->end[1] - n->start[1]);
+  if (l >= 0.005f) n->direction[0] = (n->end[0] - n->start[0]) / l, n->direction[1] = (n->end[1] - n->start[1]) / l;
+  n->matefold = 1;
+  n->frame = kIdentity3d;
+  zfold** slot = &q->matefolds;
+  while (*slot != nullptr) slot = &(*slot)->masterlink;
+  *slot = n;
+  return n;
+}
+
+void makematefolds(zdoc_tag* doc, zfoldmate* m, int mode) {
+  zfoldmate* p = m->partner;
+  if (p == nullptr) return;
+  std::vector<zfolddesign*> masters = gathered(m);
+  for (zfolddesign* d : masters) freedesign3ddata(doc, d);
+  bool mside = true;
+  if (m->fold == nullptr && p->fold != nullptr) mside = false;
+  zfoldmate* chosen = mside ? m : p;
+  zfoldmate* other = mside ? p : m;
+  chosen->matefold = chosen->fold != nullptr ? makematefold(chosen) : nullptr;
+  other->matefold = nullptr;
+  if (m->fold == nullptr && p->fold == nullptr && p->face != nullptr && m->face != nullptr) {
+    const float ap = std::fabs(calcchainarea(p->face->outlineitems));
+    const float am = std::fabs(calcchainarea(m->face->outlineitems));
+    chosen = ap > am ? p : m;
+    other = chosen == p ? m : p;
+  }
+  chosen->driving = 1;
+  other->driving = 0;
+  if (mode != 2) refoldset(doc, masters, doc->foldmodel->designlist, true);
+}
+
+int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
+  zfoldmate* p = m->partner;
+  if (p == nullptr) return 3;
+  if (p->driving != 0) std::swap(m, p);
+  if (select == 0) return 1;
+  z3dstate* s = doc->foldmodel;
+  zfold* drive = m->fold != nullptr ? m->fold : p->fold;
+  zfolddesign* drivedesign = m->fold != nullptr ? m->design : p->design;
+  int result = 1;
+  if (drive != nullptr) {
+    freesellist(&s->foldselection);
+    zselnode3d* n = newselnode();
+    n->design = drivedesign;
+    n->fold = drive;
+    n->second = drive;
+    s->foldselection = n;
+    float degrees = 0;
+    if (anglemode == 1) {
+      degrees = drive->angle < 0 ? -90.0f : 90.0f;
+    } else {
+      float a = drive->angle;
+      if (drive->flagbyte != 0) a = a == 0.0f ? -1e-7f : -a;
+      degrees = a / kDegree;
+    }
+    const std::vector<zangle> saved = saveangles(m->design, p->design);
+    std::vector<zsavedangle> reached;
+    result = setfoldanglesdeg(doc, 1, degrees, &reached);
+    if (result == 2) {
+      for (const zangle& a : saved) {
+        a.fold->angle = a.values[0];
+        a.fold->angle2 = a.values[1];
+        a.fold->value3 = a.values[2];
+      }
+      unmatemate(doc, m, nullptr);
+      result = 5;
+    } else {
+      if (result == 1) applysavedangles(doc, reached);
+      refoldselection(doc, true);
+      refreshall3d(doc);
+    }
+  } else if (m->design == p->design) {
+    unmatemate(doc, m, nullptr);
+    result = 4;
+  } else {
+    refoldmatedgroups(doc, nullptr, nullptr);
+    result = 1;
+  }
+  unselectdesigns(doc, &s->foldselection);
+  dropdragbitmap(doc);
+  return result;
+}
+
+bool unmatemate(zdoc_tag* doc, zfoldmate* m, z3dchange* record) {
+  if (m == nullptr) return false;
+  notechange(record, m, 2);
+  zfoldmate* p = m->partner;
+  std::vector<zfolddesign*> masters;
+  if (m->engaged != 0) {
+    masters = gathered(m);
+    for (zfolddesign* d : masters) freedesign3ddata(doc, d);
+  }
+  removematefolds(masters, m);
+  release(m);
+  if (p != nullptr) release(p);
+  if (!masters.empty() && doc != nullptr && doc->foldmodel != nullptr)
+    refoldset(doc, masters, doc->foldmodel->designlist, true);
+  return false;
+}
+
+int engagemate(zdoc_tag* doc, zfoldmate* m, int closemode, int foldmode, z3dchange* record) {
+  float t[6];
+  zfoldmate* p = findmatepartner(doc, m, t);
+  if (p == nullptr) {
+    const int r = attachmate(doc, m);
+    return r != 0 ? r : 3;
+  }
+  notechange(record, m, 1);
+  link(m, p, t);
+  makematefolds(doc, m, foldmode);
+  if (foldmode == 2) return 1;
+  return closemate(doc, m, closemode, foldmode);
+}
+
+void rematchmates(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->newdesigns; d != nullptr; d = d->next)
+    for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+      if (m->pending != 1 || m->engaged != 0) continue;
+      float t[6];
+      if (zfoldmate* p = findmatepartner(doc, m, t)) {
+        link(m, p, t);
+        makematefolds(doc, m, 0);
+        closemate(doc, m, 1, 0);
+      } else {
+        attachmate(doc, m);
+      }
+      m->pending = 0;
+    }
+}
+
+int imateall_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 1;
+  z3dstate* s = doc->foldmodel;
+  z3dchange* record = newchange();
+  int ok = 0, failed = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->invisible != 0) continue;
+    for (zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+      if (m->engaged != 0) continue;
+      float t[6];
+      int r = 0;
+      if (zfoldmate* p = findmatepartner(doc, m, t)) {
+        notechange(record, m, 1);
+        link(m, p, t);
+        makematefolds(doc, m, 1);
+        r = closemate(doc, m, 1, 1);
+      } else {
+        r = attachmate(doc, m);
+      }
+      if (r == 1) ++ok;
+      else ++failed;
+    }
+  }
+  if (ok == 0) {
+    freechange(&record);
+  } else {
+    record->flag = 1;
+    record->next = s->changeundo;
+    s->changeundo = record;
+  }
+  return failed > 0 ? 0 : 1;
+}
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float halfturn(float a) { return a > 0.0f ? (a - kPi) / 2 + kPi : (a + kPi) / 2 - kPi; }
+float doubleturn(float a) { return a > 0.0f ? 2 * (a - kPi) + kPi : 2 * (a + kPi) - kPi; }
+
+}  // namespace
+
+void setentryangles(zfoldjoint* j, zfold* fold) {
+  if (j == nullptr || fold == nullptr || j->nfolds <= 0) return;
+  if (j->kind == 5) {
+    float a = 0.0f, b = 0.0f;
+    if (fold == j->folds[0]) {
+      b = fold->angle;
+      a = halfturn(b);
+    } else {
+      a = fold->angle;
+      b = doubleturn(a);
+    }
+    j->folds[0]->angle = b;
+    for (int k = 1; k < j->nfolds && k < 3; ++k)
+      if (j->folds[k] != nullptr) j->folds[k]->angle = a;
+    return;
+  }
+  for (int k = 0; k < 2 && k < j->nfolds; ++k) {
+    zfold* f = j->folds[k];
+    if (f == nullptr || f == fold) continue;
+    f->angle = fold->angle;
+    f->angle2 = fold->angle2;
+    f->value3 = fold->value3;
+  }
+}
+
+void restoreentryangles(zfolddesign* const* designs, int count, const float* saved, zfold* const* folds, int n) {
+  for (int i = 0; i < n; ++i) {
+    zfold* f = folds[i];
+    if (f == nullptr) continue;
+    zfoldjoint* drive = nullptr;
+    for (int k = 0; k < count && drive == nullptr; ++k) {
+      zfoldjoint* j = findfoldjoint(designs[k], f);
+      if (j != nullptr && (j->kind == 4 || j->kind == 5)) drive = j;
+    }
+    const float a = saved[i];
+    if (drive == nullptr) {
+      f->angle = a;
+      continue;
+    }
+    const float h = halfturn(a);
+    if (drive->kind == 5) {
+      drive->folds[0]->angle = a;
+      for (int k = 1; k < 3 && k < drive->nfolds; ++k)
+        if (drive->folds[k] != nullptr) drive->folds[k]->angle = h;
+    } else {
+      for (int k = 0; k < 2 && k < drive->nfolds; ++k)
+        if (drive->folds[k] != nullptr) drive->folds[k]->angle = h;
+    }
+    for (int k = 0; k < drive->nfolds; ++k)
+      if (drive->folds[k] != nullptr) markfoldfaceschanged(drive->folds[k]);
+  }
+}
+
+bool addunique(void* item, void** items, int* count, int capacity) {
+  for (int k = 0; k < *count; ++k)
+    if (items[k] == item) return true;
+  if (*count < capacity) items[(*count)++] = item;
+  return false;
+}
+
+int dropdesignsfrom(const zfolddesign* list, zfolddesign** array, int count) {
+  int kept = 0;
+  for (int k = 0; k < count; ++k) {
+    bool listed = false;
+    for (const zfolddesign* d = list; d != nullptr && !listed; d = d->next) listed = d == array[k];
+    if (!listed) array[kept++] = array[k];
+  }
+  return kept;
+}

@@ -1,0 +1,227 @@
+#include "core/fold/refold.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/designmoves.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/refoldservices.h"
+#include "core/fold/render3d.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDegree = 0.01745329f;
+
+bool stopped(const zdoc_tag* doc) { return doc->foldmodel != nullptr && doc->foldmodel->failface != nullptr; }
+
+int codeof(const zitem* i) { return ashdr(const_cast<zitem*>(i))->typecode; }
+
+bool hasrule(const zitem* list, int code) {
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && codeof(i) == code) return true;
+  return false;
+}
+
+bool allrule(const zitem* list, int code) {
+  if (list == nullptr) return false;
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && codeof(i) != code) return false;
+  return true;
+}
+
+// A fluted or thick board folds its one-sided faces flat onto their
+// neighbours: faces that hold a knife edge (4) or are all score (9) keep
+// that rule all round.
+void classifyfluted(zfolddesign* d) {
+  const bool fluted = !d->layerpitches.empty() || (d->flutecode[0] != '\0' && d->flutecode[0] != ' ' && d->caliper() > 0.1f);
+  if (!fluted || d->vertexdata != nullptr) return;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    f->outlinetype = hasrule(f->outlineitems, 4) ? 1 : allrule(f->outlineitems, 9) ? 2 : 0;
+    if (f->outlinetype == 0) continue;
+    for (zitem* i = f->outlineitems; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && codeof(i) != 99) ashdr(i)->typecode = f->outlinetype == 1 ? 4 : 9;
+  }
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    const int code = f->items != nullptr ? codeof(f->items) : 0;
+    const bool marked = (f->firstface != nullptr && f->firstface->outlinetype != 0) ||
+                        (f->secondface != nullptr && f->secondface->outlinetype != 0);
+    if ((code == 4 || code == 8) && marked) {
+      f->angle = kPi;
+      f->sideflag = 1;
+    }
+  }
+}
+
+float linelength(const zfold* f) { return std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]); }
+
+}  // namespace
+
+bool iscopydesign(const zfolddesign* d) { return d != nullptr && d->masterp != nullptr && d->masterp != d; }
+
+std::vector<zfolddesign*> designarray(zfolddesign* list, bool mastersonly) {
+  std::vector<zfolddesign*> out;
+  for (zfolddesign* d = list; d != nullptr; d = d->next)
+    if (!mastersonly || !iscopydesign(d)) out.push_back(d);
+  return out;
+}
+
+void copyfaceoutlinestocopies(zdoc_tag* doc, zfolddesign* master) {
+  if (doc == nullptr || doc->foldmodel == nullptr || master == nullptr) return;
+  for (zfolddesign* c = doc->foldmodel->designlist; c != nullptr; c = c->next) {
+    if (c == master || c->masterp != master) continue;
+    zfoldface* f = c->facelist;
+    for (zfoldface* m = master->facelist; m != nullptr && f != nullptr; m = m->next, f = f->next) {
+      f->outlinesection = m->outlinesection;
+      if (f->outlineitems == m->outlineitems) continue;
+      idelitemlist_impl(&f->outlineitems);
+      f->outlineitems = m->outlineitems != nullptr ? icopyitemlist_impl(m->outlineitems, nullptr) : nullptr;
+    }
+  }
+}
+
+void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* list, bool updatecopies) {
+  if (doc == nullptr || doc->foldmodel == nullptr || designs.empty()) return;
+  bool anycopy = false;
+  for (const zfolddesign* d : designs) anycopy = anycopy || iscopydesign(d);
+  if (anycopy) designs = distinctmasters(designs.data(), static_cast<int>(designs.size()));
+  for (zfolddesign* d : designs) {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f->kind == 3 || f->kind == 4) f->sideflag = 0;
+    if (d->vertexdata == nullptr) {
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
+      leaveposebuffers(doc, d, true);
+      classifyfluted(d);
+    }
+    copyfaceoutlinestocopies(doc, d);
+    solverprepare(doc, d);
+  }
+  // The fold domains settle over all designs together.
+  for (int pass = 0; pass < 1000; ++pass) {
+    bool changed = false;
+    for (zfolddesign* d : designs) changed = solverfolddomains(d, 1) != 0 || changed;
+    if (!changed) break;
+  }
+  for (zfolddesign* d : designs) {
+    if (stopped(doc)) break;
+    copyfaceoutlinestocopies(doc, d);
+    solverdesignsetup(doc, d);
+  }
+  for (zfolddesign* d : designs) solverdesignrefresh(doc, d);
+  for (zfolddesign* d : designs) {
+    computedesignpose(doc, d);
+    if (stopped(doc)) return;
+    releasedesignfaces(doc, d);
+    refreshdesign3d(doc, d);
+  }
+  if (!updatecopies) return;
+  for (zfolddesign* c = list; c != nullptr; c = c->next)
+    if (iscopydesign(c)) refreshdesignfrom(doc, c->masterp, c);
+}
+
+void refolddesign(zdoc_tag* doc, zfolddesign* design, bool mastersonly) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  if (mastersonly && iscopydesign(design)) return;
+  refoldset(doc, {design}, doc->foldmodel->designlist, true);
+}
+
+float closureangle(const zfold* f) {
+  float a = f->angle;
+  if (f->reversedangle != 0) a = a == 0.0f ? -1e-7f : -a;
+  return a;
+}
+
+bool refoldlongest(zdoc_tag* doc, zfolddesign* design, zfold* const folds[4]) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return false;
+  zfold* longest = nullptr;
+  for (int k = 0; k < 4; ++k)
+    if (folds[k] != nullptr && (longest == nullptr || linelength(folds[k]) > linelength(longest))) longest = folds[k];
+  if (longest == nullptr) return false;
+  z3dstate* s = doc->foldmodel;
+  freesellist(&s->foldselection);
+  zselnode3d* n = newselnode();
+  n->design = design;
+  n->fold = longest;
+  n->second = longest;
+  s->foldselection = n;
+  std::vector<zsavedangle> reached;
+  const int r = setfoldanglesdeg(doc, 1, closureangle(longest) / kDegree, &reached);
+  if (r == 1) {
+    for (const zsavedangle& a : reached)
+      if (a.fold != nullptr) a.fold->angle = a.angle;
+    refoldselection(doc, true);
+  }
+  unselectdesigns(doc, &s->foldselection);
+  dropdragbitmap(doc);
+  return r == 1;
+}
+
+int refoldclosures(zdoc_tag* doc) {
+  // The closure entries are the solver's records; a design keeps none of
+  // its own until the solver builds them, so there is nothing to drive.
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  return 0;
+}
+
+void rebuildalloutlines(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (iscopydesign(d)) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (f->savedoutline == nullptr && f->outlineitems != nullptr)
+        f->savedoutline = icopyitemlist_impl(f->outlineitems, nullptr);
+  }
+}
+
+int recheckcopies(zdoc_tag* doc, zfolddesign* list, zfolddesign* master) {
+  if (doc == nullptr || master == nullptr) return 0;
+  int recomputed = 0;
+  for (zfolddesign* c = list; c != nullptr; c = c->next) {
+    if (c == master || c->masterp != master) continue;
+    std::vector<zfoldface*> changed;
+    const auto mark = [&](zfoldface* f) {
+      if (f == nullptr) return;
+      for (const zfoldface* g : changed)
+        if (g == f) return;
+      changed.push_back(f);
+    };
+    for (zfoldface* face = c->facelist; face != nullptr; face = face->next) {
+      zfacenode* node = face->curnode;
+      if (node == nullptr) continue;
+      const zfacemesh* mesh = node->mesh;
+      const int n = mesh != nullptr ? mesh->nborderfolds : 0;
+      for (int k = 0; k < n; ++k) {
+        zfold* f = c->foldlist;
+        for (int j = 0; f != nullptr && j < mesh->borderfolds[k]; ++j) f = f->masterlink;
+        if (f == nullptr || k >= node->nangles || node->angles == nullptr) {
+          mark(face);
+          continue;
+        }
+        if (std::fabs(node->angles[k] - f->angle) > 1e-5f) {
+          mark(f->firstface);
+          mark(f->secondface);
+        }
+      }
+      if (face->bendshaped != 0 && !samebendrecord(face->bendrecord, node->bendrecord)) mark(face);
+    }
+    for (zfoldface* f : changed) {
+      f->changed = 1;
+      releasefacenode(doc, c, f);
+    }
+    if (!changed.empty()) {
+      solverrecompute(doc, c);
+      ++recomputed;
+    }
+  }
+  return recomputed;
+}

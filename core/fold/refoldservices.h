@@ -1,0 +1,47 @@
+// Services of the folding solver and the 3D surfaces that the refold, the
+// mates, the base face and the tear-away call. Until those subsystems land
+// each answers "NOTIMP" (pendingrefoldservices.cpp) unless a stand-in was
+// installed in gstandins (the tests give them one).
+#pragma once
+
+#include <vector>
+
+#include "core/fold/designmoves.h"
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+struct zfold;
+struct zfoldmate;
+struct zitem;
+
+struct zrefoldstandins {
+  // Folds the fold selection to the angle: 1 folded, 2 not reachable; the
+  // reached fold values go to out.
+  int (*setfoldanglesdeg)(zdoc_tag* doc, int mode, float degrees, std::vector<zsavedangle>* out) = nullptr;
+  void (*freedesign3ddata)(zdoc_tag* doc, zfolddesign* design) = nullptr;
+  void (*solverprepare)(zdoc_tag* doc, zfolddesign* design) = nullptr;
+  int (*solverfolddomains)(zfolddesign* design, int mode) = nullptr;
+  void (*solverdesignsetup)(zdoc_tag* doc, zfolddesign* design) = nullptr;
+  void (*computedesignpose)(zdoc_tag* doc, zfolddesign* design) = nullptr;
+  bool (*foldagainstfaces)(zfold* fold) = nullptr;
+  // Attaches a mate without partner to the nearest design without folds
+  // and mates; the attachment's code.
+  int (*attachmate)(zdoc_tag* doc, zfoldmate* mate) = nullptr;
+  // The face repair step of the conversion: true while it makes progress.
+  bool (*repairoutline)(zitem** outline, float tolerance) = nullptr;
+  // Recomputes a copy whose faces were marked changed.
+  void (*solverrecompute)(zdoc_tag* doc, zfolddesign* design) = nullptr;
+};
+extern zrefoldstandins gstandins;
+
+int setfoldanglesdeg(zdoc_tag* doc, int mode, float degrees, std::vector<zsavedangle>* out);
+void freedesign3ddata(zdoc_tag* doc, zfolddesign* design);
+void solverprepare(zdoc_tag* doc, zfolddesign* design);
+int solverfolddomains(zfolddesign* design, int mode);
+void solverdesignsetup(zdoc_tag* doc, zfolddesign* design);
+void computedesignpose(zdoc_tag* doc, zfolddesign* design);
+bool foldagainstfaces(zfold* fold);
+int attachmate(zdoc_tag* doc, zfoldmate* mate);
+bool repairoutline(zitem** outline, float tolerance);
+void solverrecompute(zdoc_tag* doc, zfolddesign* design);

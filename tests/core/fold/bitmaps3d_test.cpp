@@ -1,0 +1,62 @@
+// Rendered pixels copied into bitmaps and board entries shared on export.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/fold/bitmaps3d.h"
+#include "foldfixture.h"
+
+namespace {
+
+using Bitmaps3d = FoldDocTest;
+
+TEST_F(Bitmaps3d, PureWhiteLeavesTheBitmapsPixel) {
+  std::vector<uint8_t> pixels(2 * 8, 0x11);
+  zbitmap24 bm{2, 2, 8, pixels.data()};
+  const uint32_t rendered[4] = {0xFFFFFF, 0xFEFFFF, 0x102030, 0xFFFFFF};
+  copyrenderedpixels(rendered, 2, 2, &bm);
+  EXPECT_EQ(pixels[0], 0x11);
+  EXPECT_EQ(pixels[2], 0x11);
+  EXPECT_EQ(pixels[3], 0xFF);
+  EXPECT_EQ(pixels[5], 0xFE);
+  EXPECT_EQ(pixels[8], 0x30);
+  EXPECT_EQ(pixels[10], 0x10);
+  EXPECT_EQ(pixels[11], 0x11);
+  // A view type below 2 renders nothing.
+  state()->viewmode = 1;
+  EXPECT_EQ(render3dtodib(doc_, nullptr, 2, 2, &bm), 0);
+}
+
+TEST_F(Bitmaps3d, BoardValuesWithinATenthShareAnEntry) {
+  const struct {
+    float a, b;
+    int entries;
+  } cases[] = {{2.00f, 2.08f, 1}, {2.00f, 2.2f, 2}};
+  for (const auto& c : cases) {
+    zfolddesign* x = design({foldtest::square(0, 0, 10)});
+    zfolddesign* y = design({foldtest::square(0, 0, 10)});
+    x->reals3[2] = c.a;
+    y->reals3[2] = c.b;
+    zimagetable t;
+    int index[2];
+    EXPECT_EQ(buildboardtable(doc_, &t, index, 2), c.entries) << c.b;
+    EXPECT_EQ(index[0], 0);
+    EXPECT_EQ(index[1], c.entries - 1);
+    freeimagetable(&t);
+    freedesignlist(&state()->designlist, 0);
+  }
+  zboardkey a, b;
+  b.colours[2] = 1;
+  EXPECT_FALSE(sameboardkey(a, 2, b, 2));
+}
+
+TEST_F(Bitmaps3d, RotationsCompareWithoutTranslation) {
+  zmatrix3d m{};
+  const float o[3] = {5, 6, 7}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  makematrix3d(o, x, y, z, &m);
+  EXPECT_TRUE(samerotation3d(m, kIdentity3d));
+  m.m[4] = 1.00002f;
+  EXPECT_FALSE(samerotation3d(m, kIdentity3d));
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// Refold, mates, base faces and their undo, with the solver's services
+// given stand-ins.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/fold/baseface.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/mates.h"
+#include "core/fold/refold.h"
+#include "core/fold/refoldservices.h"
+#include "foldfixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+int gprepared = 0;
+float gdegrees = 0;
+int gsolverresult = 1;
+
+class Refold : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    saved_ = gstandins;
+    gstandins = zrefoldstandins{};
+    gstandins.freedesign3ddata = [](zdoc_tag*, zfolddesign*) {};
+    gstandins.solverprepare = [](zdoc_tag*, zfolddesign*) { ++gprepared; };
+    gstandins.solverfolddomains = [](zfolddesign*, int) { return 0; };
+    gstandins.solverdesignsetup = [](zdoc_tag*, zfolddesign*) {};
+    gstandins.computedesignpose = [](zdoc_tag*, zfolddesign*) {};
+    gstandins.foldagainstfaces = [](zfold*) { return false; };
+    gstandins.attachmate = [](zdoc_tag*, zfoldmate*) { return 0; };
+    // The solver turns every fold of the selection's design a little, then
+    // reports the result asked for.
+    gstandins.setfoldanglesdeg = [](zdoc_tag* doc, int, float degrees, std::vector<zsavedangle>*) {
+      gdegrees = degrees;
+      for (zselnode3d* n = doc->foldmodel->foldselection; n != nullptr; n = n->next)
+        for (zfold* f = n->design->foldlist; f != nullptr; f = f->masterlink) f->angle = 1.0f;
+      return gsolverresult;
+    };
+    gprepared = 0;
+    gsolverresult = 1;
+    clearbaseundo();
+  }
+  void TearDown() override {
+    clearbaseundo();
+    gstandins = saved_;
+    FoldDocTest::TearDown();
+  }
+  // Two squares side by side joined by a fold at x = 10.
+  zfolddesign* box(float y = 0) {
+    zfolddesign* d = design({foldtest::square(0, y, 10), foldtest::square(10, y, 10)});
+    fold(d, d->facelist, d->facelist->next, 10, y, 10, y + 10, kPi);
+    return d;
+  }
+  zfoldmate* mate(zfolddesign* d, zfoldface* face, const char* name, int kind, float x, float y) {
+    zfoldmate* m = newfoldmate();
+    std::strncpy(m->name, name, sizeof m->name - 1);
+    m->kind = static_cast<int16_t>(kind);
+    m->face = face;
+    m->design = d;
+    m->point[0] = x;
+    m->point[1] = y;
+    zfoldmate** slot = &d->mates;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = m;
+    return m;
+  }
+  zrefoldstandins saved_;
+};
+
+TEST_F(Refold, CopiesAreSkippedWithTheMastersOnlyFlag) {
+  zfolddesign* master = box();
+  zfolddesign* copy = box(20);
+  copy->masterp = master;
+  refolddesign(doc_, copy, true);
+  EXPECT_EQ(gprepared, 0);
+  refolddesign(doc_, master, true);
+  EXPECT_EQ(gprepared, 1);
+  EXPECT_EQ(designarray(state()->designlist, true).size(), 1u);
+  EXPECT_EQ(designarray(state()->designlist, false).size(), 2u);
+}
+
+TEST_F(Refold, ClosureFoldAtZeroWithTheReversedMarkGoesToMinusTenToTheSeventh) {
+  zfolddesign* d = box();
+  zfold* f = d->foldlist;
+  f->angle = 0;
+  f->reversedangle = 1;
+  EXPECT_FLOAT_EQ(closureangle(f), -1e-7f);
+  zfold* folds[4] = {f, nullptr, nullptr, nullptr};
+  EXPECT_TRUE(refoldlongest(doc_, d, folds));
+  EXPECT_NEAR(gdegrees * 0.01745329f, -1e-7f, 1e-12f);
+  EXPECT_EQ(state()->foldselection, nullptr);
+}
+
+TEST_F(Refold, MatePartnersOnTheOwnDesignWinAndKindsMustDiffer) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  zfoldmate* m = mate(a, a->facelist, "glue", 0, 5, 5);
+  zfoldmate* own = mate(a, a->facelist->next, "GLUE", 3, 15, 5);
+  // Nearer, but on another design.
+  mate(b, b->facelist, "glue", 3, 5, 5);
+  EXPECT_EQ(findmatepartner(doc_, m, nullptr), own);
+  // The same kind-3 status never pairs, whatever the names.
+  zfoldmate* x = mate(b, b->facelist->next, "other", 3, 1, 1);
+  zfoldmate* y = mate(b, b->facelist->next, "other", 3, 2, 2);
+  EXPECT_EQ(findmatepartner(doc_, x, nullptr), nullptr);
+  EXPECT_EQ(findmatepartner(doc_, y, nullptr), nullptr);
+}
+
+TEST_F(Refold, AMissedTargetLeavesTheAnglesAndFreesBothMates) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  a->foldlist->angle = 2.0f;
+  b->foldlist->angle = 2.5f;
+  zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
+  m->fold = a->foldlist;
+  zfoldmate* p = mate(b, b->facelist, "flap", 3, 5, 35);
+  gsolverresult = 2;
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 5);
+  EXPECT_FLOAT_EQ(a->foldlist->angle, 2.0f);
+  EXPECT_FLOAT_EQ(b->foldlist->angle, 2.5f);
+  EXPECT_EQ(m->engaged, 0);
+  EXPECT_EQ(p->engaged, 0);
+  EXPECT_EQ(m->partner, nullptr);
+  EXPECT_EQ(p->partner, nullptr);
+  EXPECT_EQ(b->matefolds, nullptr);
+  // Reached, the pair stays joined and the solver's angles stand.
+  gsolverresult = 1;
+  EXPECT_EQ(engagemate(doc_, m, 1, 1, nullptr), 1);
+  EXPECT_EQ(m->partner, p);
+  EXPECT_EQ(p->partner, m);
+  EXPECT_FLOAT_EQ(a->foldlist->angle, 1.0f);
+}
+
+TEST_F(Refold, MateAllWithoutDesignsSucceedsAndRecordsNothing) {
+  EXPECT_EQ(imateall_impl(doc_), 1);
+  EXPECT_EQ(state()->changeundo, nullptr);
+  // A mate without partner fails the whole and records nothing either.
+  zfolddesign* a = box();
+  mate(a, a->facelist, "lonely", 0, 5, 5);
+  EXPECT_EQ(imateall_impl(doc_), 0);
+  EXPECT_EQ(state()->changeundo, nullptr);
+}
+
+TEST_F(Refold, MatesUnderARandomlyFailingSolverGetTheirPoseBack) {
+  static std::mt19937 rng;
+  rng.seed(127);
+  gstandins.setfoldanglesdeg = [](zdoc_tag* doc, int, float, std::vector<zsavedangle>*) {
+    for (zselnode3d* n = doc->foldmodel->foldselection; n != nullptr; n = n->next)
+      for (zfold* f = n->design->foldlist; f != nullptr; f = f->masterlink) f->angle = 0.25f;
+    return static_cast<int>(rng() % 2) + 1;
+  };
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  for (int k = 0; k < 40; ++k) {
+    a->foldlist->angle = 2.0f;
+    b->foldlist->angle = 2.5f;
+    freematelist(&a->mates);
+    freematelist(&b->mates);
+    zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
+    m->fold = a->foldlist;
+    mate(b, b->facelist, "flap", 3, 5, 35);
+    const int r = engagemate(doc_, m, 1, 1, nullptr);
+    ASSERT_TRUE(r == 1 || r == 5) << r;
+    if (r == 5) {
+      EXPECT_FLOAT_EQ(a->foldlist->angle, 2.0f);
+      EXPECT_FLOAT_EQ(b->foldlist->angle, 2.5f);
+      EXPECT_EQ(m->engaged, 0);
+    }
+  }
+}
+
+TEST_F(Refold, BaseFaceUndoKeepsTheFirstFaceOfEveryDesign) {
+  zfolddesign* d = box();
+  d->basefacep = d->facelist;
+  savebaseundo(d);
+  d->basefacep = d->facelist->next;
+  savebaseundo(d);
+  savebaseundo(d);
+  EXPECT_EQ(baseundocount(), 1);
+  // More designs than the old fixed record held are all noted.
+  std::vector<zfolddesign*> many;
+  for (int k = 0; k < 120; ++k) {
+    zfolddesign* e = box(20.0f * (k + 1));
+    e->basefacep = e->facelist->next;
+    savebaseundo(e);
+    many.push_back(e);
+  }
+  EXPECT_EQ(baseundocount(), 121);
+  restorebaseundo(doc_);
+  EXPECT_EQ(baseundocount(), 0);
+  ASSERT_NE(state()->changeundo, nullptr);
+  int entries = 0;
+  for (const z3dchangedesign* e = state()->changeundo->designs; e != nullptr; e = e->next) {
+    ++entries;
+    EXPECT_EQ(e->basefacenumber, e->design == d ? 1 : 2);
+  }
+  EXPECT_EQ(entries, 121);
+  // Applying the step gives the first design its first face back.
+  swapchange(doc_, state()->changeundo);
+  EXPECT_EQ(d->basefacep, d->facelist);
+}
+
+TEST_F(Refold, ZeroAreaFacesMakeBadDesignsOnceAndAtMostFour) {
+  std::vector<zfolddesign*> bad;
+  for (int k = 0; k < 5; ++k) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {10, 0}, {20, 0}}), foldtest::square(0, 0, 5)});
+    bad.push_back(d);
+    EXPECT_EQ(checkdegeneratefaces(doc_, d), 1);
+    EXPECT_EQ(checkdegeneratefaces(doc_, d), 1);
+  }
+  EXPECT_EQ(state()->nbaddesigns, 4);
+  EXPECT_EQ(getbaddesign(doc_), bad[0]);
+  // The first bad design leaves the document: the next one is given.
+  zfolddesign** slot = &state()->designlist;
+  *slot = bad[0]->next;
+  bad[0]->next = nullptr;
+  EXPECT_EQ(iGetBadDesign_impl(doc_), bad[1]);
+  EXPECT_EQ(state()->nbaddesigns, 3);
+  freedesignlist(&bad[0], 0);
+}
+
+TEST_F(Refold, ClicksInTheAddDialogChooseAndConfirmRemovesBaseless) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  state()->newdesigns = a;
+  // A preview click stores the face; a second click on it takes it back.
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 1, 1, 1, 0, 0));
+  EXPECT_EQ(a->basefacep, a->facelist);
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 1, 1, 0, 0));
+  EXPECT_EQ(a->basefacep, nullptr);
+  // Confirming with b alone chosen removes a.
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, b->facelist, 0, 1, 1, 0, 0));
+  EXPECT_EQ(b->basefacep, b->facelist);
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, b->facelist, 0, 1, 1, 0, 1));
+  EXPECT_EQ(state()->designlist, b);
+  EXPECT_EQ(b->next, nullptr);
+  EXPECT_EQ(state()->newdesigns, nullptr);
+}
+
+TEST_F(Refold, ConfirmingWithoutAnyBaseFaceEmptiesTheListAndFails) {
+  zfolddesign* a = box();
+  box(30);
+  state()->newdesigns = a;
+  EXPECT_FALSE(isetbaseface_impl(doc_, a, nullptr, 0, 1, 1, 0, 1));
+  EXPECT_EQ(state()->newdesigns, nullptr);
+  EXPECT_EQ(state()->designlist, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+int grecomputed = 0;
+
+TEST_F(Refold, CopiesShowingOtherAnglesAreRecomputed) {
+  gstandins.solverrecompute = [](zdoc_tag*, zfolddesign*) { ++grecomputed; };
+  zfolddesign* master = box();
+  zfolddesign* copy = box(20);
+  copy->masterp = master;
+  zfoldface* face = copy->facelist;
+  zfacenode* node = newfacenode();
+  node->inpool = 0;
+  node->refs = 1;
+  zfacemesh* mesh = newfacemesh();
+  mesh->inpool = 0;
+  mesh->nborderfolds = 1;
+  mesh->borderfolds = static_cast<int32_t*>(std::calloc(2, sizeof(int32_t)));
+  node->mesh = mesh;
+  node->angles = static_cast<float*>(std::calloc(1, sizeof(float)));
+  node->nangles = 1;
+  node->angles[0] = copy->foldlist->angle;
+  face->curnode = node;
+  grecomputed = 0;
+  EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 0);
+  EXPECT_EQ(face->curnode, node);
+  // Within 1e-5 counts as the same angle; more does not.
+  node->angles[0] += 5e-6f;
+  EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 0);
+  node->angles[0] += 1e-4f;
+  EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 1);
+  EXPECT_EQ(grecomputed, 1);
+  EXPECT_EQ(face->changed, 1);
+  EXPECT_EQ(copy->facelist->next->changed, 1);
+  EXPECT_EQ(face->curnode, nullptr);
+  freefacemesh(mesh);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Refold, NoMateFoldBesideAParallelFoldOfThePartnerFace) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
+  zfoldmate* p = mate(b, b->facelist, "flap", 3, 5, 35);
+  m->fold = a->foldlist;
+  m->fold->refpoint[0] = 10, m->fold->refpoint[1] = 5;
+  b->foldlist->refpoint[0] = 10, b->foldlist->refpoint[1] = 35;
+  m->partner = p;
+  p->partner = m;
+  // Carried 30 up, a's fold lies on b's fold, which runs the same way.
+  const float up[6] = {1, 0, 0, 1, 0, 30};
+  for (int k = 0; k < 6; ++k) m->transform[k] = up[k];
+  EXPECT_EQ(makematefold(m), nullptr);
+  // Turned a quarter, it crosses b's fold and is made on b's face.
+  const float turned[6] = {0, 1, -1, 0, 45, 25};
+  for (int k = 0; k < 6; ++k) m->transform[k] = turned[k];
+  zfold* made = makematefold(m);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->sourcefold, m->fold);
+  EXPECT_EQ(made->firstface, p->face);
+  EXPECT_EQ(b->matefolds, made);
+  // Asked again, the same mate fold is given.
+  EXPECT_EQ(makematefold(m), made);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Refold, BendJointsKeepTheirFirstFoldAtTwiceTheTurn) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* f0 = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi / 2);
+  zfold* f1 = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, kPi);
+  zfold* f2 = fold(d, d->facelist, d->facelist->next->next, 0, 0, 0, 10, kPi);
+  zfoldjoint* j = new zfoldjoint;
+  j->kind = 5;
+  j->nfolds = 3;
+  j->folds[0] = f0, j->folds[1] = f1, j->folds[2] = f2;
+  d->joints = j;
+  setentryangles(j, f0);
+  EXPECT_FLOAT_EQ(f1->angle, 3 * kPi / 4);
+  EXPECT_FLOAT_EQ(f2->angle, 3 * kPi / 4);
+  f1->angle = 7 * kPi / 8;
+  setentryangles(j, f1);
+  EXPECT_NEAR(f0->angle, 3 * kPi / 4, 1e-6);
+  EXPECT_FLOAT_EQ(f2->angle, 7 * kPi / 8);
+  // Saved angles go back through the joint.
+  const float saved[1] = {kPi / 2};
+  zfold* folds[1] = {f0};
+  zfolddesign* designs[1] = {d};
+  restoreentryangles(designs, 1, saved, folds, 1);
+  EXPECT_FLOAT_EQ(f0->angle, kPi / 2);
+  EXPECT_FLOAT_EQ(f1->angle, 3 * kPi / 4);
+  d->joints = nullptr;
+  delete j;
+  // Lists.
+  int items[3] = {1, 2, 3};
+  void* list[2];
+  int n = 0;
+  EXPECT_FALSE(addunique(&items[0], list, &n, 2));
+  EXPECT_TRUE(addunique(&items[0], list, &n, 2));
+  EXPECT_FALSE(addunique(&items[1], list, &n, 2));
+  EXPECT_EQ(n, 2);
+  zfolddesign* other = box(40);
+  zfolddesign* array[2] = {other, d};
+  zfolddesign* saveddnext = d->next;
+  d->next = nullptr;
+  EXPECT_EQ(dropdesignsfrom(d, array, 2), 1);
+  EXPECT_EQ(array[0], other);
+  d->next = saveddnext;
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Face outlines around a save, the segment budget of rebuilt graphics and
+// the preparation of curved fold lines.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/fold/curvefolds.h"
+#include "core/fold/outlinerebuild.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
+#include "foldfixture.h"
+
+namespace {
+
+using SavedOutlines = FoldDocTest;
+
+int count(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
+zitem* arcs(int n, float r) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < n; ++k) {
+    zlineitem* l = newlinexy(r, 0, -r, 0);
+    l->geom.radius = r;
+    l->geom.centrex = l->geom.centrey = 0;
+    l->geom.sweep = 3.14159265f;
+    l->geom.length = r * 3.14159265f;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+TEST_F(SavedOutlines, SegmentBudgetStopsAfterTheCoarsestTolerance) {
+  zitem* big = arcs(400, 5000);
+  std::vector<float> tried;
+  EXPECT_FLOAT_EQ(segmentbudget({big}, &tried), 4.0f);
+  EXPECT_EQ(tried, (std::vector<float>{0.5f, 0.5f, 1.0f, 2.0f, 4.0f}));
+  zitem* small = arcs(2, 10);
+  tried.clear();
+  EXPECT_FLOAT_EQ(segmentbudget({small}, &tried), 0.5f);
+  EXPECT_EQ(tried.size(), 1u);
+  idelitemlist_impl(&big);
+  idelitemlist_impl(&small);
+}
+
+TEST_F(SavedOutlines, FoldEdgePiecesAreSnappedOrDropped) {
+  const struct {
+    float off;
+    bool kept;
+  } cases[] = {{0.3f, true}, {0.6f, false}, {0.0f, true}};
+  for (const auto& c : cases) {
+    zitem* outline = foldtest::square(0, 0, 10);
+    // A piece along the bottom edge, made of two halves, its ends off the
+    // outline by c.off.
+    zitem* piece = nullptr;
+    zitem* tail = nullptr;
+    zlineitem* a = newlinexy(2, -c.off, 5, 0);
+    a->typecode = 2;
+    zlineitem* b = newlinexy(5, 0, 8, -c.off);
+    b->typecode = 2;
+    appenditemtail(a, &piece, &tail);
+    appenditemtail(b, &piece, &tail);
+    zitem* result = attachfoldedges({piece}, outline);
+    int creases = 0;
+    for (const zitem* i = result; i != nullptr; i = i->next)
+      if (asline(i)->typecode == 2) ++creases;
+    EXPECT_EQ(creases, c.kept ? 2 : 0) << c.off;
+    EXPECT_NEAR(listlength(result), 40.0f, 1e-3) << c.off;
+    EXPECT_NEAR(std::fabs(calcchainarea(result)), 100.0f, 1e-2) << c.off;
+    idelitemlist_impl(&result);
+  }
+}
+
+TEST_F(SavedOutlines, SetThenResetRestoresEveryOutline) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* other = design({foldtest::square(0, 30, 10)});
+  d->facelist->savedoutline = foldtest::square(0, 0, 9);
+  d->facelist->next->savedoutline = foldtest::square(10, 0, 9);
+  zoutlinerec rec{};
+  EXPECT_EQ(iSetOrigFaceOutlines_impl(doc_, &rec), 2);
+  EXPECT_NEAR(listlength(d->facelist->outlineitems), 36.0f, 1e-3);
+  EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 2);
+  EXPECT_EQ(rec.entries, nullptr);
+  EXPECT_NEAR(listlength(d->facelist->outlineitems), 40.0f, 1e-3);
+  EXPECT_NEAR(listlength(d->facelist->next->outlineitems), 40.0f, 1e-3);
+  EXPECT_NEAR(listlength(other->facelist->outlineitems), 40.0f, 1e-3);
+  EXPECT_EQ(iresetFaceOutlines_impl(doc_, &rec), 0);
+}
+
+TEST_F(SavedOutlines, GraphicsGroupsCloseWithinATenth) {
+  for (const auto& c : {std::pair<float, bool>{0.05f, true}, {0.2f, false}}) {
+    zitem* g = foldtest::outline({{0, 0}, {2.5f, 0}, {2.5f, 2.5f}, {0, 2.5f}});
+    zgeomline& last = asline(g->next->next->next)->geom;
+    last.endy = c.first;  // the gap at the start
+    calcgeomlength(&last);
+    EXPECT_EQ(closedgroup(g), c.second) << c.first;
+    idelitemlist_impl(&g);
+  }
+}
+
+TEST_F(SavedOutlines, CurvedFoldCountsStayWithinFourToSixty) {
+  const struct {
+    int b;
+    float length, step;
+    int items, want;
+  } cases[] = {{0, 3, 1, 1, 4}, {0, 1000, 1, 3, 60}, {1, 1000, 1, 3, 8}, {0, 20, 1, 30, 30}, {0, 10, 1, 100, 60}};
+  for (const auto& c : cases) EXPECT_EQ(curvewantedcount(c.b, c.length, c.step, c.items), c.want);
+}
+
+TEST_F(SavedOutlines, ShortItemsMergeButNeverConstructionLines) {
+  for (const int code : {2, 99}) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (float x : {0.0f, 0.02f}) {
+      zlineitem* l = newlinexy(x, 0, x == 0 ? 0.02f : 5.0f, 0);
+      l->typecode = static_cast<int16_t>(code);
+      appenditemtail(l, &head, &tail);
+    }
+    mergeshortitems(&head, 0.04f, 0.04f);
+    EXPECT_EQ(count(head), code == 99 ? 2 : 1) << code;
+    EXPECT_NEAR(listlength(head), 5.0f, 1e-4);
+    idelitemlist_impl(&head);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedOutlines, ACurvedFoldWantingThreePointsGetsFour) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, 10, 10, 3.14159265f);
+  f->kind = 1;
+  zitem* tail = nullptr;
+  for (float x : {0.0f, 4.0f}) {
+    zlineitem* l = newlinexy(x, 10, x == 0 ? 4.0f : 10.0f, 10);
+    l->typecode = 2;
+    appenditemtail(l, &f->items, &tail);
+  }
+  zcurvefoldrec* r = newcurvefoldrec(1, false);
+  r->sections[0].wanted = 3;
+  const float ends[4] = {0, 10, 10, 10};
+  for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = ends[k];
+  f->curverecord = r;
+  curvefoldpoints(d, 1);
+  EXPECT_EQ(r->sections[0].wanted, 4);
+  ASSERT_EQ(r->sections[0].allocated, 4);
+  // Items of 4 and 6: two points each, spaced evenly within their item.
+  const float xs[5] = {0, 2, 4, 7, 10};
+  for (int k = 0; k <= 4; ++k) EXPECT_NEAR(r->sections[0].points[k].x, xs[k], 1e-4) << k;
+  EXPECT_EQ(count(f->items), 4);
+  EXPECT_EQ(asline(f->items)->typecode, 2);
+  EXPECT_NEAR(listlength(f->items), 10.0f, 1e-4);
+}
+
+TEST_F(SavedOutlines, TrimmingAClosedChainRunsForwardFromAToB) {
+  zitem* sq = foldtest::square(0, 0, 10);  // (0,0) (10,0) (10,10) (0,10)
+  const float a[2] = {10, 5}, b[2] = {5, 0};
+  zitem* part = trimchainbetween(sq, a, b);
+  // From the right edge's middle up, round the top and left, to the bottom's middle.
+  EXPECT_NEAR(listlength(part), 30.0f, 1e-3);
+  ASSERT_NE(part, nullptr);
+  EXPECT_NEAR(asline(part)->geom.starty, 5.0f, 1e-4);
+  idelitemlist_impl(&part);
+  idelitemlist_impl(&sq);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedOutlines, CurvedFoldSectionCountsFollowTheirLength) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  const struct {
+    float length;
+    int b, want;
+  } cases[] = {{2, 0, 4}, {30, 1, 8}, {400, 0, 60}};
+  for (const auto& c : cases) {
+    zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, c.length, 10, 3.14159265f);
+    f->kind = 3;
+    zlineitem* arc = newlinexy(0, 10, c.length, 10);
+    arc->typecode = 2;
+    f->items = arc;
+    zcurvefoldrec* r = newcurvefoldrec(1, false);
+    const float ends[4] = {0, 10, c.length, 10};
+    for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = ends[k];
+    f->curverecord = r;
+    curvefoldsegcounts(d, c.b);
+    EXPECT_GE(r->sections[0].wanted, 4) << c.length;
+    EXPECT_LE(r->sections[0].wanted, 60) << c.length;
+    if (c.b != 0) {
+      EXPECT_EQ(r->sections[0].wanted, c.want);
+    }
+    EXPECT_EQ(r->total, r->sections[0].wanted);
+    freefoldlist(&d->foldlist);
+    linkfolds(d);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedOutlines, CopiesFollowTheirMastersFaceOutline) {
+  zfolddesign* master = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* stranger = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  copy->masterp = master;
+  setfaceoutline(doc_, master, master->facelist->next, foldtest::square(10, 0, 5));
+  EXPECT_NEAR(listlength(copy->facelist->next->outlineitems), 20.0f, 1e-4);
+  EXPECT_NEAR(listlength(copy->facelist->outlineitems), 40.0f, 1e-4);
+  EXPECT_NEAR(listlength(stranger->facelist->next->outlineitems), 40.0f, 1e-4);
+  master->facelist->marker = 3;
+  setcopiesfacesection(doc_, master, master->facelist);
+  EXPECT_EQ(copy->facelist->marker, 3);
+  EXPECT_EQ(stranger->facelist->marker, 0);
+}
+
+}  // namespace

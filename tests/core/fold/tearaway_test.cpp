@@ -1,0 +1,549 @@
+// Tear-away animations of a tear group: set-up from a chain of faces, the
+// frames written and their removal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/fold/baseface.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/mates.h"
+#include "core/fold/tearaway.h"
+#include "core/fold/teargroups.h"
+#include "core/lang/varstore.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+#ifndef QB_CORE_TEST_OUTPUT_DIR
+#define QB_CORE_TEST_OUTPUT_DIR "test-output"
+#endif
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+int entries(const z3dchange* r) {
+  int n = 0;
+  for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+class TearAway : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    // The intact design and its tear strip, one group.
+    intact_ = design({foldtest::square(0, 0, 40), foldtest::square(40, 0, 40)});
+    fold(intact_, intact_->facelist, intact_->facelist->next, 40, 0, 40, 40, kPi);
+    intact_->basefacep = intact_->facelist;
+    piece_ = design({foldtest::square(0, 0, 5), foldtest::square(5, 0, 5)});
+    fold(piece_, piece_->facelist, piece_->facelist->next, 5, 0, 5, 5, kPi);
+    piece_->basefacep = piece_->facelist;
+    intact_->teargroup = piece_->teargroup = 1;
+    intact_->tearparts = piece_->tearparts = 1;
+    piece_->tearpart = 1;
+    data_ = zTearAwayAnimData{};
+    data_.design = piece_;
+    data_.startface = piece_->facelist;
+    data_.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+    data_.chain[0] = {piece_->facelist, nullptr, 0};
+    data_.chainlength = 1;
+    data_.endpoint[0] = 2.5f;
+    data_.endpoint[1] = 2.5f;
+    data_.teardirection[0] = 1;
+    data_.tearlength = 5;
+  }
+  void TearDown() override {
+    iClearTearAwayAnim_impl(&data_);
+    FoldDocTest::TearDown();
+  }
+  zfolddesign* intact_ = nullptr;
+  zfolddesign* piece_ = nullptr;
+  zTearAwayAnimData data_{};
+};
+
+TEST_F(TearAway, AOneFaceChainTearsAsAWholePiece) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  EXPECT_EQ(data_.wholepiece, 1);
+  EXPECT_FLOAT_EQ(data_.moveduration, 3.0f);
+  EXPECT_EQ(data_.peelangle, 0.0f);
+  EXPECT_EQ(data_.curlangle, 0.0f);
+  EXPECT_EQ(data_.stepcount, 0);
+  // The largest face section is 40 wide: 0.28 x 40 rounded up to a whole unit.
+  EXPECT_FLOAT_EQ(data_.movedistance, 12.0f);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->framecount, 4);
+  const z3dchange* rest = a->ahead;
+  ASSERT_NE(rest, nullptr);
+  const z3dchange* torn = rest->next;
+  ASSERT_NE(torn, nullptr);
+  const z3dchange* away = torn->next;
+  ASSERT_NE(away, nullptr);
+  EXPECT_EQ(away->next, nullptr);
+  EXPECT_EQ(entries(rest), 2);
+  EXPECT_EQ(entries(torn), 2);
+  EXPECT_EQ(entries(away), 1);
+  EXPECT_EQ(away->folds, nullptr);
+  EXPECT_FLOAT_EQ(away->duration, 3.0f);
+  // At rest the pieces are hidden; torn, the intact design is.
+  for (const z3dchangedesign* e = rest->designs; e != nullptr; e = e->next)
+    EXPECT_EQ(e->invisible, e->design == piece_ ? 1 : 0);
+  for (const z3dchangedesign* e = torn->designs; e != nullptr; e = e->next)
+    EXPECT_EQ(e->invisible, e->design == intact_ ? 1 : 0);
+  // The piece moves off along its face normal (minus the third column) by
+  // the move distance.
+  EXPECT_NEAR(away->designs->placement.m[11] - piece_->basefacep->facetransform.m[11], -data_.movedistance, 1e-4);
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_EQ(piece_->invisible, 1);
+  // Removing the tear-away leaves one frame: the animation goes.
+  data_.animpresent = 1;
+  data_.startframe = 1;
+  data_.endframe = 4;
+  EXPECT_EQ(removetearframes(doc_, &data_), 3);
+  EXPECT_EQ(findanimation(doc_, 0), nullptr);
+}
+
+TEST_F(TearAway, AContinuedTearShowsOnlyTheDesignInAShortSwitch) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  data_.continues = 1;
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->framecount, 3);
+  const z3dchange* sw = a->ahead;
+  EXPECT_FLOAT_EQ(sw->duration, 0.06f);
+  ASSERT_EQ(entries(sw), 1);
+  EXPECT_EQ(sw->designs->design, piece_);
+  EXPECT_EQ(sw->designs->invisible, 0);
+}
+
+TEST_F(TearAway, StepsAreScaledToTheTotalTime) {
+  // Three faces 10 wide along the tear, joined by folds 10 apart.
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* f1 = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi);
+  zfold* f2 = fold(d, d->facelist->next, d->facelist->next->next, 20, 0, 20, 10, kPi);
+  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+  ztearchainentry chain[3] = {{d->facelist, f1, 0}, {d->facelist->next, f2, 0}, {d->facelist->next->next, nullptr, 0}};
+  zTearAwayAnimData t{};
+  t.chain = chain;
+  t.chainlength = 3;
+  t.chainend = 1;
+  t.curlangle = 30;
+  t.teardirection[0] = 1;
+  t.tearlength = 30;
+  for (const float total : {5.0f, 0.2f, 12.0f}) {
+    t.stepunit = 0.7f;
+    t.stepspan = (3 * 0.6f + 1.3f) * 1.3f;
+    t.totaltime = total;
+    scaletearsteps(&t);
+    EXPECT_NEAR(totaltearduration(&t), std::fmax(total - 0.06f, 0.4f), 0.01) << total;
+  }
+  // A face narrower than 1.005 takes no time.
+  zfolddesign* thin = design({foldtest::square(0, 0, 1)});
+  ztearchainentry one = {thin->facelist, nullptr, 0};
+  t.chain = &one;
+  t.chainlength = 1;
+  EXPECT_EQ(stepduration(&t, 0), 0.0f);
+}
+
+TEST_F(TearAway, APieceAsLargeAsItsLeaderIsNotTorn) {
+  iClearTearAwayAnim_impl(&data_);
+  EXPECT_EQ(data_.chain, nullptr);
+  data_.chainlength = 0;
+  // Three quarters of the leader's up-facing area or less: a whole piece.
+  EXPECT_EQ(inittearaway(doc_, 0, &data_), 1);
+  EXPECT_EQ(data_.wholepiece, 1);
+  idelitemlist_impl(&piece_->facelist->outlineitems);
+  piece_->facelist->outlineitems = foldtest::square(0, 0, 40);
+  idelitemlist_impl(&piece_->facelist->next->outlineitems);
+  piece_->facelist->next->outlineitems = foldtest::square(40, 0, 40);
+  EXPECT_EQ(inittearaway(doc_, 0, &data_), 2);
+}
+
+TEST_F(TearAway, GroupVisibilitySwitchesBetweenIntactAndPieces) {
+  setgroupinvisible(doc_, piece_, true);
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_EQ(piece_->invisible, 1);
+  setgroupinvisible(doc_, intact_, false);
+  EXPECT_EQ(intact_->invisible, 1);
+  EXPECT_EQ(piece_->invisible, 0);
+  EXPECT_EQ(groupleader(doc_, piece_), intact_);
+}
+
+TEST_F(TearAway, RefoldShowcase) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  const z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  // Three base-face changes of one design before OK.
+  clearbaseundo();
+  for (zfoldface* f : {intact_->facelist, intact_->facelist->next, intact_->facelist}) {
+    intact_->basefacep = f;
+    savebaseundo(intact_);
+  }
+  const int recorded = baseundocount();
+  clearbaseundo();
+  zdoc_tag* empty = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(empty);
+  newfolddocument(empty, false);
+  new3dstate(&empty->foldmodel);
+  const int mateall = imateall_impl(empty);
+  freedoc(empty);
+  std::free(empty);
+  EXPECT_EQ(recorded, 1);
+  EXPECT_EQ(mateall, 1);
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  std::ofstream out(dir / "refold.txt");
+  char b[200];
+  std::snprintf(b, sizeof b, "tearaway\t%d %.6f\n", a->framecount - 1, data_.moveduration);
+  out << b;
+  std::snprintf(b, sizeof b, "baseundo\t%d\n", recorded);
+  out << b;
+  std::snprintf(b, sizeof b, "mateall\t%d\n", mateall);
+  out << b;
+  EXPECT_TRUE(out.good());
+}
+
+}  // namespace
+
+namespace {
+
+class TearGroups : public TearAway {};
+
+TEST_F(TearGroups, PiecesTakeTheIntactDesignsAnglesWithinTheirReach) {
+  // The piece's fold lies on the intact fold's line (x = 40 there).
+  zfold* pf = piece_->foldlist;
+  pf->start[0] = pf->end[0] = 40;
+  pf->refpoint[0] = 40.0f;
+  pf->refpoint[1] = 2.5f;
+  intact_->foldlist->angle = 2.0f;
+  const struct {
+    float x, angle;
+    bool entry;
+    float after;
+  } cases[] = {
+      {40.0f, kPi, true, 2.0f},     // flat: takes the angle, one entry
+      {40.0f, 2.0f + 5e-6f, false, 2.0f + 5e-6f},  // within 1e-5: kept, no entry
+      {40.02f, kPi, false, kPi},    // 0.02 away: not the intact fold's
+      {40.019f, kPi, true, 2.0f},
+  };
+  for (const auto& c : cases) {
+    pf->refpoint[0] = c.x;
+    pf->angle = c.angle;
+    z3dchangefold* list = nullptr;
+    placetearpiece(intact_, piece_, true, &list);
+    EXPECT_FLOAT_EQ(pf->angle, c.after) << c.x;
+    EXPECT_EQ(list != nullptr, c.entry) << c.x;
+    while (list != nullptr) {
+      z3dchangefold* n = list->next;
+      releasechangefold(&list);
+      list = n;
+    }
+  }
+}
+
+TEST_F(TearGroups, ResetLeavesAGroupWhosePieceWasMovedAway) {
+  zfold* pf = piece_->foldlist;
+  pf->start[0] = pf->end[0] = 40;
+  pf->refpoint[0] = 40;
+  intact_->foldlist->angle = 2.0f;
+  // Turned away from the intact design: nothing is placed.
+  piece_->basefacep->facetransform.m[0] = 0;
+  piece_->basefacep->facetransform.m[1] = 1;
+  piece_->basefacep->facetransform.m[3] = -1;
+  piece_->basefacep->facetransform.m[4] = 0;
+  resetteargroup(doc_, false, intact_);
+  EXPECT_FLOAT_EQ(pf->angle, kPi);
+  EXPECT_EQ(piece_->invisible, 1);
+  // Lying on it, the piece takes its flat folds' angles again.
+  piece_->basefacep->facetransform = kIdentity3d;
+  resetteargroup(doc_, false, intact_);
+  EXPECT_FLOAT_EQ(pf->angle, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+int foldentries(const z3dchange* r) {
+  int n = 0;
+  for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
+  // A strip of three faces 10 wide torn along x.
+  zfolddesign* strip = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* f1 = fold(strip, strip->facelist, strip->facelist->next, 10, 0, 10, 10, kPi);
+  zfold* f2 = fold(strip, strip->facelist->next, strip->facelist->next->next, 20, 0, 20, 10, kPi);
+  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+  strip->basefacep = strip->facelist;
+  strip->teargroup = 2;
+  strip->tearpart = 1;
+  zTearAwayAnimData t{};
+  t.design = strip;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
+  t.chain[0] = {strip->facelist, f1, 0};
+  t.chain[1] = {strip->facelist->next, f2, 0};
+  t.chain[2] = {strip->facelist->next->next, nullptr, 0};
+  t.chainlength = 3;
+  t.teardirection[0] = 1;
+  t.tearlength = 30;
+  t.endpoint[0] = 25;
+  t.endpoint[1] = 5;
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  EXPECT_EQ(t.wholepiece, 0);
+  EXPECT_FLOAT_EQ(t.peelangle, 30.0f);
+  EXPECT_EQ(t.curlangle, 0.0f);  // nothing curls
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_NE(a, nullptr);
+  // Rest, switch, two peeling steps (the last face has no fold to turn),
+  // the move-away.
+  EXPECT_EQ(a->framecount, 6);
+  const z3dchange* step0 = a->ahead->next->next;
+  const z3dchange* step1 = step0->next;
+  EXPECT_EQ(foldentries(step0), 1);
+  EXPECT_EQ(foldentries(step1), 2);
+  const float e = 150.0f * 0.01745329f;
+  EXPECT_EQ(step0->folds->fold, f1);
+  EXPECT_NEAR(step0->folds->values[0], e, 1e-5);
+  EXPECT_EQ(step1->folds->fold, f1);
+  EXPECT_NEAR(step1->folds->values[0], e, 1e-5);
+  EXPECT_EQ(step1->folds->next->fold, f2);
+  EXPECT_NEAR(step1->folds->next->values[0], -kPi / 2, 1e-5);
+  for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) EXPECT_EQ(r->curves, nullptr);
+  EXPECT_FLOAT_EQ(step1->next->duration, 1.0f);  // the move-away
+  iClearTearAwayAnim_impl(&t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearAway, StartPoseFramesAndSavedTearTexts) {
+  z3danimation* a = newanimation(doc_, 0);
+  // Behind: one frame of 0.5 s; ahead: 0.3 s and 0.0 s.
+  for (float d : {0.5f}) {
+    z3dchange* r = newchange();
+    r->duration = d;
+    a->behind = r;
+  }
+  z3dchange* x = newchange();
+  x->duration = 0.3f;
+  z3dchange* y = newchange();
+  y->duration = 0.0f;
+  x->next = y;
+  a->ahead = x;
+  EXPECT_EQ(takestartpose(a, 0), 1);
+  EXPECT_EQ(a->ahead, y);
+  EXPECT_EQ(a->behind, nullptr);
+  EXPECT_FLOAT_EQ(a->ahead->next->duration, 0.3f);
+  EXPECT_FLOAT_EQ(a->ahead->next->next->duration, 0.5f);
+  // Without a zero-duration frame: 0, and the behind frames still follow.
+  y->duration = 0.1f;
+  z3dchange* z = newchange();
+  z->duration = 0.7f;
+  a->behind = z;
+  EXPECT_EQ(takestartpose(a, 0), 0);
+  EXPECT_EQ(a->behind, nullptr);
+  int n = 0;
+  for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) ++n;
+  EXPECT_EQ(n, 4);
+  freeanimation(doc_, a);
+
+  // The saved frames of a design document name designs by place.
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  flat->rootsection = newnamedtreenode("");
+  flat->loaded = 1;
+  definevarbyname(flat, "ANIM.");
+  definevarbyname(flat, "ANIM.U1.");
+  setrealvarbyname(flat, "ANIM.U1.TIME", 1);
+  settextvarbyname(flat, "ANIM.U1.T1$", "9 1 3.14");  // past the list
+  EXPECT_EQ(animtearpieces(doc_, flat), 1);
+  settextvarbyname(flat, "ANIM.U1.T1$", "2 1 3.14");  // the piece
+  EXPECT_EQ(animtearpieces(doc_, flat), 2);
+  freedoc(flat);
+  std::free(flat);
+}
+
+TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  z3dchange* hidden = newchange();
+  adddesignchange(hidden, piece_)->invisible = 1;
+  z3dchange* shown = newchange();
+  adddesignchange(shown, piece_)->invisible = 0;
+  hidden->next = shown;
+  a->ahead = hidden;
+  recountframes(a);
+  ASSERT_EQ(a->framecount, 3);
+  EXPECT_EQ(findtearstart(doc_, a, true, piece_), 1);
+  // Two neighbouring frames are no tear-away of the piece; three are.
+  piece_->invisible = 0;
+  EXPECT_EQ(tearstate(doc_, piece_), 0);
+  z3dchange* moved = newchange();
+  adddesignchange(moved, piece_);
+  shown->next = moved;
+  recountframes(a);
+  EXPECT_EQ(tearstate(doc_, piece_), 2);
+  EXPECT_TRUE(grouphastearframes(doc_, intact_));
+  EXPECT_EQ(removeteardesignframes(doc_, piece_), 3);
+  EXPECT_EQ(findanimation(doc_, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearAway, AChainOfAnotherDesignsFacesWritesNothing) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  data_.chain[0].face = intact_->facelist;
+  EXPECT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 0);
+  EXPECT_EQ(findanimation(doc_, 0), nullptr);
+  data_.chain[0] = {piece_->facelist, intact_->foldlist, 0};
+  EXPECT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearGroups, NearestFaceAndGroupSettings) {
+  // The second face of the intact design turned up about its fold at x = 40.
+  zmatrix3d& t = intact_->facelist->next->facetransform;
+  t = kIdentity3d;
+  t.m[0] = 0, t.m[2] = 1, t.m[6] = -1, t.m[8] = 0;  // x goes to z
+  t.m[9] = 40, t.m[11] = -40;
+  const float target[3] = {40, 20, 5};  // 5 up the turned face
+  float d = 0, q[3] = {0, 0, 0};
+  EXPECT_EQ(nearestfaceto(intact_, target, &d, q), intact_->facelist->next);
+  EXPECT_LT(d, 0.01f);
+  float p[2];
+  facepointfor3d(intact_, intact_->facelist->next, target, p);
+  EXPECT_NEAR(p[0], 45, 0.01);
+  EXPECT_NEAR(p[1], 20, 0.01);
+  const float off[3] = {-50, 20, 0};
+  EXPECT_EQ(nearestfaceto(intact_, off, &d, q), nullptr);
+  // The piece takes the intact design's board.
+  intact_->reals3[2] = 0.4f;
+  intact_->inside.diffuse = 0x123456;
+  std::snprintf(intact_->flutecode, sizeof intact_->flutecode, "B");
+  copyteargroupsettings(doc_, intact_);
+  EXPECT_FLOAT_EQ(piece_->reals3[2], 0.4f);
+  EXPECT_EQ(piece_->inside.diffuse, 0x123456u);
+  EXPECT_STREQ(piece_->flutecode, "B");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
+  zfolddesign* other = design({foldtest::square(5, 0, 5)});
+  other->teargroup = 1;
+  other->tearpart = 2;
+  other->reals3[1] = 0.5f;
+  piece_->reals3[1] = 0.5f;
+  zfoldmate* m = newfoldmate();
+  std::snprintf(m->name, sizeof m->name, "seam");
+  m->face = piece_->facelist->next;  // the square at x 5..10, where the other piece lies
+  m->design = piece_;
+  m->point[0] = 7;
+  m->point[1] = 2;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(6, 2, 8, 2), &m->markers, &tail);
+  piece_->mates = m;
+  linkpiecemates(doc_, intact_);
+  ASSERT_NE(m->partner, nullptr);
+  EXPECT_EQ(m->partnerdesign, other);
+  EXPECT_EQ(m->partner->face, other->facelist);
+  EXPECT_EQ(m->engaged, 1);
+  EXPECT_NEAR(m->partner->point[0], 7, 1e-4);
+  EXPECT_EQ(other->mates, m->partner);
+  // Copied onto a face that holds the whole marker only.
+  zfolddesign* small = design({foldtest::square(7, 0, 5)});
+  copymatestoface(piece_, piece_->facelist->next, small, small->facelist);
+  EXPECT_EQ(small->mates, nullptr);
+  zfolddesign* large = design({foldtest::square(0, 0, 20)});
+  m->matefold = nullptr;
+  copymatestoface(piece_, piece_->facelist->next, large, large->facelist);
+  ASSERT_NE(large->mates, nullptr);
+  EXPECT_EQ(large->mates->partner, nullptr);
+  EXPECT_EQ(large->mates->engaged, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearAway, GroupJumpsApplyOnlyTheGroupsDesignEntries) {
+  z3danimation* a = newanimation(doc_, 0);
+  z3dchange* r1 = newchange();
+  adddesignchange(r1, piece_)->invisible = 1;
+  r1->designs->placement.m[9] = 7;  // the piece moved in x
+  addfoldchange(r1, intact_, intact_->foldlist, 1.0f, 0, 0);
+  z3dchange* r2 = newchange();
+  adddesignchange(r2, intact_)->invisible = 1;
+  r1->next = r2;
+  a->ahead = r1;
+  recountframes(a);
+  const float angle = intact_->foldlist->angle;
+  jumpgroupframes(a, doc_, piece_, 3);
+  EXPECT_EQ(piece_->invisible, 1);
+  EXPECT_EQ(intact_->invisible, 1);
+  EXPECT_FLOAT_EQ(piece_->basefacep->facetransform.m[9], 7);
+  EXPECT_FLOAT_EQ(intact_->foldlist->angle, angle);  // fold entries are not applied
+  EXPECT_EQ(a->behind, r2);
+  jumpgroupframes(a, doc_, piece_, 1);
+  EXPECT_EQ(piece_->invisible, 0);
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_FLOAT_EQ(piece_->basefacep->facetransform.m[9], 0);
+  // The piece is turned over about x: its entries follow the turn.
+  const zmatrix3d old = piece_->basefacep->facetransform;
+  piece_->basefacep->facetransform.m[4] = -1;
+  piece_->basefacep->facetransform.m[8] = -1;
+  reexpressentries(a, piece_, old);
+  EXPECT_FLOAT_EQ(r1->designs->placement.m[4], -1);
+  EXPECT_FLOAT_EQ(r1->designs->placement.m[9], 7);
+  freeanimation(doc_, a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TearAway, AnEarlierWholePieceTearIsReadBack) {
+  ASSERT_EQ(inittearaway(doc_, 0, &data_), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &data_), 1);
+  z3danimation* a = findanimation(doc_, 0);
+  ASSERT_EQ(a->framecount, 4);
+  int continues = -1, whole = -1;
+  EXPECT_GT(findtearframes(doc_, a, piece_, &continues, &whole), 0);
+  EXPECT_EQ(whole, 1);
+  // A second tear of the same piece finds the first and will replace it.
+  zTearAwayAnimData again = data_;
+  again.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+  again.chain[0] = data_.chain[0];
+  ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+  EXPECT_EQ(again.replacesframes, 1);
+  EXPECT_EQ(again.wholepiece, 1);
+  EXPECT_FLOAT_EQ(again.moveduration, 3.0f);
+  EXPECT_GT(again.startframe, 0);
+  EXPECT_LE(again.endframe, a->framecount);
+  // Made again, it takes the earlier one's place: still four frames.
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &again), 1);
+  EXPECT_EQ(findanimation(doc_, 0)->framecount, 4);
+  iClearTearAwayAnim_impl(&again);
+}
+
+}  // namespace
