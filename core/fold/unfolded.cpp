@@ -1,0 +1,846 @@
+// Adding a flat design to a 3D document: the design's cut and crease items
+// are gathered, its closed outlines split it into pieces, and every piece
+// becomes one 3D design whose folds are its creases and whose faces are the
+// areas between its cut and fold lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldvars.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int kMaxCutItems = 29900;
+constexpr int kMaxFaceItems = 16000;
+
+// ---------------------------------------------------------------- gathering
+
+struct zgathered {
+  std::vector<zitem*> cuts;
+  std::vector<zitem*> creases;
+  std::vector<std::string> names;  // identity of each crease
+  int otherrules = 0;              // lines of other rule types met
+  ~zgathered() {
+    for (zitem* i : cuts) idelitemlist_impl(&i);
+    for (zitem* i : creases) idelitemlist_impl(&i);
+  }
+};
+
+bool cutrule(int code) { return code == 1 || code == 261; }
+bool foldrule(int code) { return isfoldtype(code) != 0 || code == 108 || code == 109; }
+
+std::string sectionname(const zsechead* h) {
+  std::string n(h->name, sizeof h->name);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+  return n;
+}
+
+void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->kind != TREE_LEAF) {
+      if (n->header == nullptr) return;
+      const std::string name = sectionname(n->header);
+      gathersection(n, path.empty() ? name : path + ":" + name, g);
+      return;
+    }
+    const zitem* i = n->item;
+    if (i == nullptr || i->type != ITEM_LINE) return;
+    const int code = static_cast<const zitemhdr*>(i)->typecode;
+    if (cutrule(code)) {
+      g->cuts.push_back(icopyitem_impl(i));
+    } else if (foldrule(code)) {
+      g->creases.push_back(icopyitem_impl(i));
+      g->names.push_back(foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum));
+    } else {
+      ++g->otherrules;
+    }
+  });
+}
+
+void transformall(std::vector<zitem*>* items, const ztransform_tag& t) {
+  for (zitem* i : *items) itranspitem_impl(&t, i);
+}
+
+// ---------------------------------------------------------------- polygons
+
+std::vector<zcoord_tag> polygonof(const zitem* chain) {
+  std::vector<zcoord_tag> p;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius > 0 && std::fabs(g.sweep) > 1e-4f) {
+      const int n = 16;
+      for (int k = 0; k < n; ++k) {
+        zcoord_tag q{};
+        ipointonline_impl(&g, g.length * static_cast<float>(k) / n, &q);
+        p.push_back(q);
+      }
+    } else {
+      p.push_back({g.startx, g.starty});
+    }
+  }
+  return p;
+}
+
+bool insidepolygon(const std::vector<zcoord_tag>& poly, zcoord_tag q) {
+  bool in = false;
+  const size_t n = poly.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const zcoord_tag a = poly[i], b = poly[j];
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const float x = (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x;
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+zcoord_tag midof(const zitem* i) {
+  zcoord_tag m{};
+  const zgeomline& g = asline(i)->geom;
+  ipointonline_impl(&g, g.length * 0.5f, &m);
+  return m;
+}
+
+zlineitem* marker(zcoord_tag at, float diameter, int rule) { return newcircle(&at, diameter, rule); }
+
+// ---------------------------------------------------------------- pieces
+
+struct zpiece {
+  std::vector<zitem*> cuts;    // owned
+  zitem* outline = nullptr;    // counter-clockwise, owned
+  std::vector<zcoord_tag> polygon;
+  float area = 0.0f;
+  ~zpiece() {
+    for (zitem* i : cuts) idelitemlist_impl(&i);
+    idelitemlist_impl(&outline);
+  }
+};
+
+
+void listextent(const std::vector<zitem*>& items, zsize_tag* box) {
+  *box = {1e10f, -1e10f, 1e10f, -1e10f};
+  for (const zitem* i : items) {
+    zsize_tag b{};
+    itemlistextent(i, &b);
+    box->xmin = std::min(box->xmin, b.xmin);
+    box->xmax = std::max(box->xmax, b.xmax);
+    box->ymin = std::min(box->ymin, b.ymin);
+    box->ymax = std::max(box->ymax, b.ymax);
+  }
+}
+
+// The closed outlines of the cut items (consumed): small gaps joined, gaps
+// that are too wide and cut lines off the outline reported. The pieces come
+// largest first; cut loops inside a piece stay with it.
+std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvsettings& set, int strict, int* code,
+                                       zitem** errors) {
+  std::vector<zpiece*> pieces;
+  zitem* errtail = nullptr;
+  if (*errors != nullptr) lastitem(*errors, &errtail);
+  auto adderror = [&](zitem* e) { appenditemtail(e, errors, &errtail); };
+  if (cuts->empty()) return pieces;
+  zsize_tag box{};
+  listextent(*cuts, &box);
+  const float w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+  const float d = static_cast<float>(static_cast<float>(std::max(w, h)) * 0.014f) * 2.0f;
+
+  // Gaps between loose ends.
+  std::vector<zitem*> joins;
+  {
+    zplanargraph g;
+    std::vector<zitem*> copies;
+    for (zitem* i : *cuts) copies.push_back(icopyitem_impl(i));
+    g.build(copies, {});
+    std::vector<int> loose;
+    for (int n = 0; n < static_cast<int>(g.nodes.size()); ++n)
+      if (g.degree(n) == 1) loose.push_back(n);
+    std::vector<char> used(g.nodes.size(), 0);
+    const float showgap = std::max(set.showgap, set.fixgap);
+    bool open = false;
+    for (int u : loose) {
+      if (used[u]) continue;
+      int best = -1;
+      float bestd = 1e10f;
+      for (int v : loose) {
+        if (v == u || used[v]) continue;
+        const float dist = pointdistance(g.nodes[u], g.nodes[v]);
+        if (dist < bestd) {
+          bestd = dist;
+          best = v;
+        }
+      }
+      if (best < 0) continue;
+      const zcoord_tag a = g.nodes[u], b = g.nodes[best];
+      const zcoord_tag mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+      if (bestd <= set.fixgap) {
+        zlineitem* j = newlineitem(&a, &b);
+        j->typecode = 1;
+        joins.push_back(j);
+        adderror(marker(mid, d, 2));
+        used[u] = used[best] = 1;
+      } else if (bestd <= showgap + 0.005f) {
+        adderror(marker(mid, d, 3));
+        used[u] = used[best] = 1;
+        open = true;
+      }
+    }
+    if (open && *code == 0) *code = kConvGap;
+  }
+  for (zitem* j : joins) cuts->push_back(j);
+
+  // The outer walks of the graph's parts are the outlines.
+  zplanargraph g;
+  g.build(*cuts, {});
+  cuts->clear();
+  std::vector<char> seen(2 * g.edges.size(), 0);
+  struct zloop {
+    std::vector<int> walk;
+    float area;
+  };
+  std::vector<zloop> outer;
+  for (size_t hh = 0; hh < seen.size(); ++hh) {
+    if (seen[hh]) continue;
+    std::vector<int> walk = g.walkface(static_cast<int>(hh));
+    if (walk.empty()) {
+      seen[hh] = 1;
+      continue;
+    }
+    for (int x : walk) seen[x] = 1;
+    zitem* chain = g.facechain(walk);
+    const float a = calcchainarea(chain);
+    idelitemlist_impl(&chain);
+    if (a < 0.0f) outer.push_back({walk, a});
+  }
+  std::sort(outer.begin(), outer.end(), [](const zloop& x, const zloop& y) { return x.area < y.area; });
+  // Which edges belong to which part (connected through nodes).
+  std::vector<int> part(g.nodes.size(), -1);
+  int nparts = 0;
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (part[n] >= 0) continue;
+    std::vector<int> stack{static_cast<int>(n)};
+    part[n] = nparts;
+    while (!stack.empty()) {
+      const int m = stack.back();
+      stack.pop_back();
+      for (int o : g.out[m]) {
+        const int t = g.halfto(o);
+        if (part[t] < 0) {
+          part[t] = nparts;
+          stack.push_back(t);
+        }
+      }
+    }
+    ++nparts;
+  }
+  std::vector<int> pieceofpart(nparts, -1);
+  float outlinelength = 0.0f;
+  for (const zloop& l : outer) {
+    zitem* chain = g.facechain(l.walk);
+    reverseitemlist(&chain);
+    removeretraces(&chain);
+    if (chain == nullptr || std::fabs(calcchainarea(chain)) < 1e-6f) {
+      idelitemlist_impl(&chain);
+      continue;
+    }
+    const int p = part[g.halffrom(l.walk.front())];
+    const std::vector<zcoord_tag> poly = polygonof(chain);
+    // Inside a larger piece: a window of that piece.
+    int holder = -1;
+    for (size_t k = 0; k < pieces.size() && holder < 0; ++k)
+      if (!poly.empty() && insidepolygon(pieces[k]->polygon, poly.front())) holder = static_cast<int>(k);
+    if (holder >= 0) {
+      pieceofpart[p] = holder;
+      idelitemlist_impl(&chain);
+      continue;
+    }
+    zpiece* pc = new zpiece();
+    pc->outline = chain;
+    pc->polygon = poly;
+    pc->area = -l.area;
+    outlinelength += listlength(chain);
+    pieceofpart[p] = static_cast<int>(pieces.size());
+    pieces.push_back(pc);
+  }
+  // Cut lines that no outline goes round: strays when they are long.
+  float straylength = 0.0f;
+  std::vector<zitem*> strays;
+  for (zplanargraph::edge& e : g.edges) {
+    const int p = pieceofpart[part[e.from]];
+    if (p < 0) {
+      straylength += asline(e.item)->geom.length;
+      strays.push_back(e.item);
+      e.item = nullptr;
+      continue;
+    }
+    pieces[p]->cuts.push_back(e.item);
+    e.item = nullptr;
+  }
+  if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
+    *code = kConvStray;
+    for (zitem* s : strays) {
+      zitem* c = icopyitem_impl(s);
+      ashdr(c)->typecode = 1;
+      adderror(c);
+    }
+  }
+  for (zitem* s : strays) idelitemlist_impl(&s);
+  if (*code == kConvStray && strict == 0) *code = 0;
+  if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
+  return pieces;
+}
+
+// ---------------------------------------------------------------- folds
+
+float chainlength(const std::vector<zitem*>& c) {
+  float l = 0.0f;
+  for (const zitem* i : c) l += asline(i)->geom.length;
+  return l;
+}
+
+zcoord_tag startpt(const zitem* i) { return {asline(i)->geom.startx, asline(i)->geom.starty}; }
+zcoord_tag endpt(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
+
+zcoord_tag unit(zcoord_tag a, zcoord_tag b) {
+  const float l = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(l >= 0.005f)) return {0, 0};
+  return {(b.x - a.x) / l, (b.y - a.y) / l};
+}
+
+}  // namespace
+
+int foldkindof(const zitem* chain) {
+  if (chain == nullptr) return 0;
+  int n = 0;
+  float len = 0.0f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    ++n;
+    len += asline(i)->geom.length;
+  }
+  zcoord_tag s{}, e{};
+  chainends(chain, &s, &e);
+  const float chord = pointdistance(s, e);
+  bool curved = len > 1.0001f * chord + 0.02f;
+  if (!curved && n == 1) {
+    const zgeomline& g = asline(chain)->geom;
+    if (g.radius > 0) {
+      zcoord_tag m{};
+      ipointonline_impl(&g, g.length * 0.5f, &m);
+      const zcoord_tag u = unit(s, e);
+      const float off = std::fabs((m.x - s.x) * u.y - (m.y - s.y) * u.x);
+      const float cross = std::fabs(std::sin(g.sweep));
+      curved = cross > 0.0005f && off > 0.025f;
+    }
+  }
+  if (curved) return 2;
+  if (static_cast<const zitemhdr*>(chain)->typecode == 206) return 5;
+  return n > 1 ? 1 : 0;
+}
+
+zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names) {
+  // Chains: items joined end to start when they run on within 15 degrees
+  // and carry the same rule.
+  const size_t n = creases.size();
+  std::vector<char> used(n, 0);
+  zfold* head = nullptr;
+  zfold** slot = &head;
+  const float cosmax = std::cos(0.2618f);
+  for (size_t k = 0; k < n; ++k) {
+    if (used[k] || creases[k] == nullptr) continue;
+    used[k] = 1;
+    std::vector<zitem*> chain{creases[k]};
+    const int code = ashdr(creases[k])->typecode;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t j = 0; j < n; ++j) {
+        if (used[j] || creases[j] == nullptr || ashdr(creases[j])->typecode != code) continue;
+        zitem* last = chain.back();
+        zitem* first = chain.front();
+        const zcoord_tag ld = unit(startpt(last), endpt(last)), fd = unit(startpt(first), endpt(first));
+        zitem* c = creases[j];
+        auto near = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
+        for (int turn = 0; turn < 2 && !grew; ++turn) {
+          const zcoord_tag cd = unit(startpt(c), endpt(c));
+          if (near(endpt(last), startpt(c)) && ld.x * cd.x + ld.y * cd.y > cosmax) {
+            chain.push_back(c);
+            grew = true;
+          } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax) {
+            chain.insert(chain.begin(), c);
+            grew = true;
+          } else if (turn == 0) {
+            reverseitem(c);
+          } else {
+            reverseitem(c);  // back as it was
+          }
+        }
+        if (grew) used[j] = 1;
+      }
+    }
+    zitem* list = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* i : chain) appenditemtail(i, &list, &tail);
+    for (size_t j = 0; j < n; ++j)
+      if (used[j]) creases[j] = used[j] == 1 ? (used[j] = 2, nullptr) : nullptr;
+    if (!(chainlength(chain) > 0.6f) || !foldrule(code)) {
+      idelitemlist_impl(&list);
+      continue;
+    }
+    zfold* f = newfold();
+    f->items = list;
+    f->angle = kPi;
+    zcoord_tag s{}, e{};
+    chainends(list, &s, &e);
+    f->start[0] = s.x;
+    f->start[1] = s.y;
+    f->end[0] = e.x;
+    f->end[1] = e.y;
+    const zcoord_tag u = unit(s, e);
+    f->direction[0] = u.x;
+    f->direction[1] = u.y;
+    f->line[0] = s.x;
+    f->line[1] = s.y;
+    f->line[2] = e.x;
+    f->line[3] = e.y;
+    // The middle, or a joint of the chain close to it.
+    zcoord_tag m{};
+    pointalongoffset(list, &m, listlength(list) * 0.5f, 0.0f);
+    for (const zitem* i = list; i != nullptr; i = i->next)
+      if (pointdistance(startpt(i), m) < 0.05f) m = startpt(i);
+    f->mid[0] = m.x;
+    f->mid[1] = m.y;
+    f->foldkind = static_cast<int16_t>(foldkindof(list));
+    f->sourceitem = list;
+    if (k < names.size() && !names[k].empty()) {
+      // Kept whole, however long.
+      f->name = static_cast<char*>(std::malloc(names[k].size() + 1));
+      std::memcpy(f->name, names[k].c_str(), names[k].size() + 1);
+    }
+    *slot = f;
+    slot = &f->masterlink;
+  }
+  for (zitem* i : creases) idelitemlist_impl(&i);
+  return head;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- faces
+
+zfoldface* newface(zfolddesign* d, zitem* outline, int16_t hole) {
+  zfoldface* f = newfoldface();
+  int num = 100;
+  for (zitem* i = outline; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(num < 30000 ? num++ : num);
+  f->outlineitems = outline;
+  f->hole = hole;
+  f->multiloop = 1;
+  zfoldface** slot = &d->facelist;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = f;
+  return f;
+}
+
+void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
+  zfold** slot = &d->foldlist;
+  while (*slot != nullptr) {
+    zfold* f = *slot;
+    if (reject(f)) {
+      *slot = f->masterlink;
+      f->masterlink = nullptr;
+      freefold(f);
+    } else {
+      slot = &f->masterlink;
+    }
+  }
+}
+
+// The face builder of one piece; 0 or a result code.
+int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names) {
+  d->foldlist = buildfoldlist(std::move(creases), names);
+  std::vector<zfold*> folds;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
+  for (zfold* f : folds)
+    if (f->foldkind == 2 || f->foldkind == 5) return kConvCurved;
+  zplanargraph g;
+  std::vector<zitem*> items;
+  std::vector<int> tags;
+  for (zitem* c : piece->cuts) {
+    items.push_back(icopyitem_impl(c));
+    tags.push_back(-1);
+  }
+  for (size_t k = 0; k < folds.size(); ++k)
+    for (const zitem* i = folds[k]->items; i != nullptr; i = i->next) {
+      items.push_back(icopyitem_impl(i));
+      tags.push_back(static_cast<int>(k));
+    }
+  g.build(items, tags);
+  std::map<std::vector<int>, zfoldface*> known;
+  auto faceleft = [&](int h) -> zfoldface* {
+    std::vector<int> walk = g.walkface(h);
+    if (walk.empty()) return nullptr;
+    std::vector<int> key = walk;
+    std::sort(key.begin(), key.end());
+    auto it = known.find(key);
+    if (it != known.end()) return it->second;
+    zitem* chain = g.facechain(walk);
+    removeretraces(&chain);
+    const float a = chain != nullptr ? calcchainarea(chain) : 0.0f;
+    if (!(a > 10.0f * 0.127f)) {
+      idelitemlist_impl(&chain);
+      known[key] = nullptr;
+      return nullptr;
+    }
+    zfoldface* f = newface(d, chain, 0);
+    known[key] = f;
+    return f;
+  };
+  for (size_t k = 0; k < folds.size(); ++k) {
+    zfold* f = folds[k];
+    const zcoord_tag m{f->mid[0], f->mid[1]};
+    int best = -1;
+    float bestd = 1e10f;
+    for (size_t e = 0; e < g.edges.size(); ++e) {
+      if (g.edges[e].fold != static_cast<int>(k)) continue;
+      zcoord_tag q{};
+      float pos = 0, dist = 0;
+      const zgeomline& ge = asline(g.edges[e].item)->geom;
+      iprojpoint_impl(m, &ge, &q, &pos, &dist);
+      const float dd = pos < 0 ? pointdistance(m, {ge.startx, ge.starty})
+                               : (pos > ge.length ? pointdistance(m, {ge.endx, ge.endy}) : std::fabs(dist));
+      if (dd < bestd) {
+        bestd = dd;
+        best = static_cast<int>(e);
+      }
+    }
+    if (best < 0) continue;
+    const zgeomline& ge = asline(g.edges[best].item)->geom;
+    const zcoord_tag ed = unit({ge.startx, ge.starty}, {ge.endx, ge.endy});
+    const int fwd = (ed.x * f->direction[0] + ed.y * f->direction[1] >= 0) ? 2 * best : 2 * best + 1;
+    f->firstface = faceleft(fwd);
+    f->secondface = faceleft(fwd ^ 1);
+  }
+  // Folds that do not part two faces are no folds.
+  dropfoldif(d, [](const zfold* f) {
+    return f->firstface == nullptr || f->secondface == nullptr || f->firstface == f->secondface;
+  });
+  // Faces that no remaining fold touches and that are not the only face.
+  {
+    std::vector<zfoldface*> keep;
+    zfoldface* all = d->facelist;
+    d->facelist = nullptr;
+    zfoldface** slot = &d->facelist;
+    for (zfoldface* f = all; f != nullptr;) {
+      zfoldface* next = f->next;
+      f->next = nullptr;
+      bool touched = false;
+      for (zfold* x = d->foldlist; x != nullptr && !touched; x = x->masterlink)
+        touched = x->firstface == f || x->secondface == f;
+      if (touched) {
+        *slot = f;
+        slot = &f->next;
+      } else {
+        freefoldface(f);
+      }
+      f = next;
+    }
+  }
+  if (d->foldlist == nullptr) {
+    // One flat face: the piece's whole outline, behind a hidden fold.
+    freefacelist(&d->facelist);
+    zitem* tail = nullptr;
+    zitem* outline = icopyitemlist_impl(piece->outline, &tail);
+    zfoldface* f = newface(d, outline, 0);
+    d->nofolds = 1;
+    zfold* h = newfold();
+    h->hidden = 1;
+    h->angle = kPi;
+    h->firstface = h->secondface = f;
+    zcoord_tag s{}, e{};
+    chainends(outline, &s, &e);
+    h->start[0] = h->end[0] = s.x;
+    h->start[1] = h->end[1] = s.y;
+    d->foldlist = h;
+    d->baseface = 1;
+    d->basefacep = f;
+  }
+  int nf = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    ++nf;
+    if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
+  }
+  if (nf == 0) return kConvNoFace;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    f->face1 = static_cast<int16_t>(getfacenumber(d, f->firstface));
+    f->face2 = static_cast<int16_t>(getfacenumber(d, f->secondface));
+  }
+  linkfolds(d);
+  countfoldsfaces(d);
+  return 0;
+}
+
+void copyname(char* to, size_t size, const std::string& from) {
+  const size_t n = std::min(from.size(), size - 1);
+  std::memcpy(to, from.data(), n);
+  to[n] = '\0';
+}
+
+bool readreal(zdoc_tag* d, const char* name, float* v) {
+  if (!varexists(d, name)) return false;
+  const bool ok = getrealvarbyname(d, name, v) != 0 && std::isfinite(*v);
+  if (!ok) clearmsg();
+  return ok;
+}
+std::string readtext(zdoc_tag* d, const char* name) {
+  if (!varexists(d, name)) return "";
+  char b[kVarTextSize + 1] = {};
+  if (gettextvarbyname(d, name, b, kVarTextSize) == 0) {
+    clearmsg();
+    return "";
+  }
+  return b;
+}
+
+void turnfolddesigns(zfolddesign* first) {
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (int c = 0; c < 4; ++c) {
+        f->facetransform.m[3 * c] = -f->facetransform.m[3 * c];
+        f->facetransform.m[3 * c + 2] = -f->facetransform.m[3 * c + 2];
+      }
+    if (d->basefacep != nullptr) d->transform = d->basefacep->facetransform;
+  }
+}
+
+// Items of one rule number moved from the list to the end of another.
+void moverule(zitem** from, int rule, zitem** to) {
+  zitem* tail = nullptr;
+  if (*to != nullptr) lastitem(*to, &tail);
+  zitem** slot = from;
+  while (*slot != nullptr) {
+    zitem* i = *slot;
+    const bool hit = i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN && ashdr(i)->typecode == rule;
+    if (hit) {
+      *slot = i->next;
+      i->next = nullptr;
+      appenditemtail(i, to, &tail);
+    } else {
+      slot = &i->next;
+    }
+  }
+}
+
+}  // namespace
+
+zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view2d, zcomparerec* compare,
+                               int recordfolds, int strict, int mode, int nofills, float solidvalue,
+                               void* settings, int* code, zitem** errors, zfoldface** errors24,
+                               zfoldface** errors3, char* partflag, int* imageresult) {
+  (void)view2d;
+  (void)compare;
+  (void)recordfolds;
+  (void)mode;
+  (void)nofills;
+  (void)solidvalue;
+  int localcode = 0;
+  if (code == nullptr) code = &localcode;
+  zitem* localerrors = nullptr;
+  if (errors == nullptr) errors = &localerrors;
+  zitem** err24 = reinterpret_cast<zitem**>(errors24);
+  zitem** err3 = reinterpret_cast<zitem**>(errors3);
+  *code = 0;
+  idelitemlist_impl(errors);
+  if (partflag != nullptr) *partflag = 0;
+  if (imageresult != nullptr) *imageresult = 1;
+  if (doc3d == nullptr || design == nullptr) {
+    *code = kConvNoOutline;
+    return nullptr;
+  }
+  z3dstate* s = foldstate(doc3d);
+  discardnewdesigns(doc3d);
+  zconvsettings set;
+  if (settings != nullptr) {
+    const float* v = static_cast<const float*>(settings);
+    set.fixgap = v[0];
+    set.showgap = v[1];
+    set.extcrease = v[2];
+    set.tolerance = v[3];
+  }
+  if (!std::isfinite(set.fixgap) || set.fixgap < 0) set.fixgap = 1.5625f;
+  if (!std::isfinite(set.showgap)) set.showgap = set.fixgap;
+
+  // Board values.
+  const float scale = design->unitscale > 0 ? design->unitscale : 1.0f;
+  float cal = 0.0f, il = 0.0f, grain = 2.0f;
+  const bool hascal = readreal(design, "CAL", &cal);
+  float caliper = cal * scale;
+  if (!(caliper >= 0.1f)) caliper = 0.1f;
+  float insideloss = caliper * 0.5f;
+  if (readreal(design, "IL", &il)) insideloss = std::min(il * scale, caliper);
+  int16_t grainvalue = 2;
+  if (readreal(design, "GRAIN", &grain) && std::fabs(grain) < 32768.0f) grainvalue = static_cast<int16_t>(grain);
+  const std::string flute = readtext(design, "FLU$").substr(0, 19);
+  const std::string board = readtext(design, "BDD$").substr(0, 59);
+  zboardbuild build;
+  readboardbuild(design, &build);
+  if (hascal) setrealvarbyname(doc3d, "CAL", cal);
+  ztransform_tag side{};
+  const bool inside = getdesignside(design, &side);
+
+  // Gathering, seen from the design's side.
+  zgathered gathered;
+  if (design->rootsection != nullptr) gathersection(design->rootsection, "", &gathered);
+  if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
+  if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
+    *code = kConvNoOutline;
+    return nullptr;
+  }
+  transformall(&gathered.cuts, side);
+  transformall(&gathered.creases, side);
+  // Far from the origin: moved to it.
+  {
+    std::vector<zitem*> all = gathered.cuts;
+    all.insert(all.end(), gathered.creases.begin(), gathered.creases.end());
+    if (!all.empty()) {
+      zsize_tag box{};
+      listextent(all, &box);
+      const float cx = -(box.xmin + box.xmax) * 0.5f, cy = -(box.ymin + box.ymax) * 0.5f;
+      if ((cx > 5000 && cx > 2 * (box.xmax - box.xmin)) || (cy > 5000 && cy > 2 * (box.ymax - box.ymin))) {
+        const ztransform_tag move{cx, cy, 1, 0, 0, 1};
+        transformall(&gathered.cuts, move);
+        transformall(&gathered.creases, move);
+      }
+    }
+  }
+  const bool haddesigns = s->designlist != nullptr;
+  if (!haddesigns) {
+    setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
+    setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
+    setrealvarbyname(doc3d, "FOLD.VANGLE", 30.0f);
+    setrealvarbyname(doc3d, "FOLD.VELEV", 30.0f);
+  }
+  clearmsg();
+
+  std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
+  zfolddesign* first = nullptr;
+  if (*code == 0 && pieces.empty()) *code = kConvNoOutline;
+  if (*code == 0) {
+    // The creases go to the piece whose outline holds their middle.
+    std::vector<std::vector<zitem*>> creases(pieces.size());
+    std::vector<std::vector<std::string>> names(pieces.size());
+    for (size_t k = 0; k < gathered.creases.size(); ++k) {
+      zitem* c = gathered.creases[k];
+      if (c == nullptr) continue;
+      size_t p = 0;
+      if (pieces.size() > 1) {
+        const zcoord_tag m = midof(c);
+        p = pieces.size();
+        for (size_t q = 0; q < pieces.size() && p == pieces.size(); ++q)
+          if (insidepolygon(pieces[q]->polygon, m)) p = q;
+      }
+      if (p == pieces.size()) continue;
+      creases[p].push_back(c);
+      names[p].push_back(k < gathered.names.size() ? gathered.names[k] : "");
+      gathered.creases[k] = nullptr;
+    }
+    int made = 0;
+    for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
+      zfolddesign* d = newfolddesign();
+      d->partnum = static_cast<int16_t>(p + 1);
+      appenddesign(s, d);
+      if (first == nullptr) first = d;
+      copyname(d->designname, sizeof d->designname, design->docfilename);
+      defaultmaterials(flute.c_str(), d);
+      d->reals3[1] = caliper;
+      d->reals3[2] = insideloss;
+      d->fluteflag = flute.empty() ? 0 : 1;
+      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p]);
+      readboardcolors(design, d);
+      if (c != 0) {
+        *code = c;
+      } else if (!adddessec(doc3d, d)) {
+        *code = kConvLimits;
+      } else {
+        d->sourcedoc = design;
+        ++made;
+      }
+    }
+    (void)made;
+  }
+  for (zpiece* p : pieces) delete p;
+
+  if (*code > 0) {
+    if (*code < 8 && first != nullptr) {
+      for (zfolddesign* d = first; d != nullptr; d = d->next) {
+        zitem* tail = nullptr;
+        if (*errors != nullptr) lastitem(*errors, &tail);
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+          for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+            zitem* c = icopyitem_impl(i);
+            ashdr(c)->typecode = 1;
+            appenditemtail(c, errors, &tail);
+          }
+      }
+    }
+    s->newdesigns = first;
+    discardnewdesigns(doc3d);
+    first = nullptr;
+  }
+  if (first != nullptr && inside && (partflag == nullptr || *partflag == 0)) turnfolddesigns(first);
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    d->reals3[1] = caliper;
+    d->reals3[2] = insideloss;
+    d->grain = grainvalue;
+    copyname(d->flutecode, sizeof d->flutecode, flute);
+    d->fluteflag = flute.empty() ? 0 : 1;
+    copyname(d->boarddesc, sizeof d->boarddesc, board);
+    d->board = build;
+    int drawflute = 0;
+    if (showflute(d, &drawflute)) s->thickflag = 1;
+  }
+  if (first != nullptr) {
+    int pos = 0;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;
+    s->newdesigns = first;
+  }
+  // Error items come back in the flat design's own coordinates.
+  if (*errors != nullptr) invtransitemlist(&side, *errors);
+  if (err24 == nullptr) {
+    idelitemlist_impl(errors);
+  } else {
+    moverule(errors, 2, err24);
+    moverule(errors, 4, err24);
+    if (err3 != nullptr) moverule(errors, 3, err3);
+  }
+  if (first != nullptr && first->next != nullptr && partflag != nullptr && *partflag == 0) {
+    int numbered = 0, n = 0;
+    for (zfolddesign* d = first; d != nullptr; d = d->next, ++n)
+      if (d->partnumraw > 0) ++numbered;
+    if (numbered < n) *partflag = 1;
+  }
+  idelitemlist_impl(&localerrors);
+  return first;
+}

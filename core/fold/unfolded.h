@@ -1,0 +1,96 @@
+// The conversion of a flat (unfolded) design into 3D designs: the board
+// values, the closed outline pieces, the folds from the creases, the faces
+// traced between cut and fold lines and the face sections of the 3D
+// document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/fold/fold3dtypes.h"
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zitemtree;
+struct zfold;
+struct zfoldface;
+struct zfolddesign;
+struct zboardbuild;
+struct zfoldmaterial;
+
+// Result codes of the conversion.
+constexpr int kConvNoFace = 1;
+constexpr int kConvOutside = 2;
+constexpr int kConvNoOutline = 6;
+constexpr int kConvGap = 10;
+constexpr int kConvStray = 11;
+constexpr int kConvCurved = 13;
+constexpr int kConvLimits = 14;
+constexpr int kConvCrash = 99;
+
+// The four settings of a conversion: fixing gap, showing gap, crease
+// extension and the segmentation tolerance.
+struct zconvsettings {
+  float fixgap = 1.5625f;
+  float showgap = 3.5625f;
+  float extcrease = 8.0f;
+  float tolerance = 0.5f;
+};
+
+// ---- board values and appearance
+void readboardbuild(zdoc_tag* design, zboardbuild* out);
+void defaultmaterials(const char* flutename, zfolddesign* design);
+void readboardcolors(zdoc_tag* design, zfolddesign* design3d);
+// True when "SIDE" exists and is below 0; the transform mirrors x then.
+bool getdesignside(zdoc_tag* design, ztransform_tag* out);
+bool showflute(const zfolddesign* design, int* drawflute);
+// The CMYK percentages of an RGB colour (red in the low byte).
+void cmykofcolour(uint32_t colour, float cmyk[4]);
+
+// ---- the planar item graph the outlines and faces are traced on
+struct zplanargraph {
+  struct edge {
+    zitem* item = nullptr;   // owned copy; start to end is the forward sense
+    int from = 0, to = 0;    // nodes
+    int fold = -1;           // index of the fold the edge lies on, or -1
+  };
+  std::vector<edge> edges;
+  std::vector<zcoord_tag> nodes;
+  // Half-edges leaving each node: 2 * edge for forward, 2 * edge + 1 backward.
+  std::vector<std::vector<int>> out;
+  ~zplanargraph();
+  // Takes the items (lines and arcs; others are freed), splits them where
+  // an end of one lies on another or two straight items cross, and joins
+  // ends closer than 0.005 into nodes.
+  void build(std::vector<zitem*> items, const std::vector<int>& foldof);
+  // The half-edge after h when the walk keeps its left hand on the face.
+  int nexthalf(int h) const;
+  // The half-edges round the face left of h, or empty when the walk does
+  // not come back within the step limit.
+  std::vector<int> walkface(int h) const;
+  // Copies of the walk's items, each in its direction of travel.
+  zitem* facechain(const std::vector<int>& walk) const;
+  int degree(int node) const { return static_cast<int>(out[node].size()); }
+  int halffrom(int h) const { return (h & 1) ? edges[h >> 1].to : edges[h >> 1].from; }
+  int halfto(int h) const { return (h & 1) ? edges[h >> 1].from : edges[h >> 1].to; }
+};
+
+// ---- sections of the 3D document
+// The step of the numbers under "UNFOLDED": 1 when its first number is 1.
+int unfoldednumstep(zdoc_tag* doc3d);
+// Lays the design's faces out as "D%d" > "FACE%d" > "OUTSIDE", "PRINT".
+// False with nothing added when a number would pass 30,000.
+bool adddessec(zdoc_tag* doc3d, zfolddesign* design);
+// 1 when the outline's items join end to start, 2 when not.
+int checkfaceoutline(const zitem* outline);
+
+// ---- folds
+// Chains of the crease items (consumed) turned into folds; names from the
+// parallel list of identities (may be shorter). Chains of 0.6 or less make
+// no fold.
+zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names);
+// 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
+int foldkindof(const zitem* chain);
+
+// The body of the export: see iaddunfolded_impl in surfaces3d.h.

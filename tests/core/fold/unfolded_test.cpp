@@ -1,0 +1,375 @@
+// Flat designs turned into 3D designs: pieces, folds from creases, faces
+// traced between cut and fold lines, face sections and the board values.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+namespace {
+
+class Unfolded : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    setcurdoc(doc_);
+    designs0_ = livefolddesigns();
+    faces0_ = livefoldfaces();
+    folds0_ = livefolds();
+  }
+  void TearDown() override {
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    freedoc(flat_);
+    std::free(flat_);
+    FoldDocTest::TearDown();
+  }
+  void rule(float x0, float y0, float x1, float y1, int16_t code = 1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = code;
+    l->itemnum = static_cast<uint16_t>(next_);
+    next_ += 100;
+    additemnode(flat_, l, flat_->rootsection, nullptr);
+  }
+  void box(float x, float y, float w, float h) {
+    rule(x, y, x + w, y);
+    rule(x + w, y, x + w, y + h);
+    rule(x + w, y + h, x, y + h);
+    rule(x, y + h, x, y);
+  }
+  // A strip of panels of the given width, creased between them.
+  void strip(int panels, float w, float h, int16_t crease = 2) {
+    box(0, 0, panels * w, h);
+    for (int k = 1; k < panels; ++k) rule(k * w, 0, k * w, h, crease);
+  }
+  zfolddesign* convert(int strict = 0, float fixgap = 1.5625f) {
+    float settings[4] = {fixgap, fixgap + 2.0f, 8.0f, 0.5f};
+    zitemtree* saved = nullptr;
+    (void)saved;
+    return iaddunfolded_impl(doc_, flat_, nullptr, nullptr, 1, strict, 0, 0, 0.0f, settings, &code_, &errors_,
+                             reinterpret_cast<zfoldface**>(&err24_), reinterpret_cast<zfoldface**>(&err3_), &partflag_,
+                             &imageresult_);
+  }
+  static int count(const zfoldface* f) {
+    int n = 0;
+    for (; f != nullptr; f = f->next) ++n;
+    return n;
+  }
+  static int count(const zfold* f) {
+    int n = 0;
+    for (; f != nullptr; f = f->masterlink) ++n;
+    return n;
+  }
+  static int countitems(const zitem* i) {
+    int n = 0;
+    for (; i != nullptr; i = i->next) ++n;
+    return n;
+  }
+  zdoc_tag* flat_ = nullptr;
+  int next_ = 100;
+  int code_ = -1;
+  zitem* errors_ = nullptr;
+  zitem* err24_ = nullptr;
+  zitem* err3_ = nullptr;
+  char partflag_ = 0;
+  int imageresult_ = 0;
+  int designs0_ = 0, faces0_ = 0, folds0_ = 0;
+};
+
+TEST_F(Unfolded, CartonStripGivesAFacePerPanelAndFoldsBetweenThem) {
+  strip(4, 100, 150);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(count(d->facelist), 4);
+  EXPECT_EQ(count(d->foldlist), 3);
+  EXPECT_EQ(d->nofolds, 0);
+  float area = 0.0f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    area += calcchainarea(f->outlineitems);
+    EXPECT_EQ(f->multiloop, 1);
+    EXPECT_EQ(ashdr(f->outlineitems)->itemnum, 100);
+  }
+  EXPECT_NEAR(area, 400.0f * 150.0f, 1.0f);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    EXPECT_NE(f->firstface, nullptr);
+    EXPECT_NE(f->secondface, nullptr);
+    EXPECT_NE(f->firstface, f->secondface);
+    EXPECT_FLOAT_EQ(f->angle, 3.14159265f);
+    ASSERT_NE(f->name, nullptr);
+    EXPECT_EQ(std::string(f->name).substr(0, 2), "(,");
+    EXPECT_GT(f->face1, 0);
+    EXPECT_GT(f->face2, 0);
+  }
+  // The sections of the faces.
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(u, nullptr);
+  zitemtree* d1 = findsubsection(u, "D1");
+  ASSERT_NE(d1, nullptr);
+  EXPECT_EQ(d1->firstnum, 10);
+  EXPECT_EQ(d->facesection, d1);
+  zitemtree* f2 = findsubsection(d1, "FACE2");
+  ASSERT_NE(f2, nullptr);
+  EXPECT_EQ(f2->firstnum, 20);
+  zitemtree* out = findsubsection(f2, "OUTSIDE");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->firstnum, 100);
+  ASSERT_NE(findsubsection(f2, "PRINT"), nullptr);
+  EXPECT_EQ(findsubsection(f2, "PRINT")->firstnum, 300);
+  EXPECT_EQ(doc_->foldmodel->newdesigns, d);
+  EXPECT_EQ(partflag_, 1);  // creases are not cut lines
+  EXPECT_EQ(d->designnumber, 1);
+}
+
+TEST_F(Unfolded, CreaseFreeDesignIsOneFaceBehindAHiddenFold) {
+  box(0, 0, 200, 100);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->nofolds, 1);
+  ASSERT_EQ(count(d->facelist), 1);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_EQ(d->foldlist->hidden, 1);
+  EXPECT_FLOAT_EQ(d->foldlist->angle, 3.14159265f);
+  EXPECT_EQ(d->baseface, 1);
+  EXPECT_NEAR(calcchainarea(d->facelist->outlineitems), 20000.0f, 0.5f);
+  EXPECT_EQ(partflag_, 0);
+  EXPECT_FLOAT_EQ(d->facelist->facetransform.m[8], 1.0f);
+}
+
+TEST_F(Unfolded, InsideSideMirrorsAndTurnsACreaseFreeDesign) {
+  box(10, 0, 200, 100);
+  setrealvarbyname(flat_, "SIDE", -1.0f);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  zsize_tag e{};
+  itemlistextent(d->facelist->outlineitems, &e);
+  EXPECT_NEAR(e.xmin, -210.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, -10.0f, 0.01f);
+  // The normal of the face is the image of (0, 0, -1).
+  EXPECT_FLOAT_EQ(-d->facelist->facetransform.m[8], 1.0f);
+}
+
+TEST_F(Unfolded, BoardValues) {
+  box(0, 0, 50, 50);
+  setrealvarbyname(flat_, "CAL", 0.05f);
+  setrealvarbyname(flat_, "GRAIN", 1.7f);
+  settextvarbyname(flat_, "FLU$", "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(d->caliper(), 0.1f);
+  EXPECT_FLOAT_EQ(d->allowance(), 0.05f);
+  EXPECT_EQ(d->grain, 1);
+  EXPECT_EQ(std::string(d->flutecode), "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(d->fluteflag, 1);
+  EXPECT_EQ(d->outside.diffuse, 0xA9E6FEu);
+  EXPECT_EQ(d->inside.diffuse, 0xA9E6FEu);
+}
+
+TEST_F(Unfolded, InsideLossIsCappedAtTheCaliper) {
+  box(0, 0, 50, 50);
+  setrealvarbyname(flat_, "CAL", 0.4f);
+  setrealvarbyname(flat_, "IL", 0.9f);
+  definevarbyname(flat_, "BRD.");
+  ASSERT_NE(setrealvarbyname(flat_, "BRD.OCOL", 20000000.0f), 0);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(d->caliper(), 0.4f);
+  EXPECT_FLOAT_EQ(d->allowance(), 0.4f);
+  EXPECT_EQ(d->outside.diffuse, 0xFFFFFFu);
+}
+
+TEST_F(Unfolded, PlainBoardColours) {
+  box(0, 0, 50, 50);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->outside.diffuse, 0xC8C8C8u);
+  EXPECT_EQ(d->inside.diffuse, 0xB3BFC6u);
+}
+
+TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
+  box(0, 0, 100, 100);
+  box(300, 0, 100, 50);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->next, nullptr);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(findsubsection(u, "D2"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D2")->firstnum, 20);
+}
+
+TEST_F(Unfolded, AWindowStaysWithItsPiece) {
+  box(0, 0, 100, 100);
+  box(40, 40, 20, 20);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+}
+
+TEST_F(Unfolded, NoCutLinesGiveCodeSix) {
+  rule(0, 0, 100, 0, 2);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 6);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, SmallGapIsJoinedAndMarked) {
+  // A gap of 1.0 in the bottom edge of a 500 x 300 box.
+  rule(0, 0, 200, 0);
+  rule(201, 0, 500, 0);
+  rule(500, 0, 500, 300);
+  rule(500, 300, 0, 300);
+  rule(0, 300, 0, 0);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(err24_, nullptr);
+  EXPECT_EQ(ashdr(err24_)->typecode, 2);
+  EXPECT_NEAR(asline(err24_)->geom.radius, 7.0f, 1e-4f);
+  EXPECT_EQ(err3_, nullptr);
+}
+
+TEST_F(Unfolded, WideGapIsMarkedAndFails) {
+  rule(0, 0, 200, 0);
+  rule(202.5f, 0, 500, 0);
+  rule(500, 0, 500, 300);
+  rule(500, 300, 0, 300);
+  rule(0, 300, 0, 0);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 10);
+  ASSERT_NE(err3_, nullptr);
+  EXPECT_EQ(ashdr(err3_)->typecode, 3);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
+  box(0, 0, 100, 100);
+  rule(200, 0, 200, 100);
+  rule(300, 0, 300, 100);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 11);
+  EXPECT_NE(errors_, nullptr);
+  idelitemlist_impl(&errors_);
+  zfolddesign* d = convert(0);
+  EXPECT_EQ(code_, 0);
+  EXPECT_NE(d, nullptr);
+}
+
+TEST_F(Unfolded, ACallDiscardsThePendingDesigns) {
+  strip(3, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_NE(convert(), nullptr);
+  EXPECT_EQ(doc_->foldmodel->designlist->next, nullptr);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_NE(findsubsection(u, "D1"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D2"), nullptr);
+}
+
+TEST_F(Unfolded, BadItemsGiveACodeWithoutACrash) {
+  const float nan = std::nanf("");
+  rule(0, 0, 0, 0);
+  rule(0, 0, 100, 0);
+  rule(0, 0, 100, 0);
+  rule(nan, 0, 5, 5);
+  rule(1e30f, 0, 5, 5);
+  rule(100, 0, 0, 100);
+  rule(0, 100, 100, 100);
+  rule(100, 100, 0, 0);
+  rule(50, 0, 50, 100, 2);
+  convert();
+  EXPECT_GE(code_, 0);
+  idelitemlist_impl(&errors_);
+  idelitemlist_impl(&err24_);
+  idelitemlist_impl(&err3_);
+  doc_->foldmodel->newdesigns = doc_->foldmodel->designlist;
+  discardnewdesigns(doc_);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST(FoldList, ShortCreasesMakeNoFoldAndKindsFollowTheChain) {
+  struct Case {
+    std::vector<std::array<float, 4>> lines;
+    int16_t rule;
+    int folds;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {{{0, 0, 0.5f, 0}}, 2, 0, 0},
+      {{{0, 0, 0.7f, 0}}, 2, 1, 0},
+      {{{0, 0, 5, 0}, {5, 0, 10, 0}}, 2, 1, 1},
+      {{{0, 0, 5, 0}, {5, 0, 5, 5}}, 2, 2, 0},  // a right angle parts the chain
+      {{{0, 0, 5, 0}}, 206, 1, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<zitem*> items;
+    for (const auto& l : c.lines) {
+      zlineitem* i = newlinexy(l[0], l[1], l[2], l[3]);
+      i->typecode = c.rule;
+      items.push_back(i);
+    }
+    zfold* f = buildfoldlist(items, {});
+    int n = 0;
+    for (zfold* x = f; x != nullptr; x = x->masterlink) ++n;
+    EXPECT_EQ(n, c.folds);
+    if (f != nullptr) {
+      EXPECT_EQ(f->foldkind, c.kind);
+    }
+    freefoldlist(&f);
+  }
+}
+
+TEST(FoldList, LongNamesAreKeptWhole) {
+  zlineitem* i = newlinexy(0, 0, 10, 0);
+  i->typecode = 2;
+  const std::string name(300, 'N');
+  zfold* f = buildfoldlist({i}, {name});
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::string(f->name), name);
+  freefoldlist(&f);
+}
+
+TEST(FaceOutline, GapMakesItMultiloop) {
+  zitem* a = foldtest::square(0, 0, 10);
+  EXPECT_EQ(checkfaceoutline(a), 1);
+  asline(a)->geom.endx += 0.01f;
+  EXPECT_EQ(checkfaceoutline(a), 2);
+  idelitemlist_impl(&a);
+}
+
+}  // namespace
