@@ -362,10 +362,34 @@ int foldkindof(const zitem* chain) {
   return n > 1 ? 1 : 0;
 }
 
-zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names) {
+zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
+                     const std::vector<zitem*>* cuts) {
   // Chains: items joined end to start when they run on within 15 degrees
-  // and carry the same rule.
+  // and carry the same rule, but not where a cut ends within 0.25 or a third
+  // crease meets them.
   const size_t n = creases.size();
+  std::vector<zcoord_tag> stops;
+  if (cuts != nullptr)
+    for (const zitem* c : *cuts) {
+      stops.push_back(startpt(c));
+      stops.push_back(endpt(c));
+    }
+  std::sort(stops.begin(), stops.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  std::vector<zcoord_tag> ends;
+  for (const zitem* c : creases)
+    if (c != nullptr) {
+      ends.push_back(startpt(c));
+      ends.push_back(endpt(c));
+    }
+  std::sort(ends.begin(), ends.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  auto within = [](const std::vector<zcoord_tag>& v, zcoord_tag p, float r) {
+    int hits = 0;
+    auto it = std::lower_bound(v.begin(), v.end(), p.x - r, [](zcoord_tag a, float x) { return a.x < x; });
+    for (; it != v.end() && it->x <= p.x + r; ++it)
+      if (std::fabs(it->y - p.y) <= r && pointdistance(*it, p) <= r) ++hits;
+    return hits;
+  };
+  auto joinable = [&](zcoord_tag p) { return within(stops, p, 0.25f) == 0 && within(ends, p, 0.005f) <= 2; };
   std::vector<char> used(n, 0);
   zfold* head = nullptr;
   zfold** slot = &head;
@@ -386,10 +410,10 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
         auto near = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
         for (int turn = 0; turn < 2 && !grew; ++turn) {
           const zcoord_tag cd = unit(startpt(c), endpt(c));
-          if (near(endpt(last), startpt(c)) && ld.x * cd.x + ld.y * cd.y > cosmax) {
+          if (near(endpt(last), startpt(c)) && ld.x * cd.x + ld.y * cd.y > cosmax && joinable(startpt(c))) {
             chain.push_back(c);
             grew = true;
-          } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax) {
+          } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax && joinable(endpt(c))) {
             chain.insert(chain.begin(), c);
             grew = true;
           } else if (turn == 0) {
@@ -480,7 +504,7 @@ void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
 
 // The face builder of one piece; 0 or a result code.
 int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names) {
-  d->foldlist = buildfoldlist(std::move(creases), names);
+  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
   for (zfold* f : folds)

@@ -88,8 +88,9 @@ int checkfaceoutline(const zitem* outline);
 // ---- folds
 // Chains of the crease items (consumed) turned into folds; names from the
 // parallel list of identities (may be shorter). Chains of 0.6 or less make
-// no fold.
-zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names);
+// no fold. Chains are not joined where one of the cut items ends.
+zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
+                     const std::vector<zitem*>* cuts = nullptr);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 
