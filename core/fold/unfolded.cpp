@@ -21,6 +21,7 @@
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/segmentarcs.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -503,7 +504,8 @@ void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
 }
 
 // The face builder of one piece; 0 or a result code.
-int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names) {
+int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names,
+               float density) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
@@ -611,8 +613,16 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     d->baseface = 1;
     d->basefacep = f;
   }
+  // The solver and the renderer work on straight outlines.
   int nf = 0;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    zitem* seg = segmentcopy(f->outlineitems, d->nofolds != 0 ? -1.0f : 0.0f, density);
+    if (seg != nullptr) {
+      idelitemlist_impl(&f->outlineitems);
+      f->outlineitems = seg;
+      int num = 100;
+      for (zitem* i = seg; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(num < 30000 ? num++ : num);
+    }
     ++nf;
     if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
   }
@@ -801,7 +811,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
       d->reals3[1] = caliper;
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
-      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p]);
+      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p], set.tolerance);
       readboardcolors(design, d);
       if (c != 0) {
         *code = c;

@@ -322,6 +322,71 @@ TEST_F(Unfolded, BadItemsGiveACodeWithoutACrash) {
   EXPECT_EQ(livefolds(), folds0_);
 }
 
+TEST_F(Unfolded, FaceNumbersPast30000AreRefused) {
+  std::vector<zitem*> squares;
+  zfolddesign* d = newfolddesign();
+  zfoldface** slot = &d->facelist;
+  for (int k = 0; k < 3001; ++k) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::square(float(k), 0, 0.5f);
+    *slot = f;
+    slot = &f->next;
+  }
+  appenddesign(doc_->foldmodel, d);
+  EXPECT_FALSE(adddessec(doc_, d));
+  EXPECT_EQ(d->facesection, nullptr);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_EQ(findsubsection(u, "D1"), nullptr);
+}
+
+TEST_F(Unfolded, DesignNumbersFollowTheStepOfUnfolded) {
+  // Children numbered 1, 2, 3 take 4 next.
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  for (int k = 1; k <= 3; ++k) {
+    zitemtree* n = newnamedtreenode(("X" + std::to_string(k)).c_str());
+    n->firstnum = n->lastnum = static_cast<int16_t>(k);
+    ijointree_impl(n, u);
+  }
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, d));
+  EXPECT_EQ(d->facesection->firstnum, 4);
+}
+
+TEST_F(Unfolded, ArcsOfFaceOutlinesAreSegmented) {
+  // A 40 x 20 slot with round ends, creased across its middle.
+  rule(-10, -10, 10, -10);
+  rule(10, 10, -10, 10);
+  zlineitem* a = newlinexy(10, -10, 10, 10);
+  a->geom.radius = 10;
+  a->geom.centrex = 10;
+  a->geom.centrey = 0;
+  a->geom.sweep = 3.14159265f;
+  a->geom.length = 10 * 3.14159265f;
+  a->typecode = 1;
+  a->itemnum = 5000;
+  additemnode(flat_, a, flat_->rootsection, nullptr);
+  zlineitem* b = newlinexy(-10, 10, -10, -10);
+  b->geom.radius = 10;
+  b->geom.centrex = -10;
+  b->geom.centrey = 0;
+  b->geom.sweep = 3.14159265f;
+  b->geom.length = 10 * 3.14159265f;
+  b->typecode = 1;
+  b->itemnum = 5100;
+  additemnode(flat_, b, flat_->rootsection, nullptr);
+  rule(0, -10, 0, 10, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->facelist), 2);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) EXPECT_LE(asline(i)->geom.radius, 0.0f);
+    // Two straight edges, the crease and a half circle of 20 chords
+    // (1 + int(1.0 x (3.1623 x 1.3 + 2) x pi)).
+    EXPECT_EQ(countitems(f->outlineitems), 3 + 20);
+  }
+}
+
 TEST(FoldList, ShortCreasesMakeNoFoldAndKindsFollowTheChain) {
   struct Case {
     std::vector<std::array<float, 4>> lines;
