@@ -504,8 +504,32 @@ void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
 }
 
 // The face builder of one piece; 0 or a result code.
+// Holes of more than 500 in a face: with strict above 0 an error; at 0 the
+// smallest are dropped pass by pass (all within 1.3 times the smallest
+// area at once) while more than 501 remain; below 0 they stay.
+constexpr int kMaxHoles = 500;
+
+int limitholes(std::vector<zitem*>* holes, int strict) {
+  if (static_cast<int>(holes->size()) <= kMaxHoles || strict < 0) return 0;
+  if (strict > 0) return kConvLimits;
+  while (static_cast<int>(holes->size()) > kMaxHoles + 1) {
+    float smallest = 1e30f;
+    for (zitem* h : *holes) smallest = std::min(smallest, std::fabs(calcchainarea(h)));
+    std::vector<zitem*> kept;
+    for (zitem* h : *holes) {
+      if (std::fabs(calcchainarea(h)) <= smallest * 1.3f) {
+        idelitemlist_impl(&h);
+      } else {
+        kept.push_back(h);
+      }
+    }
+    *holes = kept;
+  }
+  return 0;
+}
+
 int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names,
-               float density) {
+               float density, int strict) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
@@ -613,6 +637,71 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     d->baseface = 1;
     d->basefacep = f;
   }
+  // Cut loops inside the faces are their holes: the walks round them that
+  // no face took, clockwise, given to the smallest face round them.
+  {
+    std::vector<char> visited(2 * g.edges.size(), 0);
+    std::vector<char> facenode(g.nodes.size(), 0);
+    for (const auto& k : known)
+      for (int h : k.first) {
+        visited[h] = 1;
+        facenode[g.halffrom(h)] = 1;
+      }
+    std::vector<zfoldface*> faces;
+    std::vector<std::vector<zcoord_tag>> polys;
+    std::vector<float> areas;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      faces.push_back(f);
+      polys.push_back(polygonof(f->outlineitems));
+      areas.push_back(calcchainarea(f->outlineitems));
+    }
+    std::vector<std::vector<zitem*>> holes(faces.size());
+    int code = 0;
+    for (size_t h = 0; h < visited.size(); ++h) {
+      if (visited[h]) continue;
+      std::vector<int> walk = g.walkface(static_cast<int>(h));
+      visited[h] = 1;
+      if (walk.empty()) continue;
+      bool onface = false;
+      for (int x : walk) {
+        visited[x] = 1;
+        onface = onface || g.edges[x >> 1].fold >= 0 || facenode[g.halffrom(x)] != 0;
+      }
+      if (onface) continue;
+      zitem* chain = g.facechain(walk);
+      removeretraces(&chain);
+      // The piece's own outline walked from outside is no hole.
+      if (chain == nullptr || !(calcchainarea(chain) < 0.0f) ||
+          std::fabs(calcchainarea(chain)) > 0.999f * piece->area) {
+        idelitemlist_impl(&chain);
+        continue;
+      }
+      const zcoord_tag at = startpt(chain);
+      int best = -1;
+      for (size_t k = 0; k < faces.size(); ++k)
+        if (insidepolygon(polys[k], at) && (best < 0 || areas[k] < areas[best])) best = static_cast<int>(k);
+      if (best < 0) {
+        idelitemlist_impl(&chain);
+        continue;
+      }
+      holes[best].push_back(chain);
+    }
+    for (size_t k = 0; k < faces.size(); ++k) {
+      if (code == 0) code = limitholes(&holes[k], strict);
+      zitem* tail = nullptr;
+      lastitem(faces[k]->outlineitems, &tail);
+      for (zitem* h : holes[k]) {
+        if (tail == nullptr) {
+          faces[k]->outlineitems = h;
+        } else {
+          tail->next = h;
+        }
+        lastitem(h, &tail);
+      }
+      if (!holes[k].empty()) faces[k]->multiloop = 2;
+    }
+    if (code != 0) return code;
+  }
   // The solver and the renderer work on straight outlines.
   int nf = 0;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
@@ -625,6 +714,7 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     }
     ++nf;
     if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
+    if (f->multiloop == 0) f->multiloop = 1;
   }
   if (nf == 0) return kConvNoFace;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
@@ -811,7 +901,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
       d->reals3[1] = caliper;
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
-      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p], set.tolerance);
+      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict);
       readboardcolors(design, d);
       if (c != 0) {
         *code = c;

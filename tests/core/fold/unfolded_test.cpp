@@ -227,13 +227,42 @@ TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
   EXPECT_EQ(findsubsection(u, "D2")->firstnum, 20);
 }
 
-TEST_F(Unfolded, AWindowStaysWithItsPiece) {
-  box(0, 0, 100, 100);
-  box(40, 40, 20, 20);
-  zfolddesign* d = convert();
+TEST_F(Unfolded, AWindowIsAHoleOfItsFace) {
+  for (bool creased : {false, true}) {
+    next_ = 100;
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    box(0, 0, 200, 100);
+    box(40, 40, 20, 20);
+    if (creased) rule(100, 0, 100, 100, 2);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->next, nullptr);
+    ASSERT_EQ(count(d->facelist), creased ? 2 : 1);
+    zfoldface* f = d->facelist;
+    if (creased && countitems(f->outlineitems) < countitems(f->next->outlineitems)) f = f->next;
+    EXPECT_EQ(f->multiloop, 2);
+    EXPECT_EQ(countitems(f->outlineitems), 8);
+    // The hole runs clockwise: the face's area is less by it.
+    EXPECT_NEAR(calcchainarea(f->outlineitems), (creased ? 10000.0f : 20000.0f) - 400.0f, 1.0f);
+  }
+}
+
+TEST_F(Unfolded, ManyHolesAreThinnedOrRefused) {
+  box(0, 0, 1300, 1300);
+  for (int i = 0; i < 25; ++i)
+    for (int j = 0; j < 24; ++j) box(10 + 50.0f * i, 10 + 50.0f * j, 20, 20);
+  zfolddesign* d = convert(0);
   ASSERT_EQ(code_, 0);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->next, nullptr);
+  // 600 equal holes are all within 1.3 times the smallest: all go.
+  EXPECT_EQ(countitems(d->facelist->outlineitems), 4);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 14);
 }
 
 TEST_F(Unfolded, NoCutLinesGiveCodeSix) {
