@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -391,6 +393,27 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
     return hits;
   };
   auto joinable = [&](zcoord_tag p) { return within(stops, p, 0.25f) == 0 && within(ends, p, 0.005f) <= 2; };
+  // The creases by the cells of their two ends.
+  std::unordered_map<int64_t, std::vector<size_t>> cells;
+  auto cellof = [](float x, float y) {
+    return (static_cast<int64_t>(std::floor(x / 0.01f)) << 32) ^ (static_cast<int64_t>(std::floor(y / 0.01f)) & 0xffffffff);
+  };
+  for (size_t k = 0; k < n; ++k) {
+    if (creases[k] == nullptr) continue;
+    for (zcoord_tag p : {startpt(creases[k]), endpt(creases[k])}) {
+      std::vector<size_t>& v = cells[cellof(p.x, p.y)];
+      if (v.empty() || v.back() != k) v.push_back(k);
+    }
+  }
+  auto endsnear = [&](zcoord_tag p) {
+    std::vector<size_t> out;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(cellof(p.x + dx * 0.01f, p.y + dy * 0.01f));
+        if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+    return out;
+  };
   std::vector<char> used(n, 0);
   zfold* head = nullptr;
   zfold** slot = &head;
@@ -400,9 +423,14 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
     used[k] = 1;
     std::vector<zitem*> chain{creases[k]};
     const int code = ashdr(creases[k])->typecode;
+    std::vector<size_t> members{k};
     for (bool grew = true; grew;) {
       grew = false;
-      for (size_t j = 0; j < n; ++j) {
+      std::vector<size_t> near1 = endsnear(endpt(chain.back()));
+      std::vector<size_t> near2 = endsnear(startpt(chain.front()));
+      near1.insert(near1.end(), near2.begin(), near2.end());
+      for (size_t j : near1) {
+        if (grew) break;
         if (used[j] || creases[j] == nullptr || ashdr(creases[j])->typecode != code) continue;
         zitem* last = chain.back();
         zitem* first = chain.front();
@@ -417,20 +445,20 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
           } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax && joinable(endpt(c))) {
             chain.insert(chain.begin(), c);
             grew = true;
-          } else if (turn == 0) {
-            reverseitem(c);
           } else {
-            reverseitem(c);  // back as it was
+            reverseitem(c);  // tried both ways round: back as it was after the second
           }
         }
-        if (grew) used[j] = 1;
+        if (grew) {
+          used[j] = 1;
+          members.push_back(j);
+        }
       }
     }
     zitem* list = nullptr;
     zitem* tail = nullptr;
     for (zitem* i : chain) appenditemtail(i, &list, &tail);
-    for (size_t j = 0; j < n; ++j)
-      if (used[j]) creases[j] = used[j] == 1 ? (used[j] = 2, nullptr) : nullptr;
+    for (size_t j : members) creases[j] = nullptr;
     if (!(chainlength(chain) > 0.6f) || !foldrule(code)) {
       idelitemlist_impl(&list);
       continue;
@@ -548,6 +576,9 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
       tags.push_back(static_cast<int>(k));
     }
   g.build(items, tags);
+  std::vector<std::vector<int>> edgesoffold(folds.size());
+  for (size_t e = 0; e < g.edges.size(); ++e)
+    if (g.edges[e].fold >= 0) edgesoffold[g.edges[e].fold].push_back(static_cast<int>(e));
   std::map<std::vector<int>, zfoldface*> known;
   auto faceleft = [&](int h) -> zfoldface* {
     std::vector<int> walk = g.walkface(h);
@@ -573,8 +604,7 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     const zcoord_tag m{f->mid[0], f->mid[1]};
     int best = -1;
     float bestd = 1e10f;
-    for (size_t e = 0; e < g.edges.size(); ++e) {
-      if (g.edges[e].fold != static_cast<int>(k)) continue;
+    for (int e : edgesoffold[k]) {
       zcoord_tag q{};
       float pos = 0, dist = 0;
       const zgeomline& ge = asline(g.edges[e].item)->geom;
@@ -599,17 +629,18 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
   });
   // Faces that no remaining fold touches and that are not the only face.
   {
-    std::vector<zfoldface*> keep;
     zfoldface* all = d->facelist;
     d->facelist = nullptr;
     zfoldface** slot = &d->facelist;
+    std::unordered_set<const zfoldface*> touching;
+    for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) {
+      touching.insert(x->firstface);
+      touching.insert(x->secondface);
+    }
     for (zfoldface* f = all; f != nullptr;) {
       zfoldface* next = f->next;
       f->next = nullptr;
-      bool touched = false;
-      for (zfold* x = d->foldlist; x != nullptr && !touched; x = x->masterlink)
-        touched = x->firstface == f || x->secondface == f;
-      if (touched) {
+      if (touching.count(f) != 0) {
         *slot = f;
         slot = &f->next;
       } else {
@@ -717,9 +748,12 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     if (f->multiloop == 0) f->multiloop = 1;
   }
   if (nf == 0) return kConvNoFace;
+  std::unordered_map<const zfoldface*, int> place;
+  int at = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) place[f] = ++at;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    f->face1 = static_cast<int16_t>(getfacenumber(d, f->firstface));
-    f->face2 = static_cast<int16_t>(getfacenumber(d, f->secondface));
+    f->face1 = static_cast<int16_t>(std::min(place[f->firstface], 32767));
+    f->face2 = static_cast<int16_t>(std::min(place[f->secondface], 32767));
   }
   linkfolds(d);
   countfoldsfaces(d);
