@@ -557,12 +557,23 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
 }
 
 int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names,
-               float density, int strict) {
+               float density, int strict, zitem** curved) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
-  for (zfold* f : folds)
-    if (f->foldkind == 2 || f->foldkind == 5) return kConvCurved;
+  // Curved creases (rule 206) cannot be folded in 3D: they come back.
+  {
+    zitem* tail = nullptr;
+    if (*curved != nullptr) lastitem(*curved, &tail);
+    bool any = false;
+    for (zfold* f : folds)
+      for (const zitem* i = f->items; i != nullptr; i = i->next)
+        if (static_cast<const zitemhdr*>(i)->typecode == 206) {
+          appenditemtail(icopyitem_impl(i), curved, &tail);
+          any = true;
+        }
+    if (any) return kConvCurved;
+  }
   zplanargraph g;
   std::vector<zitem*> items;
   std::vector<int> tags;
@@ -813,6 +824,12 @@ void moverule(zitem** from, int rule, zitem** to) {
 
 }  // namespace
 
+void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
+  moverule(errors, 2, errors24);
+  moverule(errors, 4, errors24);
+  if (errors3 != nullptr) moverule(errors, 3, errors3);
+}
+
 zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view2d, zcomparerec* compare,
                                int recordfolds, int strict, int mode, int nofills, float solidvalue,
                                void* settings, int* code, zitem** errors, zfoldface** errors24,
@@ -879,6 +896,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
   transformall(&gathered.cuts, side);
   transformall(&gathered.creases, side);
   // Far from the origin: moved to it.
+  ztransform_tag centring{0, 0, 1, 0, 0, 1};
   {
     std::vector<zitem*> all = gathered.cuts;
     all.insert(all.end(), gathered.creases.begin(), gathered.creases.end());
@@ -887,9 +905,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
       listextent(all, &box);
       const float cx = -(box.xmin + box.xmax) * 0.5f, cy = -(box.ymin + box.ymax) * 0.5f;
       if ((cx > 5000 && cx > 2 * (box.xmax - box.xmin)) || (cy > 5000 && cy > 2 * (box.ymax - box.ymin))) {
-        const ztransform_tag move{cx, cy, 1, 0, 0, 1};
-        transformall(&gathered.cuts, move);
-        transformall(&gathered.creases, move);
+        centring = ztransform_tag{cx, cy, 1, 0, 0, 1};
+        transformall(&gathered.cuts, centring);
+        transformall(&gathered.creases, centring);
       }
     }
   }
@@ -935,7 +953,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
       d->reals3[1] = caliper;
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
-      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict);
+      zitem* curved = nullptr;
+      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict, &curved);
+      if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c != 0) {
         *code = c;
@@ -985,13 +1005,14 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
     s->newdesigns = first;
   }
   // Error items come back in the flat design's own coordinates.
-  if (*errors != nullptr) invtransitemlist(&side, *errors);
+  if (*errors != nullptr) {
+    if (*code > 0) invtransitemlist(&centring, *errors);
+    invtransitemlist(&side, *errors);
+  }
   if (err24 == nullptr) {
     idelitemlist_impl(errors);
   } else {
-    moverule(errors, 2, err24);
-    moverule(errors, 4, err24);
-    if (err3 != nullptr) moverule(errors, 3, err3);
+    splitruleerrors(errors, err24, err3);
   }
   if (first != nullptr && first->next != nullptr && partflag != nullptr && *partflag == 0) {
     int numbered = 0, n = 0;

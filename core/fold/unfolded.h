@@ -94,4 +94,8 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 
+// The error items of rule 2, then those of rule 4, moved to the second list
+// and those of rule 3 to the third (when given).
+void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3);
+
 // The body of the export: see iaddunfolded_impl in surfaces3d.h.

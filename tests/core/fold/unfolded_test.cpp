@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -265,6 +266,78 @@ TEST_F(Unfolded, ManyHolesAreThinnedOrRefused) {
   EXPECT_EQ(code_, 14);
 }
 
+TEST_F(Unfolded, FarDesignsAreMovedToTheOriginOnlyToTheLeft) {
+  box(-6050, 0, 100, 100);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  zsize_tag e{};
+  itemlistextent(d->facelist->outlineitems, &e);
+  EXPECT_NEAR(e.xmin, -50.0f, 0.01f);
+  discardnewdesigns(doc_);
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  box(5950, 0, 100, 100);
+  d = convert();
+  ASSERT_NE(d, nullptr);
+  itemlistextent(d->facelist->outlineitems, &e);
+  EXPECT_NEAR(e.xmin, 5950.0f, 0.01f);
+}
+
+TEST_F(Unfolded, ErrorListsTakeRulesTwoThenFourAndThree) {
+  zitem* all = nullptr;
+  for (int rule : {4, 3, 2, 1, 2}) {
+    zlineitem* l = newlinexy(float(rule), 0, float(rule) + 1, 0);
+    l->typecode = static_cast<int16_t>(rule);
+    appenditem(&all, l);
+  }
+  zitem* r24 = nullptr;
+  zitem* r3 = nullptr;
+  splitruleerrors(&all, &r24, &r3);
+  std::vector<int> got;
+  for (zitem* i = r24; i != nullptr; i = i->next) got.push_back(ashdr(i)->typecode);
+  EXPECT_EQ(got, (std::vector<int>{2, 2, 4}));
+  ASSERT_NE(r3, nullptr);
+  EXPECT_EQ(ashdr(r3)->typecode, 3);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(ashdr(all)->typecode, 1);
+  EXPECT_EQ(all->next, nullptr);
+  idelitemlist_impl(&all);
+  idelitemlist_impl(&r24);
+  idelitemlist_impl(&r3);
+}
+
+TEST_F(Unfolded, TooManyCutItemsOrOutlineItemsAreRefused) {
+  for (int k = 0; k < 29901; ++k) rule(float(k), 0, float(k) + 1, 0);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 6);
+}
+
+TEST_F(Unfolded, AFaceOf16001ItemsIsRefused) {
+  const int n = 16001;
+  for (int k = 0; k < n; ++k) {
+    const float a = 6.2831853f * k / n, b = 6.2831853f * (k + 1) / n;
+    rule(2000 * std::cos(a), 2000 * std::sin(a), 2000 * std::cos(b), 2000 * std::sin(b));
+  }
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 14);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+}
+
+TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
+  strip(2, 100, 100, 206);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 13);
+  ASSERT_NE(errors_, nullptr);
+  EXPECT_EQ(ashdr(errors_)->typecode, 206);
+  EXPECT_EQ(errors_->next, nullptr);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
 TEST_F(Unfolded, NoCutLinesGiveCodeSix) {
   rule(0, 0, 100, 0, 2);
   EXPECT_EQ(convert(), nullptr);
@@ -428,6 +501,7 @@ TEST(FoldList, ShortCreasesMakeNoFoldAndKindsFollowTheChain) {
       {{{0, 0, 0.7f, 0}}, 2, 1, 0},
       {{{0, 0, 5, 0}, {5, 0, 10, 0}}, 2, 1, 1},
       {{{0, 0, 5, 0}, {5, 0, 5, 5}}, 2, 2, 0},  // a right angle parts the chain
+      {{{0, 0, 5, 0}, {5, 0, 9.924f, 0.868f}}, 2, 1, 2},  // 10 degrees do not: a curved fold
       {{{0, 0, 5, 0}}, 206, 1, 5},
   };
   for (const Case& c : cases) {
