@@ -337,6 +337,70 @@ zcoord_tag unit(zcoord_tag a, zcoord_tag b) {
 
 }  // namespace
 
+void dropfoldhooks(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || (*chain)->next == nullptr) return;
+  float len = 0.0f;
+  zitem* longest = nullptr;
+  for (zitem* i = *chain; i != nullptr; i = i->next) {
+    len += asline(i)->geom.length;
+    if (longest == nullptr || asline(i)->geom.length > asline(longest)->geom.length) longest = i;
+  }
+  zcoord_tag s{}, e{};
+  chainends(*chain, &s, &e);
+  const float c = pointdistance(s, e);
+  if (!(len > c * 1.0001f + 0.02f && len < c + 1.5f)) return;
+  zitem* last = *chain;
+  while (last->next != nullptr) last = last->next;
+  std::vector<zitem*> drop;
+  float nearsum = 0.0f, farsum = 0.0f;
+  for (zitem* end : {*chain, last}) {
+    if (end == longest || (end == last && last == *chain)) continue;
+    zcoord_tag m{}, q{};
+    igetmidpt_impl(end, &m);
+    float pos = 0, dist = 0;
+    iprojpoint_impl(m, &asline(longest)->geom, &q, &pos, &dist);
+    if (std::fabs(dist) < 0.2f) {
+      drop.push_back(end);
+      nearsum += asline(end)->geom.length;
+    } else {
+      farsum += asline(end)->geom.length;
+    }
+  }
+  if (!(farsum < 0.1f && nearsum < 0.4f) || drop.empty()) return;
+  for (zitem* x : drop) {
+    zitem** slot = chain;
+    while (*slot != nullptr && *slot != x) slot = &(*slot)->next;
+    if (*slot != nullptr) delitemfromlist(chain, slot);
+  }
+}
+
+void sharefoldangles(zfolddesign* d) {
+  auto same = [](const zfold* f, const zfold* g) {
+    return (g->firstface == f->firstface && g->secondface == f->secondface) ||
+           (g->firstface == f->secondface && g->secondface == f->firstface);
+  };
+  // Grouped by their pair of faces so that a design of many folds is not
+  // walked once per fold.
+  std::map<std::pair<const zfoldface*, const zfoldface*>, std::vector<zfold*>> pairs;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface == nullptr || f->secondface == nullptr) continue;
+    const zfoldface* a = std::min(f->firstface, f->secondface);
+    const zfoldface* b = std::max(f->firstface, f->secondface);
+    pairs[{a, b}].push_back(f);
+  }
+  for (auto& p : pairs) {
+    std::vector<zfold*>& v = p.second;
+    if (v.size() < 2) continue;
+    for (zfold* f : v) {
+      if (f->hidden != 0) continue;
+      float a = f->angle;
+      for (zfold* g : v)
+        if (g->hidden == 0 && same(f, g) && std::fabs(g->angle - kPi) > 1e-5f) a = g->angle;
+      for (zfold* g : v) g->angle = a;
+    }
+  }
+}
+
 int foldkindof(const zitem* chain) {
   if (chain == nullptr) return 0;
   int n = 0;
@@ -463,6 +527,7 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
       idelitemlist_impl(&list);
       continue;
     }
+    dropfoldhooks(&list);
     zfold* f = newfold();
     f->items = list;
     f->angle = kPi;
@@ -661,21 +726,13 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     }
   }
   if (d->foldlist == nullptr) {
-    // One flat face: the piece's whole outline, behind a hidden fold.
+    // One flat face: the piece's whole outline. The default fold it is
+    // traced from is gone once the face is there.
     freefacelist(&d->facelist);
     zitem* tail = nullptr;
     zitem* outline = icopyitemlist_impl(piece->outline, &tail);
     zfoldface* f = newface(d, outline, 0);
     d->nofolds = 1;
-    zfold* h = newfold();
-    h->hidden = 1;
-    h->angle = kPi;
-    h->firstface = h->secondface = f;
-    zcoord_tag s{}, e{};
-    chainends(outline, &s, &e);
-    h->start[0] = h->end[0] = s.x;
-    h->start[1] = h->end[1] = s.y;
-    d->foldlist = h;
     d->baseface = 1;
     d->basefacep = f;
   }
@@ -766,6 +823,7 @@ int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const
     f->face1 = static_cast<int16_t>(std::min(place[f->firstface], 32767));
     f->face2 = static_cast<int16_t>(std::min(place[f->secondface], 32767));
   }
+  sharefoldangles(d);
   linkfolds(d);
   countfoldsfaces(d);
   return 0;

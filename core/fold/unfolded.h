@@ -91,6 +91,12 @@ int checkfaceoutline(const zitem* outline);
 // no fold. Chains are not joined where one of the cut items ends.
 zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
                      const std::vector<zitem*>* cuts = nullptr);
+// A short end item of a nearly straight chain that lies along its longest
+// item (a hook drawn on) is taken off.
+void dropfoldhooks(zitem** chain);
+// Folds between the same two faces take one angle: the last one in list
+// order that is not flat.
+void sharefoldangles(zfolddesign* design);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 

@@ -293,7 +293,7 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_GT(area, 0.0);
   const std::string plain = slurp(dir / "PLAIN.txt");
   EXPECT_NE(plain.find("result 0 designs 1 partflag 0\n"), std::string::npos) << plain;
-  EXPECT_NE(plain.find("nofolds 1"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("folds 0 nofolds 1"), std::string::npos) << plain;
   EXPECT_NE(plain.find("area 4000.0000"), std::string::npos) << plain;
   EXPECT_NE(plain.find("outside C8C8C8 inside B3BFC6"), std::string::npos) << plain;
   EXPECT_NE(slurp(dir / "TWO.txt").find("result 0 designs 2"), std::string::npos);

@@ -148,17 +148,16 @@ TEST_F(Unfolded, CartonStripGivesAFacePerPanelAndFoldsBetweenThem) {
   EXPECT_EQ(d->designnumber, 1);
 }
 
-TEST_F(Unfolded, CreaseFreeDesignIsOneFaceBehindAHiddenFold) {
+TEST_F(Unfolded, CreaseFreeDesignIsOneBaseFace) {
   box(0, 0, 200, 100);
   zfolddesign* d = convert();
   ASSERT_EQ(code_, 0);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->nofolds, 1);
   ASSERT_EQ(count(d->facelist), 1);
-  ASSERT_EQ(count(d->foldlist), 1);
-  EXPECT_EQ(d->foldlist->hidden, 1);
-  EXPECT_FLOAT_EQ(d->foldlist->angle, 3.14159265f);
+  EXPECT_EQ(d->foldlist, nullptr);
   EXPECT_EQ(d->baseface, 1);
+  EXPECT_EQ(d->basefacep, d->facelist);
   EXPECT_NEAR(calcchainarea(d->facelist->outlineitems), 20000.0f, 0.5f);
   EXPECT_EQ(partflag_, 0);
   EXPECT_FLOAT_EQ(d->facelist->facetransform.m[8], 1.0f);
@@ -519,6 +518,34 @@ TEST(FoldList, ShortCreasesMakeNoFoldAndKindsFollowTheChain) {
       EXPECT_EQ(f->foldkind, c.kind);
     }
     freefoldlist(&f);
+  }
+}
+
+TEST(FoldList, HooksAreDroppedWhenShort) {
+  for (float hook : {0.3f, 0.5f}) {
+    zlineitem* a = newlinexy(0, 0, 100, 0);
+    zlineitem* b = newlinexy(100, 0, 100, hook);
+    a->typecode = b->typecode = 2;
+    zitem* chain = a;
+    a->next = b;
+    dropfoldhooks(&chain);
+    EXPECT_EQ(countlist(chain), hook < 0.4f ? 1 : 2);
+    EXPECT_EQ(foldkindof(chain), hook < 0.4f ? 0 : 2);
+    idelitemlist_impl(&chain);
+  }
+}
+
+TEST_F(Unfolded, FoldsBetweenTheSameFacesShareTheirAngle) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  for (auto angles : {std::pair<float, float>{3.14159265f, 1.2f}, std::pair<float, float>{1.0f, 1.2f}}) {
+    zfold* f = fold(d, a, b, 10, 0, 10, 5, angles.first);
+    zfold* g = fold(d, b, a, 10, 5, 10, 10, angles.second);
+    sharefoldangles(d);
+    EXPECT_FLOAT_EQ(f->angle, 1.2f);
+    EXPECT_FLOAT_EQ(g->angle, 1.2f);
+    freefoldlist(&d->foldlist);
   }
 }
 
