@@ -882,6 +882,47 @@ void moverule(zitem** from, int rule, zitem** to) {
 
 }  // namespace
 
+void linkmasterdesigns(zdoc_tag* doc3d) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return;
+  int n = 0;
+  for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (d->vertexdata != nullptr) continue;
+    if (d->masterp == nullptr || (d->masterp->masterp != nullptr && d->masterp->masterp != d->masterp)) {
+      d->masterp = d;
+      d->designnumber = n;
+    }
+  }
+}
+
+void numberfolds(zdoc_tag* doc3d) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
+    int largest = 0, count = 0;
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
+      if (f->hidden != 0) continue;
+      largest = std::max<int>(largest, f->order);
+      ++count;
+    }
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working)
+      if (f->hidden == 0 && f->order == 0) f->order = static_cast<int16_t>(std::min(++largest, 32767));
+    std::vector<char> taken(static_cast<size_t>(std::max(largest, count)) + 50, 0);
+    int free = 1;
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
+      if (f->hidden != 0 || f->order <= 0) continue;
+      const size_t o = static_cast<size_t>(f->order);
+      if (o < taken.size() && !taken[o]) {
+        taken[o] = 1;
+        continue;
+      }
+      while (static_cast<size_t>(free) < taken.size() && taken[free]) ++free;
+      if (static_cast<size_t>(free) >= taken.size()) taken.resize(free + 50, 0);
+      taken[free] = 1;
+      f->order = static_cast<int16_t>(std::min(free, 32767));
+    }
+  }
+}
+
 void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
   moverule(errors, 2, errors24);
   moverule(errors, 4, errors24);
@@ -1057,6 +1098,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
     int drawflute = 0;
     if (showflute(d, &drawflute)) s->thickflag = 1;
   }
+  linkmasterdesigns(doc3d);
+  numberfolds(doc3d);
   if (first != nullptr) {
     int pos = 0;
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;

@@ -100,6 +100,11 @@ void sharefoldangles(zfolddesign* design);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 
+// Designs that are not copies of another become their own masters.
+void linkmasterdesigns(zdoc_tag* doc3d);
+// The folds of every design that are not hidden get distinct order numbers:
+// new ones after the largest, repeated ones the next free number.
+void numberfolds(zdoc_tag* doc3d);
 // The error items of rule 2, then those of rule 4, moved to the second list
 // and those of rule 3 to the third (when given).
 void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3);

@@ -549,6 +549,25 @@ TEST_F(Unfolded, FoldsBetweenTheSameFacesShareTheirAngle) {
   }
 }
 
+TEST_F(Unfolded, FoldsAreNumberedWithoutRepeats) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* f1 = fold(d, a, b, 10, 0, 10, 10, 3.14159265f);
+  zfold* f2 = fold(d, b, c, 20, 0, 20, 10, 3.14159265f);
+  zfold* f3 = fold(d, a, c, 20, 0, 20, 10, 3.14159265f);
+  zfold* h = fold(d, a, c, 20, 0, 20, 10, 3.14159265f);
+  f1->order = 2;
+  f2->order = 2;
+  h->hidden = 1;
+  numberfolds(doc_);
+  EXPECT_EQ(f1->order, 2);
+  EXPECT_EQ(f3->order, 3);
+  EXPECT_EQ(f2->order, 1);
+  EXPECT_EQ(h->order, 0);
+}
+
 TEST(FoldList, LongNamesAreKeptWhole) {
   zlineitem* i = newlinexy(0, 0, 10, 0);
   i->typecode = 2;
