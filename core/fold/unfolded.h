@@ -45,6 +45,10 @@ void readboardcolors(zdoc_tag* design, zfolddesign* design3d);
 // True when "SIDE" exists and is below 0; the transform mirrors x then.
 bool getdesignside(zdoc_tag* design, ztransform_tag* out);
 bool showflute(const zfolddesign* design, int* drawflute);
+// The RGB of print colour number mod 1000.
+uint32_t printcolourrgb(zdoc_tag* doc, int number);
+// The current print item id: "TYPES.CITEM" when it names an item, else 1.
+int curprintitem(zdoc_tag* doc);
 // The CMYK percentages of an RGB colour (red in the low byte).
 void cmykofcolour(uint32_t colour, float cmyk[4]);
 

@@ -11,6 +11,8 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/graphics/printitems.h"
+#include "core/style/doccolours.h"
 #include "core/style/pencolours.h"
 
 namespace {
@@ -187,4 +189,20 @@ bool showflute(const zfolddesign* design, int* drawflute) {
     return false;
   }
   return design->caliper() > 6.5f;
+}
+
+uint32_t printcolourrgb(zdoc_tag* doc, int number) {
+  float c = 0, m = 0, y = 0, k = 0;
+  readcolourentry(doc, false, number % 1000, &c, &m, &y, &k, nullptr);
+  return rgbofcmyk(c, m, y, k);
+}
+
+int curprintitem(zdoc_tag* doc) {
+  float n = 0.0f, c = 0.0f;
+  if (!real(doc, "TYPES.NITEMS", &n) || !real(doc, "TYPES.CITEM", &c)) return 1;
+  if (!(n + 0.5f >= 1.0f) || !(c + 0.5f >= 1.0f) || !(c < 2147483647.0f)) return 1;
+  const int id = static_cast<int>(c + 0.5f);
+  const int found = findprintitemid(doc, id);
+  clearmsg();
+  return found > 0 ? id : 1;
 }

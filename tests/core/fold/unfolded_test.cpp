@@ -568,6 +568,28 @@ TEST_F(Unfolded, FoldsAreNumberedWithoutRepeats) {
   EXPECT_EQ(h->order, 0);
 }
 
+TEST_F(Unfolded, PrintColoursAndTheCurrentPrintItem) {
+  definevarbyname(flat_, "TYPES.");
+  definevarbyname(flat_, "TYPES.C5.");
+  setrealvarbyname(flat_, "TYPES.C5.CYAN", 100.0f);
+  setrealvarbyname(flat_, "TYPES.C5.MAGNTA", 0.0f);
+  setrealvarbyname(flat_, "TYPES.C5.YELLOW", 0.0f);
+  setrealvarbyname(flat_, "TYPES.C5.BLACK", 0.0f);
+  EXPECT_EQ(printcolourrgb(flat_, 1005), printcolourrgb(flat_, 5));
+  EXPECT_NE(printcolourrgb(flat_, 5), printcolourrgb(flat_, 6));
+  EXPECT_EQ(curprintitem(flat_), 1);
+  for (int i = 1; i <= 3; ++i) {
+    definevarbyname(flat_, ("TYPES.I" + std::to_string(i) + ".").c_str());
+    setrealvarbyname(flat_, ("TYPES.I" + std::to_string(i) + ".ID").c_str(), float(i));
+  }
+  setrealvarbyname(flat_, "TYPES.NITEMS", 3.0f);
+  setrealvarbyname(flat_, "TYPES.CITEM", 3.0f);
+  EXPECT_EQ(curprintitem(flat_), 3);
+  setrealvarbyname(flat_, "TYPES.CITEM", 4.0f);
+  EXPECT_EQ(curprintitem(flat_), 1);
+  EXPECT_TRUE(msgok());
+}
+
 TEST(FoldList, LongNamesAreKeptWhole) {
   zlineitem* i = newlinexy(0, 0, 10, 0);
   i->typecode = 2;
