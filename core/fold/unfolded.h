@@ -86,6 +86,32 @@ int unfoldednumstep(zdoc_tag* doc3d);
 // Lays the design's faces out as "D%d" > "FACE%d" > "OUTSIDE", "PRINT".
 // False with nothing added when a number would pass 30,000.
 bool adddessec(zdoc_tag* doc3d, zfolddesign* design);
+// Lookups of the layout (positions from 1). The design's face section is
+// its facesection, the number of the design whose section it shows its
+// designnumber.
+zitemtree* findunfoldedsec(zdoc_tag* doc3d);
+// "D%d" of every design's position; the last lookup.
+zitemtree* findunfoldedsecs(zdoc_tag* doc3d);
+zitemtree* finddessec(zdoc_tag* doc3d, zfolddesign* design);
+// The section holding the design's faces: when the one of its number is
+// missing or empty, that of an earlier design (the number is lowered).
+zitemtree* getdessec(zdoc_tag* doc3d, zfolddesign* design);
+void getfacesec(zdoc_tag* doc3d, zfolddesign* design);
+// Every face's sections from the layout; a missing design, face or
+// OUTSIDE section raises the limit check ("dessec", "unfoldsec", "outtree").
+void findfacesecs(zdoc_tag* doc3d, zfolddesign* design);
+void findallfacesecs(zdoc_tag* doc3d, zfolddesign* design);
+int faceindex(const zfoldface* first, const zfoldface* face);
+// The n-th face (the first for n <= 1), none past the end.
+zfoldface* getfacebynumber(zfolddesign* design, int n);
+// None for n = 0; n = 1 is the face itself.
+zfoldface* facefromface(zfoldface* face, int n);
+// The n-th design (the first for n < 2).
+zfolddesign* getfolddesign(zdoc_tag* doc3d, int n);
+// Deletes the children of "UNFOLDED" numbered above the n-th design's.
+void trimunfoldedsecs(zdoc_tag* doc3d, int n);
+// The design and every later one leave the list (the records are kept).
+void dropfolddesign(zdoc_tag* doc3d, zfolddesign* design);
 // 1 when the outline's items join end to start, 2 when not.
 int checkfaceoutline(const zitem* outline);
 

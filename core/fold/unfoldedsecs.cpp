@@ -7,6 +7,7 @@
 
 #include "core/fold/boardtexture.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/unfolded.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -134,4 +135,156 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
   }
   s->unfoldedsection = u;
   return true;
+}
+
+namespace {
+
+// A section counts as missing when it holds nothing or has the empty extent.
+bool sectionmissing(const zitemtree* sec) {
+  return sec == nullptr || sec->extent.xmin >= 1e10f || sec->left == nullptr;
+}
+
+zitemtree* childnamed(zitemtree* parent, const char* format, int n) {
+  if (parent == nullptr) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, format, n);
+  return findsubsection(parent, name);
+}
+
+int designposition(zdoc_tag* doc, const zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (d == design) return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
+zitemtree* findunfoldedsec(zdoc_tag* doc3d) { return unfoldedsection(doc3d); }
+
+zitemtree* findunfoldedsecs(zdoc_tag* doc3d) {
+  zitemtree* u = unfoldedsection(doc3d);
+  zitemtree* last = u;
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return last;
+  int n = 0;
+  for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
+    d->facesection = childnamed(u, "D%d", ++n);
+    last = d->facesection;
+  }
+  return last;
+}
+
+zitemtree* finddessec(zdoc_tag* doc3d, zfolddesign* design) {
+  zitemtree* u = doc3d != nullptr && doc3d->foldmodel != nullptr ? doc3d->foldmodel->unfoldedsection : nullptr;
+  design->facesection = childnamed(u, "D%d", designposition(doc3d, design));
+  return design->facesection;
+}
+
+zitemtree* getdessec(zdoc_tag* doc3d, zfolddesign* design) {
+  if (design->designnumber <= 0 || doc3d == nullptr || doc3d->foldmodel == nullptr) return design->facesection;
+  z3dstate* s = doc3d->foldmodel;
+  auto at = [&](int n) {
+    zfolddesign* d = s->designlist;
+    for (int k = 1; d != nullptr && k < n; ++k) d = d->next;
+    return d;
+  };
+  zfolddesign* holder = at(design->designnumber);
+  zitemtree* sec = holder != nullptr ? holder->facesection : nullptr;
+  while (sectionmissing(sec)) {
+    if (design->designnumber <= 1 || (s->curdesign > 0 && at(s->curdesign) == design)) break;
+    --design->designnumber;
+    holder = at(design->designnumber);
+    sec = holder != nullptr ? holder->facesection : nullptr;
+  }
+  return sec;
+}
+
+void getfacesec(zdoc_tag* doc3d, zfolddesign* design) {
+  if (design->facelist == nullptr) return;
+  if (design->facesection == nullptr) {
+    findunfoldedsecs(doc3d);
+    design->facesection = getdessec(doc3d, design);
+  } else if (sectionmissing(design->facesection)) {
+    unfoldedsection(doc3d);
+    finddessec(doc3d, design);
+    design->facesection = getdessec(doc3d, design);
+  }
+  int k = 0;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) f->facesection = childnamed(design->facesection, "FACE%d", ++k);
+}
+
+void findfacesecs(zdoc_tag* doc3d, zfolddesign* design) {
+  if (design->vertexdata != nullptr) return;
+  if (sectionmissing(design->facesection)) design->facesection = getdessec(doc3d, design);
+  limitcheck(design->facesection != nullptr, "dessec");
+  int k = 0;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    f->facesection = childnamed(design->facesection, "FACE%d", ++k);
+    limitcheck(f->facesection != nullptr, "unfoldsec");
+    f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
+    limitcheck(f->outlinesection != nullptr, "outtree");
+    f->multiloop = static_cast<int16_t>(checkfaceoutline(f->outlineitems));
+    f->printitems = findsubsection(f->facesection, "PRINT");
+    f->backprintitems = findsubsection(f->facesection, "BACKPRINT");
+  }
+}
+
+void findallfacesecs(zdoc_tag* doc3d, zfolddesign* design) {
+  findunfoldedsecs(doc3d);
+  for (zfolddesign* d = design; d != nullptr; d = d->next) getfacesec(doc3d, d);
+}
+
+int faceindex(const zfoldface* first, const zfoldface* face) {
+  int n = 0;
+  for (const zfoldface* f = first; f != nullptr; f = f->next) {
+    ++n;
+    if (f == face) return n;
+  }
+  return 0;
+}
+
+zfoldface* getfacebynumber(zfolddesign* design, int n) {
+  zfoldface* f = design->facelist;
+  for (int k = 1; f != nullptr && k < n; ++k) f = f->next;
+  return f;
+}
+
+zfoldface* facefromface(zfoldface* face, int n) {
+  if (n == 0) return nullptr;
+  zfoldface* f = face;
+  for (int k = 1; f != nullptr && k < n; ++k) f = f->next;
+  return f;
+}
+
+zfolddesign* getfolddesign(zdoc_tag* doc3d, int n) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return nullptr;
+  zfolddesign* d = doc3d->foldmodel->designlist;
+  for (int k = 1; d != nullptr && k < n; ++k) d = d->next;
+  return d;
+}
+
+void trimunfoldedsecs(zdoc_tag* doc3d, int n) {
+  zitemtree* u = unfoldedsection(doc3d);
+  if (u == nullptr) return;
+  const int b = n * unfoldednumstep(doc3d);
+  for (;;) {
+    if (b >= highestnumber(u)) return;
+    zitemtree* victim = nullptr;
+    foreachsectionentry(u, [&](zitemtree* e) {
+      if (victim == nullptr && e->firstnum > b) victim = e;
+    });
+    if (victim == nullptr) return;
+    unlinktreenode(victim);
+    ideletetree_impl(&victim);
+  }
+}
+
+void dropfolddesign(zdoc_tag* doc3d, zfolddesign* design) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return;
+  zfolddesign** slot = &doc3d->foldmodel->designlist;
+  while (*slot != nullptr && *slot != design) slot = &(*slot)->next;
+  if (*slot != nullptr) *slot = nullptr;
 }

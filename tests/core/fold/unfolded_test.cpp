@@ -590,6 +590,57 @@ TEST_F(Unfolded, PrintColoursAndTheCurrentPrintItem) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Unfolded, SectionLookups) {
+  strip(3, 100, 100);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(getfacebynumber(d, 0), d->facelist);
+  EXPECT_EQ(getfacebynumber(d, 2), d->facelist->next);
+  EXPECT_EQ(getfacebynumber(d, 4), nullptr);
+  EXPECT_EQ(facefromface(d->facelist, 0), nullptr);
+  EXPECT_EQ(facefromface(d->facelist, 1), d->facelist);
+  EXPECT_EQ(faceindex(d->facelist, d->facelist->next->next), 3);
+  EXPECT_EQ(getfolddesign(doc_, 0), d);
+  EXPECT_EQ(getfolddesign(doc_, 2), nullptr);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+  d->facesection = nullptr;
+  findunfoldedsecs(doc_);
+  ASSERT_NE(d->facesection, nullptr);
+  getfacesec(doc_, d);
+  EXPECT_NE(d->facelist->next->facesection, nullptr);
+  findfacesecs(doc_, d);
+  EXPECT_NE(d->facelist->outlinesection, nullptr);
+  EXPECT_NE(d->facelist->printitems, nullptr);
+  // A missing face section raises the limit check.
+  zitemtree* f2 = d->facelist->next->facesection;
+  unlinktreenode(f2);
+  ideletetree_impl(&f2);
+  EXPECT_THROW(findfacesecs(doc_, d), std::exception);
+  EXPECT_NE(d->facelist->facesection, nullptr);
+}
+
+TEST_F(Unfolded, AnEmptyDesignSectionShowsAnEarlierOne) {
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  zfolddesign* b = design({foldtest::square(0, 0, 10)});
+  zfolddesign* c = design({foldtest::square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, a));
+  ASSERT_TRUE(adddessec(doc_, b));
+  ASSERT_TRUE(adddessec(doc_, c));
+  // The third design's section emptied: it shows the second's faces.
+  zitemtree* face = findsubsection(c->facesection, "FACE1");
+  ASSERT_NE(face, nullptr);
+  unlinktreenode(face);
+  ideletetree_impl(&face);
+  c->designnumber = 3;
+  EXPECT_EQ(getdessec(doc_, c), b->facesection);
+  EXPECT_EQ(c->designnumber, 2);
+  trimunfoldedsecs(doc_, 1);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_NE(findsubsection(u, "D1"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D2"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D3"), nullptr);
+}
+
 TEST(FoldList, LongNamesAreKeptWhole) {
   zlineitem* i = newlinexy(0, 0, 10, 0);
   i->typecode = 2;
