@@ -621,9 +621,13 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
   return 0;
 }
 
-int buildfaces(zfolddesign* d, zpiece* piece, std::vector<zitem*> creases, const std::vector<std::string>& names,
-               float density, int strict, zitem** curved) {
+int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
+               const std::vector<std::string>& names, float density, int strict, zitem** curved) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
+  // Folds the design saved under their names take their saved values.
+  d->copynumber = d->partnum;
+  restoredesignfolds(design, d);
+  clearmsg();
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
   // Curved creases (rule 206) cannot be folded in 3D: they come back.
@@ -901,16 +905,16 @@ void numberfolds(zdoc_tag* doc3d) {
     int largest = 0, count = 0;
     for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
       if (f->hidden != 0) continue;
-      largest = std::max<int>(largest, f->order);
+      largest = std::max<int>(largest, f->number);
       ++count;
     }
     for (zfold* f = d->workingfolds; f != nullptr; f = f->working)
-      if (f->hidden == 0 && f->order == 0) f->order = static_cast<int16_t>(std::min(++largest, 32767));
+      if (f->hidden == 0 && f->number == 0) f->number = static_cast<int16_t>(std::min(++largest, 32767));
     std::vector<char> taken(static_cast<size_t>(std::max(largest, count)) + 50, 0);
     int free = 1;
     for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
-      if (f->hidden != 0 || f->order <= 0) continue;
-      const size_t o = static_cast<size_t>(f->order);
+      if (f->hidden != 0 || f->number <= 0) continue;
+      const size_t o = static_cast<size_t>(f->number);
       if (o < taken.size() && !taken[o]) {
         taken[o] = 1;
         continue;
@@ -918,7 +922,7 @@ void numberfolds(zdoc_tag* doc3d) {
       while (static_cast<size_t>(free) < taken.size() && taken[free]) ++free;
       if (static_cast<size_t>(free) >= taken.size()) taken.resize(free + 50, 0);
       taken[free] = 1;
-      f->order = static_cast<int16_t>(std::min(free, 32767));
+      f->number = static_cast<int16_t>(std::min(free, 32767));
     }
   }
 }
@@ -1053,7 +1057,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
       zitem* curved = nullptr;
-      const int c = buildfaces(d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict, &curved);
+      const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict, &curved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c != 0) {

@@ -558,14 +558,14 @@ TEST_F(Unfolded, FoldsAreNumberedWithoutRepeats) {
   zfold* f2 = fold(d, b, c, 20, 0, 20, 10, 3.14159265f);
   zfold* f3 = fold(d, a, c, 20, 0, 20, 10, 3.14159265f);
   zfold* h = fold(d, a, c, 20, 0, 20, 10, 3.14159265f);
-  f1->order = 2;
-  f2->order = 2;
+  f1->number = 2;
+  f2->number = 2;
   h->hidden = 1;
   numberfolds(doc_);
-  EXPECT_EQ(f1->order, 2);
-  EXPECT_EQ(f3->order, 3);
-  EXPECT_EQ(f2->order, 1);
-  EXPECT_EQ(h->order, 0);
+  EXPECT_EQ(f1->number, 2);
+  EXPECT_EQ(f3->number, 3);
+  EXPECT_EQ(f2->number, 1);
+  EXPECT_EQ(h->number, 0);
 }
 
 TEST_F(Unfolded, PrintColoursAndTheCurrentPrintItem) {
@@ -588,6 +588,30 @@ TEST_F(Unfolded, PrintColoursAndTheCurrentPrintItem) {
   setrealvarbyname(flat_, "TYPES.CITEM", 4.0f);
   EXPECT_EQ(curprintitem(flat_), 1);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(Unfolded, SavedFoldAnglesAreTakenByName) {
+  strip(3, 100, 100);
+  zfolddesign* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->foldlist, nullptr);
+  const std::string name = first->foldlist->name;
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", name.c_str());
+  setrealvarbyname(flat_, "FOLDA.A1", 1.25f);
+  setrealvarbyname(flat_, "FOLDA.O1", 1.0f);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  int restored = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (name == f->name) {
+      EXPECT_FLOAT_EQ(f->angle, 1.25f);
+      ++restored;
+    } else {
+      EXPECT_FLOAT_EQ(f->angle, 3.14159265f);
+    }
+  EXPECT_EQ(restored, 1);
 }
 
 TEST_F(Unfolded, SectionLookups) {
