@@ -23,6 +23,7 @@
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/segmentarcs.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -139,6 +140,7 @@ struct zpiece {
   zitem* outline = nullptr;    // counter-clockwise, owned
   std::vector<zcoord_tag> polygon;
   float area = 0.0f;
+  int16_t piecenum = 0;        // the saved 3D design it continues, 0 none
   ~zpiece() {
     for (zitem* i : cuts) idelitemlist_impl(&i);
     idelitemlist_impl(&outline);
@@ -316,6 +318,66 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
   return pieces;
+}
+
+bool readreal(zdoc_tag* d, const char* name, float* v);
+std::string readtext(zdoc_tag* d, const char* name);
+
+// ---------------------------------------------------------------- saved designs
+
+// Every saved fold item (weight 3) and long item (weight 1) of the saved 3D
+// designs votes for the piece it lies on; the heaviest votes give the
+// pieces their design numbers, one design number to one piece. A piece may
+// draw votes from any number of saved designs.
+void assigndesignnumbers(zdoc_tag* design, std::vector<zpiece*>& pieces, const ztransform_tag& place) {
+  int saved = 1;
+  for (;;) {
+    char v[64];
+    std::snprintf(v, sizeof v, "FOLDA.D%d.NFOLDS", saved + 1);
+    if (!varexists(design, v) || saved >= 32766) break;
+    ++saved;
+  }
+  std::vector<std::map<int, int>> votes(pieces.size());
+  for (int d = 1; d <= saved; ++d) {
+    const std::string prefix = foldprefix(d);
+    float nf = 0.0f, nl = 0.0f;
+    readreal(design, (prefix + "NFOLDS").c_str(), &nf);
+    readreal(design, (prefix + "NLONG").c_str(), &nl);
+    const int counts[2] = {nf > 0 && nf < 32767 ? static_cast<int>(nf) : 0, nl > 0 && nl < 32767 ? static_cast<int>(nl) : 0};
+    for (int pass = 0; pass < 2; ++pass)
+      for (int m = 1; m <= counts[pass]; ++m) {
+        char name[96];
+        std::snprintf(name, sizeof name, pass == 0 ? "%sI%d$" : "%sLI%d$", prefix.c_str(), m);
+        const std::string ref = readtext(design, name);
+        if (ref.size() <= 1) continue;
+        zlineitem* item = itemfromidentity(design, ref.c_str());
+        clearmsg();
+        if (item == nullptr) continue;
+        zcoord_tag mid{};
+        igetmidpt_impl(item, &mid);
+        const zcoord_tag at{place.tx + place.m11 * mid.x + place.m12 * mid.y,
+                            place.ty + place.m21 * mid.x + place.m22 * mid.y};
+        for (size_t k = 0; k < pieces.size(); ++k)
+          if (idistfromlines_impl(at, pieces[k]->outline) < 0.2f || insidepolygon(pieces[k]->polygon, at))
+            votes[k][d] += pass == 0 ? 3 : 1;
+      }
+  }
+  for (;;) {
+    int best = 0, bestpiece = -1, bestdesign = 0;
+    for (size_t k = 0; k < pieces.size(); ++k)
+      for (const auto& slot : votes[k])
+        if (slot.second > best) {
+          best = slot.second;
+          bestpiece = static_cast<int>(k);
+          bestdesign = slot.first;
+        }
+    if (best <= 0) break;
+    pieces[bestpiece]->piecenum = static_cast<int16_t>(bestdesign);
+    for (auto& v : votes) {
+      auto it = v.find(bestdesign);
+      if (it != v.end()) it->second = 0;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- folds
@@ -1024,6 +1086,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
   clearmsg();
 
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
+  if (pieces.size() > 1) {
+    const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
+                               side.m21, side.m22};
+    assigndesignnumbers(design, pieces, place);
+  }
   zfolddesign* first = nullptr;
   if (*code == 0 && pieces.empty()) *code = kConvNoOutline;
   if (*code == 0) {
@@ -1048,7 +1115,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
     int made = 0;
     for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
       zfolddesign* d = newfolddesign();
-      d->partnum = static_cast<int16_t>(p + 1);
+      d->partnum = pieces[p]->piecenum > 0 ? pieces[p]->piecenum : 1;
       appenddesign(s, d);
       if (first == nullptr) first = d;
       copyname(d->designname, sizeof d->designname, design->docfilename);
@@ -1066,6 +1133,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
         *code = kConvLimits;
       } else {
         d->sourcedoc = design;
+        d->partnumraw = pieces[p]->piecenum;
         ++made;
       }
     }

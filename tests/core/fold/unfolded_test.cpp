@@ -614,6 +614,49 @@ TEST_F(Unfolded, SavedFoldAnglesAreTakenByName) {
   EXPECT_EQ(restored, 1);
 }
 
+TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
+  box(0, 0, 100, 100);     // items 100 .. 400
+  rule(50, 0, 50, 100, 2);  // 500
+  box(200, 0, 50, 50);     // 600 .. 900
+  rule(225, 0, 225, 50, 2);  // 1000
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", "(,10.00)");
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.I1$", "(,5.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->partnum, 2);
+  EXPECT_EQ(d->partnumraw, 2);
+  EXPECT_EQ(d->next->partnum, 1);
+  EXPECT_EQ(d->next->partnumraw, 1);
+}
+
+TEST_F(Unfolded, ManySavedDesignsMayVoteForOnePiece) {
+  box(0, 0, 100, 100);
+  rule(50, 0, 50, 100, 2);  // 500
+  box(200, 0, 50, 50);
+  definevarbyname(flat_, "FOLDA.");
+  for (int k = 1; k <= 12; ++k) {
+    const std::string p = k == 1 ? "FOLDA." : "FOLDA.D" + std::to_string(k) + ".";
+    if (k > 1) definevarbyname(flat_, p.c_str());
+    setrealvarbyname(flat_, (p + "NFOLDS").c_str(), 1.0f);
+    settextvarbyname(flat_, (p + "I1$").c_str(), "(,5.00)");
+  }
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  // All twelve vote for the first piece; each round gives it the next one,
+  // so it ends with the twelfth: the votes past the tenth were kept.
+  EXPECT_EQ(d->partnumraw, 12);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->partnumraw, 0);
+  EXPECT_EQ(partflag_, 1);
+}
+
 TEST_F(Unfolded, SectionLookups) {
   strip(3, 100, 100);
   zfolddesign* d = convert();
