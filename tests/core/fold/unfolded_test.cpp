@@ -657,6 +657,60 @@ TEST_F(Unfolded, ManySavedDesignsMayVoteForOnePiece) {
   EXPECT_EQ(partflag_, 1);
 }
 
+TEST_F(Unfolded, BoardBuildUp) {
+  definevarbyname(flat_, "BRD.");
+  for (int i = 1; i <= 2; ++i) {
+    const std::string p = "BRD.LIN" + std::to_string(i) + ".";
+    definevarbyname(flat_, p.c_str());
+    setrealvarbyname(flat_, (p + "CAL").c_str(), 0.2f * i);
+    settextvarbyname(flat_, (p + "BRD$").c_str(), ("KRAFT" + std::to_string(i)).c_str());
+    setrealvarbyname(flat_, (p + "COLOR").c_str(), 255.0f * i);
+  }
+  definevarbyname(flat_, "BRD.MED1.");
+  setrealvarbyname(flat_, "BRD.MED1.CAL", 3.0f);
+  settextvarbyname(flat_, "BRD.MED1.BRD$", "");
+  setrealvarbyname(flat_, "BRD.WOPT", 40000.0f);
+  setrealvarbyname(flat_, "BRD.OIMH", 0.05f);
+  setrealvarbyname(flat_, "WGHARA", 0.1f);
+  flat_->unitscale = 25.4f;
+  zboardbuild b;
+  readboardbuild(flat_, &b);
+  EXPECT_EQ(b.nliners, 2);
+  EXPECT_EQ(b.liners[1].name, "KRAFT2");
+  EXPECT_FLOAT_EQ(b.liners[1].caliper, 0.4f);
+  EXPECT_EQ(b.liners[1].colour, 510);
+  // A medium with a caliper and an empty name stops the loop, caliper kept.
+  EXPECT_EQ(b.nmediums, 0);
+  EXPECT_FLOAT_EQ(b.mediums[0].caliper, 3.0f);
+  EXPECT_EQ(b.wopt, 0);
+  EXPECT_FLOAT_EQ(b.outimh, 0.0f);
+  EXPECT_NEAR(b.weight, 488.24277f, 1e-3f);
+  zfolddesign d;
+  int draw = 1;
+  d.reals3[1] = 7.0f;
+  EXPECT_TRUE(showflute(&d, &draw));
+  EXPECT_EQ(draw, 0);
+  d.reals3[1] = 6.5f;
+  EXPECT_FALSE(showflute(&d, &draw));
+  d.board.nmediums = 1;
+  EXPECT_FALSE(showflute(&d, &draw));
+  EXPECT_EQ(draw, 1);
+}
+
+TEST_F(Unfolded, TheFirstDesignMakesUnfoldedWhenItIsMissing) {
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  unlinktreenode(u);
+  ideletetree_impl(&u);
+  box(0, 0, 10, 10);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->firstnum, 300);
+  EXPECT_EQ(d->facesection->firstnum, 10);
+  EXPECT_EQ(findsubsection(d->facesection, "FACE1")->firstnum, 10);
+}
+
 TEST_F(Unfolded, SectionLookups) {
   strip(3, 100, 100);
   zfolddesign* d = convert();
