@@ -85,7 +85,7 @@ void BM_ConvertCarton(benchmark::State& state) {
     char partflag = 0;
     zitem* errors = nullptr;
     const size_t before = mallinfo2().uordblks;
-    zfolddesign* d = iaddunfolded_impl(doc3d, flat, nullptr, nullptr, 1, 0, 0, 0, 0.0f, settings, &code, &errors,
+    zfolddesign* d = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, 0, flat, 0, 0, 0.0f, settings, &code, &errors,
                                        nullptr, nullptr, &partflag, &images);
     const size_t after = mallinfo2().uordblks;
     if (d == nullptr || code != 0) {

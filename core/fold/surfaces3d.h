@@ -9,11 +9,11 @@
 // Adds one 3D design per closed outline of the flat design (unfolded.cpp):
 // code 0 and the first new design, or a result code and null. settings: the
 // four floats fixing gap, showing gap, crease extension, tolerance (or
-// null). The two last error lists are item lists (rules 2 and 4, rule 3).
-zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view2d, zcomparerec* compare,
-                               int recordfolds, int strict, int mode, int nofills, float solidvalue, void* settings,
-                               int* code, zitem** errors, zfoldface** errors24, zfoldface** errors3, char* partflag,
-                               int* imageresult);
+// null). errors24 (may be null: then no error items come back) takes the
+// error items of rules 2 and 4, errors3 those of rule 3.
+zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* view2d, int recordfolds, int strict,
+                               zdoc_tag* design, int mode, int nofills, float solidvalue, void* settings, int* code,
+                               zitem** errors, zitem** errors24, zitem** errors3, char* partflag, int* imageresult);
 
 struct zcreaseprofile;
 // Board-layer, plain and special crease profiles of the 3D surfaces.

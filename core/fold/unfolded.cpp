@@ -995,12 +995,11 @@ void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
   if (errors3 != nullptr) moverule(errors, 3, errors3);
 }
 
-zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view2d, zcomparerec* compare,
-                               int recordfolds, int strict, int mode, int nofills, float solidvalue,
-                               void* settings, int* code, zitem** errors, zfoldface** errors24,
-                               zfoldface** errors3, char* partflag, int* imageresult) {
+zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* view2d, int recordfolds, int strict,
+                               zdoc_tag* design, int mode, int nofills, float solidvalue, void* settings, int* code,
+                               zitem** errors, zitem** err24, zitem** err3, char* partflag, int* imageresult) {
+  (void)view3d;
   (void)view2d;
-  (void)compare;
   (void)recordfolds;
   (void)mode;
   (void)nofills;
@@ -1009,8 +1008,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* vie
   if (code == nullptr) code = &localcode;
   zitem* localerrors = nullptr;
   if (errors == nullptr) errors = &localerrors;
-  zitem** err24 = reinterpret_cast<zitem**>(errors24);
-  zitem** err3 = reinterpret_cast<zitem**>(errors3);
   *code = 0;
   idelitemlist_impl(errors);
   if (partflag != nullptr) *partflag = 0;

@@ -86,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zitem* errors = nullptr;
   zitem* r24 = nullptr;
   zitem* r3 = nullptr;
-  zfolddesign* d = iaddunfolded_impl(doc3d, flat, nullptr, nullptr, 1, data[0] & 2 ? 1 : 0, 0, 0, 0.0f, settings,
-                                     &code, &errors, reinterpret_cast<zfoldface**>(&r24),
-                                     reinterpret_cast<zfoldface**>(&r3), &partflag, &images);
+  zfolddesign* d = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, data[0] & 2 ? 1 : 0, flat, 0, 0, 0.0f, settings,
+                                     &code, &errors, &r24, &r3, &partflag, &images);
   if (code < 0) __builtin_trap();
   if ((code == 0) != (d != nullptr)) __builtin_trap();
   for (zfolddesign* x = d; x != nullptr; x = x->next) {

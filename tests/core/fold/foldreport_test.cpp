@@ -103,9 +103,8 @@ std::string convertreport(zdoc_tag* flat) {
   zdoc_tag* saved = getcurdoc();
   setcurdoc(doc3d);
   clearmsg();
-  zfolddesign* first = iaddunfolded_impl(doc3d, flat, nullptr, nullptr, 1, 0, 0, 0, 0.0f, settings, &code, &all,
-                                         reinterpret_cast<zfoldface**>(&r24), reinterpret_cast<zfoldface**>(&r3),
-                                         &partflag, &images);
+  zfolddesign* first = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, 0, flat, 0, 0, 0.0f, settings, &code, &all, &r24,
+                                         &r3, &partflag, &images);
   clearmsg();
   std::ostringstream o;
   int n = 0;

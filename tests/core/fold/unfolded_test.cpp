@@ -72,9 +72,8 @@ class Unfolded : public FoldDocTest {
     float settings[4] = {fixgap, fixgap + 2.0f, 8.0f, 0.5f};
     zitemtree* saved = nullptr;
     (void)saved;
-    return iaddunfolded_impl(doc_, flat_, nullptr, nullptr, 1, strict, 0, 0, 0.0f, settings, &code_, &errors_,
-                             reinterpret_cast<zfoldface**>(&err24_), reinterpret_cast<zfoldface**>(&err3_), &partflag_,
-                             &imageresult_);
+    return iaddunfolded_impl(doc_, nullptr, nullptr, 1, strict, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
+                             &err3_, &partflag_, &imageresult_);
   }
   static int count(const zfoldface* f) {
     int n = 0;
