@@ -73,15 +73,32 @@ void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
       return;
     }
     const zitem* i = n->item;
-    if (i == nullptr || i->type != ITEM_LINE) return;
+    if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
     const int code = static_cast<const zitemhdr*>(i)->typecode;
-    if (cutrule(code)) {
-      g->cuts.push_back(icopyitem_impl(i));
-    } else if (foldrule(code)) {
-      g->creases.push_back(icopyitem_impl(i));
-      g->names.push_back(foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum));
-    } else {
+    if (!cutrule(code) && !foldrule(code)) {
       ++g->otherrules;
+      return;
+    }
+    // Curves are taken as the lines through points on them.
+    zitem* copy = nullptr;
+    if (i->type == ITEM_BEZIER) {
+      zitem* one = icopyitem_impl(i);
+      copy = segmentcopy(one, 0.0f, 0.5f);
+      idelitemlist_impl(&one);
+    } else {
+      copy = icopyitem_impl(i);
+    }
+    const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    while (copy != nullptr) {
+      zitem* next = copy->next;
+      copy->next = nullptr;
+      if (cutrule(code)) {
+        g->cuts.push_back(copy);
+      } else {
+        g->creases.push_back(copy);
+        g->names.push_back(name);
+      }
+      copy = next;
     }
   });
 }
@@ -308,7 +325,9 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   }
   if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
     *code = kConvStray;
+    // Ignored cut lines are only shown when they stop the conversion.
     for (zitem* s : strays) {
+      if (strict == 0) break;
       zitem* c = icopyitem_impl(s);
       ashdr(c)->typecode = 1;
       adderror(c);

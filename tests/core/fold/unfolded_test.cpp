@@ -387,6 +387,28 @@ TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
   zfolddesign* d = convert(0);
   EXPECT_EQ(code_, 0);
   EXPECT_NE(d, nullptr);
+  EXPECT_EQ(errors_, nullptr);
+}
+
+TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
+  rule(0, 0, 100, 0);
+  rule(100, 0, 100, 50);
+  rule(0, 50, 0, 0);
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 1;
+  b->itemnum = 9000;
+  b->p[0] = {100, 50};
+  b->p[1] = {70, 80};
+  b->p[2] = {30, 80};
+  b->p[3] = {0, 50};
+  additemnode(flat_, b, flat_->rootsection, nullptr);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->facelist, nullptr);
+  EXPECT_GT(countitems(d->facelist->outlineitems), 4);
+  EXPECT_GT(calcchainarea(d->facelist->outlineitems), 5000.0f);
 }
 
 TEST_F(Unfolded, ACallDiscardsThePendingDesigns) {
