@@ -741,7 +741,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   for (size_t e = 0; e < g.edges.size(); ++e)
     if (g.edges[e].fold >= 0) edgesoffold[g.edges[e].fold].push_back(static_cast<int>(e));
   std::map<std::vector<int>, zfoldface*> known;
-  auto faceleft = [&](int h) -> zfoldface* {
+  // A clockwise walk from a fold side longer than 1.5 that is not the
+  // piece's own outline is a hole the fold borders: a face marked as one.
+  auto faceleft = [&](int h, float sidelength) -> zfoldface* {
     std::vector<int> walk = g.walkface(h);
     if (walk.empty()) return nullptr;
     std::vector<int> key = walk;
@@ -751,12 +753,17 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     zitem* chain = g.facechain(walk);
     removeretraces(&chain);
     const float a = chain != nullptr ? calcchainarea(chain) : 0.0f;
+    int16_t hole = 0;
     if (!(a > 10.0f * 0.127f)) {
-      idelitemlist_impl(&chain);
-      known[key] = nullptr;
-      return nullptr;
+      const bool holeface = a < -10.0f * 0.127f && sidelength > 1.5f && -a < 0.999f * piece->area;
+      if (!holeface) {
+        idelitemlist_impl(&chain);
+        known[key] = nullptr;
+        return nullptr;
+      }
+      hole = 1;
     }
-    zfoldface* f = newface(d, chain, 0);
+    zfoldface* f = newface(d, chain, hole);
     known[key] = f;
     return f;
   };
@@ -781,8 +788,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     const zgeomline& ge = asline(g.edges[best].item)->geom;
     const zcoord_tag ed = unit({ge.startx, ge.starty}, {ge.endx, ge.endy});
     const int fwd = (ed.x * f->direction[0] + ed.y * f->direction[1] >= 0) ? 2 * best : 2 * best + 1;
-    f->firstface = faceleft(fwd);
-    f->secondface = faceleft(fwd ^ 1);
+    const float side = f->items != nullptr ? listlength(f->items) : 0.0f;
+    f->firstface = faceleft(fwd, side);
+    f->secondface = faceleft(fwd ^ 1, side);
   }
   // Folds that do not part two faces are no folds.
   dropfoldif(d, [](const zfold* f) {
