@@ -50,6 +50,8 @@ class Unfolded : public FoldDocTest {
     std::free(flat_);
     FoldDocTest::TearDown();
   }
+
+ public:
   void rule(float x0, float y0, float x1, float y1, int16_t code = 1) {
     zlineitem* l = newlinexy(x0, y0, x1, y1);
     l->typecode = code;
@@ -68,6 +70,7 @@ class Unfolded : public FoldDocTest {
     box(0, 0, panels * w, h);
     for (int k = 1; k < panels; ++k) rule(k * w, 0, k * w, h, crease);
   }
+ protected:
   zfolddesign* convert(int strict = 0, float fixgap = 1.5625f) {
     float settings[4] = {fixgap, fixgap + 2.0f, 8.0f, 0.5f};
     zitemtree* saved = nullptr;
@@ -388,6 +391,65 @@ TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
   EXPECT_EQ(code_, 0);
   EXPECT_NE(d, nullptr);
   EXPECT_EQ(errors_, nullptr);
+}
+
+TEST_F(Unfolded, DamagedDesignsGiveACodeOrSoundDesigns) {
+  using Fill = void (*)(Unfolded*);
+  const std::vector<std::pair<const char*, Fill>> cases = {
+      {"bow tie", [](Unfolded* t) {
+         t->rule(0, 0, 100, 100);
+         t->rule(100, 100, 100, 0);
+         t->rule(100, 0, 0, 100);
+         t->rule(0, 100, 0, 0);
+       }},
+      {"doubled outline and crease", [](Unfolded* t) {
+         t->strip(2, 50, 50);
+         t->strip(2, 50, 50);
+       }},
+      {"crossing creases", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(0, 0, 100, 100, 2);
+         t->rule(100, 0, 0, 100, 2);
+       }},
+      {"crease ending inside", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(50, 0, 50, 60, 2);
+       }},
+      {"crease outside", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(200, 0, 200, 60, 2);
+       }},
+      {"zero and tiny items", [](Unfolded* t) {
+         t->box(0, 0, 0.001f, 0.001f);
+         t->rule(5, 5, 5, 5);
+       }},
+  };
+  for (const auto& c : cases) {
+    next_ = 100;
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    c.second(this);
+    zfolddesign* d = convert();
+    EXPECT_EQ(code_ == 0, d != nullptr) << c.first;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) {
+      EXPECT_NE(x->facelist, nullptr) << c.first;
+      for (zfold* f = x->foldlist; f != nullptr; f = f->masterlink) {
+        EXPECT_NE(f->firstface, f->secondface) << c.first;
+        EXPECT_GT(f->face1, 0) << c.first;
+        EXPECT_GT(f->face2, 0) << c.first;
+      }
+    }
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    discardnewdesigns(doc_);
+    EXPECT_EQ(livefolddesigns(), designs0_) << c.first;
+    EXPECT_EQ(livefoldfaces(), faces0_) << c.first;
+    EXPECT_EQ(livefolds(), folds0_) << c.first;
+  }
 }
 
 TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
