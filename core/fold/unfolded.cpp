@@ -17,6 +17,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
@@ -1016,6 +1017,17 @@ void numberfolds(zdoc_tag* doc3d) {
   }
 }
 
+int solidkind(zdoc_tag* design) {
+  if (design == nullptr || design->rootsection == nullptr) return 0;
+  int kind = 0;
+  foreachsectionentry(design->rootsection, [&](zitemtree* n) {
+    if (n->header == nullptr || n->firstnum < 1 || n->firstnum > 10100) return;
+    if (n->header->classcode == 21) kind = 2;
+    else if ((n->header->classcode == 19 || n->header->classcode == 20) && kind == 0) kind = 1;
+  });
+  return kind;
+}
+
 void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
   moverule(errors, 2, errors24);
   moverule(errors, 4, errors24);
@@ -1030,7 +1042,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   (void)recordfolds;
   (void)mode;
   (void)nofills;
-  (void)solidvalue;
   int localcode = 0;
   if (code == nullptr) code = &localcode;
   zitem* localerrors = nullptr;
@@ -1109,6 +1120,20 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   }
   clearmsg();
 
+  const int solid = solidkind(design);
+  if (solid != 0) {
+    // Solids of revolution or extrusion are built by the renderer.
+    zfolddesign* built = nullptr;
+    if (partflag != nullptr && *partflag != 0) {
+      *code = 7;
+    } else {
+      built = buildsolid(doc3d, design, view2d, solidvalue, code);
+    }
+    if (built != nullptr) s->newdesigns = built;
+    if (err24 == nullptr) idelitemlist_impl(errors);
+    idelitemlist_impl(&localerrors);
+    return *code == 0 ? built : nullptr;
+  }
   std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
   if (pieces.size() > 1) {
     const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,

@@ -130,6 +130,9 @@ void sharefoldangles(zfolddesign* design);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 
+// 2 when the root holds a section of class 21 among the numbers 1 to
+// 10100, 1 for one of class 19 or 20, else 0 (an ordinary design).
+int solidkind(zdoc_tag* design);
 // Designs that are not copies of another become their own masters.
 void linkmasterdesigns(zdoc_tag* doc3d);
 // The folds of every design that are not hidden get distinct order numbers:

@@ -452,6 +452,23 @@ TEST_F(Unfolded, DamagedDesignsGiveACodeOrSoundDesigns) {
   }
 }
 
+TEST_F(Unfolded, SolidDesignsGoToTheSolidBuilder) {
+  box(0, 0, 50, 50);
+  zitemtree* n = newnamedtreenode("REV");
+  n->firstnum = n->lastnum = 5000;
+  n->header->classcode = 19;
+  ijointree_impl(n, flat_->rootsection);
+  EXPECT_EQ(solidkind(flat_), 1);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  // Creases in a solid design: code 7.
+  rule(25, 0, 25, 50, 2);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 7);
+  clearmsg();
+}
+
 TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
   rule(0, 0, 100, 0);
   rule(100, 0, 100, 50);
