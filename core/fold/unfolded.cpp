@@ -337,6 +337,8 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   for (zitem* s : strays) idelitemlist_impl(&s);
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
+  // Very many separate cut chains are more than a design a user folds.
+  if (*code == 0 && nparts > 1400 && strict == 1) *code = kConvLimits;
   return pieces;
 }
 

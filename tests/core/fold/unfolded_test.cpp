@@ -469,6 +469,21 @@ TEST_F(Unfolded, SolidDesignsGoToTheSolidBuilder) {
   clearmsg();
 }
 
+TEST_F(Unfolded, OverlappingOutlinesMakeOneDesign) {
+  box(0, 0, 100, 100);
+  box(50, 50, 100, 100);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+}
+
+TEST_F(Unfolded, VeryManySeparateChainsAreRefusedWhenStrict) {
+  for (int i = 0; i < 1500; ++i) box(float(i % 50) * 3, float(i / 50) * 3, 1, 1);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 14);
+}
+
 TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
   rule(0, 0, 100, 0);
   rule(100, 0, 100, 50);
