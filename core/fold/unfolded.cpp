@@ -310,11 +310,38 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pieceofpart[p] = static_cast<int>(pieces.size());
     pieces.push_back(pc);
   }
+  // Slivers: pieces very thin or tiny beside the others are no board.
+  std::vector<int> remap(pieces.size(), -1);
+  {
+    double sum = 0.0, largest = 0.0;
+    for (const zpiece* pc : pieces) {
+      sum += pc->area;
+      largest = std::max(largest, static_cast<double>(pc->area));
+    }
+    const double m = pieces.empty() ? 0.0 : std::min(largest, sum / static_cast<double>(pieces.size()) * 2.5);
+    const float c = static_cast<float>(std::min(std::sqrt(m) * 0.05, 6.0));
+    std::vector<zpiece*> kept;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      zsize_tag b{};
+      itemlistextent(pieces[k]->outline, &b);
+      const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+      if (w >= 2 * c && h >= 2 * c && (w + h) * c <= pieces[k]->area) {
+        remap[k] = static_cast<int>(kept.size());
+        kept.push_back(pieces[k]);
+      } else {
+        delete pieces[k];
+      }
+    }
+    pieces = kept;
+    for (int& p : pieceofpart)
+      if (p >= 0) p = remap[p] >= 0 ? remap[p] : -2;
+  }
   // Cut lines that no outline goes round: strays when they are long.
   float straylength = 0.0f;
   std::vector<zitem*> strays;
   for (zplanargraph::edge& e : g.edges) {
     const int p = pieceofpart[part[e.from]];
+    if (p == -2) continue;  // a sliver's: freed with the graph
     if (p < 0) {
       straylength += asline(e.item)->geom.length;
       strays.push_back(e.item);
@@ -1237,6 +1264,13 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     idelitemlist_impl(errors);
   } else {
     splitruleerrors(errors, err24, err3);
+  }
+  // The distinct design documents the designs come from.
+  {
+    std::vector<const zdoc_tag*> docs;
+    for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (std::find(docs.begin(), docs.end(), d->sourcedoc) == docs.end()) docs.push_back(d->sourcedoc);
+    s->nsourcedocs = static_cast<int32_t>(docs.size());
   }
   if (first != nullptr && first->next != nullptr && partflag != nullptr && *partflag == 0) {
     int numbered = 0, n = 0;

@@ -469,6 +469,18 @@ TEST_F(Unfolded, SolidDesignsGoToTheSolidBuilder) {
   clearmsg();
 }
 
+TEST_F(Unfolded, SliversAreNoPieces) {
+  box(0, 0, 100, 100);
+  box(200, 0, 100, 8);   // narrower than 10 beside a piece of 10,000
+  box(400, 0, 12, 12);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->next, nullptr);
+  EXPECT_EQ(errors_, nullptr);
+}
+
 TEST_F(Unfolded, OverlappingOutlinesMakeOneDesign) {
   box(0, 0, 100, 100);
   box(50, 50, 100, 100);
