@@ -1256,8 +1256,10 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     s->newdesigns = first;
   }
   // Error items come back in the flat design's own coordinates.
+  // The markers were made where the items were moved to: they go back with
+  // them whatever the code, or a far design's markers would miss it.
   if (*errors != nullptr) {
-    if (*code > 0) invtransitemlist(&centring, *errors);
+    invtransitemlist(&centring, *errors);
     invtransitemlist(&side, *errors);
   }
   if (err24 == nullptr) {

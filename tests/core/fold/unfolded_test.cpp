@@ -364,6 +364,18 @@ TEST_F(Unfolded, SmallGapIsJoinedAndMarked) {
   EXPECT_EQ(err3_, nullptr);
 }
 
+TEST_F(Unfolded, MarkersOfAFarDesignLieOnIt) {
+  rule(-6200, 0, -6100, 0);
+  rule(-6099, 0, -6000, 0);
+  rule(-6000, 0, -6000, 100);
+  rule(-6000, 100, -6200, 100);
+  rule(-6200, 100, -6200, 0);
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_NE(err24_, nullptr);
+  EXPECT_NEAR(asline(err24_)->geom.centrex, -6099.5f, 0.01f);
+  EXPECT_NEAR(asline(err24_)->geom.centrey, 0.0f, 0.01f);
+}
+
 TEST_F(Unfolded, WideGapIsMarkedAndFails) {
   rule(0, 0, 200, 0);
   rule(202.5f, 0, 500, 0);
