@@ -708,6 +708,50 @@ void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
 }
 
 // The face builder of one piece; 0 or a result code.
+std::vector<zitem*> shortconnectors(const std::vector<zitem*>& cuts, const std::vector<zfold*>& folds) {
+  constexpr float kReach = 2.0f;
+  constexpr float kCell = 4.0f;
+  std::unordered_map<int64_t, std::vector<const zitem*>> grid;
+  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+  for (const zitem* c : cuts) {
+    zsize_tag b{};
+    itemlistextent(c, &b);
+    if (!std::isfinite(b.xmin) || !std::isfinite(b.xmax) || !std::isfinite(b.ymin) || !std::isfinite(b.ymax)) continue;
+    const int64_t x0 = static_cast<int64_t>(std::floor((b.xmin - kReach) / kCell));
+    const int64_t x1 = static_cast<int64_t>(std::floor((b.xmax + kReach) / kCell));
+    const int64_t y0 = static_cast<int64_t>(std::floor((b.ymin - kReach) / kCell));
+    const int64_t y1 = static_cast<int64_t>(std::floor((b.ymax + kReach) / kCell));
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 1 << 16) continue;
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) grid[key(x, y)].push_back(c);
+  }
+  std::vector<zitem*> out;
+  for (const zfold* f : folds) {
+    for (int end = 0; end < 2; ++end) {
+      const zcoord_tag p = end == 0 ? zcoord_tag{f->start[0], f->start[1]} : zcoord_tag{f->end[0], f->end[1]};
+      auto it = grid.find(key(static_cast<int64_t>(std::floor(p.x / kCell)), static_cast<int64_t>(std::floor(p.y / kCell))));
+      if (it == grid.end()) continue;
+      float best = 1e10f;
+      zcoord_tag at{};
+      for (const zitem* c : it->second) {
+        zcoord_tag q{};
+        float pos = 0, dist = 1e10f;
+        if (!projpointitem(p, c, &q, &pos, &dist)) continue;
+        const float d = pointdistance(p, q);
+        if (d < best) {
+          best = d;
+          at = q;
+        }
+      }
+      if (!(best >= 0.005f && best < kReach)) continue;
+      zlineitem* l = newlineitem(&p, &at);
+      l->typecode = 1;
+      out.push_back(l);
+    }
+  }
+  return out;
+}
+
 // Holes of more than 500 in a face: with strict above 0 an error; at 0 the
 // smallest are dropped pass by pass (all within 1.3 times the smallest
 // area at once) while more than 501 remain; below 0 they stay.
@@ -766,6 +810,12 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
       items.push_back(icopyitem_impl(i));
       tags.push_back(static_cast<int>(k));
     }
+  // A fold that stops short of a cut line by less than 2 is joined to it
+  // by a short cut line, so that its faces close.
+  for (zitem* c : shortconnectors(piece->cuts, folds)) {
+    items.push_back(c);
+    tags.push_back(-1);
+  }
   g.build(items, tags);
   std::vector<std::vector<int>> edgesoffold(folds.size());
   for (size_t e = 0; e < g.edges.size(); ++e)

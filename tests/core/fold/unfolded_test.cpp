@@ -150,6 +150,28 @@ TEST_F(Unfolded, CartonStripGivesAFacePerPanelAndFoldsBetweenThem) {
   EXPECT_EQ(d->designnumber, 1);
 }
 
+TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
+  box(0, 0, 200, 100);
+  rule(100, 0.8f, 100, 99.5f, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 2);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NE(d->foldlist->firstface, d->foldlist->secondface);
+  // 2.5 short is too far: no fold.
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  box(0, 0, 200, 100);
+  rule(100, 2.5f, 100, 97.5f, 2);
+  d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->nofolds, 1);
+}
+
 TEST_F(Unfolded, CreaseFreeDesignIsOneBaseFace) {
   box(0, 0, 200, 100);
   zfolddesign* d = convert();
