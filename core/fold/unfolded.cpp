@@ -680,16 +680,18 @@ namespace {
 
 // ---------------------------------------------------------------- faces
 
-zfoldface* newface(zfolddesign* d, zitem* outline, int16_t hole) {
+// Appended through the slot after the last face (kept by the caller: a
+// design of thousands of faces is not walked for each).
+zfoldface* newface(zfoldface*** tail, zitem* outline, int16_t hole) {
   zfoldface* f = newfoldface();
   int num = 100;
   for (zitem* i = outline; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(num < 30000 ? num++ : num);
   f->outlineitems = outline;
   f->hole = hole;
   f->multiloop = 1;
-  zfoldface** slot = &d->facelist;
-  while (*slot != nullptr) slot = &(*slot)->next;
-  *slot = f;
+  while (**tail != nullptr) *tail = &(**tail)->next;
+  **tail = f;
+  *tail = &f->next;
   return f;
 }
 
@@ -821,6 +823,7 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   for (size_t e = 0; e < g.edges.size(); ++e)
     if (g.edges[e].fold >= 0) edgesoffold[g.edges[e].fold].push_back(static_cast<int>(e));
   std::map<std::vector<int>, zfoldface*> known;
+  zfoldface** facetail = &d->facelist;
   // A clockwise walk from a fold side longer than 1.5 that is not the
   // piece's own outline is a hole the fold borders: a face marked as one.
   auto faceleft = [&](int h, float sidelength) -> zfoldface* {
@@ -843,7 +846,7 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
       }
       hole = 1;
     }
-    zfoldface* f = newface(d, chain, hole);
+    zfoldface* f = newface(&facetail, chain, hole);
     known[key] = f;
     return f;
   };
@@ -904,7 +907,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     freefacelist(&d->facelist);
     zitem* tail = nullptr;
     zitem* outline = icopyitemlist_impl(piece->outline, &tail);
-    zfoldface* f = newface(d, outline, 0);
+    zfoldface** only = &d->facelist;
+    zfoldface* f = newface(&only, outline, 0);
     d->nofolds = 1;
     d->baseface = 1;
     d->basefacep = f;
