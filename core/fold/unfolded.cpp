@@ -361,7 +361,19 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       adderror(c);
     }
   }
-  for (zitem* s : strays) idelitemlist_impl(&s);
+  // Off the outline they make no piece, but those inside a piece are still
+  // its cut lines: a tab cut out of a panel is traced from its crease.
+  for (zitem* s : strays) {
+    const zcoord_tag m = midof(s);
+    int holder = -1;
+    for (size_t k = 0; k < pieces.size() && holder < 0; ++k)
+      if (insidepolygon(pieces[k]->polygon, m)) holder = static_cast<int>(k);
+    if (holder >= 0) {
+      pieces[holder]->cuts.push_back(s);
+    } else {
+      idelitemlist_impl(&s);
+    }
+  }
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
   // Very many separate cut chains are more than a design a user folds.

@@ -530,6 +530,32 @@ TEST_F(Unfolded, VeryManySeparateChainsAreRefusedWhenStrict) {
   EXPECT_EQ(code_, 14);
 }
 
+TEST_F(Unfolded, ATabCutOutOfAPanelIsTracedFromItsCrease) {
+  strip(2, 100, 100);
+  // A U-shaped cut in the first panel, its mouth creased.
+  rule(30, 30, 30, 60);
+  rule(30, 60, 70, 60);
+  rule(70, 60, 70, 30);
+  rule(70, 30, 30, 30, 2);
+  zfolddesign* d = convert(0);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  // The two panels, the tab, and the opening it leaves as a hole face.
+  ASSERT_EQ(count(d->facelist), 4);
+  int holes = 0;
+  float tab = 0.0f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    holes += f->hole;
+    const float a = calcchainarea(f->outlineitems);
+    if (f->hole == 0 && std::fabs(a - 1200.0f) < 1.0f) tab = a;
+  }
+  EXPECT_EQ(holes, 1);
+  EXPECT_FLOAT_EQ(tab, 1200.0f);
+  ASSERT_EQ(count(d->foldlist), 2);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 11);
+}
+
 TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
   rule(0, 0, 100, 0);
   rule(100, 0, 100, 50);
