@@ -1161,6 +1161,10 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   }
   if (!std::isfinite(set.fixgap) || set.fixgap < 0) set.fixgap = 1.5625f;
   if (!std::isfinite(set.showgap)) set.showgap = set.fixgap;
+  // The tolerance is the density of the arc segmentation: a damaged one
+  // takes the usual value rather than asking for endless segments.
+  if (!std::isfinite(set.tolerance) || set.tolerance < 0.0f || set.tolerance > 100.0f) set.tolerance = 0.5f;
+  if (set.fixgap > 1e6f) set.fixgap = 1e6f;
 
   // Board values.
   const float scale = design->unitscale > 0 ? design->unitscale : 1.0f;

@@ -1,5 +1,5 @@
 // Random flat designs through the conversion to 3D designs: the first two
-// bytes give the side and the caliper, every further 10 bytes one line or
+// bytes give the side, strictness, settings and the caliper, every further 10 bytes one line or
 // arc (rule 1, 2, 3, 99, 206 or 261; coordinates of 16 bits, a sweep byte),
 // at most 64 items. Whatever the result, the pools come back to their
 // counts once the new designs are discarded, and a result without a code
@@ -81,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clearmsg();
   const int32_t designs = livefolddesigns(), faces = livefoldfaces(), folds = livefolds();
   float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  // Bit 2 of the first byte: settings from the second byte (gaps up to 25.5,
+  // a density up to 2.55).
+  if (data[0] & 4)
+    for (float& v : settings) v = static_cast<float>(data[1]) * (&v == &settings[3] ? 0.01f : 0.1f);
   int code = -1, images = 0;
   char partflag = 0;
   zitem* errors = nullptr;

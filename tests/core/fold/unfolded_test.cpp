@@ -556,6 +556,21 @@ TEST_F(Unfolded, ATabCutOutOfAPanelIsTracedFromItsCrease) {
   EXPECT_EQ(code_, 11);
 }
 
+TEST_F(Unfolded, DamagedSettingsTakeUsableValues) {
+  strip(2, 100, 100);
+  const float nan = std::nanf("");
+  for (float bad : {nan, -1.0f, 1e30f}) {
+    float settings[4] = {bad, bad, bad, bad};
+    zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_,
+                                       &err24_, &err3_, &partflag_, &imageresult_);
+    EXPECT_EQ(code_, 0) << bad;
+    ASSERT_NE(d, nullptr) << bad;
+    EXPECT_EQ(count(d->facelist), 2) << bad;
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+  }
+}
+
 TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
   rule(0, 0, 100, 0);
   rule(100, 0, 100, 50);
