@@ -1260,7 +1260,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       names[p].push_back(k < gathered.names.size() ? gathered.names[k] : "");
       gathered.creases[k] = nullptr;
     }
-    int made = 0;
     for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
       zfolddesign* d = newfolddesign();
       d->partnum = pieces[p]->piecenum > 0 ? pieces[p]->piecenum : 1;
@@ -1282,10 +1281,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       } else {
         d->sourcedoc = design;
         d->partnumraw = pieces[p]->piecenum;
-        ++made;
       }
     }
-    (void)made;
+    // The creases of the pieces a failure left unbuilt.
+    for (std::vector<zitem*>& v : creases)
+      for (zitem* c : v) idelitemlist_impl(&c);
   }
   for (zpiece* p : pieces) delete p;
 
