@@ -1,8 +1,9 @@
 // Flat cartons turned into 3D designs: a glue flap and k panels, each with
 // a top and a bottom flap, creased between them (3k + 1 faces; k = 66 and
 // 666 give about 200 and 2,000 faces). Each run reports the time per face
-// ("per_face") and the heap kept per face while the design lives
-// ("bytes_per_face"). Growth: both at 2,000 faces should stay within 1.5
+// ("per_face") and the heap the first conversion of a run takes per face
+// ("bytes_per_face"; the 3D record pools emptied before it, section tree
+// nodes counted as their slabs grow). Growth: both at 2,000 faces should stay within 1.5
 // times those at 200.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 
 #include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/surfaces3d.h"
@@ -84,6 +86,8 @@ void BM_ConvertCarton(benchmark::State& state) {
     int code = 0, images = 0;
     char partflag = 0;
     zitem* errors = nullptr;
+    // The records free lists hold would hide what the design takes.
+    if (kept == 0.0) freepools3d();
     const size_t before = mallinfo2().uordblks;
     zfolddesign* d = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, 0, flat, 0, 0, 0.0f, settings, &code, &errors,
                                        nullptr, nullptr, &partflag, &images);
@@ -93,7 +97,9 @@ void BM_ConvertCarton(benchmark::State& state) {
       break;
     }
     faces = d->nfaces;
-    kept = static_cast<double>(after) - static_cast<double>(before);
+    // The first run's growth: later runs take their records from the pools
+    // the first one filled.
+    if (kept == 0.0) kept = static_cast<double>(after) - static_cast<double>(before);
     state.PauseTiming();
     discardnewdesigns(doc3d);
     clearmsg();

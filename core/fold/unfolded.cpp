@@ -581,7 +581,7 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
   };
   auto joinable = [&](zcoord_tag p) { return within(stops, p, 0.25f) == 0 && within(ends, p, 0.005f) <= 2; };
   // The creases by the cells of their two ends.
-  std::unordered_map<int64_t, std::vector<size_t>> cells;
+  std::unordered_map<int64_t, std::vector<size_t>, zcellhash> cells;
   auto cellof = [](float x, float y) {
     return (static_cast<int64_t>(std::floor(x / 0.01f)) << 32) ^ (static_cast<int64_t>(std::floor(y / 0.01f)) & 0xffffffff);
   };
@@ -724,44 +724,52 @@ void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
 // The face builder of one piece; 0 or a result code.
 std::vector<zitem*> shortconnectors(const std::vector<zitem*>& cuts, const std::vector<zfold*>& folds) {
   constexpr float kReach = 2.0f;
-  constexpr float kCell = 4.0f;
-  std::unordered_map<int64_t, std::vector<const zitem*>> grid;
+  constexpr float kCell = 8.0f;
+  // The fold ends by cell; every cut then looks at the ends in the cells it
+  // comes near, so that the table stays as small as the folds.
+  std::vector<zcoord_tag> ends;
+  for (const zfold* f : folds) {
+    ends.push_back({f->start[0], f->start[1]});
+    ends.push_back({f->end[0], f->end[1]});
+  }
   auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+  auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+  std::unordered_map<int64_t, std::vector<int>, zcellhash> grid;
+  for (size_t k = 0; k < ends.size(); ++k)
+    if (std::isfinite(ends[k].x) && std::isfinite(ends[k].y) && std::fabs(ends[k].x) < 1e7f && std::fabs(ends[k].y) < 1e7f)
+      grid[key(cell(ends[k].x), cell(ends[k].y))].push_back(static_cast<int>(k));
+  std::vector<float> best(ends.size(), 1e10f);
+  std::vector<zcoord_tag> at(ends.size());
   for (const zitem* c : cuts) {
     zsize_tag b{};
     itemlistextent(c, &b);
-    if (!std::isfinite(b.xmin) || !std::isfinite(b.xmax) || !std::isfinite(b.ymin) || !std::isfinite(b.ymax)) continue;
-    const int64_t x0 = static_cast<int64_t>(std::floor((b.xmin - kReach) / kCell));
-    const int64_t x1 = static_cast<int64_t>(std::floor((b.xmax + kReach) / kCell));
-    const int64_t y0 = static_cast<int64_t>(std::floor((b.ymin - kReach) / kCell));
-    const int64_t y1 = static_cast<int64_t>(std::floor((b.ymax + kReach) / kCell));
+    if (!(std::fabs(b.xmin) < 1e7f && std::fabs(b.xmax) < 1e7f && std::fabs(b.ymin) < 1e7f && std::fabs(b.ymax) < 1e7f))
+      continue;
+    const int64_t x0 = cell(b.xmin - kReach), x1 = cell(b.xmax + kReach);
+    const int64_t y0 = cell(b.ymin - kReach), y1 = cell(b.ymax + kReach);
     if ((x1 - x0 + 1) * (y1 - y0 + 1) > 1 << 16) continue;
     for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y) grid[key(x, y)].push_back(c);
-  }
-  std::vector<zitem*> out;
-  for (const zfold* f : folds) {
-    for (int end = 0; end < 2; ++end) {
-      const zcoord_tag p = end == 0 ? zcoord_tag{f->start[0], f->start[1]} : zcoord_tag{f->end[0], f->end[1]};
-      auto it = grid.find(key(static_cast<int64_t>(std::floor(p.x / kCell)), static_cast<int64_t>(std::floor(p.y / kCell))));
-      if (it == grid.end()) continue;
-      float best = 1e10f;
-      zcoord_tag at{};
-      for (const zitem* c : it->second) {
-        zcoord_tag q{};
-        float pos = 0, dist = 1e10f;
-        if (!projpointitem(p, c, &q, &pos, &dist)) continue;
-        const float d = pointdistance(p, q);
-        if (d < best) {
-          best = d;
-          at = q;
+      for (int64_t y = y0; y <= y1; ++y) {
+        auto it = grid.find(key(x, y));
+        if (it == grid.end()) continue;
+        for (int k : it->second) {
+          zcoord_tag q{};
+          float pos = 0, dist = 1e10f;
+          if (!projpointitem(ends[k], c, &q, &pos, &dist)) continue;
+          const float d = pointdistance(ends[k], q);
+          if (d < best[k]) {
+            best[k] = d;
+            at[k] = q;
+          }
         }
       }
-      if (!(best >= 0.005f && best < kReach)) continue;
-      zlineitem* l = newlineitem(&p, &at);
-      l->typecode = 1;
-      out.push_back(l);
-    }
+  }
+  std::vector<zitem*> out;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    if (!(best[k] >= 0.005f && best[k] < kReach)) continue;
+    zlineitem* l = newlineitem(&ends[k], &at[k]);
+    l->typecode = 1;
+    out.push_back(l);
   }
   return out;
 }

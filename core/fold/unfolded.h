@@ -52,6 +52,18 @@ int curprintitem(zdoc_tag* doc);
 // The CMYK percentages of an RGB colour (red in the low byte).
 void cmykofcolour(uint32_t colour, float cmyk[4]);
 
+// Cell keys of the grids over items: the two cell numbers are packed into
+// one word whose bits are mixed, as neighbouring cells differ only in their
+// low bits.
+struct zcellhash {
+  size_t operator()(int64_t k) const {
+    uint64_t z = static_cast<uint64_t>(k) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<size_t>(z ^ (z >> 31));
+  }
+};
+
 // ---- the planar item graph the outlines and faces are traced on
 struct zplanargraph {
   struct edge {
