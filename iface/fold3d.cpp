@@ -343,17 +343,17 @@ void iscaleToFit3D2(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, float mar
   }
 }
 
-zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zcomparerec* compare, int a, int b, zdoc_tag* design2d,
-                          int c, float value, void* record, int* status, zitem** lines, zfoldface** faces1,
-                          zfoldface** faces2, char* text, int* last) {
+zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zview_tag* view2d, int recordfolds, int strict,
+                          zdoc_tag* design2d, int mode, float solidvalue, void* settings, int* code, zitem** errors,
+                          zitem** errors24, zitem** errors3, char* partflag, int* imageresult) {
   return frmessage([&]() -> zfolddesign* {
     z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
     const int32_t curdesign = state != nullptr ? state->curdesign : 0;
     const size_t designs = state != nullptr ? state->scene.designs.size() : 0;
     zfolddesign* added = nullptr;
     if (run3dguarded("iaddunfolded", 1111, true, "Trying to add an unfolded design", [&] {
-          added = iaddunfolded_impl(doc, design2d, view, compare, a, b, c, 0, value, record, status, lines, faces1,
-                                    faces2, text, last);
+          added = iaddunfolded_impl(doc, view, view2d, recordfolds, strict, design2d, mode, 0, solidvalue, settings,
+                                    code, errors, errors24, errors3, partflag, imageresult);
         })) {
       return added;
     }
@@ -362,12 +362,12 @@ zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zcomparerec* compare, 
       state->curdesign = curdesign;
       if (state->scene.designs.size() > designs) state->scene.designs.resize(designs);
     }
-    if (status != nullptr) *status = 99;
-    if (lines != nullptr) *lines = nullptr;
-    if (faces1 != nullptr) *faces1 = nullptr;
-    if (faces2 != nullptr) *faces2 = nullptr;
-    if (text != nullptr) text[0] = '\0';
-    if (last != nullptr) *last = 1;
+    if (code != nullptr) *code = 99;
+    if (errors != nullptr) *errors = nullptr;
+    if (errors24 != nullptr) *errors24 = nullptr;
+    if (errors3 != nullptr) *errors3 = nullptr;
+    if (partflag != nullptr) *partflag = 0;
+    if (imageresult != nullptr) *imageresult = 1;
     return nullptr;
   });
 }

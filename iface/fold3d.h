@@ -87,13 +87,14 @@ void iscaleToFit3D(zdoc_tag* doc, zview_tag* view, int width, int height, float 
 // context stays as set after an exception). A flat display fits the
 // background picture instead.
 void iscaleToFit3D2(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, float margin);
-// Adds an unfolded design to the 3D document under the crash-log guard.
-// After an exception the current design and the design list are as before
-// the call, the status is 99, the lists null, the text empty, the last flag
-// 1 and the result null.
-zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zcomparerec* compare, int a, int b, zdoc_tag* design2d,
-                          int c, float value, void* record, int* status, zitem** lines, zfoldface** faces1,
-                          zfoldface** faces2, char* text, int* last);
+// Adds an unfolded design to the 3D document under the crash-log guard:
+// one 3D design per closed outline, the first returned (see
+// iaddunfolded_impl). After an exception the current design and the design
+// list are as before the call, the code is 99, the error lists null, the
+// part flag cleared, the image result 1 and the result null.
+zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zview_tag* view2d, int recordfolds, int strict,
+                          zdoc_tag* design2d, int mode, float solidvalue, void* settings, int* code, zitem** errors,
+                          zitem** errors24, zitem** errors3, char* partflag, int* imageresult);
 // Sets the base face under the crash-log guard: 0 set, 1 refused, 2 after
 // an exception.
 int isetbaseface(zdoc_tag* doc, zview_tag* view, zfolddesign* design, zfoldface* face, int a, int b, int c, int d,

@@ -141,6 +141,7 @@ void freefoldface(zfoldface* face) {
   CleanUpHoleSecStruct_impl(&face->loops);
   freefacebend(face);
   idelitemlist_impl(&face->savedoutline);
+  idelitemlist_impl(&face->insidelines);
   gfaces.give(face);
 }
 

@@ -119,6 +119,10 @@ struct zfoldface {
   zfacelink* link = nullptr;             // not owned
   zitem* savedoutline = nullptr;         // owned; may be empty
   int16_t reboardflag = 0;               // the face takes part in the reboard look
+  // ---- built by the conversion of a flat design
+  int16_t hole = 0;                      // 1: traced from a clockwise (hole) candidate
+  int16_t multiloop = 0;                 // 1 one closed loop, 2 breaks or inner loops
+  zitem* insidelines = nullptr;          // lines drawn on the face, owned
 };
 
 // A fold between two faces. The first fields are what the workspace keeps;
@@ -194,6 +198,10 @@ struct zfold {
   // ---- reboard bands: the fold's offset and the ratio that widens its band
   float bandoffset = 0.0f;
   float bandratio = 0.0f;
+  // ---- built by the conversion of a flat design
+  int16_t hidden = 0;             // stands behind another fold between the same faces
+  int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
+  float mid[2] = {0, 0};          // halfway along the fold line
 };
 
 struct zlabelentry {
@@ -254,6 +262,29 @@ struct zlinkentry {
   std::vector<zfoldjoint*> joints;
   int32_t njoints = 0;
   zlinkentry* next = nullptr;
+};
+
+// The board build-up of a design ("BRD." variables).
+struct zboardlayer {
+  std::string name;
+  float caliper = 0.0f;
+  int32_t colour = 0;
+};
+struct zboardflute {
+  std::string name;
+  float height = 0.0f;
+  float pitch = 0.0f;
+};
+struct zboardbuild {
+  float outimh = 0.0f, inimh = 0.0f;
+  int16_t onp = 0, inp = 0, enp = 0;
+  int16_t nliners = 0, nmediums = 0, haslin3b = 0, wopt = 0;
+  float sectwidth2 = 0.0f;
+  float weight = 0.0f;
+  zboardlayer liners[5];
+  zboardlayer mediums[4];
+  zboardlayer lin3b;
+  zboardflute flutes[4];
 };
 
 struct zfolddesign {
@@ -363,6 +394,12 @@ struct zfolddesign {
   int16_t staggeraxis = 0;                 // 1 along x
   int16_t reversed = 0;
   void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
+  // ---- set by the conversion of a flat design
+  int16_t nofolds = 0;                     // one flat face behind a hidden fold
+  int16_t grain = 2;
+  int16_t partnum = 0;                     // the piece number the fold variables are named by
+  int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
+  zboardbuild board;
   zfolddesign* next = nullptr;
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }

@@ -825,3 +825,8 @@ zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}

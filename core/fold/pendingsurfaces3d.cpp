@@ -3,11 +3,6 @@
 
 #include "core/lang/message.h"
 
-zfolddesign* iaddunfolded_impl(zdoc_tag*, zdoc_tag*, zview_tag*, zcomparerec*, int, int, int, int, float, void*, int*, zitem**, zfoldface**, zfoldface**, char*, int*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
 bool layercreaseprofile(const zfolddesign*, float, zcreaseprofile*) {
   setmsg("NOTIMP");
   return false;

@@ -190,3 +190,6 @@ int apply3dundo(int arg0);
 // The print graphics of a design's flat source for a side (1 outside, 2
 // inside, 3 both) brought into 3D, or none.
 zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);
+// The 3D design of a solid (revolution or extrusion) design; codes 3, 4
+// and 5 on failure, the design or null.
+zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code);

@@ -6,7 +6,14 @@
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
 
-zfolddesign* iaddunfolded_impl(zdoc_tag* doc, zdoc_tag* design2d, zview_tag* view, zcomparerec* compare, int a, int b, int c, int zero, float value, void* record, int* status, zitem** lines, zfoldface** faces1, zfoldface** faces2, char* text, int* last);
+// Adds one 3D design per closed outline of the flat design (unfolded.cpp):
+// code 0 and the first new design, or a result code and null. settings: the
+// four floats fixing gap, showing gap, crease extension, tolerance (or
+// null). errors24 (may be null: then no error items come back) takes the
+// error items of rules 2 and 4, errors3 those of rule 3.
+zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* view2d, int recordfolds, int strict,
+                               zdoc_tag* design, int mode, int nofills, float solidvalue, void* settings, int* code,
+                               zitem** errors, zitem** errors24, zitem** errors3, char* partflag, int* imageresult);
 
 struct zcreaseprofile;
 // Board-layer, plain and special crease profiles of the 3D surfaces.

@@ -2,12 +2,18 @@
 
 #include <cmath>
 
+#include "core/fold/segmentcounts.h"
 #include "core/geom/curves.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 int segmentcount(const zitem* item, float tolerance, float density) {
+  if (tolerance > 0.0f) {
+    const int n = icalcnsegments_impl(tolerance, item);
+    return n < 1 ? 1 : (n > 100000 ? 100000 : n);
+  }
   if (item->type == ITEM_BEZIER) {
     const zcoord_tag* p = static_cast<const zbezieritem*>(item)->p;
     const float dx = p[3].x - p[0].x, dy = p[3].y - p[0].y;
@@ -42,10 +48,6 @@ int segmentcount(const zitem* item, float tolerance, float density) {
 
 void segmentarcs(zitem** list, float tolerance, float density) {
   if (list == nullptr) return;
-  if (tolerance > 0.0f) {
-    setmsg("NOTIMP");
-    return;
-  }
   zitem** link = list;
   while (*link != nullptr) {
     zitem* item = *link;
@@ -90,4 +92,32 @@ void segmentarcs(zitem** list, float tolerance, float density) {
     item->next = nullptr;
     ideleteitem_impl(&item);
   }
+}
+
+namespace {
+
+int countitems(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+zitem* segmentedcopy(const zitem* list, float tolerance, float density) {
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(list, &tail);
+  segmentarcs(&copy, tolerance, density);
+  return copy;
+}
+
+}  // namespace
+
+zitem* segmentcopy(const zitem* list, float tolerance, float density) {
+  if (list == nullptr) return nullptr;
+  zitem* c = segmentedcopy(list, tolerance, density);
+  if (countitems(c) <= kSegmentCopyLimit) return c;
+  idelitemlist_impl(&c);
+  c = segmentedcopy(list, 0.3f, 0.5f);
+  if (countitems(c) <= kSegmentCopyLimit) return c;
+  idelitemlist_impl(&c);
+  return segmentedcopy(list, 0.8f, 0.5f);
 }

@@ -207,8 +207,8 @@ TEST_F(Exports3d, FaultRepairsOfAddingRestoringAndThePlotTransform) {
   s->curdesign = 2;
   int status = 0, last = 0;
   zitem* lines = reinterpret_cast<zitem*>(&status);
-  zfoldface* faces1 = reinterpret_cast<zfoldface*>(&status);
-  zfoldface* faces2 = faces1;
+  zitem* faces1 = reinterpret_cast<zitem*>(&status);
+  zitem* faces2 = faces1;
   char text[8] = "abc";
   // A body that added a design and moved the current one before its fault.
   static z3dstate* target = nullptr;

@@ -45,4 +45,29 @@ TEST(SegmentArcs, CountsChordsAndEnds) {
   idelitemlist_impl(&list);
 }
 
+TEST(SegmentArcs, ToleranceRulesAndTheCopyLimit) {
+  const float full = 6.2831853f;
+  zitem* circle = arc(10, full);
+  EXPECT_EQ(segmentcount(circle, -1, 0.5f), 93);
+  // A positive tolerance counts by chord error: finer for a smaller one.
+  const int coarse = segmentcount(circle, 0.5f, 0.5f);
+  const int fine = segmentcount(circle, 0.05f, 0.5f);
+  EXPECT_GT(coarse, 1);
+  EXPECT_GT(fine, coarse);
+  zitem* copy = segmentcopy(circle, 0.05f, 0.5f);
+  EXPECT_EQ(countlist(copy), fine);
+  EXPECT_EQ(countlist(circle), 1);
+  idelitemlist_impl(&copy);
+  // Past 800 items the copy is made again coarser.
+  zitem* many = nullptr;
+  for (int k = 0; k < 801; ++k) appenditem(&many, newlinexy(float(k), 0, float(k) + 1, 0));
+  appenditem(&many, arc(10, full));
+  copy = segmentcopy(many, 0.0f, 0.5f);
+  EXPECT_EQ(countlist(copy), 801 + segmentcount(circle, 0.8f, 0.5f));
+  idelitemlist_impl(&copy);
+  EXPECT_EQ(segmentcopy(nullptr, 0, 0.5f), nullptr);
+  idelitemlist_impl(&many);
+  idelitemlist_impl(&circle);
+}
+
 }  // namespace

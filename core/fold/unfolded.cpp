@@ -1,0 +1,1363 @@
+// Adding a flat design to a 3D document: the design's cut and crease items
+// are gathered, its closed outlines split it into pieces, and every piece
+// becomes one 3D design whose folds are its creases and whose faces are the
+// areas between its cut and fold lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <string>
+#include <vector>
+
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldvars.h"
+#include "core/fold/render3d.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/segmentarcs.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int kMaxCutItems = 29900;
+constexpr int kMaxFaceItems = 16000;
+
+// ---------------------------------------------------------------- gathering
+
+struct zgathered {
+  std::vector<zitem*> cuts;
+  std::vector<zitem*> creases;
+  std::vector<std::string> names;  // identity of each crease
+  int otherrules = 0;              // lines of other rule types met
+  ~zgathered() {
+    for (zitem* i : cuts) idelitemlist_impl(&i);
+    for (zitem* i : creases) idelitemlist_impl(&i);
+  }
+};
+
+bool cutrule(int code) { return code == 1 || code == 261; }
+bool foldrule(int code) { return isfoldtype(code) != 0 || code == 108 || code == 109; }
+
+std::string sectionname(const zsechead* h) {
+  std::string n(h->name, sizeof h->name);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+  return n;
+}
+
+void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->kind != TREE_LEAF) {
+      if (n->header == nullptr) return;
+      const std::string name = sectionname(n->header);
+      gathersection(n, path.empty() ? name : path + ":" + name, g);
+      return;
+    }
+    const zitem* i = n->item;
+    if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
+    const int code = static_cast<const zitemhdr*>(i)->typecode;
+    if (!cutrule(code) && !foldrule(code)) {
+      ++g->otherrules;
+      return;
+    }
+    // Curves are taken as the lines through points on them.
+    zitem* copy = nullptr;
+    if (i->type == ITEM_BEZIER) {
+      zitem* one = icopyitem_impl(i);
+      copy = segmentcopy(one, 0.0f, 0.5f);
+      idelitemlist_impl(&one);
+    } else {
+      copy = icopyitem_impl(i);
+    }
+    const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    while (copy != nullptr) {
+      zitem* next = copy->next;
+      copy->next = nullptr;
+      if (cutrule(code)) {
+        g->cuts.push_back(copy);
+      } else {
+        g->creases.push_back(copy);
+        g->names.push_back(name);
+      }
+      copy = next;
+    }
+  });
+}
+
+void transformall(std::vector<zitem*>* items, const ztransform_tag& t) {
+  for (zitem* i : *items) itranspitem_impl(&t, i);
+}
+
+// ---------------------------------------------------------------- polygons
+
+std::vector<zcoord_tag> polygonof(const zitem* chain) {
+  std::vector<zcoord_tag> p;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius > 0 && std::fabs(g.sweep) > 1e-4f) {
+      const int n = 16;
+      for (int k = 0; k < n; ++k) {
+        zcoord_tag q{};
+        ipointonline_impl(&g, g.length * static_cast<float>(k) / n, &q);
+        p.push_back(q);
+      }
+    } else {
+      p.push_back({g.startx, g.starty});
+    }
+  }
+  return p;
+}
+
+bool insidepolygon(const std::vector<zcoord_tag>& poly, zcoord_tag q) {
+  bool in = false;
+  const size_t n = poly.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const zcoord_tag a = poly[i], b = poly[j];
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const float x = (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x;
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+zcoord_tag midof(const zitem* i) {
+  zcoord_tag m{};
+  const zgeomline& g = asline(i)->geom;
+  ipointonline_impl(&g, g.length * 0.5f, &m);
+  return m;
+}
+
+zlineitem* marker(zcoord_tag at, float diameter, int rule) { return newcircle(&at, diameter, rule); }
+
+// ---------------------------------------------------------------- pieces
+
+struct zpiece {
+  std::vector<zitem*> cuts;    // owned
+  zitem* outline = nullptr;    // counter-clockwise, owned
+  std::vector<zcoord_tag> polygon;
+  float area = 0.0f;
+  int16_t piecenum = 0;        // the saved 3D design it continues, 0 none
+  ~zpiece() {
+    for (zitem* i : cuts) idelitemlist_impl(&i);
+    idelitemlist_impl(&outline);
+  }
+};
+
+
+void listextent(const std::vector<zitem*>& items, zsize_tag* box) {
+  *box = {1e10f, -1e10f, 1e10f, -1e10f};
+  for (const zitem* i : items) {
+    zsize_tag b{};
+    itemlistextent(i, &b);
+    box->xmin = std::min(box->xmin, b.xmin);
+    box->xmax = std::max(box->xmax, b.xmax);
+    box->ymin = std::min(box->ymin, b.ymin);
+    box->ymax = std::max(box->ymax, b.ymax);
+  }
+}
+
+// The closed outlines of the cut items (consumed): small gaps joined, gaps
+// that are too wide and cut lines off the outline reported. The pieces come
+// largest first; cut loops inside a piece stay with it.
+std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvsettings& set, int strict, int* code,
+                                       zitem** errors) {
+  std::vector<zpiece*> pieces;
+  zitem* errtail = nullptr;
+  if (*errors != nullptr) lastitem(*errors, &errtail);
+  auto adderror = [&](zitem* e) { appenditemtail(e, errors, &errtail); };
+  if (cuts->empty()) return pieces;
+  zsize_tag box{};
+  listextent(*cuts, &box);
+  const float w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+  const float d = static_cast<float>(static_cast<float>(std::max(w, h)) * 0.014f) * 2.0f;
+
+  // Gaps between loose ends.
+  std::vector<zitem*> joins;
+  {
+    zplanargraph g;
+    std::vector<zitem*> copies;
+    for (zitem* i : *cuts) copies.push_back(icopyitem_impl(i));
+    g.build(copies, {});
+    std::vector<int> loose;
+    for (int n = 0; n < static_cast<int>(g.nodes.size()); ++n)
+      if (g.degree(n) == 1) loose.push_back(n);
+    std::vector<char> used(g.nodes.size(), 0);
+    const float showgap = std::max(set.showgap, set.fixgap);
+    bool open = false;
+    for (int u : loose) {
+      if (used[u]) continue;
+      int best = -1;
+      float bestd = 1e10f;
+      for (int v : loose) {
+        if (v == u || used[v]) continue;
+        const float dist = pointdistance(g.nodes[u], g.nodes[v]);
+        if (dist < bestd) {
+          bestd = dist;
+          best = v;
+        }
+      }
+      if (best < 0) continue;
+      const zcoord_tag a = g.nodes[u], b = g.nodes[best];
+      const zcoord_tag mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+      if (bestd <= set.fixgap) {
+        zlineitem* j = newlineitem(&a, &b);
+        j->typecode = 1;
+        joins.push_back(j);
+        adderror(marker(mid, d, 2));
+        used[u] = used[best] = 1;
+      } else if (bestd <= showgap + 0.005f) {
+        adderror(marker(mid, d, 3));
+        used[u] = used[best] = 1;
+        open = true;
+      }
+    }
+    if (open && *code == 0) *code = kConvGap;
+  }
+  for (zitem* j : joins) cuts->push_back(j);
+
+  // The outer walks of the graph's parts are the outlines.
+  zplanargraph g;
+  g.build(*cuts, {});
+  cuts->clear();
+  std::vector<char> seen(2 * g.edges.size(), 0);
+  struct zloop {
+    std::vector<int> walk;
+    float area;
+  };
+  std::vector<zloop> outer;
+  for (size_t hh = 0; hh < seen.size(); ++hh) {
+    if (seen[hh]) continue;
+    std::vector<int> walk = g.walkface(static_cast<int>(hh));
+    if (walk.empty()) {
+      seen[hh] = 1;
+      continue;
+    }
+    for (int x : walk) seen[x] = 1;
+    zitem* chain = g.facechain(walk);
+    const float a = calcchainarea(chain);
+    idelitemlist_impl(&chain);
+    if (a < 0.0f) outer.push_back({walk, a});
+  }
+  std::sort(outer.begin(), outer.end(), [](const zloop& x, const zloop& y) { return x.area < y.area; });
+  // Which edges belong to which part (connected through nodes).
+  std::vector<int> part(g.nodes.size(), -1);
+  int nparts = 0;
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (part[n] >= 0) continue;
+    std::vector<int> stack{static_cast<int>(n)};
+    part[n] = nparts;
+    while (!stack.empty()) {
+      const int m = stack.back();
+      stack.pop_back();
+      for (int o : g.out[m]) {
+        const int t = g.halfto(o);
+        if (part[t] < 0) {
+          part[t] = nparts;
+          stack.push_back(t);
+        }
+      }
+    }
+    ++nparts;
+  }
+  std::vector<int> pieceofpart(nparts, -1);
+  float outlinelength = 0.0f;
+  for (const zloop& l : outer) {
+    zitem* chain = g.facechain(l.walk);
+    reverseitemlist(&chain);
+    removeretraces(&chain);
+    if (chain == nullptr || std::fabs(calcchainarea(chain)) < 1e-6f) {
+      idelitemlist_impl(&chain);
+      continue;
+    }
+    const int p = part[g.halffrom(l.walk.front())];
+    const std::vector<zcoord_tag> poly = polygonof(chain);
+    // Inside a larger piece: a window of that piece.
+    int holder = -1;
+    for (size_t k = 0; k < pieces.size() && holder < 0; ++k)
+      if (!poly.empty() && insidepolygon(pieces[k]->polygon, poly.front())) holder = static_cast<int>(k);
+    if (holder >= 0) {
+      pieceofpart[p] = holder;
+      idelitemlist_impl(&chain);
+      continue;
+    }
+    zpiece* pc = new zpiece();
+    pc->outline = chain;
+    pc->polygon = poly;
+    pc->area = -l.area;
+    outlinelength += listlength(chain);
+    pieceofpart[p] = static_cast<int>(pieces.size());
+    pieces.push_back(pc);
+  }
+  // Slivers: pieces very thin or tiny beside the others are no board.
+  std::vector<int> remap(pieces.size(), -1);
+  {
+    double sum = 0.0, largest = 0.0;
+    for (const zpiece* pc : pieces) {
+      sum += pc->area;
+      largest = std::max(largest, static_cast<double>(pc->area));
+    }
+    const double m = pieces.empty() ? 0.0 : std::min(largest, sum / static_cast<double>(pieces.size()) * 2.5);
+    const float c = static_cast<float>(std::min(std::sqrt(m) * 0.05, 6.0));
+    std::vector<zpiece*> kept;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      zsize_tag b{};
+      itemlistextent(pieces[k]->outline, &b);
+      const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+      if (w >= 2 * c && h >= 2 * c && (w + h) * c <= pieces[k]->area) {
+        remap[k] = static_cast<int>(kept.size());
+        kept.push_back(pieces[k]);
+      } else {
+        delete pieces[k];
+      }
+    }
+    pieces = kept;
+    for (int& p : pieceofpart)
+      if (p >= 0) p = remap[p] >= 0 ? remap[p] : -2;
+  }
+  // Cut lines that no outline goes round: strays when they are long.
+  float straylength = 0.0f;
+  std::vector<zitem*> strays;
+  for (zplanargraph::edge& e : g.edges) {
+    const int p = pieceofpart[part[e.from]];
+    if (p == -2) continue;  // a sliver's: freed with the graph
+    if (p < 0) {
+      straylength += asline(e.item)->geom.length;
+      strays.push_back(e.item);
+      e.item = nullptr;
+      continue;
+    }
+    pieces[p]->cuts.push_back(e.item);
+    e.item = nullptr;
+  }
+  if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
+    *code = kConvStray;
+    // Ignored cut lines are only shown when they stop the conversion.
+    for (zitem* s : strays) {
+      if (strict == 0) break;
+      zitem* c = icopyitem_impl(s);
+      ashdr(c)->typecode = 1;
+      adderror(c);
+    }
+  }
+  // Off the outline they make no piece, but those inside a piece are still
+  // its cut lines: a tab cut out of a panel is traced from its crease.
+  for (zitem* s : strays) {
+    const zcoord_tag m = midof(s);
+    int holder = -1;
+    for (size_t k = 0; k < pieces.size() && holder < 0; ++k)
+      if (insidepolygon(pieces[k]->polygon, m)) holder = static_cast<int>(k);
+    if (holder >= 0) {
+      pieces[holder]->cuts.push_back(s);
+    } else {
+      idelitemlist_impl(&s);
+    }
+  }
+  if (*code == kConvStray && strict == 0) *code = 0;
+  if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
+  // Very many separate cut chains are more than a design a user folds.
+  if (*code == 0 && nparts > 1400 && strict == 1) *code = kConvLimits;
+  return pieces;
+}
+
+bool readreal(zdoc_tag* d, const char* name, float* v);
+std::string readtext(zdoc_tag* d, const char* name);
+
+// ---------------------------------------------------------------- saved designs
+
+// Every saved fold item (weight 3) and long item (weight 1) of the saved 3D
+// designs votes for the piece it lies on; the heaviest votes give the
+// pieces their design numbers, one design number to one piece. A piece may
+// draw votes from any number of saved designs.
+void assigndesignnumbers(zdoc_tag* design, std::vector<zpiece*>& pieces, const ztransform_tag& place) {
+  int saved = 1;
+  for (;;) {
+    char v[64];
+    std::snprintf(v, sizeof v, "FOLDA.D%d.NFOLDS", saved + 1);
+    if (!varexists(design, v) || saved >= 32766) break;
+    ++saved;
+  }
+  std::vector<std::map<int, int>> votes(pieces.size());
+  for (int d = 1; d <= saved; ++d) {
+    const std::string prefix = foldprefix(d);
+    float nf = 0.0f, nl = 0.0f;
+    readreal(design, (prefix + "NFOLDS").c_str(), &nf);
+    readreal(design, (prefix + "NLONG").c_str(), &nl);
+    const int counts[2] = {nf > 0 && nf < 32767 ? static_cast<int>(nf) : 0, nl > 0 && nl < 32767 ? static_cast<int>(nl) : 0};
+    for (int pass = 0; pass < 2; ++pass)
+      for (int m = 1; m <= counts[pass]; ++m) {
+        char name[96];
+        std::snprintf(name, sizeof name, pass == 0 ? "%sI%d$" : "%sLI%d$", prefix.c_str(), m);
+        const std::string ref = readtext(design, name);
+        if (ref.size() <= 1) continue;
+        zlineitem* item = itemfromidentity(design, ref.c_str());
+        clearmsg();
+        if (item == nullptr) continue;
+        zcoord_tag mid{};
+        igetmidpt_impl(item, &mid);
+        const zcoord_tag at{place.tx + place.m11 * mid.x + place.m12 * mid.y,
+                            place.ty + place.m21 * mid.x + place.m22 * mid.y};
+        for (size_t k = 0; k < pieces.size(); ++k)
+          if (idistfromlines_impl(at, pieces[k]->outline) < 0.2f || insidepolygon(pieces[k]->polygon, at))
+            votes[k][d] += pass == 0 ? 3 : 1;
+      }
+  }
+  for (;;) {
+    int best = 0, bestpiece = -1, bestdesign = 0;
+    for (size_t k = 0; k < pieces.size(); ++k)
+      for (const auto& slot : votes[k])
+        if (slot.second > best) {
+          best = slot.second;
+          bestpiece = static_cast<int>(k);
+          bestdesign = slot.first;
+        }
+    if (best <= 0) break;
+    pieces[bestpiece]->piecenum = static_cast<int16_t>(bestdesign);
+    for (auto& v : votes) {
+      auto it = v.find(bestdesign);
+      if (it != v.end()) it->second = 0;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- folds
+
+float chainlength(const std::vector<zitem*>& c) {
+  float l = 0.0f;
+  for (const zitem* i : c) l += asline(i)->geom.length;
+  return l;
+}
+
+zcoord_tag startpt(const zitem* i) { return {asline(i)->geom.startx, asline(i)->geom.starty}; }
+zcoord_tag endpt(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
+
+zcoord_tag unit(zcoord_tag a, zcoord_tag b) {
+  const float l = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(l >= 0.005f)) return {0, 0};
+  return {(b.x - a.x) / l, (b.y - a.y) / l};
+}
+
+}  // namespace
+
+void dropfoldhooks(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || (*chain)->next == nullptr) return;
+  float len = 0.0f;
+  zitem* longest = nullptr;
+  for (zitem* i = *chain; i != nullptr; i = i->next) {
+    len += asline(i)->geom.length;
+    if (longest == nullptr || asline(i)->geom.length > asline(longest)->geom.length) longest = i;
+  }
+  zcoord_tag s{}, e{};
+  chainends(*chain, &s, &e);
+  const float c = pointdistance(s, e);
+  if (!(len > c * 1.0001f + 0.02f && len < c + 1.5f)) return;
+  zitem* last = *chain;
+  while (last->next != nullptr) last = last->next;
+  std::vector<zitem*> drop;
+  float nearsum = 0.0f, farsum = 0.0f;
+  for (zitem* end : {*chain, last}) {
+    if (end == longest || (end == last && last == *chain)) continue;
+    zcoord_tag m{}, q{};
+    igetmidpt_impl(end, &m);
+    float pos = 0, dist = 0;
+    iprojpoint_impl(m, &asline(longest)->geom, &q, &pos, &dist);
+    if (std::fabs(dist) < 0.2f) {
+      drop.push_back(end);
+      nearsum += asline(end)->geom.length;
+    } else {
+      farsum += asline(end)->geom.length;
+    }
+  }
+  if (!(farsum < 0.1f && nearsum < 0.4f) || drop.empty()) return;
+  for (zitem* x : drop) {
+    zitem** slot = chain;
+    while (*slot != nullptr && *slot != x) slot = &(*slot)->next;
+    if (*slot != nullptr) delitemfromlist(chain, slot);
+  }
+}
+
+void sharefoldangles(zfolddesign* d) {
+  auto same = [](const zfold* f, const zfold* g) {
+    return (g->firstface == f->firstface && g->secondface == f->secondface) ||
+           (g->firstface == f->secondface && g->secondface == f->firstface);
+  };
+  // Grouped by their pair of faces so that a design of many folds is not
+  // walked once per fold.
+  std::map<std::pair<const zfoldface*, const zfoldface*>, std::vector<zfold*>> pairs;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface == nullptr || f->secondface == nullptr) continue;
+    const zfoldface* a = std::min(f->firstface, f->secondface);
+    const zfoldface* b = std::max(f->firstface, f->secondface);
+    pairs[{a, b}].push_back(f);
+  }
+  for (auto& p : pairs) {
+    std::vector<zfold*>& v = p.second;
+    if (v.size() < 2) continue;
+    for (zfold* f : v) {
+      if (f->hidden != 0) continue;
+      float a = f->angle;
+      for (zfold* g : v)
+        if (g->hidden == 0 && same(f, g) && std::fabs(g->angle - kPi) > 1e-5f) a = g->angle;
+      for (zfold* g : v) g->angle = a;
+    }
+  }
+}
+
+int foldkindof(const zitem* chain) {
+  if (chain == nullptr) return 0;
+  int n = 0;
+  float len = 0.0f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    ++n;
+    len += asline(i)->geom.length;
+  }
+  zcoord_tag s{}, e{};
+  chainends(chain, &s, &e);
+  const float chord = pointdistance(s, e);
+  bool curved = len > 1.0001f * chord + 0.02f;
+  if (!curved && n == 1) {
+    const zgeomline& g = asline(chain)->geom;
+    if (g.radius > 0) {
+      zcoord_tag m{};
+      ipointonline_impl(&g, g.length * 0.5f, &m);
+      const zcoord_tag u = unit(s, e);
+      const float off = std::fabs((m.x - s.x) * u.y - (m.y - s.y) * u.x);
+      const float cross = std::fabs(std::sin(g.sweep));
+      curved = cross > 0.0005f && off > 0.025f;
+    }
+  }
+  if (curved) return 2;
+  if (static_cast<const zitemhdr*>(chain)->typecode == 206) return 5;
+  return n > 1 ? 1 : 0;
+}
+
+zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>& names,
+                     const std::vector<zitem*>* cuts) {
+  // Chains: items joined end to start when they run on within 15 degrees
+  // and carry the same rule, but not where a cut ends within 0.25 or a third
+  // crease meets them.
+  const size_t n = creases.size();
+  std::vector<zcoord_tag> stops;
+  if (cuts != nullptr)
+    for (const zitem* c : *cuts) {
+      stops.push_back(startpt(c));
+      stops.push_back(endpt(c));
+    }
+  std::sort(stops.begin(), stops.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  std::vector<zcoord_tag> ends;
+  for (const zitem* c : creases)
+    if (c != nullptr) {
+      ends.push_back(startpt(c));
+      ends.push_back(endpt(c));
+    }
+  std::sort(ends.begin(), ends.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x; });
+  auto within = [](const std::vector<zcoord_tag>& v, zcoord_tag p, float r) {
+    int hits = 0;
+    auto it = std::lower_bound(v.begin(), v.end(), p.x - r, [](zcoord_tag a, float x) { return a.x < x; });
+    for (; it != v.end() && it->x <= p.x + r; ++it)
+      if (std::fabs(it->y - p.y) <= r && pointdistance(*it, p) <= r) ++hits;
+    return hits;
+  };
+  auto joinable = [&](zcoord_tag p) { return within(stops, p, 0.25f) == 0 && within(ends, p, 0.005f) <= 2; };
+  // The creases by the cells of their two ends.
+  std::unordered_map<int64_t, std::vector<size_t>, zcellhash> cells;
+  auto cellof = [](float x, float y) {
+    return (static_cast<int64_t>(std::floor(x / 0.01f)) << 32) ^ (static_cast<int64_t>(std::floor(y / 0.01f)) & 0xffffffff);
+  };
+  for (size_t k = 0; k < n; ++k) {
+    if (creases[k] == nullptr) continue;
+    for (zcoord_tag p : {startpt(creases[k]), endpt(creases[k])}) {
+      std::vector<size_t>& v = cells[cellof(p.x, p.y)];
+      if (v.empty() || v.back() != k) v.push_back(k);
+    }
+  }
+  auto endsnear = [&](zcoord_tag p) {
+    std::vector<size_t> out;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(cellof(p.x + dx * 0.01f, p.y + dy * 0.01f));
+        if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+    return out;
+  };
+  std::vector<char> used(n, 0);
+  zfold* head = nullptr;
+  zfold** slot = &head;
+  const float cosmax = std::cos(0.2618f);
+  for (size_t k = 0; k < n; ++k) {
+    if (used[k] || creases[k] == nullptr) continue;
+    used[k] = 1;
+    std::vector<zitem*> chain{creases[k]};
+    const int code = ashdr(creases[k])->typecode;
+    std::vector<size_t> members{k};
+    for (bool grew = true; grew;) {
+      grew = false;
+      std::vector<size_t> near1 = endsnear(endpt(chain.back()));
+      std::vector<size_t> near2 = endsnear(startpt(chain.front()));
+      near1.insert(near1.end(), near2.begin(), near2.end());
+      for (size_t j : near1) {
+        if (grew) break;
+        if (used[j] || creases[j] == nullptr || ashdr(creases[j])->typecode != code) continue;
+        zitem* last = chain.back();
+        zitem* first = chain.front();
+        const zcoord_tag ld = unit(startpt(last), endpt(last)), fd = unit(startpt(first), endpt(first));
+        zitem* c = creases[j];
+        auto near = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; };
+        for (int turn = 0; turn < 2 && !grew; ++turn) {
+          const zcoord_tag cd = unit(startpt(c), endpt(c));
+          if (near(endpt(last), startpt(c)) && ld.x * cd.x + ld.y * cd.y > cosmax && joinable(startpt(c))) {
+            chain.push_back(c);
+            grew = true;
+          } else if (near(endpt(c), startpt(first)) && fd.x * cd.x + fd.y * cd.y > cosmax && joinable(endpt(c))) {
+            chain.insert(chain.begin(), c);
+            grew = true;
+          } else {
+            reverseitem(c);  // tried both ways round: back as it was after the second
+          }
+        }
+        if (grew) {
+          used[j] = 1;
+          members.push_back(j);
+        }
+      }
+    }
+    zitem* list = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* i : chain) appenditemtail(i, &list, &tail);
+    for (size_t j : members) creases[j] = nullptr;
+    if (!(chainlength(chain) > 0.6f) || !foldrule(code)) {
+      idelitemlist_impl(&list);
+      continue;
+    }
+    dropfoldhooks(&list);
+    zfold* f = newfold();
+    f->items = list;
+    f->angle = kPi;
+    zcoord_tag s{}, e{};
+    chainends(list, &s, &e);
+    f->start[0] = s.x;
+    f->start[1] = s.y;
+    f->end[0] = e.x;
+    f->end[1] = e.y;
+    const zcoord_tag u = unit(s, e);
+    f->direction[0] = u.x;
+    f->direction[1] = u.y;
+    f->line[0] = s.x;
+    f->line[1] = s.y;
+    f->line[2] = e.x;
+    f->line[3] = e.y;
+    // The middle, or a joint of the chain close to it.
+    zcoord_tag m{};
+    pointalongoffset(list, &m, listlength(list) * 0.5f, 0.0f);
+    for (const zitem* i = list; i != nullptr; i = i->next)
+      if (pointdistance(startpt(i), m) < 0.05f) m = startpt(i);
+    f->mid[0] = m.x;
+    f->mid[1] = m.y;
+    f->foldkind = static_cast<int16_t>(foldkindof(list));
+    f->sourceitem = list;
+    if (k < names.size() && !names[k].empty()) {
+      // Kept whole, however long.
+      f->name = static_cast<char*>(std::malloc(names[k].size() + 1));
+      std::memcpy(f->name, names[k].c_str(), names[k].size() + 1);
+    }
+    *slot = f;
+    slot = &f->masterlink;
+  }
+  for (zitem* i : creases) idelitemlist_impl(&i);
+  return head;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- faces
+
+// Appended through the slot after the last face (kept by the caller: a
+// design of thousands of faces is not walked for each).
+zfoldface* newface(zfoldface*** tail, zitem* outline, int16_t hole) {
+  zfoldface* f = newfoldface();
+  int num = 100;
+  for (zitem* i = outline; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(num < 30000 ? num++ : num);
+  f->outlineitems = outline;
+  f->hole = hole;
+  f->multiloop = 1;
+  while (**tail != nullptr) *tail = &(**tail)->next;
+  **tail = f;
+  *tail = &f->next;
+  return f;
+}
+
+void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
+  zfold** slot = &d->foldlist;
+  while (*slot != nullptr) {
+    zfold* f = *slot;
+    if (reject(f)) {
+      *slot = f->masterlink;
+      f->masterlink = nullptr;
+      freefold(f);
+    } else {
+      slot = &f->masterlink;
+    }
+  }
+}
+
+// The face builder of one piece; 0 or a result code.
+std::vector<zitem*> shortconnectors(const std::vector<zitem*>& cuts, const std::vector<zfold*>& folds) {
+  constexpr float kReach = 2.0f;
+  constexpr float kCell = 8.0f;
+  // The fold ends by cell; every cut then looks at the ends in the cells it
+  // comes near, so that the table stays as small as the folds.
+  std::vector<zcoord_tag> ends;
+  for (const zfold* f : folds) {
+    ends.push_back({f->start[0], f->start[1]});
+    ends.push_back({f->end[0], f->end[1]});
+  }
+  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+  auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+  std::unordered_map<int64_t, std::vector<int>, zcellhash> grid;
+  for (size_t k = 0; k < ends.size(); ++k)
+    if (std::isfinite(ends[k].x) && std::isfinite(ends[k].y) && std::fabs(ends[k].x) < 1e7f && std::fabs(ends[k].y) < 1e7f)
+      grid[key(cell(ends[k].x), cell(ends[k].y))].push_back(static_cast<int>(k));
+  std::vector<float> best(ends.size(), 1e10f);
+  std::vector<zcoord_tag> at(ends.size());
+  for (const zitem* c : cuts) {
+    zsize_tag b{};
+    itemlistextent(c, &b);
+    if (!(std::fabs(b.xmin) < 1e7f && std::fabs(b.xmax) < 1e7f && std::fabs(b.ymin) < 1e7f && std::fabs(b.ymax) < 1e7f))
+      continue;
+    const int64_t x0 = cell(b.xmin - kReach), x1 = cell(b.xmax + kReach);
+    const int64_t y0 = cell(b.ymin - kReach), y1 = cell(b.ymax + kReach);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 1 << 16) continue;
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) {
+        auto it = grid.find(key(x, y));
+        if (it == grid.end()) continue;
+        for (int k : it->second) {
+          zcoord_tag q{};
+          float pos = 0, dist = 1e10f;
+          if (!projpointitem(ends[k], c, &q, &pos, &dist)) continue;
+          const float d = pointdistance(ends[k], q);
+          if (d < best[k]) {
+            best[k] = d;
+            at[k] = q;
+          }
+        }
+      }
+  }
+  std::vector<zitem*> out;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    if (!(best[k] >= 0.005f && best[k] < kReach)) continue;
+    zlineitem* l = newlineitem(&ends[k], &at[k]);
+    l->typecode = 1;
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Holes of more than 500 in a face: with strict above 0 an error; at 0 the
+// smallest are dropped pass by pass (all within 1.3 times the smallest
+// area at once) while more than 501 remain; below 0 they stay.
+constexpr int kMaxHoles = 500;
+
+int limitholes(std::vector<zitem*>* holes, int strict) {
+  if (static_cast<int>(holes->size()) <= kMaxHoles || strict < 0) return 0;
+  if (strict > 0) return kConvLimits;
+  while (static_cast<int>(holes->size()) > kMaxHoles + 1) {
+    float smallest = 1e30f;
+    for (zitem* h : *holes) smallest = std::min(smallest, std::fabs(calcchainarea(h)));
+    std::vector<zitem*> kept;
+    for (zitem* h : *holes) {
+      if (std::fabs(calcchainarea(h)) <= smallest * 1.3f) {
+        idelitemlist_impl(&h);
+      } else {
+        kept.push_back(h);
+      }
+    }
+    *holes = kept;
+  }
+  return 0;
+}
+
+int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
+               const std::vector<std::string>& names, float density, int strict, zitem** curved) {
+  d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
+  // Folds the design saved under their names take their saved values.
+  d->copynumber = d->partnum;
+  restoredesignfolds(design, d);
+  clearmsg();
+  std::vector<zfold*> folds;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
+  // Curved creases (rule 206) cannot be folded in 3D: they come back.
+  {
+    zitem* tail = nullptr;
+    if (*curved != nullptr) lastitem(*curved, &tail);
+    bool any = false;
+    for (zfold* f : folds)
+      for (const zitem* i = f->items; i != nullptr; i = i->next)
+        if (static_cast<const zitemhdr*>(i)->typecode == 206) {
+          appenditemtail(icopyitem_impl(i), curved, &tail);
+          any = true;
+        }
+    if (any) return kConvCurved;
+  }
+  zplanargraph g;
+  std::vector<zitem*> items;
+  std::vector<int> tags;
+  for (zitem* c : piece->cuts) {
+    items.push_back(icopyitem_impl(c));
+    tags.push_back(-1);
+  }
+  for (size_t k = 0; k < folds.size(); ++k)
+    for (const zitem* i = folds[k]->items; i != nullptr; i = i->next) {
+      items.push_back(icopyitem_impl(i));
+      tags.push_back(static_cast<int>(k));
+    }
+  // A fold that stops short of a cut line by less than 2 is joined to it
+  // by a short cut line, so that its faces close.
+  for (zitem* c : shortconnectors(piece->cuts, folds)) {
+    items.push_back(c);
+    tags.push_back(-1);
+  }
+  g.build(items, tags);
+  std::vector<std::vector<int>> edgesoffold(folds.size());
+  for (size_t e = 0; e < g.edges.size(); ++e)
+    if (g.edges[e].fold >= 0) edgesoffold[g.edges[e].fold].push_back(static_cast<int>(e));
+  std::map<std::vector<int>, zfoldface*> known;
+  zfoldface** facetail = &d->facelist;
+  // A clockwise walk from a fold side longer than 1.5 that is not the
+  // piece's own outline is a hole the fold borders: a face marked as one.
+  auto faceleft = [&](int h, float sidelength) -> zfoldface* {
+    std::vector<int> walk = g.walkface(h);
+    if (walk.empty()) return nullptr;
+    std::vector<int> key = walk;
+    std::sort(key.begin(), key.end());
+    auto it = known.find(key);
+    if (it != known.end()) return it->second;
+    zitem* chain = g.facechain(walk);
+    removeretraces(&chain);
+    const float a = chain != nullptr ? calcchainarea(chain) : 0.0f;
+    int16_t hole = 0;
+    if (!(a > 10.0f * 0.127f)) {
+      const bool holeface = a < -10.0f * 0.127f && sidelength > 1.5f && -a < 0.999f * piece->area;
+      if (!holeface) {
+        idelitemlist_impl(&chain);
+        known[key] = nullptr;
+        return nullptr;
+      }
+      hole = 1;
+    }
+    zfoldface* f = newface(&facetail, chain, hole);
+    known[key] = f;
+    return f;
+  };
+  for (size_t k = 0; k < folds.size(); ++k) {
+    zfold* f = folds[k];
+    const zcoord_tag m{f->mid[0], f->mid[1]};
+    int best = -1;
+    float bestd = 1e10f;
+    for (int e : edgesoffold[k]) {
+      zcoord_tag q{};
+      float pos = 0, dist = 0;
+      const zgeomline& ge = asline(g.edges[e].item)->geom;
+      iprojpoint_impl(m, &ge, &q, &pos, &dist);
+      const float dd = pos < 0 ? pointdistance(m, {ge.startx, ge.starty})
+                               : (pos > ge.length ? pointdistance(m, {ge.endx, ge.endy}) : std::fabs(dist));
+      if (dd < bestd) {
+        bestd = dd;
+        best = static_cast<int>(e);
+      }
+    }
+    if (best < 0) continue;
+    const zgeomline& ge = asline(g.edges[best].item)->geom;
+    const zcoord_tag ed = unit({ge.startx, ge.starty}, {ge.endx, ge.endy});
+    const int fwd = (ed.x * f->direction[0] + ed.y * f->direction[1] >= 0) ? 2 * best : 2 * best + 1;
+    const float side = f->items != nullptr ? listlength(f->items) : 0.0f;
+    f->firstface = faceleft(fwd, side);
+    f->secondface = faceleft(fwd ^ 1, side);
+  }
+  // Folds that do not part two faces are no folds.
+  dropfoldif(d, [](const zfold* f) {
+    return f->firstface == nullptr || f->secondface == nullptr || f->firstface == f->secondface;
+  });
+  // Faces that no remaining fold touches and that are not the only face.
+  {
+    zfoldface* all = d->facelist;
+    d->facelist = nullptr;
+    zfoldface** slot = &d->facelist;
+    std::unordered_set<const zfoldface*> touching;
+    for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) {
+      touching.insert(x->firstface);
+      touching.insert(x->secondface);
+    }
+    for (zfoldface* f = all; f != nullptr;) {
+      zfoldface* next = f->next;
+      f->next = nullptr;
+      if (touching.count(f) != 0) {
+        *slot = f;
+        slot = &f->next;
+      } else {
+        freefoldface(f);
+      }
+      f = next;
+    }
+  }
+  if (d->foldlist == nullptr) {
+    // One flat face: the piece's whole outline. The default fold it is
+    // traced from is gone once the face is there.
+    freefacelist(&d->facelist);
+    zitem* tail = nullptr;
+    zitem* outline = icopyitemlist_impl(piece->outline, &tail);
+    zfoldface** only = &d->facelist;
+    zfoldface* f = newface(&only, outline, 0);
+    d->nofolds = 1;
+    d->baseface = 1;
+    d->basefacep = f;
+  }
+  // Cut loops inside the faces are their holes: the walks round them that
+  // no face took, clockwise, given to the smallest face round them.
+  {
+    std::vector<char> visited(2 * g.edges.size(), 0);
+    std::vector<char> facenode(g.nodes.size(), 0);
+    for (const auto& k : known)
+      for (int h : k.first) {
+        visited[h] = 1;
+        facenode[g.halffrom(h)] = 1;
+      }
+    std::vector<zfoldface*> faces;
+    std::vector<std::vector<zcoord_tag>> polys;
+    std::vector<float> areas;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      faces.push_back(f);
+      polys.push_back(polygonof(f->outlineitems));
+      areas.push_back(calcchainarea(f->outlineitems));
+    }
+    std::vector<std::vector<zitem*>> holes(faces.size());
+    int code = 0;
+    for (size_t h = 0; h < visited.size(); ++h) {
+      if (visited[h]) continue;
+      std::vector<int> walk = g.walkface(static_cast<int>(h));
+      visited[h] = 1;
+      if (walk.empty()) continue;
+      bool onface = false;
+      for (int x : walk) {
+        visited[x] = 1;
+        onface = onface || g.edges[x >> 1].fold >= 0 || facenode[g.halffrom(x)] != 0;
+      }
+      if (onface) continue;
+      zitem* chain = g.facechain(walk);
+      removeretraces(&chain);
+      // The piece's own outline walked from outside is no hole.
+      if (chain == nullptr || !(calcchainarea(chain) < 0.0f) ||
+          std::fabs(calcchainarea(chain)) > 0.999f * piece->area) {
+        idelitemlist_impl(&chain);
+        continue;
+      }
+      const zcoord_tag at = startpt(chain);
+      int best = -1;
+      for (size_t k = 0; k < faces.size(); ++k)
+        if (insidepolygon(polys[k], at) && (best < 0 || areas[k] < areas[best])) best = static_cast<int>(k);
+      if (best < 0) {
+        idelitemlist_impl(&chain);
+        continue;
+      }
+      holes[best].push_back(chain);
+    }
+    for (size_t k = 0; k < faces.size(); ++k) {
+      if (code == 0) code = limitholes(&holes[k], strict);
+      zitem* tail = nullptr;
+      lastitem(faces[k]->outlineitems, &tail);
+      for (zitem* h : holes[k]) {
+        if (tail == nullptr) {
+          faces[k]->outlineitems = h;
+        } else {
+          tail->next = h;
+        }
+        lastitem(h, &tail);
+      }
+      if (!holes[k].empty()) faces[k]->multiloop = 2;
+    }
+    if (code != 0) return code;
+  }
+  // The solver and the renderer work on straight outlines.
+  int nf = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    zitem* seg = segmentcopy(f->outlineitems, d->nofolds != 0 ? -1.0f : 0.0f, density);
+    if (seg != nullptr) {
+      idelitemlist_impl(&f->outlineitems);
+      f->outlineitems = seg;
+      int num = 100;
+      for (zitem* i = seg; i != nullptr; i = i->next) ashdr(i)->itemnum = static_cast<uint16_t>(num < 30000 ? num++ : num);
+    }
+    ++nf;
+    if (countlist(f->outlineitems) > kMaxFaceItems) return kConvLimits;
+    if (f->multiloop == 0) f->multiloop = 1;
+  }
+  if (nf == 0) return kConvNoFace;
+  std::unordered_map<const zfoldface*, int> place;
+  int at = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) place[f] = ++at;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    f->face1 = static_cast<int16_t>(std::min(place[f->firstface], 32767));
+    f->face2 = static_cast<int16_t>(std::min(place[f->secondface], 32767));
+  }
+  sharefoldangles(d);
+  linkfolds(d);
+  countfoldsfaces(d);
+  return 0;
+}
+
+void copyname(char* to, size_t size, const std::string& from) {
+  const size_t n = std::min(from.size(), size - 1);
+  std::memcpy(to, from.data(), n);
+  to[n] = '\0';
+}
+
+bool readreal(zdoc_tag* d, const char* name, float* v) {
+  if (!varexists(d, name)) return false;
+  const bool ok = getrealvarbyname(d, name, v) != 0 && std::isfinite(*v);
+  if (!ok) clearmsg();
+  return ok;
+}
+std::string readtext(zdoc_tag* d, const char* name) {
+  if (!varexists(d, name)) return "";
+  char b[kVarTextSize + 1] = {};
+  if (gettextvarbyname(d, name, b, kVarTextSize) == 0) {
+    clearmsg();
+    return "";
+  }
+  return b;
+}
+
+void turnfolddesigns(zfolddesign* first) {
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (int c = 0; c < 4; ++c) {
+        f->facetransform.m[3 * c] = -f->facetransform.m[3 * c];
+        f->facetransform.m[3 * c + 2] = -f->facetransform.m[3 * c + 2];
+      }
+    if (d->basefacep != nullptr) d->transform = d->basefacep->facetransform;
+  }
+}
+
+// Items of one rule number moved from the list to the end of another.
+void moverule(zitem** from, int rule, zitem** to) {
+  zitem* tail = nullptr;
+  if (*to != nullptr) lastitem(*to, &tail);
+  zitem** slot = from;
+  while (*slot != nullptr) {
+    zitem* i = *slot;
+    const bool hit = i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN && ashdr(i)->typecode == rule;
+    if (hit) {
+      *slot = i->next;
+      i->next = nullptr;
+      appenditemtail(i, to, &tail);
+    } else {
+      slot = &i->next;
+    }
+  }
+}
+
+}  // namespace
+
+void linkmasterdesigns(zdoc_tag* doc3d) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return;
+  int n = 0;
+  for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (d->vertexdata != nullptr) continue;
+    if (d->masterp == nullptr || (d->masterp->masterp != nullptr && d->masterp->masterp != d->masterp)) {
+      d->masterp = d;
+      d->designnumber = n;
+    }
+  }
+}
+
+void numberfolds(zdoc_tag* doc3d) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
+    int largest = 0, count = 0;
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
+      if (f->hidden != 0) continue;
+      largest = std::max<int>(largest, f->number);
+      ++count;
+    }
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working)
+      if (f->hidden == 0 && f->number == 0) f->number = static_cast<int16_t>(std::min(++largest, 32767));
+    std::vector<char> taken(static_cast<size_t>(std::max(largest, count)) + 50, 0);
+    int free = 1;
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
+      if (f->hidden != 0 || f->number <= 0) continue;
+      const size_t o = static_cast<size_t>(f->number);
+      if (o < taken.size() && !taken[o]) {
+        taken[o] = 1;
+        continue;
+      }
+      while (static_cast<size_t>(free) < taken.size() && taken[free]) ++free;
+      if (static_cast<size_t>(free) >= taken.size()) taken.resize(free + 50, 0);
+      taken[free] = 1;
+      f->number = static_cast<int16_t>(std::min(free, 32767));
+    }
+  }
+}
+
+int solidkind(zdoc_tag* design) {
+  if (design == nullptr || design->rootsection == nullptr) return 0;
+  int kind = 0;
+  foreachsectionentry(design->rootsection, [&](zitemtree* n) {
+    if (n->header == nullptr || n->firstnum < 1 || n->firstnum > 10100) return;
+    if (n->header->classcode == 21) kind = 2;
+    else if ((n->header->classcode == 19 || n->header->classcode == 20) && kind == 0) kind = 1;
+  });
+  return kind;
+}
+
+void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
+  moverule(errors, 2, errors24);
+  moverule(errors, 4, errors24);
+  if (errors3 != nullptr) moverule(errors, 3, errors3);
+}
+
+zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* view2d, int recordfolds, int strict,
+                               zdoc_tag* design, int mode, int nofills, float solidvalue, void* settings, int* code,
+                               zitem** errors, zitem** err24, zitem** err3, char* partflag, int* imageresult) {
+  (void)view3d;
+  (void)view2d;
+  (void)recordfolds;
+  (void)mode;
+  (void)nofills;
+  int localcode = 0;
+  if (code == nullptr) code = &localcode;
+  zitem* localerrors = nullptr;
+  if (errors == nullptr) errors = &localerrors;
+  *code = 0;
+  idelitemlist_impl(errors);
+  if (partflag != nullptr) *partflag = 0;
+  if (imageresult != nullptr) *imageresult = 1;
+  if (doc3d == nullptr || design == nullptr) {
+    *code = kConvNoOutline;
+    return nullptr;
+  }
+  z3dstate* s = foldstate(doc3d);
+  discardnewdesigns(doc3d);
+  zconvsettings set;
+  if (settings != nullptr) {
+    const float* v = static_cast<const float*>(settings);
+    set.fixgap = v[0];
+    set.showgap = v[1];
+    set.extcrease = v[2];
+    set.tolerance = v[3];
+  }
+  if (!std::isfinite(set.fixgap) || set.fixgap < 0) set.fixgap = 1.5625f;
+  if (!std::isfinite(set.showgap)) set.showgap = set.fixgap;
+  // The tolerance is the density of the arc segmentation: a damaged one
+  // takes the usual value rather than asking for endless segments.
+  if (!std::isfinite(set.tolerance) || set.tolerance < 0.0f || set.tolerance > 100.0f) set.tolerance = 0.5f;
+  if (set.fixgap > 1e6f) set.fixgap = 1e6f;
+
+  // Board values.
+  const float scale = design->unitscale > 0 ? design->unitscale : 1.0f;
+  float cal = 0.0f, il = 0.0f, grain = 2.0f;
+  const bool hascal = readreal(design, "CAL", &cal);
+  float caliper = cal * scale;
+  if (!(caliper >= 0.1f)) caliper = 0.1f;
+  float insideloss = caliper * 0.5f;
+  if (readreal(design, "IL", &il)) insideloss = std::min(il * scale, caliper);
+  int16_t grainvalue = 2;
+  if (readreal(design, "GRAIN", &grain) && std::fabs(grain) < 32768.0f) grainvalue = static_cast<int16_t>(grain);
+  const std::string flute = readtext(design, "FLU$").substr(0, 19);
+  const std::string board = readtext(design, "BDD$").substr(0, 59);
+  zboardbuild build;
+  readboardbuild(design, &build);
+  if (hascal) setrealvarbyname(doc3d, "CAL", cal);
+  ztransform_tag side{};
+  const bool inside = getdesignside(design, &side);
+
+  // Gathering, seen from the design's side.
+  zgathered gathered;
+  if (design->rootsection != nullptr) gathersection(design->rootsection, "", &gathered);
+  if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
+  if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
+    *code = kConvNoOutline;
+    return nullptr;
+  }
+  transformall(&gathered.cuts, side);
+  transformall(&gathered.creases, side);
+  // Far from the origin: moved to it.
+  ztransform_tag centring{0, 0, 1, 0, 0, 1};
+  {
+    std::vector<zitem*> all = gathered.cuts;
+    all.insert(all.end(), gathered.creases.begin(), gathered.creases.end());
+    if (!all.empty()) {
+      zsize_tag box{};
+      listextent(all, &box);
+      const float cx = -(box.xmin + box.xmax) * 0.5f, cy = -(box.ymin + box.ymax) * 0.5f;
+      if ((cx > 5000 && cx > 2 * (box.xmax - box.xmin)) || (cy > 5000 && cy > 2 * (box.ymax - box.ymin))) {
+        centring = ztransform_tag{cx, cy, 1, 0, 0, 1};
+        transformall(&gathered.cuts, centring);
+        transformall(&gathered.creases, centring);
+      }
+    }
+  }
+  const bool haddesigns = s->designlist != nullptr;
+  if (!haddesigns) {
+    setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
+    setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
+    setrealvarbyname(doc3d, "FOLD.VANGLE", 30.0f);
+    setrealvarbyname(doc3d, "FOLD.VELEV", 30.0f);
+  }
+  clearmsg();
+
+  const int solid = solidkind(design);
+  if (solid != 0) {
+    // Solids of revolution or extrusion are built by the renderer.
+    zfolddesign* built = nullptr;
+    if (partflag != nullptr && *partflag != 0) {
+      *code = 7;
+    } else {
+      built = buildsolid(doc3d, design, view2d, solidvalue, code);
+    }
+    if (built != nullptr) s->newdesigns = built;
+    if (err24 == nullptr) idelitemlist_impl(errors);
+    idelitemlist_impl(&localerrors);
+    return *code == 0 ? built : nullptr;
+  }
+  std::vector<zpiece*> pieces = findoutlinepieces(&gathered.cuts, set, strict, code, errors);
+  if (pieces.size() > 1) {
+    const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
+                               side.m21, side.m22};
+    assigndesignnumbers(design, pieces, place);
+  }
+  zfolddesign* first = nullptr;
+  if (*code == 0 && pieces.empty()) *code = kConvNoOutline;
+  if (*code == 0) {
+    // The creases go to the piece whose outline holds their middle.
+    std::vector<std::vector<zitem*>> creases(pieces.size());
+    std::vector<std::vector<std::string>> names(pieces.size());
+    for (size_t k = 0; k < gathered.creases.size(); ++k) {
+      zitem* c = gathered.creases[k];
+      if (c == nullptr) continue;
+      size_t p = 0;
+      if (pieces.size() > 1) {
+        const zcoord_tag m = midof(c);
+        p = pieces.size();
+        for (size_t q = 0; q < pieces.size() && p == pieces.size(); ++q)
+          if (insidepolygon(pieces[q]->polygon, m)) p = q;
+      }
+      if (p == pieces.size()) continue;
+      creases[p].push_back(c);
+      names[p].push_back(k < gathered.names.size() ? gathered.names[k] : "");
+      gathered.creases[k] = nullptr;
+    }
+    for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
+      zfolddesign* d = newfolddesign();
+      d->partnum = pieces[p]->piecenum > 0 ? pieces[p]->piecenum : 1;
+      appenddesign(s, d);
+      if (first == nullptr) first = d;
+      copyname(d->designname, sizeof d->designname, design->docfilename);
+      defaultmaterials(flute.c_str(), d);
+      d->reals3[1] = caliper;
+      d->reals3[2] = insideloss;
+      d->fluteflag = flute.empty() ? 0 : 1;
+      zitem* curved = nullptr;
+      const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict, &curved);
+      if (curved != nullptr) iappitemlist_impl(curved, errors);
+      readboardcolors(design, d);
+      if (c != 0) {
+        *code = c;
+      } else if (!adddessec(doc3d, d)) {
+        *code = kConvLimits;
+      } else {
+        d->sourcedoc = design;
+        d->partnumraw = pieces[p]->piecenum;
+      }
+    }
+    // The creases of the pieces a failure left unbuilt.
+    for (std::vector<zitem*>& v : creases)
+      for (zitem* c : v) idelitemlist_impl(&c);
+  }
+  for (zpiece* p : pieces) delete p;
+
+  if (*code > 0) {
+    if (*code < 8 && first != nullptr) {
+      for (zfolddesign* d = first; d != nullptr; d = d->next) {
+        zitem* tail = nullptr;
+        if (*errors != nullptr) lastitem(*errors, &tail);
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+          for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+            zitem* c = icopyitem_impl(i);
+            ashdr(c)->typecode = 1;
+            appenditemtail(c, errors, &tail);
+          }
+      }
+    }
+    s->newdesigns = first;
+    discardnewdesigns(doc3d);
+    first = nullptr;
+  }
+  if (first != nullptr && inside && (partflag == nullptr || *partflag == 0)) turnfolddesigns(first);
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    d->reals3[1] = caliper;
+    d->reals3[2] = insideloss;
+    d->grain = grainvalue;
+    copyname(d->flutecode, sizeof d->flutecode, flute);
+    d->fluteflag = flute.empty() ? 0 : 1;
+    copyname(d->boarddesc, sizeof d->boarddesc, board);
+    d->board = build;
+    int drawflute = 0;
+    if (showflute(d, &drawflute)) s->thickflag = 1;
+  }
+  linkmasterdesigns(doc3d);
+  numberfolds(doc3d);
+  if (first != nullptr) {
+    int pos = 0;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;
+    s->newdesigns = first;
+  }
+  // Error items come back in the flat design's own coordinates.
+  // The markers were made where the items were moved to: they go back with
+  // them whatever the code, or a far design's markers would miss it.
+  if (*errors != nullptr) {
+    invtransitemlist(&centring, *errors);
+    invtransitemlist(&side, *errors);
+  }
+  if (err24 == nullptr) {
+    idelitemlist_impl(errors);
+  } else {
+    splitruleerrors(errors, err24, err3);
+  }
+  // The distinct design documents the designs come from.
+  {
+    std::vector<const zdoc_tag*> docs;
+    for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (std::find(docs.begin(), docs.end(), d->sourcedoc) == docs.end()) docs.push_back(d->sourcedoc);
+    s->nsourcedocs = static_cast<int32_t>(docs.size());
+  }
+  if (first != nullptr && first->next != nullptr && partflag != nullptr && *partflag == 0) {
+    int numbered = 0, n = 0;
+    for (zfolddesign* d = first; d != nullptr; d = d->next, ++n)
+      if (d->partnumraw > 0) ++numbered;
+    if (numbered < n) *partflag = 1;
+  }
+  idelitemlist_impl(&localerrors);
+  return first;
+}

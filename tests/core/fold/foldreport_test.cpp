@@ -1,0 +1,305 @@
+// The conversion report: every design file of QB_FOLD_REPORT_DIR (else a
+// few designs made here) is turned into a new 3D document, and what came of
+// it is written beside the file as NAME.txt, one line per result, error
+// item, design, face, fold and face section.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/surfaces3d.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
+
+#ifndef QB_CORE_TEST_OUTPUT_DIR
+#define QB_CORE_TEST_OUTPUT_DIR "test-output"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string f4(float v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.4f", static_cast<double>(v));
+  return b;
+}
+
+float readsetting(zdoc_tag* d, const char* name, float fallback) {
+  float v = fallback;
+  if (!varexists(d, name) || getrealvarbyname(d, name, &v) == 0 || !std::isfinite(v)) v = fallback;
+  clearmsg();
+  return v;
+}
+
+void errorlines(std::ostringstream& o, const char* list, const zitem* items) {
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zlineitem* l = static_cast<const zlineitem*>(i);
+    const zgeomline& g = l->geom;
+    o << "error " << list << ' ' << l->typecode << ' ' << f4(g.startx) << ' ' << f4(g.starty) << ' ' << f4(g.endx)
+      << ' ' << f4(g.endy) << ' ' << f4(g.radius) << ' ' << f4(g.centrex) << ' ' << f4(g.centrey) << '\n';
+  }
+}
+
+std::string secname(const zitemtree* n) {
+  std::string s(n->header->name, sizeof n->header->name);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+void sectionlines(std::ostringstream& o, zitemtree* section, const std::string& path) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF || n->header == nullptr) return;
+    const std::string p = path + ":" + secname(n);
+    o << "section " << p << ' ' << n->firstnum << '\n';
+    sectionlines(o, n, p);
+  });
+}
+
+int position(const zfolddesign* d, const zfoldface* f) {
+  int k = 0;
+  for (const zfoldface* x = d->facelist; x != nullptr; x = x->next) {
+    ++k;
+    if (x == f) return k;
+  }
+  return 0;
+}
+
+// Converts the design into a fresh 3D document and describes the outcome.
+std::string convertreport(zdoc_tag* flat) {
+  zdoc_tag* doc3d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc3d);
+  newfolddocument(doc3d, false);
+  new3dstate(&doc3d->foldmodel);
+  const float fixgap = readsetting(flat, "FOLDA.FIXGAP", 1.5625f);
+  float settings[4] = {fixgap, fixgap + 2.0f, readsetting(flat, "FOLDA.EXTCR", 8.0f),
+                       readsetting(flat, "FOLDA.TRES", 0.5f)};
+  int code = 0, images = 0;
+  char partflag = 0;
+  zitem* all = nullptr;
+  zitem* r24 = nullptr;
+  zitem* r3 = nullptr;
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc3d);
+  clearmsg();
+  zfolddesign* first = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, 0, flat, 0, 0, 0.0f, settings, &code, &all, &r24,
+                                         &r3, &partflag, &images);
+  clearmsg();
+  std::ostringstream o;
+  int n = 0;
+  for (zfolddesign* d = first; d != nullptr; d = d->next) ++n;
+  o << "result " << code << " designs " << n << " partflag " << (partflag != 0 ? 1 : 0) << '\n';
+  errorlines(o, "all", all);
+  errorlines(o, "r24", r24);
+  errorlines(o, "r3", r3);
+  int k = 0;
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    ++k;
+    int faces = 0, folds = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++folds;
+    char colours[64];
+    std::snprintf(colours, sizeof colours, "outside %06X inside %06X", d->outside.diffuse, d->inside.diffuse);
+    o << "design " << k << " faces " << faces << " folds " << folds << " nofolds " << d->nofolds << " caliper "
+      << f4(d->caliper()) << " insideloss " << f4(d->allowance()) << " grain " << d->grain << " flute \""
+      << d->flutecode << "\" " << colours << '\n';
+    int fk = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++fk;
+      const zmatrix3d& m = f->facetransform;
+      o << "face " << fk << " area " << f4(calcchainarea(f->outlineitems)) << " length "
+        << f4(listlength(f->outlineitems)) << " items " << countlist(f->outlineitems) << " hole " << f->hole
+        << " multiloop " << f->multiloop << " normal " << f4(-m.m[6] + 0.0f) << ' ' << f4(-m.m[7] + 0.0f) << ' '
+        << f4(-m.m[8] + 0.0f) << '\n';
+    }
+    int gk = 0;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      ++gk;
+      const float len = f->items != nullptr ? listlength(f->items) : 0.0f;
+      o << "fold " << gk << " kind " << f->foldkind << " start " << f4(f->start[0]) << ' ' << f4(f->start[1])
+        << " end " << f4(f->end[0]) << ' ' << f4(f->end[1]) << " length " << f4(len) << " faces "
+        << position(d, f->firstface) << ' ' << position(d, f->secondface) << " angle " << f4(f->angle) << " hidden "
+        << f->hidden << " name \"" << (f->name != nullptr ? f->name : "") << "\"\n";
+    }
+  }
+  if (zitemtree* u = doc3d->foldmodel != nullptr ? doc3d->foldmodel->unfoldedsection : nullptr) sectionlines(o, u, "UNFOLDED");
+  idelitemlist_impl(&all);
+  idelitemlist_impl(&r24);
+  idelitemlist_impl(&r3);
+  setcurdoc(saved);
+  freedoc(doc3d);
+  std::free(doc3d);
+  clearmsg();
+  return o.str();
+}
+
+zdoc_tag* newflat() {
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  d->loaded = 1;
+  if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+  return d;
+}
+
+void freeflat(zdoc_tag* d) {
+  freedoc(d);
+  std::free(d);
+}
+
+struct builder {
+  zdoc_tag* doc;
+  int next = 100;
+  void rule(float x0, float y0, float x1, float y1, int16_t code = 1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = code;
+    l->itemnum = static_cast<uint16_t>(next);
+    next += 100;
+    additemnode(doc, l, doc->rootsection, nullptr);
+  }
+  void path(std::vector<std::pair<float, float>> p, int16_t code = 1) {
+    for (size_t i = 0; i + 1 < p.size(); ++i) rule(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, code);
+  }
+};
+
+// A tuck-end carton: a glue flap, four panels, tucks on the front and back
+// panels and dust flaps on the sides; creases of rule type 2.
+void tuckend(builder& b) {
+  const float w = 60, dp = 40, h = 120, glue = 15, tuck = 35, dust = 25;
+  const float x0 = 0, x1 = glue, x2 = x1 + w, x3 = x2 + dp, x4 = x3 + w, x5 = x4 + dp;
+  // Bottom edge.
+  b.path({{x1, 0}, {x0, 5}, {x0, h - 5}, {x1, h}});                      // glue flap
+  b.path({{x1, 0}, {x1, -tuck + 5}, {x1 + 5, -tuck}, {x2 - 5, -tuck}, {x2, -tuck + 5}, {x2, 0}});  // bottom tuck
+  b.path({{x2, 0}, {x2 + 3, -dust}, {x3 - 3, -dust}, {x3, 0}});          // dust flap
+  b.path({{x3, 0}, {x4, 0}});
+  b.path({{x4, 0}, {x4 + 3, -dust}, {x5 - 3, -dust}, {x5, 0}});
+  b.path({{x5, 0}, {x5, h}});
+  b.path({{x4, h}, {x4 + 3, h + dust}, {x5 - 3, h + dust}, {x5, h}});
+  b.path({{x3, h}, {x3, h + tuck - 5}, {x3 + 5, h + tuck}, {x4 - 5, h + tuck}, {x4, h + tuck - 5}, {x4, h}});
+  b.path({{x2, h}, {x2 + 3, h + dust}, {x3 - 3, h + dust}, {x3, h}});
+  b.path({{x1, h}, {x2, h}});
+  // Creases.
+  b.rule(x1, 0, x1, h, 2);
+  b.rule(x2, 0, x2, h, 2);
+  b.rule(x3, 0, x3, h, 2);
+  b.rule(x4, 0, x4, h, 2);
+  b.rule(x1, 0, x2, 0, 2);
+  b.rule(x2, 0, x3, 0, 2);
+  b.rule(x4, 0, x5, 0, 2);
+  b.rule(x2, h, x3, h, 2);
+  b.rule(x3, h, x4, h, 2);
+  b.rule(x4, h, x5, h, 2);
+}
+
+std::vector<fs::path> fixtures(const fs::path& dir) {
+  fs::create_directories(dir);
+  std::vector<fs::path> out;
+  auto save = [&](const char* name, void (*fill)(builder&)) {
+    zdoc_tag* d = newflat();
+    builder b{d};
+    fill(b);
+    const fs::path p = dir / name;
+    std::snprintf(d->docfilename, sizeof d->docfilename, "%s", p.string().c_str());
+    EXPECT_EQ(savedesignfile(d, p.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    freeflat(d);
+    out.push_back(p);
+  };
+  save("TUCKEND.QRD", tuckend);
+  save("PLAIN.QRD", [](builder& b) { b.path({{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}); });
+  save("TWO.QRD", [](builder& b) {
+    b.path({{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}});
+    b.path({{200, 0}, {260, 0}, {260, 50}, {200, 50}, {200, 0}});
+  });
+  save("GAP.QRD", [](builder& b) { b.path({{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 2.5f}}); });
+  save("EMPTY.QRD", [](builder& b) { b.rule(0, 0, 10, 0, 2); });
+  return out;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
+  zdoc_tag* saved = getcurdoc();
+  std::vector<fs::path> files;
+  const char* env = std::getenv("QB_FOLD_REPORT_DIR");
+  const bool own = env == nullptr || *env == '\0';
+  if (own) {
+    files = fixtures(fs::path(QB_CORE_TEST_OUTPUT_DIR) / "foldreport");
+  } else {
+    for (const auto& e : fs::directory_iterator(env)) {
+      const std::string ext = e.path().extension().string();
+      if (ext == ".QRD" || ext == ".qrd") files.push_back(e.path());
+    }
+  }
+  for (const fs::path& p : files) {
+    zdoc_tag* flat = newflat();
+    std::string report;
+    if (restoredesignfile(flat, p.string().c_str()) == 1) {
+      report = convertreport(flat);
+    } else {
+      report = "result -1 designs 0 partflag 0\n";
+    }
+    clearmsg();
+    freeflat(flat);
+    fs::path out = p;
+    out.replace_extension(".txt");
+    std::ofstream(out) << report;
+  }
+  setcurdoc(saved);
+  if (!own) return;
+  const fs::path dir = fs::path(QB_CORE_TEST_OUTPUT_DIR) / "foldreport";
+  const std::string tuck = slurp(dir / "TUCKEND.txt");
+  EXPECT_NE(tuck.find("result 0 designs 1 partflag 1\n"), std::string::npos) << tuck;
+  EXPECT_NE(tuck.find("design 1 faces 11 folds 10 nofolds 0"), std::string::npos) << tuck;
+  EXPECT_NE(tuck.find("name \"(,"), std::string::npos) << tuck;
+  EXPECT_NE(tuck.find("section UNFOLDED:D1:FACE11:OUTSIDE 100"), std::string::npos) << tuck;
+  // Every fold parts two faces and is flat.
+  std::istringstream lines(tuck);
+  std::string line;
+  double area = 0.0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("fold ", 0) == 0) {
+      EXPECT_NE(line.find(" angle 3.1416 "), std::string::npos) << line;
+      EXPECT_EQ(line.find(" faces 0"), std::string::npos) << line;
+    }
+    if (line.rfind("face ", 0) == 0) area += std::atof(line.c_str() + line.find(" area ") + 6);
+  }
+  EXPECT_GT(area, 0.0);
+  const std::string plain = slurp(dir / "PLAIN.txt");
+  EXPECT_NE(plain.find("result 0 designs 1 partflag 0\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("folds 0 nofolds 1"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("area 4000.0000"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("outside C8C8C8 inside B3BFC6"), std::string::npos) << plain;
+  EXPECT_NE(slurp(dir / "TWO.txt").find("result 0 designs 2"), std::string::npos);
+  const std::string gap = slurp(dir / "GAP.txt");
+  EXPECT_NE(gap.find("result 10 designs 0"), std::string::npos) << gap;
+  EXPECT_NE(gap.find("error r3 3 "), std::string::npos) << gap;
+  EXPECT_NE(slurp(dir / "EMPTY.txt").find("result 6 designs 0"), std::string::npos);
+}
+
+}  // namespace

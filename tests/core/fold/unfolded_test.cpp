@@ -1,0 +1,985 @@
+// Flat designs turned into 3D designs: pieces, folds from creases, faces
+// traced between cut and fold lines, face sections and the board values.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+namespace {
+
+class Unfolded : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    setcurdoc(doc_);
+    designs0_ = livefolddesigns();
+    faces0_ = livefoldfaces();
+    folds0_ = livefolds();
+  }
+  void TearDown() override {
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    freedoc(flat_);
+    std::free(flat_);
+    FoldDocTest::TearDown();
+  }
+
+ public:
+  void rule(float x0, float y0, float x1, float y1, int16_t code = 1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = code;
+    l->itemnum = static_cast<uint16_t>(next_);
+    next_ += 100;
+    additemnode(flat_, l, flat_->rootsection, nullptr);
+  }
+  void box(float x, float y, float w, float h) {
+    rule(x, y, x + w, y);
+    rule(x + w, y, x + w, y + h);
+    rule(x + w, y + h, x, y + h);
+    rule(x, y + h, x, y);
+  }
+  // A strip of panels of the given width, creased between them.
+  void strip(int panels, float w, float h, int16_t crease = 2) {
+    box(0, 0, panels * w, h);
+    for (int k = 1; k < panels; ++k) rule(k * w, 0, k * w, h, crease);
+  }
+ protected:
+  zfolddesign* convert(int strict = 0, float fixgap = 1.5625f) {
+    float settings[4] = {fixgap, fixgap + 2.0f, 8.0f, 0.5f};
+    zitemtree* saved = nullptr;
+    (void)saved;
+    return iaddunfolded_impl(doc_, nullptr, nullptr, 1, strict, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
+                             &err3_, &partflag_, &imageresult_);
+  }
+  static int count(const zfoldface* f) {
+    int n = 0;
+    for (; f != nullptr; f = f->next) ++n;
+    return n;
+  }
+  static int count(const zfold* f) {
+    int n = 0;
+    for (; f != nullptr; f = f->masterlink) ++n;
+    return n;
+  }
+  static int countitems(const zitem* i) {
+    int n = 0;
+    for (; i != nullptr; i = i->next) ++n;
+    return n;
+  }
+  zdoc_tag* flat_ = nullptr;
+  int next_ = 100;
+  int code_ = -1;
+  zitem* errors_ = nullptr;
+  zitem* err24_ = nullptr;
+  zitem* err3_ = nullptr;
+  char partflag_ = 0;
+  int imageresult_ = 0;
+  int designs0_ = 0, faces0_ = 0, folds0_ = 0;
+};
+
+TEST_F(Unfolded, CartonStripGivesAFacePerPanelAndFoldsBetweenThem) {
+  strip(4, 100, 150);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(count(d->facelist), 4);
+  EXPECT_EQ(count(d->foldlist), 3);
+  EXPECT_EQ(d->nofolds, 0);
+  float area = 0.0f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    area += calcchainarea(f->outlineitems);
+    EXPECT_EQ(f->multiloop, 1);
+    EXPECT_EQ(ashdr(f->outlineitems)->itemnum, 100);
+  }
+  EXPECT_NEAR(area, 400.0f * 150.0f, 1.0f);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    EXPECT_NE(f->firstface, nullptr);
+    EXPECT_NE(f->secondface, nullptr);
+    EXPECT_NE(f->firstface, f->secondface);
+    EXPECT_FLOAT_EQ(f->angle, 3.14159265f);
+    ASSERT_NE(f->name, nullptr);
+    EXPECT_EQ(std::string(f->name).substr(0, 2), "(,");
+    EXPECT_GT(f->face1, 0);
+    EXPECT_GT(f->face2, 0);
+  }
+  // The sections of the faces.
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(u, nullptr);
+  zitemtree* d1 = findsubsection(u, "D1");
+  ASSERT_NE(d1, nullptr);
+  EXPECT_EQ(d1->firstnum, 10);
+  EXPECT_EQ(d->facesection, d1);
+  zitemtree* f2 = findsubsection(d1, "FACE2");
+  ASSERT_NE(f2, nullptr);
+  EXPECT_EQ(f2->firstnum, 20);
+  zitemtree* out = findsubsection(f2, "OUTSIDE");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->firstnum, 100);
+  ASSERT_NE(findsubsection(f2, "PRINT"), nullptr);
+  EXPECT_EQ(findsubsection(f2, "PRINT")->firstnum, 300);
+  EXPECT_EQ(doc_->foldmodel->newdesigns, d);
+  EXPECT_EQ(partflag_, 1);  // creases are not cut lines
+  EXPECT_EQ(d->designnumber, 1);
+}
+
+TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
+  box(0, 0, 200, 100);
+  rule(100, 0.8f, 100, 99.5f, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 2);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NE(d->foldlist->firstface, d->foldlist->secondface);
+  // 2.5 short is too far: no fold.
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  box(0, 0, 200, 100);
+  rule(100, 2.5f, 100, 97.5f, 2);
+  d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->nofolds, 1);
+}
+
+TEST_F(Unfolded, CreaseFreeDesignIsOneBaseFace) {
+  box(0, 0, 200, 100);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->nofolds, 1);
+  ASSERT_EQ(count(d->facelist), 1);
+  EXPECT_EQ(d->foldlist, nullptr);
+  EXPECT_EQ(d->baseface, 1);
+  EXPECT_EQ(d->basefacep, d->facelist);
+  EXPECT_NEAR(calcchainarea(d->facelist->outlineitems), 20000.0f, 0.5f);
+  EXPECT_EQ(partflag_, 0);
+  EXPECT_FLOAT_EQ(d->facelist->facetransform.m[8], 1.0f);
+}
+
+TEST_F(Unfolded, InsideSideMirrorsAndTurnsACreaseFreeDesign) {
+  box(10, 0, 200, 100);
+  setrealvarbyname(flat_, "SIDE", -1.0f);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  zsize_tag e{};
+  itemlistextent(d->facelist->outlineitems, &e);
+  EXPECT_NEAR(e.xmin, -210.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, -10.0f, 0.01f);
+  // The normal of the face is the image of (0, 0, -1).
+  EXPECT_FLOAT_EQ(-d->facelist->facetransform.m[8], 1.0f);
+}
+
+TEST_F(Unfolded, BoardValues) {
+  box(0, 0, 50, 50);
+  setrealvarbyname(flat_, "CAL", 0.05f);
+  setrealvarbyname(flat_, "GRAIN", 1.7f);
+  settextvarbyname(flat_, "FLU$", "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(d->caliper(), 0.1f);
+  EXPECT_FLOAT_EQ(d->allowance(), 0.05f);
+  EXPECT_EQ(d->grain, 1);
+  EXPECT_EQ(std::string(d->flutecode), "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(d->fluteflag, 1);
+  EXPECT_EQ(d->outside.diffuse, 0xA9E6FEu);
+  EXPECT_EQ(d->inside.diffuse, 0xA9E6FEu);
+}
+
+TEST_F(Unfolded, InsideLossIsCappedAtTheCaliper) {
+  box(0, 0, 50, 50);
+  setrealvarbyname(flat_, "CAL", 0.4f);
+  setrealvarbyname(flat_, "IL", 0.9f);
+  definevarbyname(flat_, "BRD.");
+  ASSERT_NE(setrealvarbyname(flat_, "BRD.OCOL", 20000000.0f), 0);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(d->caliper(), 0.4f);
+  EXPECT_FLOAT_EQ(d->allowance(), 0.4f);
+  EXPECT_EQ(d->outside.diffuse, 0xFFFFFFu);
+}
+
+TEST_F(Unfolded, PlainBoardColours) {
+  box(0, 0, 50, 50);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->outside.diffuse, 0xC8C8C8u);
+  EXPECT_EQ(d->inside.diffuse, 0xB3BFC6u);
+}
+
+TEST_F(Unfolded, TwoOutlinesGiveTwoDesigns) {
+  box(0, 0, 100, 100);
+  box(300, 0, 100, 50);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->next, nullptr);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(findsubsection(u, "D2"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D2")->firstnum, 20);
+}
+
+TEST_F(Unfolded, AWindowIsAHoleOfItsFace) {
+  for (bool creased : {false, true}) {
+    next_ = 100;
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    box(0, 0, 200, 100);
+    box(40, 40, 20, 20);
+    if (creased) rule(100, 0, 100, 100, 2);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->next, nullptr);
+    ASSERT_EQ(count(d->facelist), creased ? 2 : 1);
+    zfoldface* f = d->facelist;
+    if (creased && countitems(f->outlineitems) < countitems(f->next->outlineitems)) f = f->next;
+    EXPECT_EQ(f->multiloop, 2);
+    EXPECT_EQ(countitems(f->outlineitems), 8);
+    // The hole runs clockwise: the face's area is less by it.
+    EXPECT_NEAR(calcchainarea(f->outlineitems), (creased ? 10000.0f : 20000.0f) - 400.0f, 1.0f);
+  }
+}
+
+TEST_F(Unfolded, ManyHolesAreThinnedOrRefused) {
+  box(0, 0, 1300, 1300);
+  for (int i = 0; i < 25; ++i)
+    for (int j = 0; j < 24; ++j) box(10 + 50.0f * i, 10 + 50.0f * j, 20, 20);
+  zfolddesign* d = convert(0);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  // 600 equal holes are all within 1.3 times the smallest: all go.
+  EXPECT_EQ(countitems(d->facelist->outlineitems), 4);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 14);
+}
+
+TEST_F(Unfolded, FarDesignsAreMovedToTheOriginOnlyToTheLeft) {
+  box(-6050, 0, 100, 100);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  zsize_tag e{};
+  itemlistextent(d->facelist->outlineitems, &e);
+  EXPECT_NEAR(e.xmin, -50.0f, 0.01f);
+  discardnewdesigns(doc_);
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  box(5950, 0, 100, 100);
+  d = convert();
+  ASSERT_NE(d, nullptr);
+  itemlistextent(d->facelist->outlineitems, &e);
+  EXPECT_NEAR(e.xmin, 5950.0f, 0.01f);
+}
+
+TEST_F(Unfolded, ErrorListsTakeRulesTwoThenFourAndThree) {
+  zitem* all = nullptr;
+  for (int rule : {4, 3, 2, 1, 2}) {
+    zlineitem* l = newlinexy(float(rule), 0, float(rule) + 1, 0);
+    l->typecode = static_cast<int16_t>(rule);
+    appenditem(&all, l);
+  }
+  zitem* r24 = nullptr;
+  zitem* r3 = nullptr;
+  splitruleerrors(&all, &r24, &r3);
+  std::vector<int> got;
+  for (zitem* i = r24; i != nullptr; i = i->next) got.push_back(ashdr(i)->typecode);
+  EXPECT_EQ(got, (std::vector<int>{2, 2, 4}));
+  ASSERT_NE(r3, nullptr);
+  EXPECT_EQ(ashdr(r3)->typecode, 3);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(ashdr(all)->typecode, 1);
+  EXPECT_EQ(all->next, nullptr);
+  idelitemlist_impl(&all);
+  idelitemlist_impl(&r24);
+  idelitemlist_impl(&r3);
+}
+
+TEST_F(Unfolded, TooManyCutItemsOrOutlineItemsAreRefused) {
+  for (int k = 0; k < 29901; ++k) rule(float(k), 0, float(k) + 1, 0);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 6);
+}
+
+TEST_F(Unfolded, AFaceOf16001ItemsIsRefused) {
+  const int n = 16001;
+  for (int k = 0; k < n; ++k) {
+    const float a = 6.2831853f * k / n, b = 6.2831853f * (k + 1) / n;
+    rule(2000 * std::cos(a), 2000 * std::sin(a), 2000 * std::cos(b), 2000 * std::sin(b));
+  }
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 14);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+}
+
+TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
+  strip(2, 100, 100, 206);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 13);
+  ASSERT_NE(errors_, nullptr);
+  EXPECT_EQ(ashdr(errors_)->typecode, 206);
+  EXPECT_EQ(errors_->next, nullptr);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, NoCutLinesGiveCodeSix) {
+  rule(0, 0, 100, 0, 2);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 6);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, SmallGapIsJoinedAndMarked) {
+  // A gap of 1.0 in the bottom edge of a 500 x 300 box.
+  rule(0, 0, 200, 0);
+  rule(201, 0, 500, 0);
+  rule(500, 0, 500, 300);
+  rule(500, 300, 0, 300);
+  rule(0, 300, 0, 0);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(err24_, nullptr);
+  EXPECT_EQ(ashdr(err24_)->typecode, 2);
+  EXPECT_NEAR(asline(err24_)->geom.radius, 7.0f, 1e-4f);
+  EXPECT_EQ(err3_, nullptr);
+}
+
+TEST_F(Unfolded, MarkersOfAFarDesignLieOnIt) {
+  rule(-6200, 0, -6100, 0);
+  rule(-6099, 0, -6000, 0);
+  rule(-6000, 0, -6000, 100);
+  rule(-6000, 100, -6200, 100);
+  rule(-6200, 100, -6200, 0);
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_NE(err24_, nullptr);
+  EXPECT_NEAR(asline(err24_)->geom.centrex, -6099.5f, 0.01f);
+  EXPECT_NEAR(asline(err24_)->geom.centrey, 0.0f, 0.01f);
+}
+
+TEST_F(Unfolded, WideGapIsMarkedAndFails) {
+  rule(0, 0, 200, 0);
+  rule(202.5f, 0, 500, 0);
+  rule(500, 0, 500, 300);
+  rule(500, 300, 0, 300);
+  rule(0, 300, 0, 0);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 10);
+  ASSERT_NE(err3_, nullptr);
+  EXPECT_EQ(ashdr(err3_)->typecode, 3);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
+  box(0, 0, 100, 100);
+  rule(200, 0, 200, 100);
+  rule(300, 0, 300, 100);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 11);
+  EXPECT_NE(errors_, nullptr);
+  idelitemlist_impl(&errors_);
+  zfolddesign* d = convert(0);
+  EXPECT_EQ(code_, 0);
+  EXPECT_NE(d, nullptr);
+  EXPECT_EQ(errors_, nullptr);
+}
+
+TEST_F(Unfolded, DamagedDesignsGiveACodeOrSoundDesigns) {
+  using Fill = void (*)(Unfolded*);
+  const std::vector<std::pair<const char*, Fill>> cases = {
+      {"bow tie", [](Unfolded* t) {
+         t->rule(0, 0, 100, 100);
+         t->rule(100, 100, 100, 0);
+         t->rule(100, 0, 0, 100);
+         t->rule(0, 100, 0, 0);
+       }},
+      {"doubled outline and crease", [](Unfolded* t) {
+         t->strip(2, 50, 50);
+         t->strip(2, 50, 50);
+       }},
+      {"crossing creases", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(0, 0, 100, 100, 2);
+         t->rule(100, 0, 0, 100, 2);
+       }},
+      {"crease ending inside", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(50, 0, 50, 60, 2);
+       }},
+      {"crease outside", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->rule(200, 0, 200, 60, 2);
+       }},
+      {"zero and tiny items", [](Unfolded* t) {
+         t->box(0, 0, 0.001f, 0.001f);
+         t->rule(5, 5, 5, 5);
+       }},
+  };
+  for (const auto& c : cases) {
+    next_ = 100;
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    c.second(this);
+    zfolddesign* d = convert();
+    EXPECT_EQ(code_ == 0, d != nullptr) << c.first;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) {
+      EXPECT_NE(x->facelist, nullptr) << c.first;
+      for (zfold* f = x->foldlist; f != nullptr; f = f->masterlink) {
+        EXPECT_NE(f->firstface, f->secondface) << c.first;
+        EXPECT_GT(f->face1, 0) << c.first;
+        EXPECT_GT(f->face2, 0) << c.first;
+      }
+    }
+    idelitemlist_impl(&errors_);
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    discardnewdesigns(doc_);
+    EXPECT_EQ(livefolddesigns(), designs0_) << c.first;
+    EXPECT_EQ(livefoldfaces(), faces0_) << c.first;
+    EXPECT_EQ(livefolds(), folds0_) << c.first;
+  }
+}
+
+TEST_F(Unfolded, SolidDesignsGoToTheSolidBuilder) {
+  box(0, 0, 50, 50);
+  zitemtree* n = newnamedtreenode("REV");
+  n->firstnum = n->lastnum = 5000;
+  n->header->classcode = 19;
+  ijointree_impl(n, flat_->rootsection);
+  EXPECT_EQ(solidkind(flat_), 1);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  // Creases in a solid design: code 7.
+  rule(25, 0, 25, 50, 2);
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, 7);
+  clearmsg();
+}
+
+TEST_F(Unfolded, SliversAreNoPieces) {
+  box(0, 0, 100, 100);
+  box(200, 0, 100, 8);   // narrower than 10 beside a piece of 10,000
+  box(400, 0, 12, 12);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->next, nullptr);
+  EXPECT_EQ(errors_, nullptr);
+}
+
+TEST_F(Unfolded, OverlappingOutlinesMakeOneDesign) {
+  box(0, 0, 100, 100);
+  box(50, 50, 100, 100);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+}
+
+TEST_F(Unfolded, VeryManySeparateChainsAreRefusedWhenStrict) {
+  for (int i = 0; i < 1500; ++i) box(float(i % 50) * 3, float(i / 50) * 3, 1, 1);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 14);
+}
+
+TEST_F(Unfolded, ATabCutOutOfAPanelIsTracedFromItsCrease) {
+  strip(2, 100, 100);
+  // A U-shaped cut in the first panel, its mouth creased.
+  rule(30, 30, 30, 60);
+  rule(30, 60, 70, 60);
+  rule(70, 60, 70, 30);
+  rule(70, 30, 30, 30, 2);
+  zfolddesign* d = convert(0);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  // The two panels, the tab, and the opening it leaves as a hole face.
+  ASSERT_EQ(count(d->facelist), 4);
+  int holes = 0;
+  float tab = 0.0f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    holes += f->hole;
+    const float a = calcchainarea(f->outlineitems);
+    if (f->hole == 0 && std::fabs(a - 1200.0f) < 1.0f) tab = a;
+  }
+  EXPECT_EQ(holes, 1);
+  EXPECT_FLOAT_EQ(tab, 1200.0f);
+  ASSERT_EQ(count(d->foldlist), 2);
+  EXPECT_EQ(convert(1), nullptr);
+  EXPECT_EQ(code_, 11);
+}
+
+TEST_F(Unfolded, DamagedSettingsTakeUsableValues) {
+  strip(2, 100, 100);
+  const float nan = std::nanf("");
+  for (float bad : {nan, -1.0f, 1e30f}) {
+    float settings[4] = {bad, bad, bad, bad};
+    zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code_, &errors_,
+                                       &err24_, &err3_, &partflag_, &imageresult_);
+    EXPECT_EQ(code_, 0) << bad;
+    ASSERT_NE(d, nullptr) << bad;
+    EXPECT_EQ(count(d->facelist), 2) << bad;
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+  }
+}
+
+TEST_F(Unfolded, BezierCutsAreTakenAsLines) {
+  rule(0, 0, 100, 0);
+  rule(100, 0, 100, 50);
+  rule(0, 50, 0, 0);
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 1;
+  b->itemnum = 9000;
+  b->p[0] = {100, 50};
+  b->p[1] = {70, 80};
+  b->p[2] = {30, 80};
+  b->p[3] = {0, 50};
+  additemnode(flat_, b, flat_->rootsection, nullptr);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->facelist, nullptr);
+  EXPECT_GT(countitems(d->facelist->outlineitems), 4);
+  EXPECT_GT(calcchainarea(d->facelist->outlineitems), 5000.0f);
+}
+
+TEST_F(Unfolded, ACallDiscardsThePendingDesigns) {
+  strip(3, 100, 100);
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_NE(convert(), nullptr);
+  EXPECT_EQ(doc_->foldmodel->designlist->next, nullptr);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_NE(findsubsection(u, "D1"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D2"), nullptr);
+}
+
+TEST_F(Unfolded, BadItemsGiveACodeWithoutACrash) {
+  const float nan = std::nanf("");
+  rule(0, 0, 0, 0);
+  rule(0, 0, 100, 0);
+  rule(0, 0, 100, 0);
+  rule(nan, 0, 5, 5);
+  rule(1e30f, 0, 5, 5);
+  rule(100, 0, 0, 100);
+  rule(0, 100, 100, 100);
+  rule(100, 100, 0, 0);
+  rule(50, 0, 50, 100, 2);
+  convert();
+  EXPECT_GE(code_, 0);
+  idelitemlist_impl(&errors_);
+  idelitemlist_impl(&err24_);
+  idelitemlist_impl(&err3_);
+  doc_->foldmodel->newdesigns = doc_->foldmodel->designlist;
+  discardnewdesigns(doc_);
+  EXPECT_EQ(livefolddesigns(), designs0_);
+  EXPECT_EQ(livefoldfaces(), faces0_);
+  EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, FaceNumbersPast30000AreRefused) {
+  std::vector<zitem*> squares;
+  zfolddesign* d = newfolddesign();
+  zfoldface** slot = &d->facelist;
+  for (int k = 0; k < 3001; ++k) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::square(float(k), 0, 0.5f);
+    *slot = f;
+    slot = &f->next;
+  }
+  appenddesign(doc_->foldmodel, d);
+  EXPECT_FALSE(adddessec(doc_, d));
+  EXPECT_EQ(d->facesection, nullptr);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_EQ(findsubsection(u, "D1"), nullptr);
+}
+
+TEST_F(Unfolded, DesignNumbersFollowTheStepOfUnfolded) {
+  // Children numbered 1, 2, 3 take 4 next.
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  for (int k = 1; k <= 3; ++k) {
+    zitemtree* n = newnamedtreenode(("X" + std::to_string(k)).c_str());
+    n->firstnum = n->lastnum = static_cast<int16_t>(k);
+    ijointree_impl(n, u);
+  }
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, d));
+  EXPECT_EQ(d->facesection->firstnum, 4);
+}
+
+TEST_F(Unfolded, ArcsOfFaceOutlinesAreSegmented) {
+  // A 40 x 20 slot with round ends, creased across its middle.
+  rule(-10, -10, 10, -10);
+  rule(10, 10, -10, 10);
+  zlineitem* a = newlinexy(10, -10, 10, 10);
+  a->geom.radius = 10;
+  a->geom.centrex = 10;
+  a->geom.centrey = 0;
+  a->geom.sweep = 3.14159265f;
+  a->geom.length = 10 * 3.14159265f;
+  a->typecode = 1;
+  a->itemnum = 5000;
+  additemnode(flat_, a, flat_->rootsection, nullptr);
+  zlineitem* b = newlinexy(-10, 10, -10, -10);
+  b->geom.radius = 10;
+  b->geom.centrex = -10;
+  b->geom.centrey = 0;
+  b->geom.sweep = 3.14159265f;
+  b->geom.length = 10 * 3.14159265f;
+  b->typecode = 1;
+  b->itemnum = 5100;
+  additemnode(flat_, b, flat_->rootsection, nullptr);
+  rule(0, -10, 0, 10, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(count(d->facelist), 2);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) EXPECT_LE(asline(i)->geom.radius, 0.0f);
+    // Two straight edges, the crease and a half circle of 20 chords
+    // (1 + int(1.0 x (3.1623 x 1.3 + 2) x pi)).
+    EXPECT_EQ(countitems(f->outlineitems), 3 + 20);
+  }
+}
+
+TEST(FoldList, ShortCreasesMakeNoFoldAndKindsFollowTheChain) {
+  struct Case {
+    std::vector<std::array<float, 4>> lines;
+    int16_t rule;
+    int folds;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {{{0, 0, 0.5f, 0}}, 2, 0, 0},
+      {{{0, 0, 0.7f, 0}}, 2, 1, 0},
+      {{{0, 0, 5, 0}, {5, 0, 10, 0}}, 2, 1, 1},
+      {{{0, 0, 5, 0}, {5, 0, 5, 5}}, 2, 2, 0},  // a right angle parts the chain
+      {{{0, 0, 5, 0}, {5, 0, 9.924f, 0.868f}}, 2, 1, 2},  // 10 degrees do not: a curved fold
+      {{{0, 0, 5, 0}}, 206, 1, 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<zitem*> items;
+    for (const auto& l : c.lines) {
+      zlineitem* i = newlinexy(l[0], l[1], l[2], l[3]);
+      i->typecode = c.rule;
+      items.push_back(i);
+    }
+    zfold* f = buildfoldlist(items, {});
+    int n = 0;
+    for (zfold* x = f; x != nullptr; x = x->masterlink) ++n;
+    EXPECT_EQ(n, c.folds);
+    if (f != nullptr) {
+      EXPECT_EQ(f->foldkind, c.kind);
+    }
+    freefoldlist(&f);
+  }
+}
+
+TEST(FoldList, HooksAreDroppedWhenShort) {
+  for (float hook : {0.3f, 0.5f}) {
+    zlineitem* a = newlinexy(0, 0, 100, 0);
+    zlineitem* b = newlinexy(100, 0, 100, hook);
+    a->typecode = b->typecode = 2;
+    zitem* chain = a;
+    a->next = b;
+    dropfoldhooks(&chain);
+    EXPECT_EQ(countlist(chain), hook < 0.4f ? 1 : 2);
+    EXPECT_EQ(foldkindof(chain), hook < 0.4f ? 0 : 2);
+    idelitemlist_impl(&chain);
+  }
+}
+
+TEST_F(Unfolded, FoldsBetweenTheSameFacesShareTheirAngle) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  for (auto angles : {std::pair<float, float>{3.14159265f, 1.2f}, std::pair<float, float>{1.0f, 1.2f}}) {
+    zfold* f = fold(d, a, b, 10, 0, 10, 5, angles.first);
+    zfold* g = fold(d, b, a, 10, 5, 10, 10, angles.second);
+    sharefoldangles(d);
+    EXPECT_FLOAT_EQ(f->angle, 1.2f);
+    EXPECT_FLOAT_EQ(g->angle, 1.2f);
+    freefoldlist(&d->foldlist);
+  }
+}
+
+TEST_F(Unfolded, FoldsAreNumberedWithoutRepeats) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(20, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* c = b->next;
+  zfold* f1 = fold(d, a, b, 10, 0, 10, 10, 3.14159265f);
+  zfold* f2 = fold(d, b, c, 20, 0, 20, 10, 3.14159265f);
+  zfold* f3 = fold(d, a, c, 20, 0, 20, 10, 3.14159265f);
+  zfold* h = fold(d, a, c, 20, 0, 20, 10, 3.14159265f);
+  f1->number = 2;
+  f2->number = 2;
+  h->hidden = 1;
+  numberfolds(doc_);
+  EXPECT_EQ(f1->number, 2);
+  EXPECT_EQ(f3->number, 3);
+  EXPECT_EQ(f2->number, 1);
+  EXPECT_EQ(h->number, 0);
+}
+
+TEST_F(Unfolded, PrintColoursAndTheCurrentPrintItem) {
+  definevarbyname(flat_, "TYPES.");
+  definevarbyname(flat_, "TYPES.C5.");
+  setrealvarbyname(flat_, "TYPES.C5.CYAN", 100.0f);
+  setrealvarbyname(flat_, "TYPES.C5.MAGNTA", 0.0f);
+  setrealvarbyname(flat_, "TYPES.C5.YELLOW", 0.0f);
+  setrealvarbyname(flat_, "TYPES.C5.BLACK", 0.0f);
+  EXPECT_EQ(printcolourrgb(flat_, 1005), printcolourrgb(flat_, 5));
+  EXPECT_NE(printcolourrgb(flat_, 5), printcolourrgb(flat_, 6));
+  EXPECT_EQ(curprintitem(flat_), 1);
+  for (int i = 1; i <= 3; ++i) {
+    definevarbyname(flat_, ("TYPES.I" + std::to_string(i) + ".").c_str());
+    setrealvarbyname(flat_, ("TYPES.I" + std::to_string(i) + ".ID").c_str(), float(i));
+  }
+  setrealvarbyname(flat_, "TYPES.NITEMS", 3.0f);
+  setrealvarbyname(flat_, "TYPES.CITEM", 3.0f);
+  EXPECT_EQ(curprintitem(flat_), 3);
+  setrealvarbyname(flat_, "TYPES.CITEM", 4.0f);
+  EXPECT_EQ(curprintitem(flat_), 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Unfolded, SavedFoldAnglesAreTakenByName) {
+  strip(3, 100, 100);
+  zfolddesign* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->foldlist, nullptr);
+  const std::string name = first->foldlist->name;
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", name.c_str());
+  setrealvarbyname(flat_, "FOLDA.A1", 1.25f);
+  setrealvarbyname(flat_, "FOLDA.O1", 1.0f);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  int restored = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (name == f->name) {
+      EXPECT_FLOAT_EQ(f->angle, 1.25f);
+      ++restored;
+    } else {
+      EXPECT_FLOAT_EQ(f->angle, 3.14159265f);
+    }
+  EXPECT_EQ(restored, 1);
+}
+
+TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
+  box(0, 0, 100, 100);     // items 100 .. 400
+  rule(50, 0, 50, 100, 2);  // 500
+  box(200, 0, 50, 50);     // 600 .. 900
+  rule(225, 0, 225, 50, 2);  // 1000
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", "(,10.00)");
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.I1$", "(,5.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->partnum, 2);
+  EXPECT_EQ(d->partnumraw, 2);
+  EXPECT_EQ(d->next->partnum, 1);
+  EXPECT_EQ(d->next->partnumraw, 1);
+}
+
+TEST_F(Unfolded, ManySavedDesignsMayVoteForOnePiece) {
+  box(0, 0, 100, 100);
+  rule(50, 0, 50, 100, 2);  // 500
+  box(200, 0, 50, 50);
+  definevarbyname(flat_, "FOLDA.");
+  for (int k = 1; k <= 12; ++k) {
+    const std::string p = k == 1 ? "FOLDA." : "FOLDA.D" + std::to_string(k) + ".";
+    if (k > 1) definevarbyname(flat_, p.c_str());
+    setrealvarbyname(flat_, (p + "NFOLDS").c_str(), 1.0f);
+    settextvarbyname(flat_, (p + "I1$").c_str(), "(,5.00)");
+  }
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  // All twelve vote for the first piece; each round gives it the next one,
+  // so it ends with the twelfth: the votes past the tenth were kept.
+  EXPECT_EQ(d->partnumraw, 12);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->next->partnumraw, 0);
+  EXPECT_EQ(partflag_, 1);
+}
+
+TEST_F(Unfolded, BoardBuildUp) {
+  definevarbyname(flat_, "BRD.");
+  for (int i = 1; i <= 2; ++i) {
+    const std::string p = "BRD.LIN" + std::to_string(i) + ".";
+    definevarbyname(flat_, p.c_str());
+    setrealvarbyname(flat_, (p + "CAL").c_str(), 0.2f * i);
+    settextvarbyname(flat_, (p + "BRD$").c_str(), ("KRAFT" + std::to_string(i)).c_str());
+    setrealvarbyname(flat_, (p + "COLOR").c_str(), 255.0f * i);
+  }
+  definevarbyname(flat_, "BRD.MED1.");
+  setrealvarbyname(flat_, "BRD.MED1.CAL", 3.0f);
+  settextvarbyname(flat_, "BRD.MED1.BRD$", "");
+  setrealvarbyname(flat_, "BRD.WOPT", 40000.0f);
+  setrealvarbyname(flat_, "BRD.OIMH", 0.05f);
+  setrealvarbyname(flat_, "WGHARA", 0.1f);
+  flat_->unitscale = 25.4f;
+  zboardbuild b;
+  readboardbuild(flat_, &b);
+  EXPECT_EQ(b.nliners, 2);
+  EXPECT_EQ(b.liners[1].name, "KRAFT2");
+  EXPECT_FLOAT_EQ(b.liners[1].caliper, 0.4f);
+  EXPECT_EQ(b.liners[1].colour, 510);
+  // A medium with a caliper and an empty name stops the loop, caliper kept.
+  EXPECT_EQ(b.nmediums, 0);
+  EXPECT_FLOAT_EQ(b.mediums[0].caliper, 3.0f);
+  EXPECT_EQ(b.wopt, 0);
+  EXPECT_FLOAT_EQ(b.outimh, 0.0f);
+  EXPECT_NEAR(b.weight, 488.24277f, 1e-3f);
+  zfolddesign d;
+  int draw = 1;
+  d.reals3[1] = 7.0f;
+  EXPECT_TRUE(showflute(&d, &draw));
+  EXPECT_EQ(draw, 0);
+  d.reals3[1] = 6.5f;
+  EXPECT_FALSE(showflute(&d, &draw));
+  d.board.nmediums = 1;
+  EXPECT_FALSE(showflute(&d, &draw));
+  EXPECT_EQ(draw, 1);
+}
+
+TEST_F(Unfolded, TheFirstDesignMakesUnfoldedWhenItIsMissing) {
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  unlinktreenode(u);
+  ideletetree_impl(&u);
+  box(0, 0, 10, 10);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  u = findsubsection(doc_->rootsection, "UNFOLDED");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->firstnum, 300);
+  EXPECT_EQ(d->facesection->firstnum, 10);
+  EXPECT_EQ(findsubsection(d->facesection, "FACE1")->firstnum, 10);
+}
+
+TEST_F(Unfolded, SectionLookups) {
+  strip(3, 100, 100);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(getfacebynumber(d, 0), d->facelist);
+  EXPECT_EQ(getfacebynumber(d, 2), d->facelist->next);
+  EXPECT_EQ(getfacebynumber(d, 4), nullptr);
+  EXPECT_EQ(facefromface(d->facelist, 0), nullptr);
+  EXPECT_EQ(facefromface(d->facelist, 1), d->facelist);
+  EXPECT_EQ(faceindex(d->facelist, d->facelist->next->next), 3);
+  EXPECT_EQ(getfolddesign(doc_, 0), d);
+  EXPECT_EQ(getfolddesign(doc_, 2), nullptr);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+  d->facesection = nullptr;
+  findunfoldedsecs(doc_);
+  ASSERT_NE(d->facesection, nullptr);
+  getfacesec(doc_, d);
+  EXPECT_NE(d->facelist->next->facesection, nullptr);
+  findfacesecs(doc_, d);
+  EXPECT_NE(d->facelist->outlinesection, nullptr);
+  EXPECT_NE(d->facelist->printitems, nullptr);
+  // A missing face section raises the limit check.
+  zitemtree* f2 = d->facelist->next->facesection;
+  unlinktreenode(f2);
+  ideletetree_impl(&f2);
+  EXPECT_THROW(findfacesecs(doc_, d), std::exception);
+  EXPECT_NE(d->facelist->facesection, nullptr);
+}
+
+TEST_F(Unfolded, AnEmptyDesignSectionShowsAnEarlierOne) {
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  zfolddesign* b = design({foldtest::square(0, 0, 10)});
+  zfolddesign* c = design({foldtest::square(0, 0, 10)});
+  ASSERT_TRUE(adddessec(doc_, a));
+  ASSERT_TRUE(adddessec(doc_, b));
+  ASSERT_TRUE(adddessec(doc_, c));
+  // The third design's section emptied: it shows the second's faces.
+  zitemtree* face = findsubsection(c->facesection, "FACE1");
+  ASSERT_NE(face, nullptr);
+  unlinktreenode(face);
+  ideletetree_impl(&face);
+  c->designnumber = 3;
+  EXPECT_EQ(getdessec(doc_, c), b->facesection);
+  EXPECT_EQ(c->designnumber, 2);
+  trimunfoldedsecs(doc_, 1);
+  zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+  EXPECT_NE(findsubsection(u, "D1"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D2"), nullptr);
+  EXPECT_EQ(findsubsection(u, "D3"), nullptr);
+}
+
+TEST(FoldList, LongNamesAreKeptWhole) {
+  zlineitem* i = newlinexy(0, 0, 10, 0);
+  i->typecode = 2;
+  const std::string name(300, 'N');
+  zfold* f = buildfoldlist({i}, {name});
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::string(f->name), name);
+  freefoldlist(&f);
+}
+
+TEST(FaceOutline, GapMakesItMultiloop) {
+  zitem* a = foldtest::square(0, 0, 10);
+  EXPECT_EQ(checkfaceoutline(a), 1);
+  asline(a)->geom.endx += 0.01f;
+  EXPECT_EQ(checkfaceoutline(a), 2);
+  idelitemlist_impl(&a);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Random flat designs through the conversion to 3D designs: the first two
+// bytes give the side, strictness, settings and the caliper, every further 10 bytes one line or
+// arc (rule 1, 2, 3, 99, 206 or 261; coordinates of 16 bits, a sweep byte),
+// at most 64 items. Whatever the result, the pools come back to their
+// counts once the new designs are discarded, and a result without a code
+// has every fold between two faces of its design.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fold/docsetup3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/surfaces3d.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+int16_t word(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (gwork == nullptr) {
+    initcore();
+    latedefaults();
+  }
+  if (size < 2) return 0;
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  zdoc_tag* doc3d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  flat->loaded = 1;
+  flat->unitscale = 1.0f;
+  if (flat->rootsection == nullptr) flat->rootsection = newnamedtreenode("");
+  initdoc(doc3d);
+  newfolddocument(doc3d, false);
+  new3dstate(&doc3d->foldmodel);
+  setcurdoc(doc3d);
+  if (data[0] & 1) setrealvarbyname(flat, "SIDE", -1.0f);
+  setrealvarbyname(flat, "CAL", static_cast<float>(data[1]) * 0.01f);
+  static const int16_t kRules[6] = {1, 2, 3, 99, 206, 261};
+  int number = 100;
+  for (size_t at = 2; at + 10 <= size && number < 100 + 64 * 10; at += 10, number += 10) {
+    const uint8_t* p = data + at;
+    const float x0 = word(p + 1) * 0.25f, y0 = word(p + 3) * 0.25f;
+    const float x1 = word(p + 5) * 0.25f, y1 = word(p + 7) * 0.25f;
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = kRules[(p[0] & 0x7F) % 6];
+    l->itemnum = static_cast<uint16_t>(number);
+    if (p[0] & 0x80) {
+      // An arc through the two ends with the sweep of the last byte.
+      const float sweep = (static_cast<int>(p[9]) - 128) * (6.2831853f / 128.0f);
+      const float half = sweep * 0.5f;
+      const float chord = l->geom.length;
+      const float s = std::sin(half);
+      if (chord > 0.0f && std::fabs(s) > 1e-3f) {
+        const float r = chord / (2.0f * std::fabs(s));
+        const float mx = (x0 + x1) * 0.5f, my = (y0 + y1) * 0.5f;
+        const float d = r * std::cos(half) * (sweep > 0 ? 1.0f : -1.0f);
+        const float ux = (x1 - x0) / chord, uy = (y1 - y0) / chord;
+        l->geom.radius = r;
+        l->geom.centrex = mx - uy * d;
+        l->geom.centrey = my + ux * d;
+        l->geom.sweep = sweep;
+        l->geom.length = r * std::fabs(sweep);
+      }
+    }
+    additemnode(flat, l, flat->rootsection, nullptr);
+  }
+  clearmsg();
+  const int32_t designs = livefolddesigns(), faces = livefoldfaces(), folds = livefolds();
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  // Bit 2 of the first byte: settings from the second byte (gaps up to 25.5,
+  // a density up to 2.55).
+  if (data[0] & 4)
+    for (float& v : settings) v = static_cast<float>(data[1]) * (&v == &settings[3] ? 0.01f : 0.1f);
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zitem* r24 = nullptr;
+  zitem* r3 = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc3d, nullptr, nullptr, 1, data[0] & 2 ? 1 : 0, flat, 0, 0, 0.0f, settings,
+                                     &code, &errors, &r24, &r3, &partflag, &images);
+  if (code < 0) __builtin_trap();
+  if ((code == 0) != (d != nullptr)) __builtin_trap();
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    if (x->facelist == nullptr) __builtin_trap();
+    for (zfold* f = x->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface == nullptr || f->secondface == nullptr) __builtin_trap();
+      if (getfacenumber(x, f->firstface) == 0 || getfacenumber(x, f->secondface) == 0) __builtin_trap();
+    }
+  }
+  discardnewdesigns(doc3d);
+  if (livefolddesigns() != designs || livefoldfaces() != faces || livefolds() != folds) __builtin_trap();
+  idelitemlist_impl(&errors);
+  idelitemlist_impl(&r24);
+  idelitemlist_impl(&r3);
+  clearmsg();
+  setcurdoc(nullptr);
+  freedoc(doc3d);
+  freedoc(flat);
+  std::free(doc3d);
+  std::free(flat);
+  return 0;
+}
