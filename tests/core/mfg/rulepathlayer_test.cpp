@@ -141,8 +141,9 @@ TEST(RuleMap, AlternateTypeBySteepnessAndCircles) {
   zlineitem* large = newcircle(&centre, 200.0f, 1);
   EXPECT_TRUE(alt(89, small));
   EXPECT_TRUE(usealternate(&table, 0, small));
-  // A larger circle is judged by its middle tangent, which runs upright.
-  EXPECT_TRUE(alt(60, large));
+  // A larger circle is judged by its middle tangent: it starts at the
+  // bottom, so the tangent at its top runs level.
+  EXPECT_FALSE(alt(60, large));
   EXPECT_FALSE(usealternate(&table, 1, vertical)) << "no such row";
   zitem* all[] = {horizontal, vertical, atangle, small, large};
   for (zitem* i : all) ideleteitem_impl(&i);
