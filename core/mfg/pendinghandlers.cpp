@@ -5,7 +5,6 @@
 #include "core/lang/message.h"
 
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdshortcre() { setmsg("NOTIMP"); }
 void cmdbriadd() { setmsg("NOTIMP"); }
 void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }
 void cmdbridge() { setmsg("NOTIMP"); }
