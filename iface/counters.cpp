@@ -16,6 +16,7 @@
 #include "core/model/selitems.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/mfg/steelcounter.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
 
@@ -71,8 +72,11 @@ void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int o
   });
 }
 
-void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void*, int, int, zlaserprocesserrors* errors) {
-  steelcounter(doc, view, errors, [] { pending(); });
+void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int applymode,
+                       zlaserprocesserrors* errors) {
+  steelcounter(doc, view, errors, [&] {
+    if (doc != nullptr && counter != nullptr) imakesteelcounter_impl(doc, counter, oneup, applymode, errors);
+  });
 }
 
 void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserprocesserrors* errors) {
@@ -88,10 +92,7 @@ void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserproc
 }
 
 void* iAddMfgCounterLayer(zdoc_tag* doc) {
-  return frforward([&]() -> void* {
-    if (doc != nullptr) pending();
-    return nullptr;
-  });
+  return frforward([&]() -> void* { return addmfgcounterlayer(doc); });
 }
 
 int isavecounterparams(zdoc_tag* doc, zview_tag* view, zcounterparams* counter) {

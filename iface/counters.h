@@ -28,8 +28,12 @@ void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int o
 // A steel counter: the error record starts empty over the design's extent;
 // when the maker leaves it empty the view is marked for a fresh paint and
 // no longer for a refit.
-void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void* counter, int a, int b, zlaserprocesserrors* errors);
+// The one-up's channels (one-up 0: the design's) and the crease end gaps,
+// the creases checked when the apply mode is set.
+void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int applymode,
+                       zlaserprocesserrors* errors);
 void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void* counter, int a, zlaserprocesserrors* errors);
+// The "GEOM" section of the document's "COUNTER" layer, both found or made.
 void* iAddMfgCounterLayer(zdoc_tag* doc);
 // Writes the set into the document's "CNTP." record; a steel counter (type
 // 1) or a layout of kind 3 drops the view's counter plot option. 1 when
