@@ -1,5 +1,6 @@
 #include "iface/counters.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "core/model/selitems.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/mfg/creaseends.h"
 #include "core/mfg/steelcounter.h"
+#include "iface/mfgtooling.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
 
@@ -165,17 +168,29 @@ int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list) {
   });
 }
 
-int iSelectCreaseEnd(zdoc_tag* doc, int, int, int) {
-  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || point == nullptr || record == nullptr) return 0;
+    if (selectcreaseend(doc, view, *point, record) == 0) return 0;
+    // The layers the view shows, cut to the record's field.
+    char names[4096] = "", numbers[4096] = "";
+    igetlayersontext(doc, view != nullptr ? &view->viewfilter : nullptr, names, numbers);
+    clearmsg();
+    std::snprintf(record->layerstext, sizeof record->layerstext, "%s", names);
+    return 1;
+  });
 }
 
-float iDragCreaseEnd1(zdoc_tag* doc, void*, const zcoord_tag*, void*) {
-  return frforward([&] { return doc == nullptr ? 0.0f : static_cast<float>(pending()); });
+float iDragCreaseEnd1(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record) {
+  return frforward([&] {
+    if (doc == nullptr || point == nullptr || record == nullptr) return 0.0f;
+    return dragcreaseend1(doc, view, *point, record);
+  });
 }
 
-zitem* iDdragCreaseEnd2(zdoc_tag* doc, int, float, void*) {
+zitem* iDdragCreaseEnd2(zdoc_tag* doc, int usedragkind, float gap, zcreaseend* record) {
   return frforward([&]() -> zitem* {
-    if (doc != nullptr) pending();
-    return nullptr;
+    if (doc == nullptr || record == nullptr) return nullptr;
+    return dragcreaseend2(doc, usedragkind, gap, record);
   });
 }

@@ -16,6 +16,8 @@ struct zcntconflict;
 
 // The head of the error record that the counter makers fill: the document,
 // the extent the errors lie in and their count; the entries follow.
+struct zcreaseend;
+
 struct zlaserprocesshead {
   zdoc_tag* doc;
   zsize_tag extent;
@@ -56,6 +58,9 @@ int iCounterSubtypeConflictMfg(zdoc_tag* doc, zcntconflict** list);
 // count n, ten layer counts, ten file names of 260 characters. At most ten
 // are filled; the answer is the number filled.
 int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list);
-int iSelectCreaseEnd(zdoc_tag* doc, int a, int b, int c);
-float iDragCreaseEnd1(zdoc_tag* doc, void* r1, const zcoord_tag* point, void* r2);
-zitem* iDdragCreaseEnd2(zdoc_tag* doc, int a, float b, void* record);
+// The crease-end tool: the end picked near the point fills the record (1),
+// a drag point gives the gap it stands for, and a gap gives the preview of
+// the crease with that end moved (copies the caller frees).
+int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record);
+float iDragCreaseEnd1(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record);
+zitem* iDdragCreaseEnd2(zdoc_tag* doc, int usedragkind, float gap, zcreaseend* record);
