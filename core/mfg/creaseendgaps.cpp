@@ -226,6 +226,8 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
   if (env == nullptr || env->node == nullptr || x == nullptr || x->type != ITEM_LINE) return 0;
   const zaxis axis = axisof(asline(x)->geom);
   const float L = axis.g.length;
+  // A crease of no length has no ends to keep clear.
+  if (!(L > kOn)) return 0;
   zcoord_tag xmid{};
   igetmidpt_impl(x, &xmid);
   // The design items lying on the crease, every one of them.

@@ -104,6 +104,20 @@ TEST_F(CreaseEnds, ACreaseOfThreeItemsGetsItsEndsOnTheOuterItems) {
   EXPECT_FLOAT_EQ(last.bridges[0].position, 0.5f) << "at the item's own start, the crease's end";
 }
 
+TEST_F(CreaseEnds, ZeroLengthCreasesAndFullBridgeRecords) {
+  box();
+  add(":D", 500, 5, 5, 5, 5, 2, 2);
+  zlineitem* full = add(":D", 600, 2, 0, 2, 20, 2, 2);
+  zgaplists many;
+  for (int i = 0; i < 300; ++i) many.bridges.push_back({0.05f + i * 0.066f, 0.01f});
+  storegaplists(full, many);
+  EXPECT_EQ(run("SHORTCRE NICKWIDTH 1 SECTION :D"), "      ");
+  EXPECT_TRUE(readgaplists(item(":D", 500)).bridges.empty());
+  const zgaplists l = readgaplists(item(":D", 600));
+  EXPECT_LE(l.bridges.size(), 300u);
+  EXPECT_FLOAT_EQ(l.bridges.front().width, 1.0f);
+}
+
 TEST_F(CreaseEnds, GapsThatMeetCoverTheWholeRule) {
   add(":D", 100, 0, 0, 2, 0, 2, 2);
   EXPECT_EQ(applycreaseends(&view_.workenv, &doc_, 2.2f, item(":D", 100), 0, 1, 1, 1, 1), 1);
