@@ -18,6 +18,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/mfg/creaseends.h"
+#include "core/mfg/counterframe.h"
 #include "core/mfg/steelcounter.h"
 #include "iface/mfgtooling.h"
 #include "iface/frame.h"
@@ -82,7 +83,8 @@ void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, 
   });
 }
 
-void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserprocesserrors* errors) {
+void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int applymode,
+                          zlaserprocesserrors* errors) {
   frbracket(doc, view, [&] {
     if (errors != nullptr) {
       zlaserprocesshead head{};
@@ -90,7 +92,14 @@ void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserproc
       head.count = 0;
       std::memcpy(errors, &head, sizeof head);
     }
-    pending();
+    if (doc == nullptr || counter == nullptr) return;
+    imakesteelcountermfg_impl(doc, counter, applymode, errors);
+    zlaserprocesshead head{};
+    if (errors != nullptr) std::memcpy(&head, errors, sizeof head);
+    if ((errors == nullptr || head.count == 0) && view != nullptr) {
+      view->refresh = 1;
+      view->rezoom = 0;
+    }
   });
 }
 

@@ -34,7 +34,10 @@ void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int o
 // the creases checked when the apply mode is set.
 void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int applymode,
                        zlaserprocesserrors* errors);
-void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void* counter, int a, zlaserprocesserrors* errors);
+// The steel counters of the designs laid out on the manufacturing document
+// and the counter's frame in its "COUNTER" layer.
+void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int applymode,
+                          zlaserprocesserrors* errors);
 // The "GEOM" section of the document's "COUNTER" layer, both found or made.
 void* iAddMfgCounterLayer(zdoc_tag* doc);
 // Writes the set into the document's "CNTP." record; a steel counter (type
