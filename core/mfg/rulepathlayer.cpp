@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/congruentsections.h"
@@ -12,9 +17,11 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
+#include "core/style/rulekinds.h"
 
 namespace {
 
@@ -219,4 +226,243 @@ int rulepathlinetype(zitemtree* path, int16_t* subtype) {
     *subtype = items->type == ITEM_LINE ? static_cast<zlineitem*>(items)->bridgeset
                                         : static_cast<zbezieritem*>(items)->flag;
   return static_cast<zitemhdr*>(items)->typecode;
+}
+
+// ---- Pairing paths and crossings
+
+namespace {
+
+constexpr float kSame = 0.005f;
+
+bool coincide(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
+
+zcoord_tag startpoint(const zitem* i) {
+  const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+  return {g.startx, g.starty};
+}
+zcoord_tag endpoint(const zitem* i) {
+  const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+  return {g.endx, g.endy};
+}
+
+bool pathends(zitem* list, zcoord_tag* s, zcoord_tag* e) {
+  if (list == nullptr || list->type != ITEM_LINE) return false;
+  zitem* last = list;
+  while (last->next != nullptr) last = last->next;
+  if (last->type != ITEM_LINE) return false;
+  *s = startpoint(list);
+  *e = endpoint(last);
+  return true;
+}
+
+// The point at the distance along a path's items (past the end: its end).
+zcoord_tag pointalong(zitem* items, float d) {
+  zcoord_tag p{};
+  float rest = d;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<zlineitem*>(i)->geom;
+    if (rest <= g.length || i->next == nullptr) {
+      ipointonline_impl(&g, std::fmin(rest, g.length), &p);
+      return p;
+    }
+    rest -= g.length;
+  }
+  return p;
+}
+
+// Distance along the items of the point's foot on the nearest item.
+float positionalong(zitem* items, zcoord_tag p) {
+  float best = -1.0f, bestdist = 0.0f, before = 0.0f;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<zlineitem*>(i)->geom;
+    float pos = 0.0f;
+    if (g.radius > 0.0f) {
+      const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+      const double a = std::atan2(p.y - g.centrey, p.x - g.centrex);
+      double turn = (g.sweep >= 0.0f ? 1.0 : -1.0) * (a - a0);
+      turn -= 2.0 * 3.14159265358979 * std::floor(turn / (2.0 * 3.14159265358979));
+      pos = static_cast<float>(turn * g.radius);
+    } else if (g.length > 0.0f) {
+      pos = ((p.x - g.startx) * (g.endx - g.startx) + (p.y - g.starty) * (g.endy - g.starty)) / g.length;
+    }
+    pos = std::fmax(0.0f, std::fmin(pos, g.length));
+    zcoord_tag foot{};
+    ipointonline_impl(&g, pos, &foot);
+    const float d = std::hypot(foot.x - p.x, foot.y - p.y);
+    if (best < 0.0f || d < bestdist) {
+      best = before + pos;
+      bestdist = d;
+    }
+    before += g.length;
+  }
+  return std::fmax(best, 0.0f);
+}
+
+zcoord_tag unittangent(const zgeomline& g, bool atend) {
+  if (g.radius > 0.0f) {
+    const float px = atend ? g.endx : g.startx, py = atend ? g.endy : g.starty;
+    const float rx = px - g.centrex, ry = py - g.centrey, l = std::hypot(rx, ry);
+    const float s = g.sweep >= 0.0f ? 1.0f : -1.0f;
+    return l > 0 ? zcoord_tag{-ry / l * s, rx / l * s} : zcoord_tag{1, 0};
+  }
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty, l = std::hypot(dx, dy);
+  return l > 0 ? zcoord_tag{dx / l, dy / l} : zcoord_tag{1, 0};
+}
+
+}  // namespace
+
+bool matchpathcopies(zitemtree** p, int np, zitemtree** q, int nq, float position) {
+  std::vector<zitemtree*> partners;
+  for (int i = 0; i < np; ++i) {
+    const zcoord_tag at = pointalong(rulepathitems(p[i]), position);
+    zitemtree* found = nullptr;
+    for (int j = 0; j < nq; ++j) {
+      zcoord_tag s, e;
+      if (!pathends(rulepathitems(q[j]), &s, &e)) continue;
+      if (coincide(s, at) || coincide(e, at)) found = q[j];
+    }
+    if (found == nullptr) return false;
+    partners.push_back(found);
+  }
+  for (size_t i = 0; i < partners.size(); ++i) q[i] = partners[i];
+  return true;
+}
+
+int pairrulepaths(zdoc_tag* doc, bool copies, int a, int b, zitemtree** nodesa, zitemtree** nodesb) {
+  if (rulepathsection(doc) == nullptr) return 0;
+  int n = rulepathcopies(doc, copies, true, a, nodesa);
+  int m = rulepathcopies(doc, copies, true, b, nodesb);
+  if (n == 0 || m == 0) return 0;
+  if ((n <= 1 && m <= 1) || a == b) return n;
+  auto fallback = [&] {
+    nodesa[0] = findrulepathnode(doc, a);
+    nodesb[0] = findrulepathnode(doc, b);
+    return 1;
+  };
+  if (n == m && std::equal(nodesa, nodesa + n, nodesb)) {
+    const int n2 = rulepathcopies(doc, copies, false, a, nodesa);
+    const int m2 = rulepathcopies(doc, copies, false, b, nodesb);
+    if (n2 != m2 || n2 < 2 || n2 >= n) return fallback();
+    n = m = n2;
+  }
+  zitem* ia = rulepathitems(findrulepathnode(doc, a));
+  zcoord_tag sa, ea, sb, eb;
+  if (!pathends(ia, &sa, &ea) || !pathends(rulepathitems(findrulepathnode(doc, b)), &sb, &eb)) return fallback();
+  zcoord_tag joint{};
+  if (coincide(sa, sb) || coincide(sa, eb)) joint = sa;
+  else if (coincide(ea, sb) || coincide(ea, eb)) joint = ea;
+  else return fallback();
+  const float alonga = positionalong(rulepathitems(findrulepathnode(doc, a)), joint);
+  const float alongb = positionalong(rulepathitems(findrulepathnode(doc, b)), joint);
+  if (m >= n) {
+    if (matchpathcopies(nodesa, n, nodesb, m, alonga)) return n;
+  } else {
+    if (matchpathcopies(nodesb, m, nodesa, n, alongb)) return m;
+  }
+  return fallback();
+}
+
+bool onstripline(zdoc_tag* doc, const zitem* crossing) {
+  if (doc == nullptr || crossing == nullptr || crossing->type != ITEM_LINE) return false;
+  zenviron strip{};
+  const bool found = igetsecenv_impl(doc, ":STRIP", &strip) != 0 && strip.node != nullptr;
+  clearmsg();
+  if (!found) return false;
+  const zgeomline& c = static_cast<const zlineitem*>(crossing)->geom;
+  auto onit = [&](zcoord_tag p) {
+    zitem* one = const_cast<zitem*>(crossing);
+    zitem* saved = one->next;
+    one->next = nullptr;
+    const float pos = positionalong(one, p);
+    one->next = saved;
+    zcoord_tag foot{};
+    ipointonline_impl(&c, pos, &foot);
+    return std::hypot(foot.x - p.x, foot.y - p.y) <= kSame;
+  };
+  zsearch* state = nullptr;
+  startnearsearch(&strip, crossing, kSame, nullptr, 0, &identitytrans, 1, &state);
+  zitem* item = nullptr;
+  bool covered = false;
+  while (state != nullptr && !covered) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE && static_cast<zlineitem*>(item)->geom.length > 0.1f &&
+        getrulekind(static_cast<zitemhdr*>(item)->typecode) == 1) {
+      zcoord_tag mid{};
+      igetmidpt_impl(item, &mid);
+      covered = onit(startpoint(item)) && onit(mid) && onit(endpoint(item));
+    }
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  clearmsg();
+  return covered;
+}
+
+int pathcrossings(const zenviron* env, const zitemtree* pathsection, const zitem* items, float clearance,
+                  float* positions, int16_t* kinds) {
+  int count = 0;
+  auto insert = [&](float at, int16_t kind) {
+    if (count >= kMaxPathCrossings) return;
+    int k = count;
+    while (k > 0 && positions[k - 1] > at) {
+      positions[k] = positions[k - 1];
+      kinds[k] = kinds[k - 1];
+      --k;
+    }
+    positions[k] = at;
+    kinds[k] = kind;
+    ++count;
+  };
+  insert(0.0f, 2);
+  float L = 0.0f;
+  zdoc_tag* doc = env != nullptr ? env->document : nullptr;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    // The joint to the next item.
+    const zitem* next = i->next;
+    if (next != nullptr && next->type == ITEM_LINE) {
+      const zgeomline& h = static_cast<const zlineitem*>(next)->geom;
+      bool entry = true;
+      if (clearance > 0.0f) {
+        const zcoord_tag u = unittangent(g, true), v = unittangent(h, false);
+        const bool smallarc =
+            (g.radius > 0.0f && g.radius < clearance) || (h.radius > 0.0f && h.radius < clearance);
+        if (u.x * v.x + u.y * v.y > std::cos(5.0f * 0.01745329f) && !smallarc) entry = false;
+      }
+      if (entry) insert(L + g.length, 2);
+    }
+    // Crossings with the rules near this item.
+    if (env != nullptr && env->node != nullptr) {
+      zsearch* state = nullptr;
+      startnearsearch(env, i, kSame, nullptr, 0, &identitytrans, 1, &state);
+      zitem* other = nullptr;
+      while (state != nullptr) {
+        nextnearitem(&state, &other);
+        if (other == nullptr) break;
+        if (other->type == ITEM_LINE && state->environment.node != pathsection) {
+          int16_t n = 0;
+          zcoord_tag p1{}, p2{};
+          iintersect_impl(&g, &static_cast<zlineitem*>(other)->geom, &n, &p1, &p2);
+          for (int k = 0; k < n && k < 2; ++k) {
+            zitem* one = icopyitem_impl(i);
+            one->next = nullptr;
+            const float at = L + positionalong(one, k == 0 ? p1 : p2);
+            ideleteitem_impl(&one);
+            bool near = false;
+            for (int e = 0; e < count && !near; ++e) near = std::fabs(positions[e] - at) < kSame;
+            if (!near) insert(at, onstripline(doc, other) ? 0 : 1);
+          }
+        }
+        ideleteitem_impl(&other);
+      }
+      clearmsg();
+    }
+    L += g.length;
+  }
+  if (count < kMaxPathCrossings && L > positions[count - 1] + kSame) insert(L, 2);
+  return count;
 }

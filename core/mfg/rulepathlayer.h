@@ -52,3 +52,21 @@ void renumberrulepaths(zitemtree* rule);
 // The rule type of the path's first item (0 without one) and its subtype
 // (-1 without one).
 int rulepathlinetype(zitemtree* path, int16_t* subtype);
+
+// ---- Pairing paths for a join, and the crossings of a path piece
+constexpr int kMaxPathCrossings = 300;
+struct zenviron;
+// The copies of p (count np) each find the copy of q that starts or ends at
+// the point at `position` along them; on success the first entries of q
+// are reordered to pair with p.
+bool matchpathcopies(zitemtree** p, int np, zitemtree** q, int nq, float position);
+// Paths a and b with their copies paired for a join (the first count of
+// a's array pairs with b's); 0 when a path is missing.
+int pairrulepaths(zdoc_tag* doc, bool copies, int a, int b, zitemtree** nodesa, zitemtree** nodesb);
+// Whether a stripping rule of ":STRIP" covers the crossing item.
+bool onstripline(zdoc_tag* doc, const zitem* crossing);
+// Positions along the piece (ascending) with their kinds: 2 the ends,
+// corners and joints at small arcs, 1 crossings with other rules, 0 with
+// rules a stripping rule covers. The number of entries (at most 300).
+int pathcrossings(const zenviron* env, const zitemtree* pathsection, const zitem* items, float clearance,
+                  float* positions, int16_t* kinds);

@@ -187,3 +187,53 @@ TEST(RuleMap, ArcsSplitWhereTheTangentTurnsPastTheAngle) {
 }
 
 }  // namespace
+
+namespace {
+
+class PathCrossings : public DesignTest {};
+
+TEST_F(PathCrossings, JointsCornersAndCrossings) {
+  zitemtree* cuts = addsection(doc.rootsection, "D", 100);
+  zitemtree* own = addsection(doc.rootsection, "P", 200);
+  additemnode(&doc, line(100, 5, -5, 5, 5, 1), cuts, nullptr);       // crosses at 5
+  additemnode(&doc, line(200, 20.003f, -5, 20.003f, 5, 1), cuts, nullptr);  // beside the corner at 20
+  zitem* piece = line(0, 0, 0, 10, 0, 1);
+  piece->next = line(0, 10, 0, 20, 0, 1);
+  piece->next->next = line(0, 20, 0, 20, 10, 1);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  float at[300];
+  int16_t kinds[300];
+  int n = pathcrossings(&env, own, piece, 0.5f, at, kinds);
+  // Start, the crossing, the corner (the crossing beside it adds nothing), the end.
+  ASSERT_EQ(n, 4);
+  EXPECT_FLOAT_EQ(at[0], 0);
+  EXPECT_NEAR(at[1], 5, 1e-4f);
+  EXPECT_EQ(kinds[1], 1);
+  EXPECT_NEAR(at[2], 20, 1e-4f);
+  EXPECT_EQ(kinds[2], 2);
+  EXPECT_NEAR(at[3], 30, 1e-4f);
+  // Without a clearance the straight joint at 10 counts too.
+  n = pathcrossings(&env, own, piece, 0.0f, at, kinds);
+  ASSERT_EQ(n, 5);
+  EXPECT_NEAR(at[2], 10, 1e-4f);
+  EXPECT_EQ(kinds[2], 2);
+  idelitemlist_impl(&piece);
+}
+
+TEST_F(PathCrossings, PathsThatDoNotTouchPairAlone) {
+  addsection(doc.rootsection, "RULEPATH", 100);
+  zitemtree* rule = addsection(sec(":RULEPATH"), "RULE", 200);
+  for (int n : {100, 110, 120}) {
+    zitemtree* p = addsection(rule, ("PATH" + std::to_string(n / 10 - 9)).c_str(), n, kRulePathClass);
+    additemnode(&doc, line(100, 0, float(n), 10, float(n), 5), p, nullptr);
+  }
+  zitemtree* a[8] = {};
+  zitemtree* b[8] = {};
+  EXPECT_EQ(pairrulepaths(&doc, true, 100, 120, a, b), 1);
+  EXPECT_EQ(a[0], findrulepathnode(&doc, 100));
+  EXPECT_EQ(b[0], findrulepathnode(&doc, 120));
+  EXPECT_EQ(pairrulepaths(&doc, true, 100, 400, a, b), 0);
+}
+
+}  // namespace
