@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -15,11 +16,13 @@
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/creaseselect.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -154,6 +157,115 @@ std::vector<zgapentry> subrange(const std::vector<zgapentry>& list, bool reverse
   return out;
 }
 
+// The design items under the crease become one item along it carrying the
+// whole lists; an overhang beyond the tolerance stays as a piece of its own.
+int mergeunder(zdoc_tag* doc, const zaxis& axis, const std::vector<zunder>& under, const zgaplists& combined,
+               float length, float tolerance, bool undo) {
+  const float L = axis.g.length;
+  // The main item: the one overhanging most, or the one overhanging least.
+  size_t main = 0;
+  float most = -1.0f, least = 0.0f;
+  size_t mostat = 0;
+  for (size_t k = 0; k < under.size(); ++k) {
+    const float before = std::max(0.0f, -under[k].start), after = std::max(0.0f, under[k].end - L);
+    if (std::max(before, after) > most) {
+      most = std::max(before, after);
+      mostat = k;
+    }
+    if (k == 0 || before + after < least) {
+      least = before + after;
+      main = k;
+    }
+  }
+  if (most > tolerance) main = mostat;
+  const bool removed = combined.bridges.size() == 1 && combined.bridges[0].width >= length - kOn;
+  const zunder& m = under[main];
+  zlineitem* mainitem = leafline(m.env, m.number);
+  if (mainitem == nullptr) return 0;
+  if (undo) openundostep(doc);
+  int changed = 0;
+  // The overhang on the side reaching farther from the crease.
+  const float before = -m.start, after = m.end - L;
+  if (!removed && std::max(before, after) > tolerance) {
+    zlineitem* piece = asline(icopyitem_impl(mainitem));
+    piece->next = nullptr;
+    zgeomline& g = piece->geom;
+    zcoord_tag xs{axis.g.startx, axis.g.starty}, xe{axis.g.endx, axis.g.endy};
+    const bool tail = after >= before;  // the piece beyond the crease's end
+    // In the item's own direction the crease end is its start or its end.
+    const zcoord_tag cut = tail ? xe : xs;
+    const bool cutisstart = tail != m.reversed;
+    if (cutisstart) {
+      g.startx = cut.x;
+      g.starty = cut.y;
+    } else {
+      g.endx = cut.x;
+      g.endy = cut.y;
+    }
+    if (g.radius > 0.0f) {
+      const float keep = tail ? after : before;
+      g.sweep = (g.sweep >= 0.0f ? 1.0f : -1.0f) * keep / g.radius;
+    }
+    calcgeomlength(&g);
+    const float shift = cutisstart ? asline(mainitem)->geom.length - g.length : 0.0f;
+    zgaplists own = readgaplists(mainitem), kept;
+    for (const zgapentry& e : own.bridges)
+      if (e.position - shift >= e.width / 2 + kOn && e.position - shift <= g.length - e.width / 2 - kOn)
+        kept.bridges.push_back({e.position - shift, e.width});
+    for (const zgapentry& e : own.nicks)
+      if (e.position - shift >= e.width / 2 + kOn && e.position - shift <= g.length - e.width / 2 - kOn)
+        kept.nicks.push_back({e.position - shift, e.width});
+    storegaplists(piece, kept);
+    int number = m.number + 1;
+    while (number <= 30000 && leafline(m.env, number) != nullptr) ++number;
+    zitemtree* probe = nullptr;
+    finditembynum(m.env.node, number, &probe);
+    if (number <= 30000 && probe == nullptr) {
+      piece->itemnum = static_cast<uint16_t>(number);
+      additemnode(doc, piece, m.env.node, nullptr);
+      if (undo) undorecordenvitem(doc, &m.env, number);
+      ++changed;
+    } else {
+      zitem* i = piece;
+      ideleteitem_impl(&i);
+    }
+  }
+  for (size_t k = 0; k < under.size(); ++k) {
+    if (k == main && !removed) continue;
+    if (undo) undosaveitem(doc, &under[k].env, under[k].number);
+    deleteitembynum(under[k].env.node, under[k].number);
+    ++changed;
+  }
+  if (removed) return changed;
+  if (undo) undosaveitem(doc, &m.env, m.number);
+  zgeomline& g = mainitem->geom;
+  const zgeomline& x = axis.g;
+  const float oldlength = g.length;
+  if (m.reversed) {
+    g.startx = x.endx;
+    g.starty = x.endy;
+    g.endx = x.startx;
+    g.endy = x.starty;
+  } else {
+    g.startx = x.startx;
+    g.starty = x.starty;
+    g.endx = x.endx;
+    g.endy = x.endy;
+  }
+  if (g.radius > 0.0f) {
+    g.centrex = x.centrex;
+    g.centrey = x.centrey;
+    g.radius = x.radius;
+    g.sweep = m.reversed ? -x.sweep : x.sweep;
+  }
+  calcgeomlength(&g);
+  (void)oldlength;
+  storegaplists(mainitem, subrangebridges(combined, m.reversed, 0.0f, length, false));
+  updateancestors(m.env.node);
+  if (undo) undorecordenvitem(doc, &m.env, m.number);
+  return changed + 1;
+}
+
 float caliper(zdoc_tag* doc) {
   float cal = 0.0f;
   if (doc != nullptr && varexists(doc, "CAL")) getrealvarbyname(doc, "CAL", &cal);
@@ -280,16 +392,15 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
     under[0].end += shift;
     length = L + shift;
   }
-  (void)tolerance;
   tidybridgelist(&combined, length);
   placeend(&combined.bridges, q, p, length);
   if (r >= 0.0f || s >= 0.0f) placeend(&combined.nicks, std::max(r, 0.0f), std::max(s, 0.0f), length);
-  (void)applymode;
+  const bool undo = doc != nullptr && doc->undo.recording != 0;
+  if (applymode == 2) return mergeunder(doc, axis, under, combined, length, tolerance, undo);
   int changed = 0;
   for (const zunder& u : under) {
     zlineitem* target = leafline(u.env, u.number);
     if (target == nullptr) continue;
-    const bool undo = doc != nullptr && doc->undo.recording != 0;
     if (undo) {
       openundostep(doc);
       undosaveitem(doc, &u.env, u.number);
@@ -344,6 +455,7 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
   zitemgroup* chains = nullptr;
   selectcreases(env, doc, join, cuts, 0.127f, minchain, nullptr, &chains, nullptr);
   clearmsg();
+  if (applymode == 2) checkcreaseoverlaps(env, doc);
   for (zitemgroup* c = chains; c != nullptr; c = c->next) {
     zitem* first = c->items;
     if (first == nullptr) continue;
@@ -386,7 +498,62 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
     }
   }
   clearmsg();
+  if (applymode == 2) {
+    std::vector<zitem*> lists;
+    for (zitemgroup* c = chains; c != nullptr; c = c->next) lists.push_back(c->items);
+    deleteshortcreases(env, doc, std::min(minchain, w), lists);
+  }
   freeitemgroups(chains);
   if (cuts != nullptr) ideletetree_impl(&cuts);
   if (made != nullptr) ideletetree_impl(&made);
+}
+
+void checkcreaseoverlaps(const zenviron* env, zdoc_tag* doc) {
+  if (env == nullptr || env->node == nullptr) return;
+  zseldata filter;
+  parsetypeset(&filter, "0..2,100..", "2,5..6,15,223,224,253..255");
+  checkoverlap(env, doc, env->node, env->node, &filter, 0.127f, true);
+  idelseldata_impl(&filter);
+  clearmsg();
+}
+
+int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const std::vector<zitem*>& chains) {
+  if (env == nullptr || env->node == nullptr) return 0;
+  int deleted = 0;
+  for (bool again = true; again;) {
+    again = false;
+    zsearch* state = nullptr;
+    startnearsearch(env, nullptr, 0.0f, nullptr, 0, &identitytrans, 0, &state);
+    zitem* item = nullptr;
+    zenviron where{};
+    int number = 0;
+    while (state != nullptr && number == 0) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      if (item->type != ITEM_LINE || state->environment.depth != 0 || !iscreasetype(doc, ashdr(item)->typecode))
+        continue;
+      if (asline(item)->geom.length >= length) continue;
+      zcoord_tag mid{};
+      igetmidpt_impl(item, &mid);
+      bool onchain = false;
+      for (zitem* chain : chains)
+        for (zitem* c = chain; c != nullptr && !onchain; c = c->next)
+          if (c->type == ITEM_LINE) onchain = liesover(axisof(asline(c)->geom), mid);
+      if (onchain) continue;
+      icopyenviron_impl(&state->environment, &where);
+      number = getitemnumber(item);
+    }
+    if (state != nullptr) endsearch(&state);
+    clearmsg();
+    if (number > 0) {
+      if (doc != nullptr && doc->undo.recording != 0) {
+        openundostep(doc);
+        undosaveitem(doc, &where, number);
+      }
+      deleteitembynum(where.node, number);
+      ++deleted;
+      again = true;
+    }
+  }
+  return deleted;
 }

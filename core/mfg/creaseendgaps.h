@@ -54,3 +54,8 @@ int applycreaseends(const zenviron* env, zdoc_tag* doc, float tolerance, const z
 // gap) or 2 (bridges e only); gap = steel thickness * h + caliper * g + f.
 void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, int mode, int endkind,
                        int applymode, float minjoin, float minchain, float e, float f, float g, float h);
+// Creases lying along one another in the design removed, trimmed or split.
+void checkcreaseoverlaps(const zenviron* env, zdoc_tag* doc);
+// Design creases shorter than the length that lie on none of the chains
+// deleted; how many.
+int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const std::vector<zitem*>& chains);

@@ -118,6 +118,30 @@ TEST_F(CreaseEnds, ZeroLengthCreasesAndFullBridgeRecords) {
   EXPECT_FLOAT_EQ(l.bridges.front().width, 1.0f);
 }
 
+TEST_F(CreaseEnds, MergedIntoOneItemWithTheOverhangKept) {
+  add(":D", 100, -5, 0, 10, 0, 2, 2);
+  add(":D", 200, 20, 0, 10, 0, 2, 2);
+  zlineitem* x = newlinexy(0, 0, 20, 0);
+  EXPECT_GT(applycreaseendgaps(&view_.workenv, &doc_, x, 0.5f, 2, 1, 1, 1, 1), 0);
+  zlineitem* main = item(":D", 100);
+  ASSERT_NE(main, nullptr);
+  EXPECT_NEAR(main->geom.startx, 0.0f, 1e-4f);
+  EXPECT_NEAR(main->geom.endx, 20.0f, 1e-4f);
+  EXPECT_EQ(readgaplists(main).bridges.size(), 2u);
+  EXPECT_EQ(item(":D", 200), nullptr) << "the other item under the crease goes";
+  zlineitem* piece = item(":D", 101);
+  ASSERT_NE(piece, nullptr) << "the overhang before the crease stays";
+  EXPECT_NEAR(piece->geom.startx, -5.0f, 1e-4f);
+  EXPECT_NEAR(piece->geom.endx, 0.0f, 1e-4f);
+  // Gaps that cover the crease take it out of the design.
+  zlineitem* shortone = newlinexy(0, 5, 2, 5);
+  add(":D", 300, 0, 5, 2, 5, 2, 2);
+  applycreaseendgaps(&view_.workenv, &doc_, shortone, 2.2f, 2, 1, 1, 1, 1);
+  EXPECT_EQ(item(":D", 300), nullptr);
+  zitem* items[] = {x, shortone};
+  for (zitem* i : items) ideleteitem_impl(&i);
+}
+
 TEST_F(CreaseEnds, GapsThatMeetCoverTheWholeRule) {
   add(":D", 100, 0, 0, 2, 0, 2, 2);
   EXPECT_EQ(applycreaseends(&view_.workenv, &doc_, 2.2f, item(":D", 100), 0, 1, 1, 1, 1), 1);
