@@ -6,7 +6,9 @@
 #include <memory>
 #include <numbers>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -20,6 +22,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
@@ -456,6 +459,7 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
   selectcreases(env, doc, join, cuts, 0.127f, minchain, nullptr, &chains, nullptr);
   clearmsg();
   if (applymode == 2) checkcreaseoverlaps(env, doc);
+  if (applymode == 0) rejoincreases(doc, env, &chains);
   for (zitemgroup* c = chains; c != nullptr; c = c->next) {
     zitem* first = c->items;
     if (first == nullptr) continue;
@@ -556,4 +560,84 @@ int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const s
     }
   }
   return deleted;
+}
+
+namespace {
+
+zcoord_tag chainmiddle(zitem* chain) {
+  zcoord_tag mid{};
+  pointalongchain(chain, listlength(chain) / 2, &mid);
+  return mid;
+}
+
+// The longest design crease whose line carries the point.
+const zlineitem* creasethrough(zdoc_tag* doc, const zenviron* env, zcoord_tag p, float* length) {
+  *length = 0.0f;
+  zlineitem* probe = newlinexy(p.x, p.y, p.x, p.y);
+  zsearch* state = nullptr;
+  startnearsearch(env, probe, kOn, nullptr, 0, &identitytrans, 0, &state);
+  zitem* item = nullptr;
+  const zlineitem* best = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type != ITEM_LINE || !iscreasetype(doc, ashdr(item)->typecode)) continue;
+    if (!liesover(axisof(asline(item)->geom), p)) continue;
+    if (asline(item)->geom.length > *length) {
+      *length = asline(item)->geom.length;
+      best = asline(item);
+    }
+  }
+  clearmsg();
+  zitem* i = probe;
+  ideleteitem_impl(&i);
+  return best;
+}
+
+}  // namespace
+
+void rejoincreases(zdoc_tag* doc, const zenviron* env, zitemgroup** chains) {
+  if (doc == nullptr || env == nullptr || chains == nullptr) return;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (zitemgroup* c = *chains; c != nullptr && !changed; c = c->next) {
+      if (c->items == nullptr) continue;
+      float longest = 0.0f;
+      const zlineitem* crease = creasethrough(doc, env, chainmiddle(c->items), &longest);
+      if (crease == nullptr || longest <= listlength(c->items) + 1.5f) continue;
+      const zaxis axis = axisof(crease->geom);
+      zcoord_tag cs, ce;
+      chainends(c->items, &cs, &ce);
+      zitemgroup* prev = c;
+      for (zitemgroup* d = c->next; d != nullptr; prev = d, d = d->next) {
+        if (d->items == nullptr || !liesover(axis, chainmiddle(d->items))) continue;
+        zcoord_tag ds, de;
+        chainends(d->items, &ds, &de);
+        auto same = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kOn && std::fabs(a.y - b.y) < kOn; };
+        bool joined = true;
+        if (same(ce, ds)) {
+        } else if (same(ce, de)) {
+          reverseitemlist(&d->items);
+        } else if (same(cs, de)) {
+          std::swap(c->items, d->items);
+        } else if (same(cs, ds)) {
+          reverseitemlist(&c->items);
+        } else {
+          joined = false;
+        }
+        if (!joined) continue;
+        zitem* tail = c->items;
+        while (tail->next != nullptr) tail = tail->next;
+        tail->next = d->items;
+        d->items = nullptr;
+        mergechain(c->items, 1, kOn);
+        itemlistextent(c->items, &c->extent);
+        prev->next = d->next;
+        d->next = nullptr;
+        freeitemgroup(&d);
+        changed = true;
+        break;
+      }
+    }
+  }
 }

@@ -12,6 +12,7 @@ struct zenviron;
 struct zitem;
 struct zitemtree;
 struct zbridgedata;
+struct zitemgroup;
 
 // Measuring modes.
 constexpr int kGapAgainstChannel = 0;
@@ -59,3 +60,6 @@ void checkcreaseoverlaps(const zenviron* env, zdoc_tag* doc);
 // Design creases shorter than the length that lie on none of the chains
 // deleted; how many.
 int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const std::vector<zitem*>& chains);
+// Chains that a crossing split although one design crease runs through
+// both joined again end to end.
+void rejoincreases(zdoc_tag* doc, const zenviron* env, zitemgroup** chains);

@@ -142,6 +142,20 @@ TEST_F(CreaseEnds, MergedIntoOneItemWithTheOverhangKept) {
   for (zitem* i : items) ideleteitem_impl(&i);
 }
 
+TEST_F(CreaseEnds, ACrossingCreaseDoesNotPutGapsInTheMiddle) {
+  box();
+  add(":D", 500, 5, 0, 5, 20, 2, 2);
+  add(":D", 600, 0, 10, 10, 10, 2, 2);
+  EXPECT_EQ(run("SHORTCRE NICKWIDTH 1 SECTION :D"), "      ");
+  for (int n : {500, 600}) {
+    const zgaplists l = readgaplists(item(":D", n));
+    const float length = item(":D", n)->geom.length;
+    for (const zgapentry& e : l.nicks)
+      EXPECT_TRUE(e.position < 1.0f || e.position > length - 1.0f) << n << " nick at " << e.position;
+    EXPECT_EQ(l.nicks.size(), 2u) << n;
+  }
+}
+
 TEST_F(CreaseEnds, GapsThatMeetCoverTheWholeRule) {
   add(":D", 100, 0, 0, 2, 0, 2, 2);
   EXPECT_EQ(applycreaseends(&view_.workenv, &doc_, 2.2f, item(":D", 100), 0, 1, 1, 1, 1), 1);
