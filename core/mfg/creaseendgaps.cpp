@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -18,12 +19,15 @@
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/creaseselect.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
 #include "core/model/sectionpath.h"
@@ -269,6 +273,42 @@ int mergeunder(zdoc_tag* doc, const zaxis& axis, const std::vector<zunder>& unde
   return changed + 1;
 }
 
+// The existing channel outlines of the design as sections "C1", "C2" ...
+// of a "CHANNELS" tree, one per closed loop.
+zitemtree* channelsections(zdoc_tag* doc) {
+  zitemtree* items = obstacletree(doc, 0);
+  clearmsg();
+  if (items == nullptr) return nullptr;
+  zitem* held = nullptr;
+  gettreeitems(items, &held);
+  zitem* list = held != nullptr ? icopyitemlist_impl(held, nullptr) : nullptr;
+  ideletetree_impl(&items);
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, false, list, &loops);
+  idelitemlist_impl(&list);
+  clearmsg();
+  zitemtree* tree = newnamedtreenode("CHANNELS");
+  int n = 0, count = 0;
+  for (zholesec* l = loops; l != nullptr; l = l->next) ++count;
+  const int step = std::max(1, std::min(100, 29800 / std::max(count, 1)));
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    if (l->items == nullptr) continue;
+    zcoord_tag a, b;
+    chainends(l->items, &a, &b);
+    if (std::fabs(a.x - b.x) >= kOn || std::fabs(a.y - b.y) >= kOn) continue;
+    ++n;
+    const std::string name = "C" + std::to_string(n);
+    zitemtree* section = newnamedtreenode(name.c_str());
+    addsectionnode(section, name.c_str(), 100 + (n - 1) * step, tree);
+    section = findsubsection(tree, name.c_str());
+    clearmsg();
+    if (section != nullptr) insertitems(doc, icopyitemlist_impl(l->items, nullptr), section, 29900);
+    clearmsg();
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  return tree;
+}
+
 float caliper(zdoc_tag* doc) {
   float cal = 0.0f;
   if (doc != nullptr && varexists(doc, "CAL")) getrealvarbyname(doc, "CAL", &cal);
@@ -447,11 +487,26 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
   zitemtree* made = nullptr;
   if (mode == kGapAgainstChannel) {
     measuring = channels;
-    if (measuring == nullptr) measuring = made = obstacletree(doc, 0);
+    if (measuring == nullptr) measuring = made = channelsections(doc);
     clearmsg();
   }
-  const float reach = std::max(e, f);
+  float reach = std::max(e, f);
   const float w = 2 * reach + 0.2f;
+  if (mode == kGapAgainstChannel && measuring != nullptr) {
+    // Far enough to see across the widest channel.
+    float ratio = 0.0f;
+    foreachsectionentry(measuring, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      zitem* held = nullptr;
+      gettreeitems(n, &held);
+      zitem* loop = held != nullptr ? icopyitemlist_impl(held, nullptr) : nullptr;
+      const float perimeter = listlength(loop);
+      if (perimeter > 0.0f) ratio = std::max(ratio, std::fabs(calcchainarea(loop)) / perimeter);
+      idelitemlist_impl(&loop);
+    });
+    clearmsg();
+    reach += 1.6f * ratio;
+  }
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
   const float v = unit * caliper(doc) * g + f;
   const float join = std::max({e, v, minjoin});

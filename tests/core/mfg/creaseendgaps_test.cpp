@@ -156,6 +156,24 @@ TEST_F(CreaseEnds, ACrossingCreaseDoesNotPutGapsInTheMiddle) {
   }
 }
 
+TEST_F(CreaseEnds, MeasuredAgainstChannelsOneOfWhichDoesNotClose) {
+  box();
+  add(":D", 500, 5, 0, 5, 20, 2, 2);
+  // A channel round the crease that stops 3 short of either cut, and one
+  // that does not close.
+  add(":D", 600, 4, 3, 6, 3, 100, 0);
+  add(":D", 700, 6, 3, 6, 17, 100, 0);
+  add(":D", 800, 6, 17, 4, 17, 100, 0);
+  add(":D", 900, 4, 17, 4, 3, 100, 0);
+  add(":D", 1000, 30, 0, 30, 5, 100, 0);
+  makecreaseendgaps(&doc_, &view_.workenv, nullptr, kGapAgainstChannel, 1, 0, 0.0f, 0.005f, 0.0f, 0.2f, 0, 0);
+  EXPECT_TRUE(msgok());
+  const zgaplists l = readgaplists(item(":D", 500));
+  EXPECT_LE(l.nicks.size(), 2u);
+  for (const zgapentry& e : l.nicks) EXPECT_TRUE(e.position < 10.0f || e.position > 10.0f) << "at the ends only";
+  EXPECT_TRUE(readgaplists(item(":D", 1000)).nicks.empty());
+}
+
 TEST_F(CreaseEnds, GapsThatMeetCoverTheWholeRule) {
   add(":D", 100, 0, 0, 2, 0, 2, 2);
   EXPECT_EQ(applycreaseends(&view_.workenv, &doc_, 2.2f, item(":D", 100), 0, 1, 1, 1, 1), 1);
