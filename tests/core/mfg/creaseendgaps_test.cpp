@@ -170,7 +170,7 @@ TEST_F(CreaseEnds, MeasuredAgainstChannelsOneOfWhichDoesNotClose) {
   EXPECT_TRUE(msgok());
   const zgaplists l = readgaplists(item(":D", 500));
   EXPECT_LE(l.nicks.size(), 2u);
-  for (const zgapentry& e : l.nicks) EXPECT_TRUE(e.position < 10.0f || e.position > 10.0f) << "at the ends only";
+  for (const zgapentry& e : l.nicks) EXPECT_TRUE(e.position < 5.0f || e.position > 15.0f) << "at the ends only";
   EXPECT_TRUE(readgaplists(item(":D", 1000)).nicks.empty());
 }
 
