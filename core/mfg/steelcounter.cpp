@@ -17,9 +17,12 @@
 #include "core/mfg/creaseselect.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
@@ -64,6 +67,62 @@ zitemtree* findorcreate(zitemtree* parent, const char* name, int number) {
   s = findsubsection(parent, name);
   clearmsg();
   return s;
+}
+
+int16_t typeofoutline(const zitem* list) {
+  return list != nullptr ? static_cast<const zitemhdr*>(list)->typecode : 0;
+}
+
+// Outlines of one depth that overlap united, pass after pass.
+void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines, const std::vector<float>& depths) {
+  auto grown = [&](const zitem* l) {
+    zsize_tag e{};
+    itemlistextent(l, &e);
+    return zsize_tag{e.xmin - p->cesrwf, e.xmax + p->cesrwf, e.ymin - p->cesrwf, e.ymax + p->cesrwf};
+  };
+  std::vector<float> depth = depths;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < outlines->size() && !changed; ++i) {
+      for (size_t j = i + 1; j < outlines->size() && !changed; ++j) {
+        zitem* a = (*outlines)[i];
+        zitem* b = (*outlines)[j];
+        if (a == nullptr || b == nullptr || std::fabs(depth[i] - depth[j]) > 0.001f) continue;
+        const zsize_tag ea = grown(a), eb = grown(b);
+        if (ea.xmax < eb.xmin || eb.xmax < ea.xmin || ea.ymax < eb.ymin || eb.ymax < ea.ymin) continue;
+        // Do they cross or touch: part of a lies inside b and part outside.
+        zitem* copy = icopyitemlist_impl(a, nullptr);
+        clipitemsbyloops(b, nullptr, true, false, 0, false, &copy);
+        clearmsg();
+        const float inside = copy != nullptr ? listlength(copy) : 0.0f;
+        idelitemlist_impl(&copy);
+        if (inside <= 0.005f) continue;
+        zholesec* merged = nullptr;
+        zitem* bcopy = icopyitemlist_impl(b, nullptr);
+        combineloops(a, nullptr, bcopy, nullptr, 3, &merged);
+        clearmsg();
+        if (merged != nullptr && merged->next == nullptr) {
+          zitem* items = merged->items;
+          if (merged->tree != nullptr) {
+            items = nullptr;
+            gettreeitems(merged->tree, &items);
+            releasetree(&merged->tree);
+          }
+          merged->items = nullptr;
+          const int16_t code = typeofoutline(b) == 101 ? 101 : typeofoutline(a);
+          for (zitem* it = items; it != nullptr; it = it->next)
+            if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) static_cast<zitemhdr*>(it)->typecode = code;
+          idelitemlist_impl(&(*outlines)[i]);
+          idelitemlist_impl(&(*outlines)[j]);
+          (*outlines)[i] = items;
+          outlines->erase(outlines->begin() + static_cast<long>(j));
+          depth.erase(depth.begin() + static_cast<long>(j));
+          changed = true;
+        }
+        CleanUpHoleSecStruct_impl(&merged);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -113,6 +172,7 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   selectcreases(&env, doc, clearance, cuts, 0.127f, capture, p, &with, &against, applymode != 0, errors);
   clearmsg();
   std::vector<zitem*> outlines;
+  std::vector<float> depths;
   if (errors == nullptr || laserreportcount(errors) == before) {
     for (const bool across : {false, true}) {
       const float base = across ? p->chwxg : p->chwwg;
@@ -134,11 +194,14 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
           continue;
         }
         outlines.push_back(loop);
+        depths.push_back(channeldepthfor(doc, subtypeof(g->items)));
       }
     }
   }
   freeitemgroups(with);
   freeitemgroups(against);
+  // Channels that run into one another: united level by level in mode 0.
+  if (p->cepsat == 0 && outlines.size() > 1) mergechanneloutlines(p, &outlines, depths);
   if (cuts != nullptr) ideletetree_impl(&cuts);
   if (outlines.empty() || target == nullptr) {
     for (zitem*& o : outlines) idelitemlist_impl(&o);

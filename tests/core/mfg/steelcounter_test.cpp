@@ -104,6 +104,30 @@ TEST_F(SteelCounter, ChannelsAndEndGapsOfADesign) {
   freelaserprocesserrors(&errors);
 }
 
+TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
+  for (const int mode : {4, 0}) {
+    zitemtree* s = addsection(doc.rootsection, "S", 30000);
+    zitemtree* u = addsection(s, "U", 100);
+    rule(u, 100, 0, 0, 40, 0, 1);
+    rule(u, 200, 40, 0, 40, 40, 1);
+    rule(u, 300, 40, 40, 0, 40, 1);
+    rule(u, 400, 0, 40, 0, 0, 1);
+    rule(u, 500, 20, 0, 20, 40, 2);
+    rule(u, 600, 0, 20, 40, 20, 2);
+    zcounterparams p = params();
+    p.cepsat = mode;
+    zitemtree* channels = nullptr;
+    EXPECT_GT(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 0);
+    if (mode == 0) {
+      EXPECT_NE(sec(":S:U:U1:CHANNELS:C1"), nullptr);
+      EXPECT_EQ(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "the crossing channels are one";
+    } else {
+      EXPECT_NE(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "each channel stays as it is";
+    }
+    deleteitembynum(doc.rootsection, 30000);
+  }
+}
+
 TEST_F(SteelCounter, CounterLayerMadeOnce) {
   zitemtree* first = addmfgcounterlayer(&doc);
   ASSERT_NE(first, nullptr);
