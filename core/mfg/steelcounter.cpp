@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/countermake.h"
+#include "core/mfg/countertune.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/mfg/creaseendmarks.h"
 #include "core/mfg/creaseselect.h"
@@ -125,6 +129,52 @@ void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines
   }
 }
 
+// Channels of the reverse creases and reverse half-cuts, each set along
+// its rule with its centre on the rule's middle.
+void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenviron* env,
+                              std::vector<zitem*>* outlines, std::vector<float>* depths) {
+  zitem* rules = collectrulesbyset(nullptr, env, "8,9,252,256", false);
+  if (rules == nullptr) return;
+  loadcountertune(const_cast<zcounterparams*>(p));
+  clearmsg();
+  for (zitem* r = rules; r != nullptr; r = r->next) {
+    if (r->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(r)->geom;
+    const int16_t code = static_cast<zitemhdr*>(r)->typecode;
+    const bool crease = code == 8 || code == 256;
+    if (crease && p->rsins == 2) continue;
+    const float L = g.length;
+    if (L <= 0.005f) continue;
+    zlineitem* straight = newlinexy(0, 0, L, 0);
+    straight->typecode = code;
+    zitem* channel = makereversechannel(straight);
+    zitem* s0 = straight;
+    ideleteitem_impl(&s0);
+    clearmsg();
+    if (channel == nullptr) continue;
+    if (crease && p->rsins == 1) {
+      zitem* turned = icopyitemlist_impl(channel, nullptr);
+      ztransform_tag half{};
+      rotscaleabout({L / 2, 0}, &half, static_cast<float>(std::numbers::pi), 1.0f);
+      for (zitem* i = turned; i != nullptr; i = i->next) itranspitem_impl(&half, i);
+      appenditem(&channel, turned);
+    }
+    // Along the rule, centred on its middle.
+    const float angle = std::atan2(g.endy - g.starty, g.endx - g.startx);
+    zcoord_tag mid{};
+    igetmidpt_impl(r, &mid);
+    ztransform_tag place{};
+    rottransf(angle, &place);
+    const zcoord_tag c{place.m11 * L / 2, place.m21 * L / 2};
+    place.tx = mid.x - c.x;
+    place.ty = mid.y - c.y;
+    for (zitem* i = channel; i != nullptr; i = i->next) itranspitem_impl(&place, i);
+    outlines->push_back(channel);
+    depths->push_back(channeldepthfor(doc, 0));
+  }
+  idelitemlist_impl(&rules);
+}
+
 }  // namespace
 
 float steelchannelwidth(const zcounterparams* p, const zitem* crease, bool across) {
@@ -202,6 +252,7 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   freeitemgroups(against);
   // Channels that run into one another: united level by level in mode 0.
   if (p->cepsat == 0 && outlines.size() > 1) mergechanneloutlines(p, &outlines, depths);
+  if (errors == nullptr || laserreportcount(errors) == before) makereversesteelchannels(doc, p, &env, &outlines, &depths);
   if (cuts != nullptr) ideletetree_impl(&cuts);
   if (outlines.empty() || target == nullptr) {
     for (zitem*& o : outlines) idelitemlist_impl(&o);

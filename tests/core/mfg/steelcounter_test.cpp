@@ -128,6 +128,34 @@ TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
   }
 }
 
+TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
+  for (const int insert : {0, 2}) {
+    zitemtree* s = addsection(doc.rootsection, "S", 30000);
+    zitemtree* u = addsection(s, "U", 100);
+    rule(u, 100, 0, 0, 40, 0, 1);
+    rule(u, 200, 40, 0, 40, 40, 1);
+    rule(u, 300, 40, 40, 0, 40, 1);
+    rule(u, 400, 0, 40, 0, 0, 1);
+    rule(u, 500, 10, 10, 10, 30, 8);
+    zcounterparams p = params();
+    p.rsins = insert;
+    p.rscwid = 1.0f;
+    p.rswid = 1.0f;
+    p.rssetb = 0.5f;
+    zitemtree* channels = nullptr;
+    const int made = makesteelchannels(&doc, &p, 0, 0, nullptr, &channels);
+    if (insert == 2) {
+      EXPECT_EQ(made, 0) << "a reverse crease set in gets no channel";
+    } else {
+      ASSERT_EQ(made, 1);
+      const zsize_tag& e = sec(":S:U:U1:CHANNELS:C1")->extent;
+      EXPECT_NEAR((e.ymin + e.ymax) / 2, 20.0f, 0.5f) << "centred on the rule";
+      EXPECT_NEAR((e.xmin + e.xmax) / 2, 10.0f, 0.5f);
+    }
+    deleteitembynum(doc.rootsection, 30000);
+  }
+}
+
 TEST_F(SteelCounter, CounterLayerMadeOnce) {
   zitemtree* first = addmfgcounterlayer(&doc);
   ASSERT_NE(first, nullptr);
