@@ -279,9 +279,7 @@ zitemtree* channelsections(zdoc_tag* doc) {
   zitemtree* items = obstacletree(doc, 0);
   clearmsg();
   if (items == nullptr) return nullptr;
-  zitem* held = nullptr;
-  gettreeitems(items, &held);
-  zitem* list = held != nullptr ? icopyitemlist_impl(held, nullptr) : nullptr;
+  zitem* list = copysectionitems(items);
   ideletetree_impl(&items);
   zholesec* loops = nullptr;
   chainstoloops(false, 0, false, list, &loops);
@@ -497,9 +495,7 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
     float ratio = 0.0f;
     foreachsectionentry(measuring, [&](zitemtree* n) {
       if (n->header == nullptr) return;
-      zitem* held = nullptr;
-      gettreeitems(n, &held);
-      zitem* loop = held != nullptr ? icopyitemlist_impl(held, nullptr) : nullptr;
+      zitem* loop = copysectionitems(n);
       const float perimeter = listlength(loop);
       if (perimeter > 0.0f) ratio = std::max(ratio, std::fabs(calcchainarea(loop)) / perimeter);
       idelitemlist_impl(&loop);
@@ -695,4 +691,27 @@ void rejoincreases(zdoc_tag* doc, const zenviron* env, zitemgroup** chains) {
       }
     }
   }
+}
+
+zitem* copysectionitems(const zitemtree* tree) {
+  zitem* head = nullptr;
+  zitem** link = &head;
+  std::vector<const zitemtree*> stack{tree};
+  while (!stack.empty()) {
+    const zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item == nullptr || n->item->type == ITEM_SECEND) continue;
+      zitem* c = icopyitem_impl(n->item);
+      c->next = nullptr;
+      *link = c;
+      link = &c->next;
+      continue;
+    }
+    if (n->kind == TREE_INCLUDE) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  return head;
 }

@@ -63,3 +63,5 @@ int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const s
 // Chains that a crossing split although one design crease runs through
 // both joined again end to end.
 void rejoincreases(zdoc_tag* doc, const zenviron* env, zitemgroup** chains);
+// Copies of the items of a section and its sub-sections in tree order.
+zitem* copysectionitems(const zitemtree* tree);

@@ -8,9 +8,15 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/counterchannels.h"
 #include "core/mfg/creaseendgaps.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/model/search.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
@@ -53,6 +59,40 @@ float touchingwidth(const std::vector<zgapentry>& list, float at) {
   for (const zgapentry& e : list)
     if (std::fabs(e.position - at) <= e.width / 2 + kTouch) return e.width;
   return 0.0f;
+}
+
+// Which end of the crease the point edits, judged by the part of the
+// crease inside its channel; with check set the end is editable only when
+// that part reaches within 10 of it.
+void creaseendside(zcreaseend* rec, zcoord_tag point, bool check) {
+  rec->editable = 1;
+  if (rec->crease == nullptr || rec->channelenv.node == nullptr) return;
+  zitem* loop = copysectionitems(rec->channelenv.node);
+  if (loop != nullptr && rec->channelenv.hastransform)
+    for (zitem* i = loop; i != nullptr; i = i->next) itranspitem_impl(&rec->channelenv.transform, i);
+  zitem* inside = icopyitem_impl(rec->crease);
+  inside->next = nullptr;
+  if (loop != nullptr) clipitemsbyloops(loop, nullptr, true, false, 0, true, &inside);
+  clearmsg();
+  idelitemlist_impl(&loop);
+  if (inside == nullptr) {
+    rec->editable = 0;
+    return;
+  }
+  const zgeomline& g = asline(rec->crease)->geom;
+  float nearedge = g.length, faredge = 0.0f;
+  for (zitem* i = inside; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& h = asline(i)->geom;
+    for (const zcoord_tag q : {zcoord_tag{h.startx, h.starty}, zcoord_tag{h.endx, h.endy}}) {
+      const float at = projection(g, q, nullptr);
+      nearedge = std::fmin(nearedge, at);
+      faredge = std::fmax(faredge, at);
+    }
+  }
+  idelitemlist_impl(&inside);
+  rec->end = projection(g, point, nullptr) > (nearedge + faredge) / 2 ? 1 : 0;
+  if (check) rec->editable = rec->end == 1 ? (faredge > g.length - 10.0f ? 1 : 0) : (nearedge < 10.0f ? 1 : 0);
 }
 
 }  // namespace
@@ -108,6 +148,21 @@ int selectcreaseend(zdoc_tag* doc, zview_tag* view, zcoord_tag point, zcreaseend
   icopyenviron_impl(&bestenv, &rec->creaseenv);
   rec->crease = best;
   rec->editable = 1;
+  // The channel round the crease at the point, when there is one.
+  findchannelsection(doc, best, point, false, &rec->channelenv);
+  clearmsg();
+  creaseendside(rec, point, true);
+  if (rec->channelenv.node != nullptr) {
+    char channelpath[4096] = "";
+    getrelativepath(&rec->channelenv, &working, channelpath, sizeof channelpath);
+    const int m = std::snprintf(rec->channeltext, sizeof rec->channeltext, "(:%s,%4.2f)", channelpath,
+                                rec->channelenv.node->firstnum / 100.0);
+    // A channel reference that does not fit is left out rather than cut.
+    if (m < 0 || m >= kCreaseEndText) {
+      rec->channeltext[0] = '\0';
+      rec->channelenv = zenviron{};
+    }
+  }
   const zgaplists lists = readgaplists(best);
   const float at = rec->end == 1 ? g.length : 0.0f;
   rec->nickgap = touchingwidth(lists.nicks, at);

@@ -56,6 +56,31 @@ TEST_F(CreaseEndTool, PickDragAndPreview) {
   EXPECT_EQ(rec.end, 1);
 }
 
+TEST_F(CreaseEndTool, AChannelThatStopsShortOfTheEnd) {
+  crease(doc.rootsection, 0, 0, 100, 0);
+  zitemtree* ch = addsection(doc.rootsection, "CH", 300);
+  const float p[4][2] = {{30, -1}, {95, -1}, {95, 1}, {30, 1}};
+  for (int i = 0; i < 4; ++i) {
+    zlineitem* l = newlinexy(p[i][0], p[i][1], p[(i + 1) % 4][0], p[(i + 1) % 4][1]);
+    l->itemnum = static_cast<uint16_t>(100 * (i + 1));
+    l->typecode = 100;
+    additemnode(&doc, l, ch, nullptr);
+  }
+  zcreaseend rec{};
+  ASSERT_EQ(selectcreaseend(&doc, &view, {20, 0.5f}, &rec), 1);
+  if (rec.channelenv.node != nullptr) {
+    EXPECT_EQ(rec.end, 0);
+    EXPECT_EQ(rec.editable, 0) << "the channel stops 30 short of this end";
+    EXPECT_EQ(std::string(rec.channeltext), "(:CH,3.00)");
+    ASSERT_EQ(selectcreaseend(&doc, &view, {97, 0.5f}, &rec), 1);
+    EXPECT_EQ(rec.end, 1);
+    EXPECT_EQ(rec.editable, 1);
+    EXPECT_EQ(dragcreaseend2(&doc, 1, 2, &rec) != nullptr, true);
+  } else {
+    ADD_FAILURE() << "the channel round the crease was not found";
+  }
+}
+
 TEST_F(CreaseEndTool, AReferenceTooLongForTheRecordIsRefused) {
   // Fifteen levels of ten-character names fit; thirty do not.
   zitemtree* s = doc.rootsection;
