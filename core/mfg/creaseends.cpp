@@ -64,6 +64,8 @@ float touchingwidth(const std::vector<zgapentry>& list, float at) {
 // Which end of the crease the point edits, judged by the part of the
 // crease inside its channel; with check set the end is editable only when
 // that part reaches within 10 of it.
+}  // namespace
+
 void creaseendside(zcreaseend* rec, zcoord_tag point, bool check) {
   rec->editable = 1;
   if (rec->crease == nullptr || rec->channelenv.node == nullptr) return;
@@ -95,7 +97,6 @@ void creaseendside(zcreaseend* rec, zcoord_tag point, bool check) {
   if (check) rec->editable = rec->end == 1 ? (faredge > g.length - 10.0f ? 1 : 0) : (nearedge < 10.0f ? 1 : 0);
 }
 
-}  // namespace
 
 int selectcreaseend(zdoc_tag* doc, zview_tag* view, zcoord_tag point, zcreaseend* rec) {
   if (doc == nullptr || rec == nullptr || doc->rootsection == nullptr) return 0;

@@ -40,6 +40,10 @@ struct zcreaseend {
   float lastgap;
 };
 
+// Which end the point edits by the part of the crease inside the record's
+// channel, and whether it may be edited (with check: only when that part
+// reaches within 10 of the end; without a channel always, the end kept).
+void creaseendside(zcreaseend* rec, zcoord_tag point, bool check);
 // The crease end nearest the point (within 8 screen units); 1 when one was
 // picked. A crease whose reference text would not fit the record is not
 // picked, and the record is left as it was.

@@ -10,6 +10,7 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/counterchannels.h"
+#include "core/mfg/creaseends.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/handlers.h"
@@ -42,9 +43,17 @@ float touching(const std::vector<zgapentry>& list, float at) {
 // One crease end set to its gap: edit mode 1 nick, 2 bridge, 3 both; the
 // end is the one nearer the point.
 void setcreaseend(zdoc_tag* doc, const zenviron* env, int editmode, float bridgevalue, float nickvalue,
-                  zcoord_tag point, zlineitem* crease) {
+                  zcoord_tag point, zlineitem* crease, const zenviron* channel) {
   const zgeomline& g = crease->geom;
   const float L = g.length;
+  zcreaseend rec{};
+  rec.crease = crease;
+  icopyenviron_impl(env, &rec.creaseenv);
+  if (channel != nullptr && channel->node != nullptr) icopyenviron_impl(channel, &rec.channelenv);
+  rec.end = -1;
+  creaseendside(&rec, point, false);
+  // An end the channel does not reach is left as it is.
+  if (rec.editable == 0) return;
   // Which end: the point's projection beyond the middle picks the last.
   float position = 0.0f;
   if (g.radius > 0.0f) {
@@ -56,7 +65,7 @@ void setcreaseend(zdoc_tag* doc, const zenviron* env, int editmode, float bridge
   } else if (L > 0.0f) {
     position = ((point.x - g.startx) * (g.endx - g.startx) + (point.y - g.starty) * (g.endy - g.starty)) / L;
   }
-  const bool last = position > L / 2;
+  const bool last = rec.end >= 0 ? rec.end == 1 : position > L / 2;
   const bool same = std::fabs(bridgevalue - nickvalue) < 0.005f;
   const float tolerance = 2 * std::max(std::fabs(bridgevalue), std::fabs(nickvalue)) + 0.2f;
   const float J = editmode == 2 ? bridgevalue : nickvalue;
@@ -155,11 +164,43 @@ void cmdshortcre() {
     setmsg("UILINV");
     return;
   }
+  // The channel named by ITEMREF, else the one round the crease at the point.
+  zenviron channel{};
+  if (haskey(KEY_ITEMREF)) {
+    zselitemref* named = getkeyitemrefs(KEY_ITEMREF, 0, view != nullptr ? &view->workenv : nullptr);
+    if (!msgok()) {
+      idelselitemlst_impl(&named);
+      return;
+    }
+    if (named != nullptr && named->ranges != nullptr) {
+      zitemtree* node = nullptr;
+      finditembynum(named->env.node, named->ranges->from, &node);
+      if (node != nullptr && node->header != nullptr) {
+        icopyenviron_impl(&named->env, &channel);
+        channel.node = node;
+      }
+    }
+    idelselitemlst_impl(&named);
+  }
   float bridgevalue = e, nickvalue = n;
   if (haskey(KEY_NICKWIDTH) && haskey(KEY_TIMES)) {
     nickvalue = rulethickness(crease, doc) * b + caliper * a + n;
+    float mainwidth = 0.0f, second = 0.0f, depth = 0.0f;
+    if (channel.node != nullptr && k > 0.0f && channelproperties(doc, channel.node, &mainwidth, &second, &depth))
+      nickvalue += mainwidth * k;
+    clearmsg();
     if (!haskey(KEY_BRIWIDTH)) bridgevalue = nickvalue;
   }
-  const int editmode = haskey(KEY_LENGTHS) ? 1 : (haskey(KEY_NICKWIDTH) ? 1 : 0) + (e > 0.0f ? 2 : 0);
-  setcreaseend(doc, &env, editmode == 0 ? 1 : editmode, bridgevalue, nickvalue, point, crease);
+  const int editmode = haskey(KEY_LENGTHS) ? 0 : (haskey(KEY_NICKWIDTH) ? 1 : 0) + (e > 0.0f ? 2 : 0);
+  int16_t gap = 0;
+  if (haskey(KEY_GAP)) {
+    gap = 1;
+    if (keyslot(KEY_GAP).valuecount > 0) gap = static_cast<int16_t>(cmdvalue(keyslot(KEY_GAP).firstvalue));
+  }
+  if (channel.node == nullptr && (gap == 2 || editmode == 0)) {
+    findchannelsection(doc, crease, point, true, &channel);
+    clearmsg();
+  }
+  // Gaps from the channel end are set as nicks: the channel's cap is not moved.
+  setcreaseend(doc, &env, editmode == 0 ? 1 : editmode, bridgevalue, nickvalue, point, crease, &channel);
 }

@@ -174,6 +174,31 @@ TEST_F(CreaseEnds, MeasuredAgainstChannelsOneOfWhichDoesNotClose) {
   EXPECT_TRUE(readgaplists(item(":D", 1000)).nicks.empty());
 }
 
+TEST_F(CreaseEnds, OneEndWithItsChannelNamed) {
+  box();
+  add(":D", 500, 5, 0, 5, 20, 2, 2);
+  ASSERT_EQ(run("SECTION CH"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  zitemtree* ch = nullptr;
+  foreachsectionentry(sec(":D"), [&](zitemtree* n) {
+    if (n->header != nullptr) ch = n;
+  });
+  ASSERT_NE(ch, nullptr);
+  const float p[4][2] = {{4, 2}, {6, 2}, {6, 18}, {4, 18}};
+  for (int i = 0; i < 4; ++i) {
+    zlineitem* l = newlinexy(p[i][0], p[i][1], p[(i + 1) % 4][0], p[(i + 1) % 4][1]);
+    l->itemnum = static_cast<uint16_t>(100 * (i + 1));
+    l->typecode = 100;
+    additemnode(&doc_, l, ch, nullptr);
+  }
+  const std::string ref = "(:D," + std::to_string(ch->firstnum / 100.0) + ")";
+  EXPECT_EQ(run("SHORTCRE (:D,5) NICKWIDTH 0.2 TIMES 0 0 1 ITEMREF " + ref + " FROM 5,17"), "      ");
+  const zgaplists l = readgaplists(item(":D", 500));
+  ASSERT_EQ(l.nicks.size(), 1u);
+  EXPECT_GT(l.nicks[0].width, 0.2f) << "the channel's width is added";
+  EXPECT_GT(l.nicks[0].position, 10.0f) << "at the end the point is near";
+}
+
 TEST_F(CreaseEnds, GapsThatMeetCoverTheWholeRule) {
   add(":D", 100, 0, 0, 2, 0, 2, 2);
   EXPECT_EQ(applycreaseends(&view_.workenv, &doc_, 2.2f, item(":D", 100), 0, 1, 1, 1, 1), 1);
