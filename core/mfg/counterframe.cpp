@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/counterparams.h"
@@ -23,7 +26,10 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/search.h"
 #include "core/model/undo.h"
+#include "core/style/rulekinds.h"
+#include "core/ws/tempdocs.h"
 
 namespace {
 
@@ -84,6 +90,176 @@ float readreal(zdoc_tag* doc, const char* name) {
   if (varexists(doc, name)) getrealvarbyname(doc, name, &v);
   clearmsg();
   return v;
+}
+
+void movelist(zitem* list, float dx, float dy) {
+  const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+  for (zitem* i = list; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+}
+
+// Rule kinds that block a placement: the counter's own rule types count
+// as cutting (100, 101, 108, 110..112) or marking (102..107, 109, 113).
+int blockingkind(int code) {
+  if (code == 100 || code == 101 || code == 108 || (code >= 110 && code <= 112)) return 3;
+  if (code == 103) return 4;
+  if ((code >= 102 && code <= 107) || code == 109 || code == 113) return 2;
+  if (code < 0 || code > 272) return 0;
+  return getrulekind(code);
+}
+
+}  // namespace
+
+bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, int mode) {
+  if (doc == nullptr || geometry == nullptr) return false;
+  constexpr float kCell = 1.5f;
+  constexpr int kReach = 50;  // cells: 75 either way
+  zsize_tag g{};
+  itemlistextent(geometry, &g);
+  const zsize_tag window{g.xmin - 86, g.xmax + 86, g.ymin - 86, g.ymax + 86};
+  const int nx = static_cast<int>(std::ceil((window.xmax - window.xmin) / kCell)) + 1;
+  const int ny = static_cast<int>(std::ceil((window.ymax - window.ymin) / kCell)) + 1;
+  std::vector<uint8_t> taken(static_cast<size_t>(nx) * static_cast<size_t>(ny), 0);
+  auto mark = [&](float x, float y) {
+    const int cx = static_cast<int>(std::floor((x - window.xmin) / kCell));
+    const int cy = static_cast<int>(std::floor((y - window.ymin) / kCell));
+    if (cx >= 0 && cy >= 0 && cx < nx && cy < ny) taken[static_cast<size_t>(cy) * nx + cx] = 1;
+  };
+  // Obstacles: rules of the layout, the strip, the die and the counter layer.
+  std::vector<zitemtree*> sources;
+  for (const char* name : {"L1", "STRIP", "DIE"}) {
+    if (mode != 0 && std::strcmp(name, "DIE") == 0) continue;
+    zitemtree* s = findsubsection(doc->rootsection, name);
+    clearmsg();
+    if (s != nullptr) sources.push_back(s);
+  }
+  if (counterlayer != nullptr) sources.push_back(counterlayer);
+  for (zitemtree* source : sources) {
+    zenviron env;
+    initenviron(doc, source, &env);
+    zsearch* state = nullptr;
+    startnearsearch(&env, nullptr, 0.0f, nullptr, 0, &identitytrans, 1, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      if (item->type == ITEM_LINE) {
+        const int kind = blockingkind(static_cast<zitemhdr*>(item)->typecode);
+        const zgeomline& l = asline(item)->geom;
+        if (kind >= 1 && kind <= 5) {
+          const int steps = std::max(1, static_cast<int>(std::ceil(l.length / (kCell / 1.01f))));
+          for (int k = 0; k <= steps; ++k) {
+            zcoord_tag p{};
+            ipointonline_impl(&l, l.length * static_cast<float>(k) / static_cast<float>(steps), &p);
+            mark(p.x, p.y);
+          }
+        }
+      }
+      ideleteitem_impl(&item);
+    }
+    clearmsg();
+  }
+  // Footprints: the items' boxes grown by 3, touching ones united.
+  std::vector<zsize_tag> prints;
+  for (const zitem* i = geometry; i != nullptr; i = i->next) {
+    zsize_tag e{};
+    itemextent(doc, i, 0, &e);
+    prints.push_back({e.xmin - 3, e.xmax + 3, e.ymin - 3, e.ymax + 3});
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < prints.size() && !merged; ++a)
+      for (size_t b = a + 1; b < prints.size() && !merged; ++b) {
+        const zsize_tag& p = prints[a];
+        const zsize_tag& q = prints[b];
+        if (p.xmin > q.xmax + 0.005f || q.xmin > p.xmax + 0.005f || p.ymin > q.ymax + 0.005f ||
+            q.ymin > p.ymax + 0.005f)
+          continue;
+        prints[a] = {std::min(p.xmin, q.xmin), std::max(p.xmax, q.xmax), std::min(p.ymin, q.ymin),
+                     std::max(p.ymax, q.ymax)};
+        prints.erase(prints.begin() + static_cast<long>(b));
+        merged = true;
+      }
+  }
+  // Sums of taken cells, so a box is tested at once.
+  std::vector<int> sum(static_cast<size_t>(nx + 1) * static_cast<size_t>(ny + 1), 0);
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x)
+      sum[static_cast<size_t>(y + 1) * (nx + 1) + x + 1] = taken[static_cast<size_t>(y) * nx + x] +
+                                                          sum[static_cast<size_t>(y) * (nx + 1) + x + 1] +
+                                                          sum[static_cast<size_t>(y + 1) * (nx + 1) + x] -
+                                                          sum[static_cast<size_t>(y) * (nx + 1) + x];
+  auto boxfree = [&](const zsize_tag& b, int ox, int oy) {
+    int x0 = static_cast<int>(std::floor((b.xmin - window.xmin) / kCell)) + ox;
+    int x1 = static_cast<int>(std::floor((b.xmax - window.xmin) / kCell)) + ox;
+    int y0 = static_cast<int>(std::floor((b.ymin - window.ymin) / kCell)) + oy;
+    int y1 = static_cast<int>(std::floor((b.ymax - window.ymin) / kCell)) + oy;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, nx - 1);
+    y1 = std::min(y1, ny - 1);
+    if (x0 > x1 || y0 > y1) return true;
+    const int n = sum[static_cast<size_t>(y1 + 1) * (nx + 1) + x1 + 1] - sum[static_cast<size_t>(y0) * (nx + 1) + x1 + 1] -
+                  sum[static_cast<size_t>(y1 + 1) * (nx + 1) + x0] + sum[static_cast<size_t>(y0) * (nx + 1) + x0];
+    return n == 0;
+  };
+  const int span = 2 * kReach + 1;
+  std::vector<uint8_t> valid(static_cast<size_t>(span) * span, 0);
+  for (int oy = -kReach; oy <= kReach; ++oy)
+    for (int ox = -kReach; ox <= kReach; ++ox) {
+      bool ok = true;
+      for (const zsize_tag& b : prints) ok = ok && boxfree(b, ox, oy);
+      valid[static_cast<size_t>(oy + kReach) * span + (ox + kReach)] = ok ? 1 : 0;
+    }
+  // The largest square of valid offsets (10 cells down to 1), nearest the
+  // present place; the geometry moves to its middle.
+  for (int size = 10; size >= 1; --size) {
+    bool found = false;
+    float best = 0.0f;
+    int bx = 0, by = 0;
+    for (int y = 0; y + size <= span; ++y)
+      for (int x = 0; x + size <= span; ++x) {
+        bool all = true;
+        for (int j = 0; j < size && all; ++j)
+          for (int i = 0; i < size && all; ++i) all = valid[static_cast<size_t>(y + j) * span + x + i] != 0;
+        if (!all) continue;
+        const float cx = static_cast<float>(x - kReach) + (size - 1) / 2.0f;
+        const float cy = static_cast<float>(y - kReach) + (size - 1) / 2.0f;
+        const float d = cx * cx + cy * cy;
+        if (!found || d < best) {
+          found = true;
+          best = d;
+          bx = static_cast<int>(std::lround(cx));
+          by = static_cast<int>(std::lround(cy));
+        }
+      }
+    if (found) {
+      movelist(geometry, static_cast<float>(bx) * kCell, static_cast<float>(by) * kCell);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Storage or name geometry placed in the frame and kept clear of the rules,
+// written into its section; false (the geometry freed) when no place was
+// free.
+bool placeinframe(zdoc_tag* doc, zitemtree* counter, const zsize_tag& frame, zitem* geometry, int position,
+                  float offset, int mode, const char* section, int16_t kind) {
+  zsize_tag g{};
+  itemlistextent(geometry, &g);
+  const zcoord_tag move = placebyposition(frame, g, position, offset);
+  movelist(geometry, move.x, move.y);
+  if (!placeinfreespace(doc, counter, geometry, mode)) return false;
+  zitemtree* s = childsection(counter, section);
+  if (s == nullptr) return false;
+  if (kind != 0 && s->header != nullptr) s->header->classcode = kind;
+  freetreenode(s);
+  updateancestors(s);
+  insertitems(doc, geometry, s, 29900);
+  clearmsg();
+  return true;
 }
 
 }  // namespace
@@ -215,5 +391,32 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
       if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors);
     }
   }
-  if ((errors == nullptr || laserreportcount(errors) == 0) && p->makeframe != 0) makecounterframe(doc, p, errors, nullptr);
+  if ((errors != nullptr && laserreportcount(errors) != 0) || p->makeframe == 0) return;
+  zsize_tag frame{};
+  makecounterframe(doc, p, errors, &frame);
+  zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  clearmsg();
+  if (counter == nullptr) return;
+  if (p->fstor != 0 && p->fstws[0] != '\0') {
+    zitem* storage = loadtempdesign(p->fstws, kTempAllItems);
+    clearmsg();
+    if (storage != nullptr && !placeinframe(doc, counter, frame, storage, p->fspos, p->fsoff, 1, "STORAGE", 1000)) {
+      if (addlaserprocesserror(32, storage, errors) == 0 && errors == nullptr) idelitemlist_impl(&storage);
+    }
+  }
+  if (p->fname != 0 && p->fnaws[0] != '\0') {
+    zitem* name = loadtempdesign(p->fnaws, kTempAllItems);
+    clearmsg();
+    if (name != nullptr) {
+      if (p->fnrot % 4 != 0) rotatelistorigin(name, static_cast<float>(p->fnrot % 4) * 1.5707964f);
+      zsize_tag e{};
+      itemlistextent(name, &e);
+      if (!placeinframe(doc, counter, frame, name, p->fnpos, p->fnoff, 2, "NAME", 0)) {
+        idelitemlist_impl(&name);
+        zitem* outline = makerectchain(e.xmin, e.ymin, e.xmax, e.ymax);
+        for (zitem* i = outline; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 14;
+        if (addlaserprocesserror(34, outline, errors) == 0 && errors == nullptr) idelitemlist_impl(&outline);
+      }
+    }
+  }
 }

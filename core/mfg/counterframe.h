@@ -15,6 +15,11 @@ struct zlaserprocesserrors;
 // The move that puts a geometry of extent g inside the frame extent f at
 // position code 0..8 (0 top left, 4 centre, 8 bottom right) with offset h.
 zcoord_tag placebyposition(const zsize_tag& f, const zsize_tag& g, int position, float h);
+// Moves the geometry by whole cells of 1.5, at most 75 either way, to the
+// free place nearest to where it is: clear of the rules of the layout, the
+// strip, the die (mode 0 only) and the counter layer. False, the geometry
+// left where it was, when there is none.
+bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, int mode);
 // The frame written into "COUNTER:FRAME"; error 35 when it is to be placed
 // by the die and the die holds no rules of types 12 or 170 (it is placed
 // by the strip then). The frame's extent into *frame.

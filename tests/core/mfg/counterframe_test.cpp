@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/geom/primitives.h"
+#include "core/mfg/itemchains.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/laserreport.h"
@@ -66,6 +71,25 @@ TEST_F(CounterFrame, PlacedByTheStripWhenTheDieHasNoRules) {
   EXPECT_FLOAT_EQ(frame.xmin, 325.0f);
   EXPECT_FLOAT_EQ(sec(":COUNTER:FRAME")->extent.xmin, 325.0f);
   freelaserprocesserrors(&errors);
+}
+
+TEST_F(CounterFrame, FreeSpaceAwayFromChannels) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  rule(l1, 100, -50, 2, 50, 2, 100);  // a channel side through the name
+  zitem* name = makerectchain(-5, 0, 5, 4);
+  ASSERT_TRUE(placeinfreespace(&doc, nullptr, name, 2));
+  zsize_tag e{};
+  itemlistextent(name, &e);
+  EXPECT_TRUE(e.ymin > 2 + 3 || e.ymax < 2 - 3) << "clear of the channel by the margin";
+  EXPECT_LT(std::fabs(e.ymin), 75.0f + 5.0f);
+  idelitemlist_impl(&name);
+  // Rules every 3 everywhere around: nowhere to go.
+  for (int k = 0; k < 80; ++k) rule(l1, 200 + k * 10, -120, -120 + k * 3.0f, 120, -120 + k * 3.0f, 100);
+  zitem* boxed = makerectchain(-5, 0, 5, 4);
+  EXPECT_FALSE(placeinfreespace(&doc, nullptr, boxed, 2));
+  itemlistextent(boxed, &e);
+  EXPECT_FLOAT_EQ(e.xmin, -5.0f) << "left where it was";
+  idelitemlist_impl(&boxed);
 }
 
 TEST_F(CounterFrame, OneUpOfTheSteelCounter) {
