@@ -28,13 +28,6 @@ static_assert(sizeof(zlaserprocesshead) <= sizeof(zlaserprocesserrors), "the hea
 
 namespace {
 
-// Counter plates, steel counters and crease ends are made elsewhere and
-// not built yet.
-int pending() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void dropviewhints() {
   if (zview_tag* v = getcurview()) v->hintsref = nullptr;
 }

@@ -78,13 +78,13 @@ int16_t typeofoutline(const zitem* list) {
 }
 
 // Outlines of one depth that overlap united, pass after pass.
-void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines, const std::vector<float>& depths) {
+void mergechanneloutlines(const zcounterparams* p, std::vector<zitem*>* outlines, std::vector<float>* depths) {
   auto grown = [&](const zitem* l) {
     zsize_tag e{};
     itemlistextent(l, &e);
     return zsize_tag{e.xmin - p->cesrwf, e.xmax + p->cesrwf, e.ymin - p->cesrwf, e.ymax + p->cesrwf};
   };
-  std::vector<float> depth = depths;
+  std::vector<float>& depth = *depths;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < outlines->size() && !changed; ++i) {
@@ -251,13 +251,22 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   freeitemgroups(with);
   freeitemgroups(against);
   // Channels that run into one another: united level by level in mode 0.
-  if (p->cepsat == 0 && outlines.size() > 1) mergechanneloutlines(p, &outlines, depths);
+  if (p->cepsat == 0 && outlines.size() > 1) mergechanneloutlines(p, &outlines, &depths);
   if (errors == nullptr || laserreportcount(errors) == before) makereversesteelchannels(doc, p, &env, &outlines, &depths);
   if (cuts != nullptr) ideletetree_impl(&cuts);
   if (outlines.empty() || target == nullptr) {
     for (zitem*& o : outlines) idelitemlist_impl(&o);
     return 0;
   }
+  // Shallow channels first: they are milled before the deeper ones.
+  std::vector<size_t> order(outlines.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return a < depths.size() && b < depths.size() && depths[a] < depths[b] - 0.001f;
+  });
+  std::vector<zitem*> sorted;
+  for (size_t k : order) sorted.push_back(outlines[k]);
+  outlines.swap(sorted);
   // The one-up's "U1" with a fresh "CHANNELS".
   openundostep(doc);
   zitemtree* u1 = findsubsection(target, "U1");
