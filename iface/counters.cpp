@@ -1,5 +1,6 @@
 #include "iface/counters.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,19 +17,16 @@
 #include "core/model/selitems.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/mfg/creaseends.h"
+#include "core/mfg/counterframe.h"
+#include "core/mfg/steelcounter.h"
+#include "iface/mfgtooling.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
 
 static_assert(sizeof(zlaserprocesshead) <= sizeof(zlaserprocesserrors), "the head lies inside the record");
 
 namespace {
-
-// Counter plates, steel counters and crease ends are made elsewhere and
-// not built yet.
-int pending() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void dropviewhints() {
   if (zview_tag* v = getcurview()) v->hintsref = nullptr;
@@ -71,11 +69,15 @@ void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int o
   });
 }
 
-void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void*, int, int, zlaserprocesserrors* errors) {
-  steelcounter(doc, view, errors, [] { pending(); });
+void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int applymode,
+                       zlaserprocesserrors* errors) {
+  steelcounter(doc, view, errors, [&] {
+    if (doc != nullptr && counter != nullptr) imakesteelcounter_impl(doc, counter, oneup, applymode, errors);
+  });
 }
 
-void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserprocesserrors* errors) {
+void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int applymode,
+                          zlaserprocesserrors* errors) {
   frbracket(doc, view, [&] {
     if (errors != nullptr) {
       zlaserprocesshead head{};
@@ -83,15 +85,19 @@ void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserproc
       head.count = 0;
       std::memcpy(errors, &head, sizeof head);
     }
-    pending();
+    if (doc == nullptr || counter == nullptr) return;
+    imakesteelcountermfg_impl(doc, counter, applymode, errors);
+    zlaserprocesshead head{};
+    if (errors != nullptr) std::memcpy(&head, errors, sizeof head);
+    if ((errors == nullptr || head.count == 0) && view != nullptr) {
+      view->refresh = 1;
+      view->rezoom = 0;
+    }
   });
 }
 
 void* iAddMfgCounterLayer(zdoc_tag* doc) {
-  return frforward([&]() -> void* {
-    if (doc != nullptr) pending();
-    return nullptr;
-  });
+  return frforward([&]() -> void* { return addmfgcounterlayer(doc); });
 }
 
 int isavecounterparams(zdoc_tag* doc, zview_tag* view, zcounterparams* counter) {
@@ -164,17 +170,29 @@ int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list) {
   });
 }
 
-int iSelectCreaseEnd(zdoc_tag* doc, int, int, int) {
-  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || point == nullptr || record == nullptr) return 0;
+    if (selectcreaseend(doc, view, *point, record) == 0) return 0;
+    // The layers the view shows, cut to the record's field.
+    char names[4096] = "", numbers[4096] = "";
+    igetlayersontext(doc, view != nullptr ? &view->viewfilter : nullptr, names, numbers);
+    clearmsg();
+    std::snprintf(record->layerstext, sizeof record->layerstext, "%s", names);
+    return 1;
+  });
 }
 
-float iDragCreaseEnd1(zdoc_tag* doc, void*, const zcoord_tag*, void*) {
-  return frforward([&] { return doc == nullptr ? 0.0f : static_cast<float>(pending()); });
+float iDragCreaseEnd1(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record) {
+  return frforward([&] {
+    if (doc == nullptr || point == nullptr || record == nullptr) return 0.0f;
+    return dragcreaseend1(doc, view, *point, record);
+  });
 }
 
-zitem* iDdragCreaseEnd2(zdoc_tag* doc, int, float, void*) {
+zitem* iDdragCreaseEnd2(zdoc_tag* doc, int usedragkind, float gap, zcreaseend* record) {
   return frforward([&]() -> zitem* {
-    if (doc != nullptr) pending();
-    return nullptr;
+    if (doc == nullptr || record == nullptr) return nullptr;
+    return dragcreaseend2(doc, usedragkind, gap, record);
   });
 }

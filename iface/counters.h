@@ -16,6 +16,8 @@ struct zcntconflict;
 
 // The head of the error record that the counter makers fill: the document,
 // the extent the errors lie in and their count; the entries follow.
+struct zcreaseend;
+
 struct zlaserprocesshead {
   zdoc_tag* doc;
   zsize_tag extent;
@@ -28,8 +30,15 @@ void imakechamfer(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int o
 // A steel counter: the error record starts empty over the design's extent;
 // when the maker leaves it empty the view is marked for a fresh paint and
 // no longer for a refit.
-void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void* counter, int a, int b, zlaserprocesserrors* errors);
-void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void* counter, int a, zlaserprocesserrors* errors);
+// The one-up's channels (one-up 0: the design's) and the crease end gaps,
+// the creases checked when the apply mode is set.
+void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int oneup, int applymode,
+                       zlaserprocesserrors* errors);
+// The steel counters of the designs laid out on the manufacturing document
+// and the counter's frame in its "COUNTER" layer.
+void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, zcounterparams* counter, int applymode,
+                          zlaserprocesserrors* errors);
+// The "GEOM" section of the document's "COUNTER" layer, both found or made.
 void* iAddMfgCounterLayer(zdoc_tag* doc);
 // Writes the set into the document's "CNTP." record; a steel counter (type
 // 1) or a layout of kind 3 drops the view's counter plot option. 1 when
@@ -52,6 +61,9 @@ int iCounterSubtypeConflictMfg(zdoc_tag* doc, zcntconflict** list);
 // count n, ten layer counts, ten file names of 260 characters. At most ten
 // are filled; the answer is the number filled.
 int iGetEmbedCounterLayers(zdoc_tag* doc, zcounterlayerlist* list);
-int iSelectCreaseEnd(zdoc_tag* doc, int a, int b, int c);
-float iDragCreaseEnd1(zdoc_tag* doc, void* r1, const zcoord_tag* point, void* r2);
-zitem* iDdragCreaseEnd2(zdoc_tag* doc, int a, float b, void* record);
+// The crease-end tool: the end picked near the point fills the record (1),
+// a drag point gives the gap it stands for, and a gap gives the preview of
+// the crease with that end moved (copies the caller frees).
+int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record);
+float iDragCreaseEnd1(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zcreaseend* record);
+zitem* iDdragCreaseEnd2(zdoc_tag* doc, int usedragkind, float gap, zcreaseend* record);

@@ -214,10 +214,6 @@ int pending() {
   return 0;
 }
 
-// In the order of the record's fields.
-const char* const kParamNames[12] = {"OPTLV",  "REBRGE", "OUTSPL", "LD2TRL", "L2R",   "XPATH",
-                                     "CIRDIA", "ROTWID", "FLTHGT", "MXHOR",  "MXVER", "MKLEN"};
-
 }  // namespace
 
 int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {
@@ -453,58 +449,22 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list) {
   });
 }
 
-namespace {
-
-// Lengths are kept in millimetres, the variables in drawing units.
-float lengthscale(const zdoc_tag* doc) { return doc->unitscale - 1.0f > 0.005f ? 25.4f : 1.0f; }
-
-}  // namespace
-
 int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params) {
-  return frforward([&] {
-    if (params == nullptr) return 0;
-    *params = zrulepathparams{};
-    if (doc == nullptr) return 0;
-    const float scale = lengthscale(doc);
-    float values[12] = {2, 1, 1, 0, 0, 0, 127.0f, 19.05f, 12.7f, 12.7f, 9.525f, 9.525f};
-    bool marklength = false;
-    char name[32];
-    for (int i = 0; i < 12; ++i) {
-      std::snprintf(name, sizeof name, "RLMAP.PARAM.%s", kParamNames[i]);
-      float v = 0.0f;
-      if (!varexists(doc, name) || getrealvarbyname(doc, name, &v) == 0) continue;
-      values[i] = i < 6 ? v : v * scale;
-      if (i == 11) marklength = true;
-    }
-    clearmsg();
-    for (int i = 0; i < 6; ++i) params->flags[i] = static_cast<int16_t>(std::trunc(values[i] + 0.5f));
-    params->circlediameter = values[6];
-    params->rotarywidth = values[7];
-    params->flatheight = values[8];
-    params->rotaryhorizontal = values[9];
-    params->flatvertical = values[10];
-    params->marklength = values[11];
-    return marklength ? 1 : 0;
-  });
+  return frforward([&] { return readrulepathparams(doc, params); });
 }
 
 int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params) {
+  return frforward([&] { return writerulepathparams(doc, params); });
+}
+
+int igetrulepathlinetype(const zselitemref* path, int16_t* subtype) {
   return frforward([&] {
-    if (doc == nullptr || params == nullptr) return 0;
-    const float scale = lengthscale(doc);
-    const float values[12] = {float(params->flags[0]), float(params->flags[1]), float(params->flags[2]),
-                              float(params->flags[3]), float(params->flags[4]), float(params->flags[5]),
-                              params->circlediameter / scale, params->rotarywidth / scale,
-                              params->flatheight / scale,     params->rotaryhorizontal / scale,
-                              params->flatvertical / scale,   params->marklength / scale};
-    if (definevarbyname(doc, "RLMAP.") == 0 || definevarbyname(doc, "RLMAP.PARAM.") == 0) return 0;
-    char name[32];
-    int stored = 0;
-    for (int i = 0; i < 12; ++i) {
-      std::snprintf(name, sizeof name, "RLMAP.PARAM.%s", kParamNames[i]);
-      stored = setrealvarbyname(doc, name, values[i]);
-    }
-    return stored != 0 ? 1 : 0;
+    if (subtype != nullptr) *subtype = -1;
+    if (path == nullptr || path->env.node == nullptr || path->ranges == nullptr) return 0;
+    zitemtree* node = nullptr;
+    finditembynum(path->env.node, path->ranges->from, &node);
+    if (node == nullptr || node->header == nullptr) return 0;
+    return rulepathlinetype(node, subtype);
   });
 }
 

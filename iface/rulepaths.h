@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/mfg/rulepathlayer.h"
 #include "core/model/doc.h"
 
 struct zdoc_tag;
@@ -16,17 +17,6 @@ struct zitem;
 struct zselitemref;
 struct zplothints;
 
-// The rule path parameters. Lengths in millimetres (the variables
-// "RLMAP.PARAM.<name>" hold drawing units).
-struct zrulepathparams {
-  int16_t flags[6];  // "OPTLV", "REBRGE", "OUTSPL", "LD2TRL", "L2R", "XPATH"
-  float circlediameter;    // "CIRDIA"
-  float rotarywidth;       // "ROTWID"
-  float flatheight;        // "FLTHGT"
-  float rotaryhorizontal;  // "MXHOR"
-  float flatvertical;      // "MXVER"
-  float marklength;        // "MKLEN"
-};
 // The bridging parameters of rule paths: mode 0 places bridges by the
 // bridging settings, any other mode on a pitch grid along the bent rule.
 struct zpathbritune {
@@ -104,6 +94,10 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
 int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params);
 // All twelve variables written; 1 when the last was stored.
 int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params);
+// The rule type of the first item of the path the reference names (its
+// item is the path's section), 0 without one; the item's subtype into
+// *subtype, -1 without one.
+int igetrulepathlinetype(const zselitemref* path, int16_t* subtype);
 // Rule type, subtype and pointage of every item of the path (and of its
 // congruent paths), with undo; the number of paths changed.
 int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int pointage, int congruent);

@@ -243,7 +243,9 @@ void deleteitems() {
     // Read in place: the search's environment is not touched until the next step.
     const zenviron& itemenv = search != nullptr ? search->environment : env;
     if (item->type == ITEM_SECTION) {
-      if (!framed && ashdr(item)->itemnum == 0) {
+      // The first marker frames the section the walk starts in, whatever
+      // number that section has in its parent.
+      if (!framed) {
         framed = true;
       } else if (ranges > 0 && keyslot(kFreeValuesKey).valuecount > 0) {
         setmsg("UISWRT");

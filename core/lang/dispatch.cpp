@@ -14,6 +14,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocab.h"
 #include "core/mfg/handlers.h"
+#include "core/mfg/loops.h"
 #include "core/model/environ.h"
 #include "core/model/handlers.h"
 #include "core/model/work.h"
@@ -1004,4 +1005,9 @@ void dispatchcommand() {
     default:
       break;  // 376: no command
   }
+  // Under congruent editing every change of the working member is carried
+  // over to the other members once the command is done.
+  zdoc_tag* after = getcurdoc();
+  if (after != nullptr && after->congruencecount > 0 && code != VERB_BEGINCONG && code != VERB_ENDCONG && msgok())
+    updaterepeats(after);
 }

@@ -17,10 +17,6 @@ void cmdfilterclassflags(const zseldata*, uint8_t flags[25]) {
   setmsg("NOTIMP");
 }
 
-void congruenceitem(zdoc_tag*, const zenviron*, int) { setmsg("NOTIMP"); }
-void congruencerange(zdoc_tag*, zitemtree*, int, int) { setmsg("NOTIMP"); }
-void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
-void updaterepeats(zdoc_tag*) { setmsg("NOTIMP"); }
 
 
 

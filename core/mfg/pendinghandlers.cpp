@@ -4,10 +4,7 @@
 
 #include "core/lang/message.h"
 
-void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
-void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdshortcre() { setmsg("NOTIMP"); }
 void cmdbriadd() { setmsg("NOTIMP"); }
 void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }
 void cmdbridge() { setmsg("NOTIMP"); }

@@ -134,12 +134,13 @@ bool strictoverlap(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
 
-zcongoptions begincongoptions() {
-  zcongoptions o{};
+zcongsettings begincongoptions() {
+  zcongsettings o{};
   o.rotate = haskey(KEY_ROTATE) || haskey(KEY_NEGATE) ? 1 : 0;
   o.mirror = haskey(KEY_NEGATE) ? 1 : 0;
-  o.check = haskey(KEY_CHECK) ? 1 : 0;
-  o.sectionmode = 0;
+  // CHECK compares the rule types and nicks as well as the shapes.
+  o.depth = haskey(KEY_CHECK) ? 2 : 0;
+  o.plainmirror = 0;
   o.tolerance = 0.005f;
   return o;
 }
@@ -197,13 +198,14 @@ void cmdcongsec(zdoc_tag* doc) {
   zenviron section;
   getcmdsection(&section, 0);
   if (!msgok()) return;
-  zcongoptions o{};
+  zcongsettings o{};
   o.rotate = o.mirror = haskey(KEY_ROTATE) ? 1 : 0;
-  o.sectionmode = 1;
+  o.depth = 0;
+  o.plainmirror = 1;
   o.tolerance = 0.0254f;
   if (haskey(KEY_GAP)) getkeylength(KEY_GAP, getdocunitscale(), &o.tolerance);
   zcongclass* classes = nullptr;
-  if (msgok()) findcongruentsections(&section, &o, &classes);
+  if (msgok()) findcongsections(&section, &o, &classes);
   const zparsedcmd& pc = gwork->parsedcmd;
   if (msgok() && haskey(KEY_VARIABLE) && pc.varnamecount > 0)
     makecongrec(doc != nullptr ? doc : getcurdoc(), classes, recordtext(&pc.varnames[0]).c_str());
@@ -212,13 +214,13 @@ void cmdcongsec(zdoc_tag* doc) {
 }
 
 void cmdbegincong() {
-  const zcongoptions o = begincongoptions();
+  const zcongsettings o = begincongoptions();
   zenviron section;
   getcmdsection(&section, 0);
   if (!msgok()) return;
   zview_tag* view = getcurview();
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, view != nullptr ? &view->workenv : nullptr);
-  if (msgok()) begincongruent(getcurdoc(), &o, &section, refs);
+  if (msgok()) begincongedit(getcurdoc(), &o, &section, refs);
   idelselitemlst_impl(&refs);
   releasedocref(&section);
 }

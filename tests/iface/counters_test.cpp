@@ -40,7 +40,7 @@ TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
   EXPECT_EQ(view.refresh, 1);
   EXPECT_EQ(view.rezoom, 0);
   EXPECT_EQ(view.hintsref, nullptr);
-  EXPECT_EQ(code(), "NOTIMP") << "the maker itself is not built";
+  EXPECT_TRUE(msgok()) << "without parameters nothing is made";
   clearmsg();
 }
 

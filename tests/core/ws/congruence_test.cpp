@@ -122,9 +122,10 @@ TEST_F(Congruence, MatchsecAndTheVerbsOfTheCongruenceEngine) {
   EXPECT_EQ(text("M.S1.SEC$"), "P");
   EXPECT_FLOAT_EQ(real("M.S1.INUM"), static_cast<float>(sec(":W:P")->firstnum) / 100.0f);
   EXPECT_EQ(text("M.S1.HOLE$"), "");
-  EXPECT_EQ(run("CONGSEC SECTION :SRC ROTATE VARIABLE CG."), "NOTIMP");
+  EXPECT_EQ(run("CONGSEC SECTION :SRC ROTATE VARIABLE CG."), "      ");
+  EXPECT_EQ(real("CG.N"), 1.0f);
   EXPECT_EQ(run("CONGSEC GAP 2000000 SECTION :SRC"), "UILSIZ");
-  EXPECT_EQ(run("BEGINCONG SECTION :SRC"), "NOTIMP");
+  EXPECT_EQ(run("BEGINCONG SECTION :SRC"), "      ");
 }
 
 }  // namespace

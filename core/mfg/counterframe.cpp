@@ -1,0 +1,422 @@
+#include "core/mfg/counterframe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/counterparams.h"
+#include "core/mfg/itemchains.h"
+#include "core/mfg/laserreport.h"
+#include "core/mfg/looptrees.h"
+#include "core/mfg/steelcounter.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/search.h"
+#include "core/model/undo.h"
+#include "core/style/rulekinds.h"
+#include "core/ws/tempdocs.h"
+
+namespace {
+
+bool inset(int code, const std::set<int>& codes) { return codes.count(code) != 0; }
+
+// The extent of the line and arc items of a top-level section whose rule
+// types are in the set; false when there are none.
+bool ruleextent(zdoc_tag* doc, const char* name, const std::set<int>& types, zsize_tag* out) {
+  zitemtree* s = findsubsection(doc->rootsection, name);
+  clearmsg();
+  if (s == nullptr) return false;
+  bool any = false;
+  std::vector<zitemtree*> stack{s};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      const zitem* i = n->item;
+      if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) continue;
+      if (!inset(static_cast<const zitemhdr*>(i)->typecode, types)) continue;
+      zsize_tag e{};
+      itemextent(doc, i, 0, &e);
+      if (!any) *out = e;
+      else *out = {std::min(out->xmin, e.xmin), std::max(out->xmax, e.xmax), std::min(out->ymin, e.ymin),
+                   std::max(out->ymax, e.ymax)};
+      any = true;
+      continue;
+    }
+    if (n->kind == TREE_INCLUDE) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  return any;
+}
+
+bool sectionextent(zdoc_tag* doc, const char* name, zsize_tag* out) {
+  zitemtree* s = findsubsection(doc->rootsection, name);
+  clearmsg();
+  if (s == nullptr || treenodeempty(s)) return false;
+  *out = s->extent;
+  return true;
+}
+
+zitemtree* childsection(zitemtree* parent, const char* name) {
+  zitemtree* s = findsubsection(parent, name);
+  clearmsg();
+  if (s != nullptr) return s;
+  zitemtree* n = newnamedtreenode(name);
+  addsectionnode(n, name, lastitemnum(parent) + 100, parent);
+  s = findsubsection(parent, name);
+  clearmsg();
+  return s;
+}
+
+float readreal(zdoc_tag* doc, const char* name) {
+  float v = 0.0f;
+  if (varexists(doc, name)) getrealvarbyname(doc, name, &v);
+  clearmsg();
+  return v;
+}
+
+void movelist(zitem* list, float dx, float dy) {
+  const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+  for (zitem* i = list; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+}
+
+// Rule kinds that block a placement: the counter's own rule types count
+// as cutting (100, 101, 108, 110..112) or marking (102..107, 109, 113).
+int blockingkind(int code) {
+  if (code == 100 || code == 101 || code == 108 || (code >= 110 && code <= 112)) return 3;
+  if (code == 103) return 4;
+  if ((code >= 102 && code <= 107) || code == 109 || code == 113) return 2;
+  if (code < 0 || code > 272) return 0;
+  return getrulekind(code);
+}
+
+}  // namespace
+
+bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, int mode) {
+  if (doc == nullptr || geometry == nullptr) return false;
+  constexpr float kCell = 1.5f;
+  constexpr int kReach = 50;  // cells: 75 either way
+  zsize_tag g{};
+  itemlistextent(geometry, &g);
+  const zsize_tag window{g.xmin - 86, g.xmax + 86, g.ymin - 86, g.ymax + 86};
+  const int nx = static_cast<int>(std::ceil((window.xmax - window.xmin) / kCell)) + 1;
+  const int ny = static_cast<int>(std::ceil((window.ymax - window.ymin) / kCell)) + 1;
+  std::vector<uint8_t> taken(static_cast<size_t>(nx) * static_cast<size_t>(ny), 0);
+  auto mark = [&](float x, float y) {
+    const int cx = static_cast<int>(std::floor((x - window.xmin) / kCell));
+    const int cy = static_cast<int>(std::floor((y - window.ymin) / kCell));
+    if (cx >= 0 && cy >= 0 && cx < nx && cy < ny) taken[static_cast<size_t>(cy) * nx + cx] = 1;
+  };
+  // Obstacles: rules of the layout, the strip, the die and the counter layer.
+  std::vector<zitemtree*> sources;
+  for (const char* name : {"L1", "STRIP", "DIE"}) {
+    if (mode != 0 && std::strcmp(name, "DIE") == 0) continue;
+    zitemtree* s = findsubsection(doc->rootsection, name);
+    clearmsg();
+    if (s != nullptr) sources.push_back(s);
+  }
+  if (counterlayer != nullptr) sources.push_back(counterlayer);
+  for (zitemtree* source : sources) {
+    zenviron env;
+    initenviron(doc, source, &env);
+    zsearch* state = nullptr;
+    startnearsearch(&env, nullptr, 0.0f, nullptr, 0, &identitytrans, 1, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      if (item->type == ITEM_LINE) {
+        const int kind = blockingkind(static_cast<zitemhdr*>(item)->typecode);
+        const zgeomline& l = asline(item)->geom;
+        if (kind >= 1 && kind <= 5) {
+          const int steps = std::max(1, static_cast<int>(std::ceil(l.length / (kCell / 1.01f))));
+          for (int k = 0; k <= steps; ++k) {
+            zcoord_tag p{};
+            ipointonline_impl(&l, l.length * static_cast<float>(k) / static_cast<float>(steps), &p);
+            mark(p.x, p.y);
+          }
+        }
+      }
+      ideleteitem_impl(&item);
+    }
+    clearmsg();
+  }
+  // Footprints: the items' boxes grown by 3, touching ones united.
+  std::vector<zsize_tag> prints;
+  for (const zitem* i = geometry; i != nullptr; i = i->next) {
+    zsize_tag e{};
+    itemextent(doc, i, 0, &e);
+    prints.push_back({e.xmin - 3, e.xmax + 3, e.ymin - 3, e.ymax + 3});
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < prints.size() && !merged; ++a)
+      for (size_t b = a + 1; b < prints.size() && !merged; ++b) {
+        const zsize_tag& p = prints[a];
+        const zsize_tag& q = prints[b];
+        if (p.xmin > q.xmax + 0.005f || q.xmin > p.xmax + 0.005f || p.ymin > q.ymax + 0.005f ||
+            q.ymin > p.ymax + 0.005f)
+          continue;
+        prints[a] = {std::min(p.xmin, q.xmin), std::max(p.xmax, q.xmax), std::min(p.ymin, q.ymin),
+                     std::max(p.ymax, q.ymax)};
+        prints.erase(prints.begin() + static_cast<long>(b));
+        merged = true;
+      }
+  }
+  // Sums of taken cells, so a box is tested at once.
+  std::vector<int> sum(static_cast<size_t>(nx + 1) * static_cast<size_t>(ny + 1), 0);
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x)
+      sum[static_cast<size_t>(y + 1) * (nx + 1) + x + 1] = taken[static_cast<size_t>(y) * nx + x] +
+                                                          sum[static_cast<size_t>(y) * (nx + 1) + x + 1] +
+                                                          sum[static_cast<size_t>(y + 1) * (nx + 1) + x] -
+                                                          sum[static_cast<size_t>(y) * (nx + 1) + x];
+  auto boxfree = [&](const zsize_tag& b, int ox, int oy) {
+    int x0 = static_cast<int>(std::floor((b.xmin - window.xmin) / kCell)) + ox;
+    int x1 = static_cast<int>(std::floor((b.xmax - window.xmin) / kCell)) + ox;
+    int y0 = static_cast<int>(std::floor((b.ymin - window.ymin) / kCell)) + oy;
+    int y1 = static_cast<int>(std::floor((b.ymax - window.ymin) / kCell)) + oy;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, nx - 1);
+    y1 = std::min(y1, ny - 1);
+    if (x0 > x1 || y0 > y1) return true;
+    const int n = sum[static_cast<size_t>(y1 + 1) * (nx + 1) + x1 + 1] - sum[static_cast<size_t>(y0) * (nx + 1) + x1 + 1] -
+                  sum[static_cast<size_t>(y1 + 1) * (nx + 1) + x0] + sum[static_cast<size_t>(y0) * (nx + 1) + x0];
+    return n == 0;
+  };
+  const int span = 2 * kReach + 1;
+  std::vector<uint8_t> valid(static_cast<size_t>(span) * span, 0);
+  for (int oy = -kReach; oy <= kReach; ++oy)
+    for (int ox = -kReach; ox <= kReach; ++ox) {
+      bool ok = true;
+      for (const zsize_tag& b : prints) ok = ok && boxfree(b, ox, oy);
+      valid[static_cast<size_t>(oy + kReach) * span + (ox + kReach)] = ok ? 1 : 0;
+    }
+  // The largest square of valid offsets (10 cells down to 1), nearest the
+  // present place; the geometry moves to its middle.
+  for (int size = 10; size >= 1; --size) {
+    bool found = false;
+    float best = 0.0f;
+    int bx = 0, by = 0;
+    for (int y = 0; y + size <= span; ++y)
+      for (int x = 0; x + size <= span; ++x) {
+        bool all = true;
+        for (int j = 0; j < size && all; ++j)
+          for (int i = 0; i < size && all; ++i) all = valid[static_cast<size_t>(y + j) * span + x + i] != 0;
+        if (!all) continue;
+        const float cx = static_cast<float>(x - kReach) + (size - 1) / 2.0f;
+        const float cy = static_cast<float>(y - kReach) + (size - 1) / 2.0f;
+        const float d = cx * cx + cy * cy;
+        if (!found || d < best) {
+          found = true;
+          best = d;
+          bx = static_cast<int>(std::lround(cx));
+          by = static_cast<int>(std::lround(cy));
+        }
+      }
+    if (found) {
+      movelist(geometry, static_cast<float>(bx) * kCell, static_cast<float>(by) * kCell);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Storage or name geometry placed in the frame and kept clear of the rules,
+// written into its section; false (the geometry freed) when no place was
+// free.
+bool placeinframe(zdoc_tag* doc, zitemtree* counter, const zsize_tag& frame, zitem* geometry, int position,
+                  float offset, int mode, const char* section, int16_t kind) {
+  zsize_tag g{};
+  itemlistextent(geometry, &g);
+  const zcoord_tag move = placebyposition(frame, g, position, offset);
+  movelist(geometry, move.x, move.y);
+  if (!placeinfreespace(doc, counter, geometry, mode)) return false;
+  zitemtree* s = childsection(counter, section);
+  if (s == nullptr) return false;
+  if (kind != 0 && s->header != nullptr) s->header->classcode = kind;
+  freetreenode(s);
+  updateancestors(s);
+  insertitems(doc, geometry, s, 29900);
+  clearmsg();
+  return true;
+}
+
+}  // namespace
+
+zcoord_tag placebyposition(const zsize_tag& f, const zsize_tag& g, int position, float h) {
+  const float c = static_cast<float>((position % 3)) / 2.0f;
+  const float r = static_cast<float>((position / 3)) / 2.0f;
+  const float x = (1 - c) * (f.xmin + h) + c * (f.xmax - h) - ((1 - c) * g.xmin + c * g.xmax);
+  const float y = (1 - r) * (f.ymax - h) + r * (f.ymin + h) - ((1 - r) * g.ymax + r * g.ymin);
+  return {x, y};
+}
+
+void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserrors* errors, zsize_tag* frameextent) {
+  if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
+  if (addmfgcounterlayer(doc) == nullptr) return;
+  zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  clearmsg();
+  openundostep(doc);
+  zitemtree* frame = childsection(counter, "FRAME");
+  if (frame == nullptr) return;
+  // A frame design of its own is not read here: its rectangle stands in.
+  zitem* items = makerectchain(0, 0, p->fwid, p->fhei);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    zlineitem* l = asline(i);
+    l->typecode = 103;
+    l->pointage = 0;
+  }
+  // The reference: the strip widened by the one-ups, or the die's rules.
+  zsize_tag l1{}, strip{}, die{};
+  const bool hasl1 = sectionextent(doc, "L1", &l1);
+  const bool hasstrip = ruleextent(
+      doc, "STRIP", {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 15, 16, 93, 94, 96, 203, 204}, &strip);
+  if (hasstrip && hasl1) strip = {std::min(strip.xmin, l1.xmin), std::max(strip.xmax, l1.xmax), l1.ymin, l1.ymax};
+  else if (!hasstrip) strip = hasl1 ? l1 : zsize_tag{0, 0, 0, 0};
+  zsize_tag ref = strip;
+  if (p->fpos == 2) {
+    const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+    zsize_tag sheet{};
+    const bool hassheet = sectionextent(doc, "SHEET", &sheet);
+    const zsize_tag& base = hassheet ? sheet : l1;
+    const float x = readreal(doc, "REF.XOFF") * unit + (readreal(doc, "REF.XTYP") == 1 ? (base.xmin + base.xmax) / 2
+                                                                                         : (l1.xmin + l1.xmax) / 2);
+    const float y = readreal(doc, "REF.YOFF") * unit + (readreal(doc, "REF.YTYP") == 1 ? base.ymin : l1.ymin);
+    ref = {x, x, y, y};
+  } else if (p->fpos != 0) {
+    if (ruleextent(doc, "DIE", {12, 170}, &die)) {
+      ref = die;
+    } else {
+      zitem* outline = makerectchain(strip.xmin, strip.ymin, strip.xmax, strip.ymax);
+      if (addlaserprocesserror(35, outline, errors) == 0 && errors == nullptr) idelitemlist_impl(&outline);
+    }
+  }
+  const float dx = (ref.xmin + ref.xmax) / 2 + p->foffx - p->fwid / 2;
+  const float dy = ref.ymin + p->foffy;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    zgeomline& g = asline(i)->geom;
+    g.startx += dx;
+    g.endx += dx;
+    g.starty += dy;
+    g.endy += dy;
+  }
+  freetreenode(frame);
+  updateancestors(frame);
+  insertitems(doc, items, frame, 29900);
+  clearmsg();
+  if (frameextent != nullptr) *frameextent = {dx, dx + p->fwid, dy, dy + p->fhei};
+}
+
+int findcounteroneup(zdoc_tag* design) {
+  if (design == nullptr || design->rootsection == nullptr) return 0;
+  const int count = static_cast<int>(readreal(design, "ZNOL"));
+  int firstkind9 = 0;
+  for (int k = 1; k <= count; ++k) {
+    char path[32];
+    std::snprintf(path, sizeof path, ":O%d", k);
+    zitemtree* o = findsection(design, design->rootsection, path);
+    clearmsg();
+    if (o == nullptr || o->header == nullptr || o->header->classcode != 9) continue;
+    if (firstkind9 == 0) firstkind9 = k;
+    zitemtree* u1 = findsubsection(o, "U1");
+    clearmsg();
+    if (u1 != nullptr && findsubsection(u1, "CHANNELS") != nullptr) return k;
+    clearmsg();
+  }
+  if (firstkind9 > 0) return firstkind9;
+  const int k = count + 1;
+  char name[16];
+  std::snprintf(name, sizeof name, "O%d", k);
+  int number = 0;
+  foreachsectionentry(design->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && n->firstnum > number) number = n->firstnum;
+  });
+  zitemtree* o = newnamedtreenode(name);
+  addsectionnode(o, name, std::min(number + 100, 30000), design->rootsection);
+  o = findsubsection(design->rootsection, name);
+  clearmsg();
+  if (o == nullptr) return 0;
+  o->header->classcode = 9;
+  zitemtree* u1 = newnamedtreenode("U1");
+  addsectionnode(u1, "U1", 15000, o);
+  definevarbyname(design, "ZNOL");
+  clearmsg();
+  setrealvarbyname(design, "ZNOL", static_cast<float>(k));
+  char var[24];
+  std::snprintf(var, sizeof var, "O%dN$", k);
+  definevarbyname(design, var);
+  clearmsg();
+  settextvarbyname(design, var, "STEEL COUNTER");
+  clearmsg();
+  return k;
+}
+
+void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
+  if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
+  if (errors != nullptr) initlaserprocesserrors(errors);
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  clearmsg();
+  if (errors != nullptr && l1 != nullptr) *laserreportextent(errors) = l1->extent;
+  if (p->makecounters != 0 && l1 != nullptr) {
+    std::vector<zdoc_tag*> designs;
+    foreachsectionentry(l1, [&](zitemtree* n) {
+      const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
+      if (pl != nullptr && pl->document != nullptr &&
+          std::find(designs.begin(), designs.end(), pl->document) == designs.end() && designs.size() < 100)
+        designs.push_back(pl->document);
+    });
+    for (zdoc_tag* design : designs) {
+      const int oneup = findcounteroneup(design);
+      if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors);
+    }
+  }
+  if ((errors != nullptr && laserreportcount(errors) != 0) || p->makeframe == 0) return;
+  zsize_tag frame{};
+  makecounterframe(doc, p, errors, &frame);
+  zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  clearmsg();
+  if (counter == nullptr) return;
+  if (p->fstor != 0 && p->fstws[0] != '\0') {
+    zitem* storage = loadtempdesign(p->fstws, kTempAllItems);
+    clearmsg();
+    if (storage != nullptr && !placeinframe(doc, counter, frame, storage, p->fspos, p->fsoff, 1, "STORAGE", 1000)) {
+      if (addlaserprocesserror(32, storage, errors) == 0 && errors == nullptr) idelitemlist_impl(&storage);
+    }
+  }
+  if (p->fname != 0 && p->fnaws[0] != '\0') {
+    zitem* name = loadtempdesign(p->fnaws, kTempAllItems);
+    clearmsg();
+    if (name != nullptr) {
+      if (p->fnrot % 4 != 0) rotatelistorigin(name, static_cast<float>(p->fnrot % 4) * 1.5707964f);
+      zsize_tag e{};
+      itemlistextent(name, &e);
+      if (!placeinframe(doc, counter, frame, name, p->fnpos, p->fnoff, 2, "NAME", 0)) {
+        idelitemlist_impl(&name);
+        zitem* outline = makerectchain(e.xmin, e.ymin, e.xmax, e.ymax);
+        for (zitem* i = outline; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 14;
+        if (addlaserprocesserror(34, outline, errors) == 0 && errors == nullptr) idelitemlist_impl(&outline);
+      }
+    }
+  }
+}

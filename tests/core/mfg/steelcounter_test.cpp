@@ -1,0 +1,171 @@
+// Steel counter channels: widths, end profiles, the error of widths that
+// allow no channel, channels written for a design, and the counter layer of
+// a manufacturing document.
+#include "core/mfg/steelcounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/geom/primitives.h"
+#include "core/mfg/counterparams.h"
+#include "core/mfg/creaseendgaps.h"
+#include "core/mfg/creaseendmarks.h"
+#include "core/mfg/laserreport.h"
+#include "core/model/itemlist.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class SteelCounter : public DesignTest {
+ protected:
+  zcounterparams params() {
+    zcounterparams p{};
+    p.pntw = p.pntx = 2;
+    p.chwwg = 1.0f;
+    p.chwxg = 1.2f;
+    p.cespwm = 0.5f;
+    p.cespwf = 0.2f;
+    p.cemcl = 0.5f;
+    p.cbdl = 0.5f;
+    p.cbwf = 0.2f;
+    p.cbtspt = 2;
+    p.wgal = 15;
+    return p;
+  }
+  zlineitem* rule(zitemtree* s, int n, float x1, float y1, float x2, float y2, int16_t type, int16_t pointage = 2) {
+    zlineitem* l = newlinexy(x1, y1, x2, y2);
+    l->itemnum = static_cast<uint16_t>(n);
+    l->typecode = type;
+    l->pointage = pointage;
+    additemnode(&doc, l, s, nullptr);
+    return l;
+  }
+};
+
+TEST_F(SteelCounter, WidthsByPointageAndEndProfiles) {
+  const zcounterparams p = params();
+  zlineitem* three = newlinexy(0, 0, 10, 0);
+  three->pointage = 3;
+  EXPECT_NEAR(steelchannelwidth(&p, three, false), 1.0f + 0.3556f, 1e-5f);
+  three->pointage = 2;
+  EXPECT_NEAR(steelchannelwidth(&p, three, true), 1.2f, 1e-5f);
+  zitem* i = three;
+  ideleteitem_impl(&i);
+  // Square ends without a radius are three straight sides with sharp corners.
+  zitem* square = channelendprofile(true, 0, 2);
+  int lines = 0;
+  for (zitem* s = square; s != nullptr; s = s->next) lines += asline(s)->geom.radius < 0 ? 1 : 0;
+  EXPECT_EQ(lines, 3);
+  idelitemlist_impl(&square);
+  zitem* round = channelendprofile(true, 0.3f, 2);
+  int arcs = 0;
+  for (zitem* s = round; s != nullptr; s = s->next) arcs += asline(s)->geom.radius > 0 ? 1 : 0;
+  EXPECT_EQ(arcs, 2);
+  idelitemlist_impl(&round);
+  zitem* half = channelendprofile(false, 0, 2);
+  ASSERT_NE(half, nullptr);
+  EXPECT_NEAR(asline(half)->geom.radius, 1.0f, 1e-5f);
+  idelitemlist_impl(&half);
+}
+
+TEST_F(SteelCounter, WidthsThatAllowNoChannel) {
+  zcounterparams p = params();
+  p.chwxg = 0;
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  zitemtree* channels = nullptr;
+  EXPECT_EQ(makesteelchannels(&doc, &p, 0, 0, &errors, &channels), 0);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 42);
+  freelaserprocesserrors(&errors);
+}
+
+TEST_F(SteelCounter, ChannelsAndEndGapsOfADesign) {
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 40, 0, 1);
+  rule(u, 200, 40, 0, 40, 30, 1);
+  rule(u, 300, 40, 30, 0, 30, 1);
+  rule(u, 400, 0, 30, 0, 0, 1);
+  zlineitem* crease = rule(u, 500, 20, 0, 20, 30, 2);
+  const zcounterparams p = params();
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  zitemtree* channels = nullptr;
+  imakesteelcounter_impl(&doc, &p, 0, 0, &errors);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  ASSERT_NE(sec(":S:U:U1:CHANNELS"), nullptr);
+  EXPECT_NE(sec(":S:U:U1:CHANNELS:C1"), nullptr);
+  EXPECT_EQ(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "one crease, one channel";
+  (void)channels;
+  const zgaplists ends = readgaplists(crease);
+  EXPECT_EQ(ends.nicks.size(), 2u) << "end gaps at both ends of the crease";
+  freelaserprocesserrors(&errors);
+}
+
+TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
+  for (const int mode : {4, 0}) {
+    zitemtree* s = addsection(doc.rootsection, "S", 30000);
+    zitemtree* u = addsection(s, "U", 100);
+    rule(u, 100, 0, 0, 40, 0, 1);
+    rule(u, 200, 40, 0, 40, 40, 1);
+    rule(u, 300, 40, 40, 0, 40, 1);
+    rule(u, 400, 0, 40, 0, 0, 1);
+    rule(u, 500, 20, 0, 20, 40, 2);
+    rule(u, 600, 0, 20, 40, 20, 2);
+    zcounterparams p = params();
+    p.cepsat = mode;
+    zitemtree* channels = nullptr;
+    EXPECT_GT(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 0);
+    if (mode == 0) {
+      EXPECT_NE(sec(":S:U:U1:CHANNELS:C1"), nullptr);
+      EXPECT_EQ(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "the crossing channels are one";
+    } else {
+      EXPECT_NE(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "each channel stays as it is";
+    }
+    deleteitembynum(doc.rootsection, 30000);
+  }
+}
+
+TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
+  for (const int insert : {0, 2}) {
+    zitemtree* s = addsection(doc.rootsection, "S", 30000);
+    zitemtree* u = addsection(s, "U", 100);
+    rule(u, 100, 0, 0, 40, 0, 1);
+    rule(u, 200, 40, 0, 40, 40, 1);
+    rule(u, 300, 40, 40, 0, 40, 1);
+    rule(u, 400, 0, 40, 0, 0, 1);
+    rule(u, 500, 10, 10, 10, 30, 8);
+    zcounterparams p = params();
+    p.rsins = insert;
+    p.rscwid = 1.0f;
+    p.rswid = 1.0f;
+    p.rssetb = 0.5f;
+    zitemtree* channels = nullptr;
+    const int made = makesteelchannels(&doc, &p, 0, 0, nullptr, &channels);
+    if (insert == 2) {
+      EXPECT_EQ(made, 0) << "a reverse crease set in gets no channel";
+    } else {
+      ASSERT_EQ(made, 1);
+      const zsize_tag& e = sec(":S:U:U1:CHANNELS:C1")->extent;
+      EXPECT_NEAR((e.ymin + e.ymax) / 2, 20.0f, 0.5f) << "centred on the rule";
+      EXPECT_NEAR((e.xmin + e.xmax) / 2, 10.0f, 0.5f);
+    }
+    deleteitembynum(doc.rootsection, 30000);
+  }
+}
+
+TEST_F(SteelCounter, CounterLayerMadeOnce) {
+  zitemtree* first = addmfgcounterlayer(&doc);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(addmfgcounterlayer(&doc), first);
+  int counters = 0;
+  foreachsectionentry(doc.rootsection, [&](zitemtree* n) { counters += n->header != nullptr ? 1 : 0; });
+  EXPECT_EQ(counters, 1);
+  int geoms = 0;
+  foreachsectionentry(sec(":COUNTER"), [&](zitemtree* n) { geoms += n->header != nullptr ? 1 : 0; });
+  EXPECT_EQ(geoms, 1);
+}
+
+}  // namespace
