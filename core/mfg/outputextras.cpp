@@ -12,6 +12,7 @@
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/creaseendmarks.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/textoutput.h"
 #include "core/model/doc.h"
@@ -182,11 +183,17 @@ bool outputbarid(const zoutputtooling* tooling, const ztransform_tag* transform,
   return true;
 }
 
-zitem* outputcounterannotation(const zoutputsettings* settings, const zoutputtooling* tooling) {
-  if (settings == nullptr) return nullptr;
-  const int klass = class18(getcurdoc(), tooling);
+zitem* outputcounterannotation(const zenviron* env, const zoutputsettings* settings, const zoutputtooling* tooling,
+                               zdoc_tag* doc, const zseldata* filter) {
+  if (settings == nullptr || doc == nullptr) return nullptr;
+  const int klass = class18(doc, tooling);
   if (klass < 0) return nullptr;
-  return creaseendmarks(settings->optionword, tooling != nullptr ? klass : -1);
+  zitem* marks = creaseendmarks(doc, filter, env, static_cast<int>(settings->optionword),
+                                 doc->drawdefaults.textsize);
+  if (tooling != nullptr)
+    for (zitem* i = marks; i != nullptr; i = i->next)
+      if (i->type >= ITEM_LINE) ashdr(i)->typecode = static_cast<int16_t>(klass);
+  return marks;
 }
 
 int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass) {

@@ -440,10 +440,9 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   }
   if (state != nullptr) endsearch(&state);
   flushtools();
-  idelseldata_impl(&filter);
   clearmsg();
 
-  // Bar identification and crease-end annotation.
+  // Bar identification and crease-end annotation (over the search's filter).
   if (req.settings != nullptr) {
     if (st->baridentification != 0) {
       zitemtree* frame = findsection(doc, doc->rootsection, "BLKFRAME");
@@ -459,7 +458,8 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       clearmsg();
     }
     if ((st->optionword & 0x800) != 0) {
-      zitem* marks = outputcounterannotation(st, req.tooling);
+      zitem* marks = outputcounterannotation(&env, st, req.tooling, doc, &filter);
+      clearmsg();
       if (marks != nullptr) {
         for (zitem* i = marks; i != nullptr; i = i->next) itranspitem_impl(&searchtransform, i);
         zitemtree* cc = addchild(root, "CCANN", std::min(lastitemnum(root) + 1, 29990));
@@ -479,6 +479,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       }
     }
   }
+  idelseldata_impl(&filter);
   if (req.settings != nullptr && (st->rubberfill != 0 || st->rubberoutline != 0)) {
     outputrubberfills(req.tooling, &searchtransform, mirror, rubber.bits, rubber.outline, rubber.layoutoutline, false,
                       root, st);

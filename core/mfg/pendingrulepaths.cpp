@@ -15,11 +15,6 @@ zpathnode* diesawpaths(int, const zsawtype*, int, const zdiesawparams*, const zi
   return paths;
 }
 
-zitem* creaseendmarks(uint32_t, int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
 void testsawstartholes(zitemtree*, float, const zsawtype*, int, zlaserprocesserrors*) { setmsg("NOTIMP"); }
 
 void testsawcuts(zitemtree*, zlaserprocesserrors*) { setmsg("NOTIMP"); }

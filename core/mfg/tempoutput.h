@@ -293,9 +293,6 @@ void leadinstaketheirrule(zitemtree* layer);
 void testsawstartholes(zitemtree* layer, float sawvalue, const zsawtype* types, int count,
                        zlaserprocesserrors* errors);
 void testsawcuts(zitemtree* layer, zlaserprocesserrors* errors);
-// The crease-end marks of the current document's cut and crease rules with
-// the option word, every item of the rule type when it is not negative.
-zitem* creaseendmarks(uint32_t optionword, int ruletype);
 
 // ---- Dimensions, bar identification and annotations -------------------------
 
@@ -323,6 +320,8 @@ void outputrubberfills(const zoutputtooling* tooling, const ztransform_tag* tran
 // The class to use in the output document for a section class of the
 // source document (group classes naming a rule type take its code there).
 int carryruletype(zdoc_tag* source, zdoc_tag* output, int klass);
-// The crease-end annotation items, or none (no settings, no tool for rule
-// type 18).
-zitem* outputcounterannotation(const zoutputsettings* settings, const zoutputtooling* tooling);
+// The crease-end annotation items of the filter's cut and crease rules in
+// the environment, or none (no settings, no tool for rule type 18); with a
+// tooling record every item takes the tool's class as its rule type.
+zitem* outputcounterannotation(const zenviron* env, const zoutputsettings* settings, const zoutputtooling* tooling,
+                               zdoc_tag* doc, const zseldata* filter);

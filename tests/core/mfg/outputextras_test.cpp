@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mfg/creaseendgaps.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
@@ -89,8 +90,8 @@ TEST_F(OutputExtras, BarIdentificationNeedsAToolForRuleEighteen) {
   tooling.filtercount = 1;
   tooling.filters = &filter;
   EXPECT_FALSE(outputbarid(&tooling, nullptr, root, &settings));
-  EXPECT_EQ(outputcounterannotation(&settings, &tooling), nullptr);
-  EXPECT_EQ(outputcounterannotation(nullptr, nullptr), nullptr);
+  EXPECT_EQ(outputcounterannotation(&doc.workenv, &settings, &tooling, &doc, nullptr), nullptr);
+  EXPECT_EQ(outputcounterannotation(&doc.workenv, nullptr, nullptr, &doc, nullptr), nullptr);
   EXPECT_TRUE(outputbarid(nullptr, nullptr, root, &settings));
   zitemtree* barid = findsubsection(root, "BARID");
   ASSERT_NE(barid, nullptr);
@@ -108,6 +109,38 @@ TEST_F(OutputExtras, ClassesOfTheOutputDocumentStay) {
   EXPECT_EQ(carryruletype(&other, &doc, 900), 900);
   EXPECT_EQ(carryruletype(&other, &doc, 2000), 2000);
   freedoc(&other);
+}
+
+}  // namespace
+
+namespace {
+
+// The annotation is the crease-end marks of the design's own cuts and
+// creases: a crease whose end nicks are too short for the cuts beside them
+// gets a mark at each end.
+TEST_F(OutputExtras, TheCounterAnnotationMarksTheCreaseEnds) {
+  auto rule = [](float x1, float y1, float x2, float y2, int16_t type) {
+    zlineitem* l = newlinexy(x1, y1, x2, y2);
+    l->typecode = type;
+    l->pointage = 2;
+    return l;
+  };
+  zitemtree* root = doc.rootsection;
+  additemnode(&doc, rule(2, -10, 2, 10, 1), root, nullptr);
+  additemnode(&doc, rule(28, -10, 28, 10, 1), root, nullptr);
+  zlineitem* crease = rule(0, 0, 30, 0, 2);
+  zgaplists ends;
+  ends.nicks = {{0.5f, 1.0f}, {29.5f, 1.0f}};
+  storegaplists(crease, ends);
+  additemnode(&doc, crease, root, nullptr);
+  zoutputsettings settings{};
+  settings.optionword = 0x800;
+  zitem* marks = outputcounterannotation(&doc.workenv, &settings, nullptr, &doc, nullptr);
+  int texts = 0;
+  for (const zitem* i = marks; i != nullptr; i = i->next) texts += i->type == ITEM_TEXT;
+  EXPECT_EQ(texts, 2);
+  idelitemlist_impl(&marks);
+  EXPECT_EQ(code(), "      ");
 }
 
 }  // namespace
