@@ -77,7 +77,7 @@ void CCalcExpressionDlg::Refill() {
   if (t == nullptr || table_ == nullptr) return;
   t->clear();
   auto* top = new QTreeWidgetItem(t);
-  top->setText(0, QString::fromStdString(table_->GetLabel()));
+  top->setText(0, QString::fromStdString(table_->GetDisplayName()));
   top->setData(0, Qt::UserRole, -1);
   for (size_t k = 0; k < table_->Count(); ++k) {
     auto* row = dynamic_cast<CCalcExpItem*>(table_->Child(k));
