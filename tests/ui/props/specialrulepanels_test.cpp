@@ -111,6 +111,7 @@ TEST(SpecialRulePanels, NumericEntriesAreValueEditsThatReportOnEnter) {
   QTest::keyClick(width->widget(), Qt::Key_Return);
   EXPECT_EQ(p.flags, (std::vector<int>{1}));
   EXPECT_FLOAT_EQ(std::fabs(p.row->GetFloat("Len1")), 6.0f);
+  EXPECT_TRUE(p.dlg->isvisible()) << "Enter in an entry does not close the panel";
   // A text that does not evaluate is shown and tells the page nothing.
   int boxes = 0;
   qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall&) {
