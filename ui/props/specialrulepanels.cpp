@@ -75,6 +75,8 @@ void CSpecialRuleCtrlDlg::attachvalueedits() {
     // expressions): the edit evaluates and reports, it does not reformat.
     edit->SetReformat(false);
     edit->SetDirty(0);
+    // The entries and the keypad work in the view's document.
+    edit->SetCadView(rule_->View());
     edit->AttachKeypadButton(this, 1, false);
     edits_[id] = std::move(edit);
   }
