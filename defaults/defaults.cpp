@@ -361,6 +361,18 @@ void CDefaultContainer::WriteAppSettings() {
 
 int CDefaultData::AddPage(void*, int) { return 0; }
 
+namespace {
+DefaultsSheetEditor gsheeteditor = nullptr;
+}  // namespace
+
+void SetDefaultsSheetEditor(DefaultsSheetEditor editor) { gsheeteditor = editor; }
+
+CDefaultContainer* CDefaultContainer::CreateSibling(const std::string&) { return nullptr; }
+
+int CDefaultContainer::Edit(void* parentwindow) {
+  return gsheeteditor != nullptr ? gsheeteditor(this, parentwindow) : 2;
+}
+
 CTableData* CTableDefaults::CreateRow(const std::string&) { return nullptr; }
 
 CTableData* CTableDefaults::AddRow(const std::string& name) {

@@ -61,6 +61,8 @@ class CDefault {
   // The label text, first loaded from the string table when still empty.
   const std::string& GetLabel();
   void SetLabelText(std::string text) { label_ = std::move(text); }
+  // The name an options tree shows for the item: its label text.
+  virtual std::string GetDisplayName() { return GetLabel(); }
   // Computed on first use and kept.
   virtual const std::string& GetKeyPath();
   // The resolved core-variable path: "." prefixes are relative to the
@@ -360,6 +362,13 @@ class CDefaultContainer : public CDefault {
   // This group or the first below it, in child order, whose identifier is
   // id; null when none is.
   CDefaultContainer* FindById(int32_t id);
+  // A new empty group of the same class whose parent is this group, with
+  // that key name and an empty label text; null for a class that makes none.
+  virtual CDefaultContainer* CreateSibling(const std::string& keyname);
+  // Edits the group in the options property sheet (parentwindow is the
+  // desktop window it belongs to): the sheet's answer, 2 when there is no
+  // sheet or it has no page for the group.
+  virtual int Edit(void* parentwindow);
 
   // Reads an options file into the group and those below it: a settings
   // export (first line "REGEDIT..."), or a short-form file whose sections
@@ -532,6 +541,10 @@ void SetDefaultsErrorTextRaw(std::string text);
 // desktop sets it; without it notices only reach the error text.
 using DefaultsNoticeSink = void (*)(const std::string& caption, const std::string& text);
 void SetDefaultsNoticeSink(DefaultsNoticeSink sink);
+// The options property sheet that edits a group (CDefaultContainer::Edit):
+// the desktop sets it; it answers the sheet's result, 2 when it has no page.
+using DefaultsSheetEditor = int (*)(CDefaultContainer* group, void* parentwindow);
+void SetDefaultsSheetEditor(DefaultsSheetEditor editor);
 // A whole decimal number as stored values and placement texts write it:
 // blanks around it ignored, an optional leading minus sign, digits only;
 // false (out unchanged) for a text that is not one or does not fit.

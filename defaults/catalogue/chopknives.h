@@ -64,6 +64,9 @@ class CCalcExpItem : public CTableData {
 
 class CCalcExpTable : public CTableDefaults {
   QB_GROUP_NAMES(CCalcExpTable, "Calculated text", 22710)
+  // The label text, or the table's fixed name while it has none.
+  std::string GetDisplayName() override;
+  CDefaultContainer* CreateSibling(const std::string& keyname) override;
   CTableData* CreateRow(const std::string& name) override { return new CCalcExpItem(this, name); }
 };
 

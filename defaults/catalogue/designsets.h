@@ -184,6 +184,9 @@ class CPromptedTextItem : public CTableData {
 
 class CPromptedTextTable : public CTableDefaults {
   QB_GROUP_NAMES(CPromptedTextTable, "Prompted text", 22747)
+  // The label text, or the table's fixed name while it has none.
+  std::string GetDisplayName() override;
+  CDefaultContainer* CreateSibling(const std::string& keyname) override;
   CTableData* CreateRow(const std::string& name) override { return new CPromptedTextItem(this, name); }
   // The variable names with their current texts of every row, those of
   // tables below the rows included, in tree order.

@@ -17,6 +17,12 @@ class CSpecialRuleTableItem : public CTableData {
 
 class CSpecialRuleTable : public CTableDefaults {
   QB_GROUP_NAMES(CSpecialRuleTable, "Special rule types", 22581)
+  // The label text, or the table's fixed name while it has none.
+  std::string GetDisplayName() override;
+  CDefaultContainer* CreateSibling(const std::string& keyname) override;
+  // The rule types are edited in their own panels, never in the options
+  // sheet: opens nothing and answers 1738.
+  int Edit(void* parentwindow) override;
   CTableData* CreateRow(const std::string& name) override { return new CSpecialRuleTableItem(this, name, 0); }
   // A new row of that type, not appended.
   CSpecialRuleTableItem* BuildRow(const std::string& name, int32_t type) {

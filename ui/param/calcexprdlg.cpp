@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -29,6 +31,14 @@ std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 QTreeWidget* treeof(const qb::desk::Window* dialog, uint32_t id) {
   qb::desk::Window* w = dialog->getdlgitem(id);
   return w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
+}
+
+// The desktop's message for a whole number outside its range.
+std::string rangemessage(int lo, int hi) {
+  std::string text = str(61713);
+  for (const auto& [mark, value] : {std::pair<const char*, int>{"%1", lo}, {"%2", hi}})
+    if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, std::to_string(value));
+  return text;
 }
 
 }  // namespace
@@ -77,7 +87,7 @@ void CCalcExpressionDlg::Refill() {
   if (t == nullptr || table_ == nullptr) return;
   t->clear();
   auto* top = new QTreeWidgetItem(t);
-  top->setText(0, QString::fromStdString(table_->GetLabel()));
+  top->setText(0, QString::fromStdString(table_->GetDisplayName()));
   top->setData(0, Qt::UserRole, -1);
   for (size_t k = 0; k < table_->Count(); ++k) {
     auto* row = dynamic_cast<CCalcExpItem*>(table_->Child(k));
@@ -283,10 +293,8 @@ void CCalcExprParamDlg::onok() {
     const std::string text = getdlgitemtext(kEdits[r]);
     if (std::sscanf(text.c_str(), "%d", &v) != 1 || v < min_[static_cast<size_t>(r)] ||
         v > max_[static_cast<size_t>(r)]) {
-      char buf[128];
-      std::snprintf(buf, sizeof buf, "请输入 %d 和 %d 之间的整数.", min_[static_cast<size_t>(r)],
-                    max_[static_cast<size_t>(r)]);
-      ShowAppMessageBox(buf, qb::kBoxOk | qb::kBoxIconWarning, handle());
+      ShowAppMessageBox(rangemessage(min_[static_cast<size_t>(r)], max_[static_cast<size_t>(r)]),
+                        qb::kBoxOk | qb::kBoxIconWarning, handle());
       if (auto* w = getdlgitem(kEdits[r])) w->setfocus();
       return;
     }

@@ -1,6 +1,7 @@
 #include "ui/param/editexptreedlg.h"
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -33,6 +34,8 @@ constexpr uint32_t kTemplate = 357;
 constexpr uint32_t kTree = 1947;
 constexpr uint32_t kValue = 1961, kValueLabel = 1962, kVarLabel = 2421, kVarCombo = 2412, kTextValue = 1963;
 constexpr uint32_t kFormatLabel = 2422, kFormat = 2414, kDecimalsLabel = 2417, kDecimals = 2418, kTrailing = 1055;
+constexpr uint32_t kSpin = 2416;
+constexpr int kMaxDecimals = 5;
 constexpr uint32_t kStepLabel = 2423, kLess = 3532, kLessEqual = 3533;
 constexpr uint32_t kLimitLabel = 1959, kLimit = 1020, kVarEditLabel = 1960, kVarEdit = 2161;
 constexpr uint32_t kUnits = 1741, kIf = 1742, kStatement = 1738, kStep = 1743, kReplace = 1745, kRound = 1748;
@@ -152,6 +155,29 @@ bool CEditExpTreeDlg::oninitdialog() {
   // Leaving an edit for "取消" commits and checks nothing.
   for (CKillFocusEdit* e : {&value_, &textvalue_, &limit_, &stepvar_}) e->SetPartner(getdlgitem(2));
   show(kRebuild, false);
+  // The decimals' up-down control, right of its buddy edit over its height.
+  if (qb::desk::Window* buddy = getdlgitem(kDecimals); buddy != nullptr && !spin_.exists()) {
+    auto* bar = new QScrollBar(Qt::Vertical, widget());
+    bar->setRange(0, kMaxDecimals);
+    bar->setPageStep(1);
+    // Up counts up.
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
+    const QRect g = buddy->widget()->geometry();
+    bar->setGeometry(g.right() + 1, g.top(), 13, g.height());
+    if (spin_.attach(bar, this, kSpin)) {
+      QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int v) {
+        if (transferring_) return;
+        int d = 0;
+        if (std::sscanf(getdlgitemtext(kDecimals).c_str(), "%d", &d) != 1) d = 0;
+        if (v != d) SpinDecimals(v - d);
+      });
+      spin_.showwindow(buddy->widget()->isVisibleTo(widget()) ? qb::kShowNormal : qb::kShowHide);
+      spin_.enablewindow(buddy->isenabled());
+    } else {
+      delete bar;
+    }
+  }
   if (auto* combo = getdlgitem(kFormat); combo != nullptr)
     if (auto* c = qobject_cast<QComboBox*>(combo->widget()); c != nullptr)
       for (const char* f : {"默认", "十进位", "分数", "小分数", "十六分之一"}) c->addItem(QString::fromUtf8(f));
@@ -204,6 +230,18 @@ void CEditExpTreeDlg::show(uint32_t id, bool on) {
 
 void CEditExpTreeDlg::enable(uint32_t id, bool on) {
   if (auto* w = getdlgitem(id)) w->enablewindow(on);
+}
+
+void CEditExpTreeDlg::SpinDecimals(int delta) {
+  int d = 0;
+  if (std::sscanf(getdlgitemtext(kDecimals).c_str(), "%d", &d) != 1) d = 0;
+  // Held within the control's range; the step itself is always allowed.
+  const int next = std::clamp(d + delta, 0, kMaxDecimals);
+  transferring_ = true;
+  setdlgitemtext(kDecimals, std::to_string(next));
+  if (auto* bar = qobject_cast<QScrollBar*>(spin_.widget())) bar->setValue(next);
+  transferring_ = false;
+  SetFormat(-1, next, -1);
 }
 
 bool CEditExpTreeDlg::TreeEnabled() const {
@@ -325,8 +363,8 @@ void CEditExpTreeDlg::UpdateNodePanel() {
   if (n.kind >= 0 && n.kind <= 3) enable(kReplace, true);
   if (n.kind == kExprFormat) enable(kUnits, false);
   if (n.role == 0 || n.role == 14 || n.role == 15 || n.role == 20) enable(kDelete, false);
-  for (uint32_t id : {kVarLabel, kVarCombo, kTextValue, kTrailing, kDecimals, kDecimalsLabel, kFormatLabel, kFormat,
-                      kValueLabel, kValue, kLess, kLessEqual, kStepLabel})
+  for (uint32_t id : {kVarLabel, kVarCombo, kTextValue, kTrailing, kDecimals, kSpin, kDecimalsLabel, kFormatLabel,
+                      kFormat, kValueLabel, kValue, kLess, kLessEqual, kStepLabel})
     show(id, false);
   for (uint32_t id : {kVarEditLabel, kVarEdit, kLimitLabel, kLimit}) enable(id, false);
   transferring_ = true;
@@ -363,15 +401,16 @@ void CEditExpTreeDlg::UpdateNodePanel() {
         c->setCurrentIndex(c->findText(QString::fromStdString(n.value)));
       }
   } else if (n.kind == kExprFormat) {
-    for (uint32_t id : {kTrailing, kDecimals, kDecimalsLabel, kFormatLabel, kFormat}) show(id, true);
+    for (uint32_t id : {kTrailing, kDecimals, kSpin, kDecimalsLabel, kFormatLabel, kFormat}) show(id, true);
     if (auto* w = getdlgitem(kFormat); w != nullptr)
       if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) {
         const QSignalBlocker block(c);
         c->setCurrentIndex(n.format);
       }
     setdlgitemtext(kDecimals, std::to_string(n.decimals));
+    if (auto* bar = qobject_cast<QScrollBar*>(spin_.widget())) bar->setValue(n.decimals);
     checkdlgbutton(kTrailing, n.trailing != 0 ? qb::kChecked : qb::kUnchecked);
-    for (uint32_t id : {kTrailing, kDecimals, kDecimalsLabel}) enable(id, n.format != 0);
+    for (uint32_t id : {kTrailing, kDecimals, kSpin, kDecimalsLabel}) enable(id, n.format != 0);
   }
   transferring_ = false;
 }
@@ -463,7 +502,7 @@ void CEditExpTreeDlg::TypeExpression(const std::string& text) {
   show(1, false);
   enable(kTree, false);
   for (uint32_t id : {kLess, kLessEqual, kVarLabel, kVarCombo, kTextValue, kTrailing, kFormatLabel, kFormat, kDecimals,
-                      kDecimalsLabel})
+                      kSpin, kDecimalsLabel})
     show(id, false);
   for (uint32_t id : {kValueLabel, kValue, kLimitLabel, kLimit, kVarEditLabel, kStepLabel, kRound, kMinMax, kDelete,
                       kUnits, kReplace, kText, kVarEdit, kStatement, kIf, kStep})
@@ -613,7 +652,13 @@ intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
     }
     if (id == kDecimals && code == qb::kNotifyEditChange && !transferring_) {
       int d = -1;
-      if (std::sscanf(getdlgitemtext(kDecimals).c_str(), "%d", &d) == 1) SetFormat(-1, d, -1);
+      if (std::sscanf(getdlgitemtext(kDecimals).c_str(), "%d", &d) == 1) {
+        if (auto* bar = qobject_cast<QScrollBar*>(spin_.widget())) {
+          const QSignalBlocker block(bar);
+          bar->setValue(std::clamp(d, 0, kMaxDecimals));
+        }
+        SetFormat(-1, d, -1);
+      }
       return 0;
     }
     if (code == qb::kNotifyButtonClicked) {

@@ -64,6 +64,8 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   CExprTreeEditor& Editor() { return *editor_; }
   ExprItem Selected() const { return selected_; }
   bool TreeEnabled() const;
+  // One step of the decimals' up-down control (up: 1, down: -1).
+  void SpinDecimals(int delta);
   bool IsRebuildShown() const;
   bool IsOkShown() const;
 
@@ -112,6 +114,8 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   bool toolong_ = false;
   bool rebuilding_ = false;
   bool transferring_ = false;
+  // The up-down control of the decimals (0 to 5), beside its buddy edit.
+  qb::desk::Window spin_;
   bool typed_ = false;
   CKillFocusEdit value_;
   CKillFocusEdit textvalue_, limit_, stepvar_;

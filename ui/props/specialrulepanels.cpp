@@ -1,6 +1,7 @@
 #include "ui/props/specialrulepanels.h"
 
 #include <QColorDialog>
+#include <QLineEdit>
 
 #include "defaults/catalogue/specialrules.h"
 #include "platform/base/resources.h"
@@ -29,6 +30,12 @@ bool isbutton(uint32_t id) {
 
 bool isperf(const CSpecialRuleBase* r) { return r->PanelTemplate() == 796; }
 
+// The numeric entries of the panels (1513 is one only on the perforation-
+// style panel, where it is the end nick length).
+constexpr uint32_t kNumeric[] = {kRulePitch, kRuleWidth, kRuleAngle, kRuleOffset, kRuleLength, kRuleNick,
+                                 kRuleBase,  kRuleRun,   kRuleRun2,  kRuleWidth2, kPerfCut,    kPerfGap,
+                                 kPerfLand,  kPerfEndNick};
+
 }  // namespace
 
 CSpecialRuleCtrlDlg::CSpecialRuleCtrlDlg(CSpecialRuleBase* rule, ownerfn owner, std::function<void()> modified)
@@ -51,12 +58,39 @@ bool CSpecialRuleCtrlDlg::oninitdialog() {
     rule_->Panel().SetCheck(kRuleBothSides, bothsides_);
     enablesecondside();
   }
+  attachvalueedits();
   PushToControls();
   return true;
 }
 
+void CSpecialRuleCtrlDlg::attachvalueedits() {
+  if (rule_ == nullptr) return;
+  for (uint32_t id : kNumeric) {
+    if (edits_.count(id) != 0 || !rule_->Panel().Has(id)) continue;
+    qb::desk::Window* w = getdlgitem(id);
+    if (w == nullptr || qobject_cast<QLineEdit*>(w->widget()) == nullptr) continue;
+    auto edit = std::make_unique<CValueEdit>();
+    if (!edit->subclassdlgitem(id, this)) continue;
+    // The object formats the texts itself (and reads them back as
+    // expressions): the edit evaluates and reports, it does not reformat.
+    edit->SetReformat(false);
+    edit->SetDirty(0);
+    // The entries and the keypad work in the view's document.
+    edit->SetCadView(rule_->View());
+    edit->AttachKeypadButton(this, 1, false);
+    edits_[id] = std::move(edit);
+  }
+}
+
+CValueEdit* CSpecialRuleCtrlDlg::ValueEdit(uint32_t id) const {
+  auto it = edits_.find(id);
+  return it != edits_.end() ? it->second.get() : nullptr;
+}
+
 void CSpecialRuleCtrlDlg::PushToControls() {
   if (rule_ == nullptr) return;
+  const bool was = pushing_;
+  pushing_ = true;
   const CRulePanelState& p = rule_->Panel();
   for (uint32_t id : kAll) {
     qb::desk::Window* w = getdlgitem(id);
@@ -64,9 +98,18 @@ void CSpecialRuleCtrlDlg::PushToControls() {
     const RulePanelControl& c = p.Get(id);
     if (isbutton(id) || id == kRuleReverse && !isperf(rule_)) checkdlgbutton(id, c.checked ? qb::kChecked : qb::kUnchecked);
     else if (id != kRuleGroup && id != kRulePicture) w->settext(c.text);
+    if (CValueEdit* e = ValueEdit(id)) {
+      // The edit and its keypad button together; what was put in is no
+      // pending change.
+      e->SetDirty(0);
+      e->ShowWindow(c.shown ? qb::kShowNormal : qb::kShowHide);
+      e->EnableWindow(c.enabled);
+      continue;
+    }
     w->showwindow(c.shown ? qb::kShowNormal : qb::kShowHide);
     w->enablewindow(c.enabled);
   }
+  pushing_ = was;
 }
 
 void CSpecialRuleCtrlDlg::PullFromControls() {
@@ -95,7 +138,8 @@ void CSpecialRuleCtrlDlg::enablesecondside() {
   if (rule_ == nullptr) return;
   for (uint32_t id : {5040u, 5033u, kRuleRun2, kRuleWidth2}) {
     rule_->Panel().Enable(id, bothsides_);
-    if (auto* w = getdlgitem(id)) w->enablewindow(bothsides_);
+    if (CValueEdit* e = ValueEdit(id)) e->EnableWindow(bothsides_);
+    else if (auto* w = getdlgitem(id)) w->enablewindow(bothsides_);
   }
 }
 
@@ -199,6 +243,11 @@ void CSpecialRuleCtrlDlg::WorkspaceEditLeft() {
 intptr_t CSpecialRuleCtrlDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == kMsgOptionChanged) {
     OptionChanged(static_cast<uint32_t>(wparam));
+    return 0;
+  }
+  // A value edit's entry, evaluated on Enter or when it was left.
+  if (message == WM_VALUEEDIT_CHANGED) {
+    if (!pushing_ && ValueEdit(static_cast<uint32_t>(wparam)) != nullptr) OptionChanged(static_cast<uint32_t>(wparam));
     return 0;
   }
   if (message == qb::kMsgCommand) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/qt/dialog.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/specialrules.h"
 
 // The control-changed message option controls send their parent (the
@@ -33,6 +35,8 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   // Tells the owner; a refused change puts the row's values back.
   bool NotifyRuleChanged(int flag);
   bool BothSides() const { return bothsides_; }
+  // The value edit of a numeric entry of the panel, or null.
+  CValueEdit* ValueEdit(uint32_t id) const;
 
   // What the user does (the handlers, also driven by tests).
   void Clicked(uint32_t id);
@@ -42,9 +46,15 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
 
  private:
   void enablesecondside();
+  // The numeric entries become value edits with their keypad buttons.
+  void attachvalueedits();
 
   CSpecialRuleBase* rule_;
   ownerfn owner_;
   std::function<void()> modified_;
   bool bothsides_ = false;
+  std::map<uint32_t, std::unique_ptr<CValueEdit>> edits_;
+  // Set while the object's texts are put into the controls: those are no
+  // changes of the user's.
+  bool pushing_ = false;
 };

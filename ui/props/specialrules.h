@@ -97,6 +97,8 @@ class CSpecialRuleBase {
   // to show (0: none).
   virtual bool Validate(uint32_t* message) = 0;
   virtual bool IsPanelShown() const { return false; }
+  // The view whose document evaluates the entries (null: none).
+  CCadView* View() const { return view_; }
 
   // Display unit to world unit: the view's, else 1.
   float GetUnitFactor() const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct Catalogue {
         addrow(c->Table(), "inks", "INKS(inknumber,quantitynumber)", "Inks", "2 inks");
         addrow(c->Table(), "empty", "", "x", "y");
         c->Refill();
+        if (qb::desk::Window* w = c->getdlgitem(2549))
+          if (auto* t = qobject_cast<QTreeWidget*>(w->widget()); t != nullptr && t->topLevelItemCount() > 0)
+            treetop = t->topLevelItem(0)->text(0).toStdString();
         c->SelectRow(row);
         c->onok();
         if (!c->ended()) {
@@ -63,7 +67,7 @@ struct Catalogue {
   }
   int result = 0;
   bool stayed = false, paramsopened = false;
-  std::string expression, title, sample;
+  std::string expression, title, sample, treetop;
   std::vector<std::string> boxes;
 };
 
@@ -75,6 +79,7 @@ TEST(CalcExpression, ATokenFreeEntryClosesAtOnce) {
   EXPECT_EQ(c.expression, "L*2");
   EXPECT_EQ(c.sample, "L*2") << "no sample text: the expression";
   EXPECT_EQ(c.title, "L*2");
+  EXPECT_EQ(c.treetop, "Calculated text") << "an unnamed table shows its fixed name";
 }
 
 TEST(CalcExpression, NoSelectionOrNoExpressionStays) {
@@ -120,7 +125,8 @@ TEST(CalcExpression, TokensStartAtTheirDefaultsOrTheCurrentValues) {
     return qb::kAnswerCancel;
   });
   EXPECT_TRUE(refused.stayed);
-  EXPECT_EQ(refused.boxes.size(), 1u);
+  ASSERT_EQ(refused.boxes.size(), 1u);
+  EXPECT_EQ(refused.boxes[0], "请输入 1 和 20 之间的整数.");
 }
 
 TEST(CalcExpression, TheLineTypeIsChosenByName) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -132,9 +134,27 @@ TEST(EditExpTree, TheFormatNode) {
     EXPECT_EQ(t.Label(format), "Format: Sixteenths, 2 decimals, Trailing zeros");
     d.SetFormat(-1, 9, 0);
     EXPECT_EQ(t.Label(format), "Format: Sixteenths, 5 decimals, No trailing zeros");
+    // The decimals' up-down control: shown with the format, its steps held
+    // within 0 to 5.
+    qb::desk::Window* spin = d.getdlgitem(2416);
+    ASSERT_NE(spin, nullptr);
+    d.SelectItem(format);
+    EXPECT_TRUE(spin->widget()->isVisibleTo(d.widget()));
+    EXPECT_TRUE(spin->isenabled());
+    d.SpinDecimals(1);
+    EXPECT_EQ(d.getdlgitemtext(2418), "5");
+    d.SpinDecimals(-1);
+    d.SpinDecimals(-1);
+    EXPECT_EQ(d.getdlgitemtext(2418), "3");
+    EXPECT_EQ(t.Label(format), "Format: Sixteenths, 3 decimals, No trailing zeros");
+    // Its own arrows step the same way.
+    if (auto* bar = qobject_cast<QAbstractSlider*>(spin->widget())) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(d.getdlgitemtext(2418), "4");
+    d.SelectItem(t.Root());
+    EXPECT_FALSE(spin->widget()->isVisibleTo(d.widget())) << "hidden with the decimals";
     d.onok();
   });
-  EXPECT_EQ(e.out, "NUMTEXT(L,3,5,0)");
+  EXPECT_EQ(e.out, "NUMTEXT(L,3,4,0)");
 }
 
 TEST(EditExpTree, TooLongCannotBeConfirmed) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QWidget>
+
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -73,12 +76,15 @@ TEST(SpecialRulePanels, ZipperTwoSides) {
   Panel p(-1);
   EXPECT_FALSE(p.dlg->BothSides());
   EXPECT_FALSE(p.dlg->getdlgitem(kRuleRun2)->isenabled());
+  ASSERT_NE(p.dlg->ValueEdit(kRuleRun2), nullptr);
+  EXPECT_FALSE(p.dlg->ValueEdit(kRuleRun2)->GetButtonWnd()->isenabled()) << "its keypad button with it";
   p.row->SetNumber("Len7", 2.5);
   p.row->SetNumber("Len8", 4);
   p.dlg->checkdlgbutton(kRuleBothSides, qb::kChecked);
   p.dlg->Clicked(kRuleBothSides);
   EXPECT_TRUE(p.dlg->BothSides());
   EXPECT_TRUE(p.dlg->getdlgitem(kRuleRun2)->isenabled());
+  EXPECT_TRUE(p.dlg->ValueEdit(kRuleRun2)->GetButtonWnd()->isenabled());
   EXPECT_EQ(p.dlg->getdlgitemtext(kRuleRun2), "2.500");
   EXPECT_EQ(p.dlg->getdlgitemtext(kRuleWidth2), "4.000");
   EXPECT_EQ(p.flags, (std::vector<int>{1}));
@@ -89,6 +95,53 @@ TEST(SpecialRulePanels, ZipperTwoSides) {
   p.dlg->OptionChanged(kRuleNick);
   p.dlg->OptionChanged(kRuleBase);
   EXPECT_EQ(p.flags, (std::vector<int>{1, 1, 0, 1}));
+}
+
+TEST(SpecialRulePanels, NumericEntriesAreValueEditsThatReportOnEnter) {
+  CKMApp app;
+  Panel p(-4);
+  CValueEdit* width = p.dlg->ValueEdit(kRuleWidth);
+  ASSERT_NE(width, nullptr);
+  EXPECT_TRUE(width->GetButtonWnd()->exists()) << "with a keypad button";
+  EXPECT_EQ(p.dlg->getdlgitem(kRuleWidth), width);
+  EXPECT_TRUE(p.flags.empty()) << "filling the panel is no change";
+  width->setfocus();
+  width->settext("");
+  QTest::keyClicks(width->widget(), "2*3");
+  QTest::keyClick(width->widget(), Qt::Key_Return);
+  EXPECT_EQ(p.flags, (std::vector<int>{1}));
+  EXPECT_FLOAT_EQ(std::fabs(p.row->GetFloat("Len1")), 6.0f);
+  EXPECT_TRUE(p.dlg->isvisible()) << "Enter in an entry does not close the panel";
+  // A text that does not evaluate is shown and tells the page nothing.
+  int boxes = 0;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall&) {
+    ++boxes;
+    return qb::kAnswerOk;
+  });
+  width->settext("2*");
+  width->SetDirty(1);
+  width->Commit();
+  EXPECT_EQ(p.flags, (std::vector<int>{1}));
+  width->settext("5");
+  width->SetDirty(1);
+  width->Commit();
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(p.flags, (std::vector<int>{1, 1}));
+  EXPECT_FLOAT_EQ(std::fabs(p.row->GetFloat("Len1")), 5.0f);
+  // The workspace name stays a plain edit; the perforation panel's end
+  // nick length is a value edit, the others' reverse-side box is not.
+  Panel m(-11);
+  EXPECT_EQ(m.dlg->ValueEdit(kRuleWsName), nullptr);
+  EXPECT_NE(m.dlg->ValueEdit(kRulePitch), nullptr);
+  Panel perf(5);
+  EXPECT_NE(perf.dlg->ValueEdit(kPerfEndNick), nullptr);
+  Panel v(-9);
+  EXPECT_EQ(v.dlg->ValueEdit(kRuleReverse), nullptr);
+  EXPECT_NE(v.dlg->ValueEdit(kRuleAngle), nullptr);
 }
 
 TEST(SpecialRulePanels, WorkspaceFileEntersItsName) {
