@@ -386,3 +386,15 @@ TEST(QsvgLayout, RuleColoursFollowThePlotStyle) {
   std::remove(file.c_str());
   freedoc(&doc);
 }
+
+TEST_F(QsvgWrite, TextsNameTheirFontFaceAndClass) {
+  ASSERT_EQ(run("TEXT 'abc' POSITION 10,10 SIZE 5 FONT 'TTF B' 'DejaVu Serif'"), "      ");
+  ASSERT_EQ(run("SAVE 'F.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'F.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "F.QSV"), s = readfile(dir_ / "F.SVG");
+  EXPECT_NE(q.find("<Text font-family=\"DejaVu Serif\" seriftype=\"serif\" font-weight=\"bold\" font-style=\"normal\""),
+            std::string::npos)
+      << q;
+  EXPECT_NE(s.find("<text font-family=\"DejaVu Serif\" font-weight=\"bold\" font-style=\"normal\""), std::string::npos)
+      << s;
+}
