@@ -136,7 +136,8 @@ struct writer {
     return plotcolourtext(first, doc, style, qsvg);
   }
 
-  std::string y(double v) const { return num(v * ysign); }
+  // Turning y over must not write a zero as "-0.000".
+  std::string y(double v) const { return num(v * ysign + 0.0); }
 
   void pathdata(const std::vector<const zitem*>& items, std::string* d) {
     double lastx = 0, lasty = 0;
@@ -321,7 +322,7 @@ struct writer {
               const double n = std::hypot(tx, ty);
               if (n > 0) tx /= n, ty /= n;
               if (!nicks.empty()) nicks += " ";
-              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx) + " " + num(ty * ysign);
+              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx + 0.0) + " " + num(ty * ysign + 0.0);
             }
             lenbridged += pl->geom.length;
             bridged.push_back(p);
