@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/exchange/exportnames.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -22,6 +23,8 @@
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/pencolours.h"
 #include "core/style/plotshapes.h"
 #include "core/style/rulekinds.h"
@@ -122,16 +125,19 @@ struct writer {
     std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
     return t;
   }
-  // The colour text of a run: a print colour for a colour class, else the
-  // rule code (QSVG) or black (plain SVG) of the run, or of texts for the
-  // class of item colours.
-  std::string colourtext(int code) const {
+  // The colour text of a run: a print colour for a colour class; for the
+  // class of item colours that of the text rule; else that of the run's
+  // first item. QSVG names rules by their codes, plain SVG by the pen
+  // colours of the current plot style.
+  std::string colourtext(const zitem* first) const {
     if (colourclass > 0 && colourclass != 1000) return printcolour(colourclass);
-    if (colourclass == 1000) code = 20;
-    return qsvg ? std::to_string(code) : std::string("#000000");
+    zplotstyle* style = gwork != nullptr ? gwork->defaultstyle : nullptr;
+    if (colourclass == 1000) return textrulecolourtext(doc, style, qsvg);
+    return plotcolourtext(first, doc, style, qsvg);
   }
 
-  std::string y(double v) const { return num(v * ysign); }
+  // Turning y over must not write a zero as "-0.000".
+  std::string y(double v) const { return num(v * ysign + 0.0); }
 
   void pathdata(const std::vector<const zitem*>& items, std::string* d) {
     double lastx = 0, lasty = 0;
@@ -181,11 +187,11 @@ struct writer {
   // colour of the text rule.
   std::string textcolour() const {
     if (colourclass > 1000) return printcolour(colourclass);
-    return qsvg ? std::string("20") : std::string("#000000");
+    return textrulecolourtext(doc, gwork != nullptr ? gwork->defaultstyle : nullptr, qsvg);
   }
 
-  void paint(int code, bool filled) {
-    const std::string colour = colourtext(code);
+  void paint(const zitem* first, bool filled) {
+    const std::string colour = colourtext(first);
     const std::string width = strokewidth != 0 ? num(strokewidth) : std::string("0.353");
     if (colour[0] != '#') {
       std::fprintf(f, "%s=\"%s\" />\n", filled ? "filltype" : "linetype", colour.c_str());
@@ -199,7 +205,7 @@ struct writer {
     }
   }
 
-  void path(const std::vector<const zitem*>& items, int bridgeopt, int code, bool filled) {
+  void path(const std::vector<const zitem*>& items, int bridgeopt, bool filled) {
     if (items.empty()) return;
     std::string d;
     pathdata(items, &d);
@@ -211,7 +217,7 @@ struct writer {
       if (bridgeopt == 1) std::fputs("<!-- Bridged -->\n", f);
       std::fprintf(f, "<path d=\"%s\"\n", d.c_str());
     }
-    paint(code, filled);
+    paint(items.front(), filled);
   }
 
   // Arcs of more than a half turn go as two halves.
@@ -316,7 +322,7 @@ struct writer {
               const double n = std::hypot(tx, ty);
               if (n > 0) tx /= n, ty /= n;
               if (!nicks.empty()) nicks += " ";
-              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx) + " " + num(ty * ysign);
+              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx + 0.0) + " " + num(ty * ysign + 0.0);
             }
             lenbridged += pl->geom.length;
             bridged.push_back(p);
@@ -332,12 +338,12 @@ struct writer {
     const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
     if (variant) {
       if (!nicks.empty()) std::fprintf(f, "<Nicks d=\"%s\"/>", nicks.c_str());
-      path(whole, -1, runcode, filled);
-      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, runcode, filled);
+      path(whole, -1, filled);
+      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, filled);
     } else {
-      path(whole, 0, runcode, filled);
+      path(whole, 0, filled);
     }
-    path(std::vector<const zitem*>(second.begin(), second.end()), 0, secondcode, false);
+    path(std::vector<const zitem*>(second.begin(), second.end()), 0, false);
     for (zitem* p : second) ideleteitem_impl(&p);
     for (zitem* p : bridged) ideleteitem_impl(&p);
     for (zitem* p : run) ideleteitem_impl(&p);
@@ -386,15 +392,25 @@ struct writer {
     colourclass = textclass;
     const std::string colour = textcolour();
     colourclass = keep;
+    // The run's font by its number; without one the writer's default face.
+    zfont* font = doc != nullptr ? getfont(doc, first->typecode) : nullptr;
+    clearmsg();
+    std::string face = "Arial", cls = "monospace", weight = "normal", style = "normal";
+    if (font != nullptr) {
+      face = xmltext(std::string(font->face, strnlen(font->face, sizeof font->face)));
+      svgfontstyle(font, &cls, &weight, &style);
+    }
     if (qsvg) {
-      std::fprintf(f, "<Text font-family=\"Arial\" seriftype=\"monospace\" font-weight=\"normal\" "
-                      "font-style=\"normal\" font-size=\"%5.3f\"", size);
+      std::fprintf(f, "<Text font-family=\"%s\" seriftype=\"%s\" font-weight=\"%s\" "
+                      "font-style=\"%s\" font-size=\"%5.3f\"", face.c_str(), cls.c_str(), weight.c_str(),
+                   style.c_str(), size);
       if (rotated) std::fprintf(f, " rotate=\"%4.2f\"", rot * 180 / kPi);
       std::fprintf(f, " %s=\"%s\">\n", colour[0] == '#' ? "fill" : "filltype", colour.c_str());
     } else {
       if (rotated) std::fprintf(f, "<g transform=\"rotate(%4.2f)\">\n", rot * 180 / kPi);
-      std::fprintf(f, "<text font-family=\"Arial\" font-weight=\"normal\" font-style=\"normal\" "
-                      "font-size=\"%5.3f\" fill=\"%s\">\n", size, colour.c_str());
+      std::fprintf(f, "<text font-family=\"%s\" font-weight=\"%s\" font-style=\"%s\" "
+                      "font-size=\"%5.3f\" fill=\"%s\">\n", face.c_str(), weight.c_str(), style.c_str(), size,
+                   colour.c_str());
     }
     for (zitem* p : texts) {
       const ztextitem* t = static_cast<const ztextitem*>(p);
@@ -437,9 +453,12 @@ void walk(const zenviron* env, const ztransform_tag* placement, Visit visit) {
     nextnearitem(&search, &item);
     if (item == nullptr) break;
     bool empty = false;
-    if (item->type == ITEM_SECTION && search->top > 0 && static_cast<size_t>(search->top) < search->nodes.size())
-      empty = treenodeempty(search->nodes[search->top]);
-    if (visit(item, empty) && search != nullptr) skipsearchnode(search);
+    zitemtree* node = nullptr;
+    if (item->type == ITEM_SECTION && search->top > 0 && static_cast<size_t>(search->top) < search->nodes.size()) {
+      node = search->nodes[search->top];
+      empty = treenodeempty(node);
+    }
+    if (visit(item, empty, node) && search != nullptr) skipsearchnode(search);
     if (item != nullptr) ideleteitem_impl(&item);
   }
   if (search != nullptr) endsearch(&search);
@@ -463,7 +482,7 @@ void grow(zsize_tag* e, double x, double y) {
 zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
   zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
   int depth = 0;
-  walk(env, placement, [&](zitem*& item, bool) {
+  walk(env, placement, [&](zitem*& item, bool, zitemtree*) {
     if (item->type == ITEM_SECTION) {
       const int c = codeof(item);
       // The walk hands out its starting section first: depth 1 is a layer.
@@ -536,7 +555,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   w.doc = section->document;
   w.layout = layout;
   w.mirrored = transmirrors(&placement);
-  walk(section, &placement, [&](zitem*& item, bool empty) {
+  walk(section, &placement, [&](zitem*& item, bool empty, zitemtree* node) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       if (!w.run.empty() && codeof(item) != w.runcode && w.filledlevel == 0) w.flushrun();
       if (finite(item)) {
@@ -576,9 +595,13 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
         return true;
       }
       if (depth == 1) {
-        const std::string type = s->include ? name : (name.empty() ? "L" + std::to_string(cls) : name);
+        std::string type, title;
+        overlaylayername(w.doc, node, layout, &type, &title);
         layertype = type;
-        if (w.qsvg)
+        if (w.qsvg && !title.empty())
+          std::fprintf(f, "<Layer type=\"%s\" class=\"%d\" name=\"%s\">\n", xmltext(type).c_str(), cls,
+                       xmltext(title).c_str());
+        else if (w.qsvg)
           std::fprintf(f, "<Layer type=\"%s\" class=\"%d\">\n", xmltext(type).c_str(), cls);
         else
           std::fprintf(f, "<!-- Start layer %s -->\n", xmltext(type).c_str());

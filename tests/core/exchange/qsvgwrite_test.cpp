@@ -14,6 +14,9 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/style/ruletypes.h"
+#include "core/model/work.h"
+#include "core/style/pencolours.h"
+#include "core/style/plotstyles.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -217,7 +220,8 @@ TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
   ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_EQ(count(q, "<Layer "), 1) << q;
-  EXPECT_NE(q.find("<Layer type=\"KEEP\" class=\"3\">\n<Path\nd=\"M0.000 10.000 L5.000 10.000\""), std::string::npos)
+  // A design's layers other than its overlays are its main drawing.
+  EXPECT_NE(q.find("<Layer type=\"MAIN\" class=\"3\">\n<Path\nd=\"M0.000 10.000 L5.000 10.000\""), std::string::npos)
       << q;
   EXPECT_EQ(count(q, "</Layer>"), 1) << q;
   EXPECT_EQ(count(q, "M0.000 0.000"), 0) << q;
@@ -272,4 +276,125 @@ TEST(QsvgLayout, LayersAndOneups) {
   layout.docchainnext = nullptr;
   freedoc(&oneup);
   freedoc(&layout);
+}
+
+// Layers are named by their place among the layout's layers or the design's
+// overlays; overlays carry their user names as titles.
+TEST(QsvgLayout, LayerTypesAndTitles) {
+  struct layercase {
+    bool layout;
+    const char* section;
+    const char* variable;
+    const char* tag;
+  };
+  const layercase cases[] = {
+      {true, "DIE", nullptr, "<Layer type=\"DIE\" class=\"3\">"},
+      {true, "L1O2", "OLAY.SHT1.O2.NAME$", "<Layer type=\"USERDEFINED\" class=\"3\" name=\"Top &amp; side\">"},
+      {true, "XYZ", nullptr, "<Layer type=\"UNDEFINED\" class=\"3\" name=\"UNDEFINED\">"},
+      {false, "S", nullptr, "<Layer type=\"MAIN\" class=\"3\">"},
+      {false, "O2", "O2N$", "<Layer type=\"USERDEFINED\" class=\"3\" name=\"Top &amp; side\">"},
+  };
+  for (const layercase& c : cases) {
+    zdoc_tag doc{};
+    initdoc(&doc);
+    if (c.layout) doc.docmode = 3;
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', 10);
+    std::memcpy(assection(s)->name, c.section, std::strlen(c.section));
+    assection(s)->typecode = 3;
+    assection(s)->itemnum = 10;
+    zitemtree* n = nullptr;
+    additemnode(&doc, s, doc.rootsection, &n);
+    additemnode(&doc, newlinexy(0, 0, 5, 0), n, nullptr);
+    if (c.variable != nullptr) {
+      if (c.layout) {
+        definevarbyname(&doc, "OLAY.");
+        definevarbyname(&doc, "OLAY.SHT1.");
+        definevarbyname(&doc, "OLAY.SHT1.O2.");
+      }
+      ASSERT_EQ(settextvarbyname(&doc, c.variable, "Top & side"), 1) << std::string(gwork->messagecode, 6);
+    }
+    clearmsg();
+    zenviron env;
+    initenviron(&doc, doc.rootsection, &env);
+    const std::string file = ::testing::TempDir() + "/qsvgtitle_" + std::to_string(::getpid()) + ".qsv";
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+    const std::string q = readfile(file);
+    EXPECT_NE(q.find(c.tag), std::string::npos) << c.section << "\n" << q;
+    std::remove(file.c_str());
+    freedoc(&doc);
+  }
+}
+
+// Plain SVG draws a rule in the pen colour the current plot style gives it;
+// QSVG names it by its rule code. Groups of item colours take the text rule.
+TEST(QsvgLayout, RuleColoursFollowThePlotStyle) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  zitem* s = newsectionitem();
+  std::memcpy(assection(s)->name, "S         ", 10);
+  assection(s)->typecode = 3;
+  assection(s)->itemnum = 10;
+  zitemtree* layer = nullptr;
+  additemnode(&doc, s, doc.rootsection, &layer);
+  zitem* g = newsectionitem();
+  std::memcpy(assection(g)->name, "G         ", 10);
+  assection(g)->typecode = 1000;
+  assection(g)->u.sub.strokecode = 1;
+  assection(g)->itemnum = 20;
+  zitemtree* group = nullptr;
+  zitem* rule = newlinexy(0, 0, 5, 0);
+  asline(rule)->typecode = 1;
+  asline(rule)->itemnum = 10;
+  additemnode(&doc, rule, layer, nullptr);
+  additemnode(&doc, g, layer, &group);
+  zitem* inner = newlinexy(0, 10, 5, 10);
+  asline(inner)->typecode = 1;
+  additemnode(&doc, inner, group, nullptr);
+  zplotstyle* style = nullptr;
+  newstyle(&style);
+  iaddpensel_impl(style, nullptr, 1, 3, 0, 0, 0);
+  iaddpensel_impl(style, nullptr, 20, 5, 0, 0, 0);
+  zplotstyle* keep = gwork->defaultstyle;
+  gwork->defaultstyle = style;
+  auto hex = [](int32_t v) {
+    if ((v & 0xffffff) == 0xffffff) v = 0;
+    char t[16];
+    std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+    return std::string(t);
+  };
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvgcolour_" + std::to_string(::getpid()) + ".svg";
+  clearmsg();
+  ztransform_tag placement{0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), false, &placement), 0);
+  const std::string svg = readfile(file);
+  EXPECT_EQ(count(svg, "stroke=\"" + hex(pencolour(3)) + "\""), 1) << svg;
+  EXPECT_EQ(count(svg, "stroke=\"" + hex(pencolour(5)) + "\""), 1) << svg;
+  placement = {0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &placement), 0);
+  const std::string q = readfile(file);
+  EXPECT_EQ(count(q, "linetype=\"1\""), 1) << q;
+  EXPECT_EQ(count(q, "linetype=\"20\""), 1) << q;
+  gwork->defaultstyle = keep;
+  freestyle(&style);
+  std::remove(file.c_str());
+  freedoc(&doc);
+}
+
+TEST_F(QsvgWrite, TextsNameTheirFontFaceAndClass) {
+  ASSERT_EQ(run("TEXT 'abc' POSITION 10,10 SIZE 5 FONT 'TTF B' 'DejaVu Serif'"), "      ");
+  ASSERT_EQ(run("SAVE 'F.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'F.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "F.QSV"), s = readfile(dir_ / "F.SVG");
+  EXPECT_NE(q.find("<Text font-family=\"DejaVu Serif\" seriftype=\"serif\" font-weight=\"bold\" font-style=\"normal\""),
+            std::string::npos)
+      << q;
+  EXPECT_NE(s.find("<text font-family=\"DejaVu Serif\" font-weight=\"bold\" font-style=\"normal\""), std::string::npos)
+      << s;
 }

@@ -648,3 +648,33 @@ TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
     }
   }
 }
+
+namespace {
+// The section a node lies in: the first node with a section record above it.
+const zitemtree* owningsection(const zitemtree* n) {
+  for (n = n->parent; n != nullptr && n->header == nullptr;) n = n->parent;
+  return n;
+}
+}  // namespace
+
+TEST_F(SectionTreeTest, LeavesAddedAfterAFirstSubSectionStayInTheirSection) {
+  zitemtree* sub = add(makesubsection(200, "SUB"));
+  zitemtree* inner = nullptr;
+  additemnode(&doc, makeline(100, 5, 5, 6, 6), sub, &inner);
+  additemnode(&doc, makeline(300, 5, 6, 6, 7), sub, nullptr);
+  // Numbers of the sub-section's own items, and an unnumbered item, too.
+  const int numbers[] = {300, 400, 100, 250, 150, 0};
+  std::vector<zitemtree*> leaves;
+  for (const int n : numbers) leaves.push_back(add(makeline(n, 0, 0, 1, static_cast<float>(n))));
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    ASSERT_NE(leaves[i], nullptr);
+    EXPECT_EQ(owningsection(leaves[i]), root) << numbers[i];
+  }
+  zitemtree* moved = findnumber(root, 200);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved->header, nullptr);
+  EXPECT_EQ(owningsection(inner), moved);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+  EXPECT_EQ(c.leaves, 7);
+}

@@ -1,0 +1,126 @@
+#include "core/exchange/exportnames.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/layout.h"
+#include "core/mfg/mfglayers.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/style/fonts.h"
+#include "core/style/glyphs.h"
+#include "core/style/pencolours.h"
+#include "core/style/plotstyles.h"
+
+void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* name, std::string* title) {
+  name->clear();
+  title->clear();
+  const int index = doc != nullptr ? getlayerindex(doc, node) : (byname ? -1 : 0);
+  char var[48];
+  if (byname) {
+    if (index < 0) {
+      *name = *title = "UNDEFINED";
+      return;
+    }
+    if (index < kLayoutLayerCount) {
+      *name = kLayoutLayerNames[index];
+      return;
+    }
+    std::snprintf(var, sizeof var, "OLAY.SHT1.O%d.NAME$", index - 21);
+  } else {
+    if (index <= 0) {
+      *name = "MAIN";
+      return;
+    }
+    std::snprintf(var, sizeof var, "O%dN$", index);
+  }
+  *name = "USERDEFINED";
+  char text[kVarTextSize + 1];
+  gettextvarbyname(doc, var, text, kVarTextSize);
+  clearmsg();
+  *title = text;
+}
+
+namespace {
+
+enum { kSerif = 1, kSansSerif = 2, kMonospace = 3 };
+
+int fontclass(zfont* font) {
+  // Loaded records live until shutdown; the name and face guard against a
+  // record freed and another loaded at the same address.
+  struct cached {
+    std::string name, face;
+    int cls;
+  };
+  static std::map<const zfont*, cached> cache;
+  const std::string name(font->name, strnlen(font->name, sizeof font->name));
+  const std::string face(font->face, strnlen(font->face, sizeof font->face));
+  auto it = cache.find(font);
+  if (it != cache.end() && it->second.name == name && it->second.face == face) return it->second.cls;
+  int cls = kSansSerif;
+  // Measured at unit height: the tolerance is a share of the height.
+  const float narrow = substringwidth(font, "nin", 0, 3, 0, 1.0f);
+  const float wide = substringwidth(font, "nmn", 0, 3, 0, 1.0f);
+  if (std::fabs(narrow - wide) < 0.005f) {
+    cls = kMonospace;
+  } else {
+    bool owned = false;
+    zitem* glyph = getglyph('n', font, &owned);
+    auto span = [&](float fraction) {
+      float lo = 1e10f, hi = -1e10f;
+      glyphcrossing(glyph, fraction, &lo, &hi);
+      return hi > lo ? hi - lo : 0.0f;
+    };
+    const float middle = span(0.45f);
+    // Serifs widen the stem's foot.
+    for (const float low : {0.03f, 0.08f, 0.14f})
+      if (span(low) > 1.05f * middle) cls = kSerif;
+    if (owned) idelitemlist_impl(&glyph);
+  }
+  clearmsg();
+  cache[font] = cached{name, face, cls};
+  return cls;
+}
+
+}  // namespace
+
+void svgfontstyle(zfont* font, std::string* family, std::string* weight, std::string* style) {
+  const int s = font != nullptr ? font->ttstyle : 1;
+  *weight = s == 3 || s == 4 ? "bold" : "normal";
+  *style = s == 2 || s == 4 ? "italic" : "normal";
+  if (font == nullptr) {
+    *family = "monospace";
+    return;
+  }
+  const int cls = fontclass(font);
+  *family = cls == kSerif ? "serif" : cls == kMonospace ? "monospace" : "sans-serif";
+}
+
+std::string plotcolourtext(const zitem* item, zdoc_tag* doc, zplotstyle* style, bool asnumber) {
+  if (asnumber) return std::to_string(static_cast<const zitemhdr*>(item)->typecode);
+  int16_t pen = 1, subtype = 0;
+  int32_t colour = 0;
+  findplotstyle(item, doc, style, &pen, &colour, &subtype);
+  int a = 0, b = 0, c = 0;
+  decodepen(pen, &a, &b, &c);
+  int32_t v = pencolour(a / 10);
+  // A palette reference carries no colour of its own.
+  if ((v & 0xffffff) == 0xffffff || (v & ~0xffffff) != 0) v = 0;
+  char t[16];
+  std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+  return t;
+}
+
+std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber) {
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  if (text == nullptr) return asnumber ? "20" : "#000000";
+  ashdr(text)->typecode = 20;
+  std::string out = plotcolourtext(text, doc, style, asnumber);
+  ideleteitem_impl(&text);
+  return out;
+}

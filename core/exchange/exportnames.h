@@ -1,0 +1,30 @@
+// Names, font classes and colour texts the vector exchange writers give the
+// layers, fonts and rules of a drawing.
+#pragma once
+
+#include <string>
+
+struct zdoc_tag;
+struct zfont;
+struct zitem;
+struct zitemtree;
+struct zplotstyle;
+
+// The layer of the top-level section above node: in a layout (byname) the
+// layer table's name, "UNDEFINED" (also as title) outside the known layers,
+// "USERDEFINED" with the one-up overlay's name variable as title; in a
+// design "MAIN" for the base, else "USERDEFINED" with the overlay's name
+// variable as title. title is empty when the layer has none.
+void overlaylayername(zdoc_tag* doc, zitemtree* node, bool byname, std::string* name, std::string* title);
+
+// The SVG family class ("serif", "sans-serif" or "monospace"), weight and
+// style of a font. The class is worked out from the shapes of its glyphs
+// once per font record.
+void svgfontstyle(zfont* font, std::string* family, std::string* weight, std::string* style);
+
+// The colour an item's plot style gives it: its rule code as a number, or
+// "#rrggbb" of the pen colour (white, which would vanish on paper, as
+// black).
+std::string plotcolourtext(const zitem* item, zdoc_tag* doc, zplotstyle* style, bool asnumber);
+// The same for the text rule (code 20).
+std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber);
