@@ -1,0 +1,248 @@
+// The counter-cut stage: score paths along the cuts where creases end on
+// them, and the tool 4 joins between them, driven through a stage chain.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/geom/primitives.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/countercut.h"
+#include "core/mfg/tablefilters.h"
+#include "core/mfg/toolstages.h"
+#include "core/model/itemlist.h"
+#include "core/model/outstages.h"
+#include "core/model/search.h"
+
+namespace {
+
+std::string gconsole;
+void captureconsole(const uint8_t* bytes, int length) { gconsole.append(reinterpret_cast<const char*>(bytes), length); }
+
+class CounterCut : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    doc.unitscale = 1.0f;
+    for (auto [v, x] : {std::pair{"TW4", 3.0f}, {"TW1", 1.0f}, {"TW2", 0.0f}, {"CGAP", 10.0f}})
+      ASSERT_EQ(setrealvarbyname(&doc, v, x), 1) << v;
+    saved = setconsolesink(captureconsole);
+    gconsole.clear();
+  }
+  void TearDown() override {
+    setconsolesink(saved);
+    freestages(&doc, &holder.first);
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+    DesignTest::TearDown();
+  }
+  void run(std::vector<zitem*> items) {
+    freestages(&doc, &holder.first);
+    holder = {};
+    insertstage(TOOL_CC4, &holder);
+    initstages(&holder.first);
+    ASSERT_TRUE(msgok()) << code();
+    stageappend(holder.first, group());
+    for (zitem* i : items) stageappend(holder.first, i);
+    zitem* e = nullptr;
+    allocitem(&e, ITEM_SECEND);
+    stageappend(holder.first, e);
+    for (;;) {
+      zitem* r = nullptr;
+      runstage(nullptr, &view, holder.first, &r);
+      if (r == nullptr) break;
+      zitem* c = icopyitem_impl(r);
+      c->next = nullptr;
+      out.push_back(c);
+    }
+    // A failed group stops the walk: what the stage had written so far is
+    // still on its list.
+    if (!msgok())
+      for (const zitem* i = holder.first->first; i != nullptr; i = i->next) {
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        out.push_back(c);
+      }
+  }
+  static zitem* group() {
+    zitem* s = newsectionitem();
+    std::memcpy(assection(s)->name, "G", 1);
+    return s;
+  }
+  static zitem* line(float x0, float y0, float x1, float y1, int16_t rule) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = rule;
+    l->pointage = 1;
+    return l;
+  }
+  // A box of cuts, anticlockwise from its right side (where the outline
+  // is followed from).
+  static std::vector<zitem*> box(float w, float h, int16_t rule = 1) {
+    return {line(w, 0, w, h, rule), line(w, h, 0, h, rule), line(0, h, 0, 0, rule), line(0, 0, w, 0, rule)};
+  }
+  // The lines of the named output group, in order.
+  std::vector<const zlineitem*> ingroup(const char* name) const {
+    std::vector<const zlineitem*> v;
+    int depth = 0;
+    for (const zitem* i : out) {
+      if (i->type == ITEM_SECTION) {
+        if (depth > 0 || std::memcmp(assection(i)->name, name, std::strlen(name)) == 0) ++depth;
+      } else if (i->type == ITEM_SECEND) {
+        if (depth > 0) --depth;
+      } else if (depth > 0 && i->type == ITEM_LINE) {
+        v.push_back(asline(i));
+      }
+    }
+    return v;
+  }
+  std::string dump() const {
+    std::string r;
+    char b[160];
+    for (const zitem* i : out) {
+      if (i->type == ITEM_SECTION) r += "[" + std::string(assection(i)->name, 10) + "]\n";
+      else if (i->type == ITEM_SECEND) r += "[end]\n";
+      else if (i->type == ITEM_LINE) {
+        const zgeomline& g = asline(i)->geom;
+        std::snprintf(b, sizeof b, "  %g,%g -> %g,%g r %g len %g (%d/%d)\n", g.startx, g.starty, g.endx, g.endy, g.radius,
+                      g.length, asline(i)->typecode, asline(i)->pointage);
+        r += b;
+      }
+    }
+    return r;
+  }
+  bool hasgroup(const char* name) const {
+    for (const zitem* i : out)
+      if (i->type == ITEM_SECTION && std::memcmp(assection(i)->name, name, 10) == 0) return true;
+    return false;
+  }
+
+  zstageholder holder{};
+  std::vector<zitem*> out;
+  decltype(setconsolesink(nullptr)) saved{};
+};
+
+TEST_F(CounterCut, CreaseEndingOnAnInnerCutGivesOneScorePathAndNoJoin) {
+  auto items = box(100, 60);
+  items.push_back(line(20, 20, 20, 40, 1));
+  items.push_back(line(20, 30, 40, 30, 2));
+  run(items);
+  // The score path crosses the crease's end on the cut, channel wide.
+  const auto tool3 = ingroup("TOOL3     ");
+  ASSERT_EQ(tool3.size(), 1u) << dump() << code();
+  const zgeomline& g = tool3[0]->geom;
+  EXPECT_NEAR(g.startx, 20.0f, 1e-4);
+  EXPECT_NEAR(g.endx, 20.0f, 1e-4);
+  EXPECT_NEAR(std::fmin(g.starty, g.endy), 27.0f, 1e-3);
+  EXPECT_NEAR(std::fmax(g.starty, g.endy), 33.0f, 1e-3);
+  EXPECT_EQ(tool3[0]->typecode, 40);
+  EXPECT_EQ(tool3[0]->pointage, 3);
+  // Nothing to join it to: the tool 3 group stands, the tool 4 one does not.
+  EXPECT_EQ(code(), "PCC4JA");
+  EXPECT_TRUE(hasgroup("TOOL3     "));
+  EXPECT_FALSE(hasgroup("TOOL4     "));
+}
+
+TEST_F(CounterCut, CreaseAcrossTheOutlineGivesTwoPathsJoinedAroundIt) {
+  auto items = box(100, 60);
+  items.push_back(line(50, 0, 50, 60, 2));
+  run(items);
+  ASSERT_TRUE(msgok()) << code() << dump();
+  const auto tool3 = ingroup("TOOL3     ");
+  ASSERT_EQ(tool3.size(), 2u) << dump();
+  for (const zlineitem* l : tool3) {
+    EXPECT_NEAR(l->geom.length, 6.0f, 1e-3);
+    EXPECT_NEAR(std::fmin(l->geom.startx, l->geom.endx), 47.0f, 1e-3);
+  }
+  const auto tool4 = ingroup("TOOL4     ");
+  ASSERT_FALSE(tool4.empty());
+  for (const zlineitem* l : tool4) {
+    EXPECT_EQ(l->typecode, 40);
+    EXPECT_EQ(l->pointage, 4);
+  }
+  // Every join runs from one path's crease end to the other's.
+  const zgeomline& first = tool4.front()->geom;
+  EXPECT_TRUE(std::fabs(first.starty) < 1e-3 || std::fabs(first.starty - 60) < 1e-3) << first.starty;
+  // The groups nest in the blank-named one.
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front()->type, ITEM_SECTION);
+  EXPECT_EQ(std::memcmp(assection(out.front())->name, "          ", 10), 0);
+  EXPECT_EQ(out.back()->type, ITEM_SECEND);
+}
+
+TEST_F(CounterCut, CoincidingCreasePointsWarnAndMakeNoJoin) {
+  auto items = box(100, 60);
+  items.push_back(line(0, 0, 30, 30, 2));
+  run(items);
+  EXPECT_NE(gconsole.find("Warning: tool 4 not end to end."), std::string::npos) << gconsole;
+  EXPECT_EQ(code(), "PCC4JA");
+  EXPECT_FALSE(ingroup("TOOL3     ").empty());
+  EXPECT_FALSE(hasgroup("TOOL4     "));
+}
+
+TEST_F(CounterCut, SmallOrOpenOutlinesAreRefused) {
+  // Under 650 square units.
+  auto small = box(20, 20);
+  small.push_back(line(10, 0, 10, 20, 2));
+  run(small);
+  EXPECT_EQ(code(), "UINPTH");
+  EXPECT_TRUE(out.empty());
+  clearmsg();
+  // A box with a side missing never closes.
+  auto open = box(100, 60);
+  ideleteitem_impl(&open[1]);
+  open.erase(open.begin() + 1);
+  open.push_back(line(50, 0, 50, 30, 2));
+  run(open);
+  EXPECT_EQ(code(), "UINPTH");
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(CounterCut, CutsWithoutCreasesWarn) {
+  run(box(100, 60));
+  EXPECT_EQ(code(), "WILNON");
+  EXPECT_NE(gconsole.find("Warning: creases must be type 2."), std::string::npos);
+  EXPECT_TRUE(out.empty());
+}
+
+// Two pieces of cut 1.0 apart beside one crease end: separate chop paths,
+// one outline path.
+TEST_F(CounterCut, GapBetweenPiecesSplitsChopPathsAndBridgesOutlinePaths) {
+  zcountercutdata d;
+  d.channelwidth = 3.0f;
+  d.tool4width = 3.0f;
+  d.meanchannelwidth = 1.0f;
+  zitem* crease = line(20, 30, 0, 30, 2);
+  crease->next = nullptr;
+  d.creases = crease;
+  zitem* cuts = line(20, 20, 20, 29.5f, 1);
+  cuts->next = line(20, 30.5f, 20, 40, 1);
+  cuts->next->next = nullptr;
+  for (int mode : {0, 1}) {
+    zscorepath* paths = buildscorepaths(&doc, &d, mode, cuts);
+    EXPECT_EQ(scorepathcount(paths), mode == 0 ? 2 : 1) << mode;
+    for (zscorepath* p = paths; p != nullptr; p = p->next) {
+      EXPECT_EQ(p->startcrease, crease);
+      EXPECT_NEAR(p->startnear.x, 20.0f, 1e-4);
+      EXPECT_NEAR(p->startnear.y, 30.0f, 1e-4);
+    }
+    freescorepaths(&paths);
+  }
+  // A crease that crosses the cut far from its ends makes no path.
+  zitem* across = line(10, 25, 40, 25, 2);
+  across->next = nullptr;
+  d.creases = across;
+  zscorepath* none = buildscorepaths(&doc, &d, 0, cuts);
+  EXPECT_EQ(none, nullptr);
+  freescorepaths(&none);
+  d.creases = nullptr;
+  idelitemlist_impl(&cuts);
+  idelitemlist_impl(&crease);
+  idelitemlist_impl(&across);
+}
+
+}  // namespace
