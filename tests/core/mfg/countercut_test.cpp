@@ -2,6 +2,8 @@
 // them, and the tool 4 joins between them, driven through a stage chain.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -243,6 +245,45 @@ TEST_F(CounterCut, GapBetweenPiecesSplitsChopPathsAndBridgesOutlinePaths) {
   idelitemlist_impl(&cuts);
   idelitemlist_impl(&crease);
   idelitemlist_impl(&across);
+}
+
+// Boxes, arcs, crossing creases and bits of nothing, one group at a time:
+// every group ends with output or a code, never a crash or a hang.
+TEST_F(CounterCut, RandomGroupsEndWithOutputOrACode) {
+  std::mt19937 rng(4112);
+  auto coord = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const int16_t rules[] = {1, 2, 3, 4, 10, 40};
+  for (int round = 0; round < 60; ++round) {
+    clearmsg();
+    const float w = coord(5, 120), h = coord(5, 90);
+    std::vector<zitem*> items = box(w, h, static_cast<int16_t>(pick(3) == 0 ? 4 : 1));
+    const int n = pick(12);
+    for (int i = 0; i < n; ++i) {
+      const float x = coord(-5, w + 5), y = coord(-5, h + 5);
+      switch (pick(5)) {
+        case 0: {
+          zcoord_tag c{x, y};
+          zlineitem* a = newcircle(&c, coord(0.5f, 30), rules[pick(6)]);
+          items.push_back(a);
+          break;
+        }
+        case 1:
+          items.push_back(line(x, y, x, y, rules[pick(6)]));
+          break;
+        case 2:
+          // A crease from the outline inwards.
+          items.push_back(line(pick(2) ? 0 : w, y, coord(0, w), y, 2));
+          break;
+        default:
+          items.push_back(line(x, y, coord(-5, w + 5), coord(-5, h + 5), rules[pick(6)]));
+      }
+    }
+    run(items);
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+  }
+  clearmsg();
 }
 
 }  // namespace
