@@ -182,14 +182,107 @@ struct zjoin {
   float clearance = 0, clearmag = 0;
   zcoord_tag cp1{}, cp2{};
   bool simple = false;
+  bool partnered = false;
+  float basemargin = 0;
+  // What the box between the ends holds: the shallowest cut and item
+  // beyond the run, the depth of code 10 obstacles at each end.
+  float cutfree = 1e11f, free = 1e11f;
+  float obstacle1 = -1e11f, obstacle2 = -1e11f, obstacle = -1e11f;
+  bool metobstacle = false;
 };
 
-void joinoffsets(const zcountercutdata* d, zjoin* j, float c, int mode) {
+struct zframebox {
+  float lat0, lat1, al0, al1;
+};
+
+// The piece of a straight frame segment inside the box, as its extent.
+bool clipsegmenttobox(zcoord_tag a, zcoord_tag b, const zframebox& box, zframebox* ext) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.lat0, box.lat1 - a.x, a.y - box.al0, box.al1 - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (std::fabs(p[k]) < 1e-12) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double r = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  const float x0 = static_cast<float>(a.x + t0 * dx), x1 = static_cast<float>(a.x + t1 * dx);
+  const float y0 = static_cast<float>(a.y + t0 * dy), y1 = static_cast<float>(a.y + t1 * dy);
+  ext->lat0 = std::min(ext->lat0, std::min(x0, x1));
+  ext->lat1 = std::max(ext->lat1, std::max(x0, x1));
+  ext->al0 = std::min(ext->al0, std::min(y0, y1));
+  ext->al1 = std::max(ext->al1, std::max(y0, y1));
+  return true;
+}
+
+// The cut items in the free space between the two ends.
+void measurejoinbox(const zcountercutdata* d, zjoin* j, bool bothback) {
+  zframebox box{};
+  if (bothback) {
+    box.lat0 = 1.5875f;
+    box.lat1 = j->clearmag + 1.5875f;
+  } else {
+    box.lat0 = std::min(j->off1, j->off2) - j->basemargin;
+    box.lat1 = std::max(j->off1, j->off2);
+  }
+  box.al0 = std::max(j->along1, 1.5875f);
+  box.al1 = j->l - std::max(j->along2, 1.5875f);
+  if (box.al1 - box.al0 < 0.3f * j->l) box.al0 = 0.35f * j->l, box.al1 = 0.65f * j->l;
+  auto toframe = [&](zcoord_tag p) {
+    const zcoord_tag r = sub(p, j->e);
+    return zcoord_tag{dot(r, j->n), dot(r, j->u)};
+  };
+  for (const zitem* it = d->cuttreeitems; it != nullptr; it = it->next) {
+    const zlineitem* l = asline(it);
+    int code = l->typecode;
+    if (code == 3) code = d->code3as;
+    if (code == 4) code = d->code4as;
+    const zgeomline& g = l->geom;
+    // Arcs as a fan of chords.
+    const int steps = g.radius > 0.0f ? std::clamp(static_cast<int>(std::fabs(g.sweep) * 8), 2, 64) : 1;
+    zframebox clipped{1e11f, -1e11f, 1e11f, -1e11f}, whole = clipped;
+    bool inside = false;
+    zcoord_tag prev = toframe(ccstart(g));
+    for (int k = 1; k <= steps; ++k) {
+      zcoord_tag q;
+      ipointonline_impl(&g, g.length * k / steps, &q);
+      const zcoord_tag cur = toframe(q);
+      inside = clipsegmenttobox(prev, cur, box, &clipped) || inside;
+      whole.lat0 = std::min({whole.lat0, prev.x, cur.x});
+      whole.lat1 = std::max({whole.lat1, prev.x, cur.x});
+      whole.al0 = std::min({whole.al0, prev.y, cur.y});
+      whole.al1 = std::max({whole.al1, prev.y, cur.y});
+      prev = cur;
+    }
+    if (!inside) continue;
+    const zframebox& e = code > 1 ? whole : clipped;
+    if (code == 10) {
+      j->metobstacle = true;
+      const float k = j->basemargin + e.lat1;
+      if (e.al0 < 0.65f * j->l) j->obstacle1 = std::max(j->obstacle1, k);
+      if (e.al1 > 0.35f * j->l) j->obstacle2 = std::max(j->obstacle2, k);
+    }
+    if (code == 1) j->cutfree = std::min(j->cutfree, e.lat0);
+    j->free = std::min(j->free, e.lat0);
+  }
+  if (!bothback && j->metobstacle && j->sameside && (j->obstacle1 > -1.5875f || j->obstacle2 > -1.5875f))
+    j->obstacle1 = j->obstacle2 = -1.5875f;
+  j->obstacle = std::max(j->obstacle1, j->obstacle2);
+}
+
+void joinoffsets(const zcountercutdata* d, zjoin* j, float c, int mode, bool first = true) {
   j->off1 = j->s1 > 0 ? -c : c;
   j->off2 = j->s2 > 0 ? -c : c;
   j->along1 = static_cast<float>(-(j->c1 / j->s1) * j->off1);
   j->along2 = static_cast<float>(-(j->c2 / j->s2) * j->off2);
-  if (mode == 1) {
+  if (mode == 1 && first) {
     const float ff = (j->l - c) / 2;
     const float dd = (c > ff || !j->sameside) ? c : ff;
     for (int e = 0; e < 2; ++e) {
@@ -235,7 +328,8 @@ void writejoin(zcountercutdata* d, const zjoin& j) {
     joinline(&list, &tail, p2, j.s);
   } else {
     // The straight run between the control points, rounded into both ends.
-    const float b = std::max(kBase, ccdist(j.cp1, j.cp2) / 2);
+    const bool measured = j.cutfree < 1e10f || j.free < 1e10f;
+    const float b = std::max(kBase, (measured ? j.clearmag : ccdist(j.cp1, j.cp2)) / 2);
     zcoord_tag p1, p2, o, q1, q2, o2;
     filletcorner(j.e, j.cp1, j.cp2, b, &p1, &p2, &o);
     filletcorner(j.s, j.cp2, j.cp1, b, &q1, &q2, &o2);
@@ -252,8 +346,9 @@ void writejoin(zcountercutdata* d, const zjoin& j) {
   iappitemlist_impl(list, &d->tool4);
 }
 
-// One join from the end of a to the start of b. Cuts in the way of the
-// middle run are not looked for: the run stays straight.
+// One join from the end of a to the start of b. The middle run keeps clear
+// of the cuts found between the ends; it stays straight (no route along the
+// cuts or the outline is looked for).
 void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, double a1, double a2, float c, int mode) {
   zjoin j;
   j.e = a->chainend;
@@ -269,13 +364,43 @@ void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, dou
   if (std::fabs(j.s2) < 1e-6) j.s2 = j.s2 < 0 ? -1e-6 : 1e-6;
   j.sameside = (j.s1 > 0) == (j.s2 > 0);
   if (!std::isfinite(c)) c = 0;
-  joinoffsets(d, &j, c, mode);
-  // Where the end tangents would reach beyond the join, the run starts at
-  // the ends themselves.
-  j.along1 = std::clamp(j.along1, -j.l, j.l);
-  j.along2 = std::clamp(j.along2, -j.l, j.l);
-  j.cp1 = add(add(j.e, j.u, j.along1), j.n, j.off1);
-  j.cp2 = add(sub(j.s, {j.u.x * j.along2, j.u.y * j.along2}), j.n, j.off2);
+  j.partnered = a->partner != nullptr || b->partner != nullptr;
+  j.basemargin = 0.7f * d->tool4width + 1.5875f;
+  auto controls = [&] {
+    // Where the end tangents would reach beyond the join, the run starts
+    // at the ends themselves.
+    j.along1 = std::clamp(j.along1, -j.l, j.l);
+    j.along2 = std::clamp(j.along2, -j.l, j.l);
+    j.cp1 = add(add(j.e, j.u, j.along1), j.n, j.off1);
+    j.cp2 = add(sub(j.s, {j.u.x * j.along2, j.u.y * j.along2}), j.n, j.off2);
+  };
+  if (j.a1 < -0.2 && j.a2 < -0.2) {
+    // Both ends turn back: the run goes round behind the cuts it meets.
+    joinoffsets(d, &j, c, mode);
+    if (mode == 1) {
+      measurejoinbox(d, &j, true);
+      if (j.obstacle > j.clearmag) {
+        j.off1 = j.s1 > 0 ? -j.obstacle : j.obstacle;
+        j.off2 = j.s2 > 0 ? -j.obstacle : j.obstacle;
+        j.along1 = static_cast<float>(-(j.c1 / j.s1) * j.off1);
+        j.along2 = static_cast<float>(-(j.c2 / j.s2) * j.off2);
+        j.clearance = std::fabs(j.off1) >= std::fabs(j.off2) ? j.off1 : j.off2;
+        j.clearmag = std::fabs(j.clearance);
+      } else if (!(2 * c > j.free) && c / 0.85f > j.cutfree && j.cutfree > 0.25f * c) {
+        joinoffsets(d, &j, 0.85f * j.cutfree, mode, false);
+      }
+    }
+    controls();
+  } else {
+    joinoffsets(d, &j, c, mode);
+    controls();
+    measurejoinbox(d, &j, false);
+    if (!(j.clearmag > j.cutfree && !j.partnered && mode == 1) && j.metobstacle) {
+      const float lat1 = dot(sub(j.cp1, j.e), j.n), lat2 = dot(sub(j.cp2, j.e), j.n);
+      if (j.obstacle1 > lat1) j.cp1 = add(j.cp1, j.n, j.obstacle1 - lat1);
+      if (j.obstacle2 > lat2) j.cp2 = add(j.cp2, j.n, j.obstacle2 - lat2);
+    }
+  }
   j.simple = mode == 1 && std::fabs(j.a1 + j.a2) < kSteep &&
              (j.l < 3.5f * d->tool4width ||
               (j.sameside && j.l < 4 * j.clearmag &&
