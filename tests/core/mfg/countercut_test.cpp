@@ -149,11 +149,26 @@ TEST_F(CounterCut, CreaseEndingOnAnInnerCutGivesOneScorePathAndNoJoin) {
   EXPECT_FALSE(hasgroup("TOOL4     "));
 }
 
-TEST_F(CounterCut, CreaseAcrossTheOutlineGivesTwoPathsJoinedAroundIt) {
+TEST_F(CounterCut, CreasesOfHalfAUnitOrLessAreNotCollected) {
   auto items = box(100, 60);
-  items.push_back(line(50, 0, 50, 60, 2));
+  items.push_back(line(50, 0, 50, 0.5f, 2));
   run(items);
-  ASSERT_TRUE(msgok()) << code() << dump();
+  EXPECT_EQ(code(), "WILNON");
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(CounterCut, CreaseAcrossTheOutlineGivesTwoPathsJoinedAroundIt) {
+  // Codes 4 and 3 are taken as cut and crease.
+  for (auto [cut, crease] : {std::pair<int16_t, int16_t>{1, 2}, {4, 3}}) {
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+    auto items = box(100, 60, cut);
+    items.push_back(line(50, 0, 50, 60, crease));
+    run(items);
+    ASSERT_TRUE(msgok()) << code() << dump();
+    EXPECT_EQ(ingroup("TOOL3     ").size(), 2u) << cut;
+    EXPECT_EQ(ingroup("TOOL4     ").size(), 6u) << cut;
+  }
   const auto tool3 = ingroup("TOOL3     ");
   ASSERT_EQ(tool3.size(), 2u) << dump();
   for (const zlineitem* l : tool3) {
