@@ -262,6 +262,20 @@ TEST_F(CounterCut, GapBetweenPiecesSplitsChopPathsAndBridgesOutlinePaths) {
   idelitemlist_impl(&across);
 }
 
+TEST_F(CounterCut, WidthsThatAreNoLengthsMakeNoPaths) {
+  for (float w : {std::nanf(""), -3.0f, 0.0f}) {
+    clearmsg();
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+    ASSERT_EQ(setrealvarbyname(&doc, "TW4", w), 1);
+    auto items = box(100, 60);
+    items.push_back(line(50, 0, 50, 60, 2));
+    run(items);
+    EXPECT_EQ(code(), "PCC4JA") << w;
+    EXPECT_TRUE(ingroup("TOOL3     ").empty()) << w;
+  }
+}
+
 // Boxes, arcs, crossing creases and bits of nothing, one group at a time:
 // every group ends with output or a code, never a crash or a hang.
 TEST_F(CounterCut, RandomGroupsEndWithOutputOrACode) {
