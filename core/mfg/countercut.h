@@ -74,5 +74,7 @@ zcoord_tag ccend(const zgeomline& g);
 float ccdist(zcoord_tag a, zcoord_tag b);
 // A straight item of the rule type and pointage (number 0, no bridges).
 zitem* ccline(zcoord_tag a, zcoord_tag b, int rule, int pointage);
+// The part of a line or arc between two distances along it.
+zgeomline ccsubgeom(const zgeomline& g, float s0, float s1);
 // The current view's position marker to the point.
 void ccmarker(zcoord_tag p);

@@ -5,6 +5,7 @@
 // in along the second end's tangent, the corners filleted.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/mergechains.h"
@@ -12,6 +13,8 @@
 #include "core/geom/primitives.h"
 #include "core/lang/consoleline.h"
 #include "core/mfg/countercut.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -189,6 +192,9 @@ struct zjoin {
   float cutfree = 1e11f, free = 1e11f;
   float obstacle1 = -1e11f, obstacle2 = -1e11f, obstacle = -1e11f;
   bool metobstacle = false;
+  // A route along the outline for the middle run, offset by routedist.
+  zitem* route = nullptr;
+  float routedist = 0;
 };
 
 struct zframebox {
@@ -303,7 +309,126 @@ void joinoffsets(const zcountercutdata* d, zjoin* j, float c, int mode, bool fir
   j->clearmag = std::fabs(j->clearance);
 }
 
-void writejoin(zcountercutdata* d, const zjoin& j) {
+// Length of the cut items within the middle run widened by the clearance.
+float joincrossings(const zcountercutdata* d, const zjoin& j) {
+  auto toframe = [&](zcoord_tag p) {
+    const zcoord_tag r = sub(p, j.e);
+    return zcoord_tag{dot(r, j.n), dot(r, j.u)};
+  };
+  const zcoord_tag c1 = toframe(j.cp1), c2 = toframe(j.cp2);
+  const zframebox box{std::min(c1.x, c2.x) - j.clearmag, std::max(c1.x, c2.x) + j.clearmag, std::min(c1.y, c2.y) - kTol,
+                      std::max(c1.y, c2.y) + kTol};
+  float crossed = 0;
+  for (const zitem* it = d->cuttreeitems; it != nullptr; it = it->next) {
+    const zlineitem* l = asline(it);
+    int code = l->typecode;
+    if (code == 3) code = d->code3as;
+    if (code == 4) code = d->code4as;
+    if (code != 1) continue;
+    const zgeomline& g = l->geom;
+    const int steps = g.radius > 0.0f ? std::clamp(static_cast<int>(std::fabs(g.sweep) * 8), 2, 64) : 1;
+    zcoord_tag prev = toframe(ccstart(g));
+    for (int k = 1; k <= steps; ++k) {
+      zcoord_tag q;
+      ipointonline_impl(&g, g.length * k / steps, &q);
+      const zcoord_tag cur = toframe(q);
+      zframebox e{1e11f, -1e11f, 1e11f, -1e11f};
+      if (clipsegmenttobox(prev, cur, box, &e)) crossed += std::hypot(e.lat1 - e.lat0, e.al1 - e.al0);
+      prev = cur;
+    }
+  }
+  return crossed;
+}
+
+// The outline of the cuts from the item the point lies on: its index and
+// the distance along it, or -1.
+int onoutline(const std::vector<const zgeomline*>& items, zcoord_tag p, float* at) {
+  int best = -1;
+  float bestdist = 3.175f;
+  for (size_t k = 0; k < items.size(); ++k) {
+    zcoord_tag nearp;
+    float pos = 0, sd = 0;
+    iprojpoint_impl(p, items[k], &nearp, &pos, &sd);
+    if (pos < -kTol || pos > items[k]->length + kTol || !(std::fabs(sd) < bestdist)) continue;
+    best = static_cast<int>(k);
+    bestdist = std::fabs(sd);
+    *at = std::clamp(pos, 0.0f, items[k]->length);
+  }
+  return best;
+}
+
+// The outline between the two points moved into the blank by the distance;
+// none when either point is off the outline or nothing is left of it.
+zitem* outlineroute(const zcountercutdata* d, zcoord_tag from, zcoord_tag to, float distance) {
+  std::vector<const zgeomline*> items;
+  for (const zitem* o = d->outline; o != nullptr; o = o->next)
+    if (o->type == ITEM_LINE) items.push_back(&asline(o)->geom);
+  float p0 = 0, p1 = 0;
+  const int i0 = onoutline(items, from, &p0), i1 = onoutline(items, to, &p1);
+  if (i0 < 0 || i1 < 0) return nullptr;
+  std::vector<zgeomline> pieces;
+  if (i0 == i1 && p0 <= p1) {
+    pieces.push_back(ccsubgeom(*items[i0], p0, p1));
+  } else {
+    pieces.push_back(ccsubgeom(*items[i0], p0, items[i0]->length));
+    const size_t n = items.size();
+    for (size_t k = (i0 + 1) % n; static_cast<int>(k) != i1; k = (k + 1) % n) pieces.push_back(*items[k]);
+    pieces.push_back(ccsubgeom(*items[i1], 0.0f, p1));
+  }
+  zitem* route = nullptr;
+  zitem* tail = nullptr;
+  for (const zgeomline& g : pieces) {
+    // Bits close to either end are left to the fillets there.
+    const bool nearfrom = ccdist(ccstart(g), from) < 6.25f && ccdist(ccend(g), from) < 6.25f;
+    const bool nearto = ccdist(ccstart(g), to) < 6.25f && ccdist(ccend(g), to) < 6.25f;
+    if (g.length <= kTol || nearfrom || nearto) continue;
+    zitem* c = ccline(ccstart(g), ccend(g), 0, 0);
+    asline(c)->geom = g;
+    appenditemtail(c, &route, &tail);
+  }
+  if (route == nullptr) return nullptr;
+  // Inwards: to the left of an anticlockwise outline.
+  const float signedd = calcchainarea(d->outline) > 0 ? -distance : distance;
+  if (offsetchain(signedd, 0, 0, &route) != 0) idelitemlist_impl(&route);
+  return route;
+}
+
+// Corners between straight items of the chain rounded with set-back h.
+void filletchain(zitem** chain, float h) {
+  for (zitem** s = chain; *s != nullptr;) {
+    if (asline(*s)->geom.length < kTol) {
+      zitem* gone = *s;
+      *s = gone->next;
+      gone->next = nullptr;
+      ideleteitem_impl(&gone);
+    } else {
+      s = &(*s)->next;
+    }
+  }
+  if (!(h >= kTol)) return;
+  for (zitem* a = *chain; a != nullptr && a->next != nullptr; a = a->next) {
+    zitem* b = a->next;
+    zgeomline& ga = asline(a)->geom;
+    zgeomline& gb = asline(b)->geom;
+    if (ga.radius > 0.0f || gb.radius > 0.0f || ccdist(ccend(ga), ccstart(gb)) > kTol) continue;
+    const float limit = b->next != nullptr ? std::min(h, gb.length / 2) : h;
+    zcoord_tag p1, p2, o;
+    filletcorner(ccstart(ga), ccend(ga), ccend(gb), limit, &p1, &p2, &o);
+    if (ccdist(p1, p2) <= kTol) continue;
+    ga.endx = p1.x, ga.endy = p1.y, ga.length = ccdist(ccstart(ga), p1);
+    gb.startx = p2.x, gb.starty = p2.y, gb.length = ccdist(p2, ccend(gb));
+    zitem* arc = nullptr;
+    zitem* atail = nullptr;
+    joinarc(&arc, &atail, p1, p2, o);
+    if (arc != nullptr) {
+      arc->next = b;
+      a->next = arc;
+      a = arc;
+    }
+  }
+}
+
+void writejoin(zcountercutdata* d, zjoin& j) {
   zitem* list = nullptr;
   zitem* tail = nullptr;
   if (j.simple && j.clearmag > kTol && j.h > kTol) {
@@ -326,6 +451,36 @@ void writejoin(zcountercutdata* d, const zjoin& j) {
     joinline(&list, &tail, j.e, p1);
     joinarc(&list, &tail, p1, p2, o);
     joinline(&list, &tail, p2, j.s);
+  } else if (j.route != nullptr) {
+    // Along the route, rounded into both ends.
+    zitem* first = j.route;
+    zitem* last = first;
+    while (last->next != nullptr) last = last->next;
+    const float b = std::max(kBase, j.routedist);
+    zcoord_tag p1, p2, o, q1, q2, o2;
+    filletcorner(j.e, j.cp1, ccend(asline(first)->geom), b, &p1, &p2, &o);
+    filletcorner(j.s, j.cp2, ccstart(asline(last)->geom), b, &q1, &q2, &o2);
+    joinline(&list, &tail, j.e, p1);
+    joinarc(&list, &tail, p1, p2, o);
+    zgeomline& fg = asline(first)->geom;
+    fg.startx = p2.x, fg.starty = p2.y;
+    zgeomline& lg = asline(last)->geom;
+    lg.endx = q2.x, lg.endy = q2.y;
+    for (zitem* r = first; r != nullptr; r = r->next) {
+      zgeomline& g = asline(r)->geom;
+      if (g.radius > 0.0f)
+        refitarc(r);
+      else
+        g.length = ccdist(ccstart(g), ccend(g));
+    }
+    if (tail != nullptr)
+      tail->next = first;
+    else
+      list = first;
+    tail = last;
+    joinarc(&list, &tail, q2, q1, o2);
+    joinline(&list, &tail, q1, j.s);
+    filletchain(&list, j.routedist);
   } else {
     // The straight run between the control points, rounded into both ends.
     const bool measured = j.cutfree < 1e10f || j.free < 1e10f;
@@ -395,7 +550,21 @@ void shapejoin(zcountercutdata* d, const zscorepath* a, const zscorepath* b, dou
     joinoffsets(d, &j, c, mode);
     controls();
     measurejoinbox(d, &j, false);
-    if (!(j.clearmag > j.cutfree && !j.partnered && mode == 1) && j.metobstacle) {
+    if (j.clearmag > j.cutfree && !j.partnered && mode == 1 && j.l >= 19.05f && joincrossings(d, j) > 12.7f) {
+      // Too much cut in the way: round by the outline instead.
+      j.route = outlineroute(d, j.e, j.s, kBase);
+      j.routedist = kBase;
+      if (j.route != nullptr) {
+        j.cp1 = ccstart(asline(j.route)->geom);
+        const zitem* last = j.route;
+        while (last->next != nullptr) last = last->next;
+        j.cp2 = ccend(asline(last)->geom);
+        j.simple = false;
+        writejoin(d, j);
+        return;
+      }
+    }
+    if (j.metobstacle) {
       const float lat1 = dot(sub(j.cp1, j.e), j.n), lat2 = dot(sub(j.cp2, j.e), j.n);
       if (j.obstacle1 > lat1) j.cp1 = add(j.cp1, j.n, j.obstacle1 - lat1);
       if (j.obstacle2 > lat2) j.cp2 = add(j.cp2, j.n, j.obstacle2 - lat2);

@@ -429,6 +429,8 @@ void trimscoreends(const zcountercutdata* d, zscorepath* p) {
 
 }  // namespace
 
+zgeomline ccsubgeom(const zgeomline& g, float s0, float s1) { return subgeom(g, s0, s1); }
+
 int scorepathcount(const zscorepath* list) {
   int n = 0;
   for (; list != nullptr; list = list->next) ++n;

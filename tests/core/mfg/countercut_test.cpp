@@ -283,7 +283,7 @@ TEST_F(CounterCut, RandomGroupsEndWithOutputOrACode) {
   auto coord = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   const int16_t rules[] = {1, 2, 3, 4, 10, 40};
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 200; ++round) {
     clearmsg();
     const float w = coord(5, 120), h = coord(5, 90);
     std::vector<zitem*> items = box(w, h, static_cast<int16_t>(pick(3) == 0 ? 4 : 1));
