@@ -276,6 +276,62 @@ TEST_F(CounterCut, WidthsThatAreNoLengthsMakeNoPaths) {
   }
 }
 
+// A straight pair: a join each way across, each followed by the pass over
+// the path it reaches.
+TEST_F(CounterCut, StraightPairIsJoinedBothWays) {
+  zcountercutdata d;
+  d.tool4width = 3.0f;
+  d.gap = 10.0f;
+  zscorepath p, q;
+  p.chain = line(0, 6, 0, 0, 40);
+  p.chain->next = nullptr;
+  p.chainstart = {0, 6};
+  p.chainend = {0, 0};
+  p.startnear = p.endnear = {0, 3};
+  p.startfar = p.endfar = {-20, 3};
+  q.chain = line(8, 0, 8, 6, 40);
+  q.chain->next = nullptr;
+  q.chainstart = {8, 0};
+  q.chainend = {8, 6};
+  q.startnear = q.endnear = {8, 3};
+  q.startfar = q.endfar = {28, 3};
+  p.next = &q;
+  p.partner = &q;
+  q.partner = &p;
+  p.straight = q.straight = 1;
+  p.joinangle = 3.1369f;
+  q.joinangle = -3.1369f;
+  d.choppaths = &p;
+  jointoolfourpair(&doc, &d);
+  EXPECT_EQ(q.partner, nullptr);
+  ASSERT_NE(d.tool4, nullptr);
+  // From P's end to Q's start, Q's pass, from Q's end to P's start, P's pass.
+  std::vector<const zlineitem*> items;
+  for (const zitem* i = d.tool4; i != nullptr; i = i->next) items.push_back(asline(i));
+  const zgeomline& first = items.front()->geom;
+  EXPECT_NEAR(first.startx, 0.0f, 1e-4);
+  EXPECT_NEAR(first.starty, 0.0f, 1e-4);
+  int passes = 0;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const zgeomline& g = items[k]->geom;
+    EXPECT_EQ(items[k]->pointage, 4);
+    if (k + 1 < items.size()) {
+      const zgeomline& n = items[k + 1]->geom;
+      EXPECT_NEAR(g.endx, n.startx, 1e-3) << k;
+      EXPECT_NEAR(g.endy, n.starty, 1e-3) << k;
+    }
+    // The passes are half circles of the tool 4 width about the crease points.
+    if (g.radius > 0.0f && std::fabs(std::fabs(g.sweep) - 3.14159265f) < 1e-4) ++passes;
+  }
+  EXPECT_EQ(passes, 2);
+  EXPECT_NEAR(items.back()->geom.endx, 0.0f, 1e-4);
+  EXPECT_NEAR(items.back()->geom.endy, 0.0f, 1e-4);
+  d.choppaths = nullptr;
+  idelitemlist_impl(&d.tool4);
+  idelitemlist_impl(&p.chain);
+  idelitemlist_impl(&q.chain);
+}
+
 // Boxes, arcs, crossing creases and bits of nothing, one group at a time:
 // every group ends with output or a code, never a crash or a hang.
 TEST_F(CounterCut, RandomGroupsEndWithOutputOrACode) {
