@@ -39,6 +39,7 @@ void cleargroup(zcountercutdata* d) {
   idelitemlist_impl(&d->cuttreeitems);
   idelitemlist_impl(&d->outline);
   idelitemlist_impl(&d->tool4);
+  d->tool4tail = nullptr;
   if (d->cuttree != nullptr) ideletetree_impl(&d->cuttree);
   freescorepaths(&d->outlinepaths);
   freescorepaths(&d->choppaths);
@@ -271,15 +272,24 @@ void addtypethreecreases(zcountercutdata* d) {
 }
 
 void emitchopcuts(zoutstage* st, zscorepath* list) {
+  // Gathered first: the output list is appended to once.
+  zitem* all = nullptr;
+  zitem* tail = nullptr;
   for (zscorepath* p = list; p != nullptr; p = p->next) {
     if (p->chain == nullptr) {
       outline("Internal error - QCHOPCUTS = NIL!");
       continue;
     }
     zitem* copy = copylist(p->chain);
-    appendtolist(st, p->chain);
+    if (tail == nullptr)
+      all = p->chain;
+    else
+      tail->next = p->chain;
+    tail = p->chain;
+    while (tail->next != nullptr) tail = tail->next;
     p->chain = copy;
   }
+  appendtolist(st, all);
 }
 
 void straightenbigarcs(zitem* list) {
@@ -333,7 +343,7 @@ void finishgroup(zdoc_tag* doc, zoutstage* st, zcountercutdata* d) {
       resetlistbridges(doc, d->tool4);
       straightenbigarcs(d->tool4);
       appendtolist(st, d->tool4);
-      d->tool4 = nullptr;
+      d->tool4 = d->tool4tail = nullptr;
       appendgroupend(st);
     }
     appendgroupend(st);

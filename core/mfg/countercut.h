@@ -43,6 +43,7 @@ struct zcountercutdata {
   float shortgap = 1.5875f;
   int16_t depth = 0;
   zitem* tool4 = nullptr;
+  zitem* tool4tail = nullptr;
   zitem* creases = nullptr;     // numbered copies (the crease tree's items)
   zitem* creasestail = nullptr;
   zitemtree* cuttree = nullptr;

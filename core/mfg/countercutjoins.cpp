@@ -79,6 +79,21 @@ int crosscircle(const zgeomline& g, zcoord_tag c, float r, zcoord_tag out[4]) {
   return n;
 }
 
+// Joins go on the end of the tool 4 list, which is long for a big design.
+void appendtool4(zcountercutdata* d, zitem* list) {
+  if (list == nullptr) return;
+  if (d->tool4 == nullptr) {
+    d->tool4 = list;
+  } else {
+    zitem* t = d->tool4tail != nullptr ? d->tool4tail : d->tool4;
+    while (t->next != nullptr) t = t->next;
+    t->next = list;
+  }
+  zitem* t = list;
+  while (t->next != nullptr) t = t->next;
+  d->tool4tail = t;
+}
+
 struct zclearance {
   double swing = 0;
   double free = 0;
@@ -498,7 +513,7 @@ void writejoin(zcountercutdata* d, zjoin& j) {
   if (list == nullptr) return;
   setlisttype(list, 4, 40, true);
   mergechain(list, 0, std::max(kTol, 0.05f * j.l));
-  iappitemlist_impl(list, &d->tool4);
+  appendtool4(d, list);
 }
 
 // One join from the end of a to the start of b. The middle run keeps clear
@@ -593,7 +608,7 @@ void emitjoin(zcountercutdata* d, const zscorepath* p) {
     g.sweep = static_cast<float>(turn < 0 ? -kPi : kPi);
     g.length = static_cast<float>(kPi * d->tool4width);
   }
-  iappitemlist_impl(c, &d->tool4);
+  appendtool4(d, c);
 }
 
 void jointoolfourends(zcountercutdata* d, const zscorepath* a, const zscorepath* b, float x, int mode) {

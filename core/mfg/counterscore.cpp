@@ -105,8 +105,50 @@ void halvesteeparcs(zitem* chain) {
   }
 }
 
+// The crease ends sorted by x, for the near tests of the chain items.
+struct zcreaseindex {
+  std::vector<const zitem*> creases;
+  std::vector<std::pair<float, int>> ends;
+};
+
+zcreaseindex indexcreases(const zitem* list) {
+  zcreaseindex x;
+  for (const zitem* k = list; k != nullptr; k = k->next) {
+    const int i = static_cast<int>(x.creases.size());
+    x.creases.push_back(k);
+    x.ends.emplace_back(geom(k).startx, i);
+    x.ends.emplace_back(geom(k).endx, i);
+  }
+  std::sort(x.ends.begin(), x.ends.end());
+  return x;
+}
+
+// The creases with an end near the item, in their order.
+void nearcreases(const zcreaseindex& x, const zgeomline& g, float w, std::vector<int>* out) {
+  out->clear();
+  float x0 = std::fmin(g.startx, g.endx), x1 = std::fmax(g.startx, g.endx);
+  float y0 = std::fmin(g.starty, g.endy), y1 = std::fmax(g.starty, g.endy);
+  if (g.radius > 0.0f) {
+    x0 = std::fmin(x0, g.centrex - g.radius), x1 = std::fmax(x1, g.centrex + g.radius);
+    y0 = std::fmin(y0, g.centrey - g.radius), y1 = std::fmax(y1, g.centrey + g.radius);
+  }
+  const float grow = 2.0f * w + kTol;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(grow)) {
+    for (int i = 0; i < static_cast<int>(x.creases.size()); ++i) out->push_back(i);
+    return;
+  }
+  auto it = std::lower_bound(x.ends.begin(), x.ends.end(), std::pair<float, int>{x0 - grow, -1});
+  for (; it != x.ends.end() && it->first <= x1 + grow; ++it) {
+    const zgeomline& k = geom(x.creases[static_cast<size_t>(it->second)]);
+    const bool neary = (k.starty >= y0 - grow && k.starty <= y1 + grow) || (k.endy >= y0 - grow && k.endy <= y1 + grow);
+    if (neary) out->push_back(it->second);
+  }
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+}
+
 // Picks the creases met at the path's start and end.
-bool findscorecorners(const zcountercutdata* d, int mode, zscorepath* p) {
+bool findscorecorners(const zcountercutdata* d, const zcreaseindex& index, int mode, zscorepath* p) {
   const float w = d->channelwidth;
   mergechain(p->chain, 0, kTol);
   halvesteeparcs(p->chain);
@@ -117,10 +159,13 @@ bool findscorecorners(const zcountercutdata* d, int mode, zscorepath* p) {
   const zgeomline& first = geom(p->chain);
   const double a0 = direction(ccend(first), ccstart(first));
   int handled = 0;
+  std::vector<int> nearby;
   for (const zitem* it = p->chain; it != nullptr; it = it->next) {
     const zgeomline& g = geom(it);
     ++handled;
-    for (const zitem* k = d->creases; k != nullptr; k = k->next) {
+    nearcreases(index, g, w, &nearby);
+    for (int ki : nearby) {
+      const zitem* k = index.creases[static_cast<size_t>(ki)];
       const zgeomline& kg = geom(k);
       zcoord_tag nearp = ccstart(kg), farp = ccend(kg);
       uint8_t swapped = 0;
@@ -513,9 +558,10 @@ zscorepath* buildscorepaths(zdoc_tag* doc, zcountercutdata* d, int mode, const z
     cur->chainend = ccend(geom(pc));
   }
   // Paths that meet no crease are no score paths.
+  const zcreaseindex index = indexcreases(d->creases);
   for (zscorepath** s = &head; *s != nullptr;) {
     zscorepath* p = *s;
-    if (!findscorecorners(d, mode, p)) {
+    if (!findscorecorners(d, index, mode, p)) {
       *s = p->next;
       idelitemlist_impl(&p->chain);
       delete p;
