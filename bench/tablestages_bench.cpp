@@ -1,5 +1,5 @@
 // The cutting-table stages over growing streams (fixed seed): tool paths
-// through TOOl, creases through CC1 and CC5, regions through FILl and
+// through TOOl, creases through CC1, CC4 and CC5, regions through FILl and
 // INSIDE. Each reports the time per input item, which should stay flat as
 // the stream grows (the largest size within 1.5 times the next smaller).
 #include <benchmark/benchmark.h>
@@ -44,6 +44,8 @@ zdoc_tag* benchdoc() {
   setrealvarbyname(doc, "PKW", 2.0f);
   setrealvarbyname(doc, "PKOL", 0.5f);
   setrealvarbyname(doc, "PFW", 1.0f);
+  setrealvarbyname(doc, "TW4", 2.0f);
+  setrealvarbyname(doc, "CGAP", 8.0f);
   clearmsg();
   return doc;
 }
@@ -195,6 +197,34 @@ void BM_fillstage(benchmark::State& state) {
   report(state, items);
 }
 BENCHMARK(BM_fillstage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A strip of cuts crossed by n creases, each meeting both long sides.
+std::vector<zitem*> counterstrip(int n) {
+  const float w = 10.0f * static_cast<float>(n);
+  std::vector<zitem*> v{marker(ITEM_SECTION), line(w, 0, w, 60, 1, 2), line(w, 60, 0, 60, 1, 2),
+                        line(0, 60, 0, 0, 1, 2), line(0, 0, w, 0, 1, 2)};
+  for (int k = 0; k < n; ++k) {
+    const float x = 5.0f + 10.0f * static_cast<float>(k);
+    v.push_back(line(x, 0, x, 60, 2, 2));
+  }
+  v.push_back(marker(ITEM_SECEND));
+  return v;
+}
+
+void BM_cc4stage(benchmark::State& state) {
+  benchdoc();
+  const int n = static_cast<int>(state.range(0));
+  double items = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<zitem*> v = counterstrip(n);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(runstream(TOOL_CC4, v));
+    items += n;
+  }
+  report(state, items);
+}
+BENCHMARK(BM_cc4stage)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_insidestage(benchmark::State& state) {
   zdoc_tag* doc = benchdoc();

@@ -71,6 +71,24 @@ TEST_F(ConsoleTableStages, CreaseChannelsAndFillsAtTheConsole) {
              check("OK = 1 AND ITEMEXISTS((17)) = 0", "ZZF2"));
 }
 
+TEST_F(ConsoleTableStages, CounterCutScorePathsAndJoins) {
+  const std::string widths = "SET TW4 = 3\nSET TW1 = 1\nSET TW2 = 0\nSET CGAP = 10\n";
+  const std::string outline = "FROM 100,0 TO 100,60 TYPE 1\nTO 0,60\nTO 0,0\nTO 100,0\n";
+  // A crease across the box: a score path where it meets each side, and
+  // the tool 4 joins around the ring between them.
+  runchecked(widths + outline + "FROM 50,0 TO 50,60 TYPE 2\nGROUP ALL\nCOPY ALL PIPE CC4\n" +
+             check("TYPE((7)) = 40 AND POINTAGE((7)) = 3 AND LENGTH((7)) = 6 AND POINTAGE((8)) = 3", "ZZK1") +
+             check("POINTAGE((9)) = 4 AND POINTAGE((14)) = 4 AND ITEMEXISTS((15)) = 0", "ZZK2"));
+  // A crease on an inner cut only: its score path, then no join.
+  runchecked(widths + outline + "FROM 20,20 TO 20,40 TYPE 1\nFROM 20,30 TO 40,30 TYPE 2\nGROUP ALL\n"
+             "SET OK = 0\nTRY PCC4JA\n  COPY ALL PIPE CC4\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+             check("OK = 1", "ZZK3"));
+  // An outline too small to be a blank.
+  runchecked(widths + "FROM 20,0 TO 20,20 TYPE 1\nTO 0,20\nTO 0,0\nTO 20,0\nFROM 10,0 TO 10,20 TYPE 2\nGROUP ALL\n"
+             "SET OK = 0\nTRY UINPTH\n  COPY ALL PIPE CC4\nRECOVER\n  SET OK = 1\nENDTRY\n" +
+             check("OK = 1 AND ITEMEXISTS((7)) = 0", "ZZK4"));
+}
+
 TEST_F(ConsoleTableStages, UnknownWordsAndStagesStillToComeAreRefused) {
   runchecked("FROM 0,0 TO 10,0 TYPE 2\n"
              "SET OK = 0\nTRY UIDINV\n  COPY 1 PIPE INSID\nRECOVER\n  SET OK = 1\nENDTRY\n" +
