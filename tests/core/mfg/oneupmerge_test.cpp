@@ -98,7 +98,12 @@ TEST_F(OneUpMerge, TouchingOutlinesMergeNearOnesStayApart) {
   oneup("RECT", at(100.5f, 200), {kRect});
   zenviron e = l1env();
   zpathlist* inner = nullptr;
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
   zpathlist* outer = layoutoneupoutlines(&e, &inner, false);
+  // The merge works on scratch copies: the layout's undo stays as it was.
+  EXPECT_EQ(doc.undo.undoon, 1);
+  EXPECT_EQ(doc.undo.undocount, steps);
   ASSERT_EQ(countnodes(outer), 3);
   EXPECT_NEAR(calcchainarea(outer->items), 12000, 1);
   EXPECT_NEAR(outer->extent.xmax, 200, 0.01);
