@@ -602,6 +602,10 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   std::vector<zcachedloops> cache;
   zpathlist* outer = nullptr;
   zpathlist* holes = nullptr;
+  // Appended at their ends: walking a list to its end for every one-up
+  // would make a large sheet's outlines cost the square of its one-ups.
+  zpathlist** outertail = &outer;
+  zpathlist** holetail = &holes;
   forsectionentries(env->node, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF || n->header == nullptr || n->header->placement == nullptr) return true;
     const zplacement* p = n->header->placement;
@@ -611,7 +615,9 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
     for (zholesec* r = loops; r != nullptr; r = r->next) {
       if (r->cls != 2 && !(looparea(r) > 25)) continue;
       zpathlist* node = pathnodeof(placedcopy(r, p), p, r->cls == 1 ? 0 : 2);
-      appendnode(node, r->cls == 1 ? &outer : &holes);
+      zpathlist**& tail = r->cls == 1 ? outertail : holetail;
+      *tail = node;
+      tail = &node->next;
     }
     return true;
   });
