@@ -196,15 +196,23 @@ struct zcachedloops {
   zdoc_tag* doc;
   int16_t cls;
   zholesec* loops;
+  // Which of the loops give outlines (none at all without a largest
+  // loop): the same for every one-up of the pair, so found once.
+  std::vector<zholesec*> used;
 };
 
-// The loops of the pair, computed on first use (none once the table is full).
-zholesec* cachedloops(std::vector<zcachedloops>* cache, zdoc_tag* doc, int16_t cls, bool keep) {
+// The pair's record, its loops computed on first use; none once the table
+// is full.
+const zcachedloops* cachedloops(std::vector<zcachedloops>* cache, zdoc_tag* doc, int16_t cls, bool keep) {
   for (zcachedloops& c : *cache)
-    if (c.doc == doc && c.cls == cls) return c.loops;
+    if (c.doc == doc && c.cls == cls) return &c;
   if (cache->size() >= kOutlineDesignPairs) return nullptr;
-  cache->push_back({doc, cls, cutruleloops(doc, cls, keep)});
-  return cache->back().loops;
+  cache->push_back({doc, cls, cutruleloops(doc, cls, keep), {}});
+  zcachedloops& c = cache->back();
+  if (findlargestloop(c.loops) != nullptr)
+    for (zholesec* r = c.loops; r != nullptr; r = r->next)
+      if (r->cls == 2 || looparea(r) > 25) c.used.push_back(r);
+  return &c;
 }
 
 void releasecache(std::vector<zcachedloops>* cache) {
@@ -610,10 +618,9 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
     if (n->kind == TREE_LEAF || n->header == nullptr || n->header->placement == nullptr) return true;
     const zplacement* p = n->header->placement;
     if (p->document == nullptr) return true;
-    zholesec* loops = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
-    if (findlargestloop(loops) == nullptr) return true;
-    for (zholesec* r = loops; r != nullptr; r = r->next) {
-      if (r->cls != 2 && !(looparea(r) > 25)) continue;
+    const zcachedloops* pair = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
+    if (pair == nullptr) return true;
+    for (zholesec* r : pair->used) {
       zpathlist* node = pathnodeof(placedcopy(r, p), p, r->cls == 1 ? 0 : 2);
       zpathlist**& tail = r->cls == 1 ? outertail : holetail;
       *tail = node;
