@@ -30,6 +30,7 @@
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
+#include "defaults/catalogue/catalogtables.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/destinations.h"
@@ -178,6 +179,9 @@ bool CKMApp::InitInstance() {
     CCadApp* app = GetCadApp();
     CMessageHandler* handler = app != nullptr ? app->GetMessageHandler(true) : &fallback;
     handler->ShowMessage(caption + ":" + text, kMessageInformation, qb::kNoWindow);
+  });
+  SetCatalogQuestion([](const std::string& caption, const std::string& text) {
+    return ShowMessageBox(text, caption, qb::kBoxYesNo | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerYes;
   });
   instance_ = std::make_unique<qb::desk::SingleInstance>("quorbyx");
   if (!instance_->claim() && instance_->otherrunning()) {

@@ -196,15 +196,23 @@ struct zcachedloops {
   zdoc_tag* doc;
   int16_t cls;
   zholesec* loops;
+  // Which of the loops give outlines (none at all without a largest
+  // loop): the same for every one-up of the pair, so found once.
+  std::vector<zholesec*> used;
 };
 
-// The loops of the pair, computed on first use (none once the table is full).
-zholesec* cachedloops(std::vector<zcachedloops>* cache, zdoc_tag* doc, int16_t cls, bool keep) {
+// The pair's record, its loops computed on first use; none once the table
+// is full.
+const zcachedloops* cachedloops(std::vector<zcachedloops>* cache, zdoc_tag* doc, int16_t cls, bool keep) {
   for (zcachedloops& c : *cache)
-    if (c.doc == doc && c.cls == cls) return c.loops;
+    if (c.doc == doc && c.cls == cls) return &c;
   if (cache->size() >= kOutlineDesignPairs) return nullptr;
-  cache->push_back({doc, cls, cutruleloops(doc, cls, keep)});
-  return cache->back().loops;
+  cache->push_back({doc, cls, cutruleloops(doc, cls, keep), {}});
+  zcachedloops& c = cache->back();
+  if (findlargestloop(c.loops) != nullptr)
+    for (zholesec* r = c.loops; r != nullptr; r = r->next)
+      if (r->cls == 2 || looparea(r) > 25) c.used.push_back(r);
+  return &c;
 }
 
 void releasecache(std::vector<zcachedloops>* cache) {
@@ -242,14 +250,22 @@ bool extentsmeet(const zsize_tag& a, const zsize_tag& b, float grow) {
 }
 
 // The loops of two outlines together: the crossings and overlaps of the
-// set settled, loops formed.
-zholesec* unionloops(const zitem* a, const zitem* b, zitemtree** tree) {
+// set settled, loops formed. The layout's undo recording is off meanwhile:
+// the set is a scratch tree, and the test must not log repairs of it into
+// the layout's undo history.
+zholesec* unionloops(zdoc_tag* doc, const zitem* a, const zitem* b, zitemtree** tree) {
   zitem* both = icopyitemlist_impl(a, nullptr);
   appendlist(icopyitemlist_impl(b, nullptr), &both);
   *tree = nullptr;
   treeadditems(nullptr, both, 0, tree);
   if (*tree == nullptr) return nullptr;
+  uint8_t saved = 0;
+  if (doc != nullptr) {
+    saved = doc->undo.undoon;
+    doc->undo.undoon = 0;
+  }
   checkoverlapdefault(*tree, *tree, 0.05f);
+  if (doc != nullptr) doc->undo.undoon = saved;
   zholesec* loops = nullptr;
   zitem* gapitems = nullptr;
   float gross = 0, net = 0;
@@ -259,6 +275,23 @@ zholesec* unionloops(const zitem* a, const zitem* b, zitemtree** tree) {
   clearmsg();
   idelitemlist_impl(&gapitems);
   return loops;
+}
+
+// The transform of a then b, the arithmetic of iaddtrans_impl term for
+// term, read in place: the per-instance loop passes no transforms by value.
+inline void composetrans(const ztransform_tag& a, const ztransform_tag& b, ztransform_tag* out) {
+  const float m11 = b.m11 * a.m11 + b.m12 * a.m21;
+  const float m12 = b.m11 * a.m12 + b.m12 * a.m22;
+  const float m21 = b.m21 * a.m11 + b.m22 * a.m21;
+  const float m22 = b.m21 * a.m12 + b.m22 * a.m22;
+  const float tx = b.m11 * a.tx + b.m12 * a.ty + b.tx;
+  const float ty = b.m21 * a.tx + b.m22 * a.ty + b.ty;
+  out->tx = tx;
+  out->ty = ty;
+  out->m11 = m11;
+  out->m12 = m12;
+  out->m21 = m21;
+  out->m22 = m22;
 }
 
 // Instance records come from a free list of their own and go back to it.
@@ -577,16 +610,21 @@ zpathlist* placedoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   std::vector<zcachedloops> cache;
   zpathlist* outer = nullptr;
   zpathlist* holes = nullptr;
+  // Appended at their ends: walking a list to its end for every one-up
+  // would make a large sheet's outlines cost the square of its one-ups.
+  zpathlist** outertail = &outer;
+  zpathlist** holetail = &holes;
   forsectionentries(env->node, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF || n->header == nullptr || n->header->placement == nullptr) return true;
     const zplacement* p = n->header->placement;
     if (p->document == nullptr) return true;
-    zholesec* loops = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
-    if (findlargestloop(loops) == nullptr) return true;
-    for (zholesec* r = loops; r != nullptr; r = r->next) {
-      if (r->cls != 2 && !(looparea(r) > 25)) continue;
+    const zcachedloops* pair = cachedloops(&cache, p->document, n->header->classcode, keepruledata);
+    if (pair == nullptr) return true;
+    for (zholesec* r : pair->used) {
       zpathlist* node = pathnodeof(placedcopy(r, p), p, r->cls == 1 ? 0 : 2);
-      appendnode(node, r->cls == 1 ? &outer : &holes);
+      zpathlist**& tail = r->cls == 1 ? outertail : holetail;
+      *tail = node;
+      tail = &node->next;
     }
     return true;
   });
@@ -602,7 +640,7 @@ namespace {
 // one whose union with it is larger than both, the first such pair becomes
 // its union (the other loops of the union go to the holes) and the scan
 // starts again from the front.
-void mergetouching(zpathlist** outer, zpathlist** holes) {
+void mergetouching(zdoc_tag* doc, zpathlist** outer, zpathlist** holes) {
   bool merged = true;
   while (merged) {
     merged = false;
@@ -610,7 +648,7 @@ void mergetouching(zpathlist** outer, zpathlist** holes) {
       for (zpathlist* k = r->next; k != nullptr; k = k->next) {
         if (!extentsmeet(r->extent, k->extent, 0.05f)) continue;
         zitemtree* tree = nullptr;
-        zholesec* loops = unionloops(r->items, k->items, &tree);
+        zholesec* loops = unionloops(doc, r->items, k->items, &tree);
         zholesec* largest = nullptr;
         float best = 0;
         for (zholesec* l = loops; l != nullptr; l = l->next) {
@@ -648,7 +686,7 @@ void mergetouching(zpathlist** outer, zpathlist** holes) {
 // The same over a long list, half by half first: each union then meets the
 // other half's unions once instead of growing by one outline at a time, and
 // what touches ends up merged all the same.
-void mergetouchinghalves(zpathlist** outer, zpathlist** holes, int count) {
+void mergetouchinghalves(zdoc_tag* doc, zpathlist** outer, zpathlist** holes, int count) {
   constexpr int kSmall = 8;
   if (count > kSmall) {
     const int half = count / 2;
@@ -656,13 +694,13 @@ void mergetouchinghalves(zpathlist** outer, zpathlist** holes, int count) {
     for (int k = 0; k < half; ++k) cut = &(*cut)->next;
     zpathlist* second = *cut;
     *cut = nullptr;
-    mergetouchinghalves(outer, holes, half);
-    mergetouchinghalves(&second, holes, count - half);
+    mergetouchinghalves(doc, outer, holes, half);
+    mergetouchinghalves(doc, &second, holes, count - half);
     zpathlist** tail = outer;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = second;
   }
-  mergetouching(outer, holes);
+  mergetouching(doc, outer, holes);
 }
 
 }  // namespace
@@ -672,7 +710,7 @@ zpathlist* layoutoneupoutlines(const zenviron* env, zpathlist** inner, bool keep
   zpathlist* outer = placedoneupoutlines(env, &holes, keepruledata);
   int count = 0;
   for (zpathlist* r = outer; r != nullptr; r = r->next) ++count;
-  mergetouchinghalves(&outer, &holes, count);
+  mergetouchinghalves(env != nullptr ? env->document : nullptr, &outer, &holes, count);
   for (zpathlist* r = outer; r != nullptr; r = r->next) {
     mergechain(r->items, 1, 0.1f);
     zitemtree* tree = nullptr;
@@ -692,21 +730,30 @@ zdesignoutline* designoutlines(zdoc_tag* doc) {
     int16_t cls;
     zdesignoutline* outline;  // none when the design gives no outline
     zinstancexform* last;
+    ztransform_tag inverse;  // the first instance's transform
   };
   std::vector<pair> pairs;
+  pairs.reserve(kOutlineDesignPairs);
+  pair* recent = nullptr;
   zitemtree* l1 = findsection(doc, doc->rootsection, ":L1");
   clearmsg();
   foreachsectionentry(l1, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF || n->header == nullptr) return true;
     const zplacement* p = n->header->placement;
     if (p == nullptr || p->document == nullptr) return true;
-    for (pair& q : pairs) {
-      if (q.doc != p->document || q.cls != n->header->classcode) continue;
-      if (q.outline != nullptr) {
+    const int16_t cls = n->header->classcode;
+    // One-ups of a design mostly stand together: the pair of the last
+    // one-up is tried before the table is searched.
+    pair* known = recent != nullptr && recent->doc == p->document && recent->cls == cls ? recent : nullptr;
+    for (size_t k = 0; known == nullptr && k < pairs.size(); ++k)
+      if (pairs[k].doc == p->document && pairs[k].cls == cls) known = &pairs[k];
+    if (known != nullptr) {
+      recent = known;
+      if (known->outline != nullptr) {
         zinstancexform* x = newinstance();
-        iaddtrans_impl(q.outline->instances->transform, p->transform, &x->transform);
-        q.last->next = x;
-        q.last = x;
+        composetrans(known->inverse, p->transform, &x->transform);
+        known->last->next = x;
+        known->last = x;
       }
       return true;
     }
@@ -724,7 +771,9 @@ zdesignoutline* designoutlines(zdoc_tag* doc) {
       result = d;
     }
     deletelooplist(&loops);
-    pairs.push_back({p->document, n->header->classcode, d, d != nullptr ? d->instances : nullptr});
+    pairs.push_back({p->document, cls, d, d != nullptr ? d->instances : nullptr,
+                     d != nullptr ? d->instances->transform : identitytrans});
+    recent = &pairs.back();
     return true;
   });
   return result;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/base/resources.h"
+
 using namespace qbdef;
 
 namespace {
@@ -12,7 +14,34 @@ std::string upper(std::string s) {
   return s;
 }
 
+CatalogQuestion& catalogquestion() {
+  static CatalogQuestion ask;
+  return ask;
+}
+
+bool askuser(uint32_t textid, const std::string& name) {
+  const CatalogQuestion& ask = catalogquestion();
+  if (!ask) return false;
+  std::string text(qb::res::string(textid));
+  const size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return ask(std::string(qb::res::string(22101)), text);
+}
+
+void copyvalues(const CDefaultContainer& from, CDefaultContainer* to) {
+  for (size_t v = 0; v < to->Count() && v < from.Count(); ++v) {
+    CCADDefault* into = to->At<CCADDefault>(v);
+    const CCADDefault* value = from.At<CCADDefault>(v);
+    if (into == nullptr || value == nullptr) continue;
+    into->SetCurrentWord(value->CurrentWord());
+    into->SetText(value->GetText());
+    into->SetList(value->List());
+  }
+}
+
 }  // namespace
+
+void SetCatalogQuestion(CatalogQuestion ask) { catalogquestion() = std::move(ask); }
 
 CStyleCatalogItem::CStyleCatalogItem(CDefaultContainer* table, std::string name) : CTableData(table, name) {
   addint(this, "Type", 2);
@@ -61,6 +90,28 @@ std::string CStyleCatalogItem::PlotCommand() const {
   return GetInt("Type") == STYLE_WORKSPACE ? GetText("KorvidDocPlotCmd") : std::string();
 }
 
+CStylePaths CStyleCatalogItem::ResolvePaths(const std::string& folder) const {
+  CStylePaths out;
+  out.type = GetInt("Type");
+  if (out.type == 0 || out.type == 1) out.type = STYLE_STANDARDMENU;
+  out.workspace = GetText("Workspace");
+  const std::string own = GetText("Directory");
+  out.folder = own.empty() ? folder : own;
+  out.resource = GetText("Resource");
+  if (out.type == STYLE_WORKSPACE) {
+    out.setupfile = GetText("KorvidSetupFile");
+    out.plotcommand = GetText("KorvidDocPlotCmd");
+  }
+  return out;
+}
+
+void CStyleCatalogItem::TakeFromFile(const std::string& path, const std::string& resource) {
+  const size_t cut = path.find_last_of("/\\");
+  TakeFromSource(cut == std::string::npos ? path : path.substr(cut + 1));
+  SetText("Directory", cut == std::string::npos ? std::string() : path.substr(0, cut));
+  SetText("Resource", resource);
+}
+
 CStyleCatalogTable::CStyleCatalogTable(CDefaultContainer* parent, std::string keyname)
     : CTableDefaults(parent, std::move(keyname), "") {}
 
@@ -71,6 +122,21 @@ CStyleCatalogItem* CStyleCatalogTable::FindByWorkspace(const std::string& worksp
       if (upper(row->GetText("Workspace")) == want) return row;
     } else if (auto* folder = dynamic_cast<CStyleCatalogTable*>(child)) {
       if (CStyleCatalogItem* found = folder->FindByWorkspace(workspace)) return found;
+    }
+  }
+  return nullptr;
+}
+
+CStyleCatalogItem* CStyleCatalogTable::FindByPath(const std::string& path) const {
+  const size_t cut = path.find_first_of("/\\");
+  const std::string head = upper(path.substr(0, cut));
+  if (head.empty()) return cut == std::string::npos ? nullptr : FindByPath(path.substr(cut + 1));
+  for (CDefault* child : children_) {
+    if (upper(child->GetKeyName()) != head) continue;
+    if (cut == std::string::npos) {
+      if (auto* row = dynamic_cast<CStyleCatalogItem*>(child)) return row;
+    } else if (auto* folder = dynamic_cast<CStyleCatalogTable*>(child)) {
+      if (CStyleCatalogItem* found = folder->FindByPath(path.substr(cut + 1))) return found;
     }
   }
   return nullptr;
@@ -127,6 +193,19 @@ bool CSubtypeItem::HasSubtype(int32_t number) const {
     if (auto* entry = dynamic_cast<CSubtypeItemData*>(child))
       if (entry->GetInt("Subtype") == number) return true;
   return false;
+}
+
+int CSubtypeItem::Assign(const CSubtypeItem& source, bool confirm) {
+  if (&source == this) return 6;
+  if (confirm && IsModified() && !askuser(22719, GetKeyName())) return 7;
+  for (size_t k = children_.size(); k-- > 0;)
+    if (dynamic_cast<CSubtypeItemData*>(children_[k]) != nullptr) children_.erase(k);
+  copyvalues(source, this);
+  for (CDefault* child : source.children_)
+    if (auto* entry = dynamic_cast<const CSubtypeItemData*>(child))
+      copyvalues(*entry, Add(new CSubtypeItemData(this, entry->GetKeyName())));
+  for (CDefaultContainer* up = this; up != nullptr; up = up->GetParent()) up->SetModified(true);
+  return 6;
 }
 
 CTLibFnctsTableItem::CTLibFnctsTableItem(CDefaultContainer* table, std::string name) : CTableData(table, name) {

@@ -3,14 +3,31 @@
 // and the command file of each text library function.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "defaults/catalogue/group.h"
+
+// Asks the user a yes/no question of the catalogues (caption, text); true
+// for "Yes". Without one set every question is answered "No", so that
+// nothing unsaved is lost where nobody can be asked.
+using CatalogQuestion = std::function<bool(const std::string& caption, const std::string& text)>;
+void SetCatalogQuestion(CatalogQuestion ask);
 
 // Kinds of a style ("Type").
 enum : int32_t {
   STYLE_WORKSPACE = 3,     // a design workspace: its setup file and plot command apply
   STYLE_STANDARDMENU = 6,  // a parametric standard menu
+};
+
+// Where a style's files are and what it passes on when it is used.
+struct CStylePaths {
+  int32_t type = 0;         // kinds 0 and 1 are used as standard menus (6)
+  std::string workspace;
+  std::string folder;       // "Directory" when set, else the caller's folder
+  std::string resource;
+  std::string setupfile;    // workspace styles only
+  std::string plotcommand;  // workspace styles only
 };
 
 class CStyleCatalogItem : public CTableData {
@@ -28,6 +45,13 @@ class CStyleCatalogItem : public CTableData {
   // The setup file and plot command, for a workspace style only.
   std::string SetupFile() const;
   std::string PlotCommand() const;
+  // The style's paths as it is used, its files in folder unless the row
+  // names a directory of its own.
+  CStylePaths ResolvePaths(const std::string& folder) const;
+  // The style of a chosen file: kind and workspace from the file's name as
+  // from a source, "Directory" the file's folder (empty for a bare name),
+  // "Resource" the given text.
+  void TakeFromFile(const std::string& path, const std::string& resource);
 };
 
 class CStyleCatalogTable : public CTableDefaults {
@@ -35,6 +59,10 @@ class CStyleCatalogTable : public CTableDefaults {
   CTableData* CreateRow(const std::string& name) override { return new CStyleCatalogItem(this, name); }
   // The style of that workspace name (case ignored), here or in a folder.
   CStyleCatalogItem* FindByWorkspace(const std::string& workspace) const;
+  // The style at that path of row and folder names below the table
+  // ("Folder\\Style", either slash; names compared without regard to
+  // case), or null.
+  CStyleCatalogItem* FindByPath(const std::string& path) const;
 };
 
 class CSubtypeItemData : public CTableData {
@@ -56,6 +84,13 @@ class CSubtypeItem : public CTableData {
   // The name of the first entry of that number; empty when none has it.
   std::string SubtypeName(int32_t number) const;
   bool HasSubtype(int32_t number) const;
+  // This row becomes a copy of source: its count and its numbered
+  // entries. With confirm, a row that holds unsaved changes is only
+  // overwritten when the user agrees (question 22719 with the row name,
+  // caption 22101).
+  // 6 when overwritten (also when source is the row itself, which is left
+  // alone), 7 when the user declined.
+  int Assign(const CSubtypeItem& source, bool confirm);
 };
 
 class CSubtypeCatalog : public CTableDefaults {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "defaults/catalogue/catalogtables.h"
 
@@ -47,6 +48,42 @@ TEST(StyleCatalog, StylesFromTheirSources) {
   EXPECT_EQ(table.FindByWorkspace("box"), nullptr);
 }
 
+TEST(StyleCatalog, PathsOfAStyleInUse) {
+  CStyleCatalogTable table(nullptr, "");
+  auto* folder = table.Add(new CStyleCatalogTable(&table, "Cartons"));
+  auto* style = static_cast<CStyleCatalogItem*>(folder->AddRow("Tray"));
+  style->TakeFromFile("/srv/styles/'tray'.qrd", "TRAY.RES");
+  EXPECT_EQ(style->GetInt("Type"), STYLE_WORKSPACE);
+  EXPECT_EQ(style->GetText("Workspace"), "TRAY");
+  EXPECT_EQ(style->GetText("Directory"), "/srv/styles");
+  EXPECT_EQ(style->GetText("Resource"), "TRAY.RES");
+  EXPECT_EQ(table.FindByPath("cartons\\TRAY"), style);
+  EXPECT_EQ(table.FindByPath("Cartons/Tray"), style);
+  EXPECT_EQ(table.FindByPath("Tray"), nullptr);
+  EXPECT_EQ(table.FindByPath("Cartons"), nullptr);
+  EXPECT_EQ(table.FindByPath(""), nullptr);
+  style->SetText("KorvidSetupFile", "tray.cmd");
+  CStylePaths p = style->ResolvePaths("/usr/share/styles");
+  EXPECT_EQ(p.type, STYLE_WORKSPACE);
+  EXPECT_EQ(p.folder, "/srv/styles");
+  EXPECT_EQ(p.setupfile, "tray.cmd");
+  EXPECT_EQ(p.resource, "TRAY.RES");
+  // Kinds 0 and 1 are used as standard menus, which carry no setup file;
+  // without a directory of its own the style's files are in the folder given.
+  style->SetText("Directory", "");
+  for (int type : {0, 1}) {
+    style->SetNumber("Type", type);
+    p = style->ResolvePaths("/usr/share/styles");
+    EXPECT_EQ(p.type, STYLE_STANDARDMENU) << type;
+    EXPECT_EQ(p.folder, "/usr/share/styles");
+    EXPECT_EQ(p.setupfile, "");
+  }
+  EXPECT_EQ(style->GetInt("Type"), 1);
+  style->TakeFromFile("STDMENU.MNU", "");
+  EXPECT_EQ(style->GetText("Workspace"), "STDMENU.MNUW");
+  EXPECT_EQ(style->GetText("Directory"), "");
+}
+
 TEST(SubtypeCatalog, EntriesNumberedAndLookedUp) {
   CSubtypeCatalog catalog(nullptr, "");
   auto* row = static_cast<CSubtypeItem*>(catalog.AddRow("Trays"));
@@ -68,6 +105,51 @@ TEST(SubtypeCatalog, EntriesNumberedAndLookedUp) {
   EXPECT_EQ(fn->GetText("CmdFile"), "");
   EXPECT_EQ(fn->TreeImage(1), 39);
   EXPECT_EQ(row->TreeImage(0), 32);
+}
+
+TEST(SubtypeCatalog, AssignAsksBeforeUnsavedChangesGo) {
+  CSubtypeCatalog catalog(nullptr, "");
+  auto* from = static_cast<CSubtypeItem*>(catalog.AddRow("From"));
+  from->AddSubtype("SubtypeNum0", 4, "Lid");
+  from->AddSubtype("SubtypeNum1", 7, "Base");
+  auto* into = static_cast<CSubtypeItem*>(catalog.AddRow("Into"));
+  into->AddSubtype("SubtypeNum0", 1, "Old");
+  into->AddSubtype("SubtypeNum1", 2, "Older");
+  into->AddSubtype("SubtypeNum2", 3, "Oldest");
+  std::vector<std::string> asked;
+  bool answer = false;
+  SetCatalogQuestion([&](const std::string& caption, const std::string& text) {
+    asked.push_back(caption + "|" + text);
+    return answer;
+  });
+  // "No" keeps the unsaved row as it was.
+  ASSERT_TRUE(into->IsModified());
+  EXPECT_EQ(into->Assign(*from, true), 7);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("Into"), std::string::npos);
+  EXPECT_EQ(asked[0].find("%1"), std::string::npos);
+  EXPECT_EQ(into->GetInt("SubtypeCount"), 3);
+  EXPECT_EQ(into->SubtypeName(3), "Oldest");
+  // "Yes", or no confirmation wanted: the row becomes the copy.
+  answer = true;
+  EXPECT_EQ(into->Assign(*from, true), 6);
+  EXPECT_EQ(into->GetInt("SubtypeCount"), 2);
+  EXPECT_EQ(into->Count(), 3u);
+  EXPECT_EQ(into->Child(2)->GetKeyName(), "SubtypeNum1");
+  EXPECT_EQ(into->SubtypeName(7), "Base");
+  EXPECT_FALSE(into->HasSubtype(3));
+  EXPECT_EQ(into->GetKeyName(), "Into");
+  // A saved row, or one overwritten without confirmation, is not asked about.
+  into->SetModified(false);
+  EXPECT_EQ(into->Assign(*from, true), 6);
+  EXPECT_EQ(from->Assign(*into, false), 6);
+  EXPECT_EQ(asked.size(), 2u);
+  // Nobody to ask: the unsaved row stays.
+  SetCatalogQuestion(nullptr);
+  from->AddSubtype("SubtypeNum2", 9, "Extra");
+  ASSERT_TRUE(into->IsModified());
+  EXPECT_EQ(into->Assign(*from, true), 7);
+  EXPECT_EQ(into->GetInt("SubtypeCount"), 2);
 }
 
 }  // namespace

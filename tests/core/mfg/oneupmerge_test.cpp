@@ -18,6 +18,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 
 namespace {
 
@@ -90,6 +93,66 @@ TEST_F(OneUpMerge, CutLoopsCloseSmallGaps) {
   EXPECT_EQ(cutruleloops(empty->header->placement->document, 0, false), nullptr);
 }
 
+TEST_F(OneUpMerge, CoarseSpecialRulesAreExpandedFineOnesCutPlainly) {
+  // A 100 x 60 rectangle whose top edge is a scallop rule of generic type 4
+  // (stored as 15): arcs of radius 2 are coarse and followed, radius 1 is
+  // fine and traced as the straight cut.
+  struct Case {
+    const char* file;
+    float repeat, width;
+    bool coarse;
+  };
+  for (const Case& c : {Case{"SC2", 4, 2, true}, Case{"SC1", 2, 1, false}}) {
+    zitemtree* n = oneup(c.file, at(0, 0), {});
+    zdoc_tag* d = n->header->placement->document;
+    deftypesrecord(d);
+    definevarbyname(d, "TYPES.TP1.");
+    for (const auto& [name, value] : {std::pair<const char*, float>{"TYPES.TP1.TCODE", 41},
+                                      {"TYPES.TP1.GENTP", 15},
+                                      {"TYPES.TP1.SCALOP", c.repeat},
+                                      {"TYPES.TP1.WIDTH", c.width}})
+      setrealvarbyname(d, name, value);
+    setrealvarbyname(d, "TYPES.NTYPE", 1);
+    clearmsg();
+    const zruletype* rt = findruletype(d, 41);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_EQ(rt->gentype, 4);
+    zitemtree* g = findsection(d, d->rootsection, "GEOM");
+    const float corner[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(d, line(100 + 10 * k, corner[k][0], corner[k][1], corner[k + 1][0], corner[k + 1][1], k == 2 ? 41 : 1),
+                  g, nullptr);
+    zlineitem* probe = newlinexy(0, 0, 40, 0);
+    probe->typecode = 41;
+    float height = 0;
+    EXPECT_NEAR(samplespecialrule(d, probe, &height), c.width, 0.01) << c.file;
+    EXPECT_EQ(iscoarsespecialrule(d, probe, nullptr), c.coarse) << c.file;
+    zitem* probeitem = probe;
+    idelitemlist_impl(&probeitem);
+    zholesec* loops = cutruleloops(d, 0, false);
+    zholesec* largest = findlargestloop(loops);
+    ASSERT_NE(largest, nullptr) << c.file;
+    zitem* outline = copyloopitems(largest);
+    zsize_tag e;
+    itemlistextent(outline, &e);
+    int arcs = 0;
+    for (zitem* it = outline; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE && asline(it)->geom.radius > 0 && asline(it)->geom.sweep != 0) ++arcs;
+    if (c.coarse) {
+      EXPECT_GT(arcs, 10) << c.file;
+      // 25 scallops of radius 2 along the edge change the area by some 150.
+      EXPECT_GT(std::fabs(std::fabs(calcchainarea(outline)) - 6000), 100) << c.file;
+      EXPECT_NEAR(e.xmax - e.xmin, 100, 0.01) << c.file;
+    } else {
+      EXPECT_EQ(arcs, 0) << c.file;
+      EXPECT_NEAR(e.ymax, 60, 0.01) << c.file;
+      EXPECT_NEAR(std::fabs(calcchainarea(outline)), 6000, 1) << c.file;
+    }
+    idelitemlist_impl(&outline);
+    deletelooplist(&loops);
+  }
+}
+
 TEST_F(OneUpMerge, TouchingOutlinesMergeNearOnesStayApart) {
   // A touching pair along a common cut, and a pair half a unit apart.
   oneup("RECT", at(0, 0), {kRect});
@@ -98,7 +161,12 @@ TEST_F(OneUpMerge, TouchingOutlinesMergeNearOnesStayApart) {
   oneup("RECT", at(100.5f, 200), {kRect});
   zenviron e = l1env();
   zpathlist* inner = nullptr;
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
   zpathlist* outer = layoutoneupoutlines(&e, &inner, false);
+  // The merge works on scratch copies: the layout's undo stays as it was.
+  EXPECT_EQ(doc.undo.undoon, 1);
+  EXPECT_EQ(doc.undo.undocount, steps);
   ASSERT_EQ(countnodes(outer), 3);
   EXPECT_NEAR(calcchainarea(outer->items), 12000, 1);
   EXPECT_NEAR(outer->extent.xmax, 200, 0.01);
