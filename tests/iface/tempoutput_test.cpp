@@ -557,6 +557,34 @@ TEST_F(TempOutput, DropoutCheckThroughTheExport) {
   idelitemlist_impl(&zeros);
 }
 
+TEST_F(TempOutput, DieItemsAreCutAtTheSplitLines) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 20, 10, 170);
+  addline(die, 200, 10, 0, 10, 10);
+  addline(die, 210, 4, 5, 16, 5);
+  addline(die, 220, 2, 2, 6, 2);
+  zitemtree* leaf = nullptr;
+  finditembynum(die, 200, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 174;
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* left = sec(":TEMPOUTPUT:SPLIT1:DIE");
+  zitemtree* right = sec(":TEMPOUTPUT:SPLIT2:DIE");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  // The cut across the split goes half to each piece, ending on the split.
+  EXPECT_EQ(count(codes(left), 1), 2);
+  EXPECT_EQ(count(codes(right), 1), 1);
+  EXPECT_NEAR(left->extent.xmin, 2, 0.01f);
+  EXPECT_NEAR(left->extent.xmax, 10, 0.01f);
+  EXPECT_NEAR(right->extent.xmin, 10, 0.01f);
+  EXPECT_NEAR(right->extent.xmax, 16, 0.01f);
+}
+
 TEST_F(TempOutput, SplitSectionNames) {
   char name[16] = {};
   EXPECT_EQ(igetdiesplitsec(12, name), 7);
