@@ -302,6 +302,24 @@ float oneuplabelheight(float width, int letters, float size) {
   return std::fmin(size, width / (static_cast<float>(letters) + 1) / 0.7f);
 }
 
+void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups) {
+  for (zitem* i = oneups; i != nullptr; i = i->next) {
+    if (i->type != ITEM_SECTION || assection(i)->include == 0) continue;
+    zsectionitem* s = assection(i);
+    zdoc_tag* sub = findoutputsubdoc(subdocs, s->u.filename, s->typecode);
+    if (sub == nullptr || sub->rootsection == nullptr) continue;
+    // The extent of the design as placed, not the box the one-up was
+    // given when it was laid out (which may hold margins or be stale).
+    zitemtree holder{};
+    zplacement placement{s->placement, sub};
+    includeextent(sub, &holder, &placement);
+    const zsize_tag& e = holder.extent;
+    if (std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax) &&
+        e.xmin <= e.xmax && e.ymin <= e.ymax)
+      s->extent = e;
+  }
+}
+
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
                           const ztransform_tag* outputtransform, zitemtree* root) {
   if (oneups == nullptr || *oneups == nullptr) return nullptr;
@@ -313,11 +331,14 @@ zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const
     zitem* copies = nullptr;
     zitem* tail = nullptr;
     for (size_t k = 0; k < list.size(); ++k) {
-      zsectionitem* c = assection(newsectionitem());
-      c->itemnum = static_cast<uint16_t>(k);
-      c->extent = transformedextent(assection(list[k])->extent, outputtransform);
+      zitem* c = icopyitem_impl(list[k]);
+      c->next = nullptr;
+      if (outputtransform != nullptr) itranspitem_impl(outputtransform, c);
+      assection(c)->extent = transformedextent(assection(list[k])->extent, outputtransform);
+      assection(c)->itemnum = static_cast<uint16_t>(k);
       appenditemtail(c, &copies, &tail);
     }
+    refreshoneupextents(subdocs, copies);
     copies = sequenceoneups(settings->oneupcorner, settings->oneuppattern, copies);
     std::vector<zitem*> ordered;
     for (zitem* c = copies; c != nullptr; c = c->next) ordered.push_back(list[assection(c)->itemnum]);

@@ -394,6 +394,28 @@ TEST_F(TempOutputOneUps, SequenceFromTheTopRightCorner) {
   EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
 }
 
+TEST_F(TempOutputOneUps, SequenceFollowsTheDesignsAsPlaced) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  place(l1, 520, 40, 1);
+  // Stale boxes, all alike: only the placed designs tell the order.
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) n->extent = {0, 10, 0, 10};
+  });
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.oneupcorner = 2;
+  settings.oneuppattern = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  std::vector<std::string> names;
+  foreachsectionentry(sec(":TEMPOUTPUT:L1"), [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) names.push_back(name(n));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
+}
+
 TEST_F(TempOutputOneUps, LabelHeight) {
   EXPECT_FLOAT_EQ(oneuplabelheight(10, 6, 5), 10.0f / 7 / 0.7f);
   EXPECT_FLOAT_EQ(oneuplabelheight(100, 6, 5), 5.0f);
