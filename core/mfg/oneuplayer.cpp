@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/lang/recordcopy.h"
+#include "core/lang/varstore.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
@@ -35,6 +37,7 @@
 #include "core/model/view.h"
 #include "core/graphics/printitems.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
 using namespace laserpath;
@@ -49,6 +52,21 @@ constexpr int16_t kFilteredCopy = -1;
 // its one-up number in the spare word.
 zdoc_tag*& sourceof(zdoc_tag* d) { return d->oneupdoc; }
 int16_t& oneupnumberof(zdoc_tag* d) { return d->value4; }
+
+// The rule types of the model, so that the sub-document's rules read as
+// they did in their design; it shows no layers and no print items of its own.
+void takeruletypes(zdoc_tag* model, zdoc_tag* doc) {
+  if (model != nullptr && model != doc && varexists(model, "TYPES.")) {
+    icopyirecvar2doc_impl(model, doc, "TYPES.", "TYPES.");
+    freeruletypes(doc);
+  }
+  if (!varexists(doc, "TYPES.")) definevarbyname(doc, "TYPES.");
+  definevarbyname(doc, "ZNOL");
+  setrealvarbyname(doc, "ZNOL", 0.0f);
+  definevarbyname(doc, "TYPES.NITEMS");
+  setrealvarbyname(doc, "TYPES.NITEMS", 0.0f);
+  clearmsg();
+}
 
 zitemtree* addchild(zitemtree* parent, const char* name, int number) {
   zitemtree* n = newnamedtreenode(name);
@@ -123,6 +141,7 @@ zdoc_tag* newoutputsubdoc(const zsubdocrequest& req, zdoc_tag* model, zdoc_tag* 
   doc->loaded = 1;
   doc->rootsection = newnamedtreenode("");
   initenviron(doc, doc->rootsection, &doc->workenv);
+  takeruletypes(model, doc);
   zdoc_tag* cur = getcurdoc();
   if (convert) {
     zpathnode* paths = rulestotoolpaths(model, req.tooling, req.settings != nullptr ? req.settings->toolgroups : 0,
@@ -493,6 +512,7 @@ zdoc_tag* filtereddesigncopy(const zseldata* selection, int group, zdoc_tag* des
   copy->rootsection = tree != nullptr ? tree : newnamedtreenode("");
   initenviron(copy, copy->rootsection, &copy->workenv);
   copy->unitscale = design->unitscale;
+  takeruletypes(design, copy);
   copy->dockind = kSubDocKind;
   sourceof(copy) = design;
   oneupnumberof(copy) = kFilteredCopy;

@@ -11,6 +11,8 @@
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfgoutput.h"
@@ -341,6 +343,39 @@ TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
   zdoc_tag* sub = doc.docchainnext;
   ASSERT_EQ(sub->dockind, 5);
   EXPECT_EQ(count(codes(findsubsection(sub->rootsection, "S")), 1), 4);
+}
+
+TEST_F(TempOutputOneUps, SubDocumentsTakeTheDesignsRuleTypes) {
+  deftypesrecord(design);
+  ASSERT_TRUE(definetypessubrecord(design, "TP1."));
+  setrealvarbyname(design, "TYPES.NTYPE", 1.0f);
+  setrealvarbyname(design, "TYPES.TP1.TCODE", 7.0f);
+  setrealvarbyname(design, "TYPES.TP1.WIDTH", 0.7f);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  zdoc_tag* sub = doc.docchainnext;
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->dockind, 5);
+  float v = -1;
+  EXPECT_EQ(getrealvarbyname(sub, "TYPES.TP1.TCODE", &v), 1);
+  EXPECT_EQ(v, 7.0f);
+  EXPECT_EQ(getrealvarbyname(sub, "TYPES.NTYPE", &v), 1);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(getrealvarbyname(sub, "ZNOL", &v), 1);
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(getrealvarbyname(sub, "TYPES.NITEMS", &v), 1);
+  EXPECT_EQ(v, 0.0f);
+  const zruletype* r = findruletype(sub, 7);
+  const zruletype* own = findruletype(design, 7);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(r->width, own->width);
+  EXPECT_EQ(r->kind, own->kind);
+  clearmsg();
 }
 
 TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
