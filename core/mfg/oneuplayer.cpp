@@ -321,6 +321,23 @@ float oneuplabelheight(float width, int letters, float size) {
   return std::fmin(size, width / (static_cast<float>(letters) + 1) / 0.7f);
 }
 
+int firstoutputgroup(zdoc_tag* sub) {
+  if (sub == nullptr || sub->rootsection == nullptr) return -1;
+  zitemtree* s = findsubsection(sub->rootsection, "S");
+  clearmsg();
+  if (s == nullptr) return -1;
+  int group = -1;
+  bool first = true;
+  foreachsectionentry(s, [&](zitemtree* c) {
+    if (!first) return;
+    first = false;
+    if (c->header != nullptr && c->kind != TREE_LEAF && c->kind != TREE_INCLUDE &&
+        std::strncmp(c->header->name, "GROUP", 5) == 0)
+      group = std::clamp(c->firstnum / 100, 0, 100);
+  });
+  return group;
+}
+
 void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups) {
   for (zitem* i = oneups; i != nullptr; i = i->next) {
     if (i->type != ITEM_SECTION || assection(i)->include == 0) continue;
@@ -363,6 +380,18 @@ zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const
     for (zitem* c = copies; c != nullptr; c = c->next) ordered.push_back(list[assection(c)->itemnum]);
     idelitemlist_impl(&copies);
     list.swap(ordered);
+  }
+  // The one-ups of designs whose output starts with groups follow the
+  // others, by their first group, each list keeping the sequence.
+  {
+    std::vector<std::vector<zitem*>> bygroup(102);
+    for (zitem* i : list) {
+      const zsectionitem* s = assection(i);
+      const int g = firstoutputgroup(findoutputsubdoc(subdocs, s->u.filename, s->typecode));
+      bygroup[static_cast<size_t>(g + 1)].push_back(i);
+    }
+    list.clear();
+    for (const std::vector<zitem*>& g : bygroup) list.insert(list.end(), g.begin(), g.end());
   }
   zitemtree* l1 = newnamedtreenode("L1");
   int number = 100;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/style/ruletypes.h"
@@ -449,6 +450,49 @@ TEST_F(TempOutputOneUps, SequenceFollowsTheDesignsAsPlaced) {
     if (n->kind == TREE_INCLUDE) names.push_back(name(n));
   });
   EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
+}
+
+TEST_F(TempOutputOneUps, OneUpsOfGroupedOutputFollowTheOthers) {
+  // Two sub-documents: "A" whose output starts with the group 3, "B" with
+  // plain chains.
+  auto subdoc = [&](const char* name, const char* first, int number) {
+    zdoc_tag* d = addembeddoc(&doc, name);
+    d->loaded = 1;
+    d->rootsection = newnamedtreenode("");
+    initenviron(d, d->rootsection, &d->workenv);
+    d->dockind = 5;
+    d->value4 = 1;
+    zitemtree* s = addsection(d->rootsection, "S", 100);
+    addsection(s, first, number);
+    return d;
+  };
+  std::vector<zdoc_tag*> subs{subdoc("A.QRD", "GROUP3", 300), subdoc("B.QRD", "G1", 100)};
+  EXPECT_EQ(firstoutputgroup(subs[0]), 3);
+  EXPECT_EQ(firstoutputgroup(subs[1]), -1);
+  EXPECT_EQ(firstoutputgroup(nullptr), -1);
+  zitem* oneups = nullptr;
+  zitem* tail = nullptr;
+  int number = 500;
+  for (const char* name : {"A.QRD", "B.QRD", "A.QRD"}) {
+    zsectionitem* s = assection(newsectionitem());
+    s->include = 1;
+    std::snprintf(s->u.filename, sizeof s->u.filename, "%s", name);
+    s->placement = identitytrans;
+    s->extent = {0, 10, 0, 10};
+    s->typecode = 1;
+    s->itemnum = static_cast<uint16_t>(number);
+    number += 10;
+    appenditemtail(s, &oneups, &tail);
+  }
+  zitemtree* root = newnamedtreenode("");
+  zitemtree* l1 = makeoneuplayer(subs, &oneups, nullptr, nullptr, root);
+  ASSERT_NE(l1, nullptr);
+  std::vector<std::string> names;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) names.push_back(name(n));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G510", "N2G500", "N3G520"}));
+  ideletetree_impl(&root);
 }
 
 TEST_F(TempOutputOneUps, LabelHeight) {
