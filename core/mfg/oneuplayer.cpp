@@ -48,10 +48,8 @@ constexpr int kSubDocKind = 5;
 // The one-up number that marks a filtered copy of a design.
 constexpr int16_t kFilteredCopy = -1;
 
-// A sub-document keeps its source design in the one-up document slot and
-// its one-up number in the spare word.
-zdoc_tag*& sourceof(zdoc_tag* d) { return d->oneupdoc; }
-int16_t& oneupnumberof(zdoc_tag* d) { return d->value4; }
+zdoc_tag*& sourceof(zdoc_tag* d) { return d->sourcedoc; }
+int16_t& oneupnumberof(zdoc_tag* d) { return d->subdoconeup; }
 
 // The rule types of the model, so that the sub-document's rules read as
 // they did in their design; it shows no layers and no print items of its own.

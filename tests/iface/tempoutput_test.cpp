@@ -109,6 +109,23 @@ TEST_F(TempOutput, DieWithoutToolingOutputsCutsAndBoardEdges) {
   EXPECT_EQ(codes(sec(":DIE")).size(), 8u);
 }
 
+TEST_F(TempOutput, LimitWordAndSecondGraphicsRecordAreKeptForThePlot) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.outputlimit = 1234567;
+  int graphics = 0;
+  char name[] = ":DIE";
+  char* names[] = {name};
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  imaketempoutput(&doc, &view, 0, 3, 1, names, nullptr, nullptr, &settings, nullptr, nullptr, nullptr, &graphics,
+                  nullptr, nullptr, nullptr, nullptr, &errors, &t);
+  EXPECT_EQ(gwork->outputlimit, 1234567);
+  EXPECT_EQ(gwork->outputgraphics2, &graphics);
+  gwork->outputgraphics2 = nullptr;
+}
+
 TEST_F(TempOutput, KindOneKeepsTheBoardEdgesAsDieChains) {
   zitemtree* die = addsection(doc.rootsection, "DIE", 400);
   rect(die, 100, 0, 0, 10, 10, 1);
@@ -279,6 +296,55 @@ TEST_F(TempOutput, DieSplitOutputNamesPiecesRowByRow) {
     EXPECT_NEAR(piece->extent.xmin, corners[k][0], 0.01f) << path;
     EXPECT_NEAR(piece->extent.ymin, corners[k][1], 0.01f) << path;
   }
+  // The front end measures the pieces back: two rows of two.
+  zsize_tag boxes[6];
+  int across = -1, down = -1;
+  EXPECT_EQ(igetdiesplitrects(&doc, 6, boxes, &across, &down), 4);
+  EXPECT_EQ(across, 2);
+  EXPECT_EQ(down, 2);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(boxes[k].xmin, corners[k][0], 0.01f) << k;
+    EXPECT_NEAR(boxes[k].ymin, corners[k][1], 0.01f) << k;
+    EXPECT_NEAR(boxes[k].xmax, corners[k][0] + 10, 0.01f) << k;
+  }
+  EXPECT_EQ(igetdiesplitrects(&doc, 2, boxes, &across, &down), 2);
+  EXPECT_EQ(across, 2);
+  EXPECT_EQ(down, 1);
+}
+
+TEST_F(TempOutput, SectionExtentsByMode) {
+  zitemtree* out = addsection(doc.rootsection, "OUT", 100);
+  rect(out, 100, 0, 0, 10, 10, 1);
+  zitemtree* graphics = addsection(out, "G1", 500);
+  graphics->header->classcode = 992;
+  rect(graphics, 100, 20, 20, 30, 40, 1);
+  updateancestors(graphics);
+  zsize_tag box{};
+  // Mode 2 leaves the graphics group out, mode 1 takes only it, mode 0 both.
+  EXPECT_EQ(igetsamplesize2(&doc, 2, ":OUT", &box), 1);
+  EXPECT_NEAR(box.xmax, 10, 0.01f);
+  EXPECT_NEAR(box.ymax, 10, 0.01f);
+  EXPECT_EQ(igetsamplesize2(&doc, 1, ":OUT", &box), 1);
+  EXPECT_NEAR(box.xmin, 20, 0.01f);
+  EXPECT_NEAR(box.ymax, 40, 0.01f);
+  EXPECT_EQ(igetsamplesize2(&doc, 0, ":OUT", &box), 1);
+  EXPECT_NEAR(box.xmin, 0, 0.01f);
+  EXPECT_NEAR(box.ymax, 40, 0.01f);
+  // A page of graphics groups only is measured on the second try.
+  zitemtree* temp = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
+  zitemtree* page = addsection(temp, "PAGE1", 100);
+  zitemtree* g = addsection(page, "G1", 100);
+  g->header->classcode = 992;
+  rect(g, 100, 5, 5, 15, 25, 1);
+  updateancestors(g);
+  char name[16] = {};
+  EXPECT_EQ(igetoutputpagerect(&doc, 0, &box, name), 1);
+  EXPECT_STREQ(name, "PAGE1");
+  EXPECT_NEAR(box.xmin, 5, 0.01f);
+  EXPECT_NEAR(box.ymax, 25, 0.01f);
+  EXPECT_EQ(igetsamplesize2(&doc, 0, ":NOSUCH", &box), 0);
+  EXPECT_EQ(box.xmin, 1e11f);
+  EXPECT_TRUE(msgok());
 }
 
 // A design of one 10 x 10 cut square, placed twice on ":L1".
@@ -370,6 +436,11 @@ TEST_F(TempOutputOneUps, SubDocumentsTakeTheDesignsRuleTypes) {
   EXPECT_EQ(v, 0.0f);
   EXPECT_EQ(getrealvarbyname(sub, "TYPES.NITEMS", &v), 1);
   EXPECT_EQ(v, 0.0f);
+  // The design it shows, kept apart from the one-up links of layouts.
+  EXPECT_EQ(sub->sourcedoc, design);
+  EXPECT_EQ(sub->subdoconeup, 1);
+  EXPECT_EQ(sub->oneupdoc, nullptr);
+  EXPECT_EQ(sub->value4, 0);
   const zruletype* r = findruletype(sub, 7);
   const zruletype* own = findruletype(design, 7);
   ASSERT_NE(r, nullptr);
@@ -461,7 +532,7 @@ TEST_F(TempOutputOneUps, OneUpsOfGroupedOutputFollowTheOthers) {
     d->rootsection = newnamedtreenode("");
     initenviron(d, d->rootsection, &d->workenv);
     d->dockind = 5;
-    d->value4 = 1;
+    d->subdoconeup = 1;
     zitemtree* s = addsection(d->rootsection, "S", 100);
     addsection(s, first, number);
     return d;
