@@ -449,6 +449,11 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     zitem* candidatestail = nullptr;
     for (const zitem* i = layeritems; i != nullptr; i = i->next) {
       if (!isline(i) && i->type != ITEM_BEZIER) continue;
+      zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+      iitemextent_impl(i, &e);
+      if (!std::isfinite(e.xmin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymin) || !std::isfinite(e.ymax) ||
+          e.xmax - e.xmin > 1e15f || e.ymax - e.ymin > 1e15f)
+        continue;
       zitem* c = icopyitem_impl(i);
       c->next = nullptr;
       appenditemtail(c, &candidates, &candidatestail);
