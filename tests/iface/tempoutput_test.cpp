@@ -735,6 +735,9 @@ TEST_F(TempOutput, DieItemsAreCutAtTheSplitLines) {
   addline(die, 200, 10, 0, 10, 10);
   addline(die, 210, 4, 5, 16, 5);
   addline(die, 220, 2, 2, 6, 2);
+  // Damaged items go nowhere.
+  addline(die, 230, NAN, 1, 3, 1);
+  addline(die, 240, -1e30f, 3, 1e30f, 3);
   zitemtree* leaf = nullptr;
   finditembynum(die, 200, &leaf);
   ASSERT_NE(leaf, nullptr);
