@@ -437,7 +437,36 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
   std::vector<zitem*> collectedtail(n, nullptr);
   if (splitlines) {
     std::vector<zitemtree*> regions(n, nullptr);
-    for (int k = 0; k < n; ++k) treeadditems(doc, insetpiece(pieces[k], st->pieceinset), 1, &regions[k]);
+    zitem* bounds = nullptr;
+    for (int k = 0; k < n; ++k) {
+      zitem* region = insetpiece(pieces[k], st->pieceinset);
+      append(&bounds, copychain(region));
+      treeadditems(doc, region, 1, &regions[k]);
+    }
+    // Items crossing a piece's boundary are cut there, so that each part
+    // goes with the piece it lies in and nothing reaches over a split.
+    zitem* candidates = nullptr;
+    zitem* candidatestail = nullptr;
+    for (const zitem* i = layeritems; i != nullptr; i = i->next) {
+      if (!isline(i) && i->type != ITEM_BEZIER) continue;
+      zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+      iitemextent_impl(i, &e);
+      if (!std::isfinite(e.xmin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymin) || !std::isfinite(e.ymax) ||
+          e.xmax - e.xmin > 1e15f || e.ymax - e.ymin > 1e15f)
+        continue;
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      appenditemtail(c, &candidates, &candidatestail);
+    }
+    zitemtree* itemtree = nullptr;
+    zitemtree* boundtree = nullptr;
+    treeadditems(doc, candidates, 1, &itemtree);
+    treeadditems(doc, bounds, 1, &boundtree);
+    if (itemtree != nullptr && boundtree != nullptr) intersecttrees(itemtree, boundtree, 0.005f);
+    clearmsg();
+    zitem* clipped = itemtree != nullptr ? treeitemsback(&itemtree) : nullptr;
+    if (boundtree != nullptr) ideletetree_impl(&boundtree);
+    clearloopmarks(clipped);
     // The pieces by the cells of a grid over the board, so that each item
     // is tested against the few pieces near it.
     zsize_tag board{1e11f, -1e11f, 1e11f, -1e11f};
@@ -461,22 +490,26 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
         for (int cy = cellof(e.ymin - kTol, board.ymin, ch); cy <= cellof(e.ymax + kTol, board.ymin, ch); ++cy)
           cells[static_cast<size_t>(cy) * g + cx].push_back(k);
     }
-    for (const zitem* i = layeritems; i != nullptr; i = i->next) {
-      if (!isline(i) && i->type != ITEM_BEZIER) continue;
+    for (zitem* i = clipped; i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      int owner = -1;
       zcoord_tag mid{};
-      igetmidpt_impl(i, &mid);
-      if (!std::isfinite(mid.x) || !std::isfinite(mid.y)) continue;
-      if (mid.x < board.xmin - kTol || mid.x > board.xmax + kTol || mid.y < board.ymin - kTol || mid.y > board.ymax + kTol)
-        continue;
-      for (int k : cells[static_cast<size_t>(cellof(mid.y, board.ymin, ch)) * g + cellof(mid.x, board.xmin, cw)]) {
-        const zsize_tag& e = regions[k]->extent;
-        if (mid.x < e.xmin - kTol || mid.x > e.xmax + kTol || mid.y < e.ymin - kTol || mid.y > e.ymax + kTol) continue;
-        if (pointinlooptest(mid, regions[k], 0.005f) != 1) continue;
-        zitem* c = icopyitem_impl(i);
-        c->next = nullptr;
-        appenditemtail(c, &collected[k], &collectedtail[k]);
-        break;
-      }
+      if (isline(i) || i->type == ITEM_BEZIER) igetmidpt_impl(i, &mid);
+      else mid = {NAN, NAN};
+      const bool onboard = std::isfinite(mid.x) && std::isfinite(mid.y) && mid.x >= board.xmin - kTol &&
+                           mid.x <= board.xmax + kTol && mid.y >= board.ymin - kTol && mid.y <= board.ymax + kTol;
+      if (onboard)
+        for (int k : cells[static_cast<size_t>(cellof(mid.y, board.ymin, ch)) * g + cellof(mid.x, board.xmin, cw)]) {
+          const zsize_tag& e = regions[k]->extent;
+          if (mid.x < e.xmin - kTol || mid.x > e.xmax + kTol || mid.y < e.ymin - kTol || mid.y > e.ymax + kTol) continue;
+          if (pointinlooptest(mid, regions[k], 0.005f) != 1) continue;
+          owner = k;
+          break;
+        }
+      if (owner >= 0) appenditemtail(i, &collected[owner], &collectedtail[owner]);
+      else ideleteitem_impl(&i);
+      i = next;
     }
     for (int k = 0; k < n; ++k) {
       if (collected[k] != nullptr && st->endbridgesize > 0.005f && req.tooling != nullptr)

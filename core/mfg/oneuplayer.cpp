@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/lang/recordcopy.h"
+#include "core/lang/varstore.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
@@ -35,6 +37,7 @@
 #include "core/model/view.h"
 #include "core/graphics/printitems.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
 using namespace laserpath;
@@ -45,10 +48,23 @@ constexpr int kSubDocKind = 5;
 // The one-up number that marks a filtered copy of a design.
 constexpr int16_t kFilteredCopy = -1;
 
-// A sub-document keeps its source design in the one-up document slot and
-// its one-up number in the spare word.
-zdoc_tag*& sourceof(zdoc_tag* d) { return d->oneupdoc; }
-int16_t& oneupnumberof(zdoc_tag* d) { return d->value4; }
+zdoc_tag*& sourceof(zdoc_tag* d) { return d->sourcedoc; }
+int16_t& oneupnumberof(zdoc_tag* d) { return d->subdoconeup; }
+
+// The rule types of the model, so that the sub-document's rules read as
+// they did in their design; it shows no layers and no print items of its own.
+void takeruletypes(zdoc_tag* model, zdoc_tag* doc) {
+  if (model != nullptr && model != doc && varexists(model, "TYPES.")) {
+    icopyirecvar2doc_impl(model, doc, "TYPES.", "TYPES.");
+    freeruletypes(doc);
+  }
+  if (!varexists(doc, "TYPES.")) definevarbyname(doc, "TYPES.");
+  definevarbyname(doc, "ZNOL");
+  setrealvarbyname(doc, "ZNOL", 0.0f);
+  definevarbyname(doc, "TYPES.NITEMS");
+  setrealvarbyname(doc, "TYPES.NITEMS", 0.0f);
+  clearmsg();
+}
 
 zitemtree* addchild(zitemtree* parent, const char* name, int number) {
   zitemtree* n = newnamedtreenode(name);
@@ -123,6 +139,7 @@ zdoc_tag* newoutputsubdoc(const zsubdocrequest& req, zdoc_tag* model, zdoc_tag* 
   doc->loaded = 1;
   doc->rootsection = newnamedtreenode("");
   initenviron(doc, doc->rootsection, &doc->workenv);
+  takeruletypes(model, doc);
   zdoc_tag* cur = getcurdoc();
   if (convert) {
     zpathnode* paths = rulestotoolpaths(model, req.tooling, req.settings != nullptr ? req.settings->toolgroups : 0,
@@ -302,6 +319,41 @@ float oneuplabelheight(float width, int letters, float size) {
   return std::fmin(size, width / (static_cast<float>(letters) + 1) / 0.7f);
 }
 
+int firstoutputgroup(zdoc_tag* sub) {
+  if (sub == nullptr || sub->rootsection == nullptr) return -1;
+  zitemtree* s = findsubsection(sub->rootsection, "S");
+  clearmsg();
+  if (s == nullptr) return -1;
+  int group = -1;
+  bool first = true;
+  foreachsectionentry(s, [&](zitemtree* c) {
+    if (!first) return;
+    first = false;
+    if (c->header != nullptr && c->kind != TREE_LEAF && c->kind != TREE_INCLUDE &&
+        std::strncmp(c->header->name, "GROUP", 5) == 0)
+      group = std::clamp(c->firstnum / 100, 0, 100);
+  });
+  return group;
+}
+
+void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups) {
+  for (zitem* i = oneups; i != nullptr; i = i->next) {
+    if (i->type != ITEM_SECTION || assection(i)->include == 0) continue;
+    zsectionitem* s = assection(i);
+    zdoc_tag* sub = findoutputsubdoc(subdocs, s->u.filename, s->typecode);
+    if (sub == nullptr || sub->rootsection == nullptr) continue;
+    // The extent of the design as placed, not the box the one-up was
+    // given when it was laid out (which may hold margins or be stale).
+    zitemtree holder{};
+    zplacement placement{s->placement, sub};
+    includeextent(sub, &holder, &placement);
+    const zsize_tag& e = holder.extent;
+    if (std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax) &&
+        e.xmin <= e.xmax && e.ymin <= e.ymax)
+      s->extent = e;
+  }
+}
+
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,
                           const ztransform_tag* outputtransform, zitemtree* root) {
   if (oneups == nullptr || *oneups == nullptr) return nullptr;
@@ -313,16 +365,31 @@ zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const
     zitem* copies = nullptr;
     zitem* tail = nullptr;
     for (size_t k = 0; k < list.size(); ++k) {
-      zsectionitem* c = assection(newsectionitem());
-      c->itemnum = static_cast<uint16_t>(k);
-      c->extent = transformedextent(assection(list[k])->extent, outputtransform);
+      zitem* c = icopyitem_impl(list[k]);
+      c->next = nullptr;
+      if (outputtransform != nullptr) itranspitem_impl(outputtransform, c);
+      assection(c)->extent = transformedextent(assection(list[k])->extent, outputtransform);
+      assection(c)->itemnum = static_cast<uint16_t>(k);
       appenditemtail(c, &copies, &tail);
     }
+    refreshoneupextents(subdocs, copies);
     copies = sequenceoneups(settings->oneupcorner, settings->oneuppattern, copies);
     std::vector<zitem*> ordered;
     for (zitem* c = copies; c != nullptr; c = c->next) ordered.push_back(list[assection(c)->itemnum]);
     idelitemlist_impl(&copies);
     list.swap(ordered);
+  }
+  // The one-ups of designs whose output starts with groups follow the
+  // others, by their first group, each list keeping the sequence.
+  {
+    std::vector<std::vector<zitem*>> bygroup(102);
+    for (zitem* i : list) {
+      const zsectionitem* s = assection(i);
+      const int g = firstoutputgroup(findoutputsubdoc(subdocs, s->u.filename, s->typecode));
+      bygroup[static_cast<size_t>(g + 1)].push_back(i);
+    }
+    list.clear();
+    for (const std::vector<zitem*>& g : bygroup) list.insert(list.end(), g.begin(), g.end());
   }
   zitemtree* l1 = newnamedtreenode("L1");
   int number = 100;
@@ -472,6 +539,7 @@ zdoc_tag* filtereddesigncopy(const zseldata* selection, int group, zdoc_tag* des
   copy->rootsection = tree != nullptr ? tree : newnamedtreenode("");
   initenviron(copy, copy->rootsection, &copy->workenv);
   copy->unitscale = design->unitscale;
+  takeruletypes(design, copy);
   copy->dockind = kSubDocKind;
   sourceof(copy) = design;
   oneupnumberof(copy) = kFilteredCopy;

@@ -3,10 +3,6 @@
 
 #include "core/lang/message.h"
 
-int getsectionextent(int, const char*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 void ideletetempoutput_impl(zdoc_tag*, int, zitem**) {

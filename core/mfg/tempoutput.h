@@ -232,6 +232,12 @@ void uniquesubdocnames(std::vector<zdoc_tag*>& chain);
 // text item of item number 0; none for a design not found or no extent.
 zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size);
 float oneuplabelheight(float width, int letters, float size);
+// The group number (0 to 100) of the first section of a sub-document's
+// "S" when that section is a "GROUP" one, else -1.
+int firstoutputgroup(zdoc_tag* sub);
+// Each one-up whose design is among the sub-documents takes the extent of
+// that design's tree under its placement.
+void refreshoneupextents(const std::vector<zdoc_tag*>& subdocs, zitem* oneups);
 // "L1" (100) under the root: the one-ups (consumed) in sequence as includes
 // of their sub-documents named "N%dG%d" and numbered 100, 110, 120 ...
 zitemtree* makeoneuplayer(std::vector<zdoc_tag*>& subdocs, zitem** oneups, const zoutputsettings* settings,

@@ -24,6 +24,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
+#include "core/model/work.h"
 #include "core/style/dimdraw.h"
 #include "korvid/context.h"
 
@@ -129,6 +130,8 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
 
   freedimlines(doc);
   if (split) st->subdocs = 0;
+  gwork->outputlimit = st->outputlimit;
+  gwork->outputgraphics2 = graphics2;
   setoutputtoolingslot(tooling);
   if (errors != nullptr) {
     freelaserprocesserrors(errors);

@@ -253,6 +253,10 @@ struct zdoc_tag {
   // entry's list and the array, malloc'd); none until output builds one.
   int32_t outindexcount;
   zoutindexentry* outindextable;
+  // An output sub-document (kind 5): the design it shows and the one-up
+  // number whose print items it was made for.
+  zdoc_tag* sourcedoc;
+  int16_t subdoconeup;
 };
 
 // Adds an entry of the code to the document's tagged entries.

@@ -294,6 +294,10 @@ struct zwork_tag {
   uint8_t paintingflag;  // 1 while a view's area is painted
   // Direction at the end of the last path that following found (radians).
   float followendangle;
+  // The running temporary output's limit word and second graphics record,
+  // kept for the plot and exchange output until the output is deleted.
+  int32_t outputlimit;
+  void* outputgraphics2;
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfgoutput.h"
@@ -104,6 +107,23 @@ TEST_F(TempOutput, DieWithoutToolingOutputsCutsAndBoardEdges) {
   EXPECT_EQ(laserreportcount(&errors), 0);
   // The original layer is untouched.
   EXPECT_EQ(codes(sec(":DIE")).size(), 8u);
+}
+
+TEST_F(TempOutput, LimitWordAndSecondGraphicsRecordAreKeptForThePlot) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 10, 10, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.outputlimit = 1234567;
+  int graphics = 0;
+  char name[] = ":DIE";
+  char* names[] = {name};
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  imaketempoutput(&doc, &view, 0, 3, 1, names, nullptr, nullptr, &settings, nullptr, nullptr, nullptr, &graphics,
+                  nullptr, nullptr, nullptr, nullptr, &errors, &t);
+  EXPECT_EQ(gwork->outputlimit, 1234567);
+  EXPECT_EQ(gwork->outputgraphics2, &graphics);
+  gwork->outputgraphics2 = nullptr;
 }
 
 TEST_F(TempOutput, KindOneKeepsTheBoardEdgesAsDieChains) {
@@ -276,6 +296,55 @@ TEST_F(TempOutput, DieSplitOutputNamesPiecesRowByRow) {
     EXPECT_NEAR(piece->extent.xmin, corners[k][0], 0.01f) << path;
     EXPECT_NEAR(piece->extent.ymin, corners[k][1], 0.01f) << path;
   }
+  // The front end measures the pieces back: two rows of two.
+  zsize_tag boxes[6];
+  int across = -1, down = -1;
+  EXPECT_EQ(igetdiesplitrects(&doc, 6, boxes, &across, &down), 4);
+  EXPECT_EQ(across, 2);
+  EXPECT_EQ(down, 2);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(boxes[k].xmin, corners[k][0], 0.01f) << k;
+    EXPECT_NEAR(boxes[k].ymin, corners[k][1], 0.01f) << k;
+    EXPECT_NEAR(boxes[k].xmax, corners[k][0] + 10, 0.01f) << k;
+  }
+  EXPECT_EQ(igetdiesplitrects(&doc, 2, boxes, &across, &down), 2);
+  EXPECT_EQ(across, 2);
+  EXPECT_EQ(down, 1);
+}
+
+TEST_F(TempOutput, SectionExtentsByMode) {
+  zitemtree* out = addsection(doc.rootsection, "OUT", 100);
+  rect(out, 100, 0, 0, 10, 10, 1);
+  zitemtree* graphics = addsection(out, "G1", 500);
+  graphics->header->classcode = 992;
+  rect(graphics, 100, 20, 20, 30, 40, 1);
+  updateancestors(graphics);
+  zsize_tag box{};
+  // Mode 2 leaves the graphics group out, mode 1 takes only it, mode 0 both.
+  EXPECT_EQ(igetsamplesize2(&doc, 2, ":OUT", &box), 1);
+  EXPECT_NEAR(box.xmax, 10, 0.01f);
+  EXPECT_NEAR(box.ymax, 10, 0.01f);
+  EXPECT_EQ(igetsamplesize2(&doc, 1, ":OUT", &box), 1);
+  EXPECT_NEAR(box.xmin, 20, 0.01f);
+  EXPECT_NEAR(box.ymax, 40, 0.01f);
+  EXPECT_EQ(igetsamplesize2(&doc, 0, ":OUT", &box), 1);
+  EXPECT_NEAR(box.xmin, 0, 0.01f);
+  EXPECT_NEAR(box.ymax, 40, 0.01f);
+  // A page of graphics groups only is measured on the second try.
+  zitemtree* temp = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
+  zitemtree* page = addsection(temp, "PAGE1", 100);
+  zitemtree* g = addsection(page, "G1", 100);
+  g->header->classcode = 992;
+  rect(g, 100, 5, 5, 15, 25, 1);
+  updateancestors(g);
+  char name[16] = {};
+  EXPECT_EQ(igetoutputpagerect(&doc, 0, &box, name), 1);
+  EXPECT_STREQ(name, "PAGE1");
+  EXPECT_NEAR(box.xmin, 5, 0.01f);
+  EXPECT_NEAR(box.ymax, 25, 0.01f);
+  EXPECT_EQ(igetsamplesize2(&doc, 0, ":NOSUCH", &box), 0);
+  EXPECT_EQ(box.xmin, 1e11f);
+  EXPECT_TRUE(msgok());
 }
 
 // A design of one 10 x 10 cut square, placed twice on ":L1".
@@ -343,6 +412,44 @@ TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
   EXPECT_EQ(count(codes(findsubsection(sub->rootsection, "S")), 1), 4);
 }
 
+TEST_F(TempOutputOneUps, SubDocumentsTakeTheDesignsRuleTypes) {
+  deftypesrecord(design);
+  ASSERT_TRUE(definetypessubrecord(design, "TP1."));
+  setrealvarbyname(design, "TYPES.NTYPE", 1.0f);
+  setrealvarbyname(design, "TYPES.TP1.TCODE", 7.0f);
+  setrealvarbyname(design, "TYPES.TP1.WIDTH", 0.7f);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  zdoc_tag* sub = doc.docchainnext;
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->dockind, 5);
+  float v = -1;
+  EXPECT_EQ(getrealvarbyname(sub, "TYPES.TP1.TCODE", &v), 1);
+  EXPECT_EQ(v, 7.0f);
+  EXPECT_EQ(getrealvarbyname(sub, "TYPES.NTYPE", &v), 1);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(getrealvarbyname(sub, "ZNOL", &v), 1);
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(getrealvarbyname(sub, "TYPES.NITEMS", &v), 1);
+  EXPECT_EQ(v, 0.0f);
+  // The design it shows, kept apart from the one-up links of layouts.
+  EXPECT_EQ(sub->sourcedoc, design);
+  EXPECT_EQ(sub->subdoconeup, 1);
+  EXPECT_EQ(sub->oneupdoc, nullptr);
+  EXPECT_EQ(sub->value4, 0);
+  const zruletype* r = findruletype(sub, 7);
+  const zruletype* own = findruletype(design, 7);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(r->width, own->width);
+  EXPECT_EQ(r->kind, own->kind);
+  clearmsg();
+}
+
 TEST_F(TempOutputOneUps, DifferentPrintItemsGetNumberedSubDocuments) {
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
   place(l1, 500, 0, 1);
@@ -392,6 +499,71 @@ TEST_F(TempOutputOneUps, SequenceFromTheTopRightCorner) {
     if (n->kind == TREE_INCLUDE) names.push_back(name(n));
   });
   EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
+}
+
+TEST_F(TempOutputOneUps, SequenceFollowsTheDesignsAsPlaced) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  place(l1, 510, 20, 1);
+  place(l1, 520, 40, 1);
+  // Stale boxes, all alike: only the placed designs tell the order.
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) n->extent = {0, 10, 0, 10};
+  });
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  settings.oneupcorner = 2;
+  settings.oneuppattern = 1;
+  make(0, 3, {":L1"}, &settings, nullptr);
+  std::vector<std::string> names;
+  foreachsectionentry(sec(":TEMPOUTPUT:L1"), [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) names.push_back(name(n));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G520", "N2G510", "N3G500"}));
+}
+
+TEST_F(TempOutputOneUps, OneUpsOfGroupedOutputFollowTheOthers) {
+  // Two sub-documents: "A" whose output starts with the group 3, "B" with
+  // plain chains.
+  auto subdoc = [&](const char* name, const char* first, int number) {
+    zdoc_tag* d = addembeddoc(&doc, name);
+    d->loaded = 1;
+    d->rootsection = newnamedtreenode("");
+    initenviron(d, d->rootsection, &d->workenv);
+    d->dockind = 5;
+    d->subdoconeup = 1;
+    zitemtree* s = addsection(d->rootsection, "S", 100);
+    addsection(s, first, number);
+    return d;
+  };
+  std::vector<zdoc_tag*> subs{subdoc("A.QRD", "GROUP3", 300), subdoc("B.QRD", "G1", 100)};
+  EXPECT_EQ(firstoutputgroup(subs[0]), 3);
+  EXPECT_EQ(firstoutputgroup(subs[1]), -1);
+  EXPECT_EQ(firstoutputgroup(nullptr), -1);
+  zitem* oneups = nullptr;
+  zitem* tail = nullptr;
+  int number = 500;
+  for (const char* name : {"A.QRD", "B.QRD", "A.QRD"}) {
+    zsectionitem* s = assection(newsectionitem());
+    s->include = 1;
+    std::snprintf(s->u.filename, sizeof s->u.filename, "%s", name);
+    s->placement = identitytrans;
+    s->extent = {0, 10, 0, 10};
+    s->typecode = 1;
+    s->itemnum = static_cast<uint16_t>(number);
+    number += 10;
+    appenditemtail(s, &oneups, &tail);
+  }
+  zitemtree* root = newnamedtreenode("");
+  zitemtree* l1 = makeoneuplayer(subs, &oneups, nullptr, nullptr, root);
+  ASSERT_NE(l1, nullptr);
+  std::vector<std::string> names;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) names.push_back(name(n));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"N1G510", "N2G500", "N3G520"}));
+  ideletetree_impl(&root);
 }
 
 TEST_F(TempOutputOneUps, LabelHeight) {
@@ -555,6 +727,37 @@ TEST_F(TempOutput, DropoutCheckThroughTheExport) {
   EXPECT_EQ(n, 4);
   EXPECT_EQ(marks, nullptr);
   idelitemlist_impl(&zeros);
+}
+
+TEST_F(TempOutput, DieItemsAreCutAtTheSplitLines) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 0, 0, 20, 10, 170);
+  addline(die, 200, 10, 0, 10, 10);
+  addline(die, 210, 4, 5, 16, 5);
+  addline(die, 220, 2, 2, 6, 2);
+  // Damaged items go nowhere.
+  addline(die, 230, NAN, 1, 3, 1);
+  addline(die, 240, -1e30f, 3, 1e30f, 3);
+  zitemtree* leaf = nullptr;
+  finditembynum(die, 200, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 174;
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  make(0, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* left = sec(":TEMPOUTPUT:SPLIT1:DIE");
+  zitemtree* right = sec(":TEMPOUTPUT:SPLIT2:DIE");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  // The cut across the split goes half to each piece, ending on the split.
+  EXPECT_EQ(count(codes(left), 1), 2);
+  EXPECT_EQ(count(codes(right), 1), 1);
+  EXPECT_NEAR(left->extent.xmin, 2, 0.01f);
+  EXPECT_NEAR(left->extent.xmax, 10, 0.01f);
+  EXPECT_NEAR(right->extent.xmin, 10, 0.01f);
+  EXPECT_NEAR(right->extent.xmax, 16, 0.01f);
 }
 
 TEST_F(TempOutput, SplitSectionNames) {
