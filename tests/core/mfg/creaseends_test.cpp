@@ -75,7 +75,9 @@ TEST_F(CreaseEndTool, AChannelThatStopsShortOfTheEnd) {
     ASSERT_EQ(selectcreaseend(&doc, &view, {97, 0.5f}, &rec), 1);
     EXPECT_EQ(rec.end, 1);
     EXPECT_EQ(rec.editable, 1);
-    EXPECT_EQ(dragcreaseend2(&doc, 1, 2, &rec) != nullptr, true);
+    zitem* dragged = dragcreaseend2(&doc, 1, 2, &rec);
+    EXPECT_NE(dragged, nullptr);
+    idelitemlist_impl(&dragged);
   } else {
     ADD_FAILURE() << "the channel round the crease was not found";
   }
