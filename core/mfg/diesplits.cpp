@@ -130,24 +130,6 @@ zitemtree* addchild(zitemtree* parent, const char* name, int number) {
   return n;
 }
 
-void additemsnumbered(zdoc_tag* doc, zitemtree* section, zitem* chain) {
-  int count = 0;
-  for (zitem* i = chain; i != nullptr; i = i->next) ++count;
-  const int step = count * 10 <= 29990 ? 10 : std::max(1, 29990 / std::max(count, 1));
-  int n = 0;
-  for (zitem* i = chain; i != nullptr;) {
-    zitem* next = i->next;
-    i->next = nullptr;
-    n += step;
-    if (n > 29990) {
-      ideleteitem_impl(&i);
-    } else {
-      if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
-      additemnode(doc, i, section, nullptr);
-    }
-    i = next;
-  }
-}
 
 // Rotated to start at the first pen change, or else at the item starting
 // nearest to the corner; counter-clockwise.
@@ -401,7 +383,7 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     zitem* flat = pathlistitems(&p);
     const int number = std::min(lastitemnum(layer->node) + 10, 29990);
     zitemtree* node = addchild(layer->node, "DIESPLITS", number);
-    additemsnumbered(doc, node, flat);
+    addnumbereditems(doc, node, flat);
     return;
   }
   // The whole outline is the one piece of an unsplit die.
@@ -635,7 +617,7 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
       number += step;
       zitemtree* s = addchild(holder, name, std::min(number, 29990));
       if (req.final != 0) s->header->classcode = static_cast<int16_t>(side);
-      additemsnumbered(doc, s, chain);
+      addnumbereditems(doc, s, chain);
     }
     if (piecenode != nullptr) {
       char name[16];

@@ -72,22 +72,6 @@ zitemtree* addchild(zitemtree* parent, const char* name, int number) {
   return n;
 }
 
-void additemsnumbered(zdoc_tag* doc, zitemtree* section, zitem* chain) {
-  int n = 0;
-  for (zitem* i = chain; i != nullptr;) {
-    zitem* next = i->next;
-    i->next = nullptr;
-    n += 10;
-    if (n > 29990) {
-      ideleteitem_impl(&i);
-    } else {
-      if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
-      additemnode(doc, i, section, nullptr);
-    }
-    i = next;
-  }
-}
-
 std::string basenameof(const char* name) {
   std::string s(name);
   const size_t slash = s.find_last_of("/\\");
@@ -169,13 +153,13 @@ zdoc_tag* newoutputsubdoc(const zsubdocrequest& req, zdoc_tag* model, zdoc_tag* 
     char gname[16];
     std::snprintf(gname, sizeof gname, "GROUP%d", group > 0 ? group : 1);
     zitemtree* g = addchild(s, gname, group > 0 ? std::min(group * 100, 29900) : 100);
-    additemsnumbered(doc, g, rules);
+    addnumbereditems(doc, g, rules);
     rules = nullptr;
     setcurdoc(cur);
   }
   if (texts != nullptr) {
     setcurdoc(doc);
-    additemsnumbered(doc, addchild(doc->rootsection, "T", 200), texts);
+    addnumbereditems(doc, addchild(doc->rootsection, "T", 200), texts);
     setcurdoc(cur);
   }
   doc->unitscale = model != nullptr ? model->unitscale : doc->unitscale;
@@ -507,7 +491,7 @@ void assignstripstooneups(zitemtree* l1, zpathnode** paths, int* lowest) {
     zitem* items = pathlistitems(&ones[k].paths);
     char name[16];
     std::snprintf(name, sizeof name, "K%d", static_cast<int>(k + 1));
-    additemsnumbered(doc, addchild(l1, name, std::min(ones[k].node->firstnum + 1, 29990)), items);
+    addnumbereditems(doc, addchild(l1, name, std::min(ones[k].node->firstnum + 1, 29990)), items);
   }
 }
 
@@ -599,7 +583,7 @@ int filterincludes(const zseldata* selection, int group, zitemtree* node, void* 
       for (zitem* i = labels; i != nullptr; i = i->next) itranspitem_impl(transform, i);
     const int number = std::min(lastitemnum(node) + 100, 29900);
     zitemtree* t = addchild(node, "T", number);
-    additemsnumbered(layout, t, labels);
+    addnumbereditems(layout, t, labels);
   }
   return replaced;
 }

@@ -64,25 +64,31 @@ int class18(zdoc_tag* doc, const zoutputtooling* tooling) {
 }
 
 void addtree(zitemtree* parent, const char* name, int number, zitem* items) {
-  zdoc_tag* doc = getcurdoc();
   zitemtree* s = newnamedtreenode(name);
   addsectionnode(s, name, number, parent);
+  addnumbereditems(getcurdoc(), s, items);
+}
+
+}  // namespace
+
+void addnumbereditems(zdoc_tag* doc, zitemtree* section, zitem* chain) {
+  int count = 0;
+  for (zitem* i = chain; i != nullptr; i = i->next) ++count;
+  const int step = count * 10 <= 29990 ? 10 : std::max(1, 29990 / std::max(count, 1));
   int n = 0;
-  for (zitem* i = items; i != nullptr;) {
+  for (zitem* i = chain; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
-    n += 10;
+    n += step;
     if (n > 29990) {
       ideleteitem_impl(&i);
     } else {
       if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
-      additemnode(doc, i, s, nullptr);
+      additemnode(doc, i, section, nullptr);
     }
     i = next;
   }
 }
-
-}  // namespace
 
 int outputdimensions(zitem* dims, int kind, int klass, bool mirror, zitemtree* parent) {
   (void)kind;

@@ -463,19 +463,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       if (marks != nullptr) {
         for (zitem* i = marks; i != nullptr; i = i->next) itranspitem_impl(&searchtransform, i);
         zitemtree* cc = addchild(root, "CCANN", std::min(lastitemnum(root) + 1, 29990));
-        int n = 0;
-        for (zitem* i = marks; i != nullptr;) {
-          zitem* next = i->next;
-          i->next = nullptr;
-          n += 10;
-          if (n > 29990) {
-            ideleteitem_impl(&i);
-          } else {
-            if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
-            additemnode(doc, i, cc, nullptr);
-          }
-          i = next;
-        }
+        addnumbereditems(doc, cc, marks);
       }
     }
   }

@@ -80,22 +80,6 @@ struct zedgeentry {
   int number;
 };
 
-void addchain(zdoc_tag* doc, zitemtree* section, zitem* chain) {
-  int n = 0;
-  for (zitem* i = chain; i != nullptr;) {
-    zitem* next = i->next;
-    i->next = nullptr;
-    n += 10;
-    if (n > 29990) {
-      ideleteitem_impl(&i);
-    } else {
-      if (i->type >= ITEM_LINE) ashdr(i)->itemnum = static_cast<uint16_t>(n);
-      additemnode(doc, i, section, nullptr);
-    }
-    i = next;
-  }
-}
-
 int edgebit(int e) {
   switch (e) {
     case 1: return 4;
@@ -130,7 +114,7 @@ void writeedgesections(zdoc_tag* doc, std::vector<zedgeentry>& entries, const ch
     std::snprintf(sname, sizeof sname, "%s%dE%d", prefix, static_cast<int>(k + 1), e.number);
     zitemtree* s = addchild(target, sname, next);
     if (classflag) s->header->classcode = static_cast<int16_t>(e.number);
-    addchain(doc, s, e.chain);
+    addnumbereditems(doc, s, e.chain);
     e.chain = nullptr;
     next += 100;
   }

@@ -301,6 +301,9 @@ void testsawstartholes(zitemtree* layer, float sawvalue, const zsawtype* types, 
 void testsawcuts(zitemtree* layer, zlaserprocesserrors* errors);
 
 // ---- Dimensions, bar identification and annotations -------------------------
+// The items added to the section numbered 10, 20, ... as they come, closer
+// when that would pass 29,990 (items beyond it are freed).
+void addnumbereditems(zdoc_tag* doc, zitemtree* section, zitem* items);
 
 // One "DIM%d" section per dimension (consumed) under the parent, numbered
 // from 100 above its last item; the count ("UILSPA" and 0 without room).
