@@ -138,63 +138,42 @@ void report(benchmark::State& state, double items) {
   state.counters["per_item"] = benchmark::Counter(items, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_toolstage(benchmark::State& state) {
-  benchdoc();
+// Streams of n items made afresh (untimed) for every pass through the stage.
+template <class Make>
+void timestage(benchmark::State& state, int kind, Make make) {
   const int n = static_cast<int>(state.range(0));
   double items = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<zitem*> v = toolpaths(n);
+    std::vector<zitem*> v = make(n);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(runstream(TOOL_TOOL, v));
+    benchmark::DoNotOptimize(runstream(kind, v));
     items += n;
   }
   report(state, items);
+}
+
+void BM_toolstage(benchmark::State& state) {
+  benchdoc();
+  timestage(state, TOOL_TOOL, [](int k) { return toolpaths(k); });
 }
 BENCHMARK(BM_toolstage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_cc1stage(benchmark::State& state) {
   benchdoc();
-  const int n = static_cast<int>(state.range(0));
-  double items = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<zitem*> v = creases(n, false);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(runstream(TOOL_CC1, v));
-    items += n;
-  }
-  report(state, items);
+  timestage(state, TOOL_CC1, [](int k) { return creases(k, false); });
 }
 BENCHMARK(BM_cc1stage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_cc5stage(benchmark::State& state) {
   benchdoc();
-  const int n = static_cast<int>(state.range(0));
-  double items = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<zitem*> v = creases(n, true);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(runstream(TOOL_CC5, v));
-    items += n;
-  }
-  report(state, items);
+  timestage(state, TOOL_CC5, [](int k) { return creases(k, true); });
 }
 BENCHMARK(BM_cc5stage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_fillstage(benchmark::State& state) {
   benchdoc();
-  const int n = static_cast<int>(state.range(0));
-  double items = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<zitem*> v = region(n);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(runstream(TOOL_FILL, v));
-    items += n;
-  }
-  report(state, items);
+  timestage(state, TOOL_FILL, [](int k) { return region(k); });
 }
 BENCHMARK(BM_fillstage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -213,16 +192,7 @@ std::vector<zitem*> counterstrip(int n) {
 
 void BM_cc4stage(benchmark::State& state) {
   benchdoc();
-  const int n = static_cast<int>(state.range(0));
-  double items = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<zitem*> v = counterstrip(n);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(runstream(TOOL_CC4, v));
-    items += n;
-  }
-  report(state, items);
+  timestage(state, TOOL_CC4, [](int k) { return counterstrip(k); });
 }
 BENCHMARK(BM_cc4stage)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -246,17 +216,8 @@ void BM_insidestage(benchmark::State& state) {
     }
   }
   setclipenvironment(doc, clip);
-  const int n = static_cast<int>(state.range(0));
-  double items = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<zitem*> v = region(n);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(runstream(TOOL_INSIDE, v));
-    items += n;
-  }
+  timestage(state, TOOL_INSIDE, [](int k) { return region(k); });
   setclipenvironment(nullptr, nullptr);
-  report(state, items);
 }
 BENCHMARK(BM_insidestage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
