@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -15,6 +16,7 @@
 #include "core/mfg/counterparams.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/steelcounter.h"
 #include "core/model/doc.h"
@@ -28,6 +30,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
 #include "core/model/undo.h"
+#include "core/model/undoexec.h"
+#include "core/model/undorecords.h"
 #include "core/style/rulekinds.h"
 #include "core/ws/tempdocs.h"
 
@@ -272,12 +276,88 @@ zcoord_tag placebyposition(const zsize_tag& f, const zsize_tag& g, int position,
   return {x, y};
 }
 
+namespace {
+
+// Copies of the line and arc items of a section and its sub-sections.
+zitem* sectioncopies(zitemtree* section) {
+  zitem* out = nullptr;
+  std::vector<zitemtree*> stack{section};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditem(&out, icopyitem_impl(n->item));
+      continue;
+    }
+    if (n->kind == TREE_INCLUDE) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  return out;
+}
+
+// The channel outlines of a design's steel counter one-ups (kind 9), copies.
+std::vector<zitem*> designchannels(zdoc_tag* design) {
+  std::vector<zitem*> out;
+  if (design == nullptr || design->rootsection == nullptr) return out;
+  foreachsectionentry(design->rootsection, [&](zitemtree* o) {
+    if (o->header == nullptr || o->header->classcode != 9) return;
+    zitemtree* u1 = findsubsection(o, "U1");
+    clearmsg();
+    zitemtree* channels = u1 != nullptr ? findsubsection(u1, "CHANNELS") : nullptr;
+    clearmsg();
+    if (channels == nullptr) return;
+    foreachsectionentry(channels, [&](zitemtree* c) {
+      zitem* items = sectioncopies(c);
+      if (items != nullptr) out.push_back(items);
+    });
+  });
+  return out;
+}
+
+}  // namespace
+
+void checkframechannels(zdoc_tag* doc, zitemtree* frame, zlaserprocesserrors* errors) {
+  if (doc == nullptr || frame == nullptr || doc->rootsection == nullptr) return;
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  clearmsg();
+  if (l1 == nullptr) return;
+  zitem* loop = sectioncopies(frame);
+  if (loop == nullptr) return;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
+    if (pl == nullptr || pl->document == nullptr) return;
+    // Each channel by itself: one that loses length to the frame.
+    for (zitem* one : designchannels(pl->document)) {
+      for (zitem* i = one; i != nullptr; i = i->next) itranspitem_impl(&pl->transform, i);
+      const float length = listlength(one);
+      zitem* inside = icopyitemlist_impl(one, nullptr);
+      clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
+      clearmsg();
+      const float kept = inside != nullptr ? listlength(inside) : 0.0f;
+      idelitemlist_impl(&inside);
+      if (kept < length - 0.005f) {
+        if (addlaserprocesserror(36, one, errors) == 0 && errors == nullptr) idelitemlist_impl(&one);
+      } else {
+        idelitemlist_impl(&one);
+      }
+    }
+  });
+  idelitemlist_impl(&loop);
+}
+
 void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserrors* errors, zsize_tag* frameextent) {
   if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
+  openundostep(doc);
   if (addmfgcounterlayer(doc) == nullptr) return;
   zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
   clearmsg();
-  openundostep(doc);
+  // Everything after "GEOM" is the counter's own: recorded before and after.
+  zitemtree* geom = findsubsection(counter, "GEOM");
+  clearmsg();
+  const int from = geom != nullptr ? geom->firstnum + 1 : 1;
+  if (doc->undo.recording != 0) undosaverangein(nullptr, doc, counter, from, 30000);
   zitemtree* frame = childsection(counter, "FRAME");
   if (frame == nullptr) return;
   // A frame design of its own is not read here: its rectangle stands in.
@@ -326,6 +406,7 @@ void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserror
   insertitems(doc, items, frame, 29900);
   clearmsg();
   if (frameextent != nullptr) *frameextent = {dx, dx + p->fwid, dy, dy + p->fhei};
+  checkframechannels(doc, frame, errors);
 }
 
 int findcounteroneup(zdoc_tag* design) {
@@ -375,6 +456,28 @@ int findcounteroneup(zdoc_tag* design) {
 void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
   if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
   if (errors != nullptr) initlaserprocesserrors(errors);
+  const bool wasopen = doc->undo.stepopen != 0;
+  makesteelcountersmfg(doc, p, applymode, errors);
+  // One step covers the call; a call that filed errors leaves no trace but
+  // the error list.
+  if (!wasopen && doc->undo.stepopen != 0) {
+    zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+    clearmsg();
+    if (counter != nullptr && doc->undo.recording != 0) {
+      zitemtree* geom = findsubsection(counter, "GEOM");
+      clearmsg();
+      undorecordrangein(nullptr, doc, counter, geom != nullptr ? geom->firstnum + 1 : 1, 30000);
+    }
+    endundostep(doc);
+    clearmsg();
+    if (errors != nullptr && laserreportcount(errors) != 0) {
+      undosteps(doc, false);
+      clearmsg();
+    }
+  }
+}
+
+void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
   if (errors != nullptr && l1 != nullptr) *laserreportextent(errors) = l1->extent;

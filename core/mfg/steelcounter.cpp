@@ -549,11 +549,21 @@ zitemtree* addmfgcounterlayer(zdoc_tag* doc) {
     foreachsectionentry(doc->rootsection, [&](zitemtree* e) {
       if (e->firstnum <= 10100 && e->firstnum > last) last = e->firstnum;
     });
+    // The empty slot first, so that undoing takes the new layer away again.
+    if (doc->undo.recording != 0) undosaverangein(nullptr, doc, doc->rootsection, last + 100, last + 100);
     counter = findorcreate(doc->rootsection, "COUNTER", last + 100);
     if (counter == nullptr) return nullptr;
+    if (doc->undo.recording != 0) {
+      undorecordnode(doc, counter);
+      splitundocmd(doc);
+    }
   }
   zitemtree* geom = findsubsection(counter, "GEOM");
   clearmsg();
   if (geom != nullptr) return geom;
-  return findorcreate(counter, "GEOM", lastitemnum(counter) + 100);
+  const int number = lastitemnum(counter) + 100;
+  if (doc->undo.recording != 0) undosaverangein(nullptr, doc, counter, number, number);
+  geom = findorcreate(counter, "GEOM", number);
+  if (geom != nullptr && doc->undo.recording != 0) undorecordnode(doc, geom);
+  return geom;
 }
