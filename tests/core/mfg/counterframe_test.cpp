@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/itemchains.h"
@@ -14,6 +19,7 @@
 #include "core/mfg/counterparams.h"
 #include "core/mfg/laserreport.h"
 #include "core/model/sectiontree.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/model/undofixture.h"
 
@@ -152,6 +158,57 @@ TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
     if (c.errors > 0) EXPECT_EQ(laserreportcode(&errors, 0), 36);
     freelaserprocesserrors(&errors);
   }
+}
+
+// The pick-up holes of the die reference design: one group per hole, the
+// counter side into "COUNTER:CPH", the die side into "DIE:LPH"; a frame
+// too small to hold them gives error 33 (filed once with both groups).
+TEST_F(CounterFrame, PickUpHoleGroups) {
+  // The reference design: two holes, each a counter square round a die cut.
+  for (const float x : {0.0f, 30.0f}) {
+    int n = static_cast<int>(x) * 10 + 100;
+    for (zitem* i = makerectchain(x, 0, x + 4, 4); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->typecode = 100;
+      asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+      additemnode(&doc, i, doc.rootsection, nullptr);
+      i = next;
+    }
+    rule(doc.rootsection, n + 10, x + 1, 2, x + 3, 2, 1);
+  }
+  const std::string dir = ::testing::TempDir() + "pickup_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/PICKUP.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  for (int n = 0; n < 1000; n += 10) deleteitembynum(doc.rootsection, n);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, -50, 200, -50, 1);
+  addsection(doc.rootsection, "DIE", 400);
+  struct Case {
+    float width;
+    int errors, holes;
+  } cases[] = {{120, 0, 2}, {10, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    zcounterparams p{};
+    p.makeframe = 1;
+    p.fwid = c.width;
+    p.fhei = 80;
+    p.fdie = 1;
+    std::snprintf(p.fdiws, sizeof p.fdiws, "%s", file.c_str());
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    makesteelcountersmfg(&doc, &p, 0, &errors);
+    ASSERT_EQ(laserreportcount(&errors), c.errors);
+    for (int k = 0; k < c.errors; ++k) EXPECT_EQ(laserreportcode(&errors, k), 33);
+    EXPECT_EQ(sec(":COUNTER:CPH:CPH2") != nullptr, c.holes == 2);
+    EXPECT_EQ(sec(":DIE:LPH:CPH1") != nullptr, c.holes == 2);
+    freelaserprocesserrors(&errors);
+    deleteitembynum(doc.rootsection, sec(":COUNTER")->firstnum);
+    if (sec(":DIE:LPH") != nullptr) deleteitembynum(sec(":DIE"), sec(":DIE:LPH")->firstnum);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 class CounterFrameUndo : public UndoDesignTest {};
