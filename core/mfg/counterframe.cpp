@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/counterparams.h"
+#include "core/mfg/countermake.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/steelcounter.h"
 #include "core/model/doc.h"
@@ -28,6 +31,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
 #include "core/model/undo.h"
+#include "core/model/undoexec.h"
+#include "core/model/undorecords.h"
 #include "core/style/rulekinds.h"
 #include "core/ws/tempdocs.h"
 
@@ -272,12 +277,88 @@ zcoord_tag placebyposition(const zsize_tag& f, const zsize_tag& g, int position,
   return {x, y};
 }
 
+namespace {
+
+// Copies of the line and arc items of a section and its sub-sections.
+zitem* sectioncopies(zitemtree* section) {
+  zitem* out = nullptr;
+  std::vector<zitemtree*> stack{section};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditem(&out, icopyitem_impl(n->item));
+      continue;
+    }
+    if (n->kind == TREE_INCLUDE) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  return out;
+}
+
+// The channel outlines of a design's steel counter one-ups (kind 9), copies.
+std::vector<zitem*> designchannels(zdoc_tag* design) {
+  std::vector<zitem*> out;
+  if (design == nullptr || design->rootsection == nullptr) return out;
+  foreachsectionentry(design->rootsection, [&](zitemtree* o) {
+    if (o->header == nullptr || o->header->classcode != 9) return;
+    zitemtree* u1 = findsubsection(o, "U1");
+    clearmsg();
+    zitemtree* channels = u1 != nullptr ? findsubsection(u1, "CHANNELS") : nullptr;
+    clearmsg();
+    if (channels == nullptr) return;
+    foreachsectionentry(channels, [&](zitemtree* c) {
+      zitem* items = sectioncopies(c);
+      if (items != nullptr) out.push_back(items);
+    });
+  });
+  return out;
+}
+
+}  // namespace
+
+void checkframechannels(zdoc_tag* doc, zitemtree* frame, zlaserprocesserrors* errors) {
+  if (doc == nullptr || frame == nullptr || doc->rootsection == nullptr) return;
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  clearmsg();
+  if (l1 == nullptr) return;
+  zitem* loop = sectioncopies(frame);
+  if (loop == nullptr) return;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
+    if (pl == nullptr || pl->document == nullptr) return;
+    // Each channel by itself: one that loses length to the frame.
+    for (zitem* one : designchannels(pl->document)) {
+      for (zitem* i = one; i != nullptr; i = i->next) itranspitem_impl(&pl->transform, i);
+      const float length = listlength(one);
+      zitem* inside = icopyitemlist_impl(one, nullptr);
+      clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
+      clearmsg();
+      const float kept = inside != nullptr ? listlength(inside) : 0.0f;
+      idelitemlist_impl(&inside);
+      if (kept < length - 0.005f) {
+        if (addlaserprocesserror(36, one, errors) == 0 && errors == nullptr) idelitemlist_impl(&one);
+      } else {
+        idelitemlist_impl(&one);
+      }
+    }
+  });
+  idelitemlist_impl(&loop);
+}
+
 void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserrors* errors, zsize_tag* frameextent) {
   if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
+  openundostep(doc);
   if (addmfgcounterlayer(doc) == nullptr) return;
   zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
   clearmsg();
-  openundostep(doc);
+  // Everything after "GEOM" is the counter's own: recorded before and after.
+  zitemtree* geom = findsubsection(counter, "GEOM");
+  clearmsg();
+  const int from = geom != nullptr ? geom->firstnum + 1 : 1;
+  if (doc->undo.recording != 0) undosaverangein(nullptr, doc, counter, from, 30000);
   zitemtree* frame = childsection(counter, "FRAME");
   if (frame == nullptr) return;
   // A frame design of its own is not read here: its rectangle stands in.
@@ -326,6 +407,7 @@ void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserror
   insertitems(doc, items, frame, 29900);
   clearmsg();
   if (frameextent != nullptr) *frameextent = {dx, dx + p->fwid, dy, dy + p->fhei};
+  checkframechannels(doc, frame, errors);
 }
 
 int findcounteroneup(zdoc_tag* design) {
@@ -372,9 +454,173 @@ int findcounteroneup(zdoc_tag* design) {
   return k;
 }
 
+namespace {
+
+bool iscountercode(const zitem* i) {
+  const int c = static_cast<const zitemhdr*>(i)->typecode;
+  return c >= 100 && c <= 113;
+}
+
+zsize_tag unitebox(const zsize_tag& a, const zsize_tag& b) {
+  return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin), std::max(a.ymax, b.ymax)};
+}
+
+// The pick-up holes of the die reference design, centred on the frame:
+// groups of touching items, each moved clear of the rules; the counter
+// side (types 100..113) into "COUNTER:CPH", the die side into "DIE:LPH".
+// A group the frame does not hold whole, or that finds no free place, is
+// error 33.
+void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter, const zsize_tag& frame,
+                      zlaserprocesserrors* errors) {
+  zitemtree* cph = childsection(counter, "CPH");
+  if (p->fdie == 0 || p->fdiws[0] == '\0' || cph == nullptr) return;
+  zitemtree* die = findsubsection(doc->rootsection, "DIE");
+  clearmsg();
+  zitemtree* lph = nullptr;
+  if (die != nullptr) {
+    lph = findsubsection(die, "LPH");
+    clearmsg();
+    // The die layer's own record, so that undoing the call takes it back.
+    const int number = lph != nullptr ? lph->firstnum : lastitemnum(die) + 100;
+    if (doc->undo.recording != 0) {
+      splitundocmd(doc);
+      undosaverangein(nullptr, doc, die, number, number);
+    }
+    if (lph == nullptr) lph = childsection(die, "LPH");
+  }
+  zitem* all = loadtempdesign(p->fdiws, kTempAllItems);
+  clearmsg();
+  std::vector<zitem*> items;
+  while (all != nullptr) {
+    zitem* i = all;
+    all = i->next;
+    i->next = nullptr;
+    if (i->type == ITEM_LINE) items.push_back(i);
+    else ideleteitem_impl(&i);
+  }
+  if (items.empty()) return;
+  // Centred by the counter side, or by everything when it has none.
+  bool anycounter = false;
+  for (zitem* i : items) anycounter = anycounter || iscountercode(i);
+  bool first = true;
+  zsize_tag ref{};
+  for (zitem* i : items) {
+    if (anycounter && !iscountercode(i)) continue;
+    zsize_tag e{};
+    itemextent(doc, i, 0, &e);
+    ref = first ? e : unitebox(ref, e);
+    first = false;
+  }
+  const float dx = (frame.xmin + frame.xmax) / 2 - (ref.xmin + ref.xmax) / 2;
+  const float dy = (frame.ymin + frame.ymax) / 2 - (ref.ymin + ref.ymax) / 2;
+  for (zitem* i : items) movelist(i, dx, dy);
+  // Groups: items whose extents touch, united until none do.
+  struct zgroup {
+    zitem* items = nullptr;
+    zsize_tag box{};
+  };
+  std::vector<zgroup> groups;
+  for (zitem* i : items) {
+    zgroup g;
+    g.items = i;
+    itemextent(doc, i, 0, &g.box);
+    groups.push_back(g);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < groups.size() && !merged; ++a)
+      for (size_t b = a + 1; b < groups.size() && !merged; ++b) {
+        const zsize_tag& u = groups[a].box;
+        const zsize_tag& v = groups[b].box;
+        if (u.xmin > v.xmax + 0.005f || v.xmin > u.xmax + 0.005f || u.ymin > v.ymax + 0.005f ||
+            v.ymin > u.ymax + 0.005f)
+          continue;
+        appenditem(&groups[a].items, groups[b].items);
+        groups[a].box = unitebox(u, v);
+        groups.erase(groups.begin() + static_cast<long>(b));
+        merged = true;
+      }
+  }
+  // Held whole by the frame; with four or more good groups the bad ones go.
+  zitemtree* framesec = findsubsection(counter, "FRAME");
+  clearmsg();
+  zitem* loop = framesec != nullptr ? sectioncopies(framesec) : nullptr;
+  std::vector<bool> valid(groups.size(), true);
+  int good = 0;
+  for (size_t k = 0; k < groups.size(); ++k) {
+    if (loop != nullptr) {
+      zitem* inside = icopyitemlist_impl(groups[k].items, nullptr);
+      clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
+      clearmsg();
+      const float kept = inside != nullptr ? listlength(inside) : 0.0f;
+      idelitemlist_impl(&inside);
+      valid[k] = kept >= listlength(groups[k].items) - 0.005f;
+    }
+    good += valid[k] ? 1 : 0;
+  }
+  idelitemlist_impl(&loop);
+  int n = 0;
+  for (size_t k = 0; k < groups.size(); ++k) {
+    zitem* g = groups[k].items;
+    if (!valid[k] && good >= 4) {
+      idelitemlist_impl(&g);
+      continue;
+    }
+    if (!valid[k] || !placeinfreespace(doc, counter, g, 0)) {
+      if (addlaserprocesserror(33, g, errors) == 0 && errors == nullptr) idelitemlist_impl(&g);
+      continue;
+    }
+    ++n;
+    zitem* side = nullptr;
+    zitem* rest = nullptr;
+    while (g != nullptr) {
+      zitem* i = g;
+      g = i->next;
+      i->next = nullptr;
+      appenditem(iscountercode(i) ? &side : &rest, i);
+    }
+    const std::string name = "CPH" + std::to_string(n);
+    const int number = std::min(100 * n, 29900);
+    if (side != nullptr) putcountersection(doc, cph, name.c_str(), number, side, 1000);
+    if (rest != nullptr) {
+      if (lph != nullptr) putcountersection(doc, lph, name.c_str(), number, rest, 1000);
+      else idelitemlist_impl(&rest);
+    }
+  }
+  if (lph != nullptr && doc->undo.recording != 0) {
+    undorecordnode(doc, lph);
+    splitundocmd(doc);
+  }
+  clearmsg();
+}
+
+}  // namespace
+
 void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
   if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
   if (errors != nullptr) initlaserprocesserrors(errors);
+  const bool wasopen = doc->undo.stepopen != 0;
+  makesteelcountersmfg(doc, p, applymode, errors);
+  // One step covers the call; a call that filed errors leaves no trace but
+  // the error list.
+  if (!wasopen && doc->undo.stepopen != 0) {
+    zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+    clearmsg();
+    if (counter != nullptr && doc->undo.recording != 0) {
+      zitemtree* geom = findsubsection(counter, "GEOM");
+      clearmsg();
+      undorecordrangein(nullptr, doc, counter, geom != nullptr ? geom->firstnum + 1 : 1, 30000);
+    }
+    endundostep(doc);
+    clearmsg();
+    if (errors != nullptr && laserreportcount(errors) != 0) {
+      undosteps(doc, false);
+      clearmsg();
+    }
+  }
+}
+
+void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
   if (errors != nullptr && l1 != nullptr) *laserreportextent(errors) = l1->extent;
@@ -404,6 +650,7 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
       if (addlaserprocesserror(32, storage, errors) == 0 && errors == nullptr) idelitemlist_impl(&storage);
     }
   }
+  placepickupholes(doc, p, counter, frame, errors);
   if (p->fname != 0 && p->fnaws[0] != '\0') {
     zitem* name = loadtempdesign(p->fnaws, kTempAllItems);
     clearmsg();

@@ -24,7 +24,13 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
 // by the die and the die holds no rules of types 12 or 170 (it is placed
 // by the strip then). The frame's extent into *frame.
 void makecounterframe(zdoc_tag* doc, const zcounterparams* p, zlaserprocesserrors* errors, zsize_tag* frame);
+// Error 36 for every channel of a steel counter one-up of a design laid
+// out in "L1" that the frame cuts into (the channel placed by its include).
+void checkframechannels(zdoc_tag* doc, zitemtree* frame, zlaserprocesserrors* errors);
 // The design's one-up that holds its steel counter (made when it has none).
 int findcounteroneup(zdoc_tag* design);
-// Steel counters of the designs on the sheet and the counter frame.
+// Steel counters of the designs on the sheet and the counter frame, in one
+// undo step that is undone again when errors were filed.
 void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors);
+// The same without the undo step.
+void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors);

@@ -36,6 +36,7 @@
 #include "core/model/undorecords.h"
 #include "core/style/rulequeries.h"
 #include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
 
 namespace {
 
@@ -476,6 +477,35 @@ int applycreaseends(const zenviron* env, zdoc_tag* doc, float tolerance, const z
   return changed;
 }
 
+namespace {
+
+// A crease end on a combination rule (a gapped special rule with a gap
+// type) is closed when the piece of the rule at that end is not a gap:
+// the crease there runs on into the cut and gets no bridge or nick.
+bool combinationendclosed(zdoc_tag* doc, const zitem* item, bool atend) {
+  if (doc == nullptr || item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return false;
+  const int code = static_cast<const zitemhdr*>(item)->typecode;
+  if (!isspecialcode(code)) return false;
+  const zruletype* r = findruletype(doc, code);
+  if (r == nullptr || r->kind != RKIND_PLAIN || rulegaptype(r) <= 0) return false;
+  zitem* pieces = icopyitem_impl(item);
+  bool changed = false;
+  zitem* last = nullptr;
+  expandspecialrule(doc, nullptr, kExpandFull, false, &pieces, &changed, false, nullptr, &last);
+  clearmsg();
+  bool closed = false;
+  if (pieces != nullptr) {
+    const zitem* end = pieces;
+    if (atend)
+      while (end->next != nullptr) end = end->next;
+    closed = changed && static_cast<const zitemhdr*>(end)->typecode != rulegaptype(r);
+  }
+  idelitemlist_impl(&pieces);
+  return closed;
+}
+
+}  // namespace
+
 void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, int mode, int endkind,
                        int applymode, float minjoin, float minchain, float e, float f, float g, float h) {
   if (doc == nullptr || env == nullptr || env->node == nullptr) return;
@@ -544,6 +574,8 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
       }
     }
     float R = N, S = H;
+    if (combinationendclosed(doc, first, false)) Q = R = 0;
+    if (combinationendclosed(doc, last, true)) P = S = 0;
     if (endkind == 2) R = S = -1.0f;
     if (first == last) {
       applycreaseends(env, doc, w, first, applymode, Q, P, R, S);

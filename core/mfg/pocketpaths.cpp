@@ -9,6 +9,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/chainutils.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -141,6 +142,50 @@ void addcornerstrokes(zitem* a, zitem* b, float offset, float halfstep, int sens
   a->next = in;
 }
 
+namespace {
+
+// The shorter way round the closed boundary from point a to point b, as
+// copies running from a to b; none when either point is off the boundary
+// or the way is not shorter than the limit.
+zitem* boundarylink(const zitem* boundary, zcoord_tag a, zcoord_tag b, float limit) {
+  zitem* ring = copyof(boundary);
+  zitem* ia = splitchainat(ring, a);
+  zitem* ib = ia != nullptr ? splitchainat(ring, b) : nullptr;
+  // Splitting at b may have cut the item that ended at a: find it again.
+  if (ib != nullptr) ia = splitchainat(ring, a);
+  clearmsg();
+  zitem* out = nullptr;
+  // One closed ring only: a region with holes has no single way round.
+  bool ring1 = ring != nullptr;
+  for (zitem* i = ring; i != nullptr && ring1; i = i->next) {
+    const zcoord_tag e = endof(i), s2 = startof(i->next != nullptr ? i->next : ring);
+    ring1 = std::fabs(e.x - s2.x) < 0.01f && std::fabs(e.y - s2.y) < 0.01f;
+  }
+  if (ring1 && ia != nullptr && ib != nullptr && ia != ib) {
+    std::vector<zitem*> items;
+    for (zitem* i = ring; i != nullptr; i = i->next) items.push_back(i);
+    const auto at = [&](zitem* x) { return static_cast<size_t>(std::find(items.begin(), items.end(), x) - items.begin()); };
+    const size_t n = items.size(), pa = at(ia), pb = at(ib);
+    // Forward: the items after a's up to b's; backward: the rest, reversed.
+    float forward = 0, total = 0;
+    for (size_t k = 0; k < n; ++k) total += asline(items[k])->geom.length;
+    for (size_t k = (pa + 1) % n; k != (pb + 1) % n; k = (k + 1) % n) forward += asline(items[k])->geom.length;
+    const bool ahead = forward <= total - forward;
+    if (std::min(forward, total - forward) < limit) {
+      if (ahead) {
+        for (size_t k = (pa + 1) % n; k != (pb + 1) % n; k = (k + 1) % n) appendlist(&out, icopyitem_impl(items[k]));
+      } else {
+        for (size_t k = (pb + 1) % n; k != (pa + 1) % n; k = (k + 1) % n) appendlist(&out, icopyitem_impl(items[k]));
+        reverseitemlist(&out);
+      }
+    }
+  }
+  idelitemlist_impl(&ring);
+  return out;
+}
+
+}  // namespace
+
 zitem* zigzagfill(const zpockettool* tool, const zitem* region, float diameter, float step) {
   if (region == nullptr) return nullptr;
   const int code = tool != nullptr ? tool->direction : 0;
@@ -171,7 +216,6 @@ zitem* zigzagfill(const zpockettool* tool, const zitem* region, float diameter, 
       idelitemlist_impl(&line);
     }
   }
-  idelitemlist_impl(&shape);
   // Columns: a stroke goes under the first column whose last stroke it
   // overlaps in x and lies close below.
   std::vector<std::vector<zstroke>> columns;
@@ -194,13 +238,14 @@ zitem* zigzagfill(const zpockettool* tool, const zitem* region, float diameter, 
     for (size_t i = 0; i < c.size(); ++i) {
       zcoord_tag from = c[i].a, to = c[i].b;
       if (i % 2 == 1) std::swap(from, to);
-      // Neighbouring strokes of a column are joined when close enough.
-      if (i > 0 && std::hypot(from.x - at.x, from.y - at.y) < 3 * diameter)
-        appendlist(&out, newlinexy(at.x, at.y, from.x, from.y));
+      // Neighbouring strokes of a column are joined along the boundary when
+      // that way is short; otherwise the tool lifts there.
+      if (i > 0) appendlist(&out, boundarylink(shape, at, from, 3 * diameter));
       appendlist(&out, newlinexy(from.x, from.y, to.x, to.y));
       at = to;
     }
   }
+  idelitemlist_impl(&shape);
   rotatelistorigin(out, angle);
   return out;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -175,6 +176,216 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
   idelitemlist_impl(&rules);
 }
 
+// One crease chain's channel before it becomes an outline: the chain, the
+// gaps its ends keep from the cuts and the trims where it meets other
+// channel ends.
+struct zsteelchannel {
+  zitem* chain = nullptr;  // owned copy
+  zitem* templ = nullptr;  // owned
+  float g = 0, h = 0, width = 0, length = 0, depth = 0;
+  int code = 100, subtype = 0;
+  float trim[2] = {0, 0};
+};
+
+// One end of a channel as the junctions see it: the end point, the unit
+// direction out of the channel, and the end piece behind it as a capsule.
+struct zchannelend {
+  int channel = 0, side = 0;
+  zcoord_tag point{}, dir{};
+  float piece = 0, radius = 0;
+};
+
+float segmentdistance(zcoord_tag a0, zcoord_tag a1, zcoord_tag b0, zcoord_tag b1) {
+  auto pointseg = [](zcoord_tag p, zcoord_tag s0, zcoord_tag s1) {
+    const float dx = s1.x - s0.x, dy = s1.y - s0.y;
+    const float l2 = dx * dx + dy * dy;
+    float t = l2 > 0 ? ((p.x - s0.x) * dx + (p.y - s0.y) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(p.x - (s0.x + t * dx), p.y - (s0.y + t * dy));
+  };
+  auto cross = [](zcoord_tag o, zcoord_tag a, zcoord_tag b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  const float d1 = cross(a0, a1, b0), d2 = cross(a0, a1, b1), d3 = cross(b0, b1, a0), d4 = cross(b0, b1, a1);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
+  return std::min({pointseg(a0, b0, b1), pointseg(a1, b0, b1), pointseg(b0, a0, a1), pointseg(b1, a0, a1)});
+}
+
+// Do the end pieces of two ends, pulled back by s and t, overlap?
+bool piecesoverlap(const zchannelend& a, float s, const zchannelend& b, float t) {
+  auto seg = [](const zchannelend& e, float back, zcoord_tag* p0, zcoord_tag* p1) {
+    *p0 = {e.point.x - e.dir.x * back, e.point.y - e.dir.y * back};
+    *p1 = {e.point.x - e.dir.x * (back + e.piece), e.point.y - e.dir.y * (back + e.piece)};
+  };
+  zcoord_tag a0, a1, b0, b1;
+  seg(a, s, &a0, &a1);
+  seg(b, t, &b0, &b1);
+  return segmentdistance(a0, a1, b0, b1) < a.radius + b.radius - 1e-4f;
+}
+
+float dotof(zcoord_tag a, zcoord_tag b) { return a.x * b.x + a.y * b.y; }
+
+// The smallest pull-back (to within 0.001, at most the limit) after which
+// the pieces stop overlapping; with both the two ends move by the same.
+float pullback(const zchannelend& a, float s, const zchannelend& b, float t, bool both, float limit) {
+  auto overlaps = [&](float x) { return piecesoverlap(a, s + x, b, both ? t + x : t); };
+  if (!overlaps(0)) return 0;
+  if (overlaps(limit)) return limit;
+  float lo = 0, hi = limit;
+  while (hi - lo > 0.001f) {
+    const float mid = (lo + hi) / 2;
+    (overlaps(mid) ? lo : hi) = mid;
+  }
+  return hi;
+}
+
+// Channel ends that meet are trimmed to each other: ends whose pieces
+// overlap form junctions (never two ends of one channel, never two ends
+// running parallel), and in each junction the ends are pulled back by the
+// joining mode: 0 the deeper channels back to the shallower ones, 1 the
+// two closest ends facing each other first, otherwise the two ends of the
+// smallest angular gap; other ends then against their neighbours.
+void joinchannelends(const zcounterparams* p, zdoc_tag* doc, std::vector<zsteelchannel>* channels) {
+  std::vector<zchannelend> ends;
+  for (size_t c = 0; c < channels->size(); ++c) {
+    zsteelchannel& ch = (*channels)[c];
+    const float open = ch.length - ch.g - ch.h;
+    if (open <= 0.005f) continue;
+    for (int side = 0; side < 2; ++side) {
+      zchannelend e;
+      e.channel = static_cast<int>(c);
+      e.side = side;
+      zcoord_tag t{1, 0};
+      pointtangentalonglist(doc, ch.chain, side == 0 ? ch.g : ch.length - ch.h, &e.point, &t);
+      e.dir = side == 0 ? zcoord_tag{-t.x, -t.y} : t;
+      e.piece = std::min(2.4f * ch.width, open / 2);
+      e.radius = ch.width / 2 + p->cesrwf / 2;
+      ends.push_back(e);
+    }
+  }
+  clearmsg();
+  // Junctions by union of overlapping end pairs, swept along x.
+  std::vector<int> parent(ends.size());
+  std::vector<std::vector<int>> members(ends.size());
+  for (size_t k = 0; k < ends.size(); ++k) parent[k] = static_cast<int>(k), members[k] = {static_cast<int>(k)};
+  auto root = [&](int k) {
+    while (parent[k] != k) k = parent[k] = parent[parent[k]];
+    return k;
+  };
+  auto reach = [&](const zchannelend& e) { return e.piece + e.radius; };
+  std::vector<int> order(ends.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+  auto xmin = [&](int k) { return std::min(ends[k].point.x, ends[k].point.x - ends[k].dir.x * ends[k].piece) - ends[k].radius; };
+  auto xmax = [&](int k) { return std::max(ends[k].point.x, ends[k].point.x - ends[k].dir.x * ends[k].piece) + ends[k].radius; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return xmin(a) < xmin(b); });
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int a = order[i];
+    for (size_t j = i + 1; j < order.size() && xmin(order[j]) <= xmax(a); ++j) {
+      const int b = order[j];
+      if (std::hypot(ends[a].point.x - ends[b].point.x, ends[a].point.y - ends[b].point.y) > reach(ends[a]) + reach(ends[b]))
+        continue;
+      if (ends[a].channel == ends[b].channel || dotof(ends[a].dir, ends[b].dir) > 0.98f) continue;
+      if (!piecesoverlap(ends[a], 0, ends[b], 0)) continue;
+      const int ra = root(a), rb = root(b);
+      if (ra == rb) continue;
+      bool clash = false;
+      for (int x : members[ra])
+        for (int y : members[rb])
+          clash = clash || ends[x].channel == ends[y].channel || dotof(ends[x].dir, ends[y].dir) > 0.995f;
+      if (clash) continue;
+      parent[rb] = ra;
+      members[ra].insert(members[ra].end(), members[rb].begin(), members[rb].end());
+      members[rb].clear();
+    }
+  }
+  auto trimof = [&](int k) -> float& { return (*channels)[ends[k].channel].trim[ends[k].side]; };
+  auto limitof = [&](int k) {
+    const zsteelchannel& ch = (*channels)[ends[k].channel];
+    return std::max(0.0f, ch.length - ch.g - ch.h);
+  };
+  for (size_t r = 0; r < ends.size(); ++r) {
+    std::vector<int> js = members[r];
+    if (root(static_cast<int>(r)) != static_cast<int>(r) || js.size() < 2) continue;
+    if (p->cepsat == 0) {
+      float shallowest = 1e30f;
+      for (int k : js) shallowest = std::min(shallowest, (*channels)[ends[k].channel].depth);
+      for (int k : js) {
+        const float depth = (*channels)[ends[k].channel].depth;
+        if (depth <= shallowest + 0.001f) continue;
+        float back = 0;
+        for (int o : js)
+          if ((*channels)[ends[o].channel].depth < depth - 0.001f && dotof(ends[k].dir, ends[o].dir) <= 0.98f)
+            back = std::max(back, pullback(ends[k], 0, ends[o], 0, false, limitof(k)));
+        trimof(k) = std::max(trimof(k), back);
+      }
+      continue;
+    }
+    // Round the junction by angle from the end after the widest gap.
+    auto angleof = [&](int k) {
+      const zcoord_tag d = ends[k].dir;
+      if (d.x == 0 && d.y == 0) return static_cast<float>(std::numbers::pi / 2);
+      float a = std::atan2(d.y, d.x);
+      if (a < 0) a += static_cast<float>(2 * std::numbers::pi);
+      return a;
+    };
+    std::sort(js.begin(), js.end(), [&](int a, int b) { return angleof(a) < angleof(b); });
+    const size_t n = js.size();
+    size_t gap = 0;
+    float smallest = 1e30f;
+    for (size_t k = 0; k < (n == 2 ? 1 : n); ++k) {
+      float d = angleof(js[(k + 1) % n]) - angleof(js[k]);
+      if (d < 0) d += static_cast<float>(2 * std::numbers::pi);
+      if (d < smallest) smallest = d, gap = k;
+    }
+    const int a = js[gap], b = js[(gap + 1) % n];
+    if (p->cepsat == 1) {
+      // Facing ends: the one reaching further along the bisector first.
+      const zcoord_tag bis{ends[a].dir.x + ends[b].dir.x, ends[a].dir.y + ends[b].dir.y};
+      const float bl = std::hypot(bis.x, bis.y);
+      if (bl >= 0.1f) {
+        const zcoord_tag u{bis.x / bl, bis.y / bl};
+        const float ra = dotof(ends[a].point, u) - trimof(a) * dotof(ends[a].dir, u);
+        const float rb = dotof(ends[b].point, u) - trimof(b) * dotof(ends[b].dir, u);
+        const int far = ra > rb ? a : b;
+        const float along = dotof(ends[far].dir, u);
+        if (along > 0.01f) trimof(far) = std::min(limitof(far), trimof(far) + std::fabs(ra - rb) / along);
+        const float both = pullback(ends[a], trimof(a), ends[b], trimof(b), true, std::min(limitof(a), limitof(b)));
+        trimof(a) += both;
+        trimof(b) += both;
+      }
+    } else {
+      const float both = pullback(ends[a], trimof(a), ends[b], trimof(b), true, std::min(limitof(a), limitof(b)));
+      trimof(a) += both;
+      trimof(b) += both;
+    }
+    if (n > 2) {
+      for (size_t k = 0; k < n; ++k) {
+        const int e = js[k];
+        if (e == a || e == b) continue;
+        for (const int o : {js[(k + n - 1) % n], js[(k + 1) % n]})
+          trimof(e) = std::max(trimof(e), trimof(e) + pullback(ends[e], trimof(e), ends[o], trimof(o), false,
+                                                               std::max(0.0f, limitof(e) - trimof(e))));
+      }
+    }
+  }
+}
+
+// The channels as outlines, each with its end trims added to its gaps; a
+// channel whose trims leave less than 0.1 of it goes.
+void applyendtrims(std::vector<zsteelchannel>* channels, std::vector<zitem*>* outlines, std::vector<float>* depths) {
+  for (zsteelchannel& ch : *channels) {
+    const float open = ch.length - ch.g - ch.h;
+    if (ch.trim[0] + ch.trim[1] + 0.1f > open && ch.trim[0] + ch.trim[1] > 0) continue;
+    zchanneloutline o =
+        buildchanneloutline(ch.chain, ch.templ, ch.g + ch.trim[0], ch.h + ch.trim[1], ch.code, ch.subtype);
+    zitem* loop = freechanneloutline(&o);
+    clearmsg();
+    if (loop == nullptr) continue;
+    outlines->push_back(loop);
+    depths->push_back(ch.depth);
+  }
+}
+
 }  // namespace
 
 float steelchannelwidth(const zcounterparams* p, const zitem* crease, bool across) {
@@ -223,6 +434,7 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   clearmsg();
   std::vector<zitem*> outlines;
   std::vector<float> depths;
+  std::vector<zsteelchannel> records;
   if (errors == nullptr || laserreportcount(errors) == before) {
     for (const bool across : {false, true}) {
       const float base = across ? p->chwxg : p->chwwg;
@@ -233,20 +445,38 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
         const float W = steelchannelwidth(p, g->items, across);
         const float cut = p->cespwm * W + p->cespwf;
         zitem* templ = channelendprofile(p->cetspt == 1, p->cepsr, W);
-        zchanneloutline o = makecreasechannel(cuts, g->items, templ, cut, code, subtypeof(g->items));
+        float sg = 0, eg = 0;
+        zchanneloutline o = makecreasechannel(cuts, g->items, templ, cut, code, subtypeof(g->items), &sg, &eg);
         clearmsg();
         const float kept = o.trimmed != nullptr ? listlength(o.trimmed) : 0.0f;
         zitem* loop = freechanneloutline(&o);
-        idelitemlist_impl(&templ);
         // A channel whose sides would be no longer than the shortest channel goes.
         if (loop == nullptr || kept <= minchannel) {
           idelitemlist_impl(&loop);
+          idelitemlist_impl(&templ);
           continue;
         }
-        outlines.push_back(loop);
-        depths.push_back(channeldepthfor(doc, subtypeof(g->items)));
+        idelitemlist_impl(&loop);
+        zsteelchannel ch;
+        ch.chain = icopyitemlist_impl(g->items, nullptr);
+        ch.templ = templ;
+        ch.g = sg;
+        ch.h = eg;
+        ch.width = W;
+        ch.length = listlength(g->items);
+        ch.code = code;
+        ch.subtype = subtypeof(g->items);
+        ch.depth = channeldepthfor(doc, ch.subtype);
+        records.push_back(ch);
       }
     }
+  }
+  // Ends that meet are trimmed to each other, except in mode 4.
+  if (p->cepsat != 4) joinchannelends(p, doc, &records);
+  applyendtrims(&records, &outlines, &depths);
+  for (zsteelchannel& ch : records) {
+    idelitemlist_impl(&ch.chain);
+    idelitemlist_impl(&ch.templ);
   }
   freeitemgroups(with);
   freeitemgroups(against);
@@ -319,11 +549,21 @@ zitemtree* addmfgcounterlayer(zdoc_tag* doc) {
     foreachsectionentry(doc->rootsection, [&](zitemtree* e) {
       if (e->firstnum <= 10100 && e->firstnum > last) last = e->firstnum;
     });
+    // The empty slot first, so that undoing takes the new layer away again.
+    if (doc->undo.recording != 0) undosaverangein(nullptr, doc, doc->rootsection, last + 100, last + 100);
     counter = findorcreate(doc->rootsection, "COUNTER", last + 100);
     if (counter == nullptr) return nullptr;
+    if (doc->undo.recording != 0) {
+      undorecordnode(doc, counter);
+      splitundocmd(doc);
+    }
   }
   zitemtree* geom = findsubsection(counter, "GEOM");
   clearmsg();
   if (geom != nullptr) return geom;
-  return findorcreate(counter, "GEOM", lastitemnum(counter) + 100);
+  const int number = lastitemnum(counter) + 100;
+  if (doc->undo.recording != 0) undosaverangein(nullptr, doc, counter, number, number);
+  geom = findorcreate(counter, "GEOM", number);
+  if (geom != nullptr && doc->undo.recording != 0) undorecordnode(doc, geom);
+  return geom;
 }

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/itemchains.h"
@@ -13,7 +18,10 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/counterparams.h"
 #include "core/mfg/laserreport.h"
+#include "core/model/sectiontree.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
+#include "tests/core/model/undofixture.h"
 
 namespace {
 
@@ -100,6 +108,141 @@ TEST_F(CounterFrame, OneUpOfTheSteelCounter) {
   getrealvarbyname(&doc, "ZNOL", &n);
   EXPECT_EQ(n, 1.0f);
   EXPECT_EQ(findcounteroneup(&doc), 1) << "found again, not made twice";
+}
+
+// A channel of a design's steel counter laid out on the sheet that the
+// frame cuts into is an error; one inside the frame is not.
+TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{100, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "CHANNELED", &t, &doc);
+  zdoc_tag* d = n->header->placement->document;
+  ASSERT_NE(d, nullptr);
+  if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+  zitemtree* o1 = addsection(d->rootsection, "O1", 1000);
+  o1->header->classcode = 9;
+  zitemtree* c1 = addsection(addsection(addsection(o1, "U1", 15000), "CHANNELS", 100), "C1", 100);
+  int num = 100;
+  for (zitem* i = makerectchain(10, 10, 20, 12); i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    asline(i)->typecode = 110;
+    asline(i)->itemnum = static_cast<uint16_t>(num += 10);
+    additemnode(d, i, c1, nullptr);
+    i = next;
+  }
+  l1 = findsection(&doc, doc.rootsection, "L1");
+  ijointree_impl(n, l1);
+  struct Case {
+    float right;
+    int errors;
+  } cases[] = {{115, 1}, {150, 0}};
+  for (const Case& c : cases) {
+    zitemtree* frame = addsection(doc.rootsection, c.right < 120 ? "F1" : "F2", c.right < 120 ? 20000 : 21000);
+    num = 100;
+    for (zitem* i = makerectchain(100, 0, c.right, 50); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->typecode = 103;
+      asline(i)->itemnum = static_cast<uint16_t>(num += 10);
+      additemnode(&doc, i, frame, nullptr);
+      i = next;
+    }
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    checkframechannels(&doc, frame, &errors);
+    ASSERT_EQ(laserreportcount(&errors), c.errors) << c.right;
+    if (c.errors > 0) EXPECT_EQ(laserreportcode(&errors, 0), 36);
+    freelaserprocesserrors(&errors);
+  }
+}
+
+// The pick-up holes of the die reference design: one group per hole, the
+// counter side into "COUNTER:CPH", the die side into "DIE:LPH"; a frame
+// too small to hold them gives error 33 (filed once with both groups).
+TEST_F(CounterFrame, PickUpHoleGroups) {
+  // The reference design: two holes, each a counter square round a die cut.
+  for (const float x : {0.0f, 30.0f}) {
+    int n = static_cast<int>(x) * 10 + 100;
+    for (zitem* i = makerectchain(x, 0, x + 4, 4); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->typecode = 100;
+      asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+      additemnode(&doc, i, doc.rootsection, nullptr);
+      i = next;
+    }
+    rule(doc.rootsection, n + 10, x + 1, 2, x + 3, 2, 1);
+  }
+  const std::string dir = ::testing::TempDir() + "pickup_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/PICKUP.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  for (int n = 0; n < 1000; n += 10) deleteitembynum(doc.rootsection, n);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, -50, 200, -50, 1);
+  addsection(doc.rootsection, "DIE", 400);
+  struct Case {
+    float width;
+    int errors, holes;
+  } cases[] = {{120, 0, 2}, {10, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    zcounterparams p{};
+    p.makeframe = 1;
+    p.fwid = c.width;
+    p.fhei = 80;
+    p.fdie = 1;
+    std::snprintf(p.fdiws, sizeof p.fdiws, "%s", file.c_str());
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    makesteelcountersmfg(&doc, &p, 0, &errors);
+    ASSERT_EQ(laserreportcount(&errors), c.errors);
+    for (int k = 0; k < c.errors; ++k) EXPECT_EQ(laserreportcode(&errors, k), 33);
+    EXPECT_EQ(sec(":COUNTER:CPH:CPH2") != nullptr, c.holes == 2);
+    EXPECT_EQ(sec(":DIE:LPH:CPH1") != nullptr, c.holes == 2);
+    freelaserprocesserrors(&errors);
+    deleteitembynum(doc.rootsection, sec(":COUNTER")->firstnum);
+    if (sec(":DIE:LPH") != nullptr) deleteitembynum(sec(":DIE"), sec(":DIE:LPH")->firstnum);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+class CounterFrameUndo : public UndoDesignTest {};
+
+// A call that filed an error is undone whole; one without errors stays.
+TEST_F(CounterFrameUndo, FailedCallLeavesNoTrace) {
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  zlineitem* l = newlinexy(0, 0, 200, 0);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(&doc, l, strip, nullptr);
+  addsection(doc.rootsection, "L1", 300);
+  addsection(doc.rootsection, "DIE", 400);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  for (const int fpos : {1, 0}) {
+    p.fpos = fpos;
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    clearcmdstate();
+    imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+    if (fpos == 1) {
+      ASSERT_EQ(laserreportcount(&errors), 1);
+      EXPECT_EQ(laserreportcode(&errors, 0), 35);
+      EXPECT_EQ(sec(":COUNTER"), nullptr) << "the frame and its layer undone";
+    } else {
+      EXPECT_EQ(laserreportcount(&errors), 0);
+      ASSERT_NE(sec(":COUNTER:FRAME"), nullptr);
+      EXPECT_FLOAT_EQ(sec(":COUNTER:FRAME")->extent.xmin, 75.0f);
+    }
+    freelaserprocesserrors(&errors);
+  }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/counterchannels.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/style/rulequeries.h"
+#include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -82,6 +86,35 @@ TEST_F(CreaseEnds, NickWidthGivesNicksAndBridgesAtBothEnds) {
   EXPECT_EQ(readgaplists(item(":D", 500)).bridges.size(), 2u);
   // The cuts are left alone.
   EXPECT_TRUE(readgaplists(item(":D", 100)).bridges.empty());
+}
+
+// A crease on a cut-and-crease rule whose cuts reach its ends (a negative
+// land) runs on into the cut there: its ends get no bridge or nick. A
+// plain crease beside it gets both at both ends.
+TEST_F(CreaseEnds, ClosedEndsOfCombinationRules) {
+  deftypesrecord(&doc_);
+  float count = 0;
+  getrealvarbyname(&doc_, "TYPES.NTYPE", &count);
+  clearmsg();
+  const std::string entry = "TYPES.TP" + std::to_string(static_cast<int>(count) + 1) + ".";
+  definevarbyname(&doc_, entry.c_str());
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, float>>{
+           {"TCODE", 42}, {"GENTP", 5}, {"CUT", 2}, {"GAP", 1}, {"LAND", -0.5f}, {"GAPTP", 2}}) {
+    const std::string path = entry + name;
+    setrealvarbyname(&doc_, path.c_str(), value);
+  }
+  settextvarbyname(&doc_, (entry + "NAME$").c_str(), "Cut crease");
+  setrealvarbyname(&doc_, "TYPES.NTYPE", count + 1);
+  loadruletypes(&doc_);
+  clearmsg();
+  box();
+  add(":D", 500, 3, 0, 3, 20, 42, 2);
+  add(":D", 600, 7, 0, 7, 20, 2, 2);
+  EXPECT_EQ(run("SHORTCRE NICKWIDTH 1 SECTION :D"), "      ");
+  EXPECT_EQ(readgaplists(item(":D", 600)).nicks.size(), 2u);
+  const zgaplists combined = readgaplists(item(":D", 500));
+  EXPECT_TRUE(combined.nicks.empty());
+  EXPECT_TRUE(combined.bridges.empty());
 }
 
 TEST_F(CreaseEnds, ACreaseOfThreeItemsGetsItsEndsOnTheOuterItems) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -78,6 +81,35 @@ TEST_F(PocketPaths, ClearingAChannel) {
   // Items that close no loop give none either.
   zitem* open = newlinexy(0, 0, 10, 0);
   EXPECT_EQ(makepocketpaths(&tool, open, 1.0f, 0.5f), nullptr);
+}
+
+// The strokes of a round region are joined along its boundary: the links
+// are arcs of the circle, and the tool never leaves the region.
+TEST_F(PocketPaths, StrokesJoinedAlongTheBoundary) {
+  const zcoord_tag centre{0, 0};
+  zitem* circle = newcircle(&centre, 10, 100);
+  zpockettool tool{};
+  tool.direction = 2;
+  zitem* paths = zigzagfill(&tool, circle, 1.0f, 0.3f);
+  ASSERT_NE(paths, nullptr);
+  int arcs = 0;
+  for (const zitem* i = paths; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius > 0) {
+      ++arcs;
+      zcoord_tag mid{};
+      ipointonline_impl(&g, g.length / 2, &mid);
+      EXPECT_NEAR(std::hypot(mid.x, mid.y), 5.0f, 0.02f) << "a link follows the circle";
+    }
+    if (i->next != nullptr) {
+      const zgeomline& n = asline(i->next)->geom;
+      EXPECT_NEAR(g.endx, n.startx, 0.02f);
+      EXPECT_NEAR(g.endy, n.starty, 0.02f);
+    }
+  }
+  EXPECT_GT(arcs, 5);
+  idelitemlist_impl(&paths);
+  idelitemlist_impl(&circle);
 }
 
 }  // namespace

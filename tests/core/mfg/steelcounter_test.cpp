@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/counterparams.h"
@@ -124,6 +125,46 @@ TEST_F(SteelCounter, CrossingChannelsUnitedInJoiningModeZero) {
     } else {
       EXPECT_NE(sec(":S:U:U1:CHANNELS:C2"), nullptr) << "each channel stays as it is";
     }
+    deleteitembynum(doc.rootsection, 30000);
+  }
+}
+
+// Channel ends meeting at a corner are pulled back off each other; a short
+// channel between two such corners loses all of its length and goes.
+TEST_F(SteelCounter, ChannelEndsThatMeetAreTrimmed) {
+  struct Case {
+    int mode;
+    float middle;  // length of the crease between the two others
+    int corner;    // the first channel still reaches the corner (1), is pulled back (0), either (-1)
+    int made;
+  };
+  for (const Case c : {Case{4, 1.8f, 1, 3}, Case{2, 1.8f, 0, 2}, Case{1, 1.8f, -1, 2},
+                       Case{2, 12.0f, 0, 3}, Case{1, 12.0f, 0, 3}}) {
+    SCOPED_TRACE(c.mode);
+    zitemtree* s = addsection(doc.rootsection, "S", 30000);
+    zitemtree* u = addsection(s, "U", 100);
+    rule(u, 100, 0, 0, 60, 0, 1);
+    rule(u, 200, 60, 0, 60, 60, 1);
+    rule(u, 300, 60, 60, 0, 60, 1);
+    rule(u, 400, 0, 60, 0, 0, 1);
+    const float y = 10 + c.middle;
+    rule(u, 500, 10, 10, 30, 10, 2);
+    rule(u, 600, 30, 10, 30, y, 2);
+    rule(u, 700, 30, y, 50, y, 2);
+    zcounterparams p = params();
+    p.cepsat = c.mode;
+    p.cesrwf = 1.0f;
+    zitemtree* channels = nullptr;
+    EXPECT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), c.made);
+    // The channel round the first crease.
+    zsize_tag first{1e9f, -1e9f, 1e9f, -1e9f};
+    for (int k = 1; k <= c.made; ++k) {
+      const std::string path = ":S:U:U1:CHANNELS:C" + std::to_string(k);
+      const zsize_tag& e = sec(path.c_str())->extent;
+      if (e.xmin < 20) first = e;
+    }
+    if (c.corner == 1) EXPECT_GT(first.xmax, 30.0f);
+    if (c.corner == 0) EXPECT_LT(first.xmax, 29.6f);
     deleteitembynum(doc.rootsection, 30000);
   }
 }
