@@ -119,6 +119,7 @@ namespace {
 // creases: a crease whose end nicks are too short for the cuts beside them
 // gets a mark at each end.
 TEST_F(OutputExtras, TheCounterAnnotationMarksTheCreaseEnds) {
+  clearmsg();
   auto rule = [](float x1, float y1, float x2, float y2, int16_t type) {
     zlineitem* l = newlinexy(x1, y1, x2, y2);
     l->typecode = type;
