@@ -155,7 +155,9 @@ TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
     initlaserprocesserrors(&errors);
     checkframechannels(&doc, frame, &errors);
     ASSERT_EQ(laserreportcount(&errors), c.errors) << c.right;
-    if (c.errors > 0) EXPECT_EQ(laserreportcode(&errors, 0), 36);
+    if (c.errors > 0) {
+      EXPECT_EQ(laserreportcode(&errors, 0), 36);
+    }
     freelaserprocesserrors(&errors);
   }
 }
