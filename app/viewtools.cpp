@@ -1212,7 +1212,7 @@ bool CSelectToolControls::Create(qb::desk::Window* parent) {
   int last = x;
   for (int i = 0; i < 18; ++i) {
     buttons_[i] = std::make_unique<qb::desk::Button>();
-    QWidget* b = qb::desk::makecontrol("BUTTON", qb::kStyleChild | qb::kButtonOwnerDraw, "", window_.widget());
+    QWidget* b = qb::desk::makecontrol("BUTTON", uint32_t{qb::kStyleChild} | qb::kButtonOwnerDraw, "", window_.widget());
     if (b == nullptr || !buttons_[i]->attach(b, &window_, kButtonIds[i])) {
       qb::desk::messagebox(&window_, "CBitmapButton failed", "OOPS", qb::kBoxOk);
       return false;

@@ -94,13 +94,6 @@ std::vector<std::string> lines(const char* text, size_t length) {
   return out;
 }
 
-// The layer names the DXF output compares: blanks and "_" alike, as the
-// writer writes blanks as "_".
-std::string underscored(std::string s) {
-  for (char& c : s)
-    if (c == ' ') c = '_';
-  return s;
-}
 
 zepscolour* appendcolour(zepscolour** list, const char* name, float c, float m, float y, float k) {
   zepscolour* n = new zepscolour{};

@@ -30,8 +30,6 @@
 
 namespace {
 
-float dist(const float a[2], const float b[2]) { return pointdistance({a[0], a[1]}, {b[0], b[1]}); }
-
 zbendpoint* pointof(zbendstrip* s, int i, const char* tag) {
   limitcheck(s != nullptr && s->points != nullptr && i >= 0 && i < s->nmade, tag);
   return &s->points[i];

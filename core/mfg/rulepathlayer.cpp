@@ -208,7 +208,7 @@ void renumberrulepaths(zitemtree* rule) {
     if (detached == nullptr) continue;
     detached->firstnum = detached->lastnum = static_cast<int16_t>(target);
     if (detached->header != nullptr) {
-      char name[11];
+      char name[16];
       std::snprintf(name, sizeof name, "PATH%-6d", k);
       std::memcpy(detached->header->name, name, 10);
     }

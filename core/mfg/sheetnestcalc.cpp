@@ -106,12 +106,6 @@ void nestshape(zlayestim* c, zdoc_tag* design, const ztransform_tag& transform, 
   clearmsg();
 }
 
-const zlaynest* firstwith(const zlaynest* list, int followerrev) {
-  for (const zlaynest* n = list; n != nullptr; n = n->next)
-    if (n->followerrev == followerrev) return n;
-  return nullptr;
-}
-
 // The partner that takes the one-up back into line after a turned partner:
 // the unturned follower of a turned leader held at the opposite offset.
 zlaynest* refitnest(const zlaydesign* shape, const zlaynest* first) {

@@ -174,7 +174,7 @@ zitem* textoutputitems(zdoc_tag* doc, int mode, bool singleline, const zitem* te
   return result;
 }
 
-void textoutputlist(zdoc_tag* doc, int mode, int kind, int ruletype, bool mirror, zitem** list) {
+void textoutputlist(zdoc_tag* doc, int /*mode*/, int kind, int ruletype, bool mirror, zitem** list) {
   if (kind == 10 || list == nullptr) return;
   zitem* in = *list;
   *list = nullptr;

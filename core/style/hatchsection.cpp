@@ -13,7 +13,13 @@
 
 namespace {
 
-void copytext(char* dest, size_t size, const char* text) { std::snprintf(dest, size, "%s", text); }
+// As much of the text as the field holds, always ended.
+void copytext(char* dest, size_t size, const char* text) {
+  if (size == 0) return;
+  const size_t n = text != nullptr ? strnlen(text, size - 1) : 0;
+  if (n > 0) std::memcpy(dest, text, n);
+  dest[n] = '\0';
+}
 
 }  // namespace
 

@@ -407,7 +407,9 @@ TEST_F(ToolFramework, RandomSelectionsRejoinToTheirItems) {
       const std::vector<std::string> groups = SelectionGroups(c);
       int estimate = 0;
       for (const std::string& g : groups) estimate += ExpandedRefLength(g);
-      if (groups.size() > 1) EXPECT_LE(estimate + 1, 4095) << c;
+      if (groups.size() > 1) {
+        EXPECT_LE(estimate + 1, 4095) << c;
+      }
     }
     ASSERT_EQ(itemsof(chunks), itemsof(sections)) << round;
   }

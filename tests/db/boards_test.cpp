@@ -315,9 +315,10 @@ TEST_P(DbBoards, HierarchyCacheServesUntilAChange) {
   EXPECT_EQ(n2, 1);
   for (size_t i = 0; i < first.size(); ++i) {
     EXPECT_STREQ(first[i]->name, second[i]->name);
-    if (first[i]->hierKind == 1)
+    if (first[i]->hierKind == 1) {
       EXPECT_FLOAT_EQ(reinterpret_cast<BoardDBEnt*>(first[i])->caliper,
                       reinterpret_cast<BoardDBEnt*>(second[i])->caliper);
+    }
   }
   DB_FreeBoardHierarchy(second);
   std::strcpy(f->folderName, "New");

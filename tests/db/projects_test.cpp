@@ -203,8 +203,9 @@ TEST_P(DbProjects, DocumentsAndTheirTransaction) {
   DBProjectMgr::SetProjectPrintItem(&lid, nullptr);
   DBProjectMgr::GetProjectDesigns(docs, "P1", true);
   for (DBProjectDesignEnt* d : docs)
-    if (std::strcmp(d->GetDBDesignKeyEnt().GetDesignName(), "lid.ard") == 0)
+    if (std::strcmp(d->GetDBDesignKeyEnt().GetDesignName(), "lid.ard") == 0) {
       EXPECT_EQ(d->GetBOMCount(), d->GetDBPrintItemEnt().GetPrintItemID() == 0 ? 9 : 3);
+    }
   DBProjectMgr::ClearDBProjectdesignEntList(docs);
 
   DBProjectDesignEnt untouched;

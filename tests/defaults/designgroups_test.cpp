@@ -21,7 +21,7 @@ TEST(DesignGroups, DimensionStyleTextsAreCutToTheRecord) {
   // A double-byte character across the limit is left out whole.
   dims.At<CCADDefault>(1)->SetText(std::string(19, 'w') + "\xb5\xc4");
   DimensionStyleRecord record;
-  std::memset(&record, 0x7f, sizeof record);
+  std::memset(static_cast<void*>(&record), 0x7f, sizeof record);
   dims.ToRecord(&record);
   EXPECT_EQ(std::string(record.fontname), std::string(51, 'F'));
   EXPECT_EQ(std::string(record.fontfile), std::string(19, 'w'));

@@ -118,10 +118,14 @@ TEST(ImportFile, DamagedAndForeignContentKeepsValues) {
     CHatchDefaults hatch(nullptr, "");
     const int status = hatch.ImportFile(writefile(c.name, c.text));
     EXPECT_EQ(status, c.status) << c.name;
-    if (status != 0) EXPECT_FALSE(DefaultsErrorText().empty()) << c.name;
+    if (status != 0) {
+      EXPECT_FALSE(DefaultsErrorText().empty()) << c.name;
+    }
     EXPECT_FLOAT_EQ(hatch.GetFloat("Width"), 3.175f) << c.name;
     EXPECT_EQ(hatch.GetInt("CrossHatch"), 0) << c.name;
-    if (c.status != 2 && std::string(c.name) != "badreg.reg") EXPECT_FLOAT_EQ(hatch.GetFloat("AngleLine"), 12.0f) << c.name;
+    if (c.status != 2 && std::string(c.name) != "badreg.reg") {
+      EXPECT_FLOAT_EQ(hatch.GetFloat("AngleLine"), 12.0f) << c.name;
+    }
     EXPECT_LE(hatch.GetText("Name").size(), 32767u) << c.name;
   }
   CHatchDefaults hatch(nullptr, "");

@@ -636,7 +636,9 @@ TEST_F(TempOutputOneUps, IncludesShowFilteredCopies) {
   setcurdoc(&doc);
   EXPECT_EQ(filterincludes(nullptr, 0, l1, nullptr, 1, 5, nullptr), 2);
   foreachsectionentry(l1, [&](zitemtree* n) {
-    if (n->kind == TREE_INCLUDE) EXPECT_EQ(n->header->placement->document, copy);
+    if (n->kind == TREE_INCLUDE) {
+      EXPECT_EQ(n->header->placement->document, copy);
+    }
   });
   EXPECT_EQ(copy->usecount, 2);
   // The one-ups' labels.

@@ -22,8 +22,9 @@ TEST(AreaReport, TheBoxsAreasAndTheHighlightWhileItIsOpen) {
   view.SetCoreDocument(design);
   std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
   for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0)
+    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) {
       ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+    }
   std::vector<std::string> shown;
   bool highlighted = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {

@@ -64,8 +64,9 @@ class Pads : public ::testing::Test {
     view.SetCoreDocument(design);
     std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
     for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0)
+      if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) {
         EXPECT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+      }
     EXPECT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), "SET L = 100"));
     pads = GetAppPads();
     keypad = pads->GetKeypad();

@@ -44,8 +44,9 @@ TEST(LayersShowcase, CreateMoveSaveAndReadBack) {
   view.SetCoreDocument(design);
   std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
   for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0)
+    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) {
       ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+    }
   qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
   EXPECT_EQ(create(view, 8, "Print"), qb::kAnswerOk);
   EXPECT_EQ(create(view, 8, "Print"), qb::kAnswerOk);

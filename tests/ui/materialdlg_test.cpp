@@ -19,8 +19,9 @@ namespace {
 void loadbox(CKMView& view) {
   std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
   for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0)
+    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) {
       ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+    }
 }
 
 TEST(MaterialWindow, TheBoxsLengthsAndAreas) {

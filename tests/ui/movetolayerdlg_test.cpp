@@ -26,8 +26,9 @@ TEST(MoveToLayer, TheRectangleGoesToTheChosenLayer) {
   view.SetCoreDocument(design);
   std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
   for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0)
+    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) {
       ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
+    }
   const int print = icreateoverlay(design, view.GetZView(), "Print", 8, 0);
   const int locked = icreateoverlay(design, view.GetZView(), "Locked", 8, 0);
   ASSERT_GT(locked, print);

@@ -187,10 +187,10 @@ void PlacePadsAt(CKeypad* keypad, qb::winpoint point) {
   if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->geometry();
   const qb::winrect k = keypad->windowrect();
   const int32_t kw = k.right - k.left, kh = k.bottom - k.top;
-  int32_t vw = 0, vh = 0;
+  int32_t vw = 0;
   if (live(varpad)) {
     const qb::winrect v = varpad->windowrect();
-    vw = v.right - v.left, vh = v.bottom - v.top;
+    vw = v.right - v.left;
   }
   int32_t y = point.y + 30;
   if (y + kh > screen.height()) y = point.y - kh - 30;

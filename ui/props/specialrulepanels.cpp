@@ -96,7 +96,7 @@ void CSpecialRuleCtrlDlg::PushToControls() {
     qb::desk::Window* w = getdlgitem(id);
     if (w == nullptr || !p.Has(id)) continue;
     const RulePanelControl& c = p.Get(id);
-    if (isbutton(id) || id == kRuleReverse && !isperf(rule_)) checkdlgbutton(id, c.checked ? qb::kChecked : qb::kUnchecked);
+    if (isbutton(id) || (id == kRuleReverse && !isperf(rule_))) checkdlgbutton(id, c.checked ? qb::kChecked : qb::kUnchecked);
     else if (id != kRuleGroup && id != kRulePicture) w->settext(c.text);
     if (CValueEdit* e = ValueEdit(id)) {
       // The edit and its keypad button together; what was put in is no
@@ -118,7 +118,7 @@ void CSpecialRuleCtrlDlg::PullFromControls() {
   for (uint32_t id : kAll) {
     qb::desk::Window* w = getdlgitem(id);
     if (w == nullptr || !p.Has(id) || id == kRuleGroup || id == kRulePicture) continue;
-    if (isbutton(id) || id == kRuleReverse && !isperf(rule_)) p.SetCheck(id, isdlgbuttonchecked(id) == qb::kChecked);
+    if (isbutton(id) || (id == kRuleReverse && !isperf(rule_))) p.SetCheck(id, isdlgbuttonchecked(id) == qb::kChecked);
     else p.SetText(id, w->text());
   }
 }

@@ -14,7 +14,6 @@ using OutputExtentTest = DesignTest;
 struct Box {
   float xmin, xmax, ymin, ymax;
 };
-Box boxof(const zsize_tag& e) { return {e.xmin, e.xmax, e.ymin, e.ymax}; }
 void expectbox(const zsize_tag& e, Box b, const char* what) {
   EXPECT_NEAR(e.xmin, b.xmin, 1e-3f) << what;
   EXPECT_NEAR(e.xmax, b.xmax, 1e-3f) << what;

@@ -160,7 +160,9 @@ TEST_F(ExchangeWrite, WindowClipsAndGrowsNearTheEdge) {
   EXPECT_EQ(count(g, 0, "LINE"), 3);
   EXPECT_EQ(after(g, "LINE", 11), "50");
   for (const auto& p : g)
-    if (p.first == 10 || p.first == 11) EXPECT_LE(std::stod(p.second), 50.0);
+    if (p.first == 10 || p.first == 11) {
+      EXPECT_LE(std::stod(p.second), 50.0);
+    }
 }
 
 TEST_F(ExchangeWrite, DimensionsWithTheirBlocks) {
@@ -271,7 +273,9 @@ TEST_F(ExchangeWrite, DamagedItemsStillGiveAValidFile) {
     EXPECT_NE(ezdxfentities(file), "ERROR");
     EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
   }
-  if (code == "UIFWRT") EXPECT_FALSE(fs::exists(file));
+  if (code == "UIFWRT") {
+    EXPECT_FALSE(fs::exists(file));
+  }
 }
 
 TEST(ExportTuning, FileGrammarAndBadInput) {
@@ -883,7 +887,9 @@ TEST_F(ExchangeItems, ToolingRulesGoLastAsOffsetChains) {
   ASSERT_EQ(run("SAVE '" + dxf + "' DXF TUNE " + later + " WINDOW 0,0 20,50"), "      ");
   const auto g = groups(readfile(dxf));
   for (const auto& e : g) {
-    if (e.first == 10 || e.first == 11) EXPECT_LE(std::stod(e.second), 20.0 + 1e-3);
+    if (e.first == 10 || e.first == 11) {
+      EXPECT_LE(std::stod(e.second), 20.0 + 1e-3);
+    }
   }
   EXPECT_GE(count(g, 0, "LINE"), 3);
   if (haveezdxf()) {

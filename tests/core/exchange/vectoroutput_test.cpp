@@ -176,7 +176,9 @@ TEST_F(DxfOut, RecordsOfLinesArcsAndPoints) {
   EXPECT_EQ(after(g, "LINE", 6), "CONTINUOUS");
   EXPECT_EQ(g.back().second, "EOF");
   EXPECT_NE(readfile(file_).find("\r\n"), std::string::npos);
-  if (haveezdxf()) EXPECT_EQ(ezdxfentities(file_), "LINE POINT ARC CIRCLE LINE");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file_), "LINE POINT ARC CIRCLE LINE");
+  }
 
   // In inches; both lists empty: only the entities.
   const auto gi = write({}, {}, 25.4f, {line(0, 0, 25.4f, 0, 1)}, nullptr);
@@ -332,13 +334,17 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   EXPECT_EQ(after(g, "TEXT", 1), "A %%d");
   EXPECT_EQ(after(g, "CIRCLE", 40), "15.000000");
   EXPECT_NEAR(area("T.DXF"), 5000.0f, 0.05f);
-  if (haveezdxf()) EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE TEXT") << file;
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE TEXT") << file;
+  }
 
   const std::string inch = path("I.DXF");
   ASSERT_EQ(run("SAVE '" + inch + "' DXF TUNE MAP INCH"), "      ");
   const auto gi = groups(readfile(inch));
   EXPECT_EQ(after(gi, "CIRCLE", 40), "0.590551");
-  if (haveezdxf()) EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE TEXT");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE TEXT");
+  }
 }
 
 TEST_F(DesignOutput, DimensionsAsDimensionsOrPlainItems) {
@@ -447,7 +453,9 @@ TEST_F(DesignOutput, DamagedItemsStillGiveValidFiles) {
     const std::string body = readfile(file);
     EXPECT_EQ(body.find("nan"), std::string::npos) << what;
     EXPECT_EQ(body.find("inf"), std::string::npos) << what;
-    if (file.back() == 'F' && haveezdxf()) EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+    if (file.back() == 'F' && haveezdxf()) {
+      EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+    }
     if (file.back() == 'S' && std::system("command -v gs >/dev/null 2>&1") == 0) {
       const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + file + "' >/dev/null 2>&1";
       EXPECT_EQ(std::system(cmd.c_str()), 0);

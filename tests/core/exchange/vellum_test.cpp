@@ -624,7 +624,9 @@ TEST(VellumDocument, DamagedFiles) {
     putfilebytes(bad, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
     int status = 0;
     vtlDocument* r = vtlReadDocument(bad.c_str(), &status);
-    if (r == nullptr) EXPECT_LT(status, 0);
+    if (r == nullptr) {
+      EXPECT_LT(status, 0);
+    }
     vtlReleaseDocument(r);
   }
   // Huge counts and wrong class ids at every position.

@@ -171,7 +171,9 @@ TEST_F(BandHelpers, FailedOffsetRetriedLargerThenSmaller) {
     for (size_t k = 0; k < tried.size(); ++k) EXPECT_NEAR(tried[k], c.tried[k], 1e-4) << c.answers;
     EXPECT_NEAR(used, c.tried.back(), 1e-4);
     EXPECT_EQ(out != nullptr, c.answers != 0);
-    if (out != nullptr) EXPECT_NEAR(itemlength(out), used, 1e-4);
+    if (out != nullptr) {
+      EXPECT_NEAR(itemlength(out), used, 1e-4);
+    }
     idelitemlist_impl(&out);
   }
 }

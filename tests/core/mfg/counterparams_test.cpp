@@ -149,7 +149,9 @@ TEST_F(CounterParams, RandomSetsRoundTrip) {
       EXPECT_EQ(back.subtype[j], p.subtype[k]);
       EXPECT_FLOAT_EQ(back.subwwg[j], p.subwwg[k]);
       EXPECT_FLOAT_EQ(back.subwxg[j], p.subwxg[k]);
-      if (p.type == 1) EXPECT_FLOAT_EQ(back.subdepth[j], p.subdepth[k]);
+      if (p.type == 1) {
+        EXPECT_FLOAT_EQ(back.subdepth[j], p.subdepth[k]);
+      }
       ++j;
     }
     EXPECT_FLOAT_EQ(back.pgap, p.pgap);

@@ -206,13 +206,11 @@ TEST_F(ShortenCreases, CreasesLoseBothEndsCutsStay) {
   // Without item references every crease is taken.
   shortencreases(&view.workenv, 2);
   ASSERT_TRUE(msgok());
-  zenviron env = view.workenv;
   zitemtree* creases = nullptr;
   foreachsectionentry(view.workenv.node, [&](zitemtree* n) {
     if (n->header != nullptr && std::strncmp(n->header->name, "CREASES", 7) == 0) creases = n;
   });
   ASSERT_NE(creases, nullptr);
-  env.node = creases;
   zitemtree* a = nullptr;
   zitemtree* b = nullptr;
   finditembynum(creases, 100, &a);

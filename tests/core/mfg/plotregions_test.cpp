@@ -106,7 +106,9 @@ TEST(PlotRegions, AUBecomesTwoMonotoneRegions) {
   for (zitem* i = list; i != nullptr; i = i->next) groups += i->type == ITEM_SECTION ? 1 : 0;
   EXPECT_EQ(groups, 2);
   for (zitem* i = list; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) EXPECT_TRUE(asline(i)->typecode == 14 || asline(i)->typecode == 0);
+    if (i->type == ITEM_LINE) {
+      EXPECT_TRUE(asline(i)->typecode == 14 || asline(i)->typecode == 0);
+    }
   idelitemlist_impl(&list);
   // A rectangle is monotonic already.
   list = newsectionitem();

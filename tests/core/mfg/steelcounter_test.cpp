@@ -163,8 +163,12 @@ TEST_F(SteelCounter, ChannelEndsThatMeetAreTrimmed) {
       const zsize_tag& e = sec(path.c_str())->extent;
       if (e.xmin < 20) first = e;
     }
-    if (c.corner == 1) EXPECT_GT(first.xmax, 30.0f);
-    if (c.corner == 0) EXPECT_LT(first.xmax, 29.6f);
+    if (c.corner == 1) {
+      EXPECT_GT(first.xmax, 30.0f);
+    }
+    if (c.corner == 0) {
+      EXPECT_LT(first.xmax, 29.6f);
+    }
     deleteitembynum(doc.rootsection, 30000);
   }
 }

@@ -759,7 +759,9 @@ TEST_F(TableFilters, BadSettingsAreRefusedAtSetUp) {
                         Case{TOOL_FILL, nullptr, "PKW", std::nanf(""), "PVPFW "},
                         Case{TOOL_CC5, nullptr, "TW1", 2.0f, "PVTW5 "}}) {
     clearmsg();
-    if (c.textvar != nullptr) ASSERT_EQ(settextvarbyname(&doc, c.textvar, "4"), 1);
+    if (c.textvar != nullptr) {
+      ASSERT_EQ(settextvarbyname(&doc, c.textvar, "4"), 1);
+    }
     if (c.real != nullptr) setvar(c.real, c.value);
     EXPECT_FALSE(start({c.kind})) << c.kind;
     EXPECT_EQ(code(), c.code) << c.kind;

@@ -62,12 +62,12 @@ TEST_F(Congruence, RecordsOfTransformsAndClasses) {
   EXPECT_EQ(text("T.NEG$"), "");
   // Two classes: three members and one.
   auto* second = new zcongclass{1, new zcongmember{{'B', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                                   {0, 0, -1, 0, 0, 1}, nullptr},
+                                                   {0, 0, -1, 0, 0, 1}, nullptr, nullptr},
                                 nullptr};
   zcongmember* members = nullptr;
   for (int i = 3; i >= 1; --i) {
     members = new zcongmember{{'H', static_cast<char>('0' + i), ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                              {static_cast<float>(i), 0, 1, 0, 0, 1}, members};
+                              {static_cast<float>(i), 0, 1, 0, 0, 1}, members, nullptr};
   }
   zcongclass* classes = new zcongclass{3, members, second};
   definevarbyname(&doc_, "CG.");

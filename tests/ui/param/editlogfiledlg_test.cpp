@@ -38,7 +38,7 @@ struct BoxView {
     if (!logged) return;
     std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
     for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '!' || line.rfind("TO", 0) != 0 && line.rfind("FROM", 0) != 0) continue;
+      if (line.empty() || line[0] == '!' || (line.rfind("TO", 0) != 0 && line.rfind("FROM", 0) != 0)) continue;
       EXPECT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), line)) << line;
       iaddundocmd(view.GetZDoc(), view.GetZView(), 3, line.c_str());
     }
