@@ -31,6 +31,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "geomloop.h"
 #include "platform/base/crossthread.h"
 
 namespace {
@@ -73,21 +74,7 @@ struct zlayoutcase {
       d->docmode = 1;
       d->loaded = 1;
       d->rootsection = newnamedtreenode("");
-      zitem* head = nullptr;
-      zitem* tail = nullptr;
-      const auto& p = o.shape->corners;
-      for (size_t k = 0; k < p.size(); ++k) {
-        zcoord_tag a = p[k], b = p[(k + 1) % p.size()];
-        zlineitem* l = newlineitem(&a, &b);
-        l->typecode = 1;
-        appenditemtail(l, &head, &tail);
-      }
-      zitemtree* tree = nullptr;
-      treeadditems(d, head, 0, &tree);
-      zitemtree* geom = newnamedtreenode("GEOM");
-      addsectionnode(geom, "GEOM", 100, d->rootsection);
-      ijointree_impl(tree, geom);
-      updateancestors(geom);
+      benchlayout::addgeomloop(d, o.shape->corners);
     }
     for (const char* r : {"LAYP.", "LAYP.SHT.", "LAYP.DIE."}) definevarbyname(&doc, r);
     setrealvarbyname(&doc, "LAYP.SHT.MAXW", 1000);

@@ -20,6 +20,7 @@
 #include "core/model/work.h"
 #include "core/geom/primitives.h"
 #include "korvid/context.h"
+#include "geomloop.h"
 
 namespace {
 
@@ -62,20 +63,7 @@ struct zgridsheet {
         if (d->rootsection == nullptr) {
           d->loaded = 1;
           d->rootsection = newnamedtreenode("");
-          const float c[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
-          zitem* head = nullptr;
-          zitem* tail = nullptr;
-          for (int k = 0; k < 4; ++k) {
-            zlineitem* l = newlinexy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
-            l->typecode = 1;
-            appenditemtail(l, &head, &tail);
-          }
-          zitemtree* tree = nullptr;
-          treeadditems(d, head, 0, &tree);
-          zitemtree* geom = newnamedtreenode("GEOM");
-          addsectionnode(geom, "GEOM", 100, d->rootsection);
-          ijointree_impl(tree, geom);
-          updateancestors(geom);
+          benchlayout::addgeomloop(d, {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
           initenviron(d, d->rootsection, &d->workenv);
           design = d;
         }

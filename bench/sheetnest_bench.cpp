@@ -23,6 +23,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "geomloop.h"
 
 namespace {
 
@@ -62,20 +63,7 @@ struct zsheetcase {
     d->usecount = 0;
     d->loaded = 1;
     d->rootsection = newnamedtreenode("");
-    zitem* head = nullptr;
-    zitem* tail = nullptr;
-    for (size_t k = 0; k < corners.size(); ++k) {
-      zcoord_tag a = corners[k], b = corners[(k + 1) % corners.size()];
-      zlineitem* l = newlineitem(&a, &b);
-      l->typecode = 1;
-      appenditemtail(l, &head, &tail);
-    }
-    zitemtree* tree = nullptr;
-    treeadditems(d, head, 0, &tree);
-    zitemtree* geom = newnamedtreenode("GEOM");
-    addsectionnode(geom, "GEOM", 100, d->rootsection);
-    ijointree_impl(tree, geom);
-    updateancestors(geom);
+    benchlayout::addgeomloop(d, corners);
     initenviron(d, d->rootsection, &d->workenv);
     setrealvarbyname(&doc, "LAY.N1UPS", 1);
     definevarbyname(&doc, "LAY.FIL1.");

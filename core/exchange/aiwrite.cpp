@@ -800,22 +800,7 @@ void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool 
     }
     if (move || std::fabs(g.startx - at.x) >= 0.005 || std::fabs(g.starty - at.y) >= 0.005)
       out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
-    if (g.radius < 0) {
-      out.line(out.num(g.endx) + " " + out.num(g.endy) + " L");
-    } else {
-      zitem* copy = icopyitem_impl(l);
-      zitem* curves = nullptr;
-      const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
-      const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
-      arctobeziers(copy, n, &curves);
-      for (zitem* c = curves; c != nullptr; c = c->next) {
-        if (c->type != ITEM_BEZIER) continue;
-        const zbezieritem* b = static_cast<const zbezieritem*>(c);
-        out.line(out.num(b->p[1].x) + " " + out.num(b->p[1].y) + " " + out.num(b->p[2].x) + " " +
-                 out.num(b->p[2].y) + " " + out.num(b->p[3].x) + " " + out.num(b->p[3].y) + " c");
-      }
-      idelitemlist_impl(&curves);
-    }
+    pathsegments(out, l, false);
     at = {g.endx, g.endy};
   }
   if (mark != -1) out.line(mark == 2 ? "f" : "S");

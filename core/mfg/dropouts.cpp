@@ -524,20 +524,7 @@ void pointagejointmark(const zitem* a, const zitem* b, float length, zitem** out
   if (!isline(a) || !isline(b) || codeof(a) != codeof(b)) return;
   const int pa = asline(a)->pointage, pb = asline(b)->pointage;
   if (pa == 0 || pb == 0 || pa == pb) return;
-  auto tangentat = [](const zitem* i, bool end) {
-    const zgeomline& g = asline(i)->geom;
-    zcoord_tag t{};
-    if (g.radius < 0) {
-      t = {g.endx - g.startx, g.endy - g.starty};
-    } else {
-      const zcoord_tag p = end ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
-      const float rx = p.x - g.centrex, ry = p.y - g.centrey;
-      t = g.sweep >= 0 ? zcoord_tag{-ry, rx} : zcoord_tag{ry, -rx};
-    }
-    const float l = std::hypot(t.x, t.y);
-    return l > 0 ? zcoord_tag{t.x / l, t.y / l} : zcoord_tag{0, 0};
-  };
-  const zcoord_tag ta = tangentat(a, true), tb = tangentat(b, false);
+  const zcoord_tag ta = directionat(a, true), tb = directionat(b, false);
   const float dot = ta.x * tb.x + ta.y * tb.y;
   if (dot < -0.8f) return;
   const int c = codeof(a);
