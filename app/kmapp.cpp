@@ -3,6 +3,7 @@
 #include "app/formatsettings.h"
 #include "app/print/printdlg.h"
 #include "ui/common/files/filedlg.h"
+#include "ui/dialogs/registrysettings.h"
 #include "ui/props/guipropsheet.h"
 
 #include <unistd.h>
@@ -268,8 +269,9 @@ bool CKMApp::InitInstance() {
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();
-  // The print dialog's printer, paper and choices of the last session.
-  GetPrintDlg()->SerializeSettings(false);
+  // The print dialog's printer, paper and choices and the 3D dimension
+  // texts of the last session.
+  TransferRegistrySettings(false);
   CScreenColorDefaults colours;
   background_ = colours.Load(kOptionSystemThenUser, true) != 0 ? 0xFFFFFFu : colours.GetScreenColor();
   if (runembedded_) {
@@ -301,7 +303,7 @@ int CKMApp::ExitInstance() {
   // the core goes only after it has ended.
   CDocPlotWnd::WaitForLateWorkers(60000);
   if (initialised_ && !regserver_) SaveWindowSettings();
-  if (initialised_ && !regserver_) GetPrintDlg()->SerializeSettings(true);
+  if (initialised_ && !regserver_) TransferRegistrySettings(true);
   ReleasePrintDlg();
   ShareOptionRecords(false);
   SetDesignAppRunning(false);

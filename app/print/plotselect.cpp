@@ -10,6 +10,7 @@
 #include "app/msgboxes.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "defaults/defaults.h"
 #include "iface/mfgtooling.h"
 #include "core/geom/geomtypes.h"
@@ -272,6 +273,8 @@ bool CPlotSelectDlg::ApplyToView() {
     const std::string core = lists[k] == kPointList ? qb::print::typedpointsizes(typed) : typed;
     if (lists[k] != kLineTypeList && !iselrangeok(doc, view_->GetZView(), core.c_str())) {
       clearmsg();
+      CInvRangeDlg notice;
+      notice.domodal(nullptr);
       if (qb::desk::Window* w = getdlgitem(lists[k])) w->setfocus();
       return false;
     }

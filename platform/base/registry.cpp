@@ -680,6 +680,16 @@ bool regKeyExists(RegRoot root, const std::string& key) {
   return findkey(storefor(root), key) != nullptr;
 }
 
+bool regCreateKey(RegRoot root, const std::string& key) {
+  std::vector<std::string> parts;
+  if (!splitkey(key, parts)) return false;
+  if (regKeyExists(root, key)) return true;
+  return update(root, [&](KeyMap& keys) {
+    ensurekey(keys, parts);
+    return true;
+  });
+}
+
 std::vector<std::string> regSubKeys(RegRoot root, const std::string& key) {
   std::lock_guard<std::mutex> lock(gmutex);
   std::vector<std::string> out;

@@ -47,6 +47,9 @@ bool regSetValue(RegRoot root, const std::string& key, const std::string& name, 
 bool regDeleteValue(RegRoot root, const std::string& key, const std::string& name);
 bool regDeleteKey(RegRoot root, const std::string& key);   // with its sub-keys
 bool regKeyExists(RegRoot root, const std::string& key);
+// Makes the key (and its parents) when it is not there; true when it is
+// there afterwards.
+bool regCreateKey(RegRoot root, const std::string& key);
 // False when the root's file is there but could not be read (it is tried
 // again at the next use).
 bool regRootReadable(RegRoot root);

@@ -94,6 +94,7 @@ enum : uint32_t {
   kEditCenter = 0x1,
   kEditRight = 0x2,
   kEditMultiline = 0x4,
+  kEditUppercase = 0x8,
   kEditPassword = 0x20,
   kEditAutoVScroll = 0x40,
   kEditAutoHScroll = 0x80,

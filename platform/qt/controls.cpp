@@ -16,10 +16,27 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTreeWidget>
+#include <QValidator>
 
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/internal.h"
+
+namespace {
+
+// Typed characters come out in capitals; texts the program sets stay as
+// they are, as with the native upper-case edit.
+class UppercaseValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    input = input.toUpper();
+    if (pos > input.size()) pos = static_cast<int>(input.size());
+    return Acceptable;
+  }
+};
+
+}  // namespace
 #include "platform/qt/messages.h"
 
 namespace qb::desk {
@@ -98,6 +115,7 @@ QWidget* makecontrol(const std::string& classname, uint32_t style, const std::st
     auto* e = new QLineEdit(t, parent);
     e->setReadOnly(style & kEditReadOnly);
     if (style & kEditPassword) e->setEchoMode(QLineEdit::Password);
+    if (style & kEditUppercase) e->setValidator(new UppercaseValidator(e));
     if ((style & 3) == kEditCenter) e->setAlignment(Qt::AlignCenter);
     if ((style & 3) == kEditRight) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;

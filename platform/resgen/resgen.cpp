@@ -381,6 +381,7 @@ const stylename kEditStyles[] = {
     {"password", qb::kEditPassword, 0},    {"autovscroll", qb::kEditAutoVScroll, 0},
     {"autohscroll", qb::kEditAutoHScroll, 0}, {"readonly", qb::kEditReadOnly, 0},
     {"wantreturn", qb::kEditWantReturn, 0}, {"number", qb::kEditNumber, 0},
+    {"uppercase", qb::kEditUppercase, 0},
 };
 const stylename kStaticStyles[] = {
     {"left", qb::kStaticLeft, qb::kStaticKindMask},

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QLayout>
 #include <QPainter>
 #include <filesystem>
@@ -152,6 +153,18 @@ TEST(DocTabs, ChoosingATabActivatesItsWindowAndThePictureShowsThreeTabs) {
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(out);
   EXPECT_TRUE(pic.save(QString::fromStdString((out / "doctabs.png").string())));
+}
+
+TEST(DocTabs, ColouredTabsFillEachTabBelowItsEdge) {
+  qb::ui::CColoredTabCtrl tabs;
+  tabs.addTab("ONE");
+  tabs.addTab("TWO");
+  tabs.SetBackgroundColour(QColor(200, 30, 30));
+  tabs.resize(300, 30);
+  const QImage picture = tabs.grab().toImage();
+  const QRect second = tabs.tabRect(1);
+  EXPECT_EQ(picture.pixelColor(second.left() + 2, second.bottom() - 1), QColor(200, 30, 30));
+  EXPECT_NE(picture.pixelColor(second.left() + 2, second.top()), QColor(200, 30, 30)) << "the edge stays";
 }
 
 }  // namespace

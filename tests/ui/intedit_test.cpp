@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "app/kmapp.h"
+#include "platform/base/rasterdc.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/controls/simplelinedlg.h"
@@ -109,6 +113,41 @@ TEST(SimpleLineDialog, TheValidatorDecides) {
   const qb::winrect r = RectFromOriginSize({10, 20}, 30, 40);
   EXPECT_EQ(r.right, 40);
   EXPECT_EQ(r.bottom, 60);
+}
+
+TEST(WindowHelpers, TransparentBitmapsLeaveTheKeyColourUnpainted) {
+  const qb::colorref red = qb::rgbcolor(200, 0, 0), blue = qb::rgbcolor(0, 0, 180);
+  qb::RasterDC bitmap(4, 2);  // white
+  bitmap.setpixel(1, 0, red);
+  bitmap.setpixel(3, 1, red);
+  qb::RasterDC target(10, 10, blue);
+  // From the bitmap's second column on, one pixel beyond its right edge.
+  DrawTransparentBitmap(&target, 5, 5, 4, 2, &bitmap, 1, 0);
+  EXPECT_EQ(target.getpixel(5, 5) & 0xFFFFFFu, red);
+  EXPECT_EQ(target.getpixel(6, 5) & 0xFFFFFFu, blue) << "white is the transparent colour";
+  EXPECT_EQ(target.getpixel(7, 6) & 0xFFFFFFu, red);
+  EXPECT_EQ(target.getpixel(8, 6) & 0xFFFFFFu, blue) << "outside the bitmap";
+  EXPECT_EQ(target.getpixel(4, 5) & 0xFFFFFFu, blue);
+}
+
+TEST(WindowHelpers, TableFilesReadLineByLine) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "quorbyx-tablefile.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("first\r\n\nlast", f);
+    std::fclose(f);
+  }
+  CWCStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  std::vector<std::string> lines;
+  for (std::string line; file.ReadString(line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "last"}));
+  EXPECT_EQ(file.GetFilePath(), path.string());
+  EXPECT_THROW(file.SetFilePath(nullptr), std::invalid_argument);
+  file.Close();
+  std::filesystem::remove(path);
+  EXPECT_FALSE(file.Open("/nonexistent/quorbyx-table.txt"));
 }
 
 }  // namespace

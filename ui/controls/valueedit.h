@@ -107,6 +107,21 @@ class CExprEdit : public CValueEdit {
  public:
   explicit CExprEdit(bool syntaxonly = false);
   void SetOptions(bool syntaxonly) { syntaxonly_ = syntaxonly ? 1 : 0; }
+  // What the owning formula dialog hands on: the expression kind, a context
+  // text and the dialog's expression-edit word.
+  void SetExprSettings(int kind, const std::string& text, int word) {
+    exprkind_ = kind;
+    exprtext_ = text;
+    exprword_ = word;
+  }
+  int ExprKind() const { return exprkind_; }
+  const std::string& ExprText() const { return exprtext_; }
+  int ExprWord() const { return exprword_; }
+
+ private:
+  int exprkind_ = 0;
+  std::string exprtext_;
+  int exprword_ = 0;
 };
 
 // What a tool owning a value field implements to receive its values.

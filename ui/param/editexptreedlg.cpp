@@ -140,6 +140,44 @@ CEditExpTreeDlg::CEditExpTreeDlg(std::string name, std::string text, int kind, C
                                               cust_ != nullptr ? cust_->GetCoreView() : nullptr, name_);
 }
 
+namespace {
+
+// The formula dialogs' edits: upper case, the user's text kept; with the
+// design's view they evaluate there, without one they only check the
+// text, so a variable name is never judged in an unrelated context.
+bool attachexpredit(CExprEdit& edit, qb::desk::Dialog* dialog, uint32_t id, CEditExpTreeCustParams* cust,
+                    int editword, bool keypad) {
+  if (!edit.subclassdlgitem(id, dialog)) return false;
+  if (cust != nullptr && cust->GetActiveView() != nullptr) edit.SetCadView(cust->GetActiveView());
+  edit.SetExprSettings(0, "", editword);
+  if (keypad) {
+    edit.AttachKeypadButton(dialog, 1, false);
+  } else {
+    edit.SetTextMode(true);
+  }
+  return true;
+}
+
+// The edit's text as typed, checked as the edit checks it; false when the
+// check failed (the edit has shown why and holds the focus).
+bool checkedtext(CExprEdit& edit, std::string& out) {
+  if (!edit.exists()) return true;
+  edit.SetDirty(1);
+  int error = 0;
+  std::string t = edit.GetText(&error);
+  if (error != 0) return false;
+  out = std::move(t);
+  return true;
+}
+
+void focusall(CExprEdit& edit) {
+  if (!edit.exists()) return;
+  edit.setsel(0, static_cast<int>(edit.text().size()));
+  edit.setfocus();
+}
+
+}  // namespace
+
 static QTreeWidget* treeof(const qb::desk::Window* dialog) {
   qb::desk::Window* w = dialog->getdlgitem(kTree);
   return w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
@@ -148,12 +186,13 @@ static QTreeWidget* treeof(const qb::desk::Window* dialog) {
 bool CEditExpTreeDlg::oninitdialog() {
   remembered_ = kNoItem;
   value_.subclassdlgitem(kValue, this);
-  textvalue_.subclassdlgitem(kTextValue, this);
-  limit_.subclassdlgitem(kLimit, this);
-  stepvar_.subclassdlgitem(kVarEdit, this);
   currentedit_.subclassdlgitem(kCurrent, this);
-  // Leaving an edit for "取消" commits and checks nothing.
-  for (CKillFocusEdit* e : {&value_, &textvalue_, &limit_, &stepvar_}) e->SetPartner(getdlgitem(2));
+  // Leaving an edit for "取消" commits and checks nothing (the expression
+  // edits see to that themselves).
+  value_.SetPartner(getdlgitem(2));
+  attachexpredit(textvalue_, this, kTextValue, cust_, editword_, false);
+  attachexpredit(limit_, this, kLimit, cust_, editword_, true);
+  attachexpredit(stepvar_, this, kVarEdit, cust_, editword_, true);
   show(kRebuild, false);
   // The decimals' up-down control, right of its buddy edit over its height.
   if (qb::desk::Window* buddy = getdlgitem(kDecimals); buddy != nullptr && !spin_.exists()) {
@@ -224,11 +263,25 @@ void CEditExpTreeDlg::refresh() {
   filltree();
 }
 
+// The expression edits carry their keypad buttons along.
+CExprEdit* CEditExpTreeDlg::expredit(uint32_t id) {
+  CExprEdit* e = id == kTextValue ? &textvalue_ : id == kLimit ? &limit_ : id == kVarEdit ? &stepvar_ : nullptr;
+  return e != nullptr && e->exists() ? e : nullptr;
+}
+
 void CEditExpTreeDlg::show(uint32_t id, bool on) {
+  if (CExprEdit* e = expredit(id)) {
+    e->ShowWindow(on ? qb::kShowNormal : qb::kShowHide);
+    return;
+  }
   if (auto* w = getdlgitem(id)) w->showwindow(on ? qb::kShowNormal : qb::kShowHide);
 }
 
 void CEditExpTreeDlg::enable(uint32_t id, bool on) {
+  if (CExprEdit* e = expredit(id)) {
+    e->EnableWindow(on);
+    return;
+  }
   if (auto* w = getdlgitem(id)) w->enablewindow(on);
 }
 
@@ -545,7 +598,7 @@ void CEditExpTreeDlg::InsertIf() {
   if (!tree.Valid(selected_)) return;
   const CExprTreeNode n = tree.Node(selected_);
   if (n.kind != kExprNumber && n.kind != kExprText) return;
-  CExprTreeAddCaseDlg d(cust_, true, "0", n.value, name_);
+  CExprTreeAddCaseDlg d(cust_, true, "0", n.value, name_, editword_);
   if (d.domodal(this) != qb::kAnswerOk) return;
   editor_->InsertIf(selected_, d.ifexpr, d.ifvalue, d.elsevalue);
   UpdateNodePanel();
@@ -559,11 +612,11 @@ void CEditExpTreeDlg::InsertStatement() {
   ExprItem made = kNoItem;
   if (n.role >= 4 && n.role <= 9) {
     const bool text = n.role == 6 || n.role == 9;
-    CExprTreeAddCaseDlg d(cust_, false, "0", text ? "\"\"" : "0", name_);
+    CExprTreeAddCaseDlg d(cust_, false, "0", text ? "\"\"" : "0", name_, editword_);
     if (d.domodal(this) != qb::kAnswerOk) return;
     made = editor_->InsertCaseEntry(remembered_, d.ifexpr, d.ifvalue);
   } else if (n.role >= 10 && n.role <= 12) {
-    CExprTreeAddStepDlg d(cust_, false, n.stepvar, "0", "0", name_);
+    CExprTreeAddStepDlg d(cust_, false, n.stepvar, "0", "0", name_, editword_);
     if (d.domodal(this) != qb::kAnswerOk) return;
     made = editor_->InsertStepEntry(remembered_, d.var, d.limit, d.value);
   }
@@ -576,7 +629,7 @@ void CEditExpTreeDlg::InsertStatement() {
 void CEditExpTreeDlg::InsertStep() {
   CExprTree& tree = editor_->Tree();
   if (!tree.Valid(selected_) || tree.Node(selected_).kind != kExprNumber) return;
-  CExprTreeAddStepDlg d(cust_, true, "0", "0", tree.Node(selected_).value, name_);
+  CExprTreeAddStepDlg d(cust_, true, "0", "0", tree.Node(selected_).value, name_, editword_);
   if (d.domodal(this) != qb::kAnswerOk) return;
   editor_->InsertStep(selected_, d.var, d.limit, d.value, d.otherwise);
   UpdateNodePanel();
@@ -594,7 +647,7 @@ void CEditExpTreeDlg::InsertMinMax() {
 
 void CEditExpTreeDlg::InsertRound() {
   if (!editor_->Tree().Valid(selected_)) return;
-  CEditExpTreeAddRoundDlg d(cust_);
+  CEditExpTreeAddRoundDlg d(cust_, editword_);
   if (d.domodal(this) != qb::kAnswerOk) return;
   selected_ = editor_->InsertRound(selected_, d.radio, d.limit);
   refresh();
@@ -624,6 +677,12 @@ void CEditExpTreeDlg::onok() {
 void CEditExpTreeDlg::oncancel() { enddialog(qb::kAnswerCancel); }
 
 intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // An expression edit accepted a typed text.
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+    if (id == kTextValue || id == kLimit || id == kVarEdit) EditLeft(id);
+    return 0;
+  }
   if (message == qb::kMsgCommand) {
     const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
     const uint32_t code = static_cast<uint32_t>((wparam >> 16) & 0xFFFF);
@@ -636,7 +695,7 @@ intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
         if (auto* c = qobject_cast<QComboBox*>(w->widget()); c != nullptr) SetFormat(c->currentIndex(), -1, -1);
       return 0;
     }
-    if (code == qb::kNotifyEditKillFocus && (id == kValue || id == kTextValue || id == kLimit || id == kVarEdit)) {
+    if (code == qb::kNotifyEditKillFocus && id == kValue) {
       EditLeft(id);
       return 0;
     }
@@ -693,80 +752,94 @@ intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
 
 // ---------------------------------------------------------------- small dialogs
 
+
 CExprTreeAddCaseDlg::CExprTreeAddCaseDlg(CEditExpTreeCustParams* cust, bool askelse, std::string e, std::string v,
-                                         std::string name)
+                                         std::string name, int editword)
     : qb::desk::Dialog(358), ifexpr(std::move(e)), ifvalue(v), elsevalue(std::move(v)), cust_(cust),
-      askelse_(askelse), name_(std::move(name)) {}
+      askelse_(askelse), name_(std::move(name)), editword_(editword) {}
 
 bool CExprTreeAddCaseDlg::oninitdialog() {
-  setdlgitemtext(2155, ifexpr);
-  setdlgitemtext(2157, ifvalue);
+  attachexpredit(ifexpr_, this, 2155, cust_, editword_, true);
+  attachexpredit(ifvalue_, this, 2157, cust_, editword_, false);
+  attachexpredit(elsevalue_, this, 2159, cust_, editword_, false);
   if (askelse_) {
     setdlgitemtext(2159, elsevalue);
   } else {
     if (auto* w = getdlgitem(2159)) w->enablewindow(false);
     if (auto* w = getdlgitem(1950)) w->enablewindow(false);
   }
-  return true;
+  setdlgitemtext(2155, ifexpr);
+  setdlgitemtext(2157, ifvalue);
+  focusall(ifexpr_);
+  return false;
 }
 
 void CExprTreeAddCaseDlg::onok() {
-  const std::string e = getdlgitemtext(2155), v = getdlgitemtext(2157), o = getdlgitemtext(2159);
   struct check {
-    uint32_t id;
-    const std::string& text;
+    CExprEdit& edit;
     int kind;
+    std::string text;
   };
-  for (const check& c : {check{2155, e, 3}, check{2157, v, 5}, check{2159, o, 5}}) {
-    if (c.id == 2159 && !askelse_) continue;
+  check checks[] = {{ifexpr_, 3, {}}, {ifvalue_, 5, {}}, {elsevalue_, 5, {}}};
+  for (check& c : checks) {
+    if (&c.edit == &elsevalue_ && !askelse_) continue;
+    if (!checkedtext(c.edit, c.text)) return;
     if (!ValidateExprText(cust_, c.text, name_, c.kind)) {
-      if (auto* w = getdlgitem(c.id)) w->setfocus();
+      c.edit.setfocus();
       return;
     }
   }
-  ifexpr = e, ifvalue = v;
-  if (askelse_) elsevalue = o;
+  ifexpr = checks[0].text, ifvalue = checks[1].text;
+  if (askelse_) elsevalue = checks[2].text;
   enddialog(qb::kAnswerOk);
 }
 
 CExprTreeAddStepDlg::CExprTreeAddStepDlg(CEditExpTreeCustParams* cust, bool first, std::string v, std::string l,
-                                         std::string value, std::string name)
+                                         std::string value, std::string name, int editword)
     : qb::desk::Dialog(353), var(std::move(v)), limit(std::move(l)), value(value), otherwise(std::move(value)),
-      cust_(cust), first_(first), name_(std::move(name)) {}
+      cust_(cust), first_(first), name_(std::move(name)), editword_(editword) {}
 
 bool CExprTreeAddStepDlg::oninitdialog() {
+  attachexpredit(var_, this, 2161, cust_, editword_, true);
+  attachexpredit(limit_, this, 2163, cust_, editword_, true);
+  attachexpredit(value_, this, 2165, cust_, editword_, true);
+  attachexpredit(otherwise_, this, 2167, cust_, editword_, true);
   if (first_) {
     setdlgitemtext(2167, otherwise);
   } else {
-    for (uint32_t id : {2167u, 1956u, 2161u, 1960u})
+    otherwise_.EnableWindow(false);
+    var_.EnableWindow(false);
+    for (uint32_t id : {1956u, 1960u})
       if (auto* w = getdlgitem(id)) w->enablewindow(false);
   }
   setdlgitemtext(2165, value);
   setdlgitemtext(2163, limit);
   setdlgitemtext(2161, var);
-  return true;
+  focusall(first_ ? var_ : value_);
+  return false;
 }
 
 void CExprTreeAddStepDlg::onok() {
-  const std::string v = getdlgitemtext(2165), l = getdlgitemtext(2163), o = getdlgitemtext(2167),
-                    x = getdlgitemtext(2161);
   struct check {
-    uint32_t id;
-    const std::string& text;
+    CExprEdit& edit;
+    std::string text;
   };
-  for (const check& c : {check{2165, v}, check{2163, l}, check{2167, o}, check{2161, x}}) {
-    if (!first_ && (c.id == 2167 || c.id == 2161)) continue;
+  check checks[] = {{value_, {}}, {limit_, {}}, {otherwise_, {}}, {var_, {}}};
+  for (check& c : checks) {
+    if (!first_ && (&c.edit == &otherwise_ || &c.edit == &var_)) continue;
+    if (!checkedtext(c.edit, c.text)) return;
     if (!ValidateExprText(cust_, c.text, name_, 1)) {
-      if (auto* w = getdlgitem(c.id)) w->setfocus();
+      c.edit.setfocus();
       return;
     }
   }
-  value = v, limit = l;
-  if (first_) otherwise = o, var = x;
+  value = checks[0].text, limit = checks[1].text;
+  if (first_) otherwise = checks[2].text, var = checks[3].text;
   enddialog(qb::kAnswerOk);
 }
 
 bool CEditExpTreeAddRoundDlg::oninitdialog() {
+  attachexpredit(limit_, this, 2564, cust_, editword_, true);
   checkdlgbutton(2462 + static_cast<uint32_t>(radio), qb::kChecked);
   setdlgitemtext(2564, limit);
   return true;
@@ -774,9 +847,9 @@ bool CEditExpTreeAddRoundDlg::oninitdialog() {
 
 void CEditExpTreeAddRoundDlg::onok() {
   radio = isdlgbuttonchecked(2463) == qb::kChecked ? 1 : isdlgbuttonchecked(2464) == qb::kChecked ? 2 : 0;
-  limit = getdlgitemtext(2564);
-  if (limit.empty()) limit = "0";
-  (void)cust_;
+  std::string t;
+  if (!checkedtext(limit_, t)) return;
+  limit = t.empty() ? "0" : t;
   enddialog(qb::kAnswerOk);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
+#include "ui/controls/valueedit.h"
 #include "ui/param/editlogfiledlg.h"
 #include "ui/param/exprtree.h"
 
@@ -98,6 +99,7 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   void filltree();
   void refresh();
   void commitpending(ExprItem leaving);
+  CExprEdit* expredit(uint32_t id);
   void show(uint32_t id, bool on);
   void enable(uint32_t id, bool on);
 
@@ -118,7 +120,7 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
   qb::desk::Window spin_;
   bool typed_ = false;
   CKillFocusEdit value_;
-  CKillFocusEdit textvalue_, limit_, stepvar_;
+  CExprEdit textvalue_{true}, limit_{true}, stepvar_{true};
   qb::desk::Edit currentedit_;
 };
 
@@ -126,7 +128,7 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
 class CExprTreeAddCaseDlg : public qb::desk::Dialog {
  public:
   CExprTreeAddCaseDlg(CEditExpTreeCustParams* cust, bool askelse, std::string ifexpr, std::string ifvalue,
-                      std::string name);
+                      std::string name, int editword = 0);
   bool oninitdialog() override;
   void onok() override;
   std::string ifexpr, ifvalue, elsevalue;
@@ -135,13 +137,15 @@ class CExprTreeAddCaseDlg : public qb::desk::Dialog {
   CEditExpTreeCustParams* cust_;
   bool askelse_;
   std::string name_;
+  int editword_;
+  CExprEdit ifexpr_{true}, ifvalue_{true}, elsevalue_{true};
 };
 
 // "插入步长": the variable, limit, step value and otherwise value.
 class CExprTreeAddStepDlg : public qb::desk::Dialog {
  public:
   CExprTreeAddStepDlg(CEditExpTreeCustParams* cust, bool first, std::string var, std::string limit,
-                      std::string value, std::string name);
+                      std::string value, std::string name, int editword = 0);
   bool oninitdialog() override;
   void onok() override;
   std::string var, limit, value, otherwise;
@@ -150,12 +154,15 @@ class CExprTreeAddStepDlg : public qb::desk::Dialog {
   CEditExpTreeCustParams* cust_;
   bool first_;
   std::string name_;
+  int editword_;
+  CExprEdit var_{true}, limit_{true}, value_{true}, otherwise_{true};
 };
 
 // "插入近似函数": the kind (0 nearest, 1 up, 2 down) and the step.
 class CEditExpTreeAddRoundDlg : public qb::desk::Dialog {
  public:
-  explicit CEditExpTreeAddRoundDlg(CEditExpTreeCustParams* cust) : qb::desk::Dialog(466), cust_(cust) {}
+  explicit CEditExpTreeAddRoundDlg(CEditExpTreeCustParams* cust, int editword = 0)
+      : qb::desk::Dialog(466), cust_(cust), editword_(editword) {}
   bool oninitdialog() override;
   void onok() override;
   int radio = 0;
@@ -163,6 +170,8 @@ class CEditExpTreeAddRoundDlg : public qb::desk::Dialog {
 
  private:
   CEditExpTreeCustParams* cust_;
+  int editword_;
+  CExprEdit limit_{true};
 };
 
 // "插入最小/最大函数": 0 MINMAX, 1 MIN, 2 MAX.

@@ -20,7 +20,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/messages.h"
-#include "ui/common/controls/addvariabledlg.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "ui/common/util/viewitemstore.h"
 #include "ui/param/modalkeypad.h"
 

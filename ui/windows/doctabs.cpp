@@ -1,7 +1,9 @@
 #include "ui/windows/doctabs.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVariant>
+#include <algorithm>
 
 #include "app/kmdoc.h"
 
@@ -39,7 +41,7 @@ int TabImageOfKind(int kind) {
   }
 }
 
-CDocsTabCtrl::CDocsTabCtrl(QWidget* parent) : QTabBar(parent), describe(describedocument) {
+CDocsTabCtrl::CDocsTabCtrl(QWidget* parent) : CColoredTabCtrl(parent), describe(describedocument) {
   setExpanding(false);
   setUsesScrollButtons(false);
   setElideMode(Qt::ElideNone);
@@ -111,6 +113,53 @@ void CDocsTabCtrl::UpdateTab(int index, qb::desk::Document* document) {
   QVariantList d = tabData(index).toList();
   if (d.size() == 2) d[1] = image;
   setTabData(index, d);
+}
+
+namespace {
+
+// Each channel raised by the amount, clipped.
+QColor lightened(QColor c, int amount) {
+  return QColor(std::min(255, c.red() + amount), std::min(255, c.green() + amount), std::min(255, c.blue() + amount));
+}
+
+// All three channels raised alike, by at most the amount and no more than
+// the brightest can take: the hue stays.
+QColor lightenedkeepinghue(QColor c, int amount) {
+  const int room = 255 - std::max({c.red(), c.green(), c.blue()});
+  return lightened(c, std::max(0, std::min(amount, room)));
+}
+
+}  // namespace
+
+void CDocsTabCtrl::DrawTab(QPainter& p, int index, QRect r, bool selected) {
+  const QPalette pal = palette();
+  const int image = TabImage(index);
+  p.fillRect(r, selected ? lightened(pal.color(QPalette::Highlight), 60)
+                         : lightenedkeepinghue(pal.color(QPalette::Button), 30));
+  const int shift = selected ? 3 : 0;
+  if (image == kTabImageAccent) {
+    QRect strip(r.left() + shift, r.bottom() + 1 - 4, r.width() - shift, 4);
+    if (selected) strip.translate(0, -4);
+    p.fillRect(strip, accent_);
+  }
+  int textleft = r.left();
+  if (image >= 0) {
+    const QPoint at(r.left() + 2 + shift, r.top() + 2);
+    if (image == kTabImageAccent) {
+      p.drawPixmap(at, tabicon(kTabImageAccent).pixmap(16, 16));
+      p.drawPixmap(at + QPoint(18, 0), tabicon(kTabImageDesign).pixmap(16, 16));
+      textleft = r.left() + 16 + 23;
+    } else {
+      p.drawPixmap(at, tabicon(image).pixmap(16, 16));
+      textleft = r.left() + 23;
+    }
+  }
+  QFont f = font();
+  f.setBold(selected);
+  p.setFont(f);
+  p.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::ButtonText));
+  const QRect text(textleft + shift, r.top() + (selected ? 2 : 4), r.right() - textleft - shift, r.height());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tabText(index));
 }
 
 int CDocsTabCtrl::TabImage(int index) const {

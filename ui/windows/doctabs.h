@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/qt/docview.h"
+#include "ui/windows/coloredtabs.h"
 
 namespace qb::ui {
 
@@ -24,7 +25,7 @@ enum : int { kTabImageDesign = 0, kTabImage3D = 1, kTabImageManufacturing = 2, k
 // design, 2 a 3D document, 3 manufacturing, 6 control); -1 for others.
 int TabImageOfKind(int kind);
 
-class CDocsTabCtrl : public QTabBar {
+class CDocsTabCtrl : public CColoredTabCtrl {
  public:
   explicit CDocsTabCtrl(QWidget* parent = nullptr);
 
@@ -44,6 +45,11 @@ class CDocsTabCtrl : public QTabBar {
   std::function<std::pair<std::string, int>(qb::desk::Document*)> describe;
   // Called with the frame of a tab the user chose.
   std::function<void(qb::desk::FrameWindow*)> onchosen;
+
+ protected:
+  // The current tab on the lightened caption colour, the others on the
+  // lightened face colour; the accent image brings its strip.
+  void DrawTab(QPainter& painter, int index, QRect rect, bool selected) override;
 
  private:
   QColor accent_{252, 168, 21};

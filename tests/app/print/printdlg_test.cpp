@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/dialogs/smalldialogs.h"
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -736,8 +738,13 @@ TEST(ViewMode, AttributeRestrictionsReplaceTheViewsOwn) {
 
 TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
   bool refused = true, accepted = false;
+  int notices = 0;
   std::string filter;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    if (dynamic_cast<CInvRangeDlg*>(&d) != nullptr) {
+      ++notices;
+      return qb::kAnswerOk;
+    }
     auto& m = static_cast<CPlotSelectDlg&>(d);
     d.checkdlgbutton(1683, 1);
     d.setdlgitemtext(1693, "3..x");
@@ -754,6 +761,7 @@ TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
   CPlotSelectDlg dialog(&view_);
   dialog.domodal(nullptr);
   EXPECT_TRUE(refused);
+  EXPECT_EQ(notices, 1) << "the refused range is explained once";
   EXPECT_TRUE(accepted);
   EXPECT_NE(filter.find("BRINUM"), std::string::npos) << filter;
   char text[kFilterTextSize] = {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -124,6 +125,33 @@ TEST(EditExpTree, PanelEditsCommitWhenLeft) {
   EXPECT_EQ(e.cust.kinds, (std::vector<int>{1, 1, 1}));
 }
 
+TEST(EditExpTree, ExpressionEditsApplyWhatEnterAccepts) {
+  CKMApp app;
+  Editing e("STEP(L,10,100,20,200,30)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    // Only a field on screen commits.
+    d.showwindow(qb::kShowNormal);
+    d.SelectItem(t.Child(t.Root(), 0));
+    qb::desk::Window* limit = d.getdlgitem(1020);
+    ASSERT_NE(limit, nullptr);
+    d.setdlgitemtext(1020, "");
+    limit->setfocus();
+    QTest::keyClicks(limit->widget(), "300");
+    QTest::keyClick(limit->widget(), Qt::Key_Return);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(L,20,200,10,300,30)");
+    d.SelectItem(t.Child(t.Root(), 2));
+    qb::desk::Window* var = d.getdlgitem(2161);
+    d.setdlgitemtext(2161, "");
+    var->setfocus();
+    QTest::keyClicks(var->widget(), "w");
+    QTest::keyClick(var->widget(), Qt::Key_Return);
+    EXPECT_EQ(d.CurrentExpression(), "STEP(W,20,200,10,300,30)") << "typed in capitals";
+    d.onok();
+  });
+  EXPECT_EQ(e.out, "STEP(W,20,200,10,300,30)");
+  EXPECT_TRUE(e.boxes.empty());
+}
+
 TEST(EditExpTree, TheFormatNode) {
   CKMApp app;
   Editing e("NUMTEXT(L,1,2,1)", [](CEditExpTreeDlg& d) {
@@ -217,6 +245,74 @@ TEST(EditExpTree, SubDialogsAnswer) {
   EXPECT_EQ(dialog.domodal(nullptr), qb::kAnswerOk);
   EXPECT_EQ(dialog.ExpressionText(), "MAX(ROUNDUP(CASE(10,(L > 5),20),0.5),ROUNDUP(CASE(10,(L > 5),20),0.5))");
   EXPECT_FALSE(cust.kinds.empty());
+  qb::desk::setmodalhook(nullptr);
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
+}
+
+TEST(EditExpTree, FormulaDialogsKeepTheTypedCapitals) {
+  CKMApp app;
+  AcceptAll cust;
+  std::vector<std::string> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c.text);
+    return qb::kAnswerOk;
+  });
+  auto typeinto = [](qb::desk::Dialog& d, uint32_t id, const char* text) {
+    qb::desk::Window* w = d.getdlgitem(id);
+    ASSERT_NE(w, nullptr);
+    d.setdlgitemtext(id, "");
+    w->setfocus();
+    QTest::keyClicks(w->widget(), text);
+  };
+  {
+    CExprTreeAddCaseDlg d(&cust, true, "0", "10", "");
+    qb::desk::setmodalhook([&](qb::desk::Dialog& m) -> int {
+      if (&m != &d) return qb::kAnswerCancel;
+      typeinto(m, 2155, "w>(");
+      d.onok();
+      EXPECT_FALSE(d.ended());
+      EXPECT_EQ(boxes.size(), 1u) << "the check's message";
+      typeinto(m, 2155, "w>5");
+      typeinto(m, 2157, "\"ab\"");
+      typeinto(m, 2159, "len");
+      d.onok();
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    });
+    ASSERT_EQ(d.domodal(nullptr), qb::kAnswerOk);
+    EXPECT_EQ(d.ifexpr, "W>5");
+    EXPECT_EQ(d.ifvalue, "\"AB\"");
+    EXPECT_EQ(d.elsevalue, "LEN");
+  }
+  {
+    CExprTreeAddStepDlg d(&cust, false, "N", "0", "0", "");
+    qb::desk::setmodalhook([&](qb::desk::Dialog& m) -> int {
+      if (&m != &d) return qb::kAnswerCancel;
+      EXPECT_FALSE(m.getdlgitem(2161)->isenabled()) << "a further step keeps its variable";
+      typeinto(m, 2165, "w+1");
+      typeinto(m, 2163, "h");
+      d.onok();
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    });
+    ASSERT_EQ(d.domodal(nullptr), qb::kAnswerOk);
+    EXPECT_EQ(d.value, "W+1");
+    EXPECT_EQ(d.limit, "H");
+    EXPECT_EQ(d.var, "N");
+  }
+  {
+    CEditExpTreeAddRoundDlg d(&cust);
+    d.limit = "2";
+    qb::desk::setmodalhook([&](qb::desk::Dialog& m) -> int {
+      if (&m != &d) return qb::kAnswerCancel;
+      typeinto(m, 2564, "");
+      d.onok();
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    });
+    ASSERT_EQ(d.domodal(nullptr), qb::kAnswerOk);
+    EXPECT_EQ(d.limit, "0") << "an empty limit";
+  }
   qb::desk::setmodalhook(nullptr);
   qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
     ADD_FAILURE() << "unexpected message box: " << c.text;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QScreen>
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 constexpr uint32_t kLineTemplate = 12818;
@@ -59,4 +60,69 @@ QFont CreateKeyFont() {
   font.setPixelSize(20);
   font.setWeight(QFont::Light);
   return font;
+}
+
+void DrawTransparentBitmap(qb::DeviceContext* dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                           const qb::DeviceContext* bitmap, int32_t sourcex, int32_t sourcey,
+                           qb::colorref transparent, const std::vector<qb::colorref>* palette) {
+  (void)palette;
+  if (dc == nullptr || bitmap == nullptr || width <= 0 || height <= 0) return;
+  const qb::colorref key = transparent & 0xFFFFFFu;
+  std::vector<uint8_t> run;
+  for (int32_t row = 0; row < height; ++row) {
+    const int32_t sy = sourcey + row;
+    if (sy < 0 || sy >= bitmap->height()) continue;
+    int32_t start = -1;
+    run.clear();
+    auto flush = [&](int32_t end) {
+      if (start >= 0 && end > start) dc->blitbgrrow(x + start, y + row, run.data(), end - start);
+      start = -1;
+      run.clear();
+    };
+    for (int32_t col = 0; col < width; ++col) {
+      const int32_t sx = sourcex + col;
+      const bool inside = sx >= 0 && sx < bitmap->width();
+      const qb::colorref c = inside ? bitmap->getpixel(sx, sy) & 0xFFFFFFu : key;
+      if (c == key) {
+        flush(col);
+        continue;
+      }
+      if (start < 0) start = col;
+      run.push_back(static_cast<uint8_t>(qb::blueof(c)));
+      run.push_back(static_cast<uint8_t>(qb::greenof(c)));
+      run.push_back(static_cast<uint8_t>(qb::redof(c)));
+    }
+    flush(width);
+  }
+}
+
+void CWCStdioFile::SetFilePath(const char* name) {
+  if (name == nullptr) throw std::invalid_argument("CWCStdioFile::SetFilePath");
+  path_ = name;
+}
+
+bool CWCStdioFile::Open(const char* name) {
+  Close();
+  SetFilePath(name);
+  file_ = std::fopen(name, "rb");
+  return file_ != nullptr;
+}
+
+bool CWCStdioFile::ReadString(std::string& line) {
+  line.clear();
+  if (file_ == nullptr) return false;
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(file_)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+void CWCStdioFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
 }
