@@ -1,0 +1,317 @@
+// Outline repair and joining.
+#include "core/fold/outlinerepair.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/fold/chaincleanup.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+zcoord_tag startof(const zitem* i) { return {asline(i)->geom.startx, asline(i)->geom.starty}; }
+zcoord_tag endof(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
+float lengthof(const zitem* i) { return asline(i)->geom.length; }
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+bool same(zcoord_tag a, zcoord_tag b, float tol = kSame) {
+  return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
+zcoord_tag midof(const zitem* i) {
+  zcoord_tag m{};
+  igetmidpt_impl(i, &m);
+  return m;
+}
+
+std::vector<zitem*> items(zitem* list) {
+  std::vector<zitem*> v;
+  for (zitem* i = list; i != nullptr; i = i->next) v.push_back(i);
+  return v;
+}
+zitem* relink(const std::vector<zitem*>& v) {
+  for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
+  return v.empty() ? nullptr : v.front();
+}
+void rotateto(std::vector<zitem*>& v, size_t first) { std::rotate(v.begin(), v.begin() + first, v.end()); }
+
+float listarea(const zitem* l) { return calcchainarea(l); }
+
+void listextent(const zitem* l, zsize_tag* e) {
+  if (e == nullptr) return;
+  *e = {1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = l; i != nullptr; i = i->next) {
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    e->xmin = std::min(e->xmin, b.xmin);
+    e->xmax = std::max(e->xmax, b.xmax);
+    e->ymin = std::min(e->ymin, b.ymin);
+    e->ymax = std::max(e->ymax, b.ymax);
+  }
+}
+
+// The item of the list nearest p and its distance.
+zitem* nearestitem(zitem* list, zcoord_tag p, float* d) {
+  zitem* best = nullptr;
+  float bd = 1e10f;
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const float x = nearestonitem(i, p, nullptr, nullptr);
+    if (x < bd) {
+      bd = x;
+      best = i;
+    }
+  }
+  if (d != nullptr) *d = bd;
+  return best;
+}
+
+bool reverseof(const zitem* p, const zitem* b) {
+  return same(startof(p), endof(b)) && same(endof(p), startof(b));
+}
+
+zlineitem* closingline(const zitem* like, zcoord_tag from, zcoord_tag to) {
+  zlineitem* l = newlineitem(&from, &to);
+  l->typecode = like != nullptr && isline(like) ? asline(like)->typecode : 1;
+  return l;
+}
+
+}  // namespace
+
+float meanwidth(const zitem* outline) {
+  const float perimeter = listlength(outline);
+  if (!(perimeter > 0.0f)) return 0.0f;
+  return 2.0f * std::fabs(listarea(outline)) / perimeter;
+}
+
+float segmentdistance2d(zcoord_tag s, zcoord_tag e, zcoord_tag p, zcoord_tag* nearest) {
+  const float dx = e.x - s.x, dy = e.y - s.y;
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0.0f ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / l2 : 0.0f;
+  t = std::min(std::max(t, 0.0f), 1.0f);
+  const zcoord_tag q{s.x + t * dx, s.y + t * dy};
+  if (nearest != nullptr) *nearest = q;
+  return dist(p, q);
+}
+
+bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* extentb, int mode, float shortlimit) {
+  if (a == nullptr || b == nullptr || *a == nullptr || *b == nullptr) return false;
+  if (mode != 1 && mode != 2) return false;
+  const float lengtha = listlength(*a);
+  std::vector<zitem*> va = items(*a);
+  // The first item of a that retraces an item of b.
+  size_t first = va.size();
+  zitem* common = nullptr;
+  for (size_t k = 0; k < va.size() && first == va.size(); ++k) {
+    zitem* p = va[k];
+    if (!isline(p)) continue;
+    float d = 0.0f;
+    zitem* nb = nearestitem(*b, midof(p), &d);
+    if (nb == nullptr || d > kSame || !reverseof(p, nb)) continue;
+    const float l = lengthof(p);
+    const bool longenough = (l >= 0.021f && !(mode == 1 && l < shortlimit)) || l >= 0.1f * lengtha;
+    if (!longenough) continue;
+    first = k;
+    common = nb;
+  }
+  if (common == nullptr) return false;
+  rotateto(va, first);
+  // How many items of a lie on b, and whether each retraces one exactly.
+  int n = 0;
+  bool mismatch = false;
+  for (zitem* p : va) {
+    float d = 0.0f;
+    zitem* nb = nearestitem(*b, midof(p), &d);
+    if (nb == nullptr || d > kSame) continue;
+    ++n;
+    if (!reverseof(p, nb)) mismatch = true;
+  }
+  if (n > 1 || mismatch) {
+    // Runs of several common items take the loop merge, which this join
+    // leaves to the callers that have it.
+    *a = relink(va);
+    return false;
+  }
+  std::vector<zitem*> vb = items(*b);
+  const size_t at = static_cast<size_t>(std::find(vb.begin(), vb.end(), common) - vb.begin());
+  rotateto(vb, at);
+  const float areaa = listarea(*a), areab = listarea(*b);
+  ideleteitem_impl(&vb.front());
+  vb.erase(vb.begin());
+  ideleteitem_impl(&va.front());
+  va.erase(va.begin());
+  vb.insert(vb.end(), va.begin(), va.end());
+  *b = relink(vb);
+  *a = nullptr;
+  listextent(*b, extentb);
+  if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
+  return !(std::fabs(listarea(*b)) < 0.95f * (std::fabs(areaa) + std::fabs(areab)));
+}
+
+void startatrightmost(zitem** list, const zsize_tag* extent) {
+  if (list == nullptr || *list == nullptr) return;
+  zsize_tag e{};
+  if (extent != nullptr) e = *extent;
+  else listextent(*list, &e);
+  std::vector<zitem*> v = items(*list);
+  size_t best = v.size();
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (!isline(v[k])) continue;
+    zsize_tag b{};
+    iitemextent_impl(v[k], &b);
+    if (std::fabs(b.xmax - e.xmax) > kSame) continue;
+    if (best == v.size() || lengthof(v[k]) > lengthof(v[best])) best = k;
+  }
+  if (best == v.size()) return;
+  rotateto(v, best);
+  *list = relink(v);
+}
+
+void mergeshortpairs(float w, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  std::vector<zitem*> v = items(*list);
+  if (v.size() < 5) return;
+  size_t longest = 0;
+  for (size_t k = 1; k < v.size(); ++k)
+    if (isline(v[k]) && (!isline(v[longest]) || lengthof(v[k]) > lengthof(v[longest]))) longest = k;
+  rotateto(v, longest);
+  const float limit = 2.0f * w;
+  for (size_t k = 0; k + 1 < v.size();) {
+    zitem* q = v[k];
+    zitem* r = v[k + 1];
+    if (isline(q) && isline(r) && lengthof(q) < limit && lengthof(r) < limit && lengthof(q) > 0.04f &&
+        std::fabs(lengthof(q) - lengthof(r)) <= 0.01f && nearestonitem(r, startof(q), nullptr, nullptr) <= 0.025f) {
+      const zcoord_tag e = endof(r);
+      setitemend(1, &e, q);
+      ideleteitem_impl(&v[k + 1]);
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(k + 1));
+      continue;
+    }
+    ++k;
+  }
+  *list = relink(v);
+}
+
+void removespikes(zholesec* loops) {
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    std::vector<zitem*> v = items(l->items);
+    bool changed = false;
+    for (size_t k = 0; k < v.size() && v.size() > 2;) {
+      zitem* q = v[k];
+      const size_t pk = (k + 1) % v.size();
+      zitem* p = v[pk];
+      if (!isline(q) || !isline(p) || !(lengthof(q) > 0.01f) || !(lengthof(p) > 0.01f)) {
+        ++k;
+        continue;
+      }
+      zcoord_tag near{};
+      float pos = 0.0f, off = 0.0f;
+      iprojpoint_impl(endof(p), &asline(q)->geom, &near, &pos, &off);
+      if (std::fabs(off) <= 0.015f && pos < lengthof(q) - 0.01f &&
+          std::fabs(pos) < 0.2f * (lengthof(q) + lengthof(p))) {
+        const zcoord_tag e = endof(p);
+        setitemend(1, &e, q);
+        ideleteitem_impl(&v[pk]);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(pk));
+        changed = true;
+        if (pk < k) --k;
+        continue;
+      }
+      ++k;
+    }
+    l->items = relink(v);
+    if (changed && l->tree != nullptr) {
+      // The tree owns the items: it is rebuilt over the new chain.
+      releasetree(&l->tree);
+      treeadditemscur(l->items, 0, &l->tree);
+    }
+  }
+}
+
+void splitslits(zholesec* loops) {
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    std::vector<zitem*> v = items(l->items);
+    size_t ri = v.size(), pi = v.size();
+    for (size_t i = 0; i < v.size(); ++i) {
+      zitem* r = v[i];
+      if (!isline(r) || !(lengthof(r) > 10.0f)) continue;
+      for (size_t j = i + 1; j < v.size(); ++j) {
+        zitem* p = v[j];
+        if (!isline(p) || !(lengthof(p) > 10.0f)) continue;
+        const zgeomline& g = asline(p)->geom;
+        float pm = 0, om = 0, ps = 0, os = 0, pe = 0, oe = 0;
+        zcoord_tag q{};
+        iprojpoint_impl(midof(r), &g, &q, &pm, &om);
+        iprojpoint_impl(startof(r), &g, &q, &ps, &os);
+        iprojpoint_impl(endof(r), &g, &q, &pe, &oe);
+        const float lr = lengthof(r);
+        if (std::fabs(om) <= 1.0f && std::fabs(os) <= 1.0f && std::fabs(oe) <= 1.0f && std::fabs(pe) <= 0.1f * lr &&
+            ps >= g.length - 0.1f * lr) {
+          ri = i;
+          pi = j;
+        }
+      }
+    }
+    if (ri == v.size()) continue;
+    // r and p go; the items between them make one loop, the rest the other.
+    std::vector<zitem*> inner(v.begin() + static_cast<std::ptrdiff_t>(ri + 1),
+                              v.begin() + static_cast<std::ptrdiff_t>(pi));
+    std::vector<zitem*> outer(v.begin() + static_cast<std::ptrdiff_t>(pi + 1), v.end());
+    outer.insert(outer.end(), v.begin(), v.begin() + static_cast<std::ptrdiff_t>(ri));
+    zitem* r = v[ri];
+    zitem* p = v[pi];
+    const zcoord_tag rs = startof(r), re = endof(r), ps = startof(p), pe = endof(p);
+    if (inner.empty() || outer.empty()) continue;
+    outer.push_back(closingline(r, rs, pe));
+    inner.push_back(closingline(r, ps, re));
+    ideleteitem_impl(&r);
+    ideleteitem_impl(&p);
+    const bool hadtree = l->tree != nullptr;
+    if (hadtree) releasetree(&l->tree);
+    l->items = relink(outer);
+    zholesec* second = nullptr;
+    newloop(&second);
+    *second = *l;
+    second->items = relink(inner);
+    second->tree = nullptr;
+    second->next = l->next;
+    l->next = second;
+    if (hadtree) {
+      treeadditemscur(l->items, 0, &l->tree);
+      treeadditemscur(second->items, 0, &second->tree);
+    }
+    l = second;
+  }
+}
+
+void markretraces(zitem* chain) {
+  std::vector<zitem*> v = items(chain);
+  const size_t n = v.size();
+  for (size_t k = 0; k < n; ++k) {
+    zitem* item = v[(k + 1) % n];
+    if (!isline(item) || asline(item)->typecode == 99) continue;
+    const zgeomline& g = asline(item)->geom;
+    if (!(g.length > 1.0f) || !(g.startx > g.endx) || std::fabs(g.starty - g.endy) > 0.025f) continue;
+    const size_t at = (k + 1) % n;
+    size_t r = n;
+    for (size_t j = at + 1; j < n; ++j)
+      if (isline(v[j]) && same(startof(v[j]), endof(item), 0.025f) && same(endof(v[j]), startof(item), 0.025f)) r = j;
+    if (r == n) continue;
+    const zcoord_tag s = startof(item);
+    setitemend(1, &s, v[r]);
+    setitemend(2, &s, v[(r + 1) % n]);
+    asline(item)->typecode = 99;
+    asline(v[r])->typecode = 99;
+  }
+}

@@ -1,0 +1,32 @@
+// Repairs and joins of face outlines shared by the 3D editing commands and
+// the conversion check: two faces' outlines joined across their common
+// edge, spikes, slits, retraced items and out-and-back pairs removed.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zholesec;
+
+// Outline a joined into outline b across their common edge (modes 1 and 2:
+// items of a that retrace items of b exactly); true when joined, a is then
+// empty and both extents are equal. An item shorter than shortlimit counts
+// in mode 1 only when it is at least a tenth of a's length.
+bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* extentb, int mode, float shortlimit);
+// Distance from p to the segment s-e and the nearest point.
+float segmentdistance2d(zcoord_tag s, zcoord_tag e, zcoord_tag p, zcoord_tag* nearest);
+// Makes the longest item touching the outline's greatest x the first.
+void startatrightmost(zitem** list, const zsize_tag* extent);
+// Out-and-back pairs of equal short pieces (under 2 w) removed from an
+// outline of five or more items.
+void mergeshortpairs(float w, zitem** list);
+// Thin spikes removed from every loop.
+void removespikes(zholesec* loops);
+// A loop holding a slit (two items over 10 long running back alongside each
+// other) is cut into two loops.
+void splitslits(zholesec* loops);
+// Horizontal items retraced by a later item are marked 99 and the
+// neighbours joined.
+void markretraces(zitem* chain);
+// Twice the area over the perimeter of a closed outline.
+float meanwidth(const zitem* outline);

@@ -1,0 +1,138 @@
+// Face outlines joined across a common edge and repaired: spikes,
+// out-and-back pairs, slits and retraced items.
+#include "core/fold/outlinerepair.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "foldfixture.h"
+
+namespace {
+
+zitem* path(std::initializer_list<zcoord_tag> pts, bool closed = true) {
+  std::vector<zcoord_tag> p(pts);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const size_t n = closed ? p.size() : p.size() - 1;
+  for (size_t i = 0; i < n; ++i) {
+    const zcoord_tag a = p[i], b = p[(i + 1) % p.size()];
+    zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+    l->typecode = 1;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+int count(const zitem* i) {
+  int n = 0;
+  for (; i != nullptr; i = i->next) ++n;
+  return n;
+}
+
+TEST(OutlineJoin, RectanglesSharingAnEdgeBecomeOne) {
+  zitem* a = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* b = path({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  zsize_tag ea{}, eb{};
+  ASSERT_TRUE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(count(b), 6);
+  EXPECT_NEAR(std::fabs(calcchainarea(b)), 200.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(eb.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(eb.xmax, 20.0f);
+  EXPECT_FLOAT_EQ(ea.xmax, 20.0f);
+  // The joined outline runs end to start all round.
+  for (const zitem* i = b; i != nullptr; i = i->next) {
+    const zitem* n = i->next != nullptr ? i->next : b;
+    EXPECT_FLOAT_EQ(asline(i)->geom.endx, asline(n)->geom.startx);
+    EXPECT_FLOAT_EQ(asline(i)->geom.endy, asline(n)->geom.starty);
+  }
+  idelitemlist_impl(&b);
+
+  // Apart: nothing joins and both stay.
+  a = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  b = path({{30, 0}, {40, 0}, {40, 10}, {30, 10}});
+  EXPECT_FALSE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(count(a), 4);
+  EXPECT_EQ(count(b), 4);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+TEST(OutlineRepair, SegmentDistanceBeyondTheEndIsToTheEnd) {
+  zcoord_tag q{};
+  EXPECT_FLOAT_EQ(segmentdistance2d({0, 0}, {10, 0}, {13, 4}, &q), 5.0f);
+  EXPECT_FLOAT_EQ(q.x, 10.0f);
+  EXPECT_FLOAT_EQ(segmentdistance2d({0, 0}, {10, 0}, {4, 3}, &q), 3.0f);
+  EXPECT_FLOAT_EQ(q.x, 4.0f);
+  EXPECT_FLOAT_EQ(segmentdistance2d({0, 0}, {0, 0}, {3, 4}, &q), 5.0f);
+}
+
+TEST(OutlineRepair, ShortOutAndBackPairsGoOnlyFromFiveItems) {
+  // A 0.5 spike out of the bottom edge of a board 2 thick.
+  zitem* big = path({{0, 0}, {5, 0}, {5, -0.5f}, {5, 0}, {10, 0}, {10, 10}, {0, 10}});
+  mergeshortpairs(2.0f, &big);
+  int spikes = 0;
+  for (const zitem* i = big; i != nullptr; i = i->next)
+    if (asline(i)->geom.starty < -0.1f || asline(i)->geom.endy < -0.1f) ++spikes;
+  EXPECT_EQ(spikes, 0);
+  EXPECT_EQ(count(big), 6);
+  idelitemlist_impl(&big);
+  zitem* small = path({{0, 0}, {5, 0}, {5, -0.5f}, {5, 0}}, false);
+  mergeshortpairs(2.0f, &small);
+  EXPECT_EQ(count(small), 3);
+  idelitemlist_impl(&small);
+}
+
+TEST(OutlineRepair, SpikesAreRemovedFromLoops) {
+  zholesec loop{};
+  // Along the bottom a thin spike goes out to 6,0.01 and comes back.
+  loop.items = path({{0, 0}, {6, 0}, {1, 0.01f}, {10, 0}, {10, 10}, {0, 10}});
+  const int before = count(loop.items);
+  removespikes(&loop);
+  EXPECT_LT(count(loop.items), before);
+  idelitemlist_impl(&loop.items);
+}
+
+TEST(OutlineRepair, SlitsSplitALoopOnlyWhenLong) {
+  for (const float length : {20.0f, 9.0f}) {
+    zholesec* loop = nullptr;
+    newloop(&loop);
+    // A slit from the top edge down into the outline and back.
+    loop->items = path({{0, 0}, {40, 0}, {40, 30}, {21, 30}, {21, 30 - length}, {20, 30 - length}, {20, 30},
+                        {0, 30}});
+    splitslits(loop);
+    if (length > 10.0f) {
+      ASSERT_NE(loop->next, nullptr);
+      EXPECT_EQ(loop->next->next, nullptr);
+    } else {
+      EXPECT_EQ(loop->next, nullptr);
+      EXPECT_EQ(count(loop->items), 8);
+    }
+    deletelooplist(&loop);
+  }
+}
+
+TEST(OutlineRepair, RetracedHorizontalItemsAreMarked) {
+  // 20,0 -> 10,0 runs left and is retraced by 10,0 -> 20,0.
+  zitem* chain = path({{0, 0}, {20, 0}, {10, 0}, {20, 0}, {20, 5}}, false);
+  markretraces(chain);
+  int marked = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (asline(i)->typecode == 99) ++marked;
+  EXPECT_EQ(marked, 2);
+  idelitemlist_impl(&chain);
+}
+
+TEST(OutlineRepair, MeanWidthOfARectangle) {
+  zitem* r = path({{0, 0}, {10, 0}, {10, 2}, {0, 2}});
+  EXPECT_NEAR(meanwidth(r), 2.0f * 20.0f / 24.0f, 1e-5f);
+  idelitemlist_impl(&r);
+}
+
+}  // namespace
