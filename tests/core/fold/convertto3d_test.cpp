@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,9 @@
 #include "korvid/context.h"
 #include "korvid/crashlog.h"
 #include "korvid/settings.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
+#include "core/ws/tempdocs.h"
 
 namespace {
 
@@ -243,6 +247,98 @@ TEST(LongestFoldFace, FirstFaceWithoutFoldsAndFirstOnTies) {
   d.facelist = nullptr;
   a.next = nullptr;
   d.foldlist = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged designs: whatever the items, the conversion ends with a code
+// and leaves the source's items as they were.
+class ConvertTo3dBadInput : public ConvertTo3d {
+ protected:
+  void add(float x0, float y0, float x1, float y1, int16_t code) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = code;
+    l->itemnum = static_cast<uint16_t>(next_);
+    next_ = next_ >= 29999 ? 1 : next_ + 1;
+    additemnode(&doc_, l, doc_.rootsection, nullptr);
+  }
+  // A fingerprint of the source's items.
+  std::string fingerprint() {
+    std::string s;
+    zitem* list = nullptr;
+    gettreeitems(doc_.rootsection, &list);
+    int n = 0;
+    for (zitem* i = list; i != nullptr; i = i->next, ++n) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      char b[96];
+      std::snprintf(b, sizeof b, "%d:%a,%a,%a,%a;", asline(i)->typecode, g.startx, g.starty, g.endx, g.endy);
+      s += b;
+    }
+    return std::to_string(n) + s;
+  }
+  void expectsafe(const char* what) {
+    const std::string before = fingerprint();
+    zdoc_tag* t = convert();
+    ASSERT_NE(t, nullptr) << what;
+    EXPECT_TRUE(result_ == kTo3dDone || result_ == kTo3dNoDesign || result_ == kTo3dFault) << what << " " << result_;
+    if (result_ != kTo3dDone) EXPECT_TRUE(result_ == kTo3dNoDesign || result_ == kTo3dFault) << what;
+    setcurdoc(&doc_);
+    EXPECT_EQ(fingerprint(), before) << what;
+    clearmsg();
+  }
+  int next_ = 1;
+};
+
+TEST_F(ConvertTo3dBadInput, DegenerateAndHugeItemsEndWithACode) {
+  add(0, 0, 0, 0, 1);  // zero length
+  add(0, 0, 100, 0, 1);
+  add(0, 0, 100, 0, 1);  // doubled
+  add(100, 0, 0, 0, 1);  // retraced
+  add(100, 0, 100, 50, 1);
+  add(100, 50, 0, 50, 1);
+  add(0, 50, 0, 0, 1);
+  add(50, 0, 50, 50, 2);
+  expectsafe("degenerate");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  add(nan, 0, 10, nan, 1);
+  add(1e30f, 1e30f, -1e30f, 1e30f, 2);
+  expectsafe("nan and 1e30");
+}
+
+TEST_F(ConvertTo3dBadInput, OnlyCreasesGiveNoDesign) {
+  for (int k = 0; k < 5; ++k) add(10.0f * k, 0, 10.0f * k, 50, 2);
+  expectsafe("creases");
+  EXPECT_EQ(result_, kTo3dNoDesign);
+}
+
+TEST_F(ConvertTo3dBadInput, RandomDesignsFromAFixedSeed) {
+  std::mt19937 random(137);
+  std::uniform_real_distribution<float> coord(-50.0f, 150.0f);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const float specials[] = {0.0f, 50.0f, 100.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f};
+  for (int round = 0; round < 12; ++round) {
+    ideletetree_impl(&doc_.rootsection);
+    doc_.rootsection = newnamedtreenode("");
+    resetdocworksection(&doc_, &view_);
+    next_ = 1;
+    const int count = 1 + static_cast<int>(random() % 40);
+    for (int k = 0; k < count; ++k) {
+      float v[4];
+      for (float& c : v) c = pick(random) == 0 ? specials[random() % 6] : coord(random);
+      const int16_t rules[] = {1, 1, 1, 2, 8, 3, 105, 99};
+      add(v[0], v[1], v[2], v[3], rules[random() % 8]);
+    }
+    expectsafe(("round " + std::to_string(round)).c_str());
+  }
+}
+
+TEST_F(ConvertTo3dBadInput, ThirtyThousandItemsEndWithACode) {
+  for (int k = 0; k < 30000; ++k) add(0.01f * k, 0, 0.01f * k + 0.005f, 1, 1);
+  expectsafe("30,000 items");
+  EXPECT_EQ(result_, kTo3dNoDesign);
 }
 
 }  // namespace
