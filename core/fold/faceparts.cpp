@@ -10,6 +10,7 @@
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tearpoints.h"
 #include "core/geom/intersect.h"
@@ -360,4 +361,16 @@ zfoldface* splitface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag 
   zfold* f = createfold(d, made, face, pp, qq, nullptr, 206);
   if (fold != nullptr) *fold = f;
   return made;
+}
+
+void setbaseface(zdoc_tag* doc, zfolddesign* d, zfoldface* face) {
+  if (d == nullptr || face == nullptr) return;
+  makebaseface(doc, d, face, 0);
+  d->basefacep = face;
+  d->baseface = static_cast<int16_t>(getfacenumber(d, face));
+  countfoldsfaces(d);
+  linkfolds(d);
+  countfoldsfaces(d);
+  int16_t n = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->number = ++n;
 }

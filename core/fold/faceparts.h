@@ -42,3 +42,6 @@ bool joinoutlines(zcoord_tag point, zitem** outline1, zitem** outline2);
 // face takes the part before and a fold of rule 206 joins them.
 zfoldface* splitface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zcoord_tag p, zcoord_tag q,
                      const ztransform_tag* transform, zitem** list, zfold** fold);
+// The face becomes the design's base face without posing the design again;
+// the folds are numbered 1, 2, 3 ... in master order.
+void setbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);

@@ -315,3 +315,183 @@ void markretraces(zitem* chain) {
     asline(v[r])->typecode = 99;
   }
 }
+
+namespace {
+
+// Consecutive straight items that continue one another become one.
+void mergestraight(zitem** list) {
+  for (zitem* i = *list; i != nullptr && i->next != nullptr;) {
+    zitem* n = i->next;
+    if (isline(i) && isline(n) && asline(i)->geom.radius < 0.0f && asline(n)->geom.radius < 0.0f &&
+        asline(i)->typecode == asline(n)->typecode && same(endof(i), startof(n))) {
+      const zgeomline& a = asline(i)->geom;
+      const zgeomline& b = asline(n)->geom;
+      const float la = a.length, lb = b.length;
+      if (la > 0.0f && lb > 0.0f) {
+        const float cross =
+            ((a.endx - a.startx) * (b.endy - b.starty) - (a.endy - a.starty) * (b.endx - b.startx)) / (la * lb);
+        const float dot =
+            ((a.endx - a.startx) * (b.endx - b.startx) + (a.endy - a.starty) * (b.endy - b.starty)) / (la * lb);
+        if (std::fabs(cross) < 1e-4f && dot > 0.0f) {
+          const zcoord_tag e = endof(n);
+          setitemend(1, &e, i);
+          delitemfromlist(list, &i->next);
+          continue;
+        }
+      }
+    }
+    i = n;
+  }
+}
+
+float distancetolist(const zitem* list, zcoord_tag p) {
+  float best = 1e10f;
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (isline(i)) best = std::min(best, nearestonitem(i, p, nullptr, nullptr));
+  return best;
+}
+
+}  // namespace
+
+void cleanoutlinechains(const zitem* storededges, float w, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  mergestraight(list);
+  // Connected chains, in order.
+  std::vector<std::vector<zitem*>> chains;
+  for (zitem* i = *list; i != nullptr; i = i->next) {
+    if (chains.empty() || !isline(i) || !isline(chains.back().back()) || !same(endof(chains.back().back()), startof(i)))
+      chains.emplace_back();
+    chains.back().push_back(i);
+  }
+  // The stored edges as chains of their own.
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> edgeends;
+  {
+    const zitem* first = nullptr;
+    const zitem* last = nullptr;
+    for (const zitem* e = storededges; e != nullptr; e = e->next) {
+      if (!isline(e)) continue;
+      if (last != nullptr && !same(endof(last), startof(e))) {
+        edgeends.push_back({startof(first), endof(last)});
+        first = nullptr;
+      }
+      if (first == nullptr) first = e;
+      last = e;
+    }
+    if (first != nullptr) edgeends.push_back({startof(first), endof(last)});
+  }
+  std::vector<zitem*> kept;
+  for (std::vector<zitem*>& c : chains) {
+    if (c.empty()) continue;
+    const bool closed = isline(c.front()) && isline(c.back()) && same(startof(c.front()), endof(c.back()));
+    if (closed) {
+      for (size_t k = 0; k < c.size(); ++k) c[k]->next = k + 1 < c.size() ? c[k + 1] : nullptr;
+      const float mw = meanwidth(c.front());
+      bool onedge = false;
+      if (mw > 0.01f && mw < 0.725f)
+        for (const auto& e : edgeends)
+          if (distancetolist(c.front(), e.first) <= 0.02f && distancetolist(c.front(), e.second) <= 0.02f)
+            onedge = true;
+      if (onedge) {
+        for (zitem* i : c) {
+          i->next = nullptr;
+          ideleteitem_impl(&i);
+        }
+        continue;
+      }
+    }
+    // Out-and-back spikes at the start of the chain's run of cuts.
+    for (size_t k = 0; k + 1 < c.size();) {
+      zitem* g = c[k];
+      zitem* h = c[k + 1];
+      if (!isline(g) || !isline(h) || asline(g)->typecode != 1 || asline(h)->typecode != 1) break;
+      if (lengthof(g) < 1.6f * w && lengthof(h) < 1.6f * w && dist(startof(g), endof(h)) <= 0.025f) {
+        const zcoord_tag e = endof(h);
+        setitemend(1, &e, g);
+        h->next = nullptr;
+        ideleteitem_impl(&c[k + 1]);
+        c.erase(c.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        continue;
+      }
+      ++k;
+    }
+    kept.insert(kept.end(), c.begin(), c.end());
+  }
+  *list = relink(kept);
+}
+
+void removenotches(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  std::vector<zitem*> v = items(*list);
+  // Out-and-back pairs at closure connectors.
+  for (size_t k = 0; v.size() >= 3 && k < v.size();) {
+    const size_t kq = (k + 1) % v.size();
+    zitem* p = v[k];
+    zitem* q = v[kq];
+    const bool connector = (isline(p) && asline(p)->typecode == 102) || (isline(q) && asline(q)->typecode == 102);
+    if (!connector || !isline(p) || !isline(q) || dist(startof(p), endof(q)) > 0.025f) {
+      ++k;
+      continue;
+    }
+    const size_t kb = (k + v.size() - 1) % v.size();
+    const size_t ka = (kq + 1) % v.size();
+    zitem* before = v[kb];
+    zitem* after = v[ka];
+    if (isline(before) && asline(before)->typecode == 1) {
+      const zcoord_tag e = endof(q);
+      setitemend(1, &e, before);
+    } else if (isline(after)) {
+      const zcoord_tag s = startof(p);
+      setitemend(2, &s, after);
+    }
+    const size_t hi = std::max(k, kq), lo = std::min(k, kq);
+    ideleteitem_impl(&v[hi]);
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(hi));
+    ideleteitem_impl(&v[lo]);
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(lo));
+    if (k >= v.size()) k = 0;
+  }
+  // Tiny notches: out, across and back, or in, out and a stub.
+  if (v.size() >= 6) {
+    size_t longest = 0;
+    for (size_t k = 1; k < v.size(); ++k)
+      if (lengthof(v[k]) > lengthof(v[longest])) longest = k;
+    std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(longest), v.end());
+    for (size_t k = 0; k + 4 < v.size();) {
+      zitem* p = v[k];
+      zitem* a = v[k + 1];
+      zitem* b = v[k + 2];
+      zitem* c = v[k + 3];
+      zitem* e = v[k + 4];
+      if (dist(startof(b), endof(c)) <= 0.025f && lengthof(b) > 0.025f && lengthof(c) > 0.025f &&
+          lengthof(a) < 0.07f) {
+        const zcoord_tag x = endof(c);
+        setitemend(1, &x, p);
+      } else if (dist(startof(a), endof(b)) <= 0.025f && lengthof(a) > 0.025f && lengthof(b) > 0.025f &&
+                 lengthof(c) < 0.07f) {
+        const zcoord_tag x = startof(a);
+        setitemend(2, &x, e);
+      } else {
+        ++k;
+        continue;
+      }
+      for (int n = 0; n < 3; ++n) {
+        ideleteitem_impl(&v[k + 1]);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(k + 1));
+      }
+    }
+  }
+  *list = relink(v);
+}
+
+bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* transform) {
+  const ztransform_tag id{0, 0, 1, 0, 0, 1};
+  const ztransform_tag& m = transform != nullptr ? *transform : id;
+  auto map = [&](zcoord_tag p) {
+    return zcoord_tag{m.tx + m.m11 * p.x + m.m12 * p.y, m.ty + m.m21 * p.x + m.m22 * p.y};
+  };
+  for (const zitem* i = a; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    if (distancetolist(b, map(startof(i))) > t || distancetolist(b, map(midof(i))) > t) return false;
+  }
+  return true;
+}

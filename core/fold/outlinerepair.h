@@ -30,3 +30,12 @@ void splitslits(zholesec* loops);
 void markretraces(zitem* chain);
 // Twice the area over the perimeter of a closed outline.
 float meanwidth(const zitem* outline);
+// Slivers (closed chains of mean width 0.01 to 0.725) that lie on a chain
+// of the stored edges, and short out-and-back cut spikes (under 1.6 w),
+// removed.
+void cleanoutlinechains(const zitem* storededges, float w, zitem** list);
+// Out-and-back pairs at items of rule 102 and tiny notches removed.
+void removenotches(zitem** list);
+// True when every item of a, moved by the transform, has its start and
+// midpoint within t of b.
+bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* transform);

@@ -148,4 +148,19 @@ TEST_F(FaceParts, AngleRecordsSliversAndCrossings) {
   EXPECT_FLOAT_EQ(b.x, 10.0f);
 }
 
+TEST_F(FaceParts, SettingTheBaseFaceNumbersTheFolds) {
+  zfoldface* a = createface(doc_, d_, foldtest::square(0, 0, 10), nullptr, false);
+  zfoldface* b = createface(doc_, d_, foldtest::square(10, 0, 10), nullptr, false);
+  zfoldface* c = createface(doc_, d_, foldtest::square(20, 0, 10), nullptr, false);
+  createfold(d_, a, b, {10, 0}, {10, 10}, nullptr, 2);
+  createfold(d_, b, c, {20, 0}, {20, 10}, nullptr, 2);
+  setbaseface(doc_, d_, b);
+  EXPECT_EQ(d_->basefacep, b);
+  EXPECT_EQ(d_->baseface, 2);
+  int n = 0;
+  for (const zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) EXPECT_EQ(f->number, ++n);
+  EXPECT_EQ(d_->nfolds, 2);
+  clearmsg();
+}
+
 }  // namespace

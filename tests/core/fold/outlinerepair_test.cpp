@@ -135,4 +135,43 @@ TEST(OutlineRepair, MeanWidthOfARectangle) {
   idelitemlist_impl(&r);
 }
 
+TEST(OutlineRepair, SliversOnStoredEdgesGoAndSpikesAreCutBack) {
+  for (const float y : {50.0f, 80.0f}) {
+    zitem* list = path({{0, 0}, {20, 0}, {20, 100}, {0, 100}});
+    zitem* tail = list;
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = path({{0, y}, {10, y}, {10, y + 0.02f}, {0, y + 0.02f}});
+    zitem* edges = path({{0, 50}, {10, 50}}, false);
+    cleanoutlinechains(edges, 2.0f, &list);
+    EXPECT_EQ(count(list), y == 50.0f ? 4 : 8) << y;
+    idelitemlist_impl(&list);
+    idelitemlist_impl(&edges);
+  }
+  zitem* spike = path({{0, 0}, {1, 0}, {0.01f, 0}, {0.01f, 5}}, false);
+  cleanoutlinechains(nullptr, 2.0f, &spike);
+  ASSERT_EQ(count(spike), 2);
+  EXPECT_FLOAT_EQ(asline(spike)->geom.endx, 0.01f);
+  idelitemlist_impl(&spike);
+}
+
+TEST(OutlineRepair, ConnectorPairsAndTinyNotchesGo) {
+  zitem* list = path({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 12}, {5, 10}, {0, 10}});
+  // The out-and-back pair at 5,10 is a closure connector.
+  asline(list->next->next->next)->typecode = 102;
+  removenotches(&list);
+  EXPECT_EQ(count(list), 5);
+  for (const zitem* i = list; i != nullptr; i = i->next) EXPECT_NE(asline(i)->typecode, 102);
+  idelitemlist_impl(&list);
+}
+
+TEST(OutlineRepair, ListsCloseUnderATransform) {
+  zitem* a = path({{0, 0}, {10, 0}}, false);
+  zitem* b = path({{5, 0}, {15, 0}}, false);
+  const ztransform_tag shift{5, 0, 1, 0, 0, 1};
+  EXPECT_TRUE(listsclose(a, b, 0.01f, &shift));
+  EXPECT_FALSE(listsclose(a, b, 0.01f, nullptr));
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
 }  // namespace
