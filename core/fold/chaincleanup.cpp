@@ -9,7 +9,10 @@
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/crossings.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/samplecuts.h"
+#include "core/model/itemtrees.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -385,4 +388,40 @@ bool breaktearpointruns(zitem** list) {
     inserted = true;
   }
   return inserted;
+}
+
+zitem* splitintotwoloops(zitem** holder) {
+  if (holder == nullptr || *holder == nullptr) return nullptr;
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(*holder, &tail);
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), copy, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  intersecttrees(tree, tree, kSame);
+  zitem* all = nullptr;
+  gettreeitems(tree, &all);
+  unmarkitemtypes(all);
+  zitem* gaps = nullptr;
+  zholesec* loops = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kSame, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  zitem* second = nullptr;
+  if (countloops(loops) == 2) {
+    bool big = true;
+    for (const zholesec* l = loops; l != nullptr; l = l->next)
+      if (!(std::fabs(calcchainarea(l->items)) >= 0.015f * listlength(l->items))) big = false;
+    if (big) {
+      zitem* t1 = nullptr;
+      zitem* first = icopyitemlist_impl(loops->items, &t1);
+      second = icopyitemlist_impl(loops->next->items, &t1);
+      idelitemlist_impl(holder);
+      *holder = first;
+    }
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  return second;
 }

@@ -23,6 +23,10 @@ void snapchainends(zitemtree* section, zitem* list);
 void addpointcount(zcoord_tag p, zcoord_tag* points, int* counts, int increment, int* size, int capacity);
 // Tiny items, gaps and kinks of a chain removed.
 void tidychain(zitem** chain);
+// A self-crossing outline split into its two loops: the holder takes the
+// first, the second is returned; none (the holder unchanged) unless there
+// are exactly two loops, each of area at least 0.015 times its length.
+zitem* splitintotwoloops(zitem** holder);
 // In a closed outline, cut lines that run across a fold and back are cut
 // back to it. True when something changed.
 bool cutbackalongfolds(zitem** outline);

@@ -9,6 +9,9 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/chaingroups.h"
+#include "core/lang/message.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -494,4 +497,52 @@ bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* t
     if (distancetolist(b, map(startof(i))) > t || distancetolist(b, map(midof(i))) > t) return false;
   }
   return true;
+}
+
+bool firstoutlinegroup(zitem** list, zitem** rest) {
+  if (rest != nullptr) *rest = nullptr;
+  if (list == nullptr || *list == nullptr) return false;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), *list, 0, &tree);
+  *list = nullptr;
+  if (tree == nullptr) return false;
+  intersecttrees(tree, tree, kSame);
+  zitem* all = nullptr;
+  gettreeitems(tree, &all);
+  unmarkitemtypes(all);
+  // The items leave the tree for the grouping.
+  releasetree(&tree);
+  zitemgroup* groups = additemstosection(getcurdoc(), all, 0, kSame);
+  if (groups == nullptr) return false;
+  const bool several = groups->next != nullptr;
+  *list = groups->items;
+  groups->items = nullptr;
+  zitem* others = nullptr;
+  for (zitemgroup* g = groups->next; g != nullptr; g = g->next) {
+    iappitemlist_impl(g->items, &others);
+    g->items = nullptr;
+  }
+  freeitemgroups(groups);
+  if (rest != nullptr) *rest = others;
+  else idelitemlist_impl(&others);
+  return several;
+}
+
+bool outlinesoverlap(float caliper, const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  zitem* t = nullptr;
+  zitem* ca = icopyitemlist_impl(a, &t);
+  zitem* cb = icopyitemlist_impl(b, &t);
+  zholesec* common = nullptr;
+  combineloops(ca, nullptr, cb, nullptr, 0, &common);
+  idelitemlist_impl(&ca);
+  float area = 0.0f, perimeter = 0.0f;
+  for (const zholesec* l = common; l != nullptr; l = l->next) {
+    area += std::fabs(calcchainarea(l->items));
+    perimeter += listlength(l->items);
+  }
+  CleanUpHoleSecStruct_impl(&common);
+  clearmsg();
+  if (!(area >= 0.005f) || !(perimeter > 0.0f)) return false;
+  return 2.0f * area / perimeter > 1.8f * caliper + 3.0f;
 }

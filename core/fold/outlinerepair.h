@@ -39,3 +39,9 @@ void removenotches(zitem** list);
 // True when every item of a, moved by the transform, has its start and
 // midpoint within t of b.
 bool listsclose(const zitem* a, const zitem* b, float t, const ztransform_tag* transform);
+// The first connected group of an outline stays in the list, the others go
+// to rest joined; true when there was more than one group.
+bool firstoutlinegroup(zitem** list, zitem** rest);
+// True when the common region of the two outlines has an area of at least
+// 0.005 and a mean width above 1.8 caliper + 3.
+bool outlinesoverlap(float caliper, const zitem* a, const zitem* b);

@@ -1,6 +1,7 @@
 // Face outlines joined across a common edge and repaired: spikes,
 // out-and-back pairs, slits and retraced items.
 #include "core/fold/outlinerepair.h"
+#include "core/fold/chaincleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,48 @@ TEST(OutlineRepair, ListsCloseUnderATransform) {
   EXPECT_FALSE(listsclose(a, b, 0.01f, nullptr));
   idelitemlist_impl(&a);
   idelitemlist_impl(&b);
+}
+
+class OutlineGroups : public FoldDocTest {};
+
+TEST_F(OutlineGroups, SeparateGroupsAndOverlaps) {
+  zitem* list = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* tail = list;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = path({{30, 0}, {40, 0}, {40, 10}, {30, 10}});
+  zitem* rest = nullptr;
+  EXPECT_TRUE(firstoutlinegroup(&list, &rest));
+  EXPECT_EQ(count(list), 4);
+  EXPECT_EQ(count(rest), 4);
+  idelitemlist_impl(&rest);
+  EXPECT_FALSE(firstoutlinegroup(&list, &rest));
+  EXPECT_EQ(count(list), 4);
+  EXPECT_EQ(rest, nullptr);
+  idelitemlist_impl(&list);
+
+  zitem* a = path({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  zitem* b = path({{10, 0}, {30, 0}, {30, 20}, {10, 20}});
+  zitem* c = path({{20, 0}, {40, 0}, {40, 20}, {20, 20}});
+  EXPECT_TRUE(outlinesoverlap(0.5f, a, b));
+  EXPECT_FALSE(outlinesoverlap(0.5f, a, c));  // touching along an edge only
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+  idelitemlist_impl(&c);
+}
+
+TEST_F(OutlineGroups, ASelfCrossingOutlineSplitsIntoTwoLoops) {
+  // A figure of eight: two 10 x 10 squares crossing at 10,5.
+  zitem* eight = path({{0, 0}, {20, 10}, {20, 0}, {0, 10}});
+  zitem* second = splitintotwoloops(&eight);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(eight)), 50.0f, 0.1f);
+  EXPECT_NEAR(std::fabs(calcchainarea(second)), 50.0f, 0.1f);
+  idelitemlist_impl(&second);
+  idelitemlist_impl(&eight);
+  zitem* square = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(splitintotwoloops(&square), nullptr);
+  EXPECT_EQ(count(square), 4);
+  idelitemlist_impl(&square);
 }
 
 }  // namespace
