@@ -9,9 +9,12 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/geom/intersect.h"
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
+#include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -545,4 +548,163 @@ bool outlinesoverlap(float caliper, const zitem* a, const zitem* b) {
   clearmsg();
   if (!(area >= 0.005f) || !(perimeter > 0.0f)) return false;
   return 2.0f * area / perimeter > 1.8f * caliper + 3.0f;
+}
+
+namespace {
+
+bool insideoron(const zitem* loop, zcoord_tag q, float tol) {
+  if (distancetolist(loop, q) <= tol) return true;
+  bool in = false;
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zcoord_tag a = startof(i), b = endof(i);
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const float x = (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x;
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+// Where the lines of two straight items meet within the tolerance of both.
+bool meetwithin(const zitem* p, const zitem* r, float tol, zcoord_tag* x) {
+  int16_t n = 0;
+  zcoord_tag a{}, b{};
+  intwithin(&asline(p)->geom, &asline(r)->geom, tol, &n, &a, &b);
+  if (n != 1) return false;
+  *x = a;
+  return true;
+}
+
+}  // namespace
+
+void mergezigzags(float w, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  mergestraight(list);
+  const float t = std::max(w, 0.4f);
+  for (int pass = 0; pass < 2; ++pass) {
+    reverseitemlist(list);
+    std::vector<zitem*> v = items(*list);
+    for (size_t k = 0; k + 2 < v.size();) {
+      zitem* p = v[k];
+      zitem* q = v[k + 1];
+      zitem* r = v[k + 2];
+      if (!isline(p) || !isline(q) || !isline(r) || !(lengthof(q) < t) || !(lengthof(r) > t + 0.005f)) {
+        ++k;
+        continue;
+      }
+      zcoord_tag near{};
+      float pos = 0.0f, off = 0.0f;
+      iprojpoint_impl(startof(q), &asline(r)->geom, &near, &pos, &off);
+      zcoord_tag x{};
+      if (std::fabs(off) <= 0.025f && std::fabs(pos) > 0.5f * lengthof(q) && meetwithin(p, r, 0.025f, &x)) {
+        setitemend(1, &x, p);
+        setitemend(2, &x, r);
+        ideleteitem_impl(&v[k + 1]);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        continue;
+      }
+      ++k;
+    }
+    *list = relink(v);
+  }
+  if (w < 0.07f) return;
+  const float lo = 0.3f * w, hi = 1.5f * w;
+  for (int pass = 0; pass < 2; ++pass) {
+    reverseitemlist(list);
+    std::vector<zitem*> v = items(*list);
+    for (size_t k = 0; k + 2 < v.size();) {
+      zitem* p = v[k];
+      zitem* q = v[k + 1];
+      zitem* r = v[k + 2];
+      if (isline(p) && isline(q) && isline(r) && dist(startof(p), endof(q)) <= 0.025f && lengthof(r) < 0.07f &&
+          lengthof(p) > lo && lengthof(p) < hi && lengthof(q) > lo && lengthof(q) < hi &&
+          asline(q)->geom.radius >= 0.0f && asline(q)->geom.sweep < 0.0f) {
+        const zcoord_tag e = endof(r);
+        setitemend(1, &e, p);
+        ideleteitem_impl(&v[k + 2]);
+        ideleteitem_impl(&v[k + 1]);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(k + 1), v.begin() + static_cast<std::ptrdiff_t>(k + 3));
+        continue;
+      }
+      ++k;
+    }
+    *list = relink(v);
+  }
+}
+
+void dropthinislands(float w, const zitem* outline, zitemtree* tree) {
+  if (tree == nullptr) return;
+  const float t = std::min(1.5f * w + 1.0f, 10.0f);
+  const float own = meanwidth(outline);
+  auto thin = [&](zitemtree* n) {
+    zitem* list = nullptr;
+    gettreeitems(n, &list);
+    // The chain the walk made is the tree's own: its links are put back.
+    std::vector<zitem*> v = items(list);
+    const float mw = meanwidth(list);
+    for (zitem* i : v) i->next = nullptr;
+    return mw < t && mw < own;
+  };
+  std::vector<zitemtree*> subs;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE && n->firstnum <= 30000)
+      subs.push_back(n);
+  });
+  for (zitemtree* n : subs)
+    if (thin(n)) {
+      unlinktreenode(n);
+      ideletetree_impl(&n);
+    }
+  if (thin(tree)) cleartreenode(tree);
+}
+
+void insidepointnearcentre(const zitem* outline, zcoord_tag* out) {
+  if (out == nullptr) return;
+  *out = {0, 0};
+  if (outline == nullptr) return;
+  zsize_tag e{};
+  listextent(outline, &e);
+  const zcoord_tag centre{(e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f};
+  zcoord_tag found[2] = {};
+  for (int turn = 0; turn < 2; ++turn) {
+    zitem* t = nullptr;
+    zitem* copy = icopyitemlist_impl(outline, &t);
+    const ztransform_tag quarter{0, 0, 0, -1, 1, 0};
+    if (turn == 1)
+      for (zitem* i = copy; i != nullptr; i = i->next) itranspitem_impl(&quarter, i);
+    zitemtree* tree = nullptr;
+    treeadditems(getcurdoc(), copy, 0, &tree);
+    zcoord_tag p{};
+    findinsidepoint(tree, &p);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    // Turned back: (x, y) -> (y, -x).
+    found[turn] = turn == 1 ? zcoord_tag{p.y, -p.x} : p;
+  }
+  clearmsg();
+  *out = dist(found[1], centre) < dist(found[0], centre) ? found[1] : found[0];
+}
+
+bool loopinsidetest(const zitem* list, const zitem* loop, bool* othersonly, bool* cutendsonly, float* inside) {
+  int hits = 0, cuthits = 0, cutinside = 0, otherinside = 0, midinside = 0;
+  float length = 0.0f;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const bool cut = asline(i)->typecode == 1;
+    if (insideoron(loop, startof(i), 0.01f)) {
+      ++hits;
+      if (cut) ++cuthits;
+    }
+    if (insideoron(loop, midof(i), 0.01f)) {
+      ++hits;
+      ++midinside;
+      length += lengthof(i);
+      if (cut) ++cutinside;
+      else ++otherinside;
+    }
+  }
+  if (othersonly != nullptr) *othersonly = otherinside > 0 && cutinside == 0;
+  if (cutendsonly != nullptr) *cutendsonly = cuthits > 0 && midinside == 0;
+  if (inside != nullptr) *inside = length;
+  return hits < 2;
 }

@@ -7,6 +7,7 @@
 
 struct zitem;
 struct zholesec;
+struct zitemtree;
 
 // Outline a joined into outline b across their common edge (modes 1 and 2:
 // items of a that retrace items of b exactly); true when joined, a is then
@@ -45,3 +46,16 @@ bool firstoutlinegroup(zitem** list, zitem** rest);
 // True when the common region of the two outlines has an area of at least
 // 0.005 and a mean width above 1.8 caliper + 3.
 bool outlinesoverlap(float caliper, const zitem* a, const zitem* b);
+// Short corner pieces and small zig-zags removed (t = max(w, 0.4)).
+void mergezigzags(float w, zitem** list);
+// Subsections of the tree (and the tree itself) thinner than both
+// 1.5 w + 1 (at most 10) and the outline are freed.
+void dropthinislands(float w, const zitem* outline, zitemtree* tree);
+// A point inside the closed outline, of two candidates the one nearer the
+// centre of its extent.
+void insidepointnearcentre(const zitem* outline, zcoord_tag* out);
+// Which of the items lie inside or on the loop (within 0.01): the first flag
+// when only items other than cuts lie inside, the second when cut starts lie
+// inside but no item's midpoint does; the length inside. True when fewer
+// than two hits occurred.
+bool loopinsidetest(const zitem* items, const zitem* loop, bool* othersonly, bool* cutendsonly, float* inside);

@@ -7,11 +7,15 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
 namespace {
@@ -215,6 +219,60 @@ TEST_F(OutlineGroups, ASelfCrossingOutlineSplitsIntoTwoLoops) {
   EXPECT_EQ(splitintotwoloops(&square), nullptr);
   EXPECT_EQ(count(square), 4);
   idelitemlist_impl(&square);
+}
+
+TEST_F(OutlineGroups, SmallZigZagsMergeAway) {
+  // Down to the bottom edge, 0.2 back along it, then on along it.
+  zitem* list = path({{10.1f, 10}, {10.1f, 0}, {9.9f, 0}, {20, 0}}, false);
+  mergezigzags(0.5f, &list);
+  ASSERT_EQ(count(list), 2);
+  EXPECT_NEAR(asline(list)->geom.endx, 10.1f, 1e-4f);
+  EXPECT_NEAR(asline(list->next)->geom.startx, 10.1f, 1e-4f);
+  EXPECT_NEAR(asline(list->next)->geom.endx, 20.0f, 1e-4f);
+  idelitemlist_impl(&list);
+}
+
+TEST_F(OutlineGroups, InsidePointsAndInsideTests) {
+  // An L: the centre of its extent lies outside it.
+  zitem* l = path({{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}});
+  zcoord_tag p{};
+  insidepointnearcentre(l, &p);
+  bool in = false;
+  for (const zitem* i = l; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if ((g.starty > p.y) != (g.endy > p.y) && p.x < (g.endx - g.startx) * (p.y - g.starty) / (g.endy - g.starty) + g.startx)
+      in = !in;
+  }
+  EXPECT_TRUE(in) << p.x << "," << p.y;
+  zitem* creases = path({{1, 1}, {4, 1}}, false);
+  asline(creases)->typecode = 2;
+  bool others = false, cutends = false;
+  float inside = 0.0f;
+  EXPECT_FALSE(loopinsidetest(creases, l, &others, &cutends, &inside));
+  EXPECT_TRUE(others);
+  EXPECT_FALSE(cutends);
+  EXPECT_FLOAT_EQ(inside, 3.0f);
+  idelitemlist_impl(&creases);
+  idelitemlist_impl(&l);
+}
+
+TEST_F(OutlineGroups, ThinIslandsAreDropped) {
+  zitemtree* tree = newnamedtreenode("FACE");
+  zitemtree* thin = newnamedtreenode("T");
+  treeadditems(doc_, path({{0, 0}, {10, 0}, {10, 0.5f}, {0, 0.5f}}), 0, &thin);
+  addsectionnode(thin, "T", 100, tree);
+  zitemtree* wide = newnamedtreenode("W");
+  treeadditems(doc_, path({{0, 10}, {20, 10}, {20, 30}, {0, 30}}), 0, &wide);
+  addsectionnode(wide, "W", 200, tree);
+  zitem* outline = path({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+  dropthinislands(1.0f, outline, tree);
+  std::vector<std::string> left;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr) left.push_back(std::string(n->header->name, 1));
+  });
+  EXPECT_EQ(left, std::vector<std::string>{"W"});
+  idelitemlist_impl(&outline);
+  ideletetree_impl(&tree);
 }
 
 }  // namespace
