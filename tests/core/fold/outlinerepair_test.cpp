@@ -258,10 +258,10 @@ TEST_F(OutlineGroups, InsidePointsAndInsideTests) {
 
 TEST_F(OutlineGroups, ThinIslandsAreDropped) {
   zitemtree* tree = newnamedtreenode("FACE");
-  zitemtree* thin = newnamedtreenode("T");
+  zitemtree* thin = nullptr;
   treeadditems(doc_, path({{0, 0}, {10, 0}, {10, 0.5f}, {0, 0.5f}}), 0, &thin);
   addsectionnode(thin, "T", 100, tree);
-  zitemtree* wide = newnamedtreenode("W");
+  zitemtree* wide = nullptr;
   treeadditems(doc_, path({{0, 10}, {20, 10}, {20, 30}, {0, 30}}), 0, &wide);
   addsectionnode(wide, "W", 200, tree);
   zitem* outline = path({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
