@@ -143,9 +143,57 @@ bool joinfaceoutlines(zitem** a, zsize_tag* extenta, zitem** b, zsize_tag* exten
     ++n;
     if (!reverseof(p, nb)) mismatch = true;
   }
+  auto onother = [](zitem* i, zitem* list) {
+    float d = 0.0f;
+    return nearestitem(list, midof(i), &d) != nullptr && d <= kSame;
+  };
+  bool offb = false;
+  for (zitem* p : va) offb = offb || !onother(p, *b);
+  if (n > 1 && !mismatch && offb) {
+    // A run of common items: both runs go and a's rest takes their place.
+    *a = relink(va);
+    std::vector<zitem*> vb = items(*b);
+    size_t off = vb.size();
+    for (size_t k = 0; k < vb.size() && off == vb.size(); ++k)
+      if (!onother(vb[k], *a)) off = k;
+    if (off == vb.size()) return false;  // all of b lies on a
+    std::rotate(vb.begin(), vb.begin() + static_cast<std::ptrdiff_t>(off), vb.end());
+    size_t o = vb.size();
+    for (size_t k = 0; k < vb.size() && o == vb.size(); ++k)
+      if (onother(vb[k], *a)) o = k;
+    if (o == vb.size() || o == 0) return false;
+    size_t t = o;
+    while (t + 1 < vb.size() && onother(vb[t + 1], *a)) ++t;
+    zitem* facingt = nearestitem(*a, midof(vb[t]), nullptr);
+    zitem* facingo = nearestitem(*a, midof(vb[o]), nullptr);
+    std::vector<zitem*> va2 = items(*a);
+    const size_t at = static_cast<size_t>(std::find(va2.begin(), va2.end(), facingt) - va2.begin());
+    if (at == va2.size()) return false;
+    std::rotate(va2.begin(), va2.begin() + static_cast<std::ptrdiff_t>(at), va2.end());
+    size_t ao = 0;
+    while (ao < va2.size() && va2[ao] != facingo) ++ao;
+    if (ao == va2.size()) return false;
+    const size_t arun = ao + 1, brun = t - o + 1;
+    if (arun != brun || static_cast<int>(arun) != n) {
+      *a = relink(va2);
+      *b = relink(vb);
+      return false;
+    }
+    const float areaa = std::fabs(listarea(*a)), areab = std::fabs(listarea(*b));
+    std::vector<zitem*> joined(vb.begin(), vb.begin() + static_cast<std::ptrdiff_t>(o));
+    joined.insert(joined.end(), va2.begin() + static_cast<std::ptrdiff_t>(arun), va2.end());
+    joined.insert(joined.end(), vb.begin() + static_cast<std::ptrdiff_t>(t + 1), vb.end());
+    for (size_t k = o; k <= t; ++k) ideleteitem_impl(&vb[k]);
+    for (size_t k = 0; k < arun; ++k) ideleteitem_impl(&va2[k]);
+    *b = relink(joined);
+    *a = nullptr;
+    listextent(*b, extentb);
+    if (extenta != nullptr && extentb != nullptr) *extenta = *extentb;
+    return !(std::fabs(listarea(*b)) < 0.95f * (areaa + areab));
+  }
   if (n > 1 || mismatch) {
-    // Runs of several common items take the loop merge, which this join
-    // leaves to the callers that have it.
+    // Common items that do not retrace one another take the loop merge,
+    // which this join leaves to the callers that have it.
     *a = relink(va);
     return false;
   }

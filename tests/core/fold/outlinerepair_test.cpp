@@ -69,6 +69,24 @@ TEST(OutlineJoin, RectanglesSharingAnEdgeBecomeOne) {
   idelitemlist_impl(&b);
 }
 
+TEST(OutlineJoin, ACommonEdgeOfSeveralItemsJoinsToo) {
+  // The shared edge x = 10 is drawn as two items in both outlines.
+  zitem* a = path({{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}});
+  zitem* b = path({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 5}});
+  zsize_tag ea{}, eb{};
+  ASSERT_TRUE(joinfaceoutlines(&a, &ea, &b, &eb, 1, 0.0f));
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(count(b), 6);
+  EXPECT_NEAR(std::fabs(calcchainarea(b)), 200.0f, 1e-3f);
+  for (const zitem* i = b; i != nullptr; i = i->next) {
+    const zitem* n = i->next != nullptr ? i->next : b;
+    EXPECT_FLOAT_EQ(asline(i)->geom.endx, asline(n)->geom.startx);
+    EXPECT_FLOAT_EQ(asline(i)->geom.endy, asline(n)->geom.starty);
+    EXPECT_FALSE(asline(i)->geom.startx == 10.0f && asline(i)->geom.endx == 10.0f);
+  }
+  idelitemlist_impl(&b);
+}
+
 TEST(OutlineRepair, SegmentDistanceBeyondTheEndIsToTheEnd) {
   zcoord_tag q{};
   EXPECT_FLOAT_EQ(segmentdistance2d({0, 0}, {10, 0}, {13, 4}, &q), 5.0f);
