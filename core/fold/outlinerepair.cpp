@@ -20,6 +20,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
@@ -755,4 +756,38 @@ bool loopinsidetest(const zitem* list, const zitem* loop, bool* othersonly, bool
   if (cutendsonly != nullptr) *cutendsonly = cuthits > 0 && midinside == 0;
   if (inside != nullptr) *inside = length;
   return hits < 2;
+}
+
+bool unionifcrossing(const zitem* loop, zitem** accumulated) {
+  if (accumulated == nullptr || loop == nullptr) return false;
+  zitem* t = nullptr;
+  if (*accumulated == nullptr) {
+    *accumulated = icopyitemlist_impl(loop, &t);
+    return true;
+  }
+  zitem* pa = icopyitemlist_impl(*accumulated, &t);
+  zitem* lb = icopyitemlist_impl(loop, &t);
+  zitemtree* ta = nullptr;
+  zitemtree* tb = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(pa, &t), 0, &ta);
+  treeadditems(getcurdoc(), icopyitemlist_impl(lb, &t), 0, &tb);
+  const bool crossing = ta != nullptr && tb != nullptr && treesintersect(ta, tb);
+  if (ta != nullptr) ideletetree_impl(&ta);
+  if (tb != nullptr) ideletetree_impl(&tb);
+  bool joined = false;
+  if (crossing) {
+    zholesec* result = nullptr;
+    combineloops(pa, nullptr, lb, nullptr, 3, &result);
+    lb = nullptr;  // used up by the combination
+    if (countloops(result) == 1) {
+      idelitemlist_impl(accumulated);
+      *accumulated = icopyitemlist_impl(result->items, &t);
+      joined = true;
+    }
+    CleanUpHoleSecStruct_impl(&result);
+  }
+  idelitemlist_impl(&pa);
+  idelitemlist_impl(&lb);
+  clearmsg();
+  return joined;
 }

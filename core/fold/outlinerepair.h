@@ -59,3 +59,6 @@ void insidepointnearcentre(const zitem* outline, zcoord_tag* out);
 // inside but no item's midpoint does; the length inside. True when fewer
 // than two hits occurred.
 bool loopinsidetest(const zitem* items, const zitem* loop, bool* othersonly, bool* cutendsonly, float* inside);
+// An empty accumulated outline takes the loop; otherwise, when the loop
+// crosses it and their union is one loop, the union replaces it. True then.
+bool unionifcrossing(const zitem* loop, zitem** accumulated);

@@ -239,6 +239,21 @@ TEST_F(OutlineGroups, ASelfCrossingOutlineSplitsIntoTwoLoops) {
   idelitemlist_impl(&square);
 }
 
+TEST_F(OutlineGroups, CrossingLoopsUniteAndDisjointOnesStayApart) {
+  zitem* acc = nullptr;
+  zitem* a = path({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  zitem* b = path({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+  zitem* far = path({{100, 0}, {110, 0}, {110, 10}, {100, 10}});
+  EXPECT_TRUE(unionifcrossing(a, &acc));
+  EXPECT_EQ(count(acc), 4);
+  EXPECT_TRUE(unionifcrossing(b, &acc));
+  EXPECT_NEAR(std::fabs(calcchainarea(acc)), 700.0f, 0.1f);
+  const int before = count(acc);
+  EXPECT_FALSE(unionifcrossing(far, &acc));
+  EXPECT_EQ(count(acc), before);
+  for (zitem** l : {&acc, &a, &b, &far}) idelitemlist_impl(l);
+}
+
 TEST_F(OutlineGroups, SmallZigZagsMergeAway) {
   // Down to the bottom edge, 0.2 back along it, then on along it.
   zitem* list = path({{10.1f, 10}, {10.1f, 0}, {9.9f, 0}, {20, 0}}, false);
