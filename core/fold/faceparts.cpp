@@ -18,11 +18,13 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -171,10 +173,37 @@ zfoldface* createface(zdoc_tag* doc, zfolddesign* d, zitem* outline, const zitem
     if (print != nullptr) {
       addsectionnode(print, "PRINT", 300, facenode);
       face->printitems = print;
+      fillclipsections(doc, face);
     }
   }
   updateancestors(facenode);
   return face;
+}
+
+void fillclipsections(zdoc_tag* doc, zfoldface* face) {
+  if (face == nullptr || face->printitems == nullptr) return;
+  std::vector<zitemtree*> sections;
+  foreachsectionentry(face->printitems, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF && n->header != nullptr && n->firstnum <= kMaxNumber) sections.push_back(n);
+  });
+  for (zitemtree* n : sections) {
+    zitemtree* clip = findsubsection(n, "CLIP");
+    clearmsg();
+    if (clip == nullptr) continue;
+    cleartreenode(clip);
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      asline(c)->typecode = 14;
+      asline(c)->pointage = 0;
+      appenditemtail(c, &head, &tail);
+    }
+    if (head != nullptr) insertitems(doc, head, clip, 29900);
+    updateancestors(clip);
+  }
 }
 
 void renumberfacesecs(zfolddesign* d) {

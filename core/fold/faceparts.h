@@ -19,6 +19,9 @@ struct zitemtree;
 // (300).
 zfoldface* createface(zdoc_tag* doc, zfolddesign* design, zitem* outline, const zitemtree* graphics,
                       bool usesourceextent);
+// Every "CLIP" section right below a section of the face's print graphics
+// takes a copy of the face outline (rule 14), numbered down from 29900.
+void fillclipsections(zdoc_tag* doc, zfoldface* face);
 // A fold from p to q of the rule between faces a and b, at the head of the
 // master list or after the given fold.
 zfold* createfold(zfolddesign* design, zfoldface* a, zfoldface* b, zcoord_tag p, zcoord_tag q, zfold* after,

@@ -14,6 +14,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -68,6 +69,34 @@ TEST_F(FaceParts, FacesGetNumberedSectionsThatRenumberDensely) {
   const std::vector<std::pair<std::string, int>> want = {{"FACE1", 10}, {"FACE2", 20}, {"FACE3", 30}, {"FACE4", 40}};
   EXPECT_EQ(sections(), want);
   EXPECT_EQ(faces[2]->facesection->firstnum, 30);
+}
+
+TEST_F(FaceParts, ClipSectionsOfThePrintFollowTheFaceOutline) {
+  zitemtree* print = newnamedtreenode("PRINT");
+  zitemtree* art = newnamedtreenode("F1");
+  zitem* l = newlinexy(1, 1, 2, 2);
+  static_cast<zitemhdr*>(l)->itemnum = 100;
+  additemnode(doc_, l, art, nullptr);
+  zitemtree* clip = newnamedtreenode("CLIP");
+  zitem* old = newlinexy(0, 0, 50, 50);
+  static_cast<zitemhdr*>(old)->itemnum = 100;
+  additemnode(doc_, old, clip, nullptr);
+  addsectionnode(clip, "CLIP", 200, art);
+  addsectionnode(art, "F1", 100, print);
+  zfoldface* face = createface(doc_, d_, foldtest::square(0, 0, 10), print, false);
+  ASSERT_NE(face->printitems, nullptr);
+  zitemtree* copied = findsubsection(findsubsection(face->printitems, "F1"), "CLIP");
+  ASSERT_NE(copied, nullptr);
+  zitem* items = nullptr;
+  gettreeitems(copied, &items);
+  int n = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next, ++n) {
+    EXPECT_EQ(asline(i)->typecode, 14);
+    EXPECT_LE(asline(i)->geom.startx, 10.0f);
+  }
+  EXPECT_EQ(n, 4);
+  clearmsg();
+  ideletetree_impl(&print);
 }
 
 TEST_F(FaceParts, FoldsGoAtTheHeadOrAfterTheGivenFold) {
