@@ -14,6 +14,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
@@ -790,4 +791,28 @@ bool unionifcrossing(const zitem* loop, zitem** accumulated) {
   idelitemlist_impl(&lb);
   clearmsg();
   return joined;
+}
+
+void refollowoutline(zdoc_tag* doc, int side, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  const float old = listlength(*list);
+  zitem* t = nullptr;
+  zitem* copy = icopyitemlist_impl(*list, &t);
+  zitem* longest = longestitem(copy);
+  zitemtree* tree = nullptr;
+  treeadditems(doc != nullptr ? doc : getcurdoc(), copy, 0, &tree);
+  if (tree == nullptr || longest == nullptr) {
+    if (tree != nullptr) ideletetree_impl(&tree);
+    return;
+  }
+  zitem* traced = followitemloop(tree, longest, side);
+  ideletetree_impl(&tree);
+  clearmsg();
+  if (traced != nullptr && listlength(traced) > 0.8f * old) {
+    mergestraight(&traced);
+    idelitemlist_impl(list);
+    *list = traced;
+  } else {
+    idelitemlist_impl(&traced);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "core/geom/geomtypes.h"
 
+struct zdoc_tag;
 struct zitem;
 struct zholesec;
 struct zitemtree;
@@ -62,3 +63,6 @@ bool loopinsidetest(const zitem* items, const zitem* loop, bool* othersonly, boo
 // An empty accumulated outline takes the loop; otherwise, when the loop
 // crosses it and their union is one loop, the union replaces it. True then.
 bool unionifcrossing(const zitem* loop, zitem** accumulated);
+// The outline traced again along its geometry from its longest item (side
+// by the flag); kept when the traced chain is over 0.8 of the old length.
+void refollowoutline(zdoc_tag* doc, int side, zitem** list);

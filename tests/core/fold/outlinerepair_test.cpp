@@ -254,6 +254,22 @@ TEST_F(OutlineGroups, CrossingLoopsUniteAndDisjointOnesStayApart) {
   for (zitem** l : {&acc, &a, &b, &far}) idelitemlist_impl(l);
 }
 
+TEST_F(OutlineGroups, AnOutlineOutOfOrderIsTracedAgain) {
+  // The edges of a 20 x 10 rectangle, out of order and one reversed.
+  zitem* list = path({{0, 0}, {20, 0}}, false);
+  list->next = path({{0, 10}, {20, 10}}, false);
+  list->next->next = path({{20, 0}, {20, 10}}, false);
+  list->next->next->next = path({{0, 10}, {0, 0}}, false);
+  refollowoutline(doc_, 0, &list);
+  ASSERT_EQ(count(list), 4);
+  for (const zitem* i = list; i != nullptr && i->next != nullptr; i = i->next) {
+    EXPECT_NEAR(asline(i)->geom.endx, asline(i->next)->geom.startx, 1e-3f);
+    EXPECT_NEAR(asline(i)->geom.endy, asline(i->next)->geom.starty, 1e-3f);
+  }
+  EXPECT_NEAR(std::fabs(calcchainarea(list)), 200.0f, 0.1f);
+  idelitemlist_impl(&list);
+}
+
 TEST_F(OutlineGroups, SmallZigZagsMergeAway) {
   // Down to the bottom edge, 0.2 back along it, then on along it.
   zitem* list = path({{10.1f, 10}, {10.1f, 0}, {9.9f, 0}, {20, 0}}, false);
