@@ -816,3 +816,51 @@ void refollowoutline(zdoc_tag* doc, int side, zitem** list) {
     idelitemlist_impl(&traced);
   }
 }
+
+void straightenjogs(float a, float b, zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  const float limit = 0.1f * a + b;
+  std::vector<zitem*> v = items(*list);
+  bool changed = false;
+  auto unitof = [](const zitem* i) {
+    const zgeomline& g = asline(i)->geom;
+    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    return l > 0.0f ? zcoord_tag{(g.endx - g.startx) / l, (g.endy - g.starty) / l} : zcoord_tag{0, 0};
+  };
+  for (size_t i = 0; i + 2 < v.size(); ++i) {
+    zitem* first = v[i];
+    if (!isline(first) || !isline(v[i + 1]) || asline(first)->geom.radius >= 0.0f) continue;
+    const zcoord_tag u = unitof(first), w = unitof(v[i + 1]);
+    if (!(std::fabs(u.x * w.y - u.y * w.x) > 0.5f)) continue;
+    const zcoord_tag e = endof(first);
+    auto along = [&](zcoord_tag p, float* pos, float* off) {
+      *pos = (p.x - e.x) * u.x + (p.y - e.y) * u.y;
+      *off = std::fabs((p.x - e.x) * u.y - (p.y - e.y) * u.x);
+    };
+    for (size_t j = i + 2; j < v.size() && j < i + 40; ++j) {
+      zitem* back = v[j];
+      if (!isline(back)) break;
+      float ps = 0, os = 0, pe = 0, oe = 0;
+      along(startof(back), &ps, &os);
+      along(endof(back), &pe, &oe);
+      if (!(ps > 0.0f && pe > 0.0f && os <= 0.06f * ps && oe <= 0.06f * pe)) continue;
+      bool near = true;
+      for (size_t k = i + 1; k < j && near; ++k) {
+        float p1 = 0, o1 = 0, p2 = 0, o2 = 0;
+        along(startof(v[k]), &p1, &o1);
+        along(midof(v[k]), &p2, &o2);
+        near = o1 <= limit && o2 <= limit;
+      }
+      if (!near) break;
+      const zcoord_tag m{(e.x + startof(back).x) * 0.5f, (e.y + startof(back).y) * 0.5f};
+      for (size_t k = i + 1; k < j; ++k) ideleteitem_impl(&v[k]);
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i + 1), v.begin() + static_cast<std::ptrdiff_t>(j));
+      setitemend(1, &m, first);
+      setitemend(2, &m, back);
+      changed = true;
+      break;
+    }
+  }
+  *list = relink(v);
+  if (changed) mergestraight(list);
+}

@@ -66,3 +66,6 @@ bool unionifcrossing(const zitem* loop, zitem** accumulated);
 // The outline traced again along its geometry from its longest item (side
 // by the flag); kept when the traced chain is over 0.8 of the old length.
 void refollowoutline(zdoc_tag* doc, int side, zitem** list);
+// Small jogs (within 0.1 a + b of the line they leave) removed where the
+// outline comes back onto that line.
+void straightenjogs(float a, float b, zitem** list);

@@ -270,6 +270,20 @@ TEST_F(OutlineGroups, AnOutlineOutOfOrderIsTracedAgain) {
   idelitemlist_impl(&list);
 }
 
+TEST(OutlineRepair, SmallJogsAreStraightened) {
+  zitem* list = path({{0, 0}, {10, 0}, {10, 0.3f}, {11, 0.3f}, {11, 0}, {20, 0}}, false);
+  straightenjogs(1.0f, 0.2f, &list);
+  ASSERT_EQ(count(list), 1);
+  EXPECT_FLOAT_EQ(asline(list)->geom.startx, 0.0f);
+  EXPECT_FLOAT_EQ(asline(list)->geom.endx, 20.0f);
+  idelitemlist_impl(&list);
+  // A step too tall for the limit stays.
+  list = path({{0, 0}, {10, 0}, {10, 3}, {11, 3}, {11, 0}, {20, 0}}, false);
+  straightenjogs(1.0f, 0.2f, &list);
+  EXPECT_EQ(count(list), 5);
+  idelitemlist_impl(&list);
+}
+
 TEST_F(OutlineGroups, SmallZigZagsMergeAway) {
   // Down to the bottom edge, 0.2 back along it, then on along it.
   zitem* list = path({{10.1f, 10}, {10.1f, 0}, {9.9f, 0}, {20, 0}}, false);
