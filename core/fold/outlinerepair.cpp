@@ -14,7 +14,9 @@
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
+#include "core/fold/foldscene.h"
 #include "core/mfg/followpath.h"
+#include "core/mfg/looptrees.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
@@ -863,4 +865,68 @@ void straightenjogs(float a, float b, zitem** list) {
   }
   *list = relink(v);
   if (changed) mergestraight(list);
+}
+
+bool subtractinnerholes(zdoc_tag* doc, zfoldface* face) {
+  if (face == nullptr || face->outlineitems == nullptr) return false;
+  if (doc == nullptr) doc = getcurdoc();
+  zitem* t = nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(doc, icopyitemlist_impl(face->outlineitems, &t), 0, &tree);
+  if (tree == nullptr) return false;
+  zitem* gaps = nullptr;
+  zholesec* loops = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(7, kSame, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  std::vector<zitem*> pieces;  // each loop's items, owned here
+  for (const zholesec* l = loops; l != nullptr; l = l->next) pieces.push_back(icopyitemlist_impl(l->items, &t));
+  CleanUpHoleSecStruct_impl(&loops);
+  bool changed = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i] == nullptr || !(calcchainarea(pieces[i]) < 0.0f)) continue;
+    for (size_t j = 0; j < pieces.size(); ++j) {
+      if (j == i || pieces[j] == nullptr || !(calcchainarea(pieces[j]) > 0.0f)) continue;
+      const zcoord_tag probe = startof(pieces[i]);
+      if (!insideoron(pieces[j], probe, 0.02f)) continue;
+      zitemtree* hole = nullptr;
+      zitemtree* outer = nullptr;
+      treeadditems(doc, pieces[i], 0, &hole);
+      pieces[i] = nullptr;
+      treeadditems(doc, pieces[j], 0, &outer);
+      pieces[j] = nullptr;
+      subtractitemtree(0.01f, hole, outer);
+      zitem* result = nullptr;
+      if (outer != nullptr) {
+        gettreeitems(outer, &result);
+        pieces[j] = result != nullptr ? icopyitemlist_impl(result, &t) : nullptr;
+        ideletetree_impl(&outer);
+      }
+      changed = true;
+      break;
+    }
+  }
+  clearmsg();
+  if (!changed) {
+    for (zitem*& p : pieces) idelitemlist_impl(&p);
+    return false;
+  }
+  zitem* all = nullptr;
+  for (zitem*& p : pieces)
+    if (p != nullptr) {
+      iappitemlist_impl(p, &all);
+      p = nullptr;
+    }
+  idelitemlist_impl(&face->outlineitems);
+  face->outlineitems = all;
+  idelitemlist_impl(&face->savedoutline);
+  if (face->outlinesection != nullptr) {
+    cleartreenode(face->outlinesection);
+    face->outlinesection->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+    if (all != nullptr) insertitems(doc, icopyitemlist_impl(all, &t), face->outlinesection, 29900);
+  }
+  return true;
 }

@@ -69,3 +69,7 @@ void refollowoutline(zdoc_tag* doc, int side, zitem** list);
 // Small jogs (within 0.1 a + b of the line they leave) removed where the
 // outline comes back onto that line.
 void straightenjogs(float a, float b, zitem** list);
+struct zfoldface;
+// Hole loops of the face's outline cut out of the outer loops that hold or
+// touch them; true when the face changed.
+bool subtractinnerholes(zdoc_tag* doc, zfoldface* face);

@@ -284,6 +284,25 @@ TEST(OutlineRepair, SmallJogsAreStraightened) {
   idelitemlist_impl(&list);
 }
 
+TEST_F(OutlineGroups, HolesTouchingTheOuterLoopAreCutOut) {
+  zfoldface plain;
+  plain.outlineitems = path({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  EXPECT_FALSE(subtractinnerholes(doc_, &plain));
+  EXPECT_EQ(count(plain.outlineitems), 4);
+  idelitemlist_impl(&plain.outlineitems);
+
+  // A clockwise hole against the left edge.
+  zfoldface face;
+  face.outlineitems = path({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+  zitem* tail = face.outlineitems;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = path({{0.01f, 5}, {0.01f, 10}, {5, 10}, {5, 5}});
+  const bool changed = subtractinnerholes(doc_, &face);
+  EXPECT_TRUE(changed);
+  EXPECT_NEAR(std::fabs(calcchainarea(face.outlineitems)), 400.0f - 24.95f, 0.5f);
+  idelitemlist_impl(&face.outlineitems);
+}
+
 TEST_F(OutlineGroups, SmallZigZagsMergeAway) {
   // Down to the bottom edge, 0.2 back along it, then on along it.
   zitem* list = path({{10.1f, 10}, {10.1f, 0}, {9.9f, 0}, {20, 0}}, false);
