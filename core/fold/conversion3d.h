@@ -28,3 +28,12 @@ int dimpledface(const zfolddesign* design, const zfoldface* face);
 // Moves the point along its normal by the dimple depth at the 2D point and
 // recomputes the normal.
 void dimplepoint(const zfolddesign* design, const zfoldface* face, const float p[2], zpt3* point, zpt3* normal);
+
+struct zseldata;
+// The outline item selection of the face extraction: a filter with all
+// kinds whose item-number blocks are the print item's overlay (none for a
+// print item number that is not positive).
+void printoverlayfilter(zdoc_tag* design, int printitem, zseldata* filter);
+// Completes the add-unfolded filter with the overlay filter (the context's
+// when given) and the selection's own blocks.
+void selectoutlineitems(zdoc_tag* design, zseldata* context, int mode, zseldata* filter);

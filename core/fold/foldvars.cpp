@@ -346,28 +346,73 @@ void saveanimvars(zdoc_tag* doc3d, zdoc_tag* t) {
 
 // ---------------------------------------------------------------- one design
 
-void savebasefacevars(zdoc_tag* t, zfolddesign* d, int copy, int nfolds, zfold* lastbase, const char* basetext) {
-  const std::string p = foldprefix(copy);
-  settext(t, p + "BASEF$", basetext != nullptr ? basetext : "");
-  setreal(t, p + "BS", 1.0f);
-  const std::string bs = fmt("%s%d.", p + "BS", 1);
-  definevarbyname(t, bs.c_str());
+void writefacexformvars(zdoc_tag* t, const char* stem, int index, zfolddesign* d) {
+  if (t == nullptr || stem == nullptr || d == nullptr) return;
+  char group[40];
+  std::snprintf(group, sizeof group, "%s%d.", stem, index);
+  definevarbyname(t, group);
   const zmatrix3d& m = d->basefacep != nullptr ? d->basefacep->facetransform : d->transform;
   static const char* const kCols[3] = {"X", "Y", "Z"};
+  char name[40];
   for (int comp = 0; comp < 3; ++comp)
-    for (int col = 0; col < 3; ++col) setreal(t, fmt("%s%d", bs + kCols[comp], col + 1), m.m[col * 3 + comp]);
-  setreal(t, bs + "SHIFTX", m.m[9]);
-  setreal(t, bs + "SHIFTY", m.m[10]);
-  setreal(t, bs + "SHIFTZ", m.m[11]);
-  (void)lastbase;
-  const bool second = nfolds == 1 && d->foldlist != nullptr && d->foldlist->firstface != d->basefacep &&
-                      d->foldlist->secondface == d->basefacep;
-  setreal(t, p + "BASEFN", second ? 2.0f : 1.0f);
+    for (int col = 0; col < 3; ++col) {
+      std::snprintf(name, sizeof name, "%s%s%d", group, kCols[comp], col + 1);
+      setrealvarbyname(t, name, m.m[col * 3 + comp]);
+    }
+  static const char* const kShifts[3] = {"SHIFTX", "SHIFTY", "SHIFTZ"};
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(name, sizeof name, "%s%s", group, kShifts[i]);
+    setrealvarbyname(t, name, m.m[9 + i]);
+  }
 }
 
-void savelongmatevars(zdoc_tag*, zdoc_tag* t, zfolddesign* d, int copy) {
-  const std::string p = foldprefix(copy);
-  // Long lines are the 3D editing code's; a design of ours has none.
+void writebasefacevars(zdoc_tag* t, zfolddesign* d, int design, int nsaved, const char* list) {
+  if (t == nullptr || d == nullptr) return;
+  const std::string p = foldprefix(design);
+  if (nsaved > 0) settext(t, p + "BASEF$", list != nullptr ? list : "");
+  writefacexformvars(t, (p + "BS").c_str(), 1, d);
+  if (countfolds(d) == 1) {
+    const int position = d->basefacep != nullptr ? getfacenumber(d, d->basefacep) : 0;
+    setreal(t, p + "BASEFN", static_cast<float>(position));
+  }
+}
+
+void writebendvars(zdoc_tag*, zdoc_tag* t, zfolddesign* d, int design) {
+  if (t == nullptr || d == nullptr) return;
+  const std::string p = foldprefix(design);
+  const bool onefold = countfolds(d) == 1;
+  int k = 0;
+  for (const zfoldface* face = d->facelist; face != nullptr; face = face->next) {
+    if (face->bendshaped == 0) continue;
+    ++k;
+    // However many folds touch the face, the whole list is kept.
+    std::string text;
+    for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->number <= 0 || foldskipped(f) || !touches(f, face)) continue;
+      if (!text.empty()) text += ' ';
+      text += std::to_string(f->number);
+    }
+    if (onefold && d->foldlist != nullptr && d->foldlist->firstface == face) text = "1F";
+    settext(t, fmt("%sBE%d$", p, k), text);
+    const float* b = face->bendrecord;  // D, E, A, B, C
+    setreal(t, fmt("%sBE%dA", p, k), b != nullptr ? b[2] : kPif);
+    const char* const members[4] = {"B", "C", "D", "E"};
+    const int slots[4] = {3, 4, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = fmt("%sBE%d", p, k) + members[i];
+      if (b != nullptr) setreal(t, name, b[slots[i]]);
+      else dropvar(t, name.c_str());
+    }
+  }
+}
+
+void writerefvars(zdoc_tag* doc3d, zdoc_tag* t, zfolddesign* d, int design) {
+  if (t == nullptr || d == nullptr) return;
+  definevarbyname(t, "FOLDA.");
+  writebendvars(doc3d, t, d, design);
+  const std::string p = foldprefix(design);
+  // Longest-cut references are the 3D editing code's; a converted design
+  // keeps none.
   setreal(t, p + "NLONG", 0.0f);
   int n = 0;
   for (const zfoldmate* m = d->mates; m != nullptr; m = m->next)
@@ -430,8 +475,9 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
   }
   if (faces) {
     setreal(t, p + "NFOLDS", static_cast<float>(n));
-    savebasefacevars(t, d, copy, n, lastbase, basetext.c_str());
-    savelongmatevars(doc3d, t, d, copy);
+    (void)lastbase;
+    writebasefacevars(t, d, copy, n, basetext.c_str());
+    writerefvars(doc3d, t, d, copy);
     saveclosurevars(doc3d, t, d, copy);
     if (d->edgecrush != 0) setreal(t, p + "ECRUSH", 1.0f);
     else deletevarbyname(t, (p + "ECRUSH").c_str());

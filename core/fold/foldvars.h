@@ -26,10 +26,18 @@ void markconfigcurrent(zdoc_tag* doc3d);
 // The fold entry and curve entry texts of an animation frame.
 std::string foldentrytext(int design, int fold, float angle, float v2, float v3);
 std::string curveentrytext(int design, int face, const float bend[5]);
-// Plain writes of the base face, mates and closure of one design.
-void savebasefacevars(zdoc_tag* target, zfolddesign* design, int copy, int nfolds, zfold* lastbase,
-                      const char* basetext);
-void savelongmatevars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int copy);
+// The base face of design number n: BASEF$ (the saved folds on the base
+// face, when any is saved), the base face transform BS1.* and, for a design
+// of one fold, BASEFN (the base face's place in the face list).
+void writebasefacevars(zdoc_tag* target, zfolddesign* design, int n, int nsaved, const char* list);
+// The twelve values of the base face transform under stem, index and ".".
+void writefacexformvars(zdoc_tag* target, const char* stem, int index, zfolddesign* design);
+// The bend faces, longest-cut references and mates of design number n.
+void writerefvars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int n);
+// BE<k>$ (the saved folds touching bend face k, "1F" for the first face of
+// a design's only fold) and its angle record BE<k>A .. E.
+void writebendvars(zdoc_tag* unused, zdoc_tag* target, zfolddesign* design, int n);
+// Plain write of the closure of one design.
 void saveclosurevars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design, int copy);
 int saveclosuremark(zfolddesign* design);
 void restoreclosuremark(zfolddesign* design, int mark);

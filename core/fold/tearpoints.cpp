@@ -1,0 +1,171 @@
+// Tear points, edge splits and the filtered section copy.
+#include "core/fold/tearpoints.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/fold/chaincleanup.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr int kTearPoint = 105;
+constexpr float kCutEnd = 0.02f;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+bool istear(const zitem* i) { return isline(i) && asline(i)->typecode == kTearPoint; }
+
+zcoord_tag pointat(const zitem* i, float d) {
+  zcoord_tag p{};
+  ipointonline_impl(&asline(i)->geom, d, &p);
+  return p;
+}
+
+bool overlaps(const zsize_tag& a, const zsize_tag& b, float slack) {
+  return a.xmin <= b.xmax + slack && a.xmax >= b.xmin - slack && a.ymin <= b.ymax + slack &&
+         a.ymax >= b.ymin - slack;
+}
+
+// "F" followed by digits only, blanks after.
+bool isfsection(const zsechead* h) {
+  if (h == nullptr || h->name[0] != 'F') return false;
+  size_t k = 1;
+  while (k < sizeof h->name && h->name[k] >= '0' && h->name[k] <= '9') ++k;
+  if (k == 1) return false;
+  for (; k < sizeof h->name; ++k)
+    if (h->name[k] != ' ' && h->name[k] != '\0') return false;
+  return true;
+}
+
+std::string nameof(const zsechead* h) {
+  std::string n(h->name, sizeof h->name);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+  return n;
+}
+
+}  // namespace
+
+void splittearpoints(int withcuts, const zitem* reference, zitem* list) {
+  for (zitem* t = list; t != nullptr; t = t->next) {
+    if (!istear(t)) continue;
+    const float length = asline(t)->geom.length;
+    zcoord_tag at = pointat(t, length * 0.5f);
+    if (reference != nullptr) {
+      const zitem* nearest = nullptr;
+      float best = 1e10f;
+      for (const zitem* r = reference; r != nullptr; r = r->next) {
+        if (!isline(r)) continue;
+        const float d = nearestonitem(r, at, nullptr, nullptr);
+        if (d < best) {
+          best = d;
+          nearest = r;
+        }
+      }
+      if (nearest != nullptr) {
+        zcoord_tag m{}, q{};
+        igetmidpt_impl(nearest, &m);
+        float pos = 0.0f, off = 0.0f;
+        iprojpoint_impl(m, &asline(t)->geom, &q, &pos, &off);
+        if (pos > 0.1f && pos < length - 0.1f) at = q;
+      }
+    }
+    zitem* second = splitinplace(t, at);
+    if (second == nullptr) continue;
+    zitem* last = second;
+    if (withcuts != 0) {
+      if (asline(t)->geom.length > kCutEnd) {
+        zitem* rest = splitinplace(t, pointat(t, kCutEnd));
+        asline(t)->typecode = 1;
+        if (rest != nullptr && rest->next == second) t = rest;
+      }
+      const float l2 = asline(second)->geom.length;
+      if (l2 > kCutEnd) {
+        zitem* end = splitinplace(second, pointat(second, l2 - kCutEnd));
+        if (end != nullptr) {
+          asline(end)->typecode = 1;
+          last = end;
+        }
+      }
+    }
+    t = last;
+  }
+}
+
+void splitatendprojections(zitem* a, zitem* b, float window, float margin) {
+  for (const zitem* i = a; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zcoord_tag e{asline(i)->geom.endx, asline(i)->geom.endy};
+    zitem* best = nullptr;
+    zitem* second = nullptr;
+    float bestd = 1e10f;
+    for (zitem* j = b; j != nullptr; j = j->next) {
+      if (!isline(j)) continue;
+      zcoord_tag q{};
+      float pos = 0.0f, off = 0.0f;
+      iprojpoint_impl(e, &asline(j)->geom, &q, &pos, &off);
+      const float d = std::fabs(off);
+      const float len = asline(j)->geom.length;
+      if (!(d - 0.005f < bestd) || !(d - 0.005f < window) || !(pos > margin) || !(pos < len - margin)) continue;
+      second = best != nullptr && bestd <= d + 0.005f ? best : nullptr;
+      best = j;
+      bestd = d;
+    }
+    for (zitem* s : {best, second}) {
+      if (s == nullptr || istear(s)) continue;
+      zcoord_tag q{};
+      float pos = 0.0f, off = 0.0f;
+      iprojpoint_impl(e, &asline(s)->geom, &q, &pos, &off);
+      splitinplace(s, q);
+    }
+  }
+}
+
+zitemtree* copysectionwithin(const zitemtree* node, const zsize_tag* extent) {
+  if (node == nullptr) return nullptr;
+  zdoc_tag* doc = getcurdoc();
+  if (node->kind == TREE_LEAF) {
+    if (node->item == nullptr) return nullptr;
+    zitem* copy = icopyitem_impl(node->item);
+    copy->next = nullptr;
+    zitemtree* leaf = makeitemnode(doc, &copy);
+    if (copy != nullptr) ideleteitem_impl(&copy);
+    return leaf;
+  }
+  zitemtree* out = newnamedtreenode(node->header != nullptr ? nameof(node->header).c_str() : "");
+  if (node->header != nullptr && out->header != nullptr) {
+    out->header->classcode = node->header->classcode;
+    out->header->stroke = node->header->stroke;
+    out->header->strokewidth = node->header->strokewidth;
+  }
+  int fcount = 0;
+  foreachsectionentry(const_cast<zitemtree*>(node), [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item == nullptr) return;
+      zitem* copy = icopyitem_impl(n->item);
+      copy->next = nullptr;
+      additemnode(doc, copy, out, nullptr);
+      return;
+    }
+    if (n->kind == TREE_INCLUDE || n->header == nullptr) return;
+    if (extent != nullptr && !overlaps(n->extent, *extent, 0.005f)) return;
+    zitemtree* child = copysectionwithin(n, extent);
+    if (child == nullptr) return;
+    if (isfsection(n->header)) {
+      ++fcount;
+      char name[16];
+      std::snprintf(name, sizeof name, "F%d", fcount);
+      addsectionnode(child, name, 99 + fcount, out);
+    } else {
+      addsectionnode(child, nameof(n->header).c_str(), n->firstnum, out);
+    }
+  });
+  return out;
+}

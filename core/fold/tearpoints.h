@@ -1,0 +1,22 @@
+// Item-list operations on face outlines before they are offset by the
+// board: tear points split in two (with short cut ends on request), items
+// split where the ends of another list project onto them, and a copy of a
+// section tree limited to an area.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zitemtree;
+
+// Every tear point (rule 105) of the list is split at its midpoint, or
+// where the nearest reference item's midpoint projects onto it (more than
+// 0.1 from its ends); with the flag a 0.02 cut is split off each outer end.
+void splittearpoints(int withcuts, const zitem* reference, zitem* list);
+// Each item of b nearest the end point of an item of a (within the window,
+// more than the margin from its ends) is split there, with a second item
+// about as near; tear points are never split.
+void splitatendprojections(zitem* a, zitem* b, float window, float margin);
+// A copy of the section tree with its subsections that reach the extent;
+// "F%d" sections are numbered F1, F2 ... as 100, 101 ...
+zitemtree* copysectionwithin(const zitemtree* node, const zsize_tag* extent);
