@@ -16,6 +16,7 @@
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldsplit.h"
 #include "core/fold/foldvars.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
@@ -707,20 +708,6 @@ zfoldface* newface(zfoldface*** tail, zitem* outline, int16_t hole) {
   return f;
 }
 
-void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
-  zfold** slot = &d->foldlist;
-  while (*slot != nullptr) {
-    zfold* f = *slot;
-    if (reject(f)) {
-      *slot = f->masterlink;
-      f->masterlink = nullptr;
-      freefold(f);
-    } else {
-      slot = &f->masterlink;
-    }
-  }
-}
-
 // The face builder of one piece; 0 or a result code.
 std::vector<zitem*> shortconnectors(const std::vector<zitem*>& cuts, const std::vector<zfold*>& folds) {
   constexpr float kReach = 2.0f;
@@ -799,27 +786,21 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
 }
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
-               const std::vector<std::string>& names, float density, int strict, zitem** curved) {
+               const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
+               zitem** curved) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
-  // Folds the design saved under their names take their saved values.
-  d->copynumber = d->partnum;
-  restoredesignfolds(design, d);
-  clearmsg();
+  // Folds crossed by folds or cuts fold as separate pieces; the design's
+  // saved folds are matched by the pieces' names.
+  splitfoldsatcrossings(design, piece->cuts, d, settings);
+  dropshortfolds(d);
+  numberfoldnames(design, d);
+  // Curved creases (rule 206) cannot be folded in 3D: they come back.
+  if (zitem* bent = findcurvedcreases(d); bent != nullptr) {
+    iappitemlist_impl(bent, curved);
+    return kConvCurved;
+  }
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
-  // Curved creases (rule 206) cannot be folded in 3D: they come back.
-  {
-    zitem* tail = nullptr;
-    if (*curved != nullptr) lastitem(*curved, &tail);
-    bool any = false;
-    for (zfold* f : folds)
-      for (const zitem* i = f->items; i != nullptr; i = i->next)
-        if (static_cast<const zitemhdr*>(i)->typecode == 206) {
-          appenditemtail(icopyitem_impl(i), curved, &tail);
-          any = true;
-        }
-    if (any) return kConvCurved;
-  }
   zplanargraph g;
   std::vector<zitem*> items;
   std::vector<int> tags;
@@ -895,10 +876,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     f->firstface = faceleft(fwd, side);
     f->secondface = faceleft(fwd ^ 1, side);
   }
-  // Folds that do not part two faces are no folds.
-  dropfoldif(d, [](const zfold* f) {
-    return f->firstface == nullptr || f->secondface == nullptr || f->firstface == f->secondface;
-  });
+  // Folds that do not part two faces, or fold only a sliver along a longer
+  // crease of their faces, are no folds.
+  dropstrayfolds(nullptr, d);
   // Faces that no remaining fold touches and that are not the only face.
   {
     zfoldface* all = d->facelist;
@@ -1279,7 +1259,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
       zitem* curved = nullptr;
-      const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict, &curved);
+      const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
+                                 set.tolerance, strict, &curved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c != 0) {

@@ -350,12 +350,28 @@ TEST_F(Unfolded, AFaceOf16001ItemsIsRefused) {
 }
 
 TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
+  // Drawn straight, a curved crease folds like any other.
   strip(2, 100, 100, 206);
+  ASSERT_NE(convert(), nullptr);
+  EXPECT_EQ(code_, 0);
+  discardnewdesigns(doc_);
+  designs0_ = livefolddesigns();
+  faces0_ = livefoldfaces();
+  folds0_ = livefolds();
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  next_ = 100;
+  box(0, 0, 200, 100);
+  rule(100, 0, 100, 50, 206);
+  rule(100, 50, 102, 100, 206);
   EXPECT_EQ(convert(), nullptr);
   EXPECT_EQ(code_, 13);
   ASSERT_NE(errors_, nullptr);
   EXPECT_EQ(ashdr(errors_)->typecode, 206);
-  EXPECT_EQ(errors_->next, nullptr);
+  EXPECT_EQ(countitems(errors_), 2);
   EXPECT_EQ(livefolddesigns(), designs0_);
   EXPECT_EQ(livefoldfaces(), faces0_);
   EXPECT_EQ(livefolds(), folds0_);
@@ -980,6 +996,31 @@ TEST(FaceOutline, GapMakesItMultiloop) {
   asline(a)->geom.endx += 0.01f;
   EXPECT_EQ(checkfaceoutline(a), 2);
   idelitemlist_impl(&a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unfolded, CrossingCreasesBecomeFourNumberedFolds) {
+  box(0, 0, 100, 60);
+  rule(0, 30, 100, 30, 2);
+  rule(50, 0, 50, 60, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 4);
+  ASSERT_EQ(count(d->foldlist), 4);
+  std::vector<std::string> names;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    ASSERT_NE(f->name, nullptr);
+    names.push_back(f->name);
+    EXPECT_NE(f->firstface, f->secondface);
+  }
+  EXPECT_EQ(names[0], "(,5.00)#1");
+  EXPECT_EQ(names[1], "(,5.00)#2");
+  EXPECT_EQ(names[2], "(,6.00)#1");
+  EXPECT_EQ(names[3], "(,6.00)#2");
 }
 
 }  // namespace
