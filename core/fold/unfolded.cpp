@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -1199,6 +1200,27 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     }
   }
   const bool haddesigns = s->designlist != nullptr;
+  // Creases drawn in pieces, short of the cuts or under cut-crease cuts are
+  // made continuous for the faces.
+  zitemgroup* dangling = nullptr;
+  if (!gathered.creases.empty()) {
+    float extension = 0.0f, fixing = 0.0f;
+    if (settings != nullptr) {
+      extension = set.extcrease;
+      fixing = set.fixgap;
+    } else {
+      if (!readreal(design, "FOLDA.EXTCR", &extension) || extension == 0.0f) extension = 1.5875f;
+      if (!readreal(design, "FOLDA.FIXGAP", &fixing)) fixing = 0.0f;
+    }
+    if (!haddesigns) s->extendcrease = extension;
+    const float unit = markerunit(gathered.cuts);
+    joincreasegaps(&gathered.cuts, &gathered.creases, fixing, unit, errors);
+    extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors);
+    marklinesalongcreases(gathered.creases, &gathered.cuts);
+  }
+  // Dangling creases are the extra items' to place; none are placed yet.
+  freeitemgroups(dangling);
+  dangling = nullptr;
   if (!haddesigns) {
     setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
     setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);

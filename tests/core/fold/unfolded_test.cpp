@@ -159,14 +159,14 @@ TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
   EXPECT_EQ(count(d->facelist), 2);
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_NE(d->foldlist->firstface, d->foldlist->secondface);
-  // 2.5 short is too far: no fold.
+  // 9 short is beyond the crease extension of 8: no fold.
   freedoc(flat_);
   initdoc(flat_);
   flat_->loaded = 1;
   flat_->unitscale = 1.0f;
   if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
   box(0, 0, 200, 100);
-  rule(100, 2.5f, 100, 97.5f, 2);
+  rule(100, 9, 100, 91, 2);
   d = convert();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->nofolds, 1);
