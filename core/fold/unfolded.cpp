@@ -51,6 +51,7 @@ struct zgathered {
   std::vector<zitem*> creases;
   std::vector<std::string> names;  // identity of each crease
   int otherrules = 0;              // lines of other rule types met
+  int classed = 0;                 // fold lines taken elsewhere by their class
   ~zgathered() {
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
@@ -66,21 +67,85 @@ std::string sectionname(const zsechead* h) {
   return n;
 }
 
-void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
+bool readreal(zdoc_tag* d, const char* name, float* v);
+std::string readtext(zdoc_tag* d, const char* name);
+
+// The word of a fold-line class in the design's variables.
+const char* foldclassword(int k) {
+  static const char* const words[] = {"", "KNOCK", "BREAK", "TEAR", "TEARF", "NORMC", "TEARV"};
+  return k >= 1 && k <= 6 ? words[k] : "";
+}
+
+// The fold-line classes a design lists its lines in, by line name; the
+// first class listing a line wins.
+struct zfoldclasses {
+  std::unordered_map<std::string, int> byname;
+  int of(const std::string& path, const std::string& name) const {
+    // Names of such long paths are not listed: the line has no class.
+    if (path.size() >= 256 || byname.empty()) return 0;
+    auto it = byname.find(name);
+    return it == byname.end() ? 0 : it->second;
+  }
+};
+
+zfoldclasses readfoldclasses(zdoc_tag* design) {
+  zfoldclasses c;
+  for (int k = 1; k <= 6; ++k) {
+    const std::string word = foldclassword(k);
+    float n = 0.0f;
+    if (!readreal(design, ("FOLDA.N" + word).c_str(), &n) || !(n > 0.0f)) continue;
+    const int count = static_cast<int>(std::min(n, 100000.0f) + 0.1f);
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = readtext(design, ("FOLDA." + word + ".I" + std::to_string(i) + "$").c_str());
+      if (!name.empty()) c.byname.emplace(name, k);
+    }
+  }
+  return c;
+}
+
+// Sections whose lines are not part of the drawing to be folded.
+bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || code == 24 || code == 25; }
+
+void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
+                   zgathered* g) {
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_INCLUDE) return;
     if (n->kind != TREE_LEAF) {
       if (n->header == nullptr) return;
       const std::string name = sectionname(n->header);
-      gathersection(n, path.empty() ? name : path + ":" + name, g);
+      gathersection(n, path.empty() ? name : path + ":" + name, classes,
+                    skipped || skippedsection(n->header->classcode), g);
       return;
     }
     const zitem* i = n->item;
     if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
-    const int code = static_cast<const zitemhdr*>(i)->typecode;
+    if (skipped) return;
+    int code = static_cast<const zitemhdr*>(i)->typecode;
+    // Lines marked to be dropped from working copies still cut here.
+    if (code == 99) code = 1;
+    if (i->type == ITEM_LINE && !(asline(i)->geom.length >= 0.005f)) return;
     if (!cutrule(code) && !foldrule(code)) {
       ++g->otherrules;
       return;
+    }
+    const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    if (foldrule(code)) {
+      int cls = classes.of(path, name);
+      // An arc listed as a tear fold tears.
+      if (cls == 4 && i->type == ITEM_LINE && asline(i)->geom.radius > 0) cls = 3;
+      switch (cls) {
+        case 1:  // knock-down line: drawn, never folded
+        case 3:  // tear lines leave the folds
+        case 6:
+          ++g->classed;
+          return;
+        case 2:  // a break line parts the board like a cut
+          code = 1;
+          ++g->classed;
+          break;
+        default:
+          break;
+      }
     }
     // Curves are taken as the lines through points on them.
     zitem* copy = nullptr;
@@ -91,10 +156,10 @@ void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
     } else {
       copy = icopyitem_impl(i);
     }
-    const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
     while (copy != nullptr) {
       zitem* next = copy->next;
       copy->next = nullptr;
+      ashdr(copy)->typecode = static_cast<int16_t>(code);
       if (cutrule(code)) {
         g->cuts.push_back(copy);
       } else {
@@ -1175,7 +1240,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
 
   // Gathering, seen from the design's side.
   zgathered gathered;
-  if (design->rootsection != nullptr) gathersection(design->rootsection, "", &gathered);
+  if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;

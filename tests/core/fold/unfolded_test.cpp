@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -1021,6 +1022,107 @@ TEST_F(Unfolded, CrossingCreasesBecomeFourNumberedFolds) {
   EXPECT_EQ(names[1], "(,5.00)#2");
   EXPECT_EQ(names[2], "(,6.00)#1");
   EXPECT_EQ(names[3], "(,6.00)#2");
+}
+
+}  // namespace
+
+namespace {
+
+// A panel of 100 x 60 with one crease across it, listed under a class.
+TEST_F(Unfolded, FoldLineClassesDecideWhatFolds) {
+  struct Case {
+    const char* word;
+    bool arc;
+    int folds;  // on the panel's crease
+  };
+  const Case cases[] = {{"KNOCK", false, 0}, {"BREAK", false, 0}, {"TEAR", false, 0},
+                        {"TEARV", false, 0}, {"TEARF", false, 1}, {"NORMC", false, 1},
+                        {"TEARF", true, 0},  {"OTHER", false, 1}};
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    box(0, 0, 100, 60);
+    if (c.arc) {
+      // A shallow arc from (50, 0) to (50, 60) bulging to x = 55.
+      zlineitem* l = newlinexy(50, 0, 50, 60);
+      const float r = (900.0f + 25.0f) / 10.0f;
+      l->geom.radius = r;
+      l->geom.centrex = 55 - r;
+      l->geom.centrey = 30;
+      const float half = std::asin(30.0f / r);
+      l->geom.sweep = 2 * half;
+      l->geom.length = r * 2 * half;
+      l->typecode = 2;
+      l->itemnum = 500;
+      additemnode(flat_, l, flat_->rootsection, nullptr);
+    } else {
+      rule(50, 0, 50, 60, 2);
+    }
+    const std::string word = c.word;
+    definevarbyname(flat_, "FOLDA.");
+    definevarbyname(flat_, ("FOLDA." + word + ".").c_str());
+    setrealvarbyname(flat_, ("FOLDA.N" + word).c_str(), 2.0f);
+    settextvarbyname(flat_, ("FOLDA." + word + ".I1$").c_str(), "(,9.00)");
+    settextvarbyname(flat_, ("FOLDA." + word + ".I2$").c_str(), "(,5.00)");
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << c.word << code_;
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.word;
+    if (word == "KNOCK" || word == "TEAR") {
+      EXPECT_EQ(count(d->facelist), 1) << c.word;
+    }
+  }
+}
+
+TEST_F(Unfolded, RuleNinetyNineCutsOutsideSkippedSections) {
+  rule(0, 0, 100, 0, 99);
+  rule(100, 0, 100, 60, 99);
+  rule(100, 60, 0, 60, 99);
+  rule(0, 60, 0, 0, 99);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 1);
+  // The same outline inside a section of code 8 is not drawing to fold.
+  discardnewdesigns(doc_);
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  zitem* sec = newsectionitem();
+  std::memcpy(assection(sec)->name, "S         ", 10);
+  ashdr(sec)->itemnum = 100;
+  ashdr(sec)->typecode = 8;
+  zitemtree* node = nullptr;
+  additemnode(flat_, sec, flat_->rootsection, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->header, nullptr);
+  node->header->classcode = 8;
+  for (int k = 0; k < 4; ++k) {
+    const float p[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    zlineitem* l = newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]);
+    l->typecode = static_cast<int16_t>(k == 0 ? 99 : 1);
+    l->itemnum = static_cast<uint16_t>(100 + k * 100);
+    additemnode(flat_, l, node, nullptr);
+  }
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, kConvNoOutline);
+}
+
+TEST_F(Unfolded, CreasesShortOfTheCutsAndInPiecesFoldAsOne) {
+  // 1.0 short at both ends, drawn in two pieces with a gap of 3.
+  box(0, 0, 100, 60);
+  rule(50, 1, 50, 28.5f, 2);
+  rule(50, 31.5f, 50, 59, 2);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 2);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NEAR(listlength(d->foldlist->items), 60.0f, 1e-3);
 }
 
 }  // namespace
