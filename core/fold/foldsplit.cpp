@@ -70,7 +70,9 @@ float positionalong(zfold* f, zcoord_tag p) {
   return pos;
 }
 
-void setfoldends(zfold* f) {
+}  // namespace
+
+void setfoldgeometry(zfold* f) {
   zcoord_tag s{}, e{};
   chainends(f->items, &s, &e);
   f->start[0] = s.x;
@@ -91,6 +93,8 @@ void setfoldends(zfold* f) {
   f->foldkind = static_cast<int16_t>(foldkindof(f->items));
   f->sourceitem = f->items;
 }
+
+namespace {
 
 char* dupname(const std::string& s) {
   char* n = static_cast<char*>(std::malloc(s.size() + 1));
@@ -283,7 +287,7 @@ int splitfoldsatcrossings(zdoc_tag* design, const std::vector<zitem*>& cuts, zfo
           prev->masterlink = g;
         }
         g->items = p;
-        setfoldends(g);
+        setfoldgeometry(g);
         if (named) {
           char num[16];
           std::snprintf(num, sizeof num, "#%d", piece);

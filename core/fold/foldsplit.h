@@ -11,6 +11,9 @@ struct zitem;
 struct zfolddesign;
 struct zconvsettings;
 
+// The fold's start, end, direction, middle and kind from its items.
+struct zfold;
+void setfoldgeometry(zfold* f);
 // Splits the design's folds where other folds or the cut items cross them,
 // away from their ends; the pieces of a named fold are named "name#k" along
 // it and pieces of 1.5 or less are dropped. Folds with a name and no order

@@ -15,6 +15,7 @@
 
 #include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/faceholes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
@@ -945,28 +946,11 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   // Folds that do not part two faces, or fold only a sliver along a longer
   // crease of their faces, are no folds.
   dropstrayfolds(nullptr, d);
-  // Faces that no remaining fold touches and that are not the only face.
-  {
-    zfoldface* all = d->facelist;
-    d->facelist = nullptr;
-    zfoldface** slot = &d->facelist;
-    std::unordered_set<const zfoldface*> touching;
-    for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) {
-      touching.insert(x->firstface);
-      touching.insert(x->secondface);
-    }
-    for (zfoldface* f = all; f != nullptr;) {
-      zfoldface* next = f->next;
-      f->next = nullptr;
-      if (touching.count(f) != 0) {
-        *slot = f;
-        slot = &f->next;
-      } else {
-        freefoldface(f);
-      }
-      f = next;
-    }
-  }
+  // Folds that wander go; hole faces join the face round them, and faces
+  // that fold with nothing are purged.
+  dropbadfolds(d, 1);
+  dropstrayfolds(nullptr, d);
+  if (absorbholes(d)) dropstrayfolds(nullptr, d);
   if (d->foldlist == nullptr) {
     // One flat face: the piece's whole outline. The default fold it is
     // traced from is gone once the face is there.
@@ -1044,6 +1028,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     }
     if (code != 0) return code;
   }
+  // Strips too thin to fold go while their neighbours stay joined.
+  if (d->foldlist != nullptr) dropthinfaces(d);
   // The solver and the renderer work on straight outlines.
   int nf = 0;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {

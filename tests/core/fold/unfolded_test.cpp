@@ -557,18 +557,25 @@ TEST_F(Unfolded, ATabCutOutOfAPanelIsTracedFromItsCrease) {
   zfolddesign* d = convert(0);
   ASSERT_EQ(code_, 0);
   ASSERT_NE(d, nullptr);
-  // The two panels, the tab, and the opening it leaves as a hole face.
-  ASSERT_EQ(count(d->facelist), 4);
-  int holes = 0;
-  float tab = 0.0f;
+  // The two panels and the tab; the opening it leaves is a hole of the
+  // first panel, which the tab now folds against.
+  ASSERT_EQ(count(d->facelist), 3);
+  int holes = 0, kinds = 0;
+  zfoldface* tab = nullptr;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     holes += f->hole;
+    if (f->kind == 1) {
+      ++kinds;
+      EXPECT_EQ(f->multiloop, 2);
+    }
     const float a = calcchainarea(f->outlineitems);
-    if (f->hole == 0 && std::fabs(a - 1200.0f) < 1.0f) tab = a;
+    if (std::fabs(a - 1200.0f) < 1.0f) tab = f;
   }
-  EXPECT_EQ(holes, 1);
-  EXPECT_FLOAT_EQ(tab, 1200.0f);
+  EXPECT_EQ(holes, 0);
+  EXPECT_EQ(kinds, 1);
+  ASSERT_NE(tab, nullptr);
   ASSERT_EQ(count(d->foldlist), 2);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NE(f->firstface, f->secondface);
   EXPECT_EQ(convert(1), nullptr);
   EXPECT_EQ(code_, 11);
 }

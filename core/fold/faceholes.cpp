@@ -1,0 +1,360 @@
+// Hole faces, the face purge, fold line checks and thin faces of a new 3D
+// design.
+#include "core/fold/faceholes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldsplit.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+// The points round the first loop of an outline (arcs sampled).
+std::vector<zcoord_tag> firstloop(const zitem* chain) {
+  std::vector<zcoord_tag> p;
+  const zitem* prev = nullptr;
+  for (const zitem* i = chain; i != nullptr; prev = i, i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    if (prev != nullptr && prev->type == ITEM_LINE) {
+      const zgeomline& q = asline(prev)->geom;
+      if (std::fabs(q.endx - g.startx) >= 0.005f || std::fabs(q.endy - g.starty) >= 0.005f) break;
+    }
+    if (g.radius > 0 && std::fabs(g.sweep) > 1e-4f) {
+      for (int k = 0; k < 16; ++k) {
+        zcoord_tag q{};
+        ipointonline_impl(&g, g.length * static_cast<float>(k) / 16.0f, &q);
+        p.push_back(q);
+      }
+    } else {
+      p.push_back({g.startx, g.starty});
+    }
+  }
+  return p;
+}
+
+bool inside(const std::vector<zcoord_tag>& poly, zcoord_tag q) {
+  bool in = false;
+  const size_t n = poly.size();
+  if (n < 3) return false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const zcoord_tag a = poly[i], b = poly[j];
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const float x = (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x;
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+int countfaces(const zfolddesign* d) {
+  int n = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
+  return n;
+}
+
+int countfolds(const zfolddesign* d) {
+  int n = 0;
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
+  return n;
+}
+
+bool twofaced(const zfold* f) {
+  return f->firstface != nullptr && f->secondface != nullptr && f->firstface != f->secondface;
+}
+
+void unlinkface(zfolddesign* d, zfoldface* face) {
+  for (zfoldface** slot = &d->facelist; *slot != nullptr; slot = &(*slot)->next)
+    if (*slot == face) {
+      *slot = face->next;
+      face->next = nullptr;
+      return;
+    }
+}
+
+// The face leaves the design; folds still naming it lose that side, so
+// that nothing points at a released record.
+void removeface(zfolddesign* d, zfoldface* face) {
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface == face) f->firstface = nullptr;
+    if (f->secondface == face) f->secondface = nullptr;
+  }
+  if (d->basefacep == face) d->basefacep = nullptr;
+  unlinkface(d, face);
+  freefoldface(face);
+}
+
+void unlinkfold(zfolddesign* d, zfold* fold) {
+  for (zfold** slot = &d->foldlist; *slot != nullptr; slot = &(*slot)->masterlink)
+    if (*slot == fold) {
+      *slot = fold->masterlink;
+      fold->masterlink = nullptr;
+      freefold(fold);
+      return;
+    }
+}
+
+zcoord_tag tangent(const zgeomline& g, zcoord_tag at) {
+  if (g.radius > 0) {
+    const float r = g.radius;
+    const float s = g.sweep < 0 ? -1.0f : 1.0f;
+    return {-(at.y - g.centrey) / r * s, (at.x - g.centrex) / r * s};
+  }
+  const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+  if (!(l > 0)) return {0, 0};
+  return {(g.endx - g.startx) / l, (g.endy - g.starty) / l};
+}
+
+}  // namespace
+
+zfoldface* smallestfaceat(zfoldface* faces, zcoord_tag p, const zfoldface* skip) {
+  zfoldface* best = nullptr;
+  float area = 1e20f;
+  for (zfoldface* f = faces; f != nullptr; f = f->next) {
+    if (f == skip || f->hole != 0) continue;
+    if (!inside(firstloop(f->outlineitems), p)) continue;
+    const float a = calcchainarea(f->outlineitems);
+    if (a < area) {
+      area = a;
+      best = f;
+    }
+  }
+  return best;
+}
+
+bool absorbholes(zfolddesign* d) {
+  bool absorbed = false;
+  if (countfaces(d) >= 2) {
+    std::unordered_map<zfoldface*, zfoldface*> parent;
+    for (zfoldface* h = d->facelist; h != nullptr; h = h->next) {
+      if (h->hole == 0 || h->outlineitems == nullptr || h->outlineitems->type != ITEM_LINE) continue;
+      // A point just off the hole's first edge, on the side away from the
+      // hole (its left, the hole running clockwise): the material round it.
+      const zgeomline& g = asline(h->outlineitems)->geom;
+      zcoord_tag m{};
+      ipointonline_impl(&g, g.length * 0.5f, &m);
+      const zcoord_tag t = tangent(g, m);
+      parent[h] = smallestfaceat(d->facelist, {m.x - t.y * 0.01f, m.y + t.x * 0.01f}, h);
+    }
+    float total = 0.0f;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) total += std::fabs(calcchainarea(f->outlineitems));
+    for (zfoldface* h = d->facelist; h != nullptr; h = h->next) {
+      if (h->hole == 0) continue;
+      const float a = calcchainarea(h->outlineitems);
+      if (std::fabs(a) > 3.0f * (total - std::fabs(a))) {
+        h->hole = 0;
+        if (a < 0) reverseitemlist(&h->outlineitems);
+      }
+    }
+    for (zfoldface* h = d->facelist; h != nullptr;) {
+      zfoldface* next = h->next;
+      if (h->hole != 0) {
+        zfoldface* p = parent[h];
+        if (p != nullptr && p->hole == 0) {
+          zitem* tail = nullptr;
+          zitem* copy = icopyitemlist_impl(h->outlineitems, &tail);
+          iappitemlist_impl(copy, &p->outlineitems);
+          p->kind = 1;
+          p->multiloop = 2;
+        } else {
+          p = nullptr;
+        }
+        for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+          if (f->firstface == h) f->firstface = p;
+          if (f->secondface == h) f->secondface = p;
+        }
+        removeface(d, h);
+        absorbed = true;
+      }
+      h = next;
+    }
+  }
+  purgefaces(d);
+  return absorbed;
+}
+
+void purgefaces(zfolddesign* d) {
+  if (countfaces(d) < 2) return;
+  if (d->foldlist != nullptr) {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (!twofaced(f)) continue;
+      for (zfoldface* face : {f->firstface, f->secondface}) {
+        if (face->kind == 0) {
+          face->kind = 11;
+        } else if (face->kind > 10) {
+          ++face->kind;
+        }
+      }
+    }
+    int c = 11;
+    if (countfolds(d) >= 4 && countfaces(d) >= 5) {
+      c = 12;
+      auto anchored = [](const zfoldface* f) { return f->kind == 1 || f->kind > 11; };
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+        if (!twofaced(f)) continue;
+        if (anchored(f->firstface) && f->secondface->kind == 11) {
+          f->secondface->kind = 12;
+        } else if (anchored(f->secondface) && f->firstface->kind == 11) {
+          f->firstface->kind = 12;
+        }
+      }
+    }
+    for (zfoldface* face = d->facelist; face != nullptr;) {
+      zfoldface* next = face->next;
+      if (face->kind < 1 || face->kind > 9) {
+        const int was = face->kind;
+        face->kind = 0;
+        if (was < c) {
+          zfold* last = nullptr;
+          for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+            if (f->firstface == face || f->secondface == face) last = f;
+          if (last != nullptr) unlinkfold(d, last);
+          removeface(d, face);
+        }
+      }
+      face = next;
+    }
+    return;
+  }
+  zfoldface* keep = nullptr;
+  float best = -1e30f;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    const float a = calcchainarea(f->outlineitems);
+    if (a > best) {
+      best = a;
+      keep = f;
+    }
+  }
+  for (zfoldface* f = d->facelist; f != nullptr;) {
+    zfoldface* next = f->next;
+    if (f != keep) removeface(d, f);
+    f = next;
+  }
+}
+
+int checkfoldline(zfold* f) {
+  if (f->items == nullptr) return 0;
+  const float len = listlength(f->items);
+  const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
+  const float d = pointdistance(s, e);
+  zcoord_tag u{0, 0};
+  if (d >= 0.005f) u = {(e.x - s.x) / d, (e.y - s.y) / d};
+  if (0.65f * len > d) return 1;
+  bool bad = false;
+  zitem* first = nullptr;
+  zitem* last = nullptr;
+  zcoord_tag prevte{0, 0};
+  for (zitem* i = f->items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    const zcoord_tag ts = tangent(g, {g.startx, g.starty}), te = tangent(g, {g.endx, g.endy});
+    if (i != f->items && prevte.x * ts.x + prevte.y * ts.y < 0.6f) bad = true;
+    if (g.radius > 0 && ashdr(i)->typecode == 3 && std::fabs(g.sweep) > 0.785398f && g.radius < 20.0f) bad = true;
+    if (std::fabs(ts.x * u.x + ts.y * u.y) > 0.573f && std::fabs(te.x * u.x + te.y * u.y) > 0.573f) {
+      if (first == nullptr) first = i;
+      last = i;
+    }
+    prevte = te;
+  }
+  if (first == nullptr || bad) return 1;
+  if (first == f->items && last->next == nullptr) return 0;
+  zitem* keep = first;
+  zitem* after = last->next;
+  last->next = nullptr;
+  for (zitem* i = f->items; i != first;) {
+    zitem* n = i->next;
+    i->next = nullptr;
+    idelitemlist_impl(&i);
+    i = n;
+  }
+  idelitemlist_impl(&after);
+  f->items = keep;
+  setfoldgeometry(f);
+  return pointdistance({f->start[0], f->start[1]}, {f->end[0], f->end[1]}) < d - 0.005f ? 2 : 0;
+}
+
+void dropbadfolds(zfolddesign* d, int limit) {
+  for (zfold** slot = &d->foldlist; *slot != nullptr;) {
+    zfold* f = *slot;
+    const int r = checkfoldline(f);
+    if (r > 0 && r <= limit) {
+      *slot = f->masterlink;
+      f->masterlink = nullptr;
+      freefold(f);
+    } else {
+      slot = &f->masterlink;
+    }
+  }
+}
+
+void dropthinfaces(zfolddesign* d) {
+  constexpr int kMaxThin = 20;
+  std::vector<zfoldface*> thin;
+  std::vector<int16_t> washole;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    const float l = listlength(f->outlineitems);
+    const float a = calcchainarea(f->outlineitems);
+    if (!(0.5f * l > a)) continue;
+    if (static_cast<int>(thin.size()) >= kMaxThin) break;
+    thin.push_back(f);
+    washole.push_back(f->hole);
+    f->hole = 99;
+  }
+  if (thin.empty()) return;
+  // The neighbours of a thin face must stay joined through the other folds.
+  for (size_t k = 0; k < thin.size(); ++k) {
+    zfoldface* t = thin[k];
+    std::vector<zfoldface*> near;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (!twofaced(f)) continue;
+      if (f->firstface == t) near.push_back(f->secondface);
+      if (f->secondface == t) near.push_back(f->firstface);
+    }
+    bool joined = true;
+    if (near.size() > 1) {
+      std::unordered_set<zfoldface*> seen{near[0]};
+      std::vector<zfoldface*> todo{near[0]};
+      while (!todo.empty()) {
+        zfoldface* x = todo.back();
+        todo.pop_back();
+        for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+          if (!twofaced(f) || f->firstface == t || f->secondface == t) continue;
+          zfoldface* y = f->firstface == x ? f->secondface : (f->secondface == x ? f->firstface : nullptr);
+          if (y != nullptr && y->hole != 99 && seen.insert(y).second) todo.push_back(y);
+        }
+      }
+      for (zfoldface* n : near)
+        if (seen.count(n) == 0) joined = false;
+    }
+    // The design's last face is never taken away.
+    if (!joined || countfaces(d) - static_cast<int>(k) <= 1) {
+      t->hole = washole[k];
+      thin[k] = nullptr;
+    }
+  }
+  for (zfoldface* t : thin) {
+    if (t == nullptr) continue;
+    for (zfold** slot = &d->foldlist; *slot != nullptr;) {
+      zfold* f = *slot;
+      if (f->firstface == t || f->secondface == t) {
+        *slot = f->masterlink;
+        f->masterlink = nullptr;
+        freefold(f);
+      } else {
+        slot = &f->masterlink;
+      }
+    }
+    removeface(d, t);
+  }
+  d->nfolds = static_cast<int16_t>(countfolds(d));
+}
