@@ -128,11 +128,20 @@ bool project(const zgeomline& g, zcoord_tag p, float* pos, float* dist) {
   return std::isfinite(*pos) && std::isfinite(*dist);
 }
 
-bool crosses(const zgeomline& a, const zgeomline& b) {
+// An intersection within the tolerance of both lines, ends included.
+bool crosses(const zgeomline& a, const zgeomline& b, float tol) {
   int16_t n = 0;
   zcoord_tag p1{}, p2{};
-  iintersect_impl(&a, &b, &n, &p1, &p2);
+  intwithin(&a, &b, tol, &n, &p1, &p2);
   return n > 0;
+}
+
+bool boxesmeet(const zgeomline& a, const zgeomline& b, float pad) {
+  const float ax0 = std::min(a.startx, a.endx), ax1 = std::max(a.startx, a.endx);
+  const float ay0 = std::min(a.starty, a.endy), ay1 = std::max(a.starty, a.endy);
+  const float bx0 = std::min(b.startx, b.endx), bx1 = std::max(b.startx, b.endx);
+  const float by0 = std::min(b.starty, b.endy), by1 = std::max(b.starty, b.endy);
+  return !(bx0 > ax1 + pad || bx1 < ax0 - pad || by0 > ay1 + pad || by1 < ay0 - pad);
 }
 
 float pointdist(zcoord_tag a, zcoord_tag b) { return pointdistance(a, b); }
@@ -172,6 +181,8 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
       zgeomline& gn = asline(cr[n])->geom;
       zgeomline& gp = asline(cr[p])->geom;
       if ((gn.radius > 0) != (gp.radius > 0)) continue;
+      // Pieces further apart than the widest gap cannot join.
+      if (gn.radius <= 0 && !boxesmeet(gn, gp, 10.01f)) continue;
       const zcoord_tag ps{gp.startx, gp.starty}, pe{gp.endx, gp.endy};
       zcoord_tag pm{};
       ipointonline_impl(&gp, gp.length * 0.5f, &pm);
@@ -194,7 +205,7 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
       for (int k : grid.near(gb, 1.5f)) {
         if (gone[k]) continue;
         const zgeomline& gu = asline((*cuts)[k])->geom;
-        if (crosses(gap, gu)) {
+        if (crosses(gap, gu, 1.5f)) {
           join = false;
           break;
         }
@@ -207,11 +218,11 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
         if (c == n || c == p || !islinearc(cr[c])) continue;
         const zgeomline& gc = asline(cr[c])->geom;
         if (gap.length > 1.5f) {
-          if (crosses(gap, gc)) join = false;
+          if (crosses(gap, gc, 1.5f)) join = false;
         } else {
           int16_t cnt = 0;
           zcoord_tag p1{}, p2{};
-          iintersect_impl(&gn, &gc, &cnt, &p1, &p2);
+          intwithin(&gn, &gc, 0.005f, &cnt, &p1, &p2);
           const zcoord_tag g0{gap.startx, gap.starty};
           if ((cnt >= 1 && pointdist(p1, g0) < 1.5f) || (cnt >= 2 && pointdist(p2, g0) < 1.5f)) join = false;
         }
@@ -497,20 +508,42 @@ bool marklinesalongcreases(const std::vector<zitem*>& creases, std::vector<zitem
 
 void snapcreaseends(std::vector<zitem*>* creases) {
   std::vector<zitem*>& cr = *creases;
-  zitemgrid grid(cr, 1.0f);
-  for (size_t a = 0; a < cr.size(); ++a) {
-    if (!islinearc(cr[a]) || rulecode(cr[a]) == 0) continue;
-    zgeomline& ga = asline(cr[a])->geom;
-    for (int b : grid.near(extentof(ga), 0.03f)) {
-      if (static_cast<size_t>(b) <= a || !islinearc(cr[b]) || rulecode(cr[b]) == 0) continue;
-      zgeomline& gb = asline(cr[b])->geom;
-      for (int ea = 0; ea < 2; ++ea)
-        for (int eb = 0; eb < 2; ++eb) {
-          const zcoord_tag pa = ea == 0 ? zcoord_tag{ga.startx, ga.starty} : zcoord_tag{ga.endx, ga.endy};
-          const zcoord_tag pb = eb == 0 ? zcoord_tag{gb.startx, gb.starty} : zcoord_tag{gb.endx, gb.endy};
-          const float d = pointdist(pa, pb);
-          if (d > 0.0f && d < 0.02f) setgeomlineend(eb, &pa, &gb);
+  // The ends by cells of 0.05: only ends that nearly meet are compared.
+  constexpr float kCell = 0.05f;
+  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+  auto cell = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+  std::unordered_map<int64_t, std::vector<int>, zcellhash> ends;
+  auto endof = [&](int e) -> zcoord_tag {
+    const zgeomline& g = asline(cr[e >> 1])->geom;
+    return (e & 1) ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  };
+  for (size_t k = 0; k < cr.size(); ++k) {
+    if (!islinearc(cr[k]) || rulecode(cr[k]) == 0 || !finitegeom(asline(cr[k])->geom)) continue;
+    for (int e = 0; e < 2; ++e) {
+      const zcoord_tag p = endof(static_cast<int>(2 * k + e));
+      ends[key(cell(p.x), cell(p.y))].push_back(static_cast<int>(2 * k + e));
+    }
+  }
+  for (size_t b = 0; b < cr.size(); ++b) {
+    if (!islinearc(cr[b]) || rulecode(cr[b]) == 0 || !finitegeom(asline(cr[b])->geom)) continue;
+    for (int eb = 0; eb < 2; ++eb) {
+      const zcoord_tag pb = endof(static_cast<int>(2 * b + eb));
+      // The first earlier crease end within 0.02 gives its point.
+      int best = -1;
+      for (int64_t dx = -1; dx <= 1; ++dx)
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+          auto it = ends.find(key(cell(pb.x) + dx, cell(pb.y) + dy));
+          if (it == ends.end()) continue;
+          for (int e : it->second) {
+            if (static_cast<size_t>(e >> 1) >= b) continue;
+            const float d = pointdist(endof(e), pb);
+            if (d > 0.0f && d < 0.02f && (best < 0 || e < best)) best = e;
+          }
         }
+      if (best >= 0) {
+        const zcoord_tag pa = endof(best);
+        setgeomlineend(eb, &pa, &asline(cr[b])->geom);
+      }
     }
   }
 }
