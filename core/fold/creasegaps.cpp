@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -28,54 +29,6 @@ bool finitegeom(const zgeomline& g) {
          std::fabs(g.endx) < 1e7f && std::fabs(g.endy) < 1e7f;
 }
 int rulecode(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
-
-// A grid of item extents, so that each crease looks only at the cuts near it.
-class zitemgrid {
- public:
-  explicit zitemgrid(const std::vector<zitem*>& items, float cell = 8.0f) : cell_(cell) {
-    stamp_.assign(items.size(), 0);
-    for (size_t k = 0; k < items.size(); ++k) {
-      if (!islinearc(items[k]) || !finitegeom(asline(items[k])->geom)) continue;
-      zsize_tag b{};
-      itemextent(nullptr, items[k], 0, &b);
-      forcells(b, 0.0f, [&](int64_t key) { cells_[key].push_back(static_cast<int>(k)); });
-    }
-  }
-  // The indices of the items whose cells meet the box widened by pad.
-  std::vector<int> near(const zsize_tag& b, float pad) {
-    ++pass_;
-    std::vector<int> out;
-    forcells(b, pad, [&](int64_t key) {
-      auto it = cells_.find(key);
-      if (it == cells_.end()) return;
-      for (int k : it->second)
-        if (stamp_[k] != pass_) {
-          stamp_[k] = pass_;
-          out.push_back(k);
-        }
-    });
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  template <class F>
-  void forcells(const zsize_tag& b, float pad, F f) const {
-    if (!(std::fabs(b.xmin) < 1e7f && std::fabs(b.xmax) < 1e7f && std::fabs(b.ymin) < 1e7f && std::fabs(b.ymax) < 1e7f))
-      return;
-    const int64_t x0 = static_cast<int64_t>(std::floor((b.xmin - pad) / cell_));
-    const int64_t x1 = static_cast<int64_t>(std::floor((b.xmax + pad) / cell_));
-    const int64_t y0 = static_cast<int64_t>(std::floor((b.ymin - pad) / cell_));
-    const int64_t y1 = static_cast<int64_t>(std::floor((b.ymax + pad) / cell_));
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > (1 << 16)) return;
-    for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y) f((x << 32) ^ (y & 0xffffffff));
-  }
-  float cell_;
-  std::unordered_map<int64_t, std::vector<int>, zcellhash> cells_;
-  std::vector<unsigned> stamp_;
-  unsigned pass_ = 0;
-};
 
 zsize_tag extentof(const zgeomline& g) {
   zlineitem l{};
@@ -174,10 +127,15 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
   std::vector<zitem*>& cr = *creases;
   zitemgrid grid(*cuts);
   std::vector<char> gone(cuts->size(), 0);
+  // Pieces only grow while they are the n below, after every piece they
+  // could absorb has been indexed: the index of the first extents holds.
+  zitemgrid creasegrid(cr, 16.0f);
   for (size_t n = 0; n < cr.size(); ++n) {
     if (!islinearc(cr[n]) || !finitegeom(asline(cr[n])->geom)) continue;
-    for (size_t p = n + 1; p < cr.size(); ++p) {
-      if (!islinearc(cr[p]) || !finitegeom(asline(cr[p])->geom)) continue;
+    std::vector<int> cand = creasegrid.near(extentof(asline(cr[n])->geom), 10.01f);
+    for (size_t ci = 0; ci < cand.size(); ++ci) {
+      const size_t p = static_cast<size_t>(cand[ci]);
+      if (p <= n || !islinearc(cr[p]) || !finitegeom(asline(cr[p])->geom)) continue;
       zgeomline& gn = asline(cr[n])->geom;
       zgeomline& gp = asline(cr[p])->geom;
       if ((gn.radius > 0) != (gp.radius > 0)) continue;
@@ -214,7 +172,9 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
             a <= gap.length && b >= 0 && b <= gap.length && std::fabs(da) < 0.02f && std::fabs(db) < 0.02f)
           along = k;
       }
-      for (size_t c = 0; join && c < cr.size(); ++c) {
+      for (int ck : creasegrid.near(gb, 1.5f)) {
+        if (!join) break;
+        const size_t c = static_cast<size_t>(ck);
         if (c == n || c == p || !islinearc(cr[c])) continue;
         const zgeomline& gc = asline(cr[c])->geom;
         if (gap.length > 1.5f) {
@@ -241,6 +201,13 @@ void joincreasegaps(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, flo
       if (joined.length >= gn.length && joined.length >= gp.length) {
         gn = joined;
         idelitemlist_impl(&cr[p]);
+        // n reaches further now: its candidates after p again.
+        std::vector<int> more = creasegrid.near(extentof(gn), 10.01f);
+        std::vector<int> rest;
+        for (int k : more)
+          if (static_cast<size_t>(k) > p) rest.push_back(k);
+        cand.resize(ci + 1);
+        cand.insert(cand.end(), rest.begin(), rest.end());
       }
     }
   }

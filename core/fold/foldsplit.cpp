@@ -14,6 +14,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/itemgrid.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -32,35 +33,6 @@ namespace {
 constexpr float kShortFold = 1.5f;
 
 bool islinearc(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
-
-struct zbox {
-  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-  bool meets(const zbox& o, float pad) const {
-    return !(o.x0 > x1 + pad || o.x1 < x0 - pad || o.y0 > y1 + pad || o.y1 < y0 - pad);
-  }
-};
-
-zbox boxof(const zitem* list) {
-  zsize_tag s{};
-  itemlistextent(list, &s);
-  zbox b;
-  b.x0 = s.xmin;
-  b.x1 = s.xmax;
-  b.y0 = s.ymin;
-  b.y1 = s.ymax;
-  return b;
-}
-
-zbox boxofone(const zitem* i) {
-  zsize_tag s{};
-  itemextent(nullptr, i, 0, &s);
-  zbox b;
-  b.x0 = s.xmin;
-  b.x1 = s.xmax;
-  b.y0 = s.ymin;
-  b.y1 = s.ymax;
-  return b;
-}
 
 // The position of a point along the fold's items.
 float positionalong(zfold* f, zcoord_tag p) {
@@ -188,66 +160,79 @@ int splitfoldsatcrossings(zdoc_tag* design, const std::vector<zitem*>& cuts, zfo
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
   std::unordered_map<zfold*, std::vector<float>> splits;
   std::vector<float> lengths(folds.size());
-  std::vector<zbox> boxes(folds.size());
   for (size_t k = 0; k < folds.size(); ++k) {
     lengths[k] = listlength(folds[k]->items);
-    boxes[k] = boxof(folds[k]->items);
   }
   int crossings = 0;
   auto inside = [](float p, float c, float len) { return c < p && p < len - c; };
-  // Folds crossing folds: both are split.
-  for (size_t a = 0; a < folds.size(); ++a)
-    for (size_t b = a + 1; b < folds.size(); ++b) {
-      if (!boxes[a].meets(boxes[b], 1.0f)) continue;
-      for (zitem* fi = folds[a]->items; fi != nullptr; fi = fi->next)
-        for (zitem* gi = folds[b]->items; gi != nullptr; gi = gi->next) {
-          if (!islinearc(fi) || !islinearc(gi)) continue;
-          int16_t n = 0;
-          zcoord_tag p[2]{};
-          intwithin(&asline(fi)->geom, &asline(gi)->geom, 1.0f, &n, &p[0], &p[1]);
-          for (int j = 0; j < n && j < 2; ++j) {
-            const float pa = positionalong(folds[a], p[j]);
-            const float ca = std::min(h, 0.25f * asline(fi)->geom.length);
-            if (inside(pa, ca, lengths[a])) {
-              splits[folds[a]].push_back(pa);
-              ++crossings;
-            }
-            const float pb = positionalong(folds[b], p[j]);
-            const float cb = std::min(h, 0.25f * asline(gi)->geom.length);
-            if (inside(pb, cb, lengths[b])) {
-              splits[folds[b]].push_back(pb);
-              ++crossings;
-            }
-          }
-        }
+  // The fold items and the cuts by where they lie.
+  std::vector<zitem*> items;
+  std::vector<size_t> owner;
+  for (size_t k = 0; k < folds.size(); ++k)
+    for (zitem* i = folds[k]->items; i != nullptr; i = i->next) {
+      items.push_back(i);
+      owner.push_back(k);
     }
-  // Cut lines crossing folds.
-  std::vector<zbox> cutboxes(cuts.size());
-  for (size_t c = 0; c < cuts.size(); ++c) cutboxes[c] = boxofone(cuts[c]);
-  for (size_t a = 0; a < folds.size(); ++a)
-    for (size_t c = 0; c < cuts.size(); ++c) {
-      const zitem* u = cuts[c];
-      if (!islinearc(u) || !boxes[a].meets(cutboxes[c], 1.0f)) continue;
-      const int code = static_cast<const zitemhdr*>(u)->typecode;
-      if (code != 1 && code != 261) continue;
-      const float ul = asline(u)->geom.length;
-      for (zitem* fi = folds[a]->items; fi != nullptr; fi = fi->next) {
-        if (!islinearc(fi)) continue;
-        int16_t n = 0;
-        zcoord_tag p[2]{};
-        intwithin(&asline(fi)->geom, &asline(u)->geom, 1.0f, &n, &p[0], &p[1]);
-        const float onu[2] = {intstage.posb1, intstage.posb2};
-        for (int j = 0; j < n && j < 2; ++j) {
-          const float pa = positionalong(folds[a], p[j]);
-          const float ca = std::min(h, 0.25f * asline(fi)->geom.length);
-          const float e = settings != nullptr ? std::min(ca, settings->fixgap) : ca;
-          if (inside(pa, ca, lengths[a]) && onu[j] > -e && onu[j] < ul + e) {
-            splits[folds[a]].push_back(pa);
-            ++crossings;
-          }
+  zitemgrid foldgrid(items);
+  zitemgrid cutgrid(cuts);
+  // Folds crossing folds: both are split.
+  for (size_t x = 0; x < items.size(); ++x) {
+    zitem* fi = items[x];
+    if (!islinearc(fi)) continue;
+    const size_t a = owner[x];
+    zsize_tag box{};
+    itemextent(nullptr, fi, 0, &box);
+    for (int y : foldgrid.near(box, 1.0f)) {
+      zitem* gi = items[y];
+      const size_t b = owner[y];
+      if (b <= a || !islinearc(gi)) continue;
+      int16_t n = 0;
+      zcoord_tag p[2]{};
+      intwithin(&asline(fi)->geom, &asline(gi)->geom, 1.0f, &n, &p[0], &p[1]);
+      for (int j = 0; j < n && j < 2; ++j) {
+        const float pa = positionalong(folds[a], p[j]);
+        const float ca = std::min(h, 0.25f * asline(fi)->geom.length);
+        if (inside(pa, ca, lengths[a])) {
+          splits[folds[a]].push_back(pa);
+          ++crossings;
+        }
+        const float pb = positionalong(folds[b], p[j]);
+        const float cb = std::min(h, 0.25f * asline(gi)->geom.length);
+        if (inside(pb, cb, lengths[b])) {
+          splits[folds[b]].push_back(pb);
+          ++crossings;
         }
       }
     }
+  }
+  // Cut lines crossing folds.
+  for (size_t x = 0; x < items.size(); ++x) {
+    zitem* fi = items[x];
+    if (!islinearc(fi)) continue;
+    const size_t a = owner[x];
+    zsize_tag box{};
+    itemextent(nullptr, fi, 0, &box);
+    for (int c : cutgrid.near(box, 1.0f)) {
+      const zitem* u = cuts[c];
+      if (!islinearc(u)) continue;
+      const int code = static_cast<const zitemhdr*>(u)->typecode;
+      if (code != 1 && code != 261) continue;
+      const float ul = asline(u)->geom.length;
+      int16_t n = 0;
+      zcoord_tag p[2]{};
+      intwithin(&asline(fi)->geom, &asline(u)->geom, 1.0f, &n, &p[0], &p[1]);
+      const float onu[2] = {intstage.posb1, intstage.posb2};
+      for (int j = 0; j < n && j < 2; ++j) {
+        const float pa = positionalong(folds[a], p[j]);
+        const float ca = std::min(h, 0.25f * asline(fi)->geom.length);
+        const float e = settings != nullptr ? std::min(ca, settings->fixgap) : ca;
+        if (inside(pa, ca, lengths[a]) && onu[j] > -e && onu[j] < ul + e) {
+          splits[folds[a]].push_back(pa);
+          ++crossings;
+        }
+      }
+    }
+  }
   if (crossings > 0) {
     for (zfold* f : folds) {
       auto it = splits.find(f);
