@@ -38,6 +38,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
 
 namespace {
 
@@ -53,9 +55,13 @@ struct zgathered {
   std::vector<std::string> names;  // identity of each crease
   int otherrules = 0;              // lines of other rule types met
   int classed = 0;                 // fold lines taken elsewhere by their class
+  zdoc_tag* design = nullptr;
+  zitem* specials = nullptr;       // special rules to expand, in order
+  zitem* specialtail = nullptr;
   ~zgathered() {
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
+    idelitemlist_impl(&specials);
   }
 };
 
@@ -125,11 +131,29 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
     // Lines marked to be dropped from working copies still cut here.
     if (code == 99) code = 1;
     if (i->type == ITEM_LINE && !(asline(i)->geom.length >= 0.005f)) return;
-    if (!cutrule(code) && !foldrule(code)) {
+    if (!cutrule(code) && !foldrule(code) && !isspecialcode(code)) {
       ++g->otherrules;
       return;
     }
     const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    if (isspecialcode(code) && i->type == ITEM_LINE) {
+      // Special rules are drawn by their rule type: expanded after the
+      // walk into the plain rules that cut and fold. Listed in a class they
+      // are knock-down, break or tear lines like any fold line.
+      const int cls = classes.of(path, name);
+      if (cls == 1 || cls == 3 || cls == 6 || findruletype(g->design, code) == nullptr) {
+        ++g->classed;
+        return;
+      }
+      zitem* copy = icopyitem_impl(i);
+      if (cls == 2) {
+        ashdr(copy)->typecode = 1;
+        g->cuts.push_back(copy);
+      } else {
+        appenditemtail(copy, &g->specials, &g->specialtail);
+      }
+      return;
+    }
     if (foldrule(code)) {
       int cls = classes.of(path, name);
       // An arc listed as a tear fold tears.
@@ -1226,7 +1250,27 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
 
   // Gathering, seen from the design's side.
   zgathered gathered;
+  gathered.design = design;
   if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
+  if (gathered.specials != nullptr) {
+    zitem* drawn = expandrulelist(design, false, gathered.specials);
+    gathered.specials = gathered.specialtail = nullptr;
+    clearmsg();
+    while (drawn != nullptr) {
+      zitem* i = drawn;
+      drawn = drawn->next;
+      i->next = nullptr;
+      const int code = i->type == ITEM_LINE || i->type == ITEM_BEZIER ? ashdr(i)->typecode : 0;
+      if (i->type == ITEM_LINE && cutrule(code)) {
+        gathered.cuts.push_back(i);
+      } else if (i->type == ITEM_LINE && foldrule(code) && asline(i)->geom.length >= 0.005f) {
+        gathered.creases.push_back(i);
+        gathered.names.push_back("");
+      } else {
+        idelitemlist_impl(&i);
+      }
+    }
+  }
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;

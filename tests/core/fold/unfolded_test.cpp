@@ -25,6 +25,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
 #include "foldfixture.h"
 
 namespace {
@@ -1130,6 +1131,54 @@ TEST_F(Unfolded, CreasesShortOfTheCutsAndInPiecesFoldAsOne) {
   EXPECT_EQ(count(d->facelist), 2);
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_NEAR(listlength(d->foldlist->items), 60.0f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A rule-type entry of the flat design.
+void ruletype(zdoc_tag* d, int i, std::initializer_list<std::pair<const char*, float>> members) {
+  deftypesrecord(d);
+  const std::string rec = "TYPES.TP" + std::to_string(i) + ".";
+  definevarbyname(d, rec.c_str());
+  for (const auto& m : members) setrealvarbyname(d, (rec + m.first).c_str(), m.second);
+  float n = 0;
+  getrealvarbyname(d, "TYPES.NTYPE", &n);
+  if (n < static_cast<float>(i)) setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
+
+TEST_F(Unfolded, SpecialRulesFoldAsTheRulesTheyDraw) {
+  struct Case {
+    const char* what;
+    bool defined;
+    float cut, gap;
+    int folds;
+  };
+  const Case cases[] = {
+      {"a perforated crease", true, 4, 1, 1},
+      {"damaged lengths", true, 0, 0, -1},
+      {"no rule type", false, 4, 1, 0},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    if (c.defined) ruletype(flat_, 1, {{"TCODE", 41}, {"GENTP", 2}, {"CUT", c.cut}, {"GAP", c.gap}, {"LAND", 0}});
+    box(0, 0, 100, 60);
+    rule(50, 0, 50, 60, 41);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << c.what << " " << code_;
+    if (c.folds >= 0) {
+      EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+      EXPECT_EQ(count(d->facelist), c.folds + 1) << c.what;
+    }
+  }
 }
 
 }  // namespace
