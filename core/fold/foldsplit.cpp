@@ -390,3 +390,62 @@ void dropstrayfolds(const std::vector<zitem*>* guides, zfolddesign* d) {
       d, [](zfold* f, void* g) { return strayfold(f, static_cast<const std::vector<zitem*>*>(g)); },
       const_cast<std::vector<zitem*>*>(guides));
 }
+
+void splitcreasesatcuts(std::vector<zitem*>* items, std::vector<zitem*>* split, std::vector<size_t>* source) {
+  std::vector<zitem*>& v = *items;
+  const size_t n = v.size();
+  zitemgrid grid(v);
+  auto cutcode = [](const zitem* i) {
+    const int c = static_cast<const zitemhdr*>(i)->typecode;
+    return c == 1 || c == 261;
+  };
+  for (size_t k = 0; k < n; ++k) {
+    zitem* crease = v[k];
+    if (!islinearc(crease) || isfoldtype(static_cast<const zitemhdr*>(crease)->typecode) == 0) continue;
+    zsize_tag box{};
+    itemextent(nullptr, crease, 0, &box);
+    for (int c : grid.near(box, 0.01f)) {
+      zitem* u = v[c];
+      if (u == crease || !islinearc(u) || !cutcode(u)) continue;
+      zgeomline& gk = asline(crease)->geom;
+      zgeomline& gu = asline(u)->geom;
+      int16_t count = 0;
+      zcoord_tag p[2]{};
+      iintersect_impl(&gk, &gu, &count, &p[0], &p[1]);
+      if (count <= 0) continue;
+      // How far the crossing lies from the cut's nearer end.
+      auto fromend = [&](zcoord_tag q) {
+        zcoord_tag on{};
+        float pos = 0, dist = 0;
+        iprojpoint_impl(q, &gu, &on, &pos, &dist);
+        return pos > gu.length * 0.5f ? gu.length - pos : pos;
+      };
+      zcoord_tag at = p[0];
+      float s = fromend(p[0]);
+      if (count == 2 && fromend(p[1]) > s) {
+        at = p[1];
+        s = fromend(p[1]);
+      }
+      if (!(s > 0.01f)) continue;
+      zitem* rest = icopyitem_impl(u);
+      setitemend(2, &at, rest);
+      setitemend(1, &at, u);
+      split->push_back(rest);
+      if (source != nullptr) source->push_back(static_cast<size_t>(c));
+      zcoord_tag on{};
+      float t = 0, dist = 0;
+      iprojpoint_impl(at, &gk, &on, &t, &dist);
+      if (!(t > 0.01f && t < gk.length - 0.01f)) continue;
+      zitem* piece = icopyitem_impl(crease);
+      if (t > gk.length * 0.5f) {
+        setitemend(1, &at, crease);
+        setitemend(2, &at, piece);
+      } else {
+        setitemend(2, &at, crease);
+        setitemend(1, &at, piece);
+      }
+      split->push_back(piece);
+      if (source != nullptr) source->push_back(k);
+    }
+  }
+}

@@ -4,6 +4,7 @@
 // found, and folds that fold nothing are dropped once the faces are known.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 struct zdoc_tag;
@@ -33,3 +34,10 @@ zitem* findcurvedcreases(zfolddesign* d);
 // under 2 lying along a crease of their faces more than 1.5 times their
 // length, go; one-faced folds stay only on a crease guide (none: all go).
 void dropstrayfolds(const std::vector<zitem*>* guides, zfolddesign* d);
+// Fold-rule items of the trace items are cut where cut items cross them,
+// away from their ends, and the cuts there too (a cut ending on a crease,
+// within 0.01, cuts nothing). The crease keeps its longer part; the cut-off
+// pieces are appended to split (the caller owns them), with the index of
+// the item each came from in source when given.
+void splitcreasesatcuts(std::vector<zitem*>* items, std::vector<zitem*>* split,
+                        std::vector<size_t>* source = nullptr);

@@ -910,6 +910,16 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     items.push_back(c);
     tags.push_back(-1);
   }
+  // Creases are cut where cuts cross them; the pieces fold with their crease.
+  {
+    std::vector<zitem*> split;
+    std::vector<size_t> source;
+    splitcreasesatcuts(&items, &split, &source);
+    for (size_t k = 0; k < split.size(); ++k) {
+      items.push_back(split[k]);
+      tags.push_back(source[k] < tags.size() ? tags[source[k]] : -1);
+    }
+  }
   g.build(items, tags);
   std::vector<std::vector<int>> edgesoffold(folds.size());
   for (size_t e = 0; e < g.edges.size(); ++e)

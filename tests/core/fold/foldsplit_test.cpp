@@ -237,4 +237,38 @@ TEST_F(FoldSplit, StrayFoldsGo) {
   freefoldface(b);
 }
 
+TEST(CreaseSplit, CutsCrossingCreasesCutBoth) {
+  struct Case {
+    const char* what;
+    float cx;            // the cut runs along x = cx
+    float cy0, cy1;
+    int pieces;          // in split
+    float creasestart;   // of the crease after the split
+  };
+  const Case cases[] = {
+      {"across at 30", 30, -10, 10, 2, 30},
+      {"across at 70", 70, -10, 10, 2, 0},
+      {"ending on the crease", 30, 0.005f, 10, 0, 0},
+      {"near the crease's end", 99.995f, -10, 10, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<zitem*> items{crease(0, 0, 100, 0, 2), crease(c.cx, c.cy0, c.cx, c.cy1, 1)};
+    std::vector<zitem*> split;
+    std::vector<size_t> source;
+    splitcreasesatcuts(&items, &split, &source);
+    EXPECT_EQ(static_cast<int>(split.size()), c.pieces) << c.what;
+    EXPECT_EQ(source.size(), split.size()) << c.what;
+    const zgeomline& g = asline(items[0])->geom;
+    EXPECT_NEAR(std::min(g.startx, g.endx), c.creasestart, 1e-3) << c.what;
+    if (c.pieces == 2) {
+      // The shorter part of the crease is the piece.
+      EXPECT_NEAR(asline(split[1])->geom.length, 30, 1e-3) << c.what;
+      EXPECT_EQ(source[1], 0u);
+      EXPECT_EQ(source[0], 1u);
+    }
+    for (zitem* i : items) idelitemlist_impl(&i);
+    for (zitem* i : split) idelitemlist_impl(&i);
+  }
+}
+
 }  // namespace
