@@ -13,6 +13,9 @@
 #include "core/fold/foldsplit.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/segmentarcs.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -357,4 +360,93 @@ void dropthinfaces(zfolddesign* d) {
     removeface(d, t);
   }
   d->nfolds = static_cast<int16_t>(countfolds(d));
+}
+
+namespace {
+
+bool tabrule(int code) { return code == 2 || code == 8 || code == 223 || code == 224; }
+
+// The outline's items lying along the fold's items become one straight line
+// from the first one's start to the last one's end.
+void straightenalong(zfoldface* face, const zitem* fold) {
+  if (face == nullptr) return;
+  auto along = [&](const zitem* i) {
+    if (i->type != ITEM_LINE) return false;
+    const zgeomline& g = asline(i)->geom;
+    zcoord_tag m{};
+    ipointonline_impl(&g, g.length * 0.5f, &m);
+    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}, m})
+      if (!(idistfromlines_impl(p, fold) < 0.02f)) return false;
+    return true;
+  };
+  std::vector<zitem*> v;
+  for (zitem* i = face->outlineitems; i != nullptr; i = i->next) v.push_back(i);
+  const size_t n = v.size();
+  if (n < 2) return;
+  // Start the walk just after an item off the fold, so that a run along it
+  // is never broken by the list's start.
+  size_t first = n;
+  for (size_t k = 0; k < n; ++k)
+    if (!along(v[k])) {
+      first = (k + 1) % n;
+      break;
+    }
+  if (first == n) return;
+  std::vector<zitem*> out;
+  for (size_t j = 0; j < n;) {
+    zitem* i = v[(first + j) % n];
+    if (!along(i)) {
+      out.push_back(i);
+      ++j;
+      continue;
+    }
+    size_t e = j;
+    while (e + 1 < n && along(v[(first + e + 1) % n])) ++e;
+    zitem* last = v[(first + e) % n];
+    const zcoord_tag s{asline(i)->geom.startx, asline(i)->geom.starty};
+    const zcoord_tag t{asline(last)->geom.endx, asline(last)->geom.endy};
+    zlineitem* l = newlineitem(&s, &t);
+    l->typecode = ashdr(i)->typecode;
+    l->itemnum = ashdr(i)->itemnum;
+    out.push_back(l);
+    for (size_t x = j; x <= e; ++x) {
+      zitem* gone = v[(first + x) % n];
+      gone->next = nullptr;
+      idelitemlist_impl(&gone);
+    }
+    j = e + 1;
+  }
+  face->outlineitems = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* i : out) {
+    i->next = nullptr;
+    appenditemtail(i, &face->outlineitems, &tail);
+  }
+}
+
+}  // namespace
+
+bool straightencurvedfolds(zfolddesign* d) {
+  bool any = false;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->foldkind != 2 || f->items == nullptr || !tabrule(ashdr(f->items)->typecode)) continue;
+    const float len = listlength(f->items);
+    const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
+    const float chord = pointdistance(s, e);
+    zitem* seg = segmentcopy(f->items, 0.0f, 0.5f);
+    const int segments = countlist(seg);
+    idelitemlist_impl(&seg);
+    // A crease curved more than this would need a tab cut for it to fold.
+    if (len > 1.01f * chord && segments > 1) continue;
+    straightenalong(f->firstface, f->items);
+    straightenalong(f->secondface, f->items);
+    zlineitem* l = newlineitem(&s, &e);
+    l->typecode = ashdr(f->items)->typecode;
+    idelitemlist_impl(&f->items);
+    f->items = l;
+    setfoldgeometry(f);
+    f->foldkind = 2;
+    any = true;
+  }
+  return any;
 }

@@ -31,3 +31,8 @@ void dropbadfolds(zfolddesign* d, int limit);
 // the folds along them, at most 20 a design, unless their neighbours would
 // part.
 void dropthinfaces(zfolddesign* d);
+// Curved creases (fold kind 2, of rule 2, 8, 223 or 224) that are barely
+// curved or make a single segment are straightened: the fold and the face
+// outlines along it take the straight line between its ends. True when any
+// was.
+bool straightencurvedfolds(zfolddesign* d);

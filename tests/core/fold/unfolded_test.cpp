@@ -1182,3 +1182,45 @@ TEST_F(Unfolded, SpecialRulesFoldAsTheRulesTheyDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Unfolded, NearlyStraightCurvedCreasesAreStraightened) {
+  for (float sag : {0.45f, 5.0f}) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    box(0, 0, 100, 60);
+    zlineitem* l = newlinexy(50, 0, 50, 60);
+    const float r = (900.0f + sag * sag) / (2.0f * sag);
+    const float half = std::asin(30.0f / r);
+    l->geom.radius = r;
+    l->geom.centrex = 50 + sag - r;
+    l->geom.centrey = 30;
+    l->geom.sweep = 2 * half;
+    l->geom.length = r * 2 * half;
+    l->typecode = 2;
+    l->itemnum = 500;
+    additemnode(flat_, l, flat_->rootsection, nullptr);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << sag;
+    ASSERT_EQ(count(d->foldlist), 1) << sag;
+    zfold* f = d->foldlist;
+    const bool straight = sag < 1.0f;
+    EXPECT_EQ(f->items->next, nullptr);
+    EXPECT_EQ(asline(f->items)->geom.radius <= 0.0f, straight) << sag;
+    // Straightened, the faces along it are the two halves of the panel.
+    const float a1 = calcchainarea(f->firstface->outlineitems), a2 = calcchainarea(f->secondface->outlineitems);
+    EXPECT_NEAR(a1 + a2, 6000.0f, 2.0f) << sag;
+    EXPECT_EQ(std::fabs(a1 - a2) < 1.0f, straight) << sag << " " << a1 << " " << a2;
+    if (straight) {
+      EXPECT_NEAR(listlength(f->items), 60.0f, 1e-3);
+    }
+  }
+}
+
+}  // namespace
