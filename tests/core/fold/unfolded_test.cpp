@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -1221,6 +1222,81 @@ TEST_F(Unfolded, NearlyStraightCurvedCreasesAreStraightened) {
       EXPECT_NEAR(listlength(f->items), 60.0f, 1e-3);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class UnfoldedNoSettings : public Unfolded {
+ protected:
+  zfolddesign* convertplain() {
+    return iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, nullptr, &code_, &errors_, &err24_,
+                             &err3_, &partflag_, &imageresult_);
+  }
+  void fresh() {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+  }
+};
+
+TEST_F(UnfoldedNoSettings, TheCreaseExtensionIsTheDesigns) {
+  struct Case {
+    float extcr;  // 0: unset
+    float shortby;
+    int folds;
+  };
+  // Unset or 0 the extension is 1.5875.
+  for (const Case& c : {Case{0, 1.0f, 1}, Case{0, 2.0f, 0}, Case{3, 2.5f, 1}}) {
+    fresh();
+    if (c.extcr > 0) {
+      definevarbyname(flat_, "FOLDA.");
+      setrealvarbyname(flat_, "FOLDA.EXTCR", c.extcr);
+    }
+    box(0, 0, 100, 60);
+    rule(50, c.shortby, 50, 60 - c.shortby, 2);
+    zfolddesign* d = convertplain();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.extcr << " " << c.shortby;
+    EXPECT_NEAR(doc_->foldmodel->extendcrease, c.extcr > 0 ? c.extcr : 1.5875f, 1e-6);
+  }
+}
+
+TEST_F(UnfoldedNoSettings, LinesOfVeryLongSectionPathsHaveNoClass) {
+  // 26 nested sections: a path of 285 characters.
+  zitemtree* node = flat_->rootsection;
+  std::string path;
+  for (int k = 0; k < 26; ++k) {
+    zitem* sec = newsectionitem();
+    char name[11];
+    std::snprintf(name, sizeof name, "SECTION%03d", k);
+    std::memcpy(assection(sec)->name, name, 10);
+    ashdr(sec)->itemnum = 100;
+    zitemtree* inner = nullptr;
+    additemnode(flat_, sec, node, &inner);
+    ASSERT_NE(inner, nullptr);
+    node = inner;
+    path += (path.empty() ? "" : ":") + std::string(name);
+  }
+  ASSERT_GE(path.size(), 256u);
+  box(0, 0, 100, 60);
+  zlineitem* l = newlinexy(50, 0, 50, 60);
+  l->typecode = 2;
+  l->itemnum = 100;
+  additemnode(flat_, l, node, nullptr);
+  definevarbyname(flat_, "FOLDA.");
+  definevarbyname(flat_, "FOLDA.KNOCK.");
+  setrealvarbyname(flat_, "FOLDA.NKNOCK", 1.0f);
+  settextvarbyname(flat_, "FOLDA.KNOCK.I1$", ("(" + path + ",1.00)").c_str());
+  zfolddesign* d = convertplain();
+  ASSERT_NE(d, nullptr);
+  // Not found as a knock-down line: it folds.
+  EXPECT_EQ(count(d->foldlist), 1);
 }
 
 }  // namespace
