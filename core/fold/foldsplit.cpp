@@ -449,3 +449,50 @@ void splitcreasesatcuts(std::vector<zitem*>* items, std::vector<zitem*>* split, 
     }
   }
 }
+
+int matchfoldfaces(zfolddesign* d) {
+  int given = 0;
+  std::vector<zsize_tag> boxes;
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    faces.push_back(f);
+    zsize_tag b{};
+    itemlistextent(f->outlineitems, &b);
+    boxes.push_back(b);
+  }
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    for (int side = 0; side < 2; ++side) {
+      zfoldface** slot = side == 0 ? &f->firstface : &f->secondface;
+      if (*slot != nullptr) continue;
+      const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
+      const float len = pointdistance(s, e);
+      zcoord_tag dir{0, 0};
+      if (len >= 0.005f) dir = side == 0 ? zcoord_tag{(e.x - s.x) / len, (e.y - s.y) / len}
+                                         : zcoord_tag{(s.x - e.x) / len, (s.y - e.y) / len};
+      const zcoord_tag m{f->mid[0], f->mid[1]};
+      zfoldface* found = nullptr;
+      for (size_t k = 0; k < faces.size(); ++k) {
+        const zsize_tag& b = boxes[k];
+        if (!(b.xmin < m.x + 0.1f && b.xmax > m.x - 0.1f && b.ymin < m.y + 0.1f && b.ymax > m.y - 0.1f)) continue;
+        zcoord_tag p{};
+        float pos = 0.0f;
+        zitem* on = nearestitem(faces[k]->outlineitems, m, &p, &pos);
+        if (on == nullptr || on->type != ITEM_LINE || !(pointdistance(p, m) < 0.02f)) continue;
+        const zgeomline& g = asline(on)->geom;
+        zcoord_tag t{0, 0};
+        if (g.radius > 0) {
+          const float sg = g.sweep < 0 ? -1.0f : 1.0f;
+          t = {(g.centrey - p.y) / g.radius * sg, (p.x - g.centrex) / g.radius * sg};
+        } else if (g.length > 0) {
+          t = {(g.endx - g.startx) / g.length, (g.endy - g.starty) / g.length};
+        }
+        if (t.x * dir.x + t.y * dir.y > 0.8f) found = faces[k];
+      }
+      if (found != nullptr && found != (side == 0 ? f->secondface : f->firstface)) {
+        *slot = found;
+        ++given;
+      }
+    }
+  }
+  return given;
+}

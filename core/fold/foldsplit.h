@@ -41,3 +41,8 @@ void dropstrayfolds(const std::vector<zitem*>* guides, zfolddesign* d);
 // the item each came from in source when given.
 void splitcreasesatcuts(std::vector<zitem*>* items, std::vector<zitem*>* split,
                         std::vector<size_t>* source = nullptr);
+struct zfoldface;
+// Fold sides still without a face take the last face whose outline passes
+// within 0.02 of the fold's middle running the side's way (start to end for
+// the first side, end to start for the second); the number of sides given.
+int matchfoldfaces(zfolddesign* d);

@@ -977,6 +977,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     f->firstface = faceleft(fwd, side);
     f->secondface = faceleft(fwd ^ 1, side);
   }
+  // Sides the traces left open take a face running along them.
+  matchfoldfaces(d);
   // Folds that do not part two faces, or fold only a sliver along a longer
   // crease of their faces, are no folds.
   dropstrayfolds(nullptr, d);

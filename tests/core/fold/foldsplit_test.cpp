@@ -271,4 +271,34 @@ TEST(CreaseSplit, CutsCrossingCreasesCutBoth) {
   }
 }
 
+TEST_F(FoldSplit, OpenFoldSidesTakeTheFaceRunningTheirWay) {
+  auto square = [](float x, float y) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const float p[5][2] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x, y}};
+    for (int k = 0; k < 4; ++k) appenditemtail(crease(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 1), &head, &tail);
+    return head;
+  };
+  zfoldface* left = newfoldface();
+  left->outlineitems = square(-10, 0);
+  zfoldface* right = newfoldface();
+  right->outlineitems = square(0, 0);
+  left->next = right;
+  d_->facelist = left;
+  folds({crease(0, 0, 0, 10)}, {"f"});
+  EXPECT_EQ(matchfoldfaces(d_), 2);
+  EXPECT_EQ(d_->foldlist->firstface, left);
+  EXPECT_EQ(d_->foldlist->secondface, right);
+  // Only the face whose outline runs against the first side: none for it.
+  d_->foldlist->firstface = d_->foldlist->secondface = nullptr;
+  left->next = nullptr;
+  d_->facelist = right;
+  EXPECT_EQ(matchfoldfaces(d_), 1);
+  EXPECT_EQ(d_->foldlist->firstface, nullptr);
+  EXPECT_EQ(d_->foldlist->secondface, right);
+  d_->facelist = nullptr;
+  freefoldface(left);
+  freefoldface(right);
+}
+
 }  // namespace
