@@ -11,6 +11,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -425,6 +426,176 @@ void straightenalong(zfoldface* face, const zitem* fold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outline rotated so that its items along the fold come last; empty
+// when the outline has none or they do not form one run.
+bool splitatrun(zfoldface* face, const zitem* fold, std::vector<zitem*>* rest, std::vector<zitem*>* run) {
+  auto along = [&](const zitem* i) {
+    if (i->type != ITEM_LINE) return false;
+    const zgeomline& g = asline(i)->geom;
+    zcoord_tag m{};
+    ipointonline_impl(&g, g.length * 0.5f, &m);
+    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}, m})
+      if (!(idistfromlines_impl(p, fold) < 0.02f)) return false;
+    return true;
+  };
+  std::vector<zitem*> v;
+  for (zitem* i = face->outlineitems; i != nullptr; i = i->next) v.push_back(i);
+  const size_t n = v.size();
+  size_t start = n;
+  for (size_t k = 0; k < n; ++k)
+    if (along(v[k]) && !along(v[(k + n - 1) % n])) {
+      if (start != n) return false;  // two runs
+      start = k;
+    }
+  if (start == n) return false;
+  size_t len = 0;
+  while (len < n && along(v[(start + len) % n])) ++len;
+  if (len == n) return false;
+  for (size_t k = len; k < n; ++k) rest->push_back(v[(start + k) % n]);
+  for (size_t k = 0; k < len; ++k) run->push_back(v[(start + k) % n]);
+  return true;
+}
+
+zitem* linkitems(const std::vector<zitem*>& v) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* i : v) {
+    i->next = nullptr;
+    appenditemtail(i, &head, &tail);
+  }
+  return head;
+}
+
+bool segmentscross(const zgeomline& a, const zitem* list) {
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    int16_t n = 0;
+    zcoord_tag p1{}, p2{};
+    intwithin(&a, &asline(i)->geom, 0.005f, &n, &p1, &p2);
+    if (n > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool curvedcreasetabs(zfolddesign* d) {
+  bool any = straightencurvedfolds(d);
+  std::vector<zfoldface*> tabfaces;
+  std::vector<zfold*> tabfolds;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->foldkind != 2 || f->items == nullptr || !tabrule(ashdr(f->items)->typecode)) continue;
+    // Straightened above: nothing to cut a tab for.
+    if (f->items->next == nullptr && f->items->type == ITEM_LINE && asline(f->items)->geom.radius <= 0.0f) continue;
+    bool straighten = false;
+    struct zplan {
+      int side;
+      zfoldface* u;
+      std::vector<zitem*> rest, run;
+      zcoord_tag a, b, c1, c2;
+    };
+    std::vector<zplan> plans;
+    for (int side = 0; side < 2 && !straighten; ++side) {
+      zfoldface* u = side == 0 ? f->firstface : f->secondface;
+      if (u == nullptr || u->kind == 2) continue;
+      zplan pl;
+      pl.side = side;
+      pl.u = u;
+      if (!splitatrun(u, f->items, &pl.rest, &pl.run)) continue;
+      const zcoord_tag a{asline(pl.run.front())->geom.startx, asline(pl.run.front())->geom.starty};
+      const zcoord_tag b{asline(pl.run.back())->geom.endx, asline(pl.run.back())->geom.endy};
+      const float len = pointdistance(a, b);
+      if (!(len >= 0.005f)) continue;
+      const zcoord_tag ux{(b.x - a.x) / len, (b.y - a.y) / len}, ny{-ux.y, ux.x};
+      // How far the crease bulges into the face.
+      float bulge = 0.0f;
+      for (const zitem* i : pl.run)
+        for (int k = 0; k <= 8; ++k) {
+          zcoord_tag p{};
+          ipointonline_impl(&asline(i)->geom, asline(i)->geom.length * static_cast<float>(k) / 8.0f, &p);
+          bulge = std::max(bulge, (p.x - a.x) * ny.x + (p.y - a.y) * ny.y);
+        }
+      const float y = bulge + 3.0f + 0.13f * len;
+      auto at = [&](float xl, float yl) { return zcoord_tag{a.x + xl * ux.x + yl * ny.x, a.y + xl * ux.y + yl * ny.y}; };
+      const zcoord_tag c1 = at(0.1f * y, y), c2 = at(len - 0.1f * y, y);
+      // The cut through the face from a to b, trimmed at its ends for the test.
+      zgeomline t1{}, t2{}, t3{};
+      const zcoord_tag t1s = at(0.02f * y, 0.2f * y), t3e = at(len - 0.02f * y, 0.2f * y);
+      makegeomline(&t1s, &c1, &t1);
+      makegeomline(&c1, &c2, &t2);
+      makegeomline(&c2, &t3e, &t3);
+      if (!(0.2f * y < len) || segmentscross(t1, u->outlineitems) || segmentscross(t2, u->outlineitems) ||
+          segmentscross(t3, u->outlineitems)) {
+        straighten = true;
+        break;
+      }
+      pl.a = a;
+      pl.b = b;
+      pl.c1 = c1;
+      pl.c2 = c2;
+      plans.push_back(std::move(pl));
+    }
+    for (size_t k = 0; k < plans.size() && !straighten; ++k) {
+      zplan& pl = plans[k];
+      auto lineof = [](zcoord_tag p, zcoord_tag q, int16_t code) {
+        zlineitem* l = newlineitem(&p, &q);
+        l->typecode = code;
+        return static_cast<zitem*>(l);
+      };
+      // The face goes round the tab; the tab is the crease and the cut back.
+      std::vector<zitem*> uitems = pl.rest;
+      uitems.push_back(lineof(pl.a, pl.c1, 102));
+      uitems.push_back(lineof(pl.c1, pl.c2, 101));
+      uitems.push_back(lineof(pl.c2, pl.b, 102));
+      std::vector<zitem*> titems = pl.run;
+      titems.push_back(lineof(pl.b, pl.c2, 102));
+      titems.push_back(lineof(pl.c2, pl.c1, 101));
+      titems.push_back(lineof(pl.c1, pl.a, 102));
+      pl.u->outlineitems = linkitems(uitems);
+      zfoldface* tab = newfoldface();
+      tab->outlineitems = linkitems(titems);
+      tab->kind = 2;
+      tab->multiloop = 1;
+      tabfaces.push_back(tab);
+      zfold* top = newfold();
+      top->items = lineof(pl.c1, pl.c2, 101);
+      setfoldgeometry(top);
+      top->firstface = tab;
+      top->secondface = pl.u;
+      top->angle = 3.1415927f;
+      tabfolds.push_back(top);
+      (pl.side == 0 ? f->firstface : f->secondface) = tab;
+      any = true;
+    }
+    if (straighten) {
+      straightenalong(f->firstface, f->items);
+      straightenalong(f->secondface, f->items);
+      const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
+      zlineitem* l = newlineitem(&s, &e);
+      l->typecode = ashdr(f->items)->typecode;
+      idelitemlist_impl(&f->items);
+      f->items = l;
+      setfoldgeometry(f);
+      f->foldkind = 0;
+      any = true;
+    }
+  }
+  // Tab faces first, in the reverse order of making; tab folds last.
+  for (zfoldface* t : tabfaces) {
+    t->next = d->facelist;
+    d->facelist = t;
+  }
+  zfold** slot = &d->foldlist;
+  while (*slot != nullptr) slot = &(*slot)->masterlink;
+  for (zfold* t : tabfolds) {
+    *slot = t;
+    slot = &t->masterlink;
+  }
+  return any;
+}
 
 bool straightencurvedfolds(zfolddesign* d) {
   bool any = false;

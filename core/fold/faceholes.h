@@ -36,3 +36,9 @@ void dropthinfaces(zfolddesign* d);
 // outlines along it take the straight line between its ends. True when any
 // was.
 bool straightencurvedfolds(zfolddesign* d);
+// Curved creases that are straightened as above, or else get a trapezoid
+// tab cut out of each face they border: the tab is a face of its own
+// folding against the face along its top edge (first in the face list, its
+// fold last in the fold list). A tab that would cross the face's outline
+// straightens the crease instead, which then stops being curved.
+bool curvedcreasetabs(zfolddesign* d);

@@ -987,8 +987,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   dropbadfolds(d, 1);
   dropstrayfolds(nullptr, d);
   if (absorbholes(d)) dropstrayfolds(nullptr, d);
-  // Curved creases that are nearly straight fold as straight ones.
-  straightencurvedfolds(d);
+  // Curved creases fold as straight ones or through tabs cut for them.
+  curvedcreasetabs(d);
   if (d->foldlist == nullptr) {
     // One flat face: the piece's whole outline. The default fold it is
     // traced from is gone once the face is there.

@@ -1186,8 +1186,20 @@ TEST_F(Unfolded, SpecialRulesFoldAsTheRulesTheyDraw) {
 
 namespace {
 
-TEST_F(Unfolded, NearlyStraightCurvedCreasesAreStraightened) {
-  for (float sag : {0.45f, 5.0f}) {
+TEST_F(Unfolded, CurvedCreasesAreStraightenedOrGetTabs) {
+  struct Case {
+    const char* what;
+    float width;  // of the panel, creased at x = 50
+    float sag;    // of the arc crease, into the right face
+    int folds, faces, tabs;
+    bool straight;
+  };
+  const Case cases[] = {
+      {"nearly straight", 100, 0.45f, 1, 2, 0, true},
+      {"curved: a tab on each side", 100, 5, 3, 4, 2, false},
+      {"a tab crossing the outline", 58, 5, 1, 2, 0, true},
+  };
+  for (const Case& c : cases) {
     discardnewdesigns(doc_);
     freedoc(flat_);
     initdoc(flat_);
@@ -1195,12 +1207,12 @@ TEST_F(Unfolded, NearlyStraightCurvedCreasesAreStraightened) {
     flat_->unitscale = 1.0f;
     if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
     next_ = 100;
-    box(0, 0, 100, 60);
+    box(0, 0, c.width, 60);
     zlineitem* l = newlinexy(50, 0, 50, 60);
-    const float r = (900.0f + sag * sag) / (2.0f * sag);
+    const float r = (900.0f + c.sag * c.sag) / (2.0f * c.sag);
     const float half = std::asin(30.0f / r);
     l->geom.radius = r;
-    l->geom.centrex = 50 + sag - r;
+    l->geom.centrex = 50 + c.sag - r;
     l->geom.centrey = 30;
     l->geom.sweep = 2 * half;
     l->geom.length = r * 2 * half;
@@ -1208,18 +1220,32 @@ TEST_F(Unfolded, NearlyStraightCurvedCreasesAreStraightened) {
     l->itemnum = 500;
     additemnode(flat_, l, flat_->rootsection, nullptr);
     zfolddesign* d = convert();
-    ASSERT_NE(d, nullptr) << sag;
-    ASSERT_EQ(count(d->foldlist), 1) << sag;
-    zfold* f = d->foldlist;
-    const bool straight = sag < 1.0f;
-    EXPECT_EQ(f->items->next, nullptr);
-    EXPECT_EQ(asline(f->items)->geom.radius <= 0.0f, straight) << sag;
-    // Straightened, the faces along it are the two halves of the panel.
-    const float a1 = calcchainarea(f->firstface->outlineitems), a2 = calcchainarea(f->secondface->outlineitems);
-    EXPECT_NEAR(a1 + a2, 6000.0f, 2.0f) << sag;
-    EXPECT_EQ(std::fabs(a1 - a2) < 1.0f, straight) << sag << " " << a1 << " " << a2;
-    if (straight) {
-      EXPECT_NEAR(listlength(f->items), 60.0f, 1e-3);
+    ASSERT_NE(d, nullptr) << c.what;
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+    EXPECT_EQ(count(d->facelist), c.faces) << c.what;
+    float area = 0.0f;
+    int tabs = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      area += calcchainarea(f->outlineitems);
+      if (f->kind == 2) ++tabs;
+    }
+    EXPECT_EQ(tabs, c.tabs) << c.what;
+    EXPECT_NEAR(area, c.width * 60.0f, 3.0f) << c.what;
+    zfold* crease = d->foldlist;
+    EXPECT_EQ(asline(crease->items)->geom.radius <= 0.0f && crease->items->next == nullptr, c.straight) << c.what;
+    if (c.tabs > 0) {
+      // Tabs first in the face list, their folds last, flat.
+      EXPECT_EQ(d->facelist->kind, 2);
+      EXPECT_EQ(crease->firstface->kind, 2);
+      EXPECT_EQ(crease->secondface->kind, 2);
+      for (zfold* f = crease->masterlink; f != nullptr; f = f->masterlink) {
+        EXPECT_FLOAT_EQ(f->angle, 3.1415927f);
+        EXPECT_EQ(ashdr(f->items)->typecode, 101);
+        EXPECT_NE(f->firstface, f->secondface);
+      }
+    }
+    if (std::string(c.what) == "a tab crossing the outline") {
+      EXPECT_EQ(crease->foldkind, 0);
     }
   }
 }
