@@ -38,7 +38,9 @@ struct carton {
   }
 };
 
-zdoc_tag* makecarton(int panels) {
+// With cutcrease every panel crease carries 25 short cuts along it, as a
+// cut-crease pattern is drawn.
+zdoc_tag* makecarton(int panels, bool cutcrease = false) {
   zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(d);
   d->loaded = 1;
@@ -53,6 +55,8 @@ zdoc_tag* makecarton(int panels) {
   for (int k = 0; k < panels; ++k) {
     const float x = 15 + k * w;
     c.rule(x, 0, x, h, 2);
+    if (cutcrease && k > 0)
+      for (int j = 0; j < 25; ++j) c.rule(x, 1 + j * 4.0f, x, 3 + j * 4.0f, 1);
     c.rule(x, 0, x + w, 0, 2);
     c.rule(x, h, x + w, h, 2);
     c.rule(x, 0, x + 2, -flap, 1);
@@ -67,13 +71,13 @@ zdoc_tag* makecarton(int panels) {
   return d;
 }
 
-void BM_ConvertCarton(benchmark::State& state) {
+void convertcarton(benchmark::State& state, bool cutcrease) {
   if (gwork == nullptr) {
     initcore();
     latedefaults();
   }
   const int panels = static_cast<int>(state.range(0));
-  zdoc_tag* flat = makecarton(panels);
+  zdoc_tag* flat = makecarton(panels, cutcrease);
   zdoc_tag* doc3d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(doc3d);
   newfolddocument(doc3d, false);
@@ -116,6 +120,11 @@ void BM_ConvertCarton(benchmark::State& state) {
   freedoc(flat);
   std::free(flat);
 }
+void BM_ConvertCarton(benchmark::State& state) { convertcarton(state, false); }
+// The same carton with cut-crease panel creases: the crease steps take the
+// short cuts out again; the growth target is the same.
+void BM_ConvertCutCreaseCarton(benchmark::State& state) { convertcarton(state, true); }
 BENCHMARK(BM_ConvertCarton)->Arg(66)->Arg(666)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertCutCreaseCarton)->Arg(66)->Arg(666)->Unit(benchmark::kMillisecond);
 
 }  // namespace

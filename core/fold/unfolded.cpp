@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/faceholes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldsplit.h"
 #include "core/fold/foldvars.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
@@ -35,6 +38,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
 
 namespace {
 
@@ -49,9 +54,14 @@ struct zgathered {
   std::vector<zitem*> creases;
   std::vector<std::string> names;  // identity of each crease
   int otherrules = 0;              // lines of other rule types met
+  int classed = 0;                 // fold lines taken elsewhere by their class
+  zdoc_tag* design = nullptr;
+  zitem* specials = nullptr;       // special rules to expand, in order
+  zitem* specialtail = nullptr;
   ~zgathered() {
     for (zitem* i : cuts) idelitemlist_impl(&i);
     for (zitem* i : creases) idelitemlist_impl(&i);
+    idelitemlist_impl(&specials);
   }
 };
 
@@ -64,21 +74,103 @@ std::string sectionname(const zsechead* h) {
   return n;
 }
 
-void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
+bool readreal(zdoc_tag* d, const char* name, float* v);
+std::string readtext(zdoc_tag* d, const char* name);
+
+// The word of a fold-line class in the design's variables.
+const char* foldclassword(int k) {
+  static const char* const words[] = {"", "KNOCK", "BREAK", "TEAR", "TEARF", "NORMC", "TEARV"};
+  return k >= 1 && k <= 6 ? words[k] : "";
+}
+
+// The fold-line classes a design lists its lines in, by line name; the
+// first class listing a line wins.
+struct zfoldclasses {
+  std::unordered_map<std::string, int> byname;
+  int of(const std::string& path, const std::string& name) const {
+    // Names of such long paths are not listed: the line has no class.
+    if (path.size() >= 256 || byname.empty()) return 0;
+    auto it = byname.find(name);
+    return it == byname.end() ? 0 : it->second;
+  }
+};
+
+zfoldclasses readfoldclasses(zdoc_tag* design) {
+  zfoldclasses c;
+  for (int k = 1; k <= 6; ++k) {
+    const std::string word = foldclassword(k);
+    float n = 0.0f;
+    if (!readreal(design, ("FOLDA.N" + word).c_str(), &n) || !(n > 0.0f)) continue;
+    const int count = static_cast<int>(std::min(n, 100000.0f) + 0.1f);
+    for (int i = 1; i <= count; ++i) {
+      const std::string name = readtext(design, ("FOLDA." + word + ".I" + std::to_string(i) + "$").c_str());
+      if (!name.empty()) c.byname.emplace(name, k);
+    }
+  }
+  return c;
+}
+
+// Sections whose lines are not part of the drawing to be folded.
+bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || code == 24 || code == 25; }
+
+void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
+                   zgathered* g) {
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_INCLUDE) return;
     if (n->kind != TREE_LEAF) {
       if (n->header == nullptr) return;
       const std::string name = sectionname(n->header);
-      gathersection(n, path.empty() ? name : path + ":" + name, g);
+      gathersection(n, path.empty() ? name : path + ":" + name, classes,
+                    skipped || skippedsection(n->header->classcode), g);
       return;
     }
     const zitem* i = n->item;
     if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
-    const int code = static_cast<const zitemhdr*>(i)->typecode;
-    if (!cutrule(code) && !foldrule(code)) {
+    if (skipped) return;
+    int code = static_cast<const zitemhdr*>(i)->typecode;
+    // Lines marked to be dropped from working copies still cut here.
+    if (code == 99) code = 1;
+    if (i->type == ITEM_LINE && !(asline(i)->geom.length >= 0.005f)) return;
+    if (!cutrule(code) && !foldrule(code) && !isspecialcode(code)) {
       ++g->otherrules;
       return;
+    }
+    const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
+    if (isspecialcode(code) && i->type == ITEM_LINE) {
+      // Special rules are drawn by their rule type: expanded after the
+      // walk into the plain rules that cut and fold. Listed in a class they
+      // are knock-down, break or tear lines like any fold line.
+      const int cls = classes.of(path, name);
+      if (cls == 1 || cls == 3 || cls == 6 || findruletype(g->design, code) == nullptr) {
+        ++g->classed;
+        return;
+      }
+      zitem* copy = icopyitem_impl(i);
+      if (cls == 2) {
+        ashdr(copy)->typecode = 1;
+        g->cuts.push_back(copy);
+      } else {
+        appenditemtail(copy, &g->specials, &g->specialtail);
+      }
+      return;
+    }
+    if (foldrule(code)) {
+      int cls = classes.of(path, name);
+      // An arc listed as a tear fold tears.
+      if (cls == 4 && i->type == ITEM_LINE && asline(i)->geom.radius > 0) cls = 3;
+      switch (cls) {
+        case 1:  // knock-down line: drawn, never folded
+        case 3:  // tear lines leave the folds
+        case 6:
+          ++g->classed;
+          return;
+        case 2:  // a break line parts the board like a cut
+          code = 1;
+          ++g->classed;
+          break;
+        default:
+          break;
+      }
     }
     // Curves are taken as the lines through points on them.
     zitem* copy = nullptr;
@@ -89,10 +181,10 @@ void gathersection(zitemtree* section, const std::string& path, zgathered* g) {
     } else {
       copy = icopyitem_impl(i);
     }
-    const std::string name = foldidentity(path.c_str(), static_cast<const zitemhdr*>(i)->itemnum);
     while (copy != nullptr) {
       zitem* next = copy->next;
       copy->next = nullptr;
+      ashdr(copy)->typecode = static_cast<int16_t>(code);
       if (cutrule(code)) {
         g->cuts.push_back(copy);
       } else {
@@ -707,20 +799,6 @@ zfoldface* newface(zfoldface*** tail, zitem* outline, int16_t hole) {
   return f;
 }
 
-void dropfoldif(zfolddesign* d, bool (*reject)(const zfold*)) {
-  zfold** slot = &d->foldlist;
-  while (*slot != nullptr) {
-    zfold* f = *slot;
-    if (reject(f)) {
-      *slot = f->masterlink;
-      f->masterlink = nullptr;
-      freefold(f);
-    } else {
-      slot = &f->masterlink;
-    }
-  }
-}
-
 // The face builder of one piece; 0 or a result code.
 std::vector<zitem*> shortconnectors(const std::vector<zitem*>& cuts, const std::vector<zfold*>& folds) {
   constexpr float kReach = 2.0f;
@@ -799,27 +877,21 @@ int limitholes(std::vector<zitem*>* holes, int strict) {
 }
 
 int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zitem*> creases,
-               const std::vector<std::string>& names, float density, int strict, zitem** curved) {
+               const std::vector<std::string>& names, const zconvsettings* settings, float density, int strict,
+               zitem** curved) {
   d->foldlist = buildfoldlist(std::move(creases), names, &piece->cuts);
-  // Folds the design saved under their names take their saved values.
-  d->copynumber = d->partnum;
-  restoredesignfolds(design, d);
-  clearmsg();
+  // Folds crossed by folds or cuts fold as separate pieces; the design's
+  // saved folds are matched by the pieces' names.
+  splitfoldsatcrossings(design, piece->cuts, d, settings);
+  dropshortfolds(d);
+  numberfoldnames(design, d);
+  // Curved creases (rule 206) cannot be folded in 3D: they come back.
+  if (zitem* bent = findcurvedcreases(d); bent != nullptr) {
+    iappitemlist_impl(bent, curved);
+    return kConvCurved;
+  }
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
-  // Curved creases (rule 206) cannot be folded in 3D: they come back.
-  {
-    zitem* tail = nullptr;
-    if (*curved != nullptr) lastitem(*curved, &tail);
-    bool any = false;
-    for (zfold* f : folds)
-      for (const zitem* i = f->items; i != nullptr; i = i->next)
-        if (static_cast<const zitemhdr*>(i)->typecode == 206) {
-          appenditemtail(icopyitem_impl(i), curved, &tail);
-          any = true;
-        }
-    if (any) return kConvCurved;
-  }
   zplanargraph g;
   std::vector<zitem*> items;
   std::vector<int> tags;
@@ -837,6 +909,16 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
   for (zitem* c : shortconnectors(piece->cuts, folds)) {
     items.push_back(c);
     tags.push_back(-1);
+  }
+  // Creases are cut where cuts cross them; the pieces fold with their crease.
+  {
+    std::vector<zitem*> split;
+    std::vector<size_t> source;
+    splitcreasesatcuts(&items, &split, &source);
+    for (size_t k = 0; k < split.size(); ++k) {
+      items.push_back(split[k]);
+      tags.push_back(source[k] < tags.size() ? tags[source[k]] : -1);
+    }
   }
   g.build(items, tags);
   std::vector<std::vector<int>> edgesoffold(folds.size());
@@ -895,32 +977,18 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     f->firstface = faceleft(fwd, side);
     f->secondface = faceleft(fwd ^ 1, side);
   }
-  // Folds that do not part two faces are no folds.
-  dropfoldif(d, [](const zfold* f) {
-    return f->firstface == nullptr || f->secondface == nullptr || f->firstface == f->secondface;
-  });
-  // Faces that no remaining fold touches and that are not the only face.
-  {
-    zfoldface* all = d->facelist;
-    d->facelist = nullptr;
-    zfoldface** slot = &d->facelist;
-    std::unordered_set<const zfoldface*> touching;
-    for (zfold* x = d->foldlist; x != nullptr; x = x->masterlink) {
-      touching.insert(x->firstface);
-      touching.insert(x->secondface);
-    }
-    for (zfoldface* f = all; f != nullptr;) {
-      zfoldface* next = f->next;
-      f->next = nullptr;
-      if (touching.count(f) != 0) {
-        *slot = f;
-        slot = &f->next;
-      } else {
-        freefoldface(f);
-      }
-      f = next;
-    }
-  }
+  // Sides the traces left open take a face running along them.
+  matchfoldfaces(d);
+  // Folds that do not part two faces, or fold only a sliver along a longer
+  // crease of their faces, are no folds.
+  dropstrayfolds(nullptr, d);
+  // Folds that wander go; hole faces join the face round them, and faces
+  // that fold with nothing are purged.
+  dropbadfolds(d, 1);
+  dropstrayfolds(nullptr, d);
+  if (absorbholes(d)) dropstrayfolds(nullptr, d);
+  // Curved creases fold as straight ones or through tabs cut for them.
+  curvedcreasetabs(d);
   if (d->foldlist == nullptr) {
     // One flat face: the piece's whole outline. The default fold it is
     // traced from is gone once the face is there.
@@ -998,6 +1066,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     }
     if (code != 0) return code;
   }
+  // Strips too thin to fold go while their neighbours stay joined.
+  if (d->foldlist != nullptr) dropthinfaces(d);
   // The solver and the renderer work on straight outlines.
   int nf = 0;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
@@ -1194,7 +1264,27 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
 
   // Gathering, seen from the design's side.
   zgathered gathered;
-  if (design->rootsection != nullptr) gathersection(design->rootsection, "", &gathered);
+  gathered.design = design;
+  if (design->rootsection != nullptr) gathersection(design->rootsection, "", readfoldclasses(design), false, &gathered);
+  if (gathered.specials != nullptr) {
+    zitem* drawn = expandrulelist(design, false, gathered.specials);
+    gathered.specials = gathered.specialtail = nullptr;
+    clearmsg();
+    while (drawn != nullptr) {
+      zitem* i = drawn;
+      drawn = drawn->next;
+      i->next = nullptr;
+      const int code = i->type == ITEM_LINE || i->type == ITEM_BEZIER ? ashdr(i)->typecode : 0;
+      if (i->type == ITEM_LINE && cutrule(code)) {
+        gathered.cuts.push_back(i);
+      } else if (i->type == ITEM_LINE && foldrule(code) && asline(i)->geom.length >= 0.005f) {
+        gathered.creases.push_back(i);
+        gathered.names.push_back("");
+      } else {
+        idelitemlist_impl(&i);
+      }
+    }
+  }
   if (partflag != nullptr && !gathered.creases.empty()) *partflag = 1;
   if (static_cast<int>(gathered.cuts.size()) > kMaxCutItems) {
     *code = kConvNoOutline;
@@ -1219,6 +1309,27 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     }
   }
   const bool haddesigns = s->designlist != nullptr;
+  // Creases drawn in pieces, short of the cuts or under cut-crease cuts are
+  // made continuous for the faces.
+  zitemgroup* dangling = nullptr;
+  if (!gathered.creases.empty()) {
+    float extension = 0.0f, fixing = 0.0f;
+    if (settings != nullptr) {
+      extension = set.extcrease;
+      fixing = set.fixgap;
+    } else {
+      if (!readreal(design, "FOLDA.EXTCR", &extension) || extension == 0.0f) extension = 1.5875f;
+      if (!readreal(design, "FOLDA.FIXGAP", &fixing)) fixing = 0.0f;
+    }
+    if (!haddesigns) s->extendcrease = extension;
+    const float unit = markerunit(gathered.cuts);
+    joincreasegaps(&gathered.cuts, &gathered.creases, fixing, unit, errors);
+    extendcreases(&gathered.cuts, &gathered.creases, extension, unit, &dangling, errors);
+    marklinesalongcreases(gathered.creases, &gathered.cuts);
+  }
+  // Dangling creases are the extra items' to place; none are placed yet.
+  freeitemgroups(dangling);
+  dangling = nullptr;
   if (!haddesigns) {
     setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
     setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
@@ -1279,7 +1390,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       d->reals3[2] = insideloss;
       d->fluteflag = flute.empty() ? 0 : 1;
       zitem* curved = nullptr;
-      const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], set.tolerance, strict, &curved);
+      const int c = buildfaces(design, d, pieces[p], std::move(creases[p]), names[p], settings != nullptr ? &set : nullptr,
+                                 set.tolerance, strict, &curved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c != 0) {

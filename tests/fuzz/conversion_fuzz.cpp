@@ -1,7 +1,8 @@
 // Random flat designs through the conversion to 3D designs: the first two
 // bytes give the side, strictness, settings and the caliper, every further 10 bytes one line or
-// arc (rule 1, 2, 3, 99, 206 or 261; coordinates of 16 bits, a sweep byte),
-// at most 64 items. Whatever the result, the pools come back to their
+// arc (cut, fold, special and curved rules; coordinates of 16 bits, a sweep
+// byte), at most 64 items; bit 3 of the first byte lists two items in a
+// fold-line class picked by the second byte. Whatever the result, the pools come back to their
 // counts once the new designs are discarded, and a result without a code
 // has every fold between two faces of its design.
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <string>
 
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
@@ -49,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setcurdoc(doc3d);
   if (data[0] & 1) setrealvarbyname(flat, "SIDE", -1.0f);
   setrealvarbyname(flat, "CAL", static_cast<float>(data[1]) * 0.01f);
-  static const int16_t kRules[6] = {1, 2, 3, 99, 206, 261};
+  static const int16_t kRules[16] = {1, 2, 3, 4, 5, 6, 8, 9, 13, 99, 205, 206, 261, 41, 55, 79};
   int number = 100;
   for (size_t at = 2; at + 10 <= size && number < 100 + 64 * 10; at += 10, number += 10) {
     const uint8_t* p = data + at;
     const float x0 = word(p + 1) * 0.25f, y0 = word(p + 3) * 0.25f;
     const float x1 = word(p + 5) * 0.25f, y1 = word(p + 7) * 0.25f;
     zlineitem* l = newlinexy(x0, y0, x1, y1);
-    l->typecode = kRules[(p[0] & 0x7F) % 6];
+    l->typecode = kRules[(p[0] & 0x7F) % 16];
     l->itemnum = static_cast<uint16_t>(number);
     if (p[0] & 0x80) {
       // An arc through the two ends with the sweep of the last byte.
@@ -77,6 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     additemnode(flat, l, flat->rootsection, nullptr);
+  }
+  if (data[0] & 8) {
+    static const char* const kWords[6] = {"KNOCK", "BREAK", "TEAR", "TEARF", "NORMC", "TEARV"};
+    const std::string w = kWords[data[1] % 6];
+    definevarbyname(flat, "FOLDA.");
+    definevarbyname(flat, ("FOLDA." + w + ".").c_str());
+    setrealvarbyname(flat, ("FOLDA.N" + w).c_str(), 2.0f);
+    char name[32];
+    std::snprintf(name, sizeof name, "(,%4.2f)", (100 + (data[1] >> 3) * 10) * 0.01);
+    settextvarbyname(flat, ("FOLDA." + w + ".I1$").c_str(), name);
+    std::snprintf(name, sizeof name, "(,%4.2f)", (110 + (data[1] >> 3) * 10) * 0.01);
+    settextvarbyname(flat, ("FOLDA." + w + ".I2$").c_str(), name);
   }
   clearmsg();
   const int32_t designs = livefolddesigns(), faces = livefoldfaces(), folds = livefolds();

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
 #include "foldfixture.h"
 
 namespace {
@@ -159,14 +162,14 @@ TEST_F(Unfolded, CreasesStoppingShortOfTheCutStillFold) {
   EXPECT_EQ(count(d->facelist), 2);
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_NE(d->foldlist->firstface, d->foldlist->secondface);
-  // 2.5 short is too far: no fold.
+  // 9 short is beyond the crease extension of 8: no fold.
   freedoc(flat_);
   initdoc(flat_);
   flat_->loaded = 1;
   flat_->unitscale = 1.0f;
   if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
   box(0, 0, 200, 100);
-  rule(100, 2.5f, 100, 97.5f, 2);
+  rule(100, 9, 100, 91, 2);
   d = convert();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->nofolds, 1);
@@ -350,12 +353,28 @@ TEST_F(Unfolded, AFaceOf16001ItemsIsRefused) {
 }
 
 TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
+  // Drawn straight, a curved crease folds like any other.
   strip(2, 100, 100, 206);
+  ASSERT_NE(convert(), nullptr);
+  EXPECT_EQ(code_, 0);
+  discardnewdesigns(doc_);
+  designs0_ = livefolddesigns();
+  faces0_ = livefoldfaces();
+  folds0_ = livefolds();
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  next_ = 100;
+  box(0, 0, 200, 100);
+  rule(100, 0, 100, 50, 206);
+  rule(100, 50, 102, 100, 206);
   EXPECT_EQ(convert(), nullptr);
   EXPECT_EQ(code_, 13);
   ASSERT_NE(errors_, nullptr);
   EXPECT_EQ(ashdr(errors_)->typecode, 206);
-  EXPECT_EQ(errors_->next, nullptr);
+  EXPECT_EQ(countitems(errors_), 2);
   EXPECT_EQ(livefolddesigns(), designs0_);
   EXPECT_EQ(livefoldfaces(), faces0_);
   EXPECT_EQ(livefolds(), folds0_);
@@ -540,18 +559,25 @@ TEST_F(Unfolded, ATabCutOutOfAPanelIsTracedFromItsCrease) {
   zfolddesign* d = convert(0);
   ASSERT_EQ(code_, 0);
   ASSERT_NE(d, nullptr);
-  // The two panels, the tab, and the opening it leaves as a hole face.
-  ASSERT_EQ(count(d->facelist), 4);
-  int holes = 0;
-  float tab = 0.0f;
+  // The two panels and the tab; the opening it leaves is a hole of the
+  // first panel, which the tab now folds against.
+  ASSERT_EQ(count(d->facelist), 3);
+  int holes = 0, kinds = 0;
+  zfoldface* tab = nullptr;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     holes += f->hole;
+    if (f->kind == 1) {
+      ++kinds;
+      EXPECT_EQ(f->multiloop, 2);
+    }
     const float a = calcchainarea(f->outlineitems);
-    if (f->hole == 0 && std::fabs(a - 1200.0f) < 1.0f) tab = a;
+    if (std::fabs(a - 1200.0f) < 1.0f) tab = f;
   }
-  EXPECT_EQ(holes, 1);
-  EXPECT_FLOAT_EQ(tab, 1200.0f);
+  EXPECT_EQ(holes, 0);
+  EXPECT_EQ(kinds, 1);
+  ASSERT_NE(tab, nullptr);
   ASSERT_EQ(count(d->foldlist), 2);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_NE(f->firstface, f->secondface);
   EXPECT_EQ(convert(1), nullptr);
   EXPECT_EQ(code_, 11);
 }
@@ -980,6 +1006,323 @@ TEST(FaceOutline, GapMakesItMultiloop) {
   asline(a)->geom.endx += 0.01f;
   EXPECT_EQ(checkfaceoutline(a), 2);
   idelitemlist_impl(&a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unfolded, CrossingCreasesBecomeFourNumberedFolds) {
+  box(0, 0, 100, 60);
+  rule(0, 30, 100, 30, 2);
+  rule(50, 0, 50, 60, 2);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 4);
+  ASSERT_EQ(count(d->foldlist), 4);
+  std::vector<std::string> names;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    ASSERT_NE(f->name, nullptr);
+    names.push_back(f->name);
+    EXPECT_NE(f->firstface, f->secondface);
+  }
+  EXPECT_EQ(names[0], "(,5.00)#1");
+  EXPECT_EQ(names[1], "(,5.00)#2");
+  EXPECT_EQ(names[2], "(,6.00)#1");
+  EXPECT_EQ(names[3], "(,6.00)#2");
+}
+
+}  // namespace
+
+namespace {
+
+// A panel of 100 x 60 with one crease across it, listed under a class.
+TEST_F(Unfolded, FoldLineClassesDecideWhatFolds) {
+  struct Case {
+    const char* word;
+    bool arc;
+    int folds;  // on the panel's crease
+  };
+  const Case cases[] = {{"KNOCK", false, 0}, {"BREAK", false, 0}, {"TEAR", false, 0},
+                        {"TEARV", false, 0}, {"TEARF", false, 1}, {"NORMC", false, 1},
+                        {"TEARF", true, 0},  {"OTHER", false, 1}};
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    box(0, 0, 100, 60);
+    if (c.arc) {
+      // A shallow arc from (50, 0) to (50, 60) bulging to x = 55.
+      zlineitem* l = newlinexy(50, 0, 50, 60);
+      const float r = (900.0f + 25.0f) / 10.0f;
+      l->geom.radius = r;
+      l->geom.centrex = 55 - r;
+      l->geom.centrey = 30;
+      const float half = std::asin(30.0f / r);
+      l->geom.sweep = 2 * half;
+      l->geom.length = r * 2 * half;
+      l->typecode = 2;
+      l->itemnum = 500;
+      additemnode(flat_, l, flat_->rootsection, nullptr);
+    } else {
+      rule(50, 0, 50, 60, 2);
+    }
+    const std::string word = c.word;
+    definevarbyname(flat_, "FOLDA.");
+    definevarbyname(flat_, ("FOLDA." + word + ".").c_str());
+    setrealvarbyname(flat_, ("FOLDA.N" + word).c_str(), 2.0f);
+    settextvarbyname(flat_, ("FOLDA." + word + ".I1$").c_str(), "(,9.00)");
+    settextvarbyname(flat_, ("FOLDA." + word + ".I2$").c_str(), "(,5.00)");
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << c.word << code_;
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.word;
+    if (word == "KNOCK" || word == "TEAR") {
+      EXPECT_EQ(count(d->facelist), 1) << c.word;
+    }
+  }
+}
+
+TEST_F(Unfolded, RuleNinetyNineCutsOutsideSkippedSections) {
+  rule(0, 0, 100, 0, 99);
+  rule(100, 0, 100, 60, 99);
+  rule(100, 60, 0, 60, 99);
+  rule(0, 60, 0, 0, 99);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 1);
+  // The same outline inside a section of code 8 is not drawing to fold.
+  discardnewdesigns(doc_);
+  freedoc(flat_);
+  initdoc(flat_);
+  flat_->loaded = 1;
+  flat_->unitscale = 1.0f;
+  if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  zitem* sec = newsectionitem();
+  std::memcpy(assection(sec)->name, "S         ", 10);
+  ashdr(sec)->itemnum = 100;
+  ashdr(sec)->typecode = 8;
+  zitemtree* node = nullptr;
+  additemnode(flat_, sec, flat_->rootsection, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->header, nullptr);
+  node->header->classcode = 8;
+  for (int k = 0; k < 4; ++k) {
+    const float p[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    zlineitem* l = newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]);
+    l->typecode = static_cast<int16_t>(k == 0 ? 99 : 1);
+    l->itemnum = static_cast<uint16_t>(100 + k * 100);
+    additemnode(flat_, l, node, nullptr);
+  }
+  EXPECT_EQ(convert(), nullptr);
+  EXPECT_EQ(code_, kConvNoOutline);
+}
+
+TEST_F(Unfolded, CreasesShortOfTheCutsAndInPiecesFoldAsOne) {
+  // 1.0 short at both ends, drawn in two pieces with a gap of 3.
+  box(0, 0, 100, 60);
+  rule(50, 1, 50, 28.5f, 2);
+  rule(50, 31.5f, 50, 59, 2);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(count(d->facelist), 2);
+  ASSERT_EQ(count(d->foldlist), 1);
+  EXPECT_NEAR(listlength(d->foldlist->items), 60.0f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A rule-type entry of the flat design.
+void ruletype(zdoc_tag* d, int i, std::initializer_list<std::pair<const char*, float>> members) {
+  deftypesrecord(d);
+  const std::string rec = "TYPES.TP" + std::to_string(i) + ".";
+  definevarbyname(d, rec.c_str());
+  for (const auto& m : members) setrealvarbyname(d, (rec + m.first).c_str(), m.second);
+  float n = 0;
+  getrealvarbyname(d, "TYPES.NTYPE", &n);
+  if (n < static_cast<float>(i)) setrealvarbyname(d, "TYPES.NTYPE", static_cast<float>(i));
+  clearmsg();
+}
+
+TEST_F(Unfolded, SpecialRulesFoldAsTheRulesTheyDraw) {
+  struct Case {
+    const char* what;
+    bool defined;
+    float cut, gap;
+    int folds;
+  };
+  const Case cases[] = {
+      {"a perforated crease", true, 4, 1, 1},
+      {"damaged lengths", true, 0, 0, -1},
+      {"no rule type", false, 4, 1, 0},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    if (c.defined) ruletype(flat_, 1, {{"TCODE", 41}, {"GENTP", 2}, {"CUT", c.cut}, {"GAP", c.gap}, {"LAND", 0}});
+    box(0, 0, 100, 60);
+    rule(50, 0, 50, 60, 41);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << c.what << " " << code_;
+    if (c.folds >= 0) {
+      EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+      EXPECT_EQ(count(d->facelist), c.folds + 1) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unfolded, CurvedCreasesAreStraightenedOrGetTabs) {
+  struct Case {
+    const char* what;
+    float width;  // of the panel, creased at x = 50
+    float sag;    // of the arc crease, into the right face
+    int folds, faces, tabs;
+    bool straight;
+  };
+  const Case cases[] = {
+      {"nearly straight", 100, 0.45f, 1, 2, 0, true},
+      {"curved: a tab on each side", 100, 5, 3, 4, 2, false},
+      {"a tab crossing the outline", 58, 5, 1, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+    box(0, 0, c.width, 60);
+    zlineitem* l = newlinexy(50, 0, 50, 60);
+    const float r = (900.0f + c.sag * c.sag) / (2.0f * c.sag);
+    const float half = std::asin(30.0f / r);
+    l->geom.radius = r;
+    l->geom.centrex = 50 + c.sag - r;
+    l->geom.centrey = 30;
+    l->geom.sweep = 2 * half;
+    l->geom.length = r * 2 * half;
+    l->typecode = 2;
+    l->itemnum = 500;
+    additemnode(flat_, l, flat_->rootsection, nullptr);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr) << c.what;
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+    EXPECT_EQ(count(d->facelist), c.faces) << c.what;
+    float area = 0.0f;
+    int tabs = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      area += calcchainarea(f->outlineitems);
+      if (f->kind == 2) ++tabs;
+    }
+    EXPECT_EQ(tabs, c.tabs) << c.what;
+    EXPECT_NEAR(area, c.width * 60.0f, 3.0f) << c.what;
+    zfold* crease = d->foldlist;
+    EXPECT_EQ(asline(crease->items)->geom.radius <= 0.0f && crease->items->next == nullptr, c.straight) << c.what;
+    if (c.tabs > 0) {
+      // Tabs first in the face list, their folds last, flat.
+      EXPECT_EQ(d->facelist->kind, 2);
+      EXPECT_EQ(crease->firstface->kind, 2);
+      EXPECT_EQ(crease->secondface->kind, 2);
+      for (zfold* f = crease->masterlink; f != nullptr; f = f->masterlink) {
+        EXPECT_FLOAT_EQ(f->angle, 3.1415927f);
+        EXPECT_EQ(ashdr(f->items)->typecode, 101);
+        EXPECT_NE(f->firstface, f->secondface);
+      }
+    }
+    if (std::string(c.what) == "a tab crossing the outline") {
+      EXPECT_EQ(crease->foldkind, 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class UnfoldedNoSettings : public Unfolded {
+ protected:
+  zfolddesign* convertplain() {
+    return iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, nullptr, &code_, &errors_, &err24_,
+                             &err3_, &partflag_, &imageresult_);
+  }
+  void fresh() {
+    discardnewdesigns(doc_);
+    freedoc(flat_);
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    next_ = 100;
+  }
+};
+
+TEST_F(UnfoldedNoSettings, TheCreaseExtensionIsTheDesigns) {
+  struct Case {
+    float extcr;  // 0: unset
+    float shortby;
+    int folds;
+  };
+  // Unset or 0 the extension is 1.5875.
+  for (const Case& c : {Case{0, 1.0f, 1}, Case{0, 2.0f, 0}, Case{3, 2.5f, 1}}) {
+    fresh();
+    if (c.extcr > 0) {
+      definevarbyname(flat_, "FOLDA.");
+      setrealvarbyname(flat_, "FOLDA.EXTCR", c.extcr);
+    }
+    box(0, 0, 100, 60);
+    rule(50, c.shortby, 50, 60 - c.shortby, 2);
+    zfolddesign* d = convertplain();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(count(d->foldlist), c.folds) << c.extcr << " " << c.shortby;
+    EXPECT_NEAR(doc_->foldmodel->extendcrease, c.extcr > 0 ? c.extcr : 1.5875f, 1e-6);
+  }
+}
+
+TEST_F(UnfoldedNoSettings, LinesOfVeryLongSectionPathsHaveNoClass) {
+  // 26 nested sections: a path of 285 characters.
+  zitemtree* node = flat_->rootsection;
+  std::string path;
+  for (int k = 0; k < 26; ++k) {
+    zitem* sec = newsectionitem();
+    char name[11];
+    std::snprintf(name, sizeof name, "SECTION%03d", k);
+    std::memcpy(assection(sec)->name, name, 10);
+    ashdr(sec)->itemnum = 100;
+    zitemtree* inner = nullptr;
+    additemnode(flat_, sec, node, &inner);
+    ASSERT_NE(inner, nullptr);
+    node = inner;
+    path += (path.empty() ? "" : ":") + std::string(name);
+  }
+  ASSERT_GE(path.size(), 256u);
+  box(0, 0, 100, 60);
+  zlineitem* l = newlinexy(50, 0, 50, 60);
+  l->typecode = 2;
+  l->itemnum = 100;
+  additemnode(flat_, l, node, nullptr);
+  definevarbyname(flat_, "FOLDA.");
+  definevarbyname(flat_, "FOLDA.KNOCK.");
+  setrealvarbyname(flat_, "FOLDA.NKNOCK", 1.0f);
+  settextvarbyname(flat_, "FOLDA.KNOCK.I1$", ("(" + path + ",1.00)").c_str());
+  zfolddesign* d = convertplain();
+  ASSERT_NE(d, nullptr);
+  // Not found as a knock-down line: it folds.
+  EXPECT_EQ(count(d->foldlist), 1);
 }
 
 }  // namespace

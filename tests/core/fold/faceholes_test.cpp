@@ -1,0 +1,230 @@
+// Hole faces absorbed, the face purge, fold line checks and thin faces.
+#include "core/fold/faceholes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldsplit.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "foldfixture.h"
+
+namespace {
+
+zitem* rect(float x, float y, float w, float h, bool clockwise = false) {
+  if (clockwise) return foldtest::outline({{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}});
+  return foldtest::outline({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+}
+
+zitem* chain(std::vector<std::array<float, 4>> segs, int16_t code = 2) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const auto& s : segs) {
+    zlineitem* l = newlinexy(s[0], s[1], s[2], s[3]);
+    l->typecode = code;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+class FaceHoles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearmsg();
+    d_ = newfolddesign();
+  }
+  void TearDown() override {
+    freefoldlist(&d_->foldlist);
+    freefacelist(&d_->facelist);
+    freefolddesign(d_);
+  }
+  zfoldface* face(zitem* outline, int16_t hole = 0, int16_t kind = 0) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = outline;
+    f->hole = hole;
+    f->kind = kind;
+    f->multiloop = 1;
+    zfoldface** slot = &d_->facelist;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = f;
+    return f;
+  }
+  zfold* fold(zfoldface* a, zfoldface* b, float x0 = 0, float y0 = 0, float x1 = 10, float y1 = 0) {
+    zfold* f = newfold();
+    f->items = chain({{x0, y0, x1, y1}});
+    setfoldgeometry(f);
+    f->firstface = a;
+    f->secondface = b;
+    zfold** slot = &d_->foldlist;
+    while (*slot != nullptr) slot = &(*slot)->masterlink;
+    *slot = f;
+    return f;
+  }
+  int faces() const {
+    int n = 0;
+    for (zfoldface* f = d_->facelist; f != nullptr; f = f->next) ++n;
+    return n;
+  }
+  int folds() const {
+    int n = 0;
+    for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) ++n;
+    return n;
+  }
+  zfolddesign* d_ = nullptr;
+};
+
+TEST_F(FaceHoles, HoleFacesJoinTheFaceAroundThem) {
+  zfoldface* panel = face(rect(0, 0, 100, 100));
+  zfoldface* other = face(rect(100, 0, 100, 100));
+  zfoldface* tab = face(rect(30, 30, 40, 20));
+  zfoldface* hole = face(rect(30, 50, 40, 20, true), 1);
+  fold(panel, other, 100, 0, 100, 100);
+  zfold* f = fold(tab, hole, 30, 50, 70, 50);
+  EXPECT_TRUE(absorbholes(d_));
+  EXPECT_EQ(faces(), 3);
+  EXPECT_EQ(f->secondface, panel);
+  EXPECT_EQ(panel->kind, 1);
+  EXPECT_EQ(panel->multiloop, 2);
+  EXPECT_NEAR(calcchainarea(panel->outlineitems), 10000.0f - 800.0f, 0.5f);
+}
+
+TEST_F(FaceHoles, LargeOrOrphanHoles) {
+  // Three times the rest: the outer face, turned counter-clockwise.
+  zfoldface* big = face(rect(0, 0, 100, 100, true), 1);
+  zfoldface* small = face(rect(200, 0, 10, 10));
+  zfoldface* orphan = face(rect(500, 0, 5, 5, true), 1);
+  zfold* f = fold(small, orphan, 200, 0, 210, 0);
+  fold(big, small, 100, 0, 100, 10);
+  EXPECT_TRUE(absorbholes(d_));
+  EXPECT_EQ(big->hole, 0);
+  EXPECT_GT(calcchainarea(big->outlineitems), 0.0f);
+  // The orphan went and its fold lost that side.
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(f->secondface, nullptr);
+}
+
+TEST_F(FaceHoles, PurgeKeepsWhatFolds) {
+  // Small design: a face bordering one fold stays; a face bordering none goes.
+  zfoldface* a = face(rect(0, 0, 10, 10));
+  zfoldface* b = face(rect(10, 0, 10, 10));
+  face(rect(50, 0, 10, 10));
+  zfoldface* kept = face(rect(80, 0, 10, 10), 0, 5);
+  fold(a, b);
+  purgefaces(d_);
+  EXPECT_EQ(faces(), 3);
+  EXPECT_EQ(kept->kind, 5);
+  EXPECT_EQ(folds(), 1);
+}
+
+TEST_F(FaceHoles, PurgeOfABigDesignDropsIsolatedPairs) {
+  // A chain of four panels (three folds) plus a pair folding only with
+  // each other: 4 folds, 6 faces.
+  zfoldface* p[4];
+  for (int k = 0; k < 4; ++k) p[k] = face(rect(k * 10.0f, 0, 10, 10));
+  for (int k = 0; k < 3; ++k) fold(p[k], p[k + 1]);
+  zfoldface* x = face(rect(100, 0, 10, 10));
+  zfoldface* y = face(rect(110, 0, 10, 10));
+  fold(x, y);
+  purgefaces(d_);
+  EXPECT_EQ(faces(), 4);
+  EXPECT_EQ(folds(), 3);
+  for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) {
+    EXPECT_NE(f->firstface, nullptr);
+    EXPECT_NE(f->secondface, nullptr);
+  }
+}
+
+TEST_F(FaceHoles, WithoutFoldsTheLargestFaceStays) {
+  face(rect(0, 0, 10, 10));
+  zfoldface* big = face(rect(20, 0, 30, 30));
+  face(rect(60, 0, 5, 5));
+  purgefaces(d_);
+  EXPECT_EQ(faces(), 1);
+  EXPECT_EQ(d_->facelist, big);
+}
+
+TEST_F(FaceHoles, FoldLineChecks) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 4>> segs;
+    int result;
+    int items;  // left after the check
+  };
+  const Case cases[] = {
+      {"three collinear", {{0, 0, 10, 0}, {10, 0, 20, 0}, {20, 0, 30, 0}}, 0, 3},
+      {"a U", {{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 1, 1, 0}}, 1, 3},
+      {"a 90 degree hook", {{0, 1, 0, 0}, {0, 0, 30, 0}}, 1, 2},
+      // The first piece turns more than 55 degrees from the start-to-end
+      // direction: trimmed, shorter.
+      {"a turned end piece", {{0.398f, 0.799f, 1, 0}, {1, 0, 30, 0}, {30, 0, 32, 2.4f}}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    zfold* f = newfold();
+    f->items = chain(c.segs);
+    setfoldgeometry(f);
+    EXPECT_EQ(checkfoldline(f), c.result) << c.what;
+    EXPECT_EQ(countlist(f->items), c.items) << c.what;
+    freefold(f);
+  }
+  // The check's 1 drops the fold, its 2 keeps it.
+  zfoldface* a = face(rect(0, 0, 10, 10));
+  zfoldface* b = face(rect(10, 0, 10, 10));
+  zfold* u = fold(a, b);
+  freefoldcontents(u);
+  u->items = chain({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 1, 1, 0}});
+  setfoldgeometry(u);
+  zfold* trimmed = fold(a, b);
+  freefoldcontents(trimmed);
+  trimmed->items = chain({{0.398f, 0.799f, 1, 0}, {1, 0, 30, 0}, {30, 0, 32, 2.4f}});
+  setfoldgeometry(trimmed);
+  dropbadfolds(d_, 1);
+  ASSERT_EQ(folds(), 1);
+  EXPECT_EQ(d_->foldlist, trimmed);
+}
+
+TEST_F(FaceHoles, ThinFacesGoWhileTheirNeighboursStayJoined) {
+  // Two panels joined through a thin strip of 10 x 0.8 and, when asked, a
+  // fold of their own.
+  for (bool bridged : {true, false}) {
+    TearDown();
+    SetUp();
+    zfoldface* a = face(rect(0, 0, 10, 10));
+    zfoldface* strip = face(rect(0, 10, 10, 0.8f));
+    zfoldface* b = face(rect(0, 10.8f, 10, 10));
+    fold(a, strip, 0, 10, 10, 10);
+    fold(strip, b, 0, 10.8f, 10, 10.8f);
+    if (bridged) fold(a, b, 10, 0, 10, 20);
+    dropthinfaces(d_);
+    EXPECT_EQ(faces(), bridged ? 2 : 3);
+    EXPECT_EQ(folds(), bridged ? 1 : 2);
+  }
+  // 10 x 1.2 is not thin.
+  TearDown();
+  SetUp();
+  zfoldface* a = face(rect(0, 0, 10, 10));
+  zfoldface* wide = face(rect(0, 10, 10, 1.2f));
+  fold(a, wide, 0, 10, 10, 10);
+  dropthinfaces(d_);
+  EXPECT_EQ(faces(), 2);
+}
+
+TEST_F(FaceHoles, ATwentyFirstThinFaceStays) {
+  zfoldface* base = face(rect(0, -100, 1000, 100));
+  for (int k = 0; k < 21; ++k) {
+    zfoldface* t = face(rect(k * 20.0f, 0, 10, 0.8f));
+    fold(base, t, k * 20.0f, 0, k * 20.0f + 10, 0);
+  }
+  dropthinfaces(d_);
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(folds(), 1);
+}
+
+}  // namespace
