@@ -6,9 +6,7 @@
 
 void cmdmreprint() { setmsg("NOTIMP"); }
 void cmdbridge() { setmsg("NOTIMP"); }
-void cmdknife() { setmsg("NOTIMP"); }
 void cmdnameadd() { setmsg("NOTIMP"); }
-void cmdoknife() { setmsg("NOTIMP"); }
 void cmdstrapadd() { setmsg("NOTIMP"); }
 void cmdtackadd() { setmsg("NOTIMP"); }
 void cmdtackdel() { setmsg("NOTIMP"); }
