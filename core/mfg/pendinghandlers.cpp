@@ -5,7 +5,6 @@
 #include "core/lang/message.h"
 
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdbridge() { setmsg("NOTIMP"); }
 void cmdnameadd() { setmsg("NOTIMP"); }
 void cmdstrapadd() { setmsg("NOTIMP"); }
 void cmdtackadd() { setmsg("NOTIMP"); }
