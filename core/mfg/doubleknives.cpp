@@ -772,24 +772,34 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   collectoneups(section, section, &r.oneups);
   const float N = gsettings.nearby;
   std::vector<zdesignlines> cache;
-  for (size_t i = 0; i < r.oneups.size(); ++i) {
-    zkoneup& o = r.oneups[i];
+  for (zkoneup& o : r.oneups) {
     const std::vector<zitemtree*>& leaves = leavesof(&cache, o.design);
     o.box = leaves.empty() ? o.node->extent : designbox(leaves, o.t);
-    for (size_t j = 0; j < i; ++j) {
-      const zkoneup& p = r.oneups[j];
-      if (p.design != o.design) continue;
-      if (std::fabs(p.box.xmin - o.box.xmin) <= N && std::fabs(p.box.xmax - o.box.xmax) <= N &&
-          std::fabs(p.box.ymin - o.box.ymin) <= N && std::fabs(p.box.ymax - o.box.ymax) <= N &&
-          std::fabs(p.t.m11 - o.t.m11) <= kTermTol && std::fabs(p.t.m12 - o.t.m12) <= kTermTol &&
-          std::fabs(p.t.m21 - o.t.m21) <= kTermTol && std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
-        setmsg("INCDUP");
-        return 0;
-      }
-    }
     if (o.number + 1 > kMaxItemNumber) {
       setmsg("UILEXT");
       return 0;
+    }
+  }
+  // A design placed twice at one place: neighbours in the order of the
+  // boxes' left sides are the only candidates.
+  {
+    std::vector<size_t> byx(r.oneups.size());
+    for (size_t i = 0; i < byx.size(); ++i) byx[i] = i;
+    std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r.oneups[x].box.xmin < r.oneups[y].box.xmin; });
+    for (size_t a = 0; a < byx.size(); ++a) {
+      const zkoneup& o = r.oneups[byx[a]];
+      for (size_t b = a + 1; b < byx.size(); ++b) {
+        const zkoneup& p = r.oneups[byx[b]];
+        if (p.box.xmin - o.box.xmin > N) break;
+        if (p.design != o.design) continue;
+        if (std::fabs(p.box.xmax - o.box.xmax) <= N && std::fabs(p.box.ymin - o.box.ymin) <= N &&
+            std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
+            std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
+            std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
+          setmsg("INCDUP");
+          return 0;
+        }
+      }
     }
   }
   if (r.oneups.empty()) {
@@ -800,21 +810,45 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
     setmsg("WILONE");
     return 0;
   }
-  // Pairs of neighbouring one-ups, grouped by relative placement: a sweep
-  // over the boxes sorted by their left sides.
+  // Pairs of neighbouring one-ups, grouped by relative placement, found
+  // through a grid of cells the size of an average one-up.
   std::vector<zknife> groups;
-  std::vector<size_t> order(r.oneups.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return r.oneups[x].box.xmin < r.oneups[y].box.xmin; });
   std::vector<std::pair<int, int>> pairs;
-  for (size_t i = 0; i < order.size(); ++i) {
-    const zsize_tag a = grown(r.oneups[order[i]].box, N);
-    for (size_t j = i + 1; j < order.size(); ++j) {
-      const zsize_tag b = grown(r.oneups[order[j]].box, N);
-      if (b.xmin > a.xmax) break;
-      if (!overlaps(a, b)) continue;
-      const int x = static_cast<int>(std::min(order[i], order[j])), y = static_cast<int>(std::max(order[i], order[j]));
-      pairs.emplace_back(x, y);
+  {
+    double w = 0, h = 0;
+    zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zkoneup& o : r.oneups) {
+      w += o.box.xmax - o.box.xmin;
+      h += o.box.ymax - o.box.ymin;
+      all.xmin = std::min(all.xmin, o.box.xmin);
+      all.xmax = std::max(all.xmax, o.box.xmax);
+      all.ymin = std::min(all.ymin, o.box.ymin);
+      all.ymax = std::max(all.ymax, o.box.ymax);
+    }
+    const double count = static_cast<double>(r.oneups.size());
+    const float cw = std::max(1.0f, static_cast<float>(w / count) + 2 * N);
+    const float ch = std::max(1.0f, static_cast<float>(h / count) + 2 * N);
+    const int nx = std::clamp(static_cast<int>((all.xmax - all.xmin) / cw) + 1, 1, 4096);
+    const int ny = std::clamp(static_cast<int>((all.ymax - all.ymin) / ch) + 1, 1, 4096);
+    auto cellx = [&](float x) { return std::clamp(static_cast<int>((x - all.xmin) / cw), 0, nx - 1); };
+    auto celly = [&](float y) { return std::clamp(static_cast<int>((y - all.ymin) / ch), 0, ny - 1); };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    for (size_t i = 0; i < r.oneups.size(); ++i) {
+      const zsize_tag b = grown(r.oneups[i].box, N);
+      for (int cy = celly(b.ymin); cy <= celly(b.ymax); ++cy)
+        for (int cx = cellx(b.xmin); cx <= cellx(b.xmax); ++cx)
+          cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)].push_back(static_cast<int>(i));
+    }
+    std::vector<int> seen(r.oneups.size(), -1);
+    for (size_t i = 0; i < r.oneups.size(); ++i) {
+      const zsize_tag a = grown(r.oneups[i].box, N);
+      for (int cy = celly(a.ymin); cy <= celly(a.ymax); ++cy)
+        for (int cx = cellx(a.xmin); cx <= cellx(a.xmax); ++cx)
+          for (int j : cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)]) {
+            if (j <= static_cast<int>(i) || seen[static_cast<size_t>(j)] == static_cast<int>(i)) continue;
+            seen[static_cast<size_t>(j)] = static_cast<int>(i);
+            if (overlaps(a, grown(r.oneups[static_cast<size_t>(j)].box, N))) pairs.emplace_back(static_cast<int>(i), j);
+          }
     }
   }
   std::sort(pairs.begin(), pairs.end());
