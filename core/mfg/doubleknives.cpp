@@ -28,10 +28,12 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/work.h"
@@ -137,10 +139,15 @@ void collectoneups(zitemtree* node, zitemtree* holder, std::vector<zkoneup>* out
   });
 }
 
-bool inknifefilter(const zitemtree* leaf, bool inquiry) {
+// The command's item filter (the filter keywords of KNIfe), none in the
+// inquiry.
+const zseldata* gfilter = nullptr;
+
+bool inknifefilter(zdoc_tag* design, const zitemtree* leaf, bool inquiry) {
   const int r = ruleof(leaf);
   if (inquiry) return r == 1;
-  return r != kSupersededRule && r != kRemovedRule && r != gsettings.keptrule;
+  if (r == kSupersededRule || r == kRemovedRule || r == gsettings.keptrule) return false;
+  return gfilter == nullptr || itempassesselfilter(design, *gfilter, leaf->item);
 }
 
 // Distance of a point from the carrier (line or circle) of g.
@@ -298,10 +305,11 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
     zgeomline g;
     zsize_tag e;
   };
-  auto prepare = [&](const std::vector<zitemtree*>& leaves, const ztransform_tag& t, const zsize_tag& window) {
+  auto prepare = [&](zdoc_tag* design, const std::vector<zitemtree*>& leaves, const ztransform_tag& t,
+                     const zsize_tag& window) {
     std::vector<zcand> out;
     for (zitemtree* l : leaves) {
-      if (!inknifefilter(l, inquiry)) continue;
+      if (!inknifefilter(design, l, inquiry)) continue;
       zgeomline g = asline(l->item)->geom;
       transgeomline(&t, &g);
       zsize_tag e;
@@ -316,8 +324,9 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
   const zsize_tag window = grown(zsize_tag{std::max(a.box.xmin, b.box.xmin), std::min(a.box.xmax, b.box.xmax),
                                            std::max(a.box.ymin, b.box.ymin), std::min(a.box.ymax, b.box.ymax)},
                                  2 * N);
-  const std::vector<zcand> ca = prepare(la, a.t, window);
-  const std::vector<zcand> cb = prepare(lb, b.t, window);
+  const std::vector<zcand> ca = prepare(a.design, la, a.t, window);
+  const std::vector<zcand> cb = prepare(b.design, lb, b.t, window);
+  clearmsg();
   const size_t first = r->knives.size();
   size_t start = 0;
   for (const zcand& x : ca) {
@@ -965,7 +974,18 @@ void cmdknife() {
     setmsg("UWSCUR");
     return;
   }
+  buildselfilter(doc);
+  if (!msgok()) {
+    idelseldata_impl(&commandfilter);
+    return;
+  }
+  gfilter = &commandfilter;
   const int found = runknives(doc, env.node, variable ? zknifemode::variable : zknifemode::command, keepgiven, nullptr);
+  gfilter = nullptr;
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  idelseldata_impl(&commandfilter);
+  std::memcpy(gwork->messagecode, keep, 6);
   if (variable) {
     if (msgis("WILUPD")) clearmsg();
     if (!msgok()) return;
