@@ -31,6 +31,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/blankingblocks.h"
 #include "core/mfg/doublelines.h"
 #include "core/mfg/nickgroups.h"
 #include "core/mfg/nickqueries.h"
@@ -424,6 +425,7 @@ bool convertnode(int version, zitemtree* node) {
 int iConvertToOldTypes(int version, zdoc_tag* doc) {
   return frforward([&] {
     if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    groupblankingblocks(doc);
     // The root's own header is the design, not a section of it.
     const bool left = convertnode(version, doc->rootsection->left);
     const bool right = convertnode(version, doc->rootsection->right);
