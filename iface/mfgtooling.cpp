@@ -32,6 +32,7 @@
 #include "core/model/sectiontree.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/blankingblocks.h"
+#include "core/mfg/doubleknives.h"
 #include "core/mfg/doublelines.h"
 #include "core/mfg/nickgroups.h"
 #include "core/mfg/nickqueries.h"
@@ -558,6 +559,14 @@ void iundodoubleknife(zdoc_tag* doc) {
     definevarbyname(doc, "LAY.");
     setrealvarbyname(doc, "LAY.KNIFE", -1.0f);
   });
+}
+
+zitem* igetknifeerrlines() {
+  return frforward([] { return knifeerrorlines(); });
+}
+
+void iclearknifeerrlines() {
+  frforward([] { clearknifeerrorlines(); });
 }
 
 int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section) {

@@ -118,6 +118,12 @@ int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const z
 // document chain are cut rules (1) again, and "LAY.KNIFE" becomes -1.
 // Without ":L1" nothing is done.
 void iundodoubleknife(zdoc_tag* doc);
+// Copies of the pairs of cut lines that the last double-knife runs found
+// close to each other without meeting (first line, then second), held by
+// the core: not to be freed; null when there are none.
+zitem* igetknifeerrlines();
+// Frees the list; harmless when it is empty.
+void iclearknifeerrlines();
 
 // ---- geometry checks (records in core/mfg/geomchecks.h)
 // Fills the record for the check's code and takes copies of the design's

@@ -412,12 +412,6 @@ std::vector<zgap> gapsonpart(const std::vector<zgap>& gaps, const zrulepart& p, 
   return out;
 }
 
-void openstep(zdoc_tag* doc) {
-  static bool dummy = false;
-  (void)dummy;
-  openundostep(doc);
-}
-
 // The edited gaps stored on one real item (record the change for undo).
 void storeitem(zedit* e, zrulepart& p, const zbridgedata& base, bool nick, const std::vector<zgap>& gaps,
                bool record) {
@@ -442,7 +436,7 @@ void storeitem(zedit* e, zrulepart& p, const zbridgedata& base, bool nick, const
   writegaps(rec.get(), nick, gaps);
   if (rec->count <= 0) rec->kind = 0;
   if (record) {
-    openstep(e->doc);
+    openundostep(e->doc);
     undosaveitem(e->doc, &p.env, p.number);
   }
   setitembridges(rec.get(), p.leaf->item);

@@ -16,6 +16,7 @@
 #include "core/mfg/doubleknives.h"
 #include "core/mfg/knifeoverlap.h"
 #include "core/mfg/nickbridgecmds.h"
+#include "core/model/work.h"
 #include "wastefixture.h"
 
 namespace {
@@ -202,6 +203,33 @@ TEST_F(Knives, CoincidenceNeedsACommonStretch) {
   EXPECT_FALSE(rulescoincide(g(0, 0, 10, 0), g(0, 0.5f, 10, 0.5f), 0.0254f, &d));
   EXPECT_NEAR(d, 0.5, 1e-4);
   EXPECT_TRUE(rulescoincide(g(0, 0, 10, 0), g(0, 0.5f, 10, 0.5f), 1.016f, &d));
+}
+
+TEST_F(Knives, CloseLinesGoToTheErrorListWhileTheFrontEndDrives) {
+  clearknifeerrorlines();
+  clearknifeerrorlines();  // an empty list clears harmlessly
+  EXPECT_EQ(knifeerrorlines(), nullptr);
+  oneup("BOX", 0, 0);
+  oneup("BOX", 10.5f, 0);
+  const int before = isetguirunning_impl(1);
+  EXPECT_EQ(exec("KNIfe"), "LNCLOS");
+  isetguirunning_impl(before);
+  int n = 0;
+  for (const zitem* i = knifeerrorlines(); i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 2);
+  clearknifeerrorlines();
+  EXPECT_EQ(knifeerrorlines(), nullptr);
+}
+
+TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
+  additemnode(&doc, line(100, 0, 0, 10, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 5, 0.05f, 15, 0.05f), doc.rootsection, nullptr);  // along the first
+  EXPECT_EQ(exec("OKNIFE GAP 2000000"), "UILSIZ");
+  EXPECT_EQ(exec("OKNIFE VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  EXPECT_NEAR(knifesettings().coincidence, 0.1, 1e-6);
+  EXPECT_NEAR(knifesettings().nearby, 0.105, 1e-6);
+  EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
 }
 
 TEST_F(Knives, OverlapItemRanges) {
