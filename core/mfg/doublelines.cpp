@@ -13,6 +13,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/doubleknives.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/nickbridgecmds.h"
 #include "core/model/chainselect.h"
 #include "core/model/doc.h"
@@ -206,6 +207,17 @@ int mergesplitrules(zdoc_tag* doc, zitemtree* section) {
   }
   for (zitemtree* s : subsections) merged += mergesplitrules(doc, s);
   return merged;
+}
+
+void cleandoublelines(zdoc_tag* doc, float tolerance) {
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  zseldata filter{};
+  makedoublelinefilter(&filter);
+  mergesplitrules(doc, doc->rootsection);
+  zenviron env;
+  initenviron(doc, doc->rootsection, &env);
+  checkoverlap(&env, doc, doc->rootsection, doc->rootsection, &filter, tolerance, false);
+  idelseldata_impl(&filter);
 }
 
 int inogapexists_impl(zdoc_tag* doc, const zseldata* filter, const zenviron* section) {

@@ -21,6 +21,9 @@ zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float to
 // one rule type and pointage become one item, the first of the run. The
 // number of runs merged.
 int mergesplitrules(zdoc_tag* doc, zitemtree* section);
+// The document's split rules merged, then the rules that lie on others
+// within the tolerance repaired by the overlap check.
+void cleandoublelines(zdoc_tag* doc, float tolerance);
 // 1 when at least one closed loop forms from the section's rules that pass
 // the filter, gaps up to 1.5875 closed.
 int inogapexists_impl(zdoc_tag* doc, const zseldata* filter, const zenviron* section);

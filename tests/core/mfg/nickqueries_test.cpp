@@ -171,7 +171,7 @@ TEST_F(Picks, DoubleLinesMergedRulesAndGaps) {
   addrule(doc.rootsection, 500, 0, 0, 10, 0);
   addrule(doc.rootsection, 600, 10, 0, 20, 0);
   addrule(doc.rootsection, 700, 20, 0, 30, 0);
-  EXPECT_EQ(mergesplitrules(&doc, doc.rootsection), 1);
+  cleandoublelines(&doc, 0.005f);
   EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{500}));
   zitemtree* n = nullptr;
   finditembynum(doc.rootsection, 500, &n);
