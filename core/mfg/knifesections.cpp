@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -17,6 +18,12 @@
 namespace {
 
 std::vector<zchangeddesign> gchanged;
+
+ztransform_tag inverseof(const ztransform_tag& t) {
+  ztransform_tag r{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
+  return r;
+}
 
 bool isoneupnode(const zitemtree* n) {
   return n != nullptr && (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr));
@@ -86,11 +93,12 @@ zitemtree* oneupofenv(const zenviron* env) {
   return env->includes[1];
 }
 
-zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup) {
+zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup, zitemtree* holder) {
   if (oneup == nullptr || oneup->header == nullptr) return nullptr;
-  zitemtree* holder = oneup->header->parentnode;
-  if (holder == nullptr) holder = oneup->parent;
-  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  if (holder == nullptr) {
+    holder = oneup->parent;
+    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  }
   if (holder == nullptr) return nullptr;
   const int number = oneup->firstnum + 1;
   if (number > kMaxItemNumber) {
@@ -104,32 +112,92 @@ zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup) {
   return enternumberedsection(doc, holder, number, name);
 }
 
+std::string sectionpathof(zdoc_tag* doc, zitemtree* section) {
+  zenviron env;
+  initenviron(doc, section, &env);
+  char path[1024] = "";
+  getenvironpath(&env, path, sizeof path);
+  clearmsg();
+  std::string text = path;
+  if (text.empty() || text[0] != ':') text = ":" + text;
+  return text;
+}
+
+zitemtree* sectionatpath(zdoc_tag* doc, const std::string& path) {
+  zenviron env{};
+  if (path == ":") return doc->rootsection;
+  if (igetsecenv_impl(doc, path.c_str(), &env) == 0) {
+    clearmsg();
+    return nullptr;
+  }
+  return env.node;
+}
+
 bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum) {
   zitemtree* oneup = oneupofenv(env);
-  if (oneup == nullptr || env->node == nullptr) return false;
+  if (oneup == nullptr || env->node == nullptr || oneup->header == nullptr || oneup->header->placement == nullptr)
+    return false;
   zitemtree* leaf = nullptr;
   finditembynum(env->node, itemnum, &leaf);
   if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE) return false;
-  zitemtree* knife = oneupknifesection(doc, oneup);
-  if (knife == nullptr || !msgok()) return false;
-  const int number = nextknifenumber(knife);
-  if (number > kMaxItemNumber) {
-    setmsg("UILSPA");
-    return false;
+  zitemtree* holder = oneup->parent;
+  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  if (holder == nullptr) return false;
+  // The design is shared: every one-up of it keeps the rule, from its own
+  // knife section, once the design's copy is set aside. Inserting sections
+  // may move the tree's nodes: one-ups are found again by number.
+  const zdoc_tag* design = oneup->header->placement->document;
+  const int picked = oneup->firstnum;
+  const std::string holderpath = sectionpathof(doc, holder);
+  zitem* sheet = icopyitem_impl(leaf->item);
+  sheet->next = nullptr;
+  if (env->hastransform != 0) itranspitem_impl(&env->transform, sheet);
+  const ztransform_tag inside = inverseof(oneup->header->placement->transform);
+  std::vector<std::pair<int, ztransform_tag>> ups;
+  foreachsectionentry(holder, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == design)
+      ups.emplace_back(n->firstnum, n->header->placement->transform);
+  });
+  bool done = false;
+  for (const auto& [number, placement] : ups) {
+    zitemtree* section = sectionatpath(doc, holderpath);
+    zitemtree* up = nullptr;
+    if (section != nullptr) finditembynum(section, number, &up);
+    zitemtree* knife = up != nullptr ? oneupknifesection(doc, up, section) : nullptr;
+    if (knife == nullptr || !msgok()) break;
+    const int at = nextknifenumber(knife);
+    if (at > kMaxItemNumber) {
+      setmsg("UILSPA");
+      break;
+    }
+    zitem* copy = icopyitem_impl(sheet);
+    copy->next = nullptr;
+    if (number != picked) {
+      itranspitem_impl(&inside, copy);
+      itranspitem_impl(&placement, copy);
+    }
+    ashdr(copy)->itemnum = static_cast<uint16_t>(at);
+    additemnode(doc, copy, knife, nullptr);
+    zenviron kenv;
+    initenviron(doc, knife, &kenv);
+    if (env->document != nullptr && env->document != doc) mergeruletypes(env->document, 0, &kenv);
+    clearmsg();
+    undorecordenvitem(doc, &kenv, at);
+    if (number == picked) {
+      // Its knife section is found again once the others are in place.
+      *outnum = at;
+      done = true;
+    }
   }
-  zitem* copy = icopyitem_impl(leaf->item);
-  if (env->hastransform != 0) itranspitem_impl(&env->transform, copy);
-  ashdr(copy)->itemnum = static_cast<uint16_t>(number);
-  additemnode(doc, copy, knife, nullptr);
-  zenviron kenv;
-  initenviron(doc, knife, &kenv);
-  if (env->document != nullptr && env->document != doc) mergeruletypes(env->document, 0, &kenv);
-  clearmsg();
-  undorecordenvitem(doc, &kenv, number);
-  // The design keeps the rule for its other one-ups, set aside here.
+  ideleteitem_impl(&sheet);
+  if (!done || !msgok()) return false;
+  // The picked one-up's knife section, where it lies now.
+  zitemtree* section = sectionatpath(doc, holderpath);
+  zitemtree* knife = nullptr;
+  if (section != nullptr) finditembynum(section, picked + 1, &knife);
+  if (knife == nullptr) return false;
+  initenviron(doc, knife, outenv);
   ashdr(leaf->item)->typecode = kSupersededRule;
   notechangeddesign(env, 0);
-  *outenv = kenv;
-  *outnum = number;
   return true;
 }

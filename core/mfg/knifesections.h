@@ -45,14 +45,16 @@ int nextknifenumber(const zitemtree* section);
 // The one-up (include node directly under a section of the top document)
 // through which the environment reaches its section, or none.
 zitemtree* oneupofenv(const zenviron* env);
-// The knife section of a one-up: the entry numbered one above it when that is
+// The knife section of a one-up in the section holding it (found from the
+// tree when not given): the entry numbered one above it when that is
 // a section ("UILSEC" when it is an item), else a new section "KNIFE" plus
 // the first five characters of the one-up's name. Null on failure.
-zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup);
+zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup, zitemtree* holder = nullptr);
 
 // A rule of an included design edited for one one-up alone: a copy goes into
-// that one-up's knife section (in layout coordinates, the design's rule type
-// carried over), the design's item gets rule type 99 and the knife section's
-// environment and the copy's number are returned. False (and nothing
-// changed) when the item cannot be localised.
+// the knife section of every one-up of that design beside it (in layout
+// coordinates, the design's rule type carried over), the design's item gets
+// rule type 99, and the knife section's environment and the copy's number
+// of the one-up the environment runs through are returned. False when the
+// item cannot be localised.
 bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum);

@@ -135,26 +135,43 @@ TEST_F(GapCmds, SidesAndTackTypes) {
 }
 
 TEST_F(GapCmds, MirroredOneUpSwapsSidesOnItsOwnCopy) {
-  oneup("BOX", 0, 0);
-  zitemtree* m = oneup("BOX", 50, 0);
-  // Mirrored in x about the one-up's origin.
-  m->header->placement->transform = ztransform_tag{60, 0, -1, 0, 0, 1};
-  std::memcpy(m->header->name, "M         ", 10);
-  zdoc_tag* design = m->header->placement->document;
-  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1) WIDth 1 NICKRIGHT"), "      ");
-  EXPECT_EQ(exec("BRIADD (:L1:M:GEOM,1) WIDth 1 LEFt OFFset 5"), "      ");
-  zitemtree* knife = sec(":L1:KNIFEM");
-  ASSERT_NE(knife, nullptr);
-  const std::vector<int> items = numbers(knife);
-  ASSERT_FALSE(items.empty());
-  const zitem* copy = at(knife, items.back());
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(rec(copy)->nickattr, 0);
-  EXPECT_EQ(rec(copy)->style, 20);
-  // The design's rule stays for the other one-ups, set aside.
-  zitemtree* geom = findsection(design, design->rootsection, "GEOM");
-  ASSERT_NE(geom, nullptr);
-  EXPECT_EQ(ashdr(at(geom, 100))->typecode, kSupersededRule);
+  for (const char* cmd : {"NICKADD (:L1:M:GEOM,1) WIDth 1 NICKRIGHT", "BRIADD (:L1:M:GEOM,1) WIDth 1 LEFt OFFset 5"}) {
+    TearDown();
+    SetUp();
+    l1 = nullptr;
+    oneups = 0;
+    oneup("BOX", 0, 0);
+    zitemtree* m = oneup("BOX", 50, 0);
+    // Mirrored in x about the one-up's origin.
+    m->header->placement->transform = ztransform_tag{60, 0, -1, 0, 0, 1};
+    std::memcpy(m->header->name, "M         ", 10);
+    zdoc_tag* design = m->header->placement->document;
+    EXPECT_EQ(exec(cmd), "      ") << cmd;
+    zitemtree* knife = sec(":L1:KNIFEM");
+    ASSERT_NE(knife, nullptr);
+    const std::vector<int> items = numbers(knife);
+    ASSERT_EQ(items.size(), 1u);
+    const zitem* copy = at(knife, items[0]);
+    ASSERT_NE(copy, nullptr);
+    if (cmd[0] == 'N') {
+      ASSERT_EQ(rec(copy)->nickcount, 1);
+      EXPECT_EQ(rec(copy)->nickattr, 0);
+    } else {
+      EXPECT_EQ(rec(copy)->style, 20);
+    }
+    // The other one-up keeps the rule, unedited, from its own knife section.
+    zitemtree* other = sec(":L1:KNIFEN");
+    ASSERT_NE(other, nullptr);
+    const std::vector<int> others = numbers(other);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(rec(at(other, others[0]))->nickcount, 0);
+    EXPECT_EQ(rec(at(other, others[0]))->count, 0);
+    EXPECT_NEAR(asline(at(other, others[0]))->geom.startx, 0, 1e-4);
+    // The design's rule is set aside for both.
+    zitemtree* geom = findsection(design, design->rootsection, "GEOM");
+    ASSERT_NE(geom, nullptr);
+    EXPECT_EQ(ashdr(at(geom, 100))->typecode, kSupersededRule);
+  }
 }
 
 TEST_F(GapCmds, PathModeKeepsTheNicksOfThePath) {
