@@ -368,7 +368,7 @@ float linelength(const zkline& l) { return l.geom.length; }
 // full turn on a circle.
 float refposition(const zgeomline& ref, zcoord_tag p) { return along(ref, p, nullptr); }
 
-// 26.112: the kept knife of one knife, with the merged bridges and nicks.
+// The kept knife of one knife, with the merged bridges and nicks of all its copies.
 void bridgeknife(zrun* r, size_t index) {
   zknife& k = r->knives[index];
   std::stable_sort(k.lines.begin(), k.lines.end(),
@@ -684,7 +684,7 @@ std::vector<int> orderboxes(const std::vector<int>& knives, const std::vector<zs
   return out;
 }
 
-// 26.118: the kept knives into knife sections beside their one-ups.
+// The kept knives into knife sections beside their one-ups.
 void writeknifesections(zrun* r) {
   const float N = gsettings.nearby;
   // Boxes.
