@@ -408,6 +408,17 @@ void bridgecmd() {
   } else if (env.depth > 0) {
     zenviron design = env;
     notechangeddesign(&design, 0);
+    // The design's change shows in every one-up of it.
+    zitemtree* oneup = env.includes[1];
+    zitemtree* holder = oneup != nullptr ? oneup->parent : nullptr;
+    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+    if (holder != nullptr && oneup->header != nullptr && oneup->header->placement != nullptr) {
+      const zdoc_tag* d = oneup->header->placement->document;
+      shown = 0;
+      foreachsectionentry(holder, [&](zitemtree* n) {
+        if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == d) ++shown;
+      });
+    }
   }
   if (split) {
     splitcmd(doc, env, leaf, number);

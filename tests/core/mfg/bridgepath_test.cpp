@@ -12,6 +12,7 @@
 #include "core/mfg/bridgepath.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/nickbridgecmds.h"
+#include "core/model/work.h"
 #include "wastefixture.h"
 
 namespace {
@@ -109,6 +110,20 @@ TEST_F(BridgePath, SplitAtAPointOnly) {
   addline(doc.rootsection, 900, 0, 5, 1, 5);
   EXPECT_EQ(exec("SPLIT 9 POSition 1,5"), "      ");
   EXPECT_EQ(numbers(doc.rootsection).size(), 3u);
+}
+
+TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) WIDth 2 BRIdge 1"), "UISWRT");
+  // The design itself: the change shows in both one-ups.
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 2);
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 2);
+  // For one one-up alone: its knife-section copy.
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1.1) KEEp 99 WIDth 2 BRIdge 2 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 1);
+  EXPECT_NE(sec(":L1:KNIFEN"), nullptr);
 }
 
 TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
