@@ -15,6 +15,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/doubleknives.h"
 #include "core/mfg/knifeoverlap.h"
+#include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
 #include "core/model/work.h"
 #include "wastefixture.h"
@@ -211,7 +212,8 @@ TEST_F(Knives, CloseLinesGoToTheErrorListWhileTheFrontEndDrives) {
   EXPECT_EQ(knifeerrorlines(), nullptr);
   oneup("BOX", 0, 0);
   oneup("BOX", 10.5f, 0);
-  const int before = isetguirunning_impl(1);
+  const int before = getguirunning();
+  isetguirunning_impl(1);
   EXPECT_EQ(exec("KNIfe"), "LNCLOS");
   isetguirunning_impl(before);
   int n = 0;
@@ -230,6 +232,28 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_NEAR(knifesettings().coincidence, 0.1, 1e-6);
   EXPECT_NEAR(knifesettings().nearby, 0.105, 1e-6);
   EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
+}
+
+TEST_F(Knives, ChangedDesignsAndSectionNames) {
+  clearchangeddesigns();
+  zdoc_tag other{};
+  zenviron e{};
+  e.document = &other;
+  const int gui = getguirunning();
+  notechangeddesign(&e, 0);  // the window front end keeps its own list
+  EXPECT_EQ(changeddesigns().size(), gui != 0 ? 0u : 1u);
+  isetguirunning_impl(0);
+  notechangeddesign(&e, 0);
+  notechangeddesign(&e, 0);
+  isetguirunning_impl(gui);
+  EXPECT_EQ(changeddesigns().size(), 1u);
+  clearchangeddesigns();
+  EXPECT_TRUE(changeddesigns().empty());
+  char name[11] = {};
+  appendnumbertoname("REGION    ", 12, name);
+  EXPECT_EQ(std::string(name, 10), "REGION12  ");
+  appendnumbertoname("KNIFEABCDE", 3, name);
+  EXPECT_EQ(std::string(name, 10), "KNIFEABCDE");
 }
 
 TEST_F(Knives, OverlapItemRanges) {
