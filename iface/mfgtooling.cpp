@@ -31,6 +31,11 @@
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/blankingblocks.h"
+#include "core/mfg/doubleknives.h"
+#include "core/mfg/doublelines.h"
+#include "core/mfg/nickgroups.h"
+#include "core/mfg/nickqueries.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
 #include "core/model/chainselect.h"
@@ -202,8 +207,31 @@ namespace {
 int countdoubles(zdoc_tag* doc, float tol);
 }  // namespace
 
+namespace {
+
+// Rules set aside as superseded (type 99) left in the layout, outside
+// includes and outside the tool groups.
+int countsuperseded(const zitemtree* node) {
+  if (node == nullptr) return 0;
+  if (node->kind == TREE_LEAF) {
+    const zitem* i = node->item;
+    return i != nullptr && i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 99 &&
+                   asline(i)->geom.length > 0.005f
+               ? 1
+               : 0;
+  }
+  if (node->kind == TREE_INCLUDE || (node->header != nullptr && node->header->placement != nullptr)) return 0;
+  if (node->header != nullptr && node->parent != nullptr) {
+    const int c = node->header->classcode;
+    if ((c >= 3 && c <= 99) || (c >= 900 && c <= 998) || (c >= 1001 && c <= 1999)) return 0;
+  }
+  return countsuperseded(node->left) + countsuperseded(node->right);
+}
+
+}  // namespace
+
 int icheckdoubleknives(zdoc_tag* doc) {
-  return frforward([&] { return countdoubles(doc, 0.005f); });
+  return frforward([&] { return doc == nullptr ? 0 : countsuperseded(doc->rootsection); });
 }
 
 int icheckdoublelines(zdoc_tag* doc, float tolerance) {
@@ -398,6 +426,7 @@ bool convertnode(int version, zitemtree* node) {
 int iConvertToOldTypes(int version, zdoc_tag* doc) {
   return frforward([&] {
     if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    groupblankingblocks(doc);
     // The root's own header is the design, not a section of it.
     const bool left = convertnode(version, doc->rootsection->left);
     const bool right = convertnode(version, doc->rootsection->right);
@@ -532,46 +561,31 @@ void iundodoubleknife(zdoc_tag* doc) {
   });
 }
 
+zitem* igetknifeerrlines() {
+  return frforward([] { return knifeerrorlines(); });
+}
+
+void iclearknifeerrlines() {
+  frforward([] { clearknifeerrorlines(); });
+}
+
 int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section) {
   return frbracket(doc, view, [&] {
-    if (doc == nullptr || section == nullptr || section->env.node == nullptr) return 0;
-    zseldata all{};
-    iinitseldata_impl(&all);
-    zselection lines{1, nullptr};
-    selectalllines(&section->env, filter != nullptr ? filter : &all, &lines);
-    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-    idelselitemlst_impl(&lines.refs);
-    idelseldata_impl(&all);
-    clearmsg();
-    if (items == nullptr) return 0;
-    zitemtree* tree = nullptr;
-    treeadditems(doc, items, 0, &tree);
-    zitem* gaps = nullptr;
-    zholesec* loops = nullptr;
-    float gross = 0.0f, net = 0.0f;
-    int32_t open = 0;
-    int16_t count = 0, stroke = 0;
-    // A sixteenth of an inch closes what a die maker would close.
-    formloops(0, 1.5875f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-    const int closed = loops != nullptr ? 1 : 0;
-    idelitemlist_impl(&gaps);
-    CleanUpHoleSecStruct_impl(&loops);
-    if (tree != nullptr) ideletetree_impl(&tree);
-    clearmsg();
-    return closed;
+    if (section == nullptr) return 0;
+    return inogapexists_impl(doc, filter, &section->env);
   });
 }
 
-float iGetPathItem(void* nickpath, int, int, float, float, float, float, char* t1, char* t2, int, float, int) {
+float iGetPathItem(void* /*ignored*/, const zenviron* section, const zitem* item, zcoord_tag point, zdoc_tag* doc,
+                   int pathflag, char* text, zitem** list, zitem** bridged, int* beyond, int* kind, int* whole) {
   return frforward([&] {
-    if (t1 != nullptr) t1[0] = '\0';
-    if (t2 != nullptr) t2[0] = '\0';
-    return nickpath == nullptr ? 0.0f : static_cast<float>(notbuilt());
+    return iGetPathItem_impl(section, item, point, doc, pathflag, text, list, bridged, beyond, kind, whole);
   });
 }
 
-int itrySetNicksPath(void* path, float, float, float, float, int, float, int, float, float, int, void*) {
-  return frforward([&] { return path == nullptr ? 0 : notbuilt(); });
+int itrySetNicksPath(zitem* path, float a, float b, float c, float r, int n, float w, int joint, float e, float t,
+                     int g, znickpathdata* plan) {
+  return frforward([&] { return itrySetNicksPath_impl(path, a, b, c, r, n, w, joint, e, t, g, plan); });
 }
 
 int iSetLaserErrorFills(zview_tag* view, int code, zitem** items) {

@@ -70,6 +70,8 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
 
 struct zitemchain;
 struct zplothints;
+struct zenviron;
+class znickpathdata;
 
 // The named text file (mode 0) or workspace file (mode 2) found on the
 // search list: 1 and its full name in path (261 bytes), else 0 and the name
@@ -116,6 +118,12 @@ int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const z
 // document chain are cut rules (1) again, and "LAY.KNIFE" becomes -1.
 // Without ":L1" nothing is done.
 void iundodoubleknife(zdoc_tag* doc);
+// Copies of the pairs of cut lines that the last double-knife runs found
+// close to each other without meeting (first line, then second), held by
+// the core: not to be freed; null when there are none.
+zitem* igetknifeerrlines();
+// Frees the list; harmless when it is empty.
+void iclearknifeerrlines();
 
 // ---- geometry checks (records in core/mfg/geomchecks.h)
 // Fills the record for the check's code and takes copies of the design's
@@ -135,11 +143,20 @@ void iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanoma
 void iFixAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** list, uint8_t all);
 void ideleteanomalies(zanomaly** list);
 
-// ---- answered "NOTIMP": rule-type flags, gaps and nicks, laser error fills
+// ---- import attributes, nick paths and laser error fills
 void iFreeImpAttrs(void* attrs);
-float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,
-                   float h, int i);
-int itrySetNicksPath(void* path, float a, float b, float c, float d, int e, float f, int g, float h, float i, int j,
-                     void* out);
+// The rule under the point, or the whole rule path of its path section
+// (class 1000, path flag set) when its rules join end to end: copies in
+// sheet coordinates into *list, the pieces between their bridges into
+// *bridged, the reference text (4,096 bytes), 1 in *beyond past the middle,
+// the kind that broke the path (1 curve, 2 other) and 1 in *whole for a
+// path. Its length. The first argument is not read.
+float iGetPathItem(void* ignored, const zenviron* section, const zitem* item, zcoord_tag point, zdoc_tag* doc,
+                   int pathflag, char* text, zitem** list, zitem** bridged, int* beyond, int* kind, int* whole);
+// Plans n-nick groups of width w along the path into the record (offsets a
+// and b free at the ends, corners clear by c up to arc radius r, step e
+// between nicks, spacing t or g groups); 1 when the plan was thinned.
+int itrySetNicksPath(zitem* path, float a, float b, float c, float r, int n, float w, int joint, float e, float t,
+                     int g, znickpathdata* plan);
 int iSetLaserErrorFills(zview_tag* view, int count, zitem** items);
 int iClearLaserErrorFills(zview_tag* view, int count, zplothints* hints);

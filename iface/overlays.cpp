@@ -21,6 +21,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/mfg/doublelines.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
@@ -439,10 +440,25 @@ int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out) {
   });
 }
 
-zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* /*filter*/, float /*distance*/, int /*flag*/) {
-  return frbracket(doc, view, []() -> zitem* {
-    setmsg("NOTIMP");
-    return nullptr;
+zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float distance, int flag) {
+  return frbracket(doc, view, [&]() -> zitem* {
+    if (doc == nullptr || doc->workenv.node == nullptr) return nullptr;
+    zseldata own{};
+    if (filter != nullptr) {
+      icopyseldata_impl(filter, &own);
+      if (flag == 0) {
+        // Only the cutting kinds of rules are asked for then.
+        zseldata cutting{};
+        makedoublelinefilter(&cutting);
+        intersectseldata(&cutting, &own);
+        idelseldata_impl(&cutting);
+      }
+    } else {
+      makedoublelinefilter(&own);
+    }
+    zitem* found = finddoublestretches(&doc->workenv, &own, distance >= 0.0f ? distance : 0.0f);
+    idelseldata_impl(&own);
+    return found;
   });
 }
 

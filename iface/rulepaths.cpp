@@ -16,6 +16,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/nickqueries.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -1054,6 +1055,7 @@ int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* foun
   });
 }
 
-int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int, float, int, int, int) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : pending(); });
+int igetnearestnick2(zdoc_tag* doc, zview_tag* view, zcoord_tag point, float radius, zcoord_tag* nick, char* text,
+                     int* arc) {
+  return frbracket(doc, view, [&] { return igetnearestnick2_impl(doc, view, point, radius, nick, text, arc, 0); });
 }

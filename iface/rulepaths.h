@@ -193,4 +193,8 @@ zitem* iSnapWrapPos(zdoc_tag* doc, void* handle, void* r1, int a, int b, float c
                     void* r2, int e, float f, int g);
 int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, void* r1, void* r2,
                      float c, int d);
-int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int a, float b, int c, int d, int e);
+// The nick nearest to the point within the radius on the view's rules:
+// its 1-based number on its rule (0 none), its centre, the rule's reference
+// text (4,096 bytes) and 1 for an arc.
+int igetnearestnick2(zdoc_tag* doc, zview_tag* view, zcoord_tag point, float radius, zcoord_tag* nick, char* text,
+                     int* arc);

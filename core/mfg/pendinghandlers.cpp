@@ -5,13 +5,7 @@
 #include "core/lang/message.h"
 
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdbriadd() { setmsg("NOTIMP"); }
-void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }
-void cmdbridge() { setmsg("NOTIMP"); }
-void cmdknife() { setmsg("NOTIMP"); }
 void cmdnameadd() { setmsg("NOTIMP"); }
-void cmdnickadd() { setmsg("NOTIMP"); }
-void cmdoknife() { setmsg("NOTIMP"); }
 void cmdstrapadd() { setmsg("NOTIMP"); }
 void cmdtackadd() { setmsg("NOTIMP"); }
 void cmdtackdel() { setmsg("NOTIMP"); }

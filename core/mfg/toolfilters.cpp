@@ -106,8 +106,10 @@ void setuptoolfilter(zdoc_tag* doc, zoutstage* st) {
       setuptackfilter(doc, st);
       return;
     case TOOL_CONG:
+      setupcongfilter(doc, st);
+      return;
     case TOOL_RESEQ:
-      // Element repetition and line resequencing come with their own work.
+      // Line resequencing comes with its own work.
       setmsg("NOTIMP");
       return;
     default:
@@ -149,6 +151,9 @@ void runtoolfilter(zsearch* search, zview_tag* view, zoutstage* st, const zitem*
     case TOOL_TACK:
       runtackfilter(st, input);
       return;
+    case TOOL_CONG:
+      runcongfilter(st, input);
+      return;
     default:
       return;
   }
@@ -182,8 +187,11 @@ void freetoolfilter(zoutstage* st) {
     case TOOL_BURN:
       st->data = nullptr;
       return;
+    case TOOL_CONG:
+      freecongfilter(st);
+      return;
     default:
-      // TACK keeps its state in the step record; CONG and RESEQ set up none.
+      // TACK keeps its state in the step record; RESEQ sets up none.
       return;
   }
 }

@@ -89,7 +89,25 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   addline(doc.rootsection, 200, 10.004f, 0, 0, 0);  // the same rule run back
   addline(doc.rootsection, 300, 0, 0, 10, 0.02f);
   addline(doc.rootsection, 400, 0, 0, 10, 0);
-  EXPECT_EQ(icheckdoubleknives(&doc), 2);
+  EXPECT_EQ(icheckdoubleknives(&doc), 0) << "only superseded rules count";
+  {
+    // Superseded rules left in the layout are double knives, unless
+    // negligible or inside a tool group.
+    zitemtree* group = newnamedtreenode("BLK");
+    group->firstnum = group->lastnum = 900;
+    group->header->classcode = 950;
+    ijointree_impl(group, doc.rootsection);
+    zitem* a = line(500, 0, 5, 10, 5, 99);
+    zitem* b = line(600, 0, 6, 0.004f, 6, 99);
+    zitem* c = line(100, 0, 7, 10, 7, 99);
+    additemnode(&doc, a, doc.rootsection, nullptr);
+    additemnode(&doc, b, doc.rootsection, nullptr);
+    additemnode(&doc, c, findsection(&doc, doc.rootsection, "BLK"), nullptr);
+    EXPECT_EQ(icheckdoubleknives(&doc), 1);
+    deleteitembynum(doc.rootsection, 500);
+    deleteitembynum(doc.rootsection, 600);
+    deleteitembynum(doc.rootsection, 900);
+  }
   EXPECT_EQ(icheckdoublelines(&doc, 0.03f), 3) << "the line 0.02 off counts within 0.03";
   char pathname[16] = "x";
   EXPECT_EQ(igetrulepathsecname(&doc, 1, pathname), 0);

@@ -284,9 +284,20 @@ TEST_F(IfaceOverlays, OneUpBeziersTemporarySectionsAndCounterRules) {
   counter->typecode = 100;
   additemnode(&doc, counter, doc.rootsection, nullptr);
   EXPECT_TRUE(icheckcountersubtypeused(&doc, &view));
-  EXPECT_EQ(igetdoublelines(&doc, &view, nullptr, 1.0f, 0), nullptr);
-  EXPECT_FALSE(msgok());  // not built yet
-  clearmsg();
+  EXPECT_EQ(igetdoublelines(&doc, &view, nullptr, 1.0f, 0), nullptr);  // no rules lie on one another
+  EXPECT_TRUE(msgok());
+  zlineitem* twice = newlinexy(0, 10, 5, 10);
+  twice->itemnum = 400;
+  twice->typecode = 1;
+  additemnode(&doc, twice, doc.rootsection, nullptr);
+  zlineitem* again = newlinexy(5, 10.5f, 1, 10.5f);
+  again->itemnum = 500;
+  again->typecode = 1;
+  additemnode(&doc, again, doc.rootsection, nullptr);
+  zitem* found = igetdoublelines(&doc, &view, nullptr, 1.0f, 0);
+  ASSERT_NE(found, nullptr);
+  EXPECT_NEAR(asline(found)->geom.length, 4, 1e-3);
+  idelitemlist_impl(&found);
 }
 
 TEST_F(IfaceOverlays, AnOverlayDeletedTheOnesAboveMoveDown) {

@@ -49,7 +49,7 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
       {VERB_ZOOM, "UIPNOC"},     // no plot to zoom
       {VERB_ENDMENU, "ABFORM"},  // no menu being defined
-      {VERB_BRIDEL, "NOTIMP"},
+      {VERB_BRIDEL, "UWSCUR"},   // no document to edit
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
 }

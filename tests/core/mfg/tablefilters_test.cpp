@@ -156,12 +156,25 @@ TEST_F(TableFilters, StagesWithoutRecordsAndThoseStillToComeAtSetUp) {
   feed({begin(), path(0, 0, 5, 0, 1, 2), end()});
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0]->geom.endx, 5.0f);
-  for (int k : {int(TOOL_CONG), int(TOOL_RESEQ)}) {
-    clearmsg();
-    EXPECT_FALSE(start({k}));
-    EXPECT_EQ(code(), "NOTIMP");
-    EXPECT_EQ(holder.first, nullptr);
-  }
+  clearmsg();
+  EXPECT_FALSE(start({TOOL_RESEQ}));
+  EXPECT_EQ(code(), "NOTIMP");
+  EXPECT_EQ(holder.first, nullptr);
+}
+
+TEST_F(TableFilters, CongruenceStageRepeatsEachGroupOverTheOneUps) {
+  clearmsg();
+  ASSERT_TRUE(start({TOOL_CONG})) << code();
+  ASSERT_NE(holder.first->data, nullptr);
+  // A layout without one-ups has nothing to repeat over: the group's items
+  // are held back and the stage says so.
+  feed({begin(), path(0, 0, 5, 0, 1, 2), end()});
+  EXPECT_EQ(code(), "WILNON");
+  EXPECT_TRUE(lines().empty());
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out.front()->type, ITEM_SECTION);
+  EXPECT_EQ(out.back()->type, ITEM_SECEND);
+  clearmsg();
 }
 
 TEST_F(TableFilters, ToolPathBecomesTheStadiumItsToolSweeps) {

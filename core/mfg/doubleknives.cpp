@@ -1,0 +1,1002 @@
+#include "core/mfg/doubleknives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/recordcopy.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/handlers.h"
+#include "core/mfg/knifesections.h"
+#include "core/mfg/nickbridgecmds.h"
+#include "core/mfg/tooling.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemfilter.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr float kTermTol = 1e-5f;
+constexpr float kShortest = 0.1f;
+constexpr int kMaxCuts = 500;
+constexpr int16_t kRemovedRule = 32767;
+
+zknifesettings gsettings;
+zitem* gerrorlines = nullptr;
+
+struct zkoneup {
+  zitemtree* node = nullptr;
+  zdoc_tag* design = nullptr;
+  ztransform_tag t{0, 0, 1, 0, 0, 1};
+  int number = 0;
+  zsize_tag box{0, 0, 0, 0};
+  zitemtree* holder = nullptr;
+  std::vector<int> boxes;  // knives written for this one-up
+};
+
+struct zkline {
+  int side = 0;                 // 0 side A, 1 side B
+  zitemtree* leaf = nullptr;    // the design item
+  zgeomline geom{};             // layout coordinates
+};
+
+struct zknife {
+  std::vector<int> sidea, sideb;
+  ztransform_tag rel{0, 0, 1, 0, 0, 1};
+  zdoc_tag* designa = nullptr;
+  zdoc_tag* designb = nullptr;
+  std::vector<zkline> lines;
+  std::vector<zitem*> kept;     // side A design coordinates
+  bool close = false;
+  bool dropped = false;
+};
+
+struct zdesignlines {
+  zdoc_tag* design;
+  std::vector<zitemtree*> leaves;
+};
+
+bool overlaps(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+zsize_tag grown(zsize_tag e, float d) { return zsize_tag{e.xmin - d, e.xmax + d, e.ymin - d, e.ymax + d}; }
+
+ztransform_tag inverse(const ztransform_tag& t) {
+  ztransform_tag r{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
+  return r;
+}
+
+ztransform_tag compose(const ztransform_tag& first, const ztransform_tag& second) {
+  ztransform_tag r{};
+  iaddtrans_impl(first, second, &r);
+  return r;
+}
+
+bool isoneup(const zitemtree* n) {
+  return n != nullptr && n->header != nullptr && n->header->placement != nullptr &&
+         n->header->placement->document != nullptr;
+}
+
+int16_t ruleof(const zitemtree* leaf) { return static_cast<const zitemhdr*>(leaf->item)->typecode; }
+
+void collectleaves(zitemtree* node, std::vector<zitemtree*>* out) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    const zitem* i = node->item;
+    if (i != nullptr && i->type == ITEM_LINE && asline(i)->geom.length > kShortest) out->push_back(node);
+    return;
+  }
+  if (node->kind == TREE_INCLUDE || isoneup(node)) return;
+  if (node->header != nullptr) {
+    const int c = node->header->classcode;
+    if (c >= 3 && c <= 999) return;
+  }
+  collectleaves(node->left, out);
+  collectleaves(node->right, out);
+}
+
+void collectoneups(zitemtree* node, zitemtree* holder, std::vector<zkoneup>* out) {
+  foreachsectionentry(node, [&](zitemtree* n) {
+    if (isoneup(n)) {
+      zkoneup o;
+      o.node = n;
+      o.design = n->header->placement->document;
+      o.t = n->header->placement->transform;
+      o.number = n->firstnum;
+      o.holder = holder;
+      out->push_back(o);
+      return;
+    }
+    if (n->kind != TREE_LEAF && n->header != nullptr) collectoneups(n, n, out);
+  });
+}
+
+// The command's item filter (the filter keywords of KNIfe), none in the
+// inquiry.
+const zseldata* gfilter = nullptr;
+
+bool inknifefilter(zdoc_tag* design, const zitemtree* leaf, bool inquiry) {
+  const int r = ruleof(leaf);
+  if (inquiry) return r == 1;
+  if (r == kSupersededRule || r == kRemovedRule || r == gsettings.keptrule) return false;
+  return gfilter == nullptr || itempassesselfilter(design, *gfilter, leaf->item);
+}
+
+// Distance of a point from the carrier (line or circle) of g.
+float carrierdistance(const zgeomline& g, zcoord_tag p) {
+  if (g.radius < 0) {
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float l = std::hypot(dx, dy);
+    if (l < 1e-9f) return std::hypot(p.x - g.startx, p.y - g.starty);
+    return std::fabs((p.x - g.startx) * dy - (p.y - g.starty) * dx) / l;
+  }
+  return std::fabs(std::hypot(p.x - g.centrex, p.y - g.centrey) - g.radius);
+}
+
+zlineitem asitem(const zgeomline& g) {
+  zlineitem l{};
+  l.type = ITEM_LINE;
+  l.geom = g;
+  return l;
+}
+
+float along(const zgeomline& g, zcoord_tag p, float* dist) {
+  zlineitem l = asitem(g);
+  zcoord_tag foot{0, 0};
+  float pos = 0, d = 1e30f;
+  projpointitem(p, &l, &foot, &pos, &d);
+  if (dist != nullptr) *dist = std::fabs(d);
+  return pos;
+}
+
+zcoord_tag midof(const zgeomline& g) {
+  zcoord_tag m{0, 0};
+  ipointonline_impl(&g, g.length / 2, &m);
+  return m;
+}
+
+
+}  // namespace
+
+zknifesettings& knifesettings() { return gsettings; }
+
+bool rulescoincide(const zgeomline& a, const zgeomline& b, float tol, float* distance) {
+  if ((a.radius < 0) != (b.radius < 0) && a.radius >= 0 && b.radius >= 0) return false;
+  const zcoord_tag pa[3] = {{a.startx, a.starty}, midof(a), {a.endx, a.endy}};
+  const zcoord_tag pb[3] = {{b.startx, b.starty}, midof(b), {b.endx, b.endy}};
+  float worst = 0;
+  // Both must run on one carrier: the ends and middle of each on the other's.
+  for (const zcoord_tag& p : pb) worst = std::max(worst, carrierdistance(a, p));
+  for (const zcoord_tag& p : pa) worst = std::max(worst, carrierdistance(b, p));
+  if (distance != nullptr) *distance = worst;
+  if (worst > tol) return false;
+  // A common stretch: the ends of either lying on the other, far enough apart.
+  std::vector<zcoord_tag> shared;
+  for (int k = 0; k < 3; k += 2) {
+    float d = 0;
+    along(a, pb[k], &d);
+    if (d <= tol) shared.push_back(pb[k]);
+    along(b, pa[k], &d);
+    if (d <= tol) shared.push_back(pa[k]);
+  }
+  for (size_t i = 0; i < shared.size(); ++i)
+    for (size_t j = i + 1; j < shared.size(); ++j)
+      if (std::hypot(shared[i].x - shared[j].x, shared[i].y - shared[j].y) > tol) return true;
+  return false;
+}
+
+zitem* knifeerrorlines() { return gerrorlines; }
+
+void clearknifeerrorlines() { idelitemlist_impl(&gerrorlines); }
+
+namespace {
+
+struct zrun {
+  zdoc_tag* doc = nullptr;
+  zknifemode mode = zknifemode::command;
+  bool keepgiven = false;
+  float saved = 0;
+  std::vector<zkoneup> oneups;
+  std::vector<zknife> knives;
+  std::vector<zknife> added;
+  std::vector<zitemtree*> handled;   // design items counted or given back already
+};
+
+// Same design pair and relative placement, all four matrix terms compared so
+// that a mirrored placement never joins an unmirrored one.
+bool samerelative(const ztransform_tag& a, const ztransform_tag& b) {
+  return std::fabs(a.tx - b.tx) <= kSame && std::fabs(a.ty - b.ty) <= kSame && std::fabs(a.m11 - b.m11) <= kTermTol &&
+         std::fabs(a.m12 - b.m12) <= kTermTol && std::fabs(a.m21 - b.m21) <= kTermTol &&
+         std::fabs(a.m22 - b.m22) <= kTermTol;
+}
+
+zsize_tag designbox(const std::vector<zitemtree*>& leaves, const ztransform_tag& t) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitemtree* l : leaves) {
+    zgeomline g = asline(l->item)->geom;
+    transgeomline(&t, &g);
+    zsize_tag s;
+    segmentextent(&g, &s);
+    e.xmin = std::min(e.xmin, s.xmin);
+    e.xmax = std::max(e.xmax, s.xmax);
+    e.ymin = std::min(e.ymin, s.ymin);
+    e.ymax = std::max(e.ymax, s.ymax);
+  }
+  return e;
+}
+
+std::vector<zitemtree*>& leavesof(std::vector<zdesignlines>* cache, zdoc_tag* design) {
+  for (zdesignlines& d : *cache)
+    if (d.design == design) return d.leaves;
+  cache->push_back(zdesignlines{design, {}});
+  collectleaves(design->rootsection, &cache->back().leaves);
+  return cache->back().leaves;
+}
+
+void reportclose(zrun* r, const zgeomline& a, const zgeomline& b, float distance) {
+  if (getguirunning() != 0) {
+    zitem* ca = newlinexy(a.startx, a.starty, a.endx, a.endy);
+    asline(ca)->geom = a;
+    zitem* cb = newlinexy(b.startx, b.starty, b.endx, b.endy);
+    asline(cb)->geom = b;
+    ca->next = cb;
+    cb->next = nullptr;
+    if (gerrorlines == nullptr) {
+      gerrorlines = ca;
+    } else {
+      zitem* t = gerrorlines;
+      while (t->next != nullptr) t = t->next;
+      t->next = ca;
+    }
+  }
+  // The distance goes with the message, in document units.
+  const float scale = r->doc != nullptr && r->doc->unitscale > 0 ? r->doc->unitscale : 25.4f;
+  char text[64];
+  std::snprintf(text, sizeof text, scale > 10 ? "%.4f" : "%.2f", static_cast<double>(distance / scale));
+  const size_t n = std::strlen(text);
+  std::memcpy(gwork->cmdtext, text, n);
+  gwork->cmdtextlen = static_cast<int16_t>(n);
+}
+
+int findknife(const std::vector<zknife>& knives, size_t from, const zitemtree* leaf, int side) {
+  for (size_t k = from; k < knives.size(); ++k)
+    for (const zkline& l : knives[k].lines)
+      if (l.leaf == leaf && l.side == side) return static_cast<int>(k);
+  return -1;
+}
+
+// The knives of one pair group from its first pair's coincident lines.
+void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cache, bool* close) {
+  const zkoneup& a = r->oneups[static_cast<size_t>(group.sidea[0])];
+  const zkoneup& b = r->oneups[static_cast<size_t>(group.sideb[0])];
+  const std::vector<zitemtree*>& la = leavesof(cache, a.design);
+  const std::vector<zitemtree*>& lb = leavesof(cache, b.design);
+  const bool inquiry = r->mode == zknifemode::inquiry;
+  struct zcand {
+    zitemtree* leaf;
+    zgeomline g;
+    zsize_tag e;
+  };
+  auto prepare = [&](zdoc_tag* design, const std::vector<zitemtree*>& leaves, const ztransform_tag& t,
+                     const zsize_tag& window) {
+    std::vector<zcand> out;
+    for (zitemtree* l : leaves) {
+      if (!inknifefilter(design, l, inquiry)) continue;
+      zgeomline g = asline(l->item)->geom;
+      transgeomline(&t, &g);
+      zsize_tag e;
+      segmentextent(&g, &e);
+      if (!overlaps(e, window)) continue;
+      out.push_back({l, g, e});
+    }
+    std::sort(out.begin(), out.end(), [](const zcand& x, const zcand& y) { return x.e.xmin < y.e.xmin; });
+    return out;
+  };
+  const float N = gsettings.nearby, T = gsettings.coincidence;
+  const zsize_tag window = grown(zsize_tag{std::max(a.box.xmin, b.box.xmin), std::min(a.box.xmax, b.box.xmax),
+                                           std::max(a.box.ymin, b.box.ymin), std::min(a.box.ymax, b.box.ymax)},
+                                 2 * N);
+  const std::vector<zcand> ca = prepare(a.design, la, a.t, window);
+  const std::vector<zcand> cb = prepare(b.design, lb, b.t, window);
+  clearmsg();
+  const size_t first = r->knives.size();
+  size_t start = 0;
+  for (const zcand& x : ca) {
+    const zsize_tag ex = grown(x.e, N);
+    while (start < cb.size() && cb[start].e.xmax < ex.xmin) ++start;
+    for (size_t j = 0; j < cb.size(); ++j) {
+      const zcand& y = cb[j];
+      if (y.e.xmin > ex.xmax) break;
+      if (!overlaps(ex, y.e)) continue;
+      float d = 0;
+      if (rulescoincide(x.g, y.g, T, &d)) {
+        const int ka = findknife(r->knives, first, x.leaf, 0);
+        const int kb = findknife(r->knives, first, y.leaf, 1);
+        if (ka < 0 && kb < 0) {
+          zknife k = group;
+          k.lines = {zkline{0, x.leaf, x.g}, zkline{1, y.leaf, y.g}};
+          r->knives.push_back(std::move(k));
+        } else if (ka >= 0 && kb < 0) {
+          r->knives[static_cast<size_t>(ka)].lines.push_back(zkline{1, y.leaf, y.g});
+        } else if (kb >= 0 && ka < 0) {
+          r->knives[static_cast<size_t>(kb)].lines.push_back(zkline{0, x.leaf, x.g});
+        } else if (ka != kb) {
+          zknife& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
+          zknife& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
+          keep.lines.insert(keep.lines.end(), gone.lines.begin(), gone.lines.end());
+          r->knives.erase(r->knives.begin() + std::max(ka, kb));
+        }
+      } else if (rulescoincide(x.g, y.g, N, &d)) {
+        *close = true;
+        reportclose(r, x.g, y.g, d);
+      }
+    }
+  }
+}
+
+float linelength(const zkline& l) { return l.geom.length; }
+
+// Position of a point along the reference line, brought into range by a
+// full turn on a circle.
+float refposition(const zgeomline& ref, zcoord_tag p) { return along(ref, p, nullptr); }
+
+// The kept knife of one knife, with the merged bridges and nicks of all its copies.
+void bridgeknife(zrun* r, size_t index) {
+  zknife& k = r->knives[index];
+  std::stable_sort(k.lines.begin(), k.lines.end(),
+                   [](const zkline& x, const zkline& y) { return linelength(x) > linelength(y); });
+  const zgeomline ref = k.lines.front().geom;
+  const float L = ref.length;
+  std::vector<float> cuts;
+  auto addcut = [&](float v) {
+    if (static_cast<int>(cuts.size()) >= kMaxCuts) return;
+    cuts.insert(std::upper_bound(cuts.begin(), cuts.end(), v), v);
+  };
+  struct zcopyplace {
+    float start;
+    bool reversed;
+  };
+  std::vector<zcopyplace> places;
+  for (const zkline& l : k.lines) {
+    const float s = refposition(ref, zcoord_tag{l.geom.startx, l.geom.starty});
+    const float e = refposition(ref, zcoord_tag{l.geom.endx, l.geom.endy});
+    addcut(std::min(s, e));
+    addcut(std::max(s, e));
+    places.push_back({s, e < s});
+  }
+  const size_t segs = cuts.size() > 1 ? cuts.size() - 1 : 0;
+  std::vector<int> bcount(segs, 0);
+  std::vector<float> bwidth(segs, 0);
+  std::vector<std::vector<float>> nickpos(segs);
+  std::vector<float> nwidth(segs, 0);
+  std::vector<int> nside(segs, 0);
+  float smallest = 1e11f;
+  bool anybridges = false;
+  auto rec = std::make_unique<zbridgedata>();
+  for (size_t c = 0; c < k.lines.size(); ++c) {
+    const zkline& l = k.lines[c];
+    const zlineitem* item = asline(l.leaf->item);
+    copybridgedata(item->bridgekind, item->bridge, rec.get());
+    const float len = item->geom.length;
+    const float sign = places[c].reversed ? -1.0f : 1.0f;
+    if (rec->count > 0) {
+      const std::vector<zgap> gaps = readgaps(rec.get(), false, len);
+      anybridges = true;
+      smallest = std::min(smallest, rec->width);
+      std::vector<int> mine(segs, 0);
+      for (const zgap& g : gaps) {
+        const float at = places[c].start + sign * g.at;
+        const float half = 0.63f * rec->width;
+        for (size_t s = 0; s < segs; ++s)
+          if (at + half > cuts[s] && at - half < cuts[s + 1]) ++mine[s];
+      }
+      for (size_t s = 0; s < segs; ++s) {
+        if (mine[s] > bcount[s]) bcount[s] = mine[s];
+        if (mine[s] > 0 && (bwidth[s] == 0 || rec->width > bwidth[s])) bwidth[s] = rec->width;
+      }
+    }
+    for (int i = 0; i < rec->nickcount && i < kMaxNicks; ++i) {
+      const float w = rec->varying != 0 ? rec->nickwidths[i] : rec->nickwidth;
+      const float at = places[c].start + sign * rec->nickcentres[i];
+      const int side = places[c].reversed ? 1 - rec->nickattr : rec->nickattr;
+      for (size_t s = 0; s < segs; ++s) {
+        if (!(at + 0.63f * w > cuts[s] && at - 0.63f * w < cuts[s + 1])) continue;
+        auto& v = nickpos[s];
+        v.insert(std::upper_bound(v.begin(), v.end(), at), at);
+        if (w > nwidth[s]) {
+          nwidth[s] = w;
+          nside[s] = side;
+        }
+      }
+    }
+  }
+  if (!anybridges) smallest = 1.0f;
+  for (size_t s = 0; s < segs; ++s) {
+    const float seglen = cuts[s + 1] - cuts[s];
+    if (bwidth[s] > 0) bcount[s] = std::min(bcount[s], static_cast<int>(std::trunc(0.8f * seglen / bwidth[s])));
+    auto& v = nickpos[s];
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t i = 0; i + 1 < v.size(); ++i) {
+        if (v[i + 1] - v[i] < 1.5f * nwidth[s]) {
+          v[i] = (v[i] + v[i + 1]) / 2;
+          v.erase(v.begin() + static_cast<long>(i + 1));
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+  // Cut points closer than the smallest bridge width merge.
+  for (size_t i = 1; i < cuts.size();) {
+    if (cuts[i] - cuts[i - 1] < smallest) {
+      if (i + 1 == cuts.size()) {
+        cuts[i - 1] = cuts[i];
+        cuts.erase(cuts.begin() + static_cast<long>(i));
+        if (i - 1 < bcount.size()) {
+          bcount.erase(bcount.begin() + static_cast<long>(i - 1));
+          bwidth.erase(bwidth.begin() + static_cast<long>(i - 1));
+          nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
+          nwidth.erase(nwidth.begin() + static_cast<long>(i - 1));
+          nside.erase(nside.begin() + static_cast<long>(i - 1));
+        }
+        break;
+      }
+      cuts.erase(cuts.begin() + static_cast<long>(i));
+      if (i - 1 < bcount.size()) {
+        bcount.erase(bcount.begin() + static_cast<long>(i - 1));
+        bwidth.erase(bwidth.begin() + static_cast<long>(i - 1));
+        // The nicks of the segment it ended join the next one.
+        std::vector<float> moved = nickpos[i - 1];
+        nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
+        if (i - 1 < nickpos.size()) {
+          nickpos[i - 1].insert(nickpos[i - 1].end(), moved.begin(), moved.end());
+          std::sort(nickpos[i - 1].begin(), nickpos[i - 1].end());
+        }
+        nwidth.erase(nwidth.begin() + static_cast<long>(i - 1));
+        nside.erase(nside.begin() + static_cast<long>(i - 1));
+      }
+    } else {
+      ++i;
+    }
+  }
+  const size_t nseg = cuts.size() > 1 ? cuts.size() - 1 : 0;
+  int bridged = 0;
+  for (size_t s = 0; s < nseg; ++s) bridged += bcount[s] > 0 ? 1 : 0;
+  auto mark = [&](const zkline& l) {
+    if (std::find(r->handled.begin(), r->handled.end(), l.leaf) != r->handled.end()) return;
+    r->handled.push_back(l.leaf);
+    // The design is shared by all its one-ups: those where the line was not
+    // doubled get it back from their knife sections.
+    zdoc_tag* design = l.side == 0 ? k.designa : k.designb;
+    std::vector<int> doubled;
+    for (const zknife& other : r->knives)
+      for (const zkline& ol : other.lines)
+        if (ol.leaf == l.leaf) {
+          const std::vector<int>& side = ol.side == 0 ? other.sidea : other.sideb;
+          doubled.insert(doubled.end(), side.begin(), side.end());
+        }
+    std::vector<int> single;
+    int uses = 0;
+    for (size_t o = 0; o < r->oneups.size(); ++o) {
+      if (r->oneups[o].design != design) continue;
+      ++uses;
+      if (std::find(doubled.begin(), doubled.end(), static_cast<int>(o)) == doubled.end())
+        single.push_back(static_cast<int>(o));
+    }
+    if (!single.empty()) {
+      zknife back;
+      back.sidea = single;
+      back.designa = design;
+      back.kept.push_back(icopyitem_impl(l.leaf->item));
+      back.kept.back()->next = nullptr;
+      back.lines.push_back(zkline{0, l.leaf, l.geom});
+      r->added.push_back(std::move(back));
+    }
+    if (r->mode == zknifemode::command) {
+      ashdr(l.leaf->item)->typecode = static_cast<int16_t>(gsettings.keptrule);
+    } else {
+      r->saved += asline(l.leaf->item)->geom.length * static_cast<float>(uses);
+    }
+  };
+  // The reference line itself can stay in its design as the knife.
+  bool keep = r->mode == zknifemode::command && !cuts.empty() && std::fabs(cuts.front()) <= kSame &&
+              std::fabs(cuts.back() - L) <= kSame && bridged <= 1;
+  if (keep) {
+    for (size_t o = 0; o < r->knives.size() && keep; ++o) {
+      if (o == index) continue;
+      for (const zkline& ol : r->knives[o].lines) keep = keep && ol.leaf != k.lines.front().leaf;
+    }
+  }
+  if (keep) {
+    for (size_t i = 1; i < k.lines.size(); ++i)
+      if (k.lines[i].leaf != k.lines.front().leaf) mark(k.lines[i]);
+    k.dropped = true;
+    return;
+  }
+  // One piece a segment, in side A's design coordinates.
+  const zkoneup& a0 = r->oneups[static_cast<size_t>(k.sidea[0])];
+  const ztransform_tag back = inverse(a0.t);
+  const zlineitem* refitem = asline(k.lines.front().leaf->item);
+  for (size_t s = 0; s < nseg; ++s) {
+    zlineitem whole = asitem(ref);
+    zitem* p = icopyitem_impl(refitem);
+    zlineitem* pl = asline(p);
+    pl->bridge = nullptr;
+    pl->bridgekind = 0;
+    zcoord_tag ps{0, 0}, pe{0, 0};
+    ipointonline_impl(&whole.geom, std::clamp(cuts[s], 0.0f, L), &ps);
+    ipointonline_impl(&whole.geom, std::clamp(cuts[s + 1], 0.0f, L), &pe);
+    pl->geom = ref;
+    pl->geom.startx = ps.x;
+    pl->geom.starty = ps.y;
+    pl->geom.endx = pe.x;
+    pl->geom.endy = pe.y;
+    if (ref.radius > 0) {
+      const float sweep = (cuts[s + 1] - cuts[s]) / ref.radius;
+      pl->geom.sweep = ref.sweep < 0 ? -sweep : sweep;
+    }
+    calcgeomlength(&pl->geom);
+    auto br = std::make_unique<zbridgedata>();
+    br->kind = static_cast<int16_t>(bcount[s] > 0 ? 1 : 0);
+    br->count = static_cast<int16_t>(bcount[s]);
+    br->width = bwidth[s];
+    br->nickcount = static_cast<int16_t>(std::min<size_t>(nickpos[s].size(), kMaxNicks));
+    br->nickwidth = nwidth[s];
+    br->nickattr = static_cast<int16_t>(nside[s]);
+    for (int i = 0; i < br->nickcount; ++i) br->nickcentres[i] = nickpos[s][static_cast<size_t>(i)] - cuts[s];
+    setitembridges(br.get(), p);
+    itranspitem_impl(&back, p);
+    p->next = nullptr;
+    k.kept.push_back(p);
+  }
+  for (const zkline& l : k.lines) mark(l);
+}
+
+void freeknife(zknife* k) {
+  for (zitem*& i : k->kept) ideleteitem_impl(&i);
+  k->kept.clear();
+}
+
+void deleteremoved(zitemtree* node) {
+  std::vector<int> gone;
+  foreachsectionentry(node, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE && ruleof(n) == kRemovedRule) gone.push_back(n->firstnum);
+      return;
+    }
+    if (!isoneup(n)) deleteremoved(n);
+  });
+  for (int number : gone) deleteitembynum(node, number);
+}
+
+zsize_tag keptbox(const std::vector<zitem*>& kept, const ztransform_tag& t) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i : kept) {
+    zgeomline g = asline(i)->geom;
+    transgeomline(&t, &g);
+    zsize_tag s;
+    segmentextent(&g, &s);
+    e.xmin = std::min(e.xmin, s.xmin);
+    e.xmax = std::max(e.xmax, s.xmax);
+    e.ymin = std::min(e.ymin, s.ymin);
+    e.ymax = std::max(e.ymax, s.ymax);
+  }
+  return e;
+}
+
+float boxgap(const zsize_tag& a, const zsize_tag& b) {
+  const float gx = std::max({0.0f, a.xmin - b.xmax, b.xmin - a.xmax});
+  const float gy = std::max({0.0f, a.ymin - b.ymax, b.ymin - a.ymax});
+  return std::max(gx, gy);
+}
+
+// Knives of one one-up chained nearest to nearest, ending towards the next one-up.
+std::vector<int> orderboxes(const std::vector<int>& knives, const std::vector<zsize_tag>& boxes, const zsize_tag* next,
+                            const zsize_tag* previous) {
+  if (knives.size() < 3 && next == nullptr && previous == nullptr) return knives;
+  std::vector<int> rest(knives.size());
+  for (size_t i = 0; i < rest.size(); ++i) rest[i] = static_cast<int>(i);
+  std::vector<int> chain;
+  if (rest.size() >= 2) {
+    size_t bi = 0, bj = 1;
+    float best = 1e30f;
+    for (size_t i = 0; i < rest.size(); ++i)
+      for (size_t j = i + 1; j < rest.size(); ++j) {
+        const float g = boxgap(boxes[i], boxes[j]);
+        if (g < best) {
+          best = g;
+          bi = i;
+          bj = j;
+        }
+      }
+    chain = {static_cast<int>(bi), static_cast<int>(bj)};
+    rest.erase(rest.begin() + static_cast<long>(bj));
+    rest.erase(rest.begin() + static_cast<long>(bi));
+  } else {
+    chain = rest;
+    rest.clear();
+  }
+  while (!rest.empty()) {
+    size_t pick = 0;
+    bool front = false;
+    float best = 1e30f;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      const zsize_tag& b = boxes[static_cast<size_t>(rest[i])];
+      const float gf = boxgap(b, boxes[static_cast<size_t>(chain.front())]);
+      const float gb = boxgap(b, boxes[static_cast<size_t>(chain.back())]);
+      if (gf < best) {
+        best = gf;
+        pick = i;
+        front = true;
+      }
+      if (gb < best) {
+        best = gb;
+        pick = i;
+        front = false;
+      }
+    }
+    if (front) {
+      chain.insert(chain.begin(), rest[pick]);
+    } else {
+      chain.push_back(rest[pick]);
+    }
+    rest.erase(rest.begin() + static_cast<long>(pick));
+  }
+  if (next != nullptr) {
+    if (boxgap(boxes[static_cast<size_t>(chain.front())], *next) < boxgap(boxes[static_cast<size_t>(chain.back())], *next))
+      std::reverse(chain.begin(), chain.end());
+  } else if (previous != nullptr) {
+    if (boxgap(boxes[static_cast<size_t>(chain.back())], *previous) <
+        boxgap(boxes[static_cast<size_t>(chain.front())], *previous))
+      std::reverse(chain.begin(), chain.end());
+  }
+  std::vector<int> out;
+  for (int c : chain) out.push_back(knives[static_cast<size_t>(c)]);
+  return out;
+}
+
+// The kept knives into knife sections beside their one-ups.
+void writeknifesections(zrun* r) {
+  const float N = gsettings.nearby;
+  // Boxes.
+  std::vector<std::vector<int>> perup(r->oneups.size());
+  std::vector<std::vector<zsize_tag>> boxes(r->oneups.size());
+  for (size_t k = 0; k < r->knives.size(); ++k) {
+    const zknife& kn = r->knives[k];
+    if (kn.dropped || kn.kept.empty()) continue;
+    for (int a : kn.sidea) {
+      const zsize_tag b = keptbox(kn.kept, r->oneups[static_cast<size_t>(a)].t);
+      int to = a;
+      if (to < 0) {
+        for (size_t o = 0; o < r->oneups.size(); ++o)
+          if (overlaps(grown(r->oneups[o].box, N), b)) {
+            to = static_cast<int>(o);
+            break;
+          }
+      }
+      if (to < 0) continue;
+      perup[static_cast<size_t>(to)].push_back(static_cast<int>(k));
+      boxes[static_cast<size_t>(to)].push_back(b);
+    }
+  }
+  if (r->mode == zknifemode::inquiry) {
+    for (size_t o = 0; o < perup.size(); ++o)
+      for (int k : perup[o])
+        for (const zitem* i : r->knives[static_cast<size_t>(k)].kept)
+          if (ashdr(const_cast<zitem*>(i))->typecode != gsettings.keptrule) r->saved -= asline(i)->geom.length;
+    return;
+  }
+  int running = 0;
+  for (size_t o = 0; o < r->oneups.size(); ++o) {
+    if (perup[o].empty()) continue;
+    zkoneup& up = r->oneups[o];
+    const zsize_tag* next = o + 1 < r->oneups.size() ? &r->oneups[o + 1].box : nullptr;
+    const zsize_tag* previous = next == nullptr && o > 0 ? &r->oneups[o - 1].box : nullptr;
+    const std::vector<int> order = orderboxes(perup[o], boxes[o], next, previous);
+    char name[11];
+    appendnumbertoname("KNIFE", ++running, name);
+    name[10] = '\0';
+    if (up.number + 1 > kMaxItemNumber) {
+      setmsg("UILEXT");
+      return;
+    }
+    zitemtree* knife = enternumberedsection(r->doc, up.holder, up.number + 1, name);
+    if (knife == nullptr || !msgok()) return;
+    for (int k : order) {
+      char region[11];
+      appendnumbertoname("REGION", k + 1, region);
+      region[10] = '\0';
+      zitemtree* sec = enternumberedsection(r->doc, knife, 0, region);
+      if (sec == nullptr || !msgok()) return;
+      int number = 100;
+      for (const zitem* i : r->knives[static_cast<size_t>(k)].kept) {
+        if (ashdr(const_cast<zitem*>(i))->typecode == gsettings.keptrule) continue;
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        itranspitem_impl(&up.t, c);
+        ashdr(c)->itemnum = static_cast<uint16_t>(number);
+        number += 100;
+        additemnode(r->doc, c, sec, nullptr);
+      }
+    }
+    zenviron henv;
+    initenviron(r->doc, up.holder, &henv);
+    openundostep(r->doc);
+    undorecordenvitem(r->doc, &henv, up.number + 1);
+    zenviron denv;
+    initenviron(up.design, up.design->rootsection, &denv);
+    notechangeddesign(&denv, 0);
+  }
+  if (!r->keepgiven) {
+    std::vector<zdoc_tag*> done;
+    for (const zkoneup& up : r->oneups) {
+      if (std::find(done.begin(), done.end(), up.design) != done.end()) continue;
+      done.push_back(up.design);
+      deleteremoved(up.design->rootsection);
+    }
+  }
+}
+
+}  // namespace
+
+int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven, float* saved) {
+  zrun r;
+  r.doc = doc;
+  r.mode = mode;
+  r.keepgiven = keepgiven;
+  if (saved != nullptr) *saved = 0;
+  if (doc == nullptr || section == nullptr) {
+    setmsg("WILNON");
+    return 0;
+  }
+  collectoneups(section, section, &r.oneups);
+  const float N = gsettings.nearby;
+  std::vector<zdesignlines> cache;
+  for (zkoneup& o : r.oneups) {
+    const std::vector<zitemtree*>& leaves = leavesof(&cache, o.design);
+    o.box = leaves.empty() ? o.node->extent : designbox(leaves, o.t);
+    if (o.number + 1 > kMaxItemNumber) {
+      setmsg("UILEXT");
+      return 0;
+    }
+  }
+  // A design placed twice at one place: neighbours in the order of the
+  // boxes' left sides are the only candidates.
+  {
+    std::vector<size_t> byx(r.oneups.size());
+    for (size_t i = 0; i < byx.size(); ++i) byx[i] = i;
+    std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r.oneups[x].box.xmin < r.oneups[y].box.xmin; });
+    for (size_t a = 0; a < byx.size(); ++a) {
+      const zkoneup& o = r.oneups[byx[a]];
+      for (size_t b = a + 1; b < byx.size(); ++b) {
+        const zkoneup& p = r.oneups[byx[b]];
+        if (p.box.xmin - o.box.xmin > N) break;
+        if (p.design != o.design) continue;
+        if (std::fabs(p.box.xmax - o.box.xmax) <= N && std::fabs(p.box.ymin - o.box.ymin) <= N &&
+            std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
+            std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
+            std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
+          setmsg("INCDUP");
+          return 0;
+        }
+      }
+    }
+  }
+  if (r.oneups.empty()) {
+    setmsg("WILNON");
+    return 0;
+  }
+  if (r.oneups.size() == 1) {
+    setmsg("WILONE");
+    return 0;
+  }
+  // Pairs of neighbouring one-ups, grouped by relative placement, found
+  // through a grid of cells the size of an average one-up.
+  std::vector<zknife> groups;
+  std::vector<std::pair<int, int>> pairs;
+  {
+    double w = 0, h = 0;
+    zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zkoneup& o : r.oneups) {
+      w += o.box.xmax - o.box.xmin;
+      h += o.box.ymax - o.box.ymin;
+      all.xmin = std::min(all.xmin, o.box.xmin);
+      all.xmax = std::max(all.xmax, o.box.xmax);
+      all.ymin = std::min(all.ymin, o.box.ymin);
+      all.ymax = std::max(all.ymax, o.box.ymax);
+    }
+    const double count = static_cast<double>(r.oneups.size());
+    const float cw = std::max(1.0f, static_cast<float>(w / count) + 2 * N);
+    const float ch = std::max(1.0f, static_cast<float>(h / count) + 2 * N);
+    const int nx = std::clamp(static_cast<int>((all.xmax - all.xmin) / cw) + 1, 1, 4096);
+    const int ny = std::clamp(static_cast<int>((all.ymax - all.ymin) / ch) + 1, 1, 4096);
+    auto cellx = [&](float x) { return std::clamp(static_cast<int>((x - all.xmin) / cw), 0, nx - 1); };
+    auto celly = [&](float y) { return std::clamp(static_cast<int>((y - all.ymin) / ch), 0, ny - 1); };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    for (size_t i = 0; i < r.oneups.size(); ++i) {
+      const zsize_tag b = grown(r.oneups[i].box, N);
+      for (int cy = celly(b.ymin); cy <= celly(b.ymax); ++cy)
+        for (int cx = cellx(b.xmin); cx <= cellx(b.xmax); ++cx)
+          cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)].push_back(static_cast<int>(i));
+    }
+    std::vector<int> seen(r.oneups.size(), -1);
+    for (size_t i = 0; i < r.oneups.size(); ++i) {
+      const zsize_tag a = grown(r.oneups[i].box, N);
+      for (int cy = celly(a.ymin); cy <= celly(a.ymax); ++cy)
+        for (int cx = cellx(a.xmin); cx <= cellx(a.xmax); ++cx)
+          for (int j : cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)]) {
+            if (j <= static_cast<int>(i) || seen[static_cast<size_t>(j)] == static_cast<int>(i)) continue;
+            seen[static_cast<size_t>(j)] = static_cast<int>(i);
+            if (overlaps(a, grown(r.oneups[static_cast<size_t>(j)].box, N))) pairs.emplace_back(static_cast<int>(i), j);
+          }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  for (auto [x, y] : pairs) {
+    // Side A is the one-up whose design comes first in the document chain.
+    int a = x, b = y;
+    const zdoc_tag* da = r.oneups[static_cast<size_t>(a)].design;
+    const zdoc_tag* db = r.oneups[static_cast<size_t>(b)].design;
+    if (da != db) {
+      for (const zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
+        if (d == db) {
+          std::swap(a, b);
+          break;
+        }
+        if (d == da) break;
+      }
+    }
+    const zkoneup& oa = r.oneups[static_cast<size_t>(a)];
+    const zkoneup& ob = r.oneups[static_cast<size_t>(b)];
+    const ztransform_tag rel = compose(ob.t, inverse(oa.t));
+    bool joined = false;
+    for (zknife& g : groups) {
+      if (g.designa == oa.design && g.designb == ob.design && samerelative(g.rel, rel)) {
+        g.sidea.push_back(a);
+        g.sideb.push_back(b);
+        joined = true;
+        break;
+      }
+      if (g.designa == ob.design && g.designb == oa.design && samerelative(g.rel, inverse(rel))) {
+        g.sidea.push_back(b);
+        g.sideb.push_back(a);
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) {
+      zknife g;
+      g.sidea = {a};
+      g.sideb = {b};
+      g.rel = rel;
+      g.designa = oa.design;
+      g.designb = ob.design;
+      groups.push_back(std::move(g));
+    }
+  }
+  if (groups.empty()) {
+    if (mode == zknifemode::command) setmsg("WILUPD");
+    return 0;
+  }
+  bool close = false;
+  for (const zknife& g : groups) findknifelines(&r, g, &cache, &close);
+  if (close) {
+    setmsg("LNCLOS");
+    return 0;
+  }
+  const int found = static_cast<int>(r.knives.size());
+  if (mode == zknifemode::variable) return found;
+  for (size_t k = 0; k < r.knives.size(); ++k) bridgeknife(&r, k);
+  for (zknife& a : r.added) r.knives.push_back(std::move(a));
+  r.added.clear();
+  writeknifesections(&r);
+  for (zknife& k : r.knives) freeknife(&k);
+  if (saved != nullptr) *saved = r.saved;
+  return found;
+}
+
+float knifeinquiry() {
+  zdoc_tag* doc = getcurdoc();
+  zenviron l1{};
+  float saved = 0;
+  if (doc == nullptr || igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) {
+    clearmsg();
+    return 0;
+  }
+  const zknifesettings keep = gsettings;
+  gsettings = zknifesettings{};
+  runknives(doc, l1.node, zknifemode::inquiry, false, &saved);
+  gsettings = keep;
+  clearmsg();
+  return saved;
+}
+
+void cmdknife() {
+  zdoc_tag* doc = getcurdoc();
+  clearchangeddesigns();
+  gsettings = zknifesettings{};
+  const float scale = doc != nullptr ? doc->unitscale : 25.4f;
+  const bool variable = haskey(KEY_VARIABLE);
+  const zkeyslot& plain = keyslot(kFreeValuesKey);
+  if (haskey(kFreeValuesKey) && plain.valuecount > 0) {
+    getvaluelength(plain.firstvalue, &gsettings.coincidence, scale);
+    if (!msgok()) return;
+    gsettings.nearby = gsettings.coincidence + kSame;
+    if (plain.valuecount > 1) {
+      getvaluelength(plain.firstvalue + 1, &gsettings.nearby, scale);
+      if (!msgok()) return;
+    }
+  }
+  const bool keepgiven = haskey(KEY_KEEP);
+  if (keepgiven) {
+    int16_t k = 0;
+    getkeyinteger(KEY_KEEP, &k);
+    if (!msgok()) return;
+    if (k < 0 || k > 99) {
+      setmsg("UIDVAL");
+      return;
+    }
+    gsettings.keptrule = k;
+  }
+  zenviron env;
+  getcmdsection(&env, variable ? 0 : 1);
+  if (!msgok()) return;
+  if (env.node == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  buildselfilter(doc);
+  if (!msgok()) {
+    idelseldata_impl(&commandfilter);
+    return;
+  }
+  gfilter = &commandfilter;
+  const int found = runknives(doc, env.node, variable ? zknifemode::variable : zknifemode::command, keepgiven, nullptr);
+  gfilter = nullptr;
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  idelseldata_impl(&commandfilter);
+  std::memcpy(gwork->messagecode, keep, 6);
+  if (variable) {
+    if (msgis("WILUPD")) clearmsg();
+    if (!msgok()) return;
+    const zparsedcmd& pc = gwork->parsedcmd;
+    if (pc.varnamecount < 1) {
+      setmsg("UIDMIS");
+      return;
+    }
+    definecmdvars(doc);
+    if (msgok()) setrealvar(doc, &pc.varnames[0], 1, found > 0 ? 1.0f : 0.0f);
+  }
+}
+
+void dieknifevalue(float* out) { *out = knifeinquiry(); }

@@ -1,0 +1,29 @@
+// Double lines: rules of the cutting kinds lying on top of one another, the
+// stretches where they do, rules drawn as several pieces in a row merged
+// into one, and whether the rules of a section close into loops.
+#pragma once
+
+struct zdoc_tag;
+struct zenviron;
+struct zitem;
+struct zitemtree;
+struct zseldata;
+
+// The double-line filter: classes "0..2,1000.." and the cutting generic
+// rule types (the caller frees the block lists).
+void makedoublelinefilter(zseldata* out);
+// New line items, one for each stretch where two rules that pass the filter
+// (all without one) lie on one another within the tolerance; none when
+// there are none.
+zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float tolerance);
+// Runs of consecutive line items of the section tree (number order, one
+// section at a time) that continue one another on one line or circle with
+// one rule type and pointage become one item, the first of the run. The
+// number of runs merged.
+int mergesplitrules(zdoc_tag* doc, zitemtree* section);
+// The document's split rules merged, then the rules that lie on others
+// within the tolerance repaired by the overlap check.
+void cleandoublelines(zdoc_tag* doc, float tolerance);
+// 1 when at least one closed loop forms from the section's rules that pass
+// the filter, gaps up to 1.5875 closed.
+int inogapexists_impl(zdoc_tag* doc, const zseldata* filter, const zenviron* section);

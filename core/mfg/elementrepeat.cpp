@@ -1,0 +1,405 @@
+#include "core/mfg/elementrepeat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "core/geom/intersect.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr float kPlaceTol = 0.0254f;
+constexpr float kTermTol = 0.00001f;
+constexpr int kMaxSources = 100;
+
+struct zentry {
+  zitemtree* node = nullptr;
+  zdoc_tag* design = nullptr;       // placed design, none for a plain entry
+  ztransform_tag placement{0, 0, 1, 0, 0, 1};
+  zsize_tag extent{0, 0, 0, 0};
+  std::vector<zgeomline> lines;     // rule lines in sheet coordinates
+};
+
+bool overlaps(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+zsize_tag grown(zsize_tag e, float d) { return zsize_tag{e.xmin - d, e.xmax + d, e.ymin - d, e.ymax + d}; }
+
+void addlines(zitemtree* node, const ztransform_tag* t, std::vector<zgeomline>* out) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    const zitem* i = node->item;
+    if (i == nullptr || i->type != ITEM_LINE) return;
+    const int r = static_cast<const zitemhdr*>(i)->typecode;
+    if (r < 1 || r > 79) return;
+    zgeomline g = asline(i)->geom;
+    if (t != nullptr) transgeomline(t, &g);
+    out->push_back(g);
+    return;
+  }
+  if (node->kind == TREE_INCLUDE || (node->header != nullptr && node->header->placement != nullptr)) return;
+  addlines(node->left, t, out);
+  addlines(node->right, t, out);
+}
+
+bool linestouch(const zgeomline& a, const zgeomline& b, float tol) {
+  zsize_tag ea, eb;
+  segmentextent(&a, &ea);
+  segmentextent(&b, &eb);
+  // Lines on one carrier count as coincident however far apart they lie.
+  if (!overlaps(grown(ea, tol), eb)) return false;
+  int16_t n = 0;
+  zcoord_tag p1{}, p2{};
+  intwithin(&a, &b, tol, &n, &p1, &p2);
+  return n != 0;
+}
+
+bool touches(const std::vector<zgeomline>& element, const std::vector<zgeomline>& lines, float tol) {
+  for (const zgeomline& e : element) {
+    zsize_tag ee;
+    segmentextent(&e, &ee);
+    ee = grown(ee, tol);
+    for (const zgeomline& l : lines) {
+      zsize_tag le;
+      segmentextent(&l, &le);
+      if (!overlaps(ee, le)) continue;
+      if (linestouch(e, l, tol)) return true;
+    }
+  }
+  return false;
+}
+
+// The element lies between the one-up's rules along the axis: their
+// crossings with the probe line through the element's centre straddle it.
+bool insidealong(const std::vector<zgeomline>& lines, const zsize_tag& box, bool xprobe) {
+  const float cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
+  zgeomline probe{};
+  probe.radius = -1;
+  if (xprobe) {
+    probe.startx = -1e6f;
+    probe.endx = 1e6f;
+    probe.starty = probe.endy = cy;
+  } else {
+    probe.starty = -1e6f;
+    probe.endy = 1e6f;
+    probe.startx = probe.endx = cx;
+  }
+  probe.length = 2e6f;
+  float lo = 1e30f, hi = -1e30f;
+  for (const zgeomline& l : lines) {
+    int16_t n = 0;
+    zcoord_tag p1{}, p2{};
+    intwithin(&probe, &l, kSame, &n, &p1, &p2);
+    if (n <= 0) continue;
+    for (int k = 0; k < n && k < 2; ++k) {
+      const float v = xprobe ? (k == 0 ? p1.x : p2.x) : (k == 0 ? p1.y : p2.y);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (lo > hi) return false;
+  return xprobe ? (lo < box.xmax && hi > box.xmin) : (lo < box.ymax && hi > box.ymin);
+}
+
+bool sametransform(const ztransform_tag& a, const ztransform_tag& b, float tol) {
+  return std::fabs(a.tx - b.tx) <= tol && std::fabs(a.ty - b.ty) <= tol && std::fabs(a.m11 - b.m11) <= kTermTol &&
+         std::fabs(a.m12 - b.m12) <= kTermTol && std::fabs(a.m21 - b.m21) <= kTermTol &&
+         std::fabs(a.m22 - b.m22) <= kTermTol;
+}
+
+ztransform_tag inverse(const ztransform_tag& t) {
+  ztransform_tag r{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
+  return r;
+}
+
+ztransform_tag compose(const ztransform_tag& first, const ztransform_tag& second) {
+  ztransform_tag r{};
+  iaddtrans_impl(first, second, &r);
+  return r;
+}
+
+std::vector<zgeomline> moved(const std::vector<zgeomline>& lines, const ztransform_tag& t) {
+  std::vector<zgeomline> out = lines;
+  for (zgeomline& g : out) transgeomline(&t, &g);
+  return out;
+}
+
+zsize_tag linesextent(const std::vector<zgeomline>& lines) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zgeomline& g : lines) {
+    zsize_tag s;
+    segmentextent(&g, &s);
+    e.xmin = std::min(e.xmin, s.xmin);
+    e.xmax = std::max(e.xmax, s.xmax);
+    e.ymin = std::min(e.ymin, s.ymin);
+    e.ymax = std::max(e.ymax, s.ymax);
+  }
+  return e;
+}
+
+bool measurable(int type) { return type != ITEM_SECEND && type != ITEM_SECTION && type != ITEM_CONLINE && type != ITEM_MASK; }
+
+}  // namespace
+
+zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool /*stripcheck*/, int mode,
+                      bool sameplace, float tolerance) {
+  if (request == nullptr) return nullptr;
+  zitem* element = request->element;
+  request->element = nullptr;
+  zitem* result = nullptr;
+  if (layout == nullptr || layout->node == nullptr || element == nullptr) {
+    idelitemlist_impl(&element);
+    return nullptr;
+  }
+  // The one-ups of the layout, each with its rules in sheet coordinates.
+  std::vector<zentry> table;
+  std::map<zdoc_tag*, std::vector<zgeomline>> designlines;
+  foreachsectionentry(layout->node, [&](zitemtree* n) {
+    zentry e;
+    e.node = n;
+    e.extent = n->extent;
+    if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document != nullptr) {
+      e.design = n->header->placement->document;
+      e.placement = n->header->placement->transform;
+      auto found = designlines.find(e.design);
+      if (found == designlines.end()) {
+        std::vector<zgeomline> own;
+        addlines(e.design->rootsection, nullptr, &own);
+        found = designlines.emplace(e.design, std::move(own)).first;
+      }
+      e.lines = moved(found->second, e.placement);
+      // The node's extent may be stale for a design filled after it was placed.
+      if (!e.lines.empty()) e.extent = linesextent(e.lines);
+    } else {
+      addlines(n, nullptr, &e.lines);
+    }
+    table.push_back(std::move(e));
+  });
+  int frameindex = -1;
+  if (request->hasframe) {
+    zentry f;
+    const zsize_tag& b = request->frame;
+    f.extent = b;
+    const float xs[5] = {b.xmin, b.xmax, b.xmax, b.xmin, b.xmin};
+    const float ys[5] = {b.ymin, b.ymin, b.ymax, b.ymax, b.ymin};
+    for (int k = 0; k < 4; ++k) {
+      zgeomline g{};
+      g.radius = -1;
+      g.startx = xs[k];
+      g.starty = ys[k];
+      g.endx = xs[k + 1];
+      g.endy = ys[k + 1];
+      g.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
+      f.lines.push_back(g);
+    }
+    frameindex = static_cast<int>(table.size());
+    table.push_back(std::move(f));
+  }
+  // The element's lines and box.
+  std::vector<zgeomline> elines;
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  bool any = false;
+  for (const zitem* i = element; i != nullptr; i = i->next) {
+    if (!measurable(i->type)) continue;
+    zsize_tag e;
+    itemextent(doc, i, 0, &e);
+    box.xmin = std::min(box.xmin, e.xmin);
+    box.xmax = std::max(box.xmax, e.xmax);
+    box.ymin = std::min(box.ymin, e.ymin);
+    box.ymax = std::max(box.ymax, e.ymax);
+    any = true;
+    if (i->type == ITEM_LINE) elines.push_back(asline(i)->geom);
+  }
+  if (!any) {
+    idelitemlist_impl(&element);
+    return nullptr;
+  }
+  box = grown(box, tolerance);
+  // Sources: the one-ups the element belongs to.
+  std::vector<int> sources;
+  bool framesource = false;
+  for (size_t k = 0; k < table.size(); ++k) {
+    if (static_cast<int>(k) == frameindex) continue;
+    const zentry& e = table[k];
+    if (e.design == nullptr || !overlaps(e.extent, box)) continue;
+    bool src = touches(elines, e.lines, tolerance);
+    if (!src) src = insidealong(e.lines, box, true) && insidealong(e.lines, box, false);
+    if (!src) continue;
+    if (static_cast<int>(sources.size()) >= kMaxSources) {
+      idelitemlist_impl(&element);
+      return nullptr;
+    }
+    sources.push_back(static_cast<int>(k));
+  }
+  if (frameindex >= 0 && touches(elines, table[static_cast<size_t>(frameindex)].lines, tolerance)) framesource = true;
+  std::vector<std::vector<zgeomline>> placed;
+  zitem* tail = nullptr;
+  auto place = [&](const ztransform_tag& t) {
+    std::vector<zgeomline> copylines = moved(elines, t);
+    for (const std::vector<zgeomline>& other : placed)
+      for (const zgeomline& a : copylines)
+        for (const zgeomline& b : other)
+          if (linestouch(a, b, kSame)) return;
+    for (const zitem* i = element; i != nullptr; i = i->next) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      itranspitem_impl(&t, c);
+      if (tail == nullptr) {
+        result = c;
+      } else {
+        tail->next = c;
+      }
+      tail = c;
+    }
+    placed.push_back(std::move(copylines));
+  };
+  if (sources.empty()) {
+    if (framesource) place(ztransform_tag{0, 0, 1, 0, 0, 1});
+    idelitemlist_impl(&element);
+    return result;
+  }
+  const zentry& first = table[static_cast<size_t>(sources.front())];
+  const ztransform_tag sinv = inverse(first.placement);
+  for (size_t o = 0; o < table.size(); ++o) {
+    const zentry& target = table[o];
+    if (target.design != first.design || static_cast<int>(o) == frameindex) continue;
+    if (!sameplace && sametransform(target.placement, first.placement, kSame)) continue;
+    const ztransform_tag t = compose(sinv, target.placement);
+    if (mode == 1 && (t.m11 < -kTermTol || t.m22 < -kTermTol)) continue;
+    if (mode == 2 && t.m22 < -kTermTol) continue;
+    // Every further source must land on a one-up of its design.
+    std::vector<int> targets{static_cast<int>(o)};
+    bool ok = true;
+    for (size_t s = 1; s < sources.size() && ok; ++s) {
+      const zentry& src = table[static_cast<size_t>(sources[s])];
+      const ztransform_tag want = compose(src.placement, t);
+      int hit = -1;
+      for (size_t k = 0; k < table.size(); ++k)
+        if (table[k].design == src.design && sametransform(table[k].placement, want, kPlaceTol)) hit = static_cast<int>(k);
+      if (hit < 0) ok = false;
+      targets.push_back(hit);
+    }
+    if (ok && framesource) ok = touches(moved(elines, t), table[static_cast<size_t>(frameindex)].lines, tolerance);
+    if (!ok) continue;
+    // The copy must not run into a one-up it does not belong to.
+    if (!elines.empty()) {
+      const std::vector<zgeomline> at = moved(elines, t);
+      const zsize_tag ext = grown(linesextent(at), kSame);
+      for (size_t k = 0; k < table.size() && ok; ++k) {
+        if (std::find(targets.begin(), targets.end(), static_cast<int>(k)) != targets.end()) continue;
+        if (static_cast<int>(k) == frameindex || !overlaps(table[k].extent, ext)) continue;
+        if (touches(at, table[k].lines, tolerance)) ok = false;
+      }
+    }
+    if (ok) place(t);
+  }
+  idelitemlist_impl(&element);
+  clearmsg();
+  return result;
+}
+
+zitem* repeatelementonlayout(zdoc_tag* doc, const zsize_tag* frame, int mode, bool sameplace, zitem* element) {
+  zrepeatrequest r;
+  r.element = element;
+  if (frame != nullptr) {
+    r.hasframe = true;
+    r.frame = *frame;
+  }
+  zenviron l1{};
+  if (doc == nullptr || igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) {
+    clearmsg();
+    idelitemlist_impl(&r.element);
+    return nullptr;
+  }
+  return repeatononeups(doc, &r, &l1, false, mode, sameplace, kPlaceTol);
+}
+
+namespace {
+
+bool samegeometry(const zgeomline& a, const zgeomline& b) {
+  auto near = [](float x, float y) { return std::fabs(x - y) <= kSame; };
+  if (!near(a.startx, b.startx) || !near(a.starty, b.starty) || !near(a.endx, b.endx) || !near(a.endy, b.endy))
+    return false;
+  if ((a.radius < 0) != (b.radius < 0)) return false;
+  if (a.radius >= 0 && (!near(a.radius, b.radius) || std::fabs(a.sweep - b.sweep) > 1e-5f)) return false;
+  return true;
+}
+
+void findmatches(zdoc_tag* doc, zitemtree* section, const ztransform_tag* t, const zgeomline& want,
+                 std::vector<zoneupcopy>* out) {
+  if (section == nullptr) return;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      const zitem* i = n->item;
+      if (i == nullptr || i->type != ITEM_LINE || static_cast<const zitemhdr*>(i)->typecode == 99) return;
+      zgeomline g = asline(i)->geom;
+      if (t != nullptr) transgeomline(t, &g);
+      zsize_tag e;
+      segmentextent(&want, &e);
+      if (!overlaps(grown(e, kSame), grown(n->extent, kSame)) && t == nullptr) return;
+      if (!samegeometry(g, want)) return;
+      zoneupcopy c{};
+      initenviron(doc, section, &c.env);
+      c.number = n->firstnum;
+      out->push_back(c);
+      return;
+    }
+    if (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr)) return;
+    findmatches(doc, n, t, want, out);
+  });
+}
+
+}  // namespace
+
+std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int number, int mode) {
+  std::vector<zoneupcopy> out;
+  if (doc == nullptr || env == nullptr || env->node == nullptr) return out;
+  zitemtree* leaf = nullptr;
+  finditembynum(env->node, number, &leaf);
+  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE) return out;
+  zenviron l1{};
+  if (igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) {
+    clearmsg();
+    return out;
+  }
+  zitem* element = icopyitem_impl(leaf->item);
+  element->next = nullptr;
+  if (env->hastransform != 0) itranspitem_impl(&env->transform, element);
+  zrepeatrequest r;
+  r.element = element;
+  zitem* copies = repeatononeups(doc, &r, &l1, false, mode, true, kPlaceTol);
+  for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
+    zenviron lenv{};
+    if (igetsecenv_impl(doc, layer, &lenv) == 0 || lenv.node == nullptr) {
+      clearmsg();
+      continue;
+    }
+    for (const zitem* c = copies; c != nullptr; c = c->next) {
+      if (c->type != ITEM_LINE) continue;
+      findmatches(doc, lenv.node, nullptr, asline(c)->geom, &out);
+    }
+  }
+  idelitemlist_impl(&copies);
+  // One entry per item.
+  std::vector<zoneupcopy> unique;
+  for (const zoneupcopy& c : out) {
+    bool dup = false;
+    for (const zoneupcopy& u : unique) dup = dup || (u.env.node == c.env.node && u.number == c.number);
+    if (!dup) unique.push_back(c);
+  }
+  clearmsg();
+  return unique;
+}

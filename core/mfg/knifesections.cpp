@@ -1,0 +1,203 @@
+#include "core/mfg/knifesections.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
+#include "core/model/work.h"
+#include "core/style/typetables.h"
+
+namespace {
+
+std::vector<zchangeddesign> gchanged;
+
+ztransform_tag inverseof(const ztransform_tag& t) {
+  ztransform_tag r{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
+  return r;
+}
+
+bool isoneupnode(const zitemtree* n) {
+  return n != nullptr && (n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr));
+}
+
+}  // namespace
+
+void notechangeddesign(const zenviron* design, int flag) {
+  if (design == nullptr || design->document == nullptr || getguirunning() != 0) return;
+  for (const zchangeddesign& c : gchanged)
+    if (c.document == design->document) return;
+  gchanged.insert(gchanged.begin(), zchangeddesign{design->document, *design, flag});
+}
+
+const std::vector<zchangeddesign>& changeddesigns() { return gchanged; }
+
+void clearchangeddesigns() { gchanged.clear(); }
+
+void appendnumbertoname(const char* name, int number, char* out10) {
+  char text[32];
+  int len = 0;
+  while (len < 10 && name[len] != '\0') ++len;
+  while (len > 0 && name[len - 1] == ' ') --len;
+  std::memcpy(text, name, static_cast<size_t>(len));
+  std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "%d", number);
+  const size_t total = std::strlen(text);
+  std::memset(out10, ' ', 10);
+  std::memcpy(out10, text, total < 10 ? total : 10);
+}
+
+int nextknifenumber(const zitemtree* section) {
+  const int last = lastitemnum(section);
+  return last / 100 * 100 + 100;
+}
+
+zitemtree* enternumberedsection(zdoc_tag* doc, zitemtree* section, int number, const char* name) {
+  (void)doc;
+  if (section == nullptr) return nullptr;
+  if (number <= 0) number = nextknifenumber(section);
+  if (number > kMaxItemNumber) {
+    setmsg("UILSPA");
+    return nullptr;
+  }
+  zitemtree* node = nullptr;
+  finditembynum(section, number, &node);
+  if (node != nullptr) {
+    if (node->kind == TREE_LEAF || node->header == nullptr || isoneupnode(node)) {
+      setmsg("UILSEC");
+      return nullptr;
+    }
+    return node;
+  }
+  char padded[11];
+  std::memset(padded, ' ', 10);
+  padded[10] = '\0';
+  const size_t n = std::strlen(name);
+  std::memcpy(padded, name, n < 10 ? n : 10);
+  zitemtree* fresh = newtreenode();
+  addsectionnode(fresh, padded, number, section);
+  zitemtree* made = nullptr;
+  finditembynum(section, number, &made);
+  return made;
+}
+
+zitemtree* oneupofenv(const zenviron* env) {
+  if (env == nullptr || env->depth <= 0) return nullptr;
+  return env->includes[1];
+}
+
+zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup, zitemtree* holder) {
+  if (oneup == nullptr || oneup->header == nullptr) return nullptr;
+  if (holder == nullptr) {
+    holder = oneup->parent;
+    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  }
+  if (holder == nullptr) return nullptr;
+  const int number = oneup->firstnum + 1;
+  if (number > kMaxItemNumber) {
+    setmsg("UILEXT");
+    return nullptr;
+  }
+  char name[11] = "KNIFE";
+  std::memcpy(name + 5, oneup->header->name, 5);
+  name[10] = '\0';
+  for (int k = 9; k >= 5 && name[k] == ' '; --k) name[k] = '\0';
+  return enternumberedsection(doc, holder, number, name);
+}
+
+std::string sectionpathof(zdoc_tag* doc, zitemtree* section) {
+  zenviron env;
+  initenviron(doc, section, &env);
+  char path[1024] = "";
+  getenvironpath(&env, path, sizeof path);
+  clearmsg();
+  std::string text = path;
+  if (text.empty() || text[0] != ':') text = ":" + text;
+  return text;
+}
+
+zitemtree* sectionatpath(zdoc_tag* doc, const std::string& path) {
+  zenviron env{};
+  if (path == ":") return doc->rootsection;
+  if (igetsecenv_impl(doc, path.c_str(), &env) == 0) {
+    clearmsg();
+    return nullptr;
+  }
+  return env.node;
+}
+
+bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum) {
+  zitemtree* oneup = oneupofenv(env);
+  if (oneup == nullptr || env->node == nullptr || oneup->header == nullptr || oneup->header->placement == nullptr)
+    return false;
+  zitemtree* leaf = nullptr;
+  finditembynum(env->node, itemnum, &leaf);
+  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE) return false;
+  zitemtree* holder = oneup->parent;
+  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+  if (holder == nullptr) return false;
+  // The design is shared: every one-up of it keeps the rule, from its own
+  // knife section, once the design's copy is set aside. Inserting sections
+  // may move the tree's nodes: one-ups are found again by number.
+  const zdoc_tag* design = oneup->header->placement->document;
+  const int picked = oneup->firstnum;
+  const std::string holderpath = sectionpathof(doc, holder);
+  zitem* sheet = icopyitem_impl(leaf->item);
+  sheet->next = nullptr;
+  if (env->hastransform != 0) itranspitem_impl(&env->transform, sheet);
+  const ztransform_tag inside = inverseof(oneup->header->placement->transform);
+  std::vector<std::pair<int, ztransform_tag>> ups;
+  foreachsectionentry(holder, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == design)
+      ups.emplace_back(n->firstnum, n->header->placement->transform);
+  });
+  bool done = false;
+  for (const auto& [number, placement] : ups) {
+    zitemtree* section = sectionatpath(doc, holderpath);
+    zitemtree* up = nullptr;
+    if (section != nullptr) finditembynum(section, number, &up);
+    zitemtree* knife = up != nullptr ? oneupknifesection(doc, up, section) : nullptr;
+    if (knife == nullptr || !msgok()) break;
+    const int at = nextknifenumber(knife);
+    if (at > kMaxItemNumber) {
+      setmsg("UILSPA");
+      break;
+    }
+    zitem* copy = icopyitem_impl(sheet);
+    copy->next = nullptr;
+    if (number != picked) {
+      itranspitem_impl(&inside, copy);
+      itranspitem_impl(&placement, copy);
+    }
+    ashdr(copy)->itemnum = static_cast<uint16_t>(at);
+    additemnode(doc, copy, knife, nullptr);
+    zenviron kenv;
+    initenviron(doc, knife, &kenv);
+    if (env->document != nullptr && env->document != doc) mergeruletypes(env->document, 0, &kenv);
+    clearmsg();
+    undorecordenvitem(doc, &kenv, at);
+    if (number == picked) {
+      // Its knife section is found again once the others are in place.
+      *outnum = at;
+      done = true;
+    }
+  }
+  ideleteitem_impl(&sheet);
+  if (!done || !msgok()) return false;
+  // The picked one-up's knife section, where it lies now.
+  zitemtree* section = sectionatpath(doc, holderpath);
+  zitemtree* knife = nullptr;
+  if (section != nullptr) finditembynum(section, picked + 1, &knife);
+  if (knife == nullptr) return false;
+  initenviron(doc, knife, outenv);
+  ashdr(leaf->item)->typecode = kSupersededRule;
+  notechangeddesign(env, 0);
+  return true;
+}

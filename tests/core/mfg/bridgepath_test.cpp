@@ -1,0 +1,140 @@
+// BRIdge and SPLIT: the path of consecutively numbered pieces, the bridge
+// table edits, the rebuilt pieces and the split of one rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepath.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/nickbridgecmds.h"
+#include "core/model/work.h"
+#include "wastefixture.h"
+
+namespace {
+
+class BridgePath : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+  }
+  void piece(int number, float x0, float x1, int bridges = 1, float width = 1) {
+    zitem* l = line(number, x0, 0, x1, 0);
+    auto r = std::make_unique<zbridgedata>();
+    r->kind = static_cast<int16_t>(bridges > 0 ? 1 : 0);
+    r->count = static_cast<int16_t>(bridges);
+    r->width = width;
+    setitembridges(r.get(), l);
+    additemnode(&doc, l, doc.rootsection, nullptr);
+  }
+  // Bridge centres along the whole row, from every item in number order.
+  std::vector<float> centres() {
+    std::vector<float> out;
+    for (int n : numbers(doc.rootsection)) {
+      zitemtree* t = nullptr;
+      finditembynum(doc.rootsection, n, &t);
+      zlineitem* l = asline(t->item);
+      auto r = std::make_unique<zbridgedata>();
+      igetbridgedata_impl(l, r.get());
+      for (const zgap& g : readgaps(r.get(), false, l->geom.length)) out.push_back(l->geom.startx + g.at);
+    }
+    return out;
+  }
+  static ::testing::AssertionResult near(const std::vector<float>& got, const std::vector<float>& want) {
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < want.size(); ++i) same = std::fabs(got[i] - want[i]) <= 1e-3f;
+    if (same) return ::testing::AssertionSuccess();
+    std::string t;
+    for (float g : got) t += std::to_string(g) + " ";
+    return ::testing::AssertionFailure() << "got " << t;
+  }
+};
+
+TEST_F(BridgePath, WidthRebuildsThePathAroundItsBridges) {
+  piece(500, 0, 30);
+  piece(501, 30, 60);
+  piece(502, 60, 90);
+  EXPECT_EQ(exec("BRIdge 5 WIDth 2"), "      ");
+  EXPECT_TRUE(near(centres(), {15, 45, 75}));
+  // Three equal pieces with one centred bridge each are one piece of three.
+  ASSERT_EQ(numbers(doc.rootsection).size(), 1u);
+  zitemtree* t = nullptr;
+  finditembynum(doc.rootsection, 500, &t);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(asline(t->item)->bridgekind, 1);
+  EXPECT_NEAR(asline(t->item)->geom.length, 90, 1e-3);
+}
+
+TEST_F(BridgePath, AddedBridgesAtTheEndsAndNeighbours) {
+  piece(500, 0, 30);
+  piece(501, 30, 60);
+  EXPECT_EQ(exec("BRIdge 5 POSition 0.5,0 WIDth 1"), "UILCON");
+  EXPECT_TRUE(near(centres(), {15, 45}));
+  EXPECT_EQ(exec("BRIdge 5 POSition 0.5,0 WIDth 1 EXTend"), "      ");
+  EXPECT_TRUE(near(centres(), {0.5f, 15, 45}));
+  // A new bridge 1.0 from one of width 1 replaces it.
+  EXPECT_EQ(exec("BRIdge 5 POSition 44,0 WIDth 1"), "      ");
+  EXPECT_TRUE(near(centres(), {0.5f, 15, 44}));
+  EXPECT_EQ(exec("BRIdge 5 FROm 14,3"), "      ");
+  EXPECT_TRUE(near(centres(), {0.5f, 44}));
+  EXPECT_EQ(exec("BRIdge 5 BRIdge 4"), "      ");
+  EXPECT_TRUE(near(centres(), {7.5f, 22.5f, 37.5f, 52.5f}));
+}
+
+TEST_F(BridgePath, APieceNotNumberedNextEndsThePath) {
+  piece(500, 0, 30);
+  piece(502, 30, 60);
+  EXPECT_EQ(exec("BRIdge 5 WIDth 2"), "      ");
+  zitemtree* t = nullptr;
+  finditembynum(doc.rootsection, 502, &t);
+  ASSERT_NE(t, nullptr);
+  auto r = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(t->item, r.get());
+  EXPECT_FLOAT_EQ(r->width, 1);
+}
+
+TEST_F(BridgePath, SplitAtAPointOnly) {
+  piece(500, 0, 30, 2);
+  EXPECT_EQ(exec("SPLIT 5"), "UIDMIS");
+  EXPECT_EQ(exec("SPLIT 5 POSition 0,1"), "      ");
+  EXPECT_EQ(numbers(doc.rootsection).size(), 1u);
+  EXPECT_EQ(exec("SPLIT 5 POSition 10,1"), "      ");
+  ASSERT_EQ(numbers(doc.rootsection).size(), 2u);
+  EXPECT_TRUE(near(centres(), {7.5f, 22.5f}));
+  EXPECT_EQ(exec("BRIdge 7"), "UILNEX");
+  addline(doc.rootsection, 900, 0, 5, 1, 5);
+  EXPECT_EQ(exec("SPLIT 9 POSition 1,5"), "      ");
+  EXPECT_EQ(numbers(doc.rootsection).size(), 3u);
+}
+
+TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) WIDth 2 BRIdge 1"), "UISWRT");
+  // The design itself: the change shows in both one-ups.
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 2);
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 2);
+  // For one one-up alone: its knife-section copy.
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1.1) KEEp 99 WIDth 2 BRIdge 2 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 1);
+  EXPECT_NE(sec(":L1:KNIFEN"), nullptr);
+}
+
+TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
+  const std::vector<zbridgepiece> plan = planbridgepath({{15, 1}, {20, 1}}, 0, 30);
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[1].code, 2);  // two equal pieces of one centred bridge each
+  EXPECT_NEAR(plan[1].from, 12.5, 1e-4);
+  EXPECT_NEAR(plan[1].to, 22.5, 1e-4);
+  const std::vector<zbridgepiece> edge = planbridgepath({{0.5f, 1}}, 0, 30);
+  ASSERT_FALSE(edge.empty());
+  EXPECT_EQ(edge[0].code, 252);
+}
+
+}  // namespace

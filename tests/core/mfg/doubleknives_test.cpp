@@ -1,0 +1,272 @@
+// Double knives of a layout: the edge kept in the design, kept knives with
+// merged bridges and nicks in knife sections, the failures that change
+// nothing, the variable and inquiry modes, and the knife overlap ranges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/geom/transform.h"
+#include "core/mfg/doubleknives.h"
+#include "core/mfg/knifeoverlap.h"
+#include "core/mfg/knifesections.h"
+#include "core/mfg/nickbridgecmds.h"
+#include "core/model/work.h"
+#include "wastefixture.h"
+
+namespace {
+
+class Knives : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    l1 = nullptr;
+    strips = nullptr;
+    oneups = 0;
+  }
+  // The design of the one-up numbered n (placing more may move the nodes).
+  zitemtree* geom(int n) {
+    zitemtree* node = nullptr;
+    foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
+      if (e->firstnum == n) node = e;
+    });
+    zdoc_tag* d = node->header->placement->document;
+    return findsection(d, d->rootsection, "GEOM");
+  }
+  static zitem* at(zitemtree* section, int number) {
+    zitemtree* n = nullptr;
+    if (section != nullptr) finditembynum(section, number, &n);
+    return n != nullptr && n->kind == TREE_LEAF ? n->item : nullptr;
+  }
+  static void setgaps(zitem* item, int bridges, float width, std::vector<float> nicks = {}, float nickwidth = 1) {
+    auto r = std::make_unique<zbridgedata>();
+    igetbridgedata_impl(item, r.get());
+    r->kind = static_cast<int16_t>(bridges > 0 ? 1 : 0);
+    r->count = static_cast<int16_t>(bridges);
+    r->width = width;
+    r->nickcount = static_cast<int16_t>(nicks.size());
+    r->nickwidth = nickwidth;
+    for (size_t i = 0; i < nicks.size(); ++i) r->nickcentres[i] = nicks[i];
+    setitembridges(r.get(), item);
+  }
+  // Items of a knife section's region, in layout coordinates.
+  std::vector<zitem*> region(const char* path) {
+    std::vector<zitem*> out;
+    zitemtree* s = sec(path);
+    if (s == nullptr) return out;
+    for (int n : numbers(s)) out.push_back(at(s, n));
+    return out;
+  }
+};
+
+TEST_F(Knives, EdgeToEdgeKeepsOneEdgeInTheDesign) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  zitemtree* g = geom(an);
+  EXPECT_NE(at(g, 110), nullptr);  // the right edge cuts the shared edge
+  EXPECT_EQ(at(g, 130), nullptr);  // the left edge is gone from the design
+  // The first one-up's own left edge comes back from its knife section.
+  zitemtree* knife = sec(":L1:KNIFE1");
+  ASSERT_NE(knife, nullptr);
+  EXPECT_EQ(knife->firstnum, an + 1);
+  int regions = 0;
+  zitem* back = nullptr;
+  foreachsectionentry(knife, [&](zitemtree* r) {
+    ++regions;
+    foreachsectionentry(r, [&](zitemtree* l) { back = l->item; });
+  });
+  EXPECT_EQ(regions, 1);
+  ASSERT_NE(back, nullptr);
+  const zgeomline& b = asline(back)->geom;
+  EXPECT_NEAR(b.startx, 0, 1e-4);
+  EXPECT_NEAR(b.endx, 0, 1e-4);
+  EXPECT_NEAR(b.length, 10, 1e-4);
+}
+
+TEST_F(Knives, KeepLeavesTheRemovedEdgeWithItsRuleType) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe KEEp 5"), "      ");
+  ASSERT_NE(at(geom(an), 130), nullptr);
+  EXPECT_EQ(ashdr(at(geom(an), 130))->typecode, 5);
+  EXPECT_EQ(ashdr(at(geom(an), 110))->typecode, 1);
+  EXPECT_EQ(exec("KNIfe KEEp 100"), "UIDVAL");
+}
+
+TEST_F(Knives, FailuresChangeNothing) {
+  struct zcase {
+    std::vector<float> dx;
+    const char* code;
+  };
+  const zcase cases[] = {{{0}, "WILONE"}, {{0, 40}, "WILUPD"}, {{0, 0}, "INCDUP"}, {{0, 10.5f}, "LNCLOS"}};
+  for (const zcase& c : cases) {
+    TearDown();
+    SetUp();
+    int first = 0;
+    for (float dx : c.dx) {
+      const int n = oneup("BOX", dx, 0)->firstnum;
+      if (first == 0) first = n;
+    }
+    EXPECT_EQ(exec("KNIfe"), c.code) << c.code;
+    EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << c.code;
+    EXPECT_EQ(ashdr(at(geom(first), 130))->typecode, 1) << c.code;
+  }
+}
+
+TEST_F(Knives, VariableModeOnlyAnswers) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  oneup("BOX", 10, 0);
+  EXPECT_EQ(exec("KNIfe VARiable X"), "      ");
+  EXPECT_FLOAT_EQ(var("X"), 1);
+  EXPECT_NE(at(geom(an), 130), nullptr);
+  EXPECT_EQ(sec(":L1:KNIFE1"), nullptr);
+  TearDown();
+  SetUp();
+  oneup("BOX", 0, 0);
+  oneup("BOX", 40, 0);
+  EXPECT_EQ(exec("KNIfe VARiable X"), "      ");
+  EXPECT_FLOAT_EQ(var("X"), 0);
+}
+
+TEST_F(Knives, MergedBridgesAndNicksOnTheKeptKnife) {
+  // A box between two larger designs: both knives have two bridged
+  // stretches, so each gets kept pieces in the box's knife section.
+  for (float width : {0.5f, 3.0f}) {
+    TearDown();
+    SetUp();
+    const int an = oneup("BOX", 0, 0)->firstnum;
+    const int un = oneup("U", 10, 0)->firstnum;
+    oneup("U", -30, 0);
+    setgaps(at(geom(an), 110), 3, width, {4.5f});
+    setgaps(at(geom(un), 170), 2, width, {24.5f});
+    setgaps(at(geom(un), 110), 2, width);
+    EXPECT_EQ(exec("KNIfe"), "      ");
+    EXPECT_EQ(at(geom(an), 110), nullptr);
+    EXPECT_EQ(at(geom(un), 170), nullptr);
+    zitemtree* k1 = nullptr;
+    foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+      if (n->firstnum == an + 1) k1 = n;
+    });
+    ASSERT_NE(k1, nullptr);
+    int regions = 0;
+    zitem* piece = nullptr;
+    foreachsectionentry(k1, [&](zitemtree* r) {
+      ++regions;
+      foreachsectionentry(r, [&](zitemtree* l) {
+        const zgeomline& g = asline(l->item)->geom;
+        if (std::fabs(g.startx - 10) < 1e-3 && std::fmax(g.starty, g.endy) < 10.01f) piece = l->item;
+      });
+    });
+    EXPECT_EQ(regions, 2);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_NEAR(asline(piece)->geom.length, 10, 1e-3);
+    auto r = std::make_unique<zbridgedata>();
+    igetbridgedata_impl(piece, r.get());
+    EXPECT_EQ(r->count, width < 1 ? 3 : 2) << width;
+    EXPECT_FLOAT_EQ(r->width, width);
+    ASSERT_EQ(r->nickcount, 1);
+    EXPECT_NEAR(r->nickcentres[0], 5, 1e-3);
+  }
+}
+
+TEST_F(Knives, InquirySavesTheDoubledLengthAndChangesNothing) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  oneup("BOX", 10, 0);
+  const float saved = knifeinquiry();
+  EXPECT_NEAR(saved, 10 * 2 - 10, 1e-3);  // the removed edge in both one-ups, one given back
+  EXPECT_EQ(ashdr(at(geom(an), 130))->typecode, 1);
+  EXPECT_EQ(code(), "      ");
+}
+
+TEST_F(Knives, CoincidenceNeedsACommonStretch) {
+  auto g = [](float x0, float y0, float x1, float y1) {
+    zgeomline l{};
+    l.radius = -1;
+    l.startx = x0;
+    l.starty = y0;
+    l.endx = x1;
+    l.endy = y1;
+    l.length = std::hypot(x1 - x0, y1 - y0);
+    return l;
+  };
+  float d = 0;
+  EXPECT_TRUE(rulescoincide(g(0, 0, 10, 0), g(10, 0.01f, 4, 0.01f), 0.0254f, &d));
+  EXPECT_FALSE(rulescoincide(g(0, 0, 10, 0), g(10, 0, 20, 0), 0.0254f, &d));  // meet at a point
+  EXPECT_FALSE(rulescoincide(g(0, 0, 10, 0), g(5, 0, 5, 10), 0.0254f, &d));   // across
+  EXPECT_FALSE(rulescoincide(g(0, 0, 10, 0), g(0, 0.5f, 10, 0.5f), 0.0254f, &d));
+  EXPECT_NEAR(d, 0.5, 1e-4);
+  EXPECT_TRUE(rulescoincide(g(0, 0, 10, 0), g(0, 0.5f, 10, 0.5f), 1.016f, &d));
+}
+
+TEST_F(Knives, CloseLinesGoToTheErrorListWhileTheFrontEndDrives) {
+  clearknifeerrorlines();
+  clearknifeerrorlines();  // an empty list clears harmlessly
+  EXPECT_EQ(knifeerrorlines(), nullptr);
+  oneup("BOX", 0, 0);
+  oneup("BOX", 10.5f, 0);
+  const int before = getguirunning();
+  isetguirunning_impl(1);
+  EXPECT_EQ(exec("KNIfe"), "LNCLOS");
+  isetguirunning_impl(before);
+  int n = 0;
+  for (const zitem* i = knifeerrorlines(); i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 2);
+  clearknifeerrorlines();
+  EXPECT_EQ(knifeerrorlines(), nullptr);
+}
+
+TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
+  additemnode(&doc, line(100, 0, 0, 10, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 5, 0.05f, 15, 0.05f), doc.rootsection, nullptr);  // along the first
+  EXPECT_EQ(exec("OKNIFE GAP 2000000"), "UILSIZ");
+  EXPECT_EQ(exec("OKNIFE VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  EXPECT_NEAR(knifesettings().coincidence, 0.1, 1e-6);
+  EXPECT_NEAR(knifesettings().nearby, 0.105, 1e-6);
+  EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
+}
+
+TEST_F(Knives, ChangedDesignsAndSectionNames) {
+  clearchangeddesigns();
+  zdoc_tag other{};
+  zenviron e{};
+  e.document = &other;
+  const int gui = getguirunning();
+  notechangeddesign(&e, 0);  // the window front end keeps its own list
+  EXPECT_EQ(changeddesigns().size(), gui != 0 ? 0u : 1u);
+  isetguirunning_impl(0);
+  notechangeddesign(&e, 0);
+  notechangeddesign(&e, 0);
+  isetguirunning_impl(gui);
+  EXPECT_EQ(changeddesigns().size(), 1u);
+  clearchangeddesigns();
+  EXPECT_TRUE(changeddesigns().empty());
+  char name[11] = {};
+  appendnumbertoname("REGION    ", 12, name);
+  EXPECT_EQ(std::string(name, 10), "REGION12  ");
+  appendnumbertoname("KNIFEABCDE", 3, name);
+  EXPECT_EQ(std::string(name, 10), "KNIFEABCDE");
+}
+
+TEST_F(Knives, OverlapItemRanges) {
+  clearcmdstate();
+  for (float v : {1.0f, 400.0f, 2.0f, 3.0f}) pushcmdvalue(v);
+  closekeyword(KEY_ITEMS);
+  std::vector<int16_t> low, high;
+  readknifeitemranges(&low, &high);
+  ASSERT_EQ(low.size(), 2u);
+  EXPECT_EQ(low[0], 100);
+  EXPECT_EQ(high[0], 30001);
+  EXPECT_EQ(high[1], 300);
+  clearcmdstate();
+}
+
+}  // namespace

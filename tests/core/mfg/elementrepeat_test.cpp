@@ -1,0 +1,95 @@
+// Element repetition over congruent one-ups: which one-ups get a copy, the
+// placement modes, elements in the waste, other designs and copies that
+// would land on one another.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/mfg/elementrepeat.h"
+#include "wastefixture.h"
+
+namespace {
+
+class Repeat : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+  }
+  // A one-up of the box placed by a full transform.
+  void placed(float tx, float ty, float m11, float m12, float m21, float m22) {
+    zitemtree* n = oneup("BOX", 0, 0);
+    n->header->placement->transform = ztransform_tag{tx, ty, m11, m12, m21, m22};
+  }
+  // The start points of the copies, in order.
+  std::vector<std::pair<float, float>> copies(zitem* element, int mode, bool sameplace = false) {
+    std::vector<std::pair<float, float>> out;
+    zitem* got = repeatelementonlayout(&doc, nullptr, mode, sameplace, element);
+    for (zitem* i = got; i != nullptr; i = i->next) out.emplace_back(asline(i)->geom.startx, asline(i)->geom.starty);
+    idelitemlist_impl(&got);
+    EXPECT_TRUE(msgok());
+    return out;
+  }
+};
+
+TEST_F(Repeat, ModesChooseTheTargets) {
+  placed(0, 0, 1, 0, 0, 1);      // the source
+  placed(20, 0, 1, 0, 0, 1);     // shifted
+  placed(50, 10, -1, 0, 0, -1);  // half turn
+  placed(60, 0, -1, 0, 0, 1);    // mirrored in x
+  placed(80, 0, 0, -1, 1, 0);    // quarter turn
+  struct zcase {
+    int mode;
+    size_t count;
+  };
+  for (const zcase& c : {zcase{3, 4}, zcase{1, 2}, zcase{2, 3}}) {
+    const auto got = copies(line(0, 2, 0, 8, 0), c.mode);
+    EXPECT_EQ(got.size(), c.count) << c.mode;
+  }
+  // With the same-place flag the element's own place is among them.
+  const auto all = copies(line(0, 2, 0, 8, 0), 1, true);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_FLOAT_EQ(all[0].first, 2);
+}
+
+TEST_F(Repeat, ElementsInTheWasteAndOfOtherDesignsGetNoCopies) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  oneup("U", 40, 0);
+  EXPECT_TRUE(copies(line(0, 12, 5, 18, 5), 3).empty());  // between the one-ups
+  const auto got = copies(line(0, 40, 0, 50, 0), 3);  // on the notched design only once
+  EXPECT_TRUE(got.empty());
+  zitem* none = nullptr;
+  EXPECT_EQ(repeatelementonlayout(&doc, nullptr, 3, false, none), nullptr);
+}
+
+TEST_F(Repeat, InsideAOneUpCountsAsItsElement) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  // Inside the hole of the box, touching nothing.
+  const auto got = copies(line(0, 4, 5, 6, 5), 3);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FLOAT_EQ(got[0].first, 24);
+}
+
+TEST_F(Repeat, TwoSourcesOnOneTargetGiveOneCopy) {
+  // The shared edge of two boxes: both are sources and map onto the next pair.
+  oneup("BOX", 0, 0);
+  oneup("BOX", 10, 0);
+  oneup("BOX", 20, 0);
+  const auto got = copies(line(0, 10, 2, 10, 8), 3);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FLOAT_EQ(got[0].first, 20);
+}
+
+TEST_F(Repeat, ACopyRunningIntoAnotherOneUpIsNotPlaced) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 30, 0);
+  oneup("U", 38, -12);  // its rules cross where the copy would lie
+  const auto got = copies(line(0, 8, 5, 12, 5), 3);
+  EXPECT_TRUE(got.empty());
+}
+
+}  // namespace
