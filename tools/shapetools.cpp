@@ -276,7 +276,7 @@ void CRectFLTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (Window() == nullptr) SetWindow(v);
   const CCoord world = Window()->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   ToolPick pick;
-  if (!PickItem(v, Window(), world, 0x8000, &pick) || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
+  if (!PickItem(v, Window(), world, pickmode_, &pick) || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
   linetext_ = pick.itemtext;
   segment_ = pick.line;
   linestart_ = CCoord(pick.line.startx, pick.line.starty);
