@@ -1,6 +1,7 @@
 #include "tools/toolfactory.h"
 
 #include "tools/blendtools.h"
+#include "tools/dimkinds.h"
 #include "tools/dimtools.h"
 #include "tools/grouptools.h"
 #include "tools/linetool.h"
@@ -34,6 +35,11 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25537: return std::make_unique<CTxRectFLTool>();
     case 25534: return std::make_unique<CTxCircleRadTool>();
     case 25535: return std::make_unique<CEllipseTool>();
+    case 25612: return std::make_unique<CDimDistAlignTool>();
+    case 25544: return std::make_unique<CDimAngleTool>();
+    case 25546: return std::make_unique<CDimHorzAngleTool>();
+    case 25545: return std::make_unique<CDimVertAngleTool>();
+    case 25547: return std::make_unique<CDimRadiusTool>();
     default: return nullptr;
   }
 }
