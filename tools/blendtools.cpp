@@ -282,11 +282,13 @@ bool CTrimChamferCtrls::Create(qb::desk::Window* parent) {
   if (!window_.create(p)) return false;
   static const uint32_t kButtons[3] = {5574, 5575, 5576};
   static const uint32_t kTips[3] = {22530, 22531, 22532};
+  static const uint32_t kUp[3] = {880, 878, 881};
   int x = 12;
   for (int i = 0; i < 3; ++i) {
     QWidget* b = qb::desk::makecontrol("BUTTON", 0x5000000B, "", window_.widget());
     if (b == nullptr || !buttons_[i].attach(b, &window_, kButtons[i])) return false;
     buttons_[i].movewindow(x, 3, 25, 21);
+    buttons_[i].setimage(kUp[i]);
     if (b != nullptr) b->setToolTip(QString::fromUtf8(res(kTips[i]).c_str()));
     x += 26;
   }
@@ -342,7 +344,12 @@ void CTrimChamferCtrls::SetMode(int mode) {
 void CTrimChamferCtrls::ApplyMode() {
   const ChamferState& s = CurrentChamfer();
   if (window_.exists()) {
-    for (int i = 0; i < 3; ++i) buttons_[i].setcheck(i + 1 == s.mode ? 1u : 0u);
+    // The mode's button shows pressed.
+    static const uint32_t kUp[3] = {880, 878, 881}, kDown[3] = {879, 877, 882};
+    for (int i = 0; i < 3; ++i) {
+      buttons_[i].setcheck(i + 1 == s.mode ? 1u : 0u);
+      buttons_[i].setimage(i + 1 == s.mode ? kDown[i] : kUp[i]);
+    }
   }
   const bool on[3] = {true, s.mode == 2, s.mode == 3};
   const float values[3] = {s.first / unitof(view_), s.second / unitof(view_), s.angle};

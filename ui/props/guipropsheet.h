@@ -75,6 +75,7 @@ class CGuiPropSheet : public qb::desk::Window {
   CGeomPage* GeometryPage() const { return geometry_.get(); }
   CTextPage* TextPage() const;
   CGuiPropPage* DimensionPage() const { return dims_.get(); }
+  CGuiPropPage* ArrowPage() const { return arrows_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
 
   int changeCount = 0;
@@ -102,6 +103,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGeomPage> geometry_;
   std::unique_ptr<CGuiPropPage> text_;
   std::unique_ptr<CGuiPropPage> dims_;
+  std::unique_ptr<CGuiPropPage> arrows_;
   qb::desk::Button ok_, cancel_;
 };
 
