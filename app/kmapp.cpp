@@ -2,6 +2,7 @@
 
 #include "app/formatsettings.h"
 #include "app/print/printdlg.h"
+#include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/props/guipropsheet.h"
 
@@ -174,6 +175,8 @@ bool CKMApp::InitInstance() {
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_COLLATE, "");
   parsecommandline(cmdline_);
+  // Plain option groups are edited in their generic sheet.
+  SetDefaultsSheetEditor(RunDefaultsSheet);
   SetDefaultsNoticeSink([](const std::string& caption, const std::string& text) {
     CMfcMessageHandler fallback;
     CCadApp* app = GetCadApp();
