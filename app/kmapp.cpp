@@ -2,6 +2,8 @@
 
 #include "app/formatsettings.h"
 #include "app/print/printdlg.h"
+#include "app/desview.h"
+#include "tools/rounddimdlg.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/props/guipropsheet.h"
@@ -889,6 +891,10 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     std::string error;
     if (!doc->CreateLock(full, &error)) ShowAppMessageBox(error, qb::kBoxOk, qb::kNoWindow);
   }
+  // A design view of a design with rounded dimensions: the user is warned
+  // when the options ask for it.
+  if (!doc->views().empty())
+    if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
   return doc;
 }
 
