@@ -181,4 +181,19 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_FALSE(boxes_.empty());
 }
 
+TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
+  // The centre and the width's point are line ends, where clicks snap.
+  lines({"FROM 50,50 TO 50,40", "FROM 80,50 TO 80,60", "FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  clickat(80.0f, 50.0f);
+  ASSERT_TRUE(ellipse->Width().HasExpression());
+  ellipse->TypeValue(&ellipse->Height(), "20");
+  const std::string& c = ellipse->LastCommand();
+  ASSERT_EQ(c.rfind("ELLIPSE FROM (#x,#y) BY 2*(", 0), 0u) << c;
+  EXPECT_NE(c.find(") (20) STEP "), std::string::npos) << c;
+}
+
 }  // namespace
