@@ -166,6 +166,17 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_EQ(rect->Step(), 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 
+  // Crease types wanted, but no holes are formed by the design's lines:
+  // no line changes its type.
+  RectSettings().usecrease = 1;
+  ran_.clear();
+  clickat(50.0f, 55.0f);
+  moveat(50.0f, 80.0f);
+  rect->TypeValue(&rect->Offset(), "5");
+  RectSettings().usecrease = 0;
+  EXPECT_EQ(runs("loggeom 'rectangle (:,2) offset ").size(), 1u);
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+
   // Double lines prevented: the knife's overlap step is reported, the
   // rectangle and the steps after it stay.
   RectSettings().preventdouble = 1;
@@ -194,6 +205,19 @@ TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
   const std::string& c = ellipse->LastCommand();
   ASSERT_EQ(c.rfind("ELLIPSE FROM (#x,#y) BY 2*(", 0), 0u) << c;
   EXPECT_NE(c.find(") (20) STEP "), std::string::npos) << c;
+}
+
+TEST_F(ShapeTools, RectangleFromALineThroughASnappedPoint) {
+  lines({"FROM 0,0 TO 100,0", "FROM 40,30 TO 40,40"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  clickat(70.0f, 0.0f);
+  ASSERT_EQ(rect->Step(), 1);
+  clickat(40.0f, 30.0f);
+  EXPECT_EQ(rect->LastCommand().rfind("rectangle (:,1) through ", 0), 0u) << rect->LastCommand();
+  EXPECT_EQ(runs("loggeom 'rectangle (:,1) through ").size(), 1u);
+  EXPECT_EQ(rect->Step(), 0);
 }
 
 }  // namespace
