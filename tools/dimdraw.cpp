@@ -4,6 +4,7 @@
 
 #include "app/viewtools.h"
 #include "platform/base/dc.h"
+#include "platform/qt/qtdc.h"
 #include "ui/common/util/planegeom.h"
 
 namespace txdim {
@@ -23,6 +24,13 @@ CCoord along(CCoord from, double ux, double uy, double d) {
 }
 
 void pen(qb::DeviceContext* dc, int style, qb::colorref colour) { SelectRubberBandPen(dc, style, colour); }
+
+// The extent of a text of the front end (UTF-8) in the annotation's font.
+bool textsize(const std::string& text, int32_t* w, int32_t* h) {
+  if (text.empty()) return false;
+  const qb::desk::QtDC measure(1, 1, 0);
+  return measure.textextentutf8(text, w, h) && *w > 0 && *h > 0;
+}
 
 }  // namespace
 
@@ -182,15 +190,26 @@ void DrawDimensionWithText(qb::DeviceContext* dc, CCoord p1, CCoord p2, const st
                            qb::colorref colour) {
   if (dc == nullptr) return;
   int32_t w = 0, h = 0;
-  if (!dc->textextent(text.c_str(), static_cast<int>(text.size()), &w, &h)) w = h = 0;
+  if (!textsize(text, &w, &h)) w = h = 0;
   DimensionLayout a = FitDimension(p1, p2, w + 6.0, h + 6.0, DimensionFitParams());
   if (a.labelinside == 0) a.arrowsinside = 0;
   DrawLinearDimension(dc, p1, p2, a, DimensionLook());
   const CCoord at = DimensionTextPosition(p1, p2, w, h);
-  dc->setbkmode(qb::dcbkmode::transparent);
-  dc->settextcolor(colour);
-  dc->textout(rnd(at.x), rnd(at.y), text.c_str(), static_cast<int>(text.size()));
+  DrawXorText(dc, at, text, colour);
   RestoreBlackPen(dc);
+}
+
+void DrawXorText(qb::DeviceContext* dc, CCoord at, const std::string& text, qb::colorref colour) {
+  if (dc == nullptr || text.empty()) return;
+  int32_t w = 0, h = 0;
+  if (!textsize(text, &w, &h)) return;
+  // Drawn on black and combined by exclusive-or: drawn twice, the window
+  // is as it was.
+  qb::desk::QtDC image(w, h, 0);
+  image.setbkmode(qb::dcbkmode::transparent);
+  image.settextcolor(colour);
+  image.textoututf8(0, 0, text);
+  dc->bitblt(rnd(at.x), rnd(at.y), w, h, &image, 0, 0, qb::kBlitSrcInvert);
 }
 
 }  // namespace txdim

@@ -73,6 +73,8 @@ void DrawAngularDimension(qb::DeviceContext* dc, CCoord centre, CCoord p1, CCoor
                           const AngularDimensionParams& params);
 // The text's top-left for a dimension of the ends with a text of the size.
 CCoord DimensionTextPosition(CCoord p1, CCoord p2, double w, double h);
+// The text combined into the window by exclusive-or at its top-left.
+void DrawXorText(qb::DeviceContext* dc, CCoord at, const std::string& text, qb::colorref colour);
 void DrawDimensionWithText(qb::DeviceContext* dc, CCoord p1, CCoord p2, const std::string& text,
                            qb::colorref colour);
 

@@ -1,5 +1,7 @@
 #include "tools/shapetools.h"
 
+#include "tools/dimdraw.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -206,8 +208,15 @@ void CRectHVTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (current_ == &hor_ || current_ == &ver_) UpdateFrom(corner);
   ShowPaneText(RectBlendCheck(blend_.Value(), corner.x - start_.x, corner.y - start_.y));
   SelectRubberBandPen(dc);
-  DrawRectangle(dc, Window()->WorldToDevice(start_), Window()->WorldToDevice(corner));
+  const CCoord a = Window()->WorldToDevice(start_), b = Window()->WorldToDevice(corner);
+  DrawRectangle(dc, a, b);
   RestoreBlackPen(dc);
+  // The typed variant annotates the two offsets like dimensions.
+  if (labelflag_ == 0) {
+    txdim::DrawDimensionWithText(dc, CCoord(a.x, a.y), CCoord(b.x, a.y), hor_.DisplayText(), txdim::kColour);
+    txdim::DrawDimensionWithText(dc, CCoord(b.x, a.y), CCoord(b.x, b.y), ver_.DisplayText(), txdim::kColour);
+    RestoreBlackPen(dc);
+  }
 }
 
 bool CRectHVTool::ExecuteCommand() {
@@ -392,8 +401,13 @@ void CCircleRadTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (!hasstart_ || Window() == nullptr || radius_.HasExpression()) return;
   if (current_ == &radius_) radius_.SetFromPoints(Window(), start_, WorldPoint());
   SelectRubberBandPen(dc);
-  DrawCircle(dc, Window()->WorldToDevice(start_), std::fabs(radius_.WindowValue()));
+  const CCoord c = Window()->WorldToDevice(start_);
+  DrawCircle(dc, c, std::fabs(radius_.WindowValue()));
   RestoreBlackPen(dc);
+  if (labelflag_ == 0) {
+    txdim::DrawDimensionWithText(dc, c, DevicePoint(), radius_.DisplayText(), txdim::kColour);
+    RestoreBlackPen(dc);
+  }
 }
 
 bool CCircleRadTool::ExecuteCommand() {

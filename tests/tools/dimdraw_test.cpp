@@ -118,4 +118,16 @@ TEST(DimDraw, TextOfAShortDimensionGoesBeyondItsEnd) {
   EXPECT_GT(beyond.x, 20.0f);
 }
 
+TEST(DimDraw, TextAndDimensionsDrawnTwiceLeaveTheWindowAsItWas) {
+  qb::RasterDC dc(240, 80, 0);
+  DrawXorText(&dc, CCoord(10, 10), "12.50", kColour);
+  EXPECT_GT(painted(dc), 0);
+  DrawXorText(&dc, CCoord(10, 10), "12.50", kColour);
+  EXPECT_EQ(painted(dc), 0);
+  DrawDimensionWithText(&dc, CCoord(10, 60), CCoord(230, 60), "20.00", kColour);
+  EXPECT_GT(painted(dc), 0);
+  DrawDimensionWithText(&dc, CCoord(10, 60), CCoord(230, 60), "20.00", kColour);
+  EXPECT_EQ(painted(dc), 0);
+}
+
 }  // namespace

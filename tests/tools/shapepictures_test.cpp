@@ -43,6 +43,9 @@ TEST_F(ShapePictures, MenuToolsDrawTypedShapesAndTheRadiusToolDimensionsTheCircl
   auto* rect = dynamic_cast<CRectHVTool*>(current());
   ASSERT_NE(rect, nullptr);
   clickat(20.0f, 20.0f);
+  // The band follows the cursor, its offsets annotated like dimensions.
+  moveat(90.0f, 60.0f);
+  save("rect-band.png");
   rect->TypeValue(&rect->Horizontal(), "60");
   rect->TypeValue(&rect->Vertical(), "40");
   ASSERT_EQ(runs("loggeom 'rect by").size(), 1u);
