@@ -8,6 +8,7 @@
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
 #include "tools/grouptools.h"
+#include "tools/dimformatdlg.h"
 #include "app/kmapp.h"
 #include "app/corecalls.h"
 #include "app/options.h"
@@ -157,6 +158,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnLayerProperties>(26100),
       qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
       qb::desk::oncmd<&CDesView::OnProperties>(26065),
+      qb::desk::oncmd<&CDesView::OnDimensionFormat>(27077),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
@@ -387,6 +389,8 @@ void CDesView::OnMaterialWindow() {
 }
 
 // ---------------------------------------------------------------- the selection sheet
+
+void CDesView::OnDimensionFormat() { RunDimensionFormatDialog(this); }
 
 void CDesView::OnProperties() {
   SetFrameText(std::string(qb::res::string(21661)), 0);

@@ -85,6 +85,7 @@ class CDesView : public CKMView {
   void ToggleViewOption(int option);
   // The properties of the selection in the application's selection sheet.
   void OnProperties();
+  void OnDimensionFormat();
   void OnButtonReleased() override;
 
  private:

@@ -2,6 +2,9 @@
 
 #include "app/formatsettings.h"
 #include "app/print/printdlg.h"
+#include "app/desview.h"
+#include "tools/rounddimdlg.h"
+#include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
 #include "ui/dialogs/registrysettings.h"
 #include "ui/props/guipropsheet.h"
@@ -175,6 +178,8 @@ bool CKMApp::InitInstance() {
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_COLLATE, "");
   parsecommandline(cmdline_);
+  // Plain option groups are edited in their generic sheet.
+  SetDefaultsSheetEditor(RunDefaultsSheet);
   SetDefaultsNoticeSink([](const std::string& caption, const std::string& text) {
     CMfcMessageHandler fallback;
     CCadApp* app = GetCadApp();
@@ -888,6 +893,10 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     std::string error;
     if (!doc->CreateLock(full, &error)) ShowAppMessageBox(error, qb::kBoxOk, qb::kNoWindow);
   }
+  // A design view of a design with rounded dimensions: the user is warned
+  // when the options ask for it.
+  if (!doc->views().empty())
+    if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
   return doc;
 }
 

@@ -1,11 +1,14 @@
 #include "tools/toolfactory.h"
 
+#include "tools/blendtools.h"
+#include "tools/dimkinds.h"
 #include "tools/dimtools.h"
 #include "tools/grouptools.h"
 #include "tools/linetool.h"
 #include "tools/movetool.h"
 #include "tools/scalemirror.h"
 #include "tools/selecttoolnew.h"
+#include "tools/shapetools.h"
 #include "tools/trimtools.h"
 
 std::unique_ptr<CTool> CreateDrawingTool(int id) {
@@ -25,6 +28,18 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25525: return std::make_unique<CScaleTool>();
     case 25733: return std::make_unique<CCopyMirrorLineTool>();
     case 25594: return std::make_unique<CUngroupTool>();
+    case 25511: return std::make_unique<CTrimBlendTool>();
+    case 25787: return std::make_unique<CTrimChamferTool>();
+    case 25870: return std::make_unique<CBlend3LinesTool>();
+    case 25536: return std::make_unique<CTxRectHVTool>();
+    case 25537: return std::make_unique<CTxRectFLTool>();
+    case 25534: return std::make_unique<CTxCircleRadTool>();
+    case 25535: return std::make_unique<CEllipseTool>();
+    case 25612: return std::make_unique<CDimDistAlignTool>();
+    case 25544: return std::make_unique<CDimAngleTool>();
+    case 25546: return std::make_unique<CDimHorzAngleTool>();
+    case 25545: return std::make_unique<CDimVertAngleTool>();
+    case 25547: return std::make_unique<CDimRadiusTool>();
     default: return nullptr;
   }
 }

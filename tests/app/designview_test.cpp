@@ -552,8 +552,8 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GetId(), 25528);
   EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
-  std::unique_ptr<CTool> circle = tools.CreateTool(25534);
-  ASSERT_NE(circle, nullptr);
+  std::unique_ptr<CTool> arc = tools.CreateTool(25696);
+  ASSERT_NE(arc, nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
   // The restart tool runs above the current tool, is finished at once and

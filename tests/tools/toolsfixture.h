@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/cadview.h"
 #include "app/companions.h"
 #include "app/desview.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/toolmgr.h"
+#include <cmath>
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "platform/base/winmsg.h"
@@ -81,4 +85,27 @@ class ToolsTest : public ::testing::Test {
   std::vector<std::string> ran_, boxes_, trace_;
   std::unique_ptr<CKMApp> app_;
   CKMView* view_ = nullptr;
+};
+
+// Tools that pick drawn lines: the design fitted to the window, clicks at
+// world points, the status bar's panes.
+class TrimToolsBase : public ToolsTest {
+ protected:
+  void lines(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) draw(t);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  }
+  void clickat(float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    click(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+  }
+  void moveat(float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    move(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+  }
+  CTool* current() { return view_->GetToolMgr()->GetCurrentTool(); }
+  std::string pane(int n) {
+    CMainFrame* frame = CMainFrame::Get();
+    return frame != nullptr ? frame->panetext(n) : std::string();
+  }
 };

@@ -1,6 +1,7 @@
 // Accented letters typed with Ctrl and an accent key, and the picture
 // combo boxes kept in the order of their numbers.
 #include "ui/common/controls/accentedit.h"
+#include "ui/common/controls/picturecombos.h"
 
 #include <gtest/gtest.h>
 

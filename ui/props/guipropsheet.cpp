@@ -21,6 +21,8 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/props/geompage.h"
+#include "tools/dimpage.h"
+#include "ui/props/arrowpages.h"
 #include "tools/textpage.h"
 
 namespace {
@@ -145,6 +147,8 @@ void CGuiPropSheet::ShowMessagePage(uint32_t stringid) {
 void CGuiPropSheet::RemoveItemPages() {
   RemovePage(geometry_.get());
   RemovePage(text_.get());
+  RemovePage(dims_.get());
+  RemovePage(arrows_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -181,6 +185,20 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(text_.get());
     }
+    if (record.kindcount[SELF_DIMENSION] > 0) {
+      if (dims_ == nullptr) dims_ = std::make_unique<CGuiDimPage>(this);
+      AddPage(dims_.get());
+      static_cast<CGuiDimPage*>(dims_.get())->LoadProperties();
+    } else {
+      RemovePage(dims_.get());
+    }
+    if (record.kindcount[SELF_ARROW] > 0) {
+      if (arrows_ == nullptr) arrows_ = std::make_unique<CArrowPage>(this);
+      AddPage(arrows_.get());
+      static_cast<CArrowPage*>(arrows_.get())->SetProperties();
+    } else {
+      RemovePage(arrows_.get());
+    }
   }
   // The message page only stands alone.
   if (pages_.size() > 1) RemovePage(message_.get());
@@ -195,9 +213,13 @@ void CGuiPropSheet::Refill(CKMView* view) {
 void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 1 && HasPage(geometry_.get())) return ActivatePage(geometry_.get());
   if (activePageKind == 4 && HasPage(text_.get())) return ActivatePage(text_.get());
-  if (activePageKind != 0 && activePageKind != 1 && activePageKind != 4) return;
+  if (activePageKind == 2 && HasPage(dims_.get())) return ActivatePage(dims_.get());
+  if (activePageKind == 5 && HasPage(arrows_.get())) return ActivatePage(arrows_.get());
+  if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
+      activePageKind != 5)
+    return;
   // The first page held in the sheet's order of kinds.
-  for (CGuiPropPage* p : {static_cast<CGuiPropPage*>(geometry_.get()), text_.get()})
+  for (CGuiPropPage* p : {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 

@@ -74,6 +74,8 @@ class CGuiPropSheet : public qb::desk::Window {
   CEmptyPage* MessagePage() const { return message_.get(); }
   CGeomPage* GeometryPage() const { return geometry_.get(); }
   CTextPage* TextPage() const;
+  CGuiPropPage* DimensionPage() const { return dims_.get(); }
+  CGuiPropPage* ArrowPage() const { return arrows_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
 
   int changeCount = 0;
@@ -100,6 +102,8 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CEmptyPage> message_;
   std::unique_ptr<CGeomPage> geometry_;
   std::unique_ptr<CGuiPropPage> text_;
+  std::unique_ptr<CGuiPropPage> dims_;
+  std::unique_ptr<CGuiPropPage> arrows_;
   qb::desk::Button ok_, cancel_;
 };
 

@@ -11,19 +11,6 @@ namespace {
 
 constexpr char kAccents[] = "&:`'^@,~/";
 
-int addsorted(qb::desk::ComboBox& box, uintptr_t data) {
-  int at = box.getcount();
-  if ((box.style() & qb::kComboSort) != 0)
-    for (int i = 0; i < box.getcount(); ++i)
-      if (CArrowComboBox::CompareItems(data, box.getitemdata(i)) < 0) {
-        at = i;
-        break;
-      }
-  const int index = box.insertstring(at, std::to_string(data));
-  if (index >= 0) box.setitemdata(index, data);
-  return index;
-}
-
 }  // namespace
 
 char KeyCharacter(uint32_t key, bool shift) {
@@ -83,18 +70,4 @@ intptr_t CAccentEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
     }
   }
   return qb::desk::Edit::windowproc(message, wparam, lparam);
-}
-
-int CArrowComboBox::AddItem(int value) { return addsorted(*this, static_cast<uintptr_t>(value)); }
-
-void CDimTextPosComboBox::FillPositions(int value) {
-  if (value >= 0) {
-    addsorted(*this, static_cast<uintptr_t>(value));
-    return;
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (standard_ == 0) addsorted(*this, static_cast<uintptr_t>(i));
-    else setitemdata(i, static_cast<uintptr_t>(i));
-  }
-  standard_ = 1;
 }

@@ -1,7 +1,6 @@
 // Edits that type accented Latin letters without dead keys: Ctrl with one
 // of the accent keys (& : ` ' ^ @ , ~ /) arms the accent, and the next
 // printable character is combined with it into one letter by the core.
-// And the picture combo boxes whose items are numbers kept in order.
 #pragma once
 
 #include <cstdint>
@@ -25,24 +24,4 @@ class CAccentEdit : public qb::desk::Edit {
 
  private:
   char accent_ = 0;
-};
-
-// Owner-drawn pictures by number: items carry only their number, a sorted
-// box lists them by it.
-class CArrowComboBox : public qb::desk::ComboBox {
- public:
-  int AddItem(int value);
-  static int CompareItems(uintptr_t a, uintptr_t b) { return a == b ? 0 : (a < b ? -1 : 1); }
-};
-
-class CArrowSizeComboBox : public CArrowComboBox {};
-
-class CDimTextPosComboBox : public qb::desk::ComboBox {
- public:
-  // A value of 0 or more adds it; a negative one provides the three
-  // standard positions 0, 1 and 2 (once added, their data is set again).
-  void FillPositions(int value);
-
- private:
-  int standard_ = 0;
 };

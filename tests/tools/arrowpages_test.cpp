@@ -1,0 +1,100 @@
+// The arrow pages: the defaults' checks and records, the selection page's
+// parts, and the page changing selected arrows.
+#include "app/cadview.h"
+#include "app/viewselection.h"
+#include "tests/tools/toolsfixture.h"
+#include "ui/props/arrowpages.h"
+#include "ui/props/guipropsheet.h"
+
+namespace {
+
+TEST(ArrowParts, ChecksCommandsAndParts) {
+  EXPECT_EQ(CheckDefaultHeadSize(1.0f).message, 21711u);
+  EXPECT_EQ(CheckDefaultHeadSize(1.0f).caption, 21712u);
+  EXPECT_EQ(CheckDefaultHeadSize(800.0f).message, 0u);
+  EXPECT_EQ(CheckDefaultHeadSize(800.5f).message, 21711u);
+  EXPECT_EQ(CheckStrokeWidth(0.0f).message, 0u);
+  EXPECT_EQ(CheckStrokeWidth(144.0f).message, 0u);
+  EXPECT_EQ(CheckStrokeWidth(145.0f).message, 22248u);
+  EXPECT_EQ(DefaultArrowSizeCommand(800.0f), "ASIZE 800.000000*#I/100");
+  EXPECT_EQ(DefaultArrowSizeCommand(50.0f), "ASIZE 50.000000*#I/100");
+  EXPECT_EQ(ArrowHeadPart(3), " headtype 3");
+  EXPECT_EQ(ArrowSizePart(10.0f, 25.4f), " size 2.540");
+  EXPECT_EQ(ArrowWidthPart(72.0f, 1.0f), " swidth 1.00000");
+  float mm = 0.0f;
+  int changed = 0;
+  EXPECT_TRUE(ReadHeadSize("800", &mm, &changed));
+  EXPECT_FLOAT_EQ(mm, 203.2f);
+  EXPECT_EQ(changed, 1);
+  changed = 0;
+  EXPECT_TRUE(ReadHeadSize("400*2", &mm, &changed));
+  EXPECT_EQ(changed, 0);
+  EXPECT_FALSE(ReadHeadSize("1", &mm, &changed));
+  EXPECT_FALSE(ReadHeadSize("x+", &mm, &changed));
+  EXPECT_FALSE(SelectArrowTypeIfSet(nullptr, 3));
+}
+
+class ArrowPages : public ToolsTest {};
+
+TEST_F(ArrowPages, DefaultsTakeTheirRangesAndSetTheDocumentsSize) {
+  CArrowDefaults defaults(view_);
+  defaults.Load();
+  EXPECT_FALSE(defaults.ApplySize("1"));
+  EXPECT_EQ(defaults.Refusal().message, 21711u);
+  EXPECT_FALSE(defaults.ApplySize("2*"));
+  EXPECT_EQ(defaults.Refusal().message, 21466u);
+  EXPECT_TRUE(runs("loggeom 'ASIZE").empty());
+  ASSERT_TRUE(defaults.ApplySize("800"));
+  EXPECT_FLOAT_EQ(defaults.Record().size, 203.2f);
+  EXPECT_EQ(runs("loggeom 'ASIZE 800.000000*#I/100'").size(), 1u);
+  EXPECT_TRUE(defaults.ApplyThickness("0"));
+  EXPECT_TRUE(defaults.ApplyThickness("144"));
+  EXPECT_NEAR(defaults.Record().thick, 50.8f, 1e-3f);
+  EXPECT_FALSE(defaults.ApplyThickness("145"));
+  EXPECT_EQ(defaults.Refusal().message, 22248u);
+  // The document's record holds what was accepted.
+  CArrowDefaults again(view_);
+  again.Load();
+  EXPECT_FLOAT_EQ(again.Record().size, 203.2f);
+  EXPECT_NEAR(again.Record().thick, 50.8f, 1e-3f);
+}
+
+TEST_F(ArrowPages, SelectionPageChangesTheSelectedArrows) {
+  draw("ARROW FROM 0,0 TO 10,0 RADIUS 10");
+  draw("ARROW FROM 0,20 TO 10,20 RADIUS 10");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1) (:,2)", false);
+  ASSERT_FALSE(s->IsEmpty());
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CArrowPage*>(sheet->ArrowPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(sheet->HasPage(page));
+  sheet->ActivatePage(page);
+  ran_.clear();
+  EXPECT_TRUE(page->ApplyHead(3));
+  const auto heads = runs("loggeom 'cha ");
+  ASSERT_EQ(heads.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(heads[0].find(" lev 0 to  headtype 3"), std::string::npos) << heads[0];
+  // 800.5 is refused; the sheet stays open on it.
+  page->SetSizeText("800.5");
+  EXPECT_FALSE(page->ValidateAndApply());
+  EXPECT_EQ(sheet->valuesAccepted, 0);
+  EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
+  page->SetSizeText("0");
+  EXPECT_TRUE(page->ApplySize(std::string()));
+  // The colour panel: 65 pixels more and the button's text.
+  const qb::winrect before = page->clientrect();
+  page->TogglePanel();
+  EXPECT_TRUE(page->PanelExpanded());
+  EXPECT_EQ(page->clientrect().bottom - page->clientrect().top, before.bottom - before.top + 65);
+  EXPECT_EQ(page->getdlgitemtext(1229), "颜色 <<");
+  page->TogglePanel();
+  EXPECT_EQ(page->getdlgitemtext(1229), "颜色 >>");
+  sheet->CancelChanges();
+}
+
+}  // namespace

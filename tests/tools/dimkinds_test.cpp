@@ -1,0 +1,172 @@
+// The aligned chain, angle and radius dimension tools: the geometry that
+// decides their picks, and the tools dimensioning a design.
+#include <cmath>
+
+#include "iface/viewqueries.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/dimkinds.h"
+
+namespace {
+
+constexpr float kPiF = 3.14159265f;
+
+TEST(DimKinds, ChainFeetOfLinesAndPoints) {
+  CCoord f1, f2;
+  float d = 0.0f;
+  // Two parallel lines: from the first's middle straight across.
+  ASSERT_TRUE(ChainFeet(CCoord(0, 0), CCoord(100, 0), true, CCoord(0, 40), CCoord(100, 40), true, 0, &f1, &f2, &d));
+  EXPECT_NEAR(d, kPiF / 2, 1e-5f);
+  EXPECT_NEAR(f2.y, 40.0f, 1e-4f);
+  // Collinear lines and a point on its line are degenerate.
+  EXPECT_FALSE(ChainFeet(CCoord(0, 0), CCoord(10, 0), true, CCoord(20, 0), CCoord(30, 0), true, 0, &f1, &f2, &d));
+  EXPECT_FALSE(ChainFeet(CCoord(0, 0), CCoord(10, 0), true, CCoord(20, 0), CCoord(20, 0), false, 0, &f1, &f2, &d));
+  // A point before a line: the feet swap, the direction points to the line.
+  ASSERT_TRUE(ChainFeet(CCoord(0, 50), CCoord(0, 50), false, CCoord(0, 0), CCoord(100, 0), true, 0, &f1, &f2, &d));
+  EXPECT_NEAR(d, 3 * kPiF / 2, 1e-5f);
+  // Two points along the chain's direction.
+  ASSERT_TRUE(ChainFeet(CCoord(0, 0), CCoord(0, 0), false, CCoord(50, 7), CCoord(50, 7), false, 0, &f1, &f2, &d));
+  EXPECT_NEAR(d, 0.0f, 1e-5f);
+  EXPECT_FALSE(ChainFeet(CCoord(0, 0), CCoord(0, 0), false, CCoord(0, 30), CCoord(0, 30), false, 0, &f1, &f2, &d));
+
+  EXPECT_TRUE(CursorPastMiddle(CCoord(0, 0), CCoord(10, 0), CCoord(2, 5), false));
+  EXPECT_FALSE(CursorPastMiddle(CCoord(0, 0), CCoord(10, 0), CCoord(8, 5), false));
+  EXPECT_TRUE(CursorPastMiddle(CCoord(0, 0), CCoord(10, 0), CCoord(8, 5), true));
+}
+
+TEST(DimKinds, ReferenceLinesAndTheRadiusLeader) {
+  EXPECT_FALSE(AcceptsReferenceLine(kPiF, false));
+  EXPECT_FALSE(AcceptsReferenceLine(0.0f, false));
+  EXPECT_TRUE(AcceptsReferenceLine(0.001f, false));
+  EXPECT_TRUE(AcceptsReferenceLine(0.0f, true));
+  EXPECT_FALSE(AcceptsReferenceLine(kPiF / 2, true));
+  EXPECT_FALSE(AcceptsReferenceLine(3 * kPiF / 2, true));
+
+  // The upper half circle: a cursor below the centre turns to the arc.
+  const CCoord c(0, 0);
+  CCoord tail, arc, leader;
+  RadiusGeometry(c, 10.0f, CCoord(10, 0), kPiF, CCoord(3, -20), 5.0f, &tail, &arc, &leader);
+  EXPECT_GT(arc.y, 0.0f);
+  EXPECT_NEAR(std::hypot(arc.x, arc.y), 10.0f, 1e-4f);
+  // Pointing left: the tail goes left; right: right.
+  EXPECT_LT(tail.x, leader.x);
+  RadiusGeometry(c, 10.0f, CCoord(10, 0), kPiF, CCoord(5, 20), 5.0f, &tail, &arc, &leader);
+  EXPECT_GT(tail.x, leader.x);
+  EXPECT_FLOAT_EQ(tail.y, leader.y);
+  EXPECT_NEAR(FlipToArc(-kPiF / 2, kPiF / 2, kPiF / 2 + 0.00001f), kPiF / 2, 1e-5f);
+  EXPECT_NEAR(FlipToArc(kPiF / 4, kPiF / 2, kPiF / 2 + 0.00001f), kPiF / 4, 1e-5f);
+}
+
+class DimKindTools : public TrimToolsBase {
+ protected:
+  void SetUp() override {
+    TrimToolsBase::SetUp();
+    lines({"FROM 0,0 TO 100,0", "FROM 0,40 TO 100,40", "FROM 0,80 TO 100,120", "cen 150,50 radius 20 cp",
+           "FROM 100,200 TO 0,200", "FROM 200,0 TO 250,0"});
+  }
+  CDimPickTool* tool() { return dynamic_cast<CDimPickTool*>(current()); }
+  void choose(int id) {
+    ASSERT_TRUE(RunFrameCommand(id));
+    ASSERT_NE(tool(), nullptr);
+    ran_.clear();
+  }
+  int dimensions() {
+    int count = 0;
+    icountitemtypeinview(view_->GetZDoc(), view_->GetZView(), 5, &count);
+    return count;
+  }
+};
+
+TEST_F(DimKindTools, AlignedChainOfTwoLines) {
+  choose(25612);
+  auto* chain = dynamic_cast<CDimDistAlignTool*>(tool());
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(pane(0), "选择第一条线或第一个点标尺寸");
+  // Two lines, then a free click: one dimension, never reversed.
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(chain->Stage(), 2);
+  clickat(50.0f, 40.0f);
+  EXPECT_EQ(chain->ChainSize(), 2u);
+  clickat(120.0f, 20.0f);
+  auto made = runs("loggeom 'distance ");
+  ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(made[0].find(" reverse"), std::string::npos) << made[0];
+  EXPECT_EQ(chain->Stage(), 0);
+  EXPECT_EQ(dimensions(), 1);
+}
+
+TEST_F(DimKindTools, AlignedChainOfThreePointsAtATypedDirection) {
+  // Three ends in a row at a typed direction: two dimensions in one undo
+  // step; picks off the direction are ignored.
+  choose(25612);
+  auto* chain = dynamic_cast<CDimDistAlignTool*>(tool());
+  ASSERT_NE(chain, nullptr);
+  clickat(0.0f, 0.0f);
+  ASSERT_EQ(chain->Stage(), 1);
+  ASSERT_TRUE(chain->EnterAngle("0"));
+  clickat(100.0f, 0.0f);
+  clickat(100.0f, 120.0f);  // not along the chain
+  EXPECT_EQ(chain->ChainSize(), 2u);
+  clickat(0.0f, 40.0f);
+  EXPECT_EQ(chain->ChainSize(), 2u);
+  clickat(100.0f, 40.0f);
+  EXPECT_EQ(chain->ChainSize(), 2u);
+  // Back on the row: a third point.
+  clickat(200.0f, 0.0f);
+  ASSERT_EQ(chain->ChainSize(), 3u);
+  clickat(60.0f, -30.0f);
+  const auto made = runs("loggeom 'distance ");
+  ASSERT_EQ(made.size(), 2u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(made[0].find(" at 0.00 extend "), std::string::npos) << made[0];
+  EXPECT_NE(made[1].find(" at 0.00 extend "), std::string::npos) << made[1];
+  EXPECT_EQ(runs("beginundo").size(), 2u);  // the step and its recolour
+  EXPECT_EQ(dimensions(), 2);
+  EXPECT_EQ(boxes_.size(), 1u) << boxes_.back();  // the layer question alone
+}
+
+TEST_F(DimKindTools, AngleBetweenTwoLines) {
+  choose(25544);
+  EXPECT_EQ(pane(0), "选择第一条线");
+  clickat(50.0f, 40.0f);
+  clickat(50.0f, 100.0f);
+  EXPECT_EQ(pane(0), "选择延伸位置");
+  clickat(130.0f, 80.0f);
+  const auto made = runs("loggeom 'angle (:,2) (:,3) extend ");
+  ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(made[0].find(" CP"), std::string::npos);
+  EXPECT_EQ(tool()->Stage(), 0);
+}
+
+TEST_F(DimKindTools, HorizontalAngleRefusesAHorizontalLine) {
+  choose(25546);
+  clickat(50.0f, 200.0f);
+  EXPECT_EQ(tool()->Stage(), 0);
+  EXPECT_EQ(pane(0), "不能选择水平的线");
+  clickat(50.0f, 100.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  clickat(100.0f, 120.0f);
+  ASSERT_EQ(tool()->Stage(), 2);
+  clickat(140.0f, 150.0f);
+  const auto made = runs("loggeom 'angle (:,3) extend ");
+  ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(made[0].find(" hor "), std::string::npos) << made[0];
+}
+
+TEST_F(DimKindTools, VerticalAngleTakesAHorizontalLine) {
+  choose(25545);
+  clickat(50.0f, 200.0f);
+  EXPECT_EQ(tool()->Stage(), 1);
+}
+
+TEST_F(DimKindTools, RadiusOfACircle) {
+  choose(25547);
+  EXPECT_EQ(pane(0), "选择将被测量的圆弧");
+  clickat(170.0f, 50.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  clickat(190.0f, 80.0f);
+  const auto made = runs("loggeom 'radius (:,4) extend ");
+  ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(made[0].find(" RDSUFFIX "), std::string::npos) << made[0];
+  EXPECT_EQ(tool()->Stage(), 0);
+}
+
+}  // namespace

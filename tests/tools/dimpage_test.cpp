@@ -1,0 +1,108 @@
+// The dimension page of the selection sheet: the parts its fields send and
+// the values they refuse, and the page changing selected dimensions.
+#include "app/cadview.h"
+#include "app/viewselection.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/dimpage.h"
+#include "ui/props/guipropsheet.h"
+
+namespace {
+
+TEST(DimPageParts, SizesWidthsOrientationsAndTexts) {
+  struct row {
+    const char* text;
+    float value;
+    bool ok;
+    uint32_t message;
+    const char* part;
+  } sizes[] = {
+      {"12", 12.0f, true, 0, " size 3.048"},  // millimetres
+      {"0.5", 0.5f, true, 0, " size 0.127"},  {"800", 800.0f, true, 0, " size 203.200"},
+      {"0", 0.0f, false, 21711, ""},         {"801", 801.0f, false, 21711, ""},
+      {"800.01", 800.01f, false, 21711, ""},
+  };
+  for (const row& r : sizes) {
+    std::string part;
+    DimRefusal refusal;
+    EXPECT_EQ(DimSizePart(r.text, r.value, true, 25.4f, false, 0.0f, &part, &refusal), r.ok) << r.text;
+    EXPECT_EQ(part, r.part) << r.text;
+    if (!r.ok) {
+      EXPECT_EQ(refusal.message, r.message);
+      EXPECT_EQ(refusal.caption, 21712u);
+    }
+  }
+  std::string part;
+  DimRefusal refusal;
+  EXPECT_TRUE(DimSizePart("12", 12.0f, true, 1.0f, true, 0.0125f, &part, &refusal));
+  EXPECT_EQ(part, " size 0.01250*#MSIZE");
+  EXPECT_FALSE(DimSizePart("x", 0.0f, false, 1.0f, false, 0.0f, &part, &refusal));
+  EXPECT_EQ(refusal.message, 21466u);
+  EXPECT_TRUE(DimSizePart("", 0.0f, false, 1.0f, false, 0.0f, &part, &refusal));
+  EXPECT_TRUE(part.empty());
+
+  EXPECT_TRUE(DimOrientPart("30+15", 45.0f, true, &part, &refusal));
+  EXPECT_EQ(part, " orient 30+15");
+  EXPECT_FALSE(DimOrientPart("400", 400.0f, true, &part, &refusal));
+  EXPECT_EQ(refusal.message, 21710u);
+  EXPECT_EQ(DimOrientItemPart(2), " parallel");
+  EXPECT_EQ(DimOrientItemPart(1), " orient 90.00");
+
+  EXPECT_TRUE(DimStrokeWidthPart(0.0f, true, 1.0f, false, 0.0f, &part, &refusal));
+  EXPECT_TRUE(DimStrokeWidthPart(144.0f, true, 1.0f, false, 0.0f, &part, &refusal));
+  EXPECT_EQ(part, " swidth 2.00000");
+  EXPECT_FALSE(DimStrokeWidthPart(145.0f, true, 1.0f, false, 0.0f, &part, &refusal));
+  EXPECT_EQ(refusal.message, 22248u);
+  EXPECT_EQ(refusal.caption, 22247u);
+  EXPECT_EQ(DimExtensionPart(true, 1.5f, false, 0.0f), " extgap 1.50000");
+  EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.25f), " extlen 0.25000*#MSIZE");
+
+  // An emptied text sends an empty one only when the texts agreed.
+  EXPECT_TRUE(DimTextPart("", true, &part, &refusal));
+  EXPECT_EQ(part, " text \"\"");
+  EXPECT_TRUE(DimTextPart("", false, &part, &refusal));
+  EXPECT_TRUE(part.empty());
+  EXPECT_TRUE(DimTextPart("a \"b\"\nc", true, &part, &refusal));
+  EXPECT_EQ(part, " text \"a \"\"b\"\"{nl}c\"");
+  EXPECT_TRUE(DimTextPart(std::string(131, 'x'), true, &part, &refusal));
+  EXPECT_FALSE(DimTextPart(std::string(132, 'x'), true, &part, &refusal));
+  EXPECT_EQ(refusal.message, 22823u);
+  EXPECT_EQ(DimStyleText(true, false), "TTF B");
+  EXPECT_EQ(DimStyleText(true, true), "TTF BI");
+}
+
+class DimPageTest : public ToolsTest {};
+
+TEST_F(DimPageTest, ChangesOfSelectedDimensionsRunAsCountedChanges) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,2)", false);
+  ASSERT_FALSE(s->IsEmpty());
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CGuiDimPage*>(sheet->DimensionPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(sheet->HasPage(page));
+  sheet->ActivatePage(page);
+  ran_.clear();
+  EXPECT_TRUE(page->ApplySize("12"));
+  const auto sized = runs("loggeom 'cha ");
+  ASSERT_EQ(sized.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(sized[0].find(" lev 0 to  size 3.048"), std::string::npos) << sized[0];
+  EXPECT_EQ(sheet->changeCount, 1);
+  // Refused: a box, nothing runs, the pending edit keeps the page.
+  ran_.clear();
+  page->SetFieldText(1250, "801");
+  EXPECT_FALSE(page->ApplyPendingEdits());
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+  EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
+  EXPECT_TRUE(page->ApplyComboItem(2460, 2));
+  ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
+  EXPECT_NE(runs("loggeom 'cha ")[0].find(" headsize 3"), std::string::npos);
+  sheet->CancelChanges();
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The rectangle, circle and ellipse tools: their texts and checks, and the
+// tools taking a start click and typed values in a design view.
+#include <cmath>
+
+#include "tests/tools/toolsfixture.h"
+#include "tools/shapetools.h"
+
+namespace {
+
+TEST(ShapeTexts, RectangleCircleAndEllipseForms) {
+  EXPECT_EQ(RectByText("20", "10", ""), "rect by 20 10");
+  EXPECT_EQ(RectByText("20", "10", "2"), "rect by 20 10 BLEND 2");
+  EXPECT_EQ(RectFromLineText("(:,1)", false, "", "-", "(5)"), "rectangle (:,1) offset -(5)");
+  EXPECT_EQ(RectFromLineText("(:,1)", true, "END((:,2))", "-", "(5)"), "rectangle (:,1) through END((:,2))");
+  EXPECT_EQ(CircleText("(#x,#y)", "(10)"), "cen (#x,#y) radius (10) cp");
+  EXPECT_EQ(CircleText("(#x,#y)", "(0)"), "cen (#x,#y) radius (0) cp");
+
+  EllipseInput in;
+  in.centre = "(#x,#y)";
+  in.width = "(20)";
+  in.height = "(10)";
+  in.steps = 16;
+  EXPECT_EQ(EllipseText(in), "ELLIPSE FROM (#x,#y) BY (20) (10) STEP 16");
+  in.widthdoubled = true;
+  EXPECT_EQ(EllipseText(in), "ELLIPSE FROM (#x,#y) BY 2*((20)) (10) STEP 16");
+  in.widthdoubled = false;
+  in.height.clear();
+  in.angle = "30";
+  EXPECT_EQ(EllipseText(in), "ELLIPSE FROM (#x,#y) BY (20) (20)*sin(30) STEP 16");
+  in.major = 2;
+  EXPECT_EQ(EllipseText(in), "ELLIPSE FROM (#x,#y) BY (20) (20)/sin(30) STEP 16");
+  in.width.clear();
+  in.height = "(8)";
+  EXPECT_EQ(EllipseText(in), "ELLIPSE FROM (#x,#y) BY (8)*sin(30) (8) STEP 16");
+}
+
+TEST(ShapeTexts, BlendChecksSignAndEllipseGeometry) {
+  struct row {
+    float blend, h, v;
+    uint32_t want;
+  } rows[] = {
+      {0.0f, 20.0f, 10.0f, 0},      {5.0f, 20.0f, 10.0f, 0},   {5.002f, 20.0f, -10.0f, 0},
+      {5.1f, 20.0f, 10.0f, 18494},  {-1.0f, 20.0f, 10.0f, 22125},
+  };
+  for (const row& r : rows) EXPECT_EQ(RectBlendCheck(r.blend, r.h, r.v), r.want) << r.blend;
+  // On the line or left of it: "-".
+  EXPECT_EQ(RectOffsetSign(CCoord(10, 0), CCoord(0, 0), CCoord(5, 0)), "-");
+  EXPECT_EQ(RectOffsetSign(CCoord(10, 0), CCoord(0, 0), CCoord(5, 3)), "-");
+  EXPECT_EQ(RectOffsetSign(CCoord(10, 0), CCoord(0, 0), CCoord(5, -3)), "+");
+
+  float a = 0.0f;
+  ASSERT_TRUE(EllipseViewAngle(10.0f, 10.0f, &a));
+  EXPECT_NEAR(a, 1.5707964f, 1e-5f);
+  ASSERT_TRUE(EllipseViewAngle(-20.0f, 10.0f, &a));
+  EXPECT_NEAR(a, 0.5235988f, 1e-5f);
+  EXPECT_FALSE(EllipseViewAngle(0.0f, 0.0f, &a));
+  for (float b : {0.0f, 0.5f, 3.0f, 50.0f, 500.0f}) {
+    const int n = EllipseStepCount(100.0f, b);
+    EXPECT_GE(n, 4) << b;
+    EXPECT_EQ(n % 4, 0) << b;
+  }
+  EXPECT_EQ(EllipseStepCount(0.0f, 0.0f), 4);
+}
+
+class ShapeTools : public TrimToolsBase {
+ protected:
+  CShapeTool* tool() { return dynamic_cast<CShapeTool*>(current()); }
+  // The first click: the start point of the shape.
+  void startat(float x, float y) {
+    clickat(x, y);
+    ASSERT_NE(tool(), nullptr);
+    ASSERT_TRUE(tool()->HasStart());
+  }
+};
+
+TEST_F(ShapeTools, RectangleByTypedOffsetsNeedsBoth) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25536));
+  auto* rect = dynamic_cast<CRectHVTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(pane(0), "点击设置起始点");
+  startat(10.0f, 10.0f);
+  rect->TypeValue(&rect->Horizontal(), "20");
+  EXPECT_TRUE(runs("loggeom 'rect by").empty());
+  rect->TypeValue(&rect->Vertical(), "10");
+  const auto made = runs("loggeom 'rect by ");
+  ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(rect->LastCommand(), "rect by (20) (10)");
+  EXPECT_EQ(made[0].rfind("loggeom 'rect by (20", 0), 0u) << made[0];
+  // Made as new items with the current attributes, and the core took it.
+  EXPECT_NE(made[0].find(" ITEMREF (:U1,1)"), std::string::npos) << made[0];
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_FALSE(rect->HasStart());
+
+  // A blend too large for the rectangle is refused with its message.
+  ran_.clear();
+  startat(50.0f, 50.0f);
+  rect->Blend().SetValue(rect->Window(), 6.0f);
+  rect->Blend().SetExpression("6");
+  rect->TypeValue(&rect->Horizontal(), "20");
+  rect->TypeValue(&rect->Vertical(), "10");
+  EXPECT_TRUE(runs("loggeom 'rect by").empty());
+  EXPECT_EQ(pane(1), "矩形太小以至于不适合混合");
+  // Half the shorter side fits.
+  rect->Blend().SetValue(rect->Window(), 5.0f);
+  rect->Blend().SetExpression("5");
+  EXPECT_TRUE(rect->ExecuteCommand());
+  EXPECT_EQ(rect->LastCommand(), "rect by (20) (10) BLEND 5");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(ShapeTools, CircleByCentreAndTypedRadius) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25534));
+  auto* circle = dynamic_cast<CCircleRadTool*>(current());
+  ASSERT_NE(circle, nullptr);
+  startat(40.0f, 40.0f);
+  // The band follows the cursor before the radius is typed.
+  moveat(50.0f, 40.0f);
+  EXPECT_NEAR(circle->Radius().Value(), 10.0f * view_->GetUnitScale(), 0.5f);
+  circle->TypeValue(&circle->Radius(), "10");
+  EXPECT_EQ(circle->LastCommand(), "cen (#x,#y) radius (10) cp");
+  ASSERT_EQ(runs("loggeom 'cen (#x,#y) radius (10").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("RADIUS((:U1,1))", &failed), 10.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+  // A radius of 0 is still sent; the core decides.
+  startat(60.0f, 60.0f);
+  circle->TypeValue(&circle->Radius(), "0");
+  EXPECT_EQ(circle->LastCommand(), "cen (#x,#y) radius (0) cp");
+}
+
+TEST_F(ShapeTools, EllipseByTypedWidthAndHeight) {
+  lines({"FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  ellipse->TypeValue(&ellipse->Width(), "40");
+  EXPECT_TRUE(ellipse->LastCommand().empty());
+  ellipse->TypeValue(&ellipse->Height(), "20");
+  const std::string& c = ellipse->LastCommand();
+  ASSERT_EQ(c.rfind("ELLIPSE FROM (#x,#y) BY (40) (20) STEP ", 0), 0u) << c;
+  const int steps = std::atoi(c.substr(c.rfind(' ') + 1).c_str());
+  EXPECT_GE(steps, 4);
+  EXPECT_EQ(steps % 4, 0);
+  EXPECT_EQ(runs("loggeom 'ELLIPSE FROM ").size(), 1u);
+}
+
+TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,50 TO 100,60"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->Step(), 0);
+  EXPECT_EQ(pane(0), "选择线");
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(rect->Step(), 1);
+  EXPECT_EQ(rect->LineText(), "(:,1)");
+  EXPECT_EQ(pane(0), "选择线或拖动矩形");
+  // The cursor above the line: the rectangle goes to its left.
+  moveat(50.0f, 20.0f);
+  rect->TypeValue(&rect->Offset(), "5");
+  EXPECT_EQ(rect->LastCommand().rfind("rectangle (:,1) offset -(5", 0), 0u) << rect->LastCommand();
+  EXPECT_EQ(runs("loggeom 'rectangle (:,1) offset -5").size(), 1u);
+  EXPECT_EQ(rect->Step(), 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  // Crease types wanted, but no holes are formed by the design's lines:
+  // no line changes its type.
+  RectSettings().usecrease = 1;
+  ran_.clear();
+  clickat(50.0f, 55.0f);
+  moveat(50.0f, 80.0f);
+  rect->TypeValue(&rect->Offset(), "5");
+  RectSettings().usecrease = 0;
+  EXPECT_EQ(runs("loggeom 'rectangle (:,2) offset ").size(), 1u);
+  EXPECT_TRUE(runs("loggeom 'cha ").empty());
+
+  // Double lines prevented: the knife's overlap step is reported, the
+  // rectangle and the steps after it stay.
+  RectSettings().preventdouble = 1;
+  ran_.clear();
+  clickat(50.0f, 55.0f);
+  moveat(50.0f, 30.0f);
+  rect->TypeValue(&rect->Offset(), "5");
+  RectSettings().preventdouble = 0;
+  EXPECT_EQ(rect->LastCommand(), "rectangle (:,2) offset +(5)");
+  EXPECT_EQ(runs("loggeom 'rectangle (:,2) offset 5").size(), 1u) << (ran_.empty() ? "" : ran_.front());
+  EXPECT_EQ(runs("loggeom 'oknife sec :'").size(), 1u);
+  EXPECT_EQ(runs("loggeom 'old ^'").size(), 1u);
+  EXPECT_FALSE(boxes_.empty());
+}
+
+TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
+  // The centre and the width's point are line ends, where clicks snap.
+  lines({"FROM 50,50 TO 50,40", "FROM 80,50 TO 80,60", "FROM 0,0 TO 100,100"});
+  ASSERT_TRUE(RunFrameCommand(25535));
+  auto* ellipse = dynamic_cast<CEllipseTool*>(current());
+  ASSERT_NE(ellipse, nullptr);
+  startat(50.0f, 50.0f);
+  clickat(80.0f, 50.0f);
+  ASSERT_TRUE(ellipse->Width().HasExpression());
+  ellipse->TypeValue(&ellipse->Height(), "20");
+  const std::string& c = ellipse->LastCommand();
+  ASSERT_EQ(c.rfind("ELLIPSE FROM (#x,#y) BY 2*(", 0), 0u) << c;
+  EXPECT_NE(c.find(") (20) STEP "), std::string::npos) << c;
+}
+
+TEST_F(ShapeTools, RectangleFromALineThroughASnappedPoint) {
+  lines({"FROM 0,0 TO 100,0", "FROM 40,30 TO 40,40"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  clickat(70.0f, 0.0f);
+  ASSERT_EQ(rect->Step(), 1);
+  clickat(40.0f, 30.0f);
+  EXPECT_EQ(rect->LastCommand().rfind("rectangle (:,1) through ", 0), 0u) << rect->LastCommand();
+  EXPECT_EQ(runs("loggeom 'rectangle (:,1) through ").size(), 1u);
+  EXPECT_EQ(rect->Step(), 0);
+}
+
+}  // namespace

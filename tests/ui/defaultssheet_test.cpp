@@ -1,0 +1,99 @@
+// The option groups' own sheet: the page base's modified, read-only and
+// unit rules, and the generic page of a plain group.
+#include "ui/props/defaultssheet.h"
+
+#include <gtest/gtest.h>
+
+#include "app/kmapp.h"
+#include "defaults/catalogue/designgroups.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+class DefaultsSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+  }
+  void TearDown() override {
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
+  }
+  std::vector<std::string> boxes;
+};
+
+TEST_F(DefaultsSheet, UnitFactorsAreOneOrAnInch) {
+  CCADDefaultsPropertyPage page(134);
+  EXPECT_TRUE(page.SetUnitFactor(25.4f));
+  EXPECT_FALSE(page.SetUnitFactor(2.0f));
+  EXPECT_FLOAT_EQ(page.unitFactor, 25.4f);
+  EXPECT_TRUE(page.SetUnitFactor(1.004f));
+  // Changes before the first paint are the page's own.
+  page.SetModified(true);
+  EXPECT_FALSE(page.modified);
+  page.MarkPainted();
+  page.SetModified(true);
+  EXPECT_TRUE(page.modified);
+}
+
+TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
+  CKMApp app;
+  CDimensionFormatDefaults group(nullptr, "");
+  group.SetLoaded(true);
+  // OK on an untouched sheet marks nothing.
+  int controls = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    controls = page.ControlCount();
+    page.onok();
+    return page.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
+  EXPECT_EQ(controls, 9);
+  EXPECT_FALSE(group.IsModified());
+
+  // Read-only: every editor disabled, OK leaves the group alone.
+  bool anyenabled = true;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    anyenabled = false;
+    for (int i = 0; i < page.ControlCount(); ++i) anyenabled = anyenabled || page.Editor(i)->isenabled();
+    page.onok();
+    return page.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, false), 1);
+  EXPECT_FALSE(anyenabled);
+  EXPECT_FALSE(group.IsModified());
+
+  // A number that does not evaluate: the message, the page unmarked;
+  // a good one is written back on OK and marks the group.
+  bool markedafterbad = true;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& page = static_cast<CGenericDefaultsPropertyPage&>(d);
+    page.MarkPainted();
+    qb::desk::Window* units = page.Editor(1);  // "UnitType"
+    units->settext("2+");
+    page.OnValueEdited(units->dlgctrlid());
+    markedafterbad = page.modified;
+    units->settext("4");
+    page.OnValueEdited(units->dlgctrlid());
+    page.onok();
+    return page.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&group, true), 1);
+  EXPECT_FALSE(markedafterbad);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front(), "请输入数量");
+  EXPECT_EQ(group.GetInt("UnitType"), 4);
+  EXPECT_TRUE(group.IsModified());
+  // A group without values gets no sheet.
+  CDefaultData empty(nullptr, "", "");
+  EXPECT_EQ(RunDefaultsSheetEditable(&empty, true), 2);
+}
+
+}  // namespace

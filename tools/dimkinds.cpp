@@ -1,0 +1,458 @@
+#include "tools/dimkinds.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/kmapp.h"
+#include "app/plothint.h"
+#include "app/viewselection.h"
+#include "core/lang/evaluate.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "iface/evaluation.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "ui/common/util/planegeom.h"
+
+namespace {
+
+constexpr double kDegree = 0.01745329;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string fixed2(double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, "%.2f", v);
+  return t;
+}
+
+CCoord mid(CCoord a, CCoord b) { return CCoord((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f); }
+
+// The foot of a point on the line's normal through the line's middle.
+bool linefoot(CCoord s, CCoord e, CCoord target, CCoord* f1, CCoord* f2) {
+  const float l = std::hypot(e.x - s.x, e.y - s.y);
+  if (l < 0.005f) return false;
+  const CCoord m = mid(s, e);
+  const float nx = -(e.y - s.y) / l, ny = (e.x - s.x) / l;
+  const float p = (target.x - m.x) * nx + (target.y - m.y) * ny;
+  if (std::fabs(p) < 0.005f) return false;
+  *f1 = m;
+  *f2 = CCoord(m.x + nx * p, m.y + ny * p);
+  return true;
+}
+
+float diffangle(float a, float b) {
+  float d = std::fabs(a - b);
+  if (d > kPi) d = std::fabs(d - kFullTurn);
+  return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+bool ChainFeet(CCoord a1, CCoord a2, bool aline, CCoord b1, CCoord b2, bool bline, float angle, CCoord* f1,
+               CCoord* f2, float* direction) {
+  bool ok = false;
+  if (aline && bline) {
+    ok = linefoot(a1, a2, mid(b1, b2), f1, f2);
+  } else if (aline) {
+    ok = linefoot(a1, a2, b1, f1, f2);
+  } else if (bline) {
+    ok = linefoot(b1, b2, a1, f2, f1);
+  } else {
+    const CCoord k = RightAngleCorner(a1, b1, angle);
+    ok = !(std::fabs(k.x - b1.x) < 0.005f && std::fabs(k.y - b1.y) < 0.005f);
+    *f1 = k;
+    *f2 = b1;
+  }
+  if (!ok) return false;
+  *direction = VectorAngle(*f1, *f2);
+  return true;
+}
+
+bool CursorPastMiddle(CCoord a, CCoord b, CCoord cursor, bool first) {
+  const float d = std::hypot(b.x - a.x, b.y - a.y);
+  if (d <= 0.0f) return first;
+  const float t = ((cursor.x - a.x) * (b.x - a.x) + (cursor.y - a.y) * (b.y - a.y)) / d;
+  return t < d / 2.0f ? !first : first;
+}
+
+float FlipToArc(float d, float m, float q) {
+  d = NormalizeAngleSigned(d);
+  m = NormalizeAngleSigned(m);
+  const float outside = std::fabs(NormalizeAngleSigned(d - m));
+  const float opposite = std::fabs(NormalizeAngleSigned(d + kPi - m));
+  if (outside > q && opposite < q) d = NormalizeAngleSigned(d + kPi);
+  return d;
+}
+
+void RadiusGeometry(CCoord centre, float radius, CCoord arcstart, float sweep, CCoord cursor, float h, CCoord* tail,
+                    CCoord* arcpoint, CCoord* leader) {
+  const float s = VectorAngle(centre, arcstart);
+  const float m = s + sweep / 2.0f;
+  const float q = std::fabs(sweep / 2.0f) + 0.00001f;
+  const float d = FlipToArc(VectorAngle(centre, cursor), m, q);
+  const CCoord a(centre.x + radius * std::cos(d), centre.y + radius * std::sin(d));
+  const float ux = std::cos(d), uy = std::sin(d);
+  const CCoord l(a.x + h * ux, a.y + h * uy);
+  *arcpoint = a;
+  *leader = l;
+  *tail = CCoord(l.x + (ux < 0.0f ? -h : h), l.y);
+}
+
+bool AcceptsReferenceLine(float direction, bool vertical) {
+  const float refs[2] = {vertical ? kHalfPi : 0.0f, vertical ? kThreeHalvesPi : kPi};
+  for (float r : refs) {
+    const float diff = direction - r;
+    if (std::fabs(diff) < 0.00001f || std::fabs(diff + kFullTurn) < 0.00001f ||
+        std::fabs(diff - kFullTurn) < 0.00001f)
+      return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- shared picking
+
+bool CDimPickTool::Start(CCadView* view) {
+  Attach(view);
+  SetWindow(view);
+  Restart();
+  return true;
+}
+
+CKMView* CDimPickTool::GetOwnerView() { return GetCadView() != nullptr ? GetCadView()->GetView() : nullptr; }
+
+void CDimPickTool::Restart() {
+  PreCheck();
+  CDragTool::Restart();
+  SetStage(0);
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+}
+
+void CDimPickTool::Suspend(bool on) {
+  CDragTool::Suspend(on);
+  if (!on) SetStage(stage_);
+}
+
+void CDimPickTool::SetStage(int stage) {
+  stage_ = stage;
+  if (stage >= 0 && stage <= 2) SetAppSnapFlags(FilterWord(stage));
+  ShowStatusPrompt();
+}
+
+void CDimPickTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  view->SetFrameText(view->IsInputBlocked() ? std::string() : res(StatusText(stage_)), 0);
+}
+
+std::string CDimPickTool::PositionText(const ToolPick& pick, const std::string& text) {
+  if (pick.found && pick.type >= ITEM_DIM1 && pick.type <= ITEM_DIM4 && !pick.itemtext.empty()) {
+    const std::string t = "position(" + pick.itemtext + ")";
+    if (CCadView* view = GetCadView()) view->SetSnapText(t);
+    return t;
+  }
+  return text;
+}
+
+void CDimPickTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || v->IsInputBlocked()) return;
+  if (window_ == nullptr) SetWindow(v);
+  EraseRubberBand();
+  mouseflags_ = flags;
+  const CCoord world = window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  std::string status;
+  const bool found = PickAt(window_, world, &status);
+  v->SetFrameText(status, 1);
+  ToolPick pick;
+  PickItem(v, window_, world, pickmode_, &pick);
+  int kind = found ? snapkind_ : 7;
+  std::string text;
+  if (found && (kind == 5 || kind == 6)) {
+    pick.point = snappoint_;
+    text = pointtext_;
+  } else if (found && (kind == 0 || kind == 2) && !pick.itemtext.empty()) {
+    text = pick.itemtext;
+  } else {
+    kind = 7;
+    const float u = v->GetUnitScale();
+    char coord[96];
+    std::snprintf(coord, sizeof coord, "(%.4f,%.4f)", world.x / u, world.y / u);
+    text = coord;
+    pick.point = world;
+  }
+  positionof_ = PositionText(pick, text);
+  PickStep(pick, kind, text);
+  snapkind_ = 7;
+}
+
+void CDimPickTool::Run(const std::string& command) {
+  lastcommand_ = command;
+  RunDimensionCommand(GetCadView(), command);
+}
+
+// ---------------------------------------------------------------- aligned chain
+
+void CDimDistAlignTool::Restart() {
+  chain_.clear();
+  pending_ = true;
+  reversefirst_ = reverselast_ = false;
+  typing_.clear();
+  CDimPickTool::Restart();
+}
+
+void CDimDistAlignTool::Add(CCoord start, CCoord end, const std::string& text, bool line) {
+  chain_.push_back(item{start, end, text, line});
+}
+
+bool CDimDistAlignTool::AcceptPick(CCoord start, CCoord end, bool line) {
+  if (pending_) {
+    if (!(lastline_ && line)) return true;
+    const float ux = lastend_.x - laststart_.x, uy = lastend_.y - laststart_.y;
+    const float wx = end.x - start.x, wy = end.y - start.y;
+    const float longer = std::fmax(std::hypot(ux, uy), std::hypot(wx, wy));
+    return longer > 0.0f && std::fabs(ux * wy - uy * wx) / longer <= 0.1f;
+  }
+  CCoord f1, f2;
+  float d = 0.0f;
+  if (!ChainFeet(laststart_, lastend_, lastline_, start, end, line, angle_, &f1, &f2, &d)) return false;
+  return diffangle(d, angle_) <= 0.00001f;
+}
+
+void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
+  switch (stage_) {
+    case 0:
+      made_ = false;
+      if (kind == 0) {
+        laststart_ = CCoord(pick.line.startx, pick.line.starty);
+        lastend_ = CCoord(pick.line.endx, pick.line.endy);
+        lastline_ = true;
+        Add(laststart_, lastend_, text, true);
+        SetStage(2);
+      } else {
+        lastpoint_ = laststart_ = lastend_ = pick.point;
+        lastline_ = false;
+        Add(pick.point, pick.point, text, false);
+        SetStage(1);
+      }
+      return;
+    case 1: {
+      const float dx = pick.point.x - lastpoint_.x, dy = pick.point.y - lastpoint_.y;
+      if (std::hypot(dx, dy) < 0.005f) return;
+      angle_ = VectorAngle(lastpoint_, pick.point);
+      SetStage(2);
+      return;
+    }
+    default:
+      break;
+  }
+  CCoord s, e;
+  bool line = false;
+  if (kind == 0) {
+    s = CCoord(pick.line.startx, pick.line.starty);
+    e = CCoord(pick.line.endx, pick.line.endy);
+    line = true;
+  } else if (kind == 5 || kind == 6) {
+    s = e = pick.point;
+  } else {
+    // A click on free space (or a dimension) ends the chain.
+    positiontext_ = text;
+    positionpoint_ = pick.point;
+    anchortext_ = positionof_ != text ? positionof_ : std::string();
+    BuildCommand();
+    chain_.clear();
+    pending_ = true;
+    reversefirst_ = reverselast_ = false;
+    SetStage(0);
+    return;
+  }
+  if (!AcceptPick(s, e, line)) return;
+  if (pending_) {
+    CCoord f1, f2;
+    float d = angle_;
+    if (ChainFeet(laststart_, lastend_, lastline_, s, e, line, angle_, &f1, &f2, &d)) angle_ = d;
+    pending_ = false;
+  }
+  Add(s, e, text, line);
+  laststart_ = s;
+  lastend_ = e;
+  lastline_ = line;
+}
+
+bool CDimDistAlignTool::EnterAngle(const std::string& text) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || stage_ != 1) return false;
+  int failed = 0;
+  const float degrees = view->EvaluateReal(text, &failed);
+  if (failed != 0 || text.empty()) {
+    view->SetFrameText(res(21466), 0);
+    return false;
+  }
+  angle_ = NormalizeAngle(static_cast<float>(degrees * kDegree));
+  typing_.clear();
+  SetStage(2);
+  return true;
+}
+
+void CDimDistAlignTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (key == qb::kKeyEscape) return CDimPickTool::OnKeyDown(view, key, repeat, flags);
+  if (stage_ != 1) return;
+  if (key == qb::kKeyReturn) {
+    if (!typing_.empty()) EnterAngle(typing_);
+    return;
+  }
+  if (key == qb::kKeyBack) {
+    if (!typing_.empty()) typing_.pop_back();
+  } else if (key >= 0x30 && key <= 0x39) {
+    typing_ += static_cast<char>(key);
+  } else if (key >= 0x60 && key <= 0x69) {
+    typing_ += static_cast<char>('0' + (key - 0x60));
+  } else if (key == 0xBE || key == 0x6E) {
+    typing_ += '.';
+  } else if (key == 0xBD || key == 0x6D) {
+    typing_ += '-';
+  }
+}
+
+void CDimDistAlignTool::BuildCommand() {
+  CCadView* view = GetCadView();
+  CGeometryMgr* g = GeometryOf(view);
+  if (view == nullptr || g == nullptr || chain_.size() < 2) return;
+  ApplyScaledDimensionPresets(view);
+  // The picks' texts name items of the section current when they were
+  // made; a dimension with an item reference makes its own section
+  // current, so each next pair runs back in the picks' section.
+  std::vector<char> sec(kEvalTextSize + 8, '\0'), error(kEvalMsgSize + 8, '\0');
+  const bool knownsection =
+      ievaltextexperr(view->GetZDoc(), view->GetZView(), "#sec$", sec.data(), error.data()) == 1 && sec[0] != '\0';
+  clearmsg();
+  const std::string section = knownsection ? qb::toutf8(sec.data()) : std::string();
+  CKMPlotHint hint(view);
+  g->BeginUndo(&hint);
+  std::string firstref;
+  const size_t pairs = chain_.size() - 1;
+  for (size_t i = 0; i < pairs; ++i) {
+    const item& p = chain_[i];
+    const item& q = chain_[i + 1];
+    if (p.text.empty() || q.text.empty()) continue;
+    std::string ref;
+    const std::string tail = BuildDimensionStyleText(view, 0) + BuildItemRefText(view, p.text, q.text, &ref) + " CP" +
+                             BuildDimensionUnitText(view);
+    if (i == 0) firstref = ref;
+    const std::string at = p.line || q.line ? std::string() : " at " + fixed2(angle_ / kDegree);
+    const std::string position = !anchortext_.empty() ? anchortext_ : positiontext_;
+    std::string command = "distance " + p.text + " " + q.text + at;
+    if (i == 0) command += std::string(reversefirst_ ? " reverse" : "") + " extend " + position;
+    else if (i + 1 == pairs) command += std::string(reverselast_ ? " reverse" : "") + " extend " + position;
+    else command += " extend position(" + firstref + ")";
+    command += tail;
+    lastcommand_ = command;
+    if (i > 0 && !section.empty()) {
+      int failed = 0;
+      g->LogCommand(&hint, "old " + section, &failed);
+    }
+    g->LogCommand(&hint, command);
+  }
+  g->RunCommand("beginundo");
+  g->RunCommand("loggeom 'recolor'");
+  g->RunCommand("endundo");
+  view->ToolCommandDone(&hint);
+  g->AfterCommand(&hint);
+  g->EndUndo(&hint);
+  made_ = true;
+}
+
+// ---------------------------------------------------------------- angles
+
+void CDimAngleTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
+  (void)kind;
+  (void)text;
+  switch (stage_) {
+    case 0:
+      made_ = false;
+      if (pick.itemtext.empty()) return;
+      firsttext_ = pick.itemtext;
+      SetStage(1);
+      return;
+    case 1:
+      if (pick.itemtext.empty()) return;
+      secondtext_ = pick.itemtext;
+      SetStage(2);
+      return;
+    default: {
+      CCadView* view = GetCadView();
+      ApplyScaledDimensionPresets(view);
+      const std::string tail = BuildDimensionStyleText(view, 0) + BuildItemRefText(view, firsttext_, secondtext_) +
+                               " CP" + BuildDimensionUnitText(view);
+      const std::string position = positionof_;
+      (void)pick;
+      if (!firsttext_.empty() && !secondtext_.empty() && !position.empty())
+        Run("angle " + firsttext_ + " " + secondtext_ + " extend " + position + tail);
+      SetStage(0);
+      made_ = true;
+      return;
+    }
+  }
+}
+
+void CDimHorzAngleTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
+  (void)kind;
+  CCadView* view = GetCadView();
+  switch (stage_) {
+    case 0: {
+      const float d = VectorAngle(CCoord(pick.line.startx, pick.line.starty), CCoord(pick.line.endx, pick.line.endy));
+      if (pick.itemtext.empty()) return;
+      if (!AcceptsReferenceLine(d, !horizontal_)) {
+        if (view != nullptr) view->SetFrameText(res(horizontal_ ? 22292 : 22293), 0);
+        stage_ = 0;
+        SetAppSnapFlags(FilterWord(0));
+        return;
+      }
+      firsttext_ = pick.itemtext;
+      SetStage(1);
+      return;
+    }
+    case 1:
+      secondtext_ = text;
+      SetStage(2);
+      return;
+    default: {
+      ApplyScaledDimensionPresets(view);
+      const std::string tail = BuildDimensionStyleText(view, 0) + BuildItemRefText(view, firsttext_, secondtext_) +
+                               " CP" + BuildDimensionUnitText(view);
+      const std::string position = positionof_;
+      if (!firsttext_.empty() && !secondtext_.empty() && !position.empty())
+        Run("angle " + firsttext_ + " extend " + position + (horizontal_ ? " hor " : " vert ") + secondtext_ + tail);
+      SetStage(0);
+      made_ = true;
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- radius
+
+void CDimRadiusTool::PickStep(const ToolPick& pick, int kind, const std::string& text) {
+  (void)kind;
+  if (stage_ == 0) {
+    made_ = false;
+    if (!pick.found || pick.itemtext.empty() || pick.line.radius < 0.0f) return;
+    firsttext_ = pick.itemtext;
+    SetStage(1);
+    return;
+  }
+  CCadView* view = GetCadView();
+  ApplyScaledDimensionPresets(view);
+  const std::string tail = BuildDimensionStyleText(view, 1) + BuildItemRefText(view, firsttext_, std::string()) +
+                           " CP" + BuildDimensionUnitText(view);
+  const std::string position = positionof_.empty() ? text : positionof_;
+  if (!firsttext_.empty() && !position.empty()) Run("radius " + firsttext_ + " extend " + position + tail);
+  SetStage(0);
+  made_ = true;
+}

@@ -1,0 +1,146 @@
+// The aligned chain, angle and radius dimension tools. Like the distance
+// tool they pick lines and points, then a position, and finish with one
+// command (a chain with one per pair, inside one undo step) that carries
+// the design's dimension defaults.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/dimtools.h"
+
+// ---- geometry of the tools (world units, radians)
+// The measuring feet of two picks of a chain (a pick is a line from start
+// to end, or a point with start = end) and the direction from the first
+// to the second foot; false for a degenerate pair. angle is the chain's
+// direction, used for two points.
+bool ChainFeet(CCoord a1, CCoord a2, bool aline, CCoord b1, CCoord b2, bool bline, float angle, CCoord* f1,
+               CCoord* f2, float* direction);
+// Whether the cursor lies beyond the middle of the feet (flag negated
+// before it).
+bool CursorPastMiddle(CCoord a, CCoord b, CCoord cursor, bool first);
+// The direction d turned by pi when it lies outside the arc's range about
+// its middle direction m (half range q) and its opposite inside.
+float FlipToArc(float d, float m, float q);
+// The radius dimension's tail end, arc point and leader point for the
+// cursor; h the leader length.
+void RadiusGeometry(CCoord centre, float radius, CCoord arcstart, float sweep, CCoord cursor, float h, CCoord* tail,
+                    CCoord* arcpoint, CCoord* leader);
+// Whether a line of the direction may be measured against the horizontal
+// (against the vertical when vertical is set).
+bool AcceptsReferenceLine(float direction, bool vertical);
+
+// The shared picking of the dimension tools: the pick, its snap kind
+// (0 a line, 5 an item end, 6 another snapped point, 7 free) and its text.
+class CDimPickTool : public CDragTool, public CDimTool {
+ public:
+  explicit CDimPickTool(int id) : CDragTool(id, 0) {}
+  bool IsFinished() override { return cancelled_; }
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  CKMView* GetOwnerView() override;
+  bool TakeNotice() override {
+    const bool made = made_;
+    made_ = false;
+    return made;
+  }
+  int Stage() const { return stage_; }
+  const std::string& LastCommand() const { return lastcommand_; }
+
+ protected:
+  virtual void SetStage(int stage);
+  virtual int FilterWord(int stage) const = 0;
+  virtual uint32_t StatusText(int stage) const = 0;
+  virtual void PickStep(const ToolPick& pick, int kind, const std::string& text) = 0;
+  void ShowStatusPrompt() override;
+  // "position(" of a picked dimension's reference, else the pick text.
+  std::string PositionText(const ToolPick& pick, const std::string& text);
+  void Run(const std::string& command);
+  int stage_ = 0;
+  bool made_ = false;
+  std::string lastcommand_;
+  std::string positionof_;  // set by the pick when it found a dimension
+};
+
+class CDimDistAlignTool : public CDimPickTool {
+ public:
+  CDimDistAlignTool() : CDimPickTool(25612) {}
+  void Restart() override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  // The chain's direction typed in stage 1 (degrees).
+  bool EnterAngle(const std::string& text);
+  size_t ChainSize() const { return chain_.size(); }
+  float Angle() const { return angle_; }
+
+ protected:
+  int FilterWord(int stage) const override { return stage == 2 ? 0xA700 : 0xA600; }
+  uint32_t StatusText(int stage) const override { return stage == 0 ? 21696 : stage == 1 ? 21492 : 22294; }
+  void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+  bool AcceptPick(CCoord start, CCoord end, bool line);
+  void BuildCommand();
+
+ private:
+  struct item {
+    CCoord start, end;
+    std::string text;
+    bool line;
+  };
+  void Add(CCoord start, CCoord end, const std::string& text, bool line);
+  std::vector<item> chain_;
+  bool pending_ = true;
+  float angle_ = 0.0f;
+  CCoord laststart_, lastend_, lastpoint_;
+  bool lastline_ = false;
+  std::string positiontext_, anchortext_;
+  CCoord positionpoint_;
+  bool reversefirst_ = false, reverselast_ = false;
+  std::string typing_;
+};
+
+class CDimAngleTool : public CDimPickTool {
+ public:
+  CDimAngleTool() : CDimPickTool(25544) {}
+
+ protected:
+  int FilterWord(int stage) const override { return stage == 2 ? 0x700 : 0xA000; }
+  uint32_t StatusText(int stage) const override { return stage == 0 ? 21685 : stage == 1 ? 21687 : 21697; }
+  void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+
+ private:
+  std::string firsttext_, secondtext_;
+};
+
+class CDimHorzAngleTool : public CDimPickTool {
+ public:
+  CDimHorzAngleTool() : CDimPickTool(25546) {}
+
+ protected:
+  explicit CDimHorzAngleTool(int id, bool horizontal) : CDimPickTool(id), horizontal_(horizontal) {}
+  int FilterWord(int stage) const override { return stage == 0 ? 0xA000 : stage == 1 ? 0x600 : 0x700; }
+  uint32_t StatusText(int stage) const override { return stage == 0 ? 21685 : stage == 1 ? 21844 : 21697; }
+  void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+
+ private:
+  bool horizontal_ = true;
+  std::string firsttext_, secondtext_;
+};
+
+class CDimVertAngleTool : public CDimHorzAngleTool {
+ public:
+  CDimVertAngleTool() : CDimHorzAngleTool(25545, false) {}
+};
+
+class CDimRadiusTool : public CDimPickTool {
+ public:
+  CDimRadiusTool() : CDimPickTool(25547) {}
+
+ protected:
+  int FilterWord(int stage) const override { return stage == 0 ? 0x5000 : 0x700; }
+  uint32_t StatusText(int stage) const override { return stage == 0 ? 21843 : 21697; }
+  void PickStep(const ToolPick& pick, int kind, const std::string& text) override;
+
+ private:
+  std::string firsttext_;
+};

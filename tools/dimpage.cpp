@@ -1,0 +1,418 @@
+#include "tools/dimpage.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/plothint.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "iface/expressions.h"
+#include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/commondialogs.h"
+#include "ui/common/util/evaluation.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string fmt(const char* format, double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, format, v);
+  return t;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+size_t countchars(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string withnl(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') out += "{nl}";
+    else out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parts
+
+bool DimSizePart(const std::string& text, float value, bool evaluated, float inch, bool scaled, float factor,
+                 std::string* part, DimRefusal* refusal) {
+  part->clear();
+  if (text.empty()) return true;
+  if (!evaluated) {
+    *refusal = DimRefusal{21466, 21466};
+    return false;
+  }
+  if (!(value > 0.0f) || value > 800.0f) {
+    *refusal = DimRefusal{21711, 21712};
+    return false;
+  }
+  if (scaled && factor > 0.0f) *part = " size " + fmt("%.5f", factor) + "*#MSIZE";
+  else *part = " size " + fmt("%.3f", static_cast<double>(inch) * value / 100.0);
+  return true;
+}
+
+bool DimOrientPart(const std::string& text, float value, bool evaluated, std::string* part, DimRefusal* refusal) {
+  part->clear();
+  if (text.empty()) return true;
+  if (!evaluated) {
+    *refusal = DimRefusal{21466, 21466};
+    return false;
+  }
+  if (value < -360.0f || value > 360.0f) {
+    *refusal = DimRefusal{21710, 21709};
+    return false;
+  }
+  *part = " orient " + text;
+  return true;
+}
+
+bool DimStrokeWidthPart(float value, bool evaluated, float inch, bool scaled, float factor, std::string* part,
+                        DimRefusal* refusal) {
+  part->clear();
+  if (!evaluated) {
+    *refusal = DimRefusal{21466, 21466};
+    return false;
+  }
+  if (value < 0.0f || value > 144.0f) {
+    *refusal = DimRefusal{22248, 22247};
+    return false;
+  }
+  const double w = static_cast<double>(inch) * value / 72.0;
+  if (scaled && factor > 0.0f) *part = " swidth " + fmt("%.5f", factor) + "*#MSIZE";
+  else *part = " swidth " + fmt("%.5f", w);
+  return true;
+}
+
+std::string DimExtensionPart(bool gap, float value, bool scaled, float factor) {
+  const std::string verb = gap ? " extgap " : " extlen ";
+  if (scaled && factor > 0.0f) return verb + fmt("%.5f", factor) + "*#MSIZE";
+  return verb + fmt("%.5f", value);
+}
+
+bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRefusal* refusal) {
+  part->clear();
+  if (text.empty()) {
+    if (uniform) *part = " text \"\"";
+    return true;
+  }
+  if (countchars(text) > 131) {
+    *refusal = DimRefusal{22823, 0};
+    return false;
+  }
+  *part = " text " + quoted(withnl(text));
+  return true;
+}
+
+std::string DimOrientItemPart(int item) {
+  switch (item) {
+    case 0: return " orient 0.00";
+    case 1: return " orient 90.00";
+    case 2: return " parallel";
+    default: return std::string();
+  }
+}
+
+std::string DimStyleText(bool bold, bool italic) {
+  if (bold && italic) return "TTF BI";
+  if (bold) return "TTF B";
+  if (italic) return "TTF I";
+  return "TTF R";
+}
+
+// ---------------------------------------------------------------- page
+
+bool CGuiDimPage::oninitdialog() {
+  qb::desk::Dialog::oninitdialog();
+  sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
+  auto fill = [this](uint32_t id, const std::vector<std::string>& items) {
+    auto* c = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
+    if (c == nullptr) return;
+    c->resetcontent();
+    for (const std::string& s : items) c->addstring(s);
+  };
+  fill(1250, {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"});
+  fill(1254, {res(21564), res(21565), res(23591)});
+  std::vector<std::string> heads, sizes;
+  for (int i = 0; i <= 11; ++i) heads.push_back(std::to_string(i));
+  for (int i = 0; i <= 6; ++i) sizes.push_back(std::to_string(i));
+  fill(2286, heads);
+  fill(2460, sizes);
+  fill(3413, {"0", "1", "2"});
+  fill(5562, {"0", "1", "2"});
+  LoadProperties();
+  return true;
+}
+
+void CGuiDimPage::LoadProperties() {
+  sizedirty_ = orientdirty_ = widthdirty_ = lengthdirty_ = gapdirty_ = textdirty_ = false;
+  bold_ = italic_ = false;
+  if (!exists()) return;
+  for (uint32_t id : {1250u, 1254u, 2287u, 5564u, 2436u, 1251u}) setdlgitemtext(id, std::string());
+  checkdlgbutton(5561, scaled_ ? qb::kChecked : qb::kUnchecked);
+}
+
+void CGuiDimPage::SetFieldText(uint32_t id, const std::string& text) {
+  if (exists()) setdlgitemtext(id, text);
+  switch (id) {
+    case 1250: sizedirty_ = true; break;
+    case 1254: orientdirty_ = true; break;
+    case 2287: widthdirty_ = true; break;
+    case 5564: lengthdirty_ = true; break;
+    case 2436: gapdirty_ = true; break;
+    case 1251: textdirty_ = true; break;
+    default: break;
+  }
+}
+
+std::string CGuiDimPage::GetChangePrefix(int kind) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return std::string();
+  CViewSelection* selection = view->GetViewSelection();
+  if (selection->IsEmpty()) return std::string();
+  char buffer[1601] = {};
+  igetselitemtext(view->GetZDoc(), view->GetZView(), selection->Record(), kind, 0, 1600, buffer, 1);
+  clearmsg();
+  if (buffer[0] == '\0') return std::string();
+  return "cha " + qb::toutf8(buffer) + " lev 0 to ";
+}
+
+bool CGuiDimPage::RunPageCommand(const std::string& text, bool hideselection, bool recolor, bool palette) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  CGeometryMgr* g = view->GetGeometryMgr();
+  CKMPlotHint hint(view);
+  g->BeginUndo(&hint);
+  const bool ok = g->LogCommandChecked(&hint, text);
+  if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  if (recolor) g->RunCommand("recolor");
+  if (hideselection) view->SetSelectionFlag(0);
+  if (palette) view->RebuildPalette(0);
+  g->EndUndo(&hint);
+  return ok;
+}
+
+float CGuiDimPage::UnitScale() {
+  CKMView* view = OwnerView();
+  const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
+  return u > 0.0f ? u : 1.0f;
+}
+
+float CGuiDimPage::InchLength() { return 25.4f / UnitScale(); }
+
+bool CGuiDimPage::evaluate(const std::string& text, float* value) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  int failed = 0;
+  *value = view->EvaluateReal(text, &failed);
+  clearmsg();
+  return failed == 0;
+}
+
+void CGuiDimPage::refuse(uint32_t id, const DimRefusal& refusal) {
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+  qb::desk::messagebox(this, res(refusal.message), refusal.caption != 0 ? res(refusal.caption) : std::string(),
+                       qb::kBoxOk | qb::kBoxIconWarning);
+  if (qb::desk::Window* w = getdlgitem(id)) {
+    w->setfocus();
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
+  }
+}
+
+bool CGuiDimPage::ApplySize(const std::string& text) {
+  sizedirty_ = false;
+  if (text.empty()) return true;
+  if (OwnerView() == nullptr) return false;
+  float v = 0.0f;
+  const bool ok = evaluate(text, &v);
+  const float factor = ok && scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), v) : 0.0f;
+  clearmsg();
+  std::string part;
+  DimRefusal r;
+  if (!DimSizePart(text, v, ok, InchLength(), scaled_, factor, &part, &r)) {
+    sizedirty_ = true;
+    refuse(1250, r);
+    return false;
+  }
+  const std::string prefix = GetChangePrefix(5);
+  if (!prefix.empty()) RunPageCommand(prefix + part, false, false, false);
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  return true;
+}
+
+bool CGuiDimPage::ApplyOrientation(const std::string& text) {
+  orientdirty_ = false;
+  if (text.empty()) return true;
+  if (OwnerView() == nullptr) return false;
+  float v = 0.0f;
+  const bool ok = evaluate(text, &v);
+  std::string part;
+  DimRefusal r;
+  if (!DimOrientPart(text, v, ok, &part, &r)) {
+    orientdirty_ = true;
+    refuse(1254, r);
+    return false;
+  }
+  const std::string prefix = GetChangePrefix(5);
+  if (!prefix.empty()) RunPageCommand(prefix + part, false, false, false);
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  return true;
+}
+
+bool CGuiDimPage::ApplyStrokeWidth(const std::string& text, bool rangemessage, bool formulamessage) {
+  widthdirty_ = false;
+  if (text.empty()) return true;
+  if (OwnerView() == nullptr) return false;
+  const std::string prefix = GetChangePrefix(5);
+  if (prefix.empty()) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+    return true;
+  }
+  int failed = 0;
+  const float v = EvalRealExpr(OwnerView()->GetZDoc(), OwnerView()->GetZView(), text, &failed);
+  const float w = InchLength() * v / 72.0f;
+  const float factor = scaled_ && failed == 0 ? igetmsizefactor(OwnerView()->GetZDoc(), UnitScale() * w / 0.254f) : 0;
+  clearmsg();
+  std::string part;
+  DimRefusal r;
+  if (!DimStrokeWidthPart(v, failed == 0, InchLength(), scaled_, factor, &part, &r)) {
+    widthdirty_ = true;
+    if ((r.message == 21466 && formulamessage) || (r.message != 21466 && rangemessage)) refuse(2287, r);
+    else if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    return false;
+  }
+  RunPageCommand(prefix + part, false, false, false);
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  return true;
+}
+
+bool CGuiDimPage::ApplyExtension(bool gap, const std::string& text) {
+  (gap ? gapdirty_ : lengthdirty_) = false;
+  if (text.empty()) return true;
+  if (OwnerView() == nullptr) return false;
+  const std::string prefix = GetChangePrefix(5);
+  if (prefix.empty()) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+    return true;
+  }
+  int failed = 0;
+  const float v = EvalRealExpr(OwnerView()->GetZDoc(), OwnerView()->GetZView(), text, &failed);
+  if (failed != 0) {
+    (gap ? gapdirty_ : lengthdirty_) = true;
+    refuse(gap ? 2436 : 5564, DimRefusal{21466, 21466});
+    return false;
+  }
+  const float factor = scaled_ ? igetmsizefactor(OwnerView()->GetZDoc(), UnitScale() * v / 0.254f) : 0.0f;
+  clearmsg();
+  RunPageCommand(prefix + DimExtensionPart(gap, v, scaled_, factor), false, false, false);
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  return true;
+}
+
+bool CGuiDimPage::ApplyText(const std::string& text) {
+  textdirty_ = false;
+  std::string part;
+  DimRefusal r;
+  if (!DimTextPart(text, textuniform_, &part, &r)) {
+    textdirty_ = true;
+    refuse(1251, r);
+    return false;
+  }
+  if (part.empty()) return true;
+  const std::string prefix = GetChangePrefix(5);
+  if (!prefix.empty()) RunPageCommand(prefix + part, false, false, false);
+  return true;
+}
+
+bool CGuiDimPage::ApplyComboItem(uint32_t id, int item) {
+  if (item < 0) return false;
+  std::string part;
+  int kind = 5;
+  switch (id) {
+    case 1254:
+      part = DimOrientItemPart(item);
+      orientdirty_ = false;
+      break;
+    case 2286: part = " headtype " + std::to_string(item); break;
+    case 2460: part = " headsize " + std::to_string(item + 1); break;
+    case 3413: part = " postype " + std::to_string(item); break;
+    case 5562:
+      kind = 7;
+      part = " RDSUFFIX " + std::to_string(item);
+      break;
+    default: return false;
+  }
+  const std::string prefix = GetChangePrefix(kind);
+  if (prefix.empty() || part.empty()) return false;
+  return RunPageCommand(prefix + part, false, false, false);
+}
+
+bool CGuiDimPage::ToggleBold() {
+  bold_ = !bold_;
+  const std::string prefix = GetChangePrefix(5);
+  if (prefix.empty()) return false;
+  return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);
+}
+
+bool CGuiDimPage::ToggleItalic() {
+  italic_ = !italic_;
+  const std::string prefix = GetChangePrefix(5);
+  if (prefix.empty()) return false;
+  return RunPageCommand(prefix + " font `" + DimStyleText(bold_, italic_) + "`", false, true, false);
+}
+
+bool CGuiDimPage::ApplyPendingEdits() {
+  if (!exists() && OwnerView() != nullptr) return true;
+  if (sizedirty_ && !ApplySize(getdlgitemtext(1250))) return false;
+  if (orientdirty_ && !ApplyOrientation(getdlgitemtext(1254))) return false;
+  if (widthdirty_ && !ApplyStrokeWidth(getdlgitemtext(2287), true, true)) return false;
+  bool ok = true;
+  if (lengthdirty_) ok = ApplyExtension(false, getdlgitemtext(5564)) && ok;
+  if (gapdirty_) ok = ApplyExtension(true, getdlgitemtext(2436)) && ok;
+  return ok;
+}
+
+bool CGuiDimPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
+  if (combo != nullptr && code == qb::kNotifyComboSelChange) {
+    if (id == 1250) return ApplySize(combo->getlbtext(combo->getcursel())), true;
+    return ApplyComboItem(id, combo->getcursel()), true;
+  }
+  if (code == 0 && id == 7249) return ToggleBold(), true;
+  if (code == 0 && id == 7250) return ToggleItalic(), true;
+  if (code == 0 && id == 5561) {
+    scaled_ = isdlgbuttonchecked(5561) == qb::kChecked;
+    ApplySize(getdlgitemtext(1250));
+    ApplyStrokeWidth(getdlgitemtext(2287), true, true);
+    ApplyExtension(false, getdlgitemtext(5564));
+    ApplyExtension(true, getdlgitemtext(2436));
+    return true;
+  }
+  return CGuiPropPage::oncommand(wparam, lparam);
+}

@@ -1,0 +1,70 @@
+// The dimension page of the selection sheet: every accepted change of the
+// selected dimensions (font and style, size, colour, stroke width,
+// extension lines, orientation, arrow heads, text position, radius text
+// mode and text) is one command on the selection in its own undo step,
+// counted for the sheet's Cancel.
+#pragma once
+
+#include <string>
+
+#include "ui/props/guipropsheet.h"
+
+// A value a field refused: the message and its caption (0: none).
+struct DimRefusal {
+  uint32_t message = 0;
+  uint32_t caption = 0;
+};
+
+// The parts the fields append to "cha <dimensions> lev 0 to ", for a view
+// whose inch is inch document units long. A refused value gives false and
+// its message; an empty text gives true and no part.
+bool DimSizePart(const std::string& text, float value, bool evaluated, float inch, bool scaled, float factor,
+                 std::string* part, DimRefusal* refusal);
+bool DimOrientPart(const std::string& text, float value, bool evaluated, std::string* part, DimRefusal* refusal);
+bool DimStrokeWidthPart(float value, bool evaluated, float inch, bool scaled, float factor, std::string* part,
+                        DimRefusal* refusal);
+std::string DimExtensionPart(bool gap, float value, bool scaled, float factor);
+// The text: empty sends an empty text only when the selection's texts
+// agreed; more than 131 characters are refused (22823).
+bool DimTextPart(const std::string& text, bool uniform, std::string* part, DimRefusal* refusal);
+std::string DimOrientItemPart(int item);
+std::string DimStyleText(bool bold, bool italic);
+
+class CGuiDimPage : public CGuiPropPage {
+ public:
+  explicit CGuiDimPage(CGuiPropSheet* sheet) : CGuiPropPage(261, sheet) {}
+  int Kind() const override { return 2; }
+  bool oninitdialog() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  bool ValidateAndApply() override { return ApplyPendingEdits(); }
+
+  void LoadProperties();
+  bool ApplyPendingEdits();
+  // "cha " + the selected items of the kind + " lev 0 to " ("" without).
+  std::string GetChangePrefix(int kind);
+  bool RunPageCommand(const std::string& text, bool hideselection, bool recolor, bool palette);
+
+  bool ApplySize(const std::string& text);
+  bool ApplyOrientation(const std::string& text);
+  bool ApplyStrokeWidth(const std::string& text, bool rangemessage, bool formulamessage);
+  bool ApplyExtension(bool gap, const std::string& text);
+  bool ApplyText(const std::string& text);
+  bool ApplyComboItem(uint32_t id, int item);
+  bool ToggleBold();
+  bool ToggleItalic();
+  // The field's text as typed, marking it pending.
+  void SetFieldText(uint32_t id, const std::string& text);
+  bool ScaleWithDesign() const { return scaled_; }
+  void SetScaleWithDesign(bool on) { scaled_ = on; }
+  // Whether the texts of the selected dimensions agree.
+  void SetTextUniform(bool on) { textuniform_ = on; }
+
+ private:
+  bool evaluate(const std::string& text, float* value);
+  float InchLength();
+  float UnitScale();
+  void refuse(uint32_t id, const DimRefusal& refusal);
+  bool bold_ = false, italic_ = false, scaled_ = false, textuniform_ = true;
+  bool sizedirty_ = false, orientdirty_ = false, widthdirty_ = false, lengthdirty_ = false, gapdirty_ = false,
+       textdirty_ = false;
+};

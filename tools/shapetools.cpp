@@ -1,0 +1,508 @@
+#include "tools/shapetools.h"
+
+#include "tools/dimdraw.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/plothint.h"
+#include "app/viewselection.h"
+#include "core/lang/evaluate.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "iface/designpreviews.h"
+#include "iface/designvars.h"
+#include "iface/evaluation.h"
+#include "iface/geometry.h"
+#include "iface/holes.h"
+#include "iface/items.h"
+#include "iface/loops.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "ui/common/util/planegeom.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+qb::desk::Window* barof(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  if (bar != nullptr && bar->exists()) return bar;
+  return k;
+}
+
+std::string doubled(const std::string& text, bool on) { return on ? "2*(" + text + ")" : text; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- texts
+
+std::string RectByText(const std::string& horizontal, const std::string& vertical, const std::string& blend) {
+  std::string text = "rect by " + horizontal + " " + vertical;
+  if (!blend.empty()) text += " BLEND " + blend;
+  return text;
+}
+
+uint32_t RectBlendCheck(float blend, float horizontal, float vertical) {
+  if (blend < 0.0f) return 22125;
+  if (blend > 0.0f &&
+      (2.0f * blend > std::fabs(horizontal) + 0.005f || 2.0f * blend > std::fabs(vertical) + 0.005f))
+    return 18494;
+  return 0;
+}
+
+std::string RectFromLineText(const std::string& line, bool snapped, const std::string& point, const std::string& sign,
+                             const std::string& offset) {
+  if (snapped) return "rectangle " + line + " through " + point;
+  return "rectangle " + line + " offset " + sign + offset;
+}
+
+std::string RectOffsetSign(CCoord direction, CCoord start, CCoord drag) {
+  const float cross = direction.x * (drag.y - start.y) - direction.y * (drag.x - start.x);
+  return cross >= 0.0f ? "-" : "+";
+}
+
+std::string CircleText(const std::string& centre, const std::string& radius) {
+  return "cen " + centre + " radius " + radius + " cp";
+}
+
+bool EllipseViewAngle(float width, float height, float* angle) {
+  if (width == 0.0f && height == 0.0f) return false;
+  const float ratio = std::fabs(width) >= std::fabs(height) ? height / width : width / height;
+  if (!(ratio >= -1.0f && ratio <= 1.0f)) return false;
+  *angle = static_cast<float>(std::fabs(std::asin(static_cast<double>(ratio))));
+  return true;
+}
+
+int EllipseStepCount(float a, float b) {
+  a = std::fabs(a);
+  b = std::fabs(b);
+  const float big = a > b ? a : b, small = a > b ? b : a;
+  int n = 0;
+  float step = 0.0f;
+  if (big > 0.0f) iellipsedt(big, 6.2831855f, small / big, 1.0f, 0.05f, &step, &n);
+  clearmsg();
+  if (n <= 0) n = 4;
+  return (n + 3) / 4 * 4;
+}
+
+std::string EllipseText(const EllipseInput& in) {
+  std::string by;
+  const bool w = !in.width.empty(), h = !in.height.empty();
+  if (w && h) {
+    by = doubled(in.width, in.widthdoubled) + " " + doubled(in.height, in.heightdoubled);
+  } else if (w) {
+    const std::string t = doubled(in.width, in.widthdoubled);
+    by = t + " " + t + (in.major == 1 ? "*sin(" : "/sin(") + in.angle + ")";
+  } else {
+    const std::string t = doubled(in.height, in.heightdoubled);
+    by = t + (in.major == 2 ? "*sin(" : "/sin(") + in.angle + ") " + t;
+  }
+  char steps[32];
+  std::snprintf(steps, sizeof steps, " STEP %d", in.steps);
+  return "ELLIPSE FROM " + in.centre + " BY " + by + steps;
+}
+
+RectLineSettings& RectSettings() {
+  static RectLineSettings settings;
+  return settings;
+}
+
+// ---------------------------------------------------------------- shared part
+
+bool CShapeTool::CreatePrompts(qb::desk::Window* bar) {
+  qb::winpoint pos{0, 0};
+  for (CPrompt* p : prompts_)
+    if (!p->Edit().exists() && !p->Create(pos, this, bar)) return false;
+  return true;
+}
+
+bool CShapeTool::Start(CCadView* view) {
+  Attach(view);
+  if (!CreatePrompts(barof(view))) return false;
+  SetWindow(view);
+  Restart();
+  return true;
+}
+
+void CShapeTool::Restart() {
+  hasstart_ = false;
+  SetWaitingForStart(true);
+  CDragPromptTool::Restart();
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+}
+
+void CShapeTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  const bool waiting = IsWaitingForStart();
+  CDragPromptTool::OnLButtonUp(view, flags, x, y);
+  if (!waiting || IsWaitingForStart()) return;
+  CCadView* v = GetCadView();
+  if (v == nullptr) return;
+  // The start is the core's current point, where the click moved it.
+  int failed = 0;
+  const float u = v->GetUnitScale();
+  const float sx = v->EvaluateReal("#x", &failed), sy = v->EvaluateReal("#y", &failed);
+  start_ = CCoord(sx * u, sy * u);
+  promptpoint_ = start_;
+  hasstart_ = true;
+  basepointtext_ = starttext_;
+  ShowPrompts(true);
+  SetCurrentPrompt(GetFirstPrompt());
+  ShowStatusPrompt();
+}
+
+void CShapeTool::TypeValue(CPrompt* prompt, const std::string& text) {
+  if (prompt == nullptr) return;
+  if (current_ != prompt) SetCurrentPrompt(prompt);
+  prompt->SetState(1);
+  if (prompt->Edit().exists()) prompt->Edit().settext(text);
+  prompt->OnKey(qb::kKeyReturn, 1, 0);
+}
+
+void CShapeTool::RunGeometry(const std::string& text) {
+  lastcommand_ = text;
+  if (CGeometryMgr* g = GeometryOf(GetCadView())) g->ExecuteGeometryCommand(text, 0);
+}
+
+void CShapeTool::ShowPaneText(uint32_t id) {
+  if (CCadView* view = GetCadView()) view->SetFrameText(id != 0 ? res(id) : std::string(), 1);
+}
+
+// ---------------------------------------------------------------- rectangle by offsets
+
+CRectHVTool::~CRectHVTool() = default;
+
+void CRectHVTool::Restart() {
+  blend_.SetValue(Window(), 0.0f);
+  CShapeTool::Restart();
+  blend_.SetValue(Window(), 0.0f);
+}
+
+CPrompt* CRectHVTool::GetPromptAfterPick(CPrompt* p) {
+  if (p == &hor_) return &ver_;
+  if (p == &ver_) return &hor_;
+  return GetNextPrompt(p);
+}
+
+void CRectHVTool::UpdateFrom(CCoord corner) {
+  corner_ = corner;
+  if (!hor_.HasExpression() || current_ == &hor_) hor_.SetFromPoints(Window(), start_, corner);
+  if (!ver_.HasExpression() || current_ == &ver_) ver_.SetFromPoints(Window(), start_, corner);
+  blend_.SetFromPoints(Window(), start_, corner);
+}
+
+void CRectHVTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (!hasstart_ || Window() == nullptr) return;
+  CCoord corner = WorldPoint();
+  if (hor_.HasExpression()) corner.x = start_.x + hor_.Value();
+  if (ver_.HasExpression()) corner.y = start_.y + ver_.Value();
+  if (current_ == &hor_ || current_ == &ver_) UpdateFrom(corner);
+  ShowPaneText(RectBlendCheck(blend_.Value(), corner.x - start_.x, corner.y - start_.y));
+  SelectRubberBandPen(dc);
+  const CCoord a = Window()->WorldToDevice(start_), b = Window()->WorldToDevice(corner);
+  DrawRectangle(dc, a, b);
+  RestoreBlackPen(dc);
+  // The typed variant annotates the two offsets like dimensions.
+  if (labelflag_ == 0) {
+    txdim::DrawDimensionWithText(dc, CCoord(a.x, a.y), CCoord(b.x, a.y), hor_.DisplayText(), txdim::kColour);
+    txdim::DrawDimensionWithText(dc, CCoord(b.x, a.y), CCoord(b.x, b.y), ver_.DisplayText(), txdim::kColour);
+    RestoreBlackPen(dc);
+  }
+}
+
+bool CRectHVTool::ExecuteCommand() {
+  if (!hor_.HasExpression() || !ver_.HasExpression()) return false;
+  const uint32_t refused = RectBlendCheck(blend_.Value(), hor_.Value(), ver_.Value());
+  if (refused != 0) {
+    ShowPaneText(refused);
+    return false;
+  }
+  // A blend of nothing adds nothing to the command.
+  const std::string blend = blend_.HasExpression() && blend_.Value() != 0.0f ? blend_.Expression() : std::string();
+  RunGeometry(RectByText(hor_.Expression(), ver_.Expression(), blend));
+  return true;
+}
+
+// ---------------------------------------------------------------- rectangle from a line
+
+bool CRectFLTool::Start(CCadView* view) {
+  if (!CShapeTool::Start(view)) return false;
+  SetStep(0);
+  return true;
+}
+
+void CRectFLTool::Restart() {
+  CDragPromptTool::Restart();
+  SetWaitingForStart(false);
+  hasstart_ = false;
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+  linetext_.clear();
+  SetStep(0);
+}
+
+void CRectFLTool::Suspend(bool on) {
+  CShapeTool::Suspend(on);
+  if (!on) SetStep(step_);
+}
+
+void CRectFLTool::SetStep(int step) {
+  step_ = step;
+  if (step == 0) {
+    SetAppSnapFlags(0x8000);
+    offset_.Show(qb::kShowHide);
+  } else {
+    SetAppSnapFlags(0x700);
+    offset_.Show(qb::kShowNormal);
+    SetCurrentPrompt(&offset_);
+  }
+  ShowStatusPrompt();
+}
+
+void CRectFLTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  if (step_ == 1) {
+    if (offset_.State() == 0) view->SetFrameText(res(22067), 0);
+    return;
+  }
+  view->SetFrameText(res(22066), 0);
+}
+
+void CRectFLTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || v->IsInputBlocked()) return;
+  if (step_ == 1) return CShapeTool::OnLButtonUp(view, flags, x, y);
+  if (Window() == nullptr) SetWindow(v);
+  const CCoord world = Window()->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  ToolPick pick;
+  if (!PickItem(v, Window(), world, pickmode_, &pick) || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
+  linetext_ = pick.itemtext;
+  segment_ = pick.line;
+  linestart_ = CCoord(pick.line.startx, pick.line.starty);
+  lineend_ = CCoord(pick.line.endx, pick.line.endy);
+  direction_ = CCoord(lineend_.x - linestart_.x, lineend_.y - linestart_.y);
+  lineangle_ = VectorAngle(linestart_, lineend_);
+  snapkind_ = 7;
+  SetStep(1);
+}
+
+void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (step_ != 1 || Window() == nullptr) return;
+  drag_ = WorldPoint();
+  promptpoint_ = drag_;
+  const CCoord foot = RightAngleCorner(drag_, linestart_, lineangle_);
+  if (!offset_.HasExpression() || current_ == &offset_) offset_.SetFromPoints(Window(), foot, drag_);
+  zcoord_tag a{}, b{};
+  zgeomline line = segment_;
+  const int ok = igetrectcoords(&line, drag_.x, drag_.y, &a, &b);
+  clearmsg();
+  if (ok == 0) return;
+  SelectRubberBandPen(dc);
+  const CCoord p0 = Window()->WorldToDevice(linestart_), p1 = Window()->WorldToDevice(lineend_);
+  const CCoord p2 = Window()->WorldToDevice(CCoord(b.x, b.y)), p3 = Window()->WorldToDevice(CCoord(a.x, a.y));
+  DrawBandLine(dc, p0, p1);
+  DrawBandLine(dc, p1, p2);
+  DrawBandLine(dc, p2, p3);
+  DrawBandLine(dc, p3, p0);
+  RestoreBlackPen(dc);
+}
+
+void CRectFLTool::CreaseStep(CGeometryMgr* g, CKMPlotHint* hint) {
+  CCadView* view = GetCadView();
+  const int type = RectSettings().creasetype;
+  auto eval = [view](const char* text) {
+    std::vector<char> out(kEvalTextSize + 8, '\0'), error(kEvalMsgSize + 8, '\0');
+    const int ok = ievaltextexperr(view->GetZDoc(), view->GetZView(), text, out.data(), error.data());
+    clearmsg();
+    return ok == 1 ? qb::toutf8(out.data()) : std::string();
+  };
+  const std::string sec = eval("sec(#l)"), secname = eval("#sec$");
+  std::string refs[4] = {linetext_, "", "", ""};  // picked, 2, 1, 3
+  if (!sec.empty() && !secname.empty()) {
+    char r[300];
+    std::snprintf(r, sizeof r, "(%s:%s,%d)", secname.c_str(), sec.c_str(), 2);
+    refs[1] = r;
+  }
+  zholesec* holes = nullptr;
+  int count = 0;
+  const int formed = FormHolesFromViewLinesOfType(view->GetZDoc(), view->GetZView(), "1,3..7,9,13,15,93,94,96", &holes,
+                                                  &count);
+  clearmsg();
+  bool inside[4] = {false, false, false, false};
+  if (formed == 1) {
+    auto test = [&](const std::string& ref) {
+      if (ref.empty()) return false;
+      zitem* item = ilocateitemref(view->GetZDoc(), view->GetZView(), qb::fromutf8(ref).c_str(), nullptr);
+      clearmsg();
+      return item != nullptr && IsLineInsideTheHoles(holes, item);
+    };
+    inside[0] = test(refs[0]);
+    inside[1] = test(refs[1]);
+    if (!inside[0] && !inside[1] && !sec.empty() && !secname.empty()) {
+      char r[300];
+      std::snprintf(r, sizeof r, "(%s:%s,%d)", secname.c_str(), sec.c_str(), 1);
+      refs[2] = r;
+      std::snprintf(r, sizeof r, "(%s:%s,%d)", secname.c_str(), sec.c_str(), 3);
+      refs[3] = r;
+      inside[2] = test(refs[2]);
+      inside[3] = test(refs[3]);
+    }
+  }
+  if (holes != nullptr) CleanUpHoleSecStruct(&holes);
+  for (int i = 0; i < 4; ++i) {
+    if (!inside[i]) continue;
+    char text[400];
+    std::snprintf(text, sizeof text, "cha %s to type %d", refs[i].c_str(), type);
+    int failed = 0;
+    g->LogCommand(hint, text, &failed);
+  }
+}
+
+bool CRectFLTool::ExecuteCommand() {
+  if (!offset_.HasExpression()) return false;
+  CCadView* view = GetCadView();
+  CGeometryMgr* g = GeometryOf(view);
+  if (view == nullptr || g == nullptr) return true;
+  const bool snapped = snapkind_ == 5 || snapkind_ == 6;
+  std::string offset = offset_.Expression();
+  const std::string text =
+      RectFromLineText(linetext_, snapped, pointtext_, RectOffsetSign(direction_, linestart_, drag_), offset);
+  lastcommand_ = text;
+  CKMPlotHint hint(view);
+  g->BeginUndo(&hint);
+  g->LogItemCommand(&hint, text, 0);
+  if (RectSettings().usecrease > 0) CreaseStep(g, &hint);
+  if (RectSettings().preventdouble > 0) {
+    // Each step reports its own failure; the rectangle stays.
+    int failed = 0;
+    g->LogCommand(&hint, "old [sec(#l)]", &failed);
+    g->LogCommand(&hint, "oknife sec :");
+    g->LogCommand(&hint, "old ^", &failed);
+  }
+  view->ToolCommandDone(&hint);
+  g->AfterCommand(&hint);
+  g->EndUndo(&hint);
+  return true;
+}
+
+// ---------------------------------------------------------------- circle
+
+void CCircleRadTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (!hasstart_ || Window() == nullptr || radius_.HasExpression()) return;
+  if (current_ == &radius_) radius_.SetFromPoints(Window(), start_, WorldPoint());
+  SelectRubberBandPen(dc);
+  const CCoord c = Window()->WorldToDevice(start_);
+  DrawCircle(dc, c, std::fabs(radius_.WindowValue()));
+  RestoreBlackPen(dc);
+  if (labelflag_ == 0) {
+    txdim::DrawDimensionWithText(dc, c, DevicePoint(), radius_.DisplayText(), txdim::kColour);
+    RestoreBlackPen(dc);
+  }
+}
+
+bool CCircleRadTool::ExecuteCommand() {
+  if (!radius_.HasExpression()) return false;
+  RunGeometry(CircleText(starttext_, radius_.Expression()));
+  return true;
+}
+
+// ---------------------------------------------------------------- ellipse
+
+void CEllipseTool::Restart() {
+  anglevalid_ = 1;
+  CShapeTool::Restart();
+}
+
+void CEllipseTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (!hasstart_ || Window() == nullptr) return;
+  CCoord corner = WorldPoint();
+  float w = 2.0f * (corner.x - start_.x), h = 2.0f * (corner.y - start_.y);
+  if (width_.HasExpression()) w = width_.Value();
+  if (height_.HasExpression()) h = height_.Value();
+  const float s = std::sin(angle_.Value());
+  if (angle_.HasExpression() && s != 0.0f) {
+    if (width_.HasExpression() || (!height_.HasExpression() && current_ == &width_))
+      h = major_ == 1 ? w * s : w / s;
+    else if (height_.HasExpression() || current_ == &height_)
+      w = major_ == 2 ? h * s : h / s;
+  }
+  if (!width_.HasExpression() || current_ == &width_) width_.SetValue(Window(), w);
+  if (!height_.HasExpression() || current_ == &height_) height_.SetValue(Window(), h);
+  float a = 0.0f;
+  anglevalid_ = 1;
+  if (EllipseViewAngle(w, h, &a)) {
+    major_ = std::fabs(w) > std::fabs(h) ? 1 : 2;
+    if (!angle_.HasExpression()) angle_.SetValue(Window(), a);
+  } else {
+    anglevalid_ = 0;
+    return;
+  }
+  const CCoord c1(start_.x + w / 2.0f, start_.y + h / 2.0f), c2(start_.x - w / 2.0f, start_.y - h / 2.0f);
+  SelectRubberBandPen(dc, 7);
+  DrawRectangle(dc, Window()->WorldToDevice(c1), Window()->WorldToDevice(c2), 7);
+  SelectRubberBandPen(dc);
+  DrawEllipse(dc, Window()->WorldToDevice(c1), Window()->WorldToDevice(c2));
+  RestoreBlackPen(dc);
+}
+
+bool CEllipseTool::ExecuteCommand() {
+  const int given = CountPromptsWithValue();
+  const bool snapped = snapkind_ == 5 || snapkind_ == 6;
+  if (given == 1) {
+    if (snapped) {
+      if (current_ == &width_) {
+        widthdoubled_ = true;
+        heightdoubled_ = false;
+      } else if (current_ == &height_) {
+        heightdoubled_ = true;
+        widthdoubled_ = false;
+      }
+    } else {
+      widthdoubled_ = heightdoubled_ = false;
+    }
+    return false;
+  }
+  if (given != 2) {
+    widthdoubled_ = heightdoubled_ = false;
+    return false;
+  }
+  if (snapped) {
+    if (current_ == &width_) widthdoubled_ = true;
+    else if (current_ == &height_) heightdoubled_ = true;
+  }
+  CCadView* view = GetCadView();
+  EllipseInput in;
+  in.centre = starttext_;
+  in.width = width_.HasExpression() ? width_.Expression() : std::string();
+  in.height = height_.HasExpression() ? height_.Expression() : std::string();
+  in.angle = angle_.HasExpression() && (in.width.empty() || in.height.empty()) ? angle_.Expression() : std::string();
+  in.widthdoubled = widthdoubled_;
+  in.heightdoubled = heightdoubled_;
+  in.major = major_;
+  // The semi-axes for the step count.
+  auto value = [view](const std::string& text) {
+    int failed = 0;
+    return view != nullptr ? view->EvaluateReal(text, &failed) : 0.0f;
+  };
+  const std::string wt = !in.width.empty() ? in.width
+                                           : in.height + (major_ == 1 ? "/sin(" : "*sin(") + in.angle + ")";
+  const std::string ht = !in.height.empty() ? in.height
+                                            : in.width + (major_ == 1 ? "*sin(" : "/sin(") + in.angle + ")";
+  const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
+  float a = value(wt) * u, b = value(ht) * u;
+  if (!widthdoubled_) a /= 2.0f;
+  if (!heightdoubled_) b /= 2.0f;
+  in.steps = EllipseStepCount(a, b);
+  RunGeometry(EllipseText(in));
+  return true;
+}

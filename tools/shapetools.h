@@ -1,0 +1,180 @@
+// The closed shapes: rectangles by two offsets (with blended corners) or
+// from a picked line, circles by centre and radius, and ellipses by two of
+// width, height and view angle. Each is a prompt tool whose action is one
+// command run by the view's geometry manager.
+#pragma once
+
+#include <string>
+
+#include "app/prompts.h"
+#include "tools/toolpick.h"
+
+// ---- the texts
+// "rect by h v", with " BLEND b" when the blend text is not empty.
+std::string RectByText(const std::string& horizontal, const std::string& vertical, const std::string& blend);
+// 0 when the blend fits the rectangle, 22125 when it is negative, 18494
+// when twice it passes either side (with 0.005 to spare).
+uint32_t RectBlendCheck(float blend, float horizontal, float vertical);
+// "rectangle L through P" for a snapped pick, else "rectangle L offset sO".
+std::string RectFromLineText(const std::string& line, bool snapped, const std::string& point, const std::string& sign,
+                             const std::string& offset);
+// "-" when the drag point lies on the line or to its left, "+" otherwise.
+std::string RectOffsetSign(CCoord direction, CCoord start, CCoord drag);
+std::string CircleText(const std::string& centre, const std::string& radius);
+// The view angle of a box: the absolute arcsine of the smaller extent over
+// the larger; false when there is none (both 0).
+bool EllipseViewAngle(float width, float height, float* angle);
+// The number of drawing steps of an ellipse with the semi-axes: a multiple
+// of 4, at least 4.
+int EllipseStepCount(float a, float b);
+// What an ellipse command is made of: two of the three texts, the doubled
+// flags of the width and height texts and the major-axis selector.
+struct EllipseInput {
+  std::string centre, width, height, angle;
+  bool widthdoubled = false, heightdoubled = false;
+  int major = 1;
+  int steps = 4;
+};
+std::string EllipseText(const EllipseInput& in);
+
+// The options of the rectangle from a line, kept while the program runs.
+struct RectLineSettings {
+  int preventdouble = 0;
+  int usecrease = 0;
+  int creasetype = 2;
+};
+RectLineSettings& RectSettings();
+
+// The shared part of these tools: prompts on the frame's prompt bar (or on
+// the view), a start click, and the command through the geometry manager.
+class CShapeTool : public CDragPromptTool {
+ public:
+  explicit CShapeTool(int id) : CDragPromptTool(id) {}
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  bool StartsAtCurrentPoint() override { return false; }
+  bool HasStart() const { return hasstart_; }
+  CCoord StartPoint() const { return start_; }
+  // Types the text into the prompt and accepts it as Enter does.
+  void TypeValue(CPrompt* prompt, const std::string& text);
+  // The last command the tool ran ("" none).
+  const std::string& LastCommand() const { return lastcommand_; }
+
+ protected:
+  virtual bool CreatePrompts(qb::desk::Window* bar);
+  void RunGeometry(const std::string& text);
+  void ShowPaneText(uint32_t id);
+  bool hasstart_ = false;
+  CCoord start_;
+  std::string starttext_ = "(#x,#y)";
+  std::string lastcommand_;
+  int labelflag_ = 1;
+};
+
+class CRectHVTool : public CShapeTool {
+ public:
+  CRectHVTool() : CShapeTool(25536) {
+    AddPrompt(&blend_);
+    AddPrompt(&hor_);
+    AddPrompt(&ver_);
+  }
+  ~CRectHVTool() override;
+  void Restart() override;
+  CPrompt* GetFirstPrompt() override { return &hor_; }
+  CPrompt* GetPromptAfterPick(CPrompt* p) override;
+  bool ExecuteCommand() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  CHorPrompt& Horizontal() { return hor_; }
+  CVerPrompt& Vertical() { return ver_; }
+  CBlendPrompt& Blend() { return blend_; }
+
+ private:
+  void UpdateFrom(CCoord corner);
+  CHorPrompt hor_;
+  CVerPrompt ver_;
+  CBlendPrompt blend_;
+  CCoord corner_;
+};
+
+class CTxRectHVTool : public CRectHVTool {
+ public:
+  CTxRectHVTool() { labelflag_ = 0; }
+};
+
+class CRectFLTool : public CShapeTool {
+ public:
+  CRectFLTool() : CShapeTool(25537) { AddPrompt(&offset_); }
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void ShowStatusPrompt() override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  CPrompt* GetFirstPrompt() override { return &offset_; }
+  CPrompt* GetPromptAfterPick(CPrompt* p) override { return GetNextPrompt(p); }
+  bool ExecuteCommand() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return step_ == 1 && CShapeTool::HasRubberBand(); }
+  int Step() const { return step_; }
+  COffsetPrompt& Offset() { return offset_; }
+  const std::string& LineText() const { return linetext_; }
+
+ private:
+  void SetStep(int step);
+  void CreaseStep(CGeometryMgr* g, CKMPlotHint* hint);
+  COffsetPrompt offset_;
+  std::string linetext_;
+  int step_ = 0;
+  CCoord linestart_, lineend_, direction_, drag_;
+  zgeomline segment_{};
+  float lineangle_ = 0.0f;
+};
+
+class CTxRectFLTool : public CRectFLTool {
+ public:
+  CTxRectFLTool() = default;
+};
+
+class CCircleRadTool : public CShapeTool {
+ public:
+  CCircleRadTool() : CShapeTool(25534) { AddPrompt(&radius_); }
+  CPrompt* GetFirstPrompt() override { return &radius_; }
+  CPrompt* GetPromptAfterPick(CPrompt*) override { return &radius_; }
+  bool ExecuteCommand() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  CRadPrompt& Radius() { return radius_; }
+
+ private:
+  CRadPrompt radius_;
+};
+
+class CTxCircleRadTool : public CCircleRadTool {
+ public:
+  CTxCircleRadTool() { labelflag_ = 0; }
+};
+
+class CEllipseTool : public CShapeTool {
+ public:
+  CEllipseTool() : CShapeTool(25535) {
+    AddPrompt(&width_);
+    AddPrompt(&height_);
+    AddPrompt(&angle_);
+  }
+  void Restart() override;
+  CPrompt* GetFirstPrompt() override { return &width_; }
+  CPrompt* GetPromptAfterPick(CPrompt* p) override { return GetNextPrompt(p); }
+  bool ExecuteCommand() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  CHorPrompt& Width() { return width_; }
+  CVerPrompt& Height() { return height_; }
+  CAngEllipsePrompt& Angle() { return angle_; }
+  int Major() const { return major_; }
+
+ private:
+  CHorPrompt width_;
+  CVerPrompt height_;
+  CAngEllipsePrompt angle_;
+  bool heightdoubled_ = false, widthdoubled_ = false;
+  int anglevalid_ = 1;
+  int major_ = 1;
+};

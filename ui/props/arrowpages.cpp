@@ -1,0 +1,313 @@
+#include "ui/props/arrowpages.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/kmapp.h"
+#include "app/plothint.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "iface/selectionqueries.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
+#include "platform/qt/controls.h"
+#include "ui/common/controls/picturecombos.h"
+#include "ui/common/util/evaluation.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string fmt(const char* format, double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, format, v);
+  return t;
+}
+
+constexpr int kPanelHeight = 65;
+
+}  // namespace
+
+ArrowCheck CheckDefaultHeadSize(float value) {
+  if (!(value > 1.0f) || value > 800.0f) return ArrowCheck{21711, 21712};
+  return ArrowCheck{};
+}
+
+ArrowCheck CheckStrokeWidth(float value) {
+  if (!(value >= 0.0f) || value > 144.0f) return ArrowCheck{22248, 22247};
+  return ArrowCheck{};
+}
+
+std::string DefaultArrowSizeCommand(float value) { return "ASIZE " + fmt("%f", value) + "*#I/100"; }
+
+std::string ArrowSizePart(float value, float inch) { return " size " + fmt("%.3f", inch * value / 100.0); }
+
+std::string ArrowWidthPart(float value, float inch) { return " swidth " + fmt("%.5f", inch * value / 72.0); }
+
+std::string ArrowHeadPart(int head) { return " headtype " + std::to_string(head); }
+
+bool ReadHeadSize(const std::string& text, float* sizemm, int* changed) {
+  int failed = 0;
+  const float v = EvalRealExpr(nullptr, nullptr, text, &failed);
+  if (failed != 0 || !(v > 1.0f) || v > 800.0f) return false;
+  if (std::fabs(kHeadSizeUnit * v - *sizemm) > 0.005f && changed != nullptr) *changed = 1;
+  *sizemm = kHeadSizeUnit * v;
+  return true;
+}
+
+bool SelectArrowTypeIfSet(CPictureComboBox* combo, int type) {
+  if (combo == nullptr || type <= 0) return false;
+  combo->setcursel(type);
+  return true;
+}
+
+// ---------------------------------------------------------------- defaults
+
+void CArrowDefaults::Load() {
+  if (CCadApp* app = GetCadApp()) app->TransferArrowDefaults(&record_, 1, view_);
+}
+
+void CArrowDefaults::Store() {
+  CCadApp* app = GetCadApp();
+  if (app == nullptr) return;
+  // The view's document and the application's own copy.
+  if (view_ != nullptr) app->TransferArrowDefaults(&record_, 0, view_);
+  app->TransferArrowDefaults(&record_, 0, nullptr);
+}
+
+bool CArrowDefaults::evaluate(const std::string& text, float* value) {
+  int failed = 0;
+  *value = view_ != nullptr ? view_->EvaluateReal(text, &failed) : EvalRealExpr(nullptr, nullptr, text, &failed);
+  clearmsg();
+  if (failed != 0) refusal_ = ArrowCheck{21466, 21466};
+  return failed == 0;
+}
+
+bool CArrowDefaults::ApplySize(const std::string& text) {
+  float v = 0.0f;
+  if (!evaluate(text, &v)) return false;
+  refusal_ = CheckDefaultHeadSize(v);
+  if (refusal_.message != 0) return false;
+  const float s = kHeadSizeUnit * v;
+  if (std::fabs(s - record_.size) > 0.005f) modified_ = true;
+  record_.size = s;
+  Store();
+  if (view_ != nullptr)
+    if (CGeometryMgr* g = view_->GetGeometryMgr()) g->Execute(DefaultArrowSizeCommand(v), true, false, nullptr, true);
+  return true;
+}
+
+bool CArrowDefaults::ApplyThickness(const std::string& text) {
+  float v = 0.0f;
+  if (!evaluate(text, &v)) return false;
+  refusal_ = CheckStrokeWidth(v);
+  if (refusal_.message != 0) return false;
+  const float t = kStrokeWidthUnit * v;
+  if (std::fabs(t - record_.thick) > 0.005f) modified_ = true;
+  record_.thick = t;
+  Store();
+  return true;
+}
+
+bool CArrowDefaults::ApplyHead(int head) {
+  if (head < 0 || head > 11) return false;
+  if (head != record_.head) modified_ = true;
+  record_.head = head;
+  Store();
+  return true;
+}
+
+// ---------------------------------------------------------------- selection page
+
+CArrowPage::~CArrowPage() {
+  if (panel_.exists()) panel_.destroywindow();
+}
+
+float CArrowPage::InchLength() {
+  CKMView* view = OwnerView();
+  const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
+  return 25.4f / (u > 0.0f ? u : 1.0f);
+}
+
+bool CArrowPage::oninitdialog() {
+  qb::desk::Dialog::oninitdialog();
+  created_ = 0;
+  sizeedited_ = thicknessedited_ = 0;
+  if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1230))) {
+    size->resetcontent();
+    for (const char* s : {"6", "8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
+  }
+  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246)))
+    for (int i = 0; i < 12; ++i) heads->addstring(std::to_string(i));
+  SetProperties();
+  return true;
+}
+
+void CArrowPage::SetProperties() {
+  sizeedited_ = thicknessedited_ = 0;
+  if (!exists() || OwnerView() == nullptr) return;
+  setdlgitemtext(1230, std::string());
+  setdlgitemtext(2247, std::string());
+  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2246))) heads->setcursel(-1);
+  setdlgitemtext(1228, std::string());
+}
+
+void CArrowPage::SetSizeText(const std::string& text) {
+  setdlgitemtext(1230, text);
+  sizeedited_ = 1;
+}
+
+void CArrowPage::SetThicknessText(const std::string& text) {
+  setdlgitemtext(2247, text);
+  thicknessedited_ = 1;
+}
+
+std::string CArrowPage::GetChangePrefix() {
+  CKMView* view = OwnerView();
+  if (view == nullptr || view->GetViewSelection()->IsEmpty()) return std::string();
+  char buffer[1601] = {};
+  igetselitemtext(view->GetZDoc(), view->GetZView(), view->GetViewSelection()->Record(), ITEM_ARROW, 0, 1600, buffer,
+                  1);
+  clearmsg();
+  if (buffer[0] == '\0') return std::string();
+  return "cha " + qb::toutf8(buffer) + " lev 0 to ";
+}
+
+bool CArrowPage::RunPageCommand(const std::string& text, bool hideselection, bool palette) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  CGeometryMgr* g = view->GetGeometryMgr();
+  CKMPlotHint hint(view);
+  g->BeginUndo(&hint);
+  const bool ok = g->LogCommandChecked(&hint, text);
+  if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  if (hideselection) view->SetSelectionFlag(0);
+  if (palette) view->RebuildPalette(0);
+  g->EndUndo(&hint);
+  return ok;
+}
+
+bool CArrowPage::checkvalue(const std::string& text, float low, float high, uint32_t message, uint32_t caption,
+                            bool showerrors, float* value) {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  int failed = 0;
+  *value = view->EvaluateReal(text, &failed);
+  clearmsg();
+  if (failed != 0) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    if (showerrors) qb::desk::messagebox(this, res(21466), res(21466), qb::kBoxOk);
+    return false;
+  }
+  if (*value > high || *value < low) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    qb::desk::messagebox(this, res(message), res(caption), qb::kBoxOk);
+    return false;
+  }
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  return true;
+}
+
+bool CArrowPage::ApplySize(const std::string& text) {
+  if (sizeedited_ == 0) return true;
+  sizeedited_ = 0;
+  const std::string t = !text.empty() ? text : getdlgitemtext(1230);
+  if (t.empty()) return true;
+  float v = 0.0f;
+  if (!checkvalue(t, 0.0f, 800.0f, 21711, 21712, true, &v)) {
+    if (qb::desk::Window* w = getdlgitem(1230)) w->setfocus();
+    sizeedited_ = 1;
+    return false;
+  }
+  const std::string prefix = GetChangePrefix();
+  if (!prefix.empty()) RunPageCommand(prefix + ArrowSizePart(v, InchLength()), false, false);
+  return true;
+}
+
+bool CArrowPage::ApplyThickness(bool showerrors) {
+  if (thicknessedited_ == 0) return true;
+  thicknessedited_ = 0;
+  const std::string t = getdlgitemtext(2247);
+  if (t.empty()) return true;
+  float v = 0.0f;
+  if (!checkvalue(t, 0.0f, 144.0f, 22248, 22247, showerrors, &v)) {
+    if (qb::desk::Window* w = getdlgitem(2247)) w->setfocus();
+    thicknessedited_ = 1;
+    return false;
+  }
+  const std::string prefix = GetChangePrefix();
+  if (!prefix.empty()) RunPageCommand(prefix + ArrowWidthPart(v, InchLength()), false, false);
+  return true;
+}
+
+bool CArrowPage::ApplyHead(int head) {
+  if (OwnerView() == nullptr || head < 0) return false;
+  const std::string prefix = GetChangePrefix();
+  if (prefix.empty()) return false;
+  return RunPageCommand(prefix + ArrowHeadPart(head), false, false);
+}
+
+bool CArrowPage::ValidateAndApply() {
+  if (!ApplySize(std::string())) return false;
+  if (!ApplyThickness(true)) return false;
+  if (expanded_ != 0) TogglePanel();
+  return true;
+}
+
+void CArrowPage::TogglePanel() {
+  if (!exists()) return;
+  const int delta = expanded_ != 0 ? -kPanelHeight : kPanelHeight;
+  const qb::winrect outer = windowrect(), page = clientrect();
+  const qb::winpoint at = parent() != nullptr ? parent()->screentoclient({outer.left, outer.top}) : qb::winpoint{0, 0};
+  movewindow(at.x, at.y, page.right - page.left, page.bottom - page.top + delta);
+  if (sheet_ != nullptr && sheet_->exists()) {
+    const qb::winrect s = sheet_->windowrect();
+    sheet_->movewindow(s.left, s.top, s.right - s.left, s.bottom - s.top + delta);
+  }
+  if (expanded_ == 0) {
+    if (created_ != 0) {
+      panel_.showwindow(qb::kShowNormal);
+    } else {
+      int y = page.bottom - page.top - kPanelHeight + kPanelHeight;
+      if (qb::desk::Window* e = getdlgitem(2247)) {
+        const qb::winrect r = e->windowrect();
+        y = screentoclient({r.left, r.bottom}).y + 10;
+      }
+      qb::desk::createparams p;
+      p.style = qb::kStyleChild | qb::kStyleVisible;
+      p.rect = {0, y, page.right - page.left, y + kPanelHeight};
+      p.parent = this;
+      if (panel_.create(p)) created_ = 1;
+    }
+  } else if (created_ != 0) {
+    panel_.showwindow(qb::kShowHide);
+  }
+  expanded_ = expanded_ != 0 ? 0 : 1;
+  setdlgitemtext(1229, res(expanded_ != 0 ? 22083 : 22082));
+}
+
+bool CArrowPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  if (id == 1229 && code == 0) {
+    TogglePanel();
+    return true;
+  }
+  if (code == qb::kNotifyComboSelChange) {
+    auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(id));
+    if (combo != nullptr && id == 1230 && combo->getcursel() >= 0) {
+      sizeedited_ = 1;
+      ApplySize(combo->getlbtext(combo->getcursel()));
+      sizeedited_ = 0;
+      return true;
+    }
+    if (combo != nullptr && id == 2246 && combo->getcursel() >= 0) return ApplyHead(combo->getcursel()), true;
+  }
+  return CGuiPropPage::oncommand(wparam, lparam);
+}

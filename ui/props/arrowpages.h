@@ -1,0 +1,89 @@
+// The arrow pages: the arrow defaults new arrows get (head size in
+// hundredths of an inch, stroke width in points, head type), and the page
+// of the selection sheet that changes the selected arrows.
+#pragma once
+
+#include <string>
+
+#include "core/model/propdefaults.h"
+#include "ui/props/guipropsheet.h"
+
+class CPictureComboBox;
+
+// Millimetres per shown unit.
+constexpr float kHeadSizeUnit = 0.254f;
+constexpr float kStrokeWidthUnit = 0.35277778f;
+
+// What the defaults accept: a head size above 1 up to 800, a stroke width
+// from 0 to 144; the refusal's message and caption (0 for accepted).
+struct ArrowCheck {
+  uint32_t message = 0, caption = 0;
+};
+ArrowCheck CheckDefaultHeadSize(float value);
+ArrowCheck CheckStrokeWidth(float value);
+// "ASIZE 800.000000*#I/100": the document's default arrow size.
+std::string DefaultArrowSizeCommand(float value);
+// The selection page's parts, for a view whose inch is inch document units.
+std::string ArrowSizePart(float value, float inch);
+std::string ArrowWidthPart(float value, float inch);
+std::string ArrowHeadPart(int head);
+// The head size of a combo's text in millimetres (without a view: 1 <
+// value <= 800); changed is set when it differs by more than 0.005.
+bool ReadHeadSize(const std::string& text, float* sizemm, int* changed);
+// Selects the type when it is above 0.
+bool SelectArrowTypeIfSet(CPictureComboBox* combo, int type);
+
+// The arrow defaults of a view's document (or the application's copy):
+// each accepted value goes to the record at once.
+class CArrowDefaults {
+ public:
+  explicit CArrowDefaults(CKMView* view) : view_(view) {}
+  void Load();
+  void Store();
+  // False (record unchanged) on a refused or unreadable value; the
+  // refusal's message in Refusal().
+  bool ApplySize(const std::string& text);
+  bool ApplyThickness(const std::string& text);
+  bool ApplyHead(int head);
+  const zarrowprops& Record() const { return record_; }
+  bool Modified() const { return modified_; }
+  const ArrowCheck& Refusal() const { return refusal_; }
+
+ private:
+  bool evaluate(const std::string& text, float* value);
+  CKMView* view_;
+  zarrowprops record_{};
+  bool modified_ = false;
+  ArrowCheck refusal_;
+};
+
+class CArrowPage : public CGuiPropPage {
+ public:
+  explicit CArrowPage(CGuiPropSheet* sheet) : CGuiPropPage(260, sheet) {}
+  ~CArrowPage() override;
+  int Kind() const override { return 5; }
+  bool oninitdialog() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  bool ValidateAndApply() override;
+
+  void SetProperties();
+  std::string GetChangePrefix();
+  bool RunPageCommand(const std::string& text, bool hideselection, bool palette);
+  bool ApplySize(const std::string& text);
+  bool ApplyThickness(bool showerrors);
+  bool ApplyHead(int head);
+  void TogglePanel();
+  bool PanelExpanded() const { return expanded_ != 0; }
+  void SetSizeText(const std::string& text);
+  void SetThicknessText(const std::string& text);
+
+ private:
+  bool checkvalue(const std::string& text, float low, float high, uint32_t message, uint32_t caption,
+                  bool showerrors, float* value);
+  float InchLength();
+  qb::desk::Window panel_;
+  int expanded_ = 0;
+  int created_ = 0;
+  int sizeedited_ = 0;
+  int thicknessedited_ = 0;
+};

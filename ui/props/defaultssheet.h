@@ -1,0 +1,70 @@
+// Option groups edited in a sheet of their own: the page base every
+// group's page derives from (modified only by the user's changes after
+// the first paint, read-only pages all disabled, lengths shown through a
+// unit factor of 1 or 25.4) and the generic page of a plain group, one
+// label and one editor per value.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/controls.h"
+#include "platform/qt/dialog.h"
+
+class CDefaultContainer;
+class CCADDefault;
+
+class CCADDefaultsPropertyPage : public qb::desk::Dialog {
+ public:
+  explicit CCADDefaultsPropertyPage(uint32_t templateid) : qb::desk::Dialog(templateid) {}
+  CCADDefaultsPropertyPage(CDefaultContainer* group, bool editable, uint32_t templateid)
+      : qb::desk::Dialog(templateid), group(group), editable(editable) {}
+  bool oninitdialog() override;
+  void onok() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+  // Accepted within 0.005 of 1 or 25.4 only.
+  virtual bool SetUnitFactor(float value);
+  virtual bool CanLeave() { return true; }
+  void EnableAllControls(bool enable);
+  // Counts only once the page was painted.
+  void SetModified(bool flag);
+  void MarkPainted() { painted = true; }
+
+  bool modified = false;
+  CDefaultContainer* group = nullptr;
+  bool painted = false;
+  float unitFactor = 1.0f;
+  bool editable = true;
+};
+
+class CGenericDefaultsPropertyPage : public CCADDefaultsPropertyPage {
+ public:
+  CGenericDefaultsPropertyPage(CDefaultContainer* group, bool editable)
+      : CCADDefaultsPropertyPage(group, editable, 134) {}
+  ~CGenericDefaultsPropertyPage() override;
+  bool oninitdialog() override;
+  void onok() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  bool BuildControls();
+  // A value editor's notice: a number field whose text does not evaluate
+  // brings "请输入数量" and leaves the page unmarked.
+  void OnValueEdited(uint32_t id);
+  int ControlCount() const { return controlcount_; }
+  qb::desk::Window* Editor(int index) { return index < static_cast<int>(editors_.size()) ? editors_[index].get() : nullptr; }
+
+ private:
+  struct entry {
+    CCADDefault* value;
+    uint32_t id;
+  };
+  std::vector<entry> entries_;
+  std::vector<std::unique_ptr<qb::desk::Window>> labels_, editors_;
+  int controlcount_ = 0;
+};
+
+// Runs the group's sheet modally (registered as the options' sheet
+// editor); 1 on OK, 2 on Cancel or for a group without values.
+int RunDefaultsSheet(CDefaultContainer* group, void* parent);
+int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable);
