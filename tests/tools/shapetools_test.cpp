@@ -177,8 +177,8 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_EQ(runs("loggeom 'rectangle (:,2) offset ").size(), 1u);
   EXPECT_TRUE(runs("loggeom 'cha ").empty());
 
-  // Double lines prevented: the knife's overlap step is reported, the
-  // rectangle and the steps after it stay.
+  // Double lines prevented: the knife's overlap step runs after the
+  // rectangle, and the steps after it follow.
   RectSettings().preventdouble = 1;
   ran_.clear();
   clickat(50.0f, 55.0f);
@@ -189,7 +189,7 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_EQ(runs("loggeom 'rectangle (:,2) offset 5").size(), 1u) << (ran_.empty() ? "" : ran_.front());
   EXPECT_EQ(runs("loggeom 'oknife sec :'").size(), 1u);
   EXPECT_EQ(runs("loggeom 'old ^'").size(), 1u);
-  EXPECT_FALSE(boxes_.empty());
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 TEST_F(ShapeTools, EllipseWidthPickedOnAPointIsDoubled) {
