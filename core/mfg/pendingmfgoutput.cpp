@@ -5,18 +5,8 @@
 
 
 
-void ideletetempoutput_impl(zdoc_tag*, int, zitem**) {
-  setmsg("NOTIMP");
-}
 
-void iaddgraphicstooutput_impl(int, const void*, int, int*, void*, int, zselection*) {
-  setmsg("NOTIMP");
-}
 
-int icopytolayer_impl(const char*, const char*, const char*, const char*, void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iCreateBOMTempoutput_impl(zdoc_tag*, void*, void*, void*, void*, void*, void*) {
   setmsg("NOTIMP");
@@ -43,16 +33,8 @@ int iGetNumBOMPages_impl(void*, int) {
 
 
 
-int iislinetypeinoutput_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int idoinfofilter_impl(zdoc_tag*, void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, void*, int, float*, int, float, float,
                            void**, int, int*, int*, const char*) {

@@ -298,6 +298,10 @@ struct zwork_tag {
   // kept for the plot and exchange output until the output is deleted.
   int32_t outputlimit;
   void* outputgraphics2;
+  // Output state words and the pair of report-window words, reset with the
+  // limit when the temporary output is deleted.
+  int16_t outputstate[3];
+  int16_t reportwindowwords[2];
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.
