@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/model/view.h"
+#include "core/mfg/bompages.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/tempoutput.h"
@@ -47,12 +48,12 @@ int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* 
   return frbracket(doc, nullptr, [&] { return iConvertBOMReportWindows_impl(doc, r1, r2, r3, r4, r5, a, pages); });
 }
 
-int iAdjustBOMReportWindows(void* record, int a) {
-  return frforward([&] { return iAdjustBOMReportWindows_impl(record, a); });
+int iAdjustBOMReportWindows(zbompage* pages, int rows) {
+  return frforward([&] { return iAdjustBOMReportWindows_impl(pages, rows); });
 }
 
-int iGetNumBOMPages(void* record, int a) {
-  return frforward([&] { return iGetNumBOMPages_impl(record, a); });
+int iGetNumBOMPages(zdoc_tag* doc, int rows) {
+  return frforward([&] { return iGetNumBOMPages_impl(doc, rows); });
 }
 
 void iAddRegistrationMark(zdoc_tag* doc, float* position, int kind, float size, float a, int b) {

@@ -18,8 +18,11 @@ int icopytolayer(zdoc_tag* doc, const char* section, const char* target, const c
 int imakeRubberOutput(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
 int iCreateBOMTempoutput(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
 int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages, int b);
-int iAdjustBOMReportWindows(void* record, int a);
-int iGetNumBOMPages(void* record, int a);
+struct zbompage;
+// Fills the bill-of-material tables of the linked report pages.
+int iAdjustBOMReportWindows(zbompage* pages, int rows);
+// The pages the rows of the document's bill-of-material table need.
+int iGetNumBOMPages(zdoc_tag* doc, int rows);
 void iAddRegistrationMark(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
 zitemtree* iRemoveAllRegMarks(zdoc_tag* doc);
 int iistileempty(zdoc_tag* doc, zsize_tag* tile);

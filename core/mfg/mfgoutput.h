@@ -42,8 +42,6 @@ int icopytolayer_impl(const char* section, const char* target, const char* types
 int imakeRubberOutput_impl(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
 int iCreateBOMTempoutput_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
 int iConvertBOMReportWindows_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages);
-int iAdjustBOMReportWindows_impl(void* record, int a);
-int iGetNumBOMPages_impl(void* record, int a);
 void iAddRegistrationMark_impl(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
 zitemtree* iRemoveAllRegMarks_impl(zdoc_tag* doc);
 int iistileempty_impl(zdoc_tag* doc, zsize_tag* tile);

@@ -18,15 +18,7 @@ int iConvertBOMReportWindows_impl(zdoc_tag*, void*, void*, void*, void*, void*, 
   return 0;
 }
 
-int iAdjustBOMReportWindows_impl(void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iGetNumBOMPages_impl(void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
