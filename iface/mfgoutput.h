@@ -16,9 +16,11 @@ int imovetempoutput(zdoc_tag* doc, zview_tag* view, const char* path);
 void iaddgraphicstooutput(zdoc_tag* doc, zview_tag* view, int kind, int count, char** names, void* ignored, void* graphics, const float* window, zselection* start);
 int icopytolayer(zdoc_tag* doc, const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
 int imakeRubberOutput(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
-int iCreateBOMTempoutput(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
-int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages, int b);
 struct zbompage;
+struct zoutputsettings;
+// The output tree's first record is not read.
+int iCreateBOMTempoutput(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1, void* graphics2, void* specials, void* treerecord);
+int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages, int b);
 // Fills the bill-of-material tables of the linked report pages.
 int iAdjustBOMReportWindows(zbompage* pages, int rows);
 // The pages the rows of the document's bill-of-material table need.

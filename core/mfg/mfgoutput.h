@@ -40,7 +40,12 @@ void iaddgraphicstooutput_impl(int kind, const ztransform_tag* transform, int co
 // ztransform_tag record or none): 0 a section missing, 1 copied, 2 nothing.
 int icopytolayer_impl(const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
 int imakeRubberOutput_impl(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
-int iCreateBOMTempoutput_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
+// ":TEMPOUTPUT" of the document from the output trees of the linked report
+// pages, side by side 1 apart, as "PAGE1" (100), "PAGE2" (101) ... Always 0.
+struct zbompage;
+struct zoutputsettings;
+int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1,
+                              void* graphics2, void* specials);
 int iConvertBOMReportWindows_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages);
 void iAddRegistrationMark_impl(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
 zitemtree* iRemoveAllRegMarks_impl(zdoc_tag* doc);

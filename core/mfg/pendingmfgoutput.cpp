@@ -8,10 +8,6 @@
 
 
 
-int iCreateBOMTempoutput_impl(zdoc_tag*, void*, void*, void*, void*, void*, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iConvertBOMReportWindows_impl(zdoc_tag*, void*, void*, void*, void*, void*, int, int*) {
   setmsg("NOTIMP");

@@ -8,6 +8,8 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/bompages.h"
+#include "core/mfg/outputrecords.h"
+#include "core/model/work.h"
 #include "core/model/item.h"
 #include "iface/mfgoutput.h"
 #include "tests/core/model/designfixture.h"
@@ -139,6 +141,68 @@ TEST_F(BomPages, AHeaderOnTheFirstPageOnlyIsRemovedOnTheNextPage) {
   int lines = 0;
   foreachsectionentry(s, [&](zitemtree* n) { lines += n->kind == TREE_LEAF && n->item->type == ITEM_LINE; });
   EXPECT_EQ(lines, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BomOutput : public BomPages {
+ protected:
+  void TearDown() override {
+    for (zdoc_tag* d : pagedocs_) {
+      freedoc(d);
+      delete d;
+    }
+    BomPages::TearDown();
+  }
+  zdoc_tag* pagedoc(float width) {
+    zdoc_tag* d = new zdoc_tag{};
+    initdoc(d);
+    d->loaded = 1;
+    d->rootsection = newnamedtreenode("");
+    initenviron(d, d->rootsection, &d->workenv);
+    zitemtree* s = addsection(d->rootsection, "S", 100);
+    additemnode(d, line(100, 5, 0, 5 + width, 0), s, nullptr);
+    additemnode(d, line(200, 5, 3, 5 + width, 3), s, nullptr);
+    pagedocs_.push_back(d);
+    return d;
+  }
+  std::vector<zdoc_tag*> pagedocs_;
+};
+
+TEST_F(BomOutput, PagesStandSideBySideOneUnitApart) {
+  zbompage pages[3];
+  const float widths[3] = {10, 20, 5};
+  for (int k = 0; k < 3; ++k) {
+    pages[k].doc = pagedoc(widths[k]);
+    if (k < 2) pages[k].next = &pages[k + 1];
+  }
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.outputlimit = 4242;
+  EXPECT_EQ(iCreateBOMTempoutput(&doc, pages, &settings, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(gwork->outputlimit, 4242);
+  const float left[3] = {5, 16, 37};
+  for (int k = 0; k < 3; ++k) {
+    char path[32];
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:PAGE%d", k + 1);
+    zitemtree* page = sec(path);
+    ASSERT_NE(page, nullptr) << path;
+    EXPECT_EQ(page->firstnum, 100 + k);
+    EXPECT_NEAR(page->extent.xmin, left[k], 0.01) << path;
+    EXPECT_NEAR(page->extent.xmax, left[k] + widths[k], 0.01) << path;
+  }
+  EXPECT_EQ(sec(":TEMPOUTPUT")->header->classcode, 99);
+  EXPECT_EQ(sec(":TEMPOUTPUT")->firstnum, 29200);
+}
+
+TEST_F(BomOutput, NoPagesGiveAnEmptyOutput) {
+  EXPECT_EQ(iCreateBOMTempoutput(&doc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  zitemtree* out = sec(":TEMPOUTPUT");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->left, nullptr);
+  EXPECT_EQ(code()[0], ' ');
 }
 
 }  // namespace
