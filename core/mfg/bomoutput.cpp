@@ -132,7 +132,8 @@ int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* s
     }
     addsectionnode(tree, name, 100 + index, out);
   }
-  setsubsectionparents(out, out);
+  fixparentlinks(out->left, out, out);
+  fixparentlinks(out->right, out, out);
   freelaserprocesserrors(&errors);
   doc->undo.recording = recording;
   clearmsg();
