@@ -203,3 +203,39 @@ TEST_F(CalcTexts, NthLayoutDesignCountsEveryDesignWhenAsked) {
 }
 
 }  // namespace
+
+#include "core/mfg/textfit.h"
+
+namespace {
+
+// Without a font every character is one unit wide at size 1: "AAA BB CC"
+// holds "AAA" and "BB CC" on lines of usable width 5.3.
+TEST_F(CalcTexts, TextsWrapIntoTheirCells) {
+  struct Case {
+    float width, height;
+    bool wrapped;
+    const char* text;
+  } cases[] = {
+      {6.0f, 3.5f, true, "AAA{nl}BB CC"},   // two lines fit
+      {6.0f, 1.2f, true, "AAA*"},           // one line: the rest is cut
+      {20.0f, 1.2f, true, "AAA BB CC"},     // wide enough for one line
+      {6.0f, 0.5f, false, "AAA BB CC"},     // not even the first line
+      {2.5f, 1.2f, true, "A*"},             // a word wider than the cell
+  };
+  for (const Case& c : cases) {
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    ztextitem* x = astext(t);
+    x->cell.size = 1;
+    x->widthscale = 1;
+    setlongstr(&x->text, "AAA BB CC", 9);
+    EXPECT_EQ(wraptextwidth(nullptr, x, c.width, c.height), c.wrapped) << c.text;
+    std::string s(static_cast<size_t>(longstrlen(x->text)) + 1, '\0');
+    copylongtext(x->text, s.data(), static_cast<int>(s.size()));
+    s.resize(static_cast<size_t>(longstrlen(x->text)));
+    EXPECT_EQ(s, c.text) << c.width << " x " << c.height;
+    ideleteitem_impl(&t);
+  }
+}
+
+}  // namespace
