@@ -1,33 +1,25 @@
-// The manufacturing output is not built yet: its services answer "NOTIMP".
+// The report window placement is not built yet: the services that need it
+// answer "NOTIMP".
 #include "core/mfg/mfgoutput.h"
 
 #include "core/lang/message.h"
+#include "core/mfg/tempoutput.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 
-
-
-
-
-
-
-int iConvertBOMReportWindows_impl(zdoc_tag*, void*, void*, void*, void*, void*, int, int*) {
+int iConvertBOMReportWindows_impl(zdoc_tag* doc, void*, void*, void*, void*, void*, int, int*) {
+  // Without a temporary output there is nothing to fill: no pages, no code.
+  if (doc == nullptr || tempoutputnode(doc) == nullptr) {
+    gwork->report.pages = 0;
+    clearmsg();
+    return 0;
+  }
   setmsg("NOTIMP");
   return 0;
 }
-
-
-
-
-
-
-
-
-
-
 
 zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, void*, int, float*, int, float, float,
                            void**, int, int*, int*, const char*) {
   setmsg("NOTIMP");
   return nullptr;
 }
-
-

@@ -206,3 +206,16 @@ TEST_F(BomOutput, NoPagesGiveAnEmptyOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BomOutput, FillingWindowsWithoutATemporaryOutputDoesNothing) {
+  gwork->report.pages = 7;
+  int value = 0;
+  EXPECT_EQ(iConvertBOMReportWindows(&doc, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &value, 0), 0);
+  EXPECT_EQ(gwork->report.pages, 0);
+  EXPECT_EQ(code()[0], ' ');
+  EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+}
+
+}  // namespace
