@@ -18,6 +18,7 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutqueries.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/textfit.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -308,6 +309,7 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
   const zitemtree* working = host != nullptr ? host->workenv.node : nullptr;
   std::vector<ztextplace> texts;
   collecttexts(section, section, &texts);
+  std::vector<std::string> fits;
   auto result = std::make_unique<char[]>(kEvalTextSize);
   auto msgtext = std::make_unique<char[]>(kEvalMsgSize);
   for (const ztextplace& place : texts) {
@@ -464,6 +466,12 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
       continue;
     } else {
       setlongstr(&text->text, res.c_str(), static_cast<int>(res.size()));
+      if (!failed && !expr.empty()) {
+        char ref[300];
+        std::snprintf(ref, sizeof ref, "(%s,%g)", pathofsection(place.section, section).c_str(),
+                      place.number / 100.0);
+        fits.push_back(ref);
+      }
     }
     measuretextitemextent(host, text);
     clearmsg();
@@ -472,6 +480,7 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
     leaf->extent = e;
     updateancestors(leaf);
   }
+  if (!fits.empty()) fittextsinframes(host, section, fits);
   gwork->expr.sheetscale[0] = gwork->expr.sheetscale[1] = 1.0f;
   gwork->report.window = 0;
   dropexprlists();

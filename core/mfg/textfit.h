@@ -9,3 +9,17 @@ struct ztextitem;
 // the text is empty or its first line alone is too tall (it is left as it
 // was). The new text is stored and its box measured again.
 bool wraptextwidth(zdoc_tag* doc, ztextitem* text, float width, float height);
+
+#include <string>
+#include <vector>
+
+struct zitemtree;
+struct zenviron;
+
+// The text item a reference "(path,number)" names relative to the section
+// (an empty path: the section itself); the section holding it and its
+// number out. False when it does not resolve (the code is cleared).
+bool finditemref(const char* ref, zitemtree* section, zitemtree** holder, int* number);
+// Each referenced text is wrapped into the cell that the line items around
+// it bound and moved to stay inside it.
+void fittextsinframes(zdoc_tag* doc, zitemtree* section, const std::vector<std::string>& refs);

@@ -239,3 +239,45 @@ TEST_F(CalcTexts, TextsWrapIntoTheirCells) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string shownof(const zitemtree* section, int number) {
+  zitemtree* leaf = nullptr;
+  finditembynum(const_cast<zitemtree*>(section), number, &leaf);
+  if (leaf == nullptr || leaf->item == nullptr || leaf->item->type != ITEM_TEXT) return "<none>";
+  const zlongstring* s = astext(leaf->item)->text;
+  std::string out(static_cast<size_t>(longstrlen(s)) + 1, '\0');
+  copylongtext(s, out.data(), static_cast<int>(out.size()));
+  out.resize(static_cast<size_t>(longstrlen(s)));
+  return out;
+}
+
+TEST_F(CalcTexts, ResultsAreFittedIntoTheCellAroundThem) {
+  for (bool right : {true, false}) {
+    zitemtree* page = addsection(doc.rootsection, right ? "PAGE" : "OPEN", right ? 100 : 200);
+    additemnode(&doc, line(10, 0, -1.5f, 0, 2.5f), page, nullptr);
+    if (right) additemnode(&doc, line(20, 6, -1.5f, 6, 2.5f), page, nullptr);
+    additemnode(&doc, line(30, 0, -1.5f, 30, -1.5f), page, nullptr);
+    additemnode(&doc, line(40, 0, 2.5f, 30, 2.5f), page, nullptr);
+    ztextitem* t = text(page, 100, "", "'AAA BB CC'", 1);
+    t->cell.size = 1;
+    t->cell.anchorx = 0.5f;
+    t->cell.anchory = 0;
+    zreportsource one;
+    one.doc = &doc;
+    std::vector<zreportsource*> sources{&one};
+    eval(page, &sources);
+    EXPECT_EQ(shownof(page, 100), right ? "AAA{nl}BB CC" : "AAA BB CC") << right;
+  }
+  zitemtree* holder = nullptr;
+  int number = 0;
+  EXPECT_TRUE(finditemref("(,1)", sec(":PAGE"), &holder, &number));
+  EXPECT_EQ(number, 100);
+  EXPECT_EQ(holder, sec(":PAGE"));
+  EXPECT_FALSE(finditemref("(,12.34)", sec(":PAGE"), &holder, &number)) << "no item 1234";
+  EXPECT_FALSE(finditemref("12.34", sec(":PAGE"), &holder, &number));
+  EXPECT_FALSE(finditemref("(NOSUCH,1)", sec(":PAGE"), &holder, &number));
+}
+
+}  // namespace
