@@ -136,3 +136,89 @@ void stripcalctexts(zitemtree* content) {
   };
   eachtext(content, strip, true);
 }
+
+#include <strings.h>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/search.h"
+
+zitemtree* findrubbersheetlayout(const zenviron* env, int sheet) {
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  zitemtree* layout = findsubsection(env->node, "RLAYOUT");
+  clearmsg();
+  if (layout == nullptr) return nullptr;
+  char prefix[16];
+  const int n = std::snprintf(prefix, sizeof prefix, "S%d", sheet);
+  zitemtree* found = nullptr;
+  foreachsectionentry(layout, [&](zitemtree* m) {
+    if (found != nullptr || m->header == nullptr) return;
+    if (std::strncmp(m->header->name, prefix, static_cast<size_t>(n)) == 0) found = m;
+  });
+  return found;
+}
+
+int oneupofdesign(zdoc_tag* design) {
+  if (design == nullptr) return 0;
+  zdoc_tag* layout = design->docchaintop;
+  if (layout == nullptr || (layout->docmode != 3 && layout->docmode != 6)) return 0;
+  zenviron env{};
+  if (igetsecenv_impl(layout, ":L1", &env) == 0 || env.node == nullptr) {
+    clearmsg();
+    return 0;
+  }
+  int lowest = 0;
+  foreachsectionentry(env.node, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    // A one-up section holds the include of its design.
+    bool places = false;
+    auto look = [&](zitemtree* m) {
+      const zplacement* p = m->header != nullptr ? m->header->placement : nullptr;
+      if (p != nullptr && p->document != nullptr && strcasecmp(p->document->docfilename, design->docfilename) == 0)
+        places = true;
+    };
+    if (n->kind == TREE_INCLUDE) look(n);
+    else foreachsectionentry(n, look);
+    const int klass = n->header->classcode;
+    if (places && (lowest == 0 || klass < lowest)) lowest = klass;
+  });
+  return lowest;
+}
+
+void filteredextent(const zseldata* filter, const zenviron* env, zsize_tag* out) {
+  if (out == nullptr) return;
+  *out = {1e11f, -1e11f, 1e11f, -1e11f};
+  if (env == nullptr || env->node == nullptr) return;
+  zseldata all{};
+  iinitseldata_impl(&all);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* state = nullptr;
+  startnearsearch(env, nullptr, 0.005f, filter != nullptr ? filter : &all, 0, &identity, 1, &state);
+  clearmsg();
+  const zsechead* own = env->node->header;
+  bool first = true;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    const bool itself = first && item->type == ITEM_SECTION && own != nullptr &&
+                        std::memcmp(assection(item)->name, own->name, sizeof own->name) == 0;
+    first = false;
+    if (!itself && item->type == ITEM_SECTION) {
+      const zsectionitem* s = assection(item);
+      if (s->typecode == 992) {
+        if (!isextentempty(&s->extent)) unionextent(&s->extent, out);
+        if (state != nullptr) skipsearchnode(state);
+      }
+    } else if (!itself && item->type != ITEM_SECEND) {
+      zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+      iitemextent_impl(item, &e);
+      if (e.xmin <= e.xmax && e.ymin <= e.ymax) unionextent(&e, out);
+    }
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelseldata_impl(&all);
+  clearmsg();
+}

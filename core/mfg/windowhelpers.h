@@ -26,3 +26,15 @@ int windowrubbersheet(zitemtree* node);
 void croprubberlabels(const zsize_tag& window, zitemtree* content);
 // Texts of the content lose their calc expressions and window numbers.
 void stripcalctexts(zitemtree* content);
+
+struct zenviron;
+
+// The section of the environment's ":RLAYOUT" whose name begins "S<n>";
+// none when missing.
+zitemtree* findrubbersheetlayout(const zenviron* env, int sheet);
+// The lowest class code of the one-ups of the design's layout that place
+// the design's file; 0 when none or without a layout.
+int oneupofdesign(zdoc_tag* design);
+// The extent of what the filter finds in the environment's section; image
+// groups (class 992) count by their stored extent.
+void filteredextent(const zseldata* filter, const zenviron* env, zsize_tag* out);

@@ -103,3 +103,28 @@ TEST_F(WindowHelpers, CopiedTextsLoseTheirExpressions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowHelpers, RubberSheetLayoutsAndFilteredExtents) {
+  zitemtree* rl = addsection(doc.rootsection, "RLAYOUT", 100);
+  addsection(rl, "S1RT3", 100);
+  zitemtree* two = addsection(rl, "S2RT4", 200);
+  zenviron root{};
+  initenviron(&doc, doc.rootsection, &root);
+  EXPECT_EQ(findrubbersheetlayout(&root, 2), two);
+  EXPECT_EQ(findrubbersheetlayout(&root, 5), nullptr);
+  addline(two, 100, 1, 2, 11, 2);
+  zitemtree* images = addsection(two, "IMG", 200, 992);
+  addline(images, 100, 20, 0, 30, 5);
+  zenviron env{};
+  initenviron(&doc, two, &env);
+  zsize_tag e{};
+  filteredextent(nullptr, &env, &e);
+  EXPECT_NEAR(e.xmin, 1, 1e-4);
+  EXPECT_NEAR(e.xmax, 30, 1e-4);
+  EXPECT_EQ(oneupofdesign(&doc), 0) << "no layout";
+  EXPECT_EQ(code()[0], ' ');
+}
+
+}  // namespace
