@@ -6,23 +6,30 @@
 #include <cstring>
 
 #include "core/model/view.h"
+#include "core/mfg/bompages.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/tempoutput.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "iface/frame.h"
+#include "iface/mfgtooling.h"
 
 int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, const float* d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform) {
   return frbracket(doc, view, [&] { return imaketempoutput_impl(a, b, c, texts, d, selection, r1, r2, r3, r4, r5, r6, r7, t1, t2, transform, errors); });
 }
 
-void ideletetempoutput(zdoc_tag* doc, zview_tag* view, int keep, zitem** list) {
-  frbracket(doc, view, [&] { ideletetempoutput_impl(doc, keep, list); });
+void ideletetempoutput(zdoc_tag* doc, zview_tag* view, int keep, zoutputtooling** holder) {
+  frbracket(doc, view, [&] { ideletetempoutput_impl(doc, keep, holder); });
 }
 
-void iaddgraphicstooutput(zdoc_tag* doc, zview_tag* view, int a, int b, int* c, void* /*ignored*/, void* record, int d, zselection* selection) {
-  frbracket(doc, view, [&] { iaddgraphicstooutput_impl(a, nullptr, b, c, record, d, selection); });
+int imovetempoutput(zdoc_tag* doc, zview_tag* view, const char* path) {
+  return frbracket(doc, view, [&] { return imovetempoutput_impl(path); });
+}
+
+void iaddgraphicstooutput(zdoc_tag* doc, zview_tag* view, int kind, int count, char** names, void* /*ignored*/, void* graphics, const float* window, zselection* start) {
+  frbracket(doc, view, [&] { iaddgraphicstooutput_impl(kind, nullptr, count, names, graphics, window, start); });
 }
 
 int icopytolayer(zdoc_tag* doc, const char* section, const char* target, const char* types, const char* codes, void* record, int clear) {
@@ -33,20 +40,20 @@ int imakeRubberOutput(zdoc_tag* doc, int a, void* record, void* handle, zlaserpr
   return frforward([&] { return imakeRubberOutput_impl(doc, a, record, handle, errors); });
 }
 
-int iCreateBOMTempoutput(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6) {
-  return frbracket(doc, nullptr, [&] { return iCreateBOMTempoutput_impl(doc, r1, r2, r3, r4, r5, r6); });
+int iCreateBOMTempoutput(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1, void* graphics2, void* specials, void* /*treerecord*/) {
+  return frbracket(doc, nullptr, [&] { return iCreateBOMTempoutput_impl(doc, pages, settings, graphics1, graphics2, specials); });
 }
 
 int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages, int /*unused*/) {
   return frbracket(doc, nullptr, [&] { return iConvertBOMReportWindows_impl(doc, r1, r2, r3, r4, r5, a, pages); });
 }
 
-int iAdjustBOMReportWindows(void* record, int a) {
-  return frforward([&] { return iAdjustBOMReportWindows_impl(record, a); });
+int iAdjustBOMReportWindows(zbompage* pages, int rows) {
+  return frforward([&] { return iAdjustBOMReportWindows_impl(pages, rows); });
 }
 
-int iGetNumBOMPages(void* record, int a) {
-  return frforward([&] { return iGetNumBOMPages_impl(record, a); });
+int iGetNumBOMPages(zdoc_tag* doc, int rows) {
+  return frforward([&] { return iGetNumBOMPages_impl(doc, rows); });
 }
 
 void iAddRegistrationMark(zdoc_tag* doc, float* position, int kind, float size, float a, int b) {
@@ -85,8 +92,11 @@ int ireportusescview(const char* report) {
   return frforward([&] { return ireportusescview_impl(report, nullptr, nullptr, nullptr); });
 }
 
-int idoinfofilter(zdoc_tag* doc, void* record, int a) {
-  return frbracket(doc, nullptr, [&] { return idoinfofilter_impl(doc, record, a); });
+int idoinfofilter(zdoc_tag* doc, void* record, int version) {
+  const int r = frbracket(doc, nullptr, [&] { return idoinfofilter_impl(doc, record, version); });
+  // The filtered document goes out in the older version's types.
+  if (doc != nullptr && record != nullptr && version > 0 && version <= 5) iConvertToOldTypes(version, doc);
+  return r;
 }
 
 namespace {

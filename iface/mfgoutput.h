@@ -8,14 +8,23 @@
 #include "core/geom/geomtypes.h"
 
 int imaketempoutput(zdoc_tag* doc, zview_tag* view, int a, int b, int c, char** texts, const float* d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, zlaserprocesserrors* errors, void* transform);
-void ideletetempoutput(zdoc_tag* doc, zview_tag* view, int keep, zitem** list);
-void iaddgraphicstooutput(zdoc_tag* doc, zview_tag* view, int a, int b, int* c, void* ignored, void* record, int d, zselection* selection);
+struct zoutputtooling;
+void ideletetempoutput(zdoc_tag* doc, zview_tag* view, int keep, zoutputtooling** holder);
+// Moves the temporary output into the die as the saw section "DIESAW"
+// beside the section at the path; 1 when moved.
+int imovetempoutput(zdoc_tag* doc, zview_tag* view, const char* path);
+void iaddgraphicstooutput(zdoc_tag* doc, zview_tag* view, int kind, int count, char** names, void* ignored, void* graphics, const float* window, zselection* start);
 int icopytolayer(zdoc_tag* doc, const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
 int imakeRubberOutput(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
-int iCreateBOMTempoutput(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
+struct zbompage;
+struct zoutputsettings;
+// The output tree's first record is not read.
+int iCreateBOMTempoutput(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1, void* graphics2, void* specials, void* treerecord);
 int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages, int b);
-int iAdjustBOMReportWindows(void* record, int a);
-int iGetNumBOMPages(void* record, int a);
+// Fills the bill-of-material tables of the linked report pages.
+int iAdjustBOMReportWindows(zbompage* pages, int rows);
+// The pages the rows of the document's bill-of-material table need.
+int iGetNumBOMPages(zdoc_tag* doc, int rows);
 void iAddRegistrationMark(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
 zitemtree* iRemoveAllRegMarks(zdoc_tag* doc);
 int iistileempty(zdoc_tag* doc, zsize_tag* tile);

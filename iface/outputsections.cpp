@@ -9,11 +9,13 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/outputupkeep.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "iface/frame.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -34,11 +36,6 @@ bool rubbersheet(const zitemtree* node, int* sheet, int* type, std::string* name
   return true;
 }
 
-std::string sectionname(const zsechead* h) {
-  size_t n = sizeof h->name;
-  while (n > 0 && (h->name[n - 1] == ' ' || h->name[n - 1] == '\0')) --n;
-  return std::string(h->name, n);
-}
 
 // The sections directly below ":TEMPOUTPUT" in item-number order.
 void foreachoutput(zdoc_tag* doc, const std::function<void(const zitemtree*)>& fn) {
@@ -128,12 +125,10 @@ int igetoutputrubbersheetinfo(zdoc_tag* doc, int /*unused*/, zrubbersheetinfo* i
 }
 
 int countoutputpages(zdoc_tag* doc) {
-  int n = 0;
-  foreachoutput(doc, [&](const zitemtree* node) {
-    const std::string name = sectionname(node->header);
-    int page = 0, used = 0;
-    if (std::sscanf(name.c_str(), "PAGE%d%n", &page, &used) == 1 && used == static_cast<int>(name.size())) ++n;
-  });
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(doc);
+  const int n = igetnumoutputpages_impl();
+  setcurdoc(saved);
   return n;
 }
 

@@ -24,6 +24,6 @@ int igetnumoutputrubbersheets(zdoc_tag* doc);
 // holds igetnumoutputrubbersheets of them); how many were filled.
 int igetoutputrubbersheetinfo(zdoc_tag* doc, int unused, zrubbersheetinfo* info);
 
-// The number of sections ":TEMPOUTPUT:PAGE<n>".
+// The pages ":TEMPOUTPUT:PAGE1", "PAGE2" ... up to the first missing one.
 int countoutputpages(zdoc_tag* doc);
 int igetnumoutputpages(zdoc_tag* doc);

@@ -11,6 +11,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/plotstyles.h"
+#include "core/mfg/calctexts.h"
 #include "iface/frame.h"
 #include "korvid/drawcolours.h"
 #include "plot/plotoptions.h"
@@ -303,6 +304,13 @@ int iclearbitmapcolors(int saved) {
 }
 
 void ievaluatecalctextgeotool(zdoc_tag* doc, int /*value*/) {
-  // The report-text evaluator has not been built: the front end learns so.
-  frbracket(doc, nullptr, [] { setmsg("NOTIMP"); });
+  // The document is its own one source: every scale 1, no side or grain.
+  frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return;
+    zreportsource source;
+    source.doc = doc;
+    const std::vector<zreportsource*> sources{&source};
+    zitemtree* section = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+    evalcalctexts(section, &sources, zcalcarrays{}, 0, nullptr, nullptr);
+  });
 }

@@ -25,14 +25,28 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
                          void* settings, void* tooling, void* sample, void* graphics1, void* graphics2,
                          void* specials, void* counter, const char* infotext, const char* overlay,
                          void* transform, zlaserprocesserrors* errors);
-void ideletetempoutput_impl(zdoc_tag* doc, int keep, zitem** list);
-void iaddgraphicstooutput_impl(int a, const void* arg1, int b, int* c, void* record, int d, zselection* selection);
+// Hands the kept tooling record to the holder (may be none), resets the
+// output state of the work record and, unless keep is set, removes
+// ":TEMPOUTPUT" with the output sub-documents; "OUTCM." and "OUTPT." go.
+struct zoutputtooling;
+void ideletetempoutput_impl(zdoc_tag* doc, int keep, zoutputtooling** holder);
+// Adds the graphics of the chosen layers to ":TEMPOUTPUT" as "GRAPHOUT"
+// (50) under the search transform (none: identity), and the graphics of
+// the one-ups to the output sub-documents; nothing without the layer.
+void iaddgraphicstooutput_impl(int kind, const ztransform_tag* transform, int count, char** names, void* graphics,
+                               const float* window, zselection* start);
+// Copies the source section as "U1" (15000, class 0) into the target with
+// the rule types of the first list and the classes of the second (a
+// ztransform_tag record or none): 0 a section missing, 1 copied, 2 nothing.
 int icopytolayer_impl(const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
 int imakeRubberOutput_impl(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
-int iCreateBOMTempoutput_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
+// ":TEMPOUTPUT" of the document from the output trees of the linked report
+// pages, side by side 1 apart, as "PAGE1" (100), "PAGE2" (101) ... Always 0.
+struct zbompage;
+struct zoutputsettings;
+int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1,
+                              void* graphics2, void* specials);
 int iConvertBOMReportWindows_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages);
-int iAdjustBOMReportWindows_impl(void* record, int a);
-int iGetNumBOMPages_impl(void* record, int a);
 void iAddRegistrationMark_impl(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
 zitemtree* iRemoveAllRegMarks_impl(zdoc_tag* doc);
 int iistileempty_impl(zdoc_tag* doc, zsize_tag* tile);
@@ -45,7 +59,10 @@ struct zseldata;
 // scaled view mirrors, 1 otherwise; 0 when it cannot be read. With an
 // environment the scale of the view goes out.
 int ireportusescview_impl(const char* report, const zenviron* env, const zseldata* selection, float* scale);
-int idoinfofilter_impl(zdoc_tag* doc, void* record, int a);
+// Removes from the document what the filter record's zero bytes name; with
+// an old version of 1 to 5 a layout also loses "PSET.NAME$" (the type
+// conversion itself is the export's). Always 1.
+int idoinfofilter_impl(zdoc_tag* doc, void* record, int version);
 // The report tree built from the document and view (null when nothing is
 // built).
 zitemtree* irunreport_impl(zdoc_tag* doc2, zview_tag* view2, void* r1, void* r2, void* r3, void* r4, void* r5, int a,

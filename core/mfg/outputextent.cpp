@@ -13,6 +13,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "korvid/context.h"
 
@@ -57,7 +58,10 @@ int getsectionextent(int mode, const char* path, zsize_tag* box) {
   startnearsearch(&found, nullptr, 0.005f, &filter, 0, &kIdentity, 1, &state);
   clearmsg();
   int result = 0;
-  // The walk starts inside the measured section: that is depth 1.
+  // The measured section itself comes first: inside it is depth 1. Its own
+  // class and name say nothing about its contents.
+  const zsechead* own = found.node->header;
+  bool first = true;
   int depth = 1;
   int groupdepth = 0;   // the depth of the group the walk is in, 0 none
   int includedepth = 0; // the depth of the placed design the walk is in
@@ -65,6 +69,13 @@ int getsectionextent(int mode, const char* path, zsize_tag* box) {
   while (state != nullptr) {
     nextnearitem(&state, &item);
     if (item == nullptr) break;
+    const bool itself = first && item->type == ITEM_SECTION && own != nullptr &&
+                        std::memcmp(assection(item)->name, own->name, sizeof own->name) == 0;
+    first = false;
+    if (itself) {
+      ideleteitem_impl(&item);
+      continue;
+    }
     if (item->type == ITEM_SECTION) {
       ++depth;
       const zsectionitem* s = assection(item);

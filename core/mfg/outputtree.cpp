@@ -141,6 +141,8 @@ zitem* takedimensions(zitem** list) {
   return dims;
 }
 
+int lastoutputside() { return gLastSide; }
+
 zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, int* lowestgroup) {
   if (lowestgroup != nullptr) *lowestgroup = 0;
   if (pathsout != nullptr) *pathsout = nullptr;

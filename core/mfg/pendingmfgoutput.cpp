@@ -1,55 +1,19 @@
-// The manufacturing output is not built yet: its services answer "NOTIMP".
+// The report window placement is not built yet: the services that need it
+// answer "NOTIMP".
 #include "core/mfg/mfgoutput.h"
 
 #include "core/lang/message.h"
+#include "core/mfg/tempoutput.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 
-
-
-void ideletetempoutput_impl(zdoc_tag*, int, zitem**) {
-  setmsg("NOTIMP");
-}
-
-void iaddgraphicstooutput_impl(int, const void*, int, int*, void*, int, zselection*) {
-  setmsg("NOTIMP");
-}
-
-int icopytolayer_impl(const char*, const char*, const char*, const char*, void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iCreateBOMTempoutput_impl(zdoc_tag*, void*, void*, void*, void*, void*, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iConvertBOMReportWindows_impl(zdoc_tag*, void*, void*, void*, void*, void*, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iAdjustBOMReportWindows_impl(void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iGetNumBOMPages_impl(void*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-
-
-
-
-
-int iislinetypeinoutput_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-
-int idoinfofilter_impl(zdoc_tag*, void*, int) {
+int iConvertBOMReportWindows_impl(zdoc_tag* doc, void*, void*, void*, void*, void*, int, int*) {
+  // Without a temporary output there is nothing to fill: no pages, no code.
+  if (doc == nullptr || tempoutputnode(doc) == nullptr) {
+    gwork->report.pages = 0;
+    clearmsg();
+    return 0;
+  }
   setmsg("NOTIMP");
   return 0;
 }
@@ -59,5 +23,3 @@ zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, vo
   setmsg("NOTIMP");
   return nullptr;
 }
-
-

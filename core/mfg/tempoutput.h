@@ -111,6 +111,9 @@ zitem* takedimensions(zitem** list);
 // A detached output tree of the request's layers; with a path list holder
 // the tool paths come back there instead of going into "STRIP".
 zitemtree* makeoutputtree(const zoutputtreerequest& request, zpathnode** paths, int* lowestgroup);
+// The side value of the report template of the last die and strip tree
+// (0 without one), which a graphics run takes over.
+int lastoutputside();
 
 // ---- Die outline ----------------------------------------------------------
 

@@ -298,6 +298,23 @@ struct zwork_tag {
   // kept for the plot and exchange output until the output is deleted.
   int32_t outputlimit;
   void* outputgraphics2;
+  // Output state words and the pair of report-window words, reset with the
+  // limit when the temporary output is deleted.
+  int16_t outputstate[3];
+  int16_t reportwindowwords[2];
+  // What the report output publishes to the calc functions while its calc
+  // texts are evaluated (the window scales are the expression state's).
+  struct {
+    int16_t window;       // window number, 0 none
+    int16_t page;         // set by "PROJBOM" texts
+    int16_t pages;        // output pages
+    int16_t side;
+    int16_t dieside;
+    int16_t grainchanged;
+    int32_t oneup;        // one-up index (print item ID)
+    int32_t bomrow;
+    zdoc_tag* layout;     // the layout being reported
+  } report;
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

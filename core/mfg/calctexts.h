@@ -1,0 +1,62 @@
+// Calc texts of report pages: each text's expression evaluated in the
+// document its window number names, with the window's scale, side, grain
+// and die side published to the calc functions; sample drawings in place
+// of texts that ask for them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitemtree;
+struct zitem;
+struct ztextitem;
+struct zoutputsettings;
+
+// One source document of a report run; entry n of the list belongs to file
+// number n.
+struct zreportsource {
+  zdoc_tag* doc = nullptr;
+  zview_tag* view = nullptr;
+  zdoc_tag* altdoc = nullptr;   // used by windows of kind 3
+  zview_tag* altview = nullptr;
+  int oneup = 0;                // the one-up shown when doc is a layout
+  char filename[261] = {};      // nonempty: the source came from a file
+};
+
+// Per-file values of a run: 100 entries each (entry n - 1 for file n; for
+// a layout the one-up arrays are indexed by the one-up number itself).
+struct zcalcarrays {
+  const float* windowx = nullptr;
+  const float* oneupx = nullptr;
+  const float* windowy = nullptr;
+  const float* oneupy = nullptr;
+  const float* sides = nullptr;
+  const float* grains = nullptr;
+  const float* diesides = nullptr;
+};
+constexpr int kReportFiles = 100;
+
+// Evaluates the calc texts of the section in place with the current
+// document and view as the host (current again on return). usesscale (may
+// be none) is set when an expression reads the window scale.
+void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* sources, const zcalcarrays& arrays,
+                   int expand, const zoutputsettings* settings, int* usesscale);
+// The n-th one-up design of a layout (with IDs: each print item an entry;
+// unless countall only entries that ":L1" places); nonzero when found.
+int nthlayoutdesign(zdoc_tag* layout, int useids, int n, int countall, zdoc_tag** design, int* id);
+
+// The line through the centre of the text's box in its direction, as long
+// as the box's height for a steep text and its width otherwise; the text
+// item is freed. None without a text.
+zitem* textboxline(ztextitem** text, int code, int second);
+// The sample of a "#LTLINE " request (kinds other than 3 and designs that
+// are not loaded: the line alone).
+zitem* linetypesample(zdoc_tag* doc, const char* request, ztextitem** text);
+// The rectangle of the text's box in rule type 14 as a tree, with the
+// colour code (1000 plus the document's colour index) of the rubber type's
+// colour (192 when undefined).
+// The same rectangle as an item chain.
+zitem* rubbercolouritems(zdoc_tag* doc, const char* request, ztextitem** text, int* colour);
+zitemtree* rubbercolourpatch(zdoc_tag* doc, const char* request, ztextitem** text, int* colour);
