@@ -5,6 +5,8 @@
 
 #include "core/fold/displaydata.h"
 #include "core/fold/faceoutline.h"
+#include "core/fold/facemeshbuild.h"
+#include "core/fold/meshgroups.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
@@ -103,6 +105,18 @@ void freefacemesharrays(zfacemesh* m) {
   release(m->lengths);
   release(m->solverdata);
   idelitemlist_impl(&m->outline);
+  release(m->adjacent);
+  delete[] m->edgegroups;
+  delete[] m->sectiongroups;
+  delete[] m->slitgroups;
+  m->edgegroups = m->sectiongroups = m->slitgroups = nullptr;
+  release(m->pointgroups);
+  delete[] m->bendquads;
+  m->bendquads = nullptr;
+  release(m->creases);
+  freeedgesnapshot(&m->snapshot);
+  m->noutlinepoints = m->nbendquads = m->ncreases = m->nadjacent = 0;
+  m->nedgegroups = m->nsectiongroups = m->nslitgroups = 0;
   m->nborderfolds = m->ntriangles = m->nprimitives = m->nvertices = m->npoints = m->npoints2 = 0;
   m->nsides = m->nedgestrips = 0;
   m->nindices = 0;

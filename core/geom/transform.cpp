@@ -80,6 +80,14 @@ zitemlistnode* newlistnode() {
 
 }  // namespace
 
+zitemlistnode* alloclistnode() { return newlistnode(); }
+
+int32_t listnodesonfree() {
+  int32_t n = 0;
+  for (const zitemlistnode* p = gfreelistnodes; p != nullptr; p = p->next) ++n;
+  return n;
+}
+
 void transpoint(float x, float y, const ztransform_tag* t, zcoord_tag* out) {
   out->x = t->tx + t->m11 * x + t->m12 * y;
   out->y = t->ty + t->m21 * x + t->m22 * y;
