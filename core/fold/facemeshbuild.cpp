@@ -252,6 +252,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zitemlistnode* chain = makeedgefolds(design, doc, face, outline, nullptr, holes, &innerloops, &chains107, shortest,
                                        manycuts, &pending, snapshot);
   freelistchain(&chains107);
+  joinedgefolds(outline, chain);
   // The holes go into the outline and into the region around them.
   int h = 0, hitems = 0;
   for (const zholesec* l = holes; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);

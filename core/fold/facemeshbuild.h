@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/geom/geomtypes.h"
+
 struct zdoc_tag;
 struct zitem;
 struct zitemlistnode;
@@ -65,3 +67,7 @@ void midspike(zitem* item, float depth);
 // Two twelve-item strips meeting in line with different rules get a joint
 // strip between them.
 bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s);
+void joinedgefolds(zitem** outline, zitemlistnode* chain);
+// The corner line of a hole wall from p to q; a line between 0.025 and
+// 0.035 long gets a spike 0.021 deep in its middle.
+zitem* holecornerline(zcoord_tag p, zcoord_tag q);

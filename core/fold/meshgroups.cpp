@@ -28,7 +28,8 @@ float clearance(const zitem* before, const zitem* item, const zitem* after, cons
   const zcoord_tag s = itemstart(item);
   const zcoord_tag a = itemstart(before != nullptr ? before : item);
   const zcoord_tag b = itemstart(after != nullptr ? after : item);
-  float best = dist(a, b);
+  // A lone item has no neighbour spacing: its own start twice is no room.
+  float best = dist(a, b) > 0.0f ? dist(a, b) : 1e10f;
   const zcoord_tag t = starttangent(item);
   float cut = 1e10f;
   for (const zitem* o = outline; o != nullptr; o = o->next) {

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/fold/bendlines.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/facebends.h"
+#include "core/fold/meshgroups.h"
+#include "core/fold/pointtree.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "meshfixture.h"
+
+namespace {
+
+zitem* polyline(std::initializer_list<zcoord_tag> pts, int code = 1) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const zcoord_tag* p = pts.begin();
+  for (size_t i = 0; i + 1 < pts.size(); ++i) appenditemtail(straightline(p[i], p[i + 1], code), &head, &tail);
+  return head;
+}
+
+std::vector<float> ends(const zitem* list, bool fromstart) {
+  std::vector<float> v;
+  const zcoord_tag s = itemstart(list);
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    const zcoord_tag e = itemend(it);
+    v.push_back(fromstart ? std::hypot(e.x - s.x, e.y - s.y) : e.x);
+  }
+  return v;
+}
+
+class EdgeFolds : public FoldDocTest {
+ protected:
+  std::unique_ptr<zedgefold[]> table(int n) {
+    std::unique_ptr<zedgefold[]> t(new zedgefold[static_cast<size_t>(n)]);
+    std::memset(t.get(), 0, sizeof(zedgefold) * static_cast<size_t>(n));
+    return t;
+  }
+};
+
+TEST_F(EdgeFolds, ShortestRunAndEdgeWidthFollowTheCaliper) {
+  EXPECT_FLOAT_EQ(minimumedgerun(0.1f, 100.0f), 1.5f);
+  EXPECT_FLOAT_EQ(minimumedgerun(2.0f, 1.5f + 10), 2.2f);
+  EXPECT_FLOAT_EQ(minimumedgerun(6.0f, 100.0f), 5.0f);
+  EXPECT_FLOAT_EQ(minimumedgerun(0.1f, 1.2f), 1.195f);
+  struct {
+    float caliper;
+    float width;
+  } cases[] = {{3, 0.8f}, {1, 0.54f}, {7, 0.1f}};
+  for (const auto& c : cases) {
+    zfolddesign* d = meshtest::design(state(), {}, c.caliper);
+    EXPECT_NEAR(edgewidth(d), c.width, 1e-6) << c.caliper;
+  }
+}
+
+TEST_F(EdgeFolds, ShortRunAwayFromEveryFoldLineBecomesGap) {
+  for (float away : {0.05f, 0.1f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)}, 1.0f);
+    meshtest::fold(d, d->facelist, nullptr, 1.25f, away, 1.25f, 5);
+    auto t = table(2);
+    t[0].run = polyline({{0, 0}, {2.5f, 0}}, 2);
+    t[0].gap = polyline({{2.5f, 0}, {10, 0}});
+    t[1].run = polyline({{10, 0}, {10, 10}}, 2);
+    t[1].gap = polyline({{10, 10}, {0, 10}, {0, 0}});
+    meshtest::fold(d, d->facelist, nullptr, 10, 0, 10, 10);
+    int n = 2;
+    dropshortedgefolds(d, t.get(), 1.0f, 1.5f, &n);
+    if (away < 0.1f) {
+      EXPECT_EQ(n, 2);
+    } else {
+      ASSERT_EQ(n, 1);
+      EXPECT_EQ(countlist(t[0].gap), 4);  // the dropped run and its gap behind the other gap
+      for (const zitem* it = t[0].gap; it != nullptr; it = it->next) EXPECT_EQ(itemrule(it), 1);
+    }
+    freeedgefolds(t.get(), n);
+  }
+}
+
+TEST_F(EdgeFolds, DroppingTheOnlyEdgeFoldFreesItsLists) {
+  zfolddesign* d = meshtest::design(state(), {}, 1.0f);
+  auto t = table(1);
+  t[0].run = polyline({{0, 0}, {1, 0}}, 2);
+  t[0].gap = polyline({{1, 0}, {1, 1}, {0, 0}});
+  int n = 1;
+  dropshortedgefolds(d, t.get(), 1.0f, 1.5f, &n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(t[0].run, nullptr);
+  EXPECT_EQ(t[0].gap, nullptr);
+}
+
+TEST_F(EdgeFolds, ResamplingBreaksAtTheProfilePositions) {
+  const float p[6] = {0, 1, 3, 6, 8, 10};
+  for (bool reversed : {false, true}) {
+    zitem* c = polyline({{0, 0}, {10, 0}}, 7);
+    resamplebyprofile(p, reversed, &c);
+    ASSERT_EQ(countlist(c), 5);
+    const std::vector<float> e = ends(c, true);
+    const std::vector<float> want = reversed ? std::vector<float>{2, 4, 7, 9, 10} : std::vector<float>{1, 3, 6, 8, 10};
+    for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(e[k], want[k], 1e-5) << reversed;
+    for (const zitem* it = c; it != nullptr; it = it->next) {
+      EXPECT_EQ(itemrule(it), 7);
+      EXPECT_EQ(asline(it)->pointage, 2);
+    }
+    idelitemlist_impl(&c);
+  }
+  zitem* empty = nullptr;
+  resamplebyprofile(p, false, &empty);
+  EXPECT_EQ(empty, nullptr);
+}
+
+TEST_F(EdgeFolds, FacingInsetsNarrowByTheirRoom) {
+  // Runs 4 apart, each inset 2.5 into the face.
+  struct {
+    bool curved;
+    float scale;
+  } cases[] = {{false, 0.8f}, {true, 0.6f}};
+  for (const auto& c : cases) {
+    auto t = table(2);
+    if (c.curved) {
+      t[0].run = polyline({{0, 0}, {5, 0.5f}, {10, 0}}, 2);
+      t[1].run = polyline({{10, 4}, {5, 4.5f}, {0, 4}}, 2);
+    } else {
+      t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+      t[1].run = polyline({{10, 4}, {0, 4}}, 2);
+    }
+    for (int k = 0; k < 2; ++k) buildinsets(&t[k], nullptr, 2.5f);
+    ASSERT_NE(t[0].extinset, nullptr);
+    ASSERT_NE(t[1].extinset, nullptr);
+    float scale = 0;
+    EXPECT_TRUE(narrowtwoinsets(t.get(), &scale));
+    EXPECT_NEAR(scale, c.scale, 0.01f) << c.curved;
+    freeedgefolds(t.get(), 2);
+  }
+}
+
+TEST_F(EdgeFolds, CornerKinds) {
+  zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+  (void)d;
+  const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+  auto make = [&](zedgefold* e, zitem* run, zitem* gap) {
+    e->run = run;
+    e->gap = gap;
+    std::memcpy(e->profile, prof, sizeof prof);
+    buildinsets(e, nullptr, 1.0f);
+  };
+  {
+    // Runs meeting at a vertex: kind 1, the insets' crossing is the corner.
+    auto t = table(2);
+    make(&t[0], polyline({{0, 0}, {10, 0}}, 2), nullptr);
+    make(&t[1], polyline({{10, 0}, {10, 10}}, 2), polyline({{10, 10}, {0, 10}, {0, 0}}));
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, nullptr);
+    EXPECT_EQ(t[0].cornerkind, 1);
+    EXPECT_NEAR(t[0].insetcorner[0], 9, 1e-4);
+    EXPECT_NEAR(t[0].insetcorner[1], 1, 1e-4);
+    EXPECT_EQ(countlist(t[0].endside), 5);
+    freeedgefolds(t.get(), 2);
+  }
+  {
+    // A wide gap whose insets cross: kind 3, then 2 with both insets cut at the crossing.
+    auto t = table(2);
+    make(&t[0], polyline({{0, 0}, {8, 0}}, 2), polyline({{8, 0}, {10, 2}}));
+    make(&t[1], polyline({{10, 2}, {10, 10}}, 2), nullptr);
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, nullptr);
+    EXPECT_EQ(t[0].cornerkind, 2);
+    freeedgefolds(t.get(), 2);
+  }
+  {
+    // Parallel runs whose insets never cross: kind 0, straight sides from the run ends.
+    auto t = table(2);
+    make(&t[0], polyline({{0, 0}, {10, 0}}, 2), polyline({{10, 0}, {10, 20}}));
+    make(&t[1], polyline({{10, 20}, {0, 20}}, 2), nullptr);
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, nullptr);
+    EXPECT_EQ(t[0].cornerkind, 0);
+    ASSERT_NE(t[0].endside, nullptr);
+    const zcoord_tag s = itemstart(t[0].endside);
+    EXPECT_NEAR(s.x, 10, 1e-4);
+    EXPECT_NEAR(s.y, 0, 1e-4);
+    ASSERT_NE(t[0].nextstartside, nullptr);
+    zcoord_tag a, b;
+    chainends(t[0].nextstartside, &a, &b);
+    EXPECT_NEAR(b.x, 10, 1e-4);
+    EXPECT_NEAR(b.y, 20, 1e-4);
+    freeedgefolds(t.get(), 2);
+  }
+  zitem* c = polyline({{0, 0}, {5, 5}, {10, 0}});
+  zcoord_tag x{0, 0};
+  EXPECT_FALSE(bestcrossing(c, c, 0.32f, 0.68f, &x));
+  idelitemlist_impl(&c);
+}
+
+TEST_F(EdgeFolds, FoldEndsNearACornerAndPointLookup) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  meshtest::fold(d, d->facelist, nullptr, 0, 0.2f, 0, 10);
+  EXPECT_TRUE(nearfoldend(d, d->facelist, 0.25f, {0, 0}));
+  EXPECT_FALSE(nearfoldend(d, d->facelist, 0.15f, {0, 0}));
+  zfoldface other;
+  EXPECT_FALSE(nearfoldend(d, &other, 1e9f, {0, 0}));
+  const float pts[6] = {0, 0, 1, 1, 2, 2};
+  EXPECT_EQ(findpointindex({1.004f, 0.996f}, pts, 3), 1);
+  EXPECT_EQ(findpointindex({1.01f, 1}, pts, 3), -1);
+  EXPECT_EQ(findpointindex({0, 0}, pts, 0), -1);
+}
+
+class MeshGroups : public FoldDocTest {};
+
+TEST_F(MeshGroups, SlitAndPointGroups) {
+  zitem* slit = polyline({{0, 0}, {1, 0}, {2, 0.5f}, {3, 0}, {4, 0}, {5, 0}});
+  std::vector<float> pts;
+  for (const zitem* it = slit; it != nullptr; it = it->next) {
+    pts.push_back(itemstart(it).x);
+    pts.push_back(itemstart(it).y);
+  }
+  pts.push_back(5);
+  pts.push_back(0);
+  pts.resize(40);
+  zpointtree index;
+  initpointtree(pts.data(), 6, 20, &index);
+  zitemlistnode* chain = alloclistnode();
+  chain->items = slit;
+  zmeshgroup g[3];
+  int32_t map[20];
+  for (int32_t& m : map) m = -1;
+  makeslitgroups(chain, &index, 7, g, map);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(g[0].points[k], k);
+  EXPECT_NEAR(g[0].measure, listlength(slit), 1e-5);
+  EXPECT_EQ(map[3], 7);
+  EXPECT_EQ(g[0].partner, -1);
+  // A rule-105 item alone: its clearance comes from the outline or its own length.
+  zitem* outline = straightline({0.04f, -5}, {0.04f, 5}, 1);
+  outline->next = straightline({2, 5}, {2, -5}, 1);
+  zitem* item = polyline({{0, 0}, {1, 0}}, 105);
+  float more[6] = {0, 0, 0.5f, 0, 1, 0};
+  for (int k = 0; k < 3; ++k) {
+    const float q[2] = {more[2 * k], more[2 * k + 1]};
+    weldpoint(&index, q);
+  }
+  makepointgroups(item, outline, &index, 7, 1, g, map);
+  EXPECT_NEAR(g[1].measure, 1.3f * 2, 1e-4);  // the edge 0.04 away is passed over
+  zitem* plainitem = polyline({{0, 0}, {1, 0}}, 2);
+  makepointgroups(plainitem, outline, &index, 7, 2, g, map);
+  EXPECT_NEAR(g[2].measure, 1, 1e-6);
+  EXPECT_EQ(g[2].points[3], -1);
+  zitem* lost = polyline({{50, 50}, {51, 50}}, 2);
+  EXPECT_THROW(makepointgroups(lost, outline, &index, 7, 2, g, map), zrangefault);
+  freepointtree(&index);
+  freelistchain(&chain);
+  for (zitem** l : {&outline, &item, &plainitem, &lost}) idelitemlist_impl(l);
+}
+
+class BendLines : public FoldDocTest {};
+
+TEST_F(BendLines, SpacingOfABentFace) {
+  EXPECT_EQ(bendlinecount(10), 8);
+  zfolddesign* d = meshtest::design(state(), {foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}})});
+  zfoldface* f = d->facelist;
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  f->facebend = new zfacebend{};
+  f->facebend->bendface = 1;
+  bendlinespacing(d, f);
+  EXPECT_NEAR(f->facebend->linespacing, 10.0f / 9, 1e-5);
+  delete f->facebend;
+  f->facebend = nullptr;
+}
+
+TEST_F(BendLines, RulingsBecomeLinesOnceAndReducedToSix) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)});
+  zfoldface* f = d->facelist;
+  f->facebend = new zfacebend{};
+  zfacebend* b = f->facebend;
+  b->ndomains = 2;
+  zfold dummy;
+  for (int k = 0; k < 2; ++k) {
+    zfolddomain& dom = b->domains[k];
+    dom.foldb = &dummy;
+    dom.nrulings = 9;
+    dom.rulings = new zbendruling[9];
+    for (int j = 0; j < 9; ++j) {
+      const float x = k == 0 ? j : 5 + j;  // the second domain's first ruling repeats the first's sixth
+      dom.rulings[j].line = {};
+      zcoord_tag s{x, 0}, e{x, 20};
+      makegeomline(&s, &e, &dom.rulings[j].line);
+    }
+  }
+  d->reducedrulings = 1;
+  zitem* lines = facebendlines(d, f, nullptr);
+  EXPECT_EQ(b->domains[0].nrulings, 6);
+  EXPECT_EQ(countlist(lines), 11);  // 6 + 6, the shared border once
+  EXPECT_EQ(asline(lines)->pointage, 1);
+  idelitemlist_impl(&lines);
+  for (int k = 0; k < 2; ++k) delete[] b->domains[k].rulings, b->domains[k].rulings = nullptr;
+  delete f->facebend;
+  f->facebend = nullptr;
+}
+
+TEST_F(BendLines, TrimmedLinesShorterThanTwoGo) {
+  for (float len : {1.9f, 2.0f}) {
+    zitem* loop = foldtest::outline({{4, 5 - len / 2}, {6, 5 - len / 2}, {6, 5 + len / 2}, {4, 5 + len / 2}});
+    zitem* lines = straightline({5, 4}, {5, 6}, 14);
+    trimbendlines(loop, &lines, 0.0f);
+    EXPECT_EQ(countlist(lines), len < 2 ? 0 : 1) << len;
+    idelitemlist_impl(&lines);
+    idelitemlist_impl(&loop);
+  }
+}
+
+TEST_F(BendLines, LaddersAcrossLongSides) {
+  // 150 item ends on each side: every one gets its ladder.
+  zitem* a = straightline({0, 0}, {151, 0}, 14);
+  zitem* b = straightline({151, 10}, {0, 10}, 14);
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 1; k <= 150; ++k) {
+    appenditemtail(straightline({k - 1.0f, 0}, {static_cast<float>(k), 0}, 14), &items, &tail);
+    appenditemtail(straightline({k + 1.0f, 10}, {static_cast<float>(k), 10}, 14), &items, &tail);
+  }
+  zitem* ladders = laddersbetweensides(a, b, items);
+  EXPECT_EQ(countlist(ladders), 150);
+  const zcoord_tag s = itemstart(ladders), e = itemend(ladders);
+  EXPECT_NEAR(s.x, 1, 1e-5);
+  EXPECT_NEAR(e.x, 1, 1e-5);
+  for (zitem** l : {&a, &b, &items, &ladders}) idelitemlist_impl(l);
+}
+
+}  // namespace
