@@ -150,6 +150,13 @@ void bendlinespacing(zfolddesign* design, zfoldface* face) {
   b->linespacing = w / static_cast<float>(bendlinecount(w) + 1);
 }
 
+float bendlinestep(const zfoldface* face) { return face->facebend != nullptr ? face->facebend->linespacing : 60.0f; }
+
+float bendregionmeshsize(const zfoldface* face) {
+  if (face->facebend == nullptr || !(face->facebend->linespacing >= 1.0f)) return 1.0f;
+  return face->facebend->linespacing;
+}
+
 void trimbendlines(zitem* loop, zitem** lines, float tol) {
   zitem** slot = lines;
   while (*slot != nullptr) {

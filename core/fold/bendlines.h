@@ -21,6 +21,12 @@ void trimlinestooutline(zitem* outline, zitem* lines);
 int32_t bendlinecount(float width);
 // Writes the bend-line spacing into the face's bend record.
 void bendlinespacing(zfolddesign* design, zfoldface* face);
+// The spacing the edge-fold pass lays bend lines at: the face's bend-line
+// spacing, 60 without a fold-domain table.
+float bendlinestep(const zfoldface* face);
+// The mesh size of the regions along bends: the spacing when at least 1,
+// else 1 (also without a bend record).
+float bendregionmeshsize(const zfoldface* face);
 // Leading and trailing lines lying along the loop and lines shorter than 2
 // once ended on the loop go; the rest run from loop to loop.
 void trimbendlines(zitem* loop, zitem** lines, float tolerance);

@@ -220,24 +220,15 @@ zitem* buildinneroutline(zedgefold* table, int n, zitem**) {
   return inner;
 }
 
-zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode*,
-                             zholesec*, zholesec**, zitemlistnode** rule107, float shortest, bool manycuts, zitem**,
-                             zedgesnapshot*) {
-  zitem* copy = copyof(*outline);
-  if (copy == nullptr) return nullptr;
-  startatlongest(&copy);
-  const float area = calcchainarea(copy), perimeter = listlength(copy);
-  const float caliper = design->caliper();
-  const bool narrow = perimeter * 1.5f * caliper > area;
-  const bool with107 = rule107 != nullptr && *rule107 != nullptr;
-  std::unique_ptr<zedgefold[]> table(new zedgefold[kMaxEdgeFolds]);
-  std::memset(table.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool with107, zedgefold* table,
+                     bool* wholeout) {
   int n = 0;
   zitem* run = nullptr;
   zitem* gap = nullptr;
   zitem* leading = nullptr;
   zitem* prev = nullptr;
   bool anyfold = false;
+  *wholeout = false;
   auto close = [&](const char* tag) {
     if (n > 0 || run != nullptr) {
       limitcheck(n < kMaxEdgeFolds, tag);
@@ -252,117 +243,146 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     }
     run = gap = nullptr;
   };
-  while (copy != nullptr) {
-    zitem* it = copy;
-    copy = copy->next;
-    it->next = nullptr;
-    const bool cut = cutcodeditem(face, it, with107);
-    anyfold = anyfold || !cut;
-    bool closes = false;
-    if (prev != nullptr) {
-      const bool pcut = cutcodeditem(face, prev, with107);
-      const int pr = itemrule(prev), r = itemrule(it);
-      if (pcut && !cut) closes = true;
-      if (((pr == 103) != (r == 103)) && (pr == 2 || r == 2)) closes = true;
-      if (!pcut && !cut && !closes) {
-        const zcoord_tag t1 = endtangent(prev), t2 = starttangent(it);
-        const float dot = t1.x * t2.x + t1.y * t2.y;
-        if (dot < 0.92f && nearfoldend(design, face, dot < 0.6f ? 1.0f : 0.25f, itemend(prev))) closes = true;
+  try {
+    while (copy != nullptr) {
+      zitem* it = copy;
+      copy = copy->next;
+      it->next = nullptr;
+      const bool cut = cutcodeditem(face, it, with107);
+      anyfold = anyfold || !cut;
+      bool closes = false;
+      if (prev != nullptr) {
+        const bool pcut = cutcodeditem(face, prev, with107);
+        const int pr = itemrule(prev), r = itemrule(it);
+        if (pcut && !cut) closes = true;
+        if (((pr == 103) != (r == 103)) && (pr == 2 || r == 2)) closes = true;
+        if (!pcut && !cut && !closes) {
+          const zcoord_tag t1 = endtangent(prev), t2 = starttangent(it);
+          const float dot = t1.x * t2.x + t1.y * t2.y;
+          if (dot < 0.92f && nearfoldend(design, face, dot < 0.6f ? 1.0f : 0.25f, itemend(prev))) closes = true;
+        }
       }
+      if (closes) close("nedgefold");
+      if (cut)
+        append(&gap, it);
+      else
+        append(&run, it);
+      prev = it;
     }
-    if (closes) close("nedgefold");
-    if (cut)
-      append(&gap, it);
-    else
-      append(&run, it);
-    prev = it;
-  }
-  bool whole = false;
-  if (run != nullptr) {
-    append(&gap, leading);
-    leading = nullptr;
-    limitcheck(n < kMaxEdgeFolds, "nedgefoldb");
-    zedgefold* e = &table[n++];
-    std::memset(e, 0, sizeof *e);
-    e->run = run;
-    e->gap = gap;
-    run = gap = nullptr;
-  } else if (n > 0) {
-    // The open gap runs on into the leading gap behind the last entry.
-    append(&table[n - 1].gap, gap);
-    append(&table[n - 1].gap, leading);
-    gap = leading = nullptr;
-  } else if (!anyfold && (design->edgecrush > 0 || (design->copynumber > 0 && design->nfaces == 1))) {
-    whole = true;
-    append(&gap, leading);
-    leading = nullptr;
-    if (gap != nullptr && itemrule(gap) != 107) mergechain(gap, 0, 0.005f);
-    table[0].run = gap;
-    gap = nullptr;
-    n = 1;
-  } else {
+    if (run != nullptr) {
+      append(&gap, leading);
+      leading = nullptr;
+      limitcheck(n < kMaxEdgeFolds, "nedgefoldb");
+      zedgefold* e = &table[n++];
+      std::memset(e, 0, sizeof *e);
+      e->run = run;
+      e->gap = gap;
+      return n;
+    }
+  } catch (...) {
+    idelitemlist_impl(&copy);
+    idelitemlist_impl(&run);
     idelitemlist_impl(&gap);
     idelitemlist_impl(&leading);
-    return singlegroup(manycuts, copyof(*outline));
+    freeedgefolds(table, n);
+    throw;
   }
+  if (n > 0) {
+    append(&table[n - 1].gap, gap);
+    append(&table[n - 1].gap, leading);
+    return n;
+  }
+  append(&gap, leading);
+  if (!anyfold && (design->edgecrush > 0 || (design->copynumber > 0 && design->nfaces == 1))) {
+    *wholeout = true;
+    if (gap != nullptr && itemrule(gap) != 107) mergechain(gap, 0, 0.005f);
+    std::memset(&table[0], 0, sizeof table[0]);
+    table[0].run = gap;
+    return 1;
+  }
+  idelitemlist_impl(&gap);
+  return 0;
+}
+
+zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode*,
+                             zholesec*, zholesec**, zitemlistnode** rule107, float shortest, bool manycuts, zitem**,
+                             zedgesnapshot*) {
+  zitem* copy = copyof(*outline);
+  if (copy == nullptr) return nullptr;
+  startatlongest(&copy);
+  const float area = calcchainarea(copy), perimeter = listlength(copy);
+  const float caliper = design->caliper();
+  const bool narrow = perimeter * 1.5f * caliper > area;
+  const bool with107 = rule107 != nullptr && *rule107 != nullptr;
+  std::unique_ptr<zedgefold[]> table(new zedgefold[kMaxEdgeFolds]);
+  std::memset(table.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+  bool whole = false;
+  int n = cutintoedgefolds(design, face, copy, with107, table.get(), &whole);
+  if (n == 0) return singlegroup(manycuts, copyof(*outline));
   (void)narrow;
-  if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
-  float lastwidth = 0.0f, largest = 0.0f;
-  if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
-  bool removed = false;
-  if (whole) {
-    if (table[0].extinset == nullptr) {
-      freeedgefolds(table.get(), n);
+  try {
+    if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
+    float lastwidth = 0.0f, largest = 0.0f;
+    if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
+    bool removed = false;
+    if (whole) {
+      if (table[0].extinset == nullptr) {
+        freeedgefolds(table.get(), n);
+        return singlegroup(manycuts, copyof(*outline));
+      }
+      removed = true;
+    } else if (n > 0) {
+      if (n <= 2 && largest * perimeter > area) {
+        if (n == 2)
+          narrowtwoinsets(table.get());
+        else
+          narrowoneinset(&table[0], largest);
+      }
+      for (int k = 0; k < n; ++k) joinedgefoldcorner(&table[k], &table[(k + 1) % n], lastwidth, outline);
+      removed = dropnarrowedgefolds(design, table.get(), &n) > 0;
+    }
+    if (n == 0) {
       return singlegroup(manycuts, copyof(*outline));
     }
-    removed = true;
-  } else if (n > 0) {
-    if (n <= 2 && largest * perimeter > area) {
-      if (n == 2)
-        narrowtwoinsets(table.get());
-      else
-        narrowoneinset(&table[0], largest);
+    if (removed) {
+      for (int k = 0; k < n; ++k) {
+        idelitemlist_impl(&table[k].endside);
+        idelitemlist_impl(&table[k].nextstartside);
+      }
+      edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
+      for (int k = 0; k < n; ++k) joinedgefoldcorner(&table[k], &table[(k + 1) % n], lastwidth, outline);
+      closeedgefoldsides(table.get(), n);
     }
-    for (int k = 0; k < n; ++k) joinedgefoldcorner(&table[k], &table[(k + 1) % n], lastwidth, outline);
-    removed = dropnarrowedgefolds(design, table.get(), &n) > 0;
-  }
-  if (n == 0) {
-    return singlegroup(manycuts, copyof(*outline));
-  }
-  if (removed) {
-    for (int k = 0; k < n; ++k) {
-      idelitemlist_impl(&table[k].endside);
-      idelitemlist_impl(&table[k].nextstartside);
+    for (int k = 0; k < n; ++k) matchinsetvertices(design, &table[k]);
+    if (design->bentmode == 1) mirrorsides(table.get(), n);
+    const float meshsize = 0.22f * largest + 0.01f;
+    zitemlistnode* strips = nullptr;
+    zitemlistnode* slits = nullptr;
+    zitem* sides = nullptr;
+    for (int k = 0; k < n; ++k)
+      appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
+    idelitemlist_impl(&sides);
+    zitem* inner = buildinneroutline(table.get(), n, outline);
+    freeedgefolds(table.get(), n);
+    zitemlistnode* regions = nullptr;
+    if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);
+    if (rule107 != nullptr && *rule107 != nullptr) {
+      appendgroup(&regions, *rule107);
+      *rule107 = nullptr;
     }
-    edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
-    for (int k = 0; k < n; ++k) joinedgefoldcorner(&table[k], &table[(k + 1) % n], lastwidth, outline);
-    closeedgefoldsides(table.get(), n);
+    // Bend lines go into the flat region along the face's bend-line spacing.
+    zitem* lines = facebendlines(design, face, inner);
+    if (lines != nullptr) {
+      bendlinespacing(design, face);
+      trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
+    }
+    idelitemlist_impl(&lines);
+    idelitemlist_impl(&inner);
+    appendgroup(&strips, regions);
+    return strips;
+  } catch (...) {
+    // Entries moved down or dropped are cleared, so every entry can be freed.
+    freeedgefolds(table.get(), kMaxEdgeFolds);
+    throw;
   }
-  for (int k = 0; k < n; ++k) matchinsetvertices(design, &table[k]);
-  if (design->bentmode == 1) mirrorsides(table.get(), n);
-  const float meshsize = 0.22f * largest + 0.01f;
-  zitemlistnode* strips = nullptr;
-  zitemlistnode* slits = nullptr;
-  zitem* sides = nullptr;
-  for (int k = 0; k < n; ++k)
-    appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
-  idelitemlist_impl(&sides);
-  zitem* inner = buildinneroutline(table.get(), n, outline);
-  freeedgefolds(table.get(), n);
-  zitemlistnode* regions = nullptr;
-  if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);
-  if (rule107 != nullptr && *rule107 != nullptr) {
-    appendgroup(&regions, *rule107);
-    *rule107 = nullptr;
-  }
-  // Bend lines go into the flat region along the face's bend-line spacing.
-  zitem* lines = facebendlines(design, face, inner);
-  if (lines != nullptr) {
-    bendlinespacing(design, face);
-    trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
-  }
-  idelitemlist_impl(&lines);
-  idelitemlist_impl(&inner);
-  appendgroup(&strips, regions);
-  return strips;
 }

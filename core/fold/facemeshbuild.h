@@ -47,6 +47,12 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
                              zitemlistnode* loopgroups, zholesec* holes, zholesec** innerloops,
                              zitemlistnode** rule107, float shortest, bool manycuts, zitem** pending,
                              zedgesnapshot* snapshot);
+struct zedgefold;
+// The outline (consumed) cut into edge folds in the table; the count comes
+// back, 0 when the outline holds no fold-coded item and is no edge fold as
+// a whole.
+int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* outline, bool with107, zedgefold* table,
+                     bool* whole);
 // One region group of kind 0 holding the list.
 zitemlistnode* singlegroup(bool notches, zitem* list);
 // Items of the outline are cut-coded for the edge folds of the face.

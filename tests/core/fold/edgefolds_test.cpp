@@ -327,3 +327,134 @@ TEST_F(BendLines, LaddersAcrossLongSides) {
 }
 
 }  // namespace
+
+namespace {
+
+class EdgeFoldPass : public FoldDocTest {
+ protected:
+  int walk(zfolddesign* d, zitem* outline, bool* whole = nullptr) {
+    std::unique_ptr<zedgefold[]> t(new zedgefold[kMaxEdgeFolds]);
+    std::memset(t.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+    bool w = false;
+    const int n = cutintoedgefolds(d, d->facelist, icopyitemlist_impl(outline, nullptr), false, t.get(), &w);
+    if (whole != nullptr) *whole = w;
+    gaps_ = n > 0 ? countlist(t[n - 1].gap) : 0;
+    freeedgefolds(t.get(), n);
+    return n;
+  }
+  static std::vector<int> kinds(const zitemlistnode* chain) {
+    std::vector<int> v;
+    for (; chain != nullptr; chain = chain->next) v.push_back(chain->value * 100 + countlist(chain->items));
+    return v;
+  }
+  int gaps_ = 0;
+};
+
+TEST_F(EdgeFoldPass, OutlinesCutIntoEdgeFolds) {
+  zfolddesign* d = meshtest::design(state(), {meshtest::coded({{0, 0}, {10, 0}, {10, 20}, {0, 20}}, {2, 1, 1, 1})});
+  EXPECT_EQ(walk(d, d->facelist->outlineitems), 1);
+  // The crease side's gap wraps past the outline's start.
+  EXPECT_EQ(gaps_, 3);
+  zitem* cuts = foldtest::square(0, 0, 10);
+  bool whole = true;
+  EXPECT_EQ(walk(d, cuts, &whole), 0);
+  EXPECT_FALSE(whole);
+  d->edgecrush = 1;
+  EXPECT_EQ(walk(d, cuts, &whole), 1);
+  EXPECT_TRUE(whole);
+  idelitemlist_impl(&cuts);
+}
+
+TEST_F(EdgeFoldPass, CreaseCornersCloseNearFoldEnds) {
+  // Two crease items at 30 (dot 0.87) and 60 degrees (dot 0.5), a fold end
+  // 0.2 or 0.8 from the corner.
+  struct {
+    float degrees;
+    float away;
+    int entries;
+  } cases[] = {{30, 0.2f, 2}, {30, 0.3f, 1}, {60, 0.8f, 2}, {60, 1.1f, 1}};
+  for (const auto& c : cases) {
+    const float a = c.degrees * 3.14159265f / 180;
+    const zcoord_tag p{10 + 10 * std::cos(a), 10 * std::sin(a)};
+    zitem* o = meshtest::coded({{0, 0}, {10, 0}, p, {0, 15}}, {2, 2, 1, 1});
+    zfolddesign* d = meshtest::design(state(), {o});
+    meshtest::fold(d, d->facelist, nullptr, 10, c.away, 10, 10);
+    EXPECT_EQ(walk(d, o), c.entries) << c.degrees << " " << c.away;
+  }
+}
+
+TEST_F(EdgeFoldPass, FourCreasedSidesGiveTwelveItemStripsAndAnInnerRegion) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 2, 2, 2});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  meshtest::fold(d, f, nullptr, 20, 0, 20, 20);
+  meshtest::fold(d, f, nullptr, 20, 20, 0, 20);
+  meshtest::fold(d, f, nullptr, 0, 20, 0, 0);
+  zitem* copy = icopyitemlist_impl(o, nullptr);
+  zitemlistnode* chain = makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr,
+                                       nullptr);
+  EXPECT_EQ(kinds(chain), (std::vector<int>{212, 212, 212, 212, 4}));
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
+  // And the mesh over it: every triangle inside the face, the face covered once.
+  auto b = meshtest::build(doc_, d, f);
+  double area = 0;
+  for (int t = 0; t < b.mesh->ntriangles; ++t) {
+    const int32_t* q = &b.mesh->triangles[3 * t];
+    for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], b.mesh->npoints);
+    const float* p = b.mesh->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 400, 0.5);
+  b.release();
+}
+
+TEST_F(EdgeFoldPass, SpikesAndJointStrips) {
+  for (float len : {0.03f, 0.04f}) {
+    zitem* l = holecornerline({0, 0}, {len, 0});
+    EXPECT_EQ(countlist(l), len < 0.035f ? 4 : 1);
+    if (len < 0.035f) EXPECT_NEAR(itemend(l->next).y, 0.021f, 1e-6);
+    idelitemlist_impl(&l);
+  }
+  for (float dot : {0.97f, 0.95f}) {
+    const float a = std::acos(dot);
+    auto strip = [](zcoord_tag p, zcoord_tag q, int code) {
+      zitemlistnode* g = alloclistnode();
+      g->value = 2;
+      g->items = straightline(p, q, code);
+      zitem* tail = g->items;
+      for (int k = 0; k < 11; ++k) {
+        tail->next = straightline(q, q, 14);
+        tail = tail->next;
+      }
+      return g;
+    };
+    zitemlistnode* r = strip({0, 0}, {10, 0}, 2);
+    r->next = strip({10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}, 3);
+    EXPECT_EQ(stripsjoin(r, r->next), dot > 0.96f) << dot;
+    freelistchain(&r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BendLines, SpacingWithoutABendRecord) {
+  zfoldface f;
+  EXPECT_EQ(bendlinestep(&f), 60.0f);
+  EXPECT_EQ(bendregionmeshsize(&f), 1.0f);
+  zfacebend b;
+  f.facebend = &b;
+  b.linespacing = 0.5f;
+  EXPECT_EQ(bendregionmeshsize(&f), 1.0f);
+  b.linespacing = 2.5f;
+  EXPECT_EQ(bendregionmeshsize(&f), 2.5f);
+  EXPECT_EQ(bendlinestep(&f), 2.5f);
+  f.facebend = nullptr;
+}
+
+}  // namespace
