@@ -111,8 +111,8 @@ void setcurveends(zcoord_tag start, zcoord_tag end, zitem* item);
 zitemlistnode* copylistchain(const zitemlistnode* first);
 // A cleared node from the pool.
 zitemlistnode* alloclistnode();
-// The nodes waiting in the pool.
-int32_t listnodesonfree();
+// The nodes taken from the pool and not yet given back.
+int32_t listnodesinuse();
 // Frees a chain: its item lists, and its nodes back to the pool.
 void freelistchain(zitemlistnode** first);
 // Releases the pooled nodes (core shutdown only).

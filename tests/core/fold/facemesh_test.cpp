@@ -145,3 +145,77 @@ TEST_F(FaceMesh, CopiedGroupsKeepTheirKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faces of every kind the mesh meets, generated from a fixed seed: star
+// outlines with creases, cuts and rules 103, 105 and 107, a hole now and
+// then, slits inside, zero-length sides and a stray non-finite point.
+class FaceMeshRandom : public FaceMesh {};
+
+TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
+  std::mt19937 rng(130);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const int codes[] = {1, 1, 2, 2, 103, 105, 107, 1, 4};
+  const int32_t nodes = listnodesinuse();
+  int meshed = 0, faulted = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int n = 3 + static_cast<int>(unit(rng) * 12);
+    const float r = 20 + 60 * unit(rng);
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < n; ++k) {
+      const float a = 6.2831853f * (k + 0.3f * unit(rng)) / n;
+      const float rr = r * (0.6f + 0.4f * unit(rng));
+      pts.push_back({rr * std::cos(a), rr * std::sin(a)});
+      if (unit(rng) < 0.05f) pts.push_back(pts.back());  // a side of no length
+    }
+    if (round % 37 == 5) pts[1].x = std::nanf("");
+    zitem* o = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      zitem* l = straightline(pts[k], pts[(k + 1) % pts.size()], codes[static_cast<size_t>(unit(rng) * 9) % 9]);
+      appenditemtail(l, &o, &tail);
+    }
+    zfolddesign* d = meshtest::design(state(), {o}, unit(rng) * 4);
+    zfoldface* f = d->facelist;
+    state()->thickflag = static_cast<int16_t>(round % 2);
+    d->edgecrush = static_cast<int16_t>(round % 5 == 0);
+    for (int k = 0; k + 1 < static_cast<int>(pts.size()); k += 3)
+      if (unit(rng) < 0.5f) meshtest::fold(d, f, nullptr, pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
+    if (unit(rng) < 0.4f) {
+      zholesec* h = allocholesec();
+      const float s = 2 + 4 * unit(rng);
+      h->items = foldtest::outline({{-s, -s}, {s, -s}, {s, s}, {-s, s}});
+      f->loops = h;
+      if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
+    }
+    if (unit(rng) < 0.4f) {
+      zitem* slit = nullptr;
+      zitem* st = nullptr;
+      for (int k = 0; k < 5; ++k)
+        appenditemtail(straightline({8.0f + k, 1}, {9.0f + k, 1}, k % 2 ? 1 : 102), &slit, &st);
+      f->insidelines = slit;
+    }
+    auto b = meshtest::zbuilt{};
+    b.node = newfacenode();
+    b.mesh = newfacemesh();
+    b.node->mesh = b.mesh;
+    b.outline = icopyitemlist_impl(f->outlineitems, nullptr);
+    try {
+      makefacemesh(doc_, d, f, b.node, &b.outline);
+      ++meshed;
+      EXPECT_TRUE(indicesinside(b.mesh)) << round;
+      EXPECT_LE(b.mesh->noutlinepoints, b.mesh->npoints) << round;
+      for (int k = 0; k < b.mesh->nslitgroups; ++k)
+        for (int p = 0; p < 6; ++p) EXPECT_LT(b.mesh->slitgroups[k].points[p], b.mesh->npoints);
+    } catch (const zrangefault&) {
+      ++faulted;
+    }
+    b.release();
+    EXPECT_EQ(listnodesinuse(), nodes) << round;
+  }
+  EXPECT_GT(meshed, 200);
+  EXPECT_GT(faulted, 0);
+}
+
+}  // namespace
