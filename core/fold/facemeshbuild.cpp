@@ -20,6 +20,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -160,6 +161,48 @@ void storeedgesnapshot(zfacemesh*) {
   // freed with the mesh's arrays.
 }
 
+int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
+  int splits = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      zcoord_tag x{0, 0};
+      zitem* near = nearestitem(outline, p, &x, nullptr);
+      if (near == nullptr || near->type != ITEM_LINE || itemrule(near) == 99 || !samepoint(x, p)) continue;
+      if (samepoint(p, itemstart(near)) || samepoint(p, itemend(near))) continue;
+      splitlistatpoint(p, near);
+      ++splits;
+    }
+  return splits;
+}
+
+void subdivideloopitems(zholesec* loops, float length) {
+  if (!(length > 0.0f)) return;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    for (zitem* it = l->items; it != nullptr;) {
+      const float len = itemlength(it);
+      zitem* after = it->next;
+      if (it->type == ITEM_LINE && len >= length && std::isfinite(len)) {
+        const int n = static_cast<int>(len / length) + 1;
+        zitem* piece = it;
+        const zcoord_tag end = itemend(it);
+        std::vector<zcoord_tag> cuts;
+        for (int k = 1; k < n; ++k) cuts.push_back(pointalongitem(it, len * k / n));
+        for (const zcoord_tag& at : cuts) {
+          zitem* next = icopyitem_impl(piece);
+          next->next = piece->next;
+          piece->next = next;
+          setitemend(1, &at, piece);
+          setitemend(2, &at, next);
+          piece = next;
+        }
+        setitemend(1, &end, piece);
+      }
+      it = after;
+    }
+  }
+}
+
 zitemlistnode* copyitemgroups(const zitemlistnode* chain) { return copylistchain(chain); }
 void freegroupchain(zitemlistnode** chain) { freelistchain(chain); }
 
@@ -287,6 +330,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
         freeloops(&inside);
       }
   }
+  if (holes != nullptr) splitoutlineatgroupvertices(chain, *outline);
   const int n = countitems(*outline);
   const int E = countgroupitems(chain), W = countgroupitems(chain, true);
   int capacity = std::max({hitems + 3 * h + 2 * W + E + 8, n + 12, n + 2 * W + E});

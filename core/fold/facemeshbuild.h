@@ -66,6 +66,13 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
 zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
 void dropbackwarditems(zitem** list);
 
+// Splits outline items under the start points of the group items (not at
+// their ends, never rule-99 items); returns the number of splits.
+int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline);
+// Every loop item at least the length long becomes int(length / L) + 1
+// equal pieces.
+void subdivideloopitems(zholesec* loops, float length);
+
 // Hole walls and strip joints.
 // Splits the item at its middle and puts a spike of the depth between the
 // halves (to the left of the item).

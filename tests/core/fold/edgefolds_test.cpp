@@ -10,6 +10,7 @@
 #include "core/fold/meshgroups.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "meshfixture.h"
@@ -34,9 +35,27 @@ std::vector<float> ends(const zitem* list, bool fromstart) {
   return v;
 }
 
+// An arc about the origin between the angles in degrees, clockwise when
+// the first angle is the larger.
+zitem* arc(float r, float from, float to, int code) {
+  const float a = from * 3.14159265f / 180, b = to * 3.14159265f / 180;
+  zlineitem* l = newchordarc(r * std::cos(a), r * std::sin(a), r * std::cos(b), r * std::sin(b), from > to ? -r : r);
+  l->typecode = static_cast<int16_t>(code);
+  return l;
+}
+
 class EdgeFolds : public FoldDocTest {
  protected:
-  std::unique_ptr<zedgefold[]> table(int n) {
+  // An arc about the origin between the angles in degrees, clockwise when
+// the first angle is the larger.
+zitem* arc(float r, float from, float to, int code) {
+  const float a = from * 3.14159265f / 180, b = to * 3.14159265f / 180;
+  zlineitem* l = newchordarc(r * std::cos(a), r * std::sin(a), r * std::cos(b), r * std::sin(b), from > to ? -r : r);
+  l->typecode = static_cast<int16_t>(code);
+  return l;
+}
+
+std::unique_ptr<zedgefold[]> table(int n) {
     std::unique_ptr<zedgefold[]> t(new zedgefold[static_cast<size_t>(n)]);
     std::memset(t.get(), 0, sizeof(zedgefold) * static_cast<size_t>(n));
     return t;
@@ -122,8 +141,8 @@ TEST_F(EdgeFolds, FacingInsetsNarrowByTheirRoom) {
   for (const auto& c : cases) {
     auto t = table(2);
     if (c.curved) {
-      t[0].run = polyline({{0, 0}, {5, 0.5f}, {10, 0}}, 2);
-      t[1].run = polyline({{10, 4}, {5, 4.5f}, {0, 4}}, 2);
+      t[0].run = arc(10, 120, 60, 2);
+      t[1].run = arc(14, 60, 120, 2);
     } else {
       t[0].run = polyline({{0, 0}, {10, 0}}, 2);
       t[1].run = polyline({{10, 4}, {0, 4}}, 2);

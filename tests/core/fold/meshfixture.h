@@ -90,4 +90,7 @@ inline zitem* coded(std::initializer_list<zcoord_tag> pts, std::initializer_list
   return o;
 }
 
+// The lines of the face-mesh showcase, each with the line it must read.
+std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc);
+
 }  // namespace meshtest
