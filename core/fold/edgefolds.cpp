@@ -487,14 +487,50 @@ void resamplebyprofile(const float p[6], bool reversed, zitem** chain) {
   *chain = out;
 }
 
+namespace {
+struct zscope {
+  const zfolddesign* design = nullptr;
+  const zfoldface* face = nullptr;
+  std::vector<zfold*> folds;
+  int depth = 0;
+};
+zscope gscope;
+}  // namespace
+
+zfacefoldscope::zfacefoldscope(const zfolddesign* design, const zfoldface* face) {
+  if (gscope.depth++ > 0) return;
+  gscope.design = design;
+  gscope.face = face;
+  gscope.folds.clear();
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == face || f->secondface == face) gscope.folds.push_back(f);
+}
+
+zfacefoldscope::~zfacefoldscope() {
+  if (--gscope.depth > 0) return;
+  gscope.design = nullptr;
+  gscope.face = nullptr;
+  gscope.folds.clear();
+}
+
+const std::vector<zfold*>* scopedfacefolds(const zfolddesign* design, const zfoldface* face) {
+  if (gscope.depth > 0 && gscope.design == design && gscope.face == face) return &gscope.folds;
+  return nullptr;
+}
+
 bool nearfoldend(const zfolddesign* design, const zfoldface* face, float d, zcoord_tag p) {
   float least = 1e10f;
-  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (f->firstface != face && f->secondface != face) continue;
-    if (f->items == nullptr) continue;
+  auto take = [&](const zfold* f) {
+    if (f->firstface != face && f->secondface != face) return;
+    if (f->items == nullptr) return;
     zcoord_tag s, e;
     chainends(f->items, &s, &e);
     least = std::fmin(least, std::fmin(dist(p, s), dist(p, e)));
+  };
+  if (const std::vector<zfold*>* folds = scopedfacefolds(design, face)) {
+    for (const zfold* f : *folds) take(f);
+  } else {
+    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) take(f);
   }
   return d > least;
 }

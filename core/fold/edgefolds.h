@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 #include "core/mfg/geomchecks.h"  // itemrule
@@ -13,6 +14,7 @@ struct zitem;
 struct zitemlistnode;
 struct zfolddesign;
 struct zfoldface;
+struct zfold;
 
 // One edge fold. Every list is owned by the record (freeedgefolds).
 struct zedgefold {
@@ -70,6 +72,19 @@ void resamplebyprofile(const float profile[6], bool reversed, zitem** chain);
 // True when the distance exceeds the point's distance to the nearest end of
 // a fold of the face.
 bool nearfoldend(const zfolddesign* design, const zfoldface* face, float distance, zcoord_tag point);
+// The folds on either side of a face, gathered once while one face's mesh
+// is built; the fold lookups of the mesh steps read them instead of the
+// design's whole fold list.
+class zfacefoldscope {
+ public:
+  zfacefoldscope(const zfolddesign* design, const zfoldface* face);
+  ~zfacefoldscope();
+  zfacefoldscope(const zfacefoldscope&) = delete;
+  zfacefoldscope& operator=(const zfacefoldscope&) = delete;
+};
+// The face's folds when a scope for the design and face is open, else none.
+const std::vector<zfold*>* scopedfacefolds(const zfolddesign* design, const zfoldface* face);
+
 // The index of the first point within 0.005 on both axes, else -1.
 int32_t findpointindex(zcoord_tag point, const float* points, int32_t count);
 // Rule-4 and rule-9 items beside a fold that is held flat become cuts.

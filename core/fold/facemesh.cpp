@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
 #include "core/fold/faceoutline.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/meshgroups.h"
@@ -282,7 +283,10 @@ float shortestfoldrun(const zfolddesign* design, const zfoldface* face) {
     return (c >= 2 && c <= 6) || c == 8 || c == 9 || c == 15 || c == 206 || c == 223 || c == 224 ||
            (c >= 251 && c <= 256);
   };
-  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+  const std::vector<zfold*>* scoped = scopedfacefolds(design, face);
+  size_t at = 0;
+  for (const zfold* f = scoped != nullptr ? (scoped->empty() ? nullptr : (*scoped)[0]) : design->foldlist; f != nullptr;
+       f = scoped != nullptr ? (++at < scoped->size() ? (*scoped)[at] : nullptr) : f->masterlink) {
     if (f->firstface != face && f->secondface != face) continue;
     float run = 0.0f;
     auto finish = [&] {

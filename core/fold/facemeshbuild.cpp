@@ -162,15 +162,61 @@ void storeedgesnapshot(zfacemesh*) {
 }
 
 int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
+  // Only items whose box holds the point can have it within 0.005; the items
+  // are filed in columns of x so that each point looks at few of them.
+  struct zbox {
+    float x0, x1, y0, y1;
+  };
+  auto boxof = [](const zitem* o) {
+    const zgeomline& g = asline(o)->geom;
+    zbox b{std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
+           std::fmax(g.starty, g.endy)};
+    if (g.radius > 0.0f) {
+      b.x0 = std::fmin(b.x0, g.centrex - g.radius), b.x1 = std::fmax(b.x1, g.centrex + g.radius);
+      b.y0 = std::fmin(b.y0, g.centrey - g.radius), b.y1 = std::fmax(b.y1, g.centrey + g.radius);
+    }
+    return b;
+  };
+  std::vector<zitem*> items;
+  float lo = 1e30f, hi = -1e30f;
+  for (zitem* o = outline; o != nullptr; o = o->next) {
+    if (o->type != ITEM_LINE) continue;
+    const zbox b = boxof(o);
+    if (!std::isfinite(b.x0) || !std::isfinite(b.x1) || !std::isfinite(b.y0) || !std::isfinite(b.y1)) continue;
+    items.push_back(o);
+    lo = std::fmin(lo, b.x0);
+    hi = std::fmax(hi, b.x1);
+  }
+  if (items.empty()) return 0;
+  const int ncells = std::max(1, std::min(4096, static_cast<int>(std::sqrt(static_cast<double>(items.size())) * 2)));
+  const float width = std::fmax((hi - lo) / ncells, 1e-3f);
+  auto cellof = [&](float x) { return std::clamp(static_cast<int>((x - lo) / width), 0, ncells - 1); };
+  std::vector<std::vector<zitem*>> cells(static_cast<size_t>(ncells));
+  auto file = [&](zitem* o, const zbox& b) {
+    for (int c = cellof(b.x0 - 0.006f); c <= cellof(b.x1 + 0.006f); ++c) cells[static_cast<size_t>(c)].push_back(o);
+  };
+  for (zitem* o : items) file(o, boxof(o));
   int splits = 0;
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
     for (const zitem* it = g->items; it != nullptr; it = it->next) {
       const zcoord_tag p = itemstart(it);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      zitem* near = nullptr;
       zcoord_tag x{0, 0};
-      zitem* near = nearestitem(outline, p, &x, nullptr);
-      if (near == nullptr || near->type != ITEM_LINE || itemrule(near) == 99 || !samepoint(x, p)) continue;
+      float best = 1e30f;
+      for (zitem* o : cells[static_cast<size_t>(cellof(p.x))]) {
+        const zbox b = boxof(o);
+        if (!(p.x > b.x0 - 0.006f && p.x < b.x1 + 0.006f && p.y > b.y0 - 0.006f && p.y < b.y1 + 0.006f)) continue;
+        zcoord_tag q{0, 0};
+        float pos = 0.0f, d = 0.0f;
+        if (!projpointitem(p, o, &q, &pos, &d)) continue;
+        if (std::fabs(d) < best) best = std::fabs(d), near = o, x = q;
+      }
+      if (near == nullptr || itemrule(near) == 99 || !samepoint(x, p)) continue;
       if (samepoint(p, itemstart(near)) || samepoint(p, itemend(near))) continue;
+      const zbox before = boxof(near);
       splitlistatpoint(p, near);
+      if (near->next != nullptr) file(near->next, before);
       ++splits;
     }
   return splits;
@@ -224,15 +270,18 @@ bool manycutsoutline(const zitem* outline) {
 
 int32_t getfacefolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh) {
   if (mesh->adjacent != nullptr) return 1;
-  int n = 0;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-    if (f->firstface == face || f->secondface == face) ++n;
-  mesh->adjacent = static_cast<zfold**>(std::calloc(static_cast<size_t>(n) + 1, sizeof(zfold*)));
-  int k = 0;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
-    if (f->firstface == face || f->secondface == face) mesh->adjacent[k++] = f;
+  std::vector<zfold*> found;
+  const std::vector<zfold*>* folds = scopedfacefolds(design, face);
+  if (folds == nullptr) {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->firstface == face || f->secondface == face) found.push_back(f);
+    folds = &found;
+  }
+  const size_t n = folds->size();
+  mesh->adjacent = static_cast<zfold**>(std::calloc(n + 1, sizeof(zfold*)));
+  for (size_t k = 0; k < n; ++k) mesh->adjacent[k] = (*folds)[k];
   mesh->nadjacent = static_cast<uint16_t>(n);
-  return n;
+  return static_cast<int32_t>(n);
 }
 
 void shareoutlinewithcopies(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
@@ -257,6 +306,7 @@ void shareoutlinewithcopies(zdoc_tag* doc, zfolddesign* design, zfoldface* face)
 zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode* refnode, zitem** outline) {
   zfacemesh* mesh = refnode->mesh;
   limitcheck(mesh != nullptr, "makefacemesh");
+  const zfacefoldscope scope(design, face);
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
   const float shortest = shortestfoldrun(design, face);
