@@ -598,7 +598,30 @@ void splitlistatpoint(zcoord_tag p, zitem* list) {
   setitemend(2, &p, copy);
 }
 
-void joinedgefoldcorner(zedgefold* a, zedgefold* b, float w, zitem**) {
+void markcutunder(zitem* chain, zitem* list) {
+  if (chain == nullptr || list == nullptr) return;
+  zcoord_tag s, e;
+  chainends(chain, &s, &e);
+  splitlistatpoint(s, list);
+  splitlistatpoint(e, list);
+  const float len = listlength(chain);
+  zcoord_tag p{0, 0}, q{0, 0};
+  pointalongchain(chain, std::fmin(0.1f, 0.5f * len), &p);
+  pointalongchain(chain, std::fmax(len - 0.1f, 0.5f * len), &q);
+  zitem* first = nearestitem(list, p, nullptr, nullptr);
+  zitem* last = nearestitem(list, q, nullptr, nullptr);
+  if (first == nullptr || last == nullptr) return;
+  // The first must not come after the second.
+  bool ordered = false;
+  for (zitem* it = first; it != nullptr && !ordered; it = it->next) ordered = it == last;
+  if (!ordered) return;
+  for (zitem* it = first;; it = it->next) {
+    setitemrule(it, 1);
+    if (it == last) break;
+  }
+}
+
+void joinedgefoldcorner(zedgefold* a, zedgefold* b, float w, zitem** outline) {
   if (a->run == nullptr || b->run == nullptr) return;
   zcoord_tag s, e;
   chainends(a->run, &s, &e);
@@ -628,6 +651,43 @@ void joinedgefoldcorner(zedgefold* a, zedgefold* b, float w, zitem**) {
       const float d = side >= 0 ? dist(x, near) : -dist(x, near);
       if (g > 2 * w - 0.005f || d < 0.1f * w || d < 0.2f * g) t = 3;
     }
+  }
+  // Board-edge runs beside a bent fold: the stretch of the rule-4 run past
+  // the crossing becomes cut and goes into the gap.
+  const bool c1 = a->radius > 0.0f && itemrule(b->run) == 4;
+  const bool c2 = !c1 && b->radius > 0.0f && itemrule(a->run) == 4;
+  bool tworadii = false;
+  if (c1 || c2) {
+    zcoord_tag y{0, 0};
+    zitem* h = nullptr;
+    if (c1 && bestcrossing(a->extinset, b->run, 0.32f, 0.68f, &y)) {
+      zitem* after = cutchainatpoint(y, &b->run);
+      h = b->run;
+      b->run = after;
+    } else if (c2 && bestcrossing(a->run, b->extinset, 0.32f, 0.68f, &y)) {
+      h = cutchainatpoint(y, &a->run);
+    }
+    if (h != nullptr && (a->run == nullptr || b->run == nullptr)) {
+      // Nothing may be left of a run: the stretch goes back.
+      if (a->run == nullptr) a->run = h; else if (b->run == nullptr) b->run = h; else idelitemlist_impl(&h);
+      h = nullptr;
+    }
+    if (h != nullptr) {
+      for (zitem* it = h; it != nullptr; it = it->next) setitemrule(it, 1);
+      mergechain(h, 0, 0.005f);
+      if (outline != nullptr) markcutunder(h, *outline);
+      append(&a->gap, h);
+      zcoord_tag gs, ge;
+      chainends(a->gap, &gs, &ge);
+      put(a->runend, gs);
+      put(a->nextrunstart, ge);
+      freelist(&a->gap);
+      // A corner is built only at a crossing of the extended insets; without
+      // one the corner keeps its straight sides from the run ends.
+      if (t != 0) t = 2;
+    }
+  } else {
+    tworadii = std::fabs(a->radius) > 1e-5f && std::fabs(b->radius) > 1e-5f;
   }
   bool dfound = false, efound = false;
   zcoord_tag pd{0, 0}, pe{0, 0};
@@ -678,6 +738,30 @@ void joinedgefoldcorner(zedgefold* a, zedgefold* b, float w, zitem**) {
     freelist(&a->nextstartside);
     a->endside = straightline(pt(a->runend), x, 1);
     a->nextstartside = straightline(x, pt(a->nextrunstart), 1);
+  }
+  // Runs bent the opposite ways meeting directly: the corner is split.
+  if (tworadii && (a->radius > 0) != (b->radius > 0) && t == 1) {
+    zcoord_tag j{0, 0}, k{0, 0};
+    float pa = 0.0f, pb = 0.0f;
+    nearestitem(a->run, x, &j, &pa);
+    nearestitem(b->run, x, &k, &pb);
+    if (pa > 1 && pa < listlength(a->run) - 0.005f && pb > 0.005f && pb < listlength(b->run) - 1) {
+      zitem* tail = cutchainatpoint(j, &a->run);
+      freelist(&tail);
+      zitem* keep = cutchainatpoint(k, &b->run);
+      freelist(&b->run);
+      b->run = keep;
+      freelist(&a->gap);
+      a->gap = straightline(j, k, 1);
+      put(a->runend, j);
+      put(a->nextrunstart, k);
+      freelist(&a->endside);
+      freelist(&a->nextstartside);
+      a->endside = straightline(j, x, 1);
+      a->nextstartside = straightline(x, k, 1);
+      a->splitcorner = 1;
+      t = 2;
+    }
   }
   zcoord_tag p1 = pt(a->insetcorner);
   if (dfound) {

@@ -477,3 +477,69 @@ TEST_F(BendLines, SpacingWithoutABendRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EdgeFoldPass, MoreThanSixHundredEdgeFoldsIsTheLimitFault) {
+  // A zig-zag of 650 crease and cut pairs closed by one long cut.
+  zitem* o = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 650; ++k) {
+    appenditemtail(straightline({2.0f * k, 0}, {2.0f * k + 1, 0}, 2), &o, &tail);
+    appenditemtail(straightline({2.0f * k + 1, 0}, {2.0f * k + 2, 0}, 1), &o, &tail);
+  }
+  appenditemtail(straightline({1300, 0}, {1300, 50}, 1), &o, &tail);
+  appenditemtail(straightline({1300, 50}, {0, 50}, 1), &o, &tail);
+  appenditemtail(straightline({0, 50}, {0, 0}, 1), &o, &tail);
+  zfolddesign* d = meshtest::design(state(), {o});
+  try {
+    walk(d, o);
+    ADD_FAILURE() << "no limit fault";
+  } catch (const zrangefault& e) {
+    EXPECT_STREQ(e.tag(), "nedgefold");
+  }
+  auto b = meshtest::zbuilt{};
+  b.node = newfacenode();
+  b.mesh = newfacemesh();
+  b.node->mesh = b.mesh;
+  b.outline = icopyitemlist_impl(o, nullptr);
+  EXPECT_THROW(makefacemesh(doc_, d, d->facelist, b.node, &b.outline), zrangefault);
+  b.release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EdgeFolds, BoardEdgeRunBesideABentFold) {
+  const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+  for (bool crossing : {true, false}) {
+    auto t = table(2);
+    t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+    t[1].run = polyline({{10, 0}, {10, 10}}, 4);
+    for (int k = 0; k < 2; ++k) {
+      std::memcpy(t[k].profile, prof, sizeof prof);
+      buildinsets(&t[k], nullptr, 1.0f);
+    }
+    t[0].radius = 2;
+    if (!crossing) {
+      // Insets that never cross: no corner point to build from.
+      idelitemlist_impl(&t[1].extinset);
+      t[1].extinset = polyline({{100, 100}, {110, 100}}, 14);
+    }
+    zitem* outline = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 4, 1, 1});
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, &outline);
+    EXPECT_EQ(t[0].cornerkind, crossing ? 2 : 0);
+    // The rule-4 run lost its stretch below the crossing to cut.
+    EXPECT_NEAR(itemstart(t[1].run).y, 1, 1e-4);
+    EXPECT_NEAR(t[0].nextrunstart[1], 1, 1e-4);
+    ASSERT_NE(t[0].endside, nullptr);
+    EXPECT_NEAR(itemstart(t[0].endside).x, 10, 1e-4);
+    EXPECT_NEAR(itemstart(t[0].endside).y, 0, 1e-4);
+    EXPECT_EQ(itemrule(outline->next), 1);  // the outline under the stretch turned cut
+    idelitemlist_impl(&outline);
+    freeedgefolds(t.get(), 2);
+  }
+}
+
+}  // namespace
