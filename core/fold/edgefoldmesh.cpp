@@ -13,11 +13,13 @@
 #include "core/fold/outlinehelpers.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -28,6 +30,10 @@ float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y)
 zcoord_tag pt(const float* p) { return {p[0], p[1]}; }
 
 zitem* copyof(const zitem* list) { return icopyitemlist_impl(list, nullptr); }
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
 void append(zitem** list, zitem* add) {
   if (add == nullptr) return;
   zitem** slot = list;
@@ -81,7 +87,64 @@ zcoord_tag projectsnapped(zitem* chain, zcoord_tag p, float tol) {
   return q;
 }
 
+// Even-odd test of the point against the outline's straight chords.
+bool insideoutline(const zitem* outline, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstart(it), b = itemend(it);
+    if ((a.y > p.y) != (b.y > p.y)) {
+      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x < p.x) in = !in;
+    }
+  }
+  return in;
+}
+
+zcoord_tag rightnormal(const zitem* item, bool atend) {
+  const zgeomline& g = asline(item)->geom;
+  if (g.radius < 0.0f) {
+    const zcoord_tag t = starttangent(item);
+    return {t.y, -t.x};
+  }
+  const zcoord_tag p = atend ? itemend(item) : itemstart(item);
+  const float r = g.sweep >= 0 ? g.radius : -g.radius;
+  if (std::fabs(r) < 1e-6f) return {0, 0};
+  return {(p.x - g.centrex) / r, (p.y - g.centrey) / r};
+}
+
+// Cuts the slit into the outline between the points where it leaves and
+// joins it: the outline runs from `from` round to `to`, then the slit.
+void cutslit(zitem** outline, zcoord_tag from, zcoord_tag to, zitem* slit) {
+  splitchainatpoint(from, outline);
+  zitem* rest = cutchainatpoint(to, outline);
+  idelitemlist_impl(&rest);
+  append(outline, slit);
+}
+
 }  // namespace
+
+int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b) {
+  zitem* chain = copyof(a);
+  append(&chain, copyof(b));
+  const float total = listlength(chain);
+  const zitem* found = nullptr;
+  float before = 0.0f;
+  for (const zitem* c = chain; c != nullptr; before += itemlength(c), c = c->next) {
+    if (c->type != ITEM_LINE) continue;
+    for (const zitem* o = outline; o != nullptr; o = o->next) {
+      if (o->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag x{0, 0}, y{0, 0};
+      iintersect_impl(&asline(c)->geom, &asline(o)->geom, &n, &x, &y);
+      if (n <= 0) continue;
+      const float at = before + dist(itemstart(c), x);
+      if (at > 0.01f && at < total - 0.01f) found = o;
+    }
+  }
+  idelitemlist_impl(&chain);
+  if (found == nullptr) return 0;
+  return itemrule(found) == 1 ? 1 : 2;
+}
 
 bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains) {
   const int r = itemrule(item);
@@ -92,8 +155,52 @@ bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains) 
 
 zitemlistnode* singlegroup(bool, zitem* list) { return newgroup(list, 0); }
 
-zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n, zitem**,
-                                   zitemlistnode**, zitem**) {
+// The slit at the end of the run (or at its start when `atstart`) through
+// the inset's end q; tried again with the sharp corner when the first try
+// crosses an outline item that is not a cut.
+static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, zitemlistnode** slits, bool atstart) {
+  const zitem* runitem = atstart ? x->run : lastof(x->run);
+  zcoord_tag t1 = atstart ? endtangent(f) : endtangent(runitem);
+  zcoord_tag t2 = atstart ? starttangent(runitem) : starttangent(f);
+  bool sharp = t1.x * t2.y - t1.y * t2.x < -0.9f;
+  const zcoord_tag p0 = atstart ? itemend(f) : itemstart(f);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const float along = sharp ? 0.06f : 0.02f;
+    const zcoord_tag m = atstart ? pointalongitem(f, itemlength(f) - along) : pointalongitem(f, along);
+    const zcoord_tag nrm = rightnormal(f, atstart);
+    const zcoord_tag k{p0.x - 0.02f * nrm.x, p0.y - 0.02f * nrm.y};
+    zitem* a = atstart ? straightline(q, p0, 102) : straightline(p0, q, 102);
+    zitem* b = nullptr;
+    if (atstart) {
+      b = straightline(m, sharp ? k : q, 102);
+      if (sharp) b->next = straightline(k, q, 102);
+    } else {
+      b = straightline(q, sharp ? k : m, 102);
+      if (sharp) b->next = straightline(k, m, 102);
+    }
+    const int kind = atstart ? slitcrossingkind(*outline, b, a) : slitcrossingkind(*outline, a, b);
+    if (kind == 0) {
+      zitemlistnode* g = alloclistnode();
+      g->items = copyof(b);
+      appendgroup(slits, g);
+      if (atstart) {
+        append(&b, a);
+        cutslit(outline, p0, m, b);
+      } else {
+        append(&a, b);
+        cutslit(outline, m, p0, a);
+      }
+      return;
+    }
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    if (kind != 2 || sharp) return;
+    sharp = true;
+  }
+}
+
+zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n, zitem** outline,
+                                   zitemlistnode** slits, zitem**) {
   zedgefold* x = &table[i];
   zedgefold* v = &table[(i + n - 1) % n];
   zedgefold* nx = &table[(i + 1) % n];
@@ -170,6 +277,34 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
     }
   }
   (void)design;
+  if (outline != nullptr && *outline != nullptr) {
+    const float w = x->profile[5];
+    // End slit: the inner region keeps its link to the strip past the run end.
+    zitem* f = x->gap;
+    zcoord_tag q{0, 0}, qs{0, 0};
+    if (f != nullptr && itemlength(f) > 0.12f && x->extinset != nullptr && nx->extinset != nullptr) {
+      chainends(x->extinset, &qs, &q);
+      const zcoord_tag nstart = itemstart(nx->extinset);
+      const bool apart = std::fabs(q.x - nstart.x) > 0.005f || std::fabs(q.y - nstart.y) > 0.005f;
+      const bool second = f->next != nullptr && dist(itemend(f->next), itemstart(f)) < 0.025f;
+      if (apart && !second && idistfromlines_impl(q, f) > 0.1f * w && insideoutline(*outline, q))
+        makeendslit(x, f, q, outline, slits, false);
+    }
+    // Start slit, mirrored at the run's start.
+    zitem* r = lastof(v->gap);
+    if (r != nullptr && itemlength(r) > 0.12f && x->extinset != nullptr && v->extinset != nullptr) {
+      const zcoord_tag qq = itemstart(x->extinset);
+      zcoord_tag ve0, ve;
+      chainends(v->extinset, &ve0, &ve);
+      const bool apart = std::fabs(qq.x - ve.x) > 0.005f || std::fabs(qq.y - ve.y) > 0.005f;
+      zitem* beforer = nullptr;
+      for (zitem* it = v->gap; it != nullptr && it->next != nullptr; it = it->next)
+        if (it->next == r) beforer = it;
+      const bool tight = beforer != nullptr && dist(itemend(r), itemstart(beforer)) < 0.025f;
+      if (apart && !tight && idistfromlines_impl(qq, r) > 0.1f * w && insideoutline(*outline, qq))
+        makeendslit(x, r, qq, outline, slits, true);
+    }
+  }
   return result;
 }
 
@@ -362,6 +497,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     for (int k = 0; k < n; ++k)
       appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
     idelitemlist_impl(&sides);
+    freelistchain(&slits);
     zitem* inner = buildinneroutline(table.get(), n, outline);
     freeedgefolds(table.get(), n);
     zitemlistnode* regions = nullptr;

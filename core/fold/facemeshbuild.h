@@ -65,6 +65,9 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
 // The flat inner outline of the face from the insets and open corners.
 zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
 void dropbackwarditems(zitem** list);
+// 0 when the slit a-b crosses no outline item inside it, 1 when the last
+// one it crosses is a cut, else 2.
+int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b);
 
 // Splits outline items under the start points of the group items (not at
 // their ends, never rule-99 items); returns the number of splits.

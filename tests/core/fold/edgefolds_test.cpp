@@ -543,3 +543,46 @@ TEST_F(EdgeFolds, BoardEdgeRunBesideABentFold) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EdgeFolds, SlitsPastTheRunEnd) {
+  zitem* a = straightline({0, 0}, {2, 1}, 102);
+  zitem* b = straightline({2, 1}, {0.02f, 0}, 102);
+  struct {
+    int code;
+    bool across;
+    int kind;
+  } cases[] = {{1, true, 1}, {2, true, 2}, {1, false, 0}};
+  for (const auto& c : cases) {
+    zitem* o = c.across ? straightline({1, -1}, {1, 3}, c.code) : straightline({5, -1}, {5, 3}, c.code);
+    EXPECT_EQ(slitcrossingkind(o, a, b), c.kind) << c.code << c.across;
+    idelitemlist_impl(&o);
+  }
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+  // The gap turns up so steeply that the inset's end lies on it: no slit.
+  const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+  for (bool steep : {false, true}) {
+    zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+    auto t = table(1);
+    t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+    const zcoord_tag corner = steep ? zcoord_tag{12, 1.1111112f} : zcoord_tag{20, 0};
+    t[0].gap = polyline({{10, 0}, corner, {20, 10}, {0, 10}, {0, 0}});
+    std::memcpy(t[0].profile, prof, sizeof prof);
+    buildinsets(&t[0], nullptr, 1.0f);
+    zitem* outline = icopyitemlist_impl(t[0].run, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(t[0].gap, nullptr), &outline);
+    const int before = countlist(outline);
+    zitemlistnode* slits = nullptr;
+    zitemlistnode* strips = buildedgefoldstrips(d, t.get(), 0.1f, 0, 1, &outline, &slits, nullptr);
+    EXPECT_EQ(slits == nullptr, steep) << steep;
+    EXPECT_EQ(countlist(outline), steep ? before : before + 2) << steep;
+    freelistchain(&strips);
+    freelistchain(&slits);
+    idelitemlist_impl(&outline);
+    freeedgefolds(t.get(), 1);
+  }
+}
+
+}  // namespace

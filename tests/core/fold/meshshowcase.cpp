@@ -344,6 +344,38 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     }
     add(line("joint", v), "joint 1 0");
   }
+  {
+    zitem* a = straightline({0, 0}, {2, 1}, 102);
+    zitem* b = straightline({2, 1}, {0.02f, 0}, 102);
+    std::vector<double> v;
+    for (int code : {1, 2}) {
+      zitem* o = straightline({1, -1}, {1, 3}, code);
+      v.push_back(slitcrossingkind(o, a, b));
+      idelitemlist_impl(&o);
+    }
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+    for (bool steep : {false, true}) {
+      zfolddesign* d = design(state, {}, 0.5f);
+      auto t = table(1);
+      t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+      const zcoord_tag corner = steep ? zcoord_tag{12, 1.1111112f} : zcoord_tag{20, 0};
+      t[0].gap = polyline({{10, 0}, corner, {20, 10}, {0, 10}, {0, 0}});
+      std::memcpy(t[0].profile, prof, sizeof prof);
+      buildinsets(&t[0], nullptr, 1.0f);
+      zitem* outline = icopyitemlist_impl(t[0].run, nullptr);
+      iappitemlist_impl(icopyitemlist_impl(t[0].gap, nullptr), &outline);
+      zitemlistnode* slits = nullptr;
+      zitemlistnode* strips = buildedgefoldstrips(d, t.get(), 0.1f, 0, 1, &outline, &slits, nullptr);
+      v.push_back(slits != nullptr);
+      freelistchain(&strips);
+      freelistchain(&slits);
+      idelitemlist_impl(&outline);
+      freeedgefolds(t.get(), 1);
+    }
+    add(line("slits", v), "slits 1 2 1 0");
+  }
   return out;
 }
 
