@@ -8,9 +8,11 @@
 #include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/outlinehelpers.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -197,6 +199,83 @@ void trimbendlines(zitem* loop, zitem** lines, float tol) {
     } else {
       slot = &r->next;
     }
+  }
+}
+
+namespace {
+
+bool insidering(const zitem* ring, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* it = ring; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstart(it), b = itemend(it);
+    if ((a.y > p.y) != (b.y > p.y)) {
+      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x < p.x) in = !in;
+    }
+  }
+  return in;
+}
+
+bool specialfold(int r) { return foldcodedrule(r) || r == 101 || r == 103 || r == 108 || r == 109; }
+
+}  // namespace
+
+void placebendlines(zfolddesign* design, zitem* lines, float tol, const zitem* cutters, zitemlistnode* groups) {
+  const float a = std::fmax(design->caliper(), 0.2f);
+  const float lim1 = std::fmin(2 * a + 1, 0.7f), lim2 = std::fmin(a, 0.7f);
+  for (zitem* l = lines; l != nullptr; l = l->next) {
+    if (l->type != ITEM_LINE) continue;
+    zcoord_tag m{0, 0};
+    igetmidpt_impl(l, &m);
+    const zcoord_tag s = itemstart(l), e = itemend(l);
+    const zcoord_tag t = starttangent(l);
+    zitemlistnode* chosen = nullptr;
+    for (zitemlistnode* g = groups; g != nullptr; g = g->next) {
+      if (g->items == nullptr || !insidering(g->items, m)) continue;
+      zcoord_tag near{0, 0};
+      zitem* u = nearestitem(g->items, m, &near, nullptr);
+      if (u == nullptr) continue;
+      const float b = dist(m, near);
+      bool take = false;
+      if (b < 0.5f) {
+        take = false;
+      } else if (b >= lim1) {
+        take = true;
+      } else if (!specialfold(itemrule(u))) {
+        take = true;
+      } else {
+        const float dx = (near.x - m.x) / b, dy = (near.y - m.y) / b;
+        take = std::fabs(t.x * dx + t.y * dy) >= 0.5f ||
+               (idistfromlines_impl(s, u) >= lim2 && idistfromlines_impl(e, u) >= lim2);
+      }
+      if (take) chosen = g;
+    }
+    if (chosen == nullptr) continue;
+    // The cut works on a pooled item group; its pieces come back as list nodes.
+    zitemgroup* ig = allocitemgroup();
+    ig->items = chosen->items;
+    chosen->items = nullptr;
+    cutgroupoutline(l, cutters, tol, ig);
+    chosen->items = ig->items;
+    ig->items = nullptr;
+    zitemgroup* rest = ig->next;
+    ig->next = nullptr;
+    freeitemgroup(&ig);
+    zitemlistnode* after = chosen->next;
+    zitemlistnode* tail = chosen;
+    while (rest != nullptr) {
+      zitemlistnode* n = alloclistnode();
+      n->items = rest->items;
+      n->value = chosen->value;
+      rest->items = nullptr;
+      zitemgroup* next = rest->next;
+      rest->next = nullptr;
+      freeitemgroup(&rest);
+      rest = next;
+      tail->next = n;
+      tail = n;
+    }
+    tail->next = after;
   }
 }
 

@@ -30,6 +30,9 @@ float bendregionmeshsize(const zfoldface* face);
 // Leading and trailing lines lying along the loop and lines shorter than 2
 // once ended on the loop go; the rest run from loop to loop.
 void trimbendlines(zitem* loop, zitem** lines, float tolerance);
+struct zitemlistnode;
+// Each bend line cuts the region group that holds its middle well inside.
+void placebendlines(zfolddesign* design, zitem* lines, float tolerance, const zitem* cutters, zitemlistnode* groups);
 // Lines joining the item ends that lie on side a to those on side b.
 zitem* laddersbetweensides(const zitem* a, const zitem* b, const zitem* items);
 void extenditems(zitem* list, float distance);

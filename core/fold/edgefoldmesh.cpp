@@ -511,6 +511,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     if (lines != nullptr) {
       bendlinespacing(design, face);
       trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
+      placebendlines(design, lines, bendlinestep(face), nullptr, regions);
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);

@@ -586,3 +586,36 @@ TEST_F(EdgeFolds, SlitsPastTheRunEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, {2, 1, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  zfold* fold = meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  f->facebend = new zfacebend{};
+  zfacebend* b = f->facebend;
+  b->ndomains = 1;
+  b->domains[0].foldb = fold;
+  b->domains[0].nrulings = 3;
+  b->domains[0].rulings = new zbendruling[3];
+  for (int j = 0; j < 3; ++j) {
+    zcoord_tag s{5.0f + 5 * j, 0}, e{5.0f + 5 * j, 10};
+    makegeomline(&s, &e, &b->domains[0].rulings[j].line);
+  }
+  zitem* copy = icopyitemlist_impl(o, nullptr);
+  zitemlistnode* chain =
+      makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
+  int regions = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) regions += g->value == 0;
+  EXPECT_EQ(regions, 4);
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
+  delete[] b->domains[0].rulings;
+  b->domains[0].rulings = nullptr;
+  delete f->facebend;
+  f->facebend = nullptr;
+}
+
+}  // namespace
