@@ -612,6 +612,19 @@ TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
   EXPECT_EQ(regions, 4);
   freelistchain(&chain);
   idelitemlist_impl(&copy);
+  // The mesh over the cut regions still covers the face once.
+  auto built = meshtest::build(doc_, d, f);
+  double area = 0;
+  for (int t = 0; t < built.mesh->ntriangles; ++t) {
+    const int32_t* q = &built.mesh->triangles[3 * t];
+    for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], built.mesh->npoints);
+    const float* p = built.mesh->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 200, 0.5);
+  built.release();
   delete[] b->domains[0].rulings;
   b->domains[0].rulings = nullptr;
   delete f->facebend;
