@@ -378,11 +378,13 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
     }
     run = gap = nullptr;
   };
+  zitem* loose = nullptr;
   try {
     while (copy != nullptr) {
       zitem* it = copy;
       copy = copy->next;
       it->next = nullptr;
+      loose = it;
       const bool cut = cutcodeditem(face, it, with107);
       anyfold = anyfold || !cut;
       bool closes = false;
@@ -402,6 +404,7 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
         append(&gap, it);
       else
         append(&run, it);
+      loose = nullptr;
       prev = it;
     }
     if (run != nullptr) {
@@ -415,6 +418,7 @@ int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool wit
       return n;
     }
   } catch (...) {
+    idelitemlist_impl(&loose);
     idelitemlist_impl(&copy);
     idelitemlist_impl(&run);
     idelitemlist_impl(&gap);

@@ -145,6 +145,39 @@ void joinholesbycutins(zitem** outline, const zholesec* holes) {
   }
 }
 
+// Everything one mesh build holds, freed when a limit fault ends it early.
+struct zmeshguard {
+  std::vector<zitem**> lists;
+  std::vector<zitemlistnode**> chains;
+  std::vector<zholesec**> loops;
+  std::vector<void**> blocks;       // std::malloc'ed
+  std::vector<int32_t**> quads;     // new[]
+  zmeshgroup** groups = nullptr;    // new[]
+  zpointtree* tree = nullptr;
+  zedgesnapshot** snapshot = nullptr;
+  bool done = false;
+  ~zmeshguard() {
+    if (done) return;
+    for (zitem** l : lists) idelitemlist_impl(l);
+    for (zitemlistnode** c : chains) freelistchain(c);
+    for (zholesec** h : loops) CleanUpHoleSecStruct_impl(h);
+    for (void** b : blocks) {
+      std::free(*b);
+      *b = nullptr;
+    }
+    for (int32_t** q : quads) {
+      delete[] *q;
+      *q = nullptr;
+    }
+    if (groups != nullptr) {
+      delete[] *groups;
+      *groups = nullptr;
+    }
+    if (tree != nullptr) freepointtree(tree);
+    if (snapshot != nullptr) freeedgesnapshot(snapshot);
+  }
+};
+
 }  // namespace
 
 void freeedgesnapshot(zedgesnapshot** s) {
@@ -307,6 +340,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   zfacemesh* mesh = refnode->mesh;
   limitcheck(mesh != nullptr, "makefacemesh");
   const zfacefoldscope scope(design, face);
+  zmeshguard guard;
   const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
   const float shortest = shortestfoldrun(design, face);
@@ -331,6 +365,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     if (itemrule(it) == 3) setitemrule(it, 1);
   zitemlistnode* chains = innerchains(&inner);
   zitemlistnode* chains107 = innerchains(&with107);
+  guard.loops.push_back(&holes);
+  guard.chains.push_back(&chains);
+  guard.chains.push_back(&chains107);
   face->has107 = chains107 != nullptr ? 1 : 0;
   if (*outline != nullptr) {
     splitholerays(holes, *outline);
@@ -342,8 +379,13 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   if (state != nullptr && state->edgesnapshots != 0) snapshot = new zedgesnapshot{};
   zitem* pending = nullptr;
   zholesec* innerloops = nullptr;
+  guard.lists.push_back(&reference);
+  guard.lists.push_back(&pending);
+  guard.loops.push_back(&innerloops);
+  guard.snapshot = &snapshot;
   zitemlistnode* chain = makeedgefolds(design, doc, face, outline, nullptr, holes, &innerloops, &chains107, shortest,
                                        manycuts, &pending, snapshot);
+  guard.chains.push_back(&chain);
   freelistchain(&chains107);
   joinedgefolds(outline, chain);
   // The holes go into the outline and into the region around them.
@@ -389,6 +431,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     polycapacity = std::max(polycapacity, 12 + 2 * countitems(g->items));
   limitcheck(n >= 1, "maxptsg");
   float* points = static_cast<float*>(std::calloc(static_cast<size_t>(capacity) * 2, sizeof(float)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&points));
   int k = 0;
   for (const zitem* it = *outline; it != nullptr; it = it->next, ++k) {
     indexcheck(k, capacity, "maxptsg");
@@ -397,6 +440,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     points[2 * k + 1] = p.y;
   }
   zpointtree index;
+  guard.tree = &index;
   initpointtree(points, n, capacity, &index);
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
     for (const zitem* it = g->items; it != nullptr; it = it->next) {
@@ -449,9 +493,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   const int npoints = index.npoints;
   int32_t* pointgroups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(npoints) * sizeof(int32_t)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
   for (int i = 0; i < npoints; ++i) pointgroups[i] = -1;
   const int nslits = static_cast<int>(slits.size());
   zmeshgroup* slitgroups = nullptr;
+  guard.groups = &slitgroups;
   if (nslits > 0) {
     slitgroups = new zmeshgroup[static_cast<size_t>(nslits)];
     for (int s = 0; s < nslits; ++s) {
@@ -466,8 +512,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   int tricapacity = 8;
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next) tricapacity += std::max(0, countitems(g->items) - 1);
   int32_t* triangles = static_cast<int32_t*>(std::calloc(static_cast<size_t>(tricapacity) * 3, sizeof(int32_t)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&triangles));
   int32_t quads = 0;
   int32_t* bendquads = benditems > 0 ? getbendquads(design, chain, &index, &quads) : nullptr;
+  guard.quads.push_back(&bendquads);
   if (face->outlinestate == 0 && face->savedoutline != nullptr) {
     if (countitems(face->savedoutline) == countitems(face->outlineitems) &&
         countitems(face->outlineitems) == countitems(*outline)) {
@@ -478,25 +526,13 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     }
   }
   int32_t nt = 0;
-  try {
-    nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
-  } catch (...) {
-    freelistchain(&chain);
-    freepointtree(&index);
-    std::free(triangles);
-    std::free(points);
-    std::free(pointgroups);
-    delete[] slitgroups;
-    delete[] bendquads;
-    freeloops(&holes);
-    freeedgesnapshot(&snapshot);
-    throw;
-  }
+  nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
   freelistchain(&chain);
   freepointtree(&index);
   freeloops(&holes);
   freeloops(&innerloops);
-  // Stored in the mesh.
+  // Stored in the mesh: from here on the mesh owns the arrays.
+  guard.done = true;
   freefacemesharrays(mesh);
   mesh->points = static_cast<float*>(std::realloc(points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
   mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);

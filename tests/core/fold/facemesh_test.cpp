@@ -109,7 +109,7 @@ TEST_F(FaceMesh, HoleGoesIntoTheStoredOutlineSharedWithCopies) {
   EXPECT_EQ(countlist(copy->facelist->outlineitems), 12);
   b.release();
   f->outlinesection = copy->facelist->outlinesection = nullptr;
-  releasetree(&sec);
+  ideletetree_impl(&sec);
 }
 
 TEST_F(FaceMesh, FacesFoldsAndBendItems) {

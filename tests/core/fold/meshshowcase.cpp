@@ -98,7 +98,7 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
         "hole 29900 12 1");
     b.release();
     f->outlinesection = copy->facelist->outlinesection = nullptr;
-    releasetree(&sec);
+    ideletetree_impl(&sec);
   }
   {
     // A group vertex on an item end or on a rule-99 item splits nothing.
