@@ -123,6 +123,38 @@ void cutslit(zitem** outline, zcoord_tag from, zcoord_tag to, zitem* slit) {
 
 }  // namespace
 
+void snapitemend(const zitem* item, zcoord_tag* p, float tol) {
+  const zcoord_tag a = itemstart(item), b = itemend(item);
+  const float ds = dist(*p, a), de = dist(*p, b);
+  if (ds < de) {
+    if (tol > ds) *p = a;
+  } else if (tol > de) {
+    *p = b;
+  }
+}
+
+void recordstripside(zitem* side, int code, bool reversed, zitem** list) {
+  if (side == nullptr || side->type != ITEM_LINE) return;
+  const float len = itemlength(side);
+  const zcoord_tag mid = pointalongitem(side, 0.5f * len);
+  if (*list == nullptr || idistfromlines_impl(mid, *list) > 0.005f) {
+    zitem* c = icopyitem_impl(side);
+    c->next = nullptr;
+    setitemrule(c, code);
+    if (reversed) reverseitem(c);
+    c->next = *list;
+    *list = c;
+  }
+  float at = 0.5f * len;
+  if (code == 105) at = len < 0.001f ? 0.0f : (reversed ? 0.4f : 0.6f) * len;
+  const zcoord_tag x = pointalongitem(side, at);
+  zitem* second = icopyitem_impl(side);
+  second->next = side->next;
+  side->next = second;
+  setitemend(1, &x, side);
+  setitemend(2, &x, second);
+}
+
 int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b) {
   zitem* chain = copyof(a);
   append(&chain, copyof(b));

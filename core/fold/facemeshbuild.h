@@ -65,6 +65,13 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
 // The flat inner outline of the face from the insets and open corners.
 zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
 void dropbackwarditems(zitem** list);
+// Moves the point to the item's nearer end when that lies within the
+// tolerance (the end on a tie).
+void snapitemend(const zitem* item, zcoord_tag* point, float tolerance);
+// Records a copy of the side (reversed when asked) at the head of the side
+// list unless a side through its middle is there already, then splits the
+// side: at 0.4 or 0.6 of its length for rule 105, else at its middle.
+void recordstripside(zitem* side, int code, bool reversed, zitem** list);
 // 0 when the slit a-b crosses no outline item inside it, 1 when the last
 // one it crosses is a cut, else 2.
 int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b);

@@ -632,3 +632,43 @@ TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EdgeFolds, CornerNeverBuiltIsRemovedFirst) {
+  zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+  auto t = table(2);
+  t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+  t[0].gap = polyline({{10, 0}, {10, 10}});
+  t[1].run = polyline({{10, 10}, {0, 10}}, 2);
+  t[1].gap = polyline({{0, 10}, {0, 0}});
+  t[1].endside = polyline({{0, 10}, {0, 9}});
+  t[1].nextstartside = polyline({{0, 1}, {0, 0}});
+  int n = 2;
+  EXPECT_EQ(dropnarrowedgefolds(d, t.get(), &n), 1);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(itemrule(t[0].run), 2);
+  EXPECT_EQ(countlist(t[0].gap), 3);  // its own gap, then the removed run turned cut and its gap
+  freeedgefolds(t.get(), n);
+}
+
+TEST_F(EdgeFolds, StripSidesAreRecordedOnceAndSplit) {
+  zitem* sides = nullptr;
+  zitem* j = straightline({0, 0}, {0, 1}, 14);
+  recordstripside(j, 1, false, &sides);
+  EXPECT_EQ(countlist(sides), 1);
+  EXPECT_EQ(countlist(j), 2);
+  EXPECT_NEAR(itemend(j).y, 0.5f, 1e-6);
+  zitem* again = straightline({0, 1}, {0, 0}, 14);
+  recordstripside(again, 105, true, &sides);
+  EXPECT_EQ(countlist(sides), 1);
+  EXPECT_NEAR(itemend(again).y, 0.6f, 1e-6);
+  zcoord_tag p{0.01f, 0.99f};
+  snapitemend(j, &p, 0.005f);
+  EXPECT_NEAR(p.x, 0.01f, 1e-6);
+  snapitemend(j->next, &p, 0.05f);
+  EXPECT_NEAR(p.y, 1.0f, 1e-6);
+  for (zitem** l : {&sides, &j, &again}) idelitemlist_impl(l);
+}
+
+}  // namespace
