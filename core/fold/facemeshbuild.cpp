@@ -391,13 +391,17 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   // The holes go into the outline and into the region around them.
   int h = 0, hitems = 0;
   for (const zholesec* l = holes; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
+  zholesec* wallloops = nullptr;
+  guard.loops.push_back(&wallloops);
   if (holes != nullptr) {
+    // Hole walls first: the regions keep clear of them.
+    zitemlistnode* walls = makeholewalls(design, holes, &wallloops, &pending);
     joinholesbycutins(outline, holes);
     for (zitemlistnode* g = chain; g != nullptr; g = g->next)
       if (g->value == 0) {
         zholesec* inside = nullptr;
         zholesec** slot = &inside;
-        for (const zholesec* l = holes; l != nullptr; l = l->next) {
+        for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
           if (l->items == nullptr) continue;
           const zcoord_tag p = itemstart(l->items);
           zitem* copy = copyof(g->items);
@@ -421,6 +425,10 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
         if (inside != nullptr) joinholesbycutins(&g->items, inside);
         freeloops(&inside);
       }
+    zitemlistnode** tail = &chain;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = walls;
+    freeloops(&wallloops);
   }
   if (holes != nullptr) splitoutlineatgroupvertices(chain, *outline);
   const int n = countitems(*outline);

@@ -91,6 +91,9 @@ void midspike(zitem* item, float depth);
 // strip between them.
 bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s);
 void joinedgefolds(zitem** outline, zitemlistnode* chain);
+// Wall strips along the runs of every hole (a cut run only with edge crush);
+// the loop round each hole's walls goes to the wall loops.
+zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending);
 // The corner line of a hole wall from p to q; a line between 0.025 and
 // 0.035 long gets a spike 0.021 deep in its middle.
 zitem* holecornerline(zcoord_tag p, zcoord_tag q);

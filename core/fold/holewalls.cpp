@@ -2,13 +2,21 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/creaseprofile.h"
 #include "core/fold/edgefolds.h"
+#include "core/fold/fitfold.h"
+#include "core/fold/foldscene.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/model/item.h"
+#include "core/mfg/chainsplit.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/model/itemlist.h"
+
+#include <cstring>
 
 namespace {
 
@@ -139,4 +147,106 @@ zitem* holecornerline(zcoord_tag p, zcoord_tag q) {
   const float len = itemlength(l);
   if (len > 0.025f && len < 0.035f) midspike(l, 0.021f);
   return l;
+}
+
+namespace {
+
+void appendlist(zitem** list, zitem* add) {
+  zitem** slot = list;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = add;
+}
+
+}  // namespace
+
+zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending) {
+  (void)pending;
+  zitemlistnode* result = nullptr;
+  zitemlistnode** tail = &result;
+  const bool crush = design->edgecrush > 0;
+  for (zholesec* h = holes; h != nullptr; h = h->next) {
+    zitem* loop = icopyitemlist_impl(h->items, nullptr);
+    if (loop == nullptr) continue;
+    if (calcchainarea(loop) > 0.0f) reverseitemlist(&loop);
+    std::vector<zitem*> items = itemsof(loop);
+    const size_t n = items.size();
+    // Each item's wall width and profile: cuts only with edge crush.
+    std::vector<float> width(n, 0.0f);
+    std::vector<std::vector<float>> profile(n, std::vector<float>(6, 0.0f));
+    bool anywall = false;
+    for (size_t k = 0; k < n; ++k) {
+      const int code = itemrule(items[k]);
+      if (code == 1 || code == 261) {
+        if (!crush) continue;
+        width[k] = edgewidth(design);
+        for (int j = 0; j < 6; ++j) profile[k][static_cast<size_t>(j)] = width[k] * j / 5;
+      } else {
+        float p[6] = {0, 0, 0, 0, 0, 0};
+        if (!creaseinsets(design, code, nullptr, p) || !(p[5] > 0.0f)) continue;
+        width[k] = p[5];
+        profile[k].assign(p, p + 6);
+      }
+      anywall = true;
+    }
+    // The far corner of the walls at each vertex: where the two items'
+    // lines moved into the board by their widths meet (the hole runs
+    // clockwise, so the board lies to the left).
+    std::vector<zcoord_tag> far(n);
+    bool sound = n >= 3;
+    for (size_t k = 0; k < n && sound; ++k) {
+      const zitem* a = items[(k + n - 1) % n];
+      const zitem* b = items[k];
+      const zcoord_tag v = itemstart(b);
+      const zcoord_tag ta = endtangent(a), tb = starttangent(b);
+      const zcoord_tag na{-ta.y, ta.x}, nb{-tb.y, tb.x};
+      const float wa = width[(k + n - 1) % n], wb = width[k];
+      const zcoord_tag pa{v.x + wa * na.x, v.y + wa * na.y}, pb{v.x + wb * nb.x, v.y + wb * nb.y};
+      const float cross = ta.x * tb.y - ta.y * tb.x;
+      if (std::fabs(cross) < 1e-4f) {
+        far[k] = wa > wb ? pa : pb;
+      } else {
+        const float t = ((pb.x - pa.x) * tb.y - (pb.y - pa.y) * tb.x) / cross;
+        far[k] = {pa.x + t * ta.x, pa.y + t * ta.y};
+        // A spike far beyond the widths is no corner of a wall.
+        if (!(std::hypot(far[k].x - v.x, far[k].y - v.y) < 4 * std::fmax(wa, wb) + 0.01f)) sound = false;
+      }
+      sound = sound && std::isfinite(far[k].x) && std::isfinite(far[k].y);
+    }
+    zholesec* w = allocholesec();
+    w->next = *wallloops;
+    *wallloops = w;
+    if (!anywall || !sound) {
+      w->items = loop;
+      continue;
+    }
+    zitem* wall = nullptr;
+    zitem* walltail = nullptr;
+    for (size_t k = 0; k < n; ++k) {
+      const zcoord_tag q0 = far[k], q1 = far[(k + 1) % n];
+      appenditemtail(straightline(q0, q1, 14), &wall, &walltail);
+      if (!(width[k] > 0.0f)) continue;
+      const int code = itemrule(items[k]);
+      const bool cut = code == 1 || code == 261;
+      const zcoord_tag p0 = itemstart(items[k]), p1 = itemend(items[k]);
+      zitem* run = icopyitem_impl(items[k]);
+      run->next = nullptr;
+      zitem* endside = straightline(p1, q1, 1);
+      zitem* startside = straightline(q0, p0, 1);
+      if (!cut) {
+        resamplebyprofile(profile[k].data(), false, &endside);
+        resamplebyprofile(profile[k].data(), true, &startside);
+      }
+      appendlist(&run, endside);
+      appendlist(&run, straightline(q1, q0, 14));
+      appendlist(&run, startside);
+      zitemlistnode* g = alloclistnode();
+      g->items = run;
+      g->value = cut ? 5 : 2;
+      *tail = g;
+      tail = &g->next;
+    }
+    w->items = wall;
+    idelitemlist_impl(&loop);
+  }
+  return result;
 }

@@ -219,3 +219,36 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
+  struct {
+    int code;
+    int16_t crush;
+    bool walls;
+  } cases[] = {{1, 0, false}, {1, 1, true}, {2, 0, true}};
+  for (const auto& c : cases) {
+    zfolddesign* d = plain(100, 60);
+    d->edgecrush = c.crush;
+    zholesec* h = allocholesec();
+    h->items = meshtest::coded({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, {c.code, c.code, c.code, c.code});
+    zholesec* wallloops = nullptr;
+    zitemlistnode* walls = makeholewalls(d, h, &wallloops, nullptr);
+    EXPECT_EQ(walls != nullptr, c.walls) << c.code << c.crush;
+    for (const zitemlistnode* g = walls; g != nullptr; g = g->next) EXPECT_EQ(g->value, c.code == 1 ? 5 : 2);
+    ASSERT_NE(wallloops, nullptr);
+    // The loop round the walls encloses the hole and more.
+    EXPECT_GT(std::fabs(calcchainarea(wallloops->items)), c.walls ? 400.5f : 399.5f);
+    freelistchain(&walls);
+    CleanUpHoleSecStruct_impl(&wallloops);
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.5) << c.code << c.crush;
+    b.release();
+  }
+}
+
+}  // namespace
+
