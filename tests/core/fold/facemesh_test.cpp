@@ -185,7 +185,7 @@ TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
     if (unit(rng) < 0.4f) {
       zholesec* h = allocholesec();
       const float s = 2 + 4 * unit(rng);
-      h->items = foldtest::outline({{-s, -s}, {s, -s}, {s, s}, {-s, s}});
+      h->items = foldtest::outline({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, unit(rng) < 0.5f ? 1 : 2);
       f->loops = h;
       if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
     }

@@ -376,6 +376,21 @@ std::vector<std::pair<std::string, std::string>> meshshowcase(zdoc_tag* doc) {
     }
     add(line("slits", v), "slits 1 2 1 0");
   }
+  {
+    std::vector<double> v;
+    for (int code : {1, 2}) {
+      zfolddesign* d = design(state, {foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}})});
+      zholesec* h = allocholesec();
+      h->items = foldtest::outline({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, static_cast<int16_t>(code));
+      zholesec* loops = nullptr;
+      zitemlistnode* walls = makeholewalls(d, h, &loops, nullptr);
+      v.push_back(countlist(walls));
+      freelistchain(&walls);
+      CleanUpHoleSecStruct_impl(&loops);
+      releaseholesec(h);
+    }
+    add(line("holewalls", v), "holewalls 0 4");
+  }
   return out;
 }
 
