@@ -13,6 +13,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -157,6 +158,50 @@ float bendlinestep(const zfoldface* face) { return face->facebend != nullptr ? f
 float bendregionmeshsize(const zfoldface* face) {
   if (face->facebend == nullptr || !(face->facebend->linespacing >= 1.0f)) return 1.0f;
   return face->facebend->linespacing;
+}
+
+bool respacebendlines(zfolddesign* design, zitem* loop, int edgefolds, float* spacing, zitem** lines) {
+  auto count = [&]() { return countlist(*lines); };
+  if (count() > 2 && itemlength(*lines) < 0.6f * itemlength((*lines)->next)) delfirstitem(lines);
+  if (count() > 2) {
+    zitem* before = *lines;
+    while (before->next->next != nullptr) before = before->next;
+    if (itemlength(before->next) < 0.6f * itemlength(before)) dellastitem(lines);
+  }
+  if (count() < 2 || !(*spacing > 0.0f)) return false;
+  zitem* f = *lines;
+  zitem* l = f;
+  while (l->next != nullptr) l = l->next;
+  const int g = count() - 1;
+  float c = itemlength(f), b = itemlength(l);
+  const float x = b + c;
+  if (edgefolds <= 1) {
+    for (const zitem* it = loop; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemend(it);
+      float pf = 0.0f, pl = 0.0f;
+      zcoord_tag n{0, 0};
+      float d = 0.0f;
+      if (projpointitemdist(f, p, &n, &pf, &d)) c = std::fmax(c, pf);
+      if (projpointitemdist(l, p, &n, &pl, &d)) b = std::fmax(b, pl);
+    }
+  }
+  const int e = std::max(2, static_cast<int>((b + c) * 0.5f / *spacing));
+  if (g >= e && design->copynumber == 0 && design->nfolds > 0) return false;
+  zitem* made = nullptr;
+  zitem* tail = nullptr;
+  float least = 1e30f;
+  for (int k = 1; k < e; ++k) {
+    const zcoord_tag p = pointalongitem(f, k * c / e), q = pointalongitem(l, k * b / e);
+    zitem* line = straightline(p, q, 14);
+    least = std::fmin(least, itemlength(line));
+    appenditemtail(line, &made, &tail);
+  }
+  extenditems(made, x);
+  if (loop != nullptr) clipitemsbyloops(loop, 1, &made);
+  idelitemlist_impl(lines);
+  *lines = made;
+  if (g > 0) *spacing = least / g;
+  return true;
 }
 
 void trimbendlines(zitem* loop, zitem** lines, float tol) {

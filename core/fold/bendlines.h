@@ -27,6 +27,10 @@ float bendlinestep(const zfoldface* face);
 // The mesh size of the regions along bends: the spacing when at least 1,
 // else 1 (also without a bend record).
 float bendregionmeshsize(const zfoldface* face);
+// Evenly spaced bend lines between the first and the last, clipped to the
+// loop; true when they replaced the bend lines (the spacing then becomes
+// their least length over the old line count less one).
+bool respacebendlines(zfolddesign* design, zitem* loop, int edgefolds, float* spacing, zitem** lines);
 // Leading and trailing lines lying along the loop and lines shorter than 2
 // once ended on the loop go; the rest run from loop to loop.
 void trimbendlines(zitem* loop, zitem** lines, float tolerance);

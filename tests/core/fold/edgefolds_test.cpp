@@ -46,16 +46,7 @@ zitem* arc(float r, float from, float to, int code) {
 
 class EdgeFolds : public FoldDocTest {
  protected:
-  // An arc about the origin between the angles in degrees, clockwise when
-// the first angle is the larger.
-zitem* arc(float r, float from, float to, int code) {
-  const float a = from * 3.14159265f / 180, b = to * 3.14159265f / 180;
-  zlineitem* l = newchordarc(r * std::cos(a), r * std::sin(a), r * std::cos(b), r * std::sin(b), from > to ? -r : r);
-  l->typecode = static_cast<int16_t>(code);
-  return l;
-}
-
-std::unique_ptr<zedgefold[]> table(int n) {
+  std::unique_ptr<zedgefold[]> table(int n) {
     std::unique_ptr<zedgefold[]> t(new zedgefold[static_cast<size_t>(n)]);
     std::memset(t.get(), 0, sizeof(zedgefold) * static_cast<size_t>(n));
     return t;
@@ -435,7 +426,9 @@ TEST_F(EdgeFoldPass, SpikesAndJointStrips) {
   for (float len : {0.03f, 0.04f}) {
     zitem* l = holecornerline({0, 0}, {len, 0});
     EXPECT_EQ(countlist(l), len < 0.035f ? 4 : 1);
-    if (len < 0.035f) EXPECT_NEAR(itemend(l->next).y, 0.021f, 1e-6);
+    if (len < 0.035f) {
+      EXPECT_NEAR(itemend(l->next).y, 0.021f, 1e-6);
+    }
     idelitemlist_impl(&l);
   }
   for (float dot : {0.97f, 0.95f}) {
@@ -669,6 +662,27 @@ TEST_F(EdgeFolds, StripSidesAreRecordedOnceAndSplit) {
   snapitemend(j->next, &p, 0.05f);
   EXPECT_NEAR(p.y, 1.0f, 1e-6);
   for (zitem** l : {&sides, &j, &again}) idelitemlist_impl(l);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BendLines, RespacedHalfwayBetweenShortEndLines) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  d->nfolds = 0;
+  zitem* lines = straightline({0, 0}, {0, 1.5f}, 14);
+  lines->next = straightline({4, 0}, {4, 1.5f}, 14);
+  float spacing = 2;
+  ASSERT_TRUE(respacebendlines(d, nullptr, 2, &spacing, &lines));
+  ASSERT_EQ(countlist(lines), 1);
+  const zcoord_tag s = itemstart(lines), e = itemend(lines);
+  // Halfway along both, then lengthened by 3 at both ends.
+  EXPECT_NEAR(s.x, -3, 1e-4);
+  EXPECT_NEAR(e.x, 7, 1e-4);
+  EXPECT_NEAR(s.y, 0.75f, 1e-4);
+  EXPECT_NEAR(spacing, 4, 1e-4);
+  idelitemlist_impl(&lines);
 }
 
 }  // namespace
