@@ -245,6 +245,7 @@ void trimbendlines(zitem* loop, zitem** lines, float tol) {
       slot = &r->next;
     }
   }
+  if (loop != nullptr && *lines != nullptr) clipitemsbyloops(loop, 1, lines);
 }
 
 namespace {

@@ -546,8 +546,20 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zi
     zitem* lines = facebendlines(design, face, inner);
     if (lines != nullptr) {
       bendlinespacing(design, face);
-      trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
-      placebendlines(design, lines, bendlinestep(face), nullptr, regions);
+      float spacing = bendlinestep(face);
+      zitem* kept = nullptr;
+      if (face->facebend != nullptr && face->facebend->bendface) {
+        // A bend face gets evenly spaced lines; the rulings cut the pieces.
+        kept = copyof(lines);
+        if (respacebendlines(design, inner, n, &spacing, &lines))
+          trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
+        else
+          idelitemlist_impl(&kept);
+      } else {
+        trimbendlines(inner, &lines, meshsize);
+      }
+      placebendlines(design, lines, spacing, kept, regions);
+      idelitemlist_impl(&kept);
     }
     idelitemlist_impl(&lines);
     idelitemlist_impl(&inner);

@@ -618,6 +618,21 @@ TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
   }
   EXPECT_NEAR(area, 200, 0.5);
   built.release();
+  // As a bend face the lines are respaced and the mesh still covers it.
+  b->bendface = 1;
+  built = meshtest::build(doc_, d, f);
+  area = 0;
+  for (int t = 0; t < built.mesh->ntriangles; ++t) {
+    const int32_t* q = &built.mesh->triangles[3 * t];
+    for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], built.mesh->npoints);
+    const float* p = built.mesh->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 200, 0.5);
+  EXPECT_GT(built.mesh->ntriangles, 10);
+  built.release();
   delete[] b->domains[0].rulings;
   b->domains[0].rulings = nullptr;
   delete f->facebend;
