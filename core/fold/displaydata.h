@@ -8,6 +8,8 @@
 #include "core/fold/foldscene.h"
 
 struct zdoc_tag;
+struct zmeshgroup;
+struct zedgesnapshot;
 
 struct zfacemesh {
   uint16_t nvertices = 0;    // 2n when thick, else n
@@ -31,6 +33,20 @@ struct zfacemesh {
   zitem* outline = nullptr;
   float extent[4] = {1e11f, -1e11f, 1e11f, -1e11f};
   int16_t inpool = 0;
+  // ---- built by makefacemesh
+  uint16_t noutlinepoints = 0;     // the first points are the outline's item starts
+  uint16_t nbendquads = 0;
+  uint16_t ncreases = 0;
+  uint16_t nadjacent = 0;
+  zfold** adjacent = nullptr;      // the folds on either side of the face
+  int32_t nedgegroups = 0, nsectiongroups = 0, nslitgroups = 0;
+  zmeshgroup* edgegroups = nullptr;
+  zmeshgroup* sectiongroups = nullptr;
+  zmeshgroup* slitgroups = nullptr;
+  int32_t* pointgroups = nullptr;  // the group of every point, -1 none
+  int32_t* bendquads = nullptr;    // four vertex indices a quad
+  int32_t* creases = nullptr;
+  zedgesnapshot* snapshot = nullptr;
   zfacemesh* next = nullptr;
 };
 

@@ -131,6 +131,7 @@ struct zfacebend {
   float apexdist = 0;
   float radiusfactor = 0;
   float c1 = 0, c2 = 0;
+  float linespacing = 0;            // bend-line spacing of the face mesh
   zfacebend* poollink = nullptr;
 };
 

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
 #include "core/fold/faceoutline.h"
+#include "core/fold/facemeshbuild.h"
+#include "core/fold/meshgroups.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
@@ -103,6 +106,18 @@ void freefacemesharrays(zfacemesh* m) {
   release(m->lengths);
   release(m->solverdata);
   idelitemlist_impl(&m->outline);
+  release(m->adjacent);
+  delete[] m->edgegroups;
+  delete[] m->sectiongroups;
+  delete[] m->slitgroups;
+  m->edgegroups = m->sectiongroups = m->slitgroups = nullptr;
+  release(m->pointgroups);
+  delete[] m->bendquads;
+  m->bendquads = nullptr;
+  release(m->creases);
+  freeedgesnapshot(&m->snapshot);
+  m->noutlinepoints = m->nbendquads = m->ncreases = m->nadjacent = 0;
+  m->nedgegroups = m->nsectiongroups = m->nslitgroups = 0;
   m->nborderfolds = m->ntriangles = m->nprimitives = m->nvertices = m->npoints = m->npoints2 = 0;
   m->nsides = m->nedgestrips = 0;
   m->nindices = 0;
@@ -268,7 +283,10 @@ float shortestfoldrun(const zfolddesign* design, const zfoldface* face) {
     return (c >= 2 && c <= 6) || c == 8 || c == 9 || c == 15 || c == 206 || c == 223 || c == 224 ||
            (c >= 251 && c <= 256);
   };
-  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+  const std::vector<zfold*>* scoped = scopedfacefolds(design, face);
+  size_t at = 0;
+  for (const zfold* f = scoped != nullptr ? (scoped->empty() ? nullptr : (*scoped)[0]) : design->foldlist; f != nullptr;
+       f = scoped != nullptr ? (++at < scoped->size() ? (*scoped)[at] : nullptr) : f->masterlink) {
     if (f->firstface != face && f->secondface != face) continue;
     float run = 0.0f;
     auto finish = [&] {

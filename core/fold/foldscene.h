@@ -113,6 +113,9 @@ struct zfoldface {
   zfacemesh* mesh = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
   int16_t holesdropped = 0;              // its loops were thinned away
+  int16_t thickside = 0;                 // above 0: a thickness side is set
+  int16_t has107 = 0;                    // the inside lines hold rule-107 items
+  uint8_t outlinestate = 0;              // 1 keeps the saved outline, 2 it was dropped
   // ---- bends and links
   zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zbendzones* bendzones = nullptr;       // not owned
@@ -382,6 +385,8 @@ struct zfolddesign {
   uint8_t rebuilt = 0;
   uint8_t nojoints = 0;                    // loops are not classed
   int16_t hasedgefolds = 0;
+  int16_t reducedrulings = 0;              // above 0: at most 6 rulings a fold domain
+  int16_t pointgroupstate = 0;             // 1: the shared point groups are to be rebuilt
   uint8_t prepared = 0;                    // on the state's prepared-design list
   // ---- restore of a saved fold state, reboard bands
   int16_t restoremark = 0;                 // above 0: only marked designs read their saved state
@@ -564,6 +569,7 @@ struct z3dstate {
 
   // ---- the live model: designs, selections and the starting values
   int16_t thickflag = 1;            // THICK
+  int16_t edgesnapshots = 0;        // face meshes keep their outline snapshots
   int16_t graphflag = 1;            // GRAPH
   int16_t value1 = 1;
   int16_t creasepink = 0;

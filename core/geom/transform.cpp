@@ -67,6 +67,7 @@ void replacebridges(zlineitem* item, float before) {
 
 // Pool of list-chain nodes; released only with the process.
 zitemlistnode* gfreelistnodes = nullptr;
+int32_t glistnodesinuse = 0;
 
 zitemlistnode* newlistnode() {
   zitemlistnode* n = gfreelistnodes;
@@ -75,10 +76,15 @@ zitemlistnode* newlistnode() {
   else
     n = static_cast<zitemlistnode*>(std::malloc(sizeof(zitemlistnode)));
   std::memset(n, 0, sizeof(zitemlistnode));
+  ++glistnodesinuse;
   return n;
 }
 
 }  // namespace
+
+zitemlistnode* alloclistnode() { return newlistnode(); }
+
+int32_t listnodesinuse() { return glistnodesinuse; }
 
 void transpoint(float x, float y, const ztransform_tag* t, zcoord_tag* out) {
   out->x = t->tx + t->m11 * x + t->m12 * y;
@@ -686,6 +692,7 @@ void freelistchain(zitemlistnode** first) {
     idelitemlist_impl(&n->items);
     n->next = gfreelistnodes;
     gfreelistnodes = n;
+    --glistnodesinuse;
     n = next;
   }
   *first = nullptr;

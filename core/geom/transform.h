@@ -109,6 +109,10 @@ void rotatelistorigin(zitem* list, float angle);
 // Moves both ends of a line item (or the end control points of a Bezier).
 void setcurveends(zcoord_tag start, zcoord_tag end, zitem* item);
 zitemlistnode* copylistchain(const zitemlistnode* first);
+// A cleared node from the pool.
+zitemlistnode* alloclistnode();
+// The nodes taken from the pool and not yet given back.
+int32_t listnodesinuse();
 // Frees a chain: its item lists, and its nodes back to the pool.
 void freelistchain(zitemlistnode** first);
 // Releases the pooled nodes (core shutdown only).

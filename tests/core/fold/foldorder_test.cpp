@@ -1477,3 +1477,22 @@ TEST_F(FoldShowcase, Bends) {
 }
 
 }  // namespace
+
+#include "meshfixture.h"
+
+namespace {
+
+TEST_F(FoldShowcase, Mesh) {
+  const auto lines = meshtest::meshshowcase(doc_);
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  FILE* file = std::fopen((dir / "mesh.txt").string().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  for (const auto& [got, want] : lines) {
+    std::fprintf(file, "%s\n", got.c_str());
+    EXPECT_EQ(got, want);
+  }
+  std::fclose(file);
+}
+
+}  // namespace

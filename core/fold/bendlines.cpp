@@ -1,0 +1,368 @@
+#include "core/fold/bendlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/fold/bendrulings.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/outlinehelpers.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
+#include "core/geom/projections.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+void movealong(zlineitem* l, float position) {
+  zgeomline& g = l->geom;
+  const zcoord_tag s{g.startx, g.starty};
+  const zcoord_tag e = pointalongitem(l, position);
+  (void)s;
+  setgeomlineend(1, &e, &g);
+  calcgeomlength(&g);
+}
+
+// The end points of the items that lie on the side (within 0.005, more than
+// 0.01 inside it), in the order of their position along it.
+std::vector<zcoord_tag> pointsonside(const zitem* side, const zitem* items) {
+  std::vector<std::pair<float, zcoord_tag>> found;
+  const float len = itemlength(side);
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    const zcoord_tag p = itemend(it);
+    zcoord_tag n{0, 0};
+    float pos = 0.0f, d = 0.0f;
+    if (!projpointitem(p, side, &n, &pos, &d) || !(std::fabs(d) < 0.005f)) continue;
+    if (pos > 0.01f && pos < len - 0.01f) found.push_back({pos, p});
+  }
+  std::vector<zcoord_tag> out;
+  for (size_t i = 0; i < found.size(); ++i) {
+    size_t best = i;
+    for (size_t j = i + 1; j < found.size(); ++j)
+      if (found[j].first < found[best].first) best = j;
+    std::swap(found[i], found[best]);
+    out.push_back(found[i].second);
+  }
+  return out;
+}
+
+}  // namespace
+
+zitem* facebendlines(zfolddesign* design, zfoldface* face, zitem* trim) {
+  zfacebend* b = face->facebend;
+  if (b == nullptr || b->ndomains <= 0) return nullptr;
+  bool inside = false, open = false;
+  for (int d = 0; d < b->ndomains; ++d) inside = inside || b->domains[d].insidetest != 0;
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  for (int d = 0; d < b->ndomains; ++d) {
+    zfolddomain* dom = &b->domains[d];
+    if (dom->foldb == nullptr) open = true;
+    if (design->reducedrulings > 0 && dom->nrulings > 6) dom->nrulings = 6;
+    const zitem* before = lines;
+    for (int j = 0; j < dom->nrulings; ++j) {
+      const zgeomline& g = dom->rulings[j].line;
+      const zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
+      const bool border = j == 0 || j == dom->nrulings - 1;
+      if (border && before != nullptr) {
+        bool seen = false;
+        for (const zitem* l = lines; l != nullptr && !seen; l = l->next) {
+          const zcoord_tag ls = itemstart(l), le = itemend(l);
+          seen = (samepoint(ls, s) && samepoint(le, e)) || (samepoint(ls, e) && samepoint(le, s));
+        }
+        if (seen) continue;
+      }
+      if (inside && !rulinginside(b, dom, s, e)) continue;
+      zitem* l = straightline(s, e, 14);
+      if (border) asline(l)->pointage = 1;
+      appenditemtail(l, &lines, &tail);
+    }
+  }
+  if (open) trimlinestooutline(trim, lines);
+  return lines;
+}
+
+void trimlinestooutline(zitem* outline, zitem* lines) {
+  for (zitem* l = lines; l != nullptr; l = l->next) {
+    if (l->type != ITEM_LINE) continue;
+    zlineitem* li = asline(l);
+    const zcoord_tag s = itemstart(l);
+    float best = -1.0f;
+    for (zitem* o = outline; o != nullptr; o = o->next) {
+      if (o->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag p1{0, 0}, p2{0, 0};
+      iintersect_impl(&li->geom, &asline(o)->geom, &n, &p1, &p2);
+      for (int k = 0; k < n && k < 2; ++k) best = std::fmax(best, dist(s, k == 0 ? p1 : p2));
+    }
+    if (best < 0.005f) best = 5.0f;
+    movealong(li, best);
+  }
+}
+
+int32_t bendlinecount(float b) {
+  const float h = 1.5707964f;
+  return static_cast<int32_t>((std::sqrt(b / h) * 1.3f + 2.0f) * h);
+}
+
+void bendlinespacing(zfolddesign* design, zfoldface* face) {
+  zfacebend* b = face->facebend;
+  if (b == nullptr) return;
+  int k101 = 0, nfolds = 0, segs = 0;
+  float total = 0.0f;
+  zfold* first = nullptr;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (!foldbordersface(f, face)) continue;
+    if (first == nullptr) first = f;
+    ++nfolds;
+    if (itemrule(f->items) == 101) ++k101;
+    if (f->bend == nullptr) continue;
+    for (int s = 0; s < f->bend->nstrips && s < 3; ++s) {
+      const zbendstrip& st = f->bend->strips[s];
+      segs += st.npoints - 1;
+      total += std::hypot(st.end[0] - st.start[0], st.end[1] - st.start[1]);
+    }
+  }
+  if (!b->bendface) {
+    if (k101 == 1 && nfolds == 2)
+      b->linespacing = total * 2.5f;
+    else if (segs > 0)
+      b->linespacing = total / segs * 2.5f;
+    else
+      b->linespacing = 60.0f;  // no bend points: as a face without a bend record
+    return;
+  }
+  float w = 0.0f;
+  if (first != nullptr) {
+    const zcoord_tag s{first->start[0], first->start[1]}, e{first->end[0], first->end[1]};
+    const float l = dist(s, e);
+    for (const zitem* it = face->outlineitems; it != nullptr && l > 1e-6f; it = it->next) {
+      const zcoord_tag p = itemend(it);
+      w = std::fmax(w, std::fabs((e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x)) / l);
+    }
+  }
+  b->linespacing = w / static_cast<float>(bendlinecount(w) + 1);
+}
+
+float bendlinestep(const zfoldface* face) { return face->facebend != nullptr ? face->facebend->linespacing : 60.0f; }
+
+float bendregionmeshsize(const zfoldface* face) {
+  if (face->facebend == nullptr || !(face->facebend->linespacing >= 1.0f)) return 1.0f;
+  return face->facebend->linespacing;
+}
+
+bool respacebendlines(zfolddesign* design, zitem* loop, int edgefolds, float* spacing, zitem** lines) {
+  auto count = [&]() { return countlist(*lines); };
+  if (count() > 2 && itemlength(*lines) < 0.6f * itemlength((*lines)->next)) delfirstitem(lines);
+  if (count() > 2) {
+    zitem* before = *lines;
+    while (before->next->next != nullptr) before = before->next;
+    if (itemlength(before->next) < 0.6f * itemlength(before)) dellastitem(lines);
+  }
+  if (count() < 2 || !(*spacing > 0.0f)) return false;
+  zitem* f = *lines;
+  zitem* l = f;
+  while (l->next != nullptr) l = l->next;
+  const int g = count() - 1;
+  float c = itemlength(f), b = itemlength(l);
+  const float x = b + c;
+  if (edgefolds <= 1) {
+    for (const zitem* it = loop; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemend(it);
+      float pf = 0.0f, pl = 0.0f;
+      zcoord_tag n{0, 0};
+      float d = 0.0f;
+      if (projpointitemdist(f, p, &n, &pf, &d)) c = std::fmax(c, pf);
+      if (projpointitemdist(l, p, &n, &pl, &d)) b = std::fmax(b, pl);
+    }
+  }
+  const int e = std::max(2, static_cast<int>((b + c) * 0.5f / *spacing));
+  if (g >= e && design->copynumber == 0 && design->nfolds > 0) return false;
+  zitem* made = nullptr;
+  zitem* tail = nullptr;
+  float least = 1e30f;
+  for (int k = 1; k < e; ++k) {
+    const zcoord_tag p = pointalongitem(f, k * c / e), q = pointalongitem(l, k * b / e);
+    zitem* line = straightline(p, q, 14);
+    least = std::fmin(least, itemlength(line));
+    appenditemtail(line, &made, &tail);
+  }
+  extenditems(made, x);
+  if (loop != nullptr) clipitemsbyloops(loop, 1, &made);
+  idelitemlist_impl(lines);
+  *lines = made;
+  if (g > 0) *spacing = least / g;
+  return true;
+}
+
+void trimbendlines(zitem* loop, zitem** lines, float tol) {
+  zitem** slot = lines;
+  while (*slot != nullptr) {
+    zitem* r = *slot;
+    const bool end = slot == lines || r->next == nullptr;
+    zcoord_tag m{0, 0};
+    igetmidpt_impl(r, &m);
+    bool drop = end && idistfromlines_impl(m, loop) < 0.1f;
+    if (!drop) {
+      zcoord_tag s{0, 0}, e{0, 0};
+      zitem* qs = nearestitem(loop, itemstart(r), &s, nullptr);
+      zitem* qe = nearestitem(loop, itemend(r), &e, nullptr);
+      if (qs == nullptr || qe == nullptr) {
+        drop = true;
+      } else {
+        for (auto [q, p] : {std::pair<zitem*, zcoord_tag*>{qs, &s}, {qe, &e}}) {
+          const zcoord_tag a = itemstart(q), b = itemend(q);
+          const float da = dist(*p, a), db = dist(*p, b);
+          if (da < db) {
+            if (tol > da) *p = a;
+          } else if (tol > db) {
+            *p = b;
+          }
+        }
+        if (dist(s, e) < 2.0f) {
+          drop = true;
+        } else {
+          zlineitem* l = asline(r);
+          makegeomline(&s, &e, &l->geom);
+          calcgeomlength(&l->geom);
+        }
+      }
+    }
+    if (drop) {
+      *slot = r->next;
+      r->next = nullptr;
+      ideleteitem_impl(&r);
+    } else {
+      slot = &r->next;
+    }
+  }
+  if (loop != nullptr && *lines != nullptr) clipitemsbyloops(loop, 1, lines);
+}
+
+namespace {
+
+bool insidering(const zitem* ring, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* it = ring; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstart(it), b = itemend(it);
+    if ((a.y > p.y) != (b.y > p.y)) {
+      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x < p.x) in = !in;
+    }
+  }
+  return in;
+}
+
+bool specialfold(int r) { return foldcodedrule(r) || r == 101 || r == 103 || r == 108 || r == 109; }
+
+}  // namespace
+
+void placebendlines(zfolddesign* design, zitem* lines, float tol, const zitem* cutters, zitemlistnode* groups) {
+  const float a = std::fmax(design->caliper(), 0.2f);
+  const float lim1 = std::fmin(2 * a + 1, 0.7f), lim2 = std::fmin(a, 0.7f);
+  for (zitem* l = lines; l != nullptr; l = l->next) {
+    if (l->type != ITEM_LINE) continue;
+    zcoord_tag m{0, 0};
+    igetmidpt_impl(l, &m);
+    const zcoord_tag s = itemstart(l), e = itemend(l);
+    const zcoord_tag t = starttangent(l);
+    zitemlistnode* chosen = nullptr;
+    for (zitemlistnode* g = groups; g != nullptr; g = g->next) {
+      if (g->items == nullptr || !insidering(g->items, m)) continue;
+      zcoord_tag near{0, 0};
+      zitem* u = nearestitem(g->items, m, &near, nullptr);
+      if (u == nullptr) continue;
+      const float b = dist(m, near);
+      bool take = false;
+      if (b < 0.5f) {
+        take = false;
+      } else if (b >= lim1) {
+        take = true;
+      } else if (!specialfold(itemrule(u))) {
+        take = true;
+      } else {
+        const float dx = (near.x - m.x) / b, dy = (near.y - m.y) / b;
+        take = std::fabs(t.x * dx + t.y * dy) >= 0.5f ||
+               (idistfromlines_impl(s, u) >= lim2 && idistfromlines_impl(e, u) >= lim2);
+      }
+      if (take) chosen = g;
+    }
+    if (chosen == nullptr) continue;
+    // The cut works on a pooled item group; its pieces come back as list nodes.
+    zitemgroup* ig = allocitemgroup();
+    ig->items = chosen->items;
+    chosen->items = nullptr;
+    cutgroupoutline(l, cutters, tol, ig);
+    chosen->items = ig->items;
+    ig->items = nullptr;
+    zitemgroup* rest = ig->next;
+    ig->next = nullptr;
+    freeitemgroup(&ig);
+    zitemlistnode* after = chosen->next;
+    zitemlistnode* tail = chosen;
+    while (rest != nullptr) {
+      zitemlistnode* n = alloclistnode();
+      n->items = rest->items;
+      n->value = chosen->value;
+      rest->items = nullptr;
+      zitemgroup* next = rest->next;
+      rest->next = nullptr;
+      freeitemgroup(&rest);
+      rest = next;
+      tail->next = n;
+      tail = n;
+    }
+    tail->next = after;
+  }
+}
+
+zitem* laddersbetweensides(const zitem* a, const zitem* b, const zitem* items) {
+  // Sides of any length: the point lists grow as they must.
+  const std::vector<zcoord_tag> pa = pointsonside(a, items), pb = pointsonside(b, items);
+  const size_t n1 = pa.size(), n2 = pb.size(), m = std::max(n1, n2);
+  if (n1 == 0 || n2 == 0) return nullptr;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < m; ++k) {
+    const zcoord_tag p = pa[k * n1 / m], q = pb[n2 - 1 - k * n2 / m];
+    appenditemtail(straightline(p, q, 14), &out, &tail);
+  }
+  return out;
+}
+
+void extenditems(zitem* list, float d) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zgeomline& g = asline(it)->geom;
+    if (g.radius < 0.0f) {
+      const zcoord_tag t = starttangent(it);
+      const zcoord_tag s{g.startx - d * t.x, g.starty - d * t.y}, e{g.endx + d * t.x, g.endy + d * t.y};
+      makegeomline(&s, &e, &g);
+    } else if (g.radius > 1e-6f) {
+      const float da = (g.sweep >= 0 ? 1.0f : -1.0f) * d / g.radius;
+      const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) - da;
+      g.sweep += 2 * da;
+      g.startx = g.centrex + g.radius * std::cos(a0);
+      g.starty = g.centrey + g.radius * std::sin(a0);
+      const float a1 = a0 + g.sweep;
+      g.endx = g.centrex + g.radius * std::cos(a1);
+      g.endy = g.centrey + g.radius * std::sin(a1);
+    }
+    calcgeomlength(&g);
+  }
+}
+
+zitem* finditemendnear(zitem* list, zcoord_tag p) {
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (dist(itemstart(it), p) < 0.03f || dist(itemend(it), p) < 0.03f) return it;
+  return nullptr;
+}

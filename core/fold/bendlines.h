@@ -1,0 +1,43 @@
+// Bend lines of a face mesh: the straight lines along which a bent face is
+// bent, taken from the rulings of its fold domains, spaced, trimmed to the
+// flat region and laddered across large strips.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zfolddesign;
+struct zfoldface;
+
+// The bend lines of the face as new straight lines; lines of a domain's
+// first and last ruling have pointage 1. Open lines end on the trim outline.
+zitem* facebendlines(zfolddesign* design, zfoldface* face, zitem* trim);
+// Moves each line's end to its farthest crossing with the outline, or 5
+// along it when it meets the outline nowhere.
+void trimlinestooutline(zitem* outline, zitem* lines);
+// The number of bend lines across a bend of the width.
+int32_t bendlinecount(float width);
+// Writes the bend-line spacing into the face's bend record.
+void bendlinespacing(zfolddesign* design, zfoldface* face);
+// The spacing the edge-fold pass lays bend lines at: the face's bend-line
+// spacing, 60 without a fold-domain table.
+float bendlinestep(const zfoldface* face);
+// The mesh size of the regions along bends: the spacing when at least 1,
+// else 1 (also without a bend record).
+float bendregionmeshsize(const zfoldface* face);
+// Evenly spaced bend lines between the first and the last, clipped to the
+// loop; true when they replaced the bend lines (the spacing then becomes
+// their least length over the old line count less one).
+bool respacebendlines(zfolddesign* design, zitem* loop, int edgefolds, float* spacing, zitem** lines);
+// Leading and trailing lines lying along the loop and lines shorter than 2
+// once ended on the loop go; the rest run from loop to loop.
+void trimbendlines(zitem* loop, zitem** lines, float tolerance);
+struct zitemlistnode;
+// Each bend line cuts the region group that holds its middle well inside.
+void placebendlines(zfolddesign* design, zitem* lines, float tolerance, const zitem* cutters, zitemlistnode* groups);
+// Lines joining the item ends that lie on side a to those on side b.
+zitem* laddersbetweensides(const zitem* a, const zitem* b, const zitem* items);
+void extenditems(zitem* list, float distance);
+zitem* finditemendnear(zitem* list, zcoord_tag point);

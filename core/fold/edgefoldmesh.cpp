@@ -1,0 +1,573 @@
+// The edge-fold pass of a face mesh: the outline cut into edge folds, their
+// strips and corner fans, and the flat inner outline left between them.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/fold/bendlines.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/facebends.h"
+#include "core/fold/facemeshbuild.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/outlinehelpers.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/mfg/chainsplit.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+zcoord_tag pt(const float* p) { return {p[0], p[1]}; }
+
+zitem* copyof(const zitem* list) { return icopyitemlist_impl(list, nullptr); }
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+void append(zitem** list, zitem* add) {
+  if (add == nullptr) return;
+  zitem** slot = list;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = add;
+}
+int count(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+zitemlistnode* newgroup(zitem* items, int kind) {
+  zitemlistnode* g = alloclistnode();
+  g->items = items;
+  g->value = kind;
+  return g;
+}
+void appendgroup(zitemlistnode** chain, zitemlistnode* g) {
+  while (*chain != nullptr) chain = &(*chain)->next;
+  *chain = g;
+}
+
+// Removes the items shorter than 0.005.
+void deleteshortitems(zitem** list) {
+  zitem** slot = list;
+  while (*slot != nullptr) {
+    zitem* it = *slot;
+    if (itemlength(it) < 0.005f && !(list == slot && it->next == nullptr)) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
+}
+
+// The point of the chain nearest p, moved to the nearer end of its item
+// within the tolerance.
+zcoord_tag projectsnapped(zitem* chain, zcoord_tag p, float tol) {
+  zcoord_tag q = p;
+  zitem* near = nearestitem(chain, p, &q, nullptr);
+  if (near == nullptr) return p;
+  const zcoord_tag a = itemstart(near), b = itemend(near);
+  const float da = dist(q, a), db = dist(q, b);
+  if (da < db) {
+    if (tol > da) q = a;
+  } else if (tol > db) {
+    q = b;
+  }
+  return q;
+}
+
+// Even-odd test of the point against the outline's straight chords.
+bool insideoutline(const zitem* outline, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstart(it), b = itemend(it);
+    if ((a.y > p.y) != (b.y > p.y)) {
+      const float x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x < p.x) in = !in;
+    }
+  }
+  return in;
+}
+
+zcoord_tag rightnormal(const zitem* item, bool atend) {
+  const zgeomline& g = asline(item)->geom;
+  if (g.radius < 0.0f) {
+    const zcoord_tag t = starttangent(item);
+    return {t.y, -t.x};
+  }
+  const zcoord_tag p = atend ? itemend(item) : itemstart(item);
+  const float r = g.sweep >= 0 ? g.radius : -g.radius;
+  if (std::fabs(r) < 1e-6f) return {0, 0};
+  return {(p.x - g.centrex) / r, (p.y - g.centrey) / r};
+}
+
+// Cuts the slit into the outline between the points where it leaves and
+// joins it: the outline runs from `from` round to `to`, then the slit.
+void cutslit(zitem** outline, zcoord_tag from, zcoord_tag to, zitem* slit) {
+  splitchainatpoint(from, outline);
+  zitem* rest = cutchainatpoint(to, outline);
+  idelitemlist_impl(&rest);
+  append(outline, slit);
+}
+
+}  // namespace
+
+void snapitemend(const zitem* item, zcoord_tag* p, float tol) {
+  const zcoord_tag a = itemstart(item), b = itemend(item);
+  const float ds = dist(*p, a), de = dist(*p, b);
+  if (ds < de) {
+    if (tol > ds) *p = a;
+  } else if (tol > de) {
+    *p = b;
+  }
+}
+
+void recordstripside(zitem* side, int code, bool reversed, zitem** list) {
+  if (side == nullptr || side->type != ITEM_LINE) return;
+  const float len = itemlength(side);
+  const zcoord_tag mid = pointalongitem(side, 0.5f * len);
+  if (*list == nullptr || idistfromlines_impl(mid, *list) > 0.005f) {
+    zitem* c = icopyitem_impl(side);
+    c->next = nullptr;
+    setitemrule(c, code);
+    if (reversed) reverseitem(c);
+    c->next = *list;
+    *list = c;
+  }
+  float at = 0.5f * len;
+  if (code == 105) at = len < 0.001f ? 0.0f : (reversed ? 0.4f : 0.6f) * len;
+  const zcoord_tag x = pointalongitem(side, at);
+  zitem* second = icopyitem_impl(side);
+  second->next = side->next;
+  side->next = second;
+  setitemend(1, &x, side);
+  setitemend(2, &x, second);
+}
+
+int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b) {
+  zitem* chain = copyof(a);
+  append(&chain, copyof(b));
+  const float total = listlength(chain);
+  const zitem* found = nullptr;
+  float before = 0.0f;
+  for (const zitem* c = chain; c != nullptr; before += itemlength(c), c = c->next) {
+    if (c->type != ITEM_LINE) continue;
+    for (const zitem* o = outline; o != nullptr; o = o->next) {
+      if (o->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag x{0, 0}, y{0, 0};
+      iintersect_impl(&asline(c)->geom, &asline(o)->geom, &n, &x, &y);
+      if (n <= 0) continue;
+      const float at = before + dist(itemstart(c), x);
+      if (at > 0.01f && at < total - 0.01f) found = o;
+    }
+  }
+  idelitemlist_impl(&chain);
+  if (found == nullptr) return 0;
+  return itemrule(found) == 1 ? 1 : 2;
+}
+
+bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains) {
+  const int r = itemrule(item);
+  if (r == 1 || r == 102 || r == 105 || r == 261 || r == 99) return true;
+  if ((r == 4 || r == 9) && face != nullptr && face->thickside > 0) return true;
+  return r == 107 && rule107chains;
+}
+
+zitemlistnode* singlegroup(bool, zitem* list) { return newgroup(list, 0); }
+
+// The slit at the end of the run (or at its start when `atstart`) through
+// the inset's end q; tried again with the sharp corner when the first try
+// crosses an outline item that is not a cut.
+static void makeendslit(zedgefold* x, zitem* f, zcoord_tag q, zitem** outline, zitemlistnode** slits, bool atstart) {
+  const zitem* runitem = atstart ? x->run : lastof(x->run);
+  zcoord_tag t1 = atstart ? endtangent(f) : endtangent(runitem);
+  zcoord_tag t2 = atstart ? starttangent(runitem) : starttangent(f);
+  bool sharp = t1.x * t2.y - t1.y * t2.x < -0.9f;
+  const zcoord_tag p0 = atstart ? itemend(f) : itemstart(f);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const float along = sharp ? 0.06f : 0.02f;
+    const zcoord_tag m = atstart ? pointalongitem(f, itemlength(f) - along) : pointalongitem(f, along);
+    const zcoord_tag nrm = rightnormal(f, atstart);
+    const zcoord_tag k{p0.x - 0.02f * nrm.x, p0.y - 0.02f * nrm.y};
+    zitem* a = atstart ? straightline(q, p0, 102) : straightline(p0, q, 102);
+    zitem* b = nullptr;
+    if (atstart) {
+      b = straightline(m, sharp ? k : q, 102);
+      if (sharp) b->next = straightline(k, q, 102);
+    } else {
+      b = straightline(q, sharp ? k : m, 102);
+      if (sharp) b->next = straightline(k, m, 102);
+    }
+    const int kind = atstart ? slitcrossingkind(*outline, b, a) : slitcrossingkind(*outline, a, b);
+    if (kind == 0) {
+      zitemlistnode* g = alloclistnode();
+      g->items = copyof(b);
+      appendgroup(slits, g);
+      if (atstart) {
+        append(&b, a);
+        cutslit(outline, p0, m, b);
+      } else {
+        append(&a, b);
+        cutslit(outline, m, p0, a);
+      }
+      return;
+    }
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    if (kind != 2 || sharp) return;
+    sharp = true;
+  }
+}
+
+zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n, zitem** outline,
+                                   zitemlistnode** slits, zitem**) {
+  zedgefold* x = &table[i];
+  zedgefold* v = &table[(i + n - 1) % n];
+  zedgefold* nx = &table[(i + 1) % n];
+  zitemlistnode* result = nullptr;
+  if (x->run == nullptr || x->extinset == nullptr) return nullptr;
+  bool has105 = false;
+  for (const zitem* it = x->run; it != nullptr; it = it->next) has105 = has105 || itemrule(it) == 105;
+  int l = itemrule(x->run);
+  const bool cutcoded = l == 1 || has105;
+  if (cutcoded) l = 1;
+  zcoord_tag pprev = itemstart(x->run);
+  zcoord_tag qprev = v->nextstartside != nullptr ? itemstart(v->nextstartside) : projectsnapped(x->extinset, pprev, 0);
+  const bool plainrun = !cutcoded && x->linked == nullptr;
+  for (zitem* it = x->run; it != nullptr; it = it->next) {
+    const zcoord_tag pcur = itemend(it);
+    const bool first = it == x->run && v->nextstartside != nullptr;
+    const bool last = it->next == nullptr && x->endside != nullptr;
+    zitem* r = icopyitem_impl(it);
+    r->next = nullptr;
+    zitem* j = nullptr;
+    zcoord_tag qcur{0, 0};
+    if (last) {
+      j = copyof(x->endside);
+      zcoord_tag js{0, 0};
+      chainends(j, &js, &qcur);
+    } else {
+      qcur = projectsnapped(x->extinset, pcur, meshsize);
+      j = straightline(pcur, qcur, l);
+      if (plainrun) resamplebyprofile(x->profile, false, &j);
+    }
+    zitem* w = straightline(qcur, qprev, 14);
+    zitem* m = nullptr;
+    if (first) {
+      m = copyof(v->nextstartside);
+    } else {
+      m = straightline(qprev, pprev, l);
+      if (plainrun) resamplebyprofile(x->profile, true, &m);
+    }
+    int kind = 2;
+    if (!plainrun) kind = (first || last || has105) ? 5 : 0;
+    zitem* items = r;
+    append(&items, j);
+    append(&items, w);
+    append(&items, m);
+    deleteshortitems(&items);
+    appendgroup(&result, newgroup(items, kind));
+    pprev = pcur;
+    qprev = qcur;
+  }
+  if (x->cornerkind == 2) {
+    const zcoord_tag pc = pt(x->insetcorner);
+    const float wx = x->profile[5], wn = nx->profile[5];
+    const bool bylength = wx > 3 * wn || wn > 3 * wx;
+    const int ngap = count(x->gap);
+    int k = 0;
+    for (zitem* g = x->gap; g != nullptr; g = g->next) {
+      ++k;
+      zitem* side1 = straightline(itemend(g), pc, l);
+      zitem* side2 = straightline(pc, itemstart(g), l);
+      const float* p = k > ngap / 2 ? nx->profile : x->profile;
+      if (bylength) {
+        const float* wide = wx > wn ? x->profile : nx->profile;
+        const float* narrow = wx > wn ? nx->profile : x->profile;
+        p = itemlength(side1) > 0.7f * (wx + wn) ? wide : narrow;
+      }
+      resamplebyprofile(p, false, &side1);
+      resamplebyprofile(p, true, &side2);
+      zitem* items = icopyitem_impl(g);
+      items->next = nullptr;
+      append(&items, side1);
+      append(&items, side2);
+      deleteshortitems(&items);
+      appendgroup(&result, newgroup(items, 2));
+    }
+  }
+  (void)design;
+  if (outline != nullptr && *outline != nullptr) {
+    const float w = x->profile[5];
+    // End slit: the inner region keeps its link to the strip past the run end.
+    zitem* f = x->gap;
+    zcoord_tag q{0, 0}, qs{0, 0};
+    if (f != nullptr && itemlength(f) > 0.12f && x->extinset != nullptr && nx->extinset != nullptr) {
+      chainends(x->extinset, &qs, &q);
+      const zcoord_tag nstart = itemstart(nx->extinset);
+      const bool apart = std::fabs(q.x - nstart.x) > 0.005f || std::fabs(q.y - nstart.y) > 0.005f;
+      const bool second = f->next != nullptr && dist(itemend(f->next), itemstart(f)) < 0.025f;
+      if (apart && !second && idistfromlines_impl(q, f) > 0.1f * w && insideoutline(*outline, q))
+        makeendslit(x, f, q, outline, slits, false);
+    }
+    // Start slit, mirrored at the run's start.
+    zitem* r = lastof(v->gap);
+    if (r != nullptr && itemlength(r) > 0.12f && x->extinset != nullptr && v->extinset != nullptr) {
+      const zcoord_tag qq = itemstart(x->extinset);
+      zcoord_tag ve0, ve;
+      chainends(v->extinset, &ve0, &ve);
+      const bool apart = std::fabs(qq.x - ve.x) > 0.005f || std::fabs(qq.y - ve.y) > 0.005f;
+      zitem* beforer = nullptr;
+      for (zitem* it = v->gap; it != nullptr && it->next != nullptr; it = it->next)
+        if (it->next == r) beforer = it;
+      const bool tight = beforer != nullptr && dist(itemend(r), itemstart(beforer)) < 0.025f;
+      if (apart && !tight && idistfromlines_impl(qq, r) > 0.1f * w && insideoutline(*outline, qq))
+        makeendslit(x, r, qq, outline, slits, true);
+    }
+  }
+  return result;
+}
+
+void dropbackwarditems(zitem** list) {
+  bool changed = true;
+  int guard = 0;
+  while (changed && *list != nullptr && (*list)->next != nullptr && guard++ < 10000) {
+    changed = false;
+    for (zitem** slot = list; *slot != nullptr; slot = &(*slot)->next) {
+      zitem* s = *slot;
+      zitem* r = s->next != nullptr ? s->next : *list;
+      if (r == s) break;
+      const float t = dist(itemend(s), itemstart(r));
+      if (!(t > 0.005f)) continue;
+      zitem* victim = nullptr;
+      if (itemrule(s) < 2 && t > dist(itemend(s), itemend(r))) victim = r;
+      if (itemrule(s) >= 2 && t > dist(itemstart(s), itemstart(r))) victim = s;
+      if (victim == nullptr) continue;
+      zitem** vs = list;
+      while (*vs != victim) vs = &(*vs)->next;
+      *vs = victim->next;
+      victim->next = nullptr;
+      ideleteitem_impl(&victim);
+      changed = true;
+      break;
+    }
+  }
+}
+
+zitem* buildinneroutline(zedgefold* table, int n, zitem**) {
+  zitem* inner = nullptr;
+  for (int k = 0; k < n; ++k) {
+    zedgefold* e = &table[k];
+    append(&inner, copyof(e->extinset));
+    if (e->cornerkind == 0 || e->cornerkind == 3) {
+      zitem* s = copyof(e->endside);
+      reverseitemlist(&s);
+      append(&inner, s);
+      append(&inner, copyof(e->gap));
+      zitem* t = copyof(e->nextstartside);
+      reverseitemlist(&t);
+      append(&inner, t);
+    }
+  }
+  for (zitem* it = inner; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+  dropbackwarditems(&inner);
+  return inner;
+}
+
+int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* copy, bool with107, zedgefold* table,
+                     bool* wholeout) {
+  int n = 0;
+  zitem* run = nullptr;
+  zitem* gap = nullptr;
+  zitem* leading = nullptr;
+  zitem* prev = nullptr;
+  bool anyfold = false;
+  *wholeout = false;
+  auto close = [&](const char* tag) {
+    if (n > 0 || run != nullptr) {
+      limitcheck(n < kMaxEdgeFolds, tag);
+      zedgefold* e = &table[n];
+      std::memset(e, 0, sizeof *e);
+      if (gap != nullptr && itemrule(gap) != 107) mergechain(gap, 0, 0.005f);
+      e->run = run;
+      e->gap = gap;
+      ++n;
+    } else {
+      append(&leading, gap);
+    }
+    run = gap = nullptr;
+  };
+  zitem* loose = nullptr;
+  try {
+    while (copy != nullptr) {
+      zitem* it = copy;
+      copy = copy->next;
+      it->next = nullptr;
+      loose = it;
+      const bool cut = cutcodeditem(face, it, with107);
+      anyfold = anyfold || !cut;
+      bool closes = false;
+      if (prev != nullptr) {
+        const bool pcut = cutcodeditem(face, prev, with107);
+        const int pr = itemrule(prev), r = itemrule(it);
+        if (pcut && !cut) closes = true;
+        if (((pr == 103) != (r == 103)) && (pr == 2 || r == 2)) closes = true;
+        if (!pcut && !cut && !closes) {
+          const zcoord_tag t1 = endtangent(prev), t2 = starttangent(it);
+          const float dot = t1.x * t2.x + t1.y * t2.y;
+          if (dot < 0.92f && nearfoldend(design, face, dot < 0.6f ? 1.0f : 0.25f, itemend(prev))) closes = true;
+        }
+      }
+      if (closes) close("nedgefold");
+      if (cut)
+        append(&gap, it);
+      else
+        append(&run, it);
+      loose = nullptr;
+      prev = it;
+    }
+    if (run != nullptr) {
+      append(&gap, leading);
+      leading = nullptr;
+      limitcheck(n < kMaxEdgeFolds, "nedgefoldb");
+      zedgefold* e = &table[n++];
+      std::memset(e, 0, sizeof *e);
+      e->run = run;
+      e->gap = gap;
+      return n;
+    }
+  } catch (...) {
+    idelitemlist_impl(&loose);
+    idelitemlist_impl(&copy);
+    idelitemlist_impl(&run);
+    idelitemlist_impl(&gap);
+    idelitemlist_impl(&leading);
+    freeedgefolds(table, n);
+    throw;
+  }
+  if (n > 0) {
+    append(&table[n - 1].gap, gap);
+    append(&table[n - 1].gap, leading);
+    return n;
+  }
+  append(&gap, leading);
+  if (!anyfold && (design->edgecrush > 0 || (design->copynumber > 0 && design->nfaces == 1))) {
+    *wholeout = true;
+    if (gap != nullptr && itemrule(gap) != 107) mergechain(gap, 0, 0.005f);
+    std::memset(&table[0], 0, sizeof table[0]);
+    table[0].run = gap;
+    return 1;
+  }
+  idelitemlist_impl(&gap);
+  return 0;
+}
+
+zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag*, zfoldface* face, zitem** outline, zitemlistnode*,
+                             zholesec*, zholesec**, zitemlistnode** rule107, float shortest, bool manycuts, zitem**,
+                             zedgesnapshot*) {
+  zitem* copy = copyof(*outline);
+  if (copy == nullptr) return nullptr;
+  startatlongest(&copy);
+  const float area = calcchainarea(copy), perimeter = listlength(copy);
+  const float caliper = design->caliper();
+  const bool narrow = perimeter * 1.5f * caliper > area;
+  const bool with107 = rule107 != nullptr && *rule107 != nullptr;
+  std::unique_ptr<zedgefold[]> table(new zedgefold[kMaxEdgeFolds]);
+  std::memset(table.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+  bool whole = false;
+  int n = cutintoedgefolds(design, face, copy, with107, table.get(), &whole);
+  if (n == 0) return singlegroup(manycuts, copyof(*outline));
+  (void)narrow;
+  try {
+    if (!whole) dropshortedgefolds(design, table.get(), caliper, shortest, &n);
+    float lastwidth = 0.0f, largest = 0.0f;
+    if (n > 0) edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
+    bool removed = false;
+    if (whole) {
+      if (table[0].extinset == nullptr) {
+        freeedgefolds(table.get(), n);
+        return singlegroup(manycuts, copyof(*outline));
+      }
+      removed = true;
+    } else if (n > 0) {
+      if (n <= 2 && largest * perimeter > area) {
+        if (n == 2)
+          narrowtwoinsets(table.get());
+        else
+          narrowoneinset(&table[0], largest);
+      }
+      for (int k = 0; k < n; ++k) joinedgefoldcorner(&table[k], &table[(k + 1) % n], lastwidth, outline);
+      removed = dropnarrowedgefolds(design, table.get(), &n) > 0;
+    }
+    if (n == 0) {
+      return singlegroup(manycuts, copyof(*outline));
+    }
+    if (removed) {
+      for (int k = 0; k < n; ++k) {
+        idelitemlist_impl(&table[k].endside);
+        idelitemlist_impl(&table[k].nextstartside);
+      }
+      edgefoldprofiles(design, table.get(), n, &lastwidth, &largest);
+      for (int k = 0; k < n; ++k) joinedgefoldcorner(&table[k], &table[(k + 1) % n], lastwidth, outline);
+      closeedgefoldsides(table.get(), n);
+    }
+    for (int k = 0; k < n; ++k) matchinsetvertices(design, &table[k]);
+    if (design->bentmode == 1) mirrorsides(table.get(), n);
+    const float meshsize = 0.22f * largest + 0.01f;
+    zitemlistnode* strips = nullptr;
+    zitemlistnode* slits = nullptr;
+    zitem* sides = nullptr;
+    for (int k = 0; k < n; ++k)
+      appendgroup(&strips, buildedgefoldstrips(design, table.get(), meshsize, k, n, outline, &slits, &sides));
+    idelitemlist_impl(&sides);
+    freelistchain(&slits);
+    zitem* inner = buildinneroutline(table.get(), n, outline);
+    freeedgefolds(table.get(), n);
+    zitemlistnode* regions = nullptr;
+    if (inner != nullptr && calcchainarea(inner) > 0.0f) regions = newgroup(copyof(inner), 0);
+    if (rule107 != nullptr && *rule107 != nullptr) {
+      appendgroup(&regions, *rule107);
+      *rule107 = nullptr;
+    }
+    // Bend lines go into the flat region along the face's bend-line spacing.
+    zitem* lines = facebendlines(design, face, inner);
+    if (lines != nullptr) {
+      bendlinespacing(design, face);
+      float spacing = bendlinestep(face);
+      zitem* kept = nullptr;
+      if (face->facebend != nullptr && face->facebend->bendface) {
+        // A bend face gets evenly spaced lines; the rulings cut the pieces.
+        kept = copyof(lines);
+        if (respacebendlines(design, inner, n, &spacing, &lines))
+          trimbendlines(inner, &lines, std::fmin(meshsize, 0.7f));
+        else
+          idelitemlist_impl(&kept);
+      } else {
+        trimbendlines(inner, &lines, meshsize);
+      }
+      placebendlines(design, lines, spacing, kept, regions);
+      idelitemlist_impl(&kept);
+    }
+    idelitemlist_impl(&lines);
+    idelitemlist_impl(&inner);
+    appendgroup(&strips, regions);
+    return strips;
+  } catch (...) {
+    // Entries moved down or dropped are cleared, so every entry can be freed.
+    freeedgefolds(table.get(), kMaxEdgeFolds);
+    throw;
+  }
+}

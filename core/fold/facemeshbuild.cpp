@@ -1,0 +1,574 @@
+#include "core/fold/facemeshbuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/meshgroups.h"
+#include "core/fold/meshoutline.h"
+#include "core/fold/meshtriangles.h"
+#include "core/fold/pointtree.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+zitem* copyof(const zitem* list) { return icopyitemlist_impl(list, nullptr); }
+int countitems(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+void freeloops(zholesec** list) { CleanUpHoleSecStruct_impl(list); }
+
+zholesec* copyholes(const zholesec* holes) {
+  zholesec* head = nullptr;
+  zholesec** slot = &head;
+  for (const zholesec* h = holes; h != nullptr; h = h->next) {
+    zholesec* c = allocholesec();
+    c->items = copyof(h->items);
+    *slot = c;
+    slot = &c->next;
+  }
+  return head;
+}
+
+// The list cut into chains of items that follow one another within 0.005.
+zitemlistnode* innerchains(zitem** list) {
+  zitemlistnode* head = nullptr;
+  zitemlistnode** slot = &head;
+  zitem* rest = *list;
+  *list = nullptr;
+  while (rest != nullptr) {
+    zitem* first = rest;
+    zitem* tail = rest;
+    while (tail->next != nullptr && samepoint(itemend(tail), itemstart(tail->next))) tail = tail->next;
+    rest = tail->next;
+    tail->next = nullptr;
+    zitemlistnode* g = alloclistnode();
+    g->items = first;
+    *slot = g;
+    slot = &g->next;
+  }
+  return head;
+}
+
+int countgroupitems(const zitemlistnode* chain, bool wallsonly = false) {
+  int n = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    if (!wallsonly || g->value == 5) n += countitems(g->items);
+  return n;
+}
+
+// The holes of the face joined to the outline by doubled cut-ins (rule 99)
+// running right from each hole's rightmost point, as the triangulation
+// pairs them.
+void joinholesbycutins(zitem** outline, const zholesec* holes) {
+  std::vector<zitem*> loops;
+  for (const zholesec* h = holes; h != nullptr; h = h->next) {
+    zitem* c = copyof(h->items);
+    if (c == nullptr) continue;
+    if (calcchainarea(c) > 0.0f) reverseitemlist(&c);
+    loops.push_back(c);
+  }
+  auto rightmost = [](zitem* l) {
+    zitem* best = l;
+    for (zitem* it = l; it != nullptr; it = it->next)
+      if (itemstart(it).x > itemstart(best).x) best = it;
+    return best;
+  };
+  for (size_t i = 0; i < loops.size(); ++i)
+    for (size_t j = i + 1; j < loops.size(); ++j)
+      if (itemstart(rightmost(loops[j])).x > itemstart(rightmost(loops[i])).x) std::swap(loops[i], loops[j]);
+  for (zitem* loop : loops) {
+    zitem* at = rightmost(loop);
+    makefirstitem(at, &loop);
+    const zcoord_tag p = itemstart(loop);
+    // The nearest crossing of the ray to the right with the outline.
+    zitem* hit = nullptr;
+    zcoord_tag x{0, 0};
+    float bestx = 1e30f;
+    for (zitem* it = *outline; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      const zcoord_tag a = itemstart(it), b = itemend(it);
+      if ((a.y > p.y) == (b.y > p.y) && a.y != p.y && b.y != p.y) continue;
+      if (std::fabs(b.y - a.y) < 1e-9f) continue;
+      const float t = (p.y - a.y) / (b.y - a.y);
+      const float cx = a.x + t * (b.x - a.x);
+      if (cx > p.x + 0.005f && cx < bestx && t >= 0.0f && t <= 1.0f) bestx = cx, hit = it, x = {cx, p.y};
+    }
+    if (hit == nullptr || !std::isfinite(x.x)) {
+      idelitemlist_impl(&loop);
+      continue;
+    }
+    splitlistatpoint(x, hit);
+    zitem* before = hit;
+    if (!samepoint(itemend(hit), x)) {
+      if (samepoint(itemstart(hit), x)) {
+        before = nullptr;
+        for (zitem* it = *outline; it != nullptr; it = it->next)
+          if (it->next == hit) before = it;
+        if (before == nullptr) before = lastitem(*outline, &before);
+      }
+    }
+    if (before == nullptr) {
+      idelitemlist_impl(&loop);
+      continue;
+    }
+    zitem* in = straightline(x, p, 99);
+    zitem* out = straightline(p, x, 99);
+    zitem* loopend = loop;
+    while (loopend->next != nullptr) loopend = loopend->next;
+    in->next = loop;
+    loopend->next = out;
+    out->next = before->next;
+    before->next = in;
+  }
+}
+
+// Everything one mesh build holds, freed when a limit fault ends it early.
+struct zmeshguard {
+  std::vector<zitem**> lists;
+  std::vector<zitemlistnode**> chains;
+  std::vector<zholesec**> loops;
+  std::vector<void**> blocks;       // std::malloc'ed
+  std::vector<int32_t**> quads;     // new[]
+  zmeshgroup** groups = nullptr;    // new[]
+  zpointtree* tree = nullptr;
+  zedgesnapshot** snapshot = nullptr;
+  bool done = false;
+  ~zmeshguard() {
+    if (done) return;
+    for (zitem** l : lists) idelitemlist_impl(l);
+    for (zitemlistnode** c : chains) freelistchain(c);
+    for (zholesec** h : loops) CleanUpHoleSecStruct_impl(h);
+    for (void** b : blocks) {
+      std::free(*b);
+      *b = nullptr;
+    }
+    for (int32_t** q : quads) {
+      delete[] *q;
+      *q = nullptr;
+    }
+    if (groups != nullptr) {
+      delete[] *groups;
+      *groups = nullptr;
+    }
+    if (tree != nullptr) freepointtree(tree);
+    if (snapshot != nullptr) freeedgesnapshot(snapshot);
+  }
+};
+
+}  // namespace
+
+void freeedgesnapshot(zedgesnapshot** s) {
+  if (*s == nullptr) return;
+  freeloops(&(*s)->strips);
+  freeloops(&(*s)->regions);
+  idelitemlist_impl(&(*s)->outline);
+  delete *s;
+  *s = nullptr;
+}
+
+void storeedgesnapshot(zfacemesh*) {
+  // The record stays on the mesh, where the 3D editing code reads it; it is
+  // freed with the mesh's arrays.
+}
+
+int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline) {
+  // Only items whose box holds the point can have it within 0.005; the items
+  // are filed in columns of x so that each point looks at few of them.
+  struct zbox {
+    float x0, x1, y0, y1;
+  };
+  auto boxof = [](const zitem* o) {
+    const zgeomline& g = asline(o)->geom;
+    zbox b{std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
+           std::fmax(g.starty, g.endy)};
+    if (g.radius > 0.0f) {
+      b.x0 = std::fmin(b.x0, g.centrex - g.radius), b.x1 = std::fmax(b.x1, g.centrex + g.radius);
+      b.y0 = std::fmin(b.y0, g.centrey - g.radius), b.y1 = std::fmax(b.y1, g.centrey + g.radius);
+    }
+    return b;
+  };
+  std::vector<zitem*> items;
+  float lo = 1e30f, hi = -1e30f;
+  for (zitem* o = outline; o != nullptr; o = o->next) {
+    if (o->type != ITEM_LINE) continue;
+    const zbox b = boxof(o);
+    if (!std::isfinite(b.x0) || !std::isfinite(b.x1) || !std::isfinite(b.y0) || !std::isfinite(b.y1)) continue;
+    items.push_back(o);
+    lo = std::fmin(lo, b.x0);
+    hi = std::fmax(hi, b.x1);
+  }
+  if (items.empty()) return 0;
+  const int ncells = std::max(1, std::min(4096, static_cast<int>(std::sqrt(static_cast<double>(items.size())) * 2)));
+  const float width = std::fmax((hi - lo) / ncells, 1e-3f);
+  auto cellof = [&](float x) { return std::clamp(static_cast<int>((x - lo) / width), 0, ncells - 1); };
+  std::vector<std::vector<zitem*>> cells(static_cast<size_t>(ncells));
+  auto file = [&](zitem* o, const zbox& b) {
+    for (int c = cellof(b.x0 - 0.006f); c <= cellof(b.x1 + 0.006f); ++c) cells[static_cast<size_t>(c)].push_back(o);
+  };
+  for (zitem* o : items) file(o, boxof(o));
+  int splits = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      zitem* near = nullptr;
+      zcoord_tag x{0, 0};
+      float best = 1e30f;
+      for (zitem* o : cells[static_cast<size_t>(cellof(p.x))]) {
+        const zbox b = boxof(o);
+        if (!(p.x > b.x0 - 0.006f && p.x < b.x1 + 0.006f && p.y > b.y0 - 0.006f && p.y < b.y1 + 0.006f)) continue;
+        zcoord_tag q{0, 0};
+        float pos = 0.0f, d = 0.0f;
+        if (!projpointitem(p, o, &q, &pos, &d)) continue;
+        if (std::fabs(d) < best) best = std::fabs(d), near = o, x = q;
+      }
+      if (near == nullptr || itemrule(near) == 99 || !samepoint(x, p)) continue;
+      if (samepoint(p, itemstart(near)) || samepoint(p, itemend(near))) continue;
+      const zbox before = boxof(near);
+      splitlistatpoint(p, near);
+      if (near->next != nullptr) file(near->next, before);
+      ++splits;
+    }
+  return splits;
+}
+
+void subdivideloopitems(zholesec* loops, float length) {
+  if (!(length > 0.0f)) return;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    for (zitem* it = l->items; it != nullptr;) {
+      const float len = itemlength(it);
+      zitem* after = it->next;
+      if (it->type == ITEM_LINE && len >= length && std::isfinite(len)) {
+        const int n = static_cast<int>(len / length) + 1;
+        zitem* piece = it;
+        const zcoord_tag end = itemend(it);
+        std::vector<zcoord_tag> cuts;
+        for (int k = 1; k < n; ++k) cuts.push_back(pointalongitem(it, len * k / n));
+        for (const zcoord_tag& at : cuts) {
+          zitem* next = icopyitem_impl(piece);
+          next->next = piece->next;
+          piece->next = next;
+          setitemend(1, &at, piece);
+          setitemend(2, &at, next);
+          piece = next;
+        }
+        setitemend(1, &end, piece);
+      }
+      it = after;
+    }
+  }
+}
+
+zitemlistnode* copyitemgroups(const zitemlistnode* chain) { return copylistchain(chain); }
+void freegroupchain(zitemlistnode** chain) { freelistchain(chain); }
+
+int32_t countbenditems(const zfolddesign* design, const zitem* items) {
+  int32_t n = 0;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    const int r = itemrule(it);
+    if (r == 4 || r == 9 || (design->bentmode == 1 && std::fabs(foldradiusatitem(design, it)) > 1e-5f)) ++n;
+  }
+  return n;
+}
+
+bool manycutsoutline(const zitem* outline) {
+  int n = 0;
+  for (const zitem* it = outline; it != nullptr; it = it->next)
+    if (itemrule(it) == 103 || itemrule(it) == 105) ++n;
+  return n >= 30;
+}
+
+int32_t getfacefolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh) {
+  if (mesh->adjacent != nullptr) return 1;
+  std::vector<zfold*> found;
+  const std::vector<zfold*>* folds = scopedfacefolds(design, face);
+  if (folds == nullptr) {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->firstface == face || f->secondface == face) found.push_back(f);
+    folds = &found;
+  }
+  const size_t n = folds->size();
+  mesh->adjacent = static_cast<zfold**>(std::calloc(n + 1, sizeof(zfold*)));
+  for (size_t k = 0; k < n; ++k) mesh->adjacent[k] = (*folds)[k];
+  mesh->nadjacent = static_cast<uint16_t>(n);
+  return static_cast<int32_t>(n);
+}
+
+void shareoutlinewithcopies(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  const int at = getfacenumber(design, face);
+  if (at <= 0) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == design) continue;
+    const zfolddesign* m = d->masterp != nullptr ? d->masterp : d;
+    if (m != master) continue;
+    zfoldface* g = d->facelist;
+    for (int i = 1; g != nullptr && i < at; ++i) g = g->next;
+    if (g == nullptr || g == face) continue;
+    g->outlinesection = face->outlinesection;
+    // Each face frees its own outline list, so the copy gets its own items.
+    idelitemlist_impl(&g->outlineitems);
+    g->outlineitems = copyof(face->outlineitems);
+  }
+}
+
+zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode* refnode, zitem** outline) {
+  zfacemesh* mesh = refnode->mesh;
+  limitcheck(mesh != nullptr, "makefacemesh");
+  const zfacefoldscope scope(design, face);
+  zmeshguard guard;
+  const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
+  const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
+  const float shortest = shortestfoldrun(design, face);
+  if (face->savedoutline != nullptr && face->loops != nullptr) {
+    idelitemlist_impl(outline);
+    *outline = copyof(face->savedoutline);
+  } else if (countitems(face->outlineitems) > countitems(*outline)) {
+    idelitemlist_impl(outline);
+    *outline = copyof(face->outlineitems);
+  }
+  for (zitem* it = *outline; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) {
+      const zgeomline& g = asline(it)->geom;
+      limitcheck(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy),
+                 "maxptsg");
+    }
+  const bool manycuts = manycutsoutline(*outline);
+  zholesec* holes = copyholes(face->loops);
+  zitem* inner = copyof(face->insidelines);
+  zitem* with107 = extractitemsbyrule(107, &inner);
+  for (zitem* it = inner; it != nullptr; it = it->next)
+    if (itemrule(it) == 3) setitemrule(it, 1);
+  zitemlistnode* chains = innerchains(&inner);
+  zitemlistnode* chains107 = innerchains(&with107);
+  guard.loops.push_back(&holes);
+  guard.chains.push_back(&chains);
+  guard.chains.push_back(&chains107);
+  face->has107 = chains107 != nullptr ? 1 : 0;
+  if (*outline != nullptr) {
+    splitholerays(holes, *outline);
+    trimfoldcorners(outline);
+  }
+  const int32_t benditems = countbenditems(design, *outline);
+  zitem* reference = copyof(*outline);
+  zedgesnapshot* snapshot = nullptr;
+  if (state != nullptr && state->edgesnapshots != 0) snapshot = new zedgesnapshot{};
+  zitem* pending = nullptr;
+  zholesec* innerloops = nullptr;
+  guard.lists.push_back(&reference);
+  guard.lists.push_back(&pending);
+  guard.loops.push_back(&innerloops);
+  guard.snapshot = &snapshot;
+  zitemlistnode* chain = makeedgefolds(design, doc, face, outline, nullptr, holes, &innerloops, &chains107, shortest,
+                                       manycuts, &pending, snapshot);
+  guard.chains.push_back(&chain);
+  freelistchain(&chains107);
+  joinedgefolds(outline, chain);
+  // The holes go into the outline and into the region around them.
+  int h = 0, hitems = 0;
+  for (const zholesec* l = holes; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
+  zholesec* wallloops = nullptr;
+  guard.loops.push_back(&wallloops);
+  if (holes != nullptr) {
+    // Hole walls first: the regions keep clear of them.
+    zitemlistnode* walls = makeholewalls(design, holes, &wallloops, &pending);
+    joinholesbycutins(outline, holes);
+    for (zitemlistnode* g = chain; g != nullptr; g = g->next)
+      if (g->value == 0) {
+        zholesec* inside = nullptr;
+        zholesec** slot = &inside;
+        for (const zholesec* l = wallloops; l != nullptr; l = l->next) {
+          if (l->items == nullptr) continue;
+          const zcoord_tag p = itemstart(l->items);
+          zitem* copy = copyof(g->items);
+          // A hole belongs to the region when its start lies inside it.
+          float a = 0.0f;
+          for (zitem* it = copy; it != nullptr; it = it->next) {
+            const zcoord_tag s = itemstart(it), e = itemend(it);
+            if ((s.y > p.y) != (e.y > p.y)) {
+              const float x = s.x + (p.y - s.y) / (e.y - s.y) * (e.x - s.x);
+              if (x < p.x) a += 1.0f;
+            }
+          }
+          idelitemlist_impl(&copy);
+          if (static_cast<int>(a) % 2 == 1) {
+            zholesec* c = allocholesec();
+            c->items = copyof(l->items);
+            *slot = c;
+            slot = &c->next;
+          }
+        }
+        if (inside != nullptr) joinholesbycutins(&g->items, inside);
+        freeloops(&inside);
+      }
+    zitemlistnode** tail = &chain;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = walls;
+    freeloops(&wallloops);
+  }
+  if (holes != nullptr) splitoutlineatgroupvertices(chain, *outline);
+  const int n = countitems(*outline);
+  const int E = countgroupitems(chain), W = countgroupitems(chain, true);
+  int capacity = std::max({hitems + 3 * h + 2 * W + E + 8, n + 12, n + 2 * W + E});
+  int polycapacity = 12;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    polycapacity = std::max(polycapacity, 12 + 2 * countitems(g->items));
+  limitcheck(n >= 1, "maxptsg");
+  float* points = static_cast<float*>(std::calloc(static_cast<size_t>(capacity) * 2, sizeof(float)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&points));
+  int k = 0;
+  for (const zitem* it = *outline; it != nullptr; it = it->next, ++k) {
+    indexcheck(k, capacity, "maxptsg");
+    const zcoord_tag p = itemstart(it);
+    points[2 * k] = p.x;
+    points[2 * k + 1] = p.y;
+  }
+  zpointtree index;
+  guard.tree = &index;
+  initpointtree(points, n, capacity, &index);
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next)
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      const zcoord_tag p = itemstart(it);
+      const float q[2] = {p.x, p.y};
+      if (lookuppoint(&index, q) >= 0) continue;
+      limitcheck(index.npoints < capacity, "maxpt");
+      addcoord(&index, index.root, q);
+    }
+  if (holes != nullptr) {
+    // The face takes the outline with its holes.
+    zitem* stored = copyof(*outline);
+    for (zitem* it = stored; it != nullptr; it = it->next)
+      if (itemrule(it) == 14 || itemrule(it) == 102) setitemrule(it, 1);
+    idelitemlist_impl(&face->outlineitems);
+    face->outlineitems = copyof(stored);
+    if (face->outlinesection != nullptr) {
+      cleartreenode(face->outlinesection);
+      int number = 29900;
+      for (zitem* it = stored; it != nullptr;) {
+        zitem* next = it->next;
+        it->next = nullptr;
+        static_cast<zitemhdr*>(it)->itemnum = static_cast<uint16_t>(number++);
+        additemnode(doc, it, face->outlinesection, nullptr);
+        it = next;
+      }
+    } else {
+      idelitemlist_impl(&stored);
+    }
+    shareoutlinewithcopies(doc, design, face);
+  }
+  idelitemlist_impl(&reference);
+  getfacefolds(design, face, mesh);
+  // Slit groups: the inner chains whose slit points the index holds.
+  std::vector<zitemlistnode*> slits;
+  for (zitemlistnode* g = chains; g != nullptr; g = g->next) {
+    if (countitems(g->items) < 5) continue;
+    bool indexed = true;
+    const zitem* it = g->items;
+    zcoord_tag p = itemstart(it);
+    for (int j = 0; j <= 5 && indexed; ++j) {
+      const float q[2] = {p.x, p.y};
+      indexed = lookuppoint(&index, q) >= 0;
+      if (j < 5) {
+        p = itemend(it);
+        it = it->next;
+      }
+    }
+    if (indexed) slits.push_back(g);
+  }
+  const int npoints = index.npoints;
+  int32_t* pointgroups = static_cast<int32_t*>(std::malloc(static_cast<size_t>(npoints) * sizeof(int32_t)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&pointgroups));
+  for (int i = 0; i < npoints; ++i) pointgroups[i] = -1;
+  const int nslits = static_cast<int>(slits.size());
+  zmeshgroup* slitgroups = nullptr;
+  guard.groups = &slitgroups;
+  if (nslits > 0) {
+    slitgroups = new zmeshgroup[static_cast<size_t>(nslits)];
+    for (int s = 0; s < nslits; ++s) {
+      zitemlistnode one = *slits[static_cast<size_t>(s)];
+      one.next = nullptr;
+      makeslitgroups(&one, &index, s, &slitgroups[s], pointgroups);
+    }
+  }
+  freelistchain(&chains);
+  idelitemlist_impl(&pending);
+  // Triangles.
+  int tricapacity = 8;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) tricapacity += std::max(0, countitems(g->items) - 1);
+  int32_t* triangles = static_cast<int32_t*>(std::calloc(static_cast<size_t>(tricapacity) * 3, sizeof(int32_t)));
+  guard.blocks.push_back(reinterpret_cast<void**>(&triangles));
+  int32_t quads = 0;
+  int32_t* bendquads = benditems > 0 ? getbendquads(design, chain, &index, &quads) : nullptr;
+  guard.quads.push_back(&bendquads);
+  if (face->outlinestate == 0 && face->savedoutline != nullptr) {
+    if (countitems(face->savedoutline) == countitems(face->outlineitems) &&
+        countitems(face->outlineitems) == countitems(*outline)) {
+      idelitemlist_impl(&face->savedoutline);
+      face->outlinestate = 2;
+    } else {
+      face->outlinestate = 1;
+    }
+  }
+  int32_t nt = 0;
+  nt = splitpc(design, chain, &index, polycapacity, triangles, tricapacity);
+  freelistchain(&chain);
+  freepointtree(&index);
+  freeloops(&holes);
+  freeloops(&innerloops);
+  // Stored in the mesh: from here on the mesh owns the arrays.
+  guard.done = true;
+  freefacemesharrays(mesh);
+  mesh->points = static_cast<float*>(std::realloc(points, static_cast<size_t>(npoints) * 2 * sizeof(float)));
+  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);
+  mesh->nvertices = static_cast<uint16_t>(thick ? 2 * npoints : npoints);
+  mesh->noutlinepoints = static_cast<uint16_t>(n);
+  mesh->pointgroups = pointgroups;
+  mesh->triangles = triangles;
+  mesh->ntriangles = static_cast<uint16_t>(nt);
+  mesh->bendquads = bendquads;
+  mesh->nbendquads = static_cast<uint16_t>(quads);
+  mesh->slitgroups = slitgroups;
+  mesh->nslitgroups = nslits;
+  mesh->nedgegroups = 0;
+  mesh->nsectiongroups = 0;
+  getfacefolds(design, face, mesh);
+  for (zitem* l : {*outline, face->outlineitems})
+    for (zitem* it = l; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+  clearlistbridges(*outline);
+  clearlistbridges(face->outlineitems);
+  if (snapshot != nullptr) {
+    snapshot->outline = copyof(*outline);
+    for (zitem* it = snapshot->outline; it != nullptr; it = it->next)
+      if (itemrule(it) == 261) setitemrule(it, 1);
+    delitemsoftype(99, &snapshot->outline);
+    mesh->snapshot = snapshot;
+    storeedgesnapshot(mesh);
+  }
+  design->pointgroupstate = 1;
+  return design;
+}

@@ -1,0 +1,99 @@
+// The mesh of one face of a 3D design: the outline prepared, its edge folds
+// built into strips, the points indexed, the slit and point groups made and
+// the regions split into triangles.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemlistnode;
+struct zholesec;
+struct zfolddesign;
+struct zfoldface;
+struct zfacenode;
+struct zfacemesh;
+
+// The outline snapshot of a face mesh, kept when the 3D state asks for
+// edge snapshots: the strip loops, the region loops and the final outline.
+struct zedgesnapshot {
+  zholesec* strips = nullptr;
+  zholesec* regions = nullptr;
+  zitem* outline = nullptr;
+};
+void freeedgesnapshot(zedgesnapshot** snapshot);
+// Keeps the snapshot hung on the mesh for the editing code.
+void storeedgesnapshot(zfacemesh* mesh);
+
+// Fills the mesh of the face's display node from the private outline copy
+// (which it may change). A capacity that overflows is the limit fault.
+zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode* refnode, zitem** outline);
+// The folds on either side of the face into the mesh; 1 when it has them.
+int32_t getfacefolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh);
+// The copies of the design take this face's section and outline.
+void shareoutlinewithcopies(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+// A new chain of groups with copies of the items and the same kinds.
+zitemlistnode* copyitemgroups(const zitemlistnode* chain);
+void freegroupchain(zitemlistnode** chain);
+// Items of rule 4 or 9, or (bent designs) beside a fold with a bend radius.
+int32_t countbenditems(const zfolddesign* design, const zitem* items);
+// True when at least 30 items are of rule 103 or 105.
+bool manycutsoutline(const zitem* outline);
+
+// The edge-fold pass of a face: strip groups, then region groups.
+zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face, zitem** outline,
+                             zitemlistnode* loopgroups, zholesec* holes, zholesec** innerloops,
+                             zitemlistnode** rule107, float shortest, bool manycuts, zitem** pending,
+                             zedgesnapshot* snapshot);
+struct zedgefold;
+// The outline (consumed) cut into edge folds in the table; the count comes
+// back, 0 when the outline holds no fold-coded item and is no edge fold as
+// a whole.
+int cutintoedgefolds(zfolddesign* design, zfoldface* face, zitem* outline, bool with107, zedgefold* table,
+                     bool* whole);
+// One region group of kind 0 holding the list.
+zitemlistnode* singlegroup(bool notches, zitem* list);
+// Items of the outline are cut-coded for the edge folds of the face.
+bool cutcodeditem(const zfoldface* face, const zitem* item, bool rule107chains);
+
+struct zedgefold;
+// The strip groups of entry i of the table.
+zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float meshsize, int i, int n,
+                                   zitem** outline, zitemlistnode** slits, zitem** sides);
+// The flat inner outline of the face from the insets and open corners.
+zitem* buildinneroutline(zedgefold* table, int count, zitem** outline);
+void dropbackwarditems(zitem** list);
+// Moves the point to the item's nearer end when that lies within the
+// tolerance (the end on a tie).
+void snapitemend(const zitem* item, zcoord_tag* point, float tolerance);
+// Records a copy of the side (reversed when asked) at the head of the side
+// list unless a side through its middle is there already, then splits the
+// side: at 0.4 or 0.6 of its length for rule 105, else at its middle.
+void recordstripside(zitem* side, int code, bool reversed, zitem** list);
+// 0 when the slit a-b crosses no outline item inside it, 1 when the last
+// one it crosses is a cut, else 2.
+int slitcrossingkind(const zitem* outline, const zitem* a, const zitem* b);
+
+// Splits outline items under the start points of the group items (not at
+// their ends, never rule-99 items); returns the number of splits.
+int splitoutlineatgroupvertices(const zitemlistnode* chain, zitem* outline);
+// Every loop item at least the length long becomes int(length / L) + 1
+// equal pieces.
+void subdivideloopitems(zholesec* loops, float length);
+
+// Hole walls and strip joints.
+// Splits the item at its middle and puts a spike of the depth between the
+// halves (to the left of the item).
+void midspike(zitem* item, float depth);
+// Two twelve-item strips meeting in line with different rules get a joint
+// strip between them.
+bool stripsjoin(const zitemlistnode* r, const zitemlistnode* s);
+void joinedgefolds(zitem** outline, zitemlistnode* chain);
+// Wall strips along the runs of every hole (a cut run only with edge crush);
+// the loop round each hole's walls goes to the wall loops.
+zitemlistnode* makeholewalls(zfolddesign* design, zholesec* holes, zholesec** wallloops, zitem** pending);
+// The corner line of a hole wall from p to q; a line between 0.025 and
+// 0.035 long gets a spike 0.021 deep in its middle.
+zitem* holecornerline(zcoord_tag p, zcoord_tag q);

@@ -1,0 +1,703 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/fold/bendlines.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/facebends.h"
+#include "core/fold/meshgroups.h"
+#include "core/fold/pointtree.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "meshfixture.h"
+
+namespace {
+
+zitem* polyline(std::initializer_list<zcoord_tag> pts, int code = 1) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const zcoord_tag* p = pts.begin();
+  for (size_t i = 0; i + 1 < pts.size(); ++i) appenditemtail(straightline(p[i], p[i + 1], code), &head, &tail);
+  return head;
+}
+
+std::vector<float> ends(const zitem* list, bool fromstart) {
+  std::vector<float> v;
+  const zcoord_tag s = itemstart(list);
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    const zcoord_tag e = itemend(it);
+    v.push_back(fromstart ? std::hypot(e.x - s.x, e.y - s.y) : e.x);
+  }
+  return v;
+}
+
+// An arc about the origin between the angles in degrees, clockwise when
+// the first angle is the larger.
+zitem* arc(float r, float from, float to, int code) {
+  const float a = from * 3.14159265f / 180, b = to * 3.14159265f / 180;
+  zlineitem* l = newchordarc(r * std::cos(a), r * std::sin(a), r * std::cos(b), r * std::sin(b), from > to ? -r : r);
+  l->typecode = static_cast<int16_t>(code);
+  return l;
+}
+
+class EdgeFolds : public FoldDocTest {
+ protected:
+  std::unique_ptr<zedgefold[]> table(int n) {
+    std::unique_ptr<zedgefold[]> t(new zedgefold[static_cast<size_t>(n)]);
+    std::memset(t.get(), 0, sizeof(zedgefold) * static_cast<size_t>(n));
+    return t;
+  }
+};
+
+TEST_F(EdgeFolds, ShortestRunAndEdgeWidthFollowTheCaliper) {
+  EXPECT_FLOAT_EQ(minimumedgerun(0.1f, 100.0f), 1.5f);
+  EXPECT_FLOAT_EQ(minimumedgerun(2.0f, 1.5f + 10), 2.2f);
+  EXPECT_FLOAT_EQ(minimumedgerun(6.0f, 100.0f), 5.0f);
+  EXPECT_FLOAT_EQ(minimumedgerun(0.1f, 1.2f), 1.195f);
+  struct {
+    float caliper;
+    float width;
+  } cases[] = {{3, 0.8f}, {1, 0.54f}, {7, 0.1f}};
+  for (const auto& c : cases) {
+    zfolddesign* d = meshtest::design(state(), {}, c.caliper);
+    EXPECT_NEAR(edgewidth(d), c.width, 1e-6) << c.caliper;
+  }
+}
+
+TEST_F(EdgeFolds, ShortRunAwayFromEveryFoldLineBecomesGap) {
+  for (float away : {0.05f, 0.1f}) {
+    zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)}, 1.0f);
+    meshtest::fold(d, d->facelist, nullptr, 1.25f, away, 1.25f, 5);
+    auto t = table(2);
+    t[0].run = polyline({{0, 0}, {2.5f, 0}}, 2);
+    t[0].gap = polyline({{2.5f, 0}, {10, 0}});
+    t[1].run = polyline({{10, 0}, {10, 10}}, 2);
+    t[1].gap = polyline({{10, 10}, {0, 10}, {0, 0}});
+    meshtest::fold(d, d->facelist, nullptr, 10, 0, 10, 10);
+    int n = 2;
+    dropshortedgefolds(d, t.get(), 1.0f, 1.5f, &n);
+    if (away < 0.1f) {
+      EXPECT_EQ(n, 2);
+    } else {
+      ASSERT_EQ(n, 1);
+      EXPECT_EQ(countlist(t[0].gap), 4);  // the dropped run and its gap behind the other gap
+      for (const zitem* it = t[0].gap; it != nullptr; it = it->next) EXPECT_EQ(itemrule(it), 1);
+    }
+    freeedgefolds(t.get(), n);
+  }
+}
+
+TEST_F(EdgeFolds, DroppingTheOnlyEdgeFoldFreesItsLists) {
+  zfolddesign* d = meshtest::design(state(), {}, 1.0f);
+  auto t = table(1);
+  t[0].run = polyline({{0, 0}, {1, 0}}, 2);
+  t[0].gap = polyline({{1, 0}, {1, 1}, {0, 0}});
+  int n = 1;
+  dropshortedgefolds(d, t.get(), 1.0f, 1.5f, &n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(t[0].run, nullptr);
+  EXPECT_EQ(t[0].gap, nullptr);
+}
+
+TEST_F(EdgeFolds, ResamplingBreaksAtTheProfilePositions) {
+  const float p[6] = {0, 1, 3, 6, 8, 10};
+  for (bool reversed : {false, true}) {
+    zitem* c = polyline({{0, 0}, {10, 0}}, 7);
+    resamplebyprofile(p, reversed, &c);
+    ASSERT_EQ(countlist(c), 5);
+    const std::vector<float> e = ends(c, true);
+    const std::vector<float> want = reversed ? std::vector<float>{2, 4, 7, 9, 10} : std::vector<float>{1, 3, 6, 8, 10};
+    for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(e[k], want[k], 1e-5) << reversed;
+    for (const zitem* it = c; it != nullptr; it = it->next) {
+      EXPECT_EQ(itemrule(it), 7);
+      EXPECT_EQ(asline(it)->pointage, 2);
+    }
+    idelitemlist_impl(&c);
+  }
+  zitem* empty = nullptr;
+  resamplebyprofile(p, false, &empty);
+  EXPECT_EQ(empty, nullptr);
+}
+
+TEST_F(EdgeFolds, FacingInsetsNarrowByTheirRoom) {
+  // Runs 4 apart, each inset 2.5 into the face.
+  struct {
+    bool curved;
+    float scale;
+  } cases[] = {{false, 0.8f}, {true, 0.6f}};
+  for (const auto& c : cases) {
+    auto t = table(2);
+    if (c.curved) {
+      t[0].run = arc(10, 120, 60, 2);
+      t[1].run = arc(14, 60, 120, 2);
+    } else {
+      t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+      t[1].run = polyline({{10, 4}, {0, 4}}, 2);
+    }
+    for (int k = 0; k < 2; ++k) buildinsets(&t[k], nullptr, 2.5f);
+    ASSERT_NE(t[0].extinset, nullptr);
+    ASSERT_NE(t[1].extinset, nullptr);
+    float scale = 0;
+    EXPECT_TRUE(narrowtwoinsets(t.get(), &scale));
+    EXPECT_NEAR(scale, c.scale, 0.01f) << c.curved;
+    freeedgefolds(t.get(), 2);
+  }
+}
+
+TEST_F(EdgeFolds, CornerKinds) {
+  zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+  (void)d;
+  const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+  auto make = [&](zedgefold* e, zitem* run, zitem* gap) {
+    e->run = run;
+    e->gap = gap;
+    std::memcpy(e->profile, prof, sizeof prof);
+    buildinsets(e, nullptr, 1.0f);
+  };
+  {
+    // Runs meeting at a vertex: kind 1, the insets' crossing is the corner.
+    auto t = table(2);
+    make(&t[0], polyline({{0, 0}, {10, 0}}, 2), nullptr);
+    make(&t[1], polyline({{10, 0}, {10, 10}}, 2), polyline({{10, 10}, {0, 10}, {0, 0}}));
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, nullptr);
+    EXPECT_EQ(t[0].cornerkind, 1);
+    EXPECT_NEAR(t[0].insetcorner[0], 9, 1e-4);
+    EXPECT_NEAR(t[0].insetcorner[1], 1, 1e-4);
+    EXPECT_EQ(countlist(t[0].endside), 5);
+    freeedgefolds(t.get(), 2);
+  }
+  {
+    // A wide gap whose insets cross: kind 3, then 2 with both insets cut at the crossing.
+    auto t = table(2);
+    make(&t[0], polyline({{0, 0}, {8, 0}}, 2), polyline({{8, 0}, {10, 2}}));
+    make(&t[1], polyline({{10, 2}, {10, 10}}, 2), nullptr);
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, nullptr);
+    EXPECT_EQ(t[0].cornerkind, 2);
+    freeedgefolds(t.get(), 2);
+  }
+  {
+    // Parallel runs whose insets never cross: kind 0, straight sides from the run ends.
+    auto t = table(2);
+    make(&t[0], polyline({{0, 0}, {10, 0}}, 2), polyline({{10, 0}, {10, 20}}));
+    make(&t[1], polyline({{10, 20}, {0, 20}}, 2), nullptr);
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, nullptr);
+    EXPECT_EQ(t[0].cornerkind, 0);
+    ASSERT_NE(t[0].endside, nullptr);
+    const zcoord_tag s = itemstart(t[0].endside);
+    EXPECT_NEAR(s.x, 10, 1e-4);
+    EXPECT_NEAR(s.y, 0, 1e-4);
+    ASSERT_NE(t[0].nextstartside, nullptr);
+    zcoord_tag a, b;
+    chainends(t[0].nextstartside, &a, &b);
+    EXPECT_NEAR(b.x, 10, 1e-4);
+    EXPECT_NEAR(b.y, 20, 1e-4);
+    freeedgefolds(t.get(), 2);
+  }
+  zitem* c = polyline({{0, 0}, {5, 5}, {10, 0}});
+  zcoord_tag x{0, 0};
+  EXPECT_FALSE(bestcrossing(c, c, 0.32f, 0.68f, &x));
+  idelitemlist_impl(&c);
+}
+
+TEST_F(EdgeFolds, FoldEndsNearACornerAndPointLookup) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  meshtest::fold(d, d->facelist, nullptr, 0, 0.2f, 0, 10);
+  EXPECT_TRUE(nearfoldend(d, d->facelist, 0.25f, {0, 0}));
+  EXPECT_FALSE(nearfoldend(d, d->facelist, 0.15f, {0, 0}));
+  zfoldface other;
+  EXPECT_FALSE(nearfoldend(d, &other, 1e9f, {0, 0}));
+  const float pts[6] = {0, 0, 1, 1, 2, 2};
+  EXPECT_EQ(findpointindex({1.004f, 0.996f}, pts, 3), 1);
+  EXPECT_EQ(findpointindex({1.01f, 1}, pts, 3), -1);
+  EXPECT_EQ(findpointindex({0, 0}, pts, 0), -1);
+}
+
+class MeshGroups : public FoldDocTest {};
+
+TEST_F(MeshGroups, SlitAndPointGroups) {
+  zitem* slit = polyline({{0, 0}, {1, 0}, {2, 0.5f}, {3, 0}, {4, 0}, {5, 0}});
+  std::vector<float> pts;
+  for (const zitem* it = slit; it != nullptr; it = it->next) {
+    pts.push_back(itemstart(it).x);
+    pts.push_back(itemstart(it).y);
+  }
+  pts.push_back(5);
+  pts.push_back(0);
+  pts.resize(40);
+  zpointtree index;
+  initpointtree(pts.data(), 6, 20, &index);
+  zitemlistnode* chain = alloclistnode();
+  chain->items = slit;
+  zmeshgroup g[3];
+  int32_t map[20];
+  for (int32_t& m : map) m = -1;
+  makeslitgroups(chain, &index, 7, g, map);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(g[0].points[k], k);
+  EXPECT_NEAR(g[0].measure, listlength(slit), 1e-5);
+  EXPECT_EQ(map[3], 7);
+  EXPECT_EQ(g[0].partner, -1);
+  // A rule-105 item alone: its clearance comes from the outline or its own length.
+  zitem* outline = straightline({0.04f, -5}, {0.04f, 5}, 1);
+  outline->next = straightline({2, 5}, {2, -5}, 1);
+  zitem* item = polyline({{0, 0}, {1, 0}}, 105);
+  float more[6] = {0, 0, 0.5f, 0, 1, 0};
+  for (int k = 0; k < 3; ++k) {
+    const float q[2] = {more[2 * k], more[2 * k + 1]};
+    weldpoint(&index, q);
+  }
+  makepointgroups(item, outline, &index, 7, 1, g, map);
+  EXPECT_NEAR(g[1].measure, 1.3f * 2, 1e-4);  // the edge 0.04 away is passed over
+  zitem* plainitem = polyline({{0, 0}, {1, 0}}, 2);
+  makepointgroups(plainitem, outline, &index, 7, 2, g, map);
+  EXPECT_NEAR(g[2].measure, 1, 1e-6);
+  EXPECT_EQ(g[2].points[3], -1);
+  zitem* lost = polyline({{50, 50}, {51, 50}}, 2);
+  EXPECT_THROW(makepointgroups(lost, outline, &index, 7, 2, g, map), zrangefault);
+  freepointtree(&index);
+  freelistchain(&chain);
+  for (zitem** l : {&outline, &item, &plainitem, &lost}) idelitemlist_impl(l);
+}
+
+class BendLines : public FoldDocTest {};
+
+TEST_F(BendLines, SpacingOfABentFace) {
+  EXPECT_EQ(bendlinecount(10), 8);
+  zfolddesign* d = meshtest::design(state(), {foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}})});
+  zfoldface* f = d->facelist;
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  f->facebend = new zfacebend{};
+  f->facebend->bendface = 1;
+  bendlinespacing(d, f);
+  EXPECT_NEAR(f->facebend->linespacing, 10.0f / 9, 1e-5);
+  delete f->facebend;
+  f->facebend = nullptr;
+}
+
+TEST_F(BendLines, RulingsBecomeLinesOnceAndReducedToSix) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20)});
+  zfoldface* f = d->facelist;
+  f->facebend = new zfacebend{};
+  zfacebend* b = f->facebend;
+  b->ndomains = 2;
+  zfold dummy;
+  for (int k = 0; k < 2; ++k) {
+    zfolddomain& dom = b->domains[k];
+    dom.foldb = &dummy;
+    dom.nrulings = 9;
+    dom.rulings = new zbendruling[9];
+    for (int j = 0; j < 9; ++j) {
+      const float x = k == 0 ? j : 5 + j;  // the second domain's first ruling repeats the first's sixth
+      dom.rulings[j].line = {};
+      zcoord_tag s{x, 0}, e{x, 20};
+      makegeomline(&s, &e, &dom.rulings[j].line);
+    }
+  }
+  d->reducedrulings = 1;
+  zitem* lines = facebendlines(d, f, nullptr);
+  EXPECT_EQ(b->domains[0].nrulings, 6);
+  EXPECT_EQ(countlist(lines), 11);  // 6 + 6, the shared border once
+  EXPECT_EQ(asline(lines)->pointage, 1);
+  idelitemlist_impl(&lines);
+  for (int k = 0; k < 2; ++k) delete[] b->domains[k].rulings, b->domains[k].rulings = nullptr;
+  delete f->facebend;
+  f->facebend = nullptr;
+}
+
+TEST_F(BendLines, TrimmedLinesShorterThanTwoGo) {
+  for (float len : {1.9f, 2.0f}) {
+    zitem* loop = foldtest::outline({{4, 5 - len / 2}, {6, 5 - len / 2}, {6, 5 + len / 2}, {4, 5 + len / 2}});
+    zitem* lines = straightline({5, 4}, {5, 6}, 14);
+    trimbendlines(loop, &lines, 0.0f);
+    EXPECT_EQ(countlist(lines), len < 2 ? 0 : 1) << len;
+    idelitemlist_impl(&lines);
+    idelitemlist_impl(&loop);
+  }
+}
+
+TEST_F(BendLines, LaddersAcrossLongSides) {
+  // 150 item ends on each side: every one gets its ladder.
+  zitem* a = straightline({0, 0}, {151, 0}, 14);
+  zitem* b = straightline({151, 10}, {0, 10}, 14);
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 1; k <= 150; ++k) {
+    appenditemtail(straightline({k - 1.0f, 0}, {static_cast<float>(k), 0}, 14), &items, &tail);
+    appenditemtail(straightline({k + 1.0f, 10}, {static_cast<float>(k), 10}, 14), &items, &tail);
+  }
+  zitem* ladders = laddersbetweensides(a, b, items);
+  EXPECT_EQ(countlist(ladders), 150);
+  const zcoord_tag s = itemstart(ladders), e = itemend(ladders);
+  EXPECT_NEAR(s.x, 1, 1e-5);
+  EXPECT_NEAR(e.x, 1, 1e-5);
+  for (zitem** l : {&a, &b, &items, &ladders}) idelitemlist_impl(l);
+}
+
+}  // namespace
+
+namespace {
+
+class EdgeFoldPass : public FoldDocTest {
+ protected:
+  int walk(zfolddesign* d, zitem* outline, bool* whole = nullptr) {
+    std::unique_ptr<zedgefold[]> t(new zedgefold[kMaxEdgeFolds]);
+    std::memset(t.get(), 0, sizeof(zedgefold) * kMaxEdgeFolds);
+    bool w = false;
+    const int n = cutintoedgefolds(d, d->facelist, icopyitemlist_impl(outline, nullptr), false, t.get(), &w);
+    if (whole != nullptr) *whole = w;
+    gaps_ = n > 0 ? countlist(t[n - 1].gap) : 0;
+    freeedgefolds(t.get(), n);
+    return n;
+  }
+  static std::vector<int> kinds(const zitemlistnode* chain) {
+    std::vector<int> v;
+    for (; chain != nullptr; chain = chain->next) v.push_back(chain->value * 100 + countlist(chain->items));
+    return v;
+  }
+  int gaps_ = 0;
+};
+
+TEST_F(EdgeFoldPass, OutlinesCutIntoEdgeFolds) {
+  zfolddesign* d = meshtest::design(state(), {meshtest::coded({{0, 0}, {10, 0}, {10, 20}, {0, 20}}, {2, 1, 1, 1})});
+  EXPECT_EQ(walk(d, d->facelist->outlineitems), 1);
+  // The crease side's gap wraps past the outline's start.
+  EXPECT_EQ(gaps_, 3);
+  zitem* cuts = foldtest::square(0, 0, 10);
+  bool whole = true;
+  EXPECT_EQ(walk(d, cuts, &whole), 0);
+  EXPECT_FALSE(whole);
+  d->edgecrush = 1;
+  EXPECT_EQ(walk(d, cuts, &whole), 1);
+  EXPECT_TRUE(whole);
+  idelitemlist_impl(&cuts);
+}
+
+TEST_F(EdgeFoldPass, CreaseCornersCloseNearFoldEnds) {
+  // Two crease items at 30 (dot 0.87) and 60 degrees (dot 0.5), a fold end
+  // 0.2 or 0.8 from the corner.
+  struct {
+    float degrees;
+    float away;
+    int entries;
+  } cases[] = {{30, 0.2f, 2}, {30, 0.3f, 1}, {60, 0.8f, 2}, {60, 1.1f, 1}};
+  for (const auto& c : cases) {
+    const float a = c.degrees * 3.14159265f / 180;
+    const zcoord_tag p{10 + 10 * std::cos(a), 10 * std::sin(a)};
+    zitem* o = meshtest::coded({{0, 0}, {10, 0}, p, {0, 15}}, {2, 2, 1, 1});
+    zfolddesign* d = meshtest::design(state(), {o});
+    meshtest::fold(d, d->facelist, nullptr, 10, c.away, 10, 10);
+    EXPECT_EQ(walk(d, o), c.entries) << c.degrees << " " << c.away;
+  }
+}
+
+TEST_F(EdgeFoldPass, FourCreasedSidesGiveTwelveItemStripsAndAnInnerRegion) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {2, 2, 2, 2});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  meshtest::fold(d, f, nullptr, 20, 0, 20, 20);
+  meshtest::fold(d, f, nullptr, 20, 20, 0, 20);
+  meshtest::fold(d, f, nullptr, 0, 20, 0, 0);
+  zitem* copy = icopyitemlist_impl(o, nullptr);
+  zitemlistnode* chain = makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr,
+                                       nullptr);
+  EXPECT_EQ(kinds(chain), (std::vector<int>{212, 212, 212, 212, 4}));
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
+  // And the mesh over it: every triangle inside the face, the face covered once.
+  auto b = meshtest::build(doc_, d, f);
+  double area = 0;
+  for (int t = 0; t < b.mesh->ntriangles; ++t) {
+    const int32_t* q = &b.mesh->triangles[3 * t];
+    for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], b.mesh->npoints);
+    const float* p = b.mesh->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 400, 0.5);
+  b.release();
+}
+
+TEST_F(EdgeFoldPass, SpikesAndJointStrips) {
+  for (float len : {0.03f, 0.04f}) {
+    zitem* l = holecornerline({0, 0}, {len, 0});
+    EXPECT_EQ(countlist(l), len < 0.035f ? 4 : 1);
+    if (len < 0.035f) {
+      EXPECT_NEAR(itemend(l->next).y, 0.021f, 1e-6);
+    }
+    idelitemlist_impl(&l);
+  }
+  for (float dot : {0.97f, 0.95f}) {
+    const float a = std::acos(dot);
+    auto strip = [](zcoord_tag p, zcoord_tag q, int code) {
+      zitemlistnode* g = alloclistnode();
+      g->value = 2;
+      g->items = straightline(p, q, code);
+      zitem* tail = g->items;
+      for (int k = 0; k < 11; ++k) {
+        tail->next = straightline(q, q, 14);
+        tail = tail->next;
+      }
+      return g;
+    };
+    zitemlistnode* r = strip({0, 0}, {10, 0}, 2);
+    r->next = strip({10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}, 3);
+    EXPECT_EQ(stripsjoin(r, r->next), dot > 0.96f) << dot;
+    freelistchain(&r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BendLines, SpacingWithoutABendRecord) {
+  zfoldface f;
+  EXPECT_EQ(bendlinestep(&f), 60.0f);
+  EXPECT_EQ(bendregionmeshsize(&f), 1.0f);
+  zfacebend b;
+  f.facebend = &b;
+  b.linespacing = 0.5f;
+  EXPECT_EQ(bendregionmeshsize(&f), 1.0f);
+  b.linespacing = 2.5f;
+  EXPECT_EQ(bendregionmeshsize(&f), 2.5f);
+  EXPECT_EQ(bendlinestep(&f), 2.5f);
+  f.facebend = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EdgeFoldPass, MoreThanSixHundredEdgeFoldsIsTheLimitFault) {
+  // A zig-zag of 650 crease and cut pairs closed by one long cut.
+  zitem* o = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 650; ++k) {
+    appenditemtail(straightline({2.0f * k, 0}, {2.0f * k + 1, 0}, 2), &o, &tail);
+    appenditemtail(straightline({2.0f * k + 1, 0}, {2.0f * k + 2, 0}, 1), &o, &tail);
+  }
+  appenditemtail(straightline({1300, 0}, {1300, 50}, 1), &o, &tail);
+  appenditemtail(straightline({1300, 50}, {0, 50}, 1), &o, &tail);
+  appenditemtail(straightline({0, 50}, {0, 0}, 1), &o, &tail);
+  zfolddesign* d = meshtest::design(state(), {o});
+  try {
+    walk(d, o);
+    ADD_FAILURE() << "no limit fault";
+  } catch (const zrangefault& e) {
+    EXPECT_STREQ(e.tag(), "nedgefold");
+  }
+  auto b = meshtest::zbuilt{};
+  b.node = newfacenode();
+  b.mesh = newfacemesh();
+  b.node->mesh = b.mesh;
+  b.outline = icopyitemlist_impl(o, nullptr);
+  EXPECT_THROW(makefacemesh(doc_, d, d->facelist, b.node, &b.outline), zrangefault);
+  b.release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EdgeFolds, BoardEdgeRunBesideABentFold) {
+  const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+  for (bool crossing : {true, false}) {
+    auto t = table(2);
+    t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+    t[1].run = polyline({{10, 0}, {10, 10}}, 4);
+    for (int k = 0; k < 2; ++k) {
+      std::memcpy(t[k].profile, prof, sizeof prof);
+      buildinsets(&t[k], nullptr, 1.0f);
+    }
+    t[0].radius = 2;
+    if (!crossing) {
+      // Insets that never cross: no corner point to build from.
+      idelitemlist_impl(&t[1].extinset);
+      t[1].extinset = polyline({{100, 100}, {110, 100}}, 14);
+    }
+    zitem* outline = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 4, 1, 1});
+    joinedgefoldcorner(&t[0], &t[1], 1.0f, &outline);
+    EXPECT_EQ(t[0].cornerkind, crossing ? 2 : 0);
+    // The rule-4 run lost its stretch below the crossing to cut.
+    EXPECT_NEAR(itemstart(t[1].run).y, 1, 1e-4);
+    EXPECT_NEAR(t[0].nextrunstart[1], 1, 1e-4);
+    ASSERT_NE(t[0].endside, nullptr);
+    EXPECT_NEAR(itemstart(t[0].endside).x, 10, 1e-4);
+    EXPECT_NEAR(itemstart(t[0].endside).y, 0, 1e-4);
+    EXPECT_EQ(itemrule(outline->next), 1);  // the outline under the stretch turned cut
+    idelitemlist_impl(&outline);
+    freeedgefolds(t.get(), 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EdgeFolds, SlitsPastTheRunEnd) {
+  zitem* a = straightline({0, 0}, {2, 1}, 102);
+  zitem* b = straightline({2, 1}, {0.02f, 0}, 102);
+  struct {
+    int code;
+    bool across;
+    int kind;
+  } cases[] = {{1, true, 1}, {2, true, 2}, {1, false, 0}};
+  for (const auto& c : cases) {
+    zitem* o = c.across ? straightline({1, -1}, {1, 3}, c.code) : straightline({5, -1}, {5, 3}, c.code);
+    EXPECT_EQ(slitcrossingkind(o, a, b), c.kind) << c.code << c.across;
+    idelitemlist_impl(&o);
+  }
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+  // The gap turns up so steeply that the inset's end lies on it: no slit.
+  const float prof[6] = {0, 0.2f, 0.4f, 0.6f, 0.8f, 1};
+  for (bool steep : {false, true}) {
+    zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+    auto t = table(1);
+    t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+    const zcoord_tag corner = steep ? zcoord_tag{12, 1.1111112f} : zcoord_tag{20, 0};
+    t[0].gap = polyline({{10, 0}, corner, {20, 10}, {0, 10}, {0, 0}});
+    std::memcpy(t[0].profile, prof, sizeof prof);
+    buildinsets(&t[0], nullptr, 1.0f);
+    zitem* outline = icopyitemlist_impl(t[0].run, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(t[0].gap, nullptr), &outline);
+    const int before = countlist(outline);
+    zitemlistnode* slits = nullptr;
+    zitemlistnode* strips = buildedgefoldstrips(d, t.get(), 0.1f, 0, 1, &outline, &slits, nullptr);
+    EXPECT_EQ(slits == nullptr, steep) << steep;
+    EXPECT_EQ(countlist(outline), steep ? before : before + 2) << steep;
+    freelistchain(&strips);
+    freelistchain(&slits);
+    idelitemlist_impl(&outline);
+    freeedgefolds(t.get(), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EdgeFoldPass, BendLinesCutTheFlatRegion) {
+  zitem* o = meshtest::coded({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, {2, 1, 1, 1});
+  zfolddesign* d = meshtest::design(state(), {o});
+  zfoldface* f = d->facelist;
+  zfold* fold = meshtest::fold(d, f, nullptr, 0, 0, 20, 0);
+  f->facebend = new zfacebend{};
+  zfacebend* b = f->facebend;
+  b->ndomains = 1;
+  b->domains[0].foldb = fold;
+  b->domains[0].nrulings = 3;
+  b->domains[0].rulings = new zbendruling[3];
+  for (int j = 0; j < 3; ++j) {
+    zcoord_tag s{5.0f + 5 * j, 0}, e{5.0f + 5 * j, 10};
+    makegeomline(&s, &e, &b->domains[0].rulings[j].line);
+  }
+  zitem* copy = icopyitemlist_impl(o, nullptr);
+  zitemlistnode* chain =
+      makeedgefolds(d, doc_, f, &copy, nullptr, nullptr, nullptr, nullptr, 1.5f, false, nullptr, nullptr);
+  int regions = 0;
+  for (const zitemlistnode* g = chain; g != nullptr; g = g->next) regions += g->value == 0;
+  EXPECT_EQ(regions, 4);
+  freelistchain(&chain);
+  idelitemlist_impl(&copy);
+  // The mesh over the cut regions still covers the face once.
+  auto built = meshtest::build(doc_, d, f);
+  double area = 0;
+  for (int t = 0; t < built.mesh->ntriangles; ++t) {
+    const int32_t* q = &built.mesh->triangles[3 * t];
+    for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], built.mesh->npoints);
+    const float* p = built.mesh->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 200, 0.5);
+  built.release();
+  // As a bend face the lines are respaced and the mesh still covers it.
+  b->bendface = 1;
+  built = meshtest::build(doc_, d, f);
+  area = 0;
+  for (int t = 0; t < built.mesh->ntriangles; ++t) {
+    const int32_t* q = &built.mesh->triangles[3 * t];
+    for (int k = 0; k < 3; ++k) ASSERT_LT(q[k], built.mesh->npoints);
+    const float* p = built.mesh->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 200, 0.5);
+  EXPECT_GT(built.mesh->ntriangles, 10);
+  built.release();
+  delete[] b->domains[0].rulings;
+  b->domains[0].rulings = nullptr;
+  delete f->facebend;
+  f->facebend = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EdgeFolds, CornerNeverBuiltIsRemovedFirst) {
+  zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+  auto t = table(2);
+  t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+  t[0].gap = polyline({{10, 0}, {10, 10}});
+  t[1].run = polyline({{10, 10}, {0, 10}}, 2);
+  t[1].gap = polyline({{0, 10}, {0, 0}});
+  t[1].endside = polyline({{0, 10}, {0, 9}});
+  t[1].nextstartside = polyline({{0, 1}, {0, 0}});
+  int n = 2;
+  EXPECT_EQ(dropnarrowedgefolds(d, t.get(), &n), 1);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(itemrule(t[0].run), 2);
+  EXPECT_EQ(countlist(t[0].gap), 3);  // its own gap, then the removed run turned cut and its gap
+  freeedgefolds(t.get(), n);
+}
+
+TEST_F(EdgeFolds, StripSidesAreRecordedOnceAndSplit) {
+  zitem* sides = nullptr;
+  zitem* j = straightline({0, 0}, {0, 1}, 14);
+  recordstripside(j, 1, false, &sides);
+  EXPECT_EQ(countlist(sides), 1);
+  EXPECT_EQ(countlist(j), 2);
+  EXPECT_NEAR(itemend(j).y, 0.5f, 1e-6);
+  zitem* again = straightline({0, 1}, {0, 0}, 14);
+  recordstripside(again, 105, true, &sides);
+  EXPECT_EQ(countlist(sides), 1);
+  EXPECT_NEAR(itemend(again).y, 0.6f, 1e-6);
+  zcoord_tag p{0.01f, 0.99f};
+  snapitemend(j, &p, 0.005f);
+  EXPECT_NEAR(p.x, 0.01f, 1e-6);
+  snapitemend(j->next, &p, 0.05f);
+  EXPECT_NEAR(p.y, 1.0f, 1e-6);
+  for (zitem** l : {&sides, &j, &again}) idelitemlist_impl(l);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BendLines, RespacedHalfwayBetweenShortEndLines) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  d->nfolds = 0;
+  zitem* lines = straightline({0, 0}, {0, 1.5f}, 14);
+  lines->next = straightline({4, 0}, {4, 1.5f}, 14);
+  float spacing = 2;
+  ASSERT_TRUE(respacebendlines(d, nullptr, 2, &spacing, &lines));
+  ASSERT_EQ(countlist(lines), 1);
+  const zcoord_tag s = itemstart(lines), e = itemend(lines);
+  // Halfway along both, then lengthened by 3 at both ends.
+  EXPECT_NEAR(s.x, -3, 1e-4);
+  EXPECT_NEAR(e.x, 7, 1e-4);
+  EXPECT_NEAR(s.y, 0.75f, 1e-4);
+  EXPECT_NEAR(spacing, 4, 1e-4);
+  idelitemlist_impl(&lines);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "core/fold/bendlines.h"
+#include "core/fold/edgefolds.h"
+#include "core/fold/facebends.h"
+#include "core/fold/meshgroups.h"
+#include "core/fold/pointtree.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectiontree.h"
+#include "meshfixture.h"
+
+namespace {
+
+using meshtest::build;
+using meshtest::coded;
+
+class FaceMesh : public FoldDocTest {
+ protected:
+  zfolddesign* plain(float w, float h, float caliper = 0.5f) {
+    return meshtest::design(state(), {foldtest::outline({{0, 0}, {w, 0}, {w, h}, {0, h}})}, caliper);
+  }
+  static bool indicesinside(const zfacemesh* m) {
+    for (int t = 0; t < 3 * m->ntriangles; ++t)
+      if (m->triangles[t] < 0 || m->triangles[t] >= m->npoints) return false;
+    return true;
+  }
+  static double trianglearea(const zfacemesh* m) {
+    double a = 0;
+    for (int t = 0; t < m->ntriangles; ++t) {
+      const float* p = &m->points[2 * m->triangles[3 * t]];
+      const float* q = &m->points[2 * m->triangles[3 * t + 1]];
+      const float* r = &m->points[2 * m->triangles[3 * t + 2]];
+      a += std::fabs((q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])) / 2;
+    }
+    return a;
+  }
+};
+
+TEST_F(FaceMesh, PlainFaceKeepsItsOutline) {
+  zfolddesign* d = plain(100, 60);
+  auto b = build(doc_, d, d->facelist);
+  EXPECT_EQ(b.mesh->npoints, 4);
+  EXPECT_EQ(b.mesh->noutlinepoints, 4);
+  EXPECT_EQ(b.mesh->nedgegroups + b.mesh->nsectiongroups + b.mesh->nslitgroups, 0);
+  EXPECT_EQ(b.mesh->ntriangles, 2);
+  EXPECT_NEAR(trianglearea(b.mesh), 6000, 1e-2);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  EXPECT_EQ(d->pointgroupstate, 1);
+  b.release();
+}
+
+TEST_F(FaceMesh, ThicknessDoublesTheVerticesAboveCaliperOneTenth) {
+  struct {
+    float caliper;
+    int16_t thick;
+    int vertices;
+  } cases[] = {{0.12f, 1, 8}, {0.1f, 1, 4}, {0.5f, 0, 4}};
+  for (const auto& c : cases) {
+    state()->thickflag = c.thick;
+    zfolddesign* d = plain(100, 60, c.caliper);
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_EQ(b.mesh->nvertices, c.vertices) << c.caliper;
+    b.release();
+  }
+}
+
+TEST_F(FaceMesh, ManyCutsFromThirtyItemsOfRules103And105) {
+  for (int n : {29, 30}) {
+    zitem* o = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < n; ++k) {
+      zlineitem* l = newlinexy(k, 0, k + 1, 0);
+      l->typecode = k % 2 ? 103 : 105;
+      appenditemtail(l, &o, &tail);
+    }
+    EXPECT_EQ(manycutsoutline(o), n == 30);
+    idelitemlist_impl(&o);
+  }
+}
+
+TEST_F(FaceMesh, HoleGoesIntoTheStoredOutlineSharedWithCopies) {
+  zfolddesign* d = plain(100, 60);
+  zfolddesign* copy = plain(100, 60);
+  copy->masterp = d;
+  d->masterp = d;
+  zfoldface* f = d->facelist;
+  zitemtree* sec = newnamedtreenode("F");
+  f->outlinesection = sec;
+  zholesec* hole = allocholesec();
+  hole->items = foldtest::outline({{40, 20}, {60, 20}, {60, 40}, {40, 40}});
+  f->loops = hole;
+  auto b = build(doc_, d, f);
+  EXPECT_TRUE(indicesinside(b.mesh));
+  EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.1);
+  int first = 0, count = 0;
+  for (zitem* it = gettreeitems(sec, nullptr); it != nullptr; it = it->next, ++count)
+    if (count == 0) first = static_cast<zitemhdr*>(it)->itemnum;
+  EXPECT_EQ(first, 29900);
+  EXPECT_EQ(count, 12);  // four sides, two split parts, two cut-ins and the hole
+  EXPECT_EQ(copy->facelist->outlinesection, sec);
+  EXPECT_EQ(countlist(copy->facelist->outlineitems), 12);
+  b.release();
+  f->outlinesection = copy->facelist->outlinesection = nullptr;
+  ideletetree_impl(&sec);
+}
+
+TEST_F(FaceMesh, FacesFoldsAndBendItems) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfold* f = meshtest::fold(d, a, a->next, 10, 0, 10, 10);
+  zfacemesh* m = newfacemesh();
+  EXPECT_EQ(getfacefolds(d, a, m), 1);
+  ASSERT_EQ(m->nadjacent, 1);
+  EXPECT_EQ(m->adjacent[0], f);
+  EXPECT_EQ(getfacefolds(d, a, m), 1);
+  freefacemesh(m);
+  zitem* o = coded({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {4, 9, 1, 2});
+  EXPECT_EQ(countbenditems(d, o), 2);
+  idelitemlist_impl(&o);
+}
+
+TEST_F(FaceMesh, CopiedGroupsKeepTheirKinds) {
+  zitemlistnode* a = alloclistnode();
+  a->items = foldtest::square(0, 0, 1);
+  a->value = 2;
+  a->next = alloclistnode();
+  a->next->items = foldtest::square(2, 0, 1);
+  zitemlistnode* c = copyitemgroups(a);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->next, nullptr);
+  EXPECT_EQ(c->value, 2);
+  EXPECT_EQ(c->next->value, 0);
+  EXPECT_NE(c->items, a->items);
+  EXPECT_EQ(countlist(c->next->items), 4);
+  freegroupchain(&a);
+  freegroupchain(&c);
+}
+
+}  // namespace
+
+namespace {
+
+// Faces of every kind the mesh meets, generated from a fixed seed: star
+// outlines with creases, cuts and rules 103, 105 and 107, a hole now and
+// then, slits inside, zero-length sides and a stray non-finite point.
+class FaceMeshRandom : public FaceMesh {};
+
+TEST_F(FaceMeshRandom, GeneratedFacesMeshOrFailInAnOrderlyWay) {
+  std::mt19937 rng(130);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const int codes[] = {1, 1, 2, 2, 103, 105, 107, 1, 4};
+  const int32_t nodes = listnodesinuse();
+  int meshed = 0, faulted = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int n = 3 + static_cast<int>(unit(rng) * 12);
+    const float r = 20 + 60 * unit(rng);
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < n; ++k) {
+      const float a = 6.2831853f * (k + 0.3f * unit(rng)) / n;
+      const float rr = r * (0.6f + 0.4f * unit(rng));
+      pts.push_back({rr * std::cos(a), rr * std::sin(a)});
+      if (unit(rng) < 0.05f) pts.push_back(pts.back());  // a side of no length
+    }
+    if (round % 37 == 5) pts[1].x = std::nanf("");
+    zitem* o = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      zitem* l = straightline(pts[k], pts[(k + 1) % pts.size()], codes[static_cast<size_t>(unit(rng) * 9) % 9]);
+      appenditemtail(l, &o, &tail);
+    }
+    zfolddesign* d = meshtest::design(state(), {o}, unit(rng) * 4);
+    zfoldface* f = d->facelist;
+    state()->thickflag = static_cast<int16_t>(round % 2);
+    d->edgecrush = static_cast<int16_t>(round % 5 == 0);
+    for (int k = 0; k + 1 < static_cast<int>(pts.size()); k += 3)
+      if (unit(rng) < 0.5f) meshtest::fold(d, f, nullptr, pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
+    if (unit(rng) < 0.4f) {
+      zholesec* h = allocholesec();
+      const float s = 2 + 4 * unit(rng);
+      h->items = foldtest::outline({{-s, -s}, {s, -s}, {s, s}, {-s, s}}, unit(rng) < 0.5f ? 1 : 2);
+      f->loops = h;
+      if (unit(rng) < 0.2f) translateitems(h->items, 500, 0);  // a hole outside the outline
+    }
+    if (unit(rng) < 0.4f) {
+      zitem* slit = nullptr;
+      zitem* st = nullptr;
+      for (int k = 0; k < 5; ++k)
+        appenditemtail(straightline({8.0f + k, 1}, {9.0f + k, 1}, k % 2 ? 1 : 102), &slit, &st);
+      f->insidelines = slit;
+    }
+    auto b = meshtest::zbuilt{};
+    b.node = newfacenode();
+    b.mesh = newfacemesh();
+    b.node->mesh = b.mesh;
+    b.outline = icopyitemlist_impl(f->outlineitems, nullptr);
+    try {
+      makefacemesh(doc_, d, f, b.node, &b.outline);
+      ++meshed;
+      EXPECT_TRUE(indicesinside(b.mesh)) << round;
+      EXPECT_LE(b.mesh->noutlinepoints, b.mesh->npoints) << round;
+      for (int k = 0; k < b.mesh->nslitgroups; ++k)
+        for (int p = 0; p < 6; ++p) EXPECT_LT(b.mesh->slitgroups[k].points[p], b.mesh->npoints);
+    } catch (const zrangefault&) {
+      ++faulted;
+    }
+    b.release();
+    EXPECT_EQ(listnodesinuse(), nodes) << round;
+  }
+  EXPECT_GT(meshed, 200);
+  EXPECT_GT(faulted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceMesh, HoleWallsAlongCreasedAndCrushedHoleEdges) {
+  struct {
+    int code;
+    int16_t crush;
+    bool walls;
+  } cases[] = {{1, 0, false}, {1, 1, true}, {2, 0, true}};
+  for (const auto& c : cases) {
+    zfolddesign* d = plain(100, 60);
+    d->edgecrush = c.crush;
+    zholesec* h = allocholesec();
+    h->items = meshtest::coded({{40, 20}, {60, 20}, {60, 40}, {40, 40}}, {c.code, c.code, c.code, c.code});
+    zholesec* wallloops = nullptr;
+    zitemlistnode* walls = makeholewalls(d, h, &wallloops, nullptr);
+    EXPECT_EQ(walls != nullptr, c.walls) << c.code << c.crush;
+    for (const zitemlistnode* g = walls; g != nullptr; g = g->next) EXPECT_EQ(g->value, c.code == 1 ? 5 : 2);
+    ASSERT_NE(wallloops, nullptr);
+    // The loop round the walls encloses the hole and more.
+    EXPECT_GT(std::fabs(calcchainarea(wallloops->items)), c.walls ? 400.5f : 399.5f);
+    freelistchain(&walls);
+    CleanUpHoleSecStruct_impl(&wallloops);
+    d->facelist->loops = h;
+    auto b = build(doc_, d, d->facelist);
+    EXPECT_TRUE(indicesinside(b.mesh));
+    EXPECT_NEAR(trianglearea(b.mesh), 6000 - 400, 0.5) << c.code << c.crush;
+    b.release();
+  }
+}
+
+}  // namespace
+
