@@ -16,6 +16,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/rulepathmake.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -840,8 +841,12 @@ int igettoothcenterproperty(zdoc_tag* doc, zitem* /*selection*/, const zpathbrit
 
 // ---- not built yet: their bodies route, split, join and bridge paths
 
-void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int, int, int, void*, int, void*, zitem*) {
-  frbracket(doc, view, [] { pending(); });
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,
+                        const zrulemapentry* map, int mapcount, const zrulepathparams* params,
+                        const zselitemref* selection) {
+  frbracket(doc, view, [&] {
+    imakerulepathlayer_impl(doc, alternate, datacount, data, map, mapcount, params, selection);
+  });
 }
 
 void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/mfg/rulelength.h"
 #include "core/mfg/rulepathlayer.h"
+#include "core/mfg/rulepathmake.h"
 #include "core/model/doc.h"
 
 struct zdoc_tag;
@@ -17,35 +19,9 @@ struct zitem;
 struct zselitemref;
 struct zplothints;
 
-// The bridging parameters of rule paths: mode 0 places bridges by the
-// bridging settings, any other mode on a pitch grid along the bent rule.
-struct zpathbritune {
-  uint16_t mode;
-  zbritune bridging;
-  float pitch;
-  float pitchdivisor;
-  float thickness;
-  float bridgewidth;
-  int16_t enddistance;  // in pitches
-  int16_t spacing;      // in pitches, less one
-  int16_t clearance;    // in pitches
-  int16_t toothcentre;  // nonzero: bridges on whole pitches
-  int16_t nocentring;
-  char rulelength[4096];  // expression of the bend allowance
-};
 
 constexpr int kMaxRulePathItems = 2900;
 
-// One distinct rule of the die layers: a special rule (rule types 41..79)
-// has code -1, its generic type as base type and its name; any other rule
-// its rule type as code and base type and an empty name.
-struct zruletypedata {
-  int16_t code;
-  int16_t basetype;
-  int16_t pointage;
-  uint8_t subtype;
-  char name[81];
-};
 
 // Item numbers of the paths of ":RULEPATH:RULE" in ascending order (at
 // most 2,900); how many were written.
@@ -162,7 +138,11 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
                        float* startangle, float* endangle, float* markerangle);
 
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
-void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
+// The die rules of the design (or the selection) made into rule paths by
+// the rule map (one entry per rule type data entry, at most 40).
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,
+                        const zrulemapentry* map, int mapcount, const zrulepathparams* params,
+                        const zselitemref* selection);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
 int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
                    const zpathbritune* settings, float stretch, int congruent, char* newpath);

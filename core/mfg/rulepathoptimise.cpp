@@ -1,0 +1,286 @@
+// The parts of the rule path optimisation that make small closed shapes one
+// piece of rule and give closed paths a good place to start.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/curves.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/centrepaths.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rulepathmake.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+
+bool coincide(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
+
+zitem* last(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+void ends(const zitem* list, zcoord_tag* s, zcoord_tag* e) {
+  *s = {};
+  *e = {};
+  if (list == nullptr) return;
+  zcoord_tag d{};
+  itemendpts(list, s, &d);
+  const zitem* l = list;
+  while (l->next != nullptr) l = l->next;
+  itemendpts(l, &d, e);
+}
+
+void append(zitem** list, zitem* add) {
+  if (add == nullptr) return;
+  if (*list == nullptr) {
+    *list = add;
+  } else {
+    last(*list)->next = add;
+  }
+}
+
+void appendgroup(zitemgroup** list, zitemgroup* g) {
+  g->next = nullptr;
+  if (*list == nullptr) {
+    *list = g;
+    return;
+  }
+  zitemgroup* t = *list;
+  while (t->next != nullptr) t = t->next;
+  t->next = g;
+}
+
+void refresh(zitemgroup* g) {
+  for (zitem* i = g->items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& l = asline(i)->geom;
+    if ((l.radius > 0.0f && l.length + kSame > 6.2831853f * l.radius)) continue;
+    zitem* next = i->next;
+    i->next = nullptr;
+    straightenflatarcs(i);
+    i->next = next;
+  }
+  itemlistextent(g->items, &g->extent);
+  g->extent.xmin -= kSame;
+  g->extent.xmax += kSame;
+  g->extent.ymin -= kSame;
+  g->extent.ymax += kSame;
+}
+
+void setrule(zitem* list, int code, int pointage) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    ashdr(i)->typecode = static_cast<int16_t>(code);
+    asline(i)->pointage = static_cast<int16_t>(pointage);
+    asline(i)->bridgeset = 0;
+  }
+}
+
+// The item cut at the distance from its start: the item ends there and the
+// returned copy starts there, each keeping the bridges that lie on it.
+zitem* cutitem(zitem* item, float d) {
+  const float before = itemlength(item);
+  zcoord_tag p{};
+  ipointonline_impl(&asline(item)->geom, d, &p);
+  zitem* second = icopyitem_impl(item);
+  second->next = item->next;
+  item->next = second;
+  setitemend(1, &p, item);
+  setitemend(2, &p, second);
+  placebridges(4, item, before);
+  placebridges(5, second, before);
+  return second;
+}
+
+}  // namespace
+
+void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
+  if (params == nullptr || list == nullptr) return;
+  // 1. Chains on closed loops of cuts or on one-up outlines are taken out.
+  zitemgroup* taken = nullptr;
+  zitemgroup* keep = nullptr;
+  for (zitemgroup* c = *list; c != nullptr;) {
+    zitemgroup* next = c->next;
+    const int cls = c->uservals[kChainClass];
+    if (cls == 2 || cls == 3) {
+      c->next = taken;
+      taken = c;
+    } else {
+      appendgroup(&keep, c);
+    }
+    c = next;
+  }
+  *list = keep;
+  // 2. Each loop gathered from the chains that continue one another.
+  while (taken != nullptr) {
+    zitemgroup* y = taken;
+    taken = taken->next;
+    y->next = nullptr;
+    std::vector<zitemgroup*> group{y};
+    zitem* copy = icopyitemlist_impl(y->items, nullptr);
+    bool closed = false;
+    for (;;) {
+      zcoord_tag s{}, e{};
+      ends(copy, &s, &e);
+      if (coincide(s, e)) {
+        closed = true;
+        break;
+      }
+      zitemgroup* found = nullptr;
+      bool atend = false;
+      for (int pass = 0; pass < 2 && found == nullptr; ++pass)
+        for (zitemgroup* c = taken; c != nullptr; c = c->next) {
+          if (pass == 0 && listlength(c->items) <= 0.1f) continue;
+          zcoord_tag cs{}, ce{};
+          ends(c->items, &cs, &ce);
+          if (coincide(cs, e) || coincide(ce, e)) {
+            found = c;
+            atend = !coincide(cs, e);
+            break;
+          }
+        }
+      if (found == nullptr) break;
+      zitem* more = icopyitemlist_impl(found->items, nullptr);
+      if (atend) reverseitemlist(&more);
+      append(&copy, more);
+      zitemgroup** link = &taken;
+      while (*link != found) link = &(*link)->next;
+      *link = found->next;
+      found->next = nullptr;
+      group.push_back(found);
+    }
+    if (!closed) {
+      idelitemlist_impl(&copy);
+      for (zitemgroup* m : group) appendgroup(list, m);
+      continue;
+    }
+    zsize_tag ext{};
+    itemlistextent(copy, &ext);
+    const float w = ext.xmax - ext.xmin, h = ext.ymax - ext.ymin;
+    const bool rotary = w < params->rotarywidth, flat = h < params->flatheight;
+    if (!rotary && !flat) {
+      // Too large for one piece: left as several paths.
+      idelitemlist_impl(&copy);
+      for (zitemgroup* m : group) {
+        m->uservals[kChainClass] = 6;
+        appendgroup(list, m);
+      }
+      continue;
+    }
+    const int16_t alt = static_cast<int16_t>(rotary && flat ? h >= w : rotary);
+    const zitemgroup* source = group.front();
+    for (const zitemgroup* m : group)
+      if (m->uservals[kChainAlternate] == alt) source = m;
+    const int code = source->items != nullptr ? ashdr(source->items)->typecode : 0;
+    const int pointage = source->items != nullptr && source->items->type == ITEM_LINE ? asline(source->items)->pointage : 0;
+    setrule(copy, code, pointage);
+    for (size_t k = 1; k < group.size(); ++k) {
+      idelitemlist_impl(&group[k]->items);
+      freeitemgroup(&group[k]);
+    }
+    zitemgroup* first = group.front();
+    idelitemlist_impl(&first->items);
+    first->items = copy;
+    first->uservals[kChainAlternate] = alt;
+    refresh(first);
+    appendgroup(list, first);
+  }
+}
+
+void choosepathstart(const zrulepathparams* params, zitemgroup* const* rows, int rowcount, zitemgroup* chain) {
+  if (params == nullptr || chain == nullptr || chain->items == nullptr) return;
+  zcoord_tag s{}, e{};
+  ends(chain->items, &s, &e);
+  if (!coincide(s, e)) return;
+  for (zitem* i = chain->items; i != nullptr; i = i->next)
+    if (i->type != ITEM_LINE) return;
+  if (calcchainarea(chain->items) < 0.0f) reverseitemlist(&chain->items);
+  zsize_tag ext{};
+  itemlistextent(chain->items, &ext);
+  const zcoord_tag k{(ext.xmin + ext.xmax) / 2.0f, (ext.ymin + ext.ymax) / 2.0f};
+  // The longest item, or of equally long ones the one that starts running
+  // most along the way out from the middle.
+  auto outward = [&](const zitem* i) {
+    zcoord_tag m{}, t{}, u{};
+    igetmidpt_impl(i, &m);
+    float d = 0.0f;
+    unitvecdist(k, m, &u, &d);
+    if (d < kSame) return 0.0f;
+    itemtangentat(i, 0, &t);
+    return dotprod(t, u);
+  };
+  zitem* choice = nullptr;
+  for (int pass = 0; pass < 3 && choice == nullptr; ++pass) {
+    const float h = pass == 2 ? params->flatvertical / 2.0f : params->flatvertical;
+    const bool straight = pass != 1;
+    float bestout = 0.0f;
+    for (zitem* i = chain->items; i != nullptr; i = i->next) {
+      if (straight && asline(i)->geom.radius > 0.0f) continue;
+      const float l = itemlength(i);
+      const float threshold = choice != nullptr ? itemlength(choice) - kSame : h - 0.01f;
+      if (!(l > threshold)) continue;
+      const float o = outward(i);
+      if (choice == nullptr || l > itemlength(choice) + kSame || o > bestout) {
+        choice = i;
+        bestout = o;
+      }
+    }
+  }
+  if (choice == nullptr) return;
+  // The middle of the item unless another path ends there.
+  const float l = itemlength(choice);
+  const float m = l / 2.0f;
+  float lower = 0.0f, upper = l;
+  bool blocked = false;
+  for (int r = 0; r < rowcount; ++r)
+    for (const zitemgroup* c = rows[r]; c != nullptr; c = c->next) {
+      if (c == chain || c->items == nullptr) continue;
+      zcoord_tag pts[2];
+      ends(c->items, &pts[0], &pts[1]);
+      for (const zcoord_tag& p : pts) {
+        zcoord_tag foot{};
+        float pos = 0.0f, sd = 0.0f;
+        iprojpoint_impl(p, &asline(choice)->geom, &foot, &pos, &sd);
+        if (pos < -1.5f || pos > l + 1.5f || pointdistance(p, foot) > 1.5f) continue;
+        if (std::fabs(pos - m) <= 1.5f) {
+          blocked = true;
+        } else if (pos < m) {
+          lower = std::max(lower, pos);
+        } else {
+          upper = std::min(upper, pos);
+        }
+      }
+    }
+  float split = m;
+  if (blocked) split = upper - m > m - lower ? (m + upper) / 2.0f : (m + lower) / 2.0f;
+  if (choice == chain->items && split < kSame) return;
+  zgeomline& cg = asline(choice)->geom;
+  if (choice->next == nullptr && choice == chain->items && cg.radius > 0.0f &&
+      cg.length + kSame > 6.2831853f * cg.radius) {
+    // A whole circle starts anew where it is cut and stays one item.
+    zcoord_tag p{};
+    ipointonline_impl(&cg, split, &p);
+    cg.startx = cg.endx = p.x;
+    cg.starty = cg.endy = p.y;
+    refresh(chain);
+    return;
+  }
+  // Cut there and start the chain with the part after the cut.
+  zitem* second = split < kSame ? choice : (split > l - kSame ? choice->next : cutitem(choice, split));
+  if (second == nullptr || second == chain->items) return;
+  zitem* before = chain->items;
+  while (before->next != second) before = before->next;
+  before->next = nullptr;
+  zitem* head = second;
+  last(head)->next = chain->items;
+  chain->items = head;
+  refresh(chain);
+}
