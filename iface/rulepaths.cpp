@@ -16,6 +16,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/rulepathbridging.h"
 #include "core/mfg/rulepathmake.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -901,18 +902,38 @@ int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, const zpat
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int ibridgerulepaths(zdoc_tag* doc, const zpathbritune*, float, float, const zselitemref*) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
+                     const zselitemref* paths) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || settings == nullptr) return 0;
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = selectedrulepaths(paths, nodes.data());
+    if (n <= 0) return 0;
+    return bridgerulepathlist(doc, rule, nodes.data(), n, settings, true, true, stretch);
+  });
 }
 
-int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune*, float, float, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
+                         int ruletype) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || settings == nullptr) return 0;
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = rulepathsoftype(doc, ruletype, nodes.data());
+    if (n <= 0) return 0;
+    return bridgerulepathlist(doc, rule, nodes.data(), n, settings, true, true, stretch);
+  });
 }
 
-void* irebridgerulepath(zdoc_tag* doc, int, const zpathbritune*, float, int) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
+int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr || settings == nullptr) return 0;
+    zitemtree* nodes[1] = {p};
+    bridgerulepathlist(doc, rule, nodes, 1, settings, true, congruent != 0, stretch);
+    return 1;
   });
 }
 
@@ -946,8 +967,32 @@ void* igetbridgeoutline(zdoc_tag* doc, int, int, float) {
   });
 }
 
-int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag*, void*, float, int, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent, int path) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr || point == nullptr || settings == nullptr) return 0;
+    zitem* items = rulepathitems(p);
+    const float at = projectalong(items, *point, nullptr);
+    if (at < 0.0f) return 0;
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = rulepathcopies(doc, congruent != 0, true, path, nodes.data());
+    openundostep(doc);
+    for (int k = 0; k < n; ++k) {
+      zitem* own = rulepathitems(nodes[static_cast<size_t>(k)]);
+      float total = 0.0f;
+      for (zitem* i = own; i != nullptr; i = i->next) total += itemlength(i);
+      zcoord_tag m{};
+      pointalongoffset(own, &m, std::fmin(at, total), 0.0f);
+      undosaverangein(nullptr, doc, rule, nodes[static_cast<size_t>(k)]->firstnum, nodes[static_cast<size_t>(k)]->firstnum);
+      setstartmarker(doc, nodes[static_cast<size_t>(k)], m);
+      undorecordrangein(nullptr, doc, rule, nodes[static_cast<size_t>(k)]->firstnum, nodes[static_cast<size_t>(k)]->firstnum);
+    }
+    rule = rulesection(doc);
+    for (int k = 0; k < n; ++k) bridgerulepathlist(doc, rule, &nodes[static_cast<size_t>(k)], 1, settings, false, false, stretch);
+    return 1;
+  });
 }
 
 int iaddleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, float, int, void*) {

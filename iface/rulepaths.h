@@ -146,10 +146,14 @@ void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datac
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
 int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
                    const zpathbritune* settings, float stretch, int congruent, char* newpath);
+// Bridging of rule paths (an automatic start, congruent paths alike): the
+// selected paths, every path with an item of the rule type, one path (and,
+// with congruent set, its copies). The number of paths bridged, 0 when none
+// was found.
 int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused,
                      const zselitemref* paths);
 int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused, int ruletype);
-void* irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
+int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
 void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
 int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
 int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
@@ -158,7 +162,11 @@ int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbrit
 int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
                           float width, float band);
 void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
-int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
+// The start marker of the path (and of its copies) moved to the point's
+// foot on it, then all bridged from their markers; 0 when the path is
+// missing or the point has no foot on it.
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent, int path);
 int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
 int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);
 int ireverseleadhole(zdoc_tag* doc, const char* path, void* record);

@@ -1,0 +1,196 @@
+// Bridging rule paths by the bridging settings and on the pitch grid, the
+// start marker, and the cutting and fusing of path items with their bridges.
+#include "core/mfg/rulepathbridging.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridgereset.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/rulepathlayer.h"
+#include "core/model/itemlist.h"
+#include "core/model/undoexec.h"
+
+namespace {
+
+std::vector<float> centresof(const zitem* item) {
+  auto rec = std::make_unique<zbridgedata>();
+  std::memset(rec.get(), 0, sizeof(zbridgedata));
+  igetbridgedata_impl(item, rec.get());
+  std::vector<float> out;
+  for (int i = 0; i < rec->count; ++i) out.push_back(bridgecentre(rec.get(), i, itemlength(item)));
+  return out;
+}
+
+// Centres of all bridges along the path, a bridge over a joint once.
+std::vector<float> alongpath(zitem* items) {
+  std::vector<float> out;
+  float start = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    for (float c : centresof(i)) {
+      const float at = start + c;
+      if (out.empty() || at > out.back() + 0.01f) out.push_back(at);
+    }
+    start += itemlength(i);
+  }
+  return out;
+}
+
+class RulePathBridging : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    addsection(doc.rootsection, "RULEPATH", 100);
+    rule = addsection(sec(":RULEPATH"), "RULE", 200);
+    std::memset(&st, 0, sizeof st);
+    iinitbridging_impl(&doc);
+    st.bridging = doc.bridging;
+    st.pitch = 2.0f;
+    st.pitchdivisor = 1.0f;
+    st.bridgewidth = 1.0f;
+    st.enddistance = 2;
+    st.spacing = 9;
+    st.clearance = 3;
+    st.nocentring = 1;
+  }
+  zitemtree* path(int number, std::vector<std::vector<float>> pts) {
+    char name[12];
+    std::snprintf(name, sizeof name, "PATH%d", number / 10 - 9);
+    zitemtree* p = addsection(rule, name, number, kRulePathClass);
+    int n = 100;
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+      additemnode(&doc, line(n, pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1], 41), p, nullptr);
+      n += 100;
+    }
+    return p;
+  }
+  int bridge(zitemtree* p, bool autostart = true, bool congruent = false) {
+    zitemtree* nodes[1] = {p};
+    return bridgerulepathlist(&doc, rule, nodes, 1, &st, autostart, congruent, 1.0f);
+  }
+  zitemtree* rule = nullptr;
+  zpathbritune st{};
+};
+
+TEST_F(RulePathBridging, SettingsModeBridgesEachStretch) {
+  zitemtree* p = path(100, {{0, 0}, {100, 0}, {100, 60}});
+  st.mode = 0;
+  ASSERT_EQ(bridge(p), 1);
+  zitem* items = rulepathitems(p);
+  ASSERT_EQ(countlist(items), 2);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    auto expect = std::make_unique<zbridgedata>();
+    std::memset(expect.get(), 0, sizeof(zbridgedata));
+    calcbridgecount(&st.bridging, false, itemlength(i), false, expect.get());
+    EXPECT_EQ(static_cast<int>(centresof(i).size()), expect->count) << itemlength(i);
+  }
+  zcoord_tag m{};
+  EXPECT_FALSE(getstartmarker(p, &m)) << "mode 0 leaves no marker";
+  // The change is one undo step.
+  undosteps(&doc, false);
+  for (zitem* i = rulepathitems(sec(":RULEPATH:RULE:PATH1")); i != nullptr; i = i->next)
+    EXPECT_TRUE(centresof(i).empty());
+}
+
+TEST_F(RulePathBridging, PitchGridFromTheMarkerOnHalfPitches) {
+  zitemtree* p = path(100, {{0, 0}, {60, 0}});
+  st.mode = 1;
+  setstartmarker(&doc, p, {10, 0});
+  ASSERT_EQ(bridge(p, false), 1);
+  p = sec(":RULEPATH:RULE:PATH1");
+  zcoord_tag m{};
+  ASSERT_TRUE(getstartmarker(p, &m));
+  EXPECT_NEAR(m.x, 10, 1e-4f);
+  const std::vector<float> at = alongpath(rulepathitems(p));
+  ASSERT_FALSE(at.empty());
+  for (float a : at) {
+    const float pitches = std::fabs(a - 10.0f) / st.pitch;
+    EXPECT_NEAR(pitches - std::floor(pitches), 0.5f, 1e-3f) << a;
+  }
+  // Whole pitches with the tooth centre set.
+  st.toothcentre = 1;
+  ASSERT_EQ(bridge(p, false), 1);
+  p = sec(":RULEPATH:RULE:PATH1");
+  for (float a : alongpath(rulepathitems(p))) {
+    const float pitches = std::fabs(a - 10.0f) / st.pitch;
+    EXPECT_NEAR(pitches - std::round(pitches), 0.0f, 1e-3f) << a;
+  }
+}
+
+TEST_F(RulePathBridging, ShortStretchesGetNoBridge) {
+  // A 4 long side under the clearance of 6, a 40 long one above it.
+  zitemtree* p = path(100, {{0, 0}, {0, 4}, {40, 4}});
+  st.mode = 1;
+  ASSERT_EQ(bridge(p), 1);
+  zitem* items = rulepathitems(sec(":RULEPATH:RULE:PATH1"));
+  ASSERT_EQ(countlist(items), 2);
+  EXPECT_TRUE(centresof(items).empty());
+  EXPECT_FALSE(centresof(items->next).empty());
+}
+
+TEST_F(RulePathBridging, BridgeOverAJointAndFusing) {
+  zitem* a = line(0, 0, 0, 10, 0);
+  zitem* b = line(0, 10, 0, 20, 0);
+  a->next = b;
+  const float pos[2] = {10.0f, 15.0f}, wid[2] = {2.0f, 1.0f};
+  setpathbridges(pos, wid, 2, a);
+  ASSERT_EQ(centresof(a).size(), 1u);
+  EXPECT_NEAR(centresof(a)[0], 10, 1e-4f);
+  ASSERT_EQ(centresof(b).size(), 2u) << "written on both items";
+  EXPECT_NEAR(centresof(b)[0], 0, 1e-4f);
+  EXPECT_TRUE(fusepathitems(a));
+  ASSERT_EQ(countlist(a), 1);
+  const std::vector<float> c = centresof(a);
+  ASSERT_EQ(c.size(), 2u) << "once after fusing";
+  EXPECT_NEAR(c[0], 10, 1e-4f);
+  EXPECT_NEAR(c[1], 15, 1e-4f);
+  // Cutting in the middle of an item, at a joint, beyond the end.
+  zitem* rest = splitpathat(&a, 4.0f);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_NEAR(itemlength(a), 4, 1e-4f);
+  EXPECT_NEAR(itemlength(rest), 16, 1e-4f);
+  EXPECT_EQ(splitpathat(&rest, 100.0f), nullptr);
+  EXPECT_EQ(countlist(rest), 1);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&rest);
+}
+
+TEST_F(RulePathBridging, SlotStartsMidHalfCircle) {
+  // Two sides 40 long, half circles of radius 5 at the ends.
+  zlineitem* s1 = newlinexy(0, 0, 40, 0);
+  zlineitem* c1 = newlinexy(40, 0, 40, 10);
+  c1->geom.radius = 5;
+  c1->geom.centrex = 40;
+  c1->geom.centrey = 5;
+  c1->geom.sweep = 3.14159265f;
+  c1->geom.length = 5 * 3.14159265f;
+  zlineitem* s2 = newlinexy(40, 10, 0, 10);
+  zlineitem* c2 = newlinexy(0, 10, 0, 0);
+  c2->geom.radius = 5;
+  c2->geom.centrex = 0;
+  c2->geom.centrey = 5;
+  c2->geom.sweep = 3.14159265f;
+  c2->geom.length = 5 * 3.14159265f;
+  s1->next = c1;
+  c1->next = s2;
+  s2->next = c2;
+  bool found = false;
+  zcoord_tag p{};
+  const float at = findbridgestart(s1, &p, 1.2f, &found);
+  EXPECT_TRUE(found);
+  const bool midend = (std::fabs(p.x - 45) < 0.01f || std::fabs(p.x + 5) < 0.01f) && std::fabs(p.y - 5) < 0.01f;
+  EXPECT_TRUE(midend) << p.x << "," << p.y << " at " << at;
+  zitem* list = s1;
+  idelitemlist_impl(&list);
+}
+
+}  // namespace
