@@ -62,8 +62,9 @@ bool isfullcircleitem(const zlineitem* l) {
   return l->geom.radius > 0.0f && l->geom.length + kSame > kTwoPi * l->geom.radius;
 }
 
-// The generic type of a path type: a special rule's "GENTP", else itself.
-int generictype(zdoc_tag* doc, int code) {
+}  // namespace
+
+int pathgenerictype(zdoc_tag* doc, int code) {
   if (!isspecialcode(code)) return code;
   char var[32];
   std::snprintf(var, sizeof var, "TYPES.TP%d.GENTP", code - 40);
@@ -72,6 +73,8 @@ int generictype(zdoc_tag* doc, int code) {
   clearmsg();
   return static_cast<int>(gen);
 }
+
+namespace {
 
 bool specialname(zdoc_tag* doc, int code, char* name, int size) {
   char var[32];
@@ -353,7 +356,7 @@ void addoneupoutline(zdoc_tag* doc, zitem* items, int n, zitemtree** tree, zitem
   }
   idelitemlist_impl(&copy);
   if (t == nullptr) return;
-  char name[12];
+  char name[24];
   std::snprintf(name, sizeof name, "N%d", n);
   newsection(doc, *tree, name, std::min(n * 100, 29900), 0, itemsback(&t));
 }
@@ -367,7 +370,7 @@ zcoord_tag middlepoint(const zitem* item) {
 void classifychains(zdoc_tag* doc, zitemtree* oneups, zitemtree* shared, zitemgroup* chains) {
   for (zitemgroup* c = chains; c != nullptr; c = c->next) {
     const int p = c->items != nullptr ? ashdr(c->items)->typecode : 0;
-    c->uservals[kChainClass] = static_cast<int16_t>(generictype(doc, p) == 1 ? 1 : 0);
+    c->uservals[kChainClass] = static_cast<int16_t>(pathgenerictype(doc, p) == 1 ? 1 : 0);
   }
   if (oneups == nullptr) return;
   for (zitemgroup* c = chains; c != nullptr; c = c->next) {
@@ -597,7 +600,7 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
   clearmsg();
 
   // 2-3. The items of the die layers or of the selection.
-  zgather g{doc, data, datacount};
+  zgather g{doc, data, datacount, nullptr, nullptr, nullptr, {}, {}};
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   if (selection == nullptr) {
     for (const char* name : {"L1", "DIE", "STRIP"}) {
@@ -749,13 +752,7 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
   for (zitemtree*& t : oneuptrees)
     if (t != nullptr) ideletetree_impl(&t);
   // 15. The optimisation.
-  if (level >= 2 && alternate != 0) {
-    for (int k = 0; k < rows; ++k)
-      if (chains[static_cast<size_t>(k)] != nullptr) closesmallloops(params, &chains[static_cast<size_t>(k)]);
-    for (int k = 0; k < rows; ++k)
-      for (zitemgroup* c = chains[static_cast<size_t>(k)]; c != nullptr; c = c->next)
-        choosepathstart(params, chains.data(), rows, c);
-  }
+  if (level >= 2 && alternate != 0) optimiserulechains(doc, params, map, &table, g.splits, chains.data(), rows);
   if (oneuptree != nullptr) ideletetree_impl(&oneuptree);
 
   // 16-19. The layer and its sections; the whole layer is one undo record.
@@ -805,7 +802,7 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
         continue;
       }
       ++t;
-      char name[12];
+      char name[24];
       std::snprintf(name, sizeof name, "PATH%d", t);
       newsection(doc, rule, name, next, static_cast<int16_t>(kRulePathClass), c->items);
       c->items = nullptr;

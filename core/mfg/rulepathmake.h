@@ -47,7 +47,23 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
 // to trail by the flags.
 void orientpath(const zrulepathparams* params, const zitem* splitlines, zitem** chain);
 
-// The optimisation of one row's chains (levels 2 and up with the alternate
-// mapping on).
+// The generic type of a path type (a special rule's, else the code itself).
+int pathgenerictype(zdoc_tag* doc, int code);
+
+// The optimisation of the rows' chains (levels 2 and up with the alternate
+// mapping on): small loops closed, short pieces merged, grid pieces
+// absorbed, closed paths started well, continuing chains joined and, at
+// level 3, the joints of cut paths rebalanced.
+void optimiserulechains(zdoc_tag* doc, const zrulepathparams* params, const zrulemapentry* map,
+                        const zrulemaptable* table, const zitem* splits, zitemgroup** rows, int rowcount);
 void closesmallloops(const zrulepathparams* params, zitemgroup** list);
+void mergeshortpieces(const zrulepathparams* params, const zitem* splits, int crosspath, zitemgroup** list);
+void absorbgridpieces(zdoc_tag* doc, const zitem* splits, zitemgroup** list);
 void choosepathstart(const zrulepathparams* params, zitemgroup* const* rows, int rowcount, zitemgroup* chain);
+// Mode 0 joins only where one neighbour meets an end; 1 joins the alternate
+// chains first, 2 the primary ones first, consulting the other group.
+void joinchains(const zitem* splits, int mode, zitemgroup** list);
+void joinoutlinechains(const zitem* splits, zitemgroup** list);
+void optimisecutpaths(const zrulepathparams* params, const zrulemapentry* entry, const zrulemaptable* table,
+                      const zitem* splits, zitemgroup** list);
+bool smoothjoint(bool atstart, const zitem* a, float limit, const zitem* b, float mina, float minb);

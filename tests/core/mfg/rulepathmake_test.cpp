@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/rulelength.h"
@@ -261,6 +262,81 @@ TEST_F(RuleLength, TableAndConversions) {
   idelitemlist_impl(&list);
   zitem* c = arc;
   idelitemlist_impl(&c);
+}
+
+}  // namespace
+
+namespace {
+
+zitemgroup* chainof(std::vector<std::vector<float>> pts, int16_t code, int alternate, int cls) {
+  zitemgroup* g = allocitemgroup();
+  zitem* head = nullptr;
+  zitem** link = &head;
+  for (size_t k = 0; k + 1 < pts.size(); ++k) {
+    zlineitem* l = newlinexy(pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1]);
+    l->typecode = code;
+    *link = l;
+    link = &l->next;
+  }
+  g->items = head;
+  itemlistextent(head, &g->extent);
+  g->uservals[kChainAlternate] = static_cast<int16_t>(alternate);
+  g->uservals[kChainClass] = static_cast<int16_t>(cls);
+  return g;
+}
+
+void freechains(zitemgroup* list) {
+  for (zitemgroup* g = list; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(list);
+}
+
+zitemgroup* listof(std::vector<zitemgroup*> v) {
+  zitemgroup* head = nullptr;
+  for (auto it = v.rbegin(); it != v.rend(); ++it) {
+    (*it)->next = head;
+    head = *it;
+  }
+  return head;
+}
+
+TEST(RulePathJoins, ContinuingChainsJoinButNotAtSplitLines) {
+  for (int mode : {0, 1, 2}) {
+    zitemgroup* list = listof({chainof({{0, 0}, {10, 0}}, 41, 0, 1), chainof({{10, 0}, {20, 0}}, 41, 0, 1)});
+    joinchains(nullptr, mode, &list);
+    ASSERT_EQ(countitemgroups(list), 1) << mode;
+    EXPECT_EQ(countlist(list->items), 2);
+    freechains(list);
+  }
+  zlineitem* split = newlinexy(10, -5, 10, 5);
+  split->typecode = 174;
+  zitemgroup* list = listof({chainof({{0, 0}, {10, 0}}, 41, 0, 1), chainof({{10, 0}, {20, 0}}, 41, 0, 1)});
+  joinchains(split, 1, &list);
+  EXPECT_EQ(countitemgroups(list), 2) << "an end on a split line is never joined";
+  freechains(list);
+  // A chain ending inside another is a branch, not a continuation.
+  list = listof({chainof({{0, 0}, {20, 0}}, 41, 0, 1), chainof({{10, 0}, {10, 10}}, 41, 0, 1)});
+  joinchains(nullptr, 0, &list);
+  EXPECT_EQ(countitemgroups(list), 2);
+  freechains(list);
+  zitem* s = split;
+  idelitemlist_impl(&s);
+}
+
+TEST(RulePathJoins, ShortPiecesMergeIntoTheirNeighbours) {
+  zrulepathparams params{};
+  params.rotarywidth = 19.05f;
+  params.flatheight = 12.7f;
+  params.rotaryhorizontal = 12.7f;
+  params.flatvertical = 9.525f;
+  // A short primary piece between two long primary pieces in a straight
+  // run, and a lone piece of class 0 that can merge nowhere.
+  zitemgroup* list = listof({chainof({{0, 0}, {30, 0}}, 41, 0, 1), chainof({{30, 0}, {32, 0}}, 41, 0, 1),
+                             chainof({{32, 0}, {60, 0}}, 41, 0, 1), chainof({{0, 50}, {5, 50}}, 41, 0, 0)});
+  mergeshortpieces(&params, nullptr, 0, &list);
+  ASSERT_EQ(countitemgroups(list), 2);
+  EXPECT_NEAR(listlength(list->items), 60, 1e-3f);
+  EXPECT_EQ(list->next->uservals[kChainClass], 0) << "what merged nowhere comes last";
+  freechains(list);
 }
 
 }  // namespace
