@@ -17,6 +17,7 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/rulepathbridging.h"
+#include "core/mfg/rulepathedit.h"
 #include "core/mfg/rulepathmake.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -784,59 +785,67 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
   });
 }
 
-// Pits and tabs lie on the pitch grid along the bent rule, which needs the
-// rule length table of the bend allowance: in mode 0 there are none, pitch
-// mode is not built.
-int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float /*stretch*/) {
-  return frforward([&] {
-    if (settings == nullptr || findpath(rulesection(doc), path) == nullptr || settings->mode == 0) return 0;
-    return pending();
-  });
+int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch) {
+  return frforward([&] { return getpitgrid(doc, findpath(rulesection(doc), path), settings, stretch, nullptr); });
 }
 
 int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
-                       zcoord_tag* /*point*/, float* angle) {
+                       zcoord_tag* point, float* angle) {
   return frforward([&] {
     if (angle != nullptr) *angle = 0.0f;
-    return pit <= 0 ? 0 : igetrulepathnpits(doc, path, settings, stretch);
+    return rulepathpitpos(doc, findpath(rulesection(doc), path), settings, stretch, pit, point, angle);
   });
 }
 
 int igetrulepathntabs(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch) {
-  return frforward([&] { return igetrulepathnpits(doc, path, settings, stretch); });
+  return frforward([&] { return rulepathntabs(doc, findpath(rulesection(doc), path), settings, stretch); });
 }
 
-zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int /*tab*/,
-                              float /*band*/) {
+zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int tab,
+                              float band) {
   return frforward([&]() -> zitem* {
-    igetrulepathnpits(doc, path, settings, stretch);
-    return nullptr;
+    return rulepathtaboutline(doc, findpath(rulesection(doc), path), settings, stretch, tab, band);
   });
 }
 
 int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
                              int16_t* tooth) {
   return frforward([&] {
-    if (settings == nullptr || itemsof(findpath(rulesection(doc), path)).empty()) return 0;
-    if (settings->mode == 0) {
-      if (startkind != nullptr) *startkind = -1;
-      if (tooth != nullptr) *tooth = -1;
-      return 0;
-    }
-    return pending();
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (settings == nullptr || p == nullptr) return 0;
+    toothcentreproperty(doc, p, settings, startkind, tooth);
+    return 0;
   });
 }
 
-int igettoothcenterproperty(zdoc_tag* doc, zitem* /*selection*/, const zpathbritune* settings, int16_t* startkind,
-                            int16_t* tooth) {
+int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const zpathbritune* settings,
+                            int16_t* startkind, int16_t* tooth) {
   return frforward([&] {
-    if (settings == nullptr || rulesection(doc) == nullptr) return 0;
+    zitemtree* rule = rulesection(doc);
+    if (settings == nullptr || rule == nullptr) return 0;
     if (settings->mode == 0) {
       if (startkind != nullptr) *startkind = -1;
       if (tooth != nullptr) *tooth = -1;
       return 0;
     }
-    return pending();
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = selectedrulepaths(selection, nodes.data());
+    bool first = true;
+    for (int k = 0; k < n; ++k) {
+      zitemtree* p = nodes[static_cast<size_t>(k)];
+      if (p->header == nullptr || p->header->parentnode != rule) continue;
+      int16_t sk = -1, tp = -1;
+      if (!toothcentreproperty(doc, p, settings, &sk, &tp)) continue;
+      if (first) {
+        if (startkind != nullptr) *startkind = sk;
+        if (tooth != nullptr) *tooth = tp;
+        first = false;
+        continue;
+      }
+      if (startkind != nullptr && *startkind != sk) *startkind = -1;
+      if (tooth != nullptr && *tooth != tp) *tooth = -1;
+    }
+    return 0;
   });
 }
 
@@ -948,22 +957,50 @@ int iCheckRulePathBridges(zdoc_tag* doc, int, void*, void*) {
   return frbracket(doc, nullptr, [&] { return pendingwithlayer(doc); });
 }
 
-int iaddrulepathbridge(zdoc_tag* doc, int, int, const zcoord_tag*, float, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return 0;
+    return addrulepathbridge_impl(doc, p, *point, settings, stretch, congruent != 0);
+  });
 }
 
-int ialignrulepathbridge(zdoc_tag* doc, int, int, const zpathbritune*, float, const zcoord_tag*, const zcoord_tag*) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbritune* settings, float stretch,
+                         const zcoord_tag* target, const zcoord_tag* bridge) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || target == nullptr || bridge == nullptr) return 0;
+    return alignrulepathbridge_impl(doc, p, congruent != 0, settings, stretch, *target, *bridge);
+  });
 }
 
-int inearestbridgeoutline(zdoc_tag* doc, int, const zcoord_tag*, const zpathbritune*, float, float, float) {
-  return frforward([&] { return pendingwithlayer(doc); });
+zitem* inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings,
+                             float stretch, float width, float band) {
+  return frforward([&]() -> zitem* {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return nullptr;
+    return nearestbridgeoutline(doc, p, *point, settings, stretch, width, band);
+  });
 }
 
-void* igetbridgeoutline(zdoc_tag* doc, int, int, float) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
+zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band) {
+  return frforward([&]() -> zitem* {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || bridge <= 0) return nullptr;
+    float at[kMaxPieceBridges];
+    const int n = igetrulepathbridges(doc, path, kMaxPieceBridges, at);
+    if (bridge > n) return nullptr;
+    // The width of the last bridging item, as the positions report it.
+    float width = 0.0f;
+    for (zitem* item : itemsof(p)) {
+      if (item->type != ITEM_LINE) continue;
+      auto rec = bridgesof(item);
+      if (rec->count > 0) width = rec->width;
+    }
+    const float c = at[bridge - 1];
+    zitem* items = rulepathitems(p);
+    return pathpieceoutline(doc, items, c - width / 2.0f, c + width / 2.0f, band);
   });
 }
 

@@ -117,9 +117,10 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
 // the foot point written; 0 without the path.
 float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot);
 
-// Pits and tabs of a path on the pitch grid: none in mode 0 (0, outline
-// none); pitch mode answers "NOTIMP". The tooth-centre property: both
-// outputs -1 in mode 0, untouched without the path or its items.
+// Pits and tabs of a path on the pitch grid along the bent rule: none in
+// mode 0 (0, outline none). The tooth-centre property: both outputs -1 in
+// mode 0, untouched without the path or its items; over a selection of
+// paths the common value, -1 where they differ.
 int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch);
 int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
                        zcoord_tag* point, float* angle);
@@ -128,7 +129,7 @@ zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* setti
                               float band);
 int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
                              int16_t* tooth);
-int igettoothcenterproperty(zdoc_tag* doc, zitem* selection, const zpathbritune* settings, int16_t* startkind,
+int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const zpathbritune* settings, int16_t* startkind,
                             int16_t* tooth);
 
 // The path's first start and last end with its directions there (radians);
@@ -156,12 +157,18 @@ int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stre
 int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
 void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
 int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
-int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
+// A bridge added where the point projects onto the path, or the nearest
+// bridge moved there: 0 nothing, 1 added, 2 moved, 3 no room.
+int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent);
 int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbritune* settings, float stretch,
                          const zcoord_tag* target, const zcoord_tag* bridge);
-int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
-                          float width, float band);
-void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
+// Band outlines (the caller frees them) around the bridge the point would
+// get, and around the bridge of that number (from 1); none when there is
+// no such place.
+zitem* inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings,
+                             float stretch, float width, float band);
+zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band);
 // The start marker of the path (and of its copies) moved to the point's
 // foot on it, then all bridged from their markers; 0 when the path is
 // missing or the point has no foot on it.

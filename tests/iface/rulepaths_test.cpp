@@ -314,9 +314,8 @@ TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
   EXPECT_EQ(startkind, 7) << "untouched without the path";
   EXPECT_TRUE(msgok());
   s.mode = 1;
-  EXPECT_EQ(igetrulepathnpits(&doc, 100, &s, 1.0f), 0);
-  EXPECT_EQ(code(), "NOTIMP") << "the pitch grid is not built";
-  clearmsg();
+  EXPECT_EQ(igetrulepathnpits(&doc, 100, &s, 1.0f), 0) << "no pitch, no grid";
+  EXPECT_TRUE(msgok());
   s.mode = 0;
   // A width above 0.8 of the item places nothing.
   EXPECT_EQ(iaddonebridgerulepath(&doc, 300, &s, 10.0f, 0, 0), 1);

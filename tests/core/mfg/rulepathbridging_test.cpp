@@ -16,7 +16,9 @@
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/bridgereset.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/rulepathedit.h"
 #include "core/mfg/rulepathlayer.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/undoexec.h"
 
@@ -191,6 +193,77 @@ TEST_F(RulePathBridging, SlotStartsMidHalfCircle) {
   EXPECT_TRUE(midend) << p.x << "," << p.y << " at " << at;
   zitem* list = s1;
   idelitemlist_impl(&list);
+}
+
+TEST_F(RulePathBridging, PitGridAndTabs) {
+  zitemtree* p = path(100, {{0, 0}, {21, 0}});
+  st.mode = 1;
+  st.toothcentre = 0;
+  float first = -1;
+  // Without a marker the pits start at the path's start.
+  EXPECT_EQ(getpitgrid(&doc, p, &st, 1.0f, &first), 11);
+  EXPECT_FLOAT_EQ(first, 0.0f);
+  EXPECT_EQ(rulepathntabs(&doc, p, &st, 1.0f), 10);
+  zcoord_tag at{};
+  float angle = 1;
+  EXPECT_EQ(rulepathpitpos(&doc, p, &st, 1.0f, 3, &at, &angle), 11);
+  EXPECT_NEAR(at.x, 4.0f, 1e-4f);
+  EXPECT_NEAR(angle, 0.0f, 1e-6f);
+  EXPECT_EQ(rulepathpitpos(&doc, p, &st, 1.0f, 0, &at, &angle), 0);
+  zitem* tab = rulepathtaboutline(&doc, p, &st, 1.0f, 1, 0.5f);
+  ASSERT_NE(tab, nullptr);
+  zsize_tag ext{};
+  itemlistextent(tab, &ext);
+  EXPECT_NEAR(ext.xmax - ext.xmin, 2.0f + 0.5f, 0.05f) << "the first pitch with the band";
+  idelitemlist_impl(&tab);
+  EXPECT_EQ(rulepathtaboutline(&doc, p, &st, 1.0f, 11, 0.5f), nullptr) << "beyond the path";
+  // With the tooth centre set the pits sit half a pitch off the marker.
+  st.toothcentre = 1;
+  setstartmarker(&doc, p, {4, 0});
+  EXPECT_EQ(getpitgrid(&doc, p, &st, 1.0f, &first), 11);
+  EXPECT_FLOAT_EQ(first, 1.0f);
+  st.mode = 0;
+  EXPECT_EQ(getpitgrid(&doc, p, &st, 1.0f, &first), 0);
+}
+
+TEST_F(RulePathBridging, AddingAndMovingSingleBridges) {
+  zitemtree* p = path(100, {{0, 0}, {40, 0}});
+  st.mode = 0;
+  zcoord_tag at{};
+  float w = -1;
+  int number = -1;
+  nearestpathbridge(p, {10, 1}, &at, &w, &number);
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(w, 0.0f) << "no bridges, width 0";
+  ASSERT_EQ(addrulepathbridge_impl(&doc, p, {10, 1}, &st, 1.0f, false), 1);
+  const float wide = bridgewidthbylength(&st.bridging, 40);
+  std::vector<float> c = alongpath(rulepathitems(p));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 10, 1e-4f);
+  nearestpathbridge(p, {10, 1}, &at, &w, &number);
+  EXPECT_NEAR(w, wide, 1e-5f) << "the settings' width";
+  // Close to it: moved, not added.
+  EXPECT_EQ(addrulepathbridge_impl(&doc, p, {10.0f + 0.5f * wide, 1}, &st, 1.0f, false), 2);
+  c = alongpath(rulepathitems(p));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 10.0f + 0.5f * wide, 1e-4f);
+  EXPECT_EQ(addrulepathbridge_impl(&doc, p, {30, 1}, &st, 1.0f, false), 1);
+  EXPECT_EQ(alongpath(rulepathitems(p)).size(), 2u);
+  EXPECT_EQ(alignrulepathbridge_impl(&doc, p, false, &st, 1.0f, {25, 0}, {30, 0}), 1);
+  c = alongpath(rulepathitems(p));
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_NEAR(c[1], 25, 1e-4f);
+  // Pitch mode: the bridge lands on the grid, half pitches from the start.
+  zitemtree* q = path(110, {{0, 10}, {40, 10}});
+  st.mode = 1;
+  ASSERT_EQ(addrulepathbridge_impl(&doc, q, {10.3f, 11}, &st, 1.0f, false), 1);
+  c = alongpath(rulepathitems(q));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 11.0f, 1e-4f);
+  int16_t kind = 9, tooth = 9;
+  ASSERT_TRUE(toothcentreproperty(&doc, q, &st, &kind, &tooth));
+  EXPECT_EQ(kind, 1) << "no marker: the path's start";
+  EXPECT_EQ(tooth, 0) << "on half pitches";
 }
 
 }  // namespace
