@@ -18,6 +18,7 @@
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/rulepathbridging.h"
 #include "core/mfg/rulepathedit.h"
+#include "core/mfg/rulepathjoinsplit.h"
 #include "core/mfg/rulepathmake.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -902,13 +903,17 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
   });
 }
 
-int ijoinrulepaths(zdoc_tag* doc, int, int, const zpathbritune*, float, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent) {
+  return frforward([&] { return joinrulepaths_impl(doc, first, second, settings, stretch, congruent != 0); });
 }
 
-int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, const zpathbritune*, float, int, char* newpath) {
+int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
+                   const zpathbritune* settings, float stretch, int congruent, char* newpath) {
   if (newpath != nullptr) newpath[0] = '\0';
-  return frforward([&] { return pendingwithlayer(doc); });
+  return frforward([&] {
+    if (point == nullptr) return 0;
+    return splitrulepath_impl(doc, path, *point, kind, clearance, settings, stretch, congruent != 0, newpath);
+  });
 }
 
 int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
@@ -1032,22 +1037,28 @@ int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritun
   });
 }
 
-int iaddleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, float, int, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ideleteleadhole(zdoc_tag* doc, const char*, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ireverseleadhole(zdoc_tag* doc, const char*, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int idragleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, zitem** points, float*) {
+int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* centre, float diameter, int16_t code,
+                 zplothints* hints) {
   return frforward([&] {
-    if (points != nullptr) *points = nullptr;
-    return pendingwithlayer(doc);
+    if (centre == nullptr) return 0;
+    return addleadhole_impl(doc, path, *centre, diameter, code, hints);
+  });
+}
+
+int ideleteleadhole(zdoc_tag* doc, const char* hole, zplothints* hints) {
+  return frforward([&] { return deleteleadhole_impl(doc, hole, hints); });
+}
+
+int ireverseleadhole(zdoc_tag* doc, const char* path, zplothints* hints) {
+  return frforward([&] { return reverseleadhole_impl(doc, path, hints); });
+}
+
+int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** nearest, zcoord_tag* foot) {
+  return frforward([&] {
+    if (nearest != nullptr) *nearest = nullptr;
+    if (point == nullptr) return 0;
+    setcurdoc(doc);
+    return dragleadhole_impl(doc, path, *point, nearest, foot);
   });
 }
 

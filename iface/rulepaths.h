@@ -144,7 +144,13 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,
                         const zrulemapentry* map, int mapcount, const zrulepathparams* params,
                         const zselitemref* selection);
+// The second path joined onto the first (and their copies), bridged again;
+// 1, 0 when they are missing or do not meet.
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
+// The path (and its copies) split at the point: kind 1 the clearance from
+// the nearest corner, 2 the middle of the item under the point, else at
+// the point; the number of new paths, the given one's new reference into
+// newpath (40 bytes).
 int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
                    const zpathbritune* settings, float stretch, int congruent, char* newpath);
 // Bridging of rule paths (an automatic start, congruent paths alike): the
@@ -174,10 +180,15 @@ zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band);
 // missing or the point has no foot on it.
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
                        int congruent, int path);
-int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
-int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);
-int ireverseleadhole(zdoc_tag* doc, const char* path, void* record);
-int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** points, float* a);
+// Lead holes (reference texts: a path's section, a hole as its section with
+// the item number in brackets); the hints get what was drawn or removed.
+// Adding: nonzero when the path changed or the hole lies off it.
+int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* centre, float diameter, int16_t code,
+                 zplothints* hints);
+int ideleteleadhole(zdoc_tag* doc, const char* hole, zplothints* hints);
+int ireverseleadhole(zdoc_tag* doc, const char* path, zplothints* hints);
+// The path's item nearest the point (a copy the caller frees) and the foot.
+int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** nearest, zcoord_tag* foot);
 bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items);
 void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, float c,
                            void* record, int d, float e);

@@ -542,7 +542,10 @@ zitem* bridgeone(zdoc_tag* doc, zitemtree* rule, zitemtree* path, const zpathbri
   return result;
 }
 
+bool gkeeprecords = true;
+
 void record(zdoc_tag* doc, zitemtree* rule, zitemtree* path, bool after) {
+  if (!gkeeprecords) return;
   if (after) {
     undorecordrangein(nullptr, doc, rule, path->firstnum, path->firstnum);
   } else {
@@ -553,7 +556,7 @@ void record(zdoc_tag* doc, zitemtree* rule, zitemtree* path, bool after) {
 }  // namespace
 
 int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, int count,
-                       const zpathbritune* settings, bool autostart, bool congruent, float stretch) {
+                       const zpathbritune* settings, bool autostart, bool congruent, float stretch, bool keep) {
   if (doc == nullptr || rule == nullptr || paths == nullptr || settings == nullptr || count <= 0) return 0;
   count = std::min(count, kMaxRulePathNodes);
   struct zjob {
@@ -596,7 +599,8 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
   } else {
     jobs.push_back({paths[0], {}});
   }
-  openundostep(doc);
+  if (keep) openundostep(doc);
+  gkeeprecords = keep;
   int done = 0;
   for (zjob& job : jobs) {
     bool withmarker = false;
@@ -618,6 +622,7 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
     record(doc, rule, job.lead, true);
     ++done;
   }
+  gkeeprecords = true;
   updateancestors(rule);
   return done;
 }

@@ -16,8 +16,10 @@ constexpr int kMaxPieceBridges = 1000;
 // Bridges the paths (and, with congruent set, each group of congruent paths
 // once, through its first member, copied onto the others); autostart
 // ignores the start markers. The number of paths bridged.
+// With record clear the caller keeps the undo records of the paths.
 int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, int count,
-                       const zpathbritune* settings, bool autostart, bool congruent, float stretch);
+                       const zpathbritune* settings, bool autostart, bool congruent, float stretch,
+                       bool record = true);
 // Bridges given by centre and width along the path written onto its items
 // (explicit positions; a bridge reaching over a joint on both items).
 void setpathbridges(const float* positions, const float* widths, int count, zitem* items);

@@ -477,7 +477,13 @@ zitemtree* newsection(zdoc_tag* doc, zitemtree* parent, const char* name, int nu
   zitemtree* sec = newnamedtreenode(name);
   sec->firstnum = sec->lastnum = static_cast<int16_t>(number);
   sec->header->classcode = classcode;
-  if (parent != nullptr) ijointree_impl(sec, parent);
+  if (parent != nullptr) {
+    ijointree_impl(sec, parent);
+    // Joining may leave the section in another node than the one made.
+    zitemtree* placed = nullptr;
+    finditembynum(parent, number, &placed);
+    if (placed != nullptr && placed->header != nullptr) sec = placed;
+  }
   additemsto(doc, sec, items);
   return sec;
 }

@@ -368,11 +368,9 @@ TEST_F(IfaceRulePaths, ParametersInMillimetres) {
   EXPECT_NEAR(back.circlediameter, 127.0f, 1e-3);
   EXPECT_TRUE(msgok());
 
-  // Bodies that route and bridge paths are not built: a design with the
-  // layer learns so.
+  // Paths that do not meet are not joined.
   EXPECT_EQ(ijoinrulepaths(&doc, 100, 200, nullptr, 0, 0), 0);
-  EXPECT_EQ(code(), "NOTIMP");
-  clearmsg();
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(IfaceRulePaths, DeletingAPathAndItsCopies) {

@@ -267,3 +267,92 @@ TEST_F(RulePathBridging, AddingAndMovingSingleBridges) {
 }
 
 }  // namespace
+
+#include "core/mfg/rulepathjoinsplit.h"
+#include "core/model/plothints.h"
+
+namespace {
+
+class RulePathJoinSplit : public RulePathBridging {
+ protected:
+  std::vector<zitemtree*> all() {
+    std::vector<zitemtree*> out;
+    foreachsectionentry(rule, [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->classcode == kRulePathClass) out.push_back(n);
+    });
+    return out;
+  }
+  static zcoord_tag first(zitemtree* p) {
+    zcoord_tag s{}, e{};
+    chainends(rulepathitems(p), &s, &e);
+    return s;
+  }
+  static zcoord_tag last(zitemtree* p) {
+    zcoord_tag s{}, e{};
+    chainends(rulepathitems(p), &s, &e);
+    return e;
+  }
+};
+
+TEST_F(RulePathJoinSplit, JoinReversedEndToEnd) {
+  path(100, {{0, 0}, {10, 0}});
+  path(110, {{20, 5}, {20, 0}, {10, 0}});  // ends where the first ends
+  st.mode = 0;
+  EXPECT_EQ(joinrulepaths_impl(&doc, 100, 120, &st, 1.0f, false), 0) << "a missing path";
+  ASSERT_EQ(joinrulepaths_impl(&doc, 100, 110, &st, 1.0f, false), 1);
+  const std::vector<zitemtree*> p = all();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(countlist(rulepathitems(p[0])), 2) << "the two collinear lines fused";
+  EXPECT_NEAR(first(p[0]).x, 0, 1e-4f) << "in the first path's direction";
+  EXPECT_NEAR(last(p[0]).y, 5, 1e-4f);
+  EXPECT_EQ(name(p[0]), "PATH1");
+  undosteps(&doc, false);
+  EXPECT_EQ(all().size(), 2u) << "one undo step";
+  // Paths that do not meet stay apart.
+  path(120, {{50, 50}, {60, 50}});
+  EXPECT_EQ(joinrulepaths_impl(&doc, 100, 120, &st, 1.0f, false), 0);
+}
+
+TEST_F(RulePathJoinSplit, SplitByClearanceAndCopies) {
+  // Two copies of an L: 30 along x, then 20 up.
+  path(100, {{0, 0}, {30, 0}, {30, 20}});
+  path(110, {{0, 50}, {30, 50}, {30, 70}});
+  st.mode = 0;
+  char ref[40] = "x";
+  ASSERT_EQ(splitrulepath_impl(&doc, 100, {26, 1}, 1, 3.0f, &st, 1.0f, true, ref), 2);
+  std::vector<zitemtree*> p = all();
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_NEAR(listlength(rulepathitems(p[0])), 27, 1e-3f) << "the clearance from the corner";
+  EXPECT_NEAR(listlength(rulepathitems(p[1])), 27, 1e-3f) << "the copy alike";
+  EXPECT_EQ(name(p[2]), "PATH3");
+  EXPECT_EQ(name(p[3]), "PATH4");
+  EXPECT_EQ(std::string(ref), ":RULEPATH:RULE:PATH3");
+  EXPECT_EQ(splitrulepath_impl(&doc, 100, {0, 0}, 0, 3.0f, &st, 1.0f, false, ref), 0) << "at an end";
+  EXPECT_FLOAT_EQ(findsplitpos(rulepathitems(p[0]), 3.0f, 10.0f), 3.0f);
+}
+
+TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
+  path(100, {{0, 0}, {30, 0}});
+  path(110, {{0, 10}, {30, 10}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-0.05f, 0}, 2.0f, 96, &hints), 0)
+      << "0.05 off the start: no lead-in";
+  zitemtree* p = sec(":RULEPATH:RULE:PATH1");
+  EXPECT_NE(ashdr(rulepathitems(p))->typecode, kLeadInCode);
+  ASSERT_NE(sec(":RULEPATH:RULE:G1"), nullptr) << "the hole's group";
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-0.2f, 0}, 2.0f, 96, &hints), 1);
+  EXPECT_EQ(ashdr(rulepathitems(p))->typecode, kLeadInCode) << "0.2 off: a lead-in";
+  // A hole at the far end turns the path round.
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH2", {30, 10}, 2.0f, 96, &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 30, 1e-4f);
+  EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH2", &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 0, 1e-4f) << "the hole moved to the other end";
+  EXPECT_EQ(addleadhole_impl(&doc, ":NOSUCH", {0, 0}, 2.0f, 96, &hints), 0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(999)", &hints), 0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(100)", &hints), 1);
+  iclearplothints_impl(&hints);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
