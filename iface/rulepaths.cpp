@@ -17,6 +17,7 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/rulepathbridging.h"
+#include "core/mfg/rulepathchecks.h"
 #include "core/mfg/rulepathedit.h"
 #include "core/mfg/rulepathjoinsplit.h"
 #include "core/mfg/rulepathmake.h"
@@ -951,15 +952,15 @@ int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, flo
   });
 }
 
-void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t*, float*, int) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
+int iBridgeRulePathHoles(zdoc_tag* doc, const int16_t* codes, const zpathbritune* records, int count) {
+  return frforward([&] {
+    if (codes == nullptr || records == nullptr || count <= 0) return 0;
+    return bridgerulepathholes(doc, codes, records, count);
   });
 }
 
-int iCheckRulePathBridges(zdoc_tag* doc, int, void*, void*) {
-  return frbracket(doc, nullptr, [&] { return pendingwithlayer(doc); });
+int iCheckRulePathBridges(zdoc_tag* doc, int fix, int16_t* kind, zitem** items) {
+  return frbracket(doc, nullptr, [&] { return checkrulepathbridges(doc, fix != 0, kind, items); });
 }
 
 int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,

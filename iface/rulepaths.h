@@ -161,8 +161,14 @@ int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch,
                      const zselitemref* paths);
 int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused, int ruletype);
 int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
-void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
-int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
+// One bridge for each waste hole bounded by rule paths without one (paths
+// whose rule type is among codes, by that code's record); the bridges set.
+int iBridgeRulePathHoles(zdoc_tag* doc, const int16_t* codes, const zpathbritune* records, int count);
+// The worst bridge rating of "DIE" and "RULEPATH" items (3 over 100
+// bridges, 2 over 20 nicks, 1 a negative extent), the kind of the worst
+// item's layer and copies of the worst items; with fix set their bridges
+// are cleared instead.
+int iCheckRulePathBridges(zdoc_tag* doc, int fix, int16_t* kind, zitem** items);
 // A bridge added where the point projects onto the path, or the nearest
 // bridge moved there: 0 nothing, 1 added, 2 moved, 3 no room.
 int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,

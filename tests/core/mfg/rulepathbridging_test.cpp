@@ -356,3 +356,38 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
 }
 
 }  // namespace
+
+#include "core/mfg/rulepathchecks.h"
+
+namespace {
+
+TEST_F(RulePathBridging, BridgeCheckRatesAndFixes) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 300);
+  additemnode(&doc, line(100, 0, 0, 1000, 0), die, nullptr);
+  zitem* item = nullptr;
+  foreachsectionentry(die, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) item = n->item;
+  });
+  ASSERT_NE(item, nullptr);
+  std::vector<float> pos(150), wid(150, 1.0f);
+  for (int k = 0; k < 150; ++k) pos[static_cast<size_t>(k)] = 5.0f + 6.0f * k;
+  setpathbridges(pos.data(), wid.data(), 150, item);
+  ASSERT_EQ(centresof(item).size(), 150u);
+  int16_t kind = 0;
+  zitem* found = nullptr;
+  EXPECT_EQ(checkrulepathbridges(&doc, false, &kind, &found), 3);
+  EXPECT_EQ(kind, 1);
+  ASSERT_EQ(countlist(found), 1);
+  EXPECT_TRUE(centresof(found).empty()) << "copies come without bridges";
+  idelitemlist_impl(&found);
+  EXPECT_EQ(checkrulepathbridges(&doc, true, &kind, nullptr), 3);
+  EXPECT_TRUE(centresof(item).empty()) << "fixed";
+  EXPECT_EQ(checkrulepathbridges(&doc, false, &kind, nullptr), 0);
+  // Without a sheet there are no waste holes to bridge.
+  auto records = std::make_unique<zpathbritune>(st);
+  const int16_t codes[1] = {41};
+  EXPECT_EQ(bridgerulepathholes(&doc, codes, records.get(), 1), 0);
+  clearmsg();
+}
+
+}  // namespace
