@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../model/designfixture.h"
+#include "core/geom/transform.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
@@ -201,6 +202,58 @@ TEST_F(TackBridges, RepeatedNamesMadeUnique) {
   EXPECT_EQ(text("TYPES.TP1.NAME$"), "Copy2 of Perf");
   EXPECT_EQ(text("TYPES.TP2.NAME$"), "Copy1 of Perf");
   EXPECT_EQ(text("TYPES.TP3.NAME$"), "Perf");
+}
+
+}  // namespace
+
+#include <unistd.h>
+
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+
+namespace {
+
+TEST_F(TackBridges, OldVersionSaveAndRestore) {
+  type(1, "Perf", {{"TCODE", 41}, {"GENTP", 1}});
+  freeruletypes(&doc);
+  zlineitem* a = rule(100, 1, 2);
+  auto rec = std::make_unique<zbridgedata>();
+  std::memset(rec.get(), 0, sizeof(zbridgedata));
+  rec->kind = 3;
+  rec->count = 1;
+  rec->centres[0] = 25.0f;
+  rec->style = 21;
+  rec->width = 1.0f;
+  setitembridges(rec.get(), a);
+  const std::string path = ::testing::TempDir() + "tacks_" + std::to_string(::getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&doc, path.c_str(), 1), 1) << code();
+  EXPECT_EQ(a->typecode, 1) << "the design keeps its code";
+  EXPECT_EQ(get("TYPES.NTYPE"), 1) << "the added tack type is gone after the save";
+  EXPECT_EQ(bridges(a)->style, 21);
+  zdoc_tag* back = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(back);
+  EXPECT_EQ(restoredesignfile(back, path.c_str()), 1) << code();
+  clearmsg();
+  int lines = 0;
+  std::vector<zitemtree*> stack{back->rootsection};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header != nullptr) {
+        stack.push_back(n);
+        return;
+      }
+      if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
+      EXPECT_LT(asline(n->item)->typecode, 41) << "no tack rule type left";
+      ++lines;
+    });
+  }
+  EXPECT_GE(lines, 1);
+  EXPECT_EQ(get("TYPES.NTYPE"), 1);
+  freedoc(back);
+  std::free(back);
+  ::unlink(path.c_str());
 }
 
 }  // namespace
