@@ -136,7 +136,9 @@ void iFixAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly*
 void ideleteanomalies(zanomaly** list);
 
 // ---- answered "NOTIMP": rule-type flags, gaps and nicks, laser error fills
-void iFreeImpAttrs(void* attrs);
+struct zimpattrlist;
+// Releases an import attribute block (nothing for none).
+void iFreeImpAttrs(zimpattrlist* attrs);
 float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,
                    float h, int i);
 int itrySetNicksPath(void* path, float a, float b, float c, float d, int e, float f, int g, float h, float i, int j,
