@@ -21,6 +21,7 @@
 #include "core/mfg/rulepathedit.h"
 #include "core/mfg/rulepathjoinsplit.h"
 #include "core/mfg/rulepathmake.h"
+#include "core/mfg/rulepathwrap.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -204,14 +205,6 @@ int bridgecount(zitemtree* path, float* width) {
     found = true;
   }
   return count;
-}
-
-// Bridges of the rule paths that are made elsewhere: a design with the
-// layer learns they are not built.
-int pendingwithlayer(zdoc_tag* doc) {
-  if (rulesection(doc) == nullptr) return 0;
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int pending() {
@@ -1063,45 +1056,57 @@ int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zite
   });
 }
 
-bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem*) {
-  return frbracket(doc, view, [] { return pending() != 0; });
+bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items) {
+  return frbracket(doc, view, [&] { return addrulepathmark(doc, items); });
 }
 
-void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, float, void*, int, float) {
-  return frbracket(doc, view, [&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
+zitem* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int /*unused*/, int path, const zcoord_tag* point,
+                            float tolerance, const zpathbritune* settings, int shape, float size) {
+  return frbracket(doc, view, [&]() -> zitem* {
+    if (point == nullptr) return nullptr;
+    return snapmarkpos(doc, path, *point, tolerance, settings, shape, size);
   });
 }
 
-int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag*, float, int16_t* first, int16_t* second) {
+int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int16_t* first, int16_t* second) {
   return frforward([&] {
     if (first != nullptr) *first = 0;
     if (second != nullptr) *second = 0;
-    return pendingwithlayer(doc);
+    if (point == nullptr) return 0;
+    return findwrappaths(doc, *point, tolerance, 0, first, second);
   });
 }
 
-int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag*, float, int, int16_t* second) {
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int first, int16_t* second) {
   return frforward([&] {
     if (second != nullptr) *second = 0;
-    return pendingwithlayer(doc);
+    if (point == nullptr || first == 0) return 0;
+    return findwrappaths(doc, *point, tolerance, first, nullptr, second);
   });
 }
 
-int igetWrapSnapPositions(zdoc_tag* doc, int, int, float, int, void*, float*) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int igetWrapSnapPositions(zdoc_tag* doc, int first, int second, float enddistance, int capacity, zcoord_tag* points,
+                          float* angles) {
+  return frforward([&] { return wrapsnappositions(doc, first, second, enddistance, capacity, points, angles); });
 }
 
-zitem* iSnapWrapPos(zdoc_tag* doc, void*, void*, int, int, float, float, const zcoord_tag*, void*, int, float, int) {
-  return frforward([&]() -> zitem* {
-    pendingwithlayer(doc);
-    return nullptr;
+zitem* iSnapWrapPos(zdoc_tag* doc, zview_tag* view, const ztransform_tag* viewtransform, int first, int second,
+                    float tolerance, float enddistance, const zcoord_tag* cursor, const zpathbritune* first_settings,
+                    const zpathbritune* second_settings, float stretch, zcoord_tag* snapped) {
+  return frbracket(doc, view, [&]() -> zitem* {
+    if (cursor == nullptr) return nullptr;
+    return snapwrappos(doc, viewtransform, first, second, tolerance, enddistance, *cursor, first_settings,
+                       second_settings, stretch, snapped);
   });
 }
 
-int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, void*, void*, float, int) {
-  return frbracket(doc, view, [&] { return pendingwithlayer(doc); });
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int first, int second, const zcoord_tag* point,
+                     const zpathbritune* first_settings, const zpathbritune* second_settings, float stretch,
+                     int congruent) {
+  return frbracket(doc, view, [&] {
+    if (point == nullptr) return 0;
+    return changewrappoint(doc, first, second, *point, first_settings, second_settings, stretch, congruent != 0);
+  });
 }
 
 namespace {

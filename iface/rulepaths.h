@@ -195,14 +195,27 @@ int ideleteleadhole(zdoc_tag* doc, const char* hole, zplothints* hints);
 int ireverseleadhole(zdoc_tag* doc, const char* path, zplothints* hints);
 // The path's item nearest the point (a copy the caller frees) and the foot.
 int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** nearest, zcoord_tag* foot);
+// Marks on rule paths: the mark of the shape and size snapped onto the
+// path (the caller frees it, none when the point is far), and the mark
+// stored in the rule path layer (the list belongs to the document then).
 bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items);
-void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, float c,
-                           void* record, int d, float e);
+zitem* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int unused, int path, const zcoord_tag* point,
+                            float tolerance, const zpathbritune* settings, int shape, float size);
+// Wrap paths near the point: 0 none, 1 a single path, 2 a pair (a closed
+// path as both); the partner of a given first path (2 or 0).
 int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int16_t* first, int16_t* second);
-int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int a, int16_t* second);
-int igetWrapSnapPositions(zdoc_tag* doc, int a, int b, float c, int d, void* record, float* positions);
-zitem* iSnapWrapPos(zdoc_tag* doc, void* handle, void* r1, int a, int b, float c, float d, const zcoord_tag* point,
-                    void* r2, int e, float f, int g);
-int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, void* r1, void* r2,
-                     float c, int d);
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int first, int16_t* second);
+// Snap positions along the wrap loop; -1 when the paths do not meet.
+int igetWrapSnapPositions(zdoc_tag* doc, int first, int second, float enddistance, int capacity, zcoord_tag* points,
+                          float* angles);
+// The wrap marker at the snapped cursor (the caller frees it), none when
+// nothing lies near.
+zitem* iSnapWrapPos(zdoc_tag* doc, zview_tag* view, const ztransform_tag* viewtransform, int first, int second,
+                    float tolerance, float enddistance, const zcoord_tag* cursor, const zpathbritune* first_settings,
+                    const zpathbritune* second_settings, float stretch, zcoord_tag* snapped);
+// The wrap point moved to the point: 0 nothing, 1 a closed path restarted,
+// 2 a pair changed, 3 / 4 the first / second path emptied and deleted.
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int first, int second, const zcoord_tag* point,
+                     const zpathbritune* first_settings, const zpathbritune* second_settings, float stretch,
+                     int congruent);
 int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int a, float b, int c, int d, int e);

@@ -391,3 +391,82 @@ TEST_F(RulePathBridging, BridgeCheckRatesAndFixes) {
 }
 
 }  // namespace
+
+#include "core/lang/varstore.h"
+#include "core/mfg/rulepathwrap.h"
+#include "core/style/ruletypes.h"
+
+namespace {
+
+class RulePathWrap : public RulePathJoinSplit {
+ protected:
+  void SetUp() override {
+    RulePathJoinSplit::SetUp();
+    deftypesrecord(&doc);
+    definetypessubrecord(&doc, "TP1.");
+    for (auto [m, v] : {std::pair{"TYPES.TP1.TCODE", 41.0f}, std::pair{"TYPES.TP1.GENTP", 1.0f},
+                        std::pair{"TYPES.NTYPE", 1.0f}}) {
+      definevarbyname(&doc, m);
+      setrealvarbyname(&doc, m, v);
+    }
+    definevarbyname(&doc, "TYPES.TP1.NAME$");
+    settextvarbyname(&doc, "TYPES.TP1.NAME$", "CUTPATH");
+    freeruletypes(&doc);
+    clearmsg();
+    st.mode = 0;
+  }
+};
+
+TEST_F(RulePathWrap, ClosedPathIsItsOwnPair) {
+  path(100, {{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(findwrappaths(&doc, {10, 0.5f}, 1.0f, 0, &a, &b), 2);
+  EXPECT_EQ(a, 100);
+  EXPECT_EQ(b, 100);
+  ASSERT_EQ(changewrappoint(&doc, 100, 100, {10, 0}, &st, &st, 1.0f, false), 1);
+  zitemtree* p = sec(":RULEPATH:RULE:PATH1");
+  EXPECT_NEAR(first(p).x, 10, 1e-4f) << "restarted at the point";
+  EXPECT_NEAR(last(p).x, 10, 1e-4f);
+  EXPECT_NEAR(listlength(rulepathitems(p)), 60, 1e-3f);
+  zcoord_tag pts[40];
+  float angs[40];
+  EXPECT_GT(wrapsnappositions(&doc, 100, 100, 2.0f, 40, pts, angs), 4);
+  EXPECT_EQ(findwrappaths(&doc, {100, 100}, 1.0f, 0, &a, &b), 0);
+}
+
+TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
+  path(100, {{0, 0}, {20, 0}});
+  EXPECT_EQ(findwrappaths(&doc, {10, 0.5f}, 1.0f, 0, nullptr, nullptr), 1) << "no partner";
+  path(110, {{20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(findwrappaths(&doc, {20, 0.2f}, 1.0f, 0, &a, &b), 2);
+  // The wrap point moved along the second path shortens it.
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, false), 2);
+  EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 24, 1e-3f);
+  EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH2"))), 36, 1e-3f);
+  // Onto the far end of the second path: the second path is emptied.
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 4);
+  EXPECT_EQ(all().size(), 1u);
+  EXPECT_NEAR(listlength(rulepathitems(all()[0])), 60, 1e-3f);
+  EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
+}
+
+TEST_F(RulePathWrap, MarksSnapAndAreStored) {
+  path(100, {{0, 0}, {20, 0}});
+  zitem* m = snapmarkpos(&doc, 100, {10, -1}, 2.0f, &st, 3, 3.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(ashdr(m)->typecode, 18);
+  zitem* far = snapmarkpos(&doc, 100, {10, 50}, 2.0f, &st, 1, 3.0f);
+  EXPECT_EQ(far, nullptr);
+  zitem* right = snapmarkpos(&doc, 100, {10, -1}, 2.0f, &st, 1, 3.0f);
+  ASSERT_NE(right, nullptr);
+  EXPECT_LT(asline(right)->geom.endy, 0.0f) << "drawn on the cursor's side";
+  idelitemlist_impl(&right);
+  ASSERT_TRUE(addrulepathmark(&doc, m));
+  zitemtree* u = sec(":RULEPATH:GEOM:U1");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->firstnum, 15000);
+  EXPECT_NE(sec(":RULEPATH:GEOM:U1:G1"), nullptr) << "a mark of two lines is a group";
+}
+
+}  // namespace
