@@ -208,9 +208,6 @@ zchains without(const zchains& v, const zitemgroup* x) {
   return out;
 }
 
-int countagainst(zitemgroup* x, const zchains& other, const zitem* splits, int side) {
-  return chainneighbours(x, other, splits).at[side].count;
-}
 
 }  // namespace
 
@@ -322,8 +319,10 @@ void joinpass(zchains& group, const zchains& other, bool consult, int mode, cons
       startcand = cs == 1;
       endcand = ce == 1;
     } else {
-      const int os = consult ? countagainst(y, other, splits, 0) : 0;
-      const int oe = consult ? countagainst(y, other, splits, 1) : 0;
+      // Contacts with the other group, both ends from one search.
+      zcontacts oc;
+      if (consult) oc = chainneighbours(y, other, splits);
+      const int os = oc.at[0].count, oe = oc.at[1].count;
       if (cs >= 1 && os <= 1 && c.at[0].best != nullptr &&
           smoothjoint(true, y->items, cs == 1 ? 1.1f : 0.1f, c.at[0].best->items, kSame, kSame)) {
         if (cs != 10) {
