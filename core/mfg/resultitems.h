@@ -24,5 +24,13 @@ int pooledstripcoms();
 // Releases the pool at core shutdown.
 void freestripcompool();
 
+struct zdoc_tag;
+
+// A temporary dimension put into the document's "TEMPDIMS" section (made
+// at number 29300 with code 99 when missing): 100 in a new section, else 10
+// after its last item; the number, 0 when the item could not be placed
+// (it is freed then).
+int puttempdim(zdoc_tag* doc, zitem* dimension);
+
 // Releases an import attribute block (nothing for none).
 void iFreeImpAttrs_impl(zimpattrlist* list);

@@ -50,3 +50,22 @@ TEST(ResultItems, ImportAttributesReleased) {
 }
 
 }  // namespace
+
+#include "../model/designfixture.h"
+
+namespace {
+
+class TempDims : public DesignTest {};
+
+TEST_F(TempDims, FirstMakesTheSectionNextFollows) {
+  EXPECT_EQ(puttempdim(&doc, line(0, 0, 0, 10, 0)), 100);
+  zitemtree* t = sec(":TEMPDIMS");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->firstnum, 29300);
+  EXPECT_EQ(t->header->classcode, 99);
+  EXPECT_EQ(puttempdim(&doc, line(0, 0, 5, 10, 5)), 110);
+  EXPECT_EQ(numbers(sec(":TEMPDIMS")), (std::vector<int>{100, 110}));
+  EXPECT_EQ(puttempdim(&doc, nullptr), 0);
+}
+
+}  // namespace
