@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/congruence.h"
 #include "core/geom/curves.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
@@ -98,6 +100,82 @@ zitem* cutitem(zitem* item, float d) {
   placebridges(4, item, before);
   placebridges(5, second, before);
   return second;
+}
+
+// Arcs of one circle that follow each other become one arc.
+void mergecirclearcs(zitem* items, float tolerance) {
+  for (zitem* a = items; a != nullptr && a->next != nullptr;) {
+    zitem* b = a->next;
+    zgeomline& ga = asline(a)->geom;
+    const zgeomline& gb = asline(b)->geom;
+    bool merge = a->type == ITEM_LINE && b->type == ITEM_LINE && ga.radius > 0.0f && gb.radius > 0.0f &&
+                 std::fabs(ga.radius - gb.radius) < tolerance && (ga.sweep >= 0.0f) == (gb.sweep >= 0.0f) &&
+                 std::fabs(ga.sweep + gb.sweep) < 6.2831853f;
+    if (merge) {
+      // The circle through the first's start, the joint and the second's end
+      // must hold both midpoints.
+      zgeomline c{};
+      const zcoord_tag p0{ga.startx, ga.starty}, p1{ga.endx, ga.endy}, p2{gb.endx, gb.endy};
+      zcoord_tag ma{}, mb{};
+      igetmidpt_impl(a, &ma);
+      igetmidpt_impl(b, &mb);
+      const double ax = p0.x, ay = p0.y, bx = p1.x, by = p1.y, cx = p2.x, cy = p2.y;
+      const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+      if (std::fabs(d) < 1e-12) {
+        merge = false;
+      } else {
+        const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) + (cx * cx + cy * cy) * (ay - by)) / d;
+        const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
+        const double r = std::hypot(ax - ux, ay - uy);
+        merge = std::fabs(std::hypot(ma.x - ux, ma.y - uy) - r) < tolerance &&
+                std::fabs(std::hypot(mb.x - ux, mb.y - uy) - r) < tolerance;
+        c.centrex = static_cast<float>(ux);
+        c.centrey = static_cast<float>(uy);
+        c.radius = static_cast<float>(r);
+      }
+      if (merge) {
+        ga.endx = gb.endx;
+        ga.endy = gb.endy;
+        ga.centrex = c.centrex;
+        ga.centrey = c.centrey;
+        ga.radius = c.radius;
+        ga.sweep += gb.sweep;
+        ga.length = std::fabs(ga.sweep) * ga.radius;
+        a->next = b->next;
+        b->next = nullptr;
+        ideleteitem_impl(&b);
+        continue;
+      }
+    }
+    a = b;
+  }
+}
+
+// A straight item long enough that a mirror symmetry of the path maps onto
+// itself: the path then starts in its middle, symmetric about the start.
+zitem* symmetricstartitem(const zrulepathparams* params, zitem* items, zcoord_tag k) {
+  for (int axis = 0; axis < 2; ++axis) {
+    ztransform_tag t{};
+    if (axis == 0) {
+      t = {2.0f * k.x, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f};
+    } else {
+      t = {0.0f, 2.0f * k.y, 1.0f, 0.0f, 0.0f, -1.0f};
+    }
+    if (!listsmatch(items, &t, 0.02f, items)) continue;
+    const float least = 2.0f * (axis == 0 ? params->flatvertical : params->rotaryhorizontal) - kSame;
+    zitem* found = nullptr;
+    for (zitem* i = items; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius >= 0.0f || g.length < least) continue;
+      zcoord_tag s{}, e{};
+      transpoint(g.startx, g.starty, &t, &s);
+      transpoint(g.endx, g.endy, &t, &e);
+      const zcoord_tag os{g.startx, g.starty}, oe{g.endx, g.endy};
+      if ((coincide(s, os) && coincide(e, oe)) || (coincide(s, oe) && coincide(e, os))) found = i;
+    }
+    if (found != nullptr) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -202,6 +280,9 @@ void choosepathstart(const zrulepathparams* params, zitemgroup* const* rows, int
   if (!coincide(s, e)) return;
   for (zitem* i = chain->items; i != nullptr; i = i->next)
     if (i->type != ITEM_LINE) return;
+  mergeandclose(&chain->items, 0.015f, 0);
+  clearmsg();
+  mergecirclearcs(chain->items, 0.1f);
   if (calcchainarea(chain->items) < 0.0f) reverseitemlist(&chain->items);
   zsize_tag ext{};
   itemlistextent(chain->items, &ext);
@@ -217,7 +298,7 @@ void choosepathstart(const zrulepathparams* params, zitemgroup* const* rows, int
     itemtangentat(i, 0, &t);
     return dotprod(t, u);
   };
-  zitem* choice = nullptr;
+  zitem* choice = symmetricstartitem(params, chain->items, k);
   for (int pass = 0; pass < 3 && choice == nullptr; ++pass) {
     const float h = pass == 2 ? params->flatvertical / 2.0f : params->flatvertical;
     const bool straight = pass != 1;

@@ -340,3 +340,35 @@ TEST(RulePathJoins, ShortPiecesMergeIntoTheirNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RulePathStart, ClosedPathsStartOnTheirSymmetry) {
+  zrulepathparams params{};
+  params.flatvertical = 9.525f;
+  params.rotaryhorizontal = 12.7f;
+  zitemgroup* g = chainof({{0, 0}, {40, 0}, {40, 10}, {0, 10}, {0, 0}}, 41, 0, 1);
+  zitemgroup* rows[1] = {g};
+  choosepathstart(&params, rows, 1, g);
+  zcoord_tag s{}, e{};
+  chainends(g->items, &s, &e);
+  EXPECT_NEAR(s.x, 20, 1e-3f);
+  EXPECT_NEAR(s.y, 10, 1e-3f) << "the middle of the last side the mirror keeps";
+  EXPECT_NEAR(listlength(g->items), 100, 1e-3f);
+  freechains(g);
+  // Open chains are left alone; a closed one with no long item keeps its start.
+  zitemgroup* o = chainof({{0, 0}, {5, 0}, {5, 5}}, 41, 0, 1);
+  zitemgroup* orow[1] = {o};
+  choosepathstart(&params, orow, 1, o);
+  chainends(o->items, &s, &e);
+  EXPECT_NEAR(s.x, 0, 1e-4f);
+  freechains(o);
+  zitemgroup* small = chainof({{0, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}}, 41, 0, 1);
+  zitemgroup* srow[1] = {small};
+  choosepathstart(&params, srow, 1, small);
+  chainends(small->items, &s, &e);
+  EXPECT_NEAR(s.x + s.y, 0, 1e-4f);
+  freechains(small);
+}
+
+}  // namespace
