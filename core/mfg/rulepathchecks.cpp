@@ -22,6 +22,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
@@ -210,4 +211,12 @@ int checkrulepathbridges(zdoc_tag* doc, bool fix, int16_t* kind, zitem** items) 
     }
   }
   return worst;
+}
+
+bool isrulepathsection(const zsearch* state) {
+  if (state == nullptr) return false;
+  zdoc_tag* doc = state->environment.document != nullptr ? state->environment.document : state->document;
+  zitemtree* rule = rulepathsection(doc);
+  clearmsg();
+  return rule != nullptr && searchsectionnode(state) == rule;
 }

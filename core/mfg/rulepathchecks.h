@@ -9,6 +9,7 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zsearch;
 
 // One bridge on the longest straight stretch of each hole whose bounding
 // paths carry none, from the paths whose rule type is in codes with a
@@ -20,3 +21,6 @@ int bridgerulepathholes(zdoc_tag* doc, const int16_t* codes, const zpathbritune*
 // offending items lose their bridges, else copies of them without bridges
 // go to *items.
 int checkrulepathbridges(zdoc_tag* doc, bool fix, int16_t* kind, zitem** items);
+// Whether the section that holds the item the search found last is the
+// document's ":RULEPATH:RULE".
+bool isrulepathsection(const zsearch* state);
