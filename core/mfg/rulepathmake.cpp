@@ -621,8 +621,14 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
         g.walk(r->env.node, r->env.transform, moved, doc, true);
         continue;
       }
-      for (const zitemrangenode* rg = r->ranges; rg != nullptr; rg = rg->next)
-        g.walkrange(r->env.node, r->env.transform, moved, rg->from, rg->to);
+      // The ranges name entries of the section, not the section itself.
+      const zitemtree* node = r->env.node;
+      if (node->kind == TREE_LEAF) continue;
+      for (const zitemrangenode* rg = r->ranges; rg != nullptr; rg = rg->next) {
+        const int to = rg->to < rg->from ? rg->from : rg->to;
+        g.walkrange(node->left, r->env.transform, moved, rg->from, to);
+        g.walkrange(node->right, r->env.transform, moved, rg->from, to);
+      }
     }
   }
   // Layer parts found inside the rule path layer itself are not rules.

@@ -17,6 +17,7 @@
 #include "core/mfg/rulelength.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/selitems.h"
 #include "core/style/ruletypes.h"
 #include "core/style/typevars.h"
 
@@ -369,6 +370,34 @@ TEST(RulePathStart, ClosedPathsStartOnTheirSymmetry) {
   chainends(small->items, &s, &e);
   EXPECT_NEAR(s.x + s.y, 0, 1e-4f);
   freechains(small);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulePathMake, WithASelectionTheLayerGrows) {
+  addrule(100, 0, 0, 50, 0);
+  addrule(200, 0, 20, 50, 20);
+  zitemrangenode first{100, 100, nullptr};
+  zselitemref ref{};
+  ref.env = env(":DIE");
+  ref.ranges = &first;
+  make(1, &ref);
+  ASSERT_EQ(paths().size(), 1u);
+  // Both rules selected now: the one already made is not added twice.
+  zitemrangenode both{100, 200, nullptr};
+  ref.ranges = &both;
+  make(1, &ref);
+  std::vector<zitemtree*> p = paths();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(name(p[1]), "PATH2") << "numbering goes on";
+  EXPECT_EQ(p[1]->firstnum, 110);
+  EXPECT_NEAR(asline(items(p[1])[0])->geom.starty, 20, 1e-4f);
+  // Without a selection the layer is made again from the start.
+  make(1, nullptr);
+  EXPECT_EQ(paths().size(), 2u);
+  EXPECT_EQ(name(paths()[0]), "PATH1");
 }
 
 }  // namespace
