@@ -160,6 +160,11 @@ int joinrulepaths_impl(zdoc_tag* doc, int first, int second, const zpathbritune*
     const bool hasmarker = getstartmarker(p, &marker);
     zitem* pi = icopyitemlist_impl(rulepathitems(p), nullptr);
     zitem* qi = icopyitemlist_impl(rulepathitems(q), nullptr);
+    if (pi == nullptr || qi == nullptr) {
+      idelitemlist_impl(&pi);
+      idelitemlist_impl(&qi);
+      continue;
+    }
     plainrule(qi, pi);
     zitem* joined = nullptr;
     if (kind == 2 || kind == 4) reverseitemlist(&qi);

@@ -439,6 +439,8 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     zitemtree* q = findrulepathnode(doc, qn);
     if (p == nullptr || q == nullptr) continue;
     zitem* pitems = rulepathitems(p);
+    if (pitems == nullptr || rulepathitems(q) == nullptr) continue;
+    pitems = rulepathitems(p);
     zcoord_tag pmark{}, qmark{};
     zcoord_tag ps{}, pe{};
     ends(pitems, &ps, &pe);

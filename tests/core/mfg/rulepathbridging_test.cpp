@@ -470,3 +470,22 @@ TEST_F(RulePathWrap, MarksSnapAndAreStored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RulePathWrap, EmptyPathsAreNoCrash) {
+  path(100, {{0, 0}, {20, 0}});
+  addsection(rule, "PATH2", 110, kRulePathClass);  // no items
+  EXPECT_EQ(joinrulepaths_impl(&doc, 100, 110, &st, 1.0f, false), 0);
+  EXPECT_EQ(joinrulepaths_impl(&doc, 110, 100, &st, 1.0f, false), 0);
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 0);
+  EXPECT_EQ(changewrappoint(&doc, 110, 110, {0, 0}, &st, &st, 1.0f, false), 0);
+  char ref[40];
+  EXPECT_EQ(splitrulepath_impl(&doc, 110, {0, 0}, 0, 1.0f, &st, 1.0f, false, ref), 0);
+  zitemtree* nodes[1] = {sec(":RULEPATH:RULE:PATH2")};
+  EXPECT_EQ(bridgerulepathlist(&doc, rule, nodes, 1, &st, true, false, 1.0f), 0);
+  EXPECT_EQ(snapmarkpos(&doc, 110, {0, 0}, 1.0f, &st, 1, 1.0f), nullptr);
+  EXPECT_EQ(wrapsnappositions(&doc, 110, 110, 1.0f, 4, nullptr, nullptr), 0);
+}
+
+}  // namespace
