@@ -178,6 +178,139 @@ zitem* symmetricstartitem(const zrulepathparams* params, zitem* items, zcoord_ta
   return nullptr;
 }
 
+zcoord_tag startof(const zitem* l) {
+  zcoord_tag s{}, e{};
+  ends(l, &s, &e);
+  return s;
+}
+zcoord_tag endof(const zitem* l) {
+  zcoord_tag s{}, e{};
+  ends(l, &s, &e);
+  return e;
+}
+
+// A chain of the candidates that goes on from the point in the direction:
+// one end at the point and its tangent there running on (dot above 0.99).
+zitemgroup* continuingchain(const std::vector<zitemgroup*>& chains, zcoord_tag point, zcoord_tag dir,
+                            const zitemgroup* except) {
+  for (zitemgroup* c : chains) {
+    if (c == except || c->items == nullptr) continue;
+    zcoord_tag t{};
+    if (coincide(startof(c->items), point)) {
+      itemtangentat(c->items, 0, &t);
+    } else if (coincide(endof(c->items), point)) {
+      itemtangentat(last(c->items), 1, &t);
+      t = {-t.x, -t.y};
+    } else {
+      continue;
+    }
+    if (dotprod(t, dir) > 0.99f) return c;
+  }
+  return nullptr;
+}
+
+// The chain's items oriented to end at the point (reversed when they start
+// there).
+zitem* endingat(zitem* items, zcoord_tag point) {
+  if (!coincide(endof(items), point)) reverseitemlist(&items);
+  return items;
+}
+
+// Single lines of the list that close a gap between two chains of the
+// group, and single-item group chains between two chains of the list, are
+// merged with them. Whether anything merged.
+bool bridgesinglelines(std::vector<zitemgroup*>& group, zitemgroup** list) {
+  bool any = false;
+  zsize_tag u{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitemgroup* g : group) {
+    u.xmin = std::min(u.xmin, g->extent.xmin - kSame);
+    u.xmax = std::max(u.xmax, g->extent.xmax + kSame);
+    u.ymin = std::min(u.ymin, g->extent.ymin - kSame);
+    u.ymax = std::max(u.ymax, g->extent.ymax + kSame);
+  }
+  // (a) A line of the list between two chains of the group joins them.
+  for (zitemgroup** link = list; *link != nullptr;) {
+    zitemgroup* l = *link;
+    zitem* li = l->items;
+    const bool line = li != nullptr && li->next == nullptr && li->type == ITEM_LINE && asline(li)->geom.radius < 0.0f;
+    zsize_tag e{};
+    if (line) itemlistextent(li, &e);
+    if (!line || e.xmin < u.xmin || e.xmax > u.xmax || e.ymin < u.ymin || e.ymax > u.ymax) {
+      link = &l->next;
+      continue;
+    }
+    zcoord_tag d{};
+    itemtangentat(li, 0, &d);
+    const zcoord_tag s = startof(li), t = endof(li);
+    zitemgroup* a = continuingchain(group, s, {-d.x, -d.y}, nullptr);
+    zitemgroup* b = continuingchain(group, t, d, nullptr);
+    if (a == nullptr || b == nullptr) {
+      link = &l->next;
+      continue;
+    }
+    *link = l->next;
+    zitem* joined = endingat(a->items, s);
+    a->items = nullptr;
+    last(joined)->next = l->items;
+    l->items = nullptr;
+    if (b != a) {
+      zitem* rest = b->items;
+      if (!coincide(startof(rest), t)) reverseitemlist(&rest);
+      last(joined)->next = rest;
+      b->items = nullptr;
+      group.erase(std::find(group.begin(), group.end(), b));
+      freeitemgroup(&b);
+    }
+    a->items = joined;
+    refresh(a);
+    freeitemgroup(&l);
+    any = true;
+  }
+  // (b) A single-item group chain between two chains of the list.
+  std::vector<zitemgroup*> others;
+  for (zitemgroup* c = *list; c != nullptr; c = c->next) others.push_back(c);
+  for (size_t k = 0; k < group.size();) {
+    zitemgroup* g = group[k];
+    zitem* gi = g->items;
+    if (gi == nullptr || gi->next != nullptr) {
+      ++k;
+      continue;
+    }
+    zcoord_tag d0{}, d1{};
+    itemtangentat(gi, 0, &d0);
+    itemtangentat(gi, 1, &d1);
+    const zcoord_tag s = startof(gi), t = endof(gi);
+    zitemgroup* a = continuingchain(others, s, {-d0.x, -d0.y}, nullptr);
+    zitemgroup* b = continuingchain(others, t, d1, a);
+    if (a == nullptr || b == nullptr || a == b) {
+      ++k;
+      continue;
+    }
+    zitem* joined = endingat(a->items, s);
+    a->items = nullptr;
+    last(joined)->next = gi;
+    g->items = nullptr;
+    zitem* rest = b->items;
+    if (!coincide(startof(rest), t)) reverseitemlist(&rest);
+    last(joined)->next = rest;
+    b->items = nullptr;
+    a->items = joined;
+    refresh(a);
+    // b leaves the list.
+    for (zitemgroup** link = list; *link != nullptr; link = &(*link)->next)
+      if (*link == b) {
+        *link = b->next;
+        break;
+      }
+    others.erase(std::find(others.begin(), others.end(), b));
+    freeitemgroup(&b);
+    group.erase(group.begin() + static_cast<long>(k));
+    freeitemgroup(&g);
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
@@ -243,6 +376,11 @@ void closesmallloops(const zrulepathparams* params, zitemgroup** list) {
     zsize_tag ext{};
     itemlistextent(copy, &ext);
     const float w = ext.xmax - ext.xmin, h = ext.ymax - ext.ymin;
+    if (bridgesinglelines(group, list)) {
+      idelitemlist_impl(&copy);
+      for (zitemgroup* m : group) appendgroup(list, m);
+      continue;
+    }
     const bool rotary = w < params->rotarywidth, flat = h < params->flatheight;
     if (!rotary && !flat) {
       // Too large for one piece: left as several paths.

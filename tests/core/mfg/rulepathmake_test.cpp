@@ -401,3 +401,27 @@ TEST_F(RulePathMake, WithASelectionTheLayerGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RulePathLoops, ASingleItemBetweenTwoRunsJoinsThem) {
+  zrulepathparams params{};
+  params.rotarywidth = 50;
+  params.flatheight = 50;
+  zitemgroup* a = chainof({{8, 8}, {0, 8}, {0, 0}, {20, 0}, {20, 8}, {12, 8}}, 41, 0, 2);
+  zitemgroup* b = chainof({{12, 8}, {8, 8}}, 41, 0, 2);
+  zitemgroup* c = chainof({{30, 8}, {12, 8}}, 41, 0, 1);
+  zitemgroup* d = chainof({{8, 8}, {-10, 8}}, 41, 0, 1);
+  zitemgroup* list = listof({c, d, a, b});
+  closesmallloops(&params, &list);
+  // The short piece went with the straight run through it; the rest of the
+  // loop stays as it was.
+  bool through = false;
+  for (zitemgroup* g = list; g != nullptr; g = g->next)
+    if (std::fabs(listlength(g->items) - 40.0f) < 1e-3f) through = true;
+  EXPECT_TRUE(through);
+  EXPECT_EQ(countitemgroups(list), 2);
+  freechains(list);
+}
+
+}  // namespace
