@@ -12,6 +12,7 @@
 #include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/resultitems.h"
 #include "core/mfg/chainutils.h"
 #include "core/mfg/embedcontext.h"
 #include "core/mfg/geomchecks.h"
@@ -494,10 +495,8 @@ void ideleteanomalies(zanomaly** list) {
 
 // No import attributes are made yet: only an empty record can arrive
 // here, and anything else is not freed blind.
-void iFreeImpAttrs(void* attrs) {
-  frforward([&] {
-    if (attrs != nullptr) notbuilt();
-  });
+void iFreeImpAttrs(zimpattrlist* attrs) {
+  frforward([&] { iFreeImpAttrs_impl(attrs); });
 }
 
 int iisrule(int ruletype) {

@@ -144,7 +144,9 @@ void iFixAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly*
 void ideleteanomalies(zanomaly** list);
 
 // ---- import attributes, nick paths and laser error fills
-void iFreeImpAttrs(void* attrs);
+struct zimpattrlist;
+// Releases an import attribute block (nothing for none).
+void iFreeImpAttrs(zimpattrlist* attrs);
 // The rule under the point, or the whole rule path of its path section
 // (class 1000, path flag set) when its rules join end to end: copies in
 // sheet coordinates into *list, the pieces between their bridges into

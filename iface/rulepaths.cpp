@@ -17,6 +17,12 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/nickqueries.h"
+#include "core/mfg/rulepathbridging.h"
+#include "core/mfg/rulepathchecks.h"
+#include "core/mfg/rulepathedit.h"
+#include "core/mfg/rulepathjoinsplit.h"
+#include "core/mfg/rulepathmake.h"
+#include "core/mfg/rulepathwrap.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -200,14 +206,6 @@ int bridgecount(zitemtree* path, float* width) {
     found = true;
   }
   return count;
-}
-
-// Bridges of the rule paths that are made elsewhere: a design with the
-// layer learns they are not built.
-int pendingwithlayer(zdoc_tag* doc) {
-  if (rulesection(doc) == nullptr) return 0;
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int pending() {
@@ -783,66 +781,78 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
   });
 }
 
-// Pits and tabs lie on the pitch grid along the bent rule, which needs the
-// rule length table of the bend allowance: in mode 0 there are none, pitch
-// mode is not built.
-int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float /*stretch*/) {
-  return frforward([&] {
-    if (settings == nullptr || findpath(rulesection(doc), path) == nullptr || settings->mode == 0) return 0;
-    return pending();
-  });
+int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch) {
+  return frforward([&] { return getpitgrid(doc, findpath(rulesection(doc), path), settings, stretch, nullptr); });
 }
 
 int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
-                       zcoord_tag* /*point*/, float* angle) {
+                       zcoord_tag* point, float* angle) {
   return frforward([&] {
     if (angle != nullptr) *angle = 0.0f;
-    return pit <= 0 ? 0 : igetrulepathnpits(doc, path, settings, stretch);
+    return rulepathpitpos(doc, findpath(rulesection(doc), path), settings, stretch, pit, point, angle);
   });
 }
 
 int igetrulepathntabs(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch) {
-  return frforward([&] { return igetrulepathnpits(doc, path, settings, stretch); });
+  return frforward([&] { return rulepathntabs(doc, findpath(rulesection(doc), path), settings, stretch); });
 }
 
-zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int /*tab*/,
-                              float /*band*/) {
+zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int tab,
+                              float band) {
   return frforward([&]() -> zitem* {
-    igetrulepathnpits(doc, path, settings, stretch);
-    return nullptr;
+    return rulepathtaboutline(doc, findpath(rulesection(doc), path), settings, stretch, tab, band);
   });
 }
 
 int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
                              int16_t* tooth) {
   return frforward([&] {
-    if (settings == nullptr || itemsof(findpath(rulesection(doc), path)).empty()) return 0;
-    if (settings->mode == 0) {
-      if (startkind != nullptr) *startkind = -1;
-      if (tooth != nullptr) *tooth = -1;
-      return 0;
-    }
-    return pending();
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (settings == nullptr || p == nullptr) return 0;
+    toothcentreproperty(doc, p, settings, startkind, tooth);
+    return 0;
   });
 }
 
-int igettoothcenterproperty(zdoc_tag* doc, zitem* /*selection*/, const zpathbritune* settings, int16_t* startkind,
-                            int16_t* tooth) {
+int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const zpathbritune* settings,
+                            int16_t* startkind, int16_t* tooth) {
   return frforward([&] {
-    if (settings == nullptr || rulesection(doc) == nullptr) return 0;
+    zitemtree* rule = rulesection(doc);
+    if (settings == nullptr || rule == nullptr) return 0;
     if (settings->mode == 0) {
       if (startkind != nullptr) *startkind = -1;
       if (tooth != nullptr) *tooth = -1;
       return 0;
     }
-    return pending();
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = selectedrulepaths(selection, nodes.data());
+    bool first = true;
+    for (int k = 0; k < n; ++k) {
+      zitemtree* p = nodes[static_cast<size_t>(k)];
+      if (p->header == nullptr || p->header->parentnode != rule) continue;
+      int16_t sk = -1, tp = -1;
+      if (!toothcentreproperty(doc, p, settings, &sk, &tp)) continue;
+      if (first) {
+        if (startkind != nullptr) *startkind = sk;
+        if (tooth != nullptr) *tooth = tp;
+        first = false;
+        continue;
+      }
+      if (startkind != nullptr && *startkind != sk) *startkind = -1;
+      if (tooth != nullptr && *tooth != tp) *tooth = -1;
+    }
+    return 0;
   });
 }
 
 // ---- not built yet: their bodies route, split, join and bridge paths
 
-void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int, int, int, void*, int, void*, zitem*) {
-  frbracket(doc, view, [] { pending(); });
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,
+                        const zrulemapentry* map, int mapcount, const zrulepathparams* params,
+                        const zselitemref* selection) {
+  frbracket(doc, view, [&] {
+    imakerulepathlayer_impl(doc, alternate, datacount, data, map, mapcount, params, selection);
+  });
 }
 
 void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count) {
@@ -888,122 +898,216 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
   });
 }
 
-int ijoinrulepaths(zdoc_tag* doc, int, int, const zpathbritune*, float, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent) {
+  return frforward([&] { return joinrulepaths_impl(doc, first, second, settings, stretch, congruent != 0); });
 }
 
-int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, const zpathbritune*, float, int, char* newpath) {
+int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
+                   const zpathbritune* settings, float stretch, int congruent, char* newpath) {
   if (newpath != nullptr) newpath[0] = '\0';
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ibridgerulepaths(zdoc_tag* doc, const zpathbritune*, float, float, const zselitemref*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune*, float, float, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-void* irebridgerulepath(zdoc_tag* doc, int, const zpathbritune*, float, int) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
-  });
-}
-
-void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t*, float*, int) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
-  });
-}
-
-int iCheckRulePathBridges(zdoc_tag* doc, int, void*, void*) {
-  return frbracket(doc, nullptr, [&] { return pendingwithlayer(doc); });
-}
-
-int iaddrulepathbridge(zdoc_tag* doc, int, int, const zcoord_tag*, float, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ialignrulepathbridge(zdoc_tag* doc, int, int, const zpathbritune*, float, const zcoord_tag*, const zcoord_tag*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int inearestbridgeoutline(zdoc_tag* doc, int, const zcoord_tag*, const zpathbritune*, float, float, float) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-void* igetbridgeoutline(zdoc_tag* doc, int, int, float) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
-  });
-}
-
-int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag*, void*, float, int, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int iaddleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, float, int, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ideleteleadhole(zdoc_tag* doc, const char*, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int ireverseleadhole(zdoc_tag* doc, const char*, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int idragleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, zitem** points, float*) {
   return frforward([&] {
-    if (points != nullptr) *points = nullptr;
-    return pendingwithlayer(doc);
+    if (point == nullptr) return 0;
+    return splitrulepath_impl(doc, path, *point, kind, clearance, settings, stretch, congruent != 0, newpath);
   });
 }
 
-bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem*) {
-  return frbracket(doc, view, [] { return pending() != 0; });
-}
-
-void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, float, void*, int, float) {
-  return frbracket(doc, view, [&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
+int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
+                     const zselitemref* paths) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || settings == nullptr) return 0;
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = selectedrulepaths(paths, nodes.data());
+    if (n <= 0) return 0;
+    return bridgerulepathlist(doc, rule, nodes.data(), n, settings, true, true, stretch);
   });
 }
 
-int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag*, float, int16_t* first, int16_t* second) {
+int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
+                         int ruletype) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || settings == nullptr) return 0;
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = rulepathsoftype(doc, ruletype, nodes.data());
+    if (n <= 0) return 0;
+    return bridgerulepathlist(doc, rule, nodes.data(), n, settings, true, true, stretch);
+  });
+}
+
+int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr || settings == nullptr) return 0;
+    zitemtree* nodes[1] = {p};
+    bridgerulepathlist(doc, rule, nodes, 1, settings, true, congruent != 0, stretch);
+    return 1;
+  });
+}
+
+int iBridgeRulePathHoles(zdoc_tag* doc, const int16_t* codes, const zpathbritune* records, int count) {
+  return frforward([&] {
+    if (codes == nullptr || records == nullptr || count <= 0) return 0;
+    return bridgerulepathholes(doc, codes, records, count);
+  });
+}
+
+int iCheckRulePathBridges(zdoc_tag* doc, int fix, int16_t* kind, zitem** items) {
+  return frbracket(doc, nullptr, [&] { return checkrulepathbridges(doc, fix != 0, kind, items); });
+}
+
+int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return 0;
+    return addrulepathbridge_impl(doc, p, *point, settings, stretch, congruent != 0);
+  });
+}
+
+int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbritune* settings, float stretch,
+                         const zcoord_tag* target, const zcoord_tag* bridge) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || target == nullptr || bridge == nullptr) return 0;
+    return alignrulepathbridge_impl(doc, p, congruent != 0, settings, stretch, *target, *bridge);
+  });
+}
+
+zitem* inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings,
+                             float stretch, float width, float band) {
+  return frforward([&]() -> zitem* {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return nullptr;
+    return nearestbridgeoutline(doc, p, *point, settings, stretch, width, band);
+  });
+}
+
+zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band) {
+  return frforward([&]() -> zitem* {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || bridge <= 0) return nullptr;
+    float at[kMaxPieceBridges];
+    const int n = igetrulepathbridges(doc, path, kMaxPieceBridges, at);
+    if (bridge > n) return nullptr;
+    // The width of the last bridging item, as the positions report it.
+    float width = 0.0f;
+    for (zitem* item : itemsof(p)) {
+      if (item->type != ITEM_LINE) continue;
+      auto rec = bridgesof(item);
+      if (rec->count > 0) width = rec->width;
+    }
+    const float c = at[bridge - 1];
+    zitem* items = rulepathitems(p);
+    return pathpieceoutline(doc, items, c - width / 2.0f, c + width / 2.0f, band);
+  });
+}
+
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent, int path) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr || point == nullptr || settings == nullptr) return 0;
+    zitem* items = rulepathitems(p);
+    const float at = projectalong(items, *point, nullptr);
+    if (at < 0.0f) return 0;
+    std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+    const int n = rulepathcopies(doc, congruent != 0, true, path, nodes.data());
+    openundostep(doc);
+    for (int k = 0; k < n; ++k) {
+      zitem* own = rulepathitems(nodes[static_cast<size_t>(k)]);
+      float total = 0.0f;
+      for (zitem* i = own; i != nullptr; i = i->next) total += itemlength(i);
+      zcoord_tag m{};
+      pointalongoffset(own, &m, std::fmin(at, total), 0.0f);
+      undosaverangein(nullptr, doc, rule, nodes[static_cast<size_t>(k)]->firstnum, nodes[static_cast<size_t>(k)]->firstnum);
+      setstartmarker(doc, nodes[static_cast<size_t>(k)], m);
+      undorecordrangein(nullptr, doc, rule, nodes[static_cast<size_t>(k)]->firstnum, nodes[static_cast<size_t>(k)]->firstnum);
+    }
+    rule = rulesection(doc);
+    for (int k = 0; k < n; ++k) bridgerulepathlist(doc, rule, &nodes[static_cast<size_t>(k)], 1, settings, false, false, stretch);
+    return 1;
+  });
+}
+
+int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* centre, float diameter, int16_t code,
+                 zplothints* hints) {
+  return frforward([&] {
+    if (centre == nullptr) return 0;
+    return addleadhole_impl(doc, path, *centre, diameter, code, hints);
+  });
+}
+
+int ideleteleadhole(zdoc_tag* doc, const char* hole, zplothints* hints) {
+  return frforward([&] { return deleteleadhole_impl(doc, hole, hints); });
+}
+
+int ireverseleadhole(zdoc_tag* doc, const char* path, zplothints* hints) {
+  return frforward([&] { return reverseleadhole_impl(doc, path, hints); });
+}
+
+int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** nearest, zcoord_tag* foot) {
+  return frforward([&] {
+    if (nearest != nullptr) *nearest = nullptr;
+    if (point == nullptr) return 0;
+    setcurdoc(doc);
+    return dragleadhole_impl(doc, path, *point, nearest, foot);
+  });
+}
+
+bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items) {
+  return frbracket(doc, view, [&] { return addrulepathmark(doc, items); });
+}
+
+zitem* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int /*unused*/, int path, const zcoord_tag* point,
+                            float tolerance, const zpathbritune* settings, int shape, float size) {
+  return frbracket(doc, view, [&]() -> zitem* {
+    if (point == nullptr) return nullptr;
+    return snapmarkpos(doc, path, *point, tolerance, settings, shape, size);
+  });
+}
+
+int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int16_t* first, int16_t* second) {
   return frforward([&] {
     if (first != nullptr) *first = 0;
     if (second != nullptr) *second = 0;
-    return pendingwithlayer(doc);
+    if (point == nullptr) return 0;
+    return findwrappaths(doc, *point, tolerance, 0, first, second);
   });
 }
 
-int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag*, float, int, int16_t* second) {
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int first, int16_t* second) {
   return frforward([&] {
     if (second != nullptr) *second = 0;
-    return pendingwithlayer(doc);
+    if (point == nullptr || first == 0) return 0;
+    return findwrappaths(doc, *point, tolerance, first, nullptr, second);
   });
 }
 
-int igetWrapSnapPositions(zdoc_tag* doc, int, int, float, int, void*, float*) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int igetWrapSnapPositions(zdoc_tag* doc, int first, int second, float enddistance, int capacity, zcoord_tag* points,
+                          float* angles) {
+  return frforward([&] { return wrapsnappositions(doc, first, second, enddistance, capacity, points, angles); });
 }
 
-zitem* iSnapWrapPos(zdoc_tag* doc, void*, void*, int, int, float, float, const zcoord_tag*, void*, int, float, int) {
-  return frforward([&]() -> zitem* {
-    pendingwithlayer(doc);
-    return nullptr;
+zitem* iSnapWrapPos(zdoc_tag* doc, zview_tag* view, const ztransform_tag* viewtransform, int first, int second,
+                    float tolerance, float enddistance, const zcoord_tag* cursor, const zpathbritune* first_settings,
+                    const zpathbritune* second_settings, float stretch, zcoord_tag* snapped) {
+  return frbracket(doc, view, [&]() -> zitem* {
+    if (cursor == nullptr) return nullptr;
+    return snapwrappos(doc, viewtransform, first, second, tolerance, enddistance, *cursor, first_settings,
+                       second_settings, stretch, snapped);
   });
 }
 
-int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, void*, void*, float, int) {
-  return frbracket(doc, view, [&] { return pendingwithlayer(doc); });
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int first, int second, const zcoord_tag* point,
+                     const zpathbritune* first_settings, const zpathbritune* second_settings, float stretch,
+                     int congruent) {
+  return frbracket(doc, view, [&] {
+    if (point == nullptr) return 0;
+    return changewrappoint(doc, first, second, *point, first_settings, second_settings, stretch, congruent != 0);
+  });
 }
 
 namespace {

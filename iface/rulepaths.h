@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/mfg/rulelength.h"
 #include "core/mfg/rulepathlayer.h"
+#include "core/mfg/rulepathmake.h"
 #include "core/model/doc.h"
 
 struct zdoc_tag;
@@ -17,35 +19,9 @@ struct zitem;
 struct zselitemref;
 struct zplothints;
 
-// The bridging parameters of rule paths: mode 0 places bridges by the
-// bridging settings, any other mode on a pitch grid along the bent rule.
-struct zpathbritune {
-  uint16_t mode;
-  zbritune bridging;
-  float pitch;
-  float pitchdivisor;
-  float thickness;
-  float bridgewidth;
-  int16_t enddistance;  // in pitches
-  int16_t spacing;      // in pitches, less one
-  int16_t clearance;    // in pitches
-  int16_t toothcentre;  // nonzero: bridges on whole pitches
-  int16_t nocentring;
-  char rulelength[4096];  // expression of the bend allowance
-};
 
 constexpr int kMaxRulePathItems = 2900;
 
-// One distinct rule of the die layers: a special rule (rule types 41..79)
-// has code -1, its generic type as base type and its name; any other rule
-// its rule type as code and base type and an empty name.
-struct zruletypedata {
-  int16_t code;
-  int16_t basetype;
-  int16_t pointage;
-  uint8_t subtype;
-  char name[81];
-};
 
 // Item numbers of the paths of ":RULEPATH:RULE" in ascending order (at
 // most 2,900); how many were written.
@@ -141,9 +117,10 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
 // the foot point written; 0 without the path.
 float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot);
 
-// Pits and tabs of a path on the pitch grid: none in mode 0 (0, outline
-// none); pitch mode answers "NOTIMP". The tooth-centre property: both
-// outputs -1 in mode 0, untouched without the path or its items.
+// Pits and tabs of a path on the pitch grid along the bent rule: none in
+// mode 0 (0, outline none). The tooth-centre property: both outputs -1 in
+// mode 0, untouched without the path or its items; over a selection of
+// paths the common value, -1 where they differ.
 int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch);
 int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
                        zcoord_tag* point, float* angle);
@@ -152,7 +129,7 @@ zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* setti
                               float band);
 int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
                              int16_t* tooth);
-int igettoothcenterproperty(zdoc_tag* doc, zitem* selection, const zpathbritune* settings, int16_t* startkind,
+int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const zpathbritune* settings, int16_t* startkind,
                             int16_t* tooth);
 
 // The path's first start and last end with its directions there (radians);
@@ -162,37 +139,85 @@ int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* e
                        float* startangle, float* endangle, float* markerangle);
 
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
-void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
+// The die rules of the design (or the selection) made into rule paths by
+// the rule map (one entry per rule type data entry, at most 40).
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int alternate, int datacount, const zruletypedata* data,
+                        const zrulemapentry* map, int mapcount, const zrulepathparams* params,
+                        const zselitemref* selection);
+// The second path joined onto the first (and their copies), bridged again;
+// 1, 0 when they are missing or do not meet.
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
+// The path (and its copies) split at the point: kind 1 the clearance from
+// the nearest corner, 2 the middle of the item under the point, else at
+// the point; the number of new paths, the given one's new reference into
+// newpath (40 bytes).
 int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
                    const zpathbritune* settings, float stretch, int congruent, char* newpath);
+// Bridging of rule paths (an automatic start, congruent paths alike): the
+// selected paths, every path with an item of the rule type, one path (and,
+// with congruent set, its copies). The number of paths bridged, 0 when none
+// was found.
 int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused,
                      const zselitemref* paths);
 int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused, int ruletype);
-void* irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
-void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
-int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
-int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
+int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
+// One bridge for each waste hole bounded by rule paths without one (paths
+// whose rule type is among codes, by that code's record); the bridges set.
+int iBridgeRulePathHoles(zdoc_tag* doc, const int16_t* codes, const zpathbritune* records, int count);
+// The worst bridge rating of "DIE" and "RULEPATH" items (3 over 100
+// bridges, 2 over 20 nicks, 1 a negative extent), the kind of the worst
+// item's layer and copies of the worst items; with fix set their bridges
+// are cleared instead.
+int iCheckRulePathBridges(zdoc_tag* doc, int fix, int16_t* kind, zitem** items);
+// A bridge added where the point projects onto the path, or the nearest
+// bridge moved there: 0 nothing, 1 added, 2 moved, 3 no room.
+int iaddrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent);
 int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbritune* settings, float stretch,
                          const zcoord_tag* target, const zcoord_tag* bridge);
-int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
-                          float width, float band);
-void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
-int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
-int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
-int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);
-int ireverseleadhole(zdoc_tag* doc, const char* path, void* record);
-int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** points, float* a);
+// Band outlines (the caller frees them) around the bridge the point would
+// get, and around the bridge of that number (from 1); none when there is
+// no such place.
+zitem* inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings,
+                             float stretch, float width, float band);
+zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band);
+// The start marker of the path (and of its copies) moved to the point's
+// foot on it, then all bridged from their markers; 0 when the path is
+// missing or the point has no foot on it.
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                       int congruent, int path);
+// Lead holes (reference texts: a path's section, a hole as its section with
+// the item number in brackets); the hints get what was drawn or removed.
+// Adding: nonzero when the path changed or the hole lies off it.
+int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* centre, float diameter, int16_t code,
+                 zplothints* hints);
+int ideleteleadhole(zdoc_tag* doc, const char* hole, zplothints* hints);
+int ireverseleadhole(zdoc_tag* doc, const char* path, zplothints* hints);
+// The path's item nearest the point (a copy the caller frees) and the foot.
+int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** nearest, zcoord_tag* foot);
+// Marks on rule paths: the mark of the shape and size snapped onto the
+// path (the caller frees it, none when the point is far), and the mark
+// stored in the rule path layer (the list belongs to the document then).
 bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items);
-void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, float c,
-                           void* record, int d, float e);
+zitem* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int unused, int path, const zcoord_tag* point,
+                            float tolerance, const zpathbritune* settings, int shape, float size);
+// Wrap paths near the point: 0 none, 1 a single path, 2 a pair (a closed
+// path as both); the partner of a given first path (2 or 0).
 int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int16_t* first, int16_t* second);
-int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int a, int16_t* second);
-int igetWrapSnapPositions(zdoc_tag* doc, int a, int b, float c, int d, void* record, float* positions);
-zitem* iSnapWrapPos(zdoc_tag* doc, void* handle, void* r1, int a, int b, float c, float d, const zcoord_tag* point,
-                    void* r2, int e, float f, int g);
-int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, void* r1, void* r2,
-                     float c, int d);
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int first, int16_t* second);
+// Snap positions along the wrap loop; -1 when the paths do not meet.
+int igetWrapSnapPositions(zdoc_tag* doc, int first, int second, float enddistance, int capacity, zcoord_tag* points,
+                          float* angles);
+// The wrap marker at the snapped cursor (the caller frees it), none when
+// nothing lies near.
+zitem* iSnapWrapPos(zdoc_tag* doc, zview_tag* view, const ztransform_tag* viewtransform, int first, int second,
+                    float tolerance, float enddistance, const zcoord_tag* cursor, const zpathbritune* first_settings,
+                    const zpathbritune* second_settings, float stretch, zcoord_tag* snapped);
+// The wrap point moved to the point: 0 nothing, 1 a closed path restarted,
+// 2 a pair changed, 3 / 4 the first / second path emptied and deleted.
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int first, int second, const zcoord_tag* point,
+                     const zpathbritune* first_settings, const zpathbritune* second_settings, float stretch,
+                     int congruent);
 // The nick nearest to the point within the radius on the view's rules:
 // its 1-based number on its rule (0 none), its centre, the rule's reference
 // text (4,096 bytes) and 1 for an arc.

@@ -187,6 +187,6 @@ void cmdtext() {
   // The colour rides on a sub-section of its own that holds the text alone.
   text->itemnum = 100;
   const int number = placenumber();
-  zitemtree* section = additematcurrent(0, "COLOR", item, static_cast<int16_t>(1000 + colour), 0);
+  zitemtree* section = additematcurrent(0, "COLOR", item, static_cast<int16_t>(1000 + colour % 1000), 0);
   if (section != nullptr) recordplaced(section, number);
 }

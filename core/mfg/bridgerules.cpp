@@ -1,5 +1,7 @@
 #include "core/mfg/bridgerules.h"
 
+#include "core/mfg/tackbridges.h"
+
 #include <cmath>
 
 #include "core/lang/message.h"
@@ -112,7 +114,7 @@ bool tidybridgedata(zbridgedata* rec) {
   return true;
 }
 
-void tackbridgetype(zdoc_tag* /*doc*/, const zbridgedata* /*rec*/, zwsstate* /*st*/,
-                    zlineitem* /*line*/) {
-  setmsg("NOTIMP");
+void tackbridgetype(zdoc_tag* doc, const zbridgedata* rec, zwsstate* /*st*/, zlineitem* line) {
+  // One save runs at a time: its added rule types are kept by the tack code.
+  tackruletype(doc, rec, currenttacksave(), line);
 }

@@ -193,18 +193,20 @@ int selectedrulepaths(const zselitemref* selection, zitemtree** nodes) {
 
 void renumberrulepaths(zitemtree* rule) {
   if (rule == nullptr) return;
-  std::vector<zitemtree*> paths;
+  // Joining a node may move its neighbours into other nodes: the paths are
+  // found again by number each time.
+  std::vector<int> numbers;
   for (zitemtree* n : entriesof(rule))
-    if (n->firstnum >= 91 && n->firstnum <= 29999) paths.push_back(n);
+    if (n->firstnum >= 91 && n->firstnum <= 29999) numbers.push_back(n->firstnum);
   // Numbers only fall, so the sections taken in order never meet one
   // another's new number.
   int k = 0;
-  for (zitemtree* n : paths) {
+  for (int number : numbers) {
     ++k;
     const int target = 90 + 10 * k;
-    if (n->firstnum == target) continue;
+    if (number == target) continue;
     zitemtree* detached = nullptr;
-    unlinkitembynum(rule, n->firstnum, &detached);
+    unlinkitembynum(rule, number, &detached);
     if (detached == nullptr) continue;
     detached->firstnum = detached->lastnum = static_cast<int16_t>(target);
     if (detached->header != nullptr) {

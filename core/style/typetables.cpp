@@ -301,7 +301,8 @@ void uniqueruletypenames(zdoc_tag* doc) {
     const std::string name = entryname(doc, a);
     if (name.empty()) continue;
     int counter = 1;
-    for (int b = 1; b < a; ++b) {
+    // The nearest earlier repeat takes the first count.
+    for (int b = a - 1; b >= 1; --b) {
       if (entryname(doc, b) != name) continue;
       std::string fresh;
       for (;; ++counter) {

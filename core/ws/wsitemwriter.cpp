@@ -106,40 +106,55 @@ void writebridgedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
   static zbridgedata rec;
   copybridgedata(line->bridgekind, line->bridge, &rec);
   const bool tack = carriestackbridges(line, rec);
+  // The tack rule type is the file's: the design's line keeps its own code.
+  const int16_t former = line->typecode;
   if (tack) {
     tackbridgetype(doc, &rec, st, line);
-    if (!msgok()) return;
+    if (!msgok()) {
+      line->typecode = former;
+      return;
+    }
   }
   // The file keeps one width per list and line: only a line whose widths
   // change is cut.
   zitem* pieces = splitbridgewidths(line);
   if (pieces == nullptr) {
     putlinearc(line, st);
+    line->typecode = former;
     return;
   }
   // The pieces stay with the write: the bridge tables written after all
   // items point at their bridge records.
   gwswrite.pieces.push_back(pieces);
   putpieces(doc, line, pieces, tack, st);
+  line->typecode = former;
 }
 
 void writeexpandedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
   static zbridgedata rec;
   copybridgedata(line->bridgekind, line->bridge, &rec);
   const bool tack = carriestackbridges(line, rec);
+  // The bridge segments take the tack rule type, the rule pieces the line's
+  // own code, which the design's line keeps.
+  const int16_t former = line->typecode;
   if (tack) {
     tackbridgetype(doc, &rec, st, line);
-    if (!msgok()) return;
+    if (!msgok()) {
+      line->typecode = former;
+      return;
+    }
   }
   // Old readers know no bridge records beyond a count, so every bridge
   // becomes a segment of its own; end bridges still fold into the line.
-  zitem* pieces = splitatbridges(line, line->typecode, !tack, true);
+  zitem* pieces = splitatbridges(line, former, !tack, true);
   if (pieces == nullptr) {
     putlinearc(line, st);
+    line->typecode = former;
     return;
   }
   putpieces(doc, line, pieces, tack, st);
   freepieces(pieces);
+  line->typecode = former;
 }
 
 void writewsitem(zwsstate* st, zitem* item, zdoc_tag* doc) {

@@ -5,6 +5,8 @@
 // leaves the document as it was.
 #include "core/ws/wsrestore.h"
 
+#include "core/mfg/tackbridges.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +252,8 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
     // Without the text measurement the extents stay as they are.
     if (msgis("NOTIMP")) clearmsg();
   }
+  // Tacked rules of older files become tack bridges.
+  restoretackrules(doc);
   // Manufacturing layers of older files take the rule types of their roles.
   gwslayerconversion = r == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
   if (gwslayerconversion != 0) convertmfglayers(doc, gwslayerconversion);

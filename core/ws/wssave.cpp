@@ -6,6 +6,8 @@
 // rename leaves the old design in place and the new one beside it.
 #include "core/ws/wssave.h"
 
+#include "core/mfg/tackbridges.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,6 +292,11 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   st->fold = zfoldsave{};
   if (savetype == kSaveFold && is3ddocument(doc)) countfoldbases(doc, st);
   gwork->wssaving = 1;
+  // Older versions keep tack settings and tacked rules in their own form;
+  // the rule types added for them are taken back after the write.
+  const bool oldtacks = revision >= 1 && revision <= 3;
+  *currenttacksave() = ztacksave{};
+  if (oldtacks) savetacksettings(doc);
   writenode(st, doc, doc->rootsection, true);
   if (doc->rootsection == nullptr && msgok()) {
     // An empty design still has its (empty) top section.
@@ -312,6 +319,8 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     }
     if (msgok()) endwsvariables(embed, false);
   }
+  if (oldtacks) deleteoldtacksettings(doc);
+  droptackruletypes(doc, currenttacksave());
   if (msgok() && (revision == 0 || revision >= 4)) {
     writebridgetable(st, 1);
     writebridgetable(st, 2);

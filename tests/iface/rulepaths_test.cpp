@@ -314,9 +314,8 @@ TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
   EXPECT_EQ(startkind, 7) << "untouched without the path";
   EXPECT_TRUE(msgok());
   s.mode = 1;
-  EXPECT_EQ(igetrulepathnpits(&doc, 100, &s, 1.0f), 0);
-  EXPECT_EQ(code(), "NOTIMP") << "the pitch grid is not built";
-  clearmsg();
+  EXPECT_EQ(igetrulepathnpits(&doc, 100, &s, 1.0f), 0) << "no pitch, no grid";
+  EXPECT_TRUE(msgok());
   s.mode = 0;
   // A width above 0.8 of the item places nothing.
   EXPECT_EQ(iaddonebridgerulepath(&doc, 300, &s, 10.0f, 0, 0), 1);
@@ -369,11 +368,9 @@ TEST_F(IfaceRulePaths, ParametersInMillimetres) {
   EXPECT_NEAR(back.circlediameter, 127.0f, 1e-3);
   EXPECT_TRUE(msgok());
 
-  // Bodies that route and bridge paths are not built: a design with the
-  // layer learns so.
+  // Paths that do not meet are not joined.
   EXPECT_EQ(ijoinrulepaths(&doc, 100, 200, nullptr, 0, 0), 0);
-  EXPECT_EQ(code(), "NOTIMP");
-  clearmsg();
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(IfaceRulePaths, DeletingAPathAndItsCopies) {

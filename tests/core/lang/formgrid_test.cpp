@@ -191,3 +191,21 @@ TEST_F(FormGrid, ConditionsAndPendingItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormGrid, ButtonRowsHoldSixValues) {
+  for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f}) pushcmdvalue(v);
+  const int before = currentform()->itemcount;
+  addbuttonrow();
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UIDVAL") << "more than six values are refused";
+  EXPECT_EQ(currentform()->itemcount, before);
+  clearmsg();
+  clearcmdstate();
+  for (float v : {1.0f, 2.0f}) pushcmdvalue(v);
+  addbuttonrow();
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(currentform()->itemcount, before + 2);
+}
+
+}  // namespace

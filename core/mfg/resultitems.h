@@ -1,0 +1,36 @@
+// Small record pools beside the congruence code: the strip command records
+// of the stripping commands, and the release of an import attribute block
+// for the front end.
+#pragma once
+
+struct zitem;
+struct zimpattrlist;
+
+// A strip command record: a chain of heap blocks (each block's first word
+// links to the next), an item list, and the next record.
+struct zstripcom {
+  void* blocks;
+  zitem* items;
+  zstripcom* next;
+};
+
+// A zeroed record from the free list or the heap.
+zstripcom* newstripcom();
+// Frees the blocks and items of every record of the list, pools the
+// records and clears the head.
+void freestripcoms(zstripcom** list);
+// Records waiting in the free list (tests).
+int pooledstripcoms();
+// Releases the pool at core shutdown.
+void freestripcompool();
+
+struct zdoc_tag;
+
+// A temporary dimension put into the document's "TEMPDIMS" section (made
+// at number 29300 with code 99 when missing): 100 in a new section, else 10
+// after its last item; the number, 0 when the item could not be placed
+// (it is freed then).
+int puttempdim(zdoc_tag* doc, zitem* dimension);
+
+// Releases an import attribute block (nothing for none).
+void iFreeImpAttrs_impl(zimpattrlist* list);

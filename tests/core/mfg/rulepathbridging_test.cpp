@@ -1,0 +1,491 @@
+// Bridging rule paths by the bridging settings and on the pitch grid, the
+// start marker, and the cutting and fusing of path items with their bridges.
+#include "core/mfg/rulepathbridging.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridgereset.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/rulepathedit.h"
+#include "core/mfg/rulepathlayer.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/undoexec.h"
+
+namespace {
+
+std::vector<float> centresof(const zitem* item) {
+  auto rec = std::make_unique<zbridgedata>();
+  std::memset(rec.get(), 0, sizeof(zbridgedata));
+  igetbridgedata_impl(item, rec.get());
+  std::vector<float> out;
+  for (int i = 0; i < rec->count; ++i) out.push_back(bridgecentre(rec.get(), i, itemlength(item)));
+  return out;
+}
+
+// Centres of all bridges along the path, a bridge over a joint once.
+std::vector<float> alongpath(zitem* items) {
+  std::vector<float> out;
+  float start = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    for (float c : centresof(i)) {
+      const float at = start + c;
+      if (out.empty() || at > out.back() + 0.01f) out.push_back(at);
+    }
+    start += itemlength(i);
+  }
+  return out;
+}
+
+class RulePathBridging : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    addsection(doc.rootsection, "RULEPATH", 100);
+    rule = addsection(sec(":RULEPATH"), "RULE", 200);
+    std::memset(&st, 0, sizeof st);
+    iinitbridging_impl(&doc);
+    st.bridging = doc.bridging;
+    st.pitch = 2.0f;
+    st.pitchdivisor = 1.0f;
+    st.bridgewidth = 1.0f;
+    st.enddistance = 2;
+    st.spacing = 9;
+    st.clearance = 3;
+    st.nocentring = 1;
+  }
+  zitemtree* path(int number, std::vector<std::vector<float>> pts) {
+    char name[12];
+    std::snprintf(name, sizeof name, "PATH%d", number / 10 - 9);
+    zitemtree* p = addsection(rule, name, number, kRulePathClass);
+    int n = 100;
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+      additemnode(&doc, line(n, pts[k][0], pts[k][1], pts[k + 1][0], pts[k + 1][1], 41), p, nullptr);
+      n += 100;
+    }
+    return p;
+  }
+  int bridge(zitemtree* p, bool autostart = true, bool congruent = false) {
+    zitemtree* nodes[1] = {p};
+    return bridgerulepathlist(&doc, rule, nodes, 1, &st, autostart, congruent, 1.0f);
+  }
+  zitemtree* rule = nullptr;
+  zpathbritune st{};
+};
+
+TEST_F(RulePathBridging, SettingsModeBridgesEachStretch) {
+  zitemtree* p = path(100, {{0, 0}, {100, 0}, {100, 60}});
+  st.mode = 0;
+  ASSERT_EQ(bridge(p), 1);
+  zitem* items = rulepathitems(p);
+  ASSERT_EQ(countlist(items), 2);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    auto expect = std::make_unique<zbridgedata>();
+    std::memset(expect.get(), 0, sizeof(zbridgedata));
+    calcbridgecount(&st.bridging, false, itemlength(i), false, expect.get());
+    EXPECT_EQ(static_cast<int>(centresof(i).size()), expect->count) << itemlength(i);
+  }
+  zcoord_tag m{};
+  EXPECT_FALSE(getstartmarker(p, &m)) << "mode 0 leaves no marker";
+  // The change is one undo step.
+  undosteps(&doc, false);
+  for (zitem* i = rulepathitems(sec(":RULEPATH:RULE:PATH1")); i != nullptr; i = i->next)
+    EXPECT_TRUE(centresof(i).empty());
+}
+
+TEST_F(RulePathBridging, PitchGridFromTheMarkerOnHalfPitches) {
+  zitemtree* p = path(100, {{0, 0}, {60, 0}});
+  st.mode = 1;
+  setstartmarker(&doc, p, {10, 0});
+  ASSERT_EQ(bridge(p, false), 1);
+  p = sec(":RULEPATH:RULE:PATH1");
+  zcoord_tag m{};
+  ASSERT_TRUE(getstartmarker(p, &m));
+  EXPECT_NEAR(m.x, 10, 1e-4f);
+  const std::vector<float> at = alongpath(rulepathitems(p));
+  ASSERT_FALSE(at.empty());
+  for (float a : at) {
+    const float pitches = std::fabs(a - 10.0f) / st.pitch;
+    EXPECT_NEAR(pitches - std::floor(pitches), 0.5f, 1e-3f) << a;
+  }
+  // Whole pitches with the tooth centre set.
+  st.toothcentre = 1;
+  ASSERT_EQ(bridge(p, false), 1);
+  p = sec(":RULEPATH:RULE:PATH1");
+  for (float a : alongpath(rulepathitems(p))) {
+    const float pitches = std::fabs(a - 10.0f) / st.pitch;
+    EXPECT_NEAR(pitches - std::round(pitches), 0.0f, 1e-3f) << a;
+  }
+}
+
+TEST_F(RulePathBridging, ShortStretchesGetNoBridge) {
+  // A 4 long side under the clearance of 6, a 40 long one above it.
+  zitemtree* p = path(100, {{0, 0}, {0, 4}, {40, 4}});
+  st.mode = 1;
+  ASSERT_EQ(bridge(p), 1);
+  zitem* items = rulepathitems(sec(":RULEPATH:RULE:PATH1"));
+  ASSERT_EQ(countlist(items), 2);
+  EXPECT_TRUE(centresof(items).empty());
+  EXPECT_FALSE(centresof(items->next).empty());
+}
+
+TEST_F(RulePathBridging, BridgeOverAJointAndFusing) {
+  zitem* a = line(0, 0, 0, 10, 0);
+  zitem* b = line(0, 10, 0, 20, 0);
+  a->next = b;
+  const float pos[2] = {10.0f, 15.0f}, wid[2] = {2.0f, 1.0f};
+  setpathbridges(pos, wid, 2, a);
+  ASSERT_EQ(centresof(a).size(), 1u);
+  EXPECT_NEAR(centresof(a)[0], 10, 1e-4f);
+  ASSERT_EQ(centresof(b).size(), 2u) << "written on both items";
+  EXPECT_NEAR(centresof(b)[0], 0, 1e-4f);
+  EXPECT_TRUE(fusepathitems(a));
+  ASSERT_EQ(countlist(a), 1);
+  const std::vector<float> c = centresof(a);
+  ASSERT_EQ(c.size(), 2u) << "once after fusing";
+  EXPECT_NEAR(c[0], 10, 1e-4f);
+  EXPECT_NEAR(c[1], 15, 1e-4f);
+  // Cutting in the middle of an item, at a joint, beyond the end.
+  zitem* rest = splitpathat(&a, 4.0f);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_NEAR(itemlength(a), 4, 1e-4f);
+  EXPECT_NEAR(itemlength(rest), 16, 1e-4f);
+  EXPECT_EQ(splitpathat(&rest, 100.0f), nullptr);
+  EXPECT_EQ(countlist(rest), 1);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&rest);
+}
+
+TEST_F(RulePathBridging, SlotStartsMidHalfCircle) {
+  // Two sides 40 long, half circles of radius 5 at the ends.
+  zlineitem* s1 = newlinexy(0, 0, 40, 0);
+  zlineitem* c1 = newlinexy(40, 0, 40, 10);
+  c1->geom.radius = 5;
+  c1->geom.centrex = 40;
+  c1->geom.centrey = 5;
+  c1->geom.sweep = 3.14159265f;
+  c1->geom.length = 5 * 3.14159265f;
+  zlineitem* s2 = newlinexy(40, 10, 0, 10);
+  zlineitem* c2 = newlinexy(0, 10, 0, 0);
+  c2->geom.radius = 5;
+  c2->geom.centrex = 0;
+  c2->geom.centrey = 5;
+  c2->geom.sweep = 3.14159265f;
+  c2->geom.length = 5 * 3.14159265f;
+  s1->next = c1;
+  c1->next = s2;
+  s2->next = c2;
+  bool found = false;
+  zcoord_tag p{};
+  const float at = findbridgestart(s1, &p, 1.2f, &found);
+  EXPECT_TRUE(found);
+  const bool midend = (std::fabs(p.x - 45) < 0.01f || std::fabs(p.x + 5) < 0.01f) && std::fabs(p.y - 5) < 0.01f;
+  EXPECT_TRUE(midend) << p.x << "," << p.y << " at " << at;
+  zitem* list = s1;
+  idelitemlist_impl(&list);
+}
+
+TEST_F(RulePathBridging, PitGridAndTabs) {
+  zitemtree* p = path(100, {{0, 0}, {21, 0}});
+  st.mode = 1;
+  st.toothcentre = 0;
+  float first = -1;
+  // Without a marker the pits start at the path's start.
+  EXPECT_EQ(getpitgrid(&doc, p, &st, 1.0f, &first), 11);
+  EXPECT_FLOAT_EQ(first, 0.0f);
+  EXPECT_EQ(rulepathntabs(&doc, p, &st, 1.0f), 10);
+  zcoord_tag at{};
+  float angle = 1;
+  EXPECT_EQ(rulepathpitpos(&doc, p, &st, 1.0f, 3, &at, &angle), 11);
+  EXPECT_NEAR(at.x, 4.0f, 1e-4f);
+  EXPECT_NEAR(angle, 0.0f, 1e-6f);
+  EXPECT_EQ(rulepathpitpos(&doc, p, &st, 1.0f, 0, &at, &angle), 0);
+  zitem* tab = rulepathtaboutline(&doc, p, &st, 1.0f, 1, 0.5f);
+  ASSERT_NE(tab, nullptr);
+  zsize_tag ext{};
+  itemlistextent(tab, &ext);
+  EXPECT_NEAR(ext.xmax - ext.xmin, 2.0f + 0.5f, 0.05f) << "the first pitch with the band";
+  idelitemlist_impl(&tab);
+  EXPECT_EQ(rulepathtaboutline(&doc, p, &st, 1.0f, 11, 0.5f), nullptr) << "beyond the path";
+  // With the tooth centre set the pits sit half a pitch off the marker.
+  st.toothcentre = 1;
+  setstartmarker(&doc, p, {4, 0});
+  EXPECT_EQ(getpitgrid(&doc, p, &st, 1.0f, &first), 11);
+  EXPECT_FLOAT_EQ(first, 1.0f);
+  st.mode = 0;
+  EXPECT_EQ(getpitgrid(&doc, p, &st, 1.0f, &first), 0);
+}
+
+TEST_F(RulePathBridging, AddingAndMovingSingleBridges) {
+  zitemtree* p = path(100, {{0, 0}, {40, 0}});
+  st.mode = 0;
+  zcoord_tag at{};
+  float w = -1;
+  int number = -1;
+  nearestpathbridge(p, {10, 1}, &at, &w, &number);
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(w, 0.0f) << "no bridges, width 0";
+  ASSERT_EQ(addrulepathbridge_impl(&doc, p, {10, 1}, &st, 1.0f, false), 1);
+  const float wide = bridgewidthbylength(&st.bridging, 40);
+  std::vector<float> c = alongpath(rulepathitems(p));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 10, 1e-4f);
+  nearestpathbridge(p, {10, 1}, &at, &w, &number);
+  EXPECT_NEAR(w, wide, 1e-5f) << "the settings' width";
+  // Close to it: moved, not added.
+  EXPECT_EQ(addrulepathbridge_impl(&doc, p, {10.0f + 0.5f * wide, 1}, &st, 1.0f, false), 2);
+  c = alongpath(rulepathitems(p));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 10.0f + 0.5f * wide, 1e-4f);
+  EXPECT_EQ(addrulepathbridge_impl(&doc, p, {30, 1}, &st, 1.0f, false), 1);
+  EXPECT_EQ(alongpath(rulepathitems(p)).size(), 2u);
+  EXPECT_EQ(alignrulepathbridge_impl(&doc, p, false, &st, 1.0f, {25, 0}, {30, 0}), 1);
+  c = alongpath(rulepathitems(p));
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_NEAR(c[1], 25, 1e-4f);
+  // Pitch mode: the bridge lands on the grid, half pitches from the start.
+  zitemtree* q = path(110, {{0, 10}, {40, 10}});
+  st.mode = 1;
+  ASSERT_EQ(addrulepathbridge_impl(&doc, q, {10.3f, 11}, &st, 1.0f, false), 1);
+  c = alongpath(rulepathitems(q));
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NEAR(c[0], 11.0f, 1e-4f);
+  int16_t kind = 9, tooth = 9;
+  ASSERT_TRUE(toothcentreproperty(&doc, q, &st, &kind, &tooth));
+  EXPECT_EQ(kind, 1) << "no marker: the path's start";
+  EXPECT_EQ(tooth, 0) << "on half pitches";
+}
+
+}  // namespace
+
+#include "core/mfg/rulepathjoinsplit.h"
+#include "core/model/plothints.h"
+
+namespace {
+
+class RulePathJoinSplit : public RulePathBridging {
+ protected:
+  std::vector<zitemtree*> all() {
+    std::vector<zitemtree*> out;
+    foreachsectionentry(rule, [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->classcode == kRulePathClass) out.push_back(n);
+    });
+    return out;
+  }
+  static zcoord_tag first(zitemtree* p) {
+    zcoord_tag s{}, e{};
+    chainends(rulepathitems(p), &s, &e);
+    return s;
+  }
+  static zcoord_tag last(zitemtree* p) {
+    zcoord_tag s{}, e{};
+    chainends(rulepathitems(p), &s, &e);
+    return e;
+  }
+};
+
+TEST_F(RulePathJoinSplit, JoinReversedEndToEnd) {
+  path(100, {{0, 0}, {10, 0}});
+  path(110, {{20, 5}, {20, 0}, {10, 0}});  // ends where the first ends
+  st.mode = 0;
+  EXPECT_EQ(joinrulepaths_impl(&doc, 100, 120, &st, 1.0f, false), 0) << "a missing path";
+  ASSERT_EQ(joinrulepaths_impl(&doc, 100, 110, &st, 1.0f, false), 1);
+  const std::vector<zitemtree*> p = all();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(countlist(rulepathitems(p[0])), 2) << "the two collinear lines fused";
+  EXPECT_NEAR(first(p[0]).x, 0, 1e-4f) << "in the first path's direction";
+  EXPECT_NEAR(last(p[0]).y, 5, 1e-4f);
+  EXPECT_EQ(name(p[0]), "PATH1");
+  undosteps(&doc, false);
+  EXPECT_EQ(all().size(), 2u) << "one undo step";
+  // Paths that do not meet stay apart.
+  path(120, {{50, 50}, {60, 50}});
+  EXPECT_EQ(joinrulepaths_impl(&doc, 100, 120, &st, 1.0f, false), 0);
+}
+
+TEST_F(RulePathJoinSplit, SplitByClearanceAndCopies) {
+  // Two copies of an L: 30 along x, then 20 up.
+  path(100, {{0, 0}, {30, 0}, {30, 20}});
+  path(110, {{0, 50}, {30, 50}, {30, 70}});
+  st.mode = 0;
+  char ref[40] = "x";
+  ASSERT_EQ(splitrulepath_impl(&doc, 100, {26, 1}, 1, 3.0f, &st, 1.0f, true, ref), 2);
+  std::vector<zitemtree*> p = all();
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_NEAR(listlength(rulepathitems(p[0])), 27, 1e-3f) << "the clearance from the corner";
+  EXPECT_NEAR(listlength(rulepathitems(p[1])), 27, 1e-3f) << "the copy alike";
+  EXPECT_EQ(name(p[2]), "PATH3");
+  EXPECT_EQ(name(p[3]), "PATH4");
+  EXPECT_EQ(std::string(ref), ":RULEPATH:RULE:PATH3");
+  EXPECT_EQ(splitrulepath_impl(&doc, 100, {0, 0}, 0, 3.0f, &st, 1.0f, false, ref), 0) << "at an end";
+  EXPECT_FLOAT_EQ(findsplitpos(rulepathitems(p[0]), 3.0f, 10.0f), 3.0f);
+}
+
+TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
+  path(100, {{0, 0}, {30, 0}});
+  path(110, {{0, 10}, {30, 10}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-0.05f, 0}, 2.0f, 96, &hints), 0)
+      << "0.05 off the start: no lead-in";
+  zitemtree* p = sec(":RULEPATH:RULE:PATH1");
+  EXPECT_NE(ashdr(rulepathitems(p))->typecode, kLeadInCode);
+  ASSERT_NE(sec(":RULEPATH:RULE:G1"), nullptr) << "the hole's group";
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-0.2f, 0}, 2.0f, 96, &hints), 1);
+  EXPECT_EQ(ashdr(rulepathitems(p))->typecode, kLeadInCode) << "0.2 off: a lead-in";
+  // A hole at the far end turns the path round.
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH2", {30, 10}, 2.0f, 96, &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 30, 1e-4f);
+  EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH2", &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 0, 1e-4f) << "the hole moved to the other end";
+  EXPECT_EQ(addleadhole_impl(&doc, ":NOSUCH", {0, 0}, 2.0f, 96, &hints), 0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(999)", &hints), 0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(100)", &hints), 1);
+  iclearplothints_impl(&hints);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+}  // namespace
+
+#include "core/mfg/rulepathchecks.h"
+
+namespace {
+
+TEST_F(RulePathBridging, BridgeCheckRatesAndFixes) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 300);
+  additemnode(&doc, line(100, 0, 0, 1000, 0), die, nullptr);
+  zitem* item = nullptr;
+  foreachsectionentry(die, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) item = n->item;
+  });
+  ASSERT_NE(item, nullptr);
+  std::vector<float> pos(150), wid(150, 1.0f);
+  for (int k = 0; k < 150; ++k) pos[static_cast<size_t>(k)] = 5.0f + 6.0f * k;
+  setpathbridges(pos.data(), wid.data(), 150, item);
+  ASSERT_EQ(centresof(item).size(), 150u);
+  int16_t kind = 0;
+  zitem* found = nullptr;
+  EXPECT_EQ(checkrulepathbridges(&doc, false, &kind, &found), 3);
+  EXPECT_EQ(kind, 1);
+  ASSERT_EQ(countlist(found), 1);
+  EXPECT_TRUE(centresof(found).empty()) << "copies come without bridges";
+  idelitemlist_impl(&found);
+  EXPECT_EQ(checkrulepathbridges(&doc, true, &kind, nullptr), 3);
+  EXPECT_TRUE(centresof(item).empty()) << "fixed";
+  EXPECT_EQ(checkrulepathbridges(&doc, false, &kind, nullptr), 0);
+  // Without a sheet there are no waste holes to bridge.
+  auto records = std::make_unique<zpathbritune>(st);
+  const int16_t codes[1] = {41};
+  EXPECT_EQ(bridgerulepathholes(&doc, codes, records.get(), 1), 0);
+  clearmsg();
+}
+
+}  // namespace
+
+#include "core/lang/varstore.h"
+#include "core/mfg/rulepathwrap.h"
+#include "core/style/ruletypes.h"
+
+namespace {
+
+class RulePathWrap : public RulePathJoinSplit {
+ protected:
+  void SetUp() override {
+    RulePathJoinSplit::SetUp();
+    deftypesrecord(&doc);
+    definetypessubrecord(&doc, "TP1.");
+    for (auto [m, v] : {std::pair{"TYPES.TP1.TCODE", 41.0f}, std::pair{"TYPES.TP1.GENTP", 1.0f},
+                        std::pair{"TYPES.NTYPE", 1.0f}}) {
+      definevarbyname(&doc, m);
+      setrealvarbyname(&doc, m, v);
+    }
+    definevarbyname(&doc, "TYPES.TP1.NAME$");
+    settextvarbyname(&doc, "TYPES.TP1.NAME$", "CUTPATH");
+    freeruletypes(&doc);
+    clearmsg();
+    st.mode = 0;
+  }
+};
+
+TEST_F(RulePathWrap, ClosedPathIsItsOwnPair) {
+  path(100, {{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(findwrappaths(&doc, {10, 0.5f}, 1.0f, 0, &a, &b), 2);
+  EXPECT_EQ(a, 100);
+  EXPECT_EQ(b, 100);
+  ASSERT_EQ(changewrappoint(&doc, 100, 100, {10, 0}, &st, &st, 1.0f, false), 1);
+  zitemtree* p = sec(":RULEPATH:RULE:PATH1");
+  EXPECT_NEAR(first(p).x, 10, 1e-4f) << "restarted at the point";
+  EXPECT_NEAR(last(p).x, 10, 1e-4f);
+  EXPECT_NEAR(listlength(rulepathitems(p)), 60, 1e-3f);
+  zcoord_tag pts[40];
+  float angs[40];
+  EXPECT_GT(wrapsnappositions(&doc, 100, 100, 2.0f, 40, pts, angs), 4);
+  EXPECT_EQ(findwrappaths(&doc, {100, 100}, 1.0f, 0, &a, &b), 0);
+}
+
+TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
+  path(100, {{0, 0}, {20, 0}});
+  EXPECT_EQ(findwrappaths(&doc, {10, 0.5f}, 1.0f, 0, nullptr, nullptr), 1) << "no partner";
+  path(110, {{20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(findwrappaths(&doc, {20, 0.2f}, 1.0f, 0, &a, &b), 2);
+  // The wrap point moved along the second path shortens it.
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, false), 2);
+  EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 24, 1e-3f);
+  EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH2"))), 36, 1e-3f);
+  // Onto the far end of the second path: the second path is emptied.
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 4);
+  EXPECT_EQ(all().size(), 1u);
+  EXPECT_NEAR(listlength(rulepathitems(all()[0])), 60, 1e-3f);
+  EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
+}
+
+TEST_F(RulePathWrap, MarksSnapAndAreStored) {
+  path(100, {{0, 0}, {20, 0}});
+  zitem* m = snapmarkpos(&doc, 100, {10, -1}, 2.0f, &st, 3, 3.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(ashdr(m)->typecode, 18);
+  zitem* far = snapmarkpos(&doc, 100, {10, 50}, 2.0f, &st, 1, 3.0f);
+  EXPECT_EQ(far, nullptr);
+  zitem* right = snapmarkpos(&doc, 100, {10, -1}, 2.0f, &st, 1, 3.0f);
+  ASSERT_NE(right, nullptr);
+  EXPECT_LT(asline(right)->geom.endy, 0.0f) << "drawn on the cursor's side";
+  idelitemlist_impl(&right);
+  ASSERT_TRUE(addrulepathmark(&doc, m));
+  zitemtree* u = sec(":RULEPATH:GEOM:U1");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->firstnum, 15000);
+  EXPECT_NE(sec(":RULEPATH:GEOM:U1:G1"), nullptr) << "a mark of two lines is a group";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulePathWrap, EmptyPathsAreNoCrash) {
+  path(100, {{0, 0}, {20, 0}});
+  addsection(rule, "PATH2", 110, kRulePathClass);  // no items
+  EXPECT_EQ(joinrulepaths_impl(&doc, 100, 110, &st, 1.0f, false), 0);
+  EXPECT_EQ(joinrulepaths_impl(&doc, 110, 100, &st, 1.0f, false), 0);
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 0);
+  EXPECT_EQ(changewrappoint(&doc, 110, 110, {0, 0}, &st, &st, 1.0f, false), 0);
+  char ref[40];
+  EXPECT_EQ(splitrulepath_impl(&doc, 110, {0, 0}, 0, 1.0f, &st, 1.0f, false, ref), 0);
+  zitemtree* nodes[1] = {sec(":RULEPATH:RULE:PATH2")};
+  EXPECT_EQ(bridgerulepathlist(&doc, rule, nodes, 1, &st, true, false, 1.0f), 0);
+  EXPECT_EQ(snapmarkpos(&doc, 110, {0, 0}, 1.0f, &st, 1, 1.0f), nullptr);
+  EXPECT_EQ(wrapsnappositions(&doc, 110, 110, 1.0f, 4, nullptr, nullptr), 0);
+}
+
+}  // namespace
