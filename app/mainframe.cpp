@@ -185,6 +185,7 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       return 0;
     case qb::kMsgDestroy:
       if (!Save3DPreviewDlgSetting()) showerror(LastOptionsErrorText());
+      FlushBarStates();
       break;
     case kMsgViewGone:
       ResetIfNoView();
@@ -442,6 +443,8 @@ void CMainFrame::ApplyBarPalette() {
     bar.background = barbackgrounds_[k] != 0 ? barbackgrounds_[k] : kButtonFaceColour;
     bar.hover = colour;
     bar.gradient = gradient;
+    if (CFlyOutToolBar* made = bars_[k].get())
+      if (made->SetColours(bar.background, bar.hover, bar.gradient)) made->invalidate(true);
   }
 }
 

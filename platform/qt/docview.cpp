@@ -124,10 +124,19 @@ void FrameWindow::setmenu(const menubar& model) {
   recalclayout();
 }
 
-winrect FrameWindow::layoutrect() const {
+winrect FrameWindow::barrect() const {
   winrect r = clientrect();
   if (bar_ != nullptr) r.top = std::min(r.bottom, bar_->sizeHint().height());
   if (statusbar_ != nullptr) r.bottom = std::max(r.top, r.bottom - statusbar_->sizeHint().height());
+  return r;
+}
+
+winrect FrameWindow::layoutrect() const {
+  winrect r = barrect();
+  r.left = std::min(r.right, r.left + insets_.left);
+  r.top = std::min(r.bottom, r.top + insets_.top);
+  r.right = std::max(r.left, r.right - insets_.right);
+  r.bottom = std::max(r.top, r.bottom - insets_.bottom);
   return r;
 }
 
