@@ -1,6 +1,7 @@
 #include "app/controlbars.h"
 
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -411,12 +412,19 @@ CToolBarButtons* CToolBarButtons::Open(CFlyOutToolBar* bar, size_t group) {
     default: y = tl.y - h; break;
   }
   qb::desk::createparams c;
-  c.style = qb::kStylePopup | qb::kStyleVisible;
+  c.style = qb::kStylePopup;
   c.rect = qb::winrect{x, y, x + w, y + h};
   if (!p->create(c)) {
     delete p;
     return nullptr;
   }
+  // A palette has no frame of its own: it is exactly its cells.
+  if (QWidget* widget = p->widget()) {
+    widget->setWindowFlag(Qt::FramelessWindowHint, true);
+    widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    widget->setGeometry(x, y, w, h);
+  }
+  p->showwindow(qb::kShowNA);
   return p;
 }
 
