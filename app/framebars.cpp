@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/controlbars.h"
+#include "app/keymaps.h"
 #include "app/mainframe.h"
 #include "platform/base/winstyles.h"
 
@@ -174,4 +175,24 @@ bool CMainFrame::LoadBarState(const std::string& name) {
 
 bool CMainFrame::HasBarState(const std::string& name) {
   return dockstore_.Find(name) != nullptr || LayoutInSettings(name);
+}
+
+namespace {
+
+std::vector<qb::desk::accelerator> acceleratorsof(const CUiShortcutList& list) {
+  std::vector<qb::desk::accelerator> out;
+  for (const CUiShortcutItem& item : list)
+    if (item.popup == 0 && item.flags != 0 && item.key != 0)
+      out.push_back(qb::desk::accelerator{item.flags, item.key, static_cast<uint16_t>(item.command)});
+  return out;
+}
+
+}  // namespace
+
+void CMainFrame::ReloadShortcutLists() {
+  ReloadProfileShortcuts();
+  *GetAccelList(0) = acceleratorsof(GetProfileShortcuts());
+  *GetAccelList(4) = acceleratorsof(GetLocal3DShortcuts());
+  *GetAccelList(5) = acceleratorsof(GetSystem3DShortcuts());
+  ApplyDesignShortcuts();
 }

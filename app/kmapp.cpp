@@ -248,6 +248,7 @@ bool CKMApp::InitInstance() {
   frame_->LoadBarPalette();
   frame_->ApplyBarPalette();
   frame_->CreateBars();
+  frame_->ReloadShortcutLists();
   frame_->InstallMenuImages();
   // The frame takes the splash down once it has appeared.
   frame_->postmessage(kMsgHideSplash);

@@ -1,5 +1,8 @@
 #include "app/mainframe.h"
 
+#include <algorithm>
+#include "app/keymaps.h"
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -186,6 +189,7 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
     case qb::kMsgDestroy:
       if (!Save3DPreviewDlgSetting()) showerror(LastOptionsErrorText());
       FlushBarStates();
+      FreeShortcutLists();
       break;
     case kMsgViewGone:
       ResetIfNoView();
@@ -491,6 +495,17 @@ std::vector<qb::desk::accelerator>* CMainFrame::GetAccelList(int index) {
 void CMainFrame::ApplyDesignShortcuts() {
   qb::menubar* model = menumodel();
   if (accellists_[0] == nullptr || model == nullptr) return;
+  // Rebuilding the menu bar activates the frame again: only a change of
+  // the table is applied.
+  {
+    const std::vector<qb::desk::accelerator> next = CollectAccelerators({accellists_[0].get()});
+    const std::vector<qb::desk::accelerator>& now = accelerators();
+    if (next.size() == now.size() &&
+        std::equal(next.begin(), next.end(), now.begin(), [](const qb::desk::accelerator& a, const qb::desk::accelerator& b) {
+          return a.flags == b.flags && a.key == b.key && a.command == b.command;
+        }))
+      return;
+  }
   for (const qb::desk::accelerator& a : accelerators())
     if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
       item->text = MenuTextBeforeTab(item->text);

@@ -189,6 +189,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // ---- accelerators and menu shortcut texts
   // The list (0 to 11), made empty on first request; null beyond.
   std::vector<qb::desk::accelerator>* GetAccelList(int index);
+  // The design list from the chosen shortcut profile and the 3D lists
+  // from the user and system defaults built again, then applied.
+  void ReloadShortcutLists();
   // The menu items of the old table lose their shortcut texts; list 0
   // becomes the table and its commands' items show their shortcuts.
   void ApplyDesignShortcuts();
