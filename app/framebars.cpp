@@ -18,8 +18,27 @@ bool CMainFrame::CreateBars() {
     bar->SetColours(c.background, c.hover, c.gradient);
     bars_[static_cast<size_t>(i)] = std::move(bar);
   }
+  stagebar_ = std::make_unique<CStageBar>();
+  if (!stagebar_->CreateStageBar(this)) return false;
+  stagebar_->SetDock(DockSide::top, -1, 0);
   ApplyDefaultLayout();
   return true;
+}
+
+void CMainFrame::SyncStageBar(CKMView* view) {
+  if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->SyncWithView(view);
+}
+
+void CMainFrame::UpdateSideGrainButtons() {
+  if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->UpdateSideGrainButtons();
+}
+
+void CMainFrame::OnGrainSwitch() {
+  if (stagebar_ != nullptr) stagebar_->OnGrainSwitch();
+}
+
+void CMainFrame::OnSideSwitch() {
+  if (stagebar_ != nullptr) stagebar_->OnSideSwitch();
 }
 
 CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {
@@ -52,6 +71,7 @@ void CMainFrame::ShowControlBar(int id, bool show) {
 void CMainFrame::HideAllBars() {
   for (auto& bar : bars_)
     if (bar != nullptr && bar->exists()) bar->showwindow(qb::kShowHide);
+  if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->showwindow(qb::kShowHide);
   LayoutBars();
 }
 
@@ -63,6 +83,8 @@ void CMainFrame::LayoutBars() {
   const qb::winrect area = barrect();
   // Rows of each side, outward from the edge; bars in a row by offset.
   std::map<std::pair<int, int>, std::vector<CFlyOutToolBar*>> rows;
+  // The stage bar runs along the top, above the tool bars.
+  if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) rows[{0, -1}].push_back(stagebar_.get());
   for (auto& bar : bars_) {
     if (bar == nullptr || !bar->exists() || !bar->isvisible()) continue;
     if (bar->Side() == DockSide::floating) continue;

@@ -153,6 +153,10 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnTrace>(kCmdTrace),
       qb::desk::onupdateui<&CMainFrame::OnUpdateTrace>(kCmdTrace),
       qb::desk::onupdateui<&CMainFrame::OnUpdateStatusPane>(26112),
+      qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(224),
+      qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(227),
+      qb::desk::oncmd<&CMainFrame::OnSideSwitch>(279),
+      qb::desk::oncmd<&CMainFrame::OnSideSwitch>(280),
   };
   static const qb::desk::MessageMap map{MdiFrame::classmap(), entries};
   return &map;
@@ -305,14 +309,18 @@ void CMainFrame::SetStatusText(const std::string& text, int pane) {
 
 void CMainFrame::ShowStageBar(CKMView* view, int kind) {
   if (view == nullptr) return;
-  // The stage bar itself comes with the bars; the frame keeps which kind it
-  // shows for.
   if (kind == 130) {
     stagebarkind_ = 130;
     stagebarshown_ = true;
+    if (stagebar_ != nullptr && stagebar_->exists()) {
+      stagebar_->AttachView(view);
+      stagebar_->showwindow(qb::kShowNA);
+    }
   } else {
     stagebarshown_ = false;
+    if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->showwindow(qb::kShowHide);
   }
+  LayoutBars();
 }
 
 void CMainFrame::HideDocumentDialogs() {

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "app/controlbars.h"
+#include "app/stagebar.h"
 #include "app/options.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/docview.h"
 
 class CKMView;
 class CFlyOutToolBar;
+class CStageBar;
 class CFilesDropTarget;
 class COpenFileDropHandler;
 
@@ -150,8 +152,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   int FlushBarStates();
   CDockStore& DockStore() { return dockstore_; }
   // The stage bar follows the view (nothing before the stage bar exists).
-  void SyncStageBar(CKMView* view) { (void)view; }
-  void UpdateSideGrainButtons() {}
+  void SyncStageBar(CKMView* view);
+  void UpdateSideGrainButtons();
+  CStageBar* GetStageBar() const { return stagebar_.get(); }
   // The tool bar button of the tool shown pressed.
   void ShowToolInBar(int id) { toolbartool_ = id; }
   int ToolInBar() const { return toolbartool_; }
@@ -201,6 +204,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 
  private:
   void OnNewDesign();
+  void OnGrainSwitch();
+  void OnSideSwitch();
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);
@@ -222,6 +227,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::shared_ptr<CFilesDropTarget> droptarget_;
   std::array<std::unique_ptr<CFlyOutToolBar>, kToolBarCount> bars_;
   std::unique_ptr<CFlyOutToolBar> foldbar_;
+  std::unique_ptr<CStageBar> stagebar_;
   CDockStore dockstore_;
   bool loadingbars_ = false;
   std::shared_ptr<COpenFileDropHandler> drophandler_;

@@ -137,11 +137,9 @@ static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, int* w
   data->transform.ty = target.y - c.y + data->transform.ty;
   auto bitmap = qb::desk::makebitmap(w, h, 0xFFFFFF);
   {
+    // The design under the extent as the window draws it.
     qb::desk::QtDC dc(bitmap);
-    CViewSelection* sel = view->GetViewSelection();
-    view->SetPaintSelection(sel->IsEmpty() ? nullptr : sel->Record());
     view->Paint(&dc, nullptr);
-    view->SetPaintSelection(nullptr);
   }
   data->transform = saved;
   data->width = savedw, data->height = savedh;

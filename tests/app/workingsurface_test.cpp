@@ -19,6 +19,9 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/stage.h"
+#include "app/stagebar.h"
+#include "core/mfg/loops.h"
+#include <cstring>
 #include "core/lang/message.h"
 #include "iface/editing.h"
 #include "iface/viewsettings.h"
@@ -408,6 +411,65 @@ TEST_F(WorkingSurface, AHeldGroupButtonOpensItsPaletteAndAQuickClickRunsTheShown
   bar.sendmessage(qb::kMsgLButtonUp, 0, at(one.left + 3, one.top + 3));
   EXPECT_EQ(runs.back(), 25541u);
   bar.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StageBarTexts, SwitchesCommandsAndLayerNames) {
+  EXPECT_EQ(SideButtonFor(1), 280);
+  EXPECT_EQ(SideButtonFor(-1), 279);
+  EXPECT_EQ(SideButtonFor(0), 279);
+  EXPECT_EQ(GrainButtonFor(1), 227);
+  EXPECT_EQ(GrainButtonFor(2), 224);
+  EXPECT_EQ(UnitButtonFor(1.004f), 2411);
+  EXPECT_EQ(UnitButtonFor(1.006f), 2412);
+  EXPECT_EQ(UnitButtonFor(25.4f), 2412);
+  // From a special rule to a plain one without a suffix: the default pointage.
+  EXPECT_EQ(RuleTypeCommand(50, 1, "", 255, 1, false), "lev 0 lines bezier to type 1 pointage 1.5");
+  EXPECT_EQ(RuleTypeCommand(50, 1, "", 3, 1, false), "lev 0 lines bezier to type 1 pointage 3");
+  EXPECT_EQ(RuleTypeCommand(1, 2, " pointage 4", 3, 1, false), "lev 0 lines bezier to type 2 pointage 4");
+  EXPECT_EQ(RuleTypeCommand(1, 9, "", 3, 0, false), "lev 0 lines bezier to type 9 bridge 0 nickwidth 0");
+  EXPECT_EQ(RuleTypeCommand(1, 9, "", 3, 2, true), "lev 0 lines bezier to type 9 BNUMDEF nickwidth 0");
+  EXPECT_EQ(PointageCommand(255), "lev 0 lines bezier to poi 1.5");
+  EXPECT_EQ(PointageCommand(6), "lev 0 lines bezier to poi 6");
+  auto table = std::make_unique<zoverlayuse>();
+  std::memset(table.get(), 0, sizeof *table);
+  table->count = 2;
+  std::strcpy(table->names[0], "S");
+  std::strcpy(table->names[1], "Cut");
+  std::strcpy(table->names[2], "Crease");
+  EXPECT_EQ(LayerNameOf(*table, 1.2f), "Cut");
+  EXPECT_EQ(LayerNameOf(*table, 0), "主设计");
+  EXPECT_EQ(LayerNameOf(*table, 3), "主设计");
+  EXPECT_EQ(LayerNameOf(*table, -4), "主设计");
+}
+
+TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  EXPECT_EQ(bar->View(), view_);
+  EXPECT_EQ(bar->ShownOfPair(2412), 2411u) << "a metric design";
+  EXPECT_EQ(bar->LayerText(), "主设计");
+  view_->OnSelectAll();
+  ran_.clear();
+  ASSERT_TRUE(bar->OnPointageEntered("1.5"));
+  EXPECT_TRUE(ran("lev 0 lines bezier to poi 1.5"));
+  EXPECT_EQ(bar->CurrentPointage(), "1.5");
+  EXPECT_FALSE(bar->OnPointageEntered("251"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "点数应该在0和250之间");
+  ran_.clear();
+  EXPECT_TRUE(bar->ApplyRuleType(2, ""));
+  EXPECT_TRUE(ran("lev 0 lines bezier to type 2"));
+  EXPECT_EQ(bar->CurrentType(), 2);
+  // The grain switch shows the other button and the design follows.
+  const uint32_t grain = bar->ShownOfPair(224);
+  bar->OnGrainSwitch();
+  EXPECT_NE(bar->ShownOfPair(224), grain);
 }
 
 }  // namespace
