@@ -448,6 +448,8 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnZoomToFit() { ZoomToFit(false), ClearItems(2); }
   void OnZoomToFitBorder() { ZoomToFit(true), ClearItems(2); }
   void OnSaveToolBars();
+  // The tool bars dialog of the view's kind.
+  void OnToolBarsDialog();
   void OnRestoreToolBars();
   void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
   void OnUpdateEditSelection(qb::desk::CommandUI& ui);

@@ -14,6 +14,7 @@
 #include "app/plothint.h"
 #include "app/selcommand.h"
 #include "app/stage.h"
+#include "app/toolbarsdlg.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -255,4 +256,14 @@ void CKMView::OnRestoreToolBars() {
   if (frame == nullptr || !frame->HasBarState(GetToolBarProfileKey())) return;
   frame->LoadBarState(GetToolBarProfileKey());
   if (CStage* stage = GetStage()) stage->HideForeignBars();
+}
+
+void CKMView::OnToolBarsDialog() {
+  if (Is3DView()) {
+    C3DToolbarsDlg dialog(this);
+    dialog.domodal(GetMainFrame());
+  } else {
+    CDesToolbarsDlg dialog(this);
+    dialog.domodal(GetMainFrame());
+  }
 }

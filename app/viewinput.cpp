@@ -92,6 +92,8 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnZoomToFit>(27791),
       qb::desk::oncmd<&CKMView::OnZoomToFitBorder>(27750),
       qb::desk::oncmd<&CKMView::OnSaveToolBars>(27710),
+      qb::desk::oncmd<&CKMView::OnToolBarsDialog>(26122),
+      qb::desk::oncmd<&CKMView::OnToolBarsDialog>(27712),
       qb::desk::oncmd<&CKMView::OnRestoreToolBars>(27711),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26521),

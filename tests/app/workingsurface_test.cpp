@@ -20,6 +20,8 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "app/stagebar.h"
+#include "app/toolbarsdlg.h"
+#include "platform/qt/dialog.h"
 #include "core/mfg/loops.h"
 #include <cstring>
 #include "core/lang/message.h"
@@ -470,6 +472,32 @@ TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
   const uint32_t grain = bar->ShownOfPair(224);
   bar->OnGrainSwitch();
   EXPECT_NE(bar->ShownOfPair(224), grain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce) {
+  CMainFrame* frame = CMainFrame::Get();
+  for (int id : {25401, 25415, 25402, 25403, 25404, 25407}) frame->ShowControlBar(id, true);
+  std::vector<std::string> texts;
+  std::vector<bool> checks;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& dialog = dynamic_cast<CDesToolbarsDlg&>(d);
+    for (int k = 0; k < dialog.Count(); ++k) texts.push_back(dialog.ItemText(k)), checks.push_back(dialog.IsChecked(k));
+    dialog.sendmessage(qb::kMsgCommand, 5845, 0);
+    return qb::kAnswerOk;
+  });
+  view_->sendmessage(qb::kMsgCommand, 26122, 0);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(texts, (std::vector<std::string>{"视图", "延伸/测量", "几何图形", "尺寸&标注", "调整", "编辑"}));
+  EXPECT_EQ(checks, std::vector<bool>(6, true));
+  for (int id : {25401, 25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
+  EXPECT_TRUE(IsThreeDToolBar(25437));
+  EXPECT_FALSE(IsThreeDToolBar(25401));
+  EXPECT_TRUE(IsMfgToolBar(25439));
+  EXPECT_TRUE(IsDesignerToolBar(25441));
 }
 
 }  // namespace
