@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/closeups.h"
 #include "app/controlbars.h"
 #include "app/corestreams.h"
 #include "app/desview.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include "core/lang/message.h"
 #include "iface/editing.h"
+#include "iface/overlays.h"
 #include "iface/viewsettings.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -498,6 +500,71 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
   EXPECT_FALSE(IsThreeDToolBar(25401));
   EXPECT_TRUE(IsMfgToolBar(25439));
   EXPECT_TRUE(IsDesignerToolBar(25441));
+}
+
+}  // namespace
+
+namespace {
+
+// A view with close-up settings of its own: kind 1 is 160 x 120 at twice
+// the zoom, and a click inside a dynamic close-up replaces it.
+struct closeupview : CKMView {
+  float GetValue(int code) override {
+    switch (code) {
+      case 21609: return 160;
+      case 21608: return 120;
+      case 21610: return 2;
+      case 27090: return 0;
+      default: return 0;
+    }
+  }
+};
+
+CCoord closeupcentre(CZoomWnd* w) {
+  const qb::winrect c = w->clientrect();
+  return w->DeviceToWorld(CCoord((c.right - c.left) / 2.0f, (c.bottom - c.top) / 2.0f));
+}
+
+TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  auto view = std::make_unique<closeupview>();
+  view->setdocument(&doc);
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 400, 300};
+  ASSERT_TRUE(view->create(p));
+  view->oninitialupdate();
+  CKMView* view_ = view.get();
+  CZoomWnd* first = CZoomWnd::Create(view_, 150, 100, 1, 1.0f, true);
+  ASSERT_NE(first, nullptr);
+  view_->AddCloseUp(first);
+  const float firstzoom = first->GetZoom();
+  const qb::winrect c = first->clientrect();
+  const int x = c.right / 2 + 10, y = c.bottom / 2 - 6;
+  const CCoord clicked = first->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  const intptr_t at = static_cast<intptr_t>((x & 0xFFFF) | (y << 16));
+  first->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at);
+  first->sendmessage(qb::kMsgMButtonUp, 0, at);
+  qb::desk::pumpmessages();
+  ASSERT_EQ(view_->GetCloseUps().size(), 1u) << "the first one went";
+  CZoomWnd* second = view_->GetCloseUps().front();
+  EXPECT_NE(second, first);
+  // The new one, at the first one's zoom times the setting, shows the
+  // clicked point at its centre.
+  EXPECT_FLOAT_EQ(second->GetZoom(), firstzoom * 2.0f);
+  const CCoord shown = closeupcentre(second);
+  EXPECT_NEAR(shown.x, clicked.x, view_->DeviceToWorldLength(1));
+  EXPECT_NEAR(shown.y, clicked.y, view_->DeviceToWorldLength(1));
+  // A drag is no click: nothing opens.
+  second->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at);
+  second->sendmessage(qb::kMsgMButtonUp, 0, static_cast<intptr_t>(((x + 5) & 0xFFFF) | (y << 16)));
+  qb::desk::pumpmessages();
+  EXPECT_EQ(view_->GetCloseUps().size(), 1u);
+  view_->CloseAllCloseUps();
+  view->destroywindow();
+  view->setdocument(nullptr);
 }
 
 }  // namespace
