@@ -211,8 +211,11 @@ bool FrameWindow::pretranslatemessage(winmsg& msg) {
 
 void FrameWindow::recalclayout() {
   const winrect r = layoutrect();
-  if (bar_ != nullptr) bar_->setGeometry(0, 0, r.right, r.top);
-  if (statusbar_ != nullptr) statusbar_->setGeometry(0, r.bottom, clientrect().right, clientrect().bottom - r.bottom);
+  // Menu and status bar take their own strips; the docked bars lie between.
+  const winrect outer = barrect();
+  if (bar_ != nullptr) bar_->setGeometry(0, 0, clientrect().right, outer.top);
+  if (statusbar_ != nullptr)
+    statusbar_->setGeometry(0, outer.bottom, clientrect().right, clientrect().bottom - outer.bottom);
   if (View* v = activeview(); v != nullptr && v->parent() == this) v->movewindow(r.left, r.top, r.width(), r.height());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -323,6 +324,11 @@ TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
   EXPECT_GE(d.top, v.bottom);
   EXPECT_LE(g.right, v.left + 1 + geometry->BarSize(true).x);
   EXPECT_GT(g.bottom - g.top, g.right - g.left) << "docked at the left, upright";
+  // A picture of the frame with its bars for the record.
+  for (auto* b : {view, edit, adjust, geometry, dims}) b->invalidate(true);
+  qb::desk::pumpmessages();
+  const QImage shot = frame->widget()->grab().toImage();
+  EXPECT_TRUE(shot.save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/frame-bars.png")));
   // The views get what the bars leave.
   EXPECT_GE(frame->layoutrect().top, d.bottom - frame->windowrect().top - 40);
 
