@@ -574,3 +574,4 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
 }
 
 }  // namespace
+
