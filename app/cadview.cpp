@@ -488,7 +488,7 @@ std::string CKMView::CopyCommandText() {
   return command;
 }
 
-bool CKMView::CopyToClipboard() {
+bool CKMView::CopyToClipboard(std::vector<qb::desk::clipformat>* formats) {
   if (coredoc_ == nullptr) return false;
   if (IsSelectionTooLong(this)) {
     ShowAppMessageBox(std::string(qb::res::string(24656)) + " " + std::string(qb::res::string(24711)), qb::kBoxOk,
@@ -497,10 +497,17 @@ bool CKMView::CopyToClipboard() {
   }
   Execute(CopyCommandText(), false, false, nullptr, true);
   std::unique_ptr<CoreBlock> block = MakeClipboardBlock(coredoc_, &coreview_, 1);
-  if (block == nullptr) return false;
+  if (block == nullptr) {
+    // The picture goes all the same; only this program's block is missing.
+    if (formats != nullptr && !formats->empty()) qb::desk::setclipboard(*formats);
+    return false;
+  }
   const std::string origin = ClipboardOrigin();
-  qb::desk::setclipboard({{kClipboardWorkspace, std::move(block->bytes)},
-                          {kClipboardWorkspaceOrigin, std::vector<uint8_t>(origin.begin(), origin.end())}});
+  std::vector<qb::desk::clipformat> all;
+  if (formats != nullptr) all = std::move(*formats);
+  all.push_back({kClipboardWorkspace, std::move(block->bytes)});
+  all.push_back({kClipboardWorkspaceOrigin, std::vector<uint8_t>(origin.begin(), origin.end())});
+  qb::desk::setclipboard(all);
   return true;
 }
 

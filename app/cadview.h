@@ -15,6 +15,7 @@
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
 #include "core/model/view.h"
+#include "platform/qt/clipboard.h"
 #include "platform/qt/docview.h"
 
 constexpr int kNullToolId = 25569;
@@ -25,6 +26,10 @@ class CZoomWnd;
 class CKMPlotHint;
 class CViewItemStore;
 class CKMDoc;
+// Reads a text of layer numbers (1-based positions in the order table)
+// into the flags of layers 0 to count; words that name no position of the
+// table are passed over, at most 100 are read.
+void ParseLayerList(uint8_t* flags, int count, const int* order, int ordercount, const std::string& text);
 // The message of an image or texture that failed to load.
 std::string ImageErrorText(int code, const std::string& filename);
 
@@ -362,9 +367,100 @@ class CKMView : public qb::desk::View, public CCadView {
   int Redo(bool grouped, bool restarttool);
   // The selection (or the shown layers) copied into the paste buffer and
   // onto the clipboard; false when nothing could be copied.
-  bool CopyToClipboard();
+  // The formats given go onto the clipboard with it.
+  bool CopyToClipboard(std::vector<qb::desk::clipformat>* formats = nullptr);
   // The command the copy runs (tests).
   std::string CopyCommandText();
+
+  // ---- clipboard (viewclipboard.cpp)
+  // Copy puts a picture and the workspace block on the clipboard (a single
+  // selected picture goes as a bitmap instead); Copy as bitmap a bitmap and
+  // the block; Cut copies, then deletes; Paste takes the workspace block,
+  // else a bitmap, and distributes a design's items over its layers.
+  void OnEditCopy();
+  void OnCopyAsBitmap();
+  void OnEditCut();
+  void OnEditDelete();
+  void OnEditPaste();
+  void OnUpdateNeedsSelection(qb::desk::CommandUI& ui);
+  void OnUpdatePaste(qb::desk::CommandUI& ui);
+  // Whether the clipboard holds a bitmap or a workspace block.
+  virtual bool IsPasteAvailable();
+  // The items the last command made become the selection and the tool
+  // current.
+  void PasteAt(int toolid);
+  // The last paste section of the document pasted: one-ups as one-ups,
+  // a design's items spread over its layers, else as they come.
+  void PasteLastSection();
+  // True when the design took the paste's distribution over its layers
+  // (or refused it with a message); false when it has none.
+  bool PasteDistributed(int section);
+  // The world point of the client pixel.
+  CCoord ClientToWorld(int x, int y) const;
+
+  // ---- context menus and picking (viewcontext.cpp)
+  // The right button: the current tool's, or the view's menu over what is
+  // under the cursor.
+  int ShowContextMenu(CCadView* window, uint32_t flags, int x, int y, int screenx, int screeny);
+  // Picks the item under the cursor when nothing is selected; true when
+  // something is selected afterwards.
+  virtual bool PickAndDelete(CCadView* window, int x, int y);
+  // The flag a context menu sets and its command takes over.
+  int GetContextMenuFlag() const { return contextmenu_; }
+  int GetContextCommandFlag() const { return contextcommand_; }
+  void TakeContextMenuFlag() { contextcommand_ = contextmenu_, contextmenu_ = 0; }
+  // The concrete views check their own items of an opening context menu.
+  virtual void PrepareContextMenu(std::vector<qb::menuitem>& items) { (void)items; }
+  void OnBackgroundCommand(uint32_t id);
+  void OnUpdateBackgroundCommand(qb::desk::CommandUI& ui);
+  void OnUpdateToolCommand(qb::desk::CommandUI& ui);
+  void OnToolBarCommand(uint32_t id);
+  void OnUpdateToolBarCommand(qb::desk::CommandUI& ui);
+  // The core's background follows the window's, and so do the close-ups.
+  void ApplyBackgroundColor();
+
+  // ---- view commands and accessors (viewcommands.cpp)
+  // The world rectangle the window shows.
+  CFRect GetViewExtent();
+  // Picks with the view's selection; with clearfirst the selection goes
+  // first. True when something was selected; the stage bar follows.
+  bool SelectAtPointEx(const CCoord& point, float tolerance, const uint8_t* kinds, bool redraw, bool clearfirst);
+  bool SelectInRectEx(const CCoord& a, const CCoord& b, const uint8_t* kinds, bool redraw, bool clearfirst);
+  void ClearSelection(bool redraw);
+  void ZoomToFit(bool withborder);
+  void RefreshScrolling();
+  // The stage bar follows the view's selection.
+  virtual void SyncStageBar();
+  void OnUndoCommand();
+  void OnRedoCommand();
+  void OnUpdateUndo(qb::desk::CommandUI& ui);
+  void OnUpdateRedoCommands(qb::desk::CommandUI& ui);
+  void OnSkipNextRedo();
+  void OnClearRedos();
+  void OnRedoAll();
+  void OnToggleReplaceRedos();
+  void OnUpdateReplaceRedos(qb::desk::CommandUI& ui);
+  void OnSelectAll();
+  void OnBezierToArcs();
+  void OnHighGraphics();
+  void OnClearAids();
+  void OnRefreshView();
+  void OnZoomToFit() { ZoomToFit(false), ClearItems(2); }
+  void OnZoomToFitBorder() { ZoomToFit(true), ClearItems(2); }
+  void OnSaveToolBars();
+  // The tool bars dialog of the view's kind.
+  void OnToolBarsDialog();
+  void OnRestoreToolBars();
+  void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
+  void OnUpdateEditSelection(qb::desk::CommandUI& ui);
+  void OnUpdatePictureSelection(qb::desk::CommandUI& ui);
+  // Kind 2: the extend and construction aids; other kinds their item list.
+  void ClearItems(int kind);
+  // The key the main frame keeps the view's tool-bar layout under.
+  std::string GetToolBarProfileKey() const;
+  // The gap the Bezier to arcs command asks for (document units times the
+  // unit scale), kept for the next run.
+  static float& BezierArcGap();
   // The arrow, dimension and text sizes of the document's defaults become
   // its ASIZE, DSIZE and TSIZE: every one with force, otherwise (once per
   // design) only those it does not define yet.
@@ -423,6 +519,8 @@ class CKMView : public qb::desk::View, public CCadView {
   std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
   std::vector<CZoomWnd*> closeups_;
   std::unique_ptr<CStage> stage_;
+  int contextmenu_ = 0, contextcommand_ = 0;
+  bool highgraphics_ = false;
   // ---- input state
   intptr_t OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, bool* handled);
   void OnMiddleDown(int x, int y);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "app/toolmgr.h"
+#include "platform/qt/messages.h"
 #include "iface/display3d.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/qtdc.h"
@@ -61,6 +63,91 @@ CZoomWnd* CZoomWnd::Create(CCadView* owner, int x, int y, int kind, float factor
 }
 
 CCadView* CZoomWnd::GetCadView() { return owner_; }
+
+bool CZoomWnd::owneraccepts() const { return owneractive() && owner_->IsActive() && !owner_->IsInputBlocked(); }
+
+qb::winpoint CZoomWnd::toowner(int x, int y) {
+  // Through the world point, so that the owner's own scale applies.
+  const CCoord world = DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  const CCoord d = owner_->WorldToDevice(world);
+  return qb::winpoint{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y))};
+}
+
+intptr_t CZoomWnd::OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const int x = static_cast<int16_t>(lparam & 0xFFFF), y = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
+  const uint32_t flags = static_cast<uint32_t>(wparam & 0xFFFF);
+  CToolMgr* tools = owner_->GetToolMgr();
+  CTool* tool = tools != nullptr ? tools->GetCurrentTool() : nullptr;
+  switch (message) {
+    case qb::kMsgLButtonDown:
+      if (!owneraccepts() || tool == nullptr) return 0;
+      {
+        // The tools take a view's points: the close-up's become the owner's.
+        const qb::winpoint p = toowner(x, y);
+        tool->OnLButtonDown(owner_, flags, p.x, p.y);
+      }
+      return 0;
+    case qb::kMsgLButtonUp:
+      if (owneraccepts() && tool != nullptr) {
+        const qb::winpoint p = toowner(x, y);
+        tool->OnLButtonUp(owner_, flags, p.x, p.y);
+      }
+      return 0;
+    case qb::kMsgLButtonDblClk:
+      if (owneraccepts() && tool != nullptr) {
+        const qb::winpoint p = toowner(x, y);
+        tool->OnLButtonDbClk(owner_, flags, p.x, p.y);
+      }
+      return 0;
+    case qb::kMsgMouseMove:
+      if (middle_) {
+        if ((x - middlex_) * (x - middlex_) + (y - middley_) * (y - middley_) < 10) return 0;
+        const qb::winpoint p = toowner(x, y);
+        owner_->sendmessage(qb::kMsgMouseMove, wparam, static_cast<intptr_t>((p.x & 0xFFFF) | (p.y << 16)));
+        return 0;
+      }
+      if (owneraccepts() && tool != nullptr) {
+        const qb::winpoint p = toowner(x, y);
+        tool->OnMouseMove(owner_, flags, p.x, p.y);
+      }
+      return 0;
+    case qb::kMsgKeyDown:
+      if (owneractive() && tool != nullptr)
+        tool->OnKeyDown(owner_, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam & 0xFFFF),
+                        static_cast<uint32_t>(lparam >> 16));
+      return 0;
+    case qb::kMsgRButtonUp: {
+      if (!owneractive() && owner_->IsInputBlocked()) return 0;
+      const qb::winpoint s = clienttoscreen(qb::winpoint{x, y});
+      const qb::winpoint p = toowner(x, y);
+      owner_->ShowContextMenu(owner_, flags, p.x, p.y, s.x, s.y);
+      return 0;
+    }
+    case qb::kMsgMButtonDown:
+      middlex_ = x, middley_ = y, middle_ = true;
+      setcapture();
+      return 0;
+    case qb::kMsgMButtonUp: {
+      const bool was = middle_;
+      middle_ = false;
+      if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
+      if (!was) return 0;
+      if ((flags & qb::kModShift) != 0) {
+        invalidate(true);
+        return 0;
+      }
+      if ((x - middlex_) * (x - middlex_) + (y - middley_) * (y - middley_) > 8) return 0;
+      const qb::winpoint p = toowner(x, y);
+      const int kind = (flags & qb::kModControl) != 0 ? 2 : 1;
+      if (CZoomWnd* next = Create(owner_, p.x, p.y, kind, zoom_, true)) owner_->AddCloseUp(next);
+      // Replaced by the new one: it goes once this message is done.
+      if (replace_ == 0 && dynamic_ != 0) postmessage(qb::kMsgClose);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
 zdoc_tag* CZoomWnd::GetZDoc() { return owner_->GetZDoc(); }
 zview_tag* CZoomWnd::GetZView() { return owner_->GetZView(); }
 
@@ -145,6 +232,22 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
         return 0;
       }
       break;
+    case qb::kMsgLButtonDown:
+    case qb::kMsgLButtonUp:
+    case qb::kMsgLButtonDblClk:
+    case qb::kMsgMouseMove:
+    case qb::kMsgMButtonDown:
+    case qb::kMsgMButtonUp:
+    case qb::kMsgKeyDown:
+    case qb::kMsgRButtonUp:
+      return OnInput(message, wparam, lparam);
+    case qb::kMsgMouseWheel:
+      // The owner decides: a dynamic close-up under the pointer zooms alone.
+      owner_->sendmessage(message, wparam, lparam);
+      return 1;
+    case qb::kMsgClose:
+      destroywindow();
+      return 0;
     case qb::kMsgDestroy: {
       const intptr_t result = Window::windowproc(message, wparam, lparam);
       owner_->RemoveCloseUp(this);

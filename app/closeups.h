@@ -49,10 +49,17 @@ class CZoomWnd : public qb::desk::Window, public CGWnd {
   // The world point drawn at the client centre.
   void centreon(const CCoord& world);
   bool owneractive() const;
+  // The owner takes input: active, its view active and its layer open.
+  bool owneraccepts() const;
+  // A client point of the close-up as the owner's client point.
+  qb::winpoint toowner(int x, int y);
+  intptr_t OnInput(uint32_t message, uintptr_t wparam, intptr_t lparam);
 
   CKMView* owner_;
   int lastx_ = 0, lasty_ = 0, lastwidth_ = 0, lastheight_ = 0;
   float zoom_ = 1.0f;
   int replace_ = 0;
   int dynamic_ = 1;
+  int middlex_ = 0, middley_ = 0;
+  bool middle_ = false;
 };

@@ -253,6 +253,8 @@ bool CKMApp::InitInstance() {
   frame_->createstatusbar({0, 0, 0});
   frame_->LoadBarPalette();
   frame_->ApplyBarPalette();
+  frame_->CreateBars();
+  frame_->ReloadShortcutLists();
   frame_->InstallMenuImages();
   // The frame takes the splash down once it has appeared.
   frame_->postmessage(kMsgHideSplash);

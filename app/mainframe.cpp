@@ -1,5 +1,8 @@
 #include "app/mainframe.h"
 
+#include <algorithm>
+#include "app/keymaps.h"
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -150,6 +153,10 @@ const qb::desk::MessageMap* CMainFrame::classmap() {
       qb::desk::oncmd<&CMainFrame::OnTrace>(kCmdTrace),
       qb::desk::onupdateui<&CMainFrame::OnUpdateTrace>(kCmdTrace),
       qb::desk::onupdateui<&CMainFrame::OnUpdateStatusPane>(26112),
+      qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(224),
+      qb::desk::oncmd<&CMainFrame::OnGrainSwitch>(227),
+      qb::desk::oncmd<&CMainFrame::OnSideSwitch>(279),
+      qb::desk::oncmd<&CMainFrame::OnSideSwitch>(280),
   };
   static const qb::desk::MessageMap map{MdiFrame::classmap(), entries};
   return &map;
@@ -185,6 +192,8 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       return 0;
     case qb::kMsgDestroy:
       if (!Save3DPreviewDlgSetting()) showerror(LastOptionsErrorText());
+      FlushBarStates();
+      FreeShortcutLists();
       break;
     case kMsgViewGone:
       ResetIfNoView();
@@ -300,14 +309,18 @@ void CMainFrame::SetStatusText(const std::string& text, int pane) {
 
 void CMainFrame::ShowStageBar(CKMView* view, int kind) {
   if (view == nullptr) return;
-  // The stage bar itself comes with the bars; the frame keeps which kind it
-  // shows for.
   if (kind == 130) {
     stagebarkind_ = 130;
     stagebarshown_ = true;
+    if (stagebar_ != nullptr && stagebar_->exists()) {
+      stagebar_->AttachView(view);
+      stagebar_->showwindow(qb::kShowNA);
+    }
   } else {
     stagebarshown_ = false;
+    if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->showwindow(qb::kShowHide);
   }
+  LayoutBars();
 }
 
 void CMainFrame::HideDocumentDialogs() {
@@ -442,6 +455,8 @@ void CMainFrame::ApplyBarPalette() {
     bar.background = barbackgrounds_[k] != 0 ? barbackgrounds_[k] : kButtonFaceColour;
     bar.hover = colour;
     bar.gradient = gradient;
+    if (CFlyOutToolBar* made = bars_[k].get())
+      if (made->SetColours(bar.background, bar.hover, bar.gradient)) made->invalidate(true);
   }
 }
 
@@ -488,6 +503,17 @@ std::vector<qb::desk::accelerator>* CMainFrame::GetAccelList(int index) {
 void CMainFrame::ApplyDesignShortcuts() {
   qb::menubar* model = menumodel();
   if (accellists_[0] == nullptr || model == nullptr) return;
+  // Rebuilding the menu bar activates the frame again: only a change of
+  // the table is applied.
+  {
+    const std::vector<qb::desk::accelerator> next = CollectAccelerators({accellists_[0].get()});
+    const std::vector<qb::desk::accelerator>& now = accelerators();
+    if (next.size() == now.size() &&
+        std::equal(next.begin(), next.end(), now.begin(), [](const qb::desk::accelerator& a, const qb::desk::accelerator& b) {
+          return a.flags == b.flags && a.key == b.key && a.command == b.command;
+        }))
+      return;
+  }
   for (const qb::desk::accelerator& a : accelerators())
     if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
       item->text = MenuTextBeforeTab(item->text);

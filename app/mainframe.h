@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/controlbars.h"
+#include "app/stagebar.h"
 #include "app/options.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/docview.h"
 
 class CKMView;
+class CFlyOutToolBar;
+class CStageBar;
 class CFilesDropTarget;
 class COpenFileDropHandler;
 
@@ -107,6 +111,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 
   // ---- COuterFrame
   void RecalcFrameLayout() override { recalclayout(); }
+  void recalclayout() override;
   void ResetIfNoView() override;
   void SetStatusText(const std::string& text, int pane) override;
   qb::desk::Window* GetDialogBar() override { return nullptr; }
@@ -117,8 +122,39 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void SetPdfWriterBusy(int on) { pdfwriterbusy_ = on; }
   int PdfWriterBusy() const { return pdfwriterbusy_; }
 
-  // ---- bars: the bars themselves come later; until then these do nothing.
-  void HideAllBars() {}
+  // ---- control bars (framebars.cpp)
+  // The twelve tool bars of the table, made once with the frame.
+  bool CreateBars();
+  CFlyOutToolBar* GetBarByIndex(int index);
+  int GetBarIndex(int id) const;
+  // The table bars and the fold bar; the View bar for any other id (null
+  // before the bars are made).
+  CFlyOutToolBar* GetBarById(int id);
+  bool IsBarVisible(int id);
+  void ShowControlBar(int id, bool show);
+  void HideAllBars();
+  // Places the docked bars in rows along the frame's edges and the
+  // floating ones at their points; the views get what remains.
+  void LayoutBars();
+  // The layout the bars have now.
+  std::vector<DockRecord> CaptureBarState();
+  // Applies a layout: every bar it names as it says, the bars it leaves
+  // out shown where they are.
+  void ApplyBarState(const std::vector<DockRecord>& records);
+  // No saved layout: View along the top, Edit and Adjust to its right,
+  // Geometry at the left, Dimensions below the View bar.
+  void ApplyDefaultLayout();
+  void SaveBarState(const std::string& name, bool defer);
+  // False when neither the store nor the settings hold the name.
+  bool LoadBarState(const std::string& name);
+  bool HasBarState(const std::string& name);
+  // Writes the changed layouts to the user's settings.
+  int FlushBarStates();
+  CDockStore& DockStore() { return dockstore_; }
+  // The stage bar follows the view (nothing before the stage bar exists).
+  void SyncStageBar(CKMView* view);
+  void UpdateSideGrainButtons();
+  CStageBar* GetStageBar() const { return stagebar_.get(); }
   // The tool bar button of the tool shown pressed.
   void ShowToolInBar(int id) { toolbartool_ = id; }
   int ToolInBar() const { return toolbartool_; }
@@ -156,6 +192,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   // ---- accelerators and menu shortcut texts
   // The list (0 to 11), made empty on first request; null beyond.
   std::vector<qb::desk::accelerator>* GetAccelList(int index);
+  // The design list from the chosen shortcut profile and the 3D lists
+  // from the user and system defaults built again, then applied.
+  void ReloadShortcutLists();
   // The menu items of the old table lose their shortcut texts; list 0
   // becomes the table and its commands' items show their shortcuts.
   void ApplyDesignShortcuts();
@@ -165,6 +204,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
 
  private:
   void OnNewDesign();
+  void OnGrainSwitch();
+  void OnSideSwitch();
   void OnOpenNcFile();
   void OnTrace() {}
   void OnUpdateTrace(qb::desk::CommandUI& ui);
@@ -184,6 +225,11 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   std::array<uint32_t, kToolBarCount> barbackgrounds_{};
   std::array<BarColours, kToolBarCount> barcolours_{};
   std::shared_ptr<CFilesDropTarget> droptarget_;
+  std::array<std::unique_ptr<CFlyOutToolBar>, kToolBarCount> bars_;
+  std::unique_ptr<CFlyOutToolBar> foldbar_;
+  std::unique_ptr<CStageBar> stagebar_;
+  CDockStore dockstore_;
+  bool loadingbars_ = false;
   std::shared_ptr<COpenFileDropHandler> drophandler_;
 };
 

@@ -74,14 +74,24 @@ void CStage::SaveBars() {
   floating_.fill(0);
   CMainFrame* frame = CMainFrame::Get();
   if (frame == nullptr) return;
-  // The layout itself is captured by the dock store once the bars exist;
-  // no bar floats before then.
+  // Kept in memory; the settings get it when the frame goes.
+  frame->SaveBarState(GetProfileKey(), true);
   floatingvalid_ = true;
 }
 
 void CStage::RestoreBars() {
-  if (Is3D() || CMainFrame::Get() == nullptr) return;
-  // The named layout, or the default one, once the frame has its bars.
+  CMainFrame* frame = CMainFrame::Get();
+  if (Is3D() || frame == nullptr) return;
+  if (!frame->HasBarState(GetProfileKey()) || !frame->LoadBarState(GetProfileKey())) frame->ApplyDefaultLayout();
+  HideForeignBars();
+}
+
+void CStage::HideForeignBars() {
+  CMainFrame* frame = CMainFrame::Get();
+  if (frame == nullptr) return;
+  static const int kThreeD[] = {25411, 25412, 25433, 25437, 25435};
+  for (int id : kThreeD)
+    if (frame->IsBarVisible(id) != Is3D()) frame->ShowControlBar(id, Is3D());
 }
 
 void CStage::Activate(bool force) {

@@ -54,6 +54,9 @@ class CStage {
 
   void SaveBars();
   void RestoreBars();
+  // The bars of the other kinds of view go: a 2D stage hides the 3D
+  // family, the 3D stage the 2D bars.
+  void HideForeignBars();
   bool IsRestorePending() const { return restorepending_; }
   void SetRestorePending(bool on) { restorepending_ = on; }
   bool IsSavingEnabled() const { return savingenabled_; }

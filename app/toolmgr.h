@@ -83,6 +83,11 @@ class CTool {
   virtual void OnFrameResized() {}
   // Input of the view's drawing area; the base tool takes none.
   virtual void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
+  // A right click the tool takes itself (true: no menu opens).
+  virtual bool OnRightClick(CCadView* view, uint32_t flags, int x, int y) {
+    (void)view, (void)flags, (void)x, (void)y;
+    return false;
+  }
   virtual void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
   virtual void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
   virtual void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }

@@ -56,6 +56,55 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnEscapeCommand>(kCmdViewEscape),
       qb::desk::oncmd<&CKMView::OnFilePrint>(57607),
       qb::desk::oncmd<&CKMView::OnPrintItems>(2410),
+      qb::desk::onupdateuirange<&CKMView::OnUpdateToolCommand>(25500, 25929),
+      qb::desk::oncmdrange<&CKMView::OnBackgroundCommand>(28382, 28385),
+      qb::desk::onupdateuirange<&CKMView::OnUpdateBackgroundCommand>(28382, 28385),
+      qb::desk::oncmdrange<&CKMView::OnToolBarCommand>(28400, 28416),
+      qb::desk::onupdateuirange<&CKMView::OnUpdateToolBarCommand>(28400, 28416),
+      // clipboard
+      qb::desk::oncmd<&CKMView::OnEditCopy>(26169),
+      qb::desk::oncmd<&CKMView::OnCopyAsBitmap>(26170),
+      qb::desk::oncmd<&CKMView::OnEditCut>(57635),
+      qb::desk::oncmd<&CKMView::OnEditDelete>(26146),
+      qb::desk::oncmd<&CKMView::OnEditPaste>(57637),
+      qb::desk::onupdateui<&CKMView::OnUpdateNeedsSelection>(26169),
+      qb::desk::onupdateui<&CKMView::OnUpdateNeedsSelection>(57635),
+      qb::desk::onupdateui<&CKMView::OnUpdatePaste>(57637),
+      // view commands
+      qb::desk::oncmd<&CKMView::OnUndoCommand>(57643),
+      qb::desk::oncmd<&CKMView::OnRedoCommand>(57644),
+      qb::desk::onupdateui<&CKMView::OnUpdateUndo>(57643),
+      qb::desk::onupdateui<&CKMView::OnUpdateRedoCommands>(57644),
+      qb::desk::onupdateui<&CKMView::OnUpdateRedoCommands>(26147),
+      qb::desk::onupdateui<&CKMView::OnUpdateRedoCommands>(26148),
+      qb::desk::onupdateui<&CKMView::OnUpdateRedoCommands>(26149),
+      qb::desk::onupdateui<&CKMView::OnUpdateRedoCommands>(26150),
+      qb::desk::oncmd<&CKMView::OnSkipNextRedo>(26147),
+      qb::desk::oncmd<&CKMView::OnRedoAll>(26148),
+      qb::desk::oncmd<&CKMView::OnClearRedos>(26149),
+      qb::desk::oncmd<&CKMView::OnToggleReplaceRedos>(26152),
+      qb::desk::onupdateui<&CKMView::OnUpdateReplaceRedos>(26152),
+      qb::desk::oncmd<&CKMView::OnSelectAll>(57642),
+      qb::desk::oncmd<&CKMView::OnBezierToArcs>(26920),
+      qb::desk::oncmd<&CKMView::OnHighGraphics>(26127),
+      qb::desk::oncmd<&CKMView::OnClearAids>(25598),
+      qb::desk::oncmd<&CKMView::OnRefreshView>(27790),
+      qb::desk::oncmd<&CKMView::OnZoomToFit>(27791),
+      qb::desk::oncmd<&CKMView::OnZoomToFitBorder>(27750),
+      qb::desk::oncmd<&CKMView::OnSaveToolBars>(27710),
+      qb::desk::oncmd<&CKMView::OnToolBarsDialog>(26122),
+      qb::desk::oncmd<&CKMView::OnToolBarsDialog>(27712),
+      qb::desk::oncmd<&CKMView::OnRestoreToolBars>(27711),
+      qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),
+      qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26521),
+      qb::desk::onupdateui<&CKMView::OnUpdatePictureSelection>(25714),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26044),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26099),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26542),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26049),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(27796),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(28423),
+      qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26004),
   };
   static const qb::desk::MessageMap map{View::classmap(), entries};
   return &map;
@@ -262,14 +311,17 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonDbClk(this, flags, x, y);
       return 0;
-    case qb::kMsgRButtonDown:
-      // A right click during a selection tool's move cancels it, and the
-      // menu stays shut.
-      if (active_ && !IsInputBlocked())
-        if (auto* t = dynamic_cast<CSelectToolNew*>(ActiveTool()))
-          if (t->CancelOrHitHandle(this, flags, x, y)) return 0;
-      *handled = false;
+    case qb::kMsgRButtonDown: {
+      // The current tool's click, or the view's menu over what lies under
+      // the cursor.
+      if (!active_) {
+        *handled = false;
+        return 0;
+      }
+      const qb::winpoint s = clienttoscreen(qb::winpoint{x, y});
+      ShowContextMenu(this, flags, x, y, s.x, s.y);
       return 0;
+    }
     case qb::kMsgMButtonDown:
       OnMiddleDown(x, y);
       return 0;

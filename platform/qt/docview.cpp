@@ -124,10 +124,19 @@ void FrameWindow::setmenu(const menubar& model) {
   recalclayout();
 }
 
-winrect FrameWindow::layoutrect() const {
+winrect FrameWindow::barrect() const {
   winrect r = clientrect();
   if (bar_ != nullptr) r.top = std::min(r.bottom, bar_->sizeHint().height());
   if (statusbar_ != nullptr) r.bottom = std::max(r.top, r.bottom - statusbar_->sizeHint().height());
+  return r;
+}
+
+winrect FrameWindow::layoutrect() const {
+  winrect r = barrect();
+  r.left = std::min(r.right, r.left + insets_.left);
+  r.top = std::min(r.bottom, r.top + insets_.top);
+  r.right = std::max(r.left, r.right - insets_.right);
+  r.bottom = std::max(r.top, r.bottom - insets_.bottom);
   return r;
 }
 
@@ -202,8 +211,11 @@ bool FrameWindow::pretranslatemessage(winmsg& msg) {
 
 void FrameWindow::recalclayout() {
   const winrect r = layoutrect();
-  if (bar_ != nullptr) bar_->setGeometry(0, 0, r.right, r.top);
-  if (statusbar_ != nullptr) statusbar_->setGeometry(0, r.bottom, clientrect().right, clientrect().bottom - r.bottom);
+  // Menu and status bar take their own strips; the docked bars lie between.
+  const winrect outer = barrect();
+  if (bar_ != nullptr) bar_->setGeometry(0, 0, clientrect().right, outer.top);
+  if (statusbar_ != nullptr)
+    statusbar_->setGeometry(0, outer.bottom, clientrect().right, clientrect().bottom - outer.bottom);
   if (View* v = activeview(); v != nullptr && v->parent() == this) v->movewindow(r.left, r.top, r.width(), r.height());
 }
 

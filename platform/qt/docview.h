@@ -101,8 +101,14 @@ class FrameWindow : public Window {
     if (hasmenu_) setmenu(menubar(menu_));
   }
   QMenuBar* menubarwidget() const { return bar_; }
-  // The area below the menu bar where children are laid out.
+  // The area below the menu bar where children are laid out, less the
+  // strips the frame's docked bars take along its edges.
   winrect layoutrect() const;
+  // The docked bars' strips (left, top, right, bottom widths).
+  void setdockinsets(winrect insets) { insets_ = insets; }
+  const winrect& dockinsets() const { return insets_; }
+  // The area between menu bar and status bar, bars included.
+  winrect barrect() const;
   // Accelerators translated before the frame's messages are dispatched.
   void setaccelerators(std::vector<accelerator> table) { accel_ = std::move(table); }
   const std::vector<accelerator>& accelerators() const { return accel_; }
@@ -145,6 +151,7 @@ class FrameWindow : public Window {
   bool hasmenu_ = false;
   QMenuBar* bar_ = nullptr;
   std::vector<accelerator> accel_;
+  winrect insets_{0, 0, 0, 0};
   std::string status_;
   std::string title_;
   uint32_t framestyle_ = 0;

@@ -1,0 +1,181 @@
+// The main frame's control bars: the table of the twelve application tool
+// bars, the bars themselves (buttons drawn from PNG strips, fly-out groups
+// whose palette opens when a button is held), the palette, and the named
+// bar layouts kept in memory and written to the user's settings.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/winmsg.h"
+#include "platform/qt/window.h"
+
+constexpr int kBarCount = 12;
+constexpr int kBarView = 25401;
+constexpr int kBarStage = 25410;
+constexpr int kBarFoldTo3D = 25441;
+// How long a group button is held before its palette opens.
+constexpr uint32_t kFlyOutDelay = 200;
+constexpr uint32_t kButtonFace = 0xF0F0F0;
+constexpr uint32_t kHoverColour = 39935;
+
+// The bar of a table index (the View bar outside 0 to 11) and back (6 for
+// a bar outside the table).
+int BarIdOfIndex(int index);
+int BarIndexOfId(int id);
+// The PNG strip of a bar (0: none).
+uint32_t BarStripImage(int barid);
+// The groups of a table bar as the frame makes it: each group's commands,
+// the first one shown.
+std::vector<std::vector<uint32_t>> BarGroups(int index);
+
+// Where a bar is: docked on a side (top, bottom, left, right) in a row at
+// an offset along it, or floating at a screen point.
+enum class DockSide : int { top = 0, bottom = 1, left = 2, right = 3, floating = 4 };
+
+// One bar's record of a layout.
+struct DockRecord {
+  int id = 0;
+  bool visible = true;
+  DockSide side = DockSide::top;
+  int row = 0;
+  int offset = 0;
+  int x = 0, y = 0;  // floating position
+};
+// "id visible side row offset x y"; false for anything else (nothing set).
+std::string DockRecordText(const DockRecord& r);
+bool ParseDockRecord(const std::string& text, DockRecord* out);
+
+// Named layouts: each name once, the latest at the end; written to the
+// settings only on a flush and only while changed since the last one.
+class CDockStore {
+ public:
+  void Save(const std::string& name, std::vector<DockRecord> records);
+  const std::vector<DockRecord>* Find(const std::string& name) const;
+  // Writes every changed entry; the number written.
+  int Flush(const std::function<void(const std::string&, const std::vector<DockRecord>&)>& write);
+  std::vector<std::string> Names() const;
+
+ private:
+  struct entry {
+    std::string name;
+    std::vector<DockRecord> records;
+    bool dirty = true;
+  };
+  std::vector<entry> entries_;
+};
+
+// The settings key of a layout name and the layout read from it (records
+// that do not read are left out; an empty list when there is none).
+std::string LayoutKey(const std::string& name);
+void WriteLayout(const std::string& name, const std::vector<DockRecord>& records);
+std::vector<DockRecord> ReadLayout(const std::string& name);
+bool LayoutInSettings(const std::string& name);
+
+class CToolBarButtons;
+
+// A tool bar that draws its own buttons; groups of several commands share
+// one button that shows the group's current command and a corner mark.
+class CFlyOutToolBar : public qb::desk::Window {
+ public:
+  CFlyOutToolBar();
+  ~CFlyOutToolBar() override;
+  // A child of the frame with the bar id as control id; a stage bar has no
+  // fly-outs.
+  bool CreateBar(qb::desk::Window* frame, int barid, std::vector<std::vector<uint32_t>> groups, bool stagebar = false);
+  int BarId() const { return barid_; }
+
+  size_t GroupCount() const { return groups_.size(); }
+  const std::vector<uint32_t>& Group(size_t g) const { return groups_[g]; }
+  uint32_t ShownId(size_t g) const { return shown_[g]; }
+  void SetShownId(size_t g, uint32_t id);
+  bool HasFlyOut(size_t g) const;
+  // The group holding the command, -1 for none.
+  int GroupOfCommand(uint32_t command) const;
+  // The command's frame in the strip, -1 when absent.
+  int ImageOfCommand(uint32_t command) const;
+  // The group button under a client point, -1 for none.
+  int ButtonAt(int x, int y) const;
+  qb::winrect ButtonRect(size_t g) const;
+  int ButtonWidth() const { return buttonwidth_; }
+  int ButtonHeight() const { return buttonheight_; }
+  bool Vertical() const { return side_ == DockSide::left || side_ == DockSide::right; }
+  // The size the bar takes docked horizontally or vertically.
+  qb::winpoint BarSize(bool vertical) const;
+
+  qb::colorref GetBackground() const { return background_; }
+  // True exactly when the background changed.
+  bool SetColours(qb::colorref background, qb::colorref hover, bool gradient);
+  qb::colorref Hover() const { return hover_; }
+  bool Gradient() const { return gradient_; }
+
+  DockSide Side() const { return side_; }
+  void SetDock(DockSide side, int row, int offset) { side_ = side, row_ = row, offset_ = offset; }
+  int Row() const { return row_; }
+  int Offset() const { return offset_; }
+  qb::winpoint FloatPoint() const { return floatpoint_; }
+  void SetFloatPoint(qb::winpoint p) { floatpoint_ = p; }
+
+  // The palette of the held group (null while none is open).
+  CToolBarButtons* Palette() const { return palette_; }
+  // Where the palette goes: 1 right of the button, 2 left, 3 below, 4 above.
+  int PaletteLayout() const;
+  // The command a click on the group runs (a tool, or a command posted to
+  // the frame); tests replace it.
+  std::function<void(uint32_t)>& CommandSink() { return sink_; }
+
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state) const;
+
+ private:
+  void paint();
+  void openpalette();
+  void closepalette();
+  void run(uint32_t command);
+
+  int barid_ = 0;
+  bool stagebar_ = false;
+  std::vector<std::vector<uint32_t>> groups_;
+  std::vector<uint32_t> shown_;
+  std::vector<uint32_t> items_;
+  int buttonwidth_ = 30, buttonheight_ = 30;
+  qb::colorref background_ = kButtonFace, hover_ = kHoverColour;
+  bool gradient_ = false;
+  DockSide side_ = DockSide::top;
+  int row_ = 0, offset_ = 0;
+  qb::winpoint floatpoint_{};
+  int pressed_ = -1, hot_ = -1;
+  uint32_t presstime_ = 0;
+  CToolBarButtons* palette_ = nullptr;
+  std::function<void(uint32_t)> sink_;
+  std::shared_ptr<void> strip_;
+};
+
+// The palette of a group: the group's buttons in a row or a column beside
+// the held button.
+class CToolBarButtons : public qb::desk::Window {
+ public:
+  // Null for a group of one button (no palette).
+  static CToolBarButtons* Open(CFlyOutToolBar* bar, size_t group);
+  int Layout() const { return layout_; }
+  size_t Cells() const { return bar_->Group(group_).size(); }
+  // The cell under a point of the palette's client area, -1 for none.
+  int CellAt(int x, int y) const;
+  void SetHotButton(int cell);
+  int HotButton() const { return hot_; }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ protected:
+  void postncdestroy() override { delete this; }
+
+ private:
+  CToolBarButtons(CFlyOutToolBar* bar, size_t group) : bar_(bar), group_(group) {}
+  ~CToolBarButtons() override = default;
+  CFlyOutToolBar* bar_;
+  size_t group_;
+  int layout_ = 3;
+  int hot_ = -1;
+};

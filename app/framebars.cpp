@@ -1,0 +1,220 @@
+// The main frame's tool bars: made with the frame, docked in rows along
+// its edges, shown and hidden by id, and their layouts saved by name.
+#include <algorithm>
+#include <map>
+
+#include "app/controlbars.h"
+#include "app/keymaps.h"
+#include "app/mainframe.h"
+#include "platform/base/winstyles.h"
+
+bool CMainFrame::CreateBars() {
+  if (!exists()) return false;
+  if (bars_[0] != nullptr) return true;
+  for (int i = 0; i < kBarCount; ++i) {
+    auto bar = std::make_unique<CFlyOutToolBar>();
+    if (!bar->CreateBar(this, BarIdOfIndex(i), BarGroups(i))) return false;
+    const BarColours& c = barcolours_[static_cast<size_t>(i)];
+    bar->SetColours(c.background, c.hover, c.gradient);
+    bars_[static_cast<size_t>(i)] = std::move(bar);
+  }
+  stagebar_ = std::make_unique<CStageBar>();
+  if (!stagebar_->CreateStageBar(this)) return false;
+  stagebar_->SetDock(DockSide::top, -1, 0);
+  ApplyDefaultLayout();
+  return true;
+}
+
+void CMainFrame::SyncStageBar(CKMView* view) {
+  if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->SyncWithView(view);
+}
+
+void CMainFrame::UpdateSideGrainButtons() {
+  if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->UpdateSideGrainButtons();
+}
+
+void CMainFrame::OnGrainSwitch() {
+  if (stagebar_ != nullptr) stagebar_->OnGrainSwitch();
+}
+
+void CMainFrame::OnSideSwitch() {
+  if (stagebar_ != nullptr) stagebar_->OnSideSwitch();
+}
+
+CFlyOutToolBar* CMainFrame::GetBarByIndex(int index) {
+  if (index < 0 || index >= kBarCount) index = 0;
+  return bars_[static_cast<size_t>(index)].get();
+}
+
+int CMainFrame::GetBarIndex(int id) const { return BarIndexOfId(id); }
+
+CFlyOutToolBar* CMainFrame::GetBarById(int id) {
+  // The fold bar is never made: asking for it finds no window.
+  if (id == kBarFoldTo3D) return foldbar_.get();
+  for (int i = 0; i < kBarCount; ++i)
+    if (BarIdOfIndex(i) == id) return bars_[static_cast<size_t>(i)].get();
+  return bars_[0].get();
+}
+
+bool CMainFrame::IsBarVisible(int id) {
+  CFlyOutToolBar* bar = GetBarById(id);
+  return bar != nullptr && bar->exists() && bar->isvisible();
+}
+
+void CMainFrame::ShowControlBar(int id, bool show) {
+  CFlyOutToolBar* bar = GetBarById(id);
+  if (bar == nullptr || !bar->exists()) return;
+  bar->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+  LayoutBars();
+}
+
+void CMainFrame::HideAllBars() {
+  for (auto& bar : bars_)
+    if (bar != nullptr && bar->exists()) bar->showwindow(qb::kShowHide);
+  if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->showwindow(qb::kShowHide);
+  LayoutBars();
+}
+
+void CMainFrame::recalclayout() {
+  LayoutBars();
+}
+
+void CMainFrame::LayoutBars() {
+  const qb::winrect area = barrect();
+  // Rows of each side, outward from the edge; bars in a row by offset.
+  std::map<std::pair<int, int>, std::vector<CFlyOutToolBar*>> rows;
+  // The stage bar runs along the top, above the tool bars.
+  if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) rows[{0, -1}].push_back(stagebar_.get());
+  for (auto& bar : bars_) {
+    if (bar == nullptr || !bar->exists() || !bar->isvisible()) continue;
+    if (bar->Side() == DockSide::floating) continue;
+    rows[{static_cast<int>(bar->Side()), bar->Row()}].push_back(bar.get());
+  }
+  int used[4] = {0, 0, 0, 0};
+  for (auto& [key, list] : rows) {
+    const auto side = static_cast<DockSide>(key.first);
+    const bool vertical = side == DockSide::left || side == DockSide::right;
+    std::sort(list.begin(), list.end(), [](CFlyOutToolBar* a, CFlyOutToolBar* b) { return a->Offset() < b->Offset(); });
+    int thickness = 0;
+    for (CFlyOutToolBar* b : list) thickness = std::max(thickness, vertical ? b->BarSize(true).x : b->BarSize(false).y);
+    int along = 0;
+    for (CFlyOutToolBar* b : list) {
+      const qb::winpoint size = b->BarSize(vertical);
+      along = std::max(along, b->Offset());
+      int x = 0, y = 0;
+      const int depth = used[key.first];
+      switch (side) {
+        case DockSide::top: x = area.left + along, y = area.top + depth; break;
+        case DockSide::bottom: x = area.left + along, y = area.bottom - depth - size.y; break;
+        case DockSide::left: x = area.left + depth, y = area.top + used[0] + along; break;
+        default: x = area.right - depth - size.x, y = area.top + used[0] + along; break;
+      }
+      b->movewindow(x, y, size.x, size.y);
+      along += vertical ? size.y : size.x;
+    }
+    used[key.first] += thickness;
+  }
+  for (auto& bar : bars_)
+    if (bar != nullptr && bar->exists() && bar->Side() == DockSide::floating) {
+      const qb::winpoint size = bar->BarSize(false);
+      bar->movewindow(bar->FloatPoint().x, bar->FloatPoint().y, size.x, size.y);
+    }
+  setdockinsets(qb::winrect{used[2], used[0], used[3], used[1]});
+  FrameWindow::recalclayout();
+}
+
+std::vector<DockRecord> CMainFrame::CaptureBarState() {
+  std::vector<DockRecord> records;
+  for (auto& bar : bars_) {
+    if (bar == nullptr || !bar->exists()) continue;
+    DockRecord r;
+    r.id = bar->BarId();
+    r.visible = bar->isvisible();
+    r.side = bar->Side();
+    r.row = bar->Row();
+    r.offset = bar->Offset();
+    r.x = bar->FloatPoint().x;
+    r.y = bar->FloatPoint().y;
+    records.push_back(r);
+  }
+  return records;
+}
+
+void CMainFrame::ApplyBarState(const std::vector<DockRecord>& records) {
+  std::array<bool, kToolBarCount> named{};
+  for (const DockRecord& r : records) {
+    const int index = BarIndexOfId(r.id);
+    // Ids outside the table name no bar of the frame.
+    if (BarIdOfIndex(index) != r.id) continue;
+    CFlyOutToolBar* bar = bars_[static_cast<size_t>(index)].get();
+    if (bar == nullptr || !bar->exists()) continue;
+    bar->SetDock(r.side, r.row, r.offset);
+    bar->SetFloatPoint(qb::winpoint{r.x, r.y});
+    bar->showwindow(r.visible ? qb::kShowNormal : qb::kShowHide);
+    named[static_cast<size_t>(index)] = true;
+  }
+  for (size_t i = 0; i < bars_.size(); ++i)
+    if (!named[i] && bars_[i] != nullptr && bars_[i]->exists()) bars_[i]->showwindow(qb::kShowNormal);
+  LayoutBars();
+}
+
+void CMainFrame::ApplyDefaultLayout() {
+  auto place = [&](int id, DockSide side, int row, int offset) {
+    CFlyOutToolBar* bar = GetBarById(id);
+    if (bar != nullptr) bar->SetDock(side, row, offset);
+  };
+  const int view = bars_[0] != nullptr ? bars_[0]->BarSize(false).x : 0;
+  const int edit = GetBarById(25407) != nullptr ? GetBarById(25407)->BarSize(false).x : 0;
+  place(25401, DockSide::top, 0, 0);
+  place(25407, DockSide::top, 0, view);
+  place(25404, DockSide::top, 0, view + edit);
+  place(25402, DockSide::left, 0, 0);
+  place(25403, DockSide::top, 1, 0);
+  place(25415, DockSide::top, 1, 10000);
+  place(25413, DockSide::top, 0, 20000);
+  for (int id : {25411, 25412, 25433, 25437, 25435}) place(id, DockSide::right, 0, 0);
+  LayoutBars();
+}
+
+void CMainFrame::SaveBarState(const std::string& name, bool defer) {
+  dockstore_.Save(name, CaptureBarState());
+  if (!defer) FlushBarStates();
+}
+
+int CMainFrame::FlushBarStates() { return dockstore_.Flush(WriteLayout); }
+
+bool CMainFrame::LoadBarState(const std::string& name) {
+  // A layout being applied does not start another.
+  if (loadingbars_) return false;
+  loadingbars_ = true;
+  std::vector<DockRecord> records;
+  if (const std::vector<DockRecord>* kept = dockstore_.Find(name)) records = *kept;
+  else records = ReadLayout(name);
+  if (!records.empty()) ApplyBarState(records);
+  loadingbars_ = false;
+  return !records.empty();
+}
+
+bool CMainFrame::HasBarState(const std::string& name) {
+  return dockstore_.Find(name) != nullptr || LayoutInSettings(name);
+}
+
+namespace {
+
+std::vector<qb::desk::accelerator> acceleratorsof(const CUiShortcutList& list) {
+  std::vector<qb::desk::accelerator> out;
+  for (const CUiShortcutItem& item : list)
+    if (item.popup == 0 && item.flags != 0 && item.key != 0)
+      out.push_back(qb::desk::accelerator{item.flags, item.key, static_cast<uint16_t>(item.command)});
+  return out;
+}
+
+}  // namespace
+
+void CMainFrame::ReloadShortcutLists() {
+  ReloadProfileShortcuts();
+  *GetAccelList(0) = acceleratorsof(GetProfileShortcuts());
+  *GetAccelList(4) = acceleratorsof(GetLocal3DShortcuts());
+  *GetAccelList(5) = acceleratorsof(GetSystem3DShortcuts());
+  ApplyDesignShortcuts();
+}

@@ -1,0 +1,69 @@
+// The stage bar along the top of a design window: file and undo buttons,
+// the current layer, the current rule type with its pointage, the view
+// style, feedback, and the grain, side and unit switches. Changes to the
+// design go through command lines on the view's selection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/controlbars.h"
+
+class CKMView;
+struct zoverlayuse;
+
+// The shown button of the switches: grain 227 (vertical) for code 1, else
+// 224; side 280 (inside) for code 1, else 279; units 2412 (inches) when
+// the factor exceeds 1 by more than 0.005, else 2411.
+int GrainButtonFor(int grain);
+int SideButtonFor(int side);
+int UnitButtonFor(float unitfactor);
+// The rule-type change of the selected lines: "lev 0 lines bezier to
+// type <type>", then the pointage suffix (leaving a special rule for a
+// plain one without a suffix takes the default pointage), " BNUMDEF" when
+// the user took the default bridges, " bridge 0" for a type that is no
+// rule, " nickwidth 0" for a type that is not a plain rule.
+std::string RuleTypeCommand(int previous, int type, const std::string& suffix, int defaultpointage,
+                            int newisrule, bool defaultbridges);
+// " pointage 1.5" for 255, else " pointage <n>".
+std::string PointageSuffix(int pointage);
+// "lev 0 lines bezier to poi " and "1.5" or the number.
+std::string PointageCommand(int pointage);
+// The name of the current layer in a layer table, "主设计" for the main
+// design and for an index beyond the table.
+std::string LayerNameOf(const zoverlayuse& table, float curol);
+
+class CStageBar : public CFlyOutToolBar {
+ public:
+  bool CreateStageBar(qb::desk::Window* frame);
+  CKMView* View() const { return view_; }
+  // Takes the view: the layer button's text, the unit and the switches.
+  bool AttachView(CKMView* view);
+  void UpdateSideGrainButtons();
+  void UpdateUnitButton();
+  void UpdateLayerButton();
+  const std::string& LayerText() const { return layertext_; }
+  // The current type and pointage of a single selected item.
+  void SyncWithView(CKMView* view);
+  int CurrentType() const { return currenttype_; }
+  const std::string& CurrentPointage() const { return currentpointage_; }
+  // The rule type of the selected lines changed; false when nothing ran.
+  bool ApplyRuleType(int type, const std::string& suffix);
+  // A pointage typed or chosen: the default pointage without lines
+  // selected, else the selected lines' pointage. False for a text that is
+  // no pointage (refused with its message).
+  bool OnPointageEntered(const std::string& text);
+  // The switches.
+  void OnGrainSwitch();
+  void OnSideSwitch();
+  // The button of a pair shown now (224/227, 279/280, 2411/2412).
+  uint32_t ShownOfPair(uint32_t either) const;
+
+ private:
+  void showpair(uint32_t command);
+  CKMView* view_ = nullptr;
+  std::string layertext_;
+  int currenttype_ = -1;
+  int currentsubtype_ = -1;
+  std::string currentpointage_;
+};

@@ -1,0 +1,269 @@
+// The commands a view answers itself and the update handlers of its menu
+// items, with the accessors the frame, the stage bar and the commands ask
+// of the view: what it shows, picks with the selection, fitting.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/cadview.h"
+#include "app/closeups.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/msgboxes.h"
+#include "app/plothint.h"
+#include "app/selcommand.h"
+#include "app/stage.h"
+#include "app/toolbarsdlg.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "iface/display3d.h"
+#include "iface/editing.h"
+#include "iface/frame.h"
+#include "iface/runcommand.h"
+#include "core/model/work.h"
+#include "iface/items.h"
+#include "iface/selectionqueries.h"
+#include "iface/undo.h"
+#include "iface/viewsettings.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+
+namespace {
+
+constexpr int kToolRebuildReplay = 25715;
+constexpr int kToolSelectItems = 25520;
+
+}  // namespace
+
+float& CKMView::BezierArcGap() {
+  static float gap = 0.1f;
+  return gap;
+}
+
+CFRect CKMView::GetViewExtent() {
+  const zwnddata_tag* data = GetWndData();
+  const CTransform2D t = CTransform2D::FromCore(data->transform);
+  CCoord a(0.0f, 0.0f), b(static_cast<float>(data->width) * 0.29f, static_cast<float>(data->height) * 0.29f);
+  a.Untransform(t);
+  b.Untransform(t);
+  return CFRect(a.x, b.y, b.x, a.y);
+}
+
+void CKMView::SyncStageBar() {
+  if (CMainFrame* frame = GetMainFrame()) frame->SyncStageBar(this);
+}
+
+void CKMView::ClearSelection(bool redraw) {
+  GetViewSelection()->Clear(redraw);
+  SyncStageBar();
+}
+
+bool CKMView::SelectAtPointEx(const CCoord& point, float tolerance, const uint8_t* kinds, bool redraw,
+                              bool clearfirst) {
+  CViewSelection* sel = GetViewSelection();
+  if (clearfirst) {
+    sel->Clear(redraw);
+  } else {
+    CKMPlotHint hint(this);
+    if (GetZDoc() != nullptr) idel_extend_sel(GetZDoc(), GetZView(), hint.GetHintRecord());
+    clearmsg();
+    UpdateAllViews(&hint);
+  }
+  sel->SelectAtPoint(point.x, point.y, tolerance, 0, 0, kinds, 0, redraw);
+  clearmsg();
+  const bool any = !sel->IsEmpty();
+  if (any || clearfirst) SyncStageBar();
+  return any;
+}
+
+bool CKMView::SelectInRectEx(const CCoord& a, const CCoord& b, const uint8_t* kinds, bool redraw, bool clearfirst) {
+  CViewSelection* sel = GetViewSelection();
+  if (clearfirst) {
+    sel->Clear(redraw);
+  } else {
+    CKMPlotHint hint(this);
+    if (GetZDoc() != nullptr) idel_extend_sel(GetZDoc(), GetZView(), hint.GetHintRecord());
+    clearmsg();
+    UpdateAllViews(&hint);
+  }
+  sel->SelectInWindow(a.x, a.y, b.x, b.y, nullptr, 0, 0, 0, kinds, 0, redraw);
+  clearmsg();
+  const bool any = !sel->IsEmpty();
+  if (any || clearfirst) SyncStageBar();
+  return any;
+}
+
+void CKMView::RefreshScrolling() {
+  UpdateScrollBars();
+  invalidate(true);
+  for (CZoomWnd* z : GetCloseUps()) z->invalidate(true);
+}
+
+void CKMView::ZoomToFit(bool withborder) {
+  ResetRedrawWord();
+  if (GetZDoc() == nullptr) return;
+  ScaleToFit(GetZDoc(), GetZView(), withborder);
+  clearmsg();
+  RefreshScrolling();
+}
+
+void CKMView::ClearItems(int kind) {
+  if (kind != 2) {
+    FreeItemList(kind);
+    return;
+  }
+  CKMPlotHint hint(this);
+  RemoveExtendItems(&hint);
+  UpdateAllViews(&hint);
+  FreeItemList(2);
+}
+
+void CKMView::OnClearAids() { ClearItems(2); }
+
+// ---- undo and redo
+
+void CKMView::OnUndoCommand() { Undo(false, true); }
+void CKMView::OnRedoCommand() { Redo(false, true); }
+
+void CKMView::OnUpdateUndo(qb::desk::CommandUI& ui) {
+  ui.enable(GetCurrentToolId() != kToolRebuildReplay && GetZDoc() != nullptr && igetnumundos(GetZDoc()) > 0);
+}
+
+void CKMView::OnUpdateRedoCommands(qb::desk::CommandUI& ui) {
+  ui.enable(GetCurrentToolId() != kToolRebuildReplay && GetZDoc() != nullptr && igetnumredos(GetZDoc()) >= 1);
+}
+
+void CKMView::OnSkipNextRedo() {
+  if (GetZDoc() != nullptr && igetnumredos(GetZDoc()) >= 1) idelnextredo(GetZDoc(), GetZView());
+  clearmsg();
+}
+
+void CKMView::OnClearRedos() {
+  if (GetZDoc() != nullptr && igetnumredos(GetZDoc()) >= 1) iclearredo(GetZDoc(), GetZView(), 0);
+  clearmsg();
+}
+
+void CKMView::OnRedoAll() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr || igetnumredos(doc) < 1) return;
+  CToolMgr* tools = GetToolMgr();
+  if (CTool* t = tools != nullptr ? tools->GetCurrentTool() : nullptr) t->EraseRubberBand();
+  CKMPlotHint hint(this);
+  GetViewSelection()->ClearInto(&hint);
+  while (igetnumredos(doc) >= 1) {
+    clearmsg();
+    if (!iexredogui(doc, GetZView(), false, hint.GetHintRecord())) {
+      // The step that failed stops the run; its error is the user's to see.
+      const char* code = igetlasterror();
+      const std::string detail = code != nullptr ? qb::toutf8(igeterrormsgshort(code)) : std::string();
+      GetMessageHandler(true)->ShowMessage(detail, kMessageError, qb::kNoWindow);
+      break;
+    }
+  }
+  clearmsg();
+  UpdateAllViews(&hint);
+  SelectTool(GetCurrentToolId());
+  if (CMainFrame* frame = GetMainFrame()) frame->UpdateSideGrainButtons();
+}
+
+void CKMView::OnToggleReplaceRedos() {
+  if (GetZDoc() != nullptr) isetreplaceredos(GetZDoc(), igetreplaceredos(GetZDoc()) == 0 ? 1 : 0);
+}
+
+void CKMView::OnUpdateReplaceRedos(qb::desk::CommandUI& ui) {
+  ui.enable(true);
+  ui.setcheck(GetZDoc() != nullptr && igetreplaceredos(GetZDoc()) != 0 ? 1 : 0);
+}
+
+
+// ---- selection
+
+void CKMView::OnSelectAll() {
+  SelectTool(kToolSelectItems);
+  static const uint8_t kEveryKind[13] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  SelectInRectEx(CCoord(-1e11f, -1e11f), CCoord(1e11f, 1e11f), kEveryKind, true, true);
+  GetViewSelection()->UpdateContentFlags();
+}
+
+void CKMView::OnUpdateEditSelection(qb::desk::CommandUI& ui) {
+  CViewSelection* sel = GetViewSelection();
+  ui.enable(!sel->IsEmpty() && (sel->Kind() == 1 || sel->Kind() == 5));
+}
+
+void CKMView::OnUpdatePictureSelection(qb::desk::CommandUI& ui) {
+  CViewSelection* sel = GetViewSelection();
+  int pictures = 0;
+  if (!sel->IsEmpty() && GetZDoc() != nullptr)
+    icheckitemtypeinselection(GetZDoc(), GetZView(), sel->Record()->refs, ITEM_IMAGE, &pictures);
+  ui.enable(pictures > 0);
+  clearmsg();
+}
+
+void CKMView::OnBezierToArcs() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  CViewSelection beziers;
+  beziers.SetOwner(this);
+  iselectallofitemtype(doc, GetZView(), ITEM_BEZIER, beziers.Record());
+  zitem* items = nullptr;
+  igetitemsfromselection(doc, GetZView(), beziers.Record()->refs, 0, &items);
+  clearmsg();
+  // Nothing to convert: no dialog.
+  if (items == nullptr) return;
+  SetItemList(14, items, 0xFF0000, 3);
+  UpdateAllViews(nullptr);
+  // The gap's dialog is still to come: the conversion is not offered yet.
+  const bool ok = false;
+  clearmsg();
+  setmsg("NOTIMP");
+  SetItemList(14, nullptr, 0xFF0000, 3);
+  idelitemlist(&items);
+  UpdateAllViews(nullptr);
+  if (!ok) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "rivuda5 gap %8.6f", static_cast<double>(BezierArcGap() / GetUnitScale()));
+  CSelCommandBuilder builder;
+  if (builder.RunOnCurrentSelection(this, text, 0, std::string(), true, true, true) == -1)
+    ShowAppMessageBoxById(24656, qb::kBoxOk, GetHwnd());
+}
+
+void CKMView::OnHighGraphics() {
+  if (GetZDoc() == nullptr) return;
+  clearmsg();
+  // The core keeps the flag; the view shows what it last accepted.
+  if (isethighgraphics(GetZDoc(), GetZView(), !highgraphics_) || gwork->messagecode[0] == ' ')
+    highgraphics_ = !highgraphics_;
+  clearmsg();
+  onupdate(nullptr, 0, nullptr);
+}
+
+void CKMView::OnRefreshView() { invalidate(true); }
+
+// ---- tool bars and shortcuts
+
+std::string CKMView::GetToolBarProfileKey() const {
+  return Is3DView() ? "Toolbars 3D Save\\Toolbars 3D" : "Toolbars Design Save\\Toolbars Design";
+}
+
+void CKMView::OnSaveToolBars() {
+  if (CMainFrame* frame = GetMainFrame()) frame->SaveBarState(GetToolBarProfileKey(), false);
+}
+
+void CKMView::OnRestoreToolBars() {
+  CMainFrame* frame = GetMainFrame();
+  if (frame == nullptr || !frame->HasBarState(GetToolBarProfileKey())) return;
+  frame->LoadBarState(GetToolBarProfileKey());
+  if (CStage* stage = GetStage()) stage->HideForeignBars();
+}
+
+void CKMView::OnToolBarsDialog() {
+  if (Is3DView()) {
+    C3DToolbarsDlg dialog(this);
+    dialog.domodal(GetMainFrame());
+  } else {
+    CDesToolbarsDlg dialog(this);
+    dialog.domodal(GetMainFrame());
+  }
+}

@@ -1,0 +1,223 @@
+// The right button of a view, the pick under the cursor that its menus
+// act on, the background colours of the menu, and the update handlers of
+// the tool and tool-bar command ranges.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cadview.h"
+#include "app/closeups.h"
+#include "app/designwindow.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/plothint.h"
+#include "app/stage.h"
+#include "app/toolmgr.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "core/model/view.h"
+#include "iface/display3d.h"
+#include "iface/editing.h"
+#include "iface/ruletypes.h"
+#include "iface/selectionqueries.h"
+#include "iface/viewsettings.h"
+#include "platform/base/resources.h"
+#include "platform/qt/menus.h"
+#include "tools/selecttoolnew.h"
+
+namespace {
+
+constexpr int kToolPanZoom = 25866;
+constexpr int kToolViewAngle = 25574;
+constexpr qb::colorref kNoColour = 0xFFFFFFFF;
+
+// Index 0 stands for no colour.
+qb::colorref backgroundof(int index) {
+  static const qb::colorref kColours[] = {kNoColour, 0x000000, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF};
+  return index >= 0 && index <= 4 ? kColours[index] : kNoColour;
+}
+
+// The colour index a background command sets.
+int indexofcommand(uint32_t id) {
+  switch (id) {
+    case 28383: return 1;
+    case 28384: return 2;
+    case 28385: return 3;
+    case 28382: return 4;
+    default: return 0;
+  }
+}
+
+void checkitem(std::vector<qb::menuitem>& items, uint32_t id, bool on) {
+  if (qb::menuitem* m = qb::desk::findmenuitem(items, id)) m->checked = on;
+}
+
+void removeitem(std::vector<qb::menuitem>& items, uint32_t id) {
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (it->kind != qb::menuitemkind::popup && it->kind != qb::menuitemkind::separator && it->id == id) {
+      items.erase(it);
+      return;
+    }
+    removeitem(it->items, id);
+  }
+}
+
+// The tool-bar table of the commands 28400 to 28404.
+constexpr int kToolBarCommandBars[] = {25407, 25401, 25402, 25403, 25404};
+
+std::string doubledampersands(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+}  // namespace
+
+int CKMView::ShowContextMenu(CCadView* window, uint32_t flags, int x, int y, int screenx, int screeny) {
+  CToolMgr* tools = GetToolMgr();
+  CTool* current = tools != nullptr ? tools->GetCurrentTool() : nullptr;
+  const int id = GetCurrentToolId();
+  if ((id == kToolPanZoom || id == kToolViewAngle) && current != nullptr) {
+    current->OnRightClick(window, flags, x, y);
+    return 0;
+  }
+  auto* select = dynamic_cast<CSelectToolNew*>(current);
+  if (select == nullptr) {
+    if (CStage* stage = GetStage()) SelectTool(stage->GetDefaultTool());
+    return 0;
+  }
+  if (select->CancelOrHitHandle(window, flags, x, y)) return 0;
+  const bool picked = PickAndDelete(window, x, y);
+  const uint32_t menuid = picked ? (Is3DView() ? 742 : 741) : (Is3DView() ? 902 : 769);
+  const qb::menubar* resource = qb::res::menu(menuid);
+  if (resource == nullptr || resource->items.empty()) return 0;
+  contextmenu_ = 1;
+  std::vector<qb::menuitem> items = resource->items[0].items;
+  if (menuid == 769) {
+    // The background sub-menu: its positions counted from 1 match the index.
+    const int index = GetBackgroundIndex();
+    for (qb::menuitem& m : items)
+      if (m.kind == qb::menuitemkind::popup)
+        for (size_t k = 0; k < m.items.size(); ++k) m.items[k].checked = static_cast<int>(k + 1) == index;
+  }
+  if (CMainFrame* frame = GetMainFrame())
+    for (const qb::desk::accelerator& a : frame->accelerators())
+      if (qb::menuitem* m = qb::desk::findmenuitem(items, a.command))
+        m->text = MenuTextBeforeTab(m->text) + "\t" + AcceleratorText(a);
+  if (!IsPasteAvailable()) removeitem(items, 57637);
+  checkitem(items, 26127, highgraphics_);
+  PrepareContextMenu(items);
+  qb::desk::trackpopupmenu(items, qb::kTrackReturnCmd | qb::kTrackRightButton, qb::winpoint{screenx, screeny}, this);
+  return 0;
+}
+
+bool CKMView::PickAndDelete(CCadView* window, int x, int y) {
+  CViewSelection* sel = GetViewSelection();
+  if (!sel->IsEmpty()) return true;
+  CGWnd* w = window != nullptr ? static_cast<CGWnd*>(window) : this;
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return false;
+  const float tolerance = w->DeviceToWorldLength(GetValue(22039));
+  const CCoord at = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  const int saved = GetAppSnapFlags();
+  SetAppSnapFlags(0x2FFFE);
+  zpickresult pick{};
+  iprompt_select(&pick, doc, GetZView(), w->GetWndData(), at.ToCore(), 0, 1, 0, 0, 0);
+  clearmsg();
+  SetAppSnapFlags(saved);
+  if (pick.item == nullptr) {
+    clearpickresult(&pick);
+    return false;
+  }
+  // Kinds: 5 a section item, 20 a whole one-up, else 1 by the view's filter.
+  static const uint8_t kEveryKind[13] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const uint8_t* kinds = nullptr;
+  if (pick.item->type == ITEM_SECTION) {
+    sel->SetKind(5);
+  } else if (pick.env.depth > 0) {
+    sel->SetKind(kLayoutSelectionKind);
+    kinds = kEveryKind;
+  } else {
+    sel->SetKind(1);
+  }
+  clearpickresult(&pick);
+  return SelectAtPointEx(at, tolerance, kinds, true, true);
+}
+
+void CKMView::ApplyBackgroundColor() {
+  const qb::colorref c = BackgroundColor();
+  isetbackcolor(static_cast<int32_t>(c == kNoColour ? 0xFFFFFF : c));
+  for (CZoomWnd* z : closeups_) z->SetBackgroundColor(c);
+}
+
+void CKMView::OnBackgroundCommand(uint32_t id) {
+  const int index = indexofcommand(id);
+  if (index == 0) return;
+  SetBackgroundColor(backgroundof(index));
+  ApplyBackgroundColor();
+  // Every window of every document repaints in its own colour.
+  if (CKMApp* app = GetKMApp())
+    for (const auto& window : app->OpenWindows())
+      if (CKMDoc* doc = window->Document())
+        for (qb::desk::View* v : doc->views())
+          if (auto* kv = dynamic_cast<CKMView*>(v)) {
+            kv->invalidate(true);
+            for (CZoomWnd* z : kv->GetCloseUps()) z->invalidate(true);
+          }
+  invalidate(true);
+  for (CZoomWnd* z : closeups_) z->invalidate(true);
+}
+
+void CKMView::OnUpdateBackgroundCommand(qb::desk::CommandUI& ui) {
+  ui.enable(true);
+  ui.setcheck(indexofcommand(ui.id()) == GetBackgroundIndex() ? 1 : 0);
+}
+
+void CKMView::OnUpdateToolCommand(qb::desk::CommandUI& ui) {
+  const int c = static_cast<int>(ui.id());
+  ui.setcheck(c == GetCurrentToolId() ? 1 : 0);
+  bool enabled = true;
+  CViewSelection* sel = GetViewSelection();
+  switch (c) {
+    case 25613:
+    case 25614:
+      if (!Is3DView()) enabled = !sel->IsEmpty() && sel->Kind() == 1 && sel->HasDimensions();
+      break;
+    default:
+      break;
+  }
+  switch (c) {
+    case 25523: case 25526: case 25527: case 25602: case 25733: case 26521:
+      enabled = !sel->IsEmpty() && (sel->Kind() == 1 || sel->Kind() == 5);
+      break;
+    case 25525: case 25594: case 25595:
+      enabled = !sel->IsEmpty() && sel->Kind() == 1;
+      break;
+    default:
+      break;
+  }
+  ui.enable(enabled);
+}
+
+void CKMView::OnToolBarCommand(uint32_t id) {
+  if (id < 28400 || id > 28404) return;
+  CMainFrame* frame = GetMainFrame();
+  if (frame == nullptr) return;
+  const int bar = kToolBarCommandBars[id - 28400];
+  frame->ShowControlBar(bar, !frame->IsBarVisible(bar));
+}
+
+void CKMView::OnUpdateToolBarCommand(qb::desk::CommandUI& ui) {
+  const uint32_t id = ui.id();
+  if (id < 28400 || id > 28404) return;
+  const int bar = kToolBarCommandBars[id - 28400];
+  ui.settext(doubledampersands(std::string(qb::res::string(static_cast<uint32_t>(bar)))));
+  CMainFrame* frame = GetMainFrame();
+  ui.setcheck(frame != nullptr && frame->IsBarVisible(bar) ? 1 : 0);
+  ui.enable(true);
+}

@@ -1,0 +1,577 @@
+// The working surface of a design window: clipboard, context menus, the
+// view's own commands and accessors, the frame's tool bars with their
+// fly-out groups and the named bar layouts.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/closeups.h"
+#include "app/controlbars.h"
+#include "app/corestreams.h"
+#include "app/desview.h"
+#include "app/geommgr.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stage.h"
+#include "app/stagebar.h"
+#include "app/toolbarsdlg.h"
+#include "platform/qt/dialog.h"
+#include "core/mfg/loops.h"
+#include <cstring>
+#include "core/lang/message.h"
+#include "iface/editing.h"
+#include "iface/overlays.h"
+#include "iface/viewsettings.h"
+#include "platform/base/registry.h"
+#include "platform/base/resources.h"
+#include "platform/qt/clipboard.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/menus.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+std::vector<uint8_t> pngbytes(int w, int h) {
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(qRgba(200, 30, 30, 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+const qb::menuitem* finditem(const std::vector<qb::menuitem>& items, uint32_t id) {
+  for (const qb::menuitem& m : items) {
+    if (m.kind != qb::menuitemkind::popup && m.kind != qb::menuitemkind::separator && m.id == id) return &m;
+    if (const qb::menuitem* f = finditem(m.items, id)) return f;
+  }
+  return nullptr;
+}
+
+class WorkingSurface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    qb::desk::setpopupmenuhook([this](const qb::menubar& menu, qb::winpoint) {
+      menus_.push_back(menu);
+      return 0u;
+    });
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    qb::desk::setclock(&clock_);
+    clock_.advance(10000);
+    CKMDoc* doc = app_->NewDocumentFile();
+    ASSERT_NE(doc, nullptr);
+    view_ = dynamic_cast<CKMView*>(doc->views()[0]);
+    ASSERT_NE(view_, nullptr);
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+      int failed = -1;
+      view_->RunCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    view_->SetWindowSize(800, 600);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    qb::desk::setclipboard({});
+    CGeometryMgr::CommandObserver() = [this](const std::string& t) { ran_.push_back(t); };
+  }
+  void TearDown() override {
+    CGeometryMgr::CommandObserver() = nullptr;
+    app_->ExitInstance();
+    app_.reset();
+    qb::desk::setclock(nullptr);
+    resetcorestart();
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setpopupmenuhook(nullptr);
+    clearmsg();
+  }
+  static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
+  void rightclick(int x, int y) { view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y)); }
+  qb::winpoint pixelof(float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    return qb::winpoint{static_cast<int>(d.x), static_cast<int>(d.y)};
+  }
+  bool ran(const std::string& start) const {
+    return std::any_of(ran_.begin(), ran_.end(), [&](const std::string& t) { return t.find(start) != std::string::npos; });
+  }
+  qb::desk::ManualClock clock_;
+  std::vector<std::string> boxes_, ran_;
+  std::vector<qb::menubar> menus_;
+  std::unique_ptr<CKMApp> app_;
+  CKMView* view_ = nullptr;
+};
+
+TEST_F(WorkingSurface, CopyThenPasteInOneDocumentPastesTheNewSection) {
+  zdoc_tag* doc = view_->GetZDoc();
+  view_->OnSelectAll();
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  const int before = igetlastpasteitem(doc, view_->GetZView());
+  view_->OnEditCopy();
+  // Other programs get a picture, this one its workspace block.
+  EXPECT_TRUE(qb::desk::clipboardhas(qb::desk::kClipPicture));
+  EXPECT_TRUE(qb::desk::clipboardhas(kClipboardWorkspace));
+  EXPECT_FALSE(qb::desk::clipboardhas(qb::desk::kClipBitmap));
+  EXPECT_TRUE(ran("copyd ")) << "the copy is a command of the design";
+  EXPECT_EQ(igetlastpasteitem(doc, view_->GetZView()), before + 1);
+  ran_.clear();
+  view_->OnEditPaste();
+  EXPECT_EQ(igetlastpasteitem(doc, view_->GetZView()), before + 1) << "the block was not read again";
+  EXPECT_TRUE(ran("loggeom 'pasted " + std::to_string(before + 1)) || ran("paste " + std::to_string(before + 1)))
+      << (ran_.empty() ? std::string("nothing ran") : ran_.front());
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty()) << "the pasted items are selected";
+  EXPECT_EQ(view_->GetCurrentToolId(), 25526) << "and the move tool takes them";
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(WorkingSurface, ABitmapAloneIsPlacedAndPastedAndDamagedImagesChangeNothing) {
+  zdoc_tag* doc = view_->GetZDoc();
+  const int before = igetlastpasteitem(doc, view_->GetZView());
+  qb::desk::setclipboard({{"junk", {1, 2, 3}}, {qb::desk::kClipBitmap, {0x89, 'P', 'N', 'G', 0, 1}}});
+  EXPECT_TRUE(view_->IsPasteAvailable());
+  view_->OnEditPaste();
+  EXPECT_EQ(igetlastpasteitem(doc, view_->GetZView()), before);
+  EXPECT_TRUE(ran_.empty());
+  qb::desk::setclipboard({{qb::desk::kClipBitmap, pngbytes(12, 8)}});
+  view_->OnEditPaste();
+  EXPECT_EQ(igetlastpasteitem(doc, view_->GetZView()), before + 1);
+  EXPECT_TRUE(ran("loggeom 'pasted " + std::to_string(before + 1)) || ran("paste " + std::to_string(before + 1)));
+  // The picture went in at the view's pixel (5, 5).
+  view_->GetViewSelection()->Clear(false);
+  qb::desk::setclipboard({});
+  EXPECT_FALSE(view_->IsPasteAvailable());
+}
+
+TEST_F(WorkingSurface, ASinglePictureCopiesAsABitmapAndPngsRoundTripThroughPackedBitmaps) {
+  std::vector<uint8_t> dib;
+  ASSERT_TRUE(qb::desk::imagetodib(pngbytes(5, 3), &dib));
+  const std::vector<uint8_t> png = qb::desk::dibtopng(dib);
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+  EXPECT_EQ(back.width(), 5);
+  EXPECT_EQ(back.height(), 3);
+  EXPECT_EQ(qRed(back.pixel(4, 2)), 200);
+  // Damaged packed bitmaps and oversized images are refused.
+  std::vector<uint8_t> cut(dib.begin(), dib.begin() + 20);
+  EXPECT_TRUE(qb::desk::dibtopng(cut).empty());
+  dib[0] = 0xFF;
+  EXPECT_TRUE(qb::desk::dibtopng(dib).empty());
+  EXPECT_FALSE(qb::desk::imagetodib(pngbytes(qb::desk::kClipImageLimit + 1, 1), &dib));
+  EXPECT_TRUE(dib.empty());
+  view_->OnCopyAsBitmap();
+  EXPECT_TRUE(qb::desk::clipboardhas(qb::desk::kClipBitmap));
+  EXPECT_FALSE(qb::desk::clipboardhas(qb::desk::kClipPicture));
+}
+
+TEST_F(WorkingSurface, RightClicksOpenTheMenuOfWhatLiesUnderTheCursor) {
+  ASSERT_EQ(view_->GetCurrentToolId(), 25520);
+  // Empty space: the view's menu, its background checked, no Paste.
+  rightclick(2, 2);
+  ASSERT_EQ(menus_.size(), 1u);
+  const qb::menuitem* white = finditem(menus_[0].items, 28382);
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(white->checked, view_->GetBackgroundIndex() == 4);
+  EXPECT_EQ(finditem(menus_[0].items, 57637), nullptr);
+  EXPECT_EQ(view_->GetContextMenuFlag(), 1);
+  // Over an item: it is picked and the item menu opens, Paste kept while
+  // the clipboard has something.
+  qb::desk::setclipboard({{qb::desk::kClipBitmap, pngbytes(2, 2)}});
+  const qb::winpoint p = pixelof(50, 0);
+  rightclick(p.x, p.y);
+  ASSERT_EQ(menus_.size(), 2u);
+  EXPECT_NE(finditem(menus_[1].items, 26146), nullptr);
+  EXPECT_NE(finditem(menus_[1].items, 57637), nullptr);
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  EXPECT_EQ(view_->GetViewSelection()->Kind(), 1);
+  // The menu's command takes the flag over.
+  view_->OnEditCopy();
+  EXPECT_EQ(view_->GetContextMenuFlag(), 0);
+  EXPECT_EQ(view_->GetContextCommandFlag(), 1);
+  // Another tool: back to the stage's default tool, no menu.
+  ASSERT_TRUE(view_->SelectTool(25541));
+  rightclick(2, 2);
+  EXPECT_EQ(menus_.size(), 2u);
+  EXPECT_EQ(view_->GetCurrentToolId(), 25520);
+}
+
+TEST_F(WorkingSurface, BackgroundCommandsColourTheViewAndItsUpdatesCheckTheChoice) {
+  view_->OnBackgroundCommand(28383);
+  EXPECT_EQ(view_->BackgroundColor(), 0x000000u);
+  EXPECT_EQ(view_->GetBackgroundIndex(), 1);
+  qb::desk::CommandUI black(28383), white(28382);
+  view_->OnUpdateBackgroundCommand(black);
+  view_->OnUpdateBackgroundCommand(white);
+  EXPECT_EQ(black.check(), 1);
+  EXPECT_EQ(white.check(), 0);
+  view_->OnBackgroundCommand(28382);
+  EXPECT_EQ(view_->BackgroundColor(), 0xFFFFFFu);
+  EXPECT_EQ(GetKMApp()->GetScreenBackground(), 0xFFFFFFu) << "windows made later take it";
+}
+
+TEST_F(WorkingSurface, ViewAccessorsAndUpdateHandlers) {
+  // The window's extent through the identity.
+  view_->SetWindowSize(100, 50);
+  view_->GetWndData()->transform = ztransform_tag{0, 0, 1, 0, 0, 1};
+  const CFRect e = view_->GetViewExtent();
+  EXPECT_FLOAT_EQ(e.left, 0);
+  EXPECT_FLOAT_EQ(e.bottom, 0);
+  EXPECT_FLOAT_EQ(e.right, 29);
+  EXPECT_FLOAT_EQ(e.top, 14.5f);
+  // Layer lists read positions of the order table.
+  const int order[6] = {10, 11, 12, 13, 14, 15};
+  uint8_t flags[101];
+  std::fill(std::begin(flags), std::end(flags), 1);
+  ParseLayerList(flags, 100, order, 6, " 2 5");
+  for (int k = 0; k <= 100; ++k) EXPECT_EQ(flags[k], k == 11 || k == 14 ? 1 : 0) << k;
+  ParseLayerList(flags, 100, order, 6, "0 7 x -1 3");
+  for (int k = 0; k <= 100; ++k) EXPECT_EQ(flags[k], k == 12 ? 1 : 0) << k;
+  // Picking over empty space with clear first clears and answers false.
+  view_->OnSelectAll();
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  EXPECT_FALSE(view_->SelectAtPointEx(CCoord(5000, 5000), 1.0f, nullptr, true, true));
+  EXPECT_TRUE(view_->GetViewSelection()->IsEmpty());
+  // Undo follows the document's steps; the selection items their kinds.
+  qb::desk::CommandUI undo(57643), del(26146), redo(57644);
+  view_->OnUpdateUndo(undo);
+  view_->OnUpdateEditSelection(del);
+  view_->OnUpdateRedoCommands(redo);
+  EXPECT_EQ(undo.enabled(), igetnumundos(view_->GetZDoc()) > 0);
+  EXPECT_FALSE(del.enabled());
+  EXPECT_FALSE(redo.enabled());
+  EXPECT_EQ(view_->GetToolBarProfileKey(), "Toolbars Design Save\\Toolbars Design");
+  // Bezier to arcs without Beziers opens nothing.
+  view_->OnBezierToArcs();
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// ---- bars
+
+TEST(ControlBars, TableDockRecordsAndTheStore) {
+  EXPECT_EQ(BarIdOfIndex(11), 25413);
+  EXPECT_EQ(BarIdOfIndex(12), 25401);
+  EXPECT_EQ(BarIdOfIndex(-1), 25401);
+  for (int i = 0; i < kBarCount; ++i) EXPECT_EQ(BarIndexOfId(BarIdOfIndex(i)), i);
+  EXPECT_EQ(BarIndexOfId(25410), 6);
+  EXPECT_EQ(BarGroups(8)[2], (std::vector<uint32_t>{25544, 25546, 25545}));
+  EXPECT_EQ(BarStripImage(25401), 12711u);
+  EXPECT_FALSE(qb::res::image(12711).empty()) << "every table bar has its strip";
+
+  DockRecord r;
+  r.id = 25402, r.visible = false, r.side = DockSide::left, r.row = 1, r.offset = 30, r.x = -5, r.y = 7;
+  DockRecord back;
+  ASSERT_TRUE(ParseDockRecord(DockRecordText(r), &back));
+  EXPECT_EQ(DockRecordText(back), DockRecordText(r));
+  for (const char* bad : {"", "25402", "25402 1 9 0 0 0 0", "25402 2 0 0 0 0 0", "25402 1 0 0 0 0 0 8", "x 1 0 0 0 0 0",
+                          "25402 1 0 0 -4 0 0", "-1 1 0 0 0 0 0", "25402 1 0 0 0 0 99999999999"}) {
+    DockRecord out;
+    out.id = 77;
+    EXPECT_FALSE(ParseDockRecord(bad, &out)) << bad;
+    EXPECT_EQ(out.id, 77) << "nothing half read";
+  }
+
+  CDockStore store;
+  std::vector<std::string> written;
+  auto write = [&](const std::string& n, const std::vector<DockRecord>&) { written.push_back(n); };
+  store.Save("A", {r});
+  store.Save("B", {});
+  store.Save("A", {r, r});
+  EXPECT_EQ(store.Names(), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(store.Find("A")->size(), 2u);
+  EXPECT_EQ(store.Flush(write), 2);
+  EXPECT_EQ(store.Flush(write), 0) << "only what changed since";
+  store.Save("B", {r});
+  EXPECT_EQ(store.Flush(write), 1);
+  EXPECT_EQ(written.back(), "B");
+}
+
+TEST_F(WorkingSurface, TheFrameDocksItsBarsAndKeepsNamedLayouts) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->GetBarByIndex(0), nullptr);
+  EXPECT_EQ(frame->GetBarByIndex(11)->BarId(), 25413);
+  EXPECT_EQ(frame->GetBarById(25441), nullptr) << "the fold bar is never made";
+  EXPECT_FALSE(frame->IsBarVisible(25441));
+  // No saved layout: View at the top, Edit and Adjust to its right,
+  // Geometry at the left, Dimensions below.
+  frame->ApplyDefaultLayout();
+  CFlyOutToolBar* view = frame->GetBarById(25401);
+  CFlyOutToolBar* edit = frame->GetBarById(25407);
+  CFlyOutToolBar* adjust = frame->GetBarById(25404);
+  CFlyOutToolBar* geometry = frame->GetBarById(25402);
+  CFlyOutToolBar* dims = frame->GetBarById(25403);
+  for (CFlyOutToolBar* b : {view, edit, adjust, geometry, dims}) frame->ShowControlBar(b->BarId(), true);
+  const qb::winrect v = view->windowrect(), e = edit->windowrect(), a = adjust->windowrect(),
+                    g = geometry->windowrect(), d = dims->windowrect();
+  EXPECT_EQ(e.top, v.top);
+  EXPECT_GE(e.left, v.right);
+  EXPECT_GE(a.left, e.right);
+  EXPECT_GE(d.top, v.bottom);
+  EXPECT_LE(g.right, v.left + 1 + geometry->BarSize(true).x);
+  EXPECT_GT(g.bottom - g.top, g.right - g.left) << "docked at the left, upright";
+  // A picture of the frame with its bars for the record.
+  for (auto* b : {view, edit, adjust, geometry, dims}) b->invalidate(true);
+  qb::desk::pumpmessages();
+  const QImage shot = frame->widget()->grab().toImage();
+  EXPECT_TRUE(shot.save(QString::fromStdString(std::string(QB_TEST_OUTPUT_DIR) + "/frame-bars.png")));
+  // The views get what the bars leave.
+  EXPECT_GE(frame->layoutrect().top, d.bottom - frame->windowrect().top - 40);
+
+  // Toggling from the menu range; the update names and checks the bar.
+  view_->OnToolBarCommand(28400);
+  EXPECT_FALSE(frame->IsBarVisible(25407));
+  qb::desk::CommandUI ui(28400);
+  view_->OnUpdateToolBarCommand(ui);
+  EXPECT_EQ(ui.text(), "编辑");
+  EXPECT_EQ(ui.check(), 0);
+  // Saved twice: one entry, the last; the settings only on a flush.
+  const std::string key = view_->GetToolBarProfileKey();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, LayoutKey(key));
+  frame->SaveBarState(key, true);
+  view_->OnToolBarCommand(28400);
+  frame->SaveBarState(key, true);
+  const std::vector<std::string> names = frame->DockStore().Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), key), 1);
+  EXPECT_TRUE(ReadLayout(key).empty());
+  view_->OnSaveToolBars();
+  const std::vector<DockRecord> saved = ReadLayout(key);
+  EXPECT_EQ(saved.size(), static_cast<size_t>(kBarCount));
+  // Restored from the settings in a new store: the Edit bar comes back
+  // hidden as saved, and a bar the layout leaves out is shown.
+  frame->ShowControlBar(25407, false);
+  frame->DockStore() = CDockStore();
+  std::vector<DockRecord> partial;
+  for (DockRecord r : saved)
+    if (r.id != 25413) partial.push_back(r);
+  WriteLayout(key, partial);
+  frame->ShowControlBar(25413, false);
+  frame->ShowControlBar(25407, true);
+  view_->OnToolBarCommand(28400);
+  frame->SaveBarState("other", true);
+  EXPECT_TRUE(frame->LoadBarState(key));
+  EXPECT_TRUE(frame->IsBarVisible(25413));
+  // Damaged records in the settings are passed over.
+  qb::regSetString(qb::RegRoot::CurrentUser, LayoutKey(key), "Bar25401", "25401 1 7 0 0 0 0");
+  qb::regSetString(qb::RegRoot::CurrentUser, LayoutKey(key), "Bar25402", "25415 1 0 0 0 0 0");
+  EXPECT_EQ(ReadLayout(key).size(), partial.size() - 2);
+}
+
+TEST_F(WorkingSurface, AHeldGroupButtonOpensItsPaletteAndAQuickClickRunsTheShownCommand) {
+  CMainFrame* frame = CMainFrame::Get();
+  CFlyOutToolBar bar;
+  ASSERT_TRUE(bar.CreateBar(frame, 25403, {{25541}, {25544, 25546, 25545, 25547}}));
+  bar.SetDock(DockSide::top, 0, 0);
+  bar.movewindow(0, 0, bar.BarSize(false).x, bar.BarSize(false).y);
+  bar.showwindow(qb::kShowNormal);
+  std::vector<uint32_t> runs;
+  bar.CommandSink() = [&](uint32_t c) { runs.push_back(c); };
+  EXPECT_FALSE(bar.HasFlyOut(0));
+  EXPECT_TRUE(bar.HasFlyOut(1));
+  const qb::winrect b = bar.ButtonRect(1);
+  const intptr_t on = at(b.left + 3, b.top + 3);
+  // 150 ms: the shown command, no palette.
+  bar.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, on);
+  clock_.advance(150);
+  qb::desk::pumpmessages();
+  EXPECT_EQ(bar.Palette(), nullptr);
+  bar.sendmessage(qb::kMsgLButtonUp, 0, on);
+  EXPECT_EQ(runs, (std::vector<uint32_t>{25544}));
+  // 250 ms: the palette, a column of four under the button.
+  bar.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, on);
+  clock_.advance(250);
+  qb::desk::pumpmessages();
+  ASSERT_NE(bar.Palette(), nullptr);
+  CToolBarButtons* palette = bar.Palette();
+  EXPECT_EQ(palette->Layout(), 3);
+  const qb::winrect pr = palette->windowrect();
+  EXPECT_EQ(pr.bottom - pr.top, 4 * (bar.ButtonHeight() + 2) + 2);
+  EXPECT_EQ(pr.top, bar.clienttoscreen(qb::winpoint{b.left, b.bottom}).y);
+  // Released over the third cell: that command shows and runs.
+  const int cy = 2 + 2 * (bar.ButtonHeight() + 2) + 5;
+  const qb::winpoint s = palette->clienttoscreen(qb::winpoint{8, cy});
+  const qb::winpoint c = bar.screentoclient(s);
+  bar.sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(c.x, c.y));
+  EXPECT_EQ(palette->HotButton(), 2);
+  bar.sendmessage(qb::kMsgLButtonUp, 0, at(c.x, c.y));
+  EXPECT_EQ(bar.Palette(), nullptr);
+  EXPECT_EQ(bar.ShownId(1), 25545u);
+  EXPECT_EQ(runs.back(), 25545u);
+  // A group of one opens none however long it is held.
+  const qb::winrect one = bar.ButtonRect(0);
+  bar.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(one.left + 3, one.top + 3));
+  clock_.advance(400);
+  qb::desk::pumpmessages();
+  EXPECT_EQ(bar.Palette(), nullptr);
+  EXPECT_EQ(CToolBarButtons::Open(&bar, 0), nullptr);
+  bar.sendmessage(qb::kMsgLButtonUp, 0, at(one.left + 3, one.top + 3));
+  EXPECT_EQ(runs.back(), 25541u);
+  bar.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StageBarTexts, SwitchesCommandsAndLayerNames) {
+  EXPECT_EQ(SideButtonFor(1), 280);
+  EXPECT_EQ(SideButtonFor(-1), 279);
+  EXPECT_EQ(SideButtonFor(0), 279);
+  EXPECT_EQ(GrainButtonFor(1), 227);
+  EXPECT_EQ(GrainButtonFor(2), 224);
+  EXPECT_EQ(UnitButtonFor(1.004f), 2411);
+  EXPECT_EQ(UnitButtonFor(1.006f), 2412);
+  EXPECT_EQ(UnitButtonFor(25.4f), 2412);
+  // From a special rule to a plain one without a suffix: the default pointage.
+  EXPECT_EQ(RuleTypeCommand(50, 1, "", 255, 1, false), "lev 0 lines bezier to type 1 pointage 1.5");
+  EXPECT_EQ(RuleTypeCommand(50, 1, "", 3, 1, false), "lev 0 lines bezier to type 1 pointage 3");
+  EXPECT_EQ(RuleTypeCommand(1, 2, " pointage 4", 3, 1, false), "lev 0 lines bezier to type 2 pointage 4");
+  EXPECT_EQ(RuleTypeCommand(1, 9, "", 3, 0, false), "lev 0 lines bezier to type 9 bridge 0 nickwidth 0");
+  EXPECT_EQ(RuleTypeCommand(1, 9, "", 3, 2, true), "lev 0 lines bezier to type 9 BNUMDEF nickwidth 0");
+  EXPECT_EQ(PointageCommand(255), "lev 0 lines bezier to poi 1.5");
+  EXPECT_EQ(PointageCommand(6), "lev 0 lines bezier to poi 6");
+  auto table = std::make_unique<zoverlayuse>();
+  std::memset(table.get(), 0, sizeof *table);
+  table->count = 2;
+  std::strcpy(table->names[0], "S");
+  std::strcpy(table->names[1], "Cut");
+  std::strcpy(table->names[2], "Crease");
+  EXPECT_EQ(LayerNameOf(*table, 1.2f), "Cut");
+  EXPECT_EQ(LayerNameOf(*table, 0), "主设计");
+  EXPECT_EQ(LayerNameOf(*table, 3), "主设计");
+  EXPECT_EQ(LayerNameOf(*table, -4), "主设计");
+}
+
+TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  EXPECT_EQ(bar->View(), view_);
+  EXPECT_EQ(bar->ShownOfPair(2412), 2411u) << "a metric design";
+  EXPECT_EQ(bar->LayerText(), "主设计");
+  view_->OnSelectAll();
+  ran_.clear();
+  ASSERT_TRUE(bar->OnPointageEntered("1.5"));
+  EXPECT_TRUE(ran("lev 0 lines bezier to poi 1.5"));
+  EXPECT_EQ(bar->CurrentPointage(), "1.5");
+  EXPECT_FALSE(bar->OnPointageEntered("251"));
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back(), "点数应该在0和250之间");
+  ran_.clear();
+  EXPECT_TRUE(bar->ApplyRuleType(2, ""));
+  EXPECT_TRUE(ran("lev 0 lines bezier to type 2"));
+  EXPECT_EQ(bar->CurrentType(), 2);
+  // The grain switch shows the other button and the design follows.
+  const uint32_t grain = bar->ShownOfPair(224);
+  bar->OnGrainSwitch();
+  EXPECT_NE(bar->ShownOfPair(224), grain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce) {
+  CMainFrame* frame = CMainFrame::Get();
+  for (int id : {25401, 25415, 25402, 25403, 25404, 25407}) frame->ShowControlBar(id, true);
+  std::vector<std::string> texts;
+  std::vector<bool> checks;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& dialog = dynamic_cast<CDesToolbarsDlg&>(d);
+    for (int k = 0; k < dialog.Count(); ++k) texts.push_back(dialog.ItemText(k)), checks.push_back(dialog.IsChecked(k));
+    dialog.sendmessage(qb::kMsgCommand, 5845, 0);
+    return qb::kAnswerOk;
+  });
+  view_->sendmessage(qb::kMsgCommand, 26122, 0);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(texts, (std::vector<std::string>{"视图", "延伸/测量", "几何图形", "尺寸&标注", "调整", "编辑"}));
+  EXPECT_EQ(checks, std::vector<bool>(6, true));
+  for (int id : {25401, 25415, 25402, 25403, 25404, 25407}) EXPECT_FALSE(frame->IsBarVisible(id)) << id;
+  EXPECT_TRUE(IsThreeDToolBar(25437));
+  EXPECT_FALSE(IsThreeDToolBar(25401));
+  EXPECT_TRUE(IsMfgToolBar(25439));
+  EXPECT_TRUE(IsDesignerToolBar(25441));
+}
+
+}  // namespace
+
+namespace {
+
+// A view with close-up settings of its own: kind 1 is 160 x 120 at twice
+// the zoom, and a click inside a dynamic close-up replaces it.
+struct closeupview : CKMView {
+  float GetValue(int code) override {
+    switch (code) {
+      case 21609: return 160;
+      case 21608: return 120;
+      case 21610: return 2;
+      case 27090: return 0;
+      default: return 0;
+    }
+  }
+};
+
+CCoord closeupcentre(CZoomWnd* w) {
+  const qb::winrect c = w->clientrect();
+  return w->DeviceToWorld(CCoord((c.right - c.left) / 2.0f, (c.bottom - c.top) / 2.0f));
+}
+
+TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  auto view = std::make_unique<closeupview>();
+  view->setdocument(&doc);
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 400, 300};
+  ASSERT_TRUE(view->create(p));
+  view->oninitialupdate();
+  CKMView* view_ = view.get();
+  CZoomWnd* first = CZoomWnd::Create(view_, 150, 100, 1, 1.0f, true);
+  ASSERT_NE(first, nullptr);
+  view_->AddCloseUp(first);
+  const float firstzoom = first->GetZoom();
+  const qb::winrect c = first->clientrect();
+  const int x = c.right / 2 + 10, y = c.bottom / 2 - 6;
+  const CCoord clicked = first->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  const intptr_t at = static_cast<intptr_t>((x & 0xFFFF) | (y << 16));
+  first->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at);
+  first->sendmessage(qb::kMsgMButtonUp, 0, at);
+  qb::desk::pumpmessages();
+  ASSERT_EQ(view_->GetCloseUps().size(), 1u) << "the first one went";
+  CZoomWnd* second = view_->GetCloseUps().front();
+  EXPECT_NE(second, first);
+  // The new one, at the first one's zoom times the setting, shows the
+  // clicked point at its centre.
+  EXPECT_FLOAT_EQ(second->GetZoom(), firstzoom * 2.0f);
+  const CCoord shown = closeupcentre(second);
+  EXPECT_NEAR(shown.x, clicked.x, view_->DeviceToWorldLength(1));
+  EXPECT_NEAR(shown.y, clicked.y, view_->DeviceToWorldLength(1));
+  // A drag is no click: nothing opens.
+  second->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at);
+  second->sendmessage(qb::kMsgMButtonUp, 0, static_cast<intptr_t>(((x + 5) & 0xFFFF) | (y << 16)));
+  qb::desk::pumpmessages();
+  EXPECT_EQ(view_->GetCloseUps().size(), 1u);
+  view_->CloseAllCloseUps();
+  view->destroywindow();
+  view->setdocument(nullptr);
+}
+
+}  // namespace
+
