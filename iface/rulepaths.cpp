@@ -208,11 +208,6 @@ int bridgecount(zitemtree* path, float* width) {
   return count;
 }
 
-int pending() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 }  // namespace
 
 int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {

@@ -353,7 +353,7 @@ void writefacexformvars(zdoc_tag* t, const char* stem, int index, zfolddesign* d
   definevarbyname(t, group);
   const zmatrix3d& m = d->basefacep != nullptr ? d->basefacep->facetransform : d->transform;
   static const char* const kCols[3] = {"X", "Y", "Z"};
-  char name[40];
+  char name[64];
   for (int comp = 0; comp < 3; ++comp)
     for (int col = 0; col < 3; ++col) {
       std::snprintf(name, sizeof name, "%s%s%d", group, kCols[comp], col + 1);

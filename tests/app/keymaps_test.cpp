@@ -127,7 +127,9 @@ TEST_F(KeyMaps, MenusGiveTheirListsWithoutTheSendPopupAndTheProfileDrivesTheFram
     EXPECT_NE(item.name, send);
     EXPECT_EQ(item.name.find('&'), std::string::npos);
     EXPECT_EQ(item.name.find('\t'), std::string::npos);
-    if (item.popup == 0) EXPECT_NE(item.command, 0u);
+    if (item.popup == 0) {
+      EXPECT_NE(item.command, 0u);
+    }
   }
   // The first entry is a top pop-up, its items indented.
   EXPECT_EQ(list[0].popup, 1);

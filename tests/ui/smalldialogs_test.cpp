@@ -128,10 +128,12 @@ TEST(AddVariable, OnlyAnEnterPressedInsideConfirms) {
   const int standard = inumbervqmenus(v.view.GetZDoc());
   CSimpleAddVariableDlg d(&v.view, "X", "", nullptr);
   Running r(d, [&] {
-    qb::winmsg up{d.handle(), qb::kMsgKeyUp, qb::kKeyReturn, 0};
+    qb::winmsg up;
+    up.window = d.handle(), up.message = qb::kMsgKeyUp, up.wparam = qb::kKeyReturn;
     d.pretranslatemessage(up);
     EXPECT_FALSE(d.ended()) << "a release whose press went elsewhere";
-    qb::winmsg down{d.handle(), qb::kMsgKeyDown, qb::kKeyReturn, 0};
+    qb::winmsg down;
+    down.window = d.handle(), down.message = qb::kMsgKeyDown, down.wparam = qb::kKeyReturn;
     EXPECT_TRUE(d.pretranslatemessage(down));
     EXPECT_FALSE(d.ended());
     EXPECT_TRUE(d.pretranslatemessage(up));

@@ -284,7 +284,9 @@ class ConvertTo3dBadInput : public ConvertTo3d {
     zdoc_tag* t = convert();
     ASSERT_NE(t, nullptr) << what;
     EXPECT_TRUE(result_ == kTo3dDone || result_ == kTo3dNoDesign || result_ == kTo3dFault) << what << " " << result_;
-    if (result_ != kTo3dDone) EXPECT_TRUE(result_ == kTo3dNoDesign || result_ == kTo3dFault) << what;
+    if (result_ != kTo3dDone) {
+      EXPECT_TRUE(result_ == kTo3dNoDesign || result_ == kTo3dFault) << what;
+    }
     setcurdoc(&doc_);
     EXPECT_EQ(fingerprint(), before) << what;
     clearmsg();
