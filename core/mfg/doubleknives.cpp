@@ -372,6 +372,27 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
       }
     }
   }
+  // Designs facing each other: a later knife holding the item of an earlier
+  // knife's first line is that knife seen from the other one-up, so it
+  // joins the earlier one with its sides exchanged.
+  if (std::fabs(group.rel.m11 + 1) <= kTermTol && std::fabs(group.rel.m12) <= kTermTol) {
+    for (size_t i = first; i < r->knives.size(); ++i) {
+      const zitemtree* head = r->knives[i].lines.front().leaf;
+      for (size_t j = i + 1; j < r->knives.size();) {
+        bool same = false;
+        for (const zkline& l : r->knives[j].lines) same = same || l.leaf == head;
+        if (!same) {
+          ++j;
+          continue;
+        }
+        zknife& keep = r->knives[i];
+        const zknife& gone = r->knives[j];
+        keep.sidea.insert(keep.sidea.end(), gone.sideb.begin(), gone.sideb.end());
+        keep.sideb.insert(keep.sideb.end(), gone.sidea.begin(), gone.sidea.end());
+        r->knives.erase(r->knives.begin() + static_cast<long>(j));
+      }
+    }
+  }
 }
 
 float linelength(const zkline& l) { return l.geom.length; }

@@ -358,3 +358,22 @@ TEST_F(Knives, StaggeredNeighboursCutEachStretchOnce) {
     EXPECT_EQ(got.size(), want.size()) << c;
   }
 }
+
+TEST_F(Knives, FacingDesignsShareOneKnife) {
+  // The top edge in two pieces, the second one-up turned half round onto
+  // the first one's top: each piece lies on the other piece of the other
+  // one-up, one knife seen from both sides, so one piece cuts the whole edge.
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  zitemtree* g = geom(an);
+  zgeomline& top = asline(at(g, 120))->geom;
+  top.endx = 5;
+  calcgeomlength(&top);
+  zitemtree* b = oneup("BOX", 0, 0);
+  b->header->placement->transform = ztransform_tag{10, 20, -1, 0, 0, -1};
+  additemnode(b->header->placement->document, line(125, 5, 10, 0, 10), geom(an), nullptr);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  ASSERT_NE(at(geom(an), 125), nullptr);
+  EXPECT_EQ(ashdr(at(geom(an), 125))->typecode, 1);
+  EXPECT_EQ(at(geom(an), 120), nullptr);
+  EXPECT_EQ(sec(":L1:KNIFE1"), nullptr);
+}
