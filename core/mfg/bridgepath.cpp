@@ -561,9 +561,20 @@ void bridgecmd() {
     if (any != nullptr) break;
     --lo;
   }
+  // Still too few: the items after the path move up to make room.
+  int shift = 0, lastafter = hi;
   if (hi - lo + 1 < static_cast<int>(plan.size())) {
-    setmsg("UILSPA");
-    return;
+    shift = static_cast<int>(plan.size()) - (hi - lo + 1);
+    lastafter = std::max(hi, lastitemnum(env.node));
+    for (int n = hi + 1; n <= lastafter; ++n) {
+      zitemtree* any = nullptr;
+      finditembynum(env.node, n, &any);
+      if (any != nullptr && any->kind != TREE_LEAF) shift = -1;  // sections keep their numbers
+    }
+    if (shift < 0 || lastafter + shift > kMaxItemNumber) {
+      setmsg("UILSPA");
+      return;
+    }
   }
   // The new pieces along the picked item's geometry (section coordinates).
   std::vector<zitem*> pieces;
@@ -613,13 +624,23 @@ void bridgecmd() {
     pieces.push_back(p);
   }
   openundostep(doc);
-  undosaverange(doc, &env, lo, hi);
+  undosaverange(doc, &env, lo, lastafter + shift);
+  for (int n = lastafter; shift > 0 && n > hi; --n) {
+    zitemtree* t = nullptr;
+    finditembynum(env.node, n, &t);
+    if (t == nullptr || t->item == nullptr) continue;
+    zitem* moved = icopyitem_impl(t->item);
+    moved->next = nullptr;
+    deleteitembynum(env.node, n);
+    ashdr(moved)->itemnum = static_cast<uint16_t>(n + shift);
+    additemnode(doc, moved, env.node, nullptr);
+  }
   for (const zpathrun& r : runs) deleteitembynum(env.node, r.number);
   for (size_t k = 0; k < pieces.size(); ++k) {
     ashdr(pieces[k])->itemnum = static_cast<uint16_t>(lo + static_cast<int>(k));
     additemnode(doc, pieces[k], env.node, nullptr);
   }
-  undorecordrange(doc, &env, lo, lo + static_cast<int>(pieces.size()) - 1);
+  undorecordrange(doc, &env, lo, std::max(lo + static_cast<int>(pieces.size()) - 1, lastafter + shift));
   if (haskey(KEY_VARIABLE) && gwork->parsedcmd.varnamecount > 0) {
     definecmdvars(doc);
     if (msgok()) setrealvar(doc, &gwork->parsedcmd.varnames[0], 1, static_cast<float>(shown));

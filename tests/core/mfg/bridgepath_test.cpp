@@ -138,3 +138,28 @@ TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
 }
 
 }  // namespace
+
+TEST_F(BridgePath, TooFewNumbersMoveTheFollowingItemsUp) {
+  additemnode(&doc, line(499, 0, 50, 10, 50), doc.rootsection, nullptr);
+  piece(500, 0, 90, 0);
+  additemnode(&doc, line(501, 0, 60, 10, 60), doc.rootsection, nullptr);
+  additemnode(&doc, line(503, 0, 70, 10, 70), doc.rootsection, nullptr);
+  EXPECT_EQ(exec("BRIdge 5 POSition 20,0 WIDth 1"), "      ");
+  EXPECT_TRUE(near(centres(), {20}));
+  const std::vector<int> now = numbers(doc.rootsection);
+  ASSERT_GE(now.size(), 5u);
+  const size_t made = now.size() - 3;  // the rebuilt pieces, from 500 on
+  auto y = [&](int n) {
+    zitemtree* t = nullptr;
+    finditembynum(doc.rootsection, n, &t);
+    return t != nullptr ? asline(t->item)->geom.starty : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(y(499), 50);
+  for (size_t k = 0; k < made; ++k) EXPECT_FLOAT_EQ(y(500 + static_cast<int>(k)), 0);
+  // The old 501 and 503 keep their order and distance, moved past the pieces.
+  const int shift = static_cast<int>(made) - 1;
+  EXPECT_FLOAT_EQ(y(501 + shift), 60);
+  EXPECT_FLOAT_EQ(y(503 + shift), 70);
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{499, 500, 501, 503}));
+}
