@@ -163,3 +163,44 @@ TEST_F(BridgePath, TooFewNumbersMoveTheFollowingItemsUp) {
   EXPECT_EQ(exec("UNDO"), "      ");
   EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{499, 500, 501, 503}));
 }
+
+TEST_F(BridgePath, KeptLevelTakesTheWholePathToTheKnifeSections) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  const int bn = oneup("BOX", 20, 0)->firstnum;
+  // The bottom edge of the design as a path of two pieces.
+  zitemtree* held = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
+    if (e->firstnum == an) held = e;
+  });
+  zdoc_tag* design = held->header->placement->document;
+  zitemtree* g = findsection(design, design->rootsection, "GEOM");
+  zitemtree* t = nullptr;
+  finditembynum(g, 100, &t);
+  asline(t->item)->geom.endx = 5;
+  calcgeomlength(&asline(t->item)->geom);
+  additemnode(design, line(101, 5, 0, 10, 0), g, nullptr);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) KEEp 7 WIDth 1 BRIdge 2"), "      ");
+  for (int n : {100, 101}) {
+    finditembynum(g, n, &t);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ashdr(t->item)->typecode, 7) << n;
+  }
+  // Each one-up's knife section: the whole edge, bridged only in the picked one.
+  for (int up : {an, bn}) {
+    zitemtree* knife = nullptr;
+    foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
+      if (e->firstnum == up + 1) knife = e;
+    });
+    ASSERT_NE(knife, nullptr) << up;
+    float length = 0;
+    int bridges = 0;
+    foreachsectionentry(knife, [&](zitemtree* l) {
+      length += asline(l->item)->geom.length;
+      auto r = std::make_unique<zbridgedata>();
+      igetbridgedata_impl(l->item, r.get());
+      bridges += static_cast<int>(readgaps(r.get(), false, asline(l->item)->geom.length).size());
+    });
+    EXPECT_NEAR(length, 10, 1e-3) << up;
+    EXPECT_EQ(bridges, up == an ? 2 : 0) << up;
+  }
+}
