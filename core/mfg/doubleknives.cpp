@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/geom/points.h"
@@ -235,6 +236,32 @@ struct zrun {
   // same item still cuts with the item's own rule.
   std::vector<std::pair<const zitemtree*, int16_t>> rules;
 };
+
+// The section of a design item as the layout reaches it through a one-up of
+// the design, so that the layout's undo step can hold the item's change.
+bool designitemenv(zrun* r, zdoc_tag* design, const zitemtree* leaf, zenviron* out) {
+  const zkoneup* up = nullptr;
+  for (const zkoneup& o : r->oneups)
+    if (o.design == design) {
+      up = &o;
+      break;
+    }
+  zitemtree* section = leaf->parent;
+  while (section != nullptr && section->header == nullptr) section = section->parent;
+  if (up == nullptr || section == nullptr) return false;
+  char outer[1024] = "", inner[1024] = "";
+  zenviron e;
+  initenviron(r->doc, up->node, &e);
+  getenvironpath(&e, outer, sizeof outer);
+  initenviron(design, section, &e);
+  getenvironpath(&e, inner, sizeof inner);
+  std::string path = outer;
+  if (!path.empty() && path.back() == ':') path.pop_back();
+  if (inner[0] != '\0' && std::strcmp(inner, ":") != 0) path += inner[0] == ':' ? inner : std::string(":") + inner;
+  const bool found = igetsecenv_impl(r->doc, path.c_str(), out) != 0 && out->node == section;
+  clearmsg();
+  return found;
+}
 
 int16_t originalrule(const zrun* r, const zitemtree* leaf) {
   for (const auto& [l, rule] : r->rules)
@@ -597,7 +624,15 @@ void bridgeknife(zrun* r, size_t index) {
     }
     if (r->mode == zknifemode::command) {
       r->rules.emplace_back(l.leaf, ruleof(l.leaf));
+      zenviron denv;
+      const bool undoable = designitemenv(r, design, l.leaf, &denv);
+      const int number = ashdr(l.leaf->item)->itemnum;
+      if (undoable) {
+        openundostep(r->doc);
+        undosaveitem(r->doc, &denv, number);
+      }
       ashdr(l.leaf->item)->typecode = static_cast<int16_t>(gsettings.keptrule);
+      if (undoable) undorecordenvitem(r->doc, &denv, number);
     } else {
       r->saved += asline(l.leaf->item)->geom.length * static_cast<float>(uses);
     }

@@ -377,3 +377,19 @@ TEST_F(Knives, FacingDesignsShareOneKnife) {
   EXPECT_EQ(at(geom(an), 120), nullptr);
   EXPECT_EQ(sec(":L1:KNIFE1"), nullptr);
 }
+
+TEST_F(Knives, UndoGivesTheDesignsBackTheirRules) {
+  for (const char* cmd : {"KNIfe", "KNIfe KEEp 5"}) {
+    TearDown();
+    SetUp();
+    const int an = oneup("BOX", 0, 0)->firstnum;
+    oneup("BOX", 10, 0);
+    EXPECT_EQ(exec(cmd), "      ") << cmd;
+    EXPECT_NE(sec(":L1:KNIFE1"), nullptr) << cmd;
+    EXPECT_EQ(exec("UNDO"), "      ") << cmd;
+    EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << cmd;
+    ASSERT_NE(at(geom(an), 130), nullptr) << cmd;
+    EXPECT_EQ(ashdr(at(geom(an), 130))->typecode, 1) << cmd;
+    EXPECT_EQ(numbers(geom(an)).size(), 8u) << cmd;
+  }
+}
