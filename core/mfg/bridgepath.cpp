@@ -393,18 +393,10 @@ void bridgecmd() {
   }
   const bool split = gwork->parsedcmd.cmdcode == VERB_SPLIT;
   int shown = 1;
+  bool localise = false;
   if (env.depth > 0 && c.level && c.levelvalue == 1 && !split && leaf->item->type == ITEM_LINE) {
     // The path is edited for this one-up alone, on its knife-section copy.
-    zenviron kenv;
-    int knum = 0;
-    if (!localiseoneupitem(doc, &env, number, &kenv, &knum)) {
-      if (msgok()) setmsg("UILSEC");
-      return;
-    }
-    env = kenv;
-    number = static_cast<int16_t>(knum);
-    leaf = leafat(env.node, number);
-    if (leaf == nullptr) return;
+    localise = true;
   } else if (env.depth > 0) {
     zenviron design = env;
     notechangeddesign(&design, 0);
@@ -432,34 +424,62 @@ void bridgecmd() {
   if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
   // The path: the picked item and the pieces numbered right before and
   // after it that continue its line or circle.
-  std::vector<zpathrun> runs{{leaf, number, 0, picked->geom.length}};
-  float start = 0, end = picked->geom.length;
-  zcoord_tag sp{picked->geom.startx, picked->geom.starty}, ep{picked->geom.endx, picked->geom.endy};
-  for (int n = number - 1; n >= 1; --n) {
-    zitemtree* prev = leafat(env.node, n);
-    zitemtree* any = nullptr;
-    finditembynum(env.node, n, &any);
-    if (prev == nullptr || any != prev || prev->item->type != ITEM_LINE) break;
-    const zlineitem* l = asline(prev->item);
-    if (!continues(l, picked) || !samepoint(l->geom.endx, l->geom.endy, sp.x, sp.y)) break;
-    float at = 0;
-    if (!oncarrier(picked->geom, zcoord_tag{l->geom.startx, l->geom.starty}, start - l->geom.length, &at)) break;
-    start -= l->geom.length;
-    sp = zcoord_tag{l->geom.startx, l->geom.starty};
-    runs.insert(runs.begin(), zpathrun{prev, n, start, l->geom.length});
-  }
-  for (int n = number + 1; n <= kMaxItemNumber; ++n) {
-    zitemtree* next = leafat(env.node, n);
-    zitemtree* any = nullptr;
-    finditembynum(env.node, n, &any);
-    if (next == nullptr || any != next || next->item->type != ITEM_LINE) break;
-    const zlineitem* l = asline(next->item);
-    if (!continues(l, picked) || !samepoint(l->geom.startx, l->geom.starty, ep.x, ep.y)) break;
-    float at = 0;
-    if (!oncarrier(picked->geom, zcoord_tag{l->geom.endx, l->geom.endy}, end + l->geom.length, &at)) break;
-    runs.push_back(zpathrun{next, n, end, l->geom.length});
-    end += l->geom.length;
-    ep = zcoord_tag{l->geom.endx, l->geom.endy};
+  std::vector<zpathrun> runs;
+  float start = 0, end = 0;
+  auto findpath = [&]() {
+    runs = {{leaf, number, 0, picked->geom.length}};
+    start = 0;
+    end = picked->geom.length;
+    zcoord_tag sp{picked->geom.startx, picked->geom.starty}, ep{picked->geom.endx, picked->geom.endy};
+    for (int n = number - 1; n >= 1; --n) {
+      zitemtree* prev = leafat(env.node, n);
+      zitemtree* any = nullptr;
+      finditembynum(env.node, n, &any);
+      if (prev == nullptr || any != prev || prev->item->type != ITEM_LINE) break;
+      const zlineitem* l = asline(prev->item);
+      if (!continues(l, picked) || !samepoint(l->geom.endx, l->geom.endy, sp.x, sp.y)) break;
+      float at = 0;
+      if (!oncarrier(picked->geom, zcoord_tag{l->geom.startx, l->geom.starty}, start - l->geom.length, &at)) break;
+      start -= l->geom.length;
+      sp = zcoord_tag{l->geom.startx, l->geom.starty};
+      runs.insert(runs.begin(), zpathrun{prev, n, start, l->geom.length});
+    }
+    for (int n = number + 1; n <= kMaxItemNumber; ++n) {
+      zitemtree* next = leafat(env.node, n);
+      zitemtree* any = nullptr;
+      finditembynum(env.node, n, &any);
+      if (next == nullptr || any != next || next->item->type != ITEM_LINE) break;
+      const zlineitem* l = asline(next->item);
+      if (!continues(l, picked) || !samepoint(l->geom.startx, l->geom.starty, ep.x, ep.y)) break;
+      float at = 0;
+      if (!oncarrier(picked->geom, zcoord_tag{l->geom.endx, l->geom.endy}, end + l->geom.length, &at)) break;
+      runs.push_back(zpathrun{next, n, end, l->geom.length});
+      end += l->geom.length;
+      ep = zcoord_tag{l->geom.endx, l->geom.endy};
+    }
+  };
+  findpath();
+  if (localise) {
+    // The whole path goes to the knife sections, the design's pieces take
+    // the kept rule type, and the edit goes on with the picked one-up's copy.
+    std::vector<int> nums;
+    for (const zpathrun& r : runs) nums.push_back(r.number);
+    zenviron kenv;
+    int knum = 0;
+    if (!localiseoneupitems(doc, &env, nums, number, static_cast<int16_t>(knifesettings().keptrule), false, &kenv,
+                            &knum)) {
+      if (msgok()) setmsg("UILSEC");
+      return;
+    }
+    env = kenv;
+    number = static_cast<int16_t>(knum);
+    leaf = leafat(env.node, number);
+    if (leaf == nullptr) return;
+    picked = asline(leaf->item);
+    sheet = *picked;
+    sheet.next = nullptr;
+    if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
+    findpath();
   }
   // The bridge and nick tables along the path.
   std::vector<zpathbridge> table;
@@ -561,9 +581,20 @@ void bridgecmd() {
     if (any != nullptr) break;
     --lo;
   }
+  // Still too few: the items after the path move up to make room.
+  int shift = 0, lastafter = hi;
   if (hi - lo + 1 < static_cast<int>(plan.size())) {
-    setmsg("UILSPA");
-    return;
+    shift = static_cast<int>(plan.size()) - (hi - lo + 1);
+    lastafter = std::max(hi, lastitemnum(env.node));
+    for (int n = hi + 1; n <= lastafter; ++n) {
+      zitemtree* any = nullptr;
+      finditembynum(env.node, n, &any);
+      if (any != nullptr && any->kind != TREE_LEAF) shift = -1;  // sections keep their numbers
+    }
+    if (shift < 0 || lastafter + shift > kMaxItemNumber) {
+      setmsg("UILSPA");
+      return;
+    }
   }
   // The new pieces along the picked item's geometry (section coordinates).
   std::vector<zitem*> pieces;
@@ -613,13 +644,23 @@ void bridgecmd() {
     pieces.push_back(p);
   }
   openundostep(doc);
-  undosaverange(doc, &env, lo, hi);
+  undosaverange(doc, &env, lo, lastafter + shift);
+  for (int n = lastafter; shift > 0 && n > hi; --n) {
+    zitemtree* t = nullptr;
+    finditembynum(env.node, n, &t);
+    if (t == nullptr || t->item == nullptr) continue;
+    zitem* moved = icopyitem_impl(t->item);
+    moved->next = nullptr;
+    deleteitembynum(env.node, n);
+    ashdr(moved)->itemnum = static_cast<uint16_t>(n + shift);
+    additemnode(doc, moved, env.node, nullptr);
+  }
   for (const zpathrun& r : runs) deleteitembynum(env.node, r.number);
   for (size_t k = 0; k < pieces.size(); ++k) {
     ashdr(pieces[k])->itemnum = static_cast<uint16_t>(lo + static_cast<int>(k));
     additemnode(doc, pieces[k], env.node, nullptr);
   }
-  undorecordrange(doc, &env, lo, lo + static_cast<int>(pieces.size()) - 1);
+  undorecordrange(doc, &env, lo, std::max(lo + static_cast<int>(pieces.size()) - 1, lastafter + shift));
   if (haskey(KEY_VARIABLE) && gwork->parsedcmd.varnamecount > 0) {
     definecmdvars(doc);
     if (msgok()) setrealvar(doc, &gwork->parsedcmd.varnames[0], 1, static_cast<float>(shown));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/geom/points.h"
@@ -64,6 +66,7 @@ struct zkline {
   int side = 0;                 // 0 side A, 1 side B
   zitemtree* leaf = nullptr;    // the design item
   zgeomline geom{};             // layout coordinates
+  int up = -1;                  // its own one-up in a combined knife, else -1
 };
 
 struct zknife {
@@ -75,6 +78,7 @@ struct zknife {
   std::vector<zitem*> kept;     // side A design coordinates
   bool close = false;
   bool dropped = false;
+  bool combined = false;        // lines of several neighbours, each with its one-up
 };
 
 struct zdesignlines {
@@ -228,7 +232,42 @@ struct zrun {
   std::vector<zknife> knives;
   std::vector<zknife> added;
   std::vector<zitemtree*> handled;   // design items counted or given back already
+  // Rule types of the marked items before marking: a later knife on the
+  // same item still cuts with the item's own rule.
+  std::vector<std::pair<const zitemtree*, int16_t>> rules;
 };
+
+// The section of a design item as the layout reaches it through a one-up of
+// the design, so that the layout's undo step can hold the item's change.
+bool designitemenv(zrun* r, zdoc_tag* design, const zitemtree* leaf, zenviron* out) {
+  const zkoneup* up = nullptr;
+  for (const zkoneup& o : r->oneups)
+    if (o.design == design) {
+      up = &o;
+      break;
+    }
+  zitemtree* section = leaf->parent;
+  while (section != nullptr && section->header == nullptr) section = section->parent;
+  if (up == nullptr || section == nullptr) return false;
+  char outer[1024] = "", inner[1024] = "";
+  zenviron e;
+  initenviron(r->doc, up->node, &e);
+  getenvironpath(&e, outer, sizeof outer);
+  initenviron(design, section, &e);
+  getenvironpath(&e, inner, sizeof inner);
+  std::string path = outer;
+  if (!path.empty() && path.back() == ':') path.pop_back();
+  if (inner[0] != '\0' && std::strcmp(inner, ":") != 0) path += inner[0] == ':' ? inner : std::string(":") + inner;
+  const bool found = igetsecenv_impl(r->doc, path.c_str(), out) != 0 && out->node == section;
+  clearmsg();
+  return found;
+}
+
+int16_t originalrule(const zrun* r, const zitemtree* leaf) {
+  for (const auto& [l, rule] : r->rules)
+    if (l == leaf) return rule;
+  return ruleof(leaf);
+}
 
 // Same design pair and relative placement, all four matrix terms compared so
 // that a mirrored placement never joins an unmirrored one.
@@ -360,13 +399,70 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
       }
     }
   }
+  // Designs facing each other: a later knife holding the item of an earlier
+  // knife's first line is that knife seen from the other one-up, so it
+  // joins the earlier one with its sides exchanged.
+  if (std::fabs(group.rel.m11 + 1) <= kTermTol && std::fabs(group.rel.m12) <= kTermTol) {
+    for (size_t i = first; i < r->knives.size(); ++i) {
+      const zitemtree* head = r->knives[i].lines.front().leaf;
+      for (size_t j = i + 1; j < r->knives.size();) {
+        bool same = false;
+        for (const zkline& l : r->knives[j].lines) same = same || l.leaf == head;
+        if (!same) {
+          ++j;
+          continue;
+        }
+        zknife& keep = r->knives[i];
+        const zknife& gone = r->knives[j];
+        keep.sidea.insert(keep.sidea.end(), gone.sideb.begin(), gone.sideb.end());
+        keep.sideb.insert(keep.sideb.end(), gone.sidea.begin(), gone.sidea.end());
+        r->knives.erase(r->knives.begin() + static_cast<long>(j));
+      }
+    }
+  }
 }
 
 float linelength(const zkline& l) { return l.geom.length; }
 
-// Position of a point along the reference line, brought into range by a
-// full turn on a circle.
-float refposition(const zgeomline& ref, zcoord_tag p) { return along(ref, p, nullptr); }
+// Position of a point along the reference line's carrier; beyond the ends
+// the position runs on, so a copy reaching past the reference keeps its stretch.
+float refposition(const zgeomline& ref, zcoord_tag p) {
+  zcoord_tag foot{0, 0};
+  float pos = 0, d = 0;
+  iprojpoint_impl(p, &ref, &foot, &pos, &d);
+  return pos;
+}
+
+struct zcopyplace {
+  float start;    // position of the copy's start along the reference
+  bool reversed;  // the copy runs against the reference
+  float lo, hi;   // the stretch it covers
+};
+
+zcopyplace placeofcopy(const zgeomline& ref, const zgeomline& g) {
+  zcopyplace c{};
+  if (ref.radius >= 0 && g.radius >= 0) {
+    // On a circle the first end is the one that leads in the reference
+    // sense; a full turn brings it into range.
+    c.reversed = (g.sweep < 0) != (ref.sweep < 0);
+    const zcoord_tag first = c.reversed ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+    float lo = refposition(ref, first);
+    const float turn = TWOPI_F * ref.radius;
+    if (lo > ref.length + kSame) lo -= turn;
+    if (lo + g.length < -kSame) lo += turn;
+    c.lo = lo;
+    c.hi = lo + g.length;
+    c.start = c.reversed ? c.hi : c.lo;
+    return c;
+  }
+  const float s = refposition(ref, zcoord_tag{g.startx, g.starty});
+  const float e = refposition(ref, zcoord_tag{g.endx, g.endy});
+  c.start = s;
+  c.reversed = e < s;
+  c.lo = std::min(s, e);
+  c.hi = std::max(s, e);
+  return c;
+}
 
 // The kept knife of one knife, with the merged bridges and nicks of all its copies.
 void bridgeknife(zrun* r, size_t index) {
@@ -380,17 +476,17 @@ void bridgeknife(zrun* r, size_t index) {
     if (static_cast<int>(cuts.size()) >= kMaxCuts) return;
     cuts.insert(std::upper_bound(cuts.begin(), cuts.end(), v), v);
   };
-  struct zcopyplace {
-    float start;
-    bool reversed;
-  };
+  if (k.combined) {
+    // A combined knife is cut into the knife section of the one-up whose
+    // line is the reference.
+    k.sidea = {k.lines.front().up};
+    k.designa = r->oneups[static_cast<size_t>(k.lines.front().up)].design;
+  }
   std::vector<zcopyplace> places;
   for (const zkline& l : k.lines) {
-    const float s = refposition(ref, zcoord_tag{l.geom.startx, l.geom.starty});
-    const float e = refposition(ref, zcoord_tag{l.geom.endx, l.geom.endy});
-    addcut(std::min(s, e));
-    addcut(std::max(s, e));
-    places.push_back({s, e < s});
+    places.push_back(placeofcopy(ref, l.geom));
+    addcut(places.back().lo);
+    addcut(places.back().hi);
   }
   const size_t segs = cuts.size() > 1 ? cuts.size() - 1 : 0;
   std::vector<int> bcount(segs, 0);
@@ -496,11 +592,16 @@ void bridgeknife(zrun* r, size_t index) {
     r->handled.push_back(l.leaf);
     // The design is shared by all its one-ups: those where the line was not
     // doubled get it back from their knife sections.
-    zdoc_tag* design = l.side == 0 ? k.designa : k.designb;
+    zdoc_tag* design = l.up >= 0 ? r->oneups[static_cast<size_t>(l.up)].design
+                                 : (l.side == 0 ? k.designa : k.designb);
     std::vector<int> doubled;
     for (const zknife& other : r->knives)
       for (const zkline& ol : other.lines)
         if (ol.leaf == l.leaf) {
+          if (ol.up >= 0) {
+            doubled.push_back(ol.up);
+            continue;
+          }
           const std::vector<int>& side = ol.side == 0 ? other.sidea : other.sideb;
           doubled.insert(doubled.end(), side.begin(), side.end());
         }
@@ -522,7 +623,16 @@ void bridgeknife(zrun* r, size_t index) {
       r->added.push_back(std::move(back));
     }
     if (r->mode == zknifemode::command) {
+      r->rules.emplace_back(l.leaf, ruleof(l.leaf));
+      zenviron denv;
+      const bool undoable = designitemenv(r, design, l.leaf, &denv);
+      const int number = ashdr(l.leaf->item)->itemnum;
+      if (undoable) {
+        openundostep(r->doc);
+        undosaveitem(r->doc, &denv, number);
+      }
       ashdr(l.leaf->item)->typecode = static_cast<int16_t>(gsettings.keptrule);
+      if (undoable) undorecordenvitem(r->doc, &denv, number);
     } else {
       r->saved += asline(l.leaf->item)->geom.length * static_cast<float>(uses);
     }
@@ -547,14 +657,20 @@ void bridgeknife(zrun* r, size_t index) {
   const ztransform_tag back = inverse(a0.t);
   const zlineitem* refitem = asline(k.lines.front().leaf->item);
   for (size_t s = 0; s < nseg; ++s) {
+    // Between lines that only meet through a neighbour there is nothing to cut.
+    const float mid = (cuts[s] + cuts[s + 1]) / 2;
+    bool covered = false;
+    for (const zcopyplace& c : places) covered = covered || (mid >= c.lo && mid <= c.hi);
+    if (!covered || cuts[s + 1] - cuts[s] <= kSame) continue;
     zlineitem whole = asitem(ref);
     zitem* p = icopyitem_impl(refitem);
+    ashdr(p)->typecode = originalrule(r, k.lines.front().leaf);
     zlineitem* pl = asline(p);
     pl->bridge = nullptr;
     pl->bridgekind = 0;
     zcoord_tag ps{0, 0}, pe{0, 0};
-    ipointonline_impl(&whole.geom, std::clamp(cuts[s], 0.0f, L), &ps);
-    ipointonline_impl(&whole.geom, std::clamp(cuts[s + 1], 0.0f, L), &pe);
+    ipointonline_impl(&whole.geom, cuts[s], &ps);
+    ipointonline_impl(&whole.geom, cuts[s + 1], &pe);
     pl->geom = ref;
     pl->geom.startx = ps.x;
     pl->geom.starty = ps.y;
@@ -579,6 +695,90 @@ void bridgeknife(zrun* r, size_t index) {
     k.kept.push_back(p);
   }
   for (const zkline& l : k.lines) mark(l);
+}
+
+// Knives common to more one-ups: where one one-up's line coincides with
+// lines of two neighbours, the knives of those pairs would cut it twice.
+// Such pairs leave their knives; every chain of pairs linked through a
+// shared one-up line becomes one combined knife whose lines keep their own
+// one-ups, so each stretch of the chain is cut once.
+void mergesharedpairs(zrun* r) {
+  struct zinstance {
+    size_t knife;
+    size_t pair;
+  };
+  std::vector<zinstance> inst;
+  std::vector<std::pair<std::pair<int, const zitemtree*>, size_t>> nodes;  // (one-up, item) -> instance
+  for (size_t k = 0; k < r->knives.size(); ++k) {
+    const zknife& kn = r->knives[k];
+    for (size_t i = 0; i < kn.sidea.size() && i < kn.sideb.size(); ++i) {
+      inst.push_back({k, i});
+      for (const zkline& l : kn.lines) {
+        const int up = l.side == 0 ? kn.sidea[i] : kn.sideb[i];
+        nodes.push_back({{up, l.leaf}, inst.size() - 1});
+      }
+    }
+  }
+  std::vector<size_t> parent(inst.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&](size_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  std::sort(nodes.begin(), nodes.end());
+  std::vector<bool> shared(inst.size(), false);
+  for (size_t n = 1; n < nodes.size(); ++n) {
+    if (nodes[n].first != nodes[n - 1].first || nodes[n].second == nodes[n - 1].second) continue;
+    shared[nodes[n].second] = shared[nodes[n - 1].second] = true;
+    parent[root(nodes[n].second)] = root(nodes[n - 1].second);
+  }
+  if (std::find(shared.begin(), shared.end(), true) == shared.end()) return;
+  // One combined knife per chain, its lines the distinct (one-up, item) pairs.
+  std::vector<size_t> chainof(inst.size(), SIZE_MAX);
+  std::vector<zknife> combined;
+  std::vector<std::vector<std::pair<int, const zitemtree*>>> seen;
+  for (size_t i = 0; i < inst.size(); ++i) {
+    if (!shared[i]) continue;
+    const size_t top = root(i);
+    if (chainof[top] == SIZE_MAX) {
+      chainof[top] = combined.size();
+      combined.emplace_back();
+      combined.back().combined = true;
+      seen.emplace_back();
+    }
+    zknife& c = combined[chainof[top]];
+    const zknife& kn = r->knives[inst[i].knife];
+    for (const zkline& l : kn.lines) {
+      const int up = l.side == 0 ? kn.sidea[inst[i].pair] : kn.sideb[inst[i].pair];
+      const std::pair<int, const zitemtree*> key{up, l.leaf};
+      auto& keys = seen[chainof[top]];
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      keys.push_back(key);
+      zkline line{0, l.leaf, asline(l.leaf->item)->geom, up};
+      transgeomline(&r->oneups[static_cast<size_t>(up)].t, &line.geom);
+      c.lines.push_back(line);
+    }
+  }
+  // The pairs leave their knives; the rest see their lines again through
+  // their first remaining pair.
+  for (size_t i = inst.size(); i-- > 0;) {
+    if (!shared[i]) continue;
+    zknife& kn = r->knives[inst[i].knife];
+    kn.sidea.erase(kn.sidea.begin() + static_cast<long>(inst[i].pair));
+    kn.sideb.erase(kn.sideb.begin() + static_cast<long>(inst[i].pair));
+  }
+  std::vector<zknife> out;
+  for (zknife& kn : r->knives) {
+    if (kn.sidea.empty() || kn.sideb.empty()) continue;
+    for (zkline& l : kn.lines) {
+      l.geom = asline(l.leaf->item)->geom;
+      const int up = l.side == 0 ? kn.sidea[0] : kn.sideb[0];
+      transgeomline(&r->oneups[static_cast<size_t>(up)].t, &l.geom);
+    }
+    out.push_back(std::move(kn));
+  }
+  for (zknife& c : combined) out.push_back(std::move(c));
+  r->knives = std::move(out);
 }
 
 void freeknife(zknife* k) {
@@ -913,6 +1113,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
     setmsg("LNCLOS");
     return 0;
   }
+  mergesharedpairs(&r);
   const int found = static_cast<int>(r.knives.size());
   if (mode == zknifemode::variable) return found;
   for (size_t k = 0; k < r.knives.size(); ++k) bridgeknife(&r, k);

@@ -69,11 +69,12 @@ void makedoublelinefilter(zseldata* out) {
   parsetypeset(out, "0..2,1000..", "1..9,13,15,16,93..94,96,203..204");
 }
 
-zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float tolerance) {
-  if (env == nullptr || env->node == nullptr) return nullptr;
-  zitem* items = filteredlines(env, filter);
-  std::vector<zitem*> lines;
-  for (zitem* i = items; i != nullptr; i = i->next)
+namespace {
+
+// The stretches where two of the items lie on one another.
+zitem* stretchesof(const zitem* items, float tolerance) {
+  std::vector<const zitem*> lines;
+  for (const zitem* i = items; i != nullptr; i = i->next)
     if (examined(i)) lines.push_back(i);
   std::vector<zsize_tag> ext(lines.size());
   for (size_t k = 0; k < lines.size(); ++k) segmentextent(&asline(lines[k])->geom, &ext[k]);
@@ -104,7 +105,25 @@ zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float to
       tail = s;
     }
   }
+  return head;
+}
+
+}  // namespace
+
+zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float tolerance) {
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  zitem* items = filteredlines(env, filter);
+  zitem* head = stretchesof(items, tolerance);
   idelitemlist_impl(&items);
+  return head;
+}
+
+void removelistoverlaps(float tolerance, zitem** list) { checkitemlistoverlap(tolerance, list); }
+
+zitem* listdoublelines(const zitem* list) {
+  zitem* head = stretchesof(list, kSame);
+  // Stretches found from more than two rules lie on one another in turn.
+  removelistoverlaps(kSame, &head);
   return head;
 }
 

@@ -16,6 +16,12 @@ void makedoublelinefilter(zseldata* out);
 // (all without one) lie on one another within the tolerance; none when
 // there are none.
 zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float tolerance);
+// The same within a list of items (all kinds, tolerance 0.005): a new list,
+// its own stretches lying on one another repaired; none when there are none.
+zitem* listdoublelines(const zitem* list);
+// Items of the list lying on others of it within the tolerance repaired
+// (removed, trimmed or split) in place.
+void removelistoverlaps(float tolerance, zitem** list);
 // Runs of consecutive line items of the section tree (number order, one
 // section at a time) that continue one another on one line or circle with
 // one rule type and pointage become one item, the first of the run. The

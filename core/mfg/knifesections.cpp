@@ -134,12 +134,23 @@ zitemtree* sectionatpath(zdoc_tag* doc, const std::string& path) {
 }
 
 bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum) {
+  return localiseoneupitems(doc, env, {itemnum}, itemnum, kSupersededRule, true, outenv, outnum);
+}
+
+bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int pickednum,
+                        int16_t rule, bool note, zenviron* outenv, int* outnum) {
   zitemtree* oneup = oneupofenv(env);
   if (oneup == nullptr || env->node == nullptr || oneup->header == nullptr || oneup->header->placement == nullptr)
     return false;
-  zitemtree* leaf = nullptr;
-  finditembynum(env->node, itemnum, &leaf);
-  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE) return false;
+  std::vector<zitemtree*> leaves;
+  for (int itemnum : itemnums) {
+    zitemtree* leaf = nullptr;
+    finditembynum(env->node, itemnum, &leaf);
+    if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE)
+      return false;
+    leaves.push_back(leaf);
+  }
+  if (leaves.empty()) return false;
   zitemtree* holder = oneup->parent;
   while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
   if (holder == nullptr) return false;
@@ -149,9 +160,13 @@ bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron
   const zdoc_tag* design = oneup->header->placement->document;
   const int picked = oneup->firstnum;
   const std::string holderpath = sectionpathof(doc, holder);
-  zitem* sheet = icopyitem_impl(leaf->item);
-  sheet->next = nullptr;
-  if (env->hastransform != 0) itranspitem_impl(&env->transform, sheet);
+  std::vector<zitem*> sheets;
+  for (zitemtree* leaf : leaves) {
+    zitem* sheet = icopyitem_impl(leaf->item);
+    sheet->next = nullptr;
+    if (env->hastransform != 0) itranspitem_impl(&env->transform, sheet);
+    sheets.push_back(sheet);
+  }
   const ztransform_tag inside = inverseof(oneup->header->placement->transform);
   std::vector<std::pair<int, ztransform_tag>> ups;
   foreachsectionentry(holder, [&](zitemtree* n) {
@@ -166,30 +181,34 @@ bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron
     zitemtree* knife = up != nullptr ? oneupknifesection(doc, up, section) : nullptr;
     if (knife == nullptr || !msgok()) break;
     const int at = nextknifenumber(knife);
-    if (at > kMaxItemNumber) {
+    if (at + static_cast<int>(sheets.size()) - 1 > kMaxItemNumber) {
       setmsg("UILSPA");
       break;
     }
-    zitem* copy = icopyitem_impl(sheet);
-    copy->next = nullptr;
-    if (number != picked) {
-      itranspitem_impl(&inside, copy);
-      itranspitem_impl(&placement, copy);
-    }
-    ashdr(copy)->itemnum = static_cast<uint16_t>(at);
-    additemnode(doc, copy, knife, nullptr);
     zenviron kenv;
     initenviron(doc, knife, &kenv);
+    for (size_t k = 0; k < sheets.size(); ++k) {
+      zitem* copy = icopyitem_impl(sheets[k]);
+      copy->next = nullptr;
+      if (number != picked) {
+        itranspitem_impl(&inside, copy);
+        itranspitem_impl(&placement, copy);
+      }
+      const int num = at + static_cast<int>(k);
+      ashdr(copy)->itemnum = static_cast<uint16_t>(num);
+      additemnode(doc, copy, knife, nullptr);
+      initenviron(doc, knife, &kenv);
+      undorecordenvitem(doc, &kenv, num);
+      if (number == picked && itemnums[k] == pickednum) {
+        // Its knife section is found again once the others are in place.
+        *outnum = num;
+        done = true;
+      }
+    }
     if (env->document != nullptr && env->document != doc) mergeruletypes(env->document, 0, &kenv);
     clearmsg();
-    undorecordenvitem(doc, &kenv, at);
-    if (number == picked) {
-      // Its knife section is found again once the others are in place.
-      *outnum = at;
-      done = true;
-    }
   }
-  ideleteitem_impl(&sheet);
+  for (zitem*& sheet : sheets) ideleteitem_impl(&sheet);
   if (!done || !msgok()) return false;
   // The picked one-up's knife section, where it lies now.
   zitemtree* section = sectionatpath(doc, holderpath);
@@ -197,7 +216,7 @@ bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron
   if (section != nullptr) finditembynum(section, picked + 1, &knife);
   if (knife == nullptr) return false;
   initenviron(doc, knife, outenv);
-  ashdr(leaf->item)->typecode = kSupersededRule;
-  notechangeddesign(env, 0);
+  for (zitemtree* leaf : leaves) ashdr(leaf->item)->typecode = rule;
+  if (note) notechangeddesign(env, 0);
   return true;
 }

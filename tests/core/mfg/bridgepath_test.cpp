@@ -138,3 +138,69 @@ TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
 }
 
 }  // namespace
+
+TEST_F(BridgePath, TooFewNumbersMoveTheFollowingItemsUp) {
+  additemnode(&doc, line(499, 0, 50, 10, 50), doc.rootsection, nullptr);
+  piece(500, 0, 90, 0);
+  additemnode(&doc, line(501, 0, 60, 10, 60), doc.rootsection, nullptr);
+  additemnode(&doc, line(503, 0, 70, 10, 70), doc.rootsection, nullptr);
+  EXPECT_EQ(exec("BRIdge 5 POSition 20,0 WIDth 1"), "      ");
+  EXPECT_TRUE(near(centres(), {20}));
+  const std::vector<int> now = numbers(doc.rootsection);
+  ASSERT_GE(now.size(), 5u);
+  const size_t made = now.size() - 3;  // the rebuilt pieces, from 500 on
+  auto y = [&](int n) {
+    zitemtree* t = nullptr;
+    finditembynum(doc.rootsection, n, &t);
+    return t != nullptr ? asline(t->item)->geom.starty : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(y(499), 50);
+  for (size_t k = 0; k < made; ++k) EXPECT_FLOAT_EQ(y(500 + static_cast<int>(k)), 0);
+  // The old 501 and 503 keep their order and distance, moved past the pieces.
+  const int shift = static_cast<int>(made) - 1;
+  EXPECT_FLOAT_EQ(y(501 + shift), 60);
+  EXPECT_FLOAT_EQ(y(503 + shift), 70);
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{499, 500, 501, 503}));
+}
+
+TEST_F(BridgePath, KeptLevelTakesTheWholePathToTheKnifeSections) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  const int bn = oneup("BOX", 20, 0)->firstnum;
+  // The bottom edge of the design as a path of two pieces.
+  zitemtree* held = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
+    if (e->firstnum == an) held = e;
+  });
+  zdoc_tag* design = held->header->placement->document;
+  zitemtree* g = findsection(design, design->rootsection, "GEOM");
+  zitemtree* t = nullptr;
+  finditembynum(g, 100, &t);
+  asline(t->item)->geom.endx = 5;
+  calcgeomlength(&asline(t->item)->geom);
+  additemnode(design, line(101, 5, 0, 10, 0), g, nullptr);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) KEEp 7 WIDth 1 BRIdge 2"), "      ");
+  for (int n : {100, 101}) {
+    finditembynum(g, n, &t);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ashdr(t->item)->typecode, 7) << n;
+  }
+  // Each one-up's knife section: the whole edge, bridged only in the picked one.
+  for (int up : {an, bn}) {
+    zitemtree* knife = nullptr;
+    foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
+      if (e->firstnum == up + 1) knife = e;
+    });
+    ASSERT_NE(knife, nullptr) << up;
+    float length = 0;
+    int bridges = 0;
+    foreachsectionentry(knife, [&](zitemtree* l) {
+      length += asline(l->item)->geom.length;
+      auto r = std::make_unique<zbridgedata>();
+      igetbridgedata_impl(l->item, r.get());
+      bridges += static_cast<int>(readgaps(r.get(), false, asline(l->item)->geom.length).size());
+    });
+    EXPECT_NEAR(length, 10, 1e-3) << up;
+    EXPECT_EQ(bridges, up == an ? 2 : 0) << up;
+  }
+}

@@ -3,8 +3,10 @@
 // nothing, the variable and inquiry modes, and the knife overlap ranges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -270,3 +272,124 @@ TEST_F(Knives, OverlapItemRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Straight cut lines as stretches on their carriers: "h" at y or "v" at x.
+struct zstretches {
+  std::vector<std::pair<std::pair<char, long>, std::pair<float, float>>> all;
+  void add(const zgeomline& g) {
+    const bool h = std::fabs(g.starty - g.endy) < 1e-3f;
+    const long at = std::lround((h ? g.starty : g.startx) * 100);
+    const float a = h ? g.startx : g.starty, b = h ? g.endx : g.endy;
+    all.push_back({{h ? 'h' : 'v', at}, {std::fmin(a, b), std::fmax(a, b)}});
+  }
+  // Per carrier: the length cut and the length covered at least once.
+  std::map<std::pair<char, long>, std::pair<float, float>> totals() const {
+    auto sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    std::map<std::pair<char, long>, std::pair<float, float>> out;
+    float reach = -1e30f;
+    std::pair<char, long> last{0, 0};
+    for (const auto& [carrier, s] : sorted) {
+      if (carrier != last) reach = -1e30f;
+      last = carrier;
+      auto& t = out[carrier];
+      t.first += s.second - s.first;
+      t.second += std::fmax(0.0f, s.second - std::fmax(s.first, reach));
+      reach = std::fmax(reach, s.second);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(Knives, StaggeredNeighboursCutEachStretchOnce) {
+  // Edges meeting two neighbours, and a neighbour reaching past the edge it
+  // meets: after the fix every stretch of the layout is still cut, and once.
+  const std::vector<std::vector<std::pair<float, float>>> layouts = {
+      {{0, 0}, {10, 0}, {5, 10}},
+      {{10, 0}, {15, 10}},
+      {{0, 0}, {10, 0}, {20, 0}, {5, 10}, {15, 10}},
+      {{0, 0}, {10, 0}, {20, 0}, {5, 10}, {15, 10}, {0, 20}, {10, 20}, {20, 20}},
+  };
+  for (size_t c = 0; c < layouts.size(); ++c) {
+    TearDown();
+    SetUp();
+    zstretches before;
+    for (auto [x, y] : layouts[c]) {
+      oneup("BOX", x, y);
+      const float ring[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+      for (int k = 0; k < 4; ++k) {
+        zgeomline g{};
+        g.startx = ring[k][0] + x;
+        g.starty = ring[k][1] + y;
+        g.endx = ring[k + 1][0] + x;
+        g.endy = ring[k + 1][1] + y;
+        before.add(g);
+      }
+    }
+    EXPECT_EQ(exec("KNIfe"), "      ") << c;
+    zstretches after;
+    foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document != nullptr) {
+        zdoc_tag* d = n->header->placement->document;
+        zitemtree* g = findsection(d, d->rootsection, "GEOM");
+        for (int num : numbers(g)) {
+          if (num >= 140) continue;  // the hole
+          zgeomline l = asline(at(g, num))->geom;
+          transgeomline(&n->header->placement->transform, &l);
+          after.add(l);
+        }
+        return;
+      }
+      foreachsectionentry(n, [&](zitemtree* r) {
+        foreachsectionentry(r, [&](zitemtree* l) { after.add(asline(l->item)->geom); });
+      });
+    });
+    const auto want = before.totals();
+    const auto got = after.totals();
+    for (const auto& [carrier, t] : want) {
+      ASSERT_TRUE(got.count(carrier)) << c << ' ' << carrier.first << carrier.second;
+      EXPECT_NEAR(got.at(carrier).second, t.second, 1e-3) << c << ' ' << carrier.first << carrier.second;
+      EXPECT_NEAR(got.at(carrier).first, t.second, 1e-3) << c << ' ' << carrier.first << carrier.second;
+    }
+    EXPECT_EQ(got.size(), want.size()) << c;
+  }
+}
+
+TEST_F(Knives, FacingDesignsShareOneKnife) {
+  // The top edge in two pieces, the second one-up turned half round onto
+  // the first one's top: each piece lies on the other piece of the other
+  // one-up, one knife seen from both sides, so one piece cuts the whole edge.
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  zitemtree* g = geom(an);
+  zgeomline& top = asline(at(g, 120))->geom;
+  top.endx = 5;
+  calcgeomlength(&top);
+  zitemtree* b = oneup("BOX", 0, 0);
+  b->header->placement->transform = ztransform_tag{10, 20, -1, 0, 0, -1};
+  additemnode(b->header->placement->document, line(125, 5, 10, 0, 10), geom(an), nullptr);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  ASSERT_NE(at(geom(an), 125), nullptr);
+  EXPECT_EQ(ashdr(at(geom(an), 125))->typecode, 1);
+  EXPECT_EQ(at(geom(an), 120), nullptr);
+  EXPECT_EQ(sec(":L1:KNIFE1"), nullptr);
+}
+
+TEST_F(Knives, UndoGivesTheDesignsBackTheirRules) {
+  for (const char* cmd : {"KNIfe", "KNIfe KEEp 5"}) {
+    TearDown();
+    SetUp();
+    const int an = oneup("BOX", 0, 0)->firstnum;
+    oneup("BOX", 10, 0);
+    EXPECT_EQ(exec(cmd), "      ") << cmd;
+    EXPECT_NE(sec(":L1:KNIFE1"), nullptr) << cmd;
+    EXPECT_EQ(exec("UNDO"), "      ") << cmd;
+    EXPECT_EQ(sec(":L1:KNIFE1"), nullptr) << cmd;
+    ASSERT_NE(at(geom(an), 130), nullptr) << cmd;
+    EXPECT_EQ(ashdr(at(geom(an), 130))->typecode, 1) << cmd;
+    EXPECT_EQ(numbers(geom(an)).size(), 8u) << cmd;
+  }
+}

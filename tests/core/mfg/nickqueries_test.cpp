@@ -200,4 +200,32 @@ TEST_F(Picks, DoubleLinesMergedRulesAndGaps) {
   EXPECT_EQ(inogapexists_impl(&doc, nullptr, &benv), 1);
 }
 
+TEST_F(Picks, DoubleLinesWithinAList) {
+  auto chain = [](std::vector<zitem*> items) {
+    for (size_t k = 0; k + 1 < items.size(); ++k) items[k]->next = items[k + 1];
+    items.back()->next = nullptr;
+    return items.front();
+  };
+  auto total = [](const zitem* l) {
+    float t = 0;
+    for (; l != nullptr; l = l->next) t += asline(l)->geom.length;
+    return t;
+  };
+  zitem* apart = chain({newlinexy(0, 0, 10, 0), newlinexy(0, 5, 10, 5)});
+  EXPECT_EQ(listdoublelines(apart), nullptr);
+  // Three rules on one another: the stretches found pairwise overlap in
+  // turn and are repaired to one cover of the doubled length.
+  zitem* three = chain({newlinexy(0, 0, 10, 0), newlinexy(10, 0.003f, 0, 0.003f), newlinexy(5, 0, 15, 0)});
+  zitem* found = listdoublelines(three);
+  ASSERT_NE(found, nullptr);
+  EXPECT_NEAR(total(found), 10, 1e-2);
+  EXPECT_NEAR(total(three), 30, 1e-3);  // the list itself is untouched
+  idelitemlist_impl(&found);
+  removelistoverlaps(0.005f, &three);
+  EXPECT_NEAR(total(three), 15, 1e-2);
+  removelistoverlaps(0.005f, nullptr);
+  idelitemlist_impl(&three);
+  idelitemlist_impl(&apart);
+}
+
 }  // namespace
