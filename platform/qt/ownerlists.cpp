@@ -127,7 +127,7 @@ void OwnerDrawListBox::paintrow(QtDC* dc, int index, const winrect& rect, bool s
   item.index = index;
   item.data = getitemdata(index);
   item.action = kDrawEntire;
-  item.state = selected ? kItemSelected : 0;
+  item.state = selected ? static_cast<uint32_t>(kItemSelected) : 0u;
   item.dc = dc;
   item.rect = rect;
   drawitem(item);

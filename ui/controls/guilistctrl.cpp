@@ -12,8 +12,8 @@ using qb::desk::syscolour;
 void CGuiListCtrl::drawitem(qb::desk::reportdrawitem& item) {
   qb::desk::QtDC* dc = item.dc;
   if (dc == nullptr) return;
-  int columns_ = 0;
-  while (getcolumn(columns_, nullptr)) ++columns_;
+  int count = 0;
+  while (getcolumn(count, nullptr)) ++count;
   const bool selected = (item.state & qb::desk::kRowSelected) != 0;
   const qb::colorref back = getsyscolour(selected ? syscolour::highlight : syscolour::window);
   const qb::colorref ink = getsyscolour(selected ? syscolour::highlighttext : syscolour::windowtext);
@@ -24,7 +24,7 @@ void CGuiListCtrl::drawitem(qb::desk::reportdrawitem& item) {
   dc->setbkmode(qb::dcbkmode::transparent);
   dc->settextalign(qb::dcalign::top);
   int x = item.rect.left;
-  for (int c = 0; c < columns_; ++c) {
+  for (int c = 0; c < count; ++c) {
     const int width = getcolumnwidth(c);
     const std::string text = getitemtext(item.row, c);
     int32_t w = 0, h = 0;
