@@ -451,6 +451,10 @@ class CKMView : public qb::desk::View, public CCadView {
   // The tool bars dialog of the view's kind.
   void OnToolBarsDialog();
   void OnRestoreToolBars();
+  // "(&S)吸附选项...": the snap options dialog on the view's unit; a 3D
+  // view also hands the two model switches and the pick tolerance to the
+  // core's 3D snapping.
+  void OnSnapOptions();
   void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
   void OnUpdateEditSelection(qb::desk::CommandUI& ui);
   void OnUpdatePictureSelection(qb::desk::CommandUI& ui);

@@ -17,6 +17,8 @@
 #include "core/mfg/loops.h"
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
+#include "ui/dialogs/optiondialogs.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "ui/param/editlogfiledlg.h"
 #include "ui/props/movetolayerdlg.h"
 #include "ui/props/layerclasses.h"
@@ -201,6 +203,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::onupdateui<&CDesView::OnUpdateUnchanged>(26805),
       qb::desk::onupdateuirange<&CDesView::OnUpdateUnchanged>(24898, 24999),
       qb::desk::onupdateuirange<&CDesView::OnUpdateUnchanged>(17500, 17999),
+      qb::desk::oncmd<&CDesView::OnUnitsAndFormat>(26049),
+      qb::desk::oncmd<&CDesView::OnStructureOrientation>(26789),
   };
   static const qb::desk::MessageMap map{CKMView::classmap(), entries};
   return &map;
@@ -220,6 +224,8 @@ void CDesView::ApplyUnitChange(float oldfactor, float newfactor) {
     z->unitscale = newfactor;
     z->pointtol = 0.005f / newfactor;
     isetitextvar(z, "UNI$", newfactor <= 1.005f ? "M" : "I");
+    if (CMainFrame* frame = GetMainFrame())
+      if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->exists()) bar->UpdateUnitButton();
     iconvvqvars(z, wasinch ? 0.03937008f : 25.4f);
     // The dimensions show their values in the new unit.
     if (iupddimvalue(z, GetZView(), nullptr, nullptr)) {
@@ -411,4 +417,27 @@ void CDesView::OnProperties() {
 
 void CDesView::OnButtonReleased() {
   if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->CloseIfVisible();
+}
+
+// ---------------------------------------------------------------- option dialogs
+
+void CDesView::OnUnitsAndFormat() {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return;
+  const float old = z->unitscale;
+  COptUnitFormDlg dialog(this);
+  if (dialog.DoModal() != qb::kAnswerOk) return;
+  ApplyUnitChange(old, dialog.unitfactor);
+  // Nick marks are drawn at a size given in the unit.
+  if (GetViewOption(kOptNickStyle)) {
+    invalidate(true);
+    updatewindow();
+  }
+}
+
+void CDesView::OnStructureOrientation() {
+  if (GetZDoc() == nullptr) return;
+  CStructOrientDlg dialog(this, this);
+  if (dialog.domodal(this) != qb::kAnswerOk) return;
+  if (CMainFrame* frame = GetMainFrame()) frame->UpdateSideGrainButtons();
 }

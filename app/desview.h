@@ -79,13 +79,19 @@ class CDesView : public CKMView {
   // The view options of the View menu: each toggles one display option of
   // the view (bridges and the nick and crease gaps exclude each other,
   // direction marks bring the point marks) and redraws the view.
-  enum ViewOption { kOptDirection = 1, kOptBridges = 2, kOptPointMarks = 4, kOptNickGaps = 7, kOptCreaseGaps = 8,
+  enum ViewOption { kOptDirection = 1, kOptBridges = 2, kOptPointMarks = 4, kOptNickStyle = 6, kOptNickGaps = 7, kOptCreaseGaps = 8,
                     kOptWasteAreas = 9 };
   bool GetViewOption(int option);
   void ToggleViewOption(int option);
   // The properties of the selection in the application's selection sheet.
   void OnProperties();
   void OnDimensionFormat();
+  // "(&U)单位和格式": the units dialog; a change between inch and
+  // millimetre goes to the document (ApplyUnitChange).
+  void OnUnitsAndFormat();
+  // "(&T)瓦楞/纤维方向": the structure orientation dialog, then the stage
+  // bar's side and grain buttons.
+  void OnStructureOrientation();
   void OnButtonReleased() override;
 
  private:

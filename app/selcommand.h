@@ -44,6 +44,15 @@ class CSelCommand {
   // Writes the text at the cursor, one blank before it unless at the
   // start; false when the blocks could not hold it.
   bool Append(const std::string& text);
+  // One word of a command line at the cursor: a blank before it unless the
+  // buffer is empty; a word crossing the end of a block goes on at the
+  // start of the next. False (nothing written) when the blocks are full.
+  bool AppendWord(const std::string& word) { return Append(word); }
+  // Where the next character goes.
+  int CursorBlock() const { return block_; }
+  int CursorColumn() const { return pos_; }
+  // The text written so far.
+  std::string Text() const { return text_ != nullptr ? std::string(text_.get(), length_) : std::string(); }
   void Rewind();
   void Reset();
   // The next group or piece of a long group; its length (0 at the end).

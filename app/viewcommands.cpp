@@ -27,6 +27,8 @@
 #include "iface/selectionqueries.h"
 #include "iface/undo.h"
 #include "iface/viewsettings.h"
+#include "iface/select3d.h"
+#include "ui/dialogs/optiondialogs.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 
@@ -266,4 +268,18 @@ void CKMView::OnToolBarsDialog() {
     CDesToolbarsDlg dialog(this);
     dialog.domodal(GetMainFrame());
   }
+}
+
+void CKMView::OnSnapOptions() {
+  CToolMgr* tools = GetToolMgr();
+  if (CTool* t = tools != nullptr ? tools->GetCurrentTool() : nullptr) t->EraseRubberBand();
+  CSnapOptsDlg dialog(GetUnitScale(), Is3DView(), this);
+  if (dialog.DoModal() != qb::kAnswerOk) return;
+  // The band comes back on the next move, snapped the new way.
+  if (CTool* t = tools != nullptr ? tools->GetCurrentTool() : nullptr) t->EraseRubberBand();
+  if (!Is3DView() || GetZDoc() == nullptr) return;
+  iSet3dSnapOptions(GetZDoc(), dialog.Group().GetBool("SnapToSolids") ? 1 : 0,
+                    dialog.Group().GetBool("SnapToCartons") ? 1 : 0, GetValue(22039));
+  clearmsg();
+  UpdateAllViews(nullptr);
 }

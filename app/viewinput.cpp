@@ -105,6 +105,8 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(27796),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(28423),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26004),
+      qb::desk::oncmd<&CKMView::OnSnapOptions>(26054),
+      qb::desk::oncmd<&CKMView::OnSnapOptions>(26056),
   };
   static const qb::desk::MessageMap map{View::classmap(), entries};
   return &map;

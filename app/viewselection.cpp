@@ -1,5 +1,7 @@
 #include "app/viewselection.h"
 
+#include "iface/pointdrags.h"
+
 #include <cstring>
 
 #include "app/cadview.h"
@@ -114,6 +116,17 @@ void CViewSelection::AddFromText(const std::string& text, CKMPlotHint* hint) {
   }
   Recount();
   UpdateContentFlags();
+}
+
+void CViewSelection::AddRefText(const std::string& text, CKMPlotHint* hint) {
+  if (owner_ == nullptr) return;
+  AddFromText(text, hint);
+  if (!text.empty()) UpdateContentFlags();
+}
+
+bool CViewSelection::HasItemsInOneUp() const {
+  // Only the low byte of the core's answer counts.
+  return selection_.refs != nullptr && (static_cast<int>(ihasinconeupitems(selection_.refs)) & 0xFF) != 0;
 }
 
 void CViewSelection::SetFromText(const std::string& text, CKMPlotHint* hint) {

@@ -64,6 +64,11 @@ class CViewSelection {
   // ends a run of additions: the hints of the whole selection, its marks,
   // one redraw when no hint was given, and the content flags.
   void AddFromText(const std::string& text, CKMPlotHint* hint);
+  // The same, and the content flags follow every addition.
+  void AddRefText(const std::string& text, CKMPlotHint* hint);
+  // Whether a selected item lies inside a one-up (commands on those are
+  // refused).
+  bool HasItemsInOneUp() const;
   // Replaces the selection by the items the text names.
   void SetFromText(const std::string& text, CKMPlotHint* hint);
   // Picks at a world point (kinds: the 13 item-kind flags, null the

@@ -601,3 +601,43 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
 }
 
 }  // namespace
+
+TEST_F(DesignWindows, OptionCommandsOpenTheirDialogsAndApplyWhatOkGives) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  zdoc_tag* z = view->GetZDoc();
+  z->unitscale = 25.4f;
+  isetitextvar(z, "UNI$", "I");
+  std::vector<uint32_t> opened;
+  // Millimetres chosen in the units dialog; everything else cancelled.
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened.push_back(d.templateid());
+    if (d.templateid() == 172) {
+      d.checkdlgbutton(1081, qb::kUnchecked);
+      d.checkdlgbutton(1082, qb::kChecked);
+      d.onok();
+      return qb::kAnswerOk;
+    }
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view->oncmdmsg(26049, 0, nullptr));
+  EXPECT_EQ(z->unitscale, 1.0f);
+  std::string uni, error;
+  ASSERT_TRUE(view->GetDocument()->EvaluateText("UNI$", &uni, &error));
+  EXPECT_EQ(uni, "M");
+  // Cancelled: the document keeps its unit.
+  z->unitscale = 25.4f;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened.push_back(d.templateid());
+    d.oncancel();
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view->oncmdmsg(26049, 0, nullptr));
+  EXPECT_EQ(z->unitscale, 25.4f);
+  EXPECT_TRUE(view->oncmdmsg(26054, 0, nullptr));
+  EXPECT_TRUE(view->oncmdmsg(26056, 0, nullptr));
+  EXPECT_TRUE(view->oncmdmsg(26789, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(opened, (std::vector<uint32_t>{172, 172, 232, 232, 578}));
+}

@@ -560,3 +560,27 @@ TEST_F(DocUndo, EverySaveReadsTheDatabaseOptionsAgain) {
 }
 
 }  // namespace
+
+TEST_F(DocUndo, ReferenceTextsAddToTheSelectionAndOneUpsAreFound) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50"}) run(view, line);
+  CViewSelection* selection = view.GetViewSelection();
+  EXPECT_FALSE(selection->HasItemsInOneUp()) << "nothing selected";
+  selection->AddRefText("(:,1)", nullptr);
+  selection->AddRefText("(:,2)", nullptr);
+  selection->AddRefText("", nullptr);
+  std::string text;
+  ASSERT_EQ(selection->GetText(&text), 0);
+  EXPECT_EQ(text, "(:,1) (:,2)");
+  EXPECT_FALSE(selection->HasItemsInOneUp()) << "a design has no one-ups";
+  // A selection bound to no view takes nothing.
+  CViewSelection loose;
+  loose.AddRefText("(:,1)", nullptr);
+  EXPECT_TRUE(loose.IsEmpty());
+  selection->Clear(false);
+}

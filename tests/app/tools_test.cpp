@@ -732,3 +732,21 @@ TEST_F(ToolsInAView, SelectionCommandsRunPerChunkAndSelectTheResult) {
 }
 
 }  // namespace
+
+TEST_F(ToolFramework, WordsAreJoinedByOneBlankAndCrossIntoTheNextBlock) {
+  CSelCommand cmd(nullptr);
+  EXPECT_EQ(cmd.CursorBlock(), 0);
+  EXPECT_EQ(cmd.CursorColumn(), 0);
+  ASSERT_TRUE(cmd.AppendWord("trans"));
+  ASSERT_TRUE(cmd.AppendWord("(:,1)"));
+  EXPECT_EQ(cmd.Text(), "trans (:,1)");
+  // A word from column 1596 on: its last characters start block 1.
+  CSelCommand crossing(nullptr);
+  ASSERT_TRUE(crossing.AppendWord(std::string(1595, 'a')));
+  EXPECT_EQ(crossing.CursorColumn(), 1595);
+  ASSERT_TRUE(crossing.AppendWord("bcdefg"));
+  EXPECT_EQ(crossing.CursorBlock(), 1);
+  EXPECT_EQ(crossing.CursorColumn(), 2);
+  EXPECT_EQ(crossing.BlockCount(), 2u);
+  EXPECT_EQ(crossing.Text().substr(1595), " bcdefg");
+}
