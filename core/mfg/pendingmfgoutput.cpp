@@ -1,5 +1,5 @@
-// The report window placement is not built yet: the services that need it
-// answer "NOTIMP".
+// The filling of bill-of-material report windows on the temporary output is
+// not built yet: with an output it answers "NOTIMP".
 #include "core/mfg/mfgoutput.h"
 
 #include "core/lang/message.h"
@@ -16,10 +16,4 @@ int iConvertBOMReportWindows_impl(zdoc_tag* doc, void*, void*, void*, void*, voi
   }
   setmsg("NOTIMP");
   return 0;
-}
-
-zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, void*, int, float*, int, float, float,
-                           void**, int, int*, int*, const char*) {
-  setmsg("NOTIMP");
-  return nullptr;
 }

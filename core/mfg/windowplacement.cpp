@@ -265,6 +265,10 @@ zitemtree* filenametext(const zfilewinitem* w, const std::string& name) {
   text->widthscale = 1.0f;
   setlongstr(&text->text, name.c_str(), static_cast<int>(name.size()));
   zitemtree* node = newtreenode();
+  // A fresh node is an empty leaf; items go below an inner node.
+  node->kind = TREE_INNER;
+  node->left = nullptr;
+  node->right = nullptr;
   zitemtree* leaf = nullptr;
   treeadditemcur(item, node, &leaf);
   return node;

@@ -2,6 +2,7 @@
 // document, and a page builder that is missing is not a report of no pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/lang/varstore.h"
@@ -37,19 +38,31 @@ TEST_F(IfaceReportRepeat, NeedsADocumentAnOutputSectionAndAPageVariable) {
   EXPECT_EQ(sec(":TEMPOUTPUT"), out);
 }
 
-TEST_F(IfaceReportRepeat, AMissingPageBuilderLeavesTheOutputAndSaysSo) {
+TEST_F(IfaceReportRepeat, TheCountMakesWholePagesAtLeastOne) {
+  // The document is its own template: each page is a copy of its tree.
   zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
   addline(out, 1, 0, 0, 10, 0);
-  EXPECT_EQ(run(&doc, "3", "PG"), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
-  setcurdoc(&doc);
-  setcurview(&view);
-  EXPECT_EQ(sec(":TEMPOUTPUT"), out);
-  float page = 0.0f;
-  ASSERT_TRUE(varexists(&doc, "PG"));
-  getrealvarbyname(&doc, "PG", &page);
-  EXPECT_EQ(page, 1.0f);  // the first page was being built
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  struct Case {
+    const char* count;
+    int pages;
+  } cases[] = {{"0.5", 1}, {"2.7", 2}};
+  for (const Case& c : cases) {
+    setcurdoc(&doc);
+    setcurview(&view);
+    EXPECT_EQ(run(&doc, c.count, "PG"), 1) << c.count;
+    setcurdoc(&doc);
+    setcurview(&view);
+    zitemtree* pages = sec(":TEMPOUTPUT");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->header->classcode, 99);
+    char path[32];
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:PAGE%d", c.pages);
+    EXPECT_NE(sec(path), nullptr) << c.count;
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:PAGE%d", c.pages + 1);
+    EXPECT_EQ(sec(path), nullptr) << c.count;
+    EXPECT_TRUE(msgok());
+  }
 }
 
 }  // namespace
