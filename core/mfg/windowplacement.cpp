@@ -171,6 +171,13 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     }
   } else if ((source->dockind == 1 || source->dockind == 4) && flags) {
     appendselrange(&filter, SELK_ITEMS, 100, 10000);
+  } else if ((source->dockind == 1 || source->dockind == 4) && v != nullptr &&
+             (kind == 1 || (kind == 2 && source->dockind == 4))) {
+    // Without flag words the window shows the classes of the sections the
+    // view shows.
+    appendselrange(&filter, SELK_CLASSES, 0, 0);
+    addviewsectionclasses(source, &v->viewfilter, &filter);
+    appendselrange(&filter, SELK_CLASSES, 100, 32767);
   }
   if (flags) addclassbits(w, &filter);
   bool defined = false;
@@ -219,6 +226,7 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
     }
   }
   if (content != nullptr) {
+    if (shown->dockind == 3 && result != nullptr) keeprubberlabelsize(content, result->scale);
     if (rubbersheet) {
       const zsize_tag window{w->corner1.x, w->corner2.x, w->corner1.y, w->corner2.y};
       croprubberlabels(window, content);

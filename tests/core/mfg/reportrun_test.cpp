@@ -12,6 +12,9 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/calctexts.h"
 #include "core/mfg/mfgoutput.h"
+#include "core/mfg/windowhelpers.h"
+#include "core/model/itemextent.h"
+#include "core/model/selfilter.h"
 #include "core/mfg/windowplacement.h"
 #include "tests/core/model/designfixture.h"
 
@@ -257,6 +260,48 @@ TEST_F(ReportRun, TextsBecomeSectionsOfTheirStrokesInTheirClass) {
     number += 100;
   }
   ideletetree_impl(&tree);
+}
+
+TEST_F(ReportRun, RubberLabelsKeepTheirSizeAboutTheirCentre) {
+  zitemtree* content = newnamedtreenode("");
+  zitemtree* labels = addsection(content, "RUBELN", 100);
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_TEXT);
+  ztextitem* t = astext(i);
+  t->itemnum = 100;
+  t->typecode = 1;
+  t->cell.size = 2;
+  t->widthscale = 1;
+  t->cell.anchorx = 10;
+  t->cell.anchory = 10;
+  setlongstr(&t->text, "R1", 2);
+  additemnode(&doc, i, labels, nullptr);
+  zitemtree* leaf = firstleaf(labels);
+  ASSERT_NE(leaf, nullptr);
+  const zsize_tag before = leaf->extent;
+  keeprubberlabelsize(content, 0.5f);
+  leaf = firstleaf(labels);
+  EXPECT_FLOAT_EQ(astext(leaf->item)->cell.size, 4.0f);
+  EXPECT_NEAR((leaf->extent.xmin + leaf->extent.xmax) / 2, (before.xmin + before.xmax) / 2, 1e-3);
+  EXPECT_NEAR((leaf->extent.ymin + leaf->extent.ymax) / 2, (before.ymin + before.ymax) / 2, 1e-3);
+  EXPECT_NEAR(leaf->extent.ymax - leaf->extent.ymin, 2 * (before.ymax - before.ymin), 1e-3);
+  ideletetree_impl(&content);
+}
+
+TEST_F(ReportRun, TheClassesOfShownSectionsJoinTheFilterOnce) {
+  for (int n : {100, 200, 300}) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "S%d", n);
+    zitemtree* s = addsection(doc.rootsection, nm, n, static_cast<int16_t>(n == 200 ? 7 : 5));
+    addline(s, 100, 0, 0, 1, 1);
+  }
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  EXPECT_EQ(addviewsectionclasses(&doc, &view.viewfilter, &filter), 2);
+  EXPECT_TRUE(selkindhasvalue(&filter, SELK_CLASSES, 5));
+  EXPECT_TRUE(selkindhasvalue(&filter, SELK_CLASSES, 7));
+  EXPECT_FALSE(selkindhasvalue(&filter, SELK_CLASSES, 6));
+  idelseldata_impl(&filter);
 }
 
 }  // namespace
