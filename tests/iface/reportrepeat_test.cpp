@@ -7,6 +7,7 @@
 
 #include "core/lang/varstore.h"
 #include "iface/documents.h"
+#include "iface/mfgoutput.h"
 #include "iface/reportrepeat.h"
 #include "korvid/context.h"
 #include "tests/core/model/designfixture.h"
@@ -63,6 +64,31 @@ TEST_F(IfaceReportRepeat, TheCountMakesWholePagesAtLeastOne) {
     EXPECT_EQ(sec(path), nullptr) << c.count;
     EXPECT_TRUE(msgok());
   }
+}
+
+TEST_F(IfaceReportRepeat, OnePageReplacesTheOutputOrLeavesTheDocumentAsItWas) {
+  char error[140] = {};
+  auto once = [&] {
+    return irunreport(&doc, &view, &doc, &view, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 1.0f,
+                      1.0f, nullptr, 0, nullptr, nullptr, error);
+  };
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_EQ(once(), 0);
+  EXPECT_NE(error[0], '\0');
+  EXPECT_TRUE(msgok());
+  setcurdoc(&doc);
+  setcurview(&view);
+  EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+  zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  addline(out, 1, 0, 0, 10, 0);
+  EXPECT_EQ(once(), 1);
+  setcurdoc(&doc);
+  setcurview(&view);
+  zitemtree* page = sec(":TEMPOUTPUT");
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page, out);
+  EXPECT_EQ(page->header->classcode, 99);
+  EXPECT_EQ(page->firstnum, 29200);
 }
 
 }  // namespace
