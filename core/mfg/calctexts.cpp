@@ -444,6 +444,11 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
           ideleteitem_impl(&left);
         }
       }
+      else if (gb != nullptr && ht == nullptr) {
+        zitem* c = icopyitem_impl(text);
+        ztextitem* copy = c != nullptr ? astext(c) : nullptr;
+        drawing = gridbarsample(gb, &copy);
+      }
       if (drawing != nullptr && drawing->next == nullptr) {
         replaceleafitem(place.section, place.number, drawing);
         continue;

@@ -10,9 +10,13 @@
 
 #include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/blanking.h"
 #include "core/mfg/calctexts.h"
+#include "core/model/work.h"
+#include "core/func/exprstate.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/windowhelpers.h"
+#include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selfilter.h"
 #include "core/mfg/windowplacement.h"
@@ -302,6 +306,73 @@ TEST_F(ReportRun, TheClassesOfShownSectionsJoinTheFilterOnce) {
   EXPECT_TRUE(selkindhasvalue(&filter, SELK_CLASSES, 7));
   EXPECT_FALSE(selkindhasvalue(&filter, SELK_CLASSES, 6));
   idelseldata_impl(&filter);
+}
+
+TEST_F(ReportRun, AGridBarIsDrawnScaledIntoTheTextBox) {
+  auto newtext = [] {
+    zitem* i = nullptr;
+    allocitem(&i, ITEM_TEXT);
+    ztextitem* t = astext(i);
+    t->typecode = 1;
+    t->cell.size = 5;
+    t->cell.anchorx = 10;
+    t->cell.anchory = 10;
+    t->cell.width = 20;
+    t->cell.height = 8;
+    t->widthscale = 1;
+    setlongstr(&t->text, "GRIDBAR", 7);
+    return t;
+  };
+  ztextitem* probe = newtext();
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  iitemextent_impl(probe, &box);
+  zitem* gone = probe;
+  ideleteitem_impl(&gone);
+  const float bw = box.xmax - box.xmin, bh = box.ymax - box.ymin;
+  ASSERT_GT(bw, 0);
+  ASSERT_GT(bh, 0);
+  // One straight bar twice as long as the box is wide, as high as the box:
+  // it is drawn at half size.
+  zgridshape shape;
+  zgridsegment seg{};
+  seg.length = seg.linelength = 2 * bw;
+  seg.turn = -1;
+  shape.segments.push_back(seg);
+  shape.width = bh / 2;
+  shape.direction = 0;
+  shape.extwidth = 2 * bw;
+  shape.extheight = bh;
+  shape.centrex = bw;
+  shape.centrey = 0;
+  freegridbarshapes();
+  gwork->expr.grids = new zgridcache{&doc, {shape}};
+  for (const char* bad : {"#GRDLINE0", "#GRDLINE2"}) {
+    ztextitem* t = newtext();
+    EXPECT_EQ(gridbarsample(bad, &t), nullptr) << bad;
+    EXPECT_EQ(t, nullptr);
+  }
+  ztextitem* t = newtext();
+  zitem* drawing = gridbarsample("#GRDLINE1", &t);
+  ASSERT_NE(drawing, nullptr);
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  int count = 0;
+  for (zitem* i = drawing; i != nullptr; i = i->next, ++count) {
+    zsize_tag one{1e11f, -1e11f, 1e11f, -1e11f};
+    iitemextent_impl(i, &one);
+    unionextent(&one, &e);
+    EXPECT_EQ(ashdr(i)->typecode, 24);
+  }
+  EXPECT_EQ(count, 4);  // both sides and both ends
+  EXPECT_NEAR(e.xmax - e.xmin, bw, 1e-3);
+  EXPECT_NEAR(e.ymax - e.ymin, bh / 4, 1e-3);
+  EXPECT_NEAR((e.xmin + e.xmax) / 2, (box.xmin + box.xmax) / 2, 1e-3);
+  EXPECT_NEAR((e.ymin + e.ymax) / 2, (box.ymin + box.ymax) / 2, 1e-3);
+  while (drawing != nullptr) {
+    zitem* n = drawing->next;
+    ideleteitem_impl(&drawing);
+    drawing = n;
+  }
+  freegridbarshapes();
 }
 
 }  // namespace
