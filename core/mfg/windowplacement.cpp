@@ -195,10 +195,17 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
   }
   initenviron(shown, sheetnode != nullptr ? sheetnode : node, &env);
   zsize_tag extent{};
-  if (sheetnode != nullptr)
+  // The selection is copied once in place and measured as copied, so that
+  // what is measured is exactly what is shown; it is then moved into the
+  // window.
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zitemtree* copied = nullptr;
+  if (sheetnode != nullptr) {
     extent = sheetnode->extent;
-  else
-    filteredextent(&filter, &env, &extent);
+  } else {
+    copied = searchcopy(&env, &filter, identity);
+    extent = copied != nullptr ? copied->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+  }
   zitemtree* content = nullptr;
   if (!emptyextent(extent)) {
     const int mirrored = windowmirrors(shown, w);
@@ -221,10 +228,17 @@ zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag*
         t.m12 = -t.m12;
       }
       alignintowindow(w, extent, &t);
-      content = sheetnode != nullptr ? duplicatetree(sheetnode, &t) : searchcopy(&env, &filter, t);
+      if (sheetnode != nullptr) {
+        content = duplicatetree(sheetnode, &t);
+      } else {
+        transformsectiontree(&t, copied);
+        content = copied;
+        copied = nullptr;
+      }
       if (content != nullptr && emptyextent(content->extent) && content->left == nullptr) ideletetree_impl(&content);
     }
   }
+  if (copied != nullptr) ideletetree_impl(&copied);
   if (content != nullptr) {
     if (shown->dockind == 3 && result != nullptr) keeprubberlabelsize(content, result->scale);
     if (rubbersheet) {

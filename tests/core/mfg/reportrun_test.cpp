@@ -375,4 +375,26 @@ TEST_F(ReportRun, AGridBarIsDrawnScaledIntoTheTextBox) {
   freegridbarshapes();
 }
 
+TEST_F(ReportRun, ALayerWindowOnALayoutShowsOnlyItsLayer) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  zitemtree* strip = addsection(lay.doc.rootsection, "STRIP", 200);
+  lay.addline(die, 100, 0, 0, 10, 10);
+  lay.addline(strip, 100, 50, 50, 90, 60);
+  zfilewinitem* w = window(100, 2, 1, 1, {0, 0}, {100, 100});
+  w->anchor = 0;
+  w->ivals[0] = 0x80000;
+  zwindowrun run;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  EXPECT_NEAR(content->extent.xmax - content->extent.xmin, 10, 1e-4);
+  EXPECT_NEAR(content->extent.xmin, 0, 1e-4);    // top-left aligned
+  EXPECT_NEAR(content->extent.ymax, 100, 1e-4);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+}
+
 }  // namespace
