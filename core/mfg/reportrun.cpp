@@ -26,6 +26,8 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -171,6 +173,28 @@ void collecttexts(zitemtree* n, zitemtree* section, int cls, std::vector<zstroke
   collecttexts(n->right, section, cls, out);
 }
 
+// The template's tree copied item by item: included designs are read
+// through, so the page holds plain items and keeps no link to documents
+// embedded in the template (which the template's owner may free).
+zitemtree* copytemplatetree(zdoc_tag* report) {
+  zitemtree* top = report->rootsection;
+  if (top == nullptr) return nullptr;
+  zenviron env{};
+  initenviron(report, top, &env);
+  zseldata all{};
+  iinitseldata_impl(&all);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(report);
+  zsearch* state = nullptr;
+  startsearch(&env, &all, nullptr, 0, &identity, nullptr, 0, &state);
+  zitemtree* tree = nullptr;
+  if (state != nullptr) treefromsearch(&state, 3, &tree, nullptr);
+  setcurdoc(saved);
+  if (tree == nullptr && msgok()) tree = newnamedtreenode("");
+  return tree;
+}
+
 }  // namespace
 
 void strokereporttexts(int mode, zitemtree* node) {
@@ -255,7 +279,7 @@ zitemtree* irunreport_impl(zdoc_tag* report, zview_tag* view, void* sources, voi
     setcurdoc(host);
     setcurview(hostview);
     if (msgok()) {
-      tree = report->rootsection != nullptr ? duplicatetree(report->rootsection, nullptr) : newtreenode();
+      tree = copytemplatetree(report);
       zenviron dest{};
       initenviron(host, topof(host), &dest);
       mergeruletypes(report, 0, &dest);

@@ -397,4 +397,31 @@ TEST_F(ReportRun, ALayerWindowOnALayoutShowsOnlyItsLayer) {
   ideleteitem_impl(&item);
 }
 
+TEST_F(ReportRun, ARunFillsTheTemplatesWindowsFromItsSources) {
+  addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 20);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zsidedoc rep;
+  zitemtree* frame = addsection(rep.doc.rootsection, "FRAME", 100);
+  rep.addline(frame, 100, 0, 0, 100, 0);
+  additemnode(&rep.doc, window(200, 2, 1, 0, {0, 0}, {20, 20}), frame, nullptr);
+  char error[132] = {};
+  float enlargement = 0;
+  zitemtree* page = irunreport_impl(&rep.doc, &rep.view, &sources, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                                    2, 3, nullptr, 0, nullptr, &enlargement, error);
+  ASSERT_NE(page, nullptr) << error;
+  EXPECT_EQ(windows(page), 0);
+  zitemtree* copied = child(page, "FRAME");
+  ASSERT_NE(copied, nullptr);
+  zitemtree* fwin = child(copied, "FWIN200");
+  ASSERT_NE(fwin, nullptr);
+  EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);  // fitted at 0.5
+  EXPECT_EQ(windows(rep.doc.rootsection), 1);  // the template keeps its window
+  ideletetree_impl(&page);
+}
+
 }  // namespace
