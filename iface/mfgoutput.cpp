@@ -184,8 +184,8 @@ int igetdiesplitrects(zdoc_tag* doc, int n, zsize_tag* boxes, int* across, int* 
 }
 
 int irunreport(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2, zview_tag* view2, void* r1, void* r2, void* r3,
-               void* r4, void* r5, int a, float* b, int c, float d, float e, void** f, int g, int* h, int* i,
-               const char* text) {
+               void* r4, void* r5, int a, float* b, int c, float d, float e, int* f, int g, int* h, float* i,
+               char* text) {
   return frbracket(doc, view, [&] {
     zitemtree* tree = irunreport_impl(doc2, view2, r1, r2, r3, r4, r5, a, b, c, d, e, f, g, h, i, text);
     if (tree == nullptr) return 0;

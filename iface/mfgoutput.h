@@ -50,8 +50,8 @@ int igetdiesplitrects(zdoc_tag* doc, int n, zsize_tag* boxes, int* across, int* 
 // Builds a report of the second document and view in place of
 // ":TEMPOUTPUT"; 0 when nothing is built.
 int irunreport(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2, zview_tag* view2, void* r1, void* r2, void* r3,
-               void* r4, void* r5, int a, float* b, int c, float d, float e, void** f, int g, int* h, int* i,
-               const char* text);
+               void* r4, void* r5, int a, float* b, int c, float d, float e, int* f, int g, int* h, float* i,
+               char* text);
 // Counts the drop-outs of the rule paths into the cleared result record.
 int iCheckDropouts(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors);
 // 3D import with print is not available: 0.

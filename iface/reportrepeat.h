@@ -16,5 +16,5 @@ struct zview_tag;
 // ":TEMPOUTPUT" or the page variable cannot be defined (nothing changed).
 int irunreportrepeat(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2, zview_tag* view2, void* sources,
                      void* settings, void* graphics1, void* graphics2, void* specialrules, int expand,
-                     float* scales, int nscales, float xfactor, float yfactor, void** usesscale, int stateflag,
+                     float* scales, int nscales, float xfactor, float yfactor, int* usesscale, int stateflag,
                      int* viewstate, char* errortext, const char* countexpr, const char* pagevar);

@@ -1,6 +1,8 @@
 // Calc texts of report pages evaluated in the context of their windows.
 #include "core/mfg/calctexts.h"
 
+#include "core/style/specialrules.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -257,14 +259,18 @@ zitem* linetypesample(zdoc_tag* doc, const char* request, ztextitem** text) {
   const char* fields = request + 8;
   if (std::sscanf(fields, "%d %d %d", &kind, &entry, &code) < 3) return nullptr;
   if (kind != 3) std::sscanf(fields, "%d %d %d %d", &kind, &entry, &code, &second);
+  char file[261] = {};
+  if (kind == 3) std::sscanf(fields, "%d %d %d %260[^\t\n]", &kind, &entry, &code, file);
   zitem* line = textboxline(text, code, kind == 3 ? 0 : second);
-  if (kind == 3 && line != nullptr && doc != nullptr) {
-    // The pattern's own design is laid along the line by the plot; here the
-    // line keeps the special rule's base type.
-    setspecialrulebasetype(doc, line);
-    clearmsg();
-  }
-  return line;
+  if (kind != 3 || line == nullptr || doc == nullptr || file[0] == '\0') return line;
+  // The pattern is the design of the named file among the document and its
+  // embedded designs; one that is not loaded leaves the plain line.
+  zdoc_tag* pattern = igetdocdata1_impl(doc, file);
+  clearmsg();
+  if (pattern == nullptr) return line;
+  zitem* laid = expandrulelist(pattern, false, line);
+  clearmsg();
+  return laid;
 }
 
 zitem* rubbercolouritems(zdoc_tag* doc, const char* request, ztextitem** text, int* colour) {
@@ -443,6 +449,11 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
           zitem* left = copy;
           ideleteitem_impl(&left);
         }
+      }
+      else if (gb != nullptr && ht == nullptr) {
+        zitem* c = icopyitem_impl(text);
+        ztextitem* copy = c != nullptr ? astext(c) : nullptr;
+        drawing = gridbarsample(gb, &copy);
       }
       if (drawing != nullptr && drawing->next == nullptr) {
         replaceleafitem(place.section, place.number, drawing);

@@ -57,6 +57,10 @@ zitem* linetypesample(zdoc_tag* doc, const char* request, ztextitem** text);
 // The rectangle of the text's box in rule type 14 as a tree, with the
 // colour code (1000 plus the document's colour index) of the rubber type's
 // colour (192 when undefined).
+// The profile of the grid bar of a "#GRDLINE" request drawn into the
+// text's box (the text item is freed); none for an entry outside the
+// current document's grid bars.
+zitem* gridbarsample(const char* request, ztextitem** text);
 // The same rectangle as an item chain.
 zitem* rubbercolouritems(zdoc_tag* doc, const char* request, ztextitem** text, int* colour);
 zitemtree* rubbercolourpatch(zdoc_tag* doc, const char* request, ztextitem** text, int* colour);

@@ -63,10 +63,18 @@ int ireportusescview_impl(const char* report, const zenviron* env, const zseldat
 // an old version of 1 to 5 a layout also loses "PSET.NAME$" (the type
 // conversion itself is the export's). Always 1.
 int idoinfofilter_impl(zdoc_tag* doc, void* record, int version);
-// The report tree built from the document and view (null when nothing is
-// built).
-zitemtree* irunreport_impl(zdoc_tag* doc2, zview_tag* view2, void* r1, void* r2, void* r3, void* r4, void* r5, int a,
-                           float* b, int c, float d, float e, void** f, int g, int* h, int* i, const char* text);
+// The page of the report template (document and view) for the current
+// document: its log replayed, its tree copied, its file windows filled and
+// its calc texts evaluated. sources is a std::vector<zreportsource*>,
+// settings a zoutputsettings (both may be none). None on failure, the
+// message text then in errortext (132 bytes).
+zitemtree* irunreport_impl(zdoc_tag* report, zview_tag* view, void* sources, void* settings, void* graphics1,
+                           void* graphics2, void* specialrules, int expand, float* scales, int nscales,
+                           float xfactor, float yfactor, int* usesscale, int stateflag, int* viewstate,
+                           float* enlargement, char* errortext);
+// Replaces every text below the node by a section "T<n>" of its strokes
+// (text mode 3: the plotted text items).
+void strokereporttexts(int mode, zitemtree* node);
 // Finds the drop-outs of the rule paths of the filter into the 208-byte
 // result record; their count.
 int iCheckDropouts_impl(zdoc_tag* doc, zview_tag* view, zseldata* filter, int mode, int flag,

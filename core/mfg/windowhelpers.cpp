@@ -1,5 +1,7 @@
 #include "core/mfg/windowhelpers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,4 +223,68 @@ void filteredextent(const zseldata* filter, const zenviron* env, zsize_tag* out)
   if (state != nullptr) endsearch(&state);
   idelseldata_impl(&all);
   clearmsg();
+}
+
+void keeprubberlabelsize(zitemtree* content, float scale) {
+  if (content == nullptr || !(std::fabs(scale) > 1e-10f)) return;
+  const float k = 1.0f / scale;
+  for (const char* name : {"RUBELN", "RLELN"}) {
+    zitemtree* section = findsubsection(content, name);
+    clearmsg();
+    if (section == nullptr) continue;
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_TEXT) return;
+      ztextitem* t = astext(n->item);
+      // The label is scaled about its own centre, so it stays where the
+      // window put it and keeps its size on the page.
+      const float cx = (n->extent.xmin + n->extent.xmax) / 2, cy = (n->extent.ymin + n->extent.ymax) / 2;
+      t->cell.size *= k;
+      t->cell.width *= k;
+      t->cell.height *= k;
+      t->cell.anchorx = cx + (t->cell.anchorx - cx) * k;
+      t->cell.anchory = cy + (t->cell.anchory - cy) * k;
+      zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+      iitemextent_impl(t, &e);
+      n->extent = e;
+      updateancestors(n);
+    });
+  }
+}
+
+int addviewsectionclasses(zdoc_tag* doc, const zseldata* viewfilter, zseldata* filter) {
+  if (doc == nullptr || filter == nullptr) return 0;
+  zitemtree* work = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+  if (work == nullptr) return 0;
+  zenviron env{};
+  initenviron(doc, work, &env);
+  zseldata all{};
+  iinitseldata_impl(&all);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* state = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, viewfilter != nullptr ? viewfilter : &all, 0, &identity, 1, &state);
+  clearmsg();
+  // The table holds what one call collects; further classes are not added.
+  constexpr int kMaxClasses = 102;
+  std::vector<int> seen;
+  const zsechead* own = work->header;
+  bool first = true;
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    const bool itself = first && item->type == ITEM_SECTION && own != nullptr &&
+                        std::memcmp(assection(item)->name, own->name, sizeof own->name) == 0;
+    first = false;
+    if (!itself && item->type == ITEM_SECTION) {
+      const int cls = assection(item)->typecode;
+      if (static_cast<int>(seen.size()) < kMaxClasses && std::find(seen.begin(), seen.end(), cls) == seen.end()) {
+        seen.push_back(cls);
+        appendselrange(filter, SELK_CLASSES, cls, cls);
+      }
+      if (state != nullptr) skipsearchnode(state);
+    }
+    ideleteitem_impl(&item);
+  }
+  clearmsg();
+  return static_cast<int>(seen.size());
 }

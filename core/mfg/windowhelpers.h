@@ -38,3 +38,11 @@ int oneupofdesign(zdoc_tag* design);
 // The extent of what the filter finds in the environment's section; image
 // groups (class 992) count by their stored extent.
 void filteredextent(const zseldata* filter, const zenviron* env, zsize_tag* out);
+
+// Rubber label texts of the content scaled about their centres by the
+// inverse of the window scale: they keep their size on the page.
+void keeprubberlabelsize(zitemtree* content, float scale);
+// The class codes of the sections the view's filter shows in the document's
+// working section join the filter's class block (at most 102 codes); their
+// count.
+int addviewsectionclasses(zdoc_tag* doc, const zseldata* viewfilter, zseldata* filter);

@@ -8,6 +8,7 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/bompages.h"
+#include "core/mfg/calctexts.h"
 #include "core/mfg/outputrecords.h"
 #include "core/model/work.h"
 #include "core/model/item.h"
@@ -216,6 +217,53 @@ TEST_F(BomOutput, FillingWindowsWithoutATemporaryOutputDoesNothing) {
   EXPECT_EQ(gwork->report.pages, 0);
   EXPECT_EQ(code()[0], ' ');
   EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BomOutput, WindowsInsideTheTemporaryOutputAreFilledAndPagesCounted) {
+  // The source: a design of one line 20 long.
+  zdoc_tag src{};
+  zview_tag srcview{};
+  initdoc(&src);
+  src.loaded = 1;
+  src.rootsection = newnamedtreenode("");
+  initenviron(&src, src.rootsection, &src.workenv);
+  iinitview_impl(&srcview);
+  zlineitem* l = newlinexy(0, 0, 20, 10);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(&src, l, src.rootsection, nullptr);
+  zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  zitemtree* page1 = addsection(out, "PAGE1", 100);
+  addsection(out, "PAGE2", 101);
+  addsection(out, "PAGE4", 102);
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_FILEWIN);
+  zfilewinitem* w = asfilewin(i);
+  w->itemnum = 300;
+  w->filetype = 2;
+  w->filenum = 1;
+  w->scale = 1;
+  w->corner1 = {0, 0};
+  w->corner2 = {40, 40};
+  additemnode(&doc, w, page1, nullptr);
+  zreportsource s;
+  s.doc = &src;
+  s.view = &srcview;
+  std::vector<zreportsource*> sources{&s};
+  EXPECT_EQ(iConvertBOMReportWindows(&doc, &sources, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(gwork->report.pages, 2);  // 1 and 2; 4 follows a gap
+  setcurdoc(&doc);
+  setcurview(&view);
+  zitemtree* fwin = sec(":TEMPOUTPUT:PAGE1:FWIN300");
+  ASSERT_NE(fwin, nullptr);
+  EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-4);
+  EXPECT_EQ(code()[0], ' ');
+  freeview(&srcview);
+  freedoc(&src);
 }
 
 }  // namespace

@@ -146,6 +146,22 @@ TEST_F(CalcTexts, ALineTypeRequestBecomesOneLineUnderTheTextsNumber) {
   EXPECT_EQ(asline(leaf->item)->pointage, 4);
 }
 
+TEST_F(CalcTexts, APatternRuleWhoseDesignIsNotLoadedIsThePlainLine) {
+  zitemtree* page = addsection(doc.rootsection, "PAGE", 100);
+  text(page, 700, "", "'#LTLINE 3 2 45 NOSUCH.QRD'", 1);
+  zreportsource one;
+  one.doc = &doc;
+  std::vector<zreportsource*> sources{&one};
+  eval(page, &sources);
+  zitemtree* leaf = nullptr;
+  finditembynum(page, 700, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_LINE);
+  EXPECT_EQ(asline(leaf->item)->typecode, 45);
+  EXPECT_EQ(asline(leaf->item)->pointage, 0);
+  EXPECT_EQ(code()[0], ' ');
+}
+
 TEST_F(CalcTexts, ASteepTextsLineRunsAlongItsBox) {
   zitem* t = nullptr;
   allocitem(&t, ITEM_TEXT);

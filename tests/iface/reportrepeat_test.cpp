@@ -2,10 +2,12 @@
 // document, and a page builder that is missing is not a report of no pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/lang/varstore.h"
 #include "iface/documents.h"
+#include "iface/mfgoutput.h"
 #include "iface/reportrepeat.h"
 #include "korvid/context.h"
 #include "tests/core/model/designfixture.h"
@@ -37,19 +39,56 @@ TEST_F(IfaceReportRepeat, NeedsADocumentAnOutputSectionAndAPageVariable) {
   EXPECT_EQ(sec(":TEMPOUTPUT"), out);
 }
 
-TEST_F(IfaceReportRepeat, AMissingPageBuilderLeavesTheOutputAndSaysSo) {
+TEST_F(IfaceReportRepeat, TheCountMakesWholePagesAtLeastOne) {
+  // The document is its own template: each page is a copy of its tree.
   zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
   addline(out, 1, 0, 0, 10, 0);
-  EXPECT_EQ(run(&doc, "3", "PG"), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  struct Case {
+    const char* count;
+    int pages;
+  } cases[] = {{"0.5", 1}, {"2.7", 2}};
+  for (const Case& c : cases) {
+    setcurdoc(&doc);
+    setcurview(&view);
+    EXPECT_EQ(run(&doc, c.count, "PG"), 1) << c.count;
+    setcurdoc(&doc);
+    setcurview(&view);
+    zitemtree* pages = sec(":TEMPOUTPUT");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->header->classcode, 99);
+    char path[32];
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:PAGE%d", c.pages);
+    EXPECT_NE(sec(path), nullptr) << c.count;
+    std::snprintf(path, sizeof path, ":TEMPOUTPUT:PAGE%d", c.pages + 1);
+    EXPECT_EQ(sec(path), nullptr) << c.count;
+    EXPECT_TRUE(msgok());
+  }
+}
+
+TEST_F(IfaceReportRepeat, OnePageReplacesTheOutputOrLeavesTheDocumentAsItWas) {
+  char error[140] = {};
+  auto once = [&] {
+    return irunreport(&doc, &view, &doc, &view, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 1.0f,
+                      1.0f, nullptr, 0, nullptr, nullptr, error);
+  };
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_EQ(once(), 0);
+  EXPECT_NE(error[0], '\0');
+  EXPECT_TRUE(msgok());
   setcurdoc(&doc);
   setcurview(&view);
-  EXPECT_EQ(sec(":TEMPOUTPUT"), out);
-  float page = 0.0f;
-  ASSERT_TRUE(varexists(&doc, "PG"));
-  getrealvarbyname(&doc, "PG", &page);
-  EXPECT_EQ(page, 1.0f);  // the first page was being built
+  EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+  zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  addline(out, 1, 0, 0, 10, 0);
+  EXPECT_EQ(once(), 1);
+  setcurdoc(&doc);
+  setcurview(&view);
+  zitemtree* page = sec(":TEMPOUTPUT");
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page, out);
+  EXPECT_EQ(page->header->classcode, 99);
+  EXPECT_EQ(page->firstnum, 29200);
 }
 
 }  // namespace

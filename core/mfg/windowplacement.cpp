@@ -1,0 +1,589 @@
+#include "core/mfg/windowplacement.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/func/docvars.h"
+#include "core/lang/evaluate.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/calctexts.h"
+#include "core/mfg/outputrecords.h"
+#include "core/mfg/tempoutput.h"
+#include "core/mfg/windowhelpers.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/style/typetables.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int kFileNames = 5;
+constexpr int kBomWindow = 6;
+
+struct zclassbit {
+  unsigned bit;
+  int classes[2];
+};
+
+// Class codes chosen by the bits of the first and second flag words.
+constexpr zclassbit kFirstClasses[] = {{0x200, {1, -1}}, {0x100, {2, -1}}, {0x80, {3, -1}}, {0x40, {4, -1}},
+                                       {0x20, {5, -1}},  {0x10, {6, -1}},  {0x8, {7, -1}},  {0x2, {9, -1}},
+                                       {0x1, {10, -1}},  {0x4, {8, 12}}};
+constexpr zclassbit kSecondClasses[] = {{0x1, {14, -1}},   {0x2, {15, -1}},   {0x4, {18, -1}},  {0x8, {16, -1}},
+                                        {0x10, {17, -1}},  {0x20, {19, -1}},  {0x40, {20, -1}}, {0x80, {21, -1}},
+                                        {0x100, {22, -1}}, {0x200, {23, -1}}, {0x400, {25, -1}}, {0x800, {24, -1}}};
+
+float readvar(zdoc_tag* doc, const char* name, bool* defined) {
+  float v = 0;
+  const bool ok = doc != nullptr && igetirealvar_impl(doc, name, &v) != 0;
+  clearmsg();
+  if (defined != nullptr) *defined = ok;
+  return ok ? v : 0.0f;
+}
+
+zitemtree* topnode(zdoc_tag* doc) {
+  if (doc == nullptr) return nullptr;
+  return doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
+}
+
+bool emptyextent(const zsize_tag& e) { return !(e.xmin <= e.xmax && e.ymin <= e.ymax) || e.xmin >= 1e10f; }
+
+// The extent of the box under the transform.
+zsize_tag transformedextent(const zsize_tag& e, const ztransform_tag& t) {
+  zsize_tag out{1e11f, -1e11f, 1e11f, -1e11f};
+  const float xs[2] = {e.xmin, e.xmax}, ys[2] = {e.ymin, e.ymax};
+  for (float x : xs)
+    for (float y : ys) {
+      const float px = t.m11 * x + t.m12 * y + t.tx, py = t.m21 * x + t.m22 * y + t.ty;
+      out.xmin = std::fmin(out.xmin, px);
+      out.xmax = std::fmax(out.xmax, px);
+      out.ymin = std::fmin(out.ymin, py);
+      out.ymax = std::fmax(out.ymax, py);
+    }
+  return out;
+}
+
+// Moves the transform so that the content's extent sits at the window's
+// anchor point inside the rectangle shrunk by the margin.
+void alignintowindow(const zfilewinitem* w, const zsize_tag& extent, ztransform_tag* t) {
+  const zsize_tag moved = transformedextent(extent, *t);
+  const float left = w->corner1.x + w->margin, right = w->corner2.x - w->margin;
+  const float bottom = w->corner1.y + w->margin, top = w->corner2.y - w->margin;
+  const int j = w->anchor >= 0 && w->anchor <= 8 ? w->anchor : 0;
+  const float fx = static_cast<float>(j % 3) / 2.0f, fy = static_cast<float>(j / 3) / 2.0f;
+  const float targetleft = left + fx * ((right - left) - (moved.xmax - moved.xmin));
+  const float targettop = top - fy * ((top - bottom) - (moved.ymax - moved.ymin));
+  t->tx += targetleft - moved.xmin;
+  t->ty += targettop - moved.ymax;
+}
+
+bool hasflags(const zfilewinitem* w) { return w->filetype != 3 && (w->ivals[0] != 0 || w->ivals[1] != 0); }
+
+void addclassbits(const zfilewinitem* w, zseldata* filter) {
+  const unsigned first = static_cast<unsigned>(w->ivals[0]), second = static_cast<unsigned>(w->ivals[1]);
+  if ((first & 0x3FF) == 0 && (second & 0xFFF) == 0) return;
+  removeselblock(filter, SELK_CLASSES);
+  appendselrange(filter, SELK_CLASSES, 0, 0);
+  for (const zclassbit& b : kFirstClasses)
+    if ((first & b.bit) != 0)
+      for (int c : b.classes)
+        if (c >= 0) appendselrange(filter, SELK_CLASSES, c, c);
+  for (const zclassbit& b : kSecondClasses)
+    if ((second & b.bit) != 0) appendselrange(filter, SELK_CLASSES, b.classes[0], b.classes[0]);
+  appendselrange(filter, SELK_CLASSES, 100, 32767);
+}
+
+// A copy of what the filter finds below the environment under the transform.
+zitemtree* searchcopy(const zenviron* env, const zseldata* filter, const ztransform_tag& t) {
+  zsearch* state = nullptr;
+  startsearch(env, filter, nullptr, 1, &t, nullptr, 0, &state);
+  zitemtree* tree = nullptr;
+  if (state != nullptr) treefromsearch(&state, 10, &tree, nullptr);
+  clearmsg();
+  return tree;
+}
+
+}  // namespace
+
+zitemtree* makewindowcontent(zdoc_tag* source, const zfilewinitem* w, zview_tag* view, int oneup,
+                             const zwindowrun& run, int filenum, zwindowresult* result, const char* /*filename*/) {
+  if (result != nullptr) *result = zwindowresult{};
+  if (source == nullptr || w == nullptr) return nullptr;
+  // A 3D design shows a rendered picture; without a renderer the window
+  // stays empty.
+  if (source->dockind == 2) return nullptr;
+  const bool flags = hasflags(w);
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  zdoc_tag* shown = source;
+  zitemtree* node = topnode(source);
+  zview_tag* v = view != nullptr ? view : (source == getcurdoc() ? getcurview() : nullptr);
+  bool rubbersheet = false;
+  int sheet = -1;
+  const int kind = w->filetype;
+  const bool layout = source->dockind == 3;
+  if (!flags && source == getcurdoc() && run.tempoutput != nullptr && (kind == 2 || (kind == 4 && layout))) {
+    node = run.tempoutput;
+  } else if (layout) {
+    if (kind == 1) {
+      zdoc_tag* design = nullptr;
+      int id = 0;
+      if (nthlayoutdesign(source, 1, filenum < 1 ? 1 : filenum, 0, &design, &id) == 0 || design == nullptr) {
+        idelseldata_impl(&filter);
+        clearmsg();
+        return nullptr;
+      }
+      shown = design;
+      node = topnode(design);
+      if (flags) appendselrange(&filter, SELK_ITEMS, 100, 10000);
+    } else if (flags) {
+      if (layerwindowfilter(source, w->ivals[0], w->ivals[1], &filter) == 0 && v != nullptr)
+        copysectionfilter(&v->viewfilter, &filter);
+      if ((w->ivals[0] & 0x200000) != 0) {
+        appendselrange(&filter, SELK_CLASSES, 0, 0);
+        appendselrange(&filter, SELK_CLASSES, 100, 32767);
+      }
+      if (w->ivals[0] == 0x2000 && w->ivals[1] == 0 && run.report != nullptr) {
+        sheet = windowrubbersheet(run.report);
+        rubbersheet = sheet > 0;
+      }
+    } else if (v != nullptr) {
+      copysectionfilter(&v->viewfilter, &filter);
+    }
+  } else if ((source->dockind == 1 || source->dockind == 4) && flags) {
+    appendselrange(&filter, SELK_ITEMS, 100, 10000);
+  } else if ((source->dockind == 1 || source->dockind == 4) && v != nullptr &&
+             (kind == 1 || (kind == 2 && source->dockind == 4))) {
+    // Without flag words the window shows the classes of the sections the
+    // view shows.
+    appendselrange(&filter, SELK_CLASSES, 0, 0);
+    addviewsectionclasses(source, &v->viewfilter, &filter);
+    appendselrange(&filter, SELK_CLASSES, 100, 32767);
+  }
+  if (flags) addclassbits(w, &filter);
+  bool defined = false;
+  const float grainvalue = readvar(shown, "GRAIN", &defined);
+  const bool graindefined = defined;
+  const int sidevalue = static_cast<int>(readvar(shown, "SIDE", nullptr));
+  const float dsidevalue = readvar(shown, "DSIDE", &defined);
+  const int dieside = defined ? (dsidevalue >= 0 ? 1 : -1) : 0;
+
+  zenviron env{};
+  zitemtree* sheetnode = nullptr;
+  if (rubbersheet) {
+    initenviron(shown, topnode(shown), &env);
+    sheetnode = findrubbersheetlayout(&env, sheet);
+  }
+  initenviron(shown, sheetnode != nullptr ? sheetnode : node, &env);
+  zsize_tag extent{};
+  // The selection is copied once in place and measured as copied, so that
+  // what is measured is exactly what is shown; it is then moved into the
+  // window.
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zitemtree* copied = nullptr;
+  if (sheetnode != nullptr) {
+    extent = sheetnode->extent;
+  } else {
+    copied = searchcopy(&env, &filter, identity);
+    extent = copied != nullptr ? copied->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+  }
+  zitemtree* content = nullptr;
+  if (!emptyextent(extent)) {
+    const int mirrored = windowmirrors(shown, w);
+    float angle = 0;
+    const float scale = windowfitscale(w, shown, &extent, run.scales, run.nscales, &angle);
+    if (result != nullptr) {
+      result->scale = scale;
+      result->side = mirrored ? -sidevalue : sidevalue;
+      result->dieside = mirrored ? -dieside : dieside;
+      int grain = !graindefined || std::lround(grainvalue) == 1 ? 1 : 2;
+      float a = std::remainder(angle, 2 * kPi);
+      if (std::fabs(std::fabs(a) - kPi / 2) <= 1e-5f) grain = 3 - grain;
+      result->grain = grain;
+    }
+    if (scale >= 1e-10f) {
+      const float c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+      ztransform_tag t{0, 0, c, -s, s, c};
+      if (mirrored) {
+        t.m11 = -t.m11;
+        t.m12 = -t.m12;
+      }
+      alignintowindow(w, extent, &t);
+      if (sheetnode != nullptr) {
+        content = duplicatetree(sheetnode, &t);
+      } else {
+        transformsectiontree(&t, copied);
+        content = copied;
+        copied = nullptr;
+      }
+      if (content != nullptr && emptyextent(content->extent) && content->left == nullptr) ideletetree_impl(&content);
+    }
+  }
+  if (copied != nullptr) ideletetree_impl(&copied);
+  if (content != nullptr) {
+    if (shown->dockind == 3 && result != nullptr) keeprubberlabelsize(content, result->scale);
+    if (rubbersheet) {
+      const zsize_tag window{w->corner1.x, w->corner2.x, w->corner1.y, w->corner2.y};
+      croprubberlabels(window, content);
+    }
+    if (shown != getcurdoc() && getcurdoc() != nullptr) {
+      zenviron dest{};
+      initenviron(getcurdoc(), topnode(getcurdoc()), &dest);
+      mergeruletypes(shown, 0, &dest);
+    }
+    stripcalctexts(content);
+  }
+  idelseldata_impl(&filter);
+  clearmsg();
+  (void)oneup;
+  return content;
+}
+
+namespace {
+
+bool nativeextension(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return true;
+  std::string ext = name.substr(dot);
+  for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return ext == ".QRD" || ext == ".MFG" || ext == ".Q3D";
+}
+
+// The file name as a text centred in the window.
+zitemtree* filenametext(const zfilewinitem* w, const std::string& name) {
+  const float len = static_cast<float>(name.size());
+  const float height = std::fmin((w->corner2.x - w->corner1.x) / (len + 1.0f) / 0.7f, 25.4f);
+  const float cx = (w->corner1.x + w->corner2.x) / 2, cy = (w->corner1.y + w->corner2.y) / 2;
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  if (item == nullptr) return nullptr;
+  ztextitem* text = astext(item);
+  text->itemnum = 100;
+  text->typecode = 1;
+  text->cell.size = height;
+  text->cell.anchorx = cx - (len + 0.6f) * 0.35f * height;
+  text->cell.anchory = cy - height / 2;
+  text->cell.slant = 0.2618f;
+  text->widthscale = 1.0f;
+  setlongstr(&text->text, name.c_str(), static_cast<int>(name.size()));
+  zitemtree* node = newtreenode();
+  // A fresh node is an empty leaf; items go below an inner node.
+  node->kind = TREE_INNER;
+  node->left = nullptr;
+  node->right = nullptr;
+  zitemtree* leaf = nullptr;
+  treeadditemcur(item, node, &leaf);
+  return node;
+}
+
+// The restored file fitted and centred in the window; none when it does
+// not restore or holds nothing.
+zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
+  auto* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  auto* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  if (doc == nullptr || view == nullptr) {
+    std::free(doc);
+    std::free(view);
+    return nullptr;
+  }
+  initdoc(doc);
+  iinitview_impl(view);
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(doc);
+  setcurview(view);
+  zitemtree* node = nullptr;
+  if (restoredesignfile(doc, name.c_str()) != 0 && msgok() && topnode(doc) != nullptr) {
+    zenviron env{};
+    initenviron(doc, topnode(doc), &env);
+    zsize_tag e{};
+    filteredextent(nullptr, &env, &e);
+    if (!emptyextent(e)) {
+      const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
+      const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
+      const float s = std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
+      if (s > 1e-10f) {
+        ztransform_tag t{0, 0, s, 0, 0, s};
+        t.tx = (w->corner1.x + w->corner2.x) / 2 - s * (e.xmin + e.xmax) / 2;
+        t.ty = (w->corner1.y + w->corner2.y) / 2 - s * (e.ymin + e.ymax) / 2;
+        node = duplicatetree(topnode(doc), &t);
+      }
+    }
+    if (node != nullptr && saveddoc != nullptr) {
+      zenviron dest{};
+      initenviron(saveddoc, topnode(saveddoc), &dest);
+      mergeruletypes(doc, 0, &dest);
+    }
+  }
+  clearmsg();
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  freeview(view);
+  destroydoc(doc);
+  std::free(doc);
+  std::free(view);
+  return node;
+}
+
+}  // namespace
+
+zitemtree* makefilenamewindow(zdoc_tag* source, const zfilewinitem* w, zview_tag* view, int side, int grain,
+                              int dieside) {
+  if (w == nullptr || w->filename == nullptr) return nullptr;
+  const int length = longstrlen(w->filename);
+  if (length <= 0 || length > 4095) return nullptr;
+  std::string expr(static_cast<size_t>(length) + 1, '\0');
+  copylongtext(w->filename, expr.data(), length + 1);
+  expr.resize(std::strlen(expr.c_str()));
+  if (expr.empty()) return nullptr;
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  gwork->report.side = side;
+  gwork->report.dieside = dieside;
+  // The source's own grain, side and die side are set for the evaluation
+  // where it defines them and the window asks for other values.
+  struct zsaved {
+    const char* name;
+    float value;
+    bool changed;
+  } saved[3] = {{"GRAIN", 0, false}, {"SIDE", 0, false}, {"DSIDE", 0, false}};
+  const float wanted[3] = {static_cast<float>(grain), static_cast<float>(side), static_cast<float>(dieside)};
+  if (source != nullptr) {
+    for (int k = 0; k < 3; ++k) {
+      bool defined = false;
+      saved[k].value = readvar(source, saved[k].name, &defined);
+      if (defined && wanted[k] != 0 && wanted[k] != saved[k].value)
+        saved[k].changed = setrealvarbyname(source, saved[k].name, wanted[k]) != 0;
+    }
+  }
+  std::string value(kEvalTextSize, '\0');
+  const int ok = source != nullptr ? evaltextinview(source, view, expr.c_str(), value.data()) : 0;
+  value.resize(std::strlen(value.c_str()));
+  gwork->report.side = 0;
+  gwork->report.dieside = 0;
+  for (auto& s : saved)
+    if (s.changed) setrealvarbyname(source, s.name, s.value);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  clearmsg();
+  if (ok == 0 || value.empty()) return nullptr;
+  // Pictures and drawings of other formats have no reader here: they show
+  // their name like any file that does not read.
+  zitemtree* node = nativeextension(value) ? restoredcontent(w, value) : nullptr;
+  if (node == nullptr) node = filenametext(w, value);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  clearmsg();
+  return node;
+}
+
+namespace {
+
+struct zfoundwindow {
+  zitemtree* section = nullptr;  // nearest enclosing node with a header
+  zfilewinitem* window = nullptr;
+};
+
+template <typename P>
+bool findwindow(zitemtree* n, zitemtree* section, P&& wanted, zfoundwindow* found) {
+  if (n == nullptr || n->kind == TREE_INCLUDE) return false;
+  if (n->header != nullptr) section = n;
+  if (n->kind == TREE_LEAF) {
+    if (n->item != nullptr && n->item->type == ITEM_FILEWIN && wanted(asfilewin(n->item))) {
+      found->section = section;
+      found->window = asfilewin(n->item);
+      return true;
+    }
+    return false;
+  }
+  return findwindow(n->left, section, wanted, found) || findwindow(n->right, section, wanted, found);
+}
+
+zreportsource* sourceof(const zwindowrun& run, int filenum) {
+  const size_t index = static_cast<size_t>(filenum < 1 ? 1 : filenum) - 1;
+  if (run.sources == nullptr || index >= run.sources->size()) return nullptr;
+  return (*run.sources)[index];
+}
+
+int countwindows(zitemtree* n, bool* fullsize) {
+  if (n == nullptr || n->kind == TREE_INCLUDE) return 0;
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr || n->item->type != ITEM_FILEWIN) return 0;
+    if (std::fabs(asfilewin(n->item)->scale + 2) <= 0.005f) *fullsize = true;
+    return 1;
+  }
+  return countwindows(n->left, fullsize) + countwindows(n->right, fullsize);
+}
+
+void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup) {
+  const int filenum = w.filenum < 1 ? 1 : w.filenum;
+  if (w.filetype == 1) {
+    const int at = doc != nullptr && doc->dockind == 3 ? oneup : filenum - 1;
+    if (at < 0 || at >= kReportFiles) return;
+    if (a.oneupx != nullptr) a.oneupx[at] = r.scale;
+    if (a.sides != nullptr) a.sides[at] = static_cast<float>(r.side);
+    if (a.grains != nullptr) a.grains[at] = static_cast<float>(r.grain);
+    if (a.diesides != nullptr) a.diesides[at] = static_cast<float>(r.dieside);
+    return;
+  }
+  const int at = filenum - 1;
+  if (at >= kReportFiles) return;
+  // The first kind-3 window of a file number decides its values.
+  auto put = [&](float* arr, float v) {
+    if (arr != nullptr && (arr[at] == 0 || w.filetype != 3)) arr[at] = v;
+  };
+  put(a.windowx, r.scale);
+  put(a.sides, static_cast<float>(r.side));
+  put(a.grains, static_cast<float>(r.grain));
+  put(a.diesides, static_cast<float>(r.dieside));
+}
+
+float fitofcontent(const zfilewinitem* w, const zsize_tag& e) {
+  const float W = (w->corner2.x - w->corner1.x) - 2 * w->margin;
+  const float H = (w->corner2.y - w->corner1.y) - 2 * w->margin;
+  return std::fmin(W / std::fmax(e.xmax - e.xmin, 0.005f), H / std::fmax(e.ymax - e.ymin, 0.005f));
+}
+
+}  // namespace
+
+float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
+  float enlargement = 1.0f;
+  if (run.report == nullptr) return enlargement;
+  bool fullsize = false;
+  const int windows = countwindows(run.report, &fullsize);
+  zdoc_tag* host = getcurdoc();
+  auto resolve = [&](const zfilewinitem& w, zdoc_tag** doc, zview_tag** view, int* oneup, const char** name) {
+    *doc = nullptr;
+    *view = nullptr;
+    *oneup = 0;
+    *name = "";
+    if (w.filetype == 1) {
+      *doc = host;
+      *view = getcurview();
+      if (host == nullptr) {
+        zreportsource* s = sourceof(run, 1);
+        if (s != nullptr) {
+          *doc = s->doc;
+          *view = s->view;
+          *name = s->filename;
+        }
+      }
+      return;
+    }
+    if (w.filetype < 2 || w.filetype > kFileNames) return;
+    zreportsource* s = sourceof(run, w.filenum);
+    if (s == nullptr) return;
+    *doc = s->doc;
+    *view = s->view;
+    *oneup = s->oneup;
+    *name = s->filename;
+    if (w.filetype == 3 && windows > 1 && s->doc != nullptr && s->doc->dockind != 2 && s->doc->dockind != 3 &&
+        s->altdoc != nullptr) {
+      *doc = s->altdoc;
+      *view = s->altview;
+    }
+  };
+  if (fullsize) {
+    std::vector<zfilewinitem*> full;
+    std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+      if (n == nullptr || n->kind == TREE_INCLUDE) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_FILEWIN) {
+          zfilewinitem* w = asfilewin(n->item);
+          if (w->filetype >= 1 && w->filetype <= 4 && std::fabs(w->scale + 2) <= 0.005f) full.push_back(w);
+        }
+        return;
+      }
+      walk(n->left);
+      walk(n->right);
+    };
+    walk(run.report);
+    for (zfilewinitem* w : full) {
+      zdoc_tag* doc = nullptr;
+      zview_tag* view = nullptr;
+      int oneup = 0;
+      const char* name = "";
+      resolve(*w, &doc, &view, &oneup, &name);
+      if (doc == nullptr) continue;
+      zwindowresult r{};
+      zitemtree* content = makewindowcontent(doc, w, view, 0, run, w->filenum, &r, name);
+      if (content == nullptr) continue;
+      if (!emptyextent(content->extent)) {
+        const float fit = fitofcontent(w, content->extent);
+        if (fit > 1e-10f) enlargement = std::fmax(enlargement, 1.0f / fit);
+      }
+      ideletetree_impl(&content);
+    }
+    if (std::fabs(enlargement - 1.0f) > 0.005f) {
+      const ztransform_tag t{0, 0, enlargement, 0, 0, enlargement};
+      transformsectiontree(&t, run.report);
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (;;) {
+      zfoundwindow found{};
+      const bool any = findwindow(run.report, nullptr,
+                                  [&](const zfilewinitem* w) { return (w->filetype == kFileNames) == (pass == 1); },
+                                  &found);
+      if (!any) break;
+      zitemtree* section = found.section != nullptr ? found.section : run.report;
+      zitem* copied = icopyitem_impl(found.window);
+      const int number = found.window->itemnum;
+      deleteitembynum(section, number);
+      clearmsg();
+      if (copied == nullptr) break;
+      const zfilewinitem& w = *asfilewin(copied);
+      zitemtree* content = nullptr;
+      if (w.filetype != kBomWindow) {
+        zdoc_tag* doc = nullptr;
+        zview_tag* view = nullptr;
+        int oneup = 0;
+        const char* name = "";
+        resolve(w, &doc, &view, &oneup, &name);
+        const int filenum = w.filenum < 1 ? 1 : w.filenum;
+        if (doc != nullptr && w.filetype == kFileNames) {
+          const int at = filenum - 1;
+          const bool inrange = at < kReportFiles;
+          auto get = [&](const float* arr) { return inrange && arr != nullptr ? static_cast<int>(arr[at]) : 0; };
+          content = makefilenamewindow(doc, &w, view, get(arrays.sides), get(arrays.grains), get(arrays.diesides));
+        } else if (doc != nullptr) {
+          // The view state only steers the 3D picture, which has no
+          // renderer yet.
+          zwindowresult r{};
+          content = makewindowcontent(doc, &w, view, oneup, run, filenum, &r, name);
+          storeresult(w, doc, r, arrays, oneup);
+        }
+      }
+      if (content != nullptr) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FWIN%d", number);
+        addsectionnode(content, name, number, section);
+        content->header->classcode = 0;
+      }
+      ideleteitem_impl(&copied);
+      clearmsg();
+    }
+  }
+  (void)host;
+  return enlargement;
+}

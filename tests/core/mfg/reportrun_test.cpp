@@ -1,0 +1,427 @@
+// Report pages: file windows filled with the documents they show, the
+// enlargement for full-size windows, and the run of a template onto the
+// output of the current document.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lang/longstr.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/blanking.h"
+#include "core/mfg/calctexts.h"
+#include "core/model/work.h"
+#include "core/func/exprstate.h"
+#include "core/mfg/mfgoutput.h"
+#include "core/mfg/windowhelpers.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/selfilter.h"
+#include "core/mfg/windowplacement.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+// A second document with a view, not current.
+struct zsidedoc {
+  zdoc_tag doc{};
+  zview_tag view{};
+  zsidedoc() {
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    iinitview_impl(&view);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+  }
+  ~zsidedoc() {
+    freeview(&view);
+    freedoc(&doc);
+  }
+  void addline(zitemtree* section, int number, float x0, float y0, float x1, float y1) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->itemnum = static_cast<uint16_t>(number);
+    l->typecode = 1;
+    additemnode(&doc, l, section, nullptr);
+  }
+};
+
+class ReportRun : public DesignTest {
+ protected:
+  static zfilewinitem* window(int number, int kind, int file, float scale, zcoord_tag lo, zcoord_tag hi) {
+    zitem* i = nullptr;
+    allocitem(&i, ITEM_FILEWIN);
+    zfilewinitem* w = asfilewin(i);
+    w->itemnum = static_cast<uint16_t>(number);
+    w->filetype = kind;
+    w->filenum = file;
+    w->scale = scale;
+    w->anchor = 4;
+    w->corner1 = lo;
+    w->corner2 = hi;
+    return w;
+  }
+  // Runs the placement over the template's tree with the given sources.
+  float place(zitemtree* tree, std::vector<zreportsource*>* sources) {
+    zwindowrun run;
+    run.report = tree;
+    run.sources = sources;
+    std::fill(std::begin(winx_), std::end(winx_), 1.0f);
+    std::fill(std::begin(side_), std::end(side_), 0.0f);
+    std::fill(std::begin(grain_), std::end(grain_), 0.0f);
+    std::fill(std::begin(dside_), std::end(dside_), 0.0f);
+    const zwindowarrays arrays{winx_, oneupx_, side_, grain_, dside_};
+    return placereportwindows(run, arrays);
+  }
+  static zitemtree* child(zitemtree* parent, const char* want) {
+    zitemtree* found = nullptr;
+    foreachsectionentry(parent, [&](zitemtree* n) {
+      if (n->header != nullptr && name(n) == want) found = n;
+    });
+    return found;
+  }
+  static int windows(const zitemtree* n) {
+    if (n == nullptr || n->kind == TREE_INCLUDE) return 0;
+    if (n->kind == TREE_LEAF) return n->item != nullptr && n->item->type == ITEM_FILEWIN;
+    return windows(n->left) + windows(n->right);
+  }
+  static zitemtree* firstleaf(zitemtree* n) {
+    if (n == nullptr || n->kind == TREE_LEAF) return n;
+    zitemtree* l = firstleaf(n->left);
+    return l != nullptr ? l : firstleaf(n->right);
+  }
+  float winx_[100] = {}, oneupx_[100] = {}, side_[100] = {}, grain_[100] = {}, dside_[100] = {};
+};
+
+TEST_F(ReportRun, WindowsBecomeSectionsOfTheirContentInsideTheirRectangle) {
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 0);
+  src.addline(src.doc.rootsection, 200, 0, 0, 0, 20);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(300, 2, 1, 0, {10, 10}, {30, 30}), tree, nullptr);  // fit: 0.5
+  additemnode(&doc, window(400, 3, 2, 0, {50, 50}, {60, 60}), tree, nullptr);  // no second source
+  EXPECT_FLOAT_EQ(place(tree, &sources), 1.0f);
+  EXPECT_EQ(windows(tree), 0);
+  zitemtree* fwin = child(tree, "FWIN300");
+  ASSERT_NE(fwin, nullptr);
+  EXPECT_EQ(child(tree, "FWIN400"), nullptr);
+  EXPECT_EQ(fwin->firstnum, 300);
+  EXPECT_NEAR(fwin->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(fwin->extent.xmax, 30, 1e-3);
+  EXPECT_NEAR(fwin->extent.ymin, 15, 1e-3);  // 10 high, centred in 20
+  EXPECT_NEAR(fwin->extent.ymax, 25, 1e-3);
+  EXPECT_FLOAT_EQ(winx_[0], 0.5f);
+  EXPECT_FLOAT_EQ(winx_[1], 1.0f);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, FullSizeWindowsEnlargeTheReportByTheLargestNeed) {
+  zsidedoc a, b;
+  a.addline(a.doc.rootsection, 100, 0, 0, 20, 20);  // fits 10 x 10 at 0.5
+  b.addline(b.doc.rootsection, 100, 0, 0, 40, 40);  // at 0.25
+  zreportsource sa, sb;
+  sa.doc = &a.doc;
+  sb.doc = &b.doc;
+  std::vector<zreportsource*> sources{&sa, &sb};
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(100, 2, 1, -2, {0, 0}, {10, 10}), tree, nullptr);
+  additemnode(&doc, window(200, 2, 2, -2, {20, 0}, {30, 10}), tree, nullptr);
+  EXPECT_NEAR(place(tree, &sources), 4.0f, 1e-4);
+  zitemtree* second = child(tree, "FWIN200");
+  ASSERT_NE(second, nullptr);
+  // The window now spans 80 to 120 and shows the source at full size.
+  EXPECT_NEAR(second->extent.xmin, 80, 1e-2);
+  EXPECT_NEAR(second->extent.xmax, 120, 1e-2);
+  ideletetree_impl(&tree);
+}
+
+TEST_F(ReportRun, AMirroredWindowReportsTheSidesTurned) {
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 10, 5);
+  for (const char* v : {"SIDE", "DSIDE"}) definevarbyname(&src.doc, v);
+  setrealvarbyname(&src.doc, "SIDE", -1);
+  setrealvarbyname(&src.doc, "DSIDE", 2);
+  zfilewinitem* w = window(100, 2, 1, 1, {0, 0}, {100, 100});
+  w->sideup = 1;  // mirrored when the side is negative
+  zwindowrun run;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&src.doc, w, &src.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(r.side, 1);
+  EXPECT_EQ(r.dieside, -1);
+  EXPECT_EQ(r.grain, 1);
+  // Mirrored in x: the line runs from the window centre leftwards.
+  EXPECT_NEAR(content->extent.xmax - content->extent.xmin, 10, 1e-4);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+}
+
+TEST_F(ReportRun, AFileThatDoesNotReadShowsItsNameCentred) {
+  zfilewinitem* w = window(100, 5, 1, 0, {0, 0}, {100, 40});
+  const char* expr = "'NOPE.PNG'";
+  setlongstr(&w->filename, expr, static_cast<int>(std::strlen(expr)));
+  zitemtree* content = makefilenamewindow(&doc, w, &view, 0, 0, 0);
+  ASSERT_NE(content, nullptr);
+  zitemtree* leaf = firstleaf(content);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_TEXT);
+  const ztextitem* t = astext(leaf->item);
+  const float h = 100.0f / 9.0f / 0.7f;
+  EXPECT_NEAR(t->cell.size, h, 1e-4);
+  EXPECT_NEAR(t->cell.anchorx, 50 - 8.6f * 0.35f * h, 1e-3);
+  EXPECT_NEAR(t->cell.anchory, 20 - h / 2, 1e-4);
+  EXPECT_EQ(t->itemnum, 100);
+  ideletetree_impl(&content);
+  setlongstr(&w->filename, "", 0);
+  EXPECT_EQ(makefilenamewindow(&doc, w, &view, 0, 0, 0), nullptr);  // empty expression
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ReportRun, WithoutATemporaryOutputNothingIsBuilt) {
+  zsidedoc rep;
+  char error[132] = "x";
+  float enlargement = 0;
+  int uses = 5;
+  EXPECT_EQ(irunreport_impl(&rep.doc, &rep.view, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 1, 1,
+                            &uses, 0, nullptr, &enlargement, error),
+            nullptr);
+  EXPECT_NE(error[0], '\0');
+  EXPECT_EQ(uses, 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(getcurdoc(), &doc);
+  EXPECT_EQ(sec(":TEMPOUTPUT"), nullptr);
+}
+
+TEST_F(ReportRun, TheTemplateUnitFollowsItsUnitVariable) {
+  addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  struct Case {
+    const char* unit;
+    float scale;
+  } cases[] = {{"INCH", 25.4f}, {"inch", 25.4f}, {"MM", 1.0f}, {nullptr, 25.4f}};
+  for (const Case& c : cases) {
+    zsidedoc rep;
+    rep.addline(rep.doc.rootsection, 100, 0, 0, 10, 0);
+    if (c.unit != nullptr) {
+      definevarbyname(&rep.doc, "UNI$");
+      settextvarbyname(&rep.doc, "UNI$", c.unit);
+    }
+    char error[132] = {};
+    float enlargement = 0;
+    zitemtree* page = irunreport_impl(&rep.doc, &rep.view, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                      0, 1, 1, nullptr, 0, nullptr, &enlargement, error);
+    ASSERT_NE(page, nullptr) << (c.unit ? c.unit : "none") << ": " << error;
+    EXPECT_FLOAT_EQ(rep.doc.unitscale, c.scale) << (c.unit ? c.unit : "none");
+    EXPECT_FLOAT_EQ(rep.doc.pointtol, 0.005f / c.scale);
+    EXPECT_FLOAT_EQ(enlargement, 1.0f);
+    EXPECT_NEAR(page->extent.xmax, 10, 1e-4);
+    EXPECT_EQ(getcurdoc(), &doc);
+    ideletetree_impl(&page);
+  }
+}
+
+TEST_F(ReportRun, TextsBecomeSectionsOfTheirStrokesInTheirClass) {
+  zitemtree* tree = newnamedtreenode("");
+  struct Case {
+    int16_t cls;
+    int16_t expected;
+  } cases[] = {{1500, 1500}, {2000, 1000}, {900, 1000}};
+  int number = 100;
+  for (const Case& c : cases) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "S%d", number);
+    zitemtree* s = addsection(tree, nm, number, c.cls);
+    zitem* i = nullptr;
+    allocitem(&i, ITEM_TEXT);
+    ztextitem* t = astext(i);
+    t->itemnum = 100;
+    t->typecode = 1;
+    t->cell.size = 5;
+    t->widthscale = 1;
+    setlongstr(&t->text, "AB", 2);
+    additemnode(&doc, i, s, nullptr);
+    number += 100;
+  }
+  strokereporttexts(1, tree);
+  number = 100;
+  for (const Case& c : cases) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "S%d", number);
+    zitemtree* s = child(tree, nm);
+    ASSERT_NE(s, nullptr);
+    zitemtree* t = child(s, "T100");
+    ASSERT_NE(t, nullptr) << nm;
+    EXPECT_EQ(t->header->classcode, c.expected) << nm;
+    number += 100;
+  }
+  ideletetree_impl(&tree);
+}
+
+TEST_F(ReportRun, RubberLabelsKeepTheirSizeAboutTheirCentre) {
+  zitemtree* content = newnamedtreenode("");
+  zitemtree* labels = addsection(content, "RUBELN", 100);
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_TEXT);
+  ztextitem* t = astext(i);
+  t->itemnum = 100;
+  t->typecode = 1;
+  t->cell.size = 2;
+  t->widthscale = 1;
+  t->cell.anchorx = 10;
+  t->cell.anchory = 10;
+  setlongstr(&t->text, "R1", 2);
+  additemnode(&doc, i, labels, nullptr);
+  zitemtree* leaf = firstleaf(labels);
+  ASSERT_NE(leaf, nullptr);
+  const zsize_tag before = leaf->extent;
+  keeprubberlabelsize(content, 0.5f);
+  leaf = firstleaf(labels);
+  EXPECT_FLOAT_EQ(astext(leaf->item)->cell.size, 4.0f);
+  EXPECT_NEAR((leaf->extent.xmin + leaf->extent.xmax) / 2, (before.xmin + before.xmax) / 2, 1e-3);
+  EXPECT_NEAR((leaf->extent.ymin + leaf->extent.ymax) / 2, (before.ymin + before.ymax) / 2, 1e-3);
+  EXPECT_NEAR(leaf->extent.ymax - leaf->extent.ymin, 2 * (before.ymax - before.ymin), 1e-3);
+  ideletetree_impl(&content);
+}
+
+TEST_F(ReportRun, TheClassesOfShownSectionsJoinTheFilterOnce) {
+  for (int n : {100, 200, 300}) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "S%d", n);
+    zitemtree* s = addsection(doc.rootsection, nm, n, static_cast<int16_t>(n == 200 ? 7 : 5));
+    addline(s, 100, 0, 0, 1, 1);
+  }
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  EXPECT_EQ(addviewsectionclasses(&doc, &view.viewfilter, &filter), 2);
+  EXPECT_TRUE(selkindhasvalue(&filter, SELK_CLASSES, 5));
+  EXPECT_TRUE(selkindhasvalue(&filter, SELK_CLASSES, 7));
+  EXPECT_FALSE(selkindhasvalue(&filter, SELK_CLASSES, 6));
+  idelseldata_impl(&filter);
+}
+
+TEST_F(ReportRun, AGridBarIsDrawnScaledIntoTheTextBox) {
+  auto newtext = [] {
+    zitem* i = nullptr;
+    allocitem(&i, ITEM_TEXT);
+    ztextitem* t = astext(i);
+    t->typecode = 1;
+    t->cell.size = 5;
+    t->cell.anchorx = 10;
+    t->cell.anchory = 10;
+    t->cell.width = 20;
+    t->cell.height = 8;
+    t->widthscale = 1;
+    setlongstr(&t->text, "GRIDBAR", 7);
+    return t;
+  };
+  ztextitem* probe = newtext();
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  iitemextent_impl(probe, &box);
+  zitem* gone = probe;
+  ideleteitem_impl(&gone);
+  const float bw = box.xmax - box.xmin, bh = box.ymax - box.ymin;
+  ASSERT_GT(bw, 0);
+  ASSERT_GT(bh, 0);
+  // One straight bar twice as long as the box is wide, as high as the box:
+  // it is drawn at half size.
+  zgridshape shape;
+  zgridsegment seg{};
+  seg.length = seg.linelength = 2 * bw;
+  seg.turn = -1;
+  shape.segments.push_back(seg);
+  shape.width = bh / 2;
+  shape.direction = 0;
+  shape.extwidth = 2 * bw;
+  shape.extheight = bh;
+  shape.centrex = bw;
+  shape.centrey = 0;
+  freegridbarshapes();
+  gwork->expr.grids = new zgridcache{&doc, {shape}};
+  for (const char* bad : {"#GRDLINE0", "#GRDLINE2"}) {
+    ztextitem* t = newtext();
+    EXPECT_EQ(gridbarsample(bad, &t), nullptr) << bad;
+    EXPECT_EQ(t, nullptr);
+  }
+  ztextitem* t = newtext();
+  zitem* drawing = gridbarsample("#GRDLINE1", &t);
+  ASSERT_NE(drawing, nullptr);
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  int count = 0;
+  for (zitem* i = drawing; i != nullptr; i = i->next, ++count) {
+    zsize_tag one{1e11f, -1e11f, 1e11f, -1e11f};
+    iitemextent_impl(i, &one);
+    unionextent(&one, &e);
+    EXPECT_EQ(ashdr(i)->typecode, 24);
+  }
+  EXPECT_EQ(count, 4);  // both sides and both ends
+  EXPECT_NEAR(e.xmax - e.xmin, bw, 1e-3);
+  EXPECT_NEAR(e.ymax - e.ymin, bh / 4, 1e-3);
+  EXPECT_NEAR((e.xmin + e.xmax) / 2, (box.xmin + box.xmax) / 2, 1e-3);
+  EXPECT_NEAR((e.ymin + e.ymax) / 2, (box.ymin + box.ymax) / 2, 1e-3);
+  while (drawing != nullptr) {
+    zitem* n = drawing->next;
+    ideleteitem_impl(&drawing);
+    drawing = n;
+  }
+  freegridbarshapes();
+}
+
+TEST_F(ReportRun, ALayerWindowOnALayoutShowsOnlyItsLayer) {
+  zsidedoc lay;
+  lay.doc.dockind = 3;
+  zitemtree* die = addsection(lay.doc.rootsection, "DIE", 100);
+  zitemtree* strip = addsection(lay.doc.rootsection, "STRIP", 200);
+  lay.addline(die, 100, 0, 0, 10, 10);
+  lay.addline(strip, 100, 50, 50, 90, 60);
+  zfilewinitem* w = window(100, 2, 1, 1, {0, 0}, {100, 100});
+  w->anchor = 0;
+  w->ivals[0] = 0x80000;
+  zwindowrun run;
+  zwindowresult r;
+  zitemtree* content = makewindowcontent(&lay.doc, w, &lay.view, 0, run, 1, &r, "");
+  ASSERT_NE(content, nullptr);
+  EXPECT_NEAR(content->extent.xmax - content->extent.xmin, 10, 1e-4);
+  EXPECT_NEAR(content->extent.xmin, 0, 1e-4);    // top-left aligned
+  EXPECT_NEAR(content->extent.ymax, 100, 1e-4);
+  ideletetree_impl(&content);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+}
+
+TEST_F(ReportRun, ARunFillsTheTemplatesWindowsFromItsSources) {
+  addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  zsidedoc src;
+  src.addline(src.doc.rootsection, 100, 0, 0, 40, 20);
+  zreportsource s;
+  s.doc = &src.doc;
+  s.view = &src.view;
+  std::vector<zreportsource*> sources{&s};
+  zsidedoc rep;
+  zitemtree* frame = addsection(rep.doc.rootsection, "FRAME", 100);
+  rep.addline(frame, 100, 0, 0, 100, 0);
+  additemnode(&rep.doc, window(200, 2, 1, 0, {0, 0}, {20, 20}), frame, nullptr);
+  char error[132] = {};
+  float enlargement = 0;
+  zitemtree* page = irunreport_impl(&rep.doc, &rep.view, &sources, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                                    2, 3, nullptr, 0, nullptr, &enlargement, error);
+  ASSERT_NE(page, nullptr) << error;
+  EXPECT_EQ(windows(page), 0);
+  zitemtree* copied = child(page, "FRAME");
+  ASSERT_NE(copied, nullptr);
+  zitemtree* fwin = child(copied, "FWIN200");
+  ASSERT_NE(fwin, nullptr);
+  EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);  // fitted at 0.5
+  EXPECT_EQ(windows(rep.doc.rootsection), 1);  // the template keeps its window
+  ideletetree_impl(&page);
+}
+
+}  // namespace
