@@ -23,6 +23,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/unfoldedsteps.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
@@ -1290,6 +1291,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     *code = kConvNoOutline;
     return nullptr;
   }
+  // Outline clean-up of the gathered cuts (see unfoldedsteps.h).
+  prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);
   transformall(&gathered.creases, side);
   // Far from the origin: moved to it.
@@ -1379,6 +1382,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       names[p].push_back(k < gathered.names.size() ? gathered.names[k] : "");
       gathered.creases[k] = nullptr;
     }
+    // Notch rules give their folds the rule's angle (see unfoldedsteps.h).
+    zitem* notches = unfoldednotches(design);
     for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
       zfolddesign* d = newfolddesign();
       d->partnum = pieces[p]->piecenum > 0 ? pieces[p]->piecenum : 1;
@@ -1394,6 +1399,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                  set.tolerance, strict, &curved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
+      if (c == 0) finishunfoldeddesign(design, notches, d);
       if (c != 0) {
         *code = c;
       } else if (!adddessec(doc3d, d)) {
@@ -1403,6 +1409,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         d->partnumraw = pieces[p]->piecenum;
       }
     }
+    idelitemlist_impl(&notches);
     // The creases of the pieces a failure left unbuilt.
     for (std::vector<zitem*>& v : creases)
       for (zitem* c : v) idelitemlist_impl(&c);

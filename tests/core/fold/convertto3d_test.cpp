@@ -122,6 +122,33 @@ TEST_F(ConvertTo3d, TwoPanelsFoldInAPrivateDocumentWithTheDefaults) {
   EXPECT_EQ(std::string(t->docfilename), std::string(doc_.docfilename));
 }
 
+// The cut outline is cleaned before the faces are traced: a large arc on
+// the carton's edge reaches its corners by 3-unit straight pieces, and the
+// crease runs on to the arc.
+TEST_F(ConvertTo3d, LargeArcEdgeTakesStraightEndsInTheFaces) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 RADIUS 150 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,60 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(result_, kTo3dDone);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  EXPECT_EQ(countfaces(d), 2);
+  EXPECT_EQ(countfolds(d), 1);
+  // The faces trace arcs as chords; the straight ends stay whole pieces.
+  int straightends = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      const bool atcorner = (std::fabs(g.endx) < 0.01f || std::fabs(g.startx - 100.0f) < 0.01f) &&
+                            std::fabs((g.endx < 1.0f ? g.endy : g.starty) - 50.0f) < 0.01f;
+      if (atcorner && std::fabs(g.length - 3.0f) < 0.01f) ++straightends;
+    }
+  EXPECT_EQ(straightends, 2);
+}
+
 TEST_F(ConvertTo3d, ParametersComeFromTheFoldVariablesOrTheirDefaults) {
   float p[4] = {};
   conversionparams(&doc_, p);

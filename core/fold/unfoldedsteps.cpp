@@ -1,0 +1,55 @@
+// Preparation and finishing steps of the add-unfolded conversion.
+#include "core/fold/unfoldedsteps.h"
+
+#include "core/fold/foldgaps.h"
+#include "core/fold/notches.h"
+#include "core/fold/outlinetree.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+void prepareunfoldedcuts(std::vector<zitem*>* cuts) {
+  if (cuts == nullptr || cuts->empty()) return;
+  zitem* head = nullptr;
+  zitem** slot = &head;
+  for (zitem* c : *cuts) {
+    if (c == nullptr) continue;
+    c->next = nullptr;
+    *slot = c;
+    slot = &c->next;
+  }
+  for (zitem* i = head; i != nullptr;) {
+    zitem* after = i->next;
+    straightenarcends(i);
+    i = after;
+  }
+  splitfullcircles(head);
+  cuts->clear();
+  while (head != nullptr) {
+    zitem* i = head;
+    head = head->next;
+    i->next = nullptr;
+    cuts->push_back(i);
+  }
+}
+
+zitem* unfoldednotches(zdoc_tag* design) {
+  if (design == nullptr || design->rootsection == nullptr) return nullptr;
+  zitemtree* outline = makeoutlinetree(design, design->rootsection);
+  clearmsg();
+  if (outline == nullptr) return nullptr;
+  zitem* markers = nullptr;
+  zitem* notches = collectnotches(design, nullptr, outline, &markers);
+  clearmsg();
+  idelitemlist_impl(&markers);
+  ideletetree_impl(&outline);
+  return notches;
+}
+
+void finishunfoldeddesign(zdoc_tag* design, const zitem* notches, zfolddesign* d) {
+  if (d == nullptr) return;
+  if (notches != nullptr) setnotchfoldangles(design, notches, d);
+  keeplargestfacegroup(d);
+}

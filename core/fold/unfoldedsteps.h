@@ -1,0 +1,21 @@
+// Steps of the add-unfolded conversion that prepare the gathered items
+// before faces are traced and finish each traced design: large arcs given
+// straight ends, full circles halved, notch folds given the rule's angle
+// and faces that fell apart from the largest group pruned.
+#pragma once
+
+#include <vector>
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zitem;
+
+// Large cut arcs take straight ends and full circles become two halves, so
+// that the face tracer meets their ends where other lines run into them.
+void prepareunfoldedcuts(std::vector<zitem*>* cuts);
+// The notch items of the design, for the fold angles of the designs traced
+// from it; none when it has no notch rules. The caller frees the list.
+zitem* unfoldednotches(zdoc_tag* design);
+// A traced design finished: folds drawn by notch rules take the rule's
+// angle and only the largest group of faces joined by folds stays.
+void finishunfoldeddesign(zdoc_tag* design, const zitem* notches, zfolddesign* d);
