@@ -891,6 +891,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     iappitemlist_impl(bent, curved);
     return kConvCurved;
   }
+  // Curved folds that are nearly straight fold as straight ones (see unfoldedsteps.h).
+  straightennearlystraightfolds(d);
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
   zplanargraph g;

@@ -1,7 +1,10 @@
 // Preparation and finishing steps of the add-unfolded conversion.
 #include "core/fold/unfoldedsteps.h"
 
+#include "core/fold/curvedfolds.h"
 #include "core/fold/foldgaps.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldsplit.h"
 #include "core/fold/notches.h"
 #include "core/fold/outlinetree.h"
 #include "core/lang/message.h"
@@ -52,4 +55,22 @@ void finishunfoldeddesign(zdoc_tag* design, const zitem* notches, zfolddesign* d
   if (d == nullptr) return;
   if (notches != nullptr) setnotchfoldangles(design, notches, d);
   keeplargestfacegroup(d);
+}
+
+void straightennearlystraightfolds(zfolddesign* d) {
+  if (d == nullptr) return;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->items == nullptr || f->items->type != ITEM_LINE) continue;
+    const bool curved = f->items->next != nullptr || asline(f->items)->geom.radius > 0.0f;
+    if (!curved) continue;
+    const int16_t kind = f->foldkind;
+    straightencurvedfold(f);
+    const bool straightened = f->items->next == nullptr && !(asline(f->items)->geom.radius > 0.0f);
+    if (straightened) {
+      f->foldkind = 0;
+      setfoldgeometry(f);
+    } else {
+      f->foldkind = kind;
+    }
+  }
 }

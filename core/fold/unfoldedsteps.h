@@ -1,6 +1,7 @@
 // Steps of the add-unfolded conversion that prepare the gathered items
 // before faces are traced and finish each traced design: large arcs given
-// straight ends, full circles halved, notch folds given the rule's angle
+// straight ends, full circles halved, nearly straight curved folds made
+// straight, notch folds given the rule's angle
 // and faces that fell apart from the largest group pruned.
 #pragma once
 
@@ -16,6 +17,9 @@ void prepareunfoldedcuts(std::vector<zitem*>* cuts);
 // The notch items of the design, for the fold angles of the designs traced
 // from it; none when it has no notch rules. The caller frees the list.
 zitem* unfoldednotches(zdoc_tag* design);
+// Nearly straight curved creases of the design's folds become one straight
+// item each before the faces are traced; the others keep their kind.
+void straightennearlystraightfolds(zfolddesign* d);
 // A traced design finished: folds drawn by notch rules take the rule's
 // angle and only the largest group of faces joined by folds stays.
 void finishunfoldeddesign(zdoc_tag* design, const zitem* notches, zfolddesign* d);

@@ -25,6 +25,7 @@
 #include "korvid/context.h"
 #include "korvid/crashlog.h"
 #include "korvid/settings.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "core/ws/tempdocs.h"
@@ -147,6 +148,39 @@ TEST_F(ConvertTo3d, LargeArcEdgeTakesStraightEndsInTheFaces) {
       if (atcorner && std::fabs(g.length - 3.0f) < 0.01f) ++straightends;
     }
   EXPECT_EQ(straightends, 2);
+}
+
+// A crease arc whose length is within 1% of its chord folds as a straight
+// fold; a deeper one stays curved.
+TEST_F(ConvertTo3d, NearlyStraightCreaseArcFoldsStraight) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 RADIUS 145 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  ASSERT_EQ(countfolds(d), 1);
+  const zfold* f = d->foldlist;
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_EQ(f->items->next, nullptr);
+  EXPECT_FALSE(asline(f->items)->geom.radius > 0.0f);
+  EXPECT_EQ(f->foldkind, 0);
+  EXPECT_NEAR(asline(f->items)->geom.length, 50.0f, 0.01f);
+}
+
+TEST_F(ConvertTo3d, DeepCreaseArcStaysCurved) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 RADIUS 60 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  // Curved folds may be traced in parts; together they keep the arc's length.
+  float length = 0.0f;
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) length += listlength(f->items);
+  EXPECT_GT(length, 51.0f);
 }
 
 TEST_F(ConvertTo3d, ParametersComeFromTheFoldVariablesOrTheirDefaults) {
