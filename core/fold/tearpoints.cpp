@@ -128,6 +128,45 @@ void splitatendprojections(zitem* a, zitem* b, float window, float margin) {
   }
 }
 
+namespace {
+
+zcoord_tag endpoint(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
+
+zitem* lastof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// The item split where p projects onto it, when the projection lies more
+// than the margins from its start and its end.
+void splitatprojection(zitem* item, zcoord_tag p, float startmargin, float endmargin) {
+  if (!isline(item)) return;
+  const zgeomline& g = asline(item)->geom;
+  zcoord_tag q{};
+  float pos = 0.0f, off = 0.0f;
+  iprojpoint_impl(p, &g, &q, &pos, &off);
+  if (!std::isfinite(pos) || !(pos > startmargin) || !(pos < g.length - endmargin)) return;
+  splitinplace(item, q);
+}
+
+}  // namespace
+
+void splitatneighbourends(zedgechains* records, int n) {
+  if (records == nullptr || n <= 0) return;
+  constexpr float kNear = 0.02f, kFar = 0.06f;
+  for (int i = 0; i < n; ++i) {
+    zedgechains& r = records[i];
+    if (!isline(r.edge)) continue;
+    const int code = asline(r.edge)->typecode;
+    if (code != 1 && code != kTearPoint) continue;
+    if (const zitem* ownside = lastof(r.side); isline(ownside))
+      splitatprojection(lastof(r.edge), endpoint(ownside), kFar, kNear);
+    const zedgechains& before = records[(i - 1 + n) % n];
+    if (const zitem* prevside = lastof(before.side); isline(prevside))
+      splitatprojection(r.edge, endpoint(prevside), kNear, kFar);
+  }
+}
+
 zitemtree* copysectionwithin(const zitemtree* node, const zsize_tag* extent) {
   if (node == nullptr) return nullptr;
   zdoc_tag* doc = getcurdoc();

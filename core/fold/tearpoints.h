@@ -17,6 +17,16 @@ void splittearpoints(int withcuts, const zitem* reference, zitem* list);
 // more than the margin from its ends) is split there, with a second item
 // about as near; tear points are never split.
 void splitatendprojections(zitem* a, zitem* b, float window, float margin);
+// One edge of a face outline being offset: the outline's own items along
+// it and the offset side items that border it.
+struct zedgechains {
+  zitem* edge = nullptr;
+  zitem* side = nullptr;
+};
+// The edges (taken in cyclic order) that start with a cut or a tear point
+// are split where their own side chain and the previous edge's side chain
+// end, so that the offset pieces meet the outline at item ends.
+void splitatneighbourends(zedgechains* records, int n);
 // A copy of the section tree with its subsections that reach the extent;
 // "F%d" sections are numbered F1, F2 ... as 100, 101 ...
 zitemtree* copysectionwithin(const zitemtree* node, const zsize_tag* extent);

@@ -89,6 +89,40 @@ TEST(TearPoints, EndProjectionsSplitTheNearestItemsButNeverTearPoints) {
   idelitemlist_impl(&a);
 }
 
+// Edge chains split where their own side chain and the previous edge's side
+// chain end; the margins keep splits off the item ends, creases never split.
+TEST(TearPoints, EdgesSplitWhereTheNeighbouringSideChainsEnd) {
+  struct Case {
+    const char* what;
+    int16_t code;
+    float ownend, previousend;
+    std::vector<std::pair<int, float>> want;
+  };
+  const std::vector<Case> cases = {
+      {"both ends inside", 1, 7.0f, 0.03f, {{1, 0.03f}, {1, 6.97f}, {1, 3}}},
+      {"tear point", 105, 7.0f, 0.03f, {{105, 0.03f}, {105, 6.97f}, {105, 3}}},
+      {"own end near the item's end", 1, 9.99f, 5.0f, {{1, 5}, {1, 5}}},
+      {"own end near the item's start", 1, 0.05f, 9.95f, {{1, 10}}},
+      {"previous end near the start", 1, 5.0f, 0.01f, {{1, 5}, {1, 5}}},
+      {"crease", 2, 7.0f, 0.03f, {{2, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zedgechains records[2];
+    records[0].edge = line(0, 0, 10, 0, c.code);
+    records[0].side = line(c.ownend, 3, c.ownend, 0.5f);
+    records[1].edge = line(10, 0, 10, 10, 2);
+    records[1].side = line(c.previousend, 3, c.previousend, 0.2f);
+    splitatneighbourends(records, 2);
+    expectpieces(records[0].edge, c.want);
+    expectpieces(records[1].edge, {{2, 10}});
+    for (zedgechains& r : records) {
+      idelitemlist_impl(&r.edge);
+      idelitemlist_impl(&r.side);
+    }
+  }
+}
+
 class FilteredSectionCopy : public FoldDocTest {};
 
 TEST_F(FilteredSectionCopy, FSectionsAreRenumberedAndFarSectionsLeftOut) {
