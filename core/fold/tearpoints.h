@@ -7,6 +7,7 @@
 #include "core/geom/geomtypes.h"
 
 struct zitem;
+struct zitemgroup;
 struct zitemtree;
 
 // Every tear point (rule 105) of the list is split at its midpoint, or
@@ -27,6 +28,11 @@ struct zedgechains {
 // are split where their own side chain and the previous edge's side chain
 // end, so that the offset pieces meet the outline at item ends.
 void splitatneighbourends(zedgechains* records, int n);
+// Loops of kind 5 (in uservals[0]) whose first two items are cuts are cut
+// where the chain's ends lie on the second item: each piece between two
+// cuts becomes a new loop of kind 5 appended to the list, and the item of
+// the further list nearest each cut point on the first item is split there.
+void notchloops(const zitem* chain, zitemgroup* loops, zitem* further);
 // A copy of the section tree with its subsections that reach the extent;
 // "F%d" sections are numbered F1, F2 ... as 100, 101 ...
 zitemtree* copysectionwithin(const zitemtree* node, const zsize_tag* extent);

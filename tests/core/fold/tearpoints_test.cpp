@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -121,6 +124,53 @@ TEST(TearPoints, EdgesSplitWhereTheNeighbouringSideChainsEnd) {
       idelitemlist_impl(&r.side);
     }
   }
+}
+
+// A thin loop whose second item the notch chain ends on is cut at both
+// ends: the pieces between become loops of their own, closed through the
+// midpoints, and the item along the first side splits level with them.
+TEST(TearPoints, NotchLoopsAreCutWhereTheChainEndsOnTheirSecondItem) {
+  zitem* chain = line(5, 0, 5, 5, 2);
+  chain->next = line(7, 5, 7, 0, 2);
+  zitemgroup* loops = allocitemgroup();
+  loops->uservals[0] = 5;
+  loops->items = line(20, 2, 0, 0);
+  zitem* tail = loops->items;
+  for (zitem* i : {line(0, 0, 20, 0), line(20, 0, 20, 1), line(20, 1, 20, 2)}) {
+    tail->next = i;
+    tail = i;
+  }
+  // A loop of another kind is left alone.
+  loops->next = allocitemgroup();
+  loops->next->items = icopyitemlist_impl(loops->items, nullptr);
+  zitem* further = line(20, 2, 0, 0);
+  notchloops(chain, loops, further);
+
+  std::vector<zitemgroup*> groups;
+  for (zitemgroup* g = loops; g != nullptr; g = g->next) groups.push_back(g);
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_EQ(countlist(groups[0]->items), 6);
+  EXPECT_EQ(countlist(groups[1]->items), 4);
+  EXPECT_EQ(countlist(groups[2]->items), 4);
+  EXPECT_EQ(countlist(groups[3]->items), 6);
+  EXPECT_EQ(groups[2]->uservals[0], 5);
+  EXPECT_EQ(groups[3]->uservals[0], 5);
+  // Every loop stays closed, and the pieces add up to the whole.
+  float area = 0.0f;
+  for (zitemgroup* g : groups) {
+    if (g == groups[1]) continue;
+    zitem* lastitem = g->items;
+    while (lastitem->next != nullptr) lastitem = lastitem->next;
+    EXPECT_NEAR(asline(g->items)->geom.startx, asline(lastitem)->geom.endx, 1e-4f);
+    EXPECT_NEAR(asline(g->items)->geom.starty, asline(lastitem)->geom.endy, 1e-4f);
+    area += std::fabs(calcchainarea(g->items));
+  }
+  EXPECT_NEAR(area, 20.0f, 1e-3f);
+  EXPECT_NEAR(groups[2]->extent.xmax, 5.0f, 1e-4f);
+  EXPECT_EQ(countlist(further), 3);
+  idelitemlist_impl(&further);
+  idelitemlist_impl(&chain);
+  freeitemgroups(loops);
 }
 
 class FilteredSectionCopy : public FoldDocTest {};
