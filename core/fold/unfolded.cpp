@@ -1313,6 +1313,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       }
     }
   }
+  // Notch rules fold, at the rule's angle (see unfoldedsteps.h).
+  zunfoldednotches notches;
+  addnotchcreases(design, centring, &gathered.cuts, &gathered.creases, &gathered.names, &notches);
   const bool haddesigns = s->designlist != nullptr;
   // Creases drawn in pieces, short of the cuts or under cut-crease cuts are
   // made continuous for the faces.
@@ -1384,8 +1387,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       names[p].push_back(k < gathered.names.size() ? gathered.names[k] : "");
       gathered.creases[k] = nullptr;
     }
-    // Notch rules give their folds the rule's angle (see unfoldedsteps.h).
-    zitem* notches = unfoldednotches(design);
     for (size_t p = 0; p < pieces.size() && *code == 0; ++p) {
       zfolddesign* d = newfolddesign();
       d->partnum = pieces[p]->piecenum > 0 ? pieces[p]->piecenum : 1;
@@ -1401,7 +1402,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                  set.tolerance, strict, &curved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
-      if (c == 0) finishunfoldeddesign(design, notches, d);
+      if (c == 0) finishunfoldeddesign(design, notches.items, d);
       if (c != 0) {
         *code = c;
       } else if (!adddessec(doc3d, d)) {
@@ -1411,7 +1412,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         d->partnumraw = pieces[p]->piecenum;
       }
     }
-    idelitemlist_impl(&notches);
     // The creases of the pieces a failure left unbuilt.
     for (std::vector<zitem*>& v : creases)
       for (zitem* c : v) idelitemlist_impl(&c);

@@ -1,12 +1,16 @@
 // Preparation and finishing steps of the add-unfolded conversion.
 #include "core/fold/unfoldedsteps.h"
 
+#include <algorithm>
+
+#include "core/fold/chaincleanup.h"
 #include "core/fold/curvedfolds.h"
 #include "core/fold/foldgaps.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
 #include "core/fold/notches.h"
 #include "core/fold/outlinetree.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -73,4 +77,31 @@ void straightennearlystraightfolds(zfolddesign* d) {
       f->foldkind = kind;
     }
   }
+}
+
+zunfoldednotches::~zunfoldednotches() { idelitemlist_impl(&items); }
+
+void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<zitem*>* cuts,
+                     std::vector<zitem*>* creases, std::vector<std::string>* names, zunfoldednotches* notches) {
+  if (cuts == nullptr || creases == nullptr || names == nullptr || notches == nullptr) return;
+  idelitemlist_impl(&notches->items);
+  notches->items = unfoldednotches(design);
+  for (zitem* n = notches->items; n != nullptr; n = n->next) {
+    itranspitem_impl(&place, n);
+    if (n->type != ITEM_LINE || !(asline(n)->geom.length >= 0.005f)) continue;
+    zitem* crease = icopyitem_impl(n);
+    crease->next = nullptr;
+    asline(crease)->typecode = 2;
+    creases->push_back(crease);
+    names->push_back("");
+    // The rule's own drawing along the notch cuts no more: the notch folds.
+    for (zitem*& c : *cuts) {
+      if (c == nullptr || c->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(c)->geom;
+      if (nearestonitem(n, {g.startx, g.starty}, nullptr, nullptr) < 0.005f &&
+          nearestonitem(n, {g.endx, g.endy}, nullptr, nullptr) < 0.005f)
+        idelitemlist_impl(&c);
+    }
+  }
+  cuts->erase(std::remove(cuts->begin(), cuts->end(), nullptr), cuts->end());
 }
