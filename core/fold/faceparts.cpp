@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -319,10 +320,13 @@ bool joinoutlines(zcoord_tag point, zitem** outline1, zitem** outline2) {
   return *outline1 != nullptr;
 }
 
-zfoldface* splitface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag p, zcoord_tag q,
-                     const ztransform_tag* transform, zitem** list, zfold** fold) {
-  if (fold != nullptr) *fold = nullptr;
-  if (d == nullptr || face == nullptr || list == nullptr || *list == nullptr) return nullptr;
+namespace {
+
+// The closed list split at q and at the item nearest p: a runs from q to p
+// and is closed by the chain closea (p to q), b runs from p to q and is
+// closed by closeb (q to p). False, the list untouched but for the splits,
+// when the points do not part it.
+bool splitclosed(zitem** list, zcoord_tag p, zcoord_tag q, zitem* closea, zitem* closeb, zitem** a, zitem** b) {
   // Split at q, then at the item nearest p: a runs up to p, b on from p.
   for (zitem* i = *list; i != nullptr; i = i->next) {
     zcoord_tag n{};
@@ -341,13 +345,13 @@ zfoldface* splitface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag 
       nearest = i;
     }
   }
-  if (nearest == nullptr) return nullptr;
+  if (nearest == nullptr) return false;
   if (!same(p, startof(nearest)) && !same(p, endof(nearest))) splitinplace(nearest, p);
   std::vector<zitem*> v = items(*list);
   size_t pe = v.size();  // the item ending at p
   for (size_t k = 0; k < v.size(); ++k)
     if (same(endof(v[k]), p)) pe = k;
-  if (pe == v.size()) return nullptr;
+  if (pe == v.size()) return false;
   std::rotate(v.begin(), v.begin() + pe + 1, v.end());  // v starts at p
   size_t qe = v.size();
   for (size_t k = 0; k < v.size(); ++k)
@@ -355,19 +359,35 @@ zfoldface* splitface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag 
       qe = k;
       break;
     }
-  if (qe == v.size() || qe + 1 == v.size()) return nullptr;
+  if (qe == v.size() || qe + 1 == v.size()) return false;
   // b: p .. q closed by q -> p; a: q .. p closed by p -> q.
   std::vector<zitem*> vb(v.begin(), v.begin() + qe + 1);
   std::vector<zitem*> va(v.begin() + qe + 1, v.end());
+  for (zitem* i = closeb; i != nullptr; i = i->next) vb.push_back(i);
+  for (zitem* i = closea; i != nullptr; i = i->next) va.push_back(i);
+  *a = relink(va);
+  *b = relink(vb);
+  *list = nullptr;
+  return true;
+}
+
+}  // namespace
+
+zfoldface* splitface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag p, zcoord_tag q,
+                     const ztransform_tag* transform, zitem** list, zfold** fold) {
+  if (fold != nullptr) *fold = nullptr;
+  if (d == nullptr || face == nullptr || list == nullptr || *list == nullptr) return nullptr;
   zlineitem* qp = newlineitem(&q, &p);
   qp->typecode = 206;
   zlineitem* pq = newlineitem(&p, &q);
   pq->typecode = 206;
-  vb.push_back(qp);
-  va.push_back(pq);
-  zitem* a = relink(va);
-  zitem* b = relink(vb);
-  *list = nullptr;
+  zitem* a = nullptr;
+  zitem* b = nullptr;
+  if (!splitclosed(list, p, q, pq, qp, &a, &b)) {
+    idelitemlist_impl(reinterpret_cast<zitem**>(&pq));
+    idelitemlist_impl(reinterpret_cast<zitem**>(&qp));
+    return nullptr;
+  }
   emptysection(face->outlinesection);
   idelitemlist_impl(&face->savedoutline);
   ztransform_tag back{0, 0, 1, 0, 0, 1};
@@ -388,6 +408,118 @@ zfoldface* splitface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag 
   zfoldface* made = createface(doc, d, a, face->printitems, true);
   made->facetransform = face->facetransform;
   zfold* f = createfold(d, made, face, pp, qq, nullptr, 206);
+  if (fold != nullptr) *fold = f;
+  return made;
+}
+
+namespace {
+
+// Where the segments a-b and c-d cross (ends included).
+bool segmentscross(zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d, zcoord_tag* x) {
+  const float rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const float den = rx * sy - ry * sx;
+  if (!(std::fabs(den) > 1e-12f)) return false;
+  const float t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / den;
+  const float u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
+  if (!(t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f)) return false;
+  *x = {a.x + t * rx, a.y + t * ry};
+  return true;
+}
+
+zitem* ruledline(zcoord_tag a, zcoord_tag b, int rule) {
+  zlineitem* l = newlineitem(&a, &b);
+  l->typecode = static_cast<int16_t>(rule);
+  return l;
+}
+
+zcoord_tag mapped(const ztransform_tag& t, zcoord_tag p) {
+  return {t.tx + t.m11 * p.x + t.m12 * p.y, t.ty + t.m21 * p.x + t.m22 * p.y};
+}
+
+}  // namespace
+
+zfoldface* splitflapface(zdoc_tag* doc, zfolddesign* d, zfoldface* face, zcoord_tag p, zcoord_tag q, float offset,
+                         bool mirrored, const ztransform_tag* transform, zitem** list, zfold** fold) {
+  if (fold != nullptr) *fold = nullptr;
+  if (d == nullptr || face == nullptr || list == nullptr || *list == nullptr) return nullptr;
+  const float caliper = d->caliper();
+  const float e = 8.0f * caliper;
+  const float k = creaseinset(d) + 0.75f * caliper;
+  const ztransform_tag mirror{0, 0, -1, 0, 0, 1};
+  if (mirrored) {
+    transformlist(mirror, *list);
+    reverseitemlist(list);
+  }
+  const float l = dist(p, q);
+  if (!(l >= kSame)) return nullptr;
+  const zcoord_tag u{(q.x - p.x) / l, (q.y - p.y) / l};
+  p = {p.x + offset * u.y - e * u.x, p.y - offset * u.x - e * u.y};
+  q = {q.x + offset * u.y + e * u.x, q.y - offset * u.x + e * u.y};
+  crossingsaroundmid(*list, &p, &q);
+  zsize_tag box{};
+  extentof(*list, &box);
+  zcoord_tag h1{box.xmin, k}, h2{box.xmax, k};
+  crossingsaroundmid(*list, &h1, &h2);
+  zitem* cut = nullptr;
+  zcoord_tag x{};
+  if (segmentscross(p, q, h1, h2, &x)) {
+    const zcoord_tag h = dist(h1, x) <= dist(h2, x) ? h1 : h2;
+    if (dist(p, x) < dist(q, x)) {
+      cut = ruledline(h, x, 102);
+      cut->next = ruledline(x, q, 101);
+      p = x;
+    } else {
+      cut = ruledline(p, x, 101);
+      cut->next = ruledline(x, h, 102);
+      q = x;
+    }
+  } else {
+    cut = ruledline(p, q, 101);
+  }
+  zitem* back = copylist(cut);
+  reverseitemlist(&back);
+  const zcoord_tag cutstart = startof(cut);
+  zcoord_tag cutend{};
+  for (const zitem* i = cut; i != nullptr; i = i->next) cutend = endof(i);
+  zitem* before = nullptr;
+  zitem* after = nullptr;
+  if (!splitclosed(list, cutstart, cutend, cut, back, &before, &after)) {
+    idelitemlist_impl(&cut);
+    idelitemlist_impl(&back);
+    return nullptr;
+  }
+  emptysection(face->outlinesection);
+  ztransform_tag inverse{0, 0, 1, 0, 0, 1};
+  if (transform != nullptr)
+    inverttrans(transform->tx, transform->ty, transform->m11, transform->m12, transform->m21, transform->m22, &inverse);
+  ztransform_tag back2 = inverse;
+  if (mirrored) back2 = {inverse.tx, inverse.ty, -inverse.m11, inverse.m12, -inverse.m21, inverse.m22};
+  transformlist(back2, before);
+  transformlist(back2, after);
+  zcoord_tag pp = mapped(back2, p), qq = mapped(back2, q);
+  if (mirrored) {
+    reverseitemlist(&before);
+    reverseitemlist(&after);
+    std::swap(pp, qq);
+  }
+  const bool hadcopy = face->savedoutline != nullptr;
+  idelitemlist_impl(&face->savedoutline);
+  idelitemlist_impl(&face->outlineitems);
+  face->outlineitems = after;
+  if (hadcopy) face->savedoutline = copylist(after);
+  if (face->outlinesection != nullptr) insertitems(doc, copylist(after), face->outlinesection, 29900);
+  zfoldface* made = createface(doc, d, before, face->printitems, true);
+  zfold* last = d->foldlist;
+  while (last != nullptr && last->masterlink != nullptr) last = last->masterlink;
+  zfold* f = createfold(d, made, face, pp, qq, last, 101);
+  if (f != nullptr) {
+    std::swap(f->firstface, f->secondface);
+    std::swap(f->face1, f->face2);
+    std::swap(f->start[0], f->end[0]);
+    std::swap(f->start[1], f->end[1]);
+    f->direction[0] = -f->direction[0];
+    f->direction[1] = -f->direction[1];
+  }
   if (fold != nullptr) *fold = f;
   return made;
 }

@@ -45,6 +45,14 @@ bool joinoutlines(zcoord_tag point, zitem** outline1, zitem** outline2);
 // face takes the part before and a fold of rule 206 joins them.
 zfoldface* splitface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zcoord_tag p, zcoord_tag q,
                      const ztransform_tag* transform, zitem** list, zfold** fold);
+// A closure flap split off the face along p-q moved sideways by the offset
+// and lengthened by 8 calipers, trimmed to the outline and, where it crosses
+// the board's inset line, bent along that line (frame as for splitface,
+// mirrored in x first when asked): the new face takes the part before the
+// cut, the old face the rest, and a fold of rule 101 runs from q to p with
+// the old face first.
+zfoldface* splitflapface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zcoord_tag p, zcoord_tag q,
+                         float offset, bool mirrored, const ztransform_tag* transform, zitem** list, zfold** fold);
 // The face becomes the design's base face without posing the design again;
 // the folds are numbered 1, 2, 3 ... in master order.
 void setbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face);

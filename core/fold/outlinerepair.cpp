@@ -13,6 +13,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/chaingroups.h"
 #include "core/lang/message.h"
+#include "core/mfg/creaseservices.h"
 #include "core/mfg/crossings.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/followpath.h"
@@ -929,4 +930,61 @@ bool subtractinnerholes(zdoc_tag* doc, zfoldface* face) {
     if (all != nullptr) insertitems(doc, icopyitemlist_impl(all, &t), face->outlinesection, 29900);
   }
   return true;
+}
+
+void replacefaceoutline(zdoc_tag* doc, zfoldface* face, zitem** list, const zholesec* loops) {
+  if (face == nullptr || list == nullptr) return;
+  zitem* all = *list;
+  *list = nullptr;
+  bool hadcut = false;
+  for (const zitem* i = all; i != nullptr; i = i->next) hadcut = hadcut || (isline(i) && asline(i)->typecode == 1);
+  for (const zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->items != nullptr) {
+      zitem* tail = nullptr;
+      iappitemlist_impl(icopyitemlist_impl(l->items, &tail), &all);
+    }
+  // Rebuilt loop by loop: each closes where an item returns to its start.
+  std::vector<std::vector<zitem*>> rings;
+  zholesec* rebuilt = splitclosedloops(all);
+  for (zholesec* l = rebuilt; l != nullptr; l = l->next) {
+    rings.push_back(items(l->items));
+    l->items = nullptr;
+  }
+  while (rebuilt != nullptr) {
+    zholesec* next = rebuilt->next;
+    freeloop(&rebuilt);
+    rebuilt = next;
+  }
+  if (hadcut) {
+    size_t ring = rings.size(), at = 0;
+    float least = 1e30f;
+    for (size_t r = 0; r < rings.size(); ++r)
+      for (size_t k = 0; k < rings[r].size(); ++k) {
+        const zitem* i = rings[r][k];
+        if (isline(i) && asline(i)->typecode == 1 && asline(i)->geom.startx < least) {
+          least = asline(i)->geom.startx;
+          ring = r;
+          at = k;
+        }
+      }
+    if (ring < rings.size()) rotateto(rings[ring], at);
+  }
+  std::vector<zitem*> joined;
+  for (std::vector<zitem*>& r : rings) {
+    zitem* head = relink(r);
+    mergestraight(&head);
+    for (zitem* i = head; i != nullptr; i = i->next) joined.push_back(i);
+  }
+  zitem* outline = relink(joined);
+  if (face->outlinesection != nullptr) {
+    cleartreenode(face->outlinesection);
+    face->outlinesection->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  }
+  idelitemlist_impl(&face->savedoutline);
+  idelitemlist_impl(&face->outlineitems);
+  face->outlineitems = outline;
+  if (face->outlinesection != nullptr && outline != nullptr) {
+    zitem* tail = nullptr;
+    insertitems(doc, icopyitemlist_impl(outline, &tail), face->outlinesection, 29900);
+  }
 }

@@ -73,3 +73,8 @@ struct zfoldface;
 // Hole loops of the face's outline cut out of the outer loops that hold or
 // touch them; true when the face changed.
 bool subtractinnerholes(zdoc_tag* doc, zfoldface* face);
+// The face's outline replaced by the list (taken over, emptied) and copies
+// of the loops' items, rebuilt as closed loops; when the list held a cut,
+// the loop with the cut start of least x starts there. The items also go
+// into the face's outline section below item number 29900.
+void replacefaceoutline(zdoc_tag* doc, zfoldface* face, zitem** list, const zholesec* loops);

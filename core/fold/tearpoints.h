@@ -7,6 +7,7 @@
 #include "core/geom/geomtypes.h"
 
 struct zitem;
+struct zitemgroup;
 struct zitemtree;
 
 // Every tear point (rule 105) of the list is split at its midpoint, or
@@ -17,6 +18,21 @@ void splittearpoints(int withcuts, const zitem* reference, zitem* list);
 // more than the margin from its ends) is split there, with a second item
 // about as near; tear points are never split.
 void splitatendprojections(zitem* a, zitem* b, float window, float margin);
+// One edge of a face outline being offset: the outline's own items along
+// it and the offset side items that border it.
+struct zedgechains {
+  zitem* edge = nullptr;
+  zitem* side = nullptr;
+};
+// The edges (taken in cyclic order) that start with a cut or a tear point
+// are split where their own side chain and the previous edge's side chain
+// end, so that the offset pieces meet the outline at item ends.
+void splitatneighbourends(zedgechains* records, int n);
+// Loops of kind 5 (in uservals[0]) whose first two items are cuts are cut
+// where the chain's ends lie on the second item: each piece between two
+// cuts becomes a new loop of kind 5 appended to the list, and the item of
+// the further list nearest each cut point on the first item is split there.
+void notchloops(const zitem* chain, zitemgroup* loops, zitem* further);
 // A copy of the section tree with its subsections that reach the extent;
 // "F%d" sections are numbered F1, F2 ... as 100, 101 ...
 zitemtree* copysectionwithin(const zitemtree* node, const zsize_tag* extent);

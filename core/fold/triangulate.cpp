@@ -454,9 +454,20 @@ int32_t* splitpa(const float* points, int32_t count, int32_t mode, int32_t* ntri
   std::vector<std::pair<int32_t, int32_t>> pairs;
   if (mode != 2) {
     auto p = [&](int i) { return at(&job, i); };
+    // Points that coincide are found through the points sorted by x: only
+    // those within the tolerance in x need the full test.
+    std::vector<int32_t> byx(count);
+    for (int32_t i = 0; i < count; ++i) byx[i] = i;
+    std::sort(byx.begin(), byx.end(), [&](int32_t a, int32_t b) { return p(a).x < p(b).x || (p(a).x == p(b).x && a < b); });
+    std::vector<int32_t> matches;
     for (int k = 0; k < count; ++k) {
-      for (int j = k + 1; j < count; ++j) {
-        if (!same(p(k), p(j))) continue;
+      const double x = p(k).x;
+      auto lo = std::lower_bound(byx.begin(), byx.end(), x - kTol, [&](int32_t a, double v) { return p(a).x < v; });
+      matches.clear();
+      for (auto it = lo; it != byx.end() && p(*it).x <= x + kTol; ++it)
+        if (*it > k && same(p(k), p(*it))) matches.push_back(*it);
+      std::sort(matches.begin(), matches.end());
+      for (const int j : matches) {
         const bool a = j > k + 3 && same(p(k + 1), p(j - 1)) && std::fabs(p(k + 1).y - p(k).y) < kTol &&
                        p(k + 1).x < p(k).x - 0.04;
         const bool b = k >= 1 && j < count - 1 && same(p(k - 1), p(j + 1)) &&

@@ -23,6 +23,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/unfoldedsteps.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
@@ -890,6 +891,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     iappitemlist_impl(bent, curved);
     return kConvCurved;
   }
+  // Curved folds that are nearly straight fold as straight ones (see unfoldedsteps.h).
+  straightennearlystraightfolds(d);
   std::vector<zfold*> folds;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
   zplanargraph g;
@@ -1290,6 +1293,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     *code = kConvNoOutline;
     return nullptr;
   }
+  // Outline clean-up of the gathered cuts (see unfoldedsteps.h).
+  prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);
   transformall(&gathered.creases, side);
   // Far from the origin: moved to it.
@@ -1308,6 +1313,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       }
     }
   }
+  // Notch rules fold, at the rule's angle (see unfoldedsteps.h).
+  zunfoldednotches notches;
+  addnotchcreases(design, centring, &gathered.cuts, &gathered.creases, &gathered.names, &notches);
   const bool haddesigns = s->designlist != nullptr;
   // Creases drawn in pieces, short of the cuts or under cut-crease cuts are
   // made continuous for the faces.
@@ -1394,6 +1402,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
                                  set.tolerance, strict, &curved);
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
+      if (c == 0) finishunfoldeddesign(design, notches.items, d);
       if (c != 0) {
         *code = c;
       } else if (!adddessec(doc3d, d)) {

@@ -132,6 +132,8 @@ void zplanargraph::build(std::vector<zitem*> items, const std::vector<int>& fold
     cell = n > 0 ? std::max(0.5f, total / static_cast<float>(n)) : 1.0f;
   }
   std::unordered_map<int64_t, std::vector<int>, zcellhash> grid;
+  // Sized for the items up front: rehashing while filling cost more than the lookups.
+  grid.reserve(2 * n + 16);
   auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
   for (size_t k = 0; k < n; ++k) {
     const int64_t x0 = static_cast<int64_t>(std::floor((box[k].xmin - kJoin) / cell));
@@ -203,6 +205,7 @@ void zplanargraph::build(std::vector<zitem*> items, const std::vector<int>& fold
   }
   // Pieces and nodes.
   std::unordered_map<int64_t, std::vector<int>, zcellhash> nodecells;
+  nodecells.reserve(2 * n + 16);
   auto nodeat = [&](zcoord_tag p) {
     const int64_t cx = static_cast<int64_t>(std::floor(p.x / 0.01f));
     const int64_t cy = static_cast<int64_t>(std::floor(p.y / 0.01f));

@@ -25,6 +25,7 @@
 #include "korvid/context.h"
 #include "korvid/crashlog.h"
 #include "korvid/settings.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "core/ws/tempdocs.h"
@@ -120,6 +121,66 @@ TEST_F(ConvertTo3d, TwoPanelsFoldInAPrivateDocumentWithTheDefaults) {
   EXPECT_EQ(getcurview(), &tview_);
   EXPECT_EQ(getcur3dstate(), t->foldmodel);
   EXPECT_EQ(std::string(t->docfilename), std::string(doc_.docfilename));
+}
+
+// The cut outline is cleaned before the faces are traced: a large arc on
+// the carton's edge reaches its corners by 3-unit straight pieces, and the
+// crease runs on to the arc.
+TEST_F(ConvertTo3d, LargeArcEdgeTakesStraightEndsInTheFaces) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 RADIUS 150 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,60 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(result_, kTo3dDone);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  EXPECT_EQ(countfaces(d), 2);
+  EXPECT_EQ(countfolds(d), 1);
+  // The faces trace arcs as chords; the straight ends stay whole pieces.
+  int straightends = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      const bool atcorner = (std::fabs(g.endx) < 0.01f || std::fabs(g.startx - 100.0f) < 0.01f) &&
+                            std::fabs((g.endx < 1.0f ? g.endy : g.starty) - 50.0f) < 0.01f;
+      if (atcorner && std::fabs(g.length - 3.0f) < 0.01f) ++straightends;
+    }
+  EXPECT_EQ(straightends, 2);
+}
+
+// A crease arc whose length is within 1% of its chord folds as a straight
+// fold; a deeper one stays curved.
+TEST_F(ConvertTo3d, NearlyStraightCreaseArcFoldsStraight) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 RADIUS 145 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  ASSERT_EQ(countfolds(d), 1);
+  const zfold* f = d->foldlist;
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_EQ(f->items->next, nullptr);
+  EXPECT_FALSE(asline(f->items)->geom.radius > 0.0f);
+  EXPECT_EQ(f->foldkind, 0);
+  EXPECT_NEAR(asline(f->items)->geom.length, 50.0f, 0.01f);
+}
+
+TEST_F(ConvertTo3d, DeepCreaseArcStaysCurved) {
+  for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 RADIUS 60 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zdoc_tag* t = convert();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(countdesigns(t), 1);
+  const zfolddesign* d = t->foldmodel->designlist;
+  // Curved folds may be traced in parts; together they keep the arc's length.
+  float length = 0.0f;
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) length += listlength(f->items);
+  EXPECT_GT(length, 51.0f);
 }
 
 TEST_F(ConvertTo3d, ParametersComeFromTheFoldVariablesOrTheirDefaults) {

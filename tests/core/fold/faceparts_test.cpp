@@ -147,6 +147,39 @@ TEST_F(FaceParts, SplittingAFaceMakesANewFaceAndAFlatJoin) {
   EXPECT_EQ(nameof(made->facesection), "FACE2");
 }
 
+// A flap split moves the cut sideways by the offset, runs it out to the
+// outline and folds it by rule 101 from q back to p, the old face first.
+TEST_F(FaceParts, SplittingAFlapCutsAlongTheOffsetLine) {
+  for (const float offset : {0.0f, 2.0f}) {
+    SCOPED_TRACE(offset);
+    d_->reals3[1] = 0.5f;
+    zfoldface* face = createface(doc_, d_, foldtest::outline({{0, 0}, {100, 0}, {100, 50}, {0, 50}}), nullptr, false);
+    zitem* tail = nullptr;
+    zitem* list = icopyitemlist_impl(face->outlineitems, &tail);
+    zfold* fold = nullptr;
+    zfoldface* made = splitflapface(doc_, d_, face, {0, 20}, {100, 20}, offset, false, nullptr, &list, &fold);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(fold, nullptr);
+    EXPECT_EQ(list, nullptr);
+    const float y = 20.0f - offset;
+    EXPECT_NEAR(std::fabs(calcchainarea(made->outlineitems)) + std::fabs(calcchainarea(face->outlineitems)), 5000.0f,
+                0.05f);
+    const float smaller = std::min(std::fabs(calcchainarea(made->outlineitems)), std::fabs(calcchainarea(face->outlineitems)));
+    EXPECT_NEAR(smaller, 100.0f * y, 0.05f);
+    EXPECT_EQ(fold->firstface, face);
+    EXPECT_EQ(fold->secondface, made);
+    EXPECT_EQ(asline(fold->items)->typecode, 101);
+    EXPECT_NEAR(fold->start[0], 100.0f, 1e-3f);
+    EXPECT_NEAR(fold->end[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(fold->start[1], y, 1e-3f);
+    EXPECT_FLOAT_EQ(fold->direction[0], -1.0f);
+    // The fold goes at the end of the master list.
+    zfold* last = d_->foldlist;
+    while (last->masterlink != nullptr) last = last->masterlink;
+    EXPECT_EQ(last, fold);
+  }
+}
+
 TEST_F(FaceParts, OutlinesJoinAcrossTheirSharedEdgeOnly) {
   zitem* a = foldtest::square(0, 0, 10);
   zitem* b = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "../cmds/cmdfixture.h"
+#include "core/fold/convertto3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
+#include "core/model/doc.h"
 #include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruletypes.h"
 
@@ -195,3 +199,43 @@ TEST_F(Notches, AnHNotchOnAOneSidedFaceMovesItsCutByItsWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+class NotchConversion : public Notches {
+ protected:
+  void TearDown() override {
+    if (temp_ != nullptr) {
+      setcurdoc(&doc_);
+      setcurview(&view_);
+      setcur3dstate(nullptr);
+      destroydoc(temp_);
+      std::free(temp_);
+      freeview(&tview_);
+    }
+    Notches::TearDown();
+  }
+  zdoc_tag* temp_ = nullptr;
+  zview_tag tview_{};
+};
+
+}  // namespace
+
+// A carton folded along a V-notch drawn on the other side: the fold of the
+// converted design takes the rule's angle, reversed, as a crease of rule 8.
+TEST_F(NotchConversion, ConvertedNotchFoldTakesTheRuleAngle) {
+  rule(1, {{"TCODE", 42}, {"VNOTCH", 1}, {"VANGLE", 90}, {"VSIDE", 1}});
+  draw({"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 TYPE 42"});
+  iinitview_impl(&tview_);
+  int result = -1;
+  temp_ = convertto3d(&doc_, &tview_, 1, 0, &result);
+  ASSERT_NE(temp_, nullptr);
+  ASSERT_NE(temp_->foldmodel->designlist, nullptr);
+  const zfolddesign* d = temp_->foldmodel->designlist;
+  ASSERT_NE(d->foldlist, nullptr);
+  const zfold* f = d->foldlist;
+  EXPECT_FLOAT_EQ(f->angle2, -1.5707961f);
+  EXPECT_EQ(f->reversedangle, 1);
+  EXPECT_EQ(asline(f->items)->typecode, 8);
+}

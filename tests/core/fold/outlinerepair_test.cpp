@@ -358,3 +358,30 @@ TEST_F(OutlineGroups, ThinIslandsAreDropped) {
 }
 
 }  // namespace
+
+class ReplaceFaceOutline : public FoldDocTest {};
+
+// The list and a hole loop become the face's outline, loop by loop, the
+// outer loop starting at its cut of least x; the section holds copies.
+TEST_F(ReplaceFaceOutline, ListAndLoopsBecomeTheOutline) {
+  zfoldface face{};
+  face.outlinesection = newnamedtreenode("FACE1");
+  face.outlineitems = foldtest::outline({{0, 0}, {5, 0}, {5, 5}});
+  zitem* list = foldtest::outline({{10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  zholesec* hole = nullptr;
+  newloop(&hole);
+  hole->items = foldtest::outline({{2, 2}, {2, 4}, {4, 4}, {4, 2}});
+  replacefaceoutline(doc_, &face, &list, hole);
+  EXPECT_EQ(list, nullptr);
+  ASSERT_EQ(countlist(face.outlineitems), 8);
+  EXPECT_FLOAT_EQ(asline(face.outlineitems)->geom.startx, 0.0f);
+  EXPECT_NEAR(std::fabs(calcchainarea(face.outlineitems)), 100.0f - 4.0f, 1e-3f);
+  int insection = 0;
+  foreachsectionentry(face.outlinesection, [&](zitemtree* n) { insection += n->kind == TREE_LEAF; });
+  EXPECT_EQ(insection, 8);
+  // The caller's loops stay its own.
+  EXPECT_EQ(countlist(hole->items), 4);
+  freeloop(&hole);
+  idelitemlist_impl(&face.outlineitems);
+  ideletetree_impl(&face.outlinesection);
+}

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -87,6 +90,87 @@ TEST(TearPoints, EndProjectionsSplitTheNearestItemsButNeverTearPoints) {
   idelitemlist_impl(&b);
   idelitemlist_impl(&far);
   idelitemlist_impl(&a);
+}
+
+// Edge chains split where their own side chain and the previous edge's side
+// chain end; the margins keep splits off the item ends, creases never split.
+TEST(TearPoints, EdgesSplitWhereTheNeighbouringSideChainsEnd) {
+  struct Case {
+    const char* what;
+    int16_t code;
+    float ownend, previousend;
+    std::vector<std::pair<int, float>> want;
+  };
+  const std::vector<Case> cases = {
+      {"both ends inside", 1, 7.0f, 0.03f, {{1, 0.03f}, {1, 6.97f}, {1, 3}}},
+      {"tear point", 105, 7.0f, 0.03f, {{105, 0.03f}, {105, 6.97f}, {105, 3}}},
+      {"own end near the item's end", 1, 9.99f, 5.0f, {{1, 5}, {1, 5}}},
+      {"own end near the item's start", 1, 0.05f, 9.95f, {{1, 10}}},
+      {"previous end near the start", 1, 5.0f, 0.01f, {{1, 5}, {1, 5}}},
+      {"crease", 2, 7.0f, 0.03f, {{2, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zedgechains records[2];
+    records[0].edge = line(0, 0, 10, 0, c.code);
+    records[0].side = line(c.ownend, 3, c.ownend, 0.5f);
+    records[1].edge = line(10, 0, 10, 10, 2);
+    records[1].side = line(c.previousend, 3, c.previousend, 0.2f);
+    splitatneighbourends(records, 2);
+    expectpieces(records[0].edge, c.want);
+    expectpieces(records[1].edge, {{2, 10}});
+    for (zedgechains& r : records) {
+      idelitemlist_impl(&r.edge);
+      idelitemlist_impl(&r.side);
+    }
+  }
+}
+
+// A thin loop whose second item the notch chain ends on is cut at both
+// ends: the pieces between become loops of their own, closed through the
+// midpoints, and the item along the first side splits level with them.
+TEST(TearPoints, NotchLoopsAreCutWhereTheChainEndsOnTheirSecondItem) {
+  zitem* chain = line(5, 0, 5, 5, 2);
+  chain->next = line(7, 5, 7, 0, 2);
+  zitemgroup* loops = allocitemgroup();
+  loops->uservals[0] = 5;
+  loops->items = line(20, 2, 0, 0);
+  zitem* tail = loops->items;
+  for (zitem* i : {line(0, 0, 20, 0), line(20, 0, 20, 1), line(20, 1, 20, 2)}) {
+    tail->next = i;
+    tail = i;
+  }
+  // A loop of another kind is left alone.
+  loops->next = allocitemgroup();
+  loops->next->items = icopyitemlist_impl(loops->items, nullptr);
+  zitem* further = line(20, 2, 0, 0);
+  notchloops(chain, loops, further);
+
+  std::vector<zitemgroup*> groups;
+  for (zitemgroup* g = loops; g != nullptr; g = g->next) groups.push_back(g);
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_EQ(countlist(groups[0]->items), 6);
+  EXPECT_EQ(countlist(groups[1]->items), 4);
+  EXPECT_EQ(countlist(groups[2]->items), 4);
+  EXPECT_EQ(countlist(groups[3]->items), 6);
+  EXPECT_EQ(groups[2]->uservals[0], 5);
+  EXPECT_EQ(groups[3]->uservals[0], 5);
+  // Every loop stays closed, and the pieces add up to the whole.
+  float area = 0.0f;
+  for (zitemgroup* g : groups) {
+    if (g == groups[1]) continue;
+    zitem* lastitem = g->items;
+    while (lastitem->next != nullptr) lastitem = lastitem->next;
+    EXPECT_NEAR(asline(g->items)->geom.startx, asline(lastitem)->geom.endx, 1e-4f);
+    EXPECT_NEAR(asline(g->items)->geom.starty, asline(lastitem)->geom.endy, 1e-4f);
+    area += std::fabs(calcchainarea(g->items));
+  }
+  EXPECT_NEAR(area, 20.0f, 1e-3f);
+  EXPECT_NEAR(groups[2]->extent.xmax, 5.0f, 1e-4f);
+  EXPECT_EQ(countlist(further), 3);
+  idelitemlist_impl(&further);
+  idelitemlist_impl(&chain);
+  freeitemgroups(loops);
 }
 
 class FilteredSectionCopy : public FoldDocTest {};

@@ -1,0 +1,107 @@
+// Preparation and finishing steps of the add-unfolded conversion.
+#include "core/fold/unfoldedsteps.h"
+
+#include <algorithm>
+
+#include "core/fold/chaincleanup.h"
+#include "core/fold/curvedfolds.h"
+#include "core/fold/foldgaps.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldsplit.h"
+#include "core/fold/notches.h"
+#include "core/fold/outlinetree.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+void prepareunfoldedcuts(std::vector<zitem*>* cuts) {
+  if (cuts == nullptr || cuts->empty()) return;
+  zitem* head = nullptr;
+  zitem** slot = &head;
+  for (zitem* c : *cuts) {
+    if (c == nullptr) continue;
+    c->next = nullptr;
+    *slot = c;
+    slot = &c->next;
+  }
+  for (zitem* i = head; i != nullptr;) {
+    zitem* after = i->next;
+    straightenarcends(i);
+    i = after;
+  }
+  splitfullcircles(head);
+  cuts->clear();
+  while (head != nullptr) {
+    zitem* i = head;
+    head = head->next;
+    i->next = nullptr;
+    cuts->push_back(i);
+  }
+}
+
+zitem* unfoldednotches(zdoc_tag* design) {
+  if (design == nullptr || design->rootsection == nullptr) return nullptr;
+  zitemtree* outline = makeoutlinetree(design, design->rootsection);
+  clearmsg();
+  if (outline == nullptr) return nullptr;
+  zitem* markers = nullptr;
+  zitem* notches = collectnotches(design, nullptr, outline, &markers);
+  clearmsg();
+  idelitemlist_impl(&markers);
+  ideletetree_impl(&outline);
+  return notches;
+}
+
+void finishunfoldeddesign(zdoc_tag* design, const zitem* notches, zfolddesign* d) {
+  if (d == nullptr) return;
+  if (notches != nullptr) setnotchfoldangles(design, notches, d);
+  keeplargestfacegroup(d);
+}
+
+void straightennearlystraightfolds(zfolddesign* d) {
+  if (d == nullptr) return;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->items == nullptr || f->items->type != ITEM_LINE) continue;
+    const bool curved = f->items->next != nullptr || asline(f->items)->geom.radius > 0.0f;
+    if (!curved) continue;
+    const int16_t kind = f->foldkind;
+    straightencurvedfold(f);
+    const bool straightened = f->items->next == nullptr && !(asline(f->items)->geom.radius > 0.0f);
+    if (straightened) {
+      f->foldkind = 0;
+      setfoldgeometry(f);
+    } else {
+      f->foldkind = kind;
+    }
+  }
+}
+
+zunfoldednotches::~zunfoldednotches() { idelitemlist_impl(&items); }
+
+void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<zitem*>* cuts,
+                     std::vector<zitem*>* creases, std::vector<std::string>* names, zunfoldednotches* notches) {
+  if (cuts == nullptr || creases == nullptr || names == nullptr || notches == nullptr) return;
+  idelitemlist_impl(&notches->items);
+  notches->items = unfoldednotches(design);
+  for (zitem* n = notches->items; n != nullptr; n = n->next) {
+    itranspitem_impl(&place, n);
+    if (n->type != ITEM_LINE || !(asline(n)->geom.length >= 0.005f)) continue;
+    zitem* crease = icopyitem_impl(n);
+    crease->next = nullptr;
+    asline(crease)->typecode = 2;
+    creases->push_back(crease);
+    names->push_back("");
+    // The rule's own drawing along the notch cuts no more: the notch folds.
+    for (zitem*& c : *cuts) {
+      if (c == nullptr || c->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(c)->geom;
+      if (nearestonitem(n, {g.startx, g.starty}, nullptr, nullptr) < 0.005f &&
+          nearestonitem(n, {g.endx, g.endy}, nullptr, nullptr) < 0.005f)
+        idelitemlist_impl(&c);
+    }
+  }
+  cuts->erase(std::remove(cuts->begin(), cuts->end(), nullptr), cuts->end());
+}
