@@ -16,6 +16,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
 
 namespace {
 
@@ -282,6 +283,41 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
   std::copy(all.begin(), all.end(), out);
   *count = total;
   return out;
+}
+
+zitemtree* getrubbertypesection(zdoc_tag* doc, int typeindex) {
+  if (doc == nullptr || doc->rootsection == nullptr || typeindex < 0) return nullptr;
+  zitemtree* rubber = child(doc->rootsection, "RUBBER");
+  if (rubber == nullptr) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, "RT%d", typeindex + 1);
+  if (zitemtree* found = child(rubber, name)) return found;
+  std::vector<int> used;
+  foreachsectionentry(rubber, [&](zitemtree* n) { used.push_back(n->firstnum); });
+  int number = 100;
+  while (number <= 29900 && std::find(used.begin(), used.end(), number) != used.end()) number += 100;
+  if (number > 29900) return nullptr;
+  zitemtree* node = newnamedtreenode(name);
+  node->firstnum = node->lastnum = static_cast<int16_t>(number);
+  ijointree_impl(node, rubber);
+  return child(rubber, name);
+}
+
+int undorubbertypes(zdoc_tag* doc, int typeindex, bool wholenodes) {
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  zitemtree* rubber = child(doc->rootsection, "RUBBER");
+  if (rubber == nullptr) return 0;
+  int result = 1;
+  for (int t = typeindex + 1; t <= maxrubbertype(rubber); ++t) {
+    char name[16];
+    std::snprintf(name, sizeof name, "RT%d", t);
+    zitemtree* type = child(rubber, name);
+    if (type == nullptr) continue;
+    if (wholenodes) undorecordnode(doc, type);
+    else undorecordrangein(nullptr, doc, type, 0, 30001);
+    result = msgok() ? 1 : 0;
+  }
+  return result;
 }
 
 void freerubberelmts(zRubberElmt** records) {

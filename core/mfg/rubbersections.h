@@ -43,5 +43,11 @@ void numberrubberelements(zitemtree* typesection, int first, const zRubberElmt* 
 // with freerubberelmts); none and count 0 without rubber types.
 zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count);
 void freerubberelmts(zRubberElmt** records);
+// The section RUBBER:RT<i + 1>, made at the first free hundred of "RUBBER"
+// when missing; none without "RUBBER".
+zitemtree* getrubbertypesection(zdoc_tag* doc, int typeindex);
+// Records the type sections after index a in the open undo step, as whole
+// nodes or as their items; 0 when a recording failed.
+int undorubbertypes(zdoc_tag* doc, int typeindex, bool wholenodes);
 // Renumbers when any piece lacks its element number.
 void ensurerubbernumbers(zdoc_tag* doc);

@@ -136,6 +136,7 @@ TEST_F(RubberSections, NumbersRunOnAcrossTypesLargestFirstAndKeepGroups) {
 
 TEST_F(RubberSections, StaleNamesAreRenumberedAndMissingSectionsGiveNothing) {
   EXPECT_EQ(elements(), 0);  // no "RUBBER"
+  EXPECT_EQ(getrubbertypesection(&doc, 0), nullptr);
   zitemtree* rubber = section("RUBBER", 100, doc.rootsection);
   EXPECT_EQ(elements(), 0);  // no types
   zitemtree* rt2 = section("RT2", 200, rubber);
@@ -156,6 +157,18 @@ TEST_F(RubberSections, StaleNamesAreRenumberedAndMissingSectionsGiveNothing) {
   EXPECT_EQ(name(fresh), "R2N2");
   EXPECT_EQ(name(done), "R1N3");
   EXPECT_EQ(rubbercovertype(&doc), -1);
+  // A missing type section is made at the first free hundred.
+  EXPECT_EQ(getrubbertypesection(&doc, 1), type);
+  zitemtree* made = getrubbertypesection(&doc, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(name(made), "RT1");
+  EXPECT_EQ(made->firstnum, 100);
+  EXPECT_EQ(name(getrubbertypesection(&doc, 4)), "RT5");
+  EXPECT_EQ(getrubbertypesection(&doc, 4)->firstnum, 300);
+  // Without an open undo step nothing is recorded and nothing breaks.
+  undorubbertypes(&doc, 0, true);
+  undorubbertypes(&doc, 0, false);
+  EXPECT_EQ(name(sec(":RUBBER:RT5")), "RT5");
   EXPECT_TRUE(msgok());
 }
 
