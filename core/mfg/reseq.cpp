@@ -192,7 +192,9 @@ void greedypairs(graph* g, std::vector<int>* odd) {
     const float b = n >= 1001 ? 4 * best + 20 : n >= 101 ? 2 * best : n < 31 ? best + kJoin : 1.1f * best;
     std::unordered_map<int, int> oddcount;
     for (int v : *odd) ++oddcount[g->nodes[v].comp];
-    float pairbest = std::numeric_limits<float>::max();
+    // Squared distances: the comparisons are the same and far cheaper.
+    const double b2 = static_cast<double>(b) * b;
+    double pairbest = std::numeric_limits<double>::max();
     size_t pi = 0, pj = 0;
     bool below = false;
     for (size_t i = 0; i < n && !below; ++i) {
@@ -202,20 +204,21 @@ void greedypairs(graph* g, std::vector<int>* odd) {
         if (j == i) continue;
         const node& c = g->nodes[(*odd)[j]];
         if (skipown && c.comp == a.comp) continue;
-        const float d = dist(a, c);
+        const double dx = static_cast<double>(a.x) - c.x, dy = static_cast<double>(a.y) - c.y;
+        const double d = dx * dx + dy * dy;
         if (d < pairbest) {
           pairbest = d;
           pi = i;
           pj = j;
         }
-        if (d < b) {
+        if (d < b2) {
           below = true;
           break;
         }
       }
     }
-    if (pairbest == std::numeric_limits<float>::max()) break;
-    if (!below) best = pairbest;
+    if (pairbest == std::numeric_limits<double>::max()) break;
+    if (!below) best = static_cast<float>(std::sqrt(pairbest));
     const int u = (*odd)[pi], v = (*odd)[pj];
     g->nodes[u].partner = v;
     g->nodes[v].partner = u;
@@ -305,29 +308,37 @@ bool mayreverse(const std::vector<zitem*>& run) {
   return run.size() < 5 || gap > 7.0f;
 }
 
-// Every node that still has edges is reachable from `from` over attached
-// edges and partner links.
-bool allreachable(const graph& g, int from) {
-  std::vector<uint8_t> seen(g.nodes.size(), 0);
-  std::vector<int> stack{from};
-  seen[from] = 1;
-  while (!stack.empty()) {
-    const int v = stack.back();
-    stack.pop_back();
-    auto visit = [&](int w) {
-      if (w >= 0 && !seen[w]) {
-        seen[w] = 1;
-        stack.push_back(w);
-      }
-    };
-    for (int h : g.nodes[v].halves)
-      if (g.attached[h / 2]) visit(g.origin[h ^ 1]);
-    visit(g.nodes[v].partner);
+// Whether `to` can be reached from `from` over attached edges and partner
+// links. The walk keeps what is left connected (the pen-up links join the
+// components), so once an edge is taken out everything that still has
+// edges is reachable from its far end exactly when the near end is: the
+// search stops there, which in a drawing of closed shapes is a few steps.
+struct reachsearch {
+  std::vector<uint32_t> stamp;
+  std::vector<int> queue;
+  uint32_t generation = 0;
+  bool reaches(const graph& g, int from, int to) {
+    if (from == to) return true;
+    if (stamp.size() < g.nodes.size()) stamp.resize(g.nodes.size(), 0);
+    ++generation;
+    queue.clear();
+    queue.push_back(from);
+    stamp[from] = generation;
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int v = queue[head];
+      auto visit = [&](int w) {
+        if (w < 0 || stamp[w] == generation) return false;
+        stamp[w] = generation;
+        queue.push_back(w);
+        return w == to;
+      };
+      for (int h : g.nodes[v].halves)
+        if (g.attached[h / 2] && visit(g.origin[h ^ 1])) return true;
+      if (visit(g.nodes[v].partner)) return true;
+    }
+    return false;
   }
-  for (size_t n = 0; n < g.nodes.size(); ++n)
-    if (g.nodes[n].degree > 0 && !seen[n]) return false;
-  return true;
-}
+};
 
 void detach(graph* g, int e, bool on) {
   g->attached[e] = on ? 1 : 0;
@@ -356,6 +367,7 @@ void reversetoplevel(std::vector<zitem*>* items) {
 
 std::vector<run> walk(graph* g, int startnode, bool unitmode, bool reversible) {
   std::vector<run> runs;
+  reachsearch search;
   int cur = startnode;
   int preferred = 2;
   int edgesleft = static_cast<int>(g->items.size());
@@ -384,7 +396,7 @@ std::vector<run> walk(graph* g, int startnode, bool unitmode, bool reversible) {
       const int e = h / 2;
       detach(g, e, false);
       const int far = g->origin[h ^ 1];
-      if (order.size() == 1 || g->nodes[cur].degree == 0 || allreachable(*g, far)) {
+      if (order.size() == 1 || g->nodes[cur].degree == 0 || search.reaches(*g, far, cur)) {
         taken = h;
         break;
       }
