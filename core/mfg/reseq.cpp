@@ -104,6 +104,8 @@ void buildplaingraph(std::vector<zitem*>& received, graph* g) {
   std::unordered_map<int64_t, std::vector<int>> cells;
   auto cellkey = [](int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); };
   auto findnode = [&](zcoord_tag p) {
+    // A damaged or far-off end joins nothing: it would not fit the cells.
+    if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return g->addnode(p.x, p.y, 0);
     const int64_t cx = static_cast<int64_t>(std::floor(p.x / kJoin));
     const int64_t cy = static_cast<int64_t>(std::floor(p.y / kJoin));
     for (int64_t dx = -1; dx <= 1; ++dx)
@@ -282,6 +284,8 @@ int exactpairs(graph* g, const std::vector<int>& odd, bool nearstart, zcoord_tag
     s.bestsum = std::numeric_limits<float>::max();
     s.run(comps, std::vector<uint8_t>(odd.size(), 0), 0.0f, 0);
   }
+  if (s.best.empty())
+    for (size_t k = 0; k < odd.size(); ++k) s.best.push_back(static_cast<int>(k));
   for (size_t k = 1; k + 1 < s.best.size(); k += 2) {
     const int exit = odd[s.best[k]], entry = odd[s.best[k + 1]];
     g->nodes[exit].partner = entry;

@@ -193,6 +193,15 @@ TEST(Reseq, OnlyTextsFindNothing) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST(Reseq, DamagedEndsJoinNothing) {
+  list l;
+  l.add(line(0, 0, 10, 0));
+  l.add(line(std::nanf(""), 0, 10, 0));
+  l.add(line(1e30f, 0, 10, 0));
+  reseqlines(0, 25.4f, &l.head);
+  EXPECT_EQ(l.lines().size(), 3u);
+}
+
 TEST(Reseq, ByRuleDropsOtherItemsAndOrdersTheRuleGroups) {
   list l;
   l.add(line(0, 0, 1, 0, 5));
