@@ -10,6 +10,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/dimtext.h"
 #include "core/lang/message.h"
+#include "core/mfg/arctransforms.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -93,7 +94,7 @@ void scalexy(zitem** list, float sx, float sy, zcoord_tag by) {
   if (sx == sy)
     transform(t, *list);
   else
-    scaleitemsxy(&t, kScaleTolerance, list);
+    transformitemsbridged(&t, kScaleTolerance, list);
 }
 
 // Every text item replaced in its place by the plot text lines built for it

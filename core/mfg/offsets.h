@@ -53,9 +53,6 @@ void cleanoffsetchain(float distance, const zitem* source, zitem** chain);
 // settings (countertune.h): the channel items (rule type 102) come first,
 // the plate's perimeter (103) after them; nothing without a cut offset.
 void offsetloops(int countermode, int sharpcorners, float distance, const zitem* items, zitem** result);
-// Transforms every item by the transform of unequal x and y scales; each arc
-// becomes an approximation of its scaled curve within the tolerance.
-void scaleitemsxy(const ztransform_tag* transform, float tolerance, zitem** list);
 
 // --- Small list cleanups of loop offset closing.
 // The cut offset the counter-plate set-up gives (0 until it is set);

@@ -4,6 +4,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/reseq.h"
 #include "core/mfg/tablefilters.h"
 #include "core/mfg/toolstages.h"
 #include "core/model/doc.h"
@@ -109,8 +110,7 @@ void setuptoolfilter(zdoc_tag* doc, zoutstage* st) {
       setupcongfilter(doc, st);
       return;
     case TOOL_RESEQ:
-      // Line resequencing comes with its own work.
-      setmsg("NOTIMP");
+      st->data = reseqopen();
       return;
     default:
       return;
@@ -154,6 +154,15 @@ void runtoolfilter(zsearch* search, zview_tag* view, zoutstage* st, const zitem*
     case TOOL_CONG:
       runcongfilter(st, input);
       return;
+    case TOOL_RESEQ: {
+      auto* ch = static_cast<zreseqchannel*>(st->data);
+      if (ch == nullptr) return;
+      reseqput(ch, input, doc != nullptr ? doc->unitscale : 25.4f);
+      zitem* out = ch->output;
+      ch->output = nullptr;
+      if (out != nullptr) appendtolist(st, out);
+      return;
+    }
     default:
       return;
   }
@@ -190,8 +199,15 @@ void freetoolfilter(zoutstage* st) {
     case TOOL_CONG:
       freecongfilter(st);
       return;
+    case TOOL_RESEQ: {
+      auto* ch = static_cast<zreseqchannel*>(st->data);
+      if (ch != nullptr) idelitemlist_impl(&ch->output);
+      reseqclose(&ch);
+      st->data = nullptr;
+      return;
+    }
     default:
-      // TACK keeps its state in the step record; RESEQ sets up none.
+      // TACK keeps its state in the step record.
       return;
   }
 }

@@ -89,12 +89,11 @@ TEST_F(ConsoleTableStages, CounterCutScorePathsAndJoins) {
              check("OK = 1 AND ITEMEXISTS((7)) = 0", "ZZK4"));
 }
 
-TEST_F(ConsoleTableStages, UnknownWordsAndStagesStillToComeAreRefused) {
+TEST_F(ConsoleTableStages, UnknownWordsAreRefusedAndResequencingCopies) {
   runchecked("FROM 0,0 TO 10,0 TYPE 2\n"
              "SET OK = 0\nTRY UIDINV\n  COPY 1 PIPE INSID\nRECOVER\n  SET OK = 1\nENDTRY\n" +
              check("OK = 1", "ZZR1") +
-             "SET OK = 0\nTRY NOTIMP\n  COPY 1 PIPE RESEQ\nRECOVER\n  SET OK = 1\nENDTRY\n" +
-             check("OK = 1 AND ITEMEXISTS((2)) = 0", "ZZR2") +
+             "COPY 1 PIPE RESEQ\n" + check("ITEMEXISTS((2)) = 1", "ZZR2") +
              // CC1 without its widths names the first missing one.
              "SET OK = 0\nTRY PV????\n  COPY 1 PROCESS CC1 INSIDE\nRECOVER\n  SET OK = 1\nENDTRY\n" +
              check("OK = 1", "ZZR3"));

@@ -156,10 +156,23 @@ TEST_F(TableFilters, StagesWithoutRecordsAndThoseStillToComeAtSetUp) {
   feed({begin(), path(0, 0, 5, 0, 1, 2), end()});
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0]->geom.endx, 5.0f);
+}
+
+TEST_F(TableFilters, ResequencingStageJoinsTheGroupIntoOneRun) {
   clearmsg();
-  EXPECT_FALSE(start({TOOL_RESEQ}));
-  EXPECT_EQ(code(), "NOTIMP");
-  EXPECT_EQ(holder.first, nullptr);
+  ASSERT_TRUE(start({TOOL_RESEQ})) << code();
+  ASSERT_NE(holder.first->data, nullptr);
+  // Two lines meeting at (5,0), the second one drawn backwards.
+  feed({begin(), path(0, 0, 5, 0, 1, 2), path(9, 0, 5, 0, 1, 2), end()});
+  ASSERT_TRUE(msgok()) << code();
+  ASSERT_EQ(lines().size(), 2u);
+  const zgeomline& a = lines()[0]->geom;
+  const zgeomline& b = lines()[1]->geom;
+  EXPECT_NEAR(a.endx, b.startx, 1e-5f);
+  EXPECT_NEAR(a.endy, b.starty, 1e-5f);
+  int sections = 0;
+  for (const zitem* i : out) sections += i->type == ITEM_SECTION;
+  EXPECT_EQ(sections, 2);  // the outer group and one "LINES1"
 }
 
 TEST_F(TableFilters, CongruenceStageRepeatsEachGroupOverTheOneUps) {

@@ -1,0 +1,21 @@
+#include "iface/rubberelements.h"
+
+#include "iface/frame.h"
+
+zRubberElmt* igetRubberElmts(zdoc_tag* doc, int* count) {
+  int none = 0;
+  int* out = count != nullptr ? count : &none;
+  *out = 0;
+  return frlocked([&] {
+    return frmessage([&] {
+      return frnested(doc, nullptr, [&] {
+        return frfresh([&] {
+          return frfilter("igetRubberElmts", __LINE__, static_cast<zRubberElmt*>(nullptr),
+                          [&] { return igetRubberElmts_impl(doc, out); });
+        });
+      });
+    });
+  });
+}
+
+void ifreeRubberElmts(zRubberElmt* records) { freerubberelmts(&records); }
