@@ -75,7 +75,7 @@ TEST_F(DimFormatDialog, UnitsEnableTheirControls) {
         d.setdlgitemtext(5428, "4");
       },
       0);
-  EXPECT_EQ(record.mmdec, 4);
+  EXPECT_EQ(int{record.mmdec}, 4);
   EXPECT_EQ(record.format, 'D');
 }
 
@@ -89,7 +89,7 @@ TEST_F(DimFormatDialog, FractionsSixteenthsAndRoundings) {
     EXPECT_TRUE(d.IsEnabled(5421));
   });
   EXPECT_EQ(record.format, 'Q');
-  EXPECT_EQ(record.rounding, 16);
+  EXPECT_EQ(int{record.rounding}, 16);
   // Sixteenths shown as twentieths: rounding forced on at 1/20.
   record = zdimformat{1, '`', 2, 3, 0, 0};
   run(&record, false, true, [](CDimFormatOvrrdDlg& d) {
@@ -98,17 +98,17 @@ TEST_F(DimFormatDialog, FractionsSixteenthsAndRoundings) {
     EXPECT_FALSE(d.IsEnabled(5421));
   });
   EXPECT_EQ(record.format, '`');
-  EXPECT_EQ(record.rounding, 20);
+  EXPECT_EQ(int{record.rounding}, 20);
   // Rounding 50 picks 1/64; 10 picks nothing and stores no rounding.
   record = zdimformat{1, 'D', 2, 3, 0, 50};
   run(&record, false, false, [](CDimFormatOvrrdDlg&) {});
-  EXPECT_EQ(record.rounding, 64);
+  EXPECT_EQ(int{record.rounding}, 64);
   record = zdimformat{1, 'D', 2, 3, 0, 10};
   run(&record, false, false, [](CDimFormatOvrrdDlg& d) {
     EXPECT_EQ(d.roundingon, 1);
     EXPECT_EQ(d.roundingindex, -1);
   });
-  EXPECT_EQ(record.rounding, 0);
+  EXPECT_EQ(int{record.rounding}, 0);
 }
 
 TEST_F(DimFormatDialog, TheViewCommandSetsTheOverride) {
@@ -126,7 +126,7 @@ TEST_F(DimFormatDialog, TheViewCommandSetsTheOverride) {
   EXPECT_EQ(caption, "尺寸格式");
   zdimformat record{};
   EXPECT_EQ(igetplotdimformat(view_->GetZView(), reinterpret_cast<uint8_t*>(&record)), 1);
-  EXPECT_EQ(record.inchdec, 5);
+  EXPECT_EQ(int{record.inchdec}, 5);
   isetplotdimformat(view_->GetZView(), 0, nullptr);
 }
 
