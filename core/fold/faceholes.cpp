@@ -367,19 +367,22 @@ namespace {
 
 bool tabrule(int code) { return code == 2 || code == 8 || code == 223 || code == 224; }
 
+// A line whose ends and middle all lie on the fold's items.
+bool liesalong(const zitem* i, const zitem* fold) {
+  if (i->type != ITEM_LINE) return false;
+  const zgeomline& g = asline(i)->geom;
+  zcoord_tag m{};
+  ipointonline_impl(&g, g.length * 0.5f, &m);
+  for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}, m})
+    if (!(idistfromlines_impl(p, fold) < 0.02f)) return false;
+  return true;
+}
+
 // The outline's items lying along the fold's items become one straight line
 // from the first one's start to the last one's end.
 void straightenalong(zfoldface* face, const zitem* fold) {
   if (face == nullptr) return;
-  auto along = [&](const zitem* i) {
-    if (i->type != ITEM_LINE) return false;
-    const zgeomline& g = asline(i)->geom;
-    zcoord_tag m{};
-    ipointonline_impl(&g, g.length * 0.5f, &m);
-    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}, m})
-      if (!(idistfromlines_impl(p, fold) < 0.02f)) return false;
-    return true;
-  };
+  auto along = [&](const zitem* i) { return liesalong(i, fold); };
   std::vector<zitem*> v;
   for (zitem* i = face->outlineitems; i != nullptr; i = i->next) v.push_back(i);
   const size_t n = v.size();
@@ -432,15 +435,7 @@ namespace {
 // The outline rotated so that its items along the fold come last; empty
 // when the outline has none or they do not form one run.
 bool splitatrun(zfoldface* face, const zitem* fold, std::vector<zitem*>* rest, std::vector<zitem*>* run) {
-  auto along = [&](const zitem* i) {
-    if (i->type != ITEM_LINE) return false;
-    const zgeomline& g = asline(i)->geom;
-    zcoord_tag m{};
-    ipointonline_impl(&g, g.length * 0.5f, &m);
-    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}, m})
-      if (!(idistfromlines_impl(p, fold) < 0.02f)) return false;
-    return true;
-  };
+  auto along = [&](const zitem* i) { return liesalong(i, fold); };
   std::vector<zitem*> v;
   for (zitem* i = face->outlineitems; i != nullptr; i = i->next) v.push_back(i);
   const size_t n = v.size();

@@ -20,6 +20,7 @@
 #include "core/mfg/congruentsections.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/rulepathlayer.h"
+#include "core/mfg/rulepathbits.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -31,10 +32,10 @@
 
 namespace {
 
-constexpr float kSame = 0.005f;
-constexpr double kTwoPi = 6.283185307179586;
+using rulepathbits::kSame;
+using rulepathbits::coincide;
 
-bool coincide(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
+constexpr double kTwoPi = 6.283185307179586;
 
 std::unique_ptr<zbridgedata> expanded(const zitem* item) {
   auto rec = std::make_unique<zbridgedata>();

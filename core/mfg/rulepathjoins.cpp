@@ -16,6 +16,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/rulepathmake.h"
+#include "core/mfg/rulepathbits.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -24,17 +25,13 @@
 
 namespace {
 
-constexpr float kSame = 0.005f;
+using rulepathbits::kSame;
+using rulepathbits::coincide;
+using rulepathbits::lastof;
+
 constexpr float kSharp = 0.343f;  // cos 1.219985
 
 using zchains = std::vector<zitemgroup*>;
-
-bool coincide(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
-
-zitem* lastof(zitem* l) {
-  while (l != nullptr && l->next != nullptr) l = l->next;
-  return l;
-}
 
 zcoord_tag startof(const zitemgroup* c) {
   zcoord_tag s{}, e{};
@@ -207,7 +204,6 @@ zchains without(const zchains& v, const zitemgroup* x) {
     if (c != x) out.push_back(c);
   return out;
 }
-
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/rulepathbridging.h"
 #include "core/mfg/rulepathlayer.h"
+#include "core/mfg/rulepathbits.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -32,28 +33,11 @@
 
 namespace {
 
-constexpr float kSame = 0.005f;
-
-bool coincide(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
-
-zitem* lastof(zitem* l) {
-  while (l != nullptr && l->next != nullptr) l = l->next;
-  return l;
-}
-
-void ends(const zitem* list, zcoord_tag* s, zcoord_tag* e) {
-  *s = {};
-  *e = {};
-  if (list == nullptr) return;
-  chainends(list, s, e);
-}
-
-float lengthof(const zitem* list) {
-  float l = 0.0f;
-  for (const zitem* i = list; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) l += asline(i)->geom.length;
-  return l;
-}
+using rulepathbits::kSame;
+using rulepathbits::coincide;
+using rulepathbits::lastof;
+using rulepathbits::ends;
+using rulepathbits::lengthof;
 
 zitemtree* layerof(zdoc_tag* doc) {
   zenviron env{};

@@ -20,6 +20,7 @@
 #include "core/mfg/rulepathedit.h"
 #include "core/mfg/rulepathlayer.h"
 #include "core/mfg/rulepathmake.h"
+#include "core/mfg/rulepathbits.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -32,29 +33,14 @@
 
 namespace {
 
-constexpr float kSame = 0.005f;
+using rulepathbits::kSame;
+using rulepathbits::coincide;
+using rulepathbits::lastof;
+using rulepathbits::ends;
+using rulepathbits::lengthof;
+
 constexpr int16_t kMarkCode = 18;
 constexpr int16_t kWrapMarkerCode = 14;
-
-bool coincide(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
-
-zitem* lastof(zitem* l) {
-  while (l != nullptr && l->next != nullptr) l = l->next;
-  return l;
-}
-
-void ends(const zitem* list, zcoord_tag* s, zcoord_tag* e) {
-  *s = {};
-  *e = {};
-  if (list != nullptr) chainends(list, s, e);
-}
-
-float lengthof(const zitem* list) {
-  float l = 0.0f;
-  for (const zitem* i = list; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) l += asline(i)->geom.length;
-  return l;
-}
 
 void append(zitem** list, zitem* add) {
   if (add == nullptr) return;
