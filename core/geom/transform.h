@@ -45,6 +45,17 @@ void iaddtrans_impl(ztransform_tag first, ztransform_tag second, ztransform_tag*
 // The inverse; the identity when |det| < DETTOL.
 void inverttrans(float tx, float ty, float m11, float m12, float m21, float m22,
                  ztransform_tag* out);
+// The same two as values.
+inline ztransform_tag composedtrans(const ztransform_tag& first, const ztransform_tag& second) {
+  ztransform_tag r{};
+  iaddtrans_impl(first, second, &r);
+  return r;
+}
+inline ztransform_tag invertedtrans(const ztransform_tag& t) {
+  ztransform_tag r{};
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
+  return r;
+}
 
 // Tests.
 bool transisidentity(const ztransform_tag* t);     // m12 is not examined

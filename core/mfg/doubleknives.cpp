@@ -92,16 +92,10 @@ bool overlaps(const zsize_tag& a, const zsize_tag& b) {
 
 zsize_tag grown(zsize_tag e, float d) { return zsize_tag{e.xmin - d, e.xmax + d, e.ymin - d, e.ymax + d}; }
 
-ztransform_tag inverse(const ztransform_tag& t) {
-  ztransform_tag r{};
-  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
-  return r;
-}
+ztransform_tag inverse(const ztransform_tag& t) { return invertedtrans(t); }
 
 ztransform_tag compose(const ztransform_tag& first, const ztransform_tag& second) {
-  ztransform_tag r{};
-  iaddtrans_impl(first, second, &r);
-  return r;
+  return composedtrans(first, second);
 }
 
 bool isoneup(const zitemtree* n) {

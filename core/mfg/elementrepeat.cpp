@@ -119,16 +119,10 @@ bool sametransform(const ztransform_tag& a, const ztransform_tag& b, float tol) 
          std::fabs(a.m22 - b.m22) <= kTermTol;
 }
 
-ztransform_tag inverse(const ztransform_tag& t) {
-  ztransform_tag r{};
-  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &r);
-  return r;
-}
+ztransform_tag inverse(const ztransform_tag& t) { return invertedtrans(t); }
 
 ztransform_tag compose(const ztransform_tag& first, const ztransform_tag& second) {
-  ztransform_tag r{};
-  iaddtrans_impl(first, second, &r);
-  return r;
+  return composedtrans(first, second);
 }
 
 std::vector<zgeomline> moved(const std::vector<zgeomline>& lines, const ztransform_tag& t) {
