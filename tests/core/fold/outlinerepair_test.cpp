@@ -381,6 +381,7 @@ TEST_F(ReplaceFaceOutline, ListAndLoopsBecomeTheOutline) {
   EXPECT_EQ(insection, 8);
   // The caller's loops stay its own.
   EXPECT_EQ(countlist(hole->items), 4);
+  idelitemlist_impl(&hole->items);
   freeloop(&hole);
   idelitemlist_impl(&face.outlineitems);
   ideletetree_impl(&face.outlinesection);
