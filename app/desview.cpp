@@ -15,6 +15,7 @@
 #include "app/plothint.h"
 #include "app/print/plotselect.h"
 #include "core/mfg/loops.h"
+#include "ui/common/designsize.h"
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
 #include "ui/dialogs/optiondialogs.h"
@@ -153,6 +154,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
+      qb::desk::oncmd<&CDesView::OnBlankSize>(26116),
       qb::desk::oncmd<&CDesView::OnEditLogFile>(26109),
       qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
@@ -347,6 +349,12 @@ void CDesView::OnEditLogFile() {
   sendmessage(qb::kMsgCommand, 25598, 0);
   CEditLogFileDlg dialog(this);
   dialog.domodal(nullptr);
+}
+
+void CDesView::OnBlankSize() {
+  if (GetZDoc() == nullptr) return;
+  CBlankSizeDlg dialog(this);
+  dialog.DoModal();
 }
 
 void CDesView::OnAreaReport() {

@@ -312,6 +312,19 @@ TEST_F(DesignWindows, TheViewModeCommandOpensTheViewModeDialog) {
   EXPECT_EQ(opened, 278u);
 }
 
+TEST_F(DesignWindows, TheDesignSizeCommandOpensTheDesignSizeDialog) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  uint32_t opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened = d.templateid();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(view->oncmdmsg(26116, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(opened, 346u);
+}
+
 TEST_F(DesignWindows, TheEditLogFileCommandOpensTheLogEditor) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
