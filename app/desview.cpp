@@ -15,6 +15,7 @@
 #include "app/plothint.h"
 #include "app/print/plotselect.h"
 #include "core/mfg/loops.h"
+#include "ui/common/autodimwindow.h"
 #include "ui/common/designsize.h"
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
@@ -81,6 +82,7 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
   if (id == kToolNull) return std::make_unique<CNullTool>();
   if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
   if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
+  if (id == CAutoDimWindow::kToolId) return std::make_unique<CAutoDimWindow>();
   if (std::unique_ptr<CTool> tool = CreateDrawingTool(id)) return tool;
   if (!IsDesignToolId(id)) return nullptr;
   // The drawing and editing tools of the table come with their own

@@ -32,6 +32,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "ui/common/autodimwindow.h"
 #include "ui/common/clickrecording.h"
 
 namespace {
@@ -699,6 +700,32 @@ TEST_F(DesignWindows, ClicksAreRecordedToAFileAndSimulated) {
   EXPECT_EQ(asked[0].rfind("Failed to open file /nonexistent-folder-of-quorbyx/clicks.txt.\n", 0), 0u) << asked[0];
   qb::desk::setfiledialoghook(nullptr);
   std::filesystem::remove(file);
+}
+
+TEST_F(DesignWindows, AWindowDraggedOverTheDesignIsDimensionedAtOnce) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) view->RunCommand(line, nullptr);
+  ASSERT_TRUE(view->SelectTool(CAutoDimWindow::kToolId));
+  auto* tool = dynamic_cast<CAutoDimWindow*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  const CCoord a = view->WorldToDevice(CCoord(-20, -20)), b = view->WorldToDevice(CCoord(120, 70));
+  boxes_.clear();
+  auto drag = [&] {
+    view->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(static_cast<int>(a.x), static_cast<int>(a.y)));
+    view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+    view->sendmessage(qb::kMsgLButtonUp, 0, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+  };
+  drag();
+  EXPECT_EQ(tool->LastMode(), 0) << "a window adds, asking nothing";
+  EXPECT_GE(tool->LastCount(), 0);
+  EXPECT_TRUE(msgok()) << "the run leaves no message pending";
+  EXPECT_EQ(view->GetCurrentToolId(), CAutoDimWindow::kToolId) << "the tool stays for the next window";
+  CDimTool::GlobalSwitch() = true;
+  drag();
+  CDimTool::GlobalSwitch() = false;
+  EXPECT_EQ(tool->LastMode(), 2);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
