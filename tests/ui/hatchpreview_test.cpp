@@ -80,6 +80,7 @@ TEST(HatchPreview, TheSmallMetricSquareIsHatched) {
   EXPECT_EQ(preview.Command(),
             "LOOPHATCH (:S:U:U1,2) UPDATE WIDTH 3.175*#M AT 45 SCALE 1 TYPE 1 POI 2 OFFSET 0 OFFSET2 0");
   EXPECT_TRUE(preview.Shown()) << "the command ran on the sample";
+  EXPECT_TRUE(preview.Paint(200, 200));
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(out);
   std::ofstream f(out / "hatchcommand.txt");

@@ -8,6 +8,7 @@
 #include "korvid/docplots.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "platform/qt/qtdc.h"
 #include "tools/loophatch.h"
 #include "ui/common/util/filepaths.h"
 
@@ -63,4 +64,16 @@ void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, i
   int failed = 0;
   shown_ = RunCommandLine(plot_->doc, view_.get(), command_, &failed) && failed == 0;
   clearmsg();
+}
+
+bool CHatchPreview::Paint(int width, int height) {
+  if (!shown_ || !HasDocument() || width <= 0 || height <= 0) return false;
+  qb::desk::QtDC dc(width, height);
+  zwnddata_tag wnd{};
+  wnd.width = width;
+  wnd.height = height;
+  wnd.dc = &dc;
+  const bool ok = iplotdocplot(plot_.get(), 0, &wnd) == 1;
+  clearmsg();
+  return ok;
 }

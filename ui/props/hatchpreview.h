@@ -31,6 +31,8 @@ class CHatchPreview {
   // command of the record on it; nothing at all while the preview is off.
   void UpdatePreview(const zhatchprops& record, float unitfactor, int size);
   void Close();
+  // Plots the hatched sample into a picture of the size; false without one.
+  bool Paint(int width, int height);
   // What the last update did: the sample opened, the command run, and
   // whether the plot is shown (the command succeeded).
   const std::string& Sample() const { return sample_; }
