@@ -1,6 +1,7 @@
 #include "tools/toolfactory.h"
 
 #include "tools/blendtools.h"
+#include "tools/contools.h"
 #include "tools/dimkinds.h"
 #include "tools/dimtools.h"
 #include "tools/grouptools.h"
@@ -40,6 +41,8 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25546: return std::make_unique<CDimHorzAngleTool>();
     case 25545: return std::make_unique<CDimVertAngleTool>();
     case 25547: return std::make_unique<CDimRadiusTool>();
+    case 25502: return std::make_unique<CConLine>();
+    case 25504: return std::make_unique<CConDiv>();
     default: return nullptr;
   }
 }
