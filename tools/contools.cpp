@@ -124,7 +124,7 @@ bool IsWholeCount(double count) { return std::isfinite(count) && count == std::t
 
 // ---------------------------------------------------------------- construction line
 
-CConLine::CConLine() : CDragPromptTool(25502) {
+CConLine::CConLine() : CFreePointPick<CDragPromptTool>(25502) {
   AddPrompt(&angle_);
   AddPrompt(&lineoffset_);
   AddPrompt(&circleoffset_);
@@ -192,18 +192,6 @@ void CConLine::ShowStatusPrompt() {
   // A prompt collecting a geometry pick shows its own text.
   if (mode_ != 0 && current_ != nullptr && current_->State() != 0) return;
   view->SetFrameText(res(kIds[mode_ >= 0 && mode_ <= 3 ? mode_ : 0]), 0);
-}
-
-bool CConLine::PickAt(CGWnd* window, CCoord world, std::string* status) {
-  if (CDragPromptTool::PickAt(window, world, status)) return true;
-  if (window == nullptr) return false;
-  // Nothing under the cursor: the click is a free coordinate.
-  snapkind_ = 7;
-  pointtext_.clear();
-  pointfound_ = false;
-  world_ = world;
-  if (status != nullptr) *status = FreePointText(world, unitof(GetCadView()));
-  return true;
 }
 
 std::string CConLine::PickPointText() const {
@@ -483,17 +471,6 @@ bool CConDiv::Divide() {
   lastcommand_ = ConDivideText(from_, to_, typed);
   if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(lastcommand_, 0);
   Restart();
-  return true;
-}
-
-bool CConDiv::PickAt(CGWnd* window, CCoord world, std::string* status) {
-  if (CDragTool::PickAt(window, world, status)) return true;
-  if (window == nullptr) return false;
-  snapkind_ = 7;
-  pointtext_.clear();
-  pointfound_ = false;
-  world_ = world;
-  if (status != nullptr) *status = FreePointText(world, unitof(GetCadView()));
   return true;
 }
 

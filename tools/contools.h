@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/prompts.h"
+#include "tools/freepoint.h"
 #include "platform/qt/controls.h"
 #include "tools/toolpick.h"
 #include "ui/controls/valueedit.h"
@@ -28,7 +29,7 @@ std::string FreePointText(CCoord world, float unit);
 // Whether a typed count divides: a whole number.
 bool IsWholeCount(double count);
 
-class CConLine : public CDragPromptTool {
+class CConLine : public CFreePointPick<CDragPromptTool> {
  public:
   CConLine();
   ~CConLine() override;
@@ -41,7 +42,6 @@ class CConLine : public CDragPromptTool {
   bool EndPickStep() override;
   bool IsSnapOn() override;
   bool EndPick() override { return true; }
-  bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
   bool ExecuteCommand() override;
   CPrompt* GetFirstPrompt() override { return &angle_; }
   CPrompt* GetPromptAfterPick(CPrompt* p) override { return p; }
@@ -79,9 +79,9 @@ class CConLine : public CDragPromptTool {
   std::string lastcommand_;
 };
 
-class CConDiv : public CDragTool, public CEditKMTool {
+class CConDiv : public CFreePointPick<CDragTool>, public CEditKMTool {
  public:
-  CConDiv() : CDragTool(25504, 0) {}
+  CConDiv() : CFreePointPick<CDragTool>(25504, 0) {}
   ~CConDiv() override;
   int GetId() const override { return 25504; }
   int GetLevel() const override { return 0; }
@@ -94,7 +94,6 @@ class CConDiv : public CDragTool, public CEditKMTool {
   void ShowPrompts(bool show) override;
   bool HasRubberBand() override { return true; }
   bool EndPickStep() override;
-  bool PickAt(CGWnd* window, CCoord world, std::string* status) override;
   void OnEditValue(float value) override;
 
   int Mode() const { return mode_; }

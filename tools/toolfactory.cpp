@@ -1,5 +1,6 @@
 #include "tools/toolfactory.h"
 
+#include "tools/arc3pts.h"
 #include "tools/blendtools.h"
 #include "tools/contools.h"
 #include "tools/dimkinds.h"
@@ -43,6 +44,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25547: return std::make_unique<CDimRadiusTool>();
     case 25502: return std::make_unique<CConLine>();
     case 25504: return std::make_unique<CConDiv>();
+    case 25696: return std::make_unique<CTxArcThreePts>();
     default: return nullptr;
   }
 }
