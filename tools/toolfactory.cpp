@@ -1,5 +1,6 @@
 #include "tools/toolfactory.h"
 
+#include "tools/adjustarc.h"
 #include "tools/arc3pts.h"
 #include "tools/blendtools.h"
 #include "tools/contools.h"
@@ -45,6 +46,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25502: return std::make_unique<CConLine>();
     case 25504: return std::make_unique<CConDiv>();
     case 25696: return std::make_unique<CTxArcThreePts>();
+    case 25627: return std::make_unique<CAdjustArc>();
     default: return nullptr;
   }
 }
