@@ -7,6 +7,7 @@
 #include "tools/dimkinds.h"
 #include "tools/dimtools.h"
 #include "tools/grouptools.h"
+#include "tools/lassotool.h"
 #include "tools/linetool.h"
 #include "tools/movetool.h"
 #include "tools/scalemirror.h"
@@ -47,6 +48,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25504: return std::make_unique<CConDiv>();
     case 25696: return std::make_unique<CTxArcThreePts>();
     case 25627: return std::make_unique<CAdjustArc>();
+    case 25517: return std::make_unique<CStretchByLassoTool>();
     default: return nullptr;
   }
 }
