@@ -9,6 +9,7 @@
 #include "tools/grouptools.h"
 #include "tools/lassotool.h"
 #include "tools/linetool.h"
+#include "tools/measuretool.h"
 #include "tools/movetool.h"
 #include "tools/scalemirror.h"
 #include "tools/selecttoolnew.h"
@@ -49,6 +50,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25696: return std::make_unique<CTxArcThreePts>();
     case 25627: return std::make_unique<CAdjustArc>();
     case 25517: return std::make_unique<CStretchByLassoTool>();
+    case 25603: return std::make_unique<CMeasureTool>();
     default: return nullptr;
   }
 }
