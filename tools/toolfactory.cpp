@@ -6,6 +6,7 @@
 #include "tools/contools.h"
 #include "tools/dimkinds.h"
 #include "tools/dimtools.h"
+#include "tools/extendtool.h"
 #include "tools/grouptools.h"
 #include "tools/lassotool.h"
 #include "tools/linetool.h"
@@ -51,6 +52,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25627: return std::make_unique<CAdjustArc>();
     case 25517: return std::make_unique<CStretchByLassoTool>();
     case 25603: return std::make_unique<CMeasureTool>();
+    case 25597: return std::make_unique<CExtendTool>();
     default: return nullptr;
   }
 }
