@@ -2,6 +2,7 @@
 
 #include "tools/adjustarc.h"
 #include "tools/arc3pts.h"
+#include "tools/arrowtool.h"
 #include "tools/blendtools.h"
 #include "tools/contools.h"
 #include "tools/dimkinds.h"
@@ -53,6 +54,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25517: return std::make_unique<CStretchByLassoTool>();
     case 25603: return std::make_unique<CMeasureTool>();
     case 25597: return std::make_unique<CExtendTool>();
+    case 25561: return std::make_unique<CArrowTool>();
     default: return nullptr;
   }
 }
