@@ -11,6 +11,7 @@
 #include "tools/grouptools.h"
 #include "tools/lassotool.h"
 #include "tools/linetool.h"
+#include "tools/ltlabeltool.h"
 #include "tools/measuretool.h"
 #include "tools/movetool.h"
 #include "tools/scalemirror.h"
@@ -55,6 +56,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25603: return std::make_unique<CMeasureTool>();
     case 25597: return std::make_unique<CExtendTool>();
     case 25561: return std::make_unique<CArrowTool>();
+    case 25862: return std::make_unique<CLinetypeLabelTool>();
     default: return nullptr;
   }
 }
