@@ -5,6 +5,7 @@
 #include "tools/arrowtool.h"
 #include "tools/blendtools.h"
 #include "tools/contools.h"
+#include "tools/detailtool.h"
 #include "tools/dimkinds.h"
 #include "tools/dimtools.h"
 #include "tools/extendtool.h"
@@ -57,6 +58,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25597: return std::make_unique<CExtendTool>();
     case 25561: return std::make_unique<CArrowTool>();
     case 25862: return std::make_unique<CLinetypeLabelTool>();
+    case 25559: return std::make_unique<CDetailTool>();
     default: return nullptr;
   }
 }
