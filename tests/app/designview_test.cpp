@@ -557,7 +557,7 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   EXPECT_EQ(arc->GetId(), 25696);
   EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
-  std::unique_ptr<CTool> detail = tools.CreateTool(25559);
+  std::unique_ptr<CTool> detail = tools.CreateTool(25618);
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
