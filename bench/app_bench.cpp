@@ -447,9 +447,11 @@ void BM_LassoPreview(benchmark::State& state) {
   dc.selectpen(pen);
   dc.setrop(qb::dcrop::exclusiveor);
   double lassons = 0, plainns = 0;
-  float step = 0.0f;
+  int moves = 0;
   for (auto _ : state) {
-    step += 0.25f;
+    // The pointer wanders a few pixels, as a drag does: stretched lines
+    // keep their length whatever the number of moves.
+    const float step = 0.25f * static_cast<float>(++moves % 8);
     auto t0 = std::chrono::steady_clock::now();
     zitem* preview = igetlassodragitems_impl(0, inside, nullptr, end, step, step * 0.5f);
     w.DrawHints(&dc, preview, false);
