@@ -58,7 +58,8 @@ class CMeasureDlg : public qb::desk::Dialog {
   void oncancel() override;
   const std::vector<std::pair<std::string, std::string>>& Rows() const { return rows_; }
   const std::string& Title() const { return title_; }
-  bool Closed() const { return closed_; }
+  // Closed by the user, or gone with its owner.
+  bool Closed() const { return closed_ || !exists(); }
 
  private:
   std::string title_;
