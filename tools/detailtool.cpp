@@ -23,6 +23,7 @@
 #include "tools/toolpick.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/planegeom.h"
+#include "ui/common/util/texthelpers.h"
 
 namespace {
 
@@ -63,6 +64,34 @@ std::string DetailCommandText(const DetailCommandInput& in) {
   if (!in.label.empty()) text += " text " + in.label + " font " + in.fonts + " SIZE TSIZE ";
   return text + in.layer;
 }
+
+std::string DetailScaleCommand(const std::string& reference, const std::string& typed, const std::string& layer) {
+  return reference + " scale " + typed + layer;
+}
+
+std::string DetailShapeCommand(const std::string& reference, int shape, CCoord c1, CCoord c2, float unit,
+                               const std::string& layer) {
+  std::string text = reference + " shape " + std::to_string(shape);
+  if (shape == 2 || shape == 4) {
+    const float u = unit > 0.0f ? unit : 1.0f;
+    char window[160];
+    std::snprintf(window, sizeof window, "(%7.2f,%7.2f) (%7.2f,%7.2f)", c1.x / u, c1.y / u, c2.x / u, c2.y / u);
+    text += std::string(" window ") + window;
+  }
+  return text + layer;
+}
+
+std::string DetailOptionCommand(const std::string& reference, int bordertype, bool showborder,
+                                const std::string& layer) {
+  return reference + " option " + std::to_string(DetailOption(bordertype, showborder)) + layer;
+}
+
+std::string DetailTextCommand(const std::string& reference, const std::string& text, const std::string& fonts,
+                              const std::string& layer) {
+  return reference + " text " + QuoteText(text, '"') + " font " + fonts + " SIZE TSIZE " + layer;
+}
+
+std::string DetailDeleteTextCommand(const std::string& textitems) { return "delete " + textitems + " group"; }
 
 // ---------------------------------------------------------------- the tool
 

@@ -25,6 +25,19 @@ struct DetailCommandInput {
 };
 std::string DetailCommandText(const DetailCommandInput& in);
 
+// The commands of the detail page on the selected details (reference:
+// "detail " and the selection's text; layer: " layer " and the layer text).
+std::string DetailScaleCommand(const std::string& reference, const std::string& typed, const std::string& layer);
+// The ellipse (2) and the rectangle (4) also send the clip window, in
+// document units with two decimals.
+std::string DetailShapeCommand(const std::string& reference, int shape, CCoord clip1, CCoord clip2, float unit,
+                               const std::string& layer);
+std::string DetailOptionCommand(const std::string& reference, int bordertype, bool showborder,
+                                const std::string& layer);
+std::string DetailTextCommand(const std::string& reference, const std::string& text, const std::string& fonts,
+                              const std::string& layer);
+std::string DetailDeleteTextCommand(const std::string& textitems);
+
 class CDetailTool : public CDragTool {
  public:
   CDetailTool() : CDragTool(25559, 2) {}

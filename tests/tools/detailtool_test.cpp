@@ -40,6 +40,24 @@ TEST(DetailTexts, ScaleSquareOptionAndCommand) {
   EXPECT_NE(labelled.find(" text `A` font `ARIAL` `Arial`  SIZE TSIZE  layer :O1"), std::string::npos) << labelled;
 }
 
+TEST(DetailTexts, PageCommands) {
+  const std::string ref = "detail (:O1,3)";
+  EXPECT_EQ(DetailScaleCommand(ref, "2.5", " layer O1"), "detail (:O1,3) scale 2.5 layer O1");
+  // Circle and square: no window part; ellipse and rectangle with two decimals.
+  for (int shape : {1, 3})
+    EXPECT_EQ(DetailShapeCommand(ref, shape, CCoord(0, 0), CCoord(10, 5), 1.0f, ""), ref + " shape " + std::to_string(shape));
+  EXPECT_EQ(DetailShapeCommand(ref, 2, CCoord(0, 0), CCoord(10, 5), 1.0f, " layer O1"),
+            "detail (:O1,3) shape 2 window (   0.00,   0.00) (  10.00,   5.00) layer O1");
+  EXPECT_EQ(DetailShapeCommand(ref, 4, CCoord(25.4f, 0), CCoord(50.8f, 12.7f), 25.4f, ""),
+            "detail (:O1,3) shape 4 window (   1.00,   0.00) (   2.00,   0.50)");
+  // Border off with border type 0 is option 2; on again 0.
+  EXPECT_EQ(DetailOptionCommand(ref, 0, false, ""), "detail (:O1,3) option 2");
+  EXPECT_EQ(DetailOptionCommand(ref, 0, true, ""), "detail (:O1,3) option 0");
+  EXPECT_EQ(DetailTextCommand(ref, "A \"B\"", "`F` `G` ", " layer O1"),
+            "detail (:O1,3) text \"A \"\"B\"\"\" font `F` `G`  SIZE TSIZE  layer O1");
+  EXPECT_EQ(DetailDeleteTextCommand("(:O1,4)"), "delete (:O1,4) group");
+}
+
 class DetailTool : public TrimToolsBase {
  protected:
   void drag(float x0, float y0, float x1, float y1) {
