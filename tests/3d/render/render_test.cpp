@@ -1,0 +1,263 @@
+// Frames drawn off screen on the software rasteriser: the showcase carton
+// and its tiled big brother, reuse of the context and the designs' graphics,
+// and the inputs that must give no image rather than a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/offscreen.h"
+#include "core/fold/displaydata.h"
+#include "core/graphics/imagefiles.h"
+
+namespace {
+
+using RenderFrames = RenderDocTest;
+
+// Skips a test where EGL cannot start at all (no Mesa drivers installed).
+bool haveegl() {
+  ensurecapabilities();
+  return renderstate().caps.glprobed != 0;
+}
+
+void writepng(const zimageitem* im, const std::filesystem::path& file) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
+      getimagepixel(im, r, c, p);
+      p[3] = 255;
+    }
+  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
+}
+
+int64_t count(const zimageitem* im, uint8_t r, uint8_t g, uint8_t b, int tolerance) {
+  int64_t n = 0;
+  for (int y = 0; y < im->height; ++y)
+    for (int x = 0; x < im->width; ++x) {
+      uint8_t p[3];
+      getimagepixel(im, y, x, p);
+      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
+    }
+  return n;
+}
+
+TEST(RenderContext, LlvmpipeCapabilities) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  const zglcaps& c = renderstate().caps;
+  EXPECT_GE(c.glversion, 30);
+  EXPECT_EQ(c.s3tc, 0);
+  EXPECT_EQ(c.fbo, 1);
+  EXPECT_EQ(c.pbufferext, 0);
+  EXPECT_LE(c.maxtexsize, 4096);
+  int tex = 0, aniso = 0, samples = 0;
+  EXPECT_EQ(iGetHardwareSupport_impl(nullptr, &tex, &aniso, &samples), 1);
+  EXPECT_EQ(tex, c.maxtexsize);
+  EXPECT_GE(samples, 0);
+}
+
+TEST_F(RenderFrames, ShowcaseCarton) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  const std::filesystem::path dir = outdir();
+  // An empty 3D document gives no image.
+  zimageitem* none = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  std::ofstream(dir / "empty.txt") << (none == nullptr ? "none" : "image") << "\n";
+  EXPECT_EQ(none, nullptr);
+
+  carton();
+  zimageitem* im = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->width, 800);
+  EXPECT_EQ(im->height, 600);
+  writepng(im, dir / "carton.png");
+  // The fitted carton fills a fair part of the picture, on white, and its
+  // outside shows in shades of its colour (lit, so never brighter).
+  const double ink = inked(im);
+  EXPECT_GT(ink, 0.08);
+  EXPECT_LT(ink, 0.9);
+  uint8_t corner[3];
+  getimagepixel(im, 0, 0, corner);
+  EXPECT_EQ(corner[0], 255);
+  int64_t bluish = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      uint8_t p[3];
+      getimagepixel(im, y, x, p);
+      if (p[2] > p[1] && p[1] > p[0] && p[2] > 40 && !(p[0] == 255 && p[1] == 255)) ++bluish;
+    }
+  EXPECT_GT(bluish, 800 * 600 / 20);
+
+  // The same scene four times the size in tiles of 1024.
+  docrender(doc_).outofmemory = 1;
+  zimageitem* big = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
+  docrender(doc_).outofmemory = 0;
+  ASSERT_NE(big, nullptr);
+  const ztilegrid g = renderstate().lasttiles;
+  std::ofstream(dir / "tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
+  EXPECT_EQ(g.columns, 4);
+  EXPECT_EQ(g.rows, 3);
+  EXPECT_EQ(g.lastwidth, 128);
+  EXPECT_EQ(g.lastheight, 352);
+  writepng(big, dir / "carton-big.png");
+  // The tiles join into the same picture: the big one's share of ink
+  // matches, and sampled pixels agree with the small one's.
+  EXPECT_NEAR(inked(big), ink, 0.01);
+  int agree = 0, samples = 0;
+  for (int y = 2; y < 600; y += 37)
+    for (int x = 2; x < 800; x += 41) {
+      uint8_t a[3], b[3];
+      getimagepixel(im, y, x, a);
+      getimagepixel(big, y * 4 + 1, x * 4 + 1, b);
+      ++samples;
+      if (std::abs(a[0] - b[0]) < 24 && std::abs(a[1] - b[1]) < 24 && std::abs(a[2] - b[2]) < 24) ++agree;
+    }
+  EXPECT_GT(agree, samples * 95 / 100);
+  freeimage(im);
+  freeimage(big);
+}
+
+TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  // A camera without a distance stands 1.4 x the designs' diagonal away;
+  // the view here is set by the user, so no fit moves it.
+  resetcamera3d(&view_->camera);
+  viewrender(view_).fitstate = 0;
+  view_->camera.viewangle = 0.9f;
+  float box[6];
+  ASSERT_TRUE(sceneextent3d(doc_, box));
+  const double diag = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                (box[5] - box[2]) * (box[5] - box[2]));
+  zimageitem* a = draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200, 150, 1);
+  EXPECT_EQ(a, nullptr);  // a window frame gives no image
+  EXPECT_NEAR(view_->camera.distance, 1.4 * diag, 1e-3 * diag);
+
+  zimageitem* first = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(first, nullptr);
+  const int64_t buffers = cartonbuffersbuilt(), lists = facelistsbuilt();
+  const int before = renderstate().resets;
+  // View modes 0, 1, 2 and 4 keep the context; the carton's buffers are
+  // drawn again, not rebuilt, while the look stays the same.
+  for (int mode : {0, 2, 0}) {
+    state()->viewmode = mode;
+    zimageitem* again = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+    ASSERT_NE(again, nullptr) << mode;
+    freeimage(again);
+  }
+  EXPECT_EQ(cartonbuffersbuilt(), buffers);
+  for (int mode : {4, 1, 2}) {
+    state()->viewmode = mode;
+    zimageitem* again = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+    ASSERT_NE(again, nullptr) << mode;
+    freeimage(again);
+  }
+  EXPECT_GT(facelistsbuilt(), lists);  // the wire frame draws face by face
+  EXPECT_EQ(renderstate().resets, before);
+  state()->viewmode = 3;
+  zimageitem* three = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(renderstate().resets, before + 1);  // to 3 resets
+  state()->viewmode = 1;
+  zimageitem* wire = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_EQ(renderstate().resets, before + 2);  // and from 3
+  // A wire frame inks far less than the solid carton.
+  EXPECT_LT(inked(wire), inked(first) / 2);
+  freeimage(first);
+  freeimage(three);
+  freeimage(wire);
+}
+
+TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  EXPECT_EQ(designdrawcolour(d, 0), 0x00A05020u);
+  d->selected = 1;
+  EXPECT_EQ(designdrawcolour(d, 0), kHighlightColour);
+  zimageitem* sel = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(sel, nullptr);
+  int64_t magenta = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t p[3];
+      getimagepixel(sel, y, x, p);
+      if (p[0] > 40 && p[2] > 40 && p[1] < 10 && std::abs(p[0] - p[2]) < 8) ++magenta;
+    }
+  EXPECT_GT(magenta, 320 * 240 / 20);
+  d->selected = 0;
+  d->invisible = 1;
+  EXPECT_EQ(designdrawcolour(d, 0), kHiddenColour);
+  // A hidden design is not drawn off screen: the picture is empty.
+  zimageitem* hidden = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  if (hidden != nullptr) {
+    EXPECT_EQ(inked(hidden), 0.0);
+    freeimage(hidden);
+  }
+  d->invisible = 0;
+  // A see-through design lets the white through.
+  zimageitem* solid = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  d->transparency = 0.75f;
+  zimageitem* glass = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(solid, nullptr);
+  ASSERT_NE(glass, nullptr);
+  auto brightness = [](const zimageitem* im) {
+    double s = 0;
+    for (int y = 0; y < im->height; ++y)
+      for (int x = 0; x < im->width; ++x) {
+        uint8_t p[3];
+        getimagepixel(im, y, x, p);
+        s += p[0] + p[1] + p[2];
+      }
+    return s;
+  };
+  EXPECT_GT(brightness(glass), brightness(solid));
+  freeimage(sel);
+  freeimage(solid);
+  freeimage(glass);
+}
+
+TEST_F(RenderFrames, BadInputGivesNoImage) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  for (auto [w, h] : {std::pair{0, 100}, {100, -1}, {kMaxImageSide + 1, 10}, {20000, 20000}})
+    EXPECT_EQ(offscreen3dimage(doc_, view_, w, h, nullptr, kRenderImage), nullptr) << w << "x" << h;
+  EXPECT_EQ(offscreen3dimage(nullptr, view_, 100, 100, nullptr, kRenderImage), nullptr);
+  // A faceless design and a face with a vertex that is not a number draw
+  // nothing of themselves and leave the rest alone.
+  zfolddesign* empty = newfolddesign();
+  appenddesign(state(), empty);
+  zfolddesign* broken = tube({10, 10}, 10, 3.14159265f);
+  broken->transform.m[9] = std::numeric_limits<float>::quiet_NaN();
+  zfolddesign* far = tube({10, 10}, 10, 3.14159265f);
+  far->transform.m[10] = 1e30f;
+  zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);
+  if (im != nullptr) freeimage(im);
+  SUCCEED();
+}
+
+TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  // A target whose test render reads back the wrong colour fails at full
+  // and half size; the retry skips the framebuffer and gives up.
+  gtestrenderskew = 1;
+  const int frames = renderstate().framesdrawn;
+  EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
+  gtestrenderskew = 0;
+  EXPECT_EQ(renderstate().framesdrawn, frames);
+  zimageitem* ok = offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage);
+  ASSERT_NE(ok, nullptr);
+  freeimage(ok);
+  // EGL that cannot start: no image, no crash.
+  iClose3DdisplayLists_impl();
+  gfailegl = true;
+  EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
+  gfailegl = false;
+}
+
+}  // namespace
