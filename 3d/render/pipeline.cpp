@@ -19,6 +19,9 @@
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "korvid/plotcore.h"
+#include "korvid/screendraw.h"
+#include "platform/base/dc.h"
 
 namespace {
 
@@ -178,7 +181,27 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   (void)shadowkind;
   zglrenderstate& s = renderstate();
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
-  if (mode != kRenderImage) return nullptr;  // frames into windows are painted from images
+  // A frame into a window is drawn off screen and put into the window's
+  // device context: the scene's context needs no window system.
+  if (mode == kRenderWindow || mode == kRenderCamera) {
+    zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
+    if (image != nullptr && wnd != nullptr && wnd->dc != nullptr) {
+      std::vector<uint8_t> row(static_cast<size_t>(image->width) * 3);
+      for (int r = 0; r < image->height; ++r) {
+        for (int c = 0; c < image->width; ++c) {
+          uint8_t p[3] = {255, 255, 255};
+          getimagepixel(image, r, c, p);
+          row[3 * c] = p[2];
+          row[3 * c + 1] = p[1];
+          row[3 * c + 2] = p[0];
+        }
+        wnd->dc->blitbgrrow(0, r, row.data(), image->width);
+      }
+    }
+    if (image != nullptr) freeimage(image);
+    return nullptr;
+  }
+  if (mode != kRenderImage) return nullptr;
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
   if (static_cast<int64_t>(width) * height * 3 > kImageBytesMax) return nullptr;
   z3dstate* st = doc->foldmodel;
@@ -350,4 +373,11 @@ int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3) {
   if (cap2 != nullptr) *cap2 = static_cast<int>(s.caps.maxanisotropy);
   if (cap3 != nullptr) *cap3 = s.caps.maxsamples;
   return s.caps.glprobed;
+}
+
+zimageitem* render3dimage(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, int detail) {
+  (void)detail;
+  if (view == nullptr) view = getcurview();
+  if (view == nullptr || !is3ddocument(doc)) return nullptr;
+  return offscreen3dimage(doc, view, width, height, nullptr, kRenderImage);
 }

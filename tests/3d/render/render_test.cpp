@@ -14,6 +14,10 @@
 #include "3d/render/offscreen.h"
 #include "core/fold/displaydata.h"
 #include "core/graphics/imagefiles.h"
+#include "iface/viewpaint.h"
+#include "korvid/context.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
 
 namespace {
 
@@ -171,6 +175,25 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   freeimage(first);
   freeimage(three);
   freeimage(wire);
+}
+
+TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  qb::RasterDC dc(160, 120, qb::rgbcolor(255, 255, 255));
+  zwnddata_tag window{};
+  window.dc = &dc;
+  window.width = 160;
+  window.height = 120;
+  EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 160, 120, 1), nullptr);
+  int ink = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) ink += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+  EXPECT_GT(ink, 160 * 120 / 10);
+  // The window's frame fits the view's own camera and keeps it.
+  EXPECT_GT(view_->camera.distance, 0.0f);
+  EXPECT_EQ(viewrender(view_).fitstate, 1);
+  EXPECT_EQ(view_->camera.words[0], 160);
 }
 
 TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
