@@ -201,6 +201,19 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design) {
   return &b;
 }
 
+// A surface of the board is seen only from its own side: where the board
+// has no thickness both surfaces lie in one plane, and the one turned away
+// must not show through. The edges are seen from either side.
+void sidefacing(int group) {
+  if (group == 2) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+  }
+}
+
 const zfoldmaterial& sidematerial(const zfolddesign* d, int group) { return group == 0 ? d->outside : d->inside; }
 
 void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown) {
@@ -227,9 +240,11 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
     setgroupmaterial(d, g, alpha, hiddenshown);
+    sidefacing(g);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
                    reinterpret_cast<const void*>(b->offsets[g]));
   }
+  glDisable(GL_CULL_FACE);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -308,8 +323,10 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   const GLuint base = facelists(node);
   for (int g = 0; g < 3 && base != 0; ++g) {
     if (!lines) setgroupmaterial(d, g, alpha, hiddenshown);
+    sidefacing(lines ? 2 : g);
     glCallList(base + g);
   }
+  glDisable(GL_CULL_FACE);
   if (lines) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_LIGHTING);

@@ -70,7 +70,7 @@ TEST_F(RenderFrames, ShowcaseCarton) {
   const std::filesystem::path dir = outdir();
   // An empty 3D document gives no image.
   zimageitem* none = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
-  std::ofstream(dir / "empty.txt") << (none == nullptr ? "none" : "image") << "\n";
+  std::ofstream(dir / "empty-built.txt") << (none == nullptr ? "none" : "image") << "\n";
   EXPECT_EQ(none, nullptr);
 
   carton();
@@ -78,7 +78,7 @@ TEST_F(RenderFrames, ShowcaseCarton) {
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(im->width, 800);
   EXPECT_EQ(im->height, 600);
-  writepng(im, dir / "carton.png");
+  writepng(im, dir / "built-carton.png");
   // The fitted carton fills a fair part of the picture, on white, and its
   // outside shows in shades of its colour (lit, so never brighter).
   const double ink = inked(im);
@@ -102,12 +102,12 @@ TEST_F(RenderFrames, ShowcaseCarton) {
   docrender(doc_).outofmemory = 0;
   ASSERT_NE(big, nullptr);
   const ztilegrid g = renderstate().lasttiles;
-  std::ofstream(dir / "tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
+  std::ofstream(dir / "built-tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
   EXPECT_EQ(g.columns, 4);
   EXPECT_EQ(g.rows, 3);
   EXPECT_EQ(g.lastwidth, 128);
   EXPECT_EQ(g.lastheight, 352);
-  writepng(big, dir / "carton-big.png");
+  writepng(big, dir / "built-carton-big.png");
   // The tiles join into the same picture: the big one's share of ink
   // matches, and sampled pixels agree with the small one's.
   EXPECT_NEAR(inked(big), ink, 0.01);
