@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <limits>
 
 #include "../renderfixture.h"
@@ -242,6 +243,39 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
   freeimage(sel);
   freeimage(solid);
   freeimage(glass);
+}
+
+TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  // A ring of 2000 narrow panels: some 72,000 vertices in one buffer.
+  zfolddesign* d = tube(std::vector<float>(2000, 1.0f), 40, 3.14159265f - 6.2831853f / 2000);
+  zcartonarrays a;
+  buildcartonarrays(doc_, d, false, &a);
+  ASSERT_GT(a.vertexcount(), 65535);
+  uint32_t top = 0;
+  for (const auto& g : a.groups)
+    for (uint32_t i : g) top = std::max(top, i);
+  EXPECT_EQ(static_cast<int64_t>(top), a.vertexcount() - 1);
+  // Drawn from the buffer and face by face, the ring has one silhouette.
+  state()->viewmode = 0;
+  zimageitem* whole = offscreen3dimage(doc_, view_, 240, 180, nullptr, kRenderImage);
+  state()->viewmode = 4;
+  zimageitem* faces = offscreen3dimage(doc_, view_, 240, 180, nullptr, kRenderImage);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(faces, nullptr);
+  EXPECT_GT(inked(whole), 0.03);
+  int64_t differ = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 240; ++x) {
+      uint8_t p[3], q[3];
+      getimagepixel(whole, y, x, p);
+      getimagepixel(faces, y, x, q);
+      const bool a = !(p[0] == 255 && p[1] == 255 && p[2] == 255), b = !(q[0] == 255 && q[1] == 255 && q[2] == 255);
+      differ += a != b;
+    }
+  EXPECT_LT(differ, 240 * 180 / 500);
+  freeimage(whole);
+  freeimage(faces);
 }
 
 TEST_F(RenderFrames, BadInputGivesNoImage) {
