@@ -110,6 +110,7 @@ bool prepare(scene& s, std::vector<zdrawentry>* entries) {
   zimageitem* im = offscreen3dimage(s.doc, s.view, kWidth, kHeight, nullptr, kRenderImage);
   if (im == nullptr) return false;
   freeimage(im);
+  if (!makeglcurrent()) return false;
   setcamera3d(s.doc, s.view, kWidth, kHeight, 0, 0.3f);
   s.view->camera.words[0] = kWidth;
   s.view->camera.words[1] = kHeight;
@@ -142,6 +143,7 @@ void BM_CartonImage(benchmark::State& state) {
     return;
   }
   DetatchGLFrameBuffer();
+  DeleteGLFramebuffer();
   for (auto _ : state) {
     zimageitem* im = offscreen3dimage(s.doc, s.view, kWidth, kHeight, nullptr, kRenderImage);
     benchmark::DoNotOptimize(im);

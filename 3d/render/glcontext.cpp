@@ -172,6 +172,13 @@ bool makeglcurrent() {
                         static_cast<EGLContext>(s.context)) == EGL_TRUE;
 }
 
+void releasecurrentcontext() {
+  zglrenderstate& s = renderstate();
+  if (s.context == nullptr || s.display == nullptr) return;
+  if (eglGetCurrentContext() == static_cast<EGLContext>(s.context))
+    eglMakeCurrent(static_cast<EGLDisplay>(s.display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 bool InitialiseOpenGL() {
   zglcaps& caps = renderstate().caps;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

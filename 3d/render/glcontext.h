@@ -29,6 +29,10 @@ int searchsamples(zglcaps* caps, int smoothedges, const std::function<int(int)>&
 // when there is none; false when EGL or OpenGL cannot start.
 bool createglcontext();
 bool makeglcurrent();
+// Leaves no context of the renderer's current, so that a toolkit's own
+// OpenGL context (of another window-system interface) can be made current
+// on the thread; the renderer makes its own current again when it draws.
+void releasecurrentcontext();
 // Probes the current context into renderstate().caps.
 bool InitialiseOpenGL();
 // Probes once with a context of its own when the capabilities are unknown.

@@ -205,10 +205,26 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
     int tw = tileside(s.caps, outofmemory, width), th = tileside(s.caps, outofmemory, height);
     const int smooth = s.lastdoc != nullptr && s.lastdoc->foldmodel != nullptr ? s.lastdoc->foldmodel->smoothedges : 0;
     const int samples = smooth > 1 ? (smooth < s.caps.maxsamples ? smooth : s.caps.maxsamples) : 0;
+    // A framebuffer of the same tile size that passed its test in an
+    // earlier frame of this context is used again.
+    zglframebuffer* f = s.framebuffer;
+    if (f != nullptr && f->width == tw && f->height == th && (samples > 1 ? f->samples == samples : f->msfbo == 0)) {
+      *tilewidth = tw;
+      *tileheight = th;
+      return;
+    }
     if (!(CreateGLFramebuffer(tw, th, samples) && TestBitmapRender())) {
       tw /= 2;
       th /= 2;
-      if (!(CreateGLFramebuffer(tw, th, samples) && TestBitmapRender())) {
+      // A framebuffer of the same tile size that passed its test in an
+    // earlier frame of this context is used again.
+    zglframebuffer* f = s.framebuffer;
+    if (f != nullptr && f->width == tw && f->height == th && (samples > 1 ? f->samples == samples : f->msfbo == 0)) {
+      *tilewidth = tw;
+      *tileheight = th;
+      return;
+    }
+    if (!(CreateGLFramebuffer(tw, th, samples) && TestBitmapRender())) {
         DeleteGLFramebuffer();
         tw = th = 0;
       }

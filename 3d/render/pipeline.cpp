@@ -161,7 +161,27 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     preparecamera(doc, camera);
     // A view fitted automatically follows its window and its document.
     if (vr->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
-      fitcamera3d(doc, camera, width, height, 0, 0.3f);
+      // An image of a fitted view is fitted to its own size; the fit is
+      // kept for the next image of the same size and look.
+      zimagefit& f = vr->imagefit;
+      const bool same = mode == kRenderImage && f.doc == doc && f.width == width && f.height == height &&
+                        f.azimuth == view->camera.azimuth && f.elevation == view->camera.elevation &&
+                        f.roll == view->camera.roll && f.perspective == view->camera.perspective && !unset;
+      if (same) {
+        *camera = f.camera;
+      } else {
+        fitcamera3d(doc, camera, width, height, 0, 0.3f);
+        if (mode == kRenderImage) {
+          f.doc = doc;
+          f.width = width;
+          f.height = height;
+          f.azimuth = view->camera.azimuth;
+          f.elevation = view->camera.elevation;
+          f.roll = view->camera.roll;
+          f.perspective = view->camera.perspective;
+          f.camera = *camera;
+        }
+      }
       if (mode != kRenderImage) vr->fitstate = 1;
     }
   }
@@ -170,6 +190,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   if (camera != nullptr) result = draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 0);
   s.drawing = 0;
   s.stampnext = 0;
+  releasecurrentcontext();
   return result;
 }
 
@@ -305,9 +326,9 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     if (retry) return nullptr;
     return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
   }
+  // The framebuffer stays with the context for the next image.
   zimageitem* image = makerenderbitmap(buffer, width, height);
   delete[] buffer;
-  DeleteGLFramebuffer();
   return image;
 }
 

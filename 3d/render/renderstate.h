@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
+#include "core/fold/camera3d.h"
+
 struct zdoc_tag;
 struct zview_tag;
-struct z3dcamera;
 struct z3dstate;
 
 // What the current OpenGL context can do.
@@ -95,10 +96,18 @@ void forgetdocrender(const zdoc_tag* doc);
 
 // Per-view and per-camera values the core's records do not hold: the
 // view's fit state and drawing size, the camera's fixed field of view.
+struct zimagefit {
+  const zdoc_tag* doc = nullptr;
+  int width = 0, height = 0;
+  float azimuth = 0, elevation = 0, roll = 0;
+  int16_t perspective = 0;
+  z3dcamera camera{};
+};
 struct zviewrender {
   int16_t fitstate = 0;           // 0 user set, 1 fitted automatically, 2 fitted explicitly
   int32_t winwidth = 0, winheight = 0;
   int16_t highgraphics = 0;
+  zimagefit imagefit;             // the last image's fitted camera
 };
 zviewrender& viewrender(const zview_tag* view);
 float& fixedfov(const z3dcamera* camera);

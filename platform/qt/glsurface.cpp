@@ -13,6 +13,9 @@ void GLSurface::paintGL() {
   const int w = static_cast<int>(width() * devicePixelRatioF());
   const int h = static_cast<int>(height() * devicePixelRatioF());
   rgb_.clear();
+  // The painter's renderer may bring a context of another window-system
+  // interface: ours is not current while it draws.
+  doneCurrent();
   const bool have = painter_ && w > 0 && h > 0 && painter_(w, h, &rgb_) &&
                     rgb_.size() >= static_cast<size_t>(w) * h * 3;
   // The painter may have drawn with a context of its own.
