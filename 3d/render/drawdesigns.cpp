@@ -308,6 +308,9 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
               bool lines) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
+  // A highlighted face is plain magenta, solid, whatever its design's look.
+  const bool highlight = node->highlight != 0;
+  if (highlight) alpha = 1.0f;
   float m[16];
   glmatrix(camera, faceplacement(d, f), m);
   glMatrixMode(GL_MODELVIEW);
@@ -322,7 +325,13 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   }
   const GLuint base = facelists(node);
   for (int g = 0; g < 3 && base != 0; ++g) {
-    if (!lines) setgroupmaterial(d, g, alpha, hiddenshown);
+    if (highlight && !lines) {
+      zfoldmaterial mg{};
+      setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
+      setColor(mg, 1.0f);
+    } else if (!lines) {
+      setgroupmaterial(d, g, alpha, hiddenshown);
+    }
     sidefacing(lines ? 2 : g);
     glCallList(base + g);
   }
@@ -440,8 +449,16 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->invisible && !hiddenshown) continue;
     if (d->facelist == nullptr) continue;
-    const float alpha = designalpha(d);
-    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f;
+    float alpha = designalpha(d);
+    // A hidden design shown anyway is a faint grey ghost.
+    if (d->invisible) alpha = 0.1f;
+    // Buffers hold a whole design in one look: a see-through view, a
+    // see-through or ghosted design and highlighted faces are drawn face by
+    // face.
+    bool highlighted = false;
+    for (zfoldface* f = d->facelist; f != nullptr && !highlighted; f = f->next)
+      highlighted = f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0;
+    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0 || highlighted;
     auto add = [&](zfoldface* face) {
       float box[6];
       initbox3d(box);
@@ -602,6 +619,35 @@ void releasecartonbuffers(bool live) {
     for (auto& [node, l] : facelistmap())
       if (l.base != 0) glDeleteLists(l.base, 3);
   facelistmap().clear();
+}
+
+void edgebandt(int kind, float height, float caliper, float t[2]) {
+  if (kind == 2) {
+    t[0] = 1.0f;
+    t[1] = 0.0f;
+    return;
+  }
+  float r = caliper - height;
+  if (r < 0.3f) r = 0.1f * caliper < 0.3f ? 0.1f * caliper : 0.3f;
+  r = caliper != 0.0f ? r / caliper : 0.0f;
+  if (kind == 3) {
+    t[0] = r;
+    t[1] = 1.0f;
+  } else {
+    t[0] = 1.0f - r;
+    t[1] = 0.0f;
+  }
+}
+
+uint32_t lightenambient(uint32_t diffuse) {
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) out |= ((((diffuse >> (8 * k)) & 0xFF) + 255) / 2) << (8 * k);
+  return out;
+}
+
+float compilecaliper(float caliper, float viewscale) {
+  if (viewscale > 0.0f && caliper * viewscale < 2.1f) return 2.1f / viewscale;
+  return caliper;
 }
 
 int64_t cartonbuffersbuilt() { return gbuffersbuilt; }

@@ -91,6 +91,17 @@ constexpr uint32_t kHiddenColour = 0xBFBFBFu;
 // The colour a design is drawn in: grey when hidden and shown anyway.
 uint32_t designdrawcolour(const zfolddesign* design, int side);
 
+// The texture t of a board-edge quad's two corner pairs: kind 2 bands run
+// 1 to 0; kinds 3 and 4 (the board's cut ends) from the share of the
+// caliper the quad leaves, at least 0.3 or a tenth of the caliper.
+void edgebandt(int kind, float height, float caliper, float t[2]);
+// The ambient colour of an untextured part at view modes above 2: each
+// diffuse channel halfway to white.
+uint32_t lightenambient(uint32_t diffuse);
+// The caliper a cross-section design is compiled with: wide enough to show
+// 2.1 pixels at the view's scale.
+float compilecaliper(float caliper, float viewscale);
+
 // Releases every carton buffer and face display list (deleting their GL
 // names only when the context is live).
 void releasecartonbuffers(bool live);

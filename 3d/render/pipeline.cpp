@@ -205,7 +205,9 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // A frame into a window is drawn off screen and put into the window's
   // device context: the scene's context needs no window system.
   if (mode == kRenderWindow || mode == kRenderCamera) {
+    s.windowframe = 1;
     zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
+    s.windowframe = 0;
     if (image != nullptr && wnd != nullptr && wnd->dc != nullptr) {
       std::vector<uint8_t> row(static_cast<size_t>(image->width) * 3);
       for (int r = 0; r < image->height; ++r) {
@@ -269,7 +271,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // Depth order of what is drawn, and the planes around it.
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
-  filldrawentries(doc, camera, kind, 0, &entries, &nearest);
+  // Hidden designs may be shown (as ghosts) in a window, never in images,
+  // and never while the shadow setting leaves visibility to the hidden flag.
+  const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
+  filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
   if (dr.edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
   const float farplane = 1.6f * camera->distance + (nearest < 1e9f ? 0.0f : 0.0f);
   float nearplane = std::fmin(0.8f * nearest, 0.4f * camera->distance);

@@ -69,6 +69,7 @@ struct zglrenderstate {
   int suspended = 0;
   int animationbusy = 0;
   int drawing = 0;
+  int windowframe = 0;            // the frame goes into a window
   ztilegrid lasttiles;
   int framesdrawn = 0;            // frames that reached the designs
   int listsbuilt = 0;             // display lists and buffers built, for reuse checks

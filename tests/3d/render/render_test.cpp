@@ -191,6 +191,26 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) ink += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
   EXPECT_GT(ink, 160 * 120 / 10);
+  // A hidden design is a grey ghost in the window when hidden designs may
+  // be shown; not when the shadow setting is below 0.
+  zfolddesign* d = state()->designlist;
+  d->invisible = 1;
+  state()->showinvisible = 1;
+  auto paintink = [&] {
+    qb::RasterDC ghost(160, 120, qb::rgbcolor(255, 255, 255));
+    window.dc = &ghost;
+    draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 160, 120, 1);
+    int n = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) n += ghost.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+    window.dc = &dc;
+    return n;
+  };
+  EXPECT_GT(paintink(), 100);
+  state()->shadowmode = -1;
+  EXPECT_EQ(paintink(), 0);
+  state()->shadowmode = 0;
+  d->invisible = 0;
   // The window's frame fits the view's own camera and keeps it.
   EXPECT_GT(view_->camera.distance, 0.0f);
   EXPECT_EQ(viewrender(view_).fitstate, 1);

@@ -161,3 +161,24 @@ TEST(RenderDraw, TransparentEntriesComeAfterOpaqueFarToNear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderLists, EdgeBandsAmbientAndSectionCalipers) {
+  const struct {
+    int kind;
+    float height, caliper, first, second;
+  } rows[] = {{3, 4.9f, 5, 0.06f, 1}, {4, 4.9f, 5, 0.94f, 0}, {3, 4.9f, 1, 0.1f, 1}, {2, 1, 5, 1, 0}};
+  for (const auto& r : rows) {
+    float t[2];
+    edgebandt(r.kind, r.height, r.caliper, t);
+    EXPECT_NEAR(t[0], r.first, 1e-6f) << r.kind << " " << r.caliper;
+    EXPECT_EQ(t[1], r.second);
+  }
+  EXPECT_EQ(lightenambient(0x00000000u), 0x007F7F7Fu);
+  EXPECT_EQ(lightenambient(0x00FF0080u), 0x00FF7FBFu);
+  EXPECT_FLOAT_EQ(compilecaliper(0.1f, 10), 0.21f);
+  EXPECT_FLOAT_EQ(compilecaliper(0.5f, 10), 0.5f);
+}
+
+}  // namespace
