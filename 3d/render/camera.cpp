@@ -9,6 +9,7 @@
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -210,4 +211,35 @@ void iConvert3DtoPixel_impl(float point[3], int pixel[2]) {
   viewtopixel3d(&view->camera, v, &px, &py);
   pixel[0] = static_cast<int>(px + 0.5f);
   pixel[1] = static_cast<int>(py + 0.5f);
+}
+
+void iget3dplottrans_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
+  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return;
+  if (doc->foldmodel->backgroundmode == 2) return;
+  z3dcamera c = view->camera;
+  if (wnd != nullptr && wnd->width > 0 && wnd->height > 0) {
+    c.words[0] = wnd->width;
+    c.words[1] = wnd->height;
+  }
+  if (c.words[0] == 0 && c.words[1] == 0) c.words[0] = c.words[1] = 100;
+  if (!(c.viewangle > 0.0f) || !(c.distance > 0.0f)) return;
+  setviewmatrix(&c);
+  // Pixels per model unit at the target's depth, the scale the 2D overlays
+  // are drawn with; the world origin's pixel gives the translation.
+  const double scale = (c.words[1] / 2.0) / (std::tan(c.viewangle / 2.0) * c.distance);
+  const float origin[3] = {0, 0, 0};
+  float v[3], px = 0, py = 0;
+  worldtoview3d(&c, origin, v);
+  if (c.perspective && !(v[1] > 0.0f)) return;
+  viewtopixel3d(&c, v, &px, &py);
+  ztransform_tag t{};
+  t.m11 = t.m22 = static_cast<float>(scale * 0.29);
+  t.m12 = t.m21 = 0.0f;
+  t.tx = px * 0.29f;
+  t.ty = (c.words[1] - py) * 0.29f;
+  if (wnd != nullptr) {
+    wnd->transform = t;
+  } else {
+    view->disptrans1 = t;
+  }
 }

@@ -16,10 +16,6 @@ void restorecameraangles(zview_tag*) {
   setmsg("NOTIMP");
 }
 
-void iget3dplottrans_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
-  setmsg("NOTIMP");
-}
-
 int iMax3dGraphicRes_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;

@@ -7,6 +7,7 @@
 #include "../renderfixture.h"
 #include "3d/render/drawdesigns.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -112,6 +113,42 @@ TEST_F(RenderCamera, NarrowingToATallerPicture) {
   narrowfovtoaspect(&c, 800, 200);  // relatively wider: narrowed by a half
   EXPECT_FLOAT_EQ(c.viewangle, kDefaultViewAngle / 2);
   EXPECT_FLOAT_EQ(fixedfov(&c), kDefaultViewAngle / 2);
+}
+
+}  // namespace
+
+namespace {
+
+using RenderPlotTransform = RenderDocTest;
+
+TEST_F(RenderPlotTransform, OverlaysScaleWithTheViewAtTheTarget) {
+  carton();
+  resetcamera3d(&view_->camera);
+  setcamera3d(doc_, view_, 400, 300, 0, 0.3f);
+  zwnddata_tag wnd{};
+  wnd.width = 400;
+  wnd.height = 300;
+  iget3dplottrans_impl(doc_, view_, &wnd);
+  const z3dcamera& c = view_->camera;
+  const float s = static_cast<float>(150.0 / (std::tan(c.viewangle / 2.0) * c.distance) * 0.29);
+  EXPECT_NEAR(wnd.transform.m11, s, 1e-4f * s);
+  EXPECT_EQ(wnd.transform.m12, 0.0f);
+  EXPECT_EQ(wnd.transform.m11, wnd.transform.m22);
+  // The origin's pixel, y counted up from the window's bottom.
+  float v[3], px, py;
+  const float o[3] = {0, 0, 0};
+  z3dcamera copy = c;
+  copy.words[0] = 400;
+  copy.words[1] = 300;
+  worldtoview3d(&copy, o, v);
+  viewtopixel3d(&copy, v, &px, &py);
+  EXPECT_NEAR(wnd.transform.tx, px * 0.29f, 1e-3f);
+  EXPECT_NEAR(wnd.transform.ty, (300 - py) * 0.29f, 1e-3f);
+  // While the background picture is edited the transform is left alone.
+  state()->backgroundmode = 2;
+  wnd.transform = ztransform_tag{1, 2, 3, 4, 5, 6};
+  iget3dplottrans_impl(doc_, view_, &wnd);
+  EXPECT_EQ(wnd.transform.tx, 1.0f);
 }
 
 }  // namespace
