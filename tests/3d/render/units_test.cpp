@@ -182,3 +182,39 @@ TEST(RenderLists, EdgeBandsAmbientAndSectionCalipers) {
 }
 
 }  // namespace
+
+#include "3d/render/background.h"
+
+namespace {
+
+TEST(RenderBackground, PlacementPaddingAndShadow) {
+  const float whole[4] = {0, 1, 0, 1};
+  const zbgquad q = backgroundquad(400, 300, 1000, 500, 2, whole);
+  EXPECT_EQ(q.left, 166);
+  EXPECT_EQ(q.right, 833);
+  EXPECT_EQ(q.bottom, 0);
+  EXPECT_EQ(q.top, 500);
+  const float upper[4] = {0, 1, 0.5f, 1};  // the second of two tile rows
+  const zbgquad u = backgroundquad(400, 300, 1000, 500, 2, upper);
+  EXPECT_EQ(u.bottom, -250);
+  EXPECT_EQ(u.top, 250);
+  const zbgquad w = backgroundquad(400, 100, 1000, 500, 1, whole);
+  EXPECT_EQ(w.left, 0);
+  EXPECT_EQ(w.right, 1000);
+  EXPECT_EQ(w.bottom, 125);
+  std::vector<uint8_t> img(600 * 300 * 3);
+  for (int r = 0; r < 300; ++r)
+    for (int c = 0; c < 600; ++c) img[(r * 600 + c) * 3] = static_cast<uint8_t>(c == 599 ? 200 : 1);
+  int tw = 0, th = 0;
+  const std::vector<uint8_t> tex = padbackground(img.data(), 600, 300, &tw, &th);
+  EXPECT_EQ(tw, 1024);
+  EXPECT_EQ(th, 512);
+  EXPECT_EQ(tex[(0 * 1024 + 1023) * 3], 200);  // the last pixel repeated to the right
+  EXPECT_EQ(tex[(511 * 1024 + 10) * 3], 1);    // the last row repeated below
+  EXPECT_FALSE(drawsshadow(0x10000u, 1, 0));
+  EXPECT_TRUE(drawsshadow(0xFFFFFFu, 1, 0));
+  EXPECT_FALSE(drawsshadow(0xFFFFFFu, 0, 0));
+  EXPECT_FALSE(drawsshadow(0xFFFFFFu, 1, 1));
+}
+
+}  // namespace
