@@ -298,6 +298,38 @@ TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
   freeimage(faces);
 }
 
+TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  auto mixed = [](const zimageitem* im) {
+    // Pixels that are neither white nor a flat shade: blended edge pixels.
+    int64_t n = 0;
+    for (int y = 1; y + 1 < im->height; ++y)
+      for (int x = 1; x + 1 < im->width; ++x) {
+        uint8_t p[3], l[3], r[3];
+        getimagepixel(im, y, x, p);
+        getimagepixel(im, y, x - 1, l);
+        getimagepixel(im, y, x + 1, r);
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        const bool lw = l[0] == 255 && l[1] == 255 && l[2] == 255;
+        const bool rw = r[0] == 255 && r[1] == 255 && r[2] == 255;
+        if (!white && (lw || rw) && p[0] > 60) ++n;
+      }
+    return n;
+  };
+  zimageitem* sharp = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  const int resets = renderstate().resets;
+  state()->smoothedges = 4;
+  zimageitem* smooth = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  state()->smoothedges = 0;
+  ASSERT_NE(sharp, nullptr);
+  ASSERT_NE(smooth, nullptr);
+  EXPECT_GT(renderstate().resets, resets);  // other samples: a fresh context
+  if (renderstate().caps.maxsamples >= 4) EXPECT_GT(mixed(smooth), mixed(sharp));
+  freeimage(sharp);
+  freeimage(smooth);
+}
+
 TEST_F(RenderFrames, BadInputGivesNoImage) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   carton();
