@@ -308,6 +308,9 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
               bool lines) {
   zfacenode* node = facenode(doc, d, f);
   if (node == nullptr) return;
+  const zmatrix3d place = faceplacement(d, f);
+  for (float v : place.m)
+    if (!usable(v)) return;
   // A highlighted face is plain magenta, solid, whatever its design's look.
   const bool highlight = node->highlight != 0;
   if (highlight) alpha = 1.0f;
@@ -358,6 +361,9 @@ void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void
     const zmatrix3d t = faceplacement(design, f);
     for (int k = 0; k < n->mesh->nvertices; ++k) {
       const zpt3 p = xformpt3d(at(n->positions + 3 * k), t);
+      // A placement that is not a number or far out of range leaves the
+      // point out rather than spoil the scene's extent.
+      if (!usable(p.x) || !usable(p.y) || !usable(p.z)) continue;
       const float q[3] = {p.x, p.y, p.z};
       fn(q);
     }
@@ -402,6 +408,9 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
     zfacenode* node = facenode(doc, design, f);
     if (node == nullptr) continue;
     const zmatrix3d t = faceplacement(design, f);
+    bool placed = true;
+    for (float v : t.m) placed = placed && usable(v);
+    if (!placed) continue;
     const float* e = node->mesh->extent;
     const float w = e[1] - e[0], h = e[3] - e[2];
     faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
@@ -473,6 +482,7 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
         const zmatrix3d t = faceplacement(d, face);
         for (int k = 0; k < n->mesh->nvertices; ++k) {
           const zpt3 p = xformpt3d(at(n->positions + 3 * k), t);
+          if (!usable(p.x) || !usable(p.y) || !usable(p.z)) continue;
           const float q[3] = {p.x, p.y, p.z};
           take(q);
         }

@@ -344,9 +344,14 @@ TEST_F(RenderFrames, BadInputGivesNoImage) {
   broken->transform.m[9] = std::numeric_limits<float>::quiet_NaN();
   zfolddesign* far = tube({10, 10}, 10, 3.14159265f);
   far->transform.m[10] = 1e30f;
+  // The good carton still fills its picture as it does alone.
   zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);
-  if (im != nullptr) freeimage(im);
-  SUCCEED();
+  ASSERT_NE(im, nullptr);
+  EXPECT_GT(inked(im), 0.05);
+  freeimage(im);
+  float box[6];
+  ASSERT_TRUE(sceneextent3d(doc_, box));
+  for (float v : box) EXPECT_LT(std::fabs(v), 1e6f);
 }
 
 TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
