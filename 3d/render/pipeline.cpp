@@ -16,6 +16,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/images.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -257,7 +258,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   s.lastwire = wire;
   s.lastsmoothedges = st->smoothedges;
   if (!guseopengl) {
-    // The Direct3D back-end has not come yet.
+    // The other back-end has not come yet.
+    setmsg("NOTIMP");
     return nullptr;
   }
   if (!createglcontext()) return nullptr;

@@ -8,6 +8,8 @@
 #include "3d/render/drawdesigns.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
 
 namespace {
 
@@ -149,6 +151,51 @@ TEST_F(RenderPlotTransform, OverlaysScaleWithTheViewAtTheTarget) {
   wnd.transform = ztransform_tag{1, 2, 3, 4, 5, 6};
   iget3dplottrans_impl(doc_, view_, &wnd);
   EXPECT_EQ(wnd.transform.tx, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using RenderViewOptions = RenderDocTest;
+
+TEST_F(RenderViewOptions, OptionsBackEndsAndHighGraphics) {
+  setcurdoc(doc_);
+  setcurview(view_);
+  state()->graphflag = 1;
+  state()->thickflag = 0;
+  char graphics = 9;
+  int16_t constant = 0;
+  igetviewoptions_impl(&graphics, &constant);
+  EXPECT_EQ(graphics, 1);
+  EXPECT_EQ(constant, 2);
+  isetviewoptions_impl(0, 0, 0, 1, 0.0f);
+  EXPECT_EQ(state()->graphflag, 0);
+  EXPECT_EQ(state()->thickflag, 1);
+  int16_t thick = 0;
+  int zero = 7;
+  char one = 0;
+  igetviewfoldthick_impl(&thick, &zero, &one);
+  EXPECT_EQ(thick, 1);
+  EXPECT_EQ(zero, 0);
+  EXPECT_EQ(one, 1);
+  EXPECT_TRUE(isethighgraphics_impl(true));
+  EXPECT_EQ(state()->graphflag, 1);
+  EXPECT_EQ(state()->thickflag, 1);
+  EXPECT_EQ(viewrender(view_).highgraphics, 1);
+  // Without OpenGL there is no back-end yet: images answer "NOTIMP".
+  carton();
+  EXPECT_EQ(setuseopengl(0), 0);
+  EXPECT_EQ(getuseopengl(), 0);
+  clearmsg();
+  EXPECT_EQ(offscreen3dimage(doc_, view_, 100, 100, nullptr, kRenderImage), nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  EXPECT_EQ(setuseopengl(1), 1);
+  EXPECT_EQ(iSetUseOpenGLbitmaps_impl(0), 0);
+  EXPECT_EQ(getuseopenglbitmaps(), 0);
+  iSetUseOpenGLbitmaps_impl(1);
+  setcurview(nullptr);
 }
 
 }  // namespace
