@@ -212,7 +212,11 @@ void ensurecapabilities() {
     searchsamples(&s.caps, smooth, [&](int want) { return want <= maxsamples ? want : 0; });
   }
   s.caps.d3dprobed = 0;
-  if (!had) releaseglcontext(nullptr);
+  if (!had) {
+    releaseglcontext(nullptr);
+  } else {
+    releasecurrentcontext();
+  }
 }
 
 unsigned checkglerror(const char* trace) {

@@ -361,7 +361,8 @@ bool sceneheavy(zdoc_tag* doc) {
       if (f->mesh != nullptr) points += f->mesh->nvertices;
     }
   }
-  return designs > 20 || faces > 100 * 50 || points > 150000;
+  // Many faces with many points, or fewer faces with very many.
+  return designs > 20 || (faces > 100 && points > 50000) || (faces > 50 && points > 150000);
 }
 
 // ---- settings and queries the core declares
