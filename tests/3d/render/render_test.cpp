@@ -260,6 +260,24 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
     return s;
   };
   EXPECT_GT(brightness(glass), brightness(solid));
+  // A highlighted face is solid magenta even in a see-through design, and
+  // a see-through design is drawn face by face, not from buffers.
+  const int64_t buffers = cartonbuffersbuilt();
+  ASSERT_NE(d->facelist->next->curnode, nullptr);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->curnode->highlight = 1;
+  zimageitem* lit = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(lit, nullptr);
+  int64_t pink = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t p[3];
+      getimagepixel(lit, y, x, p);
+      if (p[0] > 40 && p[2] > 40 && p[1] < 10) ++pink;
+    }
+  EXPECT_GT(pink, 320 * 240 / 20);
+  EXPECT_EQ(cartonbuffersbuilt(), buffers);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->curnode->highlight = 0;
+  freeimage(lit);
   freeimage(sel);
   freeimage(solid);
   freeimage(glass);
