@@ -129,6 +129,9 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   zglrenderstate& s = renderstate();
   if (s.suspended) return nullptr;
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // A scene without designs is only its background: nothing to draw, and
+  // no reason to start the graphics system.
+  if (!hasdesigns(doc)) return nullptr;
   ensurecapabilities();
   if (s.animationbusy) return nullptr;
   s.drawing = 1;
