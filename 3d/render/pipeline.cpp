@@ -236,6 +236,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // Change detection: another document, another transparency, or a view
   // mode change to or from 3 starts the context afresh.
   const int wire = view != nullptr ? st->viewmode : 0;
+  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && dr.edgepass == 0 && wire != 4;
   bool reset = doc != s.lastdoc || camera->transparency != s.lasttransparency || viewmodereset(s.lastwire, wire);
   if (st->smoothedges != s.lastsmoothedges) {
     if (s.lastdoc != nullptr) release3dcontext();
@@ -245,11 +246,9 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (reset && s.lastdoc != nullptr) {
     release3dcontext();
     s.lastdoc = nullptr;
-  } else {
-    const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && dr.edgepass == 0 && wire != 4;
-    if (graphics != s.lastgraphics || (s.lastwire == 4 && wire != 4)) releasedesigngraphics(doc, false);
+  } else if (graphics != s.lastgraphics || (s.lastwire == 4 && wire != 4)) {
+    releasedesigngraphics(doc, false);
   }
-  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && dr.edgepass == 0 && wire != 4;
   camera->words[0] = width;
   camera->words[1] = height;
   // An empty scene is only background: no image.
@@ -281,8 +280,9 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
   filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
   if (dr.edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
-  const float farplane = 1.6f * camera->distance + (nearest < 1e9f ? 0.0f : 0.0f);
+  const float farplane = 1.6f * camera->distance;
   float nearplane = std::fmin(0.8f * nearest, 0.4f * camera->distance);
+  // A scene that reaches behind the eye still gets a plane in front of it.
   if (!(nearplane > 0.0f)) nearplane = 0.01f * camera->distance;
   // The far plane must hold the scene behind the target too.
   float farthest = farplane;
