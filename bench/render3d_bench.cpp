@@ -109,7 +109,7 @@ bool prepare(scene& s, std::vector<zdrawentry>* entries) {
   // The first image makes the context, the fit and the buffers.
   zimageitem* im = offscreen3dimage(s.doc, s.view, kWidth, kHeight, nullptr, kRenderImage);
   if (im == nullptr) return false;
-  freeimage(im);
+  destroyimageitem(&im);
   if (!makeglcurrent()) return false;
   setcamera3d(s.doc, s.view, kWidth, kHeight, 0, 0.3f);
   s.view->camera.words[0] = kWidth;
@@ -147,7 +147,7 @@ void BM_CartonImage(benchmark::State& state) {
   for (auto _ : state) {
     zimageitem* im = offscreen3dimage(s.doc, s.view, kWidth, kHeight, nullptr, kRenderImage);
     benchmark::DoNotOptimize(im);
-    if (im != nullptr) freeimage(im);
+    if (im != nullptr) destroyimageitem(&im);
   }
   state.counters["faces"] = static_cast<double>(state.range(0));
 }
@@ -170,7 +170,7 @@ void BM_ClearReadback(benchmark::State& state) {
     zimageitem* im = makerenderbitmap(bits, kWidth, kHeight);
     benchmark::DoNotOptimize(im);
     delete[] bits;
-    if (im != nullptr) freeimage(im);
+    if (im != nullptr) destroyimageitem(&im);
     BindGLFramebuffer(kWidth, kHeight);
   }
   DetatchGLFrameBuffer();

@@ -98,7 +98,7 @@ zimageitem* makerenderbitmap(const uint8_t* buffer, int width, int height) {
     putimagerow(image, r, row.data(), image->rowbytes);
   }
   if (image->pixels == nullptr) {
-    freeimage(image);
+    destroyimageitem(&image);
     return nullptr;
   }
   return image;
@@ -225,7 +225,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
         wnd->dc->blitbgrrow(0, r, row.data(), image->width);
       }
     }
-    if (image != nullptr) freeimage(image);
+    if (image != nullptr) destroyimageitem(&image);
     return nullptr;
   }
   if (mode != kRenderImage) return nullptr;

@@ -122,8 +122,8 @@ TEST_F(RenderFrames, ShowcaseCarton) {
       if (std::abs(a[0] - b[0]) < 24 && std::abs(a[1] - b[1]) < 24 && std::abs(a[2] - b[2]) < 24) ++agree;
     }
   EXPECT_GT(agree, samples * 95 / 100);
-  freeimage(im);
-  freeimage(big);
+  destroyimageitem(&im);
+  destroyimageitem(&big);
 }
 
 TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
@@ -152,14 +152,14 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
     state()->viewmode = mode;
     zimageitem* again = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
     ASSERT_NE(again, nullptr) << mode;
-    freeimage(again);
+    destroyimageitem(&again);
   }
   EXPECT_EQ(cartonbuffersbuilt(), buffers);
   for (int mode : {4, 1, 2}) {
     state()->viewmode = mode;
     zimageitem* again = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
     ASSERT_NE(again, nullptr) << mode;
-    freeimage(again);
+    destroyimageitem(&again);
   }
   EXPECT_GT(facelistsbuilt(), lists);  // the wire frame draws face by face
   EXPECT_EQ(renderstate().resets, before);
@@ -173,9 +173,9 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   EXPECT_EQ(renderstate().resets, before + 2);  // and from 3
   // A wire frame inks far less than the solid carton.
   EXPECT_LT(inked(wire), inked(first) / 2);
-  freeimage(first);
-  freeimage(three);
-  freeimage(wire);
+  destroyimageitem(&first);
+  destroyimageitem(&three);
+  destroyimageitem(&wire);
 }
 
 TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
@@ -240,7 +240,7 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
   zimageitem* hidden = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
   if (hidden != nullptr) {
     EXPECT_EQ(inked(hidden), 0.0);
-    freeimage(hidden);
+    destroyimageitem(&hidden);
   }
   d->invisible = 0;
   // A see-through design lets the white through.
@@ -277,10 +277,10 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
   EXPECT_GT(pink, 320 * 240 / 20);
   EXPECT_EQ(cartonbuffersbuilt(), buffers);
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->curnode->highlight = 0;
-  freeimage(lit);
-  freeimage(sel);
-  freeimage(solid);
-  freeimage(glass);
+  destroyimageitem(&lit);
+  destroyimageitem(&sel);
+  destroyimageitem(&solid);
+  destroyimageitem(&glass);
 }
 
 TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
@@ -312,8 +312,8 @@ TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
       differ += a != b;
     }
   EXPECT_LT(differ, 240 * 180 / 500);
-  freeimage(whole);
-  freeimage(faces);
+  destroyimageitem(&whole);
+  destroyimageitem(&faces);
 }
 
 TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
@@ -344,8 +344,8 @@ TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
   ASSERT_NE(smooth, nullptr);
   EXPECT_GT(renderstate().resets, resets);  // other samples: a fresh context
   if (renderstate().caps.maxsamples >= 4) EXPECT_GT(mixed(smooth), mixed(sharp));
-  freeimage(sharp);
-  freeimage(smooth);
+  destroyimageitem(&sharp);
+  destroyimageitem(&smooth);
 }
 
 TEST_F(RenderFrames, BadInputGivesNoImage) {
@@ -366,7 +366,7 @@ TEST_F(RenderFrames, BadInputGivesNoImage) {
   zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);
   ASSERT_NE(im, nullptr);
   EXPECT_GT(inked(im), 0.05);
-  freeimage(im);
+  destroyimageitem(&im);
   float box[6];
   ASSERT_TRUE(sceneextent3d(doc_, box));
   for (float v : box) EXPECT_LT(std::fabs(v), 1e6f);
@@ -384,7 +384,7 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   EXPECT_EQ(renderstate().framesdrawn, frames);
   zimageitem* ok = offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage);
   ASSERT_NE(ok, nullptr);
-  freeimage(ok);
+  destroyimageitem(&ok);
   // EGL that cannot start: no image, no crash.
   iClose3DdisplayLists_impl();
   gfailegl = true;

@@ -111,8 +111,8 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   std::ofstream(out / "tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
   EXPECT_EQ(slurp(out / "tiles.txt"), "4 3 128 352\n");
   EXPECT_NEAR(inked(big), ink, 0.01);
-  freeimage(im);
-  freeimage(big);
+  destroyimageitem(&im);
+  destroyimageitem(&big);
   idelitemlist_impl(&errors);
   idelitemlist_impl(&r24);
   idelitemlist_impl(&r3);

@@ -40,8 +40,8 @@ TEST(RenderTextureUnits, SidesAndLevels) {
   texturesides(b, -2.0f, 1, false, 4096, &w, &h);
   EXPECT_EQ(w, 256);
   EXPECT_EQ(h, 256);
-  freeimage(a);
-  freeimage(b);
+  destroyimageitem(&a);
+  destroyimageitem(&b);
   EXPECT_EQ(fadedchannel(100, 40), 193);
   EXPECT_EQ(fadedchannel(100, 100), 100);
   EXPECT_EQ(fadedchannel(0, 0), 255);
@@ -58,7 +58,7 @@ TEST(RenderTextureUnits, NearestResampling) {
   EXPECT_EQ(px[6], 40);
   EXPECT_EQ(px[12], 10);  // second row repeats the first
   delete[] px;
-  freeimage(im);
+  destroyimageitem(&im);
 }
 
 using RenderTextures = RenderDocTest;
@@ -90,7 +90,7 @@ TEST_F(RenderTextures, AFailingSideCapsLaterTextures) {
   deletetexture(&forced);
   docrender(doc_).outofmemory = 0;
   renderstate().caps.maxtexsize = saved;
-  freeimage(im);
+  destroyimageitem(&im);
 }
 
 }  // namespace

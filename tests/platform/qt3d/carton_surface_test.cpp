@@ -33,7 +33,7 @@ TEST_F(CartonSurface, TheCartonIsPaintedIntoTheWidget) {
     rgb->resize(static_cast<size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) getimagepixel(im, y, x, rgb->data() + (static_cast<size_t>(y) * w + x) * 3);
-    freeimage(im);
+    destroyimageitem(&im);
     return true;
   });
   surface.show();
