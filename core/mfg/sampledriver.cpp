@@ -7,6 +7,7 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/millpaths.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/reseq.h"
 #include "core/mfg/samplecuts.h"
@@ -174,5 +175,7 @@ void addsampleormilling(zsampleparams* sample, void* counter, zitemtree* node, z
     makesampleoutput(sample, node, errors);
     return;
   }
-  (void)counter;
+  const auto* mill = static_cast<const zmillsettings*>(counter);
+  if (mill != nullptr && mill->mode == 0) makemillpaths(mill, node);
+  clearmsg();
 }

@@ -254,10 +254,9 @@ void reseqkeeptexts(zitem** list) {
 void completenotchcuts(zdoc_tag* doc, const zitem* notchrefs, zitem** vcutlist) {
   if (notchrefs == nullptr || vcutlist == nullptr) return;
   if (*vcutlist != nullptr) {
-    zitemgroup* chains = additemstosection(doc, *vcutlist, 4, kTol);
+    zitemgroup* chains = groupitemchains(doc, vcutlist, 4, 0.00872665f, kTol);
     clearmsg();
     if (chains != nullptr) {
-      *vcutlist = nullptr;
       for (zitemgroup* g = chains; g != nullptr; g = g->next) {
         joincollinearitems(0, nullptr, kTol, &g->items);
         iappitemlist_impl(g->items, vcutlist);
