@@ -81,6 +81,16 @@ bool samegeometry(const zitem* a, const zitem* b) {
   return (same(as, bs) && same(ae, be)) || (same(as, be) && same(ae, bs));
 }
 
+// Appends a chain at a kept tail.
+void appendchain(zitem* chain, zitem** list, zitem** tail) {
+  while (chain != nullptr) {
+    zitem* n = chain->next;
+    chain->next = nullptr;
+    appenditemtail(chain, list, tail);
+    chain = n;
+  }
+}
+
 }  // namespace
 
 float nearestonpath(zcoord_tag point, const zitem* path, zcoord_tag* outpoint) {
@@ -168,6 +178,7 @@ void creaseendpaths(zitem** list, float toolwidth) {
   const float r = toolwidth * 0.5f;
   zitem* in = *list;
   *list = nullptr;
+  zitem* tail = nullptr;
   while (zitem* run = takeruns(&in)) {
     zitem* lastitem = run;
     while (lastitem->next != nullptr) lastitem = lastitem->next;
@@ -216,7 +227,7 @@ void creaseendpaths(zitem** list, float toolwidth) {
       }
     }
     idelitemlist_impl(&run);
-    iappitemlist_impl(path, list);
+    appendchain(path, list, &tail);
   }
 }
 
@@ -251,6 +262,7 @@ void holetoolpaths(zitem** list, float toolwidth) {
       }
     }
   }
+  zitem* outtail = nullptr;
   for (int c = 1; c <= clusters; ++c) {
     zitem* mine = nullptr;
     zitem* tail = nullptr;
@@ -347,7 +359,7 @@ void holetoolpaths(zitem** list, float toolwidth) {
     }
     idelitemlist_impl(&boundary);
     iappitemlist_impl(lines, &result);
-    iappitemlist_impl(result, list);
+    appendchain(result, list, &outtail);
   }
   for (zitem* i : items) ideleteitem_impl(&i);
   for (zitem* i = *list; i != nullptr; i = i->next)

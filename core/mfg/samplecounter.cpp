@@ -81,6 +81,15 @@ zitem* makecounterchannels(const zsampleparams* settings, int cls, zitem** creas
   const zcounterclass& cc = settings->counterclasses[cls];
   zdoc_tag* doc = outenv != nullptr ? outenv->document : nullptr;
   zitem* result = nullptr;
+  zitem* resulttail = nullptr;
+  auto emit = [&](zitem* chain) {
+    while (chain != nullptr) {
+      zitem* n = chain->next;
+      chain->next = nullptr;
+      appenditemtail(chain, &result, &resulttail);
+      chain = n;
+    }
+  };
   if (creases != nullptr && *creases != nullptr) {
     for (zitem** l = creases; *l != nullptr;) {
       zitem* it = *l;
@@ -203,9 +212,9 @@ zitem* makecounterchannels(const zsampleparams* settings, int cls, zitem** creas
       ashdr(start)->typecode = 0;
       zitem* end = nullptr;
       allocitem(&end, ITEM_SECEND);
-      iappitemlist_impl(start, &result);
-      iappitemlist_impl(pieces, &result);
-      iappitemlist_impl(end, &result);
+      emit(start);
+      emit(pieces);
+      emit(end);
     }
   }
   if (cls == 0 && outenv != nullptr && outenv->node != nullptr && outenv->node->extent.xmin < 1e10f) {
@@ -217,8 +226,8 @@ zitem* makecounterchannels(const zsampleparams* settings, int cls, zitem** creas
         {{x.xmax, x.ymax - ay}, {x.xmax, x.ymax}, {x.xmax - ax, x.ymax}},
         {{x.xmin + ax, x.ymax}, {x.xmin, x.ymax}, {x.xmin, x.ymax - ay}}};
     for (const auto& m : marks) {
-      iappitemlist_impl(lineof(m[0], m[1], 134), &result);
-      iappitemlist_impl(lineof(m[1], m[2], 134), &result);
+      emit(lineof(m[0], m[1], 134));
+      emit(lineof(m[1], m[2], 134));
     }
   }
   return result;

@@ -229,3 +229,18 @@ TEST_F(MillPaths, TheDriverMakesOneOutputOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MillPaths, SinglePassChannelsRunAlongTheirAxis) {
+  zitem* with = list({ln(0, 10, 0, 0, 100), ln(5, 0, 5, 10, 100)});
+  zitem* cross = list({ln(10, 0, 0, 0, 101)});
+  orientalongaxis(1, 1, with);
+  orientalongaxis(2, 1, cross);
+  for (const zitem* i = with; i != nullptr; i = i->next) EXPECT_GT(asline(i)->geom.endy, asline(i)->geom.starty);
+  EXPECT_GT(asline(cross)->geom.endx, asline(cross)->geom.startx);
+  idelitemlist_impl(&with);
+  idelitemlist_impl(&cross);
+}
+
+}  // namespace

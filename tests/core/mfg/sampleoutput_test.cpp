@@ -524,3 +524,58 @@ TEST_F(SampleOutput, RandomCartonsGoThroughTheWholeRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleOutput, LayoutStripAndSubDocumentsEachGetTheirRun) {
+  doc.dockind = 3;
+  settings.CutStrippingRules = 0;
+  zitemtree* root = addsection(doc.rootsection, "OUT", 100);
+  zitemtree* strip = addsection(root, "STRIP", 100);
+  int k = 0;
+  for (zitem* i : {ln(0, 0, 10, 0, 1), ln(0, 5, 10, 5, 98), ln(0, 9, 10, 9, 93)}) {
+    ashdr(i)->itemnum = static_cast<uint16_t>(++k * 10);
+    additemnode(&doc, i, strip, nullptr);
+  }
+  // Without output sub-documents the strip is reduced to its rule-98 items
+  // (which no tool layer takes) and the whole root is run again: no cut is
+  // left anywhere, and no "SCUTS".
+  makesampleoutput(&settings, root, nullptr);
+  zenviron e = envof(root);
+  int cuts = 0;
+  searchsectioncopies(&e, [&](zitem* c, int) {
+    if (c->type == ITEM_LINE && (asline(c)->typecode == 1 || asline(c)->typecode == 120)) ++cuts;
+    c->next = nullptr;
+    ideleteitem_impl(&c);
+  });
+  EXPECT_EQ(cuts, 0);
+  EXPECT_EQ(samplesubsection(root, "SCUTS"), nullptr);
+
+  // With an output sub-document its root is processed and the strip cuts are
+  // collected into "SCUTS".
+  zdoc_tag* sub = addembeddoc(&doc, "SUB.DES");
+  sub->dockind = 5;
+  sub->loaded = 1;
+  sub->rootsection = newnamedtreenode("");
+  initenviron(sub, sub->rootsection, &sub->workenv);
+  zitem* cut = ln(0, 0, 20, 0, 1);
+  ashdr(cut)->itemnum = 10;
+  additemnode(sub, cut, sub->rootsection, nullptr);
+  zitemtree* root2 = addsection(doc.rootsection, "OUT2", 200);
+  zitemtree* strip2 = addsection(root2, "STRIP", 100);
+  zitem* scut = ln(0, 0, 5, 0, 1);
+  ashdr(scut)->itemnum = 10;
+  additemnode(&doc, scut, strip2, nullptr);
+  settings.CutStrippingRules = 1;
+  makesampleoutput(&settings, root2, nullptr);
+  bool subcut = false;
+  foreachsectionentry(sub->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && name(n) == "SCUT") subcut = true;
+  });
+  EXPECT_TRUE(subcut);
+  EXPECT_NE(samplesubsection(root2, "SCUTS"), nullptr);
+  EXPECT_EQ(samplesubsection(samplesubsection(root2, "STRIP"), "SCUT"), nullptr);
+  clearmsg();
+}
+
+}  // namespace
