@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,59 @@ TEST_F(MillPaths, SinglePassChannelsRunAlongTheirAxis) {
   EXPECT_GT(asline(cross)->geom.endx, asline(cross)->geom.startx);
   idelitemlist_impl(&with);
   idelitemlist_impl(&cross);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MillPaths, RandomCounterPlatesGoThroughTheWholeRun) {
+  std::mt19937 rng(143);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (int round = 0; round < 20; ++round) {
+    zmillsettings s{};
+    for (int k = 0; k < 11; ++k) s.ToolOrderPosition[k] = static_cast<int>(u(rng) * 13) - 1;
+    s.WithGrainCreaseToolWidth = u(rng) * 2 - 0.2f;
+    s.WithGrainCreaseToolMultiPass = round % 2;
+    s.CrossGrainCreaseToolWidth = u(rng) * 2;
+    s.CrossGrainCreaseToolMultiPass = round % 3 == 0;
+    s.CreaseEndToolWidth = u(rng) * 3;
+    s.WithGrainSlotToolWidth = u(rng);
+    s.WithGrainSlotToolMultiPass = 1;
+    s.PosHolesToolWidth = u(rng) * 4;
+    s.PosHolesToolDiamAllowed = round % 2;
+    s.MillingDirection = static_cast<int16_t>(round % 5);
+    s.MillingOverlap = u(rng) * 0.5f;
+    s.CreaseMultiPass = round % 2;
+    zitemtree* n = addsection(doc.rootsection, "OUT", 100);
+    int number = 0;
+    auto add = [&](zitem* chain) {
+      while (chain != nullptr) {
+        zitem* next = chain->next;
+        chain->next = nullptr;
+        ashdr(chain)->itemnum = static_cast<uint16_t>(++number * 10);
+        additemnode(&doc, chain, n, nullptr);
+        chain = next;
+      }
+    };
+    for (int k = 0; k < 30; ++k) {
+      const float x = std::floor(u(rng) * 20) * 5, y = std::floor(u(rng) * 20) * 5;
+      const int code = 100 + static_cast<int>(u(rng) * 12);
+      if (code == 103 || code == 104 || code == 108 || code == 111) {
+        add(square(x, y, u(rng) * 6, code, u(rng) < 0.3f ? u(rng) * 4 : 0));
+      } else if (code == 102) {
+        const float w = u(rng) * 3;
+        add(list({ln(x, y + w, x + 10, y + w, 102), ln(x + 10, y + w, x + 10, y, 102), ln(x + 10, y, x, y, 102)}));
+      } else {
+        const bool h = u(rng) < 0.5f;
+        const float len = std::floor(u(rng) * 5) * 5;
+        add(ln(x, y, h ? x + len : x, h ? y : y + len, code, static_cast<int>(u(rng) * 4)));
+      }
+    }
+    makedocmillpaths(&doc, &s, n);
+    clearmsg();
+    drop(n);
+  }
 }
 
 }  // namespace
