@@ -579,3 +579,79 @@ TEST_F(SampleOutput, LayoutStripAndSubDocumentsEachGetTheirRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The finished creases of a crease step run over the section's items.
+std::vector<seg> creaserun(zdoc_tag* d, zitemtree* n, zsampleparams* s, zitemtree* cuts,
+                           const zitem* notches) {
+  zenviron e{};
+  initenviron(d, n, &e);
+  zitem* a = nullptr;
+  zitem* b = nullptr;
+  zitem* c = nullptr;
+  makesamplecreases(s, &e, cuts, notches, nullptr, &a, &b, &c);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+  idelitemlist_impl(&c);
+  zitemtree* creases = nullptr;
+  foreachsectionentry(n, [&](zitemtree* x) {
+    if (x->header != nullptr && name(x) == "CREASES") creases = x;
+  });
+  return creases != nullptr ? segs(gettreeitems(creases, nullptr)) : std::vector<seg>{};
+}
+
+TEST_F(SampleOutput, CreaseJointsAreCutBackAtCornersAndWhereCutsTouch) {
+  settings.CreaseCutBack = 1.0f;
+  // A corner: both creases lose the cut-back at the corner too.
+  zitemtree* n = out({ln(0, 0, 10, 0, 2), ln(10, 0, 10, 10, 2)});
+  std::vector<seg> got = creaserun(&doc, n, &settings, nullptr, nullptr);
+  ASSERT_EQ(got.size(), 2u);
+  float total = 0;
+  for (const seg& s : got) total += std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+  EXPECT_NEAR(total, 16.0f, 1e-3);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+  // In line but touched by a cut at the joint: cut back there as well. The
+  // creases are drawn so that they do not join into one first (different
+  // pointages).
+  n = out({ln(0, 0, 10, 0, 2, 2), ln(10, 0, 20, 0, 2, 3)});
+  zitemtree* cuts = newnamedtreenode("CUTS");
+  zitem* cut = ln(10, 0, 10, -10, 1);
+  ashdr(cut)->itemnum = 10;
+  additemnode(&doc, cut, cuts, nullptr);
+  got = creaserun(&doc, n, &settings, cuts, nullptr);
+  total = 0;
+  for (const seg& s : got) total += std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+  EXPECT_NEAR(total, 16.0f, 1e-3);
+  ideletetree_impl(&cuts);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+  // Without the cut they run straight on: only the outer ends lose length.
+  n = out({ln(0, 0, 10, 0, 2, 2), ln(10, 0, 20, 0, 2, 3)});
+  got = creaserun(&doc, n, &settings, nullptr, nullptr);
+  total = 0;
+  for (const seg& s : got) total += std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+  EXPECT_NEAR(total, 18.0f, 1e-3);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
+TEST_F(SampleOutput, CreaseOnARecompressionNotchBecomesTwoPartialCutPaths) {
+  // A re-compression reference (side code 2) with a notch offset of 0.5.
+  zitem* ref = ln(0, 0, 10, 0, 45, 2);
+  asline(ref)->geom.centrex = 0;
+  asline(ref)->geom.centrey = 0.5f;
+  zitemtree* n = out({ln(0, 0, 10, 0, 2)});
+  std::vector<seg> got = creaserun(&doc, n, &settings, nullptr, ref);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].rule, 265);
+  EXPECT_EQ(got[1].rule, 265);
+  EXPECT_NEAR(got[0].y0, 0.5f, 1e-3);
+  EXPECT_NEAR(got[1].y0, -0.5f, 1e-3);
+  ideleteitem_impl(&ref);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
+}  // namespace
