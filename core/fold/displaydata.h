@@ -11,6 +11,15 @@ struct zdoc_tag;
 struct zmeshgroup;
 struct zedgesnapshot;
 
+// The two edge-fold groups whose point 0 stand for the middle of an adjacent
+// fold on the mesh, and the weight of the first; two zero indices: not yet
+// computed.
+struct zseamentry {
+  int32_t first = 0;
+  int32_t second = 0;
+  float weight = 0.0f;
+};
+
 struct zfacemesh {
   uint16_t nvertices = 0;    // 2n when thick, else n
   uint16_t npoints = 0;      // n
@@ -48,6 +57,9 @@ struct zfacemesh {
   int32_t* creases = nullptr;
   zedgesnapshot* snapshot = nullptr;
   zfacemesh* next = nullptr;
+  // ---- vertex placement and fold seams
+  float edgeprofile[6] = {0, 0, 0, 0, 0, 0};  // positions across an edge fold
+  struct zseamentry* seams = nullptr;         // one per adjacent fold, or none
 };
 
 struct zfacenode {
@@ -71,6 +83,7 @@ struct zfacenode {
   float centre[3] = {0, 0, 0};
   float radius = 0.0f;
   zfacenode* next = nullptr;
+  int32_t nallocated = 0;          // vertices the position and normal arrays hold
 };
 
 struct zbufferset {

@@ -406,6 +406,13 @@ struct zfolddesign {
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
   zboardbuild board;
   zfolddesign* next = nullptr;
+  // ---- display data of the solver
+  int16_t neighbourfolds = 0;              // a fold without radius takes its neighbour's
+  int16_t bendsvalid = 1;                  // cleared by a fold failure of the bend pass
+  int16_t pointgroupcount = 0;             // 0: no shared point groups
+  int16_t ncornergroups = 0;
+  int16_t nsharedgroups = 0;
+  struct zsharedgroup* sharedgroups = nullptr;
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
