@@ -406,6 +406,7 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     }
     // The mesh keeps its final outline: its item starts are the first points.
     mesh->outline = outline;
+    if (mesh->seams == nullptr) mesh->seams = new zseamentry[mesh->nadjacent + 1u]();
   }
   sharefacenodes(doc, masterdesign, master);
   node->thickness = tkey;
