@@ -60,6 +60,7 @@ struct zfacemesh {
   // ---- vertex placement and fold seams
   float edgeprofile[6] = {0, 0, 0, 0, 0, 0};  // positions across an edge fold
   struct zseamentry* seams = nullptr;         // one per adjacent fold, or none
+  zitem* simplified = nullptr;                // the outline the extent reads of large meshes
 };
 
 struct zfacenode {

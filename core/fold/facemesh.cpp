@@ -119,6 +119,7 @@ void freefacemesharrays(zfacemesh* m) {
   release(m->creases);
   delete[] m->seams;
   m->seams = nullptr;
+  idelitemlist_impl(&m->simplified);
   freeedgesnapshot(&m->snapshot);
   m->noutlinepoints = m->nbendquads = m->ncreases = m->nadjacent = 0;
   m->nedgegroups = m->nsectiongroups = m->nslitgroups = 0;

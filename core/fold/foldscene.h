@@ -413,6 +413,9 @@ struct zfolddesign {
   int16_t ncornergroups = 0;
   int16_t nsharedgroups = 0;
   struct zsharedgroup* sharedgroups = nullptr;
+  int16_t displayflag = 0;                 // the side point reads shown designs only
+  int16_t releasedisplay = 0;              // face display data released after an extent
+  struct zsurfacefeature* features = nullptr;  // owned by the surfaces
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
@@ -631,6 +634,7 @@ struct z3dstate {
   zfoldface* failface = nullptr;
   zfolddesign* faildesign = nullptr;
   zitem* failitems = nullptr;
+  int16_t allhiddenextent = 0;     // the last extent ran over hidden designs only
 };
 
 // A node of the fold and design selections (and the scratch lists built

@@ -1,0 +1,171 @@
+#include "core/fold/designextent.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/mergechains.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+struct viewing {
+  float m[9];
+  float t[3];
+};
+
+void take(float* box, const float p[3]) {
+  for (int a = 0; a < 3; ++a) {
+    if (p[a] < box[a]) box[a] = p[a];
+    if (p[a] > box[3 + a]) box[3 + a] = p[a];
+  }
+}
+
+// The point through the face (or placement) transform, then the view.
+void through(const zmatrix3d& t, const viewing* v, float x, float y, float z, float out[3]) {
+  const float* m = t.m;
+  float w[3];
+  for (int k = 0; k < 3; ++k) w[k] = m[k] * x + m[3 + k] * y + m[6 + k] * z + m[9 + k];
+  if (v == nullptr) {
+    out[0] = w[0], out[1] = w[1], out[2] = w[2];
+    return;
+  }
+  for (int r = 0; r < 3; ++r) out[r] = v->m[3 * r] * w[0] + v->m[3 * r + 1] * w[1] + v->m[3 * r + 2] * w[2] + v->t[r];
+}
+
+}  // namespace
+
+bool simplifiedoutline(zfoldface* face) {
+  zfacemesh* mesh = face->mesh;
+  if (mesh == nullptr || mesh->nvertices <= 100 || face->benddata != nullptr || face->facebend != nullptr) return false;
+  if (mesh->simplified == nullptr) {
+    const zitem* source = face->insidelines != nullptr ? face->insidelines : face->outlineitems;
+    zitem* copy = icopyitemlist_impl(source, nullptr);
+    for (zitem* it = copy; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      zlineitem* l = asline(it);
+      l->typecode = 1;
+      l->pointage = 0;
+      l->bridgeset = 0;
+    }
+    if (copy != nullptr) mergechain(copy, 0, 0.1f);
+    mesh->simplified = copy;
+  }
+  return true;
+}
+
+void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool all, const float* transform,
+                    float* minx, float* miny, float* minz, float* maxx, float* maxy, float* maxz) {
+  float box[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+  auto result = [&] {
+    *minx = box[0], *miny = box[1], *minz = box[2];
+    *maxx = box[3], *maxy = box[4], *maxz = box[5];
+  };
+  if (first == nullptr) {
+    for (float& v : box) v = 0;
+    result();
+    return;
+  }
+  viewing view{};
+  const viewing* v = nullptr;
+  if (transform != nullptr) {
+    for (int k = 0; k < 9; ++k) view.m[k] = transform[k];
+    for (int r = 0; r < 3; ++r)
+      view.t[r] = -(view.m[3 * r] * transform[9] + view.m[3 * r + 1] * transform[10] + view.m[3 * r + 2] * transform[11]);
+    v = &view;
+  }
+  z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
+  if (!all) {
+    bool shown = false;
+    for (zfolddesign* d = first; d != nullptr; d = d->next) {
+      if (d->invisible == 0) {
+        shown = true;
+        break;
+      }
+      if (d == last) break;
+    }
+    if (!shown) {
+      all = true;
+      if (state != nullptr) state->allhiddenextent = 1;
+    }
+  }
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    if (doc != nullptr && d->facesection != nullptr) getfacesec(doc, d);
+    if (all || d->invisible == 0) {
+      if (d->vertexdata == nullptr) {
+        const float half = d->caliper() / 2;
+        bool built = false;
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+          zfacenode* node = f->curnode;
+          if (node == nullptr && f->outlineitems != nullptr) {
+            node = makeref(doc, d, f, 1);
+            built = true;
+          }
+          if (node == nullptr) continue;
+          float p[3];
+          if (simplifiedoutline(f)) {
+            for (const zitem* it = f->mesh->simplified; it != nullptr; it = it->next) {
+              if (it->type != ITEM_LINE) continue;
+              const zgeomline& g = asline(it)->geom;
+              for (float z : {-half, half}) {
+                through(f->facetransform, v, g.startx, g.starty, z, p);
+                take(box, p);
+              }
+            }
+            continue;
+          }
+          const int n = f->mesh != nullptr ? f->mesh->nvertices : 0;
+          const int count = node->nallocated > 0 && node->nallocated < n ? node->nallocated : n;
+          for (int i = 0; node->positions != nullptr && i < count; ++i) {
+            const float* q = node->positions + 3 * i;
+            through(f->facetransform, v, q[0], q[1], q[2], p);
+            take(box, p);
+          }
+        }
+        if (built && d->releasedisplay != 0) {
+          for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
+        }
+      } else {
+        for (const zvertexblock* b = d->vertexdata->blocks; b != nullptr; b = b->next)
+          for (int i = 0; b->points != nullptr && i < b->count; ++i) {
+            float p[3];
+            through(d->transform, v, b->points[3 * i], b->points[3 * i + 1], b->points[3 * i + 2], p);
+            take(box, p);
+          }
+      }
+    }
+    if (d == last) break;
+  }
+  result();
+}
+
+float designsdiagonal(zdoc_tag* doc) {
+  zfolddesign* first = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->designlist : nullptr;
+  float b[6];
+  designextent3d(doc, first, nullptr, false, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  if (first == nullptr) return 0.0f;
+  const double dx = b[3] - b[0], dy = b[4] - b[1], dz = b[5] - b[2];
+  return static_cast<float>(1.4 * std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfolddesign* last, bool flip,
+                     float point[3]) {
+  point[0] = point[1] = point[2] = 0;
+  if (design == nullptr) return;
+  float b[6];
+  designextent3d(doc, design, last, design->displayflag == 0, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  float s = std::sin(turnangle), k = std::cos(turnangle);
+  if (flip) s = -s, k = -k;
+  if (!(std::fabs(s) > std::fabs(k))) {
+    point[0] = (b[0] + b[3]) / 2;
+    point[1] = k > 0 ? 1.05f * b[4] - 0.05f * b[1] : 1.05f * b[1] - 0.05f * b[4];
+  } else {
+    point[1] = (b[1] + b[4]) / 2;
+    point[0] = s > 0 ? 1.05f * b[3] - 0.05f * b[0] : 1.05f * b[0] - 0.05f * b[3];
+  }
+  point[2] = b[2];
+}
