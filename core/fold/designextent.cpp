@@ -18,23 +18,33 @@ struct viewing {
   float t[3];
 };
 
-void take(float* box, const float p[3]) {
-  for (int a = 0; a < 3; ++a) {
-    if (p[a] < box[a]) box[a] = p[a];
-    if (p[a] > box[3 + a]) box[3 + a] = p[a];
-  }
+// The face (or placement) transform followed by the view, as one transform.
+zmatrix3d composed(const zmatrix3d& t, const viewing* v) {
+  if (v == nullptr) return t;
+  zmatrix3d r{};
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 3; ++row) {
+      const float* col = t.m + 3 * c;
+      float sum = v->m[3 * row] * col[0] + v->m[3 * row + 1] * col[1] + v->m[3 * row + 2] * col[2];
+      if (c == 3) sum += v->t[row];
+      r.m[3 * c + row] = sum;
+    }
+  return r;
 }
 
-// The point through the face (or placement) transform, then the view.
-void through(const zmatrix3d& t, const viewing* v, float x, float y, float z, float out[3]) {
+// Every point of the array (three floats each) through the transform into
+// the box.
+void takepoints(const zmatrix3d& t, const float* p, int n, float* box) {
   const float* m = t.m;
-  float w[3];
-  for (int k = 0; k < 3; ++k) w[k] = m[k] * x + m[3 + k] * y + m[6 + k] * z + m[9 + k];
-  if (v == nullptr) {
-    out[0] = w[0], out[1] = w[1], out[2] = w[2];
-    return;
+  float lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
+  for (int i = 0; i < n; ++i, p += 3) {
+    for (int k = 0; k < 3; ++k) {
+      const float w = m[k] * p[0] + m[3 + k] * p[1] + m[6 + k] * p[2] + m[9 + k];
+      lo[k] = w < lo[k] ? w : lo[k];
+      hi[k] = w > hi[k] ? w : hi[k];
+    }
   }
-  for (int r = 0; r < 3; ++r) out[r] = v->m[3 * r] * w[0] + v->m[3 * r + 1] * w[1] + v->m[3 * r + 2] * w[2] + v->t[r];
+  for (int k = 0; k < 3; ++k) box[k] = lo[k], box[3 + k] = hi[k];
 }
 
 }  // namespace
@@ -106,36 +116,27 @@ void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool a
             built = true;
           }
           if (node == nullptr) continue;
-          float p[3];
+          const zmatrix3d t = composed(f->facetransform, v);
           if (simplifiedoutline(f)) {
             for (const zitem* it = f->mesh->simplified; it != nullptr; it = it->next) {
               if (it->type != ITEM_LINE) continue;
               const zgeomline& g = asline(it)->geom;
-              for (float z : {-half, half}) {
-                through(f->facetransform, v, g.startx, g.starty, z, p);
-                take(box, p);
-              }
+              const float q[6] = {g.startx, g.starty, -half, g.startx, g.starty, half};
+              takepoints(t, q, 2, box);
             }
             continue;
           }
           const int n = f->mesh != nullptr ? f->mesh->nvertices : 0;
           const int count = node->nallocated > 0 && node->nallocated < n ? node->nallocated : n;
-          for (int i = 0; node->positions != nullptr && i < count; ++i) {
-            const float* q = node->positions + 3 * i;
-            through(f->facetransform, v, q[0], q[1], q[2], p);
-            take(box, p);
-          }
+          if (node->positions != nullptr) takepoints(t, node->positions, count, box);
         }
         if (built && d->releasedisplay != 0) {
           for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
         }
       } else {
+        const zmatrix3d t = composed(d->transform, v);
         for (const zvertexblock* b = d->vertexdata->blocks; b != nullptr; b = b->next)
-          for (int i = 0; b->points != nullptr && i < b->count; ++i) {
-            float p[3];
-            through(d->transform, v, b->points[3 * i], b->points[3 * i + 1], b->points[3 * i + 2], p);
-            take(box, p);
-          }
+          if (b->points != nullptr) takepoints(t, b->points, b->count, box);
       }
     }
     if (d == last) break;

@@ -205,12 +205,16 @@ int facecrosssections(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zface
   limitcheck(node->nangles >= n, "nangles");
   if (n > 0) matchfacefolds(design, mesh, matched);
   zcrosssection* sections = static_cast<zcrosssection*>(node->sections);
+  // The sections and group directions move points only on a thick board.
+  const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
+  const bool thick = state != nullptr && state->thickflag != 0 && design->caliper() > 0.1f;
   for (int i = 0; i < n; ++i) {
     const zfold* f = matched[i];
     node->angles[i] = f != nullptr ? f->angle : kPi;
-    if (f != nullptr && f->items != nullptr)
+    if (thick && f != nullptr && f->items != nullptr)
       foldcrosssection(design, f, f->angle, face, foldrulecode(f), &sections[i]);
   }
+  if (!thick) return n;
   struct array {
     zmeshgroup* groups;
     int count;
@@ -458,20 +462,23 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
   auto grow = [&](zpt3 v) {
     const float c[3] = {v.x, v.y, v.z};
     for (int a = 0; a < 3; ++a) {
-      box[a] = std::fmin(box[a], c[a]);
-      box[3 + a] = std::fmax(box[3 + a], c[a]);
+      if (c[a] < box[a]) box[a] = c[a];
+      if (c[a] > box[3 + a]) box[3 + a] = c[a];
     }
   };
   const int side = face->thickside;
   float* pos = node->positions;
   float* nrm = node->normals;
+  // A flat face of its own design maps a point to itself, normal -z.
+  const bool plain = face->kind != 4 && face->facebend == nullptr && face->link == nullptr &&
+                     (design->masterp == nullptr || design->masterp == design);
   for (int i = 0; i < n; ++i) {
     const float p[2] = {mesh->points[2 * i], mesh->points[2 * i + 1]};
     const int g = mesh->pointgroups != nullptr ? mesh->pointgroups[i] : -1;
     zfoldoffset a;
     if (g < 0 || !thick || side != 0 || !adjustfoldpoint(doc, design, face, node, p, i, &a)) {
-      zpt3 P, N;
-      facelocalpoint(doc, design, face, p[0], p[1], &P, &N);
+      zpt3 P{p[0], p[1], 0}, N{0, 0, -1};
+      if (!plain) facelocalpoint(doc, design, face, p[0], p[1], &P, &N);
       if (dimpled) dimplepoint(design, face, p, &P, &N);
       const float d1 = side == 2 ? 0.2f - half : half;
       const zpt3 v1 = add(P, mul(N, d1));
