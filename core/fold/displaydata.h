@@ -61,6 +61,20 @@ struct zfacemesh {
   float edgeprofile[6] = {0, 0, 0, 0, 0, 0};  // positions across an edge fold
   struct zseamentry* seams = nullptr;         // one per adjacent fold, or none
   zitem* simplified = nullptr;                // the outline the extent reads of large meshes
+  // ---- board edge: runs of the outline (first entry in the outline index
+  // table and point count), a run's first four entries its first edge as a
+  // quad; the edge points, their corner kinds, vertex lists and segments
+  int32_t* outlineindex = nullptr;
+  int32_t noutlineindex = 0;
+  int32_t* runs = nullptr;
+  int32_t nruns = 0;
+  uint16_t nedgevertices = 0;
+  uint16_t nedgepoints = 0;
+  int16_t* cornerkinds = nullptr;
+  uint16_t* edgelist1 = nullptr;
+  uint16_t* edgelist2 = nullptr;
+  int32_t* segments = nullptr;                // two edge vertex positions a segment
+  uint16_t nsegments = 0;
 };
 
 struct zfacenode {

@@ -120,6 +120,14 @@ void freefacemesharrays(zfacemesh* m) {
   delete[] m->seams;
   m->seams = nullptr;
   idelitemlist_impl(&m->simplified);
+  release(m->outlineindex);
+  release(m->runs);
+  release(m->cornerkinds);
+  release(m->edgelist1);
+  release(m->edgelist2);
+  release(m->segments);
+  m->noutlineindex = m->nruns = 0;
+  m->nedgevertices = m->nedgepoints = m->nsegments = 0;
   freeedgesnapshot(&m->snapshot);
   m->noutlinepoints = m->nbendquads = m->ncreases = m->nadjacent = 0;
   m->nedgegroups = m->nsectiongroups = m->nslitgroups = 0;

@@ -416,6 +416,8 @@ struct zfolddesign {
   int16_t displayflag = 0;                 // the side point reads shown designs only
   int16_t releasedisplay = 0;              // face display data released after an extent
   struct zsurfacefeature* features = nullptr;  // owned by the surfaces
+  struct zcarton* carton = nullptr;        // the prepared carton of a copy (not owned)
+  struct zcarton* cartons = nullptr;       // of a master: its prepared cartons, owned
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
@@ -85,6 +86,9 @@ zfolddesign* freedesign3ddata(zdoc_tag* doc, zfolddesign* design) {
         if (e == design) own = true;
       }
   if (!own && masterof(design) == design) clearbends(design);
+  // The prepared cartons were made for the fold state that goes with them.
+  freecartons(doc, master);
+  design->carton = nullptr;
   return design;
 }
 

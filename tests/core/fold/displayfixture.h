@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/meshgroups.h"
 #include "foldfixture.h"
@@ -73,6 +76,59 @@ inline void freehand(zfoldface* face) {
   face->curnode = nullptr;
   face->nodelist = nullptr;
   face->mesh = nullptr;
+}
+
+
+// The face gets a mesh of the points (both surfaces) whose runs are the
+// given point index lists, each edge k-(k+1) a quad (k, k+1, n+k+1, n+k).
+inline void runmesh(zfoldface* face, const std::vector<float>& xy, const std::vector<std::vector<int>>& runs) {
+  handmesh(face, xy, true);
+  zfacemesh* m = face->mesh;
+  const int n = m->npoints;
+  m->noutlinepoints = static_cast<uint16_t>(n);
+  std::vector<int32_t> index, table;
+  for (const auto& r : runs) {
+    table.push_back(static_cast<int32_t>(index.size()));
+    table.push_back(static_cast<int32_t>(r.size()));
+    for (size_t k = 0; k + 1 < r.size(); ++k) {
+      index.push_back(r[k]);
+      index.push_back(r[k + 1]);
+      index.push_back(n + r[k + 1]);
+      index.push_back(n + r[k]);
+    }
+  }
+  m->outlineindex = static_cast<int32_t*>(std::malloc((index.size() + 1) * sizeof(int32_t)));
+  std::copy(index.begin(), index.end(), m->outlineindex);
+  m->noutlineindex = static_cast<int32_t>(index.size());
+  m->runs = static_cast<int32_t*>(std::malloc((table.size() + 1) * sizeof(int32_t)));
+  std::copy(table.begin(), table.end(), m->runs);
+  m->nruns = static_cast<int32_t>(runs.size());
+}
+
+// The corner kind of the first edge point of each case: a run of four
+// points; two runs at a right angle; a sine of 0.2 between short edges,
+// with the flute along x (both edges along it) and along y (one across).
+inline std::vector<int> cornerkinds(zfolddesign* d, zfoldface* f) {
+  const float s = 0.2f, c = std::sqrt(1 - s * s);
+  struct probe {
+    std::vector<float> xy;
+    std::vector<std::vector<int>> runs;
+    int16_t grain;
+  } probes[] = {
+      {{0, 0, 1, 0, 2, 0, 3, 0}, {{0, 1, 2, 3}}, 1},
+      {{0, 0, 10, 0, 10, 10}, {{0, 1}, {1, 2}}, 1},
+      {{0, 0, 1, 0, 1 + c, s}, {{0, 1}, {1, 2}}, 1},
+      {{0, 0, 1, 0, 1 + c, s}, {{0, 1}, {1, 2}}, 2},
+  };
+  std::vector<int> kinds;
+  for (const probe& p : probes) {
+    d->grain = p.grain;
+    runmesh(f, p.xy, p.runs);
+    meshedgepoints(d, f->mesh);
+    kinds.push_back(f->mesh->cornerkinds != nullptr ? f->mesh->cornerkinds[0] : 0);
+    freehand(f);
+  }
+  return kinds;
 }
 
 }  // namespace displaytest

@@ -274,6 +274,55 @@ std::vector<std::pair<std::string, std::string>> displayshowcase(zdoc_tag* doc, 
     unlist(state, d);
   }
   {
+    zfolddesign* d = newdesign(state, {foldtest::square(0, 0, 10)}, 0.5f);
+    const std::vector<int> kinds = cornerkinds(d, d->facelist);
+    add(line("edgekind", std::vector<double>(kinds.begin(), kinds.end())), "edgekind 5 4 2 3");
+    // An edge across the flute repeat direction.
+    d->grain = 1;
+    d->flutepitch = 4;
+    runmesh(d->facelist, {0, 0, 10, 0, 10, 10}, {{0, 1}, {1, 2}});
+    float u0 = 1, u1 = 1;
+    faceedgeflutes(d, d->facelist->mesh, 2, 4, 5, false, &u0, &u1);
+    add(line("flute", {u0, u1}), "flute 0 0.0004");
+    freehand(d->facelist);
+    unlist(state, d);
+  }
+  {
+    // Two copies folded alike share a carton; a fold changed by 2e-5 gives
+    // the second its own.
+    zitemtree sections[2] = {};
+    auto made = [&](zfolddesign* master) {
+      zfolddesign* d = newdesign(state, {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)}, 0.5f);
+      zfold* f = newfold();
+      f->firstface = d->facelist;
+      f->secondface = d->facelist->next;
+      f->angle = 2.0f;
+      d->foldlist = f;
+      linkfolds(d);
+      d->facelist->outlinesection = &sections[0];
+      d->facelist->next->outlinesection = &sections[1];
+      d->masterp = master != nullptr ? master : d;
+      return d;
+    };
+    zfolddesign* m = made(nullptr);
+    zfolddesign* c1 = made(m);
+    zfolddesign* c2 = made(m);
+    prefcarton(doc, c1);
+    prefcarton(doc, c2);
+    int before = 0, after = 0;
+    for (zcarton* c = m->cartons; c != nullptr; c = c->next) ++before;
+    c2->foldlist->angle += 2e-5f;
+    c2->carton = nullptr;
+    prefcarton(doc, c2);
+    for (zcarton* c = m->cartons; c != nullptr; c = c->next) ++after;
+    add(line("cartons", {double(before), double(after), double(m->cartons == c2->carton)}), "cartons 1 2 1");
+    freecartons(doc, m);
+    releasemasterdisplay(doc, m);
+    for (zfolddesign* d : {m, c1, c2})
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->outlinesection = nullptr;
+    for (zfolddesign* d : {c2, c1, m}) unlist(state, d);
+  }
+  {
     boxes bx;
     zfolddesign* a = bx.design({{0, 10, 0, 20}, {10, 30, 0, 20}, {30, 40, 0, 20}});
     zfolddesign* a2 = bx.design({{100, 110, 50, 70}, {110, 130, 50, 70}, {130, 140, 50, 70}});
