@@ -472,10 +472,26 @@ void facevertices(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacenode
   // A flat face of its own design maps a point to itself, normal -z.
   const bool plain = face->kind != 4 && face->facebend == nullptr && face->link == nullptr &&
                      (design->masterp == nullptr || design->masterp == design);
-  for (int i = 0; i < n; ++i) {
+  if (plain && !thick && !dimpled) {
+    // One surface of a flat face: the point itself, lifted for side mode 2.
+    const float z = side == 2 ? -0.2f : 0.0f;
+    const float* q = mesh->points;
+    for (int i = 0; i < n; ++i, q += 2) {
+      float* v = pos + 3 * i;
+      float* w = nrm + 3 * i;
+      v[0] = q[0], v[1] = q[1], v[2] = z;
+      w[0] = 0, w[1] = 0, w[2] = -1;
+      box[0] = q[0] < box[0] ? q[0] : box[0];
+      box[3] = q[0] > box[3] ? q[0] : box[3];
+      box[1] = q[1] < box[1] ? q[1] : box[1];
+      box[4] = q[1] > box[4] ? q[1] : box[4];
+    }
+    if (n > 0) box[2] = box[5] = z;
+  }
+  zfoldoffset a;
+  for (int i = (plain && !thick && !dimpled) ? n : 0; i < n; ++i) {
     const float p[2] = {mesh->points[2 * i], mesh->points[2 * i + 1]};
     const int g = mesh->pointgroups != nullptr ? mesh->pointgroups[i] : -1;
-    zfoldoffset a;
     if (g < 0 || !thick || side != 0 || !adjustfoldpoint(doc, design, face, node, p, i, &a)) {
       zpt3 P{p[0], p[1], 0}, N{0, 0, -1};
       if (!plain) facelocalpoint(doc, design, face, p[0], p[1], &P, &N);
