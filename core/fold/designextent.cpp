@@ -170,3 +170,9 @@ void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfoldd
   }
   point[2] = b[2];
 }
+
+void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]) {
+  zfolddesign* first = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->designlist : nullptr;
+  if (first != nullptr) findunfoldedsecs(doc);
+  designsidepoint(doc, turnangle, first, nullptr, true, point);
+}

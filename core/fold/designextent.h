@@ -17,6 +17,8 @@ float designsdiagonal(zdoc_tag* doc);
 // A point beside the extent of the designs for the view's turn angle.
 void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfolddesign* last, bool flip,
                      float point[3]);
+// The side point of every design of the document, the view's flip set.
+void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]);
 // True when the face counts for the extent by its outline: more than 100
 // mesh vertices and no bend data; the outline is cached in the mesh.
 bool simplifiedoutline(zfoldface* face);

@@ -59,6 +59,10 @@ TEST_F(DesignExtent, RunsOfDesignsAndAViewingTransform) {
   EXPECT_FLOAT_EQ(p[0], -0.5f);
   designsidepoint(doc_, 0, nullptr, nullptr, false, p);
   EXPECT_FLOAT_EQ(p[0], 0.0f);
+  // Every design, seen flipped: 5 % below miny.
+  alldesignssidepoint(doc_, 0, p);
+  EXPECT_FLOAT_EQ(p[0], 15.0f);
+  EXPECT_FLOAT_EQ(p[1], -0.75f);
   releasemasterdisplay(doc_, a);
   releasemasterdisplay(doc_, b);
 }
