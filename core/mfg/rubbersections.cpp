@@ -181,9 +181,9 @@ void markrubberelement(zitemtree* typesection, int itemnumber, int m) {
 
 void numberrubberelements(zitemtree* typesection, int first, const zRubberElmt* records, int count) {
   for (int j = 0; j < count; ++j) {
-    if (records[j].piece == nullptr || records[j].piece->header == nullptr) continue;
+    if (records[j].elmt == nullptr || records[j].elmt->header == nullptr) continue;
     char own[11];
-    nameof(records[j].piece, own);
+    nameof(records[j].elmt, own);
     int k = 0, m = 0;
     if (std::sscanf(own, "R%dZ%d", &k, &m) != 2) continue;
     foreachsectionentry(typesection, [&](zitemtree* n) {
@@ -245,10 +245,10 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
       if (!pieces[p].alive) continue;
       const piececopy& P = pieces[p];
       zRubberElmt r{};
-      r.typeindex = static_cast<int16_t>(i);
-      r.width = P.extent.xmax - P.extent.xmin;
-      r.height = P.extent.ymax - P.extent.ymin;
-      r.piece = P.node;
+      r.rtindex = static_cast<int16_t>(i);
+      r.dx = P.extent.xmax - P.extent.xmin;
+      r.dy = P.extent.ymax - P.extent.ymin;
+      r.elmt = P.node;
       r.group = groupnumber(P.node);
       const int m = total + static_cast<int>(recs.size()) + 1;
       markrubberelement(source, P.node->firstnum, m);
@@ -260,13 +260,13 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
         markrubberelement(source, pieces[q].node->firstnum, m);
       }
       pieces[p].alive = false;
-      r.piececount = static_cast<int16_t>(n);
+      r.count = static_cast<int16_t>(n);
       recs.push_back(r);
     }
     for (piececopy& p : pieces) idelitemlist_impl(&p.items);
     // Largest first: each pass moves the smallest remaining record to the
     // last free place, an earlier record counting as the smaller of equals.
-    auto size = [](const zRubberElmt& r) { return std::max(r.width, r.height); };
+    auto size = [](const zRubberElmt& r) { return std::max(r.dx, r.dy); };
     for (int pos = static_cast<int>(recs.size()) - 1; pos > 0; --pos) {
       int small = 0;
       for (int k = 1; k <= pos; ++k)
