@@ -248,6 +248,8 @@ int makeRubberGroup(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* 
       if (!seen) targets.push_back(n);
     }
     if (targets.empty()) continue;
+    const int number = identity ? targets.front() : (rubbertree::lastnumber(section) / 10 + 1) * 10;
+    if (number > kMaxNumber) continue;
     zitemtree* group = newnamedtreenode("R");
     int next = 0;
     for (int number : targets) {
@@ -265,11 +267,6 @@ int makeRubberGroup(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* 
       } else {
         movetogroup(section, number, group, &next);
       }
-    }
-    const int number = identity ? targets.front() : (rubbertree::lastnumber(section) / 10 + 1) * 10;
-    if (number > kMaxNumber) {
-      ideletetree_impl(&group);
-      continue;
     }
     char name[16];
     std::snprintf(name, sizeof name, "R%d", number / 10);

@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "../../core/model/designfixture.h"
+#include "core/model/selitems.h"
+#include "core/model/undoexec.h"
+#include "tests/core/model/undofixture.h"
 #include "core/lang/varstore.h"
 #include "mfg/rubber/rubber.h"
 
-class RubberTest : public DesignTest {
+class RubberTest : public UndoDesignTest {
  protected:
   using pts = std::vector<std::pair<float, float>>;
 
@@ -54,6 +56,26 @@ class RubberTest : public DesignTest {
     });
     return found;
   }
+  // A selection of elements by number in one section.
+  zselitemref* select(zitemtree* section, std::initializer_list<int> numbers) {
+    zselitemref* list = nullptr;
+    zenviron e;
+    initenviron(&doc, section, &e);
+    for (int n : numbers) appendselitemref(makeselitemref(&e, n), &list);
+    selections.push_back(list);
+    return list;
+  }
+  void TearDown() override {
+    for (zselitemref*& s : selections) idelselitemlst_impl(&s);
+    UndoDesignTest::TearDown();
+  }
+  int steps() const {
+    int n = 0;
+    for (const zundostep* s = doc.undo.undolist; s != nullptr; s = s->next) ++n;
+    return n;
+  }
+  std::vector<zselitemref*> selections;
+
   static std::vector<std::string> names(zitemtree* section) {
     std::vector<std::string> out;
     foreachsectionentry(section, [&](zitemtree* n) {
