@@ -15,6 +15,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
+#include "core/style/ruletypes.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbersections.h"
 
@@ -207,4 +208,16 @@ void freerubbercutlist(zdoc_tag* doc) {
   std::free(doc->rubbercutlist);
   doc->rubbercutlist = nullptr;
   doc->rubbercutcount = 0;
+}
+
+float getrulethickness(zdoc_tag* doc, const zitem* item) {
+  if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return 0.0f;
+  const int code = static_cast<const zitemhdr*>(item)->typecode;
+  if (doc != nullptr && isspecialcode(code)) {
+    const zruletype* r = findruletype(doc, code);
+    if (r != nullptr && r->width >= 0.005f) return r->width;
+  }
+  const int16_t p = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->pointage
+                                            : static_cast<const zbezieritem*>(item)->pointage;
+  return p == 255 ? 0.5334f : static_cast<float>(p) * 0.3556f;
 }

@@ -40,3 +40,7 @@ void restoresplitlines(zitem** splits, zitem** outline);
 // earlier one; released with the document or on renumbering.
 void setrubbercutlist(zdoc_tag* doc, int count);
 void freerubbercutlist(zdoc_tag* doc);
+
+// Steel thickness of an item's rule: a special rule's own width when it has
+// one of at least 0.005, else pointage x 0.3556 (0.5334 for pointage 255).
+float getrulethickness(zdoc_tag* doc, const zitem* item);
