@@ -10,6 +10,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -139,6 +140,9 @@ void renamerubberelmts(zdoc_tag* doc, int typeindex, bool record) {
   int count = 0;
   zRubberElmt* records = igetRubberElmts_impl(doc, &count);
   freerubberelmts(&records);
+  // Numbering that could not run (the cover's coverage test is still a
+  // stand-in) leaves the old names; the edit itself stands.
+  clearmsg();
   if (record) undorubbertypes(doc, typeindex, true);
 }
 

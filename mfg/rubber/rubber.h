@@ -229,3 +229,21 @@ zitemgroup* commoncongruentpositions(zdoc_tag* doc, int congruent, zselitemref* 
 zitemtree* findcongruentelmt(zitemtree* section, zitemtree* elmt, const ztransform_tag* transform);
 bool moveidentitylast(zitemgroup** positions);
 bool sametransform(const ztransform_tag* a, const ztransform_tag* b);
+
+// ---------------------------------------------------------------- deleting
+
+void deleteRubber(zdoc_tag* doc, int congruent, zview_tag* view, zselitemref* sel);
+void deleteRubberArea(zdoc_tag* doc, zview_tag* view, int congruent, zcoord_tag* point);
+// The number of references; the smallest type index among them (1000 for
+// an empty selection).
+int getSelectedTypeMin(zselitemref* sel, int* mintype);
+void addCongruentElmts(zdoc_tag* doc, int congruent, zitemtree* elmt, zselitemref** sel);
+void deleteRubberInLoop(zdoc_tag* doc, const zitem* loop, bool record);
+void deleteCoverInLoop(zdoc_tag* doc, const zitem* loop, bool record);
+void deleteElmtsInLoop(zdoc_tag* doc, zitemtree* loop, zitemtree* section, bool record);
+// The closed die loop round the point, or none.
+zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point);
+struct zrubbercontext;
+// The places of the area under the point, each with its outline in place.
+zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext* layout, zcoord_tag point,
+                              zitemgroup** hit);
