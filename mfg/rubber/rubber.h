@@ -247,3 +247,23 @@ struct zrubbercontext;
 // The places of the area under the point, each with its outline in place.
 zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext* layout, zcoord_tag point,
                               zitemgroup** hit);
+
+// ---------------------------------------------------------------- picking
+
+// The piece number of the element under the point (0 for none); it becomes
+// the document's highlighted piece. The reference names the die element.
+int selectRubberElmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point, zselitemref** ref);
+// A copy of the nearest outline item and its reference text (140 bytes).
+zitem* nearestRubberItem(zdoc_tag* doc, float tolerance, zcoord_tag* point, char* text);
+// 1 with the rubber type name (61 bytes) under the point or crossing the
+// selection.
+int nearestRubberName(zdoc_tag* doc, zselitemref* sel, float tolerance, zcoord_tag* point, char* name);
+// 1 when the selected rubber outline items close into loops.
+int checkAddRubber(zdoc_tag* doc, zselitemref* sel);
+// Kind 1 the die's rubber, 2 the sheet layouts, 3 the plastic cover.
+zitemtree* findrubberelmtat(zdoc_tag* doc, float tolerance, const zitem* region, zitemtree* skip, zcoord_tag* point,
+                            int kind, float* distance);
+zitemtree* nearestrubberelmt(zdoc_tag* doc, float tolerance, const zitem* region, zitemtree* skip, zcoord_tag* point,
+                             int kind);
+zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point);
+zitem* selectedrubberitems(zdoc_tag* doc, zselitemref* sel);

@@ -46,17 +46,6 @@ int letterof(const zitemtree* elmt) {
   return last >= 0 && name[last] >= 'A' && name[last] <= 'Z' ? name[last] - 'A' + 1 : 0;
 }
 
-void releasebridge(zlineitem* line) {
-  zbridgedata* b = line->bridge;
-  if (b == nullptr) return;
-  line->bridge = nullptr;
-  line->bridgekind = 0;
-  if (--b->refcount <= 0) {
-    b->refcount = 0;
-    freebridgedata(b);
-  }
-}
-
 bool isseparator(const zlineitem* line) {
   return line->bridge != nullptr && line->bridge->count > 0 && line->bridge->style >= 30;
 }
@@ -165,7 +154,7 @@ void putrubberelmtsat(zdoc_tag* doc, zitemgroup* groups, const ztransform_tag* t
     const int number = (rubbertree::lastnumber(section) / 10 + 1) * 10;
     if (number > kMaxNumber) continue;
     for (zitem* it = g->items; it != nullptr; it = it->next)
-      if (it->type == ITEM_LINE && !isseparator(static_cast<zlineitem*>(it))) releasebridge(static_cast<zlineitem*>(it));
+      if (it->type == ITEM_LINE && !isseparator(static_cast<zlineitem*>(it))) rubbertree::dropbridge(static_cast<zlineitem*>(it));
     joinitemchains(kJoinTolerance, &g->items);
     deleterule(&g->items, 99);
     zitem* splits = extractdoublesplits(&g->items);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/mfg/bridgedata.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/sectiontree.h"
 
 namespace rubbertree {
@@ -74,6 +76,17 @@ int piecenumber(const zitemtree* elmt, int* at) {
   if (k == n + 1) return 0;
   if (at != nullptr) *at = n;
   return value;
+}
+
+void dropbridge(zlineitem* line) {
+  zbridgedata* b = line->bridge;
+  if (b == nullptr) return;
+  line->bridge = nullptr;
+  line->bridgekind = 0;
+  if (--b->refcount <= 0) {
+    b->refcount = 0;
+    freebridgedata(b);
+  }
 }
 
 }  // namespace rubbertree

@@ -5,6 +5,7 @@
 
 struct zdoc_tag;
 struct zitemtree;
+struct zlineitem;
 
 namespace rubbertree {
 
@@ -23,5 +24,7 @@ zitemtree* cover(zdoc_tag* doc);
 // The piece number of an element name ("R<k>N<n>", a group letter last),
 // and where its "N" stands; 0 and -1 without one.
 int piecenumber(const zitemtree* elmt, int* at = nullptr);
+// Drops the line's use of its bridge record.
+void dropbridge(zlineitem* line);
 
 }  // namespace rubbertree
