@@ -267,3 +267,18 @@ zitemtree* nearestrubberelmt(zdoc_tag* doc, float tolerance, const zitem* region
                              int kind);
 zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point);
 zitem* selectedrubberitems(zdoc_tag* doc, zselitemref* sel);
+
+// ---------------------------------------------------------------- properties
+
+struct zrubberproperties {
+  uint8_t sametype;
+  char typename_[61];        // "typename" is a keyword of the language
+  uint8_t samesepwidth;
+  float sepwidth;
+  uint8_t samesepkind;
+  int32_t sepkind;
+};
+
+void getRubberProperties(zdoc_tag* doc, zselitemref* sel, zrubberproperties* props);
+void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const zrubberproperties* props,
+                         zRubberType* type, int reshape);
