@@ -76,6 +76,8 @@ int findoraddrubbertype(zRubberType* types, int position, zRubberType* stored, i
 // The 1-based number of the type of that name (reduced to its last path part
 // in place), or the first free number.
 int findrubbertypebyname(zdoc_tag* doc, char* name);
+// The type record's present value kept in the open undo step.
+void saverubbertyperecord(zdoc_tag* doc);
 
 // ---------------------------------------------------------------- settings records
 
@@ -282,3 +284,22 @@ struct zrubberproperties {
 void getRubberProperties(zdoc_tag* doc, zselitemref* sel, zrubberproperties* props);
 void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const zrubberproperties* props,
                          zRubberType* type, int reshape);
+
+// ---------------------------------------------------------------- hand rubbering
+
+int addRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int round, int separators,
+              zRubberType* type, zselitemref* sel);
+// Rubber in the die loop round the point, inset by half each rule's
+// thickness plus the cutting or creasing clearance.
+int addRubberCoord(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int separators,
+                   zRubberType* type, zcoord_tag* point, float cutclearance, float creaseclearance);
+int subtractRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int round,
+                   zselitemref* sel);
+int addRubberOutline(zdoc_tag* doc, zview_tag* view, const zRubberParams* params, int congruent, int round,
+                     int separators, zRubberType* type, zselitemref* sel, const zcoord_tag* point,
+                     const zitem* dieloop, zitem** outline);
+void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, int separators, int subtract,
+                        zitemtree* section, const zitem* outline, const ztransform_tag* transform);
+void storeRubberPieces(zitemtree* pieces, zitem** splits, zitemtree* section);
+int findCrossedRubberType(zdoc_tag* doc, zitemtree* outline);
+int getRubberTypeNumber(zitemtree* section);

@@ -133,7 +133,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
     if (stored != nullptr) {
       index = findoraddrubbertype(type, 0, stored, &count);
       // The type record is part of the undo step.
-      saveundovarbytext(doc, "RUBT.", 5);
+      saverubbertyperecord(doc);
       saveWspRubberTypes(doc, stored, count);
     }
     deleteRubberTypes(stored);

@@ -6,6 +6,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/undo.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbervars.h"
 
@@ -246,4 +247,12 @@ int findrubbertypebyname(zdoc_tag* doc, char* wanted) {
     if (std::strcmp(stored, wanted) == 0) return n;
   }
   return kMaxRubberTypes + 1;
+}
+
+void saverubbertyperecord(zdoc_tag* doc) {
+  // A record that does not exist yet is made empty first, so that undoing
+  // gives back a list of no types.
+  if (!rubbervars::exists(doc, "RUBT.")) definevarbyname(doc, "RUBT.");
+  saveundovarbytext(doc, "RUBT.", 5);
+  clearmsg();
 }
