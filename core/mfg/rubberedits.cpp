@@ -22,7 +22,8 @@
 
 namespace {
 
-int gcongruentmode = 0;
+// Congruent editing is on at start, in all four orientations.
+int gcongruentmode = 3;
 
 constexpr float kSameSize = 0.03f;
 constexpr float kSamePoint = 0.005f;
@@ -49,6 +50,7 @@ zitemgroup* newgroup(zitemtree* node, const ztransform_tag& t) {
   g->transform = t;
   g->user = node;
   std::memset(g->uservals, 0, sizeof g->uservals);
+  g->uservals[0] = node->firstnum;
   std::memset(g->userreals, 0, sizeof g->userreals);
   g->next = nullptr;
   return g;
@@ -79,42 +81,44 @@ void setrubbercongruent(int mode) { gcongruentmode = mode; }
 int rubbercongruent() { return gcongruentmode; }
 
 zitemgroup* congruentrubberelements(zdoc_tag* doc, int mode, zitemtree* elmt) {
-  (void)doc;
   if (elmt == nullptr || elmt->header == nullptr) return nullptr;
-  if (mode <= 0 || !hasshapenumber(elmt) || elmt->header->parentnode == nullptr)
-    return newgroup(elmt, identitytrans);
+  // A member of a group stands for its group.
+  if (!hasshapenumber(elmt) && elmt->header->parentnode != nullptr && hasshapenumber(elmt->header->parentnode))
+    elmt = elmt->header->parentnode;
+  if (mode <= 0 || !hasshapenumber(elmt)) return newgroup(elmt, identitytrans);
+  const int type = rubbertypeofelement(elmt);
+  zitemtree* section = type > 0 ? getrubbertypesection(doc, type - 1) : elmt->header->parentnode;
+  if (section == nullptr) return newgroup(elmt, identitytrans);
   const zsize_tag a = elmt->extent;
   const float w = a.xmax - a.xmin, h = a.ymax - a.ymin;
+  const float acx = (a.xmin + a.xmax) / 2, acy = (a.ymin + a.ymax) / 2;
+  const int variants = mode == 1 ? 1 : (mode == 2 ? 2 : 4);
   zitem* mine = copyofitems(elmt);
   zitemgroup* list = nullptr;
-  foreachsectionentry(elmt->header->parentnode, [&](zitemtree* c) {
-    if (c->header == nullptr || c->kind == TREE_INCLUDE) return;
+  foreachsectionentry(section, [&](zitemtree* c) {
+    if (c->header == nullptr || c->kind == TREE_INCLUDE || !hasshapenumber(c)) return;
     const zsize_tag& b = c->extent;
     if (std::fabs((b.xmax - b.xmin) - w) >= kSameSize || std::fabs((b.ymax - b.ymin) - h) >= kSameSize) return;
     if (c == elmt) {
       appenditemgroup(newgroup(c, identitytrans), &list);
       return;
     }
-    // Identity, mirror in x, mirror in y, both: the extent's corner that
-    // each carries onto the copy's lower left.
-    const ztransform_tag orientations[4] = {
-        {b.xmin - a.xmin, b.ymin - a.ymin, 1, 0, 0, 1},
-        {b.xmax + a.xmin, b.ymin - a.ymin, -1, 0, 0, 1},
-        {b.xmin - a.xmin, b.ymax + a.ymin, 1, 0, 0, -1},
-        {b.xmax + a.xmin, b.ymax + a.ymin, -1, 0, 0, -1},
-    };
-    const int allowed = mode == 1 ? 1 : (mode == 2 ? 2 : 4);
+    // Identity, mirror in x, mirror in y, half turn, each followed by the
+    // move of the piece's extent centre onto the copy's.
+    const float bcx = (b.xmin + b.xmax) / 2, bcy = (b.ymin + b.ymax) / 2;
+    const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     zitem* theirs = copyofitems(c);
-    for (int o = 0; o < allowed; ++o) {
-      if (listsmatchdefault(mine, &orientations[o], theirs)) {
-        appenditemgroup(newgroup(c, orientations[o]), &list);
+    for (int o = 0; o < variants; ++o) {
+      const ztransform_tag t{bcx - signs[o][0] * acx, bcy - signs[o][1] * acy, signs[o][0], 0, 0, signs[o][1]};
+      if (listsmatchdefault(mine, &t, theirs)) {
+        appenditemgroup(newgroup(c, t), &list);
         break;
       }
     }
     idelitemlist_impl(&theirs);
   });
   idelitemlist_impl(&mine);
-  return list;
+  return list != nullptr ? list : newgroup(elmt, identitytrans);
 }
 
 void saverubbertypes(zdoc_tag* doc, int typeindex) {

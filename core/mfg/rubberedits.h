@@ -9,16 +9,18 @@ struct zitem;
 struct zitemgroup;
 struct zitemtree;
 
-// 0 off; 1 same orientation, 2 also mirrored in x, 3 and more all four.
+// 0 off; 1 same orientation, 2 also mirrored in x, 3 and more all four
+// (the start value).
 void setrubbercongruent(int mode);
 int rubbercongruent();
 
 // One group per copy of the element in its type section, the element itself
-// included: user holds the copy's node, transform carries the element onto
-// it. Copies have the element's shape number, an extent of the same size
-// (within 0.03) and the same items under one of the orientations the mode
-// allows. Mode 0, or an element without a shape number, gives the element
-// alone with the identity. Free with ikillgrouplist.
+// included: user holds the copy's node and uservals[0] its item number,
+// transform carries the element onto it. Copies are numbered pieces with an
+// extent of the same size (within 0.03) and the same items under one of the
+// orientations the mode allows. A group member stands for its group. Mode
+// 0, or an element without a shape number, gives the element alone with the
+// identity. Free with freeitemgroups.
 zitemgroup* congruentrubberelements(zdoc_tag* doc, int mode, zitemtree* elmt);
 
 // Renames the elements of the type sections from RT<k + 1> on (all for k =

@@ -87,3 +87,29 @@ TEST_F(RubberDelete, AreaTakesRubberAndCover) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberDelete, OrientationsByCongruenceMode) {
+  // The L (R1) and its copies mirrored top to bottom and turned half round.
+  pts flipped, turned;
+  for (auto p : ell) {
+    flipped.emplace_back(p.first, -p.second);
+    turned.emplace_back(-p.first, -p.second);
+  }
+  element(rt, "R5", 50, flipped, 0, 100);
+  element(rt, "R6", 60, turned, 100, 100);
+  renamerubberelmts(&doc, -1, false);
+  zitemtree* r1 = at(sec(":RUBBER:RT1"), 10);
+  struct tcase {
+    int mode, copies;
+  };
+  // Moved (R2), mirrored left to right (R3), top to bottom (R5), turned (R6).
+  for (const tcase c : {tcase{0, 1}, tcase{1, 2}, tcase{2, 3}, tcase{3, 5}}) {
+    zitemgroup* g = congruentrubberelements(&doc, c.mode, r1);
+    EXPECT_EQ(countitemgroups(g), c.copies) << c.mode;
+    freeitemgroups(g);
+  }
+}
+
+}  // namespace

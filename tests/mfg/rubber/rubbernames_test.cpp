@@ -90,9 +90,10 @@ TEST_F(RubberNames, CutListAndCongruenceMode) {
   renamerubberelmts(&doc, -1, false);
   EXPECT_EQ(doc.rubbercutlist, nullptr);
   allocateRubElmtToCut(&doc, 3);  // freed with the document
+  const int start = igetRubberCongruent();
   isetRubberCongruent(2);
   EXPECT_EQ(igetRubberCongruent(), 2);
-  isetRubberCongruent(0);
+  isetRubberCongruent(start);
 }
 
 TEST_F(RubberNames, StoringAnElementAfterTheLastNumber) {
