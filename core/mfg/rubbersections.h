@@ -35,6 +35,7 @@ int rubbercovertype(zdoc_tag* doc);
 // Names the piece of that item number with its provisional number m,
 // keeping its group letter.
 void markrubberelement(zitemtree* typesection, int itemnumber, int m);
+void markrubberpiece(zitemtree* piece, int m);
 struct zRubberElmt;
 // Provisional names become final element numbers first + 1, first + 2 ...
 // in record order.

@@ -82,9 +82,30 @@ void test(zdoc_tag* doc, zitemtree* e, const zitem* region, zitemtree* skip, zco
   *found = e;
 }
 
+// The section's entries whose subtree extent, grown by t, holds the point:
+// the tree's node extents keep a pick from walking the whole section.
+template <class F>
+void entriesnear(zitemtree* node, zcoord_tag p, float t, F&& fn) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF || node->header != nullptr) {
+    fn(node);
+    return;
+  }
+  if (!strictlyinside(node->extent, t, p)) return;
+  entriesnear(node->left, p, t, fn);
+  entriesnear(node->right, p, t, fn);
+}
+
+template <class F>
+void foreachentrynear(zitemtree* section, zcoord_tag p, float t, F&& fn) {
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  entriesnear(section->left, p, t, fn);
+  entriesnear(section->right, p, t, fn);
+}
+
 void searchgroup(zdoc_tag* doc, zitemtree* group, const zitem* region, zitemtree* skip, zcoord_tag p, float t,
                  float* best, zitemtree** found) {
-  foreachsectionentry(group, [&](zitemtree* e) {
+  foreachentrynear(group, p, t, [&](zitemtree* e) {
     if (e->header == nullptr || !strictlyinside(e->extent, t, p)) return;
     if (rubbertree::nameof(e).rfind("SHEET", 0) == 0) return;
     if (firstchildissection(e)) {
