@@ -303,3 +303,7 @@ void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, i
 void storeRubberPieces(zitemtree* pieces, zitem** splits, zitemtree* section);
 int findCrossedRubberType(zdoc_tag* doc, zitemtree* outline);
 int getRubberTypeNumber(zitemtree* section);
+// Mode 1 rounds the corners at fresh lines (rule type 14) with radius r,
+// other modes the corners between two split edges; a corner too tight for
+// a quarter of r stays sharp.
+void roundRubberCorners(zdoc_tag* doc, float r, int mode, zitemtree* tree);

@@ -146,7 +146,7 @@ void storeRubberPieces(zitemtree* pieces, zitem** splits, zitemtree* section) {
   }
 }
 
-void placeRubberOutline(zdoc_tag*, const zRubberParams*, int, int, int subtract, zitemtree* section,
+void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, int, int subtract, zitemtree* section,
                         const zitem* outline, const ztransform_tag* transform) {
   zitem* copy = icopyitemlist_impl(outline, nullptr);
   if (transform != nullptr) itransitemlist_impl(transform, copy);
@@ -202,16 +202,21 @@ void placeRubberOutline(zdoc_tag*, const zRubberParams*, int, int, int subtract,
     idelitemlist_impl(&splits);
     return;
   }
-  for (zitem* it = all; it != nullptr; it = it->next)
-    if (it->type >= ITEM_LINE)
-      static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(outlinecode(static_cast<zitemhdr*>(it)->typecode) ? 220 : 221);
-  // Fresh pieces: the loops of what is left, one piece each.
+  // Fresh pieces: the loops of what is left, one piece each, their new
+  // corners rounded, their items retyped as outline or split edges.
   zitemtree* pieces = nullptr;
   treeadditems(nullptr, all, 0, &pieces);
   if (pieces != nullptr) {
     addsectionnode(pieces, "N", 0, nullptr);
     formloopclasses(kLoopGap, pieces);
     clearmsg();
+    if (round && params != nullptr) roundRubberCorners(doc, params->splitCornerRadius, 1, pieces);
+    zitem* flat = nullptr;
+    gettreeitems(pieces, &flat);
+    for (zitem* it = flat; it != nullptr; it = it->next)
+      if (it->type >= ITEM_LINE && it->type != ITEM_SECTION)
+        static_cast<zitemhdr*>(it)->typecode =
+            static_cast<int16_t>(outlinecode(static_cast<zitemhdr*>(it)->typecode) ? 220 : 221);
     storeRubberPieces(pieces, &splits, section);
     ideletetree_impl(&pieces);
   }

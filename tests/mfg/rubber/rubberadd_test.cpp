@@ -2,6 +2,7 @@
 // out again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "core/mfg/loops.h"
@@ -98,6 +99,38 @@ TEST_F(RubberAdd, SubtractCutsAHoleAndOutlinesMergeIntoCrossedTypes) {
   float length = 0;
   for (zitem* it = items; it != nullptr; it = it->next) length += static_cast<zlineitem*>(it)->geom.length;
   EXPECT_GT(length, 2 * (97.2888f + 47.2888f) + 60 - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RubberAdd, NewCornersRoundAndOpenOutlinesAreRefused) {
+  zitemtree* rubber = addsection(doc.rootsection, "RUBBER", 100);
+  zitemtree* scratch = addsection(rubber, "RT9", 900);
+  const float q[][4] = {{200, 0, 220, 0}, {220, 0, 220, 20}, {220, 20, 200, 20}, {200, 20, 200, 0}};
+  int n = 100;
+  for (const auto& l : q) {
+    additemnode(&doc, line(n, l[0], l[1], l[2], l[3], 14), scratch, nullptr);
+    n += 100;
+  }
+  // Three sides do not close: nothing, and no undo step.
+  EXPECT_EQ(addRubber(&doc, &view, &params, 0, 1, 0, &foam, select(scratch, {100, 200, 300})), 0);
+  EXPECT_EQ(steps(), 0);
+  params.splitCornerRadius = 2;
+  ASSERT_EQ(addRubber(&doc, &view, &params, 0, 1, 0, &foam, select(scratch, {100, 200, 300, 400})), 1);
+  std::vector<zitemtree*> rt1 = elements(":RUBBER:RT1");
+  ASSERT_EQ(rt1.size(), 1u);
+  zitem* items = nullptr;
+  gettreeitems(rt1[0], &items);
+  int arcs = 0;
+  for (zitem* it = items; it != nullptr; it = it->next) {
+    const zgeomline& g = static_cast<zlineitem*>(it)->geom;
+    arcs += g.radius > 0 && g.sweep != 0;
+    EXPECT_EQ(static_cast<zitemhdr*>(it)->typecode, 220);
+  }
+  EXPECT_EQ(arcs, 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(items)), 400 - 4 * (4 - M_PI), 0.05);
 }
 
 }  // namespace
