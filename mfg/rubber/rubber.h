@@ -307,3 +307,7 @@ int getRubberTypeNumber(zitemtree* section);
 // other modes the corners between two split edges; a corner too tight for
 // a quarter of r stays sharp.
 void roundRubberCorners(zdoc_tag* doc, float r, int mode, zitemtree* tree);
+// The transforms carrying the outline onto the congruent one-ups (the
+// identity among them); the identity alone for mode 0 or when nothing
+// congruent is found. Free with freeitemgroups.
+zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline);

@@ -226,7 +226,6 @@ void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, i
 int addRubberOutline(zdoc_tag* doc, zview_tag* view, const zRubberParams* params, int congruent, int round,
                      int separators, zRubberType* type, zselitemref* sel, const zcoord_tag*, const zitem* dieloop,
                      zitem** outline) {
-  (void)congruent;
   if (outline == nullptr || *outline == nullptr) return 0;
   if (sel != nullptr) setlisttype(*outline, 0, 14, true);
   *outline = formedloops(*outline);
@@ -256,9 +255,20 @@ int addRubberOutline(zdoc_tag* doc, zview_tag* view, const zRubberParams* params
     const bool fresh = !madetop && rubbertree::child(rubbertree::rubber(doc), rt) == nullptr;
     zitemtree* section = getrubbertypesection(doc, index);
     if (section != nullptr) {
-      if (dieloop != nullptr) deleteRubberInLoop(doc, dieloop, false);
-      section = getrubbertypesection(doc, index);
-      placeRubberOutline(doc, params, round, separators, 0, section, *outline, &identitytrans);
+      // The same rubber on every congruent place, each clearing its die
+      // loop first.
+      zitemgroup* places = findCongruentPlacements(doc, congruent, 1, 3.0f, *outline);
+      for (zitemgroup* place = places; place != nullptr; place = place->next) {
+        if (dieloop != nullptr) {
+          zitem* moved = icopyitemlist_impl(dieloop, nullptr);
+          itransitemlist_impl(&place->transform, moved);
+          deleteRubberInLoop(doc, moved, false);
+          idelitemlist_impl(&moved);
+        }
+        section = getrubbertypesection(doc, index);
+        placeRubberOutline(doc, params, round, separators, 0, section, *outline, &place->transform);
+      }
+      freeitemgroups(places);
       result = 1;
     }
     if (result == 1 && stored != nullptr) {

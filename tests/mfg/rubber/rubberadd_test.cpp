@@ -134,3 +134,42 @@ TEST_F(RubberAdd, NewCornersRoundAndOpenOutlinesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberAdd, CongruentOneUpsGetTheSameRubber) {
+  // A second loop like the first, 200 to the right, and a third mirrored
+  // one: an L-shaped notch makes left and right differ.
+  auto loop = [&](float dx, bool mirror) {
+    const float pts[][2] = {{0, 0}, {100, 0}, {100, 50}, {20, 50}, {20, 40}, {0, 40}};
+    int n = 1000 + static_cast<int>(dx);
+    for (int k = 0; k < 6; ++k) {
+      const float* a = pts[k];
+      const float* b = pts[(k + 1) % 6];
+      const float ax = mirror ? 100 - a[0] : a[0], bx = mirror ? 100 - b[0] : b[0];
+      zitem* it = line(n, ax + dx, a[1], bx + dx, b[1]);
+      static_cast<zlineitem*>(it)->pointage = 2;
+      additemnode(&doc, it, die, nullptr);
+      n += 10;
+    }
+  };
+  zitemtree* old = sec(":DIE");
+  std::vector<int> numbers;
+  foreachsectionentry(old, [&](zitemtree* e) { numbers.push_back(e->firstnum); });
+  for (int k : numbers) deleteitembynum(old, k);
+  loop(0, false);
+  loop(200, false);
+  loop(400, true);
+  struct tcase {
+    int mode;
+    size_t elements;
+  };
+  for (const tcase c : {tcase{0, 1}, tcase{1, 2}, tcase{2, 3}}) {
+    zcoord_tag p{50, 20};
+    ASSERT_EQ(addRubberCoord(&doc, &view, &params, c.mode, 0, &foam, &p, 1, 1), 1) << c.mode;
+    EXPECT_EQ(elements(":RUBBER:RT1").size(), c.elements) << c.mode;
+    undosteps(&doc, false);
+  }
+}
+
+}  // namespace
