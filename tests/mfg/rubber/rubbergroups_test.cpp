@@ -41,7 +41,6 @@ TEST_F(RubberGroups, BadSelectionsChangeNothing) {
   const std::string before = tree();
   zselitemref* mixed = select(rt1, {10});
   appendselitemref(makeselitemref(&select(rt2, {10})->env, 10), &mixed);
-  selections.back() = nullptr;
   EXPECT_EQ(makeRubberGroup(&doc, &view, 0, mixed), 3);
   EXPECT_EQ(makeRubberGroup(&doc, &view, 0, select(at(rt1, 20), {100})), 4);
   zitemtree* other = addsection(doc.rootsection, "OTHER", 300);

@@ -50,7 +50,6 @@ TEST_F(RubberProperties, ReadingTypesAndSeparators) {
   zrubberproperties p{};
   zselitemref* both = select(rt1, {10});
   appendselitemref(makeselitemref(&select(rt2, {10})->env, 10), &both);
-  selections.back() = nullptr;
   getRubberProperties(&doc, both, &p);
   EXPECT_EQ(p.sametype, 0);
   EXPECT_STREQ(p.typename_, "");
