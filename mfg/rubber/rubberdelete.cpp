@@ -15,6 +15,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
@@ -169,7 +170,8 @@ zitem* dieloopat(zdoc_tag* doc, const zitem*, zcoord_tag point) {
   return loop;
 }
 
-zitemgroup* getAreaPlacements(zdoc_tag* doc, int, const zrubbercontext*, zcoord_tag point, zitemgroup** hit) {
+zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext*, zcoord_tag point,
+                              zitemgroup** hit) {
   if (hit != nullptr) *hit = nullptr;
   zitem* area = nullptr;
   // The waste area holding the point, else the die loop round it.
@@ -186,12 +188,15 @@ zitemgroup* getAreaPlacements(zdoc_tag* doc, int, const zrubbercontext*, zcoord_
   freepathlist(&regions);
   if (area == nullptr) area = dieloopat(doc, nullptr, point);
   if (area == nullptr) return nullptr;
-  zitemgroup* g = allocitemgroup();
-  std::memset(g, 0, sizeof *g);
-  g->items = area;
-  g->transform = identitytrans;
-  if (hit != nullptr) *hit = g;
-  return g;
+  // The area's congruent places, each with the area's outline in place.
+  zitemgroup* places = findCongruentPlacements(doc, congruent, 1, 0.0f, area);
+  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+    g->items = icopyitemlist_impl(area, nullptr);
+    itransitemlist_impl(&g->transform, g->items);
+    if (hit != nullptr && sametransform(&g->transform, &identitytrans)) *hit = g;
+  }
+  idelitemlist_impl(&area);
+  return places;
 }
 
 void deleteRubberArea(zdoc_tag* doc, zview_tag* view, int congruent, zcoord_tag* point) {

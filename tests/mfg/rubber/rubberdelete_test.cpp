@@ -113,3 +113,29 @@ TEST_F(RubberDelete, OrientationsByCongruenceMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberDelete, AreaDeletesOnCongruentAreasToo) {
+  // Two die squares, each round rubber: clicking one with mode 1 clears both.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 50);
+  int n = 100;
+  for (float dx : {0.0f, 100.0f}) {
+    const float s[][4] = {{-5, -5, 60, -5}, {60, -5, 60, 10}, {60, 10, -5, 10}, {-5, 10, -5, -5}};
+    for (const auto& l : s) {
+      zitem* it = line(n, l[0] + dx, l[1], l[2] + dx, l[3]);
+      static_cast<zlineitem*>(it)->pointage = 2;
+      additemnode(&doc, it, die, nullptr);
+      n += 100;
+    }
+  }
+  zcoord_tag p{30, 0};
+  deleteRubberArea(&doc, &view, 0, &p);
+  EXPECT_EQ(left(), (std::vector<int>{30, 40}));
+  undosteps(&doc, false);
+  deleteRubberArea(&doc, &view, 1, &p);
+  // R3 at x = 96..100 lies in the second square.
+  EXPECT_EQ(left(), std::vector<int>{40});
+}
+
+}  // namespace
