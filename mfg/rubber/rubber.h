@@ -311,3 +311,7 @@ void roundRubberCorners(zdoc_tag* doc, float r, int mode, zitemtree* tree);
 // identity among them); the identity alone for mode 0 or when nothing
 // congruent is found. Free with freeitemgroups.
 zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline);
+// One group per rubber element overlapping the area (crossing it or with
+// its inside point in it): a copy of its items, its extent and, in
+// uservals[0], its type index.
+zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area);

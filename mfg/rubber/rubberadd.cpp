@@ -330,7 +330,6 @@ int addRubberCoord(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int co
 
 int subtractRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int round,
                    zselitemref* sel) {
-  (void)congruent;
   zitem* items = selectedrubberitems(doc, sel);
   if (items == nullptr) return 0;
   beginrubberedit(doc, view);
@@ -341,14 +340,19 @@ int subtractRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int co
   setlisttype(items, 0, 14, true);
   zitem* loops = formedloops(items);
   if (loops != nullptr) {
+    // The places are found before anything is cut.
+    zitemgroup* places = findCongruentPlacements(doc, congruent, 0, 3.0f, loops);
     zitemtree* rubber = rubbertree::rubber(doc);
     for (int n = 1; rubber != nullptr && n <= maxrubbertype(rubber); ++n) {
       char name[16];
       std::snprintf(name, sizeof name, "RT%d", n);
-      zitemtree* type = rubbertree::child(rubber, name);
-      if (type != nullptr) placeRubberOutline(doc, params, round, 0, 1, type, loops, &identitytrans);
+      for (zitemgroup* place = places; place != nullptr; place = place->next) {
+        zitemtree* type = rubbertree::child(rubbertree::rubber(doc), name);
+        if (type != nullptr) placeRubberOutline(doc, params, round, 0, 1, type, loops, &place->transform);
+      }
       rubber = rubbertree::rubber(doc);
     }
+    freeitemgroups(places);
   }
   idelitemlist_impl(&loops);
   renamerubberelmts(doc, -1, false);

@@ -13,6 +13,7 @@
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rubbersections.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -20,7 +21,9 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "core/model/sectioncopy.h"
 #include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubbertree.h"
 
 using laserpath::endof;
 using laserpath::startof;
@@ -97,8 +100,32 @@ zitem* clipped(const zitem* rules, const zitem* region) {
 
 }  // namespace
 
+zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area) {
+  zitemtree* rubber = rubbertree::rubber(doc);
+  if (rubber == nullptr || area == nullptr) return nullptr;
+  zitemgroup* out = nullptr;
+  for (int n = 1; n <= maxrubbertype(rubber); ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "RT%d", n);
+    zitemtree* type = rubbertree::child(rubber, name);
+    foreachsectionentry(type, [&](zitemtree* e) {
+      if (e->header == nullptr || !boxesoverlap(&e->extent, &area->extent, 0.0f)) return;
+      zcoord_tag q{};
+      findinsidepoint(e, &q);
+      if (!treesintersect(e, area) && where(q, area) != 1) return;
+      zitem* items = nullptr;
+      gettreeitems(e, &items);
+      zitemgroup* g = placement(identitytrans, e->extent);
+      g->items = icopyitemlist_impl(items, nullptr);
+      g->uservals[0] = static_cast<int16_t>(n - 1);
+      appenditemgroup(g, &out);
+    });
+  }
+  clearmsg();
+  return out;
+}
+
 zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline) {
-  (void)kind;
   (void)margin;
   const zsize_tag own = extentof(outline);
   if (congruent <= 0 || outline == nullptr) return placement(identitytrans, own);
@@ -124,6 +151,23 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
         static_cast<const zlineitem*>(it)->geom.length > static_cast<const zlineitem*>(reference)->geom.length)
       reference = it;
   }
+  // Kind 0: the rubber in the region must be alike at every place too.
+  zitemgroup* elements = kind == 0 ? getRubberElmtsInArea(doc, regiontree) : nullptr;
+  auto sameelements = [&](const ztransform_tag& t, const zitem* moved) {
+    if (kind != 0) return true;
+    zitemtree* there = treeof(moved);
+    zitemgroup* others = getRubberElmtsInArea(doc, there);
+    ideletetree_impl(&there);
+    bool same = countitemgroups(others) == countitemgroups(elements);
+    for (const zitemgroup* e = elements; e != nullptr && same; e = e->next) {
+      bool found = false;
+      for (const zitemgroup* o = others; o != nullptr && !found; o = o->next)
+        found = listsmatchdefault(e->items, &t, o->items);
+      same = found;
+    }
+    freeitemgroups(others);
+    return same;
+  };
   zitemgroup* places = nullptr;
   if (reference != nullptr) {
     zsize_tag fe;
@@ -155,7 +199,7 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
         int a = 0, b = 0;
         for (const zitem* it = local; it != nullptr; it = it->next) ++a;
         for (const zitem* it = there; it != nullptr; it = it->next) ++b;
-        const bool same = a == b && listsmatchdefault(local, &t, there);
+        const bool same = a == b && listsmatchdefault(local, &t, there) && sameelements(t, moved);
         idelitemlist_impl(&there);
         if (same) {
           zsize_tag e = own;
@@ -171,6 +215,7 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
       }
     }
   }
+  freeitemgroups(elements);
   idelitemlist_impl(&local);
   idelitemlist_impl(&rules);
   idelitemlist_impl(&region);

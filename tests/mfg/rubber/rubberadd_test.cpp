@@ -2,6 +2,7 @@
 // out again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -170,6 +171,54 @@ TEST_F(RubberAdd, CongruentOneUpsGetTheSameRubber) {
     EXPECT_EQ(elements(":RUBBER:RT1").size(), c.elements) << c.mode;
     undosteps(&doc, false);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RubberAdd, SubtractingRepeatsWhereTheRubberIsAlike) {
+  // A second loop like the first, 200 to the right.
+  const float s[][4] = {{200, 0, 300, 0}, {300, 0, 300, 50}, {300, 50, 200, 50}, {200, 50, 200, 0}};
+  int n = 2000;
+  for (const auto& l : s) {
+    zitem* it = line(n, l[0], l[1], l[2], l[3]);
+    static_cast<zlineitem*>(it)->pointage = 2;
+    additemnode(&doc, it, die, nullptr);
+    n += 100;
+  }
+  zcoord_tag p{50, 25};
+  ASSERT_EQ(addRubberCoord(&doc, &view, &params, 1, 0, &foam, &p, 1, 1), 1);
+  ASSERT_EQ(elements(":RUBBER:RT1").size(), 2u);
+  auto holes = [&] {
+    int withhole = 0;
+    for (zitemtree* e : elements(":RUBBER:RT1")) {
+      zitem* items = nullptr;
+      gettreeitems(e, &items);
+      int count = 0;
+      for (zitem* it = items; it != nullptr; it = it->next) ++count;
+      withhole += count > 4;
+    }
+    return withhole;
+  };
+  auto cut = [&](int mode) {
+    zitemtree* scratch = sec(":RUBBER:RT9");
+    if (scratch == nullptr) scratch = addsection(sec(":RUBBER"), "RT9", 900);
+    const float h[][4] = {{40, 20, 60, 20}, {60, 20, 60, 30}, {60, 30, 40, 30}, {40, 30, 40, 20}};
+    int k = 0;
+    foreachsectionentry(scratch, [&](zitemtree* e) { k = std::max<int>(k, e->firstnum); });
+    const int first = k + 100;
+    for (const auto& l : h) {
+      k += 100;
+      additemnode(&doc, line(k, l[0], l[1], l[2], l[3], 14), scratch, nullptr);
+    }
+    subtractRubber(&doc, &view, &params, mode, 0, select(scratch, {first, first + 100, first + 200, first + 300}));
+  };
+  cut(1);
+  EXPECT_EQ(holes(), 2);
+  undosteps(&doc, false);
+  cut(0);
+  EXPECT_EQ(holes(), 1);
 }
 
 }  // namespace
