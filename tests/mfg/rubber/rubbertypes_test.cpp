@@ -1,6 +1,7 @@
 // Rubber types and stock read from and written back to the variables.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "rubberfixture.h"
@@ -177,6 +178,30 @@ TEST_F(RubberTypes, FindOrAddPrefersTheLastNameMatch) {
   EXPECT_EQ(findoraddrubbertype(mine, 1, stored, &count), 3);
   EXPECT_EQ(count, 4);
   EXPECT_STREQ(stored[3].name, "new");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RubberTypes, ReleaseHelpersFreeWhatTheRecordsHold) {
+  znestShape shape{};
+  shape.count = 2;
+  shape.contours = static_cast<znestContour*>(std::calloc(2, sizeof(znestContour)));
+  for (int k = 0; k < 2; ++k) {
+    shape.contours[k].count = 3;
+    shape.contours[k].points = static_cast<zcoord_tag*>(std::calloc(3, sizeof(zcoord_tag)));
+  }
+  freeContours(&shape);
+  EXPECT_EQ(shape.count, 2);  // the record itself stays as it was
+  freeContours(nullptr);
+  zrubbersplitdata split{};
+  split.joined = line(0, 0, 0, 1, 0);
+  split.mirrored = 1;
+  delRubberSplitData(&split);
+  EXPECT_EQ(split.joined, nullptr);
+  EXPECT_EQ(split.mirrored, 1);
+  delRubberSplitData(nullptr);
 }
 
 }  // namespace
