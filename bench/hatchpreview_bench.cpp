@@ -71,7 +71,7 @@ double direct(const std::string& path, const zhatchprops& r) {
     iinitview(&view);
     iinitdocview(plot->doc, &view);
     int failed = 0;
-    RunCommandLine(plot->doc, &view, BuildLoopHatchCommand(1, nullptr, r, -1, kHatchPreviewSelection, "0", "0"),
+    RunCommandLine(plot->doc, &view, BuildLoopHatchCommand(1, nullptr, nullptr, nullptr, nullptr, &r, -1, kHatchPreviewSelection, "0", "0"),
                    &failed);
     qb::desk::QtDC dc(300, 300);
     zwnddata_tag wnd{};

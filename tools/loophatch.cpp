@@ -3,64 +3,130 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/cadview.h"
+#include "app/desview.h"
+#include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/propdefaults.h"
+#include "iface/mfgtooling.h"
+#include "iface/overlays.h"
+#include "iface/ruletypes.h"
+#include "iface/selectionqueries.h"
+#include "platform/base/codepage.h"
+#include "platform/base/winmsg.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/texthelpers.h"
+#include "ui/props/layerclasses.h"
+#include "ui/props/layerwarningdlg.h"
 
 namespace {
 
-// A number as the command language reads it: "C" digits, no trailing zeros.
-std::string number(float v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(v));
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
-
-template <size_t N>
-std::string field(const char (&text)[N]) {
-  return std::string(text, strnlen(text, N));
+int codeofname(zdoc_tag* doc, const std::string& name) {
+  if (doc == nullptr || name.empty()) return 0;
+  int code = 0;
+  const int found = ifindtcode(doc, qb::fromutf8(name).c_str(), &code);
+  clearmsg();
+  return found == 1 ? code : 0;
 }
 
 }  // namespace
 
-std::string BuildLoopHatchCommand(float unitfactor, CKMView* view, const zhatchprops& r, int mode,
-                                  const std::string& selection, const std::string& offset,
-                                  const std::string& offset2) {
-  const float f = unitfactor > 0 ? unitfactor : 1.0f;
-  const char* unit = std::fabs(f - 25.4f) < 0.005f ? "*#I" : "*#M";
-  std::string cmd;
-  if (mode == -1) cmd = "LOOPHATCH " + selection + " UPDATE";
-  else if (mode == 1) cmd = "LOOPHATCH " + selection + " KEEP";
-  else cmd = "LOOPHATCH KEEP FROM " + selection;
-  if (view != nullptr && view->GetDocument() != nullptr)
-    cmd += " LAYER " + std::to_string(view->GetDocument()->GetCurrentLayer());
-  if (r.nohat == 0) {
-    cmd += " WIDTH " + number(r.wid / f) + unit + " AT " + number(r.angl);
-    if (r.crh != 0) cmd += " FINISH " + number(r.angc);
+int ResolveLineTypeForView(CKMView* view, const std::string& name) {
+  if (view == nullptr) return 0;
+  return codeofname(view->GetZDoc(), name);
+}
+
+int ResolveLineTypeForDocument(CMainFrame* frame, zdoc_tag* doc, zview_tag* zview, const std::string& name) {
+  (void)frame;
+  (void)zview;
+  if (doc == nullptr) return 0;
+  return codeofname(doc, name);
+}
+
+bool CheckLayerLineType(CKMView* view, int code) {
+  CKMApp* app = GetKMApp();
+  if (app != nullptr && !app->LayerWarningOn()) return true;
+  if (view == nullptr || dynamic_cast<CDesView*>(view) == nullptr || view->GetZDoc() == nullptr) return true;
+  zdoc_tag* doc = view->GetZDoc();
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused(doc, view->GetZView(), table.get());
+  clearmsg();
+  const int layer = doc->curoneup;
+  const int kind = layer >= 0 && layer <= table->count ? table->kinds[layer] : 0;
+  const int holds = iCheckLayerHasLinetype(doc, static_cast<int16_t>(layer), code);
+  clearmsg();
+  if (holds != 0) return true;
+  LayerLineTypes remembered;
+  if (CKMDoc* d = view->GetDocument()) {
+    remembered.design = d->remembereddesigntype;
+    remembered.counter = d->rememberedcountertype;
   }
-  if (r.outl == 0) cmd += " OFF";
-  cmd += " SCALE " + number(r.sca);
-  char buf[160];
-  if (r.bkopt == 1) {
-    std::snprintf(buf, sizeof buf, " FCMYK %d %d %d %d ", r.fcmyk[0], r.fcmyk[1], r.fcmyk[2], r.fcmyk[3]);
-    cmd += buf;
+  return LineTypeForLayerClass(doc, &remembered, code, kind, 0) == code;
+}
+
+std::string BuildLoopHatchCommand(float unit, CKMView* view, CMainFrame* frame, zdoc_tag* doc, zview_tag* zview,
+                                  const zhatchprops* r, int mode, const std::string& reference,
+                                  const std::string& offset, const std::string& offset2) {
+  if (r == nullptr) return std::string();
+  const float u = unit != 0.0f ? unit : 1.0f;
+  const std::string suffix = std::fabs(u - 25.4f) < 0.005f ? "*#I" : "*#M";
+  std::string text;
+  if (mode < 0) text = "LOOPHATCH " + reference + " UPDATE";
+  else if (mode == 1) text = "LOOPHATCH " + reference + " KEEP";
+  else if (mode == 0) text = "LOOPHATCH KEEP FROM " + reference;
+  else return std::string();
+  if (view != nullptr && view->GetZDoc() != nullptr) {
+    std::vector<char> layer(4200, '\0');
+    igetlayertext(view->GetZDoc(), view->GetZView(), layer.data());
+    clearmsg();
+    text += " LAYER " + qb::toutf8(layer.data());
   }
-  if (r.popt == 1) cmd += " INCLUDE '" + field(r.pfile) + "' ";
-  if (r.name[0] != '\0') cmd += " DESC '" + field(r.name) + "' ";
-  if (r.htype == 1) {
-    std::snprintf(buf, sizeof buf, " STROKE %d SWIDTH %6.4f%s CMYK %d %d %d %d", r.join + 3 * r.ecap + 1,
-                  static_cast<double>(r.swid / f), unit, r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]);
-    cmd += buf;
+  if (r->nohat == 0) {
+    text += " WIDTH " + FormatLengthForUnits(r->wid / u, -1) + suffix + " AT " + FormatValue(r->angl, 'D', 2);
+    if (r->crh != 0) text += " FINISH " + FormatValue(r->angc, 'D', 2);
+  }
+  if (r->outl == 0) text += " OFF";
+  text += " SCALE " + FormatLengthForUnits(r->sca, -1);
+  char buffer[512];
+  if (r->bkopt == 1) {
+    std::snprintf(buffer, sizeof buffer, " FCMYK %d %d %d %d ", r->fcmyk[0], r->fcmyk[1], r->fcmyk[2], r->fcmyk[3]);
+    text += buffer;
+  }
+  if (r->popt == 1) text += " INCLUDE '" + std::string(r->pfile) + "' ";
+  if (r->name[0] != '\0') text += " DESC '" + std::string(r->name) + "' ";
+  if (r->htype != 0) {
+    std::snprintf(buffer, sizeof buffer, " STROKE %d SWIDTH %6.4f%s CMYK %d %d %d %d", r->join + 3 * r->ecap + 1,
+                  r->swid / u, suffix.c_str(), r->cmyk[0], r->cmyk[1], r->cmyk[2], r->cmyk[3]);
+    text += buffer;
   } else {
-    std::snprintf(buf, sizeof buf, " TYPE %d POI %d", std::atoi(field(r.ltype).c_str()), static_cast<int>(r.poi));
-    cmd += buf;
-    if (r.stype >= 1) cmd += " SUBTYPE " + std::to_string(r.stype);
+    const std::string name(r->ltype);
+    int code = 0;
+    bool warn = view != nullptr;
+    if (!ParseIntAtLeast(name, -1, code)) {
+      if (view != nullptr) {
+        code = ResolveLineTypeForView(view, name);
+      } else if (doc != nullptr) {
+        code = ResolveLineTypeForDocument(frame, doc, zview, name);
+      } else {
+        code = std::atoi(name.c_str());
+      }
+    }
+    if (warn && !CheckLayerLineType(view, code)) {
+      CLinetypeWarningDlg warning(view, code, nullptr);
+      if (warning.domodal(nullptr) != qb::kAnswerOk) return std::string();
+    }
+    if (r->stype >= 1) std::snprintf(buffer, sizeof buffer, " TYPE %d POI %d SUBTYPE %d", code, r->poi, r->stype);
+    else std::snprintf(buffer, sizeof buffer, " TYPE %d POI %d", code, r->poi);
+    text += buffer;
   }
-  if (!offset.empty()) cmd += " OFFSET " + offset;
-  if (!offset2.empty()) cmd += " OFFSET2 " + offset2;
-  return cmd;
+  if (!offset.empty()) text += " OFFSET " + offset;
+  if (!offset2.empty()) text += " OFFSET2 " + offset2;
+  return text;
 }

@@ -1,18 +1,24 @@
-// The LOOPHATCH command of a hatch's values: the hatch property control's
-// preview, the item page's manager and the hatch tools build it here.
+// The command that hatches a closed loop, "LOOPHATCH", written from a hatch
+// property record: spacing and angles, scale, colours, an included pattern,
+// a description, a stroke pattern or a line type, and two offsets.
 #pragma once
 
 #include <string>
 
-#include "core/model/propdefaults.h"
-
 class CKMView;
+class CMainFrame;
+struct zdoc_tag;
+struct zview_tag;
+struct zhatchprops;
 
-// mode -1 updates the hatch of the selection, 1 hatches it keeping the
-// outline, 0 hatches the loops from it. Lengths are given in millimetres
-// and written in display units with their unit mark ("*#I" for the unit
-// factor 25.4, else "*#M"). With a view the hatch goes onto its current
-// layer; empty offsets are left out.
-std::string BuildLoopHatchCommand(float unitfactor, CKMView* view, const zhatchprops& record, int mode,
-                                  const std::string& selection, const std::string& offset,
-                                  const std::string& offset2);
+// The command, or "" for a null record, a mode that is none of the three
+// forms (below 0 update, 0 keep from, 1 keep), or a declined line-type
+// warning. Lengths are written divided by the unit factor.
+std::string BuildLoopHatchCommand(float unit, CKMView* view, CMainFrame* frame, zdoc_tag* doc, zview_tag* zview,
+                                  const zhatchprops* record, int mode, const std::string& reference,
+                                  const std::string& offset, const std::string& offset2);
+// The line type code of a name (0 none; 0 without a view or document).
+int ResolveLineTypeForView(CKMView* view, const std::string& name);
+int ResolveLineTypeForDocument(CMainFrame* frame, zdoc_tag* doc, zview_tag* zview, const std::string& name);
+// Whether the current layer takes the line type without a warning.
+bool CheckLayerLineType(CKMView* view, int code);

@@ -569,6 +569,11 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
   std::unique_ptr<CTool> arc = tools.CreateTool(25696);
   ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->GetId(), 25696);
+  EXPECT_NE(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  std::unique_ptr<CTool> detail = tools.CreateTool(25618);
+  ASSERT_NE(detail, nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
   // The restart tool runs above the current tool, is finished at once and

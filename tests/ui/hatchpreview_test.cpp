@@ -25,11 +25,12 @@ zhatchprops lines(float spacing, float angle) {
 }
 
 TEST(HatchCommand, TheFormsOfTheCommand) {
+  CKMApp app;  // lengths and angles are written in the application's formats
   zhatchprops r = lines(3.175f, 45);
-  EXPECT_EQ(BuildLoopHatchCommand(1, nullptr, r, -1, "(:S,2)", "", ""),
-            "LOOPHATCH (:S,2) UPDATE WIDTH 3.175*#M AT 45 SCALE 1 TYPE 1 POI 2");
-  EXPECT_EQ(BuildLoopHatchCommand(25.4f, nullptr, r, 1, "(:S,2)", "0", "0"),
-            "LOOPHATCH (:S,2) KEEP WIDTH 0.125*#I AT 45 SCALE 1 TYPE 1 POI 2 OFFSET 0 OFFSET2 0");
+  EXPECT_EQ(BuildLoopHatchCommand(1, nullptr, nullptr, nullptr, nullptr, &r, -1, "(:S,2)", "", ""),
+            "LOOPHATCH (:S,2) UPDATE WIDTH 3.17*#M AT 45.00 SCALE 1.00 TYPE 1 POI 2");
+  EXPECT_EQ(BuildLoopHatchCommand(25.4f, nullptr, nullptr, nullptr, nullptr, &r, 1, "(:S,2)", "0", "0"),
+            "LOOPHATCH (:S,2) KEEP WIDTH 0.12*#I AT 45.00 SCALE 1.00 TYPE 1 POI 2 OFFSET 0 OFFSET2 0");
   r.crh = 1;
   r.angc = 135;
   r.outl = 0;
@@ -37,8 +38,8 @@ TEST(HatchCommand, TheFormsOfTheCommand) {
   r.bkopt = 1;
   r.fcmyk[3] = 20;
   std::strcpy(r.name, "Diagonal");
-  EXPECT_EQ(BuildLoopHatchCommand(1, nullptr, r, 0, "(:S,2)", "", ""),
-            "LOOPHATCH KEEP FROM (:S,2) WIDTH 3.175*#M AT 45 FINISH 135 OFF SCALE 1 FCMYK 0 0 0 20  DESC 'Diagonal'  "
+  EXPECT_EQ(BuildLoopHatchCommand(1, nullptr, nullptr, nullptr, nullptr, &r, 0, "(:S,2)", "", ""),
+            "LOOPHATCH KEEP FROM (:S,2) WIDTH 3.17*#M AT 45.00 FINISH 135.00 OFF SCALE 1.00 FCMYK 0 0 0 20  DESC 'Diagonal'  "
             "TYPE 1 POI 2 SUBTYPE 2");
   zhatchprops s = lines(2, 0);
   s.nohat = 1;
@@ -47,8 +48,8 @@ TEST(HatchCommand, TheFormsOfTheCommand) {
   s.ecap = 2;
   s.swid = 0.35277778f;
   s.cmyk[0] = 100;
-  EXPECT_EQ(BuildLoopHatchCommand(1, nullptr, s, -1, "(:S,2)", "", ""),
-            "LOOPHATCH (:S,2) UPDATE SCALE 1 STROKE 8 SWIDTH 0.3528*#M CMYK 100 0 0 0");
+  EXPECT_EQ(BuildLoopHatchCommand(1, nullptr, nullptr, nullptr, nullptr, &s, -1, "(:S,2)", "", ""),
+            "LOOPHATCH (:S,2) UPDATE SCALE 1.00 STROKE 8 SWIDTH 0.3528*#M CMYK 100 0 0 0");
 }
 
 TEST(HatchPreview, SizesSamplesAndAPreviewThatIsOff) {
@@ -78,7 +79,7 @@ TEST(HatchPreview, TheSmallMetricSquareIsHatched) {
   EXPECT_EQ(preview.Sample(), "hatchpreview_25square.qrd");
   ASSERT_TRUE(preview.HasDocument()) << "the sample is installed in data/start";
   EXPECT_EQ(preview.Command(),
-            "LOOPHATCH (:S:U:U1,2) UPDATE WIDTH 3.175*#M AT 45 SCALE 1 TYPE 1 POI 2 OFFSET 0 OFFSET2 0");
+            "LOOPHATCH (:S:U:U1,2) UPDATE WIDTH 3.17*#M AT 45.00 SCALE 1.00 TYPE 1 POI 2 OFFSET 0 OFFSET2 0");
   EXPECT_TRUE(preview.Shown()) << "the command ran on the sample";
   EXPECT_TRUE(preview.Paint(200, 200));
   const std::filesystem::path out = QB_TEST_OUTPUT_DIR;

@@ -60,7 +60,7 @@ void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, i
   }
   iinitview(view_.get());
   iinitdocview(plot_->doc, view_.get());
-  command_ = BuildLoopHatchCommand(unitfactor, nullptr, record, -1, kHatchPreviewSelection, "0", "0");
+  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, nullptr, nullptr, &record, -1, kHatchPreviewSelection, "0", "0");
   int failed = 0;
   shown_ = RunCommandLine(plot_->doc, view_.get(), command_, &failed) && failed == 0;
   clearmsg();
