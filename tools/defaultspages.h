@@ -1,4 +1,4 @@
-// The dimension, text and line-type label pages of the defaults sheet.
+// The text and line-type label pages of the defaults sheet.
 // Until their editors land each page keeps its record (read from and
 // written to the view's document and the application's copy) and shows an
 // empty page: nothing on it can be typed, so it always accepts.
@@ -18,17 +18,6 @@ class CPendingDefaultsPage : public CPropertyDefaultsPage {
 
  private:
   std::string title_;
-};
-
-class CDimDfPage : public CPendingDefaultsPage {
- public:
-  CDimDfPage();
-  void LoadSettings() override;
-  void StoreSettings() override;
-  const zdimprops& Record() const { return record_; }
-
- private:
-  zdimprops record_{};
 };
 
 class CTextDfPage : public CPendingDefaultsPage {

@@ -1,4 +1,4 @@
-// Stand-ins for the dimension, text and line-type label defaults pages
+// Stand-ins for the text and line-type label defaults pages
 // until their editors are built: they read and write their records only.
 #include "app/kmapp.h"
 #include "platform/base/resources.h"
@@ -19,16 +19,6 @@ void CPendingDefaultsPage::FillControls() {
   if (!exists()) return;
   valid = true;
   LoadSettings();
-}
-
-CDimDfPage::CDimDfPage() : CPendingDefaultsPage("尺寸 ") {}
-
-void CDimDfPage::LoadSettings() {
-  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&record_, 1, GetSheetView());
-}
-
-void CDimDfPage::StoreSettings() {
-  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&record_, 0, GetSheetView());
 }
 
 CTextDfPage::CTextDfPage() : CPendingDefaultsPage("文本") {}

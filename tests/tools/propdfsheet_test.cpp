@@ -6,12 +6,13 @@
 #include "tests/tools/toolsfixture.h"
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
+#include "tools/dimdfpage.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdfsheet.h"
 
 namespace {
 
-class PropDfSheet : public ToolsTest {
+class PropDfSheetBase : public ToolsTest {
  protected:
   CPropDfSheet* open() {
     EXPECT_TRUE(RunFrameCommand(26108));
@@ -24,6 +25,8 @@ class PropDfSheet : public ToolsTest {
     view_->sendmessage(qb::kMsgLButtonUp, 0, at(400, 300));
   }
 };
+
+class PropDfSheet : public PropDfSheetBase {};
 
 TEST_F(PropDfSheet, FirstCommandAddsTheFivePagesInOrderAndDropsThePlaceholder) {
   // Made hidden with the placeholder alone.
@@ -185,6 +188,84 @@ TEST_F(PropDfSheet, PagesFallBackToTheApplicationsCopyWhenTheViewGoes) {
   zarrowprops stored{};
   app_->TransferArrowDefaults(&stored, 1, nullptr);
   EXPECT_NEAR(stored.size, 40 * kHeadSizeUnit, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+class DimDfPageTest : public PropDfSheetBase {};
+
+uintptr_t notice(uint32_t code, uint32_t id) { return (static_cast<uintptr_t>(code) << 16) | id; }
+
+TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  ASSERT_EQ(sheet->ActivePage(), dims);
+  struct row {
+    const char* text;
+    bool orientation, accepted;
+    const char* box;
+  } rows[] = {{"1", false, false, "尺寸是应该在1和800点之间"},
+              {"800.01", false, false, "尺寸是应该在1和800点之间"},
+              {"800", false, true, nullptr},
+              {"12", false, true, nullptr},
+              {"400", true, false, "旋转角度应该是在-360和360之间"},
+              {"45", true, true, nullptr}};
+  for (const row& r : rows) {
+    boxes_.clear();
+    ran_.clear();
+    const bool ok = r.orientation ? dims->ApplyOrientation(r.text, true) : dims->ApplyTextSize(r.text, true);
+    EXPECT_EQ(ok, r.accepted) << r.text;
+    EXPECT_EQ(dims->valid, r.accepted) << r.text;
+    if (r.box != nullptr) {
+      ASSERT_EQ(boxes_.size(), 1u) << r.text;
+      EXPECT_EQ(boxes_[0], r.box);
+      EXPECT_TRUE(runs("loggeom 'DSIZE").empty()) << r.text;
+    }
+  }
+  EXPECT_FLOAT_EQ(dims->Record().rot, 45.0f);
+  zdimprops stored{};
+  app_->TransferDimensionDefaults(&stored, 1, view_);
+  EXPECT_FLOAT_EQ(stored.rot, 45.0f);
+  // The last accepted size, scaling off: the typed value in hundredths of an inch.
+  EXPECT_EQ(dims->LastCommand(), "DSIZE 12.000000*#I/100");
+  // "平行" is 999; an arrow size item 0 stores 1.
+  auto* orientation = dynamic_cast<qb::desk::ComboBox*>(dims->getdlgitem(1766));
+  ASSERT_NE(orientation, nullptr);
+  ASSERT_EQ(orientation->getlbtext(2), "平行");
+  orientation->setcursel(2);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 1766));
+  auto* arrowsize = dynamic_cast<qb::desk::ComboBox*>(dims->getdlgitem(2460));
+  ASSERT_NE(arrowsize, nullptr);
+  arrowsize->setcursel(0);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 2460));
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyButtonClicked, 7246));
+  app_->TransferDimensionDefaults(&stored, 1, view_);
+  EXPECT_FLOAT_EQ(stored.rot, 999.0f);
+  EXPECT_EQ(stored.headsize, 1);
+  EXPECT_STREQ(stored.fontfile, "TTF B");
+}
+
+TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
+  zdimprops record{};
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  record.ndec = 7;
+  app_->TransferDimensionDefaults(&record, 0, view_);
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  ASSERT_EQ(sheet->ActivePage(), dims);
+  boxes_.clear();
+  sheet->sendmessage(qb::kMsgClose);
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_FALSE(dims->valid);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "请输入一个0 和 6之间的整数.");
+  dims->setdlgitemtext(3422, "4");
+  sheet->sendmessage(qb::kMsgClose);
+  EXPECT_FALSE(sheet->isvisible());
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  EXPECT_EQ(record.ndec, 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/base/winstyles.h"
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
+#include "tools/dimdfpage.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdefaultspage.h"
 
