@@ -438,6 +438,7 @@ void CDesView::OnButtonReleased() {
 void CDesView::OnPropertyDefaults() {
   CKMApp* app = GetKMApp();
   CPropDfSheet* sheet = app != nullptr ? app->GetDefaultsSheet() : GetDefaultsSheet();
+  TakeContextMenuFlag();
   if (sheet == nullptr) return;
   sheet->showwindow(qb::kShowHide);
   sheet->OpenForView(this);
