@@ -269,3 +269,27 @@ TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DimDfPageTest, InchViewShowsAndTakesExtensionsInInches) {
+  view_->GetZDoc()->unitscale = 25.4f;
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  EXPECT_FLOAT_EQ(dims->unitFactor, 25.4f);
+  ASSERT_TRUE(dims->ApplyExtLength("0.5", true));
+  EXPECT_NEAR(dims->Record().extl, 12.7f, 1e-4f);
+  EXPECT_NEAR(dims->Record().mextl, 12.7f, 1e-4f);
+  // Shown again in inches at the next opening.
+  sheet->showwindow(qb::kShowHide);
+  open();
+  EXPECT_EQ(dims->getdlgitemtext(5567), "0.50");
+  // A formula that does not evaluate is refused without a box when the
+  // edit only lost the focus.
+  boxes_.clear();
+  EXPECT_FALSE(dims->ApplyExtGap("2*", false));
+  EXPECT_FALSE(dims->valid);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
