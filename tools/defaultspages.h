@@ -1,7 +1,7 @@
-// The text and line-type label pages of the defaults sheet.
-// Until their editors land each page keeps its record (read from and
-// written to the view's document and the application's copy) and shows an
-// empty page: nothing on it can be typed, so it always accepts.
+// The line-type label page of the defaults sheet. Until its editor lands
+// the page keeps its record (read from and written to the view's document
+// and the application's copy) and shows an empty page: nothing on it can
+// be typed, so it always accepts.
 #pragma once
 
 #include <string>
@@ -18,17 +18,6 @@ class CPendingDefaultsPage : public CPropertyDefaultsPage {
 
  private:
   std::string title_;
-};
-
-class CTextDfPage : public CPendingDefaultsPage {
- public:
-  CTextDfPage();
-  void LoadSettings() override;
-  void StoreSettings() override;
-  const ztextprops& Record() const { return record_; }
-
- private:
-  ztextprops record_{};
 };
 
 class CLineTypeLabelDefPage : public CPendingDefaultsPage {

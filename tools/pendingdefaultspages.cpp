@@ -1,5 +1,5 @@
-// Stand-ins for the text and line-type label defaults pages
-// until their editors are built: they read and write their records only.
+// A stand-in for the line-type label defaults page until its
+// editor is built: it reads and writes its record only.
 #include "app/kmapp.h"
 #include "platform/base/resources.h"
 #include "tools/defaultspages.h"
@@ -19,16 +19,6 @@ void CPendingDefaultsPage::FillControls() {
   if (!exists()) return;
   valid = true;
   LoadSettings();
-}
-
-CTextDfPage::CTextDfPage() : CPendingDefaultsPage("文本") {}
-
-void CTextDfPage::LoadSettings() {
-  if (CCadApp* app = GetCadApp()) app->TransferTextDefaults(&record_, 1, GetSheetView());
-}
-
-void CTextDfPage::StoreSettings() {
-  if (CCadApp* app = GetCadApp()) app->TransferTextDefaults(&record_, 0, GetSheetView());
 }
 
 CLineTypeLabelDefPage::CLineTypeLabelDefPage() : CPendingDefaultsPage(std::string(qb::res::string(18369))) {}

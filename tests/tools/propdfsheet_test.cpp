@@ -7,6 +7,7 @@
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
 #include "tools/dimdfpage.h"
+#include "tools/textdfpage.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdfsheet.h"
 
@@ -290,6 +291,44 @@ TEST_F(DimDfPageTest, InchViewShowsAndTakesExtensionsInInches) {
   EXPECT_FALSE(dims->ApplyExtGap("2*", false));
   EXPECT_FALSE(dims->valid);
   EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TextDfPageTest : public PropDfSheetBase {};
+
+TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
+  CPropDfSheet* sheet = open();
+  CTextDfPage* text = sheet->TextPage();
+  struct row {
+    int kind;
+    const char* value;
+    bool accepted;
+  } rows[] = {{1, "1", false},   {1, "1.01", true},  {1, "800", true},  {1, "800.5", false}, {2, "-360", true},
+              {2, "360", true},  {2, "360.5", false}, {3, "-1", true},  {3, "1", true},      {3, "1.5", false},
+              {4, "0", true},    {4, "-0.1", false}, {4, "2*", false}};
+  for (const row& r : rows) {
+    float v = 0.0f;
+    EXPECT_EQ(text->CheckValue(r.value, r.kind, &v, true), r.accepted) << r.kind << " " << r.value;
+    EXPECT_EQ(text->valid, r.accepted) << r.value;
+  }
+  boxes_.clear();
+  EXPECT_FALSE(text->ApplyWidthScale("-0.1", false));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "缩放应该是正的");
+  ASSERT_TRUE(text->ApplySize("20", true));
+  EXPECT_NEAR(text->Record().size, 5.08f, 1e-4f);
+  // Only the spacing changed, then the page is left.
+  sheet->ActivatePage(text);
+  text->setdlgitemtext(1807, "0.25");
+  sheet->ActivatePage(sheet->DetailPage());
+  EXPECT_EQ(sheet->ActivePage(), sheet->DetailPage());
+  ztextprops stored{};
+  app_->TransferTextDefaults(&stored, 1, view_);
+  EXPECT_NEAR(stored.kern, 0.25f, 1e-5f);
+  EXPECT_NEAR(stored.size, 5.08f, 1e-4f);
 }
 
 }  // namespace

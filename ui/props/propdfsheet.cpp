@@ -10,6 +10,7 @@
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
 #include "tools/dimdfpage.h"
+#include "tools/textdfpage.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdefaultspage.h"
 
