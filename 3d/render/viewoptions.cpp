@@ -8,6 +8,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -53,7 +54,7 @@ void isetviewoptions_impl(int graphics, int, int, int thickness, float) {
 
 bool isethighgraphics_impl(bool on) {
   zview_tag* view = getcurview();
-  if (view != nullptr) viewrender(view).highgraphics = on ? 1 : 0;
+  if (view != nullptr) view->highgraphics = on ? 1 : 0;
   zdoc_tag* doc = getcurdoc();
   if (on && is3ddocument(doc)) setviewoptions3d(doc, 1, doc->foldmodel->thickflag);
   return true;

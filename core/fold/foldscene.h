@@ -637,6 +637,12 @@ struct z3dstate {
   zfolddesign* faildesign = nullptr;
   zitem* failitems = nullptr;
   int16_t allhiddenextent = 0;     // the last extent ran over hidden designs only
+  // ---- the renderer's state of the document
+  int16_t outofmemory = 0;          // graphics memory ran out: smaller tiles, textures for one draw only
+  int16_t texturelevel = 0;         // texture detail level, 1 to 4; 0 the default
+  int16_t edgepass = 0;             // nonzero while the edge image is rendered
+  int16_t hideshadows = 0;
+  int16_t csecactive = 0;           // a cross section is being placed
 };
 
 // A node of the fold and design selections (and the scratch lists built
