@@ -10,6 +10,7 @@
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "core/fold/displaydata.h"
@@ -199,9 +200,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
 
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
                          int width, int height, int extrasarg, int shadowkind, int retry) {
-  (void)wnd;
   (void)dc;
-  (void)extrasarg;
   (void)shadowkind;
   zglrenderstate& s = renderstate();
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
@@ -298,6 +297,9 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     DeleteGLFramebuffer();
     return nullptr;
   }
+  // Extras are drawn over ordinary frames only: not in edge passes, nor
+  // while the shadow setting leaves visibility to the hidden flags.
+  const bool sortflag = st->edgepass == 0 && st->shadowmode >= 0;
   const ztilegrid grid = tilegrid(width, height, tw, th);
   s.lasttiles = grid;
   for (int col = 0; col < grid.columns; ++col) {
@@ -312,6 +314,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
       draw3ddesigns(doc, camera, entries, kind);
+      draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
+                   false, false, false);
       glFinish();
       DetatchGLFrameBuffer();
       uint8_t* tile = GetBackBufferBits(thisw, thish);

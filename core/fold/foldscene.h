@@ -643,6 +643,7 @@ struct z3dstate {
   int16_t edgepass = 0;             // nonzero while the edge image is rendered
   int16_t hideshadows = 0;
   int16_t csecactive = 0;           // a cross section is being placed
+  int16_t extrasdrawn = 0;          // a window frame drew the scene extras
 };
 
 // A node of the fold and design selections (and the scratch lists built
