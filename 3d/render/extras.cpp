@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "3d/render/drawdesigns.h"
+#include "3d/render/renderstate.h"
 #include "3d/render/thicklines.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/facebends.h"
@@ -89,6 +90,9 @@ void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwndd
       queuefoldlines(doc, view, camera, false);
     }
   }
+  // A timer that ran out ends here; the window's overlays of a running
+  // operation come with their tools.
+  if (mode == 1 && renderstate().dragtimer == 3) renderstate().dragtimer = 0;
   drawthicklinequeue(doc, camera);
   resetlights(doc, camera);
   if (mode == 1) st->extrasdrawn = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "3d/render/camera.h"
+#include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
@@ -207,6 +208,13 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // A frame into a window is drawn off screen and put into the window's
   // device context: the scene's context needs no window system.
   if (mode == kRenderWindow || mode == kRenderCamera) {
+    // While the user drags, the window's held picture stands in for the
+    // scene.
+    bool dropped = false;
+    if (mode == kRenderWindow && dragbitmapframe(doc, wnd, mode, false, &dropped)) {
+      blitdragbitmap(doc, view, wnd, width, height);
+      return nullptr;
+    }
     s.windowframe = 1;
     zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
     s.windowframe = 0;

@@ -74,6 +74,13 @@ struct zglrenderstate {
   int framesdrawn = 0;            // frames that reached the designs
   int listsbuilt = 0;             // display lists and buffers built, for reuse checks
   int resets = 0;                 // contexts released by a reset
+  // The window picture kept while the user drags over a 3D window: the
+  // timer (0 idle, 1 armed, 2 redraw requested, 3 expired), when it became
+  // 2, the window and its picture (a qb::DeviceContext).
+  int dragtimer = 0;
+  uint32_t dragtime = 0;
+  void* dragwnd = nullptr;        // zwnddata_tag
+  void* dragbitmap = nullptr;
 };
 
 zglrenderstate& renderstate();

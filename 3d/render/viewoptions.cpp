@@ -31,10 +31,6 @@ void setviewoptions3d(zdoc_tag* doc, int graphics, int thick) {
 
 }  // namespace
 
-// The renderer keeps no saved picture of a dragged view: there is nothing
-// to drop.
-void dropdragbitmap(zdoc_tag*) {}
-
 void igetviewoptions_impl(char* graphics, int16_t* constant) {
   const z3dstate* s = currentstate();
   if (graphics != nullptr) *graphics = static_cast<char>(s != nullptr && s->graphflag > 0 ? 1 : 0);

@@ -644,6 +644,8 @@ struct z3dstate {
   int16_t hideshadows = 0;
   int16_t csecactive = 0;           // a cross section is being placed
   int16_t extrasdrawn = 0;          // a window frame drew the scene extras
+  int16_t dragoverlay = 0;          // window picture for drags: 1 wanted, 2 held, 3 to be dropped
+  int16_t snaplineon = 0;           // a snap line is shown
 };
 
 // A node of the fold and design selections (and the scratch lists built

@@ -39,16 +39,6 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
   return nullptr;
 }
 
-int iClearDragBitmap_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iClear3DBitmapDrag_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iSetCloseUpsPresent_impl(int) {
   setmsg("NOTIMP");
   return 0;
