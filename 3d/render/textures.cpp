@@ -95,6 +95,12 @@ uint8_t* resampleimage(const zimageitem* image, int height, int width) {
   return out;
 }
 
+namespace {
+int64_t gtexturesmade = 0;
+}  // namespace
+
+int64_t texturesmade() { return gtexturesmade; }
+
 ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force) {
   z3dstate* st = renderdocstate(doc);
   if ((docoutofmemory(doc) && !force) || pixels == nullptr || renderstate().context == nullptr) {
@@ -136,6 +142,7 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   t->width = width;
   t->height = height;
   t->name = name;
+  ++gtexturesmade;
   return t;
 }
 
