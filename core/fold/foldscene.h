@@ -646,6 +646,7 @@ struct z3dstate {
   int16_t extrasdrawn = 0;          // a window frame drew the scene extras
   int16_t dragoverlay = 0;          // window picture for drags: 1 wanted, 2 held, 3 to be dropped
   int16_t snaplineon = 0;           // a snap line is shown
+  int16_t graphicresdone = 0;       // graphicres holds the computed graphic resolution
 };
 
 // A node of the fold and design selections (and the scratch lists built

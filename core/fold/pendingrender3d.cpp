@@ -16,11 +16,6 @@ void restorecameraangles(zview_tag*) {
   setmsg("NOTIMP");
 }
 
-int iMax3dGraphicRes_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iSet3DGraphicRes_impl(int) {
   setmsg("NOTIMP");
   return 0;
