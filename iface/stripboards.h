@@ -6,3 +6,4 @@ struct zdoc_tag;
 
 // 1 when something of the board was moved into place, else 0.
 int ifixLowerBoard(zdoc_tag* doc);
+int ifixUpperBoard(zdoc_tag* doc);

@@ -1,6 +1,7 @@
 #include "core/mfg/stripboards.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/upperboard.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -186,7 +188,10 @@ void classifyboardloops(zitemtree* tree) {
       r = e;
     }
   });
+  const char* kname = k == outside ? "OUTSIDE" : "INSIDE";
   for (int number : entrynumbers(k)) {
+    // Found afresh: what is added to the tree beside it may move its node.
+    k = boardchild(tree, kname);
     zitemtree* n = entry(k, number);
     if (!issection(n)) continue;
     const zsize_tag e = sectionextent(n);
@@ -198,11 +203,12 @@ void classifyboardloops(zitemtree* tree) {
     addsectionnode(n, name, next, tree);
     n->header->classcode = 0;
   }
-  removesection(boardchild(tree, k == outside ? "OUTSIDE" : "INSIDE"));
+  removesection(boardchild(tree, kname));
   if (outside == nullptr) return;
   zitemtree* inside = boardchild(tree, "INSIDE");
   if (inside == nullptr) return;
   for (int number : entrynumbers(inside)) {
+    inside = boardchild(tree, "INSIDE");
     zitemtree* n = entry(inside, number);
     if (!issection(n)) continue;
     zitem* items = copyofsection(n);
@@ -265,7 +271,14 @@ struct zlowerrepair {
   zrepairundo* undo;
   zitem* others = nullptr;
   zitem* otherstail = nullptr;
+  zitem* loopcopies = nullptr;  // the items of the tree's loops
   int counted = 0;
+
+  bool inaloop(const zitem* it) const {
+    for (const zitem* l = loopcopies; l != nullptr; l = l->next)
+      if (itemalongitem(l, it, kLoopGap) || itemalongitem(it, l, kLoopGap)) return true;
+    return false;
+  }
 
   // Each section holding a board loop item is handled once; its other
   // items are not looked at again.
@@ -291,10 +304,20 @@ struct zlowerrepair {
     }
     if (!(level >= 3 || (level == 2 && !namestarts(s, "STRIP")))) return;
     zitem* all = copyofsection(s);
+    // Board lines that close no loop have no place of their own: a section
+    // holding only such lines stays as it is, and beside a loop they are
+    // kept with the other items rather than lost.
+    bool looped = false;
+    for (const zitem* it = all; it != nullptr && !looped; it = it->next)
+      looped = isboardloopitem(it) && inaloop(it);
+    if (!looped) {
+      idelitemlist_impl(&all);
+      return;
+    }
     for (zitem* it = all; it != nullptr;) {
       zitem* next = it->next;
       it->next = nullptr;
-      if (isboardloopitem(it)) ideleteitem_impl(&it);
+      if (isboardloopitem(it) && inaloop(it)) ideleteitem_impl(&it);
       else appenditemtail(it, &others, &otherstail);
       it = next;
     }
@@ -320,16 +343,19 @@ void purgemarkedsections(zitemtree* board) {
       addboardsection(board, name, number, 0);
       continue;
     }
+    // Marked children go first; the others are looked up afterwards, as
+    // taking out a sibling may move a node.
     std::vector<zitemtree*> stack{n};
     while (!stack.empty()) {
       zitemtree* sec = stack.back();
       stack.pop_back();
       for (int m : entrynumbers(sec)) {
         zitemtree* c = entry(sec, m);
-        if (!issection(c)) continue;
-        if (c->header->classcode == kBoardClassMarked) removesection(detach(sec, m));
-        else stack.push_back(c);
+        if (issection(c) && c->header->classcode == kBoardClassMarked) removesection(detach(sec, m));
       }
+      foreachsectionentry(sec, [&](zitemtree* c) {
+        if (issection(c)) stack.push_back(c);
+      });
     }
   }
 }
@@ -567,7 +593,18 @@ int ifixLowerBoard_impl(zdoc_tag* doc) {
     for (int number : entrynumbers(r.tree))
       if (!issection(entry(r.tree, number))) deleteitembynum(r.tree, number);
     classifyboardloops(r.tree);
+    // A loop that encloses nothing (a line run out and back) is none.
+    for (int number : entrynumbers(r.tree)) {
+      zitemtree* q = entry(r.tree, number);
+      if (!issection(q)) continue;
+      zitem* items = copyofsection(q);
+      const bool flat = std::fabs(calcchainarea(items)) <= 0.005f * listlength(items);
+      if (flat) removesection(detach(r.tree, number));
+      else iappitemlist_impl(items, &r.loopcopies);
+      if (flat) idelitemlist_impl(&items);
+    }
     r.visit(board, 1);
+    idelitemlist_impl(&r.loopcopies);
   }
   if (older || r.counted > 0) {
     purgemarkedsections(board);
@@ -631,5 +668,6 @@ void repairstripboards(zdoc_tag* doc) {
   char saved[sizeof gwork->messagecode];
   std::memcpy(saved, gwork->messagecode, sizeof saved);
   ifixLowerBoard_impl(doc);
+  ifixUpperBoard_impl(doc);
   std::memcpy(gwork->messagecode, saved, sizeof saved);
 }

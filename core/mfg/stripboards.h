@@ -49,6 +49,6 @@ zitem* takegeommods(zdoc_tag* doc, zitemtree* section, int* counter, bool undo);
 // when a section was taken over or a modification moved, else 0.
 int ifixLowerBoard_impl(zdoc_tag* doc);
 
-// The board repairs a restored document gets (female board first); the
-// message code is left as it was.
+// The board repairs a restored document gets (female board first, then
+// the male board); the message code is left as it was.
 void repairstripboards(zdoc_tag* doc);

@@ -169,17 +169,20 @@ TEST_F(LowerBoard, RandomBoardsSettleAfterOneRepair) {
   const char* names[] = {"STRIPOUT", "STRIPIN", "GEOM", "MOD", "DIE", "FIXED", "H3", "F1", "U1", "NL2", "X"};
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    zitemtree* fs = addsection(doc.rootsection, "FSTRIP", 500);
-    std::vector<zitemtree*> secs{fs};
+    addsection(doc.rootsection, "FSTRIP", 500);
+    // Paths, not nodes: a node moves as sections are added beside it.
+    std::vector<std::string> secs{"FSTRIP"};
     const int nsec = 1 + pick(8);
     for (int k = 0; k < nsec; ++k) {
-      zitemtree* parent = secs[static_cast<size_t>(pick(static_cast<int>(secs.size())))];
-      const int number = 100 + 100 * (k + 1);
-      secs.push_back(addsection(parent, names[pick(11)], number, pick(4) == 0 ? 1000 : 0));
+      const std::string parent = secs[static_cast<size_t>(pick(static_cast<int>(secs.size())))];
+      const char* name = names[pick(11)];
+      if (boardchild(sec(parent.c_str()), name) != nullptr) continue;
+      addsection(sec(parent.c_str()), name, 100 + 100 * (k + 1), pick(4) == 0 ? 1000 : 0);
+      secs.push_back(parent + ":" + name);
     }
     const int nitems = pick(12);
     for (int k = 0; k < nitems; ++k) {
-      zitemtree* s = secs[static_cast<size_t>(pick(static_cast<int>(secs.size())))];
+      zitemtree* s = sec(secs[static_cast<size_t>(pick(static_cast<int>(secs.size())))].c_str());
       const int first = 10000 + 100 * k;
       const float x = float(pick(300)), y = float(pick(200)), w = 5.0f + float(pick(100)), h = 5.0f + float(pick(60));
       switch (pick(5)) {
@@ -202,9 +205,7 @@ TEST_F(LowerBoard, RandomBoardsSettleAfterOneRepair) {
     const std::string once = structuredump(&doc);
     EXPECT_EQ(ifixLowerBoard_impl(&doc), 0);
     EXPECT_EQ(structuredump(&doc), once);
-    zitemtree* b = board();
-    unlinktreenode(b);
-    ideletetree_impl(&b);
+    deletedocsection(&doc, ":FSTRIP");
   }
 }
 
