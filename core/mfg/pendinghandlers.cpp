@@ -9,4 +9,3 @@ void cmdnameadd() { setmsg("NOTIMP"); }
 void cmdstrapadd() { setmsg("NOTIMP"); }
 void cmdtackadd() { setmsg("NOTIMP"); }
 void cmdtackdel() { setmsg("NOTIMP"); }
-void cmdhook() { setmsg("NOTIMP"); }
