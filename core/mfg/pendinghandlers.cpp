@@ -6,6 +6,3 @@
 
 void cmdmreprint() { setmsg("NOTIMP"); }
 void cmdnameadd() { setmsg("NOTIMP"); }
-void cmdstrapadd() { setmsg("NOTIMP"); }
-void cmdtackadd() { setmsg("NOTIMP"); }
-void cmdtackdel() { setmsg("NOTIMP"); }
