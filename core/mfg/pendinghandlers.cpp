@@ -5,4 +5,3 @@
 #include "core/lang/message.h"
 
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdnameadd() { setmsg("NOTIMP"); }
