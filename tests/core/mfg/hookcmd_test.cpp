@@ -78,6 +78,9 @@ TEST_F(Hook, GroupAndCodesThatChangeNothing) {
   // A record without the members.
   EXPECT_EQ(exec("DEFINE HT. HT.LTA;SET HT.LTA = 1;HOOK 1 VARiable HT."), "UIVTYP");
   EXPECT_EQ(exec("HOOK 9 VARiable HK."), "UILNEX");
+  EXPECT_EQ(exec("HOOK 400 VARiable HK."), "UILINV");
+  EXPECT_EQ(exec("SET HK.HKLEN = 2000000;HOOK 1 VARiable HK."), "UILSIZ");
+  ASSERT_EQ(exec("SET HK.HKLEN = 6.35"), "      ");
   EXPECT_EQ(design(), before);
   EXPECT_EQ(exec("SET HK.HKLEN = 0;HOOK 1 VARiable HK."), "      ");  // no hook
   EXPECT_EQ(design(), before);
