@@ -125,6 +125,16 @@ struct zupperrepair {
   zitem* pins = nullptr;
   zitem* airholes = nullptr;
 
+  // The section of that name, made (and recorded) when missing.
+  zitemtree* ensure(zitemtree* parent, const char* name) {
+    if (parent == nullptr) return nullptr;
+    if (zitemtree* s = boardchild(parent, name)) return s;
+    zitemtree* made = addboardsection(parent, name, lastitemnum(parent) + 100);
+    openundo();
+    if (made != nullptr && undo) undorecordnode(doc, made);
+    return made;
+  }
+
   void openundo() {
     if (undo || !keepsundo(doc)) return;
     const bool wasopen = doc->undo.stepopen != 0;
@@ -438,11 +448,6 @@ struct zupperrepair {
   }
 };
 
-zitemtree* ensure(zitemtree* parent, const char* name) {
-  if (parent == nullptr) return nullptr;
-  if (zitemtree* s = boardchild(parent, name)) return s;
-  return addboardsection(parent, name, lastitemnum(parent) + 100);
-}
 
 // Most of the items' length lies inside the loops.
 bool mostlyinside(const zitem* loops, const zitem* items) {
@@ -596,10 +601,10 @@ int ifixUpperBoard_impl(zdoc_tag* doc) {
     setcurview(nullptr);
   }
   zupperrepair r{doc, board};
-  ensure(ensure(board, "STRIPOUT"), "GUL");
-  ensure(board, "STRIPIN");
-  ensure(board, "GEOM");
-  ensure(board, "AIRH");
+  r.ensure(r.ensure(board, "STRIPOUT"), "GUL");
+  r.ensure(board, "STRIPIN");
+  r.ensure(board, "GEOM");
+  r.ensure(board, "AIRH");
   if (r.gul() != nullptr && r.stripin() != nullptr && r.airh() != nullptr) {
     r.dropemptysections(r.stripin());
     r.dropemptysections(r.gul());

@@ -103,3 +103,28 @@ TEST_F(Hook, AFailedRoundingLeavesTheLegAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Hook, UndoneAsOneStep) {
+  // Drawn directly: typed drawing would share the undo step.
+  additemnode(&doc, line(100, 0, 0, 100, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 0, 50, 10, 50), doc.rootsection, nullptr);
+  additemnode(&doc, line(300, 0, 70, 10, 70, 103), doc.rootsection, nullptr);
+  view.curitem = 400;
+  ASSERT_EQ(exec(record(1, 6.35f)), "      ");
+  const std::string before = design();
+  EXPECT_EQ(exec("HOOK 1 VARiable HK."), "      ");
+  EXPECT_NE(design(), before);
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(design(), before);
+  EXPECT_EQ(exec("HOOK 1 VARiable HK. GROUP"), "      ");
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(design(), before);
+  EXPECT_EQ(exec("TACKADD 3 POSition 5 71"), "      ");
+  EXPECT_NE(design(), before);
+  EXPECT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(design(), before);
+}
+
+}  // namespace
