@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
@@ -191,6 +193,55 @@ void joinknives(zitem** list) {
   }
 }
 
+// Knives that share no end are separate jobs for the cutter: each group of
+// connected knives is resequenced on its own, the groups in the order of
+// their first knives.
+zitem* reseqbycomponent(float unit, zitem* list) {
+  std::vector<zitem*> items;
+  for (zitem* it = list; it != nullptr;) {
+    zitem* n = it->next;
+    it->next = nullptr;
+    items.push_back(it);
+    it = n;
+  }
+  std::vector<int> parent(items.size());
+  for (size_t k = 0; k < items.size(); ++k) parent[k] = static_cast<int>(k);
+  std::function<int(int)> root = [&](int k) { return parent[static_cast<size_t>(k)] == k ? k : parent[static_cast<size_t>(k)] = root(parent[static_cast<size_t>(k)]); };
+  std::unordered_map<long long, int> at;
+  const auto key = [](zcoord_tag p) {
+    const long long x = std::llround(p.x / 0.01f), y = std::llround(p.y / 0.01f);
+    return x * 1000003LL + y;
+  };
+  for (size_t k = 0; k < items.size(); ++k)
+    for (zcoord_tag p : {startof(items[k]), endof(items[k])}) {
+      const long long h = key(p);
+      auto found = at.find(h);
+      if (found == at.end()) at.emplace(h, static_cast<int>(k));
+      else parent[static_cast<size_t>(root(static_cast<int>(k)))] = root(found->second);
+    }
+  std::vector<zitem*> groups(items.size(), nullptr);
+  std::vector<zitem*> tails(items.size(), nullptr);
+  std::vector<int> order;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const int r = root(static_cast<int>(k));
+    if (groups[static_cast<size_t>(r)] == nullptr) order.push_back(r);
+    appenditemtail(items[k], &groups[static_cast<size_t>(r)], &tails[static_cast<size_t>(r)]);
+  }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (int r : order) {
+    zitem* g = groups[static_cast<size_t>(r)];
+    reseqlines(0, unit, &g);
+    for (zitem* it = g; it != nullptr;) {
+      zitem* n = it->next;
+      it->next = nullptr;
+      appenditemtail(it, &out, &tail);
+      it = n;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 float wastefraction(const zitem* region, zcoord_tag p, float f) {
@@ -315,7 +366,9 @@ zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s)
 void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* knives) {
   joinknives(&knives);
   zitem* main = nullptr;
+  zitem* maintail = nullptr;
   zitem* later = nullptr;
+  zitem* latertail = nullptr;
   const float poi = pointage(doc);
   while (knives != nullptr) {
     zitem* k = knives;
@@ -328,9 +381,11 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
     const bool hookitem = ashdr(k)->typecode == 99;
     ashdr(k)->typecode = kRuleKnife;
     if (k->type == ITEM_LINE) asline(k)->pointage = static_cast<int16_t>(poi);
-    appenditem(hookitem ? &later : &main, k);
+    if (hookitem) appenditemtail(k, &later, &latertail);
+    else appenditemtail(k, &main, &maintail);
   }
-  iappitemlist_impl(later, &main);
+  if (maintail != nullptr) maintail->next = later;
+  else main = later;
   if (main == nullptr) {
     setmsg("UILCON");
     return;
@@ -359,7 +414,7 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
     }
     setitembridges(rec.kind != 0 ? &rec : nullptr, k);
   }
-  reseqlines(0, doc != nullptr ? doc->unitscale : 25.4f, &main);
+  main = reseqbycomponent(doc != nullptr ? doc->unitscale : 25.4f, main);
   clearmsg();
   if (main == nullptr || view == nullptr || view->workenv.node == nullptr) {
     idelitemlist_impl(&main);
@@ -389,6 +444,7 @@ bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* s) {
   }
   // The view's rules through its item filter.
   zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
   {
     zsearch* state = nullptr;
     startnearsearch(&view->workenv, nullptr, kTol, &view->viewfilter, 0, &kIdentity, 1, &state);
@@ -400,7 +456,7 @@ bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* s) {
         const int16_t r = ashdr(item)->typecode;
         if (r >= 41 && r <= 79) ashdr(item)->typecode = 1;
         item->next = nullptr;
-        appenditem(&rules, item);
+        appenditemtail(item, &rules, &rulestail);
         item = nullptr;
         continue;
       }
