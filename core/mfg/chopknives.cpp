@@ -295,6 +295,37 @@ std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const 
   return out;
 }
 
+void mergecorners(std::vector<zchopcorner>* ring, zcoord_tag centre) {
+  std::vector<zchopcorner>& r = *ring;
+  const auto nearer = [&](const zchopcorner& a, const zchopcorner& b) {
+    return std::hypot(a.point.x - centre.x, a.point.y - centre.y) < std::hypot(b.point.x - centre.x, b.point.y - centre.y);
+  };
+  bool changed = true;
+  while (changed && r.size() > 1) {
+    changed = false;
+    for (size_t k = 0; k < r.size() && r.size() > 1; ++k) {
+      const size_t prev = (k + r.size() - 1) % r.size();
+      const zchopcorner& p = r[prev];
+      const zchopcorner& n = r[k];
+      const float d = n.distance;
+      const bool same = p.direction == n.direction;
+      int drop = -1;  // 0 the previous, 1 the next
+      if (p.cls == 1 && n.cls == 3 && d < 114.3f && same) drop = 1;
+      else if (p.cls == 3 && n.cls == 1 && d < 114.3f && same) drop = 0;
+      else if ((p.cls == 1 || p.cls == 3) && n.cls == 2 && d < 38.1f) drop = 0;
+      else if (p.cls == 2 && (n.cls == 1 || n.cls == 3) && d < 38.1f) drop = 1;
+      else if (p.cls == n.cls && d < (p.cls == 1 ? 19.05f : p.cls == 2 ? 76.2f : 114.3f)) drop = nearer(p, n) ? 0 : 1;
+      if (drop < 0) continue;
+      const size_t gone = drop == 0 ? prev : k;
+      const size_t after = (gone + 1) % r.size();
+      r[after].distance += r[gone].distance;
+      r.erase(r.begin() + static_cast<long>(gone));
+      changed = true;
+      break;
+    }
+  }
+}
+
 void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand) {
   *window = {0, 0, 0, 0};
   if (doc == nullptr || doc->rootsection == nullptr) return;

@@ -64,3 +64,7 @@ float wastefraction(const zitem* region, zcoord_tag point, float f);
 // The sharp-corner candidates of a closed region (hole: the waste is
 // outside it).
 std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const zsize_tag& frame);
+// Neighbouring candidates thinned by class and distance along the region
+// (a dropped one's distance goes to the one after it); of two of one class
+// the one nearer the centre goes.
+void mergecorners(std::vector<zchopcorner>* ring, zcoord_tag centre);

@@ -120,6 +120,17 @@ TEST_F(ChopKnives, SquareCorners) {
   // Seen as a hole the corners hold the waste outside: none counts.
   EXPECT_TRUE(cornercandidates(region, true, frame).empty());
   idelitemlist_impl(&region);
+  // Two sharp corners 10 apart along the region: the one farther from the
+  // centre stays and takes the distance of the other.
+  std::vector<zchopcorner> ring{{{0, 0}, 1, 2, 50}, {{10, 0}, 1, 3, 10}, {{200, 0}, 1, 0, 190}};
+  mergecorners(&ring, {100, 100});
+  ASSERT_EQ(ring.size(), 2u);
+  EXPECT_FLOAT_EQ(ring[0].point.x, 0);
+  EXPECT_FLOAT_EQ(ring[1].distance, 200);
+  std::vector<zchopcorner> mixed{{{0, 0}, 2, 0, 100}, {{30, 0}, 1, 0, 30}};
+  mergecorners(&mixed, {100, 100});
+  ASSERT_EQ(mixed.size(), 1u);
+  EXPECT_EQ(mixed[0].cls, 2);  // an arc corner keeps the sharp one after it away
 }
 
 }  // namespace
