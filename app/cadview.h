@@ -431,6 +431,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void RefreshScrolling();
   // The stage bar follows the view's selection.
   virtual void SyncStageBar();
+  // The main frame's stage bar turns the grain (first) and flips the side
+  // (second); nothing without main frame or stage bar.
+  void UpdateStageBar(bool grain, bool side);
   void OnUndoCommand();
   void OnRedoCommand();
   void OnUpdateUndo(qb::desk::CommandUI& ui);
