@@ -448,6 +448,8 @@ class CKMView : public qb::desk::View, public CCadView {
   bool PasteWorkspaceFile(const std::string& path, bool withheader, int mode, bool report);
   void OnImportFile();
   void OnAddImage();
+  // The feedback dialog, modal.
+  void OnFeedback();
   // The main frame's stage bar turns the grain (first) and flips the side
   // (second); nothing without main frame or stage bar.
   void UpdateStageBar(bool grain, bool side);

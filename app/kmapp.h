@@ -185,6 +185,11 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   ChopKnifeSettings chopknives_{};
   bool chopknivesset_ = false;
   // File > New, File > Open, File > Open Read-Only.
+  // The about box and the online help.
+  void OnAppAbout();
+  void OnHelpGuide();
+  void OnProductWebSite();
+  void OnKnowledgeBase();
   void OnFileNew() { NewDocumentFile(); }
   void OnFileOpen() { OpenChosenFiles(false); }
   void OnFileOpenReadOnly() { OpenChosenFiles(true); }
