@@ -4,6 +4,7 @@
 #include "app/cadview.h"
 #include "app/feedbackdlg.h"
 #include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "app/msgboxes.h"
 #include "app/webhelp.h"
 #include "platform/base/winstyles.h"
@@ -28,4 +29,17 @@ void CKMApp::OnKnowledgeBase() {
 void CKMView::OnFeedback() {
   CFeedbackDlg dialog;
   dialog.domodal(this);
+}
+
+void CKMView::OnDesignCheck() {
+  CMainFrame* main = CMainFrame::Get();
+  if (main == nullptr) return;
+  CDesignCheckState& check = main->DesignCheck();
+  if (check.View() == nullptr) check.SetView(this, false);
+  check.ShowDialog(!check.IsDialogVisible(), main);
+}
+
+void CKMView::OnUpdateDesignCheck(qb::desk::CommandUI& ui) {
+  CMainFrame* main = CMainFrame::Get();
+  ui.setcheck(main != nullptr && main->DesignCheck().IsDialogVisible() ? 1 : 0);
 }

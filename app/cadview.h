@@ -450,6 +450,10 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnAddImage();
   // The feedback dialog, modal.
   void OnFeedback();
+  // The design check window shown or hidden; its menu item checked while
+  // it is shown.
+  void OnDesignCheck();
+  void OnUpdateDesignCheck(qb::desk::CommandUI& ui);
   // The main frame's stage bar turns the grain (first) and flips the side
   // (second); nothing without main frame or stage bar.
   void UpdateStageBar(bool grain, bool side);
