@@ -176,8 +176,8 @@ void CDesignCheckState::ShowDialog(bool show, qb::desk::Window* parent) {
     if (CMainFrame* main = CMainFrame::Get()) main->SetDesignCheckWindow(dialog_.get());
     if (view_ != nullptr && view_->exists()) {
       if (x != 0 || y != 0) {
-        const qb::winrect r = dialog_->windowrect();
-        dialog_->movewindow(x, y, r.right - r.left, r.bottom - r.top, true);
+        const qb::winrect r = dialog_->clientrect();
+        dialog_->movewindow(x, y, r.right, r.bottom, true);
       } else {
         dialog_->postmessage(CDesCheckDlg::kMsgDock, 0, 0);
       }
@@ -273,9 +273,9 @@ void CDesCheckDlg::Dock() {
   if (view == nullptr || !view->exists()) return;
   const qb::winrect client = view->clientrect();
   const qb::winpoint topright = view->clienttoscreen({client.right, client.top});
-  const qb::winrect me = windowrect();
-  const int w = me.right - me.left, h = me.bottom - me.top;
-  movewindow(topright.x - w, topright.y, w, h, true);
+  // The frame's width places it; the client's keeps its size.
+  const qb::winrect me = windowrect(), inner = clientrect();
+  movewindow(topright.x - (me.right - me.left), topright.y, inner.right, inner.bottom, true);
 }
 
 void CDesCheckDlg::onok() {
@@ -312,6 +312,12 @@ intptr_t CDesCheckDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
   switch (message) {
     case kMsgShowQuietly:
       showwindow(qb::kShowNA);
+      // A window docked while hidden takes its place again once its frame
+      // is known.
+      if (dockpending_) {
+        dockpending_ = false;
+        Dock();
+      }
       // Shown: units, sizes and switch from the view and the options.
       UpdateUnits();
       FillGapSizes();
@@ -322,6 +328,7 @@ intptr_t CDesCheckDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
       return 0;
     case kMsgDock:
       Dock();
+      if (!isvisible()) dockpending_ = true;
       return 0;
     case qb::kMsgMove: {
       const qb::winrect r = windowrect();

@@ -94,4 +94,5 @@ class CDesCheckDlg : public qb::desk::Dialog {
   std::vector<float> typed_;
   std::vector<float> entries_;
   bool doubles_ = false, gaps_ = false;
+  bool dockpending_ = false;
 };
