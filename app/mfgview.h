@@ -1,0 +1,41 @@
+// The views of manufacturing and control layouts: design views whose
+// exports are the layout types, that renumber the switched-on overlays of
+// older files, ask the tack table through the MFG macros, and repeat edits
+// on congruent one-ups. No template makes them.
+#pragma once
+
+#include <string>
+
+#include "app/desview.h"
+
+class CMfgDoc;
+
+// The list of switched-on overlays ("STATE.OVSON$") of a file of that
+// format version: before 11500 every entry above 9 moves up by 3.
+std::string UpgradeOverlayList(const std::string& list, int version);
+
+class CMfgView : public CDesView {
+ public:
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+  bool IsManufacturingView() const override { return true; }
+  virtual bool IsControlView() const { return false; }
+  CMfgDoc* GetMfgDocument() const;
+
+  // "STATE.OVSON$" renumbered for a document saved before version 11500.
+  void UpgradeOverlayNumbers(int version);
+  // The tack table's value for a and b, truncated toward zero.
+  int GetTackValue(int a, int b);
+  // -1 or the mode already set flips the repeat; another mode is set and
+  // turned on.
+  void SetCongruentRepeat(int mode);
+  void OnRepeatCommand(uint32_t id);
+  void OnUpdateRepeat(qb::desk::CommandUI& ui);
+  void OnUpdateUndoSteps(qb::desk::CommandUI& ui);
+  void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
+};
+
+class CCtlView : public CMfgView {
+ public:
+  bool IsControlView() const override { return true; }
+};

@@ -1,0 +1,144 @@
+// Manufacturing views: exports of the layout types, the overlay numbers of
+// older files, the tack table, congruent repeat and the undo steps.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/companions.h"
+#include "app/designwindow.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "app/stage.h"
+#include "core/lang/message.h"
+#include "iface/docvars.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+class QuietMfgDoc : public CMfgDoc {
+ public:
+  std::vector<std::string> lines;
+  bool RunMfgCommand(const std::string& text) override {
+    lines.push_back(text);
+    return true;
+  }
+};
+
+// The tack table answers 2.9 for (1, 1) and -2.9 for anything else.
+class TackView : public CMfgView {
+ public:
+  std::vector<std::string> lines;
+  int RunPlain(const std::string& text, int* failed) override {
+    lines.push_back(text);
+    if (text.rfind("exe TACKVAR", 0) == 0)
+      isetirealvar(GetZDoc(), "&tmpt", text.find(" 1 1 ") != std::string::npos ? 2.9f : -2.9f);
+    if (failed != nullptr) *failed = 0;
+    return 1;
+  }
+};
+
+TEST(MfgOverlays, OlderFilesHaveTheirOverlayNumbersMoved) {
+  EXPECT_EQ(UpgradeOverlayList("2,9,10,25", 11000), "2,9,13,28");
+  EXPECT_EQ(UpgradeOverlayList("2,9,10,25", 11500), "2,9,10,25");
+  EXPECT_EQ(UpgradeOverlayList("1,10,12", 11499), "1,13,15");
+  EXPECT_EQ(UpgradeOverlayList("", 11000), "");
+  EXPECT_EQ(UpgradeOverlayList("x,,11", 11000), "x,,14");
+}
+
+class MfgViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    qb::desk::setfiledialoghook([this](const qb::desk::filedialogcall& c) {
+      dialogs_.push_back(c);
+      return qb::desk::filedialogresult{};
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_TRUE(doc_.OnNewDocument());
+    child_ = std::make_unique<CChildFrame>(&doc_);
+    ASSERT_TRUE(child_->createchild(app_->MainFrame(), &view_, &doc_, "LAYOUT", qb::winrect{0, 0, 600, 400}));
+    qb::desk::pumpmessages();
+  }
+  void TearDown() override {
+    doc_.OnCloseDocument();
+    view_.setdocument(nullptr);
+    if (child_->exists()) child_->destroywindow();
+    child_.reset();
+    app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setfiledialoghook(nullptr);
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    clearmsg();
+  }
+  std::vector<std::string> boxes_, trace_;
+  std::vector<qb::desk::filedialogcall> dialogs_;
+  std::unique_ptr<CKMApp> app_;
+  QuietMfgDoc doc_;
+  TackView view_;
+  std::unique_ptr<CChildFrame> child_;
+};
+
+TEST_F(MfgViews, ExportsAreTheLayoutTypesAndOldDesignFormatsAreRefused) {
+  EXPECT_TRUE(view_.IsManufacturingView());
+  clearmsg();
+  EXPECT_FALSE(view_.OnExportCommand(26895));
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  EXPECT_FALSE(view_.OnExportCommand(27721));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  size_t bars = 0;
+  for (char c : dialogs_[0].filter) bars += c == '|';
+  EXPECT_EQ(bars, 1u) << dialogs_[0].filter;
+}
+
+TEST_F(MfgViews, TackValuesTruncateAndRepeatModesToggle) {
+  EXPECT_EQ(view_.GetTackValue(1, 1), 2);
+  EXPECT_EQ(view_.GetTackValue(3, 4), -2);
+  EXPECT_EQ(view_.lines.back(), "exe TACKVAR with 3 4 &tmpt FILE MFG");
+  doc_.GetToolMemory().autorepeat = 0;
+  doc_.GetToolMemory().repeatcount = 0;
+  auto checked = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    view_.oncmdmsg(id, qb::desk::kCodeUpdate, &ui);
+    return ui.check();
+  };
+  view_.oncmdmsg(27755, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 2);
+  EXPECT_EQ(checked(26175), 1);
+  view_.oncmdmsg(27755, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 0);
+  EXPECT_EQ(checked(27755), 0);
+  view_.oncmdmsg(27755, 0, nullptr);
+  view_.oncmdmsg(27757, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 3);
+  view_.oncmdmsg(26175, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 0);
+  EXPECT_EQ(doc_.GetToolMemory().repeatcount, 2);
+}
+
+TEST_F(MfgViews, UndoFollowsTheStepsThereAre) {
+  qb::desk::CommandUI ui(57643);
+  view_.oncmdmsg(57643, qb::desk::kCodeUpdate, &ui);
+  EXPECT_FALSE(ui.enabled());
+}
+
+}  // namespace
