@@ -8,6 +8,11 @@
 #include "core/lang/message.h"
 #include "iface/docvars.h"
 #include "platform/base/codepage.h"
+#include "platform/base/winstyles.h"
+#include "app/msgboxes.h"
+#include "app/toolmgr.h"
+#include "core/model/work.h"
+#include "core/mfg/sheetestimating.h"
 
 std::string UpgradeOverlayList(const std::string& list, int version) {
   if (version >= 11500 || list.empty()) return list;
@@ -111,4 +116,94 @@ void CMfgView::OnUpdateRedoSteps(qb::desk::CommandUI& ui) {
   const float n = GetZDoc() != nullptr ? EvaluateReal("#nredo", &failed) : 0.0f;
   clearmsg();
   ui.enable(failed == 0 && n > 0.0f);
+}
+
+// ---------------------------------------------------------------- one-ups
+
+namespace {
+constexpr int kMostOneUps = 99;
+constexpr int kToolSelectOneUpsId = 25671;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+std::string OneUpSelectionRefusal(int chosen, int present) {
+  if (chosen > kMostOneUps) return "选区含有大于99个设计.\n每个生产文件限制99个设计.";
+  if (chosen + present <= kMostOneUps) return std::string();
+  char text[512];
+  std::snprintf(text, sizeof text, "%s %d %s\n%s %d %s\n%s %d %s\n%s", "选区含有: ", chosen, "设计", "生产文件含有: ",
+                present, "设计", "总计: ", chosen + present, "设计", "每个生产文件限制99个设计.");
+  return text;
+}
+
+std::string NormaliseOneUpName(const std::string& name) {
+  const std::string u = upper(name);
+  if (name.size() <= 4) return name;
+  if (u.size() >= 4 && (u.compare(u.size() - 4, 4, ".QRD") == 0 || u.compare(u.size() - 4, 4, ".MFG") == 0))
+    return name;
+  const size_t slash = name.find_last_of("\\/:");
+  const size_t dot = name.find_last_of('.');
+  std::string base = name;
+  if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1)) base = name.substr(0, dot);
+  return base + ".QRD";
+}
+
+int CMfgView::OneUpCount() {
+  zdoc_tag* doc = GetZDoc();
+  float n = 0.0f;
+  if (doc == nullptr || icheckvarexists(doc, "LAY.N1UPS") == 0 || igetirealvar(doc, "LAY.N1UPS", &n) == 0) n = 0.0f;
+  clearmsg();
+  return static_cast<int>(n);
+}
+
+int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc* design, bool selecttool) {
+  zdoc_tag* doc = GetZDoc();
+  CKMDoc* layout = GetDocument();
+  if (doc == nullptr || layout == nullptr) return 0;
+  const std::string fullpath = NormaliseOneUpName(path), oneup = NormaliseOneUpName(name);
+  if (oneup != name) {
+    // A renamed one-up would need its title changed, which documents
+    // cannot do: the addition ends here.
+    layout->UpdateTitle(1, oneup);
+    return 0;
+  }
+  const int present = OneUpCount();
+  if (present >= kMostOneUps) {
+    ShowAppMessageBox("不能添加单模, 每个拼版限制99个单模.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return 0;
+  }
+  for (int k = 1; k <= present; ++k) {
+    const std::string var = "LAY.FIL" + std::to_string(k) + ".ONAME$";
+    std::string recorded(4097, '\0');
+    const bool found = icheckvarexists(doc, var.c_str()) != 0 && igetitextvar(doc, var.c_str(), recorded.data()) != 0;
+    clearmsg();
+    if (found && qb::toutf8(recorded.c_str()) == fullpath) {
+      ShowAppMessageBox("本设计已包括在拼版中.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+      return 0;
+    }
+  }
+  if (selecttool) SelectTool(kToolSelectOneUpsId);
+  const int c = EmbedOneUp(oneup, fullpath, design, design != nullptr, selecttool);
+  if (c <= 0) return 0;
+  const int n = present + 1;
+  const std::string record = "LAY.FIL" + std::to_string(n) + ".";
+  isetirealvar(doc, "LAY.N1UPS", static_cast<float>(n));
+  idefinevariable(doc, record.c_str());
+  isetirealvar(doc, (record + "NG1").c_str(), static_cast<float>(c));
+  isetirealvar(doc, (record + "NS1").c_str(), static_cast<float>(c));
+  iLAYSetEmbNameInfo(doc, n, qb::fromutf8(oneup).c_str(), qb::fromutf8(fullpath).c_str());
+  clearmsg();
+  return c;
+}
+
+int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
+                         bool selecttool) {
+  (void)name, (void)path, (void)design, (void)hasdesign, (void)selecttool;
+  // Putting a design into the layout as a one-up is not available.
+  clearmsg();
+  setmsg("NOTIMP");
+  return 0;
 }

@@ -14,6 +14,14 @@ class CMfgDoc;
 // format version: before 11500 every entry above 9 moves up by 3.
 std::string UpgradeOverlayList(const std::string& list, int version);
 
+// The refusal of a selection of chosen design files for a layout that
+// holds present one-ups ("" when they may be added).
+std::string OneUpSelectionRefusal(int chosen, int present);
+// A one-up name or path with the design extension: kept when it ends in
+// ".QRD" or ".MFG" (any case) or has four characters or fewer, else its
+// extension replaced by ".QRD".
+std::string NormaliseOneUpName(const std::string& name);
+
 class CMfgView : public CDesView {
  public:
   static const qb::desk::MessageMap* classmap();
@@ -33,6 +41,16 @@ class CMfgView : public CDesView {
   void OnUpdateRepeat(qb::desk::CommandUI& ui);
   void OnUpdateUndoSteps(qb::desk::CommandUI& ui);
   void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
+
+  // ---- one-ups
+  // Adds one design as a one-up: the count the embedding gave, 0 when it
+  // was refused (the reason shown) or failed.
+  int AddOneUp(const std::string& path, const std::string& name, CKMDoc* design, bool selecttool);
+  // The checks before the embedding, and the embedding (not available:
+  // "NOTIMP", 0).
+  virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
+                         bool selecttool);
+  int OneUpCount();
 };
 
 class CCtlView : public CMfgView {

@@ -2,6 +2,7 @@
 // older files, the tack table, congruent repeat and the undo steps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,51 @@ TEST_F(MfgViews, UndoFollowsTheStepsThereAre) {
   qb::desk::CommandUI ui(57643);
   view_.oncmdmsg(57643, qb::desk::kCodeUpdate, &ui);
   EXPECT_FALSE(ui.enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OneUps, SelectionLimitsAndNames) {
+  EXPECT_EQ(OneUpSelectionRefusal(1, 98), "");
+  const std::string two = OneUpSelectionRefusal(2, 98);
+  EXPECT_NE(two.find("总计:  100 设计"), std::string::npos) << two;
+  EXPECT_NE(OneUpSelectionRefusal(1, 99), "");
+  EXPECT_EQ(OneUpSelectionRefusal(100, 0), "选区含有大于99个设计.\n每个生产文件限制99个设计.");
+  const struct {
+    const char *in, *out;
+  } names[] = {{"BOX.qrd", "BOX.qrd"}, {"SHEET.MFG", "SHEET.MFG"}, {"BOX.DWG", "BOX.QRD"}, {"SHEET", "SHEET.QRD"},
+               {"BOX", "BOX"},         {"/a.b/CARTON", "/a.b/CARTON.QRD"}, {".hidden", ".hidden.QRD"}};
+  for (const auto& n : names) EXPECT_EQ(NormaliseOneUpName(n.in), n.out) << n.in;
+}
+
+TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  // Without the embedding nothing is added.
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(boxes_.empty());
+  std::memcpy(gwork->messagecode, "      ", 6);
+  ASSERT_NE(isetirealvar(doc, "LAY.N1UPS", 99.0f), 0) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(view_.OneUpCount(), 99);
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "不能添加单模, 每个拼版限制99个单模.");
+  isetirealvar(doc, "LAY.N1UPS", 1.0f);
+  idefinevariable(doc, "LAY.FIL1.");
+  isetitextvar(doc, "LAY.FIL1.ONAME$", "/d/BOX.QRD");
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1], "本设计已包括在拼版中.");
+  // The same name from another folder goes on to the embedding.
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/e/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(boxes_.size(), 2u);
+  clearmsg();
 }
 
 }  // namespace
