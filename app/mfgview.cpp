@@ -13,6 +13,8 @@
 #include "app/toolmgr.h"
 #include "core/model/work.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/func/docvars.h"
+#include "iface/records.h"
 
 std::string UpgradeOverlayList(const std::string& list, int version) {
   if (version >= 11500 || list.empty()) return list;
@@ -206,4 +208,24 @@ int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDo
   clearmsg();
   setmsg("NOTIMP");
   return 0;
+}
+
+void CMfgView::RemoveOneUp(const std::string& name, int n, CKMDoc* design) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  ideletel1oneup(doc, qb::fromutf8(name).c_str(), nullptr);
+  (void)design;
+  clearmsg();
+  const bool listed = icheckvarexists(doc, "LAY.N1UPS") != 0;
+  clearmsg();
+  if (!listed) return;
+  const int count = OneUpCount();
+  if (n < 1 || n > count) return;
+  for (int k = n; k < count; ++k) {
+    const std::string from = "LAY.FIL" + std::to_string(k + 1) + ".", to = "LAY.FIL" + std::to_string(k) + ".";
+    icopyirecvar(doc, from.c_str(), to.c_str());
+  }
+  ideleteivar_impl(doc, ("LAY.FIL" + std::to_string(count) + ".").c_str());
+  isetirealvar(doc, "LAY.N1UPS", static_cast<float>(count - 1));
+  clearmsg();
 }

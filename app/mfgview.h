@@ -51,6 +51,9 @@ class CMfgView : public CDesView {
   virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool);
   int OneUpCount();
+  // Takes one-up n out of the layout and its record out of the list: the
+  // later records move down one, the last goes.
+  void RemoveOneUp(const std::string& name, int n, CKMDoc* design);
 };
 
 class CCtlView : public CMfgView {

@@ -184,7 +184,23 @@ TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   EXPECT_EQ(view_.AddOneUp("/e/BOX.QRD", "BOX.QRD", nullptr, false), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   EXPECT_EQ(boxes_.size(), 2u);
-  clearmsg();
+  std::memcpy(gwork->messagecode, "      ", 6);
+  // Taking the last of three out drops record 3 and keeps the others.
+  isetirealvar(doc, "LAY.N1UPS", 3.0f);
+  for (int k = 2; k <= 3; ++k) {
+    const std::string r = "LAY.FIL" + std::to_string(k) + ".";
+    idefinevariable(doc, r.c_str());
+    isetitextvar(doc, (r + "ONAME$").c_str(), ("/d/" + std::to_string(k) + ".QRD").c_str());
+  }
+  view_.RemoveOneUp("3.QRD", 3, nullptr);
+  EXPECT_EQ(view_.OneUpCount(), 2);
+  EXPECT_EQ(icheckvarexists(doc, "LAY.FIL3.ONAME$"), 0);
+  char text[4097] = {};
+  ASSERT_NE(igetitextvar(doc, "LAY.FIL2.ONAME$", text), 0);
+  EXPECT_STREQ(text, "/d/2.QRD");
+  ASSERT_NE(igetitextvar(doc, "LAY.FIL1.ONAME$", text), 0);
+  EXPECT_STREQ(text, "/d/BOX.QRD");
+  std::memcpy(gwork->messagecode, "      ", 6);
 }
 
 }  // namespace
