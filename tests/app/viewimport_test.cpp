@@ -20,9 +20,11 @@
 #include "app/viewimport.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/designvars.h"
 #include "iface/overlays.h"
 #include "iface/plothelpers.h"
 #include "platform/base/resources.h"
+#include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
@@ -184,6 +186,32 @@ TEST_F(ViewImport, AddImageOnALockedLayerOnlySaysSo) {
   EXPECT_EQ(app_->MainFrame()->panetext(0), std::string(qb::res::string(24567)));
   locked[0] = 0;
   isetlockedlayers(view->GetZDoc(), locked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewImport, AnImportedDesignWithoutSideOrGrainIsAsked) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(iIsSideVarDef(view->GetZDoc()), 0);
+  int asked = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++asked;
+    d.checkdlgbutton(2849, qb::kChecked);  // outside
+    d.onok();
+    return d.result();
+  });
+  EXPECT_TRUE(view->AskSideAndGrain());
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(iIsSideVarDef(view->GetZDoc()), 0);
+  EXPECT_NE(iIsGrainVarDef(view->GetZDoc()), 0);
+  EXPECT_LT(iGetDesSide(view->GetZDoc()), 0);
+  // Now it says both: not asked again.
+  EXPECT_FALSE(view->AskSideAndGrain());
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace
