@@ -15,6 +15,9 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/func/docvars.h"
 #include "iface/records.h"
+#include "iface/counters.h"
+#include "core/mfg/counterparams.h"
+#include "ui/dialogs/counterconflictdlg.h"
 
 std::string UpgradeOverlayList(const std::string& list, int version) {
   if (version >= 11500 || list.empty()) return list;
@@ -198,6 +201,15 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
   isetirealvar(doc, (record + "NS1").c_str(), static_cast<float>(c));
   iLAYSetEmbNameInfo(doc, n, qb::fromutf8(oneup).c_str(), qb::fromutf8(fullpath).c_str());
   clearmsg();
+  if (n == 1) {
+    AdoptOneUpBoard(fullpath);
+    return c;
+  }
+  if (CounterSubtypeConflict(oneup) && IsControlView()) {
+    // A control layout keeps no one-up whose counter does not fit.
+    RemoveOneUp(oneup, n, design);
+    return 0;
+  }
   return c;
 }
 
@@ -228,4 +240,43 @@ void CMfgView::RemoveOneUp(const std::string& name, int n, CKMDoc* design) {
   ideleteivar_impl(doc, ("LAY.FIL" + std::to_string(count) + ".").c_str());
   isetirealvar(doc, "LAY.N1UPS", static_cast<float>(count - 1));
   clearmsg();
+}
+
+bool CMfgView::CounterSubtypeConflict(const std::string& name) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return false;
+  zcntconflict* list = nullptr;
+  const int n = IsControlView() ? iCounterSubtypeConflict(doc, qb::fromutf8(name).c_str(), &list)
+                                : iCounterSubtypeConflictMfg(doc, &list);
+  clearmsg();
+  if (n <= 0 || list == nullptr) {
+    freecntconflicts(&list);
+    return false;
+  }
+  ShowCounterSubtypeConflicts(this, list, !IsControlView(), GetUnitScale());
+  freecntconflicts(&list);
+  return true;
+}
+
+void CMfgView::AdoptOneUpBoard(const std::string& path) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string name = qb::fromutf8(cut == std::string::npos ? path : path.substr(cut + 1));
+  static const char* const kBoard[] = {"BDD$", "BRD$",   "GRD$",   "CAL",    "IL",   "OG",   "CRRV", "SRRV",
+                                       "WGHARA", "CSTARA", "CSTWGH", "TST$", "TEST", "PPR$", "FLU$"};
+  auto copy = [&](const char* var) {
+    const std::string v = var;
+    if (!v.empty() && v.back() == '$') {
+      char text[4097] = {};
+      if (igetembedtextvar(doc, name.c_str(), var, text) != 0) isetitextvar(doc, var, text);
+    } else {
+      float value = 0.0f;
+      if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
+    }
+    clearmsg();
+  };
+  for (const char* var : kBoard) copy(var);
+  if (IsControlView())
+    for (const char* var : {"CHWWG", "CHWXG"}) copy(var);
 }

@@ -51,6 +51,12 @@ class CMfgView : public CDesView {
   virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool);
   int OneUpCount();
+  // The counter subtype conflicts a new one-up brings (a control view asks
+  // for that one-up, a manufacturing view for the whole layout); shown,
+  // true when there were any.
+  virtual bool CounterSubtypeConflict(const std::string& name);
+  // The layout takes the board of its first one-up.
+  virtual void AdoptOneUpBoard(const std::string& path);
   // Takes one-up n out of the layout and its record out of the list: the
   // later records move down one, the last goes.
   void RemoveOneUp(const std::string& name, int n, CKMDoc* design);

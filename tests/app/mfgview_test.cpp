@@ -204,3 +204,45 @@ TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Embeds every design with a count of 2; every later one-up conflicts.
+template <class Base>
+class ConflictingView : public Base {
+ public:
+  int EmbedOneUp(const std::string&, const std::string&, CKMDoc*, bool, bool) override { return 2; }
+  bool CounterSubtypeConflict(const std::string&) override { return true; }
+  void AdoptOneUpBoard(const std::string&) override { ++adopted; }
+  int adopted = 0;
+};
+
+class ConflictViews : public MfgViews {
+ protected:
+  template <class View>
+  int added(View& view) {
+    auto child = std::make_unique<CChildFrame>(&doc_);
+    EXPECT_TRUE(child->createchild(app_->MainFrame(), &view, &doc_, "L", qb::winrect{0, 0, 300, 200}));
+    qb::desk::pumpmessages();
+    std::memcpy(gwork->messagecode, "      ", 6);
+    isetirealvar(doc_.GetZDoc(), "LAY.N1UPS", 0.0f);
+    EXPECT_EQ(view.AddOneUp("/d/ONE.QRD", "ONE.QRD", nullptr, false), 2);
+    EXPECT_EQ(view.adopted, 1);
+    view.AddOneUp("/d/TWO.QRD", "TWO.QRD", nullptr, false);
+    const int n = view.OneUpCount();
+    view.setdocument(nullptr);
+    child->destroywindow();
+    qb::desk::pumpmessages();
+    return n;
+  }
+};
+
+TEST_F(ConflictViews, ACounterConflictUndoesTheOneUpOnlyInAControlLayout) {
+  ConflictingView<CMfgView> mfg;
+  EXPECT_EQ(added(mfg), 2);
+  ConflictingView<CCtlView> control;
+  EXPECT_EQ(added(control), 1);
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+}  // namespace
