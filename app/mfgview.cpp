@@ -11,6 +11,7 @@
 #include "platform/base/winstyles.h"
 #include "app/msgboxes.h"
 #include "app/toolmgr.h"
+#include "app/kmapp.h"
 #include "core/model/work.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/func/docvars.h"
@@ -48,6 +49,7 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27755),
       qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27757),
       qb::desk::onupdateui<&CMfgView::OnUpdateUndoSteps>(57643),
+      qb::desk::oncmd<&CMfgView::OnAddOneUps>(26543),
       qb::desk::onupdateui<&CMfgView::OnUpdateRedoSteps>(57644),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
@@ -279,4 +281,32 @@ void CMfgView::AdoptOneUpBoard(const std::string& path) {
   for (const char* var : kBoard) copy(var);
   if (IsControlView())
     for (const char* var : {"CHWWG", "CHWXG"}) copy(var);
+}
+
+void CMfgView::OnAddOneUps() {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr || GetZDoc() == nullptr) return;
+  PromptFileCall call;
+  call.open = true;
+  call.title = "添加单模";
+  call.codes = {15, 3, 16, 20};
+  call.flags = 0x1806;
+  call.multiple = true;
+  std::string first;
+  int type = 0;
+  std::vector<std::string> paths;
+  if (!app->PromptFileName(&first, &type, call, &paths)) return;
+  if (paths.empty()) paths.push_back(first);
+  const std::string refusal = OneUpSelectionRefusal(static_cast<int>(paths.size()), OneUpCount());
+  if (!refusal.empty()) {
+    ShowAppMessageBox(refusal, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return;
+  }
+  int total = 0;
+  for (const std::string& path : paths) {
+    const size_t cut = path.find_last_of("\\/:");
+    // Without a document of its own the core reads the design by name.
+    total += AddOneUp(path, cut == std::string::npos ? path : path.substr(cut + 1), nullptr, true);
+  }
+  if (total > 1) ClearSelection(true);
 }

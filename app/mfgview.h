@@ -51,6 +51,9 @@ class CMfgView : public CDesView {
   virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool);
   int OneUpCount();
+  // Add One-ups (26543): the chosen design files each added as a one-up,
+  // the whole choice refused when it would pass 99.
+  void OnAddOneUps();
   // The counter subtype conflicts a new one-up brings (a control view asks
   // for that one-up, a manufacturing view for the whole layout); shown,
   // true when there were any.

@@ -246,3 +246,31 @@ TEST_F(ConflictViews, ACounterConflictUndoesTheOneUpOnlyInAControlLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
+  std::vector<std::string> chosen;
+  for (int k = 0; k < 100; ++k) chosen.push_back("/d/D" + std::to_string(k) + ".QRD");
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
+  view_.oncmdmsg(26543, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], OneUpSelectionRefusal(100, 0));
+  EXPECT_EQ(dialogs_.back().title, "添加单模");
+  // Two more for a layout of 98.
+  isetirealvar(doc_.GetZDoc(), "LAY.N1UPS", 98.0f);
+  chosen.resize(2);
+  view_.oncmdmsg(26543, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("100"), std::string::npos);
+  EXPECT_EQ(view_.OneUpCount(), 98);
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+}  // namespace
