@@ -19,6 +19,7 @@
 #include "iface/counters.h"
 #include "core/mfg/counterparams.h"
 #include "ui/dialogs/counterconflictdlg.h"
+#include "ui/common/util/formatting.h"
 
 std::string UpgradeOverlayList(const std::string& list, int version) {
   if (version >= 11500 || list.empty()) return list;
@@ -207,11 +208,15 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
     AdoptOneUpBoard(fullpath);
     return c;
   }
-  if (CounterSubtypeConflict(oneup) && IsControlView()) {
+  if (CounterSubtypeConflict(oneup)) {
     // A control layout keeps no one-up whose counter does not fit.
-    RemoveOneUp(oneup, n, design);
-    return 0;
+    if (IsControlView()) {
+      RemoveOneUp(oneup, n, design);
+      return 0;
+    }
+    return c;
   }
+  CompareOneUpWithLayout(oneup);
   return c;
 }
 
@@ -309,4 +314,53 @@ void CMfgView::OnAddOneUps() {
     total += AddOneUp(path, cut == std::string::npos ? path : path.substr(cut + 1), nullptr, true);
   }
   if (total > 1) ClearSelection(true);
+}
+
+std::string ChannelWidthWarning(const float layout[3], const float oneup[3], float tolerance, bool withdepth) {
+  const bool along = std::fabs(layout[0] - oneup[0]) > tolerance, across = std::fabs(layout[1] - oneup[1]) > tolerance;
+  if (!along && !across) return std::string();
+  auto pair = [](const char* pattern, float a, float b) {
+    const std::string x = FormatNumber(a, 'D', 5, 100.0f), y = FormatNumber(b, 'D', 5, 100.0f);
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, x.c_str(), y.c_str());
+    return std::string(text);
+  };
+  std::string text = "这个大板有不同的槽宽.";
+  if (along) text += "\n" + pair("纵楞/纤维的拼版折线槽宽: %s\n纵楞/纤维的单模折线槽宽: %s", layout[0], oneup[0]);
+  if (across) text += "\n" + pair("横楞/纤维的拼版折线槽宽 : %s\n横楞/纤维的单模折线槽宽 : %s", layout[1], oneup[1]);
+  if (withdepth && std::fabs(layout[2] - oneup[2]) > tolerance)
+    text += "\n" + pair("拼版折线槽深度：%s\n单模折线槽深度：%s", layout[2], oneup[2]);
+  return text + "\n底模工具宽度属性页面面将只显示首个底模的通道.";
+}
+
+std::string BoardCodeWarning(const std::string& layout, const std::string& oneup) {
+  if (layout == oneup) return std::string();
+  return "添加的单模有不同的纸板代码.\n拼版纸板: " + layout + "\n单模纸板: " + oneup;
+}
+
+void CMfgView::CompareOneUpWithLayout(const std::string& name) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const std::string embed = qb::fromutf8(name);
+  const char* const kChannels[] = {"CHWWG", "CHWXG", "CDEP"};
+  float layout[3] = {}, oneup[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    if (icheckvarexists(doc, kChannels[k]) == 0 || igetirealvar(doc, kChannels[k], &layout[k]) == 0) layout[k] = 0.0f;
+    if (igetembedrealvar(doc, embed.c_str(), kChannels[k], &oneup[k]) == nullptr) oneup[k] = 0.0f;
+    clearmsg();
+  }
+  const float scale = GetUnitScale() > 0.0f ? GetUnitScale() : 1.0f;
+  const std::string channels = ChannelWidthWarning(layout, oneup, 0.005f / scale, !IsControlView());
+  if (!channels.empty())
+    ShowMessageBox(channels, "警告", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+  if (IsControlView()) return;
+  char theirs[4097] = {}, ours[4097] = {};
+  if (igetembedtextvar(doc, embed.c_str(), "BDD$", theirs) == 0) {
+    clearmsg();
+    return;
+  }
+  if (icheckvarexists(doc, "BDD$") == 0 || igetitextvar(doc, "BDD$", ours) == 0) ours[0] = '\0';
+  clearmsg();
+  const std::string board = BoardCodeWarning(qb::toutf8(ours), qb::toutf8(theirs));
+  if (!board.empty()) ShowAppMessageBox(board, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
 }

@@ -22,6 +22,13 @@ std::string OneUpSelectionRefusal(int chosen, int present);
 // extension replaced by ".QRD".
 std::string NormaliseOneUpName(const std::string& name);
 
+// The warning of a one-up whose crease channels differ from the layout's
+// (along, across and depth; the depth only with a width and when asked),
+// "" when they agree within the tolerance.
+std::string ChannelWidthWarning(const float layout[3], const float oneup[3], float tolerance, bool withdepth);
+// The warning of a one-up with another board code ("" when the same).
+std::string BoardCodeWarning(const std::string& layout, const std::string& oneup);
+
 class CMfgView : public CDesView {
  public:
   static const qb::desk::MessageMap* classmap();
@@ -60,6 +67,9 @@ class CMfgView : public CDesView {
   virtual bool CounterSubtypeConflict(const std::string& name);
   // The layout takes the board of its first one-up.
   virtual void AdoptOneUpBoard(const std::string& path);
+  // The channel widths and (manufacturing layouts) the board code of a
+  // new one-up against the layout's, warned of when they differ.
+  void CompareOneUpWithLayout(const std::string& name);
   // Takes one-up n out of the layout and its record out of the list: the
   // later records move down one, the last goes.
   void RemoveOneUp(const std::string& name, int n, CKMDoc* design);

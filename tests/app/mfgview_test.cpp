@@ -274,3 +274,23 @@ TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OneUps, ChannelWidthsAndBoardCodes) {
+  const float layout[3] = {1.0f, 2.0f, 0.5f};
+  const float same[3] = {1.004f, 2.0f, 0.9f}, across[3] = {1.0f, 2.1f, 0.5f}, both[3] = {1.2f, 2.1f, 0.8f};
+  EXPECT_EQ(ChannelWidthWarning(layout, same, 0.005f, true), "");  // depth alone says nothing
+  const std::string a = ChannelWidthWarning(layout, across, 0.005f, true);
+  EXPECT_EQ(a.find("纵楞"), std::string::npos);
+  EXPECT_NE(a.find("横楞/纤维的拼版折线槽宽 : "), std::string::npos);
+  EXPECT_EQ(a.find("槽深度"), std::string::npos);
+  const std::string b = ChannelWidthWarning(layout, both, 0.005f, true);
+  EXPECT_NE(b.find("纵楞"), std::string::npos);
+  EXPECT_NE(b.find("拼版折线槽深度"), std::string::npos);
+  EXPECT_EQ(ChannelWidthWarning(layout, both, 0.005f, false).find("槽深度"), std::string::npos);
+  EXPECT_EQ(BoardCodeWarning("K200", "K200"), "");
+  EXPECT_EQ(BoardCodeWarning("", "K200"), "添加的单模有不同的纸板代码.\n拼版纸板: \n单模纸板: K200");
+}
+
+}  // namespace
