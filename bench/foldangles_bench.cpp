@@ -28,42 +28,6 @@ namespace {
 
 using namespace foldbench;
 
-struct carton {
-  document d;
-  zdoc_tag* doc = d.doc;
-  zfolddesign* design = nullptr;
-  int faces = 0;
-
-  explicit carton(int n) {
-    design = newfolddesign();
-    design->reals3[1] = 0.5f;
-    builder b(design);
-    zfoldface* last = nullptr;
-    for (int i = 0; b.faces < n; ++i) {
-      const float x = 30.0f * static_cast<float>(i);
-      zfoldface* panel = b.face(box(x, 0, x + 30, 20));
-      if (last != nullptr) b.fold(last, panel, x, 0, x, 20);
-      last = panel;
-      zfoldface* flap = b.face(box(x, 20, x + 30, 35));
-      b.fold(panel, flap, x, 20, x + 30, 20);
-      if (i % 10 == 0) b.fold(panel, flap, x, 20.2f, x + 30, 20.2f);
-      if (b.faces % 50 < 2 && b.faces + 4 <= n) {
-        // A square tube hanging below the panel.
-        zfoldface* t[4];
-        for (int k = 0; k < 4; ++k) t[k] = b.face(box(x + 10 * k, -40, x + 10 * k + 10, -30));
-        b.fold(panel, t[0], x, 0, x + 30, 0);
-        const float xs[4] = {x, x + 10, x, x + 10};
-        for (int k = 0; k < 4; ++k) b.fold(t[k], t[(k + 1) % 4], xs[k], -100.0f * k - 100, xs[k], -100.0f * k - 50);
-      }
-    }
-    faces = b.faces;
-    linkfolds(design);
-    appenddesign(doc->foldmodel, design);
-    countfoldsfaces(design);
-    makebaseface(doc, design, design->facelist, 1);
-  }
-};
-
 void perface(benchmark::State& state, int faces) { perunit(state, "per_face", faces); }
 
 void BM_SetFoldAngle(benchmark::State& state) {

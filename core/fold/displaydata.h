@@ -11,6 +11,15 @@ struct zdoc_tag;
 struct zmeshgroup;
 struct zedgesnapshot;
 
+// The two edge-fold groups whose point 0 stand for the middle of an adjacent
+// fold on the mesh, and the weight of the first; two zero indices: not yet
+// computed.
+struct zseamentry {
+  int32_t first = 0;
+  int32_t second = 0;
+  float weight = 0.0f;
+};
+
 struct zfacemesh {
   uint16_t nvertices = 0;    // 2n when thick, else n
   uint16_t npoints = 0;      // n
@@ -48,6 +57,24 @@ struct zfacemesh {
   int32_t* creases = nullptr;
   zedgesnapshot* snapshot = nullptr;
   zfacemesh* next = nullptr;
+  // ---- vertex placement and fold seams
+  float edgeprofile[6] = {0, 0, 0, 0, 0, 0};  // positions across an edge fold
+  struct zseamentry* seams = nullptr;         // one per adjacent fold, or none
+  zitem* simplified = nullptr;                // the outline the extent reads of large meshes
+  // ---- board edge: runs of the outline (first entry in the outline index
+  // table and point count), a run's first four entries its first edge as a
+  // quad; the edge points, their corner kinds, vertex lists and segments
+  int32_t* outlineindex = nullptr;
+  int32_t noutlineindex = 0;
+  int32_t* runs = nullptr;
+  int32_t nruns = 0;
+  uint16_t nedgevertices = 0;
+  uint16_t nedgepoints = 0;
+  int16_t* cornerkinds = nullptr;
+  uint16_t* edgelist1 = nullptr;
+  uint16_t* edgelist2 = nullptr;
+  int32_t* segments = nullptr;                // two edge vertex positions a segment
+  uint16_t nsegments = 0;
 };
 
 struct zfacenode {
@@ -71,6 +98,7 @@ struct zfacenode {
   float centre[3] = {0, 0, 0};
   float radius = 0.0f;
   zfacenode* next = nullptr;
+  int32_t nallocated = 0;          // vertices the position and normal arrays hold
 };
 
 struct zbufferset {

@@ -1,12 +1,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "core/fold/displaydata.h"
 #include "core/fold/edgefolds.h"
 #include "core/fold/faceoutline.h"
 #include "core/fold/facemeshbuild.h"
+#include "core/fold/facevertices.h"
 #include "core/fold/meshgroups.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
@@ -115,6 +117,17 @@ void freefacemesharrays(zfacemesh* m) {
   delete[] m->bendquads;
   m->bendquads = nullptr;
   release(m->creases);
+  delete[] m->seams;
+  m->seams = nullptr;
+  idelitemlist_impl(&m->simplified);
+  release(m->outlineindex);
+  release(m->runs);
+  release(m->cornerkinds);
+  release(m->edgelist1);
+  release(m->edgelist2);
+  release(m->segments);
+  m->noutlineindex = m->nruns = 0;
+  m->nedgevertices = m->nedgepoints = m->nsegments = 0;
   freeedgesnapshot(&m->snapshot);
   m->noutlinepoints = m->nbendquads = m->ncreases = m->nadjacent = 0;
   m->nedgegroups = m->nsectiongroups = m->nslitgroups = 0;
@@ -359,14 +372,18 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
   zfacemesh* mesh = master->mesh;
   face->mesh = mesh;
   node->mesh = mesh;
+  zitem* outline = nullptr;
   if (newmesh) {
     freefacemesharrays(mesh);
     zitem* tailitem = nullptr;
-    mesh->outline = icopyitemlist_impl(master->outlineitems, &tailitem);
+    outline = icopyitemlist_impl(master->outlineitems, &tailitem);
     float e[4] = {1e11f, -1e11f, 1e11f, -1e11f};
-    for (const zitem* it = mesh->outline; it != nullptr; it = it->next) {
+    for (const zitem* it = outline; it != nullptr; it = it->next) {
       if (it->type != ITEM_LINE) continue;
       const zgeomline& g = asline(it)->geom;
+      limitcheck(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+                     std::fabs(g.startx) < 1e9f && std::fabs(g.starty) < 1e9f,
+                 "faceout");
       for (const float* p : {&g.startx, &g.endx}) {
         e[0] = std::fmin(e[0], p[0]);
         e[1] = std::fmax(e[1], p[0]);
@@ -380,65 +397,60 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     // boundary. Bent faces are the solver's.
     const zitemtree* second = master->outline2;
     if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
-      faceout(&mesh->outline);
-    } else if (hascutins(mesh->outline) && design->bentmode != 1) {
-      closeoutlinegaps(mesh->outline, 0.015f);
-      opencutins(&mesh->outline);
-      splitatcutins(&mesh->outline);
+      faceout(&outline);
+    } else if (hascutins(outline) && design->bentmode != 1) {
+      closeoutlinegaps(outline, 0.015f);
+      opencutins(&outline);
+      splitatcutins(&outline);
     }
+    std::vector<float> pts;
+    std::vector<int16_t> kinds;
+    outlinesegments(outline, &pts, &kinds);
+    limitcheck(kinds.size() >= 3, "faceout");
+    try {
+      makefacemesh(doc, masterdesign, master, node, &outline);
+    } catch (...) {
+      idelitemlist_impl(&outline);
+      throw;
+    }
+    // The mesh keeps its final outline: its item starts are the first points.
+    mesh->outline = outline;
+    if (mesh->seams == nullptr) mesh->seams = new zseamentry[mesh->nadjacent + 1u]();
   }
   sharefacenodes(doc, masterdesign, master);
-  const float w = mesh->extent[1] - mesh->extent[0], h = mesh->extent[3] - mesh->extent[2];
-  node->centre[0] = (mesh->extent[0] + mesh->extent[1]) / 2;
-  node->centre[1] = (mesh->extent[2] + mesh->extent[3]) / 2;
-  node->centre[2] = 0;
-  node->radius = 0.5f * std::sqrt(w * w + h * h + (2 * caliper) * (2 * caliper));
   node->thickness = tkey;
   node->highlight = hkey;
   node->invisible = ikey;
   node->refs = 1;
   copybendrecord(face->bendrecord, &node->bendrecord);
-  std::vector<float> pts;
-  std::vector<int16_t> kinds;
-  outlinesegments(mesh->outline, &pts, &kinds);
-  // A closing point that repeats the first is not a vertex of its own.
-  const int n = static_cast<int>(kinds.size());
-  limitcheck(n >= 3, "faceout");
-  const int nv = thick ? 2 * n : n;
-  const float c = thick ? 0.5f * caliper : 0.0f;
-  node->positions = static_cast<float*>(std::calloc(static_cast<size_t>(nv) * 3, sizeof(float)));
-  if (mesh->points == nullptr) mesh->points = static_cast<float*>(std::calloc(static_cast<size_t>(nv) * 2, sizeof(float)));
-  for (int k = 0; k < n; ++k) {
-    const float x = pts[2 * k], y = pts[2 * k + 1];
-    node->positions[3 * k] = x;
-    node->positions[3 * k + 1] = y;
-    node->positions[3 * k + 2] = -c;
-    if (thick) {
-      indexcheck(n + k, nv, "makerefun");
-      node->positions[3 * (n + k)] = x;
-      node->positions[3 * (n + k) + 1] = y;
-      node->positions[3 * (n + k) + 2] = c;
-    }
-    indexcheck(k, nv, "makerefu");
-    mesh->points[2 * k] = x;
-    mesh->points[2 * k + 1] = y;
-  }
+  limitcheck(mesh->npoints >= 3 && mesh->points != nullptr, "faceout");
   borderfolds(design, face, mesh);
-  node->nangles = static_cast<int16_t>(mesh->nborderfolds);
-  node->angles = static_cast<float*>(std::calloc(mesh->nborderfolds + 1u, sizeof(float)));
+  getfacefolds(masterdesign, master, mesh);
+  {
+    const int na = std::max<int>(mesh->nborderfolds, mesh->nadjacent);
+    node->nangles = static_cast<int16_t>(na);
+    std::free(node->angles);
+    node->angles = static_cast<float*>(std::calloc(na + 2u, sizeof(float)));
+  }
+  facevertices(doc, design, face, node);
+  // The angle references of the node are those of the design's fold list.
   for (int k = 0; k < mesh->nborderfolds; ++k) {
     const zfold* f = foldat(design, mesh->borderfolds[k]);
     node->angles[k] = f != nullptr ? f->angle : 3.14159265f;
   }
   if (!newmesh) return node;
-  int32_t nt = 0;
-  int32_t* tris = splitpa(mesh->points, n, 0, &nt);
-  mesh->triangles = tris;
-  mesh->ntriangles = static_cast<uint16_t>(nt);
-  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(n);
+  const int n = mesh->npoints;
+  std::vector<int16_t> kinds;
+  for (const zitem* it = mesh->outline; it != nullptr && static_cast<int>(kinds.size()) < mesh->noutlinepoints;
+       it = it->next)
+    kinds.push_back(it->type == ITEM_LINE ? asline(it)->typecode : 0);
+  const int no = static_cast<int>(kinds.size());
+  const int nv = thick ? 2 * n : n;
+  const int32_t* tris = mesh->triangles;
+  const int nt = mesh->ntriangles;
   mesh->nvertices = static_cast<uint16_t>(nv);
   int s = 0;
-  for (int k = 0; k < n; ++k)
+  for (int k = 0; k < no; ++k)
     if (walling(kinds[k], fullwall)) ++s;
   if (!fullwall) s += mesh->nedgestrips;
   int p = 2 * nt, total = 6 * nt;
@@ -451,13 +463,13 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
   mesh->nprimitives = static_cast<uint16_t>(p);
   mesh->indices = static_cast<int32_t*>(std::calloc(static_cast<size_t>(total) + 1, sizeof(int32_t)));
   mesh->primitives = static_cast<int32_t*>(std::calloc(2 * (static_cast<size_t>(p) + 1), sizeof(int32_t)));
-  if (design->flutedrawing >= 2 && mesh->lengths == nullptr) {
+  if (design->flutedrawing >= 2 && mesh->lengths == nullptr && no > 0) {
     mesh->lengths = static_cast<float*>(std::calloc(static_cast<size_t>(n), sizeof(float)));
     float run = 0.0f;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < no; ++k) {
       indexcheck(k, n, "makerefn");
-      const int j = (k + 1) % n;
-      run += std::hypot(pts[2 * j] - pts[2 * k], pts[2 * j + 1] - pts[2 * k + 1]);
+      const int j = (k + 1) % no;
+      run += std::hypot(mesh->points[2 * j] - mesh->points[2 * k], mesh->points[2 * j + 1] - mesh->points[2 * k + 1]);
       mesh->lengths[k] = run;
     }
   }
@@ -470,6 +482,7 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
   };
   auto index = [&](int v) {
     limitcheck(ic < total + 1, "makerefl");
+    indexcheck(v, nv, "makerefu");
     mesh->indices[ic++] = v;
   };
   for (int t = 0; t < nt; ++t) {
@@ -486,12 +499,12 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     index(tris[3 * t + 2] + hoff);
   }
   if (thick) {
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < no; ++k) {
       if (!walling(kinds[k], fullwall)) continue;
       primitive(2);
       index(k);
-      index((k + 1) % n);
-      index(n + (k + 1) % n);
+      index((k + 1) % no);
+      index(n + (k + 1) % no);
       index(n + k);
     }
     if (!fullwall) {

@@ -1,8 +1,10 @@
 #include "core/fold/foldrecords.h"
 
+#include "core/fold/boardedges.h"
 #include "core/fold/curvefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/sharedgroups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +96,9 @@ void freefolddesign(zfolddesign* design) {
   design->closure = nullptr;
   freereboardtexture(design);
   freejointlist(design);
+  freesharedgroups(design);
+  freecartons(nullptr, design);
+  design->carton = nullptr;
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;
     delete l;

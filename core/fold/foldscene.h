@@ -406,6 +406,18 @@ struct zfolddesign {
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
   zboardbuild board;
   zfolddesign* next = nullptr;
+  // ---- display data of the solver
+  int16_t neighbourfolds = 0;              // a fold without radius takes its neighbour's
+  int16_t bendsvalid = 1;                  // cleared by a fold failure of the bend pass
+  int16_t pointgroupcount = 0;             // 0: no shared point groups
+  int16_t ncornergroups = 0;
+  int16_t nsharedgroups = 0;
+  struct zsharedgroup* sharedgroups = nullptr;
+  int16_t displayflag = 0;                 // the side point reads shown designs only
+  int16_t releasedisplay = 0;              // face display data released after an extent
+  struct zsurfacefeature* features = nullptr;  // owned by the surfaces
+  struct zcarton* carton = nullptr;        // the prepared carton of a copy (not owned)
+  struct zcarton* cartons = nullptr;       // of a master: its prepared cartons, owned
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
@@ -624,6 +636,7 @@ struct z3dstate {
   zfoldface* failface = nullptr;
   zfolddesign* faildesign = nullptr;
   zitem* failitems = nullptr;
+  int16_t allhiddenextent = 0;     // the last extent ran over hidden designs only
 };
 
 // A node of the fold and design selections (and the scratch lists built

@@ -4,11 +4,6 @@
 
 #include "core/lang/message.h"
 
-int iCompareDesignFaces_impl(zcomparerec*, zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void addpointgroups(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
 
 void updatepointgroups(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }

@@ -12,11 +12,6 @@ int setfoldanglesdeg(zdoc_tag* doc, int mode, float degrees, std::vector<zsaveda
   return 2;
 }
 
-void freedesign3ddata(zdoc_tag* doc, zfolddesign* design) {
-  if (gstandins.freedesign3ddata != nullptr) return gstandins.freedesign3ddata(doc, design);
-  setmsg("NOTIMP");
-}
-
 void solverprepare(zdoc_tag* doc, zfolddesign* design) {
   if (gstandins.solverprepare != nullptr) return gstandins.solverprepare(doc, design);
   setmsg("NOTIMP");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/designmoves.h"
+#include "core/fold/release3d.h"
 
 struct zdoc_tag;
 struct zfolddesign;
@@ -19,7 +20,6 @@ struct zrefoldstandins {
   // Folds the fold selection to the angle: 1 folded, 2 not reachable; the
   // reached fold values go to out.
   int (*setfoldanglesdeg)(zdoc_tag* doc, int mode, float degrees, std::vector<zsavedangle>* out) = nullptr;
-  void (*freedesign3ddata)(zdoc_tag* doc, zfolddesign* design) = nullptr;
   void (*solverprepare)(zdoc_tag* doc, zfolddesign* design) = nullptr;
   int (*solverfolddomains)(zfolddesign* design, int mode) = nullptr;
   void (*solverdesignsetup)(zdoc_tag* doc, zfolddesign* design) = nullptr;
@@ -36,7 +36,6 @@ struct zrefoldstandins {
 extern zrefoldstandins gstandins;
 
 int setfoldanglesdeg(zdoc_tag* doc, int mode, float degrees, std::vector<zsavedangle>* out);
-void freedesign3ddata(zdoc_tag* doc, zfolddesign* design);
 void solverprepare(zdoc_tag* doc, zfolddesign* design);
 int solverfolddomains(zfolddesign* design, int mode);
 void solverdesignsetup(zdoc_tag* doc, zfolddesign* design);

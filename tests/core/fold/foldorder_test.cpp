@@ -1496,3 +1496,36 @@ TEST_F(FoldShowcase, Mesh) {
 }
 
 }  // namespace
+
+namespace displaytest {
+std::vector<std::pair<std::string, std::string>> displayshowcase(zdoc_tag* doc, zfolddesign* tray, float s);
+}
+
+namespace {
+
+// The display data of the tray at 90 degrees, placed with the identity.
+TEST_F(FoldShowcase, Display) {
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  selectall(d);
+  iSetFoldAngle_impl(doc_, 0, 90.0f);
+  ASSERT_TRUE(msgok());
+  clearfoldsel(doc_);
+  // The side of the base the walls rise to.
+  const zfoldface* front = nthface(d, 1);
+  const zpt3 top = xformpt3d({50, -30, 0}, front->facetransform);
+  const float s = top.z > 0 ? 1.0f : -1.0f;
+  const auto lines = displaytest::displayshowcase(doc_, d, s);
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  FILE* file = std::fopen((dir / "display.txt").string().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::fprintf(file, "%s%s\n", i == 0 ? "" : "\n", lines[i].first.c_str());
+    EXPECT_EQ(lines[i].first, lines[i].second);
+  }
+  std::fclose(file);
+}
+
+}  // namespace

@@ -29,7 +29,6 @@ class Refold : public FoldDocTest {
     FoldDocTest::SetUp();
     saved_ = gstandins;
     gstandins = zrefoldstandins{};
-    gstandins.freedesign3ddata = [](zdoc_tag*, zfolddesign*) {};
     gstandins.solverprepare = [](zdoc_tag*, zfolddesign*) { ++gprepared; };
     gstandins.solverfolddomains = [](zfolddesign*, int) { return 0; };
     gstandins.solverdesignsetup = [](zdoc_tag*, zfolddesign*) {};

@@ -1,0 +1,178 @@
+#include "core/fold/designextent.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/mergechains.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+struct viewing {
+  float m[9];
+  float t[3];
+};
+
+// The face (or placement) transform followed by the view, as one transform.
+zmatrix3d composed(const zmatrix3d& t, const viewing* v) {
+  if (v == nullptr) return t;
+  zmatrix3d r{};
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 3; ++row) {
+      const float* col = t.m + 3 * c;
+      float sum = v->m[3 * row] * col[0] + v->m[3 * row + 1] * col[1] + v->m[3 * row + 2] * col[2];
+      if (c == 3) sum += v->t[row];
+      r.m[3 * c + row] = sum;
+    }
+  return r;
+}
+
+// Every point of the array (three floats each) through the transform into
+// the box.
+void takepoints(const zmatrix3d& t, const float* p, int n, float* box) {
+  const float* m = t.m;
+  float lo[3] = {box[0], box[1], box[2]}, hi[3] = {box[3], box[4], box[5]};
+  for (int i = 0; i < n; ++i, p += 3) {
+    for (int k = 0; k < 3; ++k) {
+      const float w = m[k] * p[0] + m[3 + k] * p[1] + m[6 + k] * p[2] + m[9 + k];
+      lo[k] = w < lo[k] ? w : lo[k];
+      hi[k] = w > hi[k] ? w : hi[k];
+    }
+  }
+  for (int k = 0; k < 3; ++k) box[k] = lo[k], box[3 + k] = hi[k];
+}
+
+}  // namespace
+
+bool simplifiedoutline(zfoldface* face) {
+  zfacemesh* mesh = face->mesh;
+  if (mesh == nullptr || mesh->nvertices <= 100 || face->benddata != nullptr || face->facebend != nullptr) return false;
+  if (mesh->simplified == nullptr) {
+    const zitem* source = face->insidelines != nullptr ? face->insidelines : face->outlineitems;
+    zitem* copy = icopyitemlist_impl(source, nullptr);
+    for (zitem* it = copy; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      zlineitem* l = asline(it);
+      l->typecode = 1;
+      l->pointage = 0;
+      l->bridgeset = 0;
+    }
+    if (copy != nullptr) mergechain(copy, 0, 0.1f);
+    mesh->simplified = copy;
+  }
+  return true;
+}
+
+void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool all, const float* transform,
+                    float* minx, float* miny, float* minz, float* maxx, float* maxy, float* maxz) {
+  float box[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+  auto result = [&] {
+    *minx = box[0], *miny = box[1], *minz = box[2];
+    *maxx = box[3], *maxy = box[4], *maxz = box[5];
+  };
+  if (first == nullptr) {
+    for (float& v : box) v = 0;
+    result();
+    return;
+  }
+  viewing view{};
+  const viewing* v = nullptr;
+  if (transform != nullptr) {
+    for (int k = 0; k < 9; ++k) view.m[k] = transform[k];
+    for (int r = 0; r < 3; ++r)
+      view.t[r] = -(view.m[3 * r] * transform[9] + view.m[3 * r + 1] * transform[10] + view.m[3 * r + 2] * transform[11]);
+    v = &view;
+  }
+  z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
+  if (!all) {
+    bool shown = false;
+    for (zfolddesign* d = first; d != nullptr; d = d->next) {
+      if (d->invisible == 0) {
+        shown = true;
+        break;
+      }
+      if (d == last) break;
+    }
+    if (!shown) {
+      all = true;
+      if (state != nullptr) state->allhiddenextent = 1;
+    }
+  }
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    if (doc != nullptr && d->facesection != nullptr) getfacesec(doc, d);
+    if (all || d->invisible == 0) {
+      if (d->vertexdata == nullptr) {
+        const float half = d->caliper() / 2;
+        bool built = false;
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+          zfacenode* node = f->curnode;
+          if (node == nullptr && f->outlineitems != nullptr) {
+            node = makeref(doc, d, f, 1);
+            built = true;
+          }
+          if (node == nullptr) continue;
+          const zmatrix3d t = composed(f->facetransform, v);
+          if (simplifiedoutline(f)) {
+            for (const zitem* it = f->mesh->simplified; it != nullptr; it = it->next) {
+              if (it->type != ITEM_LINE) continue;
+              const zgeomline& g = asline(it)->geom;
+              const float q[6] = {g.startx, g.starty, -half, g.startx, g.starty, half};
+              takepoints(t, q, 2, box);
+            }
+            continue;
+          }
+          const int n = f->mesh != nullptr ? f->mesh->nvertices : 0;
+          const int count = node->nallocated > 0 && node->nallocated < n ? node->nallocated : n;
+          if (node->positions != nullptr) takepoints(t, node->positions, count, box);
+        }
+        if (built && d->releasedisplay != 0) {
+          for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
+        }
+      } else {
+        const zmatrix3d t = composed(d->transform, v);
+        for (const zvertexblock* b = d->vertexdata->blocks; b != nullptr; b = b->next)
+          if (b->points != nullptr) takepoints(t, b->points, b->count, box);
+      }
+    }
+    if (d == last) break;
+  }
+  result();
+}
+
+float designsdiagonal(zdoc_tag* doc) {
+  zfolddesign* first = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->designlist : nullptr;
+  float b[6];
+  designextent3d(doc, first, nullptr, false, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  if (first == nullptr) return 0.0f;
+  const double dx = b[3] - b[0], dy = b[4] - b[1], dz = b[5] - b[2];
+  return static_cast<float>(1.4 * std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfolddesign* last, bool flip,
+                     float point[3]) {
+  point[0] = point[1] = point[2] = 0;
+  if (design == nullptr) return;
+  float b[6];
+  designextent3d(doc, design, last, design->displayflag == 0, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+  float s = std::sin(turnangle), k = std::cos(turnangle);
+  if (flip) s = -s, k = -k;
+  if (!(std::fabs(s) > std::fabs(k))) {
+    point[0] = (b[0] + b[3]) / 2;
+    point[1] = k > 0 ? 1.05f * b[4] - 0.05f * b[1] : 1.05f * b[1] - 0.05f * b[4];
+  } else {
+    point[1] = (b[1] + b[4]) / 2;
+    point[0] = s > 0 ? 1.05f * b[3] - 0.05f * b[0] : 1.05f * b[0] - 0.05f * b[3];
+  }
+  point[2] = b[2];
+}
+
+void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]) {
+  zfolddesign* first = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->designlist : nullptr;
+  if (first != nullptr) findunfoldedsecs(doc);
+  designsidepoint(doc, turnangle, first, nullptr, true, point);
+}

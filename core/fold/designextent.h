@@ -1,0 +1,24 @@
+// The 3D extent of a run of folded designs, the camera distance it gives,
+// and a point just beside it in the viewing direction.
+#pragma once
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+
+// The extent of the designs from first through last (to the end of the
+// list when last is none or not met); all takes hidden designs too. The
+// transform (a 3x3 matrix by rows, then a centre) may be none. No design:
+// six zeros.
+void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool all, const float* transform,
+                    float* minx, float* miny, float* minz, float* maxx, float* maxy, float* maxz);
+// 1.4 times the diagonal of the extent of every design of the document.
+float designsdiagonal(zdoc_tag* doc);
+// A point beside the extent of the designs for the view's turn angle.
+void designsidepoint(zdoc_tag* doc, float turnangle, zfolddesign* design, zfolddesign* last, bool flip,
+                     float point[3]);
+// The side point of every design of the document, the view's flip set.
+void alldesignssidepoint(zdoc_tag* doc, float turnangle, float point[3]);
+// True when the face counts for the extent by its outline: more than 100
+// mesh vertices and no bend data; the outline is cached in the mesh.
+bool simplifiedoutline(zfoldface* face);
