@@ -3,6 +3,7 @@
 // time per item, to be compared between sizes in one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -53,6 +54,31 @@ void BM_ReseqLines(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   idelitemlist_impl(&input);
 }
-BENCHMARK(BM_ReseqLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReseqLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double reseqseconds(zitem* input, int repeats) {
+  double total = 0;
+  for (int k = 0; k < repeats; ++k) {
+    zitem* list = icopyitemlist_impl(input, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    reseqlines(0, 25.4f, &list);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    idelitemlist_impl(&list);
+  }
+  return total / repeats;
+}
+
+// The target: time per item at 10^5 within 1.5 times that at 10^4.
+void BM_ReseqLinesScaling(benchmark::State& state) {
+  if (!gwork) initcore();
+  zitem* small = grid(10000);
+  zitem* large = grid(100000);
+  double ratio = 0;
+  for (auto _ : state) ratio = (reseqseconds(large, 1) / 100000.0) / (reseqseconds(small, 5) / 10000.0);
+  state.counters["ratio"] = ratio;
+  idelitemlist_impl(&small);
+  idelitemlist_impl(&large);
+}
+BENCHMARK(BM_ReseqLinesScaling)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

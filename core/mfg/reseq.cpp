@@ -180,54 +180,339 @@ void buildplaingraph(std::vector<zitem*>& received, graph* g) {
 
 float dist(const node& a, const node& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void relabel(graph* g, int from, int to) {
-  if (from == to) return;
-  for (node& n : g->nodes)
-    if (n.comp == from) n.comp = to;
-}
+// The odd ends of the pairing in a k-d tree: boxes of at most kLeaf ends,
+// each knowing how many of its ends are still unpaired and the lowest of
+// their positions, so that a search skips what is paired and what cannot
+// better the answer it holds. Positions are the ends' places in the odd list,
+// the order in which the pairing scans them.
+class endtree {
+ public:
+  endtree(const std::vector<float>& xs, const std::vector<float>& ys) : xs_(xs), ys_(ys) {
+    const int n = static_cast<int>(xs.size());
+    alive_.assign(n, 0);
+    leafof_.assign(n, -1);
+    for (int p = 0; p < n; ++p)
+      if (std::isfinite(xs[p]) && std::isfinite(ys[p])) order_.push_back(p);
+    // An end at infinity or NaN is at no finite distance from anything: it
+    // is never paired here, so it takes no part in the tree.
+    for (int p : order_) alive_[p] = 1;
+    if (!order_.empty()) build(0, static_cast<int>(order_.size()), -1);
+  }
 
-// Greedy pairing down to kExactOdd odd nodes.
-void greedypairs(graph* g, std::vector<int>* odd) {
-  float best = 0.0f;
-  while (static_cast<int>(odd->size()) > kExactOdd) {
-    const size_t n = odd->size();
-    const float b = n >= 1001 ? 4 * best + 20 : n >= 101 ? 2 * best : n < 31 ? best + kJoin : 1.1f * best;
-    std::unordered_map<int, int> oddcount;
-    for (int v : *odd) ++oddcount[g->nodes[v].comp];
-    // Squared distances: the comparisons are the same and far cheaper.
-    const double b2 = static_cast<double>(b) * b;
-    double pairbest = std::numeric_limits<double>::max();
-    size_t pi = 0, pj = 0;
-    bool below = false;
-    for (size_t i = 0; i < n && !below; ++i) {
-      const node& a = g->nodes[(*odd)[i]];
-      const bool skipown = oddcount[a.comp] < 3;
-      for (size_t j = 0; j < n; ++j) {
-        if (j == i) continue;
-        const node& c = g->nodes[(*odd)[j]];
-        if (skipown && c.comp == a.comp) continue;
-        const double dx = static_cast<double>(a.x) - c.x, dy = static_cast<double>(a.y) - c.y;
-        const double d = dx * dx + dy * dy;
-        if (d < pairbest) {
-          pairbest = d;
-          pi = i;
-          pj = j;
-        }
-        if (d < b2) {
-          below = true;
-          break;
+  void remove(int p) {
+    if (!alive_[p]) return;
+    alive_[p] = 0;
+    for (int b = leafof_[p]; b >= 0; b = boxes_[b].parent) {
+      box& x = boxes_[b];
+      --x.alive;
+      if (x.minpos == p) x.minpos = x.leaf() ? leafmin(x) : std::min(boxes_[x.left].minpos, boxes_[x.right].minpos);
+    }
+  }
+
+  // The nearest end to p other than p and skip, the lowest position among
+  // equals; d below DBL_MAX as the pairing requires. Returns -1 if none.
+  int nearest(int p, int skip, double* dout) const {
+    double bestd = std::numeric_limits<double>::max();
+    int bestj = -1;
+    if (!boxes_.empty() && alive_[p]) nearestin(0, p, skip, &bestd, &bestj);
+    *dout = bestj < 0 ? std::numeric_limits<double>::infinity() : bestd;
+    return bestj;
+  }
+
+  // The lowest position of an end closer to p than sqrt(b2), other than p
+  // and skip; -1 if none.
+  int firstwithin(int p, int skip, double b2) const {
+    int bestj = std::numeric_limits<int>::max();
+    if (!boxes_.empty() && alive_[p]) firstin(0, p, skip, b2, &bestj);
+    return bestj == std::numeric_limits<int>::max() ? -1 : bestj;
+  }
+
+ private:
+  static constexpr int kLeaf = 8;
+  static constexpr int kNone = std::numeric_limits<int>::max();
+  struct box {
+    float x0, y0, x1, y1;
+    int lo, hi;  // into order_
+    int left = -1, right = -1, parent = -1;
+    int alive = 0, minpos = kNone;
+    bool leaf() const { return left < 0; }
+  };
+  const std::vector<float>& xs_;
+  const std::vector<float>& ys_;
+  std::vector<int> order_;
+  std::vector<uint8_t> alive_;
+  std::vector<int> leafof_;
+  std::vector<box> boxes_;
+
+  int leafmin(const box& x) const {
+    int m = kNone;
+    for (int k = x.lo; k < x.hi; ++k)
+      if (alive_[order_[k]]) m = std::min(m, order_[k]);
+    return m;
+  }
+
+  int build(int lo, int hi, int parent) {
+    const int b = static_cast<int>(boxes_.size());
+    boxes_.push_back(box{});
+    box x{};
+    x.lo = lo;
+    x.hi = hi;
+    x.parent = parent;
+    x.x0 = x.x1 = xs_[order_[lo]];
+    x.y0 = x.y1 = ys_[order_[lo]];
+    for (int k = lo; k < hi; ++k) {
+      const int p = order_[k];
+      x.x0 = std::min(x.x0, xs_[p]);
+      x.x1 = std::max(x.x1, xs_[p]);
+      x.y0 = std::min(x.y0, ys_[p]);
+      x.y1 = std::max(x.y1, ys_[p]);
+      x.minpos = std::min(x.minpos, p);
+    }
+    x.alive = hi - lo;
+    if (hi - lo > kLeaf) {
+      const int mid = lo + (hi - lo) / 2;
+      const bool alongx = x.x1 - x.x0 >= x.y1 - x.y0;
+      std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi, [&](int a, int c) {
+        const float ka = alongx ? xs_[a] : ys_[a], kc = alongx ? xs_[c] : ys_[c];
+        return ka < kc || (ka == kc && a < c);
+      });
+      boxes_[b] = x;
+      const int l = build(lo, mid, b);
+      const int r = build(mid, hi, b);
+      boxes_[b].left = l;
+      boxes_[b].right = r;
+    } else {
+      for (int k = lo; k < hi; ++k) leafof_[order_[k]] = b;
+      boxes_[b] = x;
+    }
+    return b;
+  }
+
+  // Squared distance from p to q as the pairing measures it.
+  double d2(int p, int q) const {
+    const double dx = static_cast<double>(xs_[p]) - xs_[q], dy = static_cast<double>(ys_[p]) - ys_[q];
+    return dx * dx + dy * dy;
+  }
+  // Bounds on d2 from p to any end in x, in the same rounded arithmetic, so
+  // that they hold for the figures d2 gives.
+  double lower(const box& x, int p) const {
+    const double px = xs_[p], py = ys_[p];
+    const double dx = px < x.x0 ? x.x0 - px : px > x.x1 ? px - x.x1 : 0.0;
+    const double dy = py < x.y0 ? x.y0 - py : py > x.y1 ? py - x.y1 : 0.0;
+    return dx * dx + dy * dy;
+  }
+  double upper(const box& x, int p) const {
+    const double px = xs_[p], py = ys_[p];
+    const double dx = std::max(px - x.x0, x.x1 - px), dy = std::max(py - x.y0, x.y1 - py);
+    return dx * dx + dy * dy;
+  }
+
+  void nearestin(int b, int p, int skip, double* bestd, int* bestj) const {
+    const box& x = boxes_[b];
+    if (x.alive == 0) return;
+    const double lb = lower(x, p);
+    if (lb > *bestd || (lb == *bestd && x.minpos > *bestj && *bestj >= 0)) return;
+    if (x.leaf()) {
+      for (int k = x.lo; k < x.hi; ++k) {
+        const int q = order_[k];
+        if (!alive_[q] || q == p || q == skip) continue;
+        const double d = d2(p, q);
+        if (!(d < std::numeric_limits<double>::max())) continue;
+        if (d < *bestd || (d == *bestd && (*bestj < 0 || q < *bestj))) {
+          *bestd = d;
+          *bestj = q;
         }
       }
+      return;
     }
-    if (pairbest == std::numeric_limits<double>::max()) break;
-    if (!below) best = static_cast<float>(std::sqrt(pairbest));
+    const double ll = lower(boxes_[x.left], p), lr = lower(boxes_[x.right], p);
+    if (ll <= lr) {
+      nearestin(x.left, p, skip, bestd, bestj);
+      nearestin(x.right, p, skip, bestd, bestj);
+    } else {
+      nearestin(x.right, p, skip, bestd, bestj);
+      nearestin(x.left, p, skip, bestd, bestj);
+    }
+  }
+
+  void firstin(int b, int p, int skip, double b2, int* bestj) const {
+    const box& x = boxes_[b];
+    if (x.alive == 0 || x.minpos >= *bestj || !(lower(x, p) < b2)) return;
+    if (x.minpos != p && x.minpos != skip && upper(x, p) < b2) {
+      *bestj = x.minpos;  // the whole box is near enough
+      return;
+    }
+    if (x.leaf()) {
+      for (int k = x.lo; k < x.hi; ++k) {
+        const int q = order_[k];
+        if (!alive_[q] || q == p || q == skip || q >= *bestj) continue;
+        if (d2(p, q) < b2) *bestj = q;
+      }
+      return;
+    }
+    const box& l = boxes_[x.left];
+    const box& r = boxes_[x.right];
+    if (l.minpos <= r.minpos) {
+      firstin(x.left, p, skip, b2, bestj);
+      firstin(x.right, p, skip, b2, bestj);
+    } else {
+      firstin(x.right, p, skip, b2, bestj);
+      firstin(x.left, p, skip, b2, bestj);
+    }
+  }
+};
+
+// Minimum over positions with the leftmost place of the minimum, and the
+// leftmost place of a value below a bound.
+class mintree {
+ public:
+  explicit mintree(int n) {
+    size_ = 1;
+    while (size_ < n) size_ *= 2;
+    v_.assign(2 * size_, std::numeric_limits<double>::infinity());
+  }
+  void set(int p, double d) {
+    int k = p + size_;
+    v_[k] = d;
+    for (k /= 2; k >= 1; k /= 2) v_[k] = std::min(v_[2 * k], v_[2 * k + 1]);
+  }
+  double get(int p) const { return v_[p + size_]; }
+  double min() const { return v_[1]; }
+  int argmin() const {
+    int k = 1;
+    while (k < size_) k = v_[2 * k] == v_[k] ? 2 * k : 2 * k + 1;
+    return k - size_;
+  }
+  int firstbelow(double b) const {
+    if (!(v_[1] < b)) return -1;
+    int k = 1;
+    while (k < size_) k = v_[2 * k] < b ? 2 * k : 2 * k + 1;
+    return k - size_;
+  }
+
+ private:
+  int size_;
+  std::vector<double> v_;
+};
+
+// Greedy pairing down to kExactOdd odd nodes. Each step takes, while some
+// pair of odd ends is closer than a bound that follows the last nearest
+// distance, the first such pair in the order of the odd list; otherwise the
+// nearest pair, the first of equals. Two ends of one component that has no
+// other odd ends are never paired with each other. Each end keeps its
+// nearest partner, found again only when that partner is paired or becomes
+// forbidden, which no other change can better.
+void greedypairs(graph* g, std::vector<int>* odd) {
+  const int n0 = static_cast<int>(odd->size());
+  if (n0 <= kExactOdd) return;
+  std::vector<float> xs(n0), ys(n0);
+  for (int p = 0; p < n0; ++p) {
+    xs[p] = g->nodes[(*odd)[p]].x;
+    ys[p] = g->nodes[(*odd)[p]].y;
+  }
+  // Components: a union-find over their numbers, whose root keeps the number
+  // the merged component goes by; per component its count of unpaired ends
+  // and a list holding them (with paired ones not yet swept out).
+  std::unordered_map<int, int> dense;
+  std::vector<int> compvalue;
+  auto denseof = [&](int c) {
+    auto [it, fresh] = dense.emplace(c, static_cast<int>(compvalue.size()));
+    if (fresh) compvalue.push_back(c);
+    return it->second;
+  };
+  std::vector<int> nodecomp(g->nodes.size());
+  for (size_t k = 0; k < g->nodes.size(); ++k) nodecomp[k] = denseof(g->nodes[k].comp);
+  std::vector<int> parent(compvalue.size());
+  for (size_t c = 0; c < parent.size(); ++c) parent[c] = static_cast<int>(c);
+  auto find = [&](int c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+  };
+  std::vector<int> count(compvalue.size(), 0);
+  std::vector<std::vector<int>> members(compvalue.size());
+  std::vector<int> poscomp(n0);
+  for (int p = 0; p < n0; ++p) {
+    poscomp[p] = nodecomp[(*odd)[p]];
+    ++count[poscomp[p]];
+    members[poscomp[p]].push_back(p);
+  }
+  std::vector<uint8_t> paired(n0, 0);
+  std::vector<int> mate(n0, -1);
+  auto forbidden = [&](int p) { return count[find(poscomp[p])] < 3 ? mate[p] : -1; };
+  auto setmates = [&](int c) {
+    std::vector<int>& m = members[c];
+    m.erase(std::remove_if(m.begin(), m.end(), [&](int p) { return paired[p] != 0; }), m.end());
+    if (m.size() == 2) {
+      mate[m[0]] = m[1];
+      mate[m[1]] = m[0];
+    }
+  };
+  for (size_t c = 0; c < count.size(); ++c)
+    if (count[c] == 2) setmates(static_cast<int>(c));
+
+  endtree tree(xs, ys);
+  mintree nearestd(n0);
+  std::vector<int> nearest(n0, -1);
+  std::vector<std::vector<int>> nearestof(n0);  // who had p as nearest
+  auto refresh = [&](int p) {
+    double d = 0;
+    const int q = tree.nearest(p, forbidden(p), &d);
+    nearest[p] = q;
+    nearestd.set(p, d);
+    if (q >= 0) nearestof[q].push_back(p);
+  };
+  for (int p = 0; p < n0; ++p) refresh(p);
+
+  float best = 0.0f;
+  int left = n0;
+  while (left > kExactOdd) {
+    const size_t n = static_cast<size_t>(left);
+    const float b = n >= 1001 ? 4 * best + 20 : n >= 101 ? 2 * best : n < 31 ? best + kJoin : 1.1f * best;
+    if (!(nearestd.min() < std::numeric_limits<double>::infinity())) break;
+    const double b2 = static_cast<double>(b) * b;
+    int pi = nearestd.firstbelow(b2), pj = -1;
+    if (pi >= 0) {
+      pj = tree.firstwithin(pi, forbidden(pi), b2);
+    } else {
+      pi = nearestd.argmin();
+      pj = nearest[pi];
+      best = static_cast<float>(std::sqrt(nearestd.get(pi)));
+    }
     const int u = (*odd)[pi], v = (*odd)[pj];
     g->nodes[u].partner = v;
     g->nodes[v].partner = u;
-    relabel(g, g->nodes[v].comp, g->nodes[u].comp);
-    odd->erase(odd->begin() + static_cast<long>(std::max(pi, pj)));
-    odd->erase(odd->begin() + static_cast<long>(std::min(pi, pj)));
+    for (int p : {pi, pj}) {
+      paired[p] = 1;
+      tree.remove(p);
+      nearestd.set(p, std::numeric_limits<double>::infinity());
+    }
+    left -= 2;
+    const int cu = find(poscomp[pi]), cv = find(poscomp[pj]);
+    if (cu != cv) {
+      parent[cv] = cu;
+      count[cu] += count[cv] - 2;
+      if (members[cu].size() < members[cv].size()) members[cu].swap(members[cv]);
+      members[cu].insert(members[cu].end(), members[cv].begin(), members[cv].end());
+      std::vector<int>().swap(members[cv]);
+    } else {
+      count[cu] -= 2;
+    }
+    if (count[cu] == 2) {
+      setmates(cu);
+      for (int p : members[cu])
+        if (nearest[p] == mate[p]) refresh(p);
+    }
+    for (int gone : {pi, pj}) {
+      for (int p : nearestof[gone])
+        if (!paired[p] && nearest[p] == gone) refresh(p);
+      std::vector<int>().swap(nearestof[gone]);
+    }
   }
+  for (size_t k = 0; k < g->nodes.size(); ++k) g->nodes[k].comp = compvalue[find(nodecomp[k])];
+  std::vector<int> rest;
+  for (int p = 0; p < n0; ++p)
+    if (!paired[p]) rest.push_back((*odd)[p]);
+  *odd = std::move(rest);
 }
 
 struct exactsearch {
