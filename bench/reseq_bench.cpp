@@ -1,6 +1,6 @@
 // Resequencing of tool paths: a grid of rectangles sharing their edges plus
-// random stray lines (fixed seed), n items in all; the counter gives the
-// time per item, to be compared between sizes in one run.
+// random stray lines over it (fixed seed), n items in all; the counter gives
+// the time per item, to be compared between sizes in one run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,11 +18,12 @@ namespace {
 
 zitem* grid(int n) {
   std::mt19937 rng(143);
-  std::uniform_real_distribution<float> at(0.0f, 1000.0f);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const int gridlines = n * 4 / 5;
   const int side = static_cast<int>(std::sqrt(gridlines / 2.0)) + 1;
+  // The stray lines lie over the grid, as densely at every size.
+  std::uniform_real_distribution<float> at(0.0f, side * 10.0f);
   int made = 0;
   for (int r = 0; r <= side && made < gridlines; ++r)
     for (int c = 0; c < side && made < gridlines; ++c) {

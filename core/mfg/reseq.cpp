@@ -100,23 +100,85 @@ namespace {
 
 // Nodes of the item end points, joined within kJoin; chains of items that
 // follow one another end to end through a node of two ends become one edge.
+// Cells of kJoin square holding the nodes made in them, in the order they
+// were made: an open-addressed table of cell keys, each with the first and
+// last of its nodes, the nodes chained through `after`. Nearly every cell
+// holds one node, so a table of small lists would be mostly allocations.
+class nodecells {
+ public:
+  explicit nodecells(size_t expected) {
+    size_t cap = 16;
+    while (cap < 2 * expected + 16) cap *= 2;
+    slots_.assign(cap, slot{});
+  }
+  static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
+  // First node of the cell, -1 if none; `after` gives the next.
+  int first(int64_t k) const {
+    for (size_t i = hash(k);; i = (i + 1) & (slots_.size() - 1)) {
+      const slot& s = slots_[i];
+      if (s.head < 0) return -1;
+      if (s.key == k) return s.head;
+    }
+  }
+  int next(int n) const { return after_[n]; }
+  void add(int64_t k, int n) {
+    if (after_.size() <= static_cast<size_t>(n)) after_.resize(static_cast<size_t>(n) + 1, -1);
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    for (size_t i = hash(k);; i = (i + 1) & (slots_.size() - 1)) {
+      slot& s = slots_[i];
+      if (s.head < 0) {
+        s = slot{k, n, n};
+        ++used_;
+        return;
+      }
+      if (s.key == k) {
+        after_[s.tail] = n;
+        s.tail = n;
+        return;
+      }
+    }
+  }
+
+ private:
+  struct slot {
+    int64_t key = 0;
+    int head = -1, tail = -1;
+  };
+  std::vector<slot> slots_;
+  std::vector<int> after_;
+  size_t used_ = 0;
+  size_t hash(int64_t k) const {
+    uint64_t h = static_cast<uint64_t>(k) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, slot{});
+    for (const slot& s : old) {
+      if (s.head < 0) continue;
+      for (size_t i = hash(s.key);; i = (i + 1) & (slots_.size() - 1))
+        if (slots_[i].head < 0) {
+          slots_[i] = s;
+          break;
+        }
+    }
+  }
+};
+
 void buildplaingraph(std::vector<zitem*>& received, graph* g) {
-  std::unordered_map<int64_t, std::vector<int>> cells;
-  auto cellkey = [](int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); };
+  nodecells cells(2 * received.size());
   auto findnode = [&](zcoord_tag p) {
     // A damaged or far-off end joins nothing: it would not fit the cells.
     if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return g->addnode(p.x, p.y, 0);
     const int64_t cx = static_cast<int64_t>(std::floor(p.x / kJoin));
     const int64_t cy = static_cast<int64_t>(std::floor(p.y / kJoin));
     for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(cellkey(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int n : it->second)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int n = cells.first(nodecells::key(cx + dx, cy + dy)); n >= 0; n = cells.next(n))
           if (std::hypot(g->nodes[n].x - p.x, g->nodes[n].y - p.y) <= kJoin) return n;
-      }
     const int n = g->addnode(p.x, p.y, 0);
-    cells[cellkey(cx, cy)].push_back(n);
+    cells.add(nodecells::key(cx, cy), n);
     return n;
   };
   struct raw {
