@@ -251,19 +251,30 @@ class endtree {
  public:
   endtree(const std::vector<float>& xs, const std::vector<float>& ys) : xs_(xs), ys_(ys) {
     const int n = static_cast<int>(xs.size());
-    alive_.assign(n, 0);
+    slotof_.assign(n, -1);
     leafof_.assign(n, -1);
-    for (int p = 0; p < n; ++p)
-      if (std::isfinite(xs[p]) && std::isfinite(ys[p])) order_.push_back(p);
+    std::vector<int> order;
     // An end at infinity or NaN is at no finite distance from anything: it
     // is never paired here, so it takes no part in the tree.
-    for (int p : order_) alive_[p] = 1;
-    if (!order_.empty()) build(0, static_cast<int>(order_.size()), -1);
+    for (int p = 0; p < n; ++p)
+      if (std::isfinite(xs[p]) && std::isfinite(ys[p])) order.push_back(p);
+    if (order.empty()) return;
+    build(order, 0, static_cast<int>(order.size()), -1);
+    // The ends in the order of the leaves, so that a leaf is read in one run.
+    for (size_t k = 0; k < order.size(); ++k) {
+      const int p = order[k];
+      slotof_[p] = static_cast<int>(k);
+      pos_.push_back(p);
+      sx_.push_back(xs[p]);
+      sy_.push_back(ys[p]);
+    }
+    alive_.assign(order.size(), 1);
   }
 
   void remove(int p) {
-    if (!alive_[p]) return;
-    alive_[p] = 0;
+    const int k = slotof_[p];
+    if (k < 0 || !alive_[k]) return;
+    alive_[k] = 0;
     for (int b = leafof_[p]; b >= 0; b = boxes_[b].parent) {
       box& x = boxes_[b];
       --x.alive;
@@ -276,7 +287,7 @@ class endtree {
   int nearest(int p, int skip, double* dout) const {
     double bestd = std::numeric_limits<double>::max();
     int bestj = -1;
-    if (!boxes_.empty() && alive_[p]) nearestin(0, p, skip, &bestd, &bestj);
+    if (isalive(p)) nearestin(0, xs_[p], ys_[p], p, skip, &bestd, &bestj);
     *dout = bestj < 0 ? std::numeric_limits<double>::infinity() : bestd;
     return bestj;
   }
@@ -284,9 +295,9 @@ class endtree {
   // The lowest position of an end closer to p than sqrt(b2), other than p
   // and skip; -1 if none.
   int firstwithin(int p, int skip, double b2) const {
-    int bestj = std::numeric_limits<int>::max();
-    if (!boxes_.empty() && alive_[p]) firstin(0, p, skip, b2, &bestj);
-    return bestj == std::numeric_limits<int>::max() ? -1 : bestj;
+    int bestj = kNone;
+    if (isalive(p)) firstin(0, xs_[p], ys_[p], p, skip, b2, &bestj);
+    return bestj == kNone ? -1 : bestj;
   }
 
  private:
@@ -294,36 +305,40 @@ class endtree {
   static constexpr int kNone = std::numeric_limits<int>::max();
   struct box {
     float x0, y0, x1, y1;
-    int lo, hi;  // into order_
+    int lo, hi;  // slots
     int left = -1, right = -1, parent = -1;
     int alive = 0, minpos = kNone;
     bool leaf() const { return left < 0; }
   };
   const std::vector<float>& xs_;
   const std::vector<float>& ys_;
-  std::vector<int> order_;
+  std::vector<int> slotof_, leafof_;
+  // Per slot: position, coordinates, whether unpaired.
+  std::vector<int> pos_;
+  std::vector<float> sx_, sy_;
   std::vector<uint8_t> alive_;
-  std::vector<int> leafof_;
   std::vector<box> boxes_;
+
+  bool isalive(int p) const { return !boxes_.empty() && slotof_[p] >= 0 && alive_[slotof_[p]]; }
 
   int leafmin(const box& x) const {
     int m = kNone;
     for (int k = x.lo; k < x.hi; ++k)
-      if (alive_[order_[k]]) m = std::min(m, order_[k]);
+      if (alive_[k]) m = std::min(m, pos_[k]);
     return m;
   }
 
-  int build(int lo, int hi, int parent) {
+  int build(std::vector<int>& order, int lo, int hi, int parent) {
     const int b = static_cast<int>(boxes_.size());
     boxes_.push_back(box{});
     box x{};
     x.lo = lo;
     x.hi = hi;
     x.parent = parent;
-    x.x0 = x.x1 = xs_[order_[lo]];
-    x.y0 = x.y1 = ys_[order_[lo]];
+    x.x0 = x.x1 = xs_[order[lo]];
+    x.y0 = x.y1 = ys_[order[lo]];
     for (int k = lo; k < hi; ++k) {
-      const int p = order_[k];
+      const int p = order[k];
       x.x0 = std::min(x.x0, xs_[p]);
       x.x1 = std::max(x.x1, xs_[p]);
       x.y0 = std::min(x.y0, ys_[p]);
@@ -334,51 +349,49 @@ class endtree {
     if (hi - lo > kLeaf) {
       const int mid = lo + (hi - lo) / 2;
       const bool alongx = x.x1 - x.x0 >= x.y1 - x.y0;
-      std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi, [&](int a, int c) {
+      std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&](int a, int c) {
         const float ka = alongx ? xs_[a] : ys_[a], kc = alongx ? xs_[c] : ys_[c];
         return ka < kc || (ka == kc && a < c);
       });
       boxes_[b] = x;
-      const int l = build(lo, mid, b);
-      const int r = build(mid, hi, b);
+      const int l = build(order, lo, mid, b);
+      const int r = build(order, mid, hi, b);
       boxes_[b].left = l;
       boxes_[b].right = r;
     } else {
-      for (int k = lo; k < hi; ++k) leafof_[order_[k]] = b;
+      for (int k = lo; k < hi; ++k) leafof_[order[k]] = b;
       boxes_[b] = x;
     }
     return b;
   }
 
-  // Squared distance from p to q as the pairing measures it.
-  double d2(int p, int q) const {
-    const double dx = static_cast<double>(xs_[p]) - xs_[q], dy = static_cast<double>(ys_[p]) - ys_[q];
+  // Squared distance from (px, py) to slot k as the pairing measures it.
+  double d2(double px, double py, int k) const {
+    const double dx = px - sx_[k], dy = py - sy_[k];
     return dx * dx + dy * dy;
   }
-  // Bounds on d2 from p to any end in x, in the same rounded arithmetic, so
-  // that they hold for the figures d2 gives.
-  double lower(const box& x, int p) const {
-    const double px = xs_[p], py = ys_[p];
+  // Bounds on d2 from (px, py) to any end in x, in the same rounded
+  // arithmetic, so that they hold for the figures d2 gives.
+  static double lower(const box& x, double px, double py) {
     const double dx = px < x.x0 ? x.x0 - px : px > x.x1 ? px - x.x1 : 0.0;
     const double dy = py < x.y0 ? x.y0 - py : py > x.y1 ? py - x.y1 : 0.0;
     return dx * dx + dy * dy;
   }
-  double upper(const box& x, int p) const {
-    const double px = xs_[p], py = ys_[p];
+  static double upper(const box& x, double px, double py) {
     const double dx = std::max(px - x.x0, x.x1 - px), dy = std::max(py - x.y0, x.y1 - py);
     return dx * dx + dy * dy;
   }
 
-  void nearestin(int b, int p, int skip, double* bestd, int* bestj) const {
+  void nearestin(int b, double px, double py, int p, int skip, double* bestd, int* bestj) const {
     const box& x = boxes_[b];
     if (x.alive == 0) return;
-    const double lb = lower(x, p);
+    const double lb = lower(x, px, py);
     if (lb > *bestd || (lb == *bestd && x.minpos > *bestj && *bestj >= 0)) return;
     if (x.leaf()) {
       for (int k = x.lo; k < x.hi; ++k) {
-        const int q = order_[k];
-        if (!alive_[q] || q == p || q == skip) continue;
-        const double d = d2(p, q);
+        const int q = pos_[k];
+        if (!alive_[k] || q == p || q == skip) continue;
+        const double d = d2(px, py, k);
         if (!(d < std::numeric_limits<double>::max())) continue;
         if (d < *bestd || (d == *bestd && (*bestj < 0 || q < *bestj))) {
           *bestd = d;
@@ -387,39 +400,39 @@ class endtree {
       }
       return;
     }
-    const double ll = lower(boxes_[x.left], p), lr = lower(boxes_[x.right], p);
+    const double ll = lower(boxes_[x.left], px, py), lr = lower(boxes_[x.right], px, py);
     if (ll <= lr) {
-      nearestin(x.left, p, skip, bestd, bestj);
-      nearestin(x.right, p, skip, bestd, bestj);
+      nearestin(x.left, px, py, p, skip, bestd, bestj);
+      nearestin(x.right, px, py, p, skip, bestd, bestj);
     } else {
-      nearestin(x.right, p, skip, bestd, bestj);
-      nearestin(x.left, p, skip, bestd, bestj);
+      nearestin(x.right, px, py, p, skip, bestd, bestj);
+      nearestin(x.left, px, py, p, skip, bestd, bestj);
     }
   }
 
-  void firstin(int b, int p, int skip, double b2, int* bestj) const {
+  void firstin(int b, double px, double py, int p, int skip, double b2, int* bestj) const {
     const box& x = boxes_[b];
-    if (x.alive == 0 || x.minpos >= *bestj || !(lower(x, p) < b2)) return;
-    if (x.minpos != p && x.minpos != skip && upper(x, p) < b2) {
+    if (x.alive == 0 || x.minpos >= *bestj || !(lower(x, px, py) < b2)) return;
+    if (x.minpos != p && x.minpos != skip && upper(x, px, py) < b2) {
       *bestj = x.minpos;  // the whole box is near enough
       return;
     }
     if (x.leaf()) {
       for (int k = x.lo; k < x.hi; ++k) {
-        const int q = order_[k];
-        if (!alive_[q] || q == p || q == skip || q >= *bestj) continue;
-        if (d2(p, q) < b2) *bestj = q;
+        const int q = pos_[k];
+        if (!alive_[k] || q == p || q == skip || q >= *bestj) continue;
+        if (d2(px, py, k) < b2) *bestj = q;
       }
       return;
     }
     const box& l = boxes_[x.left];
     const box& r = boxes_[x.right];
     if (l.minpos <= r.minpos) {
-      firstin(x.left, p, skip, b2, bestj);
-      firstin(x.right, p, skip, b2, bestj);
+      firstin(x.left, px, py, p, skip, b2, bestj);
+      firstin(x.right, px, py, p, skip, b2, bestj);
     } else {
-      firstin(x.right, p, skip, b2, bestj);
-      firstin(x.left, p, skip, b2, bestj);
+      firstin(x.right, px, py, p, skip, b2, bestj);
+      firstin(x.left, px, py, p, skip, b2, bestj);
     }
   }
 };
