@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/congruence.h"
@@ -163,11 +164,9 @@ int rubbercovertype(zdoc_tag* doc) {
   }
 }
 
-void markrubberelement(zitemtree* typesection, int itemnumber, int m) {
-  zitemtree* piece = nullptr;
-  foreachsectionentry(typesection, [&](zitemtree* n) {
-    if (piece == nullptr && issection(n) && n->firstnum == itemnumber) piece = n;
-  });
+namespace {
+
+void markpiece(zitemtree* piece, int m) {
   if (piece == nullptr) return;
   char* name = piece->header->name;
   const int last = lastnonblank(name);
@@ -177,6 +176,16 @@ void markrubberelement(zitemtree* typesection, int itemnumber, int m) {
   // letter, so that it reads as a piece once numbered.
   if (cut < 0) cut = letter != '\0' ? last : last + 1;
   writetail(name, cut, 'Z', m, letter);
+}
+
+}  // namespace
+
+void markrubberelement(zitemtree* typesection, int itemnumber, int m) {
+  zitemtree* piece = nullptr;
+  foreachsectionentry(typesection, [&](zitemtree* n) {
+    if (piece == nullptr && issection(n) && n->firstnum == itemnumber) piece = n;
+  });
+  markpiece(piece, m);
 }
 
 void numberrubberelements(zitemtree* typesection, int first, const zRubberElmt* records, int count) {
@@ -234,8 +243,13 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
     bool found = false;
     const bool turnover = i != cover && readtypevar(doc, "RUBT.R%d.REVBL", i + 1, &found) > 0.0f;
     std::vector<piececopy> pieces;
+    // The piece each number names (the first of that number, as
+    // markrubberelement finds it), looked up once for the whole type:
+    // renaming leaves the numbers and the tree as they are.
+    std::unordered_map<int, zitemtree*> bynumber;
     foreachsectionentry(source, [&](zitemtree* n) {
       if (!issection(n)) return;
+      bynumber.emplace(n->firstnum, n);
       zitem* items = nullptr;
       gettreeitems(n, &items);
       pieces.push_back(piececopy{n, icopyitemlist_impl(items, nullptr), n->extent, true});
@@ -251,13 +265,13 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
       r.piece = P.node;
       r.group = groupnumber(P.node);
       const int m = total + static_cast<int>(recs.size()) + 1;
-      markrubberelement(source, P.node->firstnum, m);
+      markpiece(bynumber[P.node->firstnum], m);
       int n = 1;
       for (size_t q = p + 1; q < pieces.size(); ++q) {
         if (!pieces[q].alive || !sameshape(P, pieces[q], turnover)) continue;
         pieces[q].alive = false;
         ++n;
-        markrubberelement(source, pieces[q].node->firstnum, m);
+        markpiece(bynumber[pieces[q].node->firstnum], m);
       }
       pieces[p].alive = false;
       r.piececount = static_cast<int16_t>(n);
