@@ -487,16 +487,26 @@ void greedypairs(graph* g, std::vector<int>* odd) {
   }
   // Components: a union-find over their numbers, whose root keeps the number
   // the merged component goes by; per component its count of unpaired ends
-  // and a list holding them (with paired ones not yet swept out).
-  std::unordered_map<int, int> dense;
+  // and a chain holding them (with paired ones not yet swept out).
   std::vector<int> compvalue;
-  auto denseof = [&](int c) {
-    auto [it, fresh] = dense.emplace(c, static_cast<int>(compvalue.size()));
-    if (fresh) compvalue.push_back(c);
-    return it->second;
-  };
   std::vector<int> nodecomp(g->nodes.size());
-  for (size_t k = 0; k < g->nodes.size(); ++k) nodecomp[k] = denseof(g->nodes[k].comp);
+  {
+    int lo = 0, hi = 0;
+    for (const node& n : g->nodes) lo = std::min(lo, n.comp), hi = std::max(hi, n.comp);
+    if (lo >= 0 && static_cast<size_t>(hi) < 4 * g->nodes.size() + 16) {
+      // The usual numbers, small and not negative, stand for themselves.
+      compvalue.resize(static_cast<size_t>(hi) + 1);
+      for (int c = 0; c <= hi; ++c) compvalue[c] = c;
+      for (size_t k = 0; k < g->nodes.size(); ++k) nodecomp[k] = g->nodes[k].comp;
+    } else {
+      std::unordered_map<int, int> dense;
+      for (size_t k = 0; k < g->nodes.size(); ++k) {
+        auto [it, fresh] = dense.emplace(g->nodes[k].comp, static_cast<int>(compvalue.size()));
+        if (fresh) compvalue.push_back(g->nodes[k].comp);
+        nodecomp[k] = it->second;
+      }
+    }
+  }
   std::vector<int> parent(compvalue.size());
   for (size_t c = 0; c < parent.size(); ++c) parent[c] = static_cast<int>(c);
   auto find = [&](int c) {
@@ -504,22 +514,39 @@ void greedypairs(graph* g, std::vector<int>* odd) {
     return c;
   };
   std::vector<int> count(compvalue.size(), 0);
-  std::vector<std::vector<int>> members(compvalue.size());
+  std::vector<int> mhead(compvalue.size(), -1), mtail(compvalue.size(), -1), mnext(n0, -1);
   std::vector<int> poscomp(n0);
   for (int p = 0; p < n0; ++p) {
-    poscomp[p] = nodecomp[(*odd)[p]];
-    ++count[poscomp[p]];
-    members[poscomp[p]].push_back(p);
+    const int c = poscomp[p] = nodecomp[(*odd)[p]];
+    ++count[c];
+    if (mhead[c] < 0) mhead[c] = p;
+    else mnext[mtail[c]] = p;
+    mtail[c] = p;
   }
   std::vector<uint8_t> paired(n0, 0);
   std::vector<int> mate(n0, -1);
   auto forbidden = [&](int p) { return count[find(poscomp[p])] < 3 ? mate[p] : -1; };
+  // Sweeps the paired ends out of the chain of c; two left are each other's
+  // mate.
   auto setmates = [&](int c) {
-    std::vector<int>& m = members[c];
-    m.erase(std::remove_if(m.begin(), m.end(), [&](int p) { return paired[p] != 0; }), m.end());
-    if (m.size() == 2) {
-      mate[m[0]] = m[1];
-      mate[m[1]] = m[0];
+    int kept[2] = {-1, -1}, nkept = 0;
+    int* link = &mhead[c];
+    int last = -1;
+    while (*link >= 0) {
+      const int p = *link;
+      if (paired[p]) {
+        *link = mnext[p];
+        continue;
+      }
+      if (nkept < 2) kept[nkept] = p;
+      ++nkept;
+      last = p;
+      link = &mnext[p];
+    }
+    mtail[c] = last;
+    if (nkept == 2) {
+      mate[kept[0]] = kept[1];
+      mate[kept[1]] = kept[0];
     }
   };
   for (size_t c = 0; c < count.size(); ++c)
@@ -528,13 +555,21 @@ void greedypairs(graph* g, std::vector<int>* odd) {
   endtree tree(xs, ys);
   mintree nearestd(n0);
   std::vector<int> nearest(n0, -1);
-  std::vector<std::vector<int>> nearestof(n0);  // who had p as nearest
+  // Who had q as nearest: chains from rhead[q] through rnext over rwho. The
+  // ends found again are each found on their own, in any order.
+  std::vector<int> rhead(n0, -1), rwho, rnext;
+  rwho.reserve(2 * static_cast<size_t>(n0));
+  rnext.reserve(2 * static_cast<size_t>(n0));
   auto refresh = [&](int p) {
     double d = 0;
     const int q = tree.nearest(p, forbidden(p), &d);
     nearest[p] = q;
     nearestd.set(p, d);
-    if (q >= 0) nearestof[q].push_back(p);
+    if (q >= 0) {
+      rwho.push_back(p);
+      rnext.push_back(rhead[q]);
+      rhead[q] = static_cast<int>(rwho.size()) - 1;
+    }
   };
   for (int p = 0; p < n0; ++p) refresh(p);
 
@@ -566,21 +601,26 @@ void greedypairs(graph* g, std::vector<int>* odd) {
     if (cu != cv) {
       parent[cv] = cu;
       count[cu] += count[cv] - 2;
-      if (members[cu].size() < members[cv].size()) members[cu].swap(members[cv]);
-      members[cu].insert(members[cu].end(), members[cv].begin(), members[cv].end());
-      std::vector<int>().swap(members[cv]);
+      if (mhead[cv] >= 0) {
+        if (mhead[cu] < 0) mhead[cu] = mhead[cv];
+        else mnext[mtail[cu]] = mhead[cv];
+        mtail[cu] = mtail[cv];
+      }
+      mhead[cv] = mtail[cv] = -1;
     } else {
       count[cu] -= 2;
     }
     if (count[cu] == 2) {
       setmates(cu);
-      for (int p : members[cu])
+      for (int p = mhead[cu]; p >= 0; p = mnext[p])
         if (nearest[p] == mate[p]) refresh(p);
     }
     for (int gone : {pi, pj}) {
-      for (int p : nearestof[gone])
+      for (int r = rhead[gone]; r >= 0; r = rnext[r]) {
+        const int p = rwho[r];
         if (!paired[p] && nearest[p] == gone) refresh(p);
-      std::vector<int>().swap(nearestof[gone]);
+      }
+      rhead[gone] = -1;
     }
   }
   for (size_t k = 0; k < g->nodes.size(); ++k) g->nodes[k].comp = compvalue[find(nodecomp[k])];
