@@ -111,10 +111,6 @@ void iInitPanelData_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");
 }
 
-void iClearPanelData_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
 void iSetPanelGeomTool_impl(zdoc_tag*, zview_tag*, zdoc_tag*) {
   setmsg("NOTIMP");
 }
@@ -163,10 +159,6 @@ int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
 }
 
 void iInitArrayCopy_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iClearArrayCopyData_impl(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
@@ -242,10 +234,6 @@ int iDragOnPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
   return 0;
 }
 
-void iClearDragPlaneData_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
 void iSetCollisionGutter_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, float) {
   setmsg("NOTIMP");
 }
@@ -272,17 +260,9 @@ void iStretchByWindow_impl(zdoc_tag*, float, int) {
   setmsg("NOTIMP");
 }
 
-void iClearStretchByWindow_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
 int iSetTabSlot_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int, int) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void iClearTabSlotData_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
 }
 
 int iStart3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
@@ -322,15 +302,7 @@ int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, floa
   return 0;
 }
 
-void iClear3DconlineSel_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
 void iDelete3Dconlines_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iClear3dConLine_impl(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
@@ -351,11 +323,6 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
 zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
   setmsg("NOTIMP");
   return nullptr;
-}
-
-int iClearScaleDesigns_impl(zdoc_tag*, zscalerec*, int) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int iCheckMakePallet_impl(zdoc_tag*, const char*, float, float*, float*, int*, void*) {
