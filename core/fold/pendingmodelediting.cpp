@@ -63,11 +63,6 @@ int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
   return 0;
 }
 
-int iIsSolidsSelected_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void ialigndesignOrthogonal_impl(zdoc_tag*) {
   setmsg("NOTIMP");
 }
@@ -212,11 +207,6 @@ void iSetArrayFillAll_impl(zdoc_tag*, bool) {
 
 void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
   setmsg("NOTIMP");
-}
-
-int iGetSelectSize_impl(zdoc_tag*, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int iInitPlaneDrag_impl(zdoc_tag*) {

@@ -22,7 +22,7 @@ struct z3dconlinetool {
 
 struct zarraycopy {
   float gutter[3];
-  float sizes[3];
+  float boxsize[3];       // the selection's box along the three array axes
   int32_t counts[3];
   float directions[3][3];
   zfolddesign** designs;  // the designs being arrayed, owned array
