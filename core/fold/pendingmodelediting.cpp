@@ -315,11 +315,6 @@ zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
   return nullptr;
 }
 
-int iCheckMakePallet_impl(zdoc_tag*, const char*, float, float*, float*, int*, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int imakePalette_impl(zdoc_tag*, zview_tag*, const char*) {
   setmsg("NOTIMP");
   return 0;
