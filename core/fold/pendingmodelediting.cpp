@@ -19,11 +19,6 @@ float getbenddata(const z3dbendsel*, int, float*) {
   return 0.0f;
 }
 
-int iCompareDesign_impl(zdoc_tag*, zview_tag*, zitemtree*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
   setmsg("NOTIMP");
   return nullptr;
