@@ -9,11 +9,6 @@ void make3dimagesec(zdoc_tag*, zview_tag*, int, zitemtree** section, int* mode) 
   setmsg("NOTIMP");
 }
 
-int checkConvertTo3D(z3dtestdata*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 float getbenddata(const z3dbendsel*, int, float*) {
   setmsg("NOTIMP");
   return 0.0f;
