@@ -14,7 +14,9 @@ class PalletLoadTest : public ::testing::Test {
     freepalletload(&load_);
     if (!path_.empty()) std::remove(path_.c_str());
   }
+  // The reader clears the record: tables of an earlier read go first.
   int read(const std::string& text) {
+    freepalletload(&load_);
     path_ = "/tmp/palletload_test_" + std::to_string(getpid()) + ".xml";
     FILE* f = std::fopen(path_.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
