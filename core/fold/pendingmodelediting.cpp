@@ -38,11 +38,6 @@ void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
   setmsg("NOTIMP");
 }
 
-int iOutputVectorDesign_impl(zdoc_tag*, zview_tag*, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void* iCreate3DDIBBitmap_impl(zdoc_tag*, zview_tag*, int, int, int, int) {
   setmsg("NOTIMP");
   return nullptr;

@@ -58,8 +58,11 @@ void freelines(std::vector<zlinecopy>& lines) {
   lines.clear();
 }
 
+// Straight lines carry no radius (a negative one).
+bool isarc(const zgeomline& g) { return g.radius > 1e-6f && g.sweep != 0.0f; }
+
 zcoord_tag midof(const zgeomline& g) {
-  if (!(std::fabs(g.radius) > 1e-6f) || g.sweep == 0.0f)
+  if (!isarc(g))
     return {0.5f * (g.startx + g.endx), 0.5f * (g.starty + g.endy)};
   const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + 0.5f * g.sweep;
   const float r = std::hypot(g.startx - g.centrex, g.starty - g.centrey);
@@ -70,7 +73,7 @@ void boxof(zlinecopy* l) {
   const zgeomline& g = asline(l->item)->geom;
   zsize_tag b{std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
               std::fmax(g.starty, g.endy)};
-  if (std::fabs(g.radius) > 1e-6f) {
+  if (isarc(g)) {
     // An arc stays within its circle.
     const float r = std::hypot(g.startx - g.centrex, g.starty - g.centrey);
     b = {g.centrex - r, g.centrex + r, g.centrey - r, g.centrey + r};
@@ -92,8 +95,9 @@ bool allfound(std::vector<zlinecopy>& from, const ztransform_tag& t, const std::
   for (zlinecopy& l : from) {
     zgeomline g = asline(l.item)->geom;
     transgeomline(&t, &g);
-    if (!nearsome({g.startx, g.starty}, in, tol) || !nearsome(midof(g), in, tol) || !nearsome({g.endx, g.endy}, in, tol))
-      return false;
+    if (!nearsome({g.startx, g.starty}, in, tol) || !nearsome(midof(g), in, tol) || !nearsome({g.endx, g.endy}, in, tol)) {
+          return false;
+    }
   }
   return true;
 }
