@@ -53,3 +53,15 @@ bool foldinanydesign(const zfold* fold);
 // Drops the step's entries of designs and folds that are gone; with clear
 // set the kept design entries lose their base face number.
 void pruneundorecord(zdoc_tag* doc, int clear, z3dundostep* undo);
+
+// The design that stands for the design's tear-away group: itself unless
+// it is a piece, else the group's last whole design. hasgroup tells
+// whether it has a group at all.
+zfolddesign* groupmaindesign(zdoc_tag* doc, zfolddesign* design, bool* hasgroup);
+void usegroupmain(zdoc_tag* doc, zfolddesign** design);
+// True when some design of the design's group is on stage.
+bool groupshown(zdoc_tag* doc, const zfolddesign* design);
+// The group number a copy of other takes beside design: none for an
+// ungrouped other, design's own group when it has one, else the next
+// number after those of the designs before other.
+int groupnumberfor(zdoc_tag* doc, const zfolddesign* design, const zfolddesign* other);

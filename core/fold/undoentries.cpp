@@ -94,3 +94,33 @@ void pruneundorecord(zdoc_tag* doc, int clear, z3dundostep* undo) {
   fs.erase(std::remove_if(fs.begin(), fs.end(), [&](const zundoangle& e) { return !foldindoc(doc, e.fold); }),
            fs.end());
 }
+
+zfolddesign* groupmaindesign(zdoc_tag* doc, zfolddesign* design, bool* hasgroup) {
+  if (hasgroup != nullptr) *hasgroup = design != nullptr && design->teargroup != 0;
+  if (design == nullptr || design->tearpart == 0 || doc == nullptr || doc->foldmodel == nullptr) return design;
+  zfolddesign* main = design;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->teargroup == design->teargroup && d->tearpart == 0) main = d;
+  return main;
+}
+
+void usegroupmain(zdoc_tag* doc, zfolddesign** design) {
+  if (design != nullptr) *design = groupmaindesign(doc, *design, nullptr);
+}
+
+bool groupshown(zdoc_tag* doc, const zfolddesign* design) {
+  if (design == nullptr || design->teargroup == 0 || doc == nullptr || doc->foldmodel == nullptr) return false;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->teargroup == design->teargroup && d->invisible == 0) return true;
+  return false;
+}
+
+int groupnumberfor(zdoc_tag* doc, const zfolddesign* design, const zfolddesign* other) {
+  if (other == nullptr || other->teargroup <= 0) return 0;
+  if (design != nullptr && design->teargroup > 0) return design->teargroup;
+  int highest = 0;
+  if (doc != nullptr && doc->foldmodel != nullptr)
+    for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && d != other; d = d->next)
+      highest = std::max<int>(highest, d->teargroup);
+  return highest + 1;
+}

@@ -85,3 +85,31 @@ TEST_F(UndoEntriesTest, ADeletedDesignTakesItsEntriesAlong) {
   EXPECT_TRUE(lone.designs.empty());
   EXPECT_TRUE(lone.angles.empty());
 }
+
+TEST_F(UndoEntriesTest, TearAwayGroupsAndTheirNumbers) {
+  zfolddesign* a = design({square(0, 0, 10)});
+  zfolddesign* whole = design({square(0, 0, 10)});
+  zfolddesign* piece = design({square(0, 0, 10)});
+  zfolddesign* other = design({square(0, 0, 10)});
+  a->teargroup = 1;
+  whole->teargroup = piece->teargroup = 3;
+  piece->tearpart = 1;
+  other->teargroup = 2;
+  bool grouped = false;
+  EXPECT_EQ(groupmaindesign(doc_, piece, &grouped), whole);
+  EXPECT_TRUE(grouped);
+  EXPECT_EQ(groupmaindesign(doc_, whole, nullptr), whole);
+  zfolddesign* d = piece;
+  usegroupmain(doc_, &d);
+  EXPECT_EQ(d, whole);
+  // Earlier designs use groups 1 and 3: a design taking a group gets 4.
+  zfolddesign* fresh = design({square(0, 0, 10)});
+  EXPECT_EQ(groupnumberfor(doc_, fresh, other), 4);
+  EXPECT_EQ(groupnumberfor(doc_, whole, other), 3);
+  EXPECT_EQ(groupnumberfor(doc_, fresh, fresh), 0);
+  whole->invisible = 1;
+  EXPECT_TRUE(groupshown(doc_, piece));
+  piece->invisible = 1;
+  EXPECT_FALSE(groupshown(doc_, whole));
+  EXPECT_FALSE(groupshown(doc_, fresh));
+}
