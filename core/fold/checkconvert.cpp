@@ -83,9 +83,11 @@ int checkConvertTo3D(z3dtestdata* test) {
     guardedstage(3, 1003, test->designfile, &result, [&] {
       if (first != nullptr && test->checkboard != 0 && result == 0) setmsg("NOTIMP");
     });
-    guardedstage(4, 1004, test->designfile, &result, [&] {
-      if (first != nullptr && test->checkrender != 0 && result == 0) setmsg("NOTIMP");
-    });
+    // With and without the graphics library.
+    for (int stage = 4; stage <= 5; ++stage)
+      guardedstage(stage, 1000 + stage, test->designfile, &result, [&] {
+        if (first != nullptr && test->checkrender != 0 && result == 0) setmsg("NOTIMP");
+      });
   }
   // After a fault the documents may be in any state: they are left alone.
   if (result < 100) {

@@ -45,8 +45,9 @@ void freestretch(zdoc_tag* doc, zstretch* s) {
   }
   std::free(s->parts);
   for (void*& b : s->buffers) std::free(b);
-  // The stretched designs are drawn from their faces again.
-  for (int i = 0; i < s->ndesigns && s->designs != nullptr; ++i)
+  // The stretched designs are drawn from their faces again; a state that
+  // is going takes its designs with it.
+  for (int i = 0; doc != nullptr && i < s->ndesigns && s->designs != nullptr; ++i)
     if (s->designs[i] != nullptr) releasedesignfaces(doc, s->designs[i]);
   std::free(s->designs);
   delete s;
