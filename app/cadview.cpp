@@ -1,5 +1,6 @@
 #include "app/cadview.h"
 
+#include "ui/common/clickrecording.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/viewitemstore.h"
 
@@ -196,6 +197,8 @@ CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
 }
 
 CKMView::~CKMView() {
+  // A recording of this view's clicks ends with it.
+  ForgetViewRecorder(this);
   // A view going away hears of no more style changes.
   stylesubscriber_.reset();
   if (!closeups_.empty()) CloseAllCloseUps();

@@ -304,6 +304,11 @@ class CKMView : public qb::desk::View, public CCadView {
   void CopySelectedItems(bool redraw);
   // The stage bar's print items: the editor, when the design has any.
   void OnPrintItems();
+  // Mouse-click diagnostics: start or stop recording to a file, and a
+  // click simulated at typed coordinates.
+  void OnRecordClicks();
+  void OnUpdateRecordClicks(qb::desk::CommandUI& ui);
+  void OnSimulateClick();
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
   // Esc first, then the frame's shortcut lists without repeats.
   void RebuildAccelerators();

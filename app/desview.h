@@ -107,6 +107,7 @@ class CDesView : public CKMView {
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
   // The area report of the design (its outlines highlighted meanwhile).
   void OnAreaReport();
+  void OnBlankSize();
   void OnEditLogFile();
   // Edits the commands of the next redo step.
   void OnEditNextRedo();

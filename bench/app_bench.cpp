@@ -13,6 +13,13 @@
 #include <vector>
 
 #include "app/gwnd.h"
+#include "core/cmds/lasso.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/ws/tempdocs.h"
+#include "korvid/context.h"
 #include "core/geom/primitives.h"
 #include "core/lang/execloop.h"
 #include "core/model/itemlist.h"
@@ -392,5 +399,83 @@ void BM_MovePreview(benchmark::State& state) {
   icleardraginfo_impl(&drag);
 }
 BENCHMARK(BM_MovePreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The stretch-by-lasso preview per pointer move: the core's moved copies of
+// the caught items (those inside the lasso move, those with one end inside
+// stretch) drawn with the XOR pen, against DrawHints of the same items in the
+// same run. The targets: within 2 times the plain drawing, and time per item
+// at the largest count within 1.5 times that at 10^4 (the "lasso ns/item"
+// counters). The core numbers at most 30,000 items in a section, so the
+// largest run catches 30,000.
+namespace {
+
+void BM_LassoPreview(benchmark::State& state) {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+  const int n = static_cast<int>(state.range(0));
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc_impl(&doc);
+  iinitview_impl(&view);
+  setcurdoc(&doc);
+  setcurview(&view);
+  newemptydoc(&doc, "");
+  zenviron env{};
+  initenviron(&doc, doc.rootsection, &env);
+  // Half the items inside, half stretched at their end.
+  zitem* plain = nullptr;
+  zitem* plaintail = nullptr;
+  const int half = n / 2;
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>((i * 97) % (kWidth - 40) + 20) * kPixel;
+    const float y = static_cast<float>((i * 61) % (kHeight - 40) + 20) * kPixel;
+    zlineitem* l = newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel);
+    l->itemnum = static_cast<uint16_t>(i + 1);
+    additemnode(&doc, l, doc.rootsection, nullptr);
+    appenditemtail(newlinexy(x, y, x + 15 * kPixel, y + 5 * kPixel), &plain, &plaintail);
+  }
+  zselitemref* inside = makeselitemrefrange(&env, 1, half);
+  zselitemref* end = makeselitemrefrange(&env, half + 1, n);
+  BenchWnd w;
+  qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
+  qb::dcpen pen;
+  pen.color = qb::rgbcolor(255, 128, 255);
+  dc.selectpen(pen);
+  dc.setrop(qb::dcrop::exclusiveor);
+  double lassons = 0, plainns = 0;
+  int moves = 0;
+  for (auto _ : state) {
+    // The pointer wanders a few pixels, as a drag does: stretched lines
+    // keep their length whatever the number of moves.
+    const float step = 0.25f * static_cast<float>(++moves % 8);
+    auto t0 = std::chrono::steady_clock::now();
+    zitem* preview = igetlassodragitems_impl(0, inside, nullptr, end, step, step * 0.5f);
+    w.DrawHints(&dc, preview, false);
+    dc.flush();
+    auto t1 = std::chrono::steady_clock::now();
+    w.DrawHints(&dc, plain, false);
+    dc.flush();
+    auto t2 = std::chrono::steady_clock::now();
+    idelitemlist_impl(&preview);
+    lassons += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plainns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double per = static_cast<double>(state.iterations()) * n;
+  state.counters["lasso ns/item"] = lassons / per;
+  state.counters["drawhints ns/item"] = plainns / per;
+  state.counters["ratio"] = plainns > 0 ? lassons / plainns : 0.0;
+  idelitemlist_impl(&plain);
+  idelselitemlst_impl(&end);
+  idelselitemlst_impl(&inside);
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+}
+BENCHMARK(BM_LassoPreview)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

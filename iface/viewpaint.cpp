@@ -1,5 +1,7 @@
 #include "iface/viewpaint.h"
 
+#include "3d/render/pipeline.h"
+
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/environ.h"
@@ -134,9 +136,9 @@ zitemtree* foldedsection(zdoc_tag* doc) {
 }
 
 // A 3D document in its flat display mode is painted as the flat design it
-// folds; its rendered scene needs the 3D renderer, which the core does not
-// have, so that paint answers "NOTIMP". A fault inside ends the paint
-// quietly: a broken scene must not take the window's paint loop down.
+// folds; otherwise the 3D renderer draws its scene into the window. A fault
+// inside ends the paint quietly: a broken scene must not take the window's
+// paint loop down.
 void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area, zitemtree* folded) {
   z3dstate* state = doc->foldmodel;
   state->paintstatus[1] = 0;
@@ -149,8 +151,8 @@ void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const flo
         initenviron(doc, folded, &env);
       }
       paintsection2d(view, window, area, &view->viewfilter, &env);
-    } else {
-      setmsg("NOTIMP");
+    } else if (window->width > 0 && window->height > 0) {
+      draw3dscene(doc, view, window, kRenderWindow, nullptr, window->width, window->height, 1);
     }
   } catch (...) {
     clearmsg();

@@ -5,8 +5,3 @@
 #include "korvid/plotcore.h"
 
 void drawsampletiles(const float*, int, const ztransform_tag*) { setmsg("NOTIMP"); }
-
-zimageitem* render3dimage(zdoc_tag*, zview_tag*, int32_t, int32_t, int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

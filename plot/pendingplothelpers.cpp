@@ -3,11 +3,6 @@
 
 #include "core/lang/message.h"
 
-float iDetOff_impl(float, float, float, float, float, float) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
-
 float iDetSubang_impl(float, float, float, float, float, float, float) {
   setmsg("NOTIMP");
   return 0.0f;

@@ -112,12 +112,17 @@ bool CLineTool::ReadStartPoint() {
   return hasstart_;
 }
 
-void CLineTool::Restart() {
+void CLineTool::CheckRestartLayer() {
   CCadView* view = GetCadView();
   if (CKMView* k = view != nullptr ? view->GetView() : nullptr) {
     const int kinds[] = {0};
     k->EnsureLayerKind(kinds, 1, 22133, 18507);
   }
+}
+
+void CLineTool::Restart() {
+  CCadView* view = GetCadView();
+  CheckRestartLayer();
   for (PromptState& p : prompts_) p = PromptState();
   typing_.clear();
   current_ = kAngle;

@@ -68,6 +68,8 @@ class CLineTool : public CDragTool {
   virtual bool StartsAtCurrentPoint() const { return false; }
   // Builds and runs the command: true when a line (or move) ran.
   virtual bool BuildCommand();
+  // The layer check of every restart: the current layer must suit lines.
+  virtual void CheckRestartLayer();
   bool EndPick(CCoord at);
   void PickStep(CCoord at);
   void ComputeEnd(CCoord cursor);

@@ -1,10 +1,19 @@
 #include "tools/toolfactory.h"
 
+#include "tools/adjustarc.h"
+#include "tools/arc3pts.h"
+#include "tools/arrowtool.h"
 #include "tools/blendtools.h"
+#include "tools/contools.h"
+#include "tools/detailtool.h"
 #include "tools/dimkinds.h"
 #include "tools/dimtools.h"
+#include "tools/extendtool.h"
 #include "tools/grouptools.h"
+#include "tools/lassotool.h"
 #include "tools/linetool.h"
+#include "tools/ltlabeltool.h"
+#include "tools/measuretool.h"
 #include "tools/movetool.h"
 #include "tools/scalemirror.h"
 #include "tools/selecttoolnew.h"
@@ -40,6 +49,16 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25546: return std::make_unique<CDimHorzAngleTool>();
     case 25545: return std::make_unique<CDimVertAngleTool>();
     case 25547: return std::make_unique<CDimRadiusTool>();
+    case 25502: return std::make_unique<CConLine>();
+    case 25504: return std::make_unique<CConDiv>();
+    case 25696: return std::make_unique<CTxArcThreePts>();
+    case 25627: return std::make_unique<CAdjustArc>();
+    case 25517: return std::make_unique<CStretchByLassoTool>();
+    case 25603: return std::make_unique<CMeasureTool>();
+    case 25597: return std::make_unique<CExtendTool>();
+    case 25561: return std::make_unique<CArrowTool>();
+    case 25862: return std::make_unique<CLinetypeLabelTool>();
+    case 25559: return std::make_unique<CDetailTool>();
     default: return nullptr;
   }
 }

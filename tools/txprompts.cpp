@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/prompts.h"
+#include "app/viewtools.h"
+#include "tools/dimdraw.h"
 
 namespace {
 constexpr float kTol = 0.005f;
@@ -88,4 +90,33 @@ float LengthPromptOffset(float angle, float boxwidth, float boxheight) {
   const int octant = static_cast<int>(a / kQuarter);
   const bool plus = octant == 0 || octant == 1 || octant == 4 || octant == 5;
   return std::fabs(std::sin(plus ? angle + b : b - angle)) * d / 2.0f + 10.0f;
+}
+
+// ---------------------------------------------------------------- the painter
+
+void CDimensionPainter::DrawLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style, qb::colorref colour) const {
+  txdim::DrawDimSegment(dc, a, b, style, colour);
+  RestoreBlackPen(dc);
+}
+
+void CDimensionPainter::DrawDimension(qb::DeviceContext* dc, CCoord p1, CCoord p2, const DimensionLayout& layout,
+                                      bool hastext) const {
+  txdim::DimensionLayout l;
+  l.nolabel = hastext ? 0 : 1;
+  l.labelinside = layout.textfits ? 1 : 0;
+  l.arrowsinside = layout.arrowsinside ? 1 : 0;
+  l.shaft = layout.arrowlength;
+  txdim::DrawLinearDimension(dc, p1, p2, l, txdim::DimensionLook());
+  RestoreBlackPen(dc);
+}
+
+void CDimensionPainter::DrawAngleDimension(qb::DeviceContext* dc, CCoord centre, CCoord p1, CCoord p2,
+                                           float radius) const {
+  txdim::DrawAngularDimension(dc, centre, p1, p2, radius, txdim::AngularDimensionParams());
+  RestoreBlackPen(dc);
+}
+
+void CDimensionPainter::DrawText(qb::DeviceContext* dc, CCoord at, const std::string& text,
+                                 qb::colorref colour) const {
+  txdim::DrawXorText(dc, at, text, colour);
 }

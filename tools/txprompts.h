@@ -3,9 +3,13 @@
 // part of the band it describes without letting it tremble or leave the view.
 #pragma once
 
+#include "app/prompts.h"
 #include "app/worldtypes.h"
 #include "core/geom/geomtypes.h"
 #include "platform/base/winmsg.h"
+
+#include <memory>
+#include <string>
 
 class CPrompt;
 
@@ -52,3 +56,53 @@ float LengthPromptOffset(float angle, float boxwidth, float boxheight);
 
 // The extent of a box of the size along a direction (radians).
 float BoxExtentAlong(float direction, float boxwidth, float boxheight);
+
+// ---- the typed-input tools' painter and template
+
+
+// What a typed-input tool draws beside its rubber band, exclusive-or in
+// the band's context: plain lines, dimensions with arrowheads at both ends,
+// angle arcs and value texts. Window pixels.
+class CDimensionPainter {
+ public:
+  explicit CDimensionPainter(CDragPromptTool* tool) : tool_(tool) {}
+  CDragPromptTool* Tool() const { return tool_; }
+  void DrawLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style, qb::colorref colour) const;
+  // Arrowheads at both ends; with the arrows inside and no text box on the
+  // line, the line between them too.
+  void DrawDimension(qb::DeviceContext* dc, CCoord p1, CCoord p2, const DimensionLayout& layout,
+                     bool hastext) const;
+  void DrawAngleDimension(qb::DeviceContext* dc, CCoord centre, CCoord p1, CCoord p2, float radius) const;
+  void DrawText(qb::DeviceContext* dc, CCoord at, const std::string& text, qb::colorref colour) const;
+
+ private:
+  CDragPromptTool* tool_;
+};
+
+// Any prompt tool made typed-input capable: its main prompts float over the
+// drawing beside the part of the band they measure, and the band carries
+// dimension-style annotations of the values. The band is drawn on every
+// move, whatever state the current prompt is in.
+template <class T>
+class CTxDragPromptTool : public T {
+ public:
+  template <class... A>
+  explicit CTxDragPromptTool(A&&... args) : T(std::forward<A>(args)...), painter_(new CDimensionPainter(this)) {}
+  ~CTxDragPromptTool() override = default;
+  bool HasRubberBand() override { return true; }
+  void DrawRubberBand(qb::DeviceContext* dc) override {
+    T::DrawRubberBand(dc);
+    PlacePrompts();
+    DrawAnnotations(dc);
+  }
+  virtual void PlacePrompts() = 0;
+  virtual void DrawAnnotations(qb::DeviceContext* dc) = 0;
+  CDimensionPainter& Painter() { return *painter_; }
+  // The window the floating prompts live in (the application's main
+  // window), taken when they are made.
+  qb::desk::Window* MainWindow() const { return mainwnd_; }
+
+ protected:
+  qb::desk::Window* mainwnd_ = nullptr;
+  std::unique_ptr<CDimensionPainter> painter_;
+};

@@ -16,43 +16,6 @@ void restorecameraangles(zview_tag*) {
   setmsg("NOTIMP");
 }
 
-void setcamera3d(zdoc_tag*, zview_tag*, int, int, int, float) {
-  setmsg("NOTIMP");
-}
-
-void dropdragbitmap(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iget3dplottrans_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
-  setmsg("NOTIMP");
-}
-
-int getuseopengl() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int setuseopengl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int getuseopenglbitmaps() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSetUseOpenGLbitmaps_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iGetHardwareSupport_impl(zdoc_tag*, int*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iMax3dGraphicRes_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
@@ -74,11 +37,6 @@ void iplotunfolded_impl(int, zfolddesign*) {
 zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
   return nullptr;
-}
-
-int iClose3DdisplayLists_impl() {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int iClearDragBitmap_impl(zdoc_tag*) {
@@ -118,23 +76,6 @@ int16_t* iget3DViewMode_impl(zdoc_tag*, zview_tag*, int16_t*, int16_t*, int16_t*
 
 void iset3DViewMode_impl(int, int, int, int, int, int, int, int, int, int, int) {
   setmsg("NOTIMP");
-}
-
-void igetviewoptions_impl(char*, int16_t*) {
-  setmsg("NOTIMP");
-}
-
-void isetviewoptions_impl(int, int, int, int, float) {
-  setmsg("NOTIMP");
-}
-
-void igetviewfoldthick_impl(int16_t*, int*, char*) {
-  setmsg("NOTIMP");
-}
-
-bool isethighgraphics_impl(bool) {
-  setmsg("NOTIMP");
-  return false;
 }
 
 void iSetSmoothEdges_impl(int) {
@@ -200,24 +141,11 @@ void iNonOrthogonalView_impl() {
   setmsg("NOTIMP");
 }
 
-void igetviewangles_impl(float*, float*) {
-  setmsg("NOTIMP");
-}
-
 void isetviewangles_impl(float, float) {
   setmsg("NOTIMP");
 }
 
 void iSetRollAngle_impl(float) {
-  setmsg("NOTIMP");
-}
-
-int iget3dviewaspect_impl(zdoc_tag*, zview_tag*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iConvert3DtoPixel_impl(float[3], int[2]) {
   setmsg("NOTIMP");
 }
 

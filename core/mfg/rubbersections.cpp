@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/congruence.h"
@@ -168,7 +169,11 @@ void markrubberelement(zitemtree* typesection, int itemnumber, int m) {
   foreachsectionentry(typesection, [&](zitemtree* n) {
     if (piece == nullptr && issection(n) && n->firstnum == itemnumber) piece = n;
   });
-  if (piece == nullptr) return;
+  markrubberpiece(piece, m);
+}
+
+void markrubberpiece(zitemtree* piece, int m) {
+  if (piece == nullptr || piece->header == nullptr) return;
   char* name = piece->header->name;
   const int last = lastnonblank(name);
   const char letter = groupletter(name, last);
@@ -180,25 +185,31 @@ void markrubberelement(zitemtree* typesection, int itemnumber, int m) {
 }
 
 void numberrubberelements(zitemtree* typesection, int first, const zRubberElmt* records, int count) {
+  // Provisional number -> final number, then one pass over the section: a
+  // lookup per piece keeps large sections linear.
+  std::unordered_map<int, int> final;
   for (int j = 0; j < count; ++j) {
-    if (records[j].piece == nullptr || records[j].piece->header == nullptr) continue;
+    if (records[j].elmt == nullptr || records[j].elmt->header == nullptr) continue;
     char own[11];
-    nameof(records[j].piece, own);
+    nameof(records[j].elmt, own);
     int k = 0, m = 0;
     if (std::sscanf(own, "R%dZ%d", &k, &m) != 2) continue;
-    foreachsectionentry(typesection, [&](zitemtree* n) {
-      if (!issection(n)) return;
-      char* name = n->header->name;
-      const int last = lastnonblank(name);
-      const int z = findbefore(name, last, "Z");
-      if (z < 0) return;
-      char text[11];
-      nameof(n, text);
-      int kk = 0, mm = 0;
-      if (std::sscanf(text, "R%dZ%d", &kk, &mm) != 2 || mm != m) return;
-      writetail(name, z, 'N', first + 1 + j, groupletter(name, last));
-    });
+    final.emplace(m, first + 1 + j);
   }
+  if (final.empty()) return;
+  foreachsectionentry(typesection, [&](zitemtree* n) {
+    if (!issection(n)) return;
+    char* name = n->header->name;
+    const int last = lastnonblank(name);
+    const int z = findbefore(name, last, "Z");
+    if (z < 0) return;
+    char text[11];
+    nameof(n, text);
+    int kk = 0, mm = 0;
+    if (std::sscanf(text, "R%dZ%d", &kk, &mm) != 2) return;
+    const auto found = final.find(mm);
+    if (found != final.end()) writetail(name, z, 'N', found->second, groupletter(name, last));
+  });
 }
 
 zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
@@ -245,28 +256,28 @@ zRubberElmt* igetRubberElmts_impl(zdoc_tag* doc, int* count) {
       if (!pieces[p].alive) continue;
       const piececopy& P = pieces[p];
       zRubberElmt r{};
-      r.typeindex = static_cast<int16_t>(i);
-      r.width = P.extent.xmax - P.extent.xmin;
-      r.height = P.extent.ymax - P.extent.ymin;
-      r.piece = P.node;
+      r.rtindex = static_cast<int16_t>(i);
+      r.dx = P.extent.xmax - P.extent.xmin;
+      r.dy = P.extent.ymax - P.extent.ymin;
+      r.elmt = P.node;
       r.group = groupnumber(P.node);
       const int m = total + static_cast<int>(recs.size()) + 1;
-      markrubberelement(source, P.node->firstnum, m);
+      markrubberpiece(P.node, m);
       int n = 1;
       for (size_t q = p + 1; q < pieces.size(); ++q) {
         if (!pieces[q].alive || !sameshape(P, pieces[q], turnover)) continue;
         pieces[q].alive = false;
         ++n;
-        markrubberelement(source, pieces[q].node->firstnum, m);
+        markrubberpiece(pieces[q].node, m);
       }
       pieces[p].alive = false;
-      r.piececount = static_cast<int16_t>(n);
+      r.count = static_cast<int16_t>(n);
       recs.push_back(r);
     }
     for (piececopy& p : pieces) idelitemlist_impl(&p.items);
     // Largest first: each pass moves the smallest remaining record to the
     // last free place, an earlier record counting as the smaller of equals.
-    auto size = [](const zRubberElmt& r) { return std::max(r.width, r.height); };
+    auto size = [](const zRubberElmt& r) { return std::max(r.dx, r.dy); };
     for (int pos = static_cast<int>(recs.size()) - 1; pos > 0; --pos) {
       int small = 0;
       for (int k = 1; k <= pos; ++k)
@@ -326,16 +337,34 @@ void freerubberelmts(zRubberElmt** records) {
   *records = nullptr;
 }
 
+namespace {
+
+// Reads as "R%dN%d" (the check runs on every pick: no scanf).
+bool numberedname(const char* name) {
+  int i = 0;
+  auto number = [&] {
+    while (name[i] == ' ') ++i;
+    if (name[i] == '+' || name[i] == '-') ++i;
+    if (name[i] < '0' || name[i] > '9') return false;
+    while (name[i] >= '0' && name[i] <= '9') ++i;
+    return true;
+  };
+  if (name[i++] != 'R' || !number()) return false;
+  if (name[i++] != 'N') return false;
+  return number();
+}
+
+}  // namespace
+
 void ensurerubbernumbers(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
   bool stale = false;
   auto check = [&](zitemtree* section) {
     foreachsectionentry(section, [&](zitemtree* n) {
-      if (!issection(n)) return;
+      if (stale || !issection(n)) return;
       char name[11];
       nameof(n, name);
-      int k = 0, e = 0;
-      if (std::sscanf(name, "R%dN%d", &k, &e) != 2) stale = true;
+      if (!numberedname(name)) stale = true;
     });
   };
   if (zitemtree* rubber = child(doc->rootsection, "RUBBER")) {

@@ -13,11 +13,11 @@ struct zdoc_tag;
 struct zitemtree;
 
 struct zRubberElmt {
-  int16_t typeindex;   // 0-based rubber type (the cover type for cover elements)
-  int16_t piececount;
-  float width;         // extent of the element's first piece
-  float height;
-  zitemtree* piece;    // the element's first piece
+  int16_t rtindex;     // 0-based rubber type (the cover type for cover elements)
+  int16_t count;       // pieces of this shape
+  float dx;            // extent of the element's first piece
+  float dy;
+  zitemtree* elmt;     // the element's first piece
   int32_t group;       // 1 for A (and for no letter) ... 26 for Z
 };
 
@@ -35,6 +35,7 @@ int rubbercovertype(zdoc_tag* doc);
 // Names the piece of that item number with its provisional number m,
 // keeping its group letter.
 void markrubberelement(zitemtree* typesection, int itemnumber, int m);
+void markrubberpiece(zitemtree* piece, int m);
 struct zRubberElmt;
 // Provisional names become final element numbers first + 1, first + 2 ...
 // in record order.

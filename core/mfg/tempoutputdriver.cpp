@@ -14,6 +14,7 @@
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/outputslot.h"
 #include "core/mfg/reportpages.h"
+#include "core/mfg/sampleoutput.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/doc.h"
@@ -231,6 +232,7 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
     zitemtree* node = makeoutputtree(req, wantchains ? &diechains : nullptr, &lowest);
     zitemtree* parent = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
     if (node == nullptr) node = newnamedtreenode("");
+    addsampleormilling(sample, counter, node, errors);
     addsectionnode(node, "TEMPOUTPUT", kTempOutputNumber, parent);
     node->header->classcode = kTempOutputClass;
     zenviron outenv{};

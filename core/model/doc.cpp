@@ -114,6 +114,9 @@ void freedocparts(zdoc_tag* doc) {
   idelitemlist_impl(&doc->templist);
   freedimlines(doc);
   freetagentries(doc);
+  std::free(doc->rubbercutlist);
+  doc->rubbercutlist = nullptr;
+  doc->rubbercutcount = 0;
   for (int32_t k = 0; doc->outindextable != nullptr && k < doc->outindexcount; ++k)
     idelitemlist_impl(&doc->outindextable[k].list);
   std::free(doc->outindextable);
@@ -318,6 +321,8 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->stdlist = nullptr;
   dest->dimpass = nullptr;
   dest->listvarws = nullptr;
+  dest->rubbercutlist = nullptr;
+  dest->rubbercutcount = 0;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {

@@ -233,6 +233,10 @@ struct zdoc_tag {
   // a locked layer is never emptied.
   uint8_t overlaylocks[101];
   int32_t rubberhltelmt;        // rubber element highlighted by the front end
+  // The rubber cut list (one entry per element, 0 until the caller marks
+  // it); freed with the document or when the pieces are renumbered.
+  int16_t* rubbercutlist;
+  int32_t rubbercutcount;
   // A design (a section of another document) or an item handed over in
   // memory by a caller, standing in for the fixed include files while
   // handovermode is 2; the caller owns all three.

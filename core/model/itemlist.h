@@ -24,6 +24,22 @@ struct zitemgroup {
   void* user;
   int16_t uservals[4];
   float userreals[2];
+  // The rubber code's edge data: the chain's ends, its edge class and kind,
+  // flags, the slot state, the chosen rubber type and selections and the
+  // edge's offset. A pooled record comes back with what it held: the rubber
+  // code clears them itself.
+  zcoord_tag startPt;
+  zcoord_tag endPt;
+  int32_t edgeClass;
+  int32_t edgeKind;
+  uint8_t edgeFlag;
+  uint8_t outsideFlag;
+  uint8_t spareFlag;
+  int16_t slotState;
+  int16_t typeCode;
+  int16_t selIndex;
+  int16_t otherSelIndex;
+  float edgeOffset;
   zitemgroup* next;
 };
 

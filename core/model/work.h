@@ -315,6 +315,12 @@ struct zwork_tag {
     int32_t bomrow;
     zdoc_tag* layout;     // the layout being reported
   } report;
+  // The sample line type words and the over-cut gap of the running
+  // sample-table output, which the special-rule expansion reads.
+  struct {
+    int32_t linetypes[27];
+    float overcutgap;
+  } samplesettings;
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

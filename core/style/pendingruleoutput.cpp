@@ -1,5 +1,5 @@
-// Plot rule labels and the sample-table settings come with
-// their own work; until then each answers "NOTIMP".
+// Plot rule labels come with their own work; until then they answer
+// "NOTIMP".
 #include "core/lang/message.h"
 #include "core/style/ruleoutput.h"
 
@@ -8,8 +8,3 @@ zitem* makerulelabels(bool flag, zsearch*, zitem**) {
   return nullptr;
 }
 
-bool getsampletools(zsampletools* out) {
-  *out = zsampletools{};
-  setmsg("NOTIMP");
-  return false;
-}

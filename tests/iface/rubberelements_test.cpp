@@ -24,8 +24,8 @@ TEST_F(IfaceRubberElements, ListsTheElementsAndNothingWithoutRubber) {
   zRubberElmt* r = igetRubberElmts(&doc, &count);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(r[0].piececount, 2);
-  EXPECT_FLOAT_EQ(r[0].width, 10.0f);
+  EXPECT_EQ(r[0].count, 2);
+  EXPECT_FLOAT_EQ(r[0].dx, 10.0f);
   EXPECT_EQ(igetlasterror()[0], ' ');
   ifreeRubberElmts(r);
 }

@@ -77,7 +77,8 @@ TEST_F(IfacePlotExtent, FitsTheBoxTogetherWithWhatTheViewShows) {
   setcurview(&view);
 }
 
-// A 3D document whose view works in ":FOLDED" paints its scene, or in the
+// A 3D document whose view works in ":FOLDED" paints its scene (none
+// here: the document has no 3D designs), or in the
 // flat display mode the flat design; the 3D flag asks for the 2D paint.
 TEST_F(IfacePlotExtent, ThreeDDocumentsPaintByDisplayModeAndFlag) {
   struct row {
@@ -87,7 +88,7 @@ TEST_F(IfacePlotExtent, ThreeDDocumentsPaintByDisplayModeAndFlag) {
     const char* code;
     bool ink;
   };
-  for (const row& r : {row{0, 0, 0, "NOTIMP", false}, row{2, 0, 0, "      ", true}, row{0, 1, 1, "      ", true}}) {
+  for (const row& r : {row{0, 0, 0, "      ", false}, row{2, 0, 0, "      ", true}, row{0, 1, 1, "      ", true}}) {
     newfolddocument(&doc, false);
     zitemtree* folded = sec(":FOLDED");
     ASSERT_NE(folded, nullptr);

@@ -93,8 +93,8 @@ TEST_F(RubberSections, MirrorsJoinOnlyWhenTheTypeMayTurnOver) {
     EXPECT_EQ(name(b), "R2N1");
     if (c.want == 1) {
       ASSERT_EQ(records.size(), 1u);
-      EXPECT_EQ(records[0].piececount, 2);
-      EXPECT_EQ(records[0].piece, a);
+      EXPECT_EQ(records[0].count, 2);
+      EXPECT_EQ(records[0].elmt, a);
     }
   }
 }
@@ -107,7 +107,7 @@ TEST_F(RubberSections, ExtentsDifferingByTheToleranceNeverJoin) {
   piece(rt, "R3", 30, box(10, 5), 0, 40);
   EXPECT_EQ(elements(), 2);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].piececount + records[1].piececount, 3);
+  EXPECT_EQ(records[0].count + records[1].count, 3);
 }
 
 TEST_F(RubberSections, NumbersRunOnAcrossTypesLargestFirstAndKeepGroups) {
@@ -127,11 +127,11 @@ TEST_F(RubberSections, NumbersRunOnAcrossTypesLargestFirstAndKeepGroups) {
   EXPECT_EQ(name(large), "R8N4C");
   EXPECT_EQ(name(small), "R7N5B");
   ASSERT_EQ(records.size(), 5u);
-  EXPECT_EQ(records[3].piece, large);
+  EXPECT_EQ(records[3].elmt, large);
   EXPECT_EQ(records[3].group, 3);
   EXPECT_EQ(records[4].group, 2);
-  EXPECT_EQ(records[4].typeindex, 1);
-  EXPECT_FLOAT_EQ(records[0].width, 3.0f);  // type 1 largest first too
+  EXPECT_EQ(records[4].rtindex, 1);
+  EXPECT_FLOAT_EQ(records[0].dx, 3.0f);  // type 1 largest first too
 }
 
 TEST_F(RubberSections, StaleNamesAreRenumberedAndMissingSectionsGiveNothing) {

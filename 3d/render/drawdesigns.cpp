@@ -1,0 +1,664 @@
+#include "3d/render/drawdesigns.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "3d/render/camera.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/model/doc.h"
+
+namespace {
+
+int64_t gbuffersbuilt = 0;
+int64_t glistsbuilt = 0;
+
+bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
+
+// The face's node for the current pose, or none when the fold model cannot
+// make one (a range fault in a broken face leaves the face out).
+zfacenode* facenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  try {
+    zfacenode* n = makeref(doc, design, face, 0);
+    if (n == nullptr || n->positions == nullptr || n->mesh == nullptr) return nullptr;
+    for (int k = 0; k < 3 * n->mesh->nvertices; ++k)
+      if (!usable(n->positions[k])) return nullptr;
+    return n;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+zmatrix3d faceplacement(const zfolddesign* design, const zfoldface* face) {
+  return followedby(face->facetransform, design->transform);
+}
+
+zpt3 at(const float* p) { return {p[0], p[1], p[2]}; }
+
+// One side's or edge's primitives of a face in the face's own coordinates:
+// group 0 outside, 1 inside, 2 the board's edges.
+template <class Emit>
+void faceprimitives(const zfacenode* node, Emit emit) {
+  const zfacemesh* m = node->mesh;
+  if (m->primitives == nullptr || m->indices == nullptr) return;
+  for (int p = 0; p < m->nprimitives; ++p) {
+    const int first = m->primitives[2 * p], kind = m->primitives[2 * p + 1];
+    const int last = m->primitives[2 * p + 2];
+    const int count = last - first;
+    if (count < 3 || first < 0 || last > m->nindices) continue;
+    const int32_t* ix = m->indices + first;
+    bool ok = true;
+    for (int k = 0; k < count; ++k) ok = ok && ix[k] >= 0 && ix[k] < m->nvertices;
+    if (!ok) continue;
+    // The lower surface (kind 0) is the outside the carton shows folded.
+    const int group = kind == 0 ? 0 : kind == 1 ? 1 : 2;
+    zpt3 n{0, 0, kind == 1 ? 1.0f : -1.0f};
+    if (group == 2) {
+      const zpt3 a = at(node->positions + 3 * ix[0]), b = at(node->positions + 3 * ix[1]),
+                 c = at(node->positions + 3 * ix[count - 1]);
+      const zpt3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+      n = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+      const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      if (l > 1e-12f) n = {n.x / l, n.y / l, n.z / l};
+    }
+    for (int k = 1; k + 1 < count; ++k) emit(group, n, ix[0], ix[k], ix[k + 1]);
+  }
+}
+
+uint32_t drawncolour(uint32_t c) { return c & 0xFFFFFFu; }
+
+void glcolour4(uint32_t c, float alpha, float out[4]) {
+  out[0] = (c & 0xFF) / 255.0f;
+  out[1] = ((c >> 8) & 0xFF) / 255.0f;
+  out[2] = ((c >> 16) & 0xFF) / 255.0f;
+  out[3] = alpha;
+}
+
+// The GL model-view matrix of a placement seen through the camera, for
+// points given in the rendering frame.
+void glmatrix(const z3dcamera* camera, const zmatrix3d& placement, float out[16]) {
+  const zmatrix3d a = followedby(placement, camera->view);
+  auto map = [&](const float q[3], bool point, float r[3]) {
+    const float p[3] = {q[0], -q[2], q[1]};  // rendering frame back to the model's
+    zpt3 v = point ? xformpt3d(at(p), a) : vec3::rotateonly(at(p), a);
+    r[0] = v.x;
+    r[1] = v.z;
+    r[2] = -v.y;
+  };
+  const float e[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int j = 0; j < 3; ++j) {
+    float r[3];
+    map(e[j], false, r);
+    out[4 * j] = r[0];
+    out[4 * j + 1] = r[1];
+    out[4 * j + 2] = r[2];
+    out[4 * j + 3] = 0;
+  }
+  const float o[3] = {0, 0, 0};
+  float r[3];
+  map(o, true, r);
+  out[12] = r[0];
+  out[13] = r[1];
+  out[14] = r[2];
+  out[15] = 1;
+}
+
+// ---- carton buffers, kept per design while its pose stays the same
+
+struct zcartonbuffer {
+  uint64_t stamp = 0;
+  GLuint vbo = 0, ibo = 0;
+  int64_t nvertices = 0;
+  int64_t counts[3] = {0, 0, 0};
+  int64_t offsets[3] = {0, 0, 0};
+  int ibytes = 2;
+  zbufferlayout layout;
+};
+std::map<const zfolddesign*, zcartonbuffer>& cartonbuffers() {
+  static std::map<const zfolddesign*, zcartonbuffer> m;
+  return m;
+}
+
+// What a design's buffers depend on: the nodes of its faces and where they
+// are placed.
+uint64_t posestamp(const zfolddesign* d) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(d->transform.m, sizeof d->transform.m);
+  mix(&d->outside, sizeof d->outside);
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    mix(f->facetransform.m, sizeof f->facetransform.m);
+    mix(&f->curnode, sizeof f->curnode);
+  }
+  return h;
+}
+
+void deletebuffer(zcartonbuffer* b, bool live) {
+  if (live) {
+    if (b->vbo != 0) glDeleteBuffers(1, &b->vbo);
+    if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
+  }
+  b->vbo = b->ibo = 0;
+}
+
+zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design) {
+  zcartonbuffer& b = cartonbuffers()[design];
+  // Faces not yet given a node for the current pose get one first, so that
+  // the stamp sees the nodes the buffers are built from.
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) facenode(doc, design, f);
+  const uint64_t stamp = posestamp(design);
+  if (b.vbo != 0 && b.stamp == stamp) return &b;
+  deletebuffer(&b, true);
+  zcartonarrays a;
+  buildcartonarrays(doc, design, false, &a);
+  b.stamp = stamp;
+  b.nvertices = a.vertexcount();
+  if (b.nvertices == 0) return &b;
+  b.layout = bufferlayout(b.nvertices, false);
+  b.ibytes = indexbytes(b.nvertices);
+  glGenBuffers(1, &b.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glBufferData(GL_ARRAY_BUFFER, b.layout.bytes, nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, b.nvertices * 12, a.positions.data());
+  glBufferSubData(GL_ARRAY_BUFFER, b.layout.normals, b.nvertices * 12, a.normals.data());
+  int64_t total = 0;
+  for (int g = 0; g < 3; ++g) {
+    b.offsets[g] = total * b.ibytes;
+    b.counts[g] = static_cast<int64_t>(a.groups[g].size());
+    total += b.counts[g];
+  }
+  std::vector<uint8_t> indices(static_cast<size_t>(total * b.ibytes));
+  size_t at = 0;
+  for (int g = 0; g < 3; ++g)
+    for (uint32_t i : a.groups[g]) {
+      if (b.ibytes == 2) {
+        const uint16_t v = static_cast<uint16_t>(i);
+        std::memcpy(&indices[at], &v, 2);
+      } else {
+        std::memcpy(&indices[at], &i, 4);
+      }
+      at += b.ibytes;
+    }
+  glGenBuffers(1, &b.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (checkglerror("makeDisplayLists::Below glBufferData") == GL_OUT_OF_MEMORY) deletebuffer(&b, true);
+  ++gbuffersbuilt;
+  return &b;
+}
+
+// A surface of the board is seen only from its own side: where the board
+// has no thickness both surfaces lie in one plane, and the one turned away
+// must not show through. The edges are seen from either side.
+void sidefacing(int group) {
+  if (group == 2) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+  }
+}
+
+const zfoldmaterial& sidematerial(const zfolddesign* d, int group) { return group == 0 ? d->outside : d->inside; }
+
+void setgroupmaterial(const zfolddesign* d, int group, float alpha, bool hiddenshown) {
+  zfoldmaterial m = sidematerial(d, group);
+  if (hiddenshown) setmaterialfromcolour(&m, kHiddenColour, 0.0f);
+  if (d->selected) setmaterialfromcolour(&m, kHighlightColour, 0.0f);
+  setColor(m, alpha);
+}
+
+void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown) {
+  zcartonbuffer* b = cartonbuffer(doc, d);
+  if (b->vbo == 0 || b->ibo == 0) return;
+  float m[16];
+  glmatrix(camera, kIdentity3d, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(b->layout.normals));
+  const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  for (int g = 0; g < 3; ++g) {
+    if (b->counts[g] == 0) continue;
+    setgroupmaterial(d, g, alpha, hiddenshown);
+    sidefacing(g);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
+                   reinterpret_cast<const void*>(b->offsets[g]));
+  }
+  glDisable(GL_CULL_FACE);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  checkglerror("drawcarton::Below glDrawElements");
+}
+
+// The three display lists of a face node (outside, inside, edges), in the
+// face's own coordinates; made once and kept while the node keeps its
+// vertices. Kept here rather than in the node: a context that goes takes
+// every list with it, and the map goes with it without touching nodes that
+// may be gone.
+struct zfacelists {
+  GLuint base = 0;
+  const float* positions = nullptr;
+  const zfacemesh* mesh = nullptr;
+  int nvertices = 0;
+  float first[3] = {0, 0, 0};
+};
+std::map<const zfacenode*, zfacelists>& facelistmap() {
+  static std::map<const zfacenode*, zfacelists> m;
+  return m;
+}
+
+GLuint facelists(zfacenode* node) {
+  zfacelists& l = facelistmap()[node];
+  const bool same = l.base != 0 && l.positions == node->positions && l.mesh == node->mesh &&
+                    l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions);
+  if (same) return l.base;
+  if (l.base != 0) glDeleteLists(l.base, 3);
+  l = zfacelists{};
+  const GLuint base = glGenLists(3);
+  if (base == 0) return 0;
+  for (int g = 0; g < 3; ++g) {
+    glNewList(base + g, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
+      if (group != g) return;
+      float q[3];
+      const float nn[3] = {n.x, n.y, n.z};
+      toglframe(nn, q);
+      glNormal3fv(q);
+      for (int v : {a, b, c}) {
+        toglframe(node->positions + 3 * v, q);
+        glVertex3fv(q);
+      }
+    });
+    glEnd();
+    glEndList();
+  }
+  l.base = base;
+  l.positions = node->positions;
+  l.mesh = node->mesh;
+  l.nvertices = node->mesh->nvertices;
+  std::copy(node->positions, node->positions + 3, l.first);
+  ++glistsbuilt;
+  return base;
+}
+
+void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface* f, float alpha, bool hiddenshown,
+              bool lines) {
+  zfacenode* node = facenode(doc, d, f);
+  if (node == nullptr) return;
+  const zmatrix3d place = faceplacement(d, f);
+  for (float v : place.m)
+    if (!usable(v)) return;
+  // A highlighted face is plain magenta, solid, whatever its design's look.
+  const bool highlight = node->highlight != 0;
+  if (highlight) alpha = 1.0f;
+  float m[16];
+  glmatrix(camera, faceplacement(d, f), m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+  if (lines) {
+    // Wire frame: the face's outline edges, unlit, in the outside colour.
+    glDisable(GL_LIGHTING);
+    float c[4];
+    glcolour4(d->selected ? kHighlightColour : drawncolour(d->outside.diffuse), 1.0f, c);
+    glColor4fv(c);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  }
+  const GLuint base = facelists(node);
+  for (int g = 0; g < 3 && base != 0; ++g) {
+    if (highlight && !lines) {
+      zfoldmaterial mg{};
+      setmaterialfromcolour(&mg, kHighlightColour, 0.0f);
+      setColor(mg, 1.0f);
+    } else if (!lines) {
+      setgroupmaterial(d, g, alpha, hiddenshown);
+    }
+    sidefacing(lines ? 2 : g);
+    glCallList(base + g);
+  }
+  glDisable(GL_CULL_FACE);
+  if (lines) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_LIGHTING);
+  }
+}
+
+float designalpha(const zfolddesign* d) {
+  float t = d->transparency;
+  if (t > 1.0f) t /= 100.0f;
+  if (!(t > 0.0f)) return 1.0f;
+  return t >= 1.0f ? 0.0f : 1.0f - t;
+}
+
+}  // namespace
+
+void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void(const float[3])>& fn) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    zfacenode* n = facenode(doc, design, f);
+    if (n == nullptr) continue;
+    const zmatrix3d t = faceplacement(design, f);
+    for (int k = 0; k < n->mesh->nvertices; ++k) {
+      const zpt3 p = xformpt3d(at(n->positions + 3 * k), t);
+      // A placement that is not a number or far out of range leaves the
+      // point out rather than spoil the scene's extent.
+      if (!usable(p.x) || !usable(p.y) || !usable(p.z)) continue;
+      const float q[3] = {p.x, p.y, p.z};
+      fn(q);
+    }
+  }
+}
+
+bool sceneextent3d(zdoc_tag* doc, float box[6]) {
+  initbox3d(box);
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  bool allhidden = true;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (!d->invisible) allhidden = false;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->invisible && !allhidden) continue;
+    designpoints3d(doc, d, [&](const float p[3]) { extendbox3d(at(p), box); });
+  }
+  return box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
+}
+
+float scenediagonaldistance(zdoc_tag* doc) {
+  float b[6];
+  if (!sceneextent3d(doc, b)) return 0.0f;
+  const double dx = b[3] - b[0], dy = b[4] - b[1], dz = b[5] - b[2];
+  return static_cast<float>(1.4 * std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+zbufferlayout bufferlayout(int64_t n, bool textured) {
+  zbufferlayout l;
+  l.normals = n * 12;
+  l.bytes = n * 24;
+  if (textured) {
+    l.texcoords = n * 24;
+    l.bytes = n * 32;
+  }
+  return l;
+}
+
+void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcartonarrays* out) {
+  *out = zcartonarrays{};
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    zfacenode* node = facenode(doc, design, f);
+    if (node == nullptr) continue;
+    const zmatrix3d t = faceplacement(design, f);
+    bool placed = true;
+    for (float v : t.m) placed = placed && usable(v);
+    if (!placed) continue;
+    const float* e = node->mesh->extent;
+    const float w = e[1] - e[0], h = e[3] - e[2];
+    faceprimitives(node, [&](int group, zpt3 n, int a, int b, int c) {
+      const zpt3 wn = vec3::rotateonly(n, t);
+      const float nn[3] = {wn.x, wn.y, wn.z};
+      float q[3];
+      toglframe(nn, q);
+      for (int v : {a, b, c}) {
+        const float* lp = node->positions + 3 * v;
+        const zpt3 p = xformpt3d(at(lp), t);
+        const float wp[3] = {p.x, p.y, p.z};
+        float r[3];
+        toglframe(wp, r);
+        out->groups[group].push_back(static_cast<uint32_t>(out->vertexcount()));
+        out->positions.insert(out->positions.end(), r, r + 3);
+        out->normals.insert(out->normals.end(), q, q + 3);
+        if (textured) {
+          // Across the board the picture runs from the outside's right edge
+          // (s 0) to the inside (s 1); on the sides it is the flat face.
+          const float s = w > 0 ? (group == 1 ? (lp[0] - e[0]) / w : (e[1] - lp[0]) / w) : 0.0f;
+          const float tt = h > 0 ? (lp[1] - e[2]) / h : 0.0f;
+          out->texcoords.push_back(s);
+          out->texcoords.push_back(tt);
+        }
+      }
+    });
+  }
+}
+
+void sortdrawentries(std::vector<zdrawentry>* entries) {
+  std::stable_sort(entries->begin(), entries->end(), [](const zdrawentry& a, const zdrawentry& b) {
+    const bool ta = a.alpha < 1.0f, tb = b.alpha < 1.0f;
+    if (ta != tb) return !ta;
+    if (ta) return a.depth > b.depth;
+    return false;
+  });
+}
+
+void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
+                     std::vector<zdrawentry>* entries, float* nearest) {
+  entries->clear();
+  *nearest = 1e10f;
+  const z3dstate* s = doc->foldmodel;
+  if (s == nullptr) return;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->invisible && !hiddenshown) continue;
+    if (d->facelist == nullptr) continue;
+    float alpha = designalpha(d);
+    // A hidden design shown anyway is a faint grey ghost.
+    if (d->invisible) alpha = 0.1f;
+    // Buffers hold a whole design in one look: a see-through view, a
+    // see-through or ghosted design and highlighted faces are drawn face by
+    // face.
+    bool highlighted = false;
+    for (zfoldface* f = d->facelist; f != nullptr && !highlighted; f = f->next)
+      highlighted = f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0;
+    const bool perface = kind == 1 || kind == 4 || alpha < 1.0f || camera->transparency != 0 || highlighted;
+    auto add = [&](zfoldface* face) {
+      float box[6];
+      initbox3d(box);
+      bool any = false;
+      auto take = [&](const float p[3]) {
+        extendbox3d(at(p), box);
+        any = true;
+      };
+      if (face == nullptr) {
+        designpoints3d(doc, d, take);
+      } else if (zfacenode* n = facenode(doc, d, face)) {
+        const zmatrix3d t = faceplacement(d, face);
+        for (int k = 0; k < n->mesh->nvertices; ++k) {
+          const zpt3 p = xformpt3d(at(n->positions + 3 * k), t);
+          if (!usable(p.x) || !usable(p.y) || !usable(p.z)) continue;
+          const float q[3] = {p.x, p.y, p.z};
+          take(q);
+        }
+      }
+      if (!any) return;
+      const float c[3] = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+      const float r = 0.5f * std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                       (box[5] - box[2]) * (box[5] - box[2]));
+      float v[3];
+      worldtoview3d(camera, c, v);
+      zdrawentry e;
+      e.design = d;
+      e.face = face;
+      e.depth = v[1] + r;
+      e.alpha = alpha;
+      entries->push_back(e);
+      *nearest = std::fmin(*nearest, v[1] - r);
+    };
+    if (perface) {
+      for (zfoldface* f = d->facelist; f != nullptr; f = f->next) add(f);
+    } else {
+      add(nullptr);
+    }
+  }
+}
+
+void setColor(const zfoldmaterial& c, float alpha) {
+  glDisable(GL_COLOR_MATERIAL);
+  float v[4];
+  glcolour4(c.ambient, 1.0f, v);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
+  glcolour4(c.diffuse, alpha, v);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, v);
+  glcolour4(c.specular, 1.0f, v);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, v);
+  glcolour4(c.emission, 1.0f, v);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, v);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::fmin(128.0f, c.specularpercent * 1.28f));
+  glColor3f(1, 1, 1);
+}
+
+void resetlights(zdoc_tag* doc, const z3dcamera* camera) {
+  (void)camera;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  glEnable(GL_LIGHTING);
+  glEnable(GL_NORMALIZE);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const int count = s != nullptr ? std::min(s->lightcount, 8) : 0;
+  for (int i = 0; i < 8; ++i) {
+    const GLenum light = GL_LIGHT0 + i;
+    if (i >= count) {
+      glDisable(light);
+      continue;
+    }
+    // Lights are fixed to the view: azimuth turns them about the up axis,
+    // elevation raises them; w 0 makes them directional.
+    const double a = s->lightazimuth[i], e = s->lightelevation[i];
+    const float dir[4] = {static_cast<float>(std::sin(a) * std::cos(e)), static_cast<float>(std::sin(e)),
+                          static_cast<float>(std::cos(a) * std::cos(e)), 0.0f};
+    float c[4];
+    glcolour4(s->lightcolour[i], 1.0f, c);
+    glLightfv(light, GL_POSITION, dir);
+    glLightfv(light, GL_DIFFUSE, c);
+    glLightfv(light, GL_SPECULAR, c);
+    const float none[4] = {0, 0, 0, 1};
+    glLightfv(light, GL_AMBIENT, none);
+    glEnable(light);
+  }
+  const int mode = s != nullptr ? s->viewmode : 0;
+  float amb[4];
+  glcolour4(mode == 4 ? 0xFFFFFFu : mode == 3 ? 0x969696u : (s != nullptr ? s->ambientcolour : 0xC8C8C8u), 1.0f,
+            amb);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+}
+
+void loadmodelmatrix(const z3dcamera* camera, const float* placement) {
+  zmatrix3d p = kIdentity3d;
+  if (placement != nullptr) std::copy(placement, placement + 12, p.m);
+  float m[16];
+  glmatrix(camera, p, m);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+}
+
+void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, int fullheight, int tilewidth,
+                       int tileheight, const float fr[4], float nearplane, float farplane) {
+  glViewport(0, 0, tilewidth, tileheight);
+  glDisable(GL_SCISSOR_TEST);
+  float bg[4];
+  glcolour4(camera->background, 1.0f, bg);
+  glClearColor(bg[0], bg[1], bg[2], 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glShadeModel(GL_SMOOTH);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  const double aspect = fullheight > 0 ? static_cast<double>(fullwidth) / fullheight : 1.0;
+  const double t = std::tan(camera->viewangle / 2.0);
+  const double top = camera->perspective ? nearplane * t : camera->distance * t;
+  const double right = top * aspect;
+  const double l = -right + 2 * right * fr[0], r = -right + 2 * right * fr[1];
+  const double b = -top + 2 * top * fr[2], tp = -top + 2 * top * fr[3];
+  if (camera->perspective) {
+    glFrustum(l, r, b, tp, nearplane, farplane);
+  } else {
+    glOrtho(l, r, b, tp, nearplane, farplane);
+  }
+  resetlights(doc, camera);
+  checkglerror("Set3DRenderStates::Below resetlights");
+}
+
+uint32_t designdrawcolour(const zfolddesign* d, int side) {
+  if (d->selected) return kHighlightColour;
+  if (d->invisible) return kHiddenColour;
+  return drawncolour(side == 1 ? d->inside.diffuse : d->outside.diffuse);
+}
+
+void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind) {
+  for (const zdrawentry& e : entries) {
+    const bool hiddenshown = e.design->invisible != 0;
+    if (e.alpha < 1.0f) glDepthMask(GL_FALSE);
+    if (e.face == nullptr) {
+      drawcarton(doc, camera, e.design, e.alpha, hiddenshown);
+    } else {
+      drawface(doc, camera, e.design, e.face, e.alpha, hiddenshown, kind == 1);
+    }
+    if (e.alpha < 1.0f) glDepthMask(GL_TRUE);
+  }
+  checkglerror("draw3ddesigns::Below the designs");
+}
+
+void releasecartonbuffers(bool live) {
+  for (auto& [design, b] : cartonbuffers()) deletebuffer(&b, live);
+  cartonbuffers().clear();
+  if (live)
+    for (auto& [node, l] : facelistmap())
+      if (l.base != 0) glDeleteLists(l.base, 3);
+  facelistmap().clear();
+}
+
+void edgebandt(int kind, float height, float caliper, float t[2]) {
+  if (kind == 2) {
+    t[0] = 1.0f;
+    t[1] = 0.0f;
+    return;
+  }
+  float r = caliper - height;
+  if (r < 0.3f) r = 0.1f * caliper < 0.3f ? 0.1f * caliper : 0.3f;
+  r = caliper != 0.0f ? r / caliper : 0.0f;
+  if (kind == 3) {
+    t[0] = r;
+    t[1] = 1.0f;
+  } else {
+    t[0] = 1.0f - r;
+    t[1] = 0.0f;
+  }
+}
+
+uint32_t lightenambient(uint32_t diffuse) {
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) out |= ((((diffuse >> (8 * k)) & 0xFF) + 255) / 2) << (8 * k);
+  return out;
+}
+
+float compilecaliper(float caliper, float viewscale) {
+  if (viewscale > 0.0f && caliper * viewscale < 2.1f) return 2.1f / viewscale;
+  return caliper;
+}
+
+int64_t cartonbuffersbuilt() { return gbuffersbuilt; }
+int64_t facelistsbuilt() { return glistsbuilt; }

@@ -1,0 +1,110 @@
+// Drawing the 3D designs: the points and extent of the scene, the render
+// states and projection of a tile, the depth order of what is drawn, the
+// vertex buffers of a carton and the display lists of its faces.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+struct z3dcamera;
+struct zfoldmaterial;
+
+// Every vertex of the design's faces in world coordinates.
+void designpoints3d(zdoc_tag* doc, zfolddesign* design, const std::function<void(const float[3])>& fn);
+// The 3D extent of the shown designs (all when all are hidden); false when
+// there is none.
+bool sceneextent3d(zdoc_tag* doc, float box[6]);
+// 1.4 x the diagonal of that extent, 0 without one.
+float scenediagonaldistance(zdoc_tag* doc);
+
+// ---- vertex buffers
+// The rendering frame is y-up: a model point (x, y, z) is given as (x, z, -y).
+inline void toglframe(const float p[3], float out[3]) {
+  const float x = p[0], y = p[1], z = p[2];
+  out[0] = x;
+  out[1] = z;
+  out[2] = -y;
+}
+// Layout of a vertex buffer of n vertices: positions, then normals, then
+// texture coordinates when textured (12, 12 and 8 bytes a vertex).
+struct zbufferlayout {
+  int64_t bytes = 0;
+  int64_t normals = 0;
+  int64_t texcoords = -1;
+};
+zbufferlayout bufferlayout(int64_t nvertices, bool textured);
+// Index width in bytes: 16-bit indices reach 65,535 vertices, past that 32.
+inline int indexbytes(int64_t nvertices) { return nvertices > 65535 ? 4 : 2; }
+// The other side of a triangle: its corners in reverse order.
+inline void reversetriangle(const uint32_t in[3], uint32_t out[3]) {
+  out[0] = in[2];
+  out[1] = in[1];
+  out[2] = in[0];
+}
+
+// A carton's arrays, all faces in world coordinates in the rendering
+// frame; groups of triangle indices for the outside, the inside and the
+// board edges.
+struct zcartonarrays {
+  std::vector<float> positions, normals, texcoords;
+  std::vector<uint32_t> groups[3];
+  int64_t vertexcount() const { return static_cast<int64_t>(positions.size() / 3); }
+};
+// Builds the arrays from the faces' display nodes; vertices that are not
+// finite or beyond 1e20 leave their face out. textured adds texture
+// coordinates: s runs 0 at the outside's right edge to 1 inside.
+void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcartonarrays* out);
+
+// ---- one frame
+struct zdrawentry {
+  zfolddesign* design = nullptr;
+  zfoldface* face = nullptr;   // null: the whole design
+  float depth = 0.0f;
+  int16_t copy = 0;
+  float alpha = 1.0f;
+};
+// Opaque entries first in list order, then the transparent ones far to near.
+void sortdrawentries(std::vector<zdrawentry>* entries);
+// Fills the entries for the designs of the document and the nearest depth;
+// view mode 1 and 4 and transparency draw face by face.
+void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hiddenshown,
+                     std::vector<zdrawentry>* entries, float* nearest);
+
+// Clears the tile with the background, sets the projection of the tile's
+// part (fractions left, right, bottom, top of the whole) and the lights.
+void Set3DRenderStates(zdoc_tag* doc, const z3dcamera* camera, int fullwidth, int fullheight, int tilewidth,
+                       int tileheight, const float fractions[4], float nearplane, float farplane);
+void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdrawentry>& entries, int kind);
+// Material from a colour record with alpha.
+void setColor(const zfoldmaterial& colour, float alpha);
+void resetlights(zdoc_tag* doc, const z3dcamera* camera);
+// A 3x4 placement as the model-view matrix in the rendering frame, after
+// the camera's.
+void loadmodelmatrix(const z3dcamera* camera, const float* placement);
+// The magenta of highlights and the grey of hidden designs shown.
+constexpr uint32_t kHighlightColour = 0xFF00FFu;
+constexpr uint32_t kHiddenColour = 0xBFBFBFu;
+// The colour a design is drawn in: grey when hidden and shown anyway.
+uint32_t designdrawcolour(const zfolddesign* design, int side);
+
+// The texture t of a board-edge quad's two corner pairs: kind 2 bands run
+// 1 to 0; kinds 3 and 4 (the board's cut ends) from the share of the
+// caliper the quad leaves, at least 0.3 or a tenth of the caliper.
+void edgebandt(int kind, float height, float caliper, float t[2]);
+// The ambient colour of an untextured part at view modes above 2: each
+// diffuse channel halfway to white.
+uint32_t lightenambient(uint32_t diffuse);
+// The caliper a cross-section design is compiled with: wide enough to show
+// 2.1 pixels at the view's scale.
+float compilecaliper(float caliper, float viewscale);
+
+// Releases every carton buffer and face display list (deleting their GL
+// names only when the context is live).
+void releasecartonbuffers(bool live);
+// Buffers and display lists built so far (for the reuse checks).
+int64_t cartonbuffersbuilt();
+int64_t facelistsbuilt();

@@ -1,0 +1,415 @@
+#include "3d/render/pipeline.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "3d/render/camera.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/offscreen.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/graphics/images.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+#include "korvid/plotcore.h"
+#include "korvid/screendraw.h"
+#include "platform/base/dc.h"
+
+namespace {
+
+bool hasdesigns(const zdoc_tag* doc) {
+  return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->designlist != nullptr;
+}
+
+// A camera that has never been set up takes the default lens; one without
+// a distance stands 1.4 x the scene's diagonal away.
+void preparecamera(zdoc_tag* doc, z3dcamera* c) {
+  if (c->viewangle == 0.0f) {
+    const int w = c->words[0], h = c->words[1];
+    const float dist = c->distance;
+    resetcamera3d(c);
+    c->words[0] = w;
+    c->words[1] = h;
+    c->distance = dist;
+  }
+  if (c->distance == 0.0f) {
+    const float d = scenediagonaldistance(doc);
+    if (d > 0.0f) {
+      c->distance = d;
+      float box[6];
+      if (sceneextent3d(doc, box))
+        for (int k = 0; k < 3; ++k) c->target[k] = (box[k] + box[k + 3]) / 2;
+    }
+    placeeye(c);
+  }
+  setviewmatrix(c);
+}
+
+}  // namespace
+
+ztilegrid tilegrid(int width, int height, int tilewidth, int tileheight) {
+  ztilegrid g;
+  if (width <= 0 || height <= 0 || tilewidth <= 0 || tileheight <= 0) return g;
+  g.tilewidth = tilewidth;
+  g.tileheight = tileheight;
+  g.columns = (width + tilewidth - 1) / tilewidth;
+  g.rows = (height + tileheight - 1) / tileheight;
+  g.lastwidth = width - tilewidth * (g.columns - 1);
+  g.lastheight = height - tileheight * (g.rows - 1);
+  return g;
+}
+
+void FinishTiledPass(uint8_t** buffer, const uint8_t* tile, int width, int height, int tilewidth, int tileheight,
+                     int thiswidth, int thisheight, int column, int row) {
+  if (*buffer == nullptr) return;
+  if (tile == nullptr) {
+    delete[] *buffer;
+    *buffer = nullptr;
+    return;
+  }
+  for (int r = 0; r < thisheight; ++r) {
+    const int dest = height - tileheight * row - 1 - r;
+    if (dest < 0 || dest >= height) continue;
+    const int x = tilewidth * column;
+    const int n = std::min(thiswidth, width - x);
+    if (n <= 0) continue;
+    std::memcpy(*buffer + (static_cast<size_t>(dest) * width + x) * 3, tile + static_cast<size_t>(r) * thiswidth * 3,
+                static_cast<size_t>(n) * 3);
+  }
+}
+
+zimageitem* makerenderbitmap(const uint8_t* buffer, int width, int height) {
+  if (buffer == nullptr || width <= 0 || height <= 0) return nullptr;
+  zimageitem* image = newimage(width, height, 24, 100, 2);
+  if (image == nullptr) return nullptr;
+  const int64_t stride = renderbitmapstride(width);
+  std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
+  for (int r = 0; r < height; ++r) {
+    std::memcpy(row.data(), buffer + static_cast<size_t>(r) * width * 3, static_cast<size_t>(width) * 3);
+    putimagerow(image, r, row.data(), image->rowbytes);
+  }
+  if (image->pixels == nullptr) {
+    destroyimageitem(&image);
+    return nullptr;
+  }
+  return image;
+}
+
+void release3dcontext() {
+  zglrenderstate& s = renderstate();
+  releaseglcontext(s.lastdoc);
+  ++s.resets;
+}
+
+int iClose3DdisplayLists_impl() {
+  zglrenderstate& s = renderstate();
+  if (s.lastdoc != nullptr) {
+    release3dcontext();
+    s.lastdoc = nullptr;
+  }
+  return 1;
+}
+
+void close3dcontextfor(zdoc_tag* doc) {
+  if (doc != nullptr && doc == renderstate().lastdoc) iClose3DdisplayLists_impl();
+  forgetdocrender(doc);
+}
+
+zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int mode, void* dc, int width, int height,
+                        int extrasarg) {
+  zglrenderstate& s = renderstate();
+  if (s.suspended) return nullptr;
+  if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // A scene without designs is only its background: nothing to draw, and
+  // no reason to start the graphics system.
+  if (!hasdesigns(doc)) return nullptr;
+  ensurecapabilities();
+  if (s.animationbusy) return nullptr;
+  s.drawing = 1;
+  z3dstate* st = doc->foldmodel;
+  zviewrender* vr = view != nullptr ? &viewrender(view) : nullptr;
+  if (view != nullptr && view->camera.viewangle < 0.005f) vr->fitstate = 1;
+  int shadowkind = 0;
+  if (mode == kRenderShadowed) {
+    mode = kRenderImage;
+    shadowkind = 2;
+  }
+  z3dcamera local{};
+  z3dcamera* camera = nullptr;
+  if (view != nullptr) {
+    if (mode == kRenderImage) {
+      local = view->camera;
+      camera = &local;
+    } else {
+      camera = &view->camera;
+    }
+    const bool changed = width != s.lastwidth || height != s.lastheight || doc != s.lastdoc;
+    camera->words[0] = width;
+    camera->words[1] = height;
+    vr->winwidth = width;
+    vr->winheight = height;
+    if (mode != kRenderImage) {
+      s.lastwidth = width;
+      s.lastheight = height;
+    }
+    const bool unset = camera->viewangle == 0.0f || camera->distance == 0.0f;
+    preparecamera(doc, camera);
+    // A view fitted automatically follows its window and its document.
+    if (vr->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
+      // An image of a fitted view is fitted to its own size; the fit is
+      // kept for the next image of the same size and look.
+      zimagefit& f = vr->imagefit;
+      const bool same = mode == kRenderImage && f.doc == doc && f.width == width && f.height == height &&
+                        f.azimuth == view->camera.azimuth && f.elevation == view->camera.elevation &&
+                        f.roll == view->camera.roll && f.perspective == view->camera.perspective && !unset;
+      if (same) {
+        *camera = f.camera;
+      } else {
+        fitcamera3d(doc, camera, width, height, 0, 0.3f);
+        if (mode == kRenderImage) {
+          f.doc = doc;
+          f.width = width;
+          f.height = height;
+          f.azimuth = view->camera.azimuth;
+          f.elevation = view->camera.elevation;
+          f.roll = view->camera.roll;
+          f.perspective = view->camera.perspective;
+          f.camera = *camera;
+        }
+      }
+      if (mode != kRenderImage) vr->fitstate = 1;
+    }
+  }
+  (void)st;
+  zimageitem* result = nullptr;
+  if (camera != nullptr) result = draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 0);
+  s.drawing = 0;
+  s.stampnext = 0;
+  releasecurrentcontext();
+  return result;
+}
+
+zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
+                         int width, int height, int extrasarg, int shadowkind, int retry) {
+  (void)wnd;
+  (void)dc;
+  (void)extrasarg;
+  (void)shadowkind;
+  zglrenderstate& s = renderstate();
+  if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
+  // A frame into a window is drawn off screen and put into the window's
+  // device context: the scene's context needs no window system.
+  if (mode == kRenderWindow || mode == kRenderCamera) {
+    s.windowframe = 1;
+    zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
+    s.windowframe = 0;
+    if (image != nullptr && wnd != nullptr && wnd->dc != nullptr) {
+      std::vector<uint8_t> row(static_cast<size_t>(image->width) * 3);
+      for (int r = 0; r < image->height; ++r) {
+        for (int c = 0; c < image->width; ++c) {
+          uint8_t p[3] = {255, 255, 255};
+          getimagepixel(image, r, c, p);
+          row[3 * c] = p[2];
+          row[3 * c + 1] = p[1];
+          row[3 * c + 2] = p[0];
+        }
+        wnd->dc->blitbgrrow(0, r, row.data(), image->width);
+      }
+    }
+    if (image != nullptr) destroyimageitem(&image);
+    return nullptr;
+  }
+  if (mode != kRenderImage) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
+  if (static_cast<int64_t>(width) * height * 3 > kImageBytesMax) return nullptr;
+  z3dstate* st = doc->foldmodel;
+  zdocrender& dr = docrender(doc);
+  // Change detection: another document, another transparency, or a view
+  // mode change to or from 3 starts the context afresh.
+  const int wire = view != nullptr ? st->viewmode : 0;
+  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && dr.edgepass == 0 && wire != 4;
+  bool reset = doc != s.lastdoc || camera->transparency != s.lasttransparency || viewmodereset(s.lastwire, wire);
+  if (st->smoothedges != s.lastsmoothedges) {
+    if (s.lastdoc != nullptr) release3dcontext();
+    s.lastdoc = nullptr;
+    reset = true;
+  }
+  if (reset && s.lastdoc != nullptr) {
+    release3dcontext();
+    s.lastdoc = nullptr;
+  } else if (graphics != s.lastgraphics || (s.lastwire == 4 && wire != 4)) {
+    releasedesigngraphics(doc, false);
+  }
+  camera->words[0] = width;
+  camera->words[1] = height;
+  // An empty scene is only background: no image.
+  if (!hasdesigns(doc)) return nullptr;
+  int kind = wire;
+  if (dr.edgepass) kind = 4;
+  s.lasttransparency = camera->transparency;
+  s.lastgraphics = graphics;
+  s.lastwire = wire;
+  s.lastsmoothedges = st->smoothedges;
+  if (!guseopengl) {
+    // The other back-end has not come yet.
+    setmsg("NOTIMP");
+    return nullptr;
+  }
+  if (!createglcontext()) return nullptr;
+  if (!s.caps.glprobed && !InitialiseOpenGL()) return nullptr;
+  if (!makeglcurrent()) return nullptr;
+  s.lastdoc = doc;
+  if (s.pendinglevel != 0) {
+    dr.texturelevel = static_cast<int16_t>(s.pendinglevel);
+    s.pendinglevel = 0;
+  }
+  // Depth order of what is drawn, and the planes around it.
+  std::vector<zdrawentry> entries;
+  float nearest = 1e10f;
+  // Hidden designs may be shown (as ghosts) in a window, never in images,
+  // and never while the shadow setting leaves visibility to the hidden flag.
+  const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
+  filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
+  if (dr.edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
+  const float farplane = 1.6f * camera->distance;
+  float nearplane = std::fmin(0.8f * nearest, 0.4f * camera->distance);
+  // A scene that reaches behind the eye still gets a plane in front of it.
+  if (!(nearplane > 0.0f)) nearplane = 0.01f * camera->distance;
+  // The far plane must hold the scene behind the target too.
+  float farthest = farplane;
+  for (const zdrawentry& e : entries) farthest = std::fmax(farthest, e.depth * 1.01f);
+  if (!(nearplane > 0.0f) || !std::isfinite(farthest)) return nullptr;
+
+  int tw = 0, th = 0;
+  InitOffScreenRendering(dr.outofmemory, width, height, retry, &tw, &th);
+  if (tw == 0 || th == 0) {
+    if (retry) return nullptr;  // a retry that again finds no target gives up
+    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+  }
+  uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
+  if (buffer == nullptr) {
+    DeleteGLFramebuffer();
+    return nullptr;
+  }
+  const ztilegrid grid = tilegrid(width, height, tw, th);
+  s.lasttiles = grid;
+  for (int col = 0; col < grid.columns; ++col) {
+    for (int row = 0; row < grid.rows; ++row) {
+      const int thisw = col == grid.columns - 1 ? grid.lastwidth : tw;
+      const int thish = row == grid.rows - 1 ? grid.lastheight : th;
+      const float fr[4] = {static_cast<float>(col * tw) / width, static_cast<float>(col * tw + thisw) / width,
+                           static_cast<float>(row * th) / height, static_cast<float>(row * th + thish) / height};
+      if (!BindGLFramebuffer(thisw, thish)) {
+        FinishTiledPass(&buffer, nullptr, width, height, tw, th, thisw, thish, col, row);
+        break;
+      }
+      Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
+      draw3ddesigns(doc, camera, entries, kind);
+      glFinish();
+      DetatchGLFrameBuffer();
+      uint8_t* tile = GetBackBufferBits(thisw, thish);
+      FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row);
+      delete[] tile;
+      if (buffer == nullptr) break;
+    }
+    if (buffer == nullptr) break;
+  }
+  ++s.framesdrawn;
+  // A shortage met while drawing shrinks tiles and textures and starts the
+  // frame again, once.
+  if (dr.outofmemory && !retry && buffer == nullptr) {
+    release3dcontext();
+    s.lastdoc = nullptr;
+    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+  }
+  if (buffer == nullptr) {
+    DeleteGLFramebuffer();
+    if (retry) return nullptr;
+    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+  }
+  // The framebuffer stays with the context for the next image.
+  zimageitem* image = makerenderbitmap(buffer, width, height);
+  delete[] buffer;
+  return image;
+}
+
+zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int height, void* dc, int mode) {
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  zimageitem* image = draw3dscene(doc, view, nullptr, mode == kRenderShadowed ? kRenderShadowed : kRenderImage, dc,
+                                  width, height, 1);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  return image;
+}
+
+bool sceneheavy(zdoc_tag* doc) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return false;
+  int designs = 0;
+  int64_t faces = 0, points = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    ++designs;
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++faces;
+      if (f->mesh != nullptr) points += f->mesh->nvertices;
+    }
+  }
+  // Many faces with many points, or fewer faces with very many.
+  return designs > 20 || (faces > 100 && points > 50000) || (faces > 50 && points > 150000);
+}
+
+// ---- settings and queries the core declares
+
+int getuseopengl() { return guseopengl; }
+
+int setuseopengl(int on) {
+  const int value = on != 0 ? 1 : 0;
+  if (value != guseopengl) {
+    iClose3DdisplayLists_impl();
+    guseopengl = value;
+  }
+  return guseopengl;
+}
+
+int getuseopenglbitmaps() { return guseopenglbitmaps; }
+
+int iSetUseOpenGLbitmaps_impl(int on) {
+  guseopenglbitmaps = on != 0 ? 1 : 0;
+  return guseopenglbitmaps;
+}
+
+int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3) {
+  zglrenderstate& s = renderstate();
+  z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  const int32_t saved = st != nullptr ? st->smoothedges : 0;
+  if (st != nullptr) st->smoothedges = 16;
+  zdoc_tag* last = s.lastdoc;
+  if (guseopengl) {
+    if (s.lastdoc == nullptr) s.lastdoc = doc;  // the probe reads the requested samples from it
+    s.caps.glprobed = 0;
+    ensurecapabilities();
+    s.lastdoc = last;
+  }
+  if (st != nullptr) st->smoothedges = saved;
+  if (cap1 != nullptr) *cap1 = s.caps.maxtexsize;
+  if (cap2 != nullptr) *cap2 = static_cast<int>(s.caps.maxanisotropy);
+  if (cap3 != nullptr) *cap3 = s.caps.maxsamples;
+  return s.caps.glprobed;
+}
+
+zimageitem* render3dimage(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, int detail) {
+  (void)detail;
+  if (view == nullptr) view = getcurview();
+  if (view == nullptr || !is3ddocument(doc)) return nullptr;
+  return offscreen3dimage(doc, view, width, height, nullptr, kRenderImage);
+}

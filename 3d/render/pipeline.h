@@ -1,0 +1,51 @@
+// The render pipeline: a frame of a 3D document's scene drawn off screen in
+// tiles and read back into one image, with the reuse of the context and the
+// designs' graphics from frame to frame of one document.
+#pragma once
+
+#include <cstdint>
+
+#include "3d/render/renderstate.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zwnddata_tag;
+struct zimageitem;
+struct z3dcamera;
+
+// Render modes.
+constexpr int kRenderWindow = 1;    // into the window's framebuffer of the current context
+constexpr int kRenderImage = 2;     // off screen, the result an image
+constexpr int kRenderCamera = 3;    // mode 1 without a view
+constexpr int kRenderShadowed = 6;  // mode 2 asking for the second shadow kind
+
+// The columns and rows that tiles of tilewidth x tileheight cut an image
+// into, and the size of the last column and row.
+ztilegrid tilegrid(int width, int height, int tilewidth, int tileheight);
+// Bytes of an image row: rows are padded to 4 bytes.
+inline int64_t renderbitmapstride(int width) { return ((static_cast<int64_t>(width) * 24 + 31) / 32) * 4; }
+// Copies a tile read back bottom row first into the top-down image buffer;
+// a lost read-back frees the buffer (null).
+void FinishTiledPass(uint8_t** buffer, const uint8_t* tile, int width, int height, int tilewidth, int tileheight,
+                     int thiswidth, int thisheight, int column, int row);
+// The image of a top-down RGB buffer of width x height (no padding); null
+// when it cannot be made.
+zimageitem* makerenderbitmap(const uint8_t* buffer, int width, int height);
+
+// Whether a change of view mode from the last frame's to this one resets
+// the context: only to or from mode 3.
+inline bool viewmodereset(int last, int now) { return last != now && (last == 3 || now == 3); }
+
+zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int mode, void* dc, int width, int height,
+                        int extrasarg);
+zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
+                         int width, int height, int extrasarg, int shadowkind, int retry);
+// The 3D view of a document as an image of the given size (mode 2 or 6),
+// the current document and view kept; null on failure.
+zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int height, void* dc, int mode);
+// True when the scene is too heavy for a picture drawn on the fly.
+bool sceneheavy(zdoc_tag* doc);
+void release3dcontext();
+void close3dcontextfor(zdoc_tag* doc);
+// Images are limited in pixels per side.
+constexpr int kMaxImageSide = 32768;

@@ -1,0 +1,114 @@
+// The renderer's one module-wide state: the graphics context (EGL, no
+// window system), what that context can do, the off-screen framebuffer and
+// what the last frame drew, so that the next frame knows what it may reuse.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/camera3d.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct z3dstate;
+
+// What the current OpenGL context can do.
+struct zglcaps {
+  int glprobed = 0;
+  int glversion = 0;     // major x 10 + minor
+  int s3tc = 0;
+  int fbo = 0;
+  int pbufferext = 0;    // pbuffers are never used: off screen is always a framebuffer object
+  int vbo = 0;
+  int pixelformat = 0;
+  int anisotropic = 0;
+  int maxtexsize = 0;    // at most 4096
+  int maxsamples = 0;
+  int vendor = 0;        // 0 other, 1 NVIDIA, 2 ATI or AMD, 3 Intel, 4 Parallels, 5 VMware
+  int d3dprobed = 0;
+  int hwtnl = 0;
+  int d3dformat = 0;
+  int texalpha = 0;
+  float maxanisotropy = 1.0f;
+};
+
+// The colour texture, framebuffer object and depth renderbuffer an
+// off-screen frame draws into; with samples, a multisampled pair that is
+// blitted into the texture's framebuffer before the read-back.
+struct zglframebuffer {
+  int texwidth = 0, texheight = 0;  // powers of two, at least 4
+  uint32_t texture = 0;
+  uint32_t fboname = 0;
+  uint32_t rbname = 0;
+  uint32_t msfbo = 0, mscolour = 0, msdepth = 0;
+  int samples = 0;
+  uint32_t status = 0;
+  int width = 0, height = 0;        // the usable tile size
+  int bound = 0;
+};
+
+// The tiles of the last off-screen frame.
+struct ztilegrid {
+  int columns = 0, rows = 0;
+  int tilewidth = 0, tileheight = 0;
+  int lastwidth = 0, lastheight = 0;
+};
+
+struct zglrenderstate {
+  zdoc_tag* lastdoc = nullptr;
+  int pendinglevel = 0;
+  void* context = nullptr;        // EGLContext
+  void* display = nullptr;        // EGLDisplay
+  int lastwidth = 0, lastheight = 0;
+  int lasttransparency = 0, lastgraphics = 0, lastwire = 0, lastsmoothedges = 0;
+  zglcaps caps;
+  zglframebuffer* framebuffer = nullptr;
+  // The framebuffer an on-screen frame ends in: 0, or the name a toolkit
+  // gives its window's framebuffer.
+  uint32_t windowframebuffer = 0;
+  int stampnext = 0;
+  int suspended = 0;
+  int animationbusy = 0;
+  int drawing = 0;
+  int windowframe = 0;            // the frame goes into a window
+  ztilegrid lasttiles;
+  int framesdrawn = 0;            // frames that reached the designs
+  int listsbuilt = 0;             // display lists and buffers built, for reuse checks
+  int resets = 0;                 // contexts released by a reset
+};
+
+zglrenderstate& renderstate();
+
+// Settings that choose the back-end; both 1 at start.
+extern int guseopengl;
+extern int guseopenglbitmaps;
+
+// Renderer data kept per 3D document: the shortage flag that shrinks tiles
+// and textures, and the texture level.
+struct zdocrender {
+  int16_t outofmemory = 0;
+  int16_t texturelevel = 0;
+  int16_t edgepass = 0;
+  int16_t hideshadows = 0;
+  int16_t csecactive = 0;
+  int16_t fitstate = 0;           // of the document's views, see camera3d.h of the renderer
+};
+zdocrender& docrender(const zdoc_tag* doc);
+void forgetdocrender(const zdoc_tag* doc);
+
+// Per-view and per-camera values the core's records do not hold: the
+// view's fit state and drawing size, the camera's fixed field of view.
+struct zimagefit {
+  const zdoc_tag* doc = nullptr;
+  int width = 0, height = 0;
+  float azimuth = 0, elevation = 0, roll = 0;
+  int16_t perspective = 0;
+  z3dcamera camera{};
+};
+struct zviewrender {
+  int16_t fitstate = 0;           // 0 user set, 1 fitted automatically, 2 fitted explicitly
+  int32_t winwidth = 0, winheight = 0;
+  int16_t highgraphics = 0;
+  zimagefit imagefit;             // the last image's fitted camera
+};
+zviewrender& viewrender(const zview_tag* view);
+float& fixedfov(const z3dcamera* camera);

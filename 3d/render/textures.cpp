@@ -1,0 +1,183 @@
+#include "3d/render/textures.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/foldscene.h"
+#include "core/graphics/images.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+
+int gtextureuploadlimit = 0;
+
+namespace {
+
+int pow2atleast(int n, int least) {
+  int p = least;
+  while (p < n && p < (1 << 30)) p <<= 1;
+  return p;
+}
+
+double sidelength(const zcoord_tag& a, const zcoord_tag& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+}  // namespace
+
+int pow2atleast512(int n) { return pow2atleast(n, 512); }
+int pow2atleast128(int n) { return pow2atleast(n, 128); }
+
+int pow2below(int n) {
+  const int p = pow2atleast512(n);
+  return p == n ? n : p / 2;
+}
+
+int texturesize(int wanted, int level, bool doublecap, int devicemax) {
+  const int p = pow2atleast(wanted, 4);
+  int cap = level <= 2 ? 1024 : level == 3 ? 2048 : 4096;
+  if (doublecap && level >= 2 && cap < 4096) cap *= 2;
+  if (devicemax > 0 && devicemax < cap) cap = devicemax;
+  return std::min(p, cap);
+}
+
+void texturesides(const zimageitem* image, float hint, int level, bool doublecap, int devicemax, int* width,
+                  int* height) {
+  if (hint == -2.0f) {
+    *width = pow2below(image->width);
+    *height = pow2below(image->height);
+    return;
+  }
+  const double w = sidelength(image->corners[0], image->corners[1]);
+  const double h = sidelength(image->corners[0], image->corners[2]);
+  if (hint == 0.0f) {
+    const double divisor = level <= 1 ? 800 : level == 2 ? 1100 : level == 3 ? 1900 : 2600;
+    hint = static_cast<float>(std::max(w, h) / divisor);
+  }
+  if (!(hint > 0.0f)) {
+    *width = *height = 4;
+    return;
+  }
+  *width = texturesize(static_cast<int>(w / hint + 0.5), level, doublecap, devicemax);
+  *height = texturesize(static_cast<int>(h / hint + 0.5), level, doublecap, devicemax);
+}
+
+int fadedchannel(int value, float strength) {
+  const double s = strength / 100.0;
+  return static_cast<int>(value * s + (1.0 - s) * 255.0);
+}
+
+uint8_t* resampleimage(const zimageitem* image, int height, int width) {
+  if (image == nullptr || image->pixels == nullptr || width <= 0 || height <= 0) return nullptr;
+  uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
+  if (out == nullptr) return nullptr;
+  for (int r = 0; r < height; ++r) {
+    const int sr = static_cast<int>(static_cast<int64_t>(r) * image->height / height);
+    for (int c = 0; c < width; ++c) {
+      const int sc = static_cast<int>(static_cast<int64_t>(c) * image->width / width);
+      uint8_t* p = out + (static_cast<size_t>(r) * width + c) * 3;
+      if (image->bits == 24) {
+        // Colour pixels are taken straight from their rows.
+        const uint8_t* q = image->pixels + static_cast<size_t>(sr) * image->rowbytes + static_cast<size_t>(sc) * 3;
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+        continue;
+      }
+      p[0] = p[1] = p[2] = 255;
+      getimagepixel(image, sr, sc, p);
+    }
+  }
+  return out;
+}
+
+ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force) {
+  zdocrender& dr = docrender(doc);
+  if ((dr.outofmemory && !force) || pixels == nullptr || renderstate().context == nullptr) {
+    delete[] pixels;
+    return nullptr;
+  }
+  const zglcaps& caps = renderstate().caps;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const GLint filter = doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->imagefilter >= 1 ? GL_LINEAR
+                                                                                                         : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  if (caps.anisotropic) {
+    const bool aniso = doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->imagefilter == 2;
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? caps.maxanisotropy : 1.0f);
+  }
+  GLenum error = GL_NO_ERROR;
+  if (gtextureuploadlimit > 0 && (width > gtextureuploadlimit || height > gtextureuploadlimit)) {
+    error = GL_INVALID_VALUE;
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    error = glGetError();
+  }
+  if (error == GL_OUT_OF_MEMORY && !force) dr.outofmemory = 1;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  delete[] pixels;
+  if (error != GL_NO_ERROR) {
+    glDeleteTextures(1, &name);
+    return nullptr;
+  }
+  ztexture* t = new (std::nothrow) ztexture;
+  if (t == nullptr) {
+    glDeleteTextures(1, &name);
+    return nullptr;
+  }
+  t->width = width;
+  t->height = height;
+  t->name = name;
+  return t;
+}
+
+ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool force) {
+  zdocrender& dr = docrender(doc);
+  if ((dr.outofmemory && !force) || image == nullptr || image->pixels == nullptr) return nullptr;
+  zglcaps& caps = renderstate().caps;
+  int w = image->width, h = image->height;
+  if (!(hint < 0.0f && hint != -2.0f)) texturesides(image, hint, dr.texturelevel, true, caps.maxtexsize, &w, &h);
+  bool failed = false;
+  for (;;) {
+    ztexture* t = makeGLtexture1(doc, resampleimage(image, h, w), h, w, force);
+    if (t != nullptr) {
+      // A size that worked after a failure is as much as the device takes.
+      if (failed) caps.maxtexsize = std::max(w, h);
+      return t;
+    }
+    // Out of memory stops textures for the document; a side the device
+    // refuses is halved.
+    if (dr.outofmemory) return nullptr;
+    failed = true;
+    if (w <= 1024 && h <= 1024) return nullptr;
+    if (w < h) {
+      h /= 2;
+    } else {
+      w /= 2;
+    }
+  }
+}
+
+void deletetexture(ztexture** texture) {
+  if (*texture == nullptr) return;
+  if (renderstate().context != nullptr && makeglcurrent()) glDeleteTextures(1, &(*texture)->name);
+  delete *texture;
+  *texture = nullptr;
+}
+
+ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength) {
+  if (docrender(doc).outofmemory || image == nullptr) return nullptr;
+  uint8_t* px = resampleimage(image, image->height, image->width);
+  if (px == nullptr) return nullptr;
+  const size_t n = static_cast<size_t>(image->width) * image->height * 3;
+  for (size_t i = 0; i < n; ++i) px[i] = static_cast<uint8_t>(fadedchannel(px[i], strength));
+  return makeGLtexture1(doc, px, image->height, image->width, false);
+}

@@ -1,0 +1,48 @@
+// Textures: sides chosen as powers of two from an image's size, the
+// texture resolution and the texture level; the one place a GL texture
+// object is made, with the halving retry that lowers the device's limit,
+// and faded copies of images.
+#pragma once
+
+#include <cstdint>
+
+struct zimageitem;
+struct zdoc_tag;
+
+struct ztexture {
+  int32_t width = 0, height = 0;
+  uint32_t name = 0;
+};
+
+int pow2atleast512(int n);
+int pow2atleast128(int n);
+// n when it is a power of two of at least 512, else the largest power of
+// two below pow2atleast512(n).
+int pow2below(int n);
+// Texels along one side for a wanted size at a texture level (1 to 4): a
+// power of two of at least 4, capped at 1024, 2048 or 4096 by the level
+// (doubled with doublecap from level 2 on), and by the device's limit when
+// known (devicemax > 0).
+int texturesize(int wanted, int level, bool doublecap, int devicemax);
+// Texture sides of an image: hint -2 keeps the pixels' proportions in
+// powers of two; a positive hint is design units per texel over the
+// image's extent.
+void texturesides(const zimageitem* image, float hint, int level, bool doublecap, int devicemax, int* width,
+                  int* height);
+// A channel faded towards white: v x s + (1 - s) x 255, s = strength / 100.
+int fadedchannel(int value, float strength);
+// Nearest-neighbour resampling into width x height RGB texels (rows
+// packed); the caller frees it with delete[]. None without pixels.
+uint8_t* resampleimage(const zimageitem* image, int height, int width);
+// Makes a GL texture of RGB texels (taking the buffer); none when the
+// document is short of graphics memory and force is clear.
+ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force);
+// A texture of the image, halving its larger side while the upload fails
+// and a side is above 1024; a size that works after a failure becomes the
+// device's limit.
+ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool force);
+void deletetexture(ztexture** texture);
+// A texture of a copy of the image faded by the strength.
+ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength);
+// Test hook: uploads with a side above this are refused as too large (0: off).
+extern int gtextureuploadlimit;

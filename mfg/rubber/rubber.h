@@ -1,0 +1,317 @@
+// Ejection rubber of a manufacturing document: the rubber types and stock
+// kept in the document's variables, the settings records the rubber
+// operations take, the section tree the rubber lives in (RUBBER, RLAYOUT,
+// RCOVER), groups and the edit bracket every rubber edit runs in.
+//
+// Exported functions take the document (and view) first and report by their
+// result alone; they set no message code.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/mfg/rubbersections.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zitemgroup;
+struct zselitemref;
+
+// ---------------------------------------------------------------- types and stock
+
+// One rubber type, record RUBT.R<n> (array entry n - 1).
+struct zRubberType {
+  char name[61];
+  char code[23];
+  int32_t profil;    // 1: a piece may be given a quarter turn when nested
+  int32_t revbl;     // above 0: a mirrored piece is the same piece
+  float thick;
+  float sizex;       // stock sheet
+  float sizey;
+  float width;       // strip laid along a rule
+  float off;         // offset from the rule
+  uint32_t color;
+  int32_t index;     // link to a caller's list; -1 as read
+};
+
+constexpr int kRubberScrapPieces = 6;
+
+// One rubber stock entry, record RUBS.R<n>.
+struct zRubberScraps {
+  char name[64];
+  int32_t rt;
+  float thick;
+  float trim;
+  float gutter;
+  float sizex;
+  float sizey;
+  float filll;
+  float rotat;
+  int32_t nscrap;    // 0 to 6
+  float sx[kRubberScrapPieces];
+  float sy[kRubberScrapPieces];
+  float use[kRubberScrapPieces];
+  float grp;
+  int32_t ntries;
+  float nhead;
+};
+
+zRubberType* getRubberTypes(zdoc_tag* doc, int* count);
+zRubberType* reallocRubberTypes(zRubberType* types, int count);
+void deleteRubberTypes(zRubberType* types);
+void saveWspRubberTypes(zdoc_tag* doc, zRubberType* types, int count);
+zRubberScraps* getRubberScraps(zdoc_tag* doc, int* count);
+void freeRubberScraps(zRubberScraps** scraps);
+void saveWspRubberScraps(zdoc_tag* doc, zRubberScraps* scraps, int count);
+
+// The stored types with room for spare more entries (zero-filled); none when
+// the total is 0 or less.
+zRubberType* readrubbertypes(zdoc_tag* doc, int spare, int* count);
+zRubberScraps* readrubberscraps(zdoc_tag* doc, int* count);
+// The stored index of the caller's type at position, appended when missing;
+// stored was read with one spare entry.
+int findoraddrubbertype(zRubberType* types, int position, zRubberType* stored, int* storedcount);
+// The 1-based number of the type of that name (reduced to its last path part
+// in place), or the first free number.
+int findrubbertypebyname(zdoc_tag* doc, char* name);
+// The type record's present value kept in the open undo step.
+void saverubbertyperecord(zdoc_tag* doc);
+
+// ---------------------------------------------------------------- settings records
+
+struct zRubberParams {
+  int32_t mode;                // 0 normal, 1 corner test, 2 board mode
+  uint32_t roundSplitFlag;
+  float splitCornerRadius;
+  float cornerLength;
+  uint32_t extraEdgeLines;
+  float maxLengthOutside;
+  float maxLengthInside;
+  float splitSpacing;
+  int32_t splitMode;
+  float splitSlotWidth;
+  float separatorWidth;
+  uint32_t counterLineCut;
+  float counterLineOffset;
+  float minPieceLength;
+  float creaseBaseA;
+  float creaseStep1A;
+  float creaseStep2A;
+  float creaseAngle1A;         // degrees
+  float creaseAngle2A;
+  float endLength;
+  float endAngle;
+  float endOffset;
+  int32_t curveMode;
+  float creaseBaseB;
+  float creaseStep1B;
+  float creaseStep2B;
+  float creaseAngle1B;
+  float creaseAngle2B;
+  float profileAllowance;
+  uint32_t useSep;
+  uint32_t sltSep;
+  int32_t sepTyp;
+  float dstSep;
+  float sepWd;
+  float sSepWd;
+  float sepIst;
+  int32_t boardEdgeMode;
+  uint32_t subtractBoltHoles;
+  float boltHoleSize;
+  float boltHoleSize2;
+  float boltHoleOffset;
+  float flatWidth;
+  float coverShrink;
+  uint32_t gripper;
+};
+
+constexpr int kRubberEdgeClasses = 24;
+constexpr int kRubberEdgeKinds = 9;
+
+// One rubber selection: which rule edges get which rubber.
+struct zRubberTypeSelect {
+  uint8_t callerdata[64];      // the caller's own, never read here
+  int32_t rubberType;
+  uint8_t inUse;
+  float stripWidth;
+  float ruleOffset;
+  uint8_t classOn[kRubberEdgeClasses];
+  uint8_t useKinds;
+  uint8_t kindOn[kRubberEdgeKinds];
+  uint8_t angleCheck;
+  int32_t angleDir;            // 1 to 3
+  float angleDeg;
+  uint8_t sideCheck;
+  int32_t side;
+  uint8_t slotOn;
+  float slotWidth;
+  uint8_t bridgeCheck;
+  int32_t bridgeMode;          // 1 around each bridge, 2 the whole item
+  float bridgeClear;
+};
+
+struct zRubberCoverParams {
+  int32_t coverMode;
+  uint32_t coverFlag;
+  float coverRuleOffset;
+  float coverCrease;
+  float marginLeft;
+  float marginRight;
+  float marginTop;
+  float marginBottom;
+  uint32_t onLayout;
+  uint32_t subtractBoltHoles;
+  float boltHoleSize;
+  float boltHoleSize2;
+  float boltHoleOffset;
+};
+
+// A shape handed to scrap nesting.
+struct znestContour {
+  int32_t count;
+  zcoord_tag* points;
+};
+struct znestShape {
+  int32_t count;
+  int32_t spare;
+  znestContour* contours;
+};
+
+// The drag state of a rubber split being moved.
+struct zrubbersplitdata {
+  zitemtree* first;
+  zitemtree* second;
+  zitem* joined;               // owned
+  zitemtree* mirroredpiece;
+  uint8_t mirrored;
+  ztransform_tag mirror;
+};
+
+void freeContours(znestShape* shape);
+void delRubberSplitData(zrubbersplitdata* data);
+
+// ---------------------------------------------------------------- section tree and names
+
+zRubberElmt* igetRubberElmts(zdoc_tag* doc, int* count);
+void ideleteRubberElmts(zRubberElmt* records);
+int igetRubberIndex(zitemtree* elmt);
+void allocateRubElmtToCut(zdoc_tag* doc, int count);
+int getRubberElmtGroup(zdoc_tag* doc, zitemtree* elmt);
+int getRubberElmtGroup2(zdoc_tag* doc, zitemtree* section, int16_t itemnum);
+void setRubberElmtGroup(zdoc_tag* doc, zitemtree* elmt, int group);
+void setRubberElmtGroup2(zdoc_tag* doc, zitemtree* section, int16_t itemnum, int group);
+int hasPlasticCoverElmts(zdoc_tag* doc);
+void isetRubberCongruent(int mode);
+int igetRubberCongruent();
+
+// Stores every group (outline items, zero-based type index in uservals[0])
+// as a new element of its type section; the groups keep their items.
+void putrubberelmts(zdoc_tag* doc, zitemgroup* groups, const ztransform_tag* transform, bool record);
+void putrubberelmtsat(zdoc_tag* doc, zitemgroup* groups, const ztransform_tag* transform, bool record);
+// Stores every group as a plastic cover element and frees the group list.
+// Mode 1 empties the cover first; mode 2 records nothing for undo.
+void putcoverelmts(zdoc_tag* doc, int mode, zitemgroup** groups);
+
+// ---------------------------------------------------------------- groups and the edit bracket
+
+int makeRubberGroup(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* sel);
+int unGroupRubber(zdoc_tag* doc, zview_tag* view, int congruent, zselitemref* sel);
+
+void beginrubberedit(zdoc_tag* doc, zview_tag* view);
+void endrubberedit();
+// 1 one section of rubber elements, 2 outside the rubber, 3 several
+// sections, 4 items inside an element.
+int checkrubberselection(zselitemref* sel, zitemtree** section, int* type, int* cover);
+// Transforms carrying the whole selection onto congruent copies, the
+// identity last; none for mode 0 or when no identity is among them.
+zitemgroup* commoncongruentpositions(zdoc_tag* doc, int congruent, zselitemref* sel, zitemtree* section);
+zitemtree* findcongruentelmt(zitemtree* section, zitemtree* elmt, const ztransform_tag* transform);
+bool moveidentitylast(zitemgroup** positions);
+bool sametransform(const ztransform_tag* a, const ztransform_tag* b);
+
+// ---------------------------------------------------------------- deleting
+
+void deleteRubber(zdoc_tag* doc, int congruent, zview_tag* view, zselitemref* sel);
+void deleteRubberArea(zdoc_tag* doc, zview_tag* view, int congruent, zcoord_tag* point);
+// The number of references; the smallest type index among them (1000 for
+// an empty selection).
+int getSelectedTypeMin(zselitemref* sel, int* mintype);
+void addCongruentElmts(zdoc_tag* doc, int congruent, zitemtree* elmt, zselitemref** sel);
+void deleteRubberInLoop(zdoc_tag* doc, const zitem* loop, bool record);
+void deleteCoverInLoop(zdoc_tag* doc, const zitem* loop, bool record);
+void deleteElmtsInLoop(zdoc_tag* doc, zitemtree* loop, zitemtree* section, bool record);
+// The closed die loop round the point, or none.
+zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point);
+struct zrubbercontext;
+// The places of the area under the point, each with its outline in place.
+zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext* layout, zcoord_tag point,
+                              zitemgroup** hit);
+
+// ---------------------------------------------------------------- picking
+
+// The piece number of the element under the point (0 for none); it becomes
+// the document's highlighted piece. The reference names the die element.
+int selectRubberElmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point, zselitemref** ref);
+// A copy of the nearest outline item and its reference text (140 bytes).
+zitem* nearestRubberItem(zdoc_tag* doc, float tolerance, zcoord_tag* point, char* text);
+// 1 with the rubber type name (61 bytes) under the point or crossing the
+// selection.
+int nearestRubberName(zdoc_tag* doc, zselitemref* sel, float tolerance, zcoord_tag* point, char* name);
+// 1 when the selected rubber outline items close into loops.
+int checkAddRubber(zdoc_tag* doc, zselitemref* sel);
+// Kind 1 the die's rubber, 2 the sheet layouts, 3 the plastic cover.
+zitemtree* findrubberelmtat(zdoc_tag* doc, float tolerance, const zitem* region, zitemtree* skip, zcoord_tag* point,
+                            int kind, float* distance);
+zitemtree* nearestrubberelmt(zdoc_tag* doc, float tolerance, const zitem* region, zitemtree* skip, zcoord_tag* point,
+                             int kind);
+zitemtree* pickrubberelmt(zdoc_tag* doc, zview_tag* view, float tolerance, zcoord_tag* point);
+zitem* selectedrubberitems(zdoc_tag* doc, zselitemref* sel);
+
+// ---------------------------------------------------------------- properties
+
+struct zrubberproperties {
+  uint8_t sametype;
+  char typename_[61];        // "typename" is a keyword of the language
+  uint8_t samesepwidth;
+  float sepwidth;
+  uint8_t samesepkind;
+  int32_t sepkind;
+};
+
+void getRubberProperties(zdoc_tag* doc, zselitemref* sel, zrubberproperties* props);
+void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const zrubberproperties* props,
+                         zRubberType* type, int reshape);
+
+// ---------------------------------------------------------------- hand rubbering
+
+int addRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int round, int separators,
+              zRubberType* type, zselitemref* sel);
+// Rubber in the die loop round the point, inset by half each rule's
+// thickness plus the cutting or creasing clearance.
+int addRubberCoord(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int separators,
+                   zRubberType* type, zcoord_tag* point, float cutclearance, float creaseclearance);
+int subtractRubber(zdoc_tag* doc, zview_tag* view, zRubberParams* params, int congruent, int round,
+                   zselitemref* sel);
+int addRubberOutline(zdoc_tag* doc, zview_tag* view, const zRubberParams* params, int congruent, int round,
+                     int separators, zRubberType* type, zselitemref* sel, const zcoord_tag* point,
+                     const zitem* dieloop, zitem** outline);
+void placeRubberOutline(zdoc_tag* doc, const zRubberParams* params, int round, int separators, int subtract,
+                        zitemtree* section, const zitem* outline, const ztransform_tag* transform);
+void storeRubberPieces(zitemtree* pieces, zitem** splits, zitemtree* section);
+int findCrossedRubberType(zdoc_tag* doc, zitemtree* outline);
+int getRubberTypeNumber(zitemtree* section);
+// Mode 1 rounds the corners at fresh lines (rule type 14) with radius r,
+// other modes the corners between two split edges; a corner too tight for
+// a quarter of r stays sharp.
+void roundRubberCorners(zdoc_tag* doc, float r, int mode, zitemtree* tree);
+// The transforms carrying the outline onto the congruent one-ups (the
+// identity among them); the identity alone for mode 0 or when nothing
+// congruent is found. Free with freeitemgroups.
+zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline);
+// One group per rubber element overlapping the area (crossing it or with
+// its inside point in it): a copy of its items, its extent and, in
+// uservals[0], its type index.
+zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area);

@@ -1,0 +1,30 @@
+// Chain routines the hand edits of rubber share: gap closing, doubled
+// chains, re-starting closed chains, the outer loop, connector and
+// crossing tests.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zholesec;
+struct zitem;
+struct zitemtree;
+
+// A straight item inserted wherever an end and the next start (cyclically)
+// lie more than 0.005 and less than the gap apart.
+void closeSmallGaps(float gap, zitem** chain);
+// The chain runs out and back along itself.
+bool isDoubledChain(const zitem* chain);
+// A closed chain re-started right after the item whose end, or at the item
+// whose start, lies farthest from the point.
+void rotateChainFarEnd(zcoord_tag point, zitem** chain);
+void rotateChainFarStart(zcoord_tag point, zitem** chain);
+// The list replaced by its loop of the largest extent; the other loops are
+// returned (none, the list untouched, when no loop forms).
+zholesec* splitOuterLoop(zitem** list);
+// The line is longer than 1.1 t and its midpoint lies outside the loop,
+// farther than t from it.
+bool connectorOutside(const zitem* line, const zitem* loop, float t);
+// An element of the type sections, other than the two given, crosses the
+// outline.
+bool crossesOtherElmt(zdoc_tag* doc, zitemtree* outline, zitemtree* skip1, zitemtree* skip2);

@@ -1,0 +1,218 @@
+// Deleting rubber: selected elements with their congruent copies, and all
+// rubber and cover in a clicked waste area.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/followpath.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubberedits.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/model/undorecords.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubbertree.h"
+
+namespace {
+
+constexpr int kMaxNumber = 30000;
+constexpr float kTol = 0.005f;
+
+int typeofsection(const zitemtree* section) {
+  int t = 0;
+  const std::string name = rubbertree::nameof(section);
+  return name.rfind("RT", 0) == 0 && std::sscanf(name.c_str(), "RT%d", &t) == 1 ? t : 0;
+}
+
+bool selected(const zselitemref* sel, const zitemtree* section, int number) {
+  for (const zselitemref* ref = sel; ref != nullptr; ref = ref->next) {
+    if (ref->env.node != section) continue;
+    for (const zitemrangenode* r = ref->ranges; r != nullptr; r = r->next)
+      if (number >= r->from && number <= r->to) return true;
+  }
+  return false;
+}
+
+std::vector<int> numbersin(const zselitemref* ref) {
+  std::vector<int> out;
+  zitemtree* s = ref->env.node;
+  foreachsectionentry(s, [&](zitemtree* n) {
+    if (n->header == nullptr) return;
+    for (const zitemrangenode* r = ref->ranges; r != nullptr; r = r->next)
+      if (n->firstnum >= r->from && n->firstnum <= r->to && n->firstnum <= kMaxNumber) {
+        out.push_back(n->firstnum);
+        break;
+      }
+  });
+  return out;
+}
+
+void deletenode(zitemtree* node) {
+  if (node == nullptr) return;
+  unlinktreenode(node);
+  ideletetree_impl(&node);
+}
+
+}  // namespace
+
+int getSelectedTypeMin(zselitemref* sel, int* mintype) {
+  *mintype = 1000;
+  int n = 0;
+  for (zselitemref* ref = sel; ref != nullptr; ref = ref->next) {
+    ++n;
+    const int t = typeofsection(ref->env.node);
+    if (t > 0) *mintype = std::min(*mintype, t - 1);
+  }
+  return n;
+}
+
+void addCongruentElmts(zdoc_tag* doc, int congruent, zitemtree* elmt, zselitemref** sel) {
+  if (elmt == nullptr || sel == nullptr || elmt->header == nullptr) return;
+  zitemtree* section = elmt->header->parentnode;
+  zitemgroup* copies = congruentrubberelements(doc, congruent, elmt);
+  for (zitemgroup* g = copies; g != nullptr; g = g->next) {
+    if (sametransform(&g->transform, &identitytrans)) continue;
+    auto* copy = static_cast<zitemtree*>(g->user);
+    if (copy == nullptr || copy == elmt || selected(*sel, section, copy->firstnum)) continue;
+    zenviron env;
+    initenviron(doc, section, &env);
+    appendselitemref(makeselitemref(&env, copy->firstnum), sel);
+  }
+  freeitemgroups(copies);
+}
+
+void deleteRubber(zdoc_tag* doc, int congruent, zview_tag* view, zselitemref* sel) {
+  int mintype = 1000;
+  getSelectedTypeMin(sel, &mintype);
+  if (mintype == 1000 || doc == nullptr) return;
+  // Widen by the copies of the elements selected at the start only.
+  std::vector<zselitemref*> original;
+  for (zselitemref* ref = sel; ref != nullptr; ref = ref->next) original.push_back(ref);
+  if (congruent > 0)
+    for (zselitemref* ref : original) {
+      if (typeofsection(ref->env.node) == 0) continue;
+      for (int n : numbersin(ref)) addCongruentElmts(doc, congruent, rubbertree::childat(ref->env.node, n), &sel);
+    }
+  beginrubberedit(doc, view);
+  saverubbertypes(doc, mintype);
+  for (zselitemref* ref = sel; ref != nullptr; ref = ref->next) {
+    if (typeofsection(ref->env.node) == 0) continue;
+    for (int n : numbersin(ref)) deletenode(rubbertree::childat(ref->env.node, n));
+  }
+  renamerubberelmts(doc, mintype, false);
+  undorubbertypes(doc, mintype, true);
+  endrubberedit();
+}
+
+void deleteElmtsInLoop(zdoc_tag* doc, zitemtree* loop, zitemtree* section, bool record) {
+  if (loop == nullptr || section == nullptr) return;
+  zsize_tag sheet;
+  const bool hassheet = getsheetrect(doc, &sheet) != 0;
+  if (hassheet) sheet = {sheet.xmin + 0.01f, sheet.xmax - 0.01f, sheet.ymin + 0.01f, sheet.ymax - 0.01f};
+  std::vector<int> doomed;
+  foreachsectionentry(section, [&](zitemtree* e) {
+    if (e->header == nullptr || !boxesoverlap(&e->extent, &loop->extent, 0.0f)) return;
+    zcoord_tag q{};
+    findinsidepoint(e, &q);
+    if (hassheet && !pointinextent(q, &sheet) && boxesoverlap(&e->extent, &sheet, 0.0f)) {
+      q.x = std::clamp(q.x, sheet.xmin, sheet.xmax);
+      q.y = std::clamp(q.y, sheet.ymin, sheet.ymax);
+    }
+    if (pointinloop(&q, loop, kTol) == 1) doomed.push_back(e->firstnum);
+  });
+  for (int n : doomed) {
+    zitemtree* e = rubbertree::childat(section, n);
+    if (record) undosavesection(doc, e);
+    deletenode(e);
+  }
+  clearmsg();
+}
+
+void deleteRubberInLoop(zdoc_tag* doc, const zitem* loop, bool record) {
+  zitemtree* rubber = rubbertree::rubber(doc);
+  if (rubber == nullptr || loop == nullptr) return;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(loop, nullptr), 1, &tree);
+  for (int t = 1; t <= maxrubbertype(rubber); ++t) {
+    char name[16];
+    std::snprintf(name, sizeof name, "RT%d", t);
+    deleteElmtsInLoop(doc, tree, rubbertree::child(rubber, name), record);
+  }
+  ideletetree_impl(&tree);
+}
+
+void deleteCoverInLoop(zdoc_tag* doc, const zitem* loop, bool record) {
+  zitemtree* cover = rubbertree::cover(doc);
+  if (cover == nullptr || loop == nullptr) return;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(loop, nullptr), 1, &tree);
+  deleteElmtsInLoop(doc, tree, cover, record);
+  ideletetree_impl(&tree);
+}
+
+zitem* dieloopat(zdoc_tag* doc, const zitem*, zcoord_tag point) {
+  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
+  if (edges == nullptr) return nullptr;
+  zitem* loop = followclosedpath(&edges, point);
+  idelitemlist_impl(&edges);
+  clearmsg();
+  return loop;
+}
+
+zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext*, zcoord_tag point,
+                              zitemgroup** hit) {
+  if (hit != nullptr) *hit = nullptr;
+  zitem* area = nullptr;
+  // The waste area holding the point, else the die loop round it.
+  zpathlist* regions = getwasteregions(doc, 4, -1.0f);
+  clearmsg();
+  for (zpathlist* r = regions; r != nullptr && area == nullptr; r = r->next) {
+    zitem* items = regionitemscopy(r);
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
+    if (tree != nullptr && pointinloop(&point, tree, kTol) != 2) area = items;
+    else idelitemlist_impl(&items);
+    ideletetree_impl(&tree);
+  }
+  freepathlist(&regions);
+  if (area == nullptr) area = dieloopat(doc, nullptr, point);
+  if (area == nullptr) return nullptr;
+  // The area's congruent places, each with the area's outline in place.
+  zitemgroup* places = findCongruentPlacements(doc, congruent, 1, 0.0f, area);
+  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+    g->items = icopyitemlist_impl(area, nullptr);
+    itransitemlist_impl(&g->transform, g->items);
+    if (hit != nullptr && sametransform(&g->transform, &identitytrans)) *hit = g;
+  }
+  idelitemlist_impl(&area);
+  return places;
+}
+
+void deleteRubberArea(zdoc_tag* doc, zview_tag* view, int congruent, zcoord_tag* point) {
+  if (doc == nullptr || point == nullptr) return;
+  beginrubberedit(doc, view);
+  saverubbertypes(doc, 0);
+  if (zitemtree* cover = rubbertree::cover(doc)) undosavesection(doc, cover);
+  zitemgroup* hit = nullptr;
+  zitemgroup* places = getAreaPlacements(doc, congruent, nullptr, *point, &hit);
+  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+    deleteRubberInLoop(doc, g->items, false);
+    deleteCoverInLoop(doc, g->items, false);
+  }
+  freeitemgroups(places);
+  renamerubberelmts(doc, -1, false);
+  if (zitemtree* cover = rubbertree::cover(doc)) undorecordnode(doc, cover);
+  undorubbertypes(doc, 0, true);
+  endrubberedit();
+}

@@ -1,0 +1,343 @@
+#include "mfg/rubber/rubberedges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/rubberclasses.h"
+#include "core/mfg/rubberedits.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/model/sectiontree.h"
+#include "core/style/rulequeries.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubbertree.h"
+
+using laserpath::endof;
+using laserpath::startof;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+bool isedgeitem(const zitem* it) { return it->type == ITEM_LINE || it->type == ITEM_BEZIER; }
+
+void setcode(zitem* it, int code) { static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(code); }
+int codeof(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
+void setpointage(zitem* it, int16_t p) {
+  if (it->type == ITEM_LINE) static_cast<zlineitem*>(it)->pointage = p;
+  else if (it->type == ITEM_BEZIER) static_cast<zbezieritem*>(it)->pointage = p;
+}
+
+bool hasitems(zitemtree* section) {
+  bool any = false;
+  foreachsectionentry(section, [&](zitemtree*) { any = true; });
+  return any;
+}
+
+// Copies of every item of the top-level sections, in search order.
+zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const char* name : names) {
+    zitemtree* section = rubbertree::child(doc->rootsection, name);
+    if (section == nullptr) continue;
+    zenviron env;
+    initenviron(doc, section, &env);
+    zsearch* state = nullptr;
+    startnearsearch(&env, nullptr, kTol, nullptr, 0, &identitytrans, 1, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      item->next = nullptr;
+      appenditemtail(item, &out, &tail);
+    }
+    if (state != nullptr) endsearch(&state);
+  }
+  clearmsg();
+  return out;
+}
+
+bool straight(const zitem* it) {
+  if (it->type != ITEM_LINE) return false;
+  const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+  return g.radius <= 0.0f || g.sweep == 0.0f;
+}
+
+float lengthof(const zitem* it) { return it->type == ITEM_LINE ? static_cast<const zlineitem*>(it)->geom.length : 0.0f; }
+
+// Distance of the point from the straight item's line, and where along it
+// (0 at its start, in length units).
+float linedistance(const zitem* line, zcoord_tag p, float* along) {
+  const zgeomline& g = static_cast<const zlineitem*>(line)->geom;
+  const float vx = g.endx - g.startx, vy = g.endy - g.starty;
+  const float l = std::hypot(vx, vy);
+  if (l <= 0) {
+    *along = 0;
+    return std::hypot(p.x - g.startx, p.y - g.starty);
+  }
+  const float ux = vx / l, uy = vy / l;
+  *along = (p.x - g.startx) * ux + (p.y - g.starty) * uy;
+  return std::fabs((p.x - g.startx) * uy - (p.y - g.starty) * ux);
+}
+
+bool onsegment(zcoord_tag p, zcoord_tag a, zcoord_tag b, float tol) {
+  const float vx = b.x - a.x, vy = b.y - a.y;
+  const float l2 = vx * vx + vy * vy;
+  float f = l2 > 0 ? ((p.x - a.x) * vx + (p.y - a.y) * vy) / l2 : 0;
+  f = std::clamp(f, 0.0f, 1.0f);
+  return std::hypot(p.x - (a.x + f * vx), p.y - (a.y + f * vy)) < tol;
+}
+
+zcoord_tag midof(const zitem* it) {
+  const zcoord_tag a = startof(it), b = endof(it);
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+}  // namespace
+
+int adddistinctvalue(float value, float* values, int* count) {
+  if (values == nullptr || count == nullptr) return 0;
+  int n = std::clamp(*count, 0, kMaxRubberThicknesses);
+  for (int k = 0; k < n; ++k)
+    if (std::fabs(values[k] - value) < kTol) return k;
+  if (n < kMaxRubberThicknesses) {
+    values[n] = value;
+    *count = n + 1;
+    return n;
+  }
+  // The index must fit the flag byte and the table its caller's array.
+  int best = 0;
+  for (int k = 1; k < n; ++k)
+    if (std::fabs(values[k] - value) < std::fabs(values[best] - value)) best = k;
+  return best;
+}
+
+int addrulethickness(zdoc_tag* doc, const zitem* item, float* values, int* count) {
+  return adddistinctvalue(getrulethickness(doc, item), values, count);
+}
+
+void setitemsflag(zitem* list, int value) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type == ITEM_LINE) static_cast<zlineitem*>(it)->bridgeset = static_cast<uint8_t>(value);
+    else if (it->type == ITEM_BEZIER) static_cast<zbezieritem*>(it)->flag = static_cast<uint8_t>(value);
+  }
+}
+
+bool pointinextent(zcoord_tag p, const zsize_tag* e) {
+  return p.x >= e->xmin - kTol && p.x <= e->xmax + kTol && p.y >= e->ymin - kTol && p.y <= e->ymax + kTol;
+}
+
+void dropEmptyGroups(zitemgroup** list) {
+  for (zitemgroup** slot = list; slot != nullptr && *slot != nullptr;) {
+    zitemgroup* g = *slot;
+    if (g->items == nullptr) {
+      *slot = g->next;
+      freeitemgroup(&g);
+    } else {
+      slot = &g->next;
+    }
+  }
+}
+
+bool iscircleitem(const zitem* chain) {
+  float length = 0;
+  double area = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    length += g.length;
+    area += 0.5 * (static_cast<double>(g.startx) * g.endy - static_cast<double>(g.endx) * g.starty);
+    if (g.radius > 0 && g.sweep != 0) {
+      // The circular segment between the chord and the arc.
+      const double s = std::fabs(g.sweep);
+      area += (g.sweep > 0 ? 1 : -1) * 0.5 * g.radius * g.radius * (s - std::sin(s));
+    }
+  }
+  const double circle = static_cast<double>(length) * length / (4.0 * M_PI);
+  return length > 0 && std::fabs(area) > 0.92 * circle;
+}
+
+int striprulecode(const zitem* striprules, const zitem* edge) {
+  if (striprules == nullptr || edge == nullptr || edge->type != ITEM_LINE) return 0;
+  const zcoord_tag m = midof(edge);
+  const zcoord_tag a = startof(edge), b = endof(edge);
+  const float el = std::hypot(b.x - a.x, b.y - a.y);
+  if (el <= 0) return 0;
+  for (const zitem* s = striprules; s != nullptr; s = s->next) {
+    if (!straight(s)) continue;
+    const zcoord_tag sa = startof(s), sb = endof(s);
+    if (!onsegment(m, sa, sb, kTol)) continue;
+    const float sl = std::hypot(sb.x - sa.x, sb.y - sa.y);
+    if (sl <= 0) continue;
+    const float cosine = ((b.x - a.x) * (sb.x - sa.x) + (b.y - a.y) * (sb.y - sa.y)) / (el * sl);
+    if (std::fabs(cosine) > 0.99f) return codeof(s) == 93 ? 2 : 3;
+  }
+  return 0;
+}
+
+void joinbridgedruns(zitem** edges) {
+  if (edges == nullptr) return;
+  std::vector<zitem*> creases, cuts;
+  for (zitem* it = *edges; it != nullptr; it = it->next) {
+    if (!straight(it)) continue;
+    if (codeof(it) == 6) creases.push_back(it);
+    else if (codeof(it) == 0 && lengthof(it) > 1 && lengthof(it) < 30) cuts.push_back(it);
+  }
+  std::vector<bool> used(creases.size(), false);
+  zitem* made = nullptr;
+  for (size_t i = 0; i < creases.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    const zitem* lead = creases[i];
+    // The run: every crease on the lead's line, turned its way, in order.
+    struct piece {
+      float from, to;
+      zcoord_tag start, end;
+    };
+    std::vector<piece> run;
+    auto add = [&](const zitem* it) {
+      float a = 0, b = 0;
+      linedistance(lead, startof(it), &a);
+      linedistance(lead, endof(it), &b);
+      piece p{a, b, startof(it), endof(it)};
+      if (a > b) p = {b, a, endof(it), startof(it)};
+      run.push_back(p);
+    };
+    add(lead);
+    for (size_t j = 0; j < creases.size(); ++j) {
+      if (used[j]) continue;
+      float t;
+      if (linedistance(lead, startof(creases[j]), &t) < kTol && linedistance(lead, endof(creases[j]), &t) < kTol &&
+          linedistance(lead, midof(creases[j]), &t) < kTol) {
+        used[j] = true;
+        add(creases[j]);
+      }
+    }
+    std::sort(run.begin(), run.end(), [](const piece& p, const piece& q) { return p.from < q.from; });
+    size_t first = 0;
+    bool spoiled = false;
+    auto close = [&](size_t last) {
+      if (!spoiled && last > first) {
+        zitem* l = laserpath::straightcopy(lead, run[first].start, run[last].end);
+        setcode(l, 10);
+        l->next = made;
+        made = l;
+      }
+    };
+    for (size_t k = 0; k + 1 < run.size() && !spoiled; ++k) {
+      const zcoord_tag e = run[k].end, s = run[k + 1].start;
+      const float gap = run[k + 1].from - run[k].to;
+      bool bridged = false;
+      if (gap < 1) {
+        spoiled = true;
+        break;
+      }
+      if (gap < 30) {
+        for (const zitem* c : cuts) {
+          const zcoord_tag cs = startof(c), ce = endof(c);
+          const bool meets = (laserpath::same(cs, e) || laserpath::same(ce, e)) &&
+                             (laserpath::same(cs, s) || laserpath::same(ce, s));
+          if (meets) {
+            bridged = true;
+          } else if (onsegment(cs, e, s, 1.0f) || onsegment(ce, e, s, 1.0f)) {
+            spoiled = true;
+            break;
+          }
+        }
+        if (spoiled) break;
+      }
+      if (bridged) continue;
+      // An unbridged gap ends the run when both sides keep more than one edge.
+      if (k != first && k + 1 != run.size() - 1) {
+        close(k);
+        first = k + 1;
+      } else {
+        spoiled = true;
+      }
+    }
+    if (!spoiled) close(run.size() - 1);
+  }
+  if (made == nullptr) return;
+  // Creases under a new edge become its middle pieces, cuts under it go.
+  for (zitem** slot = edges; *slot != nullptr;) {
+    zitem* it = *slot;
+    bool under = false;
+    for (const zitem* m = made; m != nullptr && !under; m = m->next)
+      under = onsegment(startof(it), startof(m), endof(m), kTol) && onsegment(endof(it), startof(m), endof(m), kTol);
+    if (under && codeof(it) == 6) setcode(it, 22);
+    if (under && codeof(it) == 0) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+      continue;
+    }
+    slot = &it->next;
+  }
+  zitem* tail = made;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = *edges;
+  *edges = made;
+}
+
+zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int* count, zitemgroup** extras) {
+  (void)extras;
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* rulepath = rubbertree::child(doc->rootsection, "RULEPATH");
+  const bool paths = rulepath != nullptr && hasitems(rulepath);
+  zitem* striprules = nullptr;
+  if (paths) {
+    zitem* strip = searchsections(doc, {"STRIP"});
+    for (zitem* it = strip; it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      if (it->type == ITEM_LINE && (codeof(it) == 93 || codeof(it) == 94)) appenditem(&striprules, it);
+      else ideleteitem_impl(&it);
+      it = next;
+    }
+  }
+  zitem* found = paths ? searchsections(doc, {"RULEPATH"}) : searchsections(doc, {"L1", "DIE", "STRIP"});
+  zitem* edges = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it = found; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (!isedgeitem(it)) {
+      ideleteitem_impl(&it);
+      it = next;
+      continue;
+    }
+    if (table == nullptr) {
+      setcode(it, igetgenerictype_impl(doc, it));
+      appenditemtail(it, &edges, &tail);
+      it = next;
+      continue;
+    }
+    int cls = rubberruleclass(doc, it);
+    if (cls == 0 && striprules != nullptr) cls = striprulecode(striprules, it);
+    const float thickness = getrulethickness(doc, it);
+    if (cls == 24 || thickness < kTol) {
+      ideleteitem_impl(&it);
+      it = next;
+      continue;
+    }
+    const int index = adddistinctvalue(thickness, table, count);
+    setitemsflag(it, index);
+    setcode(it, cls);
+    setpointage(it, 0);
+    appenditemtail(it, &edges, &tail);
+    it = next;
+  }
+  idelitemlist_impl(&striprules);
+  if (params != nullptr) joinbridgedruns(&edges);
+  clearmsg();
+  return edges;
+}

@@ -1,0 +1,29 @@
+// The die's rules as rubber edges: copies of the rule items whose rule type
+// field holds their rubber edge class and whose flag byte holds the index of
+// their rule thickness in a table of distinct thicknesses.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemgroup;
+struct zRubberParams;
+
+// Entries of the thickness table; the index lives in an item's flag byte.
+constexpr int kMaxRubberThicknesses = 255;
+
+// Without a table the items keep their generic rule types and no class is
+// given. Extra rubber groups of special rules go to extras when given.
+zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int* count, zitemgroup** extras);
+void joinbridgedruns(zitem** edges);
+// 2 along a stripping rule of type 93, 3 along another, else 0.
+int striprulecode(const zitem* striprules, const zitem* edge);
+// The index of the value in the table, entered when new; a table that is
+// full answers the index of the nearest entry.
+int adddistinctvalue(float value, float* values, int* count);
+int addrulethickness(zdoc_tag* doc, const zitem* item, float* values, int* count);
+void setitemsflag(zitem* list, int value);
+bool pointinextent(zcoord_tag point, const zsize_tag* extent);
+void dropEmptyGroups(zitemgroup** list);
+bool iscircleitem(const zitem* chain);

@@ -1,0 +1,225 @@
+// The congruent places of a rubber edit: the transforms that carry an
+// outline drawn on one one-up onto the congruent one-ups of the die.
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/congruence.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubbersections.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "mfg/rubber/rubber.h"
+#include "core/model/sectioncopy.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubbertree.h"
+
+using laserpath::endof;
+using laserpath::startof;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+zsize_tag extentof(const zitem* list) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  for (; list != nullptr; list = list->next) {
+    zsize_tag i;
+    iitemextent_impl(list, &i);
+    e = {std::min(e.xmin, i.xmin), std::max(e.xmax, i.xmax), std::min(e.ymin, i.ymin), std::max(e.ymax, i.ymax)};
+  }
+  return e;
+}
+
+zitemgroup* placement(const ztransform_tag& t, const zsize_tag& extent) {
+  zitemgroup* g = allocitemgroup();
+  std::memset(g, 0, sizeof *g);
+  g->transform = t;
+  g->extent = extent;
+  return g;
+}
+
+// Where the point lies against the loop: 1 inside, 0 on it, 2 outside.
+int where(zcoord_tag p, zitemtree* loop) {
+  const int16_t w = pointinloop(&p, loop, kTol);
+  clearmsg();
+  return w;
+}
+
+zitemtree* treeof(const zitem* items) {
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
+  return tree;
+}
+
+// The waste region holding the point, else the die loop round it.
+zitem* regionat(zdoc_tag* doc, zcoord_tag p) {
+  zitem* area = nullptr;
+  zpathlist* regions = getwasteregions(doc, 4, -1.0f);
+  clearmsg();
+  for (zpathlist* r = regions; r != nullptr && area == nullptr; r = r->next) {
+    zitem* items = regionitemscopy(r);
+    zitemtree* tree = treeof(items);
+    if (tree != nullptr && where(p, tree) != 2) area = items;
+    else idelitemlist_impl(&items);
+    ideletetree_impl(&tree);
+  }
+  freepathlist(&regions);
+  return area != nullptr ? area : dieloopat(doc, nullptr, p);
+}
+
+// Copies of the rules lying inside the region or on its outline (start,
+// end and midpoint): the region's own boundary belongs to it.
+zitem* clipped(const zitem* rules, const zitem* region) {
+  zitemtree* tree = treeof(region);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = rules; it != nullptr && tree != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (where(a, tree) == 2 || where(b, tree) == 2 || where(m, tree) == 2) continue;
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    appenditemtail(c, &out, &tail);
+  }
+  ideletetree_impl(&tree);
+  return out;
+}
+
+}  // namespace
+
+zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area) {
+  zitemtree* rubber = rubbertree::rubber(doc);
+  if (rubber == nullptr || area == nullptr) return nullptr;
+  zitemgroup* out = nullptr;
+  for (int n = 1; n <= maxrubbertype(rubber); ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "RT%d", n);
+    zitemtree* type = rubbertree::child(rubber, name);
+    foreachsectionentry(type, [&](zitemtree* e) {
+      if (e->header == nullptr || !boxesoverlap(&e->extent, &area->extent, 0.0f)) return;
+      zcoord_tag q{};
+      findinsidepoint(e, &q);
+      if (!treesintersect(e, area) && where(q, area) != 1) return;
+      zitem* items = nullptr;
+      gettreeitems(e, &items);
+      zitemgroup* g = placement(identitytrans, e->extent);
+      g->items = icopyitemlist_impl(items, nullptr);
+      g->uservals[0] = static_cast<int16_t>(n - 1);
+      appenditemgroup(g, &out);
+    });
+  }
+  clearmsg();
+  return out;
+}
+
+zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, float margin, const zitem* outline) {
+  (void)margin;
+  const zsize_tag own = extentof(outline);
+  if (congruent <= 0 || outline == nullptr) return placement(identitytrans, own);
+  // The reference region: the waste area or die loop holding the outline.
+  zitemtree* tree = treeof(outline);
+  zcoord_tag inside{};
+  if (tree != nullptr) findinsidepoint(tree, &inside);
+  ideletetree_impl(&tree);
+  clearmsg();
+  zitem* region = regionat(doc, inside);
+  if (region == nullptr) return placement(identitytrans, own);
+  zitemtree* regiontree = treeof(region);
+  zitem* rules = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
+  zitem* local = clipped(rules, region);
+  // The longest rule of the region is the reference.
+  const zitem* reference = nullptr;
+  for (const zitem* it = rules; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (where(a, regiontree) == 2 || where(b, regiontree) == 2 || where(m, regiontree) == 2) continue;
+    if (reference == nullptr ||
+        static_cast<const zlineitem*>(it)->geom.length > static_cast<const zlineitem*>(reference)->geom.length)
+      reference = it;
+  }
+  // Kind 0: the rubber in the region must be alike at every place too.
+  zitemgroup* elements = kind == 0 ? getRubberElmtsInArea(doc, regiontree) : nullptr;
+  auto sameelements = [&](const ztransform_tag& t, const zitem* moved) {
+    if (kind != 0) return true;
+    zitemtree* there = treeof(moved);
+    zitemgroup* others = getRubberElmtsInArea(doc, there);
+    ideletetree_impl(&there);
+    bool same = countitemgroups(others) == countitemgroups(elements);
+    for (const zitemgroup* e = elements; e != nullptr && same; e = e->next) {
+      bool found = false;
+      for (const zitemgroup* o = others; o != nullptr && !found; o = o->next)
+        found = listsmatchdefault(e->items, &t, o->items);
+      same = found;
+    }
+    freeitemgroups(others);
+    return same;
+  };
+  zitemgroup* places = nullptr;
+  if (reference != nullptr) {
+    zsize_tag fe;
+    iitemextent_impl(reference, &fe);
+    const float fl = static_cast<const zlineitem*>(reference)->geom.length;
+    const int code = static_cast<const zitemhdr*>(reference)->typecode;
+    const int variants = congruent == 1 ? 1 : (congruent == 2 ? 2 : 4);
+    const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const zitem* g = rules; g != nullptr; g = g->next) {
+      if (g->type != ITEM_LINE || static_cast<const zitemhdr*>(g)->typecode != code) continue;
+      if (std::fabs(static_cast<const zlineitem*>(g)->geom.length - fl) >= 0.01f) continue;
+      zsize_tag ge;
+      iitemextent_impl(g, &ge);
+      if (std::fabs((ge.xmax - ge.xmin) - (fe.xmax - fe.xmin)) >= kTol ||
+          std::fabs((ge.ymax - ge.ymin) - (fe.ymax - fe.ymin)) >= kTol)
+        continue;
+      for (int v = 0; v < variants; ++v) {
+        // The variant's matrix, then the move of the reference's extent onto G's.
+        const float sx = signs[v][0], sy = signs[v][1];
+        const float minx = sx > 0 ? fe.xmin : -fe.xmax, miny = sy > 0 ? fe.ymin : -fe.ymax;
+        const ztransform_tag t{ge.xmin - minx, ge.ymin - miny, sx, 0, 0, sy};
+        bool seen = false;
+        for (const zitemgroup* p = places; p != nullptr && !seen; p = p->next) seen = sametransform(&p->transform, &t);
+        if (seen) break;
+        zitem* moved = icopyitemlist_impl(region, nullptr);
+        itransitemlist_impl(&t, moved);
+        if (calcchainarea(moved) < 0) reverseitemlist(&moved);
+        zitem* there = clipped(rules, moved);
+        int a = 0, b = 0;
+        for (const zitem* it = local; it != nullptr; it = it->next) ++a;
+        for (const zitem* it = there; it != nullptr; it = it->next) ++b;
+        const bool same = a == b && listsmatchdefault(local, &t, there) && sameelements(t, moved);
+        idelitemlist_impl(&there);
+        if (same) {
+          zsize_tag e = own;
+          zitem* placed = icopyitemlist_impl(outline, nullptr);
+          itransitemlist_impl(&t, placed);
+          e = extentof(placed);
+          idelitemlist_impl(&placed);
+          appenditemgroup(placement(t, e), &places);
+          idelitemlist_impl(&moved);
+          break;
+        }
+        idelitemlist_impl(&moved);
+      }
+    }
+  }
+  freeitemgroups(elements);
+  idelitemlist_impl(&local);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&region);
+  ideletetree_impl(&regiontree);
+  clearmsg();
+  return places != nullptr ? places : placement(identitytrans, own);
+}

@@ -1,0 +1,395 @@
+// Frames drawn off screen on the software rasteriser: the showcase carton
+// and its tiled big brother, reuse of the context and the designs' graphics,
+// and the inputs that must give no image rather than a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <algorithm>
+#include <limits>
+
+#include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/offscreen.h"
+#include "core/fold/displaydata.h"
+#include "core/graphics/imagefiles.h"
+#include "iface/viewpaint.h"
+#include "korvid/context.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+using RenderFrames = RenderDocTest;
+
+// Skips a test where EGL cannot start at all (no Mesa drivers installed).
+bool haveegl() {
+  ensurecapabilities();
+  return renderstate().caps.glprobed != 0;
+}
+
+void writepng(const zimageitem* im, const std::filesystem::path& file) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
+      getimagepixel(im, r, c, p);
+      p[3] = 255;
+    }
+  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
+}
+
+int64_t count(const zimageitem* im, uint8_t r, uint8_t g, uint8_t b, int tolerance) {
+  int64_t n = 0;
+  for (int y = 0; y < im->height; ++y)
+    for (int x = 0; x < im->width; ++x) {
+      uint8_t p[3];
+      getimagepixel(im, y, x, p);
+      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
+    }
+  return n;
+}
+
+TEST(RenderContext, LlvmpipeCapabilities) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  const zglcaps& c = renderstate().caps;
+  EXPECT_GE(c.glversion, 30);
+  EXPECT_EQ(c.s3tc, 0);
+  EXPECT_EQ(c.fbo, 1);
+  EXPECT_EQ(c.pbufferext, 0);
+  EXPECT_LE(c.maxtexsize, 4096);
+  int tex = 0, aniso = 0, samples = 0;
+  EXPECT_EQ(iGetHardwareSupport_impl(nullptr, &tex, &aniso, &samples), 1);
+  EXPECT_EQ(tex, c.maxtexsize);
+  EXPECT_GE(samples, 0);
+}
+
+TEST_F(RenderFrames, ShowcaseCarton) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  const std::filesystem::path dir = outdir();
+  // An empty 3D document gives no image.
+  zimageitem* none = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  std::ofstream(dir / "empty-built.txt") << (none == nullptr ? "none" : "image") << "\n";
+  EXPECT_EQ(none, nullptr);
+
+  carton();
+  zimageitem* im = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->width, 800);
+  EXPECT_EQ(im->height, 600);
+  writepng(im, dir / "built-carton.png");
+  // The fitted carton fills a fair part of the picture, on white, and its
+  // outside shows in shades of its colour (lit, so never brighter).
+  const double ink = inked(im);
+  EXPECT_GT(ink, 0.08);
+  EXPECT_LT(ink, 0.9);
+  uint8_t corner[3];
+  getimagepixel(im, 0, 0, corner);
+  EXPECT_EQ(corner[0], 255);
+  int64_t bluish = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      uint8_t p[3];
+      getimagepixel(im, y, x, p);
+      if (p[2] > p[1] && p[1] > p[0] && p[2] > 40 && !(p[0] == 255 && p[1] == 255)) ++bluish;
+    }
+  EXPECT_GT(bluish, 800 * 600 / 20);
+
+  // The same scene four times the size in tiles of 1024.
+  docrender(doc_).outofmemory = 1;
+  zimageitem* big = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
+  docrender(doc_).outofmemory = 0;
+  ASSERT_NE(big, nullptr);
+  const ztilegrid g = renderstate().lasttiles;
+  std::ofstream(dir / "built-tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
+  EXPECT_EQ(g.columns, 4);
+  EXPECT_EQ(g.rows, 3);
+  EXPECT_EQ(g.lastwidth, 128);
+  EXPECT_EQ(g.lastheight, 352);
+  writepng(big, dir / "built-carton-big.png");
+  // The tiles join into the same picture: the big one's share of ink
+  // matches, and sampled pixels agree with the small one's.
+  EXPECT_NEAR(inked(big), ink, 0.01);
+  int agree = 0, samples = 0;
+  for (int y = 2; y < 600; y += 37)
+    for (int x = 2; x < 800; x += 41) {
+      uint8_t a[3], b[3];
+      getimagepixel(im, y, x, a);
+      getimagepixel(big, y * 4 + 1, x * 4 + 1, b);
+      ++samples;
+      if (std::abs(a[0] - b[0]) < 24 && std::abs(a[1] - b[1]) < 24 && std::abs(a[2] - b[2]) < 24) ++agree;
+    }
+  EXPECT_GT(agree, samples * 95 / 100);
+  destroyimageitem(&im);
+  destroyimageitem(&big);
+}
+
+TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  // A camera without a distance stands 1.4 x the designs' diagonal away;
+  // the view here is set by the user, so no fit moves it.
+  resetcamera3d(&view_->camera);
+  viewrender(view_).fitstate = 0;
+  view_->camera.viewangle = 0.9f;
+  float box[6];
+  ASSERT_TRUE(sceneextent3d(doc_, box));
+  const double diag = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                (box[5] - box[2]) * (box[5] - box[2]));
+  zimageitem* a = draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200, 150, 1);
+  EXPECT_EQ(a, nullptr);  // a window frame gives no image
+  EXPECT_NEAR(view_->camera.distance, 1.4 * diag, 1e-3 * diag);
+
+  zimageitem* first = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(first, nullptr);
+  const int64_t buffers = cartonbuffersbuilt(), lists = facelistsbuilt();
+  const int before = renderstate().resets;
+  // View modes 0, 1, 2 and 4 keep the context; the carton's buffers are
+  // drawn again, not rebuilt, while the look stays the same.
+  for (int mode : {0, 2, 0}) {
+    state()->viewmode = mode;
+    zimageitem* again = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+    ASSERT_NE(again, nullptr) << mode;
+    destroyimageitem(&again);
+  }
+  EXPECT_EQ(cartonbuffersbuilt(), buffers);
+  for (int mode : {4, 1, 2}) {
+    state()->viewmode = mode;
+    zimageitem* again = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+    ASSERT_NE(again, nullptr) << mode;
+    destroyimageitem(&again);
+  }
+  EXPECT_GT(facelistsbuilt(), lists);  // the wire frame draws face by face
+  EXPECT_EQ(renderstate().resets, before);
+  state()->viewmode = 3;
+  zimageitem* three = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(renderstate().resets, before + 1);  // to 3 resets
+  state()->viewmode = 1;
+  zimageitem* wire = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_EQ(renderstate().resets, before + 2);  // and from 3
+  // A wire frame inks far less than the solid carton.
+  EXPECT_LT(inked(wire), inked(first) / 2);
+  destroyimageitem(&first);
+  destroyimageitem(&three);
+  destroyimageitem(&wire);
+}
+
+TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  qb::RasterDC dc(160, 120, qb::rgbcolor(255, 255, 255));
+  zwnddata_tag window{};
+  window.dc = &dc;
+  window.width = 160;
+  window.height = 120;
+  EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 160, 120, 1), nullptr);
+  int ink = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) ink += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+  EXPECT_GT(ink, 160 * 120 / 10);
+  // A hidden design is a grey ghost in the window when hidden designs may
+  // be shown; not when the shadow setting is below 0.
+  zfolddesign* d = state()->designlist;
+  d->invisible = 1;
+  state()->showinvisible = 1;
+  auto paintink = [&] {
+    qb::RasterDC ghost(160, 120, qb::rgbcolor(255, 255, 255));
+    window.dc = &ghost;
+    draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 160, 120, 1);
+    int n = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) n += ghost.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+    window.dc = &dc;
+    return n;
+  };
+  EXPECT_GT(paintink(), 100);
+  state()->shadowmode = -1;
+  EXPECT_EQ(paintink(), 0);
+  state()->shadowmode = 0;
+  d->invisible = 0;
+  // The window's frame fits the view's own camera and keeps it.
+  EXPECT_GT(view_->camera.distance, 0.0f);
+  EXPECT_EQ(viewrender(view_).fitstate, 1);
+  EXPECT_EQ(view_->camera.words[0], 160);
+}
+
+TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  EXPECT_EQ(designdrawcolour(d, 0), 0x00A05020u);
+  d->selected = 1;
+  EXPECT_EQ(designdrawcolour(d, 0), kHighlightColour);
+  zimageitem* sel = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(sel, nullptr);
+  int64_t magenta = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t p[3];
+      getimagepixel(sel, y, x, p);
+      if (p[0] > 40 && p[2] > 40 && p[1] < 10 && std::abs(p[0] - p[2]) < 8) ++magenta;
+    }
+  EXPECT_GT(magenta, 320 * 240 / 20);
+  d->selected = 0;
+  d->invisible = 1;
+  EXPECT_EQ(designdrawcolour(d, 0), kHiddenColour);
+  // A hidden design is not drawn off screen: the picture is empty.
+  zimageitem* hidden = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  if (hidden != nullptr) {
+    EXPECT_EQ(inked(hidden), 0.0);
+    destroyimageitem(&hidden);
+  }
+  d->invisible = 0;
+  // A see-through design lets the white through.
+  zimageitem* solid = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  d->transparency = 0.75f;
+  zimageitem* glass = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(solid, nullptr);
+  ASSERT_NE(glass, nullptr);
+  auto brightness = [](const zimageitem* im) {
+    double s = 0;
+    for (int y = 0; y < im->height; ++y)
+      for (int x = 0; x < im->width; ++x) {
+        uint8_t p[3];
+        getimagepixel(im, y, x, p);
+        s += p[0] + p[1] + p[2];
+      }
+    return s;
+  };
+  EXPECT_GT(brightness(glass), brightness(solid));
+  // A highlighted face is solid magenta even in a see-through design, and
+  // a see-through design is drawn face by face, not from buffers.
+  const int64_t buffers = cartonbuffersbuilt();
+  ASSERT_NE(d->facelist->next->curnode, nullptr);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->curnode->highlight = 1;
+  zimageitem* lit = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(lit, nullptr);
+  int64_t pink = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint8_t p[3];
+      getimagepixel(lit, y, x, p);
+      if (p[0] > 40 && p[2] > 40 && p[1] < 10) ++pink;
+    }
+  EXPECT_GT(pink, 320 * 240 / 20);
+  EXPECT_EQ(cartonbuffersbuilt(), buffers);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->curnode->highlight = 0;
+  destroyimageitem(&lit);
+  destroyimageitem(&sel);
+  destroyimageitem(&solid);
+  destroyimageitem(&glass);
+}
+
+TEST_F(RenderFrames, AMeshOfMoreThan65535VerticesDrawsWhole) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  // A ring of 2000 narrow panels: some 72,000 vertices in one buffer.
+  zfolddesign* d = tube(std::vector<float>(2000, 1.0f), 40, 3.14159265f - 6.2831853f / 2000);
+  zcartonarrays a;
+  buildcartonarrays(doc_, d, false, &a);
+  ASSERT_GT(a.vertexcount(), 65535);
+  uint32_t top = 0;
+  for (const auto& g : a.groups)
+    for (uint32_t i : g) top = std::max(top, i);
+  EXPECT_EQ(static_cast<int64_t>(top), a.vertexcount() - 1);
+  // Drawn from the buffer and face by face, the ring has one silhouette.
+  state()->viewmode = 0;
+  zimageitem* whole = offscreen3dimage(doc_, view_, 240, 180, nullptr, kRenderImage);
+  state()->viewmode = 4;
+  zimageitem* faces = offscreen3dimage(doc_, view_, 240, 180, nullptr, kRenderImage);
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(faces, nullptr);
+  EXPECT_GT(inked(whole), 0.03);
+  int64_t differ = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 240; ++x) {
+      uint8_t p[3], q[3];
+      getimagepixel(whole, y, x, p);
+      getimagepixel(faces, y, x, q);
+      const bool a = !(p[0] == 255 && p[1] == 255 && p[2] == 255), b = !(q[0] == 255 && q[1] == 255 && q[2] == 255);
+      differ += a != b;
+    }
+  EXPECT_LT(differ, 240 * 180 / 500);
+  destroyimageitem(&whole);
+  destroyimageitem(&faces);
+}
+
+TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  auto mixed = [](const zimageitem* im) {
+    // Pixels that are neither white nor a flat shade: blended edge pixels.
+    int64_t n = 0;
+    for (int y = 1; y + 1 < im->height; ++y)
+      for (int x = 1; x + 1 < im->width; ++x) {
+        uint8_t p[3], l[3], r[3];
+        getimagepixel(im, y, x, p);
+        getimagepixel(im, y, x - 1, l);
+        getimagepixel(im, y, x + 1, r);
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        const bool lw = l[0] == 255 && l[1] == 255 && l[2] == 255;
+        const bool rw = r[0] == 255 && r[1] == 255 && r[2] == 255;
+        if (!white && (lw || rw) && p[0] > 60) ++n;
+      }
+    return n;
+  };
+  zimageitem* sharp = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  const int resets = renderstate().resets;
+  state()->smoothedges = 4;
+  zimageitem* smooth = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  state()->smoothedges = 0;
+  ASSERT_NE(sharp, nullptr);
+  ASSERT_NE(smooth, nullptr);
+  EXPECT_GT(renderstate().resets, resets);  // other samples: a fresh context
+  if (renderstate().caps.maxsamples >= 4) EXPECT_GT(mixed(smooth), mixed(sharp));
+  destroyimageitem(&sharp);
+  destroyimageitem(&smooth);
+}
+
+TEST_F(RenderFrames, BadInputGivesNoImage) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  for (auto [w, h] : {std::pair{0, 100}, {100, -1}, {kMaxImageSide + 1, 10}, {20000, 20000}})
+    EXPECT_EQ(offscreen3dimage(doc_, view_, w, h, nullptr, kRenderImage), nullptr) << w << "x" << h;
+  EXPECT_EQ(offscreen3dimage(nullptr, view_, 100, 100, nullptr, kRenderImage), nullptr);
+  // A faceless design and a face with a vertex that is not a number draw
+  // nothing of themselves and leave the rest alone.
+  zfolddesign* empty = newfolddesign();
+  appenddesign(state(), empty);
+  zfolddesign* broken = tube({10, 10}, 10, 3.14159265f);
+  broken->transform.m[9] = std::numeric_limits<float>::quiet_NaN();
+  zfolddesign* far = tube({10, 10}, 10, 3.14159265f);
+  far->transform.m[10] = 1e30f;
+  // The good carton still fills its picture as it does alone.
+  zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  EXPECT_GT(inked(im), 0.05);
+  destroyimageitem(&im);
+  float box[6];
+  ASSERT_TRUE(sceneextent3d(doc_, box));
+  for (float v : box) EXPECT_LT(std::fabs(v), 1e6f);
+}
+
+TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  // A target whose test render reads back the wrong colour fails at full
+  // and half size; the retry skips the framebuffer and gives up.
+  gtestrenderskew = 1;
+  const int frames = renderstate().framesdrawn;
+  EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
+  gtestrenderskew = 0;
+  EXPECT_EQ(renderstate().framesdrawn, frames);
+  zimageitem* ok = offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage);
+  ASSERT_NE(ok, nullptr);
+  destroyimageitem(&ok);
+  // EGL that cannot start: no image, no crash.
+  iClose3DdisplayLists_impl();
+  gfailegl = true;
+  EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
+  gfailegl = false;
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The showcase: a tube carton drawn by the console, turned into a 3D
+// design, folded to a tube and pictured off screen small and in tiles; an
+// empty 3D document gives no picture.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "../renderfixture.h"
+#include "3d/render/glcontext.h"
+#include "core/fold/docsetup3d.h"
+#include "core/fold/surfaces3d.h"
+#include "core/graphics/imagefiles.h"
+#include "core/ws/wsrestore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using RenderShowcase = RenderDocTest;
+
+// Four panels 100, 60, 100, 60 wide and 40 high after a 15 glue flap, with
+// a crease between each two.
+std::string tubecommands() {
+  const float xs[] = {0, 15, 115, 175, 275, 335};
+  const float h = 40;
+  std::ostringstream o;
+  o << "FROM 15,0 TO 0,5\nFROM 0,5 TO 0,35\nFROM 0,35 TO 15,40\n";
+  o << "FROM 15,0 TO 335,0\nFROM 335,0 TO 335,40\nFROM 335,40 TO 15,40\n";
+  for (int i = 1; i <= 4; ++i) o << "FROM " << xs[i] << ",0 TO " << xs[i] << ',' << h << " TYPE 2\n";
+  return o.str();
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void savepng(const zimageitem* im, const fs::path& file) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4);
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t* p = &rgba[(static_cast<size_t>(r) * im->width + c) * 4];
+      getimagepixel(im, r, c, p);
+      p[3] = 255;
+    }
+  ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
+}
+
+TEST_F(RenderShowcase, TubeCartonByCommand) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  const fs::path out = outdir();
+  // An empty 3D document: no picture.
+  zimageitem* none = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  EXPECT_EQ(none, nullptr);
+  std::ofstream(out / "empty.txt") << (none == nullptr ? "none" : "image") << "\n";
+
+  const fs::path dir = fs::path(::testing::TempDir()) / ("render3dtube_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "tube.cmd") << tubecommands();
+  const fs::path file = dir / "TUBE.QRD";
+  const std::string cmd = "cd '" + dir.string() + "' && '" + std::string(QB_KORVID_PROGRAM) + "' --save '" +
+                          file.string() + "' tube.cmd >out 2>err";
+  const int st = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << slurp(dir / "err");
+
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  ASSERT_EQ(restoredesignfile(flat, file.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  setcurdoc(doc_);
+  clearmsg();
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zitem* r24 = nullptr;
+  zitem* r3 = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat, 0, 0, 0.0f, settings, &code, &errors, &r24,
+                                     &r3, &partflag, &images);
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(d, nullptr);
+  int faces = 0, folds = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
+  EXPECT_EQ(faces, 5);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    f->angle = 1.5707964f;
+    ++folds;
+  }
+  EXPECT_EQ(folds, 4);
+  refolddesignfaces(doc_, d);
+  setmaterialfromcolour(&d->outside, 0x00A05020u, 0.0f);
+  clearmsg();
+
+  zimageitem* im = offscreen3dimage(doc_, view_, 800, 600, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  savepng(im, out / "carton.png");
+  const double ink = inked(im);
+  EXPECT_GT(ink, 0.08);
+  docrender(doc_).outofmemory = 1;
+  zimageitem* big = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
+  docrender(doc_).outofmemory = 0;
+  ASSERT_NE(big, nullptr);
+  savepng(big, out / "carton-big.png");
+  const ztilegrid g = renderstate().lasttiles;
+  std::ofstream(out / "tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
+  EXPECT_EQ(slurp(out / "tiles.txt"), "4 3 128 352\n");
+  EXPECT_NEAR(inked(big), ink, 0.01);
+  destroyimageitem(&im);
+  destroyimageitem(&big);
+  idelitemlist_impl(&errors);
+  idelitemlist_impl(&r24);
+  idelitemlist_impl(&r3);
+  close3dcontextfor(doc_);
+  discardnewdesigns(doc_);
+  setcurdoc(doc_);
+  freedoc(flat);
+  std::free(flat);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// A 3D document with a tube carton built face by face: a glue flap and four
+// panels side by side, folded at each crease, and a view to draw it through.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "../core/fold/foldfixture.h"
+#include "3d/render/camera.h"
+#include "3d/render/pipeline.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/render3d.h"
+#include "core/graphics/images.h"
+#include "core/model/view.h"
+
+#ifndef QB_TEST_OUTPUT_DIR
+#define QB_TEST_OUTPUT_DIR "test-output/3d"
+#endif
+
+class RenderDocTest : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    view_ = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  }
+  void TearDown() override {
+    // The context holds graphics of this document: they go with it.
+    close3dcontextfor(doc_);
+    std::free(view_);
+    FoldDocTest::TearDown();
+  }
+  // Panels of the given widths left to right from x 0, height h, each
+  // crease folded by angle (pi: flat); the caliper gives the board edges.
+  zfolddesign* tube(const std::vector<float>& widths, float h, float angle, float caliper = 0.5f,
+                    uint32_t outside = 0x00A05020u) {
+    std::vector<zitem*> outlines;
+    float x = 0;
+    for (float w : widths) {
+      outlines.push_back(foldtest::outline({{x, 0}, {x + w, 0}, {x + w, h}, {x, h}}));
+      x += w;
+    }
+    zfolddesign* d = newfolddesign();
+    zfoldface** slot = &d->facelist;
+    for (zitem* o : outlines) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = o;
+      *slot = f;
+      slot = &f->next;
+    }
+    appenddesign(state(), d);
+    countfoldsfaces(d);
+    d->reals3[1] = caliper;
+    setmaterialfromcolour(&d->outside, outside, 0.0f);
+    setmaterialfromcolour(&d->inside, 0x00D8E8F0u, 0.0f);
+    x = 0;
+    zfoldface* a = d->facelist;
+    for (size_t i = 0; i + 1 < widths.size(); ++i) {
+      x += widths[i];
+      zfold* f = fold(d, a, a->next, x, 0, x, h, angle);
+      calcft(doc_, d, f, true);
+      a = a->next;
+    }
+    return d;
+  }
+  // The showcase carton: a 15 glue flap and panels 100, 60, 100, 60 wide,
+  // 40 high, every crease at 90 degrees.
+  zfolddesign* carton() { return tube({15, 100, 60, 100, 60}, 40, 1.5707964f); }
+  static std::filesystem::path outdir() {
+    std::filesystem::path p(QB_TEST_OUTPUT_DIR);
+    std::filesystem::create_directories(p);
+    return p;
+  }
+  zview_tag* view_ = nullptr;
+};
+
+// Share of pixels of an image that are not the background white.
+inline double inked(const zimageitem* im) {
+  int64_t n = 0;
+  for (int r = 0; r < im->height; ++r)
+    for (int c = 0; c < im->width; ++c) {
+      uint8_t p[3];
+      if (getimagepixel(im, r, c, p) && !(p[0] == 255 && p[1] == 255 && p[2] == 255)) ++n;
+    }
+  return static_cast<double>(n) / (static_cast<double>(im->width) * im->height);
+}

@@ -1,0 +1,132 @@
+// Die rules collected as rubber edges with their thickness table, and runs
+// of bridged creases joined into one edge.
+#include "mfg/rubber/rubberedges.h"
+
+#include <gtest/gtest.h>
+
+#include "core/mfg/rubberedits.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberEdges : public RubberTest {
+ protected:
+  zitem* rule(float x0, float y0, float x1, float y1, int16_t code, int16_t pointage) {
+    zitem* l = line(0, x0, y0, x1, y1, code);
+    static_cast<zlineitem*>(l)->pointage = pointage;
+    return l;
+  }
+  static int count(const zitem* list) {
+    int n = 0;
+    for (; list != nullptr; list = list->next) ++n;
+    return n;
+  }
+  static int code(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
+};
+
+TEST_F(RubberEdges, ThicknessTableAndFlagBytes) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  int n = 100;
+  for (int16_t p : {2, 3, 2, 0}) {
+    zitem* l = rule(0, float(n), 10, float(n), 1, p);
+    static_cast<zlineitem*>(l)->itemnum = static_cast<uint16_t>(n);
+    additemnode(&doc, l, die, nullptr);
+    n += 100;
+  }
+  float table[kMaxRubberThicknesses];
+  int entries = 0;
+  zitem* edges = getdieedges(&doc, nullptr, table, &entries, nullptr);
+  ASSERT_EQ(entries, 2);
+  EXPECT_NEAR(table[0], 0.71f, 0.005f);
+  EXPECT_NEAR(table[1], 1.07f, 0.005f);
+  // The rule without thickness is no edge.
+  ASSERT_EQ(count(edges), 3);
+  for (zitem* e = edges; e != nullptr; e = e->next) {
+    const zlineitem* l = static_cast<const zlineitem*>(e);
+    EXPECT_EQ(l->typecode, 0);
+    EXPECT_EQ(l->pointage, 0);
+    EXPECT_EQ(l->bridgeset, l->geom.starty == 200 ? 1 : 0);
+  }
+  idelitemlist_impl(&edges);
+  EXPECT_TRUE(msgok());
+  // Without a document nothing, and without a table no classes.
+  EXPECT_EQ(getdieedges(nullptr, nullptr, table, &entries, nullptr), nullptr);
+}
+
+TEST_F(RubberEdges, AFullTableAnswersTheNearestEntry) {
+  float table[kMaxRubberThicknesses + 1];
+  table[kMaxRubberThicknesses] = -99;
+  int n = 0;
+  for (int k = 0; k < kMaxRubberThicknesses; ++k) EXPECT_EQ(adddistinctvalue(float(k), table, &n), k);
+  EXPECT_EQ(adddistinctvalue(3.004f, table, &n), 3);
+  EXPECT_EQ(adddistinctvalue(10.4f, table, &n), 10);
+  EXPECT_EQ(adddistinctvalue(1000.0f, table, &n), kMaxRubberThicknesses - 1);
+  EXPECT_EQ(n, kMaxRubberThicknesses);
+  EXPECT_EQ(table[kMaxRubberThicknesses], -99);
+}
+
+TEST_F(RubberEdges, BridgedCreaseRunsBecomeOneEdge) {
+  // Four creases of 10 with gaps of 5 on y = 0, each gap spanned by a cut.
+  auto build = [&](bool spanfirst, bool spansecond) {
+    zitem* edges = nullptr;
+    for (int k = 0; k < 4; ++k) appenditem(&edges, rule(15.0f * k, 0, 15.0f * k + 10, 0, 6, 0));
+    for (int k = 0; k < 3; ++k) {
+      if ((k == 0 && !spanfirst) || (k == 1 && !spansecond)) continue;
+      appenditem(&edges, rule(15.0f * k + 10, 0, 15.0f * k + 15, 0, 0, 0));
+    }
+    return edges;
+  };
+  zitem* edges = build(true, true);
+  joinbridgedruns(&edges);
+  ASSERT_EQ(count(edges), 5);
+  EXPECT_EQ(code(edges), 10);
+  EXPECT_FLOAT_EQ(static_cast<zlineitem*>(edges)->geom.length, 55);
+  for (zitem* e = edges->next; e != nullptr; e = e->next) EXPECT_EQ(code(e), 22);
+  idelitemlist_impl(&edges);
+  // The first gap unspanned: no edge, nothing changed.
+  edges = build(false, true);
+  joinbridgedruns(&edges);
+  EXPECT_EQ(count(edges), 6);
+  EXPECT_EQ(code(edges), 6);
+  idelitemlist_impl(&edges);
+  // The second gap unspanned: two edges over two creases each.
+  edges = build(true, false);
+  joinbridgedruns(&edges);
+  ASSERT_GE(count(edges), 2);
+  EXPECT_EQ(code(edges), 10);
+  EXPECT_EQ(code(edges->next), 10);
+  EXPECT_FLOAT_EQ(static_cast<zlineitem*>(edges)->geom.length + static_cast<zlineitem*>(edges->next)->geom.length,
+                  50);
+  idelitemlist_impl(&edges);
+}
+
+TEST_F(RubberEdges, SmallHelpers) {
+  const zsize_tag box{0, 10, 0, 5};
+  EXPECT_TRUE(pointinextent({10.004f, 5}, &box));
+  EXPECT_FALSE(pointinextent({10.006f, 5}, &box));
+  zitem* square = rule(0, 0, 10, 0, 1, 2);
+  appenditem(&square, rule(10, 0, 10, 10, 1, 2));
+  appenditem(&square, rule(10, 10, 0, 10, 1, 2));
+  appenditem(&square, rule(0, 10, 0, 0, 1, 2));
+  // A square holds pi / 4 of the circle of its length.
+  EXPECT_FALSE(iscircleitem(square));
+  setitemsflag(square, 7);
+  EXPECT_EQ(static_cast<zlineitem*>(square->next)->bridgeset, 7);
+  EXPECT_NEAR(getrulethickness(&doc, square), 0.7112f, 1e-5f);
+  static_cast<zlineitem*>(square)->pointage = 255;
+  EXPECT_NEAR(getrulethickness(&doc, square), 0.5334f, 1e-6f);
+  idelitemlist_impl(&square);
+  zitemgroup* groups = nullptr;
+  for (int k = 0; k < 3; ++k) {
+    zitemgroup* g = allocitemgroup();
+    std::memset(g, 0, sizeof *g);
+    if (k == 1) g->items = rule(0, 0, 1, 0, 1, 0);
+    appenditemgroup(g, &groups);
+  }
+  dropEmptyGroups(&groups);
+  ASSERT_NE(groups, nullptr);
+  EXPECT_EQ(groups->next, nullptr);
+  freeitemgroups(groups);
+}
+
+}  // namespace

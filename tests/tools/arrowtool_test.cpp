@@ -1,0 +1,77 @@
+// The arrow tool: its command forms, and arrows drawn in a design view.
+#include "tests/tools/toolsfixture.h"
+#include "tools/arrowtool.h"
+
+namespace {
+
+TEST(ArrowTexts, FormsByPromptsAndSnap) {
+  ArrowInput in;
+  in.start = "S";
+  in.headtype = 3;
+  in.strokewidth = 0.25f;
+  EXPECT_EQ(ArrowText(in), "");
+  in.count = 1;
+  in.snapped = true;
+  in.point = "END((:,1))";
+  EXPECT_EQ(ArrowText(in), "arrow from S to END((:,1)) size ASIZE type 20 headtype  3 swidth 0.25000");
+  in.shift = true;
+  EXPECT_EQ(ArrowText(in), "");
+  in.shift = false;
+  in.snapped = false;
+  in.count = 2;
+  in.angle = "30";
+  in.length = "10";
+  EXPECT_EQ(ArrowText(in).rfind("arrow from S AT 30 LENGTH 10 size ASIZE", 0), 0u);
+  in.angle.clear();
+  in.x = "4";
+  in.theta = 4.0f;
+  EXPECT_EQ(ArrowText(in).rfind("arrow from S by (4) (yord(lenxord(10, (4+xord(S)), S, 2))-yord(S))", 0), 0u)
+      << ArrowText(in);
+  in.theta = 1.0f;
+  EXPECT_NE(ArrowText(in).find(", S, 1))"), std::string::npos);
+  in.x.clear();
+  in.y = "5";
+  in.theta = 3.1415927f;
+  EXPECT_EQ(ArrowText(in).rfind("arrow from S by (xord(lenyord(10, (5+yord(S)), S, 2))-xord(S)) (5)", 0), 0u)
+      << ArrowText(in);
+  in.theta = 4.8f;
+  EXPECT_NE(ArrowText(in).find(", S, 1))"), std::string::npos);
+  in.length.clear();
+  in.x = "4";
+  EXPECT_EQ(ArrowText(in).rfind("arrow from S by (4) (5) size", 0), 0u);
+  in.x.clear();
+  EXPECT_EQ(ArrowText(in), "");
+}
+
+class ArrowTool : public TrimToolsBase {};
+
+TEST_F(ArrowTool, StartThenSnappedEndOrTypedValues) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,40", "ASIZE 5"});
+  ASSERT_TRUE(RunFrameCommand(25561));
+  auto* arrow = dynamic_cast<CArrowTool*>(current());
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(pane(0), "选择起始点");
+  clickat(30.0f, 30.0f);
+  ASSERT_TRUE(arrow->HasStartPoint());
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(runs("loggeom 'arrow from ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(arrow->LastCommand().rfind("arrow from (30.", 0), 0u) << arrow->LastCommand();
+  EXPECT_NE(arrow->LastCommand().find(") to END("), std::string::npos) << arrow->LastCommand();
+  EXPECT_NE(arrow->LastCommand().find(" size ASIZE type 20 headtype "), std::string::npos);
+  EXPECT_TRUE(arrow->TakeNotice());
+  EXPECT_FALSE(arrow->TakeNotice());
+
+  clickat(50.0f, 20.0f);
+  ASSERT_TRUE(arrow->HasStartPoint());
+  EXPECT_TRUE(arrow->EnterValue("45"));
+  arrow->SetCurrentPrompt(CLineTool::kLength);
+  EXPECT_TRUE(arrow->EnterValue("10"));
+  EXPECT_EQ(arrow->LastCommand().rfind("arrow from (50", 0), 0u) << arrow->LastCommand();
+  EXPECT_NE(arrow->LastCommand().find(") AT 45 LENGTH 10 size"), std::string::npos) << arrow->LastCommand();
+  EXPECT_EQ(runs("loggeom 'arrow from ").size(), 2u);
+  // Arrows go on an annotation layer: asked once, at the start.
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("箭头"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Stretch by lasso: the movelasso texts, and lassos drawn over a design.
+#include <cmath>
+#include <string>
+
+#include "tests/tools/toolsfixture.h"
+#include "tools/lassotool.h"
+
+namespace {
+
+TEST(LassoTexts, MoveLassoForms) {
+  MoveLassoInput in;
+  EXPECT_EQ(MoveLassoText(in), "");
+  in.inside = "(:,2)";
+  in.start = "(:,3)";
+  in.by = "BYANGLE 0 BYLENGTH 10";
+  in.pickup = "END((:,1)) END((:,1))";
+  EXPECT_EQ(MoveLassoText(in), "movelasso (:,2) startpt (:,3) BYANGLE 0 BYLENGTH 10 PICKUP END((:,1)) END((:,1))");
+  in.by.clear();
+  in.start.clear();
+  in.end = "(:,1)";
+  in.dx = "xord(a)-xord(b)";
+  EXPECT_EQ(MoveLassoText(in), "movelasso (:,2) endpt (:,1) by (xord(a)-xord(b))");
+  in.dy = "5";
+  // Keep mode 0 only with texts inside; 1 and 2 always.
+  EXPECT_EQ(MoveLassoText(in), "movelasso (:,2) endpt (:,1) by (xord(a)-xord(b)) (5)");
+  in.hastexts = true;
+  EXPECT_EQ(MoveLassoText(in), "movelasso (:,2) endpt (:,1) by (xord(a)-xord(b)) (5) KEEP 0");
+  in.hastexts = false;
+  in.keep = 2;
+  EXPECT_EQ(MoveLassoText(in), "movelasso (:,2) endpt (:,1) by (xord(a)-xord(b)) (5) KEEP 2");
+}
+
+class LassoTool : public TrimToolsBase {
+ protected:
+  void box() { lines({"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,50", "FROM 100,50 TO 0,50", "FROM 0,50 TO 0,0"}); }
+  CStretchByLassoTool* start() {
+    EXPECT_TRUE(RunFrameCommand(25517));
+    return dynamic_cast<CStretchByLassoTool*>(current());
+  }
+  qb::winpoint px(float x, float y) {
+    const CCoord d = view_->WorldToDevice(CCoord(x, y));
+    return qb::winpoint{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y))};
+  }
+  void drag(float x0, float y0, float x1, float y1) {
+    const qb::winpoint a = px(x0, y0), b = px(x1, y1);
+    move(a.x, a.y);
+    view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(a.x, a.y));
+    view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at((a.x + b.x) / 2, (a.y + b.y) / 2));
+    view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(b.x, b.y));
+    view_->sendmessage(qb::kMsgLButtonUp, 0, at(b.x, b.y));
+  }
+};
+
+TEST_F(LassoTool, RectangleLassoStretchesByTypedAngleAndLength) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(pane(0), "为多边形选择点");
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  EXPECT_EQ(pane(0), "选择参考点");
+  // The reference point at the corner; the destination typed.
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->TypeValue(&tool->Length(), "10");
+  ASSERT_EQ(tool->LastCommands().size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  const std::string& cmd = tool->LastCommands()[0];
+  EXPECT_EQ(cmd.rfind("movelasso ", 0), 0u) << cmd;
+  EXPECT_NE(cmd.find(" startpt "), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find(" endpt "), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find(" BYANGLE "), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find(" BYLENGTH "), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find(" PICKUP "), std::string::npos) << cmd;
+  EXPECT_EQ(cmd.find(" KEEP"), std::string::npos) << cmd;
+  ASSERT_EQ(runs("loggeom 'movelasso ").size(), 1u);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // The typed angle counts from the prompt's direction (up): the right
+  // side moved 10 up, the lines at its ends stretched with it.
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,2)))", &failed), 10.0f, 0.01f);
+  EXPECT_NEAR(view_->EvaluateReal("YORD(END((:,1)))", &failed), 10.0f, 0.01f);
+  EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,3)))", &failed), 60.0f, 0.01f);
+  EXPECT_NEAR(view_->EvaluateReal("YORD(START((:,1)))", &failed), 0.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(tool->State(), 0);
+}
+
+TEST_F(LassoTool, SnappedDestinationMovesByTheOffsets) {
+  box();
+  draw("FROM 110,0 TO 120,0");
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  clickat(110.0f, 0.0f);
+  ASSERT_EQ(tool->LastCommands().size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  const std::string& cmd = tool->LastCommands()[0];
+  EXPECT_NE(cmd.find(" by (xord("), std::string::npos) << cmd;
+  EXPECT_NE(cmd.find(") (yord("), std::string::npos) << cmd;
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("XORD(START((:,2)))", &failed), 110.0f, 0.01f);
+  EXPECT_NEAR(view_->EvaluateReal("XORD(END((:,1)))", &failed), 110.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+}
+
+TEST_F(LassoTool, ShortDragStartsAPolygonThatNeedsThreePoints) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  // A press and release on one pixel: the first corner of a polygon.
+  drag(120.0f, 60.0f, 120.0f, 60.0f);
+  ASSERT_EQ(tool->State(), 1);
+  EXPECT_EQ(tool->LassoPointCount(), 1u);
+  clickat(130.0f, 60.0f);
+  EXPECT_EQ(tool->LassoPointCount(), 2u);
+  // Back at the first corner after two: refused, nothing added.
+  clickat(120.0f, 60.0f);
+  EXPECT_EQ(tool->State(), 1);
+  EXPECT_EQ(tool->LassoPointCount(), 2u);
+  EXPECT_EQ(pane(1), "多边形是空的，请重试");
+  // A third corner, then closing: nothing inside, no command, the bridges
+  // checked all the same.
+  clickat(130.0f, 70.0f);
+  clickat(120.0f, 60.0f);
+  ASSERT_EQ(tool->State(), 3);
+  clickat(125.0f, 65.0f);
+  ASSERT_EQ(tool->State(), 5);
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->TypeValue(&tool->Length(), "10");
+  EXPECT_TRUE(tool->LastCommands().empty());
+  EXPECT_TRUE(runs("loggeom 'movelasso").empty());
+  EXPECT_EQ(tool->BridgeChecks(), 1);
+}
+
+TEST_F(LassoTool, ASelectionTooLongForOneCommandMovesNothing) {
+  // A line inside and one outside in each of many sections: more
+  // references than one command holds.
+  for (int i = 0; i < 220; ++i) {
+    const std::string y = std::to_string(static_cast<float>(i) * 0.5f);
+    draw(("sec LS" + std::to_string(i)).c_str());
+    draw(("FROM 10," + y + " TO 10.5," + y).c_str());
+    draw(("FROM 200," + y + " TO 200.5," + y).c_str());
+    draw("old :");
+  }
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(5.0f, 115.0f, 20.0f, -5.0f);
+  ASSERT_EQ(tool->State(), 3);
+  clickat(15.0f, 50.0f);
+  ASSERT_EQ(tool->State(), 5);
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->TypeValue(&tool->Length(), "10");
+  EXPECT_TRUE(runs("loggeom 'movelasso").empty());
+  EXPECT_TRUE(tool->LastCommands().empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "选项太长.");
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("XORD(START((:LS0,1)))", &failed), 10.0f, 0.01f);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The measure tool: values of lines, arcs, vectors and bridges, and the
+// tool hovering, pinning and switching modes in a design view.
+#include <cmath>
+
+#include "tests/tools/toolsfixture.h"
+#include "tools/measuretool.h"
+#include "ui/common/util/formatting.h"
+
+namespace {
+
+TEST(MeasureValues, LinesVectorsAndWidths) {
+  const MeasureRows up = MeasureLine(CCoord(0, 0), CCoord(10, 10), 1.0f);
+  EXPECT_EQ(up.kind, 0);
+  EXPECT_EQ(up.values[0], FormatValue(45.0f, 68, 2));
+  EXPECT_EQ(up.values[1], FormatLengthForUnits(10.0f * std::sqrt(2.0f), -1));
+  EXPECT_EQ(up.values[2], FormatLengthForUnits(10.0f, -1));
+  EXPECT_EQ(up.values[3], FormatLengthForUnits(10.0f, -1));
+  EXPECT_TRUE(up.values[4].empty());
+  // Right to left: between 180 and 360 degrees, X negative.
+  const MeasureRows back = MeasureLine(CCoord(10, 10), CCoord(0, 5), 1.0f);
+  const float angle = std::stof(back.values[0]);
+  EXPECT_GT(angle, 180.0f);
+  EXPECT_LT(angle, 360.0f);
+  EXPECT_EQ(back.values[2], FormatLengthForUnits(-10.0f, -1));
+  // Inch designs: lengths divided by 25.4.
+  const MeasureRows inch = MeasureLine(CCoord(0, 0), CCoord(25.4f, 0), 25.4f);
+  EXPECT_EQ(inch.values[1], FormatLengthForUnits(1.0f, -1));
+  // Two picks on one point: the point itself from the origin.
+  const MeasureRows point = MeasureVector(CCoord(3, 4), CCoord(3.001f, 4.002f), 1.0f);
+  EXPECT_EQ(point.kind, 4);
+  EXPECT_EQ(point.values[1], FormatLengthForUnits(std::hypot(3.001f, 4.002f), -1));
+  EXPECT_EQ(MeasureTitle(point.kind), " 点");
+  EXPECT_EQ(MeasureVector(CCoord(0, 0), CCoord(3, 4), 1.0f).kind, 5);
+  EXPECT_EQ(MeasureCaption(0, 1), "起始角度");
+  EXPECT_EQ(MeasureCaption(0, 3), "半径");
+
+  const auto groups = GroupWidths({3.0f, 3.0f, 6.0f, 3.0f}, 1.0f);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].first, FormatLengthForUnits(3.0f, -1));
+  EXPECT_EQ(groups[0].second, "x3");
+  EXPECT_EQ(groups[1].first, FormatLengthForUnits(6.0f, -1));
+  EXPECT_EQ(groups[1].second, "");
+  EXPECT_EQ(BridgeWidthText(25.4f, 25.4f), FormatLengthForUnits(1.0f, -1));
+  EXPECT_EQ(BridgeWidthText(3.0f, 1.0f), FormatLengthForUnits(3.0f, -1));
+}
+
+class MeasureTool : public TrimToolsBase {};
+
+TEST_F(MeasureTool, HoverPinAndModes) {
+  lines({"FROM 0,0 TO 10,10", "FROM 0,0 TO 40,0"});
+  ASSERT_TRUE(RunFrameCommand(25603));
+  auto* tool = dynamic_cast<CMeasureTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(pane(0), "选择点或线 (对图素保持Ctrl键)");
+  moveat(4.0f, 4.0f);
+  ASSERT_EQ(tool->HoverClass(), 0);
+  ASSERT_GE(tool->HoverRows().size(), 4u);
+  EXPECT_EQ(tool->HoverRows()[0].second, FormatValue(45.0f, 68, 2));
+  // Tab: the attributes of the same line at once.
+  key(qb::kKeyTab);
+  EXPECT_EQ(tool->Mode(), 1);
+  ASSERT_FALSE(tool->HoverRows().empty());
+  EXPECT_EQ(tool->HoverRows()[0].first, "类型:");
+  key(39);
+  EXPECT_EQ(tool->Mode(), 0);
+
+  // A click on the line pins it; two clicks on one free point pin the point.
+  clickat(4.0f, 4.0f);
+  CKMView* k = view_;
+  ASSERT_EQ(PinnedWindows(k, false).size(), 1u);
+  EXPECT_EQ(PinnedWindows(k, false)[0]->Title(), "线");
+  clickat(25.0f, 30.0f);
+  EXPECT_EQ(tool->State(), 1);
+  EXPECT_EQ(pane(0), "选择另外的点 (对图素保持Ctrl键)");
+  clickat(25.0f, 30.0f);
+  EXPECT_EQ(tool->State(), 0);
+  ASSERT_EQ(PinnedWindows(k, false).size(), 2u);
+  EXPECT_EQ(PinnedWindows(k, false)[1]->Title(), " 点");
+  CloseAllPinned(k);
+  EXPECT_TRUE(PinnedWindows(k, false).empty());
+  EXPECT_TRUE(runs("loggeom").empty());
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+#include "tools/ltlabeltool.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+
+#include "app/appservices.h"
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/gwnd.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/msgboxes.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/style/ruledefs.h"
+#include "iface/draftaids.h"
+#include "iface/expressions.h"
+#include "iface/items.h"
+#include "iface/mfgtooling.h"
+#include "iface/plotstyles.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "tools/toolpick.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/ruletypes.h"
+#include "ui/common/util/texthelpers.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+constexpr int kLabelSectionClass = 906;
+constexpr int kAnnotationKind = 5;
+
+qb::desk::Window* barof(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  if (bar != nullptr && bar->exists()) return bar;
+  return k;
+}
+
+int textwidth(qb::desk::Window* w, const std::string& text) {
+  if (w == nullptr || w->widget() == nullptr) return static_cast<int>(text.size()) * 7;
+  return QFontMetrics(w->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
+}
+
+std::string fixed(float value, int places) { return FormatValue(value, 68, places); }
+
+void dropautoalignments(CCadView* view) {
+  if (view == nullptr || view->GetZView() == nullptr) return;
+  zitem* lines = iDeleteAutoHorizVert(view->GetZView());
+  if (lines != nullptr) idelitemlist(&lines);
+}
+
+}  // namespace
+
+std::string ProposedLabelText(int source, const std::string& rulename, const std::string& rulelabel) {
+  std::string text;
+  if (source == 0 || source == 1) text = rulename;
+  if ((source == 1 || source == 2) && !rulelabel.empty()) text += (text.empty() ? "" : " ") + rulelabel;
+  return text.empty() ? rulename : text;
+}
+
+uint32_t LabelSizeCheck(float points) { return points > 800.0f || !(points > 0.0f) ? 21711 : 0; }
+
+std::string LtLabelText(const std::string& text, const std::string& position, const std::string& rule,
+                        const zltlabelprops& d, float unit) {
+  const float u = unit > 0.0f ? unit : 1.0f;
+  const std::string label = QuoteText(TranslateRuleTypeName(text), '"');
+  std::string out = "LTLABEL " + label + " POS " + position + " TO " + rule + " FONT '" + std::string(d.fontfile) +
+                    "' '" + std::string(d.fontname) + "' SIZE " + fixed(d.size * 100.0f / 25.4f * (25.4f / u) / 100.0f, 3) +
+                    " ORIENT " + fixed(d.rot, 2) + " EXPAND " + fixed(d.kern, 3) + " WSCALE " + fixed(d.scale, 3);
+  char buffer[256];
+  if (d.dfclr == 0) {
+    std::snprintf(buffer, sizeof buffer, " CMYK %d %d %d %d ''", d.clr[0], d.clr[1], d.clr[2], d.clr[3]);
+    out += buffer;
+  }
+  out += " HEADTYPE " + std::to_string(d.artype) + " HEADSIZE " + std::to_string(d.arsize) + " SWIDTH " +
+         fixed(d.arthck / u * (25.4f / u) / 72.0f, 5) + " LONG " + (d.withex != 0 ? "1" : "0") + " EXTLEN " +
+         fixed(d.extlen / u, 5) + " BORDER " + (d.border != 0 ? "1" : "0");
+  if (d.usefil != 0) {
+    std::snprintf(buffer, sizeof buffer, " FCMYK %d %d %d %d ''", d.cfill[0], d.cfill[1], d.cfill[2], d.cfill[3]);
+    out += buffer;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- the tool
+
+CLinetypeLabelTool::~CLinetypeLabelTool() {
+  for (qb::desk::Window* w : std::initializer_list<qb::desk::Window*>{&sizelabel_, &textlabel_, &sourcelabel_,
+                                                                     &sizecombo_, &sourcecombo_, &textedit_})
+    if (w->exists()) w->destroywindow();
+}
+
+bool CLinetypeLabelTool::Start(CCadView* view) {
+  Attach(view);
+  layercheckpending_ = true;
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&def_, 1, view != nullptr ? view->GetView() : nullptr);
+  qb::desk::Window* bar = barof(view);
+  if (bar == nullptr || bar->widget() == nullptr) return false;
+  if (!sizecombo_.exists()) {
+    const int a = textwidth(bar, "A");
+    int x = 12;
+    auto label = [&](qb::desk::Static* s, const std::string& text) {
+      QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, text, bar->widget());
+      if (w == nullptr || !s->attach(w, bar, 0xFFFF)) return false;
+      const int width = textwidth(bar, text);
+      s->movewindow(x, 4, width, 16);
+      x += width + 6;
+      return true;
+    };
+    if (!label(&sizelabel_, res(22585) + ":")) return false;
+    QWidget* c = qb::desk::makecontrol("COMBOBOX", 0x50A00042, "", bar->widget());
+    if (c == nullptr || !sizecombo_.attach(c, bar, 2460)) return false;
+    sizecombo_.movewindow(x, 3, 8 * a, 400);
+    x += 8 * a + 12;
+    for (int s = 8; s <= 28; s += 2) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
+    for (int s = 32; s <= 48; s += 4) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
+    for (int s = 56; s <= 96; s += 8) sizecombo_.addstring(fixed(static_cast<float>(s), 2));
+    sizecombo_.addstring("100.00");
+    if (!label(&textlabel_, res(22554) + ":")) return false;
+    QWidget* e = qb::desk::makecontrol("EDIT", 0x50000080, "", bar->widget());
+    if (e == nullptr || !textedit_.attach(e, bar, 2436)) return false;
+    textedit_.movewindow(x - 3, 3, 40 * a, 20);
+    x += 40 * a + 4;
+    if (!label(&sourcelabel_, res(18524))) return false;
+    QWidget* p = qb::desk::makecontrol("COMBOBOX", 0x50A00003, "", bar->widget());
+    if (p == nullptr || !sourcecombo_.attach(p, bar, 2461)) return false;
+    sourcecombo_.movewindow(x - 3, 3, 30 * a, 400);
+    for (uint32_t id : {18520u, 18521u, 18522u}) sourcecombo_.addstring(res(id));
+    sourcecombo_.setcursel(source_);
+  }
+  SetWindow(view);
+  Restart();
+  return true;
+}
+
+void CLinetypeLabelTool::Stop() {
+  ShowPrompts(false);
+  CDragTool::Stop();
+}
+
+bool CLinetypeLabelTool::CheckLabelLayer() {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr || !layercheckpending_ || !layercheckon_) return true;
+  zdoc_tag* doc = view->GetZDoc();
+  if (doc != nullptr && iCheckLayerHasSecClass(doc, doc->curoneup, kLabelSectionClass) != 0) {
+    clearmsg();
+    return true;
+  }
+  clearmsg();
+  layercheckpending_ = false;
+  const int kinds[] = {kAnnotationKind};
+  return k->EnsureLayerKind(kinds, 1, 22133, 18451);
+}
+
+void CLinetypeLabelTool::Restart() {
+  typed_ = false;
+  labeltext_.clear();
+  if (textedit_.exists()) textedit_.settext(std::string());
+  droptool_ = 0;
+  positiontext_.clear();
+  ruletext_.clear();
+  rulename_.clear();
+  rulelabel_.clear();
+  haverulepoint_ = false;
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+  if (!CheckLabelLayer()) droptool_ = 1;
+  CDragTool::Restart();
+  SetState(0);
+}
+
+void CLinetypeLabelTool::Suspend(bool on) {
+  CDragTool::Suspend(on);
+  if (!on) SetState(state_);
+}
+
+void CLinetypeLabelTool::SetState(int state) {
+  state_ = state;
+  SetAppSnapFlags(state == 0 ? 0xFF00 : 0x700);
+  ShowStatusPrompt();
+}
+
+void CLinetypeLabelTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  if (state_ == 0) view->SetFrameText(res(18358), 0);
+  else view->SetFrameText(res(labeltext_.empty() ? 18446 : 18359), 0);
+}
+
+void CLinetypeLabelTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  if (show && view != nullptr && view->IsInputBlocked()) return;
+  for (qb::desk::Window* w : std::initializer_list<qb::desk::Window*>{&sizelabel_, &textlabel_, &sourcelabel_,
+                                                                     &sizecombo_, &sourcecombo_, &textedit_})
+    if (w->exists()) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CLinetypeLabelTool::SetLabelText(const std::string& text) {
+  labeltext_ = text;
+  if (!text.empty()) typed_ = true;
+  if (sourcecombo_.exists()) sourcecombo_.enablewindow(text.empty());
+}
+
+void CLinetypeLabelTool::ChangeTextSource(int source) {
+  EraseRubberBand();
+  source_ = source;
+  if (!typed_) Propose();
+}
+
+void CLinetypeLabelTool::Propose() {
+  labeltext_ = rulename_.empty() && rulelabel_.empty() ? std::string() : ProposedLabelText(source_, rulename_, rulelabel_);
+  if (textedit_.exists()) textedit_.settext(labeltext_);
+}
+
+bool CLinetypeLabelTool::ApplySize(const std::string& text) {
+  CCadView* view = GetCadView();
+  int failed = 0;
+  const float v = view != nullptr ? view->EvaluateReal(text, &failed) : 0.0f;
+  uint32_t refused = failed != 0 || view == nullptr ? 21466 : LabelSizeCheck(v);
+  if (refused != 0) {
+    ShowAppMessageBoxById(refused, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (sizecombo_.exists()) sizecombo_.setfocus();
+    return false;
+  }
+  def_.size = v * 25.4f / 100.0f;
+  return true;
+}
+
+void CLinetypeLabelTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  CDragTool::OnMouseMove(view, flags, x, y);
+  CCadView* v = GetCadView();
+  if (state_ != 0 || typed_ || v == nullptr || Window() == nullptr) return;
+  ToolPick pick;
+  if (PickItem(v, Window(), WorldPoint(), pickmode_, &pick) && !pick.itemtext.empty()) {
+    int failed = 0;
+    const int type = static_cast<int>(v->EvaluateReal("TYPE(" + pick.itemtext + ")", &failed));
+    rulename_ = GetRuleTypeName(v->GetZDoc(), v->GetZView(), type);
+    rulelabel_.clear();
+    if (type >= 40 && type <= 80) {
+      zruletexts texts;
+      if (igetruledata(v->GetZDoc(), v->GetZView(), type - 40, &texts) != 0) rulelabel_ = qb::toutf8(texts.name);
+    }
+    clearmsg();
+    Propose();
+  } else {
+    rulename_.clear();
+    rulelabel_.clear();
+    Propose();
+  }
+}
+
+std::string CLinetypeLabelTool::GetLabelPointText(CCoord point, const std::string& text) {
+  if (GetSnapKind() == 5 || GetSnapKind() == 6) return text;
+  CCadView* view = GetCadView();
+  if (view == nullptr || Window() == nullptr) return text;
+  ToolPick pick;
+  const bool item = PickItem(view, Window(), point, pickmode_, &pick);
+  const float u = view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
+  if (item && (pick.type == ITEM_LINE || pick.type == ITEM_IMAGE)) {
+    // Where along the item the point lies, so the label follows it.
+    const zgeomline& g = pick.line;
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float l2 = dx * dx + dy * dy;
+    float t = l2 > 0.0f ? ((point.x - g.startx) * dx + (point.y - g.starty) * dy) / l2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    char out[600];
+    std::snprintf(out, sizeof out, "DIV(%s, %.4f)", pick.itemtext.c_str(), t);
+    return out;
+  }
+  char anchor[520] = {};
+  zsize_tag box{point.x - 1.0f, point.x + 1.0f, point.y - 1.0f, point.y + 1.0f};
+  if (igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 0, &box, zcoord_tag{point.x, point.y}, anchor, 0) == 1 &&
+      anchor[0] != '\0') {
+    clearmsg();
+    return qb::toutf8(anchor);
+  }
+  clearmsg();
+  if (item) return "COORD(" + FormatLengthForUnits(point.x / u, -1) + "," + FormatLengthForUnits(point.y / u, -1) + ")";
+  return text.empty() ? "COORD(" + FormatLengthForUnits(point.x / u, -1) + "," + FormatLengthForUnits(point.y / u, -1) + ")"
+                      : text;
+}
+
+bool CLinetypeLabelTool::EndPickStep() {
+  EndPick();
+  CCadView* view = GetCadView();
+  dropautoalignments(view);
+  CCoord point = GetSnapPoint();
+  if (state_ == 0) {
+    rulepoint_ = point;
+    haverulepoint_ = true;
+    ruletext_ = GetLabelPointText(rulepoint_, pointtext_);
+    snapkind_ = 7;
+    SetState(1);
+    return true;
+  }
+  if (shift_ && def_.withex == 0) {
+    if (std::fabs(point.x - rulepoint_.x) >= std::fabs(point.y - rulepoint_.y)) point.y = rulepoint_.y;
+    else point.x = rulepoint_.x;
+    snapkind_ = 7;
+  }
+  positiontext_ = GetLabelPointText(point, pointtext_);
+  if (ExecuteLabel()) Restart();
+  return true;
+}
+
+bool CLinetypeLabelTool::ExecuteLabel() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return false;
+  if (labeltext_.empty()) {
+    view->SetFrameText(res(18446), 1);
+    return false;
+  }
+  snapkind_ = 7;
+  if (ruletext_.empty() || positiontext_.empty()) return false;
+  lastcommand_ = LtLabelText(labeltext_, positiontext_, ruletext_, def_, view->GetUnitScale());
+  if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(lastcommand_, 0);
+  return true;
+}
+
+void CLinetypeLabelTool::DrawRubberBand(qb::DeviceContext* dc) {
+  CGWnd* w = Window();
+  if (w == nullptr || state_ != 1 || !haverulepoint_) return;
+  CCoord c = WorldPoint();
+  if (shift_ && def_.withex == 0) {
+    if (std::fabs(c.x - rulepoint_.x) >= std::fabs(c.y - rulepoint_.y)) c.y = rulepoint_.y;
+    else c.x = rulepoint_.x;
+  }
+  const CCoord a = w->WorldToDevice(rulepoint_), b = w->WorldToDevice(c);
+  DrawBandLine(dc, a, b);
+  if (!labeltext_.empty()) DrawLabelAbove(dc, b, labeltext_);
+}

@@ -1,0 +1,79 @@
+// The line-type label: a click on a rule and a click where the text goes
+// attach a label naming the rule's line type. The text is proposed from
+// the hovered rule or typed in the tool's bar; one "LTLABEL" command.
+#pragma once
+
+#include <string>
+
+#include "app/viewtools.h"
+#include "core/model/propdefaults.h"
+#include "platform/qt/controls.h"
+#include "tools/freepoint.h"
+#include "ui/controls/valueedit.h"
+
+// The proposed text of a source: 0 the type's name, 1 the name and the
+// special rule's name, 2 the special rule's name (the type's name when it
+// has none).
+std::string ProposedLabelText(int source, const std::string& rulename, const std::string& rulelabel);
+// A label size in points: 0 accepted, else the message (21711 outside
+// (0, 800]).
+uint32_t LabelSizeCheck(float points);
+// The command of a label; unit the document's unit factor.
+std::string LtLabelText(const std::string& text, const std::string& position, const std::string& rule,
+                        const zltlabelprops& def, float unit);
+
+class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
+ public:
+  CLinetypeLabelTool() : CFreePointPick<CDragTool>(25862, 0) {}
+  ~CLinetypeLabelTool() override;
+  int GetId() const override { return 25862; }
+  int GetLevel() const override { return 0; }
+  bool IsFinished() override { return droptool_; }
+  bool Start(CCadView* view) override;
+  void Stop() override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  void ShowStatusPrompt() override;
+  void ShowPrompts(bool show) override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return true; }
+  bool IsSnapOn() override { return state_ == 1; }
+  bool EndPickStep() override;
+  void OnPointMoved() override {}
+
+  void SetState(int state);
+  virtual bool ExecuteLabel();
+  virtual std::string GetLabelPointText(CCoord point, const std::string& text);
+  virtual bool CheckLabelLayer();
+  zltlabelprops& GetLabelDef() { return def_; }
+  void SetLabelText(const std::string& text);
+  void SetTextSource(int source) { source_ = source; }
+  void ChangeTextSource(int source);
+  // The size typed or chosen in the bar (points); false and the message
+  // when it is refused.
+  bool ApplySize(const std::string& text);
+  int State() const { return state_; }
+  const std::string& LabelText() const { return labeltext_; }
+  const std::string& LastCommand() const { return lastcommand_; }
+  qb::desk::Edit& TextEdit() { return textedit_; }
+
+ private:
+  void Propose();
+  int droptool_ = 0;
+  int state_ = 0;
+  std::string positiontext_, ruletext_;
+  zltlabelprops def_{};
+  std::string labeltext_;
+  bool typed_ = false;
+  CCoord rulepoint_;
+  bool haverulepoint_ = false;
+  bool layercheckpending_ = true, layercheckon_ = true;
+  int source_ = 0;
+  std::string rulename_, rulelabel_;
+  std::string lastcommand_;
+  // The bar.
+  qb::desk::Static sizelabel_, textlabel_, sourcelabel_;
+  qb::desk::ComboBox sizecombo_, sourcecombo_;
+  qb::desk::Edit textedit_;
+};

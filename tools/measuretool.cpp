@@ -1,0 +1,519 @@
+#include "tools/measuretool.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "app/appservices.h"
+#include "app/cadview.h"
+#include "app/desview.h"
+#include "app/gwnd.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/model/item.h"
+#include "iface/geometry.h"
+#include "iface/items.h"
+#include "iface/loops.h"
+#include "iface/overlays.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "tools/dimdraw.h"
+#include "tools/toolpick.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/ruletypes.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+constexpr float kDegree = 0.01745329f;
+constexpr float kFullTurn = 6.2831855f;
+constexpr int kMaxPinned = 100;
+constexpr uint32_t kButtonIds[4] = {3075, 3056, 3080, 3181};
+constexpr uint32_t kButtonTexts[4] = {23418, 23419, 23438, 23482};
+
+int placesnow() {
+  CCadApp* app = GetCadApp();
+  return app != nullptr ? app->GetUnitFormat(-1).places : 2;
+}
+
+qb::desk::Window* barof(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
+  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
+  if (bar != nullptr && bar->exists()) return bar;
+  return k;
+}
+
+int textwidth(qb::desk::Window* w, const std::string& text) {
+  if (w == nullptr || w->widget() == nullptr) return static_cast<int>(text.size()) * 7;
+  return QFontMetrics(w->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
+}
+
+struct pinnedset {
+  std::vector<std::unique_ptr<CMeasureDlg>> measures, attributes;
+};
+std::map<CKMView*, pinnedset>& pinned() {
+  static std::map<CKMView*, pinnedset> all;
+  return all;
+}
+
+// Opens the window in the first free place of the view's list of its kind;
+// none when all 100 are taken.
+CMeasureDlg* openpinned(CKMView* view, bool attributes, std::unique_ptr<CMeasureDlg> dlg) {
+  auto& list = attributes ? pinned()[view].attributes : pinned()[view].measures;
+  for (auto& slot : list)
+    if (slot == nullptr || slot->Closed()) {
+      slot = std::move(dlg);
+      slot->createmodeless(view);
+      return slot.get();
+    }
+  if (list.size() >= static_cast<size_t>(kMaxPinned)) return nullptr;
+  list.push_back(std::move(dlg));
+  list.back()->createmodeless(view);
+  return list.back().get();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- values
+
+std::string MeasureAngleText(float radians) {
+  if (radians < 0.0f) radians += kFullTurn;
+  return FormatValue(radians / kDegree, 68, placesnow());
+}
+
+std::string MeasureLengthText(float world, float unit) {
+  return FormatLengthForUnits(world / (unit > 0.0f ? unit : 1.0f), -1);
+}
+
+MeasureRows MeasureLine(CCoord s, CCoord e, float unit) {
+  MeasureRows r;
+  r.kind = 0;
+  r.values[0] = MeasureAngleText(std::atan2(e.y - s.y, e.x - s.x));
+  r.values[1] = MeasureLengthText(std::hypot(e.x - s.x, e.y - s.y), unit);
+  r.values[2] = MeasureLengthText(e.x - s.x, unit);
+  r.values[3] = MeasureLengthText(e.y - s.y, unit);
+  return r;
+}
+
+MeasureRows MeasureArc(const zgeomline& arc, float unit) {
+  MeasureRows r;
+  r.kind = 1;
+  r.values[0] = MeasureAngleText(iatang(&arc));
+  r.values[1] = MeasureLengthText(arc.length, unit);
+  r.values[2] = MeasureLengthText(arc.endx - arc.startx, unit);
+  r.values[3] = MeasureLengthText(arc.endy - arc.starty, unit);
+  r.values[4] = MeasureLengthText(std::fabs(arc.radius), unit);
+  r.values[5] = MeasureAngleText(ifinishang(&arc));
+  clearmsg();
+  return r;
+}
+
+MeasureRows MeasureConLine(CCoord vector) {
+  MeasureRows r;
+  r.kind = 2;
+  r.values[0] = MeasureAngleText(std::atan2(vector.y, vector.x));
+  return r;
+}
+
+MeasureRows MeasureConCircle(float radius, float unit) {
+  MeasureRows r;
+  r.kind = 3;
+  r.values[4] = MeasureLengthText(radius, unit);
+  return r;
+}
+
+MeasureRows MeasureVector(CCoord from, CCoord to, float unit) {
+  MeasureRows r = std::fabs(to.x - from.x) < 0.005f && std::fabs(to.y - from.y) < 0.005f
+                      ? MeasureLine(CCoord(0.0f, 0.0f), to, unit)
+                      : MeasureLine(from, to, unit);
+  r.kind = std::fabs(to.x - from.x) < 0.005f && std::fabs(to.y - from.y) < 0.005f ? 4 : 5;
+  return r;
+}
+
+std::string MeasureCaption(int row, int kind) {
+  switch (row) {
+    case 0:
+      if (kind == 3) return res(21496);
+      if (kind == 1 || kind == 4) return res(22105);
+      return res(21467);
+    case 1: return res(21468);
+    case 2: return res(21469);
+    case 3: return res(21470);
+    case 4: return res(21496);
+    default: return res(22106);
+  }
+}
+
+std::string MeasureTitle(int kind) {
+  static const uint32_t kTitles[6] = {23417, 21949, 22255, 22256, 21950, 23420};
+  return kind >= 0 && kind < 6 ? res(kTitles[kind]) : std::string();
+}
+
+std::string BridgeWidthText(float width, float unit) {
+  return FormatLengthForUnits(unit - 1.0f > 0.005f ? width / 25.4f : width, -1);
+}
+
+std::vector<std::pair<std::string, std::string>> GroupWidths(const std::vector<float>& widths, float unit) {
+  std::vector<std::pair<float, int>> groups;
+  for (float w : widths) {
+    bool found = false;
+    for (auto& g : groups)
+      if (std::fabs(g.first - w) <= 0.005f) {
+        ++g.second;
+        found = true;
+        break;
+      }
+    if (!found) groups.emplace_back(w, 1);
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& g : groups)
+    out.emplace_back(BridgeWidthText(g.first, unit), g.second >= 2 ? "x" + std::to_string(g.second) : std::string());
+  return out;
+}
+
+// ---------------------------------------------------------------- pinned windows
+
+CMeasureDlg::CMeasureDlg(uint32_t templateid, std::string title, std::vector<std::pair<std::string, std::string>> rows,
+                         qb::winpoint anchor, qb::desk::Window* owner)
+    : qb::desk::Dialog(templateid), title_(std::move(title)), rows_(std::move(rows)), anchor_(anchor), owner_(owner) {}
+
+bool CMeasureDlg::oninitdialog() {
+  settext(title_);
+  int captions = 0, values = 0, height = 16;
+  for (const auto& r : rows_) {
+    captions = std::max(captions, textwidth(this, r.first));
+    values = std::max(values, textwidth(this, r.second));
+  }
+  if (widget() != nullptr) height = QFontMetrics(widget()->font()).height() + 2;
+  int y = 6;
+  for (const auto& r : rows_) {
+    for (int col = 0; col < 2; ++col) {
+      const std::string& text = col == 0 ? r.first : r.second;
+      QWidget* w = qb::desk::makecontrol("STATIC", qb::kStyleChild | qb::kStyleVisible, text, widget());
+      auto s = std::make_unique<qb::desk::Static>();
+      if (w != nullptr && s->attach(w, this, 0xFFFF)) {
+        s->movewindow(col == 0 ? 6 : 16 + captions, y, col == 0 ? captions : values, height);
+        statics_.push_back(std::move(s));
+      }
+    }
+    y += height + 2;
+  }
+  // Beside the anchor, inside the owner's frame.
+  qb::winpoint at{anchor_.x + 5, anchor_.y + 5};
+  movewindow(at.x, at.y, captions + values + 40, y + 40);
+  (void)owner_;
+  return true;
+}
+
+void CMeasureDlg::oncancel() {
+  closed_ = true;
+  destroywindow();
+}
+
+std::vector<CMeasureDlg*> PinnedWindows(CKMView* view, bool attributes) {
+  std::vector<CMeasureDlg*> out;
+  auto it = pinned().find(view);
+  if (it == pinned().end()) return out;
+  for (auto& d : attributes ? it->second.attributes : it->second.measures)
+    if (d != nullptr && !d->Closed()) out.push_back(d.get());
+  return out;
+}
+
+void CloseAllPinned(CKMView* view) {
+  auto it = pinned().find(view);
+  if (it == pinned().end()) return;
+  for (auto* list : {&it->second.measures, &it->second.attributes})
+    for (auto& d : *list)
+      if (d != nullptr && !d->Closed()) d->oncancel();
+  pinned().erase(it);
+}
+
+// ---------------------------------------------------------------- controls
+
+bool CMeasureControls::Create(qb::desk::Window* parent, CMeasureTool* tool) {
+  tool_ = tool;
+  if (exists()) return true;
+  if (parent == nullptr || !parent->exists()) return false;
+  qb::desk::createparams p;
+  p.style = qb::kStyleChild | qb::kStyleVisible;
+  p.rect = {0, 0, 600, 30};
+  p.parent = parent;
+  p.id = 1771;
+  if (!create(p)) return false;
+  int x = 5;
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = res(kButtonTexts[i]);
+    const uint32_t style = i == 0 ? 0x50020009u : i == 1 ? 0x50000009u : 0x50000000u;
+    QWidget* b = qb::desk::makecontrol("BUTTON", style, text, widget());
+    if (b == nullptr || !buttons_[i].attach(b, this, kButtonIds[i])) return false;
+    const int w = textwidth(this, text);
+    buttons_[i].movewindow(x, 5, w + 20, 20);
+    x += w + 25;
+  }
+  SetMode(0);
+  return true;
+}
+
+void CMeasureControls::SetMode(int mode) {
+  mode_ = mode != 0 ? 1 : 0;
+  if (buttons_[0].exists()) buttons_[0].setcheck(mode_ == 0 ? 1 : 0);
+  if (buttons_[1].exists()) buttons_[1].setcheck(mode_ == 1 ? 1 : 0);
+}
+
+bool CMeasureControls::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  if (tool_ == nullptr) return qb::desk::Window::oncommand(wparam, lparam);
+  switch (id) {
+    case 3075: tool_->SetMode(0); return true;
+    case 3056: tool_->SetMode(1); return true;
+    case 3080:
+      if (CCadView* v = tool_->GetCadView()) CloseAllPinned(v->GetView());
+      return true;
+    case 3181: tool_->Finish(); return true;
+    default: return qb::desk::Window::oncommand(wparam, lparam);
+  }
+}
+
+// ---------------------------------------------------------------- the tool
+
+CMeasureTool::~CMeasureTool() {
+  if (controls_.exists()) controls_.destroywindow();
+}
+
+void CMeasureTool::OnViewClosing(CCadView* view) {
+  if (view != nullptr) CloseAllPinned(view->GetView());
+}
+
+float CMeasureTool::Unit() const {
+  CCadView* view = GetCadView();
+  const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
+  return u > 0.0f ? u : 1.0f;
+}
+
+bool CMeasureTool::Start(CCadView* view) {
+  Attach(view);
+  if (!controls_.Create(barof(view), this)) return false;
+  SetWindow(view);
+  Restart();
+  return true;
+}
+
+void CMeasureTool::Restart() {
+  hover_.clear();
+  hoverclass_ = -1;
+  if (controls_.exists() && !controls_.isvisible()) ShowPrompts(true);
+  if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);
+  CDragTool::Restart();
+  SetState(0);
+}
+
+void CMeasureTool::Suspend(bool on) {
+  if (on) hover_.clear();
+  CDragTool::Suspend(on);
+}
+
+void CMeasureTool::SetMode(int mode) {
+  EraseRubberBand();
+  hover_.clear();
+  mode_ = mode != 0 ? 1 : 0;
+  controls_.SetMode(mode_);
+  SetState(0);
+}
+
+void CMeasureTool::SetState(int state) {
+  state_ = state;
+  if (state == 1) {
+    SetAppSnapFlags(ctrl_ ? 0x700 : 0x600);
+  } else {
+    controls_.SetMode(mode_);
+    if (CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr) k->setfocus();
+    SetAppSnapFlags(ctrl_ ? 0x700 : 0x10F600);
+  }
+  ShowStatusPrompt();
+}
+
+void CMeasureTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
+  view->SetFrameText(res(state_ == 1 ? 21948 : 21956) + res(24503), 0);
+}
+
+void CMeasureTool::ShowPrompts(bool show) {
+  if (!controls_.exists()) return;
+  CCadView* view = GetCadView();
+  if (show && view != nullptr && view->IsInputBlocked()) return;
+  controls_.showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CMeasureTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+  if (key == 9 || key == 37 || key == 39) {
+    SetMode(mode_ == 0 ? 1 : 0);
+    OnMouseMove(view, mouseflags_, static_cast<int>(std::lround(device_.x)), static_cast<int>(std::lround(device_.y)));
+    return;
+  }
+  CDragTool::OnKeyDown(view, key, repeat, flags);
+}
+
+std::vector<std::pair<std::string, std::string>> CMeasureTool::RowsOf(const MeasureRows& rows) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int i = 0; i < 6; ++i)
+    if (!rows.values[i].empty()) out.emplace_back(MeasureCaption(i, rows.kind), rows.values[i]);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> CMeasureTool::AttributeRows(const std::string& itemtext,
+                                                                           const zitem* item, int* kind) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  CCadView* view = GetCadView();
+  if (view == nullptr || item == nullptr || item->type != ITEM_LINE) return rows;
+  const zlineitem* line = asline(item);
+  *kind = line->geom.radius >= 0.0f ? 1 : 0;
+  int failed = 0;
+  const int type = static_cast<int>(view->EvaluateReal("TYPE(" + itemtext + ")", &failed));
+  rows.emplace_back(res(23422), GetRuleTypeName(view->GetZDoc(), view->GetZView(), type));
+  clearmsg();
+  rows.emplace_back(res(23423), line->pointage == 255 ? std::string("1.5") : std::to_string(line->pointage));
+  rows.emplace_back(res(24152) + ":", std::to_string(line->typecode));
+  auto bridges = std::make_unique<zbridgedata>();
+  if (igetbridgedata(item, bridges.get()) == 1) {
+    const float u = Unit();
+    if (bridges->count > 1 && bridges->varying == 1) {
+      std::vector<float> widths(bridges->widths, bridges->widths + bridges->count);
+      for (const auto& g : GroupWidths(widths, u)) rows.emplace_back(res(23424), g.first + "    " + g.second);
+    } else if (bridges->count >= 1) {
+      rows.emplace_back(res(23424), BridgeWidthText(bridges->width, u) + "    " +
+                                        (bridges->count >= 2 ? "x" + std::to_string(bridges->count) : std::string()));
+    }
+    if (bridges->nickcount >= 1)
+      rows.emplace_back(res(23425), BridgeWidthText(bridges->nickwidth, u) + "    " +
+                                        (bridges->nickcount >= 2 ? "x" + std::to_string(bridges->nickcount) : std::string()));
+  }
+  clearmsg();
+  return rows;
+}
+
+void CMeasureTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  CDragTool::OnMouseMove(view, flags, x, y);
+  CCadView* v = GetCadView();
+  hover_.clear();
+  hoverclass_ = -1;
+  if (v == nullptr || Window() == nullptr) return;
+  EraseRubberBand();
+  ToolPick pick;
+  const bool found = PickItem(v, Window(), world_, pickmode_, &pick);
+  const float u = Unit();
+  if (mode_ == 0 && found && pick.snapped) {
+    second_ = pick.point;
+    hoverclass_ = 4;
+    hover_ = RowsOf(state_ == 1 ? MeasureVector(first_, second_, u) : [&] {
+      MeasureRows r;
+      r.kind = 4;
+      r.values[2] = MeasureLengthText(second_.x, u);
+      r.values[3] = MeasureLengthText(second_.y, u);
+      return r;
+    }());
+  } else if (found && pick.type == ITEM_LINE) {
+    hoverclass_ = pick.arc ? 1 : 0;
+    if (mode_ == 0)
+      hover_ = RowsOf(pick.arc ? MeasureArc(pick.line, u)
+                               : MeasureLine(CCoord(pick.line.startx, pick.line.starty),
+                                             CCoord(pick.line.endx, pick.line.endy), u));
+    else {
+      int kind = 0;
+      hover_ = AttributeRows(pick.itemtext, pick.copy, &kind);
+    }
+  } else if (found && pick.type == ITEM_CONLINE && mode_ == 0) {
+    const float r = std::hypot(pick.con.vector.x, pick.con.vector.y);
+    hoverclass_ = pick.con.kind > 0 ? 3 : 2;
+    hover_ = RowsOf(hoverclass_ == 3 ? MeasureConCircle(r, u) : MeasureConLine(CCoord(pick.con.vector.x, pick.con.vector.y)));
+  }
+  if (mode_ == 1) SetAppSnapFlags(0x10C000);
+  else if (state_ == 0) SetAppSnapFlags(ctrl_ ? 0x700 : 0x10F600);
+  else SetAppSnapFlags(ctrl_ ? 0x700 : 0x600);
+  DrawAll();
+  drawn_ = true;
+}
+
+void CMeasureTool::DrawRubberBand(qb::DeviceContext* dc) {
+  CGWnd* w = Window();
+  if (w == nullptr) return;
+  if (state_ == 1) DrawBandLine(dc, w->WorldToDevice(first_), DevicePoint());
+  // The values beside the cursor, drawn and taken away with the band.
+  CCoord at(DevicePoint().x + 10.0f, DevicePoint().y + 10.0f);
+  for (const auto& r : hover_) {
+    txdim::DrawXorText(dc, at, r.first + "  " + r.second, 0xFFFFFF);
+    at.y += 16.0f;
+  }
+}
+
+void CMeasureTool::Pin(const MeasureRows& rows) {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr) return;
+  const CCoord d = Window() != nullptr ? Window()->WorldToDevice(GetSnapPoint()) : DevicePoint();
+  const qb::winpoint at = k->clienttoscreen(qb::winpoint{static_cast<int>(d.x), static_cast<int>(d.y)});
+  openpinned(k, false, std::make_unique<CMeasureDlg>(285, MeasureTitle(rows.kind), RowsOf(rows), at, k));
+}
+
+void CMeasureTool::PinAttributes(CCoord where) {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr || Window() == nullptr) return;
+  ToolPick pick;
+  if (!PickItem(view, Window(), where, pickmode_, &pick)) return;
+  int kind = 0;
+  auto rows = AttributeRows(pick.itemtext, pick.copy, &kind);
+  if (rows.empty()) return;
+  const CCoord d = Window()->WorldToDevice(where);
+  const qb::winpoint at = k->clienttoscreen(qb::winpoint{static_cast<int>(d.x), static_cast<int>(d.y)});
+  openpinned(k, true, std::make_unique<CMeasureDlg>(618, MeasureTitle(kind), std::move(rows), at, k));
+}
+
+bool CMeasureTool::EndPickStep() {
+  EraseRubberBand();
+  const float u = Unit();
+  if (state_ == 1) {
+    second_ = GetSnapPoint();
+    if (mode_ == 0) Pin(MeasureVector(first_, second_, u));
+    SetState(0);
+    return true;
+  }
+  const int kind = GetSnapKind();
+  const zgeomline& g = GetPickedGeometry();
+  switch (kind) {
+    case 0:
+      if (mode_ == 0) Pin(MeasureLine(CCoord(g.startx, g.starty), CCoord(g.endx, g.endy), u));
+      else PinAttributes(WorldPoint());
+      break;
+    case 1:
+      if (mode_ == 1) PinAttributes(WorldPoint());
+      else Pin(MeasureArc(g, u));
+      break;
+    case 2:
+    case 3: {
+      if (mode_ != 0) break;
+      ToolPick pick;
+      if (PickItem(GetCadView(), Window(), WorldPoint(), pickmode_, &pick) && pick.type == ITEM_CONLINE) {
+        const CCoord v(pick.con.vector.x, pick.con.vector.y);
+        Pin(pick.con.kind > 0 ? MeasureConCircle(std::hypot(v.x, v.y), u) : MeasureConLine(v));
+      }
+      break;
+    }
+    default:
+      if (mode_ == 1) break;
+      first_ = GetSnapPoint();
+      SetState(1);
+      return true;
+  }
+  SetState(0);
+  return true;
+}

@@ -1,0 +1,138 @@
+// The measure tool: reads lines, arcs, construction lines and points off the
+// design without changing it. Hovering shows the values beside the cursor;
+// a click pins them in a small window. In its attributes mode it shows the
+// rule type, pointage, subtype and bridges of a rule line instead.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/viewtools.h"
+#include "core/geom/geomtypes.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/dialog.h"
+#include "tools/freepoint.h"
+
+class CKMView;
+
+// Six rows of values (empty rows are not shown) and the kind: 0 line,
+// 1 arc, 2 construction line, 3 construction circle, 4 point, 5 vector.
+struct MeasureRows {
+  int kind = 0;
+  std::array<std::string, 6> values;
+};
+// Degrees of an angle in radians (negative angles a full turn up), in the
+// current unit format's places.
+std::string MeasureAngleText(float radians);
+// A world length in the document's units.
+std::string MeasureLengthText(float world, float unit);
+MeasureRows MeasureLine(CCoord start, CCoord end, float unit);
+MeasureRows MeasureArc(const zgeomline& arc, float unit);
+MeasureRows MeasureConLine(CCoord vector);
+MeasureRows MeasureConCircle(float radius, float unit);
+// From the first point to the second; a point measured from the origin
+// when the two coincide within 0.005.
+MeasureRows MeasureVector(CCoord from, CCoord to, float unit);
+// The caption of a row of a kind.
+std::string MeasureCaption(int row, int kind);
+// The title of a pinned window of a kind.
+std::string MeasureTitle(int kind);
+
+// Widths grouped as the attributes show them: widths within 0.005 count as
+// one, in the order of their first member; each entry the width text and
+// its count ("x3", empty below 2).
+std::vector<std::pair<std::string, std::string>> GroupWidths(const std::vector<float>& widths, float unit);
+// A bridge width in the attributes: divided by 25.4 in inch designs.
+std::string BridgeWidthText(float width, float unit);
+
+// A pinned measurement or attribute list: rows of caption and value, and
+// separated lists below.
+class CMeasureDlg : public qb::desk::Dialog {
+ public:
+  CMeasureDlg(uint32_t templateid, std::string title, std::vector<std::pair<std::string, std::string>> rows,
+              qb::winpoint anchor, qb::desk::Window* owner);
+  bool oninitdialog() override;
+  void oncancel() override;
+  const std::vector<std::pair<std::string, std::string>>& Rows() const { return rows_; }
+  const std::string& Title() const { return title_; }
+  // Closed by the user, or gone with its owner.
+  bool Closed() const { return closed_ || !exists(); }
+
+ private:
+  std::string title_;
+  std::vector<std::pair<std::string, std::string>> rows_;
+  std::vector<std::unique_ptr<qb::desk::Static>> statics_;
+  qb::winpoint anchor_;
+  qb::desk::Window* owner_;
+  bool closed_ = false;
+};
+
+// The pinned windows of a view: at most 100 of each kind.
+std::vector<CMeasureDlg*> PinnedWindows(CKMView* view, bool attributes);
+void CloseAllPinned(CKMView* view);
+
+class CMeasureTool;
+
+class CMeasureControls : public qb::desk::Window {
+ public:
+  bool Create(qb::desk::Window* parent, CMeasureTool* tool);
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  int Mode() const { return mode_; }
+  void SetMode(int mode);
+
+ private:
+  CMeasureTool* tool_ = nullptr;
+  qb::desk::Button buttons_[4];
+  int mode_ = 0;
+};
+
+class CMeasureTool : public CFreePointPick<CDragTool> {
+ public:
+  CMeasureTool() : CFreePointPick<CDragTool>(25603, 0) {}
+  ~CMeasureTool() override;
+  int GetId() const override { return 25603; }
+  int GetLevel() const override { return 0; }
+  bool IsFinished() override { return finished_; }
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void ShowStatusPrompt() override;
+  void ShowPrompts(bool show) override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return true; }
+  bool IsSnapOn() override { return false; }
+  bool EndPickStep() override;
+  void OnPointMoved() override {}
+  // The pinned windows go with their view.
+  void OnViewClosing(CCadView* view) override;
+
+  void SetState(int state);
+  void SetMode(int mode);
+  void Finish() { finished_ = true; }
+  int State() const { return state_; }
+  int Mode() const { return mode_; }
+  // What the hover found: -1 nothing, else the class of the item.
+  int HoverClass() const { return hoverclass_; }
+  const std::vector<std::pair<std::string, std::string>>& HoverRows() const { return hover_; }
+  CMeasureControls& Controls() { return controls_; }
+
+ private:
+  void Pin(const MeasureRows& rows);
+  void PinAttributes(CCoord at);
+  std::vector<std::pair<std::string, std::string>> AttributeRows(const std::string& itemtext, const zitem* item,
+                                                               int* kind);
+  std::vector<std::pair<std::string, std::string>> RowsOf(const MeasureRows& rows) const;
+  float Unit() const;
+  int state_ = 0;
+  CCoord first_, second_;
+  int mode_ = 0;
+  bool finished_ = false;
+  int hoverclass_ = -1;
+  std::vector<std::pair<std::string, std::string>> hover_;
+  CMeasureControls controls_;
+};
