@@ -637,6 +637,23 @@ struct z3dstate {
   zfolddesign* faildesign = nullptr;
   zitem* failitems = nullptr;
   int16_t allhiddenextent = 0;     // the last extent ran over hidden designs only
+  // ---- the editing tools: the running tool's record, none when idle
+  int16_t editmode = 0;             // the active drag: 0 none, 1 plane drag, 6 array copy
+  int16_t redraw = 0;               // the 3D view is to be drawn again
+  int16_t edgemeshflag = 0;         // face meshes are made for edge pictures
+  int32_t pickmode = 0;             // 0, 3, 5
+  int16_t panelmarker = 0;          // the panel tool's marker word
+  float stretchamount = 0.0f;       // the stretch amount a reset returns to
+  struct z3dconlinetool* conlinedata = nullptr;
+  struct zarraycopy* arraycopydata = nullptr;
+  struct zcollision* collisiondata = nullptr;
+  struct zplanedrag* planedragdata = nullptr;
+  struct zpaneltool* paneldata = nullptr;
+  struct zcopypanel* copypaneldata = nullptr;
+  struct zstretch* stretchdata = nullptr;
+  struct ztabslottool* tabslotdata = nullptr;
+  // The two con-line selection lists.
+  zselnode3d* conlinesel[2] = {nullptr, nullptr};
 };
 
 // A node of the fold and design selections (and the scratch lists built
