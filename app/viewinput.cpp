@@ -51,6 +51,18 @@ bool viewingtool(int id) {
 
 const qb::desk::MessageMap* CKMView::classmap() {
   static const qb::desk::MessageEntry entries[] = {
+      // export and import, Add image ahead of the tool range it lies in
+      qb::desk::oncmd<&CKMView::OnAddImage>(25668),
+      qb::desk::oncmdrange<&CKMView::OnExport>(26895, 26898),
+      qb::desk::oncmdrange<&CKMView::OnExport>(26037, 26037),
+      qb::desk::oncmdrange<&CKMView::OnExport>(26924, 26924),
+      qb::desk::oncmdrange<&CKMView::OnExport>(27720, 27721),
+      qb::desk::oncmdrange<&CKMView::OnExport>(29504, 29504),
+      qb::desk::oncmd<&CKMView::OnImportFile>(26168),
+      qb::desk::oncmd<&CKMView::OnFeedback>(28422),
+      qb::desk::oncmd<&CKMView::OnDesignCheck>(26101),
+      qb::desk::onupdateui<&CKMView::OnUpdateDesignCheck>(26101),
+      qb::desk::oncmd<&CKMView::OnFeedback>(28423),
       qb::desk::oncmdrange<&CKMView::OnToolCommand>(25500, 25929),
       qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),
       qb::desk::onupdateuirange<&CKMView::OnUpdateStageCommand>(25200, 25205),
