@@ -31,6 +31,7 @@
 #include "platform/base/winstyles.h"
 #include <memory>
 #include "ui/props/guipropsheet.h"
+#include "ui/props/propdfsheet.h"
 #include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
@@ -166,6 +167,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnLayerProperties>(26100),
       qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
       qb::desk::oncmd<&CDesView::OnProperties>(26065),
+      qb::desk::oncmd<&CDesView::OnPropertyDefaults>(26108),
       qb::desk::oncmd<&CDesView::OnDimensionFormat>(27077),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
@@ -431,6 +433,20 @@ void CDesView::OnProperties() {
 
 void CDesView::OnButtonReleased() {
   if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->CloseIfVisible();
+  if (CPropDfSheet* defaults = FindDefaultsSheet())
+    if (defaults->isvisible()) defaults->ApplyAndHideOnViewClick();
+}
+
+// ---------------------------------------------------------------- the defaults sheet
+
+void CDesView::OnPropertyDefaults() {
+  CKMApp* app = GetKMApp();
+  CPropDfSheet* sheet = app != nullptr ? app->GetDefaultsSheet() : GetDefaultsSheet();
+  TakeContextMenuFlag();
+  if (sheet == nullptr) return;
+  sheet->showwindow(qb::kShowHide);
+  sheet->OpenForView(this);
+  sheet->showwindow(qb::kShowNormal);
 }
 
 // ---------------------------------------------------------------- option dialogs

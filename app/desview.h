@@ -85,6 +85,7 @@ class CDesView : public CKMView {
   void ToggleViewOption(int option);
   // The properties of the selection in the application's selection sheet.
   void OnProperties();
+  void OnPropertyDefaults();
   void OnDimensionFormat();
   // "(&U)单位和格式": the units dialog; a change between inch and
   // millimetre goes to the document (ApplyUnitChange).

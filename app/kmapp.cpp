@@ -8,6 +8,7 @@
 #include "ui/common/files/filedlg.h"
 #include "ui/dialogs/registrysettings.h"
 #include "ui/props/guipropsheet.h"
+#include "ui/props/propdfsheet.h"
 
 #include <unistd.h>
 
@@ -300,9 +301,12 @@ bool CKMApp::InitInstance() {
   return true;
 }
 
+CPropDfSheet* CKMApp::GetDefaultsSheet() { return ::GetDefaultsSheet(); }
+
 int CKMApp::ExitInstance() {
   HideSplashScreen(0);
   ReleaseSelectionSheet();
+  ReleaseDefaultsSheet();
   localert_.Terminate(1);
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();

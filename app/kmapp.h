@@ -46,6 +46,8 @@ void resetcorestart();
 // any other text.
 bool ShowRevisionFlag(bool write, int& value);
 
+class CPropDfSheet;
+
 class CKMApp : public qb::desk::Application, public CCadApp {
  public:
   CKMApp();
@@ -58,6 +60,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int exitinstance() override { return ExitInstance(); }
   bool InitInstance();
   int ExitInstance();
+  // The property defaults sheet, made on first request and kept until the
+  // application ends.
+  CPropDfSheet* GetDefaultsSheet();
 
   // ---- MAppCls
   void BeginWaitCursor() override { beginwaitcursor(); }

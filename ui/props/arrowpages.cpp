@@ -19,6 +19,7 @@
 #include "platform/qt/controls.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/common/util/formatting.h"
 
 namespace {
 
@@ -310,4 +311,152 @@ bool CArrowPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     if (combo != nullptr && id == 2246 && combo->getcursel() >= 0) return ApplyHead(combo->getcursel()), true;
   }
   return CGuiPropPage::oncommand(wparam, lparam);
+}
+
+// ---------------------------------------------------------------- defaults page
+
+bool CArrowDfPage::oninitdialog() {
+  CPropertyDefaultsPage::oninitdialog();
+  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2252))) {
+    heads->resetcontent();
+    for (int i = 0; i < 12; ++i) heads->setitemdata(heads->addstring(std::to_string(i)), static_cast<uintptr_t>(i));
+  }
+  if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2251))) FillTextSizeCombo(*sizes);
+  FillControls();
+  return true;
+}
+
+void CArrowDfPage::LoadSettings() {
+  if (CCadApp* app = GetCadApp()) app->TransferArrowDefaults(&record_, 1, GetSheetView());
+}
+
+void CArrowDfPage::StoreSettings() {
+  CCadApp* app = GetCadApp();
+  if (app == nullptr) return;
+  // The view's document, and the application's own copy in every case.
+  if (CKMView* view = GetSheetView()) app->TransferArrowDefaults(&record_, 0, view);
+  app->TransferArrowDefaults(&record_, 0, nullptr);
+}
+
+void CArrowDfPage::FillControls() {
+  if (!exists()) return;
+  valid = true;
+  LoadSettings();
+  if (auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2252))) heads->setcursel(record_.head);
+  setdlgitemtext(2253, FormatValue(record_.thick / kStrokeWidthUnit, 'D', 2));
+  const std::string size = FormatValue(record_.size / kHeadSizeUnit, 'D', 2);
+  if (auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2251))) {
+    int found = -1;
+    for (int i = 0; i < sizes->getcount() && found < 0; ++i)
+      if (sizes->getlbtext(i).rfind(size, 0) == 0) found = i;
+    if (found >= 0) sizes->setcursel(found);
+    else {
+      sizes->setcursel(-1);
+      sizes->settext(size);
+    }
+    if (isvisible()) sizes->setfocus();
+  }
+  sizepending_ = 0;
+}
+
+void CArrowDfPage::focuson(uint32_t id) {
+  qb::desk::Window* w = getdlgitem(id);
+  if (w == nullptr) return;
+  w->setfocus();
+  if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, static_cast<int>(e->text().size()));
+}
+
+bool CArrowDfPage::ValidateValue(const std::string& text, int kind, float* value, bool show) {
+  const uint32_t control = kind == 1 ? 2251 : 2253;
+  int failed = 0;
+  CKMView* view = GetSheetView();
+  *value = view != nullptr ? view->EvaluateReal(text, &failed) : EvalRealExpr(nullptr, nullptr, text, &failed);
+  clearmsg();
+  if (failed != 0) {
+    valid = false;
+    if (show) ShowPageMessage(res(21466), res(21466));
+    focuson(control);
+    return false;
+  }
+  const ArrowCheck refusal = kind == 1 ? CheckDefaultHeadSize(*value) : CheckStrokeWidth(*value);
+  if (refusal.message != 0) {
+    valid = false;
+    if (show || kind == 2) ShowPageMessage(res(refusal.message), res(refusal.caption));
+    focuson(control);
+    return false;
+  }
+  valid = true;
+  return true;
+}
+
+void CArrowDfPage::ApplySize(const std::string& text, bool show) {
+  float v = 0.0f;
+  if (!ValidateValue(text, 1, &v, show)) {
+    focuson(2251);
+    sizepending_ = 1;
+    return;
+  }
+  const float s = kHeadSizeUnit * v;
+  if (std::fabs(s - record_.size) > 0.005f) MarkModified(true);
+  record_.size = s;
+  StoreSettings();
+  if (CKMView* view = GetSheetView())
+    if (CGeometryMgr* g = view->GetGeometryMgr()) g->Execute(DefaultArrowSizeCommand(v), true, false, nullptr, true);
+}
+
+void CArrowDfPage::ApplySizeIfPending() {
+  if (sizepending_ == 0) return;
+  sizepending_ = 0;
+  sizetext_ = getdlgitemtext(2251);
+  if (sizetext_.empty()) return;
+  ApplySize(sizetext_, true);
+  if (valid) setdlgitemtext(2251, sizetext_);
+}
+
+void CArrowDfPage::ApplyThickness(const std::string& text, bool show) {
+  float v = 0.0f;
+  if (!ValidateValue(text, 2, &v, show)) return;
+  const float t = kStrokeWidthUnit * v;
+  if (std::fabs(t - record_.thick) > 0.005f) MarkModified(true);
+  record_.thick = t;
+  StoreSettings();
+}
+
+void CArrowDfPage::ApplyThicknessField(bool show) {
+  const std::string text = getdlgitemtext(2253);
+  if (!text.empty()) ApplyThickness(text, show);
+}
+
+int CArrowDfPage::ValidateAndApply() {
+  if (!exists()) return 0;
+  ApplyThicknessField(true);
+  if (valid) ApplySizeIfPending();
+  return valid ? 1 : 0;
+}
+
+bool CArrowDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  if (id == 2251) {
+    auto* sizes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2251));
+    if (code == qb::kNotifyComboSelChange && sizes != nullptr && sizes->getcursel() >= 0) {
+      ApplySize(sizes->getlbtext(sizes->getcursel()), true);
+      return true;
+    }
+    if (code == qb::kNotifyComboKillFocus) return ApplySizeIfPending(), true;
+    if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return sizepending_ = 1, true;
+  }
+  if (id == 2252 && code == qb::kNotifyComboSelChange) {
+    auto* heads = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(2252));
+    const int head = heads != nullptr ? heads->getcursel() : -1;
+    if (head >= 0 && head != record_.head) {
+      MarkModified(true);
+      record_.head = head;
+      StoreSettings();
+    }
+    return true;
+  }
+  // The stroke width is taken when the focus leaves its edit.
+  if (id == 2253 && code == qb::kNotifyEditKillFocus) return ApplyThicknessField(false), true;
+  return CPropertyDefaultsPage::oncommand(wparam, lparam);
 }

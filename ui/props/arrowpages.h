@@ -7,6 +7,7 @@
 
 #include "core/model/propdefaults.h"
 #include "ui/props/guipropsheet.h"
+#include "ui/props/propdefaultspage.h"
 
 class CPictureComboBox;
 
@@ -86,4 +87,33 @@ class CArrowPage : public CGuiPropPage {
   int created_ = 0;
   int sizeedited_ = 0;
   int thicknessedited_ = 0;
+};
+
+// The arrow page of the defaults sheet: the head size in hundredths of an
+// inch, the head type and the stroke width in points new arrows get.
+class CArrowDfPage : public CPropertyDefaultsPage {
+ public:
+  CArrowDfPage() : CPropertyDefaultsPage(391) {}
+  bool oninitdialog() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  int ValidateAndApply() override;
+  void LoadSettings() override;
+  void StoreSettings() override;
+  void FillControls() override;
+
+  // Kind 1 the head size, 2 the stroke width; a refused stroke width is
+  // reported whatever show says.
+  bool ValidateValue(const std::string& text, int kind, float* value, bool show);
+  void ApplySize(const std::string& text, bool show);
+  void ApplySizeIfPending();
+  void ApplyThickness(const std::string& text, bool show);
+  void ApplyThicknessField(bool show);
+  const zarrowprops& Record() const { return record_; }
+  int SizePending() const { return sizepending_; }
+
+ private:
+  void focuson(uint32_t id);
+  std::string sizetext_;
+  int sizepending_ = 0;
+  zarrowprops record_{};
 };

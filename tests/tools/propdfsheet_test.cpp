@@ -1,0 +1,334 @@
+// The property defaults sheet: its pages for a view, the click in the view
+// that applies and hides it, and the arrow and detail pages' records.
+#include "app/cadview.h"
+#include "app/kmdoc.h"
+#include "platform/base/codepage.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/defaultspages.h"
+#include "tools/detaildfpage.h"
+#include "tools/dimdfpage.h"
+#include "tools/textdfpage.h"
+#include "ui/props/arrowpages.h"
+#include "ui/props/propdfsheet.h"
+
+namespace {
+
+class PropDfSheetBase : public ToolsTest {
+ protected:
+  CPropDfSheet* open() {
+    EXPECT_TRUE(RunFrameCommand(26108));
+    CPropDfSheet* sheet = FindDefaultsSheet();
+    EXPECT_NE(sheet, nullptr);
+    return sheet;
+  }
+  void releaseinview() {
+    view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(400, 300));
+    view_->sendmessage(qb::kMsgLButtonUp, 0, at(400, 300));
+  }
+};
+
+class PropDfSheet : public PropDfSheetBase {};
+
+TEST_F(PropDfSheet, FirstCommandAddsTheFivePagesInOrderAndDropsThePlaceholder) {
+  // Made hidden with the placeholder alone.
+  CPropDfSheet* made = app_->GetDefaultsSheet();
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(made->isvisible());
+  ASSERT_EQ(made->Pages().size(), 1u);
+  EXPECT_EQ(made->Pages()[0], made->Placeholder());
+  EXPECT_EQ(made->OwnerView(), nullptr);
+  made->AddDefaultsPages();
+  EXPECT_EQ(made->Pages().size(), 1u);
+
+  CPropDfSheet* sheet = open();
+  ASSERT_EQ(sheet, made);
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_EQ(sheet->OwnerView(), view_);
+  const std::vector<qb::desk::Dialog*> order = {sheet->DimensionPage(), sheet->TextPage(), sheet->ArrowPage(),
+                                                sheet->DetailPage(), sheet->LabelPage()};
+  EXPECT_EQ(sheet->Pages(), order);
+  EXPECT_FALSE(sheet->SheetHasPage(sheet->Placeholder()));
+  EXPECT_EQ(sheet->LabelPage()->text(), "线型标签");
+  EXPECT_EQ(sheet->ArrowPage()->GetSheetView(), view_);
+
+  // A second command adds nothing and refreshes the pages for the view.
+  sheet->ArrowPage()->ApplySize("50", true);
+  ASSERT_TRUE(sheet->ArrowPage()->valid);
+  sheet->showwindow(qb::kShowHide);
+  CPropDfSheet* again = open();
+  EXPECT_EQ(again->Pages(), order);
+  EXPECT_EQ(again->ArrowPage()->getdlgitemtext(2251), "50.00");
+}
+
+TEST_F(PropDfSheet, ClickInTheViewAppliesAValidChangeAndHides) {
+  CPropDfSheet* sheet = open();
+  CArrowDfPage* arrows = sheet->ArrowPage();
+  sheet->ActivatePage(arrows);
+  ASSERT_EQ(sheet->ActivePage(), arrows);
+  ran_.clear();
+  arrows->setdlgitemtext(2253, "2");
+  releaseinview();
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_NEAR(arrows->Record().thick, 2 * kStrokeWidthUnit, 1e-4f);
+  zarrowprops stored{};
+  app_->TransferArrowDefaults(&stored, 1, view_);
+  EXPECT_NEAR(stored.thick, 2 * kStrokeWidthUnit, 1e-4f);
+  // The application's own copy too.
+  app_->TransferArrowDefaults(&stored, 1, nullptr);
+  EXPECT_NEAR(stored.thick, 2 * kStrokeWidthUnit, 1e-4f);
+  EXPECT_TRUE(view_->GetDocument()->modified());
+}
+
+TEST_F(PropDfSheet, InvalidEntryKeepsTheSheetOpenOnCloseAndOnClick) {
+  CPropDfSheet* sheet = open();
+  CArrowDfPage* arrows = sheet->ArrowPage();
+  sheet->ActivatePage(arrows);
+  arrows->setdlgitemtext(2253, "145");
+  boxes_.clear();
+  sheet->sendmessage(qb::kMsgClose);
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_FALSE(arrows->valid);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "粗细应该在0和144点之间");
+  // The page with the refused value is not left either.
+  sheet->ActivatePage(sheet->DetailPage());
+  EXPECT_EQ(sheet->ActivePage(), arrows);
+  // A click in the view leaves the refused page alone.
+  boxes_.clear();
+  releaseinview();
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_TRUE(boxes_.empty());
+  // Corrected, the caption's system-menu click hides it.
+  arrows->setdlgitemtext(2253, "144");
+  sheet->sendmessage(qb::kMsgSysCommand, 0xF093);
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_TRUE(arrows->valid);
+}
+
+TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {
+  CPropDfSheet* sheet = open();
+  CArrowDfPage* arrows = sheet->ArrowPage();
+  struct row {
+    const char* text;
+    bool accepted;
+    const char* box;
+  } rows[] = {{"1", false, "尺寸是应该在1和800点之间"},
+              {"800.5", false, "尺寸是应该在1和800点之间"},
+              {"2*", false, "公式不能求值"},
+              {"800", true, nullptr},
+              {"25*2", true, nullptr}};
+  for (const row& r : rows) {
+    boxes_.clear();
+    ran_.clear();
+    arrows->ApplySize(r.text, true);
+    EXPECT_EQ(arrows->valid, r.accepted) << r.text;
+    if (r.box != nullptr) {
+      ASSERT_EQ(boxes_.size(), 1u) << r.text;
+      EXPECT_EQ(boxes_[0], r.box);
+      EXPECT_EQ(arrows->SizePending(), 1);
+      EXPECT_TRUE(runs("loggeom 'ASIZE").empty()) << r.text;
+    }
+  }
+  EXPECT_NEAR(arrows->Record().size, 50 * kHeadSizeUnit, 1e-4f);
+  EXPECT_EQ(runs("loggeom 'ASIZE 50.000000*#I/100'").size(), 1u);
+  // A chosen head type goes to the record at once.
+  auto* heads = dynamic_cast<qb::desk::ComboBox*>(arrows->getdlgitem(2252));
+  ASSERT_NE(heads, nullptr);
+  EXPECT_EQ(heads->getcount(), 12);
+  heads->setcursel(7);
+  arrows->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 2252);
+  zarrowprops stored{};
+  app_->TransferArrowDefaults(&stored, 1, view_);
+  EXPECT_EQ(stored.head, 7);
+}
+
+TEST_F(PropDfSheet, DetailPageStoresEachChangeAndKeepsTheTextWhenEmpty) {
+  CPropDfSheet* sheet = open();
+  CDetailDfPage* details = sheet->DetailPage();
+  sheet->ActivatePage(details);
+  auto click = [&](uint32_t id, bool on) {
+    details->checkdlgbutton(id, on ? qb::kChecked : qb::kUnchecked);
+    details->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16) | id);
+  };
+  click(2265, false);
+  click(2268, true);
+  click(2264, true);
+  click(1055, false);
+  details->setdlgitemtext(2260, "详图 A");
+  details->ValidateAndApply();
+  zdetailprops stored{};
+  app_->TransferDetailDefaults(&stored, 1, view_);
+  EXPECT_EQ(stored.values[0], 3);
+  EXPECT_EQ(stored.values[2], 1);
+  EXPECT_EQ(stored.values[3], 0);
+  EXPECT_EQ(qb::toutf8(stored.name), "详图 A");
+  // An emptied edit leaves the label text as it was.
+  details->setdlgitemtext(2260, "");
+  sheet->sendmessage(qb::kMsgClose);
+  EXPECT_FALSE(sheet->isvisible());
+  app_->TransferDetailDefaults(&stored, 1, view_);
+  EXPECT_EQ(qb::toutf8(stored.name), "详图 A");
+  // The next opening shows what is stored.
+  open();
+  EXPECT_EQ(details->isdlgbuttonchecked(2268), qb::kChecked);
+  EXPECT_EQ(details->getdlgitemtext(2260), "详图 A");
+}
+
+TEST_F(PropDfSheet, PagesFallBackToTheApplicationsCopyWhenTheViewGoes) {
+  CPropDfSheet* sheet = open();
+  CArrowDfPage* arrows = sheet->ArrowPage();
+  EXPECT_FLOAT_EQ(arrows->unitFactor, 1.0f);
+  view_->GetDocument()->setmodified(false);
+  view_->destroywindow();
+  EXPECT_EQ(arrows->GetSheetView(), nullptr);
+  ran_.clear();
+  arrows->ApplySize("40", true);
+  EXPECT_TRUE(arrows->valid);
+  // No view: no command, the application's copy only.
+  EXPECT_TRUE(runs("loggeom 'ASIZE").empty());
+  zarrowprops stored{};
+  app_->TransferArrowDefaults(&stored, 1, nullptr);
+  EXPECT_NEAR(stored.size, 40 * kHeadSizeUnit, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+class DimDfPageTest : public PropDfSheetBase {};
+
+uintptr_t notice(uint32_t code, uint32_t id) { return (static_cast<uintptr_t>(code) << 16) | id; }
+
+TEST_F(DimDfPageTest, TextSizesOrientationsAndTheirRefusals) {
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  ASSERT_EQ(sheet->ActivePage(), dims);
+  struct row {
+    const char* text;
+    bool orientation, accepted;
+    const char* box;
+  } rows[] = {{"1", false, false, "尺寸是应该在1和800点之间"},
+              {"800.01", false, false, "尺寸是应该在1和800点之间"},
+              {"800", false, true, nullptr},
+              {"12", false, true, nullptr},
+              {"400", true, false, "旋转角度应该是在-360和360之间"},
+              {"45", true, true, nullptr}};
+  for (const row& r : rows) {
+    boxes_.clear();
+    ran_.clear();
+    const bool ok = r.orientation ? dims->ApplyOrientation(r.text, true) : dims->ApplyTextSize(r.text, true);
+    EXPECT_EQ(ok, r.accepted) << r.text;
+    EXPECT_EQ(dims->valid, r.accepted) << r.text;
+    if (r.box != nullptr) {
+      ASSERT_EQ(boxes_.size(), 1u) << r.text;
+      EXPECT_EQ(boxes_[0], r.box);
+      EXPECT_TRUE(runs("loggeom 'DSIZE").empty()) << r.text;
+    }
+  }
+  EXPECT_FLOAT_EQ(dims->Record().rot, 45.0f);
+  zdimprops stored{};
+  app_->TransferDimensionDefaults(&stored, 1, view_);
+  EXPECT_FLOAT_EQ(stored.rot, 45.0f);
+  // The last accepted size, scaling off: the typed value in hundredths of an inch.
+  EXPECT_EQ(dims->LastCommand(), "DSIZE 12.000000*#I/100");
+  // "平行" is 999; an arrow size item 0 stores 1.
+  auto* orientation = dynamic_cast<qb::desk::ComboBox*>(dims->getdlgitem(1766));
+  ASSERT_NE(orientation, nullptr);
+  ASSERT_EQ(orientation->getlbtext(2), "平行");
+  orientation->setcursel(2);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 1766));
+  auto* arrowsize = dynamic_cast<qb::desk::ComboBox*>(dims->getdlgitem(2460));
+  ASSERT_NE(arrowsize, nullptr);
+  arrowsize->setcursel(0);
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyComboSelChange, 2460));
+  dims->sendmessage(qb::kMsgCommand, notice(qb::kNotifyButtonClicked, 7246));
+  app_->TransferDimensionDefaults(&stored, 1, view_);
+  EXPECT_FLOAT_EQ(stored.rot, 999.0f);
+  EXPECT_EQ(stored.headsize, 1);
+  EXPECT_STREQ(stored.fontfile, "TTF B");
+}
+
+TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
+  zdimprops record{};
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  record.ndec = 7;
+  app_->TransferDimensionDefaults(&record, 0, view_);
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  ASSERT_EQ(sheet->ActivePage(), dims);
+  boxes_.clear();
+  sheet->sendmessage(qb::kMsgClose);
+  EXPECT_TRUE(sheet->isvisible());
+  EXPECT_FALSE(dims->valid);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "请输入一个0 和 6之间的整数.");
+  dims->setdlgitemtext(3422, "4");
+  sheet->sendmessage(qb::kMsgClose);
+  EXPECT_FALSE(sheet->isvisible());
+  app_->TransferDimensionDefaults(&record, 1, view_);
+  EXPECT_EQ(record.ndec, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DimDfPageTest, InchViewShowsAndTakesExtensionsInInches) {
+  view_->GetZDoc()->unitscale = 25.4f;
+  CPropDfSheet* sheet = open();
+  CDimDfPage* dims = sheet->DimensionPage();
+  EXPECT_FLOAT_EQ(dims->unitFactor, 25.4f);
+  ASSERT_TRUE(dims->ApplyExtLength("0.5", true));
+  EXPECT_NEAR(dims->Record().extl, 12.7f, 1e-4f);
+  EXPECT_NEAR(dims->Record().mextl, 12.7f, 1e-4f);
+  // Shown again in inches at the next opening.
+  sheet->showwindow(qb::kShowHide);
+  open();
+  EXPECT_EQ(dims->getdlgitemtext(5567), "0.50");
+  // A formula that does not evaluate is refused without a box when the
+  // edit only lost the focus.
+  boxes_.clear();
+  EXPECT_FALSE(dims->ApplyExtGap("2*", false));
+  EXPECT_FALSE(dims->valid);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TextDfPageTest : public PropDfSheetBase {};
+
+TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
+  CPropDfSheet* sheet = open();
+  CTextDfPage* text = sheet->TextPage();
+  struct row {
+    int kind;
+    const char* value;
+    bool accepted;
+  } rows[] = {{1, "1", false},   {1, "1.01", true},  {1, "800", true},  {1, "800.5", false}, {2, "-360", true},
+              {2, "360", true},  {2, "360.5", false}, {3, "-1", true},  {3, "1", true},      {3, "1.5", false},
+              {4, "0", true},    {4, "-0.1", false}, {4, "2*", false}};
+  for (const row& r : rows) {
+    float v = 0.0f;
+    EXPECT_EQ(text->CheckValue(r.value, r.kind, &v, true), r.accepted) << r.kind << " " << r.value;
+    EXPECT_EQ(text->valid, r.accepted) << r.value;
+  }
+  boxes_.clear();
+  EXPECT_FALSE(text->ApplyWidthScale("-0.1", false));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "缩放应该是正的");
+  ASSERT_TRUE(text->ApplySize("20", true));
+  EXPECT_NEAR(text->Record().size, 5.08f, 1e-4f);
+  // Only the spacing changed, then the page is left.
+  sheet->ActivatePage(text);
+  text->setdlgitemtext(1807, "0.25");
+  sheet->ActivatePage(sheet->DetailPage());
+  EXPECT_EQ(sheet->ActivePage(), sheet->DetailPage());
+  ztextprops stored{};
+  app_->TransferTextDefaults(&stored, 1, view_);
+  EXPECT_NEAR(stored.kern, 0.25f, 1e-5f);
+  EXPECT_NEAR(stored.size, 5.08f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include "tools/dimdfpage.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "core/lang/message.h"
+#include "iface/stdmenus.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "ui/common/util/evaluation.h"
+#include "ui/common/util/formatting.h"
+
+namespace {
+
+constexpr float kPoint = 0.254f;
+constexpr float kStrokePoint = 0.35277778f;
+
+constexpr uint32_t kFont = 7248, kBold = 7246, kItalic = 7247, kScaled = 5569, kSizeLabel = 1768, kSize = 1763,
+                   kWidth = 2289, kExtLength = 5567, kExtGap = 2436, kOrientation = 1766, kArrowType = 2288,
+                   kArrowSize = 2460, kTextPos = 3419, kRadiusMode = 5565, kMmDecimals = 3420, kInchDecimals = 3422;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+qb::desk::ComboBox* combo(const qb::desk::Dialog* page, uint32_t id) {
+  return dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(id));
+}
+
+std::string field(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
+
+// Selects the first entry that begins with the text, else shows the text.
+void selectortype(qb::desk::ComboBox* box, const std::string& text) {
+  if (box == nullptr) return;
+  for (int i = 0; i < box->getcount(); ++i)
+    if (box->getlbtext(i).rfind(text, 0) == 0) {
+      box->setcursel(i);
+      return;
+    }
+  box->setcursel(-1);
+  box->settext(text);
+}
+
+bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
+
+}  // namespace
+
+bool CDimDfPage::oninitdialog() {
+  CPropertyDefaultsPage::oninitdialog();
+  if (auto* fonts = combo(this, kFont)) {
+    fonts->resetcontent();
+    for (const QString& family : QFontDatabase::families()) fonts->addstring(family.toStdString());
+  }
+  if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
+  if (auto* types = combo(this, kArrowType))
+    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
+  if (auto* sizes = combo(this, kArrowSize))
+    for (int i = 0; i < 7; ++i) sizes->addstring(std::to_string(i));
+  if (auto* positions = combo(this, kTextPos))
+    for (int i = 0; i < 3; ++i) positions->addstring(std::to_string(i));
+  if (auto* orientation = combo(this, kOrientation))
+    for (uint32_t id : {21564u, 21565u, 23591u}) orientation->addstring(res(id));
+  if (auto* modes = combo(this, kRadiusMode))
+    for (int i = 0; i < 3; ++i) modes->addstring(std::to_string(i));
+  setdlgitemtext(kSizeLabel, res(18460));
+  FillControls();
+  return true;
+}
+
+void CDimDfPage::LoadSettings() {
+  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&record_, 1, GetSheetView());
+}
+
+void CDimDfPage::StoreSettings() {
+  if (CCadApp* app = GetCadApp()) app->TransferDimensionDefaults(&record_, 0, GetSheetView());
+}
+
+void CDimDfPage::showstyle() {
+  auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(kBold));
+  auto* i = dynamic_cast<qb::desk::Button*>(getdlgitem(kItalic));
+  const std::string style = field(record_.fontfile, sizeof record_.fontfile);
+  const bool truetype = style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";
+  if (truetype) {
+    bold_ = style == "TTF B" || style == "TTF BI" ? 1 : 0;
+    italic_ = style == "TTF I" || style == "TTF BI" ? 1 : 0;
+  } else {
+    // A stroke font's workspace file: no styles.
+    bold_ = italic_ = 0;
+  }
+  for (auto [button, on] : {std::pair{b, bold_}, std::pair{i, italic_}})
+    if (button != nullptr) {
+      button->setcheck(on != 0 ? qb::kChecked : qb::kUnchecked);
+      button->enablewindow(truetype);
+    }
+}
+
+void CDimDfPage::FillControls() {
+  if (!exists()) return;
+  valid = true;
+  LoadSettings();
+  CKMView* view = GetSheetView();
+  selectortype(combo(this, kFont), field(record_.fontname, sizeof record_.fontname));
+  showstyle();
+  const float width = view != nullptr && record_.width > 0.0f ? record_.width : record_.mwidth;
+  setdlgitemtext(kWidth, FormatValue(width / kStrokePoint, 'D', 2));
+  if (auto* c = combo(this, kArrowSize)) c->setcursel(record_.headsize >= 0 ? record_.headsize - 1 : -1);
+  if (auto* c = combo(this, kArrowType)) c->setcursel(record_.headtype >= 0 ? record_.headtype : -1);
+  const float size = record_.size > 0.0f ? record_.size : record_.msize;
+  selectortype(combo(this, kSize), FormatValue(size / kPoint, 'D', 2));
+  if (auto* c = combo(this, kOrientation)) {
+    if (near(record_.rot, 0.0f)) c->setcursel(0);
+    else if (near(record_.rot, 90.0f)) c->setcursel(1);
+    else if (near(record_.rot, 999.0f)) c->setcursel(2);
+    else {
+      c->setcursel(-1);
+      c->settext(FormatValue(record_.rot, 'D', 2));
+    }
+  }
+  setdlgitemtext(kMmDecimals, std::to_string(record_.mmdec));
+  setdlgitemtext(kInchDecimals, std::to_string(record_.ndec));
+  if (auto* c = combo(this, kTextPos)) c->setcursel(record_.postype);
+  if (auto* c = combo(this, kRadiusMode)) c->setcursel(record_.rsuff);
+  checkdlgbutton(kScaled, record_.sclrbd != 0 ? qb::kChecked : qb::kUnchecked);
+  const float scale = view != nullptr ? view->GetUnitScale() : unitFactor;
+  const float extl = view != nullptr && record_.extl > 0.0f ? record_.extl : record_.mextl;
+  const float extg = view != nullptr && record_.extg > 0.0f ? record_.extg : record_.mextg;
+  setdlgitemtext(kExtLength, FormatValue(extl / (scale > 0.0f ? scale : 1.0f), 'D', 2));
+  setdlgitemtext(kExtGap, FormatValue(extg / (scale > 0.0f ? scale : 1.0f), 'D', 2));
+  sizeedited_ = orientationedited_ = false;
+}
+
+void CDimDfPage::refuse(uint32_t control, const DimDefaultRefusal& refusal, bool report) {
+  valid = false;
+  // A text that does not evaluate is told only when asked; a value out of
+  // range always.
+  if (refusal.message != 21466 || report) ShowPageMessage(res(refusal.message), res(refusal.caption));
+  if (qb::desk::Window* w = getdlgitem(control)) {
+    w->setfocus();
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, static_cast<int>(e->text().size()));
+  }
+}
+
+template <typename Step>
+bool CDimDfPage::applystep(uint32_t control, bool report, Step step) {
+  CDimDefaults model(GetSheetView());
+  model.MutableRecord() = record_;
+  if (!step(model)) {
+    refuse(control, model.Refusal(), report);
+    return false;
+  }
+  record_ = model.Record();
+  if (model.Modified()) MarkModified(true);
+  if (!model.LastCommand().empty()) lastcommand_ = model.LastCommand();
+  valid = true;
+  return true;
+}
+
+bool CDimDfPage::ApplyTextSize(const std::string& text, bool report) {
+  const bool ok = applystep(kSize, report, [&](CDimDefaults& m) { return m.ApplyTextSize(text); });
+  if (!ok) sizeedited_ = true;
+  return ok;
+}
+
+bool CDimDfPage::ApplyOrientation(const std::string& text, bool report) {
+  const bool ok = applystep(kOrientation, report, [&](CDimDefaults& m) { return m.ApplyOrientation(text); });
+  if (!ok) orientationedited_ = true;
+  return ok;
+}
+
+bool CDimDfPage::ApplyDecimals(int which, const std::string& text, bool report) {
+  return applystep(which == 0 ? kMmDecimals : kInchDecimals, report,
+                   [&](CDimDefaults& m) { return m.ApplyDecimals(which != 0, text); });
+}
+
+bool CDimDfPage::ApplyArrowThickness(const std::string& text, bool report) {
+  return applystep(kWidth, report, [&](CDimDefaults& m) { return m.ApplyArrowThickness(text); });
+}
+
+bool CDimDfPage::applyextension(bool gap, const std::string& text) {
+  CKMView* view = GetSheetView();
+  int failed = 0;
+  const float v = view != nullptr ? view->EvaluateReal(text, &failed) : EvalRealExpr(nullptr, nullptr, text, &failed);
+  clearmsg();
+  if (failed != 0) return false;
+  float& value = gap ? record_.extg : record_.extl;
+  float& metric = gap ? record_.mextg : record_.mextl;
+  if (value >= 0.0f) {
+    const float f = view != nullptr ? view->GetUnitScale() : unitFactor;
+    const float e = f * v;
+    if (std::fabs(e - value) > 0.005f) MarkModified(true);
+    value = metric = e;
+    float scaled = 0.0f;
+    if (record_.sclrbd != 0 && view != nullptr && icalcmsize(view->GetZDoc(), value, &scaled) != 0) metric = scaled;
+    clearmsg();
+  } else {
+    const float e = unitFactor * v;
+    if (std::fabs(e - metric) > 0.005f) MarkModified(true);
+    metric = e;
+  }
+  StoreSettings();
+  return true;
+}
+
+bool CDimDfPage::ApplyExtLength(const std::string& text, bool report) {
+  if (applyextension(false, text)) return valid = true;
+  refuse(kExtLength, DimDefaultRefusal{21466, 21466}, report);
+  return false;
+}
+
+bool CDimDfPage::ApplyExtGap(const std::string& text, bool report) {
+  if (applyextension(true, text)) return valid = true;
+  refuse(kExtGap, DimDefaultRefusal{21466, 21466}, report);
+  return false;
+}
+
+void CDimDfPage::ApplyFont(const std::string& name, int kind) {
+  if (kind == -1) {
+    const std::string workspace = ::LookupFontWorkspace(name, nullptr);
+    std::snprintf(record_.fontfile, sizeof record_.fontfile, "%.20s", workspace.c_str());
+  }
+  const std::string stored = qb::fromutf8(name);
+  if (stored != std::string(record_.fontname, strnlen(record_.fontname, sizeof record_.fontname)))
+    MarkModified(true);
+  std::snprintf(record_.fontname, sizeof record_.fontname, "%.50s", stored.c_str());
+  StoreSettings();
+}
+
+void CDimDfPage::ApplyFontStyle() {
+  applystep(kFont, false, [&](CDimDefaults& m) { return m.ApplyFontStyle(bold_, italic_); });
+}
+
+void CDimDfPage::CommitSizeText() {
+  if (!sizeedited_) return;
+  sizeedited_ = false;
+  const std::string text = getdlgitemtext(kSize);
+  if (text.empty()) return;
+  if (ApplyTextSize(text, true)) setdlgitemtext(kSize, text);
+}
+
+void CDimDfPage::CommitOrientationText() {
+  if (!orientationedited_) return;
+  orientationedited_ = false;
+  const std::string text = getdlgitemtext(kOrientation);
+  if (!text.empty()) ApplyOrientation(text, true);
+}
+
+int CDimDfPage::ValidateAndApply() {
+  if (!exists()) return 0;
+  auto commit = [this](uint32_t id, auto apply) {
+    if (!valid) return;
+    const std::string text = getdlgitemtext(id);
+    if (!text.empty()) apply(text);
+  };
+  valid = true;
+  commit(kWidth, [this](const std::string& t) { ApplyArrowThickness(t, true); });
+  commit(kMmDecimals, [this](const std::string& t) { ApplyDecimals(0, t, true); });
+  commit(kInchDecimals, [this](const std::string& t) { ApplyDecimals(1, t, true); });
+  if (valid) CommitSizeText();
+  if (valid) CommitOrientationText();
+  commit(kExtLength, [this](const std::string& t) { ApplyExtLength(t, true); });
+  commit(kExtGap, [this](const std::string& t) { ApplyExtGap(t, true); });
+  return valid ? 1 : 0;
+}
+
+bool CDimDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  auto selected = [this, id]() {
+    qb::desk::ComboBox* c = combo(this, id);
+    return c != nullptr ? c->getcursel() : -1;
+  };
+  switch (id) {
+    case kFont:
+      if (code == qb::kNotifyComboSelChange && selected() >= 0) {
+        ApplyFont(combo(this, id)->getlbtext(selected()), 1);
+        ApplyFontStyle();
+        return true;
+      }
+      break;
+    case kBold:
+    case kItalic:
+      if (code == qb::kNotifyButtonClicked) {
+        int& flag = id == kBold ? bold_ : italic_;
+        flag = flag != 0 ? 0 : 1;
+        if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+        ApplyFontStyle();
+        return true;
+      }
+      break;
+    case kScaled:
+      if (code == qb::kNotifyButtonClicked) {
+        MarkModified(true);
+        record_.sclrbd = isdlgbuttonchecked(kScaled) == qb::kChecked ? 1 : 0;
+        StoreSettings();
+        // The sizes follow the new scaling mode.
+        if (const std::string t = getdlgitemtext(kSize); !t.empty()) ApplyTextSize(t, true);
+        if (const std::string t = getdlgitemtext(kExtLength); !t.empty() && valid) ApplyExtLength(t, true);
+        if (const std::string t = getdlgitemtext(kExtGap); !t.empty() && valid) ApplyExtGap(t, true);
+        return true;
+      }
+      break;
+    case kSize:
+      if (code == qb::kNotifyComboSelChange && selected() >= 0) return ApplyTextSize(combo(this, id)->getlbtext(selected()), true), true;
+      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return sizeedited_ = true, true;
+      if (code == qb::kNotifyComboKillFocus) return CommitSizeText(), true;
+      break;
+    case kOrientation:
+      if (code == qb::kNotifyComboSelChange && selected() >= 0) {
+        applystep(kOrientation, true, [&](CDimDefaults& m) { return m.ApplyOrientationItem(selected()); });
+        return true;
+      }
+      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return orientationedited_ = true, true;
+      if (code == qb::kNotifyComboKillFocus) return CommitOrientationText(), true;
+      break;
+    case kArrowType:
+    case kArrowSize:
+    case kTextPos:
+    case kRadiusMode:
+      if (code == qb::kNotifyComboSelChange && selected() >= 0) {
+        const int item = selected();
+        int16_t& target = id == kArrowType ? record_.headtype
+                          : id == kArrowSize ? record_.headsize
+                          : id == kTextPos   ? record_.postype
+                                             : record_.rsuff;
+        const int16_t value = static_cast<int16_t>(id == kArrowSize ? item + 1 : item);
+        if (target != value) MarkModified(true);
+        target = value;
+        StoreSettings();
+        return true;
+      }
+      break;
+    case kWidth:
+    case kExtLength:
+    case kExtGap:
+      if (code == qb::kNotifyEditKillFocus) {
+        const std::string t = getdlgitemtext(id);
+        if (t.empty()) return true;
+        if (id == kWidth) ApplyArrowThickness(t, false);
+        else if (id == kExtLength) ApplyExtLength(t, false);
+        else ApplyExtGap(t, false);
+        return true;
+      }
+      break;
+    default: break;
+  }
+  return CPropertyDefaultsPage::oncommand(wparam, lparam);
+}

@@ -1,0 +1,48 @@
+// The dimension page of the defaults sheet: each accepted value goes into
+// the record and on to the application and the view's document at once; a
+// new text size also sets the design's current dimension text size.
+#pragma once
+
+#include <string>
+
+#include "core/model/propdefaults.h"
+#include "tools/dimdefaults.h"
+#include "ui/props/propdefaultspage.h"
+
+class CDimDfPage : public CPropertyDefaultsPage {
+ public:
+  CDimDfPage() : CPropertyDefaultsPage(322) {}
+  bool oninitdialog() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  int ValidateAndApply() override;
+  void LoadSettings() override;
+  void StoreSettings() override;
+  void FillControls() override;
+
+  bool ApplyTextSize(const std::string& text, bool report);
+  bool ApplyOrientation(const std::string& text, bool report);
+  bool ApplyDecimals(int which, const std::string& text, bool report);
+  bool ApplyArrowThickness(const std::string& text, bool report);
+  bool ApplyExtLength(const std::string& text, bool report);
+  bool ApplyExtGap(const std::string& text, bool report);
+  void ApplyFont(const std::string& name, int kind);
+  void ApplyFontStyle();
+  void CommitSizeText();
+  void CommitOrientationText();
+  const zdimprops& Record() const { return record_; }
+  // The last command the page ran in the view ("" none).
+  const std::string& LastCommand() const { return lastcommand_; }
+
+ private:
+  // Runs one of the record's apply steps on a copy bound to the view;
+  // refused: valid cleared, the refusal shown, the control focused.
+  template <typename Step>
+  bool applystep(uint32_t control, bool report, Step step);
+  bool applyextension(bool gap, const std::string& text);
+  void refuse(uint32_t control, const DimDefaultRefusal& refusal, bool report);
+  void showstyle();
+  zdimprops record_{};
+  int bold_ = 0, italic_ = 0;
+  bool sizeedited_ = false, orientationedited_ = false;
+  std::string lastcommand_;
+};
