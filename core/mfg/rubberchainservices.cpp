@@ -1,0 +1,98 @@
+#include "core/mfg/rubberchainservices.h"
+
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+using laserpath::endof;
+using laserpath::same;
+using laserpath::startof;
+
+zitemgroup* chainsfromitems(const zitem* list) {
+  zitemgroup* groups = nullptr;
+  const zitem* it = list;
+  while (it != nullptr) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const zitem* last = nullptr;
+    do {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      if (tail == nullptr) head = c;
+      else tail->next = c;
+      tail = c;
+      last = it;
+      it = it->next;
+    } while (it != nullptr && same(endof(last), startof(it)));
+    zitemgroup* g = allocitemgroup();
+    g->items = head;
+    itemlistextent(head, &g->extent);
+    g->next = nullptr;
+    appenditemgroup(g, &groups);
+  }
+  return groups;
+}
+
+void offsetchaininto(float distance, const zitem* chain, zitem** list) {
+  if (list == nullptr) return;
+  idelitemlist_impl(list);
+  if (chain == nullptr) return;
+  const bool wasok = msgok();
+  zitem* work = icopyitemlist_impl(chain, nullptr);
+  const bool closed = same(laserpath::chainend(work), startof(work));
+  if (closed) {
+    float d = distance;
+    if (calcchainarea(work) < 0) {
+      reverseitemlist(&work);
+      d = -d;
+    }
+    offsetclosedchain(d, 0, &work);
+    if (work != nullptr && d != distance) reverseitemlist(&work);
+  } else if (offsetchain(distance, 0, 1, &work) != 0) {
+    idelitemlist_impl(&work);
+  }
+  if (wasok) clearmsg();
+  *list = work;
+}
+
+bool lineoutsideloop(const zitem* loop, const zitem* line) {
+  if (loop == nullptr || line == nullptr || line->type != ITEM_LINE) return false;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(loop, nullptr), 1, &tree);
+  if (tree == nullptr) return false;
+  const zgeomline& g = static_cast<const zlineitem*>(line)->geom;
+  const float length = g.length;
+  // Samples along the line; the share of those outside measures its part
+  // outside the loop.
+  constexpr int kSamples = 200;
+  int outside = 0;
+  zitem* one = icopyitem_impl(line);
+  one->next = nullptr;
+  for (int k = 0; k < kSamples; ++k) {
+    zcoord_tag p{};
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const float at = length * (k + 0.5f) / kSamples;
+    if (laserpath::splititemat(one, at, &head, &tail)) {
+      p = endof(head);
+      ideleteitem_impl(&head);
+      ideleteitem_impl(&tail);
+    } else {
+      p = startof(one);
+    }
+    if (pointinloop(&p, tree, 0.0005f) == 2) ++outside;
+  }
+  ideleteitem_impl(&one);
+  ideletetree_impl(&tree);
+  clearmsg();
+  return static_cast<float>(outside) / kSamples > 0.01f;
+}
