@@ -161,15 +161,6 @@ void deleteCoverInLoop(zdoc_tag* doc, const zitem* loop, bool record) {
   ideletetree_impl(&tree);
 }
 
-zitem* dieloopat(zdoc_tag* doc, const zitem*, zcoord_tag point) {
-  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
-  if (edges == nullptr) return nullptr;
-  zitem* loop = followclosedpath(&edges, point);
-  idelitemlist_impl(&edges);
-  clearmsg();
-  return loop;
-}
-
 zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext*, zcoord_tag point,
                               zitemgroup** hit) {
   if (hit != nullptr) *hit = nullptr;

@@ -27,3 +27,10 @@ void setitemsflag(zitem* list, int value);
 bool pointinextent(zcoord_tag point, const zsize_tag* extent);
 void dropEmptyGroups(zitemgroup** list);
 bool iscircleitem(const zitem* chain);
+// An item of class 22 is left alone; otherwise a crossing with the list (or
+// the unflagged groups) within reach a beyond an end draws that end to it,
+// by at most b.
+void extendrulestomeet(const zitem* list, const zitemgroup* groups, zitem* item, float a, float b);
+// The fold rules of the edges whose midpoint lies in the region or on it,
+// extended to meet its items, the rest of them dropped.
+void mergefoldrules(zdoc_tag* doc, const zitem* region, zitem** edges);
