@@ -321,3 +321,15 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
 // its inside point in it): a copy of its items, its extent and, in
 // uservals[0], its type index.
 zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area);
+// A copy of the items, each whose midpoint lies at or beyond a side of the
+// sheet (left, right, bottom, top tested in that order) moved out: 100 to
+// the left, right or down, at the top by the band lower edge less the
+// sheet's top; the copy's gaps closed.
+zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items);
+// Copies of the line and curve items of the rule path layer, or of the
+// die and strip layers without one.
+zitem* getDieRuleItems(zdoc_tag* doc);
+// The parts of the items inside the loop, joined, doubled items dropped.
+void clipToLoop(const zitem* loop, zitem** items);
+// The doubled split lines taken out of the list and freed.
+void dropDoubleSplits(zitem** items);

@@ -528,3 +528,67 @@ zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
   clearmsg();
   return loop;
 }
+
+int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions) {
+  if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return 0;
+  int16_t count = 0;
+  zcoord_tag p1, p2;
+  intwithin(&static_cast<const zlineitem*>(a)->geom, &static_cast<const zlineitem*>(b)->geom, 1e6f, &count, &p1,
+            &p2);
+  if (count <= 0) return 0;
+  const zcoord_tag e = endof(a);
+  zcoord_tag p = p1;
+  if (count > 1 && std::hypot(p2.x - e.x, p2.y - e.y) < std::hypot(p1.x - e.x, p1.y - e.y)) p = p2;
+  const zcoord_tag s = startof(b);
+  const float gap = std::hypot(s.x - e.x, s.y - e.y);
+  if (std::hypot(p.x - e.x, p.y - e.y) > 1.5f * gap) return 0;
+  setitemend(1, &p, a);
+  setitemend(2, &p, b);
+  if (point != nullptr) *point = p;
+  if (directions != nullptr) {
+    zcoord_tag da{}, db{};
+    const zgeomline& ga = static_cast<const zlineitem*>(a)->geom;
+    const zgeomline& gb = static_cast<const zlineitem*>(b)->geom;
+    const float la = std::hypot(ga.endx - ga.startx, ga.endy - ga.starty);
+    const float lb = std::hypot(gb.endx - gb.startx, gb.endy - gb.starty);
+    if (la > 0) da = {(ga.endx - ga.startx) / la, (ga.endy - ga.starty) / la};
+    if (lb > 0) db = {(gb.endx - gb.startx) / lb, (gb.endy - gb.starty) / lb};
+    directions[0] = da;
+    directions[1] = db;
+  }
+  return count;
+}
+
+void closeoutlinegaps(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  std::vector<zitem*> v;
+  for (zitem* it = *list; it != nullptr; it = it->next) v.push_back(it);
+  std::vector<zitem*> out;
+  const size_t n = v.size();
+  for (size_t k = 0; k < n; ++k) {
+    zitem* a = v[k];
+    zitem* b = v[(k + 1) % n];
+    out.push_back(a);
+    const zcoord_tag e = endof(a), s = startof(b);
+    if (std::fabs(e.x - s.x) <= kTol && std::fabs(e.y - s.y) <= kTol) continue;
+    if (a != b && extendtomeet(a, b, nullptr, nullptr) > 0) continue;
+    out.push_back(laserpath::straightcopy(a, e, s));
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it : out) {
+    it->next = nullptr;
+    appenditemtail(it, &head, &tail);
+  }
+  for (zitem** slot = &head; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->geom.length < kTol && (*slot)->next != nullptr) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
+  *list = head;
+}

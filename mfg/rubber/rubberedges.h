@@ -34,3 +34,11 @@ void extendrulestomeet(const zitem* list, const zitemgroup* groups, zitem* item,
 // The fold rules of the edges whose midpoint lies in the region or on it,
 // extended to meet its items, the rest of them dropped.
 void mergefoldrules(zdoc_tag* doc, const zitem* region, zitem** edges);
+// The first item's end and the second's start moved to the crossing of
+// their geometry nearer the first's end, with the directions of both
+// there; 0 (nothing moved) without one, or when it lies farther than 1.5
+// times the gap from that end.
+int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions);
+// Each joint of the closed list that misses is met by extension, else by a
+// straight line.
+void closeoutlinegaps(zitem** list);

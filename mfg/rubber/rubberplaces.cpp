@@ -8,6 +8,10 @@
 
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/mfg/rubberedits.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/insidepoints.h"
@@ -222,4 +226,72 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
   ideletetree_impl(&regiontree);
   clearmsg();
   return places != nullptr ? places : placement(identitytrans, own);
+}
+
+zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items) {
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  if (layout == nullptr || copy == nullptr) return copy;
+  const zsize_tag& s = layout->sheetextent;
+  for (zitem* it = copy; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE && it->type != ITEM_BEZIER) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    float dx = 0, dy = 0;
+    if (m.x <= s.xmin + kTol) dx = -100;
+    else if (m.x >= s.xmax - kTol) dx = 100;
+    else if (m.y <= s.ymin + kTol) dy = -100;
+    else if (m.y >= s.ymax - kTol) dy = layout->bandloweredge - s.ymax;
+    else continue;
+    ztransform_tag t = identitytrans;
+    t.tx = dx;
+    t.ty = dy;
+    zitem* next = it->next;
+    it->next = nullptr;
+    itransitemlist_impl(&t, it);
+    it->next = next;
+  }
+  closeoutlinegaps(&copy);
+  return copy;
+}
+
+zitem* getDieRuleItems(zdoc_tag* doc) {
+  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
+  return edges;
+}
+
+void clipToLoop(const zitem* loop, zitem** items) {
+  if (items == nullptr || *items == nullptr) return;
+  if (loop == nullptr) {
+    idelitemlist_impl(items);
+    return;
+  }
+  clipitemsbyloops(loop, nullptr, true, false, 0, true, items);
+  clearmsg();
+  if (*items == nullptr) return;
+  mergechainflag(*items, kTol, false);
+  // Doubled items (the same ends either way round) go.
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> seen;
+  for (zitem** slot = items; *slot != nullptr;) {
+    zitem* it = *slot;
+    const zcoord_tag a = startof(it), b = endof(it);
+    bool twice = false;
+    for (const auto& e : seen)
+      if ((laserpath::same(a, e.first) && laserpath::same(b, e.second)) ||
+          (laserpath::same(a, e.second) && laserpath::same(b, e.first)))
+        twice = true;
+    if (twice) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+      continue;
+    }
+    seen.emplace_back(a, b);
+    slot = &it->next;
+  }
+}
+
+void dropDoubleSplits(zitem** items) {
+  if (items == nullptr) return;
+  zitem* doubled = extractdoublesplits(items);
+  idelitemlist_impl(&doubled);
 }
