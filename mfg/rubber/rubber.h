@@ -333,3 +333,11 @@ zitem* getDieRuleItems(zdoc_tag* doc);
 void clipToLoop(const zitem* loop, zitem** items);
 // The doubled split lines taken out of the list and freed.
 void dropDoubleSplits(zitem** items);
+struct zpathlist;
+// The waste areas congruent to the area (its own place first): equal
+// signatures (outline and stripping rules inside it, border items pushed
+// off the sheet) under the orientations the mode allows, each a copy of
+// the area's outline, the transform, a reference to the area and the
+// extent in place (the given one carried over, else the area's own).
+zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* area, const zrubbercontext* layout,
+                               const zsize_tag* extent);
