@@ -15,10 +15,12 @@
 #include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
+#include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubbertree.h"
 
@@ -468,4 +470,28 @@ void getSplitsAndSeparators(zitemtree* element, zitem** splits, zitem** separato
       appenditem(separators, c);
     }
   }
+}
+
+void copyDieRuleTypes(zdoc_tag* doc, zitem* chain) {
+  if (chain == nullptr) return;
+  zsize_tag e;
+  itemlistextent(chain, &e);
+  e = {e.xmin - kTol, e.xmax + kTol, e.ymin - kTol, e.ymax + kTol};
+  zitem* rules = collectdierules(doc);
+  for (zitem* it = chain; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    for (const zitem* r = rules; r != nullptr; r = r->next) {
+      if (r->type != ITEM_LINE) continue;
+      zsize_tag re;
+      iitemextent_impl(r, &re);
+      if (re.xmax < e.xmin || e.xmax < re.xmin || re.ymax < e.ymin || e.ymax < re.ymin) continue;
+      if (!pointnearitem(m, r, 0.01f)) continue;
+      setcode(it, codeof(r));
+      static_cast<zlineitem*>(it)->pointage = static_cast<const zlineitem*>(r)->pointage;
+      break;
+    }
+  }
+  idelitemlist_impl(&rules);
 }

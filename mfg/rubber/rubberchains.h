@@ -42,3 +42,6 @@ zitem* closeAgainstLoop(zcoord_tag point, const zitem* loop, const zitem* open);
 // Copies of the element's doubled split lines (the first of each pair) and
 // of its items that carry separators.
 void getSplitsAndSeparators(zitemtree* element, zitem** splits, zitem** separators);
+// Every chain item whose midpoint lies within 0.01 of a die rule takes that
+// rule's type and pointage.
+void copyDieRuleTypes(zdoc_tag* doc, zitem* chain);

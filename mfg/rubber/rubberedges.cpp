@@ -592,3 +592,20 @@ void closeoutlinegaps(zitem** list) {
   }
   *list = head;
 }
+
+zitem* collectdierules(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* rulepath = rubbertree::child(doc->rootsection, "RULEPATH");
+  zitem* found = rulepath != nullptr && hasitems(rulepath) ? searchsections(doc, {"RULEPATH"})
+                                                           : searchsections(doc, {"L1", "DIE", "STRIP"});
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it = found; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (isedgeitem(it)) appenditemtail(it, &out, &tail);
+    else ideleteitem_impl(&it);
+    it = next;
+  }
+  return out;
+}

@@ -42,3 +42,6 @@ int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions);
 // Each joint of the closed list that misses is met by extension, else by a
 // straight line.
 void closeoutlinegaps(zitem** list);
+// Copies of the line and curve items of the rule path layer, or of the
+// die and strip layers without one, with their own rule types.
+zitem* collectdierules(zdoc_tag* doc);

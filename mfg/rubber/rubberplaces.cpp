@@ -255,10 +255,7 @@ zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items) {
   return copy;
 }
 
-zitem* getDieRuleItems(zdoc_tag* doc) {
-  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
-  return edges;
-}
+zitem* getDieRuleItems(zdoc_tag* doc) { return collectdierules(doc); }
 
 void clipToLoop(const zitem* loop, zitem** items) {
   if (items == nullptr || *items == nullptr) return;

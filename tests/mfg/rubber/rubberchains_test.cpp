@@ -139,4 +139,19 @@ TEST_F(RubberChains, OpenChainClosedAgainstALoop) {
   idelitemlist_impl(&loop);
 }
 
+TEST_F(RubberChains, DieRuleTypesCopiedOntoTheChain) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  zitem* rule = line(100, 0, 0, 20, 0, 3);
+  static_cast<zlineitem*>(rule)->pointage = 2;
+  additemnode(&doc, rule, die, nullptr);
+  zitem* chain = line(0, 5, 0.004f, 15, 0.004f, 220);
+  appenditem(&chain, line(0, 15, 0.004f, 15, 10, 220));
+  copyDieRuleTypes(&doc, chain);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain)->typecode, 3);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain)->pointage, 2);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain->next)->typecode, 220);
+  idelitemlist_impl(&chain);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
