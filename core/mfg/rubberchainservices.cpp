@@ -7,6 +7,8 @@
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/oneupmerge.h"
+#include "core/geom/transform.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -95,4 +97,43 @@ bool lineoutsideloop(const zitem* loop, const zitem* line) {
   ideletetree_impl(&tree);
   clearmsg();
   return static_cast<float>(outside) / kSamples > 0.01f;
+}
+
+zitemgroup* findcongruentoneups(zdoc_tag* doc) {
+  zdesignoutline* designs = designoutlines(doc);
+  zitemgroup* groups = nullptr;
+  for (const zdesignoutline* d = designs; d != nullptr; d = d->next) {
+    if (d->items == nullptr) continue;
+    zitemgroup* g = allocitemgroup();
+    g->items = icopyitemlist_impl(d->items, nullptr);
+    itemlistextent(g->items, &g->extent);
+    g->transform = identitytrans;
+    g->next = nullptr;
+    zitemgroup* members = nullptr;
+    for (const zinstancexform* x = d->instances; x != nullptr; x = x->next) {
+      zitemgroup* m = allocitemgroup();
+      m->items = nullptr;
+      // The first record holds the first placement's inverse; the others
+      // the moves from the first one-up.
+      m->transform = x == d->instances ? identitytrans : x->transform;
+      m->user = nullptr;
+      m->next = nullptr;
+      appenditemgroup(m, &members);
+    }
+    g->user = members;
+    appenditemgroup(g, &groups);
+  }
+  freedesignoutlines(&designs);
+  clearmsg();
+  return groups;
+}
+
+void freecongruentoneups(zitemgroup** groups) {
+  if (groups == nullptr) return;
+  for (zitemgroup* g = *groups; g != nullptr; g = g->next) {
+    freeitemgroups(static_cast<zitemgroup*>(g->user));
+    g->user = nullptr;
+  }
+  freeitemgroups(*groups);
+  *groups = nullptr;
 }

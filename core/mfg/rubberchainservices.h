@@ -4,6 +4,7 @@
 
 struct zitem;
 struct zitemgroup;
+struct zdoc_tag;
 
 // Item groups of the runs of connected items of the list, in order, each
 // with copies of its items and their extent; none for no list.
@@ -16,3 +17,9 @@ zitemgroup* chainsfromitems(const zitem* list);
 void offsetchaininto(float distance, const zitem* chain, zitem** list);
 // More than 0.01 of the line's length lies outside the closed chain.
 bool lineoutsideloop(const zitem* loop, const zitem* line);
+// The groups of congruent one-ups of ":L1" (one-ups of one design): per
+// group the outline of its first one-up in place, and in user the list of
+// its one-ups, each a group with the transform from the first (the first
+// itself with the identity). Free with freecongruentoneups.
+zitemgroup* findcongruentoneups(zdoc_tag* doc);
+void freecongruentoneups(zitemgroup** groups);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/lang/message.h"
+#include "core/geom/transform.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbercover.h"
 #include "wastefixture.h"
 
@@ -138,6 +140,31 @@ TEST_F(RubberContext, EmptyDocumentGivesEmptyRecord) {
   EXPECT_EQ(c.covermode, 0);
   EXPECT_TRUE(msgok());
   freerubbercontext(&c);
+}
+
+TEST_F(RubberContext, CongruentOneUpsByDesign) {
+  sheet(0, 0, 200, 80);
+  oneup("BOX", 10, 20);
+  oneup("U", 100, 20);
+  oneup("BOX", 40, 20);
+  zitemgroup* groups = findcongruentoneups(&doc);
+  ASSERT_EQ(countitemgroups(groups), 2);
+  int boxes = 0;
+  for (const zitemgroup* g = groups; g != nullptr; g = g->next) {
+    const auto* members = static_cast<const zitemgroup*>(g->user);
+    if (countitemgroups(members) == 2) {
+      ++boxes;
+      EXPECT_FLOAT_EQ(g->extent.xmin, 10);
+      EXPECT_NEAR(members->transform.tx, 0, 1e-4f);
+      EXPECT_FLOAT_EQ(members->transform.m11, 1);
+      EXPECT_NEAR(members->next->transform.tx, 30, 1e-4f);
+    } else {
+      EXPECT_EQ(countitemgroups(members), 1);
+    }
+  }
+  EXPECT_EQ(boxes, 1);
+  freecongruentoneups(&groups);
+  EXPECT_EQ(groups, nullptr);
 }
 
 }  // namespace
