@@ -137,3 +137,13 @@ void freecongruentoneups(zitemgroup** groups) {
   freeitemgroups(*groups);
   *groups = nullptr;
 }
+
+void holeloopfilter(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  zitemgroup* runs = chainsfromitems(*list);
+  const bool loop = runs != nullptr && runs->next == nullptr &&
+                    same(laserpath::chainend(runs->items), startof(runs->items)) &&
+                    std::fabs(calcchainarea(runs->items)) > 0.005f * listlength(runs->items);
+  freeitemgroups(runs);
+  if (!loop) idelitemlist_impl(list);
+}

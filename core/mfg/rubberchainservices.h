@@ -23,3 +23,6 @@ bool lineoutsideloop(const zitem* loop, const zitem* line);
 // itself with the identity). Free with freecongruentoneups.
 zitemgroup* findcongruentoneups(zdoc_tag* doc);
 void freecongruentoneups(zitemgroup** groups);
+// The list is left when its items run end to end into one closed loop
+// enclosing an area, and emptied otherwise.
+void holeloopfilter(zitem** list);

@@ -92,4 +92,23 @@ TEST_F(RubberChainServices, LineOutsideLoop) {
   idelitemlist_impl(&loop);
 }
 
+TEST_F(RubberChainServices, HoleLoopFilter) {
+  zitem* loop = square(0, 0, 4);
+  holeloopfilter(&loop);
+  EXPECT_EQ(countlist(loop), 4);
+  idelitemlist_impl(&loop);
+  zitem* open = square(0, 0, 4);
+  idelitemlist_impl(&open->next->next->next);
+  holeloopfilter(&open);
+  EXPECT_EQ(open, nullptr);
+  zitem* two = square(0, 0, 4);
+  iappitemlist_impl(square(10, 0, 4), &two);
+  holeloopfilter(&two);
+  EXPECT_EQ(two, nullptr);
+  zitem* slit = line(0, 0, 0, 5, 0, 1);
+  appenditem(&slit, line(0, 5, 0, 0, 0, 1));
+  holeloopfilter(&slit);
+  EXPECT_EQ(slit, nullptr);
+}
+
 }  // namespace
