@@ -1,5 +1,6 @@
 #include "app/cadview.h"
 
+#include "ui/common/clickrecording.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/viewitemstore.h"
 
@@ -196,6 +197,10 @@ CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
 }
 
 CKMView::~CKMView() {
+  // The design check reaches this view no more.
+  if (CMainFrame* main = CMainFrame::Get()) main->DesignCheck().ForgetView(this);
+  // A recording of this view's clicks ends with it.
+  ForgetViewRecorder(this);
   // A view going away hears of no more style changes.
   stylesubscriber_.reset();
   if (!closeups_.empty()) CloseAllCloseUps();
@@ -383,6 +388,8 @@ void CKMView::oninitialupdate() {
 void CKMView::DocumentChanged(CKMPlotHint* hint) {
   if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
   else if (hint != nullptr) hint->Apply(this);
+  if (CMainFrame* main = CMainFrame::Get())
+    if (main->DesignCheck().View() == this) main->DesignCheck().RunCheck();
 }
 
 void CKMView::UpdateAllViews(CKMPlotHint* hint) {

@@ -304,6 +304,11 @@ class CKMView : public qb::desk::View, public CCadView {
   void CopySelectedItems(bool redraw);
   // The stage bar's print items: the editor, when the design has any.
   void OnPrintItems();
+  // Mouse-click diagnostics: start or stop recording to a file, and a
+  // click simulated at typed coordinates.
+  void OnRecordClicks();
+  void OnUpdateRecordClicks(qb::desk::CommandUI& ui);
+  void OnSimulateClick();
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
   // Esc first, then the frame's shortcut lists without repeats.
   void RebuildAccelerators();
@@ -431,6 +436,32 @@ class CKMView : public qb::desk::View, public CCadView {
   void RefreshScrolling();
   // The stage bar follows the view's selection.
   virtual void SyncStageBar();
+  // ---- export and import by file type
+  // A view of a manufacturing layout (its exports are the layout types).
+  virtual bool IsManufacturingView() const { return false; }
+  // The save dialog with the command's types, then the save; false when
+  // cancelled, refused or not written.
+  bool OnExportCommand(uint32_t command);
+  void OnExport(uint32_t command) { OnExportCommand(command); }
+  // The file dialog, then the file brought in by its type (a PDF or
+  // Illustrator file as a picture when pictureonly); true when pasted.
+  bool ImportFile(const std::string& title, bool pictureonly);
+  bool ImportFileByType(const std::string& path, bool pictureonly);
+  bool ImportPicture(const std::string& path, float scale);
+  // A workspace restored as a paste at the top left; a failure is shown
+  // only when report is set.
+  bool PasteWorkspaceFile(const std::string& path, bool withheader, int mode, bool report);
+  void OnImportFile();
+  void OnAddImage();
+  // The feedback dialog, modal.
+  void OnFeedback();
+  // The design check window shown or hidden; its menu item checked while
+  // it is shown.
+  void OnDesignCheck();
+  void OnUpdateDesignCheck(qb::desk::CommandUI& ui);
+  // The main frame's stage bar turns the grain (first) and flips the side
+  // (second); nothing without main frame or stage bar.
+  void UpdateStageBar(bool grain, bool side);
   void OnUndoCommand();
   void OnRedoCommand();
   void OnUpdateUndo(qb::desk::CommandUI& ui);

@@ -83,6 +83,19 @@ void Recorder::AddActionToCurrentItem(const std::string& action, int x, int y) {
   notecompanion("AddAction " + action + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void LogFeedback(const std::string& text) {
+  notecompanion("LogFeedback");
+  // One record a line: line feeds and tabs of the text are escaped.
+  std::string flat;
+  for (char c : text) {
+    if (c == '\n') flat += "\\n";
+    else if (c == '\t') flat += "\\t";
+    else if (c == '\\') flat += "\\\\";
+    else if (c != '\r') flat += c;
+  }
+  logline("FEEDBACK\t" + flat + "\t" + gversion);
+}
+
 }  // namespace Usage
 
 bool LocaleReminder::Start(const std::string& programfolder) {

@@ -54,6 +54,10 @@ class Recorder {
   UsageItem item_;
 };
 
+// A feedback text that could not be sent, kept in the usage log whether
+// or not usage is being recorded.
+void LogFeedback(const std::string& text);
+
 }  // namespace Usage
 
 

@@ -43,7 +43,12 @@ void CChildFrame::RefreshMaterialWindow() {
 }
 
 intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  if (message == qb::kMsgMdiActivate && lparam == static_cast<intptr_t>(handle())) RefreshMaterialWindow();
+  if (message == qb::kMsgMdiActivate && lparam == static_cast<intptr_t>(handle())) {
+    RefreshMaterialWindow();
+    // The design check follows the active design.
+    if (auto* view = dynamic_cast<CDesView*>(activeview()))
+      if (CMainFrame* main = CMainFrame::Get()) main->DesignCheck().SetView(view, true);
+  }
   if (message == qb::kMsgClose) {
     CMainFrame* main = CMainFrame::Get();
     if (main != nullptr && doc_->SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(doc_));

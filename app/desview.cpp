@@ -15,9 +15,12 @@
 #include "app/plothint.h"
 #include "app/print/plotselect.h"
 #include "core/mfg/loops.h"
+#include "ui/common/autodimwindow.h"
+#include "ui/common/designsize.h"
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
 #include "ui/dialogs/optiondialogs.h"
+#include "ui/props/plotstyledlg.h"
 #include "ui/dialogs/smalldialogs.h"
 #include "ui/param/editlogfiledlg.h"
 #include "ui/props/movetolayerdlg.h"
@@ -80,6 +83,7 @@ std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
   if (id == kToolNull) return std::make_unique<CNullTool>();
   if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
   if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
+  if (id == CAutoDimWindow::kToolId) return std::make_unique<CAutoDimWindow>();
   if (std::unique_ptr<CTool> tool = CreateDrawingTool(id)) return tool;
   if (!IsDesignToolId(id)) return nullptr;
   // The drawing and editing tools of the table come with their own
@@ -153,6 +157,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
+      qb::desk::oncmd<&CDesView::OnBlankSize>(26116),
+      qb::desk::oncmd<&CDesView::OnPlottingStyle>(28425),
       qb::desk::oncmd<&CDesView::OnEditLogFile>(26109),
       qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
@@ -348,6 +354,14 @@ void CDesView::OnEditLogFile() {
   CEditLogFileDlg dialog(this);
   dialog.domodal(nullptr);
 }
+
+void CDesView::OnBlankSize() {
+  if (GetZDoc() == nullptr) return;
+  CBlankSizeDlg dialog(this);
+  dialog.DoModal();
+}
+
+void CDesView::OnPlottingStyle() { RunPlottingStyleDialog(nullptr); }
 
 void CDesView::OnAreaReport() {
   CAreaDlg dialog(this, this);

@@ -689,6 +689,11 @@ bool samefile(const std::string& a, const std::string& b) {
 const qb::desk::MessageMap* CKMApp::classmap() {
   static const qb::desk::MessageEntry entries[] = {
       qb::desk::oncmd<&CKMApp::OnFileNew>(57600),
+      qb::desk::oncmd<&CKMApp::OnAppAbout>(57664),
+      qb::desk::oncmd<&CKMApp::OnHelpGuide>(28173),
+      qb::desk::oncmd<&CKMApp::OnProductWebSite>(28174),
+      qb::desk::oncmd<&CKMApp::OnProductWebSite>(57670),
+      qb::desk::oncmd<&CKMApp::OnKnowledgeBase>(28365),
       qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
       qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
       qb::desk::oncmd<&CKMApp::OnOpenUrl>(27085),

@@ -117,6 +117,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // no longer opens is forgotten.
   void OnOpenRecentFile(uint32_t id);
   const std::string& WorkingFolder() const { return workingfolder_; }
+  void SetWorkingFolder(const std::string& folder) { workingfolder_ = folder; }
   CMainFrame* MainFrame() const { return frame_.get(); }
   // The placements (open dialog, preview, default dialog: 4 each; project
   // dialog: 8).
@@ -184,6 +185,11 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   ChopKnifeSettings chopknives_{};
   bool chopknivesset_ = false;
   // File > New, File > Open, File > Open Read-Only.
+  // The about box and the online help.
+  void OnAppAbout();
+  void OnHelpGuide();
+  void OnProductWebSite();
+  void OnKnowledgeBase();
   void OnFileNew() { NewDocumentFile(); }
   void OnFileOpen() { OpenChosenFiles(false); }
   void OnFileOpenReadOnly() { OpenChosenFiles(true); }

@@ -19,6 +19,7 @@
 
 class CKMPlotHint;
 class CKMView;
+struct SideGrainDefaults;
 
 // Kind codes of file names and titles.
 enum : int { kKindDesign = 1, kKind3D = 2, kKindManufacturing = 3, kKindControl = 6 };
@@ -140,6 +141,14 @@ class CKMDoc : public qb::desk::Document {
   zview_tag* GetActiveCoreView();
   bool IsSideOutside();
   bool IsGrainHorizontal();
+  // The board side and grain against the parameter set's: one warning for
+  // what differs (none when quiet), then the main frame's active view flips
+  // and rotates through its stage bar as the set asks.
+  void CheckSideAndGrain(bool quiet, bool usename);
+  void CompareSideAndGrain(const SideGrainDefaults& defaults, bool* rotate, bool* flip, bool quiet);
+  // The set is "pset.name$" when asked to use it and it evaluates, else
+  // the chosen single-design set.
+  void GetSideGrainDefaults(SideGrainDefaults* defaults, bool usename);
   void GetDefaultMargins(float* left, float* top, float* right, float* bottom) const;
 
   // ---- embedded files

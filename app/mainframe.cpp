@@ -191,6 +191,11 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       HideSplashScreen(500);
       return 0;
     case qb::kMsgDestroy:
+      if (designcheckstate_ != nullptr) {
+        designcheckstate_->Save();
+        designcheckstate_.reset();
+        designcheck_ = nullptr;
+      }
       if (!Save3DPreviewDlgSetting()) showerror(LastOptionsErrorText());
       FlushBarStates();
       FreeShortcutLists();
@@ -321,6 +326,11 @@ void CMainFrame::ShowStageBar(CKMView* view, int kind) {
     if (stagebar_ != nullptr && stagebar_->exists()) stagebar_->showwindow(qb::kShowHide);
   }
   LayoutBars();
+}
+
+CDesignCheckState& CMainFrame::DesignCheck() {
+  if (designcheckstate_ == nullptr) designcheckstate_ = std::make_unique<CDesignCheckState>();
+  return *designcheckstate_;
 }
 
 void CMainFrame::HideDocumentDialogs() {

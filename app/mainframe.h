@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/controlbars.h"
+#include "app/designcheck.h"
 #include "app/stagebar.h"
 #include "app/options.h"
 #include "platform/base/winmsg.h"
@@ -183,6 +184,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
     designcheck_ = designcheck, material_ = material;
   }
   void HideDocumentDialogs();
+  void SetDesignCheckWindow(qb::desk::Window* designcheck) { designcheck_ = designcheck; }
+  // The one design check of the program.
+  CDesignCheckState& DesignCheck();
 
   // ---- placement
   // The saved placement applied (true), or nothing changed (false).
@@ -231,6 +235,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   CDockStore dockstore_;
   bool loadingbars_ = false;
   std::shared_ptr<COpenFileDropHandler> drophandler_;
+  std::unique_ptr<CDesignCheckState> designcheckstate_;
 };
 
 class CShortcutTable;

@@ -57,6 +57,15 @@ void CKMView::SyncStageBar() {
   if (CMainFrame* frame = GetMainFrame()) frame->SyncStageBar(this);
 }
 
+void CKMView::UpdateStageBar(bool grain, bool side) {
+  CMainFrame* frame = GetMainFrame();
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  if (bar == nullptr) return;
+  if (bar->View() != this) bar->AttachView(this);
+  if (grain) bar->OnGrainSwitch();
+  if (side) bar->OnSideSwitch();
+}
+
 void CKMView::ClearSelection(bool redraw) {
   GetViewSelection()->Clear(redraw);
   SyncStageBar();

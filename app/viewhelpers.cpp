@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/cadview.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "core/lang/message.h"
@@ -44,11 +45,12 @@ bool CKMView::AskSideAndGrain() {
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr) return false;
   if (iIsGrainVarDef(doc) != 0 && iIsSideVarDef(doc) != 0) return false;
-  // The side and grain dialog of an imported design comes with the common
-  // dialogs.
   clearmsg();
-  setmsg("NOTIMP");
-  return false;
+  // The board side and grain dialog asks; its OK gives the design both.
+  CStructOrientDlg dialog(this, this);
+  if (dialog.domodal(this) == qb::kAnswerOk)
+    if (CMainFrame* frame = GetMainFrame()) frame->UpdateSideGrainButtons();
+  return true;
 }
 
 bool CKMView::UpdateScrollBars() {

@@ -27,6 +27,7 @@
 #include "platform/qt/cursors.h"
 #include "platform/qt/messages.h"
 #include "tools/selecttoolnew.h"
+#include "ui/common/clickrecording.h"
 
 namespace {
 
@@ -50,12 +51,27 @@ bool viewingtool(int id) {
 
 const qb::desk::MessageMap* CKMView::classmap() {
   static const qb::desk::MessageEntry entries[] = {
+      // export and import, Add image ahead of the tool range it lies in
+      qb::desk::oncmd<&CKMView::OnAddImage>(25668),
+      qb::desk::oncmdrange<&CKMView::OnExport>(26895, 26898),
+      qb::desk::oncmdrange<&CKMView::OnExport>(26037, 26037),
+      qb::desk::oncmdrange<&CKMView::OnExport>(26924, 26924),
+      qb::desk::oncmdrange<&CKMView::OnExport>(27720, 27721),
+      qb::desk::oncmdrange<&CKMView::OnExport>(29504, 29504),
+      qb::desk::oncmd<&CKMView::OnImportFile>(26168),
+      qb::desk::oncmd<&CKMView::OnFeedback>(28422),
+      qb::desk::oncmd<&CKMView::OnDesignCheck>(26101),
+      qb::desk::onupdateui<&CKMView::OnUpdateDesignCheck>(26101),
+      qb::desk::oncmd<&CKMView::OnFeedback>(28423),
       qb::desk::oncmdrange<&CKMView::OnToolCommand>(25500, 25929),
       qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),
       qb::desk::onupdateuirange<&CKMView::OnUpdateStageCommand>(25200, 25205),
       qb::desk::oncmd<&CKMView::OnEscapeCommand>(kCmdViewEscape),
       qb::desk::oncmd<&CKMView::OnFilePrint>(57607),
       qb::desk::oncmd<&CKMView::OnPrintItems>(2410),
+      qb::desk::oncmd<&CKMView::OnRecordClicks>(27718),
+      qb::desk::onupdateui<&CKMView::OnUpdateRecordClicks>(27718),
+      qb::desk::oncmd<&CKMView::OnSimulateClick>(27717),
       qb::desk::onupdateuirange<&CKMView::OnUpdateToolCommand>(25500, 25929),
       qb::desk::oncmdrange<&CKMView::OnBackgroundCommand>(28382, 28385),
       qb::desk::onupdateuirange<&CKMView::OnUpdateBackgroundCommand>(28382, 28385),
@@ -296,6 +312,14 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
   *handled = true;
   const int x = xof(lparam), y = yof(lparam);
   const uint32_t flags = static_cast<uint32_t>(wparam & 0xFFFF);
+  // While clicks are recorded each button goes to the file first.
+  switch (message) {
+    case qb::kMsgLButtonDown: RecordViewClick(this, kClickLeft, x, y, true); break;
+    case qb::kMsgLButtonUp: RecordViewClick(this, kClickLeft, x, y, false); break;
+    case qb::kMsgMButtonUp: RecordViewClick(this, kClickMiddle, x, y, false); break;
+    case qb::kMsgRButtonUp: RecordViewClick(this, kClickRight, x, y, false); break;
+    default: break;
+  }
   switch (message) {
     case qb::kMsgLButtonDown:
       setfocus();
@@ -568,3 +592,12 @@ void CKMView::OnScroll(int bar, int code, int thumb) {
   if (code == qb::kScrollThumbPosition)
     if (CTool* tool = ActiveTool()) tool->SetViewMoving(false);
 }
+
+void CKMView::OnRecordClicks() { ToggleClickRecording(this); }
+
+void CKMView::OnUpdateRecordClicks(qb::desk::CommandUI& ui) {
+  const CClickRecorder* r = ViewRecorder(this);
+  ui.settext(std::string(qb::res::string(r != nullptr && r->IsRecording() ? 24474 : 24473)));
+}
+
+void CKMView::OnSimulateClick() { SimulateMouseClick(this); }

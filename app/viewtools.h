@@ -238,6 +238,8 @@ class CDragTool : public CTool {
 class CZoomRect : public CDragTool {
  public:
   explicit CZoomRect(int id = 25521) : CDragTool(id, 3) {}
+  // A window tool of its own level (the window tools that stay current).
+  CZoomRect(int id, int level) : CDragTool(id, level) {}
   bool IsFinished() override { return state_ == 2; }
   void Stop() override;
   void Restart() override;

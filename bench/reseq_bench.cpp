@@ -1,8 +1,9 @@
 // Resequencing of tool paths: a grid of rectangles sharing their edges plus
-// random stray lines (fixed seed), n items in all; the counter gives the
-// time per item, to be compared between sizes in one run.
+// random stray lines over it (fixed seed), n items in all; the counter gives
+// the time per item, to be compared between sizes in one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -17,11 +18,12 @@ namespace {
 
 zitem* grid(int n) {
   std::mt19937 rng(143);
-  std::uniform_real_distribution<float> at(0.0f, 1000.0f);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   const int gridlines = n * 4 / 5;
   const int side = static_cast<int>(std::sqrt(gridlines / 2.0)) + 1;
+  // The stray lines lie over the grid, as densely at every size.
+  std::uniform_real_distribution<float> at(0.0f, side * 10.0f);
   int made = 0;
   for (int r = 0; r <= side && made < gridlines; ++r)
     for (int c = 0; c < side && made < gridlines; ++c) {
@@ -53,6 +55,31 @@ void BM_ReseqLines(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   idelitemlist_impl(&input);
 }
-BENCHMARK(BM_ReseqLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReseqLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double reseqseconds(zitem* input, int repeats) {
+  double total = 0;
+  for (int k = 0; k < repeats; ++k) {
+    zitem* list = icopyitemlist_impl(input, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    reseqlines(0, 25.4f, &list);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    idelitemlist_impl(&list);
+  }
+  return total / repeats;
+}
+
+// The target: time per item at 10^5 within 1.5 times that at 10^4.
+void BM_ReseqLinesScaling(benchmark::State& state) {
+  if (!gwork) initcore();
+  zitem* small = grid(10000);
+  zitem* large = grid(100000);
+  double ratio = 0;
+  for (auto _ : state) ratio = (reseqseconds(large, 1) / 100000.0) / (reseqseconds(small, 5) / 10000.0);
+  state.counters["ratio"] = ratio;
+  idelitemlist_impl(&small);
+  idelitemlist_impl(&large);
+}
+BENCHMARK(BM_ReseqLinesScaling)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,17 +44,6 @@
 #include "iface/frame.h"
 #include "korvid/context.h"
 
-namespace {
-
-// Bodies of the manufacturing tools that are made elsewhere and not built
-// yet.
-int notbuilt() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-}  // namespace
-
 int igetcountertype(zdoc_tag* doc) {
   return frforward([&] {
     if (doc == nullptr || !varexists(doc, "CNTP.TYPE")) {
@@ -71,20 +60,7 @@ int igetcountertype(zdoc_tag* doc) {
 }
 
 bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop) {
-  return frbracket(doc, view, [&] {
-    if (view == nullptr || chop == nullptr) {
-      clearmsg();
-      return false;
-    }
-    zselection knives{1, nullptr};
-    selectalllines(&view->workenv, &view->viewfilter, &knives);
-    const bool any = knives.refs != nullptr;
-    idelselitemlst_impl(&knives.refs);
-    clearmsg();
-    if (!any) return false;
-    notbuilt();
-    return false;
-  });
+  return frbracket(doc, view, [&] { return ichop_knives_impl(doc, view, chop); });
 }
 
 int iInitPDFLibrary() { return 1; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/mfg/chopknives.h"
 #include "iface/counters.h"
 #include "iface/rulepaths.h"
 
@@ -16,11 +17,8 @@ struct zcommanddata;
 
 // Counter type ("CNTP.TYPE", its whole part); 0 when the design has none.
 int igetcountertype(zdoc_tag* doc);
-// The chop record: a box of four floats and ten further values.
-struct zchoprecord {
-  float box[4];
-  float values[10];
-};
+// The chop settings, field by field as the knives read them.
+using zchoprecord = zchopsettings;
 // Chops the knives that the view's item filter passes; with nothing to
 // chop, 0 and a blank message code.
 bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop);

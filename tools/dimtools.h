@@ -49,6 +49,12 @@ class CDimTool {
   virtual int CheckDimensionLayer();
   int CheckModelSize();
   bool IsCancelled() const { return cancelled_; }
+  // The dimension tools' global switch: windows of the auto-dimension
+  // tool add their dimensions without logging while it is on.
+  static bool& GlobalSwitch() {
+    static bool on = false;
+    return on;
+  }
 
  protected:
   bool layercheck_ = true;

@@ -28,6 +28,8 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
+#include "platform/base/codepage.h"
+#include "ui/common/controls/droplists.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ constexpr uint32_t kLineTypeFilter = 1681, kPointFilter = 1682, kBridgeFilter = 
 constexpr uint32_t kBridges = 1684, kNickGaps = 5467, kCutReturn = 5468, kNickType = 5443, kNickList = 5444;
 constexpr uint32_t kStyleList = 1687, kColourList = 2460, kReset = 2278, kApply = 1705, kStripping = 5532;
 constexpr uint32_t kLineTypeList = 1689, kPointList = 1691, kBridgeList = 1693;
+// The drop lists' list ids, in the order of their check boxes.
+constexpr uint32_t kDropListIds[3] = {1688, 1690, 1692};
 // The display options in the order the core keeps them.
 constexpr uint32_t kOptions[14] = {1694, 1685, 1684, 1686, 2456, 5265, 5443, 5467, 5468, 5532, 5533, 5626, 6134, 7528};
 constexpr uint32_t kChecks[] = {1669, 1670, 1671, 1672, 1673, 1674, 1675, 1676, 1677, 1678, 1679, 1680, 5626, 1681,
@@ -170,6 +174,45 @@ std::string withattrfilters(const std::string& filter, const std::string& linety
 
 CPlotSelectDlg::CPlotSelectDlg(CKMView* view) : qb::desk::Dialog(kTemplate), view_(view) {}
 
+// The lists are children of the dialog's window: they go before it does.
+CPlotSelectDlg::~CPlotSelectDlg() {
+  for (auto& l : lists_) l.reset();
+}
+
+CPlotSelList* CPlotSelectDlg::DropList(uint32_t listid) const {
+  for (int k = 0; k < 3; ++k)
+    if (kDropListIds[k] == listid) return lists_[k].get();
+  return nullptr;
+}
+
+bool CPlotSelectDlg::CreateDropLists() {
+  const uint32_t checks[3] = {kLineTypeFilter, kPointFilter, kBridgeFilter};
+  const uint32_t controls[3] = {kLineTypeList, kPointList, kBridgeList};
+  qb::desk::Window* last = getdlgitem(kBridgeFilter);
+  if (last == nullptr) return false;
+  const qb::winrect size = mapdialogrect({0, 0, 100, 12});
+  const int32_t left = screentoclient({last->windowrect().right, 0}).x + 10;
+  for (int k = 0; k < 3; ++k) {
+    qb::desk::Window* check = getdlgitem(checks[k]);
+    if (check == nullptr) return false;
+    qb::winpoint at{left, screentoclient({0, check->windowrect().top}).y - 5};
+    lists_[k] = std::make_unique<CPlotSelList>();
+    if (!lists_[k]->CreateInDialog(at, this, kDropListIds[k], controls[k], size.right, size.bottom)) return false;
+  }
+  lists_[0]->SetReadOnly();
+  lists_[1]->SetDropHeight(90);
+  lists_[2]->SetDropHeight(90);
+  return true;
+}
+
+void CPlotSelectDlg::OnListSelection(const std::string& indexes, uint32_t listid) {
+  (void)indexes;
+  Exchange(true);
+  qb::print::viewmodelistchanged(flags_, listid);
+  Exchange(false);
+  changedlist_ = listid == 1688 || listid == 1690 ? listid : 1692;
+}
+
 void CPlotSelectDlg::Exchange(bool save) {
   for (uint32_t id : kChecks) {
     if (save) flags_[id] = isdlgbuttonchecked(id) != 0;
@@ -179,6 +222,7 @@ void CPlotSelectDlg::Exchange(bool save) {
 
 bool CPlotSelectDlg::oninitdialog() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (!CreateDropLists()) return false;
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
     const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
     for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next) {
@@ -237,19 +281,33 @@ void CPlotSelectDlg::LoadFromView() {
   flags_[kAnnotation] = flags_[kText] || flags_[kDimensions] || flags_[kArrows];
   flags_[kImageMaster] = flags_[kFillStroke] || flags_[kImages];
   const std::string all(qb::res::string(23430));
-  auto fill = [&](uint32_t id, int count, auto text) {
-    qb::desk::ComboBox* c = combo(this, id);
-    if (c == nullptr) return;
-    c->resetcontent();
-    for (int k = 0; k < count; ++k) c->addstring(text(k));
-    c->addstring(all);
-    c->setcursel(c->getcount() - 1);
+  // Nothing is chosen when the dialog opens: every value is drawn.
+  auto fill = [&](int list, int count, auto entry) {
+    CPlotSelList* l = lists_[list].get();
+    if (l == nullptr) return;
+    l->List().resetcontent();
+    for (int k = 0; k < count; ++k) {
+      const auto [text, data] = entry(k);
+      l->SetItemData(l->AddString(text), data);
+    }
+    l->SetItemData(l->AddString(all), -1);
+    l->SetEditText(all);
   };
-  fill(kLineTypeList, std::clamp(attrs->count, 0, kAttrsUsedTypes), [&](int k) { return std::to_string(attrs->types[k]); });
-  fill(kPointList, std::clamp(attrs->pointagecount, 0, kAttrsUsedValues),
-       [&](int k) { return qb::print::pointsizetext(attrs->pointages[k]); });
-  fill(kBridgeList, std::clamp(attrs->bridgecountcount, 0, kAttrsUsedValues),
-       [&](int k) { return std::to_string(attrs->bridgecounts[k]); });
+  fill(0, std::clamp(attrs->count, 0, kAttrsUsedTypes), [&](int k) {
+    char name[kRuleNameText] = {};
+    ifindltypename(doc, view_->GetZView(), attrs->types[k], name);
+    std::string text = qb::toutf8(std::string(name, strnlen(name, sizeof name)));
+    if (text.empty()) text = std::to_string(attrs->types[k]);
+    return std::pair<std::string, intptr_t>(text, attrs->types[k]);
+  });
+  fill(1, std::clamp(attrs->pointagecount, 0, kAttrsUsedValues), [&](int k) {
+    const float v = attrs->pointages[k];
+    return std::pair<std::string, intptr_t>(qb::print::pointsizetext(v),
+                                            v == 1.5f ? 255 : static_cast<intptr_t>(v));
+  });
+  fill(2, std::clamp(attrs->bridgecountcount, 0, kAttrsUsedValues), [&](int k) {
+    return std::pair<std::string, intptr_t>(std::to_string(attrs->bridgecounts[k]), attrs->bridgecounts[k]);
+  });
   uint8_t options[14] = {};
   igetplotopts(doc, view_->GetZView(), options);
   for (int k = 0; k < 14; ++k) flags_[kOptions[k]] = options[k] != 0;
@@ -264,18 +322,36 @@ bool CPlotSelectDlg::ApplyToView() {
   // chosen leaves that attribute unrestricted.
   const std::string all(qb::res::string(23430));
   std::string ranges[3];
-  const uint32_t lists[3] = {kLineTypeList, kPointList, kBridgeList};
   const uint32_t filters[3] = {kLineTypeFilter, kPointFilter, kBridgeFilter};
   for (int k = 0; k < 3; ++k) {
-    std::string typed = getdlgitemtext(lists[k]);
+    CPlotSelList* l = lists_[k].get();
+    if (!flags_[filters[k]] || l == nullptr) continue;
+    // The chosen entries' values, "5,7"; "所有" among them means every value.
+    std::string chosen;
+    const std::string data = l->GetSelectedItemData();
+    for (size_t at = 0; at < data.size();) {
+      const size_t end = data.find(' ', at);
+      if (!chosen.empty()) chosen += ',';
+      chosen += data.substr(at, end - at);
+      at = end == std::string::npos ? data.size() : end + 1;
+    }
+    if (k == 0) {
+      ranges[k] = chosen;
+      continue;
+    }
+    std::string typed = l->GetEditText();
     typed.erase(std::remove(typed.begin(), typed.end(), ' '), typed.end());
-    if (!flags_[filters[k]] || typed.empty() || strcasecmp(typed.c_str(), all.c_str()) == 0) continue;
-    const std::string core = lists[k] == kPointList ? qb::print::typedpointsizes(typed) : typed;
-    if (lists[k] != kLineTypeList && !iselrangeok(doc, view_->GetZView(), core.c_str())) {
+    if (typed.empty()) {
+      ranges[k] = chosen;
+      continue;
+    }
+    if (strcasecmp(typed.c_str(), all.c_str()) == 0) continue;
+    const std::string core = k == 1 ? qb::print::typedpointsizes(typed) : typed;
+    if (!iselrangeok(doc, view_->GetZView(), core.c_str())) {
       clearmsg();
       CInvRangeDlg notice;
       notice.domodal(nullptr);
-      if (qb::desk::Window* w = getdlgitem(lists[k])) w->setfocus();
+      l->FocusEdit();
       return false;
     }
     ranges[k] = core;
@@ -342,9 +418,8 @@ void CPlotSelectDlg::Reset() {
   clearmsg();
   if (flags_[kBridges]) flags_[kNickGaps] = flags_[kCutReturn] = false;
   for (uint32_t k : {kLineTypeFilter, kPointFilter, kBridgeFilter}) flags_[k] = false;
-  const std::string all(qb::res::string(23430));
-  for (uint32_t k : {kLineTypeList, kPointList, kBridgeList})
-    if (qb::desk::ComboBox* c = combo(this, k)) c->setcursel(c->getcount() - 1);
+  for (auto& l : lists_)
+    if (l != nullptr) l->ClearSelection();
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
     const std::string wanted = start.GetText("Name");
     for (int k = 0; k < styles->getcount(); ++k)
@@ -385,11 +460,6 @@ intptr_t CPlotSelectDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t
     if (code == qb::kNotifyComboSelChange) {
       if (id == kNickList) checkdlgbutton(kNickType, 1);
       if (id == kColourList) colourchanged_ = true;
-      if (id == kLineTypeList || id == kPointList || id == kBridgeList) {
-        Exchange(true);
-        qb::print::viewmodelistchanged(flags_, id - 1);
-        Exchange(false);
-      }
       return 0;
     }
     if (std::find(std::begin(kChecks), std::end(kChecks), id) != std::end(kChecks) && code == 0) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/qt/dialog.h"
 
 class CKMView;
+class CPlotSelList;
 
 namespace qb::print {
 
@@ -40,6 +42,7 @@ std::string withattrfilters(const std::string& filter, const std::string& linety
 class CPlotSelectDlg : public qb::desk::Dialog {
  public:
   explicit CPlotSelectDlg(CKMView* view);
+  ~CPlotSelectDlg() override;
   bool oninitdialog() override;
   void onok() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
@@ -52,9 +55,19 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   qb::print::viewmodeflags& Flags() { return flags_; }
   // Moves the flags into the check boxes (false) or back (true).
   void Exchange(bool save);
+  // A drop list applied a choice (the chosen indexes, the list's id).
+  void OnListSelection(const std::string& indexes, uint32_t listid);
+  // The drop list of list id 1688, 1690 or 1692 (null before the dialog
+  // is made).
+  CPlotSelList* DropList(uint32_t listid) const;
+  // Which drop list changed last (its list id, 0 none).
+  uint32_t ChangedList() const { return changedlist_; }
 
  private:
+  bool CreateDropLists();
   CKMView* view_;
   qb::print::viewmodeflags flags_;
   bool colourchanged_ = false;
+  uint32_t changedlist_ = 0;
+  std::unique_ptr<CPlotSelList> lists_[3];
 };

@@ -71,6 +71,10 @@ int blankingclasscode(zdoc_tag* doc, const char* name) {
   if (name == nullptr || name[0] == '\0') return 0;
   int code = 0;
   if (findblankingclass(doc, name, &code)) return code;
+  // With every class taken the last one examined holds another name: a new
+  // name gets no class rather than that one's.
+  char taken[kVarTextSize + 1];
+  if (blankingclassname(doc, code, taken, kVarTextSize)) return 0;
   freeblankingclasscounts();
   char group[40];
   definevarbyname(doc, "BLKC.");
@@ -249,7 +253,8 @@ zgridcache* gridbarshapes() {
     if (segments.empty()) return true;
     for (zgridshape& shape : c->shapes) {
       if (sameshape(shape.segments, segments)) {
-        if (shape.placements.size() < kMaxGridPlacements) shape.placements.push_back(place);
+        // Every bar of the shape is kept, however many share it.
+        shape.placements.push_back(place);
         return true;
       }
     }

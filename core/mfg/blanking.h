@@ -16,7 +16,6 @@ struct zdoc_tag;
 constexpr int kBlankingClassBase = 20100;
 constexpr int kMaxBlankingClasses = 199;
 constexpr int kMaxGridShapes = 199;
-constexpr int kMaxGridPlacements = 199;
 
 // One straight line of a bar's centre line with the arcs around it.
 struct zgridsegment {
@@ -65,7 +64,8 @@ bool blankingclassname(zdoc_tag* doc, int code, char* text, int capacity);
 // True when a class has that name (compared without regard to case); *code
 // is that class, or the first free one when none matches.
 bool findblankingclass(zdoc_tag* doc, const char* name, int* code);
-// The class of a name, a new class when none has it; 0 for an empty name.
+// The class of a name, a new class when none has it; 0 for an empty name
+// and when all classes hold other names.
 int blankingclasscode(zdoc_tag* doc, const char* name);
 // The class counts of the current document (built on first use), or none.
 zblkclasscounts* blankingclasscounts();

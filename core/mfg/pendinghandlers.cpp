@@ -5,8 +5,3 @@
 #include "core/lang/message.h"
 
 void cmdmreprint() { setmsg("NOTIMP"); }
-void cmdnameadd() { setmsg("NOTIMP"); }
-void cmdstrapadd() { setmsg("NOTIMP"); }
-void cmdtackadd() { setmsg("NOTIMP"); }
-void cmdtackdel() { setmsg("NOTIMP"); }
-void cmdhook() { setmsg("NOTIMP"); }

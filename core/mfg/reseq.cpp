@@ -100,23 +100,85 @@ namespace {
 
 // Nodes of the item end points, joined within kJoin; chains of items that
 // follow one another end to end through a node of two ends become one edge.
+// Cells of kJoin square holding the nodes made in them, in the order they
+// were made: an open-addressed table of cell keys, each with the first and
+// last of its nodes, the nodes chained through `after`. Nearly every cell
+// holds one node, so a table of small lists would be mostly allocations.
+class nodecells {
+ public:
+  explicit nodecells(size_t expected) {
+    size_t cap = 16;
+    while (cap < 2 * expected + 16) cap *= 2;
+    slots_.assign(cap, slot{});
+  }
+  static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); }
+  // First node of the cell, -1 if none; `after` gives the next.
+  int first(int64_t k) const {
+    for (size_t i = hash(k);; i = (i + 1) & (slots_.size() - 1)) {
+      const slot& s = slots_[i];
+      if (s.head < 0) return -1;
+      if (s.key == k) return s.head;
+    }
+  }
+  int next(int n) const { return after_[n]; }
+  void add(int64_t k, int n) {
+    if (after_.size() <= static_cast<size_t>(n)) after_.resize(static_cast<size_t>(n) + 1, -1);
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    for (size_t i = hash(k);; i = (i + 1) & (slots_.size() - 1)) {
+      slot& s = slots_[i];
+      if (s.head < 0) {
+        s = slot{k, n, n};
+        ++used_;
+        return;
+      }
+      if (s.key == k) {
+        after_[s.tail] = n;
+        s.tail = n;
+        return;
+      }
+    }
+  }
+
+ private:
+  struct slot {
+    int64_t key = 0;
+    int head = -1, tail = -1;
+  };
+  std::vector<slot> slots_;
+  std::vector<int> after_;
+  size_t used_ = 0;
+  size_t hash(int64_t k) const {
+    uint64_t h = static_cast<uint64_t>(k) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h >> 20) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, slot{});
+    for (const slot& s : old) {
+      if (s.head < 0) continue;
+      for (size_t i = hash(s.key);; i = (i + 1) & (slots_.size() - 1))
+        if (slots_[i].head < 0) {
+          slots_[i] = s;
+          break;
+        }
+    }
+  }
+};
+
 void buildplaingraph(std::vector<zitem*>& received, graph* g) {
-  std::unordered_map<int64_t, std::vector<int>> cells;
-  auto cellkey = [](int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffff); };
+  nodecells cells(2 * received.size());
   auto findnode = [&](zcoord_tag p) {
     // A damaged or far-off end joins nothing: it would not fit the cells.
     if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return g->addnode(p.x, p.y, 0);
     const int64_t cx = static_cast<int64_t>(std::floor(p.x / kJoin));
     const int64_t cy = static_cast<int64_t>(std::floor(p.y / kJoin));
     for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(cellkey(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int n : it->second)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int n = cells.first(nodecells::key(cx + dx, cy + dy)); n >= 0; n = cells.next(n))
           if (std::hypot(g->nodes[n].x - p.x, g->nodes[n].y - p.y) <= kJoin) return n;
-      }
     const int n = g->addnode(p.x, p.y, 0);
-    cells[cellkey(cx, cy)].push_back(n);
+    cells.add(nodecells::key(cx, cy), n);
     return n;
   };
   struct raw {
@@ -180,54 +242,392 @@ void buildplaingraph(std::vector<zitem*>& received, graph* g) {
 
 float dist(const node& a, const node& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void relabel(graph* g, int from, int to) {
-  if (from == to) return;
-  for (node& n : g->nodes)
-    if (n.comp == from) n.comp = to;
-}
+// The odd ends of the pairing in a k-d tree: boxes of at most kLeaf ends,
+// each knowing how many of its ends are still unpaired and the lowest of
+// their positions, so that a search skips what is paired and what cannot
+// better the answer it holds. Positions are the ends' places in the odd list,
+// the order in which the pairing scans them.
+class endtree {
+ public:
+  endtree(const std::vector<float>& xs, const std::vector<float>& ys) : xs_(xs), ys_(ys) {
+    const int n = static_cast<int>(xs.size());
+    slotof_.assign(n, -1);
+    leafof_.assign(n, -1);
+    std::vector<int> order;
+    // An end at infinity or NaN is at no finite distance from anything: it
+    // is never paired here, so it takes no part in the tree.
+    for (int p = 0; p < n; ++p)
+      if (std::isfinite(xs[p]) && std::isfinite(ys[p])) order.push_back(p);
+    if (order.empty()) return;
+    build(order, 0, static_cast<int>(order.size()), -1);
+    // The ends in the order of the leaves, so that a leaf is read in one run.
+    for (size_t k = 0; k < order.size(); ++k) {
+      const int p = order[k];
+      slotof_[p] = static_cast<int>(k);
+      pos_.push_back(p);
+      sx_.push_back(xs[p]);
+      sy_.push_back(ys[p]);
+    }
+    alive_.assign(order.size(), 1);
+  }
 
-// Greedy pairing down to kExactOdd odd nodes.
-void greedypairs(graph* g, std::vector<int>* odd) {
-  float best = 0.0f;
-  while (static_cast<int>(odd->size()) > kExactOdd) {
-    const size_t n = odd->size();
-    const float b = n >= 1001 ? 4 * best + 20 : n >= 101 ? 2 * best : n < 31 ? best + kJoin : 1.1f * best;
-    std::unordered_map<int, int> oddcount;
-    for (int v : *odd) ++oddcount[g->nodes[v].comp];
-    // Squared distances: the comparisons are the same and far cheaper.
-    const double b2 = static_cast<double>(b) * b;
-    double pairbest = std::numeric_limits<double>::max();
-    size_t pi = 0, pj = 0;
-    bool below = false;
-    for (size_t i = 0; i < n && !below; ++i) {
-      const node& a = g->nodes[(*odd)[i]];
-      const bool skipown = oddcount[a.comp] < 3;
-      for (size_t j = 0; j < n; ++j) {
-        if (j == i) continue;
-        const node& c = g->nodes[(*odd)[j]];
-        if (skipown && c.comp == a.comp) continue;
-        const double dx = static_cast<double>(a.x) - c.x, dy = static_cast<double>(a.y) - c.y;
-        const double d = dx * dx + dy * dy;
-        if (d < pairbest) {
-          pairbest = d;
-          pi = i;
-          pj = j;
-        }
-        if (d < b2) {
-          below = true;
-          break;
+  void remove(int p) {
+    const int k = slotof_[p];
+    if (k < 0 || !alive_[k]) return;
+    alive_[k] = 0;
+    for (int b = leafof_[p]; b >= 0; b = boxes_[b].parent) {
+      box& x = boxes_[b];
+      --x.alive;
+      if (x.minpos == p) x.minpos = x.leaf() ? leafmin(x) : std::min(boxes_[x.left].minpos, boxes_[x.right].minpos);
+    }
+  }
+
+  // The nearest end to p other than p and skip, the lowest position among
+  // equals; d below DBL_MAX as the pairing requires. Returns -1 if none.
+  int nearest(int p, int skip, double* dout) const {
+    double bestd = std::numeric_limits<double>::max();
+    int bestj = -1;
+    if (isalive(p)) nearestin(0, xs_[p], ys_[p], p, skip, &bestd, &bestj);
+    *dout = bestj < 0 ? std::numeric_limits<double>::infinity() : bestd;
+    return bestj;
+  }
+
+  // The lowest position of an end closer to p than sqrt(b2), other than p
+  // and skip; -1 if none.
+  int firstwithin(int p, int skip, double b2) const {
+    int bestj = kNone;
+    if (isalive(p)) firstin(0, xs_[p], ys_[p], p, skip, b2, &bestj);
+    return bestj == kNone ? -1 : bestj;
+  }
+
+ private:
+  static constexpr int kLeaf = 8;
+  static constexpr int kNone = std::numeric_limits<int>::max();
+  struct box {
+    float x0, y0, x1, y1;
+    int lo, hi;  // slots
+    int left = -1, right = -1, parent = -1;
+    int alive = 0, minpos = kNone;
+    bool leaf() const { return left < 0; }
+  };
+  const std::vector<float>& xs_;
+  const std::vector<float>& ys_;
+  std::vector<int> slotof_, leafof_;
+  // Per slot: position, coordinates, whether unpaired.
+  std::vector<int> pos_;
+  std::vector<float> sx_, sy_;
+  std::vector<uint8_t> alive_;
+  std::vector<box> boxes_;
+
+  bool isalive(int p) const { return !boxes_.empty() && slotof_[p] >= 0 && alive_[slotof_[p]]; }
+
+  int leafmin(const box& x) const {
+    int m = kNone;
+    for (int k = x.lo; k < x.hi; ++k)
+      if (alive_[k]) m = std::min(m, pos_[k]);
+    return m;
+  }
+
+  int build(std::vector<int>& order, int lo, int hi, int parent) {
+    const int b = static_cast<int>(boxes_.size());
+    boxes_.push_back(box{});
+    box x{};
+    x.lo = lo;
+    x.hi = hi;
+    x.parent = parent;
+    x.x0 = x.x1 = xs_[order[lo]];
+    x.y0 = x.y1 = ys_[order[lo]];
+    for (int k = lo; k < hi; ++k) {
+      const int p = order[k];
+      x.x0 = std::min(x.x0, xs_[p]);
+      x.x1 = std::max(x.x1, xs_[p]);
+      x.y0 = std::min(x.y0, ys_[p]);
+      x.y1 = std::max(x.y1, ys_[p]);
+      x.minpos = std::min(x.minpos, p);
+    }
+    x.alive = hi - lo;
+    if (hi - lo > kLeaf) {
+      const int mid = lo + (hi - lo) / 2;
+      const bool alongx = x.x1 - x.x0 >= x.y1 - x.y0;
+      std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi, [&](int a, int c) {
+        const float ka = alongx ? xs_[a] : ys_[a], kc = alongx ? xs_[c] : ys_[c];
+        return ka < kc || (ka == kc && a < c);
+      });
+      boxes_[b] = x;
+      const int l = build(order, lo, mid, b);
+      const int r = build(order, mid, hi, b);
+      boxes_[b].left = l;
+      boxes_[b].right = r;
+    } else {
+      for (int k = lo; k < hi; ++k) leafof_[order[k]] = b;
+      boxes_[b] = x;
+    }
+    return b;
+  }
+
+  // Squared distance from (px, py) to slot k as the pairing measures it.
+  double d2(double px, double py, int k) const {
+    const double dx = px - sx_[k], dy = py - sy_[k];
+    return dx * dx + dy * dy;
+  }
+  // Bounds on d2 from (px, py) to any end in x, in the same rounded
+  // arithmetic, so that they hold for the figures d2 gives.
+  static double lower(const box& x, double px, double py) {
+    const double dx = px < x.x0 ? x.x0 - px : px > x.x1 ? px - x.x1 : 0.0;
+    const double dy = py < x.y0 ? x.y0 - py : py > x.y1 ? py - x.y1 : 0.0;
+    return dx * dx + dy * dy;
+  }
+  static double upper(const box& x, double px, double py) {
+    const double dx = std::max(px - x.x0, x.x1 - px), dy = std::max(py - x.y0, x.y1 - py);
+    return dx * dx + dy * dy;
+  }
+
+  void nearestin(int b, double px, double py, int p, int skip, double* bestd, int* bestj) const {
+    const box& x = boxes_[b];
+    if (x.alive == 0) return;
+    const double lb = lower(x, px, py);
+    if (lb > *bestd || (lb == *bestd && x.minpos > *bestj && *bestj >= 0)) return;
+    if (x.leaf()) {
+      for (int k = x.lo; k < x.hi; ++k) {
+        const int q = pos_[k];
+        if (!alive_[k] || q == p || q == skip) continue;
+        const double d = d2(px, py, k);
+        if (!(d < std::numeric_limits<double>::max())) continue;
+        if (d < *bestd || (d == *bestd && (*bestj < 0 || q < *bestj))) {
+          *bestd = d;
+          *bestj = q;
         }
       }
+      return;
     }
-    if (pairbest == std::numeric_limits<double>::max()) break;
-    if (!below) best = static_cast<float>(std::sqrt(pairbest));
+    const double ll = lower(boxes_[x.left], px, py), lr = lower(boxes_[x.right], px, py);
+    if (ll <= lr) {
+      nearestin(x.left, px, py, p, skip, bestd, bestj);
+      nearestin(x.right, px, py, p, skip, bestd, bestj);
+    } else {
+      nearestin(x.right, px, py, p, skip, bestd, bestj);
+      nearestin(x.left, px, py, p, skip, bestd, bestj);
+    }
+  }
+
+  void firstin(int b, double px, double py, int p, int skip, double b2, int* bestj) const {
+    const box& x = boxes_[b];
+    if (x.alive == 0 || x.minpos >= *bestj || !(lower(x, px, py) < b2)) return;
+    if (x.minpos != p && x.minpos != skip && upper(x, px, py) < b2) {
+      *bestj = x.minpos;  // the whole box is near enough
+      return;
+    }
+    if (x.leaf()) {
+      for (int k = x.lo; k < x.hi; ++k) {
+        const int q = pos_[k];
+        if (!alive_[k] || q == p || q == skip || q >= *bestj) continue;
+        if (d2(px, py, k) < b2) *bestj = q;
+      }
+      return;
+    }
+    const box& l = boxes_[x.left];
+    const box& r = boxes_[x.right];
+    if (l.minpos <= r.minpos) {
+      firstin(x.left, px, py, p, skip, b2, bestj);
+      firstin(x.right, px, py, p, skip, b2, bestj);
+    } else {
+      firstin(x.right, px, py, p, skip, b2, bestj);
+      firstin(x.left, px, py, p, skip, b2, bestj);
+    }
+  }
+};
+
+// Minimum over positions with the leftmost place of the minimum, and the
+// leftmost place of a value below a bound.
+class mintree {
+ public:
+  explicit mintree(int n) {
+    size_ = 1;
+    while (size_ < n) size_ *= 2;
+    v_.assign(2 * size_, std::numeric_limits<double>::infinity());
+  }
+  void set(int p, double d) {
+    int k = p + size_;
+    v_[k] = d;
+    for (k /= 2; k >= 1; k /= 2) v_[k] = std::min(v_[2 * k], v_[2 * k + 1]);
+  }
+  double get(int p) const { return v_[p + size_]; }
+  double min() const { return v_[1]; }
+  int argmin() const {
+    int k = 1;
+    while (k < size_) k = v_[2 * k] == v_[k] ? 2 * k : 2 * k + 1;
+    return k - size_;
+  }
+  int firstbelow(double b) const {
+    if (!(v_[1] < b)) return -1;
+    int k = 1;
+    while (k < size_) k = v_[2 * k] < b ? 2 * k : 2 * k + 1;
+    return k - size_;
+  }
+
+ private:
+  int size_;
+  std::vector<double> v_;
+};
+
+// Greedy pairing down to kExactOdd odd nodes. Each step takes, while some
+// pair of odd ends is closer than a bound that follows the last nearest
+// distance, the first such pair in the order of the odd list; otherwise the
+// nearest pair, the first of equals. Two ends of one component that has no
+// other odd ends are never paired with each other. Each end keeps its
+// nearest partner, found again only when that partner is paired or becomes
+// forbidden, which no other change can better.
+void greedypairs(graph* g, std::vector<int>* odd) {
+  const int n0 = static_cast<int>(odd->size());
+  if (n0 <= kExactOdd) return;
+  std::vector<float> xs(n0), ys(n0);
+  for (int p = 0; p < n0; ++p) {
+    xs[p] = g->nodes[(*odd)[p]].x;
+    ys[p] = g->nodes[(*odd)[p]].y;
+  }
+  // Components: a union-find over their numbers, whose root keeps the number
+  // the merged component goes by; per component its count of unpaired ends
+  // and a chain holding them (with paired ones not yet swept out).
+  std::vector<int> compvalue;
+  std::vector<int> nodecomp(g->nodes.size());
+  {
+    int lo = 0, hi = 0;
+    for (const node& n : g->nodes) lo = std::min(lo, n.comp), hi = std::max(hi, n.comp);
+    if (lo >= 0 && static_cast<size_t>(hi) < 4 * g->nodes.size() + 16) {
+      // The usual numbers, small and not negative, stand for themselves.
+      compvalue.resize(static_cast<size_t>(hi) + 1);
+      for (int c = 0; c <= hi; ++c) compvalue[c] = c;
+      for (size_t k = 0; k < g->nodes.size(); ++k) nodecomp[k] = g->nodes[k].comp;
+    } else {
+      std::unordered_map<int, int> dense;
+      for (size_t k = 0; k < g->nodes.size(); ++k) {
+        auto [it, fresh] = dense.emplace(g->nodes[k].comp, static_cast<int>(compvalue.size()));
+        if (fresh) compvalue.push_back(g->nodes[k].comp);
+        nodecomp[k] = it->second;
+      }
+    }
+  }
+  std::vector<int> parent(compvalue.size());
+  for (size_t c = 0; c < parent.size(); ++c) parent[c] = static_cast<int>(c);
+  auto find = [&](int c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+  };
+  std::vector<int> count(compvalue.size(), 0);
+  std::vector<int> mhead(compvalue.size(), -1), mtail(compvalue.size(), -1), mnext(n0, -1);
+  std::vector<int> poscomp(n0);
+  for (int p = 0; p < n0; ++p) {
+    const int c = poscomp[p] = nodecomp[(*odd)[p]];
+    ++count[c];
+    if (mhead[c] < 0) mhead[c] = p;
+    else mnext[mtail[c]] = p;
+    mtail[c] = p;
+  }
+  std::vector<uint8_t> paired(n0, 0);
+  std::vector<int> mate(n0, -1);
+  auto forbidden = [&](int p) { return count[find(poscomp[p])] < 3 ? mate[p] : -1; };
+  // Sweeps the paired ends out of the chain of c; two left are each other's
+  // mate.
+  auto setmates = [&](int c) {
+    int kept[2] = {-1, -1}, nkept = 0;
+    int* link = &mhead[c];
+    int last = -1;
+    while (*link >= 0) {
+      const int p = *link;
+      if (paired[p]) {
+        *link = mnext[p];
+        continue;
+      }
+      if (nkept < 2) kept[nkept] = p;
+      ++nkept;
+      last = p;
+      link = &mnext[p];
+    }
+    mtail[c] = last;
+    if (nkept == 2) {
+      mate[kept[0]] = kept[1];
+      mate[kept[1]] = kept[0];
+    }
+  };
+  for (size_t c = 0; c < count.size(); ++c)
+    if (count[c] == 2) setmates(static_cast<int>(c));
+
+  endtree tree(xs, ys);
+  mintree nearestd(n0);
+  std::vector<int> nearest(n0, -1);
+  // Who had q as nearest: chains from rhead[q] through rnext over rwho. The
+  // ends found again are each found on their own, in any order.
+  std::vector<int> rhead(n0, -1), rwho, rnext;
+  rwho.reserve(2 * static_cast<size_t>(n0));
+  rnext.reserve(2 * static_cast<size_t>(n0));
+  auto refresh = [&](int p) {
+    double d = 0;
+    const int q = tree.nearest(p, forbidden(p), &d);
+    nearest[p] = q;
+    nearestd.set(p, d);
+    if (q >= 0) {
+      rwho.push_back(p);
+      rnext.push_back(rhead[q]);
+      rhead[q] = static_cast<int>(rwho.size()) - 1;
+    }
+  };
+  for (int p = 0; p < n0; ++p) refresh(p);
+
+  float best = 0.0f;
+  int left = n0;
+  while (left > kExactOdd) {
+    const size_t n = static_cast<size_t>(left);
+    const float b = n >= 1001 ? 4 * best + 20 : n >= 101 ? 2 * best : n < 31 ? best + kJoin : 1.1f * best;
+    if (!(nearestd.min() < std::numeric_limits<double>::infinity())) break;
+    const double b2 = static_cast<double>(b) * b;
+    int pi = nearestd.firstbelow(b2), pj = -1;
+    if (pi >= 0) {
+      pj = tree.firstwithin(pi, forbidden(pi), b2);
+    } else {
+      pi = nearestd.argmin();
+      pj = nearest[pi];
+      best = static_cast<float>(std::sqrt(nearestd.get(pi)));
+    }
     const int u = (*odd)[pi], v = (*odd)[pj];
     g->nodes[u].partner = v;
     g->nodes[v].partner = u;
-    relabel(g, g->nodes[v].comp, g->nodes[u].comp);
-    odd->erase(odd->begin() + static_cast<long>(std::max(pi, pj)));
-    odd->erase(odd->begin() + static_cast<long>(std::min(pi, pj)));
+    for (int p : {pi, pj}) {
+      paired[p] = 1;
+      tree.remove(p);
+      nearestd.set(p, std::numeric_limits<double>::infinity());
+    }
+    left -= 2;
+    const int cu = find(poscomp[pi]), cv = find(poscomp[pj]);
+    if (cu != cv) {
+      parent[cv] = cu;
+      count[cu] += count[cv] - 2;
+      if (mhead[cv] >= 0) {
+        if (mhead[cu] < 0) mhead[cu] = mhead[cv];
+        else mnext[mtail[cu]] = mhead[cv];
+        mtail[cu] = mtail[cv];
+      }
+      mhead[cv] = mtail[cv] = -1;
+    } else {
+      count[cu] -= 2;
+    }
+    if (count[cu] == 2) {
+      setmates(cu);
+      for (int p = mhead[cu]; p >= 0; p = mnext[p])
+        if (nearest[p] == mate[p]) refresh(p);
+    }
+    for (int gone : {pi, pj}) {
+      for (int r = rhead[gone]; r >= 0; r = rnext[r]) {
+        const int p = rwho[r];
+        if (!paired[p] && nearest[p] == gone) refresh(p);
+      }
+      rhead[gone] = -1;
+    }
   }
+  for (size_t k = 0; k < g->nodes.size(); ++k) g->nodes[k].comp = compvalue[find(nodecomp[k])];
+  std::vector<int> rest;
+  for (int p = 0; p < n0; ++p)
+    if (!paired[p]) rest.push_back((*odd)[p]);
+  *odd = std::move(rest);
 }
 
 struct exactsearch {

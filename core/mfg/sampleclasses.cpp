@@ -3,6 +3,7 @@
 // the table does with them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -42,6 +43,105 @@ void addtreesection(zitemtree* tree, const char* name, int number, zitemtree* pa
   addsectionnode(tree, name, number, parent);
 }
 
+// A box round the line or arc with room to spare for every tolerance the
+// crossing test allows; false when its figures are not finite.
+struct span {
+  float x0, y0, x1, y1;
+};
+bool spanof(const zitem* item, span* out) {
+  const zgeomline& g = asline(item)->geom;
+  span s{std::min(g.startx, g.endx), std::min(g.starty, g.endy), std::max(g.startx, g.endx),
+         std::max(g.starty, g.endy)};
+  float spare = std::fabs(g.length - std::hypot(g.endx - g.startx, g.endy - g.starty));
+  if (g.radius >= 0.0f) {
+    // Any arc lies in its circle's box.
+    s.x0 = std::min(s.x0, g.centrex - g.radius);
+    s.x1 = std::max(s.x1, g.centrex + g.radius);
+    s.y0 = std::min(s.y0, g.centrey - g.radius);
+    s.y1 = std::max(s.y1, g.centrey + g.radius);
+    spare = 0.0f;
+  }
+  const float size = std::max(std::max(std::fabs(s.x0), std::fabs(s.x1)), std::max(std::fabs(s.y0), std::fabs(s.y1)));
+  const float m = 1.0f + 1e-4f * size + spare;
+  *out = {s.x0 - m, s.y0 - m, s.x1 + m, s.y1 + m};
+  return std::isfinite(out->x0) && std::isfinite(out->y0) && std::isfinite(out->x1) && std::isfinite(out->y1) &&
+         std::isfinite(g.length) && (g.radius < 0.0f || std::isfinite(g.radius));
+}
+
+// Calls f(i, j) for every pair of the two lists whose boxes meet (and for
+// every pair with an item whose box is not known), over a uniform grid of
+// the second list's boxes; each pair at most once.
+template <class F>
+void forpairsnear(const std::vector<zitem*>& a, const std::vector<zitem*>& b, F f) {
+  if (a.empty() || b.empty()) return;
+  std::vector<span> sb(b.size());
+  std::vector<size_t> everywhere;  // items of b tried with every item of a
+  std::vector<uint8_t> known(b.size());
+  float gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+  bool any = false;
+  for (size_t j = 0; j < b.size(); ++j) {
+    known[j] = spanof(b[j], &sb[j]) ? 1 : 0;
+    if (!known[j]) continue;
+    if (!any) {
+      gx0 = sb[j].x0, gy0 = sb[j].y0, gx1 = sb[j].x1, gy1 = sb[j].y1;
+      any = true;
+    }
+    gx0 = std::min(gx0, sb[j].x0), gy0 = std::min(gy0, sb[j].y0);
+    gx1 = std::max(gx1, sb[j].x1), gy1 = std::max(gy1, sb[j].y1);
+  }
+  const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(b.size()))));
+  const double cw = std::max((static_cast<double>(gx1) - gx0) / side, 1e-6);
+  const double ch = std::max((static_cast<double>(gy1) - gy0) / side, 1e-6);
+  auto cellx = [&](float x) { return std::clamp(static_cast<int>((x - static_cast<double>(gx0)) / cw), 0, side - 1); };
+  auto celly = [&](float y) { return std::clamp(static_cast<int>((y - static_cast<double>(gy0)) / ch), 0, side - 1); };
+  constexpr long kMaxCells = 16;
+  std::vector<std::vector<uint32_t>> cells(any ? static_cast<size_t>(side) * side : 0);
+  for (size_t j = 0; j < b.size(); ++j) {
+    if (!known[j]) {
+      everywhere.push_back(j);
+      continue;
+    }
+    const int cx0 = cellx(sb[j].x0), cx1 = cellx(sb[j].x1), cy0 = celly(sb[j].y0), cy1 = celly(sb[j].y1);
+    if (static_cast<long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells) {
+      everywhere.push_back(j);
+      continue;
+    }
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) cells[static_cast<size_t>(cy) * side + cx].push_back(static_cast<uint32_t>(j));
+  }
+  auto meet = [&](const span& p, size_t j) {
+    const span& q = sb[j];
+    return !known[j] || (p.x0 <= q.x1 && q.x0 <= p.x1 && p.y0 <= q.y1 && q.y0 <= p.y1);
+  };
+  std::vector<size_t> seen(b.size(), 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    span p{};
+    const bool pknown = spanof(a[i], &p);
+    if (!pknown || !any) {
+      for (size_t j = 0; j < b.size(); ++j) f(i, j);
+      continue;
+    }
+    const int cx0 = cellx(p.x0), cx1 = cellx(p.x1), cy0 = celly(p.y0), cy1 = celly(p.y1);
+    if (static_cast<long>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 4 * kMaxCells) {
+      for (size_t j = 0; j < b.size(); ++j)
+        if (meet(p, j)) f(i, j);
+      continue;
+    }
+    for (size_t j : everywhere)
+      if (seen[j] != i + 1) {
+        seen[j] = i + 1;
+        if (meet(p, j)) f(i, j);
+      }
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx)
+        for (uint32_t j : cells[static_cast<size_t>(cy) * side + cx])
+          if (seen[j] != i + 1) {
+            seen[j] = i + 1;
+            if (meet(p, j)) f(i, j);
+          }
+  }
+}
+
 // Line items of the two trees cut where they cross, when one of the pair
 // is a fold-type rule.
 void splitfoldcrossings(zitemtree* a, zitemtree* b) {
@@ -78,19 +178,23 @@ void splitfoldcrossings(zitemtree* a, zitemtree* b) {
     return out;
   };
   std::vector<std::vector<float>> ta(la.size()), tb(lb.size());
-  for (size_t i = 0; i < la.size(); ++i)
-    for (size_t j = 0; j < lb.size(); ++j) {
-      zitem* x = la[i]->item;
-      zitem* y = lb[j]->item;
-      if (!isfoldtype(rulecode(x)) && !isfoldtype(rulecode(y))) continue;
-      int16_t count = 0;
-      intentry e[kMaxIntEntries];
-      intitems(x, y, kTol, &count, e);
-      for (int k = 0; k < count; ++k) {
-        if (e[k].t1 > 0.001f && e[k].t1 < 0.999f) ta[i].push_back(e[k].t1);
-        if (e[k].t2 > 0.001f && e[k].t2 < 0.999f) tb[j].push_back(e[k].t2);
-      }
+  // Only pairs whose extents meet are tried; the crossings of each item are
+  // sorted before use, so the order the pairs are tried in does not matter.
+  std::vector<zitem*> xa(la.size()), xb(lb.size());
+  for (size_t i = 0; i < la.size(); ++i) xa[i] = la[i]->item;
+  for (size_t j = 0; j < lb.size(); ++j) xb[j] = lb[j]->item;
+  forpairsnear(xa, xb, [&](size_t i, size_t j) {
+    zitem* x = xa[i];
+    zitem* y = xb[j];
+    if (!isfoldtype(rulecode(x)) && !isfoldtype(rulecode(y))) return;
+    int16_t count = 0;
+    intentry e[kMaxIntEntries];
+    intitems(x, y, kTol, &count, e);
+    for (int k = 0; k < count; ++k) {
+      if (e[k].t1 > 0.001f && e[k].t1 < 0.999f) ta[i].push_back(e[k].t1);
+      if (e[k].t2 > 0.001f && e[k].t2 < 0.999f) tb[j].push_back(e[k].t2);
     }
+  });
   // The trees are rebuilt whole: unlinking leaves one by one would move
   // the nodes still to be visited.
   auto apply = [&](zitemtree* tree, std::vector<zitemtree*>& leaves, std::vector<std::vector<float>>& ts) {
@@ -112,10 +216,17 @@ void splitfoldcrossings(zitemtree* a, zitemtree* b) {
     };
     std::vector<zitem*> items;
     walk::items(tree, &items);
+    // Appended at a kept tail: walking the list for its end each time
+    // would cost the square of its length.
+    zitem** tail = &all;
+    auto append = [&](zitem* list) {
+      *tail = list;
+      while (*tail != nullptr) tail = &(*tail)->next;
+    };
     for (zitem* it : items) {
       if (at < leaves.size() && leaves[at]->item == it) {
         if (!ts[at].empty()) {
-          iappitemlist_impl(cutat(it, ts[at]), &all);
+          append(cutat(it, ts[at]));
           ++at;
           continue;
         }
@@ -123,7 +234,7 @@ void splitfoldcrossings(zitemtree* a, zitemtree* b) {
       }
       zitem* c = icopyitem_impl(it);
       c->next = nullptr;
-      appenditem(&all, c);
+      append(c);
     }
     replacesectionitems(nullptr, tree, all);
   };

@@ -87,6 +87,11 @@ void splitatnicks(const zsampleparams* settings, zitem** items, zitem** nicks) {
   const bool gaps = settings != nullptr && settings->nickgaps != 0;
   const float extra = nickextra(settings, getcurdoc(), false);
   zitem** link = items;
+  // The end of the nick list, found once: walking it for every nick would
+  // cost the square of their number.
+  zitem** nickend = nicks;
+  if (nickend != nullptr)
+    while (*nickend != nullptr) nickend = &(*nickend)->next;
   while (*link != nullptr) {
     zitem* it = *link;
     zbridgedata& rec = gnicks;
@@ -120,7 +125,8 @@ void splitatnicks(const zsampleparams* settings, zitem** items, zitem** nicks) {
         nick->next = nullptr;
         shapepiece(orig, s, e, nick);
         nick->typecode = kNickRule;
-        appenditem(nicks, nick);
+        *nickend = nick;
+        nickend = &nick->next;
       }
       from = std::max(from, e);
     }

@@ -4,6 +4,7 @@
 // that end up between two different regions are taken out again, so every
 // region keeps a single boundary with its one-ups reached by keyholes.
 #include "core/mfg/wasteregions.h"
+#include "core/mfg/malecells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -803,8 +804,6 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   if (bands) makeedgebands(doc, mode, gap, edgestrips, &regions);
   freeitemgroups(edgestrips);
   dropslivers(&regions);
-  // The male stripping cells are not built yet: the regions are handed out
-  // uncut with the code that says so.
-  if (mode == 0) setmsg("NOTIMP");
+  if (mode == 0) makemalecells(doc, regions);
   return regions;
 }

@@ -85,9 +85,9 @@ zitem* getstriplines(zdoc_tag* doc);
 // The waste regions of the layout (mode 0 to 6, see the callers' table in
 // the implementation); none without "SHEET". Every boundary runs
 // counter-clockwise and is made of straight items. With a gap of 0 or more
-// (mode 4 excepted) the edge waste is cut into bands. The male stripping
-// cells of mode 0 are not built yet: those regions come uncut, with
-// "NOTIMP". The caller frees the list with freepathlist.
+// (mode 4 excepted) the edge waste is cut into bands. In mode 0 the male
+// regions are cut into stripping cells. The caller frees the list with
+// freepathlist.
 zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap);
 
 // --- Classification of regions that still hold their pieces.

@@ -26,6 +26,7 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/layerconvert.h"
+#include "core/mfg/stripboards.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/filetype.h"
@@ -257,6 +258,8 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   // Manufacturing layers of older files take the rule types of their roles.
   gwslayerconversion = r == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
   if (gwslayerconversion != 0) convertmfglayers(doc, gwslayerconversion);
+  // Stripping boards of older or disordered files are put into their layout.
+  repairstripboards(doc);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "ui/common/autodimwindow.h"
+#include "ui/common/clickrecording.h"
 
 namespace {
 
@@ -310,6 +312,19 @@ TEST_F(DesignWindows, TheViewModeCommandOpensTheViewModeDialog) {
   EXPECT_TRUE(view->oncmdmsg(27793, 0, nullptr));
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(opened, 278u);
+}
+
+TEST_F(DesignWindows, TheDesignSizeCommandOpensTheDesignSizeDialog) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  uint32_t opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened = d.templateid();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(view->oncmdmsg(26116, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(opened, 346u);
 }
 
 TEST_F(DesignWindows, TheEditLogFileCommandOpensTheLogEditor) {
@@ -603,6 +618,119 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   EXPECT_NE(logged.find(" ITEMREF (:"), std::string::npos) << logged;
   EXPECT_EQ(logged.substr(logged.size() - 16), " type 1 poi 1.5'") << logged;
   (void)ref;
+}
+
+TEST_F(DesignWindows, ClicksAreRecordedToAFileAndSimulated) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorbyx-clicks-test.txt";
+  { std::ofstream old(file); old << "an older recording\n"; }
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    EXPECT_FALSE(c.open);
+    EXPECT_EQ(c.defaultext, ".TXT");
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {file.string()};
+    return r;
+  });
+  EXPECT_TRUE(view->oncmdmsg(27718, 0, nullptr));
+  ASSERT_NE(ViewRecorder(view), nullptr);
+  EXPECT_TRUE(ViewRecorder(view)->IsRecording());
+  // A left click at world (10, 20), then a right click at (30, 40).
+  struct press {
+    uint32_t button;
+    float x, y;
+  };
+  std::vector<press> presses = {{1, 10, 20}, {1198, 30, 40}};
+  size_t next = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    const press p = presses[next++];
+    d.setdlgitemtext(2438, std::to_string(p.x));
+    d.setdlgitemtext(2439, std::to_string(p.y));
+    auto& m = static_cast<CMouseClickDlg&>(d);
+    m.Finish(p.button);
+    return d.result();
+  });
+  EXPECT_TRUE(view->oncmdmsg(27717, 0, nullptr));
+  EXPECT_TRUE(view->oncmdmsg(27717, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  // Stopping asks first.
+  std::vector<std::string> asked;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    asked.push_back(c.text);
+    return qb::kAnswerYes;
+  });
+  EXPECT_TRUE(view->oncmdmsg(27718, 0, nullptr));
+  EXPECT_FALSE(ViewRecorder(view)->IsRecording());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "End recording tools to file " + file.string());
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("工具ID " + std::to_string(view->GetCurrentToolId()) + " : ", 0), 0u) << lines[0];
+  // The pixel the click lands on reads back as the world point it was
+  // typed at, to the view's pixel size.
+  auto point = [](const std::string& line, float* x, float* y) {
+    return std::sscanf(line.substr(line.find('(')).c_str(), "(%f, %f)", x, y) == 2;
+  };
+  const float pixel = view->ClientToWorld(1, 0).x - view->ClientToWorld(0, 0).x;
+  const char* words[3] = {"  鼠标点击左 向下 : ", "  鼠标点击左 向上 : ", "  鼠标点击右 向上 : "};
+  const float want[3][2] = {{10, 20}, {10, 20}, {30, 40}};
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(lines[1 + n].rfind(words[n], 0), 0u) << lines[1 + n];
+    float x = 0, y = 0;
+    ASSERT_TRUE(point(lines[1 + n], &x, &y)) << lines[1 + n];
+    EXPECT_NEAR(x, want[n][0], std::fabs(pixel) + 1e-3) << lines[1 + n];
+    EXPECT_NEAR(y, want[n][1], std::fabs(pixel) + 1e-3) << lines[1 + n];
+  }
+  // The showcase: the record of a left click at world (10, 20).
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR "/../ui";
+  std::filesystem::create_directories(out);
+  std::ofstream show(out / "clicks.txt");
+  show << lines[0] << '\n' << ClickRecordLine(kClickLeft, true, 10, 20) << ClickRecordLine(kClickLeft, false, 10, 20);
+  EXPECT_EQ(ClickRecordLine(kClickLeft, true, 10, 20), "  鼠标点击左 向下 : (10.000, 20.000)\n");
+
+  // A file that cannot be made leaves recording off, with the reason.
+  asked.clear();
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {"/nonexistent-folder-of-quorbyx/clicks.txt"};
+    return r;
+  });
+  EXPECT_TRUE(view->oncmdmsg(27718, 0, nullptr));
+  EXPECT_FALSE(ViewRecorder(view)->IsRecording());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("Failed to open file /nonexistent-folder-of-quorbyx/clicks.txt.\n", 0), 0u) << asked[0];
+  qb::desk::setfiledialoghook(nullptr);
+  std::filesystem::remove(file);
+}
+
+TEST_F(DesignWindows, AWindowDraggedOverTheDesignIsDimensionedAtOnce) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) view->RunCommand(line, nullptr);
+  ASSERT_TRUE(view->SelectTool(CAutoDimWindow::kToolId));
+  auto* tool = dynamic_cast<CAutoDimWindow*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  const CCoord a = view->WorldToDevice(CCoord(-20, -20)), b = view->WorldToDevice(CCoord(120, 70));
+  boxes_.clear();
+  auto drag = [&] {
+    view->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(static_cast<int>(a.x), static_cast<int>(a.y)));
+    view->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+    view->sendmessage(qb::kMsgLButtonUp, 0, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+  };
+  drag();
+  EXPECT_EQ(tool->LastMode(), 0) << "a window adds, asking nothing";
+  EXPECT_GE(tool->LastCount(), 0);
+  EXPECT_TRUE(msgok()) << "the run leaves no message pending";
+  EXPECT_EQ(view->GetCurrentToolId(), CAutoDimWindow::kToolId) << "the tool stays for the next window";
+  CDimTool::GlobalSwitch() = true;
+  drag();
+  CDimTool::GlobalSwitch() = false;
+  EXPECT_EQ(tool->LastMode(), 2);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

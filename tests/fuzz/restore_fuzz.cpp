@@ -4,7 +4,8 @@
 // The same bytes are also spliced into a saved 3D document as the area of
 // one of the 3D keys (23 to 31), read as a file of one of the versions whose
 // layouts differ. A file that records included designs is opened as a sheet
-// layout and asked what a layout is asked, turned over and scanned.
+// layout and asked what a layout is asked, turned over and scanned. The
+// stripping board repairs run on every restored document.
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,6 +25,8 @@
 #include "core/mfg/layoutqueries.h"
 #include "core/mfg/layoutside.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/upperboard.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
@@ -129,6 +132,13 @@ void restorebytes(const std::string& path, const uint8_t* data, size_t size) {
   clearmsg();
   restoredesignfile(doc, path.c_str());
   clearmsg();
+  // The restore has repaired the stripping boards; they are repaired once
+  // more, as the front end may ask, over whatever the bytes left.
+  if (doc->rootsection != nullptr) {
+    ifixLowerBoard_impl(doc);
+    ifixUpperBoard_impl(doc);
+    clearmsg();
+  }
   if (varexists(doc, "LAY.N1UPS")) asklayout(doc);
   clearmsg();
   gwork->pendingcode[0] = ' ';

@@ -4,12 +4,14 @@
 // printer; the settings kept for the next start.
 #include "app/print/printdlg.h"
 
+#include <QLineEdit>
 #include <QVariant>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "ui/dialogs/smalldialogs.h"
+#include "ui/common/controls/droplists.h"
 
 #include <cstring>
 #include <filesystem>
@@ -705,7 +707,7 @@ TEST_F(PrintDialog, ResetShowsEveryKindWithTheDisplayOfNewViews) {
     d.windowproc(qb::kMsgCommand, 2278, 0);
     for (uint32_t id : {1669u, 1670u, 1674u, 1675u, 1694u, 7528u, 1681u, 1682u, 1683u, 5467u})
       after[id] = d.isdlgbuttonchecked(id) != 0;
-    bridges = d.getdlgitemtext(1693);
+    bridges = static_cast<CPlotSelectDlg&>(d).DropList(1692)->EditBox().text();
     return qb::kAnswerOk;
   });
   CPlotSelectDlg dialog(&view_);
@@ -747,9 +749,9 @@ TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
     }
     auto& m = static_cast<CPlotSelectDlg&>(d);
     d.checkdlgbutton(1683, 1);
-    d.setdlgitemtext(1693, "3..x");
+    m.DropList(1692)->SetEditText("3..x");
     refused = !m.ApplyToView();
-    d.setdlgitemtext(1693, "2, 4");
+    m.DropList(1692)->SetEditText("2, 4");
     accepted = m.ApplyToView();
     char text[kFilterTextSize] = {};
     itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
@@ -767,6 +769,35 @@ TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
   char text[kFilterTextSize] = {};
   itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
   EXPECT_EQ(std::string(text).find("BRINUM"), std::string::npos) << "a cleared filter draws every count: " << text << " / " << filter;
+}
+
+TEST_F(PrintDialog, TheViewModeDropListsHideTheListsBelowAndSetTheirFilter) {
+  std::map<std::string, bool> seen;
+  uint32_t changed = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    CPlotSelList* types = m.DropList(1688);
+    if (types == nullptr) return qb::kAnswerCancel;
+    seen["read-only"] = qobject_cast<QLineEdit*>(types->EditBox().widget())->isReadOnly();
+    seen["heights"] = types->DropHeight() == 100 && m.DropList(1690)->DropHeight() == 90;
+    types->ToggleDrop();
+    auto hidden = [&](uint32_t id) { return d.getdlgitem(id)->widget()->isHidden(); };
+    seen["hidden"] = hidden(1691) && hidden(1693) && !hidden(1689);
+    types->ToggleDrop();
+    seen["shown"] = !hidden(1691) && !hidden(1693);
+    for (uint32_t id : {1669u, 1670u, 1671u, 1672u, 1673u, 1681u}) d.checkdlgbutton(id, 0);
+    // Choosing the last entry ("所有") is a choice too.
+    types->SelectItem(types->List().getcount() - 1);
+    types->ApplySelection();
+    seen["filter"] = d.isdlgbuttonchecked(1681) != 0;
+    seen["geometry"] = d.isdlgbuttonchecked(1669) != 0 && d.isdlgbuttonchecked(1672) != 0;
+    changed = m.ChangedList();
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  for (const char* k : {"read-only", "heights", "hidden", "shown", "filter", "geometry"}) EXPECT_TRUE(seen[k]) << k;
+  EXPECT_EQ(changed, 1688u);
 }
 
 }  // namespace

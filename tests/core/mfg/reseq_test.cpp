@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -265,6 +266,113 @@ TEST(Reseq, RandomInputKeepsItsGeometryInEveryMode) {
         for (const zitem* i : l.all()) EXPECT_EQ(i->type, ITEM_LINE);
       }
     }
+  }
+}
+
+// The order and the directions of the result, pinned on fixed-seed sets large
+// enough to go through every stage of the pen-up pairing (thousands of odd
+// ends down to the last few), with many equal distances (ends on a coarse
+// lattice, coincident ends of different shapes) so that the pairing's choice
+// among ties is pinned too. Any change to the pairing's search must leave
+// these figures as they are.
+uint64_t fingerprint(const list& l) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint32_t v) {
+    for (int b = 0; b < 4; ++b) {
+      h ^= (v >> (8 * b)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  };
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  for (const zitem* i : l.all()) {
+    mix(static_cast<uint32_t>(i->type));
+    if (i->type != ITEM_LINE) continue;
+    const zlineitem* a = asline(i);
+    mix(a->itemnum);
+    mix(bits(a->geom.startx));
+    mix(bits(a->geom.starty));
+    mix(bits(a->geom.endx));
+    mix(bits(a->geom.endy));
+  }
+  return h;
+}
+
+struct pinnedcase {
+  unsigned seed;
+  int mode;
+  int shapes;   // closed rectangles and open shared-edge grids
+  int strays;   // loose lines
+  float lattice;  // 0: free coordinates; else ends rounded to this step
+  uint64_t expected;
+};
+
+void pinnedinput(const pinnedcase& c, list* l) {
+  std::mt19937 rng(c.seed);
+  std::uniform_real_distribution<float> at(0.0f, 400.0f), len(0.5f, 12.0f);
+  const bool units = c.mode == 2 || c.mode == 4;
+  const int rules[] = {2, 2, 2, 1, 10, 12, 45, 5};
+  auto snap = [&](float v) { return c.lattice > 0 ? std::round(v / c.lattice) * c.lattice : v; };
+  uint16_t number = 0;
+  auto add = [&](float x0, float y0, float x1, float y1) {
+    zitem* i = rng() % 2 ? line(snap(x0), snap(y0), snap(x1), snap(y1), rules[rng() % 8])
+                         : line(snap(x1), snap(y1), snap(x0), snap(y0), rules[rng() % 8]);
+    asline(i)->itemnum = ++number;
+    l->add(i);
+  };
+  for (int k = 0; k < c.shapes; ++k) {
+    const float x = at(rng), y = at(rng), w = len(rng), h = len(rng);
+    if (units) l->add(newsectionitem());
+    if (k % 3 == 2) {
+      // Two cells sharing an edge, the far side left open.
+      add(x, y, x + w, y);
+      add(x + w, y, x + 2 * w, y);
+      add(x, y, x, y + h);
+      add(x + w, y, x + w, y + h);
+      add(x, y + h, x + w, y + h);
+    } else {
+      add(x, y, x + w, y);
+      add(x + w, y, x + w, y + h);
+      add(x + w, y + h, x, y + h);
+      add(x, y + h, x, y);
+    }
+    if (units) {
+      zitem* e = nullptr;
+      allocitem(&e, ITEM_SECEND);
+      l->add(e);
+    }
+  }
+  for (int k = 0; k < c.strays; ++k) {
+    const float x = at(rng), y = at(rng);
+    add(x, y, x + len(rng) - 6.0f, y + len(rng) - 6.0f);
+  }
+}
+
+TEST(Reseq, PinnedOrderAndDirections) {
+  const pinnedcase cases[] = {
+      {1, 0, 300, 1400, 0.0f, 15572496023999108645ull},
+      {2, 0, 200, 900, 1.0f, 7791501639429973580ull},
+      {3, 0, 40, 2600, 5.0f, 15080019622744791629ull},
+      {4, 1, 500, 600, 0.5f, 3454707053544496589ull},
+      {5, 2, 600, 700, 0.0f, 7130113515596327285ull},
+      {6, 2, 300, 900, 2.0f, 18065030359027680859ull},
+      {7, 3, 250, 1200, 0.0f, 12473024587476033978ull},
+      {8, 4, 400, 800, 1.0f, 1226922595313296972ull},
+      {9, 0, 20, 150, 1.0f, 498682906557947144ull},
+      {10, 0, 5, 40, 0.0f, 7579787659274212133ull},
+      {11, 1, 3, 9, 1.0f, 9514826020826024211ull},
+      {12, 0, 800, 0, 4.0f, 251233536653266265ull},
+  };
+  for (const pinnedcase& c : cases) {
+    list l;
+    pinnedinput(c, &l);
+    clearmsg();
+    reseqlines(c.mode, 25.4f, &l.head);
+    EXPECT_TRUE(msgok()) << c.seed;
+    EXPECT_EQ(fingerprint(l), c.expected) << "seed " << c.seed;
   }
 }
 

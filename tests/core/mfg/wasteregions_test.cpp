@@ -291,12 +291,12 @@ TEST_F(WasteRegions, MaleRulesAndBackEdges) {
   freepathlist(&list);
 }
 
-TEST_F(WasteRegions, OnlyTheMaleCellsOfModeZeroStillToCome) {
+TEST_F(WasteRegions, EveryModeLeavesNoCode) {
   sheet(0, 0, 100, 50);
   for (int mode : {0, 1, 4, 5}) {
     clearmsg();
     zpathlist* list = getwasteregions(&doc, mode, mode == 0 ? -1.0f : 2.0f);
-    EXPECT_EQ(msgis("NOTIMP"), mode == 0) << mode;
+    EXPECT_TRUE(msgok()) << mode;
     EXPECT_EQ(count(list), 1);
     freepathlist(&list);
   }

@@ -1,0 +1,102 @@
+// Manufacturing documents (".MFG": one-ups laid out on a sheet with their
+// die, stripping, blanking, rubber and counter tooling on fixed layers and
+// the user's overlays) and control documents (".CTL", with counter
+// settings). Both are design documents underneath; on top they keep the
+// current manufacturing layer and element and tell the core of them
+// through the installation's MFG macros. No template of the program makes
+// them: they are complete but made only where asked for directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/desdoc.h"
+
+constexpr int kMfgFixedLayers = 23;
+constexpr int kMfgDieSaw = 1013;
+constexpr int kMfgUnknownElement = 1003;
+// Overlay names: at most this many bytes.
+constexpr size_t kOverlayNameLimit = 130;
+
+// The layer of a section name by its prefix (":DIE..." 0, ...), -1 none.
+int LayerFromSectionName(const std::string& section);
+// The section name of a fixed layer or of overlay layer 22 + k.
+std::string MfgLayerSection(int layer);
+int DisplayIndexOfLayer(int layer);
+int LayerOfDisplayIndex(int index);
+// The element codes a fixed layer offers ({1003} for a layer without list).
+std::vector<int> MfgElementCodes(int layer);
+// The string id of an element's name, 0 for an unknown code.
+uint32_t MfgElementNameId(int code);
+// The rule type an element draws with; false when it has none.
+bool MfgElementRuleType(int layer, int index, int* type);
+// The current layer read from a file of that version: the numbering of
+// older releases moved to the present one; unused or unknown numbers 0.
+int MigrateMfgLayer(int layer, int fileversion, int layercount);
+// Not empty, at most 130 bytes and none of "\"'`;!".
+bool IsValidOverlayName(const std::string& name);
+
+class CMfgDoc : public CDesDoc {
+ public:
+  CMfgDoc();
+  int KindCode() const override { return kKindManufacturing; }
+  bool OnNewDocument() override;
+
+  int GetCurrentMfgLayer() const { return layer_; }
+  std::string GetLayerDisplayName(int layer);
+  int GetLayerCount();
+  int GetFixedLayerCount() const { return kMfgFixedLayers; }
+  void SetCurrentMfgLayer(int layer, bool show);
+  std::string GetCurrentLayerSection() { return MfgLayerSection(layer_); }
+  int GetCurrentDisplayIndex() const { return DisplayIndexOfLayer(layer_); }
+  int SelectLayerAtDisplayIndex(int index);
+  static bool IsToolingDisplayIndex(int index) { return index > 1; }
+  int GetLayerElementCount(int layer) const { return static_cast<int>(MfgElementCodes(layer).size()); }
+  std::string GetElementName(int index, int layer) const;
+  int GetCurrentElement() const { return element_; }
+  int GetElementCode(int index, int layer) const;
+  void SetCurrentElement(int index);
+  void ReapplyCurrentElement() { SetCurrentElement(element_); }
+  bool GetElementRuleType(int* type, int layer, int index) const { return MfgElementRuleType(layer, index, type); }
+  int FindDieSawElement(int layer) const;
+  virtual void MarkStructureChanged() { structurechanged_ = true; }
+  bool StructureChanged() const { return structurechanged_; }
+  std::string GetWidthText();
+  void SetWidthText(const std::string& text) { widthtext_ = text, widthread_ = true; }
+  bool HasFixedDie();
+  void RunFlushUndo() { RunDocCommand("flushundo", nullptr); }
+  // After a load or a new layout: views bound, the current layer from
+  // "CUROL" (moved from older numberings), made current.
+  void ChooseLayerAfterLoad();
+  bool CheckPressNames();
+  // A new overlay by "MFGOVERLAYS"; false for a name refused.
+  bool AddOverlay(const std::string& name, bool makecurrent);
+  void SetFileVersion(int version) { fileversion_ = version; }
+
+  // Every manufacturing macro line goes through here (tests record them).
+  virtual bool RunMfgCommand(const std::string& text);
+
+ protected:
+  bool AfterLoad(const std::string& path) override;
+  bool structurechanged_ = true;
+
+ private:
+  int layer_ = 0;
+  int element_ = 0;
+  int fileversion_ = 0;
+  bool widthread_ = false;
+  std::string widthtext_;
+  int fixword_ = 1;
+};
+
+class CCtlDoc : public CMfgDoc {
+ public:
+  CCtlDoc() { structurechanged_ = false; }
+  int KindCode() const override { return kKindControl; }
+  bool OnNewDocument() override;
+  // A control document keeps its structure as it is.
+  void MarkStructureChanged() override {}
+
+ protected:
+  bool AfterLoad(const std::string& path) override;
+};

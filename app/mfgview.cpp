@@ -1,0 +1,366 @@
+#include "app/mfgview.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "app/mfgdoc.h"
+#include "core/lang/message.h"
+#include "iface/docvars.h"
+#include "platform/base/codepage.h"
+#include "platform/base/winstyles.h"
+#include "app/msgboxes.h"
+#include "app/toolmgr.h"
+#include "app/kmapp.h"
+#include "core/model/work.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/func/docvars.h"
+#include "iface/records.h"
+#include "iface/counters.h"
+#include "core/mfg/counterparams.h"
+#include "ui/dialogs/counterconflictdlg.h"
+#include "ui/common/util/formatting.h"
+
+std::string UpgradeOverlayList(const std::string& list, int version) {
+  if (version >= 11500 || list.empty()) return list;
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = list.find(',', start);
+    const std::string entry = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    char* end = nullptr;
+    const long value = std::strtol(entry.c_str(), &end, 10);
+    const bool number = end != entry.c_str() && *end == '\0';
+    if (!out.empty() || start > 0) out += ',';
+    out += number && value > 9 ? std::to_string(value + 3) : entry;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+const qb::desk::MessageMap* CMfgView::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmdrange<&CMfgView::OnRepeatCommand>(26175, 26175),
+      qb::desk::oncmdrange<&CMfgView::OnRepeatCommand>(27753, 27753),
+      qb::desk::oncmdrange<&CMfgView::OnRepeatCommand>(27755, 27755),
+      qb::desk::oncmdrange<&CMfgView::OnRepeatCommand>(27757, 27757),
+      qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(26175),
+      qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27753),
+      qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27755),
+      qb::desk::onupdateui<&CMfgView::OnUpdateRepeat>(27757),
+      qb::desk::onupdateui<&CMfgView::OnUpdateUndoSteps>(57643),
+      qb::desk::oncmd<&CMfgView::OnAddOneUps>(26543),
+      qb::desk::onupdateui<&CMfgView::OnUpdateRedoSteps>(57644),
+  };
+  static const qb::desk::MessageMap map{CDesView::classmap(), entries};
+  return &map;
+}
+
+CMfgDoc* CMfgView::GetMfgDocument() const { return dynamic_cast<CMfgDoc*>(GetDocument()); }
+
+void CMfgView::UpgradeOverlayNumbers(int version) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr || version >= 11500) return;
+  std::string text(4097, '\0');
+  const bool found = icheckvarexists(doc, "STATE.OVSON$") != 0 && igetitextvar(doc, "STATE.OVSON$", text.data()) != 0;
+  clearmsg();
+  if (!found || text[0] == '\0') return;
+  isetitextvar(doc, "STATE.OVSON$", UpgradeOverlayList(text.c_str(), version).c_str());
+  clearmsg();
+}
+
+int CMfgView::GetTackValue(int a, int b) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return 0;
+  isetirealvar(doc, "&tmpt", 0.0f);
+  clearmsg();
+  char text[128];
+  std::snprintf(text, sizeof text, "exe TACKVAR with %d %d &tmpt FILE MFG", a, b);
+  int failed = 0;
+  RunPlain(text, &failed);
+  clearmsg();
+  const float value = EvaluateReal("&tmpt", &failed);
+  clearmsg();
+  return failed != 0 ? 0 : static_cast<int>(std::trunc(value));
+}
+
+void CMfgView::SetCongruentRepeat(int mode) {
+  CKMDoc* doc = GetDocument();
+  if (doc == nullptr) return;
+  ToolMemory& memory = doc->GetToolMemory();
+  if (mode < 0 || mode == memory.repeatcount) {
+    memory.autorepeat = memory.autorepeat != 0 ? 0 : 1;
+  } else {
+    memory.repeatcount = static_cast<int16_t>(mode);
+    memory.autorepeat = 1;
+  }
+}
+
+void CMfgView::OnRepeatCommand(uint32_t id) {
+  switch (id) {
+    case 27753: SetCongruentRepeat(0); break;
+    case 27755: SetCongruentRepeat(1); break;
+    case 27757: SetCongruentRepeat(2); break;
+    default: SetCongruentRepeat(-1); break;
+  }
+}
+
+void CMfgView::OnUpdateRepeat(qb::desk::CommandUI& ui) {
+  ui.enable(true);
+  CKMDoc* doc = GetDocument();
+  ui.setcheck(doc != nullptr && doc->GetToolMemory().autorepeat != 0 ? 1 : 0);
+}
+
+void CMfgView::OnUpdateUndoSteps(qb::desk::CommandUI& ui) {
+  int failed = 0;
+  const float n = GetZDoc() != nullptr ? EvaluateReal("#nundo", &failed) : 0.0f;
+  clearmsg();
+  ui.enable(failed == 0 && n > 0.0f);
+}
+
+void CMfgView::OnUpdateRedoSteps(qb::desk::CommandUI& ui) {
+  int failed = 0;
+  const float n = GetZDoc() != nullptr ? EvaluateReal("#nredo", &failed) : 0.0f;
+  clearmsg();
+  ui.enable(failed == 0 && n > 0.0f);
+}
+
+// ---------------------------------------------------------------- one-ups
+
+namespace {
+constexpr int kMostOneUps = 99;
+constexpr int kToolSelectOneUpsId = 25671;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+std::string OneUpSelectionRefusal(int chosen, int present) {
+  if (chosen > kMostOneUps) return "选区含有大于99个设计.\n每个生产文件限制99个设计.";
+  if (chosen + present <= kMostOneUps) return std::string();
+  char text[512];
+  std::snprintf(text, sizeof text, "%s %d %s\n%s %d %s\n%s %d %s\n%s", "选区含有: ", chosen, "设计", "生产文件含有: ",
+                present, "设计", "总计: ", chosen + present, "设计", "每个生产文件限制99个设计.");
+  return text;
+}
+
+std::string NormaliseOneUpName(const std::string& name) {
+  const std::string u = upper(name);
+  if (name.size() <= 4) return name;
+  if (u.size() >= 4 && (u.compare(u.size() - 4, 4, ".QRD") == 0 || u.compare(u.size() - 4, 4, ".MFG") == 0))
+    return name;
+  const size_t slash = name.find_last_of("\\/:");
+  const size_t dot = name.find_last_of('.');
+  std::string base = name;
+  if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1)) base = name.substr(0, dot);
+  return base + ".QRD";
+}
+
+int CMfgView::OneUpCount() {
+  zdoc_tag* doc = GetZDoc();
+  float n = 0.0f;
+  if (doc == nullptr || icheckvarexists(doc, "LAY.N1UPS") == 0 || igetirealvar(doc, "LAY.N1UPS", &n) == 0) n = 0.0f;
+  clearmsg();
+  return static_cast<int>(n);
+}
+
+int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc* design, bool selecttool) {
+  zdoc_tag* doc = GetZDoc();
+  CKMDoc* layout = GetDocument();
+  if (doc == nullptr || layout == nullptr) return 0;
+  const std::string fullpath = NormaliseOneUpName(path), oneup = NormaliseOneUpName(name);
+  if (oneup != name) {
+    // A renamed one-up would need its title changed, which documents
+    // cannot do: the addition ends here.
+    layout->UpdateTitle(1, oneup);
+    return 0;
+  }
+  const int present = OneUpCount();
+  if (present >= kMostOneUps) {
+    ShowAppMessageBox("不能添加单模, 每个拼版限制99个单模.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return 0;
+  }
+  for (int k = 1; k <= present; ++k) {
+    const std::string var = "LAY.FIL" + std::to_string(k) + ".ONAME$";
+    std::string recorded(4097, '\0');
+    const bool found = icheckvarexists(doc, var.c_str()) != 0 && igetitextvar(doc, var.c_str(), recorded.data()) != 0;
+    clearmsg();
+    if (found && qb::toutf8(recorded.c_str()) == fullpath) {
+      ShowAppMessageBox("本设计已包括在拼版中.", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+      return 0;
+    }
+  }
+  if (selecttool) SelectTool(kToolSelectOneUpsId);
+  const int c = EmbedOneUp(oneup, fullpath, design, design != nullptr, selecttool);
+  if (c <= 0) return 0;
+  const int n = present + 1;
+  const std::string record = "LAY.FIL" + std::to_string(n) + ".";
+  isetirealvar(doc, "LAY.N1UPS", static_cast<float>(n));
+  idefinevariable(doc, record.c_str());
+  isetirealvar(doc, (record + "NG1").c_str(), static_cast<float>(c));
+  isetirealvar(doc, (record + "NS1").c_str(), static_cast<float>(c));
+  iLAYSetEmbNameInfo(doc, n, qb::fromutf8(oneup).c_str(), qb::fromutf8(fullpath).c_str());
+  clearmsg();
+  if (n == 1) {
+    AdoptOneUpBoard(fullpath);
+    return c;
+  }
+  if (CounterSubtypeConflict(oneup)) {
+    // A control layout keeps no one-up whose counter does not fit.
+    if (IsControlView()) {
+      RemoveOneUp(oneup, n, design);
+      return 0;
+    }
+    return c;
+  }
+  CompareOneUpWithLayout(oneup);
+  return c;
+}
+
+int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
+                         bool selecttool) {
+  (void)name, (void)path, (void)design, (void)hasdesign, (void)selecttool;
+  // Putting a design into the layout as a one-up is not available.
+  clearmsg();
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void CMfgView::RemoveOneUp(const std::string& name, int n, CKMDoc* design) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  ideletel1oneup(doc, qb::fromutf8(name).c_str(), nullptr);
+  (void)design;
+  clearmsg();
+  const bool listed = icheckvarexists(doc, "LAY.N1UPS") != 0;
+  clearmsg();
+  if (!listed) return;
+  const int count = OneUpCount();
+  if (n < 1 || n > count) return;
+  for (int k = n; k < count; ++k) {
+    const std::string from = "LAY.FIL" + std::to_string(k + 1) + ".", to = "LAY.FIL" + std::to_string(k) + ".";
+    icopyirecvar(doc, from.c_str(), to.c_str());
+  }
+  ideleteivar_impl(doc, ("LAY.FIL" + std::to_string(count) + ".").c_str());
+  isetirealvar(doc, "LAY.N1UPS", static_cast<float>(count - 1));
+  clearmsg();
+}
+
+bool CMfgView::CounterSubtypeConflict(const std::string& name) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return false;
+  zcntconflict* list = nullptr;
+  const int n = IsControlView() ? iCounterSubtypeConflict(doc, qb::fromutf8(name).c_str(), &list)
+                                : iCounterSubtypeConflictMfg(doc, &list);
+  clearmsg();
+  if (n <= 0 || list == nullptr) {
+    freecntconflicts(&list);
+    return false;
+  }
+  ShowCounterSubtypeConflicts(this, list, !IsControlView(), GetUnitScale());
+  freecntconflicts(&list);
+  return true;
+}
+
+void CMfgView::AdoptOneUpBoard(const std::string& path) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string name = qb::fromutf8(cut == std::string::npos ? path : path.substr(cut + 1));
+  static const char* const kBoard[] = {"BDD$", "BRD$",   "GRD$",   "CAL",    "IL",   "OG",   "CRRV", "SRRV",
+                                       "WGHARA", "CSTARA", "CSTWGH", "TST$", "TEST", "PPR$", "FLU$"};
+  auto copy = [&](const char* var) {
+    const std::string v = var;
+    if (!v.empty() && v.back() == '$') {
+      char text[4097] = {};
+      if (igetembedtextvar(doc, name.c_str(), var, text) != 0) isetitextvar(doc, var, text);
+    } else {
+      float value = 0.0f;
+      if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
+    }
+    clearmsg();
+  };
+  for (const char* var : kBoard) copy(var);
+  if (IsControlView())
+    for (const char* var : {"CHWWG", "CHWXG"}) copy(var);
+}
+
+void CMfgView::OnAddOneUps() {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr || GetZDoc() == nullptr) return;
+  PromptFileCall call;
+  call.open = true;
+  call.title = "添加单模";
+  call.codes = {15, 3, 16, 20};
+  call.flags = 0x1806;
+  call.multiple = true;
+  std::string first;
+  int type = 0;
+  std::vector<std::string> paths;
+  if (!app->PromptFileName(&first, &type, call, &paths)) return;
+  if (paths.empty()) paths.push_back(first);
+  const std::string refusal = OneUpSelectionRefusal(static_cast<int>(paths.size()), OneUpCount());
+  if (!refusal.empty()) {
+    ShowAppMessageBox(refusal, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+    return;
+  }
+  int total = 0;
+  for (const std::string& path : paths) {
+    const size_t cut = path.find_last_of("\\/:");
+    // Without a document of its own the core reads the design by name.
+    total += AddOneUp(path, cut == std::string::npos ? path : path.substr(cut + 1), nullptr, true);
+  }
+  if (total > 1) ClearSelection(true);
+}
+
+std::string ChannelWidthWarning(const float layout[3], const float oneup[3], float tolerance, bool withdepth) {
+  const bool along = std::fabs(layout[0] - oneup[0]) > tolerance, across = std::fabs(layout[1] - oneup[1]) > tolerance;
+  if (!along && !across) return std::string();
+  auto pair = [](const char* pattern, float a, float b) {
+    const std::string x = FormatNumber(a, 'D', 5, 100.0f), y = FormatNumber(b, 'D', 5, 100.0f);
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, x.c_str(), y.c_str());
+    return std::string(text);
+  };
+  std::string text = "这个大板有不同的槽宽.";
+  if (along) text += "\n" + pair("纵楞/纤维的拼版折线槽宽: %s\n纵楞/纤维的单模折线槽宽: %s", layout[0], oneup[0]);
+  if (across) text += "\n" + pair("横楞/纤维的拼版折线槽宽 : %s\n横楞/纤维的单模折线槽宽 : %s", layout[1], oneup[1]);
+  if (withdepth && std::fabs(layout[2] - oneup[2]) > tolerance)
+    text += "\n" + pair("拼版折线槽深度：%s\n单模折线槽深度：%s", layout[2], oneup[2]);
+  return text + "\n底模工具宽度属性页面面将只显示首个底模的通道.";
+}
+
+std::string BoardCodeWarning(const std::string& layout, const std::string& oneup) {
+  if (layout == oneup) return std::string();
+  return "添加的单模有不同的纸板代码.\n拼版纸板: " + layout + "\n单模纸板: " + oneup;
+}
+
+void CMfgView::CompareOneUpWithLayout(const std::string& name) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const std::string embed = qb::fromutf8(name);
+  const char* const kChannels[] = {"CHWWG", "CHWXG", "CDEP"};
+  float layout[3] = {}, oneup[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    if (icheckvarexists(doc, kChannels[k]) == 0 || igetirealvar(doc, kChannels[k], &layout[k]) == 0) layout[k] = 0.0f;
+    if (igetembedrealvar(doc, embed.c_str(), kChannels[k], &oneup[k]) == nullptr) oneup[k] = 0.0f;
+    clearmsg();
+  }
+  const float scale = GetUnitScale() > 0.0f ? GetUnitScale() : 1.0f;
+  const std::string channels = ChannelWidthWarning(layout, oneup, 0.005f / scale, !IsControlView());
+  if (!channels.empty())
+    ShowMessageBox(channels, "警告", qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+  if (IsControlView()) return;
+  char theirs[4097] = {}, ours[4097] = {};
+  if (igetembedtextvar(doc, embed.c_str(), "BDD$", theirs) == 0) {
+    clearmsg();
+    return;
+  }
+  if (icheckvarexists(doc, "BDD$") == 0 || igetitextvar(doc, "BDD$", ours) == 0) ours[0] = '\0';
+  clearmsg();
+  const std::string board = BoardCodeWarning(qb::toutf8(ours), qb::toutf8(theirs));
+  if (!board.empty()) ShowAppMessageBox(board, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
+}

@@ -1,0 +1,81 @@
+// The views of manufacturing and control layouts: design views whose
+// exports are the layout types, that renumber the switched-on overlays of
+// older files, ask the tack table through the MFG macros, and repeat edits
+// on congruent one-ups. No template makes them.
+#pragma once
+
+#include <string>
+
+#include "app/desview.h"
+
+class CMfgDoc;
+
+// The list of switched-on overlays ("STATE.OVSON$") of a file of that
+// format version: before 11500 every entry above 9 moves up by 3.
+std::string UpgradeOverlayList(const std::string& list, int version);
+
+// The refusal of a selection of chosen design files for a layout that
+// holds present one-ups ("" when they may be added).
+std::string OneUpSelectionRefusal(int chosen, int present);
+// A one-up name or path with the design extension: kept when it ends in
+// ".QRD" or ".MFG" (any case) or has four characters or fewer, else its
+// extension replaced by ".QRD".
+std::string NormaliseOneUpName(const std::string& name);
+
+// The warning of a one-up whose crease channels differ from the layout's
+// (along, across and depth; the depth only with a width and when asked),
+// "" when they agree within the tolerance.
+std::string ChannelWidthWarning(const float layout[3], const float oneup[3], float tolerance, bool withdepth);
+// The warning of a one-up with another board code ("" when the same).
+std::string BoardCodeWarning(const std::string& layout, const std::string& oneup);
+
+class CMfgView : public CDesView {
+ public:
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+  bool IsManufacturingView() const override { return true; }
+  virtual bool IsControlView() const { return false; }
+  CMfgDoc* GetMfgDocument() const;
+
+  // "STATE.OVSON$" renumbered for a document saved before version 11500.
+  void UpgradeOverlayNumbers(int version);
+  // The tack table's value for a and b, truncated toward zero.
+  int GetTackValue(int a, int b);
+  // -1 or the mode already set flips the repeat; another mode is set and
+  // turned on.
+  void SetCongruentRepeat(int mode);
+  void OnRepeatCommand(uint32_t id);
+  void OnUpdateRepeat(qb::desk::CommandUI& ui);
+  void OnUpdateUndoSteps(qb::desk::CommandUI& ui);
+  void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
+
+  // ---- one-ups
+  // Adds one design as a one-up: the count the embedding gave, 0 when it
+  // was refused (the reason shown) or failed.
+  int AddOneUp(const std::string& path, const std::string& name, CKMDoc* design, bool selecttool);
+  // The checks before the embedding, and the embedding (not available:
+  // "NOTIMP", 0).
+  virtual int EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
+                         bool selecttool);
+  int OneUpCount();
+  // Add One-ups (26543): the chosen design files each added as a one-up,
+  // the whole choice refused when it would pass 99.
+  void OnAddOneUps();
+  // The counter subtype conflicts a new one-up brings (a control view asks
+  // for that one-up, a manufacturing view for the whole layout); shown,
+  // true when there were any.
+  virtual bool CounterSubtypeConflict(const std::string& name);
+  // The layout takes the board of its first one-up.
+  virtual void AdoptOneUpBoard(const std::string& path);
+  // The channel widths and (manufacturing layouts) the board code of a
+  // new one-up against the layout's, warned of when they differ.
+  void CompareOneUpWithLayout(const std::string& name);
+  // Takes one-up n out of the layout and its record out of the list: the
+  // later records move down one, the last goes.
+  void RemoveOneUp(const std::string& name, int n, CKMDoc* design);
+};
+
+class CCtlView : public CMfgView {
+ public:
+  bool IsControlView() const override { return true; }
+};

@@ -1,0 +1,116 @@
+// Chop knives over sheets of 10, 100 and 1,000 one-ups: every one-up's
+// outline a waste region chopped by the grid. The target is a time per
+// one-up at 1,000 within 2 times that at 100 (the ratio counter of
+// BM_ChopKnivesScaling).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "core/geom/primitives.h"
+#include "core/mfg/chopknives.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+struct zdie {
+  zdoc_tag doc{};
+  zview_tag view{};
+  zdoc_tag* saved = nullptr;
+  zview_tag* savedview = nullptr;
+  explicit zdie(int count) {
+    if (!gwork) initcore();
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.docmode = 3;
+    doc.unitscale = 1;
+    doc.rootsection = newnamedtreenode("");
+    iinitview_impl(&view);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    saved = getcurdoc();
+    savedview = getcurview();
+    setcurdoc(&doc);
+    setcurview(&view);
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    int number = 100;
+    for (int k = 0; k < count; ++k) {
+      const float ox = static_cast<float>(k % columns) * 200.0f, oy = static_cast<float>(k / columns) * 200.0f;
+      const float c[5][2] = {{ox, oy}, {ox + 160, oy}, {ox + 160, oy + 160}, {ox, oy + 160}, {ox, oy}};
+      for (int i = 0; i < 4; ++i) {
+        zlineitem* l = newlinexy(c[i][0], c[i][1], c[i + 1][0], c[i + 1][1]);
+        l->itemnum = static_cast<uint16_t>(number++);
+        l->typecode = 1;
+        additemnode(&doc, l, doc.rootsection, nullptr);
+      }
+    }
+  }
+  ~zdie() {
+    setcurview(savedview);
+    setcurdoc(saved);
+    freeview(&view);
+    freedoc(&doc);
+  }
+};
+
+zchopsettings settings() {
+  zchopsettings s{};
+  s.stepx = s.stepy = 76.2f;
+  s.slant = 6.35f;
+  s.corneroffset = 6.35f;
+  s.gap = 5;
+  s.fixedstep = 152.4f;
+  s.stripwidth = 19.05f;
+  s.bridgemode = 1;
+  return s;
+}
+
+double secondsfor(int count, int rounds) {
+  double total = 0;
+  const zchopsettings s = settings();
+  for (int r = 0; r < rounds; ++r) {
+    zdie die(count);
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ichop_knives_impl(&die.doc, &die.view, &s));
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return total / rounds;
+}
+
+void BM_ChopKnives(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const zchopsettings s = settings();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto die = std::make_unique<zdie>(count);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ichop_knives_impl(&die->doc, &die->view, &s));
+    state.PauseTiming();
+    die.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_oneup"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChopKnives)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Time per one-up at 1,000 over that at 100, measured side by side.
+void BM_ChopKnivesScaling(benchmark::State& state) {
+  double ratio = 0;
+  for (auto _ : state) {
+    const double a = secondsfor(100, 2) / 100.0;
+    const double b = secondsfor(1000, 1) / 1000.0;
+    ratio = b / a;
+  }
+  state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_ChopKnivesScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,514 @@
+#include "core/mfg/chopknives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+#include "core/geom/bezierexpand.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/chopbridges.h"
+#include "core/mfg/itemchains.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/reseq.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kPi = 3.14159265f;
+constexpr int16_t kRuleKnife = 96;
+constexpr ztransform_tag kIdentity{0, 0, 1, 0, 0, 1};
+
+zcoord_tag startof(const zitem* it) {
+  zcoord_tag p{};
+  itemstartpt(it, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* it) {
+  zcoord_tag p{};
+  itemendpt(it, &p);
+  return p;
+}
+
+bool isstraight(const zitem* it) {
+  return it->type == ITEM_LINE && !(asline(const_cast<zitem*>(it))->geom.radius > 0.0f &&
+                                    asline(const_cast<zitem*>(it))->geom.sweep != 0.0f);
+}
+
+zitem* knife(zcoord_tag a, zcoord_tag b) {
+  zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+  l->typecode = kRuleKnife;
+  return l;
+}
+
+bool inside(const zsize_tag& e, const zsize_tag& w) {
+  return e.xmin >= w.xmin - kTol && e.xmax <= w.xmax + kTol && e.ymin >= w.ymin - kTol && e.ymax <= w.ymax + kTol;
+}
+
+// The closed regions of the rules (loop forming with the gap tolerance).
+std::vector<zitem*> wasteloops(zitem* rules) {
+  std::vector<zitem*> out;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), rules, 0, &tree);
+  if (tree == nullptr) return out;
+  zitem* gapitems = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  formloops(7, 3.175f, &tree, &gapitems, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gapitems);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  clearmsg();
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zitem* items = r->items;
+    if (r->tree != nullptr) gettreeitems(r->tree, &items);
+    zitem* copy = icopyitemlist_impl(items, nullptr);
+    if (copy != nullptr && std::fabs(calcchainarea(copy)) > kTol) {
+      if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
+      out.push_back(copy);
+    } else {
+      idelitemlist_impl(&copy);
+    }
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  return out;
+}
+
+// The pieces of the line inside the region.
+zitem* clipped(zitem* line, const zitem* region) {
+  clipitemsbyloops(region, 1, &line);
+  clearmsg();
+  for (zitem** l = &line; *l != nullptr;) {
+    if (itemlength(*l) <= kTol) {
+      zitem* gone = *l;
+      *l = gone->next;
+      ideleteitem_impl(&gone);
+    } else {
+      ashdr(*l)->typecode = kRuleKnife;
+      l = &(*l)->next;
+    }
+  }
+  return line;
+}
+
+// The grid of rows and staggered cross knives over the region.
+zitem* gridchop(const zitem* region, const zchopsettings& s, float far) {
+  zitem* inner = s.slant > kTol ? offsetchaincopy(-s.slant, 0, 1, region) : nullptr;
+  clearmsg();
+  const zitem* r = inner != nullptr ? inner : region;
+  zsize_tag e{};
+  itemlistextent(r, &e);
+  const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
+  const float a = s.atangle, b = s.atturn;
+  const float c = std::cos(a + b);
+  if (std::fabs(c) < 1e-3f) {
+    idelitemlist_impl(&inner);
+    return nullptr;
+  }
+  const float s1 = (std::cos(b) * w - std::sin(b) * h) / c;
+  const float s2 = (std::cos(a) * h - std::sin(a) * w) / c;
+  const float p1 = s.stripwidth > h && s.fixedstep > kTol ? s.fixedstep : s.stepx;
+  const float p2 = s.stripwidth > w && s.fixedstep > kTol ? s.fixedstep : s.stepy;
+  if (p1 <= kTol || p2 <= kTol) {
+    idelitemlist_impl(&inner);
+    return nullptr;
+  }
+  const int n1 = std::max(1, static_cast<int>(std::floor(std::fabs(s1) / p1 + 0.7f)));
+  const int n2 = std::min(51, std::max(1, static_cast<int>(std::floor(std::fabs(s2) / p2 + 0.7f))));
+  const float sp1 = n1 < 2 ? s.stepx : std::fabs(s1) / static_cast<float>(n1);
+  const float sp2 = n2 < 2 ? s.stepy : std::fabs(s2) / static_cast<float>(n2);
+  const zcoord_tag u1{std::cos(a), std::sin(a)};
+  const zcoord_tag u2{-std::sin(b), std::cos(b)};
+  const zcoord_tag o{e.xmin, e.ymin};
+  auto at = [&](float t1, float t2) { return zcoord_tag{o.x + t1 * u1.x + t2 * u2.x, o.y + t1 * u1.y + t2 * u2.y}; };
+  zitem* out = nullptr;
+  for (int j = 1; j < n2; ++j) {
+    const float t2 = static_cast<float>(j) * sp2;
+    iappitemlist_impl(clipped(knife(at(-far, t2), at(far, t2)), r), &out);
+  }
+  const bool brick = !(s.stripwidth > w) && !(s.stripwidth > h);
+  for (int j = 0; j < n2; ++j) {
+    const float from = j == 0 ? -far : static_cast<float>(j) * sp2;
+    const float to = j == n2 - 1 ? far : static_cast<float>(j + 1) * sp2;
+    const float shift = brick ? (j % 2 == 0 ? 0.5f : -0.5f) * s.atlength : 0.0f;
+    for (int i = 1; i < n1; ++i) {
+      const float t1 = static_cast<float>(i) * sp1 + shift;
+      iappitemlist_impl(clipped(knife(at(t1, from), at(t1, to)), r), &out);
+    }
+  }
+  idelitemlist_impl(&inner);
+  return out;
+}
+
+float pointage(zdoc_tag* doc) {
+  float poi = 2.0f;
+  const bool wasok = msgok();
+  if (doc == nullptr || getrealvarbyname(doc, "STRIP.POI", &poi) == 0) poi = 2.0f;
+  if (wasok) clearmsg();
+  return static_cast<float>(pointsizecode(poi));
+}
+
+// Straight knives that meet and run on become one.
+void joinknives(zitem** list) {
+  for (zitem* it = *list; it != nullptr && it->next != nullptr;) {
+    zitem* n = it->next;
+    if (isstraight(it) && isstraight(n)) {
+      const zcoord_tag a = startof(it), b = endof(it), c = startof(n), d = endof(n);
+      const float la = std::hypot(b.x - a.x, b.y - a.y), lb = std::hypot(d.x - c.x, d.y - c.y);
+      if (std::fabs(b.x - c.x) <= kTol && std::fabs(b.y - c.y) <= kTol && la > 0 && lb > 0 &&
+          ((b.x - a.x) * (d.x - c.x) + (b.y - a.y) * (d.y - c.y)) / (la * lb) > 0.995f) {
+        if (ashdr(it)->typecode == 99) ashdr(it)->typecode = ashdr(n)->typecode;
+        zgeomline& g = asline(it)->geom;
+        setgeomlineend(1, &d, &g);
+        calcitemlength(it);
+        it->next = n->next;
+        ideleteitem_impl(&n);
+        continue;
+      }
+    }
+    it = n;
+  }
+}
+
+// Knives that share no end are separate jobs for the cutter: each group of
+// connected knives is resequenced on its own, the groups in the order of
+// their first knives.
+zitem* reseqbycomponent(float unit, zitem* list) {
+  std::vector<zitem*> items;
+  for (zitem* it = list; it != nullptr;) {
+    zitem* n = it->next;
+    it->next = nullptr;
+    items.push_back(it);
+    it = n;
+  }
+  std::vector<int> parent(items.size());
+  for (size_t k = 0; k < items.size(); ++k) parent[k] = static_cast<int>(k);
+  std::function<int(int)> root = [&](int k) { return parent[static_cast<size_t>(k)] == k ? k : parent[static_cast<size_t>(k)] = root(parent[static_cast<size_t>(k)]); };
+  std::unordered_map<long long, int> at;
+  const auto key = [](zcoord_tag p) {
+    const long long x = std::llround(p.x / 0.01f), y = std::llround(p.y / 0.01f);
+    return x * 1000003LL + y;
+  };
+  for (size_t k = 0; k < items.size(); ++k)
+    for (zcoord_tag p : {startof(items[k]), endof(items[k])}) {
+      const long long h = key(p);
+      auto found = at.find(h);
+      if (found == at.end()) at.emplace(h, static_cast<int>(k));
+      else parent[static_cast<size_t>(root(static_cast<int>(k)))] = root(found->second);
+    }
+  std::vector<zitem*> groups(items.size(), nullptr);
+  std::vector<zitem*> tails(items.size(), nullptr);
+  std::vector<int> order;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const int r = root(static_cast<int>(k));
+    if (groups[static_cast<size_t>(r)] == nullptr) order.push_back(r);
+    appenditemtail(items[k], &groups[static_cast<size_t>(r)], &tails[static_cast<size_t>(r)]);
+  }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (int r : order) {
+    zitem* g = groups[static_cast<size_t>(r)];
+    reseqlines(0, unit, &g);
+    for (zitem* it = g; it != nullptr;) {
+      zitem* n = it->next;
+      it->next = nullptr;
+      appenditemtail(it, &out, &tail);
+      it = n;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+float wastefraction(const zitem* region, zcoord_tag p, float f) {
+  const float r = 25.4f * f;
+  zitemtree* t = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(region, nullptr), 0, &t);
+  if (t == nullptr) return 0.0f;
+  constexpr int kSteps = 24;
+  int in = 0, all = 0;
+  for (int i = 0; i < kSteps; ++i)
+    for (int j = 0; j < kSteps; ++j) {
+      const float dx = (static_cast<float>(i) + 0.5f) / kSteps * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(j) + 0.5f) / kSteps * 2.0f - 1.0f;
+      if (dx * dx + dy * dy > 1.0f) continue;
+      ++all;
+      const zcoord_tag q{p.x + dx * r, p.y + dy * r};
+      if (pointinloop(&q, t, kTol) == 1) ++in;
+    }
+  ideletetree_impl(&t);
+  clearmsg();
+  return all > 0 ? static_cast<float>(in) / static_cast<float>(all) : 0.0f;
+}
+
+std::vector<zchopcorner> cornercandidates(const zitem* region, bool hole, const zsize_tag& frame) {
+  std::vector<zchopcorner> out;
+  float along = 0.0f, since = 0.0f;
+  for (const zitem* it = region; it != nullptr; it = it->next) {
+    along += itemlength(it);
+    since += itemlength(it);
+    const zcoord_tag e = endof(it);
+    const float fraction = wastefraction(region, e, 1.0f);
+    const float toframe = std::min({e.x - frame.xmin, frame.xmax - e.x, e.y - frame.ymin, frame.ymax - e.y});
+    int cls = 0;
+    // A hole holds the waste outside: its corners count by what lies in it.
+    if (hole) cls = fraction >= 0.625f ? 1 : 0;
+    else if (fraction <= 0.375f) cls = 1;
+    else if (fraction < 0.5f && toframe < 6.35f) cls = 3;
+    if (cls == 0) continue;
+    // The direction: away from the region, along the nearest axis.
+    zcoord_tag m{};
+    const zitem* next = it->next != nullptr ? it->next : region;
+    const zcoord_tag a = startof(it), b = endof(next);
+    m = {2.0f * e.x - (a.x + b.x) / 2.0f - e.x, 2.0f * e.y - (a.y + b.y) / 2.0f - e.y};
+    const float ang = std::atan2(m.y, m.x);
+    const int dir = static_cast<int>(std::floor(ang / (kPi / 2.0f) + 4.5f)) % 4;
+    out.push_back({e, cls, dir, since});
+    since = 0.0f;
+  }
+  if (!out.empty()) out.front().distance += since;
+  (void)along;
+  return out;
+}
+
+void mergecorners(std::vector<zchopcorner>* ring, zcoord_tag centre) {
+  std::vector<zchopcorner>& r = *ring;
+  const auto nearer = [&](const zchopcorner& a, const zchopcorner& b) {
+    return std::hypot(a.point.x - centre.x, a.point.y - centre.y) < std::hypot(b.point.x - centre.x, b.point.y - centre.y);
+  };
+  bool changed = true;
+  while (changed && r.size() > 1) {
+    changed = false;
+    for (size_t k = 0; k < r.size() && r.size() > 1; ++k) {
+      const size_t prev = (k + r.size() - 1) % r.size();
+      const zchopcorner& p = r[prev];
+      const zchopcorner& n = r[k];
+      const float d = n.distance;
+      const bool same = p.direction == n.direction;
+      int drop = -1;  // 0 the previous, 1 the next
+      if (p.cls == 1 && n.cls == 3 && d < 114.3f && same) drop = 1;
+      else if (p.cls == 3 && n.cls == 1 && d < 114.3f && same) drop = 0;
+      else if ((p.cls == 1 || p.cls == 3) && n.cls == 2 && d < 38.1f) drop = 0;
+      else if (p.cls == 2 && (n.cls == 1 || n.cls == 3) && d < 38.1f) drop = 1;
+      else if (p.cls == n.cls && d < (p.cls == 1 ? 19.05f : p.cls == 2 ? 76.2f : 114.3f)) drop = nearer(p, n) ? 0 : 1;
+      if (drop < 0) continue;
+      const size_t gone = drop == 0 ? prev : k;
+      const size_t after = (gone + 1) % r.size();
+      r[after].distance += r[gone].distance;
+      r.erase(r.begin() + static_cast<long>(gone));
+      changed = true;
+      break;
+    }
+  }
+}
+
+void chopsheetwindow(zdoc_tag* doc, zsize_tag* window, float* expand) {
+  *window = {0, 0, 0, 0};
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  const bool wasok = msgok();
+  zitemtree* temp = findsection(doc, doc->rootsection, "L1:TEMP:SHEET");
+  zitemtree* sheet = temp != nullptr ? temp : findsection(doc, doc->rootsection, "SHEET");
+  if (wasok) clearmsg();
+  if (sheet != nullptr && sheet->extent.xmin <= sheet->extent.xmax) *window = sheet->extent;
+  if (temp != nullptr && expand != nullptr) *expand = 0.0f;
+}
+
+zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s) {
+  std::vector<zitem*> regions = wasteloops(rules);
+  const bool haswindow = (window.xmax - window.xmin) + (window.ymax - window.ymin) > kTol;
+  std::vector<zitem*> kept;
+  zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+  for (zitem*& r : regions) {
+    zsize_tag e{};
+    itemlistextent(r, &e);
+    if (haswindow && !inside(e, window)) {
+      idelitemlist_impl(&r);
+      continue;
+    }
+    all.xmin = std::min(all.xmin, e.xmin), all.xmax = std::max(all.xmax, e.xmax);
+    all.ymin = std::min(all.ymin, e.ymin), all.ymax = std::max(all.ymax, e.ymax);
+    kept.push_back(r);
+  }
+  if (kept.empty()) return nullptr;
+  // The frame: the window's sides outside the regions, else the regions'
+  // sides moved out by the gap.
+  zsize_tag frame{all.xmin - s.gap, all.xmax + s.gap, all.ymin - s.gap, all.ymax + s.gap};
+  if (haswindow) {
+    if (window.xmin < all.xmin) frame.xmin = window.xmin;
+    if (window.xmax > all.xmax) frame.xmax = window.xmax;
+    if (window.ymin < all.ymin) frame.ymin = window.ymin;
+    if (window.ymax > all.ymax) frame.ymax = window.ymax;
+  }
+  const float far = (frame.xmax - frame.xmin) + (frame.ymax - frame.ymin);
+  zitem* knives = nullptr;
+  for (zitem*& r : kept) {
+    iappitemlist_impl(gridchop(r, s, far), &knives);
+    idelitemlist_impl(&r);
+  }
+  // Knife ends on the frame run out past it.
+  if (s.expand > 0.0f) {
+    const auto onframe = [&](zcoord_tag p) {
+      return std::fabs(p.x - frame.xmin) < 1 || std::fabs(p.x - frame.xmax) < 1 || std::fabs(p.y - frame.ymin) < 1 ||
+             std::fabs(p.y - frame.ymax) < 1;
+    };
+    for (zitem* k = knives; k != nullptr; k = k->next) {
+      if (!isstraight(k)) continue;
+      zgeomline& g = asline(k)->geom;
+      const float len = g.length > 0 ? g.length : itemlength(k);
+      if (len <= 0) continue;
+      const zcoord_tag d{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
+      if (onframe({g.endx, g.endy})) {
+        const zcoord_tag p{g.endx + d.x * s.expand, g.endy + d.y * s.expand};
+        setgeomlineend(1, &p, &g);
+      } else if (onframe({g.startx, g.starty})) {
+        const zcoord_tag p{g.startx - d.x * s.expand, g.starty - d.y * s.expand};
+        setgeomlineend(2, &p, &g);
+      }
+      calcitemlength(k);
+    }
+  }
+  return knives;
+}
+
+void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* knives) {
+  joinknives(&knives);
+  zitem* main = nullptr;
+  zitem* maintail = nullptr;
+  zitem* later = nullptr;
+  zitem* latertail = nullptr;
+  const float poi = pointage(doc);
+  while (knives != nullptr) {
+    zitem* k = knives;
+    knives = k->next;
+    k->next = nullptr;
+    if (itemlength(k) <= kTol) {
+      ideleteitem_impl(&k);
+      continue;
+    }
+    const bool hookitem = ashdr(k)->typecode == 99;
+    ashdr(k)->typecode = kRuleKnife;
+    if (k->type == ITEM_LINE) asline(k)->pointage = static_cast<int16_t>(poi);
+    if (hookitem) appenditemtail(k, &later, &latertail);
+    else appenditemtail(k, &main, &maintail);
+  }
+  if (maintail != nullptr) maintail->next = later;
+  else main = later;
+  if (main == nullptr) {
+    setmsg("UILCON");
+    return;
+  }
+  splitlistatcrossings(&main);
+  clearmsg();
+  static zbridgedata rec;
+  for (zitem* k = main; k != nullptr; k = k->next) {
+    if (k->type != ITEM_LINE) continue;
+    const float len = itemlength(k);
+    std::memset(&rec, 0, sizeof rec);
+    if (mode == 2) {
+      if (w < 0.8f * len) {
+        rec.kind = 1;
+        rec.count = 1;
+        rec.width = w;
+      }
+    } else if (mode != 1 && doc != nullptr) {
+      const int n = bridgecountbylength(&doc->bridging, !isstraight(k), len);
+      const float bw = bridgewidthbylength(&doc->bridging, len);
+      if (n > 0 && 0.8f * len > static_cast<float>(n) * bw) {
+        rec.kind = 1;
+        rec.count = static_cast<int16_t>(n);
+        rec.width = bw;
+      }
+    }
+    setitembridges(rec.kind != 0 ? &rec : nullptr, k);
+  }
+  main = reseqbycomponent(doc != nullptr ? doc->unitscale : 25.4f, main);
+  clearmsg();
+  if (main == nullptr || view == nullptr || view->workenv.node == nullptr) {
+    idelitemlist_impl(&main);
+    setmsg("UILCON");
+    return;
+  }
+  zitemtree* t = nullptr;
+  treeadditems(doc, main, 0, &t);
+  if (t == nullptr) return;
+  int last = 0;
+  curlastitemnum(&last);
+  const int number = std::max(lastitemnum(view->workenv.node), last) + 100;
+  if (number > 30000) {
+    ideletetree_impl(&t);
+    setmsg("UILSPA");
+    return;
+  }
+  openundostep(doc);
+  addsectionnode(t, "CHOP", number, view->workenv.node);
+  undorecordnode(doc, t);
+}
+
+bool ichop_knives_impl(zdoc_tag* doc, zview_tag* view, const zchopsettings* s) {
+  if (doc == nullptr || view == nullptr || s == nullptr || view->workenv.node == nullptr) {
+    clearmsg();
+    return false;
+  }
+  // The view's rules through its item filter.
+  zitem* rules = nullptr;
+  zitem* rulestail = nullptr;
+  {
+    zsearch* state = nullptr;
+    startnearsearch(&view->workenv, nullptr, kTol, &view->viewfilter, 0, &kIdentity, 1, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      if ((item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(item)->typecode != kRuleKnife) {
+        const int16_t r = ashdr(item)->typecode;
+        if (r >= 41 && r <= 79) ashdr(item)->typecode = 1;
+        item->next = nullptr;
+        appenditemtail(item, &rules, &rulestail);
+        item = nullptr;
+        continue;
+      }
+      ideleteitem_impl(&item);
+    }
+    clearmsg();
+  }
+  expandbeziers(doc, &rules);
+  clearmsg();
+  zchopsettings settings = *s;
+  zsize_tag window{};
+  chopsheetwindow(doc, &window, &settings.expand);
+  zitem* knives = rules != nullptr ? chopknives(rules, window, settings) : nullptr;
+  if (knives == nullptr) {
+    clearmsg();
+    return false;
+  }
+  storechopknives(doc, view, settings.bridgewidth, settings.bridgemode, knives);
+  if (!msgok()) {
+    clearmsg();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,140 @@
+// Manufacturing and control documents: layer numbering old and new, the
+// display order, the element catalogue and the macro lines they run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mfgdoc.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/docvars.h"
+#include "platform/base/resources.h"
+#include "platform/qt/hooks.h"
+#include "tests/app/doctesthelpers.h"
+
+namespace {
+
+template <class Base>
+class Recording : public Base {
+ public:
+  std::vector<std::string> lines;
+  bool RunMfgCommand(const std::string& text) override {
+    lines.push_back(text);
+    return true;
+  }
+};
+
+TEST(MfgLayers, OlderNumberingsMoveToThePresentOne) {
+  const struct {
+    int curol, version, maxlayer, expected;
+  } cases[] = {{8, 11000, 23, 11},  {16, 11500, 23, 23}, {21, 12000, 23, 0},  {20, 12000, 23, 0},
+               {6, 11000, 23, 6},   {19, 11670, 23, 23}, {19, 11690, 23, 19}, {-3, 12000, 23, 0},
+               {16, 11500, 22, 0},  {30, 12000, 23, 0},  {12, 12000, 23, 12}};
+  for (const auto& c : cases)
+    EXPECT_EQ(MigrateMfgLayer(c.curol, c.version, c.maxlayer), c.expected) << c.curol << " " << c.version;
+}
+
+TEST(MfgLayers, DisplayOrderSectionsAndNames) {
+  EXPECT_EQ(LayerOfDisplayIndex(4), 2);
+  EXPECT_EQ(LayerOfDisplayIndex(22), 23);
+  EXPECT_EQ(LayerOfDisplayIndex(0), 0);
+  for (int layer : {0, 1, 2, 3, 4, 10, 19, 23, 25}) EXPECT_EQ(LayerOfDisplayIndex(DisplayIndexOfLayer(layer)), layer);
+  const struct {
+    const char* section;
+    int layer;
+  } sections[] = {{":DIE", 0},        {":DIE:FIXED", 0},   {":BLANK", 10},  {":BLKFRAME:GEOM", 15},
+                  {":COUNTER", 19},   {":L1O2", 24},       {":L1", -1},     {":XYZ", -1},
+                  {"", -1},           {":USER3", 14}};
+  for (const auto& s : sections) EXPECT_EQ(LayerFromSectionName(s.section), s.layer) << s.section;
+  EXPECT_EQ(MfgLayerSection(24), ":L1O2");
+  EXPECT_EQ(MfgLayerSection(21), "");
+  EXPECT_EQ(std::string(qb::res::string(MfgElementNameId(kMfgDieSaw))), "模锯");
+  EXPECT_EQ(MfgElementNameId(58), 0u);
+  int type = -1;
+  const struct {
+    int layer, index;
+    bool has;
+    int type;
+  } rules[] = {{0, 1, true, 171}, {0, 0, false, 0}, {15, 0, false, 0}, {15, 7, true, 0},
+               {6, 3, true, 0},   {7, 0, false, 0}, {11, 9, true, 1},  {19, 6, true, 113}};
+  for (const auto& r : rules) {
+    type = -1;
+    EXPECT_EQ(MfgElementRuleType(r.layer, r.index, &type), r.has) << r.layer << "/" << r.index;
+    if (r.has) EXPECT_EQ(type, r.type) << r.layer << "/" << r.index;
+  }
+}
+
+TEST(MfgLayers, OverlayNamesFromDesignVariables) {
+  EXPECT_TRUE(IsValidOverlayName(std::string(130, 'a')));
+  EXPECT_TRUE(IsValidOverlayName("切割线 2"));
+  for (const std::string& bad : {std::string(131, 'a'), std::string(), std::string("a;b"), std::string("it's"),
+                                 std::string("x`y"), std::string("!")})
+    EXPECT_FALSE(IsValidOverlayName(bad)) << bad;
+}
+
+class MfgDocs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+  }
+  void TearDown() override {
+    qb::desk::setmessageboxhook(nullptr);
+    std::memcpy(gwork->messagecode, "      ", 6);
+  }
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(MfgDocs, NewLayoutsRunTheElementMacroOfTheirLayer) {
+  Recording<CMfgDoc> doc;
+  std::vector<std::string> shown;
+  doc.SetHandler(std::make_unique<doctest_helpers::recorder>(&shown));
+  ASSERT_TRUE(doc.OnNewDocument()) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_EQ(doc.GetCoreKind(), kKindManufacturing);
+  ASSERT_FALSE(doc.lines.empty());
+  EXPECT_EQ(doc.lines.back(), "exe MFGSETELEMENT with 0 2 2 `:DIE` FILE MFG");
+  EXPECT_EQ(doc.GetCurrentMfgLayer(), 0);
+  doc.SelectLayerAtDisplayIndex(17);
+  EXPECT_EQ(doc.GetCurrentMfgLayer(), 15);
+  EXPECT_EQ(doc.lines.back(), "exe MFGSETELEMENT with 1003 2 2 `:BLKFRAME:GEOM` FILE MFG");
+  float curol = 0.0f;
+  ASSERT_NE(igetirealvar(doc.GetZDoc(), "CUROL", &curol), 0);
+  EXPECT_EQ(curol, 15.0f);
+  doc.SetCurrentMfgLayer(7, true);
+  EXPECT_EQ(doc.lines.back(), "exe MFGSETELEMENT with 1003 2 2 `:RUBBER:GEOM` FILE MFG");
+  const size_t before = doc.lines.size();
+  EXPECT_FALSE(doc.AddOverlay("a;b", true));
+  EXPECT_EQ(doc.lines.size(), before);
+  EXPECT_TRUE(doc.AddOverlay("Cut lines", false));
+  EXPECT_EQ(doc.lines.back(), "exe MFGOVERLAYS with `CREATE` `Cut lines` FILE MFG");
+  EXPECT_EQ(doc.FindDieSawElement(0), 7);
+  EXPECT_EQ(doc.FindDieSawElement(19), -1);
+  EXPECT_EQ(doc.GetElementName(0, 0), "刀模边缘");
+  // No press names: the machines cannot be checked.
+  EXPECT_FALSE(doc.CheckPressNames());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MfgDocs, ControlDocumentsKeepTheirStructure) {
+  Recording<CCtlDoc> doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_EQ(doc.GetCoreKind(), kKindControl);
+  EXPECT_EQ(doc.KindCode(), kKindControl);
+  EXPECT_FALSE(doc.StructureChanged());
+  doc.MarkStructureChanged();
+  EXPECT_FALSE(doc.StructureChanged());
+  float counter = 0.0f;
+  EXPECT_NE(igetirealvar(doc.GetZDoc(), "LAY.CNTR", &counter), 0);
+  EXPECT_EQ(counter, 1.0f);
+  Recording<CMfgDoc> mfg;
+  EXPECT_TRUE(mfg.StructureChanged());
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+}  // namespace

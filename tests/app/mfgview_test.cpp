@@ -1,0 +1,296 @@
+// Manufacturing views: exports of the layout types, the overlay numbers of
+// older files, the tack table, congruent repeat and the undo steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/companions.h"
+#include "app/designwindow.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/mfgdoc.h"
+#include "app/mfgview.h"
+#include "app/stage.h"
+#include "core/lang/message.h"
+#include "iface/docvars.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+class QuietMfgDoc : public CMfgDoc {
+ public:
+  std::vector<std::string> lines;
+  bool RunMfgCommand(const std::string& text) override {
+    lines.push_back(text);
+    return true;
+  }
+};
+
+// The tack table answers 2.9 for (1, 1) and -2.9 for anything else.
+class TackView : public CMfgView {
+ public:
+  std::vector<std::string> lines;
+  int RunPlain(const std::string& text, int* failed) override {
+    lines.push_back(text);
+    if (text.rfind("exe TACKVAR", 0) == 0)
+      isetirealvar(GetZDoc(), "&tmpt", text.find(" 1 1 ") != std::string::npos ? 2.9f : -2.9f);
+    if (failed != nullptr) *failed = 0;
+    return 1;
+  }
+};
+
+TEST(MfgOverlays, OlderFilesHaveTheirOverlayNumbersMoved) {
+  EXPECT_EQ(UpgradeOverlayList("2,9,10,25", 11000), "2,9,13,28");
+  EXPECT_EQ(UpgradeOverlayList("2,9,10,25", 11500), "2,9,10,25");
+  EXPECT_EQ(UpgradeOverlayList("1,10,12", 11499), "1,13,15");
+  EXPECT_EQ(UpgradeOverlayList("", 11000), "");
+  EXPECT_EQ(UpgradeOverlayList("x,,11", 11000), "x,,14");
+}
+
+class MfgViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    qb::desk::setfiledialoghook([this](const qb::desk::filedialogcall& c) {
+      dialogs_.push_back(c);
+      return qb::desk::filedialogresult{};
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_TRUE(doc_.OnNewDocument());
+    child_ = std::make_unique<CChildFrame>(&doc_);
+    ASSERT_TRUE(child_->createchild(app_->MainFrame(), &view_, &doc_, "LAYOUT", qb::winrect{0, 0, 600, 400}));
+    qb::desk::pumpmessages();
+  }
+  void TearDown() override {
+    doc_.OnCloseDocument();
+    view_.setdocument(nullptr);
+    if (child_->exists()) child_->destroywindow();
+    child_.reset();
+    app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setfiledialoghook(nullptr);
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    clearmsg();
+  }
+  std::vector<std::string> boxes_, trace_;
+  std::vector<qb::desk::filedialogcall> dialogs_;
+  std::unique_ptr<CKMApp> app_;
+  QuietMfgDoc doc_;
+  TackView view_;
+  std::unique_ptr<CChildFrame> child_;
+};
+
+TEST_F(MfgViews, ExportsAreTheLayoutTypesAndOldDesignFormatsAreRefused) {
+  EXPECT_TRUE(view_.IsManufacturingView());
+  clearmsg();
+  EXPECT_FALSE(view_.OnExportCommand(26895));
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  EXPECT_FALSE(view_.OnExportCommand(27721));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  size_t bars = 0;
+  for (char c : dialogs_[0].filter) bars += c == '|';
+  EXPECT_EQ(bars, 1u) << dialogs_[0].filter;
+}
+
+TEST_F(MfgViews, TackValuesTruncateAndRepeatModesToggle) {
+  EXPECT_EQ(view_.GetTackValue(1, 1), 2);
+  EXPECT_EQ(view_.GetTackValue(3, 4), -2);
+  EXPECT_EQ(view_.lines.back(), "exe TACKVAR with 3 4 &tmpt FILE MFG");
+  doc_.GetToolMemory().autorepeat = 0;
+  doc_.GetToolMemory().repeatcount = 0;
+  auto checked = [&](uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    view_.oncmdmsg(id, qb::desk::kCodeUpdate, &ui);
+    return ui.check();
+  };
+  view_.oncmdmsg(27755, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 2);
+  EXPECT_EQ(checked(26175), 1);
+  view_.oncmdmsg(27755, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 0);
+  EXPECT_EQ(checked(27755), 0);
+  view_.oncmdmsg(27755, 0, nullptr);
+  view_.oncmdmsg(27757, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 3);
+  view_.oncmdmsg(26175, 0, nullptr);
+  EXPECT_EQ(doc_.GetAutoRepeatCount(), 0);
+  EXPECT_EQ(doc_.GetToolMemory().repeatcount, 2);
+}
+
+TEST_F(MfgViews, UndoFollowsTheStepsThereAre) {
+  qb::desk::CommandUI ui(57643);
+  view_.oncmdmsg(57643, qb::desk::kCodeUpdate, &ui);
+  EXPECT_FALSE(ui.enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OneUps, SelectionLimitsAndNames) {
+  EXPECT_EQ(OneUpSelectionRefusal(1, 98), "");
+  const std::string two = OneUpSelectionRefusal(2, 98);
+  EXPECT_NE(two.find("总计:  100 设计"), std::string::npos) << two;
+  EXPECT_NE(OneUpSelectionRefusal(1, 99), "");
+  EXPECT_EQ(OneUpSelectionRefusal(100, 0), "选区含有大于99个设计.\n每个生产文件限制99个设计.");
+  const struct {
+    const char *in, *out;
+  } names[] = {{"BOX.qrd", "BOX.qrd"}, {"SHEET.MFG", "SHEET.MFG"}, {"BOX.DWG", "BOX.QRD"}, {"SHEET", "SHEET.QRD"},
+               {"BOX", "BOX"},         {"/a.b/CARTON", "/a.b/CARTON.QRD"}, {".hidden", ".hidden.QRD"}};
+  for (const auto& n : names) EXPECT_EQ(NormaliseOneUpName(n.in), n.out) << n.in;
+}
+
+TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
+  zdoc_tag* doc = doc_.GetZDoc();
+  // Without the embedding nothing is added.
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(boxes_.empty());
+  std::memcpy(gwork->messagecode, "      ", 6);
+  ASSERT_NE(isetirealvar(doc, "LAY.N1UPS", 99.0f), 0) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(view_.OneUpCount(), 99);
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "不能添加单模, 每个拼版限制99个单模.");
+  isetirealvar(doc, "LAY.N1UPS", 1.0f);
+  idefinevariable(doc, "LAY.FIL1.");
+  isetitextvar(doc, "LAY.FIL1.ONAME$", "/d/BOX.QRD");
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1], "本设计已包括在拼版中.");
+  // The same name from another folder goes on to the embedding.
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/e/BOX.QRD", "BOX.QRD", nullptr, false), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(boxes_.size(), 2u);
+  std::memcpy(gwork->messagecode, "      ", 6);
+  // Taking the last of three out drops record 3 and keeps the others.
+  isetirealvar(doc, "LAY.N1UPS", 3.0f);
+  for (int k = 2; k <= 3; ++k) {
+    const std::string r = "LAY.FIL" + std::to_string(k) + ".";
+    idefinevariable(doc, r.c_str());
+    isetitextvar(doc, (r + "ONAME$").c_str(), ("/d/" + std::to_string(k) + ".QRD").c_str());
+  }
+  view_.RemoveOneUp("3.QRD", 3, nullptr);
+  EXPECT_EQ(view_.OneUpCount(), 2);
+  EXPECT_EQ(icheckvarexists(doc, "LAY.FIL3.ONAME$"), 0);
+  char text[4097] = {};
+  ASSERT_NE(igetitextvar(doc, "LAY.FIL2.ONAME$", text), 0);
+  EXPECT_STREQ(text, "/d/2.QRD");
+  ASSERT_NE(igetitextvar(doc, "LAY.FIL1.ONAME$", text), 0);
+  EXPECT_STREQ(text, "/d/BOX.QRD");
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Embeds every design with a count of 2; every later one-up conflicts.
+template <class Base>
+class ConflictingView : public Base {
+ public:
+  int EmbedOneUp(const std::string&, const std::string&, CKMDoc*, bool, bool) override { return 2; }
+  bool CounterSubtypeConflict(const std::string&) override { return true; }
+  void AdoptOneUpBoard(const std::string&) override { ++adopted; }
+  int adopted = 0;
+};
+
+class ConflictViews : public MfgViews {
+ protected:
+  template <class View>
+  int added(View& view) {
+    auto child = std::make_unique<CChildFrame>(&doc_);
+    EXPECT_TRUE(child->createchild(app_->MainFrame(), &view, &doc_, "L", qb::winrect{0, 0, 300, 200}));
+    qb::desk::pumpmessages();
+    std::memcpy(gwork->messagecode, "      ", 6);
+    isetirealvar(doc_.GetZDoc(), "LAY.N1UPS", 0.0f);
+    EXPECT_EQ(view.AddOneUp("/d/ONE.QRD", "ONE.QRD", nullptr, false), 2);
+    EXPECT_EQ(view.adopted, 1);
+    view.AddOneUp("/d/TWO.QRD", "TWO.QRD", nullptr, false);
+    const int n = view.OneUpCount();
+    view.setdocument(nullptr);
+    child->destroywindow();
+    qb::desk::pumpmessages();
+    return n;
+  }
+};
+
+TEST_F(ConflictViews, ACounterConflictUndoesTheOneUpOnlyInAControlLayout) {
+  ConflictingView<CMfgView> mfg;
+  EXPECT_EQ(added(mfg), 2);
+  ConflictingView<CCtlView> control;
+  EXPECT_EQ(added(control), 1);
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
+  std::vector<std::string> chosen;
+  for (int k = 0; k < 100; ++k) chosen.push_back("/d/D" + std::to_string(k) + ".QRD");
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
+  view_.oncmdmsg(26543, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], OneUpSelectionRefusal(100, 0));
+  EXPECT_EQ(dialogs_.back().title, "添加单模");
+  // Two more for a layout of 98.
+  isetirealvar(doc_.GetZDoc(), "LAY.N1UPS", 98.0f);
+  chosen.resize(2);
+  view_.oncmdmsg(26543, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("100"), std::string::npos);
+  EXPECT_EQ(view_.OneUpCount(), 98);
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OneUps, ChannelWidthsAndBoardCodes) {
+  const float layout[3] = {1.0f, 2.0f, 0.5f};
+  const float same[3] = {1.004f, 2.0f, 0.9f}, across[3] = {1.0f, 2.1f, 0.5f}, both[3] = {1.2f, 2.1f, 0.8f};
+  EXPECT_EQ(ChannelWidthWarning(layout, same, 0.005f, true), "");  // depth alone says nothing
+  const std::string a = ChannelWidthWarning(layout, across, 0.005f, true);
+  EXPECT_EQ(a.find("纵楞"), std::string::npos);
+  EXPECT_NE(a.find("横楞/纤维的拼版折线槽宽 : "), std::string::npos);
+  EXPECT_EQ(a.find("槽深度"), std::string::npos);
+  const std::string b = ChannelWidthWarning(layout, both, 0.005f, true);
+  EXPECT_NE(b.find("纵楞"), std::string::npos);
+  EXPECT_NE(b.find("拼版折线槽深度"), std::string::npos);
+  EXPECT_EQ(ChannelWidthWarning(layout, both, 0.005f, false).find("槽深度"), std::string::npos);
+  EXPECT_EQ(BoardCodeWarning("K200", "K200"), "");
+  EXPECT_EQ(BoardCodeWarning("", "K200"), "添加的单模有不同的纸板代码.\n拼版纸板: \n单模纸板: K200");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The side and grain check of a document against its start-up defaults.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/kmdoc.h"
+#include "app/sidegrain.h"
+#include "core/model/work.h"
+#include "iface/designvars.h"
+#include "iface/docvars.h"
+#include "platform/base/resources.h"
+#include "tests/app/doctesthelpers.h"
+
+namespace {
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+class SideGrain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(doc_.OnNewDocument());
+    doc_.SetHandler(std::make_unique<doctest_helpers::recorder>(&shown_));
+  }
+  void TearDown() override { std::memcpy(gwork->messagecode, "      ", 6); }
+  void set(const std::string& line) {
+    int failed = 0;
+    doc_.RunDocCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CKMDoc doc_;
+  std::vector<std::string> shown_;
+};
+
+TEST_F(SideGrain, ADesignWithoutVariablesTakesTheDefaultsSilently) {
+  ASSERT_EQ(iIsSideVarDef(doc_.GetZDoc()), 0);
+  ASSERT_EQ(iIsGrainVarDef(doc_.GetZDoc()), 0);
+  SideGrainDefaults d;
+  d.side = 1;
+  d.grain = 2;
+  bool rotate = true, flip = true;
+  doc_.CompareSideAndGrain(d, &rotate, &flip, false);
+  EXPECT_FALSE(rotate);
+  EXPECT_FALSE(flip);
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_NE(iIsSideVarDef(doc_.GetZDoc()), 0);
+  EXPECT_EQ(iGetDesSide(doc_.GetZDoc()), 1);
+  EXPECT_EQ(iGetDesGrain(doc_.GetZDoc()), 2);
+  // The whole check from the installation's defaults leaves a design that
+  // already has both alone.
+  doc_.CheckSideAndGrain(false, true);
+  EXPECT_EQ(iGetDesSide(doc_.GetZDoc()), 1);
+}
+
+TEST_F(SideGrain, BothDifferingGiveOneWarningWithBothParts) {
+  set("SET SIDE = 1");
+  set("SET GRAIN = 2");
+  SideGrainDefaults d;  // outside, vertical, both checked
+  d.grainaction = 1;
+  bool rotate = false, flip = true;
+  doc_.CompareSideAndGrain(d, &rotate, &flip, false);
+  EXPECT_TRUE(rotate);
+  EXPECT_FALSE(flip);
+  ASSERT_EQ(shown_.size(), 1u);
+  const std::string& w = shown_[0];
+  EXPECT_EQ(w.rfind(str(23212) + ", " + str(23213) + " " + str(22101) + ":", 0), 0u) << w;
+  const size_t grain = w.find("楞向(瓦楞)"), side = w.find("设计边是: 内部.");
+  ASSERT_NE(grain, std::string::npos);
+  ASSERT_NE(side, std::string::npos);
+  EXPECT_NE(w.find(str(23205) + "\n\n\n设计边是"), std::string::npos) << w;
+  EXPECT_NE(w.find("设计是水平的.\n默认是垂直的."), std::string::npos);
+  EXPECT_NE(w.find("默认边是: 外侧.\n\n" + str(23206)), std::string::npos);
+}
+
+TEST_F(SideGrain, ChecksOffOrQuietStillTurnAndFlip) {
+  set("SET SIDE = 1");
+  set("SET GRAIN = 2");
+  struct Case {
+    int graincheck, sidecheck;
+    bool quiet;
+    size_t shown;
+  } cases[] = {{0, 0, false, 0}, {0, 1, false, 1}, {1, 1, true, 0}};
+  for (const Case& c : cases) {
+    shown_.clear();
+    SideGrainDefaults d;
+    d.graincheck = c.graincheck;
+    d.sidecheck = c.sidecheck;
+    d.grainaction = d.sideaction = 1;
+    bool rotate = false, flip = false;
+    doc_.CompareSideAndGrain(d, &rotate, &flip, c.quiet);
+    EXPECT_TRUE(rotate);
+    EXPECT_TRUE(flip);
+    ASSERT_EQ(shown_.size(), c.shown) << c.graincheck << c.sidecheck << c.quiet;
+    if (c.shown == 1) EXPECT_EQ(shown_[0].rfind(str(23213) + " ", 0), 0u);
+  }
+}
+
+TEST(SideGrainWarningText, NothingWhenTheDesignAgrees) {
+  SideGrainDefaults d;
+  EXPECT_EQ(SideGrainWarning(-1, 1, d), "");
+  EXPECT_EQ(SideGrainWarning(-5, 1, d), "");
+  // Any grain above 1 counts as horizontal.
+  d.grain = 2;
+  EXPECT_EQ(SideGrainWarning(-1, 3, d), "");
+  EXPECT_EQ(SideGrainWarning(-1, 1, d).rfind(str(23212) + " " + str(22101), 0), 0u);
+}
+
+}  // namespace

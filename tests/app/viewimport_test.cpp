@@ -1,0 +1,217 @@
+// Export and import by file type in a design window: the types offered,
+// pictures by extension, PostScript by contents, Add image on a locked
+// layer.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cadview.h"
+#include "app/companions.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stage.h"
+#include "app/viewimport.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/designvars.h"
+#include "iface/overlays.h"
+#include "iface/plothelpers.h"
+#include "platform/base/resources.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "tests/app/doctesthelpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ViewImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    qb::desk::setfiledialoghook([this](const qb::desk::filedialogcall& c) {
+      dialogs_.push_back(c);
+      qb::desk::filedialogresult r;
+      r.ok = !answer_.empty();
+      if (r.ok) r.paths = {answer_};
+      return r;
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    work_ = doctest_helpers::freshoutputfolder("viewimport");
+  }
+  void TearDown() override {
+    app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setfiledialoghook(nullptr);
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    clearmsg();
+  }
+  CKMView* newview() {
+    CKMDoc* doc = app_->NewDocumentFile();
+    EXPECT_NE(doc, nullptr);
+    return doc != nullptr ? dynamic_cast<CKMView*>(doc->views()[0]) : nullptr;
+  }
+  std::string picture(const std::string& name, const char* format) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const std::string path = (work_ / name).string();
+    EXPECT_TRUE(image.save(QString::fromStdString(path), format));
+    return path;
+  }
+  static float width(CKMView* v) {
+    zsize_tag e{};
+    icalcselitemsize(&e, v->GetZDoc(), v->GetZView(), v->GetViewSelection()->Record());
+    clearmsg();
+    return e.xmax - e.xmin;
+  }
+  std::vector<std::string> boxes_, trace_;
+  std::vector<qb::desk::filedialogcall> dialogs_;
+  std::string answer_;
+  std::unique_ptr<CKMApp> app_;
+  fs::path work_;
+};
+
+TEST(ImportRoutes, ByExtensionInAnyCaseAndIllustratorByContents) {
+  const struct {
+    const char* path;
+    int wsptype;
+    ImportRoute route;
+  } cases[] = {
+      {"/a/B.PNG", 0, ImportRoute::Picture},      {"/a/b.pNg", 0, ImportRoute::Picture},
+      {"c.tif", 0, ImportRoute::Picture},         {"d.Jpg", 0, ImportRoute::Picture},
+      {"e.bmp", 0, ImportRoute::PixelPicture},    {"f.DIB", 0, ImportRoute::PixelPicture},
+      {"g.pdf", 13, ImportRoute::Pdf},            {"h.ai", 13, ImportRoute::Pdf},
+      {"i.AI", 3, ImportRoute::Classified},       {"j.qrd", 1, ImportRoute::Classified},
+      {"k.dir/noext", 1, ImportRoute::Classified}, {"png", 0, ImportRoute::Classified},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImportRouteFor(c.path, c.wsptype), c.route) << c.path;
+  EXPECT_EQ(FileExtensionOf("x/y.z/w"), "");
+  EXPECT_EQ(FileExtensionOf("x.tar.gz"), ".GZ");
+}
+
+TEST(ExportTypes, LayoutViewsOfferTheLayoutTypes) {
+  EXPECT_EQ(ExportTypesFor(27721, false), (std::vector<int>{33, 70}));
+  EXPECT_EQ(ExportTypesFor(27721, true), (std::vector<int>{34}));
+  EXPECT_EQ(ExportTypesFor(27720, true), (std::vector<int>{37}));
+  EXPECT_EQ(ExportTypesFor(29504, false), (std::vector<int>{70}));
+  EXPECT_EQ(ExportTypesFor(26895, false), (std::vector<int>{24}));
+  EXPECT_TRUE(ExportTypesFor(26037, false).empty());
+}
+
+TEST_F(ViewImport, ExportOffersItsTypesAndCancelLeavesTheDocument) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  const std::string before = view->GetDocument()->pathname();
+  EXPECT_FALSE(view->OnExportCommand(27721));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_FALSE(dialogs_[0].open);
+  EXPECT_EQ(dialogs_[0].title, std::string(qb::res::string(21552)));
+  // Two entries, text and pattern each.
+  size_t bars = 0;
+  for (char c : dialogs_[0].filter) bars += c == '|';
+  EXPECT_EQ(bars, 3u) << dialogs_[0].filter;
+  EXPECT_EQ(view->GetDocument()->pathname(), before);
+}
+
+TEST_F(ViewImport, PicturesComeInAtTheirScaleWithTheMoveTool) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->ImportFileByType(picture("RED.PnG", "PNG"), false));
+  EXPECT_EQ(view->GetCurrentToolId(), 25526);
+  ASSERT_FALSE(view->GetViewSelection()->IsEmpty());
+  const float png = width(view);
+  view->ClearSelection(false);
+  ASSERT_TRUE(view->ImportFileByType(picture("red.bmp", "BMP"), false));
+  const float bmp = width(view);
+  ASSERT_GT(png, 0.0f);
+  // The extents carry the items' outline, hence the percent.
+  EXPECT_NEAR(bmp / png, view->DeviceToWorldLength(1.0), 0.01 * bmp / png);
+  EXPECT_TRUE(boxes_.empty());
+  // A picture the core cannot read: the message, nothing pasted.
+  const fs::path bad = work_ / "bad.png";
+  std::ofstream(bad) << "not a picture";
+  view->ClearSelection(false);
+  EXPECT_FALSE(view->ImportFileByType(bad.string(), false));
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(view->GetViewSelection()->IsEmpty());
+}
+
+TEST_F(ViewImport, IllustratorPostScriptGoesThePostScriptWay) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  const fs::path ai = work_ / "LOGO.AI";
+  std::ofstream(ai) << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n";
+  clearmsg();
+  // The PostScript options come before anything is read; until they can be
+  // asked, the import ends with the design unchanged.
+  EXPECT_FALSE(view->ImportFileByType(ai.string(), false));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(view->GetViewSelection()->IsEmpty());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ViewImport, AddImageOnALockedLayerOnlySaysSo) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  uint8_t locked[120] = {};
+  locked[0] = 1;
+  ASSERT_GE(isetlockedlayers(view->GetZDoc(), locked), 0);
+  view->GetToolMgr()->SetCurrentTool(nullptr);
+  view->SelectTool(25534);
+  ASSERT_TRUE(view->IsInputBlocked());
+  view->oncmdmsg(25668, 0, nullptr);
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(app_->MainFrame()->panetext(0), std::string(qb::res::string(24567)));
+  locked[0] = 0;
+  isetlockedlayers(view->GetZDoc(), locked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewImport, AnImportedDesignWithoutSideOrGrainIsAsked) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(iIsSideVarDef(view->GetZDoc()), 0);
+  int asked = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++asked;
+    d.checkdlgbutton(2849, qb::kChecked);  // outside
+    d.onok();
+    return d.result();
+  });
+  EXPECT_TRUE(view->AskSideAndGrain());
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(iIsSideVarDef(view->GetZDoc()), 0);
+  EXPECT_NE(iIsGrainVarDef(view->GetZDoc()), 0);
+  EXPECT_LT(iGetDesSide(view->GetZDoc()), 0);
+  // Now it says both: not asked again.
+  EXPECT_FALSE(view->AskSideAndGrain());
+  EXPECT_EQ(asked, 1);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The outline path of the waste that a push rule or knife follows: the hole
+// under the point, else the die outline, and the cut rules about it.
+#include <gtest/gtest.h>
+
+#include "../model/designfixture.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripoutline.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class StripOutline : public DesignTest {
+ protected:
+  zitemtree* sec(const char* path) { return findsection(&doc, doc.rootsection, path); }
+  void rect(zitemtree* s, int first, float x0, float y0, float x1, float y1, int16_t rule) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&doc, line(first + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], rule), s, nullptr);
+  }
+  // Die outline -50..400 x -50..150, a hole 0..100 x 0..100 and a small
+  // one 40..60 x 40..60.
+  void board() {
+    zitemtree* fs = addsection(doc.rootsection, "FSTRIP", 500);
+    rect(addsection(addsection(addsection(fs, "STRIPOUT", 100), "DIE", 100), "FIXED", 300), 100, -50, -50, 400, 150,
+         175);
+    addsection(sec("FSTRIP"), "STRIPIN", 200);
+    rect(addsection(sec("FSTRIP:STRIPIN"), "H1", 100), 100, 0, 0, 100, 100, 176);
+    rect(addsection(sec("FSTRIP:STRIPIN"), "H2", 110), 100, 40, 40, 60, 60, 176);
+  }
+  static zsize_tag extentof(const zitem* list) {
+    zsize_tag e{};
+    itemlistextent(list, &e);
+    return e;
+  }
+};
+
+TEST_F(StripOutline, HoleUnderThePointElseTheDie) {
+  board();
+  zitem* holder = nullptr;
+  int die = 0;
+  // Inside the big hole, nearer to the small one's outline.
+  EXPECT_EQ(stripoutlinepath(&doc, 50, kPathPlain, 0, false, {35, 50}, &holder, nullptr, &die), 2);
+  EXPECT_EQ(die, 0);
+  EXPECT_FLOAT_EQ(extentof(holder).xmax, 100);
+  EXPECT_GT(calcchainarea(holder), 0);
+  // The same outline again.
+  EXPECT_EQ(stripoutlinepath(&doc, 50, kPathPlain, 0, false, {36, 50}, &holder, nullptr, &die), 1);
+  // Far from every hole, inside the die.
+  EXPECT_EQ(stripoutlinepath(&doc, 10, kPathPlain, 0, false, {300, 50}, &holder, nullptr, &die), 3);
+  EXPECT_EQ(holder, nullptr);
+  // Outside the die outline.
+  EXPECT_EQ(stripoutlinepath(&doc, 10, kPathPlain, 0, false, {500, 50}, &holder, nullptr, &die), 2);
+  EXPECT_EQ(die, 1);
+  EXPECT_FLOAT_EQ(extentof(holder).xmax, 400);
+  zitem* chain = nullptr;
+  EXPECT_EQ(trystripoutlinepath(&doc, {300, 50}, 10, kPathPlain, 0, &holder, &chain), 0);
+  EXPECT_EQ(holder, nullptr);
+}
+
+TEST_F(StripOutline, CutRulesInsideTheHoleGiveThePath) {
+  board();
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 50);
+  rect(l1, 100, 2, 2, 98, 98, 1);
+  zitem* holder = nullptr;
+  zitem* chain = nullptr;
+  int die = 0;
+  EXPECT_EQ(stripoutlinepath(&doc, 50, kPathPlain, 0, false, {20, 20}, &holder, &chain, &die), 2);
+  ASSERT_NE(chain, nullptr);
+  const zsize_tag e = extentof(chain);
+  EXPECT_NEAR(e.xmin, 2, 0.01);
+  EXPECT_NEAR(e.xmax, 98, 0.01);
+  EXPECT_GT(calcchainarea(chain), 0);
+  // Still inside the path: nothing to change.
+  die = 1;
+  EXPECT_EQ(stripoutlinepath(&doc, 5, kPathPlain, 0, false, {20, 20}, &holder, &chain, &die), 1);
+  idelitemlist_impl(&holder);
+  idelitemlist_impl(&chain);
+}
+
+}  // namespace

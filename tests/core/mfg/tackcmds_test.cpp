@@ -1,0 +1,103 @@
+// TACKADD, TACKDEL and STRAPADD on typed rules: tack gaps cut and closed,
+// the command result, and straps built between two rule chains.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../geom/geomcmdfixture.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+
+namespace {
+
+class TackCmds : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    doc.unitscale = 1;
+  }
+  // The rules of the working section as "x0 y0 x1 y1 type", rounded.
+  std::vector<std::string> rules(int16_t type) {
+    std::vector<std::string> out;
+    for (zitem* it : items()) {
+      if (it->type != ITEM_LINE || asline(it)->typecode != type) continue;
+      const zgeomline& g = asline(it)->geom;
+      char text[96];
+      std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", g.startx, g.starty, g.endx, g.endy);
+      out.push_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(TackCmds, TackCutsTheRulesAroundThePoint) {
+  ASSERT_EQ(exec("FROM 0,0 TO 10,0 TYPE 103;FROM 5.1,0.1 TO 5.1,10 TYPE 103;FROM 5,0.1 TO 5.1,0.1 TYPE 103;"
+                 "FROM 5.3,0.39 TO 5.5,0.39 TYPE 103;FROM 0,1 TO 10,1"),
+            "      ");
+  EXPECT_EQ(exec("TACKADD 1 POSition 5 3"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  const float r = 0.396875f;
+  const float y = std::sqrt(r * r - 0.01f);  // the vertical rule meets the circle there
+  char vertical[64];
+  std::snprintf(vertical, sizeof vertical, "%.4f %.4f %.4f %.4f", 5.1, y, 5.1, 10.0);
+  EXPECT_EQ(rules(103), (std::vector<std::string>{"0.0000 0.0000 4.6031 0.0000", "5.1000 " +
+                                                      std::string(vertical).substr(7), "5.3000 0.3900 5.5000 0.3900",
+                                                  "5.3969 0.0000 10.0000 0.0000"}));
+  EXPECT_EQ(rules(1).size(), 1u);  // another type: untouched
+  EXPECT_EQ(exec("TACKADD 5 POSition 5 3 TYPe 104"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, -1.0f);
+}
+
+TEST_F(TackCmds, TackGapClosedNearItsMiddle) {
+  ASSERT_EQ(exec("FROM 0,0 TO 4,0 TYPE 103;FROM 5,0 TO 10,0 TYPE 103"), "      ");
+  EXPECT_EQ(exec("TACKDEL 4.5 0.6"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, -1.0f);
+  EXPECT_EQ(rules(103).size(), 2u);
+  EXPECT_EQ(exec("TACKDEL 4.5 0.6 GAP 1"), "      ");
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
+  std::vector<std::string> got = rules(103);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NE(std::find(got.begin(), got.end(), "4.0000 0.0000 5.0000 0.0000"), got.end());
+  for (zitem* it : items())
+    if (asline(it)->geom.startx == 4.0f && asline(it)->geom.endx == 5.0f) EXPECT_EQ(asline(it)->pointage, 4);
+}
+
+TEST_F(TackCmds, StrapBetweenTwoChains) {
+  EXPECT_EQ(exec("STRAPADD 40 0 40 20 10 0 10 20"), "WILNON");
+  ASSERT_EQ(exec("FROM 0,0 TO 100,0 TYPE 103;FROM 0,20 TO 100,20 TYPE 103;FROM 0,10 TO 100,10"), "      ");
+  EXPECT_EQ(exec("STRAPADD 40 0 40 20 10 0 10 20"), "      ");
+  zitemtree* strap = findsection(&doc, doc.rootsection, "STRAP");
+  ASSERT_NE(strap, nullptr);
+  EXPECT_NEAR(strap->extent.xmin, 10, 0.01);
+  EXPECT_NEAR(strap->extent.xmax, 40, 0.01);
+  EXPECT_NEAR(strap->extent.ymax, 20, 0.01);
+  int collected = 0;
+  std::vector<zitem*> below;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && asline(n->item)->typecode == 109) {
+        ++collected;
+        EXPECT_NEAR(asline(n->item)->geom.length, 30, 0.01);
+        EXPECT_EQ(asline(n->item)->pointage, 10);
+      }
+      return;
+    }
+    walk(n->left);
+    walk(n->right);
+  };
+  walk(strap);
+  EXPECT_EQ(collected, 1);
+  // The far points given the other way round make the same strap.
+  EXPECT_EQ(exec("STRAPADD 40 0 40 20 10 20 10 0"), "      ");
+  EXPECT_EQ(exec("STRAPADD 40 50 40 70 10 50 10 70"), "UINPTH");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The design size: the extent and area of the box of the examples, inch
+// designs, and length edits that refuse negative values.
+#include "ui/common/designsize.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/cadview.h"
+#include "app/corecalls.h"
+#include "app/kmapp.h"
+#include "core/model/doc.h"
+#include "iface/documents.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+struct Design {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  explicit Design(const std::vector<std::string>& lines) {
+    view.SetCoreDocument(design);
+    for (const std::string& line : lines) RunCommandLine(view.GetZDoc(), view.GetZView(), line);
+  }
+  ~Design() {
+    qb::desk::setmodalhook(nullptr);
+    iclosetemporarydesign(design);
+  }
+};
+
+std::vector<std::string> rectangle(float w, float h) {
+  const std::string W = std::to_string(w), H = std::to_string(h);
+  return {"FROM 0,0 TO " + W + ",0", "TO " + W + "," + H, "TO 0," + H, "TO 0,0"};
+}
+
+TEST(DesignSize, TheBoxOfTheExamples) {
+  std::vector<std::string> lines;
+  std::ifstream in(QB_SOURCE_DIR "/examples/box.cmd");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '!' && line.rfind("PRINT", 0) != 0) lines.push_back(line);
+  Design d(lines);
+  std::string texts[4];
+  bool hidden = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dlg) -> int {
+    auto& b = static_cast<CBlankSizeDlg&>(dlg);
+    texts[0] = b.XText();
+    texts[1] = b.YText();
+    texts[2] = b.AreaText();
+    texts[3] = b.UnitText();
+    hidden = dlg.getdlgitem(3530)->widget()->isHidden() && dlg.getdlgitem(3531)->widget()->isHidden();
+    return qb::kAnswerOk;
+  });
+  CBlankSizeDlg dialog(&d.view);
+  dialog.DoModal();
+  EXPECT_EQ(texts[0], "100.00");
+  EXPECT_EQ(texts[1], "50.00");
+  EXPECT_EQ(texts[2], "50.000");
+  EXPECT_EQ(texts[3], "平方厘米");
+  EXPECT_TRUE(hidden) << "the layout-size rows stay hidden";
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  std::ofstream f(out / "designsize.txt");
+  f << "X\t" << texts[0] << "\nY\t" << texts[1] << "\nArea\t" << texts[2] << "\nUnit\t" << texts[3] << "\n";
+  EXPECT_TRUE(f.good());
+}
+
+TEST(DesignSize, MillimetreAndInchDesigns) {
+  Design mm(rectangle(200, 100));
+  const designsize a = MeasureDesignSize(mm.view.GetZDoc(), mm.view.GetZView(), 1.0f);
+  EXPECT_FLOAT_EQ(a.x, 200);
+  EXPECT_FLOAT_EQ(a.area, 200) << "square centimetres";
+  EXPECT_FALSE(a.inches);
+  Design inch(rectangle(254, 127));
+  inch.design->unitscale = 25.4f;
+  const designsize b = MeasureDesignSize(inch.view.GetZDoc(), inch.view.GetZView(), 25.4f);
+  EXPECT_FLOAT_EQ(b.x, 10);
+  EXPECT_FLOAT_EQ(b.y, 5);
+  EXPECT_FLOAT_EQ(b.area, 50) << "square inches";
+  EXPECT_TRUE(b.inches);
+  Design empty({});
+  const designsize c = MeasureDesignSize(empty.view.GetZDoc(), empty.view.GetZView(), 1.0f);
+  EXPECT_EQ(c.area, 0) << "an empty design measures nothing";
+}
+
+class Owner : public qb::desk::Window {
+ public:
+  Owner() {
+    qb::desk::createparams p;
+    p.style = qb::kStyleOverlapped | qb::kStyleVisible;
+    p.rect = {0, 0, 200, 100};
+    create(p);
+  }
+  ~Owner() override { destroywindow(); }
+};
+
+TEST(DesignSize, LengthEditsRefuseNegativeValues) {
+  CKMApp app;
+  Owner owner;
+  qb::desk::Edit edit;
+  QWidget* w = qb::desk::makecontrol("EDIT", qb::kStyleChild | qb::kStyleVisible, "", owner.widget());
+  ASSERT_TRUE(edit.attach(w, &owner, 100));
+  std::vector<std::string> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c.text + "|" + c.caption);
+    return qb::kAnswerOk;
+  });
+  struct {
+    const char* text;
+    float factor;
+    int answer;
+    float value;
+    bool changed;
+    size_t boxes;
+  } cases[] = {
+      {"-0.004", 1, 1, -0.004f, true, 0}, {"-0.006", 1, 0, 7, false, 1}, {"2", 25.4f, 1, 50.8f, true, 0},
+      {"7.003", 1, 1, 7.003f, false, 0},  {"7+", 1, 0, 7, false, 0},
+  };
+  for (const auto& c : cases) {
+    boxes.clear();
+    float value = 7;
+    bool changed = false;
+    edit.settext(c.text);
+    EXPECT_EQ(ReadLengthEdit(&edit, &value, &changed, c.factor), c.answer) << c.text;
+    EXPECT_NEAR(value, c.value, 1e-4) << c.text;
+    EXPECT_EQ(changed, c.changed) << c.text;
+    ASSERT_EQ(boxes.size(), c.boxes) << c.text;
+    if (!boxes.empty()) EXPECT_EQ(boxes[0], "不可使用负值|尺寸错误");
+  }
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
+  ShowLengthEdit(&edit, 50.8f, 25.4f);
+  EXPECT_EQ(edit.text(), "2");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The icon check list of the tool bar dialogs: checks by click and space
+// bar, disabled lines, and all lines on or off at once.
+#include "ui/common/controls/iconchecklist.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/base/winstyles.h"
+
+namespace {
+
+class Owner : public qb::desk::Window {
+ public:
+  Owner() {
+    qb::desk::createparams p;
+    p.style = qb::kStyleOverlapped | qb::kStyleVisible;
+    p.rect = {0, 0, 300, 300};
+    create(p);
+  }
+  ~Owner() override { destroywindow(); }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    if (message == kMsgAllChecksSet || message == kMsgCheckChanged) got.push_back({message, static_cast<int>(lparam)});
+    return qb::desk::Window::windowproc(message, wparam, lparam);
+  }
+  std::vector<std::pair<uint32_t, int>> got;
+};
+
+qb::winpoint centre(const qb::winrect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+struct Fixture {
+  Owner owner;
+  CIconCheckList list;
+  Fixture() {
+    EXPECT_TRUE(list.createlist({10, 10, 250, 250}, &owner, 2001, qb::kListNotify | qb::kStyleChild | qb::kStyleVisible));
+    list.SetClickable(true);
+    list.AddItem("标准", 25401, qb::rgbcolor(192, 192, 192), true);
+    list.AddItem("尺寸", 25403, qb::rgbcolor(192, 192, 192), false);
+    list.AddItem("视图", 25405, qb::rgbcolor(192, 192, 192), true);
+    list.RecalcIconRects();
+  }
+  void click(int line) {
+    const qb::winpoint p = centre(list.IconRect(line));
+    list.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, qb::makelparam(p.x, p.y));
+    list.sendmessage(qb::kMsgLButtonUp, 0, qb::makelparam(p.x, p.y));
+  }
+};
+
+TEST(IconCheckList, ClicksOnTheIconCellToggleItsCheck) {
+  Fixture f;
+  EXPECT_EQ(f.list.CellWidth(), 20) << "clickable cells are 4 pixels larger";
+  const qb::winrect r = f.list.IconRect(1);
+  EXPECT_EQ(r.left, 4);
+  EXPECT_EQ(r.right - r.left, 20);
+  EXPECT_GT(f.list.IconRect(2).top, r.top);
+  f.click(1);
+  EXPECT_EQ(f.list.GetCheck(1), 1);
+  ASSERT_EQ(f.owner.got.size(), 1u);
+  EXPECT_EQ(f.owner.got[0].first, kMsgCheckChanged);
+  // Beside the cell nothing changes.
+  const qb::winpoint beside{r.right + 30, (r.top + r.bottom) / 2};
+  f.list.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, qb::makelparam(beside.x, beside.y));
+  f.list.sendmessage(qb::kMsgLButtonUp, 0, qb::makelparam(beside.x, beside.y));
+  EXPECT_EQ(f.list.GetCheck(1), 1);
+  // A disabled line is unchecked and takes no click; the space bar still
+  // toggles the current line.
+  f.list.SetEnabled(0, false);
+  EXPECT_EQ(f.list.GetCheck(0), 0);
+  f.click(0);
+  EXPECT_EQ(f.list.GetCheck(0), 0);
+  f.list.setcursel(0);
+  f.list.sendmessage(qb::kMsgKeyDown, qb::kKeySpace, 0);
+  EXPECT_EQ(f.list.GetCheck(0), 0) << "key-down does nothing";
+  f.list.sendmessage(qb::kMsgKeyUp, qb::kKeySpace, 0);
+  EXPECT_EQ(f.list.GetCheck(0), 1);
+  EXPECT_THROW(f.list.GetCheck(3), std::out_of_range);
+  EXPECT_THROW(f.list.IsEnabled(-1), std::out_of_range);
+  // A list that is not clickable ignores the mouse and the space bar.
+  f.list.SetClickable(false);
+  f.list.RecalcIconRects();
+  f.click(2);
+  f.list.setcursel(2);
+  f.list.sendmessage(qb::kMsgKeyUp, qb::kKeySpace, 0);
+  EXPECT_EQ(f.list.GetCheck(2), 1);
+}
+
+TEST(IconCheckList, AllOnOrOffLeavesDisabledLines) {
+  Fixture f;
+  f.list.SetEnabled(1, false);
+  f.list.SetAllChecks(1);
+  EXPECT_EQ(f.list.GetCheck(0), 1);
+  EXPECT_EQ(f.list.GetCheck(1), 0) << "a disabled line stays off";
+  f.list.SetAllChecks(0);
+  EXPECT_EQ(f.list.GetCheck(0), 0);
+  EXPECT_EQ(f.list.GetCheck(2), 0);
+  EXPECT_EQ(f.list.IsEnabled(1), 0);
+  ASSERT_EQ(f.owner.got.size(), 2u);
+  EXPECT_EQ(f.owner.got[1], (std::pair<uint32_t, int>{kMsgAllChecksSet, 0}));
+  EXPECT_EQ(CreateToolbarPalette().size(), 48u);
+  EXPECT_EQ(CreateToolbarPalette()[47], qb::rgbcolor(153, 102, 153));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "ui/common/controls/buttons.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+
+namespace {
+
+QImage resourceimage(uint32_t id) {
+  const auto bytes = qb::res::image(id);
+  QImage image;
+  if (!bytes.empty()) image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG");
+  return image;
+}
+
+constexpr uint32_t kDropMark = 12479;
+
+}  // namespace
+
+// ---------------------------------------------------------------- split buttons
+
+void CSplitButton::SetIcon(uint32_t imageid) {
+  icon_ = 0;
+  iconwidth_ = iconheight_ = 0;
+  auto* b = qobject_cast<QAbstractButton*>(widget());
+  if (imageid == 0) {
+    if (b != nullptr) b->setIcon(QIcon());
+    return;
+  }
+  const QImage image = resourceimage(imageid);
+  if (image.isNull()) return;
+  icon_ = imageid;
+  iconwidth_ = image.width();
+  iconheight_ = image.height();
+  if (b != nullptr) {
+    b->setIcon(QIcon(QPixmap::fromImage(image)));
+    b->setIconSize(image.size());
+  }
+}
+
+void CSplitButton::ShowDropIcon(bool show) {
+  if (!show) {
+    dropwidth_ = dropheight_ = 0;
+    return;
+  }
+  if (dropwidth_ > 0) return;
+  const QImage image = resourceimage(kDropMark);
+  dropwidth_ = image.width();
+  dropheight_ = image.height();
+}
+
+qb::winrect CSplitButton::DropRect() const {
+  if (dropwidth_ <= 0) return {};
+  const qb::winrect c = clientrect();
+  return {c.right - dropwidth_ - 4, c.top, c.right, c.bottom};
+}
+
+intptr_t CSplitButton::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgLButtonDown: {
+      const qb::winpoint p{qb::xparam(lparam), qb::yparam(lparam)};
+      const qb::winrect d = DropRect();
+      if (dropwidth_ > 0 && p.x >= d.left && p.x < d.right && p.y >= d.top && p.y < d.bottom) {
+        OnDropDown(clienttoscreen({d.left, d.bottom}));
+        return 0;
+      }
+      break;
+    }
+    case qb::kMsgMouseMove: {
+      const qb::winpoint p{qb::xparam(lparam), qb::yparam(lparam)};
+      const qb::winrect c = clientrect();
+      const bool over = p.x >= 0 && p.y >= 0 && p.x < c.right && p.y < c.bottom;
+      if (over != hover_) {
+        hover_ = over;
+        if (over) trackmouseleave();
+        invalidate(true);
+      }
+      break;
+    }
+    case qb::kMsgMouseLeave:
+      hover_ = false;
+      invalidate(true);
+      break;
+    default:
+      break;
+  }
+  return qb::desk::Button::windowproc(message, wparam, lparam);
+}
+
+// ---------------------------------------------------------------- buttons that keep their look
+
+intptr_t CNoKillFocusButton::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // The pushed look survives the focus going elsewhere.
+  if (message == qb::kMsgKillFocus) return 0;
+  return qb::desk::Button::windowproc(message, wparam, lparam);
+}
+
+void CToggleButton::SetPushed(bool on) {
+  pushed_ = on;
+  if (auto* b = qobject_cast<QAbstractButton*>(widget())) b->setDown(on);
+}
+
+// ---------------------------------------------------------------- PNG buttons
+
+bool CPngButton::LoadPng(uint32_t imageid) {
+  width_ = height_ = -1;
+  auto* b = qobject_cast<QAbstractButton*>(widget());
+  if (b != nullptr) b->setIcon(QIcon());
+  const QImage image = resourceimage(imageid);
+  if (image.isNull()) return false;
+  width_ = image.width();
+  height_ = image.height();
+  if (b != nullptr) {
+    b->setIcon(QIcon(QPixmap::fromImage(image)));
+    b->setIconSize(image.size());
+  }
+  return true;
+}
+
+void CPngButton::SizeToIcon() {
+  if (width_ < 0 || height_ < 0) return;
+  QWidget* w = widget();
+  if (w == nullptr) return;
+  w->resize(width_ + 6, height_ + 6);
+}
+
+void CPngButton::SetToolTipText(const std::string& text) {
+  tip_ = text;
+  if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(text));
+}
+
+intptr_t CPngButton::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgMouseMove:
+      if (!hover_) {
+        hover_ = true;
+        trackmouseleave();
+        invalidate(true);
+      }
+      break;
+    case qb::kMsgMouseLeave:
+      hover_ = false;
+      invalidate(true);
+      break;
+    default:
+      break;
+  }
+  return qb::desk::Button::windowproc(message, wparam, lparam);
+}

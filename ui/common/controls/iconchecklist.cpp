@@ -1,0 +1,177 @@
+#include "ui/common/controls/iconchecklist.h"
+
+#include <QListWidget>
+#include <stdexcept>
+
+#include "platform/base/winstyles.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+QListWidget* listof(const qb::desk::Window* w) { return qobject_cast<QListWidget*>(w->widget()); }
+
+void edge(qb::desk::QtDC* dc, const qb::winrect& r, bool sunken) {
+  const qb::colorref light = qb::rgbcolor(255, 255, 255), dark = qb::rgbcolor(128, 128, 128);
+  const qb::colorref tl = sunken ? dark : light, br = sunken ? light : dark;
+  dc->fillrect({r.left, r.top, r.right, r.top + 1}, tl);
+  dc->fillrect({r.left, r.top, r.left + 1, r.bottom}, tl);
+  dc->fillrect({r.left, r.bottom - 1, r.right, r.bottom}, br);
+  dc->fillrect({r.right - 1, r.top, r.right, r.bottom}, br);
+}
+
+bool inside(const qb::winrect& r, qb::winpoint p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+int CIconCheckList::AddItem(const std::string& text, uint32_t toolbarid, qb::colorref background, bool checked) {
+  const int line = Count();
+  texts_.push_back(text);
+  textrects_.push_back({});
+  ids_.push_back(toolbarid);
+  icons_.push_back({});
+  backgrounds_.push_back(background);
+  checks_.push_back(checked ? 1 : 0);
+  enabled_.push_back(1);
+  const int index = addstring(text);
+  if (index >= 0) setitemdata(index, static_cast<uintptr_t>(line));
+  if (getitemheight() < CellHeight()) setitemheight(CellHeight());
+  RecalcIconRects();
+  return index;
+}
+
+void CIconCheckList::SetEnabled(int line, bool enabled) {
+  enabled_.at(static_cast<size_t>(line)) = enabled ? 1 : 0;
+  if (!enabled) checks_.at(static_cast<size_t>(line)) = 0;
+  invalidate(true);
+}
+
+int CIconCheckList::GetCheck(int line) const { return checks_.at(static_cast<size_t>(line)); }
+
+int CIconCheckList::IsEnabled(int line) const { return enabled_.at(static_cast<size_t>(line)); }
+
+void CIconCheckList::SetAllChecks(int value) {
+  for (size_t n = 0; n < checks_.size(); ++n)
+    if (enabled_[n] != 0) checks_[n] = static_cast<uint16_t>(value != 0 ? 1 : 0);
+  if (qb::desk::Window* p = parent())
+    p->sendmessage(kMsgAllChecksSet, static_cast<uintptr_t>(handle()), static_cast<intptr_t>(value));
+  invalidate(true);
+}
+
+void CIconCheckList::SetIconRect(int line, qb::winpoint topleft) {
+  if (line < 0 || line >= Count()) return;
+  icons_[static_cast<size_t>(line)] = {topleft.x + 4, topleft.y, topleft.x + 4 + CellWidth(), topleft.y + CellHeight()};
+}
+
+void CIconCheckList::RecalcIconRects() {
+  for (auto& r : icons_) r = {};
+  for (auto& r : textrects_) r = {};
+  QListWidget* l = listof(this);
+  if (l == nullptr) return;
+  const int bottom = l->viewport()->height();
+  for (int row = std::max(0, l->indexAt(QPoint(0, 0)).row()); row < l->count(); ++row) {
+    const QRect r = l->visualItemRect(l->item(row));
+    if (r.top() >= bottom) break;
+    SetIconRect(static_cast<int>(getitemdata(row)), {r.left(), r.top()});
+  }
+}
+
+int CIconCheckList::lineat(qb::winpoint p) const {
+  for (int n = 0; n < Count(); ++n)
+    if (inside(icons_[static_cast<size_t>(n)], p)) return n;
+  return -1;
+}
+
+void CIconCheckList::toggle(int line) {
+  if (line < 0 || line >= Count()) return;
+  checks_[static_cast<size_t>(line)] = checks_[static_cast<size_t>(line)] != 0 ? 0 : 1;
+  invalidate(false);
+  if (qb::desk::Window* p = parent()) p->sendmessage(kMsgCheckChanged, static_cast<uintptr_t>(handle()), 0);
+}
+
+void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
+  const int line = static_cast<int>(item.data);
+  if (line < 0 || line >= Count() || item.dc == nullptr) return;
+  const size_t n = static_cast<size_t>(line);
+  const bool selected = (item.state & qb::desk::kItemSelected) != 0;
+  const qb::colorref back = getsyscolour(selected ? qb::desk::syscolour::highlight : qb::desk::syscolour::window);
+  const qb::colorref fore = enabled_[n] == 0 ? qb::rgbcolor(128, 128, 128)
+                            : selected       ? getsyscolour(qb::desk::syscolour::highlighttext)
+                                             : getsyscolour(qb::desk::syscolour::windowtext);
+  const qb::winrect& r = item.rect;
+  const int textx = r.left + CellWidth() + 8;
+  item.dc->fillrect({textx, r.top, r.right, r.bottom}, back);
+  item.dc->setbkmode(qb::dcbkmode::transparent);
+  item.dc->settextcolor(fore);
+  int32_t tw = 0, th = 0;
+  item.dc->textextentutf8(texts_[n], &tw, &th);
+  item.dc->textoututf8(textx, r.top + (r.bottom - r.top - th) / 2, texts_[n]);
+  textrects_[n] = {textx, r.top, r.right, r.bottom};
+  // The icon cell: the line's colour with an edge that shows the check.
+  const qb::winrect cell{r.left + 4, r.top, r.left + 4 + CellWidth(), r.top + CellHeight()};
+  if (clickable_) {
+    const qb::winrect inner{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
+    item.dc->fillrect({inner.left, inner.top, inner.right, inner.bottom}, backgrounds_[n]);
+    edge(item.dc, inner, checks_[n] != 0);
+  } else {
+    item.dc->fillrect({cell.left, cell.top, cell.right, cell.bottom}, backgrounds_[n]);
+  }
+}
+
+intptr_t CIconCheckList::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const qb::winpoint p{qb::xparam(lparam), qb::yparam(lparam)};
+  switch (message) {
+    case qb::kMsgLButtonDown:
+    case qb::kMsgLButtonDblClk:
+      if (clickable_) {
+        RecalcIconRects();
+        const int line = lineat(p);
+        pressed_ = line >= 0 && enabled_[static_cast<size_t>(line)] != 0 ? line : -1;
+        if (pressed_ >= 0) {
+          setcapture();
+          pressing_ = true;
+        }
+      }
+      break;
+    case qb::kMsgLButtonUp:
+      if (clickable_ && pressed_ >= 0) {
+        if (inside(icons_[static_cast<size_t>(pressed_)], p)) toggle(pressed_);
+        pressed_ = -1;
+        pressing_ = false;
+        qb::desk::releasecapture();
+      }
+      break;
+    case qb::kMsgKeyDown:
+    case qb::kMsgKeyUp:
+      if (!clickable_) return 0;
+      if (wparam == qb::kKeySpace) {
+        if (message == qb::kMsgKeyUp) {
+          const int row = getcursel();
+          if (row >= 0) toggle(static_cast<int>(getitemdata(row)));
+        }
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return qb::desk::OwnerDrawListBox::windowproc(message, wparam, lparam);
+}
+
+std::vector<qb::colorref> CreateToolbarPalette() {
+  static const uint8_t kEntries[48][3] = {
+      {102, 102, 102}, {153, 153, 153}, {192, 192, 192}, {203, 203, 203}, {221, 221, 221}, {241, 241, 241},
+      {204, 51, 51},   {255, 124, 128}, {255, 153, 153}, {255, 204, 204}, {204, 153, 153}, {208, 176, 184},
+      {168, 152, 144}, {255, 153, 0},   {255, 204, 0},   {255, 204, 153}, {230, 216, 174}, {236, 213, 157},
+      {222, 222, 160}, {204, 204, 153}, {213, 204, 187}, {194, 191, 165}, {204, 255, 0},   {192, 220, 192},
+      {204, 204, 0},   {153, 204, 153}, {162, 200, 169}, {102, 255, 204}, {0, 102, 102},   {0, 153, 153},
+      {102, 153, 153}, {144, 176, 168}, {136, 192, 184}, {153, 204, 204}, {157, 185, 200}, {131, 153, 177},
+      {102, 153, 204}, {166, 202, 240}, {153, 255, 255}, {51, 255, 255},  {204, 255, 255}, {204, 236, 255},
+      {204, 204, 255}, {174, 168, 217}, {153, 153, 204}, {204, 153, 204}, {204, 153, 255}, {153, 102, 153},
+  };
+  std::vector<qb::colorref> out;
+  for (const auto& e : kEntries) out.push_back(qb::rgbcolor(e[0], e[1], e[2]));
+  return out;
+}

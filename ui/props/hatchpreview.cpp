@@ -1,0 +1,79 @@
+#include "ui/props/hatchpreview.h"
+
+#include "app/corecalls.h"
+#include "core/lang/message.h"
+#include "core/model/view.h"
+#include "iface/docplots.h"
+#include "iface/documents.h"
+#include "korvid/docplots.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/qt/qtdc.h"
+#include "tools/loophatch.h"
+#include "ui/common/util/filepaths.h"
+
+hatchpreviewlabels HatchPreviewLabels(float unitfactor) {
+  const bool inches = unitfactor > 1.0f;
+  const std::string unit = std::string(qb::res::string(inches ? 18166 : 22143)) + " " +
+                           std::string(qb::res::string(23975));
+  return {std::string(inches ? "5" : "125") + unit, std::string(inches ? "1" : "25") + unit};
+}
+
+std::string HatchPreviewSample(float unitfactor, int size) {
+  const bool inches = unitfactor > 1.0f;
+  if (size == 1) return inches ? "hatchpreview_1square.qrd" : "hatchpreview_25square.qrd";
+  if (size == 0) return inches ? "hatchpreview_5square.qrd" : "hatchpreview_125square.qrd";
+  return {};
+}
+
+CHatchPreview::CHatchPreview() : plot_(newdocplot()), view_(std::make_unique<zview_tag>()) {}
+
+CHatchPreview::~CHatchPreview() { Close(); }
+
+bool CHatchPreview::HasDocument() const { return open_ && plot_->doc != nullptr; }
+
+void CHatchPreview::Close() {
+  if (open_) iclosedocplot(plot_.get());
+  open_ = false;
+  shown_ = false;
+}
+
+void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, int size) {
+  if (!on_) return;
+  ++updates_;
+  plot_->flag = 1;
+  Close();
+  sample_.clear();
+  command_.clear();
+  if (size == -1) return;
+  sample_ = HatchPreviewSample(unitfactor, size);
+  std::string path;
+  if (!FindFileOnSearchPath(sample_, &path)) path = sample_;
+  char code[7] = "      ";
+  const std::string core = qb::fromutf8(path);
+  open_ = iopendocplot(1, core.c_str(), 0, nullptr, ":", nullptr, nullptr, plot_.get(), code) == 1;
+  clearmsg();
+  // A sample that is not there leaves the preview empty.
+  if (!HasDocument()) {
+    if (open_) Close();
+    return;
+  }
+  iinitview(view_.get());
+  iinitdocview(plot_->doc, view_.get());
+  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, nullptr, nullptr, &record, -1, kHatchPreviewSelection, "0", "0");
+  int failed = 0;
+  shown_ = RunCommandLine(plot_->doc, view_.get(), command_, &failed) && failed == 0;
+  clearmsg();
+}
+
+bool CHatchPreview::Paint(int width, int height) {
+  if (!shown_ || !HasDocument() || width <= 0 || height <= 0) return false;
+  qb::desk::QtDC dc(width, height);
+  zwnddata_tag wnd{};
+  wnd.width = width;
+  wnd.height = height;
+  wnd.dc = &dc;
+  const bool ok = iplotdocplot(plot_.get(), 0, &wnd) == 1;
+  clearmsg();
+  return ok;
+}

@@ -1,0 +1,101 @@
+// The hatch values the hatch property control exchanges with its host: the
+// core's hatch property record, a selection record with a same-value flag
+// per property for several selected hatches, and the notification object
+// every change of the control is reported to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/model/propdefaults.h"
+
+class CCADDefaultsPropertyPage;
+
+using HatchProps = zhatchprops;
+
+struct HatchSelProps {
+  // Whether all selected hatches agree, per property.
+  uint8_t sameWidth = 0, sameAngleLine = 0, sameAngleCross = 0, sameCrossHatch = 0, sameShowOutline = 0,
+          sameHatchType = 0, sameLineType = 0, samePointage = 0, sameSubType = 0, sameStrokeColor = 0,
+          sameStrokeJoin = 0, sameStrokeCap = 0, sameStrokeWidth = 0, sameNoHatch = 0, sameFillColor = 0,
+          sameBkOption = 0, sameName = 0, samePatternOption = 0, sameCustom = 0;
+  float Width = 0, AngleLine = 0, AngleCross = 0, Scale = 1;
+  uint8_t CrossHatch = 0, ShowOutline = 1;
+  int16_t HatchType = 0, LineType = 0, Pointage = 0, SubType = 0;
+  int32_t StrokeColor[4] = {};
+  int32_t StrokeJoin = 0, StrokeCap = 0;
+  float StrokeWidth = 0;
+  char Name[132] = {};
+  uint8_t NoHatch = 0;
+  int32_t PatternOption = 0;
+  char PatternFile[260] = {};
+  int32_t BkOption = 0;
+  int32_t FillColor[4] = {};
+  uint8_t Custom = 1;
+};
+
+// The two placement groups of a hatch: a layer of its own, and a distance
+// kept from the rules.
+struct HatchLayerOptions {
+  bool UseOptions = false;
+  std::string LayerName;
+  int32_t Class = 5;
+  bool Background = false;
+};
+struct HatchOffsetOptions {
+  bool UseOptions = false;
+  float FromCut = 0, FromCrease = 0;
+};
+
+// The values (LineType read as a number: a rule name gives 0); the flags
+// are left alone.
+void HatchPropsToSelProps(const HatchProps* record, HatchSelProps* sel);
+// Back again (LineType written as "%d"); both placement groups switched
+// off, the other fields of the record kept.
+void SelPropsToHatchProps(const HatchSelProps* sel, HatchProps* record);
+// 0 and nothing done when either side is missing.
+int LayerOptionsToProps(const HatchLayerOptions* options, HatchProps* record);
+int OffsetOptionsToProps(const HatchOffsetOptions* options, HatchProps* record);
+int PropsToLayerOptions(const HatchProps* record, HatchLayerOptions* options);
+int PropsToOffsetOptions(const HatchProps* record, HatchOffsetOptions* options);
+
+// Told of every change in the hatch property control. The base marks its
+// options page (when it has one) modified.
+class CHatchPropMgr {
+ public:
+  explicit CHatchPropMgr(CCADDefaultsPropertyPage* page = nullptr) : page_(page) {}
+  virtual ~CHatchPropMgr() = default;
+  virtual void Unused() {}
+  virtual void OnPatternOptionChanged(int value);
+  virtual void OnAreaOptionsChanged(const HatchLayerOptions* layer, const HatchOffsetOptions* offset);
+  virtual void OnNoHatchChanged(int off);
+  virtual void OnNameChanged(const std::string& text);
+  virtual void OnPatternFileChanged(const std::string& path);
+  virtual void OnBkOptionChanged(int value);
+  virtual void OnHatchTypeChanged(int value);
+  virtual void OnStrokeJoinChanged(int value);
+  virtual void OnStrokeCapChanged(int value);
+  virtual void OnStrokeColorChanged(int c, int m, int y, int k);
+  virtual void OnFillColorChanged(int c, int m, int y, int k);
+  virtual void OnWidthChanged(float millimetres);
+  virtual void OnAngleLineChanged(float degrees);
+  virtual void OnAngleCrossChanged(float degrees);
+  virtual void OnPointageChanged(int pointage);
+  virtual void OnSubTypeChanged(int subtype);
+  virtual void OnLineTypeChanged(const std::string& linetype);
+  virtual void OnStrokeWidthChanged(float points);
+  virtual void OnCrossHatchChanged(int value);
+  virtual void OnOutlineOffChanged(int off);
+  virtual void OnCustomChanged(int value);
+  virtual void OnScaleChanged(float scale);
+  virtual void OnUpdateDefaults(HatchProps* record, HatchProps* other) { (void)record, (void)other; }
+  // The text evaluated in the application's own document and view.
+  virtual float EvalExpression(const std::string& text, int* error);
+  virtual void SetModified();
+  virtual std::string GetSpecialRuleName(int code);
+  virtual void OnCatalogEntryChosen(const HatchProps* record);
+  virtual void* Query() { return nullptr; }
+
+ protected:
+  CCADDefaultsPropertyPage* page_;
+};

@@ -1,0 +1,221 @@
+#include "ui/props/imagepage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/kmdoc.h"
+#include "app/msgboxes.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/selitems.h"
+#include "iface/designtools.h"
+#include "iface/editing.h"
+#include "iface/images.h"
+#include "iface/selectionrecords.h"
+#include "iface/viewsettings.h"
+#include "korvid/channels.h"
+#include "platform/base/codepage.h"
+#include "platform/base/fileerrors.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
+#include "ui/common/positionbitmapdlg.h"
+
+namespace {
+
+constexpr uint32_t kPath = 1036, kPathLabel = 5781, kType = 5604, kResolution = 5605, kPlaced = 5606, kSize = 5625;
+constexpr uint32_t kBrowse = 1192;
+constexpr qb::colorref kRed = 255;
+
+std::string restext(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// Why a picture could not be read or placed.
+std::string loaderror(int result) {
+  return qb::filecausetext(result == 3 ? qb::kFileNotFound : qb::kFileInvalid);
+}
+
+std::string pair3(float a, float b, const std::string& unit) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.3f x %.3f %s", static_cast<double>(a), static_cast<double>(b), unit.c_str());
+  return buf;
+}
+
+long pixels(float mm, float dpi) { return std::lround(mm / 25.4f * dpi); }
+
+}  // namespace
+
+imagepagetexts ImagePageTexts(const zimageinfo& info, float unitfactor, bool fileexists) {
+  imagepagetexts t;
+  const bool inches = unitfactor > 1.005f;
+  if (info.valid != 0) {
+    static const char* const kTypes[] = {"", "Adobe Acrobat PDF", "TIF", "JPEG"};
+    t.type = info.type >= 0 && info.type <= 3 ? kTypes[info.type] : "Other";
+  }
+  const std::string path(info.path, strnlen(info.path, sizeof info.path));
+  if (info.haspath != 0 && !path.empty()) {
+    t.path = qb::toutf8(path);
+    t.showpath = true;
+    t.missing = !fileexists;
+    t.pathlabel = restext(fileexists ? 24430 : 24431);
+  }
+  if (info.sizeflags[0] != 0 && info.sizeflags[1] != 0 && (info.width > 0 || info.height > 0)) {
+    t.size = pair3(info.width, info.height, restext(inches ? 22142 : 22143));
+    t.showsize = true;
+  }
+  if (info.placedflags[0] != 0 && info.placedflags[1] != 0)
+    t.placedsize = inches ? pair3(info.placedwidth / 25.4f, info.placedheight / 25.4f, restext(22142))
+                          : pair3(info.placedwidth, info.placedheight, restext(22143));
+  if (info.hasresolution != 0) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%ld dpi, %ld x %ld pixels", std::lround(info.resolution),
+                  pixels(info.placedwidth, info.resolution), pixels(info.placedheight, info.resolution));
+    t.resolution = buf;
+  }
+  return t;
+}
+
+std::string BuildImagePasteCommand(int n, const std::string& reference, const imageplacement& how,
+                                   const std::string& layertext) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%d endpt ", n);
+  std::string cmd = "paste " + std::string(head) + reference;
+  if (how.samescale) return cmd + " " + CPositionBitmapDlg::AnchorWord(how.anchor);
+  static const char* const kClasses[3] = {"7 ", "16 ", "0 "};
+  const int target = how.trimtarget >= 0 && how.trimtarget < 3 ? how.trimtarget : 2;
+  cmd += std::string(" class ") + kClasses[target] + " layer " + layertext;
+  if (how.trim) cmd += " cp ";
+  if (!how.fillscale) cmd += " sc";
+  return cmd;
+}
+
+CKMView* CImagePage::view() const { return view_ != nullptr ? view_ : OwnerView(); }
+
+bool CImagePage::oninitdialog() {
+  pathstatic_.subclassdlgitem(kPath, this);
+  pathlabel_.subclassdlgitem(kPathLabel, this);
+  Load();
+  return true;
+}
+
+void CImagePage::Load() {
+  if (!exists()) return;
+  setdlgitemtext(kType, texts_.type);
+  setdlgitemtext(kPath, texts_.path);
+  setdlgitemtext(kPathLabel, texts_.pathlabel.empty() ? restext(24430) : texts_.pathlabel);
+  setdlgitemtext(kSize, texts_.size);
+  setdlgitemtext(kPlaced, texts_.placedsize);
+  setdlgitemtext(kResolution, texts_.resolution);
+  const qb::colorref colour = texts_.missing ? kRed : 0;
+  pathstatic_.SetTextColor(colour);
+  pathlabel_.SetTextColor(colour);
+  if (qb::desk::Window* w = getdlgitem(kPath)) w->showwindow(texts_.showpath ? qb::kShow : qb::kShowHide);
+  if (qb::desk::Window* w = getdlgitem(kSize)) w->showwindow(texts_.showsize ? qb::kShow : qb::kShowHide);
+}
+
+void CImagePage::Refresh(const zimageinfo* info) {
+  if (info != nullptr) info_ = *info;
+  CKMView* v = view();
+  if (!exists() || v == nullptr) return;
+  int images = 0;
+  CViewSelection* sel = v->GetViewSelection();
+  if (sel != nullptr && !sel->IsEmpty()) {
+    zitem* image = nullptr;
+    char ref[1024] = {};
+    images = ifindimageinselection(v->GetZDoc(), v->GetZView(), sel->Record()->refs, "", &image, ref);
+    clearmsg();
+    reference_ = ref;
+  }
+  if (qb::desk::Window* b = getdlgitem(kBrowse)) b->enablewindow(images < 2);
+  const std::string path(info_.path, strnlen(info_.path, sizeof info_.path));
+  const bool exists = !path.empty() && testfileexists(path.c_str());
+  const float factor = v->GetDocument() != nullptr ? v->GetDocument()->GetUnitFactor() : v->GetUnitScale();
+  texts_ = ImagePageTexts(info_, factor, exists);
+  pending_ = false;
+  Load();
+}
+
+void CImagePage::Browse() {
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.title = "Pathname";
+  call.filter = "Images|*.pdf;*.tif;*.tiff;*.jpg;*.jpeg;*.png;*.bmp;*.ai|所有文件(*.*)|*.*";
+  call.filterindex = texts_.path.empty() ? 1 : 2;
+  call.flags = qb::kFileOverwritePrompt | qb::kFileHideReadOnly;
+  const qb::desk::filedialogresult chosen = qb::desk::filedialog(call);
+  if (!chosen.ok || chosen.paths.empty()) return;
+  idle_ = false;
+  pending_ = true;
+  pendingpath_ = chosen.paths.front();
+  if (ReplaceImage(pendingpath_)) {
+    texts_.path = pendingpath_;
+    Refresh(nullptr);
+  }
+  pending_ = false;
+  idle_ = true;
+}
+
+bool CImagePage::ReplaceImage(const std::string& path) {
+  if (!pending_) return true;
+  if (!exists()) return false;
+  pending_ = false;
+  Load();
+  CKMView* v = view();
+  if (v == nullptr || v->GetZDoc() == nullptr) return false;
+  zdoc_tag* doc = v->GetZDoc();
+  zview_tag* zv = v->GetZView();
+  const std::string core = qb::fromutf8(path);
+  int32_t w = 0, h = 0;
+  const int sized = icalculate_bitmap_size(doc, zv, core.c_str(), &w, &h);
+  clearmsg();
+  if (sized != 1) {
+    ShowAppMessageBox(loaderror(sized), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    return false;
+  }
+  char oldsize[64], newsize[64];
+  std::snprintf(oldsize, sizeof oldsize, "%ld x %ld pixels", pixels(info_.placedwidth, info_.resolution),
+                pixels(info_.placedheight, info_.resolution));
+  std::snprintf(newsize, sizeof newsize, "%d x %d pixels", w, h);
+  CPositionBitmapDlg dlg(v, false, false);
+  dlg.oldpath = texts_.path;
+  dlg.oldsize = oldsize;
+  dlg.newpath = path;
+  dlg.newsize = newsize;
+  if (dlg.DoModal() != qb::kAnswerOk) return false;
+  const CCoord corner = v->ClientToWorld(5, 5);
+  const float pixel = std::fabs(v->ClientToWorld(6, 5).x - corner.x);
+  const int imported = iimport_bitmap(doc, zv, core.c_str(), corner.ToCore(), corner.ToCore(), pixel);
+  clearmsg();
+  if (imported != 1) {
+    ShowAppMessageBox(loaderror(imported), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    return false;
+  }
+  const int n = igetlastpasteitem(doc, zv);
+  imageplacement how;
+  how.samescale = dlg.samescale;
+  how.anchor = dlg.anchor;
+  how.trimtarget = dlg.trimtarget;
+  how.trim = dlg.trim;
+  how.fillscale = dlg.fillscale;
+  std::string layers;
+  if (!how.samescale) {
+    static const int kClasses[3] = {7, 16, 0};
+    char buf[2000] = {};
+    igetbleedlayertext(doc, zv, dlg.printitem, kClasses[how.trimtarget >= 0 && how.trimtarget < 3 ? how.trimtarget : 2],
+                       buf);
+    clearmsg();
+    layers = buf;
+  }
+  int failed = 0;
+  v->Execute(BuildImagePasteCommand(n, reference_, how, layers), false, false, &failed, true);
+  return true;
+}
+
+intptr_t CImagePage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand && qb::loword(wparam) == kBrowse && qb::hiword(wparam) == qb::kNotifyButtonClicked) {
+    Browse();
+    return 0;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
+}
