@@ -73,9 +73,18 @@ struct grid {
     zitemtree* rubber = newnamedtreenode("RUBBER");
     rubber->firstnum = rubber->lastnum = 100;
     ijointree_impl(rubber, doc->rootsection);
-    zitemtree* rt = newnamedtreenode("RT1");
-    rt->firstnum = rt->lastnum = 100;
+    // Item numbers stay below the section limit of 29,900: the elements
+    // are spread over type sections of at most 2,000 each.
+    constexpr int kPerType = 2000;
+    zitemtree* rt = nullptr;
     for (int k = 0; k < n; ++k) {
+      if (k % kPerType == 0) {
+        if (rt != nullptr) ijointree_impl(rt, rubber);
+        char tname[16];
+        std::snprintf(tname, sizeof tname, "RT%d", k / kPerType + 1);
+        rt = newnamedtreenode(tname);
+        rt->firstnum = rt->lastnum = static_cast<int16_t>(100 * (k / kPerType + 1));
+      }
       const float x = kCell * static_cast<float>(k % side) + 5, y = kCell * static_cast<float>(k / side) + 5;
       zitem* box = nullptr;
       zitem* bt = nullptr;
@@ -88,12 +97,12 @@ struct grid {
       zitemtree* e = nullptr;
       treeadditems(doc.get(), box, 0, &e);
       char name[16];
-      std::snprintf(name, sizeof name, "R%dN1", k + 1);
-      addsectionnode(e, name, 10 * (k + 1), nullptr);
+      std::snprintf(name, sizeof name, "R%dN1", k % kPerType + 1);
+      addsectionnode(e, name, 10 * (k % kPerType + 1), nullptr);
       e->header->classcode = 1000;
       ijointree_impl(e, rt);
     }
-    ijointree_impl(rt, rubber);
+    if (rt != nullptr) ijointree_impl(rt, rubber);
     setcurdoc(doc.get());
     setcurview(view.get());
     clearmsg();

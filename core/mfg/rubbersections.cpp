@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 
 namespace {
@@ -356,8 +358,78 @@ bool numberedname(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// What a check of the element names last found complete, to answer the
+// next check without walking every element: the document, its undo state
+// (any recorded edit moves it) and the shape of every type section and the
+// cover (its node, name, extent, number range and top nodes, which any
+// insertion, removal or move below the section changes).
+struct znumberingkey {
+  const zdoc_tag* doc = nullptr;
+  int32_t serial = 0;
+  std::vector<uintptr_t> words;
+  bool operator==(const znumberingkey& o) const { return doc == o.doc && serial == o.serial && words == o.words; }
+};
+
+znumberingkey numberedkey;
+bool numberedvalid = false;
+
+void addnode(std::vector<uintptr_t>* w, const zitemtree* n) {
+  w->push_back(reinterpret_cast<uintptr_t>(n));
+  if (n == nullptr) return;
+  w->push_back(reinterpret_cast<uintptr_t>(n->left));
+  w->push_back(reinterpret_cast<uintptr_t>(n->right));
+  w->push_back(reinterpret_cast<uintptr_t>(n->header));
+  w->push_back(static_cast<uint16_t>(n->firstnum) | static_cast<uintptr_t>(static_cast<uint16_t>(n->lastnum)) << 16);
+  uint32_t e[4];
+  std::memcpy(e, &n->extent, sizeof e);
+  w->push_back(e[0] | static_cast<uint64_t>(e[1]) << 32);
+  w->push_back(e[2] | static_cast<uint64_t>(e[3]) << 32);
+  if (n->header != nullptr) {
+    uint64_t name[2] = {0, 0};
+    std::memcpy(name, n->header->name, sizeof n->header->name);
+    w->push_back(name[0]);
+    w->push_back(name[1]);
+  }
+}
+
+znumberingkey keyof(zdoc_tag* doc, const std::vector<zitemtree*>& sections) {
+  znumberingkey k;
+  k.doc = doc;
+  k.serial = doc->serial;
+  const zundoinfo& u = doc->undo;
+  k.words.push_back(reinterpret_cast<uintptr_t>(u.undolist));
+  k.words.push_back(reinterpret_cast<uintptr_t>(u.undolist != nullptr ? u.undolist->commands : nullptr));
+  k.words.push_back(reinterpret_cast<uintptr_t>(u.redolist));
+  k.words.push_back(static_cast<uint32_t>(u.undocount) | static_cast<uint64_t>(static_cast<uint32_t>(u.redocount)) << 32);
+  k.words.push_back(reinterpret_cast<uintptr_t>(doc->rootsection));
+  for (zitemtree* s : sections) addnode(&k.words, s);
+  return k;
+}
+
+}  // namespace
+
+void forgetrubbernumbers() { numberedvalid = false; }
+
 void ensurerubbernumbers(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return;
+  std::vector<zitemtree*> sections;
+  zitemtree* rubber = child(doc->rootsection, "RUBBER");
+  sections.push_back(rubber);
+  if (rubber != nullptr) {
+    foreachsectionentry(rubber, [&](zitemtree* n) {
+      if (!issection(n)) return;
+      char name[11];
+      nameof(n, name);
+      int t = 0;
+      if (name[0] == 'R' && name[1] == 'T' && std::sscanf(name, "RT%d", &t) == 1) sections.push_back(n);
+    });
+  }
+  zitemtree* cover = coversection(doc);
+  sections.push_back(cover);
+  const znumberingkey key = keyof(doc, sections);
+  if (numberedvalid && key == numberedkey) return;
   bool stale = false;
   auto check = [&](zitemtree* section) {
     foreachsectionentry(section, [&](zitemtree* n) {
@@ -367,19 +439,17 @@ void ensurerubbernumbers(zdoc_tag* doc) {
       if (!numberedname(name)) stale = true;
     });
   };
-  if (zitemtree* rubber = child(doc->rootsection, "RUBBER")) {
-    foreachsectionentry(rubber, [&](zitemtree* n) {
-      if (!issection(n)) return;
-      char name[11];
-      nameof(n, name);
-      int t = 0;
-      if (name[0] == 'R' && name[1] == 'T' && std::sscanf(name, "RT%d", &t) == 1) check(n);
-    });
-  }
-  zitemtree* cover = coversection(doc);
+  for (size_t k = 1; k + 1 < sections.size(); ++k) check(sections[k]);
   if (cover != nullptr && !treenodeempty(cover)) check(cover);
-  if (!stale) return;
-  int count = 0;
-  zRubberElmt* records = igetRubberElmts_impl(doc, &count);
-  freerubberelmts(&records);
+  if (stale) {
+    int count = 0;
+    zRubberElmt* records = igetRubberElmts_impl(doc, &count);
+    freerubberelmts(&records);
+    // Renumbering renames in place; the next check walks once more and
+    // keeps what it finds.
+    numberedvalid = false;
+    return;
+  }
+  numberedkey = key;
+  numberedvalid = true;
 }

@@ -50,5 +50,9 @@ zitemtree* getrubbertypesection(zdoc_tag* doc, int typeindex);
 // Records the type sections after index a in the open undo step, as whole
 // nodes or as their items; 0 when a recording failed.
 int undorubbertypes(zdoc_tag* doc, int typeindex, bool wholenodes);
-// Renumbers when any piece lacks its element number.
+// Renumbers when any piece lacks its element number. A check that found
+// every name complete is remembered with the document's undo state and the
+// shape of its type sections, and answers again while neither moved.
 void ensurerubbernumbers(zdoc_tag* doc);
+// The remembered check forgotten (after the rubber code renamed elements).
+void forgetrubbernumbers();

@@ -192,6 +192,12 @@ struct zrubbersplitdata {
 
 void freeContours(znestShape* shape);
 void delRubberSplitData(zrubbersplitdata* data);
+// The separator settings: params cleared and given only the separator
+// fields; one selection per "RUBP.NSELS" with its depth, width and slot
+// flag; one type per "RUBT.NTYPES" with only its profile code. An array is
+// none when its count is 0; the caller frees both with std::free.
+void readrubberparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** selections, int* selectioncount,
+                      zRubberType** types, int* typecount);
 
 // ---------------------------------------------------------------- section tree and names
 
@@ -315,3 +321,23 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
 // its inside point in it): a copy of its items, its extent and, in
 // uservals[0], its type index.
 zitemgroup* getRubberElmtsInArea(zdoc_tag* doc, zitemtree* area);
+// A copy of the items, each whose midpoint lies at or beyond a side of the
+// sheet (left, right, bottom, top tested in that order) moved out: 100 to
+// the left, right or down, at the top by the band lower edge less the
+// sheet's top; the copy's gaps closed.
+zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items);
+// Copies of the line and curve items of the rule path layer, or of the
+// die and strip layers without one.
+zitem* getDieRuleItems(zdoc_tag* doc);
+// The parts of the items inside the loop, joined, doubled items dropped.
+void clipToLoop(const zitem* loop, zitem** items);
+// The doubled split lines taken out of the list and freed.
+void dropDoubleSplits(zitem** items);
+struct zpathlist;
+// The waste areas congruent to the area (its own place first): equal
+// signatures (outline and stripping rules inside it, border items pushed
+// off the sheet) under the orientations the mode allows, each a copy of
+// the area's outline, the transform, a reference to the area and the
+// extent in place (the given one carried over, else the area's own).
+zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* area, const zrubbercontext* layout,
+                               const zsize_tag* extent);

@@ -142,6 +142,7 @@ void storeRubberPieces(zitemtree* pieces, zitem** splits, zitemtree* section) {
     addsectionnode(tree, name, number, nullptr);
     tree->header->classcode = kElementClass;
     ijointree_impl(tree, section);
+    forgetrubbernumbers();
     number += 10;
   }
 }

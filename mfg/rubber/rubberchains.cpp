@@ -1,19 +1,27 @@
 #include "mfg/rubber/rubberchains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubbertree.h"
 
 using laserpath::endof;
@@ -150,4 +158,340 @@ bool crossesOtherElmt(zdoc_tag* doc, zitemtree* outline, zitemtree* skip1, zitem
     });
     if (crossed) return true;
   }
+}
+
+namespace {
+
+constexpr double kQuarter = 1.5707963267948966;
+
+float lineof(const zitem* it) { return it->type == ITEM_LINE ? static_cast<const zlineitem*>(it)->geom.length : 0; }
+bool isarc(const zitem* it) {
+  if (it->type != ITEM_LINE) return false;
+  const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+  return g.radius > 0 && g.sweep != 0;
+}
+int codeof(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
+void setcode(zitem* it, int c) { static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(c); }
+zcoord_tag unit(zcoord_tag a, zcoord_tag b) {
+  const float l = dist(a, b);
+  return l > 0 ? zcoord_tag{(b.x - a.x) / l, (b.y - a.y) / l} : zcoord_tag{1, 0};
+}
+// A quarter arc about the centre from a to b, turning by the sign.
+zitem* quarterarc(const zitem* like, zcoord_tag centre, zcoord_tag a, zcoord_tag b, float sign) {
+  zitem* arc = laserpath::straightcopy(like, a, b);
+  zgeomline& g = static_cast<zlineitem*>(arc)->geom;
+  g.centrex = centre.x;
+  g.centrey = centre.y;
+  g.radius = dist(centre, a);
+  g.sweep = static_cast<float>(sign * kQuarter);
+  calcgeomlength(&g);
+  return arc;
+}
+
+// The chain offset by the distance in one go, else in halves and quarters.
+zitem* steppedoffset(const zitem* chain, float x, int mode, bool closed) {
+  auto attempt = [&](const zitem* from, float d) -> zitem* {
+    zitem* c = icopyitemlist_impl(from, nullptr);
+    if (offsetchain(d, 0, 0, &c) != 0) idelitemlist_impl(&c);
+    clearmsg();
+    return c;
+  };
+  zitem* prepared = icopyitemlist_impl(chain, nullptr);
+  prepareEdgeForOffset(x, mode, &prepared);
+  zitem* full = attempt(prepared, x);
+  if (full != nullptr || closed) {
+    idelitemlist_impl(&prepared);
+    return full;
+  }
+  zitem* at = prepared;
+  for (int half = 0; half < 2 && at != nullptr; ++half) {
+    zitem* next = attempt(at, x / 2);
+    if (next == nullptr) {
+      zitem* q = attempt(at, x / 4);
+      next = q != nullptr ? attempt(q, x / 4) : nullptr;
+      idelitemlist_impl(&q);
+    }
+    idelitemlist_impl(&at);
+    at = next;
+  }
+  return at;
+}
+
+}  // namespace
+
+void prepareEdgeForOffset(float x, int mode, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  const float b = std::fabs(x);
+  if (b < kTol) return;
+  std::vector<zitem*> v = itemsof(*chain);
+  const size_t n = v.size();
+  const bool closed = same(endof(v.back()), startof(v.front()));
+  // Items marked for stretching become straight lines reaching b beyond
+  // both ends; the neighbours follow.
+  for (size_t k = 0; k < n; ++k) {
+    zitem* it = v[k];
+    if (it->type != ITEM_LINE || static_cast<zlineitem*>(it)->bridgeset != 101) continue;
+    const zcoord_tag s = startof(it), e = endof(it), u = unit(s, e);
+    const zcoord_tag ns{s.x - b * u.x, s.y - b * u.y}, ne{e.x + b * u.x, e.y + b * u.y};
+    zitem* line = laserpath::straightcopy(it, ns, ne);
+    static_cast<zlineitem*>(it)->geom = static_cast<zlineitem*>(line)->geom;
+    line->next = nullptr;
+    ideleteitem_impl(&line);
+    if (k > 0 || closed) setitemend(1, &ns, v[(k + n - 1) % n]);
+    if (k + 1 < n || closed) setitemend(2, &ne, v[(k + 1) % n]);
+  }
+  // Arcs too tight to offset against their bend.
+  for (zitem* it : v) {
+    if (!isarc(it)) continue;
+    zgeomline& g = static_cast<zlineitem*>(it)->geom;
+    if (!(g.radius < b - kTol) || (g.sweep > 0) == (x > 0)) continue;
+    if (mode == 2) {
+      zitem* line = laserpath::straightcopy(it, startof(it), endof(it));
+      g = static_cast<zlineitem*>(line)->geom;
+      line->next = nullptr;
+      ideleteitem_impl(&line);
+    } else {
+      setcode(it, 102);
+    }
+  }
+  if (closed) {
+    relink(v, chain);
+    return;
+  }
+  // Hooks at short end items keep the offset's ends from curling in.
+  const float d = std::min(dist(startof(v.front()), endof(v.back())) / 2, 2.4f * b);
+  const float h = 0.3f * d;
+  const float s = x < 0 ? -1.0f : 1.0f;
+  if (h > kTol && lineof(v.front()) < d - kTol) {
+    zitem* first = v.front();
+    const zcoord_tag p = startof(first), t = unit(p, endof(first));
+    const zcoord_tag nrm{-t.y, t.x};
+    const zcoord_tag c{p.x - s * h * nrm.x, p.y - s * h * nrm.y};
+    const zcoord_tag from{c.x - h * t.x, c.y - h * t.y};
+    if (dist(from, endof(v.back())) > b) v.insert(v.begin(), quarterarc(first, c, from, p, x >= 0 ? 1.0f : -1.0f));
+  }
+  if (h > kTol && lineof(v.back()) < d - kTol) {
+    zitem* last = v.back();
+    const zcoord_tag p = endof(last), t = unit(startof(last), p);
+    const zcoord_tag nrm{-t.y, t.x};
+    const zcoord_tag c{p.x - s * h * nrm.x, p.y - s * h * nrm.y};
+    const zcoord_tag to{c.x + h * t.x, c.y + h * t.y};
+    if (dist(to, startof(v.front())) > b) v.push_back(quarterarc(last, c, p, to, x >= 0 ? 1.0f : -1.0f));
+  }
+  relink(v, chain);
+}
+
+zitem* offsetEdgeChain(const zitem* chain, float x, int mode) {
+  if (chain == nullptr) return nullptr;
+  const bool closed = same(laserpath::chainend(chain), startof(chain));
+  zitem* work = icopyitemlist_impl(chain, nullptr);
+  zitem* result = nullptr;
+  if (closed) {
+    // Start at the longest item.
+    std::vector<zitem*> v = itemsof(work);
+    size_t longest = 0;
+    for (size_t k = 1; k < v.size(); ++k)
+      if (lineof(v[k]) > lineof(v[longest])) longest = k;
+    std::rotate(v.begin(), v.begin() + static_cast<long>(longest), v.end());
+    relink(v, &work);
+    if (isDoubledChain(work)) result = twosidedstrip(std::fabs(x), work);
+    if (result == nullptr) result = steppedoffset(work, x, mode, true);
+  } else {
+    zitem* one = steppedoffset(work, x, mode, false);
+    zitem* back = icopyitemlist_impl(work, nullptr);
+    reverseitemlist(&back);
+    zitem* two = steppedoffset(back, -x, mode, false);
+    idelitemlist_impl(&back);
+    if (two != nullptr) reverseitemlist(&two);
+    // Offset both ways round: the second where both came out.
+    if (two == nullptr) {
+      result = one;
+    } else {
+      result = two;
+      idelitemlist_impl(&one);
+    }
+  }
+  idelitemlist_impl(&work);
+  if (result == nullptr) return nullptr;
+  for (zitem** slot = &result; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (codeof(it) == 14) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
+  if (result == nullptr) return nullptr;
+  if (closed && !same(laserpath::chainend(result), startof(result))) {
+    // Only the longest connected run stays.
+    zitemgroup* runs = chainsfromitems(result);
+    zitemgroup* best = nullptr;
+    for (zitemgroup* g = runs; g != nullptr; g = g->next)
+      if (best == nullptr || listlength(g->items) > listlength(best->items)) best = g;
+    idelitemlist_impl(&result);
+    if (best != nullptr) {
+      result = best->items;
+      best->items = nullptr;
+    }
+    freeitemgroups(runs);
+  }
+  if (mode == 1 && result != nullptr) {
+    // The marked tight arcs bound the usable stretch.
+    const float total = listlength(result);
+    std::vector<zitem*> v = itemsof(result);
+    std::vector<float> at(v.size());
+    float walked = 0;
+    int first = -1, last = -1;
+    for (size_t k = 0; k < v.size(); ++k) {
+      at[k] = walked + lineof(v[k]) / 2;
+      walked += lineof(v[k]);
+      if (codeof(v[k]) == 102) {
+        if (first < 0) first = static_cast<int>(k);
+        last = static_cast<int>(k);
+      }
+    }
+    size_t from = 0, to = v.size();
+    if (first >= 0 && at[first] <= total / 2 - kTol) from = first + 1;
+    if (last >= 0 && at[last] >= total / 2 + kTol) to = last;
+    std::vector<zitem*> keep;
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (k >= from && k < to) {
+        if (codeof(v[k]) == 102) setcode(v[k], 221);
+        keep.push_back(v[k]);
+      } else {
+        v[k]->next = nullptr;
+        ideleteitem_impl(&v[k]);
+      }
+    }
+    if (keep.empty()) return nullptr;
+    relink(keep, &result);
+  }
+  return result;
+}
+
+zitem* closeAgainstLoop(zcoord_tag p, const zitem* loop, const zitem* open) {
+  if (loop == nullptr || open == nullptr) return nullptr;
+  zitem* o = icopyitemlist_impl(loop, nullptr);
+  rotateChainFarStart(p, &o);
+  const zcoord_tag ws = startof(open), we = laserpath::chainend(open);
+  auto nearest = [&](zcoord_tag q, float* at) {
+    float best = 1e30f, walked = 0;
+    zcoord_tag np = q;
+    for (const zitem* it = o; it != nullptr; it = it->next) {
+      zcoord_tag n{};
+      float pos = 0, d = 0;
+      if (projpointitem(q, it, &n, &pos, &d) && std::fabs(d) < best) {
+        best = std::fabs(d);
+        np = n;
+        *at = walked + pos;
+      }
+      walked += lineof(it);
+    }
+    return np;
+  };
+  float ae = 0, as = 0;
+  const zcoord_tag pe = nearest(we, &ae), ps = nearest(ws, &as);
+  // The stretch of the loop from the point by the chain's end on to the
+  // point by its start.
+  const float total = listlength(o);
+  zitem* stretch = nullptr;
+  float walked = 0;
+  auto piece = [&](zitem* it, float from, float to) {
+    const float l = lineof(it);
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    if (to < l - kTol) {
+      zitem *h = nullptr, *t = nullptr;
+      if (laserpath::splititemat(c, to, &h, &t)) {
+        ideleteitem_impl(&c);
+        ideleteitem_impl(&t);
+        c = h;
+      }
+    }
+    if (from > kTol) {
+      zitem *h = nullptr, *t = nullptr;
+      if (laserpath::splititemat(c, from, &h, &t)) {
+        ideleteitem_impl(&c);
+        ideleteitem_impl(&h);
+        c = t;
+      }
+    }
+    appenditem(&stretch, c);
+  };
+  const bool wraps = as < ae;
+  for (int round = 0; round < (wraps ? 2 : 1); ++round) {
+    walked = 0;
+    for (zitem* it = o; it != nullptr; it = it->next) {
+      const float a = walked, b = walked + lineof(it);
+      walked = b;
+      const float lo = round == 0 ? ae : (wraps ? 0 : ae);
+      const float hi = wraps ? (round == 0 ? total : as) : as;
+      if (b <= lo + kTol || a >= hi - kTol) continue;
+      piece(it, std::max(lo - a, 0.0f), std::min(hi, b) - a);
+    }
+  }
+  idelitemlist_impl(&o);
+  zitem* out = icopyitemlist_impl(open, nullptr);
+  setitemend(2, &ps, out);
+  setitemend(1, &pe, laserpath::tailof(out));
+  if (stretch != nullptr) iappitemlist_impl(stretch, &out);
+  return out;
+}
+
+void getSplitsAndSeparators(zitemtree* element, zitem** splits, zitem** separators) {
+  if (splits != nullptr) *splits = nullptr;
+  if (separators != nullptr) *separators = nullptr;
+  if (element == nullptr) return;
+  zitem* items = nullptr;
+  gettreeitems(element, &items);
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zitem* next = it->next;
+    auto straight = [](const zitem* i) {
+      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+      return g.radius <= 0 || g.sweep == 0;
+    };
+    if (next != nullptr && next->type == ITEM_LINE && straight(it) && straight(next) && codeof(it) == 221 &&
+        codeof(next) == 221 && same(startof(it), endof(next)) && same(endof(it), startof(next))) {
+      if (splits != nullptr) {
+        zitem* c = icopyitem_impl(it);
+        c->next = nullptr;
+        appenditem(splits, c);
+      }
+      continue;
+    }
+    const zlineitem* l = static_cast<const zlineitem*>(it);
+    if (separators != nullptr && l->bridge != nullptr && l->bridge->count > 0 && l->bridge->style >= 30 &&
+        l->bridge->style <= 32) {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      appenditem(separators, c);
+    }
+  }
+}
+
+void copyDieRuleTypes(zdoc_tag* doc, zitem* chain) {
+  if (chain == nullptr) return;
+  zsize_tag e;
+  itemlistextent(chain, &e);
+  e = {e.xmin - kTol, e.xmax + kTol, e.ymin - kTol, e.ymax + kTol};
+  zitem* rules = collectdierules(doc);
+  for (zitem* it = chain; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    for (const zitem* r = rules; r != nullptr; r = r->next) {
+      if (r->type != ITEM_LINE) continue;
+      zsize_tag re;
+      iitemextent_impl(r, &re);
+      if (re.xmax < e.xmin || e.xmax < re.xmin || re.ymax < e.ymin || e.ymax < re.ymin) continue;
+      if (!pointnearitem(m, r, 0.01f)) continue;
+      setcode(it, codeof(r));
+      static_cast<zlineitem*>(it)->pointage = static_cast<const zlineitem*>(r)->pointage;
+      break;
+    }
+  }
+  idelitemlist_impl(&rules);
 }

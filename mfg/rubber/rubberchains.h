@@ -28,3 +28,20 @@ bool connectorOutside(const zitem* line, const zitem* loop, float t);
 // An element of the type sections, other than the two given, crosses the
 // outline.
 bool crossesOtherElmt(zdoc_tag* doc, zitemtree* outline, zitemtree* skip1, zitemtree* skip2);
+// Items with flag byte 101 stretched by the distance at both ends, arcs
+// too tight to offset against their bend straightened (mode 2) or marked
+// 102, and an open chain given hooks at short end items.
+void prepareEdgeForOffset(float x, int mode, zitem** chain);
+// The chain offset by x (in halves and quarters when one step fails); an
+// open chain both ways round; mode 1 trims back to the tight arcs, mode 2
+// straightens them. None when the offset fails.
+zitem* offsetEdgeChain(const zitem* chain, float x, int mode);
+// The open chain closed by the stretch of the loop from the point nearest
+// its end on to the point nearest its start.
+zitem* closeAgainstLoop(zcoord_tag point, const zitem* loop, const zitem* open);
+// Copies of the element's doubled split lines (the first of each pair) and
+// of its items that carry separators.
+void getSplitsAndSeparators(zitemtree* element, zitem** splits, zitem** separators);
+// Every chain item whose midpoint lies within 0.01 of a die rule takes that
+// rule's type and pointage.
+void copyDieRuleTypes(zdoc_tag* doc, zitem* chain);

@@ -10,6 +10,8 @@
 #include "core/mfg/followpath.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/geom/projections.h"
+#include "core/mfg/rubbercontext.h"
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
@@ -161,31 +163,48 @@ void deleteCoverInLoop(zdoc_tag* doc, const zitem* loop, bool record) {
   ideletetree_impl(&tree);
 }
 
-zitem* dieloopat(zdoc_tag* doc, const zitem*, zcoord_tag point) {
-  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
-  if (edges == nullptr) return nullptr;
-  zitem* loop = followclosedpath(&edges, point);
-  idelitemlist_impl(&edges);
-  clearmsg();
-  return loop;
-}
-
-zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext*, zcoord_tag point,
+zitemgroup* getAreaPlacements(zdoc_tag* doc, int congruent, const zrubbercontext* given, zcoord_tag point,
                               zitemgroup** hit) {
   if (hit != nullptr) *hit = nullptr;
-  zitem* area = nullptr;
-  // The waste area holding the point, else the die loop round it.
-  zpathlist* regions = getwasteregions(doc, 4, -1.0f);
-  clearmsg();
-  for (zpathlist* r = regions; r != nullptr && area == nullptr; r = r->next) {
+  zrubbercontext own{};
+  const zrubbercontext* layout = given;
+  if (layout == nullptr) {
+    initrubbercontext(doc, nullptr, 0, &own);
+    clearmsg();
+    layout = &own;
+  }
+  // The waste area holding the point (or nearest to it, for a point off
+  // the sheet) with its congruent areas.
+  const zsize_tag& sheet = layout->sheetextent;
+  const bool off = !(point.x >= sheet.xmin && point.x <= sheet.xmax && point.y >= sheet.ymin && point.y <= sheet.ymax);
+  const zpathlist* candidate = nullptr;
+  float best = 1e10f;
+  for (const zpathlist* r = layout->wasteregions; r != nullptr; r = r->next) {
     zitem* items = regionitemscopy(r);
     zitemtree* tree = nullptr;
     treeadditems(nullptr, icopyitemlist_impl(items, nullptr), 1, &tree);
-    if (tree != nullptr && pointinloop(&point, tree, kTol) != 2) area = items;
-    else idelitemlist_impl(&items);
+    const int w = tree != nullptr ? pointinloop(&point, tree, kTol) : 2;
     ideletetree_impl(&tree);
+    const float d = w == 1 ? 0.0f : (w == 0 ? kTol : idistfromlines_impl(point, items));
+    idelitemlist_impl(&items);
+    if (d < best) {
+      best = d;
+      candidate = r;
+    }
+    if (w == 1) break;
   }
-  freepathlist(&regions);
+  if (candidate != nullptr && (best <= kTol || off)) {
+    zitemgroup* places = findCongruentAreas(doc, congruent, candidate, layout, nullptr);
+    if (hit != nullptr) *hit = places;
+    if (layout == &own) {
+      // The areas go with the record read here.
+      for (zitemgroup* g = places; g != nullptr; g = g->next) g->user = nullptr;
+      freerubbercontext(&own);
+    }
+    return places;
+  }
+  if (layout == &own) freerubbercontext(&own);
+  zitem* area = nullptr;
   if (area == nullptr) area = dieloopat(doc, nullptr, point);
   if (area == nullptr) return nullptr;
   // The area's congruent places, each with the area's outline in place.

@@ -5,6 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/intersect.h"
+#include "core/geom/listhelpers.h"
+#include "core/mfg/followpath.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/overlaps.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
@@ -340,4 +349,263 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   if (params != nullptr) joinbridgedruns(&edges);
   clearmsg();
   return edges;
+}
+
+namespace {
+
+// Crossings of the straight item extended by reach at both ends with the
+// list's items, as positions along the extended copy from its new start.
+void extendedcrossings(const zgeomline& copy, const zitem* list, const zitem* self, std::vector<float>* at) {
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it == self || it->type != ITEM_LINE) continue;
+    int16_t count = 0;
+    zcoord_tag p, q;
+    intwithin(&copy, &static_cast<const zlineitem*>(it)->geom, kTol, &count, &p, &q);
+    if (count > 0) at->push_back(intstage.posa1);
+    if (count > 1) at->push_back(intstage.posa2);
+  }
+}
+
+bool insideoron(const zitem* region, zcoord_tag p) {
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(region, nullptr), 1, &tree);
+  const bool in = tree != nullptr && pointinloop(&p, tree, kTol) != 2;
+  ideletetree_impl(&tree);
+  return in;
+}
+
+// A ray to the right of the point: the nearest crossing more than 0.005
+// beyond it.
+bool nearestrightcrossing(const zitem* edges, zcoord_tag p, float* x) {
+  zsize_tag all;
+  itemlistextent(edges, &all);
+  if (!(all.xmax > p.x + kTol)) return false;
+  zgeomline ray{};
+  ray.startx = p.x;
+  ray.starty = p.y;
+  ray.endx = all.xmax + 1;
+  ray.endy = p.y;
+  ray.radius = -1;
+  calcgeomlength(&ray);
+  bool any = false;
+  for (const zitem* it = edges; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    int16_t count = 0;
+    zcoord_tag a, b;
+    intwithin(&ray, &static_cast<const zlineitem*>(it)->geom, kTol, &count, &a, &b);
+    for (int k = 0; k < count; ++k) {
+      const zcoord_tag c = k == 0 ? a : b;
+      if (c.x > p.x + kTol && (!any || c.x < *x)) {
+        *x = c.x;
+        any = true;
+      }
+    }
+  }
+  return any;
+}
+
+zitem* loopabout(const zitem* edges, zcoord_tag p, bool retry) {
+  for (int method = 0; method < 2; ++method) {
+    zitem* work = icopyitemlist_impl(edges, nullptr);
+    zitem* loop = method == 0 ? followclosedpath(&work, p) : followclosedpathfine(&work, p);
+    idelitemlist_impl(&work);
+    clearmsg();
+    if (loop == nullptr) continue;
+    bool keep = !(retry && calcchainarea(loop) < 0);
+    if (keep && !insideoron(loop, p)) keep = idistfromlines_impl(p, loop) <= 5;
+    if (keep) return loop;
+    idelitemlist_impl(&loop);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void extendrulestomeet(const zitem* list, const zitemgroup* groups, zitem* item, float a, float b) {
+  if (item == nullptr || item->type != ITEM_LINE || !straight(item) || codeof(item) == 22) return;
+  zgeomline& g = static_cast<zlineitem*>(item)->geom;
+  const float l = g.length;
+  if (!(l > 0)) return;
+  const float ux = (g.endx - g.startx) / l, uy = (g.endy - g.starty) / l;
+  zgeomline copy = g;
+  copy.startx = g.startx - a * ux;
+  copy.starty = g.starty - a * uy;
+  copy.endx = g.endx + a * ux;
+  copy.endy = g.endy + a * uy;
+  calcgeomlength(&copy);
+  const float total = copy.length;
+  auto scan = [&](const std::vector<float>& at, float* c, float* d) {
+    for (float p : at) {
+      if (p >= total / 2 && p < *c) *c = p;
+      if (p < total / 2 && p > *d) *d = p;
+    }
+  };
+  std::vector<float> at;
+  extendedcrossings(copy, list, item, &at);
+  float c = 1e30f, d = -1e30f;
+  scan(at, &c, &d);
+  const bool instart = d >= 0 && d < a, inend = c > total - a && c <= total;
+  if (instart || inend) {
+    at.clear();
+    for (const zitemgroup* gr = groups; gr != nullptr; gr = gr->next) {
+      if (gr->uservals[0] != 0) continue;
+      zsize_tag e;
+      itemlistextent(gr->items, &e);
+      zsize_tag ce{std::min(copy.startx, copy.endx), std::max(copy.startx, copy.endx), std::min(copy.starty, copy.endy),
+                   std::max(copy.starty, copy.endy)};
+      if (e.xmax < ce.xmin || ce.xmax < e.xmin || e.ymax < ce.ymin || ce.ymax < e.ymin) continue;
+      extendedcrossings(copy, gr->items, item, &at);
+    }
+    scan(at, &c, &d);
+  }
+  if (d >= 0 && d < a) {
+    const float back = std::min(a - d, b);
+    const zcoord_tag p{g.startx - back * ux, g.starty - back * uy};
+    setitemend(2, &p, item);
+  }
+  if (c > total - a && c <= total) {
+    const float forward = std::min(c - (total - a), b);
+    const zcoord_tag p{g.endx + forward * ux, g.endy + forward * uy};
+    setitemend(1, &p, item);
+  }
+}
+
+void mergefoldrules(zdoc_tag* doc, const zitem* region, zitem** edges) {
+  if (edges == nullptr || region == nullptr) return;
+  zitem* folds = nullptr;
+  for (zitem** slot = edges; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (isfoldtype(codeof(it)) != 0) {
+      *slot = it->next;
+      it->next = nullptr;
+      const zcoord_tag a = startof(it), e = endof(it);
+      if (insideoron(region, zcoord_tag{(a.x + e.x) / 2, (a.y + e.y) / 2})) {
+        extendrulestomeet(region, nullptr, it, 7, 7);
+        appenditem(&folds, it);
+      } else {
+        ideleteitem_impl(&it);
+      }
+    } else {
+      slot = &it->next;
+    }
+  }
+  if (folds == nullptr) return;
+  // The parts of the fold rules that run along other edges go.
+  zitemtree* kept = nullptr;
+  zitemtree* others = nullptr;
+  treeadditems(doc, folds, 1, &kept);
+  treeadditems(doc, icopyitemlist_impl(*edges, nullptr), 1, &others);
+  if (kept != nullptr && others != nullptr) checkoverlapdefault(kept, others, kTol);
+  zitem* left = nullptr;
+  if (kept != nullptr) {
+    zitem* flat = nullptr;
+    gettreeitems(kept, &flat);
+    left = icopyitemlist_impl(flat, nullptr);
+  }
+  ideletetree_impl(&kept);
+  ideletetree_impl(&others);
+  clearmsg();
+  if (left != nullptr) iappitemlist_impl(left, edges);
+}
+
+zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
+  zitem* edges = getdieedges(doc, nullptr, nullptr, nullptr, nullptr);
+  if (edges == nullptr) return nullptr;
+  if (extra != nullptr) mergefoldrules(doc, extra, &edges);
+  for (zitem* it = edges; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->bridge != nullptr) setcode(it, 20);
+  zitem* loop = loopabout(edges, point, false);
+  // Nothing round the point: look again beyond each rule a ray to the
+  // right crosses, as far as the rules go.
+  zcoord_tag p = point;
+  for (int step = 0; loop == nullptr && step < 10000; ++step) {
+    float x = 0;
+    if (!nearestrightcrossing(edges, p, &x)) break;
+    p.x = x + 0.015f;
+    loop = loopabout(edges, p, true);
+  }
+  idelitemlist_impl(&edges);
+  clearmsg();
+  return loop;
+}
+
+int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions) {
+  if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return 0;
+  int16_t count = 0;
+  zcoord_tag p1, p2;
+  intwithin(&static_cast<const zlineitem*>(a)->geom, &static_cast<const zlineitem*>(b)->geom, 1e6f, &count, &p1,
+            &p2);
+  if (count <= 0) return 0;
+  const zcoord_tag e = endof(a);
+  zcoord_tag p = p1;
+  if (count > 1 && std::hypot(p2.x - e.x, p2.y - e.y) < std::hypot(p1.x - e.x, p1.y - e.y)) p = p2;
+  const zcoord_tag s = startof(b);
+  const float gap = std::hypot(s.x - e.x, s.y - e.y);
+  if (std::hypot(p.x - e.x, p.y - e.y) > 1.5f * gap) return 0;
+  setitemend(1, &p, a);
+  setitemend(2, &p, b);
+  if (point != nullptr) *point = p;
+  if (directions != nullptr) {
+    zcoord_tag da{}, db{};
+    const zgeomline& ga = static_cast<const zlineitem*>(a)->geom;
+    const zgeomline& gb = static_cast<const zlineitem*>(b)->geom;
+    const float la = std::hypot(ga.endx - ga.startx, ga.endy - ga.starty);
+    const float lb = std::hypot(gb.endx - gb.startx, gb.endy - gb.starty);
+    if (la > 0) da = {(ga.endx - ga.startx) / la, (ga.endy - ga.starty) / la};
+    if (lb > 0) db = {(gb.endx - gb.startx) / lb, (gb.endy - gb.starty) / lb};
+    directions[0] = da;
+    directions[1] = db;
+  }
+  return count;
+}
+
+void closeoutlinegaps(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  std::vector<zitem*> v;
+  for (zitem* it = *list; it != nullptr; it = it->next) v.push_back(it);
+  std::vector<zitem*> out;
+  const size_t n = v.size();
+  for (size_t k = 0; k < n; ++k) {
+    zitem* a = v[k];
+    zitem* b = v[(k + 1) % n];
+    out.push_back(a);
+    const zcoord_tag e = endof(a), s = startof(b);
+    if (std::fabs(e.x - s.x) <= kTol && std::fabs(e.y - s.y) <= kTol) continue;
+    if (a != b && extendtomeet(a, b, nullptr, nullptr) > 0) continue;
+    out.push_back(laserpath::straightcopy(a, e, s));
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it : out) {
+    it->next = nullptr;
+    appenditemtail(it, &head, &tail);
+  }
+  for (zitem** slot = &head; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->geom.length < kTol && (*slot)->next != nullptr) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
+  *list = head;
+}
+
+zitem* collectdierules(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* rulepath = rubbertree::child(doc->rootsection, "RULEPATH");
+  zitem* found = rulepath != nullptr && hasitems(rulepath) ? searchsections(doc, {"RULEPATH"})
+                                                           : searchsections(doc, {"L1", "DIE", "STRIP"});
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it = found; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (isedgeitem(it)) appenditemtail(it, &out, &tail);
+    else ideleteitem_impl(&it);
+    it = next;
+  }
+  return out;
 }

@@ -27,3 +27,21 @@ void setitemsflag(zitem* list, int value);
 bool pointinextent(zcoord_tag point, const zsize_tag* extent);
 void dropEmptyGroups(zitemgroup** list);
 bool iscircleitem(const zitem* chain);
+// An item of class 22 is left alone; otherwise a crossing with the list (or
+// the unflagged groups) within reach a beyond an end draws that end to it,
+// by at most b.
+void extendrulestomeet(const zitem* list, const zitemgroup* groups, zitem* item, float a, float b);
+// The fold rules of the edges whose midpoint lies in the region or on it,
+// extended to meet its items, the rest of them dropped.
+void mergefoldrules(zdoc_tag* doc, const zitem* region, zitem** edges);
+// The first item's end and the second's start moved to the crossing of
+// their geometry nearer the first's end, with the directions of both
+// there; 0 (nothing moved) without one, or when it lies farther than 1.5
+// times the gap from that end.
+int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions);
+// Each joint of the closed list that misses is met by extension, else by a
+// straight line.
+void closeoutlinegaps(zitem** list);
+// Copies of the line and curve items of the rule path layer, or of the
+// die and strip layers without one, with their own rule types.
+zitem* collectdierules(zdoc_tag* doc);

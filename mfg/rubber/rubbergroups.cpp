@@ -86,6 +86,7 @@ void movetogroup(zitemtree* section, int number, zitemtree* group, int* next) {
   std::memcpy(node->header->name, name, std::strlen(name));
   node->firstnum = node->lastnum = static_cast<int16_t>(*next);
   ijointree_impl(node, group);
+  forgetrubbernumbers();
 }
 
 int typeofsection(const zitemtree* section) {
@@ -96,12 +97,14 @@ int typeofsection(const zitemtree* section) {
 }  // namespace
 
 void beginrubberedit(zdoc_tag* doc, zview_tag* view) {
+  forgetrubbernumbers();
   isetcurrdocview(doc, view);
   beginundostep(doc);
   openundostep(doc);
 }
 
 void endrubberedit() {
+  forgetrubbernumbers();
   endundostep(getcurdoc());
   isetcurrdocview(nullptr, nullptr);
 }

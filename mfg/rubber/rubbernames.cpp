@@ -74,6 +74,7 @@ void addelement(zdoc_tag* doc, zitemtree* section, int number, zitem* items, boo
   addsectionnode(tree, name, number, nullptr);
   tree->header->classcode = kElementClass;
   ijointree_impl(tree, section);
+  forgetrubbernumbers();
   if (record) undorecordrangein(nullptr, doc, section, number, number);
 }
 

@@ -1,9 +1,11 @@
 #include "mfg/rubber/rubberoffset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/offsets.h"
 #include "core/geom/primitives.h"
@@ -11,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubber.h"
@@ -143,6 +146,276 @@ zitem* capsuleoutline(const zitem* chain, float w) {
   return best;
 }
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+zcoord_tag enddir(const zitem* it) {
+  const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+  if (straight(it)) {
+    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    return l > 0 ? zcoord_tag{(g.endx - g.startx) / l, (g.endy - g.starty) / l} : zcoord_tag{1, 0};
+  }
+  const float rx = g.endx - g.centrex, ry = g.endy - g.centrey;
+  const float r = std::hypot(rx, ry);
+  const float s = g.sweep < 0 ? -1.0f : 1.0f;
+  return r > 0 ? zcoord_tag{-s * ry / r, s * rx / r} : zcoord_tag{1, 0};
+}
+zcoord_tag startdir(const zitem* it) {
+  const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+  if (straight(it)) return enddir(it);
+  const float rx = g.startx - g.centrex, ry = g.starty - g.centrey;
+  const float r = std::hypot(rx, ry);
+  const float s = g.sweep < 0 ? -1.0f : 1.0f;
+  return r > 0 ? zcoord_tag{-s * ry / r, s * rx / r} : zcoord_tag{1, 0};
+}
+// atan2 of minus the cross and the dot of the two directions, plus pi.
+double turnangle(const zitem* a, const zitem* b) {
+  const zcoord_tag u = enddir(a), v = startdir(b);
+  return std::atan2(-(u.x * v.y - u.y * v.x), u.x * v.x + u.y * v.y) + kPi;
+}
+float gap(const zitem* a, const zitem* b) { return laserpath::dist(endof(a), startof(b)); }
+
+// The crossings of the two items, each position allowed tol beyond its ends.
+int crossings(const zitem* a, const zitem* b, float tol, zcoord_tag* p, float* pa, float* pb) {
+  if (a->type != ITEM_LINE || b->type != ITEM_LINE) return 0;
+  int16_t count = 0;
+  zcoord_tag q;
+  intwithin(&static_cast<const zlineitem*>(a)->geom, &static_cast<const zlineitem*>(b)->geom, tol, &count, p, &q);
+  if (count > 0) {
+    pa[0] = intstage.posa1;
+    pb[0] = intstage.posb1;
+  }
+  if (count > 1) {
+    p[1] = q;
+    pa[1] = intstage.posa2;
+    pb[1] = intstage.posb2;
+  }
+  return count < 0 ? 0 : count;
+}
+void moveend(zitem* it, zcoord_tag p) { setitemend(1, &p, it); }
+void movestart(zitem* it, zcoord_tag p) { setitemend(2, &p, it); }
+
+void freeat(std::vector<zitem*>* v, size_t k) {
+  zitem* it = (*v)[k];
+  it->next = nullptr;
+  ideleteitem_impl(&it);
+  v->erase(v->begin() + static_cast<long>(k));
+}
+
+// Short connectors between two long items that cross near them go.
+void dropshortconnectors(std::vector<zitem*>* v, bool closed, float w) {
+  for (size_t k = 0; v->size() >= 3;) {
+    const size_t n = v->size();
+    if (!closed && k + 2 >= n) break;
+    if (closed && k >= n) break;
+    zitem* x = (*v)[k];
+    zitem* y = (*v)[(k + 1) % n];
+    zitem* z = (*v)[(k + 2) % n];
+    zcoord_tag p[2];
+    float pa[2], pb[2];
+    if (lengthof(y) < 0.3f * w && !same(endof(x), startof(y)) && !same(endof(y), startof(z)) && lengthof(x) > w &&
+        lengthof(z) > w && crossings(x, z, w, p, pa, pb) > 0) {
+      const size_t at = (k + 1) % n;
+      freeat(v, at);
+      if (at < k) --k;
+      ++k;  // on at Z
+      continue;
+    }
+    ++k;
+  }
+}
+
+// Kind 2: a short stretch between strips of different widths goes, the
+// neighbours drawn back a little.
+void dropwidthsteps(std::vector<zitem*>* v, const zRubberTypeSelect* sels, float w) {
+  for (size_t k = 0; v->size() >= 3 && k < v->size();) {
+    const size_t n = v->size();
+    zitem* x = (*v)[k];
+    zitem* y = (*v)[(k + 1) % n];
+    zitem* z = (*v)[(k + 2) % n];
+    const float g = laserpath::dist(endof(x), startof(z));
+    const int sx = codeof(x), sz = codeof(z);
+    if (g < w / 2 && lengthof(y) < w / 2 &&
+        (laserpath::dist(startof(y), endof(x)) > 2 * g || laserpath::dist(endof(y), startof(z)) > 2 * g) && sx >= 0 &&
+        sx < 100 && sz >= 0 && sz < 100 && std::fabs(sels[sx].stripWidth - sels[sz].stripWidth) > kTol &&
+        lengthof(x) > w && lengthof(z) > w) {
+      moveitemend(x, g / 4, 0);
+      moveitemend(z, g / 4, 1);
+      const size_t at = (k + 1) % n;
+      freeat(v, at);
+      if (at < k) --k;
+      ++k;
+      continue;
+    }
+    ++k;
+  }
+}
+
+// Notches: a short item between two long crossing neighbours collapses to
+// their crossing.
+void collapsenotches(std::vector<zitem*>* v, float w) {
+  const size_t n = v->size();
+  if (n < 3) return;
+  for (size_t k = 0; k < n; ++k) {
+    zitem* x = (*v)[(k + n - 1) % n];
+    zitem* y = (*v)[k];
+    zitem* z = (*v)[(k + 1) % n];
+    const float ly = lengthof(y);
+    if (!(ly < w / 2) || !(lengthof(x) > 2 * ly) || !(lengthof(z) > 2 * ly)) continue;
+    if (same(endof(x), startof(y)) || same(endof(y), startof(z))) continue;
+    zcoord_tag p[2];
+    float pa[2], pb[2];
+    if (crossings(x, z, kTol, p, pa, pb) != 1) continue;
+    if (ly >= kTol && laserpath::dist(p[0], startof(y)) > 0.2f * w && laserpath::dist(p[0], endof(y)) > 0.2f * w)
+      continue;
+    moveend(x, p[0]);
+    movestart(z, p[0]);
+    zitem* point = laserpath::straightcopy(y, p[0], p[0]);
+    static_cast<zlineitem*>(y)->geom = static_cast<zlineitem*>(point)->geom;
+    point->next = nullptr;
+    ideleteitem_impl(&point);
+  }
+}
+
+float distancetochain(zcoord_tag p, const zitem* chain) {
+  float best = 1e30f;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const zcoord_tag a = startof(it), b = endof(it);
+    const float ux = b.x - a.x, uy = b.y - a.y;
+    const float l2 = ux * ux + uy * uy;
+    float t = l2 > 0 ? ((p.x - a.x) * ux + (p.y - a.y) * uy) / l2 : 0;
+    t = std::max(0.0f, std::min(1.0f, t));
+    best = std::min(best, std::hypot(p.x - a.x - t * ux, p.y - a.y - t * uy));
+  }
+  return best;
+}
+
+struct remembered {
+  bool thin;
+  zcoord_tag start, half;
+};
+
+// Joints that still miss: the neighbours extended to their crossing, or a
+// straight fill at sharp turns and near the ends of a slit.
+void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zitem* input, const remembered& r,
+                        bool* repaired) {
+  for (size_t k = 0; k < v->size(); ++k) {
+    const size_t n = v->size();
+    if (!closed && k + 1 >= n) break;
+    if (n < 2) break;
+    zitem* a = (*v)[k];
+    zitem* b = (*v)[(k + 1) % n];
+    if (a == b || !(lengthof(a) > kTol) || !(lengthof(b) > kTol) || same(endof(a), startof(b))) continue;
+    auto reach = [&](const zitem* it) {
+      const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+      return straight(it) ? w : std::min(w, 0.4f * g.radius);
+    };
+    zcoord_tag p[2];
+    float pa[2], pb[2];
+    const int c = crossings(a, b, std::min(reach(a), reach(b)), p, pa, pb);
+    if (c > 0) {
+      int pick = 0;
+      if (c == 2) {
+        if (n > 2) {
+          const float d0 = std::fabs(lengthof(a) - pa[0]) + std::fabs(pb[0]);
+          const float d1 = std::fabs(lengthof(a) - pa[1]) + std::fabs(pb[1]);
+          pick = d1 < d0 ? 1 : 0;
+        } else {
+          const zcoord_tag j = endof(a);
+          pick = laserpath::dist(p[1], j) < laserpath::dist(p[0], j) ? 1 : 0;
+        }
+      }
+      if (pa[pick] > lengthof(a) / 2) moveend(a, p[pick]);
+      if (pb[pick] < lengthof(b) / 2) movestart(b, p[pick]);
+      continue;
+    }
+    double t = turnangle(a, b);
+    if (t < 5e-5) t += 2 * kPi;
+    const bool nearjoint = r.thin && (laserpath::dist(endof(a), r.start) <= w + kTol ||
+                                      laserpath::dist(endof(a), r.half) <= w + kTol);
+    if (t > 1.5 * kPi && !nearjoint) continue;
+    if (!(std::fabs(t - kPi) <= 1.1 || nearjoint)) continue;
+    *repaired = true;
+    const float d = gap(a, b);
+    if (!(d < 2.5f * w)) continue;
+    const float da = distancetochain(endof(a), input), db = distancetochain(startof(b), input);
+    if (std::fabs(da - db) > d / 2) {
+      if (da > db) moveitemend(b, std::min(d, 0.75f * lengthof(b)), 1);
+      else moveitemend(a, std::min(d, 0.75f * lengthof(a)), 0);
+    }
+    const zitem* like = codeof(a) > codeof(b) ? a : b;
+    zitem* fill = laserpath::straightcopy(like, endof(a), startof(b));
+    v->insert(v->begin() + static_cast<long>(k + 1), fill);
+    ++k;
+  }
+}
+
+// Edge type 17: an end lying on the neighbour is met by the other.
+void meetonneighbours(std::vector<zitem*>* v, bool closed) {
+  const size_t n = v->size();
+  for (size_t k = 0; k < n; ++k) {
+    if (!closed && k + 1 >= n) break;
+    zitem* a = (*v)[k];
+    zitem* b = (*v)[(k + 1) % n];
+    if (a == b || same(endof(a), startof(b))) continue;
+    const bool bona = pointnearitem(startof(b), a, kTol);
+    const bool aonb = pointnearitem(endof(a), b, kTol);
+    if (!bona && !aonb) continue;
+    const float db = distancetochain(startof(b), a);
+    const float da = distancetochain(endof(a), b);
+    if (bona && (!aonb || db <= da)) moveend(a, startof(b));
+    else movestart(b, endof(a));
+  }
+}
+
+zitem* tolist(std::vector<zitem*>& v) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it : v) {
+    it->next = nullptr;
+    if (tail == nullptr) out = it;
+    else tail->next = it;
+    tail = it;
+  }
+  v.clear();
+  return out;
+}
+std::vector<zitem*> tovector(zitem* list) {
+  std::vector<zitem*> v;
+  for (zitem* it = list; it != nullptr; it = it->next) v.push_back(it);
+  return v;
+}
+
+// A crossing of two items that are not neighbours.
+bool crossesitself(const zitem* list) {
+  std::vector<const zitem*> v;
+  for (const zitem* it = list; it != nullptr; it = it->next) v.push_back(it);
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j + 1 == n) continue;
+      zcoord_tag p[2];
+      float pa[2], pb[2];
+      const int c = crossings(v[i], v[j], -kTol, p, pa, pb);
+      for (int k = 0; k < c; ++k)
+        if (pa[k] > kTol && pa[k] < lengthof(v[i]) - kTol && pb[k] > kTol && pb[k] < lengthof(v[j]) - kTol)
+          return true;
+    }
+  return false;
+}
+
+// The outline check in its plain form: one run of connected items that
+// does not cross itself, closed for a closed input with area at least 1.
+bool checkoffsetoutline(bool closed, const zitem* outline) {
+  if (outline == nullptr) return true;
+  if (countbreaks(outline) > (closed ? 0 : 1)) return false;
+  if (crossesitself(outline)) return false;
+  return !closed || std::fabs(calcchainarea(outline)) >= 1.0f;
+}
+
+}  // namespace
+
 zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
                         const zitem* markers, const zitem*, int t, int kind, const zitem* chain, float* largest) {
   if (largest != nullptr) *largest = 0.1f;
@@ -157,6 +430,24 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   zitem* input = icopyitemlist_impl(chain, nullptr);
   const bool reversed = closed && !thin && area < 0;
   if (reversed) reverseitemlist(&input);
+  remembered marks{thin, startof(chain), startof(chain)};
+  if (thin) {
+    float walked = 0;
+    for (const zitem* it = chain; it != nullptr; it = it->next) {
+      if (walked + lengthof(it) >= length / 2) {
+        zitem *h = nullptr, *tl = nullptr;
+        if (laserpath::splititemat(it, length / 2 - walked, &h, &tl)) {
+          marks.half = endof(h);
+          ideleteitem_impl(&h);
+          ideleteitem_impl(&tl);
+        } else {
+          marks.half = endof(it);
+        }
+        break;
+      }
+      walked += lengthof(it);
+    }
+  }
   // Each item offset to its left by its own distance.
   zitem* out = nullptr;
   int entry = 0;
@@ -194,11 +485,12 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     if (f > w) w = f;
   }
   if (largest != nullptr) *largest = w;
+  std::vector<zitem*> v = tovector(out);
+  dropshortconnectors(&v, closed, w);
+  if (kind == 2 && closed && sels != nullptr) dropwidthsteps(&v, sels, w);
   // Corners: straight neighbours meet at the crossing of their lines, when
   // it lies on the far half of the first and the near half of the second;
   // anything else is bridged by a straight line.
-  std::vector<zitem*> v;
-  for (zitem* it = out; it != nullptr; it = it->next) v.push_back(it);
   const size_t n = v.size();
   std::vector<zitem*> joined;
   for (size_t k = 0; k < n; ++k) {
@@ -220,19 +512,40 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     }
     joined.push_back(connector(a, endof(a), startof(b)));
   }
-  zitem* outline = nullptr;
-  for (zitem* it : joined) {
-    it->next = nullptr;
-    appenditem(&outline, it);
+  collapsenotches(&joined, w);
+  bool repaired = false;
+  zitem* outline = tolist(joined);
+  if (outline != nullptr) {
+    std::vector<zitem*> g = tovector(outline);
+    closeremaininggaps(&g, closed, w, input, marks, &repaired);
+    outline = tolist(g);
   }
   droptiny(&outline);
-  idelitemlist_impl(&input);
-  // An outline that turned inside out, or that crosses itself, is no
-  // outline.
-  if (outline != nullptr && closed && !thin) {
-    const float a = calcchainarea(outline);
-    if (a <= 0 || countbreaks(outline) != 0) idelitemlist_impl(&outline);
+  if (countbreaks(outline) > (closed ? 0 : 1)) repaired = true;
+  if (t == 17 && outline != nullptr) {
+    std::vector<zitem*> g = tovector(outline);
+    meetonneighbours(&g, closed);
+    outline = tolist(g);
   }
+  // An outline that needed no repair and turned inside out is no outline.
+  if (outline != nullptr && closed && !thin && !repaired && calcchainarea(outline) <= 0) idelitemlist_impl(&outline);
+  if (outline != nullptr && !checkoffsetoutline(closed, outline)) {
+    // The plain contour offset of the input by the largest distance stands
+    // in for an outline that the joins could not make sound.
+    zitem* contour = nullptr;
+    offsetchaininto(-w, input, &contour);
+    if (contour != nullptr && checkoffsetoutline(closed, contour) &&
+        (!closed || thin || calcchainarea(contour) > 0)) {
+      idelitemlist_impl(&outline);
+      outline = contour;
+    } else {
+      idelitemlist_impl(&contour);
+      idelitemlist_impl(&outline);
+    }
+  } else if (outline != nullptr && closed && !thin && calcchainarea(outline) <= 0) {
+    idelitemlist_impl(&outline);
+  }
+  idelitemlist_impl(&input);
   if (outline == nullptr && thin) outline = capsuleoutline(chain, w);
   if (outline != nullptr && reversed) reverseitemlist(&outline);
   return outline;
@@ -244,21 +557,19 @@ zitem* offsetrubberedges(const zRubberParams* params, const zRubberTypeSelect* s
   if (largest != nullptr) *largest = 0.1f;
   if (chain == nullptr) return nullptr;
   // A chain with breaks: each connected run on its own.
-  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  zitemgroup* runs = countbreaks(chain) > (same(laserpath::chainend(chain), startof(chain)) ? 0 : 1)
+                         ? chainsfromitems(chain)
+                         : nullptr;
+  if (runs == nullptr) return offsetrubberedge(params, sels, table, markers, strips, t, kind, chain, largest);
   zitem* result = nullptr;
   float widest = 0.1f;
-  for (zitem* it = copy; it != nullptr;) {
-    zitem* head = it;
-    zitem* tail = it;
-    while (tail->next != nullptr && same(endof(tail), startof(tail->next))) tail = tail->next;
-    it = tail->next;
-    tail->next = nullptr;
+  for (zitemgroup* g = runs; g != nullptr; g = g->next) {
     float w = 0;
-    zitem* part = offsetrubberedge(params, sels, table, markers, strips, t, kind, head, &w);
+    zitem* part = offsetrubberedge(params, sels, table, markers, strips, t, kind, g->items, &w);
     if (w > widest) widest = w;
     if (part != nullptr) iappitemlist_impl(part, &result);
-    idelitemlist_impl(&head);
   }
+  freeitemgroups(runs);
   if (largest != nullptr) *largest = widest;
   return result;
 }

@@ -6,8 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/mfg/rubberedits.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/insidepoints.h"
@@ -222,4 +227,176 @@ zitemgroup* findCongruentPlacements(zdoc_tag* doc, int congruent, int kind, floa
   ideletetree_impl(&regiontree);
   clearmsg();
   return places != nullptr ? places : placement(identitytrans, own);
+}
+
+zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items) {
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  if (layout == nullptr || copy == nullptr) return copy;
+  const zsize_tag& s = layout->sheetextent;
+  for (zitem* it = copy; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE && it->type != ITEM_BEZIER) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    float dx = 0, dy = 0;
+    if (m.x <= s.xmin + kTol) dx = -100;
+    else if (m.x >= s.xmax - kTol) dx = 100;
+    else if (m.y <= s.ymin + kTol) dy = -100;
+    else if (m.y >= s.ymax - kTol) dy = layout->bandloweredge - s.ymax;
+    else continue;
+    ztransform_tag t = identitytrans;
+    t.tx = dx;
+    t.ty = dy;
+    zitem* next = it->next;
+    it->next = nullptr;
+    itransitemlist_impl(&t, it);
+    it->next = next;
+  }
+  closeoutlinegaps(&copy);
+  return copy;
+}
+
+zitem* getDieRuleItems(zdoc_tag* doc) { return collectdierules(doc); }
+
+void clipToLoop(const zitem* loop, zitem** items) {
+  if (items == nullptr || *items == nullptr) return;
+  if (loop == nullptr) {
+    idelitemlist_impl(items);
+    return;
+  }
+  clipitemsbyloops(loop, nullptr, true, false, 0, true, items);
+  clearmsg();
+  if (*items == nullptr) return;
+  mergechainflag(*items, kTol, false);
+  // Doubled items (the same ends either way round) go.
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> seen;
+  for (zitem** slot = items; *slot != nullptr;) {
+    zitem* it = *slot;
+    const zcoord_tag a = startof(it), b = endof(it);
+    bool twice = false;
+    for (const auto& e : seen)
+      if ((laserpath::same(a, e.first) && laserpath::same(b, e.second)) ||
+          (laserpath::same(a, e.second) && laserpath::same(b, e.first)))
+        twice = true;
+    if (twice) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+      continue;
+    }
+    seen.emplace_back(a, b);
+    slot = &it->next;
+  }
+}
+
+void dropDoubleSplits(zitem** items) {
+  if (items == nullptr) return;
+  zitem* doubled = extractdoublesplits(items);
+  idelitemlist_impl(&doubled);
+}
+
+namespace {
+
+// An area's signature: its outline with arcs over half a turn split,
+// followed by the stripping rules (93, 94) longer than 0.1 inside its
+// pushed outline; and that pushed outline's width.
+zitem* areasignature(const zrubbercontext* layout, const zitem* outline, const zitem* striprules, float* width) {
+  zitem* sig = icopyitemlist_impl(outline, nullptr);
+  splitlargearcs(sig);
+  zitem* pushed = pushBorderItems(layout, outline);
+  const zsize_tag pe = extentof(pushed);
+  *width = pe.xmax - pe.xmin;
+  zitemtree* tree = treeof(pushed);
+  for (const zitem* it = striprules; it != nullptr && tree != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || static_cast<const zlineitem*>(it)->geom.length <= 0.1f) continue;
+    const zcoord_tag a = startof(it), b = endof(it);
+    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (where(m, tree) != 1) continue;
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    appenditem(&sig, c);
+  }
+  ideletetree_impl(&tree);
+  idelitemlist_impl(&pushed);
+  return sig;
+}
+
+}  // namespace
+
+zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* area, const zrubbercontext* layout,
+                               const zsize_tag* extent) {
+  if (area == nullptr || layout == nullptr) return nullptr;
+  const int variants = congruent > 2 ? 4 : (congruent <= 0 ? 1 : congruent);
+  zitem* rules = getDieRuleItems(doc);
+  zitem* strips = nullptr;
+  for (zitem* it = rules; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    const int code = static_cast<zitemhdr*>(it)->typecode;
+    if (code == 93 || code == 94) appenditem(&strips, it);
+    else ideleteitem_impl(&it);
+    it = next;
+  }
+  zitem* outline = regionitemscopy(area);
+  float w = 0;
+  zitem* sig = areasignature(layout, outline, strips, &w);
+  const zsize_tag ae = area->extent;
+  const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  zitemgroup* places = nullptr;
+  auto add = [&](const zpathlist* b, const ztransform_tag& t) {
+    zitemgroup* g = allocitemgroup();
+    g->items = regionitemscopy(b);
+    g->transform = t;
+    g->uservals[0] = 0;
+    g->user = const_cast<zpathlist*>(b);
+    if (extent != nullptr) {
+      zitem* box = nullptr;
+      const zcoord_tag c[4] = {{extent->xmin, extent->ymin}, {extent->xmax, extent->ymin}, {extent->xmax, extent->ymax},
+                               {extent->xmin, extent->ymax}};
+      for (int k = 0; k < 4; ++k) appenditem(&box, laserpath::straightcopy(outline, c[k], c[(k + 1) % 4]));
+      itransitemlist_impl(&t, box);
+      g->extent = extentof(box);
+      idelitemlist_impl(&box);
+    } else {
+      g->extent = b->extent;
+    }
+    g->next = nullptr;
+    return g;
+  };
+  // The area's own place first.
+  appenditemgroup(add(area, identitytrans), &places);
+  for (const zpathlist* b = layout->wasteregions; b != nullptr; b = b->next) {
+    if (b == area) continue;
+    zitem* bo = regionitemscopy(b);
+    float bw = 0;
+    zitem* bsig = areasignature(layout, bo, strips, &bw);
+    idelitemlist_impl(&bo);
+    if (std::fabs(bw - w) <= 0.02f) {
+      for (int v = 0; v < variants; ++v) {
+        const float sx = signs[v][0], sy = signs[v][1];
+        ztransform_tag t{0, 0, sx, 0, 0, sy};
+        if (congruent > 0) {
+          const float minx = sx > 0 ? ae.xmin : -ae.xmax, miny = sy > 0 ? ae.ymin : -ae.ymax;
+          t.tx = b->extent.xmin - minx;
+          t.ty = b->extent.ymin - miny;
+        }
+        if (!translistsequalset(sig, &t, bsig)) continue;
+        zitemgroup* g = add(b, t);
+        bool taken = false;
+        for (const zitemgroup* p = places; p != nullptr && !taken; p = p->next)
+          taken = p->extent.xmin < g->extent.xmax - kTol && g->extent.xmin < p->extent.xmax - kTol &&
+                  p->extent.ymin < g->extent.ymax - kTol && g->extent.ymin < p->extent.ymax - kTol;
+        if (taken) {
+          freeitemgroup(&g);
+          continue;
+        }
+        appenditemgroup(g, &places);
+        break;
+      }
+    }
+    idelitemlist_impl(&bsig);
+  }
+  idelitemlist_impl(&sig);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&strips);
+  return places;
 }

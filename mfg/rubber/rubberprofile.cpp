@@ -7,8 +7,14 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
 #include "core/model/item.h"
+#include "core/lang/message.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
 
 namespace {
 
@@ -28,6 +34,45 @@ steps stepsof(const zRubberParams* p, bool setb, int edgeclass) {
     s.h = edgeclass > 20 ? p->creaseBaseB + p->creaseStep1B + p->creaseStep2B : s.f + p->creaseStep2A;
   }
   return s;
+}
+
+zitem* profileband(const zRubberParams* params, const zrubbercontext* layout, int edgeclass, const zitem* rule);
+
+// The largest loop of the combination of a with a copy of b.
+zitem* combinedlargest(const zitem* a, const zitem* b, int mode) {
+  zholesec* loops = nullptr;
+  zitem* ac = icopyitemlist_impl(a, nullptr);
+  combineloops(ac, nullptr, icopyitemlist_impl(b, nullptr), nullptr, static_cast<int16_t>(mode), &loops);
+  idelitemlist_impl(&ac);
+  clearmsg();
+  zitem* out = nullptr;
+  float best = -1;
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zitem* flat = r->items;
+    if (r->tree != nullptr) gettreeitems(r->tree, &flat);
+    if (flat == nullptr) continue;
+    const float area = std::fabs(calcchainarea(flat));
+    if (area > best) {
+      idelitemlist_impl(&out);
+      out = icopyitemlist_impl(flat, nullptr);
+      best = area;
+    }
+  }
+  deletelooplist(&loops);
+  return out;
+}
+
+void droptinyitems(zitem** list) {
+  for (zitem** slot = list; *slot != nullptr;) {
+    zitem* it = *slot;
+    if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->geom.length < 0.005f) {
+      *slot = it->next;
+      it->next = nullptr;
+      ideleteitem_impl(&it);
+    } else {
+      slot = &it->next;
+    }
+  }
 }
 
 void lengths(const steps& s, float* m, float* l) {
@@ -73,11 +118,73 @@ void profilesteps(const zRubberParams* params, const zrubbercontext* layout, flo
   *h = s.h;
 }
 
-zitem* profilerubber(zdoc_tag*, const zRubberParams* params, const zrubbercontext* layout, int edgeclass,
-                     const zitem*, const zitemgroup*, const zitemgroup*, const zitem* rule) {
+zitem* profilerubber(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int edgeclass,
+                     const zitem* neighbours, const zitemgroup* obstacles, const zitemgroup* edges, const zitem* rule) {
   if (params == nullptr || rule == nullptr || rule->type != ITEM_LINE) return nullptr;
+  if (!(static_cast<const zlineitem*>(rule)->geom.radius <= 0.0f || static_cast<const zlineitem*>(rule)->geom.sweep == 0.0f))
+    return nullptr;
+  // The one-up that holds the rule: the rule drawn out to the items it
+  // nearly meets there.
+  const zpathlist* oneup = nullptr;
+  zitem* drawn = icopyitem_impl(rule);
+  drawn->next = nullptr;
+  {
+    const zgeomline& r = static_cast<const zlineitem*>(rule)->geom;
+    const zcoord_tag mid{(r.startx + r.endx) / 2, (r.starty + r.endy) / 2};
+    zsize_tag re;
+    iitemextent_impl(rule, &re);
+    for (const zpathlist* o = layout != nullptr ? layout->oneups : nullptr; o != nullptr; o = o->next) {
+      if (o->extent.xmax < re.xmin || re.xmax < o->extent.xmin || o->extent.ymax < re.ymin || re.ymax < o->extent.ymin)
+        continue;
+      zitemtree* tree = nullptr;
+      treeadditems(nullptr, icopyitemlist_impl(o->items, nullptr), 1, &tree);
+      if (tree != nullptr && pointinloop(&mid, tree, 0.005f) == 1) oneup = o;
+      ideletetree_impl(&tree);
+    }
+    if (oneup != nullptr) extendrulestomeet(oneup->items, edges, drawn, 6, 1.5f);
+  }
+  zitem* band = profileband(params, layout, edgeclass, drawn);
+  ideleteitem_impl(&drawn);
+  clearmsg();
+  if (band == nullptr) return nullptr;
+  if (oneup != nullptr) {
+    zitem* within = combinedlargest(oneup->items, band, 0);
+    idelitemlist_impl(&band);
+    if (within == nullptr) return nullptr;
+    band = within;
+  }
+  if (layout != nullptr && layout->oneups != nullptr) clipwasteregions(layout, 0, 0, 2, &band);
+  if (obstacles != nullptr) {
+    zitemgroup* one = allocitemgroup();
+    one->items = icopyitemlist_impl(band, nullptr);
+    one->next = nullptr;
+    one->edgeKind = 0;
+    one->edgeFlag = 0;
+    finishRubberGroups(doc, layout, obstacles, 1, &one);
+    if (one != nullptr && one->next == nullptr && one->items != nullptr) {
+      idelitemlist_impl(&band);
+      band = one->items;
+      one->items = nullptr;
+    }
+    freeitemgroups(one);
+  }
+  droptinyitems(&band);
+  notchcrossingitems(neighbours, rule, &band);
+  cutcrossingedges(edges, &band);
+  const bool flat = layout != nullptr && layout->covermode != 0 && layout->coverflag == 0;
+  for (zitem* it = band; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zlineitem* l = static_cast<zlineitem*>(it);
+    l->typecode = static_cast<int16_t>(flat ? 220 : 221);
+    l->pointage = 0;
+  }
+  return band;
+}
+
+namespace {
+
+zitem* profileband(const zRubberParams* params, const zrubbercontext* layout, int edgeclass, const zitem* rule) {
   const zgeomline& geom = static_cast<const zlineitem*>(rule)->geom;
-  if (!(geom.radius <= 0.0f || geom.sweep == 0.0f)) return nullptr;
   const float length = geom.length;
   if (length <= 1.01f) return nullptr;
   float m0, l0, g0, f0, h0, m1, l1, g1, f1, h1;
@@ -120,3 +227,5 @@ zitem* profilerubber(zdoc_tag*, const zRubberParams* params, const zrubbercontex
   }
   return band;
 }
+
+}  // namespace

@@ -19,3 +19,30 @@ void profilesteps(const zRubberParams* params, const zrubbercontext* layout, flo
 zitem* profilerubber(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int edgeclass,
                      const zitem* neighbours, const zitemgroup* obstacles, const zitemgroup* edges, const zitem* rule);
 void appendlineto(zcoord_tag point, zitem** list);
+
+struct zitemtree;
+// Half the sum of the section's extent sides, or a child's smaller side when
+// less.
+float minsectionsize(zitemtree* section);
+// Offsets by x on both sides of the chain (its first half when closed)
+// joined at their ends into a closed strip.
+zitem* twosidedstrip(float x, const zitem* chain);
+// Items of rule type 14 moved sideways by x, their neighbours following.
+void shiftmarkerlines(float x, zitem** chain);
+// Small loops (a side below a, or (width + height) * b above the area, and
+// an item other than 220) go to dropped or are freed, unless they stay
+// whole (kind 199) or fill a die loop of their own.
+void dropsmallpieces(zdoc_tag* doc, const zrubbercontext* layout, float a, float b, zitemgroup** loops,
+                     zitemgroup** dropped);
+// The piece combined (in the mode) with the waste regions that overlap it,
+// each offset inward by a and its marker lines shifted by x; the largest
+// loop is kept.
+void clipwasteregions(const zrubbercontext* layout, float a, float x, int mode, zitem** piece);
+// Thin slots cut along the edges of kind 0 or 5 that cross the piece.
+void cutcrossingedges(const zitemgroup* groups, zitem** piece);
+// The piece cut back behind the items that run off beside the rule.
+void notchcrossingitems(const zitem* items, const zitem* rule, zitem** piece);
+// The pieces cut back where obstacles overlap them, split into their loops,
+// small ones dropped and empty groups freed.
+void finishRubberGroups(zdoc_tag* doc, const zrubbercontext* layout, const zitemgroup* obstacles, int force,
+                        zitemgroup** groups);

@@ -180,6 +180,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
           std::memcpy(m.node->header->name, name, std::strlen(name));
           m.node->firstnum = m.node->lastnum = static_cast<int16_t>(number);
           ijointree_impl(m.node, target);
+          forgetrubbernumbers();
           // The references follow their elements, pair by pair.
           if (ref != nullptr) {
             initenviron(doc, rubbertree::child(rubber, rt), &ref->env);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,35 @@ TEST_F(RubberSections, StaleNamesAreRenumberedAndMissingSectionsGiveNothing) {
   undorubbertypes(&doc, 0, true);
   undorubbertypes(&doc, 0, false);
   EXPECT_EQ(name(sec(":RUBBER:RT5")), "RT5");
+  EXPECT_TRUE(msgok());
+}
+
+// A check that found every name complete is remembered; a new element, an
+// edit recorded for undo or the rubber code's own renaming makes the next
+// check look again.
+TEST_F(RubberSections, CompleteNamesRememberedUntilTheSectionsChange) {
+  zitemtree* rubber = section("RUBBER", 100, doc.rootsection);
+  zitemtree* rt1 = section("RT1", 100, rubber);
+  piece(rt1, "R1N1", 10, box(2, 2));
+  piece(rt1, "R2N2", 20, box(4, 4), 0, 10);
+  ensurerubbernumbers(&doc);
+  zitemtree* type = sec(":RUBBER:RT1");
+  // Complete (if not in shape order): left as they are.
+  EXPECT_EQ(name(at(type, 10)), "R1N1");
+  EXPECT_EQ(name(at(type, 20)), "R2N2");
+  ensurerubbernumbers(&doc);  // remembered
+  piece(type, "R3", 30, box(8, 8), 0, 30);
+  ensurerubbernumbers(&doc);
+  type = sec(":RUBBER:RT1");
+  EXPECT_EQ(name(at(type, 30)), "R3N1");
+  EXPECT_EQ(name(at(type, 10)), "R1N3");
+  EXPECT_EQ(name(at(type, 20)), "R2N2");
+  // Renamed in place: seen once the rubber code says it renamed.
+  zitemtree* e = at(type, 10);
+  std::memcpy(e->header->name, "R1        ", 10);
+  forgetrubbernumbers();
+  ensurerubbernumbers(&doc);
+  EXPECT_EQ(name(at(sec(":RUBBER:RT1"), 10)), "R1N3");
   EXPECT_TRUE(msgok());
 }
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
+#include "mfg/rubber/rubberoffset.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -68,6 +73,85 @@ TEST_F(RubberChains, DoubledChainsAndRestarts) {
   idelitemlist_impl(&two);
   idelitemlist_impl(&square);
   idelitemlist_impl(&slit);
+}
+
+// Edge chains offset: an open run to its left, a closed square inwards;
+// a tight arc against the offset straightened (mode 2) or cut away (mode 1).
+TEST_F(RubberChains, EdgeChainOffsets) {
+  zitem* open = line(0, 0, 0, 20, 0, 221);
+  appenditem(&open, line(0, 20, 0, 20, 20, 221));
+  zitem* out = offsetEdgeChain(open, -1, 2);
+  ASSERT_NE(out, nullptr);
+  zsize_tag e;
+  itemlistextent(out, &e);
+  EXPECT_NEAR(e.ymin, 1, 0.02f);
+  EXPECT_NEAR(e.xmax, 19, 0.02f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&open);
+
+  zitem* square = line(0, 0, 0, 10, 0, 220);
+  appenditem(&square, line(0, 10, 0, 10, 10, 220));
+  appenditem(&square, line(0, 10, 10, 0, 10, 220));
+  appenditem(&square, line(0, 0, 10, 0, 0, 220));
+  out = offsetEdgeChain(square, -1, 2);  // to the left: inside
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(out)), 64, 0.05f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&square);
+
+  // A half circle of radius 0.5 bending against an offset of 1.
+  for (int mode : {1, 2}) {
+    zitem* chain = line(0, 0, 0, 10, 0, 221);
+    zitem* arc = line(0, 10, 0, 10, 1, 221);
+    zgeomline& g = static_cast<zlineitem*>(arc)->geom;
+    g.centrex = 10;
+    g.centrey = 0.5f;
+    g.radius = 0.5f;
+    g.sweep = -3.14159265f;
+    calcgeomlength(&g);
+    appenditem(&chain, arc);
+    prepareEdgeForOffset(1, mode, &chain);
+    bool marked = false, arcs = false;
+    for (const zitem* it = chain; it != nullptr; it = it->next) {
+      marked = marked || static_cast<const zitemhdr*>(it)->typecode == 102;
+      const zgeomline& k = static_cast<const zlineitem*>(it)->geom;
+      arcs = arcs || (k.radius > 0 && k.radius < 0.6f && k.sweep != 0);
+    }
+    EXPECT_EQ(marked, mode == 1) << mode;
+    EXPECT_EQ(arcs, mode == 1) << mode;
+    idelitemlist_impl(&chain);
+  }
+}
+
+TEST_F(RubberChains, OpenChainClosedAgainstALoop) {
+  zitem* loop = line(0, 0, 0, 20, 0, 220);
+  appenditem(&loop, line(0, 20, 0, 20, 10, 220));
+  appenditem(&loop, line(0, 20, 10, 0, 10, 220));
+  appenditem(&loop, line(0, 0, 10, 0, 0, 220));
+  // Across the loop from its bottom to its top at x = 10.
+  zitem* open = line(0, 10, 0.2f, 10, 9.8f, 14);
+  zitem* closed = closeAgainstLoop(zcoord_tag{5, 5}, loop, open);
+  ASSERT_NE(closed, nullptr);
+  EXPECT_EQ(countbreaks(closed), 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(closed)), 100, 0.05f);
+  idelitemlist_impl(&closed);
+  idelitemlist_impl(&open);
+  idelitemlist_impl(&loop);
+}
+
+TEST_F(RubberChains, DieRuleTypesCopiedOntoTheChain) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  zitem* rule = line(100, 0, 0, 20, 0, 3);
+  static_cast<zlineitem*>(rule)->pointage = 2;
+  additemnode(&doc, rule, die, nullptr);
+  zitem* chain = line(0, 5, 0.004f, 15, 0.004f, 220);
+  appenditem(&chain, line(0, 15, 0.004f, 15, 10, 220));
+  copyDieRuleTypes(&doc, chain);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain)->typecode, 3);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain)->pointage, 2);
+  EXPECT_EQ(static_cast<const zlineitem*>(chain->next)->typecode, 220);
+  idelitemlist_impl(&chain);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
 #include "rubberfixture.h"
 
@@ -127,6 +130,62 @@ TEST_F(RubberEdges, SmallHelpers) {
   ASSERT_NE(groups, nullptr);
   EXPECT_EQ(groups->next, nullptr);
   freeitemgroups(groups);
+}
+
+// The die loop round a click: the rules' own loop, one found beyond the
+// rules a ray to the right crosses, or none out in the open.
+TEST_F(RubberEdges, DieLoopAroundAPoint) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  int n = 100;
+  auto add = [&](float x0, float y0, float x1, float y1, int16_t code) {
+    zitem* l = rule(x0, y0, x1, y1, code, 2);
+    static_cast<zlineitem*>(l)->itemnum = static_cast<uint16_t>(n);
+    additemnode(&doc, l, die, nullptr);
+    n += 10;
+  };
+  // A 40 x 20 box of cut rules.
+  add(0, 0, 40, 0, 1);
+  add(40, 0, 40, 20, 1);
+  add(40, 20, 0, 20, 1);
+  add(0, 20, 0, 0, 1);
+  zitem* loop = dieloopat(&doc, nullptr, zcoord_tag{10, 10});
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(loop)), 800, 0.5f);
+  idelitemlist_impl(&loop);
+  EXPECT_EQ(dieloopat(&doc, nullptr, zcoord_tag{60, 10}), nullptr);
+  EXPECT_EQ(dieloopat(&doc, nullptr, zcoord_tag{10, 50}), nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+// A crease short of the region's edge is drawn out to meet it, by at most
+// the limit; a crease far off stays as it is.
+TEST_F(RubberEdges, FoldRulesExtendedToTheRegion) {
+  zitem* region = nullptr;
+  appenditem(&region, rule(0, 0, 40, 0, 1, 2));
+  appenditem(&region, rule(40, 0, 40, 20, 1, 2));
+  appenditem(&region, rule(40, 20, 0, 20, 1, 2));
+  appenditem(&region, rule(0, 20, 0, 0, 1, 2));
+  zitem* edges = nullptr;
+  appenditem(&edges, rule(3, 10, 36, 10, 2, 2));   // 3 and 4 short of the sides
+  appenditem(&edges, rule(20, 50, 30, 50, 2, 2));  // outside: dropped
+  appenditem(&edges, rule(0, 30, 5, 30, 1, 2));    // no fold rule: stays
+  mergefoldrules(&doc, region, &edges);
+  ASSERT_EQ(count(edges), 2);
+  const zgeomline& g = static_cast<const zlineitem*>(edges->next)->geom;
+  EXPECT_NEAR(g.startx, 0, 1e-4f);
+  EXPECT_NEAR(g.endx, 40, 1e-4f);
+  EXPECT_EQ(code(edges), 1);
+  idelitemlist_impl(&edges);
+  zitem* far = rule(10, 10, 20, 10, 2, 2);
+  extendrulestomeet(region, nullptr, far, 7, 7);
+  EXPECT_NEAR(static_cast<const zlineitem*>(far)->geom.startx, 10, 1e-4f);
+  EXPECT_NEAR(static_cast<const zlineitem*>(far)->geom.endx, 20, 1e-4f);
+  zitem* limited = rule(2, 5, 20, 5, 2, 2);
+  extendrulestomeet(region, nullptr, limited, 7, 1);
+  EXPECT_NEAR(static_cast<const zlineitem*>(limited)->geom.startx, 1, 1e-4f);
+  idelitemlist_impl(&far);
+  idelitemlist_impl(&limited);
+  idelitemlist_impl(&region);
 }
 
 }  // namespace

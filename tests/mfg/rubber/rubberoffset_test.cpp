@@ -122,4 +122,57 @@ TEST_F(RubberOffset, FixedDistancesAndSeparators) {
   idelitemlist_impl(&chain);
 }
 
+// A small step or notch in the chain leaves one clean loop: short offset
+// pieces between long neighbours that cross are dropped or collapsed.
+TEST_F(RubberOffset, StepsAndNotchesGiveOneCleanLoop) {
+  sel.ruleOffset = 2;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> pts;
+  };
+  const Case cases[] = {
+      {"step", {{0, 0}, {10, 0}, {10, 0.2f}, {20, 0.2f}, {20, 20}, {0, 20}}},
+      {"notch", {{0, 0}, {9.9f, 0}, {10, 0.3f}, {10.1f, 0}, {20, 0}, {20, 20}, {0, 20}}},
+      {"bevel", {{0, 0}, {19.9f, 0}, {20, 0.1f}, {20, 20}, {0, 20}}},
+  };
+  for (const Case& c : cases) {
+    zitem* chain = nullptr;
+    for (size_t k = 0; k < c.pts.size(); ++k) {
+      const auto& a = c.pts[k];
+      const auto& b = c.pts[(k + 1) % c.pts.size()];
+      appenditem(&chain, edge(a.first, a.second, b.first, b.second));
+    }
+    float w = 0;
+    zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, &w);
+    ASSERT_NE(out, nullptr) << c.what;
+    EXPECT_EQ(countbreaks(out), 0) << c.what;
+    const float a = calcchainarea(out);
+    EXPECT_GT(a, 14.5f * 14.5f) << c.what;
+    EXPECT_LT(a, 15.01f * 15.01f) << c.what;
+    const zsize_tag e = extentof(out);
+    EXPECT_NEAR(e.xmin, 2.5f, 0.05f) << c.what;
+    EXPECT_NEAR(e.ymax, 17.5f, 0.05f) << c.what;
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&chain);
+  }
+}
+
+// Runs of a chain with a break are offset one by one and returned together.
+TEST_F(RubberOffset, BrokenChainOffsetRunByRun) {
+  sel.ruleOffset = 2;
+  zitem* chain = square(20);
+  zitem* second = square(20, 40, 0);
+  iappitemlist_impl(second, &chain);
+  float w = 0;
+  zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, chain, &w);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(calcchainarea(out), 2 * 15.0f * 15.0f, 0.05f);
+  EXPECT_EQ(countbreaks(out), 2);
+  const zsize_tag e = extentof(out);
+  EXPECT_NEAR(e.xmin, 2.5f, 1e-3f);
+  EXPECT_NEAR(e.xmax, 57.5f, 1e-3f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace

@@ -1,0 +1,95 @@
+// Border items pushed off the sheet, items clipped to a loop, outline gaps
+// closed and doubled split lines dropped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/itemextent.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberoffset.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberBorder : public RubberTest {
+ protected:
+  static zitem* rect(float x0, float y0, float x1, float y1, int16_t code = 1) {
+    zitem* r = nullptr;
+    appenditem(&r, line(0, x0, y0, x1, y0, code));
+    appenditem(&r, line(0, x1, y0, x1, y1, code));
+    appenditem(&r, line(0, x1, y1, x0, y1, code));
+    appenditem(&r, line(0, x0, y1, x0, y0, code));
+    return r;
+  }
+  static const zgeomline& geom(const zitem* it) { return static_cast<const zlineitem*>(it)->geom; }
+};
+
+TEST_F(RubberBorder, ItemsOnTheSheetBorderPushedOut) {
+  zrubbercontext layout{};
+  layout.sheetextent = {0, 100, 0, 50};
+  layout.bandloweredge = 150;
+  // A waste area in the sheet's bottom left corner.
+  zitem* area = rect(0, 0, 20, 10);
+  zitem* pushed = pushBorderItems(&layout, area);
+  ASSERT_NE(pushed, nullptr);
+  const zsize_tag e = [&] {
+    zsize_tag x;
+    itemlistextent(pushed, &x);
+    return x;
+  }();
+  EXPECT_NEAR(e.xmin, -100, 1e-3f);  // the left side first, the bottom then
+  EXPECT_NEAR(e.ymin, -100, 1e-3f);
+  EXPECT_NEAR(e.xmax, 20, 1e-3f);
+  EXPECT_EQ(countbreaks(pushed), 0);
+  idelitemlist_impl(&pushed);
+  idelitemlist_impl(&area);
+  // At the top the band lower edge decides.
+  zitem* top = rect(40, 40, 60, 50);
+  pushed = pushBorderItems(&layout, top);
+  zsize_tag t;
+  itemlistextent(pushed, &t);
+  EXPECT_NEAR(t.ymax, 150, 1e-3f);
+  EXPECT_NEAR(t.ymin, 40, 1e-3f);
+  EXPECT_EQ(countbreaks(pushed), 0);
+  idelitemlist_impl(&pushed);
+  idelitemlist_impl(&top);
+  EXPECT_EQ(pushBorderItems(&layout, nullptr), nullptr);
+}
+
+TEST_F(RubberBorder, ClipToLoopKeepsTheInsideOnce) {
+  zitem* loop = rect(0, 0, 10, 10);
+  zitem* items = nullptr;
+  appenditem(&items, line(0, -5, 5, 15, 5, 1));  // across
+  appenditem(&items, line(0, 15, 5, -5, 5, 1));  // the same back
+  appenditem(&items, line(0, 20, 20, 30, 20, 1)); // outside
+  clipToLoop(loop, &items);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->next, nullptr);
+  EXPECT_NEAR(geom(items).length, 10, 1e-3f);
+  idelitemlist_impl(&items);
+  idelitemlist_impl(&loop);
+}
+
+TEST_F(RubberBorder, OutlineGapsClosed) {
+  // A square whose corners fall short: extended to meet; a step between
+  // parallel sides bridged by a line.
+  zitem* list = nullptr;
+  appenditem(&list, line(0, 0, 0, 9, 0, 220));
+  appenditem(&list, line(0, 10, 1, 10, 10, 220));
+  appenditem(&list, line(0, 10, 10, 0, 10, 220));
+  appenditem(&list, line(0, 0, 10, 0, 0.5f, 220));
+  closeoutlinegaps(&list);
+  EXPECT_EQ(countbreaks(list), 0);
+  EXPECT_NEAR(calcchainarea(list), 100, 1e-2f);
+  idelitemlist_impl(&list);
+  zitem* a = line(0, 0, 0, 10, 0, 1);
+  zitem* b = line(0, 10, 5, 20, 5, 1);
+  EXPECT_EQ(extendtomeet(a, b, nullptr, nullptr), 0);  // parallel
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+}  // namespace
