@@ -298,3 +298,55 @@ TEST_F(MillPaths, RandomCounterPlatesGoThroughTheWholeRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Milled areas of a counter plate are cleared one pocket each and written
+// across the plate in the milling direction; an area too narrow for the
+// tool is left without a pocket.
+TEST_F(MillPaths, MilledAreasBecomePocketsInTheMillingDirection) {
+  for (int dir : {1, 0}) {
+    zmillsettings s{};
+    for (int k = 0; k < 11; ++k) s.ToolOrderPosition[k] = k;
+    s.MillingToolWidth = 1.0f;
+    s.MillingOverlap = 0.3f;
+    s.MillingDirection = static_cast<int16_t>(dir);
+    zitemtree* n = out({square(30, 0, 10, 110), square(0, 0, 10, 110), square(60, 0, 0.8f, 110)});
+    makemillpaths(&s, n);
+    EXPECT_EQ(sections(n), (std::vector<std::string>{"C9@100"})) << dir;
+    zitemtree* c9 = child(n, "C9");
+    ASSERT_NE(c9, nullptr);
+    EXPECT_EQ(sections(c9), (std::vector<std::string>{"M1@100", "M2@200"})) << dir;
+    zitemtree* m1 = child(c9, "M1");
+    zitemtree* m2 = child(c9, "M2");
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    const float left = dir == 1 ? 0.0f : 30.0f;
+    for (zitemtree* m : {m1, m2}) {
+      // Every path stays inside its own area; the clean-up strokes reach
+      // into the corners, nearer the outline than half the tool.
+      const float x0 = m == m1 ? left : 30.0f - left;
+      EXPECT_GT(m->extent.xmin, x0) << dir;
+      EXPECT_LT(m->extent.xmin, x0 + 0.5f) << dir;
+      EXPECT_LT(m->extent.xmax, x0 + 10.0f) << dir;
+      EXPECT_GT(m->extent.xmax, x0 + 9.5f) << dir;
+      int paths = 0;
+      for (const zitem* i = gettreeitems(m, nullptr); i != nullptr; i = i->next) {
+        ASSERT_EQ(i->type, ITEM_LINE);
+        EXPECT_EQ(asline(i)->typecode, 109);
+        ++paths;
+      }
+      EXPECT_GT(paths, 8);
+    }
+    drop(n);
+  }
+  // No closed area: no pockets.
+  zmillsettings s{};
+  for (int k = 0; k < 11; ++k) s.ToolOrderPosition[k] = k;
+  EXPECT_EQ(pocketmillpaths(&s, nullptr, 1.0f, 0.5f), nullptr);
+  zitem* open = list({ln(0, 0, 10, 0, 110), ln(10, 0, 10, 10, 110)});
+  EXPECT_EQ(pocketmillpaths(&s, open, 1.0f, 0.5f), nullptr);
+  idelitemlist_impl(&open);
+}
+
+}  // namespace
