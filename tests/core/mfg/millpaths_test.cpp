@@ -131,6 +131,41 @@ TEST_F(MillPaths, SmallPositionHoleBecomesAPointAtItsCentre) {
   idelitemlist_impl(&l);
 }
 
+// A line crossing a hole's outline is not part of the outline: it goes
+// into the tool path as an excursion out and back at the crossing; a second
+// hole further than 1.0 away follows as a cluster of its own.
+TEST_F(MillPaths, LinesCrossingAHoleBecomeExcursionsOfItsPath) {
+  zitem* l = square(0, 0, 10, 108);
+  iappitemlist_impl(ln(5, 1.5f, 5, -3, 108), &l);
+  iappitemlist_impl(square(20, 0, 10, 108), &l);
+  holetoolpaths(&l, 2.0f);
+  struct piece {
+    float x0, y0, x1, y1;
+  };
+  std::vector<piece> got;
+  for (zitem* i = l; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    got.push_back({g.startx, g.starty, g.endx, g.endy});
+  }
+  ASSERT_EQ(got.size(), 11u);
+  int out = -1;
+  for (size_t k = 0; k < 7; ++k) {
+    const piece& p = got[k];
+    // Half the tool inside the first hole, the drawn outline itself gone.
+    for (float x : {p.x0, p.x1}) EXPECT_TRUE(x > 1 - 1e-3f && x < 9 + 1e-3f) << k;
+    EXPECT_FALSE(std::fabs(p.y0) < 1e-3f && std::fabs(p.y1) < 1e-3f) << k;
+    if (std::fabs(p.y1 + 3) < 1e-3f) out = static_cast<int>(k);
+  }
+  ASSERT_GE(out, 0);
+  ASSERT_LT(out, 6);
+  EXPECT_NEAR(got[out].x0, 5, 1e-3);
+  EXPECT_NEAR(got[out].y0, 1, 1e-3);
+  EXPECT_NEAR(got[out + 1].x1, 5, 1e-3);
+  EXPECT_NEAR(got[out + 1].y1, 1, 1e-3);
+  for (size_t k = 7; k < got.size(); ++k) EXPECT_GT(std::fmin(got[k].x0, got[k].x1), 21 - 1e-3f) << k;
+  idelitemlist_impl(&l);
+}
+
 TEST_F(MillPaths, PocketsFollowTheMillingDirection) {
   for (int dir : {1, 0}) {
     zmillsettings s{};
