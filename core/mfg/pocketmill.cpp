@@ -9,9 +9,10 @@
 
 zmillpocket* pocketmillpaths(const zmillsettings* settings, const zitem* items, float toolwidth, float halfwidth) {
   if (settings == nullptr || items == nullptr) return nullptr;
-  // A NaN width would compare false everywhere below: take the smallest tool.
-  const float width = std::isnan(toolwidth) ? 0.4f : std::fmax(toolwidth, 0.4f);
-  const float offset = std::isnan(halfwidth) ? width * 0.5f : halfwidth;
+  // No tool of that width can clear anything.
+  if (!std::isfinite(toolwidth) || !std::isfinite(halfwidth)) return nullptr;
+  const float width = std::fmax(toolwidth, 0.4f);
+  const float offset = halfwidth;
   zpockettool tool{};
   tool.step = std::isnan(settings->MillingOverlap) ? 0.0f : settings->MillingOverlap;
   tool.direction = settings->MillingDirection;

@@ -382,6 +382,14 @@ TEST_F(MillPaths, MilledAreasBecomePocketsInTheMillingDirection) {
   zitem* open = list({ln(0, 0, 10, 0, 110), ln(10, 0, 10, 10, 110)});
   EXPECT_EQ(pocketmillpaths(&s, open, 1.0f, 0.5f), nullptr);
   idelitemlist_impl(&open);
+  // A tool of no real width, or a NaN overlap: nothing endless, no crash.
+  zitem* area = square(0, 0, 10, 110);
+  EXPECT_EQ(pocketmillpaths(&s, area, INFINITY, INFINITY), nullptr);
+  s.MillingOverlap = NAN;
+  zmillpocket* p = pocketmillpaths(&s, area, 1.0f, 0.5f);
+  EXPECT_NE(p, nullptr);
+  freemillpockets(&p);
+  idelitemlist_impl(&area);
 }
 
 }  // namespace
