@@ -20,6 +20,7 @@
 #include "ui/common/areadlg.h"
 #include "ui/common/materialdlg.h"
 #include "ui/dialogs/optiondialogs.h"
+#include "ui/props/plotstyledlg.h"
 #include "ui/dialogs/smalldialogs.h"
 #include "ui/param/editlogfiledlg.h"
 #include "ui/props/movetolayerdlg.h"
@@ -157,6 +158,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnBlankSize>(26116),
+      qb::desk::oncmd<&CDesView::OnPlottingStyle>(28425),
       qb::desk::oncmd<&CDesView::OnEditLogFile>(26109),
       qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
@@ -358,6 +360,8 @@ void CDesView::OnBlankSize() {
   CBlankSizeDlg dialog(this);
   dialog.DoModal();
 }
+
+void CDesView::OnPlottingStyle() { RunPlottingStyleDialog(nullptr); }
 
 void CDesView::OnAreaReport() {
   CAreaDlg dialog(this, this);

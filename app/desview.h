@@ -108,6 +108,8 @@ class CDesView : public CKMView {
   // The area report of the design (its outlines highlighted meanwhile).
   void OnAreaReport();
   void OnBlankSize();
+  // The view style dialog.
+  void OnPlottingStyle();
   void OnEditLogFile();
   // Edits the commands of the next redo step.
   void OnEditNextRedo();

@@ -304,7 +304,7 @@ void iDelOverlapPanels(zoverlappanels* panels) {
 int iCheckConvertTo3D(z3dtestdata* test) {
   if (test == nullptr) return 7;
   int status = 105;
-  run3dguarded("iCheckConvertTo3D", 17440, true, test->name, [&] { status = checkConvertTo3D(test); });
+  run3dguarded("iCheckConvertTo3D", 17440, true, test->designfile, [&] { status = checkConvertTo3D(test); });
   return status;
 }
 

@@ -43,6 +43,8 @@ struct zwnddata_tag {
   float corefloat2 = 10.0f, corefloat3 = 10.0f;
   float corefloat4 = 0.0f;
   int32_t coreword = 0;
+  // A 3D window showing a magnified part of its view (0: not zoomed).
+  int16_t zoom = 0;
 };
 
 // The position marker of a view: where it was drawn last and where it is to

@@ -30,7 +30,7 @@ struct extentacc {
 };
 
 void setfit(zview_tag* view, float margin) {
-  if (view != nullptr) viewrender(view).fitstate = static_cast<int16_t>(fitstateformargin(margin));
+  if (view != nullptr) view->fitstate = static_cast<int16_t>(fitstateformargin(margin));
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void resetcamera3d(z3dcamera* camera) {
   *camera = z3dcamera{};
   camera->azimuth = camera->elevation = kDefaultViewAngle;
   camera->viewangle = camera->viewangleinuse = kDefaultViewAngle;
-  fixedfov(camera) = kDefaultViewAngle;
+  camera->fixedfov = kDefaultViewAngle;
   camera->perspective = 1;
   camera->background = 0xFFFFFFu;
 }
@@ -124,7 +124,7 @@ void fitcamera3d(zdoc_tag* doc, z3dcamera* c, int width, int height, int kind, f
     width = c->words[0] > 0 ? c->words[0] : 100;
     height = c->words[1] > 0 ? c->words[1] : 100;
   }
-  const float fixed = fixedfov(c);
+  const float fixed = c->fixedfov;
   placeeye(c);
   const int passes = c->perspective ? 5 : 2;
   for (int pass = 0; pass < passes; ++pass) {
@@ -172,7 +172,7 @@ void narrowfovtoaspect(z3dcamera* c, int width, int height) {
   if (k < 1.0) {
     c->viewangle = static_cast<float>(c->viewangle * k);
     c->viewangleinuse = c->viewangle;
-    fixedfov(c) = static_cast<float>(fixedfov(c) * k);
+    c->fixedfov = static_cast<float>(c->fixedfov * k);
   }
 }
 

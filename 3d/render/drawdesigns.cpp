@@ -259,6 +259,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
 // may be gone.
 struct zfacelists {
   GLuint base = 0;
+  const zfolddesign* design = nullptr;
   const float* positions = nullptr;
   const zfacemesh* mesh = nullptr;
   int nvertices = 0;
@@ -269,9 +270,9 @@ std::map<const zfacenode*, zfacelists>& facelistmap() {
   return m;
 }
 
-GLuint facelists(zfacenode* node) {
+GLuint facelists(const zfolddesign* design, zfacenode* node) {
   zfacelists& l = facelistmap()[node];
-  const bool same = l.base != 0 && l.positions == node->positions && l.mesh == node->mesh &&
+  const bool same = l.base != 0 && l.design == design && l.positions == node->positions && l.mesh == node->mesh &&
                     l.nvertices == node->mesh->nvertices && std::equal(l.first, l.first + 3, node->positions);
   if (same) return l.base;
   if (l.base != 0) glDeleteLists(l.base, 3);
@@ -296,6 +297,7 @@ GLuint facelists(zfacenode* node) {
     glEndList();
   }
   l.base = base;
+  l.design = design;
   l.positions = node->positions;
   l.mesh = node->mesh;
   l.nvertices = node->mesh->nvertices;
@@ -326,7 +328,7 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
     glColor4fv(c);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   }
-  const GLuint base = facelists(node);
+  const GLuint base = facelists(d, node);
   for (int g = 0; g < 3 && base != 0; ++g) {
     if (highlight && !lines) {
       zfoldmaterial mg{};
@@ -629,6 +631,39 @@ void releasecartonbuffers(bool live) {
     for (auto& [node, l] : facelistmap())
       if (l.base != 0) glDeleteLists(l.base, 3);
   facelistmap().clear();
+}
+
+void releasefacelists(const zfolddesign* design) {
+  const bool live = renderstate().context != nullptr && makeglcurrent();
+  auto& m = facelistmap();
+  for (auto it = m.begin(); it != m.end();) {
+    if (it->second.design != design) {
+      ++it;
+      continue;
+    }
+    if (live && it->second.base != 0) glDeleteLists(it->second.base, 3);
+    it = m.erase(it);
+  }
+}
+
+void releasefacenodes(const zfolddesign* design) {
+  releasefacelists(design);
+  auto& m = cartonbuffers();
+  auto it = m.find(design);
+  if (it == m.end()) return;
+  deletebuffer(&it->second, renderstate().context != nullptr && makeglcurrent());
+  m.erase(it);
+}
+
+void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
+  (void)doc;
+  releasefacenodes(design);
+}
+
+void freedocumentgraphics(zdoc_tag* doc) {
+  const z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  if (st == nullptr) return;
+  for (const zfolddesign* d = st->designlist; d != nullptr; d = d->next) freedesigngraphics(doc, d);
 }
 
 void edgebandt(int kind, float height, float caliper, float t[2]) {

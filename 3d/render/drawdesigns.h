@@ -105,6 +105,13 @@ float compilecaliper(float caliper, float viewscale);
 // Releases every carton buffer and face display list (deleting their GL
 // names only when the context is live).
 void releasecartonbuffers(bool live);
+// Release of what was built for drawing, so that the next frame builds it
+// again: a design's face display lists (its textures stay), its face
+// graphics and vertex buffers, every design's of a document.
+void releasefacelists(const zfolddesign* design);
+void releasefacenodes(const zfolddesign* design);
+void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design);
+void freedocumentgraphics(zdoc_tag* doc);
 // Buffers and display lists built so far (for the reuse checks).
 int64_t cartonbuffersbuilt();
 int64_t facelistsbuilt();

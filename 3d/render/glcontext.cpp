@@ -27,19 +27,6 @@ zglrenderstate& renderstate() {
 
 namespace {
 
-std::map<const zdoc_tag*, zdocrender>& docrecords() {
-  static std::map<const zdoc_tag*, zdocrender> m;
-  return m;
-}
-std::map<const zview_tag*, zviewrender>& viewrecords() {
-  static std::map<const zview_tag*, zviewrender> m;
-  return m;
-}
-std::map<const z3dcamera*, float>& fovrecords() {
-  static std::map<const z3dcamera*, float> m;
-  return m;
-}
-
 bool hasext(const char* list, const char* name) {
   if (list == nullptr) return false;
   const size_t n = std::strlen(name);
@@ -73,10 +60,11 @@ EGLDisplay surfacelessdisplay() {
 
 }  // namespace
 
-zdocrender& docrender(const zdoc_tag* doc) { return docrecords()[doc]; }
-void forgetdocrender(const zdoc_tag* doc) { docrecords().erase(doc); }
-zviewrender& viewrender(const zview_tag* view) { return viewrecords()[view]; }
-float& fixedfov(const z3dcamera* camera) { return fovrecords()[camera]; }
+z3dstate* renderdocstate(const zdoc_tag* doc) { return doc != nullptr ? doc->foldmodel : nullptr; }
+int docoutofmemory(const zdoc_tag* doc) {
+  const z3dstate* st = renderdocstate(doc);
+  return st != nullptr ? st->outofmemory : 0;
+}
 
 int glversionfromstring(const char* version) {
   if (version == nullptr || std::strlen(version) < 3) return 0;
@@ -223,7 +211,9 @@ unsigned checkglerror(const char* trace) {
   (void)trace;
   if (!guseopengl || renderstate().context == nullptr) return 0;
   const GLenum e = glGetError();
-  if (e == GL_OUT_OF_MEMORY && renderstate().lastdoc != nullptr) docrender(renderstate().lastdoc).outofmemory = 1;
+  if (e == GL_OUT_OF_MEMORY) {
+    if (z3dstate* st = renderdocstate(renderstate().lastdoc)) st->outofmemory = 1;
+  }
   return e;
 }
 

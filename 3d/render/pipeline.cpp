@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "3d/render/camera.h"
+#include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/extras.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "core/fold/displaydata.h"
@@ -121,7 +123,6 @@ int iClose3DdisplayLists_impl() {
 
 void close3dcontextfor(zdoc_tag* doc) {
   if (doc != nullptr && doc == renderstate().lastdoc) iClose3DdisplayLists_impl();
-  forgetdocrender(doc);
 }
 
 zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int mode, void* dc, int width, int height,
@@ -136,8 +137,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   if (s.animationbusy) return nullptr;
   s.drawing = 1;
   z3dstate* st = doc->foldmodel;
-  zviewrender* vr = view != nullptr ? &viewrender(view) : nullptr;
-  if (view != nullptr && view->camera.viewangle < 0.005f) vr->fitstate = 1;
+  if (view != nullptr && view->camera.viewangle < 0.005f) view->fitstate = 1;
   int shadowkind = 0;
   if (mode == kRenderShadowed) {
     mode = kRenderImage;
@@ -155,8 +155,8 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     const bool changed = width != s.lastwidth || height != s.lastheight || doc != s.lastdoc;
     camera->words[0] = width;
     camera->words[1] = height;
-    vr->winwidth = width;
-    vr->winheight = height;
+    view->winwidth = width;
+    view->winheight = height;
     if (mode != kRenderImage) {
       s.lastwidth = width;
       s.lastheight = height;
@@ -164,29 +164,30 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     const bool unset = camera->viewangle == 0.0f || camera->distance == 0.0f;
     preparecamera(doc, camera);
     // A view fitted automatically follows its window and its document.
-    if (vr->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
+    if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
       // An image of a fitted view is fitted to its own size; the fit is
       // kept for the next image of the same size and look.
-      zimagefit& f = vr->imagefit;
-      const bool same = mode == kRenderImage && f.doc == doc && f.width == width && f.height == height &&
-                        f.azimuth == view->camera.azimuth && f.elevation == view->camera.elevation &&
-                        f.roll == view->camera.roll && f.perspective == view->camera.perspective && !unset;
+      zview_tag* f = view;
+      const bool same = mode == kRenderImage && f->fitdoc == doc && f->fitwidth == width && f->fitheight == height &&
+                        f->fitangles[0] == view->camera.azimuth && f->fitangles[1] == view->camera.elevation &&
+                        f->fitangles[2] == view->camera.roll && f->fitperspective == view->camera.perspective &&
+                        !unset;
       if (same) {
-        *camera = f.camera;
+        *camera = f->fitcamera;
       } else {
         fitcamera3d(doc, camera, width, height, 0, 0.3f);
         if (mode == kRenderImage) {
-          f.doc = doc;
-          f.width = width;
-          f.height = height;
-          f.azimuth = view->camera.azimuth;
-          f.elevation = view->camera.elevation;
-          f.roll = view->camera.roll;
-          f.perspective = view->camera.perspective;
-          f.camera = *camera;
+          f->fitdoc = doc;
+          f->fitwidth = width;
+          f->fitheight = height;
+          f->fitangles[0] = view->camera.azimuth;
+          f->fitangles[1] = view->camera.elevation;
+          f->fitangles[2] = view->camera.roll;
+          f->fitperspective = view->camera.perspective;
+          f->fitcamera = *camera;
         }
       }
-      if (mode != kRenderImage) vr->fitstate = 1;
+      if (mode != kRenderImage) view->fitstate = 1;
     }
   }
   (void)st;
@@ -200,15 +201,20 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
 
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
                          int width, int height, int extrasarg, int shadowkind, int retry) {
-  (void)wnd;
   (void)dc;
-  (void)extrasarg;
   (void)shadowkind;
   zglrenderstate& s = renderstate();
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
   // A frame into a window is drawn off screen and put into the window's
   // device context: the scene's context needs no window system.
   if (mode == kRenderWindow || mode == kRenderCamera) {
+    // While the user drags, the window's held picture stands in for the
+    // scene.
+    bool dropped = false;
+    if (mode == kRenderWindow && dragbitmapframe(doc, wnd, mode, false, &dropped)) {
+      blitdragbitmap(doc, view, wnd, width, height);
+      return nullptr;
+    }
     s.windowframe = 1;
     zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
     s.windowframe = 0;
@@ -232,11 +238,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return nullptr;
   if (static_cast<int64_t>(width) * height * 3 > kImageBytesMax) return nullptr;
   z3dstate* st = doc->foldmodel;
-  zdocrender& dr = docrender(doc);
   // Change detection: another document, another transparency, or a view
   // mode change to or from 3 starts the context afresh.
   const int wire = view != nullptr ? st->viewmode : 0;
-  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && dr.edgepass == 0 && wire != 4;
+  const int graphics = st->graphflag != 0 && st->shadowmode >= 0 && st->edgepass == 0 && wire != 4;
   bool reset = doc != s.lastdoc || camera->transparency != s.lasttransparency || viewmodereset(s.lastwire, wire);
   if (st->smoothedges != s.lastsmoothedges) {
     if (s.lastdoc != nullptr) release3dcontext();
@@ -254,7 +259,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // An empty scene is only background: no image.
   if (!hasdesigns(doc)) return nullptr;
   int kind = wire;
-  if (dr.edgepass) kind = 4;
+  if (st->edgepass) kind = 4;
   s.lasttransparency = camera->transparency;
   s.lastgraphics = graphics;
   s.lastwire = wire;
@@ -269,7 +274,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (!makeglcurrent()) return nullptr;
   s.lastdoc = doc;
   if (s.pendinglevel != 0) {
-    dr.texturelevel = static_cast<int16_t>(s.pendinglevel);
+    st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
   }
   // Depth order of what is drawn, and the planes around it.
@@ -279,7 +284,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // and never while the shadow setting leaves visibility to the hidden flag.
   const int hiddenshown = s.windowframe && st->showinvisible && st->shadowmode >= 0 ? 1 : 0;
   filldrawentries(doc, camera, kind, hiddenshown, &entries, &nearest);
-  if (dr.edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
+  if (st->edgepass == 0 && st->shadowmode >= 0) sortdrawentries(&entries);
   const float farplane = 1.6f * camera->distance;
   float nearplane = std::fmin(0.8f * nearest, 0.4f * camera->distance);
   // A scene that reaches behind the eye still gets a plane in front of it.
@@ -290,7 +295,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (!(nearplane > 0.0f) || !std::isfinite(farthest)) return nullptr;
 
   int tw = 0, th = 0;
-  InitOffScreenRendering(dr.outofmemory, width, height, retry, &tw, &th);
+  InitOffScreenRendering(st->outofmemory, width, height, retry, &tw, &th);
   if (tw == 0 || th == 0) {
     if (retry) return nullptr;  // a retry that again finds no target gives up
     return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
@@ -300,6 +305,9 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     DeleteGLFramebuffer();
     return nullptr;
   }
+  // Extras are drawn over ordinary frames only: not in edge passes, nor
+  // while the shadow setting leaves visibility to the hidden flags.
+  const bool sortflag = st->edgepass == 0 && st->shadowmode >= 0;
   const ztilegrid grid = tilegrid(width, height, tw, th);
   s.lasttiles = grid;
   for (int col = 0; col < grid.columns; ++col) {
@@ -314,6 +322,8 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       }
       Set3DRenderStates(doc, camera, width, height, thisw, thish, fr, nearplane, farthest);
       draw3ddesigns(doc, camera, entries, kind);
+      draw3dextras(doc, view, camera, wnd, s.windowframe ? kRenderWindow : kRenderImage, kind, extrasarg, sortflag,
+                   false, false, false);
       glFinish();
       DetatchGLFrameBuffer();
       uint8_t* tile = GetBackBufferBits(thisw, thish);
@@ -326,7 +336,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   ++s.framesdrawn;
   // A shortage met while drawing shrinks tiles and textures and starts the
   // frame again, once.
-  if (dr.outofmemory && !retry && buffer == nullptr) {
+  if (st->outofmemory && !retry && buffer == nullptr) {
     release3dcontext();
     s.lastdoc = nullptr;
     return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);

@@ -74,6 +74,13 @@ struct zglrenderstate {
   int framesdrawn = 0;            // frames that reached the designs
   int listsbuilt = 0;             // display lists and buffers built, for reuse checks
   int resets = 0;                 // contexts released by a reset
+  // The window picture kept while the user drags over a 3D window: the
+  // timer (0 idle, 1 armed, 2 redraw requested, 3 expired), when it became
+  // 2, the window and its picture (a qb::DeviceContext).
+  int dragtimer = 0;
+  uint32_t dragtime = 0;
+  void* dragwnd = nullptr;        // zwnddata_tag
+  void* dragbitmap = nullptr;
 };
 
 zglrenderstate& renderstate();
@@ -82,33 +89,9 @@ zglrenderstate& renderstate();
 extern int guseopengl;
 extern int guseopenglbitmaps;
 
-// Renderer data kept per 3D document: the shortage flag that shrinks tiles
-// and textures, and the texture level.
-struct zdocrender {
-  int16_t outofmemory = 0;
-  int16_t texturelevel = 0;
-  int16_t edgepass = 0;
-  int16_t hideshadows = 0;
-  int16_t csecactive = 0;
-  int16_t fitstate = 0;           // of the document's views, see camera3d.h of the renderer
-};
-zdocrender& docrender(const zdoc_tag* doc);
-void forgetdocrender(const zdoc_tag* doc);
-
-// Per-view and per-camera values the core's records do not hold: the
-// view's fit state and drawing size, the camera's fixed field of view.
-struct zimagefit {
-  const zdoc_tag* doc = nullptr;
-  int width = 0, height = 0;
-  float azimuth = 0, elevation = 0, roll = 0;
-  int16_t perspective = 0;
-  z3dcamera camera{};
-};
-struct zviewrender {
-  int16_t fitstate = 0;           // 0 user set, 1 fitted automatically, 2 fitted explicitly
-  int32_t winwidth = 0, winheight = 0;
-  int16_t highgraphics = 0;
-  zimagefit imagefit;             // the last image's fitted camera
-};
-zviewrender& viewrender(const zview_tag* view);
-float& fixedfov(const z3dcamera* camera);
+// The 3D state of a document, or none when it has no fold model: the
+// renderer's per-document flags (shortage of graphics memory, texture
+// level, edge pass) live there.
+z3dstate* renderdocstate(const zdoc_tag* doc);
+// Whether graphics memory ran out for the document.
+int docoutofmemory(const zdoc_tag* doc);

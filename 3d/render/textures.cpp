@@ -95,9 +95,15 @@ uint8_t* resampleimage(const zimageitem* image, int height, int width) {
   return out;
 }
 
+namespace {
+int64_t gtexturesmade = 0;
+}  // namespace
+
+int64_t texturesmade() { return gtexturesmade; }
+
 ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, bool force) {
-  zdocrender& dr = docrender(doc);
-  if ((dr.outofmemory && !force) || pixels == nullptr || renderstate().context == nullptr) {
+  z3dstate* st = renderdocstate(doc);
+  if ((docoutofmemory(doc) && !force) || pixels == nullptr || renderstate().context == nullptr) {
     delete[] pixels;
     return nullptr;
   }
@@ -121,7 +127,7 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     error = glGetError();
   }
-  if (error == GL_OUT_OF_MEMORY && !force) dr.outofmemory = 1;
+  if (error == GL_OUT_OF_MEMORY && !force && st != nullptr) st->outofmemory = 1;
   glBindTexture(GL_TEXTURE_2D, 0);
   delete[] pixels;
   if (error != GL_NO_ERROR) {
@@ -136,15 +142,16 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   t->width = width;
   t->height = height;
   t->name = name;
+  ++gtexturesmade;
   return t;
 }
 
 ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool force) {
-  zdocrender& dr = docrender(doc);
-  if ((dr.outofmemory && !force) || image == nullptr || image->pixels == nullptr) return nullptr;
+  const z3dstate* st = renderdocstate(doc);
+  if ((docoutofmemory(doc) && !force) || image == nullptr || image->pixels == nullptr) return nullptr;
   zglcaps& caps = renderstate().caps;
   int w = image->width, h = image->height;
-  if (!(hint < 0.0f && hint != -2.0f)) texturesides(image, hint, dr.texturelevel, true, caps.maxtexsize, &w, &h);
+  if (!(hint < 0.0f && hint != -2.0f)) texturesides(image, hint, st != nullptr ? st->texturelevel : 0, true, caps.maxtexsize, &w, &h);
   bool failed = false;
   for (;;) {
     ztexture* t = makeGLtexture1(doc, resampleimage(image, h, w), h, w, force);
@@ -155,7 +162,7 @@ ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool f
     }
     // Out of memory stops textures for the document; a side the device
     // refuses is halved.
-    if (dr.outofmemory) return nullptr;
+    if (docoutofmemory(doc)) return nullptr;
     failed = true;
     if (w <= 1024 && h <= 1024) return nullptr;
     if (w < h) {
@@ -174,7 +181,7 @@ void deletetexture(ztexture** texture) {
 }
 
 ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength) {
-  if (docrender(doc).outofmemory || image == nullptr) return nullptr;
+  if (docoutofmemory(doc) || image == nullptr) return nullptr;
   uint8_t* px = resampleimage(image, image->height, image->width);
   if (px == nullptr) return nullptr;
   const size_t n = static_cast<size_t>(image->width) * image->height * 3;

@@ -46,3 +46,5 @@ void deletetexture(ztexture** texture);
 ztexture* fadedtexture(zdoc_tag* doc, const zimageitem* image, float strength);
 // Test hook: uploads with a side above this are refused as too large (0: off).
 extern int gtextureuploadlimit;
+// Textures made since the start, for the reuse checks.
+int64_t texturesmade();

@@ -8,6 +8,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -30,10 +31,6 @@ void setviewoptions3d(zdoc_tag* doc, int graphics, int thick) {
 
 }  // namespace
 
-// The renderer keeps no saved picture of a dragged view: there is nothing
-// to drop.
-void dropdragbitmap(zdoc_tag*) {}
-
 void igetviewoptions_impl(char* graphics, int16_t* constant) {
   const z3dstate* s = currentstate();
   if (graphics != nullptr) *graphics = static_cast<char>(s != nullptr && s->graphflag > 0 ? 1 : 0);
@@ -53,7 +50,7 @@ void isetviewoptions_impl(int graphics, int, int, int thickness, float) {
 
 bool isethighgraphics_impl(bool on) {
   zview_tag* view = getcurview();
-  if (view != nullptr) viewrender(view).highgraphics = on ? 1 : 0;
+  if (view != nullptr) view->highgraphics = on ? 1 : 0;
   zdoc_tag* doc = getcurdoc();
   if (on && is3ddocument(doc)) setviewoptions3d(doc, 1, doc->foldmodel->thickflag);
   return true;

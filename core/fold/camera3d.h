@@ -23,6 +23,7 @@ struct z3dcamera {
   int16_t perspective;   // 1 perspective, 0 parallel
   int16_t transparency;
   uint32_t background;   // 0x00BBGGRR
+  float fixedfov;        // the opening angle a fixed-angle view keeps; 0 = none
 };
 
 // Vertex data of a design given as vertices instead of faces: its own

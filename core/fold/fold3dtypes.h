@@ -25,8 +25,9 @@ struct z3dundostep;
 
 // A trial conversion: the first field names the design to convert.
 struct z3dtestdata {
-  const char* name;
-  int32_t status;
+  const char* designfile;  // the design file to test; the debug message of crash-log entries
+  uint8_t checkboard;      // run the board-properties stage
+  uint8_t checkrender;     // run the rendering stages
 };
 
 // Extent of 3D designs: minimum x, y, z, then maximum x, y, z.

@@ -15,6 +15,7 @@
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/geom/primitives.h"
@@ -23,19 +24,6 @@
 #include "core/model/itemextent.h"
 #include "korvid/crashlog.h"
 #include "korvid/context.h"
-
-// One fold's angle before a change, noted for 3D undo.
-struct zundoangle {
-  zfolddesign* design;
-  zfold* fold;
-  float angle, angle2, value3;
-};
-
-struct z3dundostep {
-  int16_t state = 0;
-  std::vector<zundoangle> angles;
-  z3dundostep* next = nullptr;
-};
 
 namespace {
 
@@ -810,7 +798,8 @@ void trim3dundo(zdoc_tag* doc) {
   int kept = 0;
   for (z3dundostep** s = &state->undohead; *s != nullptr;) {
     z3dundostep* step = *s;
-    if (step->angles.empty() || kept >= 10) {
+    if ((step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr) ||
+        kept >= 10) {
       *s = step->next;
       delete step;
       continue;

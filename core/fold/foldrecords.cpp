@@ -1,4 +1,5 @@
 #include "core/fold/foldrecords.h"
+#include "core/fold/toolrecords.h"
 
 #include "core/fold/boardedges.h"
 #include "core/fold/curvefolds.h"
@@ -348,6 +349,7 @@ void excludeonefacefolds(zfolddesign* design) {
 void freestaterecords(z3dstate* state) {
   if (state == nullptr) return;
   free3dundosteps(state);
+  freetoolrecords(state);
   freestatechanges(state);
   freesellist(&state->foldselection);
   freesellist(&state->designselection);

@@ -637,6 +637,33 @@ struct z3dstate {
   zfolddesign* faildesign = nullptr;
   zitem* failitems = nullptr;
   int16_t allhiddenextent = 0;     // the last extent ran over hidden designs only
+  // ---- the renderer's state of the document
+  int16_t outofmemory = 0;          // graphics memory ran out: smaller tiles, textures for one draw only
+  int16_t texturelevel = 0;         // texture detail level, 1 to 4; 0 the default
+  int16_t edgepass = 0;             // nonzero while the edge image is rendered
+  int16_t hideshadows = 0;
+  int16_t csecactive = 0;           // a cross section is being placed
+  int16_t extrasdrawn = 0;          // a window frame drew the scene extras
+  int16_t dragoverlay = 0;          // window picture for drags: 1 wanted, 2 held, 3 to be dropped
+  int16_t snaplineon = 0;           // a snap line is shown
+  int16_t graphicresdone = 0;       // graphicres holds the computed graphic resolution
+  // ---- the editing tools: the running tool's record, none when idle
+  int16_t editmode = 0;             // the active drag: 0 none, 1 plane drag, 6 array copy
+  int16_t redraw = 0;               // the 3D view is to be drawn again
+  int16_t edgemeshflag = 0;         // face meshes are made for edge pictures
+  int32_t pickmode = 0;             // 0, 3, 5
+  int16_t panelmarker = 0;          // the panel tool's marker word
+  float stretchamount = 0.0f;       // the stretch amount a reset returns to
+  struct z3dconlinetool* conlinedata = nullptr;
+  struct zarraycopy* arraycopydata = nullptr;
+  struct zcollision* collisiondata = nullptr;
+  struct zplanedrag* planedragdata = nullptr;
+  struct zpaneltool* paneldata = nullptr;
+  struct zcopypanel* copypaneldata = nullptr;
+  struct zstretch* stretchdata = nullptr;
+  struct ztabslottool* tabslotdata = nullptr;
+  // The two con-line selection lists.
+  zselnode3d* conlinesel[2] = {nullptr, nullptr};
 };
 
 // A node of the fold and design selections (and the scratch lists built

@@ -9,19 +9,9 @@ void make3dimagesec(zdoc_tag*, zview_tag*, int, zitemtree** section, int* mode) 
   setmsg("NOTIMP");
 }
 
-int checkConvertTo3D(z3dtestdata*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 float getbenddata(const z3dbendsel*, int, float*) {
   setmsg("NOTIMP");
   return 0.0f;
-}
-
-int iCompareDesign_impl(zdoc_tag*, zview_tag*, zitemtree*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
@@ -48,22 +38,12 @@ void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
   setmsg("NOTIMP");
 }
 
-int iOutputVectorDesign_impl(zdoc_tag*, zview_tag*, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void* iCreate3DDIBBitmap_impl(zdoc_tag*, zview_tag*, int, int, int, int) {
   setmsg("NOTIMP");
   return nullptr;
 }
 
 int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iIsSolidsSelected_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -108,10 +88,6 @@ int iInitTearAwayAnim_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float
 }
 
 void iInitPanelData_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
-void iClearPanelData_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");
 }
 
@@ -163,10 +139,6 @@ int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
 }
 
 void iInitArrayCopy_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iClearArrayCopyData_impl(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
@@ -222,11 +194,6 @@ void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
   setmsg("NOTIMP");
 }
 
-int iGetSelectSize_impl(zdoc_tag*, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iInitPlaneDrag_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
@@ -240,10 +207,6 @@ int iSelectDragPlane_impl(zwnddata_tag*, int, int, float) {
 int iDragOnPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void iClearDragPlaneData_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
 }
 
 void iSetCollisionGutter_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, float) {
@@ -272,17 +235,9 @@ void iStretchByWindow_impl(zdoc_tag*, float, int) {
   setmsg("NOTIMP");
 }
 
-void iClearStretchByWindow_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
 int iSetTabSlot_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int, int) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void iClearTabSlotData_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
 }
 
 int iStart3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
@@ -322,15 +277,7 @@ int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, floa
   return 0;
 }
 
-void iClear3DconlineSel_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
 void iDelete3Dconlines_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iClear3dConLine_impl(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
@@ -351,16 +298,6 @@ int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
 zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
   setmsg("NOTIMP");
   return nullptr;
-}
-
-int iClearScaleDesigns_impl(zdoc_tag*, zscalerec*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iCheckMakePallet_impl(zdoc_tag*, const char*, float, float*, float*, int*, void*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int imakePalette_impl(zdoc_tag*, zview_tag*, const char*) {

@@ -16,11 +16,6 @@ void restorecameraangles(zview_tag*) {
   setmsg("NOTIMP");
 }
 
-int iMax3dGraphicRes_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iSet3DGraphicRes_impl(int) {
   setmsg("NOTIMP");
   return 0;
@@ -37,16 +32,6 @@ void iplotunfolded_impl(int, zfolddesign*) {
 zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
   return nullptr;
-}
-
-int iClearDragBitmap_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iClear3DBitmapDrag_impl() {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int iSetCloseUpsPresent_impl(int) {

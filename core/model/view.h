@@ -119,6 +119,22 @@ struct zview_tag {
   zholesec* laserfills;
   // The waste regions of a layout shown in the view (refreshviewwaste).
   zpathlist* wasteregions;
+  // 3D drawing: the drawing size in pixels, how the camera was placed
+  // (0 by the user, 1 fitted automatically and refitted when the size or
+  // document changes, 2 fitted explicitly) and the high-graphics flag.
+  int32_t winwidth;
+  int32_t winheight;
+  int16_t fitstate;
+  uint8_t highgraphics;
+  // The camera the last picture of an automatically fitted view was fitted
+  // to, with the document, size and angles it holds for, so that the next
+  // picture of the same look reuses it.
+  z3dcamera fitcamera;
+  zdoc_tag* fitdoc;
+  int32_t fitwidth;
+  int32_t fitheight;
+  float fitangles[3];       // azimuth, elevation, roll
+  int16_t fitperspective;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

@@ -153,8 +153,6 @@ void CPlottingStyleTableItem::AddRemainderLineTypes(int32_t count) {
   for (int32_t i = 0; i < count; ++i) AddLineType("LineType" + std::to_string(i), CLineTypeEntry("(Remainder)"));
 }
 
-CPlottingStyleTable::CPlottingStyleTable(CDefaultContainer* parent, std::string keyname)
-    : CTableDefaults(parent, std::move(keyname), "") {}
 
 CTableData* CPlottingStyleTable::CreateRow(const std::string& name) {
   auto* row = new CPlottingStyleTableItem(this, name);

@@ -112,7 +112,7 @@ class Exports3d : public ::testing::Test {
 TEST_F(Exports3d, AFaultInAGuardedBodyGivesItsFallbackEntryAndContext) {
   uselog();
   state();
-  z3dtestdata test{"BOXDESIGN", 0};
+  z3dtestdata test{"BOXDESIGN", 0, 0};
   struct row {
     const char* name;
     std::function<double()> call;

@@ -17,6 +17,7 @@ struct PlotStyleLineType {
   int width = 4;     // quarter points
   int style = 0;     // dash style code
   int number = 0;
+  int tool = 0;      // tool number, kept through the dialog
 };
 
 // Pixels of a line w quarter points wide at 0.29 mm a pixel, at least 1.

@@ -63,8 +63,8 @@ TEST_F(RenderCamera, FitsTheCartonAndKeepsAFixedFieldOfView) {
   view_->camera.words[0] = 800;
   view_->camera.words[1] = 600;
   setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
-  EXPECT_EQ(viewrender(view_).fitstate, 1);
-  EXPECT_FLOAT_EQ(view_->camera.viewangle, fixedfov(&view_->camera));
+  EXPECT_EQ(view_->fitstate, 1);
+  EXPECT_FLOAT_EQ(view_->camera.viewangle, view_->camera.fixedfov);
   // Every corner of the carton lands inside the window.
   float box[6];
   ASSERT_TRUE(sceneextent3d(doc_, box));
@@ -79,9 +79,9 @@ TEST_F(RenderCamera, FitsTheCartonAndKeepsAFixedFieldOfView) {
     EXPECT_LT(y, 601.0f);
   }
   setcamera3d(doc_, view_, 800, 600, 0, 0.302f);
-  EXPECT_EQ(viewrender(view_).fitstate, 0);
+  EXPECT_EQ(view_->fitstate, 0);
   // Without a fixed field of view the fit chooses it.
-  fixedfov(&view_->camera) = 0.0f;
+  view_->camera.fixedfov = 0.0f;
   view_->camera.viewangle = 1.2f;
   setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
   EXPECT_NE(view_->camera.viewangle, 1.2f);
@@ -114,7 +114,7 @@ TEST_F(RenderCamera, NarrowingToATallerPicture) {
   EXPECT_FLOAT_EQ(c.viewangle, kDefaultViewAngle);
   narrowfovtoaspect(&c, 800, 200);  // relatively wider: narrowed by a half
   EXPECT_FLOAT_EQ(c.viewangle, kDefaultViewAngle / 2);
-  EXPECT_FLOAT_EQ(fixedfov(&c), kDefaultViewAngle / 2);
+  EXPECT_FLOAT_EQ(c.fixedfov, kDefaultViewAngle / 2);
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ TEST_F(RenderViewOptions, OptionsBackEndsAndHighGraphics) {
   EXPECT_TRUE(isethighgraphics_impl(true));
   EXPECT_EQ(state()->graphflag, 1);
   EXPECT_EQ(state()->thickflag, 1);
-  EXPECT_EQ(viewrender(view_).highgraphics, 1);
+  EXPECT_EQ(view_->highgraphics, 1);
   // Without OpenGL there is no back-end yet: images answer "NOTIMP".
   carton();
   EXPECT_EQ(setuseopengl(0), 0);

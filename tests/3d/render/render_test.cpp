@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <algorithm>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/offscreen.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldservices.h"
 #include "core/graphics/imagefiles.h"
 #include "iface/viewpaint.h"
 #include "korvid/context.h"
@@ -98,9 +100,9 @@ TEST_F(RenderFrames, ShowcaseCarton) {
   EXPECT_GT(bluish, 800 * 600 / 20);
 
   // The same scene four times the size in tiles of 1024.
-  docrender(doc_).outofmemory = 1;
+  doc_->foldmodel->outofmemory = 1;
   zimageitem* big = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
-  docrender(doc_).outofmemory = 0;
+  doc_->foldmodel->outofmemory = 0;
   ASSERT_NE(big, nullptr);
   const ztilegrid g = renderstate().lasttiles;
   std::ofstream(dir / "built-tiles.txt") << g.columns << ' ' << g.rows << ' ' << g.lastwidth << ' ' << g.lastheight << "\n";
@@ -132,7 +134,7 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   // A camera without a distance stands 1.4 x the designs' diagonal away;
   // the view here is set by the user, so no fit moves it.
   resetcamera3d(&view_->camera);
-  viewrender(view_).fitstate = 0;
+  view_->fitstate = 0;
   view_->camera.viewangle = 0.9f;
   float box[6];
   ASSERT_TRUE(sceneextent3d(doc_, box));
@@ -213,7 +215,7 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   d->invisible = 0;
   // The window's frame fits the view's own camera and keeps it.
   EXPECT_GT(view_->camera.distance, 0.0f);
-  EXPECT_EQ(viewrender(view_).fitstate, 1);
+  EXPECT_EQ(view_->fitstate, 1);
   EXPECT_EQ(view_->camera.words[0], 160);
 }
 
@@ -390,6 +392,47 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   gfailegl = true;
   EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
   gfailegl = false;
+}
+
+// A view or document freed and made again at the same address is a new
+// record: nothing of the old one's fitting or memory shortage carries over.
+TEST_F(RenderFrames, ANewViewOrDocumentAtAReusedAddressStartsClean) {
+  if (!haveegl()) GTEST_SKIP() << "no EGL";
+  carton();
+  // A camera without a field of view is fitted automatically.
+  draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 160, 120, 1);
+  ASSERT_EQ(view_->fitstate, 1);
+  // The same storage as a new view whose camera the user placed: a frame
+  // of another size leaves that camera where it is.
+  std::memset(static_cast<void*>(view_), 0, sizeof *view_);
+  resetcamera3d(&view_->camera);
+  view_->camera.distance = 900.0f;
+  view_->camera.viewangle = view_->camera.viewangleinuse = 0.9f;
+  draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200, 150, 1);
+  EXPECT_EQ(view_->fitstate, 0);
+  EXPECT_FLOAT_EQ(view_->camera.distance, 900.0f);
+  EXPECT_EQ(view_->camera.words[0], 200);
+
+  // A document short of graphics memory draws in small tiles ...
+  doc_->foldmodel->outofmemory = 1;
+  zimageitem* im = offscreen3dimage(doc_, view_, 2000, 800, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(renderstate().lasttiles.tilewidth, 1024);
+  destroyimageitem(&im);
+  // ... a new one in its place does not.
+  close3dcontextfor(doc_);
+  freedoc(doc_);
+  std::memset(static_cast<void*>(doc_), 0, sizeof *doc_);
+  initdoc(doc_);
+  newfolddocument(doc_, false);
+  new3dstate(&doc_->foldmodel);
+  setcurdoc(doc_);
+  carton();
+  EXPECT_EQ(doc_->foldmodel->outofmemory, 0);
+  im = offscreen3dimage(doc_, view_, 2000, 800, nullptr, kRenderImage);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(renderstate().lasttiles.tilewidth, 2000);
+  destroyimageitem(&im);
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST_F(RenderShowcase, TubeCartonByCommand) {
   savepng(im, out / "carton.png");
   const double ink = inked(im);
   EXPECT_GT(ink, 0.08);
-  docrender(doc_).outofmemory = 1;
+  doc_->foldmodel->outofmemory = 1;
   zimageitem* big = offscreen3dimage(doc_, view_, 3200, 2400, nullptr, kRenderImage);
-  docrender(doc_).outofmemory = 0;
+  doc_->foldmodel->outofmemory = 0;
   ASSERT_NE(big, nullptr);
   savepng(big, out / "carton-big.png");
   const ztilegrid g = renderstate().lasttiles;

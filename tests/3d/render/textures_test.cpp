@@ -68,7 +68,7 @@ TEST_F(RenderTextures, AFailingSideCapsLaterTextures) {
   if (renderstate().caps.glprobed == 0 || !createglcontext()) GTEST_SKIP() << "no EGL";
   InitialiseOpenGL();
   const int saved = renderstate().caps.maxtexsize;
-  docrender(doc_).texturelevel = 4;
+  doc_->foldmodel->texturelevel = 4;
   zimageitem* im = picture(4096, 2048, 90);
   gtextureuploadlimit = 2048;
   ztexture* t = makeTexture(doc_, im, -1.0f, false);
@@ -83,12 +83,12 @@ TEST_F(RenderTextures, AFailingSideCapsLaterTextures) {
   ASSERT_NE(f, nullptr);
   deletetexture(&f);
   // Short of memory, only forced textures are made.
-  docrender(doc_).outofmemory = 1;
+  doc_->foldmodel->outofmemory = 1;
   EXPECT_EQ(makeTexture(doc_, im, -2.0f, false), nullptr);
   ztexture* forced = makeTexture(doc_, im, -2.0f, true);
   EXPECT_NE(forced, nullptr);
   deletetexture(&forced);
-  docrender(doc_).outofmemory = 0;
+  doc_->foldmodel->outofmemory = 0;
   renderstate().caps.maxtexsize = saved;
   destroyimageitem(&im);
 }

@@ -1,0 +1,99 @@
+#include "3d/render/extras.h"
+
+#include <cmath>
+
+#include "3d/render/drawdesigns.h"
+#include "3d/render/renderstate.h"
+#include "3d/render/thicklines.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/style/plotstyles.h"
+
+namespace {
+
+constexpr uint32_t kSelectedFold = 0xFF00FFu;
+
+bool isselected(const z3dstate* st, const zfold* f) {
+  for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
+    if (n->fold == f) return true;
+  return false;
+}
+
+// A fold end in the world, pulled toward the eye so that the line shows
+// on the board's surface rather than inside it.
+bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera* camera, float out[3]) {
+  zpt3 q, n;
+  try {
+    getfacepoint3d(d, face, p, &q, &n);
+  } catch (...) {
+    return false;
+  }
+  q = xformpt3d(q, d->transform);
+  const float v[3] = {camera->eye[0] - q.x, camera->eye[1] - q.y, camera->eye[2] - q.z};
+  const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const float angle = camera->viewangleinuse > 0.0f ? camera->viewangleinuse : camera->viewangle;
+  const float pull = len > 0.0f ? (1.2f * d->caliper() + 0.001f * angle * len) / len : 0.0f;
+  out[0] = q.x + v[0] * pull;
+  out[1] = q.y + v[1] * pull;
+  out[2] = q.z + v[2] * pull;
+  return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+}
+
+void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour) {
+  if (f->firstface == nullptr) return;
+  float a[3], b[3];
+  if (!foldend(d, f->firstface, f->start, camera, a) || !foldend(d, f->firstface, f->end, camera, b)) return;
+  queuethickline(camera, a, b, 2.0f, colour, 3);
+}
+
+}  // namespace
+
+void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, bool skipselected) {
+  z3dstate* st = doc->foldmodel;
+  for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
+    if (d->invisible) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      // Curved folds and the folds that refer to them follow their own
+      // face points; only straight folds have a line of their own here.
+      if (f->kind != 0 || f->items == nullptr) continue;
+      if (skipselected && isselected(st, f)) continue;
+      const auto* item = static_cast<const zitemhdr*>(f->items);
+      const uint32_t colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, item->typecode)) : 0u;
+      queuefold(d, f, camera, colour & 0xFFFFFFu);
+    }
+  }
+}
+
+void draw3dextras(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, zwnddata_tag* wnd, int mode, int kind,
+                  int extrasarg, bool sortflag, bool dropped, bool zoomed, bool playing) {
+  (void)wnd;
+  (void)kind;
+  (void)extrasarg;
+  (void)dropped;
+  (void)zoomed;
+  (void)playing;
+  if (!sortflag || doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return;
+  z3dstate* st = doc->foldmodel;
+  clearthicklines();
+  const bool pink = st->creasepink != 0;
+  if (st->foldselection != nullptr || pink) {
+    if (mode == 1) {
+      for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
+        if (n->fold != nullptr && n->design != nullptr && !n->design->invisible)
+          queuefold(n->design, n->fold, camera, kSelectedFold);
+      queuefoldlines(doc, view, camera, true);
+    } else if (pink) {
+      queuefoldlines(doc, view, camera, false);
+    }
+  }
+  // A timer that ran out ends here; the window's overlays of a running
+  // operation come with their tools.
+  if (mode == 1 && renderstate().dragtimer == 3) renderstate().dragtimer = 0;
+  drawthicklinequeue(doc, camera);
+  resetlights(doc, camera);
+  if (mode == 1) st->extrasdrawn = 1;
+}

@@ -1,0 +1,75 @@
+#include "core/fold/designsecs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fold/unfolded.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/style/typetables.h"
+
+namespace {
+
+constexpr int kTopDesignNumber = 29900;
+
+zitemtree* unfoldedof(zdoc_tag* doc) {
+  return doc != nullptr && doc->rootsection != nullptr ? findsubsection(doc->rootsection, "UNFOLDED") : nullptr;
+}
+
+void placesection(zitemtree* node, const char* name, int number, zitemtree* parent) {
+  addsectionnode(node, name, number, parent);
+  if (node->header != nullptr) node->header->parentnode = parent;
+}
+
+std::string nameof(const zitemtree* node) {
+  std::string n(node->header->name, sizeof node->header->name);
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n;
+}
+
+}  // namespace
+
+void renumberdesignsecs(zdoc_tag* doc) {
+  zitemtree* u = unfoldedof(doc);
+  if (u == nullptr) return;
+  std::vector<zitemtree*> sections;
+  foreachsectionentry(u, [&](zitemtree* n) {
+    if (n->header != nullptr) sections.push_back(n);
+  });
+  int next = 0;
+  for (zitemtree* n : sections) {
+    const std::string name = nameof(n);
+    unlinktreenode(n);
+    placesection(n, name.c_str(), ++next, u);
+  }
+}
+
+void adddesignsecs(zdoc_tag* doc, zdoc_tag* source, int a, int b, int c) {
+  zitemtree* u = unfoldedof(doc);
+  if (u == nullptr || b > c) return;
+  int step = unfoldednumstep(doc);
+  if (step == 10 && (static_cast<long>(a) + c) * 10 > kTopDesignNumber) {
+    renumberdesignsecs(doc);
+    step = 1;
+  }
+  zitemtree* from = unfoldedof(source);
+  char name[16];
+  for (int j = b; j <= c; ++j) {
+    std::snprintf(name, sizeof name, "D%d", j);
+    zitemtree* node = from != nullptr ? findsubsection(from, name) : nullptr;
+    if (node != nullptr) unlinktreenode(node);
+    else node = newnamedtreenode(name);
+    const int k = a + 1 + j - b;
+    std::snprintf(name, sizeof name, "D%d", k);
+    placesection(node, name, k * step, u);
+    if (source != nullptr && source != doc) {
+      zenviron env;
+      initenviron(doc, node, &env);
+      mergeruletypes(source, 0, &env);
+    }
+  }
+}

@@ -1,0 +1,66 @@
+#include "core/fold/editservices.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/fold/foldscene.h"
+#include "core/model/doc.h"
+
+using namespace vec3;
+
+void copygroupsforcopies(zdoc_tag* doc, int oldcount) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  // The copy number of each original design: 0 when it was not selected.
+  std::vector<int> copyof;
+  int next = oldcount;
+  int k = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr && k < oldcount; d = d->next, ++k) {
+    bool selected = false;
+    for (const zselnode3d* n = s->designselection; n != nullptr && !selected; n = n->next) selected = n->design == d;
+    copyof.push_back(selected ? ++next : 0);
+  }
+  std::vector<zdesignrange*> groups;
+  for (zdesignrange* g = s->ranges; g != nullptr; g = g->next) groups.push_back(g);
+  zdesignrange** tail = &s->ranges;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (const zdesignrange* g : groups) {
+    int first = 0, last = 0;
+    for (int i = std::max<int>(g->first, 1); i <= g->last && i <= static_cast<int>(copyof.size()); ++i) {
+      if (copyof[i - 1] == 0) continue;
+      if (first == 0) first = copyof[i - 1];
+      last = copyof[i - 1];
+    }
+    if (first == 0) continue;
+    *tail = new zdesignrange{static_cast<int16_t>(first), static_cast<int16_t>(last), g->extentflag, nullptr};
+    tail = &(*tail)->next;
+  }
+}
+
+zmatrix3d frametransform(zpt3 o, zpt3 x, zpt3 y, zpt3 z) {
+  zmatrix3d t{{x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z, 0, 0, 0}};
+  const zpt3 r = rotateonly(o, t);
+  t.m[9] = -r.x;
+  t.m[10] = -r.y;
+  t.m[11] = -r.z;
+  return t;
+}
+
+zpt3 pointplus3(zpt3 p, zpt3 u, zpt3 v, zpt3 w, float a, float b, float c) {
+  return add(add(add(p, mul(u, a)), mul(v, b)), mul(w, c));
+}
+
+float pointlinearea(zpt3 a, zpt3 b, zpt3 v) {
+  const zpt3 d = sub(b, a);
+  return len(cross(v, unit(d, 1e-7f))) * len(d);
+}
+
+float pointsegmentdistance(zpt3 s, zpt3 e, zpt3 p) {
+  const zpt3 d = sub(e, s);
+  const float l2 = dot(d, d);
+  if (!(l2 > 0.0f)) return len(sub(p, s));
+  const float t = dot(sub(p, s), d) / l2;
+  if (t <= 0.0f) return len(sub(p, s));
+  if (t >= 1.0f) return len(sub(p, e));
+  return len(sub(p, add(s, mul(d, t))));
+}

@@ -1,0 +1,14 @@
+// The 3D view written out as a flat design of its visible edges.
+#pragma once
+
+struct zdoc_tag;
+struct zitemtree;
+
+// The picture's pixel size for a scene of w by h: 4000 pixels shared in
+// proportion, neither side above 2400.
+void vectorpicturesize(float w, float h, int* width, int* height);
+// The edges (a section tree, consumed) mirrored in y under a new top
+// section " " as "EDGES" (100); mode 0 saves that design as the file (1
+// saved, 0 not), any other mode compares it with the file's design. The
+// document's own top section and file name are kept.
+int writeedgedesign(zdoc_tag* doc, zitemtree* edges, int mode, const char* file);

@@ -1,0 +1,163 @@
+// What a frame draws over its designs: the thick-line queue, its batches,
+// and the fold lines a frame adds in windows and pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "../renderfixture.h"
+#include "3d/render/extras.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/thicklines.h"
+#include "core/geom/primitives.h"
+#include "core/graphics/imagefiles.h"
+
+namespace {
+
+z3dcamera testcamera() {
+  z3dcamera c;
+  resetcamera3d(&c);
+  c.words[0] = 800;
+  c.words[1] = 600;
+  c.distance = 500.0f;
+  placeeye(&c);
+  return c;
+}
+
+TEST(RenderThickLines, QueueGrowthShortSegmentsAndSides) {
+  const z3dcamera c = testcamera();
+  clearthicklines();
+  zthickqueue& q = thicklinequeue();
+  const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  // The queue grows by 60 records at a time, keeping what it holds.
+  while (q.count < q.capacity || q.capacity == 0) queuethickline(&c, a, b, 2.0f, 0xFFu, 2);
+  const int full = q.capacity;
+  EXPECT_EQ(full % 60, 0);
+  queuethickline(&c, a, b, 2.0f, 0x00FF00u, 3);
+  EXPECT_EQ(q.capacity, full + 60);
+  EXPECT_EQ(q.count, full + 1);
+  EXPECT_EQ(q.lines[0].colour, 0xFFu);
+  EXPECT_EQ(q.lines[full].colour, 0x00FF00u);
+  EXPECT_EQ(q.lines[full].kind, 3);
+  // Width in pixels at the target: 2 x (2 d tan(fov / 2) / height).
+  EXPECT_NEAR(q.lines[0].width0, 2.0f * 2.0f * 500.0f * std::tan(c.viewangleinuse / 2) / 600.0f, 1e-4f);
+
+  clearthicklines();
+  const float near[3] = {0.004f, 0, 0};
+  const float nan[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+  queuethickline(&c, a, near, 2.0f, 0xFFu, 2);
+  queuethickline(&c, a, nan, 2.0f, 0xFFu, 2);
+  queuemarker(&c, nan, kMarkerSize, 0xFFu, 2);
+  EXPECT_EQ(q.count, 0);
+  // The side is across the segment and level; a steep segment takes it
+  // across the x axis instead.
+  const float up[3] = {0, 0, 10}, slant[3] = {3, 4, 0};
+  queuethickline(&c, a, slant, 1.0f, 0xFFu, 2);
+  queuethickline(&c, a, up, 1.0f, 0xFFu, 2);
+  ASSERT_EQ(q.count, 2);
+  EXPECT_NEAR(q.lines[0].side[0] * 3 + q.lines[0].side[1] * 4, 0.0f, 1e-5f);
+  EXPECT_NEAR(q.lines[0].side[2], 0.0f, 1e-6f);
+  EXPECT_NEAR(std::hypot(q.lines[0].side[0], q.lines[0].side[1]), 1.0f, 1e-5f);
+  EXPECT_NEAR(q.lines[1].side[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(std::fabs(q.lines[1].side[1]), 1.0f, 1e-5f);
+  clearthicklines();
+}
+
+TEST(RenderThickLines, DrawnInBatchesByColourAndKind) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0 || !createglcontext()) GTEST_SKIP() << "no EGL";
+  InitialiseOpenGL();
+  ASSERT_TRUE(makeglcurrent());
+  const z3dcamera c = testcamera();
+  clearthicklines();
+  const float a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  for (int i = 0; i < 221; ++i) queuethickline(&c, a, b, 2.0f, 0xFFu, 2);
+  for (int i = 0; i < 3; ++i) queuethickline(&c, a, b, 2.0f, 0xFF00u, 2);
+  for (int i = 0; i < 3; ++i) queuethickline(&c, a, b, 2.0f, 0xFFu, 3);
+  for (int i = 0; i < 4097; ++i) queuethickline(&c, a, b, 1.0f, 0xFFu, 1);
+  queuemarker(&c, a, kMarkerSize, 0xFFu, 2);
+  const int64_t thick = thickbatchesdrawn(), plain = plainbatchesdrawn();
+  drawthicklinequeue(nullptr, &c);
+  // 222 red over the scene (the marker with them): two; green and the
+  // depth-tested red: one each; 4097 plain lines: two.
+  EXPECT_EQ(thickbatchesdrawn() - thick, 4);
+  EXPECT_EQ(plainbatchesdrawn() - plain, 2);
+  const zthickqueue& q = thicklinequeue();
+  for (int i = 0; i < q.count; ++i) ASSERT_EQ(q.lines[i].kind, -1) << i;
+  clearthicklines();
+  releasecurrentcontext();
+}
+
+class RenderExtras : public RenderDocTest {
+ protected:
+  // The carton with a rule line on every crease.
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    d_ = carton();
+    for (zfold* f = d_->foldlist; f != nullptr; f = f->masterlink) {
+      zlineitem* l = newlinexy(f->start[0], f->start[1], f->end[0], f->end[1]);
+      l->typecode = 2;
+      f->items = l;
+    }
+    resetcamera3d(&view_->camera);
+    view_->camera.azimuth = 0.5f;
+    view_->camera.elevation = 0.4f;
+    view_->camera.viewangle = 0.0f;  // fitted to the carton
+  }
+  // Pixels that are dark: the fold lines (the board's colours are lighter).
+  int64_t dark(zimageitem* im) {
+    int64_t n = 0;
+    for (int y = 0; y < im->height; ++y)
+      for (int x = 0; x < im->width; ++x) {
+        uint8_t p[3];
+        getimagepixel(im, y, x, p);
+        if (p[0] < 20 && p[1] < 20 && p[2] < 20) ++n;
+      }
+    return n;
+  }
+  int64_t darkimage(const char* name = nullptr) {
+    zimageitem* im = offscreen3dimage(doc_, view_, 400, 300, nullptr, kRenderImage);
+    if (im == nullptr) return -1;
+    const int64_t n = dark(im);
+    if (name != nullptr) {
+      std::vector<uint8_t> rgba(static_cast<size_t>(im->width) * im->height * 4, 255);
+      for (int r = 0; r < im->height; ++r)
+        for (int c = 0; c < im->width; ++c) getimagepixel(im, r, c, &rgba[(static_cast<size_t>(r) * im->width + c) * 4]);
+      writepngrgba(im->width, im->height, -1, rgba.data(), (outdir() / name).string().c_str(), nullptr);
+    }
+    destroyimageitem(&im);
+    return n;
+  }
+  zfolddesign* d_ = nullptr;
+};
+
+TEST_F(RenderExtras, FoldLinesOnlyWhereTheyBelong) {
+  if (!(ensurecapabilities(), renderstate().caps.glprobed)) GTEST_SKIP() << "no EGL";
+  const int64_t plain = darkimage();
+  ASSERT_GE(plain, 0);
+  // Pictures show the fold lines with the crease colour switch on.
+  state()->creasepink = 1;
+  const int64_t pink = darkimage("carton-folds.png");
+  // Four creases, two of them in sight, some 40 pixels long and 2 wide.
+  EXPECT_GT(pink, plain + 100);
+  // Not while the shadow setting leaves visibility to the hidden flags.
+  state()->shadowmode = -1;
+  state()->creasepink = 0;
+  const int64_t hiddenplain = darkimage();
+  state()->creasepink = 1;
+  EXPECT_EQ(darkimage(), hiddenplain);
+  state()->shadowmode = 0;
+  state()->creasepink = 0;
+  // A fold selection shows in windows only.
+  zselnode3d sel;
+  sel.design = d_;
+  sel.fold = d_->foldlist;
+  state()->foldselection = &sel;
+  EXPECT_EQ(darkimage(), plain);
+  state()->extrasdrawn = 0;
+  draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 400, 300, 1);
+  EXPECT_EQ(state()->extrasdrawn, 1);
+  state()->foldselection = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// What is built for drawing is released design by design and built again
+// by the next frame.
+#include <gtest/gtest.h>
+
+#include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/textures.h"
+#include "core/fold/foldrecords.h"
+
+namespace {
+
+using RenderRelease = RenderDocTest;
+
+TEST_F(RenderRelease, ReleasedGraphicsAreBuiltAgainByTheNextFrame) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  zfolddesign* d = carton();
+  resetcamera3d(&view_->camera);
+  view_->camera.viewangle = 0.0f;
+  auto draw = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(im, nullptr);
+    destroyimageitem(&im);
+  };
+  // Wire frames draw face by face from lists.
+  state()->viewmode = 1;
+  draw();
+  const int64_t lists = facelistsbuilt(), textures = texturesmade();
+  draw();
+  EXPECT_EQ(facelistsbuilt(), lists);
+  // Lists released, textures kept: every face's lists again, no texture.
+  releasefacelists(d);
+  draw();
+  EXPECT_EQ(facelistsbuilt(), lists + 5);
+  EXPECT_EQ(texturesmade(), textures);
+  // The solid view's buffers go with the design's graphics, and only
+  // that design's.
+  state()->viewmode = 0;
+  draw();
+  const int64_t buffers = cartonbuffersbuilt();
+  draw();
+  EXPECT_EQ(cartonbuffersbuilt(), buffers);
+  freedocumentgraphics(doc_);
+  draw();
+  EXPECT_EQ(cartonbuffersbuilt(), buffers + 1);
+  zfolddesign* other = newfolddesign();
+  freedesigngraphics(doc_, other);
+  draw();
+  EXPECT_EQ(cartonbuffersbuilt(), buffers + 1);
+  freefolddesign(other);
+}
+
+}  // namespace

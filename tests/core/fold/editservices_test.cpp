@@ -1,0 +1,47 @@
+#include "core/fold/editservices.h"
+
+#include "foldfixture.h"
+
+using foldtest::square;
+
+class EditServicesTest : public FoldDocTest {};
+
+TEST_F(EditServicesTest, CopiesOfGroupedDesignsGetTheirOwnGroups) {
+  zfolddesign* d[5];
+  for (auto& x : d) x = design({square(0, 0, 10)});
+  // Designs 2 .. 4 are selected and copied after the five.
+  for (int i = 3; i >= 1; --i) {
+    zselnode3d* n = newselnode();
+    n->design = d[i];
+    n->next = state()->designselection;
+    state()->designselection = n;
+  }
+  state()->ranges = new zdesignrange{2, 4, 7, new zdesignrange{5, 5, 0, nullptr}};
+  copygroupsforcopies(doc_, 5);
+  const zdesignrange* g = state()->ranges->next->next;
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->first, 6);
+  EXPECT_EQ(g->last, 8);
+  EXPECT_EQ(g->extentflag, 7);
+  EXPECT_EQ(g->next, nullptr);  // design 5 was not copied
+  freesellist(&state()->designselection);
+  while (state()->ranges != nullptr) {
+    zdesignrange* n = state()->ranges->next;
+    delete state()->ranges;
+    state()->ranges = n;
+  }
+}
+
+TEST(EditServices, FramesAndDistances) {
+  const zmatrix3d t = frametransform({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+  const zpt3 o = xformpt3d({1, 2, 3}, t);
+  EXPECT_FLOAT_EQ(o.x, 0.0f);
+  EXPECT_FLOAT_EQ(o.y, 0.0f);
+  EXPECT_FLOAT_EQ(o.z, 0.0f);
+  const zpt3 p = pointplus3({1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2, 3, 4);
+  EXPECT_FLOAT_EQ(p.z, 5.0f);
+  EXPECT_FLOAT_EQ(pointlinearea({0, 0, 0}, {4, 0, 0}, {0, 3, 0}), 12.0f);
+  EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {10, 0, 0}, {5, 2, 0}), 2.0f);
+  EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {10, 0, 0}, {13, 4, 0}), 5.0f);
+  EXPECT_FLOAT_EQ(pointsegmentdistance({0, 0, 0}, {0, 0, 0}, {0, 3, 4}), 5.0f);
+}
