@@ -13,6 +13,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/millpaths.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -76,9 +77,27 @@ void grow(zsize_tag* a, const zsize_tag& b) {
   a->ymax = std::fmax(a->ymax, b.ymax);
 }
 
-bool samegeometry(const zitem* a, const zitem* b) {
-  const zcoord_tag as = startof(a), ae = endof(a), bs = startof(b), be = endof(b);
-  return (same(as, bs) && same(ae, be)) || (same(as, be) && same(ae, bs));
+// The items of the list that the boundary does not cover: the overlap
+// repair takes out, trims or splits whatever lies along the boundary, so
+// what is left are the lines that run into or out of the hole.
+zitem* linesoffboundary(zitem* list, const zitem* boundary) {
+  if (list == nullptr) return nullptr;
+  if (boundary == nullptr) return list;
+  zitemtree* mine = nullptr;
+  zitemtree* edge = nullptr;
+  treeadditems(nullptr, list, 0, &mine);
+  treeadditems(nullptr, icopyitemlist_impl(boundary, nullptr), 0, &edge);
+  if (mine == nullptr) {
+    ideletetree_impl(&edge);
+    return nullptr;
+  }
+  checkoverlapdefault(mine, edge, 0.1f);
+  clearmsg();
+  zitem* left = nullptr;
+  gettreeitems(mine, &left);
+  releasetree(&mine);
+  ideletetree_impl(&edge);
+  return left;
 }
 
 // Appends a chain at a kept tail.
@@ -268,6 +287,9 @@ void holetoolpaths(zitem** list, float toolwidth) {
     zitem* tail = nullptr;
     for (size_t k = 0; k < items.size(); ++k)
       if (cluster[k] == c) appenditemtail(icopyitem_impl(items[k]), &mine, &tail);
+    // Doubled and overlapping strokes of the drawing come out first.
+    checkitemlistoverlap(0.1f, &mine);
+    clearmsg();
     splitfullcircle(&mine);
     // The outer boundary, followed from the rightmost point.
     zcoord_tag right{-1e30f, 0};
@@ -288,18 +310,8 @@ void holetoolpaths(zitem** list, float toolwidth) {
     double area = signedarea(boundary);
     if (boundary != nullptr && boundary->next != nullptr && std::fabs(area) < 0.005 * listlen(boundary))
       idelitemlist_impl(&boundary);
-    // The cluster's lines that are not part of the boundary.
-    zitem* lines = nullptr;
-    zitem* ltail = nullptr;
-    while (mine != nullptr) {
-      zitem* i = mine;
-      mine = i->next;
-      i->next = nullptr;
-      bool onboundary = false;
-      for (const zitem* b = boundary; b != nullptr && !onboundary; b = b->next) onboundary = samegeometry(i, b);
-      if (onboundary) ideleteitem_impl(&i);
-      else appenditemtail(i, &lines, &ltail);
-    }
+    zitem* lines = linesoffboundary(mine, boundary);
+    mine = nullptr;
     zitem* result = nullptr;
     if (boundary != nullptr) {
       if (area < 0) reverseitemlist(&boundary);

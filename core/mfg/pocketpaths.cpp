@@ -59,8 +59,9 @@ bool closedloop(const zitem* list) {
   return std::fabs(s.x - e.x) < kSame && std::fabs(s.y - e.y) < kSame;
 }
 
-// The closed loops of the items (copies).
-std::vector<zitem*> loopsof(const zitem* items) {
+}  // namespace
+
+std::vector<zitem*> closedpocketloops(const zitem* items) {
   std::vector<zitem*> out;
   zholesec* loops = nullptr;
   chainstoloops(false, 0, false, items, &loops);
@@ -72,6 +73,8 @@ std::vector<zitem*> loopsof(const zitem* items) {
   CleanUpHoleSecStruct_impl(&loops);
   return out;
 }
+
+namespace {
 
 // The loop offset inwards by d; none when nothing is left.
 zitem* inwards(const zitem* loop, float d) {
@@ -253,7 +256,7 @@ zitem* zigzagfill(const zpockettool* tool, const zitem* region, float diameter, 
 zitem* makepocketpaths(const zpockettool* tool, zitem* channels, float diameter, float offset) {
   const float d = std::max(diameter, 0.4f);
   const float s = pocketstep(tool, d);
-  std::vector<zitem*> loops = loopsof(channels);
+  std::vector<zitem*> loops = closedpocketloops(channels);
   idelitemlist_impl(&channels);
   zitem* paths = nullptr;
   for (zitem* loop : loops) {

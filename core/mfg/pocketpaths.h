@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct zitem;
 
@@ -15,6 +16,9 @@ struct zpockettool {
 // The step the strokes advance by: the tool's, held to leave 0.2 of the
 // diameter.
 float pocketstep(const zpockettool* tool, float diameter);
+// The closed loops the items form, as copies the caller owns; open chains
+// are left out.
+std::vector<zitem*> closedpocketloops(const zitem* items);
 // The paths (rule type 109, pointage 10) for the channel items (consumed);
 // none when the channels form no closed loop.
 zitem* makepocketpaths(const zpockettool* tool, zitem* channels, float diameter, float offset);

@@ -12,6 +12,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/chainutils.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/reseq.h"
@@ -41,67 +42,20 @@ bool creasecode(int code) { return code == 2 || code == 8 || code == 223 || code
 float unitscaleof(zdoc_tag* d) { return d != nullptr ? d->unitscale : 25.4f; }
 
 // The crease pieces of the list split where a cut of the tree or another
-// crease crosses them (not where they only meet at an end).
-void splitatcrossings(zitemtree* cuttree, zitem** list) {
-  std::vector<zitem*> creases;
-  for (zitem* i = *list; i != nullptr; i = i->next) creases.push_back(i);
-  zitemtree* own = nullptr;
-  if (!creases.empty()) {
-    zitem* copies = icopyitemlist_impl(*list, nullptr);
-    treeadditems(nullptr, copies, 0, &own);
-  }
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  for (zitem* c : creases) {
-    c->next = nullptr;
-    if (!isline(c) || lengthof(c) <= kTol) {
-      appenditemtail(c, &out, &tail);
-      continue;
-    }
-    const zgeomline g = asline(c)->geom;
-    const zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
-    std::vector<float> at;
-    auto crossings = [&](const zitem* o) {
-      const zgeomline& h = asline(o)->geom;
-      const zcoord_tag hs{h.startx, h.starty}, he{h.endx, h.endy};
-      if (same(s, hs) || same(s, he) || same(e, hs) || same(e, he)) return;
-      int16_t count = 0;
-      zcoord_tag p1{}, p2{};
-      intwithin(&g, &h, kTol, &count, &p1, &p2);
-      for (int k = 0; k < count && k < 2; ++k) {
-        float off = 0, pos = 0;
-        project(g, k == 0 ? p1 : p2, &off, &pos);
-        if (pos > kTol && pos < g.length - kTol) at.push_back(pos);
-      }
-    };
-    zsize_tag box{};
-    itemextent(nullptr, c, 1, &box);
-    box = {box.xmin - kTol, box.xmax + kTol, box.ymin - kTol, box.ymax + kTol};
-    walklinesinbox(cuttree, box, crossings);
-    walklinesinbox(own, box, [&](const zitem* o) {
-      const zgeomline& h = asline(o)->geom;
-      if (h.startx == g.startx && h.starty == g.starty && h.endx == g.endx && h.endy == g.endy) return;
-      crossings(o);
-    });
-    if (at.empty()) {
-      appenditemtail(c, &out, &tail);
-      continue;
-    }
-    std::sort(at.begin(), at.end());
-    float from = 0;
-    for (float p : at) {
-      if (p - from <= kTol) continue;
-      zitem* piece = icopyitem_impl(c);
-      piece->next = nullptr;
-      setpiece(g, from, p, &asline(piece)->geom);
-      appenditemtail(piece, &out, &tail);
-      from = p;
-    }
-    setpiece(g, from, g.length, &asline(c)->geom);
-    appenditemtail(c, &out, &tail);
-  }
-  ideletetree_impl(&own);
-  *list = out;
+// crease crosses them (not where they only meet at an end); the crossed
+// cuts are split there too, so that the joint tests and the later steps
+// see both sides of a crossing as item ends.
+void splitatcrossings(zdoc_tag* doc, zitemtree* cuttree, zitem** list) {
+  if (*list == nullptr) return;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, *list, 0, &tree);
+  *list = nullptr;
+  if (tree == nullptr) return;
+  splitfoldcrossings(doc, tree, cuttree);
+  splitfoldcrossings(doc, tree, tree);
+  gettreeitems(tree, list);
+  // The tree only lent its nodes: the items go on as the crease list.
+  releasetree(&tree);
 }
 
 bool jointtouched(zitemtree* cuttree, zcoord_tag p1, zcoord_tag p2) {
@@ -290,7 +244,7 @@ void makesamplecreases(zsampleparams* settings, const zenviron* outenv, zitemtre
   joincreasepieces(&creases, 0.0254f);
   reseqlines(0, unitscaleof(getcurdoc()), &creases);
   clearmsg();
-  splitatcrossings(cuttree, &creases);
+  splitatcrossings(doc, cuttree, &creases);
   zitemtree* creasetree = nullptr;
   treeadditems(nullptr, icopyitemlist_impl(creases, nullptr), 0, &creasetree);
 

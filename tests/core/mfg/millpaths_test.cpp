@@ -131,6 +131,41 @@ TEST_F(MillPaths, SmallPositionHoleBecomesAPointAtItsCentre) {
   idelitemlist_impl(&l);
 }
 
+// A line crossing a hole's outline is not part of the outline: it goes
+// into the tool path as an excursion out and back at the crossing; a second
+// hole further than 1.0 away follows as a cluster of its own.
+TEST_F(MillPaths, LinesCrossingAHoleBecomeExcursionsOfItsPath) {
+  zitem* l = square(0, 0, 10, 108);
+  iappitemlist_impl(ln(5, 1.5f, 5, -3, 108), &l);
+  iappitemlist_impl(square(20, 0, 10, 108), &l);
+  holetoolpaths(&l, 2.0f);
+  struct piece {
+    float x0, y0, x1, y1;
+  };
+  std::vector<piece> got;
+  for (zitem* i = l; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    got.push_back({g.startx, g.starty, g.endx, g.endy});
+  }
+  ASSERT_EQ(got.size(), 11u);
+  int out = -1;
+  for (size_t k = 0; k < 7; ++k) {
+    const piece& p = got[k];
+    // Half the tool inside the first hole, the drawn outline itself gone.
+    for (float x : {p.x0, p.x1}) EXPECT_TRUE(x > 1 - 1e-3f && x < 9 + 1e-3f) << k;
+    EXPECT_FALSE(std::fabs(p.y0) < 1e-3f && std::fabs(p.y1) < 1e-3f) << k;
+    if (std::fabs(p.y1 + 3) < 1e-3f) out = static_cast<int>(k);
+  }
+  ASSERT_GE(out, 0);
+  ASSERT_LT(out, 6);
+  EXPECT_NEAR(got[out].x0, 5, 1e-3);
+  EXPECT_NEAR(got[out].y0, 1, 1e-3);
+  EXPECT_NEAR(got[out + 1].x1, 5, 1e-3);
+  EXPECT_NEAR(got[out + 1].y1, 1, 1e-3);
+  for (size_t k = 7; k < got.size(); ++k) EXPECT_GT(std::fmin(got[k].x0, got[k].x1), 21 - 1e-3f) << k;
+  idelitemlist_impl(&l);
+}
+
 TEST_F(MillPaths, PocketsFollowTheMillingDirection) {
   for (int dir : {1, 0}) {
     zmillsettings s{};
@@ -295,6 +330,66 @@ TEST_F(MillPaths, RandomCounterPlatesGoThroughTheWholeRun) {
     clearmsg();
     drop(n);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Milled areas of a counter plate are cleared one pocket each and written
+// across the plate in the milling direction; an area too narrow for the
+// tool is left without a pocket.
+TEST_F(MillPaths, MilledAreasBecomePocketsInTheMillingDirection) {
+  for (int dir : {1, 0}) {
+    zmillsettings s{};
+    for (int k = 0; k < 11; ++k) s.ToolOrderPosition[k] = k;
+    s.MillingToolWidth = 1.0f;
+    s.MillingOverlap = 0.3f;
+    s.MillingDirection = static_cast<int16_t>(dir);
+    zitemtree* n = out({square(30, 0, 10, 110), square(0, 0, 10, 110), square(60, 0, 0.8f, 110)});
+    makemillpaths(&s, n);
+    EXPECT_EQ(sections(n), (std::vector<std::string>{"C9@100"})) << dir;
+    zitemtree* c9 = child(n, "C9");
+    ASSERT_NE(c9, nullptr);
+    EXPECT_EQ(sections(c9), (std::vector<std::string>{"M1@100", "M2@200"})) << dir;
+    zitemtree* m1 = child(c9, "M1");
+    zitemtree* m2 = child(c9, "M2");
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    const float left = dir == 1 ? 0.0f : 30.0f;
+    for (zitemtree* m : {m1, m2}) {
+      // Every path stays inside its own area; the clean-up strokes reach
+      // into the corners, nearer the outline than half the tool.
+      const float x0 = m == m1 ? left : 30.0f - left;
+      EXPECT_GT(m->extent.xmin, x0) << dir;
+      EXPECT_LT(m->extent.xmin, x0 + 0.5f) << dir;
+      EXPECT_LT(m->extent.xmax, x0 + 10.0f) << dir;
+      EXPECT_GT(m->extent.xmax, x0 + 9.5f) << dir;
+      int paths = 0;
+      for (const zitem* i = gettreeitems(m, nullptr); i != nullptr; i = i->next) {
+        ASSERT_EQ(i->type, ITEM_LINE);
+        EXPECT_EQ(asline(i)->typecode, 109);
+        ++paths;
+      }
+      EXPECT_GT(paths, 8);
+    }
+    drop(n);
+  }
+  // No closed area: no pockets.
+  zmillsettings s{};
+  for (int k = 0; k < 11; ++k) s.ToolOrderPosition[k] = k;
+  EXPECT_EQ(pocketmillpaths(&s, nullptr, 1.0f, 0.5f), nullptr);
+  zitem* open = list({ln(0, 0, 10, 0, 110), ln(10, 0, 10, 10, 110)});
+  EXPECT_EQ(pocketmillpaths(&s, open, 1.0f, 0.5f), nullptr);
+  idelitemlist_impl(&open);
+  // A tool of no real width, or a NaN overlap: nothing endless, no crash.
+  zitem* area = square(0, 0, 10, 110);
+  EXPECT_EQ(pocketmillpaths(&s, area, INFINITY, INFINITY), nullptr);
+  s.MillingOverlap = NAN;
+  zmillpocket* p = pocketmillpaths(&s, area, 1.0f, 0.5f);
+  EXPECT_NE(p, nullptr);
+  freemillpockets(&p);
+  idelitemlist_impl(&area);
 }
 
 }  // namespace

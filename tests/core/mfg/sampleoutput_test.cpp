@@ -637,6 +637,49 @@ TEST_F(SampleOutput, CreaseJointsAreCutBackAtCornersAndWhereCutsTouch) {
   ideletetree_impl(&n);
 }
 
+// A cut crossing a crease splits both of them; two creases crossing split
+// each other.
+TEST_F(SampleOutput, CreasesAndTheCutsTheyCrossAreSplitAtTheCrossing) {
+  settings.CreaseCutBack = 1.0f;
+  zitemtree* n = out({ln(0, 0, 20, 0, 2), ln(15, -5, 15, 5, 2)});
+  zitemtree* cuts = newnamedtreenode("CUTS");
+  zitem* cut = ln(10, -5, 10, 5, 1);
+  ashdr(cut)->itemnum = 10;
+  additemnode(&doc, cut, cuts, nullptr);
+  std::vector<seg> got = creaserun(&doc, n, &settings, cuts, nullptr);
+  // Each piece is cut back at the crossings as at a free end.
+  std::vector<std::pair<float, float>> horizontal, vertical;
+  for (const seg& s : got) {
+    if (std::fabs(s.y0 - s.y1) < 1e-3f)
+      horizontal.emplace_back(std::fmin(s.x0, s.x1), std::fmax(s.x0, s.x1));
+    else
+      vertical.emplace_back(std::fmin(s.y0, s.y1), std::fmax(s.y0, s.y1));
+  }
+  std::sort(horizontal.begin(), horizontal.end());
+  std::sort(vertical.begin(), vertical.end());
+  const std::vector<std::pair<float, float>> wanth{{1, 9}, {11, 14}, {16, 19}}, wantv{{-4, -1}, {1, 4}};
+  ASSERT_EQ(horizontal.size(), wanth.size());
+  ASSERT_EQ(vertical.size(), wantv.size());
+  for (size_t k = 0; k < wanth.size(); ++k) {
+    EXPECT_NEAR(horizontal[k].first, wanth[k].first, 1e-3);
+    EXPECT_NEAR(horizontal[k].second, wanth[k].second, 1e-3);
+  }
+  for (size_t k = 0; k < wantv.size(); ++k) {
+    EXPECT_NEAR(vertical[k].first, wantv[k].first, 1e-3);
+    EXPECT_NEAR(vertical[k].second, wantv[k].second, 1e-3);
+  }
+  const std::vector<seg> cutpieces = segs(gettreeitems(cuts, nullptr));
+  ASSERT_EQ(cutpieces.size(), 2u);
+  for (const seg& s : cutpieces) {
+    EXPECT_NEAR(std::fmin(std::fabs(s.y0), std::fabs(s.y1)), 0.0f, 1e-3);
+    EXPECT_NEAR(std::fmax(std::fabs(s.y0), std::fabs(s.y1)), 5.0f, 1e-3);
+    EXPECT_EQ(s.rule, 1);
+  }
+  ideletetree_impl(&cuts);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
 TEST_F(SampleOutput, CreaseOnARecompressionNotchBecomesTwoPartialCutPaths) {
   // A re-compression reference (side code 2) with a notch offset of 0.5.
   zitem* ref = ln(0, 0, 10, 0, 45, 2);
