@@ -157,7 +157,9 @@ TEST_F(DesignCheck, GapSizesFollowTheUnitsAndTypedSizesAreKeptInRange) {
     EXPECT_NEAR(state().GetMaxGap(), c.stored, 1e-5) << c.typed;
     EXPECT_EQ(dialog->GapBox().getcount(), c.entries) << c.typed;
     // 0.504 chooses the 0.5 preset.
-    if (std::string(c.typed) == "0.504") EXPECT_EQ(dialog->GapBox().getcursel(), 2);
+    if (std::string(c.typed) == "0.504") {
+      EXPECT_EQ(dialog->GapBox().getcursel(), 2);
+    }
   }
 }
 

@@ -63,7 +63,9 @@ TEST(MfgLayers, DisplayOrderSectionsAndNames) {
   for (const auto& r : rules) {
     type = -1;
     EXPECT_EQ(MfgElementRuleType(r.layer, r.index, &type), r.has) << r.layer << "/" << r.index;
-    if (r.has) EXPECT_EQ(type, r.type) << r.layer << "/" << r.index;
+    if (r.has) {
+      EXPECT_EQ(type, r.type) << r.layer << "/" << r.index;
+    }
   }
 }
 

@@ -93,7 +93,9 @@ TEST_F(SideGrain, ChecksOffOrQuietStillTurnAndFlip) {
     EXPECT_TRUE(rotate);
     EXPECT_TRUE(flip);
     ASSERT_EQ(shown_.size(), c.shown) << c.graincheck << c.sidecheck << c.quiet;
-    if (c.shown == 1) EXPECT_EQ(shown_[0].rfind(str(23213) + " ", 0), 0u);
+    if (c.shown == 1) {
+      EXPECT_EQ(shown_[0].rfind(str(23213) + " ", 0), 0u);
+    }
   }
 }
 

@@ -166,7 +166,9 @@ TEST(ColourControls, TypedComponentsAreCheckedWhenAnEditIsLeft) {
     ctrl.changes.clear();
     ctrl.sendmessage(qb::kMsgCommand, qb::makewparam(1521, qb::kNotifyEditKillFocus), 0);
     EXPECT_EQ(boxes.texts.empty(), t.ok) << t.text;
-    if (!boxes.texts.empty()) EXPECT_EQ(boxes.texts[0], "请在0和100之间输入一个整数");
+    if (!boxes.texts.empty()) {
+      EXPECT_EQ(boxes.texts[0], "请在0和100之间输入一个整数");
+    }
     EXPECT_EQ(ctrl.changes.size(), t.ok ? 1u : 0u) << t.text;
     int c, m, y, k;
     if (!t.ok) {

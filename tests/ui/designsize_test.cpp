@@ -130,7 +130,9 @@ TEST(DesignSize, LengthEditsRefuseNegativeValues) {
     EXPECT_NEAR(value, c.value, 1e-4) << c.text;
     EXPECT_EQ(changed, c.changed) << c.text;
     ASSERT_EQ(boxes.size(), c.boxes) << c.text;
-    if (!boxes.empty()) EXPECT_EQ(boxes[0], "不可使用负值|尺寸错误");
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0], "不可使用负值|尺寸错误");
+    }
   }
   qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
     ADD_FAILURE() << "unexpected message box: " << c.text;

@@ -37,7 +37,7 @@ intptr_t at(qb::winpoint p) { return qb::makelparam(p.x, p.y); }
 TEST(DropDowns, ThePaletteGridAndItsColours) {
   Owner owner;
   CDropDownListBox list;
-  ASSERT_TRUE(list.CreateList(qb::kStyleVisible | qb::kListNotify, {0, 0, 20, 20}, &owner, 7292));
+  ASSERT_TRUE(list.CreateList(static_cast<uint32_t>(qb::kStyleVisible) | qb::kListNotify, {0, 0, 20, 20}, &owner, 7292));
   FillColorPalette(&list, 0, nullptr, false, 0);
   ASSERT_EQ(list.GetCount(), 41);
   const qb::winsize size = list.GetLayoutSize();

@@ -34,7 +34,7 @@ struct Fixture {
   Owner owner;
   CIconCheckList list;
   Fixture() {
-    EXPECT_TRUE(list.createlist({10, 10, 250, 250}, &owner, 2001, qb::kListNotify | qb::kStyleChild | qb::kStyleVisible));
+    EXPECT_TRUE(list.createlist({10, 10, 250, 250}, &owner, 2001, static_cast<uint32_t>(qb::kListNotify) | qb::kStyleChild | qb::kStyleVisible));
     list.SetClickable(true);
     list.AddItem("标准", 25401, qb::rgbcolor(192, 192, 192), true);
     list.AddItem("尺寸", 25403, qb::rgbcolor(192, 192, 192), false);

@@ -43,17 +43,6 @@ void writepng(const zimageitem* im, const std::filesystem::path& file) {
   ASSERT_EQ(writepngrgba(im->width, im->height, -1, rgba.data(), file.string().c_str(), nullptr), 1);
 }
 
-int64_t count(const zimageitem* im, uint8_t r, uint8_t g, uint8_t b, int tolerance) {
-  int64_t n = 0;
-  for (int y = 0; y < im->height; ++y)
-    for (int x = 0; x < im->width; ++x) {
-      uint8_t p[3];
-      getimagepixel(im, y, x, p);
-      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
-    }
-  return n;
-}
-
 TEST(RenderContext, LlvmpipeCapabilities) {
   if (!haveegl()) GTEST_SKIP() << "no EGL";
   const zglcaps& c = renderstate().caps;
@@ -345,7 +334,9 @@ TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
   ASSERT_NE(sharp, nullptr);
   ASSERT_NE(smooth, nullptr);
   EXPECT_GT(renderstate().resets, resets);  // other samples: a fresh context
-  if (renderstate().caps.maxsamples >= 4) EXPECT_GT(mixed(smooth), mixed(sharp));
+  if (renderstate().caps.maxsamples >= 4) {
+    EXPECT_GT(mixed(smooth), mixed(sharp));
+  }
   destroyimageitem(&sharp);
   destroyimageitem(&smooth);
 }

@@ -238,8 +238,12 @@ TEST_F(MillPaths, ChannelWidthFollowsThePointage) {
     setchannelpasses(&l, 2, 1.0f, 1.2f, nullptr, nullptr, 0.1f, 1);
     const int expected = pointage == 2 ? 1 : countlist(l);
     EXPECT_EQ(countlist(l), expected);
-    if (pointage == 3) EXPECT_GT(countlist(l), 1);
-    if (pointage == 255) EXPECT_EQ(countlist(l), 1);  // 1.5 points: narrower than the base
+    if (pointage == 3) {
+      EXPECT_GT(countlist(l), 1);
+    }
+    if (pointage == 255) {
+      EXPECT_EQ(countlist(l), 1);  // 1.5 points: narrower than the base
+    }
     idelitemlist_impl(&l);
   }
 }

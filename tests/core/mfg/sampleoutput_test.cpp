@@ -196,7 +196,9 @@ TEST_F(SampleOutput, RuleExpansionFollowsTheLineTypeSettings) {
     const auto got = segs(itemsof(n));
     ASSERT_EQ(got.size(), r.codes.size()) << r.rule << " " << r.value;
     for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].rule, r.codes[k]) << r.rule << " piece " << k;
-    if (!got.empty()) EXPECT_NEAR(got[0].x0, r.firststart, 1e-3) << r.rule;
+    if (!got.empty()) {
+      EXPECT_NEAR(got[0].x0, r.firststart, 1e-3) << r.rule;
+    }
     unlinktreenode(n);
     ideletetree_impl(&n);
   }

@@ -66,7 +66,9 @@ TEST_F(TackCmds, TackGapClosedNearItsMiddle) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_NE(std::find(got.begin(), got.end(), "4.0000 0.0000 5.0000 0.0000"), got.end());
   for (zitem* it : items())
-    if (asline(it)->geom.startx == 4.0f && asline(it)->geom.endx == 5.0f) EXPECT_EQ(asline(it)->pointage, 4);
+    if (asline(it)->geom.startx == 4.0f && asline(it)->geom.endx == 5.0f) {
+      EXPECT_EQ(asline(it)->pointage, 4);
+    }
 }
 
 TEST_F(TackCmds, StrapBetweenTwoChains) {

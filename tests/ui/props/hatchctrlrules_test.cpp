@@ -49,7 +49,9 @@ TEST(HatchCtrlRules, CatalogueAndMixedSelections) {
     EXPECT_EQ(v[1695], c.tree) << c.custom << c.choice;
     EXPECT_EQ(v[2440], c.name) << c.custom << c.choice;
     EXPECT_EQ(v[7082], c.mixed) << c.custom << c.choice;
-    if (c.custom < 0) EXPECT_FALSE(v[2437] || v[2460] || v[1005]);
+    if (c.custom < 0) {
+      EXPECT_FALSE(v[2437] || v[2460] || v[1005]);
+    }
   }
 }
 
