@@ -17,18 +17,13 @@
 #include "iface/plothelpers.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "tools/toolbarbits.h"
 
 namespace {
 
-std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+using toolbarbits::barof;
 
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 }  // namespace
 

@@ -18,8 +18,13 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/toolbarbits.h"
 
 namespace {
+
+using toolbarbits::barof;
+using toolbarbits::textwidth;
+using toolbarbits::unitof;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -28,26 +33,6 @@ constexpr uint32_t kEditStyle = 0x50000080;  // child, visible, auto scroll
 CKMDoc* docof(CCadView* view) {
   CKMView* k = view != nullptr ? view->GetView() : nullptr;
   return k != nullptr ? k->GetDocument() : nullptr;
-}
-
-float unitof(CCadView* view) {
-  const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
-  return u > 0.0f ? u : 1.0f;
-}
-
-// The window the tools put their fields on: the frame's prompt bar, or
-// the view itself where there is none.
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
-
-int textwidth(qb::desk::Window* w, const std::string& text) {
-  if (w == nullptr || w->widget() == nullptr) return static_cast<int>(text.size()) * 7;
-  return QFontMetrics(w->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
 }
 
 bool makestatic(qb::desk::Static* s, qb::desk::Window* parent, const std::string& text, qb::winrect r) {

@@ -19,10 +19,15 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/toolbarbits.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/planegeom.h"
 
 namespace {
+
+using toolbarbits::barof;
+using toolbarbits::textwidth;
+using toolbarbits::unitof;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -30,19 +35,6 @@ constexpr float kTwoPi = 6.2831855f;
 // The layer the construction goes on: the design's own kind, where the
 // picked items' references resolve as the pick wrote them.
 constexpr int kConstructionLayerKind = 0;
-
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
-
-float unitof(CCadView* view) {
-  const float u = view != nullptr ? view->GetUnitScale() : 1.0f;
-  return u > 0.0f ? u : 1.0f;
-}
 
 void dropautoalignments(CCadView* view) {
   if (view == nullptr || view->GetZView() == nullptr) return;
@@ -58,11 +50,6 @@ bool constructionlayer(CCadView* view) {
   if (k == nullptr) return true;
   const int kinds[] = {kConstructionLayerKind};
   return k->EnsureLayerKind(kinds, 1, 22133, 18507);
-}
-
-int textwidth(qb::desk::Window* w, const std::string& text) {
-  if (w == nullptr || w->widget() == nullptr) return static_cast<int>(text.size()) * 7;
-  return QFontMetrics(w->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
 }
 
 // A line through the point along the direction, across any window.

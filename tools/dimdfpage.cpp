@@ -14,6 +14,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/dfpagebits.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -28,23 +29,9 @@ constexpr uint32_t kFont = 7248, kBold = 7246, kItalic = 7247, kScaled = 5569, k
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
-qb::desk::ComboBox* combo(const qb::desk::Dialog* page, uint32_t id) {
-  return dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(id));
-}
-
-std::string field(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
-
-// Selects the first entry that begins with the text, else shows the text.
-void selectortype(qb::desk::ComboBox* box, const std::string& text) {
-  if (box == nullptr) return;
-  for (int i = 0; i < box->getcount(); ++i)
-    if (box->getlbtext(i).rfind(text, 0) == 0) {
-      box->setcursel(i);
-      return;
-    }
-  box->setcursel(-1);
-  box->settext(text);
-}
+using dfpagebits::combo;
+using dfpagebits::field;
+using dfpagebits::selectortype;
 
 bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
@@ -52,10 +39,7 @@ bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
 bool CDimDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
-  if (auto* fonts = combo(this, kFont)) {
-    fonts->resetcontent();
-    for (const QString& family : QFontDatabase::families()) fonts->addstring(family.toStdString());
-  }
+  dfpagebits::fillfontfamilies(combo(this, kFont));
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   if (auto* types = combo(this, kArrowType))
     for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));

@@ -31,10 +31,13 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messages.h"
+#include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
 #include "ui/common/util/planegeom.h"
 
 namespace {
+
+using toolbarbits::barof;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -42,14 +45,6 @@ constexpr int kLassoList = 14;
 constexpr qb::colorref kLassoColour = 0xFF80FF;
 // What a selection text answers when the buffer could not hold it all.
 constexpr int kSelTextCutShort = 4;
-
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
 
 void dropautoalignments(CCadView* view) {
   if (view == nullptr || view->GetZView() == nullptr) return;

@@ -26,6 +26,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/ruletypes.h"
@@ -33,23 +34,13 @@
 
 namespace {
 
+using toolbarbits::barof;
+using toolbarbits::textwidth;
+
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 constexpr int kLabelSectionClass = 906;
 constexpr int kAnnotationKind = 5;
-
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
-
-int textwidth(qb::desk::Window* w, const std::string& text) {
-  if (w == nullptr || w->widget() == nullptr) return static_cast<int>(text.size()) * 7;
-  return QFontMetrics(w->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
-}
 
 std::string fixed(float value, int places) { return FormatValue(value, 68, places); }
 

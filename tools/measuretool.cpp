@@ -24,11 +24,15 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "tools/dimdraw.h"
+#include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/ruletypes.h"
 
 namespace {
+
+using toolbarbits::barof;
+using toolbarbits::textwidth;
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -41,19 +45,6 @@ constexpr uint32_t kButtonTexts[4] = {23418, 23419, 23438, 23482};
 int placesnow() {
   CCadApp* app = GetCadApp();
   return app != nullptr ? app->GetUnitFormat(-1).places : 2;
-}
-
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
-
-int textwidth(qb::desk::Window* w, const std::string& text) {
-  if (w == nullptr || w->widget() == nullptr) return static_cast<int>(text.size()) * 7;
-  return QFontMetrics(w->widget()->font()).horizontalAdvance(QString::fromUtf8(text.c_str()));
 }
 
 struct pinnedset {

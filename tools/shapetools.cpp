@@ -26,19 +26,14 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
+#include "tools/toolbarbits.h"
 #include "ui/common/util/planegeom.h"
 
 namespace {
 
-std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+using toolbarbits::barof;
 
-qb::desk::Window* barof(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  CMainFrame* frame = k != nullptr ? k->GetMainFrame() : nullptr;
-  qb::desk::Window* bar = frame != nullptr ? frame->GetDialogBar() : nullptr;
-  if (bar != nullptr && bar->exists()) return bar;
-  return k;
-}
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 std::string doubled(const std::string& text, bool on) { return on ? "2*(" + text + ")" : text; }
 

@@ -13,6 +13,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/dfpagebits.h"
 #include "tools/dimdefaults.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
@@ -25,25 +26,9 @@ constexpr uint32_t kFont = 1804, kSize = 1802, kBold = 6078, kItalic = 6079, kJu
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
-qb::desk::ComboBox* combo(const qb::desk::Dialog* page, uint32_t id) {
-  return dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(id));
-}
-
-std::string field(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
-
-void selectortype(qb::desk::ComboBox* box, const std::string& text, bool nocase) {
-  if (box == nullptr) return;
-  const std::string want = nocase ? qb::tolowerascii(text) : text;
-  for (int i = 0; i < box->getcount(); ++i) {
-    const std::string t = nocase ? qb::tolowerascii(box->getlbtext(i)) : box->getlbtext(i);
-    if (t.rfind(want, 0) == 0) {
-      box->setcursel(i);
-      return;
-    }
-  }
-  box->setcursel(-1);
-  box->settext(text);
-}
+using dfpagebits::combo;
+using dfpagebits::field;
+using dfpagebits::selectortype;
 
 struct limits {
   float low, high;
@@ -61,10 +46,7 @@ uint32_t controlof(int kind) { return kind == 1 ? kSize : kind == 2 ? kRotation 
 
 bool CTextDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
-  if (auto* fonts = combo(this, kFont)) {
-    fonts->resetcontent();
-    for (const QString& family : QFontDatabase::families()) fonts->addstring(family.toStdString());
-  }
+  dfpagebits::fillfontfamilies(combo(this, kFont));
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   if (auto* codes = combo(this, kJustify))
     for (int i = 0; i < 9; ++i) codes->addstring(std::to_string(i));

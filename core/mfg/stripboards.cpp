@@ -10,6 +10,7 @@
 #include "core/geom/congruence.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
+#include "core/mfg/boardbits.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/upperboard.h"
@@ -32,64 +33,20 @@ constexpr float kLoopGap = 0.0254f;
 constexpr int kGeomGroupFull = 29500;
 constexpr int kMaxNumber = 30000;
 
-bool issection(const zitemtree* n) { return n != nullptr && n->header != nullptr && n->kind != TREE_INCLUDE; }
-
-bool namestarts(const zitemtree* n, const char* prefix) {
-  return issection(n) && std::strncmp(n->header->name, prefix, std::strlen(prefix)) == 0;
-}
-
-bool isrule(const zitem* it) { return it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER); }
-
-int16_t ruleof(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode; }
+using boardbits::copyofsection;
+using boardbits::detach;
+using boardbits::entry;
+using boardbits::entrynumbers;
+using boardbits::isrule;
+using boardbits::issection;
+using boardbits::namestarts;
+using boardbits::ruleof;
 
 bool isboardloopitem(const zitem* it) {
   return isrule(it) && (ruleof(it) == kRuleBoardFixed || ruleof(it) == kRuleBoardHole);
 }
 
 bool validextent(const zsize_tag& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax; }
-
-// Copies of every item below the node (nested sections flattened, placed
-// designs left out), in tree order.
-void copyleaves(const zitemtree* node, zitem** head, zitem** tail) {
-  if (node == nullptr) return;
-  if (node->kind == TREE_LEAF) {
-    if (node->item != nullptr && node->item->type != ITEM_SECEND) appenditemtail(icopyitem_impl(node->item), head, tail);
-    return;
-  }
-  if (node->kind == TREE_INCLUDE) return;
-  copyleaves(node->left, head, tail);
-  copyleaves(node->right, head, tail);
-}
-
-zitem* copyofsection(const zitemtree* section) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  if (section != nullptr) {
-    copyleaves(section->left, &head, &tail);
-    copyleaves(section->right, &head, &tail);
-  }
-  return head;
-}
-
-std::vector<int> entrynumbers(zitemtree* section) {
-  std::vector<int> numbers;
-  foreachsectionentry(section, [&](zitemtree* n) { numbers.push_back(n->firstnum); });
-  return numbers;
-}
-
-zitemtree* entry(zitemtree* section, int number) {
-  zitemtree* n = nullptr;
-  finditembynum(section, number, &n);
-  return n;
-}
-
-// Detached from its parent; a sibling that unlinking folds into the parent
-// node keeps its number, so callers find entries again by number.
-zitemtree* detach(zitemtree* section, int number) {
-  zitemtree* n = nullptr;
-  unlinkitembynum(section, number, &n);
-  return n;
-}
 
 void removesection(zitemtree* node) {
   if (node == nullptr) return;

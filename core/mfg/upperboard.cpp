@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/boardbits.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
@@ -35,57 +36,22 @@ constexpr float kTol = 0.005f;
 constexpr int kMaxLevel = 29;
 constexpr int kMaxNumber = 30000;
 
-bool issection(const zitemtree* n) { return n != nullptr && n->header != nullptr && n->kind != TREE_INCLUDE; }
-bool namestarts(const zitemtree* n, const char* prefix) {
-  return issection(n) && std::strncmp(n->header->name, prefix, std::strlen(prefix)) == 0;
-}
-bool isrule(const zitem* it) { return it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER); }
-int16_t ruleof(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode; }
+using boardbits::copyofsection;
+using boardbits::detach;
+using boardbits::entry;
+using boardbits::entrynumbers;
+using boardbits::isrule;
+using boardbits::issection;
+using boardbits::namestarts;
+using boardbits::ruleof;
+
 bool validextent(const zsize_tag& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax && e.xmin < 1e10f; }
 bool iselementclass(int c) { return c >= 700 && c <= 799; }
-
-void copyleaves(const zitemtree* node, zitem** head, zitem** tail) {
-  if (node == nullptr || node->kind == TREE_INCLUDE) return;
-  if (node->kind == TREE_LEAF) {
-    if (node->item != nullptr && node->item->type != ITEM_SECEND) appenditemtail(icopyitem_impl(node->item), head, tail);
-    return;
-  }
-  copyleaves(node->left, head, tail);
-  copyleaves(node->right, head, tail);
-}
-
-zitem* copyofsection(const zitemtree* s) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  if (s != nullptr) {
-    copyleaves(s->left, &head, &tail);
-    copyleaves(s->right, &head, &tail);
-  }
-  return head;
-}
 
 bool holdsitem(const zitemtree* n) {
   if (n == nullptr || n->kind == TREE_INCLUDE) return false;
   if (n->kind == TREE_LEAF) return n->item != nullptr;
   return holdsitem(n->left) || holdsitem(n->right);
-}
-
-std::vector<int> entrynumbers(zitemtree* section) {
-  std::vector<int> numbers;
-  foreachsectionentry(section, [&](zitemtree* n) { numbers.push_back(n->firstnum); });
-  return numbers;
-}
-
-zitemtree* entry(zitemtree* section, int number) {
-  zitemtree* n = nullptr;
-  finditembynum(section, number, &n);
-  return n;
-}
-
-zitemtree* detach(zitemtree* section, int number) {
-  zitemtree* n = nullptr;
-  unlinkitembynum(section, number, &n);
-  return n;
 }
 
 zitemtree* treeof(zitem* items) {

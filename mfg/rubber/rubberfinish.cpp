@@ -76,35 +76,7 @@ float area(const zitem* list) {
   return a;
 }
 
-// The loops of the combination of the region with a copy of the piece, all
-// their items (none when nothing is left).
-zitem* combined(const zitem* region, const zitem* piece, int mode, bool largestonly) {
-  zholesec* loops = nullptr;
-  zitem* a = icopyitemlist_impl(region, nullptr);
-  combineloops(a, nullptr, icopyitemlist_impl(piece, nullptr), nullptr, static_cast<int16_t>(mode), &loops);
-  idelitemlist_impl(&a);
-  clearmsg();
-  zitem* out = nullptr;
-  float best = -1;
-  for (zholesec* r = loops; r != nullptr; r = r->next) {
-    zitem* flat = r->items;
-    if (r->tree != nullptr) gettreeitems(r->tree, &flat);
-    if (flat == nullptr) continue;
-    const float ar = std::fabs(calcchainarea(flat));
-    if (largestonly) {
-      if (ar > best) {
-        idelitemlist_impl(&out);
-        out = icopyitemlist_impl(flat, nullptr);
-        best = ar;
-      }
-    } else {
-      iappitemlist_impl(icopyitemlist_impl(flat, nullptr), &out);
-    }
-  }
-  deletelooplist(&loops);
-  return out;
-}
-zitem* subtracted(const zitem* piece, const zitem* obstacle) { return combined(obstacle, piece, 2, false); }
+zitem* subtracted(const zitem* piece, const zitem* obstacle) { return combinedloops(obstacle, piece, 2, false); }
 
 // The closed runs of the list as loops (copies).
 std::vector<zitem*> loopsof(const zitem* list) {
@@ -225,7 +197,7 @@ void clipwasteregions(const zrubbercontext* layout, float a, float x, int mode, 
     if (a > 0) offsetclosedchain(a, 0, &region);
     clearmsg();
     if (region != nullptr) {
-      zitem* result = combined(region, *piece, mode, true);
+      zitem* result = combinedloops(region, *piece, mode, true);
       if (result != nullptr) {
         idelitemlist_impl(piece);
         *piece = result;

@@ -38,12 +38,13 @@ steps stepsof(const zRubberParams* p, bool setb, int edgeclass) {
 
 zitem* profileband(const zRubberParams* params, const zrubbercontext* layout, int edgeclass, const zitem* rule);
 
-// The largest loop of the combination of a with a copy of b.
-zitem* combinedlargest(const zitem* a, const zitem* b, int mode) {
+}  // namespace
+
+zitem* combinedloops(const zitem* region, const zitem* piece, int mode, bool largestonly) {
   zholesec* loops = nullptr;
-  zitem* ac = icopyitemlist_impl(a, nullptr);
-  combineloops(ac, nullptr, icopyitemlist_impl(b, nullptr), nullptr, static_cast<int16_t>(mode), &loops);
-  idelitemlist_impl(&ac);
+  zitem* a = icopyitemlist_impl(region, nullptr);
+  combineloops(a, nullptr, icopyitemlist_impl(piece, nullptr), nullptr, static_cast<int16_t>(mode), &loops);
+  idelitemlist_impl(&a);
   clearmsg();
   zitem* out = nullptr;
   float best = -1;
@@ -51,16 +52,22 @@ zitem* combinedlargest(const zitem* a, const zitem* b, int mode) {
     zitem* flat = r->items;
     if (r->tree != nullptr) gettreeitems(r->tree, &flat);
     if (flat == nullptr) continue;
-    const float area = std::fabs(calcchainarea(flat));
-    if (area > best) {
-      idelitemlist_impl(&out);
-      out = icopyitemlist_impl(flat, nullptr);
-      best = area;
+    const float ar = std::fabs(calcchainarea(flat));
+    if (largestonly) {
+      if (ar > best) {
+        idelitemlist_impl(&out);
+        out = icopyitemlist_impl(flat, nullptr);
+        best = ar;
+      }
+    } else {
+      iappitemlist_impl(icopyitemlist_impl(flat, nullptr), &out);
     }
   }
   deletelooplist(&loops);
   return out;
 }
+
+namespace {
 
 void droptinyitems(zitem** list) {
   for (zitem** slot = list; *slot != nullptr;) {
@@ -148,7 +155,7 @@ zitem* profilerubber(zdoc_tag* doc, const zRubberParams* params, const zrubberco
   clearmsg();
   if (band == nullptr) return nullptr;
   if (oneup != nullptr) {
-    zitem* within = combinedlargest(oneup->items, band, 0);
+    zitem* within = combinedloops(oneup->items, band, 0, true);
     idelitemlist_impl(&band);
     if (within == nullptr) return nullptr;
     band = within;
