@@ -67,6 +67,32 @@ std::string longtext(const zlongstring* s) {
 
 bool hintsunderfrontend() { return getguirunning() != 0 && curviewhints() != nullptr; }
 
+// What the design holds in a before-snapshot's range just before the
+// snapshot is put back: the items it will overwrite there (an item changed
+// in place has no after-range of its own), or none. Ranges that an earlier
+// capture of the same section already covers give none again.
+zundosnap* capturerange(zdoc_tag* doc, const zundosnap* node, const std::vector<zundosnap*>& taken) {
+  const std::string path = longtext(node->path);
+  for (const zundosnap* t : taken) {
+    if (t != nullptr && t->first <= node->first && t->last >= node->last && longtext(t->path) == path) return nullptr;
+  }
+  zenviron env;
+  char code[6];
+  lookupsection(static_cast<int>(path.size()), path.data(), &doc->workenv, &env, code);
+  if (code[0] != ' ' || env.node == nullptr) return nullptr;
+  zitem* items = nullptr;
+  copysnapitems(node->family, env.node, node->first, node->last, true, &items);
+  if (items == nullptr) return nullptr;
+  zundosnap* snap = allocundosnap();
+  snap->path = copylongstr(node->path);
+  snap->first = node->first;
+  snap->last = node->last;
+  snap->counter = node->counter;
+  snap->family = node->family;
+  snap->items = items;
+  return snap;
+}
+
 void totoplevel(const zenviron* env, zsize_tag* e) {
   if (env->hastransform != 0) itransextent_impl(&env->transform, e, e);
 }
@@ -526,6 +552,17 @@ void undosection(zdoc_tag* doc, zundocmd* rec) {
     }
     if (msgok() && (rec->code == VERB_HIDELAYER || rec->code == VERB_SHOWLAYER))
       undolayerclass(doc, rec, befores);
+    // Without a command to run again, redo has only this record to swap back:
+    // what the before-images overwrite is kept first, all of it taken before
+    // any is put back, and it goes back ahead of the ranges' own copies (a
+    // section comes back before what the record made inside it).
+    std::vector<zundosnap*> captures;
+    if (notext && msgok()) {
+      for (zundosnap* n = befores; n != nullptr; n = n->next) captures.push_back(capturerange(doc, n, captures));
+    }
+    zundosnap* kept = nullptr;
+    zundosnap** kepttail = &kept;
+    size_t done = 0;
     zundosnap** newaftertail = &newafter;
     while (befores != nullptr && msgok()) {
       zundosnap* node = befores;
@@ -536,9 +573,23 @@ void undosection(zdoc_tag* doc, zundocmd* rec) {
       if (notext) {
         *newaftertail = node;
         newaftertail = &node->next;
+        if (done < captures.size() && captures[done] != nullptr) {
+          *kepttail = captures[done];
+          kepttail = &captures[done]->next;
+          captures[done] = nullptr;
+        }
       } else {
         freeundosnap(node);
       }
+      ++done;
+    }
+    // The images not put back leave the design as it is: nothing to keep.
+    for (zundosnap* c : captures) {
+      if (c != nullptr) freeundosnap(c);
+    }
+    if (kept != nullptr) {
+      *kepttail = newbefore;
+      newbefore = kept;
     }
     // What could not be processed stays with the record.
     if (befores != nullptr) {

@@ -167,6 +167,33 @@ TEST_F(UndoExecTest, SnapshotStepUndoneAndRedoneGivesTheSameItemsAndNumbers) {
   }
 }
 
+// A command that changes an item in place keeps only its before-image: the
+// changed item must survive the undo so that redo can give it back.
+TEST_F(UndoExecTest, ItemChangedInPlaceComesBackOnRedo) {
+  const zenviron e = env(":S");
+  const std::string start = state();
+  step([&] {
+    undosaveitem(&doc, &e, 100);
+    deleteitembynum(e.node, 100);
+    additemnode(&doc, line(100, 1, 1, 2, 2), e.node, nullptr);
+  });
+  const std::string changed = state();
+  ASSERT_NE(changed, start);
+  for (int round = 0; round < 2; ++round) {
+    undosteps(&doc, true);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(state(), start);
+    redostep(&doc);
+    uint8_t fed = 0;
+    feedredocmd(&doc, &fed);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(state(), changed);
+    const zlineitem* l = lineat(":S", 100);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->geom.startx, 1.0f);
+  }
+}
+
 TEST_F(UndoExecTest, HideLayerWithAClassOutsideOneToNinetyNineKeepsTheClass) {
   addsection(doc.rootsection, "L1", 200, 5);
   addline(sec(":L1"), 100, 0, 0, 1, 1);
