@@ -377,37 +377,38 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     freefacemesharrays(mesh);
     zitem* tailitem = nullptr;
     outline = icopyitemlist_impl(master->outlineitems, &tailitem);
-    float e[4] = {1e11f, -1e11f, 1e11f, -1e11f};
-    for (const zitem* it = outline; it != nullptr; it = it->next) {
-      if (it->type != ITEM_LINE) continue;
-      const zgeomline& g = asline(it)->geom;
-      limitcheck(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
-                     std::fabs(g.startx) < 1e9f && std::fabs(g.starty) < 1e9f,
-                 "faceout");
-      for (const float* p : {&g.startx, &g.endx}) {
-        e[0] = std::fmin(e[0], p[0]);
-        e[1] = std::fmax(e[1], p[0]);
-        e[2] = std::fmin(e[2], p[1]);
-        e[3] = std::fmax(e[3], p[1]);
-      }
-    }
-    std::memcpy(mesh->extent, e, sizeof e);
-    // An outline with cut-ins or open joints is repaired before it is
-    // split: small gaps closed, each cut-in given its vertex on the
-    // boundary. Bent faces are the solver's.
-    const zitemtree* second = master->outline2;
-    if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
-      faceout(&outline);
-    } else if (hascutins(outline) && design->bentmode != 1) {
-      closeoutlinegaps(outline, 0.015f);
-      opencutins(&outline);
-      splitatcutins(&outline);
-    }
-    std::vector<float> pts;
-    std::vector<int16_t> kinds;
-    outlinesegments(outline, &pts, &kinds);
-    limitcheck(kinds.size() >= 3, "faceout");
+    // A limit fault anywhere before the mesh owns the outline frees the copy.
     try {
+      float e[4] = {1e11f, -1e11f, 1e11f, -1e11f};
+      for (const zitem* it = outline; it != nullptr; it = it->next) {
+        if (it->type != ITEM_LINE) continue;
+        const zgeomline& g = asline(it)->geom;
+        limitcheck(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+                       std::fabs(g.startx) < 1e9f && std::fabs(g.starty) < 1e9f,
+                   "faceout");
+        for (const float* p : {&g.startx, &g.endx}) {
+          e[0] = std::fmin(e[0], p[0]);
+          e[1] = std::fmax(e[1], p[0]);
+          e[2] = std::fmin(e[2], p[1]);
+          e[3] = std::fmax(e[3], p[1]);
+        }
+      }
+      std::memcpy(mesh->extent, e, sizeof e);
+      // An outline with cut-ins or open joints is repaired before it is
+      // split: small gaps closed, each cut-in given its vertex on the
+      // boundary. Bent faces are the solver's.
+      const zitemtree* second = master->outline2;
+      if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
+        faceout(&outline);
+      } else if (hascutins(outline) && design->bentmode != 1) {
+        closeoutlinegaps(outline, 0.015f);
+        opencutins(&outline);
+        splitatcutins(&outline);
+      }
+      std::vector<float> pts;
+      std::vector<int16_t> kinds;
+      outlinesegments(outline, &pts, &kinds);
+      limitcheck(kinds.size() >= 3, "faceout");
       makefacemesh(doc, masterdesign, master, node, &outline);
     } catch (...) {
       idelitemlist_impl(&outline);

@@ -179,6 +179,7 @@ zitem* getdieitemsinbox(zdoc_tag* doc, const char* types, const zsize_tag* box) 
       ideleteitem_impl(&item);
     }
   }
+  idelseldata_impl(&filter);
   if (wasok) clearmsg();
   return head;
 }
