@@ -82,6 +82,9 @@ int CMfgView::GetTackValue(int a, int b) {
   clearmsg();
   const float value = EvaluateReal("&tmpt", &failed);
   clearmsg();
+  // The scratch variable goes with the answer: it would outlive the view.
+  ideleteivar(doc, "&tmpt");
+  clearmsg();
   return failed != 0 ? 0 : static_cast<int>(std::trunc(value));
 }
 

@@ -237,13 +237,18 @@ void CStretchByLassoTool::CloseLasso() {
   appendlineitem(1, zcoord_tag{lasso_.back().x, lasso_.back().y}, zcoord_tag{lasso_.front().x, lasso_.front().y},
                  &list);
   clearmsg();
+  // The view keeps a pen list until it is replaced; the one it held is ours.
+  zitem* old = view->GetItemList(kLassoList, kLassoColour);
   view->SetItemList(kLassoList, list, kLassoColour, 1);
+  if (old != list) idelitemlist(&old);
   view->Invalidate(false);
 }
 
 void CStretchByLassoTool::EraseLasso() {
   if (CCadView* view = GetCadView()) {
-    view->FreeItemList(kLassoList);
+    zitem* old = view->GetItemList(kLassoList, kLassoColour);
+    view->SetItemList(kLassoList, nullptr, kLassoColour, 1);
+    idelitemlist(&old);
     view->Invalidate(false);
   }
   lasso_.clear();
