@@ -15,6 +15,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberboardedge.h"
 #include "mfg/rubber/rubbercodes.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberselect.h"
@@ -532,7 +533,6 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
                               const zRubberTypeSelect* sels, int selcount, const float* table,
                               const zrubbercontext* layout, zitem* traced, float widthlimit, zitem** outerref,
                               zitem* inner, int edgeclass, int edgekind) {
-  (void)doc;
   zitem* outer = outerref != nullptr ? *outerref : nullptr;
   if (outerref != nullptr) *outerref = nullptr;
   if (outer == nullptr) {
@@ -781,6 +781,9 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
         trimShortConnectors(startlen, &piece);
         storeRubberPiece(sels, selcount, piece, code, edgeclass, edgekind, &strips);
       }
+      // 10. Strips that run out to the board edge.
+      if (gaps != nullptr && edgeclass != 4 && params != nullptr && params->boardEdgeMode < 2)
+        trimStripsAtBoardEdge(doc, params, layout, sels, selcount, widthlimit, gaps, &strips);
     }
   }
   if (seps.empty()) {
