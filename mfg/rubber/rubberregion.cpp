@@ -660,11 +660,21 @@ zitemgroup* makeRegionRubber(zdoc_tag* doc, const zRubberType* types, int typeco
       g = after->next;
     }
   }
-  // Every piece a closed chain: pieces that came out open are dropped.
+  // Every piece closed (a ring holds its outer and inner loops one after
+  // the other): pieces with a run that does not close are dropped.
+  auto closedruns = [](const zitem* c) {
+    const zitem* head = c;
+    for (const zitem* it = c; it != nullptr; it = it->next) {
+      if (it->next != nullptr && same(endof(it), startof(it->next), 0.01f)) continue;
+      if (!same(endof(it), startof(head), 0.01f)) return false;
+      head = it->next;
+    }
+    return c != nullptr;
+  };
   for (zitemgroup** slot = &traced; *slot != nullptr;) {
     zitemgroup* g = *slot;
     refreshedgegroup(g);
-    if (g->items == nullptr || !same(g->startPt, g->endPt, 0.01f)) {
+    if (g->items == nullptr || !closedruns(g->items)) {
       *slot = g->next;
       laserpath::dropgroup(&g);
     } else {
