@@ -33,6 +33,17 @@ class RubberRegion : public WasteLayout {
     for (zitemgroup* x = g; x != nullptr; x = x->next) idelitemlist_impl(&x->items);
     freeitemgroups(g);
   }
+  // Every run of connected items comes back to its start (a ring holds
+  // its outer and inner loops one after the other).
+  static bool closedruns(const zitem* c) {
+    const zitem* head = c;
+    for (const zitem* it = c; it != nullptr; it = it->next) {
+      if (it->next != nullptr && laserpath::same(laserpath::endof(it), laserpath::startof(it->next), 0.01f)) continue;
+      if (!laserpath::same(laserpath::endof(it), laserpath::startof(head), 0.01f)) return false;
+      head = it->next;
+    }
+    return c != nullptr;
+  }
   // Runs the driver; every piece closed and inside the sheet.
   int run(const zsize_tag& sheetbox) {
     zrubbercontext layout;
@@ -47,7 +58,7 @@ class RubberRegion : public WasteLayout {
     EXPECT_LE(entries, kMaxRubberThicknesses);
     int n = 0;
     for (zitemgroup* g = pieces; g != nullptr; g = g->next, ++n) {
-      EXPECT_TRUE(laserpath::same(laserpath::chainstart(g->items), laserpath::chainend(g->items), 0.01f));
+      EXPECT_TRUE(closedruns(g->items));
       EXPECT_GE(g->extent.xmin, sheetbox.xmin - 0.01f);
       EXPECT_LE(g->extent.xmax, sheetbox.xmax + 0.01f);
       EXPECT_GE(g->extent.ymin, sheetbox.ymin - 0.01f);
