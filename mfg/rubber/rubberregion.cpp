@@ -582,7 +582,9 @@ zitemgroup* makeRegionRubber(zdoc_tag* doc, const zRubberType* types, int typeco
   classifyRubberEdges(doc, params, layout, entries, count, table, &slots, &edges);
   clearmsg();
   closeGroupGaps(edges);
-  // 19, 20. (The frame of sheet edges for board mode is not added.)
+  // 18-20.
+  if ((params != nullptr && params->mode == 2) || hasWideSideEntry(entries, count))
+    addSheetFrameEdges(params, layout, entries, count, &edges, table, tablecount);
   zitemgroup* traced = traceRubberOutlines(doc, entries, count, params, &edges);
   clipToSheet(doc, layout, &traced);
   // 21.
@@ -606,6 +608,8 @@ zitemgroup* makeRegionRubber(zdoc_tag* doc, const zRubberType* types, int typeco
   // 22.
   freeSlotWasteRegions(&slots);
   // 23.
+  if (traced != nullptr && (covermode || (params != nullptr && params->mode == 2)))
+    limitToBoard(params, entries, count, layout, edges, table, &traced);
   if (traced != nullptr) clipToDieBoard(doc, params != nullptr && params->gripper != 0, entries, count, layout, &traced);
   clearmsg();
   // 24.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -21,7 +23,9 @@
 #include "core/model/sectiontree.h"
 #include "core/style/rulekinds.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberfill.h"
+#include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubberrepair.h"
 #include "mfg/rubber/rubberselect.h"
@@ -75,6 +79,7 @@ zitem* rectangle(const zsize_tag& r, int code) {
   }
   return head;
 }
+int codeofitem(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
 int typeofsel(const zRubberTypeSelect* sels, int count, int sel) {
   if (sels == nullptr || count <= 0) return 0;
   if (sel < 0 || sel >= count) return -1;
@@ -217,6 +222,7 @@ zitemgroup* traceRubberOutlines(zdoc_tag* doc, const zRubberTypeSelect* sels, in
   const int mode = params != nullptr ? params->mode : 0;
   prepareEdgeGroups(edges, 2);
   zitemgroup* slits = takeClosedLoops(edges);
+
   for (zitemgroup* g = *edges; g != nullptr; g = g->next) {
     mergeandclose(&g->items, kTol, 4);
     clearmsg();
@@ -605,4 +611,177 @@ void clipToDieBoard(zdoc_tag* doc, bool gripper, const zRubberTypeSelect* sels, 
     g = next;
   }
   laserpath::freechain(&board);
+}
+
+namespace {
+
+void holdext(zsize_tag* r, const zsize_tag& e) {
+  if (isempty(e)) return;
+  r->xmin = std::min(r->xmin, e.xmin);
+  r->xmax = std::max(r->xmax, e.xmax);
+  r->ymin = std::min(r->ymin, e.ymin);
+  r->ymax = std::max(r->ymax, e.ymax);
+}
+
+// The side of the rectangle cut at its crossings with the items; the
+// pieces that do not lie along one of them.
+void framepieces(zcoord_tag a, zcoord_tag b, const std::vector<const zitem*>& items, std::vector<zitem*>* out) {
+  zlineitem* side = newlineitem(&a, &b);
+  std::vector<float> cuts{0, side->geom.length};
+  for (const zitem* c : items)
+    for (const zitem* it = c; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag p1{}, p2{};
+      iintersect_impl(&side->geom, &asline(it)->geom, &n, &p1, &p2);
+      for (int k = 0; k < n; ++k) cuts.push_back(dist(a, k == 0 ? p1 : p2));
+    }
+  std::sort(cuts.begin(), cuts.end());
+  const float len = side->geom.length;
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const float s = cuts[k], e = cuts[k + 1];
+    if (e - s < 0.1f) continue;
+    const zcoord_tag ps{a.x + (b.x - a.x) * s / len, a.y + (b.y - a.y) * s / len};
+    const zcoord_tag pe{a.x + (b.x - a.x) * e / len, a.y + (b.y - a.y) * e / len};
+    const zcoord_tag m{(ps.x + pe.x) / 2, (ps.y + pe.y) / 2};
+    bool along = false;
+    for (const zitem* c : items) along = along || idistfromlines_impl(m, c) < kTol;
+    if (along) continue;
+    zlineitem* l = newlineitem(&ps, &pe);
+    l->typecode = 2;
+    out->push_back(l);
+  }
+  zitem* si = side;
+  ideleteitem_impl(&si);
+}
+
+}  // namespace
+
+void addSheetFrameEdges(const zRubberParams* params, const zrubbercontext* layout, const zRubberTypeSelect* sels,
+                        int count, zitemgroup** edges, float* table, int* tablecount) {
+  if (layout == nullptr || edges == nullptr || isempty(layout->sheetextent)) return;
+  const zsize_tag& sh = layout->sheetextent;
+  std::vector<const zitem*> copied;
+  zsize_tag reach{1e11f, -1e11f, 1e11f, -1e11f};
+  const zitemgroup* top = nullptr;
+  for (const zitemgroup* g = *edges; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    if ((g->edgeClass == 2 || g->edgeClass == 3) && (top == nullptr || g->extent.ymax > top->extent.ymax)) top = g;
+    const int c = codeofitem(g->items);
+    if ((c != 0 && c != 2 && c != 3) || !overlaps(g->extent, sh, 0)) continue;
+    copied.push_back(g->items);
+    holdext(&reach, g->extent);
+  }
+  if (copied.empty() || top == nullptr) return;
+  if (!(reach.ymax > sh.ymax || reach.ymin < sh.ymin || reach.xmax > sh.xmax || reach.xmin < sh.xmin)) return;
+  std::vector<zitem*> frame;
+  const zcoord_tag c[4] = {{sh.xmin, sh.ymin}, {sh.xmax, sh.ymin}, {sh.xmax, sh.ymax}, {sh.xmin, sh.ymax}};
+  for (int k = 0; k < 4; ++k) framepieces(c[k], c[(k + 1) % 4], copied, &frame);
+  const bool all = (params != nullptr && params->mode == 2) || layout->covermode != 0;
+  const int index = table != nullptr && tablecount != nullptr ? adddistinctvalue(0, table, tablecount) : 0;
+  const zitemgroup topcopy = *top;
+  for (zitem* f : frame) {
+    bool use = all;
+    if (!use) {
+      for (const zitemgroup* g = *edges; g != nullptr && !use; g = g->next) {
+        const int gc = g->edgeClass;
+        if (g->items == nullptr || !(gc == 0 || (gc >= 12 && gc <= 17)) || !overlaps(g->extent, sh, 0)) continue;
+        const int e = g->otherSelIndex;
+        const float need = sels != nullptr && e >= 0 && e < count
+                               ? sels[e].ruleOffset + sels[e].stripWidth + g->edgeOffset / 2
+                               : g->edgeOffset / 2;
+        for (const zitem* it = g->items; it != nullptr && !use; it = it->next) {
+          zcoord_tag m{};
+          igetmidpt_impl(it, &m);
+          use = iperplinedist_impl(m, f) < need;
+        }
+      }
+    }
+    if (!use) {
+      ideleteitem_impl(&f);
+      continue;
+    }
+    asline(f)->typecode = 2;
+    asline(f)->bridgeset = static_cast<uint8_t>(index);
+    zitemgroup* g = copyedgegroup(&topcopy, f);
+    g->next = nullptr;
+    g->edgeClass = 2;
+    g->edgeKind = 4;
+    g->slotState = 0;
+    g->edgeOffset = 0;
+    appenditemgroup(g, edges);
+  }
+}
+
+void collectBoardEdges(const zrubbercontext* layout, const zitemgroup* outlines, zsize_tag* extent) {
+  *extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+  if (layout == nullptr) return;
+  for (const zitemgroup* g = outlines; g != nullptr; g = g->next)
+    if (g->items != nullptr && overlaps(g->extent, layout->workextent, 0)) holdext(extent, g->extent);
+}
+
+void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, int count,
+                  const zrubbercontext* layout, const zitemgroup* edges, const float* table, zitemgroup** outlines) {
+  if (layout == nullptr || outlines == nullptr || *outlines == nullptr || params == nullptr) return;
+  const zsize_tag& work = layout->workextent;
+  const zitemgroup* ref = *outlines;
+  for (const zitemgroup* g = *outlines; g != nullptr; g = g->next)
+    if (g->extent.xmin < work.xmin || g->extent.xmax > work.xmax || g->extent.ymax > work.ymax) {
+      ref = g;
+      break;
+    }
+  const float roff = sels != nullptr && ref->selIndex >= 0 && ref->selIndex < count ? sels[ref->selIndex].ruleOffset : 0;
+  float widest = 0;
+  const float w = boardRingWidth(sels, count, *outlines, &widest);
+  zsize_tag box;
+  if (layout->covermode != 0) {
+    box = layout->coverextent;
+    box = {box.xmin + params->coverShrink, box.xmax - params->coverShrink, box.ymin + params->coverShrink,
+           box.ymax - params->coverShrink};
+  } else {
+    box = layout->toolextent;
+    if (params->boardEdgeMode <= 1) collectBoardEdges(layout, *outlines, &box);
+  }
+  if (isempty(box) || box.xmax - box.xmin <= 2 * w || box.ymax - box.ymin <= 2 * w) return;
+  const zsize_tag inner{box.xmin + w, box.xmax - w, box.ymin + w, box.ymax - w};
+  // The ring as four bands: bottom and top across, the sides between.
+  std::vector<zitem*> bands{rectangle({box.xmin, box.xmax, box.ymin, inner.ymin}, 221),
+                            rectangle({box.xmin, box.xmax, inner.ymax, box.ymax}, 221),
+                            rectangle({box.xmin, inner.xmin, inner.ymin, inner.ymax}, 221),
+                            rectangle({inner.xmax, box.xmax, inner.ymin, inner.ymax}, 221)};
+  for (const zitemgroup* g = edges; g != nullptr; g = g->next) {
+    if (g->items == nullptr || g->edgeClass == 24) continue;
+    const float d = g->edgeOffset / 2 + roff;
+    const zsize_tag in2{inner.xmin + d, inner.xmax - d, inner.ymin + d, inner.ymax - d};
+    if (within(g->extent, in2, 0)) continue;
+    zitem* chain = laserpath::copychain(g->items);
+    for (zitem* it = chain; it != nullptr; it = it->next)
+      static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(ref->selIndex);
+    laserpath::append(&chain, reversedcopy(chain));
+    float m = 0;
+    zitem* o = offsetrubberedges(params, sels, table, nullptr, nullptr, g->edgeClass, 1, chain, &m);
+    clearmsg();
+    laserpath::freechain(&chain);
+    if (o == nullptr) continue;
+    for (zitem* it = o; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = 220;
+    for (zitem*& b : bands) {
+      if (b == nullptr) continue;
+      zitem* rest = combinedloops(o, b, 2, false);
+      laserpath::freechain(&b);
+      b = rest;
+    }
+    laserpath::freechain(&o);
+  }
+  for (zitem* b : bands) {
+    if (b == nullptr) continue;
+    zholesec* loops = listtoloops(b);
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      if (l->items == nullptr) continue;
+      zitemgroup* n = copyedgegroup(ref, l->items);
+      l->items = nullptr;
+      n->next = nullptr;
+      appenditemgroup(n, outlines);
+    }
+    deletelooplist(&loops);
+  }
 }

@@ -33,3 +33,11 @@ void ruleExtentOfSection(zitemtree* section, zsize_tag* extent);
 // A straight item of the rule code wherever an end misses the next start
 // (the last item's next being the first).
 void closeItemChain(zitem** chain, int rulecode);
+// A frame of edges along the sheet where the die's rules reach beyond it.
+void addSheetFrameEdges(const zRubberParams* params, const zrubbercontext* layout, const zRubberTypeSelect* sels,
+                        int count, zitemgroup** edges, float* table, int* tablecount);
+// A band of rubber along the board edge, cut back where the edges' rubber
+// lies; its parts become outlines like the reference outline.
+void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, int count,
+                  const zrubbercontext* layout, const zitemgroup* edges, const float* table, zitemgroup** outlines);
+void collectBoardEdges(const zrubbercontext* layout, const zitemgroup* outlines, zsize_tag* extent);

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
+#include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberselect.h"
 #include "rubberfixture.h"
@@ -98,6 +100,48 @@ TEST_F(RubberTrace, ChainsAreClosedWithTheRuleCode) {
   EXPECT_TRUE(hasWideSideEntry(s, 2));
   s[1].slotOn = 1;
   EXPECT_FALSE(hasWideSideEntry(s, 2));
+}
+
+TEST_F(RubberTrace, FrameAlongTheSheetWhereRulesReachBeyondIt) {
+  zrubbercontext layout{};
+  layout.sheetextent = {0, 100, 0, 100};
+  zRubberParams params{};
+  params.mode = 2;
+  group({{-10, 50}, {110, 50}}, 2, 4, false, &edges);
+  float table[kMaxRubberThicknesses] = {0.7f};
+  int entries = 1;
+  addSheetFrameEdges(&params, &layout, nullptr, 0, &edges, table, &entries);
+  EXPECT_EQ(countitemgroups(edges), 1 + 6);  // the sides cut where the rule crosses them
+  EXPECT_EQ(entries, 2);                      // thickness 0 entered
+  for (zitemgroup* g = edges->next; g != nullptr; g = g->next) {
+    EXPECT_EQ(g->edgeKind, 4);
+    EXPECT_EQ(g->edgeOffset, 0);
+  }
+  // Rules inside the sheet: no frame.
+  for (zitemgroup* g = edges; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(edges);
+  edges = nullptr;
+  group({{10, 50}, {90, 50}}, 2, 4, false, &edges);
+  addSheetFrameEdges(&params, &layout, nullptr, 0, &edges, table, &entries);
+  EXPECT_EQ(countitemgroups(edges), 1);
+}
+
+TEST_F(RubberTrace, BoardRingAlongTheToolEdge) {
+  zrubbercontext layout{};
+  layout.toolextent = {0, 100, 0, 100};
+  layout.workextent = {0, 100, 0, 100};
+  zRubberParams params{};
+  params.mode = 2;
+  params.boardEdgeMode = 2;
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 5;
+  group({{40, 40}, {60, 40}, {60, 60}, {40, 60}}, 0, 4, true, &outlines);
+  float table[kMaxRubberThicknesses] = {0.7f};
+  limitToBoard(&params, sels, 1, &layout, nullptr, table, &outlines);
+  ASSERT_EQ(countitemgroups(outlines), 5);
+  float area = 0;
+  for (zitemgroup* g = outlines->next; g != nullptr; g = g->next) area += std::fabs(calcchainarea(g->items));
+  EXPECT_NEAR(area, 100 * 100 - 90 * 90, 0.1f);
 }
 
 }  // namespace
