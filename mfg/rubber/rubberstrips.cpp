@@ -11,7 +11,9 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rubbercontext.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubber.h"
@@ -516,6 +518,64 @@ void joinPieceEnd(float sepwidth, float connlength, zitem** piece, zitem* part) 
   if (part != *piece) laserpath::append(piece, part);
 }
 
+void cutStripsAtMarkedLines(const zRubberTypeSelect* sels, int selcount, const zrubbercontext* layout,
+                            zitemgroup** strips) {
+  if (layout == nullptr || strips == nullptr) return;
+  for (const zitem* mk = layout->extraedges; mk != nullptr; mk = mk->next) {
+    if (laserpath::markof(mk) == 0) continue;
+    const zcoord_tag m = startof(mk);
+    const zcoord_tag t = directionat(mk, false);
+    const zcoord_tag n{-t.y, t.x};
+    for (zitemgroup* g = *strips; g != nullptr; g = g->next) {
+      const float w = sels != nullptr && g->selIndex >= 0 && g->selIndex < selcount ? sels[g->selIndex].stripWidth : 0;
+      if (w <= 0 || g->items == nullptr) continue;
+      const zitem* a = nullptr;
+      const zitem* b = nullptr;
+      for (const zitem* it = g->items; it != nullptr; it = it->next) {
+        if (!isstraight(it) || !(itemlength(it) > w + kTol)) continue;
+        const zcoord_tag d = directionat(it, false);
+        if (dist(startof(it), m) < 4 && dot(d, t) > 0.99f) a = it;
+        if (dist(endof(it), m) < 4 && dot(d, t) < -0.99f) b = it;
+      }
+      if (a == nullptr && b == nullptr) continue;
+      zcoord_tag pa{}, pb{};
+      if (a != nullptr) {
+        const zcoord_tag d = directionat(a, false), s = startof(a);
+        pa = {s.x + w * d.x, s.y + w * d.y};
+      }
+      if (b != nullptr) {
+        const zcoord_tag d = directionat(b, false), e = endof(b);
+        pb = {e.x - w * d.x, e.y - w * d.y};
+      }
+      if (a == nullptr) pa = pb;
+      if (b == nullptr) pb = pa;
+      const float na = dot(n, pa), nb = dot(n, pb), ta = dot(t, pa), tb = dot(t, pb);
+      const float n0 = std::min(na, nb) - (w + 1), n1 = std::max(na, nb) + (w + 1);
+      const float t0 = std::min(ta, tb), t1 = t0 + 40;
+      auto corner = [&](float u, float v) { return zcoord_tag{u * t.x + v * n.x, u * t.y + v * n.y}; };
+      const zcoord_tag c[4] = {corner(t0, n0), corner(t1, n0), corner(t1, n1), corner(t0, n1)};
+      zitem* rect = nullptr;
+      for (int k = 0; k < 4; ++k) laserpath::append(&rect, newline(c[k], c[(k + 1) % 4], kInnerCode));
+      zholesec* result = nullptr;
+      combineloops(rect, nullptr, laserpath::copychain(g->items), nullptr, 2, &result);
+      clearmsg();
+      laserpath::freechain(&rect);
+      if (result != nullptr && result->items != nullptr) {
+        laserpath::freechain(&g->items);
+        g->items = laserpath::copychain(result->items);
+        refreshedgegroup(g);
+        if (result->next != nullptr && result->next->items != nullptr) {
+          zitemgroup* x = copyedgegroup(g, laserpath::copychain(result->next->items));
+          x->next = g->next;
+          g->next = x;
+          g = x;
+        }
+      }
+      deletelooplist(&result);
+    }
+  }
+}
+
 void storeRubberPiece(const zRubberTypeSelect* sels, int selcount, zitem* piece, int selindex, int edgeclass,
                       int edgekind, zitemgroup** strips) {
   if (piece == nullptr) return;
@@ -846,8 +906,9 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
       storeRubberPiece(sels, selcount, piece, dominant, edgeclass, edgekind, &strips);
     }
   }
-  // 12. The outside flag on every strip.
+  // 12. The outside flag on every strip; strips cut at the marked lines.
   for (zitemgroup* g = strips; g != nullptr; g = g->next) g->outsideFlag = outside ? 1 : 0;
+  cutStripsAtMarkedLines(sels, selcount, layout, &strips);
   freeseparators(seps);
   laserpath::freechain(&gaps);
   laserpath::freechain(&outer);

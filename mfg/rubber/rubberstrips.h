@@ -36,4 +36,8 @@ void trimShortConnectors(float length, zitem** piece);
 // X, Y, Z consecutive items of the piece at the connector: when X and Z run
 // opposite, both legs are shortened at Y's side and Y joins their ends.
 void fitNoRubberEnd(zitem** piece, float h, const zitem* connector, bool start);
+// Strips running out across a marked line of the layout are cut back
+// there, 40 along the line.
+void cutStripsAtMarkedLines(const zRubberTypeSelect* sels, int selcount, const zrubbercontext* layout,
+                            zitemgroup** strips);
 void joinPieceEnd(float separatorwidth, float connectorlength, zitem** piece, zitem* part);

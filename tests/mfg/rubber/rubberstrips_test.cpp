@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rubbercontext.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbercodes.h"
 #include "mfg/rubber/rubberselect.h"
@@ -139,6 +140,40 @@ TEST_F(RubberStrips, StrictCrossings) {
   EXPECT_FALSE(crossesstrictly({5, 0.01f}, {5, 5}, c));  // meets it at its own end
   EXPECT_FALSE(crossesstrictly({2, 2}, {5, 5}, c));
   idelitemlist_impl(&c);
+}
+
+}  // namespace
+
+namespace {
+
+class RubberMarkedLines : public RubberTest {};
+
+TEST_F(RubberMarkedLines, StripsAreCutBackAtAMarkedLine) {
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 2;
+  // A strip 2 wide running up across the marked line's start at (0, 10).
+  const float p[5][2] = {{-1, 0}, {1, 0}, {1, 60}, {-1, 60}, {-1, 0}};
+  zitem* chain = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k) appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 220), &chain, &tail);
+  zitemgroup* g = newedgegroup();
+  g->items = chain;
+  g->selIndex = 0;
+  refreshedgegroup(g);
+  zrubbercontext layout{};
+  zitem* mark = line(0, 0, 2, 0, 30, 14);  // up the strip's middle, from near its start
+  static_cast<zlineitem*>(mark)->bridgeset = 1;
+  layout.extraedges = mark;
+  zitemgroup* strips = g;
+  cutStripsAtMarkedLines(sels, 1, &layout, &strips);
+  // 40 cut out from 2 on: a stub below and the rest above.
+  ASSERT_EQ(countitemgroups(strips), 2);
+  float area = 0;
+  for (zitemgroup* x = strips; x != nullptr; x = x->next) area += std::fabs(calcchainarea(x->items));
+  EXPECT_NEAR(area, 2 * (2 + 18), 0.01f);
+  for (zitemgroup* x = strips; x != nullptr; x = x->next) idelitemlist_impl(&x->items);
+  freeitemgroups(strips);
+  idelitemlist_impl(&mark);
 }
 
 }  // namespace
