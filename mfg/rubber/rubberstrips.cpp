@@ -16,6 +16,8 @@
 #include "core/mfg/rubbercontext.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberboardedge.h"
 #include "mfg/rubber/rubbercodes.h"
@@ -900,10 +902,54 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
           const bool inside = listlength(in) <= listlength(piece);
           if ((calcchainarea(in) > 0) == inside) reverseitemlist(&in);
           if ((calcchainarea(piece) < 0) == inside) reverseitemlist(&piece);
-          laserpath::append(&piece, in);
+          if (inside && hasbreaks(piece)) {
+            // O in several loops: each run of S goes to the first loop
+            // holding its start (else the last), each loop its own piece.
+            zitem* copy = laserpath::copychain(piece);
+            zholesec* loops = listtoloops(copy);
+            std::vector<zitem*> pieces;
+            for (zholesec* l = loops; l != nullptr; l = l->next)
+              if (l->items != nullptr) {
+                pieces.push_back(l->items);
+                l->items = nullptr;
+              }
+            deletelooplist(&loops);
+            if (pieces.size() > 1) {
+              laserpath::freechain(&piece);
+              for (zitem* it = in; it != nullptr;) {
+                zitem* head = it;
+                while (it->next != nullptr && same(endof(it), startof(it->next))) it = it->next;
+                zitem* next = it->next;
+                it->next = nullptr;
+                size_t target = pieces.size() - 1;
+                for (size_t k = 0; k < pieces.size(); ++k) {
+                  zitemtree* tree = nullptr;
+                  treeadditems(nullptr, laserpath::copychain(pieces[k]), 1, &tree);
+                  const zcoord_tag p = startof(head);
+                  const bool holds = tree != nullptr && pointinloop(&p, tree, kTol) == 1;
+                  ideletetree_impl(&tree);
+                  clearmsg();
+                  if (holds) {
+                    target = k;
+                    break;
+                  }
+                }
+                laserpath::append(&pieces[target], head);
+                it = next;
+              }
+              in = nullptr;
+              for (zitem* p : pieces) storeRubberPiece(sels, selcount, p, dominant, edgeclass, edgekind, &strips);
+              piece = nullptr;
+            } else {
+              for (zitem* p : pieces) laserpath::freechain(&p);
+              laserpath::append(&piece, in);
+            }
+          } else {
+            laserpath::append(&piece, in);
+          }
         }
       }
-      storeRubberPiece(sels, selcount, piece, dominant, edgeclass, edgekind, &strips);
+      if (piece != nullptr) storeRubberPiece(sels, selcount, piece, dominant, edgeclass, edgekind, &strips);
     }
   }
   // 12. The outside flag on every strip; strips cut at the marked lines.

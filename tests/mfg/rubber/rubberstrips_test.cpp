@@ -177,3 +177,22 @@ TEST_F(RubberMarkedLines, StripsAreCutBackAtAMarkedLine) {
 }
 
 }  // namespace
+
+namespace {
+
+class RubberSplitOuter : public RubberStrips {};
+
+TEST_F(RubberSplitOuter, AnOuterOutlineOfTwoLoopsGivesTwoPieces) {
+  zitem* o = loop(square(0, 10), {0});
+  laserpath::append(&o, loop({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, {0}));
+  zitem* s = loop(square(2, 8), {0});
+  laserpath::append(&s, loop({{22, 2}, {28, 2}, {28, 8}, {22, 8}}, {0}));
+  build(o, s);
+  ASSERT_EQ(countitemgroups(strips), 2);
+  for (zitemgroup* g = strips; g != nullptr; g = g->next) {
+    EXPECT_NEAR(std::fabs(calcchainarea(g->items)), 100 - 36, 0.1f);
+    EXPECT_EQ(g->selIndex, 0);
+  }
+}
+
+}  // namespace
