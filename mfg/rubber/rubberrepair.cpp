@@ -475,6 +475,9 @@ void snapChainEnds(zitemgroup** list, float tolerance, bool join) {
       for (zitemgroup* o = *list; o != nullptr; o = o->next) {
         if (o == g || o->items == nullptr) continue;
         for (zcoord_tag e : {o->startPt, o->endPt}) {
+          // Only ends within the tolerance can be taken: the others are
+          // passed over without measuring.
+          if (std::fabs(e.x - p.x) >= tolerance || std::fabs(e.y - p.y) >= tolerance) continue;
           const float d = dist(p, e);
           if (d < best) {
             best = d;
