@@ -10,6 +10,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
+#include "core/mfg/chainsplit.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
@@ -500,6 +501,58 @@ void joinPieceEnd(float sepwidth, float connlength, zitem** piece, zitem* part) 
     *piece = part;
     return;
   }
+  // 1. The part's first item comes back onto the piece near its end: the
+  // piece is cut back there and the item starts there.
+  {
+    zitem* first = part;
+    const float lf = itemlength(first), lp = listlength(*piece);
+    zcoord_tag q{};
+    float pos = 0;
+    zitem* on = nearestitem(*piece, endof(first), &q, &pos);
+    const float d = on != nullptr ? dist(q, endof(first)) : 1e30f;
+    if (first->type == ITEM_LINE && d < 0.3f * lf && d < 0.08f * connlength && pos > 0.3f * lp && pos > lp - 1.2f * lf) {
+      zitem* rest = cutchainatpoint(q, piece);
+      laserpath::freechain(&rest);
+      const zcoord_tag fe = endof(first);
+      zitem* straight = laserpath::straightcopy(first, q, fe);
+      straight->next = first->next;
+      first->next = nullptr;
+      ideleteitem_impl(&first);
+      part = straight;
+      laserpath::append(piece, part);
+      return;
+    }
+  }
+  // 2. The piece's last item starts on the part near its start: the part is
+  // cut to begin there and the item ends there.
+  {
+    zitem* last = laserpath::tailof(*piece);
+    const float ll = itemlength(last), lpart = listlength(part);
+    zcoord_tag q{};
+    float pos = 0;
+    zitem* on = nearestitem(part, startof(last), &q, &pos);
+    const float d = on != nullptr ? dist(q, startof(last)) : 1e30f;
+    if (last->type == ITEM_LINE && d < 0.3f * ll && d < 0.3f * connlength && pos < lpart - 0.3f * lpart &&
+        pos < 1.2f * ll) {
+      zitem* tail = cutchainatpoint(q, &part);
+      if (tail == nullptr) {
+        tail = part;  // the point was the part's start: nothing to cut
+      } else {
+        laserpath::freechain(&part);
+      }
+      if (tail != nullptr) {
+        const zcoord_tag ls = startof(last);
+        zitem* straight = laserpath::straightcopy(last, ls, q);
+        zitem** link = piece;
+        while (*link != last) link = &(*link)->next;
+        *link = straight;
+        ideleteitem_impl(&last);
+        laserpath::append(piece, tail);
+        return;
+      }
+      return;
+    }
+  }
   zitem* last = laserpath::tailof(*piece);
   zitem* first = part;
   const zcoord_tag le = endof(last), fs = startof(first);
@@ -509,7 +562,6 @@ void joinPieceEnd(float sepwidth, float connlength, zitem** piece, zitem* part) 
     if (last->type == ITEM_LINE && first->type == ITEM_LINE)
       intwithin(&asline(last)->geom, &asline(first)->geom, 2 * sepwidth, &c, &q1, &q2);
     if (c > 1 && dist(q2, le) < dist(q1, le)) q1 = q2;
-    (void)connlength;
     if (c > 0 && dist(q1, le) < 2 * sepwidth + kTol && dist(q1, fs) < 2 * sepwidth + kTol) {
       setitemend(1, &q1, last);
       setitemend(2, &q1, first);
