@@ -11,6 +11,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/rubbercontext.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
@@ -24,6 +25,7 @@
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubberselect.h"
+#include "mfg/rubber/rubbervars.h"
 
 using laserpath::codeof;
 using laserpath::dist;
@@ -288,11 +290,47 @@ void finishRubberPieces(zdoc_tag* doc, zRubberParams* params, const zRubberTypeS
   dropThinPieces(params, sels, count, pieces);
 }
 
+zitemgroup* bandAlongChain(zdoc_tag* doc, float offset, const zitem* chain, const zitem* clip, const zitemgroup* group,
+                           int side) {
+  const rubbervars::name var("RUBP.RS%d.WIDTH", group->selIndex + 1);
+  if (!rubbervars::exists(doc, var)) return nullptr;
+  float w = rubbervars::real(doc, var);
+  float o = offset;
+  if (side == 1) {
+    w = -w;
+    o = -o;
+  }
+  zitem* o1 = offsetchaincopy(o, 0, 0, chain);
+  clearmsg();
+  if (o1 == nullptr) return nullptr;
+  zitem* o2 = offsetchaincopy(w, 0, 0, o1);
+  clearmsg();
+  if (o2 == nullptr) {
+    laserpath::freechain(&o1);
+    return nullptr;
+  }
+  for (zitem* it = o1; it != nullptr; it = it->next) setcode(it, 221);
+  for (zitem* it = o2; it != nullptr; it = it->next) setcode(it, 221);
+  zitem* band = o1;
+  const zcoord_tag e1 = laserpath::chainend(o1), e2 = laserpath::chainend(o2);
+  const zcoord_tag s1 = laserpath::chainstart(o1), s2 = laserpath::chainstart(o2);
+  zlineitem* across = newlineitem(&e1, &e2);
+  across->typecode = 221;
+  laserpath::append(&band, across);
+  reverseitemlist(&o2);
+  laserpath::append(&band, o2);
+  zlineitem* back = newlineitem(&s2, &s1);
+  back->typecode = 221;
+  laserpath::append(&band, back);
+  if (calcchainarea(band) < 0) reverseitemlist(&band);
+  zitem* kept = combinedloops(clip, band, 0, true);
+  laserpath::freechain(&band);
+  if (kept == nullptr) return nullptr;
+  return copyedgegroup(group, kept);
+}
+
 zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int mode,
                                zitemgroup** pieces) {
-  (void)layout;
-  (void)mode;
-  (void)pieces;
   zitem* rules = nullptr;
   for (zitem* it = collectdierules(doc); it != nullptr;) {
     zitem* next = it->next;
@@ -312,7 +350,37 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
   clearmsg();
   const float w = params != nullptr ? params->separatorWidth : 0;
   zitemgroup* out = nullptr;
-  for (zitem* chain : loopsof(rules)) {
+  std::vector<zitem*> chains = loopsof(rules);
+  if (mode != 0 && pieces != nullptr) {
+    zitemgroup* bands = nullptr;
+    for (zitem* q : chains) {
+      const zsize_tag qe = extentof(q);
+      for (zitemgroup* r = *pieces; r != nullptr; r = r->next) {
+        if (r->items == nullptr || !overlaps(r->extent, qe, 0) || !itemscross(r->items, q)) continue;
+        if (mode == 1 && layout != nullptr) {
+          zcoord_tag in{};
+          findinsidepointchain(r->items, &in);
+          clearmsg();
+          bool inside = false;
+          for (const zpathlist* o = layout->oneups; o != nullptr && !inside; o = o->next)
+            inside = o->items != nullptr && wherein(o->items, in) == 1;
+          if (inside) continue;
+        }
+        for (int side = 0; side < 2; ++side)
+          if (zitemgroup* b = bandAlongChain(doc, r->edgeOffset, q, r->items, r, side)) {
+            b->next = nullptr;
+            appenditemgroup(b, &bands);
+          }
+      }
+    }
+    while (bands != nullptr) {
+      zitemgroup* n = bands->next;
+      bands->next = nullptr;
+      appenditemgroup(bands, pieces);
+      bands = n;
+    }
+  }
+  for (zitem* chain : chains) {
     zitem* band = w > kTol ? capsuleoutline(chain, w) : nullptr;
     laserpath::freechain(&chain);
     if (band == nullptr) continue;

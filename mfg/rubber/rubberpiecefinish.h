@@ -34,5 +34,9 @@ void dropThinPieces(const zRubberParams* params, const zRubberTypeSelect* sels, 
 
 void joinSideLists(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, zitemgroup* extras,
                    zitemgroup** pieces, bool flag, zitemgroup** second);
+// A band of the selection's "RUBP.RS<n>.WIDTH" beside the chain at the
+// offset, on side 0 or 1, clipped to the outline; none without that width.
+zitemgroup* bandAlongChain(zdoc_tag* doc, float offset, const zitem* chain, const zitem* clip, const zitemgroup* group,
+                           int side);
 zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout, int mode,
                                zitemgroup** pieces);

@@ -67,6 +67,25 @@ TEST_F(RubberPieceFinish, NoRulesOfType174NoBands) {
   EXPECT_EQ(rubberAlongRule174(&doc, &params, nullptr, 0, &pieces), nullptr);
 }
 
+TEST_F(RubberPieceFinish, BandsBesideAChain) {
+  zitem* chain = line(0, 0, 5, 10, 5, 174);
+  zitem* clip = rect(-5, -5, 15, 15, 221);
+  zitemgroup* g = piece(0, 0, 1, 1);
+  EXPECT_EQ(bandAlongChain(&doc, 0.5f, chain, clip, g, 0), nullptr);  // no width for the selection
+  real("RUBP.RS1.WIDTH", 2);
+  for (int side : {0, 1}) {
+    zitemgroup* b = bandAlongChain(&doc, 0.5f, chain, clip, g, side);
+    ASSERT_NE(b, nullptr) << side;
+    EXPECT_NEAR(std::fabs(calcchainarea(b->items)), 20, 0.05f);
+    EXPECT_EQ(b->selIndex, 0);
+    EXPECT_TRUE(side == 0 ? b->extent.ymax < 5 : b->extent.ymin > 5) << b->extent.ymin << " " << b->extent.ymax;
+    idelitemlist_impl(&b->items);
+    freeitemgroup(&b);
+  }
+  idelitemlist_impl(&chain);
+  idelitemlist_impl(&clip);
+}
+
 TEST_F(RubberPieceFinish, AProfileBandCrossingNoPieceChangesNothing) {
   zitemgroup* g = piece(0, 0, 10, 2);
   zRubberParams params{};
