@@ -412,6 +412,26 @@ int buildSlotWasteRegions(zdoc_tag* doc, zRubberTypeSelect* sels, int count, int
       for (const zitem* it = r->items; it != nullptr && !slotedge; it = it->next) slotedge = codeof(it) == 101;
       const float rw = r->extent.xmax - r->extent.xmin, rh = r->extent.ymax - r->extent.ymin;
       if (slotedge && mainw > rw && mainw > rh) continue;
+      // A region that a region of the previous width already covers.
+      bool covered = false;
+      if (k > 0) {
+        const float area = std::fabs(calcchainarea(r->items));
+        for (const zholesec* prev = out->entries[k - 1].regions; prev != nullptr && !covered; prev = prev->next) {
+          if (prev->items == nullptr) continue;
+          zitemgroup pe{};
+          pe.items = prev->items;
+          refreshedgegroup(&pe);
+          if (!overlaps(pe.extent, r->extent, 0) || !(1.3f * std::fabs(calcchainarea(prev->items)) > area)) continue;
+          zcoord_tag in{};
+          findinsidepointchain(prev->items, &in);
+          zitemtree* tree = nullptr;
+          treeadditems(nullptr, copyall(r->items), 1, &tree);
+          covered = tree != nullptr && pointinloop(&in, tree, kTol) == 1;
+          ideletetree_impl(&tree);
+          clearmsg();
+        }
+      }
+      if (covered) continue;
       zholesec* h = allocholesec();
       h->items = copyall(r->items);
       *tail = h;
