@@ -7,6 +7,7 @@
 
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbercontext.h"
 #include "core/mfg/wasteregions.h"
 #include "mfg/rubber/rubber.h"
@@ -138,6 +139,52 @@ TEST_F(RubberClassify, ShortEdgesTakeTheirNeighboursSelection) {
   spreadSelections(1, groups);
   EXPECT_EQ(s->selIndex, 2);
   EXPECT_EQ(s->otherSelIndex, -1);  // the neighbours differ on it
+}
+
+}  // namespace
+
+namespace {
+
+class RubberCongruent : public RubberTest {
+ protected:
+  zitem* square(float x0, float y0, float x1, float y1) {
+    const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < 4; ++k) appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 0), &head, &tail);
+    return head;
+  }
+};
+
+TEST_F(RubberCongruent, OneUpsWhoseHolesDifferAreSeparated) {
+  for (float grow : {0.0f, 0.03f}) {
+    zitemgroup* edges = nullptr;
+    for (float dx : {0.0f, 20.0f}) {
+      zitemgroup* g = newedgegroup();
+      g->items = square(3 + dx, 3, 7 + dx + (dx > 0 ? grow : 0), 7);
+      g->edgeKind = 6;
+      refreshedgegroup(g);
+      appenditemgroup(g, &edges);
+    }
+    zitemgroup* cg = allocitemgroup();
+    *cg = zitemgroup{};
+    cg->items = square(0, 0, 10, 10);
+    zitemgroup* members = nullptr;
+    for (float dx : {0.0f, 20.0f}) {
+      zitemgroup* m = allocitemgroup();
+      *m = zitemgroup{};
+      m->transform = ztransform_tag{dx, 0, 1, 0, 0, 1};
+      appenditemgroup(m, &members);
+    }
+    cg->user = members;
+    zitemgroup* list = cg;
+    dropUnequalCongruentGroups(edges, &list);
+    // Holes 0.06 longer in all: the one-ups are no longer congruent.
+    EXPECT_EQ(list == nullptr, grow > 0) << grow;
+    if (list != nullptr) freecongruentoneups(&list);
+    for (zitemgroup* g = edges; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(edges);
+  }
 }
 
 }  // namespace
