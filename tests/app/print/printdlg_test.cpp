@@ -176,6 +176,58 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   }
 }
 
+TEST_F(PrintDialog, ThePdfWriterPrinterWritesEachPageToTheFileAskedAndSpoolsNothing) {
+  qb::FakePrintService::entry writer;
+  writer.name = "acrobat pdfwriter";
+  writer.media = qb::printmedia{210, 297, 5, 5, 5, 5};
+  service_.entries.push_back(writer);
+  service_.defaultname = writer.name;
+  const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print-pdfwriter");
+  int asked = 0;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    ++asked;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    const std::string name = std::filesystem::path(c.filename).filename().string();
+    r.paths.push_back((folder / (name == "BOX.QRD" ? "My Box.PDF" : name)).string());
+    return r;
+  });
+  const int answer = print([&](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    EXPECT_EQ(d.PageCommand(1).find(" OUT "), std::string::npos);
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(answer, qb::kAnswerOk) << (boxes_.empty() ? "" : boxes_.back().text);
+  EXPECT_EQ(asked, 2) << "print to file is off, yet the writer asks for every page's file";
+  EXPECT_EQ(countpdfpages(folder / "My Box.PDF"), 1);
+  EXPECT_EQ(countpdfpages(folder / "My Box_2.PDF"), 1);
+  EXPECT_TRUE(service_.jobs.empty());
+
+  // Refusing the second page's file stops the print without a word.
+  asked = 0;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    qb::desk::filedialogresult r;
+    r.ok = ++asked == 1;
+    if (r.ok) r.paths.push_back((folder / std::filesystem::path(c.filename).filename()).string());
+    return r;
+  });
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(service_.jobs.empty());
+}
+
 TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
   int pages = 0, choice = -1;
   std::string size;
