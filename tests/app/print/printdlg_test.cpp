@@ -45,6 +45,7 @@
 #include "iface/itemmakers.h"
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
+#include "tests/platform/base/ippresponder.h"
 
 namespace {
 
@@ -226,6 +227,45 @@ TEST_F(PrintDialog, ThePdfWriterPrinterWritesEachPageToTheFileAskedAndSpoolsNoth
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(service_.jobs.empty());
+}
+
+// The same print through the print server client, to the test's own IPP
+// responder: its printer's paper sets the pages, each page one PDF job.
+TEST_F(PrintDialog, ThroughThePrintServerEachPageIsOnePdfJob) {
+  const std::string socket = (std::filesystem::path(::testing::TempDir()) / "quorbyx-print-ipp.sock").string();
+  qb::testfakes::IppResponder server(socket);
+  ASSERT_TRUE(server.ok());
+  std::unique_ptr<qb::PrintService> client = qb::makecupsservice(socket);
+  CPrintDlg::SetPrintService(client.get());
+  int pages = 0;
+  const int answer = print([&](CPrintDlg& d) {
+    EXPECT_EQ(d.printerText, "Test");
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    pages = d.pageCount;
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(answer, qb::kAnswerOk) << (boxes_.empty() ? "" : boxes_.back().text);
+  EXPECT_EQ(pages, 2);
+  const auto jobs = server.jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const auto& j : jobs) {
+    EXPECT_EQ(j.title, "Quorbyx Plot");
+    EXPECT_EQ(j.format, "application/pdf");
+    EXPECT_GT(j.bytes, 100u);
+  }
+  server.refusejobs = true;
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().text, "Windows驱动错误:不能启动打印文档");
+  CPrintDlg::SetPrintService(&service_);
 }
 
 TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
