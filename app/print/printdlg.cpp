@@ -15,10 +15,13 @@
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
 #include "core/geom/geomtypes.h"
+#include "core/style/plotstyles.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "iface/docvars.h"
 #include "iface/filtertext.h"
 #include "iface/measuring.h"
 #include "iface/selectionrecords.h"
+#include "iface/viewsettings.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -137,7 +140,7 @@ int CPrintDlg::DoPrint(CKMView* view) {
   const CCoord b = view_->DeviceToWorld(CCoord(static_cast<float>(c.right), static_cast<float>(c.top)));
   viewExtents = {std::fmin(a.x, b.x) / u, std::fmax(a.x, b.x) / u, std::fmax(a.y, b.y) / u, std::fmin(a.y, b.y) / u};
   // Every opening starts from these.
-  settings.plotStyleName = view_->GetZView()->stylename;
+  settings.plotStyleName = OpeningStyleName();
   copies = 1;
   viewChoice = 0;
   scaleChoice = 0;
@@ -148,6 +151,19 @@ int CPrintDlg::DoPrint(CKMView* view) {
   settings.sideUp = ViewSide() == 1 ? qb::print::kSideOutside : qb::print::kSideInside;
   outputFile.clear();
   return domodal(nullptr);
+}
+
+std::string CPrintDlg::OpeningStyleName() const {
+  auto penmapname = [](const zplotstyle* s) { return std::string(s->name, strnlen(s->name, sizeof s->name)); };
+  std::string name = GetPlottingStyleTable()->GetCurrentStyleName();
+  for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+    if (!name.empty() && penmapname(s) == name) return name;
+  const zplotstyle* own = igetplotstyle(view_->GetZDoc(), view_->GetZView());
+  for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+    if (s == own) return penmapname(s);
+  // A style the core has no pen map of would make every page command fail:
+  // the view's own style name stands in.
+  return std::string(view_->GetZView()->stylename, strnlen(view_->GetZView()->stylename, sizeof view_->GetZView()->stylename));
 }
 
 void CPrintDlg::RestoreSection() {

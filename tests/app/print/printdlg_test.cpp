@@ -46,6 +46,9 @@
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
 #include "tests/platform/base/ippresponder.h"
+#include "core/model/work.h"
+#include "core/style/plotstyles.h"
+#include "defaults/catalogue/plotstyles.h"
 
 namespace {
 
@@ -266,6 +269,41 @@ TEST_F(PrintDialog, ThroughThePrintServerEachPageIsOnePdfJob) {
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back().text, "Windows驱动错误:不能启动打印文档");
   CPrintDlg::SetPrintService(&service_);
+}
+
+TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenMap) {
+  zplotstyle* pens = nullptr;
+  zplotstyle* wide = nullptr;
+  newstyle(&pens);
+  newstyle(&wide);
+  std::strcpy(pens->name, "Pens");
+  std::strcpy(wide->name, "Wide");
+  pens->next = wide;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = pens;
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "Wide");
+  auto opening = [&](const char* current) {
+    GetPlottingStyleTable()->SetCurrentStyle(current);
+    std::string name, command;
+    print([&](CPrintDlg& d) {
+      name = d.settings.plotStyleName;
+      command = d.PageCommand(1);
+      d.enddialog(qb::kAnswerCancel);
+    });
+    EXPECT_NE(command.find(" sty \"" + name + "\""), std::string::npos) << command;
+    return name;
+  };
+  EXPECT_EQ(opening("Pens"), "Pens");
+  EXPECT_EQ(opening("No Such Style"), "Wide") << "a style the core cannot plot gives way to the view's";
+  EXPECT_EQ(opening(""), "Wide");
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
+  view_.GetZView()->plot.options.style = nullptr;
+  gwork->plotstylelist = saved;
+  wide->next = nullptr;
+  freestyle(&wide);
+  pens->next = nullptr;
+  freestyle(&pens);
+  ResetPlottingStyleTable();
 }
 
 TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
