@@ -15,9 +15,11 @@
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
 #include "core/geom/geomtypes.h"
+#include "core/lang/message.h"
 #include "core/style/plotstyles.h"
 #include "defaults/catalogue/plotstyles.h"
 #include "iface/docvars.h"
+#include "iface/expressions.h"
 #include "iface/filtertext.h"
 #include "iface/measuring.h"
 #include "iface/selectionrecords.h"
@@ -127,9 +129,12 @@ bool CPrintDlg::SerializeSettings(bool save) { return qb::print::serializesettin
 int CPrintDlg::DoPrint(CKMView* view) {
   view_ = view;
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return qb::kAnswerCancel;
-  char section[4096] = {};
+  // The current section is the view's: read it with the view current.
+  char section[4097] = {};
   savedSection.clear();
-  if (igetitextvar(view_->GetZDoc(), "#sec$", section) != 0) savedSection.assign(section, strnlen(section, sizeof section));
+  if (ievaltext(view_->GetZDoc(), view_->GetZView(), "#sec$", section) != 0)
+    savedSection.assign(section, strnlen(section, sizeof section));
+  clearmsg();
   int failed = 0;
   view_->RunCommand("old :", &failed);
   if (failed != 0) ShowErrorBox("old :", true);
@@ -167,9 +172,11 @@ std::string CPrintDlg::OpeningStyleName() const {
 }
 
 void CPrintDlg::RestoreSection() {
-  if (savedSection.empty() || view_ == nullptr) return;
+  if (view_ == nullptr) return;
+  const std::string path = qb::print::sectionword(savedSection);
+  if (path.empty()) return;
   int failed = 0;
-  const std::string line = "old " + qb::print::commandword(savedSection);
+  const std::string line = "old " + path;
   view_->RunCommand(line, &failed);
   if (failed != 0) ShowErrorBox(line, true);
 }

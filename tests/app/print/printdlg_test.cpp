@@ -34,6 +34,7 @@
 #include "app/print/printitems.h"
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
+#include "iface/expressions.h"
 #include "iface/printgraphics.h"
 #include "iface/selectionrecords.h"
 #include "iface/overlays.h"
@@ -304,6 +305,27 @@ TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenM
   pens->next = nullptr;
   freestyle(&pens);
   ResetPlottingStyleTable();
+}
+
+TEST_F(PrintDialog, APrintFromASectionPlotsFromTheTopAndReturnsToTheSection) {
+  int failed = -1;
+  view_.RunCommand("NEW A", &failed);
+  ASSERT_EQ(failed, 0);
+  auto section = [&] {
+    char text[4097] = {};
+    ievaltext(view_.GetZDoc(), view_.GetZView(), "#sec$", text);
+    return std::string(text);
+  };
+  ASSERT_EQ(section(), ":A");
+  std::string during;
+  print([&](CPrintDlg& d) {
+    during = section();
+    press(d, qb::kAnswerCancel);
+  });
+  EXPECT_EQ(during, ":") << "the plot starts from the top section";
+  EXPECT_EQ(section(), ":A");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  view_.RunCommand("old :", &failed);
 }
 
 TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
