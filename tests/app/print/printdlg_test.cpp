@@ -295,6 +295,12 @@ TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenM
     return name;
   };
   EXPECT_EQ(opening("Pens"), "Pens");
+  // The quoted name reaches the plot's style keyword whole, in its case.
+  for (const auto& [style, fails] : {std::pair{"Pens", 0}, std::pair{"Wide", 0}, std::pair{"Nosuch", 1}}) {
+    int failed = -1;
+    view_.RunCommand(std::string("plot sty ") + qb::print::commandword(style) + " win 0 0 10 10", &failed);
+    EXPECT_EQ(failed, fails) << style;
+  }
   EXPECT_EQ(opening("No Such Style"), "Wide") << "a style the core cannot plot gives way to the view's";
   EXPECT_EQ(opening(""), "Wide");
   isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
