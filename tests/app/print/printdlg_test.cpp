@@ -334,6 +334,55 @@ TEST_F(PrintDialog, APrintFromASectionPlotsFromTheTopAndReturnsToTheSection) {
   view_.RunCommand("old :", &failed);
 }
 
+TEST_F(PrintDialog, ThePageRangePrintsItsPagesAndOnlyTheWholeWorkspaceSetsItsEnd) {
+  auto fullsize = [](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+  };
+  std::string to, zoomedto;
+  bool enabled = false;
+  int answer = print([&](CPrintDlg& d) {
+    fullsize(d);
+    to = d.getdlgitemtext(1143);
+    d.checkdlgbutton(1146, 0);
+    d.checkdlgbutton(1038, 1);
+    d.viewExtents = {0, 1000, 1000, 0};
+    press(d, 1038);
+    zoomedto = d.getdlgitemtext(1143);
+    d.checkdlgbutton(1038, 0);
+    d.checkdlgbutton(1146, 1);
+    press(d, 1146);
+    d.checkdlgbutton(2050, 0);
+    d.checkdlgbutton(1039, 1);
+    press(d, 1039);
+    enabled = d.getdlgitem(1142)->isenabled();
+    d.setdlgitemtext(1142, "2");
+    d.setdlgitemtext(1143, "2");
+    press(d, qb::kAnswerOk);
+  });
+  EXPECT_EQ(to, "2");
+  EXPECT_EQ(zoomedto, "2") << "the zoomed view keeps the range's end";
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(answer, qb::kAnswerOk);
+  EXPECT_EQ(service_.jobs.size(), 1u) << "page 2 only";
+
+  // A range that starts after its end prints nothing and counts as done.
+  service_.jobs.clear();
+  answer = print([&](CPrintDlg& d) {
+    fullsize(d);
+    d.checkdlgbutton(2050, 0);
+    d.checkdlgbutton(1039, 1);
+    press(d, 1039);
+    d.setdlgitemtext(1142, "2");
+    d.setdlgitemtext(1143, "1");
+    press(d, qb::kAnswerOk);
+  });
+  EXPECT_EQ(answer, qb::kAnswerOk);
+  EXPECT_TRUE(service_.jobs.empty());
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
   int pages = 0, choice = -1;
   std::string size;
