@@ -4,7 +4,10 @@
 // printer; the settings kept for the next start.
 #include "app/print/printdlg.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QVariant>
 #include <QWidget>
 
@@ -61,6 +64,32 @@ int countpdfpages(const std::filesystem::path& p) {
   for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
     if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
   return n;
+}
+
+// The first page of a PDF at 5 pixels a millimetre, by an outside renderer;
+// a null image when the machine has none.
+QImage renderpdf(const std::filesystem::path& pdf) {
+  const QString gs = QStandardPaths::findExecutable("gs");
+  if (gs.isEmpty()) return QImage();
+  const std::filesystem::path png = pdf.string() + ".png";
+  QProcess p;
+  p.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=png16m", "-r127",
+               QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+  if (!p.waitForFinished(60000)) return QImage();
+  return QImage(QString::fromStdString(png.string()));
+}
+
+// Whether anything is drawn within a millimetre of (x, y), millimetres from
+// the page's top left corner.
+bool inkat(const QImage& page, float xmm, float ymm) {
+  for (int dy = -5; dy <= 5; ++dy)
+    for (int dx = -5; dx <= 5; ++dx) {
+      const int x = static_cast<int>(xmm * 5) + dx, y = static_cast<int>(ymm * 5) + dy;
+      if (x < 0 || y < 0 || x >= page.width() || y >= page.height()) continue;
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < 600) return true;
+    }
+  return false;
 }
 
 class PrintDialog : public ::testing::Test {
@@ -164,6 +193,21 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
   EXPECT_NE(doctest_helpers::readall(folder / "BOX.PDF").find("MediaBox [0 0 595"), std::string::npos);
   EXPECT_TRUE(service_.jobs.empty());
+  // The left 200 mm of the box on the first page, the remaining 190 mm on
+  // the second, each from the left margin and centred in height: its edges
+  // run 73.5 mm from the paper's top and bottom.
+  const QImage left = renderpdf(folder / "BOX.PDF"), right = renderpdf(folder / "BOX_2.PDF");
+  if (!left.isNull() && !right.isNull()) {
+    ASSERT_EQ(left.width(), 1050);
+    EXPECT_TRUE(inkat(left, 5, 150)) << "the box's left edge";
+    EXPECT_FALSE(inkat(left, 195, 150));
+    EXPECT_TRUE(inkat(left, 100, 73.5f) && inkat(left, 100, 223.5f)) << "its top and bottom";
+    EXPECT_FALSE(inkat(left, 100, 150));
+    EXPECT_TRUE(inkat(right, 195, 150)) << "the box's right edge";
+    EXPECT_FALSE(inkat(right, 5, 150));
+    EXPECT_TRUE(inkat(right, 100, 73.5f) && inkat(right, 100, 223.5f));
+    EXPECT_FALSE(inkat(right, 200, 73.5f)) << "nothing beyond the box";
+  }
 
   // The same print without a file goes to the server, a job per page.
   const int again = print([&](CPrintDlg& d) {
