@@ -49,8 +49,8 @@ class IppResponder {
     return jobs_;
   }
 
-  bool refusejobs = false;
-  int orientation = IPP_ORIENT_PORTRAIT;
+  std::atomic<bool> refusejobs{false};
+  std::atomic<int> orientation{IPP_ORIENT_PORTRAIT};
 
  private:
   void acceptloop() {
