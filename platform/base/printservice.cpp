@@ -16,16 +16,13 @@ constexpr int kConnectMs = 5000;
 class CupsService : public PrintService {
  public:
   explicit CupsService(std::string server) : server_(std::move(server)) {}
-  ~CupsService() override {
-    if (http_ != nullptr) httpClose(http_);
-  }
 
   std::vector<printdestination> destinations() override {
     std::vector<printdestination> out;
-    http_t* http = connection();
-    if (http == nullptr) return out;
+    connection c(server_);
+    if (c.http == nullptr) return out;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(http, &dests);
+    const int n = cupsGetDests2(c.http, &dests);
     for (int k = 0; k < n; ++k)
       if (dests[k].name != nullptr) out.push_back(printdestination{dests[k].name, dests[k].is_default != 0});
     cupsFreeDests(n, dests);
@@ -101,29 +98,33 @@ class CupsService : public PrintService {
   }
 
  private:
-  // The service's own connection, so that a given server is the only one
-  // asked (the library reconnects it when it dropped). Null while the
-  // server does not answer.
-  http_t* connection() {
-    if (http_ != nullptr) return http_;
-    http_ = httpConnect2(server_.empty() ? cupsServer() : server_.c_str(), ippPort(), nullptr, AF_UNSPEC,
-                         cupsEncryption(), 1, kConnectMs, nullptr);
-    return http_;
-  }
+  // A connection of the call's own to the service's server, so that a
+  // given server is the only one asked and no idle connection is kept for
+  // the server to drop; null while the server does not answer.
+  struct connection {
+    explicit connection(const std::string& server)
+        : http(httpConnect2(server.empty() ? cupsServer() : server.c_str(), ippPort(), nullptr, AF_UNSPEC,
+                            cupsEncryption(), 1, kConnectMs, nullptr)) {}
+    ~connection() {
+      if (http != nullptr) httpClose(http);
+    }
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+    http_t* http;
+  };
 
   template <class F>
   void withdest(const std::string& name, F&& f) {
-    http_t* http = connection();
-    if (http == nullptr) return;
+    connection c(server_);
+    if (c.http == nullptr) return;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(http, &dests);
+    const int n = cupsGetDests2(c.http, &dests);
     cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, n, dests);
-    if (dest != nullptr) f(http, dest);
+    if (dest != nullptr) f(c.http, dest);
     cupsFreeDests(n, dests);
   }
 
   std::string server_;
-  http_t* http_ = nullptr;
 };
 
 }  // namespace
