@@ -4,6 +4,7 @@
 // printer; the settings kept for the next start.
 #include "app/print/printdlg.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/qtdc.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
 #include "app/print/plotselect.h"
@@ -799,6 +801,54 @@ TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->name, "Unit One");
   idelpritem(&back);
+}
+
+TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToTheirNames) {
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Unit 1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Unit 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  int itemwidth = 0, itemheight = 0, layerwidth = 0, letters = 0;
+  int marked = 0, markedplain = 0;
+  bool fits = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    const qb::winrect items = d.getdlgitem(2425)->windowrect(), layers = d.getdlgitem(2396)->windowrect();
+    itemwidth = items.right - items.left;
+    itemheight = items.bottom - items.top;
+    layerwidth = layers.right - layers.left;
+    letters = QFontMetrics(d.getdlgitem(2425)->widget()->font()).horizontalAdvance(QLatin1Char('A'));
+    const qb::winrect ok = d.getdlgitem(qb::kAnswerOk)->windowrect(), all = d.windowrect();
+    fits = ok.right <= all.right && ok.bottom <= all.bottom && layers.right <= all.right;
+    // The chosen-item mark 16 pixels from the row's right edge, on the
+    // chosen row only.
+    auto markpixels = [&](bool chosen) {
+      qb::desk::QtDC dc(200, 18);
+      p.ItemList().paintrow(&dc, 0, qb::winrect{0, 0, 200, 18}, chosen);
+      const qb::colorref back = qb::desk::getsyscolour(chosen ? qb::desk::syscolour::highlight : qb::desk::syscolour::window);
+      int n = 0;
+      const QImage image = dc.image();
+      for (int y = 0; y < 18; ++y)
+        for (int x = 200 - 32; x < 200 - 16; ++x)
+          if (qb::rgbcolor(image.pixelColor(x, y).red(), image.pixelColor(x, y).green(), image.pixelColor(x, y).blue()) != back) ++n;
+      return n;
+    };
+    marked = markpixels(true);
+    markedplain = markpixels(false);
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(itemwidth, 30 * letters);
+  EXPECT_EQ(itemheight, 140);
+  EXPECT_EQ(layerwidth, itemwidth + 19);
+  EXPECT_TRUE(fits) << "the dialog holds its lists and buttons";
+  EXPECT_GT(marked, 5);
+  EXPECT_EQ(markedplain, 0);
 }
 
 TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {
