@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/cadview.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "core/func/docvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -67,6 +69,7 @@ namespace {
 constexpr uint32_t kTemplate = 412, kCreateTemplate = 416;
 constexpr uint32_t kItemList = 2425, kLayerList = 2396, kName = 2395, kCreate = 2391, kDelete = 1199, kNewName = 2401;
 constexpr int kNameChars = 30;
+constexpr uint32_t kPrintItemsCommand = 2410;
 constexpr int kUnusedOverlay = 99;
 
 QListWidget* listwidget(const qb::desk::Dialog* d, uint32_t id) {
@@ -242,6 +245,16 @@ void CPrintItems::arrange() {
   const int framew = (window.right - window.left) - (client.right - client.left);
   const int frameh = (window.bottom - window.top) - (client.bottom - client.top);
   movewindow(window.left, window.top, right + x + framew, bottom + gap + frameh);
+  // Under the stage bar's print items button, when the view has a frame.
+  CMainFrame* frame = view_ != nullptr ? view_->GetMainFrame() : nullptr;
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  const int group = bar != nullptr && bar->exists() ? bar->GroupOfCommand(kPrintItemsCommand) : -1;
+  if (group >= 0) {
+    const qb::winrect b = bar->ButtonRect(static_cast<size_t>(group));
+    const qb::winpoint under = bar->clienttoscreen(qb::winpoint{b.left, b.bottom});
+    const qb::winrect now = windowrect();
+    movewindow(under.x, under.y, now.right - now.left, now.bottom - now.top);
+  }
 }
 
 void CPrintItems::showlayers() {
