@@ -168,7 +168,8 @@ std::string CPrintDlg::OpeningStyleName() const {
     if (s == own) return penmapname(s);
   // A style the core has no pen map of would make every page command fail:
   // the view's own style name stands in.
-  return std::string(view_->GetZView()->stylename, strnlen(view_->GetZView()->stylename, sizeof view_->GetZView()->stylename));
+  const char* viewstyle = view_->GetZView()->stylename;
+  return std::string(viewstyle, strnlen(viewstyle, sizeof view_->GetZView()->stylename));
 }
 
 void CPrintDlg::RestoreSection() {

@@ -88,12 +88,12 @@ void CPrintItemsListCtrl::drawitem(qb::desk::listdrawitem& item) {
   auto* l = qobject_cast<QListWidget*>(widget());
   if (l == nullptr || item.dc == nullptr || item.index < 0 || item.index >= l->count()) return;
   const bool chosen = (item.state & qb::desk::kItemSelected) != 0;
-  const qb::colorref back = qb::desk::getsyscolour(chosen ? qb::desk::syscolour::highlight : qb::desk::syscolour::window);
+  using qb::desk::syscolour;
+  const qb::colorref back = qb::desk::getsyscolour(chosen ? syscolour::highlight : syscolour::window);
   const qb::winrect& r = item.rect;
   item.dc->fillrect({r.left, r.top, r.right, r.bottom}, back);
   item.dc->setbkmode(qb::dcbkmode::transparent);
-  item.dc->settextcolor(
-      qb::desk::getsyscolour(chosen ? qb::desk::syscolour::highlighttext : qb::desk::syscolour::windowtext));
+  item.dc->settextcolor(qb::desk::getsyscolour(chosen ? syscolour::highlighttext : syscolour::windowtext));
   const std::string text = l->item(item.index)->text().toStdString();
   int32_t tw = 0, th = 0;
   item.dc->textextentutf8(text, &tw, &th);

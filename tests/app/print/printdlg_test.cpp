@@ -830,12 +830,15 @@ TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToThei
     auto markpixels = [&](bool chosen) {
       qb::desk::QtDC dc(200, 18);
       p.ItemList().paintrow(&dc, 0, qb::winrect{0, 0, 200, 18}, chosen);
-      const qb::colorref back = qb::desk::getsyscolour(chosen ? qb::desk::syscolour::highlight : qb::desk::syscolour::window);
+      using qb::desk::syscolour;
+      const qb::colorref back = qb::desk::getsyscolour(chosen ? syscolour::highlight : syscolour::window);
       int n = 0;
       const QImage image = dc.image();
       for (int y = 0; y < 18; ++y)
-        for (int x = 200 - 32; x < 200 - 16; ++x)
-          if (qb::rgbcolor(image.pixelColor(x, y).red(), image.pixelColor(x, y).green(), image.pixelColor(x, y).blue()) != back) ++n;
+        for (int x = 200 - 32; x < 200 - 16; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (qb::rgbcolor(c.red(), c.green(), c.blue()) != back) ++n;
+        }
       return n;
     };
     marked = markpixels(true);

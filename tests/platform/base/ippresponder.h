@@ -134,8 +134,8 @@ class IppResponder {
     ippAddCollection(r, IPP_TAG_PRINTER, "media-col-default", col);
     ippDelete(col);
     ippDelete(size);
-    for (const char* m : {"media-bottom-margin-supported", "media-left-margin-supported", "media-right-margin-supported",
-                          "media-top-margin-supported"})
+    for (const char* m : {"media-bottom-margin-supported", "media-left-margin-supported",
+                          "media-right-margin-supported", "media-top-margin-supported"})
       ippAddInteger(r, IPP_TAG_PRINTER, IPP_TAG_INTEGER, m, 500);
     ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported", nullptr, "application/pdf");
     const int ops[] = {IPP_OP_PRINT_JOB, IPP_OP_CREATE_JOB, IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB,
