@@ -282,7 +282,7 @@ TEST_F(PrintDialog, ThePdfWriterPrinterWritesEachPageToTheFileAskedAndSpoolsNoth
 // The same print through the print server client, to the test's own IPP
 // responder: its printer's paper sets the pages, each page one PDF job.
 TEST_F(PrintDialog, ThroughThePrintServerEachPageIsOnePdfJob) {
-  const std::string socket = (std::filesystem::path(::testing::TempDir()) / "quorbyx-print-ipp.sock").string();
+  const std::string socket = qb::testfakes::ownname(::testing::TempDir(), "ipp-print", ".sock");
   qb::testfakes::IppResponder server(socket);
   ASSERT_TRUE(server.ok());
   std::unique_ptr<qb::PrintService> client = qb::makecupsservice(socket);

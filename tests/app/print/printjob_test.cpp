@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/base/ippresponder.h"
+
 namespace qb::print {
 namespace {
 
@@ -144,7 +146,7 @@ TEST(PrintJob, FakeServiceKeepsJobs) {
 // a local socket of the test's own that nobody serves, as on a machine
 // without a print server.
 TEST(PrintJob, APrintServerThatDoesNotAnswerOffersNoPrinterAndTakesNoJob) {
-  const std::filesystem::path socket = std::filesystem::path(::testing::TempDir()) / "quorbyx-no-cupsd.sock";
+  const std::filesystem::path socket = qb::testfakes::ownname(::testing::TempDir(), "ipp-nobody", ".sock");
   std::filesystem::remove(socket);
   std::unique_ptr<PrintService> s = makecupsservice(socket.string());
   EXPECT_TRUE(s->destinations().empty());
@@ -152,7 +154,7 @@ TEST(PrintJob, APrintServerThatDoesNotAnswerOffersNoPrinterAndTakesNoJob) {
   printmedia m;
   EXPECT_FALSE(s->defaultmedia("Test", &m));
   EXPECT_EQ(s->defaultorientation("Test"), printorientation::unknown);
-  const std::string path = ::testing::TempDir() + "unspooled.pdf";
+  const std::string path = qb::testfakes::ownname(::testing::TempDir(), "unspooled", ".pdf");
   std::ofstream(path) << "%PDF-1.4\n";
   EXPECT_FALSE(s->submitpdf("Test", "Quorbyx Plot", path));
   std::remove(path.c_str());

@@ -20,6 +20,12 @@
 
 namespace qb::testfakes {
 
+// A file name in folder of this process's own, so that runs side by side
+// do not meet.
+inline std::string ownname(const std::string& folder, const std::string& stem, const std::string& extension) {
+  return (std::filesystem::path(folder) / (stem + "-" + std::to_string(::getpid()) + extension)).string();
+}
+
 class IppResponder {
  public:
   struct job {

@@ -18,7 +18,7 @@ namespace {
 using qb::testfakes::IppResponder;
 
 TEST(PrintService, TheServersPrinterItsPaperAndOneJobPerDocument) {
-  const std::string socket = (std::filesystem::path(::testing::TempDir()) / "quorbyx-ipp.sock").string();
+  const std::string socket = qb::testfakes::ownname(::testing::TempDir(), "ipp-responder", ".sock");
   IppResponder server(socket);
   server.orientation = IPP_ORIENT_LANDSCAPE;
   ASSERT_TRUE(server.ok());
@@ -36,7 +36,7 @@ TEST(PrintService, TheServersPrinterItsPaperAndOneJobPerDocument) {
   EXPECT_EQ(s->defaultorientation("Test"), printorientation::landscape);
   EXPECT_FALSE(s->defaultmedia("Missing", &m));
 
-  const std::string pdf = ::testing::TempDir() + "served.pdf";
+  const std::string pdf = qb::testfakes::ownname(::testing::TempDir(), "served", ".pdf");
   std::ofstream(pdf, std::ios::binary) << "%PDF-1.4\n" << std::string(20000, 'x') << "\n%%EOF\n";
   EXPECT_TRUE(s->submitpdf("Test", "Quorbyx Plot", pdf));
   EXPECT_TRUE(s->submitpdf("Test", "Quorbyx Plot", pdf));
