@@ -1,0 +1,91 @@
+// A new manufacturing core document of either unit, an empty options store,
+// and a folder on the search path for macro fixtures that record their
+// arguments in variables.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+#include "iface/docvars.h"
+#include "platform/base/registry.h"
+
+inline void clearoptionstore() {
+  qb::regReload();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx");
+}
+
+struct coredocument {
+  zdoc_tag* doc = new zdoc_tag();
+  explicit coredocument(float unitscale = 1.0f) {
+    iinitdoc_impl(doc);
+    doc->loaded = 1;
+    newemptydoc(doc, "");
+    doc->unitscale = unitscale;
+  }
+  ~coredocument() {
+    idestroydoc_impl(doc);
+    delete doc;
+  }
+  coredocument(const coredocument&) = delete;
+  coredocument& operator=(const coredocument&) = delete;
+  bool has(const char* name) const { return icheckvarexists(doc, name) != 0; }
+  float real(const char* name) const {
+    float v = -12345;
+    igetirealvar(doc, name, &v);
+    return v;
+  }
+  std::string text(const char* name) const {
+    char buf[kVarTextSize + 1] = {};
+    igetitextvar(doc, name, buf);
+    return buf;
+  }
+  void put(const char* name, float v) const {
+    std::string path = name;
+    for (size_t at = path.find('.'); at != std::string::npos && at + 1 < path.size(); at = path.find('.', at + 1))
+      idefinevariable(doc, path.substr(0, at + 1).c_str());
+    ASSERT_EQ(isetirealvar(doc, name, v), 1) << name;
+  }
+  void puttext(const char* name, const char* t) const {
+    std::string path = name;
+    for (size_t at = path.find('.'); at != std::string::npos && at + 1 < path.size(); at = path.find('.', at + 1))
+      idefinevariable(doc, path.substr(0, at + 1).c_str());
+    ASSERT_EQ(isetitextvar(doc, name, t), 1) << name;
+  }
+};
+
+// Runs in a fresh folder that holds the macro fixtures (the command files
+// are looked up in the current folder first).
+class MacroFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearoptionstore();
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("qbmfg-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    clearmsg();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    clearoptionstore();
+    clearmsg();
+  }
+  void macro(const std::string& name, const std::string& body) {
+    std::ofstream(dir_ / name) << body;
+  }
+  std::filesystem::path dir_, old_;
+};
