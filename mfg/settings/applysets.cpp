@@ -321,7 +321,9 @@ bool CMachineSettings::RunPressCheck(int kind) {
   std::snprintf(command, sizeof command, "exe MFGSETPRESS with %d  &pdata. &tmper &tmd1$ &tmd2$ FILE MFG", kind);
   if (iruncommand(doc_, v.view, nullptr, command) == 0) {
     // A macro that could not run has checked nothing: the press is not taken.
-    ShowError(qb::toutf8(igetlasterror()));
+    char text[1024];
+    igetcopylasterrormsg(text);
+    ShowError(qb::toutf8(text));
     return false;
   }
   float code = 0;
