@@ -211,6 +211,11 @@ bool CDKDialog::DoDataExchange(bool saving) {
 
 namespace {
 
+MfgBlockRunner& blockrunner() {
+  static MfgBlockRunner runner;
+  return runner;
+}
+
 void finish(CKMView* view) {
   if (view->GetDocument() != nullptr) view->GetDocument()->updateallviews(nullptr);
   iclearknifeerrlines();
@@ -222,6 +227,8 @@ void finish(CKMView* view) {
 }
 
 }  // namespace
+
+void SetMfgBlockRunner(MfgBlockRunner runner) { blockrunner() = std::move(runner); }
 
 bool RemoveDoubleKnives(CKMView* view) {
   if (view == nullptr || view->GetZDoc() == nullptr) return false;
@@ -254,8 +261,16 @@ bool RemoveDoubleKnives(CKMView* view) {
     CKMPlotHint hint(view);
     g->BeginUndo(&hint);
     int bad = 0;
-    g->RunHintedCommand(&hint, command, &bad);
+    if (blockrunner())
+      bad = blockrunner()(view, command) ? 1 : 0;
+    else
+      g->RunHintedCommand(&hint, command, &bad);
     const std::string code(igetlasterror(), 6);
+    char errortext[1024] = {};
+    if (bad != 0) igetcopylasterrormsg(errortext);
+    // The failure is told below; the bracket must still close.
+    clearmsg();
+    isetlasterror("      ");
     g->EndUndo(&hint);
     view->SetItemList(kHighlightList, nullptr, 0, 0);
     if (bad == 0) {
@@ -274,9 +289,7 @@ bool RemoveDoubleKnives(CKMView* view) {
         continue;
       break;
     }
-    char text[1024];
-    igetcopylasterrormsg(text);
-    ShowAppMessageBox(std::string(qb::res::string(21660)) + qb::toutf8(text), qb::kBoxOk | qb::kBoxIconError,
+    ShowAppMessageBox(std::string(qb::res::string(21660)) + qb::toutf8(errortext), qb::kBoxOk | qb::kBoxIconError,
                       view->handle());
     break;
   }

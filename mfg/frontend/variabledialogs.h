@@ -3,6 +3,7 @@
 // and the tolerances of the double-knife removal.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "mfg/frontend/mfgcontrols.h"
@@ -88,3 +89,9 @@ class CDKDialog : public CMfgVariableDialog {
 // Removes the double knives of the view's layout, or puts removed ones
 // back; true when knives were removed or put back.
 bool RemoveDoubleKnives(CKMView* view);
+
+// How the removal runs its macro inside the open undo block: true when the
+// command failed, the core's message code telling why. Tests put in their
+// own runner (null restores the view's geometry manager).
+using MfgBlockRunner = std::function<bool(CKMView* view, const std::string& command)>;
+void SetMfgBlockRunner(MfgBlockRunner runner);
