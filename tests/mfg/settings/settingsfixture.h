@@ -17,6 +17,7 @@
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "iface/docvars.h"
+#include "iface/items.h"
 #include "platform/base/registry.h"
 
 inline void clearoptionstore() {
@@ -76,9 +77,12 @@ class MacroFolderTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
+    // In front of whatever the program put on the search lists.
+    for (int list = 0; list < 3; ++list) iaddsearch(dir_.c_str(), "", list, true);
     clearmsg();
   }
   void TearDown() override {
+    for (int list = 0; list < 3; ++list) iremovesearch(dir_.c_str(), list);
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
     clearoptionstore();
