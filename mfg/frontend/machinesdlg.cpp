@@ -68,7 +68,7 @@ bool CSelectMachinesDlg::AskOkCancel(const std::string& text) {
 
 zview_tag* CSelectMachinesDlg::CommandView() { return view_ != nullptr ? view_->GetZView() : nullptr; }
 
-std::string CSelectMachinesDlg::text(const char* name) {
+std::string CSelectMachinesDlg::vartext(const char* name) {
   char buffer[kVarTextSize + 1] = {};
   if (CoreDoc() != nullptr) igetitextvar(CoreDoc(), name, buffer);
   return qb::toutf8(buffer);
@@ -76,7 +76,7 @@ std::string CSelectMachinesDlg::text(const char* name) {
 
 void CSelectMachinesDlg::preselect(CShowSelectionTree& tree, bool byname, const char* variable) {
   if (!byname || CoreDoc() == nullptr || icheckvarexists(CoreDoc(), variable) == 0) return;
-  if (tree.SelectByName(text(variable)) && tree.Widget() != nullptr) tree.Widget()->setFocus();
+  if (tree.SelectByName(vartext(variable)) && tree.Widget() != nullptr) tree.Widget()->setFocus();
 }
 
 void CSelectMachinesDlg::preselectparamset() {

@@ -53,7 +53,7 @@ class CSelectMachinesDlg : public qb::desk::Dialog, public CMachineSettings {
   void showflags();
   void readflags();
   void arrange();
-  std::string text(const char* name);
+  std::string vartext(const char* name);
 
   CKMView* view_;
   CMfgDoc* mfgdoc_;

@@ -38,6 +38,8 @@ QTreeWidgetItem* findnamed(QTreeWidget* tree, const QString& name) {
 
 }  // namespace
 
+void CShowSelectionTree::ForgetSelections() { remembered().clear(); }
+
 std::string CShowSelectionTree::RowName(const std::string& key) {
   const size_t slash = key.find_last_of('\\');
   return slash == std::string::npos ? key : key.substr(slash + 1);

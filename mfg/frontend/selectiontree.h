@@ -36,6 +36,8 @@ class CShowSelectionTree {
   QTreeWidget* Widget() const { return tree_; }
   uint32_t Id() const { return id_; }
 
+  // Forgets the sets remembered for every tree.
+  static void ForgetSelections();
   // The name of a key path: its last part.
   static std::string RowName(const std::string& key);
 

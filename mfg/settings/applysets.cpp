@@ -128,6 +128,10 @@ void CMachineSettings::ApplyParamSet(CParameterSetTableData* set) {
   const bool full = mode_ == 0;
   if (set == nullptr) {
     SetManFactoryValues();
+    // Without a set nothing says which unit the layout should have: the
+    // document keeps its own instead of being switched to the starting
+    // record's, which would leave every value just written in the wrong unit.
+    if (doc_ != nullptr && doc_->unitscale > 0.0f) layout.unit = doc_->unitscale;
     WriteLayoutDefaults(layout, doc_, full);
     return;
   }
