@@ -138,3 +138,35 @@ TEST_F(MfgMachines, ASetNamingAMissingPressLeavesNoPressChosen) {
 }
 
 }  // namespace
+
+#include "mfg/frontend/install.h"
+
+namespace {
+
+TEST_F(MfgMachines, ANewLayoutIsGivenItsMachinesAndTheViewOffersTheSettings) {
+  InstallMfgDialogs();
+  int machines = 0, strip = 0;
+  onmodal = [&](qb::desk::Dialog& d) {
+    if (d.templateid() == 26183) ++machines;
+    if (d.templateid() == 458) ++strip;
+    d.onok();
+    return d.result();
+  };
+  {
+    QuietLayout fresh;
+    ASSERT_TRUE(fresh.OnNewDocument());
+    EXPECT_EQ(machines, 1);
+    float yd = 0;
+    EXPECT_EQ(igetirealvar(fresh.GetZDoc(), "die.yd", &yd), 1);
+    EXPECT_GT(yd, 0.0f);
+    EXPECT_EQ(fresh.SideChoice()[0], -1);
+    fresh.OnCloseDocument();
+  }
+  view.oncmdmsg(26199, 0, nullptr);
+  EXPECT_EQ(strip, 1);
+  RemoveMfgDialogs();
+  view.oncmdmsg(26199, 0, nullptr);
+  EXPECT_EQ(strip, 1);
+}
+
+}  // namespace
