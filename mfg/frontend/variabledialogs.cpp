@@ -19,6 +19,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "ui/common/util/evaluation.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ bool CSRParamDlg::DoDataExchange(bool saving) {
   if (!saving) {
     int failed = 0;
     const float n = view_ != nullptr ? view_->EvaluateReal("STRIP.NBRI", &failed) : 0.0f;
-    // A count that does not evaluate selects no button.
+    // A count that does not evaluate is told and selects no button.
+    if (failed != 0 && view_ != nullptr) EvalRealExpr(view_->GetZDoc(), view_->GetZView(), "STRIP.NBRI");
     bridge_ = failed != 0 || !std::isfinite(n) ? -1 : static_cast<int>(n) - 1;
     clearmsg();
   }
@@ -266,8 +268,6 @@ bool RemoveDoubleKnives(CKMView* view) {
     else
       g->RunHintedCommand(&hint, command, &bad);
     const std::string code(igetlasterror(), 6);
-    char errortext[1024] = {};
-    if (bad != 0) igetcopylasterrormsg(errortext);
     // The failure is told below; the bracket must still close.
     clearmsg();
     isetlasterror("      ");
@@ -289,8 +289,10 @@ bool RemoveDoubleKnives(CKMView* view) {
         continue;
       break;
     }
-    ShowAppMessageBox(std::string(qb::res::string(21660)) + qb::toutf8(errortext), qb::kBoxOk | qb::kBoxIconError,
-                      view->handle());
+    // The command error dialog tells the code the macro failed with.
+    isetlasterror(code.c_str());
+    ShowCommandError(command);
+    isetlasterror("      ");
     break;
   }
   finish(view);

@@ -217,14 +217,17 @@ TEST_F(MfgDoubleKnives, AnotherFailureShowsTheCommandError) {
     isetlasterror("UIVUND");
     return true;
   });
+  std::vector<uint32_t> shown;
   onmodal = [&](qb::desk::Dialog& d) {
+    shown.push_back(d.templateid());
     d.onok();
     return d.result();
   };
   EXPECT_FALSE(RemoveDoubleKnives(&view));
-  EXPECT_EQ(dialogsrun, 1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind(std::string(qb::res::string(21660)), 0), 0u) << boxes[0];
+  // The tolerances, then the command error, and no second try.
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], 460u);
+  EXPECT_NE(shown[1], 460u);
   EXPECT_FALSE(view.ran("flushundo"));
 }
 
