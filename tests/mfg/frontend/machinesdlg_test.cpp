@@ -170,3 +170,37 @@ TEST_F(MfgMachines, ANewLayoutIsGivenItsMachinesAndTheViewOffersTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MfgMachines, TheDesignsPressIsOfferedAndAClickInTheTreeDropsIt) {
+  savepresses({"Press A", "Press B"});
+  QuietLayout design;
+  ASSERT_TRUE(design.OnNewDocument());
+  zdoc_tag* d = design.GetZDoc();
+  idefinevariable(d, "mfg.");
+  idefinevariable(d, "mfg.dprs.");
+  ASSERT_EQ(isetitextvar(d, "mfg.dprs.name$", "Press B"), 1);
+  CSelectMachinesDlg dialog(&view, 10, &doc, nullptr);
+  dialog.SetDesign(d);
+  onmodal = [&](qb::desk::Dialog& dd) -> int {
+    auto& m = static_cast<CSelectMachinesDlg&>(dd);
+    EXPECT_TRUE(shown(m, 2457));
+    EXPECT_TRUE(m.getdlgitem(2457)->isenabled());
+    EXPECT_TRUE(checked(m, 2457));
+    EXPECT_FALSE(m.getdlgitem(2456)->isenabled());
+    EXPECT_NE(m.dietree.Selected(), nullptr);
+    if (m.dietree.Selected() != nullptr) {
+      EXPECT_EQ(m.dietree.Selected()->GetKeyName(), "Press B");
+    }
+    m.dietree.onclick();
+    EXPECT_FALSE(checked(m, 2457));
+    EXPECT_FALSE(m.usedesigndiepress);
+    return qb::kAnswerCancel;
+  };
+  dialog.DoModal();
+  EXPECT_EQ(text("dprs.name$"), "Press B");
+  design.OnCloseDocument();
+}
+
+}  // namespace
