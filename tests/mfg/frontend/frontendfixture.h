@@ -30,12 +30,22 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "tests/mfg/settings/settingsfixture.h"
 
 // The one Qt application of the program, made on first use.
 inline void ensureqt() {
   if (QApplication::instance() != nullptr) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (std::getenv("QT_ENABLE_HIGHDPI_SCALING") == nullptr) setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  // The program's one-instance socket lives in a folder of this process.
+  static std::string runtime =
+      (std::filesystem::temp_directory_path() / ("qbmfg-run-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(runtime);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(runtime, ec);
+  });
   static char name[] = "mfg_tests";
   static char* argv[] = {name, nullptr};
   static int argc = 1;
@@ -74,9 +84,7 @@ class MfgFrontendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureqt();
-    qb::regReload();
-    qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx");
-    qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx");
+    clearoptionstore();
     old_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
            ("qbmfgui-" + std::to_string(::getpid()) + "-" +

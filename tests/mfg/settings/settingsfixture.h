@@ -20,7 +20,24 @@
 #include "iface/items.h"
 #include "platform/base/registry.h"
 
+// Test programs run side by side (one process per test): each keeps its
+// settings store in a folder of its own, removed when it ends.
+inline void privateregistry() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static std::string folder =
+      (std::filesystem::temp_directory_path() / ("qbmfg-registry-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(folder);
+  setenv("QUORBYX_REGISTRY_DIR", folder.c_str(), 1);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
+}
+
 inline void clearoptionstore() {
+  privateregistry();
   qb::regReload();
   qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx");
   qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx");
