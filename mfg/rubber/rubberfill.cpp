@@ -302,6 +302,42 @@ void splitOffTail(zitem** chain, const zitemgroup* data, zitemgroup** edges) {
   appenditemgroup(g, edges);
 }
 
+// A closed outline already laid, kept by its size and corner points so that
+// a ring reached a second time (a closed free cut is walked both ways, and
+// both walks offset to the same side) is recognised and laid once.
+struct laidring {
+  float area;
+  float length;
+  zsize_tag extent;
+  std::vector<zcoord_tag> corners;
+};
+
+laidring ringof(const zitem* o) {
+  laidring r{std::fabs(calcchainarea(o)), listlength(o), {1e11f, -1e11f, 1e11f, -1e11f}, {}};
+  for (const zitem* it = o; it != nullptr; it = it->next) {
+    const zcoord_tag p = startof(it);
+    r.corners.push_back(p);
+    r.extent.xmin = std::min(r.extent.xmin, p.x);
+    r.extent.xmax = std::max(r.extent.xmax, p.x);
+    r.extent.ymin = std::min(r.extent.ymin, p.y);
+    r.extent.ymax = std::max(r.extent.ymax, p.y);
+  }
+  return r;
+}
+
+bool samering(const laidring& a, const laidring& b) {
+  const float tol = 0.01f;
+  if (std::fabs(a.length - b.length) > tol || std::fabs(a.area - b.area) > 0.005f * std::max(a.length, 1.0f)) return false;
+  if (std::fabs(a.extent.xmin - b.extent.xmin) > tol || std::fabs(a.extent.xmax - b.extent.xmax) > tol ||
+      std::fabs(a.extent.ymin - b.extent.ymin) > tol || std::fabs(a.extent.ymax - b.extent.ymax) > tol)
+    return false;
+  for (zcoord_tag p : a.corners)
+    if (std::none_of(b.corners.begin(), b.corners.end(), [&](zcoord_tag q) { return dist(p, q) < tol; })) return false;
+  for (zcoord_tag p : b.corners)
+    if (std::none_of(a.corners.begin(), a.corners.end(), [&](zcoord_tag q) { return dist(p, q) < tol; })) return false;
+  return true;
+}
+
 zitem* outlinecopy(const zitem* o) {
   zitem* c = laserpath::copychain(o);
   for (zitem* it = c; it != nullptr; it = it->next) setcode(it, 220);
@@ -328,6 +364,7 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
   const zitem* markers = layout != nullptr ? layout->extraedges : nullptr;
   const float minpiece = params != nullptr ? params->minPieceLength : 0;
   zitemgroup* strips = nullptr;
+  std::vector<laidring> laid;
   const int bound = 4 * countitemgroups(*edges) + 1000;
   for (int round = 0; round < bound; ++round) {
     zitemgroup* g = *edges;
@@ -446,6 +483,13 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
     if (flaga) unifyOutlineCode(o);
     float a = 0;
     if (closed) {
+      laidring ring = ringof(o);
+      if (std::any_of(laid.begin(), laid.end(), [&](const laidring& r) { return samering(r, ring); })) {
+        laserpath::freechain(&o);
+        laserpath::freechain(&t);
+        continue;
+      }
+      laid.push_back(std::move(ring));
       a = calcchainarea(o);
       if (flaga && a > 0) {
         reverseitemlist(&o);
