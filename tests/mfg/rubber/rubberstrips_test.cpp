@@ -123,6 +123,39 @@ TEST_F(RubberStrips, NoRubberStretchGivesNoPiece) {
   EXPECT_LT(strips->extent.ymax, 10.001f);
 }
 
+// A separator between a profile-2 stretch and a plain one leans towards the
+// nearer inner side; where a straight line to the inner corner would cut
+// the band's corner it is drawn along the inner side or bent, and every
+// piece stays closed without crossing the outlines.
+TEST_F(RubberStrips, LeaningSeparatorsStayInsideTheBand) {
+  types[0].profil = 2;
+  sels[0].rubberType = 0;
+  sels[1].rubberType = 1;
+  struct row {
+    pts inner;
+  };
+  const row rows[] = {
+      {{{1, 1}, {7, 1}, {9, 9}, {1, 9}}},      // the inner side beyond the corner slants away
+      {{{1, 1}, {7, 1}, {9.2f, 5}, {9, 9}, {1, 9}}},  // it runs back towards the outer side
+      {{{1, 1}, {7, 1}, {7, 9}, {1, 9}}},      // parallel to the outer side
+  };
+  for (const row& r : rows) {
+    build(loop(square(0, 10), {0, 1, 1, 1}), loop(r.inner, {0, 1, 1, 1, 1}));
+    ASSERT_GE(countitemgroups(strips), 2);
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) {
+      EXPECT_TRUE(closedchain(g->items));
+      EXPECT_GT(std::fabs(calcchainarea(g->items)), 1.0f);
+      // Within the outer outline but for the separator gap's corner.
+      EXPECT_GE(g->extent.xmin, -0.2f);
+      EXPECT_LE(g->extent.xmax, 10.2f);
+      EXPECT_GE(g->extent.ymin, -0.2f);
+    }
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(strips);
+    strips = nullptr;
+  }
+}
+
 TEST_F(RubberStrips, OpenOutlineWithoutInnerGivesNothing) {
   zitem* open = line(0, 0, 0, 10, 0, 0);
   build(open, nullptr);
