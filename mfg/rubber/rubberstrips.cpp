@@ -633,6 +633,28 @@ void cutStripsAtMarkedLines(const zRubberTypeSelect* sels, int selcount, const z
 void storeRubberPiece(const zRubberTypeSelect* sels, int selcount, zitem* piece, int selindex, int edgeclass,
                       int edgekind, zitemgroup** strips) {
   if (piece == nullptr) return;
+  {
+    // The piece is taken back as the loops its items form; a piece that
+    // forms no loop is kept as it came rather than lost.
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(piece, nullptr), 1, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    const bool wasok = msgok();
+    formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    if (wasok) clearmsg();
+    idelitemlist_impl(&gaps);
+    ideletetree_impl(&tree);
+    zitem* formed = loops != nullptr ? copyloopitems(loops) : nullptr;
+    deletelooplist(&loops);
+    if (formed != nullptr) {
+      idelitemlist_impl(&piece);
+      piece = formed;
+    }
+  }
   zitemgroup* g = newedgegroup();
   g->items = piece;
   g->selIndex = static_cast<int16_t>(selindex);

@@ -156,6 +156,29 @@ TEST_F(RubberStrips, LeaningSeparatorsStayInsideTheBand) {
   }
 }
 
+// A piece filed with its items out of order and one of them reversed comes
+// back as one closed loop; a piece that forms no loop is filed as it came.
+TEST_F(RubberStrips, StoredPiecesAreFormedIntoLoops) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(line(0, 10, 0, 10, 10, 220), &head, &tail);
+  appenditemtail(line(0, 0, 0, 10, 0, 220), &head, &tail);
+  appenditemtail(line(0, 0, 10, 0, 0, 220), &head, &tail);  // reversed: runs down the left side
+  appenditemtail(line(0, 10, 10, 0, 10, 220), &head, &tail);
+  sels[1].rubberType = 1;
+  storeRubberPiece(sels, 3, head, 1, 2, 7, &strips);
+  ASSERT_EQ(countitemgroups(strips), 1);
+  EXPECT_TRUE(closedchain(strips->items));
+  EXPECT_NEAR(std::fabs(calcchainarea(strips->items)), 100, 0.01f);
+  EXPECT_EQ(strips->selIndex, 1);
+  EXPECT_EQ(strips->typeCode, 1);
+  EXPECT_EQ(strips->edgeClass, 2);
+  EXPECT_EQ(strips->edgeKind, 7);
+  storeRubberPiece(sels, 3, line(0, 0, 0, 5, 0, 220), 0, 0, 0, &strips);
+  ASSERT_EQ(countitemgroups(strips), 2);
+  EXPECT_NE(strips->next->items, nullptr);
+}
+
 TEST_F(RubberStrips, OpenOutlineWithoutInnerGivesNothing) {
   zitem* open = line(0, 0, 0, 10, 0, 0);
   build(open, nullptr);
