@@ -744,11 +744,12 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
   }
   if (isempty(box) || box.xmax - box.xmin <= 2 * w || box.ymax - box.ymin <= 2 * w) return;
   const zsize_tag inner{box.xmin + w, box.xmax - w, box.ymin + w, box.ymax - w};
-  // The ring as four bands: bottom and top across, the sides between.
-  std::vector<zitem*> bands{rectangle({box.xmin, box.xmax, box.ymin, inner.ymin}, 221),
-                            rectangle({box.xmin, box.xmax, inner.ymax, box.ymax}, 221),
-                            rectangle({box.xmin, inner.xmin, inner.ymin, inner.ymax}, 221),
-                            rectangle({inner.xmax, box.xmax, inner.ymin, inner.ymax}, 221)};
+  // The ring: the board box with the box shrunk by the ring width as its
+  // hole, running the other way.
+  zitem* ring = rectangle(box, 221);
+  zitem* hole = rectangle(inner, 221);
+  reverseitemlist(&hole);
+  laserpath::append(&ring, hole);
   for (const zitemgroup* g = edges; g != nullptr; g = g->next) {
     if (g->items == nullptr || g->edgeClass == 24) continue;
     const float d = g->edgeOffset / 2 + roff;
@@ -764,24 +765,27 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
     laserpath::freechain(&chain);
     if (o == nullptr) continue;
     for (zitem* it = o; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = 220;
-    for (zitem*& b : bands) {
-      if (b == nullptr) continue;
-      zitem* rest = combinedloops(o, b, 2, false);
-      laserpath::freechain(&b);
-      b = rest;
+    if (ring != nullptr) {
+      zitem* rest = combinedloops(o, ring, 2, false);
+      laserpath::freechain(&ring);
+      ring = rest;
     }
     laserpath::freechain(&o);
   }
-  for (zitem* b : bands) {
-    if (b == nullptr) continue;
-    zholesec* loops = listtoloops(b);
-    for (zholesec* l = loops; l != nullptr; l = l->next) {
-      if (l->items == nullptr) continue;
-      zitemgroup* n = copyedgegroup(ref, l->items);
-      l->items = nullptr;
-      n->next = nullptr;
-      appenditemgroup(n, outlines);
-    }
-    deletelooplist(&loops);
+  if (ring == nullptr) return;
+  // Each outer loop left of the ring becomes one outline with its holes.
+  zholesec* loops = listtoloops(ring);
+  int16_t counter = 0;
+  nestloops(2, &loops, &counter);
+  clearmsg();
+  mergeloopgroups(loops);
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    zitem* flat = l->items;
+    if (l->tree != nullptr) gettreeitems(l->tree, &flat);
+    if (flat == nullptr) continue;
+    zitemgroup* n = copyedgegroup(ref, icopyitemlist_impl(flat, nullptr));
+    n->next = nullptr;
+    appenditemgroup(n, outlines);
   }
+  deletelooplist(&loops);
 }

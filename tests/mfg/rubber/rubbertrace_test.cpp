@@ -138,10 +138,24 @@ TEST_F(RubberTrace, BoardRingAlongTheToolEdge) {
   group({{40, 40}, {60, 40}, {60, 60}, {40, 60}}, 0, 4, true, &outlines);
   float table[kMaxRubberThicknesses] = {0.7f};
   limitToBoard(&params, sels, 1, &layout, nullptr, table, &outlines);
-  ASSERT_EQ(countitemgroups(outlines), 5);
-  float area = 0;
-  for (zitemgroup* g = outlines->next; g != nullptr; g = g->next) area += std::fabs(calcchainarea(g->items));
-  EXPECT_NEAR(area, 100 * 100 - 90 * 90, 0.1f);
+  // One ring: the board box with its hole, the two loops running opposite.
+  ASSERT_EQ(countitemgroups(outlines), 2);
+  EXPECT_NEAR(std::fabs(calcchainarea(outlines->next->items)), 100 * 100 - 90 * 90, 0.1f);
+  EXPECT_NEAR(outlines->next->extent.xmin, 0, 0.01f);
+  EXPECT_NEAR(outlines->next->extent.xmax, 100, 0.01f);
+  // A rule running into the ring is cut out of it: still one ring, smaller.
+  for (zitemgroup* g = outlines; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(outlines);
+  outlines = nullptr;
+  group({{40, 40}, {60, 40}, {60, 60}, {40, 60}}, 0, 4, true, &outlines);
+  sels[0].ruleOffset = 0.5f;
+  zitemgroup* rule = group({{30, 2}, {70, 2}}, 0, 4, false, &edges);
+  rule->edgeOffset = 0.7f;
+  limitToBoard(&params, sels, 1, &layout, edges, table, &outlines);
+  ASSERT_EQ(countitemgroups(outlines), 2);
+  const float cut = std::fabs(calcchainarea(outlines->next->items));
+  EXPECT_LT(cut, 100 * 100 - 90 * 90 - 10);
+  EXPECT_GT(cut, 100 * 100 - 90 * 90 - 200);
 }
 
 }  // namespace
