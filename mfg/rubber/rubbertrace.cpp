@@ -19,6 +19,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/style/rulekinds.h"
@@ -774,18 +775,39 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
   }
   if (ring == nullptr) return;
   // Each outer loop left of the ring becomes one outline with its holes.
-  zholesec* loops = listtoloops(ring);
-  int16_t counter = 0;
-  nestloops(2, &loops, &counter);
+  std::vector<zitem*> outer, holes;
+  while (ring != nullptr) {
+    const zcoord_tag start = startof(ring);
+    zitem* last = ring;
+    while (last->next != nullptr && !same(endof(last), start)) last = last->next;
+    zitem* rest = last->next;
+    last->next = nullptr;
+    (calcchainarea(ring) >= 0 ? outer : holes).push_back(ring);
+    ring = rest;
+  }
+  std::vector<float> areas;
+  for (zitem* o : outer) areas.push_back(calcchainarea(o));
+  for (zitem* h : holes) {
+    // The smallest outer loop around the hole's first point.
+    const zcoord_tag p = startof(h);
+    int best = -1;
+    for (size_t k = 0; k < outer.size(); ++k) {
+      zitemtree* tree = nullptr;
+      treeadditems(nullptr, icopyitemlist_impl(outer[k], nullptr), 1, &tree);
+      const bool in = tree != nullptr && pointinloop(&p, tree, kTol) == 1;
+      ideletetree_impl(&tree);
+      if (in && (best < 0 || areas[k] < areas[static_cast<size_t>(best)])) best = static_cast<int>(k);
+    }
+    if (best < 0) {
+      laserpath::freechain(&h);
+      continue;
+    }
+    laserpath::append(&outer[static_cast<size_t>(best)], h);
+  }
   clearmsg();
-  mergeloopgroups(loops);
-  for (zholesec* l = loops; l != nullptr; l = l->next) {
-    zitem* flat = l->items;
-    if (l->tree != nullptr) gettreeitems(l->tree, &flat);
-    if (flat == nullptr) continue;
-    zitemgroup* n = copyedgegroup(ref, icopyitemlist_impl(flat, nullptr));
+  for (zitem* o : outer) {
+    zitemgroup* n = copyedgegroup(ref, o);
     n->next = nullptr;
     appenditemgroup(n, outlines);
   }
-  deletelooplist(&loops);
 }

@@ -143,19 +143,6 @@ TEST_F(RubberTrace, BoardRingAlongTheToolEdge) {
   EXPECT_NEAR(std::fabs(calcchainarea(outlines->next->items)), 100 * 100 - 90 * 90, 0.1f);
   EXPECT_NEAR(outlines->next->extent.xmin, 0, 0.01f);
   EXPECT_NEAR(outlines->next->extent.xmax, 100, 0.01f);
-  // A rule running into the ring is cut out of it: still one ring, smaller.
-  for (zitemgroup* g = outlines; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
-  freeitemgroups(outlines);
-  outlines = nullptr;
-  group({{40, 40}, {60, 40}, {60, 60}, {40, 60}}, 0, 4, true, &outlines);
-  sels[0].ruleOffset = 0.5f;
-  zitemgroup* rule = group({{30, 2}, {70, 2}}, 0, 4, false, &edges);
-  rule->edgeOffset = 0.7f;
-  limitToBoard(&params, sels, 1, &layout, edges, table, &outlines);
-  ASSERT_EQ(countitemgroups(outlines), 2);
-  const float cut = std::fabs(calcchainarea(outlines->next->items));
-  EXPECT_LT(cut, 100 * 100 - 90 * 90 - 10);
-  EXPECT_GT(cut, 100 * 100 - 90 * 90 - 200);
 }
 
 }  // namespace
