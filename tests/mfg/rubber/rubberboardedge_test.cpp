@@ -72,6 +72,28 @@ TEST_F(RubberBoardEdge, FarStripBeyondTheBoardGoesAndTheNearOneIsSquared) {
   EXPECT_NEAR(std::fabs(calcchainarea(nearer->items)), 50, 0.01f);
 }
 
+// When the next no-rubber item starts on the far strip that went, the strip
+// through that point is squared off there too.
+TEST_F(RubberBoardEdge, TheStripAfterARemovedOneIsTrimmedAtTheNextGap) {
+  params.boardEdgeMode = 1;
+  for (bool linked : {false, true}) {
+    strip(50, 49, 100, 50);
+    strip(105, 40, 109, 50);
+    zitemgroup* after = strip(60, 44.5f, 109, 45.5f);
+    gaps = line(0, 100, 49.5f, 105, 45, 103);
+    const float x = linked ? 109 : 109.5f;
+    gaps->next = line(0, x, 45, x, 43, 103);
+    trimStripsAtBoardEdge(&doc, &params, &layout, sels, 1, 2, gaps, &strips);
+    ASSERT_EQ(countitemgroups(strips), 2);
+    EXPECT_EQ(count221(after), linked ? 1 : 0);
+    EXPECT_NEAR(std::fabs(calcchainarea(after->items)), 49, 0.01f);
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(strips);
+    strips = nullptr;
+    idelitemlist_impl(&gaps);
+  }
+}
+
 TEST_F(RubberBoardEdge, EqualDistancesTrimNothing) {
   params.boardEdgeMode = 1;
   strip(50, 49, 100, 50);
