@@ -173,6 +173,7 @@ void prepareTwoSidedChains(zitemgroup** edges) {
       slot = &g->next;
       continue;
     }
+    bool twinned = false;
     if (!endsmeet(g->items)) {
       twosided(g) = 0;
     } else if (flatchain(g->items)) {
@@ -197,11 +198,15 @@ void prepareTwoSidedChains(zitemgroup** edges) {
         twosided(twin) = 0;
         twin->next = g->next;
         g->next = twin;
+        twinned = true;
       }
     }
     *slot = g->next;
     g->next = nullptr;
     f.push_back(g);
+    // The twin stays in the edge list: it is not taken again as a free cut
+    // of its own, which would twin it anew without end.
+    if (twinned) slot = &(*slot)->next;
   }
   // 3. Anchored edges and the two-sided state.
   std::vector<zitemgroup*> anchored;
