@@ -79,8 +79,23 @@ zitem* copyitems(zitemtree* node) {
   return out;
 }
 
+// Pooled group records come back as they were left: what this code stored
+// in them is cleared before they go back, so that no later user of the pool
+// reads a stale item number or transform.
+void cleargroup(zitemgroup* g) {
+  g->user = nullptr;
+  std::memset(g->uservals, 0, sizeof g->uservals);
+  std::memset(g->userreals, 0, sizeof g->userreals);
+  g->transform = identitytrans;
+}
+
+void releasegroups(zitemgroup* list) {
+  for (zitemgroup* g = list; g != nullptr; g = g->next) cleargroup(g);
+  freeitemgroups(list);
+}
+
 void droplist() {
-  freeitemgroups(gcongruent);
+  releasegroups(gcongruent);
   gcongruent = nullptr;
 }
 
@@ -112,6 +127,7 @@ zitemtree* findcongruentrubber(zdoc_tag* doc, zitemtree* piece) {
     zitemgroup* next = g->next;
     if (isself(g)) {
       unlinkitemgroup(g, &all);
+      cleargroup(g);
       freeitemgroup(&g);
     }
     g = next;
@@ -269,6 +285,6 @@ std::vector<zrubbernickcopy> congruentnickitems(zdoc_tag* doc, const zenviron* e
     });
     ideleteitem_impl(&moved);
   }
-  freeitemgroups(all);
+  releasegroups(all);
   return out;
 }

@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/item.h"
@@ -437,4 +438,10 @@ zitem* iexpandRubberOutline_impl(zdoc_tag* doc, zitemtree* piece, int* changed) 
   for (zitem* it = gapped; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && codeof(it) == 0) static_cast<zitemhdr*>(it)->typecode = 220;
   return gapped;
+}
+
+zitem* iexpandRubberOutline(zdoc_tag* doc, zitemtree* piece, int* changed) {
+  zitem* out = iexpandRubberOutline_impl(doc, piece, changed);
+  clearmsg();
+  return out;
 }

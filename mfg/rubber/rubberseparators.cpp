@@ -528,5 +528,7 @@ void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zR
   placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, false, 0, g);
   *chain = g->items;
   g->items = nullptr;
+  g->uservals[0] = 0;
+  g->selIndex = 0;
   freeitemgroup(&g);
 }
