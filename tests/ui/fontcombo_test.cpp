@@ -277,7 +277,7 @@ class Page : public CTextSizePage {
     *value = std::stof(text);
     return true;
   }
-  float ScaleTextSize(float points) override { return points * 2.0f; }
+  zdoc_tag* SizeDocument() override { return nullptr; }
 };
 
 TEST(FontCombo, TextSizesLieAboveOneUpToEightHundredPoints) {
@@ -307,12 +307,14 @@ TEST(FontCombo, TextSizesLieAboveOneUpToEightHundredPoints) {
   bool changed = false;
   EXPECT_TRUE(ValidateTextSize(nullptr, &combo, &stored, &changed));
   EXPECT_FALSE(changed);
-  // A page's limits are its document's.
+  // A page evaluates the text itself; without a document its limits stay.
   Page page;
-  combo.settext("1500");
-  EXPECT_TRUE(ValidateTextSize(&page, &combo, &stored, &changed));
   combo.settext("1.5");
+  EXPECT_TRUE(ValidateTextSize(&page, &combo, &stored, &changed));
+  EXPECT_NEAR(stored, 0.381f, 1e-5);
+  combo.settext("1500");
   EXPECT_FALSE(ValidateTextSize(&page, &combo, &stored, &changed));
+  EXPECT_EQ(boxes.seen.size(), 6u);
 
   // Shown in points: an item beginning with the text is chosen.
   combo.addstring("10.00");

@@ -16,6 +16,7 @@
 #include "platform/qt/commondialogs.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -336,8 +337,8 @@ bool ValidateTextSize(CTextSizePage* page, qb::desk::ComboBox* combo, float* sto
   bool ok = false;
   if (page != nullptr) {
     ok = page->EvaluateSize(text, &value);
-    low = page->ScaleTextSize(1.0f);
-    high = page->ScaleTextSize(800.0f);
+    low = ScaleByMarkerSizeFactor(page->SizeDocument(), 1.0f);
+    high = ScaleByMarkerSizeFactor(page->SizeDocument(), 800.0f);
   } else {
     int failed = 0;
     value = EvalRealExpr(nullptr, nullptr, text, &failed);

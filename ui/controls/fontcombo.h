@@ -111,14 +111,16 @@ bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* 
 // empty name chooses nothing and answers false.
 bool SelectFontByName(CFontCombo* combo, const std::string& name);
 
-// What a text page gives the size check: its own evaluation and the text
-// size conversion of its document.
+struct zdoc_tag;
+
+// What a text page gives the size check: its own evaluation and the core
+// document its sizes are converted for.
 class CTextSizePage {
  public:
   virtual ~CTextSizePage() = default;
   // False when the text is no value.
   virtual bool EvaluateSize(const std::string& text, float* value) = 0;
-  virtual float ScaleTextSize(float points) = 0;
+  virtual zdoc_tag* SizeDocument() = 0;
 };
 
 // The size in the combo, in points, must lie above 1 and at most 800; it is
