@@ -1,0 +1,130 @@
+#include "core/mfg/stripservices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/projections.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/stripboards.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/geom/transform.h"
+
+namespace {
+
+std::vector<int> parsecodes(const char* types) {
+  std::vector<int> codes;
+  const char* p = types;
+  while (p != nullptr && *p != '\0') {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    codes.push_back(static_cast<int>(v));
+    p = end;
+  }
+  return codes;
+}
+
+// Copies of the items below a section, through placements.
+template <typename F>
+void forsectioncopies(zdoc_tag* doc, zitemtree* section, F&& keep) {
+  zenviron env;
+  initenviron(doc, section, &env);
+  zsearch* state = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    item->next = nullptr;
+    keep(item);
+  }
+  if (state != nullptr) endsearch(&state);
+  clearmsg();
+}
+
+}  // namespace
+
+zitem* collectdieitems(zdoc_tag* doc, const char* types, const zsize_tag* extent) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  const std::vector<int> codes = parsecodes(types);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const char* name : {"L1", "DIE", "STRIP"}) {
+    zitemtree* section = findsubsection(doc->rootsection, name);
+    clearmsg();
+    if (section == nullptr) continue;
+    forsectioncopies(doc, section, [&](zitem* item) {
+      bool take = item->type == ITEM_LINE || item->type == ITEM_BEZIER;
+      if (take) {
+        zitemhdr* h = static_cast<zitemhdr*>(item);
+        if (h->typecode == 13 || (h->typecode >= 41 && h->typecode <= 79)) h->typecode = 1;
+        bool listed = false;
+        for (int c : codes) listed = listed || c == h->typecode;
+        take = listed && (extent == nullptr || itemoverlapsbox(item, 0.0f, extent));
+      }
+      if (take) appenditemtail(item, &out, &tail);
+      else ideleteitem_impl(&item);
+    });
+  }
+  return out;
+}
+
+float modifieroffset(zdoc_tag* doc, int kind) {
+  const char* name = kind == 1 ? "MSTRP.AUTO.AMODB" : kind == 2 ? "MSTRP.AUTO.AMODP" : "MSTRP.AUTO.AMODR";
+  float v = 0.0f;
+  if (doc == nullptr || !varexists(doc, name) || getrealvarbyname(doc, name, &v) == 0) v = 0.0f;
+  clearmsg();
+  return v * (doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 1.0f);
+}
+
+zitemtree* getfemalemodsection(zdoc_tag* doc) {
+  zitemtree* board = findsubsection(doc->rootsection, "FSTRIP");
+  clearmsg();
+  if (board == nullptr) return nullptr;
+  zitemtree* mod = boardchild(board, "MOD");
+  if (mod == nullptr) mod = addboardsection(board, "MOD", lastitemnum(board) + 100);
+  return mod;
+}
+
+bool ismodifiershape(const zitem* items) {
+  bool modifier = false;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE && it->type != ITEM_BEZIER) continue;
+    const int code = static_cast<const zitemhdr*>(it)->typecode;
+    if (code != 180 && code != 181 && code != 203) return false;
+    modifier = modifier || code != 203;
+  }
+  return modifier;
+}
+
+zitem* getelementoutline(zitemtree* element) {
+  if (element == nullptr || element->header == nullptr) return nullptr;
+  zitemtree* source = element->header->classcode == 950 ? element : nullptr;
+  if (source == nullptr)
+    foreachsectionentry(element, [&](zitemtree* n) {
+      if (source == nullptr && n->header != nullptr && n->header->classcode == 950) source = n;
+    });
+  if (source == nullptr) return nullptr;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  foreachsectionentry(source, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_LINE) {
+      zitem* c = icopyitem_impl(n->item);
+      c->next = nullptr;
+      appenditemtail(c, &out, &tail);
+    }
+  });
+  return out;
+}

@@ -1,0 +1,26 @@
+// Die and board lookups shared by the stripping boards: copies of the die
+// rules, the female modification section, modifier shapes and offsets.
+#pragma once
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+struct zsize_tag;
+
+// Copies of the line and Bezier items of the die layers (":L1", "DIE",
+// "STRIP") whose rule code is in the comma-separated list ("1", "1,93"),
+// within the extent when given; rule 13 and the special rules 41 to 79 come
+// back as rule 1. None when there are none.
+zitem* collectdieitems(zdoc_tag* doc, const char* types, const zsize_tag* extent);
+// The male modifier offset of a tooling kind (1 blocks, 2 pins, 3 push
+// rules), scaled.
+float modifieroffset(zdoc_tag* doc, int kind);
+// ":FSTRIP:MOD", made (numbered past the highest number of ":FSTRIP") when
+// missing; none without ":FSTRIP".
+zitemtree* getfemalemodsection(zdoc_tag* doc);
+// All line and Bezier items are of rules 180, 181 or 203, one at least of
+// 180 or 181.
+bool ismodifiershape(const zitem* items);
+// A copy of an element's outline items: its own when its class is 950,
+// else those of its first sub-section of class 950; none without.
+zitem* getelementoutline(zitemtree* element);

@@ -1,0 +1,220 @@
+// The stripping boards of a manufacturing document: the female (lower) board
+// under ":FSTRIP" and the male (upper) board under ":MSTRIP", their settings
+// records read from the document's variables (FSTR.*, MSTRP.*, DPRS.*,
+// REF.*, TACK.*, BLK.*), the shared pin and tack readers, the board edit
+// level and the clearing of board sections.
+//
+// Exported functions take the document (and view) first and report by their
+// result alone; they set no message code.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zselitemref;
+
+// ---------------------------------------------------------------- records
+
+// Identification mark of a board edge.
+struct zboardmark {
+  int kind;           // 2 notch, 3 line, 4 worksheet file, other values no mark
+  float height;       // notch height
+  float width;        // notch width
+  float length;       // line length
+  char worksheet[261];
+};
+
+// Settings of the female board.
+struct zlowerboardparams {
+  int stripsides;
+  int stripback;
+  float holeoffset;
+  float boardoffset;
+  float baroffset;
+  float leftmargin;
+  float rightmargin;
+  float topmargin;
+  float markxoffset;
+  float markyoffset;
+  int sizetype;
+  int positiontype;
+  float xmin;
+  float xmax;
+  float ymin;
+  float ymax;
+  int cornerkind;
+  float cornersize;
+  zboardmark mark;
+  char separatorws[261];
+  int tabmode;
+  float tabwidth;
+  float carrypointage;
+  int carrydirection;
+  int carrylengthtype;
+  float carryextension;
+  float carryminimum;
+  float carryflap;
+  float carryblend;
+  float carryround;
+  char carryendws[261];
+  int carrydieside;
+};
+
+// Settings of the male board.
+struct zupperboardparams {
+  int suggestion;
+  int position;
+  float leftmargin;
+  float rightmargin;
+  float topmargin;
+  float xoffset;
+  float yoffset;
+  float xmin;
+  float xmax;
+  float ymin;
+  float ymax;
+  int cornerkind;
+  float cornersize;
+  zboardmark mark;
+};
+
+// Outer-edge tooling settings of the male board.
+struct zupperextparams {
+  int style;
+  float gutteroffset;
+  float supportoffset;
+  float backoffset;
+  float sideoffset;
+  float slotwidth;
+  float edgewidth;
+};
+
+// Carrier properties; a negative field keeps each carrier's own value when
+// set, and stands for "differs" when read from several carriers.
+struct zcarrierproperties {
+  float pointage;
+  float length;
+  float width;
+  float endradius;
+  int firstside;
+  int secondside;
+  int lengthtype;
+  int usesworksheet;
+  char worksheet[260];
+};
+static_assert(sizeof(zcarrierproperties) == 292);
+
+// One element to be repeated over the congruent one-ups.
+struct zrepeatquery {
+  zdoc_tag* document;
+  int kind;
+  zcoord_tag reference;
+  float leastedge;
+  float greatestedge;
+  float size;
+  int count;
+  zitemtree* holdinghole;
+  zitem* edgereference;
+  zitem* offsetoutline;
+  zsize_tag extent;
+};
+
+// One repeat of an element.
+struct zrepeatnode {
+  zitemtree* tree;
+  zitem* items;
+  ztransform_tag transform;
+  int kind;
+  zrepeatnode* next;
+};
+
+// Pin settings: a circular pin (three circles) or a shaped pin from a
+// worksheet. The record owns its two item lists.
+struct zpinparams {
+  float size;
+  float clearanceheight;
+  float clearancewidth;
+  char worksheet[260];
+  char description[4356 - 260];
+  zitem* pinitems;
+  zitem* outline;
+  uint8_t circular;
+  uint8_t turned;
+  uint32_t mode;
+  float spacing;
+  int rulepinshape;
+  int rulepincheck;
+  float rulepinarm;
+  float rulepinoffset;
+};
+
+// Tack settings of a board section.
+struct ztackparams {
+  int type;
+  int16_t side;
+  float width;
+  float distance;
+};
+
+// One pin position found along an outline.
+struct zpincandidate {
+  zpincandidate* next;
+  zcoord_tag point;    // on the outline
+  zcoord_tag centre;   // on the centre path
+  float position;      // along the centre path
+  float distance;
+  int kind;
+};
+
+// ---------------------------------------------------------------- pins and tacks
+
+int readpinparams(zdoc_tag* doc, uint32_t mode, zdoc_tag* sourcedoc, zpinparams* params);
+void freepinparams(zpinparams* params);
+void clearpinparams(zpinparams* params);
+bool readtackparams(zdoc_tag* doc, const char* prefix, int defaultside, ztackparams* params);
+int getprefixedint(zdoc_tag* doc, const char* prefix, const char* name);
+float getprefixedlength(zdoc_tag* doc, const char* prefix, const char* name);
+// The text into text (260 characters and a terminator).
+void getprefixedtext(zdoc_tag* doc, const char* prefix, const char* name, char* text);
+int loadworksheetshape(const char* name, bool centre, zitem** items, zitem** outline, zitem** extra,
+                       uint8_t* circular);
+int splitshapeoutline(zitem** items, bool centre, zitem** outline, zitem** extra, uint8_t* circular,
+                      int16_t outlineruletype);
+void edgedirectionat(zcoord_tag point, bool across, const zitem* items, zcoord_tag* direction);
+zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float radius, float spacing, float width,
+                                bool skipmodifiers);
+void freepincandidates(zpincandidate** list);
+float linedeviation(zcoord_tag p, zcoord_tag q, zcoord_tag r);
+void candidateneighbours(zpincandidate* list, const zpincandidate* candidate, zpincandidate** previous,
+                         zpincandidate** next);
+
+// ---------------------------------------------------------------- board sections
+
+int getboardeditlevel(zdoc_tag* doc, zview_tag* view);
+void setboardeditlevel(int level);
+void clearsectionbypath(const char* path);
+void clearlowerboardsections(bool interior, bool exterior);
+void clearupperboardsections(zdoc_tag* doc, bool interior, bool exterior);
+void DeleteUpperLowerBoard(zdoc_tag* doc, zview_tag* view, int interior, int exterior, int lowerToo);
+zitemtree* findelementsection(zitemtree* top, zitemtree* node);
+// The next element section number by the ten-step rule, and its name index.
+int tenstepnumber(const zitemtree* parent, int* index);
+
+// ---------------------------------------------------------------- male board settings
+
+int getUpperBoardParams(zdoc_tag* doc, zupperboardparams* params);
+void getReferencePt(zdoc_tag* doc, zcoord_tag* point);
+int readupperextparams(zdoc_tag* doc, zupperextparams* out);
+float getcarrieroffset(zdoc_tag* doc, int kind);
+float getruleoffset(zdoc_tag* doc);
+
+// ---------------------------------------------------------------- board edges
+
+void readboardmarkparams(zdoc_tag* doc, const char* prefix, zboardmark* mark);
+zitem* makecorneredrect(float x1, float y1, float x2, float y2, int cornerkind, float cornersize);
+void makecorner(zitem* item, zitem* next, int cornerkind, float cornersize);
