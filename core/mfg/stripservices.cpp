@@ -7,6 +7,7 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -127,4 +128,21 @@ zitem* getelementoutline(zitemtree* element) {
     }
   });
   return out;
+}
+
+zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* holes = findsection(doc, doc->rootsection, ":FSTRIP:STRIPIN");
+  clearmsg();
+  if (holes == nullptr) return nullptr;
+  zitemtree* found = nullptr;
+  foreachsectionentry(holes, [&](zitemtree* n) {
+    if (found != nullptr || n->header == nullptr) return;
+    if (point.x < n->extent.xmin - 0.005f || point.x > n->extent.xmax + 0.005f || point.y < n->extent.ymin - 0.005f ||
+        point.y > n->extent.ymax + 0.005f)
+      return;
+    if (pointinloop(&point, n, 0.005f) < 2) found = n;
+    clearmsg();
+  });
+  return found;
 }

@@ -6,6 +6,7 @@ struct zdoc_tag;
 struct zitem;
 struct zitemtree;
 struct zsize_tag;
+struct zcoord_tag;
 
 // Copies of the line and Bezier items of the die layers (":L1", "DIE",
 // "STRIP") whose rule code is in the comma-separated list ("1", "1,93"),
@@ -24,3 +25,6 @@ bool ismodifiershape(const zitem* items);
 // A copy of an element's outline items: its own when its class is 950,
 // else those of its first sub-section of class 950; none without.
 zitem* getelementoutline(zitemtree* element);
+// The female hole section of ":FSTRIP:STRIPIN" whose outline holds the
+// point (inside or on it); none when there is none.
+zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);

@@ -6,11 +6,16 @@
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/stripboards.h"
+#include "core/style/tacks.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/transform.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -152,4 +157,64 @@ int tenstepnumber(const zitemtree* parent, int* index) {
   const int number = last >= 90 && last < 32758 ? last + 10 : 100;
   if (index != nullptr) *index = (number - 90) / 10;
   return number;
+}
+
+void clearsectionbridges(zdoc_tag* doc, zitemtree* section) {
+  (void)doc;
+  if (section == nullptr) return;
+  struct walk {
+    static void node(zitemtree* n) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) setitembridges(nullptr, n->item);
+        return;
+      }
+      node(n->left);
+      node(n->right);
+    }
+  };
+  walk::node(section->left);
+  walk::node(section->right);
+}
+
+void applyboardtacks(zdoc_tag* doc, zitemtree* section, bool interior) {
+  ztackparams t{};
+  const bool tacks = interior ? readtackparams(doc, "TACK.STRIP.INTR.", 2, &t)
+                              : readtackparams(doc, "TACK.STRIP.EXTR.", 1, &t);
+  if (tacks) {
+    const ztackrequest request{static_cast<int16_t>(t.type), t.side, t.width, t.distance};
+    applytacks(doc, section, &request);
+    clearmsg();
+    return;
+  }
+  clearsectionbridges(doc, section);
+}
+
+void putboardoutline(zdoc_tag* doc, zitem* items, zitemtree* edge) {
+  if (edge == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  undosavesection(doc, edge);
+  freetreenode(edge);
+  zitemtree* fixed = addboardsection(edge, "FIXED", 100);
+  addboardsection(edge, "GEOM", 200);
+  insertitems(doc, items, fixed, 29900);
+  clearmsg();
+  applyboardtacks(doc, fixed, false);
+  undorecordnode(doc, edge);
+}
+
+void replacefixededge(zdoc_tag* doc, zitem* items) {
+  zitemtree* fixed = pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED");
+  if (fixed == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  undosavesection(doc, fixed);
+  freetreenode(fixed);
+  insertitems(doc, items, fixed, 29900);
+  clearmsg();
+  applyboardtacks(doc, fixed, false);
+  undorecordnode(doc, fixed);
 }

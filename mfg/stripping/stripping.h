@@ -202,6 +202,15 @@ void clearlowerboardsections(bool interior, bool exterior);
 void clearupperboardsections(zdoc_tag* doc, bool interior, bool exterior);
 void DeleteUpperLowerBoard(zdoc_tag* doc, zview_tag* view, int interior, int exterior, int lowerToo);
 zitemtree* findelementsection(zitemtree* top, zitemtree* node);
+// Drops the bridges of the section's line items.
+void clearsectionbridges(zdoc_tag* doc, zitemtree* section);
+// Interior (hole) or exterior (outline) tacks on a board section, or no
+// bridges when the tack settings give none.
+void applyboardtacks(zdoc_tag* doc, zitemtree* section, bool interior);
+// The edge section emptied and refilled: FIXED (100) with the items
+// (consumed), an empty GEOM (200).
+void putboardoutline(zdoc_tag* doc, zitem* items, zitemtree* edge);
+void replacefixededge(zdoc_tag* doc, zitem* items);
 // The next element section number by the ten-step rule, and its name index.
 int tenstepnumber(const zitemtree* parent, int* index);
 
@@ -218,3 +227,19 @@ float getruleoffset(zdoc_tag* doc);
 void readboardmarkparams(zdoc_tag* doc, const char* prefix, zboardmark* mark);
 zitem* makecorneredrect(float x1, float y1, float x2, float y2, int cornerkind, float cornersize);
 void makecorner(zitem* item, zitem* next, int cornerkind, float cornersize);
+// Items (the list consumed) added to a board's edge: merged into or cut out
+// of the outline, or kept as a modification group.
+void addtoboardedge(zdoc_tag* doc, int type, zitem** items);
+int addfiletoboardedge(zdoc_tag* doc, int type, const char* file, const ztransform_tag* transform);
+int addboardmark(zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark);
+
+// ---------------------------------------------------------------- female board
+
+// 1, or 0 when a margin and its default are both missing; with store the
+// defaults of missing margins are written into the margins.
+int getlowerboardparams(zdoc_tag* doc, zlowerboardparams* params, bool store = true);
+int makelowerboard(zdoc_tag* doc, bool callerundo, bool makeholes, bool makeoutline);
+int MakeLowerBoard(zdoc_tag* doc, zview_tag* view, int makeHoles, int makeOutline);
+int MakeLowerBoardCheck(zdoc_tag* doc, zview_tag* view);
+void addcarrierws(zdoc_tag* doc, const char* name);
+int makecarriers(zdoc_tag* doc, zitemtree* hole, zitemtree* other, bool withoutline, const zlowerboardparams* params);

@@ -50,12 +50,29 @@ void text(zdoc_tag* doc, const char* name, char* buffer, int capacity) {
   clearmsg();
 }
 
+namespace {
+// The records a dotted name lives in.
+void defineparents(zdoc_tag* doc, const char* name) {
+  char part[256];
+  for (const char* dot = std::strchr(name, '.'); dot != nullptr; dot = std::strchr(dot + 1, '.')) {
+    const size_t n = static_cast<size_t>(dot - name) + 1;
+    if (n >= sizeof part) return;
+    std::memcpy(part, name, n);
+    part[n] = '\0';
+    definevarbyname(doc, part);
+    clearmsg();
+  }
+}
+}  // namespace
+
 void putreal(zdoc_tag* doc, const char* name, float value) {
+  defineparents(doc, name);
   setrealvarbyname(doc, name, value);
   clearmsg();
 }
 
 void puttext(zdoc_tag* doc, const char* name, const char* value) {
+  defineparents(doc, name);
   settextvarbyname(doc, name, value);
   clearmsg();
 }
