@@ -7,6 +7,7 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
 #include "core/model/doc.h"
@@ -145,4 +146,14 @@ zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point) {
     clearmsg();
   });
   return found;
+}
+
+zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point) {
+  (void)doc;
+  zitem* copy = icopyitemlist_impl(items, nullptr);
+  if (copy == nullptr) return nullptr;
+  zitem* loop = followclosedpath(&copy, point);
+  clearmsg();
+  idelitemlist_impl(&copy);
+  return loop;
 }

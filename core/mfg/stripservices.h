@@ -28,3 +28,6 @@ zitem* getelementoutline(zitemtree* element);
 // The female hole section of ":FSTRIP:STRIPIN" whose outline holds the
 // point (inside or on it); none when there is none.
 zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);
+// The closed waste outline around the point through the items (only read);
+// none when the point lies in no closed region of them.
+zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point);

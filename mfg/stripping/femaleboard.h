@@ -41,3 +41,4 @@ zitem* makecarrierprofile(zdoc_tag* doc, float width, float radius, const char* 
 void orderchainsfrom(zcoord_tag point, zitem** list);
 zitem* makecarrierrule(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float extension, const zitem* profile, int pointage,
                        int startflag, int endflag);
+zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, int* side, int* index);

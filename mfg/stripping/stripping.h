@@ -243,3 +243,20 @@ int MakeLowerBoard(zdoc_tag* doc, zview_tag* view, int makeHoles, int makeOutlin
 int MakeLowerBoardCheck(zdoc_tag* doc, zview_tag* view);
 void addcarrierws(zdoc_tag* doc, const char* name);
 int makecarriers(zdoc_tag* doc, zitemtree* hole, zitemtree* other, bool withoutline, const zlowerboardparams* params);
+
+// ---------------------------------------------------------------- holes at a point
+
+int MakeLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count);
+int DeleteLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count);
+int DeleteLowerHoleElement(zdoc_tag* doc, zview_tag* view, char* sectionPath);
+int DeleteUpperInHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int mode);
+int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool replace, int count, int* carriers,
+                    int* merged);
+// The hole outline (consumed) as a new hole section, joined with the holes
+// it crosses; the number of carriers made across it.
+int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerboardparams* params, int* merged);
+int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, int mode, bool ownundo);
+void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers);
+// The side code of the die-edge region at the point (0 none), its outline
+// and the index of its lower bounding profile.
+int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index);

@@ -1,0 +1,421 @@
+// Female holes placed and deleted one at a time: a click into the waste
+// makes a hole there (merged with the holes it crosses, with its carriers);
+// a click at the die edge cuts the board outline back along the die; a
+// deleted hole takes its carriers and modifiers with it.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/circularity.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/lang/message.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "korvid/context.h"
+#include "mfg/stripping/femaleboard.h"
+#include "mfg/stripping/stripping.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kPi = 3.14159265f;
+
+zitemtree* pathof(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* n = findsection(doc, doc->rootsection, path);
+  clearmsg();
+  return n;
+}
+
+zitem* linecopies(zitemtree* section) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  struct walk {
+    static void node(zitemtree* n, zitem** out, zitem** tail) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) {
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditemtail(c, out, tail);
+        }
+        return;
+      }
+      node(n->left, out, tail);
+      node(n->right, out, tail);
+    }
+  };
+  if (section != nullptr) {
+    walk::node(section->left, &out, &tail);
+    walk::node(section->right, &out, &tail);
+  }
+  return out;
+}
+
+void setrule(zitem* list, int16_t rule) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    asline(it)->typecode = rule;
+    asline(it)->pointage = 0;
+  }
+}
+
+// Unlinks the section from its parent and frees it, recorded for undo.
+void deletesection(zdoc_tag* doc, zitemtree* section) {
+  zitemtree* parent = section->header != nullptr ? section->header->parentnode : nullptr;
+  if (parent == nullptr) return;
+  undosavesection(doc, section);
+  const int number = section->firstnum;
+  deleteitembynum(parent, number);
+  clearmsg();
+}
+
+bool outlinescross(const zitem* a, const zitem* b) {
+  for (const zitem* p = a; p != nullptr; p = p->next)
+    for (const zitem* q = b; q != nullptr; q = q->next) {
+      zsize_tag ep{}, eq{};
+      itemlistextent(p, &ep);
+      (void)eq;
+      if (!itemoverlapsbox(q, kTol, &ep)) continue;
+      int16_t n = 0;
+      zcoord_tag p1{}, p2{};
+      intwithin(&asline(p)->geom, &asline(q)->geom, kTol, &n, &p1, &p2);
+      clearmsg();
+      if (n > 0) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers) {
+  zitem* items = linecopies(hole);
+  if (items == nullptr) return;
+  if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
+  zitem* grown = offsetchaincopy(0.1f, 1, 1, items);
+  clearmsg();
+  if (grown == nullptr) grown = icopyitemlist_impl(items, nullptr);
+  idelitemlist_impl(&items);
+  zitemtree* tree = nullptr;
+  treefromchain(doc, grown, &tree);
+  clearmsg();
+  if (tree == nullptr) return;
+  for (const char* path : {":FSTRIP:CARRYOUT", ":FSTRIP:CARRY", ":FSTRIP:MOD"}) {
+    if (!withmodifiers && std::strcmp(path, ":FSTRIP:MOD") == 0) continue;
+    zitemtree* parent = pathof(doc, path);
+    if (parent == nullptr) continue;
+    std::vector<zitemtree*> inside;
+    foreachsectionentry(parent, [&](zitemtree* n) {
+      if (n->header == nullptr || !extentsoverlap(&n->extent, &tree->extent)) return;
+      // Every end of the element's items inside or on the grown hole.
+      zitem* lines = linecopies(n);
+      bool all = lines != nullptr;
+      for (const zitem* it = lines; it != nullptr && all; it = it->next) {
+        zcoord_tag s{}, m{}, e{};
+        itemstartpt(it, &s);
+        itemendpt(it, &e);
+        igetmidpt_impl(it, &m);
+        for (const zcoord_tag& p : {s, m, e}) all = all && pointinloop(&p, tree, kTol) < 2;
+      }
+      clearmsg();
+      idelitemlist_impl(&lines);
+      if (all) inside.push_back(n);
+    });
+    for (zitemtree* n : inside) deletesection(doc, n);
+  }
+  ideletetree_impl(&tree);
+}
+
+int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerboardparams* params, int* merged) {
+  zitemtree* holes = pathof(doc, ":FSTRIP:STRIPIN");
+  if (holes == nullptr || outline == nullptr) {
+    idelitemlist_impl(&outline);
+    return 0;
+  }
+  if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+  // A hole that holds the new one's inside point is replaced.
+  zcoord_tag inside{};
+  findinsidepointchain(outline, &inside);
+  clearmsg();
+  if (zitemtree* old = findlowerholeat(doc, inside)) {
+    clearcarriersinhole(doc, old, true);
+    deletesection(doc, old);
+  }
+  // Holes it crosses are joined with it.
+  for (bool again = true; again;) {
+    again = false;
+    zsize_tag ne{};
+    itemlistextent(outline, &ne);
+    zitemtree* cross = nullptr;
+    foreachsectionentry(holes, [&](zitemtree* n) {
+      if (cross != nullptr || n->header == nullptr || !extentsoverlap(&n->extent, &ne)) return;
+      zitem* lines = linecopies(n);
+      if (outlinescross(lines, outline)) cross = n;
+      idelitemlist_impl(&lines);
+    });
+    if (cross == nullptr) break;
+    zitem* old = linecopies(cross);
+    zholesec* result = nullptr;
+    combineloops(outline, nullptr, old, nullptr, 3, &result);
+    clearmsg();
+    keeplargestloop(&result);
+    zitem* joined = result != nullptr ? loopstoitems(result) : nullptr;
+    if (joined == nullptr) {
+      idelitemlist_impl(&old);
+      break;
+    }
+    idelitemlist_impl(&outline);
+    outline = joined;
+    setrule(outline, kRuleBoardHole);
+    if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+    if (merged != nullptr) ++*merged;
+    clearcarriersinhole(doc, cross, true);
+    deletesection(doc, cross);
+    again = true;
+  }
+  int index = 0;
+  const int number = tenstepnumber(holes, &index);
+  char name[16];
+  std::snprintf(name, sizeof name, "H%d", index);
+  zitemtree* hole = addboardsection(holes, name, number);
+  insertitems(doc, outline, hole, 29900);
+  clearmsg();
+  if (withtacks) applyboardtacks(doc, hole, true);
+  undorecordnode(doc, hole);
+  return makecarriers(doc, hole, nullptr, false, params);
+}
+
+int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool replace, int count, int* carriers,
+                    int* merged) {
+  (void)count;
+  *carriers = *merged = 0;
+  zlowerboardparams p{};
+  if (getlowerboardparams(doc, &p, false) == 0) return -4;
+  if (pathof(doc, ":FSTRIP:STRIPIN") == nullptr) return -12;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  if (die == nullptr) return -1;
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  if (strip == nullptr && (p.stripsides != 0 || p.stripback != 0)) {
+    idelitemlist_impl(&die);
+    return -2;
+  }
+  int side = 0;
+  int index = 0;
+  zitem* region = strip != nullptr ? buildedgeregion(die, strip, point, &side, &index) : nullptr;
+  zitem* outline = nullptr;
+  if (region != nullptr) {
+    outline = std::fabs(p.boardoffset) <= kTol ? icopyitemlist_impl(region, nullptr)
+                                               : offsetchaincopy(-p.boardoffset, 1, 1, region);
+    clearmsg();
+    if (outline == nullptr) {
+      idelitemlist_impl(&region);
+      idelitemlist_impl(&die);
+      idelitemlist_impl(&strip);
+      return -1;
+    }
+    setrule(outline, kRuleBoardFixed);
+  } else {
+    zitem* all = icopyitemlist_impl(die, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(strip, nullptr), &all);
+    zitem* waste = wasteregionat(doc, all, point);
+    idelitemlist_impl(&all);
+    if (waste == nullptr) {
+      idelitemlist_impl(&die);
+      idelitemlist_impl(&strip);
+      return 0;
+    }
+    if (iscircular(waste) && waste->type == ITEM_LINE && asline(waste)->geom.radius > 0.0f) {
+      const zgeomline& g = asline(waste)->geom;
+      const zcoord_tag c{g.centrex, g.centrey};
+      zitem* circle = newcircle(&c, 2.0f * g.radius, kRuleBoardHole);
+      idelitemlist_impl(&waste);
+      waste = circle;
+    }
+    if (calcchainarea(waste) < 0.0f) reverseitemlist(&waste);
+    outline = offsetchaincopy(p.holeoffset, 1, 1, waste);
+    clearmsg();
+    idelitemlist_impl(&waste);
+    if (outline == nullptr) {
+      idelitemlist_impl(&die);
+      idelitemlist_impl(&strip);
+      return -1;
+    }
+    setrule(outline, kRuleBoardHole);
+  }
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  mergeandclose(&outline, kTol, 0);
+  clearmsg();
+  openundostep(doc);
+  if (replace) deleteholeat(doc, view, point, count, 3, false);
+  int result = 1;
+  if (region != nullptr) {
+    // The board outline is built again around the cut.
+    const int level = getboardeditlevel(doc, view);
+    result = makelowerboard(doc, true, false, true);
+    setboardeditlevel(level);
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&region);
+  } else {
+    *carriers += insertlowerhole(doc, outline, true, &p, merged);
+  }
+  clearmsg();
+  return result;
+}
+
+int MakeLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count) {
+  if (doc == nullptr || point == nullptr) return 0;
+  isetcurrdocview(doc, view);
+  int carriers = 0;
+  int merged = 0;
+  const int result = makelowerholeat(doc, view, *point, false, count, &carriers, &merged);
+  if (result == 1) endundostep(doc);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  return result;
+}
+
+int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, int mode, bool ownundo) {
+  (void)count;
+  zitemtree* hole = findlowerholeat(doc, point);
+  if (hole == nullptr) return 0;
+  if (ownundo) {
+    isetcurrdocview(doc, view);
+    openundostep(doc);
+  }
+  if (mode >= 3) clearcarriersinhole(doc, hole, true);
+  if (mode == 3) deletesection(doc, hole);
+  if (ownundo) {
+    endundostep(doc);
+    isetcurrdocview(nullptr, nullptr);
+  }
+  return 1;
+}
+
+int DeleteUpperInHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int mode) {
+  if (doc == nullptr || point == nullptr) return 0;
+  isetcurrdocview(doc, view);
+  openundostep(doc);
+  const int result = deleteholeat(doc, view, *point, count, mode, false);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  return result;
+}
+
+int DeleteLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count) {
+  return DeleteUpperInHole(doc, view, point, count, 3);
+}
+
+int DeleteLowerHoleElement(zdoc_tag* doc, zview_tag* view, char* sectionPath) {
+  if (doc == nullptr || sectionPath == nullptr) return 0;
+  zitemtree* section = pathof(doc, sectionPath);
+  if (section == nullptr) return 0;
+  zcoord_tag point{};
+  findinsidepoint(section, &point);
+  clearmsg();
+  return DeleteUpperInHole(doc, view, &point, 0, 3);
+}
+
+// The region between two neighbouring side profiles that holds the point:
+// side 1 on the right, 6 on the left; none elsewhere.
+zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, int* side, int* index) {
+  *side = 0;
+  *index = 0;
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  const float cx = (de.xmin + de.xmax) * 0.5f;
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0;
+  int nr = 0;
+  getdieedgeprofiles(die, strip, &nl, left, &nr, right);
+  zitem* all = icopyitemlist_impl(die, nullptr);
+  iappitemlist_impl(icopyitemlist_impl(strip, nullptr), &all);
+  zitemtree* tree = nullptr;
+  treefromchain(nullptr, all, &tree);
+  clearmsg();
+  zitem* region = nullptr;
+  auto between = [&](const zedgeprofile& a, const zedgeprofile& b, float start, float end) -> zitem* {
+    zitem* path = followdieoutline(tree, {a.x, a.y}, {b.x, b.y}, start, -10.0f, 0.0f);
+    if (path == nullptr) return nullptr;
+    // The path closed outward by a polygon must hold the point.
+    const float s = (tree->extent.xmax - tree->extent.xmin) + (tree->extent.ymax - tree->extent.ymin);
+    const zcoord_tag d1{std::cos(start - kPi / 2), std::sin(start - kPi / 2)};
+    const zcoord_tag d2{std::cos(end - kPi / 2), std::sin(end - kPi / 2)};
+    zcoord_tag m{(d1.x + d2.x) * 0.5f, (d1.y + d2.y) * 0.5f};
+    if (std::hypot(m.x, m.y) < 1e-3f) m = {0, 1};
+    const zcoord_tag A{a.x, a.y};
+    const zcoord_tag B{b.x, b.y};
+    const zcoord_tag Bo{B.x + s * d2.x, B.y + s * d2.y};
+    const zcoord_tag Ao{A.x + s * d1.x, A.y + s * d1.y};
+    const zcoord_tag Mo{(Ao.x + Bo.x) * 0.5f + s * m.x, (Ao.y + Bo.y) * 0.5f + s * m.y};
+    zitem* poly = icopyitemlist_impl(path, nullptr);
+    for (auto [p, q] : {std::pair{B, Bo}, std::pair{Bo, Mo}, std::pair{Mo, Ao}, std::pair{Ao, A}})
+      appenditem(&poly, newlinexy(p.x, p.y, q.x, q.y));
+    zitemtree* ptree = nullptr;
+    treefromchain(nullptr, poly, &ptree);
+    clearmsg();
+    const bool holds = ptree != nullptr && pointinloop(&point, ptree, 0.5f) < 2;
+    clearmsg();
+    if (ptree != nullptr) ideletetree_impl(&ptree);
+    if (holds) return path;
+    idelitemlist_impl(&path);
+    return nullptr;
+  };
+  if (tree != nullptr) {
+    if (point.x > cx && nr >= 2) {
+      for (int k = 0; k + 1 < nr && region == nullptr; ++k)
+        if (point.y >= right[k].y && point.y <= right[k + 1].y) {
+          region = between(right[k], right[k + 1], kPi / 2, kPi / 2);
+          if (region != nullptr) {
+            *side = 1;
+            *index = k;
+          }
+        }
+    } else if (point.x < cx && nl >= 2) {
+      for (int k = 0; k + 1 < nl && region == nullptr; ++k)
+        if (point.y >= left[k].y && point.y <= left[k + 1].y) {
+          region = between(left[k + 1], left[k], -kPi / 2, -kPi / 2);
+          if (region != nullptr) {
+            *side = 6;
+            *index = k;
+          }
+        }
+    }
+    ideletetree_impl(&tree);
+  }
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  return region;
+}
+
+int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index) {
+  *region = nullptr;
+  *index = 0;
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  int side = 0;
+  if (die != nullptr && strip != nullptr) *region = buildedgeregion(die, strip, point, &side, index);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  return *region != nullptr ? side : 0;
+}

@@ -1,0 +1,104 @@
+// Female holes placed and deleted at a point, and the die-edge regions.
+#include <cmath>
+
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class FemaleHoles : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    zitemtree* l1 = make(":L1");
+    box(l1, 0, 0, 100, 100);
+    box(l1, 30, 30, 70, 70);
+    for (const char* s : {":FSTRIP:STRIPOUT:DIE", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"}) make(s);
+    real("FSTR.WOOD.X1", 10);
+    real("FSTR.WOOD.X2", 10);
+    real("FSTR.WOOD.Y2", 20);
+  }
+  int make1(float x, float y) {
+    zcoord_tag p{x, y};
+    return MakeLowerHole(&doc, &view, &p, 0);
+  }
+};
+
+TEST_F(FemaleHoles, ClickIntoTheWasteMakesAHole) {
+  const std::string before = state();
+  EXPECT_EQ(make1(50, 50), 1);
+  zitemtree* holes = sec(":FSTRIP:STRIPIN");
+  ASSERT_EQ(names(holes), (std::vector<std::string>{"H1"}));
+  EXPECT_EQ(numbers(holes), (std::vector<int>{100}));
+  zitemtree* h = sec(":FSTRIP:STRIPIN:H1");
+  EXPECT_FLOAT_EQ(h->extent.xmin, 30);
+  EXPECT_FLOAT_EQ(h->extent.xmax, 70);
+  foreachsectionentry(h, [](zitemtree* n) { EXPECT_EQ(asline(n->item)->typecode, 176); });
+  // One undo step takes it away again.
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+
+  // Deleting: nothing under the point, then the hole.
+  EXPECT_EQ(make1(50, 50), 1);
+  zcoord_tag away{5, 5};
+  EXPECT_EQ(DeleteLowerHole(&doc, &view, &away, 0), 0);
+  zcoord_tag at{50, 50};
+  EXPECT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
+}
+
+TEST_F(FemaleHoles, NewHoleMergesWithTheHolesItCrosses) {
+  box(make(":FSTRIP:STRIPIN:H1"), 20, 45, 40, 55, 176);
+  box(make(":FSTRIP:STRIPIN:H2"), 60, 45, 80, 55, 176);
+  int carriers = 0;
+  int merged = 0;
+  openundostep(&doc);
+  EXPECT_EQ(makelowerholeat(&doc, &view, {50, 50}, false, 0, &carriers, &merged), 1);
+  endundostep(&doc);
+  EXPECT_EQ(merged, 2);
+  zitemtree* holes = sec(":FSTRIP:STRIPIN");
+  ASSERT_EQ(entries(holes), 1);
+  zitemtree* only = nullptr;
+  foreachsectionentry(holes, [&](zitemtree* n) { only = n; });
+  EXPECT_NEAR(only->extent.xmin, 20, 1e-3);
+  EXPECT_NEAR(only->extent.xmax, 80, 1e-3);
+}
+
+TEST_F(FemaleHoles, MissingSettingsAndSections) {
+  deletevarbyname(&doc, "FSTR.WOOD.Y2");
+  clearmsg();
+  EXPECT_EQ(make1(50, 50), -4);
+  real("FSTR.WOOD.Y2", 20);
+  freetreenode(sec(":FSTRIP"));
+  EXPECT_EQ(make1(50, 50), -12);
+  make(":FSTRIP:STRIPIN");
+  freetreenode(sec(":L1"));
+  EXPECT_EQ(make1(50, 50), -1);
+  char missing[] = ":FSTRIP:STRIPIN:H9";
+  EXPECT_EQ(DeleteLowerHoleElement(&doc, &view, missing), 0);
+}
+
+TEST_F(FemaleHoles, EdgeRegionBetweenTwoRightProfiles) {
+  freetreenode(sec(":L1"));
+  box(sec(":L1"), 0, 0, 250, 50);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(100, 250, 10, 280, 10, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 50, 280, 50, 93), strip, nullptr);
+  zitem* region = nullptr;
+  int index = -1;
+  EXPECT_EQ(findedgeregion(&doc, {260, 30}, &region, &index), 1);
+  EXPECT_EQ(index, 0);
+  ASSERT_NE(region, nullptr);
+  zsize_tag e{};
+  itemlistextent(region, &e);
+  EXPECT_NEAR(e.xmin, 250, 1e-3);
+  EXPECT_NEAR(e.ymin, 10, 1e-3);
+  EXPECT_NEAR(e.ymax, 50, 1e-3);
+  idelitemlist_impl(&region);
+  EXPECT_EQ(findedgeregion(&doc, {260, 60}, &region, &index), 0);
+  EXPECT_EQ(region, nullptr);
+}
+
+}  // namespace
