@@ -28,7 +28,10 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "korvid/context.h"
 #include "core/ws/tempdocs.h"
 #include "mfg/stripping/femaleboard.h"
 #include "mfg/stripping/stripping.h"
@@ -405,4 +408,215 @@ int makecarriers(zdoc_tag* doc, zitemtree* hole, zitemtree* other, bool withoutl
   idelitemlist_impl(&lines);
   idelitemlist_impl(&profile);
   return made;
+}
+
+namespace {
+
+// The selected carrier sections: entries of ":FSTRIP:CARRY" or
+// ":FSTRIP:CARRYOUT" named by the selection (a section selected itself, or
+// selected inside its parent).
+std::vector<zitemtree*> selectedcarriers(zdoc_tag* doc, zselitemref* selection) {
+  std::vector<zitemtree*> out;
+  zitemtree* carry = pathof(doc, ":FSTRIP:CARRY");
+  zitemtree* carryout = pathof(doc, ":FSTRIP:CARRYOUT");
+  auto add = [&](zitemtree* n) {
+    if (n == nullptr || n->header == nullptr) return;
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+  };
+  for (zselitemref* r = selection; r != nullptr; r = r->next) {
+    zitemtree* s = r->env.node;
+    if (s == nullptr) continue;
+    if (s == carry || s == carryout) {
+      for (zitemrangenode* range = r->ranges; range != nullptr; range = range->next)
+        foreachsectionentry(s, [&](zitemtree* n) {
+          if (n->header != nullptr && n->firstnum >= range->from && n->firstnum <= range->to) add(n);
+        });
+      continue;
+    }
+    zitemtree* parent = s->header != nullptr ? s->header->parentnode : nullptr;
+    if (parent == carry || parent == carryout) add(s);
+  }
+  return out;
+}
+
+// A carrier read back from its items: the straight carrier line through
+// its centre, and the end profiles beside it.
+struct carrierread {
+  zcarrierproperties props;
+  zcoord_tag centre;
+  zcoord_tag direction;
+  float profilelength;
+  zitem* profile;
+};
+
+bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrierread* out) {
+  (void)doc;
+  std::memset(&out->props, 0, sizeof out->props);
+  out->props.lengthtype = lengthtype;
+  out->profile = nullptr;
+  out->profilelength = 0.0f;
+  zitem* items = nullptr;
+  struct walk {
+    static void node(zitemtree* n, zitem** items) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) {
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditem(items, c);
+        }
+        return;
+      }
+      node(n->left, items);
+      node(n->right, items);
+    }
+  };
+  walk::node(section->left, &items);
+  walk::node(section->right, &items);
+  // The carrier line: the longest straight carrier item.
+  const zlineitem* longest = nullptr;
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (codeof(it) == kRuleCarrier && !(asline(it)->geom.radius > 0.0f) &&
+        (longest == nullptr || asline(it)->geom.length > longest->geom.length))
+      longest = asline(it);
+  if (longest == nullptr) {
+    idelitemlist_impl(&items);
+    return false;
+  }
+  const zgeomline& g = longest->geom;
+  zcoord_tag u{(g.endx - g.startx) / g.length, (g.endy - g.starty) / g.length};
+  if (u.y < 0.0f || (std::fabs(u.y) < 1e-6f && u.x < 0.0f)) u = {-u.x, -u.y};
+  const zcoord_tag o{g.startx, g.starty};
+  // Items on the line (carrier and end pieces) give its extent along it.
+  float lo = 1e30f, hi = -1e30f;
+  zitem* profile = nullptr;
+  for (zitem* it = items; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    const zgeomline& h = asline(it)->geom;
+    auto along = [&](float x, float y) { return (x - o.x) * u.x + (y - o.y) * u.y; };
+    auto across = [&](float x, float y) { return (x - o.x) * u.y - (y - o.y) * u.x; };
+    const bool online = !(h.radius > 0.0f) && std::fabs(across(h.startx, h.starty)) <= kTol &&
+                        std::fabs(across(h.endx, h.endy)) <= kTol;
+    if (online && (codeof(it) == kRuleCarrier || codeof(it) == kRuleCarrierEnd)) {
+      lo = std::min({lo, along(h.startx, h.starty), along(h.endx, h.endy)});
+      hi = std::max({hi, along(h.startx, h.starty), along(h.endx, h.endy)});
+      ideleteitem_impl(&it);
+    } else {
+      appenditem(&profile, it);
+    }
+    it = next;
+  }
+  out->direction = u;
+  out->centre = {o.x + (lo + hi) * 0.5f * u.x, o.y + (lo + hi) * 0.5f * u.y};
+  out->props.pointage = longest->pointage == 255 ? 1.5f : static_cast<float>(longest->pointage);
+  out->props.length = hi - lo;
+  // End profiles: their reach across the line and their side at each end.
+  float width = 0.0f;
+  int sides[2] = {-1, -1};
+  for (const zitem* it = profile; it != nullptr; it = it->next) {
+    const zgeomline& h = asline(it)->geom;
+    const float a = ((h.startx + h.endx) * 0.5f - out->centre.x) * u.x + ((h.starty + h.endy) * 0.5f - out->centre.y) * u.y;
+    for (float x : {(h.startx - out->centre.x) * u.y - (h.starty - out->centre.y) * u.x,
+                    (h.endx - out->centre.x) * u.y - (h.endy - out->centre.y) * u.x}) {
+      width = std::max(width, std::fabs(x));
+      if (std::fabs(x) > kTol) sides[a > 0.0f ? 0 : 1] = x > 0.0f ? 1 : 0;
+    }
+    if (h.radius > 0.0f) out->props.endradius = h.radius;
+  }
+  out->props.width = width;
+  out->props.firstside = sides[0];
+  out->props.secondside = sides[1];
+  out->props.usesworksheet = 0;
+  out->props.worksheet[0] = '\0';
+  if (profile != nullptr) {
+    // With built profiles the line reaches past the profile's start by the
+    // arc; the carrier's length runs to the profile ends along the line.
+    out->profilelength = 0.0f;
+  }
+  out->profile = profile;
+  return true;
+}
+
+}  // namespace
+
+int GetCarrierProperties(zdoc_tag* doc, zselitemref* selection, zcarrierproperties* out) {
+  if (doc == nullptr || out == nullptr) return 0;
+  const int lengthtype = stripvars::whole(doc, "FSTR.CARRY.LENTYP");
+  bool first = true;
+  for (zitemtree* c : selectedcarriers(doc, selection)) {
+    carrierread r{};
+    if (!readcarrieritems(doc, c, lengthtype, &r)) continue;
+    idelitemlist_impl(&r.profile);
+    const zcarrierproperties& p = r.props;
+    if (first) {
+      *out = p;
+      first = false;
+      continue;
+    }
+    if (std::strcmp(out->worksheet, p.worksheet) != 0) {
+      out->usesworksheet = -1;
+      if (out->worksheet[0] == '\0') std::memcpy(out->worksheet, p.worksheet, sizeof out->worksheet);
+    }
+    auto differ = [](float* field, float value) {
+      if (std::fabs(*field - value) > kTol) *field = -1.0f;
+    };
+    differ(&out->width, p.width);
+    differ(&out->length, p.length);
+    differ(&out->endradius, p.endradius);
+    if (out->firstside != p.firstside || out->secondside != p.secondside) out->firstside = out->secondside = -1;
+    if (p.worksheet[0] == '\0') {
+      if (out->usesworksheet == 1) out->pointage = p.pointage;
+      else if (out->usesworksheet == 0 && std::fabs(out->pointage - p.pointage) > kTol) out->pointage = -1.0f;
+    }
+  }
+  return first ? 0 : 1;
+}
+
+int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection, zcarrierproperties* in) {
+  if (doc == nullptr || in == nullptr) return 0;
+  isetcurrdocview(doc, view);
+  const int lengthtype = in->lengthtype >= 0 ? in->lengthtype : stripvars::whole(doc, "FSTR.CARRY.LENTYP");
+  bool opened = false;
+  int changed = 0;
+  for (zitemtree* c : selectedcarriers(doc, selection)) {
+    carrierread r{};
+    if (!readcarrieritems(doc, c, lengthtype, &r)) continue;
+    zcarrierproperties p = r.props;
+    if (in->pointage >= 0.0f) p.pointage = in->pointage;
+    if (in->length >= 0.0f) p.length = in->length;
+    if (in->width >= 0.0f) p.width = in->width;
+    if (in->endradius >= 0.0f) p.endradius = in->endradius;
+    if (in->firstside >= 0) p.firstside = in->firstside;
+    if (in->secondside >= 0) p.secondside = in->secondside;
+    if (in->usesworksheet == 0) p.worksheet[0] = '\0';
+    if (in->usesworksheet == 1 && in->worksheet[0] != '\0') std::memcpy(p.worksheet, in->worksheet, sizeof p.worksheet);
+    int pointage = std::fabs(p.pointage - 1.5f) < 0.1f ? 255 : static_cast<int>(p.pointage);
+    float profilelength = 0.0f;
+    zitem* profile = r.profile != nullptr || p.worksheet[0] != '\0'
+                         ? makecarrierprofile(doc, p.width, p.endradius, p.worksheet, &pointage, &profilelength)
+                         : nullptr;
+    idelitemlist_impl(&r.profile);
+    float ext = p.length * 0.5f - 1.0f;
+    if (lengthtype == 2) ext -= profilelength;
+    const zcoord_tag a{r.centre.x - r.direction.x, r.centre.y - r.direction.y};
+    const zcoord_tag b{r.centre.x + r.direction.x, r.centre.y + r.direction.y};
+    zitem* items = makecarrierrule(doc, a, b, ext, profile, pointage, p.secondside > 0 ? 1 : 0, p.firstside > 0 ? 1 : 0);
+    idelitemlist_impl(&profile);
+    if (items == nullptr) continue;
+    addcarrierws(doc, p.worksheet);
+    if (!opened) {
+      openundostep(doc);
+      opened = true;
+    }
+    undosavesection(doc, c);
+    freetreenode(c);
+    insertitems(doc, items, c, 29900);
+    clearmsg();
+    undorecordnode(doc, c);
+    ++changed;
+  }
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  return changed > 0 ? 1 : 0;
 }

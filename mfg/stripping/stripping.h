@@ -260,3 +260,5 @@ void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers);
 // The side code of the die-edge region at the point (0 none), its outline
 // and the index of its lower bounding profile.
 int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index);
+int GetCarrierProperties(zdoc_tag* doc, zselitemref* selection, zcarrierproperties* out);
+int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection, zcarrierproperties* in);

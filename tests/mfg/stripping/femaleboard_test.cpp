@@ -6,6 +6,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
 #include "mfg/stripping/femaleboard.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
@@ -309,6 +310,71 @@ TEST_F(FemaleBoard, GroupModeJoinsNearOutlineRules) {
   };
   EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G1"), (std::vector<int>{180, 180, 180}));
   EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G2"), (std::vector<int>{175}));
+}
+
+}  // namespace
+
+namespace {
+
+class CarrierProperties : public Carriers {
+ protected:
+  void TearDown() override {
+    idelselitemlst_impl(&selection);
+    Carriers::TearDown();
+  }
+  void makeboth() {
+    box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+    box(make(":FSTRIP:STRIPIN:H2"), 50, 0, 80, 20, 176);
+    zitemtree* strip = make(":STRIP");
+    additemnode(&doc, line(100, -3, 10, 33, 10, 94), strip, nullptr);
+    zlowerboardparams p = params();
+    p.carryflap = 5;
+    ASSERT_EQ(makecarriers(&doc, sec(":FSTRIP:STRIPIN:H1"), nullptr, false, &p), 1);
+    additemnode(&doc, line(200, 47, 10, 83, 10, 94), strip, nullptr);
+    p.carryflap = 8;
+    p.carryblend = 2;
+    ASSERT_EQ(makecarriers(&doc, sec(":FSTRIP:STRIPIN:H2"), nullptr, false, &p), 1);
+    zenviron e;
+    initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+    for (int n : {100, 110}) appendselitemref(makeselitemref(&e, n), &selection);
+  }
+  zselitemref* selection = nullptr;
+};
+
+TEST_F(CarrierProperties, DifferingFieldsReadAsMinusOneAndAreKeptWhenSet) {
+  makeboth();
+  ASSERT_EQ(names(sec(":FSTRIP:CARRY")), (std::vector<std::string>{"C1", "C2"}));
+  zcarrierproperties p{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
+  EXPECT_FLOAT_EQ(p.width, -1);
+  EXPECT_FLOAT_EQ(p.endradius, -1);
+  EXPECT_FLOAT_EQ(p.pointage, 2);
+
+  zcarrierproperties set{};
+  set.pointage = 1.5f;
+  set.length = -1;
+  set.width = -1;
+  set.endradius = -1;
+  set.firstside = set.secondside = -1;
+  set.lengthtype = -1;
+  set.usesworksheet = -1;
+  ASSERT_EQ(SetCarrierProperties(&doc, &view, selection, &set), 1);
+  zcarrierproperties after{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &after), 1);
+  EXPECT_FLOAT_EQ(after.pointage, 1.5f);
+  EXPECT_FLOAT_EQ(after.width, -1);
+  // Each keeps its own width.
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  zselitemref* one = makeselitemref(&e, 110);
+  zcarrierproperties second{};
+  ASSERT_EQ(GetCarrierProperties(&doc, one, &second), 1);
+  EXPECT_NEAR(second.width, 8, 1e-3);
+  EXPECT_NEAR(second.endradius, 2, 1e-3);
+  idelselitemlst_impl(&one);
+
+  zselitemref* none = nullptr;
+  EXPECT_EQ(GetCarrierProperties(&doc, none, &p), 0);
 }
 
 }  // namespace
