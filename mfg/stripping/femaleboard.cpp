@@ -209,7 +209,7 @@ bool lowerboardrect(zdoc_tag* doc, const zitem* die, zlowerboardparams* p) {
     p->xmin = e.xmin - p->leftmargin;
     p->xmax = e.xmax + p->rightmargin;
     p->ymax = e.ymax + p->topmargin;
-    return true;
+    return p->xmax - p->xmin > 0.005f && p->ymax - p->ymin > 0.005f;
   }
   float w = 0.0f;
   float h = 0.0f;
@@ -223,7 +223,9 @@ bool lowerboardrect(zdoc_tag* doc, const zitem* die, zlowerboardparams* p) {
   p->xmin = ref.x - w * 0.5f;
   p->xmax = ref.x + w * 0.5f;
   p->ymax = p->ymin + h;
-  return true;
+  // A board without width or height (its size variables missing) is no
+  // board: it is refused like an unknown size type.
+  return w > 0.005f && h > 0.005f;
 }
 
 int buildloweroutline(zdoc_tag* doc, zlowerboardparams* p, zitem** outline, zboardtops* tops, bool store) {

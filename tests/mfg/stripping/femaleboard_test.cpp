@@ -173,6 +173,42 @@ TEST_F(FemaleBoard, SidesNeedTwoProfilesEach) {
   (void)before0;
 }
 
+TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(100, 250, 5, 270, 5, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 45, 270, 45, 93), strip, nullptr);
+  additemnode(&doc, line(300, -20, 5, 0, 5, 93), strip, nullptr);
+  additemnode(&doc, line(400, -20, 45, 0, 45, 93), strip, nullptr);
+  struct row {
+    float sides, back;
+    int items;
+    float length;
+  };
+  const row rows[] = {{1, 0, 12, 720}, {0, 1, 8, 640}, {1, 1, 10, 640}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.sides << r.back);
+    real("FSTR.WTYP.SIDES", r.sides);
+    real("FSTR.WTYP.BACK", r.back);
+    zlowerboardparams p{};
+    zitem* outline = nullptr;
+    ASSERT_EQ(buildloweroutline(&doc, &p, &outline, nullptr, false), 1);
+    EXPECT_EQ(countlist(outline), r.items);
+    EXPECT_NEAR(listlength(outline), r.length, 0.01);
+    zcoord_tag s{}, e{};
+    chainends(outline, &s, &e);
+    EXPECT_NEAR(s.x, e.x, 1e-3);
+    EXPECT_NEAR(s.y, e.y, 1e-3);
+    idelitemlist_impl(&outline);
+  }
+  // A followed die rule moved by 0.03 makes the stored outline stale.
+  real("FSTR.WTYP.BACK", 0);
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
+  freetreenode(sec(":L1"));
+  box(sec(":L1"), 0, 0, 250.03f, 50);
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
+}
+
 class Carriers : public FemaleBoard {
  protected:
   zlowerboardparams params() {
