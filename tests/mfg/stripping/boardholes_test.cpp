@@ -1,0 +1,67 @@
+// Holes of the full board build over the pockets of waste inside one-ups.
+#include "core/lang/varstore.h"
+#include "core/mfg/looptrees.h"
+#include "core/model/undo.h"
+#include "mfg/stripping/stripping.h"
+#include "tests/core/mfg/wastefixture.h"
+
+namespace {
+
+class BoardHoles : public WasteLayout {
+ protected:
+  void setvar(const char* name, float v) {
+    definevarbyname(&doc, "FSTR.");
+    definevarbyname(&doc, "FSTR.WOOD.");
+    clearmsg();
+    ASSERT_EQ(setrealvarbyname(&doc, name, v), 1);
+  }
+  zitemtree* node(zitemtree* parent, const char* name, int number) {
+    zitemtree* n = newnamedtreenode(name);
+    n->firstnum = n->lastnum = static_cast<int16_t>(number);
+    ijointree_impl(n, parent);
+    return n;
+  }
+};
+
+TEST_F(BoardHoles, EveryPocketGetsAHoleSection) {
+  doc.unitscale = 1;
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 10, 20);
+  oneup("BOX", 40, 20);
+  zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
+  zitemtree* out = node(f, "STRIPOUT", 100);
+  node(out, "DIE", 100);
+  node(f, "STRIPIN", 200);
+  node(f, "CARRY", 300);
+  node(f, "CARRYOUT", 400);
+  setvar("FSTR.WOOD.SUGG", 3);
+  setvar("FSTR.WOOD.X1", 5);
+  setvar("FSTR.WOOD.X2", 5);
+  setvar("FSTR.WOOD.Y2", 5);
+  ASSERT_EQ(MakeLowerBoard(&doc, nullptr, 1, 1), 1);
+  endundostep(&doc);
+  zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
+  ASSERT_NE(holes, nullptr);
+  std::vector<int> numbers;
+  std::vector<float> areas;
+  foreachsectionentry(holes, [&](zitemtree* h) {
+    if (h->header == nullptr) return;
+    numbers.push_back(h->firstnum);
+    zitem* items = nullptr;
+    foreachsectionentry(h, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF) return;
+      EXPECT_EQ(asline(n->item)->typecode, 176);
+      zitem* c = icopyitem_impl(n->item);
+      c->next = nullptr;
+      appenditem(&items, c);
+    });
+    areas.push_back(calcchainarea(items));
+    idelitemlist_impl(&items);
+  });
+  EXPECT_EQ(numbers, (std::vector<int>{100, 110}));
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_NEAR(areas[0], 16, 0.01);
+  EXPECT_NEAR(areas[1], 16, 0.01);
+}
+
+}  // namespace
