@@ -65,8 +65,9 @@ std::vector<zitem*> sectionchains(zitemtree* section, std::initializer_list<int>
   std::vector<zitem*> out;
   if (section == nullptr) return out;
   zitem* items = nullptr;
+  zitem* tail = nullptr;
   struct walk {
-    static void node(zitemtree* n, std::initializer_list<int> rules, zitem** items) {
+    static void node(zitemtree* n, std::initializer_list<int> rules, zitem** items, zitem** tail) {
       if (n == nullptr) return;
       if (n->kind == TREE_LEAF) {
         if (n->item == nullptr || n->item->type != ITEM_LINE) return;
@@ -74,17 +75,17 @@ std::vector<zitem*> sectionchains(zitemtree* section, std::initializer_list<int>
           if (codeof(n->item) == r) {
             zitem* c = icopyitem_impl(n->item);
             c->next = nullptr;
-            appenditem(items, c);
+            appenditemtail(c, items, tail);
             return;
           }
         return;
       }
-      node(n->left, rules, items);
-      node(n->right, rules, items);
+      node(n->left, rules, items, tail);
+      node(n->right, rules, items, tail);
     }
   };
-  walk::node(section->left, rules, &items);
-  walk::node(section->right, rules, &items);
+  walk::node(section->left, rules, &items, &tail);
+  walk::node(section->right, rules, &items, &tail);
   if (items == nullptr) return out;
   zitemgroup* chains = makeitemchains(nullptr, 2, items);
   for (zitemgroup* g = chains; g != nullptr; g = g->next) {

@@ -43,7 +43,8 @@ bool cutrulepair(const zitem* d, const zitem* e) {
 }
 bool isarc(const zitem* it) { return asl(it)->geom.radius > 0.0f; }
 float lenof(const zitem* it) { return asl(it)->geom.length; }
-float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float dist(zcoord_tag a, zcoord_tag b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
+float dist2(zcoord_tag a, zcoord_tag b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 // The centre path: its items in order with their start positions.
 struct path {
@@ -138,6 +139,15 @@ int nearestreachable(const path& p, const std::vector<zitem*>& outline, zcoord_t
     float d = 0.0f;
     if (projpointitem(j, p.items[k], &f, &a, &d)) hits.push_back({std::fabs(d), k, f, a});
   }
+  if (hits.empty()) return -1;
+  // Mostly the nearest item is reached at once; the rest are ordered only
+  // when it is not.
+  auto nearest = std::min_element(hits.begin(), hits.end(), [](const hit& x, const hit& y) { return x.d < y.d; });
+  if (!blocked(j, nearest->f, outline)) {
+    *foot = nearest->f;
+    *along = nearest->a;
+    return nearest->k;
+  }
   std::sort(hits.begin(), hits.end(), [](const hit& x, const hit& y) { return x.d < y.d; });
   for (const hit& h : hits) {
     if (blocked(j, h.f, outline)) continue;
@@ -158,9 +168,9 @@ struct search {
   // otherwise the ones there with a smaller distance go.
   bool dropsamecandidate(zcoord_tag centre, float d) {
     for (const cand& c : list)
-      if (dist(c.centre, centre) <= kTol && c.distance >= d) return true;
+      if (dist2(c.centre, centre) <= kTol * kTol && c.distance >= d) return true;
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const cand& c) { return dist(c.centre, centre) <= kTol; }),
+                              [&](const cand& c) { return dist2(c.centre, centre) <= kTol * kTol; }),
                list.end());
     return false;
   }
@@ -270,14 +280,14 @@ struct search {
   float largestcentredistance() const {
     float m = 0.0f;
     for (size_t i = 0; i < list.size(); ++i)
-      for (size_t j = i + 1; j < list.size(); ++j) m = std::max(m, dist(list[i].centre, list[j].centre));
-    return m;
+      for (size_t j = i + 1; j < list.size(); ++j) m = std::max(m, dist2(list[i].centre, list[j].centre));
+    return std::sqrt(m);
   }
   float farthest(size_t i) const {
     float m = 0.0f;
     for (size_t j = 0; j < list.size(); ++j)
-      if (j != i) m = std::max(m, dist(list[i].centre, list[j].centre));
-    return m;
+      if (j != i) m = std::max(m, dist2(list[i].centre, list[j].centre));
+    return std::sqrt(m);
   }
   void sortbyposition() {
     std::stable_sort(list.begin(), list.end(), [](const cand& a, const cand& b) { return a.position < b.position; });
@@ -502,11 +512,12 @@ zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float r, fl
   if (outline == nullptr || !(s > kTol) || !(r >= 0.0f)) return nullptr;
   // 1. The merged closed copy and the centre path inside it.
   zitem* copy = nullptr;
+  zitem* copytail = nullptr;
   for (const zitem* it = outline; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
     zitem* c = icopyitem_impl(it);
     c->next = nullptr;
-    appenditem(&copy, c);
+    appenditemtail(c, &copy, &copytail);
   }
   if (copy == nullptr) return nullptr;
   mergeandclose(&copy, kTol, 0);
@@ -575,23 +586,31 @@ zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float r, fl
   const float largest = sr.largestcentredistance();
   if (largest > 2.0f * r && largest < w) w = largest;
 
-  // 4. Thinning of close pairs.
+  // 4. Thinning of close pairs. The candidates stay in position order, so
+  // only partners nearer along the path than the best pair so far (either
+  // way round the path) need a look.
   for (;;) {
-    float best = 1e30f;
+    float best = s * 0.5f;
     size_t bi = 0, bj = 0;
-    for (size_t i = 0; i < sr.list.size(); ++i)
-      for (size_t j = i + 1; j < sr.list.size(); ++j) {
-        const cand& a = sr.list[i];
-        const cand& b = sr.list[j];
-        if (!(dist(a.centre, b.centre) < w || a.kind == 2 || b.kind == 2)) continue;
-        const float along = p.cyclicgap(a.position, b.position);
-        if (along < best) {
-          best = along;
-          bi = i;
-          bj = j;
-        }
-      }
-    if (!(best < s * 0.5f)) break;
+    bool found = false;
+    const size_t n = sr.list.size();
+    auto consider = [&](size_t i, size_t j) {
+      const cand& a = sr.list[i];
+      const cand& b = sr.list[j];
+      const float along = p.cyclicgap(a.position, b.position);
+      if (!(along < best)) return;
+      if (!(a.kind == 2 || b.kind == 2 || dist2(a.centre, b.centre) < w * w)) return;
+      best = along;
+      bi = i;
+      bj = j;
+      found = true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t j = i + 1; j < n && sr.list[j].position - sr.list[i].position < best; ++j) consider(i, j);
+      for (size_t j = n - 1; j > i && p.length - (sr.list[j].position - sr.list[i].position) < best; --j)
+        consider(i, j);
+    }
+    if (!found) break;
     size_t drop;
     const bool k2i = sr.list[bi].kind == 2;
     const bool k2j = sr.list[bj].kind == 2;
