@@ -91,15 +91,6 @@ float modifieroffset(zdoc_tag* doc, int kind) {
   return v * (doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 1.0f);
 }
 
-zitemtree* getfemalemodsection(zdoc_tag* doc) {
-  zitemtree* board = findsubsection(doc->rootsection, "FSTRIP");
-  clearmsg();
-  if (board == nullptr) return nullptr;
-  zitemtree* mod = boardchild(board, "MOD");
-  if (mod == nullptr) mod = addboardsection(board, "MOD", lastitemnum(board) + 100);
-  return mod;
-}
-
 bool ismodifiershape(const zitem* items) {
   bool modifier = false;
   for (const zitem* it = items; it != nullptr; it = it->next) {

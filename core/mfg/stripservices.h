@@ -16,9 +16,8 @@ zitem* collectdieitems(zdoc_tag* doc, const char* types, const zsize_tag* extent
 // The male modifier offset of a tooling kind (1 blocks, 2 pins, 3 push
 // rules), scaled.
 float modifieroffset(zdoc_tag* doc, int kind);
-// ":FSTRIP:MOD", made (numbered past the highest number of ":FSTRIP") when
-// missing; none without ":FSTRIP".
-zitemtree* getfemalemodsection(zdoc_tag* doc);
+// (":FSTRIP:MOD", made when missing, is getfemalemodsection of
+// core/mfg/stripcomponents.h.)
 // All line and Bezier items are of rules 180, 181 or 203, one at least of
 // 180 or 181.
 bool ismodifiershape(const zitem* items);

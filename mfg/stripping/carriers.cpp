@@ -234,11 +234,13 @@ void orderchainsfrom(zcoord_tag point, zitem** list) {
   }
   freeitemgroups(chains);
   zcoord_tag at = point;
-  while (!left.empty()) {
+  std::vector<bool> used(left.size(), false);
+  for (size_t taken = 0; taken < left.size(); ++taken) {
     size_t best = 0;
     float bestd = 1e30f;
     bool reverse = false;
     for (size_t k = 0; k < left.size(); ++k) {
+      if (used[k]) continue;
       zcoord_tag s{}, e{};
       chainends(left[k], &s, &e);
       const float ds = std::hypot(s.x - at.x, s.y - at.y);
@@ -254,8 +256,8 @@ void orderchainsfrom(zcoord_tag point, zitem** list) {
         reverse = true;
       }
     }
+    used[best] = true;
     zitem* chain = left[best];
-    left.erase(left.begin() + static_cast<long>(best));
     if (reverse) reverseitemlist(&chain);
     zcoord_tag s{};
     chainends(chain, &s, &at);
