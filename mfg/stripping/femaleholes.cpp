@@ -243,16 +243,26 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
       idelitemlist_impl(&strip);
       return 0;
     }
-    if (iscircular(waste) && waste->type == ITEM_LINE && asline(waste)->geom.radius > 0.0f) {
+    if (iscircular(waste) && waste->type == ITEM_LINE) {
+      // The first arc gives centre and radius; a waste of straight pieces
+      // the middle of its extent and the radius of its perimeter.
       const zgeomline& g = asline(waste)->geom;
-      const zcoord_tag c{g.centrex, g.centrey};
-      zitem* circle = newcircle(&c, 2.0f * g.radius, kRuleBoardHole);
+      zcoord_tag c{g.centrex, g.centrey};
+      float radius = g.radius;
+      if (!(radius > 0.0f)) {
+        zsize_tag e{};
+        itemlistextent(waste, &e);
+        c = {(e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f};
+        radius = listlength(waste) / (2.0f * kPi);
+      }
+      // The offset of a circle is the circle of the grown radius.
       idelitemlist_impl(&waste);
-      waste = circle;
+      if (radius + p.holeoffset > kTol) outline = newcircle(&c, 2.0f * (radius + p.holeoffset), kRuleBoardHole);
+    } else {
+      if (calcchainarea(waste) < 0.0f) reverseitemlist(&waste);
+      outline = offsetchaincopy(p.holeoffset, 1, 1, waste);
+      clearmsg();
     }
-    if (calcchainarea(waste) < 0.0f) reverseitemlist(&waste);
-    outline = offsetchaincopy(p.holeoffset, 1, 1, waste);
-    clearmsg();
     idelitemlist_impl(&waste);
     if (outline == nullptr) {
       idelitemlist_impl(&die);

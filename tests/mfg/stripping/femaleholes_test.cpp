@@ -66,6 +66,33 @@ TEST_F(FemaleHoles, NewHoleMergesWithTheHolesItCrosses) {
   EXPECT_NEAR(only->extent.xmax, 80, 1e-3);
 }
 
+TEST_F(FemaleHoles, NearlyCircularWasteGivesACircle) {
+  zitemtree* l1 = sec(":L1");
+  freetreenode(l1);
+  box(l1, -50, -50, 150, 150);
+  const int n = 64;
+  for (int k = 0; k < n; ++k) {
+    const float a = 6.2831853f * k / n, b = 6.2831853f * (k + 1) / n;
+    additemnode(&doc, line(lastitemnum(l1) + 1, 50 + 20 * std::cos(a), 50 + 20 * std::sin(a), 50 + 20 * std::cos(b),
+                           50 + 20 * std::sin(b)),
+                l1, nullptr);
+  }
+  real("FSTR.IOFF", 1);
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* h = sec(":FSTRIP:STRIPIN:H1");
+  ASSERT_NE(h, nullptr);
+  int items = 0;
+  foreachsectionentry(h, [&](zitemtree* e) {
+    ++items;
+    EXPECT_GT(asline(e->item)->geom.radius, 0);
+  });
+  EXPECT_LE(items, 2);
+  // The circle of the waste's perimeter, grown by the hole offset.
+  const float r = 20 * 64 * std::sin(3.14159265f / 64) / 3.14159265f + 1;
+  EXPECT_NEAR(h->extent.xmax - h->extent.xmin, 2 * r, 0.01);
+  EXPECT_NEAR((h->extent.xmax + h->extent.xmin) / 2, 50, 0.01);
+}
+
 TEST_F(FemaleHoles, MissingSettingsAndSections) {
   deletevarbyname(&doc, "FSTR.WOOD.Y2");
   clearmsg();
