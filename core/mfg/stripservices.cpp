@@ -148,3 +148,13 @@ zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point) {
   idelitemlist_impl(&copy);
   return loop;
 }
+
+zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width) {
+  (void)width;
+  if (doc == nullptr || section == nullptr) return nullptr;
+  zenviron env;
+  initenviron(doc, section, &env);
+  zitem* outline = followoutline(&env, nullptr, 0.005f);
+  clearmsg();
+  return outline;
+}

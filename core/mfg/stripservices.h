@@ -30,3 +30,7 @@ zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);
 // The closed waste outline around the point through the items (only read);
 // none when the point lies in no closed region of them.
 zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point);
+// The closed outer outline of an element section's items; none when no
+// outline closes. (Push rules are not widened to bands here yet: an
+// element of push rules alone has no outline.)
+zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width);

@@ -2,6 +2,7 @@
 // makes a hole there (merged with the holes it crosses, with its carriers);
 // a click at the die edge cuts the board outline back along the die; a
 // deleted hole takes its carriers and modifiers with it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -312,6 +314,7 @@ int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, in
     isetcurrdocview(doc, view);
     openundostep(doc);
   }
+  clearmaleelementsin(doc, true, hole);
   if (mode >= 3) clearcarriersinhole(doc, hole, true);
   if (mode == 3) deletesection(doc, hole);
   if (ownundo) {
@@ -428,4 +431,86 @@ int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index) 
   idelitemlist_impl(&die);
   idelitemlist_impl(&strip);
   return *region != nullptr ? side : 0;
+}
+
+namespace {
+
+// Length of the items that lies inside the loops of the tree.
+float insidelength(const zitem* items, zitemtree* tree, const zitem* loopitems) {
+  float total = 0.0f;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    std::vector<float> cuts{0.0f, g.length};
+    for (const zitem* l = loopitems; l != nullptr; l = l->next) {
+      int16_t n = 0;
+      zcoord_tag p1{}, p2{};
+      intwithin(&g, &asline(l)->geom, kTol, &n, &p1, &p2);
+      clearmsg();
+      for (int k = 0; k < n; ++k) {
+        const zcoord_tag p = k == 0 ? p1 : p2;
+        zcoord_tag f{};
+        float pos = 0.0f, d = 0.0f;
+        if (projpointitem(p, it, &f, &pos, &d)) cuts.push_back(pos);
+      }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      if (cuts[k + 1] - cuts[k] < kTol) continue;
+      zcoord_tag m{};
+      ipointonline_impl(&g, (cuts[k] + cuts[k + 1]) * 0.5f, &m);
+      if (pointinloop(&m, tree, kTol) < 2) total += cuts[k + 1] - cuts[k];
+      clearmsg();
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+bool sectionsoverlap(zdoc_tag* doc, const zitem* a, const zitem* b, bool bylength) {
+  zsize_tag ea{}, eb{};
+  itemlistextent(a, &ea);
+  itemlistextent(b, &eb);
+  if (!extentsoverlap(&ea, &eb)) return false;
+  const bool asmaller = (ea.xmax - ea.xmin) + (ea.ymax - ea.ymin) <= (eb.xmax - eb.xmin) + (eb.ymax - eb.ymin);
+  const zitem* small = asmaller ? a : b;
+  const zitem* large = asmaller ? b : a;
+  zitemtree* largetree = nullptr;
+  treefromchain(doc, icopyitemlist_impl(large, nullptr), &largetree);
+  clearmsg();
+  if (largetree == nullptr) return false;
+  zcoord_tag inside{};
+  findinsidepointchain(small, &inside);
+  clearmsg();
+  bool result = pointinloop(&inside, largetree, kTol) < 2;
+  clearmsg();
+  if (!result && bylength) {
+    bool modifier = false;
+    for (const zitem* it = small; it != nullptr; it = it->next)
+      modifier = modifier || asline(it)->typecode == 180 || asline(it)->typecode == 181;
+    result = insidelength(small, largetree, large) > (modifier ? 0.1f : 0.4f) * listlength(small);
+  }
+  ideletetree_impl(&largetree);
+  return result;
+}
+
+void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole) {
+  zitem* holeitems = linecopies(hole);
+  if (holeitems == nullptr) return;
+  zsize_tag he{};
+  itemlistextent(holeitems, &he);
+  for (const char* path : {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT:GUL"}) {
+    zitemtree* parent = pathof(doc, path);
+    if (parent == nullptr) continue;
+    std::vector<zitemtree*> covered;
+    foreachsectionentry(parent, [&](zitemtree* n) {
+      if (n->header == nullptr || !extentsoverlap(&n->extent, &he)) return;
+      zitem* outline = elementoutline(doc, n, 0.2f);
+      if (outline == nullptr || sectionsoverlap(doc, outline, holeitems, bylength)) covered.push_back(n);
+      idelitemlist_impl(&outline);
+    });
+    for (zitemtree* n : covered) deletesection(doc, n);
+  }
+  idelitemlist_impl(&holeitems);
 }

@@ -262,3 +262,8 @@ void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers);
 int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index);
 int GetCarrierProperties(zdoc_tag* doc, zselitemref* selection, zcarrierproperties* out);
 int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection, zcarrierproperties* in);
+// Whether two closed outlines overlap: the smaller's inside point lies in
+// the larger, or (by length) enough of the smaller lies inside it.
+bool sectionsoverlap(zdoc_tag* doc, const zitem* a, const zitem* b, bool bylength);
+// The male elements over the hole go.
+void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole);

@@ -49,6 +49,21 @@ TEST_F(FemaleHoles, ClickIntoTheWasteMakesAHole) {
   EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
 }
 
+TEST_F(FemaleHoles, DeletedHoleTakesTheMaleElementsOverIt) {
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* in = make(":MSTRIP:STRIPIN");
+  zitemtree* over = addsection(in, "PIN1", 100, 700);
+  box(over, 45, 45, 55, 55, 190);
+  zitemtree* edge = addsection(in, "PIN2", 200, 700);
+  box(edge, 65, 45, 85, 55, 190);
+  zitemtree* far = addsection(in, "PIN3", 300, 700);
+  box(far, 200, 45, 210, 55, 190);
+  zcoord_tag at{50, 50};
+  ASSERT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"PIN2", "PIN3"}));
+  EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
+}
+
 TEST_F(FemaleHoles, NewHoleMergesWithTheHolesItCrosses) {
   box(make(":FSTRIP:STRIPIN:H1"), 20, 45, 40, 55, 176);
   box(make(":FSTRIP:STRIPIN:H2"), 60, 45, 80, 55, 176);
