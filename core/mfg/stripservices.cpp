@@ -1,5 +1,6 @@
 #include "core/mfg/stripservices.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -7,12 +8,14 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/congruentholes.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/search.h"
@@ -157,4 +160,64 @@ zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width) {
   zitem* outline = followoutline(&env, nullptr, 0.005f);
   clearmsg();
   return outline;
+}
+
+namespace {
+
+zitem* leafcopies(zitemtree* section) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  struct walk {
+    static void node(zitemtree* n, zitem** out, zitem** tail) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) {
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditemtail(c, out, tail);
+        }
+        return;
+      }
+      node(n->left, out, tail);
+      node(n->right, out, tail);
+    }
+  };
+  if (section != nullptr) {
+    walk::node(section->left, &out, &tail);
+    walk::node(section->right, &out, &tail);
+  }
+  return out;
+}
+
+}  // namespace
+
+zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, const zsize_tag* extent, int count,
+                                const zcoord_tag* point) {
+  if (doc == nullptr || section == nullptr || count <= 0) return nullptr;
+  const zsize_tag box = extent != nullptr ? *extent : section->extent;
+  zholeplacement* places = makeholeplacements(doc, section, false, box, mode, point);
+  clearmsg();
+  zitemgroup* out = nullptr;
+  zitem* own = leafcopies(section);
+  int made = 0;
+  // The section's own place first, then the others.
+  zitemgroup* first = allocitemgroup();
+  first->items = icopyitemlist_impl(own, nullptr);
+  first->transform = identitytrans;
+  itemlistextent(first->items, &first->extent);
+  appenditemgroup(first, &out);
+  ++made;
+  for (zholeplacement* p = places; p != nullptr && made < count; p = p->next) {
+    if (transisidentitytol(&p->transform) && std::fabs(p->transform.m12) < 1e-4f) continue;
+    zitemgroup* g = allocitemgroup();
+    g->items = icopyitemlist_impl(own, nullptr);
+    itransitemlist_impl(&p->transform, g->items);
+    g->transform = p->transform;
+    itemlistextent(g->items, &g->extent);
+    appenditemgroup(g, &out);
+    ++made;
+  }
+  idelitemlist_impl(&own);
+  freeholeplacements(&places);
+  return out;
 }

@@ -7,6 +7,7 @@ struct zitem;
 struct zitemtree;
 struct zsize_tag;
 struct zcoord_tag;
+struct zitemgroup;
 
 // Copies of the line and Bezier items of the die layers (":L1", "DIE",
 // "STRIP") whose rule code is in the comma-separated list ("1", "1,93"),
@@ -34,3 +35,8 @@ zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point);
 // outline closes. (Push rules are not widened to bands here yet: an
 // element of push rules alone has no outline.)
 zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width);
+// The section's items placed on the waste areas congruent with the one
+// under the point (the section's own place first), at most count: item
+// groups with their transform each; none when there is no congruent place.
+zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, const zsize_tag* extent, int count,
+                                const zcoord_tag* point);

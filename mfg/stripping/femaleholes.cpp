@@ -287,6 +287,19 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
     setboardeditlevel(level);
     idelitemlist_impl(&outline);
     idelitemlist_impl(&region);
+  } else if (count > 0) {
+    // The hole on every congruent waste place as well.
+    zitemtree* tree = nullptr;
+    treefromchain(doc, outline, &tree);
+    clearmsg();
+    zitemgroup* places = tree != nullptr ? congruentplacements(doc, tree, 1, &tree->extent, count, &point) : nullptr;
+    for (zitemgroup* g = places; g != nullptr; g = g->next) {
+      zitem* placed = g->items;
+      g->items = nullptr;
+      *carriers += insertlowerhole(doc, placed, true, &p, merged);
+    }
+    freeitemgroups(places);
+    if (tree != nullptr) ideletetree_impl(&tree);
   } else {
     *carriers += insertlowerhole(doc, outline, true, &p, merged);
   }
@@ -314,9 +327,37 @@ int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, in
     isetcurrdocview(doc, view);
     openundostep(doc);
   }
-  clearmaleelementsin(doc, true, hole);
-  if (mode >= 3) clearcarriersinhole(doc, hole, true);
-  if (mode == 3) deletesection(doc, hole);
+  if (count > 0) {
+    // The same hole at its congruent places: deleted where there is one,
+    // else only what lies in its place is cleared.
+    zitemgroup* places = congruentplacements(doc, hole, 1, &hole->extent, count, &point);
+    for (zitemgroup* g = places; g != nullptr; g = g->next) {
+      if (g == places || g->items == nullptr) continue;
+      zcoord_tag inside{};
+      findinsidepointchain(g->items, &inside);
+      clearmsg();
+      zitemtree* there = findlowerholeat(doc, inside);
+      zitemtree* placed = nullptr;
+      if (there == nullptr) {
+        treefromchain(doc, g->items, &placed);
+        g->items = nullptr;
+        clearmsg();
+      }
+      zitemtree* target = there != nullptr ? there : placed;
+      if (target == nullptr) continue;
+      clearmaleelementsin(doc, true, target);
+      if (mode >= 3) clearcarriersinhole(doc, target, true);
+      if (mode == 3 && there != nullptr) deletesection(doc, there);
+      if (placed != nullptr) ideletetree_impl(&placed);
+    }
+    freeitemgroups(places);
+    hole = findlowerholeat(doc, point);
+  }
+  if (hole != nullptr) {
+    clearmaleelementsin(doc, true, hole);
+    if (mode >= 3) clearcarriersinhole(doc, hole, true);
+    if (mode == 3) deletesection(doc, hole);
+  }
   if (ownundo) {
     endundostep(doc);
     isetcurrdocview(nullptr, nullptr);

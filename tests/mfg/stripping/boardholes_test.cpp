@@ -2,6 +2,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/looptrees.h"
 #include "core/model/undo.h"
+#include "core/mfg/stripservices.h"
 #include "mfg/stripping/stripping.h"
 #include "tests/core/mfg/wastefixture.h"
 
@@ -15,6 +16,27 @@ class BoardHoles : public WasteLayout {
     clearmsg();
     ASSERT_EQ(setrealvarbyname(&doc, name, v), 1);
   }
+  void build() {
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 50);
+    oneup("BOX", 10, 20);
+    oneup("BOX", 40, 20);
+    zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
+    zitemtree* out = node(f, "STRIPOUT", 100);
+    node(out, "DIE", 100);
+    node(f, "STRIPIN", 200);
+    node(f, "CARRY", 300);
+    node(f, "CARRYOUT", 400);
+    setvar("FSTR.WOOD.SUGG", 3);
+    setvar("FSTR.WOOD.X1", 5);
+    setvar("FSTR.WOOD.X2", 5);
+    setvar("FSTR.WOOD.Y2", 5);
+  }
+  int holes() {
+    int n = 0;
+    foreachsectionentry(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN"), [&](zitemtree* h) { n += h->header != nullptr; });
+    return n;
+  }
   zitemtree* node(zitemtree* parent, const char* name, int number) {
     zitemtree* n = newnamedtreenode(name);
     n->firstnum = n->lastnum = static_cast<int16_t>(number);
@@ -24,20 +46,7 @@ class BoardHoles : public WasteLayout {
 };
 
 TEST_F(BoardHoles, EveryPocketGetsAHoleSection) {
-  doc.unitscale = 1;
-  sheet(0, 0, 100, 50);
-  oneup("BOX", 10, 20);
-  oneup("BOX", 40, 20);
-  zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
-  zitemtree* out = node(f, "STRIPOUT", 100);
-  node(out, "DIE", 100);
-  node(f, "STRIPIN", 200);
-  node(f, "CARRY", 300);
-  node(f, "CARRYOUT", 400);
-  setvar("FSTR.WOOD.SUGG", 3);
-  setvar("FSTR.WOOD.X1", 5);
-  setvar("FSTR.WOOD.X2", 5);
-  setvar("FSTR.WOOD.Y2", 5);
+  build();
   ASSERT_EQ(MakeLowerBoard(&doc, nullptr, 1, 1), 1);
   endundostep(&doc);
   zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
@@ -62,6 +71,28 @@ TEST_F(BoardHoles, EveryPocketGetsAHoleSection) {
   ASSERT_EQ(areas.size(), 2u);
   EXPECT_NEAR(areas[0], 16, 0.01);
   EXPECT_NEAR(areas[1], 16, 0.01);
+}
+
+TEST_F(BoardHoles, ClickedHoleGoesOnTheCongruentPocketsToo) {
+  build();
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  EXPECT_EQ(holes(), 1);
+  zcoord_tag q{45, 25};
+  ASSERT_EQ(DeleteLowerHole(&doc, nullptr, &p, 0), 1);
+  endundostep(&doc);
+  EXPECT_EQ(holes(), 0);
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  EXPECT_EQ(holes(), 2);
+  // The second pocket's hole is the first one moved.
+  zitemtree* h2 = findlowerholeat(&doc, q);
+  ASSERT_NE(h2, nullptr);
+  EXPECT_NEAR(h2->extent.xmin, 43, 1e-3);
+  EXPECT_NEAR(h2->extent.xmax, 47, 1e-3);
+  // Deleting with repeats takes both.
+  ASSERT_EQ(DeleteLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  EXPECT_EQ(holes(), 0);
 }
 
 }  // namespace
