@@ -126,6 +126,30 @@ void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, ze
   for (const sideentry& s : sides[1]) right[(*rightcount)++] = s.entry;
 }
 
+int getdieedgetops(const zitem* die, const zitem* strip, zedgeprofile* tops) {
+  int count = 0;
+  if (die == nullptr || strip == nullptr) return 0;
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  for (const zitem* it = strip; it != nullptr; it = it->next) {
+    if (!straight(it)) continue;
+    const zgeomline& g = asline(it)->geom;
+    if (std::fabs(g.starty - g.endy) > kTol || !(g.length > 0.1f)) continue;
+    if (!(std::max(g.starty, g.endy) > de.ymax)) continue;
+    zcoord_tag at{};
+    // The least-x crossing with the die.
+    if (!meetsdie(it, die, true, &at) || count >= 100) continue;
+    int k = count;
+    while (k > 0 && tops[k - 1].x > at.x) {
+      tops[k] = tops[k - 1];
+      --k;
+    }
+    tops[k] = {at.x, at.y, nullptr};
+    ++count;
+  }
+  return count;
+}
+
 void freeedgeprofiles(zedgeprofile* entries, int count) {
   for (int k = 0; k < count; ++k) idelitemlist_impl(&entries[k].chain);
 }

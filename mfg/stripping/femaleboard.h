@@ -42,3 +42,5 @@ void orderchainsfrom(zcoord_tag point, zitem** list);
 zitem* makecarrierrule(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float extension, const zitem* profile, int pointage,
                        int startflag, int endflag);
 zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, int* side, int* index);
+// The top profile: horizontal strip lines above the die, by x.
+int getdieedgetops(const zitem* die, const zitem* strip, zedgeprofile* tops);

@@ -287,6 +287,22 @@ int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool repla
     setboardeditlevel(level);
     idelitemlist_impl(&outline);
     idelitemlist_impl(&region);
+    // Carriers and modifiers in the region out to the male board make way
+    // for new carriers.
+    zupperboardparams upper{};
+    getUpperBoardParams(doc, &upper);
+    const zsize_tag rect{upper.xmin, upper.xmax, upper.ymin, upper.ymax};
+    if (zitem* closed = closeregiontoboard(doc, &rect, point)) {
+      for (zitem* it = closed; it != nullptr; it = it->next) asline(it)->typecode = kRuleBoardFixed;
+      zitemtree* t = nullptr;
+      treefromchain(doc, closed, &t);
+      clearmsg();
+      if (t != nullptr) {
+        clearcarriersinhole(doc, t, true);
+        *carriers += makecarriers(doc, t, nullptr, false, &p);
+        ideletetree_impl(&t);
+      }
+    }
   } else if (count > 0) {
     // The hole on every congruent waste place as well.
     zitemtree* tree = nullptr;
@@ -435,26 +451,34 @@ zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, i
     idelitemlist_impl(&path);
     return nullptr;
   };
-  if (tree != nullptr) {
-    if (point.x > cx && nr >= 2) {
-      for (int k = 0; k + 1 < nr && region == nullptr; ++k)
-        if (point.y >= right[k].y && point.y <= right[k + 1].y) {
-          region = between(right[k], right[k + 1], kPi / 2, kPi / 2);
-          if (region != nullptr) {
-            *side = 1;
-            *index = k;
-          }
-        }
-    } else if (point.x < cx && nl >= 2) {
-      for (int k = 0; k + 1 < nl && region == nullptr; ++k)
-        if (point.y >= left[k].y && point.y <= left[k + 1].y) {
-          region = between(left[k + 1], left[k], -kPi / 2, -kPi / 2);
-          if (region != nullptr) {
-            *side = 6;
-            *index = k;
-          }
-        }
+  zedgeprofile top[100];
+  const int nt = getdieedgetops(die, strip, top);
+  const float cy = (de.ymin + de.ymax) * 0.5f;
+  auto take = [&](const zedgeprofile& a, const zedgeprofile& b, float start, float end, int code, int k) {
+    if (region != nullptr) return;
+    region = between(a, b, start, end);
+    if (region != nullptr) {
+      *side = code;
+      *index = k;
     }
+  };
+  if (tree != nullptr) {
+    if (point.x > cx && nr >= 2)
+      for (int k = 0; k + 1 < nr && region == nullptr; ++k)
+        if (point.y >= right[k].y && point.y <= right[k + 1].y) take(right[k], right[k + 1], kPi / 2, kPi / 2, 1, k);
+    if (region == nullptr && point.x < cx && nl >= 2)
+      for (int k = 0; k + 1 < nl && region == nullptr; ++k)
+        if (point.y >= left[k].y && point.y <= left[k + 1].y) take(left[k + 1], left[k], -kPi / 2, -kPi / 2, 6, k);
+    if (region == nullptr && point.y > cy)
+      for (int k = 0; k + 1 < nt && region == nullptr; ++k)
+        if (point.x >= top[k].x && point.x <= top[k + 1].x) take(top[k + 1], top[k], kPi, kPi, 4, k);
+    // The corners.
+    if (region == nullptr && nr > 0 && nt > 0 && point.x > top[nt - 1].x && point.y > right[nr - 1].y)
+      take(right[nr - 1], top[nt - 1], kPi / 2, kPi, 2, nr - 1);
+    if (region == nullptr && nl > 0 && nt > 0 && point.x < top[0].x && point.y > left[nl - 1].y)
+      take(top[0], left[nl - 1], kPi, -kPi / 2, 5, nl - 1);
+    if (region == nullptr && nt == 0 && nl > 0 && nr > 0 && point.y > left[0].y)
+      take(right[nr - 1], left[nl - 1], kPi / 2, -kPi / 2, 3, nr - 1);
     ideletetree_impl(&tree);
   }
   freeedgeprofiles(left, nl);
@@ -554,4 +578,34 @@ void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole) {
     for (zitemtree* n : covered) deletesection(doc, n);
   }
   idelitemlist_impl(&holeitems);
+}
+
+zitem* closeregiontoboard(zdoc_tag* doc, const zsize_tag* board, zcoord_tag point) {
+  zitem* region = nullptr;
+  int index = 0;
+  const int side = findedgeregion(doc, point, &region, &index);
+  if (side == 0 || region == nullptr) return nullptr;
+  zcoord_tag s{}, e{};
+  chainends(region, &s, &e);
+  std::vector<zcoord_tag> path{e};
+  switch (side) {
+    case 1: path.insert(path.end(), {{board->xmax, e.y}, {board->xmax, s.y}}); break;
+    case 6: path.insert(path.end(), {{board->xmin, e.y}, {board->xmin, s.y}}); break;
+    case 4: path.insert(path.end(), {{e.x, board->ymax}, {s.x, board->ymax}}); break;
+    case 2: path.insert(path.end(), {{e.x, board->ymax}, {board->xmax, board->ymax}, {board->xmax, s.y}}); break;
+    case 3:
+      path.insert(path.end(), {{board->xmin, e.y}, {board->xmin, board->ymax}, {board->xmax, board->ymax}, {board->xmax, s.y}});
+      break;
+    default: path.insert(path.end(), {{board->xmin, e.y}, {board->xmin, board->ymax}, {s.x, board->ymax}}); break;
+  }
+  path.push_back(s);
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    const zcoord_tag a = path[k];
+    const zcoord_tag b = path[k + 1];
+    if (std::hypot(b.x - a.x, b.y - a.y) < kTol) continue;
+    zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+    l->typecode = kRuleBoardFixed;
+    appenditem(&region, l);
+  }
+  return region;
 }

@@ -267,3 +267,6 @@ int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
 bool sectionsoverlap(zdoc_tag* doc, const zitem* a, const zitem* b, bool bylength);
 // The male elements over the hole go.
 void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole);
+// The die-edge region at the point closed out to a board rectangle; none
+// without a region there.
+zitem* closeregiontoboard(zdoc_tag* doc, const zsize_tag* board, zcoord_tag point);

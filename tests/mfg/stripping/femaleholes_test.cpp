@@ -1,6 +1,8 @@
 // Female holes placed and deleted at a point, and the die-edge regions.
 #include <cmath>
 
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
@@ -141,6 +143,21 @@ TEST_F(FemaleHoles, EdgeRegionBetweenTwoRightProfiles) {
   idelitemlist_impl(&region);
   EXPECT_EQ(findedgeregion(&doc, {260, 60}, &region, &index), 0);
   EXPECT_EQ(region, nullptr);
+
+  // Closed out to a board rectangle on the right.
+  const zsize_tag board{-50, 300, -20, 120};
+  zitem* closed = closeregiontoboard(&doc, &board, {260, 30});
+  ASSERT_NE(closed, nullptr);
+  itemlistextent(closed, &e);
+  EXPECT_NEAR(e.xmax, 300, 1e-3);
+  EXPECT_NEAR(e.xmin, 250, 1e-3);
+  zcoord_tag s{}, t{};
+  chainends(closed, &s, &t);
+  EXPECT_NEAR(s.x, t.x, 1e-3);
+  EXPECT_NEAR(s.y, t.y, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(closed)), 50 * 40, 0.1);
+  idelitemlist_impl(&closed);
+  EXPECT_EQ(closeregiontoboard(&doc, &board, {260, 60}), nullptr);
 }
 
 }  // namespace
