@@ -1,5 +1,6 @@
 #include "core/mfg/stripservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,10 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/followpath.h"
+#include "core/mfg/itemchains.h"
+#include "core/mfg/offsets.h"
+#include "core/geom/itemends.h"
+#include "core/model/itemtrees.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
 #include "core/model/doc.h"
@@ -152,13 +157,78 @@ zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point) {
   return loop;
 }
 
+namespace {
+zitem* leafcopies(zitemtree* section);
+}  // namespace
+
 zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width) {
-  (void)width;
   if (doc == nullptr || section == nullptr) return nullptr;
-  zenviron env;
-  initenviron(doc, section, &env);
-  zitem* outline = followoutline(&env, nullptr, 0.005f);
-  clearmsg();
+  zitem* items = leafcopies(section);
+  if (items == nullptr) return nullptr;
+  zitem* pushrules = extractitemsbyrule(186, &items);
+  zitem* added = extractitemsbyrule(180, &items);
+  zitem* taken = extractitemsbyrule(181, &items);
+  // Push rules count as bands of their thickness, at least the width.
+  zitemgroup* runs = pushrules != nullptr ? makeitemchains(nullptr, 2, pushrules) : nullptr;
+  for (zitemgroup* g = runs; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    const int pointage = asline(g->items)->pointage;
+    const float thickness = pointage == 255 ? 0.5334f : 0.3556f * static_cast<float>(pointage);
+    zitem* band = g->items;
+    g->items = nullptr;
+    outlinechain(&band, std::max(width, thickness) * 0.5f);
+    clearmsg();
+    iappitemlist_impl(band, &items);
+  }
+  freeitemgroups(runs);
+  zitem* outline = nullptr;
+  if (items != nullptr) {
+    zitemtree* tree = nullptr;
+    treefromchain(doc, items, &tree);
+    clearmsg();
+    if (tree != nullptr) {
+      zenviron env;
+      initenviron(doc, tree, &env);
+      outline = followoutline(&env, nullptr, 0.005f);
+      clearmsg();
+      ideletetree_impl(&tree);
+    }
+  }
+  // Modifications: closed runs of rule 180 join the outline, of rule 181
+  // are cut out of it.
+  for (int pass = 0; pass < 2; ++pass) {
+    zitem* list = pass == 0 ? added : taken;
+    if (pass == 0) added = nullptr;
+    else taken = nullptr;
+    zitemgroup* loops = list != nullptr ? makeitemchains(nullptr, 2, list) : nullptr;
+    for (zitemgroup* g = loops; g != nullptr; g = g->next) {
+      if (g->items == nullptr) continue;
+      zcoord_tag s{}, e{};
+      chainends(g->items, &s, &e);
+      if (std::hypot(s.x - e.x, s.y - e.y) > 0.005f) continue;
+      if (outline == nullptr) {
+        if (pass == 0) {
+          outline = g->items;
+          g->items = nullptr;
+        }
+        continue;
+      }
+      zholesec* result = nullptr;
+      zitem* b = g->items;
+      g->items = nullptr;
+      combineloops(outline, nullptr, b, nullptr, pass == 0 ? 3 : 1, &result);
+      clearmsg();
+      keeplargestloop(&result);
+      zitem* joined = result != nullptr ? loopstoitems(result) : nullptr;
+      if (joined != nullptr) {
+        idelitemlist_impl(&outline);
+        outline = joined;
+      }
+    }
+    freeitemgroups(loops);
+  }
+  idelitemlist_impl(&added);
+  idelitemlist_impl(&taken);
   return outline;
 }
 

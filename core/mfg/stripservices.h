@@ -31,9 +31,10 @@ zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);
 // The closed waste outline around the point through the items (only read);
 // none when the point lies in no closed region of them.
 zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point);
-// The closed outer outline of an element section's items; none when no
-// outline closes. (Push rules are not widened to bands here yet: an
-// element of push rules alone has no outline.)
+// The closed outer outline of an element section's items: push rules
+// (rule 186) as bands of their thickness (at least the width), closed runs
+// of rule 180 joined to it and of rule 181 cut out of it; none when no
+// outline closes.
 zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width);
 // The section's items placed on the waste areas congruent with the one
 // under the point (the section's own place first), at most count: item

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+// ifixLowerBoard, the repair of an older female board, is the interface's.
+#include "iface/stripboards.h"
 
 struct zdoc_tag;
 struct zview_tag;

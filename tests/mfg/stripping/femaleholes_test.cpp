@@ -3,6 +3,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/stripservices.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
@@ -64,6 +65,31 @@ TEST_F(FemaleHoles, DeletedHoleTakesTheMaleElementsOverIt) {
   ASSERT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
   EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"PIN2", "PIN3"}));
   EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
+}
+
+TEST_F(FemaleHoles, ElementOutlines) {
+  zitemtree* in = make(":MSTRIP:STRIPIN");
+  zitemtree* rule = addsection(in, "RULE1", 100, 1000);
+  zlineitem* push = static_cast<zlineitem*>(line(100, 0, 0, 20, 0, 186));
+  push->pointage = 2;
+  additemnode(&doc, push, rule, nullptr);
+  zitem* band = elementoutline(&doc, rule, 0.2f);
+  ASSERT_NE(band, nullptr);
+  zsize_tag e{};
+  itemlistextent(band, &e);
+  EXPECT_NEAR(e.ymax, 0.3556f, 1e-3);
+  EXPECT_NEAR(e.ymin, -0.3556f, 1e-3);
+  idelitemlist_impl(&band);
+
+  zitemtree* block = addsection(in, "BLK1", 200, 1000);
+  box(block, 0, 0, 10, 10, 190);
+  box(block, 8, 2, 14, 8, 180);
+  zitem* grown = elementoutline(&doc, block, 0.2f);
+  ASSERT_NE(grown, nullptr);
+  itemlistextent(grown, &e);
+  EXPECT_NEAR(e.xmax, 14, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(grown)), 100 + 24, 0.01);
+  idelitemlist_impl(&grown);
 }
 
 TEST_F(FemaleHoles, NewHoleMergesWithTheHolesItCrosses) {
