@@ -272,3 +272,20 @@ void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole);
 // The die-edge region at the point closed out to a board rectangle; none
 // without a region there.
 zitem* closeregiontoboard(zdoc_tag* doc, const zsize_tag* board, zcoord_tag point);
+
+// ---------------------------------------------------------------- repeats
+
+// The margin about an element along the die edge: 0.6 times its size plus
+// 5, at least 19.
+float repeatmargin(float size);
+void initrepeatquery(zdoc_tag* doc, int kind, zrepeatquery* query);
+// Frees the lists the query holds.
+void freerepeatquery(zrepeatquery* query);
+void addtorepeatquery(const zitem* items, zrepeatquery* query);
+void setrepeatquerypoint(zcoord_tag point, zrepeatquery* query);
+void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
+// The transforms of the element's repeats (identities stand for its own
+// place); none when there is nothing to repeat. Freed with freerepeatnodes.
+zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
+void freerepeatnodes(zrepeatnode** list);
+bool pinsonblocks(zdoc_tag* doc);

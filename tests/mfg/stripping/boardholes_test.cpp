@@ -1,4 +1,6 @@
 // Holes of the full board build over the pockets of waste inside one-ups.
+#include <cmath>
+
 #include "core/lang/varstore.h"
 #include "core/mfg/looptrees.h"
 #include "core/model/undo.h"
@@ -93,6 +95,37 @@ TEST_F(BoardHoles, ClickedHoleGoesOnTheCongruentPocketsToo) {
   ASSERT_EQ(DeleteLowerHole(&doc, nullptr, &p, 10), 1);
   endundostep(&doc);
   EXPECT_EQ(holes(), 0);
+}
+
+TEST_F(BoardHoles, RepeatsOfAHoleAreItsCongruentPlaces) {
+  build();
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  zrepeatquery q{};
+  initrepeatquery(&doc, 5, &q);
+  EXPECT_FLOAT_EQ(q.reference.x, 1e10f);
+  setrepeatquerysection(findlowerholeat(&doc, p), &q);
+  zrepeatnode* nodes = getrepeatpositions(&q, 5, 0);
+  int moved = 0;
+  int own = 0;
+  for (zrepeatnode* n = nodes; n != nullptr; n = n->next) {
+    if (std::fabs(n->transform.tx) < 1e-3f && std::fabs(n->transform.ty) < 1e-3f) {
+      ++own;
+    } else {
+      ++moved;
+      EXPECT_NEAR(n->transform.tx, 30, 1e-3);
+      EXPECT_NEAR(n->transform.ty, 0, 1e-3);
+    }
+  }
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(moved, 1);
+  freerepeatnodes(&nodes);
+  freerepeatquery(&q);
+}
+
+TEST(RepeatMargin, GrowsWithTheElementFromNineteen) {
+  EXPECT_FLOAT_EQ(repeatmargin(10), 19);
+  EXPECT_FLOAT_EQ(repeatmargin(30), 23);
 }
 
 }  // namespace
