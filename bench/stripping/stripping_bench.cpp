@@ -1,11 +1,8 @@
 // The female board with its holes on grids of 1, 10 and 100 one-ups (each
 // one-up a cell with a pocket of waste), and pin positions along outlines
 // of 10^3 and 10^4 items. Time per one-up at 100 must stay within 1.5 times
-// that at 10, and time per outline item within 1.5 times from the smaller
-// outline to the larger: compare the per_oneup and per_item counters of
-// one run. (The pin search still grows faster than its items: its
-// thinning compares candidates pairwise, so the outlines stay at 300 and
-// 1,000 items until it is made near-linear.)
+// that at 10, and time per outline item at 10^4 within 1.5 times that at
+// 10^3: compare the per_oneup and per_item counters of one run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -180,6 +177,6 @@ void BM_FindPinPositions(benchmark::State& state) {
   state.counters["per_item"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FindPinPositions)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindPinPositions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,6 +35,76 @@ struct cand {
   int kind;
 };
 
+// A grid over the extents of items: the items near a box, and the nearest
+// ones to a point, without visiting every item.
+struct itemgrid {
+  std::vector<zitem*> items;
+  std::vector<zsize_tag> boxes;
+  std::vector<std::vector<int>> cells;
+  zsize_tag all{};
+  float cell = 1.0f;
+  int nx = 1, ny = 1;
+  mutable std::vector<int> seen;
+  mutable int stamp = 0;
+
+  explicit itemgrid(const std::vector<zitem*>& list) : items(list) {
+    all = {1e30f, -1e30f, 1e30f, -1e30f};
+    for (zitem* it : items) {
+      zsize_tag e{};
+      itemlistextentone(it, &e);
+      boxes.push_back(e);
+      all = {std::min(all.xmin, e.xmin), std::max(all.xmax, e.xmax), std::min(all.ymin, e.ymin),
+             std::max(all.ymax, e.ymax)};
+    }
+    const float w = std::max(all.xmax - all.xmin, 1e-3f);
+    const float h = std::max(all.ymax - all.ymin, 1e-3f);
+    const float n = static_cast<float>(std::max<size_t>(items.size(), 1));
+    cell = std::max(std::sqrt(w * h / n) * 2.0f, 1e-3f);
+    nx = std::clamp(static_cast<int>(w / cell) + 1, 1, 2048);
+    ny = std::clamp(static_cast<int>(h / cell) + 1, 1, 2048);
+    cell = std::max(w / static_cast<float>(nx), h / static_cast<float>(ny)) * 1.0001f;
+    cells.assign(static_cast<size_t>(nx) * ny, {});
+    for (int k = 0; k < static_cast<int>(items.size()); ++k) {
+      int x0, x1, y0, y1;
+      range(boxes[k], &x0, &x1, &y0, &y1);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * nx + x].push_back(k);
+    }
+    seen.assign(items.size(), 0);
+  }
+  static void itemlistextentone(const zitem* it, zsize_tag* e) {
+    const zitem* next = it->next;
+    const_cast<zitem*>(it)->next = nullptr;
+    itemlistextent(it, e);
+    const_cast<zitem*>(it)->next = const_cast<zitem*>(next);
+  }
+  int cx(float x) const { return std::clamp(static_cast<int>((x - all.xmin) / cell), 0, nx - 1); }
+  int cy(float y) const { return std::clamp(static_cast<int>((y - all.ymin) / cell), 0, ny - 1); }
+  void range(const zsize_tag& b, int* x0, int* x1, int* y0, int* y1) const {
+    *x0 = cx(b.xmin);
+    *x1 = cx(b.xmax);
+    *y0 = cy(b.ymin);
+    *y1 = cy(b.ymax);
+  }
+  // Every item whose box meets the box (each once).
+  template <typename F>
+  void near(const zsize_tag& b, F&& f) const {
+    if (b.xmax < all.xmin || b.xmin > all.xmax || b.ymax < all.ymin || b.ymin > all.ymax) return;
+    ++stamp;
+    int x0, x1, y0, y1;
+    range(b, &x0, &x1, &y0, &y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (int k : cells[static_cast<size_t>(y) * nx + x]) {
+          if (seen[k] == stamp) continue;
+          seen[k] = stamp;
+          const zsize_tag& e = boxes[k];
+          if (e.xmax < b.xmin || e.xmin > b.xmax || e.ymax < b.ymin || e.ymin > b.ymax) continue;
+          f(k);
+        }
+  }
+};
+
 const zlineitem* asl(const zitem* it) { return static_cast<const zlineitem*>(it); }
 int ruleof(const zitem* it) { return asl(it)->typecode; }
 bool cutrule(const zitem* it) { return ruleof(it) == 1; }
@@ -103,28 +173,28 @@ struct path {
 
 // Whether the straight segment from j to f meets an outline item anywhere
 // but at j.
-bool blocked(zcoord_tag j, zcoord_tag f, const std::vector<zitem*>& outline) {
+bool blocked(zcoord_tag j, zcoord_tag f, const itemgrid& outline) {
   if (dist(j, f) <= kTol) return false;
   zgeomline seg{};
   makegeomline(&j, &f, &seg);
   zsize_tag box{std::min(j.x, f.x) - kTol, std::max(j.x, f.x) + kTol, std::min(j.y, f.y) - kTol,
                 std::max(j.y, f.y) + kTol};
-  for (const zitem* it : outline) {
-    const zgeomline& g = asl(it)->geom;
-    if (!geomlineinextent(&g, &box)) continue;
+  bool hit = false;
+  outline.near(box, [&](int k) {
+    if (hit) return;
+    const zgeomline& g = asl(outline.items[k])->geom;
     int16_t n = 0;
     zcoord_tag p1{}, p2{};
     intwithin(&seg, &g, kTol, &n, &p1, &p2);
     clearmsg();
-    if (n >= 1 && dist(p1, j) > 2 * kTol) return true;
-    if (n >= 2 && dist(p2, j) > 2 * kTol) return true;
-  }
-  return false;
+    if ((n >= 1 && dist(p1, j) > 2 * kTol) || (n >= 2 && dist(p2, j) > 2 * kTol)) hit = true;
+  });
+  return hit;
 }
 
 // The centre path item nearest j that j reaches without crossing the
 // outline; -1 when none.
-int nearestreachable(const path& p, const std::vector<zitem*>& outline, zcoord_tag j, zcoord_tag* foot,
+int nearestreachable(const path& p, const itemgrid& pg, const itemgrid& outline, zcoord_tag j, zcoord_tag* foot,
                      float* along) {
   struct hit {
     float d;
@@ -132,23 +202,39 @@ int nearestreachable(const path& p, const std::vector<zitem*>& outline, zcoord_t
     zcoord_tag f;
     float a;
   };
-  std::vector<hit> hits;
-  for (int k = 0; k < p.count(); ++k) {
+  auto project = [&](int k, hit* h) {
     zcoord_tag f{};
     float a = 0.0f;
     float d = 0.0f;
-    if (projpointitem(j, p.items[k], &f, &a, &d)) hits.push_back({std::fabs(d), k, f, a});
+    if (!projpointitem(j, p.items[k], &f, &a, &d)) return false;
+    *h = {std::fabs(d), k, f, a};
+    return true;
+  };
+  // The nearest item: boxes within a growing reach, until the nearest found
+  // lies within the reach (every item beyond it is farther).
+  hit best{1e30f, -1, {}, 0.0f};
+  for (float reach = pg.cell;; reach *= 2.0f) {
+    const zsize_tag box{j.x - reach, j.x + reach, j.y - reach, j.y + reach};
+    pg.near(box, [&](int k) {
+      hit h{};
+      if (project(k, &h) && (h.d < best.d || (h.d == best.d && k < best.k))) best = h;
+    });
+    if (best.k >= 0 && best.d <= reach) break;
+    if (reach > 4.0f * (pg.all.xmax - pg.all.xmin + pg.all.ymax - pg.all.ymin) + 1.0f) break;
   }
-  if (hits.empty()) return -1;
-  // Mostly the nearest item is reached at once; the rest are ordered only
-  // when it is not.
-  auto nearest = std::min_element(hits.begin(), hits.end(), [](const hit& x, const hit& y) { return x.d < y.d; });
-  if (!blocked(j, nearest->f, outline)) {
-    *foot = nearest->f;
-    *along = nearest->a;
-    return nearest->k;
+  if (best.k < 0) return -1;
+  if (!blocked(j, best.f, outline)) {
+    *foot = best.f;
+    *along = best.a;
+    return best.k;
   }
-  std::sort(hits.begin(), hits.end(), [](const hit& x, const hit& y) { return x.d < y.d; });
+  // The rest in order of distance when the nearest cannot be reached.
+  std::vector<hit> hits;
+  for (int k = 0; k < p.count(); ++k) {
+    hit h{};
+    if (project(k, &h)) hits.push_back(h);
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const hit& x, const hit& y) { return x.d < y.d; });
   for (const hit& h : hits) {
     if (blocked(j, h.f, outline)) continue;
     *foot = h.f;
@@ -163,6 +249,8 @@ struct search {
   const std::vector<zitem*>& outline;
   std::vector<cand> list;
   float r;
+  const itemgrid* pgrid;
+  const itemgrid* ogrid;
 
   // True when a candidate at the centre with at least the distance exists;
   // otherwise the ones there with a smaller distance go.
@@ -182,7 +270,7 @@ struct search {
     const zcoord_tag j = itemstartpoint(e);
     zcoord_tag f{};
     float along = 0.0f;
-    const int k = nearestreachable(p, outline, j, &f, &along);
+    const int k = nearestreachable(p, *pgrid, *ogrid, j, &f, &along);
     if (k < 0) return;
     const zitem* K = p.items[k];
     const float klen = lenof(K);
@@ -228,7 +316,7 @@ struct search {
     ipointonline_impl(&asl(e)->geom, lenof(e) * 0.5f, &m);
     zcoord_tag f{};
     float along = 0.0f;
-    const int k = nearestreachable(p, outline, m, &f, &along);
+    const int k = nearestreachable(p, *pgrid, *ogrid, m, &f, &along);
     if (k < 0) return;
     const zitem* K = p.items[k];
     const bool atend = along <= kTol || along >= lenof(K) - kTol;
@@ -559,7 +647,9 @@ zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float r, fl
   }
   const float outlinelength = listlength(copy);
   path p(centrepath);
-  search sr{p, items, {}, r};
+  const itemgrid pgrid(p.items);
+  const itemgrid ogrid(items);
+  search sr{p, items, {}, r, &pgrid, &ogrid};
   if (p.count() == 0 || !(p.length > kTol)) {
     idelitemlist_impl(&copy);
     idelitemlist_impl(&centrepath);
