@@ -119,9 +119,47 @@ void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, ze
       sides[s].insert(pos, e);
     }
   }
-  freeitemgroups(chains);
   keepoutermost(&sides[0], true);
   keepoutermost(&sides[1], false);
+  // A strip line rising from the lowest entry's height further out, up to
+  // the die or a crossing line, takes that entry down to its foot.
+  if (!sides[0].empty() && !sides[1].empty()) {
+    for (const zitem* v = strip; v != nullptr; v = v->next) {
+      if (!straight(v) || asline(v)->typecode != 93) continue;
+      const zgeomline& g = asline(v)->geom;
+      zcoord_tag bottom{g.startx, g.starty};
+      zcoord_tag top{g.endx, g.endy};
+      if (top.y < bottom.y) std::swap(top, bottom);
+      const float dy = top.y - bottom.y;
+      if (!(dy > 0.1f) || !(std::fabs(top.x - bottom.x) / dy < 0.1f)) continue;
+      bool held = false;
+      for (const zitem* list : {die, strip})
+        for (const zitem* it = list; it != nullptr && !held; it = it->next) {
+          if (it == v || it->type != ITEM_LINE) continue;
+          const zgeomline& h = asline(it)->geom;
+          const bool ok = asline(it)->typecode == 1 || (straight(it) && std::fabs(h.endx - h.startx) > 0.1f);
+          if (ok && iperplinedist_impl(top, it) <= 0.1f) held = true;
+        }
+      if (!held) continue;
+      for (int s = 0; s < 2; ++s) {
+        sideentry& low = sides[s].front();
+        if (std::fabs(bottom.y - low.entry.y) > 0.01f) continue;
+        if (s == 0 ? !(bottom.x < low.entry.x) : !(bottom.x > low.entry.x)) continue;
+        low.entry.x = bottom.x;
+        low.entry.y = bottom.y;
+        // The chain that holds the line.
+        for (zitemgroup* g2 = chains; g2 != nullptr; g2 = g2->next) {
+          if (g2->items == nullptr) continue;
+          zcoord_tag m{(g.startx + g.endx) * 0.5f, (g.starty + g.endy) * 0.5f};
+          if (idistfromlines_impl(m, g2->items) > kTol) continue;
+          idelitemlist_impl(&low.entry.chain);
+          low.entry.chain = icopyitemlist_impl(g2->items, nullptr);
+          break;
+        }
+      }
+    }
+  }
+  freeitemgroups(chains);
   for (const sideentry& s : sides[0]) left[(*leftcount)++] = s.entry;
   for (const sideentry& s : sides[1]) right[(*rightcount)++] = s.entry;
 }

@@ -168,6 +168,21 @@ TEST_F(FemaleBoard, SidesNeedTwoProfilesEach) {
   EXPECT_FLOAT_EQ(right[0].x, 250);
   freeedgeprofiles(left, nl);
   freeedgeprofiles(right, nr);
+  // A line rising further out from the lowest entry's height up to a
+  // crossing line takes the entry to its foot.
+  idelitemlist_impl(&rules);
+  appenditem(&rules, line(0, 250, 25, 290, 25, 93));
+  appenditem(&rules, line(0, 250, 40, 290, 40, 93));
+  appenditem(&rules, line(0, -20, 20, 0, 20, 93));
+  appenditem(&rules, line(0, 295, 25, 295, 60, 93));
+  appenditem(&rules, line(0, 280, 60, 300, 60, 93));
+  getdieedgeprofiles(die, rules, &nl, left, &nr, right);
+  ASSERT_EQ(nr, 2);
+  EXPECT_FLOAT_EQ(right[0].x, 295);
+  EXPECT_FLOAT_EQ(right[0].y, 25);
+  EXPECT_FLOAT_EQ(right[1].x, 250);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
   idelitemlist_impl(&die);
   idelitemlist_impl(&rules);
   (void)before0;
