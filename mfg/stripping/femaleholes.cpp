@@ -451,6 +451,40 @@ zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, i
     idelitemlist_impl(&path);
     return nullptr;
   };
+  // The lowest and highest entry of a side move to where their profile line
+  // crosses a mostly vertical strip line reaching past them.
+  auto snap = [&](zedgeprofile* side, int n) {
+    if (n < 2) return;
+    for (int which = 0; which < 2; ++which) {
+      zedgeprofile& entry = side[which == 0 ? 0 : n - 1];
+      const zitem* profile = nullptr;
+      for (const zitem* it = entry.chain; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE && (profile == nullptr || asline(it)->geom.length > asline(profile)->geom.length))
+          profile = it;
+      if (profile == nullptr) continue;
+      float best = 1e30f;
+      zcoord_tag at{entry.x, entry.y};
+      for (const zitem* v = strip; v != nullptr; v = v->next) {
+        if (v->type != ITEM_LINE || asline(v)->geom.radius > 0.0f) continue;
+        const zgeomline& g = asline(v)->geom;
+        if (!(std::fabs(g.endy - g.starty) > 0.9f * g.length)) continue;
+        const float reach = which == 0 ? std::max(g.starty, g.endy) - entry.y : entry.y - std::min(g.starty, g.endy);
+        if (!(reach > 0.05f)) continue;
+        int16_t k = 0;
+        zcoord_tag p1{}, p2{};
+        intwithin(&asline(profile)->geom, &g, kTol, &k, &p1, &p2);
+        clearmsg();
+        if (k > 0 && std::hypot(p1.x - entry.x, p1.y - entry.y) < best) {
+          best = std::hypot(p1.x - entry.x, p1.y - entry.y);
+          at = p1;
+        }
+      }
+      entry.x = at.x;
+      entry.y = at.y;
+    }
+  };
+  snap(left, nl);
+  snap(right, nr);
   zedgeprofile top[100];
   const int nt = getdieedgetops(die, strip, top);
   const float cy = (de.ymin + de.ymax) * 0.5f;
