@@ -3,6 +3,8 @@
 // keep their spacing and never stand closer than the smallest distance.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/circularity.h"
@@ -33,6 +35,7 @@ struct cand {
   float position;
   float distance;
   int kind;
+  bool dead = false;
 };
 
 // A grid over the extents of items: the items near a box, and the nearest
@@ -254,16 +257,38 @@ struct search {
 
   // True when a candidate at the centre with at least the distance exists;
   // otherwise the ones there with a smaller distance go.
+  // Candidates by centre, in cells of 0.01, while they are collected.
+  std::unordered_map<int64_t, std::vector<int>> bycentre;
+  static int64_t cellkey(int64_t x, int64_t y) { return x * 4000037 + y; }
+  template <typename F>
+  void samecentre(zcoord_tag centre, F&& f) {
+    const int64_t cx = static_cast<int64_t>(std::floor(centre.x / 0.01f));
+    const int64_t cy = static_cast<int64_t>(std::floor(centre.y / 0.01f));
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto found = bycentre.find(cellkey(cx + dx, cy + dy));
+        if (found == bycentre.end()) continue;
+        for (int k : found->second)
+          if (!list[k].dead && dist2(list[k].centre, centre) <= kTol * kTol) f(list[k]);
+      }
+  }
   bool dropsamecandidate(zcoord_tag centre, float d) {
-    for (const cand& c : list)
-      if (dist2(c.centre, centre) <= kTol * kTol && c.distance >= d) return true;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const cand& c) { return dist2(c.centre, centre) <= kTol * kTol; }),
-               list.end());
+    bool held = false;
+    samecentre(centre, [&](cand& c) { held = held || c.distance >= d; });
+    if (held) return true;
+    samecentre(centre, [&](cand& c) { c.dead = true; });
     return false;
   }
   void addpincandidate(zcoord_tag point, zcoord_tag centre, float position, float d, int kind) {
     list.push_back({point, centre, position, d, kind});
+    const int64_t cx = static_cast<int64_t>(std::floor(centre.x / 0.01f));
+    const int64_t cy = static_cast<int64_t>(std::floor(centre.y / 0.01f));
+    bycentre[cellkey(cx, cy)].push_back(static_cast<int>(list.size()) - 1);
+  }
+  // The candidates given up while collecting go.
+  void compact() {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const cand& c) { return c.dead; }), list.end());
+    bycentre.clear();
   }
 
   void corner(const zitem* e) {
@@ -355,8 +380,9 @@ struct search {
     const int k = p.nearest(pt, &f, &position);
     if (k < 0) return;
     const float d = 1.082f * r;
-    for (const cand& c : list)
-      if (dist(c.centre, f) <= kTol && c.distance >= d) return;
+    bool held = false;
+    samecentre(f, [&](cand& c) { held = held || c.distance >= d; });
+    if (held) return;
     if (ruleof(p.items[k]) == kRuleBoardMod) {
       const float off = modifieroffset(doc, 2);
       const float len = dist(pt, f);
@@ -365,10 +391,35 @@ struct search {
     addpincandidate(pt, f, position, d, 1);
   }
 
+  // The largest distance between two centres lies between two corners of
+  // their convex hull.
   float largestcentredistance() const {
+    std::vector<zcoord_tag> pts;
+    for (const cand& c : list) pts.push_back(c.centre);
+    std::sort(pts.begin(), pts.end(), [](zcoord_tag a, zcoord_tag b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](zcoord_tag o, zcoord_tag a, zcoord_tag b) {
+      return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<zcoord_tag> hull;
+    if (pts.size() < 3) {
+      hull = pts;
+    } else {
+      std::vector<zcoord_tag> h(2 * pts.size());
+      size_t k = 0;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+      }
+      for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(h[k - 2], h[k - 1], pts[i - 1]) <= 0) --k;
+        h[k++] = pts[i - 1];
+      }
+      h.resize(k > 1 ? k - 1 : k);
+      hull = h;
+    }
     float m = 0.0f;
-    for (size_t i = 0; i < list.size(); ++i)
-      for (size_t j = i + 1; j < list.size(); ++j) m = std::max(m, dist2(list[i].centre, list[j].centre));
+    for (size_t i = 0; i < hull.size(); ++i)
+      for (size_t j = i + 1; j < hull.size(); ++j) m = std::max(m, dist2(hull[i], hull[j]));
     return std::sqrt(m);
   }
   float farthest(size_t i) const {
@@ -669,6 +720,7 @@ zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float r, fl
     }
   }
 
+  sr.compact();
   // 3. Unpushed corners elsewhere go; the smallest distance grows to fit.
   sr.list.erase(std::remove_if(sr.list.begin(), sr.list.end(), [](const cand& c) { return c.kind == 3; }),
                 sr.list.end());
