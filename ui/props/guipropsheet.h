@@ -76,6 +76,7 @@ class CGuiPropSheet : public qb::desk::Window {
   CTextPage* TextPage() const;
   CGuiPropPage* DimensionPage() const { return dims_.get(); }
   CGuiPropPage* ArrowPage() const { return arrows_.get(); }
+  CGuiPropPage* LabelPage() const { return labels_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
 
   int changeCount = 0;
@@ -104,6 +105,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> text_;
   std::unique_ptr<CGuiPropPage> dims_;
   std::unique_ptr<CGuiPropPage> arrows_;
+  std::unique_ptr<CGuiPropPage> labels_;
   qb::desk::Button ok_, cancel_;
 };
 
