@@ -22,6 +22,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/props/geompage.h"
+#include "ui/props/hatchpage.h"
 #include "tools/dimpage.h"
 #include "ui/props/arrowpages.h"
 #include "tools/ltlabelpages.h"
@@ -94,6 +95,7 @@ CGuiPropSheet::~CGuiPropSheet() {
   if (geometry_ != nullptr) geometry_->destroywindow();
   if (text_ != nullptr) text_->destroywindow();
   if (labels_ != nullptr) labels_->destroywindow();
+  if (conlines_ != nullptr) conlines_->destroywindow();
   if (message_ != nullptr) message_->destroywindow();
   destroywindow();
 }
@@ -153,6 +155,7 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(dims_.get());
   RemovePage(arrows_.get());
   RemovePage(labels_.get());
+  RemovePage(conlines_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -203,6 +206,16 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(arrows_.get());
     }
+    if (record.kindcount[SELF_CONSTRUCT] > 0) {
+      if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
+      AddPage(conlines_.get());
+      bool same = false;
+      int type = 0;
+      ReadSelectedConlineType(view, &same, &type);
+      static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
+    } else {
+      RemovePage(conlines_.get());
+    }
     // Line-type labels are sections of their own class.
     char labels[kSecClassSelText + 1] = {};
     const int labellength =
@@ -232,12 +245,14 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 2 && HasPage(dims_.get())) return ActivatePage(dims_.get());
   if (activePageKind == 5 && HasPage(arrows_.get())) return ActivatePage(arrows_.get());
   if (activePageKind == 16 && HasPage(labels_.get())) return ActivatePage(labels_.get());
+  if (activePageKind == 14 && HasPage(conlines_.get())) return ActivatePage(conlines_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
-      activePageKind != 5 && activePageKind != 16)
+      activePageKind != 5 && activePageKind != 16 && activePageKind != 14)
     return;
   // The first page held in the sheet's order of kinds.
   for (CGuiPropPage* p :
-       {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get(), labels_.get()})
+       {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get(), labels_.get(),
+        conlines_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 
