@@ -11,6 +11,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/formatting.h"
+#include "ui/props/specialrulepages.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ float CRuleManufacturingPage::UnitFactor() const {
 
 bool CRuleManufacturingPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind))) FillBaseKindList(*kinds);
   SetProperties(view_, nullptr);
   return true;
 }
@@ -69,13 +71,7 @@ void CRuleManufacturingPage::SetProperties(CKMView* view, CSpecialRuleTableItem*
   setdlgitemtext(kCostLabel, res(inches ? 24268 : 24269));
   setdlgitemtext(kCost, fixed3(r->GetFloat("RuleCost") * unit * (inches ? 1.0f : 1000.0f)));
   setdlgitemtext(kLabel, r->GetText("RuleLabel"));
-  if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind))) {
-    const int kind = item_->GetInt("Type");
-    kinds->resetcontent();
-    const int row = kinds->addstring(std::to_string(kind));
-    kinds->setitemdata(row, static_cast<uintptr_t>(static_cast<intptr_t>(kind)));
-    kinds->setcursel(0);
-  }
+  if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind))) SelectBaseKind(*kinds, item_->GetInt("Type"));
   const int code = b->GetInt("Type");
   const float width = b->GetFloat("Slot");
   // A channel without a width is drawn by its pointage.
