@@ -4,6 +4,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "ui/props/hatchvalues.h"
 #include "ui/props/specialrulepages.h"
+#include "ui/props/specialrules.h"
 
 namespace {
 
@@ -68,6 +69,30 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("RuleLabel"), "");
   page.destroywindow();
+}
+
+TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 5));
+  CSpecialRulePages pages(item.get());
+  ASSERT_NE(pages.Parameters(), nullptr) << "cut and crease has parameters";
+  ASSERT_TRUE(pages.Manufacturing().createmodeless(nullptr));
+  auto* kinds = dynamic_cast<qb::desk::ComboBox*>(pages.Manufacturing().getdlgitem(4974));
+  ASSERT_NE(kinds, nullptr);
+  auto choose = [&](int kind) {
+    SelectBaseKind(*kinds, kind);
+    pages.Manufacturing().oncommand(4974 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+  };
+  choose(1);
+  EXPECT_EQ(item->GetInt("Type"), 1);
+  EXPECT_EQ(pages.Parameters(), nullptr) << "a cut has none";
+  choose(-2);
+  ASSERT_NE(pages.Parameters(), nullptr);
+  ASSERT_TRUE(pages.Parameters()->createmodeless(nullptr));
+  ASSERT_NE(pages.Parameters()->GetEditor(), nullptr);
+  EXPECT_EQ(pages.Parameters()->GetEditor()->Code(), -2) << "the wave's editor";
+  EXPECT_NE(pages.Parameters()->Panel(), nullptr);
+  EXPECT_FALSE(pages.Parameters()->getdlgitem(5590)->isvisible());
+  pages.Manufacturing().destroywindow();
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/props/hatchvalues.h"
+#include "ui/props/specialrulepanels.h"
+#include "ui/props/specialrules.h"
+#include "app/cadview.h"
 
 namespace {
 
@@ -210,9 +213,89 @@ bool CSpecialRuleManufacturingPage::oncommand(uintptr_t wparam, intptr_t lparam)
   if (id == 4974 && code == qb::kNotifyComboSelChange) {
     // The kind goes into the item at once; its parameters follow it.
     auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(4974));
-    if (kinds != nullptr && kinds->getcursel() >= 0 && item_ != nullptr)
-      item_->SetNumber("Type", static_cast<int>(static_cast<intptr_t>(kinds->getitemdata(kinds->getcursel()))));
+    if (kinds != nullptr && kinds->getcursel() >= 0 && item_ != nullptr) {
+      const int kind = static_cast<int>(static_cast<intptr_t>(kinds->getitemdata(kinds->getcursel())));
+      item_->SetNumber("Type", kind);
+      if (onkindchanged) onkindchanged(kind);
+    }
     return true;
   }
   return CCADDefaultsPropertyPage::oncommand(wparam, lparam);
+}
+
+// ---------------------------------------------------------------- parameters
+
+CSpecialRulePage::CSpecialRulePage(CSpecialRuleTableItem* item, bool editable)
+    : CCADDefaultsPropertyPage(item, editable, 1560), item_(item) {}
+
+CSpecialRulePage::~CSpecialRulePage() { ReleaseEditor(); }
+
+bool CSpecialRulePage::oninitdialog() {
+  CCADDefaultsPropertyPage::oninitdialog();
+  RebuildEditor();
+  return true;
+}
+
+void CSpecialRulePage::SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item) {
+  if (item != nullptr) item_ = item;
+  view_ = view;
+}
+
+void CSpecialRulePage::ReleaseEditor() {
+  if (panel_ != nullptr && panel_->exists()) panel_->destroywindow();
+  panel_.reset();
+  editor_.reset();
+}
+
+void CSpecialRulePage::RebuildEditor() {
+  if (!exists() || item_ == nullptr) return;
+  ReleaseEditor();
+  editor_ = CreateSpecialRule(view_, item_);
+  if (editor_ == nullptr) return;
+  editor_->LoadFromRow(item_, 0);
+  panel_ = std::make_unique<CSpecialRuleCtrlDlg>(
+      editor_.get(), [this](int flag) { return ApplyChange(flag != 0); }, [this] { SetModified(true); });
+  if (panel_->Create(this)) {
+    panel_->movewindow(5, 5 + 20, panel_->windowrect().right - panel_->windowrect().left,
+                       panel_->windowrect().bottom - panel_->windowrect().top);
+    panel_->PushToControls();
+  }
+  PlaceRenameButton();
+}
+
+bool CSpecialRulePage::ApplyChange(bool mainsizechanged) {
+  (void)mainsizechanged;
+  SetModified(true);
+  return true;
+}
+
+void CSpecialRulePage::PlaceRenameButton() {
+  // Renaming belongs to a rule of the design, not to the defaults.
+  if (qb::desk::Window* w = getdlgitem(5590)) w->showwindow(qb::kShowHide);
+}
+
+void CSpecialRulePage::onok() {
+  if (editor_ != nullptr && item_ != nullptr) {
+    if (panel_ != nullptr) panel_->PullFromControls();
+    editor_->SaveToRow(item_);
+  }
+  CCADDefaultsPropertyPage::onok();
+}
+
+CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), manufacturing_(item, true) {
+  manufacturing_.onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
+  if (item != nullptr && HasAttributeParameters(item->GetInt("Type")))
+    parameters_ = std::make_unique<CSpecialRulePage>(item, true);
+}
+
+CSpecialRulePages::~CSpecialRulePages() {
+  if (parameters_ != nullptr && parameters_->exists()) parameters_->destroywindow();
+}
+
+void CSpecialRulePages::ChangeBaseKind(int kind) {
+  // The page of the old kind goes; the new kind's is built when shown.
+  if (parameters_ != nullptr && parameters_->exists()) parameters_->destroywindow();
+  parameters_.reset();
+  if (item_ != nullptr) item_->SetNumber("Type", kind);
+  if (HasAttributeParameters(kind)) parameters_ = std::make_unique<CSpecialRulePage>(item_, true);
 }

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/qt/controls.h"
 #include "ui/props/defaultssheet.h"
 
 class CSpecialRuleTableItem;
+class CSpecialRuleBase;
+class CSpecialRuleCtrlDlg;
+class CKMView;
 
 // The base kinds in their order, each with its code as item data.
 void FillBaseKindList(qb::desk::ComboBox& list);
@@ -32,9 +37,51 @@ class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
   void EnableTeethControls(bool on);
   void EnableRotaryControls(bool flat);
   int Representation() const { return representation_; }
+  // Told of a new base kind (already in the item), so that the host puts
+  // the parameter page of the kind in place.
+  std::function<void(int kind)> onkindchanged;
 
  private:
   CSpecialRuleTableItem* item_;
   int representation_ = 0;
   int flatrotary_ = 0, bendcorner_ = 0;
+};
+
+// The parameters of the item's base kind, in the panel of that kind.
+class CSpecialRulePage : public CCADDefaultsPropertyPage {
+ public:
+  CSpecialRulePage(CSpecialRuleTableItem* item, bool editable);
+  ~CSpecialRulePage() override;
+  bool oninitdialog() override;
+  void onok() override;
+  virtual bool ApplyChange(bool mainsizechanged);
+  void SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item);
+  void RebuildEditor();
+  void ReleaseEditor();
+  CSpecialRuleBase* GetEditor() const { return editor_.get(); }
+  CSpecialRuleCtrlDlg* Panel() const { return panel_.get(); }
+
+ protected:
+  virtual void PlaceRenameButton();
+  CSpecialRuleTableItem* item_;
+  CKMView* view_ = nullptr;
+  std::unique_ptr<CSpecialRuleBase> editor_;
+  std::unique_ptr<CSpecialRuleCtrlDlg> panel_;
+};
+
+// The pages a special rule is edited on: its manufacturing page and, for
+// a base kind with parameters, the page of them, replaced as the kind
+// changes.
+class CSpecialRulePages {
+ public:
+  explicit CSpecialRulePages(CSpecialRuleTableItem* item);
+  ~CSpecialRulePages();
+  CSpecialRuleManufacturingPage& Manufacturing() { return manufacturing_; }
+  CSpecialRulePage* Parameters() const { return parameters_.get(); }
+  void ChangeBaseKind(int kind);
+
+ private:
+  CSpecialRuleTableItem* item_;
+  CSpecialRuleManufacturingPage manufacturing_;
+  std::unique_ptr<CSpecialRulePage> parameters_;
 };
