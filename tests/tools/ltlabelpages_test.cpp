@@ -131,6 +131,35 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
   EXPECT_FLOAT_EQ(into.rot, 45.0f);
 }
 
+TEST_F(LabelHosts, TheLabelToolEditsItsRecordAndTextInTheDialog) {
+  lines({"FROM 0,0 TO 100,0"});
+  ASSERT_TRUE(RunFrameCommand(25862));
+  auto* tool = dynamic_cast<CLinetypeLabelTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  const float before = tool->GetLabelDef().kern;
+  // Cancel: the tool's record stays as it was, though the control told
+  // the dialog's manager of the change.
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& p = static_cast<CLinetypeLabelPropDlg&>(d);
+    p.Control().setdlgitemtext(7224, "0.5");
+    p.Control().ApplyKern("0.5");
+    return qb::kAnswerCancel;
+  });
+  EXPECT_FALSE(tool->EditProperties());
+  EXPECT_FLOAT_EQ(tool->GetLabelDef().kern, before);
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& p = static_cast<CLinetypeLabelPropDlg&>(d);
+    p.Control().setdlgitemtext(7224, "0.5");
+    p.Control().setdlgitemtext(1420, "新标签");
+    p.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(tool->EditProperties());
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_FLOAT_EQ(tool->GetLabelDef().kern, 0.5f);
+  EXPECT_EQ(tool->LabelText(), "新标签");
+}
+
 TEST_F(LabelHosts, TheDefaultsPageStoresEachChangeAtOnce) {
   ASSERT_TRUE(RunFrameCommand(26108));
   CPropDfSheet* sheet = FindDefaultsSheet();
