@@ -309,6 +309,15 @@ void CParagraphTextTool::SetText(const std::string& text) {
   positiontext_ = AnchorPosition(text);
 }
 
+void CParagraphTextTool::SetPreviewColour(qb::colorref colour) {
+  if (CCadView* view = GetCadView()) view->SetPreviewColour(colour);
+}
+
+qb::colorref CParagraphTextTool::GetPreviewColour() const {
+  CCadView* view = GetCadView();
+  return view != nullptr ? view->GetPreviewColour() : 0xFF0000;
+}
+
 qb::colorref CParagraphTextTool::GetDefaultTextColour() {
   CCadView* view = GetCadView();
   if (view == nullptr || view->GetZView() == nullptr) return 0xFF0000;

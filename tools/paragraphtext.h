@@ -97,8 +97,9 @@ class CParagraphTextTool : public CFreePointPick<CDragTool>, public MPadValueOwn
   void RemovePreview(bool update);
   bool RunTextCommand();
   void CloseDialog();
-  void SetPreviewColour(qb::colorref colour) { previewcolour_ = colour; }
-  qb::colorref GetPreviewColour() const { return previewcolour_; }
+  // The colour the view fills its preview with.
+  void SetPreviewColour(qb::colorref colour);
+  qb::colorref GetPreviewColour() const;
   qb::colorref GetDefaultTextColour();
   ztextprops ReadDefaults();
 
@@ -138,7 +139,6 @@ class CParagraphTextTool : public CFreePointPick<CDragTool>, public MPadValueOwn
   ParagraphAttributes attributes_;
   int layercheckpending_ = 1, layercheckon_ = 1;
   int finished_ = 0;
-  qb::colorref previewcolour_ = 0xFF0000;
   std::string lastcommand_;
   int previews_ = 0, previewmode_ = -1;
 };

@@ -184,8 +184,10 @@ TEST_F(ParagraphTool, SizesColoursStrokeFontsAndCancel) {
   d->ApplyColourRow(3);
   EXPECT_EQ(tool->Attributes().usedefaultcolour, 0);
   EXPECT_NE(ParagraphFontSpec(tool->Attributes(), tool->ReadDefaults(), "", 1.0f).find(" cmyk "), std::string::npos);
+  EXPECT_NE(view_->GetPreviewColour(), tool->GetDefaultTextColour());
   d->ApplyColourRow(0);
   EXPECT_EQ(tool->Attributes().usedefaultcolour, 1);
+  EXPECT_EQ(view_->GetPreviewColour(), tool->GetDefaultTextColour()) << "the preview in the default text colour";
   EXPECT_EQ(ParagraphFontSpec(tool->Attributes(), tool->ReadDefaults(), "", 1.0f).find("cmyk"), std::string::npos);
 
   ParagraphAttributes stroke = tool->Attributes();
