@@ -25,6 +25,16 @@ TEST(SpecialRuleKinds, WhichKindsHaveParameters) {
   }
 }
 
+TEST(SpecialRuleKinds, LengthAdjustmentsInTheDisplayUnits) {
+  EXPECT_EQ(ConvertLengthAdjust("0", 25.4f, true), "0");
+  EXPECT_EQ(ConvertLengthAdjust("0", 25.4f, false), "0");
+  EXPECT_EQ(ConvertLengthAdjust("TABLE(L,0,25.4,50.8,2.54,5.08)", 1.0f, true), "TABLE(L,0,25.4,50.8,2.54,5.08)");
+  const std::string shown = ConvertLengthAdjust("TABLE(L,0,25.4,50.8,2.54,5.08)", 25.4f, true);
+  EXPECT_EQ(shown, "TABLE(L,0,1,2,0.1,0.2)");
+  EXPECT_EQ(ConvertLengthAdjust(shown, 25.4f, false), "TABLE(L,0,25.4,50.8,2.54,5.08)");
+  EXPECT_EQ(ConvertLengthAdjust("2*L", 25.4f, true), "2*L");
+}
+
 class SpecialRuleMfg : public ToolsTest {
  protected:
   CSpecialRuleTable table_{nullptr, ""};

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "core/func/tableexpr.h"
 #include "defaults/catalogue/specialrules.h"
+#include "iface/expressions.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -88,6 +92,24 @@ void ShowRepresentationWidth(int index, qb::desk::Window* edit, CSpecialRuleTabl
   edit->enablewindow(true);
 }
 
+std::string ConvertLengthAdjust(const std::string& text, float unitfactor, bool load) {
+  if (std::fabs(unitfactor - 1.0f) <= 0.005f || unitfactor <= 0.0f || text.empty()) return text;
+  auto table = std::make_unique<ztableexpr>();
+  auto list = std::make_unique<zmodifylist>();
+  const int parsed = iParseTableExpr(text.c_str(), table.get(), list.get());
+  clearmsg();
+  if (parsed == 0 || table->istable == 0) return text;
+  const float f = load ? 1.0f / unitfactor : unitfactor;
+  for (int r = 0; r < table->rows && r < kTableRows; ++r) {
+    table->rowkeys[r] *= f;
+    for (int c = 0; c < (table->columns > 0 ? table->columns : 1) && c < kTableColumns; ++c) table->values[r][c] *= f;
+  }
+  std::vector<char> out(kTableExprSize);
+  iCreateTableExpr(table.get(), list.get(), out.data());
+  clearmsg();
+  return out[0] != '\0' ? std::string(out.data()) : text;
+}
+
 CSpecialRuleManufacturingPage::CSpecialRuleManufacturingPage(CSpecialRuleTableItem* item, bool editable)
     : CCADDefaultsPropertyPage(item, editable, 804), item_(item) {}
 
@@ -127,7 +149,7 @@ bool CSpecialRuleManufacturingPage::oninitdialog() {
   const bool teeth = r->GetBool("WithTeeth");
   checkdlgbutton(5046, teeth ? qb::kChecked : qb::kUnchecked);
   EnableTeethControls(teeth);
-  setdlgitemtext(5054, r->GetText("LengthAdjust"));
+  setdlgitemtext(5054, ConvertLengthAdjust(r->GetText("LengthAdjust"), unit, true));
   flatrotary_ = r->GetInt("Rotary") != 0 ? 1 : 0;
   checkdlgbutton(5483, flatrotary_ == 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(5484, flatrotary_ == 1 ? qb::kChecked : qb::kUnchecked);
@@ -176,7 +198,7 @@ bool CSpecialRuleManufacturingPage::StoreToItem() {
   r->SetNumber("NomToothSpacing", number(getdlgitemtext(5491)) * unit);
   r->SetNumber("ActToothSpacing", number(getdlgitemtext(5492)) * unit);
   r->SetNumber("CylinderDiameter", number(getdlgitemtext(5049)) * unit);
-  r->SetText("LengthAdjust", getdlgitemtext(5054));
+  r->SetText("LengthAdjust", ConvertLengthAdjust(getdlgitemtext(5054), unit, false));
   r->SetNumber("Rotary", isdlgbuttonchecked(5484) == qb::kChecked ? 1 : 0);
   r->SetText("RotaryRule", getdlgitemtext(5062));
   r->SetText("BridgeFormula", getdlgitemtext(5063));

@@ -25,6 +25,11 @@ bool HasAttributeParameters(int kind);
 // 0.028 inch when it has none; the edit is enabled only for it.
 void ShowRepresentationWidth(int index, qb::desk::Window* edit, CSpecialRuleTableItem* item, float unitfactor);
 
+// A length adjustment in display units (load) or back in core units: the
+// first variable's breakpoints and the values of a table expression
+// divided or multiplied by the unit factor; any other text unchanged.
+std::string ConvertLengthAdjust(const std::string& text, float unitfactor, bool load);
+
 class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
  public:
   CSpecialRuleManufacturingPage(CSpecialRuleTableItem* item, bool editable);
