@@ -81,6 +81,31 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   page.destroywindow();
 }
 
+TEST_F(SpecialRuleMfg, TheRotaryRuleDialogOffersOnlyRotaryRules) {
+  CRotaryRuleDlg dlg(1, "C");
+  dlg.loadtable = false;
+  auto& table = static_cast<CSpecialRuleTable&>(dlg.Table());
+  for (auto [name, rotary] : {std::pair{"A", 0}, std::pair{"B", 1}, std::pair{"C", 1}}) {
+    CTableData* row = table.AddRow(name);
+    ASSERT_NE(row, nullptr);
+    row->At<CDefaultContainer>(0)->SetNumber("Rotary", rotary);
+  }
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto* list = dynamic_cast<qb::desk::ListBox*>(d.getdlgitem(2914));
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return qb::kAnswerCancel;
+    EXPECT_EQ(d.text(), "选择旋转嵌线");
+    EXPECT_EQ(list->getcount(), 2);
+    EXPECT_EQ(list->getcursel(), 1) << "the current rule is chosen";
+    list->setcursel(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_EQ(dlg.domodal(nullptr), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(dlg.name, "B");
+}
+
 TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 5));
   CSpecialRulePages pages(item.get());

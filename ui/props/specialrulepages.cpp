@@ -11,6 +11,7 @@
 #include "core/func/tableexpr.h"
 #include "defaults/catalogue/specialrules.h"
 #include "iface/expressions.h"
+#include "defaults/defaults.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -232,6 +233,14 @@ bool CSpecialRuleManufacturingPage::oncommand(uintptr_t wparam, intptr_t lparam)
     SetModified(true);
     return true;
   }
+  if (id == 1198 && code == qb::kNotifyButtonClicked) {
+    CRotaryRuleDlg dlg(1, getdlgitemtext(5062));
+    if (dlg.domodal(this) == qb::kAnswerOk && !dlg.name.empty()) {
+      setdlgitemtext(5062, dlg.name);
+      SetModified(true);
+    }
+    return true;
+  }
   if (id == 4974 && code == qb::kNotifyComboSelChange) {
     // The kind goes into the item at once; its parameters follow it.
     auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(4974));
@@ -320,4 +329,38 @@ void CSpecialRulePages::ChangeBaseKind(int kind) {
   parameters_.reset();
   if (item_ != nullptr) item_->SetNumber("Type", kind);
   if (HasAttributeParameters(kind)) parameters_ = std::make_unique<CSpecialRulePage>(item_, true);
+}
+
+// ---------------------------------------------------------------- rotary rules
+
+CRotaryRuleDlg::CRotaryRuleDlg(int filter, std::string current)
+    : qb::desk::Dialog(584), name(std::move(current)), filter_(filter), table_(std::make_unique<CSpecialRuleTable>(nullptr, "")) {}
+
+CRotaryRuleDlg::~CRotaryRuleDlg() = default;
+
+bool CRotaryRuleDlg::oninitdialog() {
+  settext(res(24181));
+  if (loadtable) {
+    table_->Load(kDefaultsSystemThenUser);
+    clearmsg();
+  }
+  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(2914));
+  if (list == nullptr) return true;
+  names_.clear();
+  for (CDefault* d : table_->Children()) {
+    auto* row = dynamic_cast<CSpecialRuleTableItem*>(d);
+    if (row == nullptr || row->At<CDefaultContainer>(0) == nullptr) continue;
+    if (row->At<CDefaultContainer>(0)->GetInt("Rotary") != filter_) continue;
+    names_.push_back(row->GetDisplayName());
+    const int index = list->addstring(names_.back());
+    if (!name.empty() && names_.back() == name) list->setcursel(index);
+  }
+  return true;
+}
+
+void CRotaryRuleDlg::onok() {
+  auto* list = dynamic_cast<qb::desk::ListBox*>(getdlgitem(2914));
+  const int selected = list != nullptr ? list->getcursel() : -1;
+  name = selected >= 0 ? list->gettext(selected) : std::string();
+  qb::desk::Dialog::onok();
 }

@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/controls.h"
 #include "ui/props/defaultssheet.h"
 
 class CSpecialRuleTableItem;
+class CDefaultContainer;
 class CSpecialRuleBase;
 class CSpecialRuleCtrlDlg;
 class CKMView;
@@ -89,4 +91,24 @@ class CSpecialRulePages {
   CSpecialRuleTableItem* item_;
   CSpecialRuleManufacturingPage manufacturing_;
   std::unique_ptr<CSpecialRulePage> parameters_;
+};
+
+// The special rules whose "Rotary" value is the filter's, from the
+// installation's and the user's table; name holds the current rule and,
+// after OK, the chosen one ("" for none).
+class CRotaryRuleDlg : public qb::desk::Dialog {
+ public:
+  CRotaryRuleDlg(int filter, std::string name);
+  ~CRotaryRuleDlg() override;
+  bool oninitdialog() override;
+  void onok() override;
+  // The rules listed (tests fill the table before the dialog opens).
+  CDefaultContainer& Table() { return *table_; }
+  bool loadtable = true;
+  std::string name;
+
+ private:
+  int filter_;
+  std::unique_ptr<CDefaultContainer> table_;
+  std::vector<std::string> names_;
 };
