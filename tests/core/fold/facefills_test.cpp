@@ -1,0 +1,365 @@
+// Printed art of a flat design on the faces: background classes, fill
+// groups per face and pass, back print, loose lines and the loop helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fold/boardtexture.h"
+#include "core/fold/facefills.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/rangefault.h"
+#include "core/fold/surfaces3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+namespace {
+
+class FaceFills : public FoldDocTest {
+ protected:
+  void SetUp() override {
+    FoldDocTest::SetUp();
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    flat_->unitscale = 1.0f;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+  }
+  void TearDown() override {
+    for (zfoldface* f : faces_) {
+      if (f->printitems != nullptr && f->printitems->parent == nullptr) ideletetree_impl(&f->printitems);
+      if (f->backprintitems != nullptr && f->backprintitems->parent == nullptr) ideletetree_impl(&f->backprintitems);
+      freefoldface(f);
+    }
+    freedoc(flat_);
+    std::free(flat_);
+    FoldDocTest::TearDown();
+  }
+  // Faces side by side, each a square; linked in order.
+  zfoldface* faces(std::vector<std::pair<float, float>> corners, float size, std::vector<int> holes = {}) {
+    zfoldface* first = nullptr;
+    zfoldface** tail = &first;
+    for (size_t k = 0; k < corners.size(); ++k) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = foldtest::square(corners[k].first, corners[k].second, size);
+      for (int h : holes)
+        if (static_cast<size_t>(h) == k) f->hole = 1;
+      *tail = f;
+      tail = &f->next;
+      faces_.push_back(f);
+    }
+    return first;
+  }
+  zitemtree* section(zitemtree* parent, const char* name, int cls, int stroke) {
+    zitemtree* s = addsubsection(flat_, parent != nullptr ? parent : flat_->rootsection, name, next_, cls);
+    next_ += 10;
+    s->header->stroke = static_cast<int16_t>(stroke);
+    return s;
+  }
+  void line(zitemtree* in, float x0, float y0, float x1, float y1, int16_t code = 3) {
+    zlineitem* l = newlinexy(x0, y0, x1, y1);
+    l->typecode = code;
+    l->itemnum = static_cast<uint16_t>(next_);
+    next_ += 10;
+    additemnode(flat_, l, in != nullptr ? in : flat_->rootsection, nullptr);
+  }
+  void rect(zitemtree* in, float x0, float y0, float x1, float y1, int16_t code = 3) {
+    line(in, x0, y0, x1, y0, code);
+    line(in, x1, y0, x1, y1, code);
+    line(in, x1, y1, x0, y1, code);
+    line(in, x0, y1, x0, y0, code);
+  }
+  static std::vector<zfillgroupinfo> groups(const zitemtree* tree) {
+    std::vector<zfillgroupinfo> g(64);
+    const int n = listfillgroups(tree, g.data(), 64);
+    g.resize(static_cast<size_t>(std::min(n, 64)));
+    return g;
+  }
+  static zitemtree* group(zitemtree* tree, const char* name) { return tree != nullptr ? findsubsection(tree, name) : nullptr; }
+  static float grouparea(zitemtree* g) {
+    std::vector<zitem*> items;
+    double sum = 0.0;
+    // The items of the group in number order make one closed loop.
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    foreachsectionentry(g, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF && n->item != nullptr) appenditemtail(icopyitem_impl(n->item), &head, &tail);
+    });
+    sum = calcchainarea(head);
+    idelitemlist_impl(&head);
+    return static_cast<float>(sum);
+  }
+  zdoc_tag* flat_ = nullptr;
+  std::vector<zfoldface*> faces_;
+  int next_ = 100;
+};
+
+TEST_F(FaceFills, BackgroundSectionGivesTheOutsideClassAndIsNotFilled) {
+  zfoldface* f = faces({{0, 0}}, 100);
+  zitemtree* bg = section(nullptr, "BG", 1005, 10);
+  rect(bg, -10, -10, 110, 110);
+  for (int pass : {0, 1}) {
+    zfacefillresult r;
+    buildfacefills(doc_, flat_->rootsection, nullptr, f, pass, &r);
+    EXPECT_EQ(r.outsideclass, 1005) << pass;
+    EXPECT_EQ(r.insideclass, 0) << pass;
+  }
+  EXPECT_EQ(f->printitems, nullptr);
+  EXPECT_EQ(f->insidelines, nullptr);
+  // Names that read as background sections, and names that do not.
+  EXPECT_TRUE(isbgsection("BG        "));
+  EXPECT_TRUE(isbgsection("BG 12     "));
+  EXPECT_TRUE(isbgsection("BG3\0\0\0\0\0\0\0"));
+  EXPECT_FALSE(isbgsection("BG0       "));
+  EXPECT_FALSE(isbgsection("BGX       "));
+  EXPECT_FALSE(isbgsection("GB        "));
+}
+
+TEST_F(FaceFills, RegionsBecomeNumberedGroupsOfEachFaceTheyCover) {
+  // Two faces side by side; one region over the whole of the first, one
+  // reaching over both.
+  zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+  zitemtree* a = section(nullptr, "ART", 1003, 10);
+  rect(a, -5, -5, 100, 105);
+  zitemtree* b = section(nullptr, "ART2", 1004, 10);
+  rect(b, 50, 20, 150, 40);
+  buildfacefills(doc_, flat_->rootsection, nullptr, f, 0, nullptr);
+  EXPECT_EQ(f->printitems, nullptr) << "no fills in the lines pass";
+  buildfacefills(doc_, flat_->rootsection, nullptr, f, 1, nullptr);
+  std::vector<zfillgroupinfo> g1 = groups(f->printitems);
+  ASSERT_EQ(g1.size(), 2u);
+  EXPECT_STREQ(g1[0].name, "F1");
+  EXPECT_EQ(g1[0].number, 100);
+  EXPECT_EQ(g1[0].cls, 1003);
+  EXPECT_STREQ(g1[1].name, "F2");
+  EXPECT_EQ(g1[1].number, 101);
+  EXPECT_EQ(g1[1].cls, 1004);
+  // The whole face is covered: its outline is the region.
+  EXPECT_NEAR(grouparea(group(f->printitems, "F1")), 10000.0f, 0.5f);
+  EXPECT_NEAR(grouparea(group(f->printitems, "F2")), 50.0f * 20.0f, 0.5f);
+  std::vector<zfillgroupinfo> g2 = groups(f->next->printitems);
+  ASSERT_EQ(g2.size(), 1u);
+  EXPECT_STREQ(g2[0].name, "F1");
+  EXPECT_EQ(g2[0].cls, 1004);
+  EXPECT_NEAR(grouparea(group(f->next->printitems, "F1")), 50.0f * 20.0f, 0.5f);
+  EXPECT_EQ(f->backprintitems, nullptr);
+}
+
+TEST_F(FaceFills, BackPrintSectionsFillTheBackAndHoleFacesStayEmpty) {
+  zfoldface* f = faces({{0, 0}, {20, 20}}, 100, {1});
+  zitemtree* back = section(nullptr, "INSIDE", 17, 0);
+  zitemtree* a = section(back, "ART", 1002, 10);
+  rect(a, 10, 10, 40, 40);
+  zitemtree* front = section(nullptr, "FRONT", 1006, 10);
+  rect(front, 60, 60, 70, 70);
+  buildfacefills(doc_, flat_->rootsection, nullptr, f, 1, nullptr);
+  std::vector<zfillgroupinfo> b = groups(f->backprintitems);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].cls, 1002);
+  EXPECT_NEAR(grouparea(group(f->backprintitems, "F1")), 900.0f, 0.5f);
+  // The front section after the back one goes to the front again.
+  std::vector<zfillgroupinfo> p = groups(f->printitems);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].cls, 1006);
+  EXPECT_EQ(f->next->printitems, nullptr);
+  EXPECT_EQ(f->next->backprintitems, nullptr);
+}
+
+TEST_F(FaceFills, LooseLinesAreKeptOnTheFacesInTheLinesPassOnly) {
+  zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+  line(nullptr, 20, 50, 180, 50, 3);    // across both faces
+  line(nullptr, 30, 10, 30, 90, 206);   // a curved crease: print pass only
+  line(nullptr, 0, 0, 100, 0, 1);       // on the outline: not kept
+  line(nullptr, 40, 40, 50, 40, 7);     // rule 7 is never a loose line
+  zfacefillresult r;
+  buildfacefills(doc_, flat_->rootsection, nullptr, f, 0, &r);
+  EXPECT_NEAR(listlength(f->insidelines), 80.0f, 0.01f);
+  EXPECT_NEAR(listlength(f->next->insidelines), 80.0f, 0.01f);
+  EXPECT_NEAR(r.looselength, 260.0f, 0.01f);
+  EXPECT_NEAR(r.keptlength, 160.0f, 0.01f);
+  EXPECT_EQ(r.looseflag, 0);
+  // The print pass keeps no loose lines.
+  const float before = listlength(f->insidelines);
+  buildfacefills(doc_, flat_->rootsection, nullptr, f, 1, nullptr);
+  EXPECT_FLOAT_EQ(listlength(f->insidelines), before);
+  // Lines mostly beside the faces raise the flag.
+  line(nullptr, 300, 0, 600, 0, 3);
+  buildfacefills(doc_, flat_->rootsection, nullptr, f, 0, &r);
+  EXPECT_EQ(r.looseflag, 1);
+}
+
+TEST_F(FaceFills, PlacementCarriesTheArtOntoTheFaces) {
+  zfoldface* f = faces({{0, 0}}, 100);
+  zitemtree* a = section(nullptr, "ART", 1003, 10);
+  rect(a, 1000, 1000, 1020, 1020);
+  const ztransform_tag t{-1000, -1000, 1, 0, 0, 1};
+  buildfacefills(doc_, flat_->rootsection, &t, f, 1, nullptr);
+  ASSERT_EQ(groups(f->printitems).size(), 1u);
+  EXPECT_NEAR(grouparea(group(f->printitems, "F1")), 400.0f, 0.5f);
+}
+
+TEST_F(FaceFills, LaterPassesClipByCutLinesOnly) {
+  // A face whose outline is partly a crease: in a later pass only its cut
+  // lines bound the fill, so a region over the whole face takes it whole.
+  zfoldface* f = faces({{0, 0}}, 100);
+  zitem* crease = f->outlineitems->next;  // the right side
+  ashdr(crease)->typecode = 2;
+  zitem* tail = nullptr;
+  zitem* outline = icopyitemlist_impl(f->outlineitems, &tail);
+  zitem* region = foldtest::square(10, 10, 30);
+  zholesec* out = nullptr;
+  cliploopstoface(region, f, true, &out);
+  // The cut lines alone close no loop: nothing is clipped.
+  EXPECT_EQ(out, nullptr);
+  CleanUpHoleSecStruct_impl(&out);
+  cliploopstoface(region, f, false, &out);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(calcchainarea(out->items), 900.0f, 0.5f);
+  CleanUpHoleSecStruct_impl(&out);
+  idelitemlist_impl(&region);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(FaceFills, GapsUnderAHundredthAreClosed) {
+  for (const auto& [gap, closed] : std::vector<std::pair<float, bool>>{{0.009f, true}, {0.011f, false}}) {
+    zitem* loop = foldtest::outline({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+    zitem* last = nullptr;
+    lastitem(loop, &last);
+    const zcoord_tag miss{0.0f, gap};
+    setitemend(1, &miss, last);
+    closegaps(loop);
+    zcoord_tag e{}, s{};
+    itemendpt(last, &e);
+    itemstartpt(loop, &s);
+    EXPECT_EQ(std::fabs(e.y - s.y) < 1e-6f, closed) << gap;
+    idelitemlist_impl(&loop);
+  }
+}
+
+TEST_F(FaceFills, LoopHelpersKeepClosedCounterClockwiseLoops) {
+  zitem* ccw = foldtest::square(0, 0, 10);
+  zitem* cw = foldtest::square(20, 0, 10);
+  reverseitemlist(&cw);
+  zitem* open = foldtest::outline({{40, 0}, {50, 0}, {50, 10}});
+  dellastitem(&open);
+  iappitemlist_impl(cw, &ccw);
+  iappitemlist_impl(open, &ccw);
+  zitem* kept = closedloopitems(ccw);
+  EXPECT_EQ(countlist(kept), 4);
+  EXPECT_NEAR(calcchainarea(kept), 100.0f, 0.01f);
+  idelitemlist_impl(&kept);
+  // Not closed-only: both closed loops, the open run left out.
+  zholesec* loops = itemloops(ccw, false);
+  int n = 0;
+  for (zholesec* r = loops; r != nullptr; r = r->next) ++n;
+  EXPECT_EQ(n, 2);
+  CleanUpHoleSecStruct_impl(&loops);
+  idelitemlist_impl(&ccw);
+}
+
+// An arc over the chord from (x0, 0) to (x1, 0) with the given sagitta.
+zitem* arc(float x0, float x1, float sagitta) {
+  zlineitem* l = newlinexy(x0, 0, x1, 0);
+  const float c = 0.5f * (x1 - x0);
+  const float r = (c * c + sagitta * sagitta) / (2.0f * sagitta);
+  l->geom.radius = r;
+  l->geom.centrex = 0.5f * (x0 + x1);
+  l->geom.centrey = sagitta - r;
+  l->geom.sweep = -2.0f * std::asin(c / r);  // clockwise, over the chord
+  calcitemlength(l);
+  return l;
+}
+
+TEST_F(FaceFills, ShortArcsAlongTheOutlineAreDropped) {
+  zitem* outline = foldtest::square(0, 0, 100);
+  // An arc hugging the bottom edge (sagitta 0.05), and one bulging 5 away.
+  zitem* hug = arc(10, 30, 0.05f);
+  zitem* bulge = arc(40, 80, 5.0f);
+  zitem* list = nullptr;
+  iappitemlist_impl(hug, &list);
+  iappitemlist_impl(bulge, &list);
+  dropoutlinearcs(outline, &list);
+  ASSERT_EQ(countlist(list), 1);
+  EXPECT_EQ(list, bulge);
+  idelitemlist_impl(&list);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(FaceFills, FillNumbersPastTheLimitRaiseTheFoldLimit) {
+  zfoldface* f = faces({{0, 0}}, 100);
+  zitem* items = foldtest::square(0, 0, 10);
+  zitemtree* t = nullptr;
+  treeadditems(doc_, items, 1, &t);
+  addfill(t, 1003, 10, 1, f);
+  // A group numbered at the limit already: the next one does not fit.
+  zitemtree* big = f->printitems->left;
+  big->firstnum = big->lastnum = 28999;
+  f->printitems->lastnum = 28999;
+  zitem* more = foldtest::square(0, 0, 10);
+  zitemtree* t2 = nullptr;
+  treeadditems(doc_, more, 1, &t2);
+  EXPECT_THROW(addfill(t2, 1003, 10, 1, f), zrangefault);
+  ideletetree_impl(&t2);
+}
+
+// Through the conversion: two creased panels under art that crosses the
+// crease and a background in print colour 5.
+TEST_F(FaceFills, ConversionFillsBothPanelsAndPaintsTheBackground) {
+  auto cut = [&](float x0, float y0, float x1, float y1, int16_t code) { line(nullptr, x0, y0, x1, y1, code); };
+  cut(0, 0, 160, 0, 1);
+  cut(160, 0, 160, 60, 1);
+  cut(160, 60, 0, 60, 1);
+  cut(0, 60, 0, 0, 1);
+  cut(80, 0, 80, 60, 2);
+  rect(section(nullptr, "BG", 1005, 10), -10, -10, 170, 70);
+  rect(section(nullptr, "LOGO", 1003, 10), 40, 10, 120, 50);
+  for (const char* v : {"TYPES.C5.CYAN", "TYPES.C5.MAGNTA", "TYPES.C5.YELLOW", "TYPES.C5.BLACK"}) {
+    definevarbyname(flat_, v);
+    setrealvarbyname(flat_, v, std::strcmp(v, "TYPES.C5.CYAN") == 0 ? 100.0f : 0.0f);
+  }
+  clearmsg();
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code, &errors, nullptr,
+                                     nullptr, &partflag, &images);
+  idelitemlist_impl(&errors);
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(d, nullptr);
+  int faces = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    ++faces;
+    std::vector<zfillgroupinfo> g = groups(f->printitems);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_STREQ(g[0].name, "F1");
+    EXPECT_EQ(g[0].cls, 1003);
+    EXPECT_NEAR(grouparea(group(f->printitems, "F1")), 40.0f * 40.0f, 0.5f);
+    // The face's own outline is the last fill.
+    EXPECT_STREQ(g[1].name, "F2");
+    EXPECT_EQ(g[1].number, 999);
+    EXPECT_NE(f->printitems->parent, nullptr);
+  }
+  EXPECT_EQ(faces, 2);
+  zfoldmaterial plain{};
+  setmaterialfromcolour(&plain, printcolourrgb(flat_, 5), 0.0f);
+  EXPECT_EQ(d->outside.diffuse, plain.diffuse);
+  EXPECT_NE(d->outside.diffuse, 0xC8C8C8u);
+}
+
+}  // namespace
