@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/fold/foldscene.h"
@@ -16,16 +17,22 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/textoutlines.h"
 #include "core/geom/transform.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/style/fonts.h"
+#include "core/style/plotconvert.h"
 
 namespace {
 
@@ -102,6 +109,7 @@ struct zfaceentry {
 
 struct zfacefill {
   zdoc_tag* doc = nullptr;
+  zdoc_tag* source = nullptr;  // the flat design: its fonts
   int mode = 0;         // 0 lines, 1 front print, 2 back print
   int pass = 0;
   bool laterpass = false;
@@ -257,9 +265,58 @@ void sectionstart(zwalk* w, zitemtree* n) {
   }
 }
 
+// Each character of a plot text line as its glyph outlines, handed to the
+// clipping as a fill group of the current colour.
+void facetextline(zfacefill* c, ztextitem* line, zfont* font) {
+  if (c->faces.empty()) return;
+  std::vector<zfacetextchar> chars = facetextchars(line, font);
+  for (const zfacetextchar& ch : chars) {
+    ztextitem* one = makechartext(line, font, ch);
+    zitem* glyphs = nullptr;
+    zenviron env{};
+    env.document = c->source;
+    textoutlines(&env, nullptr, font, 0, one, false, &glyphs);
+    clearmsg();
+    zitem* run = copygeometric(glyphs);
+    idelitemlist_impl(&glyphs);
+    if (run == nullptr) continue;
+    collect(c, run);
+    while (c->tail->next != nullptr) c->tail = c->tail->next;
+    ++c->grouplevel;
+    clipfilltofaces(c, c->cls);
+    --c->grouplevel;
+  }
+}
+
+void facetext(zwalk* w, const zitem* item) {
+  zfacefill* c = w->c;
+  flushfacefill(c);
+  zitem* copy = icopyitem_impl(item);
+  itranspitem_impl(w->placement, copy);
+  if (gwork->wsreadingflag == 0 && c->source != nullptr) {
+    measuretextitem(getfont(c->source, ashdr(copy)->typecode), astext(copy));
+    clearmsg();
+  }
+  zitem* lines = nullptr;
+  igetplottextitem_impl(c->source, nullptr, copy, &lines);
+  clearmsg();
+  ideleteitem_impl(&copy);
+  for (zitem* l = lines; l != nullptr; l = l->next)
+    if (l->type == ITEM_TEXT) {
+      zfont* font = c->source != nullptr ? getfont(c->source, ashdr(l)->typecode) : nullptr;
+      clearmsg();
+      facetextline(c, astext(l), font);
+    }
+  idelitemlist_impl(&lines);
+}
+
 void takeitem(zwalk* w, const zitem* item) {
   zfacefill* c = w->c;
-  if (!geometric(item)) return;  // texts and images come with their own steps
+  if (item->type == ITEM_TEXT) {
+    if (c->mode > 0) facetext(w, item);
+    return;
+  }
+  if (!geometric(item)) return;  // images come with their own step
   const int code = static_cast<const zitemhdr*>(item)->typecode;
   if (c->grouplevel > 0) {
     if (code == 98) return;
@@ -290,6 +347,14 @@ void walksection(zwalk* w, zitemtree* section) {
   });
 }
 
+void addfaceentries(zfacefill* c, zfoldface* faces) {
+  for (zfoldface* f = faces; f != nullptr; f = f->next) {
+    zfaceentry e{f, {}};
+    extentof(f->outlineitems, &e.box);
+    c->faces.push_back(e);
+  }
+}
+
 zitemtree* looseprinttree(const char* name, int number) {
   zitemtree* t = newtreenode();
   addsectionnode(t, name, number, nullptr);
@@ -304,6 +369,70 @@ int highestnumber(const zitemtree* tree) {
 }
 
 }  // namespace
+
+std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* font) {
+  std::vector<zfacetextchar> out;
+  if (line == nullptr) return out;
+  const int n = longstrlen(line->text);
+  if (n <= 0) return out;
+  // The whole text, however long: no fixed buffer.
+  std::string text(static_cast<size_t>(n), '\0');
+  copylongtext(line->text, text.data(), n);
+  text.push_back(' ');
+  const float h = line->cell.size;
+  const float dx = h * std::cos(line->cell.angle), dy = h * std::sin(line->cell.angle);
+  const float factor = line->widthscale;
+  zcoord_tag at{line->cell.anchorx, line->cell.anchory};
+  const size_t end = text.size() - 1;  // the appended blank is not placed
+  for (size_t k = 0; k < end;) {
+    const unsigned char b = static_cast<unsigned char>(text[k]);
+    // Code page 936: a lead byte 0x81..0xFE starts a two-byte character.
+    const size_t len = b >= 0x81 && b <= 0xFE && k + 1 < end ? 2 : 1;
+    const int code = len == 2 ? (b << 8) | static_cast<unsigned char>(text[k + 1]) : b;
+    const size_t k2 = k + len;
+    int next = 0;
+    if (k2 < text.size()) {
+      const unsigned char nb = static_cast<unsigned char>(text[k2]);
+      next = nb >= 0x81 && nb <= 0xFE && k2 + 1 < end ? (nb << 8) | static_cast<unsigned char>(text[k2 + 1]) : nb;
+    }
+    zfacetextchar ch;
+    ch.origin = at;
+    ch.first = static_cast<int>(k);
+    ch.length = static_cast<int>(len);
+    ch.text = text.substr(k, len);
+    out.push_back(ch);
+    const float advance = font != nullptr ? charadvance(font, code, 1.0f, next) : 1.0f;
+    const float step = (advance + line->expand) * factor;
+    at.x += step * dx;
+    at.y += step * dy;
+    k = k2;
+  }
+  return out;
+}
+
+ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar& ch) {
+  ztextitem* t = astext(icopyitem_impl(line));
+  t->next = nullptr;
+  t->itemnum = 100;
+  t->justify = 6;
+  t->cell.anchorx = ch.origin.x;
+  t->cell.anchory = ch.origin.y;
+  freelongstr(&t->text);
+  freelongstr(&t->calctext);
+  makelongstr(ch.text.data(), static_cast<int>(ch.text.size()), &t->text);
+  // Measured at full width, then narrowed about the 0.53 h that a glyph's
+  // side bearings keep whatever the width.
+  const float factor = t->widthscale;
+  t->widthscale = 1.0f;
+  measuretextitem(font, t);
+  clearmsg();
+  t->widthscale = factor;
+  if (factor != 1.0f) {
+    const float h = t->cell.size;
+    t->cell.width = (t->cell.width - 0.53f * h) * factor + 0.53f * h;
+  }
+  return t;
+}
 
 bool isbgsection(const char* name) {
   if (name == nullptr || name[0] != 'B' || name[1] != 'G') return false;
@@ -494,8 +623,8 @@ void cliploopstoface(const zitem* items, zfoldface* face, bool laterpass, zholes
   append(out);
 }
 
-void buildfacefills(zdoc_tag* doc3d, zitemtree* section, const ztransform_tag* placement, zfoldface* faces, int pass,
-                    zfacefillresult* result) {
+void buildfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const ztransform_tag* placement,
+                    zfoldface* faces, int pass, zfacefillresult* result) {
   zfacefillresult local;
   if (result == nullptr) result = &local;
   *result = zfacefillresult{};
@@ -503,14 +632,11 @@ void buildfacefills(zdoc_tag* doc3d, zitemtree* section, const ztransform_tag* p
   static const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   zfacefill c;
   c.doc = doc3d;
+  c.source = source;
   c.pass = pass;
   c.mode = pass == 1 || pass == 3 ? 1 : 0;
   c.laterpass = pass > 1;
-  for (zfoldface* f = faces; f != nullptr; f = f->next) {
-    zfaceentry e{f, {}};
-    extentof(f->outlineitems, &e.box);
-    c.faces.push_back(e);
-  }
+  addfaceentries(&c, faces);
   zwalk w{&c, placement != nullptr ? placement : &identity, result};
   try {
     walksection(&w, section);
@@ -526,11 +652,11 @@ void buildfacefills(zdoc_tag* doc3d, zitemtree* section, const ztransform_tag* p
   }
 }
 
-void addfacefills(zdoc_tag* doc3d, zitemtree* section, const ztransform_tag* placement, zfolddesign* design,
-                  zfacefillresult* result) {
+void addfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const ztransform_tag* placement,
+                  zfolddesign* design, zfacefillresult* result) {
   zfacefillresult lines, print;
-  buildfacefills(doc3d, section, placement, design->facelist, 0, &lines);
-  buildfacefills(doc3d, section, placement, design->facelist, 1, &print);
+  buildfacefills(doc3d, source, section, placement, design->facelist, 0, &lines);
+  buildfacefills(doc3d, source, section, placement, design->facelist, 1, &print);
   if (result != nullptr) {
     *result = lines;
     if (print.outsideclass != 0) result->outsideclass = print.outsideclass;
@@ -569,4 +695,21 @@ int listfillgroups(const zitemtree* tree, zfillgroupinfo* out, int max) {
     ++n;
   });
   return n;
+}
+
+void facetextfills(zdoc_tag* doc3d, zfont* font, ztextitem* line, int16_t cls, int mode, zfoldface* faces) {
+  if (line == nullptr || faces == nullptr) return;
+  zfacefill c;
+  c.doc = doc3d;
+  c.mode = mode;
+  c.pass = mode == 2 ? 1 : mode;
+  c.cls = cls;
+  addfaceentries(&c, faces);
+  try {
+    facetextline(&c, line, font);
+  } catch (...) {
+    idelitemlist_impl(&c.collected);
+    throw;
+  }
+  idelitemlist_impl(&c.collected);
 }

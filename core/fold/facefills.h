@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -15,6 +17,8 @@ struct zfolddesign;
 struct zholesec;
 struct zitem;
 struct zitemtree;
+struct zfont;
+struct ztextitem;
 
 // What one pass of the walk reports.
 struct zfacefillresult {
@@ -30,8 +34,9 @@ struct zfacefillresult {
 // items are taken through the placement into the faces' coordinates. The
 // faces' fill trees are made as loose trees (not yet in any document) when
 // they do not exist; facefillsections puts them under the face sections.
-void buildfacefills(zdoc_tag* doc3d, zitemtree* section, const ztransform_tag* placement, zfoldface* faces, int pass,
-                    zfacefillresult* result);
+// The source is the flat design whose fonts the texts use.
+void buildfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const ztransform_tag* placement,
+                    zfoldface* faces, int pass, zfacefillresult* result);
 
 // A ten-character section name "BG" followed by nothing or a positive number
 // (blanks and control characters left out).
@@ -60,8 +65,8 @@ void closegaps(zitem* loop);
 
 // The fill groups of every face of the design, passes 0 and 1 over the
 // section; the background classes come back.
-void addfacefills(zdoc_tag* doc3d, zitemtree* section, const ztransform_tag* placement, zfolddesign* design,
-                  zfacefillresult* result);
+void addfacefills(zdoc_tag* doc3d, zdoc_tag* source, zitemtree* section, const ztransform_tag* placement,
+                  zfolddesign* design, zfacefillresult* result);
 // The loose fill trees of the faces put under their face sections, PRINT as
 // 300 and BACKPRINT as 400.
 void attachfacefills(zfoldface* face, zitemtree* facesection);
@@ -74,3 +79,22 @@ struct zfillgroupinfo {
   int cls;
 };
 int listfillgroups(const zitemtree* tree, zfillgroupinfo* out, int max);
+
+// One character of a plot text line: where it stands and its bytes (a
+// double-byte character of code page 936 is one character).
+struct zfacetextchar {
+  zcoord_tag origin{};
+  int first = 0;
+  int length = 0;
+  std::string text;
+};
+// The characters of the line laid along its baseline: each advances by
+// (its advance with the next, or 1 without a font, plus the spacing) times
+// the width factor, in units of the height.
+std::vector<zfacetextchar> facetextchars(const ztextitem* line, const zfont* font);
+// The one-character text item of a character of the line, measured; with a
+// width factor f its width w becomes (w - 0.53 h) f + 0.53 h.
+ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar& ch);
+// The glyph outlines of every character of a plot text line filled on the
+// faces in the colour class (mode 1 front, 2 back).
+void facetextfills(zdoc_tag* doc3d, zfont* font, ztextitem* line, int16_t cls, int mode, zfoldface* faces);

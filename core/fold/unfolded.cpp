@@ -1220,7 +1220,7 @@ int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side
                              c.m21 * side.m11 + c.m22 * side.m21,   c.m21 * side.m12 + c.m22 * side.m22};
   zfacefillresult r;
   try {
-    addfacefills(doc3d, design->rootsection, &place, d, &r);
+    addfacefills(doc3d, design, design->rootsection, &place, d, &r);
   } catch (const zrangefault&) {
     return kConvLimits;
   }

@@ -17,6 +17,7 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
@@ -26,6 +27,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/fonts.h"
 #include "foldfixture.h"
 
 namespace {
@@ -115,7 +117,7 @@ TEST_F(FaceFills, BackgroundSectionGivesTheOutsideClassAndIsNotFilled) {
   rect(bg, -10, -10, 110, 110);
   for (int pass : {0, 1}) {
     zfacefillresult r;
-    buildfacefills(doc_, flat_->rootsection, nullptr, f, pass, &r);
+    buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, pass, &r);
     EXPECT_EQ(r.outsideclass, 1005) << pass;
     EXPECT_EQ(r.insideclass, 0) << pass;
   }
@@ -138,9 +140,9 @@ TEST_F(FaceFills, RegionsBecomeNumberedGroupsOfEachFaceTheyCover) {
   rect(a, -5, -5, 100, 105);
   zitemtree* b = section(nullptr, "ART2", 1004, 10);
   rect(b, 50, 20, 150, 40);
-  buildfacefills(doc_, flat_->rootsection, nullptr, f, 0, nullptr);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 0, nullptr);
   EXPECT_EQ(f->printitems, nullptr) << "no fills in the lines pass";
-  buildfacefills(doc_, flat_->rootsection, nullptr, f, 1, nullptr);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 1, nullptr);
   std::vector<zfillgroupinfo> g1 = groups(f->printitems);
   ASSERT_EQ(g1.size(), 2u);
   EXPECT_STREQ(g1[0].name, "F1");
@@ -167,7 +169,7 @@ TEST_F(FaceFills, BackPrintSectionsFillTheBackAndHoleFacesStayEmpty) {
   rect(a, 10, 10, 40, 40);
   zitemtree* front = section(nullptr, "FRONT", 1006, 10);
   rect(front, 60, 60, 70, 70);
-  buildfacefills(doc_, flat_->rootsection, nullptr, f, 1, nullptr);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 1, nullptr);
   std::vector<zfillgroupinfo> b = groups(f->backprintitems);
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].cls, 1002);
@@ -187,7 +189,7 @@ TEST_F(FaceFills, LooseLinesAreKeptOnTheFacesInTheLinesPassOnly) {
   line(nullptr, 0, 0, 100, 0, 1);       // on the outline: not kept
   line(nullptr, 40, 40, 50, 40, 7);     // rule 7 is never a loose line
   zfacefillresult r;
-  buildfacefills(doc_, flat_->rootsection, nullptr, f, 0, &r);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 0, &r);
   EXPECT_NEAR(listlength(f->insidelines), 80.0f, 0.01f);
   EXPECT_NEAR(listlength(f->next->insidelines), 80.0f, 0.01f);
   EXPECT_NEAR(r.looselength, 260.0f, 0.01f);
@@ -195,11 +197,11 @@ TEST_F(FaceFills, LooseLinesAreKeptOnTheFacesInTheLinesPassOnly) {
   EXPECT_EQ(r.looseflag, 0);
   // The print pass keeps no loose lines.
   const float before = listlength(f->insidelines);
-  buildfacefills(doc_, flat_->rootsection, nullptr, f, 1, nullptr);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 1, nullptr);
   EXPECT_FLOAT_EQ(listlength(f->insidelines), before);
   // Lines mostly beside the faces raise the flag.
   line(nullptr, 300, 0, 600, 0, 3);
-  buildfacefills(doc_, flat_->rootsection, nullptr, f, 0, &r);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 0, &r);
   EXPECT_EQ(r.looseflag, 1);
 }
 
@@ -208,7 +210,7 @@ TEST_F(FaceFills, PlacementCarriesTheArtOntoTheFaces) {
   zitemtree* a = section(nullptr, "ART", 1003, 10);
   rect(a, 1000, 1000, 1020, 1020);
   const ztransform_tag t{-1000, -1000, 1, 0, 0, 1};
-  buildfacefills(doc_, flat_->rootsection, &t, f, 1, nullptr);
+  buildfacefills(doc_, flat_, flat_->rootsection, &t, f, 1, nullptr);
   ASSERT_EQ(groups(f->printitems).size(), 1u);
   EXPECT_NEAR(grouparea(group(f->printitems, "F1")), 400.0f, 0.5f);
 }
@@ -360,6 +362,102 @@ TEST_F(FaceFills, ConversionFillsBothPanelsAndPaintsTheBackground) {
   setmaterialfromcolour(&plain, printcolourrgb(flat_, 5), 0.0f);
   EXPECT_EQ(d->outside.diffuse, plain.diffuse);
   EXPECT_NE(d->outside.diffuse, 0xC8C8C8u);
+}
+
+ztextitem* textline(const char* text, float size, float widthfactor = 1.0f, float x = 0, float y = 0) {
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_TEXT);
+  ztextitem* x0 = astext(t);
+  x0->typecode = 3;
+  x0->cell.size = size;
+  x0->cell.anchorx = x;
+  x0->cell.anchory = y;
+  x0->widthscale = widthfactor;
+  makelongstr(text, static_cast<int>(std::strlen(text)), &x0->text);
+  return x0;
+}
+
+void freetext(ztextitem* t) {
+  zitem* i = t;
+  ideleteitem_impl(&i);
+}
+
+TEST_F(FaceFills, CharactersAdvanceByHeightSpacingAndWidthFactor) {
+  struct Case {
+    const char* text;
+    float factor;
+    std::vector<float> xs;
+  };
+  // No font: one height per character; a double-byte character is one.
+  const std::vector<Case> cases = {
+      {"ABC", 1.0f, {0, 10, 20}},
+      {"ABC", 0.5f, {0, 5, 10}},
+      {"\xB0\xA1" "A", 1.0f, {0, 10}},
+  };
+  for (const Case& k : cases) {
+    ztextitem* t = textline(k.text, 10.0f, k.factor);
+    std::vector<zfacetextchar> chars = facetextchars(t, nullptr);
+    ASSERT_EQ(chars.size(), k.xs.size()) << k.text;
+    for (size_t i = 0; i < chars.size(); ++i) EXPECT_NEAR(chars[i].origin.x, k.xs[i], 1e-4) << k.text << i;
+    freetext(t);
+  }
+  ztextitem* t = textline("\xB0\xA1" "A", 10.0f);
+  std::vector<zfacetextchar> chars = facetextchars(t, nullptr);
+  EXPECT_EQ(chars[0].text, "\xB0\xA1");
+  freetext(t);
+  // A text of 10^5 characters is placed as far as its text holds it.
+  std::string longtext(100000, 'x');
+  t = textline(longtext.c_str(), 1.0f);
+  EXPECT_EQ(facetextchars(t, nullptr).size(), static_cast<size_t>(longstrlen(t->text)));
+  freetext(t);
+}
+
+TEST_F(FaceFills, WidthFactorNarrowsTheMeasuredWidthAboutTheBearings) {
+  ztextitem* full = textline("W", 10.0f, 1.0f);
+  ztextitem* half = textline("W", 10.0f, 0.5f);
+  const zfacetextchar ch = facetextchars(full, nullptr)[0];
+  ztextitem* a = makechartext(full, nullptr, ch);
+  ztextitem* b = makechartext(half, nullptr, ch);
+  EXPECT_NEAR(b->cell.width, (a->cell.width - 5.3f) * 0.5f + 5.3f, 1e-4);
+  EXPECT_EQ(a->itemnum, 100);
+  EXPECT_EQ(a->justify, 6);
+  freetext(a);
+  freetext(b);
+  freetext(full);
+  freetext(half);
+}
+
+// A stroke font whose letter O is a closed square of its full height.
+struct SquareFont {
+  zfont font{};
+  SquareFont() {
+    font.kernunit = 20.0f;
+    font.slantdone = 1;
+    for (float& w : font.widths) w = 30.0f;
+    font.glyphs['O' - 32] = foldtest::square(0, 0, 20);
+    font.glyphloaded['O' - 32] = 1;
+  }
+  ~SquareFont() {
+    for (zitem*& g : font.glyphs) idelitemlist_impl(&g);
+  }
+};
+
+TEST_F(FaceFills, TextAcrossAFoldIsFilledOnBothFaces) {
+  zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+  SquareFont sf;
+  ztextitem* t = textline("OOOO", 10.0f, 1.0f, 70, 50);
+  facetextfills(doc_, &sf.font, t, 1003, 1, f);
+  freetext(t);
+  std::vector<zfillgroupinfo> a = groups(f->printitems), b = groups(f->next->printitems);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(a[0].cls, 1003);
+  EXPECT_EQ(b[0].cls, 1003);
+  // Four glyphs of 10 x 10 between them.
+  float area = 0.0f;
+  for (zfoldface* x : {f, f->next})
+    for (const zfillgroupinfo& g : groups(x->printitems)) area += grouparea(group(x->printitems, g.name));
+  EXPECT_NEAR(area, 400.0f, 1.0f);
 }
 
 }  // namespace
