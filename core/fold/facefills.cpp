@@ -19,6 +19,7 @@
 #include "core/geom/projections.h"
 #include "core/geom/textoutlines.h"
 #include "core/geom/transform.h"
+#include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/mfg/insidepoints.h"
@@ -216,6 +217,7 @@ struct zwalk {
 };
 
 void walksection(zwalk* w, zitemtree* section);
+void faceclipgroup(zwalk* w, zitemtree* group);
 
 void sectionstart(zwalk* w, zitemtree* n) {
   zfacefill* c = w->c;
@@ -242,8 +244,8 @@ void sectionstart(zwalk* w, zitemtree* n) {
     }
     if (w->printdepth < 0) w->printdepth = w->depth;
   } else if (cls == kSectionClassImages) {
-    // Images are laid on the faces with the text and image steps; their clip
-    // groups are not print colour regions.
+    // A clip group is one picture, never print colour regions.
+    if (c->mode > 0) faceclipgroup(w, n);
     skip = true;
   }
   ++w->depth;
@@ -288,6 +290,120 @@ void facetextline(zfacefill* c, ztextitem* line, zfont* font) {
   }
 }
 
+// The outline of the image (or of its clip group) cut to every face it
+// covers; each face gets a clip group of its own with the outline's part as
+// "CLIP" and a copy of the image cropped to the pixels that part covers.
+void clipimagetofaces(zfacefill* c, zitem* outline, const zimageitem* image) {
+  if (outline == nullptr || image == nullptr) {
+    idelitemlist_impl(&outline);
+    return;
+  }
+  expandbeziers(c->doc, &outline);
+  clearmsg();
+  if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+  closegaps(outline);
+  setoutlinerule(outline);
+  zsize_tag box{};
+  extentof(outline, &box);
+  for (zfaceentry& e : c->faces) {
+    zfoldface* f = e.face;
+    if (f->hole != 0 || !overlaps(e.box, box)) continue;
+    zholesec* loops = nullptr;
+    cliploopstoface(outline, f, c->laterpass, &loops);
+    zitem* part = takeloopitems(&loops);
+    if (part == nullptr) continue;
+    closegaps(part);
+    int32_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+    const int range = imagepixelrange(part, image, &r0, &c0, &r1, &c1);
+    if (range == 2) {
+      idelitemlist_impl(&part);
+      continue;
+    }
+    zitemtree* cliptree = nullptr;
+    treeadditems(c->doc, part, 1, &cliptree);
+    if (cliptree == nullptr) continue;
+    zimageitem* copy = asimage(icopyitem_impl(image));
+    copy->next = nullptr;
+    copy->itemnum = 200;
+    if (range == 1 && !cropimage(r0, c0, r1 + 1, c1 + 1, 0, copy)) clearmsg();
+    zitemtree* group = newtreenode();
+    addsectionnode(group, "G", 1, nullptr);
+    addsectionnode(cliptree, "CLIP", 100, group);
+    cliptree->header->classcode = kSectionClassOwnExtent;
+    zitem* item = copy;
+    zitemtree* node = nullptr;
+    additemnode(c->doc, item, group, &node);
+    if (node != nullptr) node->extent = cliptree->extent;
+    group->extent = cliptree->extent;
+    try {
+      addfill(group, kSectionClassImages, 0, c->mode, f);
+    } catch (...) {
+      ideletetree_impl(&group);
+      idelitemlist_impl(&outline);
+      throw;
+    }
+    group->extent = cliptree->extent;
+  }
+  idelitemlist_impl(&outline);
+}
+
+// The four edges of a lone image as its outline.
+zitem* imageedges(const zimageitem* image) {
+  zitem* head = nullptr;
+  const zcoord_tag* p = image->corners;
+  addedgeline(p[0], p[1], &head);
+  addedgeline(p[1], p[3], &head);
+  addedgeline(p[3], p[2], &head);
+  addedgeline(p[2], p[0], &head);
+  return head;
+}
+
+void faceimage(zwalk* w, const zitem* item) {
+  zfacefill* c = w->c;
+  flushfacefill(c);
+  zitem* copy = icopyitem_impl(item);
+  itranspitem_impl(w->placement, copy);
+  clipimagetofaces(c, imageedges(asimage(copy)), asimage(copy));
+  ideleteitem_impl(&copy);
+}
+
+// A clip group: its lines are the outline, its (last) image the picture.
+void faceclipgroup(zwalk* w, zitemtree* group) {
+  zfacefill* c = w->c;
+  flushfacefill(c);
+  zitem* outline = nullptr;
+  zitem* tail = nullptr;
+  zitem* image = nullptr;
+  struct collectgroup {
+    static void walk(zitemtree* n, zwalk* w, zitem** outline, zitem** tail, zitem** image) {
+      foreachsectionentry(n, [&](zitemtree* e) {
+        if (e->kind == TREE_LEAF) {
+          const zitem* i = e->item;
+          if (i == nullptr) return;
+          if (geometric(i)) {
+            zitem* copy = icopyitem_impl(i);
+            itranspitem_impl(w->placement, copy);
+            appenditemtail(copy, outline, tail);
+          } else if (i->type == ITEM_IMAGE) {
+            ideleteitem_impl(image);
+            *image = icopyitem_impl(i);
+            itranspitem_impl(w->placement, *image);
+          }
+        } else if (e->kind == TREE_SECTION && e->header != nullptr) {
+          walk(e, w, outline, tail, image);
+        }
+      });
+    }
+  };
+  collectgroup::walk(group, w, &outline, &tail, &image);
+  if (image == nullptr) {
+    idelitemlist_impl(&outline);
+    return;
+  }
+  clipimagetofaces(c, outline, asimage(image));
+  ideleteitem_impl(&image);
+}
+
 void facetext(zwalk* w, const zitem* item) {
   zfacefill* c = w->c;
   flushfacefill(c);
@@ -316,7 +432,11 @@ void takeitem(zwalk* w, const zitem* item) {
     if (c->mode > 0) facetext(w, item);
     return;
   }
-  if (!geometric(item)) return;  // images come with their own step
+  if (item->type == ITEM_IMAGE) {
+    if (c->mode > 0) faceimage(w, item);
+    return;
+  }
+  if (!geometric(item)) return;
   const int code = static_cast<const zitemhdr*>(item)->typecode;
   if (c->grouplevel > 0) {
     if (code == 98) return;
@@ -432,6 +552,77 @@ ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar&
     t->cell.width = (t->cell.width - 0.53f * h) * factor + 0.53f * h;
   }
   return t;
+}
+
+void addedgeline(zcoord_tag from, zcoord_tag to, zitem** list) {
+  zlineitem* l = newlinexy(from.x, from.y, to.x, to.y);
+  l->typecode = 14;
+  iappitemlist_impl(l, list);
+}
+
+void setoutlinerule(zitem* items) {
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (!geometric(i)) continue;
+    if (ashdr(i)->typecode != 99) ashdr(i)->typecode = 14;
+    if (i->type == ITEM_LINE) {
+      zlineitem* l = asline(i);
+      l->bridgekind = 0;
+      l->bridgeset = 0;
+    }
+  }
+}
+
+int imagepixelrange(const zitem* outline, const zimageitem* image, int32_t* firstrow, int32_t* firstcolumn,
+                    int32_t* lastrow, int32_t* lastcolumn) {
+  *firstrow = *firstcolumn = 0;
+  *lastrow = *lastcolumn = -1;
+  if (outline == nullptr || image == nullptr || image->width <= 0 || image->height <= 0) return 2;
+  // The image's frame: u across from its bottom-left corner, t up.
+  const zcoord_tag o = image->corners[0];
+  const zcoord_tag a{image->corners[1].x - o.x, image->corners[1].y - o.y};
+  const zcoord_tag b{image->corners[2].x - o.x, image->corners[2].y - o.y};
+  const double det = static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
+  if (!(std::fabs(det) > 1e-12)) return 2;
+  double umin = 1e30, umax = -1e30, tmin = 1e30, tmax = -1e30;
+  auto take = [&](zcoord_tag p) {
+    const double dx = p.x - o.x, dy = p.y - o.y;
+    const double u = (dx * b.y - dy * b.x) / det, t = (a.x * dy - a.y * dx) / det;
+    umin = std::min(umin, u);
+    umax = std::max(umax, u);
+    tmin = std::min(tmin, t);
+    tmax = std::max(tmax, t);
+  };
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    take({g.startx, g.starty});
+    take({g.endx, g.endy});
+    if (g.radius > 0.0f && std::isfinite(g.sweep)) {
+      const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+      for (int k = 1; k < 16; ++k) {
+        const double at = a0 + g.sweep * k / 16.0;
+        take({static_cast<float>(g.centrex + g.radius * std::cos(at)), static_cast<float>(g.centrey + g.radius * std::sin(at))});
+      }
+    }
+  }
+  const double w = image->width, h = image->height;
+  umin = std::max(umin, 0.0);
+  umax = std::min(umax, 1.0);
+  tmin = std::max(tmin, 0.0);
+  tmax = std::min(tmax, 1.0);
+  // Less than one whole pixel across or up: nothing to show.
+  constexpr double kSlack = 1e-3;
+  if ((umax - umin) * w < 1.0 - kSlack || (tmax - tmin) * h < 1.0 - kSlack) return 2;
+  // Rows count from the top; every pixel the outline reaches into is kept,
+  // the outline trims it.
+  *firstcolumn = static_cast<int32_t>(std::clamp(std::floor(umin * w + kSlack), 0.0, w - 1));
+  *lastcolumn = static_cast<int32_t>(std::clamp(std::ceil(umax * w - kSlack) - 1, 0.0, w - 1));
+  *firstrow = static_cast<int32_t>(std::clamp(std::floor((1.0 - tmax) * h + kSlack), 0.0, h - 1));
+  *lastrow = static_cast<int32_t>(std::clamp(std::ceil((1.0 - tmin) * h - kSlack) - 1, 0.0, h - 1));
+  if (*lastrow < *firstrow || *lastcolumn < *firstcolumn) return 2;
+  const bool whole = *firstrow == 0 && *firstcolumn == 0 && *lastrow == image->height - 1 &&
+                     *lastcolumn == image->width - 1;
+  return whole ? 0 : 1;
 }
 
 bool isbgsection(const char* name) {

@@ -19,6 +19,7 @@ struct zitem;
 struct zitemtree;
 struct zfont;
 struct ztextitem;
+struct zimageitem;
 
 // What one pass of the walk reports.
 struct zfacefillresult {
@@ -98,3 +99,13 @@ ztextitem* makechartext(const ztextitem* line, zfont* font, const zfacetextchar&
 // The glyph outlines of every character of a plot text line filled on the
 // faces in the colour class (mode 1 front, 2 back).
 void facetextfills(zdoc_tag* doc3d, zfont* font, ztextitem* line, int16_t cls, int mode, zfoldface* faces);
+// Appends a straight line of rule 14 from one point to the other.
+void addedgeline(zcoord_tag from, zcoord_tag to, zitem** list);
+// Rule 14 for the lines and curves of a clip outline (99 stays), without
+// bridges.
+void setoutlinerule(zitem* items);
+// The pixel rows (from the top) and columns the outline reaches into, last
+// indices included: 2 when it covers less than one whole pixel row or column,
+// 1 when the range is part of the image, 0 for the whole image.
+int imagepixelrange(const zitem* outline, const zimageitem* image, int32_t* firstrow, int32_t* firstcolumn,
+                    int32_t* lastrow, int32_t* lastcolumn);

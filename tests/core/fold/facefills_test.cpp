@@ -17,6 +17,7 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -458,6 +459,128 @@ TEST_F(FaceFills, TextAcrossAFoldIsFilledOnBothFaces) {
   for (zfoldface* x : {f, f->next})
     for (const zfillgroupinfo& g : groups(x->printitems)) area += grouparea(group(x->printitems, g.name));
   EXPECT_NEAR(area, 400.0f, 1.0f);
+}
+
+// A grey image of w x h pixels over the rectangle.
+zimageitem* picture(int w, int h, float x0, float y0, float x1, float y1) {
+  zimageitem* im = newimage(w, h, 8, 100, 2);
+  im->corners[0] = {x0, y0};
+  im->corners[1] = {x1, y0};
+  im->corners[2] = {x0, y1};
+  im->corners[3] = {x1, y1};
+  im->fourcorner = 1;
+  return im;
+}
+
+struct ClipGroup {
+  int width = 0, height = 0;
+  float cliparea = 0.0f;
+};
+
+ClipGroup clipgroup(zitemtree* print, const char* name) {
+  ClipGroup out;
+  zitemtree* g = print != nullptr ? findsubsection(print, name) : nullptr;
+  if (g == nullptr) return out;
+  foreachsectionentry(g, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_IMAGE) {
+      out.width = asimage(n->item)->width;
+      out.height = asimage(n->item)->height;
+    }
+  });
+  zitemtree* clip = findsubsection(g, "CLIP");
+  if (clip != nullptr) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    foreachsectionentry(clip, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF && n->item != nullptr) appenditemtail(icopyitem_impl(n->item), &head, &tail);
+    });
+    out.cliparea = calcchainarea(head);
+    idelitemlist_impl(&head);
+  }
+  return out;
+}
+
+TEST_F(FaceFills, ImagesGiveEachCoveredFaceAClipGroupOfItsOwnPixels) {
+  zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+  zitemtree* art = section(nullptr, "ART", 1003, 0);
+  // Inside the first face alone: uncropped.
+  additemnode(flat_, picture(40, 20, 10, 10, 50, 30), art, nullptr);
+  // Across the fold at x = 100: 100 pixels over 60 to 160.
+  additemnode(flat_, picture(100, 10, 60, 60, 160, 70), art, nullptr);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 0, nullptr);
+  EXPECT_EQ(f->printitems, nullptr) << "images wait for the print pass";
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 1, nullptr);
+  std::vector<zfillgroupinfo> a = groups(f->printitems), b = groups(f->next->printitems);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(a[0].cls, 992);
+  const ClipGroup whole = clipgroup(f->printitems, "F1");
+  EXPECT_EQ(whole.width, 40);
+  EXPECT_EQ(whole.height, 20);
+  EXPECT_NEAR(whole.cliparea, 800.0f, 0.5f);
+  const ClipGroup left = clipgroup(f->printitems, "F2"), right = clipgroup(f->next->printitems, "F1");
+  EXPECT_EQ(left.width, 40);
+  EXPECT_EQ(right.width, 60);
+  EXPECT_EQ(left.height, 10);
+  EXPECT_NEAR(left.cliparea, 400.0f, 0.5f);
+  EXPECT_NEAR(right.cliparea, 600.0f, 0.5f);
+}
+
+TEST_F(FaceFills, ClipGroupsAreReversedWhenClockwiseAndSliversGetNothing) {
+  // The second face takes only 0.4 of a pixel column of the picture.
+  zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+  zitemtree* art = section(nullptr, "ART", 1003, 0);
+  zitemtree* group = section(art, "CLIPG", 992, 0);
+  additemnode(flat_, picture(50, 10, 50, 20, 100.4f, 30), group, nullptr);
+  // A clockwise clip outline.
+  line(group, 60, 20, 60, 30, 1);
+  line(group, 60, 30, 100.4f, 30, 1);
+  line(group, 100.4f, 30, 100.4f, 20, 1);
+  line(group, 100.4f, 20, 60, 20, 1);
+  buildfacefills(doc_, flat_, flat_->rootsection, nullptr, f, 1, nullptr);
+  ASSERT_EQ(groups(f->printitems).size(), 1u);
+  const ClipGroup g = clipgroup(f->printitems, "F1");
+  EXPECT_NEAR(g.cliparea, 400.0f, 0.5f);
+  EXPECT_GT(g.width, 0);
+  EXPECT_LE(g.width, 41);
+  EXPECT_EQ(f->next->printitems, nullptr);
+}
+
+TEST_F(FaceFills, PixelRangesOfOutlines) {
+  zimageitem* im = picture(10, 10, 0, 0, 10, 10);
+  struct Case {
+    float x0, y0, x1, y1;
+    int code, r0, c0, r1, c1;
+  };
+  const std::vector<Case> cases = {
+      {-1, -1, 11, 11, 0, 0, 0, 9, 9},   // the whole image
+      {0, 0, 5, 10, 1, 0, 0, 9, 4},      // the left half
+      {2.5f, 0, 7.5f, 4, 1, 6, 2, 9, 7}, // partly covered pixels are kept
+      {3, 3, 3.5f, 8, 2, 0, 0, -1, -1},  // under one column
+      {20, 20, 30, 30, 2, 0, 0, -1, -1}, // beside it
+  };
+  for (const Case& k : cases) {
+    zitem* o = foldtest::outline({{k.x0, k.y0}, {k.x1, k.y0}, {k.x1, k.y1}, {k.x0, k.y1}});
+    int32_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+    const int code = imagepixelrange(o, im, &r0, &c0, &r1, &c1);
+    EXPECT_EQ(code, k.code) << k.x0;
+    if (code != 2) {
+      EXPECT_EQ(r0, k.r0) << k.x0;
+      EXPECT_EQ(c0, k.c0) << k.x0;
+      EXPECT_EQ(r1, k.r1) << k.x0;
+      EXPECT_EQ(c1, k.c1) << k.x0;
+    }
+    idelitemlist_impl(&o);
+  }
+  // A damaged size covers nothing.
+  im->width = 0;
+  zitem* o = foldtest::square(0, 0, 5);
+  int32_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+  EXPECT_EQ(imagepixelrange(o, im, &r0, &c0, &r1, &c1), 2);
+  im->width = 10;
+  idelitemlist_impl(&o);
+  zitem* i = im;
+  ideleteitem_impl(&i);
 }
 
 }  // namespace
