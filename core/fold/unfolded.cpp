@@ -21,6 +21,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/longitems.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
@@ -1327,6 +1328,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     *code = kConvNoOutline;
     return nullptr;
   }
+  // Cuts drawn over creases with a free end would split the faces.
+  dropcutsoncreases(&gathered.cuts, gathered.creases);
   // Outline clean-up of the gathered cuts (see unfoldedsteps.h).
   prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);

@@ -268,6 +268,12 @@ std::vector<fs::path> fixtures(const fs::path& dir) {
     b.art("BG", 1005, -10, -10, 170, 70);
     b.art("LOGO", 1003, 40, 10, 120, 50);
   });
+  // A cut drawn over part of a crease, its ends free.
+  save("CUTOVER.QRD", [](builder& b) {
+    b.path({{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
+    b.rule(50, 0, 50, 60, 2);
+    b.rule(50, 10, 50, 50, 1);
+  });
   // Two creased outlines drawn in one design, each printed.
   save("TWOPRINT.QRD", [](builder& b) {
     b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
@@ -352,6 +358,11 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_NE(printed.find("fill 1 print F2 999 "), std::string::npos) << printed;
   EXPECT_EQ(printed.find(" 1005\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("section UNFOLDED:D1:FACE1:PRINT:F1 100"), std::string::npos) << printed;
+  // The stray cut is gone: two faces of four items, one fold between them.
+  const std::string over = slurp(dir / "CUTOVER.txt");
+  EXPECT_NE(over.find("design 1 faces 2 folds 1 "), std::string::npos) << over;
+  EXPECT_NE(over.find("face 1 area 3000.0000 length 220.0000 items 4 "), std::string::npos) << over;
+  EXPECT_NE(over.find("face 2 area 3000.0000 length 220.0000 items 4 "), std::string::npos) << over;
   // Two outlines: two complete designs, each with its fold, faces and art.
   const std::string two = slurp(dir / "TWOPRINT.txt");
   EXPECT_NE(two.find("result 0 designs 2"), std::string::npos) << two;

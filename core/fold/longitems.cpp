@@ -1,0 +1,176 @@
+// Arc refit of segment runs, stray cuts along creases and long items.
+#include "core/fold/longitems.h"
+
+#include <cmath>
+
+#include "core/geom/arcs.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kJoin = 0.005f;
+
+bool straightline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->geom.radius < 0.0f; }
+
+const zgeomline& geomof(const zitem* i) { return static_cast<const zlineitem*>(i)->geom; }
+
+bool joinsat(float ax, float ay, float bx, float by) { return std::fabs(ax - bx) < kJoin && std::fabs(ay - by) < kJoin; }
+
+zcoord_tag direction(const zgeomline& g) {
+  if (!(g.length >= kJoin)) return {0, 0};
+  return {(g.endx - g.startx) / g.length, (g.endy - g.starty) / g.length};
+}
+
+float distancetoarc(zcoord_tag p, const zgeomline& arc) {
+  zcoord_tag q{};
+  float pos = 0.0f, d = 0.0f;
+  iprojpoint_impl(p, &arc, &q, &pos, &d);
+  return std::fabs(d);
+}
+
+bool startsrun(const zitem* p, const zitem* q, float maxlen) {
+  if (!straightline(p) || !straightline(q)) return false;
+  const zgeomline& a = geomof(p);
+  const zgeomline& b = geomof(q);
+  if (!(a.length < maxlen) || !(b.length < maxlen)) return false;
+  if (!(std::fabs(a.length - b.length) < kJoin)) return false;
+  if (!joinsat(a.endx, a.endy, b.startx, b.starty)) return false;
+  const int rule = static_cast<const zitemhdr*>(p)->typecode;
+  if (rule != static_cast<const zitemhdr*>(q)->typecode) return false;
+  const zcoord_tag u = direction(a), v = direction(b);
+  const float c = u.x * v.x + u.y * v.y;
+  return c > (rule == 1 || rule == 261 ? 0.8f : 0.97f);
+}
+
+}  // namespace
+
+void refitarcs(zitem* chain, float dev, float maxlen) {
+  zitem* p = chain;
+  while (p != nullptr) {
+    zitem* q = p->next;
+    if (q == nullptr || !startsrun(p, q, maxlen)) {
+      p = q;
+      continue;
+    }
+    const float len = geomof(p).length;
+    zitem* e = q;
+    int n = 2;
+    while (e->next != nullptr && straightline(e->next) && std::fabs(geomof(e->next).length - len) < 0.01f &&
+           joinsat(geomof(e).endx, geomof(e).endy, geomof(e->next).startx, geomof(e->next).starty)) {
+      e = e->next;
+      ++n;
+    }
+    zitem* mid = p;
+    for (int k = 1; k < n / 2; ++k) mid = mid->next;
+    const zgeomline& gp = geomof(p);
+    const zgeomline& gm = geomof(mid);
+    const zgeomline& ge = geomof(e);
+    const zcoord_tag a{gp.startx, gp.starty}, m{gm.endx, gm.endy}, z{ge.endx, ge.endy};
+    zgeomline arc = gp;
+    arc3points(&a, &m, &z, &arc);
+    if (joinsat(a.x, a.y, z.x, z.y) && arc.radius > 0.0f) {
+      // A closed run is a whole circle, turning the way the run turns.
+      const zcoord_tag u = direction(gp), v = direction(geomof(q));
+      const float turn = u.x * v.y - u.y * v.x;
+      arc.sweep = turn < 0.0f ? -6.2831855f : 6.2831855f;
+      arc.startx = arc.endx = a.x;
+      arc.starty = arc.endy = a.y;
+      arc.length = 6.2831855f * arc.radius;
+    }
+    bool fits = arc.radius > 0.0f;
+    for (zitem* i = p; fits && i != e; i = i->next) {
+      const zgeomline& g = geomof(i);
+      const zcoord_tag end{g.endx, g.endy}, half{0.5f * (g.startx + g.endx), 0.5f * (g.starty + g.endy)};
+      fits = distancetoarc(end, arc) <= dev && distancetoarc(half, arc) <= dev;
+    }
+    if (!fits) {
+      p = q;
+      continue;
+    }
+    zitem* after = e->next;
+    e->next = nullptr;
+    zitem* rest = p->next;
+    idelitemlist_impl(&rest);
+    zgeomline& g = static_cast<zlineitem*>(p)->geom;
+    g = arc;
+    p->next = after;
+    p = after;
+  }
+}
+
+namespace {
+
+// Distance from the item and position along it.
+void project(zcoord_tag pt, const zitem* item, float* dist, float* pos) {
+  const zgeomline& g = geomof(item);
+  zcoord_tag q{};
+  float d = 0.0f;
+  iprojpoint_impl(pt, &g, &q, pos, &d);
+  *dist = std::fabs(d);
+  // Beyond the ends the distance is to the nearer end.
+  if (g.radius < 0.0f) {
+    if (*pos < 0.0f) *dist = pointdistance(pt, {g.startx, g.starty});
+    else if (*pos > g.length) *dist = pointdistance(pt, {g.endx, g.endy});
+  }
+}
+
+zcoord_tag midpointof(const zitem* i) {
+  zcoord_tag m{};
+  igetmidpt_impl(i, &m);
+  return m;
+}
+
+bool isfoldcode(int code) {
+  return (code >= 2 && code <= 6) || code == 8 || code == 9 || code == 15 || code == 206 || code == 223 ||
+         code == 224 || (code >= 251 && code <= 256);
+}
+
+}  // namespace
+
+void dropcutsoncreases(std::vector<zitem*>* cuts, const std::vector<zitem*>& creases) {
+  if (cuts == nullptr) return;
+  for (const zitem* f : creases) {
+    if (f == nullptr || f->type != ITEM_LINE || !isfoldcode(static_cast<const zitemhdr*>(f)->typecode)) continue;
+    for (size_t k = 0; k < cuts->size();) {
+      zitem* c = (*cuts)[k];
+      if (c == nullptr || c->type != ITEM_LINE) {
+        ++k;
+        continue;
+      }
+      const zgeomline& g = geomof(c);
+      float dm = 0, pm = 0, ds = 0, ps = 0, de = 0, pe = 0;
+      project(midpointof(c), f, &dm, &pm);
+      project({g.startx, g.starty}, f, &ds, &ps);
+      project({g.endx, g.endy}, f, &de, &pe);
+      const bool along = dm <= 0.2f && ds <= 0.2f && de <= 0.2f && std::fabs(pe - ps) > std::fabs(de - ds);
+      if (!along) {
+        ++k;
+        continue;
+      }
+      const zcoord_tag v = ds > de ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
+      bool connected = false;
+      for (size_t j = 0; j < cuts->size() && !connected; ++j) {
+        const zitem* o = (*cuts)[j];
+        if (j == k || o == nullptr || o->type != ITEM_LINE) continue;
+        float d = 0, p = 0;
+        project(v, o, &d, &p);
+        const zgeomline& og = geomof(o);
+        const bool within = og.radius < 0.0f ? (p >= -0.1f && p <= og.length + 0.1f) : true;
+        connected = within && d <= 0.1f;
+      }
+      if (connected) {
+        ++k;
+        continue;
+      }
+      idelitemlist_impl(&c);
+      cuts->erase(cuts->begin() + static_cast<long>(k));
+      // Judged again from the start: the cut just taken may have been the
+      // one another piece touched.
+      k = 0;
+    }
+  }
+}

@@ -1,0 +1,22 @@
+// What a 3D design keeps of the flat design it came from: runs of segments
+// refitted as arcs, cut lines that lie along creases taken out before the
+// faces are traced, and the long items that name the design items under the
+// longest cut edges of its first face.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zfolddesign;
+
+// Runs of equal straight segments lying on a circle become one arc each
+// (deviation dev, segments shorter than maxlen); the chain changes in place.
+void refitarcs(zitem* chain, float dev, float maxlen);
+
+// Cut items lying within 0.2 of a crease, running along it, whose far end
+// touches no other cut item are freed and taken out of the list.
+void dropcutsoncreases(std::vector<zitem*>* cuts, const std::vector<zitem*>& creases);
