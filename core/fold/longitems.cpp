@@ -1,14 +1,21 @@
 // Arc refit of segment runs, stray cuts along creases and long items.
 #include "core/fold/longitems.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/projections.h"
+#include "core/lang/longstr.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -172,5 +179,135 @@ void dropcutsoncreases(std::vector<zitem*>* cuts, const std::vector<zitem*>& cre
       // one another piece touched.
       k = 0;
     }
+  }
+}
+
+zitem* appendtextitem(const std::string& text, zitem** list) {
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_TEXT);
+  makelongstr(text.data(), static_cast<int>(text.size()), &astext(t)->text);
+  iappitemlist_impl(t, list);
+  return t;
+}
+
+std::string gettextitemstr(const zitem* item) {
+  if (item == nullptr || item->type != ITEM_TEXT) return "";
+  const zlongstring* str = static_cast<const ztextitem*>(item)->text;
+  const int n = longstrlen(str);
+  if (n <= 0) return "";
+  std::string out(static_cast<size_t>(n), '\0');
+  copylongtext(str, out.data(), n);
+  return out;
+}
+
+namespace {
+
+// Overlays of other kinds, print colour sections and clip groups hold no
+// outline of the design.
+bool outlinesection(int cls) {
+  return !(cls == 8 || cls == 12 || cls == 17 || cls == 24 || cls == 25 || (cls >= 1001 && cls <= 1999) || cls == 992);
+}
+
+std::string trimmedname(const zsechead* h) {
+  std::string n(h->name, sizeof h->name);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+  return n;
+}
+
+struct zlongbest {
+  zcoord_tag point{};
+  float distance = 1e10f;
+  const zitem* item = nullptr;
+  std::string path;
+};
+
+void matchsection(zitemtree* section, const std::string& path, const zsize_tag& box, std::vector<zlongbest>* best) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      const zitem* i = n->item;
+      if (i == nullptr || i->type != ITEM_LINE || static_cast<const zitemhdr*>(i)->typecode != 1) return;
+      const zsize_tag& e = n->extent;
+      if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) return;
+      const zgeomline& g = geomof(i);
+      for (zlongbest& b : *best) {
+        float d = 0.0f;
+        if (g.radius < 0.0f) {
+          // A straight line counts by its middle alone.
+          d = pointdistance(b.point, {0.5f * (g.startx + g.endx), 0.5f * (g.starty + g.endy)});
+        } else {
+          zcoord_tag q{};
+          nearestitem(const_cast<zitem*>(i), b.point, &q, nullptr);
+          d = pointdistance(b.point, q);
+        }
+        if (d < b.distance) {
+          b.distance = d;
+          b.item = i;
+          b.path = path;
+        }
+      }
+    } else if (n->kind == TREE_SECTION && n->header != nullptr && outlinesection(n->header->classcode)) {
+      const std::string name = trimmedname(n->header);
+      matchsection(n, path.empty() ? name : path + ":" + name, box, best);
+    }
+  });
+}
+
+}  // namespace
+
+void findlongitems(zdoc_tag* flat, const ztransform_tag& p, zfolddesign* design) {
+  if (design == nullptr) return;
+  idelitemlist_impl(&design->longitems);
+  if (flat == nullptr || flat->rootsection == nullptr || design->facelist == nullptr) return;
+  // The cut edges of the first face, arcs made whole again.
+  zitem* edges = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = design->facelist->outlineitems; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && static_cast<const zitemhdr*>(i)->typecode == 1) appenditemtail(icopyitem_impl(i), &edges, &tail);
+  refitarcs(edges, 0.15f, 15.0f);
+  // The five longest, longest first; equals keep their order.
+  std::vector<const zitem*> kept;
+  for (const zitem* i = edges; i != nullptr; i = i->next) {
+    const float len = itemlength(i);
+    size_t at = kept.size();
+    for (size_t k = 0; k < kept.size(); ++k)
+      if (len > itemlength(kept[k])) {
+        at = k;
+        break;
+      }
+    kept.insert(kept.begin() + static_cast<long>(at), i);
+    if (kept.size() > 5) kept.pop_back();
+  }
+  const float det = p.m11 * p.m22 - p.m12 * p.m21;
+  std::vector<zlongbest> best;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  if (std::fabs(det) > 1e-12f) {
+    for (const zitem* i : kept) {
+      const zcoord_tag m = midpointof(i);
+      const float x = m.x - p.tx, y = m.y - p.ty;
+      zlongbest b;
+      b.point = {(p.m22 * x - p.m12 * y) / det, (p.m11 * y - p.m21 * x) / det};
+      box.xmin = std::min(box.xmin, b.point.x);
+      box.xmax = std::max(box.xmax, b.point.x);
+      box.ymin = std::min(box.ymin, b.point.y);
+      box.ymax = std::max(box.ymax, b.point.y);
+      best.push_back(b);
+    }
+  }
+  idelitemlist_impl(&edges);
+  if (best.empty()) return;
+  const float grow = 0.1f + 0.005f;
+  box = {box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow};
+  matchsection(flat->rootsection, "", box, &best);
+  for (size_t j = 0; j < best.size(); ++j) {
+    const zlongbest& b = best[j];
+    if (!(b.distance < 0.2f) || b.item == nullptr) continue;
+    bool earlier = false;
+    for (size_t k = 0; k < j && !earlier; ++k) earlier = best[k].distance < 0.2f && best[k].item == b.item;
+    if (earlier) continue;
+    // The path is kept whole, however long.
+    const double number = static_cast<int16_t>(static_cast<const zitemhdr*>(b.item)->itemnum) / 100.0;
+    std::vector<char> text(b.path.size() + 64);
+    std::snprintf(text.data(), text.size(), "(%s,%4.2f)", b.path.c_str(), number);
+    appendtextitem(text.data(), &design->longitems);
   }
 }

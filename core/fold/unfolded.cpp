@@ -1210,15 +1210,20 @@ int solidkind(zdoc_tag* design) {
   return kind;
 }
 
+// Where the flat design's coordinates lie among the faces': its side
+// turned, then the centring.
+ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag& c) {
+  return ztransform_tag{c.tx + c.m11 * side.tx + c.m12 * side.ty, c.ty + c.m21 * side.tx + c.m22 * side.ty,
+                        c.m11 * side.m11 + c.m12 * side.m21,   c.m11 * side.m12 + c.m12 * side.m22,
+                        c.m21 * side.m11 + c.m22 * side.m21,   c.m21 * side.m12 + c.m22 * side.m22};
+}
+
 // The printed art of the flat design on the design's faces, in the faces'
 // coordinates (the side turned, then the centring); 0 or a result code.
 int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side, const ztransform_tag& centring,
                    zfolddesign* d) {
   if (design->rootsection == nullptr) return 0;
-  const ztransform_tag& c = centring;
-  const ztransform_tag place{c.tx + c.m11 * side.tx + c.m12 * side.ty, c.ty + c.m21 * side.tx + c.m22 * side.ty,
-                             c.m11 * side.m11 + c.m12 * side.m21,   c.m11 * side.m12 + c.m12 * side.m22,
-                             c.m21 * side.m11 + c.m22 * side.m21,   c.m21 * side.m12 + c.m22 * side.m22};
+  const ztransform_tag place = designplacement(side, centring);
   zfacefillresult r;
   try {
     addfacefills(doc3d, design, design->rootsection, &place, d, &r);
@@ -1440,6 +1445,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
+      if (c == 0) {
+        int nfolds = 0;
+        for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
+        if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
+      }
       int fillcode = 0;
       if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d);
       if (c != 0) {

@@ -19,6 +19,7 @@
 #include "core/fold/docsetup3d.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/longitems.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/surfaces3d.h"
@@ -128,6 +129,7 @@ std::string convertreport(zdoc_tag* flat) {
     o << "design " << k << " faces " << faces << " folds " << folds << " nofolds " << d->nofolds << " caliper "
       << f4(d->caliper()) << " insideloss " << f4(d->allowance()) << " grain " << d->grain << " flute \""
       << d->flutecode << "\" " << colours << '\n';
+    for (const zitem* l = d->longitems; l != nullptr; l = l->next) o << "long \"" << gettextitemstr(l) << "\"\n";
     int fk = 0;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       ++fk;
@@ -344,6 +346,15 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_NE(plain.find("result 0 designs 1 partflag 0\n"), std::string::npos) << plain;
   EXPECT_NE(plain.find("folds 0 nofolds 1"), std::string::npos) << plain;
   EXPECT_NE(plain.find("area 4000.0000"), std::string::npos) << plain;
+  // A crease-free rectangle names its four sides, the long ones first.
+  const size_t first = plain.find("long \"(,");
+  ASSERT_NE(first, std::string::npos) << plain;
+  const std::string longs = plain.substr(first, 4 * std::string("long \"(,1.00)\"\n").size());
+  EXPECT_TRUE(longs.rfind("long \"(,1.00)\"\nlong \"(,3.00)\"\n", 0) == 0 ||
+              longs.rfind("long \"(,3.00)\"\nlong \"(,1.00)\"\n", 0) == 0)
+      << plain;
+  EXPECT_NE(longs.find("(,2.00)"), std::string::npos) << plain;
+  EXPECT_NE(longs.find("(,4.00)"), std::string::npos) << plain;
   EXPECT_NE(plain.find("outside C8C8C8 inside B3BFC6"), std::string::npos) << plain;
   EXPECT_NE(slurp(dir / "TWO.txt").find("result 0 designs 2"), std::string::npos);
   const std::string gap = slurp(dir / "GAP.txt");

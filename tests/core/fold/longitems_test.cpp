@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
 #include "core/fold/longitems.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
@@ -149,6 +156,117 @@ TEST_F(StrayCuts, PiecesGoOneAfterTheOther) {
   cut(20, 0, 30, 0);
   dropcutsoncreases(&cuts_, creases_);
   EXPECT_TRUE(cuts_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class LongItems : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flat_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(flat_);
+    flat_->loaded = 1;
+    if (flat_->rootsection == nullptr) flat_->rootsection = newnamedtreenode("");
+    design_ = newfolddesign();
+    face_ = newfoldface();
+    design_->facelist = face_;
+  }
+  void TearDown() override {
+    design_->facelist = nullptr;
+    freefoldface(face_);
+    freefolddesign(design_);
+    freedoc(flat_);
+    std::free(flat_);
+    clearmsg();
+  }
+  // A flat design line and the same line as a cut edge of the face.
+  void edge(zitemtree* in, int number, float x0, float y0, float x1, float y1, bool flat = true) {
+    if (flat) {
+      zlineitem* l = newlinexy(x0, y0, x1, y1);
+      l->typecode = 1;
+      l->itemnum = static_cast<uint16_t>(number);
+      additemnode(flat_, l, in != nullptr ? in : flat_->rootsection, nullptr);
+    }
+    zlineitem* e = newlinexy(x0, y0, x1, y1);
+    e->typecode = 1;
+    iappitemlist_impl(e, &face_->outlineitems);
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const zitem* l = design_->longitems; l != nullptr; l = l->next) out.push_back(gettextitemstr(l));
+    return out;
+  }
+  zdoc_tag* flat_ = nullptr;
+  zfolddesign* design_ = nullptr;
+  zfoldface* face_ = nullptr;
+  const ztransform_tag identity_{0, 0, 1, 0, 0, 1};
+};
+
+TEST_F(LongItems, TheFiveLongestEdgesLongestFirst) {
+  // Cut edges of lengths 10, 30, 20, 30, 5, 8 in a row, turning so that no
+  // run of them is an arc.
+  const float lengths[6] = {10, 30, 20, 30, 5, 8};
+  float y = 0;
+  for (int k = 0; k < 6; ++k) {
+    const float x = k % 2 == 0 ? 0.0f : 100.0f;
+    edge(nullptr, 100 * (k + 1), x, y, x, y + lengths[k]);
+    y += lengths[k] + 50;
+  }
+  findlongitems(flat_, identity_, design_);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"(,2.00)", "(,4.00)", "(,3.00)", "(,1.00)", "(,6.00)"}));
+}
+
+TEST_F(LongItems, ReferencesNameTheSectionPathAndNumber) {
+  zitemtree* part = newnamedtreenode("PART1");
+  addsectionnode(part, "PART1", 100, flat_->rootsection);
+  edge(part, 1234, 0, 0, 50, 0);
+  findlongitems(flat_, identity_, design_);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"(PART1,12.34)"}));
+}
+
+TEST_F(LongItems, OneItemUnderTwoEdgesGivesOneReferenceAndHalvesDoNotMatch) {
+  // A design arc under two kept edges: both lie within reach of it.
+  zlineitem* arc = newlinexy(0, 0, 100, 0);
+  arc->typecode = 1;
+  arc->itemnum = 500;
+  arc->geom.radius = 50.0f;
+  arc->geom.centrex = 50.0f;
+  arc->geom.centrey = 0.0f;
+  arc->geom.sweep = -3.14159265f;
+  calcitemlength(arc);
+  additemnode(flat_, arc, flat_->rootsection, nullptr);
+  edge(nullptr, 0, 0, 0, 0, 0.1f, false);
+  zlineitem* a = newlinexy(0, 0, 50, 50);
+  a->typecode = 1;
+  a->geom.radius = 50.0f;
+  a->geom.centrex = 50.0f;
+  a->geom.centrey = 0.0f;
+  a->geom.sweep = -1.5707963f;
+  calcitemlength(a);
+  zlineitem* b = newlinexy(50, 50, 100, 0);
+  b->typecode = 1;
+  b->geom = a->geom;
+  b->geom.startx = 50;
+  b->geom.starty = 50;
+  b->geom.endx = 100;
+  b->geom.endy = 0;
+  idelitemlist_impl(&face_->outlineitems);
+  iappitemlist_impl(a, &face_->outlineitems);
+  iappitemlist_impl(b, &face_->outlineitems);
+  findlongitems(flat_, identity_, design_);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"(,5.00)"}));
+  // A straight edge over half of a long design line: its middle is far from
+  // the line's.
+  idelitemlist_impl(&face_->outlineitems);
+  edge(nullptr, 700, 200, 0, 400, 0);
+  zlineitem* half = newlinexy(200, 0, 300, 0);
+  half->typecode = 1;
+  idelitemlist_impl(&face_->outlineitems);
+  face_->outlineitems = half;
+  findlongitems(flat_, identity_, design_);
+  EXPECT_TRUE(texts().empty());
 }
 
 }  // namespace
