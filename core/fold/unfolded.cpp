@@ -22,6 +22,7 @@
 #include "core/fold/foldsplit.h"
 #include "core/fold/foldvars.h"
 #include "core/fold/longitems.h"
+#include "core/fold/matelabels.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
@@ -117,8 +118,9 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
 // Sections whose lines are not part of the drawing to be folded.
 bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || code == 24 || code == 25; }
 // Print colour sections and image clip groups are printed art: their lines
-// neither cut nor fold, they are laid on the faces by the fill walk.
-bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992; }
+// neither cut nor fold, they are laid on the faces by the fill walk. Mate
+// label sections draw a label, not the board.
+bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992 || code == 907; }
 
 void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
                    zgathered* g) {
@@ -1450,6 +1452,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
         if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
       }
+      if (c == 0) attachmatelabels(d, makematelabels(design, designplacement(side, centring)));
       int fillcode = 0;
       if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d);
       if (c != 0) {

@@ -150,6 +150,15 @@ std::string convertreport(zdoc_tag* flat) {
             << ' ' << g[q].cls << '\n';
       }
     }
+    for (const zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+      int fold = 0, at = 0;
+      for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+        ++at;
+        if (f == m->fold) fold = at;
+      }
+      o << "label " << position(d, m->face) << ' ' << fold << ' ' << m->engaged << " \""
+        << gettextitemstr(m->items3) << "\"\n";
+    }
     int gk = 0;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
       ++gk;
@@ -270,6 +279,21 @@ std::vector<fs::path> fixtures(const fs::path& dir) {
     b.art("BG", 1005, -10, -10, 170, 70);
     b.art("LOGO", 1003, 40, 10, 120, 50);
   });
+  // A mate label on the second panel.
+  save("LABEL.QRD", [](builder& b) {
+    b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
+    b.rule(80, 0, 80, 60, 2);
+    zitemtree* m = addsubsection(b.doc, b.doc->rootsection, "MATE1", 5000, 907);
+    zitemtree* l = addsubsection(b.doc, m, "L1", 100, 0);
+    const float p[4][2] = {{100, 20}, {120, 20}, {120, 40}, {100, 40}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* e = newlinexy(p[k][0], p[k][1], p[(k + 1) % 4][0], p[(k + 1) % 4][1]);
+      e->typecode = 1;
+      e->itemnum = static_cast<uint16_t>(100 + k);
+      additemnode(b.doc, e, l, nullptr);
+    }
+    addsubsection(b.doc, m, "TEXTA", 500, 0);
+  });
   // A cut drawn over part of a crease, its ends free.
   save("CUTOVER.QRD", [](builder& b) {
     b.path({{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
@@ -369,6 +393,8 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_NE(printed.find("fill 1 print F2 999 "), std::string::npos) << printed;
   EXPECT_EQ(printed.find(" 1005\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("section UNFOLDED:D1:FACE1:PRINT:F1 100"), std::string::npos) << printed;
+  const std::string label = slurp(dir / "LABEL.txt");
+  EXPECT_NE(label.find("label 2 0 0 \"(MATE1,50.00)\"\n"), std::string::npos) << label;
   // The stray cut is gone: two faces of four items, one fold between them.
   const std::string over = slurp(dir / "CUTOVER.txt");
   EXPECT_NE(over.find("design 1 faces 2 folds 1 "), std::string::npos) << over;
