@@ -151,7 +151,19 @@ void clipfilltofaces(zfacefill* c, int16_t cls) {
     zfoldface* f = e.face;
     if (f->hole != 0 || !overlaps(e.box, box)) continue;
     zitem* tail = nullptr;
-    zitem* copy = icopyitemlist_impl(items, &tail);
+    zitem* copy = nullptr;
+    if (ingroup) {
+      copy = icopyitemlist_impl(items, &tail);
+    } else {
+      // Loose lines are clipped one by one: only those near the face.
+      for (const zitem* i = items; i != nullptr; i = i->next) {
+        zsize_tag b{};
+        iitemextent_impl(i, &b);
+        if (b.xmin <= e.box.xmax && e.box.xmin <= b.xmax && b.ymin <= e.box.ymax && e.box.ymin <= b.ymax)
+          appenditemtail(icopyitem_impl(i), &copy, &tail);
+      }
+      if (copy == nullptr) continue;
+    }
     if (ingroup) {
       zholesec* regions = nullptr;
       cliploopstoface(copy, f, c->laterpass, &regions);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
@@ -14,6 +16,7 @@
 #include "core/lang/longstr.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 
@@ -139,47 +142,87 @@ bool isfoldcode(int code) {
 }  // namespace
 
 void dropcutsoncreases(std::vector<zitem*>* cuts, const std::vector<zitem*>& creases) {
-  if (cuts == nullptr) return;
+  if (cuts == nullptr || cuts->empty() || creases.empty()) return;
+  // The cuts by cells of their extents, so that each crease and each free
+  // end looks only at the cuts near it.
+  constexpr float kCell = 16.0f;
+  auto cellof = [](float v) { return static_cast<int64_t>(std::floor(v / kCell)); };
+  auto key = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(y); };
+  std::unordered_map<uint64_t, std::vector<size_t>> grid;
+  std::vector<zsize_tag> boxes(cuts->size());
+  std::vector<size_t> odd;  // too far out for the cells
+  for (size_t k = 0; k < cuts->size(); ++k) {
+    const zitem* c = (*cuts)[k];
+    if (c == nullptr || c->type != ITEM_LINE) continue;
+    iitemextent_impl(c, &boxes[k]);
+    const zsize_tag& b = boxes[k];
+    if (!(std::fabs(b.xmin) < 1e7f && std::fabs(b.xmax) < 1e7f && std::fabs(b.ymin) < 1e7f && std::fabs(b.ymax) < 1e7f) ||
+        (b.xmax - b.xmin) > 64 * kCell || (b.ymax - b.ymin) > 64 * kCell) {
+      odd.push_back(k);
+      continue;
+    }
+    for (int64_t x = cellof(b.xmin); x <= cellof(b.xmax); ++x)
+      for (int64_t y = cellof(b.ymin); y <= cellof(b.ymax); ++y) grid[key(x, y)].push_back(k);
+  }
+  auto near = [&](zsize_tag box, std::vector<size_t>* out) {
+    out->clear();
+    if (!(std::fabs(box.xmin) < 1e7f && std::fabs(box.xmax) < 1e7f && std::fabs(box.ymin) < 1e7f && std::fabs(box.ymax) < 1e7f) ||
+        (box.xmax - box.xmin) > 4096 * kCell || (box.ymax - box.ymin) > 4096 * kCell) {
+      for (size_t k = 0; k < cuts->size(); ++k) out->push_back(k);
+      return;
+    }
+    for (int64_t x = cellof(box.xmin); x <= cellof(box.xmax); ++x)
+      for (int64_t y = cellof(box.ymin); y <= cellof(box.ymax); ++y) {
+        auto it = grid.find(key(x, y));
+        if (it != grid.end()) out->insert(out->end(), it->second.begin(), it->second.end());
+      }
+    out->insert(out->end(), odd.begin(), odd.end());
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  };
+  std::vector<size_t> candidates, around;
   for (const zitem* f : creases) {
     if (f == nullptr || f->type != ITEM_LINE || !isfoldcode(static_cast<const zitemhdr*>(f)->typecode)) continue;
-    for (size_t k = 0; k < cuts->size();) {
-      zitem* c = (*cuts)[k];
-      if (c == nullptr || c->type != ITEM_LINE) {
-        ++k;
-        continue;
+    zsize_tag fb{};
+    iitemextent_impl(f, &fb);
+    near({fb.xmin - 0.2f, fb.xmax + 0.2f, fb.ymin - 0.2f, fb.ymax + 0.2f}, &candidates);
+    // Judged again after every deletion: the cut just taken may have been
+    // the one another piece touched.
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t k : candidates) {
+        zitem* c = (*cuts)[k];
+        if (c == nullptr || c->type != ITEM_LINE) continue;
+        const zgeomline& g = geomof(c);
+        float dm = 0, pm = 0, ds = 0, ps = 0, de = 0, pe = 0;
+        project(midpointof(c), f, &dm, &pm);
+        project({g.startx, g.starty}, f, &ds, &ps);
+        project({g.endx, g.endy}, f, &de, &pe);
+        const bool along = dm <= 0.2f && ds <= 0.2f && de <= 0.2f && std::fabs(pe - ps) > std::fabs(de - ds);
+        if (!along) continue;
+        const zcoord_tag v = ds > de ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
+        near({v.x - 0.1f, v.x + 0.1f, v.y - 0.1f, v.y + 0.1f}, &around);
+        bool connected = false;
+        for (size_t j : around) {
+          const zitem* o = (*cuts)[j];
+          if (j == k || o == nullptr || o->type != ITEM_LINE) continue;
+          float d = 0, p = 0;
+          project(v, o, &d, &p);
+          const zgeomline& og = geomof(o);
+          const bool within = og.radius < 0.0f ? (p >= -0.1f && p <= og.length + 0.1f) : true;
+          if (within && d <= 0.1f) {
+            connected = true;
+            break;
+          }
+        }
+        if (connected) continue;
+        idelitemlist_impl(&c);
+        (*cuts)[k] = nullptr;
+        again = true;
       }
-      const zgeomline& g = geomof(c);
-      float dm = 0, pm = 0, ds = 0, ps = 0, de = 0, pe = 0;
-      project(midpointof(c), f, &dm, &pm);
-      project({g.startx, g.starty}, f, &ds, &ps);
-      project({g.endx, g.endy}, f, &de, &pe);
-      const bool along = dm <= 0.2f && ds <= 0.2f && de <= 0.2f && std::fabs(pe - ps) > std::fabs(de - ds);
-      if (!along) {
-        ++k;
-        continue;
-      }
-      const zcoord_tag v = ds > de ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
-      bool connected = false;
-      for (size_t j = 0; j < cuts->size() && !connected; ++j) {
-        const zitem* o = (*cuts)[j];
-        if (j == k || o == nullptr || o->type != ITEM_LINE) continue;
-        float d = 0, p = 0;
-        project(v, o, &d, &p);
-        const zgeomline& og = geomof(o);
-        const bool within = og.radius < 0.0f ? (p >= -0.1f && p <= og.length + 0.1f) : true;
-        connected = within && d <= 0.1f;
-      }
-      if (connected) {
-        ++k;
-        continue;
-      }
-      idelitemlist_impl(&c);
-      cuts->erase(cuts->begin() + static_cast<long>(k));
-      // Judged again from the start: the cut just taken may have been the
-      // one another piece touched.
-      k = 0;
     }
   }
+  cuts->erase(std::remove(cuts->begin(), cuts->end(), nullptr), cuts->end());
 }
 
 zitem* appendtextitem(const std::string& text, zitem** list) {
