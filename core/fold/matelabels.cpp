@@ -13,6 +13,7 @@
 #include "core/fold/longitems.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/segmentarcs.h"
 #include "core/geom/transform.h"
@@ -21,6 +22,7 @@
 #include "core/mfg/followpath.h"
 #include "core/mfg/holebridges.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -251,6 +253,7 @@ void collectlabels(zitemtree* section, const std::string& path, const ztransform
     m->name[len] = '\0';
     m->shape = geometry;
     m->markers = outline;
+    m->width = ms.width;
     appendtextitem(matelabeltext(here, n->firstnum), &m->items3);
     **tail = m;
     *tail = &m->next;
@@ -290,8 +293,218 @@ void attachmatelabels(zfolddesign* design, zfoldmate* labels) {
     }
     m->face = on;
     m->design = design;
+    m->fold = matelabelfold(design, m);
+    if (m->kind == 2) matelabelribbon(m);
     zfoldmate** slot = &design->mates;
     while (*slot != nullptr) slot = &(*slot)->next;
     *slot = m;
   }
 }
+
+zfold* matelabelfold(const zfolddesign* design, const zfoldmate* label) {
+  if (design == nullptr || label == nullptr || label->face == nullptr) return nullptr;
+  zfold* best = nullptr;
+  float longest = 0.0f;
+  std::vector<float> lengths;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface != label->face && f->secondface != label->face) continue;
+    const float d = std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]);
+    lengths.push_back(d);
+    if (d > longest) {
+      longest = d;
+      best = f;
+    }
+  }
+  // Two folds of nearly the same length: the label turns with neither.
+  int near = 0;
+  for (float d : lengths)
+    if (d > 0.8f * longest) ++near;
+  return near > 1 ? nullptr : best;
+}
+
+bool iscorner(const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return true;
+  const float ea = ifinishang_impl(&static_cast<const zlineitem*>(a)->geom);
+  const float sb = iatang_impl(&static_cast<const zlineitem*>(b)->geom);
+  return std::cos(ea) * std::cos(sb) + std::sin(ea) * std::sin(sb) < 0.9f;
+}
+
+namespace {
+
+bool joins(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+// Runs of items joined end to start.
+std::vector<zitem*> chainsof(const zitem* list) {
+  std::vector<zitem*> out;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zcoord_tag last{};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zcoord_tag s{}, e{};
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    if (head != nullptr && !joins(last, s)) {
+      out.push_back(head);
+      head = tail = nullptr;
+    }
+    appenditemtail(icopyitem_impl(i), &head, &tail);
+    last = e;
+  }
+  if (head != nullptr) out.push_back(head);
+  return out;
+}
+
+// Each item split into int(length / t) + 1 equal pieces, then straight.
+zitem* subdivided(const zitem* list, float t) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    const int n = std::min(100000, static_cast<int>(g.length / t) + 1);
+    zcoord_tag a{g.startx, g.starty};
+    for (int k = 1; k <= n; ++k) {
+      zcoord_tag b{};
+      if (k == n) b = {g.endx, g.endy};
+      else ipointonline_impl(&g, g.length * k / n, &b);
+      zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+      l->typecode = static_cast<const zitemhdr*>(i)->typecode;
+      appenditemtail(l, &head, &tail);
+      a = b;
+    }
+  }
+  return head;
+}
+
+zcoord_tag pointalong(const zitem* list, float d) {
+  zcoord_tag p{};
+  const zitem* last = nullptr;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    last = i;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    if (d <= g.length) {
+      ipointonline_impl(&g, std::max(d, 0.0f), &p);
+      return p;
+    }
+    d -= g.length;
+  }
+  if (last != nullptr) itemendpt(last, &p);
+  return p;
+}
+
+void addband(const zitem* p, const zitem* q, zfoldmate* label) {
+  const float lp = listlength(p), lq = listlength(q);
+  if (!(lp > 0.0f)) return;
+  std::vector<zcoord_tag> sections;
+  float u = 0.0f;
+  for (const zitem* i = p; i != nullptr; i = i->next) {
+    zcoord_tag s{};
+    itemstartpt(i, &s);
+    sections.push_back(s);
+    u += itemlength(i);
+  }
+  zcoord_tag e{};
+  zitem* lastp = nullptr;
+  lastitem(const_cast<zitem*>(p), &lastp);
+  itemendpt(lastp, &e);
+  sections.push_back(e);
+  const int32_t base = static_cast<int32_t>(label->ribbonvertices.size() / 2);
+  float along = 0.0f;
+  const zitem* item = p;
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const zcoord_tag a = sections[k];
+    const zcoord_tag b = pointalong(q, (lp - along) * lq / lp);
+    const zcoord_tag v[4] = {a,
+                             {0.6666666f * a.x + 0.33333334f * b.x, 0.6666666f * a.y + 0.33333334f * b.y},
+                             {0.3333333f * a.x + 0.6666667f * b.x, 0.3333333f * a.y + 0.6666667f * b.y},
+                             b};
+    for (const zcoord_tag& x : v) {
+      label->ribbonvertices.push_back(x.x);
+      label->ribbonvertices.push_back(x.y);
+    }
+    if (item != nullptr) {
+      along += itemlength(item);
+      item = item->next;
+    }
+  }
+  const int32_t n = static_cast<int32_t>(sections.size()) - 1;
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t a = base + 4 * j, b = base + 4 * (j + 1);
+    const int32_t tri[6][3] = {{a, b, a + 1}, {a + 1, b, b + 1}, {a + 1, b + 1, a + 2},
+                               {a + 2, b + 1, b + 2}, {a + 2, b + 2, a + 3}, {a + 3, b + 2, b + 3}};
+    for (const auto& t : tri) label->ribbontriangles.insert(label->ribbontriangles.end(), t, t + 3);
+  }
+}
+
+}  // namespace
+
+void matelabelribbon(zfoldmate* label) {
+  if (label == nullptr) return;
+  label->ribbonvertices.clear();
+  label->ribbontriangles.clear();
+  const zitem* geometry = label->shape;
+  if (geometry == nullptr) return;
+  std::vector<zitem*> chains = chainsof(geometry);
+  zcoord_tag s{}, e{};
+  chainends(geometry, &s, &e);
+  const bool closed = chains.size() == 1 && joins(s, e);
+  if (closed) {
+    for (zitem* c : chains) idelitemlist_impl(&c);
+    chains.clear();
+    // The outline cut into runs at its corners.
+    std::vector<zitem*> runs;
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const zitem* prev = nullptr;
+    for (const zitem* i = label->markers; i != nullptr; i = i->next) {
+      if (prev != nullptr && iscorner(prev, i)) {
+        runs.push_back(head);
+        head = tail = nullptr;
+      }
+      appenditemtail(icopyitem_impl(i), &head, &tail);
+      prev = i;
+    }
+    if (head != nullptr) runs.push_back(head);
+    if (runs.size() > 1 && prev != nullptr && !iscorner(prev, label->markers)) {
+      iappitemlist_impl(runs.front(), &runs.back());
+      runs.front() = runs.back();
+      runs.pop_back();
+    }
+    if (runs.size() >= 2) {
+      size_t a = 0;
+      for (size_t k = 1; k < runs.size(); ++k)
+        if (listlength(runs[k]) > listlength(runs[a])) a = k;
+      size_t b = a == 0 ? 1 : 0;
+      for (size_t k = 0; k < runs.size(); ++k)
+        if (k != a && listlength(runs[k]) > listlength(runs[b])) b = k;
+      const float t = std::max(listlength(runs[a]) / 12.0f, 3.0f);
+      zitem* p = subdivided(runs[a], t);
+      addband(p, runs[b], label);
+      idelitemlist_impl(&p);
+    }
+    for (zitem* r : runs) idelitemlist_impl(&r);
+    return;
+  }
+  float longest = 0.0f;
+  for (zitem* c : chains) longest = std::max(longest, listlength(c));
+  const float t = std::max(longest / 12.0f, 3.0f);
+  const float half = 0.5f * label->width;
+  for (zitem* c : chains) {
+    zitem* side1 = offsetchaincopy(half, 0, 1, c);
+    zitem* side2 = offsetchaincopy(-half, 0, 1, c);
+    clearmsg();
+    if (side1 != nullptr && side2 != nullptr) {
+      zitem* p = subdivided(side1, t);
+      reverseitemlist(&side2);
+      addband(p, side2, label);
+      idelitemlist_impl(&p);
+    }
+    idelitemlist_impl(&side1);
+    idelitemlist_impl(&side2);
+    idelitemlist_impl(&c);
+  }
+}
+
+void mechanismglue(zdoc_tag*) {}

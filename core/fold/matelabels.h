@@ -43,3 +43,17 @@ struct zfolddesign;
 // The labels go to the faces of the design their points lie on; a label on
 // no face is freed. The rest join the design's mate list.
 void attachmatelabels(zfolddesign* design, zfoldmate* labels);
+struct zfold;
+// The longest fold of the label's face, unless another of its folds is
+// longer than 0.8 times it.
+zfold* matelabelfold(const zfolddesign* design, const zfoldmate* label);
+// The ribbon mesh of a label: a band of the label's width along its
+// geometry (or between the two longest sides of a closed outline), its
+// sides in segments of a twelfth of the longest run, at least 3.
+void matelabelribbon(zfoldmate* label);
+// The tangents at the end of a and the start of b differ (dot under 0.9).
+bool iscorner(const zitem* a, const zitem* b);
+struct zdoc_tag;
+// The glue of fold mechanisms between the document's 3D designs; the
+// designs carry no mechanisms, so there is nothing to glue.
+void mechanismglue(zdoc_tag* doc3d);

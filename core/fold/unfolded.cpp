@@ -1452,7 +1452,10 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
         if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
       }
-      if (c == 0) attachmatelabels(d, makematelabels(design, designplacement(side, centring)));
+      if (c == 0) {
+        attachmatelabels(d, makematelabels(design, designplacement(side, centring)));
+        mechanismglue(doc3d);
+      }
       int fillcode = 0;
       if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d);
       if (c != 0) {

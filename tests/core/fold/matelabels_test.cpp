@@ -1,6 +1,7 @@
 // Mate labels of the flat design as mate records of its 3D designs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/segmentarcs.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -170,6 +172,74 @@ TEST_F(MateLabels, LabelsOnNoFaceGo) {
   d->facelist = nullptr;
   freefoldface(f);
   freefolddesign(d);
+}
+
+zfoldmate* ribbonlabel(zitem* shape, float width) {
+  zfoldmate* m = newfoldmate();
+  m->kind = 2;
+  m->shape = shape;
+  m->width = width;
+  return m;
+}
+
+TEST(MateRibbons, StrokesBecomeBandsOfTwelfthSegments) {
+  struct Case {
+    float length;
+    size_t sections;
+  };
+  // t = 60 / 12 = 5: 13 pieces; t = 24 / 12 = 2 raised to 3: 9 pieces.
+  for (const Case& k : {Case{60, 14}, Case{24, 10}}) {
+    zfoldmate* m = ribbonlabel(newlinexy(0, 0, k.length, 0), 4.0f);
+    matelabelribbon(m);
+    ASSERT_EQ(m->ribbonvertices.size(), 8 * k.sections) << k.length;
+    EXPECT_EQ(m->ribbontriangles.size(), 18 * (k.sections - 1)) << k.length;
+    // The band is 4 wide: a cross-section's first and last vertices.
+    const float* v = m->ribbonvertices.data();
+    EXPECT_NEAR(std::fabs(v[1] - v[7]), 4.0f, 1e-3f) << k.length;
+    EXPECT_NEAR(v[0], v[6], 1e-3f) << k.length;
+    // Every triangle names vertices of the band.
+    for (int32_t t : m->ribbontriangles) EXPECT_LT(static_cast<size_t>(t), m->ribbonvertices.size() / 2);
+    freefoldmate(m);
+  }
+}
+
+TEST(MateRibbons, ACircleGivesNoMesh) {
+  zlineitem* c = newlinexy(10, 0, 10, 0);
+  c->geom.radius = 10.0f;
+  c->geom.centrex = 0;
+  c->geom.centrey = 0;
+  c->geom.sweep = 6.2831855f;
+  calcitemlength(c);
+  zitem* shape = c;
+  segmentarcs(&shape, 0.0f, 0.5f);
+  zfoldmate* m = ribbonlabel(shape, 2.0f);
+  zitem* t = nullptr;
+  m->markers = icopyitemlist_impl(shape, &t);
+  matelabelribbon(m);
+  EXPECT_TRUE(m->ribbonvertices.empty());
+  freefoldmate(m);
+}
+
+TEST_F(MateLabels, ALabelTurnsWithItsFacesClearlyLongestFold) {
+  for (const auto& [second, expect] : std::vector<std::pair<float, bool>>{{9.0f, false}, {7.0f, true}}) {
+    zfolddesign* d = newfolddesign();
+    zfoldface* f = newfoldface();
+    d->facelist = f;
+    zfold a, b;
+    a.firstface = f;
+    a.end[0] = 10;
+    b.secondface = f;
+    b.end[1] = second;
+    a.masterlink = &b;
+    d->foldlist = &a;
+    zfoldmate m;
+    m.face = f;
+    EXPECT_EQ(matelabelfold(d, &m), expect ? &a : nullptr) << second;
+    d->foldlist = nullptr;
+    d->facelist = nullptr;
+    freefoldface(f);
+    freefolddesign(d);
+  }
 }
 
 }  // namespace
