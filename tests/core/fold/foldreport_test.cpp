@@ -394,7 +394,7 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_EQ(printed.find(" 1005\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("section UNFOLDED:D1:FACE1:PRINT:F1 100"), std::string::npos) << printed;
   const std::string label = slurp(dir / "LABEL.txt");
-  EXPECT_NE(label.find("label 2 0 0 \"(MATE1,50.00)\"\n"), std::string::npos) << label;
+  EXPECT_NE(label.find("label 2 1 0 \"(MATE1,50.00)\"\n"), std::string::npos) << label;
   // The stray cut is gone: two faces of four items, one fold between them.
   const std::string over = slurp(dir / "CUTOVER.txt");
   EXPECT_NE(over.find("design 1 faces 2 folds 1 "), std::string::npos) << over;
