@@ -39,6 +39,7 @@ struct zfoldmate {
   // in design coordinates, four per cross-section) and triangles (vertex
   // index triples).
   float width = 0.0f;
+  zmatrix3d placement = kIdentity3d;       // mated with a plain design: its place at the label
   std::vector<float> ribbonvertices;
   std::vector<int32_t> ribbontriangles;
 };
