@@ -276,8 +276,10 @@ void attachmatelabels(zfolddesign* design, zfoldmate* labels) {
     zfoldmate* m = labels;
     labels = m->next;
     m->next = nullptr;
+    // The last face holding the point: a face listed later lies over the
+    // ones before it.
     zfoldface* on = nullptr;
-    for (zfoldface* f = design != nullptr ? design->facelist : nullptr; f != nullptr && on == nullptr; f = f->next) {
+    for (zfoldface* f = design != nullptr ? design->facelist : nullptr; f != nullptr; f = f->next) {
       if (f->hole != 0 || f->outlineitems == nullptr) continue;
       zitem* t = nullptr;
       zitem* copy = icopyitemlist_impl(f->outlineitems, &t);
