@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/kmapp.h"
+#include "mfg/frontend/install.h"
 #include "platform/base/registry.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   const char* root = std::getenv("GUIROOTDIR");
   qb::regSetSystemFolder(root != nullptr && root[0] != '\0' ? root : QB_DATA_DIR);
   CKMApp app;
+  InstallMfgDialogs();
   return qb::desk::runapplication(app, argc, argv);
 }

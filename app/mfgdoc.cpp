@@ -237,6 +237,28 @@ bool CMfgDoc::RunMfgCommand(const std::string& text) {
   return ok;
 }
 
+namespace {
+
+MfgMachineChooser& machinechooser() {
+  static MfgMachineChooser chooser;
+  return chooser;
+}
+
+}  // namespace
+
+void SetMfgMachineChooser(MfgMachineChooser chooser) { machinechooser() = std::move(chooser); }
+
+void CMfgDoc::SetSideChoices(const int side[3], const int grain[3], const int dieside[3]) {
+  for (int k = 0; k < 3; ++k) side_[k] = side[k], grain_[k] = grain[k], dieside_[k] = dieside[k];
+}
+
+bool CMfgDoc::LacksMachineNames() {
+  zdoc_tag* doc = GetZDoc();
+  const bool lacks = !hasvar(doc, "pset.name$") || !hasvar(doc, "DPRS.NAME$") || !hasvar(doc, "PPRS.NAME$");
+  clearmsg();
+  return lacks;
+}
+
 bool CMfgDoc::OnNewDocument() {
   if (!CKMDoc::OnNewDocument()) return false;
   zdoc_tag* doc = GetZDoc();
@@ -248,6 +270,7 @@ bool CMfgDoc::OnNewDocument() {
   isetirealvar(doc, "LAY.BLEEDL", 0.0f);
   isetirealvar(doc, "LAY.NSHTS", 1.0f);
   clearmsg();
+  if (machinechooser() && LacksMachineNames()) machinechooser()(this);
   ChooseLayerAfterLoad();
   SetCoreKind(kKindManufacturing);
   return true;

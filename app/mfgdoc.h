@@ -7,6 +7,7 @@
 // them: they are complete but made only where asked for directly.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ bool MfgElementRuleType(int layer, int index, int* type);
 int MigrateMfgLayer(int layer, int fileversion, int layercount);
 // Not empty, at most 130 bytes and none of "\"'`;!".
 bool IsValidOverlayName(const std::string& name);
+
+class CMfgDoc;
+// Gives a new layout that lacks its parameter set or press names its
+// machines (the manufacturing dialogs put theirs in); without one the
+// layout keeps what it has.
+using MfgMachineChooser = std::function<void(CMfgDoc* doc)>;
+void SetMfgMachineChooser(MfgMachineChooser chooser);
 
 class CMfgDoc : public CDesDoc {
  public:
@@ -75,6 +83,14 @@ class CMfgDoc : public CDesDoc {
 
   // Every manufacturing macro line goes through here (tests record them).
   virtual bool RunMfgCommand(const std::string& text);
+  // The side, grain and die side the machine selection left: value,
+  // restore choice and flag of each.
+  void SetSideChoices(const int side[3], const int grain[3], const int dieside[3]);
+  const int* SideChoice() const { return side_; }
+  const int* GrainChoice() const { return grain_; }
+  const int* DieSideChoice() const { return dieside_; }
+  // True when the layout lacks "pset.name$", "DPRS.NAME$" or "PPRS.NAME$".
+  bool LacksMachineNames();
 
  protected:
   bool AfterLoad(const std::string& path) override;
@@ -87,6 +103,9 @@ class CMfgDoc : public CDesDoc {
   bool widthread_ = false;
   std::string widthtext_;
   int fixword_ = 1;
+  int side_[3] = {-1, 0, 1};
+  int grain_[3] = {1, 0, 1};
+  int dieside_[3] = {-1, 0, 1};
 };
 
 class CCtlDoc : public CMfgDoc {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "app/mfgdoc.h"
@@ -52,9 +53,35 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::onupdateui<&CMfgView::OnUpdateUndoSteps>(57643),
       qb::desk::oncmd<&CMfgView::OnAddOneUps>(26543),
       qb::desk::onupdateui<&CMfgView::OnUpdateRedoSteps>(57644),
+      qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26196, 26196),
+      qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26199, 26199),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;
+}
+
+namespace {
+
+std::map<uint32_t, MfgViewCommand>& viewcommands() {
+  static std::map<uint32_t, MfgViewCommand> commands;
+  return commands;
+}
+
+}  // namespace
+
+void SetMfgViewCommand(uint32_t id, MfgViewCommand command) {
+  if (command)
+    viewcommands()[id] = std::move(command);
+  else
+    viewcommands().erase(id);
+}
+
+void CMfgView::OnMfgSettingsCommand(uint32_t id) {
+  auto it = viewcommands().find(id);
+  if (it == viewcommands().end()) return;
+  it->second(this);
+  const int tool = GetCurrentToolId();
+  if (tool != 0) SelectTool(tool);
 }
 
 CMfgDoc* CMfgView::GetMfgDocument() const { return dynamic_cast<CMfgDoc*>(GetDocument()); }

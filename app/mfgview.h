@@ -4,6 +4,7 @@
 // on congruent one-ups. No template makes them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/desview.h"
@@ -29,6 +30,13 @@ std::string ChannelWidthWarning(const float layout[3], const float oneup[3], flo
 // The warning of a one-up with another board code ("" when the same).
 std::string BoardCodeWarning(const std::string& layout, const std::string& oneup);
 
+class CMfgView;
+// The manufacturing settings commands of the view (Options > Stripping
+// rule 26199, Options > Change machine reference point 26196), put in by
+// the manufacturing dialogs; a command without one does nothing.
+using MfgViewCommand = std::function<void(CMfgView* view)>;
+void SetMfgViewCommand(uint32_t id, MfgViewCommand command);
+
 class CMfgView : public CDesView {
  public:
   static const qb::desk::MessageMap* classmap();
@@ -48,6 +56,8 @@ class CMfgView : public CDesView {
   void OnUpdateRepeat(qb::desk::CommandUI& ui);
   void OnUpdateUndoSteps(qb::desk::CommandUI& ui);
   void OnUpdateRedoSteps(qb::desk::CommandUI& ui);
+  // 26199 and 26196: the dialog, then the current tool started again.
+  void OnMfgSettingsCommand(uint32_t id);
 
   // ---- one-ups
   // Adds one design as a one-up: the count the embedding gave, 0 when it

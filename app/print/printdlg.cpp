@@ -15,10 +15,15 @@
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
 #include "core/geom/geomtypes.h"
+#include "core/lang/message.h"
+#include "core/style/plotstyles.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "iface/docvars.h"
+#include "iface/expressions.h"
 #include "iface/filtertext.h"
 #include "iface/measuring.h"
 #include "iface/selectionrecords.h"
+#include "iface/viewsettings.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
@@ -124,9 +129,12 @@ bool CPrintDlg::SerializeSettings(bool save) { return qb::print::serializesettin
 int CPrintDlg::DoPrint(CKMView* view) {
   view_ = view;
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return qb::kAnswerCancel;
-  char section[4096] = {};
+  // The current section is the view's: read it with the view current.
+  char section[4097] = {};
   savedSection.clear();
-  if (igetitextvar(view_->GetZDoc(), "#sec$", section) != 0) savedSection.assign(section, strnlen(section, sizeof section));
+  if (ievaltext(view_->GetZDoc(), view_->GetZView(), "#sec$", section) != 0)
+    savedSection.assign(section, strnlen(section, sizeof section));
+  clearmsg();
   int failed = 0;
   view_->RunCommand("old :", &failed);
   if (failed != 0) ShowErrorBox("old :", true);
@@ -137,7 +145,7 @@ int CPrintDlg::DoPrint(CKMView* view) {
   const CCoord b = view_->DeviceToWorld(CCoord(static_cast<float>(c.right), static_cast<float>(c.top)));
   viewExtents = {std::fmin(a.x, b.x) / u, std::fmax(a.x, b.x) / u, std::fmax(a.y, b.y) / u, std::fmin(a.y, b.y) / u};
   // Every opening starts from these.
-  settings.plotStyleName = view_->GetZView()->stylename;
+  settings.plotStyleName = OpeningStyleName();
   copies = 1;
   viewChoice = 0;
   scaleChoice = 0;
@@ -150,10 +158,26 @@ int CPrintDlg::DoPrint(CKMView* view) {
   return domodal(nullptr);
 }
 
+std::string CPrintDlg::OpeningStyleName() const {
+  auto penmapname = [](const zplotstyle* s) { return std::string(s->name, strnlen(s->name, sizeof s->name)); };
+  std::string name = GetPlottingStyleTable()->GetCurrentStyleName();
+  for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+    if (!name.empty() && penmapname(s) == name) return name;
+  const zplotstyle* own = igetplotstyle(view_->GetZDoc(), view_->GetZView());
+  for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+    if (s == own) return penmapname(s);
+  // A style the core has no pen map of would make every page command fail:
+  // the view's own style name stands in.
+  const char* viewstyle = view_->GetZView()->stylename;
+  return std::string(viewstyle, strnlen(viewstyle, sizeof view_->GetZView()->stylename));
+}
+
 void CPrintDlg::RestoreSection() {
-  if (savedSection.empty() || view_ == nullptr) return;
+  if (view_ == nullptr) return;
+  const std::string path = qb::print::sectionword(savedSection);
+  if (path.empty()) return;
   int failed = 0;
-  const std::string line = "old " + qb::print::commandword(savedSection);
+  const std::string line = "old " + path;
   view_->RunCommand(line, &failed);
   if (failed != 0) ShowErrorBox(line, true);
 }

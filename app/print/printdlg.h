@@ -93,6 +93,9 @@ class CPrintDlg : public qb::desk::Dialog {
   void OnPreview();
   bool AskOutputFile(int page, std::string* file);
   void RestoreSection();
+  // The plotting style a print starts with: the current one of the style
+  // table when the core has its pen map, else the view's own.
+  std::string OpeningStyleName() const;
 
   CKMView* view_ = nullptr;
   qb::print::printerchoice printer_;

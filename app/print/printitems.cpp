@@ -1,5 +1,6 @@
 #include "app/print/printitems.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <sstream>
 
 #include "app/cadview.h"
+#include "app/mainframe.h"
+#include "app/stagebar.h"
 #include "core/func/docvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -21,6 +24,7 @@
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/docview.h"
+#include "platform/qt/qtdc.h"
 
 namespace qb::print {
 
@@ -65,6 +69,7 @@ namespace {
 constexpr uint32_t kTemplate = 412, kCreateTemplate = 416;
 constexpr uint32_t kItemList = 2425, kLayerList = 2396, kName = 2395, kCreate = 2391, kDelete = 1199, kNewName = 2401;
 constexpr int kNameChars = 30;
+constexpr uint32_t kPrintItemsCommand = 2410;
 constexpr int kUnusedOverlay = 99;
 
 QListWidget* listwidget(const qb::desk::Dialog* d, uint32_t id) {
@@ -78,6 +83,29 @@ std::string itemtext(const zprintitem* item) {
 }
 
 }  // namespace
+
+void CPrintItemsListCtrl::drawitem(qb::desk::listdrawitem& item) {
+  auto* l = qobject_cast<QListWidget*>(widget());
+  if (l == nullptr || item.dc == nullptr || item.index < 0 || item.index >= l->count()) return;
+  const bool chosen = (item.state & qb::desk::kItemSelected) != 0;
+  using qb::desk::syscolour;
+  const qb::colorref back = qb::desk::getsyscolour(chosen ? syscolour::highlight : syscolour::window);
+  const qb::winrect& r = item.rect;
+  item.dc->fillrect({r.left, r.top, r.right, r.bottom}, back);
+  item.dc->setbkmode(qb::dcbkmode::transparent);
+  item.dc->settextcolor(qb::desk::getsyscolour(chosen ? syscolour::highlighttext : syscolour::windowtext));
+  const std::string text = l->item(item.index)->text().toStdString();
+  int32_t tw = 0, th = 0;
+  item.dc->textextentutf8(text, &tw, &th);
+  item.dc->textoututf8(r.left + 2, r.top + (r.bottom - r.top - th) / 2, text);
+  if (!chosen) return;
+  const qb::desk::bitmap icon = qb::desk::loadbitmap(kChosenIcon, back);
+  if (!icon) return;
+  qb::desk::QtDC source(icon);
+  const qb::winrect b{0, 0, icon->width(), icon->height()};
+  item.dc->bitblt(r.right - 16 - b.right, r.top + (r.bottom - r.top - b.bottom) / 2, b.right, b.bottom, &source, 0,
+                  0, qb::kBlitSrcCopy);
+}
 
 CPrintItems::CPrintItems(CKMView* view) : qb::desk::Dialog(kTemplate), view_(view) {}
 
@@ -116,6 +144,8 @@ std::string CPrintItems::ChosenLayers() const {
 bool CPrintItems::oninitdialog() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr) return true;
+  if (!itemlist_.exists()) itemlist_.subclasslist(kItemList, this);
+  arrange();
   igetprintitems(doc, &items_);
   const int current = igetcurrentprintitemid(doc);
   filling_ = true;
@@ -161,6 +191,70 @@ bool CPrintItems::oninitdialog() {
     if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
   filling_ = false;
   return true;
+}
+
+// The item list is thirty letters wide and 140 pixels high, the layer list
+// beside it a little wider; the labels, the name and the buttons follow
+// them, and the dialog fits around all of them.
+void CPrintItems::arrange() {
+  qb::desk::Window* items = getdlgitem(kItemList);
+  qb::desk::Window* layers = getdlgitem(kLayerList);
+  if (items == nullptr || layers == nullptr || items->widget() == nullptr) return;
+  const QFontMetrics m(items->widget()->font());
+  const int width = 30 * m.horizontalAdvance(QLatin1Char('A')), height = 140, gap = 7;
+  itemlist_.setitemheight(std::max(16, m.height() + 2));
+  const qb::winrect at = items->windowrect();
+  const qb::winpoint origin = screentoclient(qb::winpoint{at.left, at.top});
+  const int x = origin.x, y = origin.y;
+  items->movewindow(x, y, width, height);
+  layers->movewindow(x + width + gap, y, width + 19, height);
+  auto place = [this](uint32_t id, int left, int top) {
+    if (qb::desk::Window* w = getdlgitem(id)) {
+      const qb::winrect r = w->windowrect();
+      w->movewindow(left, top, r.right - r.left, r.bottom - r.top);
+    }
+  };
+  // The "层:" label sits above the layer list.
+  for (qb::desk::Window* w : children())
+    if (w->text() == std::string("层:")) {
+      const qb::winrect r = w->windowrect();
+      w->movewindow(x + width + gap, screentoclient(qb::winpoint{r.left, r.top}).y, r.right - r.left, r.bottom - r.top);
+    }
+  const int below = y + height + gap;
+  for (qb::desk::Window* w : children())
+    if (w->text() == std::string("名称:")) {
+      const qb::winrect r = w->windowrect();
+      w->movewindow(x, below + 2, r.right - r.left, r.bottom - r.top);
+    }
+  const qb::winrect name = getdlgitem(kName) != nullptr ? getdlgitem(kName)->windowrect() : qb::winrect{};
+  place(kName, x + 40, below);
+  const int buttons = below + (name.bottom - name.top) + gap;
+  const int right = x + 2 * width + gap + 19;
+  int bottom = buttons;
+  int left = right;
+  for (uint32_t id : {static_cast<uint32_t>(qb::kAnswerCancel), static_cast<uint32_t>(qb::kAnswerOk)})
+    if (qb::desk::Window* w = getdlgitem(id)) {
+      const qb::winrect r = w->windowrect();
+      left -= r.right - r.left;
+      w->movewindow(left, buttons, r.right - r.left, r.bottom - r.top);
+      left -= gap;
+      bottom = std::max(bottom, buttons + (r.bottom - r.top));
+    }
+  place(kCreate, x, buttons);
+  const qb::winrect window = windowrect(), client = clientrect();
+  const int framew = (window.right - window.left) - (client.right - client.left);
+  const int frameh = (window.bottom - window.top) - (client.bottom - client.top);
+  movewindow(window.left, window.top, right + x + framew, bottom + gap + frameh);
+  // Under the stage bar's print items button, when the view has a frame.
+  CMainFrame* frame = view_ != nullptr ? view_->GetMainFrame() : nullptr;
+  CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
+  const int group = bar != nullptr && bar->exists() ? bar->GroupOfCommand(kPrintItemsCommand) : -1;
+  if (group >= 0) {
+    const qb::winrect b = bar->ButtonRect(static_cast<size_t>(group));
+    const qb::winpoint under = bar->clienttoscreen(qb::winpoint{b.left, b.bottom});
+    const qb::winrect now = windowrect();
+    movewindow(under.x, under.y, now.right - now.left, now.bottom - now.top);
+  }
 }
 
 void CPrintItems::showlayers() {

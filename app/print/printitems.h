@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/qt/dialog.h"
+#include "platform/qt/ownerlists.h"
 
 class CKMView;
 struct zprintitem;
@@ -25,6 +26,14 @@ std::string togglelayer(const std::string& text, int p);
 
 }  // namespace qb::print
 
+// The list of print items: each entry its name; the chosen one in the
+// highlight colours with the chosen-item mark near its right edge.
+class CPrintItemsListCtrl : public qb::desk::OwnerDrawListBox {
+ public:
+  static constexpr uint32_t kChosenIcon = 408;
+  void drawitem(qb::desk::listdrawitem& item) override;
+};
+
 class CPrintItems : public qb::desk::Dialog {
  public:
   explicit CPrintItems(CKMView* view);
@@ -39,6 +48,7 @@ class CPrintItems : public qb::desk::Dialog {
   void ClickLayer(int k);
   void Rename(const std::string& name);
 
+  CPrintItemsListCtrl& ItemList() { return itemlist_; }
   int ItemCount() const;
   std::string ItemText(int k) const;
   int LayerCount() const { return static_cast<int>(entries_.size()); }
@@ -51,7 +61,10 @@ class CPrintItems : public qb::desk::Dialog {
   void showlayers();
   void applyshown();
 
+  void arrange();
+
   CKMView* view_;
+  CPrintItemsListCtrl itemlist_;
   zprintitem* items_ = nullptr;
   int current_ = -1;
   std::vector<int> order_;

@@ -167,6 +167,14 @@ std::string plotcommand(const layout& l, const commandparts& parts, int i, int j
   return c;
 }
 
+std::string sectionword(const std::string& path) {
+  if (path.empty() || path.size() > 255) return std::string();
+  for (char c : path)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':'))
+      return std::string();
+  return path;
+}
+
 std::string commandword(const std::string& text) {
   // Every inserted name is quoted, so that a name with blanks, quotes or
   // the spelling of a keyword reaches its keyword as one word.

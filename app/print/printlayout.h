@@ -89,6 +89,12 @@ std::string plotcommand(const layout& l, const commandparts& parts, int i, int j
 // or quotes or could be read as a keyword, else unchanged.
 std::string commandword(const std::string& text);
 
+// A section path as the command language takes it after a verb: names of
+// letters and digits joined by ":". The language has no quoted form of a
+// path, so anything else (a blank, a ";" that would start a second command)
+// gives an empty text: such a path cannot be named safely.
+std::string sectionword(const std::string& path);
+
 // The output file of a later page: BOX.PDF page 2 gives BOX_2.PDF, and a
 // short number already there is replaced (BOX_2.PDF page 3 gives BOX_3.PDF).
 std::string numberfilename(const std::string& name, int page);

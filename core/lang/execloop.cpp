@@ -340,7 +340,13 @@ void execommand(char* result) {
   // that command's note of whether it opened the step.
   zdoc_tag* startdoc = getcurdoc();
   const uint8_t outeropened = startdoc != nullptr ? startdoc->undo.cmdopened : 0;
-  if (startdoc != nullptr) startdoc->undo.cmdopened = 0;
+  const uint8_t outerincommand = startdoc != nullptr ? startdoc->undo.incommand : 0;
+  zundocmd* const outerrecord = startdoc != nullptr ? startdoc->undo.cmdrecord : nullptr;
+  if (startdoc != nullptr) {
+    startdoc->undo.cmdopened = 0;
+    startdoc->undo.incommand = 1;
+    startdoc->undo.cmdrecord = nullptr;
+  }
   nextcommand(&replay);
   int level = w->execlevel;
   zdoc_tag* doc = getcurdoc();
@@ -358,10 +364,17 @@ void execommand(char* result) {
   if (msgok() && w->pendingcode[0] == ' ') {
     if (gjournal.channel != nullptr && level == 0) echocommand();
     if (doc != nullptr) recordcmdtext(doc);
+    // A change typed outside an undo bracket is a step of its own: left open,
+    // the next command's records would join it and one UNDO take back both.
+    if (doc != nullptr && doc == getcurdoc() && doc->undo.startcode != VERB_BEGINUNDO) endcommandstep(doc);
   } else {
     reportcmderror(w->errorcolumn, result, replay);
   }
-  if (zdoc_tag* now = getcurdoc()) now->undo.cmdopened = now == startdoc ? outeropened : 0;
+  if (zdoc_tag* now = getcurdoc()) {
+    now->undo.cmdopened = now == startdoc ? outeropened : 0;
+    now->undo.incommand = now == startdoc ? outerincommand : 0;
+    now->undo.cmdrecord = now == startdoc ? outerrecord : nullptr;
+  }
   clearcmdstate();
 }
 

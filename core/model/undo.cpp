@@ -121,6 +121,7 @@ void pushemptycmd(zdoc_tag* doc) {
   if (step == nullptr || step->commands == nullptr) return;
   freelongstr(&step->commands->text);
   step->commands->code = kUndoEmptyCode;
+  if (doc->undo.incommand != 0) doc->undo.cmdrecord = step->commands;
 }
 
 // A text-only command record from a text.
@@ -464,7 +465,10 @@ void openundostep(zdoc_tag* doc) {
   info->recording = 1;
   // A command fed by a running redo records into its own record.
   const zundocmd* newest = info->undolist->commands;
-  if (newest == nullptr || (newest->code != kUndoEmptyCode && newest != redofedrecord())) pushemptycmd(doc);
+  const bool reusable = newest != nullptr && newest->code == kUndoEmptyCode && newest->kind == 0 &&
+                        (info->incommand == 0 || newest == info->cmdrecord ||
+                         (newest->before == nullptr && newest->after == nullptr));
+  if (newest == nullptr || (!reusable && newest != redofedrecord())) pushemptycmd(doc);
 }
 
 void addundocmd(zdoc_tag* doc, int length) {
@@ -490,6 +494,14 @@ void addundocmd(zdoc_tag* doc, int length) {
 void endundostep(zdoc_tag* doc) {
   if (doc == nullptr) return;
   closeundostep(doc, haskey(KEY_CONTINUE));
+}
+
+void endcommandstep(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  if (info->cmdopened == 0 || info->stepopen == 0 || info->redorunning != 0) return;
+  info->cmdopened = 0;
+  closeundostep(doc, false);
 }
 
 bool undocurrentrecord(zdoc_tag* doc) {

@@ -57,6 +57,11 @@ struct zundoinfo {
   // The running command opened the open step: only then does its failure
   // take the step away (a step opened earlier holds others' finished work).
   uint8_t cmdopened;
+  // While the interpreter runs a command: the empty record that command
+  // pushed. Another command's record, once it holds snapshots, is never
+  // shared, or an undo would mix the two changes' before-images.
+  uint8_t incommand;
+  zundocmd* cmdrecord;
 };
 
 // A selection text kept with a step.
@@ -160,6 +165,9 @@ void openundostep(zdoc_tag* doc);
 // buffer at the head of the newest step.
 void addundocmd(zdoc_tag* doc, int length);
 void endundostep(zdoc_tag* doc);            // ENDUNDO (reads "CONTinue")
+// After a command that ran outside an undo bracket: closes the step it
+// opened for itself, never joining it to the older one.
+void endcommandstep(zdoc_tag* doc);
 bool undocurrentrecord(zdoc_tag* doc);
 void splitundocmd(zdoc_tag* doc);
 // After a failed command: frees the records of the open step when it was

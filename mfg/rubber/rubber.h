@@ -341,3 +341,15 @@ struct zpathlist;
 // extent in place (the given one carried over, else the area's own).
 zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* area, const zrubbercontext* layout,
                                const zsize_tag* extent);
+
+// ---------------------------------------------------------------- rubber error check
+struct zlaserprocesserrors;
+// The die rules a laser-cut rubber layout cannot serve, filed in the
+// report (code 25 rules of type 13 or 5, 24 rules without width, 26 edges
+// no selection serves); the report's count of entries.
+int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, zlaserprocesserrors* report);
+// The distance from the rubber element near the point to the nearest rule,
+// or 0 when none lies within twice the type's largest offset plus 0.5.
+float getSeparatorDist(zdoc_tag* doc, float reach, zcoord_tag point);
+// The largest offset from the rules that the rubber type is given.
+float maxRubberOffset(zdoc_tag* doc, int type);

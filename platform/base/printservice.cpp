@@ -10,12 +10,19 @@ namespace qb {
 
 namespace {
 
+// How long a server that does not answer holds the dialog up.
+constexpr int kConnectMs = 5000;
+
 class CupsService : public PrintService {
  public:
+  explicit CupsService(std::string server) : server_(std::move(server)) {}
+
   std::vector<printdestination> destinations() override {
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::vector<printdestination> out;
+    connection c(server_);
+    if (c.http == nullptr) return out;
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(c.http, &dests);
     for (int k = 0; k < n; ++k)
       if (dests[k].name != nullptr) out.push_back(printdestination{dests[k].name, dests[k].is_default != 0});
     cupsFreeDests(n, dests);
@@ -30,11 +37,11 @@ class CupsService : public PrintService {
 
   bool defaultmedia(const std::string& destination, printmedia* media) override {
     bool ok = false;
-    withdest(destination, [&](cups_dest_t* dest) {
-      cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    withdest(destination, [&](http_t* http, cups_dest_t* dest) {
+      cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
       if (info == nullptr) return;
       cups_size_t size{};
-      if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) != 0 && size.width > 0 &&
+      if (cupsGetDestMediaDefault(http, dest, info, 0, &size) != 0 && size.width > 0 &&
           size.length > 0) {
         // Sizes come in hundredths of a millimetre.
         media->widthmm = size.width / 100.0f;
@@ -52,7 +59,7 @@ class CupsService : public PrintService {
 
   printorientation defaultorientation(const std::string& destination) override {
     printorientation o = printorientation::unknown;
-    withdest(destination, [&](cups_dest_t* dest) {
+    withdest(destination, [&](http_t*, cups_dest_t* dest) {
       const char* v = cupsGetOption("orientation-requested", dest->num_options, dest->options);
       if (v == nullptr) v = cupsGetOption("orientation-requested-default", dest->num_options, dest->options);
       if (v == nullptr) return;
@@ -66,25 +73,24 @@ class CupsService : public PrintService {
     std::ifstream in(pdfpath, std::ios::binary);
     if (!in) return false;
     bool ok = false;
-    withdest(destination, [&](cups_dest_t* dest) {
-      cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    withdest(destination, [&](http_t* http, cups_dest_t* dest) {
+      cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
       if (info == nullptr) return;
       int job = 0;
-      if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest, info, &job, title.c_str(), 0, nullptr) == IPP_STATUS_OK &&
-          job > 0) {
-        if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+      if (cupsCreateDestJob(http, dest, info, &job, title.c_str(), 0, nullptr) == IPP_STATUS_OK && job > 0) {
+        if (cupsStartDestDocument(http, dest, info, job, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
                                   1) == HTTP_STATUS_CONTINUE) {
           char buffer[8192];
           bool written = true;
           while (in && written) {
             in.read(buffer, sizeof buffer);
             if (in.gcount() > 0)
-              written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer, static_cast<size_t>(in.gcount())) ==
+              written = cupsWriteRequestData(http, buffer, static_cast<size_t>(in.gcount())) ==
                         HTTP_STATUS_CONTINUE;
           }
-          ok = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) == IPP_STATUS_OK && written;
+          ok = cupsFinishDestDocument(http, dest, info) == IPP_STATUS_OK && written;
         }
-        if (!ok) cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
+        if (!ok) cupsCancelDestJob(http, dest, job);
       }
       cupsFreeDestInfo(info);
     });
@@ -92,19 +98,40 @@ class CupsService : public PrintService {
   }
 
  private:
+  // A connection of the call's own to the service's server, so that a
+  // given server is the only one asked and no idle connection is kept for
+  // the server to drop; null while the server does not answer.
+  struct connection {
+    explicit connection(const std::string& server)
+        : http(httpConnect2(server.empty() ? cupsServer() : server.c_str(), ippPort(), nullptr, AF_UNSPEC,
+                            cupsEncryption(), 1, kConnectMs, nullptr)) {}
+    ~connection() {
+      if (http != nullptr) httpClose(http);
+    }
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+    http_t* http;
+  };
+
   template <class F>
   void withdest(const std::string& name, F&& f) {
+    connection c(server_);
+    if (c.http == nullptr) return;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = cupsGetDests2(c.http, &dests);
     cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, n, dests);
-    if (dest != nullptr) f(dest);
+    if (dest != nullptr) f(c.http, dest);
     cupsFreeDests(n, dests);
   }
+
+  std::string server_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrintService> makecupsservice() { return std::make_unique<CupsService>(); }
+std::unique_ptr<PrintService> makecupsservice(const std::string& server) {
+  return std::make_unique<CupsService>(server);
+}
 
 const FakePrintService::entry* FakePrintService::find(const std::string& name) const {
   for (const entry& e : entries)

@@ -42,8 +42,9 @@ class PrintService {
   virtual bool submitpdf(const std::string& destination, const std::string& title, const std::string& pdfpath) = 0;
 };
 
-// The print server of the system.
-std::unique_ptr<PrintService> makecupsservice();
+// The print server at server (a host name, host:port, or the path of a
+// local socket); the system's when empty.
+std::unique_ptr<PrintService> makecupsservice(const std::string& server = std::string());
 
 // Destinations and papers set by a test; jobs are kept, not printed.
 class FakePrintService : public PrintService {

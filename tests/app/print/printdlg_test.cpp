@@ -4,7 +4,11 @@
 // printer; the settings kept for the next start.
 #include "app/print/printdlg.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,12 +32,14 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/qtdc.h"
 #include "app/print/paperpage.h"
 #include "app/print/preview.h"
 #include "app/print/plotselect.h"
 #include "app/print/printitems.h"
 #include "core/func/docvars.h"
 #include "iface/docvars.h"
+#include "iface/expressions.h"
 #include "iface/printgraphics.h"
 #include "iface/selectionrecords.h"
 #include "iface/overlays.h"
@@ -45,6 +51,10 @@
 #include "iface/itemmakers.h"
 #include "iface/items.h"
 #include "tests/app/doctesthelpers.h"
+#include "tests/platform/base/ippresponder.h"
+#include "core/model/work.h"
+#include "core/style/plotstyles.h"
+#include "defaults/catalogue/plotstyles.h"
 
 namespace {
 
@@ -56,6 +66,32 @@ int countpdfpages(const std::filesystem::path& p) {
   for (size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
     if (s.compare(at, 12, "/Type /Pages") != 0) ++n;
   return n;
+}
+
+// The first page of a PDF at 5 pixels a millimetre, by an outside renderer;
+// a null image when the machine has none.
+QImage renderpdf(const std::filesystem::path& pdf) {
+  const QString gs = QStandardPaths::findExecutable("gs");
+  if (gs.isEmpty()) return QImage();
+  const std::filesystem::path png = pdf.string() + ".png";
+  QProcess p;
+  p.start(gs, {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=png16m", "-r127",
+               QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+  if (!p.waitForFinished(60000)) return QImage();
+  return QImage(QString::fromStdString(png.string()));
+}
+
+// Whether anything is drawn within a millimetre of (x, y), millimetres from
+// the page's top left corner.
+bool inkat(const QImage& page, float xmm, float ymm) {
+  for (int dy = -5; dy <= 5; ++dy)
+    for (int dx = -5; dx <= 5; ++dx) {
+      const int x = static_cast<int>(xmm * 5) + dx, y = static_cast<int>(ymm * 5) + dy;
+      if (x < 0 || y < 0 || x >= page.width() || y >= page.height()) continue;
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < 600) return true;
+    }
+  return false;
 }
 
 class PrintDialog : public ::testing::Test {
@@ -159,6 +195,21 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
   EXPECT_EQ(countpdfpages(folder / "BOX_2.PDF"), 1);
   EXPECT_NE(doctest_helpers::readall(folder / "BOX.PDF").find("MediaBox [0 0 595"), std::string::npos);
   EXPECT_TRUE(service_.jobs.empty());
+  // The left 200 mm of the box on the first page, the remaining 190 mm on
+  // the second, each from the left margin and centred in height: its edges
+  // run 73.5 mm from the paper's top and bottom.
+  const QImage left = renderpdf(folder / "BOX.PDF"), right = renderpdf(folder / "BOX_2.PDF");
+  if (!left.isNull() && !right.isNull()) {
+    ASSERT_EQ(left.width(), 1050);
+    EXPECT_TRUE(inkat(left, 5, 150)) << "the box's left edge";
+    EXPECT_FALSE(inkat(left, 195, 150));
+    EXPECT_TRUE(inkat(left, 100, 73.5f) && inkat(left, 100, 223.5f)) << "its top and bottom";
+    EXPECT_FALSE(inkat(left, 100, 150));
+    EXPECT_TRUE(inkat(right, 195, 150)) << "the box's right edge";
+    EXPECT_FALSE(inkat(right, 5, 150));
+    EXPECT_TRUE(inkat(right, 100, 73.5f) && inkat(right, 100, 223.5f));
+    EXPECT_FALSE(inkat(right, 200, 73.5f)) << "nothing beyond the box";
+  }
 
   // The same print without a file goes to the server, a job per page.
   const int again = print([&](CPrintDlg& d) {
@@ -174,6 +225,208 @@ TEST_F(PrintDialog, FullSizeToFileGivesTwoA4PagesAndToThePrinterTwoJobs) {
     EXPECT_EQ(j.title, "Quorbyx Plot");
     EXPECT_EQ(j.destination, "Test");
   }
+}
+
+TEST_F(PrintDialog, ThePdfWriterPrinterWritesEachPageToTheFileAskedAndSpoolsNothing) {
+  qb::FakePrintService::entry writer;
+  writer.name = "acrobat pdfwriter";
+  writer.media = qb::printmedia{210, 297, 5, 5, 5, 5};
+  service_.entries.push_back(writer);
+  service_.defaultname = writer.name;
+  const std::filesystem::path folder = doctest_helpers::freshoutputfolder("print-pdfwriter");
+  int asked = 0;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    ++asked;
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    const std::string name = std::filesystem::path(c.filename).filename().string();
+    r.paths.push_back((folder / (name == "BOX.QRD" ? "My Box.PDF" : name)).string());
+    return r;
+  });
+  const int answer = print([&](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    EXPECT_EQ(d.PageCommand(1).find(" OUT "), std::string::npos);
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(answer, qb::kAnswerOk) << (boxes_.empty() ? "" : boxes_.back().text);
+  EXPECT_EQ(asked, 2) << "print to file is off, yet the writer asks for every page's file";
+  EXPECT_EQ(countpdfpages(folder / "My Box.PDF"), 1);
+  EXPECT_EQ(countpdfpages(folder / "My Box_2.PDF"), 1);
+  EXPECT_TRUE(service_.jobs.empty());
+
+  // Refusing the second page's file stops the print without a word.
+  asked = 0;
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    qb::desk::filedialogresult r;
+    r.ok = ++asked == 1;
+    if (r.ok) r.paths.push_back((folder / std::filesystem::path(c.filename).filename()).string());
+    return r;
+  });
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(service_.jobs.empty());
+}
+
+// The same print through the print server client, to the test's own IPP
+// responder: its printer's paper sets the pages, each page one PDF job.
+TEST_F(PrintDialog, ThroughThePrintServerEachPageIsOnePdfJob) {
+  const std::string socket = qb::testfakes::ownname(::testing::TempDir(), "ipp-print", ".sock");
+  qb::testfakes::IppResponder server(socket);
+  ASSERT_TRUE(server.ok());
+  std::unique_ptr<qb::PrintService> client = qb::makecupsservice(socket);
+  CPrintDlg::SetPrintService(client.get());
+  int pages = 0;
+  const int answer = print([&](CPrintDlg& d) {
+    EXPECT_EQ(d.printerText, "Test");
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+    pages = d.pageCount;
+    press(d, qb::kAnswerOk);
+  });
+  ASSERT_EQ(answer, qb::kAnswerOk) << (boxes_.empty() ? "" : boxes_.back().text);
+  EXPECT_EQ(pages, 2);
+  const auto jobs = server.jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const auto& j : jobs) {
+    EXPECT_EQ(j.title, "Quorbyx Plot");
+    EXPECT_EQ(j.format, "application/pdf");
+    EXPECT_GT(j.bytes, 100u);
+  }
+  server.refusejobs = true;
+  bool stayed = false;
+  print([&](CPrintDlg& d) {
+    press(d, qb::kAnswerOk);
+    stayed = !d.ended();
+    d.enddialog(qb::kAnswerCancel);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().text, "Windows驱动错误:不能启动打印文档");
+  CPrintDlg::SetPrintService(&service_);
+}
+
+TEST_F(PrintDialog, APrintStartsWithTheCurrentPlottingStyleWhenTheCoreHasItsPenMap) {
+  zplotstyle* pens = nullptr;
+  zplotstyle* wide = nullptr;
+  newstyle(&pens);
+  newstyle(&wide);
+  std::strcpy(pens->name, "Pens");
+  std::strcpy(wide->name, "Wide");
+  pens->next = wide;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = pens;
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "Wide");
+  auto opening = [&](const char* current) {
+    GetPlottingStyleTable()->SetCurrentStyle(current);
+    std::string name, command;
+    print([&](CPrintDlg& d) {
+      name = d.settings.plotStyleName;
+      command = d.PageCommand(1);
+      d.enddialog(qb::kAnswerCancel);
+    });
+    EXPECT_NE(command.find(" sty \"" + name + "\""), std::string::npos) << command;
+    return name;
+  };
+  EXPECT_EQ(opening("Pens"), "Pens");
+  // The quoted name reaches the plot's style keyword whole, in its case.
+  for (const auto& [style, fails] : {std::pair{"Pens", 0}, std::pair{"Wide", 0}, std::pair{"Nosuch", 1}}) {
+    int failed = -1;
+    view_.RunCommand(std::string("plot sty ") + qb::print::commandword(style) + " win 0 0 10 10", &failed);
+    EXPECT_EQ(failed, fails) << style;
+  }
+  EXPECT_EQ(opening("No Such Style"), "Wide") << "a style the core cannot plot gives way to the view's";
+  EXPECT_EQ(opening(""), "Wide");
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
+  view_.GetZView()->plot.options.style = nullptr;
+  gwork->plotstylelist = saved;
+  wide->next = nullptr;
+  freestyle(&wide);
+  pens->next = nullptr;
+  freestyle(&pens);
+  ResetPlottingStyleTable();
+}
+
+TEST_F(PrintDialog, APrintFromASectionPlotsFromTheTopAndReturnsToTheSection) {
+  int failed = -1;
+  view_.RunCommand("NEW A", &failed);
+  ASSERT_EQ(failed, 0);
+  auto section = [&] {
+    char text[4097] = {};
+    ievaltext(view_.GetZDoc(), view_.GetZView(), "#sec$", text);
+    return std::string(text);
+  };
+  ASSERT_EQ(section(), ":A");
+  std::string during;
+  print([&](CPrintDlg& d) {
+    during = section();
+    press(d, qb::kAnswerCancel);
+  });
+  EXPECT_EQ(during, ":") << "the plot starts from the top section";
+  EXPECT_EQ(section(), ":A");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  view_.RunCommand("old :", &failed);
+}
+
+TEST_F(PrintDialog, ThePageRangePrintsItsPagesAndOnlyTheWholeWorkspaceSetsItsEnd) {
+  auto fullsize = [](CPrintDlg& d) {
+    d.checkdlgbutton(kFit, 0);
+    d.checkdlgbutton(kFull, 1);
+    press(d, kFull);
+  };
+  std::string to, zoomedto;
+  bool enabled = false;
+  int answer = print([&](CPrintDlg& d) {
+    fullsize(d);
+    to = d.getdlgitemtext(1143);
+    d.checkdlgbutton(1146, 0);
+    d.checkdlgbutton(1038, 1);
+    d.viewExtents = {0, 1000, 1000, 0};
+    press(d, 1038);
+    zoomedto = d.getdlgitemtext(1143);
+    d.checkdlgbutton(1038, 0);
+    d.checkdlgbutton(1146, 1);
+    press(d, 1146);
+    d.checkdlgbutton(2050, 0);
+    d.checkdlgbutton(1039, 1);
+    press(d, 1039);
+    enabled = d.getdlgitem(1142)->isenabled();
+    d.setdlgitemtext(1142, "2");
+    d.setdlgitemtext(1143, "2");
+    press(d, qb::kAnswerOk);
+  });
+  EXPECT_EQ(to, "2");
+  EXPECT_EQ(zoomedto, "2") << "the zoomed view keeps the range's end";
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(answer, qb::kAnswerOk);
+  EXPECT_EQ(service_.jobs.size(), 1u) << "page 2 only";
+
+  // A range that starts after its end prints nothing and counts as done.
+  service_.jobs.clear();
+  answer = print([&](CPrintDlg& d) {
+    fullsize(d);
+    d.checkdlgbutton(2050, 0);
+    d.checkdlgbutton(1039, 1);
+    press(d, 1039);
+    d.setdlgitemtext(1142, "2");
+    d.setdlgitemtext(1143, "1");
+    press(d, qb::kAnswerOk);
+  });
+  EXPECT_EQ(answer, qb::kAnswerOk);
+  EXPECT_TRUE(service_.jobs.empty());
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
@@ -548,6 +801,57 @@ TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->name, "Unit One");
   idelpritem(&back);
+}
+
+TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToTheirNames) {
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Unit 1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Unit 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  int itemwidth = 0, itemheight = 0, layerwidth = 0, letters = 0;
+  int marked = 0, markedplain = 0;
+  bool fits = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    const qb::winrect items = d.getdlgitem(2425)->windowrect(), layers = d.getdlgitem(2396)->windowrect();
+    itemwidth = items.right - items.left;
+    itemheight = items.bottom - items.top;
+    layerwidth = layers.right - layers.left;
+    letters = QFontMetrics(d.getdlgitem(2425)->widget()->font()).horizontalAdvance(QLatin1Char('A'));
+    const qb::winrect ok = d.getdlgitem(qb::kAnswerOk)->windowrect(), all = d.windowrect();
+    fits = ok.right <= all.right && ok.bottom <= all.bottom && layers.right <= all.right;
+    // The chosen-item mark 16 pixels from the row's right edge, on the
+    // chosen row only.
+    auto markpixels = [&](bool chosen) {
+      qb::desk::QtDC dc(200, 18);
+      p.ItemList().paintrow(&dc, 0, qb::winrect{0, 0, 200, 18}, chosen);
+      using qb::desk::syscolour;
+      const qb::colorref back = qb::desk::getsyscolour(chosen ? syscolour::highlight : syscolour::window);
+      int n = 0;
+      const QImage image = dc.image();
+      for (int y = 0; y < 18; ++y)
+        for (int x = 200 - 32; x < 200 - 16; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (qb::rgbcolor(c.red(), c.green(), c.blue()) != back) ++n;
+        }
+      return n;
+    };
+    marked = markpixels(true);
+    markedplain = markpixels(false);
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(itemwidth, 30 * letters);
+  EXPECT_EQ(itemheight, 140);
+  EXPECT_EQ(layerwidth, itemwidth + 19);
+  EXPECT_TRUE(fits) << "the dialog holds its lists and buttons";
+  EXPECT_GT(marked, 5);
+  EXPECT_EQ(markedplain, 0);
 }
 
 TEST_F(PrintDialog, ThePrintItemsEditorShowsTheChosenItemsLayersInTheView) {

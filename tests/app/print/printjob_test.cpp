@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/base/ippresponder.h"
+
 namespace qb::print {
 namespace {
 
@@ -140,12 +142,25 @@ TEST(PrintJob, FakeServiceKeepsJobs) {
   std::remove(path.c_str());
 }
 
-TEST(PrintJob, SystemPrintServerAnswersOrIsSkipped) {
-  std::unique_ptr<PrintService> s = makecupsservice();
-  const std::vector<printdestination> d = s->destinations();
-  if (d.empty()) GTEST_SKIP() << "no print server answers";
+// The system's print server is never asked here: the service is pointed at
+// a local socket of the test's own that nobody serves, as on a machine
+// without a print server.
+TEST(PrintJob, APrintServerThatDoesNotAnswerOffersNoPrinterAndTakesNoJob) {
+  const std::filesystem::path socket = qb::testfakes::ownname(::testing::TempDir(), "ipp-nobody", ".sock");
+  std::filesystem::remove(socket);
+  std::unique_ptr<PrintService> s = makecupsservice(socket.string());
+  EXPECT_TRUE(s->destinations().empty());
+  EXPECT_EQ(s->defaultdestination(), "");
+  printmedia m;
+  EXPECT_FALSE(s->defaultmedia("Test", &m));
+  EXPECT_EQ(s->defaultorientation("Test"), printorientation::unknown);
+  const std::string path = qb::testfakes::ownname(::testing::TempDir(), "unspooled", ".pdf");
+  std::ofstream(path) << "%PDF-1.4\n";
+  EXPECT_FALSE(s->submitpdf("Test", "Quorbyx Plot", path));
+  std::remove(path.c_str());
   printerchoice c;
-  EXPECT_TRUE(usecurrentprinter(*s, d.front().name, &c));
+  EXPECT_FALSE(usecurrentprinter(*s, "", &c));
+  EXPECT_FALSE(usecurrentprinter(*s, "Test", &c));
 }
 
 }  // namespace

@@ -132,6 +132,9 @@ TEST(PrintLayout, InsertedNamesStayOneWord) {
   EXPECT_EQ(commandword("BOX.PDF"), "\"BOX.PDF\"");
   EXPECT_EQ(commandword("My \"Box\".PDF"), "\"My \"\"Box\"\".PDF\"");
   EXPECT_EQ(commandword(std::string(5000, 'a')), "");
+  // Paths have no quoted form: they go in as they are, or not at all.
+  EXPECT_EQ(sectionword(":A:B2"), ":A:B2");
+  for (const char* bad : {"", ":A;NEW X", ":A B", ":\"A\"", ":A!B"}) EXPECT_EQ(sectionword(bad), "") << bad;
 }
 
 TEST(PrintLayout, LaterPagesNumberTheirFiles) {

@@ -54,3 +54,53 @@ TEST(PrintSettings, WrittenSettingsReadBackAndBadValuesAreIgnored) {
 
 }  // namespace
 }  // namespace qb::print
+
+#include "app/companions.h"
+#include "app/kmapp.h"
+#include "app/print/printdlg.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+// The print settings go out when the program ends and come back when it
+// starts again, through the program's own start and exit.
+TEST(PrintSettingsAcrossSessions, WrittenAtExitAndReadAtTheNextStart) {
+  std::vector<std::string> trace;
+  setcompaniontrace(&trace);
+  corestart().init = [](const char*) { return 1; };
+  corestart().setversioninfo = [](const char*, const char*) {};
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, qb::print::kPrintSettingsKey);
+  ReleasePrintDlg();
+  {
+    CKMApp app;
+    app.setarguments({"quorbyx"});
+    ASSERT_TRUE(app.InitInstance());
+    GetPrintDlg()->settings.printerName = "Test";
+    GetPrintDlg()->settings.hJustification = 2;
+    GetPrintDlg()->settings.vStretch = 1.5f;
+    GetPrintDlg()->settings.sideUp = qb::print::kSideInside;
+    app.ExitInstance();
+  }
+  ReleasePrintDlg();
+  {
+    CKMApp app;
+    app.setarguments({"quorbyx"});
+    ASSERT_TRUE(app.InitInstance());
+    const qb::print::printsettings& s = GetPrintDlg()->settings;
+    EXPECT_EQ(s.printerName, "Test");
+    EXPECT_EQ(s.hJustification, 2);
+    EXPECT_FLOAT_EQ(s.vStretch, 1.5f);
+    EXPECT_EQ(s.sideUp, qb::print::kSideInside);
+    app.ExitInstance();
+  }
+  ReleasePrintDlg();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, qb::print::kPrintSettingsKey);
+  setcompaniontrace(nullptr);
+  resetcorestart();
+  qb::desk::setmessageboxhook(nullptr);
+  qb::desk::pumpmessages();
+}
+
+}  // namespace

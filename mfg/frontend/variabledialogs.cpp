@@ -1,0 +1,300 @@
+#include "mfg/frontend/variabledialogs.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/kmdoc.h"
+#include "app/msgboxes.h"
+#include "app/plothint.h"
+#include "core/lang/message.h"
+#include "defaults/catalogue/diemaking.h"
+#include "defaults/defaults.h"
+#include "iface/docvars.h"
+#include "iface/frame.h"
+#include "iface/items.h"
+#include "iface/mfgtooling.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "ui/common/util/evaluation.h"
+
+namespace {
+
+constexpr uint32_t kHighlightList = 12;
+
+void runview(CKMView* view, const std::string& text) {
+  if (view != nullptr) view->RunCommand(text, nullptr);
+}
+
+void setplain(CKMView* view, const char* name, float value) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  isetirealvar(view->GetZDoc(), name, value);
+  if (view->GetDocument() != nullptr) view->GetDocument()->setmodified(true);
+}
+
+}  // namespace
+
+// ---- the common exchange
+
+bool CMfgVariableDialog::oninitdialog() {
+  DoDataExchange(false);
+  return true;
+}
+
+void CMfgVariableDialog::onok() {
+  if (DoDataExchange(true)) enddialog(qb::kAnswerOk);
+}
+
+void CMfgVariableDialog::RecordFamily(const std::string& family) {
+  if (view_ == nullptr) return;
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  CKMPlotHint hint(view_);
+  g->BeginUndo(&hint);
+  view_->RunCommand("oldvar " + family, nullptr);
+  g->EndUndo(&hint);
+}
+
+// ---- stripping-rule parameters
+
+namespace {
+
+constexpr uint32_t kTypeFirst = 2426, kTypeLast = 2428, kBridgeFirst = 2429, kPoints = 2436, kBridgeWidth = 2437,
+                   kSnap = 2438, kStartOffset = 2439, kBendLength = 2440, kBendAngle = 2441, kUseBend = 2456;
+
+}  // namespace
+
+CSRParamDlg::CSRParamDlg(CKMView* view, bool bendallowed, bool typefixed, qb::desk::Window* parent)
+    : CMfgVariableDialog(458, view), parent_(parent), bendallowed_(bendallowed), typefixed_(typefixed) {
+  runview(view, "exe MFGSTRIPPARAM FILE MFG");
+  const struct {
+    CMfgMenuEdit* edit;
+    const char* name;
+  } edits[] = {{&bridgewidth, "STRIP.WBRI"},        {&snap, "STRIP.SNAP"},
+               {&points, "STRIP.POI"},              {&startoffset, "STRIP.SPOFF"},
+               {&bendlength, "STRIP.GRID.BLEN"},    {&bendangle, "STRIP.GRID.BEND"}};
+  for (const auto& e : edits) {
+    e.edit->SetOwner(view);
+    e.edit->SetVariableName(e.name);
+  }
+  type.SetOwner(view);
+  type.SetVariableName("STRIP.TYP");
+  usebend.SetOwner(view);
+  usebend.SetVariableName("STRIP.GRID.BNLN");
+}
+
+bool CSRParamDlg::oninitdialog() {
+  CMfgVariableDialog::oninitdialog();
+  if (qb::desk::Window* w = getdlgitem(kBendLength)) w->enablewindow(bendallowed_ && usebend.GetValue() != 0);
+  for (uint32_t id = kTypeFirst; id <= kTypeLast; ++id)
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(!typefixed_);
+  return true;
+}
+
+bool CSRParamDlg::DoDataExchange(bool saving) {
+  if (saving) RecordFamily("strip.");
+  if (!saving) {
+    int failed = 0;
+    const float n = view_ != nullptr ? view_->EvaluateReal("STRIP.NBRI", &failed) : 0.0f;
+    // A count that does not evaluate is told and selects no button.
+    if (failed != 0 && view_ != nullptr) EvalRealExpr(view_->GetZDoc(), view_->GetZView(), "STRIP.NBRI");
+    bridge_ = failed != 0 || !std::isfinite(n) ? -1 : static_cast<int>(n) - 1;
+    clearmsg();
+  }
+  for (auto [id, edit] : {std::pair<uint32_t, CMfgMenuEdit*>{kPoints, &points},
+                          {kBridgeWidth, &bridgewidth},
+                          {kSnap, &snap},
+                          {kStartOffset, &startoffset},
+                          {kBendLength, &bendlength}})
+    if (!MfgExchangeEdit(*this, saving, id, *edit)) return false;
+  MfgExchangeRadio(*this, saving, kTypeFirst, type);
+  if (saving)
+    bridge_ = MfgRadioIndex(*this, kBridgeFirst);
+  else
+    MfgSetRadioIndex(*this, kBridgeFirst, bridge_);
+  MfgExchangeCheck(*this, saving, kUseBend, usebend);
+  if (!MfgExchangeEdit(*this, saving, kBendAngle, bendangle)) return false;
+  if (saving) {
+    setplain(view_, "STRIP.NBRI", static_cast<float>(bridge_ + 1));
+    runview(view_, "exe MFGFIXSRDEF FILE MFG");
+  }
+  return true;
+}
+
+void CSRParamDlg::OnBendLengthClicked() {
+  UpdateData(true);
+  if (qb::desk::Window* w = getdlgitem(kBendLength)) w->enablewindow(usebend.GetValue() != 0);
+}
+
+intptr_t CSRParamDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCommand && (wparam & 0xFFFF) == kUseBend && ((wparam >> 16) & 0xFFFF) == qb::kNotifyButtonClicked) {
+    OnBendLengthClicked();
+    return 0;
+  }
+  return CMfgVariableDialog::windowproc(message, wparam, lparam);
+}
+
+void EditStripRuleParams(CKMView* view) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = view->GetZDoc();
+  if (icheckvarexists(doc, "STRIP.GRID.BNLN") == 0) {
+    for (const char* f : {"STRIP.", "STRIP.GRID."})
+      if (icheckvarexists(doc, f) == 0) idefinevariable(doc, f);
+    isetirealvar(doc, "STRIP.GRID.BNLN", 0);
+  }
+  CSRParamDlg dialog(view, true, false);
+  dialog.DoModal();
+}
+
+// ---- machine reference point
+
+CChangeRefPointDlg::CChangeRefPointDlg(CKMView* view, qb::desk::Window* parent)
+    : CMfgVariableDialog(454, view), parent_(parent) {
+  xoffset.SetOwner(view);
+  xoffset.SetVariableName("REF.XOFF");
+  yoffset.SetOwner(view);
+  yoffset.SetVariableName("REF.YOFF");
+  xref.SetOwner(view);
+  xref.SetVariableName("REF.XTYP");
+  yref.SetOwner(view);
+  yref.SetVariableName("REF.YTYP");
+  runview(view, "exe MFGGETREFPT FILE MFG");
+}
+
+bool CChangeRefPointDlg::DoDataExchange(bool saving) {
+  if (saving) RecordFamily("ref.");
+  if (!MfgExchangeEdit(*this, saving, 5465, xoffset)) return false;
+  if (!MfgExchangeEdit(*this, saving, 5466, yoffset)) return false;
+  MfgExchangeRadio(*this, saving, 5461, xref);
+  MfgExchangeRadio(*this, saving, 5463, yref);
+  return true;
+}
+
+void EditReferencePoint(CKMView* view) {
+  if (view == nullptr) return;
+  CChangeRefPointDlg dialog(view);
+  dialog.DoModal();
+}
+
+// ---- double knives
+
+CDKDialog::CDKDialog(CKMView* view) : CMfgVariableDialog(460, view) {
+  safety.SetVariableName("&tmps");
+  tolerance.SetVariableName("&tmpt");
+}
+
+bool CDKDialog::DoDataExchange(bool saving) {
+  safety.SetOwner(view_);
+  tolerance.SetOwner(view_);
+  if (saving)
+    action = MfgRadioIndex(*this, 2426) < 1 ? 0 : 1;
+  else
+    MfgSetRadioIndex(*this, 2426, action);
+  for (auto [id, edit] : {std::pair<uint32_t, CMfgLengthEditNoFormat*>{2436, &safety}, {2437, &tolerance}}) {
+    if (saving) {
+      // The range is checked before anything is written.
+      float v = 0;
+      if (!edit->subclassdlgitem(id, this) && !edit->exists()) return false;
+      if (edit->ParseText(&v) && !(v >= 1e-10f && v <= 1e10f)) {
+        std::string text(qb::res::string(61714));
+        text.replace(text.find("%1"), 2, "1e-10");
+        text.replace(text.find("%2"), 2, "1e+10");
+        ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconInformation, handle());
+        edit->setfocus();
+        return false;
+      }
+    }
+    if (!MfgExchangeEdit(*this, saving, id, *edit)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+MfgBlockRunner& blockrunner() {
+  static MfgBlockRunner runner;
+  return runner;
+}
+
+void finish(CKMView* view) {
+  if (view->GetDocument() != nullptr) view->GetDocument()->updateallviews(nullptr);
+  iclearknifeerrlines();
+  view->SetItemList(kHighlightList, nullptr, 0, 0);
+  if (view->GetZDoc() != nullptr) {
+    ideleteivar(view->GetZDoc(), "&tmps");
+    ideleteivar(view->GetZDoc(), "&tmpt");
+  }
+}
+
+}  // namespace
+
+void SetMfgBlockRunner(MfgBlockRunner runner) { blockrunner() = std::move(runner); }
+
+bool RemoveDoubleKnives(CKMView* view) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return false;
+  zdoc_tag* doc = view->GetZDoc();
+  int failed = 0;
+  const float knives = view->EvaluateReal("LAY.KNIFE", &failed);
+  clearmsg();
+  if (failed == 0 && knives > 0.0f) {
+    if (ShowAppMessageBox(std::string(qb::res::string(22371)), qb::kBoxYesNo, view->handle()) != qb::kAnswerYes)
+      return false;
+    iundodoubleknife(doc);
+    if (view->GetDocument() != nullptr) view->GetDocument()->updateallviews(nullptr);
+    return true;
+  }
+  CDoubleKnifeRemoval options(nullptr, "");
+  options.Load(kDefaultsSystemThenUser);
+  const float s = view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
+  for (const char* n : {"&tmpt", "&tmps"})
+    if (icheckvarexists(doc, n) == 0) idefinevariable(doc, n);
+  setplain(view, "&tmpt", options.GetFloat("MFGDbleLineTol") / s);
+  setplain(view, "&tmps", options.GetFloat("MFGSafeSepTolTol") / s);
+  bool result = false;
+  for (;;) {
+    CDKDialog dialog(view);
+    if (dialog.DoModal() != qb::kAnswerOk) break;
+    iclearknifeerrlines();
+    char command[96];
+    std::snprintf(command, sizeof command, "exe MFGDK with %d &tmpt &tmps FILE MFG", dialog.action);
+    CGeometryMgr* g = view->GetGeometryMgr();
+    CKMPlotHint hint(view);
+    g->BeginUndo(&hint);
+    int bad = 0;
+    if (blockrunner())
+      bad = blockrunner()(view, command) ? 1 : 0;
+    else
+      g->RunHintedCommand(&hint, command, &bad);
+    const std::string code(igetlasterror(), 6);
+    // The failure is told below; the bracket must still close.
+    clearmsg();
+    isetlasterror("      ");
+    g->EndUndo(&hint);
+    view->SetItemList(kHighlightList, nullptr, 0, 0);
+    if (bad == 0) {
+      // The removed knives are kept by the layout: putting them back is the
+      // way to undo the removal.
+      view->RunCommand("flushundo", nullptr);
+      result = true;
+      break;
+    }
+    if (code == "LNCLOS") {
+      zitem* copy = nullptr;
+      icopyitemlist(igetknifeerrlines(), &copy);
+      view->SetItemList(kHighlightList, copy, qb::rgbcolor(255, 0, 0), 1);
+      view->Invalidate(false);
+      if (ShowAppMessageBox(std::string(qb::res::string(22370)), qb::kBoxYesNo, view->handle()) == qb::kAnswerYes)
+        continue;
+      break;
+    }
+    // The command error dialog tells the code the macro failed with.
+    isetlasterror(code.c_str());
+    ShowCommandError(command);
+    isetlasterror("      ");
+    break;
+  }
+  finish(view);
+  return result;
+}

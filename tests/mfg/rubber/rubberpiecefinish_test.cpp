@@ -1,0 +1,113 @@
+// Pieces after the fill: profile bands that cross nothing change nothing,
+// pieces inside their one-up keep their outline, pieces reaching over it
+// are cut, and a die without rules of type 174 adds no bands.
+#include "mfg/rubber/rubberpiecefinish.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/mfg/wasteregions.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberselect.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberPieceFinish : public RubberTest {
+ protected:
+  void TearDown() override {
+    for (zitemgroup* g = pieces; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(pieces);
+    if (oneup.items != nullptr) idelitemlist_impl(&oneup.items);
+    RubberTest::TearDown();
+  }
+  static zitem* rect(float x0, float y0, float x1, float y1, int code) {
+    const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < 4; ++k)
+      appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], static_cast<int16_t>(code)), &head, &tail);
+    return head;
+  }
+  zitemgroup* piece(float x0, float y0, float x1, float y1) {
+    zitemgroup* g = newedgegroup();
+    g->items = rect(x0, y0, x1, y1, 220);
+    g->selIndex = 0;
+    refreshedgegroup(g);
+    appenditemgroup(g, &pieces);
+    return g;
+  }
+  zitemgroup* pieces = nullptr;
+  zpathlist oneup{};
+};
+
+TEST_F(RubberPieceFinish, PiecesAreClippedToTheirOneUp) {
+  oneup.items = rect(0, 0, 50, 50, 14);
+  oneup.extent = {0, 50, 0, 50};
+  zrubbercontext layout{};
+  layout.oneups = &oneup;
+  zitemgroup* inside = piece(10, 10, 20, 20);
+  zitemgroup* over = piece(30, 10, 55, 20);  // its inside point lies in the one-up
+  zRubberParams params{};
+  joinSideLists(&doc, &params, &layout, nullptr, &pieces, true, nullptr);
+  EXPECT_EQ(inside->typeCode, 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(inside->items)), 100, 0.01f);
+  EXPECT_EQ(over->typeCode, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(over->items)), 200, 0.01f);
+  EXPECT_NEAR(over->extent.xmax, 50, 0.01f);
+}
+
+TEST_F(RubberPieceFinish, NoRulesOfType174NoBands) {
+  zRubberParams params{};
+  params.separatorWidth = 0.5f;
+  EXPECT_EQ(rubberAlongRule174(&doc, &params, nullptr, 0, &pieces), nullptr);
+}
+
+TEST_F(RubberPieceFinish, BandsBesideAChain) {
+  zitem* chain = line(0, 0, 5, 10, 5, 174);
+  zitem* clip = rect(-5, -5, 15, 15, 221);
+  zitemgroup* g = piece(0, 0, 1, 1);
+  EXPECT_EQ(bandAlongChain(&doc, 0.5f, chain, clip, g, 0), nullptr);  // no width for the selection
+  real("RUBP.RS1.WIDTH", 2);
+  for (int side : {0, 1}) {
+    zitemgroup* b = bandAlongChain(&doc, 0.5f, chain, clip, g, side);
+    ASSERT_NE(b, nullptr) << side;
+    EXPECT_NEAR(std::fabs(calcchainarea(b->items)), 20, 0.05f);
+    EXPECT_EQ(b->selIndex, 0);
+    EXPECT_TRUE(side == 0 ? b->extent.ymax < 5 : b->extent.ymin > 5) << b->extent.ymin << " " << b->extent.ymax;
+    idelitemlist_impl(&b->items);
+    freeitemgroup(&b);
+  }
+  idelitemlist_impl(&chain);
+  idelitemlist_impl(&clip);
+}
+
+TEST_F(RubberPieceFinish, AProfileBandCrossingNoPieceChangesNothing) {
+  zitemgroup* g = piece(0, 0, 10, 2);
+  zRubberParams params{};
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 2;
+  zitem* rule = line(0, 100, 100, 110, 100, 21);
+  finishRubberPieces(&doc, &params, sels, 1, nullptr, nullptr, nullptr, nullptr, rule, nullptr, &pieces);
+  ASSERT_EQ(pieces, g);
+  EXPECT_NEAR(std::fabs(calcchainarea(g->items)), 20, 0.01f);
+  idelitemlist_impl(&rule);
+}
+
+TEST_F(RubberPieceFinish, ThinPiecesWithInnerEdgesGo) {
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 2;
+  zitemgroup* thin = piece(0, 0, 10, 0.3f);
+  static_cast<zitemhdr*>(thin->items->next)->typecode = 221;
+  zitemgroup* fine = piece(0, 5, 10, 7);
+  zRubberParams params{};
+  dropThinPieces(&params, sels, 1, &pieces);
+  ASSERT_EQ(countitemgroups(pieces), 1);
+  EXPECT_EQ(pieces, fine);
+}
+
+}  // namespace

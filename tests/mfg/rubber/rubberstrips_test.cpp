@@ -1,0 +1,198 @@
+// Rubber strips between an outer and an inner outline: one ring where one
+// selection serves all round, separated pieces where the selection changes
+// or the type is of profile 2, and no piece along a no-rubber stretch.
+#include "mfg/rubber/rubberstrips.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubbercontext.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubbercodes.h"
+#include "mfg/rubber/rubberselect.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberStrips : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    params.separatorWidth = 0.2f;
+    params.minPieceLength = 1.0f;
+    for (auto& s : sels) {
+      s = zRubberTypeSelect{};
+      s.inUse = 1;
+      s.stripWidth = 1;
+    }
+    for (auto& t : types) t = zRubberType{};
+  }
+  void TearDown() override {
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(strips);
+    RubberTest::TearDown();
+  }
+  // A closed counter-clockwise chain through the corners, one code per
+  // item (the last code repeats).
+  zitem* loop(const pts& p, const std::vector<int>& codes) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const auto& a = p[k];
+      const auto& b = p[(k + 1) % p.size()];
+      appenditemtail(line(0, a.first, a.second, b.first, b.second,
+                          static_cast<int16_t>(codes[std::min(k, codes.size() - 1)])),
+                     &head, &tail);
+    }
+    return head;
+  }
+  static pts square(float a, float b) { return {{a, a}, {b, a}, {b, b}, {a, b}}; }
+  void build(zitem* o, zitem* s) {
+    strips = buildRubberStrips(&doc, &params, types, 2, sels, 3, nullptr, nullptr, nullptr, 2, &o, s, 0, 0);
+  }
+  static int countcode(const zitem* c, int code) {
+    int n = 0;
+    for (; c != nullptr; c = c->next) n += static_cast<const zitemhdr*>(c)->typecode == code;
+    return n;
+  }
+  static bool closedchain(const zitem* c) {
+    for (const zitem* it = c; it != nullptr; it = it->next) {
+      const zitem* next = it->next != nullptr ? it->next : c;
+      if (!laserpath::same(laserpath::endof(it), laserpath::startof(next), 0.01f)) return false;
+    }
+    return true;
+  }
+  zRubberParams params{};
+  zRubberTypeSelect sels[3];
+  zRubberType types[2];
+  zitemgroup* strips = nullptr;
+};
+
+TEST_F(RubberStrips, OneSelectionAllRoundIsOneRing) {
+  build(loop(square(0, 10), {0}), loop(square(1, 9), {0}));
+  ASSERT_EQ(countitemgroups(strips), 1);
+  EXPECT_EQ(countcode(strips->items, 220), 4);
+  EXPECT_EQ(countcode(strips->items, 221), 4);
+  EXPECT_EQ(strips->selIndex, 0);
+  // A ring: outer and inner loops of opposite senses.
+  EXPECT_NEAR(std::fabs(calcchainarea(strips->items)), 100 - 64, 0.1f);
+}
+
+TEST_F(RubberStrips, ChangingSelectionsGetSeparators) {
+  // Bottom and right served by selection 0, top and left by 1, one type.
+  build(loop(square(0, 10), {0, 0, 1, 1}), loop(square(1, 9), {0, 0, 1, 1}));
+  ASSERT_EQ(countitemgroups(strips), 2);
+  for (zitemgroup* g = strips; g != nullptr; g = g->next) {
+    EXPECT_TRUE(closedchain(g->items));
+    EXPECT_EQ(countcode(g->items, 220), 2);
+  }
+  EXPECT_NE(strips->selIndex, strips->next->selIndex);
+}
+
+TEST_F(RubberStrips, AStretchShorterThanTheShortestPieceGetsNoPieceOfItsOwn) {
+  // The top carries selection 1 for 0.5 only.
+  const pts p{{0, 0}, {10, 0}, {10, 10}, {5.25f, 10}, {4.75f, 10}, {0, 10}};
+  const pts q{{1, 1}, {9, 1}, {9, 9}, {5.25f, 9}, {4.75f, 9}, {1, 9}};
+  build(loop(p, {0, 0, 0, 1, 0, 0}), loop(q, {0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(countitemgroups(strips), 1);
+  for (zitemgroup* g = strips; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(strips);
+  // A shortest piece below it: two pieces, one of selection 1.
+  params.minPieceLength = 0.1f;
+  build(loop(p, {0, 0, 0, 1, 0, 0}), loop(q, {0, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(countitemgroups(strips), 2);
+}
+
+TEST_F(RubberStrips, ProfileTwoSeparatesEveryItem) {
+  types[0].profil = 2;
+  build(loop(square(0, 10), {0}), loop(square(1, 9), {0}));
+  EXPECT_EQ(countitemgroups(strips), 4);
+  for (zitemgroup* g = strips; g != nullptr; g = g->next) EXPECT_TRUE(closedchain(g->items));
+}
+
+TEST_F(RubberStrips, NoRubberStretchGivesNoPiece) {
+  build(loop(square(0, 10), {0, 0, kNoRubberCode, 0}), loop(square(1, 9), {0, 0, kNoRubberCode, 0}));
+  ASSERT_EQ(countitemgroups(strips), 1);
+  EXPECT_EQ(strips->selIndex, 0);
+  EXPECT_EQ(countcode(strips->items, 220), 3);
+  EXPECT_LT(strips->extent.ymax, 10.001f);
+}
+
+TEST_F(RubberStrips, OpenOutlineWithoutInnerGivesNothing) {
+  zitem* open = line(0, 0, 0, 10, 0, 0);
+  build(open, nullptr);
+  EXPECT_EQ(strips, nullptr);
+  // An open band: the piece runs back along the inner side.
+  build(line(0, 0, 0, 10, 0, 0), line(0, 0, 1, 10, 1, 0));
+  ASSERT_EQ(countitemgroups(strips), 1);
+  EXPECT_TRUE(closedchain(strips->items));
+  EXPECT_NEAR(std::fabs(calcchainarea(strips->items)), 10, 0.01f);
+}
+
+TEST_F(RubberStrips, StrictCrossings) {
+  zitem* c = loop(square(0, 10), {0});
+  EXPECT_TRUE(crossesstrictly({5, -5}, {5, 5}, c));
+  EXPECT_FALSE(crossesstrictly({5, 0.01f}, {5, 5}, c));  // meets it at its own end
+  EXPECT_FALSE(crossesstrictly({2, 2}, {5, 5}, c));
+  idelitemlist_impl(&c);
+}
+
+}  // namespace
+
+namespace {
+
+class RubberMarkedLines : public RubberTest {};
+
+TEST_F(RubberMarkedLines, StripsAreCutBackAtAMarkedLine) {
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 2;
+  // A strip 2 wide running up across the marked line's start at (0, 10).
+  const float p[5][2] = {{-1, 0}, {1, 0}, {1, 60}, {-1, 60}, {-1, 0}};
+  zitem* chain = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k) appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 220), &chain, &tail);
+  zitemgroup* g = newedgegroup();
+  g->items = chain;
+  g->selIndex = 0;
+  refreshedgegroup(g);
+  zrubbercontext layout{};
+  zitem* mark = line(0, 0, 2, 0, 30, 14);  // up the strip's middle, from near its start
+  static_cast<zlineitem*>(mark)->bridgeset = 1;
+  layout.extraedges = mark;
+  zitemgroup* strips = g;
+  cutStripsAtMarkedLines(sels, 1, &layout, &strips);
+  // 40 cut out from 2 on: a stub below and the rest above.
+  ASSERT_EQ(countitemgroups(strips), 2);
+  float area = 0;
+  for (zitemgroup* x = strips; x != nullptr; x = x->next) area += std::fabs(calcchainarea(x->items));
+  EXPECT_NEAR(area, 2 * (2 + 18), 0.01f);
+  for (zitemgroup* x = strips; x != nullptr; x = x->next) idelitemlist_impl(&x->items);
+  freeitemgroups(strips);
+  idelitemlist_impl(&mark);
+}
+
+}  // namespace
+
+namespace {
+
+class RubberSplitOuter : public RubberStrips {};
+
+TEST_F(RubberSplitOuter, AnOuterOutlineOfTwoLoopsGivesTwoPieces) {
+  zitem* o = loop(square(0, 10), {0});
+  laserpath::append(&o, loop({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, {0}));
+  zitem* s = loop(square(2, 8), {0});
+  laserpath::append(&s, loop({{22, 2}, {28, 2}, {28, 8}, {22, 8}}, {0}));
+  build(o, s);
+  ASSERT_EQ(countitemgroups(strips), 2);
+  for (zitemgroup* g = strips; g != nullptr; g = g->next) {
+    EXPECT_NEAR(std::fabs(calcchainarea(g->items)), 100 - 36, 0.1f);
+    EXPECT_EQ(g->selIndex, 0);
+  }
+}
+
+}  // namespace
