@@ -1,0 +1,298 @@
+#include "core/fold/piecegaps.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/chaincleanup.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr int kCut = 1;
+constexpr int kConnector = 102;
+constexpr int kTearPoint = 105;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+zcoord_tag startof(const zitem* i) { return {asline(i)->geom.startx, asline(i)->geom.starty}; }
+zcoord_tag endof(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
+int ruleof(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
+float gapof(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+bool apart(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) >= kSame || std::fabs(a.y - b.y) >= kSame; }
+
+void setstart(zitem* i, zcoord_tag p) {
+  setgeomlineend(2, &p, &asline(i)->geom);
+  calcitemlength(i);
+}
+void setend(zitem* i, zcoord_tag p) {
+  setgeomlineend(1, &p, &asline(i)->geom);
+  calcitemlength(i);
+}
+
+zcoord_tag tangentat(const zitem* i, zcoord_tag p) {
+  zcoord_tag t{};
+  itangentvec_impl(&asline(i)->geom, &p, &t);
+  return t;
+}
+
+// A straight copy of the item's attributes from p to q.
+zitem* connector(const zitem* like, zcoord_tag p, zcoord_tag q, int rule) {
+  zitem* c = icopyitem_impl(like);
+  zgeomline& g = asline(c)->geom;
+  makegeomline(&p, &q, &g);
+  calcitemlength(c);
+  asline(c)->typecode = static_cast<int16_t>(rule);
+  return c;
+}
+
+// Where R (near its end) and S (near its start) cross, their lines or
+// circles taken as far as needed: true when that point lies within the
+// limit of both ends.
+bool meetpoint(const zitem* r, const zitem* s, float limit, zcoord_tag* out) {
+  const zcoord_tag re = endof(r), ss = startof(s);
+  const zgeomline& a = asline(r)->geom;
+  const zgeomline& b = asline(s)->geom;
+  bool found = false;
+  float best = 0.0f;
+  auto consider = [&](zcoord_tag p) {
+    const float d = std::fmax(gapof(p, re), gapof(p, ss));
+    if (d <= limit && (!found || d < best)) {
+      found = true;
+      best = d;
+      *out = p;
+    }
+  };
+  if (a.radius < 0.0f && b.radius < 0.0f) {
+    // Both straight: the crossing of the two lines.
+    const double dx1 = a.endx - a.startx, dy1 = a.endy - a.starty;
+    const double dx2 = b.endx - b.startx, dy2 = b.endy - b.starty;
+    const double den = dx1 * dy2 - dy1 * dx2;
+    const double l1 = std::hypot(dx1, dy1), l2 = std::hypot(dx2, dy2);
+    if (l1 > 0 && l2 > 0 && std::fabs(den) > 1e-9 * l1 * l2) {
+      const double t = ((b.startx - a.startx) * dy2 - (b.starty - a.starty) * dx2) / den;
+      consider({static_cast<float>(a.startx + t * dx1), static_cast<float>(a.starty + t * dy1)});
+    }
+    return found;
+  }
+  int16_t count = 0;
+  intentry entries[kMaxIntEntries];
+  intitemsextended(r, s, &count, entries);
+  for (int k = 0; k < count && k < kMaxIntEntries; ++k) consider({entries[k].x, entries[k].y});
+  intitemsextended(s, r, &count, entries);
+  for (int k = 0; k < count && k < kMaxIntEntries; ++k) consider({entries[k].x, entries[k].y});
+  return found;
+}
+
+// The position of p along the item (may lie before 0 or beyond its length
+// for a straight item).
+float positionalong(const zitem* item, zcoord_tag p) {
+  zcoord_tag n{};
+  float pos = 0.0f, off = 0.0f;
+  iprojpoint_impl(p, &asline(item)->geom, &n, &pos, &off);
+  const zgeomline& g = asline(item)->geom;
+  if (g.radius > 0.0f) {
+    // An arc: the angle from its start, signed by its sense, times radius.
+    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const double a1 = std::atan2(p.y - g.centrey, p.x - g.centrex);
+    double d = a1 - a0;
+    const double sense = g.sweep < 0.0f ? -1.0 : 1.0;
+    d *= sense;
+    while (d < -3.14159265358979) d += 2 * 3.14159265358979;
+    while (d > 3.14159265358979) d -= 2 * 3.14159265358979;
+    return static_cast<float>(d * g.radius);
+  }
+  return pos;
+}
+
+// The point where the cut crosses the edge's normal (an arc's radius)
+// through p, 200 long; p itself when it does not cross it.
+zcoord_tag acrossnormal(const zitem* edge, const zitem* cut, zcoord_tag p) {
+  const zcoord_tag t = tangentat(edge, p);
+  const zcoord_tag a{p.x - 100.0f * t.y, p.y + 100.0f * t.x}, b{p.x + 100.0f * t.y, p.y - 100.0f * t.x};
+  zlineitem* normal = newplainline(&a, &b);
+  int16_t count = 0;
+  intentry entries[kMaxIntEntries];
+  intitems(cut, normal, kSame, &count, entries);
+  zitem* n = normal;
+  ideleteitem_impl(&n);
+  if (count <= 0) return p;
+  zcoord_tag best{entries[0].x, entries[0].y};
+  for (int k = 1; k < count && k < kMaxIntEntries; ++k)
+    if (gapof({entries[k].x, entries[k].y}, p) < gapof(best, p)) best = {entries[k].x, entries[k].y};
+  return best;
+}
+
+// The rule type of the fold crease of the design nearest the point when it
+// lies within the distance, else 0 (none found).
+int nearestcreaserule(const zfolddesign* design, zcoord_tag p, float within) {
+  if (design == nullptr) return 0;
+  int rule = 0;
+  float best = within;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    for (const zitem* c = f->items; c != nullptr; c = c->next) {
+      if (!isline(c)) continue;
+      const float d = nearestonitem(c, p, nullptr, nullptr);
+      if (d < best) {
+        best = d;
+        rule = ruleof(c);
+      }
+    }
+  return rule;
+}
+
+}  // namespace
+
+void copyinnerlabels(const zitem* inner, zitem* outline) {
+  for (const zitem* i = inner; i != nullptr; i = i->next) {
+    if (!isline(i) || asline(i)->pointage != 3) continue;
+    zcoord_tag mid{};
+    igetmidpt_impl(i, &mid);
+    zitem* nearest = nullptr;
+    zcoord_tag at{};
+    float best = 0.0f;
+    for (zitem* o = outline; o != nullptr; o = o->next) {
+      if (!isline(o)) continue;
+      zcoord_tag q{};
+      const float d = nearestonitem(o, mid, &q, nullptr);
+      if (nearest == nullptr || d < best) {
+        nearest = o;
+        best = d;
+        at = q;
+      }
+    }
+    if (nearest != nullptr && !apart(at, mid)) {
+      asline(nearest)->typecode = asline(i)->typecode;
+      asline(nearest)->pointage = asline(i)->pointage;
+    }
+  }
+}
+
+void fitcutstoedge(const zitem* edge, zitem** cuts) {
+  if (!isline(edge) || cuts == nullptr) return;
+  const float length = asline(edge)->geom.length;
+  const zcoord_tag es = startof(edge), ee = endof(edge);
+  struct placed {
+    zitem* cut;
+    float position;
+  };
+  std::vector<placed> kept;
+  zitem* list = *cuts;
+  *cuts = nullptr;
+  while (list != nullptr) {
+    zitem* c = list;
+    list = list->next;
+    c->next = nullptr;
+    if (!isline(c)) {
+      ideleteitem_impl(&c);
+      continue;
+    }
+    float s = positionalong(edge, startof(c)), e = positionalong(edge, endof(c));
+    // A cut running against the edge is turned first, so that its ends are
+    // read in the edge's order.
+    if (s > e) {
+      reverselineitem(c);
+      std::swap(s, e);
+    }
+    if (!(s < length - 0.05f && e > 0.05f)) {
+      ideleteitem_impl(&c);
+      continue;
+    }
+    if (s < 0.0f) {
+      setstart(c, acrossnormal(edge, c, es));
+      s = 0.0f;
+    }
+    if (e > length) setend(c, acrossnormal(edge, c, ee));
+    kept.push_back({c, s});
+  }
+  // In order along the edge (stable for equal positions).
+  for (size_t i = 1; i < kept.size(); ++i)
+    for (size_t j = i; j > 0 && kept[j].position < kept[j - 1].position; --j) std::swap(kept[j], kept[j - 1]);
+  zitem** link = cuts;
+  for (const placed& p : kept) {
+    *link = p.cut;
+    link = &p.cut->next;
+  }
+}
+
+void bridgechaingaps(zitem** chain) {
+  if (chain == nullptr) return;
+  for (zitem* p = *chain; p != nullptr && p->next != nullptr;) {
+    zitem* n = p->next;
+    if (!isline(p) || !isline(n) || !apart(endof(p), startof(n))) {
+      p = n;
+      continue;
+    }
+    const float g = gapof(endof(p), startof(n));
+    const zcoord_tag nstart = startof(n);
+    zcoord_tag q{};
+    if (nearestonitem(n, endof(p), &q, nullptr) < g / 2) setstart(n, q);
+    if (nearestonitem(p, nstart, &q, nullptr) < g / 2) {
+      setend(p, q);
+      setstart(n, nstart);
+    }
+    if (apart(endof(p), startof(n))) {
+      const int rule = ruleof(p) == kCut && ruleof(n) == kCut ? kTearPoint : kConnector;
+      zitem* c = connector(p, endof(p), startof(n), rule);
+      c->next = n;
+      p->next = c;
+    }
+    p = n;
+  }
+}
+
+void closeoutlinegaps(const zfolddesign* whole, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  zitem* r = *outline;
+  while (r != nullptr) {
+    zitem* following = r->next;
+    zitem* s = following != nullptr ? following : *outline;
+    if (!isline(r) || !isline(s) || r == s || !apart(endof(r), startof(s))) {
+      r = following;
+      continue;
+    }
+    const zcoord_tag re = endof(r), ss = startof(s);
+    const float g = gapof(re, ss);
+    zcoord_tag p{};
+    if (meetpoint(r, s, 0.2f * g, &p)) {
+      setend(r, p);
+      setstart(s, p);
+    } else if (g < 1.0f) {
+      const float fromr = nearestonitem(s, re, nullptr, nullptr);
+      const float froms = nearestonitem(r, ss, nullptr, nullptr);
+      if (froms <= fromr)
+        setend(r, ss);
+      else
+        setstart(s, re);
+    } else {
+      const zcoord_tag d{(ss.x - re.x) / g, (ss.y - re.y) / g};
+      const zcoord_tag tr = tangentat(r, re), ts = tangentat(s, ss);
+      const bool turns = d.x * tr.x + d.y * tr.y < 0.97f && d.x * ts.x + d.y * ts.y < 0.97f;
+      if (turns && meetpoint(r, s, g, &p)) {
+        setend(r, p);
+        setstart(s, p);
+      } else {
+        int rule = kCut;
+        if (ruleof(r) == kCut && ruleof(s) == kCut) {
+          rule = kTearPoint;
+        } else {
+          const zcoord_tag mid{(re.x + ss.x) / 2, (re.y + ss.y) / 2};
+          const int crease = nearestcreaserule(whole, mid, 0.1f);
+          if (crease != 0) rule = crease;
+        }
+        zitem* c = connector(r, re, ss, rule);
+        c->next = r->next;
+        r->next = c;
+        following = c->next;
+      }
+    }
+    r = following;
+  }
+  mergechain(*outline, 0, kSame);
+}
