@@ -247,7 +247,7 @@ void bridgechaingaps(zitem** chain) {
   }
 }
 
-void closeoutlinegaps(const zfolddesign* whole, zitem** outline) {
+void closepieceoutlinegaps(const zfolddesign* whole, zitem** outline) {
   if (outline == nullptr || *outline == nullptr) return;
   zitem* r = *outline;
   while (r != nullptr) {

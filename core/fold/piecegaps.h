@@ -27,4 +27,4 @@ void bridgechaingaps(zitem** chain);
 // near them, short gaps by moving one end, longer ones by a connector (105
 // between two cuts, else the rule type of a fold crease within 0.1 of it,
 // else a cut). Items that continue one another are merged afterwards.
-void closeoutlinegaps(const zfolddesign* whole, zitem** outline);
+void closepieceoutlinegaps(const zfolddesign* whole, zitem** outline);

@@ -56,13 +56,13 @@ TEST(PieceGaps, ShortGapsCloseByMovingEndsLongOnesGetConnectors) {
   // 0.5 between two cuts that continue each other: the ends meet and the
   // two become one cut again, no connector.
   zitem* o = brokenrectangle(0.5f);
-  closeoutlinegaps(nullptr, &o);
+  closepieceoutlinegaps(nullptr, &o);
   expectchain(o, {{1, 0, 0, 100, 0}, {1, 100, 0, 100, 50}, {1, 100, 50, 0, 50}, {1, 0, 50, 0, 0}});
   idelitemlist_impl(&o);
 
   // 2 between two cuts in line (they never cross): a tear point.
   o = brokenrectangle(2.0f);
-  closeoutlinegaps(nullptr, &o);
+  closepieceoutlinegaps(nullptr, &o);
   expectchain(o, {{1, 0, 0, 40, 0}, {105, 40, 0, 42, 0}, {1, 42, 0, 100, 0}, {1, 100, 0, 100, 50},
                   {1, 100, 50, 0, 50}, {1, 0, 50, 0, 0}});
   idelitemlist_impl(&o);
@@ -73,7 +73,7 @@ TEST(PieceGaps, ShortGapsCloseByMovingEndsLongOnesGetConnectors) {
   zfold fold;
   fold.items = line(30, 0, 50, 0, 4);
   whole.foldlist = &fold;
-  closeoutlinegaps(&whole, &o);
+  closepieceoutlinegaps(&whole, &o);
   ASSERT_NE(o->next, nullptr);
   EXPECT_EQ(asline(o->next)->typecode, 4);
   EXPECT_NEAR(asline(o->next)->geom.length, 2.0f, 1e-4f);
@@ -86,12 +86,12 @@ TEST(PieceGaps, EndsMeetWhereTheItemsCross) {
   // side starts 2 up. The lines meet at the corner (more than 0.2 of the gap
   // away, but both turn away from the gap).
   zitem* o = chain({line(0, 0, 97, 0), line(100, 2, 100, 50), line(100, 50, 0, 50), line(0, 50, 0, 0)});
-  closeoutlinegaps(nullptr, &o);
+  closepieceoutlinegaps(nullptr, &o);
   expectchain(o, {{1, 0, 0, 100, 0}, {1, 100, 0, 100, 50}, {1, 100, 50, 0, 50}, {1, 0, 50, 0, 0}});
   idelitemlist_impl(&o);
   // The gap between the last and the first item counts too.
   o = chain({line(0, 0, 100, 0), line(100, 0, 100, 50), line(100, 50, 0, 50), line(0, 50, 0, 0.3f)});
-  closeoutlinegaps(nullptr, &o);
+  closepieceoutlinegaps(nullptr, &o);
   EXPECT_NEAR(asline(o->next->next->next)->geom.endy, 0.0f, 1e-4f);
   idelitemlist_impl(&o);
 }
