@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 int listlength(const z3dchange* r) {
   int n = 0;
