@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/fold/chaincleanup.h"
 #include "core/geom/itemends.h"
@@ -127,7 +128,9 @@ void releaseloopitems(zitem** items, zitemtree** tree) {
 }
 
 zitemgroup* groupafter(zitemgroup* after, zitem* items, const zitemgroup* like) {
+  // A pooled record keeps what it last held.
   zitemgroup* g = allocitemgroup();
+  std::memset(g, 0, sizeof *g);
   g->items = items;
   for (int i = 0; i < 4; ++i) g->uservals[i] = like->uservals[i];
   g->typeCode = like->typeCode;
