@@ -318,35 +318,59 @@ bool holecrossingsok(const zitem* offset, zitemtree* offsettree, const zitem* ho
 
 void mergeadjacentholes(zholesec** holes) {
   if (holes == nullptr) return;
+  struct held {
+    zholesec* rec;
+    zsize_tag extent;
+    int order;
+    bool gone;
+  };
   for (int pass = 0; pass < 3; ++pass) {
+    // The holes by their left edges, so that a hole meets only the holes
+    // whose extents can reach it.
+    std::vector<held> all;
+    int order = 0;
+    for (zholesec* r = *holes; r != nullptr; r = r->next) {
+      held h{r, {}, order++, false};
+      loopextent(r, &h.extent);
+      all.push_back(h);
+    }
+    std::vector<size_t> byleft(all.size());
+    for (size_t i = 0; i < all.size(); ++i) byleft[i] = i;
+    std::stable_sort(byleft.begin(), byleft.end(),
+                     [&](size_t x, size_t y) { return all[x].extent.xmin < all[y].extent.xmin; });
+    std::vector<float> lefts;
+    float widest = 0.0f;
+    for (size_t i : byleft) {
+      lefts.push_back(all[i].extent.xmin);
+      widest = std::fmax(widest, all[i].extent.xmax - all[i].extent.xmin);
+    }
     bool merged = false;
-    for (zholesec* a = *holes; a != nullptr; a = a->next) {
-      for (zholesec* b = a->next; b != nullptr;) {
-        zholesec* following = b->next;
-        zsize_tag ea{}, eb{};
-        loopextent(a, &ea);
-        loopextent(b, &eb);
+    for (held& a : all) {
+      if (a.gone) continue;
+      const size_t reach =
+          static_cast<size_t>(std::upper_bound(lefts.begin(), lefts.end(), a.extent.xmax + kSame) - lefts.begin());
+      const size_t from = static_cast<size_t>(
+          std::lower_bound(lefts.begin(), lefts.end(), a.extent.xmin - widest - 2 * kSame) - lefts.begin());
+      for (size_t s = from; s < reach; ++s) {
+        held& b = all[byleft[s]];
+        if (b.gone || b.order <= a.order || !boxesoverlap(&a.extent, &b.extent, kSame)) continue;
         bool touches = false;
-        if (boxesoverlap(&ea, &eb, kSame))
-          for (const zitem* i = a->items; i != nullptr && !touches; i = i->next) {
-            if (!isline(i)) continue;
-            zcoord_tag mid{};
-            igetmidpt_impl(i, &mid);
-            for (const zitem* j = b->items; j != nullptr && !touches; j = j->next)
-              touches = isline(j) && nearestonitem(j, mid, nullptr, nullptr) < kSame;
-          }
-        if (!touches) {
-          b = following;
-          continue;
+        for (const zitem* i = a.rec->items; i != nullptr && !touches; i = i->next) {
+          if (!isline(i)) continue;
+          zcoord_tag mid{};
+          igetmidpt_impl(i, &mid);
+          for (const zitem* j = b.rec->items; j != nullptr && !touches; j = j->next)
+            touches = isline(j) && nearestonitem(j, mid, nullptr, nullptr) < kSame;
         }
+        if (!touches) continue;
         // The loop combination uses up its second loop: it is given a copy.
         zitem* tail = nullptr;
-        zitem* copy = icopyitemlist_impl(b->items, &tail);
+        zitem* copy = icopyitemlist_impl(b.rec->items, &tail);
         zitemtree* copytree = nullptr;
         buildlooptree(&copy, &copytree);
         zholesec* result = nullptr;
-        combineloops(a->items, a->tree, copy, copytree, 3, &result);
-        const float areaa = std::fabs(calcchainarea(a->items)), areab = std::fabs(calcchainarea(b->items));
+        combineloops(a.rec->items, a.rec->tree, copy, copytree, 3, &result);
+        const float areaa = std::fabs(calcchainarea(a.rec->items)), areab = std::fabs(calcchainarea(b.rec->items));
         bool accept = false;
         if (result != nullptr && result->next == nullptr) {
           const float d = std::fabs(calcchainarea(result->items));
@@ -354,16 +378,16 @@ void mergeadjacentholes(zholesec** holes) {
         }
         if (!accept) {
           deletelooplist(&result);
-          b = following;
           continue;
         }
-        removeloop(b, holes);
-        deleteloop(&b);
-        releaseloopitems(&a->items, &a->tree);
-        a->items = loopstoitems(result);
-        buildlooptree(&a->items, &a->tree);
+        removeloop(b.rec, holes);
+        deleteloop(&b.rec);
+        b.gone = true;
+        releaseloopitems(&a.rec->items, &a.rec->tree);
+        a.rec->items = loopstoitems(result);
+        buildlooptree(&a.rec->items, &a.rec->tree);
+        loopextent(a.rec, &a.extent);
         merged = true;
-        b = following;
       }
     }
     if (!merged) break;
