@@ -358,6 +358,7 @@ struct zfolddesign {
   int16_t value2 = 0;                      // 2 at creation
   int16_t fluteflag = 0;                   // the flute code is not empty
   int16_t tearparts = 0, tearpart = 0, teargroup = 0;
+  float tearpointsize = 0.0f;               // size of the tear points of a piece
   int16_t edgecrush = 0;
   int16_t fullwall = 0;
   int16_t flutedrawing = 0;                // the last value of the board layer record
