@@ -13,6 +13,10 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldvars.h"
 #include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectiontree.h"
+#include <algorithm>
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
@@ -298,5 +302,258 @@ void removeduplicatefolds(zfolddesign* design) {
     if (!lacksface && !(ofby(covered->firstface) && ofby(covered->secondface))) return;
     unlinkfold(design, covered);
     freefold(covered);
+  }
+}
+
+namespace {
+
+struct ztempchain {
+  zitem* items = nullptr;
+  zitemtree* tree = nullptr;
+  ~ztempchain() {
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    rec->items = items;
+    rec->tree = tree;
+    deleteloop(&rec);
+  }
+};
+
+zitem* copychain(const zitem* list) {
+  zitem* tail = nullptr;
+  return icopyitemlist_impl(list, &tail);
+}
+
+// On or inside the closed chain (tolerance 0.005).
+bool onorinside(zitemtree* tree, zcoord_tag p) {
+  if (tree == nullptr) return false;
+  const int r = pointinloop(&p, tree, kSame);
+  return r == 0 || r == 1;
+}
+
+// The items made to run as the first does and put in order along it.
+void orientalongfirst(zitem** list) {
+  if (list == nullptr || *list == nullptr || !isline(*list)) return;
+  const zgeomline& g = asline(*list)->geom;
+  const float l = g.length > 0 ? g.length : 1.0f;
+  const zcoord_tag u{(g.endx - g.startx) / l, (g.endy - g.starty) / l};
+  std::vector<std::pair<float, zitem*>> placed;
+  for (zitem* i = *list; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    if (isline(i)) {
+      const zgeomline& h = asline(i)->geom;
+      if ((h.endx - h.startx) * u.x + (h.endy - h.starty) * u.y < 0.0f) reverselineitem(i);
+      zcoord_tag mid{};
+      igetmidpt_impl(i, &mid);
+      placed.push_back({mid.x * u.x + mid.y * u.y, i});
+    } else {
+      placed.push_back({INFINITY, i});
+    }
+    i = next;
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  zitem** link = list;
+  for (auto& e : placed) {
+    *link = e.second;
+    link = &e.second->next;
+  }
+  *link = nullptr;
+}
+
+}  // namespace
+
+zitem* commoncreases(const zfold* fold, const zitem* a, const zitem* b) {
+  if (fold == nullptr || a == nullptr || b == nullptr) return nullptr;
+  ztempchain ca, cb;
+  ca.items = copychain(a);
+  cb.items = copychain(b);
+  buildlooptree(&ca.items, &ca.tree);
+  buildlooptree(&cb.items, &cb.tree);
+  if (ca.tree != nullptr && cb.tree != nullptr) {
+    intersecttrees(ca.tree, cb.tree, kSame);
+    gettreeitems(ca.tree, &ca.items);
+    gettreeitems(cb.tree, &cb.items);
+    unmarkitemtypes(ca.items);
+    unmarkitemtypes(cb.items);
+  }
+  zitem* found = nullptr;
+  for (const zitem* i = ca.items; i != nullptr; i = i->next) {
+    if (!isline(i) || isfoldtype(asline(i)->typecode) == 0) continue;
+    zcoord_tag mid{}, q{};
+    igetmidpt_impl(i, &mid);
+    if (std::isfinite(chaindistance(cb.items, mid, &q)) && samept(q, mid)) appenditem(&found, icopyitem_impl(i));
+  }
+  if (found == nullptr) {
+    if (onorinside(ca.tree, {fold->refpoint[0], fold->refpoint[1]}) &&
+        onorinside(cb.tree, {fold->refpoint[0], fold->refpoint[1]}))
+      found = copychain(fold->items);
+    orientalongfirst(&found);
+    return found;
+  }
+  // Runs of connected items, each kept only near the fold.
+  zitem* kept = nullptr;
+  while (found != nullptr) {
+    zitem* run = found;
+    zitem* last = run;
+    while (last->next != nullptr && isline(last->next) &&
+           samept({asline(last)->geom.endx, asline(last)->geom.endy},
+                  {asline(last->next)->geom.startx, asline(last->next)->geom.starty}))
+      last = last->next;
+    found = last->next;
+    last->next = nullptr;
+    const zcoord_tag half = pointalongchain(run, chainlength(run) / 2);
+    if (chaindistance(fold->items, half) > 0.1f)
+      idelitemlist_impl(&run);
+    else
+      iappitemlist_impl(run, &kept);
+  }
+  orientalongfirst(&kept);
+  return kept;
+}
+
+void clipfoldtoface(zfold* fold) {
+  if (fold == nullptr || fold->items == nullptr || fold->firstface == nullptr ||
+      fold->firstface->outlineitems == nullptr)
+    return;
+  ztempchain creases, outline;
+  creases.items = fold->items;
+  fold->items = nullptr;
+  outline.items = copychain(fold->firstface->outlineitems);
+  buildlooptree(&creases.items, &creases.tree);
+  buildlooptree(&outline.items, &outline.tree);
+  if (creases.tree != nullptr && outline.tree != nullptr) {
+    intersecttrees(creases.tree, outline.tree, kSame);
+    gettreeitems(creases.tree, &creases.items);
+    unmarkitemtypes(creases.items);
+  }
+  // The pieces back in chain order, then the first and last on the face.
+  zitem* pieces = copychain(creases.items);
+  orientalongfirst(&pieces);
+  zitem* first = nullptr;
+  zitem* last = nullptr;
+  for (zitem* i = pieces; i != nullptr; i = i->next) {
+    zcoord_tag mid{};
+    igetmidpt_impl(i, &mid);
+    if (!onorinside(outline.tree, mid)) continue;
+    if (first == nullptr) first = i;
+    last = i;
+  }
+  if (first == nullptr) {
+    fold->items = pieces;
+    return;
+  }
+  zitem* before = nullptr;
+  for (zitem* i = pieces; i != nullptr && i != first; i = i->next) before = i;
+  if (before != nullptr) before->next = nullptr;
+  zitem* after = last->next;
+  last->next = nullptr;
+  fold->items = first;
+  if (before != nullptr) idelitemlist_impl(&pieces);
+  idelitemlist_impl(&after);
+  zcoord_tag s{}, e{};
+  chainends(fold->items, &s, &e);
+  fold->start[0] = s.x;
+  fold->start[1] = s.y;
+  fold->end[0] = e.x;
+  fold->end[1] = e.y;
+}
+
+namespace {
+
+// The closed outline's path from a to b (along its order), a copy.
+zitem* pathbetween(const zitem* outline, zcoord_tag a, zcoord_tag b) {
+  zitem* ring = copychain(outline);
+  // Split at a and rotate to start there, then cut at b.
+  auto vertex = [](zitem** chain, zcoord_tag p) -> zitem* {
+    zitem* best = nullptr;
+    zcoord_tag at{};
+    float d = INFINITY;
+    for (zitem* i = *chain; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      zcoord_tag q{};
+      const float dd = nearestonitem(i, p, &q, nullptr);
+      if (dd < d) {
+        d = dd;
+        best = i;
+        at = q;
+      }
+    }
+    if (best == nullptr) return nullptr;
+    if (samept(at, {asline(best)->geom.startx, asline(best)->geom.starty})) return best;
+    if (samept(at, {asline(best)->geom.endx, asline(best)->geom.endy}))
+      return best->next != nullptr ? best->next : *chain;
+    zitem* after = splitinplace(best, at);
+    return after != nullptr ? after : best;
+  };
+  zitem* start = vertex(&ring, a);
+  if (start == nullptr) {
+    idelitemlist_impl(&ring);
+    return nullptr;
+  }
+  if (start != ring) {
+    zitem* prev = ring;
+    while (prev->next != start) prev = prev->next;
+    zitem* tail = start;
+    while (tail->next != nullptr) tail = tail->next;
+    prev->next = nullptr;
+    tail->next = ring;
+    ring = start;
+  }
+  zitem* cut = vertex(&ring, b);
+  if (cut == nullptr || cut == ring) return ring;
+  zitem* prev = ring;
+  while (prev->next != cut) prev = prev->next;
+  prev->next = nullptr;
+  idelitemlist_impl(&cut);
+  return ring;
+}
+
+// The path closed by the straight line from its end back to its start:
+// the gap's own closing line.
+float closedarea(const zitem* path) { return std::fabs(calcchainarea(path)); }
+
+}  // namespace
+
+void foldgappaths(zfold* fold) {
+  if (fold == nullptr) return;
+  for (zitem* q = fold->items; q != nullptr && q->next != nullptr; q = q->next) {
+    zitem* n = q->next;
+    if (!isline(q) || !isline(n)) continue;
+    const zcoord_tag qe{asline(q)->geom.endx, asline(q)->geom.endy};
+    const zcoord_tag ns{asline(n)->geom.startx, asline(n)->geom.starty};
+    if (std::hypot(qe.x - ns.x, qe.y - ns.y) <= 0.01f) continue;
+    for (int side = 0; side < 2; ++side) {
+      zfoldface* face = side == 0 ? fold->firstface : fold->secondface;
+      if (face == nullptr || face->outlineitems == nullptr) continue;
+      zitem* after = pathbetween(face->outlineitems, qe, ns);
+      zitem* before = pathbetween(face->outlineitems, ns, qe);
+      const float aa = after != nullptr ? closedarea(after) : INFINITY;
+      const float ab = before != nullptr ? closedarea(before) : INFINITY;
+      zitem* kept = nullptr;
+      if (ab <= aa) {
+        kept = before;
+        idelitemlist_impl(&after);
+      } else {
+        kept = after;
+        reverseitemlist(&kept);
+        idelitemlist_impl(&before);
+      }
+      if (kept == nullptr) continue;
+      zholesec* rec = nullptr;
+      newloop(&rec);
+      rec->items = kept;
+      zholesec** tail = &fold->sideloops[side];
+      while (*tail != nullptr) tail = &(*tail)->next;
+      *tail = rec;
+      fold->sideface[side] = face;
+    }
+    zitem* g = icopyitem_impl(q);
+    makegeomline(&qe, &ns, &asline(g)->geom);
+    calcitemlength(g);
+    asline(g)->typecode = 0;
+    g->next = n;
+    q->next = g;
+    q = g;
   }
 }

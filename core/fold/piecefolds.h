@@ -37,3 +37,16 @@ void setpiecefoldgeometry(zfold* fold);
 // (or without faces), are removed from the master list and freed. The
 // search stops at the first covered fold that joins other faces.
 void removeduplicatefolds(zfolddesign* design);
+
+struct zitem;
+// The crease items of the fold that outlines a and b share (split where the
+// outlines cross), runs farther than 0.1 from the fold dropped, in order
+// along the first; the fold's own creases when none is shared but its
+// reference point lies on both; none otherwise. Owned by the caller.
+zitem* commoncreases(const zfold* fold, const zitem* a, const zitem* b);
+// The fold's creases cut back to the part that lies on its first face.
+void clipfoldtoface(zfold* fold);
+// Where the crease chain breaks (more than 0.01), each face's outline path
+// around the gap becomes a gap path of that face, and a connector (rule
+// type 0) closes the gap in the creases.
+void foldgappaths(zfold* fold);

@@ -11,6 +11,7 @@
 #include "../ws/oldwsfixture.h"
 #include "core/fold/foldorder.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
 #include "foldfixture.h"
 
 namespace {
@@ -195,6 +196,79 @@ TEST_F(PieceFolds, CoveredFoldsGoUnlessTheyJoinOtherFaces) {
   int n = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
   EXPECT_EQ(n, 3);
+}
+
+}  // namespace
+
+namespace {
+
+class PieceCreases : public FoldDocTest {};
+
+TEST_F(PieceCreases, SharedCreasesOfTwoOutlines) {
+  // Two panels sharing the crease edge x = 10 (rule 2 on both).
+  zitem* a = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  asline(a->next)->typecode = 2;
+  zitem* b = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  asline(b->next->next->next)->typecode = 2;
+  zfolddesign* d = design({});
+  zfold* k = fold(d, nullptr, nullptr, 10, 0, 10, 10, 3.14159265f);
+  k->items = crease(10, 0, 10, 10);
+  k->refpoint[0] = 10;
+  k->refpoint[1] = 5;
+  zitem* c = commoncreases(k, a, b);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->next, nullptr);
+  EXPECT_NEAR(asline(c)->geom.length, 10.0f, 1e-4f);
+  idelitemlist_impl(&c);
+  // The same shared edge farther than 0.1 from the source fold: dropped.
+  zfold* away = fold(d, nullptr, nullptr, 12, 0, 12, 10, 3.14159265f);
+  away->items = crease(12, 0, 12, 10);
+  away->refpoint[0] = 12;
+  away->refpoint[1] = 5;
+  EXPECT_EQ(commoncreases(away, a, b), nullptr);
+  // Touching only along a cut, the source creases are taken when its
+  // reference point lies on both outlines.
+  asline(a->next)->typecode = 1;
+  c = commoncreases(k, a, b);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(asline(c)->geom.startx, 10.0f, 1e-4f);
+  idelitemlist_impl(&c);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+TEST_F(PieceCreases, GapsOfTheCreaseChainGetPathsAndAConnector) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  auto make = [&](float gap) {
+    zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 3.14159265f);
+    f->items = crease(10, 0, 10, 5);
+    appenditem(&f->items, crease(10, 5 + gap, 10, 10));
+    return f;
+  };
+  zfold* tight = make(0.005f);
+  foldgappaths(tight);
+  EXPECT_EQ(tight->sideloops[0], nullptr);
+  EXPECT_EQ(tight->sideloops[1], nullptr);
+  EXPECT_EQ(tight->items->next->next, nullptr);
+  zfold* open = make(0.02f);
+  foldgappaths(open);
+  ASSERT_NE(open->sideloops[0], nullptr);
+  ASSERT_NE(open->sideloops[1], nullptr);
+  EXPECT_EQ(open->sideloops[0]->next, nullptr);
+  ASSERT_NE(open->items->next, nullptr);
+  EXPECT_EQ(asline(open->items->next)->typecode, 0);
+  EXPECT_NEAR(asline(open->items->next)->geom.length, 0.02f, 1e-4f);
+  ASSERT_NE(open->items->next->next, nullptr);
+}
+
+TEST_F(PieceCreases, CreasesAreCutBackToTheFirstFace) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, -5, 10, 15, 3.14159265f);
+  f->items = crease(10, -5, 10, 15);
+  clipfoldtoface(f);
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_NEAR(f->start[1], 0.0f, 1e-3f);
+  EXPECT_NEAR(f->end[1], 10.0f, 1e-3f);
 }
 
 }  // namespace
