@@ -155,7 +155,11 @@ zfoldface* findtearend(zdoc_tag* /*doc*/, zfolddesign* design, int /*mode*/, con
   if (flag != nullptr) *flag = 0;
   zsize_tag whole{1e11f, -1e11f, 1e11f, -1e11f};
   int faces = 0;
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next, ++faces) itemlistextent(f->outlineitems, &whole);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next, ++faces) {
+    const zsize_tag e = extentof(f->outlineitems);
+    whole = {std::fmin(whole.xmin, e.xmin), std::fmax(whole.xmax, e.xmax), std::fmin(whole.ymin, e.ymin),
+             std::fmax(whole.ymax, e.ymax)};
+  }
   const zcoord_tag k = centreof(whole);
   const float span = (whole.xmax - whole.xmin) + (whole.ymax - whole.ymin);
   zfoldface* far = nullptr;
@@ -235,4 +239,13 @@ zfoldface* findtearend(zdoc_tag* /*doc*/, zfolddesign* design, int /*mode*/, con
   zitem* t = test;
   ideleteitem_impl(&t);
   return result;
+}
+
+zfoldface* initialtearend(zdoc_tag* doc, zfolddesign* design, int mode, zcoord_tag* end) {
+  if (design == nullptr || design->facelist == nullptr || end == nullptr) return nullptr;
+  zfoldface* start = lastsliverface(design);
+  if (start == nullptr) start = design->facelist;
+  zcoord_tag point{};
+  findinsidepointchain(start->outlineitems, &point);
+  return findtearend(doc, design, mode, start == design->facelist ? nullptr : start, &point, end, nullptr);
 }

@@ -30,3 +30,6 @@ float extremesalong(const zitem* items, zcoord_tag direction, zcoord_tag* least,
 // The tear line of a one-face design, from the face's extremes along the
 // directions 30 degrees either side of p to q.
 void singlefacetearline(const zfoldface* face, zcoord_tag* p, zcoord_tag* q);
+// The end of a tear started on the last sliver face (else the first face)
+// at its inside point.
+zfoldface* initialtearend(zdoc_tag* doc, zfolddesign* design, int mode, zcoord_tag* end);

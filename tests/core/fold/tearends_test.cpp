@@ -58,6 +58,14 @@ TEST_F(TearEnds, GeneralCaseCrossesTowardsTheFarthestFace) {
   EXPECT_NEAR(far.x, 5.0f, 1e-4f);  // no direction: the point itself
 }
 
+TEST_F(TearEnds, TheFirstTearStartsOnTheLastSliver) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), outline({{20, 0}, {20.8f, 0}, {20.8f, 10}, {20, 10}})});
+  zcoord_tag end{};
+  zfoldface* f = initialtearend(doc_, d, 0, &end);
+  EXPECT_EQ(f, d->facelist);  // the far end from the strip
+  EXPECT_NEAR(end.x, 0.0f, 1e-3f);
+}
+
 TEST_F(TearEnds, FoldSignsFollowTheChangedDesign) {
   zfolddesign* a = design({square(0, 0, 10), square(10, 0, 10)});
   zfolddesign* b = design({square(0, 0, 10), square(10, 0, 10)});
