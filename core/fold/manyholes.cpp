@@ -380,8 +380,10 @@ void mergeadjacentholes(zholesec** holes) {
           deletelooplist(&result);
           continue;
         }
+        // Its items and tree go first: the unlinking pools the record.
+        releaseloopitems(&b.rec->items, &b.rec->tree);
         removeloop(b.rec, holes);
-        deleteloop(&b.rec);
+        b.rec = nullptr;
         b.gone = true;
         releaseloopitems(&a.rec->items, &a.rec->tree);
         a.rec->items = loopstoitems(result);

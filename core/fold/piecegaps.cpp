@@ -1,11 +1,15 @@
 #include "core/fold/piecegaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/model/sectiontree.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
@@ -295,4 +299,204 @@ void closepieceoutlinegaps(const zfolddesign* whole, zitem** outline) {
     r = following;
   }
   mergechain(*outline, 0, kSame);
+}
+
+
+namespace {
+
+bool itemscross(const zitem* a, const zitem* b) {
+  for (const zitem* i = a; i != nullptr; i = i->next)
+    for (const zitem* j = b; j != nullptr; j = j->next) {
+      if (!isline(i) || !isline(j)) continue;
+      int16_t count = 0;
+      intentry entries[kMaxIntEntries];
+      intitems(i, j, kSame, &count, entries);
+      if (count > 0) return true;
+    }
+  return false;
+}
+
+void freeloopitems(zitem** items, zitemtree** tree) {
+  zholesec* rec = nullptr;
+  newloop(&rec);
+  rec->items = *items;
+  rec->tree = *tree;
+  deleteloop(&rec);
+  *items = nullptr;
+  *tree = nullptr;
+}
+
+float outlinelength(const zitem* list) {
+  float total = 0.0f;
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (isline(i)) total += asline(i)->geom.length;
+  return total;
+}
+
+// The nearest outline item to p, the point on it and its position along
+// the whole outline.
+const zitem* nearestalong(const zitem* outline, zcoord_tag p, zcoord_tag* at, float* along) {
+  const zitem* best = nullptr;
+  float d = INFINITY, run = 0.0f;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    zcoord_tag q{};
+    float pos = 0.0f;
+    const float dd = nearestonitem(i, p, &q, &pos);
+    if (dd < d) {
+      d = dd;
+      best = i;
+      *at = q;
+      *along = run + pos;
+    }
+    run += asline(i)->geom.length;
+  }
+  return best;
+}
+
+// The outline split at the point (nearest), so that an item starts there.
+void vertexat(zitem* outline, zcoord_tag p) {
+  zcoord_tag at{};
+  float along = 0.0f;
+  zitem* near = const_cast<zitem*>(nearestalong(outline, p, &at, &along));
+  if (near == nullptr || !apart(at, startof(near)) || !apart(at, endof(near))) return;
+  splitinplace(near, at);
+}
+
+bool passesthrough(const zitem* line, zcoord_tag p) {
+  zcoord_tag q{};
+  nearestonitem(line, p, &q, nullptr);
+  return !apart(p, q);
+}
+
+}  // namespace
+
+void fitfacetopiece(zitem** pieceoutline, zitem** sourceoutline, zholesec** holes, zitem** inner) {
+  if (pieceoutline == nullptr) return;
+  if (inner != nullptr) copyinnerlabels(*inner, *pieceoutline);
+  if (sourceoutline != nullptr) idelitemlist_impl(sourceoutline);
+  if (holes != nullptr && *holes != nullptr && *pieceoutline != nullptr) {
+    zitemtree* tree = nullptr;
+    buildlooptree(pieceoutline, &tree);
+    for (zholesec* h = *holes; h != nullptr;) {
+      zholesec* next = h->next;
+      if (h->tree == nullptr && h->items != nullptr) buildlooptree(&h->items, &h->tree);
+      bool keep = false;
+      if (itemscross(*pieceoutline, h->items)) {
+        // The hole notches the outline: the outline less the hole, its
+        // largest loop kept.
+        zitem* tail = nullptr;
+        zitem* copy = icopyitemlist_impl(h->items, &tail);
+        zitemtree* copytree = nullptr;
+        buildlooptree(&copy, &copytree);
+        zholesec* result = nullptr;
+        combineloops(*pieceoutline, tree, copy, copytree, 1, &result);
+        if (result != nullptr) {
+          keeplargestloop(&result);
+          freeloopitems(pieceoutline, &tree);
+          *pieceoutline = loopstoitems(result);
+          buildlooptree(pieceoutline, &tree);
+        }
+      } else if (h->items != nullptr) {
+        zcoord_tag inside{};
+        findinsidepointchain(h->items, &inside);
+        keep = tree != nullptr && pointinloop(&inside, tree, kSame) == 1;
+      }
+      if (!keep) {
+        // Its items and tree go first: the unlinking pools the record.
+        freeloopitems(&h->items, &h->tree);
+        removeloop(h, holes);
+      }
+      h = next;
+    }
+    // The outline leaves the tree with its items in chain order.
+    if (tree != nullptr) releasetree(&tree);
+  }
+  if (inner != nullptr && *inner != nullptr && *pieceoutline != nullptr) clipitemsbyloops(*pieceoutline, 1, inner);
+}
+
+void marktearpointgaps(const zitem* tearlines, const zitem* inner, const zholesec* holes, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr || inner == nullptr || inner->next == nullptr) return;
+  // Start at the longest item of a fold rule type.
+  zitem* longest = nullptr;
+  for (zitem* i = *outline; i != nullptr; i = i->next)
+    if (isline(i) && isfoldtype(ruleof(i)) != 0 && (longest == nullptr || asline(i)->geom.length > asline(longest)->geom.length))
+      longest = i;
+  if (longest != nullptr && longest != *outline) {
+    zitem* prev = *outline;
+    while (prev->next != longest) prev = prev->next;
+    zitem* tail = longest;
+    while (tail->next != nullptr) tail = tail->next;
+    prev->next = nullptr;
+    tail->next = *outline;
+    *outline = longest;
+  }
+  struct mark {
+    zcoord_tag start, end;
+    float position;
+  };
+  std::vector<mark> marks;
+  for (const zitem* i = inner; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    zcoord_tag mid{}, at{};
+    igetmidpt_impl(i, &mid);
+    float along = 0.0f;
+    const zitem* near = nearestalong(*outline, mid, &at, &along);
+    if (near == nullptr || gapof(at, mid) > 0.02f) continue;
+    mark m{startof(i), endof(i), along};
+    const zcoord_tag ti = tangentat(i, mid), to = tangentat(near, at);
+    if (ti.x * to.x + ti.y * to.y < 0.0f) std::swap(m.start, m.end);
+    marks.push_back(m);
+  }
+  for (size_t i = 1; i < marks.size(); ++i)
+    for (size_t j = i; j > 0 && marks[j].position < marks[j - 1].position; --j) std::swap(marks[j], marks[j - 1]);
+  const float total = outlinelength(*outline);
+  for (size_t k = 0; k + 1 < marks.size(); ++k) {
+    zcoord_tag a{}, b{};
+    float pa = 0.0f, pb = 0.0f;
+    const zitem* na = nearestalong(*outline, marks[k].end, &a, &pa);
+    const zitem* nb = nearestalong(*outline, marks[k + 1].start, &b, &pb);
+    if (na == nullptr || nb == nullptr || gapof(a, marks[k].end) > 0.02f || gapof(b, marks[k + 1].start) > 0.02f ||
+        !(pa + 0.02f < pb))
+      continue;
+    vertexat(*outline, a);
+    vertexat(*outline, b);
+    // The gap: the items from a to b.
+    std::vector<zitem*> gap;
+    float run = 0.0f;
+    for (zitem* i = *outline; i != nullptr; i = i->next) {
+      if (!isline(i)) continue;
+      const float l = asline(i)->geom.length;
+      if (run >= pa - kSame && run + l <= pb + kSame) gap.push_back(i);
+      run += l;
+    }
+    if (gap.empty() || ruleof(gap.front()) != kCut) continue;
+    float glen = 0.0f;
+    for (const zitem* g : gap) glen += asline(g)->geom.length;
+    if (!(glen < 0.1f * total)) continue;
+    // The gap's middle on a hole: it stays a cut.
+    zcoord_tag middle{};
+    {
+      float d = glen / 2;
+      for (const zitem* g : gap) {
+        const float l = asline(g)->geom.length;
+        if (d <= l) {
+          ipointonline_impl(&asline(g)->geom, d, &middle);
+          break;
+        }
+        d -= l;
+      }
+    }
+    bool onhole = false;
+    for (const zholesec* h = holes; h != nullptr && !onhole; h = h->next)
+      for (const zitem* i = h->items; i != nullptr && !onhole; i = i->next)
+        onhole = isline(i) && passesthrough(i, middle);
+    if (onhole) continue;
+    const zcoord_tag gs = startof(gap.front()), ge = endof(gap.back());
+    bool torn = false;
+    for (const zitem* t = tearlines; t != nullptr && !torn; t = t->next)
+      torn = isline(t) && ruleof(t) == 205 && passesthrough(t, gs) && passesthrough(t, ge);
+    if (torn)
+      for (zitem* g : gap) asline(g)->typecode = kTearPoint;
+  }
 }

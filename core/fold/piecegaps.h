@@ -28,3 +28,14 @@ void bridgechaingaps(zitem** chain);
 // between two cuts, else the rule type of a fold crease within 0.1 of it,
 // else a cut). Items that continue one another are merged afterwards.
 void closepieceoutlinegaps(const zfolddesign* whole, zitem** outline);
+
+struct zholesec;
+// The outline of a piece face: the piece outline (labels taken from the
+// inner items) with holes that cross it cut out of it; holes inside it are
+// kept, others dropped; the inner items clipped to it. The source outline
+// copy is freed.
+void fitfacetopiece(zitem** pieceoutline, zitem** sourceoutline, zholesec** holes, zitem** inner);
+// Cut gaps of the outline between two inner items lying on it become tear
+// points (105) where a tear line of rule type 205 runs through both ends,
+// unless the gap lies on a hole or is longer than a tenth of the outline.
+void marktearpointgaps(const zitem* tearlines, const zitem* inner, const zholesec* holes, zitem** outline);

@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/mfg/loops.h"
 
 namespace {
 
@@ -146,6 +147,65 @@ TEST(PieceGaps, InnerLabelsRetypeTheOutline) {
   EXPECT_EQ(asline(outline->next)->typecode, 1);
   idelitemlist_impl(&inner);
   idelitemlist_impl(&outline);
+}
+
+zholesec* holeof(zitem* items) {
+  zholesec* h = nullptr;
+  newloop(&h);
+  h->items = items;
+  buildlooptree(&h->items, &h->tree);
+  return h;
+}
+
+zitem* rectangle(float x0, float y0, float x1, float y1) {
+  return chain({line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1), line(x0, y1, x0, y0)});
+}
+
+TEST(PieceGaps, HolesStayNotchOrGo) {
+  zitem* piece = rectangle(0, 0, 100, 50);
+  zitem* source = rectangle(0, 0, 200, 50);
+  zholesec* holes = holeof(rectangle(10, 10, 20, 20));  // inside: stays
+  holes->next = holeof(rectangle(90, 20, 110, 30));     // across the edge: notches
+  holes->next->next = holeof(rectangle(150, 10, 160, 20));  // outside: goes
+  zitem* inner = nullptr;
+  fitfacetopiece(&piece, &source, &holes, &inner);
+  EXPECT_EQ(source, nullptr);
+  ASSERT_EQ(countloops(holes), 1);
+  zsize_tag e{};
+  loopextent(holes, &e);
+  EXPECT_NEAR(e.xmin, 10.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(calcchainarea(piece)), 5000.0f - 100.0f, 0.1f);
+  deletelooplist(&holes);
+  idelitemlist_impl(&piece);
+}
+
+TEST(PieceGaps, CutGapsOnATearLineBecomeTearPoints) {
+  // Inner items on the bottom edge with a gap of 2 between them.
+  auto run = [](const zitem* tears, zholesec* holes, int singleinner) {
+    zitem* outline = rectangle(0, 0, 100, 50);
+    zitem* inner = singleinner ? line(10, 0, 40, 0) : chain({line(10, 0, 40, 0), line(42, 0, 70, 0)});
+    marktearpointgaps(tears, inner, holes, &outline);
+    int tearpoints = 0;
+    float length = 0;
+    for (const zitem* i = outline; i != nullptr; i = i->next)
+      if (asline(i)->typecode == 105) {
+        ++tearpoints;
+        length += asline(i)->geom.length;
+      }
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&inner);
+    return std::make_pair(tearpoints, length);
+  };
+  zitem* tears = line(0, 0, 100, 0, 205);
+  const auto marked = run(tears, nullptr, 0);
+  EXPECT_EQ(marked.first, 1);
+  EXPECT_NEAR(marked.second, 2.0f, 1e-3f);
+  EXPECT_EQ(run(nullptr, nullptr, 0).first, 0);  // no tear line
+  EXPECT_EQ(run(tears, nullptr, 1).first, 0);    // a single inner item
+  zholesec* hole = holeof(rectangle(39, -2, 43, 0));
+  EXPECT_EQ(run(tears, hole, 0).first, 0);       // the gap lies on a hole
+  deletelooplist(&hole);
+  idelitemlist_impl(&tears);
 }
 
 }  // namespace
