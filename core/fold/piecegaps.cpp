@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
@@ -499,4 +500,200 @@ void marktearpointgaps(const zitem* tearlines, const zitem* inner, const zholese
     if (torn)
       for (zitem* g : gap) asline(g)->typecode = kTearPoint;
   }
+}
+
+namespace {
+
+bool near(const zitem* item, zcoord_tag p, float within) { return nearestonitem(item, p, nullptr, nullptr) <= within; }
+
+zcoord_tag midof(const zitem* i) {
+  zcoord_tag m{};
+  igetmidpt_impl(i, &m);
+  return m;
+}
+
+zcoord_tag projectonto(const zitem* item, zcoord_tag p) {
+  zcoord_tag n{};
+  float pos = 0.0f, off = 0.0f;
+  iprojpoint_impl(p, &asline(item)->geom, &n, &pos, &off);
+  return n;
+}
+
+// A tear line as a chain of connected items of the flat design: its cuts
+// and bridges, its ends, the point half way along it and its way there. It
+// carries a pattern when it has more than one item and its first has
+// pointage 3 or more, or when it holds a tear line of rule type 205.
+struct tearchain {
+  std::vector<const zitem*> items;
+  zcoord_tag start{}, end{}, mid{}, tangent{};
+  float length = 0.0f;
+  bool patterned = false;
+  bool covers(zcoord_tag p) const {
+    for (const zitem* i : items)
+      if (near(i, p, 0.02f)) return true;
+    return false;
+  }
+};
+
+std::vector<tearchain> tearchainsof(const zitem* list) {
+  std::vector<tearchain> out;
+  tearchain run;
+  auto finish = [&]() {
+    if (run.items.empty()) return;
+    run.start = startof(run.items.front());
+    run.end = endof(run.items.back());
+    for (const zitem* i : run.items) run.length += asline(i)->geom.length;
+    float d = run.length / 2;
+    for (const zitem* i : run.items) {
+      const float l = asline(i)->geom.length;
+      if (d <= l) {
+        ipointonline_impl(&asline(i)->geom, d, &run.mid);
+        run.tangent = tangentat(i, run.mid);
+        break;
+      }
+      d -= l;
+    }
+    bool has205 = false;
+    for (const zitem* i : run.items) has205 = has205 || ruleof(i) == 205;
+    run.patterned = (run.items.size() > 1 && asline(run.items.front())->pointage >= 3) || has205;
+    out.push_back(run);
+    run = tearchain{};
+  };
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (!isline(i) || ruleof(i) == 0) {
+      finish();
+      continue;
+    }
+    if (!run.items.empty() && apart(endof(run.items.back()), startof(i))) finish();
+    run.items.push_back(i);
+  }
+  finish();
+  return out;
+}
+
+void dropshort(zitem** list) {
+  for (zitem** link = list; *link != nullptr;) {
+    if (isline(*link) && asline(*link)->geom.length < kSame && (*link)->next != nullptr) {
+      zitem* gone = *link;
+      *link = gone->next;
+      gone->next = nullptr;
+      ideleteitem_impl(&gone);
+      continue;
+    }
+    link = &(*link)->next;
+  }
+}
+
+}  // namespace
+
+int retracetearlines(const zitem* tearlines, const zfolddesign* whole, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return 0;
+  int changed = 0;
+  const std::vector<tearchain> chains = tearchainsof(tearlines);
+  std::vector<const tearchain*> marked;
+  const auto ismarked = [&](const tearchain* t) { return std::find(marked.begin(), marked.end(), t) != marked.end(); };
+  // Along crease tear lines the outline's pieces become one item.
+  for (const zitem* t = tearlines; t != nullptr; t = t->next) {
+    if (!isline(t) || ruleof(t) != 3) continue;
+    for (zitem* e = *outline; e != nullptr; e = e->next) {
+      zitem* last = e;
+      while (last->next != nullptr && isline(last->next) && near(t, startof(last->next), 0.02f) &&
+             near(t, endof(last->next), 0.02f) && near(t, midof(last->next), 0.02f) && near(t, startof(e), 0.02f) &&
+             near(t, endof(e), 0.02f))
+        last = last->next;
+      if (last != e) {
+        zitem* rest = last->next;
+        last->next = nullptr;
+        mergechain(e, 0, kSame);
+        zitem* tail = e;
+        while (tail->next != nullptr) tail = tail->next;
+        tail->next = rest;
+      }
+    }
+  }
+  zitem* prev = nullptr;
+  for (zitem* e = *outline; e != nullptr;) {
+    zitem* following = e->next;
+    const bool betweenconnectors = prev != nullptr && following != nullptr &&
+                                   (ruleof(prev) == kConnector || ruleof(prev) == kTearPoint) &&
+                                   (ruleof(following) == kConnector || ruleof(following) == kTearPoint);
+    if (!isline(e) || (ruleof(e) != kCut && ruleof(e) != 3) || asline(e)->geom.length <= 5.0f || betweenconnectors) {
+      prev = e;
+      e = following;
+      continue;
+    }
+    const tearchain* match = nullptr;
+    zcoord_tag c1{}, c2{};
+    bool reversedroles = false, opposite = false;
+    for (const tearchain& t : chains) {
+      if (match != nullptr) break;
+      if (!t.patterned) continue;
+      if ((near(e, t.start, 0.02f) || near(e, t.end, 0.02f)) && near(e, t.mid, 0.02f)) {
+        match = &t;
+        c1 = projectonto(e, t.start);
+        c2 = projectonto(e, t.end);
+        const zcoord_tag a = tangentat(e, projectonto(e, t.mid));
+        opposite = a.x * t.tangent.x + a.y * t.tangent.y < 0.0f;
+      } else if (t.length > asline(e)->geom.length && t.covers(startof(e)) && t.covers(endof(e)) &&
+                 t.covers(midof(e))) {
+        match = &t;
+        reversedroles = true;
+        c1 = startof(e);
+        c2 = endof(e);
+        const zcoord_tag a = tangentat(e, midof(e));
+        opposite = a.x * t.tangent.x + a.y * t.tangent.y < 0.0f;
+      }
+    }
+    if (match == nullptr || ismarked(match)) {
+      prev = e;
+      e = following;
+      continue;
+    }
+    zitem* cuts = nullptr;
+    for (const zitem* c : match->items)
+      if (ruleof(c) == kCut) appenditem(&cuts, icopyitem_impl(c));
+    const bool markit = asline(e)->geom.length > 0.3f * match->length;
+    if (opposite) {
+      reverseitemlist(&cuts);
+      if (!reversedroles) std::swap(c1, c2);
+    }
+    fitcutstoedge(e, &cuts);
+    const bool same = cuts != nullptr && cuts->next == nullptr &&
+                      std::memcmp(&asline(cuts)->geom, &asline(e)->geom, sizeof(zgeomline)) == 0;
+    if (cuts == nullptr || same) {
+      idelitemlist_impl(&cuts);
+      prev = e;
+      e = following;
+      continue;
+    }
+    zitem* head = icopyitem_impl(e);
+    setend(head, c1);
+    zitem* tailpart = icopyitem_impl(e);
+    setstart(tailpart, c2);
+    zitem* replacement = head;
+    iappitemlist_impl(cuts, &replacement);
+    appenditem(&replacement, tailpart);
+    dropshort(&replacement);
+    bridgechaingaps(&replacement);
+    dropshort(&replacement);
+    zitem* last = replacement;
+    while (last->next != nullptr) last = last->next;
+    last->next = following;
+    if (prev != nullptr)
+      prev->next = replacement;
+    else
+      *outline = replacement;
+    e->next = nullptr;
+    ideleteitem_impl(&e);
+    if (markit) marked.push_back(match);
+    changed = 1;
+    prev = last;
+    e = following;
+  }
+  bridgechaingaps(outline);
+  removeretraces(outline);
+  for (zitem* i = *outline; i != nullptr; i = i->next)
+    if (isline(i) && ruleof(i) == kConnector) asline(i)->typecode = kCut;
+  closepieceoutlinegaps(whole, outline);
+  return changed;
 }

@@ -39,3 +39,8 @@ void fitfacetopiece(zitem** pieceoutline, zitem** sourceoutline, zholesec** hole
 // points (105) where a tear line of rule type 205 runs through both ends,
 // unless the gap lies on a hole or is longer than a tenth of the outline.
 void marktearpointgaps(const zitem* tearlines, const zitem* inner, const zholesec* holes, zitem** outline);
+// Outline edges (cuts and creases longer than 5) lying along a tear line
+// take the tear line's pattern of cuts and bridges; connectors made on the
+// way become cuts and the outline's gaps are closed. 1 when the outline
+// changed. The tear lines are chains of items of the flat design.
+int retracetearlines(const zitem* tearlines, const zfolddesign* whole, zitem** outline);

@@ -208,4 +208,32 @@ TEST(PieceGaps, CutGapsOnATearLineBecomeTearPoints) {
   idelitemlist_impl(&tears);
 }
 
+TEST(PieceGaps, EdgesAlongATearLineTakeItsPattern) {
+  zitem* tear = chain({line(10, 0, 40, 0), line(40, 0, 42, 0, 205), line(42, 0, 90, 0)});
+  asline(tear)->pointage = 3;
+  zitem* outline = rectangle(0, 0, 100, 50);
+  EXPECT_EQ(retracetearlines(tear, nullptr, &outline), 1);
+  int tearpoints = 0, connectors = 0;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (asline(i)->typecode == 105) {
+      ++tearpoints;
+      EXPECT_NEAR(asline(i)->geom.startx, 40.0f, 1e-3f);
+      EXPECT_NEAR(asline(i)->geom.length, 2.0f, 1e-3f);
+    }
+    connectors += asline(i)->typecode == 102 ? 1 : 0;
+  }
+  EXPECT_EQ(tearpoints, 1);
+  EXPECT_EQ(connectors, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(outline)), 5000.0f, 0.1f);
+  idelitemlist_impl(&outline);
+  // An edge of 5 or less is never traced again.
+  outline = rectangle(0, 0, 5, 5);
+  zitem* shorttear = chain({line(1, 0, 2, 0), line(2, 0, 3, 0, 205), line(3, 0, 4, 0)});
+  asline(shorttear)->pointage = 3;
+  EXPECT_EQ(retracetearlines(shorttear, nullptr, &outline), 0);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&shorttear);
+  idelitemlist_impl(&tear);
+}
+
 }  // namespace
