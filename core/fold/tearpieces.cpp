@@ -8,6 +8,8 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/piecefolds.h"
+#include "core/fold/piecegaps.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -190,4 +192,152 @@ zfold* flatjoinfold(zfolddesign* piece, zfoldface* a, zfoldface* b, const zfold*
   while (*tail != nullptr) tail = &(*tail)->masterlink;
   *tail = f;
   return f;
+}
+
+
+namespace {
+
+// The faces of the piece whose outline is the entry's fitted outline.
+struct zbuiltface {
+  const ztearpiecefaceentry* entry;
+  zfoldface* face;
+};
+
+bool sameends(const zfold* f, zcoord_tag s, zcoord_tag e) {
+  const auto same = [](const float p[2], zcoord_tag q) {
+    return std::fabs(p[0] - q.x) < kSame && std::fabs(p[1] - q.y) < kSame;
+  };
+  return (same(f->start, s) && same(f->end, e)) || (same(f->start, e) && same(f->end, s));
+}
+
+zfoldface* builtfor(const std::vector<zbuiltface>& faces, const ztearpiecefaceentry* entry) {
+  for (const zbuiltface& b : faces)
+    if (b.entry == entry) return b.face;
+  return nullptr;
+}
+
+}  // namespace
+
+void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
+                       std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
+                       int* maxdesignno) {
+  if (doc3d == nullptr || whole == nullptr || maxdesignno == nullptr) return;
+  sharecollinearangles(whole);
+  for (size_t h = 0; h < pieces.size(); ++h) {
+    zfolddesign* piece = newpiecedesign(doc3d, whole, static_cast<int>(h) + 1, maxdesignno);
+    if (piece == nullptr) return;
+    std::vector<zbuiltface> faces;
+    zfoldface** facetail = &piece->facelist;
+    for (ztearpiecefaceentry& e : pieces[h]) {
+      if (e.source == nullptr || e.outline == nullptr) continue;
+      zitem* outline = copyof(e.outline);
+      zitem* sourcecopy = copyof(e.source->outlineitems);
+      zitem* inner = copyof(e.source->insidelines);
+      if (e.added != nullptr)
+        for (zitem** link = &inner; *link != nullptr;) {
+          if (isline(*link) && asline(*link)->typecode == 4) {
+            zitem* gone = *link;
+            *link = gone->next;
+            gone->next = nullptr;
+            ideleteitem_impl(&gone);
+            continue;
+          }
+          link = &(*link)->next;
+        }
+      zholesec* holes = nullptr;
+      zholesec** holetail = &holes;
+      for (const zholesec* l = e.source->loops; l != nullptr; l = l->next) {
+        zholesec* c = nullptr;
+        newloop(&c);
+        c->items = copyof(l->items);
+        *holetail = c;
+        holetail = &c->next;
+      }
+      fitfacetopiece(&outline, &sourcecopy, &holes, &inner);
+      creasestocutslist(whole, outline);
+      marktearpointgaps(tearlines, inner, holes, &outline);
+      retracetearlines(tearlines, whole, &outline);
+      segmentarcs(&outline, 0.5f, 1.0f);
+      for (zitem* a = e.added; a != nullptr; a = a->next)
+        if (isline(a)) asline(a)->pointage = 0;
+      iappitemlist_impl(e.added, &inner);
+      e.added = nullptr;
+      if (outline == nullptr) {
+        idelitemlist_impl(&inner);
+        deletelooplist(&holes);
+        continue;
+      }
+      if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+      zfoldface* f = newfoldface();
+      f->outlineitems = outline;
+      f->insidelines = inner;
+      f->loops = holes;
+      f->facetransform = e.source->facetransform;
+      *facetail = f;
+      facetail = &f->next;
+      faces.push_back({&e, f});
+    }
+    // Folds of the whole design running between two faces of the piece.
+    zfold** foldtail = &piece->foldlist;
+    for (const zfold* k = whole->foldlist; k != nullptr; k = k->masterlink)
+      for (const ztearpiecefaceentry& ea : pieces[h])
+        for (const ztearpiecefaceentry& eb : pieces[h]) {
+          if (ea.source != k->firstface || eb.source != k->secondface) continue;
+          zfoldface* fa = builtfor(faces, &ea);
+          zfoldface* fb = builtfor(faces, &eb);
+          zitem* c = commoncreases(k, ea.outline, eb.outline);
+          if (c == nullptr || fa == nullptr || fb == nullptr) {
+            idelitemlist_impl(&c);
+            continue;
+          }
+          zcoord_tag s{}, en{};
+          chainends(c, &s, &en);
+          bool known = false;
+          for (const zfold* g = piece->foldlist; g != nullptr && !known; g = g->masterlink)
+            known = ((g->firstface == fa && g->secondface == fb) || (g->firstface == fb && g->secondface == fa)) &&
+                    sameends(g, s, en);
+          if (known) {
+            idelitemlist_impl(&c);
+            continue;
+          }
+          zfold* f = newfold();
+          f->items = c;
+          f->firstface = fa;
+          f->secondface = fb;
+          setpiecefoldgeometry(f);
+          f->foldkind = k->foldkind;
+          f->angle = k->angle;
+          f->angle2 = k->angle2;
+          f->value3 = k->value3;
+          f->flagbyte = k->flagbyte;
+          if (k->name != nullptr) f->name = strdup(k->name);
+          zcoord_tag r{};
+          pointalongoffset(f->items, &r, listlength(f->items) / 2, 0.0f);
+          f->refpoint[0] = r.x;
+          f->refpoint[1] = r.y;
+          foldgappaths(f);
+          *foldtail = f;
+          foldtail = &f->masterlink;
+        }
+    // Flat joins where one source face gave two entries of the piece.
+    for (size_t i = 0; i < faces.size(); ++i)
+      for (size_t j = i + 1; j < faces.size(); ++j)
+        for (const zfold* ka : faces[i].entry->cutfolds)
+          for (const zfold* kb : faces[j].entry->cutfolds)
+            if (ka != nullptr && kb != nullptr && ka->number == kb->number)
+              flatjoinfold(piece, faces[i].face, faces[j].face, ka);
+    removeduplicatefolds(piece);
+    linkfolds(piece);
+    countfoldsfaces(piece);
+    int number = 0;
+    for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) {
+      clipfoldtoface(f);
+      f->number = static_cast<int16_t>(++number);
+    }
+    piece->invisible = 1;
+    segmentfaceinner(doc3d, piece);
+    creasestocuts(piece);
+  }
+  namepiecefolds(source, doc3d, whole);
+  segmentfaceinner(doc3d, whole);
 }

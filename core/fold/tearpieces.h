@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 struct zdoc_tag;
 struct zitem;
@@ -39,3 +40,22 @@ void segmentfaceinner(zdoc_tag* doc, zfolddesign* design);
 // A flat fold between two faces of a piece made from one split source
 // face, along a copy of the source fold's creases.
 zfold* flatjoinfold(zfolddesign* piece, zfoldface* a, zfoldface* b, const zfold* source);
+
+struct zholesec;
+
+// What the piece finder gives for one source face in one piece: the part
+// of its outline in the piece, the source folds the piece boundary cuts
+// through it, and items to add to its inner items (taken over).
+struct ztearpiecefaceentry {
+  zfoldface* source = nullptr;
+  std::vector<zfold*> cutfolds;
+  zitem* outline = nullptr;
+  zitem* added = nullptr;
+};
+// The piece designs of the whole design, one per list of entries: their
+// faces fitted from the entries, the whole design's folds that run between
+// two of their faces, flat joins where a source face was split, unique fold
+// names and the saved fold state read from the source document.
+void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
+                       std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
+                       int* maxdesignno);

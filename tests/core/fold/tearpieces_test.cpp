@@ -3,6 +3,7 @@
 // and crease clean-up of piece faces.
 #include "core/fold/tearpieces.h"
 
+#include <cstring>
 #include <vector>
 
 #include "foldfixture.h"
@@ -103,6 +104,64 @@ TEST_F(TearPieces, CreasesOffTheFoldsBecomeCutsAndSplitFacesJoinFlat) {
   EXPECT_NEAR(flat->refpoint[1], 5.0f, 1e-4f);
   asline(flat->items)->typecode = 105;
   EXPECT_TRUE(hastearpoints(d));
+}
+
+TEST_F(TearPieces, PiecesTakeTheirFacesAndTheFoldsBetweenThem) {
+  zitem* a = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  asline(a->next)->typecode = 2;
+  zitem* b = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  asline(b->next->next->next)->typecode = 2;
+  zfolddesign* whole = design({a, b});
+  whole->tearparts = 1;
+  whole->teargroup = 1;
+  zfold* k = fold(whole, whole->facelist, whole->facelist->next, 10, 0, 10, 10, 1.0f);
+  k->items = newlinexy(10, 0, 10, 10);
+  asline(k->items)->typecode = 2;
+  k->refpoint[0] = 10;
+  k->refpoint[1] = 5;
+  k->name = strdup("K");
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(1);
+  pieces[0].push_back({whole->facelist, {}, a, nullptr});
+  pieces[0].push_back({whole->facelist->next, {}, b, nullptr});
+  int maxno = 1;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* piece = whole->next;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->nfaces, 2);
+  ASSERT_NE(piece->foldlist, nullptr);
+  EXPECT_EQ(piece->foldlist->masterlink, nullptr);
+  EXPECT_FLOAT_EQ(piece->foldlist->angle, 1.0f);
+  EXPECT_STREQ(piece->foldlist->name, "K");
+  EXPECT_EQ(piece->foldlist->firstface, piece->facelist);
+  EXPECT_EQ(piece->invisible, 1);
+}
+
+TEST_F(TearPieces, ASplitSourceFaceIsJoinedFlat) {
+  zfolddesign* whole = design({foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}})});
+  whole->tearparts = 1;
+  zfold* cut = newfold();
+  cut->items = newlinexy(10, 0, 10, 10);
+  cut->number = 7;
+  zfold* same = newfold();
+  same->items = newlinexy(10, 0, 10, 10);
+  same->number = 7;
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(1);
+  zitem* left = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* right = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  pieces[0].push_back({whole->facelist, {cut}, left, nullptr});
+  pieces[0].push_back({whole->facelist, {same}, right, nullptr});
+  int maxno = 0;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* piece = whole->next;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->nfaces, 2);
+  ASSERT_NE(piece->foldlist, nullptr);
+  EXPECT_FLOAT_EQ(piece->foldlist->angle, 3.1415927f);
+  EXPECT_EQ(piece->foldlist->number, 1);
+  idelitemlist_impl(&left);
+  idelitemlist_impl(&right);
+  freefold(cut);
+  freefold(same);
 }
 
 }  // namespace
