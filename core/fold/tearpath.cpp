@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/fold/chaincleanup.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/faceparts.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tearaway.h"
 #include "core/fold/tearends.h"
@@ -456,10 +459,29 @@ ztearchainentry* findtearpath(zdoc_tag* doc, zTearAwayAnimData* data) {
       data->teardirection[1] = sum.y / l;
     }
   }
-  if (!marked) orienttearsteps(lastsliverentry(steps, count), data, steps, count);
+  zfoldface* sliver = nullptr;
+  if (!marked) {
+    sliver = lastsliverentry(steps, count);
+    orienttearsteps(sliver, data, steps, count);
+    // The design is held from the strip (or the far end) while the steps
+    // are taken, its display made again.
+    zfoldface* hold = sliver != nullptr ? sliver : farface;
+    if (hold != nullptr) setbaseface(doc, design, hold);
+    releasedesignfaces(doc, design);
+  }
   std::free(data->chain);
   data->chain = steps;
   data->chainlength = data->chainfound = count;
+  if (!marked) {
+    setbaseface(doc, design, sliver != nullptr ? sliver : steps[count - 1].face);
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      const bool turnable = f->foldkind != 1 && f->excluded != 1 && f->firstface != nullptr &&
+                            f->secondface != nullptr && f->firstface->benddata == nullptr &&
+                            f->secondface->benddata == nullptr &&
+                            std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f;
+      if (turnable) calcft(doc, design, f, false);
+    }
+  }
   data->stripfound = static_cast<int16_t>(marked ? 1 : 0);
   data->endbystrip = static_cast<int16_t>(bystrip);
   teartablength(data);

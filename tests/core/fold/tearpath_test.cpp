@@ -48,6 +48,8 @@ TEST_F(TearPath, PanelsInARowMakeThreeSteps) {
   EXPECT_NEAR(t.endpoint[0], 30.0f, 1e-3f);
   EXPECT_NEAR(std::fabs(t.teardirection[0]), 1.0f, 1e-4f);
   EXPECT_EQ(t.stripfound, 0);
+  // Without a sliver the design is held from the last step's face.
+  EXPECT_EQ(d->basefacep, steps[2].face);
   // The first panel is 10 across and never widens: half its span.
   EXPECT_NEAR(t.tablength, 5.0f, 1e-3f);
   cleartearawaydata(&t);
