@@ -205,6 +205,7 @@ struct zfold {
   int16_t hidden = 0;             // stands behind another fold between the same faces
   int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
   float mid[2] = {0, 0};          // halfway along the fold line
+  int16_t linkedangle = 0;        // its angle was taken from a linked fold
 };
 
 struct zlabelentry {
@@ -357,6 +358,7 @@ struct zfolddesign {
   int16_t value2 = 0;                      // 2 at creation
   int16_t fluteflag = 0;                   // the flute code is not empty
   int16_t tearparts = 0, tearpart = 0, teargroup = 0;
+  float tearpointsize = 0.0f;               // size of the tear points of a piece
   int16_t edgecrush = 0;
   int16_t fullwall = 0;
   int16_t flutedrawing = 0;                // the last value of the board layer record

@@ -743,3 +743,8 @@ zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
