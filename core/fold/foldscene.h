@@ -544,6 +544,18 @@ struct z3dstate {
   // roll is put back to 0 after every turn.
   int16_t rotatebydistance = 0;
   int16_t keeprollzero = 0;
+  // The style of 3D dimensions, kept in "FOLD.DIM.".
+  char dimfont[31] = "Arial";
+  char dimfontw[21] = "";
+  float dimsize = 10.0f;
+  char dimformat = 'F';
+  int16_t dimndec = 2;
+  int16_t dimtype = 0;
+  int16_t dimpostype = 0;
+  int16_t dimheadsize = 3;
+  int16_t dimheadwidth = 3;
+  int16_t dimlinewidth = 3;
+  int16_t dimautorotate = 1;
   uint16_t graphicres = 0;          // graphic resolution of the faces
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown

@@ -76,11 +76,6 @@ void ishow3daxes_impl(int) {
   setmsg("NOTIMP");
 }
 
-int savefoldvars(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void isetviewangles_impl(float, float) {
   setmsg("NOTIMP");
 }
