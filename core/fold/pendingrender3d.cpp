@@ -620,11 +620,6 @@ int iset3ddimdefs_impl(zdimdefs3d*) {
   return 0;
 }
 
-int apply3dundo(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
   setmsg("NOTIMP");
   return nullptr;
