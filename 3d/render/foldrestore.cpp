@@ -10,6 +10,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -145,10 +146,25 @@ bool readolddesign(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d) {
   const std::string code = msgok() ? "" : std::string(gwork->messagecode, 6);
   clearmsg();
   linkfolds(d);
-  if (base != nullptr) makebaseface(target, d, base, 1);
-  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
     if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;
-    if (f->excluded == 0 && base != nullptr) calcft(target, d, f, true);
+  // A stored design whose geometry does not hold together opens with the
+  // folds that do: a fold the placement cannot be computed through counts
+  // as broken.
+  if (base != nullptr) {
+    try {
+      makebaseface(target, d, base, 1);
+    } catch (const zrangefault&) {
+      base = nullptr;
+    }
+  }
+  for (zfold* f = d->foldlist; f != nullptr && base != nullptr; f = f->masterlink) {
+    if (f->excluded != 0) continue;
+    try {
+      calcft(target, d, f, true);
+    } catch (const zrangefault&) {
+      f->excluded = 1;
+    }
   }
   clearmsg();
   if (!code.empty()) setmsg(code.c_str());
