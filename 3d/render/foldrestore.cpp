@@ -77,13 +77,14 @@ void readmaterial(zdoc_tag* src, const std::string& rec, zfoldmaterial* m) {
   std::memcpy(m->cmyk, c.cmyk, sizeof c.cmyk);
 }
 
-// One design of the older layout; false when its record is incomplete.
-bool readolddesign(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d) {
+// The design and its faces from a design record of the older layout;
+// false when the record lacks its face or fold count.
+bool readoldfaces(zdoc_tag* src, int h, zfolddesign* d, int* folds) {
   const std::string rec = name("FOLD.BS%d.", h);
   float nfaces = 0, nfolds = 0;
   if (!required(src, rec + "NFACES", &nfaces) || !required(src, rec + "NFOLDS", &nfolds)) return false;
   const int faces = static_cast<int>(std::fmin(std::fmax(nfaces, 0.0f), 10000.0f));
-  const int folds = static_cast<int>(std::fmin(std::fmax(nfolds, 0.0f), 10000.0f));
+  *folds = static_cast<int>(std::fmin(std::fmax(nfolds, 0.0f), 10000.0f));
   d->reals3[1] = optional(src, rec + "CAL", 0.0f);
   d->grain = toshort(optional(src, rec + "GRAIN", 2.0f));
   optionaltext(src, rec + "FLU$", d->flutecode, 20);
@@ -96,8 +97,14 @@ bool readolddesign(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d) {
     slot = &f->next;
   }
   countfoldsfaces(d);
-  findallfacesecs(target, d);
-  clearmsg();
+  return true;
+}
+
+// The folds, base face and colours of a design whose faces are made.
+void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int folds) {
+  const std::string rec = name("FOLD.BS%d.", h);
+  int faces = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
   zfold** fs = &d->foldlist;
   for (int k = 1; k <= folds; ++k) {
     const std::string fr = rec + name("FD%d.", k);
@@ -168,7 +175,6 @@ bool readolddesign(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d) {
   }
   clearmsg();
   if (!code.empty()) setmsg(code.c_str());
-  return true;
 }
 
 void deletefolded(zdoc_tag* doc) {
@@ -237,17 +243,28 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
     while (held < n && varexists(src, name("FOLD.BS%d.", held + 1).c_str())) ++held;
     n = held;
     std::vector<zfolddesign*> added;
+    std::vector<int> folds;
     bool failed = false;
     for (int h = 1; h <= n && !failed; ++h) {
       zfolddesign* d = newfolddesign();
       appenddesign(s, d);
       added.push_back(d);
-      failed = !readolddesign(target, src, h, d);
-      // A missing member of a fold, placement or colour is reported; the
-      // restore goes on.
-      if (!failed && !msgok()) {
-        membercode.assign(gwork->messagecode, 6);
-        clearmsg();
+      int k = 0;
+      failed = !readoldfaces(src, h, d, &k);
+      folds.push_back(k);
+    }
+    if (!failed && !added.empty()) {
+      // The face sections of all new designs at once.
+      findallfacesecs(target, added.front());
+      clearmsg();
+      for (size_t i = 0; i < added.size(); ++i) {
+        readoldfolds(target, src, static_cast<int>(i) + 1, added[i], folds[i]);
+        // A missing member of a fold, placement or colour is reported; the
+        // restore goes on.
+        if (!msgok()) {
+          membercode.assign(gwork->messagecode, 6);
+          clearmsg();
+        }
       }
     }
     if (failed) {
