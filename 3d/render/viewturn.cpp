@@ -380,3 +380,58 @@ void iSetRollAngle_impl(float degrees) {
   saveviewangles(view);
   view->drag.startx = -1;
 }
+
+void zoomview3d(zdoc_tag* doc, zview_tag* view, float factor) {
+  if (view == nullptr || !(factor > 0.0f) || !std::isfinite(factor)) return;
+  if (view->drag.startx < 0) startviewdrag3d(doc, view, -1, -1);
+  const double z = view->zoomfactor * factor;
+  const double t = std::tan(view->drag.startfov / 2.0) / z;
+  if (!zoomrule3d(doc, view, t, true)) zoomaboutpoint3d(view, false, z);
+  view->zoomfactor = static_cast<float>(z);
+  view->fitstate = 0;
+}
+
+void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2) {
+  if (view == nullptr) return;
+  z3dcamera* c = &view->camera;
+  const double width = c->words[0] > 0 ? c->words[0] : winw(view);
+  const double height = c->words[1] > 0 ? c->words[1] : winh(view);
+  const double w = std::abs(x1 - x2), h = std::abs(y1 - y2);
+  double g = 1.0;
+  if (w != 0 || h != 0) g = std::fmin(w > 0 ? width / w : 1e11, h > 0 ? height / h : 1e11);
+  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+  const double fov = c->viewangle;
+  setviewmatrix(c);
+  if (c->perspective != 0) {
+    const double k = std::tan(fov / 2) / (height * 0.5);
+    const double a = std::atan((cx - width * 0.5) * k), b = std::atan((cy - height * 0.5) * k);
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    // The turn toward the rectangle's centre, in the view's own axes.
+    const mat3 n = {{ca, -sa, 0}, {cb * sa, cb * ca, -sb}, {sb * sa, sb * ca, cb}};
+    mat3 r, out;
+    getrows(*c, r);
+    mul(n, r, out);
+    putrows(c, out);
+    anglesfrommatrix3d(c);
+    const double az = c->azimuth, el = c->elevation;
+    c->target[0] = static_cast<float>(c->eye[0] + c->distance * std::sin(az) * std::cos(el));
+    c->target[1] = static_cast<float>(c->eye[1] + c->distance * std::cos(az) * std::cos(el));
+    c->target[2] = static_cast<float>(c->eye[2] - c->distance * std::sin(el));
+  } else {
+    const double k = c->distance * 2 * std::tan(fov / 2) / height;
+    float v[3], moved[3];
+    worldtoview3d(c, c->target, v);
+    v[0] = static_cast<float>(v[0] + (cx - width * 0.5) * k);
+    v[2] = static_cast<float>(v[2] + (height * 0.5 - cy) * k);
+    viewtoworld3d(c, v, moved);
+    for (int i = 0; i < 3; ++i) {
+      c->eye[i] += moved[i] - c->target[i];
+      c->target[i] = moved[i];
+    }
+  }
+  c->viewangle = c->viewangleinuse = static_cast<float>(2 * std::atan(std::tan(fov / 2) / g));
+  setviewmatrix(c);
+  zoomrule3d(doc, view, std::tan(c->viewangle / 2.0), false);
+  view->drag.startx = -1;
+  view->fitstate = 0;
+}

@@ -21,6 +21,11 @@ void panview3d(zdoc_tag* doc, zview_tag* view, int height, int dx, int dy);
 bool zoomrule3d(zdoc_tag* doc, zview_tag* view, double t, bool withdrag);
 void zoomaboutpoint3d(zview_tag* view, bool squared, double factor);
 void zoomdrag3d(zdoc_tag* doc, zview_tag* view, bool squared, int height, int y);
+// Zooms by the factor about the start of the view change (one is started
+// at the window centre when none is under way).
+void zoomview3d(zdoc_tag* doc, zview_tag* view, float factor);
+// Zooms to a window rectangle; a rectangle of no size zooms by 1.
+void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2);
 // Rows snapped to the nearest axes, each keeping the sign of the element
 // it replaces.
 void snapmatrixtoaxes(double rows[3][3]);

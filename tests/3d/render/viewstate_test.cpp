@@ -358,3 +358,31 @@ TEST(ViewTurnUnits, SnapToAxesKeepsSigns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewState, ZoomsByFactorAndRectangle) {
+  carton();
+  z3dcamera& c = view_->camera;
+  c.distance = 500;
+  placeeye(&c);
+  setviewmatrix(&c);
+  view_->drag.startx = -1;
+  const float fov = c.viewangle;
+  zoomview3d(doc_, view_, 2.0f);
+  EXPECT_NE(view_->drag.startx, -1);  // a view change was started
+  EXPECT_FLOAT_EQ(view_->zoomfactor, 2.0f);
+  EXPECT_NEAR(std::tan(c.viewangle / 2), std::tan(fov / 2) / 2, 1e-5);
+  EXPECT_EQ(view_->fitstate, 0);
+
+  // A rectangle of no size zooms by 1: the field of view stays.
+  const float before = c.viewangle;
+  zoomrect3d(doc_, view_, 200, 150, 200, 150);
+  EXPECT_NEAR(c.viewangle, before, 1e-5);
+  EXPECT_EQ(view_->drag.startx, -1);
+  // A rectangle a quarter of the window's width narrows the tangent by 4.
+  zoomrect3d(doc_, view_, 150, 112, 250, 187);
+  EXPECT_NEAR(std::tan(c.viewangle / 2), std::tan(before / 2) / 4, 1e-4);
+}
+
+}  // namespace
