@@ -245,6 +245,7 @@ void zoomaboutpoint3d(zview_tag* view, bool squared, double f) {
 }
 
 void zoomdrag3d(zdoc_tag* doc, zview_tag* view, bool squared, int height, int y) {
+  if (!(view->drag.startfov > 0.0f)) return;  // no view change was started
   if (height <= 0) height = winh(view);
   double e = 4.0 * (view->drag.starty - y) / height;
   if (e > 80) e = 80;
@@ -383,7 +384,8 @@ void iSetRollAngle_impl(float degrees) {
 
 void zoomview3d(zdoc_tag* doc, zview_tag* view, float factor) {
   if (view == nullptr || !(factor > 0.0f) || !std::isfinite(factor)) return;
-  if (view->drag.startx < 0) startviewdrag3d(doc, view, -1, -1);
+  // A new view record holds no start (its field of view is 0).
+  if (view->drag.startx < 0 || !(view->drag.startfov > 0.0f)) startviewdrag3d(doc, view, -1, -1);
   const double z = view->zoomfactor * factor;
   const double t = std::tan(view->drag.startfov / 2.0) / z;
   if (!zoomrule3d(doc, view, t, true)) zoomaboutpoint3d(view, false, z);
