@@ -93,6 +93,7 @@ void freefolddesign(zfolddesign* design) {
   if (design == nullptr) return;
   idelitemlist_impl(&design->sourceitems);
   idelitemlist_impl(&design->itemlist);
+  idelitemlist_impl(&design->longitems);
   std::free(design->closure);
   design->closure = nullptr;
   freereboardtexture(design);
