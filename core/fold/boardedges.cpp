@@ -9,6 +9,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
 
 namespace {
@@ -258,6 +259,7 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
   if (design->carton != nullptr) return design->carton;
   zfolddesign* master = design->masterp;
   if (master == nullptr) return nullptr;
+  if (master->renderrecord == nullptr || master->renderrecord->npoints == 0) buildrenderrecord(doc, master);
   edgept(doc, master);
   for (zcarton* c = master->cartons; c != nullptr; c = c->next)
     if (c->design != nullptr && samefoldstate(c->design, design)) {
@@ -283,19 +285,23 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
   if (e > 0) {
     c->outside = static_cast<float*>(std::calloc(static_cast<size_t>(v) * 3 + 3, sizeof(float)));
     c->outsidenormals = static_cast<float*>(std::calloc(static_cast<size_t>(v) * 3 + 3, sizeof(float)));
+    c->edgepositions = static_cast<float*>(std::calloc(static_cast<size_t>(e) * 6 + 3, sizeof(float)));
+    c->edgenormals = static_cast<float*>(std::calloc(static_cast<size_t>(e) * 6 + 3, sizeof(float)));
   }
+  c->record = master->renderrecord;
   c->next = master->cartons;
   master->cartons = c;
   design->carton = c;
   // Into the frame of the design's base face.
   const zmatrix3d tobase =
       design->basefacep != nullptr ? inverse3d(design->basefacep->facetransform) : kIdentity3d;
-  int at = 0;
+  int at = 0, edgeat = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     const zfacenode* node = f->curnode;
     if (node == nullptr || f->mesh == nullptr || node->positions == nullptr) continue;
     const zmatrix3d t = followedby(f->facetransform, tobase);
     const int n = f->mesh->npoints;
+    const int first = at;
     const bool second = e > 0 && node->nallocated >= 2 * n;
     for (int i = 0; i < n; ++i, ++at) {
       const zpt3 p = xformpt3d({node->positions[3 * i], node->positions[3 * i + 1], node->positions[3 * i + 2]}, t);
@@ -309,9 +315,18 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
         const zpt3 o = xformpt3d({s[0], s[1], s[2]}, t);
         float* d2 = c->outside + 3 * at;
         d2[0] = o.x, d2[1] = o.y, d2[2] = o.z;
+        const zpt3 on = vec3::rotateonly(
+            {node->normals[3 * (n + i)], node->normals[3 * (n + i) + 1], node->normals[3 * (n + i) + 2]}, t);
+        float* dn2 = c->outsidenormals + 3 * at;
+        dn2[0] = on.x, dn2[1] = on.y, dn2[2] = on.z;
       }
     }
+    if (second && f->mesh->nedgevertices > 0) {
+      faceedgestrip(f, node, &t, c, first, edgeat, c->edgepositions, c->edgenormals);
+      edgeat += 2 * f->mesh->nedgevertices;
+    }
   }
+  cartonprofiles(design, c);
   return c;
 }
 
@@ -327,6 +342,10 @@ void freecartons(zdoc_tag* doc, zfolddesign* master) {
     std::free(c->normals);
     std::free(c->outside);
     std::free(c->outsidenormals);
+    std::free(c->edgepositions);
+    std::free(c->edgenormals);
+    std::free(c->profilepositions);
+    std::free(c->profilenormals);
     delete c;
     --gcartons;
   }

@@ -41,6 +41,12 @@ struct zcarton {
   float* outsidenormals = nullptr;
   int32_t nvertices = 0;
   int32_t nedge = 0;
+  struct zrenderrecord* record = nullptr;  // the master's
+  float* edgepositions = nullptr;          // every edge vertex twice, once a surface
+  float* edgenormals = nullptr;
+  float* profilepositions = nullptr;       // the profile strips' vertices, in their order
+  float* profilenormals = nullptr;
+  int32_t nprofile = 0;
   zcarton* next = nullptr;
 };
 

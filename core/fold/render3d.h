@@ -193,3 +193,14 @@ zitem* designprintgraphics(zdoc_tag* doc, zfolddesign* design, int side);
 // The 3D design of a solid (revolution or extrusion) design; codes 3, 4
 // and 5 on failure, the design or null.
 zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, float value, int* code);
+// The renderer's side of a design's render record: whether its context is
+// usable, the surface textures, the record's images and edge texture, the
+// buffer sets' textures and index buffers, and the release of one handle
+// (cleared).
+bool rendereractive(zdoc_tag* doc);
+void buildsurfacetexture(zdoc_tag* doc, zfolddesign* design, int surface);
+void buildrecordimage(zdoc_tag* doc, zfolddesign* design, int which);
+void buildedgetexture(zdoc_tag* doc, zfolddesign* design);
+void createbuffersets(zdoc_tag* doc, zfolddesign* design);
+void releaseindexbuffer(void** handle);
+void releasetexture(void** handle);
