@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 
 namespace {
 
@@ -46,6 +48,33 @@ int baseface(const zfolddesign* d) {
 }
 
 }  // namespace
+
+void outlineruns(zfacemesh* m, const zitem* outline) {
+  std::free(m->outlineindex);
+  std::free(m->runs);
+  m->outlineindex = m->runs = nullptr;
+  m->noutlineindex = m->nruns = 0;
+  const int n = m->noutlinepoints, np = m->npoints;
+  if (n < 2 || np < n || m->nvertices < 2 * np) return;
+  std::vector<int32_t> index, table;
+  int k = 0;
+  for (const zitem* it = outline; it != nullptr && k < n; it = it->next, ++k) {
+    const int rule = static_cast<const zitemhdr*>(it)->typecode;
+    if (it->type != ITEM_LINE || foldcodedrule(rule) || rule == 99) continue;
+    const int a = k, b = (k + 1) % n;
+    table.push_back(static_cast<int32_t>(index.size()));
+    table.push_back(2);
+    for (const int e : {a, b, np + b, np + a}) index.push_back(e);
+  }
+  if (table.empty()) return;
+  m->outlineindex = static_cast<int32_t*>(std::malloc(index.size() * sizeof(int32_t)));
+  m->runs = static_cast<int32_t*>(std::malloc(table.size() * sizeof(int32_t)));
+  limitcheck(m->outlineindex != nullptr && m->runs != nullptr, "edgeptr");
+  std::copy(index.begin(), index.end(), m->outlineindex);
+  std::copy(table.begin(), table.end(), m->runs);
+  m->noutlineindex = static_cast<int32_t>(index.size());
+  m->nruns = static_cast<int32_t>(table.size() / 2);
+}
 
 int meshedgepoints(const zfolddesign* design, zfacemesh* m) {
   if (m->runs == nullptr || m->outlineindex == nullptr || m->points == nullptr) return 0;

@@ -225,3 +225,44 @@ TEST_F(RenderRecord, EdgeStripNormalsAndFluteCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+class MeshRuns : public FoldDocTest {};
+
+TEST_F(MeshRuns, ThickMeshesGetARunForEveryCutEdge) {
+  zitem* outline = foldtest::square(0, 0, 10);
+  asline(outline->next)->typecode = 2;  // a crease: no board edge along it
+  zfolddesign* d = design({outline});
+  d->reals3[1] = 1.0f;
+  state()->thickflag = 1;
+  zfoldface* f = d->facelist;
+  ASSERT_NE(makeref(doc_, d, f, 1), nullptr);
+  const zfacemesh* m = f->mesh;
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->nvertices, 2 * m->npoints);
+  ASSERT_EQ(m->nruns, 3);
+  const int np = m->npoints;
+  EXPECT_EQ((std::vector<int32_t>{m->outlineindex[0], m->outlineindex[1], m->outlineindex[2], m->outlineindex[3]}),
+            (std::vector<int32_t>{0, 1, np + 1, np}));
+  // The edge points follow: the open end before the crease, sharp corners
+  // elsewhere.
+  EXPECT_EQ(edgept(doc_, d), 3);
+  EXPECT_EQ(m->cornerkinds[0], kCornerOpen);
+  EXPECT_EQ(m->cornerkinds[1], kCornerSharp);
+  buildrenderrecord(doc_, d);
+  ASSERT_NE(d->renderrecord, nullptr);
+  EXPECT_GT(d->renderrecord->nedge, 0);
+  for (int k = 0; k < 3 * d->renderrecord->nedge; ++k) EXPECT_LT(d->renderrecord->edge[k], 2 * d->renderrecord->nedgevertices);
+  droprenderrecord(doc_, d);
+  releasemasterdisplay(doc_, d);
+  // A thin mesh has no board edge.
+  state()->thickflag = 0;
+  zfolddesign* thin = design({foldtest::square(0, 0, 10)});
+  makeref(doc_, thin, thin->facelist, 1);
+  ASSERT_NE(thin->facelist->mesh, nullptr);
+  EXPECT_EQ(thin->facelist->mesh->nruns, 0);
+  releasemasterdisplay(doc_, thin);
+}
+
+}  // namespace
