@@ -26,3 +26,5 @@ void releasetexture(void** handle) {
   setmsg("NOTIMP");
   *handle = nullptr;
 }
+
+void releasefacedisplaylist(zfacenode*, int) { setmsg("NOTIMP"); }

@@ -204,3 +204,7 @@ void buildedgetexture(zdoc_tag* doc, zfolddesign* design);
 void createbuffersets(zdoc_tag* doc, zfolddesign* design);
 void releaseindexbuffer(void** handle);
 void releasetexture(void** handle);
+// Releases the face node's display list; with flag 1 its vertex buffers
+// stay, with 0 they go too.
+struct zfacenode;
+void releasefacedisplaylist(zfacenode* node, int flag);
