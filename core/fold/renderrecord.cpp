@@ -500,6 +500,7 @@ void faceedgestrip(const zfoldface* face, const zfacenode* node, const zmatrix3d
     d[0] = v.x, d[1] = v.y, d[2] = v.z;
   };
   auto cartonpoint = [&](int meshindex) -> zpt3 {
+    indexcheck(meshindex, carton->outside != nullptr ? 2 * n2 : n2, "edgestrip");
     const float* src = meshindex < n2 ? carton->positions + 3 * (at + meshindex)
                                       : carton->outside + 3 * (at + meshindex - n2);
     return {src[0], src[1], src[2]};
