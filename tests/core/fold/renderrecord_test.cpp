@@ -224,6 +224,44 @@ TEST_F(RenderRecord, EdgeStripNormalsAndFluteCoordinates) {
   displaytest::freehand(f);
 }
 
+TEST_F(RenderRecord, EdgeFoldRunsTakeTheBandOfTheirCrossSection) {
+  // A run of three or four points across an edge fold: the second
+  // coordinate is the share of the caliper the cross-section leaves, at
+  // least a tenth of it.
+  struct {
+    int points;
+    float z;           // the second surface's height at the run's second point
+    float v, w;
+  } cases[] = {
+      {3, 0.5f, 0.5f, 1.0f},
+      {4, 0.5f, 0.5f, 0.0f},
+      {3, 0.8f, 0.1f, 1.0f},
+      {4, 0.8f, 0.9f, 0.0f},
+      {2, 0.8f, 1.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10)});
+    d->reals3[1] = 1.0f;
+    d->grain = 1;
+    d->flutepitch = 4;
+    zfoldface* f = d->facelist;
+    std::vector<int> run;
+    for (int i = 0; i < c.points; ++i) run.push_back(i);
+    std::vector<float> xy;
+    for (int i = 0; i < c.points; ++i) xy.insert(xy.end(), {2.0f * i, 0.0f});
+    displaytest::runmesh(f, xy, {run});
+    const int n = f->mesh->npoints;
+    f->curnode->positions[3 * (n + 1) + 2] = c.z;
+    ASSERT_EQ(meshedgepoints(d, f->mesh), 1);
+    const int ne = f->mesh->nedgevertices;
+    std::vector<float> uv(4 * ne, -9);
+    designedgeflutes(d, f->curnode, 0, uv.data());
+    EXPECT_FLOAT_EQ(uv[1], c.v) << c.points << " " << c.z;
+    EXPECT_FLOAT_EQ(uv[2 * ne + 1], c.w) << c.points << " " << c.z;
+    displaytest::freehand(f);
+  }
+}
+
 }  // namespace
 
 namespace {
