@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/boardedges.h"
@@ -29,7 +30,13 @@ using vec3::sub;
 
 namespace {
 
-int32_t grecords = 0;
+// The live records and the design each was built for: a copy may still
+// hold its master's record after the master went without a document to
+// clear it, so ownership is looked up here rather than read from it.
+std::unordered_map<const zrenderrecord*, const zfolddesign*>& liverecords() {
+  static std::unordered_map<const zrenderrecord*, const zfolddesign*> records;
+  return records;
+}
 
 bool islineitem(const zitem* it) { return it != nullptr && it->type == ITEM_LINE; }
 int rule(const zitem* it) { return islineitem(it) ? asline(it)->typecode : 0; }
@@ -138,7 +145,7 @@ int edgetriangles(const zfacemesh* mesh, int32_t first, int32_t* triangles) {
 
 int edgetrianglesat0(const zfacemesh* mesh, int32_t* triangles) { return edgetriangles(mesh, 0, triangles); }
 
-int32_t liverenderrecords() { return grecords; }
+int32_t liverenderrecords() { return static_cast<int32_t>(liverecords().size()); }
 
 void buildrenderrecord(zdoc_tag* doc, zfolddesign* design) {
   zfolddesign* master = design->masterp;
@@ -147,9 +154,10 @@ void buildrenderrecord(zdoc_tag* doc, zfolddesign* design) {
     return;
   }
   zrenderrecord* r = design->renderrecord;
-  if (r == nullptr || r->owner != design) {
+  const auto known = liverecords().find(r);
+  if (r == nullptr || known == liverecords().end() || known->second != design) {
     r = new zrenderrecord{};
-    ++grecords;
+    liverecords()[r] = design;
     r->owner = design;
     design->renderrecord = r;
   } else {
@@ -242,7 +250,9 @@ void freerenderrecord(zrenderrecord* record, bool all) {
 void droprenderrecord(zdoc_tag* doc, zfolddesign* design) {
   zrenderrecord* r = design->renderrecord;
   design->renderrecord = nullptr;
-  if (r == nullptr || r->owner != design) return;
+  const auto known = liverecords().find(r);
+  if (r == nullptr || known == liverecords().end() || known->second != design) return;
+  liverecords().erase(known);
   if (doc != nullptr && doc->foldmodel != nullptr)
     for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
       if (d->renderrecord == r) d->renderrecord = nullptr;
@@ -255,7 +265,6 @@ void droprenderrecord(zdoc_tag* doc, zfolddesign* design) {
   std::free(r->surface1);
   std::free(r->edge);
   delete r;
-  --grecords;
 }
 
 // ---- cut runs and the profile swept along them

@@ -80,10 +80,16 @@ TEST_F(RenderRecord, GathersTheFacesTrianglesAndEdgeStrips) {
   buildrenderrecord(doc_, m);
   buildrenderrecord(doc_, m);
   EXPECT_EQ(liverenderrecords(), live + 1);
+  // A master dropped without its document leaves the copy's pointer stale:
+  // the copy's own drop leaves it alone.
+  buildrenderrecord(doc_, c);
+  droprenderrecord(nullptr, m);
+  EXPECT_EQ(liverenderrecords(), live);
+  droprenderrecord(nullptr, c);
+  EXPECT_EQ(c->renderrecord, nullptr);
+  EXPECT_EQ(liverenderrecords(), live);
   for (zfolddesign* d : {m, c})
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) displaytest::freehand(f);
-  droprenderrecord(doc_, m);
-  EXPECT_EQ(liverenderrecords(), live);
 }
 
 TEST_F(RenderRecord, CutRunsEndAtSharpJoinsAndInnerLoopsComeFirstClockwise) {
