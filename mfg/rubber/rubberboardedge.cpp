@@ -184,7 +184,17 @@ void trimStripsAtBoardEdge(zdoc_tag* doc, const zRubberParams* params, const zru
     const float w = widthof(sels, selcount, farstrip);
     const float dnear = std::min(da, db);
     bool removed = false;
+    // Where the next no-rubber item starts or ends on a removed far strip,
+    // the strip through that point is trimmed there as a near strip too.
+    bool follow = false;
+    zcoord_tag followpt{};
     if (chainOutsideRect(&r, w, farstrip->items)) {
+      if (g->next != nullptr)
+        for (const zcoord_tag q : {startof(g->next), endof(g->next)})
+          if (!follow && chaindist(farstrip->items, q) < kTol) {
+            follow = true;
+            followpt = q;
+          }
       unlinkitemgroup(farstrip, strips);
       laserpath::dropgroup(&farstrip);
       removed = true;
@@ -216,6 +226,19 @@ void trimStripsAtBoardEdge(zdoc_tag* doc, const zRubberParams* params, const zru
       replaceStripEnd(nearstrip, copy, ca, cb);
     else
       laserpath::freechain(&copy);
+    if (!follow) continue;
+    zitemgroup* next = nullptr;
+    for (zitemgroup* t = *strips; t != nullptr; t = t->next)
+      if (t != nearstrip && t->items != nullptr && chaindist(t->items, followpt) < kTol) next = t;
+    if (next == nullptr) continue;
+    const float wf = widthof(sels, selcount, next);
+    zitem* fcopy = startedat(next->items, followpt);
+    zcoord_tag fp = followpt;
+    if (mode == 0 && chaindist(edge, followpt) > wf) fp = pointinfrom(edge, followpt, wf);
+    if (crossingWidthAt(fcopy, edge, wf, fp, &ca, &cb))
+      replaceStripEnd(next, fcopy, ca, cb);
+    else
+      laserpath::freechain(&fcopy);
   }
   laserpath::freechain(&edge);
   if (mode < 2 && *strips != nullptr) clipStripsToBoard(doc, layout, sels, selcount, widthlimit, mode, strips);

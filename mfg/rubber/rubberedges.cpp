@@ -51,13 +51,23 @@ bool hasitems(zitemtree* section) {
   return any;
 }
 
-// Copies of every item of the top-level sections, in search order.
+// Copies of every item of the top-level sections, in search order. A
+// section is walked once however many of the names lead to it, and one
+// lying inside another already walked is not walked again.
 zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
+  std::vector<zitemtree*> walked;
+  auto within = [](const zitemtree* inner, const zitemtree* outer) {
+    for (const zitemtree* n = inner; n != nullptr; n = n->parent)
+      if (n == outer) return true;
+    return false;
+  };
   for (const char* name : names) {
     zitemtree* section = rubbertree::child(doc->rootsection, name);
-    if (section == nullptr) continue;
+    if (section == nullptr || section == doc->rootsection) continue;
+    if (std::any_of(walked.begin(), walked.end(), [&](zitemtree* w) { return within(section, w); })) continue;
+    walked.push_back(section);
     zenviron env;
     initenviron(doc, section, &env);
     zsearch* state = nullptr;

@@ -173,6 +173,7 @@ void prepareTwoSidedChains(zitemgroup** edges) {
       slot = &g->next;
       continue;
     }
+    bool twinned = false;
     if (!endsmeet(g->items)) {
       twosided(g) = 0;
     } else if (flatchain(g->items)) {
@@ -197,11 +198,15 @@ void prepareTwoSidedChains(zitemgroup** edges) {
         twosided(twin) = 0;
         twin->next = g->next;
         g->next = twin;
+        twinned = true;
       }
     }
     *slot = g->next;
     g->next = nullptr;
     f.push_back(g);
+    // The twin stays in the edge list: it is not taken again as a free cut
+    // of its own, which would twin it anew without end.
+    if (twinned) slot = &(*slot)->next;
   }
   // 3. Anchored edges and the two-sided state.
   std::vector<zitemgroup*> anchored;
@@ -302,6 +307,42 @@ void splitOffTail(zitem** chain, const zitemgroup* data, zitemgroup** edges) {
   appenditemgroup(g, edges);
 }
 
+// A closed outline already laid, kept by its size and corner points so that
+// a ring reached a second time (a closed free cut is walked both ways, and
+// both walks offset to the same side) is recognised and laid once.
+struct laidring {
+  float area;
+  float length;
+  zsize_tag extent;
+  std::vector<zcoord_tag> corners;
+};
+
+laidring ringof(const zitem* o) {
+  laidring r{std::fabs(calcchainarea(o)), listlength(o), {1e11f, -1e11f, 1e11f, -1e11f}, {}};
+  for (const zitem* it = o; it != nullptr; it = it->next) {
+    const zcoord_tag p = startof(it);
+    r.corners.push_back(p);
+    r.extent.xmin = std::min(r.extent.xmin, p.x);
+    r.extent.xmax = std::max(r.extent.xmax, p.x);
+    r.extent.ymin = std::min(r.extent.ymin, p.y);
+    r.extent.ymax = std::max(r.extent.ymax, p.y);
+  }
+  return r;
+}
+
+bool samering(const laidring& a, const laidring& b) {
+  const float tol = 0.01f;
+  if (std::fabs(a.length - b.length) > tol || std::fabs(a.area - b.area) > 0.005f * std::max(a.length, 1.0f)) return false;
+  if (std::fabs(a.extent.xmin - b.extent.xmin) > tol || std::fabs(a.extent.xmax - b.extent.xmax) > tol ||
+      std::fabs(a.extent.ymin - b.extent.ymin) > tol || std::fabs(a.extent.ymax - b.extent.ymax) > tol)
+    return false;
+  for (zcoord_tag p : a.corners)
+    if (std::none_of(b.corners.begin(), b.corners.end(), [&](zcoord_tag q) { return dist(p, q) < tol; })) return false;
+  for (zcoord_tag p : b.corners)
+    if (std::none_of(a.corners.begin(), a.corners.end(), [&](zcoord_tag q) { return dist(p, q) < tol; })) return false;
+  return true;
+}
+
 zitem* outlinecopy(const zitem* o) {
   zitem* c = laserpath::copychain(o);
   for (zitem* it = c; it != nullptr; it = it->next) setcode(it, 220);
@@ -328,6 +369,7 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
   const zitem* markers = layout != nullptr ? layout->extraedges : nullptr;
   const float minpiece = params != nullptr ? params->minPieceLength : 0;
   zitemgroup* strips = nullptr;
+  std::vector<laidring> laid;
   const int bound = 4 * countitemgroups(*edges) + 1000;
   for (int round = 0; round < bound; ++round) {
     zitemgroup* g = *edges;
@@ -446,6 +488,13 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
     if (flaga) unifyOutlineCode(o);
     float a = 0;
     if (closed) {
+      laidring ring = ringof(o);
+      if (std::any_of(laid.begin(), laid.end(), [&](const laidring& r) { return samering(r, ring); })) {
+        laserpath::freechain(&o);
+        laserpath::freechain(&t);
+        continue;
+      }
+      laid.push_back(std::move(ring));
       a = calcchainarea(o);
       if (flaga && a > 0) {
         reverseitemlist(&o);

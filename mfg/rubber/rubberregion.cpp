@@ -405,6 +405,7 @@ int buildSlotWasteRegions(zdoc_tag* doc, zRubberTypeSelect* sels, int count, int
     clearmsg();
     zholesec* kept = nullptr;
     zholesec** tail = &kept;
+    std::vector<zitem*> chains;
     for (zpathlist* r = regions; r != nullptr; r = r->next) {
       if (r->items == nullptr || !issingleclosedchain(r->items)) continue;
       if (!isSlotSized(r->items, w)) continue;
@@ -432,17 +433,108 @@ int buildSlotWasteRegions(zdoc_tag* doc, zRubberTypeSelect* sels, int count, int
         }
       }
       if (covered) continue;
+      chains.push_back(copyall(r->items));
+    }
+    freepathlist(&regions);
+    uniteSlotRegions(w, &chains);
+    for (zitem* c : chains) {
       zholesec* h = allocholesec();
-      h->items = copyall(r->items);
+      h->items = c;
       *tail = h;
       tail = &h->next;
     }
-    freepathlist(&regions);
     out->entries[k].width = w;
     out->entries[k].regions = kept;
   }
   out->count = n;
   return n;
+}
+
+namespace {
+
+// Two items running the same way between the same points, one of them
+// walked backwards.
+bool runsback(const zitem* a, const zitem* b) {
+  if (a->type != b->type || !same(startof(a), endof(b)) || !same(endof(a), startof(b))) return false;
+  if (std::fabs(itemlength(a) - itemlength(b)) > 2 * kTol) return false;
+  zcoord_tag ma{}, mb{};
+  igetmidpt_impl(a, &ma);
+  igetmidpt_impl(b, &mb);
+  return same(ma, mb);
+}
+
+float slotedgelength(const zitem* chain) {
+  float l = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next)
+    if (codeof(it) == 101) l += itemlength(it);
+  return l;
+}
+
+// The closed chain opened at the item: the items after it, wrapping round,
+// up to the one before it; the item itself is freed.
+zitem* openat(zitem* chain, zitem* at) {
+  zitem* after = at->next;
+  at->next = nullptr;
+  zitem* before = nullptr;
+  if (chain != at) {
+    before = chain;
+    zitem* last = chain;
+    while (last->next != at) last = last->next;
+    last->next = nullptr;
+  }
+  ideleteitem_impl(&at);
+  laserpath::append(&after, before);
+  return after;
+}
+
+zsize_tag chainextent(const zitem* chain) {
+  zitemgroup g{};
+  g.items = const_cast<zitem*>(chain);
+  refreshedgegroup(&g);
+  return g.extent;
+}
+
+}  // namespace
+
+void uniteSlotRegions(float width, std::vector<zitem*>* regions) {
+  if (regions == nullptr) return;
+  std::vector<zitem*>& v = *regions;
+  const size_t bound = v.size() * v.size() + 1;
+  bool changed = true;
+  for (size_t pass = 0; pass < bound && changed; ++pass) {
+    changed = false;
+    for (size_t i = 0; i < v.size() && !changed; ++i) {
+      if (v[i] == nullptr) continue;
+      const zsize_tag ea = chainextent(v[i]);
+      for (size_t j = i + 1; j < v.size() && !changed; ++j) {
+        if (v[j] == nullptr || !overlaps(ea, chainextent(v[j]), kTol)) continue;
+        zitem* ia = nullptr;
+        zitem* ib = nullptr;
+        for (zitem* x = v[i]; x != nullptr && ia == nullptr; x = x->next)
+          for (zitem* y = v[j]; y != nullptr && ia == nullptr; y = y->next)
+            if (runsback(x, y)) {
+              ia = x;
+              ib = y;
+            }
+        if (ia == nullptr) continue;
+        if (codeof(ia) == 101 || (isSlotSized(v[i], width) && isSlotSized(v[j], width))) {
+          zitem* ra = openat(v[i], ia);
+          zitem* rb = openat(v[j], ib);
+          laserpath::append(&ra, rb);
+          v[i] = ra;
+          v[j] = nullptr;
+        } else if (slotedgelength(v[j]) > slotedgelength(v[i])) {
+          idelitemlist_impl(&v[i]);
+          v[i] = v[j];
+          v[j] = nullptr;
+        } else {
+          idelitemlist_impl(&v[j]);
+        }
+        changed = true;
+      }
+    }
+  }
+  v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
 }
 
 void freeSlotWasteRegions(zrubberslots* slots) {

@@ -3,6 +3,8 @@
 // to the sheet and the die board, and filled with rubber pieces.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -35,6 +37,11 @@ int pickMainSelection(const zRubberTypeSelect* sels, int count, const zRubberTyp
 // slot flag for the rest of the run.
 int buildSlotWasteRegions(zdoc_tag* doc, zRubberTypeSelect* sels, int count, int mainentry, zrubberslots* out);
 void freeSlotWasteRegions(zrubberslots* slots);
+// Regions of one slot width that share an edge (an item of one running back
+// along an item of the other) made one: joined across the shared item when
+// it is a slot-region edge or both are slot-shaped, else the region with
+// the longer slot-region edges kept alone. Emptied regions leave the list.
+void uniteSlotRegions(float width, std::vector<zitem*>* regions);
 // The distinct slot widths (within 0.005) of the entries, in order.
 int slotWidths(zRubberTypeSelect* sels, int count, float* widths, int room);
 void closeGroupGaps(zitemgroup* list);

@@ -1,6 +1,9 @@
 #include "mfg/rubber/rubberrepair.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -136,6 +139,63 @@ zcoord_tag startdir(const zitem* chain) {
   if (l < 1e-9f) return {0, 0};
   return {(q.x - s.x) / l, (q.y - s.y) / l};
 }
+
+
+// The ends of the groups filed by square cells at least as wide as the
+// tolerance they are looked up with, so that a look-up walks the groups
+// near the point instead of the whole list. A group is filed again
+// whenever an end moves; stale entries are harmless, since every
+// candidate is measured at its current ends. Candidates come back in
+// list order, so that ties go where a walk of the list would send them.
+class endgrid {
+ public:
+  endgrid(zitemgroup* list, float cell) : cell_(std::max(cell, 0.01f)) {
+    int n = 0;
+    for (zitemgroup* g = list; g != nullptr; g = g->next) {
+      order_.emplace(g, n++);
+      file(g);
+    }
+  }
+  void file(zitemgroup* g) {
+    if (g->items == nullptr) return;
+    const int at = order_.at(g);
+    put(g->startPt, at, g);
+    put(g->endPt, at, g);
+  }
+  // The groups with an end in the cells around p, once each, in list order.
+  const std::vector<std::pair<int, zitemgroup*>>& near(zcoord_tag p) {
+    found_.clear();
+    const int64_t cx = cellof(p.x), cy = cellof(p.y);
+    for (int64_t x = cx - 1; x <= cx + 1; ++x)
+      for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+        auto it = cells_.find(key(x, y));
+        if (it != cells_.end()) found_.insert(found_.end(), it->second.begin(), it->second.end());
+      }
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    return found_;
+  }
+
+ private:
+  int64_t cellof(float v) const {
+    const double c = std::floor(static_cast<double>(v) / cell_);
+    // Wild coordinates share the outermost cells rather than overflow.
+    if (!(c > -1e15)) return static_cast<int64_t>(-1e15);
+    if (!(c < 1e15)) return static_cast<int64_t>(1e15);
+    return static_cast<int64_t>(c);
+  }
+  static uint64_t key(int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+  }
+  void put(zcoord_tag p, int at, zitemgroup* g) {
+    auto& v = cells_[key(cellof(p.x), cellof(p.y))];
+    if (v.empty() || v.back().second != g) v.emplace_back(at, g);
+  }
+  float cell_;
+  std::unordered_map<zitemgroup*, int> order_;
+  std::unordered_map<uint64_t, std::vector<std::pair<int, zitemgroup*>>> cells_;
+  std::vector<std::pair<int, zitemgroup*>> found_;
+};
 
 }  // namespace
 
@@ -467,12 +527,13 @@ void tidyDieChains(zitemgroup** list) {
 }
 
 void snapChainEnds(zitemgroup** list, float tolerance, bool join) {
+  endgrid grid(*list, tolerance);
   for (zitemgroup* g = *list; g != nullptr; g = g->next) {
     for (int end = 0; end < 2 && g->items != nullptr; ++end) {
       const zcoord_tag p = end == 0 ? g->startPt : g->endPt;
       float best = 1e30f;
       zcoord_tag to{};
-      for (zitemgroup* o = *list; o != nullptr; o = o->next) {
+      for (const auto& [at, o] : grid.near(p)) {
         if (o == g || o->items == nullptr) continue;
         for (zcoord_tag e : {o->startPt, o->endPt}) {
           // Only ends within the tolerance can be taken: the others are
@@ -490,6 +551,7 @@ void snapChainEnds(zitemgroup** list, float tolerance, bool join) {
           setstart(g, to);
         else
           setend(g, to);
+        grid.file(g);
       }
     }
   }
@@ -502,7 +564,7 @@ void snapChainEnds(zitemgroup** list, float tolerance, bool join) {
       const zcoord_tag p = end == 0 ? g->startPt : g->endPt;
       int n = 0;
       zitemgroup* h = nullptr;
-      for (zitemgroup* o = *list; o != nullptr; o = o->next) {
+      for (const auto& [at, o] : grid.near(p)) {
         if (o == g || !isopen(o)) continue;
         if (same(o->startPt, p)) {
           ++n;
@@ -535,6 +597,7 @@ void snapChainEnds(zitemgroup** list, float tolerance, bool join) {
         laserpath::append(&g->items, hi);
       }
       refreshedgegroup(g);
+      grid.file(g);
     }
   }
   dropEmptyGroups(list);

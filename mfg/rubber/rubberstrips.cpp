@@ -633,6 +633,28 @@ void cutStripsAtMarkedLines(const zRubberTypeSelect* sels, int selcount, const z
 void storeRubberPiece(const zRubberTypeSelect* sels, int selcount, zitem* piece, int selindex, int edgeclass,
                       int edgekind, zitemgroup** strips) {
   if (piece == nullptr) return;
+  {
+    // The piece is taken back as the loops its items form; a piece that
+    // forms no loop is kept as it came rather than lost.
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, icopyitemlist_impl(piece, nullptr), 1, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    const bool wasok = msgok();
+    formloops(7, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    if (wasok) clearmsg();
+    idelitemlist_impl(&gaps);
+    ideletetree_impl(&tree);
+    zitem* formed = loops != nullptr ? copyloopitems(loops) : nullptr;
+    deletelooplist(&loops);
+    if (formed != nullptr) {
+      idelitemlist_impl(&piece);
+      piece = formed;
+    }
+  }
   zitemgroup* g = newedgegroup();
   g->items = piece;
   g->selIndex = static_cast<int16_t>(selindex);
@@ -684,11 +706,11 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
   if (inner != nullptr && !broken) {
     // 6. Separators where the selection changes.
     std::vector<zitem*> ov = itemsof(outer);
-    const size_t n = ov.size();
-    for (size_t k = 0; k < n; ++k) {
-      if (k + 1 == n && !ring) break;
+    size_t n2 = ov.size();
+    for (size_t k = 0; k < n2; ++k) {
+      if (k + 1 == n2 && !ring) break;
       zitem* p = ov[k];
-      zitem* q = ov[(k + 1) % n];
+      zitem* q = ov[(k + 1) % n2];
       const int cp = codeof(p), cq = codeof(q);
       const bool pp = profiletwo(types, typecount, selectiontype(sels, selcount, cp));
       const bool pq = profiletwo(types, typecount, selectiontype(sels, selcount, cq));
@@ -740,24 +762,81 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
           }
         }
       }
+      // c. A straight line to q' would cross when q' lies nearer to both
+      // outer items than to X.
+      const bool wouldcross = dist(x, qp) > distto(p, qp) + kTol && dist(x, qp) > distto(q, qp) + kTol;
       // f. The inner item the separator reaches: the one ending nearest q'.
       zitem* prv = itemEndingNear(inner, qp);
+      bool outersplit = false;
       if (!lean) {
         sep.connector = newline(x, endof(prv), kInnerCode);
       } else {
         // Bent: along the leaning side, then on to q'.
         zitem* side = sep.side ? prv : (prv->next != nullptr ? prv->next : inner);
+        zitem* along = sep.side ? p : q;
         zcoord_tag f{};
-        distto(side, x, &f);
-        if (!crossesstrictly(x, f, outer) && !crossesstrictly(x, f, inner)) {
+        float fpos = 0;
+        const float fd = distto(side, x, &f, &fpos);
+        if (!wouldcross) {
+          // An exact vertex on S where the separator lands; the two parts
+          // keep the codes of the pieces on either side of it.
+          if (fpos > kTol && fpos < itemlength(side) - kTol && splitat(side, fpos)) {
+            setcode(side, cp);
+            setcode(side->next, cq);
+          }
           sep.connector = newline(x, f, kInnerCode);
         } else {
-          sep.connector = newline(x, f, kInnerCode);
-          laserpath::append(&sep.connector, newline(f, qp, kInnerCode));
+          // The line from the foot to q' drawn back onto the leaning outer
+          // item: the separator starts where it meets it, when that is not
+          // too far behind the foot nor too near q'.
+          const float span = dist(f, qp);
+          zcoord_tag m{};
+          bool meets = false;
+          if (span > kTol && fd < 1e29f) {
+            const zcoord_tag u{(qp.x - f.x) / span, (qp.y - f.y) / span};
+            const float reach = span + 2 * fd + 10;
+            const zcoord_tag a{f.x - u.x * reach, f.y - u.y * reach}, b{f.x + u.x * reach, f.y + u.y * reach};
+            zgeomline line{};
+            makegeomline(&a, &b, &line);
+            line.radius = -1;
+            calcgeomlength(&line);
+            int16_t hits = 0;
+            zcoord_tag h1{}, h2{};
+            if (along->type == ITEM_LINE) iintersect_impl(&line, &asline(along)->geom, &hits, &h1, &h2);
+            const float lo = -0.83909963f * fd, hi = span - 0.1f;  // tan 40 degrees
+            for (int k2 = 0; k2 < hits && !meets; ++k2) {
+              const zcoord_tag c = k2 == 0 ? h1 : h2;
+              const float t = (c.x - f.x) * u.x + (c.y - f.y) * u.y;
+              if (distto(along, c) < kTol && t > lo && t < hi) {
+                m = c;
+                meets = true;
+              }
+            }
+          }
+          float mpos = 0;
+          if (meets) distto(along, m, nullptr, &mpos);
+          if (meets && mpos > kTol && mpos < itemlength(along) - kTol && splitat(along, mpos)) {
+            // The stretch between the meeting point and X changes sides.
+            if (along == p)
+              setcode(p->next, cq);
+            else
+              setcode(q, cp);
+            outersplit = true;
+            sep.connector = newline(m, qp, kInnerCode);
+          } else {
+            sep.connector = newline(x, f, kInnerCode);
+            laserpath::append(&sep.connector, newline(f, qp, kInnerCode));
+          }
         }
         sep.bent = true;
       }
       seps.push_back(sep);
+      if (outersplit) {
+        // The new joint on O already carries this separator.
+        ov = itemsof(outer);
+        n2 = ov.size();
+        ++k;
+      }
     }
     // 7. The items at each connector's ends taken afresh.
     for (zseparator& s : seps) {

@@ -19,6 +19,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/style/rulekinds.h"
@@ -744,11 +745,12 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
   }
   if (isempty(box) || box.xmax - box.xmin <= 2 * w || box.ymax - box.ymin <= 2 * w) return;
   const zsize_tag inner{box.xmin + w, box.xmax - w, box.ymin + w, box.ymax - w};
-  // The ring as four bands: bottom and top across, the sides between.
-  std::vector<zitem*> bands{rectangle({box.xmin, box.xmax, box.ymin, inner.ymin}, 221),
-                            rectangle({box.xmin, box.xmax, inner.ymax, box.ymax}, 221),
-                            rectangle({box.xmin, inner.xmin, inner.ymin, inner.ymax}, 221),
-                            rectangle({inner.xmax, box.xmax, inner.ymin, inner.ymax}, 221)};
+  // The ring: the board box with the box shrunk by the ring width as its
+  // hole, running the other way.
+  zitem* ring = rectangle(box, 221);
+  zitem* hole = rectangle(inner, 221);
+  reverseitemlist(&hole);
+  laserpath::append(&ring, hole);
   for (const zitemgroup* g = edges; g != nullptr; g = g->next) {
     if (g->items == nullptr || g->edgeClass == 24) continue;
     const float d = g->edgeOffset / 2 + roff;
@@ -764,24 +766,48 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
     laserpath::freechain(&chain);
     if (o == nullptr) continue;
     for (zitem* it = o; it != nullptr; it = it->next) static_cast<zitemhdr*>(it)->typecode = 220;
-    for (zitem*& b : bands) {
-      if (b == nullptr) continue;
-      zitem* rest = combinedloops(o, b, 2, false);
-      laserpath::freechain(&b);
-      b = rest;
+    if (ring != nullptr) {
+      zitem* rest = combinedloops(o, ring, 2, false);
+      laserpath::freechain(&ring);
+      ring = rest;
     }
     laserpath::freechain(&o);
   }
-  for (zitem* b : bands) {
-    if (b == nullptr) continue;
-    zholesec* loops = listtoloops(b);
-    for (zholesec* l = loops; l != nullptr; l = l->next) {
-      if (l->items == nullptr) continue;
-      zitemgroup* n = copyedgegroup(ref, l->items);
-      l->items = nullptr;
-      n->next = nullptr;
-      appenditemgroup(n, outlines);
+  if (ring == nullptr) return;
+  // Each outer loop left of the ring becomes one outline with its holes.
+  std::vector<zitem*> outer, holes;
+  while (ring != nullptr) {
+    const zcoord_tag start = startof(ring);
+    zitem* last = ring;
+    while (last->next != nullptr && !same(endof(last), start)) last = last->next;
+    zitem* rest = last->next;
+    last->next = nullptr;
+    (calcchainarea(ring) >= 0 ? outer : holes).push_back(ring);
+    ring = rest;
+  }
+  std::vector<float> areas;
+  for (zitem* o : outer) areas.push_back(calcchainarea(o));
+  for (zitem* h : holes) {
+    // The smallest outer loop around the hole's first point.
+    const zcoord_tag p = startof(h);
+    int best = -1;
+    for (size_t k = 0; k < outer.size(); ++k) {
+      zitemtree* tree = nullptr;
+      treeadditems(nullptr, icopyitemlist_impl(outer[k], nullptr), 1, &tree);
+      const bool in = tree != nullptr && pointinloop(&p, tree, kTol) == 1;
+      ideletetree_impl(&tree);
+      if (in && (best < 0 || areas[k] < areas[static_cast<size_t>(best)])) best = static_cast<int>(k);
     }
-    deletelooplist(&loops);
+    if (best < 0) {
+      laserpath::freechain(&h);
+      continue;
+    }
+    laserpath::append(&outer[static_cast<size_t>(best)], h);
+  }
+  clearmsg();
+  for (zitem* o : outer) {
+    zitemgroup* n = copyedgegroup(ref, o);
+    n->next = nullptr;
+    appenditemgroup(n, outlines);
   }
 }

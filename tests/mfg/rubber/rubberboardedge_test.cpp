@@ -11,7 +11,9 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubberselect.h"
+#include "mfg/rubber/rubbertrace.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -70,6 +72,28 @@ TEST_F(RubberBoardEdge, FarStripBeyondTheBoardGoesAndTheNearOneIsSquared) {
   EXPECT_NEAR(std::fabs(calcchainarea(nearer->items)), 50, 0.01f);
 }
 
+// When the next no-rubber item starts on the far strip that went, the strip
+// through that point is squared off there too.
+TEST_F(RubberBoardEdge, TheStripAfterARemovedOneIsTrimmedAtTheNextGap) {
+  params.boardEdgeMode = 1;
+  for (bool linked : {false, true}) {
+    strip(50, 49, 100, 50);
+    strip(105, 40, 109, 50);
+    zitemgroup* after = strip(60, 44.5f, 109, 45.5f);
+    gaps = line(0, 100, 49.5f, 105, 45, 103);
+    const float x = linked ? 109 : 109.5f;
+    gaps->next = line(0, x, 45, x, 43, 103);
+    trimStripsAtBoardEdge(&doc, &params, &layout, sels, 1, 2, gaps, &strips);
+    ASSERT_EQ(countitemgroups(strips), 2);
+    EXPECT_EQ(count221(after), linked ? 1 : 0);
+    EXPECT_NEAR(std::fabs(calcchainarea(after->items)), 49, 0.01f);
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(strips);
+    strips = nullptr;
+    idelitemlist_impl(&gaps);
+  }
+}
+
 TEST_F(RubberBoardEdge, EqualDistancesTrimNothing) {
   params.boardEdgeMode = 1;
   strip(50, 49, 100, 50);
@@ -109,6 +133,54 @@ TEST_F(RubberBoardEdge, WidthAcrossAStrip) {
   zsize_tag r{0, 10, 0, 10};
   EXPECT_TRUE(chainOutsideRect(&r, 1, strip(12, 0, 20, 5)->items));
   EXPECT_FALSE(chainOutsideRect(&r, 3, strips->next->items));
+}
+
+}  // namespace
+
+namespace {
+
+// A rule running into the board ring is cut out of it: the ring stays one
+// outline holding its hole, smaller by the rubber round the rule.
+TEST_F(RubberTest, ARuleIsCutOutOfTheBoardRing) {
+  auto group = [](float x0, float y0, float x1, float y1, bool box) {
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    if (box) {
+      const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+      for (int k = 0; k < 4; ++k) appenditemtail(line(0, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 0), &head, &tail);
+    } else {
+      appenditemtail(line(0, x0, y0, x1, y1, 0), &head, &tail);
+    }
+    zitemgroup* g = newedgegroup();
+    g->items = head;
+    g->edgeKind = 4;
+    g->selIndex = g->otherSelIndex = 0;
+    g->edgeOffset = 0.7f;
+    refreshedgegroup(g);
+    return g;
+  };
+  zrubbercontext layout{};
+  layout.toolextent = {0, 100, 0, 100};
+  layout.workextent = {0, 100, 0, 100};
+  zRubberParams params{};
+  params.mode = 2;
+  params.boardEdgeMode = 2;
+  zRubberTypeSelect sels[1]{};
+  sels[0].stripWidth = 5;
+  sels[0].ruleOffset = 0.5f;
+  float table[kMaxRubberThicknesses] = {0.7f};
+  zitemgroup* outlines = group(40, 40, 60, 60, true);
+  zitemgroup* edges = group(30, 2, 70, 2, false);
+  limitToBoard(&params, sels, 1, &layout, edges, table, &outlines);
+  ASSERT_EQ(countitemgroups(outlines), 2);
+  const float ring = std::fabs(calcchainarea(outlines->next->items));
+  EXPECT_LT(ring, 100 * 100 - 90 * 90 - 10);
+  EXPECT_GT(ring, 100 * 100 - 90 * 90 - 200);
+  EXPECT_NEAR(outlines->next->extent.xmax, 100, 0.01f);
+  for (zitemgroup** l : {&edges, &outlines}) {
+    for (zitemgroup* g = *l; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(*l);
+  }
 }
 
 }  // namespace

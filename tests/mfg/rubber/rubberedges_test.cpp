@@ -8,6 +8,8 @@
 
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -187,5 +189,41 @@ TEST_F(RubberEdges, FoldRulesExtendedToTheRegion) {
   idelitemlist_impl(&limited);
   idelitemlist_impl(&region);
 }
+
+}  // namespace
+
+namespace {
+
+// Each die rule is gathered once, whichever of the die's sections the
+// document lacks.
+class DieRulesOnce : public RubberEdges, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(DieRulesOnce, EachRuleGatheredOnce) {
+  int expected = 0;
+  int num = 100;
+  for (const char* name : GetParam()) {
+    // Built the way a reader files a section: the items as a tree first.
+    zitem* chain = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < 3; ++k) {
+      const float x = static_cast<float>(k), y = static_cast<float>(num);
+      appenditemtail(rule(x, y, x + 1, y, 1, 2), &chain, &tail);
+      ++expected;
+    }
+    zitemtree* tree = nullptr;
+    treeadditems(&doc, chain, 0, &tree);
+    addsectionnode(tree, name, num, doc.rootsection);
+    num += 100;
+  }
+  zitem* found = collectdierules(&doc);
+  EXPECT_EQ(count(found), expected);
+  idelitemlist_impl(&found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, DieRulesOnce,
+                         ::testing::Values(std::vector<const char*>{"DIE"}, std::vector<const char*>{"L1"},
+                                           std::vector<const char*>{"STRIP"}, std::vector<const char*>{"L1", "DIE"},
+                                           std::vector<const char*>{"DIE", "STRIP"},
+                                           std::vector<const char*>{"L1", "DIE", "STRIP"}));
 
 }  // namespace

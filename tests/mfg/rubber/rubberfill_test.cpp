@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/mfg/laserhelpers.h"
@@ -98,6 +99,26 @@ TEST_F(RubberFill, AFreeCutIsRubberedOnBothSides) {
   }
   EXPECT_LT(ymin, -0.8f);
   EXPECT_GT(ymax, 0.8f);
+}
+
+// A closed free cut is walked both ways, and both walks give the same ring:
+// it is laid once, whichever way the cut runs.
+TEST_F(RubberFill, AClosedFreeCutIsRubberedOnce) {
+  for (bool reversed : {false, true}) {
+    pts p{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    if (reversed) std::reverse(p.begin(), p.end());
+    edge(p, 0, 7, true);
+    fillRubberOutlines(&in, &edges, &outlines, &hollows);
+    ASSERT_EQ(countitemgroups(edges), 1) << reversed;
+    EXPECT_EQ(countitemgroups(outlines) + countitemgroups(hollows), 1) << reversed;
+    const float o = 20 - 2 * 0.855f, i = o - 4;
+    EXPECT_NEAR(std::fabs(calcchainarea(edges->items)), o * o - i * i, 0.5f) << reversed;
+    for (zitemgroup** l : {&edges, &outlines, &hollows}) {
+      for (zitemgroup* g = *l; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+      freeitemgroups(*l);
+      *l = nullptr;
+    }
+  }
 }
 
 TEST_F(RubberFill, FreeCutEdgesGetReversedTwins) {

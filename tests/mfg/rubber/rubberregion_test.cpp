@@ -218,3 +218,52 @@ TEST_F(RubberRegion, AFullOffsetTableReusesTheNearestEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slot regions of one width that share an edge: joined across it when it is
+// a slot-region edge or both are slot-shaped, else the one with the longer
+// slot-region edges stays alone.
+TEST_F(RubberRegion, SlotRegionsSharingAnEdgeAreUnited) {
+  auto rect = [](float x0, float x1, int bottom, int right, int left) {
+    const float p[5][2] = {{x0, 0}, {x1, 0}, {x1, 10}, {x0, 10}, {x0, 0}};
+    const int codes[4] = {bottom, right, 1, left};
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]);
+      l->typecode = static_cast<int16_t>(codes[k]);
+      appenditemtail(l, &head, &tail);
+    }
+    return head;
+  };
+  struct row {
+    float width;
+    int shared;  // code of the shared edge
+    int bottoma;
+    int count;
+    float area;
+    float xmax;
+  };
+  const row rows[] = {
+      {0.5f, 101, 1, 1, 40, 4},  // a slot-region edge between them: one region
+      {2.5f, 1, 1, 1, 40, 4},    // both slot-shaped: one region
+      {0.5f, 1, 101, 1, 20, 2},  // neither: the one with slot-region edges alone
+      {0.5f, 1, 1, 1, 20, 2},    // a tie keeps the first
+  };
+  for (const row& r : rows) {
+    // A third region elsewhere shares nothing.
+    std::vector<zitem*> v{rect(0, 2, r.bottoma, r.shared, 1), rect(2, 4, 1, 1, r.shared), rect(20, 22, 1, 1, 1)};
+    uniteSlotRegions(r.width, &v);
+    ASSERT_EQ(v.size(), static_cast<size_t>(r.count + 1));
+    EXPECT_NEAR(std::fabs(calcchainarea(v[0])), r.area, 0.01f);
+    EXPECT_TRUE(laserpath::same(laserpath::chainstart(v[0]), laserpath::chainend(v[0])));
+    float xmax = -1e9f;
+    for (const zitem* it = v[0]; it != nullptr; it = it->next) xmax = std::max(xmax, laserpath::startof(it).x);
+    EXPECT_NEAR(xmax, r.xmax, 0.01f);
+    EXPECT_NEAR(laserpath::startof(v[1]).x, 20, 0.01f);
+    for (zitem*& c : v) idelitemlist_impl(&c);
+  }
+}
+
+}  // namespace

@@ -123,6 +123,62 @@ TEST_F(RubberStrips, NoRubberStretchGivesNoPiece) {
   EXPECT_LT(strips->extent.ymax, 10.001f);
 }
 
+// A separator between a profile-2 stretch and a plain one leans towards the
+// nearer inner side; where a straight line to the inner corner would cut
+// the band's corner it is drawn along the inner side or bent, and every
+// piece stays closed without crossing the outlines.
+TEST_F(RubberStrips, LeaningSeparatorsStayInsideTheBand) {
+  types[0].profil = 2;
+  sels[0].rubberType = 0;
+  sels[1].rubberType = 1;
+  struct row {
+    pts inner;
+  };
+  const row rows[] = {
+      {{{1, 1}, {7, 1}, {9, 9}, {1, 9}}},      // the inner side beyond the corner slants away
+      {{{1, 1}, {7, 1}, {9.2f, 5}, {9, 9}, {1, 9}}},  // it runs back towards the outer side
+      {{{1, 1}, {7, 1}, {7, 9}, {1, 9}}},      // parallel to the outer side
+  };
+  for (const row& r : rows) {
+    build(loop(square(0, 10), {0, 1, 1, 1}), loop(r.inner, {0, 1, 1, 1, 1}));
+    ASSERT_GE(countitemgroups(strips), 2);
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) {
+      EXPECT_TRUE(closedchain(g->items));
+      EXPECT_GT(std::fabs(calcchainarea(g->items)), 1.0f);
+      // Within the outer outline but for the separator gap's corner.
+      EXPECT_GE(g->extent.xmin, -0.2f);
+      EXPECT_LE(g->extent.xmax, 10.2f);
+      EXPECT_GE(g->extent.ymin, -0.2f);
+    }
+    for (zitemgroup* g = strips; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(strips);
+    strips = nullptr;
+  }
+}
+
+// A piece filed with its items out of order and one of them reversed comes
+// back as one closed loop; a piece that forms no loop is filed as it came.
+TEST_F(RubberStrips, StoredPiecesAreFormedIntoLoops) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(line(0, 10, 0, 10, 10, 220), &head, &tail);
+  appenditemtail(line(0, 0, 0, 10, 0, 220), &head, &tail);
+  appenditemtail(line(0, 0, 10, 0, 0, 220), &head, &tail);  // reversed: runs down the left side
+  appenditemtail(line(0, 10, 10, 0, 10, 220), &head, &tail);
+  sels[1].rubberType = 1;
+  storeRubberPiece(sels, 3, head, 1, 2, 7, &strips);
+  ASSERT_EQ(countitemgroups(strips), 1);
+  EXPECT_TRUE(closedchain(strips->items));
+  EXPECT_NEAR(std::fabs(calcchainarea(strips->items)), 100, 0.01f);
+  EXPECT_EQ(strips->selIndex, 1);
+  EXPECT_EQ(strips->typeCode, 1);
+  EXPECT_EQ(strips->edgeClass, 2);
+  EXPECT_EQ(strips->edgeKind, 7);
+  storeRubberPiece(sels, 3, line(0, 0, 0, 5, 0, 220), 0, 0, 0, &strips);
+  ASSERT_EQ(countitemgroups(strips), 2);
+  EXPECT_NE(strips->next->items, nullptr);
+}
+
 TEST_F(RubberStrips, OpenOutlineWithoutInnerGivesNothing) {
   zitem* open = line(0, 0, 0, 10, 0, 0);
   build(open, nullptr);

@@ -138,10 +138,11 @@ TEST_F(RubberTrace, BoardRingAlongTheToolEdge) {
   group({{40, 40}, {60, 40}, {60, 60}, {40, 60}}, 0, 4, true, &outlines);
   float table[kMaxRubberThicknesses] = {0.7f};
   limitToBoard(&params, sels, 1, &layout, nullptr, table, &outlines);
-  ASSERT_EQ(countitemgroups(outlines), 5);
-  float area = 0;
-  for (zitemgroup* g = outlines->next; g != nullptr; g = g->next) area += std::fabs(calcchainarea(g->items));
-  EXPECT_NEAR(area, 100 * 100 - 90 * 90, 0.1f);
+  // One ring: the board box with its hole, the two loops running opposite.
+  ASSERT_EQ(countitemgroups(outlines), 2);
+  EXPECT_NEAR(std::fabs(calcchainarea(outlines->next->items)), 100 * 100 - 90 * 90, 0.1f);
+  EXPECT_NEAR(outlines->next->extent.xmin, 0, 0.01f);
+  EXPECT_NEAR(outlines->next->extent.xmax, 100, 0.01f);
 }
 
 }  // namespace
