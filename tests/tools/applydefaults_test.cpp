@@ -1,0 +1,92 @@
+// Edit > Apply defaults: the change commands written from the stored
+// dimension and text defaults of the current layer.
+#include "tools/applydefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "defaults/catalogue/designgroups.h"
+
+namespace {
+
+zdimprops factorydims() {
+  CDimensionDefaults group(nullptr, "");
+  zdimprops d{};
+  DimensionGroupToProps(group, d);
+  return d;
+}
+
+TEST(ApplyDefaults, TheDimensionGroupBecomesTheCoreRecord) {
+  const zdimprops d = factorydims();
+  EXPECT_STREQ(d.fontname, "Helvetica");
+  EXPECT_STREQ(d.fontfile, "HELVET.FT");
+  EXPECT_NEAR(d.size, 5.08f, 1e-4f);
+  EXPECT_EQ(d.format, 70);
+  EXPECT_EQ(d.ndec, 3);
+  EXPECT_EQ(d.headtype, 1);
+  EXPECT_EQ(d.headsize, 5);
+  EXPECT_EQ(d.sclrbd, 1);
+  EXPECT_EQ(d.texthr, 1);
+}
+
+TEST(ApplyDefaults, TheDimensionCommandNamesTheLayerFontHeadsLengthsAndFormat) {
+  zdimprops d = factorydims();
+  d.sclrbd = 0;
+  d.width = 0.254f;
+  d.extl = 2.54f;
+  d.extg = 0.0f;
+  d.unittype = 0;
+  d.rndval = 0;
+  const std::string c = DimensionDefaultsCommand(d, "\"S\"", nullptr, 25.4f, 0.0f);
+  EXPECT_EQ(c.rfind("CHANGE SEC : LAYER \"S\" DIM LEVEL 0 TO FONT 'HELVET.FT' 'Helvetica' SIZE DSIZE ORIENT ", 0), 0u)
+      << c;
+  EXPECT_NE(c.find(" HEADTYPE  1 HEADSIZE  5"), std::string::npos) << c;
+  EXPECT_NE(c.find(" SWIDTH 0.01000"), std::string::npos) << c;
+  EXPECT_NE(c.find(" EXTLEN 0.10000"), std::string::npos) << c;
+  EXPECT_NE(c.find(" EXTGAP 0.00000"), std::string::npos) << c;
+  EXPECT_NE(c.find(" UNITTYPE 0 "), std::string::npos) << c;
+  EXPECT_EQ(c.find(" DIMROUND"), std::string::npos) << c;
+  EXPECT_NE(c.find(" FORMAT "), std::string::npos) << c;
+
+  // Parallel text, no workspace, a rounding.
+  d.rot = 999.0f;
+  d.fontfile[0] = '\0';
+  d.rndval = 64;
+  const std::string p = DimensionDefaultsCommand(d, "\"S\"", nullptr, 1.0f, 0.0f);
+  EXPECT_NE(p.find(" FONT 'Helvetica' SIZE DSIZE PARALLEL  HEADTYPE"), std::string::npos) << p;
+  EXPECT_NE(p.find(" DIMROUND 64 "), std::string::npos) << p;
+  // Unit type and rounding are written once.
+  EXPECT_EQ(p.find("DIMROUND"), p.rfind("DIMROUND")) << p;
+  EXPECT_EQ(p.find("UNITTYPE"), p.rfind("UNITTYPE")) << p;
+}
+
+TEST(ApplyDefaults, TheTextCommandWritesBothFontsSizeAndColour) {
+  ztextprops t{};
+  std::strcpy(t.fontname, "Helvetica");
+  t.size = 5.08f;
+  t.kern = 0.0f;
+  t.scale = 1.0f;
+  t.ali = 4;
+  t.dfclr = 1;
+  // A millimetre design: 25.4 units per inch.
+  const std::string c = TextDefaultsCommand(t, "\"S\"", 25.4f);
+  EXPECT_EQ(c,
+            "CHANGE SEC : LAYER \"S\" TEXT LEVEL 0 TO FONT `` `Helvetica`  SIZE 5.080 ORIENT 0.00 EXPAND 0.000 "
+            "WSCALE 1.000 CENTER  CMYK 0 0 0 0 \"-\"");
+  t.dfclr = 0;
+  t.clr[0] = 10, t.clr[3] = 100;
+  t.ali = 99;
+  const std::string own = TextDefaultsCommand(t, "\"S\"", 1.0f);
+  EXPECT_NE(own.find(" SIZE 0.200"), std::string::npos) << own;
+  EXPECT_NE(own.find(" BOTTOM RIGHT  CMYK 10 0 0 100 ''"), std::string::npos) << own;
+}
+
+TEST(ApplyDefaults, ASuffixCommandNeedsItems) {
+  EXPECT_EQ(DimensionSuffixCommand("", 2), "");
+  EXPECT_EQ(DimensionSuffixCommand("(:S:U5)", 2), "CHANGE (:S:U5) LEVEL 0 TO RDSUFFIX 2");
+  EXPECT_FALSE(ApplyDefaultsToWorkspace(nullptr, kApplyDimensions));
+}
+
+}  // namespace
