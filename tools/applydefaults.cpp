@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -10,6 +11,8 @@
 #include "app/options.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
+#include "core/model/itemrefs.h"
+#include "iface/docvars.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/roots.h"
@@ -141,10 +144,10 @@ bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
   CGeometryMgr* g = view->GetGeometryMgr();
   if (g == nullptr) return false;
   const float unit = view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
-  char layer[256] = {};
-  igetlayertext(doc, zview, layer);
+  std::vector<char> layer(kRefBufferSize + 1, '\0');
+  igetlayertext(doc, zview, layer.data());
   clearmsg();
-  const std::string layertext = field(layer, sizeof layer);
+  const std::string layertext = field(layer.data(), layer.size());
 
   // Each size command is an undo step of its own, run before the change.
   auto runsize = [&](const std::string& command) {
@@ -166,13 +169,16 @@ bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
     const float msize = view->EvaluateReal("#MSIZE", &failed);
     clearmsg();
     const float design = failed == 0 ? msize : 0.0f;
-    if (d.sclrbd != 0) {
-      if (design > 0.0f) {
-        char size[96];
-        std::snprintf(size, sizeof size, "DSIZE ROUNDUP(%.6f*#MSIZE, 0.01*#I)", d.size / 1000.0f);
-        runsize(size);
-      }
-    } else {
+    float current = 0.0f;
+    const bool hassize = igetirealvar(doc, "DSIZE", &current) != 0;
+    clearmsg();
+    if (d.sclrbd != 0 && design > 0.0f) {
+      char size[96];
+      std::snprintf(size, sizeof size, "DSIZE ROUNDUP(%.6f*#MSIZE, 0.01*#I)", d.size / 1000.0f);
+      runsize(size);
+    } else if (d.sclrbd == 0 || !hassize) {
+      // A design without a size of its own and without a dimension size
+      // would refuse the change's "SIZE DSIZE": it gets the plain size.
       char size[96];
       std::snprintf(size, sizeof size, "DSIZE %f*#I/100", d.size / 0.254f);
       runsize(size);

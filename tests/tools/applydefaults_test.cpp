@@ -90,3 +90,51 @@ TEST(ApplyDefaults, ASuffixCommandNeedsItems) {
 }
 
 }  // namespace
+
+#include "tests/tools/toolsfixture.h"
+#include "tools/checkwarning.h"
+
+namespace {
+
+class ApplyDefaultsView : public ToolsTest {};
+
+TEST_F(ApplyDefaultsView, EachCommandChangesTheLayersItemsInOneStepAfterTheWarning) {
+  draw("FROM 0,0 TO 100,0");
+  draw("distance START(1) END(1) at 0 extend (50,-20) CP");
+  draw("TEXT \"abc\" POSITION COORD(10,10)");
+  ApplyDefaultsWarningOn() = false;
+  for (uint32_t id : {27918u, 27922u, 27923u}) {
+    ran_.clear();
+    view_->sendmessage(qb::kMsgCommand, id, 0);
+    const auto dims = runs("loggeom 'CHANGE SEC : LAYER ");
+    std::string all;
+    for (const std::string& r : ran_) all += r + "\n";
+    ASSERT_FALSE(dims.empty()) << id << all << (boxes_.empty() ? "" : boxes_.back());
+    const bool texts = id != 27918u, dimensions = id != 27923u;
+    bool sawtext = false, sawdim = false;
+    for (const std::string& c : dims) {
+      sawtext = sawtext || c.find(" TEXT LEVEL 0 TO") != std::string::npos;
+      sawdim = sawdim || c.find(" DIM LEVEL 0 TO") != std::string::npos;
+    }
+    EXPECT_EQ(sawtext, texts) << id;
+    EXPECT_EQ(sawdim, dimensions) << id;
+  }
+  // The dimension change runs on a design that never had a dimension size.
+  boxes_.clear();
+  EXPECT_TRUE(ApplyDefaultsToWorkspace(view_, kApplyDimensions));
+  for (const std::string& b : boxes_) ADD_FAILURE() << b;
+  ApplyDefaultsWarningOn() = true;
+}
+
+TEST_F(ApplyDefaultsView, DecliningTheWarningChangesNothing) {
+  draw("TEXT \"abc\" POSITION COORD(10,10)");
+  ApplyDefaultsWarningOn() = true;
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerNo); });
+  ran_.clear();
+  EXPECT_FALSE(ApplyDefaultsToWorkspace(view_, kApplyTexts));
+  EXPECT_TRUE(runs("CHANGE").empty());
+  EXPECT_TRUE(runs("TSIZE").empty());
+  qb::desk::setmodalhook(nullptr);
+}
+
+}  // namespace
