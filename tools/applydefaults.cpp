@@ -10,6 +10,8 @@
 #include "app/kmdoc.h"
 #include "app/options.h"
 #include "app/plothint.h"
+#include "app/selcommand.h"
+#include "app/viewselection.h"
 #include "core/lang/message.h"
 #include "core/model/itemrefs.h"
 #include "iface/docvars.h"
@@ -128,6 +130,37 @@ std::string DimensionSuffixCommand(const std::string& items, int style) {
   return "CHANGE " + items + " LEVEL 0 TO RDSUFFIX " + printfi("%d", style);
 }
 
+namespace {
+
+// The radius (7) and diameter (8) dimension suffix commands over the whole
+// design, each "" when there are none of the kind; a text too long to be
+// written whole gives no command (a part would change only some of them).
+void suffixcommands(CKMView* view, const zdimprops& d, std::string* radius, std::string* diameter) {
+  radius->clear();
+  diameter->clear();
+  CViewSelection all;
+  all.SetOwner(view);
+  all.SetKind(1);
+  all.SelectInWindow(-1e11f, -1e11f, 1e11f, 1e11f, nullptr, 4, 0, 0, nullptr, 0, false);
+  clearmsg();
+  if (!all.IsEmpty()) {
+    const int size = EstimateSelTextSize(view, &all);
+    for (int kind : {7, 8}) {
+      if (size <= 0) break;
+      std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
+      const int result = igetselitemtext(view->GetZDoc(), view->GetZView(), all.Record(), kind, 0, size,
+                                         buffer.data(), 1);
+      clearmsg();
+      if (result == 4) continue;
+      const std::string items = field(buffer.data(), buffer.size());
+      (kind == 7 ? *radius : *diameter) = DimensionSuffixCommand(items, kind == 7 ? d.rsuff : d.dsuff);
+    }
+  }
+  all.Clear(false);
+}
+
+}  // namespace
+
 bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
   if (view == nullptr || view->GetZDoc() == nullptr) return false;
   const bool dims = (kind & kApplyDimensions) != 0, texts = (kind & kApplyTexts) != 0;
@@ -156,7 +189,7 @@ bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
     g->RunHintedCommand(&hint, command);
     g->EndUndo(&hint);
   };
-  std::string dimcommand, textcommand;
+  std::string dimcommand, radiuscommand, diametercommand, textcommand;
   if (dims) {
     zdimprops d{};
     igetdimpropdefaults(doc, zview, &d);
@@ -184,6 +217,7 @@ bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
       runsize(size);
     }
     dimcommand = DimensionDefaultsCommand(d, layertext, doc, unit, design);
+    suffixcommands(view, d, &radiuscommand, &diametercommand);
   }
   if (texts) {
     ztextprops t{};
@@ -202,6 +236,8 @@ bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
   g->BeginUndo(&hint);
   bool ok = true;
   if (!dimcommand.empty()) ok = g->LogCommandChecked(&hint, dimcommand) && ok;
+  if (!radiuscommand.empty()) ok = g->LogCommandChecked(&hint, radiuscommand) && ok;
+  if (!diametercommand.empty()) ok = g->LogCommandChecked(&hint, diametercommand) && ok;
   if (!textcommand.empty()) ok = g->LogCommandChecked(&hint, textcommand) && ok;
   g->EndUndo(&hint);
   if (CKMDoc* d = view->GetDocument()) d->setmodified(true);

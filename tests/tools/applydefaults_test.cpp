@@ -138,3 +138,20 @@ TEST_F(ApplyDefaultsView, DecliningTheWarningChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApplyDefaultsView, RadiusDimensionsGetTheirSuffixOthersDoNot) {
+  draw("cen COORD(0,0) radius 10 cp");
+  draw("radius (1) extend COORD(20,20)");
+  ApplyDefaultsWarningOn() = false;
+  ran_.clear();
+  EXPECT_TRUE(ApplyDefaultsToWorkspace(view_, kApplyDimensions));
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  EXPECT_EQ(runs("loggeom 'CHANGE (").size(), 1u) << all;
+  EXPECT_NE(all.find(" LEVEL 0 TO RDSUFFIX 0'"), std::string::npos) << all;
+  ApplyDefaultsWarningOn() = true;
+}
+
+}  // namespace
