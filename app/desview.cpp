@@ -8,6 +8,7 @@
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
 #include "tools/grouptools.h"
+#include "tools/applydefaults.h"
 #include "tools/dimformatdlg.h"
 #include "app/kmapp.h"
 #include "app/corecalls.h"
@@ -169,6 +170,9 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnProperties>(26065),
       qb::desk::oncmd<&CDesView::OnPropertyDefaults>(26108),
       qb::desk::oncmd<&CDesView::OnDimensionFormat>(27077),
+      qb::desk::oncmd<&CDesView::OnApplyDimensionDefaults>(27918),
+      qb::desk::oncmd<&CDesView::OnApplyDimensionAndTextDefaults>(27922),
+      qb::desk::oncmd<&CDesView::OnApplyTextDefaults>(27923),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
@@ -413,6 +417,10 @@ void CDesView::OnMaterialWindow() {
 // ---------------------------------------------------------------- the selection sheet
 
 void CDesView::OnDimensionFormat() { RunDimensionFormatDialog(this); }
+
+void CDesView::OnApplyDimensionDefaults() { ApplyDefaultsToWorkspace(this, kApplyDimensions); }
+void CDesView::OnApplyDimensionAndTextDefaults() { ApplyDefaultsToWorkspace(this, kApplyDimensionsAndTexts); }
+void CDesView::OnApplyTextDefaults() { ApplyDefaultsToWorkspace(this, kApplyTexts); }
 
 void CDesView::OnProperties() {
   SetFrameText(std::string(qb::res::string(21661)), 0);

@@ -87,6 +87,10 @@ class CDesView : public CKMView {
   void OnProperties();
   void OnPropertyDefaults();
   void OnDimensionFormat();
+  // Edit > Apply defaults: dimensions, both, texts.
+  void OnApplyDimensionDefaults();
+  void OnApplyDimensionAndTextDefaults();
+  void OnApplyTextDefaults();
   // "(&U)单位和格式": the units dialog; a change between inch and
   // millimetre goes to the document (ApplyUnitChange).
   void OnUnitsAndFormat();

@@ -40,6 +40,7 @@
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/destinations.h"
 #include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/viewgroups.h"
 #include "defaults/defaults.h"
 #include "app/msgboxes.h"
@@ -277,6 +278,14 @@ bool CKMApp::InitInstance() {
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();
+  // The plotting styles become the core's pen maps now and whenever the
+  // current style changes, so that a style named anywhere exists there.
+  SetPlottingStyleApplier(&CKMApp::ApplyPlottingStyles);
+  {
+    CPlottingStyleTable* table = GetPlottingStyleTable();
+    std::unique_ptr<CPlottingStyleTable> merged(table->MakeMergedCopy());
+    ApplyPlottingStyles(merged.get());
+  }
   // The print dialog's printer, paper and choices and the 3D dimension
   // texts of the last session.
   TransferRegistrySettings(false);
@@ -316,6 +325,7 @@ int CKMApp::ExitInstance() {
   if (initialised_ && !regserver_) SaveWindowSettings();
   if (initialised_ && !regserver_) TransferRegistrySettings(true);
   ReleasePrintDlg();
+  SetPlottingStyleApplier(nullptr);
   ShareOptionRecords(false);
   SetDesignAppRunning(false);
   RegisterFormatTransfers(false);

@@ -47,6 +47,11 @@ void resetcorestart();
 bool ShowRevisionFlag(bool write, int& value);
 
 class CPropDfSheet;
+class CPlottingStyleTable;
+class CTableData;
+struct zplotstyle;
+// A new pen map of the plot style row (null for a row without a usable name).
+zplotstyle* PlotStyleRowToPenMap(CTableData* row);
 
 class CKMApp : public qb::desk::Application, public CCadApp {
  public:
@@ -63,6 +68,11 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // The property defaults sheet, made on first request and kept until the
   // application ends.
   CPropDfSheet* GetDefaultsSheet();
+  // Every style of the (merged) table made a core pen map of its name, the
+  // open views moved from a replaced map to its successor, and maps of
+  // styles handed over before that the table no longer has deleted. The
+  // table stays the caller's.
+  static void ApplyPlottingStyles(CPlottingStyleTable* merged);
 
   // ---- MAppCls
   void BeginWaitCursor() override { beginwaitcursor(); }

@@ -403,6 +403,11 @@ CScaleEdit::CScaleEdit() {
   SetFormat('D', 3);
 }
 
+CTextSizeEdit::CTextSizeEdit() {
+  Reset();
+  SetFormat('D', 2);
+}
+
 CExprEdit::CExprEdit(bool syntaxonly) {
   Reset();
   reformat_ = 0;

@@ -101,6 +101,12 @@ class CScaleEdit : public CValueEdit {
   CScaleEdit();
 };
 
+// Text sizes and stroke widths in points.
+class CTextSizeEdit : public CValueEdit {
+ public:
+  CTextSizeEdit();
+};
+
 // Keeps the user's text after a commit; without a view, with the option
 // set, the text is only checked as a text expression.
 class CExprEdit : public CValueEdit {

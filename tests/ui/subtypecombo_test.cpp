@@ -1,0 +1,87 @@
+// The subtype combo: the named subtypes of both catalogues (the user's
+// name first), numbers typed, unnamed numbers, and the range message.
+#include "ui/controls/subtypecombo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "defaults/catalogue/catalogtables.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+class Owner : public qb::desk::Window {
+ public:
+  Owner() {
+    qb::desk::createparams p;
+    p.style = qb::kStyleOverlapped | qb::kStyleVisible;
+    p.rect = {0, 0, 400, 200};
+    create(p);
+  }
+  ~Owner() override { destroywindow(); }
+};
+
+class SubtypeCombo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    QWidget* w = qb::desk::makecontrol("COMBOBOX", qb::kStyleChild | qb::kStyleVisible | qb::kComboDropDown, "",
+                                       owner_.widget());
+    ASSERT_TRUE(w != nullptr && combo_.attach(w, &owner_, 2462));
+    auto* u = static_cast<CSubtypeItem*>(user_.CreateRow("Subtypes"));
+    u->AddSubtype("SubtypeNum0", 12, "Mine");
+    user_.Add(u);
+    auto* s = static_cast<CSubtypeItem*>(system_.CreateRow("Subtypes"));
+    s->AddSubtype("SubtypeNum0", 5, "Five");
+    s->AddSubtype("SubtypeNum1", 12, "Twelve");
+    system_.Add(s);
+    combo_.Fill(&user_, &system_);
+  }
+  void TearDown() override { qb::desk::setmessageboxhook(nullptr); }
+  Owner owner_;
+  CSubtypeComboBox combo_;
+  CSubtypeCatalog user_{nullptr, ""}, system_{nullptr, ""};
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(SubtypeCombo, ZeroAndTheNamedSubtypesTheUsersNameFirst) {
+  ASSERT_EQ(combo_.getcount(), 3);
+  EXPECT_EQ(combo_.getlbtext(0), "0  ");
+  EXPECT_EQ(combo_.getlbtext(1), "5       Five");
+  EXPECT_EQ(combo_.getlbtext(2), "12      Mine");
+  EXPECT_EQ(combo_.NumberOf(2), 12);
+}
+
+TEST_F(SubtypeCombo, NumbersAreSelectedUnnamedOnesOnlyWhereAllowed) {
+  EXPECT_TRUE(combo_.SelectNumber(12));
+  EXPECT_EQ(combo_.CurrentNumber(), 12);
+  // Unnamed and negative numbers bring the remembered choice back.
+  EXPECT_FALSE(combo_.SelectNumber(7));
+  EXPECT_FALSE(combo_.SelectNumber(-1));
+  EXPECT_EQ(combo_.getcursel(), 2);
+  combo_.SetAddUnnamed(true);
+  EXPECT_TRUE(combo_.SelectNumber(7));
+  EXPECT_EQ(combo_.getcount(), 4);
+  EXPECT_EQ(combo_.CurrentNumber(), 7);
+}
+
+TEST_F(SubtypeCombo, ANumberAbove100IsRefusedWithTheRange) {
+  combo_.setcursel(-1);
+  combo_.settext("150");
+  EXPECT_EQ(combo_.CurrentNumber(), 150);
+  EXPECT_FALSE(combo_.OnKillFocus());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("0"), std::string::npos);
+  EXPECT_NE(boxes_[0].find("100"), std::string::npos);
+  combo_.settext("5");
+  EXPECT_TRUE(combo_.OnKillFocus());
+  EXPECT_EQ(combo_.CurrentNumber(), 5);
+}
+
+}  // namespace
