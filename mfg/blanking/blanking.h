@@ -1,0 +1,94 @@
+// The blanking tool of a manufacturing document: its four layers
+// (":BLKFRAME", ":BLKLTOOL", ":BLKUTOOL", ":BLKPUSHER"), the section helpers
+// and undo brackets every blanking edit goes through, and the copies of
+// blanking parts onto congruent instances.
+//
+// Section paths are texts of at most 550 characters (the exported interface
+// hands them over in buffers of 551); a path that starts with ":" starts at
+// the document's root. Section names have at most 10 characters; a name
+// made here has at most 9. Nothing here sets a message code: a code a core
+// routine leaves behind is cleared.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zplothints;
+struct zitem;
+struct zitemtree;
+
+// Room of a section path buffer, terminator included.
+constexpr int kBlkPathSize = 551;
+// Longest name a blanking section is made with.
+constexpr int kBlkMaxMadeName = 9;
+// Section codes of blanking sections.
+constexpr int16_t kBlkFrameSectionCode = 1000;
+constexpr int kBlkComponentCodeBase = 20100;
+constexpr int kBlkComponentCodeEnd = 20299;
+
+// ---------------------------------------------------------------- section helpers
+
+int GetSizeOfSection(zdoc_tag* doc, char (*path)[551], zsize_tag* box);
+// -1 without a document or a layout outline.
+float DistanceFromLayout(zdoc_tag* doc, zcoord_tag pt);
+
+// The section at the path; when missing and code is not negative, made (its
+// parent too when only that is missing) at the next item number, with the
+// class code; *created tells. None when it cannot be made.
+zitemtree* GetOrCreateSection(zdoc_tag* doc, const char* path, int code, int* created);
+int RecordNewSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* section);
+int RecordOldSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* section);
+// parent and last need kBlkPathSize characters.
+int SplitSectionPath(const char* path, char* parent, char* last);
+zitemtree* FindSectionByPath(zdoc_tag* doc, const char* path);
+// The item held under that number (in the tree, not a copy); none for a
+// missing number or a sub-section.
+zitem* GetLeafItems(zitemtree* section, int itemnum);
+zitem* CopyLineItems(const zitem* items);
+// Copies of the lines, arcs and Beziers of the section whose rule type lies
+// in the type set and whose enclosing section class lies in the class set
+// ("0..2,1000.."), within the window when one is given.
+zitem* CollectSectionItems(zdoc_tag* doc, const char* path, const char* ruletypes, const char* classes,
+                           const zsize_tag* window);
+// The cut rules of the layout's one-ups.
+zitem* CollectLayoutItems(zdoc_tag* doc);
+bool OverlapsComponent(zitemtree* tree, zitemtree* section, bool byitems);
+bool NodeExtentsOverlap(const zitemtree* a, const zitemtree* b);
+bool PointInBox(float x, float y, float xmin, float xmax, float ymin, float ymax);
+
+// ---------------------------------------------------------------- sections and undo
+
+void BeginUndo(zdoc_tag* doc, zview_tag* view);
+void EndUndo(zdoc_tag* doc, zview_tag* view);
+int NewSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int NewSectionForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int OldSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int SecExists(zdoc_tag* doc, char (*path)[551]);
+int ClearSection(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int CreateCleanSection(zdoc_tag* doc, char (*path)[551]);
+int DeleteSection(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* path);
+int DupSectionToBlkTmp(zdoc_tag* doc, char* const path, int mode);
+// Extends the path (a buffer of kBlkPathSize) to the deepest last
+// sub-section; never past the buffer: a deeper section whose path would not
+// fit is not entered.
+int GetFinalSubSection(zdoc_tag* doc, char* path);
+void RecodeComponentSections(zdoc_tag* target, zdoc_tag* source, zitemtree* section);
+void RemoveComponentsOutsideBox(zdoc_tag* doc, zitemtree* section, const zsize_tag* box);
+
+// ---------------------------------------------------------------- congruent instances
+
+struct zblkconginst {
+  int32_t number;
+  ztransform_tag transform;
+  zblkconginst* next;
+};
+
+int FindCongruentSisters(zdoc_tag* doc, int kind, char* parentPath, char* templateName, zblkconginst** list);
+int CopyToOnCongList(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* sourcePath, char* targetFormat,
+                     zblkconginst** list, int replace, int keepDirection);
+int CopyToOnCongList2Tmpl(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* sourcePath, char* parentFormat,
+                          char* nameFormat, zblkconginst** list);
+void FreeCongList(zblkconginst** list);
