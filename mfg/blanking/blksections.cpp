@@ -117,7 +117,8 @@ zitemtree* FindSectionByPath(zdoc_tag* doc, const char* path) {
 
 zitemtree* GetOrCreateSection(zdoc_tag* doc, const char* path, int code, int* created) {
   if (created != nullptr) *created = 0;
-  if (doc == nullptr) return nullptr;
+  // The root is no blanking section.
+  if (doc == nullptr || path == nullptr || path[0] == '\0' || std::strcmp(path, ":") == 0) return nullptr;
   if (zitemtree* s = FindSectionByPath(doc, path)) return s;
   if (code < 0) return nullptr;
   char parentpath[kBlkPathSize], last[kBlkPathSize];
