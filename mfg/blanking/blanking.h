@@ -92,3 +92,25 @@ int CopyToOnCongList(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* so
 int CopyToOnCongList2Tmpl(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* sourcePath, char* parentFormat,
                           char* nameFormat, zblkconginst** list);
 void FreeCongList(zblkconginst** list);
+
+// ---------------------------------------------------------------- layout queries
+
+// The extent of the layout's cut rules; 0 with the empty extent without any.
+int GetLayoutSize(zdoc_tag* doc, zsize_tag* box);
+// index: the number (from 1, in reading order of the sheet: bottom row
+// first, left to right) of the first design loop of the layout that
+// holds the point or has it on its outline, 0 when none; 1 when found.
+int GetIndexOfEnclosingDesign(zdoc_tag* doc, zcoord_tag point, int& index);
+short FindIndexOfEnclosingLoop(zdoc_tag* doc, char* path, zcoord_tag point);
+// The first entry (by item number) whose loops hold the point or have it on
+// their edge; number the n of its name "N<n>", else 0.
+zitemtree* SubsectionAt(zitemtree* section, zcoord_tag point, int& number);
+int NearPtToLayout(zdoc_tag* doc, zcoord_tag point, zcoord_tag& nearest);
+
+// ---------------------------------------------------------------- dimensions and crossing
+
+// The first dimension of the section made 5 long from its second point.
+int CloseFirstDimension(zdoc_tag* doc, const char* path);
+// Whether an item of a and an item of b cross, overlap or coincide; with a
+// rule type of 0 or more only items both of that type are compared.
+bool SectionsCross(zitemtree* a, zitemtree* b, int ruleType);
