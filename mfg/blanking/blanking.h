@@ -114,3 +114,47 @@ int CloseFirstDimension(zdoc_tag* doc, const char* path);
 // Whether an item of a and an item of b cross, overlap or coincide; with a
 // rule type of 0 or more only items both of that type are compared.
 bool SectionsCross(zitemtree* a, zitemtree* b, int ruleType);
+
+// ---------------------------------------------------------------- part dimensions
+
+// A dimension tying a part to the layout, appended to the part's items;
+// false for a missing document or an empty item list.
+bool AddPartDimension(zdoc_tag* doc, float x, float y, float angle, zitem** items, float offset);
+// angle in degrees: horizontal from the layout's centre line, else vertical
+// from the layout's bottom, to (x, y).
+bool SetPartDimension(zdoc_tag* doc, zitem* dim, float angle, float x, float y, float offset);
+bool PlacePartDimension(zdoc_tag* doc, int typeA, int typeB, int spare, bool second, zitem* items, float offset,
+                        bool fromBottom);
+
+// ---------------------------------------------------------------- parameter protocol
+
+// The placing protocol of the blanking parts placed one by one: read the
+// settings once, ask for drag lines while the pointer moves, create.
+class CIWspParams {
+ public:
+  virtual ~CIWspParams() {}
+  virtual int ReadParams(zdoc_tag* doc) = 0;
+  virtual int ParamsOK() = 0;
+  virtual int IsValid(zdoc_tag* doc, zitem* items) = 0;
+  virtual void ClearParams() = 0;
+  virtual void InitParams() = 0;
+  virtual zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) = 0;
+  virtual int PlaceDimension(zdoc_tag* doc, zitem* items);
+  virtual int GetTrans(const zcoord_tag& pos, const float& angle, ztransform_tag& t);
+  virtual int IsValid3(zdoc_tag* doc, const zcoord_tag& pos, const float& angle);
+  virtual int GetDragLines(zdoc_tag* doc, const zcoord_tag& pos, float angle, zitem** items, int& valid);
+  // Every valid sub-section of source becomes a component of target named
+  // by format with its number, coded with comp's class code. The source is
+  // emptied only when a component was made.
+  virtual int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                           char (*source)[551], char (*target)[551], char (*format)[10]);
+  virtual int ResetDimension(zdoc_tag* doc, char* path);
+
+ protected:
+  // The dimension placing a component made by MakeComponentOutOfEachSubsec
+  // gets; the base places it directly, the derived classes by PlaceDimension.
+  virtual int PlaceComponentDimension(zdoc_tag* doc, zitem* items);
+};
+
+// Whether an item of the tree crosses an item of the section, of any rule type.
+bool CrossesSection(zitemtree* items, zitemtree* section);
