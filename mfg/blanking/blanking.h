@@ -158,3 +158,14 @@ class CIWspParams {
 
 // Whether an item of the tree crosses an item of the section, of any rule type.
 bool CrossesSection(zitemtree* items, zitemtree* section);
+
+// ---------------------------------------------------------------- grid bars
+
+int GetGridBarStart(zdoc_tag* doc, char* path, zcoord_tag* start);
+int GetGridBarEnd(zdoc_tag* doc, char* path, zcoord_tag* end);
+// reference: "(path,n..h)" or "(path,h)" in hundredths; room for
+// kBlkPathSize + 40 characters.
+int GetGridBarRestartInfo(zdoc_tag* doc, char* path, short itemNumber, zcoord_tag* start, zcoord_tag* end,
+                          char* reference);
+int IsGridBarValid(zdoc_tag* doc, char* path);
+int ReverseGridBar(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
