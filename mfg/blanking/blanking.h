@@ -169,3 +169,23 @@ int GetGridBarRestartInfo(zdoc_tag* doc, char* path, short itemNumber, zcoord_ta
                           char* reference);
 int IsGridBarValid(zdoc_tag* doc, char* path);
 int ReverseGridBar(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+
+// ---------------------------------------------------------------- blanking frame
+
+// Rebuilds ":BLKFRAME:FRAME" and ":BLKLTOOL:FRAME" from the frame settings
+// inside the caller's undo step: -1 for a missing argument, layout or
+// ":SHEET:EDGE", -3 when the frame section cannot be made, 0 when the frame
+// exceeds a limit or no piece could be built, else 1.
+int RebuildFrame(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+int GetBlankingFrameInnerDim(zdoc_tag* doc, zsize_tag* box);
+int GetBlankingFrameDim(zdoc_tag* doc, zsize_tag* box);
+short CalcNumberOfPushers(zdoc_tag* doc);
+zitem* PlaceItemCopy(const zitem* items, float x, float y, bool mirrorX, bool mirrorY);
+// The line items of a design file so placed; none for an empty path or a
+// file that cannot be read.
+zitem* PlacePieceDesign(const char* path, float x, float y, bool mirrorX, bool mirrorY);
+// 1 when the layout is too wide for the machine's frame, else 2 when too
+// high, else 0; -1 without a layout or ":SHEET:EDGE". Writes
+// "BLK.FRAME.BOTTOM" for the machine.
+int CheckFrameSizeForSelectedMachine(zdoc_tag* doc, float& layoutWidth, float& layoutHeight, float& maxWidth,
+                                     float& maxHeight);
