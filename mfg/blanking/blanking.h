@@ -189,3 +189,94 @@ zitem* PlacePieceDesign(const char* path, float x, float y, bool mirrorX, bool m
 // "BLK.FRAME.BOTTOM" for the machine.
 int CheckFrameSizeForSelectedMachine(zdoc_tag* doc, float& layoutWidth, float& layoutHeight, float& maxWidth,
                                      float& maxHeight);
+
+// ---------------------------------------------------------------- frame-bound parts
+
+// Queries on the frame for placing grid bars.
+class CIBlkGridParams : public CIWspParams {
+ public:
+  CIBlkGridParams() { InitParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return valid; }
+  int IsValid(zdoc_tag*, zitem*) override { return 1; }
+  void ClearParams() override { InitParams(); }
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag*, ztransform_tag) override { return nullptr; }
+  // The nearest frame (or grid bar) point on the line through pt at the
+  // angle in degrees, either way.
+  int GetClosestPtOnFrameAtAng(zdoc_tag* doc, zcoord_tag pt, float angle, zcoord_tag& hit);
+  int IsPtInsideFrame(zcoord_tag pt);
+
+  zsize_tag frame{};
+  int32_t valid = 0;
+};
+
+// Support bars spanning the inner frame from bottom to top.
+class CIBlkSBarParams : public CIWspParams {
+ public:
+  CIBlkSBarParams() { InitParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return width > 0 ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override { InitParams(); }
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, unsigned int& num);
+  virtual zcoord_tag PosPt(zcoord_tag pt, int midway, zcoord_tag other);
+  virtual zcoord_tag RefPt();
+
+  zsize_tag frame{};
+  float width = -1;
+};
+
+// Non-stop swords spanning the frame: a comb, or a design by name.
+class CIBlkNSSParams : public CIWspParams {
+ public:
+  CIBlkNSSParams() { InitParams(); }
+  ~CIBlkNSSParams() override;
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return prongs != 0 ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int PlaceDimension(zdoc_tag* doc, zitem* items) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag& pos, unsigned int& num);
+  virtual zcoord_tag RefPt();
+  virtual void GetName(char (*out)[260]);
+  zcoord_tag PosPt_Freehand(zcoord_tag pt);
+  zcoord_tag PosPt_Midway(zcoord_tag a, zcoord_tag b);
+  zcoord_tag PosPt_Offset(zcoord_tag pt, float offset, zcoord_tag ref);
+  float DetermineGapForRepeat(zdoc_tag* doc, zcoord_tag pt);
+
+  char name[260] = {};
+  zitem* design = nullptr;
+  uint32_t prongs = 0;
+  float width = 0;
+  zsize_tag frame{};
+
+ protected:
+  int PlaceComponentDimension(zdoc_tag* doc, zitem* items) override { return PlaceDimension(doc, items); }
+};
+
+// Photocells: a beam across the frame with a head beyond its right side.
+class CIPCellParams : public CIWspParams {
+ public:
+  CIPCellParams() { InitParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return valid; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override { InitParams(); }
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, unsigned int& num);
+  virtual zcoord_tag PosPt(float height);
+  virtual zcoord_tag RefPt();
+
+  int32_t valid = 0;
+  float lowest = -1;
+  float highest = -1;
+  float base = 0;
+  zsize_tag frame{};
+  float width = -1;
+};
