@@ -280,3 +280,20 @@ class CIPCellParams : public CIWspParams {
   zsize_tag frame{};
   float width = -1;
 };
+
+// ---------------------------------------------------------------- strip rules in blanking
+
+// Taken-over strip rules of the lower tool: kind false ":BLKLTOOL:BSTR"
+// (rule type 154), kind true ":BLKLTOOL:LMER" (rule type 156). Edits are
+// recorded in the undo step the caller opened.
+namespace Blk {
+bool IncludeStripRulesInBlanking(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, int repeatMode,
+                                 bool kind);
+bool IncludeStripRulesInBlanking(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag corner1,
+                                 zcoord_tag corner2, int repeatMode, bool kind);
+bool ClearAllIncludeStripRulesInBlanking(zdoc_tag* doc, zview_tag* view, zplothints* hints, bool kind);
+bool ShowStripRulesIncludedForBlanking(zdoc_tag* doc, bool show);
+}  // namespace Blk
+
+bool StoreIncludedStripRules(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, bool kind);
+bool ShowIncludedStripRules(zdoc_tag* doc, const char* path, int16_t ruleType, bool show);
