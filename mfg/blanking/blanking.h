@@ -154,6 +154,8 @@ class CIWspParams {
   // The dimension placing a component made by MakeComponentOutOfEachSubsec
   // gets; the base places it directly, the derived classes by PlaceDimension.
   virtual int PlaceComponentDimension(zdoc_tag* doc, zitem* items);
+  // Whether a sub-section may become a component at all (beside IsValid).
+  virtual bool AcceptsSubsection(zdoc_tag*, zitemtree*) { return true; }
 };
 
 // Whether an item of the tree crosses an item of the section, of any rule type.
@@ -257,6 +259,8 @@ class CIBlkNSSParams : public CIWspParams {
 
  protected:
   int PlaceComponentDimension(zdoc_tag* doc, zitem* items) override { return PlaceDimension(doc, items); }
+  // Only swords that reach the frame's top within 1.
+  bool AcceptsSubsection(zdoc_tag* doc, zitemtree* sub) override;
 };
 
 // Photocells: a beam across the frame with a head beyond its right side.
@@ -297,3 +301,9 @@ bool ShowStripRulesIncludedForBlanking(zdoc_tag* doc, bool show);
 
 bool StoreIncludedStripRules(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, bool kind);
 bool ShowIncludedStripRules(zdoc_tag* doc, const char* path, int16_t ruleType, bool show);
+
+// Stores a frame piece design and derives the frame sizes from its rule-239
+// extent; false without a document or when the design has no lines.
+bool BlkFrameRequirements_SetFrontPiece(zdoc_tag* doc, char* path);
+bool BlkFrameRequirements_SetRearPiece(zdoc_tag* doc, char* path);
+bool BlkFrameRequirements_SetSidePiece(zdoc_tag* doc, char* path);

@@ -293,3 +293,61 @@ int RebuildFrame(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
   if (left + (l.xmax - l.xmin) + right + 2 * f.side > f.usablewidth + 0.005f) result = 0;
   return result;
 }
+
+namespace {
+
+// The rule-239 extent of the design's lines; false when it has no lines.
+bool pieceextent(const char* path, zsize_tag* e) {
+  clearextent(e);
+  if (path == nullptr || path[0] == '\0') return false;
+  zitem* lines = loadtemplines(path);
+  clearmsg();
+  if (lines == nullptr) return false;
+  for (const zitem* i = lines; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->typecode == kRuleFrame) {
+      zsize_tag ie;
+      iitemextent_impl(i, &ie);
+      unionextent(&ie, e);
+    }
+  idelitemlist_impl(&lines);
+  return true;
+}
+
+float widthof(const zsize_tag& e) { return isextentempty(&e) ? 0.0f : e.xmax - e.xmin; }
+float heightof(const zsize_tag& e) { return isextentempty(&e) ? 0.0f : e.ymax - e.ymin; }
+
+// Front or rear: the thickness from the height, the usable width the
+// smaller of the two pieces' widths.
+bool setendpiece(zdoc_tag* doc, char* path, bool front) {
+  if (doc == nullptr || path == nullptr) return false;
+  if (front) blksetFrameFfrnt(doc, path);
+  else blksetFrameFrear(doc, path);
+  zsize_tag e;
+  if (!pieceextent(path, &e)) return false;
+  if (front) blksetFrameCthkf(doc, heightof(e));
+  else blksetFrameCthkr(doc, heightof(e));
+  const float own = widthof(e);
+  char other[kBlkTextSize];
+  if (front) blkFrameFrear(doc, other);
+  else blkFrameFfrnt(doc, other);
+  zsize_tag o;
+  float otherwidth = pieceextent(other, &o) ? widthof(o) : 0.0f;
+  if (otherwidth < 0.005f) otherwidth = own;
+  blksetFrameFpcusw(doc, std::fmin(own, otherwidth));
+  return true;
+}
+
+}  // namespace
+
+bool BlkFrameRequirements_SetFrontPiece(zdoc_tag* doc, char* path) { return setendpiece(doc, path, true); }
+bool BlkFrameRequirements_SetRearPiece(zdoc_tag* doc, char* path) { return setendpiece(doc, path, false); }
+
+bool BlkFrameRequirements_SetSidePiece(zdoc_tag* doc, char* path) {
+  if (doc == nullptr || path == nullptr) return false;
+  blksetFrameFside(doc, path);
+  zsize_tag e;
+  if (!pieceextent(path, &e)) return false;
+  blksetFrameCthks(doc, widthof(e));
+  blksetFrameFpcush(doc, heightof(e));
+  return true;
+}

@@ -313,6 +313,11 @@ int CIBlkNSSParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zc
   return placecomponent(doc, view, hints, ":BLKFRAME:NSS", "S", items, num);
 }
 
+bool CIBlkNSSParams::AcceptsSubsection(zdoc_tag* doc, zitemtree* sub) {
+  zsize_tag f;
+  return sub != nullptr && boxof(doc, ":BLKFRAME:FRAME", &f) && std::fabs(sub->extent.ymax - f.ymax) <= 1;
+}
+
 zcoord_tag CIBlkNSSParams::RefPt() { return {(frame.xmin + frame.xmax) / 2, frame.ymin}; }
 void CIBlkNSSParams::GetName(char (*out)[260]) {
   if (out != nullptr) std::memcpy(*out, name, sizeof name);

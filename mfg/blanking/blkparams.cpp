@@ -195,7 +195,7 @@ int CIWspParams::MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zp
     n = next;
     zitemtree* sub = nullptr;
     finditembynum(src, n, &sub);
-    if (sub == nullptr || sub->header == nullptr || sub->kind == TREE_LEAF) continue;
+    if (sub == nullptr || sub->header == nullptr || sub->kind == TREE_LEAF || !AcceptsSubsection(doc, sub)) continue;
     zitem* own = nullptr;
     gettreeitems(sub, &own);
     if (own == nullptr || !IsValid(doc, own)) continue;

@@ -12,6 +12,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/lang/message.h"
 #include "core/model/undo.h"
+#include "mfg/blanking/blkvars.h"
 #include "tests/mfg/blanking/blkfixture.h"
 
 namespace {
@@ -173,6 +174,38 @@ TEST_F(BlkFrameBuild, PlacedCopiesMirror) {
   EXPECT_EQ(PlaceItemCopy(nullptr, 0, 0, false, false), nullptr);
   EXPECT_EQ(PlacePieceDesign("", 0, 0, false, false), nullptr);
   EXPECT_EQ(PlacePieceDesign("/nonexistent/piece.qrd", 0, 0, false, false), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlkFrameBuild, PieceDesignsThatCannotBeReadAreStoredOnly) {
+  char front[] = "/nonexistent/front.qrd";
+  EXPECT_FALSE(BlkFrameRequirements_SetFrontPiece(&doc, front));
+  char stored[kBlkTextSize];
+  ASSERT_TRUE(blkFrameFfrnt(&doc, stored));
+  EXPECT_STREQ(stored, "/nonexistent/front.qrd");
+  EXPECT_FALSE(has("BLK.FRAME.FPCUSW"));
+  char side[] = "/nonexistent/side.qrd";
+  EXPECT_FALSE(BlkFrameRequirements_SetSidePiece(&doc, side));
+  EXPECT_FALSE(BlkFrameRequirements_SetRearPiece(nullptr, front));
+}
+
+TEST_F(BlkFrameBuild, SwordsBecomeComponentsOnlyWhenTheyReachTheTop) {
+  rebuild();
+  zsize_tag f{};
+  ASSERT_EQ(GetBlankingFrameDim(&doc, &f), 1);
+  rect(":BLKFRAME:TMP:A", 10, f.ymin, 20, f.ymax - 0.5f, 240);  // reaches the top
+  rect(":BLKFRAME:TMP:B", 30, f.ymin, 40, f.ymax - 5, 240);     // short of it
+  make(":BLKFRAME:NSS");
+  CIBlkNSSParams sword;
+  ASSERT_EQ(sword.ReadParams(&doc), 1);
+  pathbuf comp(":BLKFRAME:NSS"), source(":BLKFRAME:TMP"), target(":BLKFRAME:NSS");
+  char format[10] = "S%d";
+  EXPECT_EQ(sword.MakeComponentOutOfEachSubsec(&doc, &view, &hints, comp.ptr(), source.ptr(), target.ptr(), &format),
+            1);
+  EXPECT_EQ(names(sec(":BLKFRAME:NSS")), (std::vector<std::string>{"S1"}));
 }
 
 }  // namespace
