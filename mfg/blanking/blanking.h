@@ -307,3 +307,22 @@ bool ShowIncludedStripRules(zdoc_tag* doc, const char* path, int16_t ruleType, b
 bool BlkFrameRequirements_SetFrontPiece(zdoc_tag* doc, char* path);
 bool BlkFrameRequirements_SetRearPiece(zdoc_tag* doc, char* path);
 bool BlkFrameRequirements_SetSidePiece(zdoc_tag* doc, char* path);
+
+// Moves the two ends of the bar's final sub-section onto the next stop (a
+// frame rule, reference line or, with "BLK.GRID.TTGRID", another bar) with
+// the grid offsets; an end without a stop stays.
+int TrimExtendGridBar(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+bool ExtendGridBarEnd(zdoc_tag* doc, zitem* line);
+bool ExtendGridBarStart(zdoc_tag* doc, zitem* line);
+
+// 1 when a ray from the point at the angle (degrees) meets an item of the
+// section whose rule type is in the set; the hit.
+int DoLook(zdoc_tag* doc, const char* path, int pathLength, const char* ruleTypes, zcoord_tag from, float angle,
+           zcoord_tag& hit);
+// Directions of line, arc and Bezier items at their ends, in (-pi, pi].
+bool ItemStartAngle(const zitem* item, float& angle);
+bool ItemEndAngle(const zitem* item, float& angle);
+float PointAngle(zcoord_tag p, zcoord_tag q);
+float ProjectOnDirection(float angle, zcoord_tag p, zcoord_tag q);
+// A vertical dimension from (x1, y1) to (x2, y2) appended to the items.
+bool AddVerticalDimension(zdoc_tag* doc, float x1, float y1, float x2, float y2, zitem** items, float offset);
