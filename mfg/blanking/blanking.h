@@ -326,3 +326,13 @@ float PointAngle(zcoord_tag p, zcoord_tag q);
 float ProjectOnDirection(float angle, zcoord_tag p, zcoord_tag q);
 // A vertical dimension from (x1, y1) to (x2, y2) appended to the items.
 bool AddVerticalDimension(zdoc_tag* doc, float x1, float y1, float x2, float y2, zitem** items, float offset);
+
+// The layers BLKFRAME, BLKLTOOL, BLKUTOOL and BLKPUSHER of a frame library
+// file, as detached copies (none where missing) owned by the caller; its
+// component codes are re-coded into the document's table. The number of
+// layers found; a read error is cleared.
+int ReadFrameLibraryLayers(zdoc_tag* doc, const char* path, zitemtree* layers[4]);
+// The library file's frame and lower-tool layers placed at both sides of
+// the inner opening, and the side strips.
+void PlaceFrameLibraryParts(zdoc_tag* doc, const zsize_tag& inner, float cthkf, float cthkr, float cthks,
+                            zitemtree* frame, zitemtree* ltoolFrame);

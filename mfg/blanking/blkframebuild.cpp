@@ -168,14 +168,6 @@ void placecorners(zdoc_tag* doc, bool kit, const frameplan& f, zitemtree* frame)
   idelitemlist_impl(&design);
 }
 
-void placesidebars(zdoc_tag* doc, const frameplan& f, zitemtree* frame) {
-  const float w = blkFrameLbarw(doc);
-  if (w < 0.005f) return;
-  const zsize_tag& i = f.inner;
-  zitem* items = rect(i.xmin - f.side, i.ymin - f.front, i.xmin + w, i.ymax + f.rear);
-  iappitemlist_impl(rect(i.xmax + f.side, i.ymin - f.front, i.xmax - w, i.ymax + f.rear), &items);
-  addpiece(doc, frame, "LBAR", items);
-}
 
 }  // namespace
 
@@ -281,7 +273,7 @@ int RebuildFrame(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
   placecentre(doc, kit, f, frame);
   placelocks(doc, kit, f, frame);
   placecorners(doc, kit, f, frame);
-  placesidebars(doc, f, frame);
+  PlaceFrameLibraryParts(doc, f.inner, f.front, f.rear, f.side, frame, ltool);
 
   RecordNewSecForUndo(doc, view, hints, frame);
   if (frame->header != nullptr) frame->header->classcode = kitcode;

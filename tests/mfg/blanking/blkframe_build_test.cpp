@@ -1,5 +1,6 @@
 // The blanker frame rebuilt from the frame settings, and the check of the
 // layout against the selected machine.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,35 @@ TEST_F(BlkFrameBuild, SwordsBecomeComponentsOnlyWhenTheyReachTheTop) {
   EXPECT_EQ(sword.MakeComponentOutOfEachSubsec(&doc, &view, &hints, comp.ptr(), source.ptr(), target.ptr(), &format),
             1);
   EXPECT_EQ(names(sec(":BLKFRAME:NSS")), (std::vector<std::string>{"S1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlkFrameBuild, LibraryFilesThatCannotBeReadLeaveTheFrame) {
+  const std::string damaged = ::testing::TempDir() + "blkframe_damaged.qrd";
+  {
+    FILE* f = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\x01\x02 not a design \xff\xfe", f);
+    std::fclose(f);
+  }
+  zitemtree* layers[4] = {reinterpret_cast<zitemtree*>(1), nullptr, nullptr, nullptr};
+  for (const std::string& p : {std::string("/nonexistent/lib.qrd"), damaged, std::string("")}) {
+    EXPECT_EQ(ReadFrameLibraryLayers(&doc, p.c_str(), layers), 0) << p;
+    for (zitemtree* l : layers) EXPECT_EQ(l, nullptr);
+    EXPECT_TRUE(msgok());
+  }
+  text("BLK.FRAME.LBP$", damaged);
+  text("BLK.FRAME.LBD$", "LIB1");
+  BeginUndo(&doc, &view);
+  EXPECT_EQ(RebuildFrame(&doc, &view, &hints), 0);
+  EXPECT_TRUE(msgok());
+  EndUndo(&doc, &view);
+  EXPECT_EQ(sec(":BLKFRAME:FRAME:MBL"), nullptr);
+  EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
+  std::remove(damaged.c_str());
 }
 
 }  // namespace
