@@ -336,3 +336,21 @@ int ReadFrameLibraryLayers(zdoc_tag* doc, const char* path, zitemtree* layers[4]
 // the inner opening, and the side strips.
 void PlaceFrameLibraryParts(zdoc_tag* doc, const zsize_tag& inner, float cthkf, float cthkr, float cthks,
                             zitemtree* frame, zitemtree* ltoolFrame);
+
+// ---------------------------------------------------------------- chains and text positions
+
+// The neighbour of item n along the section's numbers (wrapping round, at
+// most 15 steps) that counts by the flags; side its far end's offset from
+// item n's midpoint along the angle.
+zitem* ChainNeighbour(zitemtree* section, int n, bool backward, bool allowArcs, bool noLengthCheck, bool acceptFirst,
+                      float angle, float minSide, bool noSignCheck, float& side);
+zitem* NextChainLine(zitemtree* section, int n, bool sideways, float angle, int& number);
+zitem* PrevChainLine(zitemtree* section, int n, bool sideways, float angle, int& number);
+// Whether a 3.5h x h text box about the point stays clear of the pushers
+// and their stand-off pins.
+bool TextBoxFree(zdoc_tag* doc, float h, zcoord_tag point);
+bool TryTextPosition(zdoc_tag* doc, const zitem* items, float h, float minLength, bool allowArcs, bool horizontalOnly,
+                     float t, zcoord_tag& point);
+// A free position for a text of height h inside the section's outline; 0
+// when nothing is left of the outline shrunk by 0.8h.
+int CalcPositionForText(zdoc_tag* doc, float height, char* path, zcoord_tag& position);
