@@ -354,3 +354,11 @@ bool TryTextPosition(zdoc_tag* doc, const zitem* items, float h, float minLength
 // A free position for a text of height h inside the section's outline; 0
 // when nothing is left of the outline shrunk by 0.8h.
 int CalcPositionForText(zdoc_tag* doc, float height, char* path, zcoord_tag& position);
+
+// Where two rays (from p at angle a, from q at angle b, radians) meet.
+bool RaysCross(zcoord_tag p, float a, zcoord_tag q, float b, zcoord_tag& cross);
+// The offset of the line numbered itemNumber of the section from the
+// contour, measured across the line (negative when the contour lies on its
+// outer side), and the contour point it was measured to.
+bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int itemNumber, zitemtree* contourTree, zcoord_tag& contourPoint,
+                  float& offset);

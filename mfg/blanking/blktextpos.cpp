@@ -5,6 +5,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -151,4 +152,101 @@ int CalcPositionForText(zdoc_tag* doc, float h, char* path, zcoord_tag& position
   ideletetree_impl(&tree);
   clearmsg();
   return result;
+}
+
+// ---------------------------------------------------------------- line offsets
+
+namespace {
+
+float meanangle(float a, float b) { return std::atan2(std::sin(a) + std::sin(b), std::cos(a) + std::cos(b)); }
+
+bool ray(zdoc_tag* doc, zcoord_tag from, float angle, zcoord_tag* hit) {
+  return DoLook(doc, ":BLKFRAME:TMP", 13, "1", from, angle / 0.01745329f, *hit) == 1;
+}
+
+}  // namespace
+
+bool RaysCross(zcoord_tag p, float a, zcoord_tag q, float b, zcoord_tag& cross) {
+  const float dx1 = std::cos(a), dy1 = std::sin(a), dx2 = std::cos(b), dy2 = std::sin(b);
+  const float det = dx1 * dy2 - dy1 * dx2;
+  if (std::fabs(det) < 1e-6f) return false;
+  const float s = ((q.x - p.x) * dy2 - (q.y - p.y) * dx2) / det;
+  const float t = ((q.x - p.x) * dy1 - (q.y - p.y) * dx1) / det;
+  if (s < 0 || t < 0) return false;
+  cross = {p.x + s * dx1, p.y + s * dy1};
+  return true;
+}
+
+bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int n, zitemtree* contour, zcoord_tag& cp, float& offset) {
+  if (doc == nullptr || section == nullptr || contour == nullptr) return false;
+  const zlineitem* item = lineat(section, n);
+  if (item == nullptr || item->geom.length < 0.005f) return false;
+  const zgeomline& g = item->geom;
+  const bool arc = g.radius > 0.005f;
+  const zcoord_tag m0 = pointat(g, 0.5f), q0 = pointat(g, 0.505f);
+  const zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
+  float startdir = 0, enddir = 0;
+  ItemStartAngle(item, startdir);
+  ItemEndAngle(item, enddir);
+  int pn = 0, nn = 0;
+  zitem* prev = PrevChainLine(section, n, true, startdir, pn);
+  zitem* next = NextChainLine(section, n, true, startdir, nn);
+  if (prev == nullptr || next == nullptr) return false;
+  float prevend = 0, nextstart = 0;
+  ItemEndAngle(prev, prevend);
+  ItemStartAngle(next, nextstart);
+  const float b1 = meanangle(prevend + 3.14159265f, startdir);
+  const float b2 = meanangle(enddir + 3.14159265f, nextstart);
+  zcoord_tag x{};
+  float m = RaysCross(s, b1, e, b2, x) ? PointAngle(m0, x) : b1;
+  const float normal = arc ? PointAngle({g.centrex, g.centrey}, m0) : PointAngle(s, e) - 1.5707964f;
+  if (std::cos(m) * std::cos(normal) + std::sin(m) * std::sin(normal) < -0.005f) m += 3.14159265f;
+  if (arc) m = normal;
+
+  char tmp[kBlkPathSize] = ":BLKFRAME:TMP";
+  if (!CreateCleanSection(doc, &tmp)) return false;
+  bool ok = false;
+  zitemtree* scratch = FindSectionByPath(doc, tmp);
+  zitem* lines = sectionlinechain(contour);
+  for (zitem* i = lines; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 1;
+  zitemtree* mod = nullptr;
+  if (lines != nullptr) treeadditems(doc, lines, 0, &mod);
+  if (scratch != nullptr && mod != nullptr) {
+    addsectionnode(mod, "MOD", lastitemnum(scratch) + 1, scratch);
+    mod->header->parentnode = scratch;
+    updateancestors(mod);
+    scratch = FindSectionByPath(doc, tmp);
+    if (pointinloop(&m0, FindSectionByPath(doc, ":BLKFRAME:TMP:MOD"), 0.005f) == 1) {
+      offset = 0;
+      cp = m0;
+      ok = true;
+    } else {
+      zcoord_tag f{}, j{}, fq{}, jq{};
+      const bool hf = ray(doc, m0, m, &f), hj = ray(doc, m0, m + 3.14159265f, &j);
+      const bool hfq = ray(doc, q0, m, &fq), hjq = ray(doc, q0, m + 3.14159265f, &jq);
+      const float df = std::fabs(ProjectOnDirection(normal, m0, f));
+      const float dj = std::fabs(ProjectOnDirection(normal, m0, j));
+      const float dfq = std::fabs(ProjectOnDirection(normal, q0, fq));
+      const float djq = std::fabs(ProjectOnDirection(normal, q0, jq));
+      const bool forward = hf && (!hj || df <= dj);
+      if (hf && forward && hfq && std::fabs(dfq - df) <= 0.005f) {
+        offset = -df;
+        cp = f;
+        ok = true;
+      } else if (hj && !forward && hjq && std::fabs(djq - dj) <= 0.005f) {
+        offset = dj;
+        cp = j;
+        ok = true;
+      }
+    }
+  } else if (mod != nullptr) {
+    ideletetree_impl(&mod);
+  }
+  // The scratch section leaves no trace.
+  if (zitemtree* gone = FindSectionByPath(doc, tmp)) {
+    unlinktreenode(gone);
+    ideletetree_impl(&gone);
+  }
+  clearmsg();
+  return ok;
 }

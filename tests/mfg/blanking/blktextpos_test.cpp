@@ -52,3 +52,35 @@ TEST_F(BlkTextPos, TextsFindRoomOrNone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BlkTextPos, OffsetOfALineFromAContour) {
+  zitemtree* s = make(":BLKLTOOL:TT2:P1");
+  box(s, 0, 0, 100, 40);  // item 1 is the bottom, running right
+  struct c {
+    float y0, y1;
+    bool ok;
+    float offset, cpy;
+  };
+  for (const c& k : {c{5, 35, true, 5, 5}, c{-20, -5, true, -5, -5}, c{-10, 30, true, 0, 0}}) {
+    zitemtree* contour = make(":CONT");
+    freetreenode(contour);
+    box(contour, 10, k.y0, 90, k.y1);
+    zcoord_tag cp{};
+    float offset = 99;
+    EXPECT_EQ(OffsetAtLine(&doc, sec(":BLKLTOOL:TT2:P1"), 1, sec(":CONT"), cp, offset), k.ok) << k.y0;
+    EXPECT_NEAR(offset, k.offset, 1e-3) << k.y0;
+    EXPECT_NEAR(cp.y, k.cpy, 1e-3) << k.y0;
+    EXPECT_EQ(sec(":BLKFRAME:TMP"), nullptr);
+  }
+  zcoord_tag cp{};
+  float offset = 0;
+  EXPECT_FALSE(OffsetAtLine(&doc, sec(":BLKLTOOL:TT2:P1"), 77, sec(":CONT"), cp, offset));
+  zcoord_tag x{};
+  EXPECT_TRUE(RaysCross({0, 0}, 0.7853982f, {100, 0}, 2.3561945f, x));
+  EXPECT_NEAR(x.y, 50, 1e-3);
+  EXPECT_FALSE(RaysCross({0, 0}, 0, {0, 10}, 0, x));
+}
+
+}  // namespace
