@@ -175,10 +175,7 @@ zitem* PlaceItemCopy(const zitem* items, float x, float y, bool mirrorX, bool mi
   if (items == nullptr) return nullptr;
   zitem* copy = icopyitemlist_impl(items, nullptr);
   const ztransform_tag t{x, y, mirrorX ? -1.0f : 1.0f, 0, 0, mirrorY ? -1.0f : 1.0f};
-  copy = itransitemlist_impl(&t, copy);
-  // A mirror in one axis turns the outlines round: their direction is kept.
-  if (mirrorX != mirrorY) reverseitemlist(&copy);
-  return copy;
+  return itransitemlist_impl(&t, copy);
 }
 
 zitem* PlacePieceDesign(const char* path, float x, float y, bool mirrorX, bool mirrorY) {

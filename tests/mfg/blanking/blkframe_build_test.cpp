@@ -167,8 +167,8 @@ TEST_F(BlkFrameBuild, PlacedCopiesMirror) {
   zitem* l = line(0, 1, 2, 3, 2);
   zitem* c = PlaceItemCopy(l, 10, 20, true, false);
   ASSERT_NE(c, nullptr);
-  EXPECT_FLOAT_EQ(asline(c)->geom.startx, 7);  // reversed: -3 + 10
-  EXPECT_FLOAT_EQ(asline(c)->geom.endx, 9);
+  EXPECT_FLOAT_EQ(asline(c)->geom.startx, 9);  // -1 + 10
+  EXPECT_FLOAT_EQ(asline(c)->geom.endx, 7);
   EXPECT_FLOAT_EQ(asline(c)->geom.starty, 22);
   idelitemlist_impl(&c);
   idelitemlist_impl(&l);
