@@ -318,7 +318,21 @@ namespace {
 // The fit of the designs into a window; the document and view are current.
 void fit3dview(zdoc_tag* doc, zview_tag* view, int width, int height, float margin) {
   restorecameraangles(view);
+  if (view != nullptr && view->camera.perspective != 0) {
+    float amount = 0.0f;
+    getperspective3d(doc, &view->camera, &amount);
+    if (amount <= 1e-5f) {
+      view->camera.distance = scenedistance(doc);
+      view->camera.spare = 0.0f;
+    }
+  }
   setcamera3d(doc, view, width, height, 1, margin);
+  if (view != nullptr) {
+    view->drag.startx = -1;
+    // An explicit fit with a small margin is kept apart from the automatic
+    // one, which the renderer redoes when the window changes.
+    if (margin <= 0.301f) view->fitstate = 2;
+  }
   dropdragbitmap(doc);
   clearframefitmarks(doc);
 }

@@ -311,6 +311,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     return;
   }
   const bool duplicate = gwork->parsedcmd.cmdcode == VERB_DUPLICATE;
+  const bool dimensions = gwork->parsedcmd.cmdcode == VERB_DIMENSION;
   if (haskey(KEY_PIPE) && haskey(KEY_PROCESS)) {
     setmsg("UIKDUP");
     return;
@@ -320,10 +321,17 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     getkeylength(KEY_OFFSET, getdocunitscale(), &offset);
     if (!msgok()) return;
   }
-  // Path words and OFFset reshape what the item search hands out (STRetch
-  // alone is read as the copy's transform).
+  // The dimension stage measures from the extension point when one is given.
+  zcoord_tag extendpoint{};
+  const bool extend = dimensions && haskey(KEY_EXTEND);
+  if (extend) {
+    getkeypoint(KEY_EXTEND, getdocunitscale(), &extendpoint);
+    if (!msgok()) return;
+  }
+  // Path words, OFFset and the dimension stage reshape what the item search
+  // hands out (STRetch alone is read as the copy's transform).
   const bool pathwords = haskey(KEY_PIPE) || haskey(KEY_PROCESS);
-  const bool modified = pathwords || haskey(KEY_OFFSET);
+  const bool modified = pathwords || haskey(KEY_OFFSET) || dimensions;
   // COPy and the replacing form take the section's own items unless told
   // otherwise; the replaced numbers are those of that section.
   initselfilter(doc, gwork->parsedcmd.cmdcode == VERB_COPY || replacing ? 1 : 0);
@@ -358,7 +366,16 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   if (msgok()) {
     zstageholder stages{};
     if (pathwords) buildstages(doc, &stages);
-    if (msgok() && haskey(KEY_OFFSET)) insertstage(STAGE_TABLE, &stages)->parameter = offset;
+    if (msgok() && dimensions) {
+      // The extension point rides on the stage: width and height hold it,
+      // parameter 1 says it was given.
+      zoutstage* dim = insertstage(STAGE_AUTODIM, &stages);
+      dim->parameter = extend ? 1.0f : 0.0f;
+      dim->width = extendpoint.x;
+      dim->height = extendpoint.y;
+    } else if (msgok() && haskey(KEY_OFFSET)) {
+      insertstage(STAGE_TABLE, &stages)->parameter = offset;
+    }
     if (msgok()) gather(&env, duplicate, stages.first, modified, &src);
     else freestages(doc, &stages.first);
   }
@@ -518,7 +535,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     return;
   }
   if (summariesshown() && !replacing) {
-    if (placedplain > 0) printcountline(placedplain, " item", " copied.");
+    if (placedplain > 0) printcountline(placedplain, dimensions ? " dimension" : " item", dimensions ? " created." : " copied.");
     if (duplicate && placedsections > 0) printcountline(placedsections, " section", " copied.");
     if (placedplain <= 0 && placedsections <= 0) printmessagetext("WILNON");
   }

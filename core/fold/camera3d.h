@@ -26,6 +26,17 @@ struct z3dcamera {
   float fixedfov;        // the opening angle a fixed-angle view keeps; 0 = none
 };
 
+// The starting state of a view change (turn, pan, zoom) that spans several
+// pointer moves: every move is computed from it.
+struct zviewdrag3d {
+  int32_t startx;        // -1: no view change under way
+  int32_t starty;
+  float starteye[3];
+  float starttarget[3];
+  float startfov;
+  float startmatrix[12];
+};
+
 // Vertex data of a design given as vertices instead of faces: its own
 // points or a list of blocks of points.
 struct zvertexblock {

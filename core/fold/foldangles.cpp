@@ -785,28 +785,34 @@ void clearselchangemarks(zdoc_tag* doc) {
 
 // ---- 3D undo of fold angles
 
-void open3dundo(zdoc_tag* doc) {
-  z3dstate* state = foldstate(doc);
-  z3dundostep* step = new z3dundostep;
-  step->state = 1;
-  step->next = state->undohead;
-  state->undohead = step;
-}
+void open3dundo(zdoc_tag* doc) { push3dundo(foldstate(doc), 1); }
 
 void trim3dundo(zdoc_tag* doc) {
   z3dstate* state = foldstate(doc);
-  int kept = 0;
+  // Only the steps that hold whole designs count against the bound: a
+  // step of poses or fold values is small.
+  int heavy = 0;
   for (z3dundostep** s = &state->undohead; *s != nullptr;) {
     z3dundostep* step = *s;
-    if ((step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr) ||
-        kept >= 10) {
+    if (heavy >= 10) {
+      *s = nullptr;
+      while (step != nullptr) {
+        z3dundostep* next = step->next;
+        delete step;
+        step = next;
+      }
+      break;
+    }
+    if (step->angles.empty() && step->designs.empty() && step->removed == nullptr && step->groups == nullptr &&
+        step->poses.empty() && step->added.empty()) {
       *s = step->next;
       delete step;
       continue;
     }
-    ++kept;
+    if (step->removed != nullptr || !step->added.empty()) ++heavy;
     s = &step->next;
   }
+  state->undoopen = 0;
 }
 
 int undorecords3d(const zdoc_tag* doc) {
@@ -976,7 +982,12 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
     return;
   }
   zview_tag* view = getcurview();
-  if (view != nullptr && state->undoopen == 0) open3dundo(doc);
+  if (view != nullptr && state->undoopen == 0) {
+    open3dundo(doc);
+    // The first step of a drag notes the angles before it; later steps
+    // find the record open and add nothing.
+    state->undoopen = 0;
+  }
   applyfoldangles(doc, &solution, kind, value);
   refreshafterangles(doc, 1);
   freefoldsolution(&solution);

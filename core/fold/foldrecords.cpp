@@ -5,6 +5,7 @@
 #include "core/fold/curvefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/sharedgroups.h"
 
 #include <algorithm>
@@ -93,12 +94,14 @@ void freefolddesign(zfolddesign* design) {
   if (design == nullptr) return;
   idelitemlist_impl(&design->sourceitems);
   idelitemlist_impl(&design->itemlist);
+  idelitemlist_impl(&design->longitems);
   std::free(design->closure);
   design->closure = nullptr;
   freereboardtexture(design);
   freejointlist(design);
   freesharedgroups(design);
   freecartons(nullptr, design);
+  droprenderrecord(nullptr, design);
   design->carton = nullptr;
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;

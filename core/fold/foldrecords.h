@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/foldscene.h"
 
@@ -34,6 +35,13 @@ struct zfoldmate {
   zfolddesign* partnerdesign = nullptr;
   int16_t driving = 0;
   zfoldmate* next = nullptr;
+  // A label of the ribbon style: the band's width, its vertices (x, y pairs
+  // in design coordinates, four per cross-section) and triangles (vertex
+  // index triples).
+  float width = 0.0f;
+  zmatrix3d placement = kIdentity3d;       // mated with a plain design: its place at the label
+  std::vector<float> ribbonvertices;
+  std::vector<int32_t> ribbontriangles;
 };
 
 // ---- pools: live counts of what is taken and not yet returned

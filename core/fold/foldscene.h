@@ -205,6 +205,7 @@ struct zfold {
   int16_t hidden = 0;             // stands behind another fold between the same faces
   int16_t foldkind = 0;           // 0 one straight item, 1 several, 2 curved, 5 rule 206
   float mid[2] = {0, 0};          // halfway along the fold line
+  int16_t linkedangle = 0;        // its angle was taken from a linked fold
 };
 
 struct zlabelentry {
@@ -357,6 +358,7 @@ struct zfolddesign {
   int16_t value2 = 0;                      // 2 at creation
   int16_t fluteflag = 0;                   // the flute code is not empty
   int16_t tearparts = 0, tearpart = 0, teargroup = 0;
+  float tearpointsize = 0.0f;               // size of the tear points of a piece
   int16_t edgecrush = 0;
   int16_t fullwall = 0;
   int16_t flutedrawing = 0;                // the last value of the board layer record
@@ -404,6 +406,7 @@ struct zfolddesign {
   int16_t grain = 2;
   int16_t partnum = 0;                     // the piece number the fold variables are named by
   int16_t partnumraw = 0;                  // the saved design number the piece continued, 0 none
+  zitem* longitems = nullptr;              // text items naming the flat items under its longest cuts, owned
   zboardbuild board;
   zfolddesign* next = nullptr;
   // ---- display data of the solver
@@ -418,6 +421,9 @@ struct zfolddesign {
   struct zsurfacefeature* features = nullptr;  // owned by the surfaces
   struct zcarton* carton = nullptr;        // the prepared carton of a copy (not owned)
   struct zcarton* cartons = nullptr;       // of a master: its prepared cartons, owned
+  struct zrenderrecord* renderrecord = nullptr;  // owned by the design it was built for
+  zitem* edgeprofile = nullptr;            // the board edge's cross-section, lines and arcs; not owned
+  int32_t profilematerial = 0;
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
@@ -533,6 +539,29 @@ struct z3dstate {
   uint32_t lightcolour[kMaxLights] = {0xE6E6E6u, 0xAAAAAAu, 0x8C8C8Cu};
   uint32_t savedcolour[kMaxLights] = {0xE6E6E6u, 0xAAAAAAu, 0x8C8C8Cu};
   uint32_t ambientcolour = 0xC8C8C8u;
+  // The lights' angles relative to the view, kept while the lights follow
+  // the view, and the window layout of the light sphere their bulbs sit on.
+  float lightviewazimuth[kMaxLights] = {};
+  float lightviewelevation[kMaxLights] = {};
+  int16_t lightsfollowview = 0;
+  int16_t lightson = 1;
+  float bulbscale = 1.0f, bulbradius = 0.0f, bulbx = 0.0f, bulby = 0.0f;
+  // A view drag turns by the pointer's distance instead of the time; the
+  // roll is put back to 0 after every turn.
+  int16_t rotatebydistance = 0;
+  int16_t keeprollzero = 0;
+  // The style of 3D dimensions, kept in "FOLD.DIM.".
+  char dimfont[31] = "Arial";
+  char dimfontw[21] = "";
+  float dimsize = 10.0f;
+  char dimformat = 'F';
+  int16_t dimndec = 2;
+  int16_t dimtype = 0;
+  int16_t dimpostype = 0;
+  int16_t dimheadsize = 3;
+  int16_t dimheadwidth = 3;
+  int16_t dimlinewidth = 3;
+  int16_t dimautorotate = 1;
   uint16_t graphicres = 0;          // graphic resolution of the faces
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown

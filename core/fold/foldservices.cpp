@@ -17,11 +17,6 @@ void new3dstate(z3dstate** state) {
   note3dstate(1);
 }
 
-void iinitialupdate3D_impl(zdoc_tag* doc, zview_tag* view, int, int) {
-  if (view == nullptr) return;
-  setperspective3d(doc, &view->camera, view->camera.perspective > 0 ? 1 : 0, 0.5f);
-}
-
 void igetperspective_impl(zdoc_tag* doc, zview_tag* view, char* on, float* strength) {
   if (view == nullptr) return;
   const bool flag = getperspective3d(doc, &view->camera, strength);

@@ -13,6 +13,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/longitems.h"
 #include "core/fold/surfaces3d.h"
 #include "core/func/numformat.h"
 #include "core/geom/itemends.h"
@@ -411,9 +412,11 @@ void writerefvars(zdoc_tag* doc3d, zdoc_tag* t, zfolddesign* d, int design) {
   definevarbyname(t, "FOLDA.");
   writebendvars(doc3d, t, d, design);
   const std::string p = foldprefix(design);
-  // Longest-cut references are the 3D editing code's; a converted design
-  // keeps none.
-  setreal(t, p + "NLONG", 0.0f);
+  // The references of the design items under its longest cuts.
+  int nlong = 0;
+  for (const zitem* l = d->longitems; l != nullptr; l = l->next)
+    if (l->type == ITEM_TEXT) settext(t, fmt("%sLI%d$", p, ++nlong), gettextitemstr(l));
+  setreal(t, p + "NLONG", static_cast<float>(nlong));
   int n = 0;
   for (const zfoldmate* m = d->mates; m != nullptr; m = m->next)
     if (m->engaged != 0) settext(t, fmt("%sMI%d$", p, ++n), std::string(m->name, strnlen(m->name, sizeof m->name)));

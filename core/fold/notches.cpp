@@ -283,9 +283,6 @@ zitem* collectnotches(zdoc_tag* design, zseldata* context, zitemtree* outlinesec
   iinitseldata_impl(&filter);
   filter.blocks = parserangetext("0..2,8,12,17,23..25,100..899,908..909,991..", SELK_CLASSES);
   selectoutlineitems(design, context, 0, &filter);
-  // The outline selection's own blocks come with it; until then the class
-  // filter alone chooses.
-  if (msgis("NOTIMP")) clearmsg();
   zsize_tag window = outlinesection->extent;
   window = {window.xmin - kSame, window.xmax + kSame, window.ymin - kSame, window.ymax + kSame};
   zenviron env{};

@@ -36,9 +36,3 @@ int dimpledface(const zfolddesign*, const zfoldface*) {
 }
 
 void dimplepoint(const zfolddesign*, const zfoldface*, const float*, zpt3*, zpt3*) { setmsg("NOTIMP"); }
-
-// The overlay and outline selection of the face extraction come with the
-// extraction itself.
-void printoverlayfilter(zdoc_tag*, int, zseldata*) { setmsg("NOTIMP"); }
-
-void selectoutlineitems(zdoc_tag*, zseldata*, int, zseldata*) { setmsg("NOTIMP"); }

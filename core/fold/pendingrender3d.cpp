@@ -12,10 +12,6 @@ float firstcreaseangle(zdoc_tag*) {
   return 0.0f;
 }
 
-void restorecameraangles(zview_tag*) {
-  setmsg("NOTIMP");
-}
-
 int iSet3DGraphicRes_impl(int) {
   setmsg("NOTIMP");
   return 0;
@@ -80,57 +76,7 @@ void ishow3daxes_impl(int) {
   setmsg("NOTIMP");
 }
 
-int irestoreViewParams_impl(zdoc_tag*, zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int savefoldvars(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iRotate3DDrag_impl(int, int, int, int, int) {
-  setmsg("NOTIMP");
-}
-
-void iRotate3DArrow_impl(int, int, int, int, int, int) {
-  setmsg("NOTIMP");
-}
-
-void iRotateViewDown_impl() {
-  setmsg("NOTIMP");
-}
-
-void iRotateViewRight_impl() {
-  setmsg("NOTIMP");
-}
-
-void iStart3DViewDrag_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
-void iPan3DDrag_impl(int, int, int, int) {
-  setmsg("NOTIMP");
-}
-
-void iZoom3DDrag_impl(int, int, int, int, int) {
-  setmsg("NOTIMP");
-}
-
-void iOrthogonalView_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
-void iNonOrthogonalView_impl() {
-  setmsg("NOTIMP");
-}
-
 void isetviewangles_impl(float, float) {
-  setmsg("NOTIMP");
-}
-
-void iSetRollAngle_impl(float) {
   setmsg("NOTIMP");
 }
 
@@ -178,61 +124,6 @@ int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
 int iOrientToBackground_impl(zdoc_tag*, zwnddata_tag*, float, float, float*, float*, float*, float*, int) {
   setmsg("NOTIMP");
   return 0;
-}
-
-int iAddLight_impl(int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iDeleteLight_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iMoveLight_impl(int, int, int) {
-  setmsg("NOTIMP");
-}
-
-int iSelectLight_impl(int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iGetLightAngle_impl(int, float*, float*) {
-  setmsg("NOTIMP");
-}
-
-void iSetLightAngle_impl(int, float, float) {
-  setmsg("NOTIMP");
-}
-
-int iGetLightColor_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iSetLightColor_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
-int iSetLightsOn_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void* igetlightangler_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-int isetlightangler_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void ilightbulbpos_impl(float, float, int*, int*, float*) {
-  setmsg("NOTIMP");
 }
 
 void iget3dBoardProperties_impl(zboardrec*) {
@@ -729,17 +620,17 @@ int iset3ddimdefs_impl(zdimdefs3d*) {
   return 0;
 }
 
-int apply3dundo(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
   setmsg("NOTIMP");
   return nullptr;
 }
 
 zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
   setmsg("NOTIMP");
   return nullptr;
 }

@@ -22,10 +22,6 @@ void saveboardvars(zdoc_tag*, zdoc_tag*, zfolddesign*) {
   setmsg("NOTIMP");
 }
 
-void placenewdesigns(int) {
-  setmsg("NOTIMP");
-}
-
 void refreshboardlook(zdoc_tag*) {
   setmsg("NOTIMP");
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/fold/boardtexture.h"
+#include "core/fold/choosebase.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldmodel.h"
 #include "core/fold/foldrecords.h"
@@ -588,12 +589,7 @@ int ibfoldanglesaved_impl(zdoc_tag* doc, zfoldface** outbase) {
     }
   }
   if (news != s->designlist) s->sourcedocument = nullptr;
-  if (restored > 0) {
-    for (zfolddesign* d = news; d != nullptr; d = d->next)
-      if (d->placementrestored == 0) d->basefacep = nullptr;
-  } else {
-    placenewdesigns(0);
-  }
+  choosebasefaces(doc, restored);
   bool allhidden = true;
   for (zfolddesign* d = news; d != nullptr; d = d->next) {
     d->placementrestored = 0;

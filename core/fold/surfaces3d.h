@@ -23,9 +23,6 @@ bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile
 // The board appearance variables ("BRD.") of a design written into the
 // target document.
 void saveboardvars(zdoc_tag* doc3d, zdoc_tag* target, zfolddesign* design);
-// With a count of restored placements of 1 or more the new designs without
-// one lose their base face; with 0 base faces are chosen from the geometry.
-void placenewdesigns(int restored);
 void refreshboardlook(zdoc_tag* doc);
 struct zselnode3d;
 // The design of the 3D selection: 0 none, 1 one design (or copies of one

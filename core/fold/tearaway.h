@@ -18,6 +18,7 @@ struct ztearchainentry {
   zfoldface* face;
   zfold* fold;            // to the next chain face; none for the last
   int16_t curl;
+  int32_t peel;           // the step may peel away in the animation
 };
 
 // Owned by the caller; only the chain is allocated (with malloc) inside.
@@ -61,6 +62,17 @@ struct zTearAwayAnimData {
   float tearlength;
   float stepunit;
   float stepspan;
+  // ---- the tear path and its steps
+  int32_t chainfound;     // steps the path search found
+  int16_t endmode;        // how the far end is looked for (0, 1 or 2)
+  int16_t stripfound;     // the path is a marked tear strip
+  int16_t endbystrip;     // the ends came from the strip geometry
+  float tablength;        // length of the tear tab
+  int32_t selstep;        // the step chosen by the user, -1 none
+  int32_t stripindex;     // first step of the second chain after a strip tear
+  int16_t somepeel, mostpeel;
+  float peelrate;         // below 1e-5 only one step may peel
+  int16_t stripsteps, allowpeel;
 };
 
 void cleartearawaydata(zTearAwayAnimData* data);

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/fold/matrix3d.h"
+
 struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
 struct zdesignrange;
+struct z3dstate;
 
 // One fold's angle before a change.
 struct zundoangle {
@@ -23,8 +26,20 @@ struct zundodesign {
   int32_t baseface;
 };
 
+// A design's placement before a change: its base face by number, whether
+// it was hidden, and where its base face (or the design) stood.
+struct zundopose {
+  zfolddesign* design;
+  int16_t baseface;
+  int16_t hidden;
+  zmatrix3d placement;
+};
+
 struct z3dundostep {
   int16_t state = 0;
+  std::vector<zundopose> poses;
+  int32_t posestaken = 0;               // the poses were taken before the first change
+  std::vector<zfolddesign*> added;      // designs the step appended (not owned)
   std::vector<zundoangle> angles;       // newest first
   std::vector<zundodesign> designs;
   zfolddesign* removed = nullptr;       // designs taken out, chained through next, owned
@@ -65,3 +80,17 @@ bool groupshown(zdoc_tag* doc, const zfolddesign* design);
 // ungrouped other, design's own group when it has one, else the next
 // number after those of the designs before other.
 int groupnumberfor(zdoc_tag* doc, const zfolddesign* design, const zfolddesign* other);
+
+// ---- opening, closing and applying steps
+// A new step in front of the undo list with the redo list dropped; none
+// (and the open mark 3) while a step is open.
+z3dundostep* push3dundo(z3dstate* state, int value);
+// The newest step while one is open, else none.
+z3dundostep* getopenundo(zdoc_tag* doc);
+// The open step is discarded (a failed operation).
+void dropopenundo(zdoc_tag* doc);
+// Every design's (or every selected design's) placement, once per step.
+void takeallposes(zdoc_tag* doc);
+void takeselposes(zdoc_tag* doc);
+// The design is noted as appended by the open step.
+void recordaddeddesign(z3dundostep* undo, zfolddesign* design);

@@ -15,11 +15,15 @@
 
 #include "core/fold/creasegaps.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/facefills.h"
 #include "core/fold/faceholes.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/longitems.h"
+#include "core/fold/matelabels.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/render3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
@@ -113,6 +117,10 @@ zfoldclasses readfoldclasses(zdoc_tag* design) {
 
 // Sections whose lines are not part of the drawing to be folded.
 bool skippedsection(int code) { return code == 8 || code == 12 || code == 17 || code == 24 || code == 25; }
+// Print colour sections and image clip groups are printed art: their lines
+// neither cut nor fold, they are laid on the faces by the fill walk. Mate
+// label sections draw a label, not the board.
+bool printsection(int code) { return (code >= 1001 && code <= 1999) || code == 992 || code == 907; }
 
 void gathersection(zitemtree* section, const std::string& path, const zfoldclasses& classes, bool skipped,
                    zgathered* g) {
@@ -122,7 +130,7 @@ void gathersection(zitemtree* section, const std::string& path, const zfoldclass
       if (n->header == nullptr) return;
       const std::string name = sectionname(n->header);
       gathersection(n, path.empty() ? name : path + ":" + name, classes,
-                    skipped || skippedsection(n->header->classcode), g);
+                    skipped || skippedsection(n->header->classcode) || printsection(n->header->classcode), g);
       return;
     }
     const zitem* i = n->item;
@@ -1204,6 +1212,41 @@ int solidkind(zdoc_tag* design) {
   return kind;
 }
 
+// Where the flat design's coordinates lie among the faces': its side
+// turned, then the centring.
+ztransform_tag designplacement(const ztransform_tag& side, const ztransform_tag& c) {
+  return ztransform_tag{c.tx + c.m11 * side.tx + c.m12 * side.ty, c.ty + c.m21 * side.tx + c.m22 * side.ty,
+                        c.m11 * side.m11 + c.m12 * side.m21,   c.m11 * side.m12 + c.m12 * side.m22,
+                        c.m21 * side.m11 + c.m22 * side.m21,   c.m21 * side.m12 + c.m22 * side.m22};
+}
+
+// The printed art of the flat design on the design's faces, in the faces'
+// coordinates (the side turned, then the centring); 0 or a result code.
+int laydesignfills(zdoc_tag* doc3d, zdoc_tag* design, const ztransform_tag& side, const ztransform_tag& centring,
+                   zfolddesign* d) {
+  if (design->rootsection == nullptr) return 0;
+  const ztransform_tag place = designplacement(side, centring);
+  zfacefillresult r;
+  try {
+    addfacefills(doc3d, design, design->rootsection, &place, d, &r);
+  } catch (const zrangefault&) {
+    return kConvLimits;
+  }
+  clearmsg();
+  // A printed background is the colour of the board's surface; the colour
+  // table is the flat design's, whose print it is.
+  auto paint = [&](zfoldmaterial* m, int cls) {
+    if (cls <= 0) return;
+    setmaterialfromcolour(m, printcolourrgb(design, cls % 1000), 0.0f);
+    m->specular = 0;
+    m->specularpercent = 0.0f;
+  };
+  paint(&d->outside, r.outsideclass);
+  paint(&d->inside, r.insideclass);
+  clearmsg();
+  return 0;
+}
+
 void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
   moverule(errors, 2, errors24);
   moverule(errors, 4, errors24);
@@ -1217,7 +1260,6 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   (void)view2d;
   (void)recordfolds;
   (void)mode;
-  (void)nofills;
   int localcode = 0;
   if (code == nullptr) code = &localcode;
   zitem* localerrors = nullptr;
@@ -1293,6 +1335,8 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     *code = kConvNoOutline;
     return nullptr;
   }
+  // Cuts drawn over creases with a free end would split the faces.
+  dropcutsoncreases(&gathered.cuts, gathered.creases);
   // Outline clean-up of the gathered cuts (see unfoldedsteps.h).
   prepareunfoldedcuts(&gathered.cuts);
   transformall(&gathered.cuts, side);
@@ -1403,9 +1447,24 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       if (curved != nullptr) iappitemlist_impl(curved, errors);
       readboardcolors(design, d);
       if (c == 0) finishunfoldeddesign(design, notches.items, d);
+      if (c == 0) {
+        int nfolds = 0;
+        for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
+        if (nfolds <= 1) findlongitems(design, designplacement(side, centring), d);
+      }
+      if (c == 0) {
+        attachmatelabels(d, makematelabels(design, designplacement(side, centring)));
+        mechanismglue(doc3d);
+      }
+      int fillcode = 0;
+      if (c == 0 && nofills == 0) fillcode = laydesignfills(doc3d, design, side, centring, d);
       if (c != 0) {
         *code = c;
+      } else if (fillcode != 0) {
+        freefacefills(d);
+        *code = fillcode;
       } else if (!adddessec(doc3d, d)) {
+        freefacefills(d);
         *code = kConvLimits;
       } else {
         d->sourcedoc = design;

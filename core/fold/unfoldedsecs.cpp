@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/fold/boardtexture.h"
+#include "core/fold/facefills.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/unfolded.h"
@@ -127,9 +128,14 @@ bool adddessec(zdoc_tag* doc3d, zfolddesign* design) {
       zitem* tail = nullptr;
       additems(doc3d, in, icopyitemlist_impl(f->insidelines, &tail));
     }
-    // The outside print: the face's own outline as its fill.
-    zitemtree* print = addsubsection(doc3d, fsec, "PRINT", 300, 0);
-    zitemtree* fill = addsubsection(doc3d, print, "F1", 999, 10);
+    // The print fills the conversion laid on the face, then its own outline
+    // as the last fill of the outside print.
+    attachfacefills(f, fsec);
+    zitemtree* print = f->printitems;
+    if (print == nullptr) print = addsubsection(doc3d, fsec, "PRINT", 300, 0);
+    const int b = print->left == nullptr ? 1 : highestnumber(print) - 98;
+    std::snprintf(name, sizeof name, "F%d", b);
+    zitemtree* fill = addsubsection(doc3d, print, name, 999, 10);
     additems(doc3d, fill, outsidecopy(f->outlineitems));
     f->printitems = print;
   }

@@ -135,6 +135,16 @@ struct zview_tag {
   int32_t fitheight;
   float fitangles[3];       // azimuth, elevation, roll
   int16_t fitperspective;
+  // A view change of the 3D view under way: where it started (startx -1:
+  // none), the zoom reached since, the clock of the last turn step and
+  // whether a zoom moved the eye; the angles the last fit or view command
+  // saved.
+  zviewdrag3d drag;
+  float zoomfactor;
+  uint32_t lastrotatetime;
+  int16_t dollyzoom;
+  int16_t savedanglesset;
+  float savedangles[3];     // azimuth, elevation, roll
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

@@ -82,4 +82,21 @@ TEST_F(Camera3dExports, SelectionsAreClearedAndComparedDesignsReleased) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Camera3dExports, AFitGoesBackToTheSavedAnglesAndMarksAnExplicitFit) {
+  view_.camera.azimuth = 0.5f;
+  view_.camera.elevation = 0.4f;
+  view_.savedangles[0] = 0.2f;
+  view_.savedangles[1] = 0.3f;
+  view_.savedangles[2] = 0.0f;
+  view_.savedanglesset = 1;
+  iscaleToFit3D(&doc_, &view_, 400, 300, 0.3f);
+  EXPECT_FLOAT_EQ(view_.camera.azimuth, 0.2f);
+  EXPECT_FLOAT_EQ(view_.camera.elevation, 0.3f);
+  EXPECT_EQ(view_.fitstate, 2);
+  EXPECT_EQ(view_.drag.startx, -1);
+  iscaleToFit3D(&doc_, &view_, 400, 300, 5.0f);
+  EXPECT_EQ(view_.fitstate, 0);
+  EXPECT_NE(buffer(), "NOTIMP");
+}
+
 }  // namespace

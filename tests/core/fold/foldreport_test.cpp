@@ -4,17 +4,22 @@
 // item, design, face, fold and face section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/fold/boardtexture.h"
 #include "core/fold/docsetup3d.h"
+#include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/longitems.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/surfaces3d.h"
@@ -124,6 +129,7 @@ std::string convertreport(zdoc_tag* flat) {
     o << "design " << k << " faces " << faces << " folds " << folds << " nofolds " << d->nofolds << " caliper "
       << f4(d->caliper()) << " insideloss " << f4(d->allowance()) << " grain " << d->grain << " flute \""
       << d->flutecode << "\" " << colours << '\n';
+    for (const zitem* l = d->longitems; l != nullptr; l = l->next) o << "long \"" << gettextitemstr(l) << "\"\n";
     int fk = 0;
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       ++fk;
@@ -132,6 +138,26 @@ std::string convertreport(zdoc_tag* flat) {
         << f4(listlength(f->outlineitems)) << " items " << countlist(f->outlineitems) << " hole " << f->hole
         << " multiloop " << f->multiloop << " normal " << f4(-m.m[6] + 0.0f) << ' ' << f4(-m.m[7] + 0.0f) << ' '
         << f4(-m.m[8] + 0.0f) << '\n';
+    }
+    fk = 0;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      ++fk;
+      for (int side = 0; side < 2; ++side) {
+        zfillgroupinfo g[64];
+        const int ng = std::min(listfillgroups(side == 0 ? f->printitems : f->backprintitems, g, 64), 64);
+        for (int q = 0; q < ng; ++q)
+          o << "fill " << fk << ' ' << (side == 0 ? "print" : "backprint") << ' ' << g[q].name << ' ' << g[q].number
+            << ' ' << g[q].cls << '\n';
+      }
+    }
+    for (const zfoldmate* m = d->mates; m != nullptr; m = m->next) {
+      int fold = 0, at = 0;
+      for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+        ++at;
+        if (f == m->fold) fold = at;
+      }
+      o << "label " << position(d, m->face) << ' ' << fold << ' ' << m->engaged << " \""
+        << gettextitemstr(m->items3) << "\"\n";
     }
     int gk = 0;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
@@ -179,6 +205,19 @@ struct builder {
   }
   void path(std::vector<std::pair<float, float>> p, int16_t code = 1) {
     for (size_t i = 0; i + 1 < p.size(); ++i) rule(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second, code);
+  }
+  // A print colour section holding a filled rectangle.
+  void art(const char* name, int cls, float x0, float y0, float x1, float y1) {
+    zitemtree* sec = addsubsection(doc, doc->rootsection, name, next, cls);
+    next += 100;
+    sec->header->stroke = 10;
+    const std::vector<std::pair<float, float>> p{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      zlineitem* l = newlinexy(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second);
+      l->typecode = 3;
+      l->itemnum = static_cast<uint16_t>(100 + i);
+      additemnode(doc, l, sec, nullptr);
+    }
   }
 };
 
@@ -233,6 +272,43 @@ std::vector<fs::path> fixtures(const fs::path& dir) {
   });
   save("GAP.QRD", [](builder& b) { b.path({{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 2.5f}}); });
   save("EMPTY.QRD", [](builder& b) { b.rule(0, 0, 10, 0, 2); });
+  // Print art across the crease of two panels, and a background.
+  save("PRINTED.QRD", [](builder& b) {
+    b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
+    b.rule(80, 0, 80, 60, 2);
+    b.art("BG", 1005, -10, -10, 170, 70);
+    b.art("LOGO", 1003, 40, 10, 120, 50);
+  });
+  // A mate label on the second panel.
+  save("LABEL.QRD", [](builder& b) {
+    b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
+    b.rule(80, 0, 80, 60, 2);
+    zitemtree* m = addsubsection(b.doc, b.doc->rootsection, "MATE1", 5000, 907);
+    zitemtree* l = addsubsection(b.doc, m, "L1", 100, 0);
+    const float p[4][2] = {{100, 20}, {120, 20}, {120, 40}, {100, 40}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* e = newlinexy(p[k][0], p[k][1], p[(k + 1) % 4][0], p[(k + 1) % 4][1]);
+      e->typecode = 1;
+      e->itemnum = static_cast<uint16_t>(100 + k);
+      additemnode(b.doc, e, l, nullptr);
+    }
+    addsubsection(b.doc, m, "TEXTA", 500, 0);
+  });
+  // A cut drawn over part of a crease, its ends free.
+  save("CUTOVER.QRD", [](builder& b) {
+    b.path({{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
+    b.rule(50, 0, 50, 60, 2);
+    b.rule(50, 10, 50, 50, 1);
+  });
+  // Two creased outlines drawn in one design, each printed.
+  save("TWOPRINT.QRD", [](builder& b) {
+    b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
+    b.rule(80, 0, 80, 60, 2);
+    b.path({{300, 0}, {460, 0}, {460, 60}, {300, 60}, {300, 0}});
+    b.rule(380, 0, 380, 60, 2);
+    b.art("LOGO", 1003, 10, 10, 150, 50);
+    b.art("MARK", 1004, 310, 10, 330, 50);
+  });
   return out;
 }
 
@@ -294,12 +370,46 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_NE(plain.find("result 0 designs 1 partflag 0\n"), std::string::npos) << plain;
   EXPECT_NE(plain.find("folds 0 nofolds 1"), std::string::npos) << plain;
   EXPECT_NE(plain.find("area 4000.0000"), std::string::npos) << plain;
+  // A crease-free rectangle names its four sides, the long ones first.
+  const size_t first = plain.find("long \"(,");
+  ASSERT_NE(first, std::string::npos) << plain;
+  const std::string longs = plain.substr(first, 4 * std::string("long \"(,1.00)\"\n").size());
+  EXPECT_TRUE(longs.rfind("long \"(,1.00)\"\nlong \"(,3.00)\"\n", 0) == 0 ||
+              longs.rfind("long \"(,3.00)\"\nlong \"(,1.00)\"\n", 0) == 0)
+      << plain;
+  EXPECT_NE(longs.find("(,2.00)"), std::string::npos) << plain;
+  EXPECT_NE(longs.find("(,4.00)"), std::string::npos) << plain;
   EXPECT_NE(plain.find("outside C8C8C8 inside B3BFC6"), std::string::npos) << plain;
   EXPECT_NE(slurp(dir / "TWO.txt").find("result 0 designs 2"), std::string::npos);
   const std::string gap = slurp(dir / "GAP.txt");
   EXPECT_NE(gap.find("result 10 designs 0"), std::string::npos) << gap;
   EXPECT_NE(gap.find("error r3 3 "), std::string::npos) << gap;
   EXPECT_NE(slurp(dir / "EMPTY.txt").find("result 6 designs 0"), std::string::npos);
+  // The art over the crease is filled on both faces, the background not at
+  // all; the face's own outline comes after the art.
+  const std::string printed = slurp(dir / "PRINTED.txt");
+  EXPECT_NE(printed.find("fill 1 print F1 100 1003\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("fill 2 print F1 100 1003\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("fill 1 print F2 999 "), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(" 1005\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("section UNFOLDED:D1:FACE1:PRINT:F1 100"), std::string::npos) << printed;
+  const std::string label = slurp(dir / "LABEL.txt");
+  EXPECT_NE(label.find("label 2 1 0 \"(MATE1,50.00)\"\n"), std::string::npos) << label;
+  // The stray cut is gone: two faces of four items, one fold between them.
+  const std::string over = slurp(dir / "CUTOVER.txt");
+  EXPECT_NE(over.find("design 1 faces 2 folds 1 "), std::string::npos) << over;
+  EXPECT_NE(over.find("face 1 area 3000.0000 length 220.0000 items 4 "), std::string::npos) << over;
+  EXPECT_NE(over.find("face 2 area 3000.0000 length 220.0000 items 4 "), std::string::npos) << over;
+  // Two outlines: two complete designs, each with its fold, faces and art.
+  const std::string two = slurp(dir / "TWOPRINT.txt");
+  EXPECT_NE(two.find("result 0 designs 2"), std::string::npos) << two;
+  EXPECT_NE(two.find("design 1 faces 2 folds 1 "), std::string::npos) << two;
+  EXPECT_NE(two.find("design 2 faces 2 folds 1 "), std::string::npos) << two;
+  EXPECT_NE(two.find("section UNFOLDED:D1 10\n"), std::string::npos) << two;
+  EXPECT_NE(two.find("section UNFOLDED:D2 20\n"), std::string::npos) << two;
+  EXPECT_NE(two.find("fill 1 print F1 100 1003\n"), std::string::npos) << two;
+  EXPECT_NE(two.find("fill 2 print F1 100 1003\n"), std::string::npos) << two;
+  EXPECT_NE(two.find("fill 1 print F1 100 1004\n"), std::string::npos) << two;
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST_F(OutlineTree, OverlayNumbersOfTheVariableBecomeItemRanges) {
   zseldata f{};
   iinitseldata_impl(&f);
   getoverlayfilter(&doc_, 1, &f);
-  EXPECT_TRUE(msgis("NOTIMP"));
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(itemranges(f).empty());
+  EXPECT_TRUE(seldataallkinds(&f));
   clearmsg();
   idelseldata_impl(&f);
 }

@@ -1,0 +1,294 @@
+#include "3d/render/foldrestore.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/rangefault.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr int kMaxDesigns = 2990;
+
+std::string name(const char* f, int a) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, a);
+  return b;
+}
+// A member that must be there: its absence leaves the store's message code.
+bool required(zdoc_tag* src, const std::string& n, float* v) {
+  *v = 0.0f;
+  if (!varexists(src, n.c_str())) {
+    getrealvarbyname(src, n.c_str(), v);
+    if (msgok()) setmsg("UIVUND");
+    return false;
+  }
+  getrealvarbyname(src, n.c_str(), v);
+  if (!std::isfinite(*v)) *v = 0.0f;
+  return msgok();
+}
+
+float optional(zdoc_tag* src, const std::string& n, float fallback) {
+  if (!varexists(src, n.c_str())) return fallback;
+  float v = fallback;
+  getrealvarbyname(src, n.c_str(), &v);
+  clearmsg();
+  return std::isfinite(v) ? v : fallback;
+}
+
+void optionaltext(zdoc_tag* src, const std::string& n, char* out, int size) {
+  if (!varexists(src, n.c_str())) return;
+  char b[kVarTextSize + 1] = {0};
+  gettextvarbyname(src, n.c_str(), b, kVarTextSize);
+  clearmsg();
+  std::snprintf(out, static_cast<size_t>(size), "%.*s", size - 1, b);
+}
+
+int16_t toshort(float v) { return v > 32767.0f ? 32767 : (v < -32768.0f ? -32768 : static_cast<int16_t>(v)); }
+
+int countdesigns(const z3dstate* s) {
+  int n = 0;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) ++n;
+  return n;
+}
+
+void readmaterial(zdoc_tag* src, const std::string& rec, zfoldmaterial* m) {
+  zcolourrec c{};
+  if (varexists(src, rec.c_str())) {
+    static const char* const inks[4] = {"CYAN", "MAGNTA", "YELLOW", "BLACK"};
+    for (int i = 0; i < 4; ++i) c.cmyk[i] = optional(src, rec + inks[i], 0.0f);
+  } else {
+    c.cmyk[3] = 10.0f;
+  }
+  colourfromcmyk(&c);
+  setmaterialfromcolour(m, c.base, 0.0f);
+  std::memcpy(m->cmyk, c.cmyk, sizeof c.cmyk);
+}
+
+// The design and its faces from a design record of the older layout;
+// false when the record lacks its face or fold count.
+bool readoldfaces(zdoc_tag* src, int h, zfolddesign* d, int* folds) {
+  const std::string rec = name("FOLD.BS%d.", h);
+  float nfaces = 0, nfolds = 0;
+  if (!required(src, rec + "NFACES", &nfaces) || !required(src, rec + "NFOLDS", &nfolds)) return false;
+  const int faces = static_cast<int>(std::fmin(std::fmax(nfaces, 0.0f), 10000.0f));
+  *folds = static_cast<int>(std::fmin(std::fmax(nfolds, 0.0f), 10000.0f));
+  d->reals3[1] = optional(src, rec + "CAL", 0.0f);
+  d->grain = toshort(optional(src, rec + "GRAIN", 2.0f));
+  optionaltext(src, rec + "FLU$", d->flutecode, 20);
+  d->fluteflag = d->flutecode[0] != '\0' ? 1 : 0;
+  optionaltext(src, rec + "BDD$", d->boarddesc, 60);
+  zfoldface** slot = &d->facelist;
+  for (int i = 0; i < faces; ++i) {
+    zfoldface* f = newfoldface();
+    *slot = f;
+    slot = &f->next;
+  }
+  countfoldsfaces(d);
+  return true;
+}
+
+// The folds, base face and colours of a design whose faces are made.
+void readoldfolds(zdoc_tag* target, zdoc_tag* src, int h, zfolddesign* d, int folds) {
+  const std::string rec = name("FOLD.BS%d.", h);
+  int faces = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
+  zfold** fs = &d->foldlist;
+  for (int k = 1; k <= folds; ++k) {
+    const std::string fr = rec + name("FD%d.", k);
+    zfold* f = newfold();
+    float v = 0;
+    required(src, fr + "STX", &f->start[0]);
+    required(src, fr + "STY", &f->start[1]);
+    required(src, fr + "ENX", &f->end[0]);
+    required(src, fr + "ENY", &f->end[1]);
+    if (required(src, fr + "ANGLE", &v)) f->angle = v;
+    if (required(src, fr + "BROKEN", &v)) f->excluded = v != 0 ? 1 : 0;
+    f->reversedangle = optional(src, fr + "REVCRE", 0.0f) > 0.5f ? 1 : 0;
+    const float orig = optional(src, fr + "ORIG", 0.0f);
+    if (orig > 0.5f) f->number = toshort(orig);
+    float a = 0, b = 0;
+    required(src, fr + "FACE1", &a);
+    required(src, fr + "FACE2", &b);
+    f->firstface = a >= 1 ? getfacebynumber(d, static_cast<int>(a)) : nullptr;
+    f->secondface = b >= 1 ? getfacebynumber(d, static_cast<int>(b)) : nullptr;
+    if (a >= 1 && a > faces) f->firstface = nullptr;
+    if (b >= 1 && b > faces) f->secondface = nullptr;
+    const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+    const float len = std::sqrt(dx * dx + dy * dy);
+    f->direction[0] = len > 0.005f ? dx / len : 0.0f;
+    f->direction[1] = len > 0.005f ? dy / len : 0.0f;
+    *fs = f;
+    fs = &f->masterlink;
+  }
+  float basenumber = 0;
+  required(src, rec + "FACE1", &basenumber);
+  zfoldface* base = basenumber >= 1 && basenumber <= faces ? getfacebynumber(d, static_cast<int>(basenumber)) : nullptr;
+  if (base != nullptr) {
+    static const char* const cells[12] = {"X1", "Y1", "Z1", "X2", "Y2", "Z2", "X3", "Y3", "Z3",
+                                          "SHIFTX", "SHIFTY", "SHIFTZ"};
+    zmatrix3d t = kIdentity3d;
+    float v[12];
+    for (int i = 0; i < 12; ++i) required(src, rec + cells[i], &v[i]);
+    // Stored row by row; the placement keeps its columns together.
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) t.m[c * 3 + r] = v[r * 3 + c];
+    for (int i = 0; i < 3; ++i) t.m[9 + i] = v[9 + i];
+    base->facetransform = t;
+  }
+  readmaterial(src, rec + "PCOL.", &d->outside);
+  readmaterial(src, rec + "UPCOL.", &d->inside);
+  const std::string code = msgok() ? "" : std::string(gwork->messagecode, 6);
+  clearmsg();
+  linkfolds(d);
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;
+  // A stored design whose geometry does not hold together opens with the
+  // folds that do: a fold the placement cannot be computed through counts
+  // as broken.
+  if (base != nullptr) {
+    try {
+      makebaseface(target, d, base, 1);
+    } catch (const zrangefault&) {
+      base = nullptr;
+    }
+  }
+  for (zfold* f = d->foldlist; f != nullptr && base != nullptr; f = f->masterlink) {
+    if (f->excluded != 0) continue;
+    try {
+      calcft(target, d, f, true);
+    } catch (const zrangefault&) {
+      f->excluded = 1;
+    }
+  }
+  clearmsg();
+  if (!code.empty()) setmsg(code.c_str());
+}
+
+void deletefolded(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  zitemtree* f = findsubsection(doc->rootsection, "FOLDED");
+  clearmsg();
+  if (f == nullptr) return;
+  unlinktreenode(f);
+  releasetree(&f);
+}
+
+}  // namespace
+
+void readdimstyle3d(zdoc_tag* src, zdoc_tag* target) {
+  if (src == nullptr || target == nullptr) return;
+  z3dstate* s = foldstate(target);
+  optionaltext(src, "FOLD.DIM.FONTN$", s->dimfont, sizeof s->dimfont);
+  optionaltext(src, "FOLD.DIM.FONTW$", s->dimfontw, sizeof s->dimfontw);
+  s->dimsize = optional(src, "FOLD.DIM.SIZE", s->dimsize);
+  char format[2] = {s->dimformat, '\0'};
+  optionaltext(src, "FOLD.DIM.FORMT$", format, sizeof format);
+  if (format[0] != '\0') s->dimformat = format[0];
+  s->dimndec = toshort(optional(src, "FOLD.DIM.NDEC", s->dimndec));
+  s->dimtype = toshort(optional(src, "FOLD.DIM.TYPE", s->dimtype));
+  if (!varexists(src, "FOLD.DIM.HSIZE")) return;
+  s->dimheadsize = toshort(optional(src, "FOLD.DIM.HSIZE", s->dimheadsize));
+  s->dimpostype = toshort(optional(src, "FOLD.DIM.POSTYP", s->dimpostype));
+  s->dimheadwidth = toshort(optional(src, "FOLD.DIM.HWIDTH", s->dimheadwidth));
+  s->dimlinewidth = toshort(optional(src, "FOLD.DIM.WIDTH", s->dimlinewidth));
+  s->dimautorotate = toshort(optional(src, "FOLD.DIM.AUTOR", s->dimautorotate));
+}
+
+zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
+  if (target == nullptr || src == nullptr) return nullptr;
+  z3dstate* s = foldstate(target);
+  const int count = countdesigns(s);
+  zfolddesign* first = nullptr;
+  std::string membercode;
+  // Another document's live designs are moved over.
+  if (src != target && src->foldmodel != nullptr && src->foldmodel->designlist != nullptr) {
+    first = src->foldmodel->designlist;
+    src->foldmodel->designlist = nullptr;
+    for (zfolddesign* d = first; d != nullptr;) {
+      zfolddesign* next = d->next;
+      if (count > 0) {
+        if (d->model != 0) {
+          d->master = 0;
+        } else if (d->master > 0) {
+          d->master += count;
+        }
+      }
+      appenddesign(s, d);
+      d = next;
+    }
+  } else {
+    if (!varexists(src, "FOLD.NBASES")) {
+      clearmsg();
+      return nullptr;
+    }
+    float nb = 0;
+    getrealvarbyname(src, "FOLD.NBASES", &nb);
+    clearmsg();
+    // A count beyond the records held takes the records there are.
+    int n = std::isfinite(nb) ? static_cast<int>(std::fmin(std::fmax(nb, 0.0f), kMaxDesigns)) : 0;
+    int held = 0;
+    while (held < n && varexists(src, name("FOLD.BS%d.", held + 1).c_str())) ++held;
+    n = held;
+    std::vector<zfolddesign*> added;
+    std::vector<int> folds;
+    bool failed = false;
+    for (int h = 1; h <= n && !failed; ++h) {
+      zfolddesign* d = newfolddesign();
+      appenddesign(s, d);
+      added.push_back(d);
+      int k = 0;
+      failed = !readoldfaces(src, h, d, &k);
+      folds.push_back(k);
+    }
+    if (!failed && !added.empty()) {
+      // The face sections of all new designs at once.
+      findallfacesecs(target, added.front());
+      clearmsg();
+      for (size_t i = 0; i < added.size(); ++i) {
+        readoldfolds(target, src, static_cast<int>(i) + 1, added[i], folds[i]);
+        // A missing member of a fold, placement or colour is reported; the
+        // restore goes on.
+        if (!msgok()) {
+          membercode.assign(gwork->messagecode, 6);
+          clearmsg();
+        }
+      }
+    }
+    if (failed) {
+      // A design record that cannot be read fails the restore: the designs
+      // it added go, those the target held stay.
+      const std::string code(gwork->messagecode, 6);
+      for (zfolddesign* d : added) {
+        for (zfolddesign** at = &s->designlist; *at != nullptr; at = &(*at)->next)
+          if (*at == d) {
+            *at = d->next;
+            break;
+          }
+        d->next = nullptr;
+        zfolddesign* one = d;
+        freedesignlist(&one, 0);
+      }
+      setmsg(code.c_str());
+      return nullptr;
+    }
+    first = added.empty() ? nullptr : added.front();
+  }
+  if (src == target || count == 0) readdimstyle3d(src, target);
+  s->nbases = countdesigns(s);
+  deletefolded(target);
+  if (!membercode.empty()) setmsg(membercode.c_str());
+  return first;
+}

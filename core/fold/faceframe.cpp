@@ -1,0 +1,70 @@
+// Face frames at points of faces.
+#include "core/fold/faceframe.h"
+
+#include <cmath>
+
+#include "core/fold/facebends.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+
+zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b) {
+  // Rows of a 3x3 (the images of the axes), then the translation: p x M + t.
+  zmatrix3d r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float v = 0.0f;
+      for (int k = 0; k < 3; ++k) v += a.m[3 * i + k] * b.m[3 * k + j];
+      r.m[3 * i + j] = v;
+    }
+  for (int j = 0; j < 3; ++j) r.m[9 + j] += b.m[9 + j];
+  return r;
+}
+
+void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag p, zmatrix3d* out) {
+  *out = kIdentity3d;
+  if (face == nullptr) return;
+  if (face->kind == 4 && face->standsfor != nullptr) face = face->standsfor;
+  if (face->facebend == nullptr) {
+    *out = face->facetransform;
+    return;
+  }
+  // A bent face: its positions on either side of the point give the local
+  // x direction, its normal there the z axis.
+  const float p1[2] = {p.x - 1.0f, p.y}, p0[2] = {p.x, p.y}, p2[2] = {p.x + 1.0f, p.y};
+  zpt3 q1{}, q0{}, q2{}, n{}, nn{};
+  getfacepoint3d(design, face, p1, &q1, &nn);
+  getfacepoint3d(design, face, p0, &q0, &n);
+  getfacepoint3d(design, face, p2, &q2, &nn);
+  zpt3 d{q2.x - q1.x, q2.y - q1.y, q2.z - q1.z};
+  const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (len >= 1e-6f) d = {d.x / len, d.y / len, d.z / len};
+  const zpt3 z{-n.x, -n.y, -n.z};
+  // The flat x direction is (1, 0): x goes to d, y to -(d x -N), z to -N.
+  const zpt3 w{d.y * z.z - d.z * z.y, d.z * z.x - d.x * z.z, d.x * z.y - d.y * z.x};
+  zmatrix3d f{};
+  const zpt3 rows[3] = {d, {-w.x, -w.y, -w.z}, z};
+  for (int i = 0; i < 3; ++i) {
+    f.m[3 * i] = rows[i].x;
+    f.m[3 * i + 1] = rows[i].y;
+    f.m[3 * i + 2] = rows[i].z;
+  }
+  f.m[9] = q0.x - (p.x * f.m[0] + p.y * f.m[3]);
+  f.m[10] = q0.y - (p.x * f.m[1] + p.y * f.m[4]);
+  f.m[11] = q0.z - (p.x * f.m[2] + p.y * f.m[5]);
+  // The solver's points already lie where the face is placed.
+  *out = f;
+}
+
+void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, zmatrix3d* out) {
+  *out = kIdentity3d;
+  if (b == nullptr || label == nullptr) return;
+  zmatrix3d t{};
+  facexformat(a, label->face, zcoord_tag{label->point[0], label->point[1]}, &t);
+  const zmatrix3d& m = b->transform;
+  // T is a rotation: its inverse is its transpose.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      out->m[3 * i + j] = m.m[3 * i] * t.m[3 * j] + m.m[3 * i + 1] * t.m[3 * j + 1] + m.m[3 * i + 2] * t.m[3 * j + 2];
+  const float dt[3] = {m.m[9] - t.m[9], m.m[10] - t.m[10], m.m[11] - t.m[11]};
+  for (int j = 0; j < 3; ++j) out->m[9 + j] = dt[0] * t.m[3 * j] + dt[1] * t.m[3 * j + 1] + dt[2] * t.m[3 * j + 2];
+}

@@ -1,0 +1,20 @@
+// The 3D frame of a face at a point of its flat outline, and a design's
+// placement expressed at a mate label's point on a face.
+#pragma once
+
+#include "core/fold/matrix3d.h"
+#include "core/geom/geomtypes.h"
+
+struct zfolddesign;
+struct zfoldface;
+struct zfoldmate;
+
+// A flat face: its placement. A bent face: the frame that carries the point
+// to where the face lies there, x along the face's x direction there and z
+// against its normal.
+void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag point, zmatrix3d* out);
+// A then B: points go through a first.
+zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b);
+// The placement of design b relative to the frame of the label's face at the
+// label's point (a holds the face).
+void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, zmatrix3d* out);

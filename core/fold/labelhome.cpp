@@ -1,0 +1,136 @@
+// Mating a label with a nearby plain design.
+#include "core/fold/labelhome.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
+#include "core/fold/faceframe.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+
+namespace {
+
+zpt3 sub(const zpt3& a, const zpt3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float dot(const zpt3& a, const zpt3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+zpt3 cross(const zpt3& a, const zpt3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+zpt3 unitof(const zpt3& a, float least) {
+  const float l = std::sqrt(dot(a, a));
+  return l < least ? a : zpt3{a.x / l, a.y / l, a.z / l};
+}
+
+// Signed distance of p beyond the edge from a to b (2D), 0 for a short edge.
+float beyond(float ax, float ay, float bx, float by, float px, float py) {
+  const float ex = bx - ax, ey = by - ay, l = std::hypot(ex, ey);
+  if (l < 0.005f) return 0.0f;
+  // Right of the direction of travel is beyond for a counter-clockwise
+  // triangle.
+  return ((px - ax) * ey - (py - ay) * ex) / l;
+}
+
+// The point in the frame of the placement (rows of the rotation, then the
+// translation): the transpose applied to point - translation.
+zpt3 intoframe(const zmatrix3d& m, const zpt3& p) {
+  const zpt3 d{p.x - m.m[9], p.y - m.m[10], p.z - m.m[11]};
+  return {d.x * m.m[0] + d.y * m.m[1] + d.z * m.m[2], d.x * m.m[3] + d.y * m.m[4] + d.z * m.m[5],
+          d.x * m.m[6] + d.y * m.m[7] + d.z * m.m[8]};
+}
+
+}  // namespace
+
+float pointtriangledist(const zpt3& p, const zpt3& a, const zpt3& b, const zpt3& d, float limit) {
+  const zpt3 u = unitof(sub(b, a), 1e-6f), v = unitof(sub(d, a), 1e-6f);
+  const zpt3 n = unitof(cross(v, u), 1e-7f);
+  const float s = dot(sub(p, a), n);
+  if (std::fabs(s) > limit) return std::fabs(s);
+  const zpt3 w = cross(n, u);
+  auto plane = [&](const zpt3& q, float* x, float* y) {
+    const zpt3 r = sub(q, a);
+    *x = dot(r, u);
+    *y = dot(r, w);
+  };
+  float ax, ay, bx, by, dx, dy, px, py;
+  plane(a, &ax, &ay);
+  plane(b, &bx, &by);
+  plane(d, &dx, &dy);
+  plane(p, &px, &py);
+  float e[3] = {beyond(ax, ay, bx, by, px, py), beyond(bx, by, dx, dy, px, py), beyond(dx, dy, ax, ay, px, py)};
+  if (beyond(ax, ay, bx, by, dx, dy) > 0.0f)
+    for (float& x : e) x = -x;
+  const float m = std::max({e[0], e[1], e[2], 0.0f});
+  return std::sqrt(m * m + s * s);
+}
+
+float pointdesigndist(const zpt3& point, float limit, const zfolddesign* design) {
+  if (design == nullptr || design->facelist == nullptr) return 1e10f;
+  const zfoldface* f = design->facelist;
+  const zfacemesh* mesh = f->mesh;
+  if (mesh == nullptr || mesh->points == nullptr || mesh->triangles == nullptr || mesh->ntriangles == 0) return 1e10f;
+  const zpt3 q = intoframe(f->facetransform, point);
+  float best = 1e10f;
+  for (int k = 0; k < mesh->ntriangles; ++k) {
+    zpt3 v[3];
+    bool ok = true;
+    for (int c = 0; c < 3; ++c) {
+      const int32_t i = mesh->triangles[3 * k + c];
+      if (i < 0 || i >= mesh->npoints) {
+        ok = false;
+        break;
+      }
+      v[c] = {mesh->points[2 * i], mesh->points[2 * i + 1], 0.0f};
+    }
+    if (ok) best = std::min(best, pointtriangledist(q, v[0], v[1], v[2], limit));
+  }
+  return best;
+}
+
+int rehomematelabel(zdoc_tag* doc3d, bool widened, zfoldmate* label) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr || label == nullptr || label->face == nullptr ||
+      label->design == nullptr)
+    return 0;
+  std::vector<zpt3> samples;
+  zpt3 p{}, n{};
+  getfacepoint3d(label->design, label->face, label->point, &p, &n);
+  samples.push_back(p);
+  int k = 0;
+  for (const zitem* i = label->markers; i != nullptr && k < 19; i = i->next, ++k) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    const float e[2] = {g.endx, g.endy};
+    getfacepoint3d(label->design, label->face, e, &p, &n);
+    samples.push_back(p);
+  }
+  const float reach = 2.0f * label->design->caliper() + 3.0f + (widened ? 10.0f : 0.0f);
+  zfolddesign* found = nullptr;
+  float best = 1e10f;
+  for (zfolddesign* d = doc3d->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == label->design || d->foldlist != nullptr || d->mates != nullptr) continue;
+    for (const zpt3& s : samples) {
+      const float dist = pointdesigndist(s, reach, d);
+      if (dist < best) {
+        best = dist;
+        found = d;
+      }
+    }
+  }
+  if (found == nullptr || !(best < reach)) return 0;
+  zmatrix3d f{};
+  facexformat(label->design, label->face, zcoord_tag{label->point[0], label->point[1]}, &f);
+  const zmatrix3d& h = found->facelist != nullptr ? found->facelist->facetransform : found->transform;
+  zmatrix3d out{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      out.m[3 * i + j] = h.m[3 * i] * f.m[3 * j] + h.m[3 * i + 1] * f.m[3 * j + 1] + h.m[3 * i + 2] * f.m[3 * j + 2];
+  const float dt[3] = {h.m[9] - f.m[9], h.m[10] - f.m[10], h.m[11] - f.m[11]};
+  for (int j = 0; j < 3; ++j) out.m[9 + j] = f.m[3 * j] * dt[0] + f.m[3 * j + 1] * dt[1] + f.m[3 * j + 2] * dt[2];
+  label->placement = out;
+  label->engaged = 2;
+  label->partnerdesign = found;
+  label->partner = nullptr;
+  return 1;
+}

@@ -1,0 +1,512 @@
+// Mate labels from the flat design.
+#include "core/fold/matelabels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/longitems.h"
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/segmentarcs.h"
+#include "core/geom/transform.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/mfg/followpath.h"
+#include "core/mfg/holebridges.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+std::string trimmed(const zsechead* h) {
+  std::string n(h->name, sizeof h->name);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+  return n;
+}
+
+// The number after the prefix of a section name (base 10 or 16), or -1.
+long suffixnumber(const std::string& name, const char* prefix, int base) {
+  const size_t n = std::strlen(prefix);
+  if (name.compare(0, n, prefix) != 0) return -1;
+  if (name.size() == n) return 0;
+  char* end = nullptr;
+  const long v = std::strtol(name.c_str() + n, &end, base);
+  return end != nullptr && *end == '\0' ? v : -1;
+}
+
+bool matesectionheader(const zsechead* h) {
+  if (h == nullptr || h->classcode != 907) return false;
+  return suffixnumber(trimmed(h), "MATE", 10) >= 0;
+}
+
+void leafitems(zitemtree* node, zitem** head, zitem** tail) {
+  foreachsectionentry(node, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && (n->item->type == ITEM_LINE || n->item->type == ITEM_BEZIER))
+        appenditemtail(icopyitem_impl(n->item), head, tail);
+    } else if (n->kind == TREE_SECTION) {
+      leafitems(n, head, tail);
+    }
+  });
+}
+
+std::string textof(zitemtree* node) {
+  std::string out;
+  foreachsectionentry(node, [&](zitemtree* n) {
+    if (!out.empty() || n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_TEXT) return;
+    const zlongstring* s = static_cast<const ztextitem*>(n->item)->text;
+    const int len = longstrlen(s);
+    if (len <= 0) return;
+    out.assign(static_cast<size_t>(len), '\0');
+    copylongtext(s, out.data(), len);
+  });
+  return out;
+}
+
+float signedarea(const zitem* chain) { return calcchainarea(chain); }
+
+// The box of the items grown by a, as a counter-clockwise loop.
+zitem* bandbox(const zitem* items, float a, int16_t code) {
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    box.xmin = std::min(box.xmin, b.xmin);
+    box.xmax = std::max(box.xmax, b.xmax);
+    box.ymin = std::min(box.ymin, b.ymin);
+    box.ymax = std::max(box.ymax, b.ymax);
+  }
+  if (!(box.xmin <= box.xmax) || !(box.ymin <= box.ymax)) return nullptr;
+  const float x0 = box.xmin - a, x1 = box.xmax + a, y0 = box.ymin - a, y1 = box.ymax + a;
+  const zcoord_tag p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(p[k].x, p[k].y, p[(k + 1) % 4].x, p[(k + 1) % 4].y);
+    l->typecode = code;
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
+
+}  // namespace
+
+std::string matelabeltext(const std::string& path, int number) {
+  std::string p = path;
+  if (!p.empty() && p[0] == ':') p.erase(0, 1);
+  std::vector<char> b(p.size() + 64);
+  std::snprintf(b.data(), b.size(), "(%s,%4.2f)", p.c_str(), number / 100.0);
+  return b.data();
+}
+
+bool readmatesection(zitemtree* section, zmatesection* out) {
+  *out = zmatesection{};
+  if (section == nullptr || section->kind == TREE_LEAF) return false;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_SECTION || n->header == nullptr) return;
+    const std::string name = trimmed(n->header);
+    long v = 0;
+    if (name == "TEXTA") {
+      out->hastexta = true;
+    } else if ((v = suffixnumber(name, "NAME", 10)) >= 0) {
+      out->style = static_cast<int>(v);
+      out->name = textof(n);
+    } else if ((v = suffixnumber(name, "SIDE", 10)) >= 0) {
+      out->side = static_cast<int>(v);
+    } else if (n->firstnum == 100 && (v = suffixnumber(name, "L", 10)) >= 0) {
+      out->line = static_cast<int>(v);
+      out->geometry = n;
+    } else if ((v = suffixnumber(name, "W", 16)) >= 0) {
+      out->colour = static_cast<unsigned>(v);
+      bool first = true;
+      foreachsectionentry(n, [&](zitemtree* w) {
+        if (!first || w->kind != TREE_LEAF || w->item == nullptr) return;
+        first = false;
+        if (w->item->type == ITEM_LINE) out->width = static_cast<const zlineitem*>(w->item)->geom.length;
+      });
+    }
+  });
+  return true;
+}
+
+zitem* matelabeloutline(float width, const zitem* items) {
+  if (items == nullptr) return nullptr;
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(items, &tail);
+  const int16_t code = static_cast<const zitemhdr*>(items)->typecode;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, copy, 1, &tree);
+  zcoord_tag start{};
+  zitem* at = nullptr;
+  float param = 0.0f;
+  zitem* result = nullptr;
+  if (tree != nullptr && rightmostpoint(tree, &start, &at, &param)) {
+    for (float tol : {0.01f, 0.1f, 0.25f}) {
+      zitem* path = followpathdefault(tree, start, 1.5707963f, start, 0, tol);
+      clearmsg();
+      if (path != nullptr && signedarea(path) > 0.005f * listlength(path)) {
+        mergechain(path, 0, 0.005f);
+        result = path;
+        break;
+      }
+      idelitemlist_impl(&path);
+    }
+  }
+  clearmsg();
+  ideletetree_impl(&tree);
+  if (result != nullptr) return result;
+  // An open stroke or a shape no path closes: a band round it.
+  return bandbox(items, std::max(width * 0.5f, 0.5f), code);
+}
+
+void matelabelpoint(const zitem* geometry, const zitem* outline, zcoord_tag* point) {
+  *point = {0, 0};
+  if (outline == nullptr) return;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = geometry != nullptr ? geometry : outline; i != nullptr; i = i->next) {
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    box.xmin = std::min(box.xmin, b.xmin);
+    box.xmax = std::max(box.xmax, b.xmax);
+    box.ymin = std::min(box.ymin, b.ymin);
+    box.ymax = std::max(box.ymax, b.ymax);
+  }
+  const zcoord_tag m{0.5f * (box.xmin + box.xmax), 0.5f * (box.ymin + box.ymax)};
+  auto farthest = [&](zcoord_tag from) {
+    zcoord_tag best = from;
+    float bd = -1.0f;
+    for (const zitem* i = outline; i != nullptr; i = i->next) {
+      zcoord_tag q{};
+      igetmidpt_impl(i, &q);
+      const float d = std::hypot(q.x - from.x, q.y - from.y);
+      if (d > bd) {
+        bd = d;
+        best = q;
+      }
+    }
+    return best;
+  };
+  const zcoord_tag a = farthest(m), b = farthest(a);
+  const float len = std::hypot(b.x - a.x, b.y - a.y);
+  const zcoord_tag u = len < 0.005f ? zcoord_tag{1, 0} : zcoord_tag{(b.x - a.x) / len, (b.y - a.y) / len};
+  const zcoord_tag c{0.5f * (a.x + b.x), 0.5f * (a.y + b.y)};
+  // Turned so that the label's long direction runs along x.
+  const ztransform_tag turn{-(u.x * c.x + u.y * c.y), -(-u.y * c.x + u.x * c.y), u.x, u.y, -u.y, u.x};
+  zitem* t = nullptr;
+  zitem* copy = icopyitemlist_impl(outline, &t);
+  for (zitem* i = copy; i != nullptr; i = i->next) itranspitem_impl(&turn, i);
+  zcoord_tag p{};
+  findinsidepointchain(copy, &p);
+  clearmsg();
+  idelitemlist_impl(&copy);
+  point->x = c.x + u.x * p.x - u.y * p.y;
+  point->y = c.y + u.y * p.x + u.x * p.y;
+}
+
+namespace {
+
+void collectlabels(zitemtree* section, const std::string& path, const ztransform_tag& place, zfoldmate** head,
+                   zfoldmate*** tail) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_SECTION || n->header == nullptr) return;
+    const std::string name = trimmed(n->header);
+    const std::string here = path.empty() ? name : path + ":" + name;
+    if (!matesectionheader(n->header)) {
+      collectlabels(n, here, place, head, tail);
+      return;
+    }
+    zmatesection ms;
+    readmatesection(n, &ms);
+    if (!ms.hastexta || ms.geometry == nullptr) return;
+    zitem* geometry = nullptr;
+    zitem* gtail = nullptr;
+    leafitems(ms.geometry, &geometry, &gtail);
+    for (zitem* i = geometry; i != nullptr; i = i->next) itranspitem_impl(&place, i);
+    zitem* outline = matelabeloutline(ms.width, geometry);
+    if (outline == nullptr) {
+      idelitemlist_impl(&geometry);
+      return;
+    }
+    zfoldmate* m = newfoldmate();
+    matelabelpoint(geometry, outline, reinterpret_cast<zcoord_tag*>(m->point));
+    segmentarcs(&outline, 0.0f, 0.5f);
+    segmentarcs(&geometry, 0.0f, 0.5f);
+    m->kind = static_cast<int16_t>(std::clamp(ms.style, -32768, 32767));
+    m->side = static_cast<int16_t>(std::clamp(ms.side, -32768, 32767));
+    // The name field keeps 39 characters and its terminator.
+    const size_t len = std::min(ms.name.size(), sizeof m->name - 1);
+    std::memcpy(m->name, ms.name.data(), len);
+    m->name[len] = '\0';
+    m->shape = geometry;
+    m->markers = outline;
+    m->width = ms.width;
+    appendtextitem(matelabeltext(here, n->firstnum), &m->items3);
+    **tail = m;
+    *tail = &m->next;
+  });
+}
+
+}  // namespace
+
+zfoldmate* makematelabels(zdoc_tag* flat, const ztransform_tag& placement) {
+  if (flat == nullptr || flat->rootsection == nullptr) return nullptr;
+  zfoldmate* head = nullptr;
+  zfoldmate** tail = &head;
+  collectlabels(flat->rootsection, "", placement, &head, &tail);
+  clearmsg();
+  return head;
+}
+
+void attachmatelabels(zfolddesign* design, zfoldmate* labels) {
+  while (labels != nullptr) {
+    zfoldmate* m = labels;
+    labels = m->next;
+    m->next = nullptr;
+    // The last face holding the point: a face listed later lies over the
+    // ones before it.
+    zfoldface* on = nullptr;
+    for (zfoldface* f = design != nullptr ? design->facelist : nullptr; f != nullptr; f = f->next) {
+      if (f->hole != 0 || f->outlineitems == nullptr) continue;
+      zitem* t = nullptr;
+      zitem* copy = icopyitemlist_impl(f->outlineitems, &t);
+      zitemtree* tree = nullptr;
+      buildlooptree(&copy, &tree);
+      if (tree != nullptr && pointinlooptest(zcoord_tag{m->point[0], m->point[1]}, tree, 0.005f) == 1) on = f;
+      ideletetree_impl(&tree);
+      clearmsg();
+    }
+    if (on == nullptr) {
+      freefoldmate(m);
+      continue;
+    }
+    m->face = on;
+    m->design = design;
+    m->fold = matelabelfold(design, m);
+    if (m->kind == 2) matelabelribbon(m);
+    zfoldmate** slot = &design->mates;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = m;
+  }
+}
+
+zfold* matelabelfold(const zfolddesign* design, const zfoldmate* label) {
+  if (design == nullptr || label == nullptr || label->face == nullptr) return nullptr;
+  zfold* best = nullptr;
+  float longest = 0.0f;
+  std::vector<float> lengths;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface != label->face && f->secondface != label->face) continue;
+    const float d = std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]);
+    lengths.push_back(d);
+    if (d > longest) {
+      longest = d;
+      best = f;
+    }
+  }
+  // Two folds of nearly the same length: the label turns with neither.
+  int near = 0;
+  for (float d : lengths)
+    if (d > 0.8f * longest) ++near;
+  return near > 1 ? nullptr : best;
+}
+
+bool iscorner(const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return true;
+  const float ea = ifinishang_impl(&static_cast<const zlineitem*>(a)->geom);
+  const float sb = iatang_impl(&static_cast<const zlineitem*>(b)->geom);
+  return std::cos(ea) * std::cos(sb) + std::sin(ea) * std::sin(sb) < 0.9f;
+}
+
+namespace {
+
+bool joins(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+// Runs of items joined end to start.
+std::vector<zitem*> chainsof(const zitem* list) {
+  std::vector<zitem*> out;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zcoord_tag last{};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zcoord_tag s{}, e{};
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    if (head != nullptr && !joins(last, s)) {
+      out.push_back(head);
+      head = tail = nullptr;
+    }
+    appenditemtail(icopyitem_impl(i), &head, &tail);
+    last = e;
+  }
+  if (head != nullptr) out.push_back(head);
+  return out;
+}
+
+// Each item split into int(length / t) + 1 equal pieces, then straight.
+zitem* subdivided(const zitem* list, float t) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    const int n = std::min(100000, static_cast<int>(g.length / t) + 1);
+    zcoord_tag a{g.startx, g.starty};
+    for (int k = 1; k <= n; ++k) {
+      zcoord_tag b{};
+      if (k == n) b = {g.endx, g.endy};
+      else ipointonline_impl(&g, g.length * k / n, &b);
+      zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+      l->typecode = static_cast<const zitemhdr*>(i)->typecode;
+      appenditemtail(l, &head, &tail);
+      a = b;
+    }
+  }
+  return head;
+}
+
+zcoord_tag pointalong(const zitem* list, float d) {
+  zcoord_tag p{};
+  const zitem* last = nullptr;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    last = i;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    if (d <= g.length) {
+      ipointonline_impl(&g, std::max(d, 0.0f), &p);
+      return p;
+    }
+    d -= g.length;
+  }
+  if (last != nullptr) itemendpt(last, &p);
+  return p;
+}
+
+void addband(const zitem* p, const zitem* q, zfoldmate* label) {
+  const float lp = listlength(p), lq = listlength(q);
+  if (!(lp > 0.0f)) return;
+  std::vector<zcoord_tag> sections;
+  float u = 0.0f;
+  for (const zitem* i = p; i != nullptr; i = i->next) {
+    zcoord_tag s{};
+    itemstartpt(i, &s);
+    sections.push_back(s);
+    u += itemlength(i);
+  }
+  zcoord_tag e{};
+  zitem* lastp = nullptr;
+  lastitem(const_cast<zitem*>(p), &lastp);
+  itemendpt(lastp, &e);
+  sections.push_back(e);
+  const int32_t base = static_cast<int32_t>(label->ribbonvertices.size() / 2);
+  float along = 0.0f;
+  const zitem* item = p;
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const zcoord_tag a = sections[k];
+    const zcoord_tag b = pointalong(q, (lp - along) * lq / lp);
+    const zcoord_tag v[4] = {a,
+                             {0.6666666f * a.x + 0.33333334f * b.x, 0.6666666f * a.y + 0.33333334f * b.y},
+                             {0.3333333f * a.x + 0.6666667f * b.x, 0.3333333f * a.y + 0.6666667f * b.y},
+                             b};
+    for (const zcoord_tag& x : v) {
+      label->ribbonvertices.push_back(x.x);
+      label->ribbonvertices.push_back(x.y);
+    }
+    if (item != nullptr) {
+      along += itemlength(item);
+      item = item->next;
+    }
+  }
+  const int32_t n = static_cast<int32_t>(sections.size()) - 1;
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t a = base + 4 * j, b = base + 4 * (j + 1);
+    const int32_t tri[6][3] = {{a, b, a + 1}, {a + 1, b, b + 1}, {a + 1, b + 1, a + 2},
+                               {a + 2, b + 1, b + 2}, {a + 2, b + 2, a + 3}, {a + 3, b + 2, b + 3}};
+    for (const auto& t : tri) label->ribbontriangles.insert(label->ribbontriangles.end(), t, t + 3);
+  }
+}
+
+}  // namespace
+
+void matelabelribbon(zfoldmate* label) {
+  if (label == nullptr) return;
+  label->ribbonvertices.clear();
+  label->ribbontriangles.clear();
+  const zitem* geometry = label->shape;
+  if (geometry == nullptr) return;
+  std::vector<zitem*> chains = chainsof(geometry);
+  zcoord_tag s{}, e{};
+  chainends(geometry, &s, &e);
+  const bool closed = chains.size() == 1 && joins(s, e);
+  if (closed) {
+    for (zitem* c : chains) idelitemlist_impl(&c);
+    chains.clear();
+    // The outline cut into runs at its corners.
+    std::vector<zitem*> runs;
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const zitem* prev = nullptr;
+    for (const zitem* i = label->markers; i != nullptr; i = i->next) {
+      if (prev != nullptr && iscorner(prev, i)) {
+        runs.push_back(head);
+        head = tail = nullptr;
+      }
+      appenditemtail(icopyitem_impl(i), &head, &tail);
+      prev = i;
+    }
+    if (head != nullptr) runs.push_back(head);
+    if (runs.size() > 1 && prev != nullptr && !iscorner(prev, label->markers)) {
+      iappitemlist_impl(runs.front(), &runs.back());
+      runs.front() = runs.back();
+      runs.pop_back();
+    }
+    if (runs.size() >= 2) {
+      size_t a = 0;
+      for (size_t k = 1; k < runs.size(); ++k)
+        if (listlength(runs[k]) > listlength(runs[a])) a = k;
+      size_t b = a == 0 ? 1 : 0;
+      for (size_t k = 0; k < runs.size(); ++k)
+        if (k != a && listlength(runs[k]) > listlength(runs[b])) b = k;
+      const float t = std::max(listlength(runs[a]) / 12.0f, 3.0f);
+      zitem* p = subdivided(runs[a], t);
+      addband(p, runs[b], label);
+      idelitemlist_impl(&p);
+    }
+    for (zitem* r : runs) idelitemlist_impl(&r);
+    return;
+  }
+  float longest = 0.0f;
+  for (zitem* c : chains) longest = std::max(longest, listlength(c));
+  const float t = std::max(longest / 12.0f, 3.0f);
+  const float half = 0.5f * label->width;
+  for (zitem* c : chains) {
+    zitem* side1 = offsetchaincopy(half, 0, 1, c);
+    zitem* side2 = offsetchaincopy(-half, 0, 1, c);
+    clearmsg();
+    if (side1 != nullptr && side2 != nullptr) {
+      zitem* p = subdivided(side1, t);
+      reverseitemlist(&side2);
+      addband(p, side2, label);
+      idelitemlist_impl(&p);
+    }
+    idelitemlist_impl(&side1);
+    idelitemlist_impl(&side2);
+    idelitemlist_impl(&c);
+  }
+}
+
+void mechanismglue(zdoc_tag*) {}

@@ -1,0 +1,343 @@
+#include "core/fold/tearpieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/fold/chaincleanup.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/piecefolds.h"
+#include "core/fold/piecegaps.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/segmentarcs.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+
+zfolddesign* designsof(zdoc_tag* doc3d) {
+  return doc3d != nullptr && doc3d->foldmodel != nullptr ? doc3d->foldmodel->designlist : nullptr;
+}
+
+float creasedistance(const zfolddesign* design, zcoord_tag p) {
+  float best = INFINITY;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    for (const zitem* c = f->items; c != nullptr; c = c->next)
+      if (isline(c)) best = std::fmin(best, nearestonitem(c, p, nullptr, nullptr));
+  return best;
+}
+
+zitem* copyof(const zitem* list) {
+  zitem* tail = nullptr;
+  return icopyitemlist_impl(list, &tail);
+}
+
+}  // namespace
+
+void buildtearpieces(zdoc_tag* doc3d, zfolddesign* first,
+                     const std::function<void(zfolddesign* whole, int* maxdesignno)>& buildpieces) {
+  int maxdesign = 0, maxgroup = 0;
+  for (const zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next) {
+    maxdesign = std::max(maxdesign, static_cast<int>(d->designnumber));
+    maxgroup = std::max(maxgroup, static_cast<int>(d->teargroup));
+  }
+  // Pieces are appended at the end of the list: the designs to look at are
+  // fixed before any is added.
+  std::vector<zfolddesign*> wholes;
+  for (zfolddesign* d = first; d != nullptr; d = d->next)
+    if (d->tearparts > 0) wholes.push_back(d);
+  for (zfolddesign* d : wholes) {
+    d->teargroup = static_cast<int16_t>(++maxgroup);
+    if (buildpieces) buildpieces(d, &maxdesign);
+  }
+}
+
+zfolddesign* newpiecedesign(zdoc_tag* doc3d, zfolddesign* whole, int h, int* maxdesignno) {
+  if (doc3d == nullptr || doc3d->foldmodel == nullptr || whole == nullptr || maxdesignno == nullptr) return nullptr;
+  zfolddesign* p = newfolddesign();
+  p->baseface = -1;
+  p->grain = 2;
+  p->transform = kIdentity3d;
+  p->designnumber = ++*maxdesignno;
+  p->tearpart = static_cast<int16_t>(h);
+  p->teargroup = whole->teargroup;
+  p->tearparts = whole->tearparts;
+  p->colour1 = whole->colour1;
+  p->colour2 = whole->colour2;
+  p->outside = whole->outside;
+  p->inside = whole->inside;
+  p->specular1 = whole->specular1;
+  p->specular2 = whole->specular2;
+  std::memcpy(p->reals3, whole->reals3, sizeof p->reals3);
+  p->fluteflag = whole->fluteflag;
+  std::memcpy(p->flutecode, whole->flutecode, sizeof p->flutecode);
+  std::memcpy(p->boarddesc, whole->boarddesc, sizeof p->boarddesc);
+  p->board = whole->board;
+  p->itemlist = copyof(whole->itemlist);
+  p->tearpointsize = 0.5f;
+  std::memcpy(p->designname, whole->designname, sizeof p->designname);
+  p->masterp = nullptr;  // every piece is its own master
+  p->invisible = 1;
+  appenddesign(doc3d->foldmodel, p);
+  return p;
+}
+
+void renumbergroups(zdoc_tag* doc3d, int n) {
+  int highest = 0, k = 0;
+  zfolddesign* d = designsof(doc3d);
+  for (; d != nullptr && k < n; d = d->next, ++k) highest = std::max(highest, static_cast<int>(d->teargroup));
+  for (; d != nullptr; d = d->next)
+    if (d->teargroup != 0) d->teargroup = static_cast<int16_t>(d->teargroup + highest);
+}
+
+int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
+  if (design == nullptr) return 3;
+  zfolddesign* whole = design;
+  bool showpieces = true;
+  if (design->tearpart != 0) {
+    whole = nullptr;
+    for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next)
+      if (d->tearpart == 0 && d->teargroup == design->teargroup) whole = d;
+    if (whole == nullptr) return 3;
+    showpieces = false;
+  }
+  whole->invisible = static_cast<int16_t>(showpieces ? 1 : 0);
+  int result = 3;
+  for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next) {
+    if (d->teargroup != whole->teargroup) continue;
+    releasedesignfaces(doc3d, d);
+    if (d->tearpart > 0) {
+      d->invisible = static_cast<int16_t>(whole->invisible == 0 ? 1 : 0);
+      result = showpieces ? 1 : 2;
+    }
+  }
+  if (result == 3) whole->invisible = 0;
+  return result;
+}
+
+bool hastearpoints(const zfolddesign* design) {
+  for (const zfold* f = design != nullptr ? design->foldlist : nullptr; f != nullptr; f = f->masterlink)
+    for (const zitem* c = f->items; c != nullptr; c = c->next)
+      if (isline(c) && asline(c)->typecode == 105) return true;
+  return false;
+}
+
+void creasestocutslist(const zfolddesign* design, zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (!isline(i) || asline(i)->typecode != 3) continue;
+    zcoord_tag mid{};
+    igetmidpt_impl(i, &mid);
+    if (design->foldlist == nullptr || creasedistance(design, mid) > 0.1f) {
+      asline(i)->typecode = 1;
+      asline(i)->pointage = 0;
+    }
+  }
+}
+
+void creasestocuts(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    creasestocutslist(design, f->outlineitems);
+    creasestocutslist(design, f->insidelines);
+    for (zholesec* h = f->loops; h != nullptr; h = h->next) creasestocutslist(design, h->items);
+  }
+}
+
+void segmentfaceinner(zdoc_tag* /*doc*/, zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    bool arcs = false;
+    for (const zitem* i = f->insidelines; i != nullptr && !arcs; i = i->next)
+      arcs = isline(i) && asline(i)->geom.radius > 0.0f;
+    if (!arcs) continue;
+    zitem* copy = copyof(f->insidelines);
+    segmentarcs(&copy, 0.5f, 1.0f);
+    idelitemlist_impl(&f->insidelines);
+    f->insidelines = copy;
+  }
+}
+
+zfold* flatjoinfold(zfolddesign* piece, zfoldface* a, zfoldface* b, const zfold* source) {
+  if (piece == nullptr || a == nullptr || b == nullptr || source == nullptr || source->items == nullptr) return nullptr;
+  zfold* f = newfold();
+  f->firstface = a;
+  f->secondface = b;
+  f->items = copyof(source->items);
+  zcoord_tag s{}, e{};
+  chainends(f->items, &s, &e);
+  f->start[0] = s.x;
+  f->start[1] = s.y;
+  f->end[0] = e.x;
+  f->end[1] = e.y;
+  const float l = std::hypot(e.x - s.x, e.y - s.y);
+  f->direction[0] = l < kSame ? 0.0f : (e.x - s.x) / l;
+  f->direction[1] = l < kSame ? 0.0f : (e.y - s.y) / l;
+  zcoord_tag r{};
+  pointalongoffset(f->items, &r, listlength(f->items) / 2, 0.0f);
+  f->refpoint[0] = r.x;
+  f->refpoint[1] = r.y;
+  f->angle = 3.1415927f;
+  f->foldkind = static_cast<int16_t>(isline(f->items) && asline(f->items)->typecode == 206 ? 5 : 0);
+  zfold** tail = &piece->foldlist;
+  while (*tail != nullptr) tail = &(*tail)->masterlink;
+  *tail = f;
+  return f;
+}
+
+
+namespace {
+
+// The faces of the piece whose outline is the entry's fitted outline.
+struct zbuiltface {
+  const ztearpiecefaceentry* entry;
+  zfoldface* face;
+};
+
+bool sameends(const zfold* f, zcoord_tag s, zcoord_tag e) {
+  const auto same = [](const float p[2], zcoord_tag q) {
+    return std::fabs(p[0] - q.x) < kSame && std::fabs(p[1] - q.y) < kSame;
+  };
+  return (same(f->start, s) && same(f->end, e)) || (same(f->start, e) && same(f->end, s));
+}
+
+zfoldface* builtfor(const std::vector<zbuiltface>& faces, const ztearpiecefaceentry* entry) {
+  for (const zbuiltface& b : faces)
+    if (b.entry == entry) return b.face;
+  return nullptr;
+}
+
+}  // namespace
+
+void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
+                       std::vector<std::vector<ztearpiecefaceentry>>& pieces, const zitem* tearlines,
+                       int* maxdesignno) {
+  if (doc3d == nullptr || whole == nullptr || maxdesignno == nullptr) return;
+  sharecollinearangles(whole);
+  for (size_t h = 0; h < pieces.size(); ++h) {
+    zfolddesign* piece = newpiecedesign(doc3d, whole, static_cast<int>(h) + 1, maxdesignno);
+    if (piece == nullptr) return;
+    std::vector<zbuiltface> faces;
+    zfoldface** facetail = &piece->facelist;
+    for (ztearpiecefaceentry& e : pieces[h]) {
+      if (e.source == nullptr || e.outline == nullptr) continue;
+      zitem* outline = copyof(e.outline);
+      zitem* sourcecopy = copyof(e.source->outlineitems);
+      zitem* inner = copyof(e.source->insidelines);
+      if (e.added != nullptr)
+        for (zitem** link = &inner; *link != nullptr;) {
+          if (isline(*link) && asline(*link)->typecode == 4) {
+            zitem* gone = *link;
+            *link = gone->next;
+            gone->next = nullptr;
+            ideleteitem_impl(&gone);
+            continue;
+          }
+          link = &(*link)->next;
+        }
+      zholesec* holes = nullptr;
+      zholesec** holetail = &holes;
+      for (const zholesec* l = e.source->loops; l != nullptr; l = l->next) {
+        zholesec* c = nullptr;
+        newloop(&c);
+        c->items = copyof(l->items);
+        *holetail = c;
+        holetail = &c->next;
+      }
+      fitfacetopiece(&outline, &sourcecopy, &holes, &inner);
+      creasestocutslist(whole, outline);
+      marktearpointgaps(tearlines, inner, holes, &outline);
+      retracetearlines(tearlines, whole, &outline);
+      segmentarcs(&outline, 0.5f, 1.0f);
+      for (zitem* a = e.added; a != nullptr; a = a->next)
+        if (isline(a)) asline(a)->pointage = 0;
+      iappitemlist_impl(e.added, &inner);
+      e.added = nullptr;
+      if (outline == nullptr) {
+        idelitemlist_impl(&inner);
+        deletelooplist(&holes);
+        continue;
+      }
+      if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+      zfoldface* f = newfoldface();
+      f->outlineitems = outline;
+      f->insidelines = inner;
+      f->loops = holes;
+      f->facetransform = e.source->facetransform;
+      *facetail = f;
+      facetail = &f->next;
+      faces.push_back({&e, f});
+    }
+    // Folds of the whole design running between two faces of the piece.
+    zfold** foldtail = &piece->foldlist;
+    for (const zfold* k = whole->foldlist; k != nullptr; k = k->masterlink)
+      for (const ztearpiecefaceentry& ea : pieces[h])
+        for (const ztearpiecefaceentry& eb : pieces[h]) {
+          if (ea.source != k->firstface || eb.source != k->secondface) continue;
+          zfoldface* fa = builtfor(faces, &ea);
+          zfoldface* fb = builtfor(faces, &eb);
+          zitem* c = commoncreases(k, ea.outline, eb.outline);
+          if (c == nullptr || fa == nullptr || fb == nullptr) {
+            idelitemlist_impl(&c);
+            continue;
+          }
+          zcoord_tag s{}, en{};
+          chainends(c, &s, &en);
+          bool known = false;
+          for (const zfold* g = piece->foldlist; g != nullptr && !known; g = g->masterlink)
+            known = ((g->firstface == fa && g->secondface == fb) || (g->firstface == fb && g->secondface == fa)) &&
+                    sameends(g, s, en);
+          if (known) {
+            idelitemlist_impl(&c);
+            continue;
+          }
+          zfold* f = newfold();
+          f->items = c;
+          f->firstface = fa;
+          f->secondface = fb;
+          setpiecefoldgeometry(f);
+          f->foldkind = k->foldkind;
+          f->angle = k->angle;
+          f->angle2 = k->angle2;
+          f->value3 = k->value3;
+          f->flagbyte = k->flagbyte;
+          if (k->name != nullptr) f->name = strdup(k->name);
+          zcoord_tag r{};
+          pointalongoffset(f->items, &r, listlength(f->items) / 2, 0.0f);
+          f->refpoint[0] = r.x;
+          f->refpoint[1] = r.y;
+          foldgappaths(f);
+          *foldtail = f;
+          foldtail = &f->masterlink;
+        }
+    // Flat joins where one source face gave two entries of the piece.
+    for (size_t i = 0; i < faces.size(); ++i)
+      for (size_t j = i + 1; j < faces.size(); ++j)
+        for (const zfold* ka : faces[i].entry->cutfolds)
+          for (const zfold* kb : faces[j].entry->cutfolds)
+            if (ka != nullptr && kb != nullptr && ka->number == kb->number)
+              flatjoinfold(piece, faces[i].face, faces[j].face, ka);
+    removeduplicatefolds(piece);
+    linkfolds(piece);
+    countfoldsfaces(piece);
+    int number = 0;
+    for (zfold* f = piece->foldlist; f != nullptr; f = f->masterlink) {
+      clipfoldtoface(f);
+      f->number = static_cast<int16_t>(++number);
+    }
+    piece->invisible = 1;
+    segmentfaceinner(doc3d, piece);
+    creasestocuts(piece);
+  }
+  namepiecefolds(source, doc3d, whole);
+  segmentfaceinner(doc3d, whole);
+}

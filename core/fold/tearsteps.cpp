@@ -1,0 +1,275 @@
+#include "core/fold/tearsteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/fold/faceparts.h"
+#include "core/fold/facedomains.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/tearaway.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
+
+zitem* copyof(const zitem* list) {
+  zitem* tail = nullptr;
+  return icopyitemlist_impl(list, &tail);
+}
+
+float chainlen(const zitem* chain) {
+  float total = 0.0f;
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (isline(i)) total += asline(i)->geom.length;
+  return total;
+}
+
+bool touches(const zfold* f, const zfoldface* face) { return f->firstface == face || f->secondface == face; }
+
+// The kept face takes the joined outline; its cached copy and its angle
+// record go.
+void takeoutline(zfoldface* face, zitem* joined) {
+  idelitemlist_impl(&face->outlineitems);
+  face->outlineitems = joined;
+  refillfacesection(face);
+  idelitemlist_impl(&face->savedoutline);
+  std::free(face->bendrecord);
+  face->bendrecord = nullptr;
+}
+
+void dropface(zfolddesign* d, zfoldface* face, zfoldface* keep) {
+  if (face->facesection != nullptr) {
+    zitemtree* node = face->facesection;
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    face->facesection = nullptr;
+    face->outlinesection = nullptr;
+  }
+  if (d->basefacep == face) d->basefacep = keep;
+  unlinkface(face, &d->facelist);
+  freefoldface(face);
+}
+
+void dropfold(zfolddesign* d, zfold* fold) {
+  for (zfold** link = &d->foldlist; *link != nullptr; link = &(*link)->masterlink)
+    if (*link == fold) {
+      *link = fold->masterlink;
+      break;
+    }
+  fold->masterlink = nullptr;
+  freefold(fold);
+}
+
+void relink(zfolddesign* d) {
+  linkfolds(d);
+  countfoldsfaces(d);
+  renumberfacesecs(d);
+}
+
+}  // namespace
+
+bool insidecrossingpair(const zitem* outline, const zitem* line, zcoord_tag* first, zcoord_tag* second) {
+  if (outline == nullptr || !isline(line)) return false;
+  const zgeomline& g = asline(line)->geom;
+  const zcoord_tag s{g.startx, g.starty};
+  const float len = g.length > 0 ? g.length : 1.0f;
+  const zcoord_tag u{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
+  // The crossings in order along the line, as many as there are.
+  std::vector<std::pair<float, zcoord_tag>> crossings;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    int16_t count = 0;
+    intentry entries[kMaxIntEntries];
+    intitems(line, i, kSame, &count, entries);
+    for (int k = 0; k < count && k < kMaxIntEntries; ++k) {
+      const zcoord_tag p{entries[k].x, entries[k].y};
+      crossings.push_back({(p.x - s.x) * u.x + (p.y - s.y) * u.y, p});
+    }
+  }
+  if (crossings.empty()) return false;
+  std::stable_sort(crossings.begin(), crossings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (crossings.size() <= 2) {
+    *first = crossings.front().second;
+    *second = crossings.back().second;
+    return true;
+  }
+  zitem* copy = copyof(outline);
+  zitemtree* tree = nullptr;
+  buildlooptree(&copy, &tree);
+  bool found = false;
+  for (size_t k = 0; k + 1 < crossings.size() && !found; ++k) {
+    const zcoord_tag a = crossings[k].second, b = crossings[k + 1].second;
+    zcoord_tag mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (std::hypot(a.x - b.x, a.y - b.y) > kSame && pointinloop(&mid, tree, kSame) == 1) {
+      *first = a;
+      *second = b;
+      found = true;
+    }
+  }
+  zholesec* rec = nullptr;
+  newloop(&rec);
+  rec->items = copy;
+  rec->tree = tree;
+  deleteloop(&rec);
+  return found;
+}
+
+bool untearlast(zdoc_tag* /*doc*/, zTearAwayAnimData* data) {
+  if (data == nullptr || data->design == nullptr || data->chain == nullptr || data->chainlength < 2) return false;
+  zfolddesign* d = data->design;
+  ztearchainentry* steps = data->chain;
+  const int n = data->chainlength;
+  zfold* fold = steps[n - 2].fold;
+  if (fold == nullptr) return false;
+  zfoldface* keep = nullptr;
+  zfoldface* gone = nullptr;
+  bool lastcase = false;
+  if (issliveralongfold(steps[n - 1].face, fold)) {
+    zfoldface* last = d->facelist;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    if (steps[n - 1].face != last) return false;
+    keep = steps[n - 2].face;
+    gone = steps[n - 1].face;
+    lastcase = true;
+  } else if (steps[0].fold != nullptr && issliveralongfold(steps[0].face, steps[0].fold)) {
+    fold = steps[0].fold;
+    keep = steps[1].face;
+    gone = steps[0].face;
+  } else {
+    return false;
+  }
+  zitem* a = copyof(keep->outlineitems);
+  zitem* b = copyof(gone->outlineitems);
+  if (!joinoutlines({fold->refpoint[0], fold->refpoint[1]}, &a, &b)) return false;
+  takeoutline(keep, a);
+  dropface(d, gone, keep);
+  dropfold(d, fold);
+  if (lastcase) {
+    steps[n - 2].fold = nullptr;
+  } else {
+    // The removed first face leaves the list: the steps move down by one.
+    for (int i = 0; i + 1 < n; ++i) steps[i] = steps[i + 1];
+    data->startface = steps[0].face;
+  }
+  data->chainlength = n - 1;
+  data->selstep = -1;
+  relink(d);
+  return true;
+}
+
+bool mergetearstep(zdoc_tag* /*doc*/, zTearAwayAnimData* data) {
+  if (data == nullptr || data->design == nullptr || data->chain == nullptr) return false;
+  const int s = data->selstep, n = data->chainlength;
+  if (s < 1 || s + 1 >= n) return false;
+  zfolddesign* d = data->design;
+  ztearchainentry* steps = data->chain;
+  zfold* f0 = steps[s - 1].fold;
+  zfold* f1 = steps[s].fold;
+  if (f0 == nullptr || f1 == nullptr) return false;
+  zfoldface* a = steps[s - 1].face;
+  zfoldface* b = steps[s].face;
+  zfoldface* c = steps[s + 1].face;
+  zitem* joined = copyof(a->outlineitems);
+  zitem* mid = copyof(b->outlineitems);
+  if (!joinoutlines({f0->refpoint[0], f0->refpoint[1]}, &joined, &mid)) return false;
+  zitem* far = copyof(c->outlineitems);
+  if (!joinoutlines({f1->refpoint[0], f1->refpoint[1]}, &joined, &far)) return false;
+  takeoutline(a, joined);
+  zfold* f2 = steps[s + 1].fold;
+  if (f2 != nullptr) {
+    if (f2->firstface == c) f2->firstface = a;
+    if (f2->secondface == c) f2->secondface = a;
+  }
+  dropface(d, b, a);
+  dropface(d, c, a);
+  dropfold(d, f0);
+  dropfold(d, f1);
+  steps[s - 1].fold = f2;
+  for (int i = s; i + 2 < n; ++i) steps[i] = steps[i + 2];
+  data->chainlength = n - 2;
+  data->stripindex = s - 1;
+  data->selstep = -1;
+  relink(d);
+  return true;
+}
+
+ztearchainentry* stripoutsteps(ztearchainentry* steps, int count, int e, zfold* z, zfoldface* w, zfold* y,
+                               zfoldface* x, int* newcount) {
+  if (steps == nullptr || e < 0 || e >= count) return steps;
+  auto* out = static_cast<ztearchainentry*>(std::calloc(static_cast<size_t>(count) + 4, sizeof(ztearchainentry)));
+  int k = 0;
+  for (int i = 0; i <= e; ++i) out[k++] = steps[i];
+  out[e].fold = z;
+  // The later steps walked back, each with the fold to its old predecessor.
+  for (int i = count - 1; i > e; --i) out[k++] = {steps[i].face, steps[i - 1].fold, steps[i].curl, 0};
+  out[k++] = {w, y, 0, 0};
+  out[k++] = {x, nullptr, 0, 0};
+  std::free(steps);
+  *newcount = k;
+  return out;
+}
+
+bool marktearablesteps(zTearAwayAnimData* data, bool angles) {
+  if (data == nullptr || data->chain == nullptr || data->design == nullptr) return false;
+  const zfolddesign* d = data->design;
+  float peelsum = 0.0f, total = 0.0f;
+  const auto area = [](const zfoldface* f) { return f != nullptr ? calcchainarea(f->outlineitems) : 0.0f; };
+  for (int i = 0; i < data->chainlength; ++i) {
+    ztearchainentry& st = data->chain[i];
+    zfoldface* p = st.face;
+    const zfold* r = i > 0 ? data->chain[i - 1].fold : nullptr;
+    const zfold* s = st.fold;
+    const float length = chainlen(p->outlineitems);
+    const float b = length > 0 ? 2.0f * area(p) / length : 0.0f;
+    total += b;
+    const auto plain = [](const zfold* f) { return f == nullptr || f->foldkind <= 1 || f->foldkind == 5; };
+    bool can = b > 1.005f && (plain(r) || plain(s));
+    for (const zfold* f = d->foldlist; f != nullptr && can; f = f->masterlink) {
+      if (f == r || f == s || !touches(f, p)) continue;
+      if (f->foldkind > 1 && f->foldkind != 3 && f->foldkind != 5) {
+        can = false;
+        break;
+      }
+      const zfoldface* q = f->firstface == p ? f->secondface : f->firstface;
+      const bool small = q != nullptr && area(q) < 0.2f * area(p);
+      bool settled = false;
+      for (const zfold* g : {r, s}) {
+        if (g == nullptr || settled) continue;
+        const float dot = f->direction[0] * g->direction[0] + f->direction[1] * g->direction[1];
+        if (small && std::fabs(dot) > 0.99f) settled = true;
+        const float offset = (f->refpoint[0] - g->refpoint[0]) * g->direction[0] +
+                             (f->refpoint[1] - g->refpoint[1]) * g->direction[1];
+        if (std::fabs(offset) < 0.02f) settled = true;
+      }
+      if (!settled) can = false;
+    }
+    if (can) peelsum += b;
+    if (can && data->peelrate < 1e-5f)
+      can = data->allowpeel != 0 && (i == 0 || (data->stripsteps != 0 && i == data->stripindex));
+    st.peel = can ? 1 : 0;
+    if (can && angles) newfaceangles(p);
+  }
+  data->somepeel = static_cast<int16_t>(peelsum > 0.15f * total);
+  data->mostpeel = static_cast<int16_t>(peelsum > 0.85f * total);
+  return data->mostpeel != 0;
+}
+
+bool animhasframedata(const z3danimation* anim) {
+  if (anim == nullptr || anim->frametable == nullptr) return false;
+  for (int i = 1; i <= anim->framecount; ++i)
+    if (anim->frametable[i].scaletofit != 0) return true;
+  return false;
+}

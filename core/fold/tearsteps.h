@@ -1,0 +1,34 @@
+// The steps of a tear: where a cut line crosses a face inside it, steps
+// merged back when the user takes them away, the step list after a strip is
+// torn out, and which steps may peel away in the animation.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zfold;
+struct zfoldface;
+struct zTearAwayAnimData;
+struct ztearchainentry;
+struct z3danimation;
+
+// The pair of crossings of the line with the outline that bounds a stretch
+// inside it (with one or two crossings, the first and the last); false,
+// points untouched, when the line does not cross the outline.
+bool insidecrossingpair(const zitem* outline, const zitem* line, zcoord_tag* first, zcoord_tag* second);
+// The last step (a sliver that is the design's last face) or the first (a
+// sliver along the first fold) merged into its neighbour; false when
+// nothing was merged.
+bool untearlast(zdoc_tag* doc, zTearAwayAnimData* data);
+// The step selstep merged with both its neighbours into the one before.
+bool mergetearstep(zdoc_tag* doc, zTearAwayAnimData* data);
+// The steps after a strip X torn out of step e's face (the part beyond it,
+// W): steps 0 .. e (step e's fold z), the later steps in reverse order, W
+// with fold y, then X; the new list (malloc) and its count, the old freed.
+ztearchainentry* stripoutsteps(ztearchainentry* steps, int count, int e, zfold* z, zfoldface* w, zfold* y,
+                               zfoldface* x, int* newcount);
+// Which steps may peel away; the "most" flag (the peel share above 0.85).
+bool marktearablesteps(zTearAwayAnimData* data, bool angles);
+// Any frame table entry of the animation holds data.
+bool animhasframedata(const z3danimation* anim);

@@ -1,0 +1,198 @@
+// Opening, closing and applying the steps of the 3D undo list. A step holds
+// the values on the other side of its change; applying it exchanges them
+// with the live ones, so the same step goes back again the other way.
+#include <algorithm>
+#include <vector>
+
+#include "core/fold/designmoves.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
+#include "core/model/doc.h"
+#include "korvid/context.h"
+
+namespace {
+
+void freesteps(z3dundostep** list) {
+  while (*list != nullptr) {
+    z3dundostep* next = (*list)->next;
+    delete *list;
+    *list = next;
+  }
+}
+
+int facenumberof(const zfolddesign* d, const zfoldface* face) {
+  int k = 1;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++k)
+    if (f == face) return k;
+  return 0;
+}
+
+// The face a design's placement is read from: its base face, else its
+// first face; none for a design of vertices, placed as a whole.
+zfoldface* placementface(zfolddesign* d) {
+  if (d->vertexdata != nullptr) return nullptr;
+  return d->basefacep != nullptr ? d->basefacep : d->facelist;
+}
+
+zundopose poseofdesign(zfolddesign* d) {
+  zundopose p{d, static_cast<int16_t>(facenumberof(d, d->basefacep)), d->invisible, kIdentity3d};
+  zfoldface* f = placementface(d);
+  p.placement = f != nullptr ? f->facetransform : d->transform;
+  return p;
+}
+
+void applypose(const zundopose& p) {
+  zfolddesign* d = p.design;
+  zfoldface* f = placementface(d);
+  const zmatrix3d& now = f != nullptr ? f->facetransform : d->transform;
+  zmatrix3d t = followedby(inverse3d(now), p.placement);
+  orthonormalise3d(&t);
+  transformdesign(t, d);
+  d->invisible = p.hidden;
+}
+
+void unlinkdesign(z3dstate* s, zfolddesign* design) {
+  for (zfolddesign** at = &s->designlist; *at != nullptr; at = &(*at)->next)
+    if (*at == design) {
+      *at = design->next;
+      design->next = nullptr;
+      return;
+    }
+}
+
+void addchanged(std::vector<zfolddesign*>* list, zfolddesign* d) {
+  if (d != nullptr && std::find(list->begin(), list->end(), d) == list->end()) list->push_back(d);
+}
+
+}  // namespace
+
+z3dundostep* push3dundo(z3dstate* state, int value) {
+  if (state == nullptr) return nullptr;
+  if (state->undoopen != 0) {
+    state->undoopen = 3;
+    return nullptr;
+  }
+  freesteps(&state->redohead);
+  z3dundostep* step = new z3dundostep;
+  step->state = static_cast<int16_t>(value);
+  step->next = state->undohead;
+  state->undohead = step;
+  state->undoopen = static_cast<uint8_t>(value);
+  return step;
+}
+
+z3dundostep* getopenundo(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->undoopen == 0) return nullptr;
+  return doc->foldmodel->undohead;
+}
+
+void dropopenundo(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  if (s->undoopen == 0) return;
+  if (z3dundostep* step = s->undohead) {
+    s->undohead = step->next;
+    delete step;
+  }
+  s->undoopen = 0;
+}
+
+void recordaddeddesign(z3dundostep* undo, zfolddesign* design) {
+  if (undo != nullptr && design != nullptr) undo->added.push_back(design);
+}
+
+namespace {
+
+void takeposes(zdoc_tag* doc, bool selectedonly) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  if ((s->undoopen != 1 && s->undoopen != 2) || s->undohead == nullptr || s->undohead->posestaken != 0) return;
+  z3dundostep* step = s->undohead;
+  if (selectedonly) {
+    for (zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+      if (n->design != nullptr) step->poses.push_back(poseofdesign(n->design));
+  } else {
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) step->poses.push_back(poseofdesign(d));
+  }
+  step->posestaken = 1;
+}
+
+}  // namespace
+
+void takeallposes(zdoc_tag* doc) { takeposes(doc, false); }
+void takeselposes(zdoc_tag* doc) { takeposes(doc, true); }
+
+int apply3dundo(int mode) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  // Frames of animations are change records of their own, stepped by the
+  // animation; only the undo and redo lists are applied here.
+  if (mode != 0 && mode != 1) return 0;
+  z3dundostep** from = mode == 0 ? &s->undohead : &s->redohead;
+  z3dundostep** to = mode == 0 ? &s->redohead : &s->undohead;
+  z3dundostep* step = *from;
+  if (step == nullptr) return 0;
+  std::vector<zfolddesign*> changed;
+
+  // The poses on this side of the change, for the way back.
+  std::vector<zundopose> current;
+  for (const zundopose& p : step->poses)
+    if (p.design != nullptr) current.push_back(poseofdesign(p.design));
+
+  // Only the first kind of design-set change a step holds is applied.
+  bool designset = false;
+  if (step->removed != nullptr) {
+    std::vector<zfolddesign*> back;
+    for (zfolddesign* d = step->removed; d != nullptr; d = d->next) back.push_back(d);
+    step->removed = nullptr;
+    for (zfolddesign* d : back) appenddesign(s, d);
+    step->added = back;
+    designset = true;
+  } else if (!step->added.empty()) {
+    zfolddesign** tail = &step->removed;
+    for (zfolddesign* d : step->added) {
+      if (!designexists(doc, d)) continue;
+      unlinkdesign(s, d);
+      *tail = d;
+      tail = &d->next;
+    }
+    step->added.clear();
+    designset = true;
+  }
+
+  for (const zundopose& p : step->poses)
+    if (p.design != nullptr && designexists(doc, p.design)) {
+      applypose(p);
+      addchanged(&changed, p.design);
+    }
+  step->poses = current;
+
+  for (zundoangle& e : step->angles) {
+    if (e.fold == nullptr || e.design == nullptr || !designexists(doc, e.design)) continue;
+    const float now[3] = {e.fold->angle, e.fold->angle2, e.fold->value3};
+    e.fold->angle = e.angle;
+    e.fold->angle2 = e.angle2;
+    e.fold->value3 = e.value3;
+    e.angle = now[0];
+    e.angle2 = now[1];
+    e.value3 = now[2];
+    addchanged(&changed, e.design);
+  }
+
+  *from = step->next;
+  step->next = *to;
+  *to = step;
+
+  if (designset) {
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) refolddesignfaces(doc, d);
+  } else {
+    for (zfolddesign* d : changed) refolddesignfaces(doc, d);
+  }
+  dropdragbitmap(doc);
+  return 1;
+}

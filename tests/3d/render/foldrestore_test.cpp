@@ -1,0 +1,135 @@
+// Restoring 3D designs: from the older layout's design records and from
+// another document's live designs; the dimension style and the stored
+// preview.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../renderfixture.h"
+#include "3d/render/foldrestore.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/sectionpath.h"
+
+namespace {
+
+class FoldRestore : public RenderDocTest {
+ protected:
+  void set(const std::string& n, float v) { setrealvarbyname(doc_, n.c_str(), v); }
+  // A design record of the older layout: three faces, two folds.
+  void olddesign(int h, float face2ofsecond) {
+    const std::string r = "FOLD.BS" + std::to_string(h) + ".";
+    definevarbyname(doc_, r.c_str());
+    set(r + "NFACES", 3);
+    set(r + "NFOLDS", 2);
+    set(r + "FACE1", 1);
+    for (const char* c : {"X1", "Y2", "Z3"}) set(r + c, 1);
+    for (const char* c : {"Y1", "Z1", "X2", "Z2", "X3", "Y3", "SHIFTX", "SHIFTY", "SHIFTZ"}) set(r + c, 0);
+    for (int k = 1; k <= 2; ++k) {
+      const std::string f = r + "FD" + std::to_string(k) + ".";
+      definevarbyname(doc_, f.c_str());
+      set(f + "STX", 10.0f * k);
+      set(f + "STY", 0);
+      set(f + "ENX", 10.0f * k);
+      set(f + "ENY", 10);
+      set(f + "ANGLE", 1.5707964f);
+      set(f + "BROKEN", 0);
+      set(f + "ORIG", static_cast<float>(k + 2));
+      set(f + "FACE1", static_cast<float>(k));
+      set(f + "FACE2", k == 2 ? face2ofsecond : static_cast<float>(k + 1));
+    }
+  }
+  int designs() {
+    int n = 0;
+    for (const zfolddesign* d = state()->designlist; d != nullptr; d = d->next) ++n;
+    return n;
+  }
+};
+
+TEST_F(FoldRestore, NothingStoredRestoresNothing) {
+  deletevarbyname(doc_, "FOLD.NBASES");
+  EXPECT_EQ(restorefolddesigns(doc_, doc_, 0), nullptr);
+  EXPECT_EQ(designs(), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
+  olddesign(1, 0);
+  set("FOLD.NBASES", 1);
+  zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(designs(), 1);
+  int faces = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
+  EXPECT_EQ(faces, 3);
+  zfold* a = d->foldlist;
+  ASSERT_NE(a, nullptr);
+  zfold* b = a->masterlink;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->number, 3);
+  EXPECT_EQ(a->excluded, 0);
+  EXPECT_EQ(b->excluded, 1);  // its second face is 0
+  EXPECT_EQ(b->secondface, nullptr);
+  EXPECT_FLOAT_EQ(a->direction[1], 1.0f);
+  EXPECT_EQ(findsubsection(doc_->rootsection, "FOLDED"), nullptr);
+  clearmsg();
+}
+
+TEST_F(FoldRestore, ACountBeyondTheRecordsAndAnIncompleteRecord) {
+  olddesign(1, 3);
+  set("FOLD.NBASES", 40000);
+  ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
+  EXPECT_EQ(designs(), 1);
+  clearmsg();
+  // A record without its face count fails the restore: only the designs
+  // held before stay.
+  definevarbyname(doc_, "FOLD.BS2.");
+  set("FOLD.BS2.NFOLDS", 0);
+  set("FOLD.NBASES", 2);
+  EXPECT_EQ(restorefolddesigns(doc_, doc_, 0), nullptr);
+  EXPECT_FALSE(msgok());
+  clearmsg();
+  EXPECT_EQ(designs(), 1);
+}
+
+TEST_F(FoldRestore, TheDimensionStyleKeepsWhatAnOlderDocumentLacks) {
+  state()->dimpostype = 7;
+  state()->dimheadwidth = 9;
+  definevarbyname(doc_, "FOLD.DIM.");
+  settextvarbyname(doc_, "FOLD.DIM.FONTN$", "Helvetica with a name far too long for its field");
+  set("FOLD.DIM.NDEC", 3);
+  set("FOLD.DIM.POSTYP", 1);
+  readdimstyle3d(doc_, doc_);
+  EXPECT_EQ(state()->dimndec, 3);
+  EXPECT_EQ(state()->dimpostype, 7);
+  EXPECT_EQ(state()->dimheadwidth, 9);
+  EXPECT_EQ(std::string(state()->dimfont).size(), 30u);
+  set("FOLD.DIM.HSIZE", 4);
+  readdimstyle3d(doc_, doc_);
+  EXPECT_EQ(state()->dimpostype, 1);
+  EXPECT_EQ(state()->dimheadsize, 4);
+}
+
+TEST_F(FoldRestore, LiveDesignsOfAnotherDocumentMoveOverWithTheirMasters) {
+  carton();
+  carton();
+  zdoc_tag* other = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(other);
+  newfolddocument(other, false);
+  new3dstate(&other->foldmodel);
+  zfolddesign* d = newfolddesign();
+  d->master = 1;
+  appenddesign(other->foldmodel, d);
+  EXPECT_EQ(restorefolddesigns(doc_, other, 0), d);
+  EXPECT_EQ(designs(), 3);
+  EXPECT_EQ(d->master, 3);
+  EXPECT_EQ(other->foldmodel->designlist, nullptr);
+  freedoc(other);
+  std::free(other);
+}
+
+}  // namespace

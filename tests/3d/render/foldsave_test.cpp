@@ -1,0 +1,128 @@
+// Saving the 3D state into the document's variables: fold numbers, design
+// section numbers, the "FOLD." family and the folded preview.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../renderfixture.h"
+#include "3d/render/foldsave.h"
+#include "3d/render/glcontext.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+namespace {
+
+class FoldSave : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    setcurview(view_);
+    resetcamera3d(&view_->camera);
+    view_->camera.distance = 500;
+  }
+  void TearDown() override {
+    setcurview(nullptr);
+    RenderDocTest::TearDown();
+  }
+  float real(const char* name) {
+    float v = -12345;
+    EXPECT_TRUE(varexists(doc_, name)) << name;
+    getrealvarbyname(doc_, name, &v);
+    clearmsg();
+    return v;
+  }
+  zitemtree* unfolded() { return findsubsection(doc_->rootsection, "UNFOLDED"); }
+  void addsection(const char* name, int number) {
+    zitemtree* n = newnamedtreenode(name);
+    addsectionnode(n, name, number, unfolded());
+    n->header->parentnode = unfolded();
+  }
+  std::vector<int> sectionnumbers() {
+    std::vector<int> out;
+    foreachsectionentry(unfolded(), [&](zitemtree* n) { out.push_back(n->firstnum); });
+    return out;
+  }
+  int foldedentries() {
+    zitemtree* f = findsubsection(doc_->rootsection, "FOLDED");
+    clearmsg();
+    int n = 0;
+    foreachsectionentry(f, [&](zitemtree*) { ++n; });
+    return n;
+  }
+};
+
+TEST_F(FoldSave, AnEmptyDocumentStillWritesItsViewStyleAndLayout) {
+  setrealvarbyname(doc_, "FOLD.E1$", 0);  // a stray variable of no design
+  definevarbyname(doc_, "ANIM.");
+  EXPECT_EQ(savefoldvars(0), 1);
+  EXPECT_EQ(real("FOLD.NBASES"), 0.0f);
+  EXPECT_EQ(real("FOLD.FORMAT"), 4.0f);
+  EXPECT_NEAR(real("FOLD.VANGLE"), 30.0f, 1e-4);
+  EXPECT_EQ(real("FOLD.DIM.HSIZE"), 3.0f);
+  EXPECT_TRUE(varexists(doc_, "FOLD.E1$"));
+  EXPECT_FALSE(varexists(doc_, "ANIM."));
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(FoldSave, FoldNumbersBecomeUniqueAndOldLayoutVariablesGo) {
+  zfolddesign* d = carton();
+  int16_t given[] = {3, 3, 0, 2};
+  int k = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->number = given[k++];
+  d->foldlist->masterlink->masterlink->masterlink->excluded = 1;  // broken: keeps 2, not counted
+  settextvarbyname(doc_, "FOLD.E1$", "OLD.QRD");
+  definevarbyname(doc_, "FOLD.BS1.");
+  setrealvarbyname(doc_, "FOLD.BS1.NFACES", 5);
+  EXPECT_EQ(savefoldvars(0), 1);
+  std::vector<int> got;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) got.push_back(f->number);
+  EXPECT_EQ(got, (std::vector<int>{3, 5, 4, 2}));
+  EXPECT_EQ(real("FOLD.NBASES"), 1.0f);
+  EXPECT_FALSE(varexists(doc_, "FOLD.E1$"));
+  EXPECT_FALSE(varexists(doc_, "FOLD.BS1."));
+}
+
+TEST_F(FoldSave, DesignSectionsAreNumberedByTens) {
+  carton();
+  carton();
+  carton();
+  for (int n = 1; n <= 3; ++n) addsection(("D" + std::to_string(n)).c_str(), n);
+  ASSERT_EQ(unfoldednumstep(doc_), 1);
+  savefoldvars(0);
+  EXPECT_EQ(sectionnumbers(), (std::vector<int>{10, 20, 30}));
+  savefoldvars(0);
+  EXPECT_EQ(sectionnumbers(), (std::vector<int>{10, 20, 30}));
+  EXPECT_NE(findsubsection(unfolded(), "D2"), nullptr);
+}
+
+TEST_F(FoldSave, ManyDesignsKeepTheirSectionNumbers) {
+  for (int n = 0; n < 2991; ++n) appenddesign(state(), newfolddesign());
+  for (int n = 1; n <= 3; ++n) addsection(("D" + std::to_string(n)).c_str(), n);
+  savefoldvars(0);
+  EXPECT_EQ(sectionnumbers(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(real("FOLD.NBASES"), 2991.0f);
+}
+
+TEST_F(FoldSave, TheEdgePassIsClearedAndOnePreviewIsKept) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  carton();
+  view_->winwidth = 400;
+  view_->winheight = 300;
+  state()->edgepass = 1;
+  state()->viewmode = 1;
+  savefoldvars(1);
+  EXPECT_EQ(state()->edgepass, 0);
+  EXPECT_EQ(state()->viewmode, 0);
+  EXPECT_EQ(foldedentries(), 1);
+  EXPECT_EQ(view_->camera.distance, 500.0f);  // the preview leaves the view alone
+  close3dcontextfor(doc_);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Where a tear ends, and the base face shared across a tear group's pieces.
+#include "core/fold/tearends.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/fold/foldrecords.h"
+#include "core/fold/tearbase.h"
+#include "foldfixture.h"
+
+namespace {
+
+using foldtest::outline;
+using foldtest::square;
+
+class TearEnds : public FoldDocTest {};
+
+TEST_F(TearEnds, OneFaceWithOneMarkTearsThroughTheCentre) {
+  zitem* o = outline({{0, 0}, {100, 0}, {100, 50}, {60, 50}, {40, 50}, {0, 50}});
+  asline(o->next->next->next)->typecode = 105;  // (60, 50) to (40, 50)
+  zfolddesign* d = design({o});
+  zcoord_tag start{50, 45}, end{};
+  int flag = 0;
+  EXPECT_EQ(findtearend(doc_, d, 0, nullptr, &start, &end, &flag), d->facelist);
+  EXPECT_EQ(flag, 1);
+  EXPECT_NEAR(end.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(end.y, 50.0f, 1e-3f);  // the mark, nearer the click
+  EXPECT_NEAR(start.y, 0.0f, 1e-3f);  // the far crossing through the centre
+}
+
+TEST_F(TearEnds, ClickInASliverEndsFarOnThePanel) {
+  zfolddesign* d = design({square(0, 0, 100), outline({{0, 100}, {100, 100}, {100, 100.8f}, {0, 100.8f}})});
+  EXPECT_EQ(lastsliverface(d), d->facelist->next);
+  EXPECT_FALSE(issliver(d->facelist));
+  zcoord_tag start{50, 100.4f}, end{};
+  int flag = 0;
+  zfoldface* f = findtearend(doc_, d, 0, nullptr, &start, &end, &flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(f, d->facelist);
+  EXPECT_NEAR(end.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(start.y, 100.4f, 1e-3f);
+}
+
+TEST_F(TearEnds, GeneralCaseCrossesTowardsTheFarthestFace) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zcoord_tag start{2, 5}, end{};
+  zfoldface* f = findtearend(doc_, d, 0, d->facelist, &start, &end, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_NEAR(end.x, 30.0f, 1e-3f);
+  EXPECT_EQ(f, d->facelist->next->next);
+  // Helpers: the extremes along a direction and the far ray crossing.
+  zcoord_tag lo{}, hi{};
+  EXPECT_NEAR(extremesalong(d->facelist->outlineitems, {1, 0}, &lo, &hi), 10.0f, 1e-5f);
+  zcoord_tag far{};
+  farthestraycrossing(d->facelist->outlineitems, {0, 5}, {5, 5}, &far);
+  EXPECT_NEAR(far.x, 10.0f, 1e-4f);
+  farthestraycrossing(d->facelist->outlineitems, {5, 5}, {5, 5}, &far);
+  EXPECT_NEAR(far.x, 5.0f, 1e-4f);  // no direction: the point itself
+}
+
+TEST_F(TearEnds, TheFirstTearStartsOnTheLastSliver) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), outline({{20, 0}, {20.8f, 0}, {20.8f, 10}, {20, 10}})});
+  zcoord_tag end{};
+  zfoldface* f = initialtearend(doc_, d, 0, &end);
+  EXPECT_EQ(f, d->facelist);  // the far end from the strip
+  EXPECT_NEAR(end.x, 0.0f, 1e-3f);
+}
+
+TEST_F(TearEnds, FoldSignsFollowTheChangedDesign) {
+  zfolddesign* a = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* b = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* fa = fold(a, a->facelist, a->facelist->next, 10, 0, 10, 10, 1.0f);
+  fa->items = newlinexy(10, 0, 10, 10);
+  fa->refpoint[0] = 10;
+  fa->refpoint[1] = 5;
+  zfold* fb = fold(b, b->facelist, b->facelist->next, 10, 10, 10, 0, 1.0f);
+  fb->items = newlinexy(10, 10, 10, 0);
+  fb->refpoint[0] = 10;
+  fb->refpoint[1] = 5;
+  EXPECT_EQ(matchingfold(fb, a), fa);
+  fb->angle2 = 0.005f;
+  alignfoldsigns(a, b);
+  EXPECT_FLOAT_EQ(fb->angle2, 0.005f);  // too small to have a sense
+  fb->angle2 = 0.5f;
+  alignfoldsigns(a, b);
+  EXPECT_FLOAT_EQ(fb->angle2, -0.5f);
+  // Two folds under the point: the one of the nearer length wins.
+  zfold* longer = fold(a, a->facelist, a->facelist->next, 10, -20, 10, 30, 1.0f);
+  longer->items = newlinexy(10, -20, 10, 30);
+  EXPECT_EQ(matchingfold(fb, a), fa);
+}
+
+TEST_F(TearEnds, PiecesTakeTheFaceUnderTheNewBase) {
+  zfolddesign* whole = design({square(0, 0, 10), square(10, 0, 10)});
+  whole->teargroup = 1;
+  zfolddesign* under = design({square(0, 0, 10), square(10, 0, 10)});
+  under->teargroup = 1;
+  under->tearpart = 1;
+  zfolddesign* away = design({square(50, 0, 10), square(60, 0, 10)});
+  away->teargroup = 1;
+  away->tearpart = 2;
+  propagatebaseface(doc_, whole, whole->facelist);
+  EXPECT_EQ(under->basefacep, under->facelist);
+  EXPECT_EQ(under->baseface, 1);
+  // Nothing lies under it: the far end of the piece's own outline.
+  EXPECT_EQ(away->basefacep, away->facelist);
+  propagatebaseface(doc_, whole, nullptr);
+  EXPECT_EQ(under->basefacep, nullptr);
+}
+
+TEST_F(TearEnds, SelectionHoldsADesignOnce) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  zselnode3d* list = nullptr;
+  int part = 0;
+  selectdesign(d, &list, nullptr);
+  selectdesign(d, &list, &part);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->next, nullptr);
+  EXPECT_EQ(list->second, &part);
+  selectdesign(nullptr, &list, nullptr);
+  EXPECT_EQ(list->next, nullptr);
+  freesellist(&list);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Tear-away piece designs: group and design numbers, the defaults of a new
+// piece, the switch between the whole design and its pieces, and the cut
+// and crease clean-up of piece faces.
+#include "core/fold/tearpieces.h"
+
+#include <cstring>
+#include <vector>
+
+#include "foldfixture.h"
+
+namespace {
+
+using foldtest::square;
+
+class TearPieces : public FoldDocTest {};
+
+TEST_F(TearPieces, GroupsAndNumbersFollowTheHighest) {
+  zfolddesign* old = design({square(0, 0, 10)});
+  old->designnumber = 3;
+  old->teargroup = 4;
+  zfolddesign* a = design({square(0, 0, 10)});
+  a->designnumber = 4;
+  a->tearparts = 1;
+  a->outside.diffuse = 77;
+  a->grain = 1;
+  zfolddesign* b = design({square(0, 0, 10)});
+  b->designnumber = 5;
+  b->tearparts = 2;
+  std::vector<zfolddesign*> pieces;
+  buildtearpieces(doc_, a, [&](zfolddesign* whole, int* maxno) {
+    for (int h = 1; h <= whole->tearparts; ++h) pieces.push_back(newpiecedesign(doc_, whole, h, maxno));
+  });
+  EXPECT_EQ(a->teargroup, 5);
+  EXPECT_EQ(b->teargroup, 6);
+  ASSERT_EQ(pieces.size(), 3u);
+  // One piece even for a count of 1, numbered after every design.
+  EXPECT_EQ(pieces[0]->designnumber, 6);
+  EXPECT_EQ(pieces[2]->designnumber, 8);
+  const zfolddesign* p = pieces[0];
+  EXPECT_EQ(p->teargroup, 5);
+  EXPECT_EQ(p->tearpart, 1);
+  EXPECT_EQ(p->invisible, 1);
+  EXPECT_EQ(p->grain, 2);
+  EXPECT_FLOAT_EQ(p->tearpointsize, 0.5f);
+  EXPECT_EQ(p->baseface, -1);
+  EXPECT_EQ(p->outside.diffuse, 77u);
+  EXPECT_EQ(b->next, pieces[0]);
+  // Designs merged in later keep groups of their own.
+  renumbergroups(doc_, 3);
+  EXPECT_EQ(pieces[0]->teargroup, 5 + 6);
+  EXPECT_EQ(old->teargroup, 4);
+}
+
+TEST_F(TearPieces, TheSwitchShowsPiecesOrTheWhole) {
+  zfolddesign* orphan = design({square(0, 0, 10)});
+  orphan->teargroup = 9;
+  orphan->tearpart = 1;
+  orphan->invisible = 1;
+  EXPECT_EQ(swaptearpieces(doc_, orphan), 3);  // no whole design in its group
+  EXPECT_EQ(orphan->invisible, 1);
+  zfolddesign* whole = design({square(0, 0, 10)});
+  whole->teargroup = 2;
+  whole->tearparts = 1;
+  zfolddesign* piece = design({square(0, 0, 10)});
+  piece->teargroup = 2;
+  piece->tearpart = 1;
+  piece->invisible = 1;
+  EXPECT_EQ(swaptearpieces(doc_, whole), 1);
+  EXPECT_EQ(whole->invisible, 1);
+  EXPECT_EQ(piece->invisible, 0);
+  EXPECT_EQ(swaptearpieces(doc_, piece), 2);
+  EXPECT_EQ(whole->invisible, 0);
+  EXPECT_EQ(piece->invisible, 1);
+  // A whole design without pieces: nothing to switch, it stays shown.
+  zfolddesign* alone = design({square(0, 0, 10)});
+  alone->teargroup = 3;
+  EXPECT_EQ(swaptearpieces(doc_, alone), 3);
+  EXPECT_EQ(alone->invisible, 0);
+}
+
+TEST_F(TearPieces, CreasesOffTheFoldsBecomeCutsAndSplitFacesJoinFlat) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 1.0f);
+  f->items = newlinexy(10, 0, 10, 10);
+  asline(f->items)->typecode = 206;
+  EXPECT_FALSE(hastearpoints(d));
+  zitem* list = nullptr;
+  zlineitem* on = newlinexy(10, 2, 10, 8);
+  on->typecode = 3;
+  zlineitem* off = newlinexy(0, 5, 5, 5);
+  off->typecode = 3;
+  off->pointage = 2;
+  appenditem(&list, on);
+  appenditem(&list, off);
+  creasestocutslist(d, list);
+  EXPECT_EQ(on->typecode, 3);
+  EXPECT_EQ(off->typecode, 1);
+  EXPECT_EQ(off->pointage, 0);
+  idelitemlist_impl(&list);
+  zfold* flat = flatjoinfold(d, d->facelist, d->facelist->next, f);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_FLOAT_EQ(flat->angle, 3.1415927f);
+  EXPECT_EQ(flat->foldkind, 5);
+  EXPECT_NEAR(flat->refpoint[1], 5.0f, 1e-4f);
+  asline(flat->items)->typecode = 105;
+  EXPECT_TRUE(hastearpoints(d));
+}
+
+TEST_F(TearPieces, PiecesTakeTheirFacesAndTheFoldsBetweenThem) {
+  zitem* a = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  asline(a->next)->typecode = 2;
+  zitem* b = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  asline(b->next->next->next)->typecode = 2;
+  zfolddesign* whole = design({a, b});
+  whole->tearparts = 1;
+  whole->teargroup = 1;
+  zfold* k = fold(whole, whole->facelist, whole->facelist->next, 10, 0, 10, 10, 1.0f);
+  k->items = newlinexy(10, 0, 10, 10);
+  asline(k->items)->typecode = 2;
+  k->refpoint[0] = 10;
+  k->refpoint[1] = 5;
+  k->name = strdup("K");
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(1);
+  pieces[0].push_back({whole->facelist, {}, a, nullptr});
+  pieces[0].push_back({whole->facelist->next, {}, b, nullptr});
+  int maxno = 1;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* piece = whole->next;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->nfaces, 2);
+  ASSERT_NE(piece->foldlist, nullptr);
+  EXPECT_EQ(piece->foldlist->masterlink, nullptr);
+  EXPECT_FLOAT_EQ(piece->foldlist->angle, 1.0f);
+  EXPECT_STREQ(piece->foldlist->name, "K");
+  EXPECT_EQ(piece->foldlist->firstface, piece->facelist);
+  EXPECT_EQ(piece->invisible, 1);
+}
+
+TEST_F(TearPieces, ASplitSourceFaceIsJoinedFlat) {
+  zfolddesign* whole = design({foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}})});
+  whole->tearparts = 1;
+  zfold* cut = newfold();
+  cut->items = newlinexy(10, 0, 10, 10);
+  cut->number = 7;
+  zfold* same = newfold();
+  same->items = newlinexy(10, 0, 10, 10);
+  same->number = 7;
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(1);
+  zitem* left = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* right = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  pieces[0].push_back({whole->facelist, {cut}, left, nullptr});
+  pieces[0].push_back({whole->facelist, {same}, right, nullptr});
+  int maxno = 0;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, nullptr, &maxno);
+  zfolddesign* piece = whole->next;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->nfaces, 2);
+  ASSERT_NE(piece->foldlist, nullptr);
+  EXPECT_FLOAT_EQ(piece->foldlist->angle, 3.1415927f);
+  EXPECT_EQ(piece->foldlist->number, 1);
+  idelitemlist_impl(&left);
+  idelitemlist_impl(&right);
+  freefold(cut);
+  freefold(same);
+}
+
+}  // namespace

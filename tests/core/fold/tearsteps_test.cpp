@@ -1,0 +1,153 @@
+// Tear steps merged back, the step list after a strip tear, crossings of a
+// cut line inside a face, and which steps may peel.
+#include "core/fold/tearsteps.h"
+
+#include <cstdlib>
+
+#include "core/fold/tearaway.h"
+#include "core/mfg/loops.h"
+#include "foldfixture.h"
+
+namespace {
+
+using foldtest::outline;
+using foldtest::square;
+
+class TearSteps : public FoldDocTest {
+ protected:
+  zfold* joined(zfolddesign* d, zfoldface* a, zfoldface* b, float x) {
+    zfold* f = fold(d, a, b, x, 0, x, 10, 3.14159265f);
+    f->items = newlinexy(x, 0, x, 10);
+    f->refpoint[0] = x;
+    f->refpoint[1] = 5;
+    return f;
+  }
+  zTearAwayAnimData record(zfolddesign* d, std::initializer_list<ztearchainentry> entries) {
+    zTearAwayAnimData t{};
+    t.design = d;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(entries.size() + 4, sizeof(ztearchainentry)));
+    int k = 0;
+    for (const ztearchainentry& e : entries) t.chain[k++] = e;
+    t.chainlength = k;
+    t.startface = t.chain[0].face;
+    return t;
+  }
+};
+
+TEST_F(TearSteps, TheLastSliverIsMergedBack) {
+  zfolddesign* d = design({square(0, 0, 10), outline({{10, 0}, {10.8f, 0}, {10.8f, 10}, {10, 10}})});
+  zfoldface* panel = d->facelist;
+  zfoldface* strip = panel->next;
+  zfold* f = joined(d, panel, strip, 10);
+  zTearAwayAnimData one = record(d, {{panel, nullptr, 0, 0}});
+  EXPECT_FALSE(untearlast(doc_, &one));  // one step: nothing to merge
+  cleartearawaydata(&one);
+  zTearAwayAnimData t = record(d, {{panel, f, 0, 0}, {strip, nullptr, 0, 0}});
+  ASSERT_TRUE(untearlast(doc_, &t));
+  EXPECT_EQ(t.chainlength, 1);
+  EXPECT_EQ(t.chain[0].fold, nullptr);
+  EXPECT_EQ(d->facelist, panel);
+  EXPECT_EQ(panel->next, nullptr);
+  EXPECT_EQ(d->foldlist, nullptr);
+  EXPECT_NEAR(calcchainarea(panel->outlineitems), 108.0f, 0.01f);
+  cleartearawaydata(&t);
+}
+
+TEST_F(TearSteps, ASliverThatIsNotTheLastFaceStays) {
+  zfolddesign* d = design({outline({{10, 0}, {10.8f, 0}, {10.8f, 10}, {10, 10}}), square(0, 0, 10)});
+  zfoldface* strip = d->facelist;
+  zfoldface* panel = strip->next;
+  zfold* f = joined(d, panel, strip, 10);
+  zTearAwayAnimData t = record(d, {{panel, f, 0, 0}, {strip, nullptr, 0, 0}});
+  EXPECT_FALSE(untearlast(doc_, &t));
+  EXPECT_EQ(t.chainlength, 2);
+  cleartearawaydata(&t);
+}
+
+TEST_F(TearSteps, AMiddleStepMergesWithBothNeighbours) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10), square(30, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfold* f0 = joined(d, a, a->next, 10);
+  zfold* f1 = joined(d, a->next, a->next->next, 20);
+  zfold* f2 = joined(d, a->next->next, a->next->next->next, 30);
+  zTearAwayAnimData t =
+      record(d, {{a, f0, 0, 0}, {a->next, f1, 0, 0}, {a->next->next, f2, 0, 0}, {a->next->next->next, nullptr, 0, 0}});
+  t.selstep = 1;
+  ASSERT_TRUE(mergetearstep(doc_, &t));
+  EXPECT_EQ(t.chainlength, 2);
+  EXPECT_EQ(t.stripindex, 0);
+  EXPECT_EQ(t.selstep, -1);
+  EXPECT_EQ(t.chain[0].fold, f2);
+  EXPECT_EQ(f2->firstface, a);
+  EXPECT_NEAR(calcchainarea(a->outlineitems), 300.0f, 0.01f);
+  // The first or the last step cannot be merged this way.
+  t.selstep = 0;
+  EXPECT_FALSE(mergetearstep(doc_, &t));
+  cleartearawaydata(&t);
+}
+
+TEST_F(TearSteps, AStripTornFromTheMiddleOfThreeGivesFive) {
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10), square(40, 0, 1), square(50, 0, 1)});
+  zfoldface* f[5];
+  int k = 0;
+  for (zfoldface* x = d->facelist; x != nullptr; x = x->next) f[k++] = x;
+  zfold* a = joined(d, f[0], f[1], 10);
+  zfold* b = joined(d, f[1], f[2], 20);
+  zfold* z = joined(d, f[1], f[4], 45);
+  zfold* y = joined(d, f[3], f[4], 50);
+  auto* steps = static_cast<ztearchainentry*>(std::calloc(3, sizeof(ztearchainentry)));
+  steps[0] = {f[0], a, 0, 0};
+  steps[1] = {f[1], b, 0, 0};
+  steps[2] = {f[2], nullptr, 0, 0};
+  int n = 0;
+  steps = stripoutsteps(steps, 3, 1, z, f[3], y, f[4], &n);
+  ASSERT_EQ(n, 5);
+  EXPECT_EQ(steps[1].fold, z);
+  EXPECT_EQ(steps[2].face, f[2]);
+  EXPECT_EQ(steps[2].fold, b);
+  EXPECT_EQ(steps[3].face, f[3]);
+  EXPECT_EQ(steps[3].fold, y);
+  EXPECT_EQ(steps[4].face, f[4]);  // the strip is the last step; it starts the second chain at 2
+  EXPECT_EQ(steps[4].fold, nullptr);
+  std::free(steps);
+}
+
+TEST_F(TearSteps, CutLinesCrossInsideOrNotAtAll) {
+  zitem* u = outline({{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}});
+  const zcoord_tag lo{-5, 20}, hi{35, 20};
+  zitem* line = newplainline(&lo, &hi);
+  zcoord_tag p{-1, -1}, q{-1, -1};
+  ASSERT_TRUE(insidecrossingpair(u, line, &p, &q));
+  EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(q.x, 10.0f, 1e-4f);
+  const zcoord_tag lo2{-5, 50}, hi2{35, 50};
+  zitem* away = newplainline(&lo2, &hi2);
+  p = q = {-1, -1};
+  EXPECT_FALSE(insidecrossingpair(u, away, &p, &q));
+  EXPECT_EQ(p.x, -1.0f);  // nothing made up
+  ideleteitem_impl(&line);
+  ideleteitem_impl(&away);
+  idelitemlist_impl(&u);
+}
+
+TEST_F(TearSteps, SliversNeverPeel) {
+  zfolddesign* d = design({outline({{0, 0}, {10, 0}, {10, 0.8f}, {0, 0.8f}}), outline({{0, 0.8f}, {10, 0.8f}, {10, 1.6f}, {0, 1.6f}})});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0.8f, 10, 0.8f, 3.14159265f);
+  zTearAwayAnimData t = record(d, {{d->facelist, f, 0, 0}, {d->facelist->next, nullptr, 0, 0}});
+  t.allowpeel = 1;
+  EXPECT_FALSE(marktearablesteps(&t, true));
+  EXPECT_EQ(t.somepeel, 0);
+  EXPECT_EQ(t.chain[0].peel, 0);
+  EXPECT_EQ(d->facelist->bendrecord, nullptr);
+  // Two panels: both can peel at a positive rate.
+  zfolddesign* e = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* g = joined(e, e->facelist, e->facelist->next, 10);
+  zTearAwayAnimData u = record(e, {{e->facelist, g, 0, 0}, {e->facelist->next, nullptr, 0, 0}});
+  u.peelrate = 1;
+  EXPECT_TRUE(marktearablesteps(&u, false));
+  EXPECT_EQ(u.chain[1].peel, 1);
+  cleartearawaydata(&t);
+  cleartearawaydata(&u);
+}
+
+}  // namespace
