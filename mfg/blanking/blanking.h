@@ -1,0 +1,364 @@
+// The blanking tool of a manufacturing document: its four layers
+// (":BLKFRAME", ":BLKLTOOL", ":BLKUTOOL", ":BLKPUSHER"), the section helpers
+// and undo brackets every blanking edit goes through, and the copies of
+// blanking parts onto congruent instances.
+//
+// Section paths are texts of at most 550 characters (the exported interface
+// hands them over in buffers of 551); a path that starts with ":" starts at
+// the document's root. Section names have at most 10 characters; a name
+// made here has at most 9. Nothing here sets a message code: a code a core
+// routine leaves behind is cleared.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zplothints;
+struct zitem;
+struct zitemtree;
+
+// Room of a section path buffer, terminator included.
+constexpr int kBlkPathSize = 551;
+// Longest name a blanking section is made with.
+constexpr int kBlkMaxMadeName = 9;
+// Section codes of blanking sections.
+constexpr int16_t kBlkFrameSectionCode = 1000;
+constexpr int kBlkComponentCodeBase = 20100;
+constexpr int kBlkComponentCodeEnd = 20299;
+
+// ---------------------------------------------------------------- section helpers
+
+int GetSizeOfSection(zdoc_tag* doc, char (*path)[551], zsize_tag* box);
+// -1 without a document or a layout outline.
+float DistanceFromLayout(zdoc_tag* doc, zcoord_tag pt);
+
+// The section at the path; when missing and code is not negative, made (its
+// parent too when only that is missing) at the next item number, with the
+// class code; *created tells. None when it cannot be made.
+zitemtree* GetOrCreateSection(zdoc_tag* doc, const char* path, int code, int* created);
+int RecordNewSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* section);
+int RecordOldSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* section);
+// parent and last need kBlkPathSize characters.
+int SplitSectionPath(const char* path, char* parent, char* last);
+zitemtree* FindSectionByPath(zdoc_tag* doc, const char* path);
+// The item held under that number (in the tree, not a copy); none for a
+// missing number or a sub-section.
+zitem* GetLeafItems(zitemtree* section, int itemnum);
+zitem* CopyLineItems(const zitem* items);
+// Copies of the lines, arcs and Beziers of the section whose rule type lies
+// in the type set and whose enclosing section class lies in the class set
+// ("0..2,1000.."), within the window when one is given.
+zitem* CollectSectionItems(zdoc_tag* doc, const char* path, const char* ruletypes, const char* classes,
+                           const zsize_tag* window);
+// The cut rules of the layout's one-ups.
+zitem* CollectLayoutItems(zdoc_tag* doc);
+bool OverlapsComponent(zitemtree* tree, zitemtree* section, bool byitems);
+bool NodeExtentsOverlap(const zitemtree* a, const zitemtree* b);
+bool PointInBox(float x, float y, float xmin, float xmax, float ymin, float ymax);
+
+// ---------------------------------------------------------------- sections and undo
+
+void BeginUndo(zdoc_tag* doc, zview_tag* view);
+void EndUndo(zdoc_tag* doc, zview_tag* view);
+int NewSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int NewSectionForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int OldSecForUndo(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int SecExists(zdoc_tag* doc, char (*path)[551]);
+int ClearSection(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+int CreateCleanSection(zdoc_tag* doc, char (*path)[551]);
+int DeleteSection(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* path);
+int DupSectionToBlkTmp(zdoc_tag* doc, char* const path, int mode);
+// Extends the path (a buffer of kBlkPathSize) to the deepest last
+// sub-section; never past the buffer: a deeper section whose path would not
+// fit is not entered.
+int GetFinalSubSection(zdoc_tag* doc, char* path);
+void RecodeComponentSections(zdoc_tag* target, zdoc_tag* source, zitemtree* section);
+void RemoveComponentsOutsideBox(zdoc_tag* doc, zitemtree* section, const zsize_tag* box);
+
+// ---------------------------------------------------------------- congruent instances
+
+struct zblkconginst {
+  int32_t number;
+  ztransform_tag transform;
+  zblkconginst* next;
+};
+
+int FindCongruentSisters(zdoc_tag* doc, int kind, char* parentPath, char* templateName, zblkconginst** list);
+int CopyToOnCongList(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* sourcePath, char* targetFormat,
+                     zblkconginst** list, int replace, int keepDirection);
+int CopyToOnCongList2Tmpl(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* sourcePath, char* parentFormat,
+                          char* nameFormat, zblkconginst** list);
+void FreeCongList(zblkconginst** list);
+
+// ---------------------------------------------------------------- layout queries
+
+// The extent of the layout's cut rules; 0 with the empty extent without any.
+int GetLayoutSize(zdoc_tag* doc, zsize_tag* box);
+// index: the number (from 1, in reading order of the sheet: bottom row
+// first, left to right) of the first design loop of the layout that
+// holds the point or has it on its outline, 0 when none; 1 when found.
+int GetIndexOfEnclosingDesign(zdoc_tag* doc, zcoord_tag point, int& index);
+short FindIndexOfEnclosingLoop(zdoc_tag* doc, char* path, zcoord_tag point);
+// The first entry (by item number) whose loops hold the point or have it on
+// their edge; number the n of its name "N<n>", else 0.
+zitemtree* SubsectionAt(zitemtree* section, zcoord_tag point, int& number);
+int NearPtToLayout(zdoc_tag* doc, zcoord_tag point, zcoord_tag& nearest);
+
+// ---------------------------------------------------------------- dimensions and crossing
+
+// The first dimension of the section made 5 long from its second point.
+int CloseFirstDimension(zdoc_tag* doc, const char* path);
+// Whether an item of a and an item of b cross, overlap or coincide; with a
+// rule type of 0 or more only items both of that type are compared.
+bool SectionsCross(zitemtree* a, zitemtree* b, int ruleType);
+
+// ---------------------------------------------------------------- part dimensions
+
+// A dimension tying a part to the layout, appended to the part's items;
+// false for a missing document or an empty item list.
+bool AddPartDimension(zdoc_tag* doc, float x, float y, float angle, zitem** items, float offset);
+// angle in degrees: horizontal from the layout's centre line, else vertical
+// from the layout's bottom, to (x, y).
+bool SetPartDimension(zdoc_tag* doc, zitem* dim, float angle, float x, float y, float offset);
+bool PlacePartDimension(zdoc_tag* doc, int typeA, int typeB, int spare, bool second, zitem* items, float offset,
+                        bool fromBottom);
+
+// ---------------------------------------------------------------- parameter protocol
+
+// The placing protocol of the blanking parts placed one by one: read the
+// settings once, ask for drag lines while the pointer moves, create.
+class CIWspParams {
+ public:
+  virtual ~CIWspParams() {}
+  virtual int ReadParams(zdoc_tag* doc) = 0;
+  virtual int ParamsOK() = 0;
+  virtual int IsValid(zdoc_tag* doc, zitem* items) = 0;
+  virtual void ClearParams() = 0;
+  virtual void InitParams() = 0;
+  virtual zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) = 0;
+  virtual int PlaceDimension(zdoc_tag* doc, zitem* items);
+  virtual int GetTrans(const zcoord_tag& pos, const float& angle, ztransform_tag& t);
+  virtual int IsValid3(zdoc_tag* doc, const zcoord_tag& pos, const float& angle);
+  virtual int GetDragLines(zdoc_tag* doc, const zcoord_tag& pos, float angle, zitem** items, int& valid);
+  // Every valid sub-section of source becomes a component of target named
+  // by format with its number, coded with comp's class code. The source is
+  // emptied only when a component was made.
+  virtual int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                           char (*source)[551], char (*target)[551], char (*format)[10]);
+  virtual int ResetDimension(zdoc_tag* doc, char* path);
+
+ protected:
+  // The dimension placing a component made by MakeComponentOutOfEachSubsec
+  // gets; the base places it directly, the derived classes by PlaceDimension.
+  virtual int PlaceComponentDimension(zdoc_tag* doc, zitem* items);
+  // Whether a sub-section may become a component at all (beside IsValid).
+  virtual bool AcceptsSubsection(zdoc_tag*, zitemtree*) { return true; }
+};
+
+// Whether an item of the tree crosses an item of the section, of any rule type.
+bool CrossesSection(zitemtree* items, zitemtree* section);
+
+// ---------------------------------------------------------------- grid bars
+
+int GetGridBarStart(zdoc_tag* doc, char* path, zcoord_tag* start);
+int GetGridBarEnd(zdoc_tag* doc, char* path, zcoord_tag* end);
+// reference: "(path,n..h)" or "(path,h)" in hundredths; room for
+// kBlkPathSize + 40 characters.
+int GetGridBarRestartInfo(zdoc_tag* doc, char* path, short itemNumber, zcoord_tag* start, zcoord_tag* end,
+                          char* reference);
+int IsGridBarValid(zdoc_tag* doc, char* path);
+int ReverseGridBar(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+
+// ---------------------------------------------------------------- blanking frame
+
+// Rebuilds ":BLKFRAME:FRAME" and ":BLKLTOOL:FRAME" from the frame settings
+// inside the caller's undo step: -1 for a missing argument, layout or
+// ":SHEET:EDGE", -3 when the frame section cannot be made, 0 when the frame
+// exceeds a limit or no piece could be built, else 1.
+int RebuildFrame(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+int GetBlankingFrameInnerDim(zdoc_tag* doc, zsize_tag* box);
+int GetBlankingFrameDim(zdoc_tag* doc, zsize_tag* box);
+short CalcNumberOfPushers(zdoc_tag* doc);
+zitem* PlaceItemCopy(const zitem* items, float x, float y, bool mirrorX, bool mirrorY);
+// The line items of a design file so placed; none for an empty path or a
+// file that cannot be read.
+zitem* PlacePieceDesign(const char* path, float x, float y, bool mirrorX, bool mirrorY);
+// 1 when the layout is too wide for the machine's frame, else 2 when too
+// high, else 0; -1 without a layout or ":SHEET:EDGE". Writes
+// "BLK.FRAME.BOTTOM" for the machine.
+int CheckFrameSizeForSelectedMachine(zdoc_tag* doc, float& layoutWidth, float& layoutHeight, float& maxWidth,
+                                     float& maxHeight);
+
+// ---------------------------------------------------------------- frame-bound parts
+
+// Queries on the frame for placing grid bars.
+class CIBlkGridParams : public CIWspParams {
+ public:
+  CIBlkGridParams() { InitParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return valid; }
+  int IsValid(zdoc_tag*, zitem*) override { return 1; }
+  void ClearParams() override { InitParams(); }
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag*, ztransform_tag) override { return nullptr; }
+  // The nearest frame (or grid bar) point on the line through pt at the
+  // angle in degrees, either way.
+  int GetClosestPtOnFrameAtAng(zdoc_tag* doc, zcoord_tag pt, float angle, zcoord_tag& hit);
+  int IsPtInsideFrame(zcoord_tag pt);
+
+  zsize_tag frame{};
+  int32_t valid = 0;
+};
+
+// Support bars spanning the inner frame from bottom to top.
+class CIBlkSBarParams : public CIWspParams {
+ public:
+  CIBlkSBarParams() { InitParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return width > 0 ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override { InitParams(); }
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, unsigned int& num);
+  virtual zcoord_tag PosPt(zcoord_tag pt, int midway, zcoord_tag other);
+  virtual zcoord_tag RefPt();
+
+  zsize_tag frame{};
+  float width = -1;
+};
+
+// Non-stop swords spanning the frame: a comb, or a design by name.
+class CIBlkNSSParams : public CIWspParams {
+ public:
+  CIBlkNSSParams() { InitParams(); }
+  ~CIBlkNSSParams() override;
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return prongs != 0 ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int PlaceDimension(zdoc_tag* doc, zitem* items) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag& pos, unsigned int& num);
+  virtual zcoord_tag RefPt();
+  virtual void GetName(char (*out)[260]);
+  zcoord_tag PosPt_Freehand(zcoord_tag pt);
+  zcoord_tag PosPt_Midway(zcoord_tag a, zcoord_tag b);
+  zcoord_tag PosPt_Offset(zcoord_tag pt, float offset, zcoord_tag ref);
+  float DetermineGapForRepeat(zdoc_tag* doc, zcoord_tag pt);
+
+  char name[260] = {};
+  zitem* design = nullptr;
+  uint32_t prongs = 0;
+  float width = 0;
+  zsize_tag frame{};
+
+ protected:
+  int PlaceComponentDimension(zdoc_tag* doc, zitem* items) override { return PlaceDimension(doc, items); }
+  // Only swords that reach the frame's top within 1.
+  bool AcceptsSubsection(zdoc_tag* doc, zitemtree* sub) override;
+};
+
+// Photocells: a beam across the frame with a head beyond its right side.
+class CIPCellParams : public CIWspParams {
+ public:
+  CIPCellParams() { InitParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return valid; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override { InitParams(); }
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, unsigned int& num);
+  virtual zcoord_tag PosPt(float height);
+  virtual zcoord_tag RefPt();
+
+  int32_t valid = 0;
+  float lowest = -1;
+  float highest = -1;
+  float base = 0;
+  zsize_tag frame{};
+  float width = -1;
+};
+
+// ---------------------------------------------------------------- strip rules in blanking
+
+// Taken-over strip rules of the lower tool: kind false ":BLKLTOOL:BSTR"
+// (rule type 154), kind true ":BLKLTOOL:LMER" (rule type 156). Edits are
+// recorded in the undo step the caller opened.
+namespace Blk {
+bool IncludeStripRulesInBlanking(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, int repeatMode,
+                                 bool kind);
+bool IncludeStripRulesInBlanking(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag corner1,
+                                 zcoord_tag corner2, int repeatMode, bool kind);
+bool ClearAllIncludeStripRulesInBlanking(zdoc_tag* doc, zview_tag* view, zplothints* hints, bool kind);
+bool ShowStripRulesIncludedForBlanking(zdoc_tag* doc, bool show);
+}  // namespace Blk
+
+bool StoreIncludedStripRules(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, bool kind);
+bool ShowIncludedStripRules(zdoc_tag* doc, const char* path, int16_t ruleType, bool show);
+
+// Stores a frame piece design and derives the frame sizes from its rule-239
+// extent; false without a document or when the design has no lines.
+bool BlkFrameRequirements_SetFrontPiece(zdoc_tag* doc, char* path);
+bool BlkFrameRequirements_SetRearPiece(zdoc_tag* doc, char* path);
+bool BlkFrameRequirements_SetSidePiece(zdoc_tag* doc, char* path);
+
+// Moves the two ends of the bar's final sub-section onto the next stop (a
+// frame rule, reference line or, with "BLK.GRID.TTGRID", another bar) with
+// the grid offsets; an end without a stop stays.
+int TrimExtendGridBar(zdoc_tag* doc, zview_tag* view, zplothints* hints, char* path);
+bool ExtendGridBarEnd(zdoc_tag* doc, zitem* line);
+bool ExtendGridBarStart(zdoc_tag* doc, zitem* line);
+
+// 1 when a ray from the point at the angle (degrees) meets an item of the
+// section whose rule type is in the set; the hit.
+int DoLook(zdoc_tag* doc, const char* path, int pathLength, const char* ruleTypes, zcoord_tag from, float angle,
+           zcoord_tag& hit);
+// Directions of line, arc and Bezier items at their ends, in (-pi, pi].
+bool ItemStartAngle(const zitem* item, float& angle);
+bool ItemEndAngle(const zitem* item, float& angle);
+float PointAngle(zcoord_tag p, zcoord_tag q);
+float ProjectOnDirection(float angle, zcoord_tag p, zcoord_tag q);
+// A vertical dimension from (x1, y1) to (x2, y2) appended to the items.
+bool AddVerticalDimension(zdoc_tag* doc, float x1, float y1, float x2, float y2, zitem** items, float offset);
+
+// The layers BLKFRAME, BLKLTOOL, BLKUTOOL and BLKPUSHER of a frame library
+// file, as detached copies (none where missing) owned by the caller; its
+// component codes are re-coded into the document's table. The number of
+// layers found; a read error is cleared.
+int ReadFrameLibraryLayers(zdoc_tag* doc, const char* path, zitemtree* layers[4]);
+// The library file's frame and lower-tool layers placed at both sides of
+// the inner opening, and the side strips.
+void PlaceFrameLibraryParts(zdoc_tag* doc, const zsize_tag& inner, float cthkf, float cthkr, float cthks,
+                            zitemtree* frame, zitemtree* ltoolFrame);
+
+// ---------------------------------------------------------------- chains and text positions
+
+// The neighbour of item n along the section's numbers (wrapping round, at
+// most 15 steps) that counts by the flags; side its far end's offset from
+// item n's midpoint along the angle.
+zitem* ChainNeighbour(zitemtree* section, int n, bool backward, bool allowArcs, bool noLengthCheck, bool acceptFirst,
+                      float angle, float minSide, bool noSignCheck, float& side);
+zitem* NextChainLine(zitemtree* section, int n, bool sideways, float angle, int& number);
+zitem* PrevChainLine(zitemtree* section, int n, bool sideways, float angle, int& number);
+// Whether a 3.5h x h text box about the point stays clear of the pushers
+// and their stand-off pins.
+bool TextBoxFree(zdoc_tag* doc, float h, zcoord_tag point);
+bool TryTextPosition(zdoc_tag* doc, const zitem* items, float h, float minLength, bool allowArcs, bool horizontalOnly,
+                     float t, zcoord_tag& point);
+// A free position for a text of height h inside the section's outline; 0
+// when nothing is left of the outline shrunk by 0.8h.
+int CalcPositionForText(zdoc_tag* doc, float height, char* path, zcoord_tag& position);
+
+// Where two rays (from p at angle a, from q at angle b, radians) meet.
+bool RaysCross(zcoord_tag p, float a, zcoord_tag q, float b, zcoord_tag& cross);
+// The offset of the line numbered itemNumber of the section from the
+// contour, measured across the line (negative when the contour lies on its
+// outer side), and the contour point it was measured to.
+bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int itemNumber, zitemtree* contourTree, zcoord_tag& contourPoint,
+                  float& offset);

@@ -1,0 +1,241 @@
+// The blanker frame rebuilt from the frame settings, and the check of the
+// layout against the selected machine.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/mfg/looptrees.h"
+#include "core/lang/message.h"
+#include "core/model/undo.h"
+#include "mfg/blanking/blkvars.h"
+#include "tests/mfg/blanking/blkfixture.h"
+
+namespace {
+
+class BlkFrameBuild : public BlkTest {
+ protected:
+  void SetUp() override {
+    BlkTest::SetUp();
+    rect(":L1:D1", 0, 0, 100, 50);
+    rect(":SHEET:EDGE", -20, -20, 120, 80, 2);
+  }
+  // The extents of the rectangles of a section, four lines each.
+  std::vector<zsize_tag> rects(const char* path) {
+    zitem* items = nullptr;
+    gettreeitems(sec(path), &items);
+    std::vector<zsize_tag> out;
+    int n = 0;
+    zsize_tag box;
+    clearextent(&box);
+    for (const zitem* i = items; i != nullptr; i = i->next) {
+      zsize_tag e;
+      iitemextent_impl(i, &e);
+      unionextent(&e, &box);
+      if (++n % 4 == 0) {
+        out.push_back(box);
+        clearextent(&box);
+      }
+    }
+    return out;
+  }
+  int rebuild() {
+    BeginUndo(&doc, &view);
+    const int r = RebuildFrame(&doc, &view, &hints);
+    EndUndo(&doc, &view);
+    return r;
+  }
+};
+
+TEST_F(BlkFrameBuild, DefaultsGiveTheStandardPiecesAndAMisfit) {
+  EXPECT_EQ(rebuild(), 0);  // the usable width defaults to -1
+  zsize_tag inner{};
+  ASSERT_EQ(GetBlankingFrameInnerDim(&doc, &inner), 1);
+  EXPECT_FLOAT_EQ(inner.xmin, 0);
+  EXPECT_FLOAT_EQ(inner.xmax, 100);
+  EXPECT_FLOAT_EQ(inner.ymin, 0);
+  EXPECT_FLOAT_EQ(inner.ymax, 50);
+  EXPECT_EQ(sec(":BLKFRAME:FRAME:INNER")->firstnum, 1);
+  zitemtree* frame = sec(":BLKFRAME:FRAME");
+  EXPECT_EQ(names(frame), (std::vector<std::string>{"INNER", "PIECES", "LBAR"}));
+  foreachsectionentry(sec(":BLKFRAME:FRAME:INNER"),
+                      [](zitemtree* n) { EXPECT_EQ(asline(n->item)->typecode, 207); });
+  foreachsectionentry(sec(":BLKFRAME:FRAME:PIECES"),
+                      [](zitemtree* n) { EXPECT_EQ(asline(n->item)->typecode, 239); });
+  const std::vector<zsize_tag> pieces = rects(":BLKFRAME:FRAME:PIECES");
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_FLOAT_EQ(pieces[0].xmax - pieces[0].xmin, 10);  // left side
+  EXPECT_FLOAT_EQ(pieces[1].xmax - pieces[1].xmin, 10);  // right side
+  EXPECT_FLOAT_EQ(pieces[2].ymin, -9);                   // front
+  EXPECT_FLOAT_EQ(pieces[2].ymax, 0);
+  EXPECT_FLOAT_EQ(pieces[3].ymin, 50);  // rear
+  EXPECT_FLOAT_EQ(pieces[3].ymax, 59);
+  // The sides stand on the frame reference: sheet bottom + 0 - 75.
+  EXPECT_FLOAT_EQ(pieces[0].ymin, -95);
+  EXPECT_FLOAT_EQ(pieces[0].ymax, -95 + 1063);
+  EXPECT_NE(sec(":BLKLTOOL:FRAME"), nullptr);
+
+  // Settings that fit: a usable width that holds the layout and the sides,
+  // a frame bottom below the reference; the pieces end at the sides.
+  real("BLK.FRAME.FPMAXW", 500);
+  real("BLK.FRAME.BOTO", 200);
+  real("BLK.FRAME.LBARW", 0);
+  EXPECT_EQ(rebuild(), 1);
+  EXPECT_EQ(names(sec(":BLKFRAME:FRAME")), (std::vector<std::string>{"INNER", "PIECES"}));
+  const std::vector<zsize_tag> fitted = rects(":BLKFRAME:FRAME:PIECES");
+  ASSERT_EQ(fitted.size(), 4u);
+  EXPECT_FLOAT_EQ(fitted[2].xmin, -10);
+  EXPECT_FLOAT_EQ(fitted[2].xmax, 110);
+  // Each rebuild is one undo step.
+  const std::string after = state();
+  undosteps(&doc, false);
+  EXPECT_NE(state(), after);
+  EXPECT_EQ(names(sec(":BLKFRAME:FRAME")), (std::vector<std::string>{"INNER", "PIECES", "LBAR"}));
+}
+
+TEST_F(BlkFrameBuild, MissingSheetEdgeOrLayout) {
+  rebuild();
+  rect(":BLKLTOOL:FRAME:MBL", 0, 0, 1, 1);
+  freetreenode(sec(":SHEET:EDGE"));
+  deletedocsection(&doc, ":SHEET:EDGE");
+  clearmsg();
+  ASSERT_EQ(sec(":SHEET:EDGE"), nullptr);
+  const int before = entries(sec(":BLKFRAME:FRAME"));
+  EXPECT_EQ(rebuild(), -1);
+  EXPECT_EQ(entries(sec(":BLKLTOOL:FRAME")), 0);
+  EXPECT_EQ(entries(sec(":BLKFRAME:FRAME")), before);
+  EXPECT_EQ(RebuildFrame(nullptr, &view, &hints), -1);
+  EXPECT_EQ(RebuildFrame(&doc, &view, nullptr), -1);
+  zsize_tag box{};
+  EXPECT_EQ(GetBlankingFrameInnerDim(nullptr, &box), -1);
+  EXPECT_EQ(GetBlankingFrameDim(&doc, nullptr), -1);
+}
+
+TEST_F(BlkFrameBuild, OddSettingsBuildWithoutHarm) {
+  for (float v : {-1.0f, 0.0f, 1e9f}) {
+    for (const char* name : {"BLK.FRAME.LEFT", "BLK.FRAME.TOP", "BLK.FRAME.BOTTOM", "BLK.FRAME.THKH",
+                             "BLK.FRAME.THKV", "BLK.FRAME.FPHGT", "BLK.FRAME.FPMAXW", "BLK.FRAME.LBARW"})
+      real(name, v);
+    const int r = rebuild();
+    EXPECT_TRUE(r == 0 || r == 1) << v;
+    EXPECT_NE(sec(":BLKFRAME:FRAME:INNER"), nullptr);
+  }
+  // A kit frame whose piece designs cannot be read keeps the rectangles.
+  real("BLK.FRAME.TYPE", 1);
+  text("BLK.FRAME.FKP$", "KIT1");
+  text("BLK.FRAME.FFRNT$", "/nonexistent/front.qrd");
+  text("BLK.FRAME.SKCOR$", "/nonexistent/corner.qrd");
+  rebuild();
+  EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
+  EXPECT_EQ(sec(":BLKFRAME:FRAME:CRNBL"), nullptr);
+  EXPECT_GT(sec(":BLKFRAME:FRAME")->header->classcode, 20100);
+}
+
+TEST_F(BlkFrameBuild, PushersAndTheMachineCheck) {
+  EXPECT_EQ(CalcNumberOfPushers(&doc), 0);
+  make(":BLKPUSHER:PUSH:N1");
+  zitemtree* push = sec(":BLKPUSHER:PUSH");
+  addsection(push, "N7", 700);
+  EXPECT_EQ(CalcNumberOfPushers(&doc), 700);
+  EXPECT_EQ(CalcNumberOfPushers(nullptr), 0);
+
+  float w = 1, h = 1, mw = 1, mh = 1;
+  real("BLK.FRAME.FPMAXW", 50);   // too narrow
+  real("BLK.FRAME.ZMAX", 10);     // and too low
+  EXPECT_EQ(CheckFrameSizeForSelectedMachine(&doc, w, h, mw, mh), 1);
+  EXPECT_FLOAT_EQ(w, 100);
+  EXPECT_FLOAT_EQ(h, 50);
+  EXPECT_FLOAT_EQ(mw, 30);
+  EXPECT_TRUE(has("BLK.FRAME.BOTTOM"));
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.BOTTOM"), 0 - (65 + (-20 - 75)));
+  real("BLK.FRAME.FPMAXW", 500);
+  EXPECT_EQ(CheckFrameSizeForSelectedMachine(&doc, w, h, mw, mh), 2);
+  real("BLK.FRAME.ZMAX", 1220);
+  EXPECT_EQ(CheckFrameSizeForSelectedMachine(&doc, w, h, mw, mh), 0);
+  deletedocsection(&doc, ":SHEET:EDGE");
+  clearmsg();
+  EXPECT_EQ(CheckFrameSizeForSelectedMachine(&doc, w, h, mw, mh), -1);
+  EXPECT_FLOAT_EQ(w, 0);
+}
+
+TEST_F(BlkFrameBuild, PlacedCopiesMirror) {
+  zitem* l = line(0, 1, 2, 3, 2);
+  zitem* c = PlaceItemCopy(l, 10, 20, true, false);
+  ASSERT_NE(c, nullptr);
+  EXPECT_FLOAT_EQ(asline(c)->geom.startx, 9);  // -1 + 10
+  EXPECT_FLOAT_EQ(asline(c)->geom.endx, 7);
+  EXPECT_FLOAT_EQ(asline(c)->geom.starty, 22);
+  idelitemlist_impl(&c);
+  idelitemlist_impl(&l);
+  EXPECT_EQ(PlaceItemCopy(nullptr, 0, 0, false, false), nullptr);
+  EXPECT_EQ(PlacePieceDesign("", 0, 0, false, false), nullptr);
+  EXPECT_EQ(PlacePieceDesign("/nonexistent/piece.qrd", 0, 0, false, false), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlkFrameBuild, PieceDesignsThatCannotBeReadAreStoredOnly) {
+  char front[] = "/nonexistent/front.qrd";
+  EXPECT_FALSE(BlkFrameRequirements_SetFrontPiece(&doc, front));
+  char stored[kBlkTextSize];
+  ASSERT_TRUE(blkFrameFfrnt(&doc, stored));
+  EXPECT_STREQ(stored, "/nonexistent/front.qrd");
+  EXPECT_FALSE(has("BLK.FRAME.FPCUSW"));
+  char side[] = "/nonexistent/side.qrd";
+  EXPECT_FALSE(BlkFrameRequirements_SetSidePiece(&doc, side));
+  EXPECT_FALSE(BlkFrameRequirements_SetRearPiece(nullptr, front));
+}
+
+TEST_F(BlkFrameBuild, SwordsBecomeComponentsOnlyWhenTheyReachTheTop) {
+  rebuild();
+  zsize_tag f{};
+  ASSERT_EQ(GetBlankingFrameDim(&doc, &f), 1);
+  rect(":BLKFRAME:TMP:A", 10, f.ymin, 20, f.ymax - 0.5f, 240);  // reaches the top
+  rect(":BLKFRAME:TMP:B", 30, f.ymin, 40, f.ymax - 5, 240);     // short of it
+  make(":BLKFRAME:NSS");
+  CIBlkNSSParams sword;
+  ASSERT_EQ(sword.ReadParams(&doc), 1);
+  pathbuf comp(":BLKFRAME:NSS"), source(":BLKFRAME:TMP"), target(":BLKFRAME:NSS");
+  char format[10] = "S%d";
+  EXPECT_EQ(sword.MakeComponentOutOfEachSubsec(&doc, &view, &hints, comp.ptr(), source.ptr(), target.ptr(), &format),
+            1);
+  EXPECT_EQ(names(sec(":BLKFRAME:NSS")), (std::vector<std::string>{"S1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlkFrameBuild, LibraryFilesThatCannotBeReadLeaveTheFrame) {
+  const std::string damaged = ::testing::TempDir() + "blkframe_damaged.qrd";
+  {
+    FILE* f = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\x01\x02 not a design \xff\xfe", f);
+    std::fclose(f);
+  }
+  zitemtree* layers[4] = {reinterpret_cast<zitemtree*>(1), nullptr, nullptr, nullptr};
+  for (const std::string& p : {std::string("/nonexistent/lib.qrd"), damaged, std::string("")}) {
+    EXPECT_EQ(ReadFrameLibraryLayers(&doc, p.c_str(), layers), 0) << p;
+    for (zitemtree* l : layers) EXPECT_EQ(l, nullptr);
+    EXPECT_TRUE(msgok());
+  }
+  text("BLK.FRAME.LBP$", damaged);
+  text("BLK.FRAME.LBD$", "LIB1");
+  BeginUndo(&doc, &view);
+  EXPECT_EQ(RebuildFrame(&doc, &view, &hints), 0);
+  EXPECT_TRUE(msgok());
+  EndUndo(&doc, &view);
+  EXPECT_EQ(sec(":BLKFRAME:FRAME:MBL"), nullptr);
+  EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
+  std::remove(damaged.c_str());
+}
+
+}  // namespace

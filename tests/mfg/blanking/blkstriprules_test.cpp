@@ -1,0 +1,84 @@
+// Strip rules taken over into the lower blanking tool, shown and hidden.
+#include <string>
+
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/undo.h"
+#include "tests/mfg/blanking/blkfixture.h"
+
+namespace {
+
+class BlkStripRules : public BlkTest {
+ protected:
+  void SetUp() override {
+    BlkTest::SetUp();
+    rect(":L1:D1", 0, 0, 100, 50);
+    additemnode(&doc, line(100, 100, 10, 150, 10, 93), make(":STRIP"), nullptr);
+    additemnode(&doc, line(200, 100, 30, 150, 30, 93), sec(":STRIP"), nullptr);
+  }
+  std::vector<int> rules(const char* path) {
+    std::vector<int> out;
+    zitemtree* s = sec(path);
+    if (s == nullptr) return out;
+    zitem* own = nullptr;
+    gettreeitems(s, &own);
+    for (const zitem* i = own; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) out.push_back(asline(i)->typecode);
+    return out;
+  }
+};
+
+TEST_F(BlkStripRules, PickedStripRulesGoIntoTheirKind) {
+  zitem* cut = line(0, 0, 0, 100, 0, 1);
+  const std::string before = state();
+  EXPECT_FALSE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, cut, 0, false));
+  EXPECT_EQ(state(), before);
+  idelitemlist_impl(&cut);
+
+  zitem* picked = line(0, 100, 10, 150, 10, 93);
+  BeginUndo(&doc, &view);
+  EXPECT_TRUE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, picked, 0, false));
+  EndUndo(&doc, &view);
+  idelitemlist_impl(&picked);
+  ASSERT_NE(sec(":BLKLTOOL:BSTR:MOD"), nullptr);
+  EXPECT_EQ(rules(":BLKLTOOL:BSTR"), (std::vector<int>{154}));
+
+  // An included piece of the other kind works on its own kind.
+  zitem* piece = line(0, 100, 30, 150, 30, 156);
+  BeginUndo(&doc, &view);
+  EXPECT_TRUE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, piece, 0, false));
+  EndUndo(&doc, &view);
+  idelitemlist_impl(&piece);
+  EXPECT_EQ(rules(":BLKLTOOL:LMER"), (std::vector<int>{156}));
+  EXPECT_EQ(rules(":BLKLTOOL:BSTR"), (std::vector<int>{154}));
+
+  // The window form: an empty window changes nothing.
+  const std::string now = state();
+  EXPECT_TRUE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, zcoord_tag{500, 500}, zcoord_tag{600, 600}, 0,
+                                               false));
+  EXPECT_EQ(state(), now);
+}
+
+TEST_F(BlkStripRules, ClearHideAndShow) {
+  EXPECT_TRUE(Blk::ClearAllIncludeStripRulesInBlanking(&doc, &view, &hints, false));
+  EXPECT_EQ(sec(":BLKLTOOL:BSTR"), nullptr);
+  // Two pieces: one on a strip rule, one that no longer lies near one.
+  zitemtree* mod = make(":BLKLTOOL:BSTR:MOD");
+  additemnode(&doc, line(100, 100, 10.2f, 150, 10.2f, 154), mod, nullptr);
+  additemnode(&doc, line(200, 100, 70, 150, 70, 154), mod, nullptr);
+  EXPECT_TRUE(Blk::ShowStripRulesIncludedForBlanking(&doc, false));
+  EXPECT_EQ(rules(":BLKLTOOL:BSTR"), (std::vector<int>{99, 99}));
+  EXPECT_TRUE(Blk::ShowStripRulesIncludedForBlanking(&doc, true));
+  ASSERT_NE(sec(":BLKLTOOL:BSTR:M100"), nullptr);
+  EXPECT_EQ(rules(":BLKLTOOL:BSTR"), (std::vector<int>{154}));
+  EXPECT_FALSE(ShowIncludedStripRules(&doc, ":BLKLTOOL:LMER", 156, true));
+
+  BeginUndo(&doc, &view);
+  EXPECT_TRUE(Blk::ClearAllIncludeStripRulesInBlanking(&doc, &view, &hints, false));
+  EndUndo(&doc, &view);
+  EXPECT_TRUE(rules(":BLKLTOOL:BSTR").empty());
+  undosteps(&doc, false);
+  EXPECT_EQ(rules(":BLKLTOOL:BSTR"), (std::vector<int>{154}));
+}
+
+}  // namespace
