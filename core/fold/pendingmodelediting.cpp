@@ -24,11 +24,6 @@ int iReplace3dDesign_impl(zdoc_tag*, const char*) {
   return 0;
 }
 
-int iUpdate2dDesign_impl(zdoc_tag*, zview_tag*, const char*, zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
   setmsg("NOTIMP");
   return 0;
