@@ -18,6 +18,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "iface/model3d.h"
+#include "core/geom/primitives.h"
 #include "korvid/context.h"
 
 namespace {
@@ -199,6 +200,52 @@ TEST_F(WriteBack, WritingTwiceRebuildsTheSameSection) {
   foreachsectionentry(u1, [&](zitemtree* n) { faces += secname(n).rfind("FACE", 0) == 0 ? 1 : 0; });
   EXPECT_EQ(faces, 2);
   EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A print section holding one group of class 1001 with a line.
+zitemtree* printgroup() {
+  zitemtree* print = newtreenode();
+  addsectionnode(print, "PRINT", 300, nullptr);
+  zitemtree* group = newtreenode();
+  addsectionnode(group, "ART", 100, print);
+  group->header->classcode = 1001;
+  zitemtree* added = nullptr;
+  additemnode(nullptr, newlinexy(10, 10, 20, 20), group, &added);
+  updateancestors(group);
+  return print;
+}
+
+TEST_F(WriteBack, PrintGroupsBecomeOneGraphicsOverlay) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfoldface* f = temp_->foldmodel->designlist->facelist;
+  ASSERT_NE(f, nullptr);
+  f->printitems = printgroup();
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  zitemtree* o1 = nullptr;
+  zitemtree* s = nullptr;
+  finditembynum(doc_.rootsection, 100, &o1);
+  ASSERT_EQ(secname(o1), "O1");
+  EXPECT_EQ(o1->header->classcode, 8);
+  EXPECT_NE(findsubsection(o1, "U1"), nullptr);
+  EXPECT_NE(sec("O1:U1:FACE1:ART"), nullptr);
+  EXPECT_EQ(text("O1N$"), "Graphics");
+  EXPECT_FLOAT_EQ(real("ZNOL"), 1.0f);
+  EXPECT_EQ(text("STATE.OVSON$"), "1");
+  // The former top-level sections follow at 200, 300, ...
+  finditembynum(doc_.rootsection, 200, &s);
+  EXPECT_NE(secname(s), "?");
+  // A second write-back finds the overlay by its class.
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  int overlays = 0;
+  foreachsectionentry(doc_.rootsection, [&](zitemtree* n) { overlays += n->header != nullptr && n->header->classcode == 8; });
+  EXPECT_EQ(overlays, 1);
+  EXPECT_FLOAT_EQ(real("ZNOL"), 1.0f);
+  releasetree(&f->printitems);
 }
 
 }  // namespace
