@@ -33,11 +33,6 @@ void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
   setmsg("NOTIMP");
 }
 
-void* iCreate3DDIBBitmap_impl(zdoc_tag*, zview_tag*, int, int, int, int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
 int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
   setmsg("NOTIMP");
   return 0;
