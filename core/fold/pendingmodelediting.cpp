@@ -47,11 +47,6 @@ int iAlignNextSlotTab_impl(zdoc_tag*, int) {
   return 0;
 }
 
-int iDeleteCreases_impl(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iDeleteHole_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
   return 0;
