@@ -116,3 +116,26 @@ TEST_F(DeleteCreases, TheBaseFaceSurvivesAndOtherFoldsFollowTheKeptFace) {
 }
 
 }  // namespace
+
+#include "foldfixture.h"
+
+namespace {
+
+class DeleteTwinCrease : public FoldDocTest {};
+
+TEST_F(DeleteTwinCrease, AFaceJoinedTwiceStaysApart) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  d->basefacep = a;
+  zfold* f1 = fold(d, a, b, 10, 0, 10, 4, 3.14159265f);
+  fold(d, a, b, 10, 6, 10, 10, 3.14159265f);
+  deletecrease(doc_, d, f1);
+  EXPECT_EQ(d->facelist, a);
+  EXPECT_EQ(a->next, b);
+  ASSERT_NE(d->foldlist, nullptr);
+  EXPECT_EQ(d->foldlist->masterlink, nullptr);
+  clearmsg();
+}
+
+}  // namespace
