@@ -109,7 +109,7 @@ bool pickonplane(z3dcamera* c, const float q[3], const float n[3], float px, flo
   return !(c->perspective != 0 && t <= -c->distance);
 }
 
-zdibblock* imagetodib(const zimageitem* image) {
+zdibblock* picturetodib(const zimageitem* image) {
   if (image == nullptr || image->width <= 0 || image->height <= 0) return nullptr;
   const int32_t w = image->width, h = image->height;
   const int64_t stride = ((static_cast<int64_t>(w) * 24 + 31) / 32) * 4;
@@ -145,7 +145,7 @@ void* iCreate3DDIBBitmap_impl(zdoc_tag* doc, zview_tag* view, int width, int hei
   zimageitem* image = render3dimage(doc, view, width, height, 1);
   setcurdoc(saved);
   if (image == nullptr) return nullptr;
-  zdibblock* dib = imagetodib(image);
+  zdibblock* dib = picturetodib(image);
   destroyimageitem(&image);
   return dib;
 }

@@ -24,4 +24,4 @@ int boxhandlepoints(z3dcamera* camera, float x0, float y0, float z0, float x1, f
 bool pickonplane(z3dcamera* camera, const float q[3], const float n[3], float px, float py, float out[3]);
 // A 24-bit packed bitmap of the image (bottom row first, blue first, rows
 // padded to 4 bytes), or none for an image without RGB rows.
-zdibblock* imagetodib(const zimageitem* image);
+zdibblock* picturetodib(const zimageitem* image);

@@ -111,7 +111,7 @@ TEST(Picture3d, PackedBitmapRowsArePaddedBottomFirstAndBlueFirst) {
   const uint8_t bottom[9] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
   putimagerowpixels(image, 0, top);
   putimagerowpixels(image, 1, bottom);
-  zdibblock* dib = imagetodib(image);
+  zdibblock* dib = picturetodib(image);
   ASSERT_NE(dib, nullptr);
   zdiblayout l{};
   ASSERT_TRUE(diblayout(dib, &l));
@@ -125,7 +125,7 @@ TEST(Picture3d, PackedBitmapRowsArePaddedBottomFirstAndBlueFirst) {
   EXPECT_EQ(std::memcmp(rows, want, 24), 0);
   freedib(dib);
   destroyimageitem(&image);
-  EXPECT_EQ(imagetodib(nullptr), nullptr);
+  EXPECT_EQ(picturetodib(nullptr), nullptr);
 }
 
 TEST(Picture3d, BitmapOfNothingIsRefused) {
