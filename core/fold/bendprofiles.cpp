@@ -201,3 +201,56 @@ void radiusbendprofile(const zbendboard& board, float angle, const zbendfold* fo
   }
   if (angle < 0) mirrorbendprofile(q);
 }
+
+void pinchedbendprofile(const zbendboard& board, float angle, const zbendfold* fold, float t, zbendprofile* q) {
+  const bool negative = angle < 0;
+  const double a = std::fabs(angle);
+  const double h = t / 2.0, half = a / 2, p = kPi / 2 - half;
+  const double e = p > 1.2 ? std::sin(1.2) * (1 - (p - 1.2) / 0.37079637050628667) : std::cos(half);
+  const double hh = 0.62 * h * e, l = 0.18 * h, m = 0.8 * hh + l;
+  double dd = 0.0;
+  if (p > 1.1707963705062867) {
+    dd = std::sin(half);
+  } else if (p > 0.4) {
+    const double w = (0.785398 - p) * kPi / 0.38539800643920896;
+    dd = std::sin(0.4);
+    if (std::fabs(w) < kPi) dd = (0.6 - 0.4 * std::cos(w)) * std::sin(0.4);
+  } else {
+    dd = std::cos(half);
+  }
+  const double o = std::max(0.0, 1 - 2 * p);
+  const double r = 0.5 * h * dd - l;
+  for (int k = 0; k <= 5; ++k) {
+    const double f = kF[k];
+    const double ak = f * f * (1 - o + o * f * f);
+    set(q, 6 + k, -0.75 * t + 0.75 * t * f, -h - ak * r);
+    set(q, 5 - k, -0.75 * t * (1 - f) - hh * f, h - ak * m);
+  }
+  shiftbendprofile(&board, fold, t, static_cast<float>(a), q);
+  // Normals from the differences along each side, one-sided at its ends;
+  // the first side's point up out of the board, the second's down.
+  for (int side = 0; side < 2; ++side) {
+    const int first = side * 6, last = first + 5;
+    for (int i = first; i <= last; ++i) {
+      const int i0 = std::max(first, i - 1), i1 = std::min(last, i + 1);
+      double nx = 0, ny = 0;
+      unitnormal(q->p[i1][0] - q->p[i0][0], q->p[i1][1] - q->p[i0][1], &nx, &ny);
+      if ((side == 0 && ny < 0) || (side == 1 && ny > 0)) {
+        nx = -nx;
+        ny = -ny;
+      }
+      setn(q, i, nx, ny);
+    }
+  }
+  if (p < 0.3) {
+    const double x0 = std::clamp(q->n[0][0] * 1.3, -1.0, 1.0);
+    setn(q, 0, x0, std::sqrt(1 - x0 * x0));
+    const double x11 = std::clamp(q->n[11][0] * 1.3, -1.0, 1.0);
+    setn(q, 11, x11, -std::sqrt(1 - x11 * x11));
+  }
+  set(q, 5, -0.75 * t, h);
+  set(q, 6, -0.75 * t, -h);
+  setn(q, 5, 0, 1);
+  setn(q, 6, 0, -1);
+  if (negative) mirrorbendprofile(q);
+}

@@ -34,4 +34,6 @@ void cutedgeprofile(const zbendboard& board, zbendprofile* profile);
 // fold may be none.
 void shiftbendprofile(const zbendboard* board, const zbendfold* fold, float t, float angle, zbendprofile* profile);
 void creasebendprofile(const zbendboard& board, float angle, const zbendfold* fold, float t, zbendprofile* profile);
+// A crease pinched flat towards its end.
+void pinchedbendprofile(const zbendboard& board, float angle, const zbendfold* fold, float t, zbendprofile* profile);
 void radiusbendprofile(const zbendboard& board, float angle, const zbendfold* fold, float t, zbendprofile* profile);

@@ -104,4 +104,24 @@ TEST(BendProfiles, CreaseTypeFiveKeepsItsInsideLoss) {
   EXPECT_FLOAT_EQ(a.p[5][0], plain.p[5][0]);
 }
 
+TEST(BendProfiles, PinchedCreaseNormalsAreUnitAndMirror) {
+  zbendboard b;
+  b.caliper = 0.6f;
+  zbendfold f;
+  for (float a : {0.3f, 1.0f, 2.0f, 3.0f}) {
+    zbendprofile pos{}, neg{};
+    pinchedbendprofile(b, a, &f, 0.6f, &pos);
+    pinchedbendprofile(b, -a, &f, 0.6f, &neg);
+    EXPECT_FLOAT_EQ(pos.p[5][1], 0.3f);
+    EXPECT_FLOAT_EQ(pos.p[6][1], -0.3f);
+    for (int i = 0; i < 12; ++i) {
+      const float l = std::hypot(pos.n[i][0], pos.n[i][1]);
+      EXPECT_TRUE(l == 0.0f || std::fabs(l - 1.0f) < 1e-4f) << a << " " << i;
+      EXPECT_NEAR(neg.p[i][1], -pos.p[11 - i][1], 1e-5f) << a << " " << i;
+    }
+    EXPECT_GE(pos.n[2][1], 0.0f) << a;
+    EXPECT_LE(pos.n[9][1], 0.0f) << a;
+  }
+}
+
 }  // namespace
