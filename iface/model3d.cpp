@@ -17,8 +17,8 @@ int iReplace3dDesign(zdoc_tag* doc, const char* name) {
   return frcontext(doc, nullptr, [&] { return iReplace3dDesign_impl(doc, name); });
 }
 
-int iUpdate2dDesign(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* doc2, int flag) {
-  return frforward([&] { return iUpdate2dDesign_impl(doc, view, name, doc2, flag); });
+int iUpdate2dDesign(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* doc2, zview_tag* view2) {
+  return frforward([&] { return iUpdate2dDesign_impl(doc, view, name, doc2, view2); });
 }
 
 int iget3dDesData(zdoc_tag* doc, int index, z3ddesdata* data) {

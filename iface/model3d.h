@@ -10,7 +10,7 @@
 
 zfolddesign* iGetCompareFaces(zdoc_tag* doc, zcomparerec* compare);
 int iReplace3dDesign(zdoc_tag* doc, const char* name);
-int iUpdate2dDesign(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* doc2, int flag);
+int iUpdate2dDesign(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* doc2, zview_tag* view2);
 int iget3dDesData(zdoc_tag* doc, int index, z3ddesdata* data);
 void igetdesignweights(zdoc_tag* doc, bool* solid, bool* noweight, float* weight);
 int iOutputVectorDesign(zdoc_tag* doc, zview_tag* view, int compare, const char* file);

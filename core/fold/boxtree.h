@@ -25,6 +25,7 @@ struct zpolygonrec {
   zpt3 corners[3];        // its first three corners
   zpolyedge* outline;     // owned
   zpolygonrec* poolnext;
+  float caliper;          // half the board's thickness
 };
 
 struct zboxtree {
@@ -33,6 +34,7 @@ struct zboxtree {
   zboxtree* right;
   zboxtree* parent;
   zpolygonrec* payload;   // a leaf's polygon
+  int16_t kind;           // 0 unset, 1 face, 2 hole polygons of a face, 3 solid part, 4 solid design
 };
 
 // A node of the 3D edge and con-line lists: the object it stands for.

@@ -17,7 +17,7 @@ float getbenddata(const z3dbendsel* bend, int side, float* angle);
 int iCompareDesign_impl(zdoc_tag* doc, zview_tag* view, zitemtree* tree, const char* name);
 zfolddesign* iGetCompareFaces_impl(zdoc_tag* doc, zcomparerec* compare);
 int iReplace3dDesign_impl(zdoc_tag* doc, const char* name);
-int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* doc2, int flag);
+int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* doc2, zview_tag* view2);
 int iget3dDesData_impl(zdoc_tag* doc, int index, z3ddesdata* data);
 void igetdesignweights_impl(zdoc_tag* doc, bool* solid, bool* noweight, float* weight);
 int iOutputVectorDesign_impl(zdoc_tag* doc, zview_tag* view, int compare, const char* file);

@@ -24,11 +24,6 @@ int iReplace3dDesign_impl(zdoc_tag*, const char*) {
   return 0;
 }
 
-int iUpdate2dDesign_impl(zdoc_tag*, zview_tag*, const char*, zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
   setmsg("NOTIMP");
   return 0;
@@ -36,11 +31,6 @@ int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
 
 void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
   setmsg("NOTIMP");
-}
-
-void* iCreate3DDIBBitmap_impl(zdoc_tag*, zview_tag*, int, int, int, int) {
-  setmsg("NOTIMP");
-  return nullptr;
 }
 
 int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
@@ -53,11 +43,6 @@ void ialigndesignOrthogonal_impl(zdoc_tag*) {
 }
 
 int iAlignNextSlotTab_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iDeleteCreases_impl(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
   return 0;
 }

@@ -1,0 +1,15 @@
+// Deleting creases of 3D designs: the faces each deleted crease joins are
+// merged into one face and the design is folded again.
+#pragma once
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfold;
+struct z3dundostep;
+
+// Merges the fold's two faces (unless another fold joins them too) and
+// removes the fold; nothing when the fold is not the design's.
+void deletecrease(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+// The folds of the fold selection deleted; 0 when none is selected. Without
+// an undo step one is opened here and the undo list trimmed after.
+int deletecreases(zdoc_tag* doc, z3dundostep* undo);

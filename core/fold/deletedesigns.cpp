@@ -1,0 +1,204 @@
+#include "core/fold/deletedesigns.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+zitemtree* sectionnamed(zitemtree* u, int n) {
+  if (u == nullptr) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, "D%d", n);
+  zitemtree* s = findsubsection(u, name);
+  clearmsg();
+  return s;
+}
+
+bool hascontent(const zitemtree* s) { return s != nullptr && s->left != nullptr; }
+
+void placesection(zitemtree* node, int n, int step, zitemtree* parent) {
+  char name[16];
+  std::snprintf(name, sizeof name, "D%d", n);
+  addsectionnode(node, name, n * step, parent);
+  if (node->header != nullptr) node->header->parentnode = parent;
+}
+
+zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+bool inselection(const z3dstate* s, const zfolddesign* d) {
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design == d) return true;
+  return false;
+}
+
+// Copies of a deleted master take the first of them as their master; it
+// takes over the section content and the faces and folds they share.
+void handover(zfolddesign* gone, zitemtree* section, const std::vector<zfolddesign*>& kept,
+              const std::vector<zitemtree*>& keptsections) {
+  zfolddesign* heir = nullptr;
+  size_t at = 0;
+  for (size_t k = 0; k < kept.size(); ++k)
+    if (kept[k]->masterp == gone && kept[k] != gone) {
+      heir = kept[k];
+      at = k;
+      break;
+    }
+  if (heir == nullptr) return;
+  if (hascontent(section) && !hascontent(keptsections[at]) && keptsections[at] != nullptr) {
+    // The content moves whole: the heir's empty section takes the children.
+    zitemtree* to = keptsections[at];
+    to->left = section->left;
+    to->right = section->right;
+    if (to->left != nullptr) to->left->parent = to;
+    if (to->right != nullptr) to->right->parent = to;
+    to->extent = section->extent;
+    section->left = section->right = nullptr;
+    setsubsectionparents(to, to);
+    updateancestors(to);
+  }
+  if (heir->facelist == nullptr) {
+    heir->facelist = gone->facelist;
+    heir->foldlist = gone->foldlist;
+    heir->basefacep = gone->basefacep;
+    heir->baseface = gone->baseface;
+    gone->facelist = nullptr;
+    gone->foldlist = nullptr;
+    gone->basefacep = nullptr;
+    countfoldsfaces(heir);
+    linkfolds(heir);
+  }
+  for (zfolddesign* d : kept)
+    if (d->masterp == gone) d->masterp = heir;
+  heir->masterp = heir;
+}
+
+}  // namespace
+
+int designcount(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++n;
+  return n;
+}
+
+void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  zitemtree* u = findunfoldedsec(doc);
+  clearmsg();
+  const int step = u != nullptr ? unfoldednumstep(doc) : 1;
+  const bool all = s->designselection == nullptr;
+  const int oldcount = designcount(doc);
+
+  // Each "D%d" leaves the tree as soon as it is found: unlinking a node may
+  // move its sibling's record, so nodes are never looked up ahead.
+  std::vector<zfolddesign*> kept, gone;
+  std::vector<zitemtree*> keptsections, gonesections;
+  int position = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    ++position;
+    zitemtree* sec = sectionnamed(u, position);
+    if (sec != nullptr) unlinktreenode(sec);
+    if (all || inselection(s, d)) {
+      if (position == 1) s->sourcedocument = nullptr;
+      gone.push_back(d);
+      gonesections.push_back(sec);
+    } else {
+      kept.push_back(d);
+      keptsections.push_back(sec != nullptr ? sec : newtreenode());
+    }
+  }
+  // Stray sections beyond the list (numbers without a design) go as well.
+  for (int n = oldcount + 1; u != nullptr; ++n) {
+    zitemtree* stray = sectionnamed(u, n);
+    if (stray == nullptr) break;
+    unlinktreenode(stray);
+    gonesections.push_back(stray);
+  }
+  if (gone.empty()) {
+    if (u != nullptr) {
+      for (size_t k = 0; k < kept.size(); ++k) placesection(keptsections[k], static_cast<int>(k) + 1, step, u);
+      updateancestors(u);
+    }
+    findunfoldedsecs(doc);
+    for (zitemtree* sec : gonesections) releasetree(&sec);
+    return;
+  }
+  zfolddesign** slot = &s->designlist;
+  for (zfolddesign* d : kept) {
+    *slot = d;
+    slot = &d->next;
+  }
+  *slot = nullptr;
+  for (size_t k = 0; k < gone.size(); ++k) {
+    gone[k]->next = nullptr;
+    handover(gone[k], gonesections[k], kept, keptsections);
+  }
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (u != nullptr) placesection(keptsections[k], static_cast<int>(k) + 1, step, u);
+    else releasetree(&keptsections[k]);
+  }
+  for (zfolddesign* d : kept)
+    if (d->masterp == nullptr) d->masterp = d;
+  int number = 0;
+  for (zfolddesign* d : kept) d->designnumber = ++number;
+  for (zfolddesign* d : kept) d->master = masterof(d) == d ? 0 : masterof(d)->designnumber;
+  if (u != nullptr) updateancestors(u);
+  findunfoldedsecs(doc);
+  s->curdesign = 0;
+  s->focusdesign = nullptr;
+  for (zitemtree* sec : gonesections) releasetree(&sec);
+  zfolddesign* removed = nullptr;
+  zfolddesign** tail = &removed;
+  for (zfolddesign* d : gone) {
+    d->facesection = nullptr;
+    if (undo != nullptr) {
+      recorddesign(undo, d);
+    } else {
+      *tail = d;
+      tail = &d->next;
+    }
+  }
+  if (removed != nullptr) freedesignlist(&removed, 0);
+}
+
+void deletedesign(zdoc_tag* doc, zfolddesign* design, z3dundostep* undo) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  zselnode3d* saved = s->designselection;
+  zselnode3d one;
+  one.design = design;
+  s->designselection = &one;
+  deletedesigns(doc, undo);
+  s->designselection = saved;
+  // The saved selection may name the deleted design: drop such nodes.
+  for (zselnode3d** at = &s->designselection; *at != nullptr;) {
+    if ((*at)->design == design) {
+      zselnode3d* n = *at;
+      *at = n->next;
+      releaseselnode(&n);
+    } else {
+      at = &(*at)->next;
+    }
+  }
+}
+
+int deleteoffstagedesigns(zdoc_tag* doc, z3dundostep* undo) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  std::vector<zfolddesign*> off;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->invisible != 0) off.push_back(d);
+  for (zfolddesign* d : off) deletedesign(doc, d, undo);
+  return static_cast<int>(off.size());
+}

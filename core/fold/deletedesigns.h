@@ -1,0 +1,18 @@
+// Deleting 3D designs: the "D%d" sections under "UNFOLDED" stay dense and in
+// list order, copies of a deleted master get a new master with its section
+// content, and the deleted designs go to the undo step or are freed.
+#pragma once
+
+struct zdoc_tag;
+struct zfolddesign;
+struct z3dundostep;
+
+// Deletes the designs of the design selection, or every design when the
+// selection is empty; with an undo step they are handed to it.
+void deletedesigns(zdoc_tag* doc, z3dundostep* undo);
+// Deletes that design alone, whatever is selected.
+void deletedesign(zdoc_tag* doc, zfolddesign* design, z3dundostep* undo);
+// The designs taken off stage, deleted; how many there were.
+int deleteoffstagedesigns(zdoc_tag* doc, z3dundostep* undo);
+// The number of designs of the document.
+int designcount(zdoc_tag* doc);

@@ -1,0 +1,372 @@
+// A folded 3D design written back into its flat design: the flat design's
+// main section "S" is rebuilt from the faces, the fold state goes into the
+// "FOLDA." variables (so that the flat design folds again into the same
+// pose), the board values into the board variables, and print graphics of
+// the faces become graphics overlays where the flat design has none.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fold/boardlook.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldvars.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/sourcedocs3d.h"
+#include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr int kClassGraphics = 8;
+constexpr int kClassGraphicsOld = 12;
+constexpr int kClassInsideGraphics = 17;
+constexpr int kClassInterior = 1000;
+constexpr float kCreaseTolerance = 0.02f;
+constexpr size_t kBaseListLimit = 4095;
+
+std::string nameof(const zitemtree* n) {
+  if (n == nullptr || n->header == nullptr) return {};
+  std::string s(n->header->name, sizeof n->header->name);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// The top-level sections of a document in number order.
+std::vector<zitemtree*> topsections(zdoc_tag* doc) {
+  std::vector<zitemtree*> out;
+  if (doc == nullptr || doc->rootsection == nullptr) return out;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF && n->header != nullptr) out.push_back(n);
+  });
+  return out;
+}
+
+zitemtree* topsection(zdoc_tag* doc, const char* name) {
+  for (zitemtree* n : topsections(doc))
+    if (nameof(n) == name) return n;
+  return nullptr;
+}
+
+// The last top-level section of one of the classes, or none.
+zitemtree* lastoverlayofclass(zdoc_tag* doc, int a, int b) {
+  zitemtree* found = nullptr;
+  for (zitemtree* n : topsections(doc))
+    if (n->header->classcode == a || n->header->classcode == b) found = n;
+  return found;
+}
+
+zitem* copyitems(const zitem* l) {
+  zitem* tail = nullptr;
+  return l != nullptr ? icopyitemlist_impl(l, &tail) : nullptr;
+}
+
+void appendlist(zitem** head, zitem* more) {
+  while (*head != nullptr) head = &(*head)->next;
+  *head = more;
+}
+
+// Within tol of the segment a..b.
+bool nearsegment(zcoord_tag p, float ax, float ay, float bx, float by, float tol) {
+  const float dx = bx - ax, dy = by - ay;
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0.0f ? ((p.x - ax) * dx + (p.y - ay) * dy) / l2 : 0.0f;
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  const float ex = ax + t * dx - p.x, ey = ay + t * dy - p.y;
+  return ex * ex + ey * ey <= tol * tol;
+}
+
+void itemends(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
+  zitem* m = const_cast<zitem*>(i);
+  zitem* keep = m->next;
+  m->next = nullptr;
+  chainends(m, s, e);
+  m->next = keep;
+}
+
+// An item lies on the fold when its ends and middle are all within the
+// tolerance of one of the fold's crease items (or of the fold's own line
+// when it carries none).
+bool onfold(const zitem* item, const zfold* f) {
+  zcoord_tag p[3];
+  itemends(item, &p[0], &p[1]);
+  igetmidpt_impl(item, &p[2]);
+  auto onseg = [&](float ax, float ay, float bx, float by) {
+    for (const zcoord_tag& q : p)
+      if (!nearsegment(q, ax, ay, bx, by, kCreaseTolerance)) return false;
+    return true;
+  };
+  bool any = false;
+  for (const zitem* c = f->items; c != nullptr; c = c->next) {
+    any = true;
+    zcoord_tag s{}, e{};
+    itemends(c, &s, &e);
+    if (onseg(s.x, s.y, e.x, e.y)) return true;
+  }
+  if (!any) return onseg(f->start[0], f->start[1], f->end[0], f->end[1]);
+  return false;
+}
+
+// The longest line or Bezier of the section lying on the fold.
+zitem* findcreaseitem(zitemtree* section, const zfold* f) {
+  zitem* best = nullptr;
+  float bestlength = -1.0f;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    zitem* i = n->item;
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) return;
+    if (!onfold(i, f)) return;
+    const float l = itemlength(i);
+    if (l > bestlength) {
+      bestlength = l;
+      best = i;
+    }
+  });
+  return best;
+}
+
+// Whether the fold's creases are drawn with fold-type lines already.
+bool foldonfoldline(const zfold* f) {
+  if (f->items == nullptr) return false;
+  for (const zitem* c = f->items; c != nullptr; c = c->next)
+    if ((c->type != ITEM_LINE && c->type != ITEM_BEZIER) || isfoldtype(asline(c)->typecode) == 0) return false;
+  return true;
+}
+
+void placesection(zitemtree* node, const char* name, int number, zitemtree* parent) {
+  addsectionnode(node, name, number, parent);
+  if (node->header != nullptr) node->header->parentnode = parent;
+}
+
+zitemtree* newsection(const char* name, int number, zitemtree* parent) {
+  zitemtree* n = newtreenode();
+  placesection(n, name, number, parent);
+  return n;
+}
+
+// "FACE%d" [10 n] and, with inside lines, "DINT%d" [10 n + 1] of face n.
+zitemtree* addfacesecs(zdoc_tag* doc, zfoldface* face, int n, zitemtree* u1) {
+  zitem* items = nullptr;
+  for (zitem* i = copyitems(face->outlineitems); i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    // Construction items of the conversion do not belong to the flat design.
+    if (i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN && static_cast<zitemhdr*>(i)->typecode == 99) idelitemlist_impl(&i);
+    else appendlist(&items, i);
+    i = next;
+  }
+  for (const zholesec* h = face->loops; h != nullptr; h = h->next) appendlist(&items, copyitems(h->items));
+  char name[16];
+  std::snprintf(name, sizeof name, "FACE%d", n);
+  zitemtree* sec = nullptr;
+  if (items != nullptr) treeadditems(doc, items, 0, &sec);
+  if (sec == nullptr) sec = newtreenode();
+  placesection(sec, name, 10 * n, u1);
+  if (face->insidelines != nullptr) {
+    zitem* inner = copyitems(face->insidelines);
+    for (zitem* i = inner; i != nullptr; i = i->next)
+      if (i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN) static_cast<zitemhdr*>(i)->typecode = 0;
+    zitemtree* dint = nullptr;
+    treeadditems(doc, inner, 0, &dint);
+    if (dint != nullptr) {
+      std::snprintf(name, sizeof name, "DINT%d", n);
+      placesection(dint, name, 10 * n + 1, u1);
+      dint->header->classcode = kClassInterior;
+    }
+  }
+  updateancestors(sec);
+  return sec;
+}
+
+// The print groups of face n on one side copied into the side's graphics
+// section "G" (made on first use) under "FACE%d" [10 n].
+void copyfacegraphics(zfoldface* face, int n, int side, bool groupsonly, zitemtree** graphics) {
+  zitemtree* print = side == 0 ? face->printitems : face->backprintitems;
+  if (print == nullptr) return;
+  std::vector<zitemtree*> entries;
+  foreachsectionentry(print, [&](zitemtree* e) {
+    if (e->firstnum < 99 || e->firstnum > 30000) return;
+    if (e->kind == TREE_LEAF) {
+      if (!groupsonly) entries.push_back(e);
+      return;
+    }
+    if (e->header != nullptr && (e->header->classcode > 1000 || !groupsonly)) entries.push_back(e);
+  });
+  if (entries.empty()) return;
+  if (*graphics == nullptr) {
+    *graphics = newtreenode();
+    addsectionnode(*graphics, "G", 15000, nullptr);
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "FACE%d", n);
+  zitemtree* holder = newsection(name, 10 * n, *graphics);
+  for (zitemtree* e : entries) {
+    zitemtree* copy = duplicatetree(e, nullptr);
+    if (copy == nullptr) continue;
+    if (e->kind == TREE_LEAF) {
+      zitemtree* added = nullptr;
+      zitem* item = copy->item;
+      copy->item = nullptr;
+      freeleafnode(&copy);
+      additemnode(nullptr, item, holder, &added);
+    } else {
+      const int cls = e->header->classcode;
+      placesection(copy, nameof(e).c_str(), e->firstnum, holder);
+      copy->header->classcode = static_cast<int16_t>(cls);
+    }
+  }
+  updateancestors(holder);
+}
+
+// The side's graphics section as a new overlay "O%d" of the flat design;
+// the top-level sections it had move to 200, 300, ...
+void addgraphicsoverlay(zdoc_tag* flat, zitemtree* graphics, int cls) {
+  float count = 0.0f;
+  getrealvarbyname(flat, "ZNOL", &count);
+  const int n = count > 0.0f ? static_cast<int>(count) : 0;
+  std::vector<zitemtree*> old = topsections(flat);
+  std::vector<std::string> names;
+  for (zitemtree* s : old) {
+    names.push_back(nameof(s));
+    unlinktreenode(s);
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "O%d", n + 1);
+  zitemtree* overlay = newsection(name, 100, flat->rootsection);
+  placesection(graphics, "U1", 15000, overlay);
+  overlay->header->classcode = static_cast<int16_t>(cls);
+  updateancestors(graphics);
+  char var[16];
+  std::snprintf(var, sizeof var, "O%dN$", n + 1);
+  settextvarbyname(flat, var, cls == kClassGraphics ? "Graphics" : "Inside Graphics");
+  setrealvarbyname(flat, "ZNOL", static_cast<float>(n + 1));
+  for (size_t k = 0; k < old.size(); ++k) placesection(old[k], names[k].c_str(), 200 + 100 * static_cast<int>(k), flat->rootsection);
+  definevarbyname(flat, "STATE.");
+  std::string shown;
+  for (int k = 1; k <= n + 1; ++k) shown += (k == 1 ? "" : ",") + std::to_string(k);
+  settextvarbyname(flat, "STATE.OVSON$", shown.c_str());
+}
+
+int facenumberof(const zfolddesign* d, const zfoldface* face) {
+  int k = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    ++k;
+    if (f == face) return k;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_tag* flat, zview_tag* flatview) {
+  (void)flatview;
+  if (doc == nullptr || doc->foldmodel == nullptr || name == nullptr || flat == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  zfolddesign* d = std::strcmp(name, ":BadDesign") == 0 ? iGetBadDesign_impl(doc) : findembeddesign(doc, name);
+  if (d == nullptr) return 0;
+  zitemtree* sec = topsection(flat, "S");
+  if (sec == nullptr) return 0;
+
+  // Sides whose overlay is missing get one built from the faces' prints.
+  bool missing[2] = {lastoverlayofclass(flat, kClassGraphics, kClassGraphicsOld) == nullptr,
+                     lastoverlayofclass(flat, kClassInsideGraphics, kClassInsideGraphics) == nullptr};
+  zitemtree* graphics[2] = {nullptr, nullptr};
+
+  cleartreenode(sec);
+  sec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  newsection("D", 100, sec);
+  zitemtree* u = newsection("U", 200, sec);
+  zitemtree* u1 = newsection("U1", 15000, u);
+
+  std::vector<zitemtree*> facesecs;
+  int n = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    ++n;
+    if (10L * n > 29999) break;
+    facesecs.push_back(addfacesecs(flat, f, n, u1));
+    for (int side = 0; side < 2; ++side)
+      if (missing[side]) copyfacegraphics(f, n, side, false, &graphics[side]);
+  }
+  updateancestors(u1);
+
+  definevarbyname(flat, "FOLDA.");
+  std::vector<int16_t> savednumbers;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) savednumbers.push_back(f->number);
+
+  int k = 0;
+  std::string basetext;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->kind == 1 || f->firstface == nullptr || f->secondface == nullptr) continue;
+    const int n1 = facenumberof(d, f->firstface), n2 = facenumberof(d, f->secondface);
+    auto sectionof = [&](int fn) { return fn >= 1 && fn <= static_cast<int>(facesecs.size()) ? facesecs[fn - 1] : nullptr; };
+    zitem* item = findcreaseitem(sectionof(n1), f);
+    int fn = n1;
+    if (item == nullptr) {
+      item = findcreaseitem(sectionof(n2), f);
+      fn = n2;
+    }
+    if (item == nullptr) continue;
+    zitemhdr* h = static_cast<zitemhdr*>(item);
+    if (!foldonfoldline(f) && isfoldtype(h->typecode) == 0) h->typecode = 2;
+    ++k;
+    f->number = static_cast<int16_t>(k);
+    char ref[64];
+    std::snprintf(ref, sizeof ref, "(S:U:U1:FACE%d,%4.2f)", fn, h->itemnum * 0.01);
+    char var[32];
+    std::snprintf(var, sizeof var, "FOLDA.A%d", k);
+    setrealvarbyname(flat, var, f->angle);
+    std::snprintf(var, sizeof var, "FOLDA.I%d$", k);
+    settextvarbyname(flat, var, ref);
+    std::snprintf(var, sizeof var, "FOLDA.O%d", k);
+    setrealvarbyname(flat, var, static_cast<float>(k));
+    std::free(f->name);
+    f->name = strdup(ref);
+    if (f->firstface == d->basefacep || f->secondface == d->basefacep) {
+      char num[16];
+      std::snprintf(num, sizeof num, basetext.empty() ? "%d" : " %d", k);
+      if (basetext.size() + std::strlen(num) < kBaseListLimit) basetext += num;
+    }
+  }
+
+  writebendvars(doc, flat, d, 1);
+  saveclosurevars(doc, flat, d, 1);
+  setrealvarbyname(flat, "FOLDA.FIXGAP", s->fixgap);
+  setrealvarbyname(flat, "FOLDA.EXTCR", s->extendcrease);
+  setrealvarbyname(flat, "FOLDA.IGNCON", d->ignoreconnected != 0 ? 1.0f : 0.0f);
+  if (k >= 1) {
+    setrealvarbyname(flat, "FOLDA.NFOLDS", static_cast<float>(k));
+    if (d->basefacep != nullptr) writebasefacevars(flat, d, 1, k, basetext.c_str());
+  }
+  if (view != nullptr) saveviewvars(doc, flat, view);
+  size_t j = 0;
+  for (zfold* f = d->foldlist; f != nullptr && j < savednumbers.size(); f = f->masterlink) f->number = savednumbers[j++];
+
+  char unit[kVarTextSize];
+  if (gettextvarbyname(flat, "UNI$", unit, sizeof unit) != 0) {
+    const float divisor = unit[0] == 'I' || unit[0] == 'i' ? 25.4f : 1.0f;
+    const float cal = d->reals3[1] / divisor, il = d->reals3[2] / divisor;
+    setrealvarbyname(flat, "CAL", cal);
+    setrealvarbyname(flat, "IL", il);
+    setrealvarbyname(flat, "OG", cal - il);
+    setrealvarbyname(flat, "GRAIN", static_cast<float>(d->grain));
+    writeboardappearance(doc, flat, d);
+  }
+  clearmsg();
+  for (int side = 0; side < 2; ++side)
+    if (missing[side] && graphics[side] != nullptr)
+      addgraphicsoverlay(flat, graphics[side], side == 0 ? kClassGraphics : kClassInsideGraphics);
+  updateancestors(sec);
+  return 1;
+}

@@ -1,0 +1,141 @@
+// Deleting creases of designs drawn by command lines and folded: the faces
+// a crease joins become one face, the base face survives.
+#include "core/fold/deletecreases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../cmds/cmdfixture.h"
+#include "core/fold/convertto3d.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+int faces(const zfolddesign* d) {
+  int n = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
+  return n;
+}
+int folds(const zfolddesign* d) {
+  int n = 0;
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++n;
+  return n;
+}
+zsize_tag extent(const zfoldface* f) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    e = {std::min(e.xmin, b.xmin), std::max(e.xmax, b.xmax), std::min(e.ymin, b.ymin), std::max(e.ymax, b.ymax)};
+  }
+  return e;
+}
+
+class DeleteCreases : public CmdTest {
+ protected:
+  void TearDown() override {
+    if (temp_ != nullptr) {
+      setcur3dstate(nullptr);
+      destroydoc(temp_);
+      std::free(temp_);
+      freeview(&tview_);
+    }
+    CmdTest::TearDown();
+  }
+  // A 90 x 50 carton creased at the given x positions.
+  zfolddesign* draw(std::initializer_list<int> creases) {
+    for (const char* l : {"FROM 0,0 TO 90,0 TYPE 1", "FROM 90,0 TO 90,50 TYPE 1", "FROM 90,50 TO 0,50 TYPE 1",
+                          "FROM 0,50 TO 0,0 TYPE 1"})
+      EXPECT_EQ(run(l), "      ") << l;
+    for (int x : creases) EXPECT_EQ(run("FROM " + std::to_string(x) + ",0 TO " + std::to_string(x) + ",50 TYPE 2"), "      ");
+    iinitview_impl(&tview_);
+    int result = -1;
+    temp_ = convertto3d(&doc_, &tview_, 1, 0, &result);
+    EXPECT_EQ(result, kTo3dDone);
+    return temp_ != nullptr && temp_->foldmodel != nullptr ? temp_->foldmodel->designlist : nullptr;
+  }
+  void select(zfolddesign* d, zfold* f) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->fold = f;
+    temp_->foldmodel->foldselection = n;
+  }
+  zdoc_tag* temp_ = nullptr;
+  zview_tag tview_{};
+};
+
+TEST_F(DeleteCreases, TheLastCreaseLeavesOneFace) {
+  zfolddesign* d = draw({45});
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(faces(d), 2);
+  EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 0);
+  select(d, d->foldlist);
+  EXPECT_EQ(iDeleteCreases_impl(temp_, nullptr), 1);
+  EXPECT_EQ(temp_->foldmodel->foldselection, nullptr);
+  ASSERT_EQ(faces(d), 1);
+  EXPECT_EQ(folds(d), 0);
+  const zsize_tag e = extent(d->facelist);
+  EXPECT_NEAR(e.xmin, 0.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, 90.0f, 0.01f);
+  EXPECT_NEAR(e.ymax, 50.0f, 0.01f);
+  EXPECT_EQ(d->basefacep, d->facelist);
+}
+
+TEST_F(DeleteCreases, TheBaseFaceSurvivesAndOtherFoldsFollowTheKeptFace) {
+  zfolddesign* d = draw({30, 60});
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(faces(d), 3);
+  ASSERT_EQ(folds(d), 2);
+  zfoldface* base = d->basefacep;
+  ASSERT_NE(base, nullptr);
+  zfold* touching = nullptr;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == base || f->secondface == base) touching = f;
+  ASSERT_NE(touching, nullptr);
+  deletecrease(temp_, d, touching);
+  ASSERT_EQ(faces(d), 2);
+  ASSERT_EQ(folds(d), 1);
+  EXPECT_EQ(d->basefacep, base);
+  bool listed = false;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) listed = listed || f == base;
+  EXPECT_TRUE(listed);
+  zfold* left = d->foldlist;
+  EXPECT_TRUE(left->firstface == base || left->secondface == base);
+  const zsize_tag e = extent(base);
+  EXPECT_NEAR(e.xmax - e.xmin, 60.0f, 0.01f);
+  // A fold that is no longer the design's changes nothing.
+  deletecrease(temp_, d, touching == left ? nullptr : touching);
+  EXPECT_EQ(faces(d), 2);
+}
+
+}  // namespace
+
+#include "foldfixture.h"
+
+namespace {
+
+class DeleteTwinCrease : public FoldDocTest {};
+
+TEST_F(DeleteTwinCrease, AFaceJoinedTwiceStaysApart) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  d->basefacep = a;
+  zfold* f1 = fold(d, a, b, 10, 0, 10, 4, 3.14159265f);
+  fold(d, a, b, 10, 6, 10, 10, 3.14159265f);
+  deletecrease(doc_, d, f1);
+  EXPECT_EQ(d->facelist, a);
+  EXPECT_EQ(a->next, b);
+  ASSERT_NE(d->foldlist, nullptr);
+  EXPECT_EQ(d->foldlist->masterlink, nullptr);
+  clearmsg();
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Deleting 3D designs: dense "D%d" sections, hand-over of a master's
+// section and faces to its first copy, undo and off-stage designs.
+#include "core/fold/deletedesigns.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/fold/undo3d.h"
+#include "core/fold/unfolded.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "foldfixture.h"
+
+namespace {
+
+class DeleteDesigns : public FoldDocTest {
+ protected:
+  // n designs of one face each, with sections D1 .. Dn at 10 n holding a
+  // line that tells them apart (its start x is the design's first number).
+  void make(int n) {
+    zitemtree* u = findsubsection(doc_->rootsection, "UNFOLDED");
+    clearmsg();
+    if (u == nullptr) {
+      u = newtreenode();
+      addsectionnode(u, "UNFOLDED", 300, doc_->rootsection);
+    }
+    u_ = u;
+    for (int k = 1; k <= n; ++k) {
+      zfolddesign* d = design({foldtest::square(0, 0, 10)});
+      d->masterp = d;
+      designs_.push_back(d);
+      zitemtree* sec = nullptr;
+      treeadditems(doc_, newlinexy(static_cast<float>(k), 0, 5, 5), 0, &sec);
+      char name[16];
+      std::snprintf(name, sizeof name, "D%d", k);
+      addsectionnode(sec, name, 10 * k, u);
+      sec->header->parentnode = u;
+    }
+    updateancestors(u);
+  }
+  // The start x of the line in section Dn, or -1 (no section), 0 (empty).
+  float tag(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%d", n);
+    zitemtree* s = findsubsection(u_, name);
+    clearmsg();
+    if (s == nullptr) return -1.0f;
+    float x = 0.0f;
+    foreachsectionentry(s, [&](zitemtree* e) {
+      if (e->kind == TREE_LEAF && e->item != nullptr) x = asline(e->item)->geom.startx;
+    });
+    return x;
+  }
+  int number(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%d", n);
+    zitemtree* s = findsubsection(u_, name);
+    clearmsg();
+    return s != nullptr ? s->firstnum : -1;
+  }
+  void select(zfolddesign* d) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    n->next = state()->designselection;
+    state()->designselection = n;
+  }
+  zitemtree* u_ = nullptr;
+  std::vector<zfolddesign*> designs_;
+};
+
+TEST_F(DeleteDesigns, EmptySelectionDeletesEveryDesign) {
+  make(3);
+  deletedesigns(doc_, nullptr);
+  EXPECT_EQ(designcount(doc_), 0);
+  EXPECT_EQ(state()->designlist, nullptr);
+  EXPECT_EQ(tag(1), -1.0f);
+  EXPECT_EQ(tag(2), -1.0f);
+  EXPECT_EQ(tag(3), -1.0f);
+}
+
+TEST_F(DeleteDesigns, DeletingTheMiddleDesignRenumbersTheLast) {
+  make(3);
+  deletedesign(doc_, designs_[1], nullptr);
+  ASSERT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(state()->designlist, designs_[0]);
+  EXPECT_EQ(state()->designlist->next, designs_[2]);
+  EXPECT_EQ(tag(1), 1.0f);
+  EXPECT_EQ(tag(2), 3.0f);
+  EXPECT_EQ(tag(3), -1.0f);
+  EXPECT_EQ(number(2), 2 * unfoldednumstep(doc_));
+  EXPECT_EQ(designs_[2]->facesection, findsubsection(u_, "D2"));
+  EXPECT_EQ(designs_[2]->designnumber, 2);
+}
+
+TEST_F(DeleteDesigns, AMastersCopiesTakeItsSectionAndFaces) {
+  make(3);
+  // Designs 2 and 3 copy design 1: empty sections and no faces of their own.
+  for (int k : {1, 2}) {
+    zfolddesign* c = designs_[k];
+    c->masterp = designs_[0];
+    zfoldface* f = c->facelist;
+    c->facelist = nullptr;
+    freefoldface(f);
+    char name[16];
+    std::snprintf(name, sizeof name, "D%d", k + 1);
+    cleartreenode(findsubsection(u_, name));
+  }
+  zfoldface* faces = designs_[0]->facelist;
+  deletedesign(doc_, designs_[0], nullptr);
+  ASSERT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(tag(1), 1.0f);
+  EXPECT_EQ(tag(2), 0.0f);
+  EXPECT_EQ(designs_[1]->masterp, designs_[1]);
+  EXPECT_EQ(designs_[2]->masterp, designs_[1]);
+  EXPECT_EQ(designs_[1]->facelist, faces);
+  EXPECT_EQ(designs_[2]->master, designs_[1]->designnumber);
+}
+
+TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
+  make(3);
+  designs_[0]->invisible = 1;
+  designs_[2]->invisible = 1;
+  z3dundostep* undo = push3dundo(state(), 1);
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 2);
+  ASSERT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(state()->designlist, designs_[1]);
+  EXPECT_EQ(tag(1), 2.0f);
+  EXPECT_EQ(undo->removed, designs_[0]);
+  ASSERT_NE(undo->removed->next, nullptr);
+  EXPECT_EQ(undo->removed->next, designs_[2]);
+  EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 0);
+  EXPECT_EQ(designcount(doc_), 1);
+}
+
+TEST_F(DeleteDesigns, ManyDesignsDeletedOneByOne) {
+  make(300);
+  for (int k = 0; k < 300; ++k) deletedesign(doc_, state()->designlist, nullptr);
+  EXPECT_EQ(designcount(doc_), 0);
+  EXPECT_EQ(tag(1), -1.0f);
+  deletedesigns(doc_, nullptr);
+  deletedesign(doc_, nullptr, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// A flat design drawn by command lines, folded into a private 3D document
+// and written back through the export: the rebuilt "S", the fold and board
+// variables and the graphics overlays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "tests/core/cmds/cmdfixture.h"
+#include "core/fold/convertto3d.h"
+#include "core/fold/foldscene.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "iface/model3d.h"
+#include "core/geom/primitives.h"
+#include "korvid/context.h"
+
+namespace {
+
+std::string secname(const zitemtree* n) {
+  if (n == nullptr || n->header == nullptr) return "?";
+  std::string s(n->header->name, sizeof n->header->name);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class WriteBack : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", "/work/box.qrd");
+  }
+  void TearDown() override {
+    release();
+    CmdTest::TearDown();
+  }
+  // A 100 x 50 rectangle creased at x = 50, in section "S" when asked.
+  void draw(bool insection = true) {
+    ASSERT_EQ(run("SET UNI$ = 'MM'"), "      ");
+    ASSERT_EQ(run("SET CAL = 0.4"), "      ");
+    if (insection) ASSERT_EQ(run("SECTION S"), "      ");
+    for (const char* l : {"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+                          "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 TYPE 2"})
+      ASSERT_EQ(run(l), "      ") << l;
+    if (insection) ASSERT_EQ(run("OLD ^"), "      ");
+  }
+  zdoc_tag* convert() {
+    iinitview_impl(&tview_);
+    int result = -1;
+    temp_ = convertto3d(&doc_, &tview_, 1, 0, &result);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    return temp_;
+  }
+  void release() {
+    if (temp_ == nullptr) return;
+    setcur3dstate(nullptr);
+    destroydoc(temp_);
+    std::free(temp_);
+    temp_ = nullptr;
+    freeview(&tview_);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+  }
+  int writeback(const char* name) {
+    const int r = iUpdate2dDesign(temp_, &tview_, name, &doc_, &view_);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    return r;
+  }
+  // A value no write-back gives, to tell whether one ran.
+  void mark() {
+    definevarbyname(&doc_, "FOLDA.");
+    setrealvarbyname(&doc_, "FOLDA.NFOLDS", 77.0f);
+  }
+  float real(const char* name) {
+    float v = std::numeric_limits<float>::quiet_NaN();
+    getrealvarbyname(&doc_, name, &v);
+    return v;
+  }
+  std::string text(const char* name) {
+    char b[kVarTextSize] = {};
+    if (gettextvarbyname(&doc_, name, b, sizeof b) == 0) return "<none>";
+    return b;
+  }
+  zitemtree* sec(const char* path) { return findsubsection(doc_.rootsection, path); }
+  zdoc_tag* temp_ = nullptr;
+  zview_tag tview_{};
+};
+
+TEST_F(WriteBack, RebuildsTheMainSectionAndWritesTheFoldState) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_NE(temp_->foldmodel->designlist, nullptr);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  zitemtree* s = sec("S");
+  ASSERT_NE(s, nullptr);
+  zitemtree* d = nullptr;
+  zitemtree* u = nullptr;
+  finditembynum(s, 100, &d);
+  finditembynum(s, 200, &u);
+  EXPECT_EQ(secname(d), "D");
+  ASSERT_EQ(secname(u), "U");
+  zitemtree* u1 = nullptr;
+  finditembynum(u, 15000, &u1);
+  ASSERT_EQ(secname(u1), "U1");
+  zitemtree* f1 = nullptr;
+  zitemtree* f2 = nullptr;
+  finditembynum(u1, 10, &f1);
+  finditembynum(u1, 20, &f2);
+  EXPECT_EQ(secname(f1), "FACE1");
+  EXPECT_EQ(secname(f2), "FACE2");
+  EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 1.0f);
+  EXPECT_FLOAT_EQ(real("FOLDA.O1"), 1.0f);
+  EXPECT_FALSE(std::isnan(real("FOLDA.A1")));
+  const std::string ref = text("FOLDA.I1$");
+  EXPECT_EQ(ref.rfind("(S:U:U1:FACE", 0), 0u) << ref;
+  EXPECT_FLOAT_EQ(real("FOLDA.FIXGAP"), 1.5625f);
+  EXPECT_FLOAT_EQ(real("FOLDA.EXTCR"), 8.0f);
+  EXPECT_NEAR(real("CAL"), 0.4f, 1e-6f);
+  EXPECT_NEAR(real("OG"), real("CAL") - real("IL"), 1e-6f);
+  EXPECT_FALSE(std::isnan(real("BRD.OCOL")));
+  // The reference names an item that exists in its face section.
+  char face[16] = {};
+  float num = 0.0f;
+  ASSERT_EQ(std::sscanf(ref.c_str(), "(S:U:U1:%15[^,],%f)", face, &num), 2) << ref;
+  zitemtree* fs = findsubsection(u1, face);
+  ASSERT_NE(fs, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(fs, static_cast<int>(std::lround(num * 100)), &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->kind, TREE_LEAF);
+}
+
+TEST_F(WriteBack, NothingFoundNothingWritten) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  mark();
+  EXPECT_EQ(writeback(":BadDesign"), 0);
+  EXPECT_EQ(writeback("other.qrd"), 0);
+  // Only master designs answer to their name.
+  zfolddesign* m = temp_->foldmodel->designlist;
+  zfolddesign other;
+  m->masterp = &other;
+  EXPECT_EQ(writeback("box.qrd"), 0);
+  EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 77.0f);
+  EXPECT_EQ(sec("S:U:U1"), nullptr);
+  m->masterp = nullptr;
+  EXPECT_EQ(writeback("C:\\elsewhere\\BOX.QRD"), 1);
+}
+
+TEST_F(WriteBack, NoMainSectionLeavesTheDesignAlone) {
+  draw(false);
+  ASSERT_NE(convert(), nullptr);
+  mark();
+  EXPECT_EQ(writeback("box.qrd"), 0);
+  EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 77.0f);
+  EXPECT_EQ(sec("S"), nullptr);
+}
+
+TEST_F(WriteBack, InchesDivideTheCaliper) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_EQ(run("SET UNI$ = 'INCH'"), "      ");
+  zfolddesign* m = temp_->foldmodel->designlist;
+  m->reals3[1] = 0.5f;
+  m->reals3[2] = 0.0f;
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  EXPECT_NEAR(real("CAL"), 0.5f / 25.4f, 1e-6f);
+}
+
+TEST_F(WriteBack, FoldOfKindOneGetsNoNumber) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfolddesign* m = temp_->foldmodel->designlist;
+  ASSERT_NE(m->foldlist, nullptr);
+  m->foldlist->kind = 1;
+  mark();
+  settextvarbyname(&doc_, "FOLDA.I1$", "old");
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  // Stale entries of an earlier write-back stay; no fold took a number.
+  EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 77.0f);
+  EXPECT_EQ(text("FOLDA.I1$"), "old");
+}
+
+TEST_F(WriteBack, WritingTwiceRebuildsTheSameSection) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  zitemtree* u1 = sec("S:U:U1");
+  ASSERT_NE(u1, nullptr);
+  int faces = 0;
+  foreachsectionentry(u1, [&](zitemtree* n) { faces += secname(n).rfind("FACE", 0) == 0 ? 1 : 0; });
+  EXPECT_EQ(faces, 2);
+  EXPECT_FLOAT_EQ(real("FOLDA.NFOLDS"), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A print section holding one group of class 1001 with a line.
+zitemtree* printgroup() {
+  zitemtree* print = newtreenode();
+  addsectionnode(print, "PRINT", 300, nullptr);
+  zitemtree* group = newtreenode();
+  addsectionnode(group, "ART", 100, print);
+  group->header->classcode = 1001;
+  zitemtree* added = nullptr;
+  additemnode(nullptr, newlinexy(10, 10, 20, 20), group, &added);
+  updateancestors(group);
+  return print;
+}
+
+TEST_F(WriteBack, PrintGroupsBecomeOneGraphicsOverlay) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfoldface* f = temp_->foldmodel->designlist->facelist;
+  ASSERT_NE(f, nullptr);
+  f->printitems = printgroup();
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  zitemtree* o1 = nullptr;
+  zitemtree* s = nullptr;
+  finditembynum(doc_.rootsection, 100, &o1);
+  ASSERT_EQ(secname(o1), "O1");
+  EXPECT_EQ(o1->header->classcode, 8);
+  EXPECT_NE(findsubsection(o1, "U1"), nullptr);
+  EXPECT_NE(sec("O1:U1:FACE1:ART"), nullptr);
+  EXPECT_EQ(text("O1N$"), "Graphics");
+  EXPECT_FLOAT_EQ(real("ZNOL"), 1.0f);
+  EXPECT_EQ(text("STATE.OVSON$"), "1");
+  // The former top-level sections follow at 200, 300, ...
+  finditembynum(doc_.rootsection, 200, &s);
+  EXPECT_NE(secname(s), "?");
+  // A second write-back finds the overlay by its class.
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  int overlays = 0;
+  foreachsectionentry(doc_.rootsection, [&](zitemtree* n) { overlays += n->header != nullptr && n->header->classcode == 8; });
+  EXPECT_EQ(overlays, 1);
+  EXPECT_FLOAT_EQ(real("ZNOL"), 1.0f);
+  releasetree(&f->printitems);
+}
+
+}  // namespace
