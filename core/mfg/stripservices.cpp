@@ -157,13 +157,9 @@ zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point) {
   return loop;
 }
 
-namespace {
-zitem* leafcopies(zitemtree* section);
-}  // namespace
-
 zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width) {
   if (doc == nullptr || section == nullptr) return nullptr;
-  zitem* items = leafcopies(section);
+  zitem* items = sectiontreelines(section);
   if (items == nullptr) return nullptr;
   zitem* pushrules = extractitemsbyrule(186, &items);
   zitem* added = extractitemsbyrule(180, &items);
@@ -232,9 +228,7 @@ zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width) {
   return outline;
 }
 
-namespace {
-
-zitem* leafcopies(zitemtree* section) {
+zitem* sectiontreelines(zitemtree* section) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   struct walk {
@@ -259,8 +253,6 @@ zitem* leafcopies(zitemtree* section) {
   return out;
 }
 
-}  // namespace
-
 zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, const zsize_tag* extent, int count,
                                 const zcoord_tag* point) {
   if (doc == nullptr || section == nullptr || count <= 0) return nullptr;
@@ -268,7 +260,7 @@ zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, con
   zholeplacement* places = makeholeplacements(doc, section, false, box, mode, point);
   clearmsg();
   zitemgroup* out = nullptr;
-  zitem* own = leafcopies(section);
+  zitem* own = sectiontreelines(section);
   int made = 0;
   // The section's own place first, then the others.
   zitemgroup* first = allocitemgroup();

@@ -25,6 +25,9 @@ bool ismodifiershape(const zitem* items);
 // A copy of an element's outline items: its own when its class is 950,
 // else those of its first sub-section of class 950; none without.
 zitem* getelementoutline(zitemtree* element);
+// Copies of the line items of a section and its sub-sections, in tree
+// order; the caller frees the list.
+zitem* sectiontreelines(zitemtree* section);
 // The female hole section of ":FSTRIP:STRIPIN" whose outline holds the
 // point (inside or on it); none when there is none.
 zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);

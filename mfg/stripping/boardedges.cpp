@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/mfg/stripservices.h"
 #include "core/geom/fillets.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -123,32 +124,6 @@ zitemtree* pathof(zdoc_tag* doc, const char* path) {
   return n;
 }
 
-// Copies of the line items of a section (sub-sections included).
-zitem* sectionlines(zitemtree* section) {
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  struct walk {
-    static void node(zitemtree* n, zitem** out, zitem** tail) {
-      if (n == nullptr) return;
-      if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr && n->item->type == ITEM_LINE) {
-          zitem* c = icopyitem_impl(n->item);
-          c->next = nullptr;
-          appenditemtail(c, out, tail);
-        }
-        return;
-      }
-      node(n->left, out, tail);
-      node(n->right, out, tail);
-    }
-  };
-  if (section != nullptr) {
-    walk::node(section->left, &out, &tail);
-    walk::node(section->right, &out, &tail);
-  }
-  return out;
-}
-
 int16_t codeof(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
 
 bool crosses(const zitem* chain, const zitem* fixed) {
@@ -191,7 +166,7 @@ void addtoboardedge(zdoc_tag* doc, int type, zitem** items) {
     return;
   }
   zitemtree* fixed = boardchild(edge, "FIXED");
-  zitem* fixeditems = sectionlines(fixed);
+  zitem* fixeditems = sectiontreelines(fixed);
   zitem* result = nullptr;
   if (type == 2) {
     // Group mode: the female outline rules join the outline when both ends

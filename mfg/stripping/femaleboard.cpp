@@ -59,32 +59,6 @@ float lengthordefault(zdoc_tag* doc, const char* name, const char* fallback) {
   return stripvars::exists(doc, name) ? stripvars::length(doc, name) : stripvars::length(doc, fallback);
 }
 
-// Copies of the line items of a section and its sub-sections.
-zitem* linecopies(zitemtree* section) {
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  struct walk {
-    static void node(zitemtree* n, zitem** out, zitem** tail) {
-      if (n == nullptr) return;
-      if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr && n->item->type == ITEM_LINE) {
-          zitem* c = icopyitem_impl(n->item);
-          c->next = nullptr;
-          appenditemtail(c, out, tail);
-        }
-        return;
-      }
-      node(n->left, out, tail);
-      node(n->right, out, tail);
-    }
-  };
-  if (section != nullptr) {
-    walk::node(section->left, &out, &tail);
-    walk::node(section->right, &out, &tail);
-  }
-  return out;
-}
-
 void setoutlinerule(zitem* list, int16_t rule) {
   for (zitem* it = list; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
@@ -340,7 +314,7 @@ int MakeLowerBoardCheck(zdoc_tag* doc, zview_tag* view) {
   clearmsg();
   if (result < 0) return result;
   setoutlinerule(outline, kRuleBoardFixed);
-  zitem* stored = linecopies(pathof(doc, ":FSTRIP:STRIPOUT:DIE:FIXED"));
+  zitem* stored = sectiontreelines(pathof(doc, ":FSTRIP:STRIPOUT:DIE:FIXED"));
   const bool same = stored != nullptr && listsmatch(outline, &identitytrans, 0.02f, stored) &&
                     listsmatch(stored, &identitytrans, 0.02f, outline);
   clearmsg();

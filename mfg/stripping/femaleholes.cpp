@@ -49,31 +49,6 @@ zitemtree* pathof(zdoc_tag* doc, const char* path) {
   return n;
 }
 
-zitem* linecopies(zitemtree* section) {
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  struct walk {
-    static void node(zitemtree* n, zitem** out, zitem** tail) {
-      if (n == nullptr) return;
-      if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr && n->item->type == ITEM_LINE) {
-          zitem* c = icopyitem_impl(n->item);
-          c->next = nullptr;
-          appenditemtail(c, out, tail);
-        }
-        return;
-      }
-      node(n->left, out, tail);
-      node(n->right, out, tail);
-    }
-  };
-  if (section != nullptr) {
-    walk::node(section->left, &out, &tail);
-    walk::node(section->right, &out, &tail);
-  }
-  return out;
-}
-
 void setrule(zitem* list, int16_t rule) {
   for (zitem* it = list; it != nullptr; it = it->next) {
     asline(it)->typecode = rule;
@@ -110,7 +85,7 @@ bool outlinescross(const zitem* a, const zitem* b) {
 }  // namespace
 
 void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers) {
-  zitem* items = linecopies(hole);
+  zitem* items = sectiontreelines(hole);
   if (items == nullptr) return;
   if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
   zitem* grown = offsetchaincopy(0.1f, 1, 1, items);
@@ -129,7 +104,7 @@ void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers) {
     foreachsectionentry(parent, [&](zitemtree* n) {
       if (n->header == nullptr || !extentsoverlap(&n->extent, &tree->extent)) return;
       // Every end of the element's items inside or on the grown hole.
-      zitem* lines = linecopies(n);
+      zitem* lines = sectiontreelines(n);
       bool all = lines != nullptr;
       for (const zitem* it = lines; it != nullptr && all; it = it->next) {
         zcoord_tag s{}, m{}, e{};
@@ -170,12 +145,12 @@ int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerb
     zitemtree* cross = nullptr;
     foreachsectionentry(holes, [&](zitemtree* n) {
       if (cross != nullptr || n->header == nullptr || !extentsoverlap(&n->extent, &ne)) return;
-      zitem* lines = linecopies(n);
+      zitem* lines = sectiontreelines(n);
       if (outlinescross(lines, outline)) cross = n;
       idelitemlist_impl(&lines);
     });
     if (cross == nullptr) break;
-    zitem* old = linecopies(cross);
+    zitem* old = sectiontreelines(cross);
     zholesec* result = nullptr;
     combineloops(outline, nullptr, old, nullptr, 3, &result);
     clearmsg();
@@ -595,7 +570,7 @@ bool sectionsoverlap(zdoc_tag* doc, const zitem* a, const zitem* b, bool bylengt
 }
 
 void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole) {
-  zitem* holeitems = linecopies(hole);
+  zitem* holeitems = sectiontreelines(hole);
   if (holeitems == nullptr) return;
   zsize_tag he{};
   itemlistextent(holeitems, &he);

@@ -30,31 +30,6 @@ namespace {
 
 constexpr float kTol = 0.005f;
 
-zitem* linecopies(zitemtree* section) {
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  struct walk {
-    static void node(zitemtree* n, zitem** out, zitem** tail) {
-      if (n == nullptr) return;
-      if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr && n->item->type == ITEM_LINE) {
-          zitem* c = icopyitem_impl(n->item);
-          c->next = nullptr;
-          appenditemtail(c, out, tail);
-        }
-        return;
-      }
-      node(n->left, out, tail);
-      node(n->right, out, tail);
-    }
-  };
-  if (section != nullptr) {
-    walk::node(section->left, &out, &tail);
-    walk::node(section->right, &out, &tail);
-  }
-  return out;
-}
-
 // The position along a chain of the point's nearest point.
 float positionalong(const zitem* chain, zcoord_tag p) {
   float best = 1e30f;
@@ -201,7 +176,7 @@ zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
   // Along the die edge.
   zitemtree* die = findsection(doc, doc->rootsection, ":FSTRIP:STRIPOUT:DIE");
   clearmsg();
-  zitem* all = linecopies(die);
+  zitem* all = sectiontreelines(die);
   zitem* female = extractitemsbyrule(175, &all);
   idelitemlist_impl(&all);
   if (female == nullptr) return nullptr;
