@@ -60,14 +60,13 @@ void rebuildoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   shareoutlinewithcopies(doc, design, face);
 }
 
-void rebuildlines(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+// The face is the at-th of its design (from 1).
+void rebuildlines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int at) {
   zitem* copy = withoutrule0(face->insidelines);
   idelitemlist_impl(&face->insidelines);
   face->insidelines = copy;
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
-  int at = 1;
-  for (zfoldface* f = design->facelist; f != nullptr && f != face; f = f->next) ++at;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     if (d == design || (d->masterp != nullptr ? d->masterp : d) != master) continue;
     zfoldface* g = d->facelist;
@@ -149,7 +148,9 @@ void clearoutlinebridges(zfolddesign* design) {
 
 void dropfacelinesonoutline(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return;
+  int at = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    ++at;
     bool changed = false;
     for (zitem* i = f->insidelines; i != nullptr; i = i->next)
       if (i->type == ITEM_LINE && rulecode(i) == 14) {
@@ -171,7 +172,7 @@ void dropfacelinesonoutline(zdoc_tag* doc, zfolddesign* design) {
         }
       }
     }
-    if (changed) rebuildlines(doc, design, f);
+    if (changed) rebuildlines(doc, design, f, at);
   }
 }
 
