@@ -77,3 +77,31 @@ TEST_F(OutlineTidy, OutlineItemsLoseBridgesAndClass) {
 }
 
 }  // namespace
+
+#include "core/fold/outlinejogs.h"
+
+namespace {
+
+TEST(OutlineJogs, NotchBetweenCutAndCreaseRemoved) {
+  // A cut to the corner, a 0.3 spike down and back, a crease up from the corner.
+  zitem* j = foldtest::outline({{0, 0}, {10, 0}, {10, -0.3f}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* s = j->next->next->next;  // (10, 0) to (10, 10)
+  static_cast<zitemhdr*>(s)->typecode = 2;
+  EXPECT_EQ(removeoutlinejogs(0.5f, 0, &j), 1);
+  EXPECT_EQ(countlist(j), 4);
+  EXPECT_NEAR(listlength(j), 40.0f, 1e-3f);
+  idelitemlist_impl(&j);
+
+  // Both long items cuts: kept in mode 0.
+  j = foldtest::outline({{0, 0}, {10, 0}, {10, -0.3f}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(removeoutlinejogs(0.5f, 0, &j), 0);
+  EXPECT_EQ(countlist(j), 6);
+  idelitemlist_impl(&j);
+
+  zitem* few = foldtest::outline({{0, 0}, {10, 0}, {10, -0.3f}, {10, 0}, {10, 10}});
+  EXPECT_EQ(removeoutlinejogs(0.5f, 0, &few), 0);
+  EXPECT_EQ(countlist(few), 5);
+  idelitemlist_impl(&few);
+}
+
+}  // namespace
