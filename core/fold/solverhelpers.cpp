@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/foldscene.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -93,6 +94,101 @@ void nearestmarkerend(const zfoldface* face, zcoord_tag point, zcoord_tag* out) 
         best = score;
         *out = e;
       }
+    }
+  }
+}
+
+namespace {
+
+int16_t runrule(const zitem* i) { return i != nullptr && i->type == ITEM_LINE ? asline(i)->typecode : -1; }
+
+zitemgroup* lastgroupof(zitemgroup* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+zitem* lastitemof(zitem* list) {
+  while (list != nullptr && list->next != nullptr) list = list->next;
+  return list;
+}
+
+// Intersections of the line with the items, as positions along the line.
+template <class F>
+void eachcrossing(const zgeomline& line, zitem* items, F&& take) {
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    int16_t count = 0;
+    zcoord_tag p[2] = {};
+    iintersect_impl(&line, &asline(i)->geom, &count, &p[0], &p[1]);
+    for (int k = 0; k < count && k < 2; ++k) {
+      zcoord_tag q{};
+      float position = 0.0f, side = 0.0f;
+      iprojpoint_impl(p[k], &line, &q, &position, &side);
+      take(p[k], position);
+    }
+  }
+}
+
+}  // namespace
+
+void trimruninset(zitemgroup* runs, zitemgroup* run, float width, zitem* inset, bool* trimmedstart,
+                  bool* trimmedend) {
+  *trimmedstart = false;
+  *trimmedend = false;
+  if (runs == nullptr || run == nullptr || inset == nullptr || runs->next == nullptr) return;
+  if (runrule(inset) == 1 || inset->type != ITEM_LINE || run->items == nullptr) return;
+  zitemgroup* before = nullptr;
+  for (zitemgroup* g = runs; g != nullptr; g = g->next)
+    if (g->next == run) before = g;
+  if (before == nullptr) before = lastgroupof(runs);
+  zitemgroup* after = run->next != nullptr ? run->next : runs;
+  const float reach = width * 1.4f + 0.005f;
+
+  if (before != nullptr && before != run && before->items != nullptr && runrule(before->items) == 1) {
+    zgeomline line = asline(inset)->geom;
+    const float half = line.length / 2.0f;
+    zcoord_tag back{};
+    ipointonline_impl(&line, -reach, &back);
+    setgeomlineend(2, &back, &line);
+    float best = -1.0f;
+    zcoord_tag at{};
+    eachcrossing(line, before->items, [&](zcoord_tag p, float position) {
+      if (position > best && position < half + reach) {
+        best = position;
+        at = p;
+      }
+    });
+    if (best > -1.0f) {
+      *trimmedstart = true;
+      setitemend(2, &at, inset);
+      zcoord_tag e{};
+      itemendpt(lastitemof(before->items), &e);
+      setitemend(2, &e, run->items);
+    }
+  }
+  if (after != nullptr && after != run && after->items != nullptr && runrule(after->items) == 1) {
+    zitem* last = lastitemof(inset);
+    if (last->type != ITEM_LINE) return;
+    zgeomline line = asline(last)->geom;
+    const float half = line.length / 2.0f;
+    zcoord_tag on{};
+    ipointonline_impl(&line, line.length + reach, &on);
+    setgeomlineend(1, &on, &line);
+    const float extended = line.length;
+    float best = extended + 1.0f;
+    zcoord_tag at{};
+    eachcrossing(line, after->items, [&](zcoord_tag p, float position) {
+      if (position > half && position < best) {
+        best = position;
+        at = p;
+      }
+    });
+    if (best <= extended) {
+      *trimmedend = true;
+      setitemend(1, &at, last);
+      zcoord_tag s{};
+      itemstartpt(after->items, &s);
+      setitemend(1, &s, lastitemof(run->items));
     }
   }
 }

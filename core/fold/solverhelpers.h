@@ -23,3 +23,9 @@ void splitatgroupends(const zitemgroup* groups, zitem* items);
 // The end of the face's rule-107 lines nearest the point, distance along a
 // line counting three times the distance across; out unchanged without one.
 void nearestmarkerend(const zfoldface* face, zcoord_tag point, zcoord_tag* out);
+// The inset copy of a run (its first item given) trimmed against the cut
+// runs before and after it in the cyclic run list, reaching 1.4 times the
+// width beyond its ends; the run's own ends then meet its neighbours. The
+// flags tell which end was trimmed.
+void trimruninset(zitemgroup* runs, zitemgroup* run, float width, zitem* inset, bool* trimmedstart,
+                  bool* trimmedend);

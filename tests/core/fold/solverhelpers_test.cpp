@@ -74,3 +74,40 @@ TEST_F(NearestFold, WithinThreeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+zitemgroup* rungroup(float x0, float y0, float x1, float y1, int16_t code) {
+  zitemgroup* g = allocitemgroup();
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = code;
+  g->items = l;
+  return g;
+}
+
+TEST(SolverHelpers, InsetTrimmedAgainstCutNeighbours) {
+  // A square outline: a crease along the bottom between two cut sides.
+  zitemgroup* left = rungroup(0, 10, 0, 0, 1);
+  zitemgroup* bottom = rungroup(0, 0, 10, 0, 2);
+  zitemgroup* right = rungroup(10, 0, 10, 10, 1);
+  left->next = bottom;
+  bottom->next = right;
+  // The crease's inset, 0.5 inside and short of the sides by 0.3.
+  zlineitem* inset = newlinexy(0.3f, 0.5f, 9.7f, 0.5f);
+  inset->typecode = 2;
+  bool s = false, e = false;
+  trimruninset(left, bottom, 0.5f, inset, &s, &e);
+  EXPECT_TRUE(s);
+  EXPECT_TRUE(e);
+  EXPECT_NEAR(inset->geom.startx, 0.0f, 1e-4f);
+  EXPECT_NEAR(inset->geom.endx, 10.0f, 1e-4f);
+  // A cut inset is left alone.
+  inset->typecode = 1;
+  trimruninset(left, bottom, 0.5f, inset, &s, &e);
+  EXPECT_FALSE(s || e);
+  zitem* i = inset;
+  idelitemlist_impl(&i);
+  freeitemgroups(left);
+}
+
+}  // namespace
