@@ -4,6 +4,13 @@
 #include <cstring>
 
 #include "core/fold/foldscene.h"
+#include "core/geom/bezierexpand.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -57,4 +64,47 @@ void fillmissingcalipers(zfolddesign* design) {
     if (!(b.liners[i].caliper > 0.005f)) b.liners[i].caliper = kMissingPaperCaliper;
   for (int i = 0; i < std::min<int>(b.nmediums, 4); ++i)
     if (!(b.mediums[i].caliper > 0.005f)) b.mediums[i].caliper = kMissingPaperCaliper;
+}
+
+void mediumband(zitem** wave, float width) {
+  if (wave == nullptr || *wave == nullptr) return;
+  expandbeziers(nullptr, wave);
+  for (zitem* i = *wave; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) static_cast<zlineitem*>(i)->typecode = 14;
+  const float d = width / 2.0f;
+  zitem* below = icopyitemlist_impl(*wave, nullptr);
+  zitem* above = icopyitemlist_impl(*wave, nullptr);
+  const int a = offsetchain(-d, 0, 0, &below);
+  const int b = offsetchain(d, 0, 0, &above);
+  idelitemlist_impl(wave);
+  if (a != 0 || b != 0 || below == nullptr || above == nullptr) {
+    idelitemlist_impl(&below);
+    idelitemlist_impl(&above);
+    return;
+  }
+  reverseitemlist(&below);
+  zcoord_tag bs{}, be{}, as{}, ae{};
+  chainends(below, &bs, &be);
+  chainends(above, &as, &ae);
+  zlineitem* across = newlineitem(&be, &as);
+  zlineitem* back = newlineitem(&ae, &bs);
+  across->typecode = back->typecode = 14;
+  zitem* band = below;
+  appenditem(&band, across);
+  iappitemlist_impl(above, &band);
+  appenditem(&band, back);
+  *wave = band;
+}
+
+void clipbandtozone(const zitem* zone, zitem** band) {
+  if (band == nullptr || *band == nullptr || zone == nullptr) return;
+  zitem* z = icopyitemlist_impl(zone, nullptr);
+  zholesec* loops = nullptr;
+  // The zone copy is only read; the band is used up.
+  combineloops(z, nullptr, *band, nullptr, 0, &loops);
+  idelitemlist_impl(&z);
+  *band = nullptr;
+  if (loops == nullptr) return;
+  if (loops->next != nullptr) keeplargestloop(&loops);
+  *band = loopstoitems(loops);
 }

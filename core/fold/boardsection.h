@@ -12,3 +12,12 @@ void boardbuilddefaults(zfolddesign* design);
 constexpr float kMissingPaperCaliper = 0.2f;
 // Missing liner and medium calipers replaced (and stored back).
 void fillmissingcalipers(zfolddesign* design);
+
+struct zitem;
+// The wave thickened into a closed band of the width (its offsets by half
+// the width on either side, joined at the ends); the wave is replaced, by
+// nothing when an offset fails.
+void mediumband(zitem** wave, float width);
+// The band replaced by the largest loop of its intersection with the zone;
+// the zone is not changed.
+void clipbandtozone(const zitem* zone, zitem** band);

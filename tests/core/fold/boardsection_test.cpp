@@ -63,3 +63,37 @@ TEST(BoardSection, DoubleWallAndNoFlute) {
 }
 
 }  // namespace
+
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "tests/core/fold/foldfixture.h"
+
+namespace {
+
+TEST(BoardSection, WaveBandClippedToItsZone) {
+  // A straight "wave" of length 10 at y = 1 thickened by 0.4, then clipped
+  // to the zone 2 < x < 8.
+  zitem* band = newlinexy(0, 1, 10, 1);
+  mediumband(&band, 0.4f);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(countlist(band), 4);
+  EXPECT_NEAR(listlength(band), 20.8f, 1e-3f);
+  zcoord_tag s{}, e{};
+  chainends(band, &s, &e);
+  EXPECT_NEAR(pointdistance(s, e), 0.0f, 1e-4f);
+  zitem* zone = foldtest::outline({{2, 0}, {8, 0}, {8, 2}, {2, 2}});
+  clipbandtozone(zone, &band);
+  ASSERT_NE(band, nullptr);
+  EXPECT_NEAR(listlength(band), 12.8f, 1e-3f);
+  EXPECT_EQ(countlist(zone), 4);
+  idelitemlist_impl(&band);
+  idelitemlist_impl(&zone);
+  zitem* none = nullptr;
+  mediumband(&none, 0.4f);
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
