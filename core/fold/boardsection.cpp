@@ -1,6 +1,7 @@
 #include "core/fold/boardsection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/fold/foldscene.h"
@@ -107,4 +108,84 @@ void clipbandtozone(const zitem* zone, zitem** band) {
   if (loops == nullptr) return;
   if (loops->next != nullptr) keeplargestloop(&loops);
   *band = loopstoitems(loops);
+}
+
+namespace {
+
+// A copy of the item with every point p taken to (sx x + tx, sy y + ty);
+// a reflection (sx sy < 0) turns an arc's sense.
+zitem* mappedcopy(const zitem* item, float sx, float tx, float sy, float ty) {
+  zitem* c = icopyitem_impl(item);
+  c->next = nullptr;
+  auto map = [&](float* x, float* y) {
+    *x = sx * *x + tx;
+    *y = sy * *y + ty;
+  };
+  if (c->type == ITEM_LINE) {
+    zgeomline& g = static_cast<zlineitem*>(c)->geom;
+    map(&g.startx, &g.starty);
+    map(&g.endx, &g.endy);
+    map(&g.centrex, &g.centrey);
+    if (sx * sy < 0.0f) g.sweep = -g.sweep;
+  } else if (c->type == ITEM_BEZIER) {
+    for (zcoord_tag& p : static_cast<zbezieritem*>(c)->p) map(&p.x, &p.y);
+  }
+  return c;
+}
+
+}  // namespace
+
+zitem* flutewave(float width, float pitch, float centre, float amplitude) {
+  if (!(width > 0.0f) || !(pitch > 0.0f) || !(amplitude > 0.0f) || !std::isfinite(width / pitch)) return nullptr;
+  const int n = std::max(1, static_cast<int>(width / pitch + 0.5f));
+  if (n > 10000) return nullptr;
+  const float p = width / static_cast<float>(n);
+  const float q = 0.25f * p;
+  const float a = amplitude;
+  const float yc = centre;
+  zitem* quarter = nullptr;
+  if (a / q <= 0.8f) {
+    const float r = (q * q / a + a) / 2.0f;
+    const zcoord_tag s{0.0f, yc - a}, e{q, yc};
+    zlineitem* l = newlineitem(&s, &e);
+    l->geom.radius = r;
+    l->geom.centrex = 0.0f;
+    l->geom.centrey = yc - a + r;
+    l->geom.sweep = 2.0f * std::atan2(a, q);
+    l->geom.length = l->geom.sweep * r;
+    quarter = l;
+  } else {
+    zitem* b = nullptr;
+    allocitem(&b, ITEM_BEZIER);
+    zbezieritem* z = static_cast<zbezieritem*>(b);
+    z->p[0] = {0.0f, yc - a};
+    z->p[1] = {0.5423f * q, yc - a};
+    z->p[2] = {0.877f * q, yc - a + 0.3498f * a};
+    z->p[3] = {q, yc};
+    quarter = b;
+  }
+  // Half wave: the quarter, then its copy turned half round about the
+  // crossing, run the other way.
+  zitem* half = quarter;
+  zitem* turned = mappedcopy(quarter, -1.0f, 2.0f * q, -1.0f, 2.0f * yc);
+  reverseitem(turned);
+  half->next = turned;
+  // A period: the half wave, then its mirror in x = p / 2 run the other way.
+  zitem* mirror = icopyitemlist_impl(half, nullptr);
+  zitem* mirrored = nullptr;
+  for (zitem* i = mirror; i != nullptr; i = i->next) pushitem(&mirrored, mappedcopy(i, -1.0f, p, 1.0f, 0.0f));
+  idelitemlist_impl(&mirror);
+  for (zitem* i = mirrored; i != nullptr; i = i->next) reverseitem(i);
+  zitem* period = half;
+  iappitemlist_impl(mirrored, &period);
+  zitem* wave = nullptr;
+  for (int k = 0; k < n; ++k) {
+    zitem* shifted = nullptr;
+    zitem* tail = nullptr;
+    for (const zitem* i = period; i != nullptr; i = i->next)
+      appenditemtail(mappedcopy(i, 1.0f, static_cast<float>(k) * p, 1.0f, 0.0f), &shifted, &tail);
+    iappitemlist_impl(shifted, &wave);
+  }
+  idelitemlist_impl(&period);
+  return wave;
 }

@@ -21,3 +21,8 @@ void mediumband(zitem** wave, float width);
 // The band replaced by the largest loop of its intersection with the zone;
 // the zone is not changed.
 void clipbandtozone(const zitem* zone, zitem** band);
+// The flute wave across the width: whole periods of the pitch fitted to
+// the width, each of four quarter waves about the centre line (arcs when
+// the amplitude is at most 0.8 of a quarter period, else cubic curves),
+// from a trough at x = 0.
+zitem* flutewave(float width, float pitch, float centre, float amplitude);

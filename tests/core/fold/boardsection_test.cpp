@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/fold/foldscene.h"
@@ -94,6 +96,45 @@ TEST(BoardSection, WaveBandClippedToItsZone) {
   zitem* none = nullptr;
   mediumband(&none, 0.4f);
   EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BoardSection, FluteWaveOfWholePeriods) {
+  struct wavecase {
+    float amplitude;
+    int type;  // of its quarter waves
+  };
+  // Pitch 10 into a width of 32: three periods of 32 / 3; quarter 2.67.
+  for (const wavecase& c : {wavecase{1.0f, ITEM_LINE}, wavecase{2.5f, ITEM_BEZIER}}) {
+    zitem* w = flutewave(32.0f, 10.0f, 5.0f, c.amplitude);
+    ASSERT_EQ(countlist(w), 12);
+    zcoord_tag prev{};
+    itemstartpt(w, &prev);
+    EXPECT_FLOAT_EQ(prev.x, 0.0f);
+    EXPECT_FLOAT_EQ(prev.y, 5.0f - c.amplitude);
+    float top = -1e9f;
+    for (const zitem* i = w; i != nullptr; i = i->next) {
+      EXPECT_EQ(i->type, c.type);
+      zcoord_tag s{}, e{};
+      itemstartpt(i, &s);
+      itemendpt(i, &e);
+      EXPECT_NEAR(pointdistance(prev, s), 0.0f, 1e-4f);
+      top = std::max(top, e.y);
+      prev = e;
+    }
+    EXPECT_NEAR(prev.x, 32.0f, 1e-4f);
+    EXPECT_NEAR(prev.y, 5.0f - c.amplitude, 1e-4f);
+    EXPECT_NEAR(top, 5.0f + c.amplitude, 1e-4f);
+    if (c.type == ITEM_LINE) {
+      EXPECT_GT(asline(w)->geom.sweep, 0.0f);
+    }
+    idelitemlist_impl(&w);
+  }
+  EXPECT_EQ(flutewave(0.0f, 10.0f, 0.0f, 1.0f), nullptr);
+  EXPECT_EQ(flutewave(10.0f, NAN, 0.0f, 1.0f), nullptr);
 }
 
 }  // namespace
