@@ -424,6 +424,9 @@ struct zfolddesign {
   struct zfoldmechanism* mechanisms = nullptr;  // never set: no operation adds one
   int16_t dimple = 0;                      // the dimple percentage, 0 to 100
   float sectwidth = 0.0f;                  // the last cross section's width, else the drawing pitch
+  struct zrenderrecord* renderrecord = nullptr;  // owned by the design it was built for
+  zitem* edgeprofile = nullptr;            // the board edge's cross-section, lines and arcs; not owned
+  int32_t profilematerial = 0;
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };
