@@ -421,6 +421,9 @@ struct zfolddesign {
   struct zsurfacefeature* features = nullptr;  // owned by the surfaces
   struct zcarton* carton = nullptr;        // the prepared carton of a copy (not owned)
   struct zcarton* cartons = nullptr;       // of a master: its prepared cartons, owned
+  struct zfoldmechanism* mechanisms = nullptr;  // never set: no operation adds one
+  int16_t dimple = 0;                      // the dimple percentage, 0 to 100
+  float sectwidth = 0.0f;                  // the last cross section's width, else the drawing pitch
   struct zrenderrecord* renderrecord = nullptr;  // owned by the design it was built for
   zitem* edgeprofile = nullptr;            // the board edge's cross-section, lines and arcs; not owned
   int32_t profilematerial = 0;

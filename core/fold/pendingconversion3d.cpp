@@ -3,15 +3,6 @@
 
 #include "core/lang/message.h"
 
-void iSetDimplePercent_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
-int iGetDimplePercent_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void dropdegeneratefaces(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
 
 void dropfolds(zfolddesign*, int) { setmsg("NOTIMP"); }
@@ -28,11 +19,3 @@ bool paircurvedpanelfolds(zfolddesign*) {
   setmsg("NOTIMP");
   return false;
 }
-
-// Dimples come with the conversion's surface features.
-int dimpledface(const zfolddesign*, const zfoldface*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void dimplepoint(const zfolddesign*, const zfoldface*, const float*, zpt3*, zpt3*) { setmsg("NOTIMP"); }

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/boardsection.h"
 #include "core/fold/boardtexture.h"
+#include "core/fold/conversion3d.h"
+#include "core/fold/foldcorners.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/facefills.h"
 #include "core/fold/foldrecords.h"
@@ -168,6 +171,26 @@ std::string convertreport(zdoc_tag* flat) {
         << position(d, f->firstface) << ' ' << position(d, f->secondface) << " angle " << f4(f->angle) << " hidden "
         << f->hidden << " name \"" << (f->name != nullptr ? f->name : "") << "\"\n";
     }
+    zfoldvertex corners[kMaxFoldVertices];
+    const int ncorners = groupfoldvertices(d, corners);
+    o << "vertices " << ncorners << '\n';
+    for (int c = 0; c < ncorners; ++c) {
+      o << "vertex " << corners[c].count << ' ' << corners[c].recorded << ' ' << f4(corners[c].point[0]) << ' '
+        << f4(corners[c].point[1]);
+      for (int a = 0; a < corners[c].recorded; ++a) o << ' ' << f4(corners[c].angle[a]);
+      o << '\n';
+    }
+    boardbuilddefaults(d);
+    fillmissingcalipers(d);
+    o << "crosssection liners " << d->board.nliners;
+    for (int c = 0; c < std::min<int>(d->board.nliners, 5); ++c) o << ' ' << f4(d->board.liners[c].caliper);
+    o << " mediums " << d->board.nmediums;
+    for (int c = 0; c < std::min<int>(d->board.nmediums, 4); ++c) o << ' ' << f4(d->board.mediums[c].caliper);
+    o << " flutes";
+    for (int c = 0; c < std::min<int>(d->board.nmediums, 4); ++c)
+      o << ' ' << f4(d->board.flutes[c].height) << ' ' << f4(d->board.flutes[c].pitch);
+    o << '\n';
+    o << "dimple " << d->dimple << " get " << iGetDimplePercent_impl(doc3d) << '\n';
   }
   if (zitemtree* u = doc3d->foldmodel != nullptr ? doc3d->foldmodel->unfoldedsection : nullptr) sectionlines(o, u, "UNFOLDED");
   idelitemlist_impl(&all);
@@ -300,6 +323,12 @@ std::vector<fs::path> fixtures(const fs::path& dir) {
     b.rule(50, 0, 50, 60, 2);
     b.rule(50, 10, 50, 50, 1);
   });
+  // Two creases crossing in the middle of a rectangle: four folds meet there.
+  save("CROSS.QRD", [](builder& b) {
+    b.path({{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}});
+    b.rule(50, 0, 50, 60, 2);
+    b.rule(0, 30, 100, 30, 2);
+  });
   // Two creased outlines drawn in one design, each printed.
   save("TWOPRINT.QRD", [](builder& b) {
     b.path({{0, 0}, {160, 0}, {160, 60}, {0, 60}, {0, 0}});
@@ -393,6 +422,12 @@ TEST(FoldReport, ConvertsEveryDesignAndWritesItsReport) {
   EXPECT_NE(printed.find("fill 1 print F2 999 "), std::string::npos) << printed;
   EXPECT_EQ(printed.find(" 1005\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("section UNFOLDED:D1:FACE1:PRINT:F1 100"), std::string::npos) << printed;
+  // Four folds meet at the crossing, +y first, then counter-clockwise.
+  const std::string cross = slurp(dir / "CROSS.txt");
+  EXPECT_NE(cross.find("vertices 1\n"), std::string::npos) << cross;
+  EXPECT_NE(cross.find("vertex 4 4 50.0000 30.0000 1.5708 "), std::string::npos) << cross;
+  EXPECT_NE(cross.find(" -1.5708 0.0000\n"), std::string::npos) << cross;
+  EXPECT_NE(tuck.find("dimple 0 get -1\n"), std::string::npos) << tuck;
   const std::string label = slurp(dir / "LABEL.txt");
   EXPECT_NE(label.find("label 2 1 0 \"(MATE1,50.00)\"\n"), std::string::npos) << label;
   // The stray cut is gone: two faces of four items, one fold between them.

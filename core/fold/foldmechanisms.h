@@ -1,0 +1,21 @@
+// Fold mechanisms of a 3D design and its dimple percentage. No operation
+// adds a mechanism to a design, so every hook answers that there is none;
+// the percentage is still kept for the exports that set and report it.
+#pragma once
+
+struct zdoc_tag;
+struct zfold;
+struct zfoldface;
+struct zfolddesign;
+struct zfoldmechanism;
+struct zpt3;
+
+// -1: the fold is in no mechanism (the out argument is not written).
+int findmechanism(const zfolddesign* design, const zfold* fold, zfoldmechanism** mechanism);
+int mechanismfoldrole(const zfolddesign* design, int mode, const zfold* fold);
+void resetmechanisms(zfolddesign* design);
+// mechanismglue lives with the mate labels (matelabels.h).
+bool mechanismforfold(zdoc_tag* doc, zfolddesign* design, zfold* a, zfold* b);
+int mechanismfoldangles(zdoc_tag* doc, float degrees);
+int mechanismposeall(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+int mechanismdimplesetup(zfolddesign* design, int flag);

@@ -1,0 +1,180 @@
+// Side pieces of a fold from its face outlines and the solver's chain helpers.
+#include "core/fold/sidepieces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+using pt = std::pair<float, float>;
+
+// A polyline through the points, every line with the rule type code.
+zitem* polyline(std::initializer_list<pt> points, int16_t code = 2) {
+  zitem* list = nullptr;
+  const pt* prev = nullptr;
+  for (const pt& p : points) {
+    if (prev != nullptr) {
+      zlineitem* l = newlinexy(prev->first, prev->second, p.first, p.second);
+      l->typecode = code;
+      appenditem(&list, l);
+    }
+    prev = &p;
+  }
+  return list;
+}
+
+zitem* lines(std::initializer_list<std::pair<pt, pt>> segs) {
+  zitem* list = nullptr;
+  for (const auto& s : segs) appenditem(&list, newlinexy(s.first.first, s.first.second, s.second.first, s.second.second));
+  return list;
+}
+
+int16_t code(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
+
+struct chains {
+  zitem* a = nullptr;
+  zitem* b = nullptr;
+  zholesec* pieces = nullptr;
+  ~chains() {
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    deletelooplist(&pieces);
+  }
+};
+
+TEST(SidePieces, IdenticalOutlinesGiveNoPiecesAndCutEndsBecomeCreases) {
+  chains c;
+  c.a = polyline({{0, 0}, {5, 0}, {10, 0}}, 1);
+  static_cast<zlineitem*>(c.a)->typecode = 1;
+  c.b = polyline({{0, 0}, {5, 0}, {10, 0}});
+  // Collinear pieces are joined first: one straight item remains.
+  bool bridged = false;
+  c.pieces = arcifyruns(&c.a, c.b, &bridged);
+  EXPECT_EQ(c.pieces, nullptr);
+  EXPECT_FALSE(bridged);
+  ASSERT_EQ(countlist(c.a), 1);
+  EXPECT_EQ(code(c.a), 2);
+  EXPECT_NEAR(itemlength(c.a), 10.0f, 1e-4f);
+}
+
+TEST(SidePieces, NotchBecomesOnePieceAndAStraightBridge) {
+  chains c;
+  c.a = polyline({{0, 0}, {4, 0}, {4, -1}, {6, -1}, {6, 0}, {10, 0}}, 3);
+  c.b = polyline({{0, 0}, {5, 0}, {10, 0}});
+  bool bridged = false;
+  c.pieces = arcifyruns(&c.a, c.b, &bridged);
+  EXPECT_TRUE(bridged);
+  ASSERT_EQ(countloops(c.pieces), 1);
+  EXPECT_EQ(countlist(c.pieces->items), 3);
+  ASSERT_EQ(countlist(c.a), 3);
+  const zlineitem* bridge = asline(c.a->next);
+  EXPECT_LE(bridge->geom.radius, 0.0f);
+  EXPECT_NEAR(bridge->geom.startx, 4.0f, 1e-5f);
+  EXPECT_NEAR(bridge->geom.endx, 6.0f, 1e-5f);
+  // A crease run: the bridge is a plain line whose class counts the run's segments.
+  EXPECT_EQ(bridge->typecode, 0);
+  EXPECT_EQ(sidepiececlass(bridge), 3);
+}
+
+TEST(SidePieces, CutRunIsBridgedKeepingItsRuleAndMarked255) {
+  chains c;
+  c.a = polyline({{0, 0}, {4, 0}, {5, -1}, {6, 0}, {10, 0}}, 1);
+  c.b = polyline({{0, 0}, {5, 0}, {10, 0}});
+  bool bridged = false;
+  c.pieces = arcifyruns(&c.a, c.b, &bridged);
+  // The end items became creases and stay; the cut between them is the run.
+  ASSERT_EQ(countloops(c.pieces), 1);
+  EXPECT_EQ(countlist(c.pieces->items), 2);
+  ASSERT_EQ(countlist(c.a), 3);
+  EXPECT_EQ(code(c.a), 2);
+  EXPECT_EQ(sidepiececlass(c.a->next), 255);
+  EXPECT_EQ(code(c.a->next), 2);
+  EXPECT_NEAR(itemlength(c.a->next), 2.0f, 1e-5f);
+}
+
+TEST(SidePieces, SplicedPieceRunsFromStartToEndAlongTheReference) {
+  chains c;
+  c.b = polyline({{0, 0}, {5, 0}, {10, 0}});
+  zholesec* a = nullptr;
+  newloop(&a);
+  a->items = polyline({{2, 0}, {2, 1}, {8, 1}, {8, 0}});
+  zholesec* b = nullptr;
+  newloop(&b);
+  b->items = polyline({{4, 0}, {4, -1}, {5, -1}, {5, 0}});
+  spliceruns(a, c.b, &b);
+  ASSERT_EQ(countloops(b), 1);
+  zcoord_tag s{}, e{};
+  chainends(b->items, &s, &e);
+  EXPECT_NEAR(s.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(e.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(listlength(b->items), 2.0f + 3.0f + 3.0f, 1e-3f);
+  // A piece already spanned is left out.
+  spliceruns(a, c.b, &b);
+  EXPECT_EQ(countloops(b), 1);
+  deletelooplist(&a);
+  deletelooplist(&b);
+}
+
+TEST(ChainHelpers, ClosingGaps) {
+  struct gapcase {
+    float gap;
+    bool closed;
+  };
+  for (const gapcase& g : {gapcase{0.05f, true}, gapcase{0.2f, false}}) {
+    zitem* c = lines({{{0, 0}, {10, 0}}, {{10 + g.gap, 0}, {10, 10}}, {{10, 10}, {0, g.gap}}});
+    closefoldchaingaps(&c, 0.1f);
+    ASSERT_EQ(countlist(c), 3);
+    zcoord_tag e1{}, s2{}, e3{}, s1{};
+    itemendpt(c, &e1);
+    itemstartpt(c->next, &s2);
+    itemendpt(c->next->next, &e3);
+    itemstartpt(c, &s1);
+    EXPECT_EQ(pointdistance(e1, s2) == 0.0f, g.closed) << g.gap;
+    EXPECT_EQ(pointdistance(e3, s1) == 0.0f, g.closed) << g.gap;
+    idelitemlist_impl(&c);
+  }
+  // A full circle keeps its place; items below 0.007 go.
+  zcoord_tag centre{0, 0};
+  zitem* c = newcircle(&centre, 2.0f, 2);
+  appenditem(&c, newlinexy(1.05f, 0.0f, 1.053f, 0.0f));
+  const zgeomline before = asline(c)->geom;
+  closefoldchaingaps(&c, 0.1f);
+  ASSERT_EQ(countlist(c), 1);
+  EXPECT_EQ(asline(c)->geom.endx, before.endx);
+  idelitemlist_impl(&c);
+}
+
+TEST(ChainHelpers, ShortEndsAndJoinedAppends) {
+  zitem* c = polyline({{0, 0}, {0.3f, 0}, {4.3f, 0}, {4.5f, 0}});
+  dropshortchainends(&c, 0.5f);
+  ASSERT_EQ(countlist(c), 1);
+  EXPECT_NEAR(itemlength(c), 4.0f, 1e-5f);
+  idelitemlist_impl(&c);
+  c = polyline({{0, 0}, {0.3f, 0}});
+  dropshortchainends(&c, 0.5f);
+  EXPECT_EQ(countlist(c), 1);
+
+  appendjoined(&c, newlinexy(0.31f, 0.0f, 2.0f, 0.0f));
+  zcoord_tag s{};
+  itemstartpt(c->next, &s);
+  EXPECT_FLOAT_EQ(s.x, 0.3f);
+  appendjoined(&c, nullptr);
+  EXPECT_EQ(countlist(c), 2);
+  idelitemlist_impl(&c);
+  zitem* empty = nullptr;
+  appendjoined(&empty, newlinexy(1, 1, 2, 2));
+  EXPECT_EQ(countlist(empty), 1);
+  idelitemlist_impl(&empty);
+}
+
+}  // namespace
