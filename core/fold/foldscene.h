@@ -690,6 +690,14 @@ struct z3dstate {
   struct ztabslottool* tabslotdata = nullptr;
   // The two con-line selection lists.
   zselnode3d* conlinesel[2] = {nullptr, nullptr};
+  // ---- the axis tool: the chosen axis or edge direction (unit), the axis
+  // (0 none, 1 x, 2 y, 3 z, other values face up), whether the axes are
+  // shown, and the picked point and pick-up point
+  float axisvec[3] = {0, 0, 1};
+  int16_t curaxis = 0;
+  int16_t showaxes = 0;
+  float pickpt[3] = {0, 0, 0};
+  float pickuppt[3] = {0, 0, 0};
 };
 
 // A node of the fold and design selections (and the scratch lists built

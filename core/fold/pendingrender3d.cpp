@@ -30,10 +30,6 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
   return nullptr;
 }
 
-int iSetCloseUpsPresent_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetRectangleDrag_impl(zdoc_tag*, void*, int, int, int, int, int) {
   setmsg("NOTIMP");
@@ -72,21 +68,12 @@ int iSetShowShadows_impl(zdoc_tag*, int) {
   return 0;
 }
 
-void ishow3daxes_impl(int) {
-  setmsg("NOTIMP");
-}
 
-void isetviewangles_impl(float, float) {
-  setmsg("NOTIMP");
-}
 
 void iset3dcenter_impl() {
   setmsg("NOTIMP");
 }
 
-void iset3daxis_impl(int) {
-  setmsg("NOTIMP");
-}
 
 int igetalignaxis_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -98,13 +85,7 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
   return 0;
 }
 
-void iset3dconnexiondata_impl(float, float, float, float, float, float, float) {
-  setmsg("NOTIMP");
-}
 
-void iset3dconnexionfit_impl() {
-  setmsg("NOTIMP");
-}
 
 int iGet3DBackGroundImage_impl(zdoc_tag*, char*) {
   setmsg("NOTIMP");
