@@ -698,6 +698,9 @@ struct z3dstate {
   int16_t showaxes = 0;
   float pickpt[3] = {0, 0, 0};
   float pickuppt[3] = {0, 0, 0};
+  // 1 while the drawn designs show the selection's highlight; a change of
+  // colours or look sets it to 0 so that the highlight is applied again.
+  int16_t selshown = 0;
 };
 
 // A node of the fold and design selections (and the scratch lists built

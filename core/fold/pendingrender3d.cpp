@@ -219,10 +219,6 @@ int igetEmbedBoard_impl(int, int*, char*, char*) {
   return 0;
 }
 
-int iset3dSelectPurple_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -239,25 +235,9 @@ int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, voi
   return 0;
 }
 
-int iSelect3DDesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectWindow3DDesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, zselwindow3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectAllCopies_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iIsSelectedAllCopies_impl(zdoc_tag*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iIsSelectedCartons_impl(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -269,10 +249,6 @@ int iGetSelectedFolddes_impl(zdoc_tag*, zfolddesign**) {
   return 0;
 }
 
-zfolddesign* ifind3ddesign_impl(zdoc_tag*, zview_tag*, int, int, int, int, float) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 zfoldface* ifindface_impl(int, zfolddesign*, zcoord3d) {
   setmsg("NOTIMP");
