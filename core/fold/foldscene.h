@@ -701,6 +701,15 @@ struct z3dstate {
   // 1 while the drawn designs show the selection's highlight; a change of
   // colours or look sets it to 0 so that the highlight is applied again.
   int16_t selshown = 0;
+  // ---- drags drawn over a kept picture of the scene: the rectangle drag
+  // (on, corners in window pixels), the bounding-box drag (on, its five
+  // points, its label) and the fold-to-meet tool's mode (0 idle)
+  int16_t rectdrag = 0;
+  float dragrect[4] = {0, 0, 0, 0};
+  int16_t bboxdrag = 0;
+  int32_t bboxpts[5][2] = {};
+  char bboxlabel[28] = "";
+  int16_t ftmmode = 0;
 };
 
 // A node of the fold and design selections (and the scratch lists built

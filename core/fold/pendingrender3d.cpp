@@ -31,10 +31,6 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
 }
 
 
-int iSetRectangleDrag_impl(zdoc_tag*, void*, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void* iResetRunStdDrag_impl(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -438,14 +434,7 @@ int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
   return 0;
 }
 
-void iset3DBBoxDrag_impl(int[2], int[2], int[2], int[2], int[2], void*) {
-  setmsg("NOTIMP");
-}
 
-int iclear3DBBoxDrag_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iSet3dSnapOptions_impl(int, int, float) {
   setmsg("NOTIMP");
