@@ -42,14 +42,7 @@ int icleardrag3d_impl(zdoc_tag*) {
   return 0;
 }
 
-int16_t* iget3DViewMode_impl(zdoc_tag*, zview_tag*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int*, int16_t*, int16_t*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-void iset3DViewMode_impl(int, int, int, int, int, int, int, int, int, int, int) {
-  setmsg("NOTIMP");
-}
 
 void iSetSmoothEdges_impl(int) {
   setmsg("NOTIMP");
