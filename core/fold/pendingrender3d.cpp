@@ -156,47 +156,29 @@ int iget3DFlute_impl(int, char*) {
   return 0;
 }
 
-int iset3DFluteProperties_impl(int, float, float, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iget3DNumPapers_impl(int*, int*, int*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iset3DNumPapers_impl(int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iget3DPaper_impl(int, char*) {
   setmsg("NOTIMP");
 }
 
-int iset3DPaperProperties_impl(int, float, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iget3dcmykcolor_impl(int, float*, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3dcmykcolor_impl(int, float, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 int iget3ddescolor_impl(int, int, z3dcolourpick*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3ddescolor_impl(int, int, int) {
-  setmsg("NOTIMP");
-}
 
 bool iget3dAdvanceColor_impl(int) {
   setmsg("NOTIMP");
