@@ -127,3 +127,77 @@ int iclear3DBBoxDrag_impl() {
   s->bboxlabel[0] = '\0';
   return was;
 }
+
+#include <cstdlib>
+
+#include "core/fold/bendpose.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
+
+int bendatdistance(const float* record, float distance) {
+  if (record == nullptr) return 1;
+  const bool first = record[0] >= 0.005f, second = record[1] >= 0.005f;
+  // A first zone that never ends covers the whole panel.
+  if (!first || distance <= record[0]) return 1;
+  if (!second || distance <= record[1]) return 2;
+  return 4;
+}
+
+bool togglebendselection(z3dstate* s, zfolddesign* design, zfoldface* face, int mask) {
+  auto& list = s->bendselection;
+  auto it = std::find_if(list.begin(), list.end(), [&](const z3dstate::zbendsel& e) { return e.face == face; });
+  if (it == list.end()) {
+    if ((mask & 7) != 0) list.push_back({face, design, static_cast<int16_t>(mask & 7)});
+  } else {
+    it->mask = static_cast<int16_t>(it->mask ^ (mask & 7));
+    if (it->mask == 0) list.erase(it);
+  }
+  s->selshown = 1;
+  return !list.empty();
+}
+
+bool setselectedbendangles(zdoc_tag* doc, float angle) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || !std::isfinite(angle)) return false;
+  bool changed = false;
+  for (const auto& e : s->bendselection)
+    for (int b = 0; b < 3; ++b)
+      if ((e.mask & (1 << b)) != 0) {
+        const float stored = e.face->bendrecord != nullptr ? e.face->bendrecord[2 + b] : kPi;
+        if (std::fabs(stored - angle) > 1e-5f) changed = true;
+      }
+  if (!changed) return false;
+  std::vector<zfolddesign*> designs;
+  for (const auto& e : s->bendselection) {
+    float*& r = e.face->bendrecord;
+    if (r == nullptr) {
+      r = static_cast<float*>(std::malloc(5 * sizeof(float)));
+      if (r == nullptr) continue;
+      r[0] = r[1] = 0.0f;
+      r[2] = r[3] = r[4] = kPi;
+    }
+    for (int b = 0; b < 3; ++b)
+      if ((e.mask & (1 << b)) != 0) r[2 + b] = angle;
+    releasefacenode(doc, e.design, e.face);
+    if (std::find(designs.begin(), designs.end(), e.design) == designs.end()) designs.push_back(e.design);
+  }
+  for (zfolddesign* d : designs) {
+    updatebendfaces(doc, d);
+    refolddesignfaces(doc, d);
+  }
+  dropdragbitmap(doc);
+  return true;
+}
+
+int iSetBendAngle_impl(zdoc_tag* doc, zbendrec*, int, float degrees) {
+  return setselectedbendangles(doc, degrees * 0.01745329f) ? 1 : 0;
+}
+
+int iClearSelectBend_impl(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 0;
+  const int had = s->bendselection.empty() ? 0 : 1;
+  s->bendselection.clear();
+  return had;
+}

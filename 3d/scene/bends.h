@@ -22,3 +22,18 @@ float choosefoldtomeet(const float middle[3], const float f1a[3], const float f1
                        float* b);
 // A point turned by angle about the line through p0 and p1.
 void turnaboutline(const float p[3], const float p0[3], const float p1[3], float angle, float out[3]);
+
+struct z3dstate;
+struct zfolddesign;
+struct zfoldface;
+struct zdoc_tag;
+// The bend of a panel a point lies on, by its distance along the panel
+// from the panel's origin and the bend record's two limits (a limit below
+// 0.005 is absent): 1, 2 or 4.
+int bendatdistance(const float* record, float distance);
+// Adds the bends of mask to the face's selection or takes them out when
+// set; a face left with no bend leaves the selection. Returns whether any
+// bend is selected.
+bool togglebendselection(z3dstate* s, zfolddesign* design, zfoldface* face, int mask);
+// Every selected bend takes the angle (radians); false when none changed.
+bool setselectedbendangles(zdoc_tag* doc, float angle);

@@ -710,6 +710,14 @@ struct z3dstate {
   int32_t bboxpts[5][2] = {};
   char bboxlabel[28] = "";
   int16_t ftmmode = 0;
+  // The selected bends of bent panels: per face its design and the bends
+  // (1, 2 and 4: the first, second and third).
+  struct zbendsel {
+    zfoldface* face = nullptr;
+    zfolddesign* design = nullptr;
+    int16_t mask = 0;
+  };
+  std::vector<zbendsel> bendselection;
 };
 
 // A node of the fold and design selections (and the scratch lists built

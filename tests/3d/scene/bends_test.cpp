@@ -88,3 +88,39 @@ TEST_F(SceneDrags, RectangleAndBoxDrags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneBendSelect, BendByDistance) {
+  const float rec[5] = {20, 40, 3.14159265f, 3.14159265f, 3.14159265f};
+  EXPECT_EQ(bendatdistance(rec, 10), 1);
+  EXPECT_EQ(bendatdistance(rec, 30), 2);
+  EXPECT_EQ(bendatdistance(rec, 50), 4);
+  const float one[5] = {20, 0, 0, 0, 0};
+  EXPECT_EQ(bendatdistance(one, 50), 2);
+  EXPECT_EQ(bendatdistance(nullptr, 50), 1);
+}
+
+using SceneBendAngles = RenderDocTest;
+
+TEST_F(SceneBendAngles, OnlySelectedBendsChange) {
+  zfolddesign* d = tube({100}, 60, 3.14159265f);
+  zfoldface* f = d->facelist;
+  EXPECT_TRUE(togglebendselection(state(), d, f, 2));
+  // The current angle (flat, no record yet) changes nothing.
+  EXPECT_EQ(iSetBendAngle_impl(doc_, nullptr, 0, 180.0f), 0);
+  EXPECT_EQ(f->bendrecord, nullptr);
+  EXPECT_EQ(iSetBendAngle_impl(doc_, nullptr, 0, 90.0f), 1);
+  ASSERT_NE(f->bendrecord, nullptr);
+  EXPECT_FLOAT_EQ(f->bendrecord[2], 3.14159265f);
+  EXPECT_NEAR(f->bendrecord[3], 1.5707963f, 1e-6f);
+  EXPECT_FLOAT_EQ(f->bendrecord[4], 3.14159265f);
+  // The same bend twice: the face leaves the selection.
+  EXPECT_FALSE(togglebendselection(state(), d, f, 2));
+  EXPECT_TRUE(state()->bendselection.empty());
+  togglebendselection(state(), d, f, 1);
+  EXPECT_EQ(iClearSelectBend_impl(doc_), 1);
+  EXPECT_EQ(iClearSelectBend_impl(doc_), 0);
+}
+
+}  // namespace
