@@ -152,6 +152,9 @@ class CCadView : public CGWnd,
   // The view's item lists; the view frees what they hold when it goes.
   void SetItemList(int kind, zitem* list, qb::colorref color, int width) override;
   zitem* GetItemList(int kind, qb::colorref color) override;
+  // The colour the preview list (13) is filled with.
+  void SetPreviewColour(qb::colorref colour) { previewcolour_ = colour; }
+  qb::colorref GetPreviewColour() const { return previewcolour_; }
   // Frees and empties a list of kinds 0 to 4 and 6 to 13.
   void FreeItemList(int kind);
   CCircleListNode* GetCircleLists(int) override { return circles_; }
@@ -205,6 +208,7 @@ class CCadView : public CGWnd,
   std::unique_ptr<CViewItemStore> store_;
   CPenListNode* pens_ = nullptr;
   CCircleListNode* circles_ = nullptr;
+  qb::colorref previewcolour_ = 0xFF0000;
 };
 
 // The common view over a core document. Until documents carry their core

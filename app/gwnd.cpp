@@ -735,16 +735,16 @@ void CGWnd::DrawTexts(qb::DeviceContext* dc, const std::vector<CTextEntry>& text
   dc->selectfont(font);
 }
 
-void CGWnd::DrawFillList(qb::DeviceContext* dc, const zitem* list) {
+void CGWnd::DrawFillList(qb::DeviceContext* dc, const zitem* list, qb::colorref colour) {
   if (dc == nullptr || list == nullptr) return;
   if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) {
-    DrawItemsInColor(dc, list, 0xFF0000);
+    DrawItemsInColor(dc, list, colour);
     return;
   }
   const qb::dcbrush brush = dc->brush();
   const qb::dcfillmode fillmode = dc->fillmode();
   qb::dcbrush fill;
-  fill.color = list->type == ITEM_SECTION ? fill_ : 0xFF0000;
+  fill.color = list->type == ITEM_SECTION ? fill_ : colour;
   dc->selectbrush(fill);
   dc->setfillmode(qb::dcfillmode::winding);
   zitem* copy = icopyitemlist(list, nullptr);
@@ -784,5 +784,5 @@ void CGWnd::DrawFillList(qb::DeviceContext* dc, const zitem* list) {
 }
 
 void CGWnd::DrawFillList(qb::DeviceContext* dc) {
-  if (CCadView* view = GetCadView()) DrawFillList(dc, view->GetItemList(13, 0));
+  if (CCadView* view = GetCadView()) DrawFillList(dc, view->GetItemList(13, 0), view->GetPreviewColour());
 }

@@ -106,8 +106,8 @@ class CGWnd {
   // Outlines of a fill list: lines and Beziers outlined in blue; otherwise
   // each outline (opened by a section item of code 10) filled, section
   // lists in the window's fill colour, others in blue.
-  void DrawFillList(qb::DeviceContext* dc, const zitem* list);
-  // The fill list of the view (its list 13).
+  void DrawFillList(qb::DeviceContext* dc, const zitem* list, qb::colorref colour = 0xFF0000);
+  // The fill list of the view (its list 13), in the view's preview colour.
   void DrawFillList(qb::DeviceContext* dc);
   // The view's highlighted extents and their grips plotted by the core over
   // the paint area (null: the context's clip box), masked into what is shown.

@@ -69,3 +69,16 @@ void igetplottextitem(zdoc_tag* doc, zview_tag* view, const zplottextvalues* val
     if (flag != 0) igetplottextitem_impl(doc, view, out->item, &out->lines);
   });
 }
+
+int16_t igettextfontnumber(zdoc_tag* doc, const char* workspace, const char* fontname) {
+  return frbracket(doc, nullptr, [&]() -> int16_t {
+    int16_t number = 20;
+    if (doc == nullptr || fontname == nullptr || fontname[0] == '\0') return number;
+    // A font that cannot be loaded is no failure of the caller's.
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, sizeof keep);
+    findfontnumber(doc, workspace != nullptr ? workspace : "", fontname, &number);
+    std::memcpy(gwork->messagecode, keep, sizeof keep);
+    return number;
+  });
+}

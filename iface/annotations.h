@@ -48,3 +48,7 @@ struct zplottext {
 // A text item of the values (none without a text) and, with the flag, its
 // plot text lines, into out (cleared first).
 void igetplottextitem(zdoc_tag* doc, zview_tag* view, const zplottextvalues* values, int flag, zplottext* out);
+// The number of the document's font of a workspace (a TrueType style or a
+// table font's file) and a font name, added to the document's font table
+// when missing; 20 (none) when there is no such font.
+int16_t igettextfontnumber(zdoc_tag* doc, const char* workspace, const char* fontname);

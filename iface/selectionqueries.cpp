@@ -823,3 +823,9 @@ bool iIsSelInSameOneup_impl(const zselection* selection) {
 bool iIsSelInSameOneup(const zselection* selection) {
   return frforward([&] { return iIsSelInSameOneup_impl(selection); });
 }
+
+void igetselitemswith(zdoc_tag* doc, zview_tag* view, const zselection* selection, int construction, zitem** out) {
+  frbracket(doc, view, [&] {
+    if (out != nullptr) *out = selection != nullptr ? igetselitems_impl(selection, construction, 1) : nullptr;
+  });
+}

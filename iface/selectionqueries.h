@@ -174,3 +174,6 @@ void iGetOverlaysInSel(zdoc_tag* doc, zview_tag* view, const zselection* selecti
 // below the layout's ":L1"); false for none or an entry outside one-ups.
 bool iIsSelInSameOneup_impl(const zselection* selection);
 bool iIsSelInSameOneup(const zselection* selection);
+// The copies of igetselitems with the construction lines and circles
+// among them when construction is set.
+void igetselitemswith(zdoc_tag* doc, zview_tag* view, const zselection* selection, int construction, zitem** out);

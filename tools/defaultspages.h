@@ -1,32 +1,30 @@
-// The line-type label page of the defaults sheet. Until its editor lands
-// the page keeps its record (read from and written to the view's document
-// and the application's copy) and shows an empty page: nothing on it can
-// be typed, so it always accepts.
+// The line-type label page of the defaults sheet: the label property
+// control over the defaults of the sheet's view (its document and the
+// application's copy); every change is stored at once.
 #pragma once
 
 #include <string>
 
 #include "core/model/propdefaults.h"
+#include "tools/ltlabelprops.h"
 #include "ui/props/propdefaultspage.h"
 
-class CPendingDefaultsPage : public CPropertyDefaultsPage {
+class CLineTypeLabelDefPage : public CPropertyDefaultsPage {
  public:
-  explicit CPendingDefaultsPage(std::string title) : CPropertyDefaultsPage(271), title_(std::move(title)) {}
+  CLineTypeLabelDefPage() : CPropertyDefaultsPage(271) {}
   bool oninitdialog() override;
+  void onok() override;
+  // Never refuses: the control checks each value as it is left.
   int ValidateAndApply() override;
-  void FillControls() override;
-
- private:
-  std::string title_;
-};
-
-class CLineTypeLabelDefPage : public CPendingDefaultsPage {
- public:
-  CLineTypeLabelDefPage();
   void LoadSettings() override;
   void StoreSettings() override;
+  void FillControls() override;
+  void ApplyNow() { StoreSettings(); }
   const zltlabelprops& Record() const { return record_; }
+  CLinetypeLabelPropCtrl& Control() { return control_; }
 
  private:
+  CLinetypeLabelPropCtrl control_;
+  CLinetypeLabelPropPageMgr manager_;
   zltlabelprops record_{};
 };

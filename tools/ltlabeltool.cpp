@@ -26,6 +26,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "tools/ltlabelpages.h"
 #include "tools/toolbarbits.h"
 #include "tools/toolpick.h"
 #include "ui/common/util/formatting.h"
@@ -126,8 +127,8 @@ bool CLinetypeLabelTool::Start(CCadView* view) {
     QWidget* p = qb::desk::makecontrol("COMBOBOX", 0x50A00003, "", bar->widget());
     if (p == nullptr || !sourcecombo_.attach(p, bar, 2461)) return false;
     sourcecombo_.movewindow(x - 3, 3, 30 * a, 400);
-    for (uint32_t id : {18520u, 18521u, 18522u}) sourcecombo_.addstring(res(id));
-    sourcecombo_.setcursel(source_);
+    FillLabelKindCombo(sourcecombo_);
+    SelectComboByData(sourcecombo_, static_cast<uintptr_t>(source_));
   }
   SetWindow(view);
   Restart();
@@ -201,6 +202,20 @@ void CLinetypeLabelTool::SetLabelText(const std::string& text) {
   labeltext_ = text;
   if (!text.empty()) typed_ = true;
   if (sourcecombo_.exists()) sourcecombo_.enablewindow(text.empty());
+}
+
+bool CLinetypeLabelTool::EditProperties() {
+  CCadView* view = GetCadView();
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr) return false;
+  CLinetypeLabelPropDlg dlg(k, &def_);
+  dlg.labeltext = labeltext_;
+  if (dlg.domodal(nullptr) != qb::kAnswerOk) return false;
+  if (dlg.labeltext != labeltext_) {
+    SetLabelText(dlg.labeltext);
+    if (textedit_.exists()) textedit_.settext(dlg.labeltext);
+  }
+  return true;
 }
 
 void CLinetypeLabelTool::ChangeTextSource(int source) {

@@ -50,6 +50,9 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   void SetLabelText(const std::string& text);
   void SetTextSource(int source) { source_ = source; }
   void ChangeTextSource(int source);
+  // The label's properties and text in their dialog; on OK the tool takes
+  // the text (when it changed) and the defaults record as edited.
+  bool EditProperties();
   // The size typed or chosen in the bar (points); false and the message
   // when it is refused.
   bool ApplySize(const std::string& text);

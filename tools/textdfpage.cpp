@@ -8,7 +8,10 @@
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
+#include "app/geommgr.h"
+#include "app/toolmgr.h"
 #include "core/lang/message.h"
+#include "iface/docvars.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -43,6 +46,46 @@ constexpr limits kLimits[] = {{1.0f, 800.0f, 21711, 21712},
 uint32_t controlof(int kind) { return kind == 1 ? kSize : kind == 2 ? kRotation : kind == 3 ? kSpacing : kScale; }
 
 }  // namespace
+
+std::string TextSizeFormulaText(int percent) {
+  char text[64];
+  std::snprintf(text, sizeof text, "TSIZE library(TEXTSIZE)*%.3lf", percent / 100.0);
+  return text;
+}
+
+bool CModTextSizeFormulaDlg::oninitdialog() {
+  setdlgitemtext(4823, std::to_string(factor));
+  return true;
+}
+
+void CModTextSizeFormulaDlg::onok() {
+  const std::string text = getdlgitemtext(4823);
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  // The edit takes digits only; an empty one keeps the factor.
+  if (end != text.c_str() && value >= 0 && value <= 1000000) factor = static_cast<int>(value);
+  qb::desk::Dialog::onok();
+}
+
+void CTextDfPage::SizeByFormula() {
+  CKMView* view = GetSheetView();
+  if (view == nullptr) return;
+  CModTextSizeFormulaDlg dlg;
+  if (dlg.domodal(this) != qb::kAnswerOk) return;
+  if (CToolMgr* tools = view->GetToolMgr())
+    if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
+  CGeometryMgr* g = view->GetGeometryMgr();
+  // A failed command (reported by the manager) leaves the record alone.
+  if (g == nullptr || g->Execute(TextSizeFormulaText(dlg.factor), true, false, nullptr, true) != 0) return;
+  float tsize = 0.0f;
+  if (igetirealvar(view->GetZDoc(), "TSIZE", &tsize) == 0) {
+    clearmsg();
+    return;
+  }
+  const float scale = view->GetUnitScale();
+  selectortype(combo(this, kSize), FormatValue(tsize * 100.0f * scale / 25.4f, 'D', 2), false);
+  takefloat(&record_.size, tsize * scale);
+}
 
 bool CTextDfPage::oninitdialog() {
   CPropertyDefaultsPage::oninitdialog();
@@ -239,6 +282,9 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         if (applyfield(kRotation, false) && valid && applyfield(kSpacing, false) && valid) applyfield(kScale, false);
         return true;
       }
+      break;
+    case kFormula:
+      if (code == qb::kNotifyButtonClicked) return SizeByFormula(), true;
       break;
     case kSpacing:
     case kScale:

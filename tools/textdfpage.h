@@ -6,7 +6,21 @@
 #include <string>
 
 #include "core/model/propdefaults.h"
+#include "platform/qt/dialog.h"
 #include "ui/props/propdefaultspage.h"
+
+// The factor in percent by which the library text size becomes the
+// document's text size.
+class CModTextSizeFormulaDlg : public qb::desk::Dialog {
+ public:
+  CModTextSizeFormulaDlg() : qb::desk::Dialog(12082) {}
+  bool oninitdialog() override;
+  void onok() override;
+  int factor = 100;
+};
+
+// The command that sets the document's text size from the library's.
+std::string TextSizeFormulaText(int percent);
 
 class CTextDfPage : public CPropertyDefaultsPage {
  public:
@@ -27,6 +41,9 @@ class CTextDfPage : public CPropertyDefaultsPage {
   bool ApplyWidthScale(const std::string& text, bool show);
   void ApplySizeIfDirty();
   void FontChanged(const std::string& name, int kind);
+  // The document's text size from the library's and a factor chosen in
+  // its dialog; only with a view.
+  void SizeByFormula();
   const ztextprops& Record() const { return record_; }
 
  private:

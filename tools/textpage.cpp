@@ -30,12 +30,53 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
+CTextPage::CTextPage(CGuiPropSheet* sheet) : CGuiPropPage(270, sheet) {}
+
+CTextPage::~CTextPage() = default;
+
+void CTextPage::CreateCalcPanels() {
+  // Made again with each page window.
+  calcpanel_ = std::make_unique<CTextCalcDlg>(this);
+  linkpanel_ = std::make_unique<CTextCalcExpDlg>(this);
+  calcpanel_->createmodeless(this);
+  linkpanel_->createmodeless(this);
+  // Both in the room of the text field, the link panel at the right.
+  auto place = [this](qb::desk::Window* panel, int x, int y) {
+    const qb::winrect at = mapdialogrect({x, y, x, y});
+    const qb::winrect own = panel->windowrect();
+    panel->movewindow(at.left, at.top, own.right - own.left, own.bottom - own.top);
+  };
+  place(calcpanel_.get(), 7, 44);
+  place(linkpanel_.get(), 262, 44);
+  calcpanel_->showwindow(qb::kShowHide);
+  linkpanel_->showwindow(qb::kShowHide);
+}
+
+void CTextPage::ShowCalcPanels() {
+  if (!exists()) return;
+  if (calculated_ && calcpanel_ != nullptr && linkpanel_ != nullptr) {
+    calcpanel_->Load(calc_);
+    linkpanel_->Load(calc_);
+    for (uint32_t id : {1429u, 1420u})
+      if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
+    calcpanel_->showwindow(qb::kShowNormal);
+    linkpanel_->showwindow(qb::kShowNormal);
+  } else if (calcpanel_ != nullptr && linkpanel_ != nullptr) {
+    calcpanel_->showwindow(qb::kShowHide);
+    linkpanel_->showwindow(qb::kShowHide);
+    for (uint32_t id : {1429u, 1420u})
+      if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowNormal);
+  }
+  invalidate(true);
+}
+
 bool CTextPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   if (auto* size = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1418))) {
     size->resetcontent();
     for (const char* s : {"8", "10", "12", "14", "18", "20", "24", "36", "48", "72"}) size->addstring(s);
   }
+  CreateCalcPanels();
   LoadProperties();
   return true;
 }
@@ -43,8 +84,12 @@ bool CTextPage::oninitdialog() {
 void CTextPage::LoadProperties() {
   sizedirty_ = rotationdirty_ = spacingdirty_ = scaledirty_ = textdirty_ = false;
   bold_ = italic_ = false;
+  if (calcpanel_ != nullptr) calcpanel_->ClearDirty();
+  if (linkpanel_ != nullptr) linkpanel_->ClearDirty();
   if (!exists()) return;
   for (uint32_t id : {1418u, 1423u, 1424u, 1433u, 1420u}) setdlgitemtext(id, std::string());
+  calculated_ = ReadSelectedCalcText(OwnerView(), &calc_);
+  ShowCalcPanels();
 }
 
 void CTextPage::SetFieldText(uint32_t id, const std::string& text) {

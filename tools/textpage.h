@@ -4,14 +4,17 @@
 // step, counted for the sheet's Cancel.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "tools/textcalcpanels.h"
 #include "tools/textcommands.h"
 #include "ui/props/guipropsheet.h"
 
 class CTextPage : public CGuiPropPage {
  public:
-  explicit CTextPage(CGuiPropSheet* sheet) : CGuiPropPage(270, sheet) {}
+  explicit CTextPage(CGuiPropSheet* sheet);
+  ~CTextPage() override;
   int Kind() const override { return 4; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
@@ -44,7 +47,20 @@ class CTextPage : public CGuiPropPage {
   // The field's text as typed, marking it pending.
   void SetFieldText(uint32_t id, const std::string& text);
 
+  // The calculated texts' panels, in place of the text field while the
+  // selection's texts are calculated.
+  void CreateCalcPanels();
+  void ShowCalcPanels();
+  bool IsCalculated() const { return calculated_; }
+  const CalcTextRecord& CalcRecord() const { return calc_; }
+  CTextCalcDlg* CalcPanel() const { return calcpanel_.get(); }
+  CTextCalcExpDlg* LinkPanel() const { return linkpanel_.get(); }
+
  private:
   bool bold_ = false, italic_ = false;
+  bool calculated_ = false;
+  CalcTextRecord calc_;
+  std::unique_ptr<CTextCalcDlg> calcpanel_;
+  std::unique_ptr<CTextCalcExpDlg> linkpanel_;
   bool sizedirty_ = false, rotationdirty_ = false, spacingdirty_ = false, scaledirty_ = false, textdirty_ = false;
 };

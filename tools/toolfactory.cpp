@@ -15,6 +15,7 @@
 #include "tools/ltlabeltool.h"
 #include "tools/measuretool.h"
 #include "tools/movetool.h"
+#include "tools/paragraphtext.h"
 #include "tools/scalemirror.h"
 #include "tools/selecttoolnew.h"
 #include "tools/shapetools.h"
@@ -59,6 +60,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25561: return std::make_unique<CArrowTool>();
     case 25862: return std::make_unique<CLinetypeLabelTool>();
     case 25559: return std::make_unique<CDetailTool>();
+    case 25560: return std::make_unique<CParagraphTextTool>();
     default: return nullptr;
   }
 }

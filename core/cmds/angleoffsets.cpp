@@ -319,8 +319,7 @@ void cmdalignhor(int direction) {
   zcoord_tag pos{};
   getkeypoint(KEY_POSITION, editunitscale(), &pos);
   if (!msgok()) return;
-  if ((haskey(KEY_STARTPT) && findrubberofcmd("STARTPT")) || (haskey(KEY_ENDPT) && findrubberofcmd("ENDPT")))
-    return;
+  const zrubbereditscope rubber(haskey(KEY_STARTPT) ? "STARTPT" : "ENDPT");
   zview_tag* view = getcurview();
   if (view == nullptr || view->workenv.node == nullptr) {
     setmsg("UWSCUR");

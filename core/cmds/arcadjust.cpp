@@ -198,10 +198,7 @@ void cmdadjustarc() {
   zenviron env{};
   int number = 0;
   if (!readeditem(&copy, &env, &number)) return;
-  if (findrubberofcmd("ADJUSTARC")) {
-    ideleteitem_impl(&copy);
-    return;
-  }
+  const zrubbereditscope rubber("ADJUSTARC");
   const zcoord_tag s = startofitem(copy), e = endofitem(copy);
   const bool circle = copy->type == ITEM_LINE && asline(copy)->geom.radius > 0.0f && samepoint(s, e);
   if (circle) {
@@ -246,10 +243,7 @@ void cmdadjustbez() {
   zenviron env{};
   int number = 0;
   if (!readeditem(&copy, &env, &number)) return;
-  if (findrubberofcmd("ADJUSTBEZ")) {
-    ideleteitem_impl(&copy);
-    return;
-  }
+  const zrubbereditscope rubber("ADJUSTBEZ");
   if (copy->type == ITEM_LINE) {
     zitem* bezier = bezierofline(copy);
     ideleteitem_impl(&copy);

@@ -19,6 +19,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/rubbercongruent.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -479,17 +480,6 @@ void freemoves(std::vector<zmove>& moves) {
   moves.clear();
 }
 
-// Rubber pieces rebuilt from a strip outline are not built: a lasso over
-// them is refused rather than leaving the pieces behind the outline.
-bool rubberpieces(const zselitemref* refs) {
-  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
-    char path[4096];
-    getenvironpath(&r->env, path, sizeof path);
-    const char* p = path[0] == ':' ? path : nullptr;
-    if (p != nullptr && std::strncmp(p, ":RUBBER:RT", 10) == 0) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -568,11 +558,9 @@ void cmdmovelasso() {
     release();
     return;
   }
-  if (rubberpieces(inside) || rubberpieces(start) || rubberpieces(end)) {
-    release();
-    setmsg("NOTIMP");
-    return;
-  }
+  // A move within one rubber piece is carried over to its congruent pieces.
+  openundostep(doc);
+  zitemtree* rubber = congruentrubberfromselection(doc, nullptr, inside, start, end);
   std::vector<zmove> moves;
   collect(start, kStart, &moves);
   collect(end, kEnd, &moves);
@@ -583,6 +571,8 @@ void cmdmovelasso() {
   if (!msgok()) {
     freemoves(moves);
     release();
+    zkeepmsg k;
+    relayoutrubberelement(nullptr, nullptr);
     return;
   }
   for (zmove& m : moves) {
@@ -592,5 +582,13 @@ void cmdmovelasso() {
     undorecordenvitem(doc, &env, m.number);
   }
   release();
+  if (rubber != nullptr) {
+    if (msgok()) {
+      relayoutrubberelement(doc, rubber);
+    } else {
+      zkeepmsg k;
+      relayoutrubberelement(nullptr, nullptr);
+    }
+  }
   hintredrawall();
 }

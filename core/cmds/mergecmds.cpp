@@ -48,16 +48,11 @@ bool readpoints(zcoord_tag* from, zcoord_tag* to) {
   return msgok();
 }
 
-// The ITEMREF item, a copy, with the rubber check of the command word.
-bool readtemplate(const char* word, zitem** copy) {
+// The ITEMREF item, a copy.
+bool readtemplate(zitem** copy) {
   zenviron env{};
   int number = 0;
-  if (!readkeyitem(KEY_ITEMREF, 0, copy, &env, &number)) return false;
-  if (findrubberofcmd(word)) {
-    ideleteitem_impl(copy);
-    return false;
-  }
-  return true;
+  return readkeyitem(KEY_ITEMREF, 0, copy, &env, &number);
 }
 
 void makestraight(zitem* item, zcoord_tag s, zcoord_tag e) {
@@ -94,10 +89,7 @@ void cmdstraight() {
     setmsg("UILDAT");
     return;
   }
-  if (findrubberofcmd("STRAIGHT")) {
-    ideleteitem_impl(&copy);
-    return;
-  }
+  const zrubbereditscope rubber("STRAIGHT");
   beziertoline(&copy);
   const zgeomline g = asline(copy)->geom;
   makestraight(copy, {g.startx, g.starty}, {g.endx, g.endy});
@@ -107,7 +99,8 @@ void cmdstraight() {
 void cmdmergearc() {
   if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   zitem* copy = nullptr;
-  if (!readtemplate("MERGEARC", &copy)) return;
+  if (!readtemplate(&copy)) return;
+  const zrubbereditscope rubber("MERGEARC");
   checkitemrefs();
   zcoord_tag from{}, to{};
   if (msgok() && readpoints(&from, &to)) {
@@ -125,7 +118,8 @@ void cmdmergearc() {
 void cmdmergebez() {
   if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   zitem* copy = nullptr;
-  if (!readtemplate("MERGEBEZ", &copy)) return;
+  if (!readtemplate(&copy)) return;
+  const zrubbereditscope rubber("MERGEBEZ");
   if (copy->type != ITEM_LINE && copy->type != ITEM_BEZIER) setmsg("UILDAT");
   checkitemrefs();
   zcoord_tag c1{}, c2{}, from{}, to{};
@@ -197,7 +191,7 @@ void cmdmergeline() {
     ideleteitem_impl(&other);
   }
   if (msgok() && copy->type != ITEM_LINE && copy->type != ITEM_BEZIER) setmsg("UILDAT");
-  if (msgok()) findrubberofcmd("MERGELINE");
+  const zrubbereditscope rubber("MERGELINE");
   checkitemrefs();
   zcoord_tag from{}, to{};
   if (msgok()) readpoints(&from, &to);
@@ -283,11 +277,7 @@ void cmdmergesect() {
     ideleteitem_impl(&first.item);
     return;
   }
-  if (findrubberofcmd("MERGESECT")) {
-    ideleteitem_impl(&first.item);
-    ideleteitem_impl(&last.item);
-    return;
-  }
+  const zrubbereditscope rubber("MERGESECT");
   mergeintersect(first.item, last.item);
   checkitemrefs();
   if (!msgok()) {

@@ -19,6 +19,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgereset.h"
+#include "core/mfg/rubbercongruent.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -209,31 +210,20 @@ void parallelthrough(const zgeomline* line, float tx, float ty, zcoord_tag* s2, 
   *e2 = {s2->x + full * u.x, s2->y + full * u.y};
 }
 
-bool findrubberofcmd(const char* word) {
-  const int len = std::min<int>(gwork->cmdtextlen, static_cast<int>(sizeof gwork->cmdtext) - 1);
-  const int wl = static_cast<int>(std::strlen(word));
-  auto matchat = [&](int i, const char* what, int n) {
-    if (i + n > len) return false;
-    for (int k = 0; k < n; ++k)
-      if (std::toupper(static_cast<unsigned char>(gwork->cmdtext[i + k])) !=
-          std::toupper(static_cast<unsigned char>(what[k])))
-        return false;
-    return true;
-  };
-  int from = -1;
-  for (int i = 0; i + wl <= len; ++i)
-    if (matchat(i, word, wl)) {
-      from = i + wl;
-      break;
-    }
-  if (from < 0) return false;
-  static const char kRubber[] = "(:RUBBER:RT";
-  for (int i = from; i < len; ++i)
-    if (matchat(i, kRubber, static_cast<int>(sizeof kRubber) - 1)) {
-      setmsg("NOTIMP");
-      return true;
-    }
-  return false;
+zrubbereditscope::zrubbereditscope(const char* verb) {
+  doc_ = getcurdoc();
+  if (doc_ != nullptr && msgok()) piece_ = congruentrubberfromcommand(verb, doc_, nullptr);
+}
+
+zrubbereditscope::~zrubbereditscope() {
+  if (piece_ == nullptr) return;
+  if (msgok()) {
+    relayoutrubberelement(doc_, piece_);
+    clearmsg();
+  } else {
+    zkeepmsg keep;
+    relayoutrubberelement(nullptr, nullptr);  // drops the prepared list only
+  }
 }
 
 void cmdrectangle() {

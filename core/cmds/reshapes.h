@@ -40,7 +40,21 @@ zitem* followgeom(zcoord_tag from, zcoord_tag to, int v, int s, bool reverse);
 // undo step; the section that took it, or none (the item freed).
 zitemtree* addnewitemundo(zitem* item);
 
-// Rubber elements: whether the command text after the word names an item of
-// a rubber section (":RUBBER:RT..."). Rebuilding such an element is not
-// available yet: a named rubber section answers "NOTIMP".
-bool findrubberofcmd(const char* word);
+struct zdoc_tag;
+struct zitemtree;
+// Brackets an edit by a verb whose item the running command names inside a
+// rubber piece ("(:RUBBER:RT..." after the verb): the congruent pieces are
+// found before the edit, and when the edit ended without a message code the
+// piece is laid out again and the edit carried over to them.
+class zrubbereditscope {
+ public:
+  explicit zrubbereditscope(const char* verb);
+  ~zrubbereditscope();
+  zrubbereditscope(const zrubbereditscope&) = delete;
+  zrubbereditscope& operator=(const zrubbereditscope&) = delete;
+  zitemtree* piece() const { return piece_; }
+
+ private:
+  zdoc_tag* doc_ = nullptr;
+  zitemtree* piece_ = nullptr;
+};

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "core/fold/bendpose.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
+#include "core/fold/facevertices.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/render3d.h"
 #include "core/geom/points.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -522,9 +525,16 @@ void markjointfaces(zfolddesign* design) {
   }
 }
 
-void updatebendfaces(zdoc_tag*, zfolddesign* design) {
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
-    if (f->facebend != nullptr && f->facebend->bendface != 0) updatebendframe(design, f);
+void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->facebend == nullptr || f->facebend->bendface == 0) continue;
+    updatebendframe(design, f);
+    // The shown vertices follow the new frame; the renderer's buffers stay.
+    zfacenode* node = f->curnode;
+    if (node == nullptr || node->mesh == nullptr) continue;
+    if (node->displaylist != 0) releasefacedisplaylist(node, 1);
+    facevertices(doc, design, f, node);
+  }
 }
 
 void setfaceorientations(zdoc_tag* doc, zfolddesign* design) {

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/renderrecord.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 
 namespace {
 
@@ -45,6 +48,33 @@ int baseface(const zfolddesign* d) {
 }
 
 }  // namespace
+
+void outlineruns(zfacemesh* m, const zitem* outline) {
+  std::free(m->outlineindex);
+  std::free(m->runs);
+  m->outlineindex = m->runs = nullptr;
+  m->noutlineindex = m->nruns = 0;
+  const int n = m->noutlinepoints, np = m->npoints;
+  if (n < 2 || np < n || m->nvertices < 2 * np) return;
+  std::vector<int32_t> index, table;
+  int k = 0;
+  for (const zitem* it = outline; it != nullptr && k < n; it = it->next, ++k) {
+    const int rule = static_cast<const zitemhdr*>(it)->typecode;
+    if (it->type != ITEM_LINE || foldcodedrule(rule) || rule == 99) continue;
+    const int a = k, b = (k + 1) % n;
+    table.push_back(static_cast<int32_t>(index.size()));
+    table.push_back(2);
+    for (const int e : {a, b, np + b, np + a}) index.push_back(e);
+  }
+  if (table.empty()) return;
+  m->outlineindex = static_cast<int32_t*>(std::malloc(index.size() * sizeof(int32_t)));
+  m->runs = static_cast<int32_t*>(std::malloc(table.size() * sizeof(int32_t)));
+  limitcheck(m->outlineindex != nullptr && m->runs != nullptr, "edgeptr");
+  std::copy(index.begin(), index.end(), m->outlineindex);
+  std::copy(table.begin(), table.end(), m->runs);
+  m->noutlineindex = static_cast<int32_t>(index.size());
+  m->nruns = static_cast<int32_t>(table.size() / 2);
+}
 
 int meshedgepoints(const zfolddesign* design, zfacemesh* m) {
   if (m->runs == nullptr || m->outlineindex == nullptr || m->points == nullptr) return 0;
@@ -258,6 +288,7 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
   if (design->carton != nullptr) return design->carton;
   zfolddesign* master = design->masterp;
   if (master == nullptr) return nullptr;
+  if (master->renderrecord == nullptr || master->renderrecord->npoints == 0) buildrenderrecord(doc, master);
   edgept(doc, master);
   for (zcarton* c = master->cartons; c != nullptr; c = c->next)
     if (c->design != nullptr && samefoldstate(c->design, design)) {
@@ -283,19 +314,23 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
   if (e > 0) {
     c->outside = static_cast<float*>(std::calloc(static_cast<size_t>(v) * 3 + 3, sizeof(float)));
     c->outsidenormals = static_cast<float*>(std::calloc(static_cast<size_t>(v) * 3 + 3, sizeof(float)));
+    c->edgepositions = static_cast<float*>(std::calloc(static_cast<size_t>(e) * 6 + 3, sizeof(float)));
+    c->edgenormals = static_cast<float*>(std::calloc(static_cast<size_t>(e) * 6 + 3, sizeof(float)));
   }
+  c->record = master->renderrecord;
   c->next = master->cartons;
   master->cartons = c;
   design->carton = c;
   // Into the frame of the design's base face.
   const zmatrix3d tobase =
       design->basefacep != nullptr ? inverse3d(design->basefacep->facetransform) : kIdentity3d;
-  int at = 0;
+  int at = 0, edgeat = 0;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     const zfacenode* node = f->curnode;
     if (node == nullptr || f->mesh == nullptr || node->positions == nullptr) continue;
     const zmatrix3d t = followedby(f->facetransform, tobase);
     const int n = f->mesh->npoints;
+    const int first = at;
     const bool second = e > 0 && node->nallocated >= 2 * n;
     for (int i = 0; i < n; ++i, ++at) {
       const zpt3 p = xformpt3d({node->positions[3 * i], node->positions[3 * i + 1], node->positions[3 * i + 2]}, t);
@@ -309,9 +344,18 @@ zcarton* prefcarton(zdoc_tag* doc, zfolddesign* design) {
         const zpt3 o = xformpt3d({s[0], s[1], s[2]}, t);
         float* d2 = c->outside + 3 * at;
         d2[0] = o.x, d2[1] = o.y, d2[2] = o.z;
+        const zpt3 on = vec3::rotateonly(
+            {node->normals[3 * (n + i)], node->normals[3 * (n + i) + 1], node->normals[3 * (n + i) + 2]}, t);
+        float* dn2 = c->outsidenormals + 3 * at;
+        dn2[0] = on.x, dn2[1] = on.y, dn2[2] = on.z;
       }
     }
+    if (second && f->mesh->nedgevertices > 0) {
+      faceedgestrip(f, node, &t, c, first, edgeat, c->edgepositions, c->edgenormals);
+      edgeat += 2 * f->mesh->nedgevertices;
+    }
   }
+  cartonprofiles(design, c);
   return c;
 }
 
@@ -327,6 +371,10 @@ void freecartons(zdoc_tag* doc, zfolddesign* master) {
     std::free(c->normals);
     std::free(c->outside);
     std::free(c->outsidenormals);
+    std::free(c->edgepositions);
+    std::free(c->edgenormals);
+    std::free(c->profilepositions);
+    std::free(c->profilenormals);
     delete c;
     --gcartons;
   }

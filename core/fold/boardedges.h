@@ -19,6 +19,11 @@ enum : int16_t {
   kCornerRun = 5,      // a run of three or more points
 };
 
+// The run table of a thick mesh from its outline (whose item starts are the
+// mesh's first points): every cut edge a run of two points, its quad on the
+// two surfaces; folds and hole cut-ins have no board edge. A thin mesh gets
+// none.
+void outlineruns(zfacemesh* mesh, const struct zitem* outline);
 // The edge points of one mesh from its runs (none without runs).
 int meshedgepoints(const zfolddesign* design, zfacemesh* mesh);
 // Every face's display node and edge points; the last face's count.
@@ -41,6 +46,12 @@ struct zcarton {
   float* outsidenormals = nullptr;
   int32_t nvertices = 0;
   int32_t nedge = 0;
+  struct zrenderrecord* record = nullptr;  // the master's
+  float* edgepositions = nullptr;          // every edge vertex twice, once a surface
+  float* edgenormals = nullptr;
+  float* profilepositions = nullptr;       // the profile strips' vertices, in their order
+  float* profilenormals = nullptr;
+  int32_t nprofile = 0;
   zcarton* next = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "core/fold/facemeshbuild.h"
 
+#include "core/fold/boardedges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -546,6 +548,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(npoints);
   mesh->nvertices = static_cast<uint16_t>(thick ? 2 * npoints : npoints);
   mesh->noutlinepoints = static_cast<uint16_t>(n);
+  outlineruns(mesh, *outline);
   mesh->pointgroups = pointgroups;
   mesh->triangles = triangles;
   mesh->ntriangles = static_cast<uint16_t>(nt);

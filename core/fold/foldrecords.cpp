@@ -5,6 +5,7 @@
 #include "core/fold/curvefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/sharedgroups.h"
 
 #include <algorithm>
@@ -100,6 +101,7 @@ void freefolddesign(zfolddesign* design) {
   freejointlist(design);
   freesharedgroups(design);
   freecartons(nullptr, design);
+  droprenderrecord(nullptr, design);
   design->carton = nullptr;
   for (zlinkentry* l = design->links; l != nullptr;) {
     zlinkentry* next = l->next;

@@ -421,6 +421,9 @@ struct zfolddesign {
   struct zsurfacefeature* features = nullptr;  // owned by the surfaces
   struct zcarton* carton = nullptr;        // the prepared carton of a copy (not owned)
   struct zcarton* cartons = nullptr;       // of a master: its prepared cartons, owned
+  struct zrenderrecord* renderrecord = nullptr;  // owned by the design it was built for
+  zitem* edgeprofile = nullptr;            // the board edge's cross-section, lines and arcs; not owned
+  int32_t profilematerial = 0;
   float caliper() const { return reals3[1]; }
   float allowance() const { return reals3[2]; }
 };

@@ -11,7 +11,8 @@ int iCompareDesignFaces_impl(zcomparerec* compare, zdoc_tag* doc);
 
 struct zfolddesign;
 struct zfoldmate;
-// Point groups of a design's mates and closures, kept in step with its pose.
+// The points several faces share, built and brought together after the
+// faces are placed.
 void addpointgroups(zdoc_tag* doc, zfolddesign* design);
 void updatepointgroups(zdoc_tag* doc, zfolddesign* design);
 // The solver's passes after the folds of a design were turned.

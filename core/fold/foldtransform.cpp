@@ -6,10 +6,13 @@
 #include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldseams.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/release3d.h"
 #include "core/model/doc.h"
 
 namespace {
@@ -116,6 +119,61 @@ void orthonormalise3d(zmatrix3d* t) {
   at(5) = -q * z * ys - p * xs;
 }
 
+namespace {
+
+int tableindex(const zfacebend* b, const zfold* f) {
+  for (int i = 0; b != nullptr && b->folds != nullptr && i < b->nentries; ++i)
+    if (b->folds[i] == f) return i;
+  return -1;
+}
+
+// The turn about the fold's line where the frame q lays it.
+zmatrix3d turnalong(const zfold* f, const zmatrix3d& q) {
+  const zpt3 s = xformflatpt(f->start[0], f->start[1], q);
+  const zpt3 e = xformflatpt(f->end[0], f->end[1], q);
+  const zpt3 n = vec3::unit(vec3::sub(e, s), 1e-6f);
+  const float axis[3] = {n.x, n.y, n.z}, point[3] = {s.x, s.y, s.z};
+  return foldrotation3d(axis, point, f->angle);
+}
+
+zmatrix3d frameon(zfolddesign* design, zfoldface* face, zfold* f) {
+  zmatrix3d m = kIdentity3d;
+  curvefoldframe(design, face, f, &m);
+  return m;
+}
+
+}  // namespace
+
+// The second face of a fold between faces of which one or both bend: the
+// fold's frame on each bent face (from its fold-transform table, or on its
+// surface at the fold's middle) carries the flat fold line into place.
+void bentfoldtransform(zfolddesign* design, zfold* f, zfoldface* f1, zfoldface* f2, int closure) {
+  const zfacebend* b1 = f1->facebend;
+  const zfacebend* b2 = f2->facebend;
+  const zmatrix3d t1 = f1->facetransform;
+  zmatrix3d t2 = f2->facetransform;
+  const bool special = f->kind > 0 && f->kind != 3;
+  if (b1 != nullptr && b2 != nullptr && f->shape == 2 && !special) {
+    const int h = tableindex(b1, f), m = tableindex(b2, f);
+    limitcheck(h >= 0 && m >= 0, "calcft");
+    const zmatrix3d q = followedby(b1->transforms[h], t1);
+    f->frame = q;
+    t2 = followedby(inverse3d(b2->transforms[m]), q);
+  } else if (b1 != nullptr && b2 != nullptr) {
+    const zmatrix3d q = followedby(frameon(design, f1, f), t1);
+    f->frame = q;
+    t2 = followedby(inverse3d(frameon(design, f2, f)), followedby(q, turnalong(f, q)));
+  } else if (b1 != nullptr) {
+    const zmatrix3d q = followedby(frameon(design, f1, f), t1);
+    if (closure != 4) f->frame = q;
+    t2 = followedby(q, turnalong(f, q));
+  } else {
+    f->frame = t1;
+    t2 = followedby(inverse3d(frameon(design, f2, f)), followedby(t1, turnalong(f, t1)));
+  }
+  f2->facetransform = t2;
+}
+
 int workingfoldposition(const zfolddesign* design, const zfold* fold) {
   int n = 1;
   for (const zfold* f = design->workingfolds; f != nullptr; f = f->working, ++n)
@@ -137,11 +195,13 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
              "calcft");
   // A fold whose ends meet has no line to turn about.
   limitcheck(std::fabs(f0->direction[0]) + std::fabs(f0->direction[1]) > 0.5f, "calcft");
-  // Faces bent by the solver carry their own frames; those are the solver's.
-  limitcheck(f1->benddata == nullptr && f2->benddata == nullptr, "calcft");
   const int closure = design != nullptr && design->closure != nullptr ? closurestate(doc, design, f0) : 0;
+  const zfacebend* b1 = design != nullptr ? f1->facebend : nullptr;
+  const zfacebend* b2 = design != nullptr ? f2->facebend : nullptr;
   if (closure >= 1 && closure <= 3) {
     // The closure places the second face.
+  } else if (b1 != nullptr || b2 != nullptr) {
+    bentfoldtransform(design, f0, f1, f2, closure);
   } else if (doc != nullptr && doc->foldmodel != nullptr) {
     zfoldface* keep1 = f0->firstface;
     zfoldface* keep2 = f0->secondface;
@@ -156,6 +216,11 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
     for (zfoldface* g = design->facelist; g != nullptr; g = g->next)
       if (g->kind == 4 && g->standsfor == f2) g->facetransform = f2->facetransform;
   }
+  // Rounding and faces placed from different sides leave a gap at the fold
+  // once both faces are shown.
+  if (design != nullptr && doc != nullptr && doc->foldmodel != nullptr && f0->firstface != nullptr &&
+      f0->secondface != nullptr && f0->firstface->curnode != nullptr && f0->secondface->curnode != nullptr)
+    closefoldseam(design, doc, f0);
   return 1;
 }
 

@@ -12,6 +12,9 @@ struct zselnode3d;
 
 zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle);
 void plainfoldtransform(zfold* fold);
+struct zfoldface;
+// The second face's transform across a fold of which one or both faces bend.
+void bentfoldtransform(zfolddesign* design, zfold* fold, zfoldface* first, zfoldface* second, int closure);
 void cyclecolumns3d(int direction, zmatrix3d* t);
 void orthonormalise3d(zmatrix3d* t);
 int workingfoldposition(const zfolddesign* design, const zfold* fold);

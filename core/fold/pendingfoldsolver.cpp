@@ -4,10 +4,6 @@
 
 #include "core/lang/message.h"
 
-void addpointgroups(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
-
-void updatepointgroups(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
-
 void solverfollowup(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
 
 zfolddesign* leadingdesign(zdoc_tag*, zfolddesign* const* group, int count) {

@@ -1,5 +1,7 @@
 #include "core/fold/release3d.h"
 
+#include "core/fold/renderrecord.h"
+
 #include <cmath>
 
 #include "core/fold/boardedges.h"
@@ -89,6 +91,8 @@ zfolddesign* freedesign3ddata(zdoc_tag* doc, zfolddesign* design) {
   // The prepared cartons were made for the fold state that goes with them.
   freecartons(doc, master);
   design->carton = nullptr;
+  // So is the master's render record, whose indices are its meshes'.
+  droprenderrecord(doc, master);
   return design;
 }
 

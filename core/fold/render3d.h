@@ -199,3 +199,18 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
 // inside, 3 the cut edge) with its source file name; none without one.
 struct zimageitem;
 const zimageitem* sidetextureimage(zdoc_tag* doc, zfolddesign* design, int side, std::string* filename);
+// The renderer's side of a design's render record: whether its context is
+// usable, the surface textures, the record's images and edge texture, the
+// buffer sets' textures and index buffers, and the release of one handle
+// (cleared).
+bool rendereractive(zdoc_tag* doc);
+void buildsurfacetexture(zdoc_tag* doc, zfolddesign* design, int surface);
+void buildrecordimage(zdoc_tag* doc, zfolddesign* design, int which);
+void buildedgetexture(zdoc_tag* doc, zfolddesign* design);
+void createbuffersets(zdoc_tag* doc, zfolddesign* design);
+void releaseindexbuffer(void** handle);
+void releasetexture(void** handle);
+// Releases the face node's display list; with flag 1 its vertex buffers
+// stay, with 0 they go too.
+struct zfacenode;
+void releasefacedisplaylist(zfacenode* node, int flag);

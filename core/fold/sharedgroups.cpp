@@ -7,6 +7,7 @@
 
 #include "core/fold/displaydata.h"
 #include "core/fold/foldseams.h"
+#include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/meshgroups.h"
 #include "core/fold/rangefault.h"
@@ -313,4 +314,16 @@ void averagesharedgroups(zdoc_tag* doc, zfolddesign* design) {
       }
     }
   }
+}
+
+// The fold model's passes after the faces are placed: the groups are built
+// (again when a face mesh was rebuilt) and their members brought together.
+void addpointgroups(zdoc_tag* doc, zfolddesign* design) {
+  buildsharedgroups(design);
+  averagesharedgroups(doc, design);
+}
+
+void updatepointgroups(zdoc_tag* doc, zfolddesign* design) {
+  if (design->pointgroupstate != 2) buildsharedgroups(design);
+  averagesharedgroups(doc, design);
 }

@@ -3,6 +3,7 @@
 // of a path section; with "ONEUP" the change goes to every congruent copy in
 // the one-ups of the layout.
 #include "core/mfg/nickbridgecmds.h"
+#include "core/mfg/rubbercongruent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,6 +444,20 @@ void storeitem(zedit* e, zrulepart& p, const zbridgedata& base, bool nick, const
   if (record) undorecordenvitem(e->doc, &p.env, p.number);
 }
 
+// The record's positions counted from the other end of a rule of length L.
+zbridgedata reversedgaps(const zbridgedata& r, float L) {
+  zbridgedata out = r;
+  for (int i = 0; i < r.count && i < kMaxBridges; ++i) {
+    out.centres[r.count - 1 - i] = L - r.centres[i];
+    out.widths[r.count - 1 - i] = r.widths[i];
+  }
+  for (int i = 0; i < r.nickcount && i < kMaxNicks; ++i) {
+    out.nickcentres[r.nickcount - 1 - i] = L - r.nickcentres[i];
+    out.nickwidths[r.nickcount - 1 - i] = r.nickwidths[i];
+  }
+  return out;
+}
+
 void overwritecopy(zdoc_tag* doc, const zoneupcopy& c, const zbridgedata& edited, bool nick) {
   zitemtree* leaf = nullptr;
   if (c.env.node != nullptr) finditembynum(c.env.node, c.number, &leaf);
@@ -656,7 +671,12 @@ void commonbody(int verb, bool splitform = false) {
   } else {
     writegaps(rec.get(), c.nick, gaps);
     if (!c.nick && rec->count <= 0) rec->kind = 0;
-    if (c.oneup && !inoneup) {
+    if (c.oneup && !inoneup && isrubberpiece(e.parts[0].env.node)) {
+      // A rubber piece: the matching items of its congruent pieces.
+      for (const zrubbernickcopy& cp :
+           congruentnickitems(e.doc, &e.parts[0].env, e.parts[0].number, c.oneupmode))
+        overwritecopy(e.doc, zoneupcopy{cp.env, cp.number}, cp.reversed ? reversedgaps(*rec, L) : *rec, c.nick);
+    } else if (c.oneup && !inoneup) {
       std::vector<zoneupcopy> copies = findoneupitems(e.doc, &e.parts[0].env, e.parts[0].number);
       bool self = false;
       for (const zoneupcopy& cp : copies) self = self || (cp.env.node == e.parts[0].env.node && cp.number == e.parts[0].number);

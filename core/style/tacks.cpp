@@ -424,6 +424,10 @@ void placetacks(zdoc_tag* doc, const zenviron* env, const ztackrequest* request)
     }
   }
   idelselitemlst_impl(&refs);
+  tacklineitems(items, request);
+}
+
+void tacklineitems(const std::vector<zitem*>& items, const ztackrequest* request) {
   zsteprecord rec;
   initsteprecord(&rec, request->step, request->type, 25.4f, 12.7f, true);
   for (zitem* i : items) {
@@ -466,6 +470,22 @@ void placetacks(zdoc_tag* doc, const zenviron* env, const ztackrequest* request)
     ++k;
   }
   idelitemlist_impl(&changed);
+}
+
+void applytacks(zdoc_tag* doc, zitemtree* section, const ztackrequest* request) {
+  (void)doc;
+  if (section == nullptr || request == nullptr) return;
+  std::vector<zitem*> items;
+  int n = 0;
+  int next = 0;
+  while (nextitemnumafter(section, n, &next) != 0 && next > n) {
+    zitemtree* node = nullptr;
+    finditembynum(section, next, &node);
+    if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr && node->item->type == ITEM_LINE)
+      items.push_back(node->item);
+    n = next;
+  }
+  tacklineitems(items, request);
 }
 
 int ichecktackside_impl(zview_tag* view, const char* text, int side) {

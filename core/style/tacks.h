@@ -3,12 +3,15 @@
 // tools.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 struct zdoc_tag;
 struct zview_tag;
 struct zenviron;
 struct zitem;
+struct zitemtree;
 
 // The step record: line items wait in pending until one of them is chosen
 // to carry the step's type.
@@ -64,6 +67,10 @@ void finishsteps(zsteprecord* rec);
 void freesteprecord(zsteprecord* rec);
 // Tacks on the items the command references in the section.
 void placetacks(zdoc_tag* doc, const zenviron* env, const ztackrequest* request);
+// Tacks on the line items in their order (their bridges replaced).
+void tacklineitems(const std::vector<zitem*>& items, const ztackrequest* request);
+// Tacks on the line items of the section (sub-sections not entered).
+void applytacks(zdoc_tag* doc, zitemtree* section, const ztackrequest* request);
 // Two tacks facing each other across a closed chain are moved apart.
 void staggerfacingtacks(zitem* chain);
 void staggerchains(zitem* list);

@@ -1,11 +1,15 @@
 #include "mfg/frontend/install.h"
 
+#include "core/mfg/rubbercongruent.h"
+#include "mfg/rubber/rubberlayoutnames.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
 #include "mfg/frontend/machinesdlg.h"
 #include "mfg/frontend/variabledialogs.h"
 
 void InstallMfgDialogs() {
+  // Rubber edits in the desktop program re-place separators and rename sheets.
+  installrubberlayouthooks();
   SetMfgMachineChooser([](CMfgDoc* doc) {
     // A new layout fills in only what it lacks.
     CSelectMachinesDlg dialog(nullptr, -1, doc, nullptr);
@@ -20,6 +24,7 @@ void InstallMfgDialogs() {
 }
 
 void RemoveMfgDialogs() {
+  setrubberlayouthooks(nullptr);
   SetMfgMachineChooser(nullptr);
   SetMfgViewCommand(26199, nullptr);
   SetMfgViewCommand(26196, nullptr);

@@ -123,7 +123,13 @@ zholesec* splitOuterLoop(zitem** list) {
   }
   idelitemlist_impl(list);
   *list = icopyitemlist_impl(best->items, nullptr);
-  removeloop(best, &loops);
+  // Unlinked by hand: removeloop pools the record, which deleteloop then
+  // pooled a second time (and its items were never freed).
+  for (zholesec** link = &loops; *link != nullptr; link = &(*link)->next)
+    if (*link == best) {
+      *link = best->next;
+      break;
+    }
   best->next = nullptr;
   deleteloop(&best);
   return loops;

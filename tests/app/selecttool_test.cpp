@@ -335,9 +335,9 @@ TEST_F(SelectTool, ZoomingA3DViewGoesToTheCoresViewZoom) {
   CZoomRect tool;
   tool.Start(&v);
   clearmsg();
-  // The zoom of a 3D view waits for its display.
+  // The zoom of a 3D view is the core's 3D zoom: it answers without a code.
   tool.Zoom(120, 80, &v, 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(gwork->messagecode[0], ' ');
   clearmsg();
   tool.Stop();
   v.SetCoreDocument(nullptr);

@@ -7,6 +7,7 @@
 #include "tools/defaultspages.h"
 #include "tools/detaildfpage.h"
 #include "tools/dimdfpage.h"
+#include "iface/docvars.h"
 #include "tools/textdfpage.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdfsheet.h"
@@ -329,6 +330,47 @@ TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
   app_->TransferTextDefaults(&stored, 1, view_);
   EXPECT_NEAR(stored.kern, 0.25f, 1e-5f);
   EXPECT_NEAR(stored.size, 5.08f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+class TextSizeFormula : public PropDfSheetBase {};
+
+TEST_F(TextSizeFormula, TheFactorScalesTheLibrarySizeIntoTheDocument) {
+  EXPECT_EQ(TextSizeFormulaText(150), "TSIZE library(TEXTSIZE)*1.500");
+  EXPECT_EQ(TextSizeFormulaText(100), "TSIZE library(TEXTSIZE)*1.000");
+  CPropDfSheet* sheet = open();
+  CTextDfPage* text = sheet->TextPage();
+  sheet->ActivatePage(text);
+  const float before = text->Record().size;
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++opened;
+    EXPECT_EQ(d.text(), "由公式设定尺寸");
+    EXPECT_EQ(d.getdlgitemtext(4823), "100");
+    d.setdlgitemtext(4823, "150");
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  ran_.clear();
+  text->SizeByFormula();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(opened, 1);
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  EXPECT_NE(all.find("TSIZE library(TEXTSIZE)*1.500"), std::string::npos) << all;
+  // This design has no library text size: the failure is reported and
+  // the record keeps its size.
+  EXPECT_FALSE(boxes_.empty());
+  EXPECT_NEAR(text->Record().size, before, 1e-5f);
+  // Cancelled: nothing runs.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  ran_.clear();
+  text->SizeByFormula();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(ran_.empty());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/kmapp.h"
 #include "iface/documents.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 #include "ui/controls/valueedit.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/param/modalkeypad.h"
@@ -654,6 +655,42 @@ TEST_F(Pads, TextVariablesTakeAnExpressionAfterAnEqualsSign) {
   });
   CModalKeypadDlg keypad(&view, 0, "", 0, nullptr);
   keypad.DoModal();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uintptr_t> padnotices;
+
+intptr_t countpadnotices(qb::windowid window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgPadEditChanged) padnotices.push_back(wparam);
+  return qb::desk::callownwindowproc(window, message, wparam, lparam);
+}
+
+// Each typed character reaches the prompt at once and tells the keypad;
+// Enter and Esc are the keypad's own keys and go nowhere.
+TEST_F(Pads, EveryTypedCharacterIsMirroredAndTold) {
+  Prompt p(0);
+  bind(p);
+  CGuiEditExp& edit = keypad->KeypadEdit();
+  edit.settext("");
+  p.edit.settext("");
+  padnotices.clear();
+  const qb::desk::windowhook before = qb::desk::setwindowhook(keypad->handle(), countpadnotices);
+  edit.setfocus();
+  QTest::keyClick(edit.widget(), Qt::Key_4);
+  EXPECT_EQ(p.edit.text(), "4");
+  QTest::keyClick(edit.widget(), Qt::Key_2);
+  EXPECT_EQ(p.edit.text(), "42");
+  EXPECT_EQ(padnotices, (std::vector<uintptr_t>{2378, 2378}));
+  p.edit.settext("kept");
+  edit.sendmessage(qb::kMsgChar, 13, 0);
+  edit.sendmessage(qb::kMsgChar, 27, 0);
+  EXPECT_EQ(edit.text(), "42");
+  EXPECT_EQ(p.edit.text(), "kept");
+  EXPECT_EQ(padnotices.size(), 2u);
+  qb::desk::setwindowhook(keypad->handle(), before);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include "app/cadview.h"
+#include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/rulelengthstore.h"
+#include "defaults/defaults.h"
 #include "app/companions.h"
 #include "app/kmdoc.h"
 #include "iface/docvars.h"
@@ -141,6 +144,17 @@ std::vector<std::pair<std::string, std::string>> CMaterialDlg::ListRows() const 
 }
 
 intptr_t CMaterialDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgDestroy) {
+    // The window's last place and visibility, for the next session.
+    CRuleLengthDlgSetting setting(nullptr, "");
+    setting.Load(kDefaultsSystem);
+    setting.Load(kDefaultsUser);
+    const qb::winrect r = windowrect();
+    setting.SetNumber("DlgVisible", isvisible() ? 1 : 0);
+    setting.SetNumber("DlgPosX", r.left);
+    setting.SetNumber("DlgPoxY", r.top);
+    StoreRuleLengthSetting(&setting);
+  }
   if (message == qb::kMsgCommand && (wparam & 0xFFFF) == kRefresh) {
     FillMaterialInfo(view_);
     Usage::Recorder::Instance().AddRecord("UPDATEMATERIAL", "");

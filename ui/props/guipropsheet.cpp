@@ -14,6 +14,7 @@
 #include "iface/evaluation.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
+#include "iface/selections.h"
 #include "iface/undo.h"
 #include "iface/viewsettings.h"
 #include "platform/base/codepage.h"
@@ -21,8 +22,10 @@
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/props/geompage.h"
+#include "ui/props/hatchpage.h"
 #include "tools/dimpage.h"
 #include "ui/props/arrowpages.h"
+#include "tools/ltlabelpages.h"
 #include "tools/textpage.h"
 
 namespace {
@@ -91,6 +94,8 @@ CGuiPropSheet::~CGuiPropSheet() {
   active_ = nullptr;
   if (geometry_ != nullptr) geometry_->destroywindow();
   if (text_ != nullptr) text_->destroywindow();
+  if (labels_ != nullptr) labels_->destroywindow();
+  if (conlines_ != nullptr) conlines_->destroywindow();
   if (message_ != nullptr) message_->destroywindow();
   destroywindow();
 }
@@ -149,6 +154,8 @@ void CGuiPropSheet::RemoveItemPages() {
   RemovePage(text_.get());
   RemovePage(dims_.get());
   RemovePage(arrows_.get());
+  RemovePage(labels_.get());
+  RemovePage(conlines_.get());
 }
 
 CTextPage* CGuiPropSheet::TextPage() const { return static_cast<CTextPage*>(text_.get()); }
@@ -199,6 +206,28 @@ void CGuiPropSheet::Refill(CKMView* view) {
     } else {
       RemovePage(arrows_.get());
     }
+    if (record.kindcount[SELF_CONSTRUCT] > 0) {
+      if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
+      AddPage(conlines_.get());
+      bool same = false;
+      int type = 0;
+      ReadSelectedConlineType(view, &same, &type);
+      static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
+    } else {
+      RemovePage(conlines_.get());
+    }
+    // Line-type labels are sections of their own class.
+    char labels[kSecClassSelText + 1] = {};
+    const int labellength =
+        igetSecClassSelText(view->GetZDoc(), view->GetZView(), selection->Record(), 906, labels);
+    clearmsg();
+    if (labellength > 0) {
+      if (labels_ == nullptr) labels_ = std::make_unique<CLineTypeLabelPage>(this);
+      AddPage(labels_.get());
+      static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(nullptr);
+    } else {
+      RemovePage(labels_.get());
+    }
   }
   // The message page only stands alone.
   if (pages_.size() > 1) RemovePage(message_.get());
@@ -215,11 +244,15 @@ void CGuiPropSheet::ActivatePreferredPage() {
   if (activePageKind == 4 && HasPage(text_.get())) return ActivatePage(text_.get());
   if (activePageKind == 2 && HasPage(dims_.get())) return ActivatePage(dims_.get());
   if (activePageKind == 5 && HasPage(arrows_.get())) return ActivatePage(arrows_.get());
+  if (activePageKind == 16 && HasPage(labels_.get())) return ActivatePage(labels_.get());
+  if (activePageKind == 14 && HasPage(conlines_.get())) return ActivatePage(conlines_.get());
   if (activePageKind != 0 && activePageKind != 1 && activePageKind != 2 && activePageKind != 4 &&
-      activePageKind != 5)
+      activePageKind != 5 && activePageKind != 16 && activePageKind != 14)
     return;
   // The first page held in the sheet's order of kinds.
-  for (CGuiPropPage* p : {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get()})
+  for (CGuiPropPage* p :
+       {static_cast<CGuiPropPage*>(geometry_.get()), dims_.get(), text_.get(), arrows_.get(), labels_.get(),
+        conlines_.get()})
     if (p != nullptr && HasPage(p)) return ActivatePage(p);
 }
 

@@ -76,6 +76,8 @@ class CGuiPropSheet : public qb::desk::Window {
   CTextPage* TextPage() const;
   CGuiPropPage* DimensionPage() const { return dims_.get(); }
   CGuiPropPage* ArrowPage() const { return arrows_.get(); }
+  CGuiPropPage* LabelPage() const { return labels_.get(); }
+  CGuiPropPage* ConlinePage() const { return conlines_.get(); }
   bool HasPage(const CGuiPropPage* page) const;
 
   int changeCount = 0;
@@ -104,6 +106,8 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> text_;
   std::unique_ptr<CGuiPropPage> dims_;
   std::unique_ptr<CGuiPropPage> arrows_;
+  std::unique_ptr<CGuiPropPage> labels_;
+  std::unique_ptr<CGuiPropPage> conlines_;
   qb::desk::Button ok_, cancel_;
 };
 

@@ -11,6 +11,8 @@
 #include "cmdfixture.h"
 #include "core/cmds/itemedit.h"
 #include "core/cmds/reshapes.h"
+#include "core/mfg/rubbercongruent.h"
+#include "core/mfg/rubberedits.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectioncopy.h"
 
@@ -726,18 +728,66 @@ TEST_F(Reshapes, AdjustRunsOfItems) {
   expectline(geom(500), 12, 2, 12, 10);
 }
 
-TEST_F(Reshapes, RubberSectionsAreNotRebuiltYet) {
-  const char* text = "STRAIGHT (:RUBBER:RT1:R1N1,1)";
-  std::strcpy(gwork->cmdtext, text);
-  gwork->cmdtextlen = static_cast<int16_t>(std::strlen(text));
-  EXPECT_TRUE(findrubberofcmd("STRAIGHT"));
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
-  const char* plain = "STRAIGHT (:S,1)";
-  std::strcpy(gwork->cmdtext, plain);
-  gwork->cmdtextlen = static_cast<int16_t>(std::strlen(plain));
-  EXPECT_FALSE(findrubberofcmd("STRAIGHT"));
+// Two congruent rubber pieces of one type and one of another shape.
+void rubberpieces(const std::function<std::string(const std::string&)>& run) {
+  for (const char* c : {"SECTION RUBBER", "SECTION RT1", "SECTION R1N1", "FROM 0,0 TO 40,0 TYPE 220",
+                        "FROM 40,0 TO 40,10 TYPE 220", "FROM 40,10 TO 0,10 TYPE 220", "FROM 0,10 TO 0,0 TYPE 220",
+                        "OLD ^", "SECTION R2N1", "FROM 100,0 TO 140,0 TYPE 220", "FROM 140,0 TO 140,10 TYPE 220",
+                        "FROM 140,10 TO 100,10 TYPE 220", "FROM 100,10 TO 100,0 TYPE 220", "OLD ^",
+                        "SECTION R3N2", "FROM 0,50 TO 30,50 TYPE 220", "FROM 30,50 TO 30,60 TYPE 220",
+                        "FROM 30,60 TO 0,60 TYPE 220", "FROM 0,60 TO 0,50 TYPE 220", "OLD :"})
+    ASSERT_EQ(run(c), "      ") << c;
+}
+
+TEST_F(Reshapes, EditedRubberPieceIsFoundWithItsCongruentPieces) {
+  rubberpieces([&](const std::string& t) { return run(t); });
+  auto settext = [](const char* text) {
+    std::strcpy(gwork->cmdtext, text);
+    gwork->cmdtextlen = static_cast<int16_t>(std::strlen(text));
+  };
+  settext("STRAIGHT (:RUBBER:RT1:R1N1,1)");
+  char path[4096] = {};
+  zitemtree* piece = congruentrubberfromcommand("STRAIGHT", &doc_, path);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_STREQ(path, ":RUBBER:RT1:R1N1");
+  EXPECT_EQ(congruentrubbercount(), 1);  // R2N1; the piece itself and R3N2 are not in it
+  // A text that names no rubber leaves the prepared list as it is.
+  settext("STRAIGHT (:S,1)");
+  EXPECT_EQ(congruentrubberfromcommand("STRAIGHT", &doc_, nullptr), nullptr);
+  EXPECT_EQ(congruentrubbercount(), 1);
+  // Mode 0 finds nothing at all.
+  settext("STRAIGHT (:RUBBER:RT1:R1N1,1)");
+  setrubbercongruent(0);
+  EXPECT_EQ(congruentrubberfromcommand("STRAIGHT", &doc_, nullptr), nullptr);
+  setrubbercongruent(3);
+  relayoutrubberelement(nullptr, nullptr);
+  EXPECT_EQ(congruentrubbercount(), 0);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(Reshapes, EditOfARubberPieceIsCarriedToItsCongruentPiece) {
+  rubberpieces([&](const std::string& t) { return run(t); });
+  // The first edge bent into an arc shows on both pieces, not on the third.
+  ASSERT_EQ(run("ADJUSTARC (:RUBBER:RT1:R1N1,1) RADIUS 30"), "      ");
+  auto section = [&](const char* path) {
+    zenviron from{}, found{};
+    initenviron(&doc_, doc_.rootsection, &from);
+    char code[6];
+    lookupsection(static_cast<int>(std::strlen(path)), path, &from, &found, code);
+    return code[0] == ' ' ? found.node : nullptr;
+  };
+  zitemtree* a = section(":RUBBER:RT1:R1N1");
+  zitemtree* b = section(":RUBBER:RT1:R2N1");
+  zitemtree* c = section(":RUBBER:RT1:R3N2");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_GT(a->extent.ymax - a->extent.ymin, 10.5f);  // the arc bulges
+  EXPECT_NEAR(b->extent.ymin, a->extent.ymin, 1e-3);
+  EXPECT_NEAR(b->extent.ymax, a->extent.ymax, 1e-3);
+  EXPECT_NEAR(b->extent.xmin, a->extent.xmin + 100, 1e-3);
+  EXPECT_NEAR(c->extent.ymin, 50, 1e-4);
+  EXPECT_NEAR(c->extent.ymax, 60, 1e-4);
 }
 
 TEST_F(Reshapes, RandomStatementsEndWithACodeOrSucceed) {
@@ -803,6 +853,36 @@ TEST_F(Reshapes, RandomStatementsEndWithACodeOrSucceed) {
     zitem* all = sectionlinechain(doc_.rootsection);
     idelitemlist_impl(&all);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class RubberLasso : public Reshapes {
+ protected:
+  zitemtree* section(const char* path) {
+    zenviron from{}, found{};
+    initenviron(&doc_, doc_.rootsection, &from);
+    char code[6];
+    lookupsection(static_cast<int>(std::strlen(path)), path, &from, &found, code);
+    return code[0] == ' ' ? found.node : nullptr;
+  }
+};
+
+TEST_F(RubberLasso, MoveWithinOnePieceIsCarriedToItsCongruentPieceOnly) {
+  rubberpieces([&](const std::string& t) { return run(t); });
+  ASSERT_EQ(run("MOVELASSO (:RUBBER:RT1:R1N1,1) BY 0 -5"), "      ");
+  EXPECT_NEAR(section(":RUBBER:RT1:R1N1")->extent.ymin, -5, 1e-4);
+  EXPECT_NEAR(section(":RUBBER:RT1:R2N1")->extent.ymin, -5, 1e-4);
+  EXPECT_NEAR(section(":RUBBER:RT1:R3N2")->extent.ymin, 50, 1e-4);
+}
+
+TEST_F(RubberLasso, MoveOverTwoPiecesCarriesNothing) {
+  rubberpieces([&](const std::string& t) { return run(t); });
+  ASSERT_EQ(run("MOVELASSO (:RUBBER:RT1:R1N1,1) (:RUBBER:RT1:R3N2,1) BY 0 -5"), "      ");
+  EXPECT_NEAR(section(":RUBBER:RT1:R1N1")->extent.ymin, -5, 1e-4);
+  EXPECT_NEAR(section(":RUBBER:RT1:R2N1")->extent.ymin, 0, 1e-4);
 }
 
 }  // namespace

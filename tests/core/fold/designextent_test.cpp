@@ -11,8 +11,10 @@
 #include "core/fold/facevertices.h"
 #include "core/fold/foldseams.h"
 #include "core/fold/foldsolver.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/release3d.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/sharedgroups.h"
 #include "core/fold/surfacefeatures.h"
 #include "core/model/sectiontree.h"
@@ -186,6 +188,7 @@ TEST_F(DesignExtent, ComparisonOfFaceExtents) {
 // pools come back to their counts.
 TEST_F(DesignExtent, RandomDesignsAndCopiesComeAndGo) {
   const int32_t meshes0 = facemeshesonfree();
+  const int32_t cartons0 = livecartons(), records0 = liverenderrecords();
   std::mt19937 rng(131);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   for (int round = 0; round < 30; ++round) {
@@ -208,6 +211,13 @@ TEST_F(DesignExtent, RandomDesignsAndCopiesComeAndGo) {
     m->pointgroupcount = 1;
     buildsharedgroups(m);
     averagesharedgroups(doc_, m);
+    // The copy's carton with the master's render record, and the fold placed
+    // again with its seam.
+    try {
+      if (round % 3 != 2) prefcarton(doc_, c);
+      calcft(doc_, m, f, false);
+    } catch (const zrangefault&) {
+    }
     float e[6];
     designextent3d(doc_, m, nullptr, round % 3 == 0, nullptr, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5]);
     EXPECT_LE(e[0], e[3]);
@@ -223,6 +233,8 @@ TEST_F(DesignExtent, RandomDesignsAndCopiesComeAndGo) {
     }
   }
   EXPECT_GE(facemeshesonfree(), meshes0);
+  EXPECT_EQ(livecartons(), cartons0);
+  EXPECT_EQ(liverenderrecords(), records0);
 }
 
 }  // namespace

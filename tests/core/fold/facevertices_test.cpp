@@ -7,6 +7,8 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facevertices.h"
 #include "core/fold/foldseams.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/sharedgroups.h"
@@ -182,6 +184,20 @@ TEST_F(FoldSeams, ASmallGapClosesByTranslation) {
   EXPECT_THROW(foldseampoint(1, b_, &p, flat), zrangefault);
 }
 
+TEST_F(FoldSeams, PlacingTheSecondFaceClosesItsSeam) {
+  // The second face's vertices lie 0.015 off the fold once it is placed.
+  build(0.0f, 0.0f);
+  for (int i = 0; i < b_->mesh->npoints; ++i) b_->curnode->positions[3 * i] += 0.015f;
+  calcft(doc_, d_, f_, false);
+  EXPECT_NEAR(b_->facetransform.m[9], -0.015f, 1e-5);
+  // Without the first face shown the gap stays.
+  zfacenode* node = a_->curnode;
+  a_->curnode = nullptr;
+  calcft(doc_, d_, f_, false);
+  EXPECT_NEAR(b_->facetransform.m[9], 0.0f, 1e-5);
+  a_->curnode = node;
+}
+
 TEST_F(FoldSeams, MiddlePointsFarApartLeaveTheSeamOpen) {
   for (float dy : {0.15f, 0.05f}) {
     build(dy, 0.015f);
@@ -277,6 +293,23 @@ TEST_F(SharedGroups, CloseCornersShareOneGroupAndMoveTogether) {
   freesharedgroups(d_);
   EXPECT_EQ(d_->sharedgroups, nullptr);
   EXPECT_EQ(d_->pointgroupstate, 0);
+}
+
+TEST_F(SharedGroups, TheFoldModelsPassBuildsThemOnceAndMovesTheMembers) {
+  build(10.003f, 10.004f);
+  b_->facetransform.m[9] = 0.1f;
+  updatepointgroups(doc_, d_);
+  ASSERT_EQ(d_->nsharedgroups, 1);
+  EXPECT_EQ(d_->pointgroupstate, 2);
+  EXPECT_NEAR(a_->curnode->positions[0], 10.003f + (10.1f - 10.003f) / 2, 1e-5);
+  // Built groups are kept; a rebuilt face mesh asks for them again.
+  const zsharedgroup* groups = d_->sharedgroups;
+  updatepointgroups(doc_, d_);
+  EXPECT_EQ(d_->sharedgroups, groups);
+  d_->pointgroupstate = 1;
+  addpointgroups(doc_, d_);
+  EXPECT_EQ(d_->nsharedgroups, 1);
+  EXPECT_EQ(d_->pointgroupstate, 2);
 }
 
 TEST_F(SharedGroups, NoGroupNoMove) {

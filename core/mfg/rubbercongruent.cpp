@@ -1,0 +1,290 @@
+// Congruent rubber editing: the congruent list of an edit and the matching
+// items of congruent pieces.
+#include "core/mfg/rubbercongruent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/rubberedits.h"
+#include "core/mfg/rubbersections.h"
+#include "core/mfg/samplecuts.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selection.h"
+#include "core/model/undoexec.h"
+#include "core/model/selitems.h"
+#include "core/model/work.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kItemMatch = 0.01f;
+
+zrubberlayouthooks ghooks{};
+zitemgroup* gcongruent = nullptr;
+
+std::string nameof(const zitemtree* n) {
+  if (n == nullptr || n->header == nullptr) return {};
+  std::string s(n->header->name, 10);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+zitemtree* parentof(const zitemtree* n) { return n != nullptr && n->header != nullptr ? n->header->parentnode : nullptr; }
+
+bool istypesection(const zitemtree* n) {
+  int t = 0;
+  char rest = 0;
+  return n != nullptr && std::sscanf(nameof(n).c_str(), "RT%d%c", &t, &rest) == 1 && nameof(parentof(n)) == "RUBBER";
+}
+
+bool piecename(const zitemtree* n, int* piece, int* element) {
+  int a = 0, b = 0;
+  if (std::sscanf(nameof(n).c_str(), "R%dN%d", &a, &b) != 2) return false;
+  if (piece != nullptr) *piece = a;
+  if (element != nullptr) *element = b;
+  return true;
+}
+
+// The numbered piece a section belongs to (itself or its parent).
+zitemtree* pieceof(zitemtree* section) {
+  for (zitemtree* n = section; n != nullptr; n = parentof(n))
+    if (piecename(n, nullptr, nullptr) && (istypesection(parentof(n)) || istypesection(parentof(parentof(n)))))
+      return n;
+  return nullptr;
+}
+
+zitem* copyitems(zitemtree* node) {
+  zitem* held = nullptr;
+  gettreeitems(node, &held);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = held; it != nullptr; it = it->next) {
+    if (it->type == ITEM_SECTION || it->type == ITEM_SECEND) continue;
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    appenditemtail(c, &out, &tail);
+  }
+  return out;
+}
+
+// Pooled group records come back as they were left: what this code stored
+// in them is cleared before they go back, so that no later user of the pool
+// reads a stale item number or transform.
+void cleargroup(zitemgroup* g) {
+  g->user = nullptr;
+  std::memset(g->uservals, 0, sizeof g->uservals);
+  std::memset(g->userreals, 0, sizeof g->userreals);
+  g->transform = identitytrans;
+}
+
+void releasegroups(zitemgroup* list) {
+  for (zitemgroup* g = list; g != nullptr; g = g->next) cleargroup(g);
+  freeitemgroups(list);
+}
+
+void droplist() {
+  releasegroups(gcongruent);
+  gcongruent = nullptr;
+}
+
+bool samepoint(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y) <= kItemMatch; }
+
+bool isself(const zitemgroup* g) {
+  return std::fabs(g->transform.tx) <= kTol && std::fabs(g->transform.ty) <= kTol && transisidentity(&g->transform);
+}
+
+}  // namespace
+
+void setrubberlayouthooks(const zrubberlayouthooks* hooks) { ghooks = hooks != nullptr ? *hooks : zrubberlayouthooks{}; }
+
+bool isrubberpiece(const zitemtree* section) { return pieceof(const_cast<zitemtree*>(section)) != nullptr; }
+
+int congruentrubbercount() { return countitemgroups(gcongruent); }
+
+zitemtree* findcongruentrubber(zdoc_tag* doc, zitemtree* piece) {
+  droplist();
+  if (doc == nullptr || piece == nullptr) return nullptr;
+  const int t = rubbertypeofelement(piece);
+  if (t > 0) {
+    getrubbertypesection(doc, t - 1);
+    undorubbertypes(doc, t - 2, false);
+    clearmsg();
+  }
+  zitemgroup* all = congruentrubberelements(doc, rubbercongruent(), piece);
+  for (zitemgroup* g = all; g != nullptr;) {
+    zitemgroup* next = g->next;
+    if (isself(g)) {
+      unlinkitemgroup(g, &all);
+      cleargroup(g);
+      freeitemgroup(&g);
+    }
+    g = next;
+  }
+  gcongruent = all;
+  return piece;
+}
+
+zitemtree* congruentrubberfromcommand(const char* verb, zdoc_tag* doc, char* path) {
+  if (rubbercongruent() == 0 || verb == nullptr || doc == nullptr) return nullptr;
+  const int len = std::min<int>(gwork->cmdtextlen, std::min<int>(4096, static_cast<int>(sizeof gwork->cmdtext) - 1));
+  if (len <= 0) return nullptr;
+  std::string text(gwork->cmdtext, static_cast<size_t>(len));
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string v(verb);
+  for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  size_t at = upper.find(v + " ");
+  if (at == std::string::npos) return nullptr;
+  at = upper.find("(:RUBBER:RT", at + v.size());
+  if (at == std::string::npos) return nullptr;
+  const size_t from = at + 1;
+  const size_t comma = text.find(',', from);
+  std::string p = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+  while (!p.empty() && (p.back() == ' ' || p.back() == ')')) p.pop_back();
+  int colons = 0;
+  for (char c : p) colons += c == ':' ? 1 : 0;
+  if (colons >= 4) p = p.substr(0, p.rfind(':'));
+  zenviron root{}, found{};
+  initenviron(doc, doc->rootsection, &root);
+  char code[6];
+  lookupsection(static_cast<int>(p.size()), p.c_str(), &root, &found, code);
+  if (code[0] != ' ' || found.node == nullptr) {
+    clearmsg();
+    return nullptr;
+  }
+  zitemtree* piece = pieceof(found.node);
+  if (piece == nullptr) return nullptr;
+  if (path != nullptr) std::snprintf(path, 4096, "%s", p.c_str());
+  return findcongruentrubber(doc, piece);
+}
+
+zitemtree* congruentrubberfromselection(zdoc_tag* doc, char* path, zselitemref* a, zselitemref* b, zselitemref* c) {
+  if (rubbercongruent() == 0 || doc == nullptr) return nullptr;
+  zitemtree* piece = nullptr;
+  zselitemref* lists[3] = {a, b, c};
+  for (zselitemref* list : lists)
+    for (zselitemref* r = list; r != nullptr; r = r->next) {
+      zitemtree* node = r->env.node;
+      zitemtree* p = pieceof(node);
+      if (p == nullptr) {
+        // Outside the rubber: ignored; inside it but no piece: nothing.
+        bool inrubber = false;
+        for (zitemtree* n = node; n != nullptr && !inrubber; n = parentof(n)) inrubber = istypesection(n);
+        if (inrubber) return nullptr;
+        continue;
+      }
+      if (piece != nullptr && p != piece) return nullptr;
+      piece = p;
+    }
+  if (piece == nullptr) return nullptr;
+  if (path != nullptr) {
+    zenviron e{};
+    initenviron(doc, piece, &e);
+    getenvironpath(&e, path, 4096);
+  }
+  return findcongruentrubber(doc, piece);
+}
+
+int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
+  if (doc == nullptr || piece == nullptr) {
+    droplist();
+    return 0;
+  }
+  const int t = rubbertypeofelement(piece);
+  int pn = 0, element = 0;
+  piecename(piece, &pn, &element);
+  zitem* edited = copyitems(piece);
+  if (ghooks.replaceseparators != nullptr && t > 0) ghooks.replaceseparators(doc, t - 1, &edited);
+  zitem* mine = nullptr;
+  for (const zitem* it = edited; it != nullptr; it = it->next) {
+    zitem* cpy = icopyitem_impl(it);
+    cpy->next = nullptr;
+    appenditem(&mine, cpy);
+  }
+  replacesectionitems(doc, piece, mine);
+  if (element > 0 && gcongruent != nullptr) {
+    zitemtree* section = parentof(piece);
+    for (zitemgroup* g = gcongruent; g != nullptr; g = g->next) {
+      zitemtree* other = nullptr;
+      foreachsectionentry(section, [&](zitemtree* n) {
+        if (n->header != nullptr && n == g->user) other = n;
+      });
+      if (other == nullptr) continue;  // gone since the list was made
+      zitem* copy = nullptr;
+      for (const zitem* it = edited; it != nullptr; it = it->next) {
+        zitem* c = icopyitem_impl(it);
+        c->next = nullptr;
+        itranspitem_impl(&g->transform, c);
+        appenditem(&copy, c);
+      }
+      if (transmirrors(&g->transform)) reverseitemlist(&copy);
+      replacesectionitems(doc, other, copy);
+    }
+  }
+  idelitemlist_impl(&edited);
+  droplist();
+  if (ghooks.renumberlayout != nullptr && t > 0) ghooks.renumberlayout(doc, t - 1, false);
+  return t > 0 ? undorubbertypes(doc, t - 2, true) : 1;
+}
+
+std::vector<zrubbernickcopy> congruentnickitems(zdoc_tag* doc, const zenviron* env, int number, int mode) {
+  std::vector<zrubbernickcopy> out;
+  if (doc == nullptr || env == nullptr || env->node == nullptr) return out;
+  zitemtree* piece = pieceof(env->node);
+  zitemtree* leaf = nullptr;
+  finditembynum(env->node, number, &leaf);
+  if (piece == nullptr || leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr ||
+      leaf->item->type != ITEM_LINE) {
+    out.push_back({*env, number, false});
+    return out;
+  }
+  out.push_back({*env, number, false});
+  zitemgroup* all = congruentrubberelements(doc, mode, piece);
+  for (zitemgroup* g = all; g != nullptr; g = g->next) {
+    auto* node = static_cast<zitemtree*>(g->user);
+    if (node == nullptr || node == piece) continue;
+    zitem* moved = icopyitem_impl(leaf->item);
+    moved->next = nullptr;
+    itranspitem_impl(&g->transform, moved);
+    const zcoord_tag s = laserpath::startof(moved), e = laserpath::endof(moved);
+    bool done = false;
+    auto search = [&](zitemtree* section) {
+      foreachsectionentry(section, [&](zitemtree* n) {
+        if (done || n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
+        const zitem* it = n->item;
+        if (laserpath::codeof(it) != laserpath::codeof(moved)) return;
+        if (std::fabs(asline(it)->geom.length - asline(moved)->geom.length) > kItemMatch) return;
+        const zcoord_tag a = laserpath::startof(it), b = laserpath::endof(it);
+        const bool same = samepoint(a, s) && samepoint(b, e);
+        const bool back = samepoint(a, e) && samepoint(b, s);
+        if (!same && !back) return;
+        zrubbernickcopy c{};
+        initenviron(doc, section, &c.env);
+        c.number = n->firstnum;
+        c.reversed = !same;
+        out.push_back(c);
+        done = true;
+      });
+    };
+    search(node);
+    // A grouped piece holds its outline in sub-sections.
+    foreachsectionentry(node, [&](zitemtree* n) {
+      if (!done && n->kind != TREE_LEAF && n->header != nullptr && n->kind != TREE_INCLUDE) search(n);
+    });
+    ideleteitem_impl(&moved);
+  }
+  releasegroups(all);
+  return out;
+}

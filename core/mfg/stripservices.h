@@ -1,0 +1,43 @@
+// Die and board lookups shared by the stripping boards: copies of the die
+// rules, the female modification section, modifier shapes and offsets.
+#pragma once
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+struct zsize_tag;
+struct zcoord_tag;
+struct zitemgroup;
+
+// Copies of the line and Bezier items of the die layers (":L1", "DIE",
+// "STRIP") whose rule code is in the comma-separated list ("1", "1,93"),
+// within the extent when given; rule 13 and the special rules 41 to 79 come
+// back as rule 1. None when there are none.
+zitem* collectdieitems(zdoc_tag* doc, const char* types, const zsize_tag* extent);
+// The male modifier offset of a tooling kind (1 blocks, 2 pins, 3 push
+// rules), scaled.
+float modifieroffset(zdoc_tag* doc, int kind);
+// (":FSTRIP:MOD", made when missing, is getfemalemodsection of
+// core/mfg/stripcomponents.h.)
+// All line and Bezier items are of rules 180, 181 or 203, one at least of
+// 180 or 181.
+bool ismodifiershape(const zitem* items);
+// A copy of an element's outline items: its own when its class is 950,
+// else those of its first sub-section of class 950; none without.
+zitem* getelementoutline(zitemtree* element);
+// The female hole section of ":FSTRIP:STRIPIN" whose outline holds the
+// point (inside or on it); none when there is none.
+zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);
+// The closed waste outline around the point through the items (only read);
+// none when the point lies in no closed region of them.
+zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point);
+// The closed outer outline of an element section's items: push rules
+// (rule 186) as bands of their thickness (at least the width), closed runs
+// of rule 180 joined to it and of rule 181 cut out of it; none when no
+// outline closes.
+zitem* elementoutline(zdoc_tag* doc, zitemtree* section, float width);
+// The section's items placed on the waste areas congruent with the one
+// under the point (the section's own place first), at most count: item
+// groups with their transform each; none when there is no congruent place.
+zitemgroup* congruentplacements(zdoc_tag* doc, zitemtree* section, int mode, const zsize_tag* extent, int count,
+                                const zcoord_tag* point);

@@ -1,0 +1,534 @@
+// Separator placement on rubber pieces: how many separators each rubber
+// edge gets, where they go and how deep they are cut.
+#include "mfg/rubber/rubberseparators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/rubberclasses.h"
+#include "core/mfg/rubberedits.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubbervars.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kTwoPi = 6.2831755f;
+
+using laserpath::codeof;
+using laserpath::endof;
+using laserpath::startof;
+
+bool isarc(const zitem* it) {
+  const zgeomline& g = asline(it)->geom;
+  return g.radius > 0 && g.sweep != 0;
+}
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The point at distance s from the item's start.
+zcoord_tag pointalong(const zitem* it, float s) {
+  const zgeomline& g = asline(it)->geom;
+  const float len = g.length > 0 ? g.length : 0.0f;
+  const float t = len > 0 ? std::clamp(s / len, 0.0f, 1.0f) : 0.0f;
+  if (isarc(it)) {
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const float a = a0 + g.sweep * t;
+    return {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+  }
+  return {g.startx + (g.endx - g.startx) * t, g.starty + (g.endy - g.starty) * t};
+}
+
+// Distance from the point to the item and the position of its nearest point
+// along the item.
+float nearestonitem(const zitem* it, zcoord_tag p, float* position) {
+  const zgeomline& g = asline(it)->geom;
+  if (isarc(it)) {
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    float a = std::atan2(p.y - g.centrey, p.x - g.centrex) - a0;
+    // Angle measured the way the arc runs, in [0, 2 pi).
+    if (g.sweep < 0) a = -a;
+    a = std::fmod(a, 6.2831853f);
+    if (a < 0) a += 6.2831853f;
+    const float sweep = std::fabs(g.sweep);
+    if (a <= sweep) {
+      *position = g.length * (a / sweep);
+      return std::fabs(dist(p, {g.centrex, g.centrey}) - g.radius);
+    }
+    const float ds = dist(p, {g.startx, g.starty}), de = dist(p, {g.endx, g.endy});
+    *position = ds <= de ? 0.0f : g.length;
+    return std::min(ds, de);
+  }
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0 ? ((p.x - g.startx) * dx + (p.y - g.starty) * dy) / l2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  *position = t * std::sqrt(l2);
+  return dist(p, {g.startx + t * dx, g.starty + t * dy});
+}
+
+// Twice the signed area the closed outline encloses (arcs counted by their
+// chord and segment).
+float signedarea(const zitem* list) {
+  float a = 0;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    a += g.startx * g.endy - g.endx * g.starty;
+    if (isarc(it)) a += g.radius * g.radius * (g.sweep - std::sin(g.sweep));
+  }
+  return a;
+}
+
+void clearlinebridges(zitem* list) {
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && asline(it)->bridge != nullptr) setitembridges(nullptr, it);
+}
+
+zitem* copylist(const zitem* list, bool (*keep)(const zitem*)) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (!keep(it)) continue;
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    appenditemtail(c, &head, &tail);
+  }
+  return head;
+}
+
+bool notrule99(const zitem* it) { return it->type == ITEM_LINE && codeof(it) != 99; }
+bool isedge(const zitem* it) { return it->type == ITEM_LINE && codeof(it) == 220; }
+
+float lengthof(const zitem* it) { return it->type == ITEM_LINE ? asline(it)->geom.length : 0.0f; }
+
+// A rule with its steel thickness.
+struct zthickrule {
+  zitem* item;
+  float thick;
+};
+
+std::vector<zthickrule> thickrules(zdoc_tag* doc, bool withclass6) {
+  std::vector<zthickrule> out;
+  zitem* rules = collectdierules(doc);
+  for (zitem* it = rules; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const int c = rubberruleclass(doc, it);
+    if (c != 10 && c != 11 && !(withclass6 && c == 6)) continue;
+    const float t = getrulethickness(doc, it);
+    if (t <= kTol) continue;
+    zitem* copy = icopyitem_impl(it);
+    copy->next = nullptr;
+    out.push_back({copy, t});
+  }
+  idelitemlist_impl(&rules);
+  return out;
+}
+
+void freethickrules(std::vector<zthickrule>& rules) {
+  for (zthickrule& r : rules) ideleteitem_impl(&r.item);
+  rules.clear();
+}
+
+const zthickrule* nearestrule(const std::vector<zthickrule>& rules, zcoord_tag p, float* distance, float* position) {
+  const zthickrule* best = nullptr;
+  float bd = 1e30f;
+  for (const zthickrule& r : rules) {
+    float pos = 0;
+    const float d = nearestonitem(r.item, p, &pos);
+    if (d < bd) {
+      bd = d;
+      best = &r;
+      *position = pos;
+    }
+  }
+  *distance = bd;
+  return best;
+}
+
+// Depth cut back to the steel when a rule runs parallel within reach of the
+// separator: the rubber must not be cut into the rule's space.
+float depthtorule(const zitem* item, const std::vector<zthickrule>& rules, float position, float depth) {
+  if (rules.empty()) return depth;
+  const zcoord_tag p = pointalong(item, position);
+  float q = 0, rp = 0;
+  const zthickrule* r = nearestrule(rules, p, &q, &rp);
+  if (r == nullptr || q >= 8) return depth;
+  // The rule's nearest point must lie beside the item, not beyond its ends.
+  const zcoord_tag np = pointalong(r->item, rp);
+  float proj = 0;
+  nearestonitem(item, np, &proj);
+  const float len = lengthof(item);
+  if (proj <= 0.0f || proj >= len) return depth;
+  const float probe = len < position + 1 ? position - 1 : position + 1;
+  float q2 = 0, rp2 = 0;
+  const zthickrule* r2 = nearestrule(rules, pointalong(item, probe), &q2, &rp2);
+  if (r2 == r && std::fabs(q2 - q) < kTol) return q - r->thick / 2;
+  return depth;
+}
+
+// Some start point lies farther than the rubber width from the line through
+// the extent's centre and the start point farthest from it.
+bool iswideoutline(const zitem* list, float width) {
+  zsize_tag e;
+  itemlistextent(list, &e);
+  const zcoord_tag c{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2};
+  zcoord_tag far = c;
+  float fd = -1;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const float d = dist(startof(it), c);
+    if (d > fd) {
+      fd = d;
+      far = startof(it);
+    }
+  }
+  const float len = dist(far, c);
+  if (len < kTol) return false;
+  const float ux = (far.x - c.x) / len, uy = (far.y - c.y) / len;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zcoord_tag s = startof(it);
+    if (std::fabs((s.x - c.x) * uy - (s.y - c.y) * ux) > width) return true;
+  }
+  return false;
+}
+
+// Keeps count positions out of more, spread evenly over them.
+int sparsepositions(std::vector<float>& p, int count) {
+  if (static_cast<int>(p.size()) <= count) return static_cast<int>(p.size());
+  std::vector<float> kept(static_cast<size_t>(count));
+  const double step = count > 1 ? static_cast<double>(p.size() - 1) / (count - 1) : 0.0;
+  for (int j = 0; j < count; ++j) kept[static_cast<size_t>(j)] = p[static_cast<size_t>(std::lround(j * step))];
+  p.swap(kept);
+  return count;
+}
+
+struct zedgeplan {
+  float e, f, w;       // distance, end margin, width
+  bool split;          // every long item may be split
+  bool fullcircle;
+  float clearance;
+  const zitem* avoid;
+};
+
+bool nearavoid(const zitem* it, const zedgeplan& plan) {
+  if (plan.avoid == nullptr) return false;
+  zcoord_tag mid = pointalong(it, lengthof(it) / 2);
+  const float reach = std::max(2.0f, plan.clearance / 2 + kTol);
+  for (const zitem* a = plan.avoid; a != nullptr; a = a->next) {
+    if (a->type != ITEM_LINE) continue;
+    float pos = 0;
+    if (nearestonitem(a, mid, &pos) < reach) return true;
+  }
+  return false;
+}
+
+// One attempt at spacing s over the edge's items.
+void placeattempt(const zitem* edge, const zedgeplan& plan, float s, std::vector<float>* out) {
+  out->clear();
+  float S = 0;
+  for (const zitem* it = edge; it != nullptr; it = it->next) {
+    const float l = lengthof(it);
+    const float start = S;
+    S += l;
+    if (codeof(it) != 220 || asline(it)->pointage >= 100) continue;
+    int k = 0;
+    if (plan.split && l > 4.5f * plan.w) k = std::max(2, static_cast<int>(l / s + 1.5f));
+    else k = static_cast<int>(l / plan.e + 1.5f);
+    if (k < 2) {
+      if (l >= s && l >= 1.25f * plan.w) k = 1;
+      else continue;
+    } else if (l / plan.e <= 2 && !plan.fullcircle) {
+      k = 2;
+    }
+    if (nearavoid(it, plan)) continue;
+    if (k == 1) {
+      out->push_back(start + l / 2);
+      continue;
+    }
+    float m = plan.fullcircle && isarc(it) ? l / (2.0f * static_cast<float>(k)) : plan.f;
+    if (!(plan.fullcircle && isarc(it)) && 4 * plan.f > l) m = 1.25f * plan.w;
+    const float z = (l - 2 * m) / static_cast<float>(k - 1);
+    if (m < 0.625f * plan.w || z < 1.25f * plan.w) continue;
+    // A position table has room for kMaxSeparatorPositions; whatever an
+    // edge asks beyond it is thinned afterwards, never stored past it.
+    const int room = kMaxSeparatorPositions * 4 - static_cast<int>(out->size());
+    if (room <= 0) continue;
+    if (k > room) k = room;
+    for (int j = 0; j < k; ++j) out->push_back(start + m + static_cast<float>(j) * z);
+  }
+  std::sort(out->begin(), out->end());
+}
+
+void addseparator(zitem* item, int style, float width, float depth, float position) {
+  zbridgedata rec{};
+  igetbridgedata_impl(item, &rec);
+  if (rec.count >= kMaxBridges) return;
+  rec.kind = 3;
+  rec.style = static_cast<int16_t>(style);
+  rec.width = width;
+  rec.nickwidth = depth;
+  rec.widths[rec.count] = width;
+  rec.centres[rec.count++] = position;
+  setitembridges(&rec, item);
+}
+
+// The separators of one group; the outline is the group's item list.
+void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubberTypeSelect* sel,
+                const zRubberType* type, const std::vector<zthickrule>& rules, zitemgroup* g) {
+  zitem** outline = &g->items;
+  clearlinebridges(*outline);
+  if (signedarea(*outline) < 0) reverseitemlist(outline);
+  for (zitem* it = *outline; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && codeof(it) == 1) static_cast<zitemhdr*>(it)->typecode = 220;
+  if (sel == nullptr) return;
+  zedgeplan plan = base;
+  if (sel->slotOn != 0) {
+    if (params->sltSep == 0) return;
+    plan.w = params->sSepWd;
+  } else {
+    if (type != nullptr && type->profil >= 2) return;
+    plan.w = params->sepWd;
+  }
+  const float depth = sel->ruleOffset;
+  const float width0 = sel->stripWidth;
+  if (plan.e <= 0) return;  // no distance, no separators
+
+  // Pieces without rule-99 items, as connected loops.
+  zitem* copy = copylist(*outline, notrule99);
+  zitemgroup* loops = chainsfromitems(copy);
+  bool closededge = false;
+  {
+    float best = -1, whole = 0;
+    for (zitemgroup* l = loops; l != nullptr; l = l->next) {
+      float edge = 0, all = 0;
+      for (const zitem* it = l->items; it != nullptr; it = it->next) {
+        all += lengthof(it);
+        if (codeof(it) == 220) edge += lengthof(it);
+      }
+      if (edge > best) {
+        best = edge;
+        whole = all;
+      }
+    }
+    closededge = best > 0 && best > 0.75f * whole;
+  }
+  const bool wide = !closededge && iswideoutline(copy, width0);
+
+  for (zitemgroup* l = loops; l != nullptr; l = l->next) {
+    zitem* edge = copylist(l->items, isedge);
+    if (edge == nullptr) continue;
+    mergechainflag(edge, kTol, false);
+    float lc = 0;
+    int count220 = 0;
+    for (const zitem* it = edge; it != nullptr; it = it->next) {
+      lc += lengthof(it);
+      if (codeof(it) == 220 && asline(it)->pointage < 100 && lengthof(it) > 4.5f * plan.w) ++count220;
+    }
+    plan.fullcircle = isarc(edge) && std::fabs(asline(edge)->geom.sweep) > kTwoPi;
+    int n = 0;
+    if (closededge || plan.fullcircle) {
+      const int big = static_cast<int>(2 * lc / plan.e + 0.7f);
+      n = big <= 5 ? std::max(big, 3) : std::max(static_cast<int>(lc / plan.e + 0.7f), 5);
+    } else {
+      n = std::max(static_cast<int>(lc / plan.e + 0.7f), 2);
+      if (wide) n = std::max(n, 3);
+    }
+    plan.split = count220 < 2 || edge->next == nullptr;
+
+    std::vector<float> pos;
+    float s = plan.e;
+    for (int attempt = 0; attempt < 9; ++attempt) {
+      placeattempt(edge, plan, s, &pos);
+      if (static_cast<int>(pos.size()) >= n || 1.5f * plan.f >= s || s <= 2 * plan.w) break;
+      s = std::max(0.7f * s, 1.5f * plan.f);
+      if (s <= 2 * plan.w) break;
+    }
+    int count = sparsepositions(pos, kMaxSeparatorPositions);
+    const int most = n <= 2 ? n : n == 3 ? n + 1 : n + (n + 1) / 3;
+    const int target = n > 2 ? n + 1 : n;
+    if (count > most && count > target)
+      count = thinseparatorpositions(pos.data(), count, 0.0f, lc, closededge, target);
+
+    const int style = params->sepTyp + 30;
+    for (int j = 0; j < count; ++j) {
+      // The point at that distance along the edge.
+      float at = pos[static_cast<size_t>(j)];
+      zcoord_tag p{};
+      bool found = false;
+      for (const zitem* it = edge; it != nullptr; it = it->next) {
+        const float l = lengthof(it);
+        if (at <= l) {
+          p = pointalong(it, at);
+          found = true;
+          break;
+        }
+        at -= l;
+      }
+      if (!found) {
+        const zitem* last = edge;
+        while (last->next != nullptr) last = last->next;
+        p = endof(last);
+      }
+      zitem* target_item = nullptr;
+      float best = 1e30f, where = 0;
+      for (zitem* it = *outline; it != nullptr; it = it->next) {
+        if (it->type != ITEM_LINE) continue;
+        float q = 0;
+        const float d = nearestonitem(it, p, &q);
+        if (d < best) {
+          best = d;
+          target_item = it;
+          where = q;
+        }
+      }
+      if (target_item == nullptr) continue;
+      addseparator(target_item, style, plan.w, depthtorule(target_item, rules, where, depth), where);
+    }
+    idelitemlist_impl(&edge);
+  }
+  freeitemgroups(loops);
+  idelitemlist_impl(&copy);
+}
+
+}  // namespace
+
+void basetypename(char* name) {
+  if (name == nullptr) return;
+  size_t n = std::strlen(name);
+  if (n > 0 && name[n - 1] == '@') name[--n] = '\0';
+  const char* back = std::strrchr(name, '\\');
+  if (back != nullptr) std::memmove(name, back + 1, std::strlen(back + 1) + 1);
+}
+
+int findrubberselection(zdoc_tag* doc, const char* type) {
+  if (type == nullptr) return -1;
+  char want[128];
+  std::snprintf(want, sizeof want, "%s", type);
+  basetypename(want);
+  int found = -1;
+  for (int n = 1; n < 10000; ++n) {
+    rubbervars::name var("RUBP.RS%d.TYPE$", n);
+    if (!rubbervars::exists(doc, var)) break;
+    char have[128] = {};
+    rubbervars::text(doc, var, have, static_cast<int>(sizeof have) - 1);
+    basetypename(have);
+    if (std::strcmp(have, want) == 0) found = n;
+  }
+  return found;
+}
+
+int rubberselectionindex(zdoc_tag* doc, const char* type) {
+  const int n = findrubberselection(doc, type);
+  return n < 0 ? 0 : n;
+}
+
+int thinseparatorpositions(float* p, int count, float spacing, float length, bool closed, int target) {
+  if (p == nullptr) return 0;
+  int n = std::min(count, kMaxSeparatorPositions);
+  if (n <= (closed ? 1 : 0)) return n;
+  while (n > target && n > (closed ? 1 : 0)) {
+    int bestat = -1;
+    float bestscore = 1e30f, bestgap = 0;
+    for (int i = 0; i < n; ++i) {
+      float prev = 0, next = 0;
+      if (i > 0) prev = p[i - 1];
+      else if (closed) prev = p[n - 1] - length;
+      else prev = spacing <= 0 ? -1000.0f : 0.0f;
+      if (i + 1 < n) next = p[i + 1];
+      else if (closed) next = p[0] + length;
+      else next = spacing <= 0 ? length + 1000.0f : length;
+      const float nearer = std::min(p[i] - prev, next - p[i]);
+      const float score = nearer + 0.1f * (next - prev) + 0.005f * static_cast<float>(i);
+      if (score < bestscore) {
+        bestscore = score;
+        bestat = i;
+        bestgap = next - prev;
+      }
+    }
+    if (bestat < 0) break;
+    if (spacing > 0 && !(bestscore < spacing / 2 && bestgap < spacing)) break;
+    std::memmove(p + bestat, p + bestat + 1, sizeof(float) * static_cast<size_t>(n - bestat - 1));
+    --n;
+  }
+  return n;
+}
+
+void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, float clearance,
+                           const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
+                           int typecount, bool withclass6, int mode, zitemgroup* groups) {
+  if (params == nullptr) return;
+  std::vector<zthickrule> rules = thickrules(doc, withclass6);
+  std::vector<zitem*> openouts;
+  if (mode == 1)
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) openouts.push_back(extractdoublesplits(&g->items));
+  if (params->useSep != 0) {
+    zedgeplan base{params->dstSep, params->sepIst, 0, false, false, clearance, avoid};
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+      const int t = g->uservals[0];
+      const int s = g->selIndex;
+      const zRubberTypeSelect* sel = s >= 0 && s < selectioncount && selections != nullptr ? &selections[s] : nullptr;
+      const zRubberType* type = t >= 0 && t < typecount && types != nullptr ? &types[t] : nullptr;
+      placegroup(params, base, sel, type, rules, g);
+    }
+  }
+  freethickrules(rules);
+  if (mode == 1) {
+    size_t k = 0;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next, ++k) {
+      restoresplitlines(&openouts[k], &g->items);
+      idelitemlist_impl(&openouts[k]);  // those that start on no outline
+    }
+  }
+}
+
+void replacegroupseparators(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                            int selectioncount, const zRubberType* types, int typecount, zitemgroup* groups) {
+  if (params == nullptr || groups == nullptr) return;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    clearlinebridges(g->items);
+    mergeandclose(&g->items, kTol, 1);
+  }
+  if (params->useSep != 0 && selections != nullptr && types != nullptr) {
+    char name[128] = {};
+    rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", groups->uservals[0] + 1), name,
+                     static_cast<int>(sizeof name) - 1);
+    const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
+    placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, true, 1, groups);
+  }
+}
+
+void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                            int selectioncount, const zRubberType* types, int typecount, int typeindex,
+                            zitem** chain) {
+  if (params == nullptr || chain == nullptr || *chain == nullptr) return;
+  zitemgroup* g = allocitemgroup();
+  g->next = nullptr;
+  g->items = *chain;
+  g->uservals[0] = static_cast<int16_t>(typeindex);
+  char name[128] = {};
+  rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", typeindex + 1), name, static_cast<int>(sizeof name) - 1);
+  const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
+  g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
+  placerubberseparators(doc, params, nullptr, 0.0f, selections, selectioncount, types, typecount, false, 0, g);
+  *chain = g->items;
+  g->items = nullptr;
+  g->uservals[0] = 0;
+  g->selIndex = 0;
+  freeitemgroup(&g);
+}

@@ -1,0 +1,50 @@
+// Separators of rubber pieces: short cuts from a piece's rubber edge into
+// the rubber at regular distances, stored as bridge entries (kind 3, style
+// separator type + 30, width, depth in the nick width, positions) on the
+// outline items, so the rubber can spread when the die presses it.
+#pragma once
+
+struct zdoc_tag;
+struct zitem;
+struct zitemgroup;
+struct zRubberParams;
+struct zRubberTypeSelect;
+struct zRubberType;
+
+// Most positions one edge keeps; an edge that would need more is thinned
+// to this many before anything else.
+constexpr int kMaxSeparatorPositions = 500;
+
+// Drops one trailing at-sign, then keeps what follows the last backslash.
+void basetypename(char* name);
+// The 1-based number of the last selection "RUBP.RS<n>.TYPE$" naming the
+// type (both names reduced by basetypename, exact match), or -1.
+int findrubberselection(zdoc_tag* doc, const char* type);
+// findrubberselection, 0 when it finds none.
+int rubberselectionindex(zdoc_tag* doc, const char* type);
+
+// Removes positions (ascending, along an edge of the length) until the count
+// is down to the target, the most crowded first: without spacing (0) one
+// position at most; with spacing, while the most crowded lies nearer than
+// spacing / 2 to a neighbour with its neighbours nearer than spacing. A
+// closed edge wraps its neighbours round. Never reads beyond
+// kMaxSeparatorPositions. The new count.
+int thinseparatorpositions(float* positions, int count, float spacing, float length, bool closed, int target);
+
+// Places separators on the groups' outlines: uservals[0] the 0-based type
+// index, selIndex the 0-based selection index (negative: none). Items of
+// the avoid list keep edges whose middle lies within max(2, clearance / 2 +
+// 0.005) free of separators. Mode 1 takes the pieces' open-outs out first
+// and puts them back at the end of their outlines afterwards. With
+// "RUBP.USESEP" off nothing but the open-outs is touched.
+void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, float clearance,
+                           const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
+                           int typecount, bool withclass6, int mode, zitemgroup* groups);
+// Every group's separators placed afresh: bridges cleared, outlines closed,
+// the selection of the first group's type given to all of them.
+void replacegroupseparators(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                            int selectioncount, const zRubberType* types, int typecount, zitemgroup* groups);
+// The same for one chain of the 0-based type index.
+void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* selections,
+                            int selectioncount, const zRubberType* types, int typecount, int typeindex,
+                            zitem** chain);

@@ -1,0 +1,46 @@
+// Inside the female board build: the settings, the outline, the side
+// profiles of the die edge and the carriers.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+#include "mfg/stripping/stripping.h"
+
+// One entry of a side profile: where the strip line meets the die, and a
+// copy of its chain (owned).
+struct zedgeprofile {
+  float x;
+  float y;
+  zitem* chain;
+};
+
+// The tops of the two sides, where tabs and separators go.
+struct zboardtops {
+  bool valid;
+  zcoord_tag left;
+  zcoord_tag right;
+};
+
+// The board rectangle of the size type; false for a size type without one.
+bool lowerboardrect(zdoc_tag* doc, const zitem* die, zlowerboardparams* p);
+// The outline a build would store (steps before anything changes); the
+// result code of the build.
+int buildloweroutline(zdoc_tag* doc, zlowerboardparams* p, zitem** outline, zboardtops* tops, bool store);
+int followingoutline(zdoc_tag* doc, const zitem* die, const zitem* strip, zlowerboardparams* p, zitem** outline,
+                     zboardtops* tops);
+void addboardtabs(zdoc_tag* doc, const zlowerboardparams* p, const zcoord_tag* lefttop, const zcoord_tag* righttop);
+bool trimtomeet(zitem* first, zitem* second, float tolerance);
+
+void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, zedgeprofile* left, int* rightcount,
+                        zedgeprofile* right);
+void freeedgeprofiles(zedgeprofile* entries, int count);
+zitem* followdieoutline(zitemtree* tree, zcoord_tag from, zcoord_tag to, float startangle, float endangle,
+                        float offset);
+
+zitem* makecarrierprofile(zdoc_tag* doc, float width, float radius, const char* worksheet, int* pointage,
+                          float* profilelength);
+void orderchainsfrom(zcoord_tag point, zitem** list);
+zitem* makecarrierrule(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float extension, const zitem* profile, int pointage,
+                       int startflag, int endflag);
+zitem* buildedgeregion(const zitem* die, const zitem* strip, zcoord_tag point, int* side, int* index);
+// The top profile: horizontal strip lines above the die, by x.
+int getdieedgetops(const zitem* die, const zitem* strip, zedgeprofile* tops);

@@ -1,0 +1,252 @@
+// Where a stripping element repeats: on the one-ups congruent with the one
+// whose female hole holds it, or along the die edge at the stretches
+// congruent with the one it lies by.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/componentrepeat.h"
+#include "core/mfg/congruentholes.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/mfg/offsets.h"
+#include "mfg/stripping/stripping.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+zitem* linecopies(zitemtree* section) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  struct walk {
+    static void node(zitemtree* n, zitem** out, zitem** tail) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) {
+          zitem* c = icopyitem_impl(n->item);
+          c->next = nullptr;
+          appenditemtail(c, out, tail);
+        }
+        return;
+      }
+      node(n->left, out, tail);
+      node(n->right, out, tail);
+    }
+  };
+  if (section != nullptr) {
+    walk::node(section->left, &out, &tail);
+    walk::node(section->right, &out, &tail);
+  }
+  return out;
+}
+
+// The position along a chain of the point's nearest point.
+float positionalong(const zitem* chain, zcoord_tag p) {
+  float best = 1e30f;
+  float at = 0.0f;
+  float start = 0.0f;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    zcoord_tag f{};
+    float pos = 0.0f;
+    float d = 0.0f;
+    if (projpointitem(p, it, &f, &pos, &d) && std::fabs(d) < best) {
+      best = std::fabs(d);
+      at = start + pos;
+    }
+    start += itemlength(it);
+  }
+  return at;
+}
+
+zcoord_tag pointat(const zitem* chain, float position) {
+  zcoord_tag p = itemstartpoint(chain);
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const float len = itemlength(it);
+    if (position <= len || it->next == nullptr) {
+      ipointonline_impl(&asline(it)->geom, std::min(position, len), &p);
+      return p;
+    }
+    position -= len;
+  }
+  return p;
+}
+
+zrepeatnode* nodesfromplacements(zplacementnode* list, int kind) {
+  zrepeatnode* out = nullptr;
+  zrepeatnode** tail = &out;
+  for (zplacementnode* p = list; p != nullptr; p = p->next) {
+    *tail = new zrepeatnode{nullptr, nullptr, p->transform, kind, nullptr};
+    tail = &(*tail)->next;
+  }
+  return out;
+}
+
+}  // namespace
+
+float repeatmargin(float size) { return std::max(0.6f * size + 5.0f, 19.0f); }
+
+void freerepeatnodes(zrepeatnode** list) {
+  while (*list != nullptr) {
+    zrepeatnode* next = (*list)->next;
+    idelitemlist_impl(&(*list)->items);
+    delete *list;
+    *list = next;
+  }
+}
+
+void initrepeatquery(zdoc_tag* doc, int kind, zrepeatquery* q) {
+  q->document = doc;
+  q->kind = kind;
+  q->reference = {1e10f, 1e10f};
+  q->leastedge = 1e10f;
+  q->greatestedge = 0.0f;
+  q->size = 0.0f;
+  q->count = 0;
+  q->holdinghole = nullptr;
+  q->edgereference = nullptr;
+  q->offsetoutline = nullptr;
+  q->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+}
+
+void freerepeatquery(zrepeatquery* q) {
+  idelitemlist_impl(&q->edgereference);
+  idelitemlist_impl(&q->offsetoutline);
+}
+
+void addtorepeatquery(const zitem* items, zrepeatquery* q) {
+  if (items == nullptr) return;
+  zsize_tag e{};
+  itemlistextent(items, &e);
+  unionextent(&e, &q->extent);
+  if (q->count == 0) {
+    findinsidepointchain(items, &q->reference);
+    clearmsg();
+    if (q->kind < 7 || q->kind == 9) q->holdinghole = findlowerholeat(q->document, q->reference);
+    if (q->holdinghole == nullptr) {
+      int index = 0;
+      findedgeregion(q->document, q->reference, &q->edgereference, &index);
+      if (q->edgereference != nullptr) {
+        zitem* copy = icopyitemlist_impl(items, nullptr);
+        if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
+        q->offsetoutline = offsetchaincopy(7.0f, 1, 1, copy);
+        clearmsg();
+        idelitemlist_impl(&copy);
+      }
+    }
+  }
+  if (q->edgereference != nullptr)
+    for (const zitem* it = items; it != nullptr; it = it->next) {
+      zcoord_tag s{}, t{};
+      itemstartpt(it, &s);
+      itemendpt(it, &t);
+      for (const zcoord_tag& p : {s, t}) {
+        const float pos = positionalong(q->edgereference, p);
+        q->leastedge = std::min(q->leastedge, pos);
+        q->greatestedge = std::max(q->greatestedge, pos);
+      }
+    }
+  q->size = std::max(q->size, std::hypot(e.xmax - e.xmin, e.ymax - e.ymin));
+  ++q->count;
+}
+
+void setrepeatquerypoint(zcoord_tag point, zrepeatquery* q) {
+  q->count = 1;
+  q->reference = point;
+  idelitemlist_impl(&q->edgereference);
+  int index = 0;
+  findedgeregion(q->document, point, &q->edgereference, &index);
+  if (q->edgereference != nullptr) itemlistextent(q->edgereference, &q->extent);
+}
+
+void setrepeatquerysection(zitemtree* section, zrepeatquery* q) {
+  q->holdinghole = section;
+  q->count = 1;
+  q->kind = 3;
+  q->extent = section->extent;
+}
+
+zrepeatnode* getrepeatpositions(zrepeatquery* q, int count, int flag) {
+  (void)flag;
+  zdoc_tag* doc = q->document;
+  if (q->edgereference == nullptr) {
+    if (q->holdinghole == nullptr) return nullptr;
+    if (q->kind < 7 || q->kind == 9) {
+      zitemgroup* places = congruentplacements(doc, q->holdinghole, 1, &q->extent, count + 1, nullptr);
+      zrepeatnode* out = nullptr;
+      zrepeatnode** tail = &out;
+      for (zitemgroup* g = places; g != nullptr; g = g->next) {
+        *tail = new zrepeatnode{nullptr, nullptr, g->transform, q->kind, nullptr};
+        tail = &(*tail)->next;
+      }
+      freeitemgroups(places);
+      return out;
+    }
+    return nullptr;
+  }
+  // Along the die edge.
+  zitemtree* die = findsection(doc, doc->rootsection, ":FSTRIP:STRIPOUT:DIE");
+  clearmsg();
+  zitem* all = linecopies(die);
+  zitem* female = extractitemsbyrule(175, &all);
+  idelitemlist_impl(&all);
+  if (female == nullptr) return nullptr;
+  const float margin = repeatmargin(q->size);
+  const float length = listlength(q->edgereference);
+  zcoord_tag a{}, b{};
+  bool whole = false;
+  if (q->greatestedge <= 0.0f || q->kind == 6) {
+    whole = true;
+    chainends(q->edgereference, &a, &b);
+    q->reference = pointat(q->edgereference, length * 0.5f);
+  } else {
+    const float lo = std::max(q->leastedge - margin, 8.0f);
+    const float hi = std::min(q->greatestedge + margin, length - 8.0f);
+    a = pointat(q->edgereference, lo);
+    b = pointat(q->edgereference, hi);
+  }
+  zcoord_tag fa{}, fb{};
+  float pos = 0.0f;
+  nearestitem(female, a, &fa, &pos);
+  nearestitem(female, b, &fb, &pos);
+  const zitem* reference = nearestitem(female, q->reference, nullptr, nullptr);
+  zplacementnode* places = repeatalongdie(doc, female, reference, fa, fb, whole, nullptr, 1, true);
+  clearmsg();
+  zrepeatnode* out = nodesfromplacements(places, q->kind);
+  freeplacementnodes(&places);
+  idelitemlist_impl(&female);
+  // At most count repeats besides the element's own place.
+  int n = 0;
+  for (zrepeatnode** link = &out; *link != nullptr;) {
+    if (!transisidentitytol(&(*link)->transform) && ++n > count) {
+      zrepeatnode* drop = *link;
+      *link = drop->next;
+      drop->next = nullptr;
+      freerepeatnodes(&drop);
+      continue;
+    }
+    link = &(*link)->next;
+  }
+  return out;
+}
+
+bool pinsonblocks(zdoc_tag* doc) {
+  float v = 0.0f;
+  const bool found = doc != nullptr && getrealvarbyname(doc, "MSTRP.AUTO.USEB", &v) != 0;
+  clearmsg();
+  return !found || v <= 0.0f;
+}

@@ -1,0 +1,291 @@
+// The stripping boards of a manufacturing document: the female (lower) board
+// under ":FSTRIP" and the male (upper) board under ":MSTRIP", their settings
+// records read from the document's variables (FSTR.*, MSTRP.*, DPRS.*,
+// REF.*, TACK.*, BLK.*), the shared pin and tack readers, the board edit
+// level and the clearing of board sections.
+//
+// Exported functions take the document (and view) first and report by their
+// result alone; they set no message code.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+// ifixLowerBoard, the repair of an older female board, is the interface's.
+#include "iface/stripboards.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zselitemref;
+
+// ---------------------------------------------------------------- records
+
+// Identification mark of a board edge.
+struct zboardmark {
+  int kind;           // 2 notch, 3 line, 4 worksheet file, other values no mark
+  float height;       // notch height
+  float width;        // notch width
+  float length;       // line length
+  char worksheet[261];
+};
+
+// Settings of the female board.
+struct zlowerboardparams {
+  int stripsides;
+  int stripback;
+  float holeoffset;
+  float boardoffset;
+  float baroffset;
+  float leftmargin;
+  float rightmargin;
+  float topmargin;
+  float markxoffset;
+  float markyoffset;
+  int sizetype;
+  int positiontype;
+  float xmin;
+  float xmax;
+  float ymin;
+  float ymax;
+  int cornerkind;
+  float cornersize;
+  zboardmark mark;
+  char separatorws[261];
+  int tabmode;
+  float tabwidth;
+  float carrypointage;
+  int carrydirection;
+  int carrylengthtype;
+  float carryextension;
+  float carryminimum;
+  float carryflap;
+  float carryblend;
+  float carryround;
+  char carryendws[261];
+  int carrydieside;
+};
+
+// Settings of the male board.
+struct zupperboardparams {
+  int suggestion;
+  int position;
+  float leftmargin;
+  float rightmargin;
+  float topmargin;
+  float xoffset;
+  float yoffset;
+  float xmin;
+  float xmax;
+  float ymin;
+  float ymax;
+  int cornerkind;
+  float cornersize;
+  zboardmark mark;
+};
+
+// Outer-edge tooling settings of the male board.
+struct zupperextparams {
+  int style;
+  float gutteroffset;
+  float supportoffset;
+  float backoffset;
+  float sideoffset;
+  float slotwidth;
+  float edgewidth;
+};
+
+// Carrier properties; a negative field keeps each carrier's own value when
+// set, and stands for "differs" when read from several carriers.
+struct zcarrierproperties {
+  float pointage;
+  float length;
+  float width;
+  float endradius;
+  int firstside;
+  int secondside;
+  int lengthtype;
+  int usesworksheet;
+  char worksheet[260];
+};
+static_assert(sizeof(zcarrierproperties) == 292);
+
+// One element to be repeated over the congruent one-ups.
+struct zrepeatquery {
+  zdoc_tag* document;
+  int kind;
+  zcoord_tag reference;
+  float leastedge;
+  float greatestedge;
+  float size;
+  int count;
+  zitemtree* holdinghole;
+  zitem* edgereference;
+  zitem* offsetoutline;
+  zsize_tag extent;
+};
+
+// One repeat of an element.
+struct zrepeatnode {
+  zitemtree* tree;
+  zitem* items;
+  ztransform_tag transform;
+  int kind;
+  zrepeatnode* next;
+};
+
+// Pin settings: a circular pin (three circles) or a shaped pin from a
+// worksheet. The record owns its two item lists.
+struct zpinparams {
+  float size;
+  float clearanceheight;
+  float clearancewidth;
+  char worksheet[260];
+  char description[4356 - 260];
+  zitem* pinitems;
+  zitem* outline;
+  uint8_t circular;
+  uint8_t turned;
+  uint32_t mode;
+  float spacing;
+  int rulepinshape;
+  int rulepincheck;
+  float rulepinarm;
+  float rulepinoffset;
+};
+
+// Tack settings of a board section.
+struct ztackparams {
+  int type;
+  int16_t side;
+  float width;
+  float distance;
+};
+
+// One pin position found along an outline.
+struct zpincandidate {
+  zpincandidate* next;
+  zcoord_tag point;    // on the outline
+  zcoord_tag centre;   // on the centre path
+  float position;      // along the centre path
+  float distance;
+  int kind;
+};
+
+// ---------------------------------------------------------------- pins and tacks
+
+int readpinparams(zdoc_tag* doc, uint32_t mode, zdoc_tag* sourcedoc, zpinparams* params);
+void freepinparams(zpinparams* params);
+void clearpinparams(zpinparams* params);
+bool readtackparams(zdoc_tag* doc, const char* prefix, int defaultside, ztackparams* params);
+int getprefixedint(zdoc_tag* doc, const char* prefix, const char* name);
+float getprefixedlength(zdoc_tag* doc, const char* prefix, const char* name);
+// The text into text (260 characters and a terminator).
+void getprefixedtext(zdoc_tag* doc, const char* prefix, const char* name, char* text);
+int loadworksheetshape(const char* name, bool centre, zitem** items, zitem** outline, zitem** extra,
+                       uint8_t* circular);
+int splitshapeoutline(zitem** items, bool centre, zitem** outline, zitem** extra, uint8_t* circular,
+                      int16_t outlineruletype);
+void edgedirectionat(zcoord_tag point, bool across, const zitem* items, zcoord_tag* direction);
+zpincandidate* findpinpositions(zdoc_tag* doc, const zitem* outline, float radius, float spacing, float width,
+                                bool skipmodifiers);
+void freepincandidates(zpincandidate** list);
+float linedeviation(zcoord_tag p, zcoord_tag q, zcoord_tag r);
+void candidateneighbours(zpincandidate* list, const zpincandidate* candidate, zpincandidate** previous,
+                         zpincandidate** next);
+
+// ---------------------------------------------------------------- board sections
+
+int getboardeditlevel(zdoc_tag* doc, zview_tag* view);
+void setboardeditlevel(int level);
+void clearsectionbypath(const char* path);
+void clearlowerboardsections(bool interior, bool exterior);
+void clearupperboardsections(zdoc_tag* doc, bool interior, bool exterior);
+void DeleteUpperLowerBoard(zdoc_tag* doc, zview_tag* view, int interior, int exterior, int lowerToo);
+zitemtree* findelementsection(zitemtree* top, zitemtree* node);
+// Drops the bridges of the section's line items.
+void clearsectionbridges(zdoc_tag* doc, zitemtree* section);
+// Interior (hole) or exterior (outline) tacks on a board section, or no
+// bridges when the tack settings give none.
+void applyboardtacks(zdoc_tag* doc, zitemtree* section, bool interior);
+// The edge section emptied and refilled: FIXED (100) with the items
+// (consumed), an empty GEOM (200).
+void putboardoutline(zdoc_tag* doc, zitem* items, zitemtree* edge);
+void replacefixededge(zdoc_tag* doc, zitem* items);
+// The next element section number by the ten-step rule, and its name index.
+int tenstepnumber(const zitemtree* parent, int* index);
+
+// ---------------------------------------------------------------- male board settings
+
+int getUpperBoardParams(zdoc_tag* doc, zupperboardparams* params);
+void getReferencePt(zdoc_tag* doc, zcoord_tag* point);
+int readupperextparams(zdoc_tag* doc, zupperextparams* out);
+float getcarrieroffset(zdoc_tag* doc, int kind);
+float getruleoffset(zdoc_tag* doc);
+
+// ---------------------------------------------------------------- board edges
+
+void readboardmarkparams(zdoc_tag* doc, const char* prefix, zboardmark* mark);
+zitem* makecorneredrect(float x1, float y1, float x2, float y2, int cornerkind, float cornersize);
+void makecorner(zitem* item, zitem* next, int cornerkind, float cornersize);
+// Items (the list consumed) added to a board's edge: merged into or cut out
+// of the outline, or kept as a modification group.
+void addtoboardedge(zdoc_tag* doc, int type, zitem** items);
+int addfiletoboardedge(zdoc_tag* doc, int type, const char* file, const ztransform_tag* transform);
+int addboardmark(zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark);
+
+// ---------------------------------------------------------------- female board
+
+// 1, or 0 when a margin and its default are both missing; with store the
+// defaults of missing margins are written into the margins.
+int getlowerboardparams(zdoc_tag* doc, zlowerboardparams* params, bool store = true);
+int makelowerboard(zdoc_tag* doc, bool callerundo, bool makeholes, bool makeoutline);
+int MakeLowerBoard(zdoc_tag* doc, zview_tag* view, int makeHoles, int makeOutline);
+int MakeLowerBoardCheck(zdoc_tag* doc, zview_tag* view);
+void addcarrierws(zdoc_tag* doc, const char* name);
+int makecarriers(zdoc_tag* doc, zitemtree* hole, zitemtree* other, bool withoutline, const zlowerboardparams* params);
+
+// ---------------------------------------------------------------- holes at a point
+
+int MakeLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count);
+int DeleteLowerHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count);
+int DeleteLowerHoleElement(zdoc_tag* doc, zview_tag* view, char* sectionPath);
+int DeleteUpperInHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int mode);
+int makelowerholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, bool replace, int count, int* carriers,
+                    int* merged);
+// The hole outline (consumed) as a new hole section, joined with the holes
+// it crosses; the number of carriers made across it.
+int insertlowerhole(zdoc_tag* doc, zitem* outline, bool withtacks, const zlowerboardparams* params, int* merged);
+int deleteholeat(zdoc_tag* doc, zview_tag* view, zcoord_tag point, int count, int mode, bool ownundo);
+void clearcarriersinhole(zdoc_tag* doc, zitemtree* hole, bool withmodifiers);
+// The side code of the die-edge region at the point (0 none), its outline
+// and the index of its lower bounding profile.
+int findedgeregion(zdoc_tag* doc, zcoord_tag point, zitem** region, int* index);
+int GetCarrierProperties(zdoc_tag* doc, zselitemref* selection, zcarrierproperties* out);
+int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection, zcarrierproperties* in);
+// Whether two closed outlines overlap: the smaller's inside point lies in
+// the larger, or (by length) enough of the smaller lies inside it.
+bool sectionsoverlap(zdoc_tag* doc, const zitem* a, const zitem* b, bool bylength);
+// The male elements over the hole go.
+void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole);
+// The die-edge region at the point closed out to a board rectangle; none
+// without a region there.
+zitem* closeregiontoboard(zdoc_tag* doc, const zsize_tag* board, zcoord_tag point);
+
+// ---------------------------------------------------------------- repeats
+
+// The margin about an element along the die edge: 0.6 times its size plus
+// 5, at least 19.
+float repeatmargin(float size);
+void initrepeatquery(zdoc_tag* doc, int kind, zrepeatquery* query);
+// Frees the lists the query holds.
+void freerepeatquery(zrepeatquery* query);
+void addtorepeatquery(const zitem* items, zrepeatquery* query);
+void setrepeatquerypoint(zcoord_tag point, zrepeatquery* query);
+void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
+// The transforms of the element's repeats (identities stand for its own
+// place); none when there is nothing to repeat. Freed with freerepeatnodes.
+zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
+void freerepeatnodes(zrepeatnode** list);
+bool pinsonblocks(zdoc_tag* doc);

@@ -1,0 +1,124 @@
+// Rubber pieces laid flat for nesting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/mfg/laserhelpers.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubberexpand.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberExpand : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    rubber = addsection(doc.rootsection, "RUBBER", 100);
+    rt1 = addsection(rubber, "RT1", 100);
+    real("RUBT.NTYPES", 1);
+  }
+  // A piece of chained points, each edge with its rule type.
+  zitemtree* piece(const pts& p, const std::vector<int>& codes) {
+    zitemtree* s = addsection(rt1, "R1N1", 10, 1000);
+    for (size_t k = 0; k < p.size(); ++k) {
+      const auto& a = p[k];
+      const auto& b = p[(k + 1) % p.size()];
+      additemnode(&doc, line(100 * static_cast<int>(k + 1), a.first, a.second, b.first, b.second,
+                             static_cast<int16_t>(codes[k])), s, nullptr);
+    }
+    return s;
+  }
+  void addline(zitemtree* s, int number, float x0, float y0, float x1, float y1, int code) {
+    additemnode(&doc, line(number, x0, y0, x1, y1, static_cast<int16_t>(code)), s, nullptr);
+  }
+  struct zresult {
+    zsize_tag extent;
+    std::vector<int> codes;
+    int changed;
+  };
+  zresult expand(zitemtree* s) {
+    zresult r{};
+    zitem* out = iexpandRubberOutline_impl(&doc, s, &r.changed);
+    itemlistextent(out, &r.extent);
+    for (const zitem* it = out; it != nullptr; it = it->next) r.codes.push_back(laserpath::codeof(it));
+    idelitemlist_impl(&out);
+    return r;
+  }
+  static float width(const zsize_tag& e) { return e.xmax - e.xmin; }
+  static float height(const zsize_tag& e) { return e.ymax - e.ymin; }
+  zitemtree* rubber = nullptr;
+  zitemtree* rt1 = nullptr;
+};
+
+TEST_F(RubberExpand, PlainPieceComesBackUnchangedButForRuleTypeZero) {
+  real("RUBT.R1.PROFIL", 0);
+  zitemtree* s = piece({{0, 0}, {100, 0}, {100, 20}, {0, 20}}, {0, 220, 2, 220});
+  const zresult r = expand(s);
+  EXPECT_EQ(r.changed, 0);
+  EXPECT_EQ(r.codes, (std::vector<int>{220, 220, 2, 220}));
+  EXPECT_NEAR(width(r.extent), 100, 1e-3);
+  EXPECT_NEAR(height(r.extent), 20, 1e-3);
+}
+
+TEST_F(RubberExpand, TurnablePieceAtAnAngleIsLaidFlat) {
+  real("RUBT.R1.PROFIL", 1);
+  const float c = std::sqrt(0.5f);
+  zitemtree* s = piece({{0, 0}, {100 * c, 100 * c}, {100 * c - 20 * c, 100 * c + 20 * c}, {-20 * c, 20 * c}},
+                       {220, 220, 220, 220});
+  const zresult r = expand(s);
+  EXPECT_EQ(r.changed, 1);
+  EXPECT_NEAR(width(r.extent), 100, 0.05);
+  EXPECT_NEAR(height(r.extent), 20, 0.05);
+  // The same piece of another profile stays where it lies.
+  real("RUBT.R1.PROFIL", 0);
+  EXPECT_EQ(expand(s).changed, 0);
+}
+
+TEST_F(RubberExpand, RingAboutAClosedOutlineIsNotCut) {
+  real("RUBT.R1.PROFIL", 0);
+  zitemtree* s = addsection(rt1, "R1N1", 10, 1000);
+  // Inner outline first, then the rubber edge closed round it.
+  const float in[][2] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+  const float out[][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  int n = 100;
+  for (int k = 0; k < 4; ++k, n += 100)
+    addline(s, n, in[k][0], in[k][1], in[(k + 1) % 4][0], in[(k + 1) % 4][1], 2);
+  for (int k = 0; k < 4; ++k, n += 100)
+    addline(s, n, out[k][0], out[k][1], out[(k + 1) % 4][0], out[(k + 1) % 4][1], 220);
+  addline(s, n, 10, 10, 1, 1, 221);
+  addline(s, n + 100, 1, 1, 10, 10, 221);
+  const zresult r = expand(s);
+  EXPECT_EQ(r.changed, 0);
+  EXPECT_EQ(r.codes.size(), 8u);  // the open-out is dropped, nothing is cut
+  EXPECT_NEAR(width(r.extent), 100, 1e-3);
+}
+
+TEST_F(RubberExpand, BentStripWithOneOpenOutUnfoldsIntoOneStraightStrip) {
+  real("RUBT.R1.PROFIL", 0);
+  zitemtree* s = addsection(rt1, "R1N1", 10, 1000);
+  // An L of width 10: the outer side is the rubber edge, the open-out runs
+  // from the inner corner towards the outer one and stops short of it.
+  const float p[][2] = {{0, 0}, {100, 0}, {100, 100}, {90, 100}, {90, 10}, {0, 10}};
+  const int codes[] = {220, 220, 2, 2, 2, 2};
+  for (int k = 0; k < 6; ++k)
+    addline(s, 100 * (k + 1), p[k][0], p[k][1], p[(k + 1) % 6][0], p[(k + 1) % 6][1], codes[k]);
+  addline(s, 700, 90, 10, 99.5f, 0.5f, 221);
+  addline(s, 800, 99.5f, 0.5f, 90, 10, 221);
+  const zresult r = expand(s);
+  EXPECT_EQ(r.changed, 1);
+  for (int c : r.codes) EXPECT_NE(c, 14);
+  EXPECT_NEAR(height(r.extent), 10, 0.2);
+  EXPECT_GT(width(r.extent), 195);
+  EXPECT_LT(width(r.extent), 205);
+}
+
+TEST_F(RubberExpand, MissingPieceGivesNothing) {
+  int changed = 7;
+  EXPECT_EQ(iexpandRubberOutline_impl(&doc, nullptr, &changed), nullptr);
+  EXPECT_EQ(changed, 0);
+}
+
+}  // namespace

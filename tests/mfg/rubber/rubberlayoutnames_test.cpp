@@ -1,0 +1,99 @@
+// Nested rubber pieces named by their elements, and edits of a die piece
+// laid out again with its separators.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/rubbercongruent.h"
+#include "core/mfg/rubberedits.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubberlayoutnames.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberLayoutNames : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    rubber = addsection(doc.rootsection, "RUBBER", 100);
+    rt1 = addsection(rubber, "RT1", 100);
+    element(rt1, "R1", 10, box(40, 10));
+    element(rt1, "R2", 20, box(40, 10), 100, 0);
+    element(rt1, "R3", 30, box(30, 10), 0, 50);
+    real("RUBT.NTYPES", 1);
+    real("RUBT.R1.PROFIL", 0);
+    renamerubberelmts(&doc, -1, false);
+    layout = addsection(doc.rootsection, "RLAYOUT", 200);
+    sheet = addsection(layout, "S1RT1", 100);
+  }
+  void TearDown() override {
+    setrubberlayouthooks(nullptr);
+    RubberTest::TearDown();
+  }
+  zitemtree* rubber = nullptr;
+  zitemtree* rt1 = nullptr;
+  zitemtree* layout = nullptr;
+  zitemtree* sheet = nullptr;
+};
+
+TEST_F(RubberLayoutNames, NestedPiecesTakeTheirElementNumbers) {
+  const std::vector<std::string> die = names(rt1);
+  ASSERT_EQ(die.size(), 3u);
+  // The 40 x 10 shape stood on end, the 30 x 10 one moved, and one of no shape.
+  element(sheet, "R1N0", 10, {{0, 0}, {10, 0}, {10, 40}, {0, 40}}, 500, 500);
+  element(sheet, "R2N0A", 20, box(30, 10), 600, 500);
+  element(sheet, "R3N9", 30, box(17, 3), 700, 500);
+  renumberrubberlayout(&doc, 0, false);
+  const std::vector<std::string> got = names(sheet);
+  const std::string big = die[0].substr(die[0].find('N'));
+  const std::string small = die[2].substr(die[2].find('N'));
+  EXPECT_EQ(got, (std::vector<std::string>{"R1" + big, "R2" + small + "A", "R3N0"}));
+}
+
+TEST_F(RubberLayoutNames, LongestItemLiesAlongX) {
+  zitem* list = nullptr;
+  appenditem(&list, line(0, 0, 0, 3, 4));   // length 5
+  appenditem(&list, line(0, 3, 4, 3, 5));
+  alignlongestitem(list);
+  const zgeomline& g = asline(list)->geom;
+  EXPECT_NEAR(g.endx - g.startx, 5, 1e-4);
+  EXPECT_NEAR(g.endy - g.starty, 0, 1e-4);
+  idelitemlist_impl(&list);
+}
+
+TEST_F(RubberLayoutNames, RelayoutPlacesSeparatorsOnTheEditedPieceAndItsCopy) {
+  real("RUBP.USESEP", 1);
+  real("RUBP.DSTSEP", 20);
+  real("RUBP.SEPIST", 5);
+  real("RUBP.SEPWD", 1);
+  real("RUBP.NSELS", 1);
+  real("RUBP.RS1.WIDTH", 5);
+  text("RUBT.R1.NAME$", "foam");
+  text("RUBP.RS1.TYPE$", "foam");
+  installrubberlayouthooks();
+  zitemtree* piece = at(rt1, 10);
+  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(findcongruentrubber(&doc, piece), piece);
+  EXPECT_EQ(congruentrubbercount(), 1);
+  relayoutrubberelement(&doc, piece);
+  EXPECT_EQ(congruentrubbercount(), 0);
+  for (int n : {10, 20}) {
+    int seps = 0;
+    zitem* held = nullptr;
+    gettreeitems(at(rt1, n), &held);
+    for (const zitem* it = held; it != nullptr; it = it->next) {
+      zbridgedata rec{};
+      igetbridgedata_impl(it, &rec);
+      seps += rec.count;
+    }
+    EXPECT_GT(seps, 0) << n;
+  }
+}
+
+}  // namespace

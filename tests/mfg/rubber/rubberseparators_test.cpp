@@ -1,0 +1,214 @@
+// Separators on rubber pieces: counts, positions, switches and selections.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubberseparators.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberSeparators : public RubberTest {
+ protected:
+  void SetUp() override {
+    RubberTest::SetUp();
+    real("RUBP.USESEP", 1);
+    real("RUBP.DSTSEP", 20);
+    real("RUBP.SEPIST", 5);
+    real("RUBP.SEPWD", 1);
+    real("RUBP.SEPTYP", 1);
+    real("RUBP.NSELS", 1);
+    real("RUBP.RS1.ROFF", 3);
+    real("RUBP.RS1.WIDTH", 5);
+    real("RUBT.NTYPES", 1);
+    real("RUBT.R1.PROFIL", 0);
+  }
+  void TearDown() override {
+    freeitemgroups(groups);
+    groups = nullptr;
+    RubberTest::TearDown();
+  }
+  // A piece whose listed items are chained; selection 0, type 0.
+  zitemgroup* piece(zitem* items, int selection = 0) {
+    zitemgroup* g = allocitemgroup();
+    g->next = nullptr;
+    g->items = items;
+    g->uservals[0] = 0;
+    g->selIndex = static_cast<int16_t>(selection);
+    appenditemgroup(g, &groups);
+    return g;
+  }
+  // A w x h box, the bottom edge of the rule type, the others plain.
+  static zitem* strip(float w, float h, int bottom = 220, int others = 2) {
+    zitem* list = nullptr;
+    appenditem(&list, line(0, 0, 0, w, 0, static_cast<int16_t>(bottom)));
+    appenditem(&list, line(0, w, 0, w, h, static_cast<int16_t>(others)));
+    appenditem(&list, line(0, w, h, 0, h, static_cast<int16_t>(others)));
+    appenditem(&list, line(0, 0, h, 0, 0, static_cast<int16_t>(others)));
+    return list;
+  }
+  void place(int mode = 0) {
+    zRubberParams params;
+    zRubberTypeSelect* sels = nullptr;
+    zRubberType* types = nullptr;
+    int ns = 0, nt = 0;
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
+    placerubberseparators(&doc, &params, nullptr, 0, sels, ns, types, nt, false, mode, groups);
+    std::free(sels);
+    std::free(types);
+  }
+  static std::vector<float> positions(const zitem* it) {
+    zbridgedata rec{};
+    igetbridgedata_impl(it, &rec);
+    return std::vector<float>(rec.centres, rec.centres + rec.count);
+  }
+  static int total(const zitemgroup* g) {
+    int n = 0;
+    for (const zitem* it = g->items; it != nullptr; it = it->next) n += static_cast<int>(positions(it).size());
+    return n;
+  }
+  zitemgroup* groups = nullptr;
+};
+
+TEST_F(RubberSeparators, StraightEdgeGetsEvenlySpacedSeparatorsWithStyleWidthAndDepth) {
+  zitemgroup* g = piece(strip(100, 20));
+  place();
+  const std::vector<float> p = positions(g->items);
+  const std::vector<float> want{5, 23, 41, 59, 77, 95};
+  ASSERT_EQ(p.size(), want.size());
+  for (size_t k = 0; k < p.size(); ++k) EXPECT_NEAR(p[k], want[k], 0.01) << k;
+  zbridgedata rec{};
+  igetbridgedata_impl(g->items, &rec);
+  EXPECT_EQ(rec.kind, 3);
+  EXPECT_EQ(rec.style, 31);
+  EXPECT_FLOAT_EQ(rec.width, 1);
+  EXPECT_FLOAT_EQ(rec.nickwidth, 3);
+  EXPECT_EQ(total(g), 6);  // the plain sides get none
+}
+
+TEST_F(RubberSeparators, ClockwiseOutlineIsTurnedAndPlainRulesBecomeRubberEdges) {
+  zitem* list = strip(100, 20, 1, 1);
+  reverseitemlist(&list);
+  zitemgroup* g = piece(list);
+  place();
+  for (const zitem* it = g->items; it != nullptr; it = it->next) EXPECT_EQ(laserpath::codeof(it), 220);
+  // Counter-clockwise again: the first item runs along the bottom to the right.
+  EXPECT_GT(total(g), 0);
+}
+
+TEST_F(RubberSeparators, NoSeparatorsWhenSwitchedOffOrNotWanted) {
+  struct Case {
+    const char* what;
+    float usesep, sltsep, slot, profile;
+    float edge;
+  };
+  const Case cases[] = {
+      {"separators off", 0, 1, 0, 0, 100},
+      {"slotted selection without slot separators", 1, 0, 1, 0, 100},
+      {"profile 2", 1, 1, 0, 2, 100},
+      {"edge under 1.25 w", 1, 1, 0, 0, 1.2f},
+  };
+  for (const Case& c : cases) {
+    real("RUBP.USESEP", c.usesep);
+    real("RUBP.SLTSEP", c.sltsep);
+    real("RUBP.RS1.USESLT", c.slot);
+    real("RUBT.R1.PROFIL", c.profile);
+    freeitemgroups(groups);
+    groups = nullptr;
+    zitemgroup* g = piece(strip(c.edge, 20, 220, c.usesep == 0 ? 1 : 2));
+    place();
+    EXPECT_EQ(total(g), 0) << c.what;
+    if (c.usesep == 0) {  // nothing is retyped either
+      EXPECT_EQ(laserpath::codeof(g->items->next), 1) << c.what;
+    }
+  }
+}
+
+TEST_F(RubberSeparators, UnselectedPieceGetsNone) {
+  zitemgroup* g = piece(strip(100, 20), -1);
+  place();
+  EXPECT_EQ(total(g), 0);
+}
+
+TEST_F(RubberSeparators, FullCircleGetsAtLeastThree) {
+  for (float diameter : {6.0f, 20.0f, 60.0f}) {
+    freeitemgroups(groups);
+    groups = nullptr;
+    const zcoord_tag c{0, 0};
+    zitemgroup* g = piece(newcircle(&c, diameter, 220));
+    place();
+    EXPECT_GE(total(g), 3) << diameter;
+  }
+}
+
+TEST_F(RubberSeparators, OpenOutsComeBackAtTheEndInModeOneEvenWhenSwitchedOff) {
+  real("RUBP.USESEP", 0);
+  zitem* list = strip(100, 20);
+  appenditem(&list, line(0, 50, 0, 50, 10, 221));  // an open-out cut and its return
+  appenditem(&list, line(0, 50, 10, 50, 0, 221));
+  // Move the open-out pair to the front so that its place changes.
+  zitem* first = list;
+  zitem* open = first->next->next->next->next;
+  first->next->next->next->next = nullptr;
+  open->next->next = first;
+  zitemgroup* g = piece(open);
+  place(1);
+  std::vector<int> codes;
+  for (const zitem* it = g->items; it != nullptr; it = it->next) codes.push_back(laserpath::codeof(it));
+  EXPECT_EQ(codes, (std::vector<int>{220, 2, 2, 2, 221, 221}));
+}
+
+TEST_F(RubberSeparators, VeryLongEdgeNeverOverrunsItsTables) {
+  real("RUBP.DSTSEP", 2);
+  real("RUBP.SEPIST", 1);
+  real("RUBP.SEPWD", 0.2f);
+  zitemgroup* g = piece(strip(20000, 20));
+  place();
+  const int n = total(g);
+  EXPECT_GT(n, 0);
+  EXPECT_LE(n, kMaxBridges);
+}
+
+TEST(RubberSeparatorThinning, RemovesTheMostCrowdedPositionFirst) {
+  struct Case {
+    std::vector<float> in;
+    float spacing;
+    bool closed;
+    int target;
+    std::vector<float> out;
+  };
+  const Case cases[] = {
+      {{0, 1, 10, 20, 30}, 0, false, 4, {0, 10, 20, 30}},
+      {{0, 10, 11, 20, 30}, 0, false, 3, {0, 20, 30}},
+      {{0, 10, 20, 30}, 0, false, 4, {0, 10, 20, 30}},
+      {{5}, 0, true, 0, {5}},  // a closed edge keeps its last one
+      {{0, 10, 20, 30}, 8, false, 0, {0, 10, 20, 30}},  // nothing closer than spacing / 2
+  };
+  for (const Case& c : cases) {
+    std::vector<float> p = c.in;
+    const int n = thinseparatorpositions(p.data(), static_cast<int>(p.size()), c.spacing, 30, c.closed, c.target);
+    p.resize(static_cast<size_t>(n));
+    EXPECT_EQ(p, c.out);
+  }
+}
+
+TEST_F(RubberSeparators, SelectionOfATypeIsTheLastMatchingOne) {
+  text("RUBP.RS1.TYPE$", "foam");
+  text("RUBP.RS2.TYPE$", "lib\\foam@");
+  text("RUBP.RS3.TYPE$", "cork");
+  EXPECT_EQ(findrubberselection(&doc, "foam"), 2);
+  EXPECT_EQ(findrubberselection(&doc, "x\\cork"), 3);
+  EXPECT_EQ(findrubberselection(&doc, "Foam"), -1);
+  EXPECT_EQ(rubberselectionindex(&doc, "felt"), 0);
+  char a[] = "dir\\sub\\name@";
+  basetypename(a);
+  EXPECT_STREQ(a, "name");
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+// The female board: its outline, the check of a stored outline, carriers,
+// edge additions and the die-edge side profiles.
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
+#include "mfg/stripping/femaleboard.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class FemaleBoard : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    box(make(":L1"), 0, 0, 250, 50);
+    for (const char* s : {":FSTRIP:STRIPOUT:DIE", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"}) make(s);
+    real("FSTR.WOOD.SUGG", 3);
+    real("FSTR.WOOD.DEF.X1", 10);
+    real("FSTR.WOOD.X2", 10);
+    real("FSTR.WOOD.Y2", 20);
+  }
+  // Copies of the line items of the section and its sub-sections.
+  zitem* lines(const char* path) {
+    zitem* out = nullptr;
+    collect(sec(path), &out);
+    return out;
+  }
+  static void collect(zitemtree* s, zitem** out) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header != nullptr) {
+        collect(n, out);
+      } else if (n->kind == TREE_LEAF && n->item->type == ITEM_LINE) {
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        appenditem(out, c);
+      }
+    });
+  }
+  zsize_tag extentof(const char* path) {
+    zitem* l = lines(path);
+    zsize_tag e{};
+    itemlistextent(l, &e);
+    idelitemlist_impl(&l);
+    return e;
+  }
+};
+
+TEST_F(FemaleBoard, PlainBoardIsTheRectangleAroundTheDie) {
+  EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  zitemtree* die = sec(":FSTRIP:STRIPOUT:DIE");
+  EXPECT_EQ(names(die), (std::vector<std::string>{"FIXED", "GEOM"}));
+  EXPECT_EQ(numbers(die), (std::vector<int>{100, 200}));
+  EXPECT_EQ(entries(sec(":FSTRIP:STRIPOUT:DIE:GEOM")), 0);
+  zitem* outline = lines(":FSTRIP:STRIPOUT:DIE:FIXED");
+  ASSERT_EQ(countlist(outline), 4);
+  for (zitem* it = outline; it != nullptr; it = it->next) {
+    EXPECT_EQ(asline(it)->typecode, 175);
+    EXPECT_EQ(asline(it)->pointage, 0);
+  }
+  zsize_tag e{};
+  itemlistextent(outline, &e);
+  idelitemlist_impl(&outline);
+  EXPECT_FLOAT_EQ(e.xmin, -10);
+  EXPECT_FLOAT_EQ(e.xmax, 260);
+  EXPECT_FLOAT_EQ(e.ymin, 0);
+  EXPECT_FLOAT_EQ(e.ymax, 70);
+  EXPECT_FLOAT_EQ(get("FSTR.WOOD.XD"), 270);
+  EXPECT_FLOAT_EQ(get("FSTR.WOOD.YD"), 70);
+  EXPECT_FLOAT_EQ(get("FSTR.WOOD.LEDGE"), 0);
+  EXPECT_TRUE(has("FSTR.WOOD.X1"));
+  EXPECT_FLOAT_EQ(get("FSTR.WOOD.X1"), 10);
+
+  // The stored outline is up to date until a setting moves it.
+  const std::string built = state();
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
+  real("FSTR.WOOD.X2", 10.03f);
+  const std::string changed = state();
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
+  EXPECT_EQ(state(), changed);
+  (void)built;
+}
+
+TEST_F(FemaleBoard, FailuresChangeNothing) {
+  struct row {
+    const char* name;
+    int expected;
+  };
+  // Each row takes away one more thing the build needs.
+  {
+    SCOPED_TRACE("size type above 3");
+    real("FSTR.WOOD.SUGG", 4);
+    const std::string before = state();
+    EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -4);
+    EXPECT_EQ(state(), before);
+    real("FSTR.WOOD.SUGG", 3);
+  }
+  {
+    SCOPED_TRACE("no board edge");
+    zitemtree* stripout = sec(":FSTRIP:STRIPOUT");
+    freetreenode(stripout);
+    const std::string before = state();
+    EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -3);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), -3);
+  }
+  {
+    SCOPED_TRACE("no margin");
+    make(":FSTRIP:STRIPOUT:DIE");
+    deletevarbyname(&doc, "FSTR.WOOD.Y2");
+    clearmsg();
+    const std::string before = state();
+    EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -4);
+    EXPECT_EQ(state(), before);
+  }
+  {
+    SCOPED_TRACE("no die rules");
+    freetreenode(sec(":L1"));
+    const std::string before = state();
+    EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -1);
+    EXPECT_EQ(state(), before);
+  }
+  {
+    SCOPED_TRACE("holes without a hole section");
+    box(sec(":L1"), 0, 0, 250, 50);
+    real("FSTR.WOOD.Y2", 20);
+    freetreenode(sec(":FSTRIP"));
+    make(":FSTRIP:STRIPOUT:DIE");
+    EXPECT_EQ(MakeLowerBoard(&doc, &view, 1, 1), -12);
+  }
+}
+
+TEST_F(FemaleBoard, SidesNeedTwoProfilesEach) {
+  real("FSTR.WTYP.SIDES", 1);
+  zitemtree* strip = make(":STRIP");
+  const std::string before0 = state();
+  EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -2);
+  additemnode(&doc, line(100, 250, 10, 270, 10, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 40, 270, 40, 93), strip, nullptr);
+  EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -5);
+  additemnode(&doc, line(300, -20, 20, 0, 20, 93), strip, nullptr);
+  const std::string before = state();
+  EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -6);
+  EXPECT_EQ(state(), before);
+
+  zitem* die = nullptr;
+  appenditem(&die, line(0, 0, 0, 250, 0));
+  appenditem(&die, line(0, 250, 0, 250, 50));
+  appenditem(&die, line(0, 250, 50, 0, 50));
+  appenditem(&die, line(0, 0, 50, 0, 0));
+  zitem* rules = nullptr;
+  appenditem(&rules, line(0, 250, 10, 270, 10, 93));
+  appenditem(&rules, line(0, 250, 40, 290, 40, 93));
+  appenditem(&rules, line(0, 250, 25, 275, 25, 93));
+  appenditem(&rules, line(0, -20, 20, 0, 20, 93));
+  zedgeprofile left[100], right[100];
+  int nl = 0, nr = 0;
+  getdieedgeprofiles(die, rules, &nl, left, &nr, right);
+  EXPECT_EQ(nl, 1);
+  // Outer ends 270, 290, 275: c = 40, limit 5 + 12 = 17 from 290 keeps 275
+  // and 290 only, sorted by y.
+  ASSERT_EQ(nr, 2);
+  EXPECT_FLOAT_EQ(right[0].y, 25);
+  EXPECT_FLOAT_EQ(right[1].y, 40);
+  EXPECT_FLOAT_EQ(right[0].x, 250);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  // A line rising further out from the lowest entry's height up to a
+  // crossing line takes the entry to its foot.
+  idelitemlist_impl(&rules);
+  appenditem(&rules, line(0, 250, 25, 290, 25, 93));
+  appenditem(&rules, line(0, 250, 40, 290, 40, 93));
+  appenditem(&rules, line(0, -20, 20, 0, 20, 93));
+  appenditem(&rules, line(0, 295, 25, 295, 60, 93));
+  appenditem(&rules, line(0, 280, 60, 300, 60, 93));
+  getdieedgeprofiles(die, rules, &nl, left, &nr, right);
+  ASSERT_EQ(nr, 2);
+  EXPECT_FLOAT_EQ(right[0].x, 295);
+  EXPECT_FLOAT_EQ(right[0].y, 25);
+  EXPECT_FLOAT_EQ(right[1].x, 250);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&rules);
+  (void)before0;
+}
+
+TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(100, 250, 5, 270, 5, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 45, 270, 45, 93), strip, nullptr);
+  additemnode(&doc, line(300, -20, 5, 0, 5, 93), strip, nullptr);
+  additemnode(&doc, line(400, -20, 45, 0, 45, 93), strip, nullptr);
+  struct row {
+    float sides, back;
+    int items;
+    float length;
+  };
+  const row rows[] = {{1, 0, 12, 720}, {0, 1, 8, 640}, {1, 1, 10, 640}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.sides << r.back);
+    real("FSTR.WTYP.SIDES", r.sides);
+    real("FSTR.WTYP.BACK", r.back);
+    zlowerboardparams p{};
+    zitem* outline = nullptr;
+    ASSERT_EQ(buildloweroutline(&doc, &p, &outline, nullptr, false), 1);
+    EXPECT_EQ(countlist(outline), r.items);
+    EXPECT_NEAR(listlength(outline), r.length, 0.01);
+    zcoord_tag s{}, e{};
+    chainends(outline, &s, &e);
+    EXPECT_NEAR(s.x, e.x, 1e-3);
+    EXPECT_NEAR(s.y, e.y, 1e-3);
+    idelitemlist_impl(&outline);
+  }
+  // A followed die rule moved by 0.03 makes the stored outline stale.
+  real("FSTR.WTYP.BACK", 0);
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
+  freetreenode(sec(":L1"));
+  box(sec(":L1"), 0, 0, 250.03f, 50);
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
+}
+
+class Carriers : public FemaleBoard {
+ protected:
+  zlowerboardparams params() {
+    zlowerboardparams p{};
+    p.carrypointage = 2;
+    p.carryextension = 10;
+    p.carryminimum = 60;
+    return p;
+  }
+  float carrierlength(const char* path) {
+    zitem* l = lines(path);
+    const float len = listlength(l);
+    idelitemlist_impl(&l);
+    return len;
+  }
+};
+
+TEST_F(Carriers, OneHoleCrossedTwiceGetsOne) {
+  zitemtree* h1 = make(":FSTRIP:STRIPIN:H1");
+  box(h1, 0, 0, 30, 20, 176);
+  additemnode(&doc, line(100, -3, 10, 33, 10, 94), make(":STRIP"), nullptr);
+  zlowerboardparams p = params();
+  ASSERT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 1);
+  EXPECT_EQ(names(sec(":FSTRIP:CARRY")), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(sec(":FSTRIP:CARRY:C1")->header->classcode, 1000);
+  EXPECT_NEAR(carrierlength(":FSTRIP:CARRY:C1"), 60, 1e-3);
+  // Inside the hole the carrier rule, outside it end pieces without pointage.
+  zitem* l = lines(":FSTRIP:CARRY:C1");
+  int inside = 0;
+  for (zitem* it = l; it != nullptr; it = it->next) {
+    if (asline(it)->typecode == 179) {
+      ++inside;
+      EXPECT_EQ(asline(it)->pointage, 2);
+    } else {
+      EXPECT_EQ(asline(it)->typecode, 210);
+      EXPECT_EQ(asline(it)->pointage, 0);
+    }
+  }
+  EXPECT_EQ(inside, 1);
+  idelitemlist_impl(&l);
+
+  p.carryround = 25;
+  p.carrylengthtype = 1;
+  ASSERT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 1);
+  EXPECT_EQ(names(sec(":FSTRIP:CARRY")), (std::vector<std::string>{"C1"}));
+  EXPECT_NEAR(carrierlength(":FSTRIP:CARRY:C1"), 75, 1e-3);
+}
+
+TEST_F(Carriers, LineAcrossTwoHolesGetsNone) {
+  box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+  box(make(":FSTRIP:STRIPIN:H2"), 40, 0, 70, 20, 176);
+  additemnode(&doc, line(100, -3, 10, 73, 10, 94), make(":STRIP"), nullptr);
+  zlowerboardparams p = params();
+  EXPECT_EQ(makecarriers(&doc, nullptr, sec(":FSTRIP:STRIPIN"), false, &p), 0);
+  EXPECT_EQ(entries(sec(":FSTRIP:CARRY")), 0);
+}
+
+TEST_F(Carriers, WorksheetListKeepsOneEntryPerName) {
+  addcarrierws(&doc, "END1.QRD");
+  addcarrierws(&doc, "end1.qrd");
+  addcarrierws(&doc, "END2.QRD");
+  addcarrierws(&doc, "");
+  char list[4096];
+  gettextvarbyname(&doc, "FSTR.CARRY.WSLST$", list, 4095);
+  EXPECT_STREQ(list, "END1.QRD;END2.QRD");
+  // A list that would reach 4095 characters takes no more.
+  const std::string full(4090, 'A');
+  text("FSTR.CARRY.WSLST$", full);
+  addcarrierws(&doc, "B.QRD");
+  gettextvarbyname(&doc, "FSTR.CARRY.WSLST$", list, 4095);
+  EXPECT_EQ(std::string(list), full);
+}
+
+TEST_F(FemaleBoard, EdgeAdditionsGrowCutOrGroup) {
+  zitemtree* fixed = make(":FSTRIP:STRIPOUT:DIE:FIXED");
+  box(fixed, 0, 0, 100, 100, 175);
+  auto square = [](float x0, float y0, float x1, float y1, int16_t rule) {
+    zitem* l = nullptr;
+    appenditem(&l, line(0, x0, y0, x1, y0, rule));
+    appenditem(&l, line(0, x1, y0, x1, y1, rule));
+    appenditem(&l, line(0, x1, y1, x0, y1, rule));
+    appenditem(&l, line(0, x0, y1, x0, y0, rule));
+    return l;
+  };
+  zitem* grow = square(90, 40, 110, 60, 180);
+  addtoboardedge(&doc, 1, &grow);
+  EXPECT_EQ(grow, nullptr);
+  zsize_tag e = extentof(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_NEAR(e.xmax, 110, 0.01);
+  zitem* grown = lines(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_NEAR(listlength(grown), 420, 0.01);
+  idelitemlist_impl(&grown);
+
+  zitem* cut = square(-10, 40, 10, 60, 176);
+  addtoboardedge(&doc, 1, &cut);
+  e = extentof(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_NEAR(e.xmin, 0, 0.01);
+  zitem* outline = lines(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_NEAR(listlength(outline), 440, 0.01);
+  idelitemlist_impl(&outline);
+
+  zitem* inside = square(40, 40, 60, 60, 180);
+  addtoboardedge(&doc, 1, &inside);
+  EXPECT_EQ(names(sec(":FSTRIP:STRIPOUT:DIE:MOD")), (std::vector<std::string>{"G1"}));
+  EXPECT_EQ(sec(":FSTRIP:STRIPOUT:DIE:MOD:G1")->header->classcode, 1000);
+
+  // Marks: a notch too narrow adds nothing, no kind adds nothing but is fine.
+  zboardmark mark{};
+  mark.kind = 2;
+  mark.width = 0.01f;
+  mark.height = 5;
+  EXPECT_EQ(addboardmark(&doc, 1, 0, 0, &mark), 0);
+  mark.kind = 0;
+  EXPECT_EQ(addboardmark(&doc, 1, 0, 0, &mark), 1);
+  EXPECT_EQ(names(sec(":FSTRIP:STRIPOUT:DIE:MOD")), (std::vector<std::string>{"G1"}));
+}
+
+TEST_F(FemaleBoard, GroupModeJoinsNearOutlineRules) {
+  zitemtree* fixed = make(":FSTRIP:STRIPOUT:DIE:FIXED");
+  box(fixed, 0, 0, 100, 100, 175);
+  for (float gap : {7.9f, 8.1f}) {
+    SCOPED_TRACE(gap);
+    zitem* l = nullptr;
+    appenditem(&l, line(0, 100 + gap, 20, 100 + gap, 80, 175));
+    addtoboardedge(&doc, 2, &l);
+  }
+  std::vector<std::string> groups = names(sec(":FSTRIP:STRIPOUT:DIE:MOD"));
+  ASSERT_EQ(groups.size(), 2u);
+  auto rules = [&](const char* path) {
+    std::vector<int> out;
+    foreachsectionentry(sec(path), [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF) out.push_back(asline(n->item)->typecode);
+    });
+    return out;
+  };
+  EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G1"), (std::vector<int>{180, 180, 180}));
+  EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G2"), (std::vector<int>{175}));
+}
+
+}  // namespace
+
+namespace {
+
+class CarrierProperties : public Carriers {
+ protected:
+  void TearDown() override {
+    idelselitemlst_impl(&selection);
+    Carriers::TearDown();
+  }
+  void makeboth() {
+    box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+    box(make(":FSTRIP:STRIPIN:H2"), 50, 0, 80, 20, 176);
+    zitemtree* strip = make(":STRIP");
+    additemnode(&doc, line(100, -3, 10, 33, 10, 94), strip, nullptr);
+    zlowerboardparams p = params();
+    p.carryflap = 5;
+    ASSERT_EQ(makecarriers(&doc, sec(":FSTRIP:STRIPIN:H1"), nullptr, false, &p), 1);
+    additemnode(&doc, line(200, 47, 10, 83, 10, 94), strip, nullptr);
+    p.carryflap = 8;
+    p.carryblend = 2;
+    ASSERT_EQ(makecarriers(&doc, sec(":FSTRIP:STRIPIN:H2"), nullptr, false, &p), 1);
+    zenviron e;
+    initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+    for (int n : {100, 110}) appendselitemref(makeselitemref(&e, n), &selection);
+  }
+  zselitemref* selection = nullptr;
+};
+
+TEST_F(CarrierProperties, DifferingFieldsReadAsMinusOneAndAreKeptWhenSet) {
+  makeboth();
+  ASSERT_EQ(names(sec(":FSTRIP:CARRY")), (std::vector<std::string>{"C1", "C2"}));
+  zcarrierproperties p{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
+  EXPECT_FLOAT_EQ(p.width, -1);
+  EXPECT_FLOAT_EQ(p.endradius, -1);
+  EXPECT_FLOAT_EQ(p.pointage, 2);
+
+  zcarrierproperties set{};
+  set.pointage = 1.5f;
+  set.length = -1;
+  set.width = -1;
+  set.endradius = -1;
+  set.firstside = set.secondside = -1;
+  set.lengthtype = -1;
+  set.usesworksheet = -1;
+  ASSERT_EQ(SetCarrierProperties(&doc, &view, selection, &set), 1);
+  zcarrierproperties after{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &after), 1);
+  EXPECT_FLOAT_EQ(after.pointage, 1.5f);
+  EXPECT_FLOAT_EQ(after.width, -1);
+  // Each keeps its own width.
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  zselitemref* one = makeselitemref(&e, 110);
+  zcarrierproperties second{};
+  ASSERT_EQ(GetCarrierProperties(&doc, one, &second), 1);
+  EXPECT_NEAR(second.width, 8, 1e-3);
+  EXPECT_NEAR(second.endradius, 2, 1e-3);
+  idelselitemlst_impl(&one);
+
+  zselitemref* none = nullptr;
+  EXPECT_EQ(GetCarrierProperties(&doc, none, &p), 0);
+}
+
+}  // namespace

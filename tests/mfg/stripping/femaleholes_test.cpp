@@ -1,0 +1,189 @@
+// Female holes placed and deleted at a point, and the die-edge regions.
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class FemaleHoles : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    zitemtree* l1 = make(":L1");
+    box(l1, 0, 0, 100, 100);
+    box(l1, 30, 30, 70, 70);
+    for (const char* s : {":FSTRIP:STRIPOUT:DIE", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"}) make(s);
+    real("FSTR.WOOD.X1", 10);
+    real("FSTR.WOOD.X2", 10);
+    real("FSTR.WOOD.Y2", 20);
+  }
+  int make1(float x, float y) {
+    zcoord_tag p{x, y};
+    return MakeLowerHole(&doc, &view, &p, 0);
+  }
+};
+
+TEST_F(FemaleHoles, ClickIntoTheWasteMakesAHole) {
+  const std::string before = state();
+  EXPECT_EQ(make1(50, 50), 1);
+  zitemtree* holes = sec(":FSTRIP:STRIPIN");
+  ASSERT_EQ(names(holes), (std::vector<std::string>{"H1"}));
+  EXPECT_EQ(numbers(holes), (std::vector<int>{100}));
+  zitemtree* h = sec(":FSTRIP:STRIPIN:H1");
+  EXPECT_FLOAT_EQ(h->extent.xmin, 30);
+  EXPECT_FLOAT_EQ(h->extent.xmax, 70);
+  foreachsectionentry(h, [](zitemtree* n) { EXPECT_EQ(asline(n->item)->typecode, 176); });
+  // One undo step takes it away again.
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+
+  // Deleting: nothing under the point, then the hole.
+  EXPECT_EQ(make1(50, 50), 1);
+  zcoord_tag away{5, 5};
+  EXPECT_EQ(DeleteLowerHole(&doc, &view, &away, 0), 0);
+  zcoord_tag at{50, 50};
+  EXPECT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
+}
+
+TEST_F(FemaleHoles, DeletedHoleTakesTheMaleElementsOverIt) {
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* in = make(":MSTRIP:STRIPIN");
+  zitemtree* over = addsection(in, "PIN1", 100, 700);
+  box(over, 45, 45, 55, 55, 190);
+  zitemtree* edge = addsection(in, "PIN2", 200, 700);
+  box(edge, 65, 45, 85, 55, 190);
+  zitemtree* far = addsection(in, "PIN3", 300, 700);
+  box(far, 200, 45, 210, 55, 190);
+  zcoord_tag at{50, 50};
+  ASSERT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"PIN2", "PIN3"}));
+  EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
+}
+
+TEST_F(FemaleHoles, ElementOutlines) {
+  zitemtree* in = make(":MSTRIP:STRIPIN");
+  zitemtree* rule = addsection(in, "RULE1", 100, 1000);
+  zlineitem* push = static_cast<zlineitem*>(line(100, 0, 0, 20, 0, 186));
+  push->pointage = 2;
+  additemnode(&doc, push, rule, nullptr);
+  zitem* band = elementoutline(&doc, rule, 0.2f);
+  ASSERT_NE(band, nullptr);
+  zsize_tag e{};
+  itemlistextent(band, &e);
+  EXPECT_NEAR(e.ymax, 0.3556f, 1e-3);
+  EXPECT_NEAR(e.ymin, -0.3556f, 1e-3);
+  idelitemlist_impl(&band);
+
+  zitemtree* block = addsection(in, "BLK1", 200, 1000);
+  box(block, 0, 0, 10, 10, 190);
+  box(block, 8, 2, 14, 8, 180);
+  zitem* grown = elementoutline(&doc, block, 0.2f);
+  ASSERT_NE(grown, nullptr);
+  itemlistextent(grown, &e);
+  EXPECT_NEAR(e.xmax, 14, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(grown)), 100 + 24, 0.01);
+  idelitemlist_impl(&grown);
+}
+
+TEST_F(FemaleHoles, NewHoleMergesWithTheHolesItCrosses) {
+  box(make(":FSTRIP:STRIPIN:H1"), 20, 45, 40, 55, 176);
+  box(make(":FSTRIP:STRIPIN:H2"), 60, 45, 80, 55, 176);
+  int carriers = 0;
+  int merged = 0;
+  openundostep(&doc);
+  EXPECT_EQ(makelowerholeat(&doc, &view, {50, 50}, false, 0, &carriers, &merged), 1);
+  endundostep(&doc);
+  EXPECT_EQ(merged, 2);
+  zitemtree* holes = sec(":FSTRIP:STRIPIN");
+  ASSERT_EQ(entries(holes), 1);
+  zitemtree* only = nullptr;
+  foreachsectionentry(holes, [&](zitemtree* n) { only = n; });
+  EXPECT_NEAR(only->extent.xmin, 20, 1e-3);
+  EXPECT_NEAR(only->extent.xmax, 80, 1e-3);
+}
+
+TEST_F(FemaleHoles, NearlyCircularWasteGivesACircle) {
+  zitemtree* l1 = sec(":L1");
+  freetreenode(l1);
+  box(l1, -50, -50, 150, 150);
+  const int n = 64;
+  for (int k = 0; k < n; ++k) {
+    const float a = 6.2831853f * k / n, b = 6.2831853f * (k + 1) / n;
+    additemnode(&doc, line(lastitemnum(l1) + 1, 50 + 20 * std::cos(a), 50 + 20 * std::sin(a), 50 + 20 * std::cos(b),
+                           50 + 20 * std::sin(b)),
+                l1, nullptr);
+  }
+  real("FSTR.IOFF", 1);
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* h = sec(":FSTRIP:STRIPIN:H1");
+  ASSERT_NE(h, nullptr);
+  int items = 0;
+  foreachsectionentry(h, [&](zitemtree* e) {
+    ++items;
+    EXPECT_GT(asline(e->item)->geom.radius, 0);
+  });
+  EXPECT_LE(items, 2);
+  // The circle of the waste's perimeter, grown by the hole offset.
+  const float r = 20 * 64 * std::sin(3.14159265f / 64) / 3.14159265f + 1;
+  EXPECT_NEAR(h->extent.xmax - h->extent.xmin, 2 * r, 0.01);
+  EXPECT_NEAR((h->extent.xmax + h->extent.xmin) / 2, 50, 0.01);
+}
+
+TEST_F(FemaleHoles, MissingSettingsAndSections) {
+  deletevarbyname(&doc, "FSTR.WOOD.Y2");
+  clearmsg();
+  EXPECT_EQ(make1(50, 50), -4);
+  real("FSTR.WOOD.Y2", 20);
+  freetreenode(sec(":FSTRIP"));
+  EXPECT_EQ(make1(50, 50), -12);
+  make(":FSTRIP:STRIPIN");
+  freetreenode(sec(":L1"));
+  EXPECT_EQ(make1(50, 50), -1);
+  char missing[] = ":FSTRIP:STRIPIN:H9";
+  EXPECT_EQ(DeleteLowerHoleElement(&doc, &view, missing), 0);
+}
+
+TEST_F(FemaleHoles, EdgeRegionBetweenTwoRightProfiles) {
+  freetreenode(sec(":L1"));
+  box(sec(":L1"), 0, 0, 250, 50);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(100, 250, 10, 280, 10, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 50, 280, 50, 93), strip, nullptr);
+  zitem* region = nullptr;
+  int index = -1;
+  EXPECT_EQ(findedgeregion(&doc, {260, 30}, &region, &index), 1);
+  EXPECT_EQ(index, 0);
+  ASSERT_NE(region, nullptr);
+  zsize_tag e{};
+  itemlistextent(region, &e);
+  EXPECT_NEAR(e.xmin, 250, 1e-3);
+  EXPECT_NEAR(e.ymin, 10, 1e-3);
+  EXPECT_NEAR(e.ymax, 50, 1e-3);
+  idelitemlist_impl(&region);
+  EXPECT_EQ(findedgeregion(&doc, {260, 60}, &region, &index), 0);
+  EXPECT_EQ(region, nullptr);
+
+  // Closed out to a board rectangle on the right.
+  const zsize_tag board{-50, 300, -20, 120};
+  zitem* closed = closeregiontoboard(&doc, &board, {260, 30});
+  ASSERT_NE(closed, nullptr);
+  itemlistextent(closed, &e);
+  EXPECT_NEAR(e.xmax, 300, 1e-3);
+  EXPECT_NEAR(e.xmin, 250, 1e-3);
+  zcoord_tag s{}, t{};
+  chainends(closed, &s, &t);
+  EXPECT_NEAR(s.x, t.x, 1e-3);
+  EXPECT_NEAR(s.y, t.y, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(closed)), 50 * 40, 0.1);
+  idelitemlist_impl(&closed);
+  EXPECT_EQ(closeregiontoboard(&doc, &board, {260, 60}), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The line-type label control with its three hosts: the defaults page, the
+// selection page and the label tool's dialog.
+#include "app/viewselection.h"
+#include "tests/tools/toolsfixture.h"
+#include "tools/ltlabelpages.h"
+#include "tools/ltlabeltool.h"
+#include "ui/props/propdfsheet.h"
+
+namespace {
+
+TEST(LabelParts, SizesAndWidthsInDocumentUnits) {
+  EXPECT_EQ(LtLabelSizePart(12.0f, 25.4f), " SIZE 3.048");
+  EXPECT_EQ(LtLabelSizePart(12.0f, 1.0f), " SIZE 0.120");
+  EXPECT_EQ(LtLabelArrowWidthPart(72.0f, 25.4f), " SWIDTH 25.40000");
+  EXPECT_EQ(LtLabelFontPart("Arial", ""), " FONT `Arial`");
+  EXPECT_EQ(LtLabelFontPart("Arial", "TTF B"), " FONT `TTF B` `Arial`");
+  EXPECT_EQ(LtLabelColourPart(1, 2, 3, 4, false), " cmyk 1 2 3 4");
+  EXPECT_EQ(LtLabelColourPart(1, 2, 3, 4, true), " cmyk 0 0 0 0 \"-\"");
+}
+
+// Counts what the control tells.
+struct counting : CLinetypeLabelPropMgr {
+  void Changed() override { ++changes; }
+  int changes = 0;
+};
+
+class LabelHosts : public TrimToolsBase {
+ protected:
+  // A rule with a label on it, the label selected.
+  void labelled() {
+    lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,40"});
+    ASSERT_TRUE(RunFrameCommand(25862));
+    moveat(50.0f, 0.0f);
+    clickat(50.0f, 0.0f);
+    clickat(60.0f, 20.0f);
+    ASSERT_EQ(runs("loggeom 'LTLABEL ").size(), 1u);
+    ASSERT_TRUE(RunFrameCommand(25520));
+  }
+};
+
+TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
+  CLinetypeLabelPropDlg dlg(view_, nullptr);
+  counting manager;
+  bool ran = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ran = true;
+    CLinetypeLabelPropCtrl& c = static_cast<CLinetypeLabelPropDlg&>(d).Control();
+    EXPECT_TRUE(c.exists());
+    c.SetManager(&manager);
+    struct row {
+      int field;
+      const char* text;
+      bool ok;
+    } rows[] = {{0, "1.0", true},  {0, "1.01", false}, {0, "-1", true},   {1, "0", true},  {1, "-0.1", false},
+                {2, "-360", true}, {2, "360", true},   {2, "360.5", false}, {3, "0.5", true}, {3, "800", true},
+                {3, "800.01", false}, {3, "2*(", false}};
+    for (const row& r : rows) {
+      const bool ok = r.field == 0   ? c.ApplyKern(r.text)
+                      : r.field == 1 ? c.ApplyScale(r.text)
+                      : r.field == 2 ? c.ApplyRotation(r.text)
+                                     : c.ApplySize(r.text);
+      EXPECT_EQ(ok, r.ok) << r.field << " " << r.text;
+    }
+    EXPECT_EQ(manager.changes, 7);
+    EXPECT_FLOAT_EQ(c.Kern(), -1.0f);
+    EXPECT_FLOAT_EQ(c.Size(), 800.0f);
+    // The refusals: spacing, scale, rotation, size twice, the formula.
+    EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), std::string("字间距应该在-1.0和1.0之间")), 1);
+    EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), std::string("数值应该是 >0")), 1);
+    // The default colour picked twice tells once.
+    manager.changes = 0;
+    c.ApplyColourRow(0);
+    c.ApplyColourRow(0);
+    EXPECT_EQ(manager.changes, 1);
+    c.ApplyColourRow(5);
+    EXPECT_EQ(manager.changes, 2);
+    // The tool bar's label-kind helpers, on a combo of the control.
+    auto* combo = dynamic_cast<qb::desk::ComboBox*>(c.getdlgitem(7228));
+    EXPECT_NE(combo, nullptr);
+    if (combo != nullptr) {
+      FillLabelKindCombo(*combo);
+      EXPECT_EQ(combo->getcount(), 3);
+      EXPECT_EQ(combo->getlbtext(1), "线型名称和类型");
+      SelectComboByData(*combo, 2);
+      EXPECT_EQ(GetComboSelectionData(*combo), 2u);
+      SelectComboByData(*combo, 9);
+      EXPECT_EQ(combo->getcursel(), 0);
+      combo->setcursel(-1);
+      EXPECT_EQ(GetComboSelectionData(*combo), 0u);
+    }
+    return qb::kAnswerCancel;
+  });
+  dlg.domodal(nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
+  zltlabelprops record{};
+  app_->TransferLineTypeLabelDefaults(&record, 1, view_);
+  record.kern = 0.25f;
+  const zltlabelprops before = record;
+  for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
+    CLinetypeLabelPropDlg dlg(view_, &record);
+    dlg.labeltext = "x{nl}y";
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto& p = static_cast<CLinetypeLabelPropDlg&>(d);
+      EXPECT_EQ(p.text(), "线型标签属性");
+      EXPECT_EQ(p.Control().getdlgitemtext(7224), "0.25");
+      p.Control().setdlgitemtext(7224, "0.5");
+      EXPECT_TRUE(p.Control().ApplyKern("0.5"));
+      p.Control().setdlgitemtext(1420, "z");
+      if (answer == qb::kAnswerOk) p.onok();
+      return answer;
+    });
+    dlg.domodal(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    if (answer == qb::kAnswerCancel) {
+      EXPECT_FLOAT_EQ(record.kern, before.kern);
+      EXPECT_EQ(dlg.labeltext, "x{nl}y");
+    } else {
+      EXPECT_FLOAT_EQ(record.kern, 0.5f);
+      EXPECT_EQ(dlg.labeltext, "z");
+    }
+  }
+  CLinetypeLabelDlgMgr stores;
+  zltlabelprops into{};
+  stores.Set(view_, &into);
+  record.rot = 45.0f;
+  stores.StoreDefaults(record);
+  EXPECT_FLOAT_EQ(into.rot, 45.0f);
+}
+
+TEST_F(LabelHosts, TheLabelToolEditsItsRecordAndTextInTheDialog) {
+  lines({"FROM 0,0 TO 100,0"});
+  ASSERT_TRUE(RunFrameCommand(25862));
+  auto* tool = dynamic_cast<CLinetypeLabelTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  const float before = tool->GetLabelDef().kern;
+  // Cancel: the tool's record stays as it was, though the control told
+  // the dialog's manager of the change.
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& p = static_cast<CLinetypeLabelPropDlg&>(d);
+    p.Control().setdlgitemtext(7224, "0.5");
+    p.Control().ApplyKern("0.5");
+    return qb::kAnswerCancel;
+  });
+  EXPECT_FALSE(tool->EditProperties());
+  EXPECT_FLOAT_EQ(tool->GetLabelDef().kern, before);
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& p = static_cast<CLinetypeLabelPropDlg&>(d);
+    p.Control().setdlgitemtext(7224, "0.5");
+    p.Control().setdlgitemtext(1420, "新标签");
+    p.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(tool->EditProperties());
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_FLOAT_EQ(tool->GetLabelDef().kern, 0.5f);
+  EXPECT_EQ(tool->LabelText(), "新标签");
+}
+
+TEST_F(LabelHosts, TheDefaultsPageStoresEachChangeAtOnce) {
+  ASSERT_TRUE(RunFrameCommand(26108));
+  CPropDfSheet* sheet = FindDefaultsSheet();
+  ASSERT_NE(sheet, nullptr);
+  CLineTypeLabelDefPage* page = sheet->LabelPage();
+  sheet->ActivatePage(page);
+  EXPECT_EQ(page->text(), "线型标签");
+  CLinetypeLabelPropCtrl& c = page->Control();
+  ASSERT_TRUE(c.exists());
+  EXPECT_FALSE(c.getdlgitem(1420)->isvisible());
+  EXPECT_FALSE(c.getdlgitem(1200)->isvisible());
+  c.setdlgitemtext(7224, "0.75");
+  EXPECT_TRUE(c.ApplyKern("0.75"));
+  zltlabelprops stored{};
+  app_->TransferLineTypeLabelDefaults(&stored, 1, view_);
+  EXPECT_FLOAT_EQ(stored.kern, 0.75f);
+  EXPECT_TRUE(view_->GetDocument()->modified());
+}
+
+TEST_F(LabelHosts, TheSelectionPageChangesTheSelectedLabels) {
+  labelled();
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  CLTLabelItemPropMgr nothing;
+  nothing.Set(view_, nullptr);
+  EXPECT_EQ(nothing.Prefix(), "");
+  ran_.clear();
+  nothing.SizeChanged(12.0f);
+  EXPECT_TRUE(runs("loggeom 'CHA ").empty());
+
+  s->SetKind(1);
+  s->SelectByText("(:,1..9)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* page = dynamic_cast<CLineTypeLabelPage*>(sheet->LabelPage());
+  ASSERT_NE(page, nullptr) << "the selection holds a label";
+  ASSERT_TRUE(sheet->HasPage(page));
+  sheet->ActivatePage(page);
+  EXPECT_EQ(sheet->activePageKind, 16);
+  ran_.clear();
+  const int before = sheet->changeCount;
+  ASSERT_TRUE(page->Control().ApplySize("12"));
+  const std::vector<std::string> sent = runs("loggeom 'CHA ");
+  ASSERT_EQ(sent.size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(sent[0].find(" LEVEL 0 TO  SIZE 3.048"), std::string::npos) << sent[0];
+  EXPECT_EQ(sheet->changeCount, before + 1);
+}
+
+}  // namespace

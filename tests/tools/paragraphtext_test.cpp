@@ -1,0 +1,243 @@
+// The paragraph text tool: the command's attribute part, and a text placed
+// from its dialog in a design view with its preview.
+#include <QTest>
+
+#include "tests/tools/toolsfixture.h"
+#include "tools/paragraphtext.h"
+#include "tools/paragraphtextdlg.h"
+
+namespace {
+
+ztextprops defaults() {
+  ztextprops d{};
+  std::snprintf(d.fontname, sizeof d.fontname, "%s", "Helvetica");
+  std::snprintf(d.fontfile, sizeof d.fontfile, "%s", "HELVET.FT");
+  d.size = 5.08f;
+  d.ali = 6;
+  d.scale = 1.0f;
+  d.dfclr = 1;
+  return d;
+}
+
+TEST(ParagraphTexts, TheAttributePartFollowsWhatIsSet) {
+  const ztextprops d = defaults();
+  ParagraphAttributes unset;
+  EXPECT_EQ(ParagraphFontSpec(unset, d, "", 1.0f),
+            " font `HELVET.FT` `Helvetica`  size  tsize  orient 0.00 expand 0.000 wscale 1.000 BOTTOM LEFT ");
+  ParagraphAttributes named;
+  named.fontname = "Arial";
+  named.size = 12.0f;
+  named.orient = 30.0f;
+  named.position = 4;
+  const std::string spec = ParagraphFontSpec(named, d, "", 1.0f);
+  EXPECT_EQ(spec.substr(0, 38), " font 'HELVET.FT' 'Arial' size 3.048 o") << spec;
+  EXPECT_NE(spec.find(" orient 30.000000 "), std::string::npos) << spec;
+  EXPECT_EQ(spec.substr(spec.size() - 8), " CENTER ") << spec;
+  // In an inch design the size is in inches; a typed rotation goes as typed.
+  const std::string inches = ParagraphFontSpec(named, d, "ANGLE(:1)+90", 25.4f);
+  EXPECT_NE(inches.find(" size 0.120 orient ANGLE(:1)+90 expand "), std::string::npos) << inches;
+  ParagraphAttributes styled;
+  styled.style = "TTF B";
+  EXPECT_EQ(ParagraphFontSpec(styled, d, "", 1.0f).substr(0, 32), " font 'TTF B' 'Helvetica' size  ");
+  // The colour only when it is not the default one.
+  ParagraphAttributes coloured = styled;
+  coloured.cyan = 1, coloured.magenta = 2, coloured.yellow = 3, coloured.black = 4;
+  coloured.usedefaultcolour = 1;
+  EXPECT_EQ(ParagraphFontSpec(coloured, d, "", 1.0f).find("cmyk"), std::string::npos);
+  coloured.usedefaultcolour = 0;
+  const std::string cmyk = ParagraphFontSpec(coloured, d, "", 1.0f);
+  EXPECT_EQ(cmyk.substr(cmyk.size() - 16), " cmyk 1 2 3 4 ''") << cmyk;
+
+  EXPECT_EQ(ParagraphTextCommand("a{nl}b", "COORD(1,2)", " font x"), "TEXT \"a{nl}b\" POSITION COORD(1,2) font x");
+  EXPECT_EQ(ParagraphTextCommand("say \"hi\"", "P", ""), "TEXT \"say \"\"hi\"\"\" POSITION P");
+  EXPECT_EQ(ParagraphTextCommand("", "P", " font x"), "");
+  EXPECT_EQ(ParagraphTextCommand("a", "", " font x"), "");
+
+  for (auto [value, message] : {std::pair{0.5f, 0u}, std::pair{800.0f, 0u}, std::pair{800.01f, 21711u},
+                                std::pair{0.0f, 21711u}, std::pair{-3.0f, 21711u}})
+    EXPECT_EQ(ParagraphSizeCheck(value), message) << value;
+  for (int code = 0; code <= 9; ++code) EXPECT_FALSE(ParagraphPositionWord(code).empty());
+  EXPECT_EQ(ParagraphPositionWord(12), " BOTTOM RIGHT ");
+}
+
+TEST(ParagraphTexts, DefaultsFillWhatIsLeftUnset) {
+  const ztextprops d = defaults();
+  const ParagraphAttributes start = ParagraphDefaults(d);
+  EXPECT_EQ(start.fontname, "Helvetica");
+  EXPECT_NEAR(start.size, 20.0f, 1e-4f);
+  EXPECT_EQ(start.expand, 0.0f);
+  EXPECT_EQ(start.usedefaultcolour, 1);
+  ParagraphAttributes unset;
+  const EffectiveTextAttributes e = EffectiveParagraph(unset, d);
+  EXPECT_EQ(e.style, "HELVET.FT");
+  EXPECT_NEAR(e.size, 5.08f, 1e-5f);
+  EXPECT_EQ(e.position, 6);
+  EXPECT_TRUE(e.usedefaultcolour);
+  ztextprops nostyle = d;
+  nostyle.fontfile[0] = '\0';
+  EXPECT_EQ(EffectiveParagraph(unset, nostyle).style, " ");
+}
+
+class ParagraphTool : public TrimToolsBase {
+ protected:
+  CParagraphTextTool* start() {
+    lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,60"});
+    EXPECT_TRUE(RunFrameCommand(25560));
+    auto* tool = dynamic_cast<CParagraphTextTool*>(current());
+    EXPECT_NE(tool, nullptr);
+    return tool;
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const std::string& r : runs("loggeom 'TEXT ")) out.push_back(r.substr(9));
+    return out;
+  }
+  static void type(CParagraphTextDlg* d, const std::string& text) {
+    d->setdlgitemtext(2241, text);
+    d->OnTextChanged();
+  }
+};
+
+TEST_F(ParagraphTool, TheFirstClickOpensTheDialogAndLaterOnesMoveThePreview) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->Step(), 0);
+  EXPECT_EQ(pane(0), "指出文本的位置");
+  EXPECT_EQ(tool->Dialog(), nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->text(), "段落文本");
+  EXPECT_TRUE(d->isvisible());
+  EXPECT_FALSE(d->getdlgitem(1004)->isvisible());
+  EXPECT_FALSE(d->getdlgitem(1198)->isvisible());
+  ASSERT_EQ(d->getdlgitem(7266) != nullptr, true);
+  EXPECT_EQ(d->getdlgitemtext(6035), "20.00");
+  EXPECT_NEAR(tool->Point().x, 30.0f, 1.0f);
+  EXPECT_NE(tool->PositionText(), "");
+
+  type(d, "a\r\nb");
+  EXPECT_EQ(tool->Text(), "a{nl}b");
+  EXPECT_EQ(tool->PreviewsBuilt(), 1);
+  // The same again builds nothing new.
+  tool->Preview(tool->Text());
+  EXPECT_EQ(tool->PreviewsBuilt(), 1);
+
+  clickat(60.0f, 40.0f);
+  EXPECT_EQ(tool->Dialog(), d) << "no second dialog";
+  EXPECT_NEAR(tool->Point().x, 60.0f, 1.0f);
+  EXPECT_EQ(tool->PreviewsBuilt(), 2);
+
+  // An emptied text keeps the old preview, and OK does nothing.
+  type(d, "");
+  EXPECT_EQ(tool->PreviewsBuilt(), 2);
+  EXPECT_EQ(tool->Text(), "a{nl}b");
+  ran_.clear();
+  d->onok();
+  EXPECT_EQ(tool->Dialog(), d);
+  EXPECT_TRUE(texts().empty());
+
+  type(d, "a\r\nb");
+  d->ApplyColourRow(0);
+  d->onok();
+  EXPECT_EQ(tool->Dialog(), nullptr);
+  EXPECT_EQ(view_->GetItemList(13, 0), nullptr);
+  const std::vector<std::string> texts = this->texts();
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  ASSERT_EQ(texts.size(), 1u) << all;
+  EXPECT_EQ(texts[0].rfind("TEXT \"a{nl}b\" POSITION ", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find(" font '"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("cmyk"), std::string::npos) << texts[0];
+  // Only the question for a layer of texts, once.
+  EXPECT_EQ(boxes_.size(), 1u);
+  // The design holds the text now.
+  int failed = 0;
+  EXPECT_GE(view_->EvaluateReal("NITEMS(TEXT)", &failed), 0.0f);
+  // The next click opens a fresh dialog.
+  clickat(20.0f, 20.0f);
+  ASSERT_NE(tool->Dialog(), nullptr);
+  EXPECT_EQ(tool->Text(), "");
+}
+
+TEST_F(ParagraphTool, SizesColoursStrokeFontsAndCancel) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  type(d, "Hi");
+  const uintptr_t edited = 6035 | (static_cast<uintptr_t>(qb::kNotifyComboEditUpdate) << 16);
+  d->oncommand(edited, 0);
+  EXPECT_TRUE(d->ApplySize("0.5"));
+  EXPECT_NEAR(tool->Attributes().size, 0.5f, 1e-6f);
+  d->oncommand(edited, 0);
+  boxes_.clear();
+  EXPECT_FALSE(d->ApplySize("800.01"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "尺寸是应该在1和800点之间");
+  EXPECT_NEAR(tool->Attributes().size, 0.5f, 1e-6f);
+  d->ApplySize("800");
+  EXPECT_NEAR(tool->Attributes().size, 800.0f, 1e-3f);
+
+  // A table colour goes into the command; the default row takes it out.
+  d->ApplyColourRow(3);
+  EXPECT_EQ(tool->Attributes().usedefaultcolour, 0);
+  EXPECT_NE(ParagraphFontSpec(tool->Attributes(), tool->ReadDefaults(), "", 1.0f).find(" cmyk "), std::string::npos);
+  EXPECT_NE(view_->GetPreviewColour(), tool->GetDefaultTextColour());
+  d->ApplyColourRow(0);
+  EXPECT_EQ(tool->Attributes().usedefaultcolour, 1);
+  EXPECT_EQ(view_->GetPreviewColour(), tool->GetDefaultTextColour()) << "the preview in the default text colour";
+  EXPECT_EQ(ParagraphFontSpec(tool->Attributes(), tool->ReadDefaults(), "", 1.0f).find("cmyk"), std::string::npos);
+
+  ParagraphAttributes stroke = tool->Attributes();
+  stroke.fontname = "Korvid Simplex";
+  stroke.size = 20.0f;
+  tool->CopyAttributes(stroke, "Hi", "");
+  tool->Preview("Hi");
+  EXPECT_EQ(tool->PreviewMode(), 1);
+  EXPECT_NE(view_->GetItemList(13, 0), nullptr);
+  stroke.fontname = "Arial";
+  tool->CopyAttributes(stroke, "Hi", "");
+  tool->Preview("Hi");
+  EXPECT_EQ(tool->PreviewMode(), 0);
+  tool->CopyAttributes(stroke = tool->Attributes(), "Hi", "");
+  stroke.fontname = "Korvid";
+  tool->CopyAttributes(stroke, "Hi", "");
+  tool->Preview("Hi");
+  ASSERT_NE(view_->GetItemList(13, 0), nullptr);
+
+  // Esc: the preview goes with the dialog, nothing is placed.
+  ran_.clear();
+  QTest::keyClick(d->widget(), Qt::Key_Escape);
+  EXPECT_EQ(tool->Dialog(), nullptr);
+  EXPECT_EQ(view_->GetItemList(13, 0), nullptr);
+  EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {
+  CParagraphTextTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->SetStep(5), 4);
+  EXPECT_EQ(tool->Step(), 0);
+  EXPECT_EQ(tool->SetStep(1), 0);
+  EXPECT_EQ(pane(0), "选择线来设定角度");
+  EXPECT_EQ(tool->SetStep(0), -1);
+  tool->StartMeasuring(2);
+  EXPECT_EQ(tool->Step(), 1);
+  tool->SetStep(0);
+  clickat(30.0f, 30.0f);
+  CParagraphTextDlg* d = tool->Dialog();
+  ASSERT_NE(d, nullptr);
+  type(d, "R");
+  tool->AcceptValueText("45+45");
+  EXPECT_EQ(d->getdlgitemtext(7266), "45+45");
+  EXPECT_NEAR(tool->Attributes().orient, 90.0f, 1e-4f);
+  ran_.clear();
+  d->onok();
+  const std::vector<std::string> texts = this->texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(" orient 45+45 expand "), std::string::npos) << texts[0];
+}
+
+}  // namespace

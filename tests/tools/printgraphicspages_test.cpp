@@ -1,0 +1,110 @@
+// The dynamic art and print area pages: refused values, the commands of
+// the selected panels and what nothing selected sends.
+#include "app/viewselection.h"
+#include "tests/tools/toolsfixture.h"
+#include "ui/common/util/formatting.h"
+#include "ui/props/printgraphicspages.h"
+
+namespace {
+
+class PrintPages : public ToolsTest {
+ protected:
+  CGuiPropSheet* opensheet(bool panel) {
+    for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 10,10 TO 0,10", "FROM 0,10 TO 0,0"})
+      draw(l);
+    if (panel) draw("PANEL SELECTION 1 2 3 4");
+    CViewSelection* s = view_->GetViewSelection();
+    s->Clear(false);
+    s->SetKind(1);
+    s->SelectByText("(:,1..9)", false);
+    EXPECT_TRUE(RunFrameCommand(26065));
+    ran_.clear();
+    return FindSelectionSheet();
+  }
+  std::vector<std::string> panels() { return runs("loggeom 'PANELUPD "); }
+};
+
+TEST_F(PrintPages, DynamicArtWithoutItsSectionsSendsNothing) {
+  CGuiPropSheet* sheet = opensheet(false);
+  ASSERT_NE(sheet, nullptr);
+  CDynamicArtPropPage page(sheet);
+  page.createmodeless(sheet);
+  EXPECT_EQ(PlaceHead(view_), "");
+  EXPECT_FALSE(page.ApplyOrientation(2));
+  EXPECT_FALSE(page.ApplyImageFile("/tmp/x.png"));
+  EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
+  // Instances beyond the integer range give the number shown before back.
+  zseldynartprops cache;
+  cache.same[14] = 1;
+  cache.instances = 4;
+  page.SetProperties(&cache);
+  EXPECT_EQ(page.getdlgitemtext(2438), "4");
+  page.setdlgitemtext(2438, "99999999999");
+  EXPECT_FALSE(page.ApplyInstances("99999999999"));
+  EXPECT_EQ(page.getdlgitemtext(2438), "4");
+  EXPECT_FALSE(page.ApplyInstances("4")) << "unchanged";
+  page.destroywindow();
+}
+
+TEST_F(PrintPages, PanelChangesAreOneCommandEach) {
+  CGuiPropSheet* sheet = opensheet(true);
+  ASSERT_NE(sheet, nullptr);
+  const std::string head = PanelHead(view_);
+  ASSERT_EQ(head.rfind("PANELUPD ", 0), 0u) << "the panel section is selected";
+  CPrintAreaPropPage page(sheet);
+  page.createmodeless(sheet);
+
+  boxes_.clear();
+  EXPECT_FALSE(page.ApplyRotation("-360"));
+  EXPECT_EQ(sheet->valuesAccepted, 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "旋转角度应该是在-360和360之间");
+  EXPECT_TRUE(page.ApplyRotation("360"));
+  EXPECT_EQ(sheet->valuesAccepted, 1);
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" ORIENT  360.000"), std::string::npos) << panels()[0];
+
+  ran_.clear();
+  EXPECT_FALSE(page.ApplyStrokeWidth("0"));
+  page.usesizefactor = false;
+  EXPECT_TRUE(page.ApplyStrokeWidth("144"));
+  ASSERT_EQ(panels().size(), 1u);
+  // 144 points are 50.8 millimetres.
+  EXPECT_EQ(SizeText(view_, 50.8f, false), FormatValue(50.8f, 'D', 5));
+  EXPECT_NE(panels()[0].find(" SWIDTH  50.8"), std::string::npos) << panels()[0];
+  EXPECT_NEAR(page.Cache().strokewidth, 50.8f, 1e-3f);
+
+  ran_.clear();
+  auto* sides = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(2460));
+  ASSERT_NE(sides, nullptr);
+  int right = -1;
+  for (int i = 0; i < sides->getcount(); ++i)
+    if (sides->getlbtext(i) == "右") right = i;
+  ASSERT_GE(right, 0);
+  EXPECT_TRUE(page.ApplySide(right));
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" WSIDE 1 "), std::string::npos) << panels()[0];
+  EXPECT_FALSE(page.ApplySide(right)) << "the side it has";
+
+  ran_.clear();
+  page.setdlgitemtext(2437, "second");
+  EXPECT_TRUE(page.ApplyLine2(true));
+  EXPECT_STREQ(page.Cache().text2, "second");
+  EXPECT_TRUE(page.ApplyLine2(false));
+  ASSERT_EQ(panels().size(), 2u);
+  EXPECT_NE(panels()[1].find(" DESC ''"), std::string::npos) << panels()[1];
+  EXPECT_STREQ(page.Cache().text2, "");
+
+  // An arrow on a panel without a head size takes the default one.
+  ran_.clear();
+  page.setdlgitemtext(1230, "");
+  EXPECT_TRUE(page.ApplyArrow(true));
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" HEADSIZE 12.70"), std::string::npos) << panels()[0];
+  EXPECT_NE(panels()[0].find(" HEADTYPE 0 SWIDTH "), std::string::npos) << panels()[0];
+  EXPECT_TRUE(page.ApplyMainPanel(true));
+  EXPECT_NE(panels().back().find(" CP 1 "), std::string::npos);
+  page.destroywindow();
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The special rule's manufacturing page in the defaults and the base
+// kinds the special-rule pages offer.
+#include "defaults/catalogue/specialrules.h"
+#include "tests/tools/toolsfixture.h"
+#include "ui/props/hatchvalues.h"
+#include "ui/props/specialrulepages.h"
+#include "ui/props/specialrules.h"
+
+namespace {
+
+TEST(SpecialRuleKinds, WhichKindsHaveParameters) {
+  for (int kind : {0, 1, 2, 8, 9, 15, 16, 92, 93, 94, 96, 207, 208, 209, 210, 218, 223, 224})
+    EXPECT_FALSE(HasAttributeParameters(kind)) << kind;
+  for (int kind : {3, 4, 5, 6, 7, 251, 256, -1, -2, -8, -13, -14, 300}) EXPECT_TRUE(HasAttributeParameters(kind)) << kind;
+  struct row {
+    const char* text;
+    uint32_t message;
+    int pointage;
+  } rows[] = {{"1.5", 0, 255}, {"2", 0, 2}, {"250", 0, 250}, {"251", 21873, 0}, {"-1", 21873, 0},
+              {"2.5", 21961, 0}, {"", 21961, 0}, {"x", 21961, 0}};
+  for (const row& r : rows) {
+    int p = 0;
+    EXPECT_EQ(ReadPointageText(r.text, &p), r.message) << r.text;
+    if (r.message == 0) EXPECT_EQ(p, r.pointage) << r.text;
+  }
+}
+
+TEST(SpecialRuleKinds, LengthAdjustmentsInTheDisplayUnits) {
+  EXPECT_EQ(ConvertLengthAdjust("0", 25.4f, true), "0");
+  EXPECT_EQ(ConvertLengthAdjust("0", 25.4f, false), "0");
+  EXPECT_EQ(ConvertLengthAdjust("TABLE(L,0,25.4,50.8,2.54,5.08)", 1.0f, true), "TABLE(L,0,25.4,50.8,2.54,5.08)");
+  const std::string shown = ConvertLengthAdjust("TABLE(L,0,25.4,50.8,2.54,5.08)", 25.4f, true);
+  EXPECT_EQ(shown, "TABLE(L,0,1,2,0.1,0.2)");
+  EXPECT_EQ(ConvertLengthAdjust(shown, 25.4f, false), "TABLE(L,0,25.4,50.8,2.54,5.08)");
+  EXPECT_EQ(ConvertLengthAdjust("2*L", 25.4f, true), "2*L");
+}
+
+class SpecialRuleMfg : public ToolsTest {
+ protected:
+  CSpecialRuleTable table_{nullptr, ""};
+};
+
+TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", -2));
+  item->At<CDefaultContainer>(0)->SetNumber("RuleCost", 0.05);
+  item->At<CDefaultContainer>(0)->SetText("LengthAdjust", "0");
+  item->At<CDefaultContainer>(1)->SetNumber("Type", 1);
+  item->At<CDefaultContainer>(1)->SetNumber("Slot", 0);
+  CSpecialRuleManufacturingPage page(item.get(), true);
+  ASSERT_TRUE(page.createmodeless(nullptr));
+  auto* kinds = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(4974));
+  ASSERT_NE(kinds, nullptr);
+  EXPECT_EQ(kinds->getcount(), 42);
+  EXPECT_EQ(kinds->getlbtext(kinds->getcursel()), "波形");
+  EXPECT_EQ(page.getdlgitemtext(5200), "嵌线成本/米:");
+  EXPECT_EQ(page.getdlgitemtext(4972), "50.000");
+  // A slot of no width loads as drawn by its pointage.
+  EXPECT_EQ(page.Representation(), 0);
+  EXPECT_FALSE(page.getdlgitem(5050)->isenabled());
+  ASSERT_TRUE(page.StoreToItem());
+  EXPECT_EQ(item->At<CDefaultContainer>(1)->GetInt("Type"), 0);
+  EXPECT_NEAR(item->At<CDefaultContainer>(0)->GetFloat("RuleCost"), 0.05f, 1e-6f);
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("LengthAdjust"), "0");
+  // The slot proposed for "槽口", and "设计" stored as 2.
+  page.checkdlgbutton(5053, qb::kUnchecked);
+  page.checkdlgbutton(4976, qb::kChecked);
+  page.oncommand(4976 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(page.getdlgitemtext(5050), "0.711");
+  EXPECT_TRUE(page.getdlgitem(5050)->isenabled());
+  page.checkdlgbutton(4976, qb::kUnchecked);
+  page.checkdlgbutton(4975, qb::kChecked);
+  ASSERT_TRUE(page.StoreToItem());
+  EXPECT_EQ(item->At<CDefaultContainer>(1)->GetInt("Type"), 2);
+  // A refused pointage stores nothing.
+  page.setdlgitemtext(5051, "251");
+  page.setdlgitemtext(4973, "changed");
+  boxes_.clear();
+  EXPECT_FALSE(page.StoreToItem());
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("RuleLabel"), "");
+  page.destroywindow();
+}
+
+TEST_F(SpecialRuleMfg, TheRotaryRuleDialogOffersOnlyRotaryRules) {
+  CRotaryRuleDlg dlg(1, "C");
+  dlg.loadtable = false;
+  auto& table = static_cast<CSpecialRuleTable&>(dlg.Table());
+  for (auto [name, rotary] : {std::pair{"A", 0}, std::pair{"B", 1}, std::pair{"C", 1}}) {
+    CTableData* row = table.AddRow(name);
+    ASSERT_NE(row, nullptr);
+    row->At<CDefaultContainer>(0)->SetNumber("Rotary", rotary);
+  }
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto* list = dynamic_cast<qb::desk::ListBox*>(d.getdlgitem(2914));
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return qb::kAnswerCancel;
+    EXPECT_EQ(d.text(), "选择旋转嵌线");
+    EXPECT_EQ(list->getcount(), 2);
+    EXPECT_EQ(list->getcursel(), 1) << "the current rule is chosen";
+    list->setcursel(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_EQ(dlg.domodal(nullptr), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(dlg.name, "B");
+}
+
+TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 5));
+  CSpecialRulePages pages(item.get());
+  ASSERT_NE(pages.Parameters(), nullptr) << "cut and crease has parameters";
+  ASSERT_TRUE(pages.Manufacturing().createmodeless(nullptr));
+  auto* kinds = dynamic_cast<qb::desk::ComboBox*>(pages.Manufacturing().getdlgitem(4974));
+  ASSERT_NE(kinds, nullptr);
+  auto choose = [&](int kind) {
+    SelectBaseKind(*kinds, kind);
+    pages.Manufacturing().oncommand(4974 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
+  };
+  choose(1);
+  EXPECT_EQ(item->GetInt("Type"), 1);
+  EXPECT_EQ(pages.Parameters(), nullptr) << "a cut has none";
+  choose(-2);
+  ASSERT_NE(pages.Parameters(), nullptr);
+  ASSERT_TRUE(pages.Parameters()->createmodeless(nullptr));
+  ASSERT_NE(pages.Parameters()->GetEditor(), nullptr);
+  EXPECT_EQ(pages.Parameters()->GetEditor()->Code(), -2) << "the wave's editor";
+  EXPECT_NE(pages.Parameters()->Panel(), nullptr);
+  EXPECT_FALSE(pages.Parameters()->getdlgitem(5590)->isvisible());
+  pages.Manufacturing().destroywindow();
+}
+
+}  // namespace

@@ -1,0 +1,537 @@
+#include "tools/ltlabelprops.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "app/plothint.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "iface/selections.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "tools/dfpagebits.h"
+#include "tools/dimdefaults.h"
+#include "tools/textcommands.h"
+#include "ui/common/util/evaluation.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/texthelpers.h"
+#include "ui/props/guipropsheet.h"
+#include "ui/props/propdefaultspage.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+constexpr uint32_t kFont = 7219, kSize = 7220, kColour = 7221, kBold = 7222, kItalic = 7223, kKern = 7224,
+                   kScale = 7225, kRotation = 7232, kArrowType = 7228, kArrowWidth = 7229, kArrowSize = 7230,
+                   kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457;
+constexpr int kLabelClass = 906;
+
+using dfpagebits::combo;
+
+std::string fixed(float value, int places) { return FormatValue(value, 68, places); }
+
+std::string field(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
+
+void put(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", qb::fromutf8(text).c_str()); }
+
+void selecttext(qb::desk::Dialog* d, uint32_t id) {
+  qb::desk::Window* w = d->getdlgitem(id);
+  if (w == nullptr) return;
+  w->setfocus();
+  if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parts
+
+std::string LtLabelSizePart(float hundredths, float unitsperinch) {
+  return " SIZE " + fixed(unitsperinch * hundredths / 100.0f, 3);
+}
+
+std::string LtLabelArrowWidthPart(float points, float unitsperinch) {
+  return " SWIDTH " + fixed(unitsperinch * points / 72.0f, 5);
+}
+
+std::string LtLabelFontPart(const std::string& name, const std::string& workspace) {
+  if (workspace.empty()) return " FONT `" + name + "`";
+  return " FONT `" + workspace + "` `" + name + "`";
+}
+
+std::string LtLabelColourPart(int c, int m, int y, int k, bool usedefault) {
+  if (usedefault) return " cmyk 0 0 0 0 \"-\"";
+  char text[64];
+  std::snprintf(text, sizeof text, " cmyk %d %d %d %d", c, m, y, k);
+  return text;
+}
+
+// ---------------------------------------------------------------- managers
+
+float CLinetypeLabelPropMgr::Evaluate(const std::string& text, int* error) {
+  return EvalRealExpr(nullptr, nullptr, text, error);
+}
+
+void CLinetypeLabelPropPageMgr::Changed() {
+  if (page_ == nullptr) return;
+  page_->MarkModified(true);
+  page_->StoreSettings();
+}
+
+void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabelprops& record) {
+  zltlabelprops copy = record;
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&copy, 0, view_);
+  if (destination_ != nullptr) *destination_ = record;
+}
+
+float CLTLabelItemPropMgr::Evaluate(const std::string& text, int* error) {
+  if (view_ != nullptr) return view_->EvaluateReal(text, error);
+  return EvalRealExpr(nullptr, nullptr, text, error);
+}
+
+void CLTLabelItemPropMgr::StoreDefaults(const zltlabelprops& record) {
+  zltlabelprops copy = record;
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&copy, 0, view_);
+}
+
+std::string CLTLabelItemPropMgr::Prefix() {
+  if (view_ == nullptr || view_->GetViewSelection()->IsEmpty()) return std::string();
+  char text[kSecClassSelText + 1] = {};
+  const int length =
+      igetSecClassSelText(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record(), kLabelClass, text);
+  clearmsg();
+  if (length <= 0 || text[0] == '\0') return std::string();
+  return "CHA " + qb::toutf8(text) + " LEVEL 0 TO ";
+}
+
+bool CLTLabelItemPropMgr::Apply(const std::string& part, bool keepselection, bool recolor, bool refresh) {
+  const std::string prefix = Prefix();
+  if (prefix.empty()) return false;
+  CGeometryMgr* g = view_->GetGeometryMgr();
+  if (g == nullptr) return false;
+  CKMPlotHint hint(view_);
+  g->BeginUndo(&hint);
+  const bool ok = g->LogCommandChecked(&hint, prefix + part);
+  if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  if (recolor) g->RunCommand("recolor");
+  if (keepselection) {
+    CViewSelection* selection = view_->GetViewSelection();
+    view_->SetSelectionFlag(0);
+    idel_extend_sel(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord());
+    if (!selection->IsEmpty()) iadd_extend_sel(view_->GetZDoc(), view_->GetZView(), hint.GetHintRecord(), selection->Record());
+    clearmsg();
+  }
+  if (refresh) view_->RebuildPalette(0);
+  g->EndUndo(&hint);
+  return ok;
+}
+
+void CLTLabelItemPropMgr::KernChanged(float v) { Apply(" expand " + fixed(v, 3), false, false, false); }
+void CLTLabelItemPropMgr::ScaleChanged(float v) { Apply(" wscale " + fixed(v, 3), false, false, false); }
+void CLTLabelItemPropMgr::ColourChanged(int c, int m, int y, int k, int usedefault) {
+  Apply(LtLabelColourPart(c, m, y, k, usedefault != 0), true, false, true);
+}
+void CLTLabelItemPropMgr::StyleChanged(int bold, int italic) {
+  Apply(" FONT `" + TrueTypeStyle(bold != 0, italic != 0) + "`", false, true, false);
+}
+void CLTLabelItemPropMgr::SizeChanged(float v) {
+  const float scale = view_ != nullptr && view_->GetUnitScale() > 0.0f ? view_->GetUnitScale() : 1.0f;
+  Apply(LtLabelSizePart(v, 25.4f / scale), false, false, false);
+}
+void CLTLabelItemPropMgr::FontChanged(const std::string& name, const std::string& workspace) {
+  Apply(LtLabelFontPart(name, workspace), false, false, false);
+}
+void CLTLabelItemPropMgr::TextChanged(const std::string& text) {
+  Apply(" TEXT " + QuoteText(text, '"'), false, false, false);
+}
+void CLTLabelItemPropMgr::RotationChanged(float v) { Apply(" ORIENT " + FormatLengthForUnits(v, -1), false, false, false); }
+void CLTLabelItemPropMgr::ArrowTypeChanged(int i) { Apply(" HEADTYPE " + std::to_string(i), false, false, false); }
+void CLTLabelItemPropMgr::ArrowSizeChanged(int i) { Apply(" HEADSIZE " + std::to_string(i + 1), false, false, false); }
+void CLTLabelItemPropMgr::ArrowWidthChanged(float w) {
+  const float scale = view_ != nullptr && view_->GetUnitScale() > 0.0f ? view_->GetUnitScale() : 1.0f;
+  Apply(LtLabelArrowWidthPart(w, 25.4f / scale), false, false, false);
+}
+
+// ---------------------------------------------------------------- control
+
+bool CLinetypeLabelPropCtrl::oninitdialog() {
+  dfpagebits::fillfontfamilies(combo(this, kFont));
+  if (qb::desk::ComboBox* sizes = combo(this, kSize)) {
+    FillTextSizeCombo(*sizes);
+    dfpagebits::selectortype(sizes, fixed(size_, 2), false);
+  }
+  if (qb::desk::ComboBox* colours = combo(this, kColour)) {
+    colours->addstring("默认颜色");
+    for (int i = 0; i < kColourTableSize; ++i) {
+      const int* c = ColourTableEntry(i);
+      char text[48];
+      std::snprintf(text, sizeof text, "%d %d %d %d", c[0], c[1], c[2], c[3]);
+      colours->addstring(text);
+    }
+    colours->addstring("CMYK 颜色...");
+  }
+  if (qb::desk::ComboBox* presets = combo(this, kRotation))
+    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
+  if (qb::desk::ComboBox* types = combo(this, kArrowType))
+    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
+  if (qb::desk::ComboBox* sizes = combo(this, kArrowSize))
+    for (int i = 0; i < 7; ++i) sizes->addstring(std::to_string(i));
+  setdlgitemtext(kKern, fixed(kern_, 2));
+  setdlgitemtext(kScale, fixed(scale_, 2));
+  setdlgitemtext(kRotation, fixed(rotation_, 2));
+  setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
+  setdlgitemtext(kText, TextFromNl(text_));
+  showcolour();
+  return true;
+}
+
+void CLinetypeLabelPropCtrl::showcolour() {
+  qb::desk::ComboBox* colours = combo(this, kColour);
+  if (colours == nullptr) return;
+  if (usedefaultcolour_ != 0) {
+    colours->setcursel(0);
+    return;
+  }
+  int row = -1;
+  for (int i = 0; i < kColourTableSize && row < 0; ++i) {
+    const int* c = ColourTableEntry(i);
+    if (std::memcmp(c, cmyk_, sizeof cmyk_) == 0) row = i + 1;
+  }
+  for (int i = 0; i < 4; ++i) custom_[i] = cmyk_[i];
+  colours->setcursel(row);
+}
+
+void CLinetypeLabelPropCtrl::showstyle(bool enabled) {
+  for (auto [id, on] : {std::pair{kBold, bold_}, std::pair{kItalic, italic_}})
+    if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(id))) {
+      b->setcheck(on != 0 && enabled ? qb::kChecked : qb::kUnchecked);
+      b->enablewindow(enabled);
+    }
+}
+
+std::string CLinetypeLabelPropCtrl::workspacetext() const {
+  if (tablefont_) return tableworkspace_;
+  return TrueTypeStyle(bold_ != 0, italic_ != 0);
+}
+
+bool CLinetypeLabelPropCtrl::evaluate(const std::string& text, float* value) {
+  int failed = 0;
+  if (manager_ != nullptr) *value = manager_->Evaluate(text, &failed);
+  else if (view_ != nullptr) *value = view_->EvaluateReal(text, &failed);
+  else *value = EvalRealExpr(nullptr, nullptr, text, &failed);
+  clearmsg();
+  return failed == 0;
+}
+
+bool CLinetypeLabelPropCtrl::checked(uint32_t id, const std::string& text, float low, float high, uint32_t message,
+                                     float* value) {
+  if (!evaluate(text, value)) {
+    selecttext(this, id);
+    return false;
+  }
+  if (*value < low || *value > high) {
+    ShowAppMessageBoxById(message, qb::kBoxOk | qb::kBoxIconWarning, handle());
+    selecttext(this, id);
+    return false;
+  }
+  return true;
+}
+
+bool CLinetypeLabelPropCtrl::ApplySize(const std::string& text) {
+  if (text.empty()) return true;
+  float v = 0.0f;
+  if (!evaluate(text, &v)) {
+    ShowAppMessageBox(res(21466), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    selecttext(this, kSize);
+    return false;
+  }
+  if (!(v > 0.0f) || v > 800.0f) {
+    ShowAppMessageBoxById(21711, qb::kBoxOk | qb::kBoxIconWarning, handle());
+    selecttext(this, kSize);
+    return false;
+  }
+  size_ = v;
+  if (manager_ != nullptr) manager_->SizeChanged(v);
+  return true;
+}
+
+bool CLinetypeLabelPropCtrl::ApplyKern(const std::string& text) {
+  float v = 0.0f;
+  if (!checked(kKern, text, -1.0f, 1.0f, 21869, &v)) return false;
+  kern_ = v;
+  if (manager_ != nullptr) manager_->KernChanged(v);
+  return true;
+}
+
+bool CLinetypeLabelPropCtrl::ApplyScale(const std::string& text) {
+  float v = 0.0f;
+  if (!checked(kScale, text, 0.0f, 1e12f, 22325, &v)) return false;
+  scale_ = v;
+  if (manager_ != nullptr) manager_->ScaleChanged(v);
+  return true;
+}
+
+bool CLinetypeLabelPropCtrl::ApplyRotation(const std::string& text) {
+  float v = 0.0f;
+  if (!checked(kRotation, text, -360.0f, 360.0f, 21877, &v)) return false;
+  rotation_ = v;
+  if (manager_ != nullptr) manager_->RotationChanged(v);
+  return true;
+}
+
+bool CLinetypeLabelPropCtrl::ApplyArrowWidth(const std::string& text) {
+  float v = 0.0f;
+  if (!evaluate(text, &v)) return false;
+  if (manager_ != nullptr) manager_->ArrowWidthChanged(v);
+  return true;
+}
+
+bool CLinetypeLabelPropCtrl::ApplyText(const std::string& edittext) {
+  if (!TextLengthFits(edittext, 3000)) {
+    if (!edittext.empty()) {
+      ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
+      selecttext(this, kText);
+    }
+    return false;
+  }
+  text_ = TextWithNl(edittext);
+  if (manager_ != nullptr) manager_->TextChanged(text_);
+  return true;
+}
+
+void CLinetypeLabelPropCtrl::ApplyColourRow(int row) {
+  int index = -1;
+  const ColourRow kind = ClassifyColourRow(row, true, &index);
+  if (kind == ColourRow::kNone) return;
+  int c[4] = {-1, -1, -1, -1};
+  if (kind == ColourRow::kTable) std::memcpy(c, ColourTableEntry(index), sizeof c);
+  else if (kind == ColourRow::kCustom) std::memcpy(c, custom_, sizeof c);
+  const int usedefault = kind == ColourRow::kDefault ? 1 : 0;
+  usedefaultcolour_ = usedefault;
+  if (qb::desk::ComboBox* colours = combo(this, kColour); colours != nullptr && colours->getcursel() != row)
+    colours->setcursel(row);
+  // A pick of the colour it already has tells nobody.
+  if (std::memcmp(c, cmyk_, sizeof c) == 0) return;
+  std::memcpy(cmyk_, c, sizeof c);
+  if (manager_ != nullptr) manager_->ColourChanged(c[0], c[1], c[2], c[3], usedefault);
+}
+
+void CLinetypeLabelPropCtrl::ApplyFont(int index) {
+  qb::desk::ComboBox* fonts = combo(this, kFont);
+  if (fonts == nullptr || index < 0) return;
+  // The system's fonts are TrueType families with every face.
+  tablefont_ = false;
+  showstyle(true);
+  fontname_ = fonts->getlbtext(index);
+  if (manager_ != nullptr) manager_->FontChanged(fontname_, workspacetext());
+}
+
+void CLinetypeLabelPropCtrl::ToggleStyle(bool bold) {
+  int& flag = bold ? bold_ : italic_;
+  flag = flag != 0 ? 0 : 1;
+  if (auto* b = dynamic_cast<qb::desk::Button*>(getdlgitem(bold ? kBold : kItalic)))
+    b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+  if (manager_ != nullptr) manager_->StyleChanged(bold_, italic_);
+}
+
+void CLinetypeLabelPropCtrl::SetText(const std::string& text) {
+  text_ = text;
+  if (exists()) setdlgitemtext(kText, TextFromNl(text));
+}
+
+std::string CLinetypeLabelPropCtrl::GetText() {
+  if (exists()) {
+    const std::string typed = getdlgitemtext(kText);
+    if (TextLengthFits(typed, 3000) || typed.empty()) text_ = TextWithNl(typed);
+  }
+  return text_;
+}
+
+void CLinetypeLabelPropCtrl::ShowTextEdit(bool show) {
+  for (uint32_t id : {kText, kTextLabel})
+    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CLinetypeLabelPropCtrl::ShowUpdateDefaults(bool show) {
+  if (qb::desk::Window* w = getdlgitem(kUpdate)) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
+}
+
+void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
+  fontname_ = field(r.fontname, sizeof r.fontname);
+  const std::string ws = field(r.fontfile, sizeof r.fontfile);
+  const bool truetype = ws == "TTF R" || ws == "TTF B" || ws == "TTF I" || ws == "TTF BI";
+  tablefont_ = !truetype;
+  tableworkspace_ = truetype ? std::string() : ws;
+  bold_ = truetype && (ws == "TTF B" || ws == "TTF BI") ? 1 : 0;
+  italic_ = truetype && (ws == "TTF I" || ws == "TTF BI") ? 1 : 0;
+  size_ = r.size / 0.254f;
+  usedefaultcolour_ = r.dfclr != 0 ? 1 : 0;
+  for (int i = 0; i < 4; ++i) cmyk_[i] = usedefaultcolour_ != 0 ? -1 : r.clr[i];
+  rotation_ = r.rot, kern_ = r.kern, scale_ = r.scale;
+  arrowtype_ = r.artype;
+  arrowsize_ = r.arsize - 1;
+  const float lf = lengthFactor > 0.0f ? lengthFactor : 1.0f;
+  arrowwidth_ = r.arthck / lf;
+  withextension_ = r.withex;
+  extensionlength_ = r.extlen / lf;
+  border_ = r.border, fill_ = r.usefil;
+  for (int i = 0; i < 4; ++i) fillcmyk_[i] = r.cfill[i];
+  if (!exists()) return;
+  if (qb::desk::ComboBox* fonts = combo(this, kFont); fonts != nullptr && !fontname_.empty()) {
+    dfpagebits::selectortype(fonts, fontname_, true);
+    if (fonts->getcursel() < 0 && fonts->getcount() > 0) fonts->setcursel(0);
+  }
+  showstyle(truetype);
+  dfpagebits::selectortype(combo(this, kSize), fixed(size_, 2), false);
+  showcolour();
+  setdlgitemtext(kRotation, fixed(rotation_, 2));
+  setdlgitemtext(kKern, fixed(kern_, 2));
+  setdlgitemtext(kScale, fixed(scale_, 2));
+  if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(arrowtype_);
+  if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(arrowsize_);
+  setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
+  checkdlgbutton(kBorder, border_ != 0 ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(kFill, fill_ != 0 ? qb::kChecked : qb::kUnchecked);
+}
+
+void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
+  if (exists()) {
+    if (qb::desk::ComboBox* fonts = combo(this, kFont); fonts != nullptr && fonts->getcursel() >= 0)
+      fontname_ = fonts->getlbtext(fonts->getcursel());
+    float v = 0.0f;
+    const std::string sizetext = getdlgitemtext(kSize);
+    if (!sizetext.empty() && evaluate(sizetext, &v) && v > 0.0f && v <= 800.0f) size_ = v;
+    if (evaluate(getdlgitemtext(kRotation), &v)) rotation_ = v;
+    if (evaluate(getdlgitemtext(kScale), &v)) scale_ = v;
+    if (evaluate(getdlgitemtext(kKern), &v)) kern_ = v;
+    if (evaluate(getdlgitemtext(kArrowWidth), &v)) arrowwidth_ = v;
+    if (qb::desk::ComboBox* types = combo(this, kArrowType); types != nullptr && types->getcursel() >= 0)
+      arrowtype_ = types->getcursel();
+    if (qb::desk::ComboBox* sizes = combo(this, kArrowSize); sizes != nullptr && sizes->getcursel() >= 0)
+      arrowsize_ = sizes->getcursel();
+  }
+  put(r->fontname, sizeof r->fontname, fontname_);
+  std::string ws = workspacetext();
+  if (tablefont_ && ws.empty()) ws = LookupFontWorkspace(fontname_, nullptr);
+  put(r->fontfile, sizeof r->fontfile, ws);
+  r->size = size_ * 0.254f;
+  r->dfclr = static_cast<uint8_t>(usedefaultcolour_ != 0 ? 1 : 0);
+  for (int i = 0; i < 4; ++i) r->clr[i] = usedefaultcolour_ != 0 ? -1 : cmyk_[i];
+  r->rot = rotation_, r->scale = scale_, r->kern = kern_;
+  r->artype = arrowtype_;
+  r->arthck = arrowwidth_ * lengthFactor;
+  r->arsize = arrowsize_ + 1;
+  r->withex = static_cast<uint8_t>(withextension_ != 0 ? 1 : 0);
+  r->extlen = extensionlength_ * lengthFactor;
+  r->border = static_cast<uint8_t>(border_ != 0 ? 1 : 0);
+  r->usefil = static_cast<uint8_t>(fill_ != 0 ? 1 : 0);
+  for (int i = 0; i < 4; ++i) r->cfill[i] = fillcmyk_[i];
+}
+
+void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
+  static const zselltlabelprops none{};
+  const zselltlabelprops& r = p != nullptr ? *p : none;
+  if (!exists()) return;
+  qb::desk::ComboBox* fonts = combo(this, kFont);
+  if (r.same[0] != 0) {
+    fontname_ = field(r.fontname, sizeof r.fontname);
+    dfpagebits::selectortype(fonts, fontname_, true);
+  } else if (fonts != nullptr) {
+    fonts->setcursel(-1);
+  }
+  if (r.same[1] != 0) {
+    const std::string ws = field(r.workspace, sizeof r.workspace);
+    const bool truetype = ws == "TTF R" || ws == "TTF B" || ws == "TTF I" || ws == "TTF BI";
+    bold_ = truetype && (ws == "TTF B" || ws == "TTF BI") ? 1 : 0;
+    italic_ = truetype && (ws == "TTF I" || ws == "TTF BI") ? 1 : 0;
+    showstyle(truetype);
+  } else {
+    bold_ = italic_ = 0;
+    showstyle(false);
+  }
+  const float sf = sizeFactor > 0.0f ? sizeFactor : 1.0f;
+  const float lf = lengthFactor > 0.0f ? lengthFactor : 1.0f;
+  if (r.same[2] != 0) dfpagebits::selectortype(combo(this, kSize), fixed(r.size * 100.0f / sf, 2), false);
+  else if (qb::desk::ComboBox* sizes = combo(this, kSize)) {
+    sizes->setcursel(-1);
+    sizes->settext(std::string());
+  }
+  if (r.same[7] != 0) {
+    usedefaultcolour_ = r.usedefaultcolour;
+    for (int i = 0; i < 4; ++i) cmyk_[i] = r.cmyk[i];
+    showcolour();
+  } else if (qb::desk::ComboBox* colours = combo(this, kColour)) {
+    colours->setcursel(-1);
+  }
+  setdlgitemtext(kRotation, r.same[3] != 0 ? fixed(r.rotation, 2) : std::string());
+  setdlgitemtext(kKern, r.same[4] != 0 ? fixed(r.kern, 2) : std::string());
+  setdlgitemtext(kScale, r.same[5] != 0 ? fixed(r.scale, 2) : std::string());
+  if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(r.same[8] != 0 ? r.arrowtype : -1);
+  if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(r.same[9] != 0 ? r.arrowsize - 1 : -1);
+  setdlgitemtext(kArrowWidth, r.same[10] != 0 ? fixed(r.arrowwidth * 72.0f / sf / lf, 2) : std::string());
+  checkdlgbutton(kBorder, r.same[13] != 0 && r.border != 0 ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(kFill, r.same[14] != 0 && r.fill != 0 ? qb::kChecked : qb::kUnchecked);
+  if (r.same[6] != 0) SetText(std::string(r.text, strnlen(r.text, sizeof r.text)));
+}
+
+bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  qb::desk::ComboBox* box = combo(this, id);
+  const int selected = box != nullptr ? box->getcursel() : -1;
+  switch (id) {
+    case kFont:
+      if (code == qb::kNotifyComboSelChange) return ApplyFont(selected), true;
+      break;
+    case kBold:
+    case kItalic:
+      if (code == qb::kNotifyButtonClicked) return ToggleStyle(id == kBold), true;
+      break;
+    case kSize:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplySize(box->getlbtext(selected)), true;
+      if (code == qb::kNotifyComboKillFocus) return ApplySize(getdlgitemtext(kSize)), true;
+      break;
+    case kKern:
+      if (code == qb::kNotifyEditKillFocus) return ApplyKern(getdlgitemtext(kKern)), true;
+      break;
+    case kScale:
+      if (code == qb::kNotifyEditKillFocus) return ApplyScale(getdlgitemtext(kScale)), true;
+      break;
+    case kRotation:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyRotation(box->getlbtext(selected)), true;
+      if (code == qb::kNotifyComboKillFocus) return ApplyRotation(getdlgitemtext(kRotation)), true;
+      break;
+    case kArrowType:
+    case kArrowSize:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        if (id == kArrowType) {
+          arrowtype_ = selected;
+          if (manager_ != nullptr) manager_->ArrowTypeChanged(selected);
+        } else {
+          arrowsize_ = selected;
+          if (manager_ != nullptr) manager_->ArrowSizeChanged(selected);
+        }
+        return true;
+      }
+      break;
+    case kArrowWidth:
+      if (code == qb::kNotifyEditKillFocus) return ApplyArrowWidth(getdlgitemtext(kArrowWidth)), true;
+      break;
+    case kText:
+      if (code == qb::kNotifyEditKillFocus) return ApplyText(getdlgitemtext(kText)), true;
+      break;
+    case kColour:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyColourRow(selected), true;
+      break;
+    default: break;
+  }
+  return qb::desk::Dialog::oncommand(wparam, lparam);
+}

@@ -1,0 +1,182 @@
+// The properties of a line-type label in one control, embedded by the
+// defaults page, the selection page and the label tool's dialog. The
+// control does not know what a change means: it tells its manager, and
+// each host installs its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/model/propdefaults.h"
+#include "platform/qt/dialog.h"
+
+class CCadView;
+class CKMView;
+class CGuiPropSheet;
+class CPropertyDefaultsPage;
+
+// What the selected labels share: each flag says every label has the same
+// value of that property (0 font name, 1 workspace, 2 size, 3 rotation,
+// 4 kern, 5 scale, 6 text, 7 text colour, 8 arrow type, 9 arrow size,
+// 10 arrow width, 11 extension, 12 extension length, 13 border, 14 fill,
+// 15 fill colour).
+struct zselltlabelprops {
+  uint8_t same[16] = {};
+  char fontname[51] = {};
+  char workspace[21] = {};
+  float size = 0, rotation = 0, kern = 0, scale = 1;
+  char text[4096] = {};
+  int32_t cmyk[4] = {};
+  int32_t usedefaultcolour = 1;
+  int32_t arrowtype = 0, arrowsize = 1;
+  float arrowwidth = 0;
+  int32_t withextension = 0;
+  float extensionlength = 0;
+  int32_t border = 0, fill = 0;
+  int32_t fillcmyk[4] = {};
+};
+
+class CLinetypeLabelPropMgr {
+ public:
+  virtual ~CLinetypeLabelPropMgr() = default;
+  virtual void Hook() {}
+  virtual void KernChanged(float v) { (void)v, Changed(); }
+  virtual void ScaleChanged(float v) { (void)v, Changed(); }
+  virtual void ColourChanged(int c, int m, int y, int k, int usedefault) {
+    (void)c, (void)m, (void)y, (void)k, (void)usedefault, Changed();
+  }
+  virtual void StyleChanged(int bold, int italic) { (void)bold, (void)italic, Changed(); }
+  virtual void SizeChanged(float v) { (void)v, Changed(); }
+  virtual void ExtensionChanged(int with, float length) { (void)with, (void)length, Changed(); }
+  virtual float Evaluate(const std::string& text, int* error);
+  virtual void FontChanged(const std::string& name, const std::string& workspace) { (void)name, (void)workspace, Changed(); }
+  virtual void TextChanged(const std::string& text) { (void)text, Changed(); }
+  virtual void RotationChanged(float v) { (void)v, Changed(); }
+  virtual void ArrowTypeChanged(int index) { (void)index, Changed(); }
+  virtual void ArrowSizeChanged(int index) { (void)index, Changed(); }
+  virtual void BorderChanged(int flag) { (void)flag, Changed(); }
+  virtual void FillChanged(int c, int m, int y, int k, int fill) { (void)c, (void)m, (void)y, (void)k, (void)fill, Changed(); }
+  virtual void ExtensionLengthChanged(int with, float length) { (void)with, (void)length, Changed(); }
+  virtual void ArrowWidthChanged(float w) { (void)w, Changed(); }
+  virtual void StoreDefaults(const zltlabelprops& record) { (void)record; }
+  virtual void Changed() {}
+};
+
+// Every change stored at once by the defaults page.
+class CLinetypeLabelPropPageMgr : public CLinetypeLabelPropMgr {
+ public:
+  void SetPage(CPropertyDefaultsPage* page) { page_ = page; }
+  void Changed() override;
+
+ private:
+  CPropertyDefaultsPage* page_ = nullptr;
+};
+
+// The tool's dialog: a record is stored only when asked.
+class CLinetypeLabelDlgMgr : public CLinetypeLabelPropMgr {
+ public:
+  void Set(CKMView* view, zltlabelprops* destination) { view_ = view, destination_ = destination; }
+  void StoreDefaults(const zltlabelprops& record) override;
+
+ private:
+  CKMView* view_ = nullptr;
+  zltlabelprops* destination_ = nullptr;
+};
+
+// The selection page: each change one command on the selected labels.
+class CLTLabelItemPropMgr : public CLinetypeLabelPropMgr {
+ public:
+  void Set(CKMView* view, CGuiPropSheet* sheet) { view_ = view, sheet_ = sheet; }
+  float Evaluate(const std::string& text, int* error) override;
+  void StoreDefaults(const zltlabelprops& record) override;
+  void KernChanged(float v) override;
+  void ScaleChanged(float v) override;
+  void ColourChanged(int c, int m, int y, int k, int usedefault) override;
+  void StyleChanged(int bold, int italic) override;
+  void SizeChanged(float v) override;
+  void FontChanged(const std::string& name, const std::string& workspace) override;
+  void TextChanged(const std::string& text) override;
+  void RotationChanged(float v) override;
+  void ArrowTypeChanged(int index) override;
+  void ArrowSizeChanged(int index) override;
+  void ArrowWidthChanged(float w) override;
+  // "CHA " + the selected labels + " LEVEL 0 TO ", "" without labels.
+  std::string Prefix();
+  bool Apply(const std::string& part, bool keepselection, bool recolor, bool refresh);
+
+ private:
+  CKMView* view_ = nullptr;
+  CGuiPropSheet* sheet_ = nullptr;
+};
+
+// The attribute parts of the label changes; unitsperinch the document's
+// units in an inch.
+std::string LtLabelSizePart(float hundredths, float unitsperinch);
+std::string LtLabelArrowWidthPart(float points, float unitsperinch);
+std::string LtLabelFontPart(const std::string& name, const std::string& workspace);
+std::string LtLabelColourPart(int c, int m, int y, int k, bool usedefault);
+
+class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
+ public:
+  CLinetypeLabelPropCtrl() : qb::desk::Dialog(12297) {}
+  bool oninitdialog() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  void onok() override {}
+  void oncancel() override {}
+
+  void SetManager(CLinetypeLabelPropMgr* manager) { manager_ = manager; }
+  CLinetypeLabelPropMgr* Manager() const { return manager_; }
+  void FromDefaults(const zltlabelprops& record);
+  void ToDefaults(zltlabelprops* record);
+  void ShowProperties(const zselltlabelprops* record);
+  void BindValueEdits(CCadView* view) { view_ = view; }
+  void SetText(const std::string& text);
+  std::string GetText();
+  void ShowTextEdit(bool show);
+  void ShowUpdateDefaults(bool show);
+  void SetDefaultTextColour(uint32_t colour) { defaultcolour_ = colour; }
+
+  // The fields as the user leaves them: false and the message on a refusal.
+  bool ApplySize(const std::string& text);
+  bool ApplyKern(const std::string& text);
+  bool ApplyScale(const std::string& text);
+  bool ApplyRotation(const std::string& text);
+  bool ApplyArrowWidth(const std::string& text);
+  bool ApplyText(const std::string& edittext);
+  void ApplyColourRow(int row);
+  void ApplyFont(int index);
+  void ToggleStyle(bool bold);
+
+  float lengthFactor = 1.0f;
+  float sizeFactor = 1.0f;
+  float Size() const { return size_; }
+  float Kern() const { return kern_; }
+  float Scale() const { return scale_; }
+  float Rotation() const { return rotation_; }
+
+ private:
+  bool evaluate(const std::string& text, float* value);
+  bool checked(uint32_t id, const std::string& text, float low, float high, uint32_t message, float* value);
+  void showstyle(bool enabled);
+  void showcolour();
+  std::string workspacetext() const;
+  CLinetypeLabelPropMgr* manager_ = nullptr;
+  CCadView* view_ = nullptr;
+  uint32_t defaultcolour_ = 0xFF0000;
+  std::string fontname_;
+  int bold_ = 0, italic_ = 0;
+  bool tablefont_ = false;
+  std::string tableworkspace_;
+  float size_ = 32.0f, rotation_ = 0.0f, scale_ = 1.0f, kern_ = 0.0f;
+  std::string text_;
+  int usedefaultcolour_ = 1;
+  int cmyk_[4] = {0, 0, 0, 0};
+  int custom_[4] = {-1, -1, -1, -1};
+  int arrowtype_ = 0;
+  float arrowwidth_ = 0.0f;
+  int arrowsize_ = 0;
+  int withextension_ = 1;
+  float extensionlength_ = 2.2f;
+  int border_ = 0, fill_ = 0;
+  int fillcmyk_[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,384 @@
+#include "tools/paragraphtextdlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/cadview.h"
+#include "app/msgboxes.h"
+#include "core/lang/message.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "tools/dfpagebits.h"
+#include "tools/textcommands.h"
+#include "ui/common/util/formatting.h"
+#include "ui/param/guieditexp.h"
+#include "ui/param/keypad.h"
+
+namespace {
+
+constexpr uint32_t kFont = 6034, kSize = 6035, kColour = 6036, kBold = 6037, kItalic = 6038, kPosition = 1200,
+                   kRotation = 7266, kEdit = 2241, kSpell = 1004, kUpdateDefaults = 1198;
+
+using dfpagebits::combo;
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+qb::desk::Button* button(const qb::desk::Dialog* d, uint32_t id) {
+  return dynamic_cast<qb::desk::Button*>(d->getdlgitem(id));
+}
+
+// Percentages to a screen colour, as the colour list shows them.
+qb::colorref cmykcolour(int c, int m, int y, int k) {
+  auto channel = [k](int v) {
+    const int value = static_cast<int>((100 - v) * (100 - k) * 2.55f / 100.0f);
+    return value < 0 ? 0 : (value > 255 ? 255 : value);
+  };
+  return static_cast<qb::colorref>(channel(c) | (channel(m) << 8) | (channel(y) << 16));
+}
+
+}  // namespace
+
+CParagraphTextDlg::CParagraphTextDlg(CParagraphTextTool* tool) : qb::desk::Dialog(389), tool_(tool) {}
+
+CParagraphTextDlg::~CParagraphTextDlg() {
+  if (exists()) destroywindow();
+}
+
+std::string CParagraphTextDlg::TypedText() const { return TextWithNl(getdlgitemtext(kEdit)); }
+
+std::string CParagraphTextDlg::rotationtext() const { return keypadrotation_; }
+
+void CParagraphTextDlg::copytotool() {
+  if (tool_ != nullptr) tool_->CopyAttributes(attributes_, TypedText(), rotationtext());
+}
+
+bool CParagraphTextDlg::oninitdialog() {
+  dfpagebits::fillfontfamilies(combo(this, kFont));
+  if (qb::desk::ComboBox* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
+  if (qb::desk::ComboBox* colours = combo(this, kColour)) {
+    colours->addstring("默认颜色");
+    for (int i = 0; i < kColourTableSize; ++i) {
+      const int* c = ColourTableEntry(i);
+      char text[48];
+      std::snprintf(text, sizeof text, "%d %d %d %d", c[0], c[1], c[2], c[3]);
+      colours->addstring(text);
+    }
+    colours->addstring("CMYK 颜色...");
+  }
+  if (qb::desk::ComboBox* codes = combo(this, kPosition))
+    for (int i = 0; i < 9; ++i) codes->addstring(std::to_string(i));
+  if (qb::desk::ComboBox* presets = combo(this, kRotation))
+    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
+  // The keypad serves the rotation while the dialog is open.
+  if (tool_ != nullptr)
+    if (MAppPads* pads = GetAppPads())
+      if (CKeypad* keypad = pads->GetKeypad()) keypad->SetTargets(tool_->GetCadView(), nullptr, tool_, 2);
+
+  const ztextprops defaults = tool_ != nullptr ? tool_->ReadDefaults() : ztextprops{};
+  if (tool_ != nullptr) attributes_ = tool_->Attributes();
+  const EffectiveTextAttributes e = EffectiveParagraph(attributes_, defaults);
+  char rotation[32];
+  std::snprintf(rotation, sizeof rotation, "%.1f", e.orient);
+  setdlgitemtext(kRotation, rotation);
+  rotationpending_ = 1;
+  ApplyRotation(std::string());
+  if (qb::desk::ComboBox* fonts = combo(this, kFont)) {
+    int found = -1;
+    for (int i = 0; i < fonts->getcount() && found < 0; ++i)
+      if (fonts->getlbtext(i) == e.fontname) found = i;
+    // Without the font among the system's the choice stays the default's.
+    fonts->setcursel(found);
+  }
+  dfpagebits::selectortype(combo(this, kSize), FormatValue(e.size / 0.254f, 68, 2), false);
+  const bool truetype = e.style == "TTF R" || e.style == "TTF B" || e.style == "TTF I" || e.style == "TTF BI";
+  bold_ = truetype && (e.style == "TTF B" || e.style == "TTF BI") ? 1 : 0;
+  italic_ = truetype && (e.style == "TTF I" || e.style == "TTF BI") ? 1 : 0;
+  showstyle(truetype);
+  if (e.usedefaultcolour) {
+    if (qb::desk::ComboBox* colours = combo(this, kColour)) colours->setcursel(0);
+    attributes_.cyan = attributes_.magenta = attributes_.yellow = attributes_.black = -1;
+    attributes_.usedefaultcolour = 1;
+    if (tool_ != nullptr) tool_->SetPreviewColour(tool_->GetDefaultTextColour());
+  } else {
+    attributes_.cyan = e.cmyk[0], attributes_.magenta = e.cmyk[1], attributes_.yellow = e.cmyk[2],
+    attributes_.black = e.cmyk[3];
+    attributes_.usedefaultcolour = 0;
+    for (int i = 0; i < 4; ++i) custom_[i] = e.cmyk[i];
+    int row = -1;
+    for (int i = 0; i < kColourTableSize && row < 0; ++i) {
+      const int* c = ColourTableEntry(i);
+      if (c[0] == e.cmyk[0] && c[1] == e.cmyk[1] && c[2] == e.cmyk[2] && c[3] == e.cmyk[3]) row = i + 1;
+    }
+    if (qb::desk::ComboBox* colours = combo(this, kColour)) colours->setcursel(row);
+    if (tool_ != nullptr) tool_->SetPreviewColour(cmykcolour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
+  }
+  copytotool();
+  SetPosition(e.position);
+  for (uint32_t id : {kSpell, kUpdateDefaults})
+    if (qb::desk::Window* w = getdlgitem(id)) w->showwindow(qb::kShowHide);
+  initialised_ = true;
+  if (qb::desk::Window* edit = getdlgitem(kEdit)) edit->setfocus();
+  return false;
+}
+
+void CParagraphTextDlg::showstyle(bool enabled) {
+  for (auto [id, on] : {std::pair{kBold, bold_}, std::pair{kItalic, italic_}})
+    if (qb::desk::Button* b = button(this, id)) {
+      b->setcheck(on != 0 && enabled ? qb::kChecked : qb::kUnchecked);
+      b->enablewindow(enabled);
+    }
+}
+
+void CParagraphTextDlg::SetPosition(int code) {
+  if (code < 0 || code > 8) code = 8;
+  if (qb::desk::ComboBox* codes = combo(this, kPosition)) codes->setcursel(code);
+}
+
+void CParagraphTextDlg::ApplyAndPreview() {
+  if (tool_ == nullptr) return;
+  copytotool();
+  tool_->SetText(TypedText());
+  OnTextChanged();
+}
+
+void CParagraphTextDlg::OnTextChanged() {
+  if (tool_ == nullptr) return;
+  const std::string typed = getdlgitemtext(kEdit);
+  if (typed.empty()) return;
+  if (!TextLengthFits(typed, 3000)) {
+    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    if (qb::desk::Edit* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kEdit))) {
+      e->setfocus();
+      e->setsel(0, -1);
+    }
+    return;
+  }
+  tool_->EraseRubberBand();
+  copytotool();
+  tool_->SetText(TypedText());
+  tool_->Preview(TypedText());
+}
+
+void CParagraphTextDlg::ApplyStyle() {
+  const qb::desk::Button* b = button(this, kBold);
+  const qb::desk::Button* i = button(this, kItalic);
+  if (b != nullptr && i != nullptr && b->isenabled() && i->isenabled())
+    attributes_.style = TrueTypeStyle(bold_ != 0, italic_ != 0);
+  copytotool();
+}
+
+void CParagraphTextDlg::ApplyColourRow(int row) {
+  int index = -1;
+  const ColourRow kind = ClassifyColourRow(row, true, &index);
+  if (kind == ColourRow::kNone) return;
+  if (qb::desk::ComboBox* colours = combo(this, kColour); colours != nullptr && colours->getcursel() != row)
+    colours->setcursel(row);
+  qb::colorref swatch = 0xFF0000;
+  int c[4] = {-1, -1, -1, -1};
+  bool usedefault = false;
+  if (kind == ColourRow::kDefault) {
+    usedefault = true;
+    swatch = tool_ != nullptr ? tool_->GetDefaultTextColour() : 0xFF0000;
+  } else if (kind == ColourRow::kTable) {
+    const int* t = ColourTableEntry(index);
+    for (int k = 0; k < 4; ++k) c[k] = t[k];
+  } else {
+    for (int k = 0; k < 4; ++k) c[k] = custom_[k];
+  }
+  attributes_.usedefaultcolour = usedefault ? 1 : 0;
+  attributes_.cyan = c[0], attributes_.magenta = c[1], attributes_.yellow = c[2], attributes_.black = c[3];
+  copytotool();
+  if (tool_ != nullptr) tool_->SetPreviewColour(usedefault ? swatch : cmykcolour(c[0], c[1], c[2], c[3]));
+  ApplyAndPreview();
+}
+
+bool CParagraphTextDlg::ApplySize(const std::string& given) {
+  if (sizepending_ == 0) return true;
+  sizepending_ = 0;
+  const std::string text = given.empty() ? getdlgitemtext(kSize) : given;
+  if (text.empty()) return true;
+  int failed = 0;
+  CCadView* view = tool_ != nullptr ? tool_->GetCadView() : nullptr;
+  const float value = view != nullptr ? view->EvaluateReal(text, &failed) : static_cast<float>(std::atof(text.c_str()));
+  clearmsg();
+  const uint32_t refused = failed != 0 ? 21466 : ParagraphSizeCheck(value);
+  if (refused != 0) {
+    ShowAppMessageBoxById(refused, qb::kBoxOk | qb::kBoxIconWarning, handle());
+    if (qb::desk::ComboBox* sizes = combo(this, kSize)) sizes->setfocus();
+    sizepending_ = 1;
+    return false;
+  }
+  attributes_.size = value;
+  copytotool();
+  ApplyAndPreview();
+  return true;
+}
+
+bool CParagraphTextDlg::ApplyRotation(const std::string& given) {
+  if (rotationpending_ == 0) return true;
+  if (tool_ != nullptr) tool_->EraseRubberBand();
+  float value = 0.0f;
+  if (given.empty()) {
+    int failed = 0;
+    CCadView* view = tool_ != nullptr ? tool_->GetCadView() : nullptr;
+    const std::string text = getdlgitemtext(kRotation);
+    value = view != nullptr ? view->EvaluateReal(text, &failed) : static_cast<float>(std::atof(text.c_str()));
+    clearmsg();
+    if (failed != 0) {
+      rotationmarked_ = true;
+      if (qb::desk::Window* w = getdlgitem(kRotation)) w->setfocus();
+      return false;
+    }
+  } else {
+    value = static_cast<float>(std::atof(given.c_str()));
+  }
+  rotationmarked_ = false;
+  attributes_.orient = value;
+  keypadrotation_ = given;
+  if (tool_ != nullptr) tool_->CopyAttributes(attributes_, TypedText(), given);
+  rotationpending_ = 0;
+  if (initialised_) ApplyAndPreview();
+  return true;
+}
+
+void CParagraphTextDlg::SetRotationText(const std::string& text) {
+  setdlgitemtext(kRotation, text);
+  keypadrotation_ = text;
+  int failed = 0;
+  CCadView* view = tool_ != nullptr ? tool_->GetCadView() : nullptr;
+  const float value = view != nullptr ? view->EvaluateReal(text, &failed) : static_cast<float>(std::atof(text.c_str()));
+  clearmsg();
+  if (failed == 0) attributes_.orient = value;
+  copytotool();
+  rotationpending_ = 0;
+  ApplyAndPreview();
+}
+
+void CParagraphTextDlg::OnFontChange() {
+  if (tool_ != nullptr) tool_->EraseRubberBand();
+  qb::desk::ComboBox* fonts = combo(this, kFont);
+  const int selected = fonts != nullptr ? fonts->getcursel() : -1;
+  if (selected < 0) return;
+  // The system's fonts are all TrueType families here, every face offered.
+  showstyle(true);
+  ApplyStyle();
+  attributes_.fontname = fonts->getlbtext(selected);
+  ApplyAndPreview();
+}
+
+bool CParagraphTextDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  qb::desk::ComboBox* box = combo(this, id);
+  const int selected = box != nullptr ? box->getcursel() : -1;
+  switch (id) {
+    case kFont:
+      if (code == qb::kNotifyComboSelChange) return OnFontChange(), true;
+      break;
+    case kSize:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        sizepending_ = 1;
+        if (tool_ != nullptr) tool_->EraseRubberBand();
+        ApplySize(box->getlbtext(selected));
+        sizepending_ = 0;
+        if (tool_ != nullptr) tool_->SetText(TypedText());
+        return true;
+      }
+      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return sizepending_ = 1, true;
+      if (code == qb::kNotifyComboKillFocus) {
+        if (tool_ != nullptr) tool_->EraseRubberBand();
+        return ApplySize(std::string()), true;
+      }
+      break;
+    case kBold:
+    case kItalic:
+      if (code == qb::kNotifyButtonClicked) {
+        int& flag = id == kBold ? bold_ : italic_;
+        flag = flag != 0 ? 0 : 1;
+        if (qb::desk::Button* b = button(this, id)) b->setcheck(flag != 0 ? qb::kChecked : qb::kUnchecked);
+        ApplyStyle();
+        ApplyAndPreview();
+        return true;
+      }
+      break;
+    case kColour:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        ApplyColourRow(selected);
+        if (qb::desk::Window* e = getdlgitem(kEdit)) e->setfocus();
+        return true;
+      }
+      break;
+    case kPosition:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        SetPosition(selected);
+        attributes_.position = selected;
+        copytotool();
+        ApplyAndPreview();
+        if (qb::desk::Window* e = getdlgitem(kEdit)) e->setfocus();
+        return true;
+      }
+      break;
+    case kRotation:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) {
+        setdlgitemtext(kRotation, box->getlbtext(selected));
+        rotationpending_ = 1;
+        return ApplyRotation(std::string()), true;
+      }
+      if (code == qb::kNotifyComboEditChange || code == qb::kNotifyComboEditUpdate) {
+        rotationpending_ = 1;
+        return true;
+      }
+      if (code == qb::kNotifyComboKillFocus) return ApplyRotation(std::string()), true;
+      break;
+    case kEdit:
+      if (code == qb::kNotifyEditChange) return OnTextChanged(), true;
+      break;
+    default: break;
+  }
+  return qb::desk::Dialog::oncommand(wparam, lparam);
+}
+
+void CParagraphTextDlg::onok() {
+  const std::string typed = getdlgitemtext(kEdit);
+  // An empty text keeps the dialog and the last preview silently.
+  if (typed.empty()) return;
+  if (!TextLengthFits(typed, 3000)) {
+    ShowAppMessageBox(res(22823), qb::kBoxOk | qb::kBoxIconWarning, handle());
+    return;
+  }
+  if (rotationpending_ != 0 && !ApplyRotation(std::string())) return;
+  sizepending_ = 1;
+  ApplySize(std::string());
+  if (qb::desk::ComboBox* fonts = combo(this, kFont); fonts != nullptr && fonts->getcursel() >= 0) OnFontChange();
+  ApplyStyle();
+  if (qb::desk::ComboBox* codes = combo(this, kPosition); codes != nullptr && codes->getcursel() >= 0)
+    attributes_.position = codes->getcursel();
+  if (qb::desk::ComboBox* colours = combo(this, kColour); colours != nullptr && colours->getcursel() >= 0) {
+    int index = -1;
+    const ColourRow kind = ClassifyColourRow(colours->getcursel(), true, &index);
+    if (kind == ColourRow::kDefault) {
+      attributes_.usedefaultcolour = 1;
+      attributes_.cyan = attributes_.magenta = attributes_.yellow = attributes_.black = -1;
+    } else if (kind == ColourRow::kTable || kind == ColourRow::kCustom) {
+      const int* t = kind == ColourRow::kTable ? ColourTableEntry(index) : custom_;
+      attributes_.usedefaultcolour = 0;
+      attributes_.cyan = t[0], attributes_.magenta = t[1], attributes_.yellow = t[2], attributes_.black = t[3];
+    }
+  }
+  CParagraphTextTool* tool = tool_;
+  if (tool == nullptr) return;
+  tool->RemovePreview(true);
+  copytotool();
+  tool->SetText(TypedText());
+  tool->RunTextCommand();
+  tool_ = nullptr;
+  tool->CloseDialog();
+}
+
+void CParagraphTextDlg::oncancel() {
+  CParagraphTextTool* tool = tool_;
+  if (tool == nullptr) return;
+  tool->RemovePreview(true);
+  tool_ = nullptr;
+  tool->CloseDialog();
+}

@@ -1,0 +1,85 @@
+#include "ui/controls/docplotctrl.h"
+
+#include "core/lang/message.h"
+#include "iface/docplots.h"
+#include "korvid/docplots.h"
+#include "korvid/screendraw.h"
+#include "platform/base/codepage.h"
+#include "platform/base/winmsg.h"
+#include "platform/qt/qtdc.h"
+
+std::string UnquoteSectionText(const std::string& section) {
+  std::string out = section;
+  if (out.size() < 2) return out;
+  if (out.front() == '"') out.erase(0, 1);
+  if (!out.empty() && out.back() == '"') out.pop_back();
+  return out;
+}
+
+CDocPlotCtrl::CDocPlotCtrl() = default;
+
+CDocPlotCtrl::~CDocPlotCtrl() {
+  // The window is left alone: it goes with its own destruction.
+  ClearPlot(false);
+}
+
+void CDocPlotCtrl::ClearPlot(bool redraw) {
+  if (plot != nullptr) {
+    iclosedocplot(plot);
+    clearmsg();
+    record_.reset();
+    plot = nullptr;
+  }
+  if (redraw && exists()) {
+    invalidate(true);
+    ++invalidations_;
+  }
+}
+
+bool CDocPlotCtrl::OpenDesignFile(const std::string& path, const std::string& section, const std::string& tuning,
+                                  int first, int second) {
+  (void)tuning, (void)first, (void)second;
+  ClearPlot(true);
+  code_.clear();
+  if (path.empty()) return false;
+  const std::string sectionname = qb::fromutf8(UnquoteSectionText(section));
+  const std::string file = qb::fromutf8(path);
+  std::unique_ptr<zdocplot> record = newdocplot();
+  record->flag = static_cast<uint8_t>(restoreOption != 0 ? 1 : 0);
+  char code[7] = "      ";
+  // A damaged file is refused by the restore with its message code; the
+  // half-opened plot goes with it.
+  const int opened =
+      iopendocplot(plotKind, file.c_str(), 0, nullptr, sectionname.c_str(), nullptr, nullptr, record.get(), code);
+  clearmsg();
+  if (opened != 1 || record->doc == nullptr) {
+    if (opened == 1) iclosedocplot(record.get());
+    clearmsg();
+    code_ = std::string(code, 6);
+    return false;
+  }
+  record_ = std::move(record);
+  plot = record_.get();
+  return true;
+}
+
+void CDocPlotCtrl::DrawPlot() {
+  qb::desk::PaintDC paint(*this);
+  const qb::winrect r = clientrect();
+  paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, 0xFFFFFFu);
+  if (plot == nullptr || r.right <= 0 || r.bottom <= 0) return;
+  zwnddata_tag wnd{};
+  wnd.width = r.right;
+  wnd.height = r.bottom;
+  wnd.dc = &paint.dc();
+  iplotdocplot(plot, plotOption, &wnd);
+  clearmsg();
+}
+
+intptr_t CDocPlotCtrl::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgPaint) {
+    DrawPlot();
+    return 0;
+  }
+  return qb::desk::Window::windowproc(message, wparam, lparam);
+}

@@ -1,0 +1,667 @@
+#include "ui/props/printgraphicspages.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/msgboxes.h"
+#include "core/lang/message.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "tools/dfpagebits.h"
+#include "tools/textcommands.h"
+#include "ui/common/util/formatting.h"
+#include "ui/common/util/texthelpers.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+using dfpagebits::combo;
+
+float unitfactor(CKMView* view) {
+  return view != nullptr && view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
+}
+
+std::string field(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
+
+void put(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", qb::fromutf8(text).c_str()); }
+
+bool checked(const qb::desk::Dialog* d, uint32_t id) { return d->isdlgbuttonchecked(id) == qb::kChecked; }
+
+void fillcolours(qb::desk::ComboBox* colours) {
+  if (colours == nullptr) return;
+  colours->resetcontent();
+  colours->addstring("默认颜色");
+  for (int i = 0; i < kColourTableSize; ++i) {
+    const int* c = ColourTableEntry(i);
+    char text[48];
+    std::snprintf(text, sizeof text, "%d %d %d %d", c[0], c[1], c[2], c[3]);
+    colours->addstring(text);
+  }
+  colours->addstring("CMYK 颜色...");
+}
+
+// The colour of a row (default -1s); false for no choice.
+bool rowcolour(int row, const int32_t* custom, int32_t* out, int32_t* usedefault) {
+  int index = -1;
+  const ColourRow kind = ClassifyColourRow(row, true, &index);
+  if (kind == ColourRow::kNone) return false;
+  *usedefault = kind == ColourRow::kDefault ? 1 : 0;
+  for (int i = 0; i < 4; ++i)
+    out[i] = kind == ColourRow::kDefault ? -1 : kind == ColourRow::kTable ? ColourTableEntry(index)[i] : custom[i];
+  return true;
+}
+
+void showcolour(qb::desk::ComboBox* list, bool same, int32_t usedefault, const int32_t* cmyk) {
+  if (list == nullptr) return;
+  if (!same || usedefault != 0) {
+    list->setcursel(same ? 0 : -1);
+    return;
+  }
+  int row = -1;
+  for (int i = 0; i < kColourTableSize && row < 0; ++i)
+    if (std::memcmp(ColourTableEntry(i), cmyk, 4 * sizeof(int32_t)) == 0) row = i + 1;
+  list->setcursel(row);
+}
+
+void showsize(qb::desk::ComboBox* box, bool same, float size) {
+  if (box == nullptr) return;
+  if (!same) {
+    box->setcursel(-1);
+    box->settext(std::string());
+    return;
+  }
+  dfpagebits::selectortype(box, FormatValue(size / 0.254f, 'D', 2), false);
+}
+
+void showfont(qb::desk::ComboBox* box, bool same, const std::string& name) {
+  if (box == nullptr) return;
+  if (!same) {
+    box->setcursel(-1);
+    return;
+  }
+  dfpagebits::selectortype(box, name, true);
+  if (box->getcursel() < 0 && box->getcount() > 0) box->setcursel(0);
+}
+
+void showstyle(qb::desk::Dialog* d, uint32_t bold, uint32_t italic, const std::string& style) {
+  d->checkdlgbutton(bold, style == "TTF B" || style == "TTF BI" ? qb::kChecked : qb::kUnchecked);
+  d->checkdlgbutton(italic, style == "TTF I" || style == "TTF BI" ? qb::kChecked : qb::kUnchecked);
+}
+
+// A size typed in hundredths of an inch, in millimetres; false when it
+// does not evaluate or is not above 0.
+bool readsize(CKMView* view, const std::string& text, float* size) {
+  if (view == nullptr || text.empty()) return false;
+  int failed = 0;
+  const float v = view->EvaluateReal(text, &failed);
+  clearmsg();
+  if (failed != 0 || !(v > 0.0f)) return false;
+  *size = v * 0.254f;
+  return true;
+}
+
+std::string fontstyle(const qb::desk::Dialog* d, uint32_t bold, uint32_t italic) {
+  return TrueTypeStyle(checked(d, bold), checked(d, italic));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dynamic art
+
+bool CDynamicArtPropPage::oninitdialog() {
+  qb::desk::Dialog::oninitdialog();
+  for (uint32_t id : {1804u, 1805u}) dfpagebits::fillfontfamilies(combo(this, id));
+  for (uint32_t id : {1802u, 1803u})
+    if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
+  for (uint32_t id : {6076u, 6077u}) fillcolours(combo(this, id));
+  SetProperties(nullptr);
+  return true;
+}
+
+void CDynamicArtPropPage::SetProperties(const zseldynartprops* record) {
+  if (record != nullptr) cache_ = *record;
+  CKMView* view = OwnerView();
+  if (!exists() || view == nullptr) return;
+  const uint32_t orients[4] = {508, 512, 514, 516};
+  for (int i = 0; i < 4; ++i)
+    checkdlgbutton(orients[i], cache_.same[7] != 0 && cache_.orient == i ? qb::kChecked : qb::kUnchecked);
+  showfont(combo(this, 1804), cache_.same[0] != 0, field(cache_.labelfont, sizeof cache_.labelfont));
+  showfont(combo(this, 1805), cache_.same[1] != 0, field(cache_.textfont, sizeof cache_.textfont));
+  const float unit = unitfactor(view);
+  showsize(combo(this, 1802), cache_.same[4] != 0, cache_.labelsize * unit);
+  showsize(combo(this, 1803), cache_.same[5] != 0, cache_.textsize * unit);
+  setdlgitemtext(2436, cache_.same[8] != 0 ? field(cache_.labeltext, sizeof cache_.labeltext) : std::string());
+  setdlgitemtext(2437, cache_.same[9] != 0 ? field(cache_.text, sizeof cache_.text) : std::string());
+  showstyle(this, 6078, 6079, field(cache_.labelstyle, sizeof cache_.labelstyle));
+  showstyle(this, 6080, 6081, field(cache_.textstyle, sizeof cache_.textstyle));
+  showcolour(combo(this, 6076), cache_.same[10] != 0, cache_.labeldefault, cache_.labelcmyk);
+  showcolour(combo(this, 6077), cache_.same[11] != 0, cache_.textdefault, cache_.textcmyk);
+  setdlgitemtext(2438, cache_.same[14] != 0 ? std::to_string(cache_.instances) : std::string());
+}
+
+std::string CDynamicArtPropPage::style(bool label) const {
+  return label ? fontstyle(this, 6078, 6079) : fontstyle(this, 6080, 6081);
+}
+
+bool CDynamicArtPropPage::ApplyFont(bool label) {
+  qb::desk::ComboBox* fonts = combo(this, label ? 1804 : 1805);
+  if (fonts == nullptr || fonts->getcursel() < 0) {
+    ShowAppMessageBox("Plese set", qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+    if (fonts != nullptr) fonts->setfocus();
+    return false;
+  }
+  const std::string name = fonts->getlbtext(fonts->getcursel());
+  const std::string s = style(label);
+  if (!RunPageCommand(this, PlaceHead(OwnerView()) + FontText(name, s, label ? " FONT " : " FONTTWO "), false, false))
+    return false;
+  put(label ? cache_.labelfont : cache_.textfont, sizeof cache_.labelfont, name);
+  put(label ? cache_.labelstyle : cache_.textstyle, sizeof cache_.labelstyle, s);
+  cache_.same[label ? 0 : 1] = 1;
+  cache_.same[label ? 2 : 3] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::ApplySize(bool label, const std::string& text) {
+  CKMView* view = OwnerView();
+  float size = 0.0f;
+  if (!readsize(view, text, &size)) return false;
+  const float unit = unitfactor(view);
+  float& cached = label ? cache_.labelsize : cache_.textsize;
+  if (cache_.same[label ? 4 : 5] != 0 && std::fabs(cached * unit - size) <= 0.005f) return false;
+  const std::string head = PlaceHead(view);
+  if (!RunKeywordValue(this, head, label ? " SIZE " : " SIZETWO ", SizeText(view, size, true), false, false))
+    return false;
+  cached = size / unit;
+  cache_.same[label ? 4 : 5] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::ApplyLabelText(const std::string& text) {
+  if (cache_.same[8] != 0 && qb::fromutf8(text) == std::string(cache_.labeltext)) return false;
+  const std::string value = text.empty() ? std::string("\"\"") : QuoteText(text, '"');
+  if (!RunKeywordValue(this, PlaceHead(OwnerView()), " DESC", value, false, false)) return false;
+  put(cache_.labeltext, sizeof cache_.labeltext, text);
+  cache_.same[8] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::ApplyText(const std::string& text) {
+  CKMView* view = OwnerView();
+  if (cache_.same[9] != 0 && qb::fromutf8(text) == std::string(cache_.text)) return false;
+  std::string part = " TEXT " + (text.empty() ? std::string("\"\"") : QuoteText(text, '"'));
+  if (text.empty() && view != nullptr) {
+    // A design that places an image for an empty text says so.
+    int failed = 0;
+    const float uli = view->EvaluateReal("PDEF.DART.ULI", &failed);
+    clearmsg();
+    if (failed == 0 && uli > 0.005f) part = " TEXT \"\" PNG \"L\"";
+  }
+  const std::string head = PlaceHead(view);
+  if (head.empty() || !RunPageCommand(this, head + part, false, false)) return false;
+  put(cache_.text, sizeof cache_.text, text);
+  cache_.same[9] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::ApplyInstances(const std::string& text) {
+  auto restore = [this] {
+    setdlgitemtext(2438, cache_.same[14] != 0 ? std::to_string(cache_.instances) : std::string());
+    return false;
+  };
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || end == text.c_str() || errno == ERANGE || v > INT_MAX || v < INT_MIN) return restore();
+  if (cache_.same[14] != 0 && v == cache_.instances) return false;
+  if (!RunKeywordValue(this, PlaceHead(OwnerView()), " DN", text, false, false)) return restore();
+  cache_.instances = static_cast<int32_t>(v);
+  cache_.same[14] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::ApplyOrientation(int orient) {
+  char part[32];
+  std::snprintf(part, sizeof part, " ORIENT %d", orient);
+  const std::string head = PlaceHead(OwnerView());
+  if (head.empty() || !RunPageCommand(this, head + part, false, false)) return false;
+  cache_.orient = orient;
+  cache_.same[7] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::ApplyImageFile(const std::string& path) {
+  const std::string head = PlaceHead(OwnerView());
+  if (head.empty() || path.empty()) return false;
+  return RunPageCommand(this, head + " PNG '" + path + "'", false, false);
+}
+
+bool CDynamicArtPropPage::ApplyColourRow(bool label, int row) {
+  int32_t c[4] = {};
+  int32_t usedefault = 0;
+  int32_t* stored = label ? cache_.labelcmyk : cache_.textcmyk;
+  int32_t& storeddefault = label ? cache_.labeldefault : cache_.textdefault;
+  if (!rowcolour(row, stored, c, &usedefault)) return false;
+  if (std::memcmp(c, stored, sizeof c) == 0 && usedefault == storeddefault) return false;
+  const std::string head = PlaceHead(OwnerView());
+  if (head.empty() || !RunPageCommand(this, head + ColourText(label ? 0 : 1, c[0], c[1], c[2], c[3]), true, true))
+    return false;
+  std::memcpy(stored, c, sizeof c);
+  storeddefault = usedefault;
+  cache_.same[label ? 10 : 11] = 1;
+  return true;
+}
+
+bool CDynamicArtPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  qb::desk::ComboBox* box = combo(this, id);
+  const int selected = box != nullptr ? box->getcursel() : -1;
+  switch (id) {
+    case 1804:
+    case 1805:
+      if (code == qb::kNotifyComboSelChange) return ApplyFont(id == 1804), true;
+      break;
+    case 6078:
+    case 6079:
+    case 6080:
+    case 6081:
+      if (code == qb::kNotifyButtonClicked) {
+        checkdlgbutton(id, checked(this, id) ? qb::kUnchecked : qb::kChecked);
+        return ApplyFont(id <= 6079), true;
+      }
+      break;
+    case 1802:
+    case 1803:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplySize(id == 1802, box->getlbtext(selected)), true;
+      if (code == qb::kNotifyComboKillFocus) return ApplySize(id == 1802, getdlgitemtext(id)), true;
+      break;
+    case 2436:
+      if (code == qb::kNotifyEditKillFocus) return ApplyLabelText(getdlgitemtext(id)), true;
+      break;
+    case 2437:
+      if (code == qb::kNotifyEditKillFocus) return ApplyText(getdlgitemtext(id)), true;
+      break;
+    case 2438:
+      if (code == qb::kNotifyEditKillFocus) return ApplyInstances(getdlgitemtext(id)), true;
+      break;
+    case 508:
+    case 512:
+    case 514:
+    case 516:
+      if (code == qb::kNotifyButtonClicked) return ApplyOrientation(id == 508 ? 0 : id == 512 ? 1 : id == 514 ? 2 : 3), true;
+      break;
+    case 6076:
+    case 6077:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyColourRow(id == 6076, selected), true;
+      break;
+    default: break;
+  }
+  return CGuiPropPage::oncommand(wparam, lparam);
+}
+
+void CDynamicArtPropPage::OnSetActive() {
+  if (sheet_ != nullptr) sheet_->activePageKind = Kind();
+  CGuiPropPage::OnSetActive();
+}
+
+// ---------------------------------------------------------------- print area
+
+bool CPrintAreaPropPage::oninitdialog() {
+  qb::desk::Dialog::oninitdialog();
+  if (qb::desk::ComboBox* sides = combo(this, 2460)) {
+    sides->resetcontent();
+    const std::pair<uint32_t, int> rows[] = {{28160, 0}, {28162, 2}, {22754, 3},  {22755, 1}, {22756, 4},
+                                             {22757, 5}, {32262, 6}, {32263, 7}, {28164, 8}};
+    for (auto [text, data] : rows) {
+      const int row = sides->addstring(res(text));
+      sides->setitemdata(row, static_cast<uintptr_t>(data));
+    }
+  }
+  for (uint32_t id : {1611u, 1616u}) dfpagebits::fillfontfamilies(combo(this, id));
+  for (uint32_t id : {1612u, 1617u, 1230u})
+    if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
+  if (qb::desk::ComboBox* types = combo(this, 2246))
+    for (int i = 0; i < 12; ++i) types->addstring(std::to_string(i));
+  fillcolours(combo(this, 1613));
+  checkdlgbutton(2458, qb::kChecked);
+  SetProperties(nullptr);
+  return true;
+}
+
+void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
+  if (record != nullptr) cache_ = *record;
+  CKMView* view = OwnerView();
+  if (!exists() || view == nullptr) return;
+  const float unit = unitfactor(view);
+  checkdlgbutton(2459, cache_.same[18] != 0 && cache_.mainpanel != 0 ? qb::kChecked : qb::kUnchecked);
+  if (qb::desk::ComboBox* sides = combo(this, 2460); sides != nullptr && cache_.same[19] != 0)
+    for (int i = 0; i < sides->getcount(); ++i)
+      if (static_cast<int>(sides->getitemdata(i)) == cache_.side) sides->setcursel(i);
+  setdlgitemtext(1621, cache_.same[6] != 0 ? FormatValue(cache_.rotation, 'D', 3) : std::string());
+  showfont(combo(this, 1611), cache_.same[0] != 0, field(cache_.font1, sizeof cache_.font1));
+  showfont(combo(this, 1616), cache_.same[1] != 0, field(cache_.font2, sizeof cache_.font2));
+  showsize(combo(this, 1612), cache_.same[4] != 0, cache_.size1 * unit);
+  showsize(combo(this, 1617), cache_.same[5] != 0, cache_.size2 * unit);
+  showstyle(this, 1614, 1615, field(cache_.style1, sizeof cache_.style1));
+  showstyle(this, 1618, 1619, field(cache_.style2, sizeof cache_.style2));
+  if (cache_.same[7] != 0) setdlgitemtext(2436, field(cache_.text1, sizeof cache_.text1));
+  checkdlgbutton(2456, cache_.same[8] != 0 && cache_.line2 != 0 ? qb::kChecked : qb::kUnchecked);
+  if (cache_.same[8] != 0) setdlgitemtext(2437, field(cache_.text2, sizeof cache_.text2));
+  checkdlgbutton(2457, cache_.same[11] != 0 && cache_.arrow != 0 ? qb::kChecked : qb::kUnchecked);
+  showsize(combo(this, 1230), cache_.same[14] != 0, cache_.headsize * unit);
+  if (qb::desk::ComboBox* types = combo(this, 2246))
+    types->setcursel(cache_.same[13] != 0 && cache_.headtype > 0 ? cache_.headtype : -1);
+  setdlgitemtext(2247, cache_.same[15] != 0 ? FormatValue(cache_.strokewidth * unit / 0.35277778f, 'D', 2) : std::string());
+  showcolour(combo(this, 1613), cache_.same[9] != 0, cache_.usedefault, cache_.cmyk);
+  setdlgitemtext(2438, cache_.same[16] != 0 ? FormatLengthForUnits(cache_.offset / unit, -1) : std::string());
+  if (cache_.same[17] != 0) {
+    const bool two = std::fabs(cache_.offset - cache_.offset2) > 0.005f;
+    checkdlgbutton(2964, two ? qb::kChecked : qb::kUnchecked);
+    setdlgitemtext(2445, FormatLengthForUnits((two ? cache_.offset2 : cache_.offset) / unit, -1));
+  } else {
+    checkdlgbutton(2964, qb::kUnchecked);
+    setdlgitemtext(2445, std::string());
+  }
+  EnableControls();
+}
+
+void CPrintAreaPropPage::EnableControls() {
+  usesizefactor = checked(this, 2458);
+  const bool arrow = checked(this, 2457), line2 = checked(this, 2456);
+  for (uint32_t id : {1230u, 2246u, 2247u})
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(arrow);
+  for (uint32_t id : {1616u, 1617u, 2437u, 1618u, 1619u})
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(line2);
+  if (qb::desk::Window* w = getdlgitem(2445)) w->enablewindow(checked(this, 2964));
+}
+
+std::string CPrintAreaPropPage::style(int line) const {
+  return line == 1 ? fontstyle(this, 1614, 1615) : fontstyle(this, 1618, 1619);
+}
+
+bool CPrintAreaPropPage::ApplyFont(int line) {
+  qb::desk::ComboBox* fonts = combo(this, line == 1 ? 1611 : 1616);
+  if (fonts == nullptr || fonts->getcursel() < 0) return false;
+  const std::string name = fonts->getlbtext(fonts->getcursel());
+  const std::string s = style(line);
+  if (!RunPageCommand(this, PanelHead(OwnerView()) + FontText(name, s, line == 1 ? " FONT " : " FONTTWO "), false,
+                      false))
+    return false;
+  put(line == 1 ? cache_.font1 : cache_.font2, sizeof cache_.font1, name);
+  put(line == 1 ? cache_.style1 : cache_.style2, sizeof cache_.style1, s);
+  cache_.same[line == 1 ? 0 : 1] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplySize(int line, const std::string& text) {
+  CKMView* view = OwnerView();
+  float size = 0.0f;
+  if (!readsize(view, text, &size)) return false;
+  const float unit = unitfactor(view);
+  float& cached = line == 1 ? cache_.size1 : cache_.size2;
+  if (cache_.same[line == 1 ? 4 : 5] != 0 && std::fabs(cached * unit - size) <= 0.005f) return false;
+  if (!RunKeywordValue(this, PanelHead(view), line == 1 ? " SIZE " : " SIZETWO ", SizeText(view, size, usesizefactor),
+                       false, false))
+    return false;
+  cached = size / unit;
+  cache_.same[line == 1 ? 4 : 5] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyLineText(int line, const std::string& text) {
+  const std::string head = PanelHead(OwnerView());
+  if (head.empty()) return false;
+  const std::string quoted = text.empty() ? std::string("\"\"") : QuoteText(text, '"');
+  if (!RunPageCommand(this, head + (line == 1 ? " TEXT " : " DESC ") + quoted, false, false)) return false;
+  put(line == 1 ? cache_.text1 : cache_.text2, sizeof cache_.text1, text);
+  cache_.same[line == 1 ? 7 : 8] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyLine2(bool on) {
+  checkdlgbutton(2456, on ? qb::kChecked : qb::kUnchecked);
+  EnableControls();
+  CKMView* view = OwnerView();
+  const std::string head = PanelHead(view);
+  if (head.empty()) return false;
+  if (on) {
+    put(cache_.text2, sizeof cache_.text2, getdlgitemtext(2437));
+    const std::string command = head + " DESC '" + field(cache_.text2, sizeof cache_.text2) + "' " +
+                                FontText(field(cache_.font2, sizeof cache_.font2), field(cache_.style2, sizeof cache_.style2), " FONTTWO ") +
+                                " SIZETWO " + SizeText(view, cache_.size2 * unitfactor(view), usesizefactor);
+    if (!RunPageCommand(this, command, false, false)) return false;
+    for (int f : {1, 3, 5, 8}) cache_.same[f] = 1;
+    cache_.line2 = 1;
+    return true;
+  }
+  if (!RunPageCommand(this, head + " DESC ''", false, false)) return false;
+  cache_.text2[0] = '\0';
+  cache_.line2 = 0;
+  cache_.same[8] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyRotation(const std::string& text) {
+  CKMView* view = OwnerView();
+  float v = 0.0f;
+  const bool ok = CheckPageValue(view, text, -360.0f, 360.0f, res(21710), res(21709), true, &v);
+  if (!ok) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(1621))) {
+      e->setfocus();
+      e->setsel(0, -1);
+    }
+    return false;
+  }
+  if (sheet_ != nullptr) sheet_->valuesAccepted = 1;
+  if (cache_.same[6] != 0 && std::fabs(v - cache_.rotation) <= 0.005f) return true;
+  if (!RunKeywordValue(this, PanelHead(view), " ORIENT ", FormatValue(v, 'D', 3), false, false)) {
+    if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+    return false;
+  }
+  cache_.rotation = v;
+  cache_.same[6] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyStrokeWidth(const std::string& text) {
+  CKMView* view = OwnerView();
+  float points = 0.0f;
+  if (!CheckPageValue(view, text, 0.0f, 144.0f, res(22248), res(22247), true, &points)) {
+    if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(2247))) {
+      e->setfocus();
+      e->setsel(0, -1);
+    }
+    return false;
+  }
+  const float millimetres = points * 0.35277778f;
+  if (!RunKeywordValue(this, PanelHead(view), " SWIDTH ", SizeText(view, millimetres, usesizefactor), false, false))
+    return false;
+  cache_.strokewidth = millimetres / unitfactor(view);
+  cache_.same[15] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplySide(int row) {
+  qb::desk::ComboBox* sides = combo(this, 2460);
+  if (sides == nullptr || row < 0 || row >= sides->getcount()) return false;
+  const int side = static_cast<int>(sides->getitemdata(row));
+  if ((cache_.same[19] != 0 && side == cache_.side) || side < 0) return false;
+  char part[32];
+  std::snprintf(part, sizeof part, " WSIDE %d ", side);
+  const std::string head = PanelHead(OwnerView());
+  if (head.empty() || !RunPageCommand(this, head + part, false, false)) return false;
+  cache_.side = side;
+  cache_.same[19] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyMainPanel(bool on) {
+  char part[16];
+  std::snprintf(part, sizeof part, " CP %d ", on ? 1 : 0);
+  const std::string head = PanelHead(OwnerView());
+  if (head.empty() || !RunPageCommand(this, head + part, false, false)) return false;
+  cache_.mainpanel = on ? 1 : 0;
+  cache_.same[18] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyArrow(bool on) {
+  checkdlgbutton(2457, on ? qb::kChecked : qb::kUnchecked);
+  EnableControls();
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  const std::string head = PanelHead(view);
+  if (head.empty()) return false;
+  const float unit = unitfactor(view);
+  if (!on) {
+    if (!RunPageCommand(this, head + " HEADSIZE " + FormatValue(0.0f, 'D', 3), false, false)) return false;
+    cache_.arrow = 0;
+    cache_.same[11] = 1;
+    return true;
+  }
+  float size = cache_.headsize * unit;
+  float typed = 0.0f;
+  if (readsize(view, getdlgitemtext(1230), &typed)) size = typed;
+  // A panel without a head size takes the document's default one.
+  if (size < 0.005f) {
+    size = 50.0f * 0.254f;
+    setdlgitemtext(1230, FormatValue(50.0f, 'D', 2));
+  }
+  char types[16];
+  std::snprintf(types, sizeof types, "%d", cache_.headtype);
+  const std::string command = head + " HEADSIZE " + SizeText(view, size, usesizefactor) + " HEADTYPE " + types +
+                              " SWIDTH " + SizeText(view, cache_.strokewidth * unit, usesizefactor);
+  if (!RunPageCommand(this, command, false, false)) return false;
+  for (int f : {11, 13, 14, 15}) cache_.same[f] = 1;
+  cache_.arrow = 1;
+  cache_.headsize = size / unit;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyColourRow(int row) {
+  int32_t c[4] = {};
+  int32_t usedefault = 0;
+  if (!rowcolour(row, cache_.cmyk, c, &usedefault)) return false;
+  if (std::memcmp(c, cache_.cmyk, sizeof c) == 0 && usedefault == cache_.usedefault) return false;
+  const std::string head = PanelHead(OwnerView());
+  if (head.empty() || !RunPageCommand(this, head + ColourText(0, c[0], c[1], c[2], c[3]), true, true)) return false;
+  std::memcpy(cache_.cmyk, c, sizeof c);
+  cache_.usedefault = usedefault;
+  cache_.same[9] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::ApplyOffsets() {
+  CKMView* view = OwnerView();
+  if (view == nullptr) return false;
+  const float unit = unitfactor(view);
+  auto length = [unit](float v) {
+    char text[48];
+    if (std::fabs(unit - 1.0f) > 0.005f) std::snprintf(text, sizeof text, "%.4f*#I", v / unit);
+    else std::snprintf(text, sizeof text, "%.5f*#M", v);
+    return std::string(text);
+  };
+  for (uint32_t id : {2438u, 2445u}) {
+    const std::string t = getdlgitemtext(id);
+    if (t.empty()) continue;
+    int failed = 0;
+    const float v = view->EvaluateReal(t, &failed) * unit;
+    clearmsg();
+    if (failed == 0 && v < -0.005f) {
+      ShowAppMessageBox(res(28168), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+      return false;
+    }
+  }
+  const std::string head = PanelHead(view);
+  if (head.empty()) return false;
+  const std::string first = getdlgitemtext(2438);
+  std::string command = head + " OFFSET " + (first.empty() ? length(cache_.offset) : first);
+  const bool two = checked(this, 2964);
+  if (two) {
+    const std::string second = getdlgitemtext(2445);
+    command += " OFFSET2 " + (second.empty() ? length(cache_.offset2) : second);
+  }
+  if (!RunPageCommand(this, command, false, false)) return false;
+  cache_.same[16] = 1;
+  if (two) cache_.same[17] = 1;
+  return true;
+}
+
+bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
+  const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
+  const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  qb::desk::ComboBox* box = combo(this, id);
+  const int selected = box != nullptr ? box->getcursel() : -1;
+  switch (id) {
+    case 1611:
+    case 1616:
+      if (code == qb::kNotifyComboSelChange) return ApplyFont(id == 1611 ? 1 : 2), true;
+      break;
+    case 1614:
+    case 1615:
+    case 1618:
+    case 1619:
+      if (code == qb::kNotifyButtonClicked) {
+        checkdlgbutton(id, checked(this, id) ? qb::kUnchecked : qb::kChecked);
+        return ApplyFont(id <= 1615 ? 1 : 2), true;
+      }
+      break;
+    case 1612:
+    case 1617:
+      if (code == qb::kNotifyComboSelChange && selected >= 0)
+        return ApplySize(id == 1612 ? 1 : 2, box->getlbtext(selected)), true;
+      if (code == qb::kNotifyComboKillFocus) return ApplySize(id == 1612 ? 1 : 2, getdlgitemtext(id)), true;
+      break;
+    case 2436:
+    case 2437:
+      if (code == qb::kNotifyEditKillFocus) return ApplyLineText(id == 2436 ? 1 : 2, getdlgitemtext(id)), true;
+      break;
+    case 2456:
+      if (code == qb::kNotifyButtonClicked) return ApplyLine2(checked(this, 2456)), true;
+      break;
+    case 1621:
+      if (code == qb::kNotifyEditKillFocus) return ApplyRotation(getdlgitemtext(id)), true;
+      break;
+    case 2247:
+      if (code == qb::kNotifyEditKillFocus) return ApplyStrokeWidth(getdlgitemtext(id)), true;
+      break;
+    case 2459:
+      if (code == qb::kNotifyButtonClicked) return ApplyMainPanel(checked(this, 2459)), true;
+      break;
+    case 2460:
+      if (code == qb::kNotifyComboSelChange) return ApplySide(selected), true;
+      break;
+    case 2457:
+      if (code == qb::kNotifyButtonClicked) return ApplyArrow(checked(this, 2457)), true;
+      break;
+    case 2438:
+    case 2445:
+      if (code == qb::kNotifyEditKillFocus) return ApplyOffsets(), true;
+      break;
+    case 2964:
+      if (code == qb::kNotifyButtonClicked) return EnableControls(), ApplyOffsets(), true;
+      break;
+    case 2458:
+      if (code == qb::kNotifyButtonClicked) return EnableControls(), true;
+      break;
+    case 1613:
+      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyColourRow(selected), true;
+      break;
+    default: break;
+  }
+  return CGuiPropPage::oncommand(wparam, lparam);
+}
+
+void CPrintAreaPropPage::OnSetActive() {
+  if (sheet_ != nullptr) sheet_->activePageKind = Kind();
+  CGuiPropPage::OnSetActive();
+}

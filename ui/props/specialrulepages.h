@@ -1,0 +1,114 @@
+// The manufacturing page of a special rule in the defaults, and the base
+// kinds the special-rule pages offer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/controls.h"
+#include "ui/props/defaultssheet.h"
+
+class CSpecialRuleTableItem;
+class CDefaultContainer;
+class CSpecialRuleBase;
+class CSpecialRuleCtrlDlg;
+class CKMView;
+
+// The base kinds in their order, each with its code as item data.
+void FillBaseKindList(qb::desk::ComboBox& list);
+// The first entry with the data, else the first entry.
+void SelectBaseKind(qb::desk::ComboBox& list, int kind);
+// Whether a base kind has parameters of its own (a page of them).
+bool HasAttributeParameters(int kind);
+// The width of the representation "槽口" (index 2): the item's slot, or
+// 0.028 inch when it has none; the edit is enabled only for it.
+void ShowRepresentationWidth(int index, qb::desk::Window* edit, CSpecialRuleTableItem* item, float unitfactor);
+
+// A length adjustment in display units (load) or back in core units: the
+// first variable's breakpoints and the values of a table expression
+// divided or multiplied by the unit factor; any other text unchanged.
+std::string ConvertLengthAdjust(const std::string& text, float unitfactor, bool load);
+
+class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
+ public:
+  CSpecialRuleManufacturingPage(CSpecialRuleTableItem* item, bool editable);
+  bool oninitdialog() override;
+  void onok() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  // The values shown written into the item; false (nothing written) for a
+  // refused pointage.
+  bool StoreToItem();
+  void EnableTeethControls(bool on);
+  void EnableRotaryControls(bool flat);
+  int Representation() const { return representation_; }
+  // Told of a new base kind (already in the item), so that the host puts
+  // the parameter page of the kind in place.
+  std::function<void(int kind)> onkindchanged;
+
+ private:
+  CSpecialRuleTableItem* item_;
+  int representation_ = 0;
+  int flatrotary_ = 0, bendcorner_ = 0;
+};
+
+// The parameters of the item's base kind, in the panel of that kind.
+class CSpecialRulePage : public CCADDefaultsPropertyPage {
+ public:
+  CSpecialRulePage(CSpecialRuleTableItem* item, bool editable);
+  ~CSpecialRulePage() override;
+  bool oninitdialog() override;
+  void onok() override;
+  virtual bool ApplyChange(bool mainsizechanged);
+  void SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item);
+  void RebuildEditor();
+  void ReleaseEditor();
+  CSpecialRuleBase* GetEditor() const { return editor_.get(); }
+  CSpecialRuleCtrlDlg* Panel() const { return panel_.get(); }
+
+ protected:
+  virtual void PlaceRenameButton();
+  CSpecialRuleTableItem* item_;
+  CKMView* view_ = nullptr;
+  std::unique_ptr<CSpecialRuleBase> editor_;
+  std::unique_ptr<CSpecialRuleCtrlDlg> panel_;
+};
+
+// The pages a special rule is edited on: its manufacturing page and, for
+// a base kind with parameters, the page of them, replaced as the kind
+// changes.
+class CSpecialRulePages {
+ public:
+  explicit CSpecialRulePages(CSpecialRuleTableItem* item);
+  ~CSpecialRulePages();
+  CSpecialRuleManufacturingPage& Manufacturing() { return manufacturing_; }
+  CSpecialRulePage* Parameters() const { return parameters_.get(); }
+  void ChangeBaseKind(int kind);
+
+ private:
+  CSpecialRuleTableItem* item_;
+  CSpecialRuleManufacturingPage manufacturing_;
+  std::unique_ptr<CSpecialRulePage> parameters_;
+};
+
+// The special rules whose "Rotary" value is the filter's, from the
+// installation's and the user's table; name holds the current rule and,
+// after OK, the chosen one ("" for none).
+class CRotaryRuleDlg : public qb::desk::Dialog {
+ public:
+  CRotaryRuleDlg(int filter, std::string name);
+  ~CRotaryRuleDlg() override;
+  bool oninitdialog() override;
+  void onok() override;
+  // The rules listed (tests fill the table before the dialog opens).
+  CDefaultContainer& Table() { return *table_; }
+  bool loadtable = true;
+  std::string name;
+
+ private:
+  int filter_;
+  std::unique_ptr<CDefaultContainer> table_;
+  std::vector<std::string> names_;
+};
