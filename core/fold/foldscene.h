@@ -696,6 +696,34 @@ struct z3dstate {
   struct ztabslottool* tabslotdata = nullptr;
   // The two con-line selection lists.
   zselnode3d* conlinesel[2] = {nullptr, nullptr};
+  // ---- the axis tool: the chosen axis or edge direction (unit), the axis
+  // (0 none, 1 x, 2 y, 3 z, other values face up), whether the axes are
+  // shown, and the picked point and pick-up point
+  float axisvec[3] = {0, 0, 1};
+  int16_t curaxis = 0;
+  int16_t showaxes = 0;
+  float pickpt[3] = {0, 0, 0};
+  float pickuppt[3] = {0, 0, 0};
+  // 1 while the drawn designs show the selection's highlight; a change of
+  // colours or look sets it to 0 so that the highlight is applied again.
+  int16_t selshown = 0;
+  // ---- drags drawn over a kept picture of the scene: the rectangle drag
+  // (on, corners in window pixels), the bounding-box drag (on, its five
+  // points, its label) and the fold-to-meet tool's mode (0 idle)
+  int16_t rectdrag = 0;
+  float dragrect[4] = {0, 0, 0, 0};
+  int16_t bboxdrag = 0;
+  int32_t bboxpts[5][2] = {};
+  char bboxlabel[28] = "";
+  int16_t ftmmode = 0;
+  // The selected bends of bent panels: per face its design and the bends
+  // (1, 2 and 4: the first, second and third).
+  struct zbendsel {
+    zfoldface* face = nullptr;
+    zfolddesign* design = nullptr;
+    int16_t mask = 0;
+  };
+  std::vector<zbendsel> bendselection;
 };
 
 // A node of the fold and design selections (and the scratch lists built

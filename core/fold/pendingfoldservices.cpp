@@ -41,15 +41,7 @@ int iSelectBendPanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float)
   return 0;
 }
 
-int iClearSelectBend_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSetBendAngle_impl(zdoc_tag*, zbendrec*, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iSetBendRadius_impl(zdoc_tag*, zbendrec*, float) {
   setmsg("NOTIMP");

@@ -30,15 +30,7 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
   return nullptr;
 }
 
-int iSetCloseUpsPresent_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSetRectangleDrag_impl(zdoc_tag*, void*, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void* iResetRunStdDrag_impl(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -50,14 +42,7 @@ int icleardrag3d_impl(zdoc_tag*) {
   return 0;
 }
 
-int16_t* iget3DViewMode_impl(zdoc_tag*, zview_tag*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int*, int16_t*, int16_t*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-void iset3DViewMode_impl(int, int, int, int, int, int, int, int, int, int, int) {
-  setmsg("NOTIMP");
-}
 
 void iSetSmoothEdges_impl(int) {
   setmsg("NOTIMP");
@@ -72,21 +57,12 @@ int iSetShowShadows_impl(zdoc_tag*, int) {
   return 0;
 }
 
-void ishow3daxes_impl(int) {
-  setmsg("NOTIMP");
-}
 
-void isetviewangles_impl(float, float) {
-  setmsg("NOTIMP");
-}
 
 void iset3dcenter_impl() {
   setmsg("NOTIMP");
 }
 
-void iset3daxis_impl(int) {
-  setmsg("NOTIMP");
-}
 
 int igetalignaxis_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -98,13 +74,7 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
   return 0;
 }
 
-void iset3dconnexiondata_impl(float, float, float, float, float, float, float) {
-  setmsg("NOTIMP");
-}
 
-void iset3dconnexionfit_impl() {
-  setmsg("NOTIMP");
-}
 
 int iGet3DBackGroundImage_impl(zdoc_tag*, char*) {
   setmsg("NOTIMP");
@@ -186,47 +156,29 @@ int iget3DFlute_impl(int, char*) {
   return 0;
 }
 
-int iset3DFluteProperties_impl(int, float, float, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iget3DNumPapers_impl(int*, int*, int*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iset3DNumPapers_impl(int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iget3DPaper_impl(int, char*) {
   setmsg("NOTIMP");
 }
 
-int iset3DPaperProperties_impl(int, float, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iget3dcmykcolor_impl(int, float*, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3dcmykcolor_impl(int, float, float, float, float) {
-  setmsg("NOTIMP");
-}
 
 int iget3ddescolor_impl(int, int, z3dcolourpick*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3ddescolor_impl(int, int, int) {
-  setmsg("NOTIMP");
-}
 
 bool iget3dAdvanceColor_impl(int) {
   setmsg("NOTIMP");
@@ -238,10 +190,6 @@ int igetEmbedBoard_impl(int, int*, char*, char*) {
   return 0;
 }
 
-int iset3dSelectPurple_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -258,25 +206,9 @@ int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, voi
   return 0;
 }
 
-int iSelect3DDesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectWindow3DDesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, zselwindow3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectAllCopies_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iIsSelectedAllCopies_impl(zdoc_tag*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iIsSelectedCartons_impl(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -288,10 +220,6 @@ int iGetSelectedFolddes_impl(zdoc_tag*, zfolddesign**) {
   return 0;
 }
 
-zfolddesign* ifind3ddesign_impl(zdoc_tag*, zview_tag*, int, int, int, int, float) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 zfoldface* ifindface_impl(int, zfolddesign*, zcoord3d) {
   setmsg("NOTIMP");
@@ -481,14 +409,7 @@ int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
   return 0;
 }
 
-void iset3DBBoxDrag_impl(int[2], int[2], int[2], int[2], int[2], void*) {
-  setmsg("NOTIMP");
-}
 
-int iclear3DBBoxDrag_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iSet3dSnapOptions_impl(int, int, float) {
   setmsg("NOTIMP");

@@ -1,0 +1,30 @@
+// Where a point of the 3D scene lands in the window of a 3D view, how many
+// pixels a model unit covers there, and the raster size of the view's
+// picture for the flat outputs of the folded model.
+#pragma once
+
+#include "core/fold/camera3d.h"
+
+struct zdoc_tag;
+
+// The pixel of a scene point seen through the camera and the given
+// world-to-view transform; returns the point's depth along the view. A
+// camera of 0 x 0 pixels becomes 100 x 100 first (in the camera itself).
+float project3dpoint(z3dcamera* camera, const zmatrix3d& view, const float p[3], float* px, float* py);
+// The same through the camera's own transform, y negated when flip is set.
+float project3dpointflip(z3dcamera* camera, const float p[3], int flip, float out[2]);
+// Pixels per model unit along the edges of the scene's extent box; 1 when
+// no edge of the box projects longer than one pixel (a box seen end on or
+// no designs), so that callers never divide by nothing.
+float view3dpixelscale(zdoc_tag* doc, z3dcamera* camera);
+// The pixel scale for an explicit box (minimum x, y, z, maximum x, y, z).
+float boxpixelscale(z3dcamera* camera, const float box[6]);
+// The integer picture size for a real width and height: about 2n pixels
+// across both sides together, neither side above cap.
+void fitimagesize(float width, float height, int n, int cap, int* w, int* h);
+// Arrow head length and line width factor of a 3D dimension of text size H
+// by its head size and line width classes.
+float dim3dheadlength(float textsize, int headclass);
+float dim3dlinefactor(int lineclass);
+// The format letter a 3D dimension's value is written with.
+char dim3dformatletter(char letter);

@@ -1,0 +1,336 @@
+#include "3d/scene/selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "3d/render/foldmodelservices.h"
+#include "3d/scene/projection.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+
+namespace {
+
+bool usable(float v) { return std::isfinite(v) && std::fabs(v) < 1e20f; }
+
+// The drawn polygons of a face in scene coordinates, each handed over as a
+// run of points; a face the fold model cannot build is left out.
+template <class Fn>
+void facepolygons(zdoc_tag* doc, zfolddesign* design, zfoldface* face, Fn fn) {
+  zfacenode* n = nullptr;
+  try {
+    n = makeref(doc, design, face, 0);
+  } catch (...) {
+    return;
+  }
+  if (n == nullptr || n->positions == nullptr || n->mesh == nullptr) return;
+  const zfacemesh* m = n->mesh;
+  if (m->primitives == nullptr || m->indices == nullptr) return;
+  const zmatrix3d t = followedby(face->facetransform, design->transform);
+  std::vector<float> pts;
+  for (int p = 0; p < m->nprimitives; ++p) {
+    const int first = m->primitives[2 * p], last = m->primitives[2 * p + 2];
+    if (last - first < 3 || first < 0 || last > m->nindices) continue;
+    pts.clear();
+    bool ok = true;
+    for (int k = first; k < last && ok; ++k) {
+      const int ix = m->indices[k];
+      if (ix < 0 || ix >= m->nvertices) {
+        ok = false;
+        break;
+      }
+      const float* q = n->positions + 3 * ix;
+      const zpt3 w = xformpt3d({q[0], q[1], q[2]}, t);
+      ok = usable(w.x) && usable(w.y) && usable(w.z);
+      pts.insert(pts.end(), {w.x, w.y, w.z});
+    }
+    if (ok) fn(pts.data(), static_cast<int>(pts.size() / 3));
+  }
+}
+
+float segdistance(float px, float py, const float a[2], const float b[2]) {
+  const double dx = b[0] - a[0], dy = b[1] - a[1];
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - a[0]) * dx + (py - a[1]) * dy) / l2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return static_cast<float>(std::hypot(px - (a[0] + t * dx), py - (a[1] + t * dy)));
+}
+
+bool intriangle(float px, float py, const float a[2], const float b[2], const float c[2]) {
+  auto side = [&](const float u[2], const float v[2]) {
+    return (v[0] - u[0]) * (py - u[1]) - (v[1] - u[1]) * (px - u[0]);
+  };
+  const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+  const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+
+bool shown(const z3dstate* s, const zfolddesign* d) { return d->invisible == 0 || s->showinvisible != 0; }
+
+int windowwidth(const zview_tag* v) { return v->winwidth > 0 ? v->winwidth : v->camera.words[0]; }
+int windowheight(const zview_tag* v) { return v->winheight > 0 ? v->winheight : v->camera.words[1]; }
+
+// Whether a face of the design touches the window (x1 < x2, y1 < y2): a
+// projected vertex strictly inside or a projected edge crossing it.
+bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1, float y1, float x2, float y2) {
+  bool hit = false;
+  auto inside = [&](const float p[2]) { return p[0] > x1 && p[0] < x2 && p[1] > y1 && p[1] < y2; };
+  auto crosses = [&](const float a[2], const float b[2]) {
+    // Against each side of the window.
+    const float box[4][4] = {{x1, y1, x2, y1}, {x2, y1, x2, y2}, {x2, y2, x1, y2}, {x1, y2, x1, y1}};
+    for (const auto& e : box) {
+      const double r0 = b[0] - a[0], r1 = b[1] - a[1], s0 = e[2] - e[0], s1 = e[3] - e[1];
+      const double den = r0 * s1 - r1 * s0;
+      if (std::fabs(den) < 1e-12) continue;
+      const double t = ((e[0] - a[0]) * s1 - (e[1] - a[1]) * s0) / den;
+      const double u = ((e[0] - a[0]) * r1 - (e[1] - a[1]) * r0) / den;
+      if (t >= 0 && t <= 1 && u >= 0 && u <= 1) return true;
+    }
+    return false;
+  };
+  for (zfoldface* f = d->facelist; f != nullptr && !hit; f = f->next)
+    facepolygons(doc, d, f, [&](const float* pts, int n) {
+      if (hit) return;
+      std::vector<float> px(2 * static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) project3dpoint(cam, cam->view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+      for (int k = 0; k < n && !hit; ++k) {
+        const float* a = &px[2 * k];
+        const float* b = &px[2 * ((k + 1) % n)];
+        hit = inside(a) || crosses(a, b);
+      }
+    });
+  return hit;
+}
+
+}  // namespace
+
+zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float aperture, zfoldface** face,
+                          float* depth) {
+  if (face != nullptr) *face = nullptr;
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || view == nullptr) return nullptr;
+  const int w = windowwidth(view), h = windowheight(view);
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x >= w || y >= h) return nullptr;
+  if (!std::isfinite(aperture) || aperture < 0) aperture = 0;
+  z3dcamera cam = view->camera;
+  cam.words[0] = w;
+  cam.words[1] = h;
+  zfolddesign* best = nullptr;
+  zfoldface* bestface = nullptr;
+  float bestdepth = 1e30f;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!shown(s, d)) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      facepolygons(doc, d, f, [&](const float* pts, int n) {
+        std::vector<float> px(2 * static_cast<size_t>(n)), dz(n);
+        for (int k = 0; k < n; ++k) dz[k] = project3dpoint(&cam, cam.view, pts + 3 * k, &px[2 * k], &px[2 * k + 1]);
+        for (int k = 1; k + 1 < n; ++k) {
+          const float *a = &px[0], *b = &px[2 * k], *c = &px[2 * k + 2];
+          const bool hit = intriangle(static_cast<float>(x), static_cast<float>(y), a, b, c) ||
+                           segdistance(x, y, a, b) <= aperture || segdistance(x, y, b, c) <= aperture ||
+                           segdistance(x, y, c, a) <= aperture;
+          if (!hit) continue;
+          const float dd = std::min({dz[0], dz[k], dz[k + 1]});
+          if (dd < bestdepth) {
+            bestdepth = dd;
+            best = d;
+            bestface = f;
+          }
+        }
+      });
+  }
+  if (face != nullptr) *face = bestface;
+  if (depth != nullptr) *depth = bestdepth;
+  return best;
+}
+
+bool design3dselected(const z3dstate* s, const zfolddesign* design) {
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design == design && n->second == nullptr) return true;
+  return false;
+}
+
+int toggle3ddesign(zdoc_tag* doc, zfolddesign* design) {
+  z3dstate* s = doc->foldmodel;
+  for (zselnode3d** slot = &s->designselection; *slot != nullptr; slot = &(*slot)->next) {
+    if ((*slot)->design == design && (*slot)->second == nullptr) {
+      zselnode3d* gone = *slot;
+      *slot = gone->next;
+      gone->next = nullptr;
+      freesellist(&gone);
+      dropdragbitmap(doc);
+      return 2;
+    }
+  }
+  zselnode3d* n = newselnode();
+  n->design = design;
+  zselnode3d** slot = &s->designselection;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = n;
+  dropdragbitmap(doc);
+  return 1;
+}
+
+bool designrange3d(const z3dstate* s, int number, int* first, int* last) {
+  bool found = false;
+  int bestwidth = -1;
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (number < r->first || number > r->last) continue;
+    if (r->last - r->first > bestwidth) {
+      bestwidth = r->last - r->first;
+      *first = r->first;
+      *last = r->last;
+      found = true;
+    }
+  }
+  return found;
+}
+
+void refreshselstate3d(z3dstate* s) {
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->selected = design3dselected(s, d) ? 1 : 0;
+  s->hasselection = s->designselection != nullptr ? 1 : 0;
+  s->selshown = 1;
+}
+
+namespace {
+
+// Toggles every design of the numbers first to last; the last toggle's
+// result.
+int togglerange(zdoc_tag* doc, int first, int last) {
+  int result = 0, n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (n >= first && n <= last) result = toggle3ddesign(doc, d);
+  }
+  return result;
+}
+
+}  // namespace
+
+int iSelect3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol, int faceonly) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  zfoldface* face = nullptr;
+  zfolddesign* d = pick3ddesign(doc, view, x, y, tol, &face, nullptr);
+  // Single faces are picked only from glued bodies, which this scene does
+  // not form: a face pick on a design of its own selects nothing.
+  if (d == nullptr || faceonly) return 0;
+  z3dstate* s = doc->foldmodel;
+  int first = 0, last = 0;
+  const int number = designposition(s->designlist, d);
+  const int result = designrange3d(s, number, &first, &last) ? togglerange(doc, first, last) : toggle3ddesign(doc, d);
+  refreshselstate3d(s);
+  return result;
+}
+
+int iSelectWindow3DDesign_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x1, int y1, int x2, int y2,
+                               zselwindow3d*) {
+  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  const int w = windowwidth(view), h = windowheight(view);
+  if (w <= 0 || h <= 0) return 0;
+  z3dcamera cam = view->camera;
+  cam.words[0] = w;
+  cam.words[1] = h;
+  const float wx1 = static_cast<float>(std::min(x1, x2)), wx2 = static_cast<float>(std::max(x1, x2));
+  const float wy1 = static_cast<float>(std::min(y1, y2)), wy2 = static_cast<float>(std::max(y1, y2));
+  // The touching designs are found first: toggling while walking would
+  // change what a range's later designs see.
+  std::vector<zfolddesign*> touched;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (shown(s, d) && designtoucheswindow(doc, &cam, d, wx1, wy1, wx2, wy2)) touched.push_back(d);
+  bool any = false;
+  std::vector<std::pair<int, int>> done;
+  for (zfolddesign* d : touched) {
+    int first = 0, last = 0;
+    if (designrange3d(s, designposition(s->designlist, d), &first, &last)) {
+      if (std::find(done.begin(), done.end(), std::make_pair(first, last)) != done.end()) continue;
+      done.emplace_back(first, last);
+      togglerange(doc, first, last);
+    } else {
+      toggle3ddesign(doc, d);
+    }
+    any = true;
+  }
+  refreshselstate3d(s);
+  return any ? 1 : 0;
+}
+
+namespace {
+
+// The copy set of a design: the designs sharing its master.
+const zfolddesign* masterof(const zfolddesign* d) {
+  return d->masterp != nullptr ? d->masterp : d;
+}
+
+}  // namespace
+
+int iSelectAllCopies_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  std::vector<const zfolddesign*> masters;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr &&
+        std::find(masters.begin(), masters.end(), masterof(n->design)) == masters.end())
+      masters.push_back(masterof(n->design));
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (std::find(masters.begin(), masters.end(), masterof(d)) != masters.end() && !design3dselected(s, d))
+      toggle3ddesign(doc, d);
+  refreshselstate3d(s);
+  return 1;
+}
+
+int iIsSelectedAllCopies_impl(zdoc_tag* doc, int* copies, int* selected) {
+  if (copies != nullptr) *copies = 0;
+  if (selected != nullptr) *selected = 0;
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  int bestsel = 0, bestsize = 0;
+  std::vector<const zfolddesign*> seen;
+  for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+    if (n->design == nullptr) continue;
+    const zfolddesign* m = masterof(n->design);
+    if (std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
+    seen.push_back(m);
+    int size = 0, sel = 0;
+    for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+      if (masterof(d) == m) {
+        ++size;
+        if (design3dselected(s, d)) ++sel;
+      }
+    if (sel > bestsel) {
+      bestsel = sel;
+      bestsize = size;
+    }
+  }
+  if (copies != nullptr) *copies = bestsize;
+  if (selected != nullptr) *selected = bestsel;
+  return bestsel > 0 && bestsel < bestsize ? 1 : 0;
+}
+
+int iset3dSelectPurple_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  const bool was = s->selshown != 0;
+  refreshselstate3d(s);
+  if (was) return 0;
+  dropdragbitmap(doc);
+  return 1;
+}
+
+zfolddesign* ifind3ddesign_impl(zdoc_tag* doc, zview_tag* view, int width, int height, int x, int y, float tol) {
+  if (view == nullptr) return nullptr;
+  const int32_t ow = view->winwidth, oh = view->winheight;
+  if (width > 0 && height > 0) {
+    view->winwidth = width;
+    view->winheight = height;
+  }
+  zfolddesign* d = pick3ddesign(doc, view, x, y, tol, nullptr, nullptr);
+  view->winwidth = ow;
+  view->winheight = oh;
+  return d;
+}

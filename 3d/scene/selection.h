@@ -1,0 +1,25 @@
+// Picking designs and faces of the 3D scene under the pointer and keeping
+// the 3D selection: single picks, window selection, copies and the ranges
+// of grouped designs.
+#pragma once
+
+struct zdoc_tag;
+struct zview_tag;
+struct zfolddesign;
+struct zfoldface;
+struct z3dstate;
+
+// The shown design nearest the eye whose drawn faces lie under the pixel
+// (within the aperture), with the face hit and its depth; none when the
+// point is outside the window, the window has no size or nothing is hit.
+zfolddesign* pick3ddesign(zdoc_tag* doc, zview_tag* view, int x, int y, float aperture, zfoldface** face,
+                          float* depth);
+// Adds the design to the selection (1) or takes it out when it is in (2).
+int toggle3ddesign(zdoc_tag* doc, zfolddesign* design);
+// Whether the design is in the selection.
+bool design3dselected(const z3dstate* s, const zfolddesign* design);
+// The widest grouped range of designs holding the 1-based design number;
+// false when it is in none.
+bool designrange3d(const z3dstate* s, int number, int* first, int* last);
+// The designs' selected marks from the selection.
+void refreshselstate3d(z3dstate* s);

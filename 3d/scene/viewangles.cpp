@@ -1,0 +1,117 @@
+#include "3d/scene/viewangles.h"
+
+#include <cmath>
+
+#include "3d/render/dragbitmap.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+void axisvector3d(int axis, float out[3]) {
+  out[0] = axis == 1 ? 1.0f : 0.0f;
+  out[1] = axis == 2 ? 1.0f : 0.0f;
+  out[2] = axis != 1 && axis != 2 ? 1.0f : 0.0f;
+}
+
+bool edgedirection3d(const float from[3], const float to[3], float out[3]) {
+  const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (!(len >= 0.1f)) return false;  // also refuses NaN ends
+  float u[3] = {d[0] / len, d[1] / len, d[2] / len};
+  int k = 0;
+  if (std::fabs(u[2]) > 0.005f)
+    k = 2;
+  else if (std::fabs(u[1]) > 0.005f)
+    k = 1;
+  if (u[k] < 0.0f)
+    for (float& c : u) c = -c;
+  for (int i = 0; i < 3; ++i) out[i] = u[i];
+  return true;
+}
+
+bool setedgeaxis3d(z3dstate* s, const float from[3], const float to[3]) {
+  float u[3];
+  if (s == nullptr || !edgedirection3d(from, to, u)) return false;
+  for (int i = 0; i < 3; ++i) s->axisvec[i] = u[i];
+  return true;
+}
+
+zmotion3d& motion3d() {
+  static zmotion3d m{};
+  return m;
+}
+
+void isetviewangles_impl(float azimuth, float elevation) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (view == nullptr || !std::isfinite(azimuth) || !std::isfinite(elevation)) return;
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  // Lights that follow the view have their scene angles brought up to date
+  // with the old camera before it moves.
+  if (s != nullptr && s->lightsfollowview) igetlightangler_impl(doc, view);
+  z3dcamera& c = view->camera;
+  c.azimuth = azimuth * 0.01745329f;
+  c.elevation = elevation * 0.01745329f;
+  placeeye(&c);
+  setviewmatrix(&c);
+  view->savedangles[0] = c.azimuth;
+  view->savedangles[1] = c.elevation;
+  view->savedangles[2] = c.roll;
+  view->savedanglesset = 1;
+  view->zoomfactor = -1.0f;
+  view->fitstate = 0;
+  // Lights fixed in the scene keep their direction there and change their
+  // angles to the camera; the others turn with the camera.
+  if (s != nullptr) {
+    if (s->lightsfollowview)
+      igetlightangler_impl(doc, view);
+    else
+      isetlightangler_impl(doc, view);
+  }
+  dropdragbitmap(doc);
+}
+
+void iset3daxis_impl(int axis) {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  axisvector3d(axis, s->axisvec);
+  s->curaxis = static_cast<int16_t>(axis);
+  dropdragbitmap(doc);
+}
+
+void ishow3daxes_impl(int on) {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  s->showaxes = static_cast<int16_t>(on);
+  s->curaxis = 0;
+  dropdragbitmap(doc);
+}
+
+int iSetCloseUpsPresent_impl(int state) {
+  zglrenderstate& r = renderstate();
+  if (state != 0) {
+    r.dragtimer = state;
+  } else {
+    r.dragtimer = 2;
+    r.dragtime = gdragclock();
+  }
+  return 1;
+}
+
+void iset3dconnexiondata_impl(float tx, float ty, float tz, float rx, float ry, float rz, float speed) {
+  zmotion3d& m = motion3d();
+  const float v[7] = {tx, ty, tz, rx, ry, rz, speed};
+  for (int i = 0; i < 7; ++i) m.values[i] = std::isfinite(v[i]) ? v[i] : 0.0f;
+  m.pending = 1;
+}
+
+void iset3dconnexionfit_impl() {
+  zmotion3d& m = motion3d();
+  m.fitrequested = 1;
+  m.pending = 1;
+}

@@ -1,0 +1,79 @@
+// The display settings of a 3D view as one set: render mode, board
+// thickness, printed graphics, transparency, crease colour, perspective,
+// dimensions, hidden designs, background colour and image, axes.
+#include <cstdint>
+
+#include "3d/render/dragbitmap.h"
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+bool hasbackgroundimage(const zdoc_tag* doc) {
+  return doc->rootsection != nullptr && findsubsection(doc->rootsection, "BACKGRD") != nullptr;
+}
+
+}  // namespace
+
+int16_t* iget3DViewMode_impl(zdoc_tag* doc, zview_tag* view, int16_t* wire, int16_t* thick, int16_t* graph,
+                             int16_t* transp, int16_t* cpink, int16_t* persp, int16_t* dimvis, int16_t* shinv,
+                             int* bcolor, int16_t* backgd, int16_t* axes) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || view == nullptr) return nullptr;
+  const z3dcamera& c = view->camera;
+  if (wire != nullptr) *wire = static_cast<int16_t>(s->viewmode);
+  if (thick != nullptr) *thick = s->thickflag;
+  if (graph != nullptr) *graph = s->graphflag;
+  if (transp != nullptr) *transp = c.transparency;
+  if (cpink != nullptr) *cpink = s->creasepink;
+  if (persp != nullptr) *persp = c.perspective;
+  if (dimvis != nullptr) *dimvis = s->dimvisible;
+  if (shinv != nullptr) *shinv = s->showinvisible;
+  if (bcolor != nullptr) *bcolor = static_cast<int>(c.background);
+  if (backgd != nullptr) *backgd = s->backgroundflag;
+  if (axes != nullptr) *axes = s->axesflag;
+  return wire;
+}
+
+void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, int persp, int dimvis, int shinv,
+                         int bcolor, int backgd, int axes) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || view == nullptr) return;
+  z3dcamera& c = view->camera;
+  const int oldwire = s->viewmode;
+  // Modes 0 and 2 draw from the same display data.
+  const bool modechanged = oldwire != wire && !((oldwire == 0 && wire == 2) || (oldwire == 2 && wire == 0));
+  const bool thickchanged = s->thickflag != thick;
+  const bool stale = modechanged || thickchanged || s->graphflag != graph || c.transparency != transp;
+
+  s->viewmode = wire;
+  s->thickflag = static_cast<int16_t>(thick);
+  s->graphflag = static_cast<int16_t>(graph);
+  c.transparency = static_cast<int16_t>(transp);
+  c.perspective = static_cast<int16_t>(persp);
+  c.background = static_cast<uint32_t>(bcolor);
+  s->creasepink = static_cast<int16_t>(cpink);
+  s->dimvisible = static_cast<int16_t>(dimvis);
+  s->showinvisible = static_cast<int16_t>(shinv);
+  s->axesflag = static_cast<int16_t>(axes);
+  // The background image can only be on while there is one.
+  s->backgroundflag = static_cast<int16_t>(backgd != 0 && hasbackgroundimage(doc) ? backgd : 0);
+
+  if (stale) {
+    releasedesigngraphics(doc, false);
+    if (thickchanged) rebuildall3d(doc, false);
+  }
+  dropdragbitmap(doc);
+  zglrenderstate& r = renderstate();
+  r.dragtimer = 2;
+  r.dragtime = gdragclock();
+}

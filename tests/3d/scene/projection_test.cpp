@@ -1,0 +1,204 @@
+// Projection of scene points to window pixels, the pixel scale of a view,
+// picture sizes and the small polygon helpers of the renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../renderfixture.h"
+#include "3d/scene/polygons.h"
+#include "3d/scene/projection.h"
+#include "3d/scene/viewangles.h"
+#include "3d/render/renderstate.h"
+#include "korvid/context.h"
+
+namespace {
+
+z3dcamera lookingalongy(float distance, int perspective) {
+  z3dcamera c;
+  resetcamera3d(&c);
+  c.distance = distance;
+  c.perspective = static_cast<int16_t>(perspective);
+  c.azimuth = c.elevation = 0.0f;
+  placeeye(&c);
+  setviewmatrix(&c);
+  return c;
+}
+
+TEST(SceneProjection, EmptyCameraAndParallelDepth) {
+  z3dcamera c = lookingalongy(10, 1);
+  const float centre[3] = {0, 0, 0};
+  float x = 0, y = 0;
+  const float depth = project3dpoint(&c, c.view, centre, &x, &y);
+  EXPECT_EQ(c.words[0], 100);
+  EXPECT_EQ(c.words[1], 100);
+  EXPECT_FLOAT_EQ(x, 50.0f);
+  EXPECT_FLOAT_EQ(y, 50.0f);
+  EXPECT_NEAR(depth, 10.0f, 1e-4f);
+  // Without perspective the depth does not move a point on the screen.
+  z3dcamera p = lookingalongy(10, 0);
+  p.words[0] = 800;
+  p.words[1] = 600;
+  const float nearp[3] = {3, -5, 2}, farp[3] = {3, 40, 2};
+  float a[2], b[2];
+  project3dpointflip(&p, nearp, 0, a);
+  project3dpointflip(&p, farp, 0, b);
+  EXPECT_NEAR(a[0], b[0], 1e-3f);
+  EXPECT_NEAR(a[1], b[1], 1e-3f);
+  float f[2];
+  project3dpointflip(&p, nearp, 1, f);
+  EXPECT_FLOAT_EQ(f[1], -a[1]);
+  EXPECT_LT(a[1], 300.0f);  // above the centre: y grows downwards
+}
+
+TEST(SceneProjection, PixelScaleNeverDividesByZero) {
+  z3dcamera c = lookingalongy(500, 0);
+  c.words[0] = 800;
+  c.words[1] = 600;
+  const float box[6] = {0, 0, 0, 100, 60, 40};
+  const float k = boxpixelscale(&c, box);
+  EXPECT_GT(k, 0.0f);
+  // A box seen end on with its two other sides under a pixel.
+  const float sliver[6] = {0, 0, 0, 0.001f, 100, 0.001f};
+  EXPECT_FLOAT_EQ(boxpixelscale(&c, sliver), 1.0f);
+  const float point[6] = {5, 5, 5, 5, 5, 5};
+  EXPECT_FLOAT_EQ(boxpixelscale(&c, point), 1.0f);
+  EXPECT_FLOAT_EQ(view3dpixelscale(nullptr, &c), 1.0f);
+}
+
+TEST(SceneProjection, FitImageSizeAndDimensionFactors) {
+  struct Case {
+    float w, h;
+    int ew, eh;
+  } cases[] = {{4, 2, 2400, 1200}, {1, 1, 2000, 2000}, {2, 4, 1200, 2400}, {1, 10, 239, 2400}, {0, 0, 0, 0}};
+  for (const Case& t : cases) {
+    int w = -1, h = -1;
+    fitimagesize(t.w, t.h, 2000, 2400, &w, &h);
+    EXPECT_EQ(w, t.ew) << t.w << "x" << t.h;
+    EXPECT_EQ(h, t.eh) << t.w << "x" << t.h;
+  }
+  EXPECT_FLOAT_EQ(dim3dheadlength(10, 1), 5.5f);
+  EXPECT_FLOAT_EQ(dim3dheadlength(10, 4), 11.0f);
+  EXPECT_FLOAT_EQ(dim3dheadlength(10, 7), 13.0f);
+  EXPECT_FLOAT_EQ(dim3dlinefactor(2), 0.028f);
+  EXPECT_FLOAT_EQ(dim3dlinefactor(0), 0.07683f);
+  EXPECT_EQ(dim3dformatletter('S'), '`');
+  EXPECT_EQ(dim3dformatletter('E'), 'D');
+  EXPECT_EQ(dim3dformatletter('Q'), 'Q');
+}
+
+TEST(ScenePolygons, Normals) {
+  float n[3];
+  meshpolynormal(nullptr, 0, nullptr, 0, 0, n);
+  EXPECT_FLOAT_EQ(n[2], -1.0f);
+  meshpolynormal(nullptr, 1, nullptr, 0, 0, n);
+  EXPECT_FLOAT_EQ(n[2], 1.0f);
+  // A square in the x-y plane counter-clockwise faces up; the triangle uses
+  // only its first three points.
+  const float pts[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+  const int32_t idx[] = {0, 1, 2, 3};
+  meshpolynormal(pts, 4, idx, 0, 4, n);
+  EXPECT_NEAR(n[2], 1.0f, 1e-5f);
+  // The first three points nearly in line: the last point gives the plane.
+  const float thin[] = {0, 0, 0, 10, 0, 0, 20, 0.0001f, 0, 0, 0, 10};
+  polynormal(thin, idx, 0, 4, n);
+  EXPECT_NEAR(std::fabs(n[1]), 1.0f, 1e-3f);
+}
+
+TEST(ScenePolygons, ProjectedChainsClose) {
+  z3dcamera c = lookingalongy(100, 1);
+  for (int n : {1, 10, 11, 40}) {
+    std::vector<float> pts;
+    std::vector<int32_t> idx;
+    for (int i = 0; i < n; ++i) {
+      const float a = 6.2831853f * i / n;
+      pts.insert(pts.end(), {10 * std::cos(a), 0, 10 * std::sin(a)});
+      idx.push_back(i);
+    }
+    const auto edges = projectpolygonchain(&c, pts.data(), idx.data(), c.view, 0, n);
+    ASSERT_EQ(static_cast<int>(edges.size()), n);
+    EXPECT_FLOAT_EQ(edges.back().to[0], edges.front().from[0]);
+    EXPECT_FLOAT_EQ(edges.back().to[1], edges.front().from[1]);
+  }
+  EXPECT_TRUE(projectpolygonchain(&c, nullptr, nullptr, c.view, 3, 3).empty());
+}
+
+TEST(ScenePolygons, ArcPiecesAndFaceImages) {
+  EXPECT_EQ(arcpieces(3.14159265f), 10);
+  EXPECT_EQ(arcpieces(-3.14159265f), 10);
+  EXPECT_EQ(arcpieces(0.1f), 1);
+  EXPECT_EQ(arcpieces(6.2831853f), 20);
+  EXPECT_EQ(arcpieces(NAN), 1);
+  struct Case {
+    int w, h, ew, eh;
+    bool resampled;
+  } cases[] = {{2400, 2000, 2400, 2000, false}, {4000, 4000, 1600, 1600, true},
+               {30000, 1000, 8000, 266, true}, {2501, 100, 8000, 319, true}};
+  for (const Case& t : cases) {
+    int w = 0, h = 0;
+    EXPECT_EQ(faceimagetexturesize(t.w, t.h, &w, &h), t.resampled);
+    EXPECT_NEAR(w, t.ew, 1) << t.w << "x" << t.h;
+    EXPECT_NEAR(h, t.eh, 1) << t.w << "x" << t.h;
+  }
+}
+
+TEST(SceneAxis, AxesAndEdges) {
+  float v[3];
+  axisvector3d(7, v);
+  EXPECT_EQ(v[2], 1.0f);
+  axisvector3d(1, v);
+  EXPECT_EQ(v[0], 1.0f);
+  struct Case {
+    float a[3], b[3];
+    bool ok;
+    float e[3];
+  } cases[] = {{{0, 0, 5}, {0, 0, 0}, true, {0, 0, 1}},
+               {{0, 5, 0}, {0, 0, 0}, true, {0, 1, 0}},
+               {{3, 0, 0}, {0, 0, 0}, true, {1, 0, 0}},
+               {{0, 0, 0}, {0.05f, 0, 0}, false, {0, 0, 0}},
+               {{0, 0, 0}, {NAN, 0, 0}, false, {0, 0, 0}}};
+  for (const Case& t : cases) {
+    float u[3] = {9, 9, 9};
+    ASSERT_EQ(edgedirection3d(t.a, t.b, u), t.ok);
+    if (t.ok) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(u[k], t.e[k], 1e-6f);
+    }
+  }
+}
+
+using SceneView = RenderDocTest;
+
+TEST_F(SceneView, AnglesAxisAndCloseUps) {
+  carton();
+  z3dcamera& c = view_->camera;
+  resetcamera3d(&c);
+  c.distance = 400;
+  placeeye(&c);
+  setcurdoc(doc_);
+  setcurview(view_);
+  const float before = std::hypot(c.eye[0] - c.target[0], c.eye[1] - c.target[1], c.eye[2] - c.target[2]);
+  isetviewangles_impl(90, 0);
+  EXPECT_NEAR(c.azimuth, 1.5707963f, 1e-6f);
+  EXPECT_NEAR(c.elevation, 0.0f, 1e-7f);
+  const float after = std::hypot(c.eye[0] - c.target[0], c.eye[1] - c.target[1], c.eye[2] - c.target[2]);
+  EXPECT_NEAR(after, before, 1e-2f);
+  EXPECT_NEAR(c.eye[0], c.target[0] - 400, 1e-2f);  // looking along +x
+
+  iset3daxis_impl(7);
+  EXPECT_EQ(state()->curaxis, 7);
+  EXPECT_EQ(state()->axisvec[2], 1.0f);
+  iset3daxis_impl(2);
+  EXPECT_EQ(state()->axisvec[1], 1.0f);
+  ishow3daxes_impl(1);
+  EXPECT_EQ(state()->showaxes, 1);
+  EXPECT_EQ(state()->curaxis, 0);
+
+  iSetCloseUpsPresent_impl(1);
+  EXPECT_EQ(renderstate().dragtimer, 1);
+  iSetCloseUpsPresent_impl(0);
+  EXPECT_EQ(renderstate().dragtimer, 2);
+  renderstate().dragtimer = 0;
+  setcurview(nullptr);
+}
+
+}  // namespace

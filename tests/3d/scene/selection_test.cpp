@@ -1,0 +1,116 @@
+// Picking and selecting designs in the 3D view: single picks, grouped
+// ranges, window selection and copies.
+#include <gtest/gtest.h>
+
+#include "../renderfixture.h"
+#include "3d/scene/projection.h"
+#include "3d/scene/selection.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/foldscene.h"
+
+namespace {
+
+class SceneSelect : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    a_ = tube({100}, 60, 3.14159265f);
+    b_ = tube({100}, 60, 3.14159265f);
+    zmatrix3d t = kIdentity3d;
+    t.m[9] = 300;
+    transformdesign(t, b_);
+    resetcamera3d(&view_->camera);
+    view_->camera.words[0] = 800;
+    view_->camera.words[1] = 600;
+    view_->winwidth = 800;
+    view_->winheight = 600;
+    setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  }
+  void TearDown() override {
+    while (zdesignrange* r = state()->ranges) {
+      state()->ranges = r->next;
+      delete r;
+    }
+    RenderDocTest::TearDown();
+  }
+  // The window pixel of a point of a panel's plane.
+  void pixel(float x, float y, int* px, int* py) {
+    const float p[3] = {x, y, 0};
+    float out[2];
+    project3dpointflip(&view_->camera, p, 0, out);
+    *px = static_cast<int>(out[0]);
+    *py = static_cast<int>(out[1]);
+  }
+  int count() {
+    int n = 0;
+    for (zselnode3d* s = state()->designselection; s != nullptr; s = s->next) ++n;
+    return n;
+  }
+  zfolddesign* a_ = nullptr;
+  zfolddesign* b_ = nullptr;
+};
+
+TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
+  int x, y;
+  pixel(50, 30, &x, &y);
+  zfoldface* face = nullptr;
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, &face, nullptr), a_);
+  EXPECT_EQ(face, a_->facelist);
+  EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, x, y, 2, 0), 1);
+  EXPECT_EQ(a_->selected, 1);
+  EXPECT_EQ(state()->selshown, 1);
+  // Empty space, outside the window, a window of no size: nothing.
+  int ex, ey;
+  pixel(200, 30, &ex, &ey);
+  EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, ex, ey, 2, 0), 0);
+  EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, -5, 900, 2, 0), 0);
+  EXPECT_EQ(count(), 1);
+  // A face pick on a design that is not glued selects nothing.
+  EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, x, y, 2, 1), 0);
+  EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, x, y, 2, 0), 2);
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(a_->selected, 0);
+  view_->winwidth = view_->winheight = 0;
+  view_->camera.words[0] = view_->camera.words[1] = 0;
+  EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), nullptr);
+}
+
+TEST_F(SceneSelect, RangesToggleWholeAndWindowsOnce) {
+  state()->ranges = new zdesignrange{1, 2, 0, nullptr};
+  int x, y;
+  pixel(50, 30, &x, &y);
+  EXPECT_EQ(iSelect3DDesign_impl(doc_, view_, nullptr, x, y, 2, 0), 1);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(b_->selected, 1);
+  // A window over both designs of the range toggles the range once.
+  int x1, y1, x2, y2;
+  pixel(-20, -20, &x1, &y1);
+  pixel(420, 80, &x2, &y2);
+  EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, x1, y1, x2, y2, nullptr), 1);
+  EXPECT_EQ(count(), 0);
+  // A window over empty space toggles nothing.
+  EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, 0, 0, 3, 3, nullptr), 0);
+}
+
+TEST_F(SceneSelect, CopiesOfAPartlySelectedSetAreAdded) {
+  b_->masterp = a_;
+  int copies = -1, selected = -1;
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 0);
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(toggle3ddesign(doc_, a_), 1);
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 1);
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(selected, 1);
+  iSelectAllCopies_impl(doc_);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(b_->selected, 1);
+  // Nothing partly selected: nothing changes.
+  iSelectAllCopies_impl(doc_);
+  EXPECT_EQ(count(), 2);
+  b_->masterp = nullptr;
+  state()->selshown = 0;
+  EXPECT_EQ(iset3dSelectPurple_impl(doc_), 1);
+  EXPECT_EQ(iset3dSelectPurple_impl(doc_), 0);
+}
+
+}  // namespace
