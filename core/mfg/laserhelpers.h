@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -155,5 +156,30 @@ inline bool finite(float v) { return std::isfinite(v); }
 
 // An offset's pending message cleared.
 inline void clearpending() { clearmsg(); }
+
+// The items of a chain in order, to be reordered and linked again.
+inline std::vector<zitem*> itemsof(zitem* chain) {
+  std::vector<zitem*> v;
+  for (zitem* it = chain; it != nullptr; it = it->next) v.push_back(it);
+  return v;
+}
+inline void relink(const std::vector<zitem*>& v, zitem** chain) {
+  *chain = v.empty() ? nullptr : v.front();
+  for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
+}
+
+// The four sides of a box, counter-clockwise from its lower left corner, as
+// lines of one rule code.
+inline zitem* boxoutline(const zsize_tag& r, int code) {
+  const zcoord_tag c[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlineitem(&c[k], &c[(k + 1) % 4]);
+    l->typecode = static_cast<int16_t>(code);
+    appenditemtail(l, &head, &tail);
+  }
+  return head;
+}
 
 }  // namespace laserpath

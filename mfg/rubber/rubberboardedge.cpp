@@ -24,6 +24,7 @@ using laserpath::dist;
 using laserpath::endof;
 using laserpath::same;
 using laserpath::startof;
+using laserpath::boxoutline;
 
 namespace {
 
@@ -40,17 +41,6 @@ void hold(zsize_tag* r, const zsize_tag& e) {
 void grow(zsize_tag* r, float d) { *r = zsize_tag{r->xmin - d, r->xmax + d, r->ymin - d, r->ymax + d}; }
 bool overlaps(const zsize_tag& a, const zsize_tag& b, float m) {
   return a.xmin <= b.xmax + m && b.xmin <= a.xmax + m && a.ymin <= b.ymax + m && b.ymin <= a.ymax + m;
-}
-zitem* rectangle(const zsize_tag& r, int code) {
-  const zcoord_tag c[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  for (int k = 0; k < 4; ++k) {
-    zlineitem* l = newlineitem(&c[k], &c[(k + 1) % 4]);
-    l->typecode = static_cast<int16_t>(code);
-    appenditemtail(l, &head, &tail);
-  }
-  return head;
 }
 float chaindist(const zitem* chain, zcoord_tag p) { return idistfromlines_impl(p, chain); }
 float widthof(const zRubberTypeSelect* sels, int selcount, const zitemgroup* g) {
@@ -161,7 +151,7 @@ void trimStripsAtBoardEdge(zdoc_tag* doc, const zRubberParams* params, const zru
   }
   if (layout->covermode != 0) hold(&r, layout->coverextent);
   if (isempty(r)) return;
-  zitem* edge = rectangle(r, 14);
+  zitem* edge = boxoutline(r, 14);
   for (const zitem* g = gaps; g != nullptr; g = g->next) {
     const zcoord_tag a = startof(g), b = endof(g);
     zsize_tag ge;
@@ -278,7 +268,7 @@ void clipStripsToBoard(zdoc_tag* doc, const zrubbercontext* layout, const zRubbe
   for (zitemgroup* s = *strips; s != nullptr;) {
     zitemgroup* next = s->next;
     zholesec* result = nullptr;
-    combineloops(s->items, nullptr, rectangle(r, 221), nullptr, 0, &result);
+    combineloops(s->items, nullptr, boxoutline(r, 221), nullptr, 0, &result);
     clearmsg();
     zholesec* big = nullptr;
     float area = 0;

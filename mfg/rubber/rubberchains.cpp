@@ -27,22 +27,12 @@
 using laserpath::endof;
 using laserpath::same;
 using laserpath::startof;
+using laserpath::itemsof;
+using laserpath::relink;
 
 namespace {
 
 constexpr float kTol = 0.005f;
-
-std::vector<zitem*> itemsof(zitem* chain) {
-  std::vector<zitem*> v;
-  for (zitem* it = chain; it != nullptr; it = it->next) v.push_back(it);
-  return v;
-}
-
-void relink(std::vector<zitem*>& v, zitem** chain) {
-  for (size_t k = 0; k + 1 < v.size(); ++k) v[k]->next = v[k + 1];
-  if (!v.empty()) v.back()->next = nullptr;
-  *chain = v.empty() ? nullptr : v.front();
-}
 
 float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
 

@@ -28,17 +28,14 @@ using laserpath::dist;
 using laserpath::endof;
 using laserpath::same;
 using laserpath::startof;
+using laserpath::itemsof;
+using laserpath::boxoutline;
 
 namespace {
 
 constexpr float kTol = 0.005f;
 constexpr int kMaxUnifiedCodes = 10;
 
-std::vector<zitem*> itemsof(zitem* chain) {
-  std::vector<zitem*> v;
-  for (zitem* it = chain; it != nullptr; it = it->next) v.push_back(it);
-  return v;
-}
 void setcode(zitem* it, int c) {
   if (it->type >= ITEM_LINE) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(c);
 }
@@ -105,18 +102,6 @@ int wherein(const zitem* loop, zcoord_tag p) {
   ideletetree_impl(&tree);
   clearmsg();
   return where;
-}
-
-zitem* rectangle(const zsize_tag& r, int code) {
-  const zcoord_tag c[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  for (int k = 0; k < 4; ++k) {
-    zlineitem* l = newlineitem(&c[k], &c[(k + 1) % 4]);
-    l->typecode = static_cast<int16_t>(code);
-    appenditemtail(l, &head, &tail);
-  }
-  return head;
 }
 
 const zRubberTypeSelect* selof(const zRubberTypeSelect* sels, int count, int code) {
@@ -367,7 +352,7 @@ bool clipToCover(const zRubberCoverParams* cover, const zrubbercontext* layout, 
   const zsize_tag& base = cover->onLayout ? layout->layoutextent : layout->sheetextent;
   zsize_tag r{base.xmin - cover->marginLeft, base.xmax + cover->marginRight, 0, base.ymax + cover->marginTop};
   r.ymin = cover->marginBottom < 0 ? l.ymin : l.ymin - cover->marginBottom;
-  zitem* rect = rectangle(r, 221);
+  zitem* rect = boxoutline(r, 221);
   zitem* inside = laserpath::copychain(*outline);
   clipitems(rect, nullptr, true, false, 0, &inside);
   zitem* edges = laserpath::copychain(rect);

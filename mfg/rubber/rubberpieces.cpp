@@ -22,6 +22,8 @@ using laserpath::dist;
 using laserpath::endof;
 using laserpath::same;
 using laserpath::startof;
+using laserpath::itemsof;
+using laserpath::relink;
 
 namespace {
 
@@ -29,15 +31,6 @@ constexpr float kTol = 0.005f;
 constexpr float kReach = 19.2f;
 constexpr int16_t kClosingMark = 221;
 
-std::vector<zitem*> itemsof(zitem* chain) {
-  std::vector<zitem*> v;
-  for (zitem* it = chain; it != nullptr; it = it->next) v.push_back(it);
-  return v;
-}
-void relink(const std::vector<zitem*>& v, zitem** chain) {
-  *chain = v.empty() ? nullptr : v.front();
-  for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
-}
 zitem* copyof(const zitem* it) {
   zitem* c = icopyitem_impl(it);
   c->next = nullptr;

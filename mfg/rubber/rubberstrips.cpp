@@ -30,6 +30,8 @@ using laserpath::dist;
 using laserpath::endof;
 using laserpath::same;
 using laserpath::startof;
+using laserpath::itemsof;
+using laserpath::relink;
 
 namespace {
 
@@ -37,15 +39,6 @@ constexpr float kTol = 0.005f;
 constexpr int kOuterCode = 220;
 constexpr int kInnerCode = 221;
 
-std::vector<zitem*> itemsof(zitem* chain) {
-  std::vector<zitem*> v;
-  for (zitem* it = chain; it != nullptr; it = it->next) v.push_back(it);
-  return v;
-}
-void relink(const std::vector<zitem*>& v, zitem** chain) {
-  *chain = v.empty() ? nullptr : v.front();
-  for (size_t k = 0; k < v.size(); ++k) v[k]->next = k + 1 < v.size() ? v[k + 1] : nullptr;
-}
 void setcode(zitem* it, int c) {
   if (it->type >= ITEM_LINE) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(c);
 }

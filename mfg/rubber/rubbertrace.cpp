@@ -35,6 +35,7 @@ using laserpath::dist;
 using laserpath::endof;
 using laserpath::same;
 using laserpath::startof;
+using laserpath::boxoutline;
 
 namespace {
 
@@ -68,17 +69,6 @@ zcoord_tag enddir(const zitem* c) {
   zcoord_tag d{};
   endTangent(laserpath::tailof(const_cast<zitem*>(c)), true, &d);
   return d;
-}
-zitem* rectangle(const zsize_tag& r, int code) {
-  const zcoord_tag c[4] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  for (int k = 0; k < 4; ++k) {
-    zlineitem* l = newlineitem(&c[k], &c[(k + 1) % 4]);
-    l->typecode = static_cast<int16_t>(code);
-    appenditemtail(l, &head, &tail);
-  }
-  return head;
 }
 int codeofitem(const zitem* it) { return static_cast<const zitemhdr*>(it)->typecode; }
 int typeofsel(const zRubberTypeSelect* sels, int count, int sel) {
@@ -405,7 +395,7 @@ void clipToSheet(zdoc_tag* doc, const zrubbercontext* layout, zitemgroup** outli
     box.ymax = std::max(box.ymax, layout->coverextent.ymax);
   }
   if (isempty(box)) return;
-  zitem* rect = rectangle(box, 14);
+  zitem* rect = boxoutline(box, 14);
   for (zitemgroup* g = *outlines; g != nullptr; g = g->next) {
     if (g->items == nullptr || !overlaps(g->extent, box, 0) || within(g->extent, box, 0)) continue;
     zitem* clipped = laserpath::copychain(g->items);
@@ -509,7 +499,7 @@ void clipToDieBoard(zdoc_tag* doc, bool gripper, const zRubberTypeSelect* sels, 
     zsize_tag band;
     rubbergripperband(layout, &band);
     if (!isempty(band)) {
-      board = rectangle(band, 221);
+      board = boxoutline(band, 221);
       subtract = true;
     }
   } else if (doc != nullptr && doc->rootsection != nullptr) {
@@ -565,7 +555,7 @@ void clipToDieBoard(zdoc_tag* doc, bool gripper, const zRubberTypeSelect* sels, 
     for (zitemgroup* g = *outlines; g != nullptr && !wide; g = g->next)
       wide = sels != nullptr && g->selIndex >= 0 && g->selIndex < count && sels[g->selIndex].stripWidth > 15 &&
              !within(g->extent, layout->coverextent, 0);
-    zitem* cover = rectangle(layout->coverextent, 221);
+    zitem* cover = boxoutline(layout->coverextent, 221);
     if (board == nullptr) {
       board = cover;
     } else if (wide) {
@@ -747,8 +737,8 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
   const zsize_tag inner{box.xmin + w, box.xmax - w, box.ymin + w, box.ymax - w};
   // The ring: the board box with the box shrunk by the ring width as its
   // hole, running the other way.
-  zitem* ring = rectangle(box, 221);
-  zitem* hole = rectangle(inner, 221);
+  zitem* ring = boxoutline(box, 221);
+  zitem* hole = boxoutline(inner, 221);
   reverseitemlist(&hole);
   laserpath::append(&ring, hole);
   for (const zitemgroup* g = edges; g != nullptr; g = g->next) {
