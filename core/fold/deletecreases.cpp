@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fold/displaydata.h"
 #include "core/fold/faceparts.h"
 #include "core/fold/deletecreases.h"
 #include "core/fold/foldorder.h"
@@ -101,9 +102,13 @@ void removeface(zfolddesign* d, zfoldface* face) {
     }
   if (face->facesection != nullptr) {
     unlinktreenode(face->facesection);
-    releasetree(&face->facesection);
+    // The section holds the face's own copies of its items.
+    ideletetree_impl(&face->facesection);
   }
   face->next = nullptr;
+  // The face's own mesh goes with it (the face record does not free it).
+  if (face->mesh != nullptr && !face->mesh->inpool) freefacemesh(face->mesh);
+  face->mesh = nullptr;
   freefoldface(face);
   renumberfacesecs(d);
   countfoldsfaces(d);
@@ -148,6 +153,9 @@ void deletecrease(zdoc_tag* doc, zfolddesign* d, zfold* fold) {
     if (f != fold && ((f->firstface == kept && f->secondface == merged) || (f->firstface == merged && f->secondface == kept)))
       twice = true;
   if (!twice && kept != nullptr && merged != nullptr && kept != merged) {
+    // The display data goes while every face is still listed: the merged
+    // face's nodes and meshes are reached only through the face list.
+    freedesign3ddata(doc, d);
     std::vector<zitem*> a = pathbesidefold(kept->outlineitems, fold);
     std::vector<zitem*> b = pathbesidefold(merged->outlineitems, fold);
     zitem* outline = nullptr;

@@ -132,7 +132,7 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
       updateancestors(u);
     }
     findunfoldedsecs(doc);
-    for (zitemtree* sec : gonesections) releasetree(&sec);
+    for (zitemtree* sec : gonesections) ideletetree_impl(&sec);
     return;
   }
   zfolddesign** slot = &s->designlist;
@@ -158,7 +158,7 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   findunfoldedsecs(doc);
   s->curdesign = 0;
   s->focusdesign = nullptr;
-  for (zitemtree* sec : gonesections) releasetree(&sec);
+  for (zitemtree* sec : gonesections) ideletetree_impl(&sec);
   zfolddesign* removed = nullptr;
   zfolddesign** tail = &removed;
   for (zfolddesign* d : gone) {
