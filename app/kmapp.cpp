@@ -1,3 +1,4 @@
+#include "app/plotstyleapply.h"
 #include "app/kmapp.h"
 
 #include "app/formatsettings.h"
@@ -326,6 +327,7 @@ int CKMApp::ExitInstance() {
   if (initialised_ && !regserver_) TransferRegistrySettings(true);
   ReleasePrintDlg();
   SetPlottingStyleApplier(nullptr);
+  WithdrawPlottingStyles();
   ShareOptionRecords(false);
   SetDesignAppRunning(false);
   RegisterFormatTransfers(false);

@@ -8,6 +8,7 @@
 
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "app/plotstyleapply.h"
 #include "core/lang/message.h"
 #include "core/model/view.h"
 #include "core/style/plotstyles.h"
@@ -121,4 +122,16 @@ void CKMApp::ApplyPlottingStyles(CPlottingStyleTable* merged) {
   }
   handedover() = names;
   redrawviews();
+}
+
+void WithdrawPlottingStyles() {
+  // The maps handed over are the program's: they leave the core with it.
+  std::vector<zplotstyle*> ours;
+  for (zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
+    if (handedover().count(penmapname(s)) != 0) ours.push_back(s);
+  for (zplotstyle* s : ours) {
+    ideleteuserplotstyle(&s);
+    clearmsg();
+  }
+  handedover().clear();
 }
