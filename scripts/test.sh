@@ -15,6 +15,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPT
 ctest --preset asan
 # The desktop layer and program too (the asan preset itself keeps to the core tests).
 ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests)$' --output-on-failure
+# On CI the clone is thrown away afterwards: the asan objects go before the
+# fuzz build so the three builds never sit on the disk together.
+if [ "${CI:-}" = true ]; then rm -rf build/asan; fi
 # libFuzzer targets: built with clang, each run briefly, starting from its
 # seed corpus in tests/fuzz/corpus/<target> when it has one (new inputs go
 # to a scratch folder; inputs as long as the longest seed are allowed).
