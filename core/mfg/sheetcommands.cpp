@@ -400,9 +400,12 @@ zitem* iOpenSheetDocPlot_impl(zdoc_tag* design, const zsheetoptions* request, co
   // The pattern's box has the longer side across, as the result was found.
   const float across = std::max(result->sheet[0], result->sheet[1]);
   const float down = std::min(result->sheet[0], result->sheet[1]);
+  // The copies shown are those the result counts: the pattern's last row
+  // and column reach past the sheet, and a drag to the used corner leaves
+  // them out, as making the layout on the sheet does.
   nest.dragcounts[0] = 0;
   nest.dragcounts[1] = 0;
-  float point[2] = {1e10f, 1e10f};
+  float point[2] = {nest.box.xmin + found.used[0], nest.box.ymin + found.used[1]};
   float anchor[2] = {};
   zitem* outlines = idragnest(nullptr, &nest, point, anchor);
   const float spare = 0.5f * (across - request->left - request->right - found.used[0]);

@@ -1010,8 +1010,10 @@ TEST_F(LayoutOneUps, APictureOfASheetLayout) {
       highx = std::max(highx, e.xmax);
     }
   }
-  EXPECT_GE(outlines, 4 * 99);
+  // Only the 9 x 11 copies the result counts.
+  EXPECT_EQ(outlines, 4 * 99);
   EXPECT_NEAR(lowx, 50, 1e-2f);
+  EXPECT_NEAR(highx, 950, 1e-2f);
   idelitemlist_impl(&lines);
   // A result whose pattern cannot be made again gives no picture.
   zsheetcandidate tiny = result;
