@@ -168,57 +168,6 @@ zlayestim* openwithnests(zdoc_tag* doc) {
   return c;
 }
 
-struct columnup {
-  int number;
-  zsize_tag extent;
-};
-
-bool overlapsacross(const zsize_tag& e, const zsize_tag& f) {
-  const float we = e.xmax - e.xmin, wf = f.xmax - f.xmin;
-  const float ce = (e.xmin + e.xmax) * 0.5f, cf = (f.xmin + f.xmax) * 0.5f;
-  return std::fabs(ce - cf) - std::fabs(wf - we) * 0.5f < 0.45f * std::min(we, wf);
-}
-
-// The column of the one-up: the one-ups above and below it that overlap
-// it across, nearest first, bottom first.
-std::vector<columnup> oneupcolumn(zdoc_tag* doc, int number) {
-  std::vector<columnup> all;
-  zenviron l1{};
-  if (!lookupl1(doc, &l1)) {
-    clearmsg();
-    return {};
-  }
-  foreachsectionentry(l1.node, [&](zitemtree* n) {
-    if (n->kind == TREE_INCLUDE && n->header != nullptr && n->header->placement != nullptr)
-      all.push_back({n->firstnum, n->extent});
-  });
-  std::vector<columnup> column;
-  for (const columnup& u : all)
-    if (u.number == number) column.push_back(u);
-  if (column.empty()) return column;
-  for (int direction : {1, -1}) {
-    for (;;) {
-      const columnup& edge = direction > 0 ? column.back() : column.front();
-      const columnup* best = nullptr;
-      float nearest = 0.0f;
-      for (const columnup& f : all) {
-        const float d = (f.extent.ymin - edge.extent.ymin) * static_cast<float>(direction);
-        if (d <= 0.0f || !overlapsacross(edge.extent, f.extent)) continue;
-        if (best == nullptr || d < nearest) {
-          best = &f;
-          nearest = d;
-        }
-      }
-      if (best == nullptr) break;
-      if (direction > 0)
-        column.push_back(*best);
-      else
-        column.insert(column.begin(), *best);
-    }
-  }
-  return column;
-}
-
 int checkmannest(zdoc_tag* doc, int mode, zselection* pick) {
   if (doc == nullptr || pick == nullptr || pick->mode != 20) return 0;
   int list[kMaxSelOneUps];
@@ -226,10 +175,8 @@ int checkmannest(zdoc_tag* doc, int mode, zselection* pick) {
   clearmsg();
   if (count == 0) return 0;
   if (count > 1) return 2;
-  const std::vector<columnup> column = oneupcolumn(doc, list[0]);
-  int p = 0;
-  for (size_t k = 0; k < column.size(); ++k)
-    if (column[k].number == list[0]) p = static_cast<int>(k) + 1;
+  const int p = findrecordindex(oneupcolumnof(layoutoneups(doc), list[0]), list[0]);
+  clearmsg();
   return p > 2 - mode ? 1 : 3;
 }
 
