@@ -805,6 +805,12 @@ TEST_F(LayoutOneUps, NestsOfAOneUpWithItself) {
   zselitemref* both = makeselitemrefrange(&l1env, 100, 200);
   EXPECT_EQ(icalcnest(&doc, both, 0, &sheet, 0, 0, 0, 0, nest.get()), 0);
   idelselitemlst_impl(&both);
+  // Many more than a handful: still no nest, and the list of them is whole.
+  for (int k = 0; k < 10; ++k) placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* many = makeselitemrefrange(&l1env, 100, 1200);
+  EXPECT_EQ(icalcnest(&doc, many, 0, &sheet, 0, 0, 0, 0, nest.get()), 0);
+  idelselitemlst_impl(&many);
   // One: the rectangle repeats at its own size, across and up.
   zselitemref* one = makeselitemrefrange(&l1env, 100, 100);
   EXPECT_EQ(icalcnest(&doc, one, 0, &sheet, 0, 0, 0, 0, nest.get()), 1);
