@@ -5,8 +5,12 @@
 // one-ups over the sheet area) beside `grid_placed`/`grid_yield` of a plain
 // grid of the boxes in the same usable area. Targets: the rectangle places
 // what the grid does (99); the triangle's yield is 1.5 times the grid's.
+// BM_CalcNest/n: the nest of a 100 x 60 design whose edges zig-zag in n
+// items (10^3, 10^4), as a fresh placement on the sheet; the time per
+// outline item at 10^4 is to stay within 1.5 times that at 10^3.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -14,6 +18,7 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -103,7 +108,40 @@ void BM_SheetNest_rect(benchmark::State& state) {
 }
 void BM_SheetNest_triangle(benchmark::State& state) { runnest(state, {{0, 0}, {100, 0}, {0, 60}}, 3000.0f, 2); }
 
+// The corners of a 100 x 60 rectangle whose edges zig-zag outwards by 0.2
+// in n items in all.
+std::vector<zcoord_tag> zigzagrectangle(int n) {
+  std::vector<zcoord_tag> out;
+  const float corners[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  const int per = n / 4;
+  for (int side = 0; side < 4; ++side) {
+    const float x0 = corners[side][0], y0 = corners[side][1];
+    const float dx = (corners[side + 1][0] - x0) / per, dy = (corners[side + 1][1] - y0) / per;
+    const float nx = dy != 0 ? (dy > 0 ? 0.2f : -0.2f) : 0.0f, ny = dx != 0 ? (dx > 0 ? -0.2f : 0.2f) : 0.0f;
+    for (int i = 0; i < per; ++i) {
+      const float o = i % 2 == 1 ? 1.0f : 0.0f;
+      out.push_back(zcoord_tag{x0 + dx * i + nx * o, y0 + dy * i + ny * o});
+    }
+  }
+  return out;
+}
+
+void BM_CalcNest(benchmark::State& state) {
+  startcore();
+  const int n = static_cast<int>(state.range(0));
+  zsheetcase sheet(zigzagrectangle(n));
+  zdoc_tag* design = sheet.doc.docchainnext;
+  auto nest = std::make_unique<znestrecord>();
+  const zsize_tag box{10, 990, 10, 690};
+  int found = 0;
+  for (auto _ : state) found = icalcnest_impl(&sheet.doc, nullptr, design, 0, box, 0, 0, 0, 0, 0, nest.get());
+  if (found == 0) state.SkipWithError("no nest");
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SheetNest_rect)->Name("BM_SheetNest/rect")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SheetNest_triangle)->Name("BM_SheetNest/triangle")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CalcNest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

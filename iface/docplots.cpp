@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/itemtrees.h"
 #include "core/model/work.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
@@ -18,10 +22,31 @@ int iopendocplotgpdoc(zdoc_tag* doc, int plotkind, zenviron* env, const char* se
   return iopendocplotgpdoc_impl(doc, plotkind, env, sectionname, selectiontext, extent, record, code);
 }
 
-int iOpenSheetDocPlot(zdoc_tag*, int, int, zdocplot* record, char* code) {
-  initdocplot(record);
-  if (code != nullptr) std::memcpy(code, "NOTIMP", 6);
-  return 0;
+int iOpenSheetDocPlot(zdoc_tag* design, const zsheetoptions* request, const zsheetcandidate* result,
+                      zdocplot* record, char* code) {
+  zcoreguard lock;
+  zdoc_tag* previous = getcurdoc();
+  zitem* lines = iOpenSheetDocPlot_impl(design, request, result);
+  if (lines == nullptr) {
+    initdocplot(record);
+    if (code != nullptr) std::memcpy(code, "      ", 6);
+    return 0;
+  }
+  // The lines become the section of a scratch document the record owns, so
+  // that closing the plot releases them.
+  zdoc_tag* doc = &record->owndoc;
+  initdoc(doc);
+  setcurdoc(doc);
+  zitemtree* tree = nullptr;
+  treeadditemscur(lines, 0, &tree);
+  doc->rootsection = tree;
+  zenviron env{};
+  initenviron(doc, tree, &env);
+  const int r = iopendocplot_impl(1, nullptr, 1, &env, nullptr, nullptr, nullptr, record, code);
+  record->ownsdoc = 1;
+  record->doc = doc;
+  setcurdoc(previous);
+  return r;
 }
 
 void iclosedocplot(zdocplot* record) { iclosedocplot_impl(record); }

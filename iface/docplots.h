@@ -12,15 +12,19 @@ struct zdoc_tag;
 struct zdocplot;
 struct zenviron;
 struct zseldata;
+struct zsheetcandidate;
+struct zsheetoptions;
 struct zwnddata_tag;
 
 int iopendocplot(int plotkind, const char* filename, int filetype, zenviron* env, const char* sectionname,
                  const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code);
 int iopendocplotgpdoc(zdoc_tag* doc, int plotkind, zenviron* env, const char* sectionname,
                       const char* selectiontext, const zsize_tag* extent, zdocplot* record, char* code);
-// The section of a layout sheet is found by the sheet layout, which answers
-// "NOTIMP" until it lands.
-int iOpenSheetDocPlot(zdoc_tag* doc, int sheet, int layout, zdocplot* record, char* code);
+// A picture of one sheet layout of the design (a result of
+// icalcsheetlayouts for the request): the record owns the lines it shows
+// until it is closed. 0 when the pattern gives no lines.
+int iOpenSheetDocPlot(zdoc_tag* design, const zsheetoptions* request, const zsheetcandidate* result,
+                      zdocplot* record, char* code);
 void iclosedocplot(zdocplot* record);
 void iCloseSheetDocPlot(zdocplot* record);
 // Asks a running plot to stop: its next step ends it with "ZZSTOP".

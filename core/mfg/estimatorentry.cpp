@@ -13,6 +13,7 @@
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
 #include "core/mfg/estimatorquantities.h"
+#include "core/mfg/layoutrepack.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetestimating.h"
@@ -167,57 +168,6 @@ zlayestim* openwithnests(zdoc_tag* doc) {
   return c;
 }
 
-struct columnup {
-  int number;
-  zsize_tag extent;
-};
-
-bool overlapsacross(const zsize_tag& e, const zsize_tag& f) {
-  const float we = e.xmax - e.xmin, wf = f.xmax - f.xmin;
-  const float ce = (e.xmin + e.xmax) * 0.5f, cf = (f.xmin + f.xmax) * 0.5f;
-  return std::fabs(ce - cf) - std::fabs(wf - we) * 0.5f < 0.45f * std::min(we, wf);
-}
-
-// The column of the one-up: the one-ups above and below it that overlap
-// it across, nearest first, bottom first.
-std::vector<columnup> oneupcolumn(zdoc_tag* doc, int number) {
-  std::vector<columnup> all;
-  zenviron l1{};
-  if (!lookupl1(doc, &l1)) {
-    clearmsg();
-    return {};
-  }
-  foreachsectionentry(l1.node, [&](zitemtree* n) {
-    if (n->kind == TREE_INCLUDE && n->header != nullptr && n->header->placement != nullptr)
-      all.push_back({n->firstnum, n->extent});
-  });
-  std::vector<columnup> column;
-  for (const columnup& u : all)
-    if (u.number == number) column.push_back(u);
-  if (column.empty()) return column;
-  for (int direction : {1, -1}) {
-    for (;;) {
-      const columnup& edge = direction > 0 ? column.back() : column.front();
-      const columnup* best = nullptr;
-      float nearest = 0.0f;
-      for (const columnup& f : all) {
-        const float d = (f.extent.ymin - edge.extent.ymin) * static_cast<float>(direction);
-        if (d <= 0.0f || !overlapsacross(edge.extent, f.extent)) continue;
-        if (best == nullptr || d < nearest) {
-          best = &f;
-          nearest = d;
-        }
-      }
-      if (best == nullptr) break;
-      if (direction > 0)
-        column.push_back(*best);
-      else
-        column.insert(column.begin(), *best);
-    }
-  }
-  return column;
-}
-
 int checkmannest(zdoc_tag* doc, int mode, zselection* pick) {
   if (doc == nullptr || pick == nullptr || pick->mode != 20) return 0;
   int list[kMaxSelOneUps];
@@ -225,14 +175,109 @@ int checkmannest(zdoc_tag* doc, int mode, zselection* pick) {
   clearmsg();
   if (count == 0) return 0;
   if (count > 1) return 2;
-  const std::vector<columnup> column = oneupcolumn(doc, list[0]);
-  int p = 0;
-  for (size_t k = 0; k < column.size(); ++k)
-    if (column[k].number == list[0]) p = static_cast<int>(k) + 1;
+  const int p = findrecordindex(oneupcolumnof(layoutoneups(doc), list[0]), list[0]);
+  clearmsg();
   return p > 2 - mode ? 1 : 3;
 }
 
+// Fixes by hand how the picked one-up follows the one below it (mode 1:
+// from how far it was moved across) or moves it in its column (mode 2),
+// and re-packs the layout round it.
+int placemannest(zdoc_tag* doc, int mode, zselection* pick, const float* from, const float* to) {
+  if (doc == nullptr || pick == nullptr || from == nullptr || to == nullptr) return 0;
+  int list[kMaxSelOneUps];
+  const int count = listseloneups(doc, pick->refs, list);
+  clearmsg();
+  if (count < 1) return 0;
+  const int item = list[0];
+  zlayestim* c = openwithnests(doc);
+  if (c == nullptr) return 0;
+  preparenests(doc);
+  choosenests(c);
+  nestgains(c);
+  readsheetlayout(doc, c->curlayout);
+  clearmsg();
+  if (const zlayout* r = getlayout(doc, c->curlayout)) c->searchups = r->nups;
+  std::vector<zrepackup> all = layoutoneups(doc);
+  zplacement* moved = nullptr;
+  float oldx = 0.0f;
+  for (const zrepackup& u : all)
+    if (u.item == item) moved = u.node->header->placement;
+  if (moved == nullptr) {
+    closeestimator(doc);
+    return 0;
+  }
+  auto putback = [&] {
+    if (mode != 1) return;
+    moved->transform.tx = oldx;
+    for (const zrepackup& u : all)
+      if (u.item == item) {
+        includeextent(moved->document, u.node, moved);
+        updateancestors(u.node);
+      }
+  };
+  if (mode == 1) {
+    oldx = moved->transform.tx;
+    moved->transform.tx += to[0] - from[0];
+    all = layoutoneups(doc);
+  }
+  const std::vector<zrepackup> column = oneupcolumnof(all, item);
+  const int at = findrecordindex(column, item);
+  if (mode == 1) {
+    if (at <= 1) {
+      putback();
+      closeestimator(doc);
+      return 0;
+    }
+    const zrepackup& leader = column[static_cast<size_t>(at - 2)];
+    const zrepackup& follower = column[static_cast<size_t>(at - 1)];
+    zlaydesign* d1 = leader.design >= 1 ? c->designrecs[leader.design - 1] : nullptr;
+    zlaydesign* d2 = follower.design >= 1 ? c->designrecs[follower.design - 1] : nullptr;
+    bool conflict = false, reverse = false;
+    zlaynest* n = d1 != nullptr && d2 != nullptr ? findmannest(c, d1, d2, leader.turned, &conflict, &reverse) : nullptr;
+    if (d1 == nullptr || d2 == nullptr || conflict || !msgok()) {
+      clearmsg();
+      putback();
+      closeestimator(doc);
+      return 0;
+    }
+    if (n == nullptr) {
+      n = newnestrecord();
+      n->gap = -1.0f;
+      n->next = c->mannests;
+      c->mannests = n;
+    }
+    n->across = follower.tx - leader.tx;
+    n->leaderrev = leader.turned;
+    n->followerrev = follower.turned;
+    n->design1 = d1;
+    n->design2 = d2;
+    n->manual = 1;
+    savemannests(doc);
+    if (msgok()) {
+      preparenests(doc);
+      choosenests(c);
+      nestgains(c);
+    }
+  }
+  if (msgok()) {
+    repacklayout(doc, mode, item, to);
+    savemannests(doc);
+  }
+  clearmsg();
+  closeestimator(doc);
+  return 1;
+}
+
 }  // namespace
+
+int iILspecifynest(zdoc_tag* doc, zselection* pick, float* from, float* to) {
+  return placemannest(doc, 1, pick, from, to);
+}
+
+int iILmovenest(zdoc_tag* doc, zselection* pick, float* from, float* to) {
+  return placemannest(doc, 2, pick, from, to);
+}
 
 int iILcheckspecifynest(zdoc_tag* doc, zselection* pick) { return checkmannest(doc, 1, pick); }
 

@@ -36,7 +36,21 @@ struct zprofile {
   float at(float u) const {
     if (u <= x.front()) return y.front();
     if (u >= x.back()) return y.back();
-    const size_t k = static_cast<size_t>(std::upper_bound(x.begin(), x.end(), u) - x.begin());
+    return between(u, static_cast<size_t>(std::upper_bound(x.begin(), x.end(), u) - x.begin()));
+  }
+  // The same for falling u, the search going on from where the last one
+  // ended (start it at the size): a walk over the other profile's corners
+  // then costs one pass, not a search per corner.
+  float atfalling(float u, size_t* from) const {
+    if (u <= x.front()) return y.front();
+    if (u >= x.back()) return y.back();
+    size_t k = std::min(*from, x.size());
+    while (k > 0 && x[k - 1] > u) --k;
+    *from = k;
+    return between(u, k);
+  }
+  // Between corners k - 1 and k, k the first corner past u.
+  float between(float u, size_t k) const {
     const size_t a = k - 1;
     float v;
     const float dx = x[k] - x[a];
@@ -93,11 +107,14 @@ struct zfacing {
     const float hi = std::min(top.high(), o - turned.low());
     if (hi - lo <= 0.005f) return -kNoNest;
     float best = std::max(top.at(lo) + turned.at(o - lo), top.at(hi) + turned.at(o - hi));
+    // Corners by rising position meet the other profile at falling ones.
+    size_t from = turned.x.size();
     for (size_t k = 0; k < top.x.size(); ++k)
-      if (top.x[k] > lo && top.x[k] < hi) best = std::max(best, top.y[k] + turned.at(o - top.x[k]));
+      if (top.x[k] > lo && top.x[k] < hi) best = std::max(best, top.y[k] + turned.atfalling(o - top.x[k], &from));
+    from = top.x.size();
     for (size_t k = 0; k < turned.x.size(); ++k) {
       const float x = o - turned.x[k];
-      if (x > lo && x < hi) best = std::max(best, top.at(x) + turned.y[k]);
+      if (x > lo && x < hi) best = std::max(best, top.atfalling(x, &from) + turned.y[k]);
     }
     return best;
   }

@@ -51,6 +51,16 @@ int wholeside(zdoc_tag* doc) {
   return static_cast<int>(side);
 }
 
+void addsheetpart(zdoc_tag* doc, zitemtree* sheet, zitem* lines, const char* name, int number) {
+  zitemtree* tree = nullptr;
+  treeadditems(doc, lines, 0, &tree);
+  if (tree == nullptr || !msgok()) return;
+  addsectionnode(tree, name, number, sheet);
+  setsubsectionparents(tree, sheet);
+}
+
+}  // namespace
+
 // A closed rectangle of four lines of the rule type, in the order of the
 // sheet's edges: bottom, right, top, left.
 zitem* rectanglelines(float x0, float y0, float x1, float y1, int rule) {
@@ -67,16 +77,6 @@ zitem* rectanglelines(float x0, float y0, float x1, float y1, int rule) {
   }
   return head;
 }
-
-void addsheetpart(zdoc_tag* doc, zitemtree* sheet, zitem* lines, const char* name, int number) {
-  zitemtree* tree = nullptr;
-  treeadditems(doc, lines, 0, &tree);
-  if (tree == nullptr || !msgok()) return;
-  addsectionnode(tree, name, number, sheet);
-  setsubsectionparents(tree, sheet);
-}
-
-}  // namespace
 
 float layoutunitscale(const zdoc_tag* doc) {
   return doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 1.0f;

@@ -15,6 +15,11 @@ constexpr int kLayoutSheetNumber = 200;
 constexpr int kSheetEdgeRule = 98;
 constexpr int kSheetUsableRule = 97;
 
+// A closed rectangle of four lines of the rule type, in the order of the
+// sheet's edges: bottom, right, top, left.
+struct zitem;
+zitem* rectanglelines(float x0, float y0, float x1, float y1, int rule);
+
 // World units per document unit: 25.4 for an inch document, else 1.
 float layoutunitscale(const zdoc_tag* doc);
 

@@ -1,21 +1,8 @@
-// The entry points of sheet layouts and estimating that wait for their
-// engine: each answers "NOTIMP" with its failure value and touches nothing.
-// The re-packing of the one-up columns of a sheet (their compaction against
-// each other) is what they wait for.
+// The reader of layout section references waits for its owner: it answers
+// "NOTIMP" with its failure value and touches nothing.
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
-
-int iILspecifynest(zdoc_tag*, zselection*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILmovenest(zdoc_tag*, zselection*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 
 int readlayoutref(zdoc_tag*, zitemtree*, int* kind, zcoord_tag*) {
   if (kind != nullptr) *kind = 0;

@@ -2,6 +2,7 @@
 // design file added to the layout, one one-up put at a place, the one-up
 // layer turned by a quarter turn or cleared, and the one-up counts of the
 // LAY.FIL<n> records kept in step.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectioncopy.h"
@@ -382,4 +384,41 @@ int irotatesheetlayout(zdoc_tag* doc) {
   t.ty = e.ymin - (s * cx + c * cy);
   transformsectiontree(&t, l1);
   return 1;
+}
+
+zitem* iOpenSheetDocPlot_impl(zdoc_tag* design, const zsheetoptions* request, const zsheetcandidate* result) {
+  if (design == nullptr || request == nullptr || result == nullptr) return nullptr;
+  zsheetoptions asked = *request;
+  asked.plain = result->orientation == 0 ? 1 : 0;
+  asked.turned = result->orientation;
+  for (int16_t& m : asked.modes) m = 0;
+  if (result->modeswitch < 0 || result->modeswitch >= 5) return nullptr;
+  asked.modes[result->modeswitch] = 1;
+  static znestrecord nest;
+  zsheetcandidate found{};
+  if (icalcsheetlayouts_impl(design, -1, &asked, 1, result->sheet, 1, &found, &nest) < 1) return nullptr;
+  // The pattern's box has the longer side across, as the result was found.
+  const float across = std::max(result->sheet[0], result->sheet[1]);
+  const float down = std::min(result->sheet[0], result->sheet[1]);
+  // The copies shown are those the result counts: the pattern's last row
+  // and column reach past the sheet, and a drag to the used corner leaves
+  // them out, as making the layout on the sheet does.
+  nest.dragcounts[0] = 0;
+  nest.dragcounts[1] = 0;
+  float point[2] = {nest.box.xmin + found.used[0], nest.box.ymin + found.used[1]};
+  float anchor[2] = {};
+  zitem* outlines = idragnest(nullptr, &nest, point, anchor);
+  const float spare = 0.5f * (across - request->left - request->right - found.used[0]);
+  if (spare > 0.005f && outlines != nullptr) {
+    ztransform_tag t = identitytrans;
+    t.tx = spare;
+    itransitemlist_impl(&t, outlines);
+  }
+  zitem* head = rectanglelines(0.0f, 0.0f, across, down, kSheetEdgeRule);
+  iappitemlist_impl(rectanglelines(request->left, request->bottom, across - request->right, down - request->top,
+                                   kSheetUsableRule),
+                    &head);
+  iappitemlist_impl(outlines, &head);
+  clearmsg();
+  return head;
 }

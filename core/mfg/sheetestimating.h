@@ -136,6 +136,11 @@ int iNestDesign(zdoc_tag* doc, int design, int code, int kind, float a, float b,
 int icalcsheetlayouts(zdoc_tag* design, const zsheetoptions* request, int nsizes, const float* sizes, int maximum,
                       zsheetcandidate* results);
 int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* candidate, zsheetoptions* options);
+// The picture of a sheet layout of the design: the sheet's edge (rule 98),
+// its usable area inside the request's margins (rule 97) and the outlines
+// of every copy of the result's pattern, centred across; none when the
+// result's pattern cannot be made again.
+zitem* iOpenSheetDocPlot_impl(zdoc_tag* design, const zsheetoptions* request, const zsheetcandidate* result);
 int irotatesheetlayout(zdoc_tag* doc);
 int iFixNumberUp(zdoc_tag* doc);
 int igetnumberup(zdoc_tag* doc);

@@ -182,7 +182,8 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
     sidegraintransform(design, false, g, s, &turn, &mirror, &t);
     fixed = true;
   } else {
-    int list[8];
+    // The selection may name every one-up of the layer: the list takes them all.
+    int list[kMaxSelOneUps];
     if (!hasl1 || listseloneups(doc, oneups, list) != 1) return 0;
     zitemtree* node = nullptr;
     finditembynum(l1.node, list[0], &node);

@@ -13,7 +13,11 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/work.h"
+#include "iface/docplots.h"
 #include "iface/sheetlayout.h"
+#include "korvid/docplots.h"
 #include "korvid/context.h"
 
 namespace {
@@ -145,6 +149,47 @@ TEST(IfaceSheetLayout, TemporaryOutlineReplacesItselfBelowTheSheet) {
   EXPECT_EQ(getcurdoc(), nullptr);
   freeview(&view);
   freedoc(&doc);
+}
+
+TEST(IfaceSheetLayout, APictureOfASheetLayoutIsOwnedByItsPlot) {
+  zdoc_tag design{};
+  initdoc(&design);
+  design.loaded = 1;
+  design.rootsection = newnamedtreenode("");
+  const float sq[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]);
+    l->itemnum = static_cast<uint16_t>(100 + 100 * k);
+    l->typecode = 1;
+    additemnode(&design, l, design.rootsection, nullptr);
+  }
+  initenviron(&design, design.rootsection, &design.workenv);
+  zsheetoptions request{};
+  request.plain = 1;
+  request.modes[0] = 1;
+  request.left = request.right = request.top = request.bottom = 10;
+  const float size[] = {1000, 700};
+  zsheetcandidate result{};
+  ASSERT_EQ(icalcsheetlayouts(&design, &request, 1, size, 1, &result), 1);
+  auto plot = newdocplot();
+  char code[7] = "xxxxxx";
+  ASSERT_EQ(iOpenSheetDocPlot(&design, &request, &result, plot.get(), code), 1);
+  EXPECT_EQ(std::string(code, 6), "      ");
+  ASSERT_NE(plot->doc, nullptr);
+  EXPECT_EQ(plot->ownsdoc, 1);
+  // The picture spans the sheet's edge.
+  EXPECT_NEAR(plot->extent.xmin, 0, 1e-3f);
+  EXPECT_NEAR(plot->extent.xmax, 1000, 1e-3f);
+  EXPECT_NEAR(plot->extent.ymax, 700, 1e-3f);
+  iCloseSheetDocPlot(plot.get());
+  EXPECT_EQ(plot->doc, nullptr);
+  // No pattern for the result: nothing opened.
+  zsheetcandidate none = result;
+  none.sheet[0] = none.sheet[1] = 50;
+  EXPECT_EQ(iOpenSheetDocPlot(&design, &request, &none, plot.get(), code), 0);
+  EXPECT_EQ(plot->doc, nullptr);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+  freedoc(&design);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
 #include "core/mfg/layoutmodel.h"
+#include "core/mfg/layoutrepack.h"
+#include "core/model/selitems.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/mfg/layout.h"
 #include "core/model/sectiontree.h"
@@ -1491,6 +1493,125 @@ TEST_F(Plans, AShortRowTakesOneMore) {
   c->groups[0]->total = 0;
   EXPECT_FALSE(fillshortrow(c, &b));
   EXPECT_EQ(b.nups, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// A 100 x 60 rectangle in a column of three one-ups (left) and one one-up
+// beside it, on a sheet larger than they need.
+class Repack : public CostPass {
+ protected:
+  void SetUp() override {
+    CostPass::SetUp();
+    zdoc_tag* box = design("BOX.ARD");
+    box->rootsection = newnamedtreenode("");
+    zitemtree* geom = addsection(box->rootsection, "GEOM", 100);
+    const float sq[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(box, line(100 + 100 * k, sq[k][0], sq[k][1], sq[k + 1][0], sq[k + 1][1]), geom, nullptr);
+    definevarbyname(&doc, "LAY.FIL1.");
+    settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.ARD");
+    setrealvarbyname(&doc, "LAY.N1UPS", 1);
+    for (const char* m : {"LAY.SHT1.LEFT", "LAY.SHT1.RIGHT", "LAY.SHT1.TOP", "LAY.SHT1.BOTTOM"})
+      setrealvarbyname(&doc, m, 10);
+    iILInitStatus(&doc);
+    iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    zlayestim* c = ctx();
+    for (float& m : c->margins) m = 10;
+    setlayoutframe(c);
+    zlayout* r = newlayoutrecord();
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    r->nups = 4;
+    const zlayposition ups[] = {{0, 10, 10, 0}, {0, 10, 90, 0}, {0, 10, 170, 0}, {0, 150, 10, 0}};
+    for (int k = 0; k < 4; ++k) r->positions[k] = ups[k];
+    r->itemups[0] = 4;
+    r->groupups[0] = 4;
+    r->sizeacross = 400;
+    r->sizealong = 300;
+    releaselayoutlist(&c->layouts);
+    c->layouts = r;
+    ASSERT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  }
+  float var(const char* name) {
+    float v = 0.0f;
+    getrealvarbyname(&doc, name, &v);
+    return v;
+  }
+  zcoord_tag at(int item) {
+    zcoord_tag p{-1, -1};
+    forl1oneups(&doc, [&](zitemtree* n) {
+      if (n->firstnum == item) p = zcoord_tag{n->header->placement->transform.tx, n->header->placement->transform.ty};
+      return true;
+    });
+    return p;
+  }
+};
+
+TEST_F(Repack, AColumnIsStackedByItsNestAndItsNeighbourPushedAgainstIt) {
+  zlayestim* c = ctx();
+  // The design follows itself 60 along, unturned.
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  const float point[2] = {50, 120};
+  ASSERT_EQ(repacklayout(&doc, 1, 200, point), 1) << code();
+  const struct {
+    int item;
+    float x, y;
+  } want[] = {{100, 10, 10}, {200, 10, 70}, {300, 10, 130}, {400, 110, 10}};
+  for (const auto& w : want) {
+    SCOPED_TRACE(w.item);
+    EXPECT_NEAR(at(w.item).x, w.x, 1e-3f);
+    EXPECT_NEAR(at(w.item).y, w.y, 1e-3f);
+  }
+  // The one-ups did not reach the margins: the sheet never shrinks.
+  EXPECT_FLOAT_EQ(var("LAY.SHT1.SIZEX"), 400);
+  EXPECT_FLOAT_EQ(var("LAY.SHT1.SIZEY"), 300);
+  // Dropped on the top one-up, the bottom one moves to the top of its
+  // column; the column is stacked again from the margin.
+  const float top[2] = {60, 160};
+  ASSERT_EQ(repacklayout(&doc, 2, 100, top), 1) << code();
+  float ys[3] = {at(100).y, at(200).y, at(300).y};
+  std::sort(ys, ys + 3);
+  EXPECT_NEAR(ys[0], 10, 1e-3f);
+  EXPECT_NEAR(ys[1], 70, 1e-3f);
+  EXPECT_NEAR(ys[2], 130, 1e-3f);
+  // Not a one-up of the layer: nothing moves.
+  EXPECT_EQ(repacklayout(&doc, 1, 999, point), 0);
+  EXPECT_EQ(code(), "LAYITE");
+  clearmsg();
+}
+
+TEST_F(Repack, AManualNestIsTakenFromHowFarTheOneUpWasMoved) {
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselection pick{20, makeselitemrefrange(&l1env, 200, 200)};
+  float from[2] = {40, 120}, to[2] = {45, 120};
+  ASSERT_EQ(iILspecifynest(&doc, &pick, from, to), 1);
+  idelselitemlst_impl(&pick.refs);
+  EXPECT_EQ(iILgetnmannests(&doc), 1);
+  EXPECT_FLOAT_EQ(var("LAY.NEST.N1.XOFF"), 5);
+  // The one-up stands 5 across from its leader, stacked on it by its
+  // outline.
+  EXPECT_NEAR(at(200).x - at(100).x, 5, 1e-3f);
+  EXPECT_NEAR(at(200).y - at(100).y, 60, 1e-2f);
+  // Specified again for the same pair: the nest is updated, not added.
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselection again{20, makeselitemrefrange(&l1env, 200, 200)};
+  float back[2] = {40, 120};
+  ASSERT_EQ(iILspecifynest(&doc, &again, to, back), 1);
+  idelselitemlst_impl(&again.refs);
+  EXPECT_EQ(iILgetnmannests(&doc), 1);
+  EXPECT_NEAR(var("LAY.NEST.N1.XOFF"), 0, 1e-3f);
+  // The lowest one-up of a column has no leader to nest on.
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselection lowest{20, makeselitemrefrange(&l1env, 100, 100)};
+  EXPECT_EQ(iILspecifynest(&doc, &lowest, from, to), 0);
+  EXPECT_EQ(iILmovenest(&doc, &lowest, from, to), 1);
+  idelselitemlst_impl(&lowest.refs);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetnests.h"
 #include "core/model/doc.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -803,6 +805,12 @@ TEST_F(LayoutOneUps, NestsOfAOneUpWithItself) {
   zselitemref* both = makeselitemrefrange(&l1env, 100, 200);
   EXPECT_EQ(icalcnest(&doc, both, 0, &sheet, 0, 0, 0, 0, nest.get()), 0);
   idelselitemlst_impl(&both);
+  // Many more than a handful: still no nest, and the list of them is whole.
+  for (int k = 0; k < 10; ++k) placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* many = makeselitemrefrange(&l1env, 100, 1200);
+  EXPECT_EQ(icalcnest(&doc, many, 0, &sheet, 0, 0, 0, 0, nest.get()), 0);
+  idelselitemlst_impl(&many);
   // One: the rectangle repeats at its own size, across and up.
   zselitemref* one = makeselitemrefrange(&l1env, 100, 100);
   EXPECT_EQ(icalcnest(&doc, one, 0, &sheet, 0, 0, 0, 0, nest.get()), 1);
@@ -975,6 +983,52 @@ TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
 }  // namespace
 
 namespace {
+
+TEST_F(LayoutOneUps, APictureOfASheetLayout) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  setrealvarbyname(box, "GRAIN", 2);
+  zsheetoptions request{};
+  request.plain = 1;
+  request.modes[0] = 1;
+  request.left = request.right = request.top = request.bottom = 10;
+  const float size[] = {1000, 700};
+  zsheetcandidate result{};
+  ASSERT_EQ(icalcsheetlayouts(box, &request, 1, size, 1, &result), 1);
+  zitem* lines = iOpenSheetDocPlot_impl(box, &request, &result);
+  ASSERT_NE(lines, nullptr);
+  // The sheet's edge, then its usable area, then the copies' outlines,
+  // centred across the usable width (9 copies of 100 in 980).
+  int k = 0, outlines = 0;
+  float lowx = 1e9f, highx = -1e9f;
+  for (zitem* i = lines; i != nullptr; i = i->next, ++k) {
+    zsize_tag e{};
+    itemextent(box, i, 0, &e);
+    if (k < 4) {
+      EXPECT_EQ(ashdr(i)->typecode, 98) << k;
+      EXPECT_TRUE(e.xmax < 1000.01f && e.ymax < 700.01f && e.xmin > -0.01f) << k;
+    } else if (k < 8) {
+      EXPECT_EQ(ashdr(i)->typecode, 97) << k;
+      EXPECT_TRUE(e.xmin > 9.99f && e.xmax < 990.01f && e.ymin > 9.99f && e.ymax < 690.01f) << k;
+    } else {
+      EXPECT_EQ(ashdr(i)->typecode, 1) << k;
+      ++outlines;
+      lowx = std::min(lowx, e.xmin);
+      highx = std::max(highx, e.xmax);
+    }
+  }
+  // Only the 9 x 11 copies the result counts.
+  EXPECT_EQ(outlines, 4 * 99);
+  EXPECT_NEAR(lowx, 50, 1e-2f);
+  EXPECT_NEAR(highx, 950, 1e-2f);
+  idelitemlist_impl(&lines);
+  // A result whose pattern cannot be made again gives no picture.
+  zsheetcandidate tiny = result;
+  tiny.sheet[0] = tiny.sheet[1] = 50;
+  EXPECT_EQ(iOpenSheetDocPlot_impl(box, &request, &tiny), nullptr);
+  tiny.modeswitch = 7;
+  EXPECT_EQ(iOpenSheetDocPlot_impl(box, &request, &tiny), nullptr);
+  EXPECT_TRUE(msgok()) << code();
+}
 
 TEST_F(LayoutOneUps, ASheetLayoutMadeOnTheSheet) {
   zdoc_tag* box = design("BOX.QRD", 100, 60);
