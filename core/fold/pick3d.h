@@ -1,0 +1,65 @@
+// What lies under the cursor in the 3D view: construction lines, the face
+// point under a pixel, the face holding a flat point, and the flat point of
+// a face nearest a scene point.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct z3dcamera;
+struct zfolddesign;
+struct zfoldface;
+struct zitemtree;
+
+// A construction line of the 3D view: its face and its two scene ends,
+// already lifted towards the viewer.
+struct z3dconline {
+  zfolddesign* design;
+  zfoldface* face;
+  float ends[2][3];
+  int16_t kind;           // 99: a line drawn in 3D
+};
+struct z3dconlinelist {
+  const z3dconline* lines;
+  int32_t count;
+};
+
+// The nearest candidates of a pick, nearest first; kept to six.
+struct zconlinepicks {
+  const z3dconline* line[6];
+  int16_t list[6];
+  float distance[6];
+  int32_t count;
+};
+// Inserts by distance; a candidate that would fall behind the sixth is
+// dropped.
+void addconlinepick(zconlinepicks* picks, const z3dconline* line, int list, float distance);
+
+// The scene size of one pixel of the camera's window.
+float pixelscale(const z3dcamera* camera);
+// How far picked points stand off a face: the caliper kept within 0.15 to
+// 1.5.
+float pickoffset(const zfolddesign* design);
+
+// The nearest construction line within the tolerance (pixels): lists 0, 1
+// and 2 (selector 0 or 1 that list alone, 2 or more all three); lists 1 and
+// 2 lose ties by 0.005 pixels. second receives the next candidate on the
+// same face. Returns its distance, 1e11 when none.
+float pickconline(z3dcamera* camera, const z3dconlinelist lists[3], float tolerance, float depthlimit, float sx,
+                  float sy, int selector, const zfoldface* filter, const z3dconline** line,
+                  const z3dconline** second, int* kind);
+
+// The face whose outline holds the flat point (the last such in list
+// order), else the face with the outline item nearest to it.
+zfoldface* facecontaining(const float p[2], zfolddesign* design);
+// Strictly inside the section's outline.
+bool insidefacesec(zitemtree* section, const float p[2]);
+// The point of the viewer-side surface of the face under the pixel.
+void facepointunderpixel(z3dcamera* camera, zfolddesign* design, zfoldface* face, float sx, float sy, float out3d[3],
+                         float outflat[2]);
+// The flat point of the face whose image lies nearest the scene point, with
+// that image and its normal; returns the steps that moved it by 0.005 or
+// more.
+int facepointof3d(zfolddesign* design, zfoldface* face, const float q[3], float flat[2], float point[3],
+                  float normal[3]);
