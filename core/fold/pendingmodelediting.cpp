@@ -3,11 +3,6 @@
 
 #include "core/lang/message.h"
 
-void make3dimagesec(zdoc_tag*, zview_tag*, int, zitemtree** section, int* mode) {
-  if (section != nullptr) *section = nullptr;
-  if (mode != nullptr) *mode = 0;
-  setmsg("NOTIMP");
-}
 
 float getbenddata(const z3dbendsel*, int, float*) {
   setmsg("NOTIMP");
