@@ -1,0 +1,52 @@
+// Geometry of the panel tool: the outline of a new panel, the angle its
+// fold takes, fitting a panel to an edge of another length, and keeping
+// the derived geometry of the folds it makes up to date.
+#pragma once
+
+#include <vector>
+
+struct zdoc_tag;
+struct zfold;
+struct zfolddesign;
+struct zitem;
+struct ztransform_tag;
+
+// A closed rectangle of four cuts from (-edge / 2, 0) to (edge / 2, |length|);
+// the edge item becomes a crease when the panel kind is at most 1 and the
+// panel is longer than the caliper (at least 0.1).
+zitem* panelrectangle(float edge, float length, int kind, float caliper);
+
+// What decides the angle of the first new fold of a side.
+struct zpanelangles {
+  int nsides;
+  bool firstside;
+  float typed;          // typed fold angle, 0 none
+  float firstangle;     // the first side's angle, 0 none
+  bool ring;            // four sides round a body
+  float ringangle;      // the angle the ring geometry gives
+  float checked;        // the one-side angle when below 3.1415827
+  float fallback;
+  bool freeside;
+};
+// The fold's angle; pi (flat) when it stays flat.
+float newpanelangle(const zpanelangles& a);
+
+// Narrows the outline by x at its high-x side (side set) or low-x side;
+// with centre the result is centred on x = 0.
+void fitoutlinewidth(float x, bool side, bool centre, zitem* items);
+// How much a copied panel is narrowed to fit a target edge: the difference
+// when the target is not longer by more than 0.005 and not shorter by 1.5 x
+// caliper + 1.5 or more, else 0.
+float copiedpanelfit(float source, float target, float caliper);
+// The design's copies an edge is repeated into are at most this many.
+constexpr int kMaxEdgeCopies = 50;
+
+// Ends, direction and middle of the fold from its crease items.
+void updatefoldgeometry(zfold* fold);
+// The angle of the old fold starting nearest the new fold's items, when
+// that is within 0.1.
+void inheritfoldangle(const std::vector<zfold*>& old, zfold* fold);
+// The fold of the master list whose middle is nearest the point.
+zfold* nearestfoldtopoint(zfolddesign* design, const float p[2]);
+// Appends count copies of the list, the i-th placed by transforms[i].
+void replicateitems(const ztransform_tag* transforms, int count, zitem** list);

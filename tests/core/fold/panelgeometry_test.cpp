@@ -1,0 +1,132 @@
+#include "core/fold/panelgeometry.h"
+
+#include <cmath>
+
+#include "core/geom/primitives.h"
+#include "foldfixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+int count(const zitem* i) {
+  int n = 0;
+  for (; i != nullptr; i = i->next) ++n;
+  return n;
+}
+
+void xrange(const zitem* items, float* lo, float* hi) {
+  *lo = 1e30f;
+  *hi = -1e30f;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    *lo = std::fmin(*lo, std::fmin(s.x, e.x));
+    *hi = std::fmax(*hi, std::fmax(s.x, e.x));
+  }
+}
+
+}  // namespace
+
+TEST(PanelGeometry, ShortPanelKeepsFourCuts) {
+  struct Case {
+    float length, caliper;
+    int kind;
+    int16_t first;
+  } cases[] = {{0.4f, 0.5f, 0, 1}, {20.0f, 0.5f, 0, 2}, {-20.0f, 0.5f, 1, 2}, {20.0f, 0.5f, 2, 1}, {0.08f, 0.0f, 0, 1}};
+  for (const Case& c : cases) {
+    zitem* r = panelrectangle(40.0f, c.length, c.kind, c.caliper);
+    ASSERT_EQ(count(r), 4);
+    EXPECT_EQ(static_cast<zlineitem*>(r)->typecode, c.first) << c.length;
+    for (zitem* i = r->next; i != nullptr; i = i->next) EXPECT_EQ(static_cast<zlineitem*>(i)->typecode, 1);
+    float lo, hi;
+    xrange(r, &lo, &hi);
+    EXPECT_FLOAT_EQ(lo, -20.0f);
+    EXPECT_FLOAT_EQ(hi, 20.0f);
+    idelitemlist_impl(&r);
+  }
+}
+
+TEST(PanelGeometry, FirstFoldAngle) {
+  zpanelangles one{1, true, 0, 0, false, 0, kPi, kPi, true};
+  EXPECT_FLOAT_EQ(newpanelangle(one), 3.1241391f);  // 179 degrees
+  one.freeside = false;
+  EXPECT_FLOAT_EQ(newpanelangle(one), kPi);
+  one.checked = 2.0f;
+  EXPECT_FLOAT_EQ(newpanelangle(one), 2.0f);
+  one.ring = true;
+  one.ringangle = 1.5f;
+  EXPECT_FLOAT_EQ(newpanelangle(one), 1.5f);
+  zpanelangles two{2, false, 0, 0, false, 0, 2.0f, 2.0f, true};
+  EXPECT_FLOAT_EQ(newpanelangle(two), kPi);  // a later side stays flat
+  two.typed = 1.0f;
+  EXPECT_FLOAT_EQ(newpanelangle(two), 1.0f);
+}
+
+TEST(PanelGeometry, CopiedPanelNarrowsOnlyWithinTheBand) {
+  // Caliper 1: the band is 3.
+  EXPECT_FLOAT_EQ(copiedpanelfit(100, 98, 1.0f), 2.0f);
+  EXPECT_FLOAT_EQ(copiedpanelfit(100, 96, 1.0f), 0.0f);
+  EXPECT_FLOAT_EQ(copiedpanelfit(100, 101, 1.0f), 0.0f);  // a longer edge leaves it
+  EXPECT_FLOAT_EQ(copiedpanelfit(100, 100.004f, 1.0f), 0.0f);
+
+  zitem* r = panelrectangle(40.0f, 20.0f, 0, 0.5f);
+  fitoutlinewidth(2.0f, true, false, r);
+  float lo, hi;
+  xrange(r, &lo, &hi);
+  EXPECT_FLOAT_EQ(lo, -20.0f);
+  EXPECT_FLOAT_EQ(hi, 18.0f);
+  fitoutlinewidth(2.0f, false, true, r);
+  xrange(r, &lo, &hi);
+  EXPECT_FLOAT_EQ(lo, -17.0f);
+  EXPECT_FLOAT_EQ(hi, 17.0f);
+  idelitemlist_impl(&r);
+}
+
+TEST(PanelGeometry, CopiesAreAppendedPlacedByTheirTransforms) {
+  zitem* r = panelrectangle(10.0f, 10.0f, 0, 0.5f);
+  ztransform_tag t[3];
+  for (int k = 0; k < 3; ++k) t[k] = {100.0f * (k + 1), 0, 1, 0, 0, 1};
+  replicateitems(t, 3, &r);
+  EXPECT_EQ(count(r), 16);
+  float lo, hi;
+  xrange(r, &lo, &hi);
+  EXPECT_FLOAT_EQ(hi, 305.0f);
+  replicateitems(t, 0, &r);
+  EXPECT_EQ(count(r), 16);
+  idelitemlist_impl(&r);
+}
+
+class PanelFoldTest : public FoldDocTest {};
+
+TEST_F(PanelFoldTest, FoldGeometryAngleAndNearestFold) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 0, 0, 0, kPi);
+  f->items = foldtest::outline({{10, 0}, {10, 10}});
+  idelitemlist_impl(&f->items->next);  // one straight crease
+  updatefoldgeometry(f);
+  EXPECT_FLOAT_EQ(f->end[1], 10.0f);
+  EXPECT_FLOAT_EQ(f->direction[1], 1.0f);
+  EXPECT_FLOAT_EQ(f->refpoint[0], 10.0f);
+  EXPECT_FLOAT_EQ(f->refpoint[1], 5.0f);
+
+  zfold old{};
+  old.start[0] = 10.05f;
+  old.start[1] = 2;
+  old.angle = 1.0f;
+  zfold far{};
+  far.start[0] = 30;
+  far.angle = 2.0f;
+  inheritfoldangle({&far, &old}, f);
+  EXPECT_FLOAT_EQ(f->angle, 1.0f);
+  f->angle = kPi;
+  old.start[0] = 10.2f;
+  inheritfoldangle({&far, &old}, f);
+  EXPECT_FLOAT_EQ(f->angle, kPi);
+
+  const float p[2] = {11, 6};
+  EXPECT_EQ(nearestfoldtopoint(d, p), f);
+  EXPECT_EQ(nearestfoldtopoint(nullptr, p), nullptr);
+  EXPECT_TRUE(msgok());
+}
