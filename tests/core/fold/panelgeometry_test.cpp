@@ -72,15 +72,15 @@ TEST(PanelGeometry, CopiedPanelNarrowsOnlyWithinTheBand) {
   EXPECT_FLOAT_EQ(copiedpanelfit(100, 100.004f, 1.0f), 0.0f);
 
   zitem* r = panelrectangle(40.0f, 20.0f, 0, 0.5f);
-  fitoutlinewidth(2.0f, true, false, r);
+  fitoutlinewidth(2.0f, true, true, r);  // narrowed at the high side, centred
   float lo, hi;
   xrange(r, &lo, &hi);
-  EXPECT_FLOAT_EQ(lo, -20.0f);
-  EXPECT_FLOAT_EQ(hi, 18.0f);
-  fitoutlinewidth(2.0f, false, true, r);
+  EXPECT_FLOAT_EQ(lo, -19.0f);
+  EXPECT_FLOAT_EQ(hi, 19.0f);
+  fitoutlinewidth(2.0f, false, false, r);
   xrange(r, &lo, &hi);
   EXPECT_FLOAT_EQ(lo, -17.0f);
-  EXPECT_FLOAT_EQ(hi, 17.0f);
+  EXPECT_FLOAT_EQ(hi, 19.0f);
   idelitemlist_impl(&r);
 }
 
