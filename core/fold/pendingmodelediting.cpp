@@ -55,10 +55,6 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, 
   return 0;
 }
 
-int iInitTearAwayAnim_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, int, bool, zTearAwayAnimData*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 void iSetPanelGeomTool_impl(zdoc_tag*, zview_tag*, zdoc_tag*) {

@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 
@@ -238,4 +239,40 @@ int facepointof3d(zfolddesign* design, zfoldface* face, const float q[3], float 
   put(at, point);
   put(n, normal);
   return steps;
+}
+
+bool pickfaceunder(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign** design, zfoldface** face,
+                   float flat[2]) {
+  *design = nullptr;
+  *face = nullptr;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr) return false;
+  float best = 1e30f;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (d->vertexdata != nullptr || d->invisible != 0) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f->outlineitems == nullptr) continue;
+      float c[2];
+      facecentre(f, c);
+      zpt3 n;
+      const zpt3 q = mapped(d, f, c[0], c[1], &n);
+      float qv[3], nv[3], hit[3];
+      put(q, qv);
+      put(n, nv);
+      if (!pickonplane(camera, qv, nv, sx, sy, hit)) continue;
+      float p[2], at[3], an[3];
+      facepointof3d(d, f, hit, p, at, an);
+      if (dist3d(of(at), of(hit)) > 0.01f) continue;
+      if (faceinside(f, {p[0], p[1]}) == 2) continue;
+      const float depth = dist3d(of(hit), of(camera->eye));
+      if (depth < best) {
+        best = depth;
+        *design = d;
+        *face = f;
+        flat[0] = p[0];
+        flat[1] = p[1];
+      }
+    }
+  }
+  return *face != nullptr;
 }

@@ -63,3 +63,10 @@ void facepointunderpixel(z3dcamera* camera, zfolddesign* design, zfoldface* face
 // more.
 int facepointof3d(zfolddesign* design, zfoldface* face, const float q[3], float flat[2], float point[3],
                   float normal[3]);
+
+struct zdoc_tag;
+// The nearest face of a shown folded design under the pixel (its outline
+// holding the point the pick ray meets its plane at), with that flat point;
+// false when the pixel is over no face.
+bool pickfaceunder(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign** design, zfoldface** face,
+                   float flat[2]);

@@ -12,14 +12,18 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/selqueries.h"
+#include "core/fold/tearaway.h"
 #include "core/fold/tearbase.h"
+#include "core/fold/tearends.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -472,4 +476,42 @@ void ialigndesignOrthogonal_impl(zdoc_tag* doc) {
     s->sceneextent[3 + i] = -1e11f;
   }
   s->redraw = 1;
+}
+
+int iInitTearAwayAnim_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int firstmode,
+                           int showmode, bool continues, zTearAwayAnimData* anim) {
+  z3dstate* s = stateof(doc);
+  if (s == nullptr || anim == nullptr) return 0;
+  clear3dselection(doc, &s->designselection);
+  clear3dselection(doc, &s->foldselection);
+  zfolddesign* d = nullptr;
+  zfoldface* f = nullptr;
+  float start[2] = {0.0f, 0.0f};
+  if (continues) {
+    // Going on from where the last tear ended: the start follows from the
+    // pieces torn so far.
+    d = anim->design;
+    zcoord_tag end{0.0f, 0.0f};
+    if (d != nullptr) f = initialtearend(doc, d, 0, &end);
+    start[0] = end.x;
+    start[1] = end.y;
+  } else if (view != nullptr) {
+    pickfaceunder(doc, &view->camera, static_cast<float>(x), static_cast<float>(y), &d, &f, start);
+  }
+  if (d == nullptr || f == nullptr) return 0;
+  if (d->tearparts <= 0) return 3;
+  if (d->tearpart == 0) {
+    // An intact design is made tearable first, on the same point.
+    const int r = static_cast<int>(iEnableTearAway_impl(doc, view, wnd, x, y, tol, 0, &d, &f, nullptr));
+    if (r != 1) return r;
+    if (d == nullptr) return 0;
+  }
+  cleartearawaydata(anim);
+  *anim = zTearAwayAnimData{};
+  anim->design = d;
+  anim->startface = f;
+  anim->startpoint[0] = start[0];
+  anim->startpoint[1] = start[1];
+  if (showmode != 0) setgroupinvisible(doc, d, true);
+  return inittearaway(doc, firstmode, anim);
 }

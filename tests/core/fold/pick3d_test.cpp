@@ -125,5 +125,18 @@ TEST_F(Pick3dTest, FacePointsOfAFlatFace) {
   EXPECT_NEAR(hit[2], 50.0f, 1e-3f);
   EXPECT_NEAR(under[0], 50.0f, 1e-3f);
   EXPECT_NEAR(under[1], 50.0f, 1e-3f);
+
+  zfolddesign* picked = nullptr;
+  zfoldface* face = nullptr;
+  float at[2];
+  ASSERT_TRUE(pickfaceunder(doc_, &c, 75.0f, 25.0f, &picked, &face, at));
+  EXPECT_EQ(picked, d);
+  EXPECT_EQ(face, f);
+  EXPECT_NEAR(at[0], 50.0f, 1e-3f);
+  // Off the face, and a hidden design is not picked.
+  EXPECT_FALSE(pickfaceunder(doc_, &c, 10.0f, 25.0f, &picked, &face, at));
+  EXPECT_EQ(face, nullptr);
+  d->invisible = 1;
+  EXPECT_FALSE(pickfaceunder(doc_, &c, 75.0f, 25.0f, &picked, &face, at));
   EXPECT_TRUE(msgok());
 }

@@ -8,7 +8,10 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/tearbase.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/tearaway.h"
 #include "core/fold/toolrecords.h"
+#include "core/model/view.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -287,5 +290,27 @@ TEST_F(ToolStartTest, SquareDesignIsNotTurned) {
   ialigndesignOrthogonal_impl(doc_);
   EXPECT_NEAR(std::fabs(d->facelist->facetransform.m[0]), 1.0f, 1e-4f);
   EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ToolStartTest, TearAwayStartNeedsATearableFaceUnderTheCursor) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  zview_tag view{};
+  iinitview_impl(&view);
+  view.camera.words[0] = view.camera.words[1] = 100;
+  view.camera.distance = 100.0f;
+  view.camera.viewangle = 1.5707964f;
+  view.camera.view = kIdentity3d;
+  view.camera.perspective = 0;
+  zTearAwayAnimData anim{};
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, &view, nullptr, 10, 25, 3.0f, 0, 0, false, &anim), 0);
+  // Under the cursor, but the design has no tear pieces.
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, &view, nullptr, 75, 25, 3.0f, 0, 0, false, &anim), 3);
+  // Going on without a design of the last tear.
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, &view, nullptr, 75, 25, 3.0f, 0, 0, true, &anim), 0);
+  EXPECT_EQ(iInitTearAwayAnim_impl(doc_, nullptr, nullptr, 75, 25, 3.0f, 0, 0, false, nullptr), 0);
+  iClearTearAwayAnim_impl(&anim);
+  freeview(&view);
   EXPECT_TRUE(msgok());
 }
