@@ -1,5 +1,6 @@
 #include "core/fold/panelgeometry.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/fold/foldscene.h"
@@ -143,4 +144,102 @@ void replicateitems(const ztransform_tag* transforms, int count, zitem** list) {
     while (tail->next != nullptr) tail = tail->next;
   }
   idelitemlist_impl(&base);
+}
+
+namespace {
+
+// Positive on the left of the line from s along the unit direction d.
+float sideof(const float s[2], const float d[2], float x, float y) {
+  return d[0] * (y - s[1]) - d[1] * (x - s[0]);
+}
+
+}  // namespace
+
+int panellineside(zpaneledge* e) {
+  if (e == nullptr || e->face == nullptr) return 0;
+  zfoldface* f = e->face;
+  const float caliper = e->design != nullptr ? e->design->reals3[1] : 0.0f;
+  const float t = 1.5f * caliper + 1.5f;
+  float d[2] = {e->end[0] - e->start[0], e->end[1] - e->start[1]};
+  const float len = std::hypot(d[0], d[1]);
+  if (len <= 0.0f) {
+    e->extent = 1;
+    return 0;
+  }
+  d[0] /= len;
+  d[1] /= len;
+  const zcoord_tag mid{(e->start[0] + e->end[0]) * 0.5f, (e->start[1] + e->end[1]) * 0.5f};
+  int fromoutline = 0;
+  if (f->outlineitems != nullptr) {
+    zcoord_tag near{};
+    zitem* item = nearestitem(f->outlineitems, mid, &near, nullptr);
+    if (item != nullptr && std::hypot(near.x - mid.x, near.y - mid.y) <= 0.005f && item->type == ITEM_LINE) {
+      zcoord_tag tangent{};
+      itangentvec_impl(&static_cast<zlineitem*>(item)->geom, &near, &tangent);
+      fromoutline = tangent.x * d[0] + tangent.y * d[1] < 0.0f ? 2 : 1;
+    }
+  }
+  // How far the outline reaches on either side.
+  bool first = false, second = false;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag p[2];
+    itemstartpt(i, &p[0]);
+    itemendpt(i, &p[1]);
+    for (const zcoord_tag& q : p) {
+      const float s = sideof(e->start, d, q.x, q.y);
+      if (s > t) first = true;
+      if (s < -t) second = true;
+    }
+  }
+  e->extent = first && second ? 2 : 1;
+  if (fromoutline != 0) return e->side = static_cast<int16_t>(fromoutline);
+  // The folds of the face, by where their middles lie.
+  int on = 0, left = 0, right = 0;
+  for (float tol : {t, 0.2f}) {
+    on = left = right = 0;
+    for (zfold* fold = e->design != nullptr ? e->design->foldlist : nullptr; fold != nullptr; fold = fold->masterlink) {
+      if (fold->firstface != f && fold->secondface != f) continue;
+      const float s = sideof(e->start, d, fold->refpoint[0], fold->refpoint[1]);
+      if (s > tol) ++left;
+      else if (s < -tol) ++right;
+      else ++on;
+    }
+    if (left + right > 0) break;
+  }
+  int side = 0;
+  if (on > 0 || (left > 0 && right > 0)) side = 0;
+  else if (left > 0) side = 1;
+  else if (right > 0) side = 2;
+  else if (first != second) side = first ? 1 : 2;
+  return e->side = static_cast<int16_t>(side);
+}
+
+float panelfoldanglefrom(const float o[3], const float along[3], const float across[3], const float opposite[3],
+                         int edge) {
+  const auto unitfrom = [&](const float p[3]) {
+    float v[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (float& c : v) c = l > 0.0f ? c / l : 0.0f;
+    return std::array<float, 3>{v[0], v[1], v[2]};
+  };
+  const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto unit = [](std::array<float, 3> v) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0.0f)
+      for (float& c : v) c /= l;
+    return v;
+  };
+  const auto dot = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  const auto a = unitfrom(along), b = unitfrom(across), c = unitfrom(opposite);
+  const auto n1 = unit(cross(a, b)), n2 = unit(cross(a, c));
+  const auto w = cross(n1, n2);
+  float y = std::sqrt(dot(w, w));
+  if (dot(w, a) > 0.0f) y = -y;
+  float angle = kPi - std::atan2(y, dot(n1, n2));
+  if (edge == 1 || edge == 3) angle -= 0.01745329f;
+  return angle;
 }

@@ -3,6 +3,7 @@
 // the derived geometry of the folds it makes up to date.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct zdoc_tag;
@@ -50,3 +51,23 @@ void inheritfoldangle(const std::vector<zfold*>& old, zfold* fold);
 zfold* nearestfoldtopoint(zfolddesign* design, const float p[2]);
 // Appends count copies of the list, the i-th placed by transforms[i].
 void replicateitems(const ztransform_tag* transforms, int count, zitem** list);
+
+struct zfoldface;
+// A picked edge of a face for the panel tool.
+struct zpaneledge {
+  zfolddesign* design;
+  zfoldface* face;
+  float start[2], end[2];
+  int16_t side;           // 0 not set, 1 material on the first side, 2 the second
+  int16_t extent;         // 1 the face lies on one side of the edge, 2 both
+};
+// The side of the edge the face's material lies on: from the outline when
+// the edge lies on it, else from the folds of the face, else from where the
+// outline reaches; 0 undecided. Sets the extent code. The first side is to
+// the left of the edge's direction.
+int panellineside(zpaneledge* edge);
+// The angle of a panel: o the panel point of the edge, along and across
+// points of the edge at (10, 0) and (0, 10), opposite the point of the edge
+// two on; pi for a flat panel, less a degree for edges 1 and 3.
+float panelfoldanglefrom(const float o[3], const float along[3], const float across[3], const float opposite[3],
+                         int edge);

@@ -130,3 +130,35 @@ TEST_F(PanelFoldTest, FoldGeometryAngleAndNearestFold) {
   EXPECT_EQ(nearestfoldtopoint(nullptr, p), nullptr);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(PanelFoldTest, SideOfAPickedEdge) {
+  using foldtest::square;
+  zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10), square(20, 0, 10)});
+  zfoldface* mid = d->facelist->next;
+  // On the outline: the outline's direction decides (its bottom runs +x).
+  zpaneledge bottom{d, mid, {10, 0}, {20, 0}, 0, 0};
+  EXPECT_EQ(panellineside(&bottom), 1);
+  zpaneledge back{d, mid, {20, 0}, {10, 0}, 0, 0};
+  EXPECT_EQ(panellineside(&back), 2);
+  // Inside the face: a fold on one side gives that side, folds on both
+  // sides none.
+  zfold* left = fold(d, d->facelist, mid, 10, 0, 10, 10, kPi);
+  left->refpoint[0] = 10;
+  left->refpoint[1] = 5;
+  zpaneledge across{d, mid, {15, -5}, {15, 15}, 0, 0};
+  EXPECT_EQ(panellineside(&across), 1);
+  EXPECT_EQ(across.extent, 1);  // the face reaches 5 either way, under 1.5
+  zfold* right = fold(d, mid, d->facelist->next->next, 20, 0, 20, 10, kPi);
+  right->refpoint[0] = 20;
+  right->refpoint[1] = 5;
+  EXPECT_EQ(panellineside(&across), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(PanelGeometry, FoldAngleOfAFlatPanelIsPi) {
+  const float o[3] = {0, 0, 0}, a[3] = {10, 0, 0}, b[3] = {0, 10, 0}, flat[3] = {0, 30, 0}, up[3] = {0, 0, 30};
+  EXPECT_NEAR(panelfoldanglefrom(o, a, b, flat, 0), kPi, 1e-5f);
+  EXPECT_NEAR(panelfoldanglefrom(o, a, b, flat, 1), kPi - 0.01745329f, 1e-5f);
+  EXPECT_NEAR(panelfoldanglefrom(o, a, b, flat, 3), kPi - 0.01745329f, 1e-5f);
+  EXPECT_NEAR(std::fabs(panelfoldanglefrom(o, a, b, up, 0) - kPi), kPi / 2, 1e-4f);
+}
