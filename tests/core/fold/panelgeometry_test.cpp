@@ -147,7 +147,7 @@ TEST_F(PanelFoldTest, SideOfAPickedEdge) {
   left->refpoint[1] = 5;
   zpaneledge across{d, mid, {15, -5}, {15, 15}, 0, 0};
   EXPECT_EQ(panellineside(&across), 1);
-  EXPECT_EQ(across.extent, 1);  // the face reaches 5 either way, under 1.5
+  EXPECT_EQ(across.extent, 2);  // the face reaches 5 either way, beyond 1.5
   zfold* right = fold(d, mid, d->facelist->next->next, 20, 0, 20, 10, kPi);
   right->refpoint[0] = 20;
   right->refpoint[1] = 5;
