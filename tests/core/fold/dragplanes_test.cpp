@@ -1,0 +1,93 @@
+#include "core/fold/dragplanes.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/geom/transform.h"
+#include "foldfixture.h"
+
+using foldtest::square;
+
+namespace {
+
+// The eye high above the origin.
+z3dcamera above() {
+  z3dcamera c{};
+  c.eye[2] = 100.0f;
+  return c;
+}
+
+// Flat (x, y) at height z, the face's normal (minus its third column)
+// pointing up.
+zmatrix3d at(float z, float dx = 0.0f) { return {{1, 0, 0, 0, -1, 0, 0, 0, -1, dx, 0, z}}; }
+
+}  // namespace
+
+class DragPlaneTest : public FoldDocTest {
+ protected:
+  void TearDown() override {
+    cleardragplane(&plane_);
+    FoldDocTest::TearDown();
+  }
+  zdragplane plane_{};
+};
+
+TEST_F(DragPlaneTest, LoneFaceIsAPlaneOfOne) {
+  zfolddesign* d = design({square(0, 0, 10), square(50, 0, 10)});
+  d->reals3[1] = 0.5f;
+  d->facelist->facetransform = at(0);
+  d->facelist->next->facetransform = at(0);  // coplanar but apart
+  z3dcamera c = above();
+  faceplane(doc_, &c, d, d->facelist, &plane_);
+  EXPECT_EQ(plane_.nmembers, 1);
+  EXPECT_EQ(plane_.members[0], d->facelist);
+  EXPECT_NEAR(plane_.normal[2], 1.0f, 1e-6f);
+  EXPECT_EQ(plane_.planexform.m[4], -1.0f);  // the face's own frame
+  EXPECT_NE(plane_.planeoutline, nullptr);
+  EXPECT_NEAR(plane_.anchor[2], 0.25f, 1e-5f);
+
+  // Seen from below, the normal turns.
+  c.eye[2] = -100.0f;
+  faceplane(doc_, &c, d, d->facelist, &plane_);
+  EXPECT_NEAR(plane_.normal[2], -1.0f, 1e-6f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(DragPlaneTest, StackedFacesMergeAtTheUpperOne) {
+  zfolddesign* d = design({square(0, 0, 10), square(0, 0, 10), square(0, 0, 10)});
+  d->reals3[1] = 0.5f;  // faces within 1.9 of each other join
+  zfoldface* low = d->facelist;
+  zfoldface* high = low->next;
+  zfoldface* far = high->next;
+  low->facetransform = at(0);
+  high->facetransform = at(1.0f, 5.0f);  // overlapping, a little higher
+  far->facetransform = at(5.0f);         // too far above
+  z3dcamera c = above();
+  faceplane(doc_, &c, d, low, &plane_);
+  EXPECT_EQ(plane_.nmembers, 2);
+  EXPECT_NEAR(plane_.planexform.m[11], 1.0f, 1e-5f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(DragPlanes, DominantDirectionAndSegmentTransform) {
+  float d[2];
+  dominantdirection(nullptr, d);
+  EXPECT_EQ(d[0], 1.0f);
+  zitem* one = foldtest::outline({{0, 0}, {3, 4}});
+  idelitemlist_impl(&one->next);
+  dominantdirection(one, d);
+  EXPECT_NEAR(d[0], 0.6f, 1e-6f);
+  EXPECT_NEAR(d[1], 0.8f, 1e-6f);
+  idelitemlist_impl(&one);
+
+  const float a1[2] = {0, 0}, a2[2] = {10, 0}, b1[2] = {5, 5}, b2[2] = {5, 15};
+  ztransform_tag t{};
+  segmenttransform(a1, a2, b1, b2, false, &t);
+  zcoord_tag p;
+  transpoint(10, 0, &t, &p);
+  EXPECT_NEAR(p.x, 5.0f, 1e-5f);
+  EXPECT_NEAR(p.y, 15.0f, 1e-5f);
+  transpoint(5, 0, &t, &p);  // middle onto middle
+  EXPECT_NEAR(p.y, 10.0f, 1e-5f);
+}
