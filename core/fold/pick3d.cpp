@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/contacts.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -275,4 +276,22 @@ bool pickfaceunder(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfoldde
     }
   }
   return *face != nullptr;
+}
+
+float nearestcontact(z3dcamera* camera, zcontactseg* list, float tolerance, float sx, float sy, zcontactseg** out) {
+  if (out != nullptr) *out = nullptr;
+  if (camera == nullptr) return 1e11f;
+  float best = 1e11f;
+  for (zcontactseg* s = list; s != nullptr; s = s->next) {
+    float a[2], b[2];
+    projectpoint3d(camera, s->start, a);
+    projectpoint3d(camera, s->end, b);
+    zcoord_tag near{};
+    const float d = segmentdistance2d({a[0], a[1]}, {b[0], b[1]}, {sx, sy}, &near);
+    if (d < tolerance && d < best) {
+      best = d;
+      if (out != nullptr) *out = s;
+    }
+  }
+  return best;
 }

@@ -70,3 +70,8 @@ struct zdoc_tag;
 // false when the pixel is over no face.
 bool pickfaceunder(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, zfolddesign** design, zfoldface** face,
                    float flat[2]);
+
+struct zcontactseg;
+// The contact segment nearest the pixel on the screen within the
+// tolerance; returns its distance, 1e11 when none.
+float nearestcontact(z3dcamera* camera, zcontactseg* list, float tolerance, float sx, float sy, zcontactseg** out);

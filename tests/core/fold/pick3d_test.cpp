@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/contacts.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -139,4 +140,19 @@ TEST_F(Pick3dTest, FacePointsOfAFlatFace) {
   d->invisible = 1;
   EXPECT_FALSE(pickfaceunder(doc_, &c, 75.0f, 25.0f, &picked, &face, at));
   EXPECT_TRUE(msgok());
+}
+
+TEST(Pick3d, NearestContactSegment) {
+  z3dcamera c = camera();
+  const float a[3] = {-20, 50, 0}, b[3] = {20, 50, 0}, e[3] = {-20, 50, 4}, f[3] = {20, 50, 4};
+  zcontactseg* list = newcontactseg(a, b, nullptr);
+  list->next = newcontactseg(e, f, nullptr);  // two pixels higher on the screen
+  zcontactseg* got = nullptr;
+  EXPECT_NEAR(nearestcontact(&c, list, 5.0f, 50.0f, 49.0f, &got), 1.0f, 1e-4f);
+  EXPECT_EQ(got, list);
+  EXPECT_NEAR(nearestcontact(&c, list, 5.0f, 50.0f, 47.5f, &got), 0.5f, 1e-4f);
+  EXPECT_EQ(got, list->next);
+  EXPECT_EQ(nearestcontact(&c, list, 5.0f, 50.0f, 90.0f, &got), 1e11f);
+  EXPECT_EQ(got, nullptr);
+  freecontacts(&list);
 }
