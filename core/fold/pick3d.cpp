@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/boxtree.h"
 #include "core/fold/contacts.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
@@ -294,4 +295,69 @@ float nearestcontact(z3dcamera* camera, zcontactseg* list, float tolerance, floa
     }
   }
   return best;
+}
+
+int countpolypoints(const zboxtree* n) {
+  if (n == nullptr) return 0;
+  if (n->payload != nullptr) {
+    int k = 0;
+    for (const zpolyedge* e = n->payload->outline; e != nullptr; e = e->next) ++k;
+    return k > 0 ? k : 3;
+  }
+  return countpolypoints(n->left) + countpolypoints(n->right);
+}
+
+namespace {
+
+// The larger side of the node's box on the screen, in pixels.
+float projectedsize(z3dcamera* camera, const zboxtree* n) {
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  for (int k = 0; k < 8; ++k) {
+    const float p[3] = {n->box[(k & 1) != 0 ? 3 : 0], n->box[(k & 2) != 0 ? 4 : 1], n->box[(k & 4) != 0 ? 5 : 2]};
+    float s[2];
+    projectpoint3d(camera, p, s);
+    for (int i = 0; i < 2; ++i) {
+      lo[i] = std::fmin(lo[i], s[i]);
+      hi[i] = std::fmax(hi[i], s[i]);
+    }
+  }
+  return std::fmax(hi[0] - lo[0], hi[1] - lo[1]);
+}
+
+}  // namespace
+
+zboxtree* pickboxnode(z3dcamera* camera, zboxtree* picked, bool upper) {
+  zboxtree* n = picked;
+  while (n != nullptr && n->kind == 0) n = n->parent;
+  if (n == nullptr) return nullptr;
+  if (n->kind == 2) {
+    const zpolygonrec* poly = picked->payload;
+    const bool wall = poly == nullptr || std::fabs(poly->normal.z) < 0.75f;
+    if (wall) {
+      zboxtree* f = n;
+      while (f != nullptr && f->kind != 1) f = f->parent;
+      if (f == nullptr) return n;
+      zboxtree* other = f->left == n ? f->right : f->right == n ? f->left : f;
+      if (other != nullptr && other->left != nullptr && other->right != nullptr && other->left->kind == 1 &&
+          other->right->kind == 1) {
+        zboxtree* a = other->left;
+        zboxtree* b = other->right;
+        if (b->box[5] == a->box[5]) return a;
+        const bool bhigher = b->box[5] > a->box[5];
+        if (upper) return bhigher ? b : a;
+        return bhigher ? a : b;
+      }
+      return other;
+    }
+  }
+  if (n->kind == 3 && camera != nullptr && projectedsize(camera, n) < 1000.0f) {
+    if (countpolypoints(n) > 65535) return n;
+    zboxtree* at = n;
+    while (at->parent != nullptr && countpolypoints(at->parent) < 65536) {
+      at = at->parent;
+      if (at->kind == 4) return at;
+    }
+    return at->parent == nullptr && at != n ? n : at;
+  }
+  return n;
 }

@@ -75,3 +75,12 @@ struct zcontactseg;
 // The contact segment nearest the pixel on the screen within the
 // tolerance; returns its distance, 1e11 when none.
 float nearestcontact(z3dcamera* camera, zcontactseg* list, float tolerance, float sx, float sy, zcontactseg** out);
+
+struct zboxtree;
+// The points of the polygons below the node.
+int countpolypoints(const zboxtree* node);
+// The node a pick on the polygon of the picked node stands for: a hole's
+// wall stands for the face beside it (the upper of two with the order
+// flag), a small solid part for the largest group above it of fewer than
+// 65,536 points.
+zboxtree* pickboxnode(z3dcamera* camera, zboxtree* picked, bool upper);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/fold/boxtree.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/contacts.h"
 #include "foldfixture.h"
@@ -155,4 +156,40 @@ TEST(Pick3d, NearestContactSegment) {
   EXPECT_EQ(nearestcontact(&c, list, 5.0f, 50.0f, 90.0f, &got), 1e11f);
   EXPECT_EQ(got, nullptr);
   freecontacts(&list);
+}
+
+TEST(Pick3d, BoxNodeOfAHoleWallIsTheFaceBeside) {
+  // A face node with two face children (the two surfaces) beside the hole
+  // node under their common face node.
+  zboxtree* top = newboxnode();
+  zboxtree* hole = newboxnode();
+  zboxtree* faces = newboxnode();
+  zboxtree* low = newboxnode();
+  zboxtree* high = newboxnode();
+  zboxtree* leaf = newboxnode();
+  top->kind = 1;
+  hole->kind = 2;
+  faces->kind = 0;
+  low->kind = high->kind = 1;
+  low->box[5] = 0.0f;
+  high->box[5] = 1.0f;
+  top->left = hole;
+  top->right = faces;
+  hole->parent = faces->parent = top;
+  faces->left = low;
+  faces->right = high;
+  low->parent = high->parent = faces;
+  hole->left = leaf;
+  leaf->parent = hole;
+  leaf->payload = newpolygonrecord();
+  leaf->payload->normal = {1, 0, 0};  // a wall
+  EXPECT_EQ(pickboxnode(nullptr, leaf, true), high);
+  EXPECT_EQ(pickboxnode(nullptr, leaf, false), low);
+  leaf->payload->normal = {0, 0, 1};  // the floor of the hole stands for itself
+  EXPECT_EQ(pickboxnode(nullptr, leaf, true), hole);
+  zboxtree* loose = newboxnode();  // nothing set above it
+  EXPECT_EQ(pickboxnode(nullptr, loose, true), nullptr);
+  EXPECT_EQ(countpolypoints(top), 3);
+  freeboxnode(loose);
+  freeboxnode(top);
 }
