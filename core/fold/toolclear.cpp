@@ -59,6 +59,13 @@ bool designrefpoint(const zfolddesign* d, float out[3]) {
   return true;
 }
 
+void freetabslottool(ztabslottool** t) {
+  if (t == nullptr || *t == nullptr) return;
+  std::free((*t)->entries);
+  delete *t;
+  *t = nullptr;
+}
+
 void cleardragplane(zdragplane* p) {
   if (p == nullptr) return;
   std::free(p->members);
@@ -136,8 +143,7 @@ void freetoolrecords(z3dstate* s) {
     freestretch(nullptr, s->stretchdata);
     s->stretchdata = nullptr;
   }
-  delete s->tabslotdata;
-  s->tabslotdata = nullptr;
+  freetabslottool(&s->tabslotdata);
   freesellist(&s->conlinesel[0]);
   freesellist(&s->conlinesel[1]);
 }
@@ -235,7 +241,6 @@ void iClearStretchByWindow_impl(zdoc_tag* doc) {
 void iClearTabSlotData_impl(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr || s->tabslotdata == nullptr) return;
-  delete s->tabslotdata;
-  s->tabslotdata = nullptr;
+  freetabslottool(&s->tabslotdata);
   clear3dselection(doc, &s->designselection);
 }

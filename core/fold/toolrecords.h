@@ -143,6 +143,7 @@ struct zstretch {
   int32_t ndesigns;
 };
 
+struct ztabslot;
 struct ztabslottool {
   int32_t count;          // alignments found, 0 to 4
   int32_t current;        // the one applied
@@ -150,7 +151,13 @@ struct ztabslottool {
   int32_t tab, slot;      // the chosen pair
   int32_t pairs[2];       // the pair being picked
   int32_t pairstate;
+  // Entries 0 .. 199 of the first design, 200 .. 399 of the second;
+  // malloc'd, freed with the record.
+  ztabslot* entries;
+  int32_t nentries[2];
 };
+// Frees the record with its entries.
+void freetabslottool(ztabslottool** tool);
 
 // The caller's record of a running scale.
 struct zscalerec {

@@ -417,32 +417,6 @@ void resettabslotpick(ztabslottool* t) {
   t->pairstate = 0;
 }
 
-int orderalignments(const float* angles, int count, int slotkind, int order[4]) {
-  if (count <= 0) return 0;
-  if (count > 4) count = 4;
-  int best = 0;
-  for (int i = 1; i < count; ++i)
-    if (std::fabs(angles[i]) < std::fabs(angles[best])) best = i;
-  for (int i = 0; i < count; ++i) order[i] = (best + i) % count;
-  if (slotkind == 4 && count == 4) {
-    order[1] = (best + 2) % 4;
-    order[2] = (best + 1) % 4;
-    order[3] = (best + 3) % 4;
-  }
-  return count;
-}
-
-int iAlignNextSlotTab_impl(zdoc_tag* doc, int step) {
-  z3dstate* s = stateof(doc);
-  ztabslottool* t = s != nullptr ? s->tabslotdata : nullptr;
-  if (t == nullptr || selectedcount(s) == 0 || t->count < 2) return 0;
-  // Only one alignment is in effect: the one applied goes first.
-  apply3dundo(0);
-  t->current = ((t->current + t->count + step) % t->count + t->count) % t->count;
-  transformselection(doc, t->alignments[t->current]);
-  return 1;
-}
-
 void ialigndesignOrthogonal_impl(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr || s->designlist == nullptr) return;

@@ -22,8 +22,3 @@ void panelrotation(zdoc_tag* doc, int mode, z3dcamera* camera, float x, float y)
 void setcollisionplane(zdoc_tag* doc, const float normal[3], const float origin[3]);
 void matrixcolumns(const float m[9], float first[3], float second[3], float third[3]);
 void resettabslotpick(ztabslottool* tool);
-// The order the alignments of a tab and slot are stepped through: the one
-// of the smallest turn first (the first on ties), then on cyclically; a
-// hole slot (kind 4) with four alignments goes best, +2, +1, +3. Fills
-// order with indices into angles and returns the count.
-int orderalignments(const float* angles, int count, int slotkind, int order[4]);

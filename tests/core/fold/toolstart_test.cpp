@@ -1,3 +1,4 @@
+#include "core/fold/tabslotalign.h"
 #include "core/fold/toolstart.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "core/fold/modelediting.h"
 #include "core/fold/tearbase.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/tabslots.h"
 #include "core/fold/tearaway.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/view.h"
@@ -312,5 +314,37 @@ TEST_F(ToolStartTest, TearAwayStartNeedsATearableFaceUnderTheCursor) {
   EXPECT_EQ(iInitTearAwayAnim_impl(doc_, nullptr, nullptr, 75, 25, 3.0f, 0, 0, false, nullptr), 0);
   iClearTearAwayAnim_impl(&anim);
   freeview(&view);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ToolStartTest, TabAndSlotPairsAlignOrRefuse) {
+  zfolddesign* a = design({square(0, 0, 40)});
+  zfolddesign* b = design({square(0, 0, 40)});
+  a->reals3[1] = b->reals3[1] = 0.5f;
+  b->facelist->facetransform.m[11] = 30.0f;
+  select(a);
+  state()->tabslotdata = new ztabslottool{};
+  ztabslottool* t = state()->tabslotdata;
+  t->entries = static_cast<ztabslot*>(std::calloc(400, sizeof(ztabslot)));
+  ztabslot& tab = t->entries[0];
+  ztabslot& slot = t->entries[200];
+  tab = {a, a->facelist, 0, 10, 10, 5, {20, 40}, {1, 0}, {}, {}};
+  slot = {b, b->facelist, 4, 16, 16, 0.5f, {20, 20}, {1, 0}, {}, {}};
+  t->tab = 0;
+  t->slot = 0;
+  EXPECT_EQ(tabslotcandidates(doc_), 5);  // 10 wide in 16
+  EXPECT_GE(t->count, 1);
+  EXPECT_LE(t->count, 4);
+  EXPECT_EQ(t->current, 0);
+  slot.width = 12;
+  EXPECT_EQ(tabslotcandidates(doc_), 2);
+  // Two tabs cannot pair: nothing moves.
+  slot.kind = 0;
+  const zmatrix3d before = a->facelist->facetransform;
+  EXPECT_EQ(tabslotcandidates(doc_), 4);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(a->facelist->facetransform.m[k], before.m[k]);
+  iClearTabSlotData_impl(doc_);
+  EXPECT_EQ(state()->tabslotdata, nullptr);
+  EXPECT_EQ(tabslotcandidates(doc_), 4);
   EXPECT_TRUE(msgok());
 }
