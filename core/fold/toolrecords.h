@@ -163,11 +163,11 @@ void freetabslottool(ztabslottool** tool);
 struct zscalerec {
   int16_t applied;        // non-zero while a scaling is applied
   uint8_t changed;
-  float factors[4];
-  float sizes[3][3];      // three copies of the box sizes
-  int32_t allsolids;      // nothing was selected: every solid design was taken
-  float box[6];
-  float centre[3];
+  float factors[4] = {};
+  float sizes[3][3] = {};  // three copies of the box sizes
+  int32_t allsolids = 0;   // nothing was selected: every solid design was taken
+  float box[6] = {};
+  float centre[3] = {};
 };
 
 // Where a design stands: a placed model's translation, else its base

@@ -68,11 +68,16 @@ TEST(Contacts, SplitAtAPointOrMarkTheNearEnd) {
 TEST(Contacts, TooShortAgainstTheFacesSmallerSide) {
   zfoldface face;
   zitemtree* tree = newnamedtreenode("FACE1");
-  tree->extent = {0, 100, 0, 40};
+  tree->extent = {0, 100, 0, 80};
   face.outlinesection = tree;
   zcontactseg* s = seg(0, 0, 20, 0, &face);
-  EXPECT_TRUE(contacttooshort(s));  // 0.6 x 40 > 20
-  s->end[0] = 30;
+  EXPECT_TRUE(contacttooshort(s));  // 0.6 x 80 > 20
+  s->end[0] = 50;
+  EXPECT_FALSE(contacttooshort(s));
+  // A long narrow face is measured by its length.
+  tree->extent = {0, 100, 0, 40};
+  EXPECT_TRUE(contacttooshort(s));  // 0.6 x 100 > 50
+  s->end[0] = 70;
   EXPECT_FALSE(contacttooshort(s));
   s->face = nullptr;
   EXPECT_TRUE(contacttooshort(s));

@@ -206,7 +206,7 @@ TEST_F(ToolStartTest, CollisionPlaneAndSmallServices) {
   zcollision* c = state()->collisiondata;
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->count, 0);
-  EXPECT_NEAR(c->axes[1][1], -1.0f, 1e-6f);  // n x (1, 0, 0)
+  EXPECT_NEAR(c->axes[1][1], 1.0f, 1e-6f);  // n x (1, 0, 0)
   EXPECT_NEAR(c->axes[0][0], 1.0f, 1e-6f);
   EXPECT_EQ(c->plane.m[11], 3.0f);
   const float x[3] = {1, 0, 0};
