@@ -8,6 +8,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
@@ -214,4 +215,82 @@ void segmenttransform(const float a1[2], const float a2[2], const float b1[2], c
   t.tx = mb[0] - (t.m11 * ma[0] + t.m12 * ma[1]);
   t.ty = mb[1] - (t.m21 * ma[0] + t.m22 * ma[1]);
   *out = t;
+}
+
+bool orderplaneaxes(float x[3], float y[3]) {
+  bool swap;
+  if (std::fabs(x[0]) < 0.1f && std::fabs(y[0]) < 0.1f) swap = std::fabs(x[2]) > std::fabs(y[2]);
+  else swap = std::fabs(y[0]) > std::fabs(x[0]);
+  if (!swap) return false;
+  for (int i = 0; i < 3; ++i) {
+    const float t = x[i];
+    x[i] = y[i];
+    y[i] = -t;
+  }
+  return true;
+}
+
+float boxfaceplane(z3dcamera* camera, float sx, float sy, const zmatrix3d& t, const float box[6], float centre[3],
+                   float xaxis[3], float yaxis[3], float normal[3], float extent[4]) {
+  if (camera == nullptr) return 1e10f;
+  const zpt3 c = xformpt3d({(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f}, t);
+  const float size[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+  zpt3 axes[3];
+  for (int k = 0; k < 3; ++k) axes[k] = turnedlike(vec3::unit(column(t, k), 1e-12f), vec3::sub(of(camera->eye), c));
+  float best = 1e10f;
+  for (int k = 0; k < 3; ++k) {
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const zpt3 fc = vec3::add(c, vec3::mul(axes[k], size[k] * 0.5f));
+    float q[4][2];
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int m = 0; m < 4; ++m) {
+      const zpt3 p = vec3::add(fc, vec3::add(vec3::mul(axes[i], signs[m][0] * size[i] * 0.5f),
+                                             vec3::mul(axes[j], signs[m][1] * size[j] * 0.5f)));
+      float pv[3];
+      put(p, pv);
+      projectpoint3d(camera, pv, q[m]);
+    }
+    // Inside when the cursor is on the same side of all four edges.
+    int pos = 0, neg = 0;
+    float edge = 1e10f;
+    for (int m = 0; m < 4; ++m) {
+      const float* a = q[m];
+      const float* b = q[(m + 1) % 4];
+      const float cr = (b[0] - a[0]) * (sy - a[1]) - (b[1] - a[1]) * (sx - a[0]);
+      if (cr > 0.0f) ++pos;
+      if (cr < 0.0f) ++neg;
+      const float dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+      float u = l2 > 0.0f ? ((sx - a[0]) * dx + (sy - a[1]) * dy) / l2 : 0.0f;
+      u = u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
+      edge = std::fmin(edge, std::hypot(sx - (a[0] + u * dx), sy - (a[1] + u * dy)));
+    }
+    const float d = pos == 0 || neg == 0 ? 0.0f : edge;
+    if (d < best) {
+      best = d;
+      put(fc, centre);
+      put(axes[i], xaxis);
+      put(axes[j], yaxis);
+      put(axes[k], normal);
+      extent[0] = -size[i] * 0.5f;
+      extent[1] = size[i] * 0.5f;
+      extent[2] = -size[j] * 0.5f;
+      extent[3] = size[j] * 0.5f;
+    }
+  }
+  return best;
+}
+
+float rotatedwidth(const zitem* items, const float u[2]) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    for (const zcoord_tag& p : {s, e}) {
+      const float v = p.x * u[0] + p.y * u[1];
+      lo = std::fmin(lo, v);
+      hi = std::fmax(hi, v);
+    }
+  }
+  return hi >= lo ? hi - lo : 0.0f;
 }

@@ -91,3 +91,34 @@ TEST(DragPlanes, DominantDirectionAndSegmentTransform) {
   transpoint(5, 0, &t, &p);  // middle onto middle
   EXPECT_NEAR(p.y, 10.0f, 1e-5f);
 }
+
+TEST(DragPlanes, BoxFaceUnderTheCursorAndAxisOrder) {
+  // Looking along +y from the origin at a box of 20 around (0, 50, 0).
+  z3dcamera c{};
+  c.words[0] = c.words[1] = 100;
+  c.distance = 100.0f;
+  c.viewangle = 1.5707964f;
+  c.view = kIdentity3d;
+  const float box[6] = {-10, 40, -10, 10, 60, 10};
+  float centre[3], x[3], y[3], n[3], e[4];
+  EXPECT_EQ(boxfaceplane(&c, 50, 50, kIdentity3d, box, centre, x, y, n, e), 0.0f);
+  EXPECT_EQ(n[1], -1.0f);  // the face towards the eye
+  EXPECT_EQ(centre[1], 40.0f);
+  EXPECT_EQ(e[0], -10.0f);
+  EXPECT_EQ(e[3], 10.0f);
+  EXPECT_NEAR(boxfaceplane(&c, 50, 90, kIdentity3d, box, centre, x, y, n, e), 35.0f, 1e-3f);
+  EXPECT_EQ(boxfaceplane(nullptr, 50, 50, kIdentity3d, box, centre, x, y, n, e), 1e10f);
+
+  float a[3] = {0, 0, 1}, b[3] = {0, 1, 0};
+  EXPECT_TRUE(orderplaneaxes(a, b));  // the one reaching up becomes y
+  EXPECT_EQ(a[1], 1.0f);
+  EXPECT_EQ(b[2], -1.0f);
+  float p[3] = {1, 0, 0}, q[3] = {0, 0, 1};
+  EXPECT_FALSE(orderplaneaxes(p, q));
+
+  zitem* r = foldtest::outline({{0, 0}, {30, 0}, {30, 10}, {0, 10}});
+  const float along[2] = {1, 0}, up[2] = {0, 1};
+  EXPECT_FLOAT_EQ(rotatedwidth(r, along), 30.0f);
+  EXPECT_FLOAT_EQ(rotatedwidth(r, up), 10.0f);
+  idelitemlist_impl(&r);
+}
