@@ -294,3 +294,16 @@ float rotatedwidth(const zitem* items, const float u[2]) {
   }
   return hi >= lo ? hi - lo : 0.0f;
 }
+
+void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float yaxis[3], float direction[2]) {
+  float d[2];
+  dominantdirection(items, d);
+  put(vec3::rotateonly({d[0], d[1], 0.0f}, plane), xaxis);
+  put(vec3::rotateonly({-d[1], d[0], 0.0f}, plane), yaxis);
+  direction[0] = d[0];
+  direction[1] = d[1];
+  if (orderplaneaxes(xaxis, yaxis)) {
+    direction[0] = -d[1];
+    direction[1] = d[0];
+  }
+}

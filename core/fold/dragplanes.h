@@ -36,3 +36,7 @@ float boxfaceplane(z3dcamera* camera, float sx, float sy, const zmatrix3d& trans
                    float centre[3], float xaxis[3], float yaxis[3], float normal[3], float extent[4]);
 // The width of the items measured along the 2D direction.
 float rotatedwidth(const zitem* items, const float direction[2]);
+// The outline's dominant direction and its perpendicular carried by the
+// plane transform into the x and y axes, ordered as orderplaneaxes does;
+// direction receives the 2D direction that became x.
+void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float yaxis[3], float direction[2]);

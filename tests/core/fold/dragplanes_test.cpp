@@ -120,5 +120,12 @@ TEST(DragPlanes, BoxFaceUnderTheCursorAndAxisOrder) {
   const float along[2] = {1, 0}, up[2] = {0, 1};
   EXPECT_FLOAT_EQ(rotatedwidth(r, along), 30.0f);
   EXPECT_FLOAT_EQ(rotatedwidth(r, up), 10.0f);
+  // A wall standing in x-z: its flat y runs up, so it becomes the plane's y.
+  const zmatrix3d wall = {{0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0}};
+  float xa[3], ya[3], dir[2];
+  orientarrayaxes(wall, r, xa, ya, dir);
+  EXPECT_EQ(xa[0], 1.0f);
+  EXPECT_EQ(ya[2], -1.0f);
+  EXPECT_EQ(dir[1], 1.0f);
   idelitemlist_impl(&r);
 }
