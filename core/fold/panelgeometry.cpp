@@ -9,9 +9,11 @@
 #include "core/geom/itemshapes.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -242,4 +244,37 @@ float panelfoldanglefrom(const float o[3], const float along[3], const float acr
   float angle = kPi - std::atan2(y, dot(n1, n2));
   if (edge == 1 || edge == 3) angle -= 0.01745329f;
   return angle;
+}
+
+int marknestedloops(zholesec* loops) {
+  for (zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->nesting <= 2 && l->tree == nullptr && l->items != nullptr) rebuildholesectree(l);
+  const auto inside = [](zholesec* a, zholesec* b) {
+    zcoord_tag p{};
+    findinsidepointchain(a->items, &p);
+    return pointinloop(&p, b->tree, 0.005f) == 1;
+  };
+  for (zholesec* a = loops; a != nullptr; a = a->next) {
+    if (a->nesting > 2 || a->tree == nullptr) continue;
+    for (zholesec* b = a->next; b != nullptr; b = b->next) {
+      if (b->nesting > 2 || b->tree == nullptr) continue;
+      if (!boxesoverlap(&a->tree->extent, &b->tree->extent, 0.005f)) continue;
+      if (inside(a, b)) {
+        a->nesting = 2;
+        b->nesting = 1;
+      } else if (inside(b, a)) {
+        a->nesting = 1;
+        b->nesting = 2;
+      }
+    }
+  }
+  bool outer = false, inner = false;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
+    outer = outer || l->nesting == 1;
+    inner = inner || l->nesting == 2;
+  }
+  if (outer || !inner) return 0;
+  for (zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->nesting == 2) l->nesting = 1;
+  return 1;
 }

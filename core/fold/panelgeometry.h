@@ -71,3 +71,9 @@ int panellineside(zpaneledge* edge);
 // two on; pi for a flat panel, less a degree for edges 1 and 3.
 float panelfoldanglefrom(const float o[3], const float along[3], const float across[3], const float opposite[3],
                          int edge);
+
+struct zholesec;
+// Marks nested loops (nesting codes 2 or less take part): a loop inside
+// another becomes inner (2), the other outer (1). When that leaves no outer
+// loop but some inner ones, the inner ones become outer and 1 is returned.
+int marknestedloops(zholesec* loops);

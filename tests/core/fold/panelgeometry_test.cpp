@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
 #include "foldfixture.h"
 
 namespace {
@@ -161,4 +162,33 @@ TEST(PanelGeometry, FoldAngleOfAFlatPanelIsPi) {
   EXPECT_NEAR(panelfoldanglefrom(o, a, b, flat, 1), kPi - 0.01745329f, 1e-5f);
   EXPECT_NEAR(panelfoldanglefrom(o, a, b, flat, 3), kPi - 0.01745329f, 1e-5f);
   EXPECT_NEAR(std::fabs(panelfoldanglefrom(o, a, b, up, 0) - kPi), kPi / 2, 1e-4f);
+}
+
+TEST(PanelGeometry, NestedLoopsAreMarked) {
+  using foldtest::square;
+  const auto loop = [](zitem* items) {
+    zholesec* l = nullptr;
+    newloop(&l);
+    l->items = items;
+    return l;
+  };
+  zholesec* big = loop(square(0, 0, 100));
+  zholesec* small = loop(square(10, 10, 10));
+  zholesec* apart = loop(square(200, 0, 10));
+  small->next = big;  // the inner one first
+  big->next = apart;
+  EXPECT_EQ(marknestedloops(small), 0);
+  EXPECT_EQ(small->nesting, 2);
+  EXPECT_EQ(big->nesting, 1);
+  EXPECT_EQ(apart->nesting, 0);
+  deletelooplist(&small);
+
+  // Only inner loops left: they become outer.
+  zholesec* a = loop(square(0, 0, 10));
+  a->nesting = 2;
+  EXPECT_EQ(marknestedloops(a), 1);
+  EXPECT_EQ(a->nesting, 1);
+  deletelooplist(&a);
+  EXPECT_EQ(marknestedloops(nullptr), 0);
+  EXPECT_TRUE(msgok());
 }
