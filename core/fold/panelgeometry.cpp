@@ -278,3 +278,26 @@ int marknestedloops(zholesec* loops) {
     if (l->nesting == 2) l->nesting = 1;
   return 1;
 }
+
+zfoldface* nearestcutedgeface(zfoldface* faces, zitem* outline, zitem** edge) {
+  if (edge != nullptr) *edge = nullptr;
+  if (outline == nullptr) return nullptr;
+  zfoldface* found = nullptr;
+  float best = 1e30f;
+  for (zfoldface* f = faces; f != nullptr; f = f->next)
+    for (zitem* e = f->outlineitems; e != nullptr; e = e->next) {
+      if (e->type != ITEM_LINE || static_cast<zlineitem*>(e)->typecode != 1) continue;
+      zcoord_tag s, t, ns{}, nt{};
+      itemstartpt(e, &s);
+      itemendpt(e, &t);
+      float ps = 0.0f, pt = 0.0f;
+      if (nearestitem(outline, s, &ns, &ps) == nullptr || nearestitem(outline, t, &nt, &pt) == nullptr) continue;
+      const float ds = std::hypot(ns.x - s.x, ns.y - s.y), dt = std::hypot(nt.x - t.x, nt.y - t.y);
+      if (ds < best && dt < best && std::fabs(ps - pt) > 0.1f) {
+        best = std::fmin(ds, dt);
+        found = f;
+        if (edge != nullptr) *edge = e;
+      }
+    }
+  return found;
+}

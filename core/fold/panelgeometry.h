@@ -77,3 +77,7 @@ struct zholesec;
 // another becomes inner (2), the other outer (1). When that leaves no outer
 // loop but some inner ones, the inner ones become outer and 1 is returned.
 int marknestedloops(zholesec* loops);
+// The face of the list owning the cut edge whose two ends lie nearest the
+// outline (their nearest outline points more than 0.1 apart along it), and
+// that edge; none when no cut edge qualifies.
+zfoldface* nearestcutedgeface(zfoldface* faces, zitem* outline, zitem** edge);

@@ -192,3 +192,21 @@ TEST(PanelGeometry, NestedLoopsAreMarked) {
   EXPECT_EQ(marknestedloops(nullptr), 0);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(PanelFoldTest, NearestCutEdgeOwner) {
+  using foldtest::square;
+  zfolddesign* d = design({square(0, 0, 10), square(50, 0, 10)});
+  // A loop lying along the second face's bottom edge.
+  zitem* loop = foldtest::outline({{50, -1}, {60, -1}, {60, -3}, {50, -3}});
+  zitem* edge = nullptr;
+  EXPECT_EQ(nearestcutedgeface(d->facelist, loop, &edge), d->facelist->next);
+  ASSERT_NE(edge, nullptr);
+  zcoord_tag s;
+  itemstartpt(edge, &s);
+  EXPECT_FLOAT_EQ(s.y, 0.0f);
+  // Crease edges do not count.
+  for (zitem* i = d->facelist->next->outlineitems; i != nullptr; i = i->next) static_cast<zlineitem*>(i)->typecode = 2;
+  EXPECT_EQ(nearestcutedgeface(d->facelist->next, loop, &edge), nullptr);
+  EXPECT_EQ(edge, nullptr);
+  idelitemlist_impl(&loop);
+}
