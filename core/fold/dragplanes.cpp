@@ -8,6 +8,7 @@
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
@@ -250,21 +251,7 @@ float boxfaceplane(z3dcamera* camera, float sx, float sy, const zmatrix3d& t, co
       put(p, pv);
       projectpoint3d(camera, pv, q[m]);
     }
-    // Inside when the cursor is on the same side of all four edges.
-    int pos = 0, neg = 0;
-    float edge = 1e10f;
-    for (int m = 0; m < 4; ++m) {
-      const float* a = q[m];
-      const float* b = q[(m + 1) % 4];
-      const float cr = (b[0] - a[0]) * (sy - a[1]) - (b[1] - a[1]) * (sx - a[0]);
-      if (cr > 0.0f) ++pos;
-      if (cr < 0.0f) ++neg;
-      const float dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
-      float u = l2 > 0.0f ? ((sx - a[0]) * dx + (sy - a[1]) * dy) / l2 : 0.0f;
-      u = u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
-      edge = std::fmin(edge, std::hypot(sx - (a[0] + u * dx), sy - (a[1] + u * dy)));
-    }
-    const float d = pos == 0 || neg == 0 ? 0.0f : edge;
+    const float d = quaddistance(q, sx, sy);
     if (d < best) {
       best = d;
       put(fc, centre);

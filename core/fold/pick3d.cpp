@@ -10,6 +10,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/outlinerepair.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/tabslots.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
@@ -360,4 +361,46 @@ zboxtree* pickboxnode(z3dcamera* camera, zboxtree* picked, bool upper) {
     return at->parent == nullptr && at != n ? n : at;
   }
   return n;
+}
+
+float quaddistance(const float q[4][2], float sx, float sy) {
+  int pos = 0, neg = 0;
+  float edge = 1e10f;
+  for (int m = 0; m < 4; ++m) {
+    const float* a = q[m];
+    const float* b = q[(m + 1) % 4];
+    const float cr = (b[0] - a[0]) * (sy - a[1]) - (b[1] - a[1]) * (sx - a[0]);
+    if (cr > 0.0f) ++pos;
+    if (cr < 0.0f) ++neg;
+    const float dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    float u = l2 > 0.0f ? ((sx - a[0]) * dx + (sy - a[1]) * dy) / l2 : 0.0f;
+    u = u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u;
+    edge = std::fmin(edge, std::hypot(sx - (a[0] + u * dx), sy - (a[1] + u * dy)));
+  }
+  return pos == 0 || neg == 0 ? 0.0f : edge;
+}
+
+int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count) {
+  if (camera == nullptr || markers == nullptr) return -1;
+  int best = -1;
+  float bestd = tolerance;
+  for (int k = 0; k < count; ++k) {
+    const ztabslot& m = markers[k];
+    if (m.design == nullptr || m.face == nullptr) continue;
+    ztabslotaxis axis{};
+    zpt3 corners[4];
+    tabslotaxis(m.design, &m, true, &axis, corners);
+    float q[4][2];
+    for (int i = 0; i < 4; ++i) {
+      float v[3];
+      put(corners[i], v);
+      projectpoint3d(camera, v, q[i]);
+    }
+    const float d = quaddistance(q, sx, sy);
+    if (d < bestd) {
+      bestd = d;
+      best = k;
+    }
+  }
+  return best;
 }

@@ -84,3 +84,11 @@ int countpolypoints(const zboxtree* node);
 // flag), a small solid part for the largest group above it of fewer than
 // 65,536 points.
 zboxtree* pickboxnode(z3dcamera* camera, zboxtree* picked, bool upper);
+
+// The cursor's distance from a quadrilateral on the screen: 0 inside it,
+// else from its outline.
+float quaddistance(const float q[4][2], float sx, float sy);
+struct ztabslot;
+// The tab or slot marker (its rectangle on the screen) nearest the cursor
+// within the tolerance: its index, -1 none.
+int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count);

@@ -117,7 +117,9 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       const zpt3 c = facepoint(d, f, (box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f, nullptr);
       const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
       float cs[2];
-      const float cdepth = projectpoint3d(camera, &c.x, cs);
+      float cv[3];
+      put(c, cv);
+      const float cdepth = projectpoint3d(camera, cv, cs);
       float scale = unit > 0.0f ? 1.0f / unit : 0.0f;
       if (camera->perspective != 0 && cdepth > 0.0f) scale *= camera->distance / cdepth;
       if (std::hypot(cs[0] - x, cs[1] - y) > radius * scale + tol) continue;

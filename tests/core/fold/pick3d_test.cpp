@@ -5,6 +5,7 @@
 #include "core/fold/boxtree.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/contacts.h"
+#include "core/fold/tabslots.h"
 #include "foldfixture.h"
 
 using foldtest::square;
@@ -192,4 +193,23 @@ TEST(Pick3d, BoxNodeOfAHoleWallIsTheFaceBeside) {
   EXPECT_EQ(countpolypoints(top), 3);
   freeboxnode(loose);
   freeboxnode(top);
+}
+
+TEST_F(Pick3dTest, NearestTabOrSlotMarker) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  d->reals3[1] = 0.5f;
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  ztabslot markers[2] = {};
+  markers[0] = {d, d->facelist, 0, 10, 10, 5, {20, 20}, {1, 0}, {}, {}};
+  markers[1] = {d, d->facelist, 0, 10, 10, 5, {80, 80}, {1, 0}, {}, {}};
+  z3dcamera c = camera();
+  // Flat (80, 80) is scene (80, 50, 80): the pixel (90, 10).
+  EXPECT_EQ(nearestslotrecord(&c, 90.0f, 10.0f, 3.0f, markers, 2), 1);
+  EXPECT_EQ(nearestslotrecord(&c, 60.0f, 40.0f, 3.0f, markers, 2), 0);
+  EXPECT_EQ(nearestslotrecord(&c, 75.0f, 25.0f, 3.0f, markers, 2), -1);
+  EXPECT_EQ(nearestslotrecord(nullptr, 90.0f, 10.0f, 3.0f, markers, 2), -1);
+  const float q[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_EQ(quaddistance(q, 5, 5), 0.0f);
+  EXPECT_FLOAT_EQ(quaddistance(q, 13, 5), 3.0f);
+  EXPECT_TRUE(msgok());
 }
