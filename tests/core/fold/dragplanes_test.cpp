@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/transform.h"
 #include "foldfixture.h"
@@ -128,4 +129,21 @@ TEST(DragPlanes, BoxFaceUnderTheCursorAndAxisOrder) {
   EXPECT_EQ(ya[2], -1.0f);
   EXPECT_EQ(dir[1], 1.0f);
   idelitemlist_impl(&r);
+}
+
+TEST_F(DragPlaneTest, PickedPlaneGoesWithTheDragRecord) {
+  zfolddesign* d = design({square(0, 0, 10), square(0, 0, 10)});
+  d->facelist->facetransform = at(0);
+  d->facelist->next->facetransform = at(0.5f);
+  state()->planedragdata = new zplanedrag{};
+  z3dcamera c = above();
+  faceplane(doc_, &c, d, d->facelist, &state()->planedragdata->plane);
+  EXPECT_EQ(state()->planedragdata->plane.nmembers, 2);
+  iClearDragPlaneData_impl(doc_);  // frees the members and the outline
+  EXPECT_EQ(state()->planedragdata, nullptr);
+  // A pick with nothing to pick on leaves an empty plane.
+  faceplane(doc_, nullptr, d, d->facelist, &plane_);
+  EXPECT_EQ(plane_.nmembers, 0);
+  EXPECT_EQ(plane_.planeoutline, nullptr);
+  EXPECT_TRUE(msgok());
 }
