@@ -301,3 +301,28 @@ zfoldface* nearestcutedgeface(zfoldface* faces, zitem* outline, zitem** edge) {
     }
   return found;
 }
+
+bool chainhitsmidx(zitem* chain) {
+  if (chain == nullptr) return false;
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    lo = std::fmin(lo, std::fmin(s.x, e.x));
+    hi = std::fmax(hi, std::fmax(s.x, e.x));
+  }
+  const zcoord_tag mid{(lo + hi) * 0.5f, 0.0f};
+  zcoord_tag near{};
+  zitem* item = nearestitem(chain, mid, &near, nullptr);
+  return item != nullptr && item->type == ITEM_LINE && std::hypot(near.x - mid.x, near.y - mid.y) <= 0.005f &&
+         static_cast<zlineitem*>(item)->typecode > 1;
+}
+
+void panelrotatepoint(float x, float y, const float d[2], float angle, bool swap, float out[3]) {
+  const float c = swap ? std::sin(angle) : std::cos(angle);
+  const float s = swap ? std::cos(angle) : std::sin(angle);
+  out[0] = y * d[1] * s + x * d[0] * c;
+  out[1] = y * d[0] * c - x * d[1] * s;
+  out[2] = 0.0f;
+}

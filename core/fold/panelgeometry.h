@@ -81,3 +81,9 @@ int marknestedloops(zholesec* loops);
 // outline (their nearest outline points more than 0.1 apart along it), and
 // that edge; none when no cut edge qualifies.
 zfoldface* nearestcutedgeface(zfoldface* faces, zitem* outline, zitem** edge);
+// True when the chain's item nearest the middle of its x extent (at y 0)
+// lies within 0.005 of it and is a crease or other rule above a cut.
+bool chainhitsmidx(zitem* chain);
+// The face point (x, y) turned with the panel's 2D direction by the angle;
+// swap exchanges the sine and cosine.
+void panelrotatepoint(float x, float y, const float direction[2], float angle, bool swap, float out[3]);

@@ -210,3 +210,21 @@ TEST_F(PanelFoldTest, NearestCutEdgeOwner) {
   EXPECT_EQ(edge, nullptr);
   idelitemlist_impl(&loop);
 }
+
+TEST(PanelGeometry, ChainMiddleAndTurnedPoint) {
+  zitem* chain = foldtest::outline({{0, 0}, {20, 0}, {20, 5}, {0, 5}});
+  EXPECT_FALSE(chainhitsmidx(chain));  // a cut runs through (10, 0)
+  static_cast<zlineitem*>(chain)->typecode = 2;
+  EXPECT_TRUE(chainhitsmidx(chain));
+  idelitemlist_impl(&chain);
+  EXPECT_FALSE(chainhitsmidx(nullptr));
+
+  const float d[2] = {1, 0};
+  float p[3];
+  panelrotatepoint(3, 4, d, 0.0f, false, p);
+  EXPECT_FLOAT_EQ(p[0], 3.0f);
+  EXPECT_FLOAT_EQ(p[1], 4.0f);
+  panelrotatepoint(3, 4, d, 0.0f, true, p);  // sine and cosine exchanged
+  EXPECT_FLOAT_EQ(p[0], 0.0f);
+  EXPECT_FLOAT_EQ(p[1], 0.0f);
+}
