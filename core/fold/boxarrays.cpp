@@ -61,3 +61,13 @@ void boxtreearrays(const zmatrix3d& frame, const zboxtree* node, bool dropdegene
   boxtreearrays(frame, node->left, dropdegenerate, out);
   if (node->payload != nullptr) addpolygon(frame, node->payload, dropdegenerate, out);
 }
+
+void boxnodearrays(const zmatrix3d& frame, const zboxtree* node, zboxarrays* out) {
+  if (out == nullptr) return;
+  out->vertices.clear();
+  out->indices.clear();
+  boxtreearrays(frame, node, true, out);
+  if (!out->indices.empty()) return;
+  out->vertices.clear();
+  boxtreearrays(frame, node, false, out);
+}

@@ -20,3 +20,6 @@ struct zboxarrays {
 // area is under 0.001 of its length round is left out. Polygons that would
 // take the vertices past 65,535 are left out.
 void boxtreearrays(const zmatrix3d& frame, const zboxtree* node, bool dropdegenerate, zboxarrays* out);
+// The arrays of the node's subtree for drawing: slivers left out, unless
+// that leaves no triangle at all.
+void boxnodearrays(const zmatrix3d& frame, const zboxtree* node, zboxarrays* out);

@@ -51,3 +51,14 @@ TEST(BoxArrays, PolygonsBecomeTrianglesOutOfTheFrame) {
   EXPECT_EQ(all.vertexcount(), 8);
   freeboxnode(root);
 }
+
+TEST(BoxArrays, SliversAloneAreStillDrawn) {
+  zboxtree* thin = leaf({{0, 0}, {10, 0}, {10, 0.001f}, {0, 0.001f}});
+  zboxarrays out;
+  boxnodearrays(kIdentity3d, thin, &out);
+  EXPECT_EQ(out.vertexcount(), 4);
+  EXPECT_EQ(out.indices.size(), 6u);
+  boxnodearrays(kIdentity3d, nullptr, &out);
+  EXPECT_EQ(out.vertexcount(), 0);
+  freeboxnode(thin);
+}
