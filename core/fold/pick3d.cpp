@@ -404,3 +404,38 @@ int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, co
   }
   return best;
 }
+
+int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactseg* contacts, float sx, float sy,
+                    float tolerance, float depthlimit, zsnaprecord* out) {
+  if (out == nullptr || camera == nullptr) return 0;
+  const z3dconline* line = nullptr;
+  int kind = -1;
+  const float dl = lists != nullptr
+                       ? pickconline(camera, lists, tolerance, depthlimit, sx, sy, 2, nullptr, &line, nullptr, &kind)
+                       : 1e11f;
+  zcontactseg* seg = nullptr;
+  const float dc = nearestcontact(camera, contacts, tolerance, sx, sy, &seg);
+  if (line == nullptr && seg == nullptr) return 0;
+  const bool contact = seg != nullptr && (line == nullptr || dc < dl + 0.005f);
+  float ends[2][3];
+  for (int i = 0; i < 3; ++i) {
+    ends[0][i] = contact ? seg->start[i] : line->ends[0][i];
+    ends[1][i] = contact ? seg->end[i] : line->ends[1][i];
+  }
+  *out = zsnaprecord{};
+  out->distance = contact ? dc : dl;
+  for (int k = 0; k < 3; ++k) {
+    float* p = out->slots[k].point;
+    for (int i = 0; i < 3; ++i) p[i] = k < 2 ? ends[k][i] : (ends[0][i] + ends[1][i]) * 0.5f;
+    projectpoint3d(camera, p, out->slots[k].screen);
+  }
+  for (auto& slot : out->slots) slot.value = -1.0f;
+  if (contact) {
+    out->owner[0] = seg->face;
+    out->owner[1] = seg->face2;
+    return 2;
+  }
+  out->owner[0] = line->design;
+  out->owner[1] = line->face;
+  return line->kind == 99 ? 2 : 1;
+}

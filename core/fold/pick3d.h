@@ -92,3 +92,21 @@ struct ztabslot;
 // The tab or slot marker (its rectangle on the screen) nearest the cursor
 // within the tolerance: its index, -1 none.
 int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, const ztabslot* markers, int count);
+
+// The points a 3D dimension can snap to: the two ends and the middle of a
+// line, each with its pixel; the owner is what they lie on.
+struct zsnaprecord {
+  float distance;
+  struct {
+    float screen[2];
+    float point[3];
+    float value;        // -1
+  } slots[4];
+  const void* owner[2];
+};
+// The nearest construction line or contact segment under the cursor as a
+// snap record: 0 none, 1 a construction line, 2 a contact segment or a
+// line drawn in 3D. The contact segment wins unless the line is nearer by
+// 0.005 pixels or more.
+int snapnearestline(z3dcamera* camera, const z3dconlinelist lists[3], zcontactseg* contacts, float sx, float sy,
+                    float tolerance, float depthlimit, zsnaprecord* out);

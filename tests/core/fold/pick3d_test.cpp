@@ -213,3 +213,22 @@ TEST_F(Pick3dTest, NearestTabOrSlotMarker) {
   EXPECT_FLOAT_EQ(quaddistance(q, 13, 5), 3.0f);
   EXPECT_TRUE(msgok());
 }
+
+TEST(Pick3d, SnapPrefersAContactSegmentNearlyAsNear) {
+  z3dcamera c = camera();
+  const z3dconline l = line(-20, 0, 20, 0);
+  const z3dconlinelist lists[3] = {{&l, 1}, {nullptr, 0}, {nullptr, 0}};
+  // A contact 0.004 pixels farther off than the line: 0.002 units lower.
+  const float a[3] = {-20, 50, -0.008f}, b[3] = {20, 50, -0.008f};
+  zcontactseg* seg = newcontactseg(a, b, nullptr);
+  zsnaprecord snap{};
+  EXPECT_EQ(snapnearestline(&c, lists, seg, 50.0f, 49.0f, 3.0f, 0.0f, &snap), 2);
+  EXPECT_NEAR(snap.slots[2].point[2], -0.008f, 1e-6f);
+  EXPECT_EQ(snap.slots[3].value, -1.0f);
+  // Farther off by more: the line wins.
+  seg->start[2] = seg->end[2] = -0.1f;
+  EXPECT_EQ(snapnearestline(&c, lists, seg, 50.0f, 49.0f, 3.0f, 0.0f, &snap), 1);
+  EXPECT_NEAR(snap.slots[1].point[0], 20.0f, 1e-6f);
+  EXPECT_EQ(snapnearestline(&c, lists, seg, 50.0f, 10.0f, 3.0f, 0.0f, &snap), 0);
+  freecontacts(&seg);
+}
