@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fold/camera3d.h"
+#include "core/fold/designextent.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
@@ -346,5 +347,24 @@ TEST_F(ToolStartTest, TabAndSlotPairsAlignOrRefuse) {
   iClearTabSlotData_impl(doc_);
   EXPECT_EQ(state()->tabslotdata, nullptr);
   EXPECT_EQ(tabslotcandidates(doc_), 4);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ToolStartTest, PlaneDragTakesTheSelectionsBox) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  d->facelist->facetransform.m[9] = 5.0f;
+  select(d);
+  float e[6];
+  designextent3d(doc_, d, d, true, nullptr, &e[0], &e[1], &e[2], &e[3], &e[4], &e[5]);
+  ASSERT_GT(e[3], e[0]);
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  zplanedrag* p = state()->planedragdata;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->active, 1);
+  EXPECT_NEAR(p->scenecentre[0], (e[0] + e[3]) * 0.5f, 1e-4f);
+  EXPECT_NEAR(p->scenecentre[1], (e[1] + e[4]) * 0.5f, 1e-4f);
+  // A second start reuses the record.
+  EXPECT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  EXPECT_EQ(state()->planedragdata, p);
   EXPECT_TRUE(msgok());
 }
