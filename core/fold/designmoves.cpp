@@ -11,6 +11,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/itemends.h"
@@ -211,6 +212,8 @@ void transformdesign(const zmatrix3d& t, zfolddesign* g) {
 void transformselection(zdoc_tag* doc, const zmatrix3d& t) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   open3dundo(doc);
+  // The step holds where the designs stood, so that undo puts them back.
+  takeselposes(doc);
   for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) transformdesign(t, n->design);
   refoldmatedgroups(doc, doc->foldmodel->designselection, doc->foldmodel->foldselection);
   trim3dundo(doc);

@@ -685,6 +685,7 @@ struct z3dstate {
   int16_t edgemeshflag = 0;         // face meshes are made for edge pictures
   int32_t pickmode = 0;             // 0, 3, 5
   int16_t panelmarker = 0;          // the panel tool's marker word
+  int16_t panelmode = 0;            // the panel tool's mode, kept beside its record
   float stretchamount = 0.0f;       // the stretch amount a reset returns to
   struct z3dconlinetool* conlinedata = nullptr;
   struct zarraycopy* arraycopydata = nullptr;

@@ -3,11 +3,6 @@
 
 #include "core/lang/message.h"
 
-void make3dimagesec(zdoc_tag*, zview_tag*, int, zitemtree** section, int* mode) {
-  if (section != nullptr) *section = nullptr;
-  if (mode != nullptr) *mode = 0;
-  setmsg("NOTIMP");
-}
 
 float getbenddata(const z3dbendsel*, int, float*) {
   setmsg("NOTIMP");
@@ -38,14 +33,7 @@ int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
   return 0;
 }
 
-void ialigndesignOrthogonal_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
-int iAlignNextSlotTab_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iDeleteHole_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -67,14 +55,7 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, 
   return 0;
 }
 
-int iInitTearAwayAnim_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, int, bool, zTearAwayAnimData*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void iInitPanelData_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
 
 void iSetPanelGeomTool_impl(zdoc_tag*, zview_tag*, zdoc_tag*) {
   setmsg("NOTIMP");
@@ -123,9 +104,6 @@ int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
   return 0;
 }
 
-void iInitArrayCopy_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
 int iSelectArrayPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
   setmsg("NOTIMP");
@@ -142,34 +120,21 @@ int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
   return 0;
 }
 
-void iGetArrayNumber_impl(zdoc_tag*, int*, int*, int*) {
-  setmsg("NOTIMP");
-}
 
 void iSetArrayNumber_impl(zdoc_tag*, int, int, int) {
   setmsg("NOTIMP");
 }
 
-void iGetArrayGutter_impl(zdoc_tag*, float*, float*, float*) {
-  setmsg("NOTIMP");
-}
 
 void iSetArrayGutter_impl(zdoc_tag*, float, float, float) {
   setmsg("NOTIMP");
 }
 
-void iGetArrayMargin_impl(zdoc_tag*, float*, float*, float*) {
-  setmsg("NOTIMP");
-}
 
 void iSetArrayMargin_impl(zdoc_tag*, float, float, float) {
   setmsg("NOTIMP");
 }
 
-bool iGetArrayFillAll_impl(zdoc_tag*, int*) {
-  setmsg("NOTIMP");
-  return false;
-}
 
 void iSetArrayFillAll_impl(zdoc_tag*, bool) {
   setmsg("NOTIMP");
@@ -179,10 +144,6 @@ void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
   setmsg("NOTIMP");
 }
 
-int iInitPlaneDrag_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSelectDragPlane_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -270,10 +231,6 @@ void iSelectFolddes_impl(zdoc_tag*, zview_tag*, zfolddesign*) {
   setmsg("NOTIMP");
 }
 
-int iInitScaleDesigns_impl(zdoc_tag*, zscalerec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
   setmsg("NOTIMP");

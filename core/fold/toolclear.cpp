@@ -22,17 +22,6 @@ zstretchentry* freestretchentries = nullptr;
 
 z3dstate* stateof(zdoc_tag* doc) { return doc != nullptr ? doc->foldmodel : nullptr; }
 
-// Where a design is: a placed model's translation, or its base face's.
-bool designorigin(const zfolddesign* d, float out[3]) {
-  const zmatrix3d* t = nullptr;
-  if (d->vertexdata != nullptr) t = &d->transform;
-  else if (d->basefacep != nullptr) t = &d->basefacep->facetransform;
-  else if (d->facelist != nullptr) t = &d->facelist->facetransform;
-  if (t == nullptr) return false;
-  for (int i = 0; i < 3; ++i) out[i] = t->m[9 + i];
-  return true;
-}
-
 void freestretch(zdoc_tag* doc, zstretch* s) {
   while (s->entries != nullptr) {
     zstretchentry* next = s->entries->next;
@@ -59,6 +48,30 @@ void freepanellists(zpaneltool* p) {
 }
 
 }  // namespace
+
+bool designrefpoint(const zfolddesign* d, float out[3]) {
+  const zmatrix3d* t = nullptr;
+  if (d->vertexdata != nullptr) t = &d->transform;
+  else if (d->basefacep != nullptr) t = &d->basefacep->facetransform;
+  else if (d->facelist != nullptr) t = &d->facelist->facetransform;
+  if (t == nullptr) return false;
+  for (int i = 0; i < 3; ++i) out[i] = t->m[9 + i];
+  return true;
+}
+
+void freetabslottool(ztabslottool** t) {
+  if (t == nullptr || *t == nullptr) return;
+  std::free((*t)->entries);
+  delete *t;
+  *t = nullptr;
+}
+
+void cleardragplane(zdragplane* p) {
+  if (p == nullptr) return;
+  std::free(p->members);
+  idelitemlist_impl(&p->planeoutline);
+  *p = zdragplane{};
+}
 
 zstretchentry* newstretchentry() {
   zstretchentry* e = freestretchentries;
@@ -116,6 +129,7 @@ void freetoolrecords(z3dstate* s) {
   }
   if (s->planedragdata != nullptr) {
     for (zholesec*& l : s->planedragdata->loops) deletelooplist(&l);
+    cleardragplane(&s->planedragdata->plane);
     delete s->planedragdata;
     s->planedragdata = nullptr;
   }
@@ -129,8 +143,7 @@ void freetoolrecords(z3dstate* s) {
     freestretch(nullptr, s->stretchdata);
     s->stretchdata = nullptr;
   }
-  delete s->tabslotdata;
-  s->tabslotdata = nullptr;
+  freetabslottool(&s->tabslotdata);
   freesellist(&s->conlinesel[0]);
   freesellist(&s->conlinesel[1]);
 }
@@ -159,7 +172,7 @@ void iClearArrayCopyData_impl(zdoc_tag* doc) {
     // An array copy that was not applied puts every design back where the
     // tool found it.
     if (a->committed == 0 && a->ndesigns > 0 && a->designs != nullptr && a->designs[0] != nullptr &&
-        designorigin(a->designs[0], now))
+        designrefpoint(a->designs[0], now))
       for (int i = 0; i < a->ndesigns; ++i)
         shiftdesign(doc, a->designs[i], a->origin[0] - now[0], a->origin[1] - now[1], a->origin[2] - now[2]);
     std::free(a->designs);
@@ -179,6 +192,7 @@ void iClearDragPlaneData_impl(zdoc_tag* doc) {
   if (s == nullptr) return;
   if (s->planedragdata != nullptr) {
     for (zholesec*& l : s->planedragdata->loops) deletelooplist(&l);
+    cleardragplane(&s->planedragdata->plane);
     delete s->planedragdata;
     s->planedragdata = nullptr;
   }
@@ -227,7 +241,6 @@ void iClearStretchByWindow_impl(zdoc_tag* doc) {
 void iClearTabSlotData_impl(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr || s->tabslotdata == nullptr) return;
-  delete s->tabslotdata;
-  s->tabslotdata = nullptr;
+  freetabslottool(&s->tabslotdata);
   clear3dselection(doc, &s->designselection);
 }

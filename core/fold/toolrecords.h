@@ -21,7 +21,7 @@ struct z3dconlinetool {
 };
 
 struct zarraycopy {
-  float gutter[3];
+  float gutter[3];        // along array directions 1, 2, 3
   float boxsize[3];       // the selection's box along the three array axes
   int32_t counts[3];
   float directions[3][3];
@@ -31,6 +31,21 @@ struct zarraycopy {
   zholesec* loops;
   uint8_t committed;
   uint8_t undoopened;     // an undo step was opened for the preview
+  // ---- the array frame and its box
+  float step[2];          // centre to centre along directions 1 and 2
+  float span[2];          // the container outline along directions 1 and 2
+  float boxcentre[3];     // in scene coordinates
+  float xaxis[3], yaxis[3], zaxis[3], zaxis2[3];
+  zmatrix3d arrayframe;
+  float dirsign[2];       // +1 or -1 along directions 1 and 2
+  float dragcentre[3];    // the box centre when a drag starts
+  int32_t nselected;
+  int32_t nfill;          // fill regions of the container
+  int32_t fillall;
+  int32_t totalcopies;
+  int32_t started;
+  zfolddesign* container; // a pallet or case the copies go into, or none
+  int32_t slot[3];        // the x, y, z position the front end shows direction k at
 };
 
 struct zcollisioninterval {
@@ -40,12 +55,39 @@ struct zcollisioninterval {
 struct zcollision {
   zcollisioninterval* intervals;  // malloc'd
   int32_t count;
+  float origin[3];
+  float normal[3];
+  float axes[2][3];               // in the plane
+  zmatrix3d plane;                // plane coordinates to the scene
 };
 
+struct zfoldface;
+// A plane picked for dragging designs over: the picked face with the
+// coplanar faces joined to it, in its own 2D frame.
+struct zdragplane {
+  zfolddesign* design;
+  zfoldface* face;
+  float normal[3];        // towards the viewer
+  zfoldface** members;    // malloc'd, the picked face first
+  int32_t nmembers;
+  float insidept[2];
+  float anchor[3];
+  zmatrix3d planexform;   // plane coordinates to the scene
+  zitem* planeoutline;    // owned
+};
+// Frees what the plane holds and clears it.
+void cleardragplane(zdragplane* plane);
+
 struct zplanedrag {
-  zmatrix3d frame;
+  zmatrix3d frame;        // the selection's orientation frame
   float pick[3];
   zholesec* loops[2];
+  float box[6];           // in the frame: minimum x, y, z, maximum x, y, z
+  float framecentre[3];
+  float scenecentre[3];
+  int32_t active;
+  void* picked;
+  zdragplane plane;
 };
 
 struct zpanelnew {
@@ -54,6 +96,27 @@ struct zpanelnew {
 struct zpaneltool {
   zpanelnew panels[4];
   int16_t count;
+  // ---- the hinge the panel turns about and its angles
+  float hinge[2][3];      // the 3D ends of the hinge
+  float refdir[3];        // in the panel's plane, across the hinge
+  zfoldface* face;
+  zfolddesign* design;
+  float refpt[2];
+  float point3d[3];       // the panel's own 3D point
+  float dragdir[3];       // the direction a drag started along
+  float axis[3];          // written back: the hinge axis
+  float rotated[3];       // written back: the turned panel direction
+  float unit1[3], unit2[3];
+  float baseangle, curangle, dragangle, mode4angle, typedangle, dragprogress;
+  int16_t lock;
+  int16_t pointflag;
+  int16_t source;         // 0 none, 1 typed or from points, 2 dragged
+  int16_t applynow;
+  int16_t panelmode;
+  // Two points picked in the scene to set the angle from, and whether the
+  // point pick is on.
+  int16_t pointpick;
+  float picked[2][3];
 };
 
 struct zcopypanel {
@@ -80,16 +143,36 @@ struct zstretch {
   int32_t ndesigns;
 };
 
+struct ztabslot;
 struct ztabslottool {
-  int32_t count;
-  int32_t current;
+  int32_t count;          // alignments found, 0 to 4
+  int32_t current;        // the one applied
+  zmatrix3d alignments[4];
+  int32_t tab, slot;      // the chosen pair
+  int32_t pairs[2];       // the pair being picked
+  int32_t pairstate;
+  // Entries 0 .. 199 of the first design, 200 .. 399 of the second;
+  // malloc'd, freed with the record.
+  ztabslot* entries;
+  int32_t nentries[2];
 };
+// Frees the record with its entries.
+void freetabslottool(ztabslottool** tool);
 
 // The caller's record of a running scale.
 struct zscalerec {
   int16_t applied;        // non-zero while a scaling is applied
   uint8_t changed;
+  float factors[4] = {};
+  float sizes[3][3] = {};  // three copies of the box sizes
+  int32_t allsolids = 0;   // nothing was selected: every solid design was taken
+  float box[6] = {};
+  float centre[3] = {};
 };
+
+// Where a design stands: a placed model's translation, else its base
+// face's (its first face's); false for a design with neither.
+bool designrefpoint(const zfolddesign* design, float out[3]);
 
 // A stretch entry from its pool (cleared); back with its loops freed.
 zstretchentry* newstretchentry();

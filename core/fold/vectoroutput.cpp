@@ -53,7 +53,8 @@ zitem* mirroredcopies(zdoc_tag* doc, zitemtree* tree) {
   return head;
 }
 
-// The background picture's size, when the 3D document has one.
+}  // namespace
+
 bool backgroundsize(zdoc_tag* doc, float* w, float* h) {
   zitemtree* bg = doc->rootsection != nullptr ? findsubsection(doc->rootsection, "BACKGRD") : nullptr;
   if (bg == nullptr) return false;
@@ -83,8 +84,6 @@ void projectedscene(const z3dstate* s, const z3dcamera* camera, float* w, float*
   *w = hi[0] > lo[0] ? hi[0] - lo[0] : 0.0f;
   *h = hi[1] > lo[1] ? hi[1] - lo[1] : 0.0f;
 }
-
-}  // namespace
 
 void vectorpicturesize(float w, float h, int* width, int* height) {
   int W = 0, H = 0;

@@ -3,6 +3,13 @@
 
 struct zdoc_tag;
 struct zitemtree;
+struct z3dstate;
+struct z3dcamera;
+
+// The background picture's size, when the 3D document has one.
+bool backgroundsize(zdoc_tag* doc, float* w, float* h);
+// The scene's extent as the camera projects it.
+void projectedscene(const z3dstate* state, const z3dcamera* camera, float* w, float* h);
 
 // The picture's pixel size for a scene of w by h: 4000 pixels shared in
 // proportion, neither side above 2400.

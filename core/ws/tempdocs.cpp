@@ -271,9 +271,11 @@ zitemtree* iMake3DPasteSec_impl(zdoc_tag* doc, zview_tag* view) {
   iDelete3DPasteSec_impl();
   gpaste3d = made;
   if (mode != 2 && mode != 3 && mode != 4) {
+    // The picture alone, when one was made; a section of edges only is
+    // handed over whole.
     zitemtree* node = nullptr;
     finditembynum(made, 100, &node);
-    return node;
+    if (node != nullptr) return node;
   }
   return made;
 }

@@ -1,0 +1,296 @@
+#include "core/fold/dragplanes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/pick3d.h"
+#include "core/fold/picture3d.h"
+#include "core/fold/toolrecords.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemshapes.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+zpt3 of(const float v[3]) { return {v[0], v[1], v[2]}; }
+void put(zpt3 p, float v[3]) {
+  v[0] = p.x;
+  v[1] = p.y;
+  v[2] = p.z;
+}
+
+zpt3 column(const zmatrix3d& t, int k) { return {t.m[3 * k], t.m[3 * k + 1], t.m[3 * k + 2]}; }
+
+// The face's point and normal at the start of its outline, the normal
+// turned towards the eye.
+void facepointnormal(zfolddesign* d, zfoldface* f, const float eye[3], zpt3* q, zpt3* n) {
+  float p[2] = {0.0f, 0.0f};
+  if (f->outlineitems != nullptr) {
+    const zcoord_tag s = itemstartpoint(f->outlineitems);
+    p[0] = s.x;
+    p[1] = s.y;
+  }
+  getfacepoint3d(d, f, p, q, n);
+  if (vec3::dot(*n, vec3::sub(of(eye), *q)) < 0.0f) *n = vec3::mul(*n, -1.0f);
+}
+
+// A copy of the face's outline carried from its own frame into the plane's.
+zitem* outlineinplane(zfoldface* f, const zmatrix3d& plane) {
+  zitem* copy = icopyitemlist_impl(f->outlineitems, nullptr);
+  for (zitem* i = copy; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    const zpt3 a = invxformpt3d(xformflatpt(s.x, s.y, f->facetransform), plane);
+    const zpt3 b = invxformpt3d(xformflatpt(e.x, e.y, f->facetransform), plane);
+    const zcoord_tag sa{a.x, a.y}, eb{b.x, b.y};
+    setitemends(&sa, &eb, i);
+  }
+  return copy;
+}
+
+// The union of the outline with the other when they make one loop: the
+// outline is replaced and true returned; the other is used up either way.
+bool joinoutline(zitem** outline, zitem* other) {
+  if (*outline == nullptr) {
+    *outline = other;
+    return true;
+  }
+  zholesec* loops = nullptr;
+  combineloops(*outline, nullptr, other, nullptr, 3, &loops);
+  clearmsg();
+  int outer = 0;
+  for (zholesec* l = loops; l != nullptr; l = l->next)
+    if (l->items != nullptr && l->cls != 2) ++outer;
+  const bool joined = outer == 1;
+  if (joined) {
+    for (zholesec* l = loops; l != nullptr; l = l->next)
+      if (l->items != nullptr && l->cls != 2) {
+        idelitemlist_impl(outline);
+        *outline = icopyitemlist_impl(l->items, nullptr);
+        break;
+      }
+  }
+  deletelooplist(&loops);
+  return joined;
+}
+
+zpt3 turnedlike(zpt3 v, zpt3 like) { return vec3::dot(v, like) < 0.0f ? vec3::mul(v, -1.0f) : v; }
+
+}  // namespace
+
+void faceplane(zdoc_tag*, z3dcamera* camera, zfolddesign* d, zfoldface* f, zdragplane* plane) {
+  cleardragplane(plane);
+  if (camera == nullptr || d == nullptr || f == nullptr || plane == nullptr) return;
+  plane->design = d;
+  plane->face = f;
+  const float caliper = d->reals3[1];
+  zpt3 q0, n0;
+  facepointnormal(d, f, camera->eye, &q0, &n0);
+  zmatrix3d frame = f->facetransform;
+  zpt3 sum = n0;
+  zitem* outline = icopyitemlist_impl(f->outlineitems, nullptr);
+  const float test = 1.8f * caliper + 1.0f;
+  std::vector<zfoldface*> members{f};
+  for (bool added = true; added;) {
+    added = false;
+    for (zfoldface* g = d->facelist; g != nullptr; g = g->next) {
+      if (g->outlineitems == nullptr) continue;
+      bool member = false;
+      for (zfoldface* m : members) member = member || m == g;
+      if (member) continue;
+      zpt3 q, n;
+      facepointnormal(d, g, camera->eye, &q, &n);
+      if (!(std::fabs(vec3::dot(n, sum)) > 0.98f)) continue;
+      const zpt3 off = vec3::sub(q, q0);
+      if (!(std::fabs(vec3::dot(off, sum)) < test || std::fabs(vec3::dot(off, n)) < test)) continue;
+      if (!joinoutline(&outline, outlineinplane(g, frame))) continue;
+      members.push_back(g);
+      sum = vec3::unit(vec3::add(sum, n), 1e-12f);
+      added = true;
+    }
+  }
+  if (members.size() > 1) {
+    // The plane goes through the top of a stack of near-coplanar faces.
+    const zpt3 z = turnedlike(sum, column(frame, 2));
+    const zpt3 y = turnedlike(vec3::unit(vec3::cross(column(frame, 0), z), 1e-12f), column(frame, 1));
+    const zpt3 x = turnedlike(vec3::unit(vec3::cross(y, z), 1e-12f), column(frame, 0));
+    zpt3 origin = q0;
+    float top = -1e30f;
+    for (zfoldface* m : members)
+      for (const zitem* i = m->outlineitems; i != nullptr; i = i->next) {
+        const zcoord_tag s = itemstartpoint(i);
+        const zpt3 p = xformflatpt(s.x, s.y, m->facetransform);
+        const float h = vec3::dot(p, sum);
+        if (h > top) {
+          top = h;
+          origin = p;
+        }
+      }
+    zmatrix3d next = kIdentity3d;
+    const zpt3 cols[4] = {x, y, z, origin};
+    for (int k = 0; k < 4; ++k) put(cols[k], &next.m[3 * k]);
+    idelitemlist_impl(&outline);
+    for (zfoldface* m : members) joinoutline(&outline, outlineinplane(m, next));
+    if (outline != nullptr) mergechainflag(outline, 0.02f, false);
+    frame = next;
+  }
+  plane->planexform = frame;
+  put(sum, plane->normal);
+  plane->planeoutline = outline;
+  zcoord_tag inside{0.0f, 0.0f};
+  if (outline != nullptr) findinsidepointchain(outline, &inside);
+  clearmsg();
+  plane->insidept[0] = inside.x;
+  plane->insidept[1] = inside.y;
+  put(vec3::add(xformflatpt(inside.x, inside.y, frame), vec3::mul(sum, caliper * 0.5f)), plane->anchor);
+  plane->nmembers = static_cast<int32_t>(members.size());
+  plane->members = static_cast<zfoldface**>(std::calloc(members.size(), sizeof(zfoldface*)));
+  for (size_t k = 0; k < members.size(); ++k) plane->members[k] = members[k];
+}
+
+void dominantdirection(zitem* items, float direction[2]) {
+  direction[0] = 1.0f;
+  direction[1] = 0.0f;
+  std::vector<const zitem*> list;
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) list.push_back(i);
+  std::vector<char> visited(list.size(), 0);
+  float best = -1.0f;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (visited[k] != 0) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(list[k])->geom;
+    const zcoord_tag s{g.startx, g.starty};
+    zcoord_tag t{};
+    itangentvec_impl(&g, &s, &t);
+    float score = itemlength(list[k]);
+    for (size_t j = k + 1; j < list.size(); ++j) {
+      const zgeomline& h = static_cast<const zlineitem*>(list[j])->geom;
+      const zcoord_tag hs{h.startx, h.starty};
+      zcoord_tag u{};
+      itangentvec_impl(&h, &hs, &u);
+      const float dot = std::fabs(t.x * u.x + t.y * u.y);
+      if (dot < 0.001f || dot > 0.999999f) {
+        score += itemlength(list[j]);
+        visited[j] = 1;
+      }
+    }
+    if (score > best) {
+      best = score;
+      direction[0] = t.x;
+      direction[1] = t.y;
+    }
+  }
+}
+
+void segmenttransform(const float a1[2], const float a2[2], const float b1[2], const float b2[2], bool reverse,
+                      ztransform_tag* out) {
+  const auto unit = [](float x, float y, float v[2]) {
+    const float l = std::hypot(x, y);
+    v[0] = l > 0.0f ? x / l : 1.0f;
+    v[1] = l > 0.0f ? y / l : 0.0f;
+  };
+  float d1[2], d2[2];
+  unit(b2[0] - b1[0], b2[1] - b1[1], d1);
+  if (reverse) d1[0] = -d1[0];
+  unit(a2[0] - a1[0], a2[1] - a1[1], d2);
+  const float c = d2[0] * d1[0] + d2[1] * d1[1], s = d2[0] * d1[1] - d2[1] * d1[0];
+  ztransform_tag t{0.0f, 0.0f, c, -s, s, c};
+  if (reverse) {
+    // Mirrored in x after the turn.
+    t.m11 = -t.m11;
+    t.m12 = -t.m12;
+  }
+  const float ma[2] = {(a1[0] + a2[0]) * 0.5f, (a1[1] + a2[1]) * 0.5f};
+  const float mb[2] = {(b1[0] + b2[0]) * 0.5f, (b1[1] + b2[1]) * 0.5f};
+  t.tx = mb[0] - (t.m11 * ma[0] + t.m12 * ma[1]);
+  t.ty = mb[1] - (t.m21 * ma[0] + t.m22 * ma[1]);
+  *out = t;
+}
+
+bool orderplaneaxes(float x[3], float y[3]) {
+  bool swap;
+  if (std::fabs(x[0]) < 0.1f && std::fabs(y[0]) < 0.1f) swap = std::fabs(x[2]) > std::fabs(y[2]);
+  else swap = std::fabs(y[0]) > std::fabs(x[0]);
+  if (!swap) return false;
+  for (int i = 0; i < 3; ++i) {
+    const float t = x[i];
+    x[i] = y[i];
+    y[i] = -t;
+  }
+  return true;
+}
+
+float boxfaceplane(z3dcamera* camera, float sx, float sy, const zmatrix3d& t, const float box[6], float centre[3],
+                   float xaxis[3], float yaxis[3], float normal[3], float extent[4]) {
+  if (camera == nullptr) return 1e10f;
+  const zpt3 c = xformpt3d({(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f}, t);
+  const float size[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+  zpt3 axes[3];
+  for (int k = 0; k < 3; ++k) axes[k] = turnedlike(vec3::unit(column(t, k), 1e-12f), vec3::sub(of(camera->eye), c));
+  float best = 1e10f;
+  for (int k = 0; k < 3; ++k) {
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const zpt3 fc = vec3::add(c, vec3::mul(axes[k], size[k] * 0.5f));
+    float q[4][2];
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int m = 0; m < 4; ++m) {
+      const zpt3 p = vec3::add(fc, vec3::add(vec3::mul(axes[i], signs[m][0] * size[i] * 0.5f),
+                                             vec3::mul(axes[j], signs[m][1] * size[j] * 0.5f)));
+      float pv[3];
+      put(p, pv);
+      projectpoint3d(camera, pv, q[m]);
+    }
+    const float d = quaddistance(q, sx, sy);
+    if (d < best) {
+      best = d;
+      put(fc, centre);
+      put(axes[i], xaxis);
+      put(axes[j], yaxis);
+      put(axes[k], normal);
+      extent[0] = -size[i] * 0.5f;
+      extent[1] = size[i] * 0.5f;
+      extent[2] = -size[j] * 0.5f;
+      extent[3] = size[j] * 0.5f;
+    }
+  }
+  return best;
+}
+
+float rotatedwidth(const zitem* items, const float u[2]) {
+  float lo = 1e30f, hi = -1e30f;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    itemstartpt(i, &s);
+    itemendpt(i, &e);
+    for (const zcoord_tag& p : {s, e}) {
+      const float v = p.x * u[0] + p.y * u[1];
+      lo = std::fmin(lo, v);
+      hi = std::fmax(hi, v);
+    }
+  }
+  return hi >= lo ? hi - lo : 0.0f;
+}
+
+void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float yaxis[3], float direction[2]) {
+  float d[2];
+  dominantdirection(items, d);
+  put(vec3::rotateonly({d[0], d[1], 0.0f}, plane), xaxis);
+  put(vec3::rotateonly({-d[1], d[0], 0.0f}, plane), yaxis);
+  direction[0] = d[0];
+  direction[1] = d[1];
+  if (orderplaneaxes(xaxis, yaxis)) {
+    direction[0] = -d[1];
+    direction[1] = d[0];
+  }
+}

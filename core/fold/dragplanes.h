@@ -1,0 +1,42 @@
+// The plane a drag slides designs over, picked as a face of a folded design
+// together with the faces lying in its plane, and the direction an outline
+// mostly runs in.
+#pragma once
+
+#include "core/fold/matrix3d.h"
+
+struct z3dcamera;
+struct zdoc_tag;
+struct zdragplane;
+struct zfolddesign;
+struct zfoldface;
+struct zitem;
+struct ztransform_tag;
+
+// Fills the plane (cleared first) from the face and its coplanar
+// neighbours, its normal turned towards the camera's eye.
+void faceplane(zdoc_tag* doc, z3dcamera* camera, zfolddesign* design, zfoldface* face, zdragplane* plane);
+// The start tangent of the item that, with the items square or parallel to
+// it, is longest; (1, 0) for no item.
+void dominantdirection(zitem* items, float direction[2]);
+// The 2D transform that lays the first segment onto the second (middle
+// onto middle), mirrored in x with reverse.
+void segmenttransform(const float a1[2], const float a2[2], const float b1[2], const float b2[2], bool reverse,
+                      ztransform_tag* out);
+
+// Orders two in-plane axes: with neither along x (both x components under
+// 0.1) the one reaching higher in z is y, else the one more along x is x;
+// a swap negates the new y. True when they were swapped.
+bool orderplaneaxes(float x[3], float y[3]);
+// The face of the box (in its transform's frame, minimum x, y, z then
+// maximum) nearest the cursor on the screen, 0 inside it, turned towards
+// the eye: its centre, in-plane axes, normal and half extents (minus and
+// plus along x, then y). Returns the cursor's distance.
+float boxfaceplane(z3dcamera* camera, float sx, float sy, const zmatrix3d& transform, const float box[6],
+                   float centre[3], float xaxis[3], float yaxis[3], float normal[3], float extent[4]);
+// The width of the items measured along the 2D direction.
+float rotatedwidth(const zitem* items, const float direction[2]);
+// The outline's dominant direction and its perpendicular carried by the
+// plane transform into the x and y axes, ordered as orderplaneaxes does;
+// direction receives the 2D direction that became x.
+void orientarrayaxes(const zmatrix3d& plane, zitem* items, float xaxis[3], float yaxis[3], float direction[2]);

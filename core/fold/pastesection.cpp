@@ -1,0 +1,81 @@
+// The 3D view made into an ordinary section of flat items, for pasting a
+// folded design into a flat one and for printing: the rendered picture as
+// "G3DIMAGE" and the visible edges as "E".
+#include <cstring>
+
+#include "core/fold/boardtexture.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
+#include "core/fold/vectoroutput.h"
+#include "core/graphics/images.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+#include "korvid/plotcore.h"
+
+void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** section, int* mode) {
+  if (section != nullptr) *section = nullptr;
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (mode != nullptr) *mode = s != nullptr ? s->viewmode : 0;
+  if (s == nullptr || view == nullptr || section == nullptr) return;
+  zview_tag work{};
+  iinitview_impl(&work);
+  work.camera = view->camera;
+  float w = 0.0f, h = 0.0f;
+  const bool background = backgroundsize(doc, &w, &h);
+  if (!background) {
+    setcamera3d(doc, &work, 0, 0, 4, 0.0f);
+    projectedscene(s, &work.camera, &w, &h);
+  }
+  int W = 0, H = 0;
+  vectorpicturesize(w, h, &W, &H);
+  if (!background && w > 0.0f && h > 0.0f && W > 0) {
+    const float factor = (static_cast<float>(H) / W) / (h / w);
+    if (factor < 1.0f) work.camera.viewangle *= factor;
+    setcamera3d(doc, &work, W, H, 4, 0.0f);
+  }
+  zitemtree* top = newnamedtreenode(" ");
+  // Views of modes 1 and 4 are edges only.
+  const bool picture = s->viewmode != 1 && s->viewmode != 4 && W > 0 && H > 0;
+  if (picture) {
+    zdoc_tag* saved = getcurdoc();
+    setcurdoc(doc);
+    zimageitem* image = render3dimage(doc, &work, W, H, printing != 0 ? 2 : 0);
+    setcurdoc(saved);
+    if (image != nullptr) {
+      // The picture spans its pixels; the edges were drawn on the same
+      // window.
+      image->corners[0] = {0.0f, 0.0f};
+      image->corners[1] = {static_cast<float>(W), 0.0f};
+      image->corners[2] = {static_cast<float>(W), static_cast<float>(H)};
+      image->corners[3] = {0.0f, static_cast<float>(H)};
+      image->fourcorner = 1;
+      zitemtree* holder = addsubsection(doc, top, "G3DIMAGE", 100, 0);
+      zitemtree* tree = nullptr;
+      image->next = nullptr;
+      treeadditems(doc, image, 1, &tree);
+      if (tree != nullptr && holder != nullptr) ijointree_impl(tree, holder);
+      else destroyimageitem(&image);
+    }
+    clearmsg();
+  }
+  const int16_t savedflag = s->edgemeshflag;
+  s->edgemeshflag = 1;
+  zitemtree* edges = iCalcEdgesBitmap_impl(doc, &work);
+  s->edgemeshflag = savedflag;
+  if (edges != nullptr) {
+    zitemtree* e = addsubsection(doc, top, "E", 200, 0);
+    if (e != nullptr) ijointree_impl(edges, e);
+    else ideletetree_impl(&edges);
+  }
+  const ztransform_tag shrink{0.0f, 0.0f, 0.29f, 0.0f, 0.0f, 0.29f};
+  transformsectiontree(&shrink, top);
+  freeview(&work);
+  *section = top;
+}

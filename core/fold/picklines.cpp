@@ -1,0 +1,243 @@
+#include "core/fold/picklines.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/outlinerepair.h"
+#include "core/fold/pick3d.h"
+#include "core/fold/picture3d.h"
+#include "core/geom/primitives.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+zpt3 of(const float v[3]) { return {v[0], v[1], v[2]}; }
+void put(zpt3 p, float v[3]) {
+  v[0] = p.x;
+  v[1] = p.y;
+  v[2] = p.z;
+}
+
+zpt3 facepoint(zfolddesign* d, zfoldface* f, float x, float y, zpt3* n) {
+  const float p[2] = {x, y};
+  zpt3 q, nn;
+  getfacepoint3d(d, f, p, &q, &nn);
+  if (n != nullptr) *n = nn;
+  return q;
+}
+
+void screenof(z3dcamera* c, zpt3 p, float s[2]) {
+  float v[3];
+  put(p, v);
+  projectpoint3d(c, v, s);
+}
+
+// The face's flat extent: its section's, else its items'.
+bool faceextent(const zfoldface* f, float box[4]) {
+  if (f->outlinesection != nullptr && f->outlinesection->extent.xmax >= f->outlinesection->extent.xmin) {
+    const zsize_tag& e = f->outlinesection->extent;
+    box[0] = e.xmin;
+    box[1] = e.ymin;
+    box[2] = e.xmax;
+    box[3] = e.ymax;
+    return true;
+  }
+  box[0] = box[1] = 1e30f;
+  box[2] = box[3] = -1e30f;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag a, b;
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    box[0] = std::fmin(box[0], std::fmin(a.x, b.x));
+    box[1] = std::fmin(box[1], std::fmin(a.y, b.y));
+    box[2] = std::fmax(box[2], std::fmax(a.x, b.x));
+    box[3] = std::fmax(box[3], std::fmax(a.y, b.y));
+  }
+  return box[2] >= box[0];
+}
+
+void insertbydepth(zpickline* records, int* count, const zpickline& r) {
+  int at = *count;
+  while (at > 0 && records[at - 1].depth > r.depth) --at;
+  if (at >= 6) return;
+  for (int i = (*count < 6 ? *count : 5); i > at; --i) records[i] = records[i - 1];
+  records[at] = r;
+  if (*count < 6) ++*count;
+}
+
+}  // namespace
+
+float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, const float* p, float normal[3],
+                    float point[3]) {
+  float at[2] = {0.0f, 0.0f};
+  if (p != nullptr) {
+    at[0] = p[0];
+    at[1] = p[1];
+  } else if (f->outlineitems != nullptr) {
+    const zcoord_tag s = itemstartpoint(f->outlineitems);
+    at[0] = s.x;
+    at[1] = s.y;
+  } else if (f->outlinesection != nullptr) {
+    const zsize_tag& e = f->outlinesection->extent;
+    at[0] = (e.xmin + e.xmax) * 0.5f;
+    at[1] = (e.ymin + e.ymax) * 0.5f;
+  }
+  zpt3 n;
+  const zpt3 q = facepoint(d, f, at[0], at[1], &n);
+  const float e = vec3::dot(vec3::sub(q, of(camera->eye)), n);
+  float offset = 0.0001f;
+  if (d != nullptr && f->mesh != nullptr && f->mesh->npoints < f->mesh->nvertices) offset = d->caliper() * 0.5f;
+  if ((side >= 0) != (e >= 0.0f)) offset = -offset;
+  if (normal != nullptr) put(n, normal);
+  if (point != nullptr) put(vec3::add(q, vec3::mul(n, offset)), point);
+  return e;
+}
+
+int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, float x, float y, bool nearonly,
+              zpickline records[6]) {
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || records == nullptr || !(tol > 0.0f)) return 0;
+  const float depthtol = 1.2f * depthlimit;
+  const bool depthtest = depthlimit > 0.0f && depthlimit < 1e10f;
+  const zcoord_tag cursor{x, y};
+  const float unit = pixelscale(camera);
+  int count = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr && count < 6; d = d->next) {
+    if (d->vertexdata != nullptr || d->invisible != 0) continue;
+    for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) {
+      float box[4];
+      if (f->outlineitems == nullptr || !faceextent(f, box)) continue;
+      // The face's bounding circle on the screen.
+      const zpt3 c = facepoint(d, f, (box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f, nullptr);
+      const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
+      float cs[2];
+      float cv[3];
+      put(c, cv);
+      const float cdepth = projectpoint3d(camera, cv, cs);
+      float scale = unit > 0.0f ? 1.0f / unit : 0.0f;
+      if (camera->perspective != 0 && cdepth > 0.0f) scale *= camera->distance / cdepth;
+      if (std::hypot(cs[0] - x, cs[1] - y) > radius * scale + tol) continue;
+      float nv[3], lifted[3];
+      faceviewpoint(camera, d, f, 1, nullptr, nv, lifted);
+      const zpt3 n = of(nv);
+      zcoord_tag first = itemstartpoint(f->outlineitems);
+      const float off = vec3::dot(vec3::sub(of(lifted), facepoint(d, f, first.x, first.y, nullptr)), n);
+      float underdepth = 1e30f;
+      if (depthtest) {
+        float hit[3];
+        facepointunderpixel(camera, d, f, x, y, hit, nullptr);
+        underdepth = dist3d(of(hit), of(camera->eye));
+        if (!(underdepth < depthtol)) continue;
+      }
+      const zitem* best = nullptr;
+      const zitem* second = nullptr;
+      float bestd = tol;
+      for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+        if (i->type != ITEM_LINE || static_cast<const zlineitem*>(i)->typecode == 99) continue;
+        zcoord_tag a, b;
+        itemstartpt(i, &a);
+        itemendpt(i, &b);
+        float sa[2], sb[2];
+        screenof(camera, vec3::add(facepoint(d, f, a.x, a.y, nullptr), vec3::mul(n, off)), sa);
+        screenof(camera, vec3::add(facepoint(d, f, b.x, b.y, nullptr), vec3::mul(n, off)), sb);
+        zcoord_tag near{};
+        const float dist = segmentdistance2d({sa[0], sa[1]}, {sb[0], sb[1]}, cursor, &near);
+        if (dist < bestd) {
+          bestd = dist;
+          second = best;
+          best = i;
+        }
+      }
+      if (best == nullptr) continue;
+      zpickline r{};
+      r.design = d;
+      r.face = f;
+      zcoord_tag a, b;
+      itemstartpt(best, &a);
+      itemendpt(best, &b);
+      r.start[0] = a.x;
+      r.start[1] = a.y;
+      r.end[0] = b.x;
+      r.end[1] = b.y;
+      // A second item on the same line makes the picked line longer.
+      if (second != nullptr && count < 5) {
+        zcoord_tag p, q;
+        itemstartpt(second, &p);
+        itemendpt(second, &q);
+        const float l = std::hypot(b.x - a.x, b.y - a.y);
+        if (l > 0.0f) {
+          const float ux = (b.x - a.x) / l, uy = (b.y - a.y) / l;
+          const auto across = [&](zcoord_tag v) { return std::fabs((v.x - a.x) * uy - (v.y - a.y) * ux); };
+          const auto along = [&](zcoord_tag v) { return (v.x - a.x) * ux + (v.y - a.y) * uy; };
+          if (across(p) < 0.005f && across(q) < 0.005f) {
+            const float mid = l * 0.5f;
+            const bool pfar = std::fabs(along(p) - mid) >= std::fabs(along(q) - mid);
+            const zcoord_tag farend = pfar ? p : q;
+            if (pfar) {
+              r.start[0] = farend.x;
+              r.start[1] = farend.y;
+            } else {
+              r.end[0] = farend.x;
+              r.end[1] = farend.y;
+            }
+          }
+        }
+      }
+      // The snap point: the end or the middle nearest the cursor.
+      const float pts[3][2] = {{r.start[0], r.start[1]},
+                               {r.end[0], r.end[1]},
+                               {(r.start[0] + r.end[0]) * 0.5f, (r.start[1] + r.end[1]) * 0.5f}};
+      float snapd = 1e30f;
+      zpt3 snap3{};
+      for (const auto& p : pts) {
+        const zpt3 q = vec3::add(facepoint(d, f, p[0], p[1], nullptr), vec3::mul(n, off));
+        float sp[2];
+        screenof(camera, q, sp);
+        const float dist = std::hypot(sp[0] - x, sp[1] - y);
+        if (dist < snapd) {
+          snapd = dist;
+          r.snap[0] = p[0];
+          r.snap[1] = p[1];
+          snap3 = q;
+        }
+      }
+      r.depth = dist3d(snap3, of(camera->eye));
+      if (depthtest && !(r.depth < underdepth + depthtol)) continue;
+      r.snapdistance = snapd;
+      r.near = snapd < tol ? 1 : 0;
+      put(snap3, r.first3d);
+      insertbydepth(records, &count, r);
+    }
+  }
+  if (!nearonly) return count;
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (records[i].near != 0) records[kept++] = records[i];
+  return kept;
+}
+
+void completepicklines(z3dcamera* camera, zpickline* records, int count) {
+  for (int k = 0; k < count; ++k) {
+    zpickline& r = records[k];
+    zpt3 n0, n1;
+    const zpt3 a = facepoint(r.design, r.face, r.start[0], r.start[1], &n0);
+    const zpt3 b = facepoint(r.design, r.face, r.end[0], r.end[1], &n1);
+    put(a, r.start3d);
+    put(b, r.end3d);
+    if (camera != nullptr && vec3::dot(n0, vec3::sub(of(camera->eye), a)) < 0.0f) {
+      n0 = vec3::mul(n0, -1.0f);
+      n1 = vec3::mul(n1, -1.0f);
+    }
+    const zpt3 n = vec3::unit(vec3::add(n0, n1), 1e-12f);
+    const zpt3 dir = vec3::unit(vec3::sub(b, a), 1e-12f);
+    put(n, r.normal);
+    put(dir, r.dir3d);
+    put(vec3::unit(vec3::cross(n, dir), 1e-12f), r.perp);
+  }
+}

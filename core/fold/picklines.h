@@ -1,0 +1,45 @@
+// Picking the outline line of a face of a folded design under the cursor,
+// for the panel tool and the 3D construction lines.
+#pragma once
+
+#include <cstdint>
+
+struct z3dcamera;
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+
+struct zpickline {
+  zfolddesign* design;
+  zfoldface* face;
+  void* third;
+  float start[2], end[2];     // the picked item on its face
+  float start2[2], end2[2];   // a second pair when the pick was split
+  float snap[2];              // start, end or middle nearest the cursor
+  int32_t flag;
+  float first3d[3];
+  // Filled by completepicklines.
+  float start3d[3], end3d[3];
+  float normal[3];            // towards the viewer
+  float perp[3];              // in the face, across the line
+  float dir3d[3];
+  float depth;                // of the snap point from the eye
+  float snapdistance;         // on the screen
+  int16_t near;               // the snap point lies within the tolerance
+  int16_t conline;            // a construction line drawn in 3D
+};
+
+// The signed distance of the eye from the face's plane along its normal;
+// the point (when asked) is the face point at p (the outline's start when
+// none) moved off the face on the side of the sign's sign: by half the
+// caliper for a face drawn with both surfaces, else by 0.0001.
+float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int side, const float* p,
+                    float normal[3], float point[3]);
+// At most six picked lines nearest the eye first; depthlimit between 0 and
+// 1e10 leaves out lines more than 1.2 times it behind the point under the
+// cursor; nearonly keeps only records whose snap point is within the
+// tolerance.
+int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimit, float x, float y, bool nearonly,
+              zpickline records[6]);
+// The 3D ends, direction, normal and across direction of each record.
+void completepicklines(z3dcamera* camera, zpickline* records, int count);

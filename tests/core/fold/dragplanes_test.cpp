@@ -1,0 +1,149 @@
+#include "core/fold/dragplanes.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/modelediting.h"
+#include "core/fold/toolrecords.h"
+#include "core/geom/transform.h"
+#include "foldfixture.h"
+
+using foldtest::square;
+
+namespace {
+
+// The eye high above the origin.
+z3dcamera above() {
+  z3dcamera c{};
+  c.eye[2] = 100.0f;
+  return c;
+}
+
+// Flat (x, y) at height z, the face's normal (minus its third column)
+// pointing up.
+zmatrix3d at(float z, float dx = 0.0f) { return {{1, 0, 0, 0, -1, 0, 0, 0, -1, dx, 0, z}}; }
+
+}  // namespace
+
+class DragPlaneTest : public FoldDocTest {
+ protected:
+  void TearDown() override {
+    cleardragplane(&plane_);
+    FoldDocTest::TearDown();
+  }
+  zdragplane plane_{};
+};
+
+TEST_F(DragPlaneTest, LoneFaceIsAPlaneOfOne) {
+  zfolddesign* d = design({square(0, 0, 10), square(50, 0, 10)});
+  d->reals3[1] = 0.5f;
+  d->facelist->facetransform = at(0);
+  d->facelist->next->facetransform = at(0);  // coplanar but apart
+  z3dcamera c = above();
+  faceplane(doc_, &c, d, d->facelist, &plane_);
+  EXPECT_EQ(plane_.nmembers, 1);
+  EXPECT_EQ(plane_.members[0], d->facelist);
+  EXPECT_NEAR(plane_.normal[2], 1.0f, 1e-6f);
+  EXPECT_EQ(plane_.planexform.m[4], -1.0f);  // the face's own frame
+  EXPECT_NE(plane_.planeoutline, nullptr);
+  EXPECT_NEAR(plane_.anchor[2], 0.25f, 1e-5f);
+
+  // Seen from below, the normal turns.
+  c.eye[2] = -100.0f;
+  faceplane(doc_, &c, d, d->facelist, &plane_);
+  EXPECT_NEAR(plane_.normal[2], -1.0f, 1e-6f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(DragPlaneTest, StackedFacesMergeAtTheUpperOne) {
+  zfolddesign* d = design({square(0, 0, 10), square(0, 0, 10), square(0, 0, 10)});
+  d->reals3[1] = 0.5f;  // faces within 1.9 of each other join
+  zfoldface* low = d->facelist;
+  zfoldface* high = low->next;
+  zfoldface* far = high->next;
+  low->facetransform = at(0);
+  high->facetransform = at(1.0f, 5.0f);  // overlapping, a little higher
+  far->facetransform = at(5.0f);         // too far above
+  z3dcamera c = above();
+  faceplane(doc_, &c, d, low, &plane_);
+  EXPECT_EQ(plane_.nmembers, 2);
+  EXPECT_NEAR(plane_.planexform.m[11], 1.0f, 1e-5f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(DragPlanes, DominantDirectionAndSegmentTransform) {
+  float d[2];
+  dominantdirection(nullptr, d);
+  EXPECT_EQ(d[0], 1.0f);
+  zitem* one = foldtest::outline({{0, 0}, {3, 4}});
+  idelitemlist_impl(&one->next);
+  dominantdirection(one, d);
+  EXPECT_NEAR(d[0], 0.6f, 1e-6f);
+  EXPECT_NEAR(d[1], 0.8f, 1e-6f);
+  idelitemlist_impl(&one);
+
+  const float a1[2] = {0, 0}, a2[2] = {10, 0}, b1[2] = {5, 5}, b2[2] = {5, 15};
+  ztransform_tag t{};
+  segmenttransform(a1, a2, b1, b2, false, &t);
+  zcoord_tag p;
+  transpoint(10, 0, &t, &p);
+  EXPECT_NEAR(p.x, 5.0f, 1e-5f);
+  EXPECT_NEAR(p.y, 15.0f, 1e-5f);
+  transpoint(5, 0, &t, &p);  // middle onto middle
+  EXPECT_NEAR(p.y, 10.0f, 1e-5f);
+}
+
+TEST(DragPlanes, BoxFaceUnderTheCursorAndAxisOrder) {
+  // Looking along +y from the origin at a box of 20 around (0, 50, 0).
+  z3dcamera c{};
+  c.words[0] = c.words[1] = 100;
+  c.distance = 100.0f;
+  c.viewangle = 1.5707964f;
+  c.view = kIdentity3d;
+  const float box[6] = {-10, 40, -10, 10, 60, 10};
+  float centre[3], x[3], y[3], n[3], e[4];
+  EXPECT_EQ(boxfaceplane(&c, 50, 50, kIdentity3d, box, centre, x, y, n, e), 0.0f);
+  EXPECT_EQ(n[1], -1.0f);  // the face towards the eye
+  EXPECT_EQ(centre[1], 40.0f);
+  EXPECT_EQ(e[0], -10.0f);
+  EXPECT_EQ(e[3], 10.0f);
+  EXPECT_NEAR(boxfaceplane(&c, 50, 90, kIdentity3d, box, centre, x, y, n, e), 35.0f, 1e-3f);
+  EXPECT_EQ(boxfaceplane(nullptr, 50, 50, kIdentity3d, box, centre, x, y, n, e), 1e10f);
+
+  float a[3] = {0, 0, 1}, b[3] = {0, 1, 0};
+  EXPECT_TRUE(orderplaneaxes(a, b));  // the one reaching up becomes y
+  EXPECT_EQ(a[1], 1.0f);
+  EXPECT_EQ(b[2], -1.0f);
+  float p[3] = {1, 0, 0}, q[3] = {0, 0, 1};
+  EXPECT_FALSE(orderplaneaxes(p, q));
+
+  zitem* r = foldtest::outline({{0, 0}, {30, 0}, {30, 10}, {0, 10}});
+  const float along[2] = {1, 0}, up[2] = {0, 1};
+  EXPECT_FLOAT_EQ(rotatedwidth(r, along), 30.0f);
+  EXPECT_FLOAT_EQ(rotatedwidth(r, up), 10.0f);
+  // A wall standing in x-z: its flat y runs up, so it becomes the plane's y.
+  const zmatrix3d wall = {{0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0}};
+  float xa[3], ya[3], dir[2];
+  orientarrayaxes(wall, r, xa, ya, dir);
+  EXPECT_EQ(xa[0], 1.0f);
+  EXPECT_EQ(ya[2], -1.0f);
+  EXPECT_EQ(dir[1], 1.0f);
+  idelitemlist_impl(&r);
+}
+
+TEST_F(DragPlaneTest, PickedPlaneGoesWithTheDragRecord) {
+  zfolddesign* d = design({square(0, 0, 10), square(0, 0, 10)});
+  d->facelist->facetransform = at(0);
+  d->facelist->next->facetransform = at(0.5f);
+  state()->planedragdata = new zplanedrag{};
+  z3dcamera c = above();
+  faceplane(doc_, &c, d, d->facelist, &state()->planedragdata->plane);
+  EXPECT_EQ(state()->planedragdata->plane.nmembers, 2);
+  iClearDragPlaneData_impl(doc_);  // frees the members and the outline
+  EXPECT_EQ(state()->planedragdata, nullptr);
+  // A pick with nothing to pick on leaves an empty plane.
+  faceplane(doc_, nullptr, d, d->facelist, &plane_);
+  EXPECT_EQ(plane_.nmembers, 0);
+  EXPECT_EQ(plane_.planeoutline, nullptr);
+  EXPECT_TRUE(msgok());
+}

@@ -1,0 +1,70 @@
+#include "core/fold/picklines.h"
+
+#include <cmath>
+
+#include "core/fold/camera3d.h"
+#include "foldfixture.h"
+
+using foldtest::square;
+
+namespace {
+
+// Looking along +y from the origin, 100 pixels square, 2 units a pixel.
+z3dcamera camera() {
+  z3dcamera c{};
+  c.words[0] = 100;
+  c.words[1] = 100;
+  c.distance = 100.0f;
+  c.viewangle = 1.5707964f;
+  c.view = kIdentity3d;
+  return c;
+}
+
+}  // namespace
+
+class PickLinesTest : public FoldDocTest {
+ protected:
+  // A face of 100 standing in the plane y = 50, flat (x, y) at scene
+  // (x, 50, y): on the screen x from 50 to 100, y from 50 up to 0.
+  zfolddesign* facing() {
+    zfolddesign* d = design({square(0, 0, 100)});
+    d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+    return d;
+  }
+};
+
+TEST_F(PickLinesTest, LineUnderTheCursorSnapsToItsMiddle) {
+  zfolddesign* d = facing();
+  z3dcamera c = camera();
+  zpickline r[6];
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 75.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(r[0].design, d);
+  EXPECT_FLOAT_EQ(r[0].start[1], 0.0f);
+  EXPECT_FLOAT_EQ(r[0].end[1], 0.0f);
+  EXPECT_NEAR(r[0].snap[0], 50.0f, 1e-4f);
+  EXPECT_EQ(r[0].near, 1);
+  completepicklines(&c, r, 1);
+  EXPECT_NEAR(std::fabs(r[0].dir3d[0]), 1.0f, 1e-5f);
+  EXPECT_NEAR(r[0].normal[1], -1.0f, 1e-5f);  // towards the eye
+
+  // Far from the snap points: a record, but not a near one.
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 60.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(r[0].near, 0);
+  EXPECT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 60.0f, 51.0f, true, r), 0);
+  // Zero and huge tolerances, off every face.
+  EXPECT_EQ(picklines(doc_, &c, 0.0f, 0.0f, 75.0f, 51.0f, false, r), 0);
+  EXPECT_EQ(picklines(doc_, &c, 1e6f, 0.0f, 75.0f, 51.0f, false, r), 1);
+  EXPECT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 5.0f, 95.0f, false, r), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(PickLinesTest, EdgeOnFaceGivesNoRecord) {
+  zfolddesign* d = design({square(0, 0, 100)});
+  // In the plane x = 10, seen edge-on: it projects to the line x = 55.
+  d->facelist->facetransform = {{0, 1, 0, 0, 0, 1, 1, 0, 0, 10, 50, 0}};
+  z3dcamera c = camera();
+  zpickline r[6];
+  EXPECT_EQ(picklines(doc_, &c, 2.0f, 0.0f, 58.0f, 40.0f, false, r), 0);
+  EXPECT_EQ(picklines(doc_, &c, 2.0f, 0.0f, 55.5f, 40.0f, false, r), 1);
+  EXPECT_TRUE(msgok());
+}
