@@ -210,15 +210,7 @@ int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, voi
 
 
 
-int iIsSelectedCartons_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iGetSelectedFolddes_impl(zdoc_tag*, zfolddesign**) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 zfoldface* ifindface_impl(int, zfolddesign*, zcoord3d) {
@@ -241,24 +233,13 @@ zitemtree* iclosebaseface_impl() {
   return nullptr;
 }
 
-int iget3dNumberDes_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iisDesignSolidOfRev_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void imove3ddesigns_impl(float) {
-  setmsg("NOTIMP");
-}
 
-bool imove3doffset_impl(float, float, float) {
-  setmsg("NOTIMP");
-  return false;
-}
 
 float idrag3ddesigns_impl(zwnddata_tag*, int, int, int, float, float, int, float, float, float) {
   setmsg("NOTIMP");
@@ -269,9 +250,6 @@ void idrag3drotate_impl(float) {
   setmsg("NOTIMP");
 }
 
-void irotate3ddesigns_impl(float) {
-  setmsg("NOTIMP");
-}
 
 int irotate3dalign_impl(zwnddata_tag*, int, int, float, float*) {
   setmsg("NOTIMP");
@@ -298,25 +276,10 @@ int iget3doffset_impl(zwnddata_tag*, int, int, float, float*, float*, float*) {
   return 0;
 }
 
-void icopy3ddesigns_impl(int, int, float) {
-  setmsg("NOTIMP");
-}
 
-void icopy3doffset_impl(float, float, float) {
-  setmsg("NOTIMP");
-}
 
-void idel3ddesign_impl(zfolddesign*) {
-  setmsg("NOTIMP");
-}
 
-void idel3ddesigns_impl() {
-  setmsg("NOTIMP");
-}
 
-void igroup3d_impl() {
-  setmsg("NOTIMP");
-}
 
 void iungroup3d_impl() {
   setmsg("NOTIMP");
@@ -355,15 +318,7 @@ int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
   return 0;
 }
 
-int iCheck3DExternal_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int icheckgroup3dexternal_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iCalcSolidWorksExportTime_impl(zdoc_tag*, int*) {
   setmsg("NOTIMP");
