@@ -7,20 +7,8 @@ void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
   setmsg("NOTIMP");
 }
 
-int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectFold_impl(zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectWindowFold_impl(zwnddata_tag*, int, int, int, int, zselwindow3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 int iSetFoldToMeet_impl(int, int, int, int, float) {
