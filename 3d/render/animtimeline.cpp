@@ -151,8 +151,21 @@ void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* 
 }
 
 void endplay3d(zplayrec* play) {
-  if (play != nullptr) freechange(&play->inbetween);
+  // The in-between record is the state's pending record: it stays, so that
+  // the next step of the animation puts the frame's own state back first.
+  if (play != nullptr) play->inbetween = nullptr;
 }
+
+namespace {
+
+// The in-between record is freed as the play reaches its target: the
+// designs stand at the frame already.
+void dropinbetween(z3dstate* s, zplayrec* play) {
+  if (play->inbetween != nullptr && play->inbetween == s->pending) freechange(&s->pending);
+  play->inbetween = nullptr;
+}
+
+}  // namespace
 
 float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
   if (play == nullptr) return 0.0f;
@@ -184,14 +197,16 @@ float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
     endplay3d(play);
     return static_cast<float>(play->playtarget);
   }
-  if (play->inbetween == nullptr) {
-    // Edits made since the frame was reached are not part of the play.
+  if (play->inbetween == nullptr || play->inbetween != s->pending) {
+    // Edits made since the frame was reached (or a play stopped inside a
+    // frame) are put back: the play starts from the frame's own state.
     if (s->pending != nullptr) {
       swapchange(doc, s->pending);
       freechange(&s->pending);
     }
-    mergechange(next, &play->inbetween);
-    refreshchange(play->inbetween);
+    mergechange(next, &s->pending);
+    refreshchange(s->pending);
+    play->inbetween = s->pending;
   }
   const float d = next->duration;
   float f = 1.0f;
@@ -205,8 +220,9 @@ float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
   int flag;
   if (f >= 1.0f) {
     play->playedms += static_cast<int32_t>(d * 1000.0f + 0.5f);
-    swapchange(doc, play->inbetween);
-    freechange(&play->inbetween);
+    swapchange(doc, s->pending);
+    freechange(&s->pending);
+    play->inbetween = nullptr;
     if (backwards) {
       stepframeback(doc);
       --play->frameindex;
@@ -223,7 +239,7 @@ float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
     position = static_cast<float>(play->frameindex) + (backwards ? -f : f);
     flag = 1;
   }
-  if (std::fabs(position - static_cast<float>(play->playtarget)) < 1e-4f) endplay3d(play);
+  if (std::fabs(position - static_cast<float>(play->playtarget)) < 1e-4f) dropinbetween(s, play);
   if (view == nullptr) return static_cast<float>(flag);
   if (a->viewstate == 1 && a->frametable != nullptr) {
     const int k = startframe + 1, other = backwards ? k - 1 : k + 1;

@@ -8,6 +8,7 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -112,6 +113,9 @@ int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
       recordaddeddesign(undo, c);
       made.push_back(c);
     }
+  // Every design owns a "D%d" section in list order; the numbering drops
+  // to steps of 1 when steps of 10 would run out.
+  adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
   recordgroups(doc, undo, oldcount);
   trim3dundo(doc);
   clearselection(s);

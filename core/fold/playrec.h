@@ -15,5 +15,5 @@ struct zplayrec {
   int32_t frameindex = 0;        // the frame reached
   int32_t playedms = 0;          // milliseconds of play before the frame reached
   int32_t started = 0;           // the record was set up from the animation
-  z3dchange* inbetween = nullptr;  // the state at the frame reached, while a frame is under way
+  z3dchange* inbetween = nullptr;  // while a frame is under way: the state's pending record, holding the frame reached
 };

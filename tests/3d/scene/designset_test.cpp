@@ -1,0 +1,180 @@
+// Changing the set of 3D designs: copies, deletion, grouping and moves of
+// the selection, each one undo step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "../renderfixture.h"
+#include "3d/scene/designset.h"
+#include "3d/scene/selection.h"
+#include "core/fold/deletedesigns.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/unfolded.h"
+
+namespace {
+
+class SceneDesigns : public RenderDocTest {
+ protected:
+  void TearDown() override {
+    while (zdesignrange* r = state()->ranges) {
+      state()->ranges = r->next;
+      delete r;
+    }
+    RenderDocTest::TearDown();
+  }
+  zfolddesign* nth(int n) {
+    zfolddesign* d = state()->designlist;
+    for (int k = 1; d != nullptr && k < n; ++k) d = d->next;
+    return d;
+  }
+  void select(zfolddesign* d) {
+    if (!design3dselected(state(), d)) toggle3ddesign(doc_, d);
+  }
+  // x of the first face's origin.
+  static float originx(const zfolddesign* d) { return d->facelist->facetransform.m[9]; }
+};
+
+TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
+  zfolddesign* a = carton();
+  select(a);
+  const float x0 = originx(a);
+  EXPECT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  ASSERT_EQ(designcount(doc_), 2);
+  zfolddesign* c = nth(2);
+  EXPECT_NEAR(originx(c), x0 + 150, 1e-3);
+  EXPECT_EQ(c->masterp, a);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  // The copy is the selection now, ready to be moved.
+  EXPECT_TRUE(design3dselected(state(), c));
+  EXPECT_FALSE(design3dselected(state(), a));
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(designcount(doc_), 2);
+
+  // Counts out of range and offsets that are not numbers: nothing made, no
+  // undo step.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Bad {
+    int count;
+    float dx;
+  } bad[] = {{0, 10}, {-3, 10}, {100000, 10}, {1, nan}, {1, std::numeric_limits<float>::infinity()}};
+  for (const Bad& b : bad) {
+    EXPECT_EQ(copyselection3d(doc_, b.count, b.dx, 0, 0), 0) << b.count;
+    EXPECT_EQ(designcount(doc_), 2);
+    EXPECT_EQ(undorecords3d(doc_), 1);
+  }
+  // Nothing selected: nothing copied.
+  freesellist(&state()->designselection);
+  EXPECT_EQ(copyselection3d(doc_, 2, 10, 0, 0), 0);
+  EXPECT_EQ(designcount(doc_), 2);
+}
+
+TEST_F(SceneDesigns, ManyCopiesRenumberTheSectionsFirst) {
+  // A document whose design sections go in steps of 10.
+  newfolddocument(doc_, true);
+  ASSERT_EQ(unfoldednumstep(doc_), 10);
+  for (int i = 0; i < 10; ++i) select(tube({20}, 20, 3.14159265f));
+  ASSERT_EQ(designcount(doc_), 10);
+  EXPECT_EQ(copyselection3d(doc_, 300, 0, 30, 0), 3000);
+  EXPECT_EQ(designcount(doc_), 3010);
+  EXPECT_EQ(unfoldednumstep(doc_), 1);
+}
+
+TEST_F(SceneDesigns, DeleteAndUndoBringsTheDesignsBack) {
+  zfolddesign* a = carton();
+  zfolddesign* b = carton();
+  select(b);
+  idel3ddesigns_impl();
+  EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(state()->designlist, a);
+  EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 2);
+  idel3ddesign_impl(a);
+  EXPECT_EQ(designcount(doc_), 1);
+  // A design that is not in the document is left alone.
+  idel3ddesign_impl(a);
+  EXPECT_EQ(designcount(doc_), 1);
+}
+
+TEST_F(SceneDesigns, GroupingPutsTheSelectionLastOnce) {
+  zfolddesign* d[5];
+  for (auto& p : d) p = tube({20}, 20, 3.14159265f);
+  // An existing range over designs 4 and 5 follows its designs.
+  state()->ranges = new zdesignrange{4, 5, 1, nullptr};
+  select(d[0]);
+  select(d[2]);
+  EXPECT_FALSE(groupselection3d(doc_));  // one design is no group
+  select(d[4]);
+  const int before = undorecords3d(doc_);
+  EXPECT_TRUE(groupselection3d(doc_));
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  const zfolddesign* order[5] = {d[1], d[3], d[0], d[2], d[4]};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(nth(k + 1), order[k]) << k;
+  ASSERT_NE(state()->ranges, nullptr);
+  EXPECT_EQ(state()->ranges->first, 3);
+  EXPECT_EQ(state()->ranges->last, 5);
+  // The old range (designs 4 and 5, now at 2 and 5) still names them.
+  ASSERT_NE(state()->ranges->next, nullptr);
+  EXPECT_EQ(state()->ranges->next->first, 2);
+  EXPECT_EQ(state()->ranges->next->last, 5);
+  // The same selection again is already one group: no step.
+  EXPECT_FALSE(groupselection3d(doc_));
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+}
+
+TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
+  zfolddesign* a = carton();
+  const float x0 = originx(a);
+  EXPECT_FALSE(moveselection3d(doc_, 10, 0, 0));  // nothing selected
+  select(a);
+  EXPECT_TRUE(moveselection3d(doc_, 10, 0, 0));
+  EXPECT_NEAR(originx(a), x0 + 10, 1e-4);
+  EXPECT_FALSE(moveselection3d(doc_, std::nanf(""), 0, 0));
+  EXPECT_NEAR(originx(a), x0 + 10, 1e-4);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(originx(a), x0, 1e-3);
+  // Along the axis of the move tool: the axis point travels along.
+  state()->axisvec[0] = 0;
+  state()->axisvec[1] = 1;
+  state()->axisvec[2] = 0;
+  imove3ddesigns_impl(25);
+  EXPECT_NEAR(a->facelist->facetransform.m[10], 25, 1e-3);
+  EXPECT_NEAR(state()->pickpt[1], 25, 1e-4);
+  // A half turn about the z axis through the origin takes x to -x.
+  const float p[3] = {0, 0, 0}, z[3] = {0, 0, 1}, none[3] = {0, 0, 0};
+  const float x1 = a->facelist->next->facetransform.m[9];
+  EXPECT_FALSE(rotateselection3d(doc_, p, none, 1.0f));
+  EXPECT_TRUE(rotateselection3d(doc_, p, z, 3.14159265f));
+  EXPECT_NEAR(a->facelist->next->facetransform.m[9], -x1, 1e-2);
+}
+
+TEST_F(SceneDesigns, SelectionQueries) {
+  zfolddesign* design = reinterpret_cast<zfolddesign*>(1);
+  EXPECT_EQ(iGetSelectedFolddes_impl(doc_, &design), 0);
+  EXPECT_EQ(design, nullptr);
+  EXPECT_EQ(iIsSelectedCartons_impl(doc_), 0);
+  zfolddesign* a = carton();
+  zfolddesign* flat = tube({20}, 20, 3.14159265f);  // one face, no folds
+  select(flat);
+  EXPECT_EQ(iGetSelectedFolddes_impl(doc_, &design), 2);
+  EXPECT_EQ(design, flat);
+  select(a);
+  EXPECT_EQ(iGetSelectedFolddes_impl(doc_, &design), 3);
+  EXPECT_EQ(iIsSelectedCartons_impl(doc_), 1);
+  freesellist(&state()->designselection);
+  select(a);
+  EXPECT_EQ(iGetSelectedFolddes_impl(doc_, &design), 1);
+  // Copies count once, as their master.
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 2);
+  flat->masterp = a;
+  EXPECT_EQ(iget3dNumberDes_impl(doc_), 1);
+  flat->masterp = nullptr;
+  EXPECT_EQ(iCheck3DExternal_impl(), 0);
+  EXPECT_EQ(icheckgroup3dexternal_impl(), 0);
+}
+
+}  // namespace
