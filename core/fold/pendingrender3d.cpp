@@ -285,9 +285,6 @@ void iungroup3d_impl() {
   setmsg("NOTIMP");
 }
 
-void iLevel3dDesigns_impl() {
-  setmsg("NOTIMP");
-}
 
 int iSplitDesignCopies_impl(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -340,9 +337,6 @@ int igetBoundingBox_impl(z3dsize*) {
   return 0;
 }
 
-void iget3dExtent_impl(float*, float*, float*) {
-  setmsg("NOTIMP");
-}
 
 int iSelectBoundingBoxSide_impl(zbboxside*, int, int, float) {
   setmsg("NOTIMP");

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/scene/designset.h"
+#include "3d/scene/levelling.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/helpers3d.h"
+#include "core/geom/primitives.h"
 
 namespace {
 
@@ -150,6 +155,45 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_FALSE(rotateselection3d(doc_, p, none, 1.0f));
   EXPECT_TRUE(rotateselection3d(doc_, p, z, 3.14159265f));
   EXPECT_NEAR(a->facelist->next->facetransform.m[9], -x1, 1e-2);
+}
+
+// Points of the design within 0.05 of its lowest.
+int onfloor(const zfolddesign* d) {
+  float low = 1e30f;
+  std::vector<float> zs;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      zcoord_tag p;
+      itemstartpt(i, &p);
+      zs.push_back(xformflatpt(p.x, p.y, f->facetransform).z);
+      low = std::min(low, zs.back());
+    }
+  int n = 0;
+  for (float z : zs) n += z < low + 0.05f ? 1 : 0;
+  return n;
+}
+
+TEST_F(SceneDesigns, LevellingBringsATippedCartonBackFlat) {
+  zfolddesign* a = carton();
+  const int flat = onfloor(a);
+  EXPECT_GE(flat, 4);
+  // Already flat: nothing to turn.
+  EXPECT_FALSE(leveldesigns(doc_));
+  EXPECT_EQ(onfloor(a), flat);
+  select(a);
+  const float centre[3] = {150, 20, 20}, x[3] = {1, 0, 0};
+  ASSERT_TRUE(rotateselection3d(doc_, centre, x, 10 * 0.017453292f));
+  EXPECT_LT(onfloor(a), flat);
+  const int before = undorecords3d(doc_);
+  EXPECT_TRUE(leveldesigns(doc_));
+  EXPECT_EQ(onfloor(a), flat);
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  float dx, dy, dz;
+  iget3dExtent_impl(&dx, &dy, &dz);
+  EXPECT_GT(dx, 50);
+  freesellist(&state()->designselection);
+  iget3dExtent_impl(&dx, &dy, &dz);
+  EXPECT_EQ(dx, 0.0f);
 }
 
 TEST_F(SceneDesigns, SelectionQueries) {
