@@ -271,10 +271,6 @@ int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iget3doffset_impl(zwnddata_tag*, int, int, float, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -360,29 +356,10 @@ int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
 
 
 
-void iSet3dSnapOptions_impl(int, int, float) {
-  setmsg("NOTIMP");
-}
 
-float iget3dsnapdist_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-int iget3dNearestPoint_impl(zwnddata_tag*, int, int, float, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int idrag3dSnapLine_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iclear3dSnapLine_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iCSecMoveTo_impl(int[2]) {
   setmsg("NOTIMP");
