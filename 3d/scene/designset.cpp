@@ -147,7 +147,9 @@ bool rotateselection3d(zdoc_tag* doc, const float point[3], const float axis[3],
   if (sel.empty()) return false;
   const zpt3 u = vec3::unitover(a);
   const float ua[3] = {u.x, u.y, u.z};
-  const zmatrix3d t = foldrotation3d(ua, point, angle);
+  // The fold turn is flat at pi: a turn by the angle is the fold turn of
+  // the angle plus pi.
+  const zmatrix3d t = foldrotation3d(ua, point, angle + 3.14159265f);
   if (push3dundo(s, 1) == nullptr) return false;
   takeselposes(doc);
   for (zfolddesign* d : sel) transformdesign(t, d);
@@ -167,17 +169,14 @@ bool groupselection3d(zdoc_tag* doc) {
   if (sel.size() < 2) return false;
   // Already exactly one group: a range that covers the selection and no
   // more.
-  {
-    int first = 0, last = 0;
-    const int n = designposition(s->designlist, sel.front());
-    if (designrange3d(s, n, &first, &last) && last - first + 1 == static_cast<int>(sel.size())) {
-      bool same = true;
-      for (zfolddesign* d : sel) {
-        const int k = designposition(s->designlist, d);
-        same = same && k >= first && k <= last;
-      }
-      if (same) return false;
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (r->last - r->first + 1 != static_cast<int>(sel.size())) continue;
+    bool same = true;
+    for (zfolddesign* d : sel) {
+      const int k = designposition(s->designlist, d);
+      same = same && k >= r->first && k <= r->last;
     }
+    if (same) return false;
   }
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return false;

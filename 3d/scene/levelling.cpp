@@ -49,6 +49,12 @@ std::vector<zpt3> designpoints(const std::vector<zfolddesign*>& designs) {
 
 zpt3 turned(const zmatrix3d& t, zpt3 p) { return xformpt3d(p, t); }
 
+// A turn by the angle about the axis through the point (the fold turn is
+// flat at pi).
+zmatrix3d turnabout(const float axis[3], const float point[3], double angle) {
+  return foldrotation3d(axis, point, static_cast<float>(angle + kPi));
+}
+
 // Direction k: along (cos, sin, 0), its horizontal axis across it.
 zpt3 along(int k) {
   const double a = 2 * kPi * k / kDirections;
@@ -76,7 +82,7 @@ bool levelrotation(zdoc_tag* doc, zmatrix3d* result) {
   for (int k = 0; k < kDirections; ++k) {
     const zpt3 a = across(k);
     const float ax[3] = {a.x, a.y, a.z};
-    const zmatrix3d tilt = foldrotation3d(ax, c, static_cast<float>(kTilt));
+    const zmatrix3d tilt = turnabout(ax, c, kTilt);
     size_t low = 0;
     float lowz = 1e30f;
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -136,7 +142,7 @@ bool levelrotation(zdoc_tag* doc, zmatrix3d* result) {
     zmatrix3d best = *result;
     float bestdiff = 1e30f;
     for (double sense : {1.0, -1.0}) {
-      zmatrix3d t = followedby(*result, foldrotation3d(ax, c, static_cast<float>(sense * bestangle)));
+      zmatrix3d t = followedby(*result, turnabout(ax, c, sense * bestangle));
       orthonormalise3d(&t);
       float h[2] = {1e30f, 1e30f};
       for (const zpt3& p0 : support) {

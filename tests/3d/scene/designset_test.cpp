@@ -111,8 +111,8 @@ TEST_F(SceneDesigns, GroupingPutsTheSelectionLastOnce) {
   // An existing range over designs 4 and 5 follows its designs.
   state()->ranges = new zdesignrange{4, 5, 1, nullptr};
   select(d[0]);
-  select(d[2]);
   EXPECT_FALSE(groupselection3d(doc_));  // one design is no group
+  select(d[2]);
   select(d[4]);
   const int before = undorecords3d(doc_);
   EXPECT_TRUE(groupselection3d(doc_));
@@ -151,10 +151,12 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   EXPECT_NEAR(state()->pickpt[1], 25, 1e-4);
   // A half turn about the z axis through the origin takes x to -x.
   const float p[3] = {0, 0, 0}, z[3] = {0, 0, 1}, none[3] = {0, 0, 0};
-  const float x1 = a->facelist->next->facetransform.m[9];
+  const float x1 = a->facelist->next->facetransform.m[9], y1 = a->facelist->next->facetransform.m[10];
   EXPECT_FALSE(rotateselection3d(doc_, p, none, 1.0f));
-  EXPECT_TRUE(rotateselection3d(doc_, p, z, 3.14159265f));
-  EXPECT_NEAR(a->facelist->next->facetransform.m[9], -x1, 1e-2);
+  // A quarter turn about z, counter-clockwise: x goes to y, y to -x.
+  EXPECT_TRUE(rotateselection3d(doc_, p, z, 3.14159265f / 2));
+  EXPECT_NEAR(a->facelist->next->facetransform.m[9], -y1, 1e-2);
+  EXPECT_NEAR(a->facelist->next->facetransform.m[10], x1, 1e-2);
 }
 
 // Points of the design within 0.05 of its lowest.

@@ -79,6 +79,9 @@ TEST_F(SceneOps, TubeCartonOperations) {
   clearmsg();
 
   resetcamera3d(&view_->camera);
+  // Across the tube rather than through it: azimuth 60, elevation 30.
+  view_->camera.azimuth = 1.0471976f;
+  view_->camera.elevation = 0.5235988f;
   view_->camera.words[0] = 800;
   view_->camera.words[1] = 600;
   view_->winwidth = 800;

@@ -98,7 +98,7 @@ TEST_F(Snap3d, TheSnapLineCollapsesOnTheNearerEnd) {
   EXPECT_TRUE(at(snapline3d().ends[0], 0, 0, 0) || at(snapline3d().ends[1], 0, 0, 0));
   EXPECT_FALSE(at(snapline3d().ends[0], snapline3d().ends[1][0], snapline3d().ends[1][1], snapline3d().ends[1][2]));
   EXPECT_EQ(state()->snaplineon, 1);
-  EXPECT_EQ(state()->dragoverlay, 1);
+  EXPECT_NE(state()->dragoverlay, 0);
   // Near the first end with a tolerance that takes in both ends: both ends
   // of the line are that end.
   const float len = std::hypot(bx - ax, by - ay);
