@@ -1,5 +1,6 @@
 // The 3D renderer is not built yet: its services answer "NOTIMP".
 #include "core/fold/render3d.h"
+#include "core/fold/intersect3d.h"
 
 #include "core/lang/message.h"
 
@@ -201,10 +202,6 @@ int iUnGlueFaces_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -213,10 +210,6 @@ int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, voi
 
 
 
-zfoldface* ifindface_impl(int, zfolddesign*, zcoord3d) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 zfolddesign* igetbaseface_impl(zfolddesign*, int*) {
   setmsg("NOTIMP");
@@ -291,10 +284,6 @@ void iaddfolded_impl(z3daddrec*) {
   setmsg("NOTIMP");
 }
 
-bool iextend3ddesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return false;
-}
 
 int iGetEmbedName_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, char*) {
   setmsg("NOTIMP");
@@ -480,4 +469,10 @@ zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
 const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
   setmsg("NOTIMP");
   return nullptr;
+}
+
+// The cut of a design by the intersection operation, not built yet.
+int intersectdesign3d(zfolddesign*, float, int, int) {
+  setmsg("NOTIMP");
+  return 0;
 }

@@ -7,6 +7,8 @@
 #include "3d/scene/projection.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/render3d.h"
+#include "core/lang/message.h"
 
 namespace {
 
@@ -105,6 +107,38 @@ TEST_F(FoldPick, WindowsSelectCrossedFoldsOrTheirWholeClass) {
                               static_cast<int>(y2), true),
             0);
   EXPECT_EQ(selected(), 0);
+}
+
+TEST_F(FoldPick, FacesUnderPointsAndDesignsToExtendOrIntersect) {
+  zcoord3d p{250, 30, 0};
+  EXPECT_EQ(ifindface_impl(0, d_, p), d_->facelist->next->next);
+  EXPECT_EQ(ifindface_impl(0, nullptr, p), d_->facelist->next->next);
+  p.x = 900;
+  EXPECT_EQ(ifindface_impl(0, nullptr, p), nullptr);
+  p.x = std::nanf("");
+  EXPECT_EQ(ifindface_impl(0, nullptr, p), nullptr);
+  float x, y;
+  pixel(150, 30, &x, &y);
+  EXPECT_TRUE(iextend3ddesign_impl(doc_, view_, nullptr, static_cast<int>(x), static_cast<int>(y), 2, 0));
+  EXPECT_EQ(d_->extentflag, 1);
+  // In a range without force the range is marked.
+  d_->extentflag = 0;
+  state()->ranges = new zdesignrange{1, 1, 0, nullptr};
+  EXPECT_TRUE(iextend3ddesign_impl(doc_, view_, nullptr, static_cast<int>(x), static_cast<int>(y), 2, 0));
+  EXPECT_EQ(d_->extentflag, 0);
+  EXPECT_EQ(state()->ranges->extentflag, 1);
+  delete state()->ranges;
+  state()->ranges = nullptr;
+  EXPECT_FALSE(iextend3ddesign_impl(doc_, view_, nullptr, 3, 3, 2, 0));
+  // Intersecting: nothing under the point gives 0; the cut itself is not
+  // there yet.
+  setcurview(view_);
+  EXPECT_EQ(iIntersect3DDesign_impl(nullptr, 3, 3, 2, 0, 0, 0, nullptr), 0);
+  char name[260] = "x";
+  iIntersect3DDesign_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 2, 0, 0, 0, name);
+  EXPECT_STREQ(name, d_->designname);
+  clearmsg();
+  setcurview(nullptr);
 }
 
 }  // namespace
