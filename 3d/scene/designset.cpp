@@ -39,11 +39,22 @@ void clearselection(z3dstate* s) {
   refreshselstate3d(s);
 }
 
+// The designs, none of them selected yet, join the selection at its end:
+// one walk of the list however many there are.
 void selectdesigns(zdoc_tag* doc, const std::vector<zfolddesign*>& designs) {
   z3dstate* s = doc->foldmodel;
-  for (zfolddesign* d : designs)
-    if (!design3dselected(s, d)) toggle3ddesign(doc, d);
-  refreshselstate3d(s);
+  zselnode3d** tail = &s->designselection;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (zfolddesign* d : designs) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    *tail = n;
+    tail = &n->next;
+    d->selected = 1;
+  }
+  s->hasselection = s->designselection != nullptr ? 1 : 0;
+  s->selshown = 1;
+  dropdragbitmap(doc);
 }
 
 int facenumber(const zfolddesign* d, const zfoldface* face) {
