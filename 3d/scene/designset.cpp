@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3d/render/foldmodelservices.h"
+#include "3d/scene/drag3d.h"
 #include "3d/scene/selection.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designsecs.h"
@@ -334,8 +335,11 @@ void imove3ddesigns_impl(float distance) {
   z3dstate* s = doc->foldmodel;
   const float d[3] = {s->axisvec[0] * distance, s->axisvec[1] * distance, s->axisvec[2] * distance};
   if (!moveselection3d(doc, d[0], d[1], d[2])) return;
-  // The axis travels with the designs.
-  for (int i = 0; i < 3; ++i) s->pickpt[i] += d[i];
+  // The axis travels with the designs, and is set up from there next.
+  for (int i = 0; i < 3; ++i) {
+    s->pickpt[i] += d[i];
+    drag3d().axisorigin[i] = s->pickpt[i];
+  }
 }
 
 bool imove3doffset_impl(float dx, float dy, float dz) { return moveselection3d(getcurdoc(), dx, dy, dz); }

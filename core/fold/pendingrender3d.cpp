@@ -33,15 +33,7 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
 
 
 
-void* iResetRunStdDrag_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int icleardrag3d_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -65,15 +57,7 @@ void iset3dcenter_impl() {
 }
 
 
-int igetalignaxis_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -234,14 +218,7 @@ int iisDesignSolidOfRev_impl(zdoc_tag*) {
 
 
 
-float idrag3ddesigns_impl(zwnddata_tag*, int, int, int, float, float, int, float, float, float) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-void idrag3drotate_impl(float) {
-  setmsg("NOTIMP");
-}
 
 
 int irotate3dalign_impl(zwnddata_tag*, int, int, float, float*) {
