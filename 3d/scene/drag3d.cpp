@@ -186,3 +186,55 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
 int igetalignaxis_impl(zwnddata_tag*, int x, int y, float tol) {
   return alignaxisat(getcurdoc(), getcurview(), static_cast<float>(x), static_cast<float>(y), tol, false);
 }
+
+bool alignangle(const float ref[3], const float target[3], const float axis[3], float* angle) {
+  *angle = 0.0f;
+  auto cross = [](const float a[3], const float b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  double r[3], t[3];
+  cross(ref, axis, r);
+  cross(target, axis, t);
+  const double lr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double lt = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  if (!(lr >= 0.005) || !(lt >= 0.005)) return false;
+  for (int k = 0; k < 3; ++k) {
+    r[k] /= lr;
+    t[k] /= lt;
+  }
+  const double c = r[0] * t[0] + r[1] * t[1] + r[2] * t[2];
+  const double s = axis[0] * (r[1] * t[2] - r[2] * t[1]) + axis[1] * (r[2] * t[0] - r[0] * t[2]) +
+                   axis[2] * (r[0] * t[1] - r[1] * t[0]);
+  double a = std::atan2(s, c);
+  const double half = 1.5707963267948966;
+  if (a > half) a -= 2 * half;
+  if (a < -half) a += 2 * half;
+  *angle = static_cast<float>(a);
+  return true;
+}
+
+int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) {
+  if (degrees != nullptr) *degrees = 0.0f;
+  zdoc_tag* doc = getcurdoc();
+  z3dsnap c;
+  if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &c)) return 0;
+  const float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
+  float a;
+  if (!alignangle(drag3d().alignref, edge, doc->foldmodel->axisvec, &a)) return -1;
+  if (degrees != nullptr) *degrees = a / 0.01745329f;
+  return 1;
+}
+
+bool irotate3dalignaxis_impl(int axis, float* degrees) {
+  if (degrees != nullptr) *degrees = 0.0f;
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || axis < 1 || axis > 3) return false;
+  float target[3] = {0, 0, 0};
+  target[axis - 1] = 1;
+  float a;
+  if (!alignangle(drag3d().alignref, target, doc->foldmodel->axisvec, &a)) return false;
+  if (degrees != nullptr) *degrees = a / 0.01745329f;
+  return true;
+}

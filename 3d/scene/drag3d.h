@@ -18,6 +18,7 @@ struct z3ddrag {
   int dragmode = 0;            // 0 none, 3 a rotate drag, else the caller's mode
   float axislength = 0.0f;     // the farthest a drag reaches; 0 no limit
   int standarddrag = 0;
+  float alignref[3] = {1, 0, 0};  // the reference direction of rotate-to-align
 };
 z3ddrag& drag3d();
 
@@ -30,3 +31,7 @@ float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, f
 // The axis (1 x, 2 y, 3 z) drawn through the axis origin whose image the
 // cursor is on, or 0.
 int alignaxisat(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, bool ends);
+// The angle (radians, -pi/2 .. pi/2) about the axis that turns the
+// reference direction parallel to the target; false when either lies along
+// the axis.
+bool alignangle(const float ref[3], const float target[3], const float axis[3], float* angle);

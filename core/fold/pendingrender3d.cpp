@@ -221,15 +221,7 @@ int iisDesignSolidOfRev_impl(zdoc_tag*) {
 
 
 
-int irotate3dalign_impl(zwnddata_tag*, int, int, float, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-bool irotate3dalignaxis_impl(int, float*) {
-  setmsg("NOTIMP");
-  return false;
-}
 
 int iset3dalignvec_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");

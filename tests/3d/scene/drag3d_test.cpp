@@ -86,6 +86,36 @@ TEST_F(Drag3d, RotateDragsAndClearing) {
   EXPECT_EQ(icleardrag3d_impl(doc_), 0);
 }
 
+TEST_F(Drag3d, AlignToEdgesAndAxes) {
+  zfolddesign* d = tube({100}, 50, kPi);
+  (void)d;
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  setcurview(view_);
+  // Turning about z: a reference along x meets the y axis a quarter turn on.
+  state()->axisvec[0] = state()->axisvec[1] = 0;
+  state()->axisvec[2] = 1;
+  drag3d().alignref[0] = 1;
+  drag3d().alignref[1] = drag3d().alignref[2] = 0;
+  float degrees = -1;
+  EXPECT_TRUE(irotate3dalignaxis_impl(2, &degrees));
+  EXPECT_NEAR(std::fabs(degrees), 90, 1e-3);
+  // An axis along the turning axis cannot be met.
+  EXPECT_FALSE(irotate3dalignaxis_impl(3, &degrees));
+  EXPECT_EQ(degrees, 0.0f);
+  EXPECT_FALSE(irotate3dalignaxis_impl(7, &degrees));
+  // An edge of the panel parallel to the turning axis: -1. Turning about x,
+  // the bottom edge (along x) is that edge.
+  state()->axisvec[0] = 1;
+  state()->axisvec[2] = 0;
+  drag3d().alignref[0] = 0;
+  drag3d().alignref[1] = 1;
+  float x, y;
+  pixel(50, 0, 0, &x, &y);
+  EXPECT_EQ(irotate3dalign_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, &degrees), -1);
+  EXPECT_EQ(irotate3dalign_impl(nullptr, 2, 2, 4, &degrees), 0);
+  setcurview(nullptr);
+}
+
 TEST(AxisLength, RoundFiguresFromTheSceneSize) {
   struct {
     float size, length;
