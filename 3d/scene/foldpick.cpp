@@ -264,3 +264,16 @@ int iSelectFold_impl(zwnddata_tag*, int x, int y, float tol, int mode) {
 int iSelectWindowFold_impl(zwnddata_tag*, int x1, int y1, int x2, int y2, zselwindow3d*) {
   return selectwindowfolds(getcurdoc(), getcurview(), x1, y1, x2, y2, false);
 }
+
+float firstcreaseangle(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0.0f;
+  const zselnode3d* n = doc->foldmodel->foldselection;
+  if (n == nullptr || n->fold == nullptr) return 0.0f;
+  const zfold* f = n->fold;
+  // A fold of a group answers with the group's first member.
+  if (n->design != nullptr)
+    if (const zfoldjoint* j = findfoldjoint(n->design, f); j != nullptr && j->nfolds > 0 && j->folds[0] != nullptr)
+      f = j->folds[0];
+  const float degrees = f->angle / 0.01745329f;
+  return f->reversedangle ? -degrees : degrees;
+}

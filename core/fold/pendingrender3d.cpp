@@ -8,10 +8,6 @@ void rebuild3dstate() {
   setmsg("NOTIMP");
 }
 
-float firstcreaseangle(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
 int iSet3DGraphicRes_impl(int) {
   setmsg("NOTIMP");

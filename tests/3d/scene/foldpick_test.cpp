@@ -83,6 +83,14 @@ TEST_F(FoldPick, APickOnAFaceTakesItsNearestBoundingFold) {
   EXPECT_EQ(state()->foldselection->fold, fold(3));
   // Empty space selects nothing.
   EXPECT_EQ(selectfoldat(doc_, view_, 3, 3, 2, 0), 0);
+  // The angle of the first selected fold in degrees, its sign as the user
+  // sees it.
+  fold(3)->angle = 1.0f;
+  EXPECT_NEAR(firstcreaseangle(doc_), 57.29578f, 1e-3);
+  fold(3)->reversedangle = 1;
+  EXPECT_NEAR(firstcreaseangle(doc_), -57.29578f, 1e-3);
+  iClearFoldSel_impl(doc_);
+  EXPECT_EQ(firstcreaseangle(doc_), 0.0f);
 }
 
 TEST_F(FoldPick, WindowsSelectCrossedFoldsOrTheirWholeClass) {
