@@ -236,6 +236,51 @@ int selectedkinds3d(zdoc_tag* doc) {
   return kinds;
 }
 
+void regroupfordelete(zdoc_tag* doc, z3dundostep* undo) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  // New numbers as if the selected designs went to the end of the list.
+  std::vector<int> number(1, 0);
+  int kept = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    number.push_back(0);
+    if (!design3dselected(s, d)) number.back() = ++kept;
+  }
+  int k = kept, n = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (design3dselected(s, d)) number[n] = ++k;
+  }
+  const int count = static_cast<int>(number.size()) - 1;
+  zdesignrange* gone = nullptr;
+  zdesignrange** gonetail = &gone;
+  for (zdesignrange** r = &s->ranges; *r != nullptr;) {
+    zdesignrange* g = *r;
+    if (g->first >= 1 && g->first <= count) g->first = static_cast<int16_t>(number[g->first]);
+    if (g->last >= 1 && g->last <= count) g->last = static_cast<int16_t>(number[g->last]);
+    if (g->first > kept) {
+      *r = g->next;
+      g->next = nullptr;
+      *gonetail = g;
+      gonetail = &g->next;
+    } else {
+      r = &g->next;
+    }
+  }
+  // The step owns the groups that went; without a step they are freed.
+  if (undo != nullptr) {
+    zdesignrange** tail = &undo->groups;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = gone;
+  } else {
+    while (gone != nullptr) {
+      zdesignrange* next = gone->next;
+      delete gone;
+      gone = next;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- services
 
 void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdoc(), 1, dx, dy, dz); }
@@ -264,6 +309,7 @@ void idel3ddesigns_impl() {
   z3dstate* s = doc->foldmodel;
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return;
+  regroupfordelete(doc, undo);
   deletedesigns(doc, undo);
   trim3dundo(doc);
   clearselection(s);

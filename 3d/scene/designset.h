@@ -27,5 +27,10 @@ bool rotateselection3d(zdoc_tag* doc, const float point[3], const float axis[3],
 // one range. False (and no undo step) when fewer than two are selected or
 // they already are exactly one range.
 bool groupselection3d(zdoc_tag* doc);
+struct z3dundostep;
+// The design groups renumbered as if the selected designs were moved to the
+// end of the list; groups that then start beyond the others go to the
+// step (freed without one).
+void regroupfordelete(zdoc_tag* doc, z3dundostep* undo);
 // 1 only folded designs selected, 2 only placed models, 3 both, 0 none.
 int selectedkinds3d(zdoc_tag* doc);

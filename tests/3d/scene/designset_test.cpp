@@ -98,6 +98,17 @@ TEST_F(SceneDesigns, DeleteAndUndoBringsTheDesignsBack) {
   EXPECT_EQ(state()->designselection, nullptr);
   EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(designcount(doc_), 2);
+  // A group of the deleted design goes with it; one before it stays.
+  zfolddesign* c = carton();
+  state()->ranges = new zdesignrange{2, 3, 1, new zdesignrange{1, 1, 0, nullptr}};
+  freesellist(&state()->designselection);
+  select(nth(2));
+  idel3ddesigns_impl();
+  EXPECT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(nth(2), c);
+  ASSERT_NE(state()->ranges, nullptr);
+  EXPECT_EQ(state()->ranges->first, 1);
+  EXPECT_EQ(state()->ranges->next, nullptr);
   idel3ddesign_impl(a);
   EXPECT_EQ(designcount(doc_), 1);
   // A design that is not in the document is left alone.
