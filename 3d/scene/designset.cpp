@@ -281,6 +281,46 @@ void regroupfordelete(zdoc_tag* doc, z3dundostep* undo) {
   }
 }
 
+void dropgroupsbeyond(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  const int n = designcount(doc);
+  for (zdesignrange** r = &doc->foldmodel->ranges; *r != nullptr;) {
+    if ((*r)->first > n || (*r)->last > n) {
+      zdesignrange* g = *r;
+      *r = g->next;
+      delete g;
+    } else {
+      r = &(*r)->next;
+    }
+  }
+}
+
+void mastersfirst(zfolddesign** list) {
+  if (list == nullptr) return;
+  auto position = [&](const zfolddesign* d) {
+    int k = 0;
+    for (const zfolddesign* p = *list; p != nullptr; p = p->next, ++k)
+      if (p == d) return k;
+    return -1;
+  };
+  // Each pass moves one master that stands after a copy of it to the
+  // front; a master moved once never stands after its copies again.
+  for (;;) {
+    zfolddesign* late = nullptr;
+    int k = 0;
+    for (zfolddesign* d = *list; d != nullptr; d = d->next, ++k)
+      if (d->masterp != nullptr && d->masterp != d && position(d->masterp) > k) late = d->masterp;
+    if (late == nullptr) return;
+    for (zfolddesign** p = list; *p != nullptr; p = &(*p)->next)
+      if (*p == late) {
+        *p = late->next;
+        break;
+      }
+    late->next = *list;
+    *list = late;
+  }
+}
+
 // ---------------------------------------------------------------- services
 
 void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdoc(), 1, dx, dy, dz); }

@@ -32,5 +32,9 @@ struct z3dundostep;
 // end of the list; groups that then start beyond the others go to the
 // step (freed without one).
 void regroupfordelete(zdoc_tag* doc, z3dundostep* undo);
+// Frees the design groups that name a design beyond the document's count.
+void dropgroupsbeyond(zdoc_tag* doc);
+// Reorders the design list so that every master comes before its copies.
+void mastersfirst(zfolddesign** list);
 // 1 only folded designs selected, 2 only placed models, 3 both, 0 none.
 int selectedkinds3d(zdoc_tag* doc);

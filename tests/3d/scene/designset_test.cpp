@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr float kPi3 = 3.14159265f;
+
 class SceneDesigns : public RenderDocTest {
  protected:
   void TearDown() override {
@@ -207,6 +209,26 @@ TEST_F(SceneDesigns, LevellingBringsATippedCartonBackFlat) {
   freesellist(&state()->designselection);
   iget3dExtent_impl(&dx, &dy, &dz);
   EXPECT_EQ(dx, 0.0f);
+}
+
+TEST_F(SceneDesigns, MastersFirstAndGroupsBeyondTheDesigns) {
+  zfolddesign* a = tube({20}, 20, kPi3);
+  zfolddesign* b = tube({20}, 20, kPi3);
+  zfolddesign* c = tube({20}, 20, kPi3);
+  a->masterp = c;
+  b->masterp = c;
+  mastersfirst(&state()->designlist);
+  EXPECT_EQ(nth(1), c);
+  EXPECT_EQ(nth(2), a);
+  EXPECT_EQ(nth(3), b);
+  mastersfirst(&state()->designlist);  // in order already: unchanged
+  EXPECT_EQ(nth(1), c);
+  a->masterp = b->masterp = nullptr;
+  state()->ranges = new zdesignrange{2, 4, 0, new zdesignrange{1, 3, 0, nullptr}};
+  dropgroupsbeyond(doc_);
+  ASSERT_NE(state()->ranges, nullptr);
+  EXPECT_EQ(state()->ranges->first, 1);
+  EXPECT_EQ(state()->ranges->next, nullptr);
 }
 
 TEST_F(SceneDesigns, SelectionQueries) {
