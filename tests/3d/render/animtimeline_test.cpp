@@ -9,6 +9,7 @@
 
 #include "../renderfixture.h"
 #include "3d/render/animtimeline.h"
+#include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
@@ -153,6 +154,19 @@ TEST(AnimationContext, ReleaseAskedForDuringAFrameIsDoneAfterIt) {
   EXPECT_EQ(r.animationcontext, 1);
   EXPECT_EQ(iremoveAnimationContext_impl(nullptr), 1);
   EXPECT_EQ(r.animationcontext, 0);
+}
+
+TEST_F(Timeline, AFrameEndsAPendingRelease) {
+  ensurecapabilities();
+  if (renderstate().caps.glprobed == 0) GTEST_SKIP() << "no EGL";
+  zglrenderstate& r = renderstate();
+  r.contextreleasepending = 1;
+  r.animationcontext = 1;
+  zimageitem* im = offscreen3dimage(doc_, view_, 200, 150, nullptr, kRenderImage);
+  destroyimageitem(&im);
+  EXPECT_EQ(r.contextreleasepending, 0);
+  EXPECT_EQ(r.animationcontext, 0);
+  EXPECT_EQ(r.drawing, 0);
 }
 
 }  // namespace
