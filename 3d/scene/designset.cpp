@@ -18,6 +18,7 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 
@@ -328,9 +329,14 @@ void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdo
 void icopy3ddesigns_impl(int mirror, int count, float step) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
+  // Mirror copies take their turn from the array layout, which is not
+  // built: they are refused rather than made unmirrored.
+  if (mirror != 0) {
+    setmsg("NOTIMP");
+    return;
+  }
   z3dstate* s = doc->foldmodel;
-  const int copies = mirror != 0 ? 1 : count;
-  copyselection3d(doc, copies, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
+  copyselection3d(doc, count, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
 }
 
 void idel3ddesign_impl(zfolddesign* design) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "../renderfixture.h"
@@ -17,6 +18,8 @@
 #include "core/fold/unfolded.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
 
 namespace {
 
@@ -73,10 +76,20 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
     EXPECT_EQ(designcount(doc_), 2);
     EXPECT_EQ(undorecords3d(doc_), 1);
   }
+  // Along the move axis by steps, and mirror copies, which are not there
+  // yet.
+  state()->axisvec[0] = 1;
+  state()->axisvec[1] = state()->axisvec[2] = 0;
+  icopy3ddesigns_impl(0, 2, 50);
+  EXPECT_EQ(designcount(doc_), 4);
+  icopy3ddesigns_impl(1, 1, 50);
+  EXPECT_EQ(designcount(doc_), 4);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
   // Nothing selected: nothing copied.
   freesellist(&state()->designselection);
   EXPECT_EQ(copyselection3d(doc_, 2, 10, 0, 0), 0);
-  EXPECT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(designcount(doc_), 4);
 }
 
 TEST_F(SceneDesigns, ManyCopiesRenumberTheSectionsFirst) {
