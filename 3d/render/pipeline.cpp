@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "3d/render/animtimeline.h"
 #include "3d/render/camera.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
@@ -196,6 +197,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   s.drawing = 0;
   s.stampnext = 0;
   releasecurrentcontext();
+  finishpendingcontextrelease();
   return result;
 }
 

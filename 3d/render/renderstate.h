@@ -81,6 +81,10 @@ struct zglrenderstate {
   uint32_t dragtime = 0;
   void* dragwnd = nullptr;        // zwnddata_tag
   void* dragbitmap = nullptr;
+  // The animation context: set while a play owns the context, and a release
+  // asked for while a frame was being drawn, done as the frame ends.
+  int animationcontext = 0;
+  int contextreleasepending = 0;
 };
 
 zglrenderstate& renderstate();

@@ -525,6 +525,23 @@ struct zextentnode {
   zextentnode* next = nullptr;
 };
 
+// The picks of the fold-to-meet tool, in pick order: 1 the moving edge, 2
+// the fold, then (one fold) 3 the target edge, or (two folds) 3 the second
+// fold and 4 the target edge. Points are world coordinates; a fold's faces
+// are its second face.
+struct zmeetpicks {
+  int16_t mode = 0;                 // 1 one fold, 2 two folds
+  int16_t lastpick = 0;
+  float moving[2][3] = {};
+  float target[2][3] = {};
+  float axis1[2][3] = {};
+  float axis2[2][3] = {};
+  zfolddesign* designs[4] = {};
+  zfoldface* faces[4] = {};
+  zfold* fold1 = nullptr;
+  zfold* fold2 = nullptr;
+};
+
 // The 3D state of a 3D document.
 struct z3dstate {
   z3dscene scene;
@@ -725,6 +742,7 @@ struct z3dstate {
     int16_t mask = 0;
   };
   std::vector<zbendsel> bendselection;
+  zmeetpicks meetpicks;             // the fold-to-meet tool's picks
 };
 
 // A node of the fold and design selections (and the scratch lists built

@@ -7,25 +7,9 @@ void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
   setmsg("NOTIMP");
 }
 
-int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectFold_impl(zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectWindowFold_impl(zwnddata_tag*, int, int, int, int, zselwindow3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iFoldToMeet_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetFoldToMeet_impl(int, int, int, int, float) {
   setmsg("NOTIMP");
@@ -47,15 +31,7 @@ void iSetBendRadius_impl(zdoc_tag*, zbendrec*, float) {
   setmsg("NOTIMP");
 }
 
-int iHasCurveFolds_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iHasAnimatedCurveFolds_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
   setmsg("NOTIMP");
@@ -72,33 +48,15 @@ int iClearShadow_impl(zdoc_tag*) {
   return 0;
 }
 
-float iNextPlayAnimation_impl(zdoc_tag*, zplayrec*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-void iGotoAnimationTime_impl(zdoc_tag*, zplayrec*, float) {
-  setmsg("NOTIMP");
-}
 
-float iGetAnimationDuration_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-int iReverseAnimation_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iShuffleFrame_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iaddFrame_impl() {
-  setmsg("NOTIMP");
-}
 
 void iupdateFrame_impl() {
   setmsg("NOTIMP");
@@ -108,20 +66,12 @@ void iUpdateFrameRange_impl(int, int) {
   setmsg("NOTIMP");
 }
 
-int iGetFrameTitle_impl(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetFrameTitle_impl(zdoc_tag*, int, const char*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int igetFrameScaleToFit_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int isetFrameScaleToFit_impl(zdoc_tag*, zview_tag*, int, int) {
   setmsg("NOTIMP");
@@ -133,7 +83,3 @@ int isetAnimationContext_impl(void*) {
   return 0;
 }
 
-int iremoveAnimationContext_impl(void*) {
-  setmsg("NOTIMP");
-  return 0;
-}

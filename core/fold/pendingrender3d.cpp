@@ -1,5 +1,6 @@
 // The 3D renderer is not built yet: its services answer "NOTIMP".
 #include "core/fold/render3d.h"
+#include "core/fold/intersect3d.h"
 
 #include "core/lang/message.h"
 
@@ -7,10 +8,6 @@ void rebuild3dstate() {
   setmsg("NOTIMP");
 }
 
-float firstcreaseangle(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
 int iSet3DGraphicRes_impl(int) {
   setmsg("NOTIMP");
@@ -32,15 +29,7 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
 
 
 
-void* iResetRunStdDrag_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int icleardrag3d_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -64,15 +53,7 @@ void iset3dcenter_impl() {
 }
 
 
-int igetalignaxis_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -201,30 +182,14 @@ int iUnGlueFaces_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
 
 
-int iIsSelectedCartons_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iGetSelectedFolddes_impl(zdoc_tag*, zfolddesign**) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-zfoldface* ifindface_impl(int, zfolddesign*, zcoord3d) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
+
 
 zfolddesign* igetbaseface_impl(zfolddesign*, int*) {
   setmsg("NOTIMP");
@@ -241,47 +206,18 @@ zitemtree* iclosebaseface_impl() {
   return nullptr;
 }
 
-int iget3dNumberDes_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iisDesignSolidOfRev_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void imove3ddesigns_impl(float) {
-  setmsg("NOTIMP");
-}
 
-bool imove3doffset_impl(float, float, float) {
-  setmsg("NOTIMP");
-  return false;
-}
 
-float idrag3ddesigns_impl(zwnddata_tag*, int, int, int, float, float, int, float, float, float) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-void idrag3drotate_impl(float) {
-  setmsg("NOTIMP");
-}
 
-void irotate3ddesigns_impl(float) {
-  setmsg("NOTIMP");
-}
 
-int irotate3dalign_impl(zwnddata_tag*, int, int, float, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-bool irotate3dalignaxis_impl(int, float*) {
-  setmsg("NOTIMP");
-  return false;
-}
 
 int iset3dalignvec_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
@@ -293,38 +229,16 @@ int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
   return 0;
 }
 
-int iget3doffset_impl(zwnddata_tag*, int, int, float, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void icopy3ddesigns_impl(int, int, float) {
-  setmsg("NOTIMP");
-}
 
-void icopy3doffset_impl(float, float, float) {
-  setmsg("NOTIMP");
-}
 
-void idel3ddesign_impl(zfolddesign*) {
-  setmsg("NOTIMP");
-}
 
-void idel3ddesigns_impl() {
-  setmsg("NOTIMP");
-}
 
-void igroup3d_impl() {
-  setmsg("NOTIMP");
-}
 
 void iungroup3d_impl() {
   setmsg("NOTIMP");
 }
 
-void iLevel3dDesigns_impl() {
-  setmsg("NOTIMP");
-}
 
 int iSplitDesignCopies_impl(zdoc_tag*) {
   setmsg("NOTIMP");
@@ -335,10 +249,6 @@ void iaddfolded_impl(z3daddrec*) {
   setmsg("NOTIMP");
 }
 
-bool iextend3ddesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
-  setmsg("NOTIMP");
-  return false;
-}
 
 int iGetEmbedName_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, char*) {
   setmsg("NOTIMP");
@@ -355,15 +265,7 @@ int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
   return 0;
 }
 
-int iCheck3DExternal_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int icheckgroup3dexternal_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iCalcSolidWorksExportTime_impl(zdoc_tag*, int*) {
   setmsg("NOTIMP");
@@ -385,9 +287,6 @@ int igetBoundingBox_impl(z3dsize*) {
   return 0;
 }
 
-void iget3dExtent_impl(float*, float*, float*) {
-  setmsg("NOTIMP");
-}
 
 int iSelectBoundingBoxSide_impl(zbboxside*, int, int, float) {
   setmsg("NOTIMP");
@@ -411,29 +310,10 @@ int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
 
 
 
-void iSet3dSnapOptions_impl(int, int, float) {
-  setmsg("NOTIMP");
-}
 
-float iget3dsnapdist_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
 
-int iget3dNearestPoint_impl(zwnddata_tag*, int, int, float, zcoord_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int idrag3dSnapLine_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iclear3dSnapLine_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void iCSecMoveTo_impl(int[2]) {
   setmsg("NOTIMP");
@@ -554,4 +434,10 @@ zfolddesign* buildsolid(zdoc_tag*, zdoc_tag*, zview_tag*, float, int*) {
 const zimageitem* sidetextureimage(zdoc_tag*, zfolddesign*, int, std::string*) {
   setmsg("NOTIMP");
   return nullptr;
+}
+
+// The cut of a design by the intersection operation, not built yet.
+int intersectdesign3d(zfolddesign*, float, int, int) {
+  setmsg("NOTIMP");
+  return 0;
 }

@@ -1,0 +1,112 @@
+#include "3d/edit/editgeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/item.h"
+
+namespace {
+
+constexpr double kQuarter = 1.5707963267948966;
+
+// A direction folded into -45 .. 45 degrees.
+double fold45(double a) {
+  a = std::fmod(a, kQuarter);
+  if (a > kQuarter / 2) a -= kQuarter;
+  if (a < -kQuarter / 2) a += kQuarter;
+  return a;
+}
+
+}  // namespace
+
+int snapangletoedges(const zitem* items, float* angle) {
+  if (angle == nullptr || !std::isfinite(*angle)) return 0;
+  struct group {
+    double dir, weight;
+  };
+  std::vector<group> groups;
+  double total = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    const double len = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    total += std::isfinite(g.length) ? g.length : len;
+    if (g.sweep != 0.0f || !(len > 4.0)) continue;
+    const double dir = fold45(std::atan2(g.endy - g.starty, g.endx - g.startx));
+    auto at = std::find_if(groups.begin(), groups.end(), [&](const group& k) { return std::fabs(k.dir - dir) < 2e-4; });
+    if (at != groups.end()) at->weight += len;
+    else if (groups.size() < 200) groups.push_back({dir, len});
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const group& a, const group& b) { return a.weight > b.weight; });
+  int looked = 0;
+  for (const group& k : groups) {
+    if (looked >= 4 || !(k.weight > 0.08 * total)) break;
+    ++looked;
+    const double r = *angle - k.dir;
+    const double turns = std::round(r / kQuarter);
+    if (std::fabs(r - turns * kQuarter) < 0.035779245) {
+      *angle = static_cast<float>(k.dir + turns * kQuarter);
+      break;
+    }
+  }
+  return looked;
+}
+
+void guttershrinkfactors(float gutter, float width, float height, float* fx, float* fy) {
+  auto factor = [&](float size) {
+    if (!(size > 0.0f) || !std::isfinite(gutter)) return 1.0f;
+    return std::max(1.0f - 2.0f * gutter / size, 0.1f);
+  };
+  *fx = factor(width);
+  *fy = factor(height);
+}
+
+void rotation2d(float angle, const float* centre, ztransform_tag* out) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  out->m11 = c;
+  out->m12 = -s;
+  out->m21 = s;
+  out->m22 = c;
+  out->tx = out->ty = 0.0f;
+  if (centre != nullptr) {
+    out->tx = centre[0] - (c * centre[0] - s * centre[1]);
+    out->ty = centre[1] - (s * centre[0] + c * centre[1]);
+  }
+}
+
+bool boxesoverlap(const float a[6], const float b[6]) {
+  for (int i = 0; i < 3; ++i)
+    if (!(a[i] < b[i + 3] && b[i] < a[i + 3])) return false;
+  return true;
+}
+
+bool boxesnear(const float a[6], const float b[6], float margin) {
+  for (int i = 0; i < 3; ++i)
+    if (!(a[i] - margin <= b[i + 3] && b[i] - margin <= a[i + 3])) return false;
+  return true;
+}
+
+bool roundtostep(float step, float* value) {
+  if (!(step > 0.0f) || !std::isfinite(*value) || *value == 0.0f) return false;
+  const double n = std::floor(std::fabs(*value) / step + 0.5);
+  if (!(n < 1e9)) return false;
+  *value = static_cast<float>(std::copysign(n * step, *value));
+  return true;
+}
+
+void palletcasesize(int code, const float s[3], float out[3]) {
+  int x = 0, y = 1, z = 2;
+  switch (code) {
+    case 2: case 4: case 14: case 16: x = 1, y = 0, z = 2; break;
+    case 5: case 7: case 17: case 19: x = 0, y = 2, z = 1; break;
+    case 6: case 8: case 18: case 20: x = 2, y = 0, z = 1; break;
+    case 9: case 11: case 21: case 23: x = 2, y = 1, z = 0; break;
+    case 10: case 12: case 22: case 24: x = 1, y = 2, z = 0; break;
+    default: break;
+  }
+  out[0] = s[x];
+  out[1] = s[y];
+  out[2] = s[z];
+}

@@ -1,0 +1,26 @@
+// Small geometry services of the 3D editing tools: drawing angles snapped to
+// a face's edge directions, shrink factors of a gutter, box tests, rounding
+// of drag distances and the sizes of pallet cases by orientation.
+#pragma once
+
+struct zitem;
+struct ztransform_tag;
+
+// Snaps the angle (radians) to a dominant edge direction of the face's
+// straight items (longer than 4), modulo a quarter turn, when it lies
+// within 2.05 degrees of one; returns the number of direction groups
+// looked at.
+int snapangletoedges(const zitem* items, float* angle);
+// The factors that shrink a box of the width and height by the gutter on
+// each side: 1 - 2g / size, at least 0.1 (1 for a size of nothing).
+void guttershrinkfactors(float gutter, float width, float height, float* fx, float* fy);
+// A rotation by the angle, keeping the centre fixed when one is given.
+void rotation2d(float angle, const float* centre, ztransform_tag* out);
+// Boxes as minimum x, y, z then maximum x, y, z.
+bool boxesoverlap(const float a[6], const float b[6]);
+bool boxesnear(const float a[6], const float b[6], float margin);
+// The drag value rounded to a whole multiple of the step (halves away from
+// 0); false, and the value kept, for a step of nothing or a value of 0.
+bool roundtostep(float step, float* value);
+// The case size (x, y, z) turned by a pallet orientation code.
+void palletcasesize(int code, const float size[3], float out[3]);

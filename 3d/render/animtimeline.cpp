@@ -1,0 +1,361 @@
+#include "3d/render/animtimeline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/playrec.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kNewFrameSeconds = 3.0f;
+// Titles are copied into the caller's buffer up to this many bytes.
+constexpr size_t kTitleCap = 259;
+
+z3danimation* currentanimation(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  z3dstate* s = doc->foldmodel;
+  if (s->curanim == nullptr) s->curanim = findanimation(doc, 0);
+  return s->curanim;
+}
+
+float secondsbehind(const z3danimation* a) {
+  float t = 0.0f;
+  for (const z3dchange* r = a->behind; r != nullptr; r = r->next) t += r->duration;
+  return t;
+}
+
+uint32_t nowms() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+zmatrix3d* livepose(zfolddesign* d) { return d->basefacep != nullptr ? &d->basefacep->facetransform : &d->transform; }
+
+float lerp(float a, float b, float f) { return a + (b - a) * f; }
+
+// The frame table grows by one entry at the frame number k; the new entry
+// takes the field of view of the one before it.
+void insertframeinfo(z3danimation* a, int k) {
+  if (a->frametable == nullptr) return;
+  // The table held framecount entries (0 .. framecount - 1) before the
+  // count went up.
+  const int n = a->framecount;
+  auto* t = static_cast<zframeinfo*>(std::realloc(a->frametable, (static_cast<size_t>(n) + 1) * sizeof(zframeinfo)));
+  if (t == nullptr) return;
+  a->frametable = t;
+  if (k < 1) k = 1;
+  if (k > n) k = n;
+  for (int e = n; e > k; --e) t[e] = t[e - 1];
+  t[k] = zframeinfo{};
+  t[k].viewangle = k > 1 ? t[k - 1].viewangle : 0.0f;
+}
+
+}  // namespace
+
+int addframe3d(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return -1;
+  z3dstate* s = doc->foldmodel;
+  z3danimation* a = findanimation(doc, 0);
+  // Leaving the configurations pose first: frames belong to the plain
+  // animation.
+  makeanimcurrent(doc);
+  if (a == nullptr) a = newanimation(doc, 0);
+  s->curanim = a;
+  if (a->framecount == 0) {
+    a->framecount = 1;
+    return 2;
+  }
+  int result = 0;
+  z3dchange* r = s->pending;
+  if (r != nullptr) {
+    result = 1;
+    s->pending = nullptr;
+  } else {
+    r = newchange();
+  }
+  r->next = a->behind;
+  a->behind = r;
+  ++a->framecount;
+  r->duration = kNewFrameSeconds;
+  if (a->ahead != nullptr) {
+    // The frame ahead starts from the new state: it learns the present
+    // values of what the new frame changed.
+    z3dchange* scratch = nullptr;
+    mergechange(r, &scratch);
+    refreshchange(scratch);
+    z3dchange* next = a->ahead;
+    z3dchange* rest = next->next;
+    mergechange(scratch, &next);
+    next->next = rest;
+    freechange(&scratch);
+  }
+  insertframeinfo(a, currentframe(a));
+  return result;
+}
+
+void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* next, float f) {
+  if (start == nullptr || next == nullptr || !std::isfinite(f)) return;
+  f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+  std::vector<zfolddesign*> touched;
+  auto touch = [&](zfolddesign* d) {
+    if (d != nullptr && std::find(touched.begin(), touched.end(), d) == touched.end()) touched.push_back(d);
+  };
+  for (const z3dchangedesign* e = next->designs; e != nullptr; e = e->next) {
+    if (e->design == nullptr) continue;
+    const z3dchangedesign* from = nullptr;
+    for (const z3dchangedesign* k = start->designs; k != nullptr && from == nullptr; k = k->next)
+      if (k->design == e->design) from = k;
+    if (from == nullptr) continue;
+    zmatrix3d m;
+    for (int i = 0; i < 12; ++i) m.m[i] = lerp(from->placement.m[i], e->placement.m[i], f);
+    orthonormalise3d(&m);
+    *livepose(e->design) = m;
+    touch(e->design);
+  }
+  for (const z3dchangefold* e = next->folds; e != nullptr; e = e->next) {
+    if (e->fold == nullptr) continue;
+    const z3dchangefold* from = nullptr;
+    for (const z3dchangefold* k = start->folds; k != nullptr && from == nullptr; k = k->next)
+      if (k->fold == e->fold) from = k;
+    if (from == nullptr) continue;
+    e->fold->angle = lerp(from->values[0], e->values[0], f);
+    e->fold->angle2 = lerp(from->values[1], e->values[1], f);
+    e->fold->value3 = lerp(from->values[2], e->values[2], f);
+    touch(e->design);
+  }
+  for (const z3dchangecurve* e = next->curves; e != nullptr; e = e->next) {
+    if (e->face == nullptr || e->face->bendrecord == nullptr) continue;
+    for (const z3dchangecurve* k = start->curves; k != nullptr; k = k->next)
+      if (k->face == e->face) {
+        for (int i = 0; i < 5; ++i) e->face->bendrecord[i] = lerp(k->bend[i], e->bend[i], f);
+        touch(e->design);
+        break;
+      }
+  }
+  for (zfolddesign* d : touched)
+    if (d->vertexdata == nullptr) refolddesignfaces(doc, d);
+}
+
+void endplay3d(zplayrec* play) {
+  // The in-between record is the state's pending record: it stays, so that
+  // the next step of the animation puts the frame's own state back first.
+  if (play != nullptr) play->inbetween = nullptr;
+}
+
+namespace {
+
+// The in-between record is freed as the play reaches its target: the
+// designs stand at the frame already.
+void dropinbetween(z3dstate* s, zplayrec* play) {
+  if (play->inbetween != nullptr && play->inbetween == s->pending) freechange(&s->pending);
+  play->inbetween = nullptr;
+}
+
+}  // namespace
+
+float playstep3d(zdoc_tag* doc, zplayrec* play, float t) {
+  if (play == nullptr) return 0.0f;
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr) return static_cast<float>(play->playtarget);
+  z3dstate* s = doc->foldmodel;
+  zview_tag* view = play->view;
+  const bool realtime = t < 0.0f;
+  if (play->started == 0) {
+    play->started = 1;
+    play->frameindex = currentframe(a) - 1;
+    play->playstart = play->frameindex;
+    if (play->playtarget == 0 && a->framecount > 1) play->playtarget = a->framecount - 1;
+    play->playedms = 0;
+    if (view != nullptr) view->lastrotatetime = nowms();
+  }
+  uint32_t elapsed = 1;
+  if (realtime) {
+    const uint32_t now = nowms();
+    zglrenderstate& r = renderstate();
+    if (view != nullptr && r.stampnext != 0) view->lastrotatetime = now;
+    elapsed = view != nullptr ? now - view->lastrotatetime : 1;
+    // A clock that went back gives a huge unsigned difference.
+    if (elapsed == 0 || elapsed > 4000000u) elapsed = 1;
+  }
+  const bool backwards = play->playtarget < play->playstart;
+  z3dchange* next = backwards ? a->behind : a->ahead;
+  if (next == nullptr) {
+    endplay3d(play);
+    return static_cast<float>(play->playtarget);
+  }
+  if (play->inbetween == nullptr || play->inbetween != s->pending) {
+    // Edits made since the frame was reached (or a play stopped inside a
+    // frame) are put back: the play starts from the frame's own state.
+    if (s->pending != nullptr) {
+      swapchange(doc, s->pending);
+      freechange(&s->pending);
+    }
+    mergechange(next, &s->pending);
+    refreshchange(s->pending);
+    play->inbetween = s->pending;
+  }
+  const float d = next->duration;
+  float f = 1.0f;
+  if (d > 0.0f && std::isfinite(d)) {
+    f = realtime ? static_cast<float>((static_cast<double>(elapsed) - play->playedms) * 0.001 / d)
+                 : (t - secondsbehind(a)) / d;
+  }
+  if (!std::isfinite(f)) f = 1.0f;
+  const int startframe = play->frameindex;
+  float position;
+  int flag;
+  if (f >= 1.0f) {
+    play->playedms += static_cast<int32_t>(d * 1000.0f + 0.5f);
+    swapchange(doc, s->pending);
+    freechange(&s->pending);
+    play->inbetween = nullptr;
+    if (backwards) {
+      stepframeback(doc);
+      --play->frameindex;
+    } else {
+      stepframeforward(doc);
+      ++play->frameindex;
+    }
+    position = static_cast<float>(play->frameindex);
+    flag = 0;
+    f = 1.0f;
+  } else {
+    if (f < 0.0f) f = 0.0f;
+    interpolateframe3d(doc, play->inbetween, next, f);
+    position = static_cast<float>(play->frameindex) + (backwards ? -f : f);
+    flag = 1;
+  }
+  if (std::fabs(position - static_cast<float>(play->playtarget)) < 1e-4f) dropinbetween(s, play);
+  if (view == nullptr) return static_cast<float>(flag);
+  if (a->viewstate == 1 && a->frametable != nullptr) {
+    const int k = startframe + 1, other = backwards ? k - 1 : k + 1;
+    if (k >= 1 && k <= a->framecount && other >= 1 && other <= a->framecount)
+      view->camera.viewangle = a->frametable[k].viewangle * (1.0f - f) + a->frametable[other].viewangle * f;
+  }
+  return position;
+}
+
+void finishpendingcontextrelease() {
+  zglrenderstate& r = renderstate();
+  if (r.contextreleasepending == 0 || r.drawing != 0) return;
+  r.contextreleasepending = 0;
+  iremoveAnimationContext_impl(nullptr);
+}
+
+// ---------------------------------------------------------------- services
+
+void iaddFrame_impl() { addframe3d(getcurdoc()); }
+
+float iGetAnimationDuration_impl(zdoc_tag* doc) {
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr) return 0.0f;
+  float total = secondsbehind(a);
+  for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) total += r->duration;
+  return total;
+}
+
+float iNextPlayAnimation_impl(zdoc_tag* doc, zplayrec* play) { return playstep3d(doc, play, -1.0f); }
+
+void iGotoAnimationTime_impl(zdoc_tag* doc, zplayrec* play, float time) {
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr || !std::isfinite(time)) return;
+  zplayrec local;
+  zplayrec* p = play != nullptr ? play : &local;
+  if (time < secondsbehind(a)) {
+    // An earlier time is reached from the start.
+    endplay3d(p);
+    gotoframe(doc, 1);
+    p->started = 0;
+  }
+  if (time < 0.0f) time = 0.0f;
+  // Every step either completes a frame or stops inside one: a bound of
+  // one step a frame (and one more) ends a play that makes no progress.
+  const int bound = a->framecount + 2;
+  for (int k = 0; k < bound; ++k) {
+    const int before = p->frameindex;
+    const float r = playstep3d(doc, p, time);
+    if (r != 0.0f) break;
+    if (k > 0 && p->frameindex == before && p->inbetween == nullptr) break;
+  }
+  if (p == &local) endplay3d(p);
+}
+
+int iReverseAnimation_impl(zdoc_tag* doc) {
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  freechange(&s->pending);
+  std::swap(a->behind, a->ahead);
+  if (a->frametable != nullptr)
+    for (int i = 1, j = a->framecount; i < j; ++i, --j) std::swap(a->frametable[i], a->frametable[j]);
+  return 1;
+}
+
+int iGetFrameTitle_impl(zdoc_tag* doc, int frame, char* title) {
+  if (title != nullptr) title[0] = '\0';
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr || a->frametable == nullptr || frame < 0 || frame > a->framecount) return 0;
+  const char* t = a->frametable[frame].title;
+  if (t == nullptr || title == nullptr) return 0;
+  size_t n = std::strlen(t);
+  if (n > kTitleCap) n = kTitleCap;
+  std::memcpy(title, t, n);
+  title[n] = '\0';
+  return static_cast<int>(n);
+}
+
+int igetFrameScaleToFit_impl(zdoc_tag* doc, int frame) {
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr || a->frametable == nullptr || frame < 0 || frame > a->framecount) return 0;
+  return a->frametable[frame].scaletofit;
+}
+
+int iHasCurveFolds_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working)
+      if (f->kind == 2) return 1;
+  return 0;
+}
+
+int iHasAnimatedCurveFolds_impl(zdoc_tag* doc) {
+  z3danimation* a = currentanimation(doc);
+  if (a == nullptr || a->framecount < 2) return 0;
+  for (const z3dchange* list : {a->behind, a->ahead})
+    for (const z3dchange* r = list; r != nullptr; r = r->next)
+      for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next)
+        if (e->fold != nullptr && e->fold->kind == 2 && (e->design == nullptr || e->design->invisible == 0)) return 1;
+  return 0;
+}
+
+int iremoveAnimationContext_impl(void*) {
+  zglrenderstate& r = renderstate();
+  if (guseopengl) {
+    // The one thread that draws is this one: waiting for the frame to end
+    // would never end. The release is done as the frame finishes.
+    if (r.drawing != 0) {
+      r.contextreleasepending = 1;
+      return 0;
+    }
+    r.animationbusy = 1;
+    releaseglcontext(r.lastdoc);
+    r.animationbusy = 0;
+  }
+  r.animationcontext = 0;
+  r.stampnext = 0;
+  return 1;
+}

@@ -1,0 +1,28 @@
+// The timeline of a 3D animation: adding frames, playing and positioning
+// between them, reversing, the frame queries, and the release of the
+// renderer's animation context.
+#pragma once
+
+struct zdoc_tag;
+struct zview_tag;
+struct zplayrec;
+struct z3dchange;
+
+// Adds a frame to the document's plain animation: 2 when the present state
+// became the start frame, 1 when the pending edits became the frame, 0 for
+// an empty frame; -1 without a 3D state.
+int addframe3d(zdoc_tag* doc);
+// One step of a play: the time t in seconds from the start, or below 0 for
+// real time from the view's stamp. Without a view the result is 1 while a
+// frame is under way and 0 when one was completed; with a view it is the
+// position (frames, fractional while under way). No frame to go to: the
+// target.
+float playstep3d(zdoc_tag* doc, zplayrec* play, float t);
+// The designs between the start record (the state at the frame reached)
+// and the next frame's record at the fraction f (0 to 1).
+void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* next, float f);
+// Frees what a play record holds (the designs stay where the play left them).
+void endplay3d(zplayrec* play);
+// The renderer calls this when a frame is finished: a release of the
+// animation context asked for while it drew is done now.
+void finishpendingcontextrelease();

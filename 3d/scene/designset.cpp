@@ -1,0 +1,444 @@
+#include "3d/scene/designset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "3d/render/foldmodelservices.h"
+#include "3d/scene/drag3d.h"
+#include "3d/scene/selection.h"
+#include "core/fold/deletedesigns.h"
+#include "core/fold/designsecs.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "korvid/context.h"
+
+namespace {
+
+bool finite3(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
+zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+// The selected designs in design-list order, each once.
+std::vector<zfolddesign*> selecteddesigns(z3dstate* s) {
+  std::vector<zfolddesign*> out;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (design3dselected(s, d)) out.push_back(d);
+  return out;
+}
+
+void clearselection(z3dstate* s) {
+  freesellist(&s->designselection);
+  refreshselstate3d(s);
+}
+
+// The designs, none of them selected yet, join the selection at its end:
+// one walk of the list however many there are.
+void selectdesigns(zdoc_tag* doc, const std::vector<zfolddesign*>& designs) {
+  z3dstate* s = doc->foldmodel;
+  zselnode3d** tail = &s->designselection;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (zfolddesign* d : designs) {
+    zselnode3d* n = newselnode();
+    n->design = d;
+    *tail = n;
+    tail = &n->next;
+    d->selected = 1;
+  }
+  s->hasselection = s->designselection != nullptr ? 1 : 0;
+  s->selshown = 1;
+  dropdragbitmap(doc);
+}
+
+int facenumber(const zfolddesign* d, const zfoldface* face) {
+  int k = 1;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next, ++k)
+    if (f == face) return k;
+  return 0;
+}
+
+zfoldface* nthface(zfolddesign* d, int n) {
+  zfoldface* f = d->facelist;
+  for (int k = 1; f != nullptr && k < n; ++k) f = f->next;
+  return n > 0 ? f : nullptr;
+}
+
+}  // namespace
+
+zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
+  if (doc == nullptr || doc->foldmodel == nullptr || s == nullptr) return nullptr;
+  zfolddesign* c = newfolddesign();
+  // What the design owns is copied piece by piece; the flat design's
+  // sections and the placed model are shared.
+  c->thickness = s->thickness;
+  c->thickness2 = s->thickness2;
+  std::memcpy(c->reals3, s->reals3, sizeof c->reals3);
+  c->outside = s->outside;
+  c->inside = s->inside;
+  c->colour1 = s->colour1;
+  c->colour2 = s->colour2;
+  c->transparency = s->transparency;
+  c->model = s->model;
+  c->transform = s->transform;
+  c->invisible = s->invisible;
+  c->sourcedoc = s->sourcedoc;
+  c->flatorigin[0] = s->flatorigin[0];
+  c->flatorigin[1] = s->flatorigin[1];
+  std::memcpy(c->flutecode, s->flutecode, sizeof c->flutecode);
+  std::memcpy(c->boarddesc, s->boarddesc, sizeof c->boarddesc);
+  std::memcpy(c->designname, s->designname, sizeof c->designname);
+  c->facesection = s->facesection;
+  c->masterp = masterof(s);
+  copydesignfaces(s, c);
+  copydesignfolds(doc, s, c, true, true, nullptr, nullptr);
+  c->basefacep = nthface(c, facenumber(s, s->basefacep));
+  c->baseface = s->baseface;
+  countfoldsfaces(c);
+  appenddesign(doc->foldmodel, c);
+  return c;
+}
+
+int copyselection3d(zdoc_tag* doc, int count, float dx, float dy, float dz) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  if (count < 1 || count > kMaxCopies3d || !finite3(dx, dy, dz)) return 0;
+  z3dstate* s = doc->foldmodel;
+  const std::vector<zfolddesign*> sel = selecteddesigns(s);
+  if (sel.empty()) return 0;
+  const int oldcount = designcount(doc);
+  if (static_cast<long long>(count) * static_cast<long long>(sel.size()) + oldcount > kMaxCopies3d) return 0;
+  z3dundostep* undo = push3dundo(s, 1);
+  if (undo == nullptr) return 0;
+  std::vector<zfolddesign*> made;
+  made.reserve(static_cast<size_t>(count) * sel.size());
+  for (int i = 1; i <= count; ++i)
+    for (zfolddesign* d : sel) {
+      zfolddesign* c = duplicatedesign(doc, d);
+      shiftdesign(doc, c, dx * static_cast<float>(i), dy * static_cast<float>(i), dz * static_cast<float>(i));
+      recordaddeddesign(undo, c);
+      made.push_back(c);
+    }
+  // Every design owns a "D%d" section in list order; the numbering drops
+  // to steps of 1 when steps of 10 would run out.
+  adddesignsecs(doc, nullptr, oldcount, 1, static_cast<int>(made.size()));
+  recordgroups(doc, undo, oldcount);
+  trim3dundo(doc);
+  clearselection(s);
+  selectdesigns(doc, made);
+  dropdragbitmap(doc);
+  return static_cast<int>(made.size());
+}
+
+bool moveselection3d(zdoc_tag* doc, float dx, float dy, float dz) {
+  if (doc == nullptr || doc->foldmodel == nullptr || !finite3(dx, dy, dz)) return false;
+  z3dstate* s = doc->foldmodel;
+  const std::vector<zfolddesign*> sel = selecteddesigns(s);
+  if (sel.empty()) return false;
+  if (push3dundo(s, 1) == nullptr) return false;
+  takeselposes(doc);
+  for (zfolddesign* d : sel) shiftdesign(doc, d, dx, dy, dz);
+  trim3dundo(doc);
+  dropdragbitmap(doc);
+  return true;
+}
+
+bool rotateselection3d(zdoc_tag* doc, const float point[3], const float axis[3], float angle) {
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(angle)) return false;
+  if (!finite3(point[0], point[1], point[2]) || !finite3(axis[0], axis[1], axis[2])) return false;
+  const zpt3 a = {axis[0], axis[1], axis[2]};
+  if (!(vec3::len(a) > 1e-6f)) return false;
+  z3dstate* s = doc->foldmodel;
+  const std::vector<zfolddesign*> sel = selecteddesigns(s);
+  if (sel.empty()) return false;
+  const zpt3 u = vec3::unitover(a);
+  const float ua[3] = {u.x, u.y, u.z};
+  // The fold turn is flat at pi: a turn by the angle is the fold turn of
+  // the angle plus pi.
+  const zmatrix3d t = foldrotation3d(ua, point, angle + 3.14159265f);
+  if (push3dundo(s, 1) == nullptr) return false;
+  takeselposes(doc);
+  for (zfolddesign* d : sel) transformdesign(t, d);
+  trim3dundo(doc);
+  dropdragbitmap(doc);
+  return true;
+}
+
+bool groupselection3d(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  z3dstate* s = doc->foldmodel;
+  std::vector<zfolddesign*> all, sel, rest;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    all.push_back(d);
+    (design3dselected(s, d) ? sel : rest).push_back(d);
+  }
+  if (sel.size() < 2) return false;
+  // Already exactly one group: a range that covers the selection and no
+  // more.
+  for (const zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (r->last - r->first + 1 != static_cast<int>(sel.size())) continue;
+    bool same = true;
+    for (zfolddesign* d : sel) {
+      const int k = designposition(s->designlist, d);
+      same = same && k >= r->first && k <= r->last;
+    }
+    if (same) return false;
+  }
+  z3dundostep* undo = push3dundo(s, 1);
+  if (undo == nullptr) return false;
+  recordgroups(doc, undo, 0);
+  // New numbers: the unselected designs first, the selected ones last, each
+  // part in its old order; existing ranges follow their designs.
+  std::vector<int> newnumber(all.size() + 1, 0);
+  {
+    int k = 0;
+    for (zfolddesign* d : rest) newnumber[designposition(s->designlist, d)] = ++k;
+    for (zfolddesign* d : sel) newnumber[designposition(s->designlist, d)] = ++k;
+  }
+  for (zdesignrange* r = s->ranges; r != nullptr; r = r->next) {
+    if (r->first >= 1 && r->first < static_cast<int>(newnumber.size())) r->first = static_cast<int16_t>(newnumber[r->first]);
+    if (r->last >= 1 && r->last < static_cast<int>(newnumber.size())) r->last = static_cast<int16_t>(newnumber[r->last]);
+    if (r->first > r->last) std::swap(r->first, r->last);
+  }
+  zfolddesign** tail = &s->designlist;
+  for (zfolddesign* d : rest) {
+    *tail = d;
+    tail = &d->next;
+  }
+  for (zfolddesign* d : sel) {
+    *tail = d;
+    tail = &d->next;
+  }
+  *tail = nullptr;
+  s->ranges = new zdesignrange{static_cast<int16_t>(rest.size() + 1), static_cast<int16_t>(all.size()), 1, s->ranges};
+  // The step restores the old ranges; the design order goes back with the
+  // ranges' numbers, which name the same designs again after the undo.
+  trim3dundo(doc);
+  clearselection(s);
+  selectdesigns(doc, sel);
+  dropdragbitmap(doc);
+  return true;
+}
+
+int selectedkinds3d(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int kinds = 0;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next) {
+    if (n->design == nullptr) continue;
+    kinds |= n->design->vertexdata != nullptr || n->design->model > 0 ? 2 : 1;
+  }
+  return kinds;
+}
+
+void regroupfordelete(zdoc_tag* doc, z3dundostep* undo) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  // New numbers as if the selected designs went to the end of the list.
+  std::vector<int> number(1, 0);
+  int kept = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    number.push_back(0);
+    if (!design3dselected(s, d)) number.back() = ++kept;
+  }
+  int k = kept, n = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    ++n;
+    if (design3dselected(s, d)) number[n] = ++k;
+  }
+  const int count = static_cast<int>(number.size()) - 1;
+  zdesignrange* gone = nullptr;
+  zdesignrange** gonetail = &gone;
+  for (zdesignrange** r = &s->ranges; *r != nullptr;) {
+    zdesignrange* g = *r;
+    if (g->first >= 1 && g->first <= count) g->first = static_cast<int16_t>(number[g->first]);
+    if (g->last >= 1 && g->last <= count) g->last = static_cast<int16_t>(number[g->last]);
+    if (g->first > kept) {
+      *r = g->next;
+      g->next = nullptr;
+      *gonetail = g;
+      gonetail = &g->next;
+    } else {
+      r = &g->next;
+    }
+  }
+  // The step owns the groups that went; without a step they are freed.
+  if (undo != nullptr) {
+    zdesignrange** tail = &undo->groups;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = gone;
+  } else {
+    while (gone != nullptr) {
+      zdesignrange* next = gone->next;
+      delete gone;
+      gone = next;
+    }
+  }
+}
+
+void dropgroupsbeyond(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  const int n = designcount(doc);
+  for (zdesignrange** r = &doc->foldmodel->ranges; *r != nullptr;) {
+    if ((*r)->first > n || (*r)->last > n) {
+      zdesignrange* g = *r;
+      *r = g->next;
+      delete g;
+    } else {
+      r = &(*r)->next;
+    }
+  }
+}
+
+void mastersfirst(zfolddesign** list) {
+  if (list == nullptr) return;
+  auto position = [&](const zfolddesign* d) {
+    int k = 0;
+    for (const zfolddesign* p = *list; p != nullptr; p = p->next, ++k)
+      if (p == d) return k;
+    return -1;
+  };
+  // Each pass moves one master that stands after a copy of it to the
+  // front; a master moved once never stands after its copies again.
+  for (;;) {
+    zfolddesign* late = nullptr;
+    int k = 0;
+    for (zfolddesign* d = *list; d != nullptr; d = d->next, ++k)
+      if (d->masterp != nullptr && d->masterp != d && position(d->masterp) > k) late = d->masterp;
+    if (late == nullptr) return;
+    for (zfolddesign** p = list; *p != nullptr; p = &(*p)->next)
+      if (*p == late) {
+        *p = late->next;
+        break;
+      }
+    late->next = *list;
+    *list = late;
+  }
+}
+
+// ---------------------------------------------------------------- services
+
+void icopy3doffset_impl(float dx, float dy, float dz) { copyselection3d(getcurdoc(), 1, dx, dy, dz); }
+
+void icopy3ddesigns_impl(int mirror, int count, float step) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
+  // Mirror copies take their turn from the array layout, which is not
+  // built: they are refused rather than made unmirrored.
+  if (mirror != 0) {
+    setmsg("NOTIMP");
+    return;
+  }
+  z3dstate* s = doc->foldmodel;
+  copyselection3d(doc, count, s->axisvec[0] * step, s->axisvec[1] * step, s->axisvec[2] * step);
+}
+
+void idel3ddesign_impl(zfolddesign* design) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || !designexists(doc, design)) return;
+  z3dundostep* undo = push3dundo(doc->foldmodel, 1);
+  if (undo == nullptr) return;
+  deletedesign(doc, design, undo);
+  trim3dundo(doc);
+  refreshselstate3d(doc->foldmodel);
+}
+
+void idel3ddesigns_impl() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designselection == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  z3dundostep* undo = push3dundo(s, 1);
+  if (undo == nullptr) return;
+  regroupfordelete(doc, undo);
+  deletedesigns(doc, undo);
+  trim3dundo(doc);
+  clearselection(s);
+}
+
+void igroup3d_impl() { groupselection3d(getcurdoc()); }
+
+int iget3dNumberDes_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d->masterp == nullptr || d->masterp == d) ++n;
+  return n + static_cast<int>(doc->foldmodel->scene.models.size());
+}
+
+int iIsSelectedCartons_impl(zdoc_tag* doc) { return selectedkinds3d(doc); }
+
+int iGetSelectedFolddes_impl(zdoc_tag* doc, zfolddesign** design) {
+  if (design != nullptr) *design = nullptr;
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  const std::vector<zfolddesign*> sel = selecteddesigns(doc->foldmodel);
+  if (sel.empty()) return 0;
+  if (design != nullptr) *design = sel.front();
+  if (sel.size() > 1) return 3;
+  return sel.front()->foldlist != nullptr ? 1 : 2;
+}
+
+int iCheck3DExternal_impl() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  const auto& models = doc->foldmodel->scene.models;
+  for (zselnode3d* n = doc->foldmodel->designselection; n != nullptr; n = n->next)
+    if (n->design != nullptr && n->design->model > 0 && n->design->model <= static_cast<int>(models.size()) &&
+        !models[n->design->model - 1].name.empty())
+      return 1;
+  return 0;
+}
+
+int icheckgroup3dexternal_impl() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
+  const auto& models = s->scene.models;
+  const std::vector<zfolddesign*> sel = selecteddesigns(s);
+  if (sel.empty()) return 0;
+  auto name = [&](const zfolddesign* d) -> const std::string* {
+    if (d->model <= 0 || d->model > static_cast<int>(models.size())) return nullptr;
+    return &models[d->model - 1].name;
+  };
+  bool ingroup = false;
+  for (zfolddesign* d : sel) {
+    int f = 0, l = 0;
+    ingroup = ingroup || designrange3d(s, designposition(s->designlist, d), &f, &l);
+  }
+  const std::string* first = name(sel.front());
+  if (!ingroup || first == nullptr || first->empty()) return 0;
+  for (zfolddesign* d : sel) {
+    const std::string* n = name(d);
+    if (n == nullptr || *n != *first) return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- moves
+
+void imove3ddesigns_impl(float distance) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(distance)) return;
+  z3dstate* s = doc->foldmodel;
+  const float d[3] = {s->axisvec[0] * distance, s->axisvec[1] * distance, s->axisvec[2] * distance};
+  if (!moveselection3d(doc, d[0], d[1], d[2])) return;
+  // The axis travels with the designs, and is set up from there next.
+  for (int i = 0; i < 3; ++i) {
+    s->pickpt[i] += d[i];
+    drag3d().axisorigin[i] = s->pickpt[i];
+  }
+}
+
+bool imove3doffset_impl(float dx, float dy, float dz) { return moveselection3d(getcurdoc(), dx, dy, dz); }
+
+void irotate3ddesigns_impl(float angle) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  rotateselection3d(doc, s->pickpt, s->axisvec, angle);
+}

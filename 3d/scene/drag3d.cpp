@@ -1,0 +1,240 @@
+#include "3d/scene/drag3d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "3d/render/drawdesigns.h"
+#include "3d/scene/projection.h"
+#include "3d/scene/snap3d.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+bool viewcamera(zview_tag* view, z3dcamera* cam) {
+  if (view == nullptr) return false;
+  *cam = view->camera;
+  const int w = view->winwidth > 0 ? view->winwidth : cam->words[0];
+  const int h = view->winheight > 0 ? view->winheight : cam->words[1];
+  if (w <= 0 || h <= 0) return false;
+  cam->words[0] = w;
+  cam->words[1] = h;
+  return true;
+}
+
+bool finite3(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+// Where the cursor falls on the window image of the segment a to b: the
+// scene fraction (perspective-corrected) and the window foot point.
+float footfraction(z3dcamera* cam, const float a[3], const float b[3], float x, float y, float foot[2]) {
+  float pa[2], pb[2];
+  const float da = project3dpoint(cam, cam->view, a, &pa[0], &pa[1]);
+  const float db = project3dpoint(cam, cam->view, b, &pb[0], &pb[1]);
+  const double dx = pb[0] - pa[0], dy = pb[1] - pa[1], l2 = dx * dx + dy * dy;
+  // Beyond the segment's ends too: a drag runs along the whole axis.
+  const double t = l2 > 1e-12 ? ((x - pa[0]) * dx + (y - pa[1]) * dy) / l2 : 0.0;
+  foot[0] = static_cast<float>(pa[0] + t * dx);
+  foot[1] = static_cast<float>(pa[1] + t * dy);
+  if (!cam->perspective) return static_cast<float>(t);
+  const double den = (1 - t) * db + da * t;
+  return static_cast<float>(std::fabs(den) > 1e-12 ? da * t / den : t);
+}
+
+}  // namespace
+
+z3ddrag& drag3d() {
+  static z3ddrag d;
+  return d;
+}
+
+float axislengthfor(float size) {
+  if (!std::isfinite(size) || size < 0) size = 0;
+  double s = 10.0 * size;
+  if (s > 50000) s = 50000;
+  else if (s > 5000) s = std::floor(s / 1000) * 1000;
+  else if (s > 500) s = std::floor(s / 100) * 100;
+  else if (s > 50) s = std::floor(s / 10) * 10;
+  else s = std::floor(s + 1);
+  return static_cast<float>(s);
+}
+
+float dragdistance(zdoc_tag* doc, zview_tag* view, float x, float y, int mode, float step, float tol, int value,
+                   const float offset[3]) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->designlist == nullptr) return 0.0f;
+  if (!std::isfinite(x) || !std::isfinite(y) || !finite3(offset)) return 0.0f;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return 0.0f;
+  z3dstate* s = doc->foldmodel;
+  z3ddrag& g = drag3d();
+  const float* dir = s->axisvec;
+  const float j[3] = {s->pickpt[0] + offset[0], s->pickpt[1] + offset[1], s->pickpt[2] + offset[2]};
+  float distance = 0.0f;
+  z3dsnap c;
+  if (std::isfinite(tol) && tol > 0 && snap3d(doc, view, x, y, tol, kSnapEdgeEnds, &c)) {
+    for (int k = 0; k < 3; ++k) distance += dir[k] * (c.point[k] - j[k]);
+  } else {
+    const float half = cam.distance > 0 ? cam.distance * 0.5f : 1.0f;
+    const float e[3] = {j[0] + half * dir[0], j[1] + half * dir[1], j[2] + half * dir[2]};
+    float foot[2];
+    distance = footfraction(&cam, j, e, x, y, foot) * half;
+    if (g.axislength > 0 && std::fabs(distance) > g.axislength) distance = std::copysign(g.axislength, distance);
+    if (step > 0.005f && std::isfinite(step)) {
+      const double n = std::floor(std::fabs(distance) / step + 0.5);
+      const float rounded = static_cast<float>(std::copysign(n * step, distance));
+      const float r[3] = {j[0] + rounded * dir[0], j[1] + rounded * dir[1], j[2] + rounded * dir[2]};
+      float px, py;
+      project3dpoint(&cam, cam.view, r, &px, &py);
+      if (std::isfinite(tol) && std::hypot(px - foot[0], py - foot[1]) <= tol) distance = rounded;
+    }
+  }
+  if (!std::isfinite(distance)) distance = 0.0f;
+  g.doc = doc;
+  g.dragdist = distance;
+  g.dragvalue = value;
+  g.dragmode = mode;
+  for (int k = 0; k < 3; ++k) g.dragoffset[k] = offset[k];
+  if (mode > 0) {
+    dropdragbitmap(doc);
+    s->dragoverlay = 0;
+  }
+  return distance;
+}
+
+int alignaxisat(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, bool ends) {
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(x) || !std::isfinite(y)) return 0;
+  if (!std::isfinite(tol) || !(tol > 0)) return 0;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return 0;
+  const z3ddrag& g = drag3d();
+  const float reach = 0.6f * cam.distance;
+  int best = 0;
+  float bestd = 1e30f;
+  for (int axis = 1; axis <= 3; ++axis) {
+    float a[3] = {g.axisorigin[0], g.axisorigin[1], g.axisorigin[2]};
+    float b[3] = {a[0], a[1], a[2]};
+    a[axis - 1] -= reach;
+    b[axis - 1] += reach;
+    float pa[2], pb[2];
+    project3dpoint(&cam, cam.view, a, &pa[0], &pa[1]);
+    project3dpoint(&cam, cam.view, b, &pb[0], &pb[1]);
+    const double dx = pb[0] - pa[0], dy = pb[1] - pa[1], l = std::hypot(dx, dy);
+    float d;
+    if (l > 50) {
+      const double t = ((x - pa[0]) * dx + (y - pa[1]) * dy) / l;  // along, in pixels
+      if (t < -tol || t > l + tol) continue;
+      d = static_cast<float>(std::fabs((x - pa[0]) * dy - (y - pa[1]) * dx) / l);
+      if (l <= 150) d = 0.6f * d - 0.005f;
+    } else {
+      if (!ends) continue;
+      d = std::max(0.0f, static_cast<float>(std::hypot(x - pb[0], y - pb[1])) - 9.0f);
+      if (!(d < tol + 9)) continue;
+    }
+    if (d < tol && d < bestd) {
+      bestd = d;
+      best = axis;
+    }
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------- services
+
+float idrag3ddesigns_impl(zwnddata_tag*, int x, int y, int mode, float step, float tol, int value, float dx, float dy,
+                          float dz) {
+  const float offset[3] = {dx, dy, dz};
+  return dragdistance(getcurdoc(), getcurview(), static_cast<float>(x), static_cast<float>(y), mode, step, tol, value,
+                      offset);
+}
+
+void idrag3drotate_impl(float degrees) {
+  z3ddrag& g = drag3d();
+  if (!std::isfinite(degrees)) return;
+  g.doc = getcurdoc();
+  g.dragdist = degrees * 0.01745329f;
+  g.dragmode = 3;
+  g.dragoffset[0] = g.dragoffset[1] = g.dragoffset[2] = 0.0f;
+}
+
+int icleardrag3d_impl(zdoc_tag*) {
+  z3ddrag& g = drag3d();
+  const int mode = g.dragmode;
+  g.dragmode = 0;
+  return mode;
+}
+
+void* iResetRunStdDrag_impl(zdoc_tag*) {
+  drag3d().standarddrag = 0;
+  return nullptr;
+}
+
+int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3ddrag& g = drag3d();
+  for (int k = 0; k < 3; ++k) doc->foldmodel->pickpt[k] = g.axisorigin[k];
+  float box[6];
+  float size = 0.0f;
+  if (sceneextent3d(doc, box) && box[0] <= box[3])
+    size = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
+  g.axislength = axislengthfor(size);
+  return 1;
+}
+
+int igetalignaxis_impl(zwnddata_tag*, int x, int y, float tol) {
+  return alignaxisat(getcurdoc(), getcurview(), static_cast<float>(x), static_cast<float>(y), tol, false);
+}
+
+bool alignangle(const float ref[3], const float target[3], const float axis[3], float* angle) {
+  *angle = 0.0f;
+  auto cross = [](const float a[3], const float b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  double r[3], t[3];
+  cross(ref, axis, r);
+  cross(target, axis, t);
+  const double lr = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  const double lt = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  if (!(lr >= 0.005) || !(lt >= 0.005)) return false;
+  for (int k = 0; k < 3; ++k) {
+    r[k] /= lr;
+    t[k] /= lt;
+  }
+  const double c = r[0] * t[0] + r[1] * t[1] + r[2] * t[2];
+  const double s = axis[0] * (r[1] * t[2] - r[2] * t[1]) + axis[1] * (r[2] * t[0] - r[0] * t[2]) +
+                   axis[2] * (r[0] * t[1] - r[1] * t[0]);
+  double a = std::atan2(s, c);
+  const double half = 1.5707963267948966;
+  if (a > half) a -= 2 * half;
+  if (a < -half) a += 2 * half;
+  *angle = static_cast<float>(a);
+  return true;
+}
+
+int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) {
+  if (degrees != nullptr) *degrees = 0.0f;
+  zdoc_tag* doc = getcurdoc();
+  z3dsnap c;
+  if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &c)) return 0;
+  const float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
+  float a;
+  if (!alignangle(drag3d().alignref, edge, doc->foldmodel->axisvec, &a)) return -1;
+  if (degrees != nullptr) *degrees = a / 0.01745329f;
+  return 1;
+}
+
+bool irotate3dalignaxis_impl(int axis, float* degrees) {
+  if (degrees != nullptr) *degrees = 0.0f;
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr || axis < 1 || axis > 3) return false;
+  float target[3] = {0, 0, 0};
+  target[axis - 1] = 1;
+  float a;
+  if (!alignangle(drag3d().alignref, target, doc->foldmodel->axisvec, &a)) return false;
+  if (degrees != nullptr) *degrees = a / 0.01745329f;
+  return true;
+}

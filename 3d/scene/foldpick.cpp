@@ -1,0 +1,279 @@
+#include "3d/scene/foldpick.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "3d/scene/projection.h"
+#include "3d/scene/selection.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/helpers3d.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kFar = 1e11f;
+
+bool shown(const z3dstate* s, const zfolddesign* d) { return d->invisible == 0 || s->showinvisible != 0; }
+
+bool bent(const zfold* f) { return f->bendradius > 0.0f || f->bend != nullptr; }
+
+int16_t itemtype(const zfold* f) {
+  return f->items != nullptr ? static_cast<const zitemhdr*>(f->items)->typecode : 0;
+}
+
+// Folds of rule type 206 form one class, all others the other.
+int foldclass(const zfold* f) { return f->foldkind == 5 || itemtype(f) == 206 ? 1 : 0; }
+
+int itemcount(const zitem* i) {
+  int n = 0;
+  for (; i != nullptr; i = i->next) ++n;
+  return n;
+}
+
+// The view's camera sized to its window.
+bool viewcamera(zview_tag* view, z3dcamera* cam) {
+  if (view == nullptr) return false;
+  *cam = view->camera;
+  const int w = view->winwidth > 0 ? view->winwidth : cam->words[0];
+  const int h = view->winheight > 0 ? view->winheight : cam->words[1];
+  if (w <= 0 || h <= 0) return false;
+  cam->words[0] = w;
+  cam->words[1] = h;
+  return true;
+}
+
+void foldends3d(const zfold* f, float a[3], float b[3]) {
+  const zfoldface* face = f->secondface != nullptr ? f->secondface : f->firstface;
+  const zmatrix3d& t = face != nullptr ? face->facetransform : kIdentity3d;
+  const zpt3 p = xformflatpt(f->start[0], f->start[1], t), q = xformflatpt(f->end[0], f->end[1], t);
+  a[0] = p.x, a[1] = p.y, a[2] = p.z;
+  b[0] = q.x, b[1] = q.y, b[2] = q.z;
+}
+
+float segdist(float x, float y, const float a[2], const float b[2]) {
+  double dx = b[0] - a[0], dy = b[1] - a[1];
+  const double l = std::hypot(dx, dy);
+  if (l < 0.005) return static_cast<float>(std::hypot(x - a[0], y - a[1]));
+  dx /= l;
+  dy /= l;
+  const double t = (x - a[0]) * dx + (y - a[1]) * dy;
+  if (t < 0) return static_cast<float>(std::hypot(x - a[0], y - a[1]));
+  if (t > l) return static_cast<float>(std::hypot(x - b[0], y - b[1]));
+  return static_cast<float>(std::fabs((x - a[0]) * dy - (y - a[1]) * dx));
+}
+
+bool segmentscross(const float a[2], const float b[2], const float c[2], const float d[2]) {
+  const double r0 = b[0] - a[0], r1 = b[1] - a[1], s0 = d[0] - c[0], s1 = d[1] - c[1];
+  const double den = r0 * s1 - r1 * s0;
+  if (std::fabs(den) < 1e-12) return false;
+  const double t = ((c[0] - a[0]) * s1 - (c[1] - a[1]) * s0) / den;
+  const double u = ((c[0] - a[0]) * r1 - (c[1] - a[1]) * r0) / den;
+  return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
+
+bool segmentinrect(const float a[2], const float b[2], float x1, float y1, float x2, float y2) {
+  auto inside = [&](const float p[2]) { return p[0] >= x1 && p[0] <= x2 && p[1] >= y1 && p[1] <= y2; };
+  if (inside(a) || inside(b)) return true;
+  const float c[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+  for (int k = 0; k < 4; ++k)
+    if (segmentscross(a, b, c[k], c[(k + 1) % 4])) return true;
+  return false;
+}
+
+int selectclass(zdoc_tag* doc, zfolddesign* d, int cls, zfold* except, bool skipgroup) {
+  int r = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (f == except || f->selmark != 0 || f->order == 1 || f->excluded != 0 || itemtype(f) == 101) continue;
+    if (skipgroup && f->secondface == nullptr) continue;
+    if (foldclass(f) != cls) continue;
+    r = selectfoldgroup(doc, d, f);
+  }
+  return r;
+}
+
+}  // namespace
+
+bool foldselectable(const zfolddesign*, const zfold* f, bool bentok) {
+  if (f == nullptr || itemtype(f) == 101) return false;
+  if (bentok && bent(f)) return true;
+  return f->order != 1 && f->secondface != nullptr && f->kind < 4 && f->excluded == 0;
+}
+
+float folddistance(z3dcamera* cam, float x, float y, const zfold* f, float* depth, float* world) {
+  float a[3], b[3], pa[2], pb[2];
+  foldends3d(f, a, b);
+  const float da = project3dpoint(cam, cam->view, a, &pa[0], &pa[1]);
+  const float db = project3dpoint(cam, cam->view, b, &pb[0], &pb[1]);
+  const float m = segdist(x, y, pa, pb);
+  // The depth at the nearest point of the line.
+  double dx = pb[0] - pa[0], dy = pb[1] - pa[1];
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((x - pa[0]) * dx + (y - pa[1]) * dy) / l2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const float z = static_cast<float>(da + (db - da) * t);
+  if (depth != nullptr) *depth = z;
+  if (world != nullptr) {
+    *world = 1000.0f;
+    if (m < 100.0f && cam->words[0] > 0)
+      *world = static_cast<float>(std::tan(cam->viewangle * 0.5) * 2.0 * z * m / cam->words[0]);
+  }
+  return m;
+}
+
+zfold* nearestfold(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, float depthlimit, bool bentok,
+                   zfolddesign** design) {
+  if (design != nullptr) *design = nullptr;
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  if (!std::isfinite(tol) || tol < 0) tol = 0;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return nullptr;
+  z3dstate* s = doc->foldmodel;
+  float bestm = kFar, bestz = kFar;
+  zfold* best = nullptr;
+  zfolddesign* bestd = nullptr;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!shown(s, d)) continue;
+    const float caliper = d->caliper();
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (!foldselectable(d, f, bentok)) continue;
+      float z = 0, w = 0;
+      const float m = folddistance(&cam, x, y, f, &z, &w);
+      bool candidate = m < tol || w < 0.7f * caliper || (bent(f) && w < 1.15f * caliper);
+      if (depthlimit > 0 && depthlimit < 1e10f) candidate = candidate && z < 1.1f * depthlimit + caliper;
+      if (!candidate) continue;
+      bool wins;
+      if ((f->kind == 1 || f->kind == 2) && best != nullptr && bestd == d) {
+        wins = itemcount(f->items) < itemcount(best->items);
+      } else {
+        wins = z < bestz ? m < 2.0f * bestm : m < 0.5f * bestm;
+      }
+      if (best == nullptr) wins = true;
+      if (!wins) continue;
+      bestm = m;
+      bestz = z;
+      best = f;
+      bestd = d;
+    }
+  }
+  if (design != nullptr) *design = bestd;
+  return best;
+}
+
+int selectfoldat(zdoc_tag* doc, zview_tag* view, int x, int y, float tol, int mode) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  zfolddesign* d = nullptr;
+  zfold* f = nearestfold(doc, view, static_cast<float>(x), static_cast<float>(y), tol, 0.0f, false, &d);
+  if (f == nullptr) {
+    zfoldface* face = nullptr;
+    d = pick3ddesign(doc, view, x, y, tol, &face, nullptr);
+    if (d == nullptr || face == nullptr || d->vertexdata != nullptr) return 0;
+    z3dcamera cam;
+    if (!viewcamera(view, &cam)) return 0;
+    float bestm = kFar, altm = kFar;
+    zfold* alt = nullptr;
+    for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) {
+      if (!foldselectable(d, g, true) || (g->firstface != face && g->secondface != face)) continue;
+      const float m = folddistance(&cam, static_cast<float>(x), static_cast<float>(y), g, nullptr, nullptr);
+      if (m < bestm) {
+        bestm = m;
+        f = g;
+      }
+      if (g->secondface == face && m < altm) {
+        altm = m;
+        alt = g;
+      }
+    }
+    if (f == nullptr) return 0;
+    if (alt != nullptr && alt != f && altm < 3.0f * bestm &&
+        bestm > std::max(tol, 2.4f * view3dpixelscale(doc, &cam) * d->caliper()))
+      f = alt;
+  }
+  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) g->selmark = 0;
+  int r;
+  if (mode == 0) {
+    r = selectfoldgroup(doc, d, f);
+  } else {
+    r = selectfoldgroup(doc, d, f);
+    const int other = selectclass(doc, d, foldclass(f), f, false);
+    if (other != 0) r = other;
+  }
+  for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) g->selmark = 0;
+  return r;
+}
+
+int selectwindowfolds(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, bool similar) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return 0;
+  z3dstate* s = doc->foldmodel;
+  const float rx1 = static_cast<float>(std::min(x1, x2)), rx2 = static_cast<float>(std::max(x1, x2));
+  const float ry1 = static_cast<float>(std::min(y1, y2)), ry2 = static_cast<float>(std::max(y1, y2));
+  int result = 0;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!shown(s, d)) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+    bool seen[2] = {false, false};
+    zfold* remembered = nullptr;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->order != 0 || f->secondface == nullptr || itemtype(f) == 101) continue;
+      float a[3], b[3], pa[2], pb[2];
+      foldends3d(f, a, b);
+      project3dpoint(&cam, cam.view, a, &pa[0], &pa[1]);
+      project3dpoint(&cam, cam.view, b, &pb[0], &pb[1]);
+      if (!segmentinrect(pa, pb, rx1, ry1, rx2, ry2) || f->excluded != 0) continue;
+      seen[foldclass(f)] = true;
+      if (similar && remembered != nullptr) continue;
+      if (f->selmark != 0) continue;
+      const int r = selectfoldgroup(doc, d, f);
+      if (r != 0) result = r;
+      if (similar) remembered = f;
+    }
+    if (similar && remembered != nullptr)
+      for (int c = 0; c < 2; ++c)
+        if (seen[c]) {
+          const int r = selectclass(doc, d, c, remembered, true);
+          if (r != 0) result = r;
+        }
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------- services
+
+int iGetNearestFoldAngle_impl(zwnddata_tag*, int x, int y, int flag, float tol, float* angle) {
+  if (angle != nullptr) *angle = 0.0f;
+  zfolddesign* d = nullptr;
+  zfold* f = nearestfold(getcurdoc(), getcurview(), static_cast<float>(x), static_cast<float>(y), tol, 0.0f,
+                         flag != 0, &d);
+  if (f == nullptr) return 0;
+  if (angle != nullptr) *angle = (f->reversedangle ? -f->angle : f->angle) / 0.01745329f;
+  return 1;
+}
+
+int iSelectFold_impl(zwnddata_tag*, int x, int y, float tol, int mode) {
+  return selectfoldat(getcurdoc(), getcurview(), x, y, tol, mode);
+}
+
+int iSelectWindowFold_impl(zwnddata_tag*, int x1, int y1, int x2, int y2, zselwindow3d*) {
+  return selectwindowfolds(getcurdoc(), getcurview(), x1, y1, x2, y2, false);
+}
+
+float firstcreaseangle(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0.0f;
+  const zselnode3d* n = doc->foldmodel->foldselection;
+  if (n == nullptr || n->fold == nullptr) return 0.0f;
+  const zfold* f = n->fold;
+  // A fold of a group answers with the group's first member.
+  if (n->design != nullptr)
+    if (const zfoldjoint* j = findfoldjoint(n->design, f); j != nullptr && j->nfolds > 0 && j->folds[0] != nullptr)
+      f = j->folds[0];
+  const float degrees = f->angle / 0.01745329f;
+  return f->reversedangle ? -degrees : degrees;
+}

@@ -1,0 +1,230 @@
+#include "3d/scene/foldtomeet.h"
+
+#include <cmath>
+
+#include "3d/scene/bends.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/fold/undo3d.h"
+#include "core/geom/primitives.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+zpt3 pt(const float p[3]) { return {p[0], p[1], p[2]}; }
+void put(zpt3 p, float out[3]) {
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+}
+
+float normalised(double a) {
+  a = std::fmod(a, 2.0 * kPi);
+  if (a > kPi) a -= 2.0 * kPi;
+  if (a <= -kPi) a += 2.0 * kPi;
+  return static_cast<float>(a);
+}
+
+bool finitept(const float p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+// The 3D ends of the fold line as its second face (else its first) puts
+// them.
+void foldaxisends(const zfold* f, float a[3], float b[3]) {
+  const zfoldface* face = f->secondface != nullptr ? f->secondface : f->firstface;
+  const zmatrix3d& t = face != nullptr ? face->facetransform : kIdentity3d;
+  put(xformflatpt(f->start[0], f->start[1], t), a);
+  put(xformflatpt(f->end[0], f->end[1], t), b);
+}
+
+zpt3 midpoint(const float a[3], const float b[3]) {
+  return {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f};
+}
+
+}  // namespace
+
+void axisparts(const float v[3], const float axis[3], float* perplen, float perp[3], float* c, float* s) {
+  const zpt3 vv = pt(v), u = pt(axis);
+  const float a = vec3::dot(vv, u);
+  const zpt3 rest = vec3::sub(vv, vec3::mul(u, a));
+  const float lv = vec3::len(vv), lr = vec3::len(rest);
+  *perplen = lr;
+  if (lv > 0.005f) {
+    *c = a / lv;
+    *s = lr / lv;
+  } else {
+    *c = 1.0f;
+    *s = 0.0f;
+  }
+  put(lr > 0.005f ? vec3::mul(rest, 1.0f / lr) : rest, perp);
+}
+
+void edgeaboutaxis(const float e1[3], const float e2[3], const float p[3], const float axis[3], float perp[3],
+                   float* c, float* s) {
+  const zpt3 o = pt(p);
+  float v1[3], v2[3], p1[3], p2[3], l1, l2, c1, s1, c2, s2;
+  put(vec3::sub(pt(e1), o), v1);
+  put(vec3::sub(pt(e2), o), v2);
+  axisparts(v1, axis, &l1, p1, &c1, &s1);
+  axisparts(v2, axis, &l2, p2, &c2, &s2);
+  if (std::fabs(l1 - l2) < 0.1f) {
+    for (int i = 0; i < 3; ++i) perp[i] = p1[i];
+    *c = c1;
+    *s = s1;
+    return;
+  }
+  // From the end nearer the axis to the farther one.
+  float d[3], l;
+  const bool firstnear = l1 < l2;
+  put(firstnear ? vec3::sub(pt(e2), pt(e1)) : vec3::sub(pt(e1), pt(e2)), d);
+  axisparts(d, axis, &l, perp, c, s);
+}
+
+int ismultipleof(float a, float b) {
+  if (!std::isfinite(a) || !std::isfinite(b) || b == 0.0f) return 0;
+  const double q = static_cast<double>(a) / b + 0.5;
+  if (!(std::fabs(q) < 2e9)) return 0;
+  const double r = a - static_cast<double>(static_cast<long long>(q)) * b;
+  return std::fabs(r) < 0.001 ? 1 : 0;
+}
+
+int countchaingaps(const zitem* chain) {
+  if (chain == nullptr) return 0;
+  int gaps = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const zitem* n = i->next != nullptr ? i->next : chain;
+    zcoord_tag e, s;
+    itemendpt(i, &e);
+    itemstartpt(n, &s);
+    if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) ++gaps;
+  }
+  return gaps;
+}
+
+namespace {
+
+// The angle about the unit axis that turns the direction a onto b.
+float angleabout(const float a[3], const float b[3], const float axis[3]) {
+  const zpt3 x = pt(a), y = pt(b);
+  return static_cast<float>(std::atan2(vec3::dot(pt(axis), vec3::cross(x, y)), vec3::dot(x, y)));
+}
+
+// The distance of the moving edge's middle (carried by its face) from the
+// target's middle with the fold at the angle.
+float meetdistance(zdoc_tag* doc, zfolddesign* d, zfold* f, float angle, zfoldface* face, zpt3 local,
+                   zpt3 target) {
+  f->angle = angle;
+  refolddesignfaces(doc, d);
+  return vec3::len(vec3::sub(xformpt3d(local, face->facetransform), target));
+}
+
+int solveonefold(zdoc_tag* doc, zmeetpicks& m, z3dundostep* undo) {
+  zfolddesign* d = m.designs[0];
+  zfold* f = m.fold1;
+  if (m.designs[1] != m.designs[0] && m.designs[1] != m.designs[2]) return -2;
+  if (d == nullptr || f == nullptr || m.faces[0] == nullptr || m.faces[2] == nullptr) return -2;
+  for (const float* p : {m.moving[0], m.moving[1], m.target[0], m.target[1]})
+    if (!finitept(p)) return -3;
+  // The edges in their faces' own coordinates, then where the flat fold
+  // puts them.
+  zpt3 lm[2], lt[2];
+  for (int i = 0; i < 2; ++i) {
+    lm[i] = invxformpt3d(pt(m.moving[i]), m.faces[0]->facetransform);
+    lt[i] = invxformpt3d(pt(m.target[i]), m.faces[2]->facetransform);
+  }
+  const float saved = f->angle;
+  f->angle = static_cast<float>(kPi);
+  refolddesignfaces(doc, d);
+  float wm[2][3], wt[2][3], a0[3], a1[3];
+  for (int i = 0; i < 2; ++i) {
+    put(xformpt3d(lm[i], m.faces[0]->facetransform), wm[i]);
+    put(xformpt3d(lt[i], m.faces[2]->facetransform), wt[i]);
+  }
+  foldaxisends(f, a0, a1);
+  const zpt3 mid = midpoint(wm[0], wm[1]), tmid = midpoint(wt[0], wt[1]);
+  float bestcost = 1e11f, best = 0.0f;
+  for (int arrangement = 0; arrangement < 2; ++arrangement) {
+    const float* p0 = arrangement == 0 ? a0 : a1;
+    const float* p1 = arrangement == 0 ? a1 : a0;
+    const zpt3 axis = vec3::sub(pt(p1), pt(p0));
+    if (!(vec3::len(axis) > 0.005f)) {
+      f->angle = saved;
+      refolddesignfaces(doc, d);
+      return -3;
+    }
+    float u[3];
+    put(vec3::unitover(axis), u);
+    float pm[3], pt2[3], c, s;
+    edgeaboutaxis(wm[0], wm[1], p0, u, pm, &c, &s);
+    if (s < 1e-5f) {
+      f->angle = saved;
+      refolddesignfaces(doc, d);
+      return -3;
+    }
+    edgeaboutaxis(wt[0], wt[1], p0, u, pt2, &c, &s);
+    if (s < 1e-5f) {
+      f->angle = saved;
+      refolddesignfaces(doc, d);
+      return -3;
+    }
+    const float t = angleabout(pm, pt2, u);
+    const float cand[4] = {t, -t, t + static_cast<float>(kPi), static_cast<float>(kPi) - t};
+    float mm[3], tt[3], a, b;
+    put(mid, mm);
+    put(tmid, tt);
+    const float cost = choosefoldtomeet(mm, p0, p1, cand, tt, nullptr, nullptr, nullptr, &a, &b);
+    if (cost < bestcost) {
+      bestcost = cost;
+      best = a;
+    }
+  }
+  f->angle = saved;
+  refolddesignfaces(doc, d);
+  recordfold(undo, d, f);
+  // Which way the fold turns its face depends on the side the base face
+  // is on: of the two readings of the solved turn the nearer one stays.
+  const zpt3 localmid = vec3::mul(vec3::add(lm[0], lm[1]), 0.5f);
+  const zpt3 worldtarget = xformpt3d(vec3::mul(vec3::add(lt[0], lt[1]), 0.5f), m.faces[2]->facetransform);
+  const float v = normalised(kPi - best), w = normalised(best + kPi);
+  const float dv = meetdistance(doc, d, f, v, m.faces[0], localmid, worldtarget);
+  const float dw = meetdistance(doc, d, f, w, m.faces[0], localmid, worldtarget);
+  if (!(dw < dv)) meetdistance(doc, d, f, v, m.faces[0], localmid, worldtarget);
+  return 0;
+}
+
+}  // namespace
+
+int foldtomeet3d(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return -4;
+  z3dstate* s = doc->foldmodel;
+  zmeetpicks& m = s->meetpicks;
+  if (m.mode != 1 && m.mode != 2) return -4;
+  if (m.lastpick < (m.mode == 2 ? 4 : 3)) return -4;
+  // Two folds are solved as the first fold alone when they lie on one
+  // design; folds on different designs cannot meet.
+  zmeetpicks p = m;
+  if (m.mode == 2) {
+    if (m.designs[1] != m.designs[2] || m.fold2 == nullptr) return -2;
+    p.designs[2] = m.designs[3];
+    p.faces[2] = m.faces[3];
+  }
+  z3dundostep* undo = push3dundo(s, 1);
+  if (undo == nullptr) return -4;
+  const int r = solveonefold(doc, p, undo);
+  if (r < 0) {
+    dropopenundo(doc);
+    return r;
+  }
+  trim3dundo(doc);
+  dropdragbitmap(doc);
+  return 0;
+}
+
+int iFoldToMeet_impl() { return foldtomeet3d(getcurdoc()); }

@@ -1,0 +1,277 @@
+#include "3d/scene/snap3d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "3d/scene/projection.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
+#include "core/geom/primitives.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr size_t kMaxCandidates = 10;
+
+struct projected {
+  float w[3];    // scene point
+  float px, py;  // window point
+  float depth;
+};
+
+bool shown(const z3dstate* s, const zfolddesign* d) { return d->invisible == 0 || s->showinvisible != 0; }
+
+bool viewcamera(zview_tag* view, z3dcamera* cam) {
+  if (view == nullptr) return false;
+  *cam = view->camera;
+  const int w = view->winwidth > 0 ? view->winwidth : cam->words[0];
+  const int h = view->winheight > 0 ? view->winheight : cam->words[1];
+  if (w <= 0 || h <= 0) return false;
+  cam->words[0] = w;
+  cam->words[1] = h;
+  return true;
+}
+
+// The face's outline as a closed polygon of its item ends, projected.
+std::vector<projected> facepolygon(z3dcamera* cam, const zfoldface* f) {
+  std::vector<projected> out;
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag p;
+    itemstartpt(i, &p);
+    const zpt3 w = xformflatpt(p.x, p.y, f->facetransform);
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return {};
+    projected q{{w.x, w.y, w.z}, 0, 0, 0};
+    q.depth = project3dpoint(cam, cam->view, q.w, &q.px, &q.py);
+    out.push_back(q);
+  }
+  return out;
+}
+
+// The fraction along a window segment corrected for perspective: the
+// scene fraction whose image is at window fraction t.
+float scenefraction(const z3dcamera* cam, float t, float d0, float d1) {
+  if (!cam->perspective) return t;
+  const float den = (1 - t) * d1 + d0 * t;
+  return std::fabs(den) > 1e-12f ? d0 * t / den : t;
+}
+
+bool insidepolygon(const std::vector<projected>& p, float x, float y) {
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    if ((p[i].py > y) != (p[j].py > y)) {
+      const float cx = p[j].px + (y - p[j].py) * (p[i].px - p[j].px) / (p[i].py - p[j].py);
+      if (x < cx) in = !in;
+    }
+  }
+  return in;
+}
+
+// The depth of the polygon's plane at the window point, from a triangle of
+// its points spread widest.
+bool depthat(const std::vector<projected>& p, float x, float y, float* depth) {
+  if (p.size() < 3) return false;
+  double best = 0;
+  size_t bi = 0, bj = 1, bk = 2;
+  for (size_t j = 1; j + 1 < p.size(); ++j)
+    for (size_t k = j + 1; k < p.size(); ++k) {
+      const double a = (p[j].px - p[0].px) * (p[k].py - p[0].py) - (p[k].px - p[0].px) * (p[j].py - p[0].py);
+      if (std::fabs(a) > best) {
+        best = std::fabs(a);
+        bi = 0, bj = j, bk = k;
+      }
+    }
+  if (best < 1e-6) return false;
+  const projected &a = p[bi], &b = p[bj], &c = p[bk];
+  const double den = (b.px - a.px) * (c.py - a.py) - (c.px - a.px) * (b.py - a.py);
+  const double u = ((x - a.px) * (c.py - a.py) - (c.px - a.px) * (y - a.py)) / den;
+  const double v = ((b.px - a.px) * (y - a.py) - (x - a.px) * (b.py - a.py)) / den;
+  *depth = static_cast<float>(a.depth + u * (b.depth - a.depth) + v * (c.depth - a.depth));
+  return true;
+}
+
+void addcandidate(std::vector<z3dsnap>* list, const z3dsnap& c) {
+  for (const z3dsnap& k : *list)
+    if (std::fabs(k.point[0] - c.point[0]) < 0.005f && std::fabs(k.point[1] - c.point[1]) < 0.005f &&
+        std::fabs(k.point[2] - c.point[2]) < 0.005f)
+      return;
+  auto at = std::find_if(list->begin(), list->end(), [&](const z3dsnap& k) { return c.dist < k.dist; });
+  if (at == list->end() && list->size() >= kMaxCandidates) return;
+  list->insert(at, c);
+  if (list->size() > kMaxCandidates) list->pop_back();
+}
+
+z3dsnapline gline;
+
+}  // namespace
+
+z3dsnapoptions& snapoptions3d() {
+  static z3dsnapoptions options;
+  return options;
+}
+
+const z3dsnapline& snapline3d() { return gline; }
+
+std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode) {
+  std::vector<z3dsnap> list;
+  if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(x) || !std::isfinite(y)) return list;
+  if (!std::isfinite(tol) || !(tol > 0)) return list;
+  if (!snapoptions3d().designs) return list;
+  z3dcamera cam;
+  if (!viewcamera(view, &cam)) return list;
+  z3dstate* s = doc->foldmodel;
+  float mindepth = 1e30f;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (!shown(s, d)) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      const std::vector<projected> p = facepolygon(&cam, f);
+      const size_t n = p.size();
+      if (n < 2) continue;
+      for (size_t i = 0; i < n; ++i) {
+        const projected &a = p[i], &b = p[(i + 1) % n];
+        z3dsnap c;
+        for (int k = 0; k < 3; ++k) {
+          c.ends[0][k] = a.w[k];
+          c.ends[1][k] = b.w[k];
+        }
+        c.endpx[0][0] = a.px, c.endpx[0][1] = a.py, c.endpx[1][0] = b.px, c.endpx[1][1] = b.py;
+        c.edge = static_cast<int>(i);
+        c.design = d;
+        c.face = f;
+        c.kind = 1;
+        const float dx = b.px - a.px, dy = b.py - a.py, l2 = dx * dx + dy * dy;
+        if (mode == kSnapEdgeEnds) {
+          // The middle, or an end nearer the cursor.
+          const float tm = scenefraction(&cam, 0.5f, a.depth, b.depth);
+          float mid[3];
+          for (int k = 0; k < 3; ++k) mid[k] = a.w[k] + (b.w[k] - a.w[k]) * tm;
+          float mx, my;
+          const float md = project3dpoint(&cam, cam.view, mid, &mx, &my);
+          const float dists[3] = {std::hypot(x - a.px, y - a.py), std::hypot(x - b.px, y - b.py),
+                                  std::hypot(x - mx, y - my)};
+          const int pick = dists[2] <= dists[0] && dists[2] <= dists[1] ? 2 : (dists[0] <= dists[1] ? 0 : 1);
+          c.dist = dists[pick];
+          const float* w = pick == 0 ? a.w : (pick == 1 ? b.w : mid);
+          for (int k = 0; k < 3; ++k) c.point[k] = w[k];
+          c.px = pick == 0 ? a.px : (pick == 1 ? b.px : mx);
+          c.py = pick == 0 ? a.py : (pick == 1 ? b.py : my);
+          c.depth = pick == 0 ? a.depth : (pick == 1 ? b.depth : md);
+        } else {
+          float t = l2 > 0 ? ((x - a.px) * dx + (y - a.py) * dy) / l2 : 0.0f;
+          t = std::clamp(t, 0.0f, 1.0f);
+          c.px = a.px + t * dx;
+          c.py = a.py + t * dy;
+          c.dist = std::hypot(x - c.px, y - c.py);
+          const float ts = scenefraction(&cam, t, a.depth, b.depth);
+          for (int k = 0; k < 3; ++k) c.point[k] = a.w[k] + (b.w[k] - a.w[k]) * ts;
+          c.depth = a.depth + (b.depth - a.depth) * ts;
+        }
+        if (!(c.dist < tol)) continue;
+        mindepth = std::min(mindepth, c.depth);
+        if (c.depth < (mindepth > 0 ? 1.2f * mindepth : mindepth + 1e6f)) addcandidate(&list, c);
+      }
+    }
+  }
+  if (list.empty()) return list;
+  // Candidates behind a nearer face are hidden: by more than half the
+  // caliper and 0.05 (at most 1), so that the board's own faces do not
+  // hide their edges.
+  for (z3dsnap& c : list)
+    for (zfolddesign* d = s->designlist; d != nullptr && c.kind != 0; d = d->next) {
+      if (!shown(s, d)) continue;
+      const float allowed = std::min(d->caliper() * 0.5f + 0.05f, 1.0f);
+      for (zfoldface* f = d->facelist; f != nullptr && c.kind != 0; f = f->next) {
+        const std::vector<projected> p = facepolygon(&cam, f);
+        if (p.size() < 3 || !insidepolygon(p, c.px, c.py)) continue;
+        float z;
+        if (depthat(p, c.px, c.py, &z) && z < c.depth - allowed) c.kind = 0;
+      }
+    }
+  return list;
+}
+
+bool snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result) {
+  for (const z3dsnap& c : snapcandidates3d(doc, view, x, y, tol, mode))
+    if (c.kind != 0) {
+      if (result != nullptr) *result = c;
+      return true;
+    }
+  return false;
+}
+
+bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol) {
+  z3dsnap c;
+  if (!snap3d(doc, view, x, y, tol, kSnapEdgePoint, &c)) return false;
+  const float d0 = std::hypot(x - c.endpx[0][0], y - c.endpx[0][1]);
+  const float d1 = std::hypot(x - c.endpx[1][0], y - c.endpx[1][1]);
+  int end = -1;
+  if (d0 < tol) end = 0;
+  if (d1 < tol && (end < 0 || d1 < d0)) end = 1;
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < 3; ++k) gline.ends[e][k] = end < 0 ? c.ends[e][k] : c.ends[end][k];
+  z3dstate* s = doc->foldmodel;
+  s->snaplineon = 1;
+  if (s->dragoverlay == 0 && s->rectdrag == 0 && s->bboxdrag == 0) s->dragoverlay = 1;
+  return true;
+}
+
+// ---------------------------------------------------------------- services
+
+void iSet3dSnapOptions_impl(int models, int designs, float distance) {
+  z3dsnapoptions& o = snapoptions3d();
+  o.models = models;
+  o.designs = designs;
+  if (std::isfinite(distance)) o.distance = distance;
+}
+
+int iget3dNearestPoint_impl(zwnddata_tag*, int x, int y, float tol, zcoord_tag* pixel) {
+  zview_tag* view = getcurview();
+  z3dsnap c;
+  const bool hit = snap3d(getcurdoc(), view, static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgeEnds, &c);
+  if (pixel != nullptr) {
+    // Window pixels in design units, 0.29 a pixel, y from the bottom.
+    const float px = hit ? c.px : static_cast<float>(x), py = hit ? c.py : static_cast<float>(y);
+    const int h = view != nullptr ? (view->winheight > 0 ? view->winheight : view->camera.words[1]) : 0;
+    pixel->x = px * 0.29f;
+    pixel->y = (static_cast<float>(h) - py) * 0.29f;
+  }
+  return hit ? 1 : 0;
+}
+
+int iget3doffset_impl(zwnddata_tag*, int x, int y, float tol, float* dx, float* dy, float* dz) {
+  zdoc_tag* doc = getcurdoc();
+  z3dsnap c;
+  const bool hit = snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgeEnds, &c);
+  float d[3] = {0, 0, 0};
+  if (hit)
+    for (int k = 0; k < 3; ++k) d[k] = c.point[k] - doc->foldmodel->pickpt[k];
+  if (dx != nullptr) *dx = d[0];
+  if (dy != nullptr) *dy = d[1];
+  if (dz != nullptr) *dz = d[2];
+  return hit ? 1 : 0;
+}
+
+float iget3dsnapdist_impl(zwnddata_tag*, int x, int y, float tol) {
+  zdoc_tag* doc = getcurdoc();
+  z3dsnap c;
+  if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgeEnds, &c)) return 0.0f;
+  const z3dstate* s = doc->foldmodel;
+  float d = 0;
+  for (int k = 0; k < 3; ++k) d += s->axisvec[k] * (c.point[k] - s->pickpt[k]);
+  return d;
+}
+
+int idrag3dSnapLine_impl(zwnddata_tag*, int x, int y, float tol) {
+  return setsnapline3d(getcurdoc(), getcurview(), static_cast<float>(x), static_cast<float>(y), tol) ? 1 : 0;
+}
+
+int iclear3dSnapLine_impl() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  const int was = doc->foldmodel->snaplineon != 0 ? 1 : 0;
+  doc->foldmodel->snaplineon = 0;
+  return was;
+}

@@ -1,0 +1,55 @@
+// Snapping the cursor to the edges of the 3D designs: the nearest edge
+// point, or the nearest edge end or middle, with edges hidden behind nearer
+// faces left out; and the snap line drawn between designs.
+#pragma once
+
+#include <vector>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zfolddesign;
+struct zfoldface;
+
+// One snap candidate or result.
+struct z3dsnap {
+  float ends[2][3] = {};       // the edge's two ends in the scene
+  float endpx[2][2] = {};      // and in the window
+  float dist = 0.0f;           // window distance from the cursor
+  float depth = 0.0f;
+  float px = 0.0f, py = 0.0f;  // window point of the snap
+  float point[3] = {};         // the snap point in the scene
+  int edge = -1;
+  zfolddesign* design = nullptr;
+  zfoldface* face = nullptr;
+  int kind = 0;                // 0 hidden, 1 on an edge
+};
+
+// Snap modes: the nearest point of an edge, or (edge ends) its nearest end
+// or middle.
+constexpr int kSnapEdgePoint = 1;
+constexpr int kSnapEdgeEnds = 3;
+
+// The candidates within the tolerance, nearest first (at most 10, each
+// scene point once), with the hidden ones marked kind 0.
+std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode);
+// The nearest candidate not hidden; false when none.
+bool snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
+
+// The snap options: snap to placed models, to folded designs, and the snap
+// distance; both on at start.
+struct z3dsnapoptions {
+  int models = 1;
+  int designs = 1;
+  float distance = 0.0f;
+};
+z3dsnapoptions& snapoptions3d();
+
+// The snap line: its ends in the scene.
+struct z3dsnapline {
+  float ends[2][3] = {};
+};
+const z3dsnapline& snapline3d();
+// Sets the snap line to the edge under the cursor, or to the nearer end
+// when the cursor is within the tolerance of an end; false when nothing
+// snapped.
+bool setsnapline3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol);

@@ -1,0 +1,126 @@
+// The move tool's drag: distances along the axis in whole steps or free,
+// never past the axis length; the rotate drag; the axis lengths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../renderfixture.h"
+#include "3d/scene/drag3d.h"
+#include "3d/scene/projection.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/foldscene.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class Drag3d : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    resetcamera3d(&view_->camera);
+    view_->camera.words[0] = 800;
+    view_->camera.words[1] = 600;
+    view_->winwidth = 800;
+    view_->winheight = 600;
+    drag3d() = z3ddrag{};
+  }
+  void TearDown() override {
+    drag3d() = z3ddrag{};
+    RenderDocTest::TearDown();
+  }
+  void pixel(float x, float y, float z, float* px, float* py) {
+    const float p[3] = {x, y, z};
+    float out[2];
+    project3dpointflip(&view_->camera, p, 0, out);
+    *px = out[0];
+    *py = out[1];
+  }
+  // The cursor a number of pixels along the x axis's image from x = at.
+  void along(float at, float pixels, float* x, float* y) {
+    float ax, ay, bx, by;
+    pixel(at, 0, 0, &ax, &ay);
+    pixel(at + 1, 0, 0, &bx, &by);
+    const float l = std::hypot(bx - ax, by - ay);
+    *x = ax + (bx - ax) / l * pixels;
+    *y = ay + (by - ay) / l * pixels;
+  }
+};
+
+TEST_F(Drag3d, StepsFreeDistancesAndTheAxisLength) {
+  const float none[3] = {0, 0, 0};
+  EXPECT_EQ(dragdistance(doc_, view_, 400, 300, 1, 10, 5, 0, none), 0.0f);  // no designs
+  zfolddesign* d = tube({20}, 20, kPi);
+  shiftdesign(doc_, d, 0, 150, 0);  // well away from the axis: nothing to snap to
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  state()->axisvec[0] = 1;
+  state()->axisvec[1] = state()->axisvec[2] = 0;
+  float x, y;
+  along(20, 3, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 10, 5, 7, none), 20.0f, 1e-4);
+  EXPECT_EQ(drag3d().dragmode, 1);
+  EXPECT_EQ(drag3d().dragvalue, 7);
+  along(20, 8, &x, &y);
+  float ax, ay, bx, by;
+  pixel(20, 0, 0, &ax, &ay);
+  pixel(21, 0, 0, &bx, &by);
+  const float perunit = std::hypot(bx - ax, by - ay);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 10, 5, 0, none), 20 + 8 / perunit, 0.02f);
+  // Without a step the distance is free; a far drag stops at the axis length.
+  drag3d().axislength = 50;
+  along(0, 3000, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 5, 0, none), 50.0f, 1e-4);
+  along(0, -3000, &x, &y);
+  EXPECT_NEAR(dragdistance(doc_, view_, x, y, 1, 0, 5, 0, none), -50.0f, 1e-4);
+  // Offsets or points that are not numbers: no distance.
+  const float bad[3] = {std::nanf(""), 0, 0};
+  EXPECT_EQ(dragdistance(doc_, view_, x, y, 1, 0, 5, 0, bad), 0.0f);
+  EXPECT_EQ(dragdistance(doc_, view_, std::nanf(""), y, 1, 0, 5, 0, none), 0.0f);
+}
+
+TEST_F(Drag3d, RotateDragsAndClearing) {
+  idrag3drotate_impl(90);
+  EXPECT_NEAR(drag3d().dragdist, kPi / 2, 1e-5);
+  EXPECT_EQ(drag3d().dragmode, 3);
+  EXPECT_EQ(icleardrag3d_impl(doc_), 3);
+  EXPECT_EQ(icleardrag3d_impl(doc_), 0);
+}
+
+TEST_F(Drag3d, AlignToEdgesAndAxes) {
+  zfolddesign* d = tube({100}, 50, kPi);
+  (void)d;
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  setcurview(view_);
+  // Turning about z: a reference along x meets the y axis a quarter turn on.
+  state()->axisvec[0] = state()->axisvec[1] = 0;
+  state()->axisvec[2] = 1;
+  drag3d().alignref[0] = 1;
+  drag3d().alignref[1] = drag3d().alignref[2] = 0;
+  float degrees = -1;
+  EXPECT_TRUE(irotate3dalignaxis_impl(2, &degrees));
+  EXPECT_NEAR(std::fabs(degrees), 90, 1e-3);
+  // An axis along the turning axis cannot be met.
+  EXPECT_FALSE(irotate3dalignaxis_impl(3, &degrees));
+  EXPECT_EQ(degrees, 0.0f);
+  EXPECT_FALSE(irotate3dalignaxis_impl(7, &degrees));
+  // An edge of the panel parallel to the turning axis: -1. Turning about x,
+  // the bottom edge (along x) is that edge.
+  state()->axisvec[0] = 1;
+  state()->axisvec[2] = 0;
+  drag3d().alignref[0] = 0;
+  drag3d().alignref[1] = 1;
+  float x, y;
+  pixel(50, 0, 0, &x, &y);
+  EXPECT_EQ(irotate3dalign_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, &degrees), -1);
+  EXPECT_EQ(irotate3dalign_impl(nullptr, 2, 2, 4, &degrees), 0);
+  setcurview(nullptr);
+}
+
+TEST(AxisLength, RoundFiguresFromTheSceneSize) {
+  struct {
+    float size, length;
+  } cases[] = {{0, 1}, {0.5f, 6}, {12, 120}, {123.4f, 1200}, {700, 7000}, {6000, 50000}, {-3, 1}};
+  for (const auto& c : cases) EXPECT_EQ(axislengthfor(c.size), c.length) << c.size;
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Snapping to the edges of the 3D designs: shared corners once, ends hidden
+// behind nearer faces, the snap line and the snap options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../renderfixture.h"
+#include "3d/scene/projection.h"
+#include "3d/scene/snap3d.h"
+#include "core/fold/designmoves.h"
+#include "core/fold/foldscene.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+class Snap3d : public RenderDocTest {
+ protected:
+  void SetUp() override {
+    RenderDocTest::SetUp();
+    resetcamera3d(&view_->camera);
+    view_->camera.words[0] = 800;
+    view_->camera.words[1] = 600;
+    view_->winwidth = 800;
+    view_->winheight = 600;
+  }
+  void fit() { setcamera3d(doc_, view_, 800, 600, 0, 0.3f); }
+  void pixel(const float p[3], float* x, float* y) {
+    float out[2];
+    project3dpointflip(&view_->camera, p, 0, out);
+    *x = out[0];
+    *y = out[1];
+  }
+  static bool at(const float* p, float x, float y, float z) {
+    return std::fabs(p[0] - x) < 1e-3f && std::fabs(p[1] - y) < 1e-3f && std::fabs(p[2] - z) < 1e-3f;
+  }
+};
+
+TEST_F(Snap3d, ASharedCornerIsOneCandidate) {
+  tube({100, 100}, 50, kPi);
+  fit();
+  const float p[3] = {100, 0, 0};
+  float x, y;
+  pixel(p, &x, &y);
+  const std::vector<z3dsnap> list = snapcandidates3d(doc_, view_, x + 1, y, 6, kSnapEdgeEnds);
+  int n = 0;
+  for (const z3dsnap& c : list) n += at(c.point, 100, 0, 0) ? 1 : 0;
+  EXPECT_EQ(n, 1);
+  z3dsnap best;
+  ASSERT_TRUE(snap3d(doc_, view_, x + 1, y, 6, kSnapEdgeEnds, &best));
+  EXPECT_TRUE(at(best.point, 100, 0, 0));
+  // Tolerances of nothing, points far away or not numbers: no snap.
+  for (float tol : {0.0f, -3.0f, std::nanf("")}) EXPECT_TRUE(snapcandidates3d(doc_, view_, x, y, tol, 3).empty());
+  EXPECT_FALSE(snap3d(doc_, view_, -1e7f, 1e7f, 6, kSnapEdgeEnds, nullptr));
+  EXPECT_FALSE(snap3d(doc_, view_, std::nanf(""), y, 6, kSnapEdgeEnds, nullptr));
+  // With the designs option off nothing of a design snaps.
+  iSet3dSnapOptions_impl(1, 0, 0);
+  EXPECT_FALSE(snap3d(doc_, view_, x + 1, y, 6, kSnapEdgeEnds, nullptr));
+  iSet3dSnapOptions_impl(1, 1, 0);
+}
+
+TEST_F(Snap3d, AnEndHiddenBehindANearerFaceIsNotSnapped) {
+  tube({100}, 50, kPi);
+  // A square held in front of the corner (100, 50) along the view, by more
+  // than half its caliper and 0.05, then by less.
+  zfolddesign* front = tube({40}, 40, kPi);  // caliper 0.5: 0.3 allowed
+  fit();
+  const float* m = view_->camera.view.m;
+  const float towards[3] = {-m[1], -m[4], -m[7]};  // depth falls along it
+  const float corner[3] = {100, 50, 0};
+  float x, y;
+  pixel(corner, &x, &y);
+  float placed[3] = {20, 20, 0};  // the square's centre now
+  for (float by : {1.0f, 0.1f}) {
+    const float want[3] = {corner[0] + towards[0] * by, corner[1] + towards[1] * by, corner[2] + towards[2] * by};
+    shiftdesign(doc_, front, want[0] - placed[0], want[1] - placed[1], want[2] - placed[2]);
+    for (int k = 0; k < 3; ++k) placed[k] = want[k];
+    z3dsnap c;
+    const bool hit = snap3d(doc_, view_, x, y, 4, kSnapEdgeEnds, &c);
+    if (by > 0.5f) {
+      EXPECT_FALSE(hit && at(c.point, 100, 50, 0)) << by;
+    } else {
+      ASSERT_TRUE(hit) << by;
+      EXPECT_TRUE(at(c.point, 100, 50, 0)) << by;
+    }
+  }
+}
+
+TEST_F(Snap3d, TheSnapLineCollapsesOnTheNearerEnd) {
+  tube({100}, 50, kPi);
+  fit();
+  const float a[3] = {0, 0, 0}, b[3] = {100, 0, 0};
+  float ax, ay, bx, by;
+  pixel(a, &ax, &ay);
+  pixel(b, &bx, &by);
+  // Halfway along the bottom edge with a small tolerance: the whole edge.
+  EXPECT_TRUE(setsnapline3d(doc_, view_, (ax + bx) / 2, (ay + by) / 2, 3));
+  EXPECT_TRUE(at(snapline3d().ends[0], 0, 0, 0) || at(snapline3d().ends[1], 0, 0, 0));
+  EXPECT_FALSE(at(snapline3d().ends[0], snapline3d().ends[1][0], snapline3d().ends[1][1], snapline3d().ends[1][2]));
+  EXPECT_EQ(state()->snaplineon, 1);
+  EXPECT_NE(state()->dragoverlay, 0);
+  // Near the first end with a tolerance that takes in both ends: both ends
+  // of the line are that end.
+  const float len = std::hypot(bx - ax, by - ay);
+  const float x = ax + (bx - ax) * 0.1f, y = ay + (by - ay) * 0.1f;
+  EXPECT_TRUE(setsnapline3d(doc_, view_, x, y, len + 5));
+  EXPECT_TRUE(at(snapline3d().ends[0], 0, 0, 0));
+  EXPECT_TRUE(at(snapline3d().ends[1], 0, 0, 0));
+  setcurdoc(doc_);
+  EXPECT_EQ(iclear3dSnapLine_impl(), 1);
+  EXPECT_EQ(iclear3dSnapLine_impl(), 0);
+  // Nothing under the cursor: no line.
+  EXPECT_FALSE(setsnapline3d(doc_, view_, 3, 3, 2));
+}
+
+}  // namespace
