@@ -289,3 +289,14 @@ void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
 zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
 void freerepeatnodes(zrepeatnode** list);
 bool pinsonblocks(zdoc_tag* doc);
+
+// ---------------------------------------------------------------- male board
+
+struct zbritune;
+
+int MakeUpperBoardEdge(zdoc_tag* doc);
+int MakeUpperBoard(zdoc_tag* doc, zview_tag* view, zbritune* britune, int interior, int exterior);
+int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag* point, int repeatCount,
+                  int shapeKind);
+void MakeAirHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* corner1, zcoord_tag* corner2, int repeatMode, int shape);
+int RepeatUpperHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male);
