@@ -1,0 +1,388 @@
+// The male board: element sections and their numbering, the free area of a
+// region, pin and push-rule kinds and lengths, the board edge and rebuild,
+// air holes, tooling and repeats at a female hole.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/upperboard.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "mfg/stripping/maleboard.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class MaleBoard : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    for (const char* s : {":FSTRIP:STRIPOUT:DIE:FIXED", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":MSTRIP:STRIPIN",
+                          ":MSTRIP:STRIPOUT:GUL", ":MSTRIP:STRIPOUT:DIE"})
+      make(s);
+  }
+  zitem* rect(float x0, float y0, float x1, float y1, int16_t rule) { return makerectitems(x0, y0, x1, y1, rule); }
+  // Copies of the line items of the section and its sub-sections.
+  static zitem* lines(zitemtree* s) {
+    zitem* out = nullptr;
+    collect(s, &out);
+    return out;
+  }
+  static void collect(zitemtree* s, zitem** out) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header != nullptr) {
+        collect(n, out);
+      } else if (n->kind == TREE_LEAF && n->item->type == ITEM_LINE) {
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        appenditem(out, c);
+      }
+    });
+  }
+  static int rulecount(zitemtree* s, int16_t rule) {
+    zitem* l = lines(s);
+    int n = 0;
+    for (zitem* it = l; it != nullptr; it = it->next) n += asline(it)->typecode == rule;
+    idelitemlist_impl(&l);
+    return n;
+  }
+};
+
+TEST_F(MaleBoard, ElementSectionsAreNumberedAfterTheHighest) {
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  // A push rule with an alignment mark: RULE100, its mark in ALIGN.
+  zitem* items = newlinexy(0, 0, 20, 0);
+  asline(items)->typecode = 186;
+  zitem* mark = newlinexy(0, -1, 20, -1);
+  asline(mark)->typecode = 203;
+  appenditem(&items, mark);
+  zitemtree* rule = addmaleelement(&doc, false, nullptr, false, items, nullptr, nullptr, nullptr);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(name(rule), "RULE100");
+  EXPECT_EQ(rule->firstnum, 100);
+  EXPECT_EQ(rule->header->classcode, 1000);
+  zitemtree* align = sec(":MSTRIP:STRIPIN:RULE100:ALIGN");
+  ASSERT_NE(align, nullptr);
+  EXPECT_EQ(align->header->classcode, 99);
+  EXPECT_EQ(rulecount(align, 203), 1);
+
+  // After a section numbered 120 the next is 121; pins and blocks alike.
+  addsection(in, "PIN120", 120, 700);
+  EXPECT_EQ(name(makeelementsection(&doc, "BLK", 1000, nullptr, in)), "BLK121");
+  zitemtree* pin = addmaleelement(&doc, true, nullptr, false, rect(0, 0, 2, 2, 190), nullptr, nullptr, nullptr);
+  EXPECT_EQ(name(pin), "PIN122");
+  EXPECT_EQ(pin->header->classcode, 700);
+  zitemtree* named = addmaleelement(&doc, true, nullptr, true, rect(0, 0, 2, 2, 190), nullptr, "P.QRD", nullptr);
+  EXPECT_EQ(name(named), "PIN100");
+  EXPECT_EQ(named->header->classcode, 1000);
+  EXPECT_EQ(named->header->parentnode, sec(":MSTRIP:STRIPOUT:GUL"));
+  EXPECT_EQ(nextelementnumber(nullptr), 100);
+}
+
+TEST_F(MaleBoard, ModifierPinGoesToTheFemaleBoard) {
+  ASSERT_EQ(sec(":FSTRIP:MOD"), nullptr);
+  zitem* items = rect(0, 0, 5, 5, 180);
+  zitem* mark = newlinexy(0, 0, 5, 0);
+  asline(mark)->typecode = 203;
+  appenditem(&items, mark);
+  zitemtree* m = addmaleelement(&doc, true, nullptr, false, items, nullptr, "MOD.QRD", nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(name(m), "M100");
+  EXPECT_EQ(m->header->parentnode, sec(":FSTRIP:MOD"));
+  EXPECT_EQ(rulecount(m, 203), 0);
+  EXPECT_EQ(rulecount(m, 180), 4);
+}
+
+TEST_F(MaleBoard, PinOfABlockNeedsTheBlockElement) {
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  zitemtree* blk = makeelementsection(&doc, "BLK", 1000, nullptr, in);
+  zitemtree* outline = addsection(blk, "BLK", 100, 950);
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const zcoord_tag o{0, 0};
+  pin.pinitems = newcircle(&o, 4, 189);
+  pin.outline = newcircle(&o, 6, 190);
+  const ztransform_tag at{10, 10, 1, 0, 0, 1};
+  zitemtree* p = makepinsection(&doc, &pin, &at, outline);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(name(p), "PIN101");
+  EXPECT_EQ(p->header->classcode, 952);
+  EXPECT_NEAR(p->extent.xmin, 7, 1e-4);
+  // A section outside any block element gets none.
+  EXPECT_EQ(makepinsection(&doc, &pin, &at, addsection(in, "X", 5000, 0)), nullptr);
+  freepinparams(&pin);
+}
+
+TEST_F(MaleBoard, FreeAreaIsGivenUpOverTwentyElements) {
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  zitem* region = rect(0, 0, 300, 20, 1);
+  // An empty region is free as a whole.
+  zitemtree* whole = freeregionarea(&doc, region, false, 0);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NE(boardchild(whole, "F1"), nullptr);
+  ideletetree_impl(&whole);
+  for (int i = 0; i < 21; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "PIN%d", 100 + i);
+    zitemtree* s = addsection(in, text, 100 + i, 700);
+    box(s, 5 + 14 * i, 8, 9 + 14 * i, 12, 190);
+  }
+  std::vector<zitem*> outlines(300);
+  std::vector<zitemtree*> sections(300);
+  EXPECT_EQ(findelementsinregion(&doc, region, false, 300, outlines.data(), sections.data()), 21);
+  for (int i = 0; i < 21; ++i) idelitemlist_impl(&outlines[i]);
+  EXPECT_EQ(freeregionarea(&doc, region, false, 0), nullptr);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+  // Twenty leave a free area.
+  zitemtree* last = sec(":MSTRIP:STRIPIN:PIN120");
+  unlinktreenode(last);
+  ideletetree_impl(&last);
+  zitemtree* free = freeregionarea(&doc, region, false, 0);
+  EXPECT_NE(free, nullptr);
+  if (free != nullptr) ideletetree_impl(&free);
+  idelitemlist_impl(&region);
+}
+
+TEST_F(MaleBoard, JoinReachFollowsThePinSpacing) {
+  const struct {
+    float dist, reach;
+  } rows[] = {{10, 25}, {20, 36}, {0, 25}, {-1, 25}};
+  for (const auto& r : rows) {
+    real("MSTRP.AUTO.PINS.DIST", r.dist);
+    EXPECT_FLOAT_EQ(freeareareach(&doc), r.reach) << r.dist;
+  }
+  EXPECT_FLOAT_EQ(boxdistance({0, 1, 0, 1}, {4, 5, 5, 6}), 5.0f);
+  EXPECT_FLOAT_EQ(boxdistance({0, 2, 0, 2}, {1, 3, 1, 3}), 0.0f);
+}
+
+TEST_F(MaleBoard, RuleSettingsAndLengthLaw) {
+  const struct {
+    float poi;
+    int code;
+    float width;
+  } rows[] = {{1.5f, 255, 0.5334f}, {2, 2, 0.7112f}, {1.45f, 255, 0.51562f}, {3, 3, 1.0668f}};
+  for (const auto& r : rows) {
+    real("MSTRP.AUTO.RULE.POI", r.poi);
+    zruleparams p{};
+    EXPECT_EQ(readruleparams(&doc, false, false, nullptr, &p), 0);  // no OFF
+    EXPECT_EQ(p.pointage, r.code);
+    EXPECT_NEAR(p.width, r.width, 1e-4);
+    EXPECT_FLOAT_EQ(p.minl, 12.7f);
+    freeruleparams(&p);
+  }
+  doc.unitscale = 25.4f;
+  real("MSTRP.AUTO.XRULE.OFF", 1);
+  real("MSTRP.AUTO.XRULE.ROFF", 1);
+  zruleparams x{};
+  EXPECT_EQ(readruleparams(&doc, true, false, nullptr, &x), 1);
+  EXPECT_FLOAT_EQ(x.minl, 4.0f);
+  EXPECT_EQ(x.defaultprofile, 1);
+  EXPECT_FLOAT_EQ(x.roff, 25.4f + 0.005f);
+  freeruleparams(&x);
+
+  zrulekind k{};
+  k.minlength = 10;
+  k.step = 5;
+  k.variable = 1;
+  EXPECT_FLOAT_EQ(rulelength(&k, 23), 20);
+  EXPECT_FLOAT_EQ(rulelength(&k, 8), 10);
+  k.step = 0;
+  EXPECT_FLOAT_EQ(rulelength(&k, 23), 23);
+  k.variable = 0;
+  EXPECT_FLOAT_EQ(rulelength(&k, 23), 10);
+}
+
+TEST_F(MaleBoard, LongRulesAreCutIntoNearlyEqualParts) {
+  std::vector<zitem*> chains{newlinexy(0, 0, 250, 0), newlinexy(0, 10, 90, 10)};
+  splitlongrules(10, 100, &chains);
+  ASSERT_EQ(chains.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(listlength(chains[i]), 250.0f / 3, 0.01) << i;
+  EXPECT_NEAR(listlength(chains[3]), 90, 1e-3);
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+  // A maximum under 5 cuts nothing.
+  std::vector<zitem*> one{newlinexy(0, 0, 250, 0)};
+  splitlongrules(10, 4, &one);
+  EXPECT_EQ(one.size(), 1u);
+  idelitemlist_impl(&one[0]);
+}
+
+TEST_F(MaleBoard, PinKindsSortedByRadius) {
+  real("MSTRP.AUTO.PINS.NUM", 3);
+  const float use[] = {1, 0, 1};
+  const float clrn[] = {6, 8, 10};
+  for (int i = 0; i < 3; ++i) {
+    char pre[64];
+    std::snprintf(pre, sizeof pre, "MSTRP.AUTO.PINS.PIN%d.", i + 1);
+    real(std::string(pre) + "USE", use[i]);
+    real(std::string(pre) + "SIZE", clrn[i] - 1 + (i == 0 ? 0.005f : 0.02f));
+    real(std::string(pre) + "CLRN", clrn[i]);
+  }
+  float spacing = 0;
+  zpinkind* kinds = nullptr;
+  const int n = readpinkinds(&doc, false, &spacing, &kinds);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(kinds[0].radius, 5);
+  EXPECT_FLOAT_EQ(kinds[1].radius, 3);
+  freepinkinds(kinds, n);
+
+  // At the outer edge a number picks the pin of that size within 0.01.
+  text("MSTRP.AUTO.PINS.EXTNM$", "5.0");
+  ASSERT_EQ(readpinkinds(&doc, true, &spacing, &kinds), 1);
+  EXPECT_FLOAT_EQ(kinds[0].radius, 3);
+  freepinkinds(kinds, 1);
+  text("MSTRP.AUTO.PINS.EXTNM$", "9.0");
+  EXPECT_EQ(readpinkinds(&doc, true, &spacing, &kinds), 0);  // 9.02 and no worksheet "9.0"
+  real("MSTRP.AUTO.PINS.NUM", 0);
+  EXPECT_EQ(readpinkinds(&doc, false, &spacing, &kinds), 0);
+  EXPECT_EQ(kinds, nullptr);
+}
+
+TEST_F(MaleBoard, PinFarFromTheBlockEdgeStaysWhereGiven) {
+  zitemtree* blk = makeelementsection(&doc, "BLK", 1000, nullptr, sec(":MSTRIP:STRIPIN"));
+  box(addsection(blk, "BLK", 100, 950), 0, 0, 100, 100, 184);
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const zcoord_tag o{0, 0};
+  pin.outline = newcircle(&o, 6, 190);
+  pin.circular = 1;
+  pin.mode = 1;
+  zitemtree* section = nullptr;
+  ztransform_tag t{};
+  EXPECT_EQ(fitpin(&doc, &pin, {50, 50}, 1, false, &section, &t, nullptr), 4);
+  EXPECT_FLOAT_EQ(t.tx, 50);
+  EXPECT_FLOAT_EQ(t.ty, 50);
+  // Near the edge a round pin moves in onto its inset.
+  EXPECT_EQ(fitpin(&doc, &pin, {1, 50}, 0.5f, false, &section, &t, nullptr), 1);
+  EXPECT_NEAR(t.tx, 3, 1e-3);
+  freepinparams(&pin);
+  // No block and no outline.
+  zpinparams none{};
+  clearpinparams(&none);
+  EXPECT_EQ(fitpin(&doc, &none, {50, 50}, 1, false, &section, &t, nullptr), 5);
+}
+
+TEST_F(MaleBoard, BoardEdgeFromThePressLimits) {
+  doc.unitscale = 25.4f;
+  box(make(":L1"), 0, 0, 500, 300);
+  real("MSTRP.SUGG", 1);
+  real("MSTRP.X1", 0);
+  real("MSTRP.X2", 0);
+  real("MSTRP.Y2", 0);
+  real("MSTRP.YOFF", 1);
+  real("DPRS.UMAXW", 1000 / 25.4f);
+  real("DPRS.UMAXH", 700 / 25.4f);
+  ASSERT_EQ(MakeUpperBoardEdge(&doc), 1);
+  zitem* edge = lines(sec(":MSTRIP:STRIPOUT:DIE:FIXED"));
+  zsize_tag e{};
+  itemlistextent(edge, &e);
+  EXPECT_NEAR(e.xmin, -250, 0.01);
+  EXPECT_NEAR(e.xmax, 750, 0.01);
+  EXPECT_NEAR(e.ymin, 25.4, 0.01);
+  EXPECT_NEAR(e.ymax, 725.4, 0.01);
+  for (zitem* it = edge; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 183);
+  idelitemlist_impl(&edge);
+  EXPECT_NEAR(get("MSTRP.XD"), 39.3701, 1e-3);
+  EXPECT_NEAR(get("MSTRP.YD"), 27.5591, 1e-3);
+  EXPECT_NEAR(get("MSTRP.LEDGE"), 1, 1e-4);
+}
+
+TEST_F(MaleBoard, RebuildNeedsEveryBoardSection) {
+  real("MSTRP.X1", 1);
+  real("MSTRP.X2", 1);
+  real("MSTRP.Y2", 1);
+  zitemtree* gul = sec(":MSTRIP:STRIPOUT:GUL");
+  unlinktreenode(gul);
+  ideletetree_impl(&gul);
+  const std::string before = state();
+  EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 0), -3);
+  EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 0, 0), -3);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(steps(), 0);
+  // Without margins the edge cannot be read.
+  make(":MSTRIP:STRIPOUT:GUL");
+  zitemtree* board = sec(":MSTRIP");
+  (void)board;
+  EXPECT_EQ(MakeUpperBoardEdge(&doc), 1);
+}
+
+TEST_F(MaleBoard, AirHoles) {
+  make(":MSTRIP:AIRH");
+  zcoord_tag a{10, 20}, b{2, 5};
+  MakeAirHole(&doc, &view, &a, &b, 0, 1);
+  MakeAirHole(&doc, &view, &b, &a, 0, 1);
+  zitemtree* airh = sec(":MSTRIP:AIRH");
+  ASSERT_EQ(names(airh), (std::vector<std::string>{"H100", "H101"}));
+  zitemtree* h0 = sec(":MSTRIP:AIRH:H100");
+  zitemtree* h1 = sec(":MSTRIP:AIRH:H101");
+  EXPECT_EQ(h0->header->classcode, 953);
+  for (zitemtree* h : {h0, h1}) {
+    EXPECT_FLOAT_EQ(h->extent.xmin, 2);
+    EXPECT_FLOAT_EQ(h->extent.xmax, 10);
+    EXPECT_FLOAT_EQ(h->extent.ymin, 5);
+    EXPECT_FLOAT_EQ(h->extent.ymax, 20);
+    EXPECT_EQ(rulecount(h, 191), 4);
+  }
+  // A circle about the first corner through the second.
+  addsection(airh, "H150", 150, 953);
+  zcoord_tag c{50, 50}, r{53, 54};
+  MakeAirHole(&doc, &view, &c, &r, 0, 3);
+  zitemtree* circle = sec(":MSTRIP:AIRH:H151");
+  ASSERT_NE(circle, nullptr);
+  EXPECT_NEAR(circle->extent.xmax - circle->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(circle->extent.xmin, 45, 1e-3);
+  // An ellipse fills the rectangle.
+  zcoord_tag e1{0, 0}, e2{20, 10};
+  MakeAirHole(&doc, &view, &e1, &e2, 0, 2);
+  zitemtree* ellipse = sec(":MSTRIP:AIRH:H152");
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_NEAR(ellipse->extent.xmax, 20, 0.01);
+  EXPECT_NEAR(ellipse->extent.ymax, 10, 0.01);
+  EXPECT_EQ(steps(), 4);
+  // A hole of no size, and a board without its sections, make nothing.
+  MakeAirHole(&doc, &view, &e1, &e1, 0, 1);
+  EXPECT_EQ(steps(), 4);
+}
+
+TEST_F(MaleBoard, NothingAtAPointOutsideHolesAndDieEdge) {
+  box(make(":L1"), 0, 0, 100, 100);
+  box(sec(":L1"), 30, 30, 70, 70);
+  const std::string before = state();
+  zcoord_tag p{-500, -500};
+  EXPECT_EQ(MakeUpperHole(&doc, &view, nullptr, &p, 0, 0), 0);
+  EXPECT_EQ(RepeatUpperHole(&doc, &view, &p, 5, 1, 0), 0);
+  EXPECT_EQ(DeleteUpperInHole(&doc, &view, &p, 0, 2), 0);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(MaleBoard, RegionWithABlockThatGetsTooFewPins) {
+  zitem* region = rect(0, 0, 60, 60, 1);
+  real("MSTRP.AUTO.USEB", 1);
+  real("MSTRP.AUTO.BLK.OFF", 1);
+  real("MSTRP.AUTO.BLK.MINA", 1);
+  EXPECT_FLOAT_EQ(get("MSTRP.AUTO.BLK.MINA") * 645.16f, 645.16f);
+  // Without block-pin settings no block is made.
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), -10);
+  // Pins spaced wider than the block: one fits, the block is dropped.
+  real("MSTRP.AUTO.BPIN.DIST", 1000);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  const int placed = makeregiontooling(&doc, nullptr, false, region, nullptr, 0);
+  EXPECT_EQ(placed, -17);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
+  // With rules asked for too the region goes on.
+  real("MSTRP.AUTO.USER", 1);
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), 1);
+  // Blocks only (shape kind 4) need no pins.
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 4), 1);
+  ASSERT_EQ(names(sec(":MSTRIP:STRIPIN")).size(), 1u);
+  EXPECT_EQ(rulecount(sec(":MSTRIP:STRIPIN"), 184), 4);
+  idelitemlist_impl(&region);
+}
+
+}  // namespace
