@@ -463,7 +463,6 @@ int CIPushRule::firstClick(zcoord_tag* point, float size) {
 
 int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* transform, float* length) {
   zcoord_tag p1 = click;
-  const float h = rule->profile.halfheight;
   zitemtree* s = nullptr;
   unsigned char e = 0;
   const bool p2onrule = findmalerulenear(document, &p2, size, &s, &e) != nullptr;

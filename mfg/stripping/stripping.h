@@ -362,3 +362,9 @@ class CIPushRule {
   unsigned char existingend;
   zitem* region;
 };
+
+// Stripping elements drawn on one one-up placed on (RepeatElements) or
+// found on (SelectRepeatElements) the congruent one-ups; -1 when anything
+// selected is no stripping element.
+int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
+int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
