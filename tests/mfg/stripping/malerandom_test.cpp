@@ -117,7 +117,9 @@ TEST_F(MaleRandom, BoardsOnRandomLayouts) {
       collect(element, &items);
       zitem* outlines = extractitemsbyrule(184, &items);
       iappitemlist_impl(extractitemsbyrule(190, &items), &outlines);
-      if (outlines != nullptr) EXPECT_TRUE(closed(outlines)) << name(element);
+      if (outlines != nullptr) {
+        EXPECT_TRUE(closed(outlines)) << name(element);
+      }
       zsize_tag e{};
       itemlistextent(outlines, &e);
       if (outlines != nullptr && board.xmax > board.xmin) {
