@@ -292,6 +292,8 @@ TEST_F(MaleBoard, BoardEdgeFromThePressLimits) {
 }
 
 TEST_F(MaleBoard, RebuildNeedsEveryBoardSection) {
+  // Without margins the board cannot be read.
+  EXPECT_EQ(MakeUpperBoardEdge(&doc), -4);
   real("MSTRP.X1", 1);
   real("MSTRP.X2", 1);
   real("MSTRP.Y2", 1);
@@ -303,11 +305,10 @@ TEST_F(MaleBoard, RebuildNeedsEveryBoardSection) {
   EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 0, 0), -3);
   EXPECT_EQ(state(), before);
   EXPECT_EQ(steps(), 0);
-  // Without margins the edge cannot be read.
   make(":MSTRIP:STRIPOUT:GUL");
-  zitemtree* board = sec(":MSTRIP");
-  (void)board;
-  EXPECT_EQ(MakeUpperBoardEdge(&doc), 1);
+  EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 1), 1);
+  endundostep(&doc);
+  EXPECT_NE(sec(":MSTRIP:STRIPOUT:DIE:FIXED"), nullptr);
 }
 
 TEST_F(MaleBoard, AirHoles) {
