@@ -145,6 +145,48 @@ void MakeAirHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* corner1, zcoord_tag
 }
 
 namespace {
+
+// The carriers lying in the source hole and the modifiers crossing it,
+// copied by the transform as new carrier and modifier sections.
+void copyholeparts(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t) {
+  zitem* hole = linesof(source);
+  zsize_tag he = source->extent;
+  zitemtree* carry = pathnode(doc, ":FSTRIP:CARRY");
+  zitemtree* mods = pathnode(doc, ":FSTRIP:MOD");
+  std::vector<zitemtree*> carriers, modifiers;
+  if (carry != nullptr)
+    foreachsectionentry(carry, [&](zitemtree* c) {
+      if (c->header == nullptr || !boxesoverlap(&c->extent, &he, 0.005f)) return;
+      zitem* items = linesof(c);
+      if (items != nullptr && sectionsoverlap(doc, items, hole, true)) carriers.push_back(c);
+      idelitemlist_impl(&items);
+    });
+  if (mods != nullptr)
+    foreachsectionentry(mods, [&](zitemtree* m) {
+      if (m->header != nullptr && boxesoverlap(&m->extent, &he, 0.005f)) modifiers.push_back(m);
+    });
+  for (zitemtree* c : carriers) {
+    int index = 0;
+    const int number = tenstepnumber(carry, &index);
+    char name[16];
+    std::snprintf(name, sizeof name, "C%d", index);
+    zitemtree* s = addboardsection(carry, name, number, kBoardClassGroup);
+    insertitems(doc, itransitemlist_impl(&t, linesof(c)), s, 29900);
+    clearmsg();
+    undorecordnode(doc, s);
+  }
+  for (zitemtree* m : modifiers) {
+    const int number = lastitemnum(mods) + 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "M%d", number);
+    zitemtree* s = addboardsection(mods, name, number, kBoardClassGroup);
+    insertitems(doc, itransitemlist_impl(&t, linesof(m)), s, 29900);
+    clearmsg();
+    undorecordnode(doc, s);
+  }
+  idelitemlist_impl(&hole);
+}
+
 int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male, bool ownundo);
 }  // namespace
 
@@ -216,6 +258,7 @@ int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, i
       insertitems(doc, copy, target, 29900);
       clearmsg();
       undorecordnode(doc, target);
+      copyholeparts(doc, source, g->transform);
     }
     if (male != 0 && target != nullptr) {
       source = findlowerholeat(doc, *point);

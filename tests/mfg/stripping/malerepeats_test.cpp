@@ -1,0 +1,98 @@
+// Male tooling and female holes of one place repeated onto the congruent
+// one-ups, and male element copies named after the highest number.
+#include <cmath>
+
+#include "core/lang/varstore.h"
+#include "core/mfg/looptrees.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/undo.h"
+#include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripping.h"
+#include "tests/core/mfg/wastefixture.h"
+
+namespace {
+
+class MaleRepeats : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 50);
+    oneup("BOX", 10, 20);
+    oneup("BOX", 40, 20);
+    zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
+    zitemtree* out = node(f, "STRIPOUT", 100);
+    node(out, "DIE", 100);
+    node(f, "STRIPIN", 200);
+    carry = node(f, "CARRY", 300);
+    node(f, "CARRYOUT", 400);
+    zitemtree* m = node(doc.rootsection, "MSTRIP", 1000);
+    in = node(m, "STRIPIN", 100);
+    node(node(m, "STRIPOUT", 200), "GUL", 100);
+    definevarbyname(&doc, "FSTR.");
+    definevarbyname(&doc, "FSTR.WOOD.");
+    for (const char* v : {"FSTR.WOOD.SUGG", "FSTR.WOOD.X1", "FSTR.WOOD.X2", "FSTR.WOOD.Y2"})
+      setrealvarbyname(&doc, v, 5);
+    clearmsg();
+  }
+  zitemtree* node(zitemtree* parent, const char* name, int number, int16_t cls = 0) {
+    zitemtree* n = newnamedtreenode(name);
+    n->firstnum = n->lastnum = static_cast<int16_t>(number);
+    n->header->classcode = cls;
+    ijointree_impl(n, parent);
+    return n;
+  }
+  static int sections(zitemtree* s) {
+    int n = 0;
+    foreachsectionentry(s, [&](zitemtree* e) { n += e->header != nullptr; });
+    return n;
+  }
+  zitemtree* carry = nullptr;
+  zitemtree* in = nullptr;
+};
+
+TEST_F(MaleRepeats, FemaleOnlyCopiesTheHoleAndItsCarriers) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  endundostep(&doc);
+  zitemtree* c1 = node(carry, "C1", 100, 1000);
+  additemnode(&doc, line(100, 13, 25, 17, 25, 94), c1, nullptr);
+  zitemtree* rule = node(in, "RULE105", 105, 1000);
+  additemnode(&doc, line(100, 14, 24, 16, 24, 186), rule, nullptr);
+  node(in, "PIN120", 120, 700);
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 1, 0), 1);
+  endundostep(&doc);
+  zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
+  EXPECT_EQ(sections(holes), 2);
+  zcoord_tag q{45, 25};
+  zitemtree* copy = findlowerholeat(&doc, q);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NEAR(copy->extent.xmin, 43, 1e-3);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:CARRY")), 2);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 2);
+
+  // The male tooling goes over the copy, named after the highest number.
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  endundostep(&doc);
+  zitemtree* moved = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE121");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->extent.xmin, 44, 1e-3);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 2);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
+  zitemtree* blk = node(in, "BLK103", 103, 1000);
+  additemnode(&doc, line(100, 80, 40, 85, 40, 184), node(blk, "BLK", 100, 950), nullptr);
+  node(in, "PIN120", 120, 700);
+  const ztransform_tag t{1, 0, 1, 0, 0, 1};
+  zitemtree* copy = repeatelement(&doc, blk, t);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121"), copy);
+  EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121:BLK"), nullptr);
+  EXPECT_NEAR(copy->extent.xmin, 81, 1e-3);
+  clearmsg();
+}
+
+}  // namespace
