@@ -8,6 +8,7 @@
 #include "mfg/stripping/stripping.h"
 
 struct zbritune;
+struct zlineitem;
 
 // ---------------------------------------------------------------- element sections
 
