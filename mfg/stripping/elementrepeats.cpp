@@ -240,6 +240,10 @@ zitemtree* placecopy(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t, 
   char name[16];
   std::snprintf(name, sizeof name, "%s%d", prefix, index);
   zitemtree* s = addboardsection(parent, name, number, kBoardClassGroup);
+  if (s == nullptr) {
+    idelitemlist_impl(&items);
+    return nullptr;
+  }
   insertitems(doc, items, s, 29900);
   clearmsg();
   undorecordnode(doc, s);

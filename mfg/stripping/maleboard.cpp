@@ -74,6 +74,7 @@ zitem* linesof(zitemtree* section) {
 zitemtree* duplicatemoved(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t, zitemtree* parent,
                           const char* name, int number) {
   zitemtree* copy = addboardsection(parent, name, number, source->header->classcode);
+  if (copy == nullptr) return nullptr;
   int n = 0;
   foreachsectionentry(source, [&](zitemtree* e) {
     ++n;
@@ -252,7 +253,7 @@ zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag
   char text[16];
   std::snprintf(text, sizeof text, "%s%d", prefix, number);
   zitemtree* copy = duplicatemoved(doc, section, t, parent, text, number);
-  undorecordnode(doc, copy);
+  if (copy != nullptr) undorecordnode(doc, copy);
   return copy;
 }
 

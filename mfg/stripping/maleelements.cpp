@@ -172,6 +172,10 @@ zitemtree* makeelementsection(zdoc_tag* doc, const char* prefix, int classcode, 
   char name[16];
   std::snprintf(name, sizeof name, "%s%d", prefix, number);
   zitemtree* section = addboardsection(parent, name, number, static_cast<int16_t>(classcode));
+  if (section == nullptr) {
+    idelitemlist_impl(&items);
+    return nullptr;
+  }
   if (items != nullptr) {
     zitem* align = extractitemsbyrule(kRuleComponentMark, &items);
     if (items != nullptr) {
@@ -248,6 +252,10 @@ zitemtree* makepinsection(zdoc_tag* doc, const zpinparams* pin, const ztransform
   char name[16];
   std::snprintf(name, sizeof name, "PIN%d", number);
   zitemtree* section = addboardsection(element, name, number, kClassBlockPin);
+  if (section == nullptr) {
+    idelitemlist_impl(&items);
+    return nullptr;
+  }
   insertitems(doc, items, section, 29900);
   clearmsg();
   return section;

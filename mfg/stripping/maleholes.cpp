@@ -81,6 +81,10 @@ int putairholes(zdoc_tag* doc, zitem* items, int perhole) {
     char name[16];
     std::snprintf(name, sizeof name, "H%d", number);
     zitemtree* s = addboardsection(airh, name, number, kClassAirHole);
+    if (s == nullptr) {
+      idelitemlist_impl(&hole);
+      break;
+    }
     insertitems(doc, hole, s, 29900);
     clearmsg();
     undorecordnode(doc, s);
@@ -171,6 +175,7 @@ void copyholeparts(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t) {
     char name[16];
     std::snprintf(name, sizeof name, "C%d", index);
     zitemtree* s = addboardsection(carry, name, number, kBoardClassGroup);
+    if (s == nullptr) break;
     insertitems(doc, itransitemlist_impl(&t, linesof(c)), s, 29900);
     clearmsg();
     undorecordnode(doc, s);
@@ -180,6 +185,7 @@ void copyholeparts(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t) {
     char name[16];
     std::snprintf(name, sizeof name, "M%d", number);
     zitemtree* s = addboardsection(mods, name, number, kBoardClassGroup);
+    if (s == nullptr) break;
     insertitems(doc, itransitemlist_impl(&t, linesof(m)), s, 29900);
     clearmsg();
     undorecordnode(doc, s);
@@ -255,6 +261,10 @@ int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, i
       char name[16];
       std::snprintf(name, sizeof name, "H%d", index);
       target = addboardsection(holes, name, number);
+      if (target == nullptr) {
+        idelitemlist_impl(&copy);
+        continue;
+      }
       insertitems(doc, copy, target, 29900);
       clearmsg();
       undorecordnode(doc, target);

@@ -336,9 +336,11 @@ int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count
   zrepeatnode* repeats = nullptr;
   if (pin.mode == 1) {
     if (moved != nullptr) {
+      zitemtree* parent = moved->header->parentnode;
       undosavesection(doc, moved);
-      unlinktreenode(moved);
-      ideletetree_impl(&moved);
+      if (parent != nullptr) deleteitembynum(parent, moved->firstnum);
+      clearmsg();
+      moved = nullptr;
       block = findblockat(doc, *point, step);
     }
     made = makepinsection(doc, &pin, &t, block);

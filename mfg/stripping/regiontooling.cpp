@@ -116,6 +116,14 @@ zitem* inset(const zitem* chain, float by) {
   return out;
 }
 
+// A section made in this step, taken out again.
+void removesection(zitemtree* section) {
+  zitemtree* parent = section->header != nullptr ? section->header->parentnode : nullptr;
+  if (parent == nullptr) return;
+  deleteitembynum(parent, section->firstnum);
+  clearmsg();
+}
+
 }  // namespace
 
 int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
@@ -237,13 +245,13 @@ zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwid
   if (parent == nullptr) return nullptr;
   setrule(*outline, kRuleMaleBlock);
   zitemtree* element = makeelementsection(doc, "BLK", kBoardClassGroup, nullptr, parent);
-  zitemtree* sub = addboardsection(element, "BLK", 100, kClassBlockOutline);
+  zitemtree* sub = element != nullptr ? addboardsection(element, "BLK", 100, kClassBlockOutline) : nullptr;
+  if (sub == nullptr) return nullptr;
   insertitems(doc, *outline, sub, 29900);
   *outline = nullptr;
   clearmsg();
   if (shapekind > 3 || placeblockpins(doc, element) >= 2) return element;
-  unlinktreenode(element);
-  ideletetree_impl(&element);
+  removesection(element);
   *status = -17;
   return nullptr;
 }
@@ -415,8 +423,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
     // The block is made again in what the rules leave, kept off them by
     // its set-back and a little more.
     if (zitemtree* old = pathnode(doc, blockpath.c_str())) {
-      unlinktreenode(old);
-      ideletetree_impl(&old);
+      removesection(old);
     }
     blockpath.clear();
     zitemtree* free = freeregionarea(doc, region, false, o + 0.3f);

@@ -140,8 +140,7 @@ TEST_F(MaleBoard, FreeAreaIsGivenUpOverTwentyElements) {
   EXPECT_EQ(gwork->messagecode[0], ' ');
   // Twenty leave a free area.
   zitemtree* last = sec(":MSTRIP:STRIPIN:PIN120");
-  unlinktreenode(last);
-  ideletetree_impl(&last);
+  deleteitembynum(sec(":MSTRIP:STRIPIN"), last->firstnum);
   zitemtree* free = freeregionarea(&doc, region, false, 0);
   EXPECT_NE(free, nullptr);
   if (free != nullptr) ideletetree_impl(&free);
@@ -298,8 +297,7 @@ TEST_F(MaleBoard, RebuildNeedsEveryBoardSection) {
   real("MSTRP.X2", 1);
   real("MSTRP.Y2", 1);
   zitemtree* gul = sec(":MSTRIP:STRIPOUT:GUL");
-  unlinktreenode(gul);
-  ideletetree_impl(&gul);
+  deleteitembynum(sec(":MSTRIP:STRIPOUT"), gul->firstnum);
   const std::string before = state();
   EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 0), -3);
   EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 0, 0), -3);
