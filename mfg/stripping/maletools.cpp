@@ -473,7 +473,7 @@ int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* tra
   if (m < kTol) return 3;
   dx /= m;
   dy /= m;
-  const zcoord_tag mid{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
+  zcoord_tag mid{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
   int result = 1;
   if (m < 0.25f * minlength) {
     // Too short to be meant: shown pushed apart to a quarter of the
@@ -492,6 +492,9 @@ int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* tra
       if (!(next < s0) && !(own <= 0.0f && std::fabs(next - m) >= size)) m = next;
     }
     (void)p2onrule;
+    // A new length keeps the rule's start at the first click.
+    const float measured = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    mid = {mid.x - dx * (measured - m) * 0.5f, mid.y - dy * (measured - m) * 0.5f};
     // The rule must lie in the region: both ends and its middle.
     const zcoord_tag a{mid.x - dx * m * 0.5f, mid.y - dy * m * 0.5f};
     const zcoord_tag b{mid.x + dx * m * 0.5f, mid.y + dy * m * 0.5f};

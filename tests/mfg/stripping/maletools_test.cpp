@@ -80,7 +80,8 @@ TEST_F(MaleTools, PushRuleLengthLawAndPreviews) {
   zsize_tag e{};
   itemlistextent(items, &e);
   EXPECT_NEAR(e.xmax - e.xmin, 40, 1e-3);
-  EXPECT_NEAR((e.xmin + e.xmax) * 0.5f, 71.5f, 1e-3);
+  // Its start stays at the first click.
+  EXPECT_NEAR(e.xmin, 50, 1e-3);
   idelitemlist_impl(&items);
   // Clicks 3 apart are too short: shown at a quarter of the minimum.
   zcoord_tag near{53, 100};
