@@ -317,6 +317,11 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
   for (zitem* it = work; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;
   const float h = params->profile.halfheight;
+  // A profile of no width has no clearance to keep.
+  if (!(h > kTol)) {
+    idelitemlist_impl(&work);
+    return 0;
+  }
   zitem* path = inset(work, h);
   idelitemlist_impl(&work);
   if (path == nullptr) return 0;

@@ -183,7 +183,7 @@ TEST_F(MaleTools, RepeatsRefuseWhatIsNoStrippingElement) {
   initenviron(&doc, strip, &se);
   initenviron(&doc, sec(":L1"), &le);
   zselitemref* selection = makeselitemrefrange(&se, 100, 100);
-  appendselitemref(makeselitemrefrange(&le, 100, 100), &selection);
+  appendselitemref(makeselitemrefrange(&le, 1, 1), &selection);
   EXPECT_EQ(RepeatElements(&doc, &view, selection, 10), -1);
   EXPECT_EQ(SelectRepeatElements(&doc, &view, selection, 10), -1);
   EXPECT_EQ(state(), before);
