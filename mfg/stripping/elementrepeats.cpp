@@ -264,15 +264,17 @@ zitem* patternof(const zitem* items) {
   return blocks;
 }
 
-void addtoselection(zitemtree* parent, int number, zselitemref** selection) {
+// true when the reference was added.
+bool addtoselection(zitemtree* parent, int number, zselitemref** selection) {
   for (zselitemref* r = *selection; r != nullptr; r = r->next) {
     if (r->env.node != parent) continue;
     for (zitemrangenode* range = r->ranges; range != nullptr; range = range->next)
-      if (number >= range->from && number <= range->to) return;
+      if (number >= range->from && number <= range->to) return false;
   }
   zenviron env{};
   initenviron(nullptr, parent, &env);
   appendselitemref(makeselitemrefrange(&env, number, number), selection);
+  return true;
 }
 
 // The element sections of the parent matching the moved reference within
@@ -292,10 +294,7 @@ int selectmatching(zdoc_tag* doc, zitemtree* parent, const zitem* reference, zse
     if (extentsequal(e, re, kMatchTol)) {
       zitem* p = patternof(items);
       if (mostlyclose(p, pattern, kMatchTol) && mostlyclose(pattern, p, kMatchTol)) {
-        zselitemref* before = *selection;
-        const int had = countlist(before);
-        addtoselection(parent, n->firstnum, selection);
-        count += countlist(*selection) > had;
+        count += addtoselection(parent, n->firstnum, selection) ? 1 : 0;
       }
       idelitemlist_impl(&p);
     }

@@ -237,7 +237,7 @@ int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, i
   int made = 0;
   // The other holes of the same shape, and the places on congruent one-ups
   // that have none yet.
-  zitemgroup* places = congruentplacements(doc, source, 0, &se, count > 0 ? count : 1000, point);
+  zitemgroup* places = congruentplacements(doc, source, 1, &se, count > 0 ? count : 1000, point);
   clearmsg();
   bool opened = false;
   int done = 0;

@@ -366,21 +366,28 @@ TEST_F(MaleBoard, RegionWithABlockThatGetsTooFewPins) {
   EXPECT_FLOAT_EQ(get("MSTRP.AUTO.BLK.MINA") * 645.16f, 645.16f);
   // Without block-pin settings no block is made.
   EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), -10);
-  // Pins spaced wider than the block: one fits, the block is dropped.
-  real("MSTRP.AUTO.BPIN.DIST", 1000);
+  // A pin larger than the block fits nowhere: the block is dropped.
+  real("MSTRP.AUTO.BPIN.DIST", 20);
   real("MSTRP.AUTO.BPIN.PNUM", 1);
   real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
-  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
-  const int placed = makeregiontooling(&doc, nullptr, false, region, nullptr, 0);
-  EXPECT_EQ(placed, -17);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 100);
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), -17);
   EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
   // With rules asked for too the region goes on.
   real("MSTRP.AUTO.USER", 1);
   EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), 1);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
   // Blocks only (shape kind 4) need no pins.
   EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 4), 1);
   ASSERT_EQ(names(sec(":MSTRIP:STRIPIN")).size(), 1u);
   EXPECT_EQ(rulecount(sec(":MSTRIP:STRIPIN"), 184), 4);
+  // A pin that fits: the block keeps two or more.
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.AUTO.USER", 0);
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), 1);
+  zitemtree* kept = sec(":MSTRIP:STRIPIN:BLK101");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_GE(names(kept).size(), 3u);
   idelitemlist_impl(&region);
 }
 

@@ -187,7 +187,8 @@ TEST_F(MaleTools, RepeatsRefuseWhatIsNoStrippingElement) {
   EXPECT_EQ(RepeatElements(&doc, &view, selection, 10), -1);
   EXPECT_EQ(SelectRepeatElements(&doc, &view, selection, 10), -1);
   EXPECT_EQ(state(), before);
-  EXPECT_EQ(countlist(selection), 2);
+  EXPECT_NE(selection->next, nullptr);
+  EXPECT_EQ(selection->next->next, nullptr);
   idelselitemlst_impl(&selection);
 }
 
