@@ -123,11 +123,10 @@ int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds
   if (capacity <= 0) return 0;
   std::vector<zpinkind> found;
   for (int p = 1; p <= n && (!outeredge || found.empty()); ++p) {
-    const stripvars::name pre("MSTRP.AUTO.PINS.PIN%d.", p);
-    const float use = stripvars::real(doc, stripvars::name("%sUSE", pre.text));
+    const float use = stripvars::real(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.USE", p));
     char ws[261] = "";
-    stripvars::text(doc, stripvars::name("%sWS$", pre.text), ws, 260);
-    const float size = stripvars::length(doc, stripvars::name("%sSIZE", pre.text));
+    stripvars::text(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.WS$", p), ws, 260);
+    const float size = stripvars::length(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.SIZE", p));
     bool taken = false;
     if (!outeredge) {
       taken = use > 0.0f;
@@ -145,9 +144,9 @@ int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds
       std::snprintf(k.worksheet, sizeof k.worksheet, "%s", ws);
       k.radius = outlineradius(k.outline);
     } else {
-      const float clrn = stripvars::length(doc, stripvars::name("%sCLRN", pre.text));
-      const float male = stripvars::length(doc, stripvars::name("%sMALE", pre.text));
-      const float fmale = stripvars::length(doc, stripvars::name("%sFMALE", pre.text));
+      const float clrn = stripvars::length(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.CLRN", p));
+      const float male = stripvars::length(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.MALE", p));
+      const float fmale = stripvars::length(doc, stripvars::name("MSTRP.AUTO.PINS.PIN%d.FMALE", p));
       // A pin without a clearance has nothing to place by.
       if (clrn <= kTol) continue;
       k.outline = circleitem(clrn, kRuleElementOutline);
@@ -403,8 +402,7 @@ int readrulekinds(zdoc_tag* doc, zrulekind** kinds) {
   const int n = stripvars::rounded(doc, "MSTRP.AUTO.RULE.NUM");
   std::vector<zrulekind> found;
   for (int i = 1; i <= n && i <= 999; ++i) {
-    const stripvars::name pre("MSTRP.AUTO.RULE.R%d.", i);
-    const stripvars::name var("%sNAME$", pre.text);
+    const stripvars::name var("MSTRP.AUTO.RULE.R%d.NAME$", i);
     if (!stripvars::exists(doc, var)) break;
     zrulekind k{};
     clearrulekind(&k);
@@ -413,9 +411,9 @@ int readrulekinds(zdoc_tag* doc, zrulekind** kinds) {
     zsize_tag e{};
     itemlistextent(k.outline, &e);
     k.halfheight = 0.5f * (e.ymax - e.ymin);
-    k.minlength = stripvars::length(doc, stripvars::name("%sMINL", pre.text));
-    k.step = stripvars::length(doc, stripvars::name("%sINC", pre.text));
-    k.variable = stripvars::rounded(doc, stripvars::name("%sVARL", pre.text));
+    k.minlength = stripvars::length(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.MINL", i));
+    k.step = stripvars::length(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.INC", i));
+    k.variable = stripvars::rounded(doc, stripvars::name("MSTRP.AUTO.RULE.R%d.VARL", i));
     found.push_back(k);
   }
   if (found.empty()) return 0;

@@ -93,22 +93,6 @@ std::vector<zitem*> piecesof(zitemtree* tree) {
 
 float area(const zitem* chain) { return std::fabs(calcchainarea(chain)); }
 
-bool chainhasgap(const zitem* chain) {
-  zcoord_tag at{};
-  bool first = true;
-  for (const zitem* it = chain; it != nullptr; it = it->next) {
-    if (!isrule(it)) continue;
-    if (ashdr(const_cast<zitem*>(it))->typecode == 99) return true;
-    zcoord_tag s{}, e{};
-    itemstartpt(it, &s);
-    itemendpt(it, &e);
-    if (!first && std::hypot(s.x - at.x, s.y - at.y) > kTol) return true;
-    first = false;
-    at = e;
-  }
-  return false;
-}
-
 // The inset of a closed piece, or none.
 zitem* inset(const zitem* chain, float by) {
   zitem* out = std::fabs(by) > kTol ? offsetchaincopy(-by, 0, 0, chain) : icopyitemlist_impl(chain, nullptr);
