@@ -7,6 +7,7 @@
 #include "core/mfg/stripservices.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/undo.h"
+#include "core/model/undoexec.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripping.h"
 #include "tests/core/mfg/wastefixture.h"
@@ -79,6 +80,34 @@ TEST_F(MaleRepeats, FemaleOnlyCopiesTheHoleAndItsCarriers) {
   ASSERT_NE(moved, nullptr);
   EXPECT_NEAR(moved->extent.xmin, 44, 1e-3);
   EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 2);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.BLK.", "MSTRP.AUTO.BPIN.", "MSTRP.AUTO.BPIN.PIN1."})
+    definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.BLK.OFF", 0.5f}, {"MSTRP.AUTO.BPIN.DIST", 20}, {"MSTRP.AUTO.BPIN.PNUM", 1},
+              {"MSTRP.AUTO.BPIN.PIN1.SIZE", 1}, {"MSTRP.AUTO.BPIN.PIN1.CLRN", 1}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  // Blocks that need no pins, over the clicked hole and its copy.
+  ASSERT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 10, 4), 1);
+  zitemtree* first = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK100");
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK101");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NEAR(copy->extent.xmin - first->extent.xmin, 30, 1e-3);
+  EXPECT_NEAR(first->extent.xmax - first->extent.xmin, 3, 1e-3);
+  // Undone in one step.
+  undosteps(&doc, false);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
   clearmsg();
 }
 
