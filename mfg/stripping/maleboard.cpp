@@ -12,7 +12,13 @@
 #include "core/lang/message.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/insidepoints.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/wasteregions.h"
+#include "mfg/stripping/femaleboard.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
@@ -157,6 +163,7 @@ int MakeUpperBoard(zdoc_tag* doc, zview_tag* view, zbritune* britune, int interi
       if (zitemtree* s = pathnode(doc, ":MSTRIP:STRIPIN")) undorecordnode(doc, s);
     }
     if (exterior != 0) {
+      makeupperoutertooling(doc, britune);
       if (zitemtree* s = pathnode(doc, ":MSTRIP:STRIPOUT:GUL")) undorecordnode(doc, s);
     }
   }
@@ -164,6 +171,112 @@ int MakeUpperBoard(zdoc_tag* doc, zview_tag* view, zbritune* britune, int interi
   clearmsg();
   isetcurrdocview(nullptr, nullptr);
   return result;
+}
+
+bool runfollowsfemaleedge(zdoc_tag* doc, const zitem* run) {
+  zitemtree* fixed = pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED");
+  zitem* female = fixed != nullptr ? linesof(fixed) : nullptr;
+  if (female == nullptr || run == nullptr) {
+    idelitemlist_impl(&female);
+    return false;
+  }
+  zupperextparams ext{};
+  readupperextparams(doc, &ext);
+  const float reach = ext.slotwidth * 0.5f + stripvars::length(doc, "FSTR.OFF") + 1.0f;
+  const float length = listlength(run);
+  int near = 0;
+  // Fifteen samples from 15 to 85 per cent of the run.
+  for (int k = 0; k < 15; ++k) {
+    zcoord_tag p{};
+    pointalongchain(const_cast<zitem*>(run), length * (0.15f + 0.05f * k), &p);
+    float best = 1e30f;
+    for (const zitem* it = female; it != nullptr; it = it->next) {
+      zcoord_tag f{};
+      float pos = 0.0f, d = 0.0f;
+      if (projpointitem(p, it, &f, &pos, &d)) best = std::min(best, std::fabs(d));
+    }
+    near += best < reach;
+  }
+  idelitemlist_impl(&female);
+  return near > 2;
+}
+
+int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem* outline) {
+  if (pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED") == nullptr) return -1;
+  // The run along the die: the outline without its construction sides.
+  zitem* run = nullptr;
+  for (const zitem* it = outline; it != nullptr; it = it->next)
+    if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && ashdr(const_cast<zitem*>(it))->typecode != 14) {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      appenditem(&run, c);
+    }
+  const bool follows = runfollowsfemaleedge(doc, run);
+  idelitemlist_impl(&run);
+  if (!follows) return 0;
+  int status = 1;
+  if (edgekind == 2) {
+    float spacing = 0.0f;
+    zpinkind* pins = nullptr;
+    const int count = readpinkinds(doc, true, &spacing, &pins);
+    if (count == 0) status = -10;
+    else placeautopins(doc, true, spacing, count, pins, outline, false);
+    freepinkinds(pins, count);
+  } else if (edgekind == 0 || edgekind == 3) {
+    zruleparams rp{};
+    if (readruleparams(doc, true, false, nullptr, &rp) == 1) {
+      int placed = 0;
+      autorulesinregion(doc, britune, true, &rp, 0, nullptr, outline, &placed);
+    }
+    freeruleparams(&rp);
+  } else {
+    zupperextparams ext{};
+    readupperextparams(doc, &ext);
+    zitem* loop = std::fabs(ext.gutteroffset) > kTol ? offsetchaincopy(-ext.gutteroffset, 0, 0, outline)
+                                                      : icopyitemlist_impl(outline, nullptr);
+    clearmsg();
+    if (loop != nullptr) {
+      zitemtree* b = makeblock(doc, &loop, true, ext.slotwidth, 10.0f, edgekind - 1, &status);
+      if (b != nullptr) undorecordnode(doc, b);
+    }
+    idelitemlist_impl(&loop);
+  }
+  return status;
+}
+
+int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  if (die == nullptr) return -1;
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  if (strip == nullptr) {
+    idelitemlist_impl(&die);
+    return -2;
+  }
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0, nr = 0;
+  getdieedgeprofiles(die, strip, &nl, left, &nr, right);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  if (nl == 0 || nr == 0) return -5;
+  const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
+  zpathlist* regions = getwasteregions(doc, etyp < 2 ? 3 : 2, 0.0f);
+  clearmsg();
+  for (zpathlist* r = regions; r != nullptr; r = r->next) {
+    // The waste between the die and the board edge reaches past the die.
+    if (r->items == nullptr || (r->extent.xmin >= de.xmin - kTol && r->extent.xmax <= de.xmax + kTol &&
+                                r->extent.ymax <= de.ymax + kTol))
+      continue;
+    zitem* copy = icopyitemlist_impl(r->items, nullptr);
+    makeedgetooling(doc, britune, etyp, copy);
+    idelitemlist_impl(&copy);
+  }
+  freepathlist(&regions);
+  return 1;
 }
 
 void makeinteriortooling(zdoc_tag* doc, zbritune* britune) {

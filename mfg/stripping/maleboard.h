@@ -132,3 +132,10 @@ bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t);
 zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag& t);
 void repeatholetooling(zdoc_tag* doc, zitemtree* source, zcoord_tag point, const ztransform_tag& t,
                        bool checkopening, zitemtree* target);
+// The run follows the female board edge: more than 2 of 15 samples lie
+// within half the slot width, the female offset and 1 of it.
+bool runfollowsfemaleedge(zdoc_tag* doc, const zitem* run);
+// The gutter tooling of one outer region by the edge kind: -1 without the
+// female board outline, 0 when the region does not run along it.
+int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem* outline);
+int makeupperoutertooling(zdoc_tag* doc, zbritune* britune);

@@ -391,4 +391,32 @@ TEST_F(MaleBoard, RegionWithABlockThatGetsTooFewPins) {
   idelitemlist_impl(&region);
 }
 
+TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
+  // The female outline runs along y = 0 from x = 0 to 100.
+  zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE:FIXED");
+  additemnode(&doc, line(100, 0, 0, 100, 0, 175), fixed, nullptr);
+  real("MSTRP.AUTO.EXT.GTYP", 1);
+  real("MSTRP.SLOTW", 2);
+  // A run of 100: samples every 5 from 15 to 85. Along the edge for the
+  // first 25 of it only: samples at 15 and 20 are near, the rest are not.
+  zitem* run = newlinexy(0, 0.5f, 25, 0.5f);
+  appenditem(&run, newlinexy(25, 0.5f, 25, 50.5f));
+  appenditem(&run, newlinexy(25, 50.5f, 0, 50.5f));
+  appenditem(&run, newlinexy(0, 50.5f, 0, 75.5f));
+  EXPECT_FALSE(runfollowsfemaleedge(&doc, run));
+  zitem* along = newlinexy(0, 1, 100, 1);
+  EXPECT_TRUE(runfollowsfemaleedge(&doc, along));
+  idelitemlist_impl(&along);
+  // The whole region: no tooling where the run leaves the edge.
+  const std::string before = state();
+  EXPECT_EQ(makeedgetooling(&doc, nullptr, 2, run), 0);
+  EXPECT_EQ(state(), before);
+  idelitemlist_impl(&run);
+  // Without the female outline: -1.
+  deleteitembynum(sec(":FSTRIP:STRIPOUT:DIE"), fixed->firstnum);
+  zitem* r = rect(0, 0, 100, 20, 1);
+  EXPECT_EQ(makeedgetooling(&doc, nullptr, 2, r), -1);
+  idelitemlist_impl(&r);
+}
+
 }  // namespace
