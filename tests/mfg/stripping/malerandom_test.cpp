@@ -62,6 +62,14 @@ TEST_F(MaleRandom, BoardsOnRandomLayouts) {
       box(l1, x, 0, x + w, h);
       box(l1, x + w * 0.25f, h * 0.25f, x + w * 0.75f, h * 0.75f);
     }
+    // A sheet round the layout, and strip lines out to it, on some rounds.
+    if (pick(2) != 0) {
+      box(make(":SHEET"), -30, -30, nx * (w + 10) + 20, h + 30, 14);
+      zitemtree* strip = make(":STRIP");
+      additemnode(&doc, line(100, -30, h * 0.5f, 0, h * 0.5f, 93), strip, nullptr);
+      additemnode(&doc, line(200, nx * (w + 10) - 10, h * 0.5f, nx * (w + 10) + 20, h * 0.5f, 93), strip, nullptr);
+      real("MSTRP.AUTO.EXT.ETYP", static_cast<float>(pick(4)));
+    }
     for (const char* s : {":FSTRIP:STRIPOUT:DIE:FIXED", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":MSTRIP:STRIPIN",
                           ":MSTRIP:STRIPOUT:GUL", ":MSTRIP:STRIPOUT:DIE"})
       if (pick(10) != 0) make(s);
