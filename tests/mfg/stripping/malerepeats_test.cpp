@@ -6,6 +6,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undoexec.h"
 #include "mfg/stripping/maleboard.h"
@@ -108,6 +109,44 @@ TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
   // Undone in one step.
   undosteps(&doc, false);
   EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  zitemtree* rule = node(in, "RULE105", 105, 1000);
+  additemnode(&doc, line(100, 14, 24, 16, 24, 186), rule, nullptr);
+  additemnode(&doc, line(200, 14, 26, 16, 26, 186), rule, nullptr);
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  endundostep(&doc);
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE106");
+  ASSERT_NE(copy, nullptr);
+  zenviron env{};
+  initenviron(&doc, in, &env);
+  zselitemref* selection = makeselitemrefrange(&env, 105, 105);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 1);
+  ASSERT_NE(selection->next, nullptr);
+  EXPECT_EQ(selection->next->ranges->from, copy->firstnum);
+  // A second search adds nothing twice.
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
+  EXPECT_EQ(selection->next->next, nullptr);
+  idelselitemlst_impl(&selection);
+  // A copy moved by 0.03 is no copy.
+  foreachsectionentry(copy, [](zitemtree* n) {
+    if (n->header == nullptr && n->item != nullptr && n->item->type == ITEM_LINE) {
+      asline(n->item)->geom.startx += 0.03f;
+      asline(n->item)->geom.endx += 0.03f;
+    }
+  });
+  updateancestors(copy);
+  copy->extent.xmin += 0.03f;
+  copy->extent.xmax += 0.03f;
+  selection = makeselitemrefrange(&env, 105, 105);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
+  EXPECT_EQ(selection->next, nullptr);
+  idelselitemlst_impl(&selection);
   clearmsg();
 }
 
