@@ -158,10 +158,34 @@ bool classifystripelements(zdoc_tag* doc, zselitemref* selection, std::vector<el
   return ok;
 }
 
+// The block element whose outline holds the point; none when no block
+// does.
+zitemtree* blockelementat(zdoc_tag* doc, zcoord_tag p) {
+  zitemtree* b = findblockat(doc, p, kTol);
+  if (b == nullptr || pointinloop(&p, b, kTol) >= 2) {
+    clearmsg();
+    return nullptr;
+  }
+  clearmsg();
+  zitemtree* up = b->header->parentnode;
+  return up != nullptr && up->header != nullptr && up->header->classcode == kBoardClassGroup ? up : nullptr;
+}
+
+zcoord_tag insidepointof(const zitem* items) {
+  zcoord_tag p{};
+  findinsidepointchain(items, &p);
+  clearmsg();
+  return p;
+}
+
 long groupkey(zdoc_tag* doc, const element& e) {
   if (e.kind == 1 || e.kind == 2 || e.kind == 8 || e.kind == 14) return 0;
+  if (e.kind == 7) {
+    zitemtree* block = blockelementat(doc, insidepointof(e.items));
+    return block != nullptr ? reinterpret_cast<long>(block) : -1;
+  }
   zitemtree* hole = nullptr;
-  if (e.kind != 7 && findfemalehole(doc, e.items, 5, &hole) && hole != nullptr)
+  if (findfemalehole(doc, e.items, 5, &hole) && hole != nullptr)
     return reinterpret_cast<long>(hole);
   zcoord_tag p{};
   findinsidepointchain(e.items, &p);
@@ -248,6 +272,25 @@ zitemtree* placecopy(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t, 
   clearmsg();
   undorecordnode(doc, s);
   return s;
+}
+
+// The pin sections of the block element that the new pin's items (consumed)
+// overlap go; the block outline stays.
+void replacepinsin(zdoc_tag* doc, zitem* items, zitemtree* block) {
+  std::vector<int> gone;
+  foreachsectionentry(block, [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->classcode == kClassBlockOutline) return;
+    zitem* outline = elementoutline(doc, n, 0.1f);
+    clearmsg();
+    if (outline != nullptr && sectionsoverlap(doc, outline, items, true)) {
+      undosavesection(doc, n);
+      gone.push_back(n->firstnum);
+    }
+    idelitemlist_impl(&outline);
+  });
+  for (int number : gone) deleteitembynum(block, number);
+  clearmsg();
+  idelitemlist_impl(&items);
 }
 
 bool extentsequal(const zsize_tag& a, const zsize_tag& b, float tol) {
@@ -351,7 +394,8 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
       }
       continue;
     }
-    if (g.kind == 1 || g.kind == 7 || g.kind == 14) continue;
+    if (g.kind == 1 || g.kind == 14) continue;
+    const zcoord_tag reference = insidepointof(g.members.front().items);
     zrepeatnode* positions = positionsof(doc, g, count);
     for (zrepeatnode* r = positions; r != nullptr; r = r->next) {
       if (transisidentitytol(&r->transform)) continue;
@@ -382,6 +426,14 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
                     "C", true);
         } else if (g.kind == 9) {
           placecopy(doc, m.section, r->transform, getfemalemodsection(doc), "M", false);
+        } else if (g.kind == 7) {
+          zcoord_tag at{};
+          transpoint(reference.x, reference.y, &r->transform, &at);
+          zitemtree* block = blockelementat(doc, at);
+          if (block == nullptr) continue;
+          replacepinsin(doc, itransitemlist_impl(&r->transform, icopyitemlist_impl(m.items, nullptr)), block);
+          zitemtree* pin = placecopy(doc, m.section, r->transform, block, "PIN", false);
+          if (pin != nullptr) pin->header->classcode = kClassBlockPin;
         }
       }
     }
@@ -403,7 +455,8 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
   isetcurrdocview(doc, view);
   int found = 0;
   for (group& g : groups) {
-    if (g.kind == 1 || g.kind == 8 || g.kind == 7 || g.kind == 14) continue;
+    if (g.kind == 1 || g.kind == 8 || g.kind == 14) continue;
+    const zcoord_tag reference = insidepointof(g.members.front().items);
     std::vector<const char*> parents;
     if (g.kind == 2) parents = {":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"};
     else if (g.kind == 3) parents = {":FSTRIP:STRIPIN"};
@@ -416,7 +469,13 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
         zitem* at = itransitemlist_impl(&r->transform, icopyitemlist_impl(m.items, nullptr));
         // New references go to the end of the selection, which is never
         // empty here, so its head stays.
-        for (const char* p : parents) found += selectmatching(doc, pathnode(doc, p), at, &selection);
+        if (g.kind == 7) {
+          zcoord_tag moved{};
+          transpoint(reference.x, reference.y, &r->transform, &moved);
+          found += selectmatching(doc, blockelementat(doc, moved), at, &selection);
+        } else {
+          for (const char* p : parents) found += selectmatching(doc, pathnode(doc, p), at, &selection);
+        }
         idelitemlist_impl(&at);
       }
     }
