@@ -2,11 +2,7 @@
 // one-up a cell with a pocket of waste), and pin positions along outlines
 // of 10^3 and 10^4 items. Time per one-up at 100 must stay within 1.5 times
 // that at 10, and time per outline item at 10^4 within 1.5 times that at
-// 10^3: compare the per_oneup and per_item counters of one run. The male
-// board on the same grids (its tooling over the female holes, interior and
-// gutter) must keep its time per one-up at 100 within 1.5 times that at 10
-// and give the same tooling per one-up; the push-rule preview at 100
-// one-ups within 1.5 times its time at 10.
+// 10^3: compare the per_oneup and per_item counters of one run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -183,6 +179,12 @@ void BM_FindPinPositions(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPinPositions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The male board on the same grids (its tooling over the female holes,
+// interior and gutter) must keep its time per one-up at 100 within 1.5
+// times that at 10 and give the same tooling per one-up
+// (elements_per_oneup); the push-rule preview at 100 one-ups within 1.5
+// times its time at 10.
+//
 // The male board's sections and settings over a built female board: pins
 // in the holes, push rules in what they leave.
 void addmaleboard(board* b) {
