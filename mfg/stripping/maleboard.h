@@ -56,6 +56,11 @@ int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds
 void freepinkinds(zpinkind* kinds, int count);
 // The block of ":MSTRIP" under the point (class 950), else the nearest.
 zitemtree* findblockat(zdoc_tag* doc, zcoord_tag point, float tolerance);
+// A rule pin's bracket (rule 180, lengthened at both ends, with its rule-203
+// mark) at the region edge nearest the point, in place; 1 made, 3 it does
+// not cross cleanly into the waste, 4 no direction at a corner, 5 no edge.
+int makerulepin(zcoord_tag point, const zitem* regionitems, const zitem* ruleitems, bool outeredge,
+                const zpinparams* params, ztransform_tag* transform, zitem** items);
 int fitpin(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step, bool retryinset, zitemtree** section,
            ztransform_tag* transform, zitem** rulepinitems);
 
@@ -94,6 +99,13 @@ float rulelength(const zrulekind* kind, float available);
 // Chains longer than max cut into nearly equal parts (each list consumed
 // and replaced).
 void splitlongrules(float min, float max, std::vector<zitem*>* chains);
+
+// The new rule (length and transform in and out) begun on an existing
+// straight rule starts where its axis crosses it (point); the joining line
+// from the old rule's snapped end (its start for end flag 1) to there, or
+// none when the axis meets it not exactly once.
+zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
+                              zcoord_tag* point);
 
 // ---------------------------------------------------------------- air holes
 

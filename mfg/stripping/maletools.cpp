@@ -22,6 +22,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -463,17 +464,65 @@ int CIPushRule::firstClick(zcoord_tag* point, float size) {
   return 1;
 }
 
-int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* transform, float* length) {
+namespace {
+
+// The rule of the length about mid along dir lies in the region: both ends
+// and its middle.
+bool rulefits(zdoc_tag* doc, const zitem* region, zcoord_tag mid, zcoord_tag dir, float m) {
+  const zcoord_tag a{mid.x - dir.x * m * 0.5f, mid.y - dir.y * m * 0.5f};
+  const zcoord_tag b{mid.x + dir.x * m * 0.5f, mid.y + dir.y * m * 0.5f};
+  return region != nullptr && inside(doc, region, a) && inside(doc, region, b) && inside(doc, region, mid);
+}
+
+}  // namespace
+
+zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
+                              zcoord_tag* point) {
+  if (existing == nullptr || existing->type != ITEM_LINE) return nullptr;
+  const zgeomline& g = static_cast<const zlineitem*>(existing)->geom;
+  // Only a straight rule is met by a line in one place.
+  if (g.radius > 0.0f || g.length < kTol) return nullptr;
+  zcoord_tag a{}, b{};
+  transpoint(-*length * 0.5f, 0.0f, transform, &a);
+  transpoint(*length * 0.5f, 0.0f, transform, &b);
+  const float rx = b.x - a.x, ry = b.y - a.y;
+  const float ex = g.endx - g.startx, ey = g.endy - g.starty;
+  const float den = rx * ey - ry * ex;
+  const float rl = std::hypot(rx, ry);
+  if (rl < kTol || std::fabs(den) < 1e-6f * rl * g.length) return nullptr;
+  const float sx = g.startx - a.x, sy = g.starty - a.y;
+  const float u = (sx * ey - sy * ex) / den;  // along the new rule
+  const float v = (sx * ry - sy * rx) / den;  // along the existing one
+  if (u * rl < -kTol || u * rl > rl + kTol || v * g.length < -kTol || v * g.length > g.length + kTol) return nullptr;
+  const zcoord_tag c{a.x + rx * u, a.y + ry * u};
+  const float far = std::hypot(b.x - c.x, b.y - c.y);
+  if (far < kTol) return nullptr;
+  *point = c;
+  *length = far;
+  const float ux = (b.x - c.x) / far, uy = (b.y - c.y) / far;
+  *transform = ztransform_tag{(b.x + c.x) * 0.5f, (b.y + c.y) * 0.5f, ux, -uy, uy, ux};
+  const zcoord_tag from = endflag != 0 ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
+  zlineitem* join = newlineitem(&from, &c);
+  join->typecode = kRuleMaleRule;
+  join->pointage = static_cast<const zlineitem*>(existing)->pointage;
+  return join;
+}
+
+int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* transform, float* length,
+                      zitem** joining) {
+  if (joining != nullptr) *joining = nullptr;
   zcoord_tag p1 = click;
   zitemtree* s = nullptr;
   unsigned char e = 0;
-  const bool p2onrule = findmalerulenear(document, &p2, size, &s, &e) != nullptr;
+  findmalerulenear(document, &p2, size, &s, &e);
   float dx = p2.x - p1.x, dy = p2.y - p1.y;
   float m = std::hypot(dx, dy);
   if (m < kTol) return 3;
   dx /= m;
   dy /= m;
-  zcoord_tag mid{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
+  const zcoord_tag centre{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
+  zcoord_tag mid = centre;
+  zcoord_tag dir{dx, dy};
   int result = 1;
   if (m < 0.25f * minlength) {
     // Too short to be meant: shown pushed apart to a quarter of the
@@ -491,19 +540,57 @@ int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* tra
       const float next = minlength + k * s0;
       if (!(next < s0) && !(own <= 0.0f && std::fabs(next - m) >= size)) m = next;
     }
-    (void)p2onrule;
     // A new length keeps the rule's start at the first click.
     const float measured = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    mid = {mid.x - dx * (measured - m) * 0.5f, mid.y - dy * (measured - m) * 0.5f};
-    // The rule must lie in the region: both ends and its middle.
-    const zcoord_tag a{mid.x - dx * m * 0.5f, mid.y - dy * m * 0.5f};
-    const zcoord_tag b{mid.x + dx * m * 0.5f, mid.y + dy * m * 0.5f};
-    if (region == nullptr || !inside(document, region, a) || !inside(document, region, b) ||
-        !inside(document, region, mid))
+    mid = {centre.x - dx * (measured - m) * 0.5f, centre.y - dy * (measured - m) * 0.5f};
+    if (!rulefits(document, region, mid, dir, m)) {
+      // Turned a little about the middle of the clicks: the turn whose ends
+      // come nearest the clicks and that lies in the region wins.
+      const float half = measured > 25.0f ? 10.908306f / measured : 0.43633226f;
+      const int steps = measured < 5.0f ? 5 : 25;
+      float best = 1e30f;
       result = 3;
+      for (int i = -steps; i <= steps; ++i) {
+        if (i == 0) continue;
+        const float angle = half * static_cast<float>(i) / static_cast<float>(steps);
+        const float c = std::cos(angle), sn = std::sin(angle);
+        const zcoord_tag d{dx * c - dy * sn, dx * sn + dy * c};
+        const float off = (measured - m) * 0.5f;
+        const zcoord_tag at{centre.x - d.x * off, centre.y - d.y * off};
+        const zcoord_tag a{at.x - d.x * m * 0.5f, at.y - d.y * m * 0.5f};
+        const zcoord_tag b{at.x + d.x * m * 0.5f, at.y + d.y * m * 0.5f};
+        const float score = std::hypot(b.x - p2.x, b.y - p2.y) + std::hypot(a.x - p1.x, a.y - p1.y);
+        if (score >= best || !rulefits(document, region, at, d, m)) continue;
+        best = score;
+        mid = at;
+        dir = d;
+        result = 1;
+      }
+      if (result == 3) dir = {dx, dy};
+    }
   }
-  *transform = ztransform_tag{mid.x, mid.y, dx, -dy, dy, dx};
+  *transform = ztransform_tag{mid.x, mid.y, dir.x, -dir.y, dir.y, dir.x};
   *length = m;
+  // A rule begun on the end of an existing one is joined to it: its near end
+  // moves to where its axis meets the old rule, and must still fit.
+  if (result == 1 && state == 2 && existing != nullptr) {
+    ztransform_tag t = *transform;
+    float l = m;
+    zcoord_tag at{};
+    zitem* join = extendexistingrule(existing, existingend, &l, &t, &at);
+    if (join != nullptr) {
+      const zcoord_tag c{t.tx, t.ty};
+      if (rulefits(document, region, c, {t.m11, t.m21}, l)) {
+        *transform = t;
+        *length = l;
+        if (joining != nullptr) *joining = join;
+        else idelitemlist_impl(&join);
+        join = nullptr;
+      }
+      idelitemlist_impl(&join);
+    }
+  }
+  clearmsg();
   return result;
 }
 
@@ -516,9 +603,15 @@ int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type
   if (state == 0) return 0;
   ztransform_tag t{};
   float m = 0.0f;
-  const int r = place(*point, size, step, &t, &m);
+  zitem* join = nullptr;
+  const int r = place(*point, size, step, &t, &m, &join);
   if (length != nullptr) *length = m;
-  if (r != 0 && r != 5) *items = itransitemlist_impl(&t, ruleshape(*rule, m));
+  if (r != 0 && r != 5) {
+    *items = itransitemlist_impl(&t, ruleshape(*rule, m));
+    iappitemlist_impl(join, items);
+    join = nullptr;
+  }
+  idelitemlist_impl(&join);
   return r;
 }
 
@@ -530,8 +623,12 @@ int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, 
   zdoc_tag* doc = document;
   ztransform_tag t{};
   float m = 0.0f;
-  const int r = place(*point, size, step, &t, &m);
-  if (r != 1 && r != 4) return r;
+  zitem* join = nullptr;
+  const int r = place(*point, size, step, &t, &m, &join);
+  if (r != 1 && r != 4) {
+    idelitemlist_impl(&join);
+    return r;
+  }
   isetcurrdocview(doc, view);
   openundostep(doc);
   zitem* shape = ruleshape(*rule, m);
@@ -539,8 +636,38 @@ int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, 
   idelitemlist_impl(&shape);
   zitem* spare = icopyitemlist_impl(rules, nullptr);
   const char* name = rule->defaultprofile != 0 ? nullptr : rule->profile.worksheet;
-  zitemtree* made = addmaleelement(doc, false, bridging, edge != 0, rules, nullptr, name, &t);
-  if (made != nullptr) undorecordnode(doc, made);
+  zitemtree* made = nullptr;
+  if (join != nullptr && existingsection != nullptr) {
+    // The old rule's snapped end goes to the joint and the new rule joins
+    // its section.
+    undosavesection(doc, existingsection);
+    zgeomline& g = asline(existing)->geom;
+    zcoord_tag to{};
+    itemendpt(join, &to);
+    if (existingend != 0) {
+      g.startx = to.x;
+      g.starty = to.y;
+    } else {
+      g.endx = to.x;
+      g.endy = to.y;
+    }
+    calcgeomlength(&g);
+    for (zitem* it = itransitemlist_impl(&t, rules); it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      ashdr(it)->itemnum = static_cast<uint16_t>(lastitemnum(existingsection) + 1);
+      additemnode(doc, it, existingsection, nullptr);
+      it = next;
+    }
+    clearmsg();
+    undorecordnode(doc, existingsection);
+    made = existingsection;
+    // The copies on the congruent one-ups are made as new rules.
+  } else {
+    made = addmaleelement(doc, false, bridging, edge != 0, rules, nullptr, name, &t);
+    if (made != nullptr) undorecordnode(doc, made);
+  }
+  idelitemlist_impl(&join);
   if (count > 0 && made != nullptr) {
     zitem* placedcopy = itransitemlist_impl(&t, icopyitemlist_impl(spare, nullptr));
     zrepeatquery q{};

@@ -11,6 +11,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
@@ -55,6 +56,18 @@ class MaleTools : public StripTest {
     setcurdoc(&doc);
     clearmsg();
     return file;
+  }
+  // Copies of the line items of the section.
+  static zitem* lines(zitemtree* s) {
+    zitem* out = nullptr;
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr && n->kind == TREE_LEAF && n->item->type == ITEM_LINE) {
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        appenditem(&out, c);
+      }
+    });
+    return out;
   }
   std::string dir;
   int files = 0;
@@ -193,3 +206,185 @@ TEST_F(MaleTools, RepeatsRefuseWhatIsNoStrippingElement) {
 }
 
 }  // namespace
+
+namespace {
+
+zitem* squareoutline(float w, float h) {
+  zitem* out = nullptr;
+  const zcoord_tag c[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+  for (int i = 0; i < 4; ++i) {
+    zlineitem* l = newlineitem(&c[i], &c[(i + 1) % 4]);
+    l->typecode = 190;
+    appenditem(&out, l);
+  }
+  return out;
+}
+
+// The corners of the pin outline placed by the transform.
+std::vector<zcoord_tag> placedcorners(float w, float h, const ztransform_tag& t) {
+  std::vector<zcoord_tag> out;
+  for (const zcoord_tag c : {zcoord_tag{-w / 2, -h / 2}, zcoord_tag{w / 2, -h / 2}, zcoord_tag{w / 2, h / 2},
+                             zcoord_tag{-w / 2, h / 2}}) {
+    zcoord_tag p{};
+    transpoint(c.x, c.y, &t, &p);
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The inner waste region of the fixture is the square 20..180.
+TEST_F(MaleTools, ShapedPinPushedClearOfTheRegionEdges) {
+  zpinparams pin{};
+  clearpinparams(&pin);
+  pin.outline = squareoutline(10, 4);
+  pin.mode = 0;
+  struct Case {
+    zcoord_tag at;
+  };
+  for (const Case& c : {Case{{21, 100}}, Case{{100, 21.5f}}, Case{{21, 21}}, Case{{178, 179}}}) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    zitemtree* section = nullptr;
+    ztransform_tag t{};
+    const int r = fitpin(&doc, &pin, c.at, 0.5f, false, &section, &t, nullptr);
+    EXPECT_TRUE(r == 1 || r == 4) << r;
+    // Every corner of the pin inside the region, within the touch allowed.
+    for (const zcoord_tag& p : placedcorners(10, 4, t)) {
+      EXPECT_GE(p.x, 20 - 0.01);
+      EXPECT_LE(p.x, 180 + 0.01);
+      EXPECT_GE(p.y, 20 - 0.01);
+      EXPECT_LE(p.y, 180 + 0.01);
+    }
+    // Not sent far from where it was asked for.
+    EXPECT_LT(std::hypot(t.tx - c.at.x, t.ty - c.at.y), 10);
+  }
+  // Beside the long left edge the pin turns along it.
+  zitemtree* section = nullptr;
+  ztransform_tag t{};
+  fitpin(&doc, &pin, {21, 100}, 0.5f, false, &section, &t, nullptr);
+  EXPECT_NEAR(std::fabs(t.m21), 1, 1e-3);
+  EXPECT_NEAR(t.tx, 22.35, 0.05);  // clear by a twentieth of its size
+  EXPECT_NEAR(t.ty, 100, 0.05);
+  freepinparams(&pin);
+
+  // A pin wider than the region cannot be pushed clear: 3, after a bounded
+  // number of moves.
+  pin.outline = squareoutline(400, 400);
+  pin.mode = 0;
+  EXPECT_EQ(fitpin(&doc, &pin, {100, 100}, 0.5f, false, &section, &t, nullptr), 3);
+  freepinparams(&pin);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleTools, RulePinBracketCrossesTheEdgeNearestTheClick) {
+  zpinparams pin{};
+  clearpinparams(&pin);
+  pin.mode = 2;
+  pin.rulepinarm = 2;
+  pin.rulepinshape = 3;
+  pin.rulepincheck = 0;
+  zitemtree* section = nullptr;
+  ztransform_tag t{};
+  zitem* items = nullptr;
+  ASSERT_EQ(fitpin(&doc, &pin, {22, 100}, 0.5f, false, &section, &t, &items), 1);
+  // At the edge, y of the pin pointing into the waste.
+  EXPECT_NEAR(t.tx, 20, 1e-3);
+  EXPECT_NEAR(t.ty, 100, 1e-3);
+  zitem* marks = extractitemsbyrule(203, &items);
+  ASSERT_NE(marks, nullptr);
+  EXPECT_EQ(marks->next, nullptr);
+  // The mark joins the two crossings of the edge: 100 - 4 to 100 + 4.
+  EXPECT_NEAR(itemlength(marks), 8, 1e-3);
+  zsize_tag e{};
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmax, 22, 1e-3);  // the top at the arm length inside
+  int lines = 0;
+  for (zitem* it = items; it != nullptr; it = it->next, ++lines) EXPECT_EQ(asline(it)->typecode, 180);
+  EXPECT_EQ(lines, 3);
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&items);
+
+  // Round (kind 1) and pointed (kind 2) brackets cross the edge as well.
+  for (int shape : {1, 2}) {
+    pin.rulepinshape = shape;
+    EXPECT_EQ(fitpin(&doc, &pin, {100, 22}, 0.5f, false, &section, &t, &items), 1) << shape;
+    EXPECT_NE(items, nullptr);
+    idelitemlist_impl(&items);
+  }
+  // With the check, a probe point outside the waste refuses the pin.
+  pin.rulepinshape = 3;
+  pin.rulepincheck = 1;
+  pin.rulepinoffset = -5;
+  EXPECT_EQ(fitpin(&doc, &pin, {22, 100}, 0.5f, false, &section, &t, &items), 3);
+  EXPECT_EQ(items, nullptr);
+  pin.rulepinoffset = 5;
+  pin.size = 2;
+  EXPECT_EQ(fitpin(&doc, &pin, {22, 100}, 0.5f, false, &section, &t, &items), 1);
+  idelitemlist_impl(&items);
+  // The preview of a rule pin without the check is the bracket alone.
+  freepinparams(&pin);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleTools, PushRuleTurnedIntoTheRegionAndJoinedToAnExistingRule) {
+  CIPushRule tool;
+  ASSERT_EQ(tool.setRule(&doc, 1, 0, 0, nullptr), 1);
+  // The straight rule would leave the region at its far end; a slight turn
+  // about the middle of the clicks keeps it in.
+  zcoord_tag a{30, 178}, b{170, 181};
+  ASSERT_EQ(tool.firstClick(&a, 1), 1);
+  zitem* items = nullptr;
+  float length = 0;
+  ASSERT_EQ(tool.getDragLines(&b, 1, 0, 0, &length, &items), 1);
+  zitem* rules = extractitemsbyrule(186, &items);
+  ASSERT_NE(rules, nullptr);
+  zcoord_tag s{}, e{};
+  itemstartpt(rules, &s);
+  itemendpt(rules, &e);
+  EXPECT_LT(std::max(s.y, e.y), 180);
+  EXPECT_NEAR(std::hypot(e.x - s.x, e.y - s.y), std::hypot(140, 3), 1e-2);
+  idelitemlist_impl(&rules);
+  idelitemlist_impl(&items);
+  // Too far out for any turn of the sweep.
+  zcoord_tag out{170, 200};
+  EXPECT_EQ(tool.getDragLines(&out, 1, 0, 0, &length, &items), 3);
+  idelitemlist_impl(&items);
+
+  // A rule begun at the end of an existing one joins its section.
+  zcoord_tag p{50, 100}, q{90, 100};
+  ASSERT_EQ(tool.firstClick(&p, 1), 1);
+  ASSERT_EQ(tool.addRule(&view, nullptr, &q, 1, 0, 0, 0), 1);
+  ASSERT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100"}));
+  const std::string before = state();
+  zcoord_tag nearend{90.8f, 100}, up{90, 140};
+  ASSERT_EQ(tool.firstClick(&nearend, 1), 1);
+  EXPECT_EQ(tool.addRule(&view, nullptr, &up, 1, 0, 0, 0), 1);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100"}));
+  zitem* held = lines(sec(":MSTRIP:STRIPIN:RULE100"));
+  clearmsg();
+  zitem* pushrules = extractitemsbyrule(186, &held);
+  int count = 0;
+  bool upright = false;
+  for (zitem* it = pushrules; it != nullptr; it = it->next, ++count) {
+    zsize_tag x{};
+    zitem* one = icopyitem_impl(it);
+    one->next = nullptr;
+    itemlistextent(one, &x);
+    if (std::fabs(x.xmin - 90) < 1e-3 && std::fabs(x.xmax - 90) < 1e-3 && x.ymax - x.ymin > 39.9f) upright = true;
+    idelitemlist_impl(&one);
+  }
+  EXPECT_GE(count, 2);
+  EXPECT_TRUE(upright);
+  idelitemlist_impl(&pushrules);
+  idelitemlist_impl(&held);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  // Half a unit of click size does not reach the end 0.8 away: a new rule.
+  zcoord_tag nearend2{90.8f, 100};
+  ASSERT_EQ(tool.firstClick(&nearend2, 0.5f), 1);
+  zcoord_tag up2{90.8f, 140};
+  EXPECT_EQ(tool.addRule(&view, nullptr, &up2, 0.5f, 0, 0, 0), 1);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"RULE100", "RULE101"}));
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
