@@ -240,9 +240,36 @@ zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwid
   return nullptr;
 }
 
+namespace {
+
+// The area of the figure through the candidate points in order, after an
+// inset by the amount; 0 when too small to count.
+float coverarea(const zpincandidate* c, float inset) {
+  zitem* figure = nullptr;
+  const zpincandidate* first = c;
+  int n = 0;
+  for (const zpincandidate* k = c; k != nullptr; k = k->next, ++n) {
+    const zcoord_tag& to = k->next != nullptr ? k->next->point : first->point;
+    if (std::hypot(to.x - k->point.x, to.y - k->point.y) <= kTol) continue;
+    appenditem(&figure, newlineitem(&k->point, &to));
+  }
+  if (n < 3 || figure == nullptr) {
+    idelitemlist_impl(&figure);
+    return 0.0f;
+  }
+  if (calcchainarea(figure) < 0.0f) reverseitemlist(&figure);
+  zitem* in = offsetchaincopy(-inset, 0, 0, figure);
+  clearmsg();
+  idelitemlist_impl(&figure);
+  const float a = in != nullptr ? std::fabs(calcchainarea(in)) : 0.0f;
+  idelitemlist_impl(&in);
+  return a < kTol ? 0.0f : a;
+}
+
+}  // namespace
+
 int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const zpinkind* kinds, const zitem* piece,
                   bool coverage) {
-  (void)coverage;
   if (count <= 0 || piece == nullptr) return 0;
   float cut = 0.0f, other = 0.0f;
   for (const zitem* it = piece; it != nullptr; it = it->next) {
@@ -256,15 +283,31 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
   zitem* work = icopyitemlist_impl(piece, nullptr);
   for (zitem* it = work; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;
-  // Without coverage the largest kind that finds any position is used.
+  // Without coverage the largest kind that finds any position is used; with
+  // it each kind is scored by the pins' area and the part of the piece their
+  // figure spans, and the best kind wins.
   zpincandidate* kept = nullptr;
   int keptkind = -1;
-  for (int i = 0; i < count && keptkind < 0; ++i) {
+  float best = -1.0f;
+  for (int i = 0; i < count && (coverage || keptkind < 0); ++i) {
     zpincandidate* c = findpinpositions(doc, work, kinds[i].radius, spacing, 2.0f * kinds[i].radius, false);
     clearmsg();
     if (c == nullptr) continue;
-    kept = c;
-    keptkind = i;
+    const float r = kinds[i].radius;
+    float score = r * r;
+    if (coverage) {
+      int n = 0;
+      for (const zpincandidate* k = c; k != nullptr; k = k->next) ++n;
+      score = static_cast<float>(n) * 4.0f * r * r + coverarea(c, 0.6f * r);
+    }
+    if (score > best) {
+      freepincandidates(&kept);
+      kept = c;
+      keptkind = i;
+      best = score;
+    } else {
+      freepincandidates(&c);
+    }
   }
   idelitemlist_impl(&work);
   int placed = 0;
@@ -307,6 +350,16 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     return 0;
   }
   zitem* path = inset(work, h);
+  // The rules are moved clear of the region edge by the rule offset in three
+  // growing passes; a pass that leaves no room keeps the last that did.
+  const float clearance = params->roff - h;
+  for (const float f : {0.2f, 0.4f, 1.0f}) {
+    if (path == nullptr || f * clearance < kTol) break;
+    zitem* deeper = inset(work, h + f * clearance);
+    if (deeper == nullptr) break;
+    idelitemlist_impl(&path);
+    path = deeper;
+  }
   idelitemlist_impl(&work);
   if (path == nullptr) return 0;
   const float m = params->minl > 0.0f ? params->minl : std::max(0.25f * params->min, h);

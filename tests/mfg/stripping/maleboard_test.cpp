@@ -420,3 +420,82 @@ TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
 }
 
 }  // namespace
+
+TEST_F(MaleBoard, PushRulesKeepTheRuleOffsetFromTheRegionEdge) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  zitem* piece = rect(0, 0, 100, 60, 1);
+  struct Case {
+    float roff;
+    float expected;  // how far the rules stand from the edge
+  };
+  // Without a rule offset above the half width the rules stand at the half
+  // width; a rule offset of 3 moves them to 3; one that leaves no room for
+  // a rule at all keeps the last pass that did.
+  const float h = 0.5f * 2 * 0.3556f + 0.5f;
+  for (const Case& c : {Case{0, h}, Case{3, 3}, Case{29.5f, 29.5f}, Case{40, h + 0.4f * (40 - h)}}) {
+    SCOPED_TRACE(c.roff);
+    real("MSTRP.AUTO.RULE.ROFF", c.roff);
+    zruleparams params{};
+    ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+    int placed = 0;
+    const int r = autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed);
+    freeruleparams(&params);
+    zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+    zsize_tag e{};
+    itemlistextent(made, &e);
+    idelitemlist_impl(&made);
+    if (c.roff == 40) {
+      // 0.4 of the way: the rules' room is 60 - 2 * 16.5 across.
+      EXPECT_EQ(r, 1);
+      EXPECT_NEAR(e.ymin, c.expected, 0.05);
+    } else {
+      EXPECT_EQ(r, 1);
+      EXPECT_GT(placed, 0);
+      EXPECT_NEAR(e.xmin, c.expected, 0.05);
+      EXPECT_NEAR(e.ymin, c.expected, 0.05);
+    }
+    freetreenode(sec(":MSTRIP:STRIPIN"));
+    clearmsg();
+  }
+  idelitemlist_impl(&piece);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
+  zitem* piece = rect(0, 0, 120, 26, 1);
+  zpinkind kinds[2]{};
+  const float radii[2] = {12, 3};
+  for (int i = 0; i < 2; ++i) {
+    const zcoord_tag o{0, 0};
+    kinds[i].outline = newcircle(&o, 2 * radii[i], 190);
+    kinds[i].items = newcircle(&o, radii[i], 188);
+    kinds[i].radius = radii[i];
+  }
+  auto radiusplaced = [&](bool coverage, int* count) {
+    *count = placeautopins(&doc, false, 20, 2, kinds, piece, coverage);
+    zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+    float r = 0;
+    for (zitem* it = made; it != nullptr; it = it->next)
+      if (asline(it)->typecode == 190) r = asline(it)->geom.radius;
+    idelitemlist_impl(&made);
+    freetreenode(sec(":MSTRIP:STRIPIN"));
+    clearmsg();
+    return r;
+  };
+  int without = 0, with = 0;
+  // Without coverage the largest kind with any position is used.
+  EXPECT_NEAR(radiusplaced(false, &without), 12, 1e-3);
+  EXPECT_GT(without, 0);
+  // In a narrow piece the small kind's many pins and the span of their
+  // figure outweigh the large kind's few.
+  EXPECT_NEAR(radiusplaced(true, &with), 3, 1e-3);
+  EXPECT_GT(with, 3 * without);
+  for (auto& k : kinds) {
+    idelitemlist_impl(&k.items);
+    idelitemlist_impl(&k.outline);
+  }
+  idelitemlist_impl(&piece);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
