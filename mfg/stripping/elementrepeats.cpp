@@ -31,6 +31,7 @@
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "korvid/context.h"
+#include "mfg/rubber/rubber.h"
 #include "mfg/stripping/maleboard.h"
 
 namespace {
@@ -394,7 +395,7 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
       }
       continue;
     }
-    if (g.kind == 1 || g.kind == 14) continue;
+    if (g.kind == 1) continue;
     const zcoord_tag reference = insidepointof(g.members.front().items);
     zrepeatnode* positions = positionsof(doc, g, count);
     for (zrepeatnode* r = positions; r != nullptr; r = r->next) {
@@ -426,7 +427,9 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
                     "C", true);
         } else if (g.kind == 9) {
           placecopy(doc, m.section, r->transform, getfemalemodsection(doc), "M", false);
-        } else if (g.kind == 7) {
+        } else {
+          // Block pins, and rubber taken the same way: into the male
+          // element under the moved reference point, when there is one.
           zcoord_tag at{};
           transpoint(reference.x, reference.y, &r->transform, &at);
           zitemtree* block = blockelementat(doc, at);
@@ -455,7 +458,22 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
   isetcurrdocview(doc, view);
   int found = 0;
   for (group& g : groups) {
-    if (g.kind == 1 || g.kind == 8 || g.kind == 14) continue;
+    if (g.kind == 14) {
+      // Rubber finds its copies on the congruent one-ups itself.
+      for (const element& m : g.members) {
+        if (m.section == nullptr) continue;
+        int before = 0;
+        for (const zselitemref* r = selection; r != nullptr; r = r->next) ++before;
+        // Every congruent copy counts: moved, mirrored or turned.
+        addCongruentElmts(doc, 3, m.section, &selection);
+        int after = 0;
+        for (const zselitemref* r = selection; r != nullptr; r = r->next) ++after;
+        found += after - before;
+      }
+      clearmsg();
+      continue;
+    }
+    if (g.kind == 1 || g.kind == 8) continue;
     const zcoord_tag reference = insidepointof(g.members.front().items);
     std::vector<const char*> parents;
     if (g.kind == 2) parents = {":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"};

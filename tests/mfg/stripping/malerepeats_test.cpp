@@ -164,3 +164,34 @@ TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
 }
 
 }  // namespace
+
+#include "core/mfg/rubberedits.h"
+#include "tests/mfg/rubber/rubberfixture.h"
+
+namespace {
+
+class RubberRepeats : public RubberTest {};
+
+TEST_F(RubberRepeats, SelectingRepeatsOfRubberAddsItsCongruentCopiesOnce) {
+  zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
+  const pts ell{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
+  element(rt, "R1", 10, ell);
+  element(rt, "R2", 20, ell, 50, 0);
+  element(rt, "R3", 30, box(2, 2), 0, 50);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zselitemref* sel = select(rt, {10});
+  EXPECT_EQ(SelectRepeatElements(&doc, &view, sel, 10), 1);
+  int refs = 0;
+  for (zselitemref* r = sel; r != nullptr; r = r->next) ++refs;
+  EXPECT_EQ(refs, 2);  // the moved copy, not the box
+  // Both already selected: nothing more is found.
+  EXPECT_EQ(SelectRepeatElements(&doc, &view, sel, 10), 0);
+  EXPECT_EQ(state(), before);
+  // Repeating rubber finds no male element to take it: nothing changes.
+  EXPECT_EQ(RepeatElements(&doc, &view, select(rt, {10}), 10), 0);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+}  // namespace
