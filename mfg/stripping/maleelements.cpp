@@ -12,6 +12,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/componentrecode.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
@@ -200,7 +201,6 @@ zitemtree* findorcreatesection(zdoc_tag* doc, const char* path, const char* name
 
 zitemtree* addmaleelement(zdoc_tag* doc, bool ispin, zbritune* britune, bool togutter, zitem* items,
                           zdoc_tag* worksheetdoc, const char* worksheetname, const ztransform_tag* transform) {
-  (void)worksheetdoc;
   const bool named = worksheetname != nullptr && worksheetname[0] != '\0';
   if (doc == nullptr || items == nullptr) {
     idelitemlist_impl(&items);
@@ -234,7 +234,12 @@ zitemtree* addmaleelement(zdoc_tag* doc, bool ispin, zbritune* britune, bool tog
       classcode = kBoardClassGroup;
     }
   }
-  return makeelementsection(doc, prefix, classcode, items, parent);
+  zitemtree* made = makeelementsection(doc, prefix, classcode, items, parent);
+  // A worksheet element's components take the document's classes of their
+  // files.
+  if (made != nullptr && named && !modifier && worksheetdoc != nullptr)
+    recodestripcomponents(doc, worksheetdoc, worksheetname, transform, 1, made);
+  return made;
 }
 
 zitemtree* makepinsection(zdoc_tag* doc, const zpinparams* pin, const ztransform_tag* transform, zitemtree* block) {

@@ -7,7 +7,9 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/mfg/componentrecode.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/stripcomponents.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/upperboard.h"
 #include "core/model/extent.h"
@@ -497,5 +499,50 @@ TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
     idelitemlist_impl(&k.outline);
   }
   idelitemlist_impl(&piece);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, WorksheetComponentsTakeTheDocumentsClasses) {
+  zdoc_tag ws{};
+  initdoc(&ws);
+  ws.loaded = 1;
+  ws.rootsection = newnamedtreenode("");
+  initenviron(&ws, ws.rootsection, &ws.workenv);
+  setcurdoc(&ws);
+  definevarbyname(&ws, "STCOM.");
+  definevarbyname(&ws, "STCOM.C5.");
+  ASSERT_EQ(settextvarbyname(&ws, "STCOM.C5.W$", "PUSHER"), 1);
+  setcurdoc(&doc);
+  clearmsg();
+  // The document already names one component, so PUSHER becomes its second.
+  zitemtree* el = makeelementsection(&doc, "RULE", 1000, nullptr, sec(":MSTRIP:STRIPIN"));
+  addsection(el, "GT100", 100, 705);
+  addsection(el, "GT200", 200, 707);
+  addsection(el, "ALIGN", 300, 99);
+  auto child = [&](int number) {
+    zitemtree* found = nullptr;
+    foreachsectionentry(el, [&](zitemtree* n) {
+      if (n->header != nullptr && n->firstnum == number) found = n;
+    });
+    return found;
+  };
+  zitemtree* named = child(100);
+  zitemtree* unnamed = child(200);
+  zitemtree* align = child(300);
+  ASSERT_TRUE(named != nullptr && unnamed != nullptr && align != nullptr);
+  EXPECT_EQ(componentclassof(&doc, "OTHER"), 1);
+  EXPECT_EQ(recodestripcomponents(&doc, &ws, "WS", nullptr, 1, el), 1);
+  EXPECT_EQ(named->header->classcode, 702);
+  EXPECT_EQ(unnamed->header->classcode, 707);  // not named by the worksheet
+  EXPECT_EQ(align->header->classcode, 99);
+  EXPECT_EQ(el->header->classcode, 1000);
+  // Recoding again finds the file already in the table.
+  named->header->classcode = 705;
+  EXPECT_EQ(recodestripcomponents(&doc, &ws, "WS", nullptr, 1, el), 1);
+  EXPECT_EQ(named->header->classcode, 702);
+  EXPECT_EQ(recodestripcomponents(&doc, nullptr, "WS", nullptr, 1, el), 0);
+  freedoc(&ws);
+  setcurdoc(&doc);
+  clearmsg();
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
