@@ -10,6 +10,7 @@
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/femalemods.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/insidepoints.h"
 #include "core/geom/chainpos.h"
@@ -244,6 +245,53 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   return status;
 }
 
+void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  zsize_tag e{};
+  itemlistextent(*outline, &e);
+  std::vector<zitem*> shapes = femalemodifiershapes(doc, 1, &e);
+  if (shapes.empty()) return;
+  const float offset = kind > 0 ? modifieroffset(doc, kind) : 0.0f;
+  // Combined counter-clockwise; the outline keeps its own turning.
+  const bool clockwise = calcchainarea(*outline) < 0.0f;
+  if (clockwise) reverseitemlist(outline);
+  for (zitem*& shape : shapes) {
+    if (calcchainarea(shape) < 0.0f) reverseitemlist(&shape);
+    if (offset > kTol) {
+      zitem* grown = offsetchaincopy(offset, 0, 0, shape);
+      clearmsg();
+      if (grown != nullptr) {
+        idelitemlist_impl(&shape);
+        shape = grown;
+      }
+    }
+    zholesec* merged = nullptr;
+    combineloops(*outline, nullptr, shape, nullptr, 3, &merged);
+    shape = nullptr;
+    clearmsg();
+    // Only a union that stays one loop replaces the outline.
+    if (merged != nullptr && merged->next == nullptr) {
+      zitem* items = merged->items;
+      if (merged->tree != nullptr) {
+        items = nullptr;
+        gettreeitems(merged->tree, &items);
+        releasetree(&merged->tree);
+      }
+      merged->items = nullptr;
+      if (items != nullptr && std::fabs(calcchainarea(items)) > kTol) {
+        if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
+        idelitemlist_impl(outline);
+        *outline = items;
+      } else {
+        idelitemlist_impl(&items);
+      }
+    }
+    CleanUpHoleSecStruct_impl(&merged);
+  }
+  for (zitem*& shape : shapes) idelitemlist_impl(&shape);
+  if (clockwise) reverseitemlist(outline);
+}
+
 int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   zitem* die = collectdieitems(doc, "1", nullptr);
   if (die == nullptr) return -1;
@@ -272,6 +320,7 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
                                 r->extent.ymax <= de.ymax + kTol))
       continue;
     zitem* copy = icopyitemlist_impl(r->items, nullptr);
+    applyfemalemodifiers(doc, etyp, &copy);
     makeedgetooling(doc, britune, etyp, copy);
     idelitemlist_impl(&copy);
   }

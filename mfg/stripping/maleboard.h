@@ -151,3 +151,7 @@ bool runfollowsfemaleedge(zdoc_tag* doc, const zitem* run);
 // female board outline, 0 when the region does not run along it.
 int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem* outline);
 int makeupperoutertooling(zdoc_tag* doc, zbritune* britune);
+// The female modifier shapes near the outline, grown by the modifier offset
+// of the tooling kind (1 blocks, 2 pins, 3 push rules, 0 none), joined to
+// the outline; a union that does not stay one loop is left out.
+void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);

@@ -546,3 +546,38 @@ TEST_F(MaleBoard, WorksheetComponentsTakeTheDocumentsClasses) {
   clearmsg();
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
+
+TEST_F(MaleBoard, FemaleModifiersJoinTheRegionGrownByTheKindsOffset) {
+  // A modifier square overlapping the right side of a region.
+  box(sec(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 1, 1, 183);
+  zitemtree* mod = addsection(make(":FSTRIP:MOD"), "M100", 100, 1000);
+  box(mod, 90, 40, 120, 60, 180);
+  real("MSTRP.AUTO.AMODB", 2);
+  struct Case {
+    int kind;
+    float xmax;
+    float area;
+  };
+  // Grown by 2 the square is 24 high past the region, its outer corners
+  // rounded.
+  const float rounded = 2 * (4 - static_cast<float>(M_PI));
+  for (const Case& c : {Case{0, 120, 10000 + 20 * 20}, Case{1, 122, 10000 + 22 * 24 - rounded}}) {
+    SCOPED_TRACE(c.kind);
+    zitem* outline = rect(0, 0, 100, 100, 1);
+    reverseitemlist(&outline);  // clockwise, as it came
+    applyfemalemodifiers(&doc, c.kind, &outline);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax, c.xmax, 0.01);
+    EXPECT_NEAR(e.xmin, 0, 0.01);
+    EXPECT_LT(calcchainarea(outline), 0.0f);  // still clockwise
+    EXPECT_NEAR(std::fabs(calcchainarea(outline)), c.area, 0.05);
+    idelitemlist_impl(&outline);
+  }
+  // A region far from every modifier is left as it is.
+  zitem* far = rect(500, 500, 600, 600, 1);
+  applyfemalemodifiers(&doc, 1, &far);
+  EXPECT_NEAR(std::fabs(calcchainarea(far)), 10000, 1e-2);
+  idelitemlist_impl(&far);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
