@@ -155,3 +155,7 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune);
 // of the tooling kind (1 blocks, 2 pins, 3 push rules, 0 none), joined to
 // the outline; a union that does not stay one loop is left out.
 void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);
+// A copy of the waste region holding the point, else the nearest one, of
+// the layout's regions (the repeat list with forrepeat); false when the
+// layout has fewer than two regions. insideregion: a region inside the die.
+bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outline, bool* insideregion);

@@ -16,6 +16,8 @@
 #include "core/mfg/elementrepeat.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/wasteregions.h"
+#include "core/geom/projections.h"
 #include "core/mfg/stripboards.h"
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
@@ -196,6 +198,47 @@ void copyholeparts(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t) {
 int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male, bool ownundo);
 }  // namespace
 
+bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outline, bool* insideregion) {
+  *outline = nullptr;
+  *insideregion = false;
+  zpathlist* regions = getwasteregions(doc, forrepeat ? 2 : 3, 0.0f);
+  clearmsg();
+  int count = 0;
+  for (const zpathlist* r = regions; r != nullptr; r = r->next) ++count;
+  if (count < 2) {
+    freepathlist(&regions);
+    return false;
+  }
+  // The region holding the point, else the nearest.
+  const zpathlist* best = nullptr;
+  float bestd = 1e30f;
+  for (const zpathlist* r = regions; r != nullptr && bestd > 0.0f; r = r->next) {
+    if (r->items == nullptr) continue;
+    const zsize_tag& e = r->extent;
+    float d = 0.0f;
+    if (point.x >= e.xmin && point.x <= e.xmax && point.y >= e.ymin && point.y <= e.ymax) {
+      zitemtree* t = nullptr;
+      treeadditems(doc, icopyitemlist_impl(r->items, nullptr), 0, &t);
+      const bool in = t != nullptr && pointinloop(&point, t, 0.005f) < 2;
+      if (t != nullptr) ideletetree_impl(&t);
+      clearmsg();
+      d = in ? 0.0f : idistfromlines_impl(point, r->items);
+    } else {
+      d = idistfromlines_impl(point, r->items);
+    }
+    if (d < bestd) {
+      bestd = d;
+      best = r;
+    }
+  }
+  if (best != nullptr) {
+    *outline = icopyitemlist_impl(best->items, nullptr);
+    *insideregion = best->kind == 1;
+  }
+  freepathlist(&regions);
+  return *outline != nullptr;
+}
+
 int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag* point, int repeatCount,
                   int shapeKind) {
   if (doc == nullptr || point == nullptr) return 0;
@@ -210,8 +253,33 @@ int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag*
   clearmsg();
   int status = 0;
   if (side > 0) {
-    status = lp.stripback < 1 && lp.stripsides < 1 ? -18 : 0;
-    // Tooling in the die-edge regions is made by the board rebuild.
+    if (lp.stripback < 1 && lp.stripsides < 1) {
+      status = -18;
+    } else {
+      int edgekind = shapeKind < 3 ? stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP") : 1;
+      zitem* outline = nullptr;
+      bool insideregion = false;
+      if (findregionat(doc, *point, false, &outline, &insideregion)) {
+        openundostep(doc);
+        zitemtree* place = nullptr;
+        treeadditems(doc, icopyitemlist_impl(outline, nullptr), 0, &place);
+        if (place != nullptr) {
+          clearmaleelementsin(doc, false, place);
+          ideletetree_impl(&place);
+        }
+        clearmsg();
+        if (insideregion) {
+          applyfemalemodifiers(doc, 0, &outline);
+          status = makeregiontooling(doc, britune, false, outline, point, 0);
+        } else {
+          applyfemalemodifiers(doc, edgekind, &outline);
+          if (shapeKind > 2) edgekind = shapeKind + 1;
+          status = makeedgetooling(doc, britune, edgekind, outline);
+        }
+        endundostep(doc);
+      }
+      idelitemlist_impl(&outline);
+    }
   } else if (zitemtree* hole = findlowerholeat(doc, *point)) {
     openundostep(doc);
     clearmaleelementsin(doc, true, hole);

@@ -112,6 +112,34 @@ TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
   clearmsg();
 }
 
+TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
+  // Strip lines out to the sheet's right edge make a die-edge region there.
+  strip(50, 22, 100, 22);
+  strip(50, 28, 100, 28);
+  zcoord_tag p{70, 25};
+  auto made = [&] {
+    return sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")) +
+           sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPOUT:GUL"));
+  };
+  // No back or side waste on the female board: nothing to tool.
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -18);
+  EXPECT_EQ(made(), 0);
+  definevarbyname(&doc, "FSTR.WTYP.");
+  ASSERT_EQ(setrealvarbyname(&doc, "FSTR.WTYP.SIDES", 1), 1);
+  clearmsg();
+  // Without the female board's edge outline no edge tooling is made; with
+  // it, a region not running along it gets none either.
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -1);
+  EXPECT_EQ(made(), 0);
+  zitemtree* fixed = node(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE"), "FIXED", 100);
+  (void)fixed;
+  clearmsg();
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), 0);
+  EXPECT_EQ(made(), 0);
+  clearmsg();
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
 TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
   zcoord_tag p{15, 25};
   ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
