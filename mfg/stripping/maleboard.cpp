@@ -245,6 +245,10 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   return status;
 }
 
+bool reachespast(const zsize_tag& region, const zsize_tag& die) {
+  return region.xmin < die.xmin - kTol || region.xmax > die.xmax + kTol || region.ymax > die.ymax + kTol;
+}
+
 void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline) {
   if (outline == nullptr || *outline == nullptr) return;
   zsize_tag e{};
@@ -304,21 +308,40 @@ int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
   zedgeprofile right[100];
   int nl = 0, nr = 0;
   getdieedgeprofiles(die, strip, &nl, left, &nr, right);
-  freeedgeprofiles(left, nl);
-  freeedgeprofiles(right, nr);
   zsize_tag de{};
   itemlistextent(die, &de);
   idelitemlist_impl(&die);
   idelitemlist_impl(&strip);
-  if (nl == 0 || nr == 0) return -5;
+  if (nl == 0 || nr == 0) {
+    freeedgeprofiles(left, nl);
+    freeedgeprofiles(right, nr);
+    return -5;
+  }
+  // The lowest point of each side's first profile.
+  auto lowest = [](const zedgeprofile& p) {
+    if (p.chain == nullptr) return p.y;
+    zsize_tag e{};
+    itemlistextent(p.chain, &e);
+    return std::min(p.y, e.ymin);
+  };
+  const float lowleft = lowest(left[0]);
+  const float lowright = lowest(right[0]);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  zsize_tag sheet{};
+  getsheetrect(doc, &sheet);
+  clearmsg();
+  const float middle = isextentempty(&sheet) ? 0.5f * (de.xmin + de.xmax) : 0.5f * (sheet.xmin + sheet.xmax);
   const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
   zpathlist* regions = getwasteregions(doc, etyp < 2 ? 3 : 2, 0.0f);
   clearmsg();
   for (zpathlist* r = regions; r != nullptr; r = r->next) {
     // The waste between the die and the board edge reaches past the die.
-    if (r->items == nullptr || (r->extent.xmin >= de.xmin - kTol && r->extent.xmax <= de.xmax + kTol &&
-                                r->extent.ymax <= de.ymax + kTol))
-      continue;
+    if (r->items == nullptr || !reachespast(r->extent, de)) continue;
+    // A region reaching below its side's first profile is tooled only when
+    // it also reaches well up the die.
+    const float low = r->extent.xmax > middle ? lowright : lowleft;
+    if (r->extent.ymin < low - kTol && !(r->extent.ymax > 0.3f * de.ymax + 0.7f * low)) continue;
     zitem* copy = icopyitemlist_impl(r->items, nullptr);
     applyfemalemodifiers(doc, etyp, &copy);
     makeedgetooling(doc, britune, etyp, copy);

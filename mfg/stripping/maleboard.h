@@ -158,4 +158,7 @@ void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);
 // A copy of the waste region holding the point, else the nearest one, of
 // the layout's regions (the repeat list with forrepeat); false when the
 // layout has fewer than two regions. insideregion: a region inside the die.
+// A waste region of that extent lies outside the die of that extent (the
+// waste between the die and the board edge reaches past the die).
+bool reachespast(const zsize_tag& region, const zsize_tag& die);
 bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outline, bool* insideregion);

@@ -233,7 +233,12 @@ bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outli
   }
   if (best != nullptr) {
     *outline = icopyitemlist_impl(best->items, nullptr);
-    *insideregion = best->kind == 1;
+    zitem* die = collectdieitems(doc, "1", nullptr);
+    clearmsg();
+    zsize_tag de{};
+    itemlistextent(die, &de);
+    idelitemlist_impl(&die);
+    *insideregion = !isextentempty(&de) && !reachespast(best->extent, de);
   }
   freepathlist(&regions);
   return *outline != nullptr;
