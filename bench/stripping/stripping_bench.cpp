@@ -179,4 +179,80 @@ void BM_FindPinPositions(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPinPositions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The male board on the same grids (its tooling over the female holes,
+// interior and gutter) must keep its time per one-up at 100 within 1.5
+// times that at 10 and give the same tooling per one-up
+// (elements_per_oneup); the push-rule preview at 100 one-ups within 1.5
+// times its time at 10.
+//
+// The male board's sections and settings over a built female board: pins
+// in the holes, push rules in what they leave.
+void addmaleboard(board* b) {
+  zdoc_tag* doc = b->doc.get();
+  MakeLowerBoard(doc, b->view.get(), 1, 1);
+  endundostep(doc);
+  zitemtree* m = section(doc, doc->rootsection, "MSTRIP", 400, nullptr);
+  section(doc, m, "STRIPIN", 100, nullptr);
+  zitemtree* out = section(doc, m, "STRIPOUT", 200, nullptr);
+  section(doc, out, "GUL", 100, nullptr);
+  section(doc, out, "DIE", 200, nullptr);
+  for (const char* v : {"MSTRP.", "MSTRP.AUTO.", "MSTRP.AUTO.PINS.", "MSTRP.AUTO.PINS.PIN1.", "MSTRP.AUTO.RULE.",
+                        "MSTRP.AUTO.XRULE."})
+    definevarbyname(doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.SUGG", 3}, {"MSTRP.X1", 10}, {"MSTRP.X2", 10}, {"MSTRP.Y2", 20}, {"MSTRP.AUTO.USEP", 1},
+              {"MSTRP.AUTO.USER", 1}, {"MSTRP.AUTO.PINS.NUM", 1}, {"MSTRP.AUTO.PINS.DIST", 8},
+              {"MSTRP.AUTO.PINS.PIN1.USE", 1}, {"MSTRP.AUTO.PINS.PIN1.SIZE", 3}, {"MSTRP.AUTO.PINS.PIN1.CLRN", 5},
+              {"MSTRP.AUTO.RULE.OFF", 0.5f}, {"MSTRP.AUTO.RULE.MIN", 5}, {"MSTRP.AUTO.RULE.POI", 2},
+              {"MSTRP.AUTO.XRULE.MAX", 100}};
+  for (const auto& v : vars) setrealvarbyname(doc, v.name, v.value);
+  clearmsg();
+}
+
+int elementcount(zdoc_tag* doc) {
+  int n = 0;
+  zitemtree* in = findsection(doc, doc->rootsection, ":MSTRIP:STRIPIN");
+  if (in != nullptr) foreachsectionentry(in, [&](zitemtree* e) { n += e->header != nullptr; });
+  clearmsg();
+  return n;
+}
+
+void BM_MakeUpperBoard(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  board b(n);
+  addmaleboard(&b);
+  int result = 0;
+  for (auto _ : state) {
+    result = MakeUpperBoard(b.doc.get(), b.view.get(), nullptr, 1, 1);
+    endundostep(b.doc.get());
+  }
+  state.counters["result"] = result;
+  state.counters["elements_per_oneup"] = static_cast<double>(elementcount(b.doc.get())) / n;
+  state.counters["per_oneup"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MakeUpperBoard)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_PushRuleDragLines(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  board b(n);
+  addmaleboard(&b);
+  CIPushRule tool;
+  tool.setRule(b.doc.get(), 1, 0, 0, nullptr);
+  zcoord_tag first{20, 25};
+  tool.firstClick(&first, 0.5f);
+  int result = 0;
+  for (auto _ : state) {
+    zcoord_tag p{30, 25};
+    zitem* items = nullptr;
+    float length = 0;
+    result = tool.getDragLines(&p, 0.5f, 0, 0, &length, &items);
+    idelitemlist_impl(&items);
+  }
+  state.counters["result"] = result;
+}
+BENCHMARK(BM_PushRuleDragLines)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -289,3 +289,82 @@ void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
 zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
 void freerepeatnodes(zrepeatnode** list);
 bool pinsonblocks(zdoc_tag* doc);
+
+// ---------------------------------------------------------------- male board
+
+struct zbritune;
+
+int MakeUpperBoardEdge(zdoc_tag* doc);
+int MakeUpperBoard(zdoc_tag* doc, zview_tag* view, zbritune* britune, int interior, int exterior);
+int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag* point, int repeatCount,
+                  int shapeKind);
+void MakeAirHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* corner1, zcoord_tag* corner2, int repeatMode, int shape);
+int RepeatUpperHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male);
+
+// ---------------------------------------------------------------- the pin and push-rule tools
+
+// The worksheet's widths of a pin: overall (rule 189, else the pin's),
+// pin (rule 187) and the offset of its centre from the rule-203 marks (or
+// above the bottom of the rule-190 outline); 0 when it cannot be measured.
+int readWsPinParams(char* worksheet, float* overallWidth, float* pinWidth, float* offset);
+
+// The front end's pin tool: the pin in hand between clicks, its preview
+// and its placing (with its repeats) in one undo step.
+class CIBlockPin {
+ public:
+  CIBlockPin();
+  ~CIBlockPin();
+  CIBlockPin(const CIBlockPin&) = delete;
+  CIBlockPin& operator=(const CIBlockPin&) = delete;
+  int setPin(zdoc_tag* doc, int mode, zdoc_tag* sourceDoc);
+  int setMovePin(zdoc_tag* doc, char* sectionText, int keepOriginal);
+  int getDragLines(zcoord_tag* point, float step, zitem** items);
+  int addPin(zview_tag* view, zcoord_tag* point, float step, int count);
+  const char* placedPath() const { return placed; }
+
+ private:
+  zdoc_tag* document;
+  zpinparams pin;
+  zitemtree* moved;
+  char placed[552];
+};
+
+struct zruleparams;
+
+// The front end's push-rule tool: a rule drawn with two clicks, previewed
+// while the pointer moves and placed with its repeats in one undo step.
+class CIPushRule {
+ public:
+  CIPushRule();
+  ~CIPushRule();
+  CIPushRule(const CIPushRule&) = delete;
+  CIPushRule& operator=(const CIPushRule&) = delete;
+  int setRule(zdoc_tag* doc, int variable, float minLength, float step, zdoc_tag* worksheetDoc);
+  int firstClick(zcoord_tag* point, float size);
+  int getDragLines(zcoord_tag* point, float size, float step, int type, float* length, zitem** items);
+  int addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, float size, float step, int type, int count);
+
+ private:
+  // 1 placed, 3 does not fit; the placement of the rule's middle and axis
+  // and its length.
+  int place(zcoord_tag point, float size, float step, ztransform_tag* transform, float* length, zitem** joining);
+  zdoc_tag* document;
+  zruleparams* rule;
+  int variable;
+  float minlength;
+  float lengthstep;
+  unsigned char edge;
+  zcoord_tag click;
+  float clicksize;
+  int state;
+  zitem* existing;
+  zitemtree* existingsection;
+  unsigned char existingend;
+  zitem* region;
+};
+
+// Stripping elements drawn on one one-up placed on (RepeatElements) or
+// found on (SelectRepeatElements) the congruent one-ups; -1 when anything
+// selected is no stripping element.
+int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);
+int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int count);

@@ -1,0 +1,483 @@
+// The male board built as a whole: its edge from the board settings, the
+// tooling over the female holes (repeated over congruent holes), and the
+// copying of male elements onto another place.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/femalemods.h"
+#include "core/mfg/congruentholes.h"
+#include "core/mfg/insidepoints.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/wasteregions.h"
+#include "mfg/stripping/femaleboard.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/stripservices.h"
+#include "core/mfg/upperboard.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/mfg/looptrees.h"
+#include "korvid/context.h"
+#include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripvars.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+// The male board edge.
+constexpr int16_t kRuleMaleBoardEdge = 183;
+
+zitemtree* pathnode(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* node = findsection(doc, doc->rootsection, path);
+  clearmsg();
+  return node;
+}
+
+std::string sectionname(const zitemtree* n) {
+  std::string s(n->header->name, 10);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+// The path of a section from the root, for finding it again after the tree
+// has changed.
+std::string pathof(const zitemtree* n) {
+  std::string path;
+  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
+    path = ":" + sectionname(n) + path;
+  return path;
+}
+
+zitem* linesof(zitemtree* section) {
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) appenditemtail(icopyitem_impl(it), &out, &tail);
+  return out;
+}
+
+// A duplicate of the section's tree moved by the transform, under a new
+// name and number.
+zitemtree* duplicatemoved(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t, zitemtree* parent,
+                          const char* name, int number) {
+  zitemtree* copy = addboardsection(parent, name, number, source->header->classcode);
+  if (copy == nullptr) return nullptr;
+  int n = 0;
+  foreachsectionentry(source, [&](zitemtree* e) {
+    ++n;
+    if (e->header != nullptr) {
+      if (e->kind == TREE_INCLUDE) return;
+      duplicatemoved(doc, e, t, copy, sectionname(e).c_str(), e->firstnum);
+      return;
+    }
+    if (e->item == nullptr || e->item->type == ITEM_SECEND) return;
+    zitem* item = icopyitem_impl(e->item);
+    item->next = nullptr;
+    item = itransitemlist_impl(&t, item);
+    zitemtree* leaf = nullptr;
+    additemnode(doc, item, copy, &leaf);
+  });
+  (void)n;
+  clearmsg();
+  return copy;
+}
+
+}  // namespace
+
+int buildupperboardedge(zdoc_tag* doc) {
+  zupperboardparams p{};
+  const int params = getUpperBoardParams(doc, &p) == 1 ? 1 : -4;
+  zitemtree* edge = pathnode(doc, ":MSTRIP:STRIPOUT:DIE");
+  if (edge == nullptr) return -3;
+  if (params < 0) return -4;
+  zcoord_tag ref{};
+  getReferencePt(doc, &ref);
+  const float lead = ref.y + p.yoffset;
+  zitem* outline = makecorneredrect(p.xmin, p.ymin, p.xmax, p.ymax, p.cornerkind, p.cornersize);
+  for (zitem* it = outline; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || asline(it)->typecode == 99) continue;
+    zlineitem* l = asline(it);
+    l->typecode = kRuleMaleBoardEdge;
+    l->pointage = 0;
+    l->bridgeset = 0;
+    setitembridges(nullptr, l);
+  }
+  openundostep(doc);
+  putboardoutline(doc, outline, edge);
+  addboardmark(doc, 3, p.xoffset, p.yoffset, &p.mark);
+  const float unit = stripvars::unitscale(doc);
+  stripvars::putreal(doc, "MSTRP.XD", (p.xmax - p.xmin) / unit);
+  stripvars::putreal(doc, "MSTRP.YD", (p.ymax - p.ymin) / unit);
+  stripvars::putreal(doc, "MSTRP.LEDGE", lead / unit);
+  clearmsg();
+  return 1;
+}
+
+int MakeUpperBoardEdge(zdoc_tag* doc) {
+  if (doc == nullptr) return -3;
+  return buildupperboardedge(doc);
+}
+
+int MakeUpperBoard(zdoc_tag* doc, zview_tag* view, zbritune* britune, int interior, int exterior) {
+  if (doc == nullptr) return -3;
+  isetcurrdocview(doc, view);
+  const int level = getboardeditlevel(doc, view);
+  zitemtree* in = pathnode(doc, ":MSTRIP:STRIPIN");
+  zitemtree* gul = pathnode(doc, ":MSTRIP:STRIPOUT:GUL");
+  if (pathnode(doc, ":MSTRIP:STRIPOUT:DIE") == nullptr || in == nullptr || gul == nullptr) {
+    isetcurrdocview(nullptr, nullptr);
+    return -3;
+  }
+  openundostep(doc);
+  if (interior != 0 && !treenodeempty(in)) {
+    undosavesection(doc, in);
+    freetreenode(in);
+  }
+  if (exterior != 0 && !treenodeempty(gul)) {
+    undosavesection(doc, gul);
+    freetreenode(gul);
+  }
+  const int result = buildupperboardedge(doc);
+  if (result >= 0) {
+    if (interior != 0) {
+      makeinteriortooling(doc, britune);
+      if (zitemtree* s = pathnode(doc, ":MSTRIP:STRIPIN")) undorecordnode(doc, s);
+    }
+    if (exterior != 0) {
+      makeupperoutertooling(doc, britune);
+      if (zitemtree* s = pathnode(doc, ":MSTRIP:STRIPOUT:GUL")) undorecordnode(doc, s);
+    }
+  }
+  setboardeditlevel(level);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  return result;
+}
+
+bool runfollowsfemaleedge(zdoc_tag* doc, const zitem* run) {
+  zitemtree* fixed = pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED");
+  zitem* female = fixed != nullptr ? linesof(fixed) : nullptr;
+  if (female == nullptr || run == nullptr) {
+    idelitemlist_impl(&female);
+    return false;
+  }
+  zupperextparams ext{};
+  readupperextparams(doc, &ext);
+  const float reach = ext.slotwidth * 0.5f + stripvars::length(doc, "FSTR.OFF") + 1.0f;
+  const float length = listlength(run);
+  int near = 0;
+  // Fifteen samples from 15 to 85 per cent of the run.
+  for (int k = 0; k < 15; ++k) {
+    zcoord_tag p{};
+    pointalongchain(const_cast<zitem*>(run), length * (0.15f + 0.05f * k), &p);
+    float best = 1e30f;
+    for (const zitem* it = female; it != nullptr; it = it->next) {
+      zcoord_tag f{};
+      float pos = 0.0f, d = 0.0f;
+      if (projpointitem(p, it, &f, &pos, &d)) best = std::min(best, std::fabs(d));
+    }
+    near += best < reach;
+  }
+  idelitemlist_impl(&female);
+  return near > 2;
+}
+
+int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem* outline) {
+  if (pathnode(doc, ":FSTRIP:STRIPOUT:DIE:FIXED") == nullptr) return -1;
+  // The run along the die: the outline without its construction sides.
+  zitem* run = nullptr;
+  for (const zitem* it = outline; it != nullptr; it = it->next)
+    if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && ashdr(const_cast<zitem*>(it))->typecode != 14) {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      appenditem(&run, c);
+    }
+  const bool follows = runfollowsfemaleedge(doc, run);
+  idelitemlist_impl(&run);
+  if (!follows) return 0;
+  int status = 1;
+  if (edgekind == 2) {
+    float spacing = 0.0f;
+    zpinkind* pins = nullptr;
+    const int count = readpinkinds(doc, true, &spacing, &pins);
+    if (count == 0) status = -10;
+    else placeautopins(doc, true, spacing, count, pins, outline, false);
+    freepinkinds(pins, count);
+  } else if (edgekind == 0 || edgekind == 3) {
+    zruleparams rp{};
+    if (readruleparams(doc, true, false, nullptr, &rp) == 1) {
+      int placed = 0;
+      autorulesinregion(doc, britune, true, &rp, 0, nullptr, outline, &placed);
+    }
+    freeruleparams(&rp);
+  } else {
+    zupperextparams ext{};
+    readupperextparams(doc, &ext);
+    zitem* loop = std::fabs(ext.gutteroffset) > kTol ? offsetchaincopy(-ext.gutteroffset, 0, 0, outline)
+                                                      : icopyitemlist_impl(outline, nullptr);
+    clearmsg();
+    if (loop != nullptr) {
+      zitemtree* b = makeblock(doc, &loop, true, ext.slotwidth, 10.0f, edgekind - 1, &status);
+      if (b != nullptr) undorecordnode(doc, b);
+    }
+    idelitemlist_impl(&loop);
+  }
+  return status;
+}
+
+bool reachespast(const zsize_tag& region, const zsize_tag& die) {
+  return region.xmin < die.xmin - kTol || region.xmax > die.xmax + kTol || region.ymax > die.ymax + kTol;
+}
+
+void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  zsize_tag e{};
+  itemlistextent(*outline, &e);
+  std::vector<zitem*> shapes = femalemodifiershapes(doc, 1, &e);
+  if (shapes.empty()) return;
+  const float offset = kind > 0 ? modifieroffset(doc, kind) : 0.0f;
+  // Combined counter-clockwise; the outline keeps its own turning.
+  const bool clockwise = calcchainarea(*outline) < 0.0f;
+  if (clockwise) reverseitemlist(outline);
+  for (zitem*& shape : shapes) {
+    if (calcchainarea(shape) < 0.0f) reverseitemlist(&shape);
+    if (offset > kTol) {
+      zitem* grown = offsetchaincopy(offset, 0, 0, shape);
+      clearmsg();
+      if (grown != nullptr) {
+        idelitemlist_impl(&shape);
+        shape = grown;
+      }
+    }
+    zholesec* merged = nullptr;
+    combineloops(*outline, nullptr, shape, nullptr, 3, &merged);
+    shape = nullptr;
+    clearmsg();
+    // Only a union that stays one loop replaces the outline.
+    if (merged != nullptr && merged->next == nullptr) {
+      zitem* items = merged->items;
+      if (merged->tree != nullptr) {
+        items = nullptr;
+        gettreeitems(merged->tree, &items);
+        releasetree(&merged->tree);
+      }
+      merged->items = nullptr;
+      if (items != nullptr && std::fabs(calcchainarea(items)) > kTol) {
+        if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
+        idelitemlist_impl(outline);
+        *outline = items;
+      } else {
+        idelitemlist_impl(&items);
+      }
+    }
+    CleanUpHoleSecStruct_impl(&merged);
+  }
+  for (zitem*& shape : shapes) idelitemlist_impl(&shape);
+  if (clockwise) reverseitemlist(outline);
+}
+
+int makeupperoutertooling(zdoc_tag* doc, zbritune* britune) {
+  zitem* die = collectdieitems(doc, "1", nullptr);
+  if (die == nullptr) return -1;
+  zitem* strip = collectdieitems(doc, "93", nullptr);
+  if (strip == nullptr) {
+    idelitemlist_impl(&die);
+    return -2;
+  }
+  zedgeprofile left[100];
+  zedgeprofile right[100];
+  int nl = 0, nr = 0;
+  getdieedgeprofiles(die, strip, &nl, left, &nr, right);
+  zsize_tag de{};
+  itemlistextent(die, &de);
+  idelitemlist_impl(&die);
+  idelitemlist_impl(&strip);
+  if (nl == 0 || nr == 0) {
+    freeedgeprofiles(left, nl);
+    freeedgeprofiles(right, nr);
+    return -5;
+  }
+  // The lowest point of each side's first profile.
+  auto lowest = [](const zedgeprofile& p) {
+    if (p.chain == nullptr) return p.y;
+    zsize_tag e{};
+    itemlistextent(p.chain, &e);
+    return std::min(p.y, e.ymin);
+  };
+  const float lowleft = lowest(left[0]);
+  const float lowright = lowest(right[0]);
+  freeedgeprofiles(left, nl);
+  freeedgeprofiles(right, nr);
+  zsize_tag sheet{};
+  getsheetrect(doc, &sheet);
+  clearmsg();
+  const float middle = isextentempty(&sheet) ? 0.5f * (de.xmin + de.xmax) : 0.5f * (sheet.xmin + sheet.xmax);
+  const int etyp = stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP");
+  zpathlist* regions = getwasteregions(doc, etyp < 2 ? 3 : 2, 0.0f);
+  clearmsg();
+  for (zpathlist* r = regions; r != nullptr; r = r->next) {
+    // The waste between the die and the board edge reaches past the die.
+    if (r->items == nullptr || !reachespast(r->extent, de)) continue;
+    // A region reaching below its side's first profile is tooled only when
+    // it also reaches well up the die.
+    const float low = r->extent.xmax > middle ? lowright : lowleft;
+    if (r->extent.ymin < low - kTol && !(r->extent.ymax > 0.3f * de.ymax + 0.7f * low)) continue;
+    zitem* copy = icopyitemlist_impl(r->items, nullptr);
+    applyfemalemodifiers(doc, etyp, &copy);
+    makeedgetooling(doc, britune, etyp, copy);
+    idelitemlist_impl(&copy);
+  }
+  freepathlist(&regions);
+  return 1;
+}
+
+void makeinteriortooling(zdoc_tag* doc, zbritune* britune) {
+  zitemtree* holes = pathnode(doc, ":FSTRIP:STRIPIN");
+  if (holes == nullptr) return;
+  // Congruent holes are served by copying the tooling of the first of
+  // them, so that every copy gets the same tooling.
+  std::vector<zitemtree*> list;
+  foreachsectionentry(holes, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_INCLUDE) list.push_back(n);
+  });
+  std::vector<std::string> paths;
+  for (zitemtree* h : list) paths.push_back(pathof(h));
+  std::vector<bool> done(list.size(), false);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (done[i]) continue;
+    zitemtree* first = pathnode(doc, paths[i].c_str());
+    if (first == nullptr) continue;
+    zcoord_tag point{};
+    makeholetooling(doc, britune, first, &point);
+    zitem* a = linesof(first);
+    for (size_t j = i + 1; j < paths.size(); ++j) {
+      if (done[j]) continue;
+      zitemtree* other = pathnode(doc, paths[j].c_str());
+      zitem* b = other != nullptr ? linesof(other) : nullptr;
+      ztransform_tag t{};
+      if (b != nullptr && congruentoutlines(a, b, &t)) {
+        done[j] = true;
+        zitemtree* firstagain = pathnode(doc, paths[i].c_str());
+        other = pathnode(doc, paths[j].c_str());
+        if (firstagain != nullptr && other != nullptr) repeatholetooling(doc, firstagain, point, t, false, other);
+      }
+      idelitemlist_impl(&b);
+    }
+    idelitemlist_impl(&a);
+  }
+}
+
+bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t) {
+  zsize_tag ea{}, eb{};
+  itemlistextent(a, &ea);
+  itemlistextent(b, &eb);
+  if (isextentempty(&ea) || isextentempty(&eb)) return false;
+  const float wa = ea.xmax - ea.xmin, ha = ea.ymax - ea.ymin;
+  const float wb = eb.xmax - eb.xmin, hb = eb.ymax - eb.ymin;
+  const float ca[2] = {(ea.xmin + ea.xmax) * 0.5f, (ea.ymin + ea.ymax) * 0.5f};
+  const float cb[2] = {(eb.xmin + eb.xmax) * 0.5f, (eb.ymin + eb.ymax) * 0.5f};
+  // The four quarter turns about the first outline's centre.
+  const float turns[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+  for (int q = 0; q < 4; ++q) {
+    const bool swapped = q % 2 == 1;
+    if (std::fabs((swapped ? ha : wa) - wb) > kTol || std::fabs((swapped ? wa : ha) - hb) > kTol) continue;
+    ztransform_tag r{0, 0, turns[q][0], turns[q][1], turns[q][2], turns[q][3]};
+    zcoord_tag c{};
+    transpoint(ca[0], ca[1], &r, &c);
+    r.tx = cb[0] - c.x;
+    r.ty = cb[1] - c.y;
+    zitem* moved = itransitemlist_impl(&r, icopyitemlist_impl(a, nullptr));
+    const bool same = mostlyclose(moved, b, 0.02f) && mostlyclose(b, moved, 0.02f);
+    idelitemlist_impl(&moved);
+    if (same) {
+      *t = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag& t) {
+  if (section == nullptr || section->header == nullptr) return nullptr;
+  const std::string name = sectionname(section);
+  const char* prefix = "RULE";
+  for (const char* p : {"BLK", "PIN", "GT"})
+    if (name.rfind(p, 0) == 0) prefix = p;
+  zitemtree* in = pathnode(doc, ":MSTRIP:STRIPIN");
+  zitemtree* gul = pathnode(doc, ":MSTRIP:STRIPOUT:GUL");
+  zitemtree* parent = section->header->parentnode;
+  if (parent != in && parent != gul) {
+    zitem* items = linesof(section);
+    items = itransitemlist_impl(&t, items);
+    zitemtree* hole = nullptr;
+    parent = findfemalehole(doc, items, 5, &hole) ? in : gul;
+    idelitemlist_impl(&items);
+  }
+  if (parent == nullptr) return nullptr;
+  const int number = nextelementnumber(parent);
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%d", prefix, number);
+  zitemtree* copy = duplicatemoved(doc, section, t, parent, text, number);
+  if (copy != nullptr) undorecordnode(doc, copy);
+  return copy;
+}
+
+void repeatholetooling(zdoc_tag* doc, zitemtree* source, zcoord_tag point, const ztransform_tag& t,
+                       bool checkopening, zitemtree* target) {
+  (void)checkopening;
+  zitem* area = linesof(source);
+  if (area == nullptr) return;
+  std::vector<zitemtree*> sections(kMaxRegionElements, nullptr);
+  const int n = findelementsinregion(doc, area, true, kMaxRegionElements, nullptr, sections.data());
+  zsize_tag joint{1e11f, -1e11f, 1e11f, -1e11f};
+  std::vector<std::string> paths;
+  for (int i = 0; i < n; ++i) {
+    unionextent(&sections[i]->extent, &joint);
+    paths.push_back(pathof(sections[i]));
+  }
+  idelitemlist_impl(&area);
+  // The same place: the target is the source, or the source's inside point
+  // lies in the target.
+  bool same = target == source;
+  if (!same && target != nullptr) {
+    zcoord_tag inside{};
+    findinsidepoint(source, &inside);
+    clearmsg();
+    same = pointinloop(&inside, target, kTol) == 1;
+    clearmsg();
+  }
+  if (same && n > 0) {
+    zsize_tag moved = joint;
+    zitem* box = makesizerect(&joint, 1);
+    box = itransitemlist_impl(&t, box);
+    itemlistextent(box, &moved);
+    idelitemlist_impl(&box);
+    if (boxesoverlap(&joint, &moved, kTol)) return;
+  }
+  zcoord_tag movedpoint{};
+  transpoint(point.x, point.y, &t, &movedpoint);
+  (void)movedpoint;
+  if (target != nullptr) clearmaleelementsin(doc, true, target);
+  for (const std::string& p : paths)
+    if (zitemtree* s = pathnode(doc, p.c_str())) repeatelement(doc, s, t);
+}

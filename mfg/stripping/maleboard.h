@@ -1,0 +1,164 @@
+// Inside the male board build: its element sections, the free area of a
+// waste region, the automatic pin and push-rule kinds and the air holes.
+#pragma once
+
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+#include "mfg/stripping/stripping.h"
+
+struct zbritune;
+struct zlineitem;
+
+// ---------------------------------------------------------------- element sections
+
+// Elements gathered from one region, and the most a region may hold before
+// its free area is given up.
+constexpr int kMaxRegionElements = 300;
+constexpr int kMaxFreeAreaElements = 20;
+
+// The number of a new element section under the parent: one above the
+// highest number there, or 100 when that is out of range.
+int nextelementnumber(const zitemtree* parent);
+// The section prefix + number under the parent, of the class; with items
+// (consumed) its rule-203 items go to a sub-section "ALIGN" (class 99).
+zitemtree* makeelementsection(zdoc_tag* doc, const char* prefix, int classcode, zitem* items, zitemtree* parent);
+// path:name, made (number highest + 100) when missing; none without path.
+zitemtree* findorcreatesection(zdoc_tag* doc, const char* path, const char* name);
+// A placed push rule or pin as an element section (items consumed); none
+// when the board sections cannot be found or made.
+zitemtree* addmaleelement(zdoc_tag* doc, bool ispin, zbritune* britune, bool togutter, zitem* items,
+                          zdoc_tag* worksheetdoc, const char* worksheetname, const ztransform_tag* transform);
+// A pin of a block: the pin's items and outline moved by the transform.
+zitemtree* makepinsection(zdoc_tag* doc, const zpinparams* pin, const ztransform_tag* transform, zitemtree* block);
+// The male element sections lying in the region, at most limit; outlines
+// (owned by the caller) when asked for.
+int findelementsinregion(zdoc_tag* doc, const zitem* region, bool wholeblocks, int limit, zitem** outlines,
+                         zitemtree** sections);
+// How near two element outlines must come to be joined.
+float freeareareach(zdoc_tag* doc);
+// The part of the region the male elements leave free, as a tree of its
+// pieces; none when more than 20 elements stand in it.
+zitemtree* freeregionarea(zdoc_tag* doc, const zitem* region, bool joinnear, float grow);
+zlineitem* shortestconnector(const zitem* a, const zitem* b);
+float boxdistance(const zsize_tag& a, const zsize_tag& b);
+
+// ---------------------------------------------------------------- pins
+
+struct zpinkind {
+  char worksheet[260];
+  zitem* items;
+  zitem* outline;
+  float radius;
+};
+
+int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds);
+void freepinkinds(zpinkind* kinds, int count);
+// The block of ":MSTRIP" under the point (class 950), else the nearest.
+zitemtree* findblockat(zdoc_tag* doc, zcoord_tag point, float tolerance);
+// A rule pin's bracket (rule 180, lengthened at both ends, with its rule-203
+// mark) at the region edge nearest the point, in place; 1 made, 3 it does
+// not cross cleanly into the waste, 4 no direction at a corner, 5 no edge.
+int makerulepin(zcoord_tag point, const zitem* regionitems, const zitem* ruleitems, bool outeredge,
+                const zpinparams* params, ztransform_tag* transform, zitem** items);
+int fitpin(zdoc_tag* doc, const zpinparams* pin, zcoord_tag point, float step, bool retryinset, zitemtree** section,
+           ztransform_tag* transform, zitem** rulepinitems);
+
+// ---------------------------------------------------------------- push rules
+
+struct zrulekind {
+  char worksheet[260];
+  zitem* items;
+  zitem* outline;
+  float halfheight;
+  int variable;
+  float minlength;
+  float step;
+};
+
+struct zruleparams {
+  float width;
+  int pointage;
+  float off;
+  float roff;
+  float min;
+  float minl;
+  float max;
+  float spacing;
+  float aoff;
+  int defaultprofile;
+  zrulekind profile;
+  float profilestep;
+};
+
+int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* worksheetdoc, zruleparams* params);
+void freeruleparams(zruleparams* params);
+int readrulekinds(zdoc_tag* doc, zrulekind** kinds);
+void freerulekinds(zrulekind* kinds, int count);
+float rulelength(const zrulekind* kind, float available);
+// Chains longer than max cut into nearly equal parts (each list consumed
+// and replaced).
+void splitlongrules(float min, float max, std::vector<zitem*>* chains);
+
+// The new rule (length and transform in and out) begun on an existing
+// straight rule starts where its axis crosses it (point); the joining line
+// from the old rule's snapped end (its start for end flag 1) to there, or
+// none when the axis meets it not exactly once.
+zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
+                              zcoord_tag* point);
+
+// ---------------------------------------------------------------- air holes
+
+// The items (consumed) cut into holes of perhole items, each a section
+// H<n> (class 953) of ":MSTRIP:AIRH"; the number of holes made.
+int putairholes(zdoc_tag* doc, zitem* items, int perhole);
+
+// ---------------------------------------------------------------- region tooling
+
+// Status of the tooling of a region: 1 done; -10 no pin kinds and no block;
+// -10 - r block-pin settings failed with r; -16 nothing of the block left;
+// -17 fewer than two pins in the block.
+int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zitem* region, const zcoord_tag* point,
+                      int shapekind);
+zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwidth, float minarea, int shapekind,
+                     int* status);
+int removenarrowparts(zdoc_tag* doc, float minwidth, float minarea, zitem** outline);
+int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const zpinkind* kinds, const zitem* piece,
+                  bool coverage);
+int placeblockpins(zdoc_tag* doc, zitemtree* block);
+int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
+                      const zrulekind* kinds, const zitem* piece, int* placed);
+int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind);
+int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint);
+// The most waste points taken from one female hole.
+constexpr int kMaxWastePoints = 100;
+constexpr int kMaxPinPasses = 4;
+
+// ---------------------------------------------------------------- board construction
+
+int buildupperboardedge(zdoc_tag* doc);
+void makeinteriortooling(zdoc_tag* doc, zbritune* britune);
+// The transform that lays outline a onto b under a quarter turn; false
+// when they differ in size or shape.
+bool congruentoutlines(const zitem* a, const zitem* b, ztransform_tag* t);
+zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag& t);
+void repeatholetooling(zdoc_tag* doc, zitemtree* source, zcoord_tag point, const ztransform_tag& t,
+                       bool checkopening, zitemtree* target);
+// The run follows the female board edge: more than 2 of 15 samples lie
+// within half the slot width, the female offset and 1 of it.
+bool runfollowsfemaleedge(zdoc_tag* doc, const zitem* run);
+// The gutter tooling of one outer region by the edge kind: -1 without the
+// female board outline, 0 when the region does not run along it.
+int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem* outline);
+int makeupperoutertooling(zdoc_tag* doc, zbritune* britune);
+// The female modifier shapes near the outline, grown by the modifier offset
+// of the tooling kind (1 blocks, 2 pins, 3 push rules, 0 none), joined to
+// the outline; a union that does not stay one loop is left out.
+void applyfemalemodifiers(zdoc_tag* doc, int kind, zitem** outline);
+// A copy of the waste region holding the point, else the nearest one, of
+// the layout's regions (the repeat list with forrepeat); false when the
+// layout has fewer than two regions. insideregion: a region inside the die.
+// A waste region of that extent lies outside the die of that extent (the
+// waste between the die and the board edge reaches past the die).
+bool reachespast(const zsize_tag& region, const zsize_tag& die);
+bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outline, bool* insideregion);

@@ -1,0 +1,367 @@
+// The male board edited one place at a time: the tooling of the female hole
+// under a point, air holes cut into the board, and the female hole and male
+// tooling of one place repeated onto its congruent places.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/geom/bezierexpand.h"
+#include "core/geom/curves.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/chainutils.h"
+#include "core/mfg/elementrepeat.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/wasteregions.h"
+#include "core/geom/projections.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/stripservices.h"
+#include "core/mfg/upperboard.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/style/tacks.h"
+#include "core/geom/chainhelpers.h"
+#include "korvid/context.h"
+#include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripvars.h"
+
+namespace {
+
+zitemtree* pathnode(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* node = findsection(doc, doc->rootsection, path);
+  clearmsg();
+  return node;
+}
+
+zitem* linesof(zitemtree* section) {
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) appenditemtail(icopyitem_impl(it), &out, &tail);
+  return out;
+}
+
+void setrule(zitem* list, int16_t rule) {
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) ashdr(it)->typecode = rule;
+}
+
+}  // namespace
+
+int putairholes(zdoc_tag* doc, zitem* items, int perhole) {
+  zitemtree* airh = pathnode(doc, ":MSTRIP:AIRH");
+  const int count = perhole > 0 ? countlist(items) / perhole : 0;
+  if (airh == nullptr || count == 0) {
+    idelitemlist_impl(&items);
+    return 0;
+  }
+  const int last = lastitemnum(airh);
+  int number = last >= 99 && last <= 32766 ? last + 1 : 100;
+  int made = 0;
+  for (int k = 0; k < count && number <= 32767; ++k, ++number) {
+    zitem* hole = items;
+    zitem* tail = items;
+    for (int i = 1; i < perhole && tail->next != nullptr; ++i) tail = tail->next;
+    items = tail->next;
+    tail->next = nullptr;
+    char name[16];
+    std::snprintf(name, sizeof name, "H%d", number);
+    zitemtree* s = addboardsection(airh, name, number, kClassAirHole);
+    if (s == nullptr) {
+      idelitemlist_impl(&hole);
+      break;
+    }
+    insertitems(doc, hole, s, 29900);
+    clearmsg();
+    undorecordnode(doc, s);
+    ++made;
+  }
+  idelitemlist_impl(&items);
+  return made;
+}
+
+void MakeAirHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* corner1, zcoord_tag* corner2, int repeatMode, int shape) {
+  if (doc == nullptr || corner1 == nullptr || corner2 == nullptr) return;
+  zitemtree* board = pathnode(doc, ":MSTRIP");
+  if (board == nullptr) return;
+  const float x1 = std::min(corner1->x, corner2->x), x2 = std::max(corner1->x, corner2->x);
+  const float y1 = std::min(corner1->y, corner2->y), y2 = std::max(corner1->y, corner2->y);
+  zitem* items = nullptr;
+  if (shape == 3) {
+    const float d = std::hypot(corner2->x - corner1->x, corner2->y - corner1->y);
+    if (d > 0.0025f) items = newcircle(corner1, 2.0f * d, kRuleMaleAirHole);
+  } else if (shape == 2) {
+    if (x2 - x1 > 0.005f && y2 - y1 > 0.005f) {
+      items = ellipsebeziers(x1, y1, x2, y2, kRuleMaleAirHole);
+      listexpandbeziers(doc, &items);
+      clearmsg();
+    }
+  } else if (x2 - x1 > 0.005f && y2 - y1 > 0.005f) {
+    items = makerectitems(x1, y1, x2, y2, kRuleMaleAirHole);
+  }
+  if (items == nullptr) return;
+  setrule(items, kRuleMaleAirHole);
+  const int n = countlist(items);
+  ztackparams t{};
+  if (readtackparams(doc, "TACK.STRIP.AHOLE.", 2, &t)) {
+    zitemtree* tree = nullptr;
+    treeadditems(doc, items, 0, &tree);
+    const ztackrequest request{static_cast<int16_t>(t.type), t.side, t.width, t.distance};
+    applytacks(doc, tree, &request);
+    items = linesof(tree);
+    ideletetree_impl(&tree);
+  } else {
+    refreshlinelist(items);
+  }
+  clearmsg();
+  if (repeatMode != 0) {
+    zitem* copies = repeatelementonlayout(doc, nullptr, repeatMode, true, icopyitemlist_impl(items, nullptr));
+    clearmsg();
+    if (countlist(copies) >= n) {
+      idelitemlist_impl(&items);
+      items = copies;
+    } else {
+      idelitemlist_impl(&copies);
+    }
+  }
+  if (pathnode(doc, ":MSTRIP:AIRH") == nullptr) addboardsection(board, "AIRH", lastitemnum(board) + 100);
+  isetcurrdocview(doc, view);
+  beginundostep(doc);
+  openundostep(doc);
+  putairholes(doc, items, n);
+  endundostep(doc);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+}
+
+namespace {
+
+// The carriers lying in the source hole and the modifiers crossing it,
+// copied by the transform as new carrier and modifier sections.
+void copyholeparts(zdoc_tag* doc, zitemtree* source, const ztransform_tag& t) {
+  zitem* hole = linesof(source);
+  zsize_tag he = source->extent;
+  zitemtree* carry = pathnode(doc, ":FSTRIP:CARRY");
+  zitemtree* mods = pathnode(doc, ":FSTRIP:MOD");
+  std::vector<zitemtree*> carriers, modifiers;
+  if (carry != nullptr)
+    foreachsectionentry(carry, [&](zitemtree* c) {
+      if (c->header == nullptr || !boxesoverlap(&c->extent, &he, 0.005f)) return;
+      zitem* items = linesof(c);
+      if (items != nullptr && sectionsoverlap(doc, items, hole, true)) carriers.push_back(c);
+      idelitemlist_impl(&items);
+    });
+  if (mods != nullptr)
+    foreachsectionentry(mods, [&](zitemtree* m) {
+      if (m->header != nullptr && boxesoverlap(&m->extent, &he, 0.005f)) modifiers.push_back(m);
+    });
+  for (zitemtree* c : carriers) {
+    int index = 0;
+    const int number = tenstepnumber(carry, &index);
+    char name[16];
+    std::snprintf(name, sizeof name, "C%d", index);
+    zitemtree* s = addboardsection(carry, name, number, kBoardClassGroup);
+    if (s == nullptr) break;
+    insertitems(doc, itransitemlist_impl(&t, linesof(c)), s, 29900);
+    clearmsg();
+    undorecordnode(doc, s);
+  }
+  for (zitemtree* m : modifiers) {
+    const int number = lastitemnum(mods) + 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "M%d", number);
+    zitemtree* s = addboardsection(mods, name, number, kBoardClassGroup);
+    if (s == nullptr) break;
+    insertitems(doc, itransitemlist_impl(&t, linesof(m)), s, 29900);
+    clearmsg();
+    undorecordnode(doc, s);
+  }
+  idelitemlist_impl(&hole);
+}
+
+int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male, bool ownundo);
+}  // namespace
+
+bool findregionat(zdoc_tag* doc, zcoord_tag point, bool forrepeat, zitem** outline, bool* insideregion) {
+  *outline = nullptr;
+  *insideregion = false;
+  zpathlist* regions = getwasteregions(doc, forrepeat ? 2 : 3, 0.0f);
+  clearmsg();
+  int count = 0;
+  for (const zpathlist* r = regions; r != nullptr; r = r->next) ++count;
+  if (count < 2) {
+    freepathlist(&regions);
+    return false;
+  }
+  // The region holding the point, else the nearest.
+  const zpathlist* best = nullptr;
+  float bestd = 1e30f;
+  for (const zpathlist* r = regions; r != nullptr && bestd > 0.0f; r = r->next) {
+    if (r->items == nullptr) continue;
+    const zsize_tag& e = r->extent;
+    float d = 0.0f;
+    if (point.x >= e.xmin && point.x <= e.xmax && point.y >= e.ymin && point.y <= e.ymax) {
+      zitemtree* t = nullptr;
+      treeadditems(doc, icopyitemlist_impl(r->items, nullptr), 0, &t);
+      const bool in = t != nullptr && pointinloop(&point, t, 0.005f) < 2;
+      if (t != nullptr) ideletetree_impl(&t);
+      clearmsg();
+      d = in ? 0.0f : idistfromlines_impl(point, r->items);
+    } else {
+      d = idistfromlines_impl(point, r->items);
+    }
+    if (d < bestd) {
+      bestd = d;
+      best = r;
+    }
+  }
+  if (best != nullptr) {
+    *outline = icopyitemlist_impl(best->items, nullptr);
+    zitem* die = collectdieitems(doc, "1", nullptr);
+    clearmsg();
+    zsize_tag de{};
+    itemlistextent(die, &de);
+    idelitemlist_impl(&die);
+    *insideregion = !isextentempty(&de) && !reachespast(best->extent, de);
+  }
+  freepathlist(&regions);
+  return *outline != nullptr;
+}
+
+int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag* point, int repeatCount,
+                  int shapeKind) {
+  if (doc == nullptr || point == nullptr) return 0;
+  isetcurrdocview(doc, view);
+  zitem* edgeregion = nullptr;
+  int index = 0;
+  const int side = findedgeregion(doc, *point, &edgeregion, &index);
+  idelitemlist_impl(&edgeregion);
+  clearmsg();
+  zlowerboardparams lp{};
+  getlowerboardparams(doc, &lp, false);
+  clearmsg();
+  int status = 0;
+  if (side > 0) {
+    if (lp.stripback < 1 && lp.stripsides < 1) {
+      status = -18;
+    } else {
+      int edgekind = shapeKind < 3 ? stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP") : 1;
+      zitem* outline = nullptr;
+      bool insideregion = false;
+      if (findregionat(doc, *point, false, &outline, &insideregion)) {
+        openundostep(doc);
+        zitemtree* place = nullptr;
+        treeadditems(doc, icopyitemlist_impl(outline, nullptr), 0, &place);
+        if (place != nullptr) {
+          clearmaleelementsin(doc, false, place);
+          ideletetree_impl(&place);
+        }
+        clearmsg();
+        if (insideregion) {
+          applyfemalemodifiers(doc, 0, &outline);
+          status = makeregiontooling(doc, britune, false, outline, point, 0);
+        } else {
+          applyfemalemodifiers(doc, edgekind, &outline);
+          if (shapeKind > 2) edgekind = shapeKind + 1;
+          status = makeedgetooling(doc, britune, edgekind, outline);
+        }
+        endundostep(doc);
+      }
+      idelitemlist_impl(&outline);
+    }
+  } else if (zitemtree* hole = findlowerholeat(doc, *point)) {
+    openundostep(doc);
+    clearmaleelementsin(doc, true, hole);
+    status = maketoolingatpoint(doc, britune, *point, shapeKind, shapeKind == 1);
+    if (repeatCount > 0 && status > 0) repeatplaces(doc, view, point, repeatCount, 0, 1, false);
+    endundostep(doc);
+  }
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  return status;
+}
+
+namespace {
+
+// The repeats of the hole under the point; with ownundo the first repeat
+// opens an undo step and the last closes it.
+int repeatplaces(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male, bool ownundo) {
+  zitemtree* source = findlowerholeat(doc, *point);
+  if (source == nullptr) return 0;
+  zitemtree* holes = pathnode(doc, ":FSTRIP:STRIPIN");
+  zitem* sourceitems = linesof(source);
+  zsize_tag se = source->extent;
+  int made = 0;
+  // The other holes of the same shape, and the places on congruent one-ups
+  // that have none yet.
+  zitemgroup* places = congruentplacements(doc, source, 1, &se, count > 0 ? count : 1000, point);
+  clearmsg();
+  bool opened = false;
+  int done = 0;
+  for (zitemgroup* g = places; g != nullptr; g = g->next) {
+    if (transisidentitytol(&g->transform)) continue;
+    if (count > 0 && done >= count) break;
+    ++done;
+    if (!opened && ownundo) {
+      isetcurrdocview(doc, view);
+      beginundostep(doc);
+      openundostep(doc);
+      opened = true;
+    }
+    zcoord_tag moved{};
+    transpoint(point->x, point->y, &g->transform, &moved);
+    zitemtree* target = findlowerholeat(doc, moved);
+    if (female != 0 && target == nullptr && holes != nullptr) {
+      zitem* copy = itransitemlist_impl(&g->transform, icopyitemlist_impl(sourceitems, nullptr));
+      int index = 0;
+      const int number = tenstepnumber(holes, &index);
+      char name[16];
+      std::snprintf(name, sizeof name, "H%d", index);
+      target = addboardsection(holes, name, number);
+      if (target == nullptr) {
+        idelitemlist_impl(&copy);
+        continue;
+      }
+      insertitems(doc, copy, target, 29900);
+      clearmsg();
+      undorecordnode(doc, target);
+      copyholeparts(doc, source, g->transform);
+    }
+    if (male != 0 && target != nullptr) {
+      source = findlowerholeat(doc, *point);
+      if (source != nullptr) repeatholetooling(doc, source, *point, g->transform, false, target);
+    }
+    ++made;
+  }
+  freeitemgroups(places);
+  idelitemlist_impl(&sourceitems);
+  if (opened) {
+    endundostep(doc);
+    clearmsg();
+    isetcurrdocview(nullptr, nullptr);
+  }
+  return made > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int RepeatUpperHole(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, int count, int female, int male) {
+  if (doc == nullptr || point == nullptr) return 0;
+  return repeatplaces(doc, view, point, count, female, male, true);
+}

@@ -1,0 +1,696 @@
+// The front end's male board tools: pins set one at a time into blocks or
+// waste regions, push rules drawn with two clicks, and the measuring of a
+// pin worksheet for the pin tables.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/geom/circularity.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/stripservices.h"
+#include "core/mfg/upperboard.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/ws/tempdocs.h"
+#include "korvid/context.h"
+#include "mfg/stripping/maleboard.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+bool isrule(const zitem* it) { return it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER); }
+int16_t ruleof(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode; }
+
+zitemtree* pathnode(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr || path == nullptr) return nullptr;
+  zitemtree* node = findsection(doc, doc->rootsection, path);
+  clearmsg();
+  return node;
+}
+
+std::string sectionname(const zitemtree* n) {
+  std::string s(n->header->name, 10);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string pathof(const zitemtree* n) {
+  std::string path;
+  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
+    path = ":" + sectionname(n) + path;
+  return path;
+}
+
+zitem* linesof(zitemtree* section) {
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (isrule(it)) appenditemtail(icopyitem_impl(it), &out, &tail);
+  return out;
+}
+
+zitem* moved(const zitem* list, const ztransform_tag& t) {
+  zitem* c = icopyitemlist_impl(list, nullptr);
+  return c != nullptr ? itransitemlist_impl(&t, c) : nullptr;
+}
+
+// The extent of the items of one rule; empty when there are none.
+zsize_tag ruleextent(const zitem* items, int16_t rule) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    if (!isrule(it) || ruleof(it) != rule) continue;
+    zitem* one = icopyitem_impl(it);
+    one->next = nullptr;
+    zsize_tag ie{};
+    itemlistextent(one, &ie);
+    unionextent(&ie, &e);
+    idelitemlist_impl(&one);
+  }
+  return e;
+}
+
+// The waste region at a point: the closed outline of the die and strip
+// rules around it.
+zitem* regionat(zdoc_tag* doc, zcoord_tag p) {
+  zitem* die = collectdieitems(doc, "1,93", nullptr);
+  zitem* region = die != nullptr ? wasteregionat(doc, die, p) : nullptr;
+  idelitemlist_impl(&die);
+  clearmsg();
+  return region;
+}
+
+bool inside(zdoc_tag* doc, const zitem* region, zcoord_tag p) {
+  zitemtree* t = nullptr;
+  treeadditems(doc, icopyitemlist_impl(region, nullptr), 0, &t);
+  const bool in = t != nullptr && pointinloop(&p, t, kTol) < 2;
+  clearmsg();
+  if (t != nullptr) ideletetree_impl(&t);
+  return in;
+}
+
+// The pin section's items turned to lie along the axes and centred on the
+// origin, with its rule-190 outline.
+int readpinsection(zitemtree* section, zpinparams* pin) {
+  freepinparams(pin);
+  pin->mode = 1;
+  pin->spacing = 100.0f;
+  pin->worksheet[0] = '\0';
+  zitem* items = linesof(section);
+  zitem* outline = extractitemsbyrule(kRuleElementOutline, &items);
+  if (outline == nullptr) {
+    idelitemlist_impl(&items);
+    return 5;
+  }
+  if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+  pin->circular = iscircular(outline) ? 1 : 0;
+  float turn = 0.0f;
+  if (pin->circular == 0) {
+    float best = -1.0f;
+    for (const zitem* it = outline; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      const float a = -itemstartangle(it);
+      float score = 0.0f;
+      for (const zitem* o = outline; o != nullptr; o = o->next) {
+        if (o->type != ITEM_LINE || asline(o)->geom.radius > 0.0f) continue;
+        const float b = itemstartangle(o) + a;
+        const float c = std::cos(b), s = std::sin(b);
+        if (std::fabs(s) < 1e-5f) score += 2.0f * itemlength(o);
+        else if (std::fabs(c) < 1e-5f) score += itemlength(o);
+      }
+      if (score > best) {
+        best = score;
+        turn = a;
+      }
+    }
+  }
+  ztransform_tag r{};
+  rottransf(turn, &r);
+  outline = itransitemlist_impl(&r, outline);
+  if (items != nullptr) items = itransitemlist_impl(&r, items);
+  zsize_tag e{};
+  itemlistextent(outline, &e);
+  const ztransform_tag c{-(e.xmin + e.xmax) * 0.5f, -(e.ymin + e.ymax) * 0.5f, 1, 0, 0, 1};
+  outline = itransitemlist_impl(&c, outline);
+  if (items != nullptr) items = itransitemlist_impl(&c, items);
+  pin->outline = outline;
+  pin->pinitems = items;
+  pin->clearanceheight = pin->size = e.ymax - e.ymin;
+  pin->clearancewidth = e.xmax - e.xmin;
+  pin->turned = 0;
+  return 1;
+}
+
+// The push rule of the default profile at the origin along x: its
+// clearance outline and the rule itself.
+zitem* ruleshape(const zruleparams& rule, float length) {
+  const float h = rule.profile.halfheight;
+  const float l = length * 0.5f;
+  zitem* out = nullptr;
+  const zcoord_tag a{-l, -h}, b{l, -h}, c{l, h}, d{-l, h};
+  zlineitem* side1 = newlineitem(&a, &b);
+  zlineitem* side2 = newlineitem(&c, &d);
+  for (zlineitem* s : {side1, side2}) s->typecode = kRuleElementOutline;
+  appenditem(&out, side1);
+  appenditem(&out, side2);
+  const zcoord_tag s{-l, 0}, e{l, 0};
+  zlineitem* r = newlineitem(&s, &e);
+  r->typecode = kRuleMaleRule;
+  r->pointage = static_cast<int16_t>(rule.pointage);
+  appenditem(&out, r);
+  return out;
+}
+
+// The end of a push rule within the distance of the point: its item and
+// section, and whether it is the item's start.
+zitem* findmalerulenear(zdoc_tag* doc, zcoord_tag* point, float distance, zitemtree** section, unsigned char* end) {
+  zitemtree* board = pathnode(doc, ":MSTRIP");
+  if (board == nullptr) return nullptr;
+  zitem* found = nullptr;
+  float best = 1e30f;
+  zcoord_tag at{};
+  std::vector<zitemtree*> stack{board};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+      if (std::strncmp(n->header->name, "RULE", 4) != 0 || n->header->classcode != kBoardClassGroup) {
+        stack.push_back(n);
+        return;
+      }
+      foreachsectionentry(n, [&](zitemtree* leaf) {
+        if (leaf->header != nullptr || leaf->item == nullptr || leaf->item->type != ITEM_LINE) return;
+        if (ruleof(leaf->item) != kRuleMaleRule) return;
+        zcoord_tag p{}, q{};
+        itemstartpt(leaf->item, &p);
+        itemendpt(leaf->item, &q);
+        const float dp = std::hypot(p.x - point->x, p.y - point->y);
+        const float dq = std::hypot(q.x - point->x, q.y - point->y);
+        if (dp < best) {
+          best = dp;
+          found = leaf->item;
+          *section = n;
+          *end = 1;
+          at = p;
+        }
+        if (dq < best) {
+          best = dq;
+          found = leaf->item;
+          *section = n;
+          *end = 0;
+          at = q;
+        }
+      });
+    });
+  }
+  if (found == nullptr || best > distance) return nullptr;
+  *point = at;
+  return found;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pin worksheets
+
+int readWsPinParams(char* worksheet, float* overallWidth, float* pinWidth, float* offset) {
+  *overallWidth = *pinWidth = *offset = 0.0f;
+  if (worksheet == nullptr || worksheet[0] == '\0') return 0;
+  zitem* items = loadtemplines(worksheet);
+  clearmsg();
+  if (items == nullptr) return 0;
+  const zsize_tag pin = ruleextent(items, 187);
+  const zsize_tag marks = ruleextent(items, kRuleComponentMark);
+  const zsize_tag outline = ruleextent(items, kRuleElementOutline);
+  const zsize_tag overall = ruleextent(items, 189);
+  const bool haspin = !isextentempty(&pin);
+  const bool hasmarks = !isextentempty(&marks);
+  if (!haspin || (!hasmarks && isextentempty(&outline))) {
+    idelitemlist_impl(&items);
+    return 0;
+  }
+  *pinWidth = pin.xmax - pin.xmin;
+  const zcoord_tag centre{(pin.xmin + pin.xmax) * 0.5f, (pin.ymin + pin.ymax) * 0.5f};
+  if (hasmarks) {
+    float best = 1e30f;
+    for (const zitem* it = items; it != nullptr; it = it->next) {
+      if (!isrule(it) || ruleof(it) != kRuleComponentMark || it->type != ITEM_LINE) continue;
+      zcoord_tag f{};
+      float pos = 0.0f, d = 0.0f;
+      if (projpointitem(centre, it, &f, &pos, &d)) best = std::min(best, std::fabs(d));
+    }
+    *offset = best < 1e30f ? best : 0.0f;
+  } else {
+    *offset = centre.y - outline.ymin;
+  }
+  *overallWidth = isextentempty(&overall) ? *pinWidth : overall.xmax - overall.xmin;
+  idelitemlist_impl(&items);
+  return 1;
+}
+
+// ---------------------------------------------------------------- the pin tool
+
+CIBlockPin::CIBlockPin() : document(nullptr), pin{}, moved(nullptr) {
+  clearpinparams(&pin);
+  placed[0] = '\0';
+}
+
+CIBlockPin::~CIBlockPin() { freepinparams(&pin); }
+
+int CIBlockPin::setPin(zdoc_tag* doc, int mode, zdoc_tag* sourceDoc) {
+  document = doc;
+  moved = nullptr;
+  freepinparams(&pin);
+  const int r = readpinparams(doc, static_cast<uint32_t>(mode), sourceDoc, &pin);
+  clearmsg();
+  return r;
+}
+
+int CIBlockPin::setMovePin(zdoc_tag* doc, char* sectionText, int keepOriginal) {
+  document = doc;
+  moved = nullptr;
+  zitemtree* s = pathnode(doc, sectionText);
+  if (s == nullptr || s->header == nullptr) return 0;
+  const int r = readpinsection(s, &pin);
+  if (r == 1 && keepOriginal == 0) moved = s;
+  return r;
+}
+
+int CIBlockPin::getDragLines(zcoord_tag* point, float step, zitem** items) {
+  *items = nullptr;
+  if (document == nullptr || point == nullptr) return 0;
+  zitemtree* section = nullptr;
+  ztransform_tag t{};
+  zitem* rulepin = nullptr;
+  int r = fitpin(document, &pin, *point, step, false, &section, &t, &rulepin);
+  if (r == 2) r = 1;
+  if (r == 1 || r == 4) {
+    if (pin.mode != 2 || pin.rulepincheck != 0) {
+      *items = ::moved(pin.pinitems, t);
+      iappitemlist_impl(::moved(pin.outline, t), items);
+    }
+    iappitemlist_impl(rulepin, items);
+    rulepin = nullptr;
+  }
+  idelitemlist_impl(&rulepin);
+  return r;
+}
+
+int CIBlockPin::addPin(zview_tag* view, zcoord_tag* point, float step, int count) {
+  placed[0] = '\0';
+  if (document == nullptr || point == nullptr) return 0;
+  zdoc_tag* doc = document;
+  zitemtree* block = nullptr;
+  ztransform_tag t{};
+  zitem* rulepin = nullptr;
+  int r = fitpin(doc, &pin, *point, step, false, &block, &t, &rulepin);
+  bool togutter = false;
+  if (pin.mode != 1 && r == 2) {
+    togutter = true;
+    r = 1;
+  }
+  if (r != 1 && r != 4) {
+    idelitemlist_impl(&rulepin);
+    return r;
+  }
+  isetcurrdocview(doc, view);
+  openundostep(doc);
+  zitemtree* made = nullptr;
+  zrepeatnode* repeats = nullptr;
+  if (pin.mode == 1) {
+    if (moved != nullptr) {
+      zitemtree* parent = moved->header->parentnode;
+      undosavesection(doc, moved);
+      if (parent != nullptr) deleteitembynum(parent, moved->firstnum);
+      clearmsg();
+      moved = nullptr;
+      block = findblockat(doc, *point, step);
+    }
+    made = makepinsection(doc, &pin, &t, block);
+    if (count > 0 && block != nullptr) {
+      zitem* outline = linesof(block);
+      zrepeatquery q{};
+      initrepeatquery(doc, 5, &q);
+      addtorepeatquery(outline, &q);
+      repeats = getrepeatpositions(&q, count, 1);
+      freerepeatquery(&q);
+      idelitemlist_impl(&outline);
+    }
+  } else {
+    zitem* items = icopyitemlist_impl(pin.pinitems, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(pin.outline, nullptr), &items);
+    if (rulepin != nullptr) {
+      const ztransform_tag back = invertedtrans(t);
+      iappitemlist_impl(itransitemlist_impl(&back, rulepin), &items);
+      rulepin = nullptr;
+    }
+    if (count > 0) {
+      zitem* placedcopy = ::moved(items, t);
+      zrepeatquery q{};
+      initrepeatquery(doc, 5, &q);
+      addtorepeatquery(placedcopy, &q);
+      repeats = getrepeatpositions(&q, count, 1);
+      freerepeatquery(&q);
+      idelitemlist_impl(&placedcopy);
+    }
+    zitem* spare = icopyitemlist_impl(items, nullptr);
+    made = addmaleelement(doc, true, nullptr, togutter, items, nullptr, pin.worksheet, &t);
+    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
+      if (transisidentitytol(&n->transform)) continue;
+      const ztransform_tag both = composedtrans(t, n->transform);
+      if (zitemtree* s = addmaleelement(doc, true, nullptr, togutter, icopyitemlist_impl(spare, nullptr), nullptr,
+                                        pin.worksheet, &both))
+        undorecordnode(doc, s);
+    }
+    idelitemlist_impl(&spare);
+    freerepeatnodes(&repeats);
+  }
+  if (pin.mode == 1)
+    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
+      if (transisidentitytol(&n->transform)) continue;
+      zcoord_tag p{};
+      transpoint(point->x, point->y, &n->transform, &p);
+      zitemtree* there = findblockat(doc, p, step);
+      const ztransform_tag both = composedtrans(t, n->transform);
+      if (zitemtree* s = there != nullptr ? makepinsection(doc, &pin, &both, there) : nullptr) undorecordnode(doc, s);
+    }
+  freerepeatnodes(&repeats);
+  idelitemlist_impl(&rulepin);
+  if (made != nullptr) {
+    undorecordnode(doc, made);
+    std::snprintf(placed, sizeof placed, "%s", pathof(made).c_str());
+  }
+  moved = nullptr;
+  endundostep(doc);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  if (pin.mode != 1 && r == 2) r = 1;
+  return r;
+}
+
+// ---------------------------------------------------------------- the push-rule tool
+
+CIPushRule::CIPushRule()
+    : document(nullptr),
+      rule(new zruleparams{}),
+      variable(0),
+      minlength(0),
+      lengthstep(0),
+      edge(0),
+      click{},
+      clicksize(0),
+      state(0),
+      existing(nullptr),
+      existingsection(nullptr),
+      existingend(0),
+      region(nullptr) {}
+
+CIPushRule::~CIPushRule() {
+  freeruleparams(rule);
+  delete rule;
+  idelitemlist_impl(&region);
+}
+
+int CIPushRule::setRule(zdoc_tag* doc, int variable_, float minLength, float step, zdoc_tag* worksheetDoc) {
+  document = doc;
+  freeruleparams(rule);
+  const int r = readruleparams(doc, false, false, worksheetDoc, rule);
+  variable = variable_;
+  if (variable != 0) {
+    minlength = rule->defaultprofile != 0 ? rule->min : minLength;
+    lengthstep = step;
+  } else {
+    zsize_tag e{};
+    itemlistextent(rule->profile.items, &e);
+    minlength = isextentempty(&e) ? 0.0f : e.xmax - e.xmin;
+    lengthstep = 0.0f;
+  }
+  idelitemlist_impl(&region);
+  state = 0;
+  existing = nullptr;
+  existingsection = nullptr;
+  return r;
+}
+
+int CIPushRule::firstClick(zcoord_tag* point, float size) {
+  if (document == nullptr || point == nullptr) return 0;
+  zitem* r = regionat(document, *point);
+  if (r == nullptr) return 0;
+  idelitemlist_impl(&region);
+  region = r;
+  edge = 0;
+  click = *point;
+  clicksize = size;
+  existing = findmalerulenear(document, &click, size, &existingsection, &existingend);
+  state = existing != nullptr ? 2 : 1;
+  return 1;
+}
+
+namespace {
+
+// The rule of the length about mid along dir lies in the region: both ends
+// and its middle.
+bool rulefits(zdoc_tag* doc, const zitem* region, zcoord_tag mid, zcoord_tag dir, float m) {
+  const zcoord_tag a{mid.x - dir.x * m * 0.5f, mid.y - dir.y * m * 0.5f};
+  const zcoord_tag b{mid.x + dir.x * m * 0.5f, mid.y + dir.y * m * 0.5f};
+  return region != nullptr && inside(doc, region, a) && inside(doc, region, b) && inside(doc, region, mid);
+}
+
+}  // namespace
+
+zlineitem* extendexistingrule(const zitem* existing, unsigned char endflag, float* length, ztransform_tag* transform,
+                              zcoord_tag* point) {
+  if (existing == nullptr || existing->type != ITEM_LINE) return nullptr;
+  const zgeomline& g = static_cast<const zlineitem*>(existing)->geom;
+  // Only a straight rule is met by a line in one place.
+  if (g.radius > 0.0f || g.length < kTol) return nullptr;
+  zcoord_tag a{}, b{};
+  transpoint(-*length * 0.5f, 0.0f, transform, &a);
+  transpoint(*length * 0.5f, 0.0f, transform, &b);
+  const float rx = b.x - a.x, ry = b.y - a.y;
+  const float ex = g.endx - g.startx, ey = g.endy - g.starty;
+  const float den = rx * ey - ry * ex;
+  const float rl = std::hypot(rx, ry);
+  if (rl < kTol || std::fabs(den) < 1e-6f * rl * g.length) return nullptr;
+  const float sx = g.startx - a.x, sy = g.starty - a.y;
+  const float u = (sx * ey - sy * ex) / den;  // along the new rule
+  const float v = (sx * ry - sy * rx) / den;  // along the existing one
+  if (u * rl < -kTol || u * rl > rl + kTol || v * g.length < -kTol || v * g.length > g.length + kTol) return nullptr;
+  const zcoord_tag c{a.x + rx * u, a.y + ry * u};
+  const float far = std::hypot(b.x - c.x, b.y - c.y);
+  if (far < kTol) return nullptr;
+  *point = c;
+  *length = far;
+  const float ux = (b.x - c.x) / far, uy = (b.y - c.y) / far;
+  *transform = ztransform_tag{(b.x + c.x) * 0.5f, (b.y + c.y) * 0.5f, ux, -uy, uy, ux};
+  const zcoord_tag from = endflag != 0 ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
+  zlineitem* join = newlineitem(&from, &c);
+  join->typecode = kRuleMaleRule;
+  join->pointage = static_cast<const zlineitem*>(existing)->pointage;
+  return join;
+}
+
+int CIPushRule::place(zcoord_tag p2, float size, float step, ztransform_tag* transform, float* length,
+                      zitem** joining) {
+  if (joining != nullptr) *joining = nullptr;
+  zcoord_tag p1 = click;
+  zitemtree* s = nullptr;
+  unsigned char e = 0;
+  findmalerulenear(document, &p2, size, &s, &e);
+  float dx = p2.x - p1.x, dy = p2.y - p1.y;
+  float m = std::hypot(dx, dy);
+  if (m < kTol) return 3;
+  dx /= m;
+  dy /= m;
+  const zcoord_tag centre{(p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f};
+  zcoord_tag mid = centre;
+  zcoord_tag dir{dx, dy};
+  int result = 1;
+  if (m < 0.25f * minlength) {
+    // Too short to be meant: shown pushed apart to a quarter of the
+    // shortest rule, and not placed.
+    m = 0.25f * minlength;
+    result = 3;
+  } else {
+    // The kind's own step, else the one given with the click.
+    const float own = lengthstep;
+    const float s0 = own > 0.0f ? own : step;
+    if (m < minlength && state != 2) {
+      m = minlength;
+    } else if (s0 > 0.0f) {
+      const float k = std::trunc(std::fabs(m - minlength) / s0 + 0.5f) * (m < minlength ? -1.0f : 1.0f);
+      const float next = minlength + k * s0;
+      if (!(next < s0) && !(own <= 0.0f && std::fabs(next - m) >= size)) m = next;
+    }
+    // A new length keeps the rule's start at the first click.
+    const float measured = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    mid = {centre.x - dx * (measured - m) * 0.5f, centre.y - dy * (measured - m) * 0.5f};
+    if (!rulefits(document, region, mid, dir, m)) {
+      // Turned a little about the middle of the clicks: the turn whose ends
+      // come nearest the clicks and that lies in the region wins.
+      const float half = measured > 25.0f ? 10.908306f / measured : 0.43633226f;
+      const int steps = measured < 5.0f ? 5 : 25;
+      float best = 1e30f;
+      result = 3;
+      for (int i = -steps; i <= steps; ++i) {
+        if (i == 0) continue;
+        const float angle = half * static_cast<float>(i) / static_cast<float>(steps);
+        const float c = std::cos(angle), sn = std::sin(angle);
+        const zcoord_tag d{dx * c - dy * sn, dx * sn + dy * c};
+        const float off = (measured - m) * 0.5f;
+        const zcoord_tag at{centre.x - d.x * off, centre.y - d.y * off};
+        const zcoord_tag a{at.x - d.x * m * 0.5f, at.y - d.y * m * 0.5f};
+        const zcoord_tag b{at.x + d.x * m * 0.5f, at.y + d.y * m * 0.5f};
+        const float score = std::hypot(b.x - p2.x, b.y - p2.y) + std::hypot(a.x - p1.x, a.y - p1.y);
+        if (score >= best || !rulefits(document, region, at, d, m)) continue;
+        best = score;
+        mid = at;
+        dir = d;
+        result = 1;
+      }
+      if (result == 3) dir = {dx, dy};
+    }
+  }
+  *transform = ztransform_tag{mid.x, mid.y, dir.x, -dir.y, dir.y, dir.x};
+  *length = m;
+  // A rule begun on the end of an existing one is joined to it: its near end
+  // moves to where its axis meets the old rule, and must still fit.
+  if (result == 1 && state == 2 && existing != nullptr) {
+    ztransform_tag t = *transform;
+    float l = m;
+    zcoord_tag at{};
+    zitem* join = extendexistingrule(existing, existingend, &l, &t, &at);
+    if (join != nullptr) {
+      const zcoord_tag c{t.tx, t.ty};
+      if (rulefits(document, region, c, {t.m11, t.m21}, l)) {
+        *transform = t;
+        *length = l;
+        if (joining != nullptr) *joining = join;
+        else idelitemlist_impl(&join);
+        join = nullptr;
+      }
+      idelitemlist_impl(&join);
+    }
+  }
+  clearmsg();
+  return result;
+}
+
+int CIPushRule::getDragLines(zcoord_tag* point, float size, float step, int type, float* length, zitem** items) {
+  (void)type;
+  *items = nullptr;
+  if (length != nullptr) *length = 0.0f;
+  if (document == nullptr || point == nullptr) return 0;
+  if (state != 0 && std::hypot(point->x - click.x, point->y - click.y) < kTol) return 1;
+  if (state == 0) return 0;
+  ztransform_tag t{};
+  float m = 0.0f;
+  zitem* join = nullptr;
+  const int r = place(*point, size, step, &t, &m, &join);
+  if (length != nullptr) *length = m;
+  if (r != 0 && r != 5) {
+    *items = itransitemlist_impl(&t, ruleshape(*rule, m));
+    iappitemlist_impl(join, items);
+    join = nullptr;
+  }
+  idelitemlist_impl(&join);
+  return r;
+}
+
+int CIPushRule::addRule(zview_tag* view, zbritune* bridging, zcoord_tag* point, float size, float step, int type,
+                        int count) {
+  (void)type;
+  if (document == nullptr || point == nullptr || state == 0) return 0;
+  if (std::hypot(point->x - click.x, point->y - click.y) < kTol) return 3;
+  zdoc_tag* doc = document;
+  ztransform_tag t{};
+  float m = 0.0f;
+  zitem* join = nullptr;
+  const int r = place(*point, size, step, &t, &m, &join);
+  if (r != 1 && r != 4) {
+    idelitemlist_impl(&join);
+    return r;
+  }
+  isetcurrdocview(doc, view);
+  openundostep(doc);
+  zitem* shape = ruleshape(*rule, m);
+  zitem* rules = extractitemsbyrule(kRuleMaleRule, &shape);
+  idelitemlist_impl(&shape);
+  zitem* spare = icopyitemlist_impl(rules, nullptr);
+  const char* name = rule->defaultprofile != 0 ? nullptr : rule->profile.worksheet;
+  zitemtree* made = nullptr;
+  if (join != nullptr && existingsection != nullptr) {
+    // The old rule's snapped end goes to the joint and the new rule joins
+    // its section.
+    undosavesection(doc, existingsection);
+    zgeomline& g = asline(existing)->geom;
+    zcoord_tag to{};
+    itemendpt(join, &to);
+    if (existingend != 0) {
+      g.startx = to.x;
+      g.starty = to.y;
+    } else {
+      g.endx = to.x;
+      g.endy = to.y;
+    }
+    calcgeomlength(&g);
+    for (zitem* it = itransitemlist_impl(&t, rules); it != nullptr;) {
+      zitem* next = it->next;
+      it->next = nullptr;
+      ashdr(it)->itemnum = static_cast<uint16_t>(lastitemnum(existingsection) + 1);
+      additemnode(doc, it, existingsection, nullptr);
+      it = next;
+    }
+    clearmsg();
+    undorecordnode(doc, existingsection);
+    made = existingsection;
+    // The copies on the congruent one-ups are made as new rules.
+  } else {
+    made = addmaleelement(doc, false, bridging, edge != 0, rules, nullptr, name, &t);
+    if (made != nullptr) undorecordnode(doc, made);
+  }
+  idelitemlist_impl(&join);
+  if (count > 0 && made != nullptr) {
+    zitem* placedcopy = itransitemlist_impl(&t, icopyitemlist_impl(spare, nullptr));
+    zrepeatquery q{};
+    initrepeatquery(doc, 5, &q);
+    addtorepeatquery(placedcopy, &q);
+    zrepeatnode* repeats = getrepeatpositions(&q, count, 1);
+    freerepeatquery(&q);
+    idelitemlist_impl(&placedcopy);
+    for (zrepeatnode* n = repeats; n != nullptr; n = n->next) {
+      if (transisidentitytol(&n->transform)) continue;
+      const ztransform_tag both = composedtrans(t, n->transform);
+      if (zitemtree* s = addmaleelement(doc, false, bridging, edge != 0, icopyitemlist_impl(spare, nullptr), nullptr,
+                                        name, &both))
+        undorecordnode(doc, s);
+    }
+    freerepeatnodes(&repeats);
+  }
+  idelitemlist_impl(&spare);
+  endundostep(doc);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
+  state = 0;
+  existing = nullptr;
+  existingsection = nullptr;
+  return r;
+}

@@ -1,0 +1,515 @@
+// The automatic male tooling of one waste region: a block set back from
+// its edges and held by pins, pins in what the block leaves free, push
+// rules in what is still free, and the block rebuilt clear of the rules.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/geom/arcsplit.h"
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/stripservices.h"
+#include "core/mfg/upperboard.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
+#include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripvars.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+// Square inches to square millimetres.
+constexpr float kSquareInch = 645.16f;
+
+bool isrule(const zitem* it) { return it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER); }
+
+void setrule(zitem* list, int16_t rule) {
+  for (zitem* it = list; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE) {
+      asline(it)->typecode = rule;
+      asline(it)->pointage = 0;
+    }
+}
+
+zitemtree* pathnode(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* node = findsection(doc, doc->rootsection, path);
+  clearmsg();
+  return node;
+}
+
+std::string sectionname(const zitemtree* n) {
+  std::string s(n->header->name, 10);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string pathof(const zitemtree* n) {
+  std::string path;
+  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
+    path = ":" + sectionname(n) + path;
+  return path;
+}
+
+zitem* linesof(zitemtree* section) {
+  zitem* items = nullptr;
+  gettreeitems(section, &items);
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = items; it != nullptr; it = it->next)
+    if (isrule(it)) appenditemtail(icopyitem_impl(it), &out, &tail);
+  return out;
+}
+
+// The pieces (loop sections) of a free-area tree, one chain each.
+std::vector<zitem*> piecesof(zitemtree* tree) {
+  std::vector<zitem*> out;
+  if (tree == nullptr) return out;
+  bool sections = false;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+    sections = true;
+    if (zitem* c = linesof(n)) out.push_back(c);
+  });
+  if (!sections)
+    if (zitem* c = linesof(tree)) out.push_back(c);
+  return out;
+}
+
+float area(const zitem* chain) { return std::fabs(calcchainarea(chain)); }
+
+// The inset of a closed piece, or none.
+zitem* inset(const zitem* chain, float by) {
+  zitem* out = std::fabs(by) > kTol ? offsetchaincopy(-by, 0, 0, chain) : icopyitemlist_impl(chain, nullptr);
+  clearmsg();
+  return out;
+}
+
+// A section made in this step, taken out again.
+void removesection(zitemtree* section) {
+  zitemtree* parent = section->header != nullptr ? section->header->parentnode : nullptr;
+  if (parent == nullptr) return;
+  deleteitembynum(parent, section->firstnum);
+  clearmsg();
+}
+
+}  // namespace
+
+int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
+  (void)doc;
+  if (w < kTol) return *outline != nullptr ? 1 : 0;
+  zitem* copy = icopyitemlist_impl(*outline, nullptr);
+  if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
+  zitem* in = inset(copy, w * 0.5f);
+  if (in == nullptr || area(in) <= minarea) {
+    idelitemlist_impl(&in);
+    idelitemlist_impl(&copy);
+    idelitemlist_impl(outline);
+    return 0;
+  }
+  // What survives the inset, grown back: the narrow necks are gone.
+  zitem* back = offsetchaincopy(w * 0.5f + 0.1f, 0, 0, in);
+  clearmsg();
+  idelitemlist_impl(&in);
+  if (back == nullptr) {
+    idelitemlist_impl(&copy);
+    return 1;
+  }
+  zitemtree* from = nullptr;
+  treeadditems(doc, copy, 0, &from);
+  zitemtree* cut = nullptr;
+  treeadditems(doc, back, 0, &cut);
+  clearmsg();
+  int pieces = 1;
+  if (from != nullptr && cut != nullptr) {
+    // The outline limited to the grown-back part: the outline less what
+    // lies outside the grown-back part.
+    zitemtree* outside = nullptr;
+    treeadditems(doc, icopyitemlist_impl(*outline, nullptr), 0, &outside);
+    subtractitemtree(kTol, cut, outside);
+    cut = nullptr;
+    if (msgok() && outside != nullptr && !treenodeempty(outside)) {
+      subtractitemtree(kTol, outside, from);
+      outside = nullptr;
+      if (msgok()) {
+        std::vector<zitem*> kept = piecesof(from);
+        if (!kept.empty()) {
+          pieces = static_cast<int>(kept.size());
+          idelitemlist_impl(outline);
+          for (zitem* k : kept) iappitemlist_impl(k, outline);
+        }
+      }
+    }
+    clearmsg();
+    if (outside != nullptr) ideletetree_impl(&outside);
+  }
+  if (cut != nullptr) ideletetree_impl(&cut);
+  if (from != nullptr) ideletetree_impl(&from);
+  return pieces;
+}
+
+int placeblockpins(zdoc_tag* doc, zitemtree* block) {
+  zpinparams pin{};
+  clearpinparams(&pin);
+  if (readpinparams(doc, 1, nullptr, &pin) != 1) {
+    freepinparams(&pin);
+    clearmsg();
+    return 0;
+  }
+  zitemtree* outlinesection = nullptr;
+  foreachsectionentry(block, [&](zitemtree* n) {
+    if (outlinesection == nullptr && n->header != nullptr && n->header->classcode == kClassBlockOutline) outlinesection = n;
+  });
+  zitem* outline = outlinesection != nullptr ? linesof(outlinesection) : nullptr;
+  setrule(outline, 1);
+  const float h = pin.clearanceheight;
+  const float w = pin.clearancewidth;
+  zpincandidate* candidates = outline != nullptr ? findpinpositions(doc, outline, h * 0.5f, pin.spacing, w - kTol, true)
+                                                 : nullptr;
+  clearmsg();
+  int placed = 0;
+  bool fixed = false;
+  for (zpincandidate* c = candidates; c != nullptr; c = c->next) {
+    ztransform_tag t{c->point.x, c->point.y, 1, 0, 0, 1};
+    if (c->kind == 4) {
+      if (makepinsection(doc, &pin, &t, outlinesection) != nullptr) fixed = true;
+      continue;
+    }
+    zitemtree* section = nullptr;
+    const int r = fitpin(doc, &pin, c->point, 0.1f * h, false, &section, &t, nullptr);
+    if ((r == 1 || r == 4) && makepinsection(doc, &pin, &t, outlinesection) != nullptr) ++placed;
+  }
+  freepincandidates(&candidates);
+  idelitemlist_impl(&outline);
+  freepinparams(&pin);
+  return fixed ? 2 : placed;
+}
+
+zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwidth, float minarea, int shapekind,
+                     int* status) {
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const int r = readpinparams(doc, 1, nullptr, &pin);
+  freepinparams(&pin);
+  clearmsg();
+  if (r != 1) {
+    *status = -10 - r;
+    return nullptr;
+  }
+  const bool allornothing = shapekind <= 2 && !togutter && stripvars::rounded(doc, "MSTRP.AUTO.BLK.ALL") != 0;
+  const float noted = area(*outline);
+  setrule(*outline, kRuleMaleBlock);
+  int pieces = *outline != nullptr ? 1 : 0;
+  if (minwidth > 0.0f) pieces = removenarrowparts(doc, minwidth, minarea, outline);
+  if (pieces == 0 || *outline == nullptr) {
+    *status = -16;
+    return nullptr;
+  }
+  if (allornothing) {
+    float kept = 0.0f;
+    for (zitem* p : std::vector<zitem*>{*outline}) kept += area(p);
+    if (kept <= (pieces == 1 ? 0.99f : 0.97f) * noted) return nullptr;
+  }
+  zitemtree* parent = togutter ? findorcreatesection(doc, ":MSTRIP:STRIPOUT", "GUL") : pathnode(doc, ":MSTRIP:STRIPIN");
+  if (parent == nullptr) return nullptr;
+  setrule(*outline, kRuleMaleBlock);
+  zitemtree* element = makeelementsection(doc, "BLK", kBoardClassGroup, nullptr, parent);
+  zitemtree* sub = element != nullptr ? addboardsection(element, "BLK", 100, kClassBlockOutline) : nullptr;
+  if (sub == nullptr) return nullptr;
+  insertitems(doc, *outline, sub, 29900);
+  *outline = nullptr;
+  clearmsg();
+  if (shapekind > 3 || placeblockpins(doc, element) >= 2) return element;
+  removesection(element);
+  *status = -17;
+  return nullptr;
+}
+
+namespace {
+
+// The area of the figure through the candidate points in order, after an
+// inset by the amount; 0 when too small to count.
+float coverarea(const zpincandidate* c, float inset) {
+  zitem* figure = nullptr;
+  const zpincandidate* first = c;
+  int n = 0;
+  for (const zpincandidate* k = c; k != nullptr; k = k->next, ++n) {
+    const zcoord_tag& to = k->next != nullptr ? k->next->point : first->point;
+    if (std::hypot(to.x - k->point.x, to.y - k->point.y) <= kTol) continue;
+    appenditem(&figure, newlineitem(&k->point, &to));
+  }
+  if (n < 3 || figure == nullptr) {
+    idelitemlist_impl(&figure);
+    return 0.0f;
+  }
+  if (calcchainarea(figure) < 0.0f) reverseitemlist(&figure);
+  zitem* in = offsetchaincopy(-inset, 0, 0, figure);
+  clearmsg();
+  idelitemlist_impl(&figure);
+  const float a = in != nullptr ? std::fabs(calcchainarea(in)) : 0.0f;
+  idelitemlist_impl(&in);
+  return a < kTol ? 0.0f : a;
+}
+
+}  // namespace
+
+int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const zpinkind* kinds, const zitem* piece,
+                  bool coverage) {
+  if (count <= 0 || piece == nullptr) return 0;
+  float cut = 0.0f, other = 0.0f;
+  for (const zitem* it = piece; it != nullptr; it = it->next) {
+    if (!isrule(it)) continue;
+    (ashdr(const_cast<zitem*>(it))->typecode == 1 ? cut : other) += itemlength(it);
+  }
+  if (0.9f * other > cut && cut < 25.0f) return 0;
+  zitem* smallest = inset(piece, kinds[count - 1].radius);
+  if (smallest == nullptr) return 0;
+  idelitemlist_impl(&smallest);
+  zitem* work = icopyitemlist_impl(piece, nullptr);
+  for (zitem* it = work; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;
+  // Without coverage the largest kind that finds any position is used; with
+  // it each kind is scored by the pins' area and the part of the piece their
+  // figure spans, and the best kind wins.
+  zpincandidate* kept = nullptr;
+  int keptkind = -1;
+  float best = -1.0f;
+  for (int i = 0; i < count && (coverage || keptkind < 0); ++i) {
+    zpincandidate* c = findpinpositions(doc, work, kinds[i].radius, spacing, 2.0f * kinds[i].radius, false);
+    clearmsg();
+    if (c == nullptr) continue;
+    const float r = kinds[i].radius;
+    float score = r * r;
+    if (coverage) {
+      int n = 0;
+      for (const zpincandidate* k = c; k != nullptr; k = k->next) ++n;
+      score = static_cast<float>(n) * 4.0f * r * r + coverarea(c, 0.6f * r);
+    }
+    if (score > best) {
+      freepincandidates(&kept);
+      kept = c;
+      keptkind = i;
+      best = score;
+    } else {
+      freepincandidates(&c);
+    }
+  }
+  idelitemlist_impl(&work);
+  int placed = 0;
+  for (zpincandidate* c = kept; c != nullptr; c = c->next) {
+    const zpinkind& k = kinds[keptkind];
+    float dx = c->point.x - c->centre.x, dy = c->point.y - c->centre.y;
+    const float len = std::hypot(dx, dy);
+    if (len > 1e-6f) {
+      dx /= len;
+      dy /= len;
+    } else {
+      dx = 1.0f;
+      dy = 0.0f;
+    }
+    const ztransform_tag t{c->point.x, c->point.y, dx, -dy, dy, dx};
+    zitem* items = icopyitemlist_impl(k.items, nullptr);
+    iappitemlist_impl(icopyitemlist_impl(k.outline, nullptr), &items);
+    if (zitemtree* s = addmaleelement(doc, true, nullptr, togutter, items, nullptr, k.worksheet, &t)) {
+      undorecordnode(doc, s);
+      ++placed;
+    }
+  }
+  freepincandidates(&kept);
+  return placed;
+}
+
+int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const zruleparams* params, int kindcount,
+                      const zrulekind* kinds, const zitem* piece, int* placed) {
+  (void)kindcount;
+  (void)kinds;
+  *placed = 0;
+  if (piece == nullptr || params->defaultprofile == 0) return 0;
+  zitem* work = icopyitemlist_impl(piece, nullptr);
+  for (zitem* it = work; it != nullptr; it = it->next)
+    if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;
+  const float h = params->profile.halfheight;
+  // A profile of no width has no clearance to keep.
+  if (!(h > kTol)) {
+    idelitemlist_impl(&work);
+    return 0;
+  }
+  zitem* path = inset(work, h);
+  // The rules are moved clear of the region edge by the rule offset in three
+  // growing passes; a pass that leaves no room keeps the last that did.
+  const float clearance = params->roff - h;
+  for (const float f : {0.2f, 0.4f, 1.0f}) {
+    if (path == nullptr || f * clearance < kTol) break;
+    zitem* deeper = inset(work, h + f * clearance);
+    if (deeper == nullptr) break;
+    idelitemlist_impl(&path);
+    path = deeper;
+  }
+  idelitemlist_impl(&work);
+  if (path == nullptr) return 0;
+  const float m = params->minl > 0.0f ? params->minl : std::max(0.25f * params->min, h);
+  // Each straight run of the inset long enough for a rule becomes one.
+  std::vector<zitem*> chains;
+  for (zitem* it = path; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    if (it->type == ITEM_LINE && asline(it)->geom.radius <= 0.0f && itemlength(it) >= m - kTol) {
+      asline(it)->typecode = kRuleMaleRule;
+      asline(it)->pointage = static_cast<int16_t>(params->pointage);
+      chains.push_back(it);
+    } else {
+      zitem* one = it;
+      idelitemlist_impl(&one);
+    }
+    it = next;
+  }
+  splitlongrules(params->min, params->max, &chains);
+  for (zitem* c : chains) {
+    if (zitemtree* s = addmaleelement(doc, false, britune, crossrules, c, nullptr, nullptr, nullptr)) {
+      undorecordnode(doc, s);
+      ++*placed;
+    }
+  }
+  return *placed > 0 ? 1 : 0;
+}
+
+int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zitem* region, const zcoord_tag* point,
+                      int shapekind) {
+  (void)point;
+  if (region == nullptr) return 0;
+  bool useblocks = true, usepins = false, userules = false;
+  if (shapekind < 3) {
+    useblocks = stripvars::real(doc, "MSTRP.AUTO.USEB") > 0.0f;
+    userules = stripvars::real(doc, "MSTRP.AUTO.USER") > 0.0f;
+    usepins = stripvars::real(doc, "MSTRP.AUTO.USEP") > 0.0f;
+  }
+  const float regionarea = area(region);
+  int status = 1;
+  std::string blockpath;
+  const float o = stripvars::length(doc, "MSTRP.AUTO.BLK.OFF");
+  const float minwidth = togutter ? 0.0f : stripvars::length(doc, "MSTRP.AUTO.BLK.MINW");
+  const float minarea = shapekind == 3 ? 10.0f : stripvars::real(doc, "MSTRP.AUTO.BLK.MINA") * kSquareInch;
+  if (useblocks && regionarea >= minarea) {
+    zitem* blockoutline = inset(region, o);
+    if (blockoutline != nullptr) {
+      setrule(blockoutline, kRuleMaleBlock);
+      if (zitemtree* b = makeblock(doc, &blockoutline, togutter, minwidth, minarea, shapekind, &status))
+        blockpath = pathof(b);
+      idelitemlist_impl(&blockoutline);
+    }
+    if (status <= -16 && !usepins && !userules) return status;
+    if (status <= -16) status = 1;
+  }
+  if (usepins) {
+    float spacing = 0.0f;
+    zpinkind* kinds = nullptr;
+    const int count = readpinkinds(doc, togutter, &spacing, &kinds);
+    if (count == 0) {
+      if (blockpath.empty()) status = -10;
+    } else {
+      const float k = stripvars::length(doc, "MSTRP.AUTO.KNOFF");
+      for (int pass = 0; pass < kMaxPinPasses && status > 0; ++pass) {
+        zitemtree* free = freeregionarea(doc, region, true, 0.0f);
+        int placed = 0;
+        for (zitem* piece : piecesof(free)) {
+          if (area(piece) > 0.1f) {
+            zitem* in = inset(piece, k);
+            if (in != nullptr) {
+              splitlargearcs(in);
+              placed += placeautopins(doc, togutter, spacing, count, kinds, in, area(piece) < 0.5f * regionarea);
+            }
+            idelitemlist_impl(&in);
+          }
+          idelitemlist_impl(&piece);
+        }
+        if (free != nullptr) ideletetree_impl(&free);
+        if (placed == 0) break;
+      }
+    }
+    freepinkinds(kinds, count);
+  }
+  int rules = 0;
+  if (userules && status > 0) {
+    zruleparams rp{};
+    const int r = readruleparams(doc, togutter, true, nullptr, &rp);
+    zitemtree* free = freeregionarea(doc, region, true, 0.0f);
+    const float a = stripvars::length(doc, "MSTRP.AUTO.RULE.AOFF");
+    if (r == 1)
+      for (zitem* piece : piecesof(free)) {
+        zitem* in = inset(piece, a);
+        int placed = 0;
+        if (in != nullptr) autorulesinregion(doc, britune, togutter, &rp, 0, nullptr, in, &placed);
+        rules += placed;
+        idelitemlist_impl(&in);
+        idelitemlist_impl(&piece);
+      }
+    if (free != nullptr) ideletetree_impl(&free);
+    freeruleparams(&rp);
+  }
+  if (rules > 0 && !blockpath.empty()) {
+    // The block is made again in what the rules leave, kept off them by
+    // its set-back and a little more.
+    if (zitemtree* old = pathnode(doc, blockpath.c_str())) {
+      removesection(old);
+    }
+    blockpath.clear();
+    zitemtree* free = freeregionarea(doc, region, false, o + 0.3f);
+    std::vector<zitem*> pieces = piecesof(free);
+    if (free != nullptr) ideletetree_impl(&free);
+    zitem* largest = nullptr;
+    for (zitem*& p : pieces) {
+      if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
+      idelitemlist_impl(&p);
+    }
+    zitem* again = largest != nullptr ? inset(largest, o) : nullptr;
+    idelitemlist_impl(&largest);
+    if (again != nullptr) {
+      int s = 1;
+      zitemtree* b = makeblock(doc, &again, togutter, minwidth, minarea, shapekind, &s);
+      idelitemlist_impl(&again);
+      if (b == nullptr) return s;
+      blockpath = pathof(b);
+    }
+  }
+  if (!blockpath.empty())
+    if (zitemtree* b = pathnode(doc, blockpath.c_str())) undorecordnode(doc, b);
+  return status;
+}
+
+int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind) {
+  (void)anykind;
+  zitem* die = collectdieitems(doc, "1,93", nullptr);
+  zitem* region = die != nullptr ? wasteregionat(doc, die, point) : nullptr;
+  idelitemlist_impl(&die);
+  clearmsg();
+  if (region == nullptr) return 0;
+  const int status = makeregiontooling(doc, britune, false, region, &point, shapekind);
+  idelitemlist_impl(&region);
+  return status;
+}
+
+int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint) {
+  if (hole == nullptr) return 0;
+  zcoord_tag point{};
+  findinsidepoint(hole, &point);
+  clearmsg();
+  if (firstpoint != nullptr) *firstpoint = point;
+  clearmaleelementsin(doc, true, hole);
+  const int status = maketoolingatpoint(doc, britune, point, 0, true);
+  return status > 0 ? 1 : status;
+}

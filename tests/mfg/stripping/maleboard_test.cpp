@@ -1,0 +1,583 @@
+// The male board: element sections and their numbering, the free area of a
+// region, pin and push-rule kinds and lengths, the board edge and rebuild,
+// air holes, tooling and repeats at a female hole.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/componentrecode.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/stripcomponents.h"
+#include "core/mfg/stripboards.h"
+#include "core/mfg/upperboard.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "mfg/stripping/maleboard.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class MaleBoard : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    for (const char* s : {":FSTRIP:STRIPOUT:DIE:FIXED", ":FSTRIP:STRIPIN", ":FSTRIP:CARRY", ":MSTRIP:STRIPIN",
+                          ":MSTRIP:STRIPOUT:GUL", ":MSTRIP:STRIPOUT:DIE"})
+      make(s);
+  }
+  zitem* rect(float x0, float y0, float x1, float y1, int16_t rule) { return makerectitems(x0, y0, x1, y1, rule); }
+  // Copies of the line items of the section and its sub-sections.
+  static zitem* lines(zitemtree* s) {
+    zitem* out = nullptr;
+    collect(s, &out);
+    return out;
+  }
+  static void collect(zitemtree* s, zitem** out) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header != nullptr) {
+        collect(n, out);
+      } else if (n->kind == TREE_LEAF && n->item->type == ITEM_LINE) {
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        appenditem(out, c);
+      }
+    });
+  }
+  static int rulecount(zitemtree* s, int16_t rule) {
+    zitem* l = lines(s);
+    int n = 0;
+    for (zitem* it = l; it != nullptr; it = it->next) n += asline(it)->typecode == rule;
+    idelitemlist_impl(&l);
+    return n;
+  }
+};
+
+TEST_F(MaleBoard, ElementSectionsAreNumberedAfterTheHighest) {
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  // A push rule with an alignment mark: RULE100, its mark in ALIGN.
+  zitem* items = newlinexy(0, 0, 20, 0);
+  asline(items)->typecode = 186;
+  zitem* mark = newlinexy(0, -1, 20, -1);
+  asline(mark)->typecode = 203;
+  appenditem(&items, mark);
+  zitemtree* rule = addmaleelement(&doc, false, nullptr, false, items, nullptr, nullptr, nullptr);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(name(rule), "RULE100");
+  EXPECT_EQ(rule->firstnum, 100);
+  EXPECT_EQ(rule->header->classcode, 1000);
+  zitemtree* align = sec(":MSTRIP:STRIPIN:RULE100:ALIGN");
+  ASSERT_NE(align, nullptr);
+  EXPECT_EQ(align->header->classcode, 99);
+  EXPECT_EQ(rulecount(align, 203), 1);
+
+  // After a section numbered 120 the next is 121; pins and blocks alike.
+  addsection(in, "PIN120", 120, 700);
+  EXPECT_EQ(name(makeelementsection(&doc, "BLK", 1000, nullptr, in)), "BLK121");
+  zitemtree* pin = addmaleelement(&doc, true, nullptr, false, rect(0, 0, 2, 2, 190), nullptr, nullptr, nullptr);
+  EXPECT_EQ(name(pin), "PIN122");
+  EXPECT_EQ(pin->header->classcode, 700);
+  zitemtree* named = addmaleelement(&doc, true, nullptr, true, rect(0, 0, 2, 2, 190), nullptr, "P.QRD", nullptr);
+  EXPECT_EQ(name(named), "PIN100");
+  EXPECT_EQ(named->header->classcode, 1000);
+  EXPECT_EQ(named->header->parentnode, sec(":MSTRIP:STRIPOUT:GUL"));
+  EXPECT_EQ(nextelementnumber(nullptr), 100);
+}
+
+TEST_F(MaleBoard, ModifierPinGoesToTheFemaleBoard) {
+  ASSERT_EQ(sec(":FSTRIP:MOD"), nullptr);
+  zitem* items = rect(0, 0, 5, 5, 180);
+  zitem* mark = newlinexy(0, 0, 5, 0);
+  asline(mark)->typecode = 203;
+  appenditem(&items, mark);
+  zitemtree* m = addmaleelement(&doc, true, nullptr, false, items, nullptr, "MOD.QRD", nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(name(m), "M100");
+  EXPECT_EQ(m->header->parentnode, sec(":FSTRIP:MOD"));
+  EXPECT_EQ(rulecount(m, 203), 0);
+  EXPECT_EQ(rulecount(m, 180), 4);
+}
+
+TEST_F(MaleBoard, PinOfABlockNeedsTheBlockElement) {
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  zitemtree* blk = makeelementsection(&doc, "BLK", 1000, nullptr, in);
+  zitemtree* outline = addsection(blk, "BLK", 100, 950);
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const zcoord_tag o{0, 0};
+  pin.pinitems = newcircle(&o, 4, 189);
+  pin.outline = newcircle(&o, 6, 190);
+  const ztransform_tag at{10, 10, 1, 0, 0, 1};
+  zitemtree* p = makepinsection(&doc, &pin, &at, outline);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(name(p), "PIN101");
+  EXPECT_EQ(p->header->classcode, 952);
+  EXPECT_NEAR(p->extent.xmin, 7, 1e-4);
+  // A section outside any block element gets none.
+  EXPECT_EQ(makepinsection(&doc, &pin, &at, addsection(in, "X", 5000, 0)), nullptr);
+  freepinparams(&pin);
+}
+
+TEST_F(MaleBoard, FreeAreaIsGivenUpOverTwentyElements) {
+  zitemtree* in = sec(":MSTRIP:STRIPIN");
+  zitem* region = rect(0, 0, 300, 20, 1);
+  // An empty region is free as a whole.
+  zitemtree* whole = freeregionarea(&doc, region, false, 0);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NE(boardchild(whole, "F1"), nullptr);
+  ideletetree_impl(&whole);
+  for (int i = 0; i < 21; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "PIN%d", 100 + i);
+    zitemtree* s = addsection(in, text, 100 + i, 700);
+    box(s, 5 + 14 * i, 8, 9 + 14 * i, 12, 190);
+  }
+  std::vector<zitem*> outlines(300);
+  std::vector<zitemtree*> sections(300);
+  EXPECT_EQ(findelementsinregion(&doc, region, false, 300, outlines.data(), sections.data()), 21);
+  for (int i = 0; i < 21; ++i) idelitemlist_impl(&outlines[i]);
+  EXPECT_EQ(freeregionarea(&doc, region, false, 0), nullptr);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+  // Twenty leave a free area.
+  zitemtree* last = sec(":MSTRIP:STRIPIN:PIN120");
+  deleteitembynum(sec(":MSTRIP:STRIPIN"), last->firstnum);
+  zitemtree* free = freeregionarea(&doc, region, false, 0);
+  EXPECT_NE(free, nullptr);
+  if (free != nullptr) ideletetree_impl(&free);
+  idelitemlist_impl(&region);
+}
+
+TEST_F(MaleBoard, JoinReachFollowsThePinSpacing) {
+  const struct {
+    float dist, reach;
+  } rows[] = {{10, 25}, {20, 36}, {0, 25}, {-1, 25}};
+  for (const auto& r : rows) {
+    real("MSTRP.AUTO.PINS.DIST", r.dist);
+    EXPECT_FLOAT_EQ(freeareareach(&doc), r.reach) << r.dist;
+  }
+  EXPECT_FLOAT_EQ(boxdistance({0, 1, 0, 1}, {4, 5, 5, 6}), 5.0f);
+  EXPECT_FLOAT_EQ(boxdistance({0, 2, 0, 2}, {1, 3, 1, 3}), 0.0f);
+}
+
+TEST_F(MaleBoard, RuleSettingsAndLengthLaw) {
+  const struct {
+    float poi;
+    int code;
+    float width;
+  } rows[] = {{1.5f, 255, 0.5334f}, {2, 2, 0.7112f}, {1.45f, 255, 0.51562f}, {3, 3, 1.0668f}};
+  for (const auto& r : rows) {
+    real("MSTRP.AUTO.RULE.POI", r.poi);
+    zruleparams p{};
+    EXPECT_EQ(readruleparams(&doc, false, false, nullptr, &p), 0);  // no OFF
+    EXPECT_EQ(p.pointage, r.code);
+    EXPECT_NEAR(p.width, r.width, 1e-4);
+    EXPECT_FLOAT_EQ(p.minl, 12.7f);
+    freeruleparams(&p);
+  }
+  doc.unitscale = 25.4f;
+  real("MSTRP.AUTO.XRULE.OFF", 1);
+  real("MSTRP.AUTO.XRULE.ROFF", 1);
+  zruleparams x{};
+  EXPECT_EQ(readruleparams(&doc, true, false, nullptr, &x), 1);
+  EXPECT_FLOAT_EQ(x.minl, 4.0f);
+  EXPECT_EQ(x.defaultprofile, 1);
+  EXPECT_FLOAT_EQ(x.roff, 25.4f + 0.005f);
+  freeruleparams(&x);
+
+  zrulekind k{};
+  k.minlength = 10;
+  k.step = 5;
+  k.variable = 1;
+  EXPECT_FLOAT_EQ(rulelength(&k, 23), 20);
+  EXPECT_FLOAT_EQ(rulelength(&k, 8), 10);
+  k.step = 0;
+  EXPECT_FLOAT_EQ(rulelength(&k, 23), 23);
+  k.variable = 0;
+  EXPECT_FLOAT_EQ(rulelength(&k, 23), 10);
+}
+
+TEST_F(MaleBoard, LongRulesAreCutIntoNearlyEqualParts) {
+  std::vector<zitem*> chains{newlinexy(0, 0, 250, 0), newlinexy(0, 10, 90, 10)};
+  splitlongrules(10, 100, &chains);
+  ASSERT_EQ(chains.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(listlength(chains[i]), 250.0f / 3, 0.01) << i;
+  EXPECT_NEAR(listlength(chains[3]), 90, 1e-3);
+  for (zitem*& c : chains) idelitemlist_impl(&c);
+  // A maximum under 5 cuts nothing.
+  std::vector<zitem*> one{newlinexy(0, 0, 250, 0)};
+  splitlongrules(10, 4, &one);
+  EXPECT_EQ(one.size(), 1u);
+  idelitemlist_impl(&one[0]);
+}
+
+TEST_F(MaleBoard, PinKindsSortedByRadius) {
+  real("MSTRP.AUTO.PINS.NUM", 3);
+  const float use[] = {1, 0, 1};
+  const float clrn[] = {6, 8, 10};
+  for (int i = 0; i < 3; ++i) {
+    char pre[64];
+    std::snprintf(pre, sizeof pre, "MSTRP.AUTO.PINS.PIN%d.", i + 1);
+    real(std::string(pre) + "USE", use[i]);
+    real(std::string(pre) + "SIZE", clrn[i] - 1 + (i == 0 ? 0.005f : 0.02f));
+    real(std::string(pre) + "CLRN", clrn[i]);
+  }
+  float spacing = 0;
+  zpinkind* kinds = nullptr;
+  const int n = readpinkinds(&doc, false, &spacing, &kinds);
+  ASSERT_EQ(n, 2);
+  EXPECT_FLOAT_EQ(kinds[0].radius, 5);
+  EXPECT_FLOAT_EQ(kinds[1].radius, 3);
+  freepinkinds(kinds, n);
+
+  // At the outer edge a number picks the pin of that size within 0.01.
+  text("MSTRP.AUTO.PINS.EXTNM$", "5.0");
+  ASSERT_EQ(readpinkinds(&doc, true, &spacing, &kinds), 1);
+  EXPECT_FLOAT_EQ(kinds[0].radius, 3);
+  freepinkinds(kinds, 1);
+  text("MSTRP.AUTO.PINS.EXTNM$", "9.0");
+  EXPECT_EQ(readpinkinds(&doc, true, &spacing, &kinds), 0);  // 9.02 and no worksheet "9.0"
+  real("MSTRP.AUTO.PINS.NUM", 0);
+  EXPECT_EQ(readpinkinds(&doc, false, &spacing, &kinds), 0);
+  EXPECT_EQ(kinds, nullptr);
+}
+
+TEST_F(MaleBoard, PinFarFromTheBlockEdgeStaysWhereGiven) {
+  zitemtree* blk = makeelementsection(&doc, "BLK", 1000, nullptr, sec(":MSTRIP:STRIPIN"));
+  box(addsection(blk, "BLK", 100, 950), 0, 0, 100, 100, 184);
+  zpinparams pin{};
+  clearpinparams(&pin);
+  const zcoord_tag o{0, 0};
+  pin.outline = newcircle(&o, 6, 190);
+  pin.circular = 1;
+  pin.mode = 1;
+  zitemtree* section = nullptr;
+  ztransform_tag t{};
+  EXPECT_EQ(fitpin(&doc, &pin, {50, 50}, 1, false, &section, &t, nullptr), 4);
+  EXPECT_FLOAT_EQ(t.tx, 50);
+  EXPECT_FLOAT_EQ(t.ty, 50);
+  // Near the edge a round pin moves in onto its inset.
+  EXPECT_EQ(fitpin(&doc, &pin, {1, 50}, 0.5f, false, &section, &t, nullptr), 1);
+  EXPECT_NEAR(t.tx, 3, 1e-3);
+  freepinparams(&pin);
+  // No block and no outline.
+  zpinparams none{};
+  clearpinparams(&none);
+  EXPECT_EQ(fitpin(&doc, &none, {50, 50}, 1, false, &section, &t, nullptr), 5);
+}
+
+TEST_F(MaleBoard, BoardEdgeFromThePressLimits) {
+  doc.unitscale = 25.4f;
+  box(make(":L1"), 0, 0, 500, 300);
+  real("MSTRP.SUGG", 1);
+  real("MSTRP.X1", 0);
+  real("MSTRP.X2", 0);
+  real("MSTRP.Y2", 0);
+  real("MSTRP.YOFF", 1);
+  real("DPRS.UMAXW", 1000 / 25.4f);
+  real("DPRS.UMAXH", 700 / 25.4f);
+  ASSERT_EQ(MakeUpperBoardEdge(&doc), 1);
+  zitem* edge = lines(sec(":MSTRIP:STRIPOUT:DIE:FIXED"));
+  zsize_tag e{};
+  itemlistextent(edge, &e);
+  EXPECT_NEAR(e.xmin, -250, 0.01);
+  EXPECT_NEAR(e.xmax, 750, 0.01);
+  EXPECT_NEAR(e.ymin, 25.4, 0.01);
+  EXPECT_NEAR(e.ymax, 725.4, 0.01);
+  for (zitem* it = edge; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 183);
+  idelitemlist_impl(&edge);
+  EXPECT_NEAR(get("MSTRP.XD"), 39.3701, 1e-3);
+  EXPECT_NEAR(get("MSTRP.YD"), 27.5591, 1e-3);
+  EXPECT_NEAR(get("MSTRP.LEDGE"), 1, 1e-4);
+}
+
+TEST_F(MaleBoard, RebuildNeedsEveryBoardSection) {
+  // Without margins the board cannot be read.
+  EXPECT_EQ(MakeUpperBoardEdge(&doc), -4);
+  real("MSTRP.X1", 1);
+  real("MSTRP.X2", 1);
+  real("MSTRP.Y2", 1);
+  zitemtree* gul = sec(":MSTRIP:STRIPOUT:GUL");
+  deleteitembynum(sec(":MSTRIP:STRIPOUT"), gul->firstnum);
+  const std::string before = state();
+  EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 0), -3);
+  EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 0, 0), -3);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(steps(), 0);
+  make(":MSTRIP:STRIPOUT:GUL");
+  EXPECT_EQ(MakeUpperBoard(&doc, &view, nullptr, 1, 1), 1);
+  endundostep(&doc);
+  EXPECT_NE(sec(":MSTRIP:STRIPOUT:DIE:FIXED"), nullptr);
+}
+
+TEST_F(MaleBoard, AirHoles) {
+  make(":MSTRIP:AIRH");
+  zcoord_tag a{10, 20}, b{2, 5};
+  MakeAirHole(&doc, &view, &a, &b, 0, 1);
+  MakeAirHole(&doc, &view, &b, &a, 0, 1);
+  zitemtree* airh = sec(":MSTRIP:AIRH");
+  ASSERT_EQ(names(airh), (std::vector<std::string>{"H100", "H101"}));
+  zitemtree* h0 = sec(":MSTRIP:AIRH:H100");
+  zitemtree* h1 = sec(":MSTRIP:AIRH:H101");
+  EXPECT_EQ(h0->header->classcode, 953);
+  for (zitemtree* h : {h0, h1}) {
+    EXPECT_FLOAT_EQ(h->extent.xmin, 2);
+    EXPECT_FLOAT_EQ(h->extent.xmax, 10);
+    EXPECT_FLOAT_EQ(h->extent.ymin, 5);
+    EXPECT_FLOAT_EQ(h->extent.ymax, 20);
+    EXPECT_EQ(rulecount(h, 191), 4);
+  }
+  // A circle about the first corner through the second.
+  addsection(airh, "H150", 150, 953);
+  zcoord_tag c{50, 50}, r{53, 54};
+  MakeAirHole(&doc, &view, &c, &r, 0, 3);
+  zitemtree* circle = sec(":MSTRIP:AIRH:H151");
+  ASSERT_NE(circle, nullptr);
+  EXPECT_NEAR(circle->extent.xmax - circle->extent.xmin, 10, 1e-3);
+  EXPECT_NEAR(circle->extent.xmin, 45, 1e-3);
+  // An ellipse fills the rectangle.
+  zcoord_tag e1{0, 0}, e2{20, 10};
+  MakeAirHole(&doc, &view, &e1, &e2, 0, 2);
+  zitemtree* ellipse = sec(":MSTRIP:AIRH:H152");
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_NEAR(ellipse->extent.xmax, 20, 0.01);
+  EXPECT_NEAR(ellipse->extent.ymax, 10, 0.01);
+  EXPECT_EQ(steps(), 4);
+  // A hole of no size, and a board without its sections, make nothing.
+  MakeAirHole(&doc, &view, &e1, &e1, 0, 1);
+  EXPECT_EQ(steps(), 4);
+}
+
+TEST_F(MaleBoard, NothingAtAPointOutsideHolesAndDieEdge) {
+  box(make(":L1"), 0, 0, 100, 100);
+  box(sec(":L1"), 30, 30, 70, 70);
+  const std::string before = state();
+  zcoord_tag p{-500, -500};
+  EXPECT_EQ(MakeUpperHole(&doc, &view, nullptr, &p, 0, 0), 0);
+  EXPECT_EQ(RepeatUpperHole(&doc, &view, &p, 5, 1, 0), 0);
+  EXPECT_EQ(DeleteUpperInHole(&doc, &view, &p, 0, 2), 0);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(MaleBoard, RegionWithABlockThatGetsTooFewPins) {
+  zitem* region = rect(0, 0, 60, 60, 1);
+  real("MSTRP.AUTO.USEB", 1);
+  real("MSTRP.AUTO.BLK.OFF", 1);
+  real("MSTRP.AUTO.BLK.MINA", 1);
+  EXPECT_FLOAT_EQ(get("MSTRP.AUTO.BLK.MINA") * 645.16f, 645.16f);
+  // Without block-pin settings no block is made.
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), -10);
+  // A pin larger than the block fits nowhere: the block is dropped.
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 100);
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), -17);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
+  // With rules asked for too the region goes on.
+  real("MSTRP.AUTO.USER", 1);
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), 1);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 0);
+  // Blocks only (shape kind 4) need no pins.
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 4), 1);
+  ASSERT_EQ(names(sec(":MSTRIP:STRIPIN")).size(), 1u);
+  EXPECT_EQ(rulecount(sec(":MSTRIP:STRIPIN"), 184), 4);
+  // A pin that fits: the block keeps two or more.
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.AUTO.USER", 0);
+  EXPECT_EQ(makeregiontooling(&doc, nullptr, false, region, nullptr, 0), 1);
+  zitemtree* kept = sec(":MSTRIP:STRIPIN:BLK101");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_GE(names(kept).size(), 3u);
+  idelitemlist_impl(&region);
+}
+
+TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
+  // The female outline runs along y = 0 from x = 0 to 100.
+  zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE:FIXED");
+  additemnode(&doc, line(100, 0, 0, 100, 0, 175), fixed, nullptr);
+  real("MSTRP.AUTO.EXT.GTYP", 1);
+  real("MSTRP.SLOTW", 2);
+  // A run of 100: samples every 5 from 15 to 85. Along the edge for the
+  // first 25 of it only: samples at 15 and 20 are near, the rest are not.
+  zitem* run = newlinexy(0, 0.5f, 25, 0.5f);
+  appenditem(&run, newlinexy(25, 0.5f, 25, 50.5f));
+  appenditem(&run, newlinexy(25, 50.5f, 0, 50.5f));
+  appenditem(&run, newlinexy(0, 50.5f, 0, 75.5f));
+  EXPECT_FALSE(runfollowsfemaleedge(&doc, run));
+  zitem* along = newlinexy(0, 1, 100, 1);
+  EXPECT_TRUE(runfollowsfemaleedge(&doc, along));
+  idelitemlist_impl(&along);
+  // The whole region: no tooling where the run leaves the edge.
+  const std::string before = state();
+  EXPECT_EQ(makeedgetooling(&doc, nullptr, 2, run), 0);
+  EXPECT_EQ(state(), before);
+  idelitemlist_impl(&run);
+  // Without the female outline: -1.
+  deleteitembynum(sec(":FSTRIP:STRIPOUT:DIE"), fixed->firstnum);
+  zitem* r = rect(0, 0, 100, 20, 1);
+  EXPECT_EQ(makeedgetooling(&doc, nullptr, 2, r), -1);
+  idelitemlist_impl(&r);
+}
+
+}  // namespace
+
+TEST_F(MaleBoard, PushRulesKeepTheRuleOffsetFromTheRegionEdge) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  zitem* piece = rect(0, 0, 100, 60, 1);
+  struct Case {
+    float roff;
+    float expected;  // how far the rules stand from the edge
+  };
+  // Without a rule offset above the half width the rules stand at the half
+  // width; a rule offset of 3 moves them to 3; one that leaves no room for
+  // a rule at all keeps the last pass that did.
+  const float h = 0.5f * 2 * 0.3556f + 0.5f;
+  for (const Case& c : {Case{0, h}, Case{3, 3}, Case{29.5f, 29.5f}, Case{40, h + 0.4f * (40 - h)}}) {
+    SCOPED_TRACE(c.roff);
+    real("MSTRP.AUTO.RULE.ROFF", c.roff);
+    zruleparams params{};
+    ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+    int placed = 0;
+    const int r = autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed);
+    freeruleparams(&params);
+    zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+    zsize_tag e{};
+    itemlistextent(made, &e);
+    idelitemlist_impl(&made);
+    if (c.roff == 40) {
+      // 0.4 of the way: the rules' room is 60 - 2 * 16.5 across.
+      EXPECT_EQ(r, 1);
+      EXPECT_NEAR(e.ymin, c.expected, 0.05);
+    } else {
+      EXPECT_EQ(r, 1);
+      EXPECT_GT(placed, 0);
+      EXPECT_NEAR(e.xmin, c.expected, 0.05);
+      EXPECT_NEAR(e.ymin, c.expected, 0.05);
+    }
+    freetreenode(sec(":MSTRIP:STRIPIN"));
+    clearmsg();
+  }
+  idelitemlist_impl(&piece);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
+  zitem* piece = rect(0, 0, 120, 26, 1);
+  zpinkind kinds[2]{};
+  const float radii[2] = {12, 3};
+  for (int i = 0; i < 2; ++i) {
+    const zcoord_tag o{0, 0};
+    kinds[i].outline = newcircle(&o, 2 * radii[i], 190);
+    kinds[i].items = newcircle(&o, radii[i], 188);
+    kinds[i].radius = radii[i];
+  }
+  auto radiusplaced = [&](bool coverage, int* count) {
+    *count = placeautopins(&doc, false, 20, 2, kinds, piece, coverage);
+    zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+    float r = 0;
+    for (zitem* it = made; it != nullptr; it = it->next)
+      if (asline(it)->typecode == 190) r = asline(it)->geom.radius;
+    idelitemlist_impl(&made);
+    freetreenode(sec(":MSTRIP:STRIPIN"));
+    clearmsg();
+    return r;
+  };
+  int without = 0, with = 0;
+  // Without coverage the largest kind with any position is used.
+  EXPECT_NEAR(radiusplaced(false, &without), 12, 1e-3);
+  EXPECT_GT(without, 0);
+  // In a narrow piece the small kind's many pins and the span of their
+  // figure outweigh the large kind's few.
+  EXPECT_NEAR(radiusplaced(true, &with), 3, 1e-3);
+  EXPECT_GT(with, 3 * without);
+  for (auto& k : kinds) {
+    idelitemlist_impl(&k.items);
+    idelitemlist_impl(&k.outline);
+  }
+  idelitemlist_impl(&piece);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, WorksheetComponentsTakeTheDocumentsClasses) {
+  zdoc_tag ws{};
+  initdoc(&ws);
+  ws.loaded = 1;
+  ws.rootsection = newnamedtreenode("");
+  initenviron(&ws, ws.rootsection, &ws.workenv);
+  setcurdoc(&ws);
+  definevarbyname(&ws, "STCOM.");
+  definevarbyname(&ws, "STCOM.C5.");
+  ASSERT_EQ(settextvarbyname(&ws, "STCOM.C5.W$", "PUSHER"), 1);
+  setcurdoc(&doc);
+  clearmsg();
+  // The document already names one component, so PUSHER becomes its second.
+  zitemtree* el = makeelementsection(&doc, "RULE", 1000, nullptr, sec(":MSTRIP:STRIPIN"));
+  addsection(el, "GT100", 100, 705);
+  addsection(el, "GT200", 200, 707);
+  addsection(el, "ALIGN", 300, 99);
+  auto child = [&](int number) {
+    zitemtree* found = nullptr;
+    foreachsectionentry(el, [&](zitemtree* n) {
+      if (n->header != nullptr && n->firstnum == number) found = n;
+    });
+    return found;
+  };
+  zitemtree* named = child(100);
+  zitemtree* unnamed = child(200);
+  zitemtree* align = child(300);
+  ASSERT_TRUE(named != nullptr && unnamed != nullptr && align != nullptr);
+  EXPECT_EQ(componentclassof(&doc, "OTHER"), 1);
+  EXPECT_EQ(recodestripcomponents(&doc, &ws, "WS", nullptr, 1, el), 1);
+  EXPECT_EQ(named->header->classcode, 702);
+  EXPECT_EQ(unnamed->header->classcode, 707);  // not named by the worksheet
+  EXPECT_EQ(align->header->classcode, 99);
+  EXPECT_EQ(el->header->classcode, 1000);
+  // Recoding again finds the file already in the table.
+  named->header->classcode = 705;
+  EXPECT_EQ(recodestripcomponents(&doc, &ws, "WS", nullptr, 1, el), 1);
+  EXPECT_EQ(named->header->classcode, 702);
+  EXPECT_EQ(recodestripcomponents(&doc, nullptr, "WS", nullptr, 1, el), 0);
+  freedoc(&ws);
+  setcurdoc(&doc);
+  clearmsg();
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleBoard, FemaleModifiersJoinTheRegionGrownByTheKindsOffset) {
+  // A modifier square overlapping the right side of a region.
+  box(sec(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 1, 1, 183);
+  zitemtree* mod = addsection(make(":FSTRIP:MOD"), "M100", 100, 1000);
+  box(mod, 90, 40, 120, 60, 180);
+  real("MSTRP.AUTO.AMODB", 2);
+  struct Case {
+    int kind;
+    float xmax;
+    float area;
+  };
+  // Grown by 2 the square is 24 high past the region, its outer corners
+  // rounded.
+  const float rounded = 2 * (4 - static_cast<float>(M_PI));
+  for (const Case& c : {Case{0, 120, 10000 + 20 * 20}, Case{1, 122, 10000 + 22 * 24 - rounded}}) {
+    SCOPED_TRACE(c.kind);
+    zitem* outline = rect(0, 0, 100, 100, 1);
+    reverseitemlist(&outline);  // clockwise, as it came
+    applyfemalemodifiers(&doc, c.kind, &outline);
+    zsize_tag e{};
+    itemlistextent(outline, &e);
+    EXPECT_NEAR(e.xmax, c.xmax, 0.01);
+    EXPECT_NEAR(e.xmin, 0, 0.01);
+    EXPECT_LT(calcchainarea(outline), 0.0f);  // still clockwise
+    EXPECT_NEAR(std::fabs(calcchainarea(outline)), c.area, 0.05);
+    idelitemlist_impl(&outline);
+  }
+  // A region far from every modifier is left as it is.
+  zitem* far = rect(500, 500, 600, 600, 1);
+  applyfemalemodifiers(&doc, 1, &far);
+  EXPECT_NEAR(std::fabs(calcchainarea(far)), 10000, 1e-2);
+  idelitemlist_impl(&far);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}

@@ -1,0 +1,225 @@
+// Male tooling and female holes of one place repeated onto the congruent
+// one-ups, and male element copies named after the highest number.
+#include <cmath>
+
+#include "core/lang/varstore.h"
+#include "core/mfg/looptrees.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/model/undoexec.h"
+#include "mfg/stripping/maleboard.h"
+#include "mfg/stripping/stripping.h"
+#include "tests/core/mfg/wastefixture.h"
+
+namespace {
+
+class MaleRepeats : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    doc.unitscale = 1;
+    sheet(0, 0, 100, 50);
+    oneup("BOX", 10, 20);
+    oneup("BOX", 40, 20);
+    zitemtree* f = node(doc.rootsection, "FSTRIP", 900);
+    zitemtree* out = node(f, "STRIPOUT", 100);
+    node(out, "DIE", 100);
+    node(f, "STRIPIN", 200);
+    carry = node(f, "CARRY", 300);
+    node(f, "CARRYOUT", 400);
+    zitemtree* m = node(doc.rootsection, "MSTRIP", 1000);
+    in = node(m, "STRIPIN", 100);
+    node(node(m, "STRIPOUT", 200), "GUL", 100);
+    definevarbyname(&doc, "FSTR.");
+    definevarbyname(&doc, "FSTR.WOOD.");
+    for (const char* v : {"FSTR.WOOD.SUGG", "FSTR.WOOD.X1", "FSTR.WOOD.X2", "FSTR.WOOD.Y2"})
+      setrealvarbyname(&doc, v, 5);
+    clearmsg();
+  }
+  zitemtree* node(zitemtree* parent, const char* name, int number, int16_t cls = 0) {
+    zitemtree* n = newnamedtreenode(name);
+    n->firstnum = n->lastnum = static_cast<int16_t>(number);
+    n->header->classcode = cls;
+    ijointree_impl(n, parent);
+    return n;
+  }
+  static int sections(zitemtree* s) {
+    int n = 0;
+    foreachsectionentry(s, [&](zitemtree* e) { n += e->header != nullptr; });
+    return n;
+  }
+  zitemtree* carry = nullptr;
+  zitemtree* in = nullptr;
+};
+
+TEST_F(MaleRepeats, FemaleOnlyCopiesTheHoleAndItsCarriers) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 0), 1);
+  endundostep(&doc);
+  zitemtree* c1 = node(carry, "C1", 100, 1000);
+  additemnode(&doc, line(100, 13, 25, 17, 25, 94), c1, nullptr);
+  zitemtree* rule = node(in, "RULE105", 105, 1000);
+  additemnode(&doc, line(100, 14, 24, 16, 24, 186), rule, nullptr);
+  node(in, "PIN120", 120, 700);
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 1, 0), 1);
+  endundostep(&doc);
+  zitemtree* holes = findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN");
+  EXPECT_EQ(sections(holes), 2);
+  zcoord_tag q{45, 25};
+  zitemtree* copy = findlowerholeat(&doc, q);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NEAR(copy->extent.xmin, 43, 1e-3);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:CARRY")), 2);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 2);
+
+  // The male tooling goes over the copy, named after the highest number.
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  endundostep(&doc);
+  zitemtree* moved = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE121");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->extent.xmin, 44, 1e-3);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPIN")), 2);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, ToolingAtAHoleGoesOnItsCongruentHoles) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  definevarbyname(&doc, "MSTRP.");
+  for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.BLK.", "MSTRP.AUTO.BPIN.", "MSTRP.AUTO.BPIN.PIN1."})
+    definevarbyname(&doc, v);
+  const struct {
+    const char* name;
+    float value;
+  } vars[] = {{"MSTRP.AUTO.BLK.OFF", 0.5f}, {"MSTRP.AUTO.BPIN.DIST", 20}, {"MSTRP.AUTO.BPIN.PNUM", 1},
+              {"MSTRP.AUTO.BPIN.PIN1.SIZE", 1}, {"MSTRP.AUTO.BPIN.PIN1.CLRN", 1}};
+  for (const auto& v : vars) ASSERT_EQ(setrealvarbyname(&doc, v.name, v.value), 1) << v.name;
+  clearmsg();
+  // Blocks that need no pins, over the clicked hole and its copy.
+  ASSERT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 10, 4), 1);
+  zitemtree* first = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK100");
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK101");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NEAR(copy->extent.xmin - first->extent.xmin, 30, 1e-3);
+  EXPECT_NEAR(first->extent.xmax - first->extent.xmin, 3, 1e-3);
+  // Undone in one step.
+  undosteps(&doc, false);
+  EXPECT_EQ(sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")), 0);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
+  // Strip lines out to the sheet's right edge make a die-edge region there.
+  strip(50, 22, 100, 22);
+  strip(50, 28, 100, 28);
+  zcoord_tag p{70, 25};
+  auto made = [&] {
+    return sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN")) +
+           sections(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPOUT:GUL"));
+  };
+  // No back or side waste on the female board: nothing to tool.
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -18);
+  EXPECT_EQ(made(), 0);
+  definevarbyname(&doc, "FSTR.WTYP.");
+  ASSERT_EQ(setrealvarbyname(&doc, "FSTR.WTYP.SIDES", 1), 1);
+  clearmsg();
+  // Without the female board's edge outline no edge tooling is made; with
+  // it, a region not running along it gets none either.
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -1);
+  EXPECT_EQ(made(), 0);
+  zitemtree* fixed = node(findsection(&doc, doc.rootsection, ":FSTRIP:STRIPOUT:DIE"), "FIXED", 100);
+  (void)fixed;
+  clearmsg();
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), 0);
+  EXPECT_EQ(made(), 0);
+  clearmsg();
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  zitemtree* rule = node(in, "RULE105", 105, 1000);
+  additemnode(&doc, line(100, 14, 24, 16, 24, 186), rule, nullptr);
+  additemnode(&doc, line(200, 14, 26, 16, 26, 186), rule, nullptr);
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  endundostep(&doc);
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE106");
+  ASSERT_NE(copy, nullptr);
+  zenviron env{};
+  initenviron(&doc, in, &env);
+  zselitemref* selection = makeselitemrefrange(&env, 105, 105);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 1);
+  ASSERT_NE(selection->next, nullptr);
+  EXPECT_EQ(selection->next->ranges->from, copy->firstnum);
+  // A second search adds nothing twice.
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
+  EXPECT_EQ(selection->next->next, nullptr);
+  idelselitemlst_impl(&selection);
+  // A copy moved by 0.03 is no copy.
+  foreachsectionentry(copy, [](zitemtree* n) {
+    if (n->header == nullptr && n->item != nullptr && n->item->type == ITEM_LINE) {
+      asline(n->item)->geom.startx += 0.03f;
+      asline(n->item)->geom.endx += 0.03f;
+    }
+  });
+  updateancestors(copy);
+  copy->extent.xmin += 0.03f;
+  copy->extent.xmax += 0.03f;
+  selection = makeselitemrefrange(&env, 105, 105);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 0);
+  EXPECT_EQ(selection->next, nullptr);
+  idelselitemlst_impl(&selection);
+  clearmsg();
+}
+
+TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
+  zitemtree* blk = node(in, "BLK103", 103, 1000);
+  additemnode(&doc, line(100, 80, 40, 85, 40, 184), node(blk, "BLK", 100, 950), nullptr);
+  node(in, "PIN120", 120, 700);
+  const ztransform_tag t{1, 0, 1, 0, 0, 1};
+  zitemtree* copy = repeatelement(&doc, blk, t);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121"), copy);
+  EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121:BLK"), nullptr);
+  EXPECT_NEAR(copy->extent.xmin, 81, 1e-3);
+  clearmsg();
+}
+
+}  // namespace
+
+#include "core/mfg/rubberedits.h"
+#include "tests/mfg/rubber/rubberfixture.h"
+
+namespace {
+
+class RubberRepeats : public RubberTest {};
+
+TEST_F(RubberRepeats, SelectingRepeatsOfRubberAddsItsCongruentCopiesOnce) {
+  zitemtree* rt = addsection(addsection(doc.rootsection, "RUBBER", 100), "RT1", 100);
+  const pts ell{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
+  element(rt, "R1", 10, ell);
+  element(rt, "R2", 20, ell, 50, 0);
+  element(rt, "R3", 30, box(2, 2), 0, 50);
+  renamerubberelmts(&doc, -1, false);
+  const std::string before = state();
+  zselitemref* sel = select(rt, {10});
+  EXPECT_EQ(SelectRepeatElements(&doc, &view, sel, 10), 1);
+  int refs = 0;
+  for (zselitemref* r = sel; r != nullptr; r = r->next) ++refs;
+  EXPECT_EQ(refs, 2);  // the moved copy, not the box
+  // Both already selected: nothing more is found.
+  EXPECT_EQ(SelectRepeatElements(&doc, &view, sel, 10), 0);
+  EXPECT_EQ(state(), before);
+  // Repeating rubber finds no male element to take it: nothing changes.
+  EXPECT_EQ(RepeatElements(&doc, &view, select(rt, {10}), 10), 0);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+}  // namespace
