@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fold/facebends.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
 namespace {
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -95,4 +106,99 @@ zpaneljoin paneljoin(const float perp1[3], const float perp2[3], float caliper1,
 double panelnormalsangle(const float n1[3], const float n2[3]) {
   const double y = std::clamp(static_cast<double>(dot(n1, n2)), -1.0, 1.0);
   return std::atan2(std::sqrt(1.0 - y * y), -y);
+}
+
+namespace {
+
+// The flat extent of a face: its outline section's when it has one, else
+// the ends of its outline items.
+bool faceextent(const zfoldface* f, zsize_tag* e) {
+  if (f->outlinesection != nullptr && !isextentempty(&f->outlinesection->extent)) {
+    *e = f->outlinesection->extent;
+    return true;
+  }
+  clearextent(e);
+  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+    zcoord_tag a, b;
+    itemstartpt(i, &a);
+    itemendpt(i, &b);
+    addpointtoextent(a, e);
+    addpointtoextent(b, e);
+  }
+  return !isextentempty(e);
+}
+
+// Whether the 3D point, lying in the flat face's plane, falls in or on its
+// outline.
+bool onflatface(zfoldface* f, const float q[3], float tolerance) {
+  if (f->outlineitems == nullptr) return false;
+  const float* m = f->facetransform.m;
+  const float rel[3] = {q[0] - m[9], q[1] - m[10], q[2] - m[11]};
+  const float xx = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+  const float yy = m[3] * m[3] + m[4] * m[4] + m[5] * m[5];
+  if (xx <= 0.0f || yy <= 0.0f) return false;
+  const zcoord_tag p{(rel[0] * m[0] + rel[1] * m[1] + rel[2] * m[2]) / xx,
+                     (rel[0] * m[3] + rel[1] * m[4] + rel[2] * m[5]) / yy};
+  zitem* tail = nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(f->outlineitems, &tail), 1, &tree);
+  const int r = tree != nullptr ? pointinlooptest(p, tree, tolerance) : 3;
+  ideletetree_impl(&tree);
+  return r == 0 || r == 1;
+}
+
+}  // namespace
+
+bool findpanelpartner(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const float mid[2],
+                      const float ends[2][3], zpanelpartner* out, zfolddesign** partnerdesign,
+                      zfoldface** partnerface) {
+  *partnerdesign = nullptr;
+  *partnerface = nullptr;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || design == nullptr || face == nullptr) return false;
+  float along[3] = {ends[1][0] - ends[0][0], ends[1][1] - ends[0][1], ends[1][2] - ends[0][2]};
+  const float len = std::sqrt(dot(along, along));
+  if (!(len > 0.0f)) return false;
+  for (float& v : along) v /= len;
+  zpt3 pp{}, pn{};
+  getfacepoint3d(design, face, mid, &pp, &pn);
+  const float p[3] = {pp.x, pp.y, pp.z};
+  float n[3] = {pn.x, pn.y, pn.z};
+  const float nl = std::sqrt(dot(n, n));
+  if (!(nl > 0.0f)) return false;
+  for (float& v : n) v /= nl;
+  const float middle[3] = {(ends[0][0] + ends[1][0]) * 0.5f, (ends[0][1] + ends[1][1]) * 0.5f,
+                           (ends[0][2] + ends[1][2]) * 0.5f};
+  const float outlinetol = 1.5f * design->caliper() + 1.5f;
+  float best = 1e10f;
+  bool found = false;
+  for (zfolddesign* g = s->designlist; g != nullptr; g = g->next) {
+    // The boards' middle surfaces lie half of each caliper apart.
+    const float reach = 0.5f * (design->caliper() + g->caliper()) + 1.5f;
+    for (zfoldface* h = g->facelist; h != nullptr; h = h->next) {
+      if (h == face) continue;
+      zsize_tag e;
+      if (!faceextent(h, &e)) continue;
+      const float c2[2] = {(e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f};
+      const float radius = 0.5f * std::hypot(e.xmax - e.xmin, e.ymax - e.ymin);
+      zpt3 hc{}, hn{};
+      getfacepoint3d(g, h, c2, &hc, &hn);
+      const float hp[3] = {hc.x, hc.y, hc.z};
+      const float gap[3] = {hp[0] - p[0], hp[1] - p[1], hp[2] - p[2]};
+      if (std::sqrt(dot(gap, gap)) > radius + reach) continue;
+      float m[3] = {hn.x, hn.y, hn.z};
+      const float ml = std::sqrt(dot(m, m));
+      if (!(ml > 0.0f)) continue;
+      for (float& v : m) v /= ml;
+      zpanelpartner c{};
+      if (!panelpartnerplane(p, n, along, middle, hp, m, reach, best, &c)) continue;
+      if (c.kind == 1 && (h->facebend != nullptr || !onflatface(h, c.point, outlinetol))) continue;
+      best = std::fabs(c.d);
+      *out = c;
+      *partnerdesign = g;
+      *partnerface = h;
+      found = true;
+    }
+  }
+  return found;
 }

@@ -49,3 +49,15 @@ zpaneljoin paneljoin(const float perp1[3], const float perp2[3], float caliper1,
 // The fold angle of a panel between two faces with these unit normals:
 // pi when they lie in one plane facing the same way.
 double panelnormalsangle(const float n1[3], const float n2[3]);
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+// Searches every face of every design of the 3D document for the nearest
+// one meeting the edge picked on the face: mid the edge's middle on the
+// face, ends its 3D ends. A same-plane face must hold the landing point in
+// or on its outline (within 1.5 x caliper + 1.5); bent faces are not taken
+// in the same plane. False when no face meets the edge.
+bool findpanelpartner(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const float mid[2],
+                      const float ends[2][3], zpanelpartner* out, zfolddesign** partnerdesign,
+                      zfoldface** partnerface);

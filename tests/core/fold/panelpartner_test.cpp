@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "foldfixture.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -108,6 +110,60 @@ TEST(PanelPartner, AngleFromNormals) {
   // Normals a rounding past parallel still give a number.
   const float over[3] = {0, 0, 1.0000001f};
   EXPECT_FALSE(std::isnan(panelnormalsangle(up, over)));
+}
+
+// The picked edge runs from (0, 0) to (10, 0) of a flat face 10 square in
+// the plane z = 0.
+class PanelPartnerSearch : public FoldDocTest {
+ protected:
+  const float mid_[2] = {5, 0};
+  const float ends_[2][3] = {{0, 0, 0}, {10, 0, 0}};
+  bool search(zfolddesign* d, zfoldface* f) {
+    return findpanelpartner(doc_, d, f, mid_, ends_, &found_, &design_, &face_);
+  }
+  zpanelpartner found_{};
+  zfolddesign* design_ = nullptr;
+  zfoldface* face_ = nullptr;
+};
+
+TEST_F(PanelPartnerSearch, WallStandingOnTheEdge) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* a = d->facelist;
+  zfoldface* wall = a->next;
+  // Its y axis goes up from the edge.
+  wall->facetransform = {{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0}};
+  ASSERT_TRUE(search(d, a));
+  EXPECT_EQ(found_.kind, 2);
+  EXPECT_EQ(face_, wall);
+  EXPECT_EQ(design_, d);
+  EXPECT_NEAR(found_.d, 0.0f, 1e-5f);
+  // A face far above the others meets nothing.
+  zfolddesign* lone = design({foldtest::square(0, 0, 10)});
+  lone->facelist->facetransform.m[11] = 50.0f;
+  EXPECT_FALSE(search(lone, lone->facelist));
+  EXPECT_EQ(face_, nullptr);
+}
+
+TEST_F(PanelPartnerSearch, FaceOfAnotherDesignInThePlane) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  // Beside the edge, and far off in the same plane.
+  zfolddesign* beside = design({foldtest::square(0, -10, 10)});
+  ASSERT_TRUE(search(d, d->facelist));
+  EXPECT_EQ(found_.kind, 1);
+  EXPECT_EQ(design_, beside);
+  beside->facelist->facetransform.m[10] = -30.0f;
+  EXPECT_FALSE(search(d, d->facelist));
+  // Lying 1 below the plane is still within the reach; 3 below is not.
+  beside->facelist->facetransform.m[10] = 0.0f;
+  beside->facelist->facetransform.m[11] = -1.0f;
+  ASSERT_TRUE(search(d, d->facelist));
+  EXPECT_NEAR(std::fabs(found_.d), 1.0f, 1e-5f);
+  beside->facelist->facetransform.m[11] = -3.0f;
+  EXPECT_FALSE(search(d, d->facelist));
+  // A zero-length edge searches nothing.
+  const float same[2][3] = {{0, 0, 0}, {0, 0, 0}};
+  EXPECT_FALSE(findpanelpartner(doc_, d, d->facelist, mid_, same, &found_, &design_, &face_));
 }
 
 }  // namespace
