@@ -41,5 +41,10 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int
 // tolerance.
 int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimit, float x, float y, bool nearonly,
               zpickline records[6]);
+// Each record near the cursor lends its snap point to the records of other
+// faces that are not near and whose line (extended by caliper + 0.1 at both
+// ends) passes within caliper + 0.1 of it: they snap to its projection on
+// their line and become near.
+void sharenearsnaps(zpickline* records, int count);
 // The 3D ends, direction, normal and across direction of each record.
 void completepicklines(z3dcamera* camera, zpickline* records, int count);
