@@ -202,3 +202,21 @@ bool findpanelpartner(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const
   }
   return found;
 }
+
+bool planesmeet(const float p1[3], const float n1[3], const float p2[3], const float n2[3], float point[3],
+                float direction[3]) {
+  float d[3];
+  cross(n1, n2, d);
+  const float dd = dot(d, d);
+  if (!(std::sqrt(dd) > 0.05f)) return false;
+  const float h1 = dot(n1, p1), h2 = dot(n2, p2);
+  float a[3], b[3];
+  cross(n2, d, a);
+  cross(d, n1, b);
+  const float len = std::sqrt(dd);
+  for (int i = 0; i < 3; ++i) {
+    point[i] = (h1 * a[i] + h2 * b[i]) / dd;
+    direction[i] = d[i] / len;
+  }
+  return true;
+}

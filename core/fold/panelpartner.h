@@ -61,3 +61,9 @@ struct zfoldface;
 bool findpanelpartner(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const float mid[2],
                       const float ends[2][3], zpanelpartner* out, zfolddesign** partnerdesign,
                       zfoldface** partnerface);
+
+// The line where two planes (a point and a unit normal each) meet: a point
+// on it and its unit direction. False for planes that are nearly parallel
+// (the length of n1 x n2 at most 0.05).
+bool planesmeet(const float p1[3], const float n1[3], const float p2[3], const float n2[3], float point[3],
+                float direction[3]);

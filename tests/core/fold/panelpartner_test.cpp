@@ -10,6 +10,19 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
+TEST(PanelPartner, LineWherePlanesMeet) {
+  // The floor z = 1 and the wall x = 2 meet along y at (2, *, 1).
+  const float p1[3] = {5, 5, 1}, n1[3] = {0, 0, 1}, p2[3] = {2, -7, 4}, n2[3] = {1, 0, 0};
+  float pt[3], dir[3];
+  ASSERT_TRUE(planesmeet(p1, n1, p2, n2, pt, dir));
+  EXPECT_NEAR(pt[0], 2.0f, 1e-5f);
+  EXPECT_NEAR(pt[2], 1.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(dir[1]), 1.0f, 1e-5f);
+  // Nearly parallel planes (sine 0.04) do not meet.
+  const float tilt[3] = {0, 0.04f, std::sqrt(1.0f - 0.0016f)};
+  EXPECT_FALSE(planesmeet(p1, n1, p2, tilt, pt, dir));
+}
+
 // The picked edge runs along x at the origin on a face lying in z = 0 on
 // the side y > 0.
 const float kP[3] = {0, 0, 0};
