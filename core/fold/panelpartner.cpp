@@ -5,10 +5,9 @@
 
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
-#include "core/geom/primitives.h"
+#include "core/fold/picklines.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
-#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -110,24 +109,6 @@ double panelnormalsangle(const float n1[3], const float n2[3]) {
 
 namespace {
 
-// The flat extent of a face: its outline section's when it has one, else
-// the ends of its outline items.
-bool faceextent(const zfoldface* f, zsize_tag* e) {
-  if (f->outlinesection != nullptr && !isextentempty(&f->outlinesection->extent)) {
-    *e = f->outlinesection->extent;
-    return true;
-  }
-  clearextent(e);
-  for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) {
-    zcoord_tag a, b;
-    itemstartpt(i, &a);
-    itemendpt(i, &b);
-    addpointtoextent(a, e);
-    addpointtoextent(b, e);
-  }
-  return !isextentempty(e);
-}
-
 // Whether the 3D point, lying in the flat face's plane, falls in or on its
 // outline.
 bool onflatface(zfoldface* f, const float q[3], float tolerance) {
@@ -177,10 +158,10 @@ bool findpanelpartner(zdoc_tag* doc, zfolddesign* design, zfoldface* face, const
     const float reach = 0.5f * (design->caliper() + g->caliper()) + 1.5f;
     for (zfoldface* h = g->facelist; h != nullptr; h = h->next) {
       if (h == face) continue;
-      zsize_tag e;
-      if (!faceextent(h, &e)) continue;
-      const float c2[2] = {(e.xmin + e.xmax) * 0.5f, (e.ymin + e.ymax) * 0.5f};
-      const float radius = 0.5f * std::hypot(e.xmax - e.xmin, e.ymax - e.ymin);
+      float box[4];
+      if (!faceflatbox(h, box)) continue;
+      const float c2[2] = {(box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f};
+      const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
       zpt3 hc{}, hn{};
       getfacepoint3d(g, h, c2, &hc, &hn);
       const float hp[3] = {hc.x, hc.y, hc.z};

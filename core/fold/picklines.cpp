@@ -40,7 +40,19 @@ void screenof(z3dcamera* c, zpt3 p, float s[2]) {
 }
 
 // The face's flat extent: its section's, else its items'.
-bool faceextent(const zfoldface* f, float box[4]) {
+
+void insertbydepth(zpickline* records, int* count, const zpickline& r) {
+  int at = *count;
+  while (at > 0 && records[at - 1].depth > r.depth) --at;
+  if (at >= 6) return;
+  for (int i = (*count < 6 ? *count : 5); i > at; --i) records[i] = records[i - 1];
+  records[at] = r;
+  if (*count < 6) ++*count;
+}
+
+}  // namespace
+
+bool faceflatbox(const zfoldface* f, float box[4]) {
   if (f->outlinesection != nullptr && f->outlinesection->extent.xmax >= f->outlinesection->extent.xmin) {
     const zsize_tag& e = f->outlinesection->extent;
     box[0] = e.xmin;
@@ -62,17 +74,6 @@ bool faceextent(const zfoldface* f, float box[4]) {
   }
   return box[2] >= box[0];
 }
-
-void insertbydepth(zpickline* records, int* count, const zpickline& r) {
-  int at = *count;
-  while (at > 0 && records[at - 1].depth > r.depth) --at;
-  if (at >= 6) return;
-  for (int i = (*count < 6 ? *count : 5); i > at; --i) records[i] = records[i - 1];
-  records[at] = r;
-  if (*count < 6) ++*count;
-}
-
-}  // namespace
 
 float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, const float* p, float normal[3],
                     float point[3]) {
@@ -113,7 +114,7 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
     if (d->vertexdata != nullptr || d->invisible != 0) continue;
     for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) {
       float box[4];
-      if (f->outlineitems == nullptr || !faceextent(f, box)) continue;
+      if (f->outlineitems == nullptr || !faceflatbox(f, box)) continue;
       // The face's bounding circle on the screen.
       const zpt3 c = facepoint(d, f, (box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f, nullptr);
       const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);

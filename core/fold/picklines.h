@@ -29,6 +29,10 @@ struct zpickline {
   int16_t conline;            // a construction line drawn in 3D
 };
 
+// The flat extent of a face (minimum x, y, maximum x, y): its outline
+// section's when it has one, else the ends of its outline items; false
+// when it has neither.
+bool faceflatbox(const zfoldface* face, float box[4]);
 // The signed distance of the eye from the face's plane along its normal;
 // the point (when asked) is the face point at p (the outline's start when
 // none) moved off the face on the side of the sign's sign: by half the
