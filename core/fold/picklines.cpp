@@ -1,6 +1,7 @@
 #include "core/fold/picklines.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
@@ -39,7 +40,19 @@ void screenof(z3dcamera* c, zpt3 p, float s[2]) {
 }
 
 // The face's flat extent: its section's, else its items'.
-bool faceextent(const zfoldface* f, float box[4]) {
+
+void insertbydepth(zpickline* records, int* count, const zpickline& r) {
+  int at = *count;
+  while (at > 0 && records[at - 1].depth > r.depth) --at;
+  if (at >= 6) return;
+  for (int i = (*count < 6 ? *count : 5); i > at; --i) records[i] = records[i - 1];
+  records[at] = r;
+  if (*count < 6) ++*count;
+}
+
+}  // namespace
+
+bool faceflatbox(const zfoldface* f, float box[4]) {
   if (f->outlinesection != nullptr && f->outlinesection->extent.xmax >= f->outlinesection->extent.xmin) {
     const zsize_tag& e = f->outlinesection->extent;
     box[0] = e.xmin;
@@ -61,17 +74,6 @@ bool faceextent(const zfoldface* f, float box[4]) {
   }
   return box[2] >= box[0];
 }
-
-void insertbydepth(zpickline* records, int* count, const zpickline& r) {
-  int at = *count;
-  while (at > 0 && records[at - 1].depth > r.depth) --at;
-  if (at >= 6) return;
-  for (int i = (*count < 6 ? *count : 5); i > at; --i) records[i] = records[i - 1];
-  records[at] = r;
-  if (*count < 6) ++*count;
-}
-
-}  // namespace
 
 float faceviewpoint(z3dcamera* camera, zfolddesign* d, zfoldface* f, int side, const float* p, float normal[3],
                     float point[3]) {
@@ -112,7 +114,7 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
     if (d->vertexdata != nullptr || d->invisible != 0) continue;
     for (zfoldface* f = d->facelist; f != nullptr && count < 6; f = f->next) {
       float box[4];
-      if (f->outlineitems == nullptr || !faceextent(f, box)) continue;
+      if (f->outlineitems == nullptr || !faceflatbox(f, box)) continue;
       // The face's bounding circle on the screen.
       const zpt3 c = facepoint(d, f, (box[0] + box[2]) * 0.5f, (box[1] + box[3]) * 0.5f, nullptr);
       const float radius = 0.5f * std::hypot(box[2] - box[0], box[3] - box[1]);
@@ -215,6 +217,7 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
       insertbydepth(records, &count, r);
     }
   }
+  sharenearsnaps(records, count);
   if (!nearonly) return count;
   int kept = 0;
   for (int i = 0; i < count; ++i)
@@ -239,5 +242,38 @@ void completepicklines(z3dcamera* camera, zpickline* records, int count) {
     put(n, r.normal);
     put(dir, r.dir3d);
     put(vec3::unit(vec3::cross(n, dir), 1e-12f), r.perp);
+  }
+}
+
+void sharenearsnaps(zpickline* records, int count) {
+  std::vector<zpt3> snaps;
+  std::vector<zfoldface*> faces;
+  for (int k = 0; k < count; ++k) {
+    if (records[k].near == 0) continue;
+    snaps.push_back(facepoint(records[k].design, records[k].face, records[k].snap[0], records[k].snap[1], nullptr));
+    faces.push_back(records[k].face);
+  }
+  for (size_t i = 0; i < snaps.size(); ++i) {
+    for (int k = 0; k < count; ++k) {
+      zpickline& r = records[k];
+      if (r.near != 0 || r.face == faces[i]) continue;
+      const float slack = (r.design != nullptr ? r.design->caliper() : 0.0f) + 0.1f;
+      const zpt3 a = facepoint(r.design, r.face, r.start[0], r.start[1], nullptr);
+      const zpt3 b = facepoint(r.design, r.face, r.end[0], r.end[1], nullptr);
+      const zpt3 ab = vec3::sub(b, a);
+      const float len = std::sqrt(vec3::dot(ab, ab));
+      if (!(len > 0.0f)) continue;
+      const zpt3 u = vec3::mul(ab, 1.0f / len);
+      const zpt3 rel = vec3::sub(snaps[i], a);
+      const float t = vec3::dot(rel, u);
+      if (t < -slack || t > len + slack) continue;
+      const zpt3 off = vec3::sub(rel, vec3::mul(u, t));
+      if (std::sqrt(vec3::dot(off, off)) >= slack) continue;
+      // The line's own face coordinates run linearly along it.
+      const float f = t / len;
+      r.snap[0] = r.start[0] + f * (r.end[0] - r.start[0]);
+      r.snap[1] = r.start[1] + f * (r.end[1] - r.start[1]);
+      r.near = 1;
+    }
   }
 }

@@ -29,6 +29,10 @@ struct zpickline {
   int16_t conline;            // a construction line drawn in 3D
 };
 
+// The flat extent of a face (minimum x, y, maximum x, y): its outline
+// section's when it has one, else the ends of its outline items; false
+// when it has neither.
+bool faceflatbox(const zfoldface* face, float box[4]);
 // The signed distance of the eye from the face's plane along its normal;
 // the point (when asked) is the face point at p (the outline's start when
 // none) moved off the face on the side of the sign's sign: by half the
@@ -41,5 +45,10 @@ float faceviewpoint(z3dcamera* camera, zfolddesign* design, zfoldface* face, int
 // tolerance.
 int picklines(zdoc_tag* doc, z3dcamera* camera, float tolerance, float depthlimit, float x, float y, bool nearonly,
               zpickline records[6]);
+// Each record near the cursor lends its snap point to the records of other
+// faces that are not near and whose line (extended by caliper + 0.1 at both
+// ends) passes within caliper + 0.1 of it: they snap to its projection on
+// their line and become near.
+void sharenearsnaps(zpickline* records, int count);
 // The 3D ends, direction, normal and across direction of each record.
 void completepicklines(z3dcamera* camera, zpickline* records, int count);

@@ -68,3 +68,48 @@ TEST_F(PickLinesTest, EdgeOnFaceGivesNoRecord) {
   EXPECT_EQ(picklines(doc_, &c, 2.0f, 0.0f, 55.5f, 40.0f, false, r), 1);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(PickLinesTest, NearSnapIsLentToLinesOfOtherFaces) {
+  zfolddesign* d = design({square(0, 0, 10), square(0, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* floor = d->facelist;
+  zfoldface* wall = floor->next;
+  // Standing on the floor's edge y = 0, its y going up.
+  wall->facetransform = {{1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0}};
+  const auto line = [&](zfoldface* f, float sx, float sy, float ex, float ey, bool near) {
+    zpickline r{};
+    r.design = d;
+    r.face = f;
+    r.start[0] = sx;
+    r.start[1] = sy;
+    r.end[0] = ex;
+    r.end[1] = ey;
+    r.snap[0] = -99.0f;
+    r.snap[1] = -99.0f;
+    r.near = near ? 1 : 0;
+    return r;
+  };
+  zpickline r[6] = {
+      line(floor, 0, 0, 10, 0, true),
+      line(wall, 0, 0.05f, 10, 0.05f, false),   // along the floor's edge
+      line(wall, 0, 5, 10, 5, false),           // too far above it
+      line(floor, 0, 0.1f, 10, 0.1f, false),    // the same face
+      line(wall, 5.4f, 0, 10, 0, false),        // reaches it within the slack
+      line(wall, 20, 0, 30, 0, false),          // beyond the slack
+  };
+  r[0].snap[0] = 5.0f;
+  r[0].snap[1] = 0.0f;
+  sharenearsnaps(r, 6);
+  const struct {
+    int k;
+    bool near;
+    float x, y;
+  } expect[] = {{1, true, 5.0f, 0.05f}, {2, false, -99, -99}, {3, false, -99, -99},
+                {4, true, 5.0f, 0.0f},  {5, false, -99, -99}};
+  for (const auto& e : expect) {
+    EXPECT_EQ(r[e.k].near != 0, e.near) << e.k;
+    EXPECT_NEAR(r[e.k].snap[0], e.x, 1e-4f) << e.k;
+    EXPECT_NEAR(r[e.k].snap[1], e.y, 1e-4f) << e.k;
+  }
+  EXPECT_TRUE(msgok());
+}
