@@ -383,6 +383,11 @@ float nestoverhang(const zlaydesign* leader, const zlaydesign* follower, int sid
 // less, as many as the pattern effort allows (0 to 2), into the context's
 // table; true when a nest was changed (marked usable).
 bool choosealternativenests(zlayestim* context, double effort);
+// Design i, when its chosen nest after itself turns the follower: the
+// partner after a turned leader that brings the row back into line (the
+// smallest across mismatch for its quality), the two offsets made to
+// cancel; true when the chosen partner changed.
+bool refitnest(zlayestim* context, int design);
 // The chosen nests of pass p (from 1): entry k's alternative when bit k of
 // p - 1 is set, else its original; true when a chosen nest changed.
 bool applynestpass(zlayestim* context, int pass);

@@ -120,6 +120,39 @@ bool choosealternativenests(zlayestim* c, double effort) {
   return changed;
 }
 
+bool refitnest(zlayestim* c, int i) {
+  zlaydesign* d = c->designrecs[i];
+  zlaynest* first = d->chosen[0][i];
+  if (first == nullptr || first->followerrev == 0) return false;
+  const float height = std::max(d->height, 1e-3f);
+  auto within = [](const zlaynest* n, float offset) {
+    return offset >= n->rangelow - kOverhangTolerance && offset <= n->rangehigh + kOverhangTolerance;
+  };
+  zlaynest* best = nullptr;
+  float bestscore = 0.0f;
+  for (zlaynest* m = d->nests[1][i]; m != nullptr; m = m->next) {
+    if (m->followerrev != 0) continue;
+    const float mismatch = -first->across - m->across;
+    if (!within(m, m->across + mismatch) && !within(first, first->across + mismatch)) continue;
+    const float score = std::fabs(mismatch) * 0.22f / height + m->quality;
+    if (best == nullptr || score < bestscore) {
+      best = m;
+      bestscore = score;
+    }
+  }
+  // Without a fitting partner the turned leader's list is left as chosen:
+  // moving a partner outside its free range would need its distance
+  // measured again on the outlines.
+  if (best == nullptr) return false;
+  const float mismatch = -first->across - best->across;
+  if (within(best, best->across + mismatch)) best->across += mismatch;
+  else first->across += mismatch;
+  const bool changed = d->chosen[1][i] != best;
+  d->chosen[1][i] = best;
+  best->usable = 1;
+  return changed;
+}
+
 bool applynestpass(zlayestim* c, int pass) {
   bool changed = false;
   for (int k = 0; k < c->nalternatives; ++k) {
@@ -130,6 +163,10 @@ bool applynestpass(zlayestim* c, int pass) {
     chosen = want;
     changed = true;
   }
-  if (changed) nestgains(c);
-  return changed;
+  // A design that turns its follower after itself alternates: the turned
+  // one-up must bring the next back into line.
+  bool refitted = false;
+  for (int i = 0; i < c->ndesigns; ++i) refitted = refitnest(c, i) || refitted;
+  if (changed || refitted) nestgains(c);
+  return changed || refitted;
 }

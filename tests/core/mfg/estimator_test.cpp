@@ -1696,6 +1696,41 @@ TEST_F(Plans, NoAlternativeForManualUnusedOrCheaperNests) {
   }
 }
 
+TEST_F(Plans, ATurnedPartnerIsRefittedToBringTheRowBackIntoLine) {
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  auto ranged = [](float quality, int rev, float across, float low, float high) {
+    zlaynest* n = nest(quality, 60, rev);
+    n->across = across;
+    n->rangelow = low;
+    n->rangehigh = high;
+    return n;
+  };
+  zlaynest* turns = ranged(1, 1, 10, 0, 20);
+  zlaynest* turnedagain = ranged(0, 1, 0, -1, 1);
+  zlaynest* far = ranged(1, 0, 4, -20, 0);       // mismatch 14, moves itself
+  zlaynest* near = ranged(1.02f, 0, -8, -9, -7);  // mismatch 2, moves the first
+  zlaynest* none = ranged(0.5f, 0, 30, 29, 31);   // fits neither range
+  d->nests[0][0] = turns;
+  turnedagain->next = far;
+  far->next = near;
+  near->next = none;
+  d->nests[1][0] = turnedagain;
+  d->chosen[0][0] = turns;
+  d->chosen[1][0] = turnedagain;
+  EXPECT_TRUE(refitnest(c, 0));
+  EXPECT_EQ(d->chosen[1][0], near);
+  EXPECT_FLOAT_EQ(turns->across, 8);
+  EXPECT_FLOAT_EQ(near->across + turns->across, 0);
+  EXPECT_FALSE(refitnest(c, 0));  // already in line
+  // A design that keeps its follower unturned is left alone.
+  d->chosen[0][0] = far;
+  d->chosen[1][0] = turnedagain;
+  EXPECT_FALSE(refitnest(c, 0));
+  EXPECT_EQ(d->chosen[1][0], turnedagain);
+  releaseestimcontext(&doc);
+}
+
 TEST_F(Plans, TheSearchRunsAPassForEachMixOfNests) {
   zlayestim* c = ctx();
   setrealvarbyname(&doc, "LAY.SHT1.LEFT", 10);
