@@ -246,6 +246,8 @@ struct zlayestim {
   int32_t nodes;
   uint8_t costing;        // a cost pass is running (its expressions may ask again)
   int32_t yieldevaluations;  // yields evaluated at a run (for the overrun search)
+  zlayalternative alternatives[kLayMaxAlternatives];
+  int32_t nalternatives;
   zlayestim* next;        // pool link
 };
 

@@ -214,6 +214,8 @@ struct zlayout {
 // A layout record from its pool (not cleared: every step writes what it
 // relies on) and lists of them back to it.
 zlayout* newlayoutrecord();
+// A copy of a layout record, unlinked.
+zlayout* copylayout(const zlayout* from);
 void releaselayoutlist(zlayout** list);
 zpoolcount layoutpoolcount();
 int layoutcount(const zlayout* list);
@@ -336,6 +338,8 @@ struct zrowpattern {
   uint32_t composition[kLaySetWords];
 };
 zpoolcount patternpoolcount();
+// The across extent of a design's one-up at across position pos.
+void spanacross(const zlaydesign* d, float pos, bool reversed, float* low, float* high);
 // Which group may follow which in a row: of two that may each follow the
 // other only the lower design follows (the later one on equal heights).
 void orderfollowpairs(zlayestim* context);
@@ -361,3 +365,29 @@ bool checklayoutstop(zlayestim* context, int16_t* code);
 // The candidate loop over the plans: the layouts found into the context's
 // found-layout list, then sorted, priced and offered.
 void searchlayouts(zdoc_tag* doc);
+
+// ---- alternative nests of the search passes
+constexpr int kLayMaxAlternatives = 2;
+struct zlayalternative {
+  int16_t leader;         // design indices
+  int16_t follower;
+  uint8_t side;           // after a normal (0) or turned (1) leader
+  zlaynest* original;
+  zlaynest* alternative;
+  float overhang;         // of the original
+};
+// How far the follower's across extent sticks out beyond the leader's
+// under a nest, the larger of the two sides (0 when inside).
+float nestoverhang(const zlaydesign* leader, const zlaydesign* follower, int side, const zlaynest* n);
+// Chosen nests that make rows wide get an alternative that sticks out
+// less, as many as the pattern effort allows (0 to 2), into the context's
+// table; true when a nest was changed (marked usable).
+bool choosealternativenests(zlayestim* context, double effort);
+// Design i, when its chosen nest after itself turns the follower: the
+// partner after a turned leader that brings the row back into line (the
+// smallest across mismatch for its quality), the two offsets made to
+// cancel; true when the chosen partner changed.
+bool refitnest(zlayestim* context, int design);
+// The chosen nests of pass p (from 1): entry k's alternative when bit k of
+// p - 1 is set, else its original; true when a chosen nest changed.
+bool applynestpass(zlayestim* context, int pass);

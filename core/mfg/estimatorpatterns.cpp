@@ -27,6 +27,15 @@ zrowpattern* newpattern() {
   return p;
 }
 
+}  // namespace
+
+void spanacross(const zlaydesign* d, float pos, bool reversed, float* low, float* high) {
+  *low = reversed ? pos - d->extent[1] : pos + d->extent[0];
+  *high = reversed ? pos - d->extent[0] : pos + d->extent[1];
+}
+
+namespace {
+
 int designof(const zlayestim* c, int g) {
   const zlaydesign* d = c->groups[g]->design;
   for (int k = 0; k < c->ndesigns; ++k)
@@ -49,10 +58,6 @@ struct zrowstate {
   int16_t used[kEstMaxGroups];
 };
 
-void spanacross(const zlaydesign* d, float pos, bool reversed, float* low, float* high) {
-  *low = reversed ? pos - d->extent[1] : pos + d->extent[0];
-  *high = reversed ? pos - d->extent[0] : pos + d->extent[1];
-}
 
 void addrowpattern(zlayestim* c, const zrowstate& row, float length) {
   zrowpattern* p = newpattern();

@@ -531,57 +531,92 @@ void searchplan(zdoc_tag* doc, zlayout* plan) {
   b->boardarea = b->sizeacross * b->sizealong * static_cast<float>(b->run);
 }
 
+namespace {
+
+// A copy of the plan list for a pass that must leave the list for the next.
+zlayout* copyplans(const zlayout* list) {
+  zlayout* head = nullptr;
+  zlayout** tail = &head;
+  for (const zlayout* r = list; r != nullptr; r = r->next) {
+    *tail = copylayout(r);
+    tail = &(*tail)->next;
+  }
+  return head;
+}
+
+}  // namespace
+
 void searchlayouts(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return;
   post(c, 26, 0);
   releaselayoutlist(&c->layouts);
   c->stopped = 0;
+  c->nalternatives = 0;
   const int n = layoutcount(c->plans);
   const int k = c->keepplans;
   const int d = (n - k) * 2 / 5;
   if (d > 0) prunelayoutplans(n - d, &c->plans);
-  const int passes = 1;
+  const double rows = c->plans != nullptr ? c->plans->rows : 0;
+  // Stages only go forward: the pass stages, spread over fewer points
+  // when there are many plans, may fall below the library's rebuild stage.
+  int posted = 26;
+  auto forward = [&](int stage, int count) {
+    posted = std::max(posted, stage);
+    post(c, posted, count);
+  };
+  if (choosealternativenests(c, static_cast<double>(c->npatterns) * rows * rows)) {
+    enumrowpatterns(doc);
+    forward(28, 0);
+  }
+  const int passes = 1 << c->nalternatives;
   const int e = 72 / passes / (n + 2) * 2;
   const int step = 72 / passes - e;
-  const int passstage = 26 + e;
-  post(c, passstage, 0);
   int found = 0;
-  int done = 0;
   zlayout** tail = &c->layouts;
-  while (c->plans != nullptr) {
-    zlayout* s = c->plans;
-    c->best = nullptr;
-    setplantargets(c, s);
-    searchplan(doc, s);
-    zlayout** rest = &s->next;
-    if (c->best != nullptr) {
-      *tail = c->best;
-      tail = &c->best->next;
-      c->best->next = nullptr;
+  for (int pass = 1; pass <= passes && c->stopped == 0; ++pass) {
+    // Every pass but the last searches a copy: the next needs the plans.
+    zlayout* copy = pass < passes ? copyplans(c->plans) : nullptr;
+    zlayout** plans = pass < passes ? &copy : &c->plans;
+    if (applynestpass(c, pass) || pass > 1) enumrowpatterns(doc);
+    const int passstage = (pass - 1) * step + 26 + e;
+    forward(passstage, found);
+    int done = 0;
+    while (*plans != nullptr) {
+      zlayout* s = *plans;
       c->best = nullptr;
-      ++found;
-      const int r = layoutcount(*rest);
-      const int f = found;
-      const int x = r + (passes + f) / 2 - k;
-      int drop = x < 21 ? x / 3 : (x + 8) / 4;
-      if (f > 2) drop = std::min(drop, 10);
-      if (drop > 0) prunelayoutplans(std::max(1, r - drop), rest);
-    } else if (c->searchreason != 1 && c->searchreason != 5) {
-      for (zlayout** link = rest; *link != nullptr;) {
-        const zlayout* t = *link;
-        const bool same = t->rows == s->rows;
-        const bool worse = t->rows > s->rows && c->searchreason != 4 &&
-                           (t->nups - s->rows) * s->rows > t->rows * s->nups;
-        if (same || worse) unlinkfirst(link);
-        else link = &(*link)->next;
+      setplantargets(c, s);
+      searchplan(doc, s);
+      zlayout** rest = &s->next;
+      if (c->best != nullptr) {
+        *tail = c->best;
+        tail = &c->best->next;
+        c->best->next = nullptr;
+        c->best = nullptr;
+        ++found;
+        const int r = layoutcount(*rest);
+        const int f = found;
+        const int x = r + (passes + f) / 2 - k;
+        int drop = x < 21 ? x / 3 : (x + 8) / 4;
+        if (f > 2) drop = std::min(drop, 10);
+        if (drop > 0) prunelayoutplans(std::max(1, r - drop), rest);
+      } else if (c->searchreason != 1 && c->searchreason != 5) {
+        for (zlayout** link = rest; *link != nullptr;) {
+          const zlayout* t = *link;
+          const bool same = t->rows == s->rows;
+          const bool worse = t->rows > s->rows && c->searchreason != 4 &&
+                             (t->nups - s->rows) * s->rows > t->rows * s->nups;
+          if (same || worse) unlinkfirst(link);
+          else link = &(*link)->next;
+        }
       }
+      ++done;
+      const int remaining = layoutcount(*rest);
+      forward(done * step / (remaining + done) + passstage, found);
+      unlinkfirst(plans);
+      if (c->stopped != 0) break;
     }
-    ++done;
-    const int remaining = layoutcount(*rest);
-    post(c, done * step / (remaining + done) + passstage, found);
-    unlinkfirst(&c->plans);
-    if (c->stopped != 0) break;
+    releaselayoutlist(&copy);
   }
   releaselayoutlist(&c->plans);
   releaserowpatterns(c);

@@ -661,14 +661,14 @@ void resetlayouts(zdoc_tag* doc, int n) {
   clearmsg();
 }
 
+}  // namespace
+
 zlayout* copylayout(const zlayout* from) {
   zlayout* r = newlayoutrecord();
   *r = *from;
   r->next = nullptr;
   return r;
 }
-
-}  // namespace
 
 int iILAddQuantity(zdoc_tag* doc) {
   zlayestim* c = editctx(doc);

@@ -1615,3 +1615,152 @@ TEST_F(Repack, AManualNestIsTakenFromHowFarTheOneUpWasMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The design after itself: a nest that pushes the follower 30 out across,
+// one 20 out (not enough better) and a narrow one 5 out not yet usable.
+struct WideNests {
+  zlaynest* wide;
+  zlaynest* halfway;
+  zlaynest* narrow;
+};
+WideNests widenests(zlaydesign* d) {
+  WideNests w{nest(1, 50, 0), nest(2, 55, 0), nest(3, 58, 0)};
+  w.wide->across = 30;
+  w.wide->waste = 10;
+  w.halfway->across = 20;
+  w.narrow->across = -5;
+  w.narrow->waste = 8;
+  w.narrow->usable = 0;
+  w.wide->next = w.halfway;
+  w.halfway->next = w.narrow;
+  d->nests[0][0] = w.wide;
+  d->chosen[0][0] = w.wide;
+  w.wide->used = 1;
+  return w;
+}
+
+TEST_F(Plans, AWideNestGetsAnAlternativeForTheNextPass) {
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  order(20000);
+  WideNests w = widenests(d);
+  EXPECT_FLOAT_EQ(nestoverhang(d, d, 0, w.wide), 30);
+  EXPECT_FLOAT_EQ(nestoverhang(d, d, 0, w.narrow), 5);
+  // A search already costly enough tries no alternatives.
+  EXPECT_FALSE(choosealternativenests(c, 15000));
+  EXPECT_EQ(c->nalternatives, 0);
+  EXPECT_EQ(w.narrow->usable, 0);
+  EXPECT_TRUE(choosealternativenests(c, 100));
+  ASSERT_EQ(c->nalternatives, 1);
+  EXPECT_EQ(c->alternatives[0].original, w.wide);
+  EXPECT_EQ(c->alternatives[0].alternative, w.narrow);
+  EXPECT_EQ(w.narrow->usable, 1);
+  // Pass 1 keeps the originals, pass 2 takes the alternative.
+  EXPECT_FALSE(applynestpass(c, 1));
+  EXPECT_EQ(d->chosen[0][0], w.wide);
+  EXPECT_TRUE(applynestpass(c, 2));
+  EXPECT_EQ(d->chosen[0][0], w.narrow);
+  EXPECT_TRUE(applynestpass(c, 3));  // bit 0 of 2 is clear
+  EXPECT_EQ(d->chosen[0][0], w.wide);
+  // Once usable, choosing again changes nothing.
+  EXPECT_FALSE(choosealternativenests(c, 100));
+  EXPECT_EQ(c->nalternatives, 1);
+  releaseestimcontext(&doc);
+}
+
+TEST_F(Plans, NoAlternativeForManualUnusedOrCheaperNests) {
+  const std::vector<std::function<void(WideNests&)>> cases = {
+      [](WideNests& w) { w.wide->manual = 1; },
+      [](WideNests& w) { w.wide->used = 0; },
+      [](WideNests& w) { w.wide->across = 0.004f; },
+      [](WideNests& w) { w.wide->waste = 8 + 3.5f * 30 + 1; },
+      [](WideNests& w) { w.narrow->across = 12; },  // 12 out is not under 0.4 x 30
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    zlayestim* c = ctx();
+    zlaydesign* d = c->designrecs[0];
+    order(20000);
+    WideNests w = widenests(d);
+    cases[k](w);
+    choosealternativenests(c, 100);
+    EXPECT_EQ(c->nalternatives, 0) << k;
+    // Short of alternatives every list's first nest is still usable.
+    EXPECT_EQ(w.wide->usable, 1) << k;
+    EXPECT_TRUE(applynestpass(c, 2) == false) << k;
+    EXPECT_EQ(d->chosen[0][0], w.wide) << k;
+    releaseestimcontext(&doc);
+    iILInitStatus(&doc);
+    iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+}
+
+TEST_F(Plans, ATurnedPartnerIsRefittedToBringTheRowBackIntoLine) {
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  auto ranged = [](float quality, int rev, float across, float low, float high) {
+    zlaynest* n = nest(quality, 60, rev);
+    n->across = across;
+    n->rangelow = low;
+    n->rangehigh = high;
+    return n;
+  };
+  zlaynest* turns = ranged(1, 1, 10, 0, 20);
+  zlaynest* turnedagain = ranged(0, 1, 0, -1, 1);
+  zlaynest* far = ranged(1, 0, 4, -20, 0);       // mismatch 14, moves itself
+  zlaynest* near = ranged(1.02f, 0, -8, -9, -7);  // mismatch 2, moves the first
+  zlaynest* none = ranged(0.5f, 0, 30, 29, 31);   // fits neither range
+  d->nests[0][0] = turns;
+  turnedagain->next = far;
+  far->next = near;
+  near->next = none;
+  d->nests[1][0] = turnedagain;
+  d->chosen[0][0] = turns;
+  d->chosen[1][0] = turnedagain;
+  EXPECT_TRUE(refitnest(c, 0));
+  EXPECT_EQ(d->chosen[1][0], near);
+  EXPECT_FLOAT_EQ(turns->across, 8);
+  EXPECT_FLOAT_EQ(near->across + turns->across, 0);
+  EXPECT_FALSE(refitnest(c, 0));  // already in line
+  // A design that keeps its follower unturned is left alone.
+  d->chosen[0][0] = far;
+  d->chosen[1][0] = turnedagain;
+  EXPECT_FALSE(refitnest(c, 0));
+  EXPECT_EQ(d->chosen[1][0], turnedagain);
+  releaseestimcontext(&doc);
+}
+
+TEST_F(Plans, TheSearchRunsAPassForEachMixOfNests) {
+  zlayestim* c = ctx();
+  setrealvarbyname(&doc, "LAY.SHT1.LEFT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.RIGHT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.TOP", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.BOTTOM", 10);
+  iILInitStatus(&doc);
+  c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  order(2000);
+  const zpoolcount nests = nestpoolcount();
+  WideNests w = widenests(d);
+  w.wide->used = 0;  // the library marks what it uses
+  nestgains(c);
+  std::vector<int> stages;
+  c->progress = [](void* h, int stage, int) { static_cast<std::vector<int>*>(h)->push_back(stage); };
+  c->progresshandle = &stages;
+  ASSERT_EQ(layorder(&doc), 1);
+  ASSERT_EQ(w.wide->used, 1);
+  searchlayouts(&doc);
+  EXPECT_EQ(c->nalternatives, 1);
+  EXPECT_TRUE(std::find(stages.begin(), stages.end(), 28) != stages.end());
+  EXPECT_EQ(stages.back(), 98);
+  EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end())) << ::testing::PrintToString(stages);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) EXPECT_LE(r->sizeacross, 1000.005f);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, nests.made - nests.free);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
+  EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
