@@ -889,8 +889,9 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   if (importresult != 0) return nullptr;
   // The file's content chooses the template; every kind opens as a design
   // here, but a layout without template type is not opened at all.
-  if (TemplateForFile(full) == 0) return nullptr;
-  auto window = std::make_unique<CDesignWindow>();
+  const int chosen = TemplateForFile(full);
+  if (chosen == 0) return nullptr;
+  auto window = std::make_unique<CDesignWindow>(chosen == 129);
   if (!window->Open(frame_.get(), full)) return nullptr;
   CKMDoc* doc = window->Document();
   windows_.push_back(std::move(window));
