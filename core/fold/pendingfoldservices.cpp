@@ -62,16 +62,6 @@ zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
   return nullptr;
 }
 
-int iSetShadow_impl(zdoc_tag*, int, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iClearShadow_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 float iNextPlayAnimation_impl(zdoc_tag*, zplayrec*) {
   setmsg("NOTIMP");
   return 0.0f;

@@ -531,16 +531,6 @@ void iset3dDimProperties_impl(zdimrec3d*) {
   setmsg("NOTIMP");
 }
 
-int iget3ddimdefs_impl(zdimdefs3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iset3ddimdefs_impl(zdimdefs3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
   setmsg("NOTIMP");
   return nullptr;
