@@ -23,6 +23,7 @@
 #include "core/model/work.h"
 #include "iface/display3d.h"
 #include "iface/docvars.h"
+#include "iface/fold3d.h"
 
 namespace {
 
@@ -67,10 +68,14 @@ class Doc3D : public ::testing::Test {
     doc_.SetHandler(std::make_unique<recorder>(&shown_));
     ASSERT_TRUE(doc_.OnNewDocument());
     ASSERT_NE(doc_.GetZDoc()->foldmodel, nullptr);
+    view_.setdocument(&doc_);
     view_.SetCoreDocument(doc_.GetZDoc());
+    view_.SetWindowSize(800, 600);
+    iinitialupdate3D(doc_.GetZDoc(), view_.GetZView(), 800, 600);
     clearmsg();
   }
   void TearDown() override {
+    view_.setdocument(nullptr);
     view_.SetCoreDocument(nullptr);
     doc_.OnCloseDocument();
     clearmsg();
