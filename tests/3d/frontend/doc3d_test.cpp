@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -205,6 +206,25 @@ TEST(Doc3DFile, FixtureBoxOpensFoldedAndSavesAgain) {
     again.OnCloseDocument();
     fs::remove(copy);
   }
+  clearmsg();
+}
+
+TEST(Doc3DFile, DamagedFileFailsWithAMessage) {
+  const fs::path bad = fs::temp_directory_path() / ("damaged-" + std::to_string(::getpid()) + ".Q3D");
+  {
+    std::FILE* f = std::fopen(bad.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char junk[] = "QORVEL3D\x01\x02 not a workspace at all";
+    std::fwrite(junk, 1, sizeof junk, f);
+    std::fclose(f);
+  }
+  std::vector<std::string> shown;
+  C3DDoc doc;
+  doc.SetHandler(std::make_unique<recorder>(&shown));
+  EXPECT_FALSE(doc.OnOpenDocument(bad.string()));
+  EXPECT_FALSE(shown.empty());
+  doc.OnCloseDocument();
+  fs::remove(bad);
   clearmsg();
 }
 
