@@ -13,8 +13,10 @@
 #include "iface/files.h"
 #include "iface/workspace.h"
 #include "iface/fold3d.h"
+#include "iface/frame.h"
 #include "iface/select3d.h"
 #include "platform/base/codepage.h"
+#include "platform/base/resources.h"
 
 float C3DDoc::appdimtextsize_ = 5.08f;
 
@@ -34,6 +36,13 @@ float dimtextsize3d(float size, float fallback) {
 
 C3DDoc::C3DDoc() { SetCoreKind(kKind3D); }
 
+void C3DDoc::ShowCoreError() {
+  std::string text = std::string(qb::res::string(21670)) + ":" + std::string(qb::res::string(21668));
+  const char* code = igetlasterror();
+  if (code != nullptr && code[0] != ' ' && code[0] != '\0') text += qb::toutf8(igeterrormsg(code));
+  ShowText(text, kMessageError);
+}
+
 void C3DDoc::FixDimensionDefaults(float fallback) {
   zdimdefs3d defs{};
   zdoc_tag* z = GetZDoc();
@@ -52,7 +61,7 @@ bool C3DDoc::OnNewDocument() {
   if (!CKMDoc::OnNewDocument()) return false;
   zdoc_tag* z = GetZDoc();
   if (inew3ddoc(z) == 0) {
-    ShowErrorBox(std::string(), true);
+    ShowCoreError();
     return false;
   }
   FixDimensionDefaults(appdimtextsize_);
@@ -73,7 +82,7 @@ bool C3DDoc::AfterLoad(const std::string& path) {
   // An imported 3D drawing is read by its importer, not restored here.
   if (i3DImportFileType(qb::fromutf8(path).c_str()) != 0) return false;
   if (irestorefolded(z) == 0) {
-    ShowErrorBox(std::string(), true);
+    ShowCoreError();
     return false;
   }
   FixDimensionDefaults(appdimtextsize_);

@@ -51,6 +51,8 @@ class C3DDoc : public CKMDoc {
 
  private:
   void FixDimensionDefaults(float fallback);
+  // The core's last error through the document's own message handler.
+  void ShowCoreError();
   CKMDoc* design_ = nullptr;
   static float appdimtextsize_;
 };
