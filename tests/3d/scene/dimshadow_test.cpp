@@ -10,7 +10,6 @@
 #include "core/fold/foldservices.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
-#include "iface/select3d.h"
 #include "korvid/context.h"
 
 namespace {
@@ -18,8 +17,9 @@ namespace {
 using SceneDimDefaults = RenderDocTest;
 
 TEST_F(SceneDimDefaults, RecordGoesInAndComesBackWhole) {
+  setcurdoc(doc_);
   zdimdefs3d defs{};
-  ASSERT_EQ(iget3ddimdefs(doc_, &defs), 1);
+  ASSERT_EQ(iget3ddimdefs_impl(&defs), 1);
   EXPECT_STREQ(defs.fontname, state()->dimfont);
   EXPECT_FLOAT_EQ(defs.size, state()->dimsize);
 
@@ -29,11 +29,11 @@ TEST_F(SceneDimDefaults, RecordGoesInAndComesBackWhole) {
   defs.size = 5.08f;
   defs.format = 'D';
   defs.decimals = 3;
-  ASSERT_EQ(iset3ddimdefs(doc_, &defs), 1);
+  ASSERT_EQ(iset3ddimdefs_impl(&defs), 1);
   EXPECT_EQ(std::strlen(state()->dimfont), sizeof defs.fontname - 1);
   EXPECT_STREQ(state()->dimfontw, "SIMPLEX");
   zdimdefs3d back{};
-  ASSERT_EQ(iget3ddimdefs(doc_, &back), 1);
+  ASSERT_EQ(iget3ddimdefs_impl(&back), 1);
   EXPECT_FLOAT_EQ(back.size, 5.08f);
   EXPECT_EQ(back.format, 'D');
   EXPECT_EQ(back.decimals, 3);
