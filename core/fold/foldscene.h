@@ -400,6 +400,9 @@ struct zfolddesign {
   int16_t staggercount = 0;
   int16_t staggeraxis = 0;                 // 1 along x
   int16_t reversed = 0;
+  // Board textures: bit side - 1 shows the side's texture (1 outside, 2
+  // inside, 3 edge), bit side + 3 says it is defined.
+  int16_t texflags = 0;
   void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
   // ---- set by the conversion of a flat design
   int16_t nofolds = 0;                     // one flat face behind a hidden fold

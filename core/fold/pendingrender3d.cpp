@@ -110,16 +110,7 @@ int iget3DBoardStretch_impl() {
   return 0;
 }
 
-void iset3DBoardStretch_impl(int) {
-  setmsg("NOTIMP");
-}
-
 int iget3DBoardTexture_impl(int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iset3DBoardTexture_impl(int, const char*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -129,26 +120,14 @@ int iget3DBoardTextureOn_impl(int) {
   return 0;
 }
 
-void iset3DBoardTextureOn_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
 int iget3DBoardTextureWidth_impl(int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3DBoardTextureWidth_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
 float iget3DBoardTextureHeight_impl(int) {
   setmsg("NOTIMP");
   return 0.0f;
-}
-
-void iset3DBoardTextureHeight_impl(int, float) {
-  setmsg("NOTIMP");
 }
 
 int iget3DFlute_impl(int, char*) {
