@@ -12,11 +12,6 @@ float firstcreaseangle(zdoc_tag*) {
   return 0.0f;
 }
 
-int iSet3DGraphicRes_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void iprepare3DPrinting_impl(int, float, float, void*, int*, int*) {
   setmsg("NOTIMP");
 }
@@ -77,11 +72,6 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
 
 
 int iGet3DBackGroundImage_impl(zdoc_tag*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSet3DBackGroundImage_impl(zdoc_tag*, zview_tag*, const char*) {
   setmsg("NOTIMP");
   return 0;
 }
