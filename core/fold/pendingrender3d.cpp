@@ -54,10 +54,6 @@ int iSetShowShadows_impl(zdoc_tag*, int) {
 
 
 
-void iset3dcenter_impl() {
-  setmsg("NOTIMP");
-}
-
 
 int igetalignaxis_impl(zwnddata_tag*, int, int, float) {
   setmsg("NOTIMP");
