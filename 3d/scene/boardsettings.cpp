@@ -3,6 +3,7 @@
 // copies never show a board or colour their master does not have.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,12 @@
 #include "3d/scene/boardsettings.h"
 
 #include "3d/render/glcontext.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/fold3dtypes.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
 #include "core/lang/message.h"
@@ -114,6 +120,80 @@ zimageitem* copyone(const zimageitem* image) {
   zitem* c = icopyitemlist_impl(one, &tail);
   one->next = keep;
   return c != nullptr ? asimage(c) : nullptr;
+}
+
+// What a board-properties change did to a design.
+struct zboardchange {
+  bool geometry = false, appearance = false, sides = false, visibility = false;
+};
+
+void setgloss(zfoldmaterial* m, float gloss, zboardchange* c) {
+  if (!std::isfinite(gloss)) return;
+  if (std::fabs(m->specularpercent - gloss) > 0.01f) c->appearance = true;
+  const uint32_t ambient = m->ambient, emission = m->emission;
+  setmaterialfromcolour(m, m->diffuse, gloss);
+  m->ambient = ambient;
+  m->emission = emission;
+}
+
+void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoopen, zboardchange* c) {
+  auto on = [&](int flag) { return r.apply[flag] != 0; };
+  if (on(kBoardCaliper) && std::isfinite(r.caliper)) {
+    if (std::fabs(d->thickness - r.caliper) > 0.005f) c->geometry = true;
+    d->thickness = std::max(r.caliper, 0.0f);
+  }
+  if (on(kBoardInsideLoss) && std::isfinite(r.insideloss)) {
+    if (std::fabs(d->reals3[2] - r.insideloss) > 0.005f) c->geometry = true;
+    d->reals3[2] = r.insideloss;
+  }
+  if (std::isfinite(r.basisweight)) d->board.weight = r.basisweight;
+  if (on(kBoardReversed) && d->reversed != (r.reversed != 0 ? 1 : 0)) {
+    d->reversed = r.reversed != 0 ? 1 : 0;
+    c->geometry = c->sides = true;
+  }
+  if (on(kBoardEdgeCrush) && d->edgecrush != r.edgecrush) {
+    d->edgecrush = r.edgecrush;
+    c->geometry = true;
+  }
+  if (on(kBoardEdgeBand) && d->edgeband != r.edgeband) {
+    d->edgeband = r.edgeband;
+    c->appearance = true;
+  }
+  if (on(kBoardTearSize) && std::isfinite(r.tearsize)) {
+    const float t = std::clamp(r.tearsize, 0.0f, 1.0f);
+    if (std::fabs(d->tearpointsize - t) > 0.01f) c->geometry = c->appearance = true;
+    d->tearpointsize = t;
+  }
+  if (on(kBoardFluteName)) {
+    char name[20] = {};
+    std::memcpy(name, r.flutename, sizeof name - 1);
+    if (std::strncmp(name, d->flutecode, sizeof name) != 0) c->appearance = true;
+    std::memcpy(d->flutecode, name, sizeof name);
+  }
+  if (on(kBoardName)) {
+    std::memset(d->boarddesc, 0, sizeof d->boarddesc);
+    std::memcpy(d->boarddesc, r.boardname, sizeof d->boarddesc - 1);
+  }
+  if (on(kBoardVisible)) {
+    const int16_t hidden = r.visible != 0 ? 0 : 1;
+    if (d->invisible != hidden) {
+      if (!*undoopen) {
+        open3dundo(doc);
+        takeselposes(doc);
+        *undoopen = true;
+      }
+      d->invisible = hidden;
+      c->appearance = c->visibility = true;
+    }
+  }
+  if (on(kBoardInsideGloss)) setgloss(&d->inside, r.insidegloss, c);
+  if (on(kBoardOutsideGloss)) setgloss(&d->outside, r.outsidegloss, c);
+  if (on(kBoardTransparency) && std::isfinite(r.transparency)) {
+    const float t = std::clamp(r.transparency, 0.0f, 100.0f);
+    if (std::fabs(d->transparency - t) > 0.01f) c->appearance = true;
+    d->transparency = t;
+  }
+  if (c->geometry) c->appearance = true;
 }
 
 }  // namespace
@@ -363,4 +443,36 @@ void iset3ddescolor_impl(int side, int what, int colour) {
     }
   }
   if (!all.empty()) changedlook(s);
+}
+
+int iset3dBoardProperties_impl(zboardrec* r) {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = curstate3d();
+  if (s == nullptr || r == nullptr) return 0;
+  bool undoopen = false, released = false, geometry = false, visibility = false;
+  std::vector<zfolddesign*> done;
+  for (zfolddesign* d : targets(s)) {
+    if (std::find(done.begin(), done.end(), d) != done.end()) continue;
+    zboardchange c;
+    applyboard(doc, d, *r, &undoopen, &c);
+    done.push_back(d);
+    // Copies show the same board: they take the same values.
+    if (c.appearance)
+      eachcopy(s, d, [&](zfolddesign* o) {
+        if (std::find(done.begin(), done.end(), o) != done.end()) return;
+        zboardchange oc;
+        applyboard(doc, o, *r, &undoopen, &oc);
+        done.push_back(o);
+      });
+    released = released || c.appearance;
+    geometry = geometry || c.geometry;
+    visibility = visibility || c.visibility;
+  }
+  if (undoopen) trim3dundo(doc);
+  s->selshown = 0;
+  if (released) releasedesigngraphics(doc, false);
+  if ((r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) || visibility) iClearShadow_impl(doc);
+  if (r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) s->thickflag = 1;
+  if (geometry) rebuildall3d(doc, false);
+  return released ? 1 : 0;
 }

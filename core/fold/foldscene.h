@@ -360,6 +360,7 @@ struct zfolddesign {
   int16_t tearparts = 0, tearpart = 0, teargroup = 0;
   float tearpointsize = 0.0f;               // size of the tear points of a piece
   int16_t edgecrush = 0;
+  int16_t edgeband = 0;
   int16_t fullwall = 0;
   int16_t flutedrawing = 0;                // the last value of the board layer record
   int16_t solverupdate = 0;

@@ -86,11 +86,6 @@ void iget3dBoardProperties_impl(zboardrec*) {
   setmsg("NOTIMP");
 }
 
-int iset3dBoardProperties_impl(zboardrec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iget3DBoardStretch_impl() {
   setmsg("NOTIMP");
   return 0;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "../renderfixture.h"
 #include "tinypng.h"
 #include "3d/scene/boardsettings.h"
 #include "3d/scene/selection.h"
+#include "core/fold/fold3dtypes.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
@@ -173,6 +176,46 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
   EXPECT_EQ(a_->texflags, 1 << 4);
   ideletetree_impl(&a_->facesection);
   std::remove(path.c_str());
+  clearmsg();
+}
+
+TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
+  toggle3ddesign(doc_, b_);
+  zboardrec r{};
+  r.caliper = 2.0f;
+  r.basisweight = 300.0f;
+  r.visible = 0;
+  r.transparency = 50.0f;
+  std::strcpy(r.flutename, "BC");
+  const float before = a_->thickness;
+  // Nothing flagged: the basis weight alone.
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 0);
+  EXPECT_FLOAT_EQ(b_->board.weight, 300.0f);
+  EXPECT_FLOAT_EQ(b_->thickness, before);
+  EXPECT_EQ(b_->invisible, 0);
+  EXPECT_STREQ(b_->flutecode, "");
+  // A new caliper reaches the copies and shows the thickness.
+  r.apply[kBoardCaliper] = 1;
+  r.apply[kBoardFluteName] = 1;
+  state()->thickflag = 0;
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 1);
+  for (zfolddesign* d : {a_, b_, c_}) {
+    EXPECT_FLOAT_EQ(d->thickness, 2.0f);
+    EXPECT_STREQ(d->flutecode, "BC");
+  }
+  EXPECT_NE(other_->thickness, 2.0f);
+  EXPECT_EQ(state()->thickflag, 1);
+  // Hiding opens one undo step.
+  const int steps = undorecords3d(doc_);
+  r.apply[kBoardCaliper] = r.apply[kBoardFluteName] = 0;
+  r.apply[kBoardVisible] = 1;
+  r.apply[kBoardTransparency] = 1;
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 1);
+  EXPECT_EQ(b_->invisible, 1);
+  EXPECT_FLOAT_EQ(b_->transparency, 50.0f);
+  EXPECT_EQ(undorecords3d(doc_), steps + 1);
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 0) << "nothing left to change";
+  EXPECT_EQ(iset3dBoardProperties_impl(nullptr), 0);
   clearmsg();
 }
 
