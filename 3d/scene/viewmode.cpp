@@ -97,7 +97,7 @@ int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file)
   clearmsg();
   if (old != nullptr) {
     unlinktreenode(old);
-    releasetree(&old);
+    ideletetree_impl(&old);
   }
   const int number = std::min(lastitemnum(doc->rootsection) + 100, kMaxItemNumber);
   zitemtree* sec = newnamedtreenode("BACKGRD");
