@@ -57,7 +57,24 @@ intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
   return MdiChild::windowproc(message, wparam, lparam);
 }
 
+namespace {
+FoldedWindowMakers& foldedmakers() {
+  static FoldedWindowMakers makers;
+  return makers;
+}
+}  // namespace
+
+void SetFoldedWindowMakers(FoldedWindowMakers makers) { foldedmakers() = std::move(makers); }
+const FoldedWindowMakers& GetFoldedWindowMakers() { return foldedmakers(); }
+bool FoldedWindowsInstalled() { return foldedmakers().document != nullptr; }
+
 CDesignWindow::CDesignWindow() : doc_(std::make_unique<CDesDoc>()) {}
+
+CDesignWindow::CDesignWindow(bool folded) {
+  const FoldedWindowMakers& makers = foldedmakers();
+  folded_ = folded && makers.document != nullptr && makers.view != nullptr;
+  doc_ = folded_ ? makers.document() : std::make_unique<CDesDoc>();
+}
 
 CDesignWindow::~CDesignWindow() {
   if (doc_ != nullptr) doc_->OnCloseDocument();
@@ -73,9 +90,10 @@ bool CDesignWindow::Show(CMainFrame* frame) {
   const bool maximised = CChildFrame::OpensMaximised(frame);
   child_ = std::make_unique<CChildFrame>(doc_.get());
   child_->SetMaximised(maximised);
-  // The design menus while the window is active.
-  if (const qb::menubar* menu = qb::res::menu(130)) child_->setsharedmenu(*menu);
-  view_ = std::make_unique<CDesView>();
+  // The design (or 3D) menus while the window is active.
+  if (const qb::menubar* menu = qb::res::menu(folded_ ? 129 : 130)) child_->setsharedmenu(*menu);
+  if (folded_) view_ = foldedmakers().view();
+  else view_ = std::make_unique<CDesView>();
   const qb::winrect area = frame->layoutrect();
   const int width = area.right - area.left, height = area.bottom - area.top;
   const qb::winrect rect = maximised ? qb::winrect{0, 0, width, height} : qb::winrect{0, 0, width * 2 / 3, height * 2 / 3};

@@ -2,6 +2,7 @@
 // main frame with one common view.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,9 +40,23 @@ class CChildFrame : public qb::desk::MdiChild {
   CKMView* materialview_ = nullptr;
 };
 
+// The folded-design window kind: its document and view live over the
+// renderer in a library of their own, which hands the program their makers
+// at start-up. Without them a folded file opens as a design.
+struct FoldedWindowMakers {
+  std::function<std::unique_ptr<CKMDoc>()> document;
+  std::function<std::unique_ptr<CKMView>()> view;
+};
+void SetFoldedWindowMakers(FoldedWindowMakers makers);
+const FoldedWindowMakers& GetFoldedWindowMakers();
+bool FoldedWindowsInstalled();
+
 class CDesignWindow {
  public:
   CDesignWindow();
+  // With folded (and the makers installed) the window holds a folded
+  // document in its 3D view, under the 3D menus.
+  explicit CDesignWindow(bool folded);
   ~CDesignWindow();
   CDesignWindow(const CDesignWindow&) = delete;
   CDesignWindow& operator=(const CDesignWindow&) = delete;
@@ -59,6 +74,7 @@ class CDesignWindow {
 
  private:
   bool Show(CMainFrame* frame);
+  bool folded_ = false;
   std::unique_ptr<CKMDoc> doc_;
   std::unique_ptr<CChildFrame> child_;
   std::unique_ptr<CKMView> view_;

@@ -889,8 +889,11 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   if (importresult != 0) return nullptr;
   // The file's content chooses the template; every kind opens as a design
   // here, but a layout without template type is not opened at all.
-  if (TemplateForFile(full) == 0) return nullptr;
-  auto window = std::make_unique<CDesignWindow>();
+  const int chosen = TemplateForFile(full);
+  if (chosen == 0) return nullptr;
+  // A 3D workspace is known by its extension too, whatever variables it keeps.
+  auto isq3d = [&upper](const std::string& p) { return p.size() > 4 && upper(p.substr(p.size() - 4)) == ".Q3D"; };
+  auto window = std::make_unique<CDesignWindow>(chosen == 129 || isq3d(full));
   if (!window->Open(frame_.get(), full)) return nullptr;
   CKMDoc* doc = window->Document();
   windows_.push_back(std::move(window));

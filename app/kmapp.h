@@ -17,6 +17,9 @@
 #include "platform/qt/application.h"
 #include "platform/qt/singleinstance.h"
 
+// Whether the program installed its folded window kind (app/designwindow.h).
+bool FoldedWindowsInstalled();
+
 class CMainFrame;
 class CKMDoc;
 
@@ -168,7 +171,10 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // layout without template type is refused with a message.
   int TemplateForFile(const std::string& path);
   // The design template's document string (all kinds open as designs here).
-  static int FindTemplateByDocString(int docstring) { return docstring != 0 ? 130 : 0; }
+  // The folded template exists once the program installed its window kind.
+  static int FindTemplateByDocString(int docstring) {
+    return docstring == 129 && FoldedWindowsInstalled() ? 129 : docstring != 0 ? 130 : 0;
+  }
   // 1 when the document's first sheet fits the chosen presses, else the
   // reason shown and 0.
   int CheckSheetFitsPress(zdoc_tag* doc);

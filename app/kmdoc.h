@@ -68,7 +68,7 @@ class CKMDoc : public qb::desk::Document {
   // Asks about unsaved changes; false keeps the document open.
   virtual bool SaveModified();
   // Releases the lock and tells the views the document goes.
-  void OnCloseDocument();
+  virtual void OnCloseDocument();
 
   // ---- commands
   bool FileSave();

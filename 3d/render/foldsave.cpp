@@ -131,8 +131,9 @@ bool makefoldedpreview(zdoc_tag* doc, zview_tag* view) {
   zitemtree* old = findsubsection(doc->rootsection, "FOLDED");
   clearmsg();
   if (old != nullptr) {
+    // The old preview picture is the section's alone: it goes with it.
     unlinktreenode(old);
-    releasetree(&old);
+    ideletetree_impl(&old);
   }
   zitemtree* folded = newnamedtreenode("FOLDED");
   addsectionnode(folded, "FOLDED", 200, doc->rootsection);

@@ -1,18 +1,36 @@
-// Papers, flutes and colours of the selected 3D designs. A change to a
+// Papers, flutes, colours and board textures of the selected 3D designs. A change to a
 // design reaches every copy of it (the designs sharing its master), so that
 // copies never show a board or colour their master does not have.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "3d/scene/boardsettings.h"
+
 #include "3d/render/glcontext.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/fold3dtypes.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/render3d.h"
+#include "core/graphics/imagefiles.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/style/pencolours.h"
 #include "korvid/context.h"
+
+// The section maker of the board textures, declared here alone: its header
+// and the renderer's state both name a tile grid of their own.
+zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);
 
 namespace {
 
@@ -57,7 +75,262 @@ void setname(std::string* to, const char* name) {
   *to = n;
 }
 
+// The design whose texture settings a design uses.
+zfolddesign* textureowner(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
+
+// The texture image of a side, kept as item side x 100 of the owner's
+// "BOARD" section; the section is made when asked and missing.
+zitemtree* boardsection(zfolddesign* owner, bool make) {
+  if (owner->facesection == nullptr) return nullptr;
+  zitemtree* b = findsubsection(owner->facesection, "BOARD");
+  clearmsg();
+  if (b == nullptr && make) b = addsubsection(getcurdoc(), owner->facesection, "BOARD", 5, 0);
+  return b;
+}
+
+zitemtree* sideleaf(zitemtree* board, int side) {
+  if (board == nullptr) return nullptr;
+  zitemtree* leaf = nullptr;
+  finditembynum(board, side * 100, &leaf);
+  clearmsg();
+  return leaf != nullptr && leaf->kind == TREE_LEAF && leaf->item != nullptr && leaf->item->type == ITEM_IMAGE
+             ? leaf
+             : nullptr;
+}
+
+zimageitem* sideimage(zfolddesign* d, int side) {
+  zitemtree* leaf = sideleaf(boardsection(textureowner(d), false), side);
+  return leaf != nullptr ? asimage(leaf->item) : nullptr;
+}
+
+void placeside(zfolddesign* d, int side) {
+  if (zimageitem* im = sideimage(d, side)) placeboardtexture(d, side, im);
+}
+
+bool validside(int side) { return side >= 1 && side <= 3; }
+
+int16_t sidebit(int side) { return static_cast<int16_t>(1 << (side - 1)); }
+int16_t definedbit(int side) { return static_cast<int16_t>(1 << (side + 3)); }
+
+zimageitem* copyone(const zimageitem* image) {
+  zitem* one = const_cast<zimageitem*>(image);
+  zitem* keep = one->next;
+  one->next = nullptr;
+  zitem* tail = nullptr;
+  zitem* c = icopyitemlist_impl(one, &tail);
+  one->next = keep;
+  return c != nullptr ? asimage(c) : nullptr;
+}
+
+// What a board-properties change did to a design.
+struct zboardchange {
+  bool geometry = false, appearance = false, sides = false, visibility = false;
+};
+
+void setgloss(zfoldmaterial* m, float gloss, zboardchange* c) {
+  if (!std::isfinite(gloss)) return;
+  if (std::fabs(m->specularpercent - gloss) > 0.01f) c->appearance = true;
+  const uint32_t ambient = m->ambient, emission = m->emission;
+  setmaterialfromcolour(m, m->diffuse, gloss);
+  m->ambient = ambient;
+  m->emission = emission;
+}
+
+void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoopen, zboardchange* c) {
+  auto on = [&](int flag) { return r.apply[flag] != 0; };
+  if (on(kBoardCaliper) && std::isfinite(r.caliper)) {
+    if (std::fabs(d->thickness - r.caliper) > 0.005f) c->geometry = true;
+    d->thickness = std::max(r.caliper, 0.0f);
+  }
+  if (on(kBoardInsideLoss) && std::isfinite(r.insideloss)) {
+    if (std::fabs(d->reals3[2] - r.insideloss) > 0.005f) c->geometry = true;
+    d->reals3[2] = r.insideloss;
+  }
+  if (std::isfinite(r.basisweight)) d->board.weight = r.basisweight;
+  if (on(kBoardReversed) && d->reversed != (r.reversed != 0 ? 1 : 0)) {
+    d->reversed = r.reversed != 0 ? 1 : 0;
+    c->geometry = c->sides = true;
+  }
+  if (on(kBoardEdgeCrush) && d->edgecrush != r.edgecrush) {
+    d->edgecrush = r.edgecrush;
+    c->geometry = true;
+  }
+  if (on(kBoardEdgeBand) && d->edgeband != r.edgeband) {
+    d->edgeband = r.edgeband;
+    c->appearance = true;
+  }
+  if (on(kBoardTearSize) && std::isfinite(r.tearsize)) {
+    const float t = std::clamp(r.tearsize, 0.0f, 1.0f);
+    if (std::fabs(d->tearpointsize - t) > 0.01f) c->geometry = c->appearance = true;
+    d->tearpointsize = t;
+  }
+  if (on(kBoardFluteName)) {
+    char name[20] = {};
+    std::memcpy(name, r.flutename, sizeof name - 1);
+    if (std::strncmp(name, d->flutecode, sizeof name) != 0) c->appearance = true;
+    std::memcpy(d->flutecode, name, sizeof name);
+  }
+  if (on(kBoardName)) {
+    std::memset(d->boarddesc, 0, sizeof d->boarddesc);
+    std::memcpy(d->boarddesc, r.boardname, sizeof d->boarddesc - 1);
+  }
+  if (on(kBoardVisible)) {
+    const int16_t hidden = r.visible != 0 ? 0 : 1;
+    if (d->invisible != hidden) {
+      if (!*undoopen) {
+        open3dundo(doc);
+        takeselposes(doc);
+        *undoopen = true;
+      }
+      d->invisible = hidden;
+      c->appearance = c->visibility = true;
+    }
+  }
+  if (on(kBoardInsideGloss)) setgloss(&d->inside, r.insidegloss, c);
+  if (on(kBoardOutsideGloss)) setgloss(&d->outside, r.outsidegloss, c);
+  if (on(kBoardTransparency) && std::isfinite(r.transparency)) {
+    const float t = std::clamp(r.transparency, 0.0f, 100.0f);
+    if (std::fabs(d->transparency - t) > 0.01f) c->appearance = true;
+    d->transparency = t;
+  }
+  if (c->geometry) c->appearance = true;
+}
+
 }  // namespace
+
+bool placeboardtexture(const zfolddesign* d, int side, zimageitem* im) {
+  if (d == nullptr || im == nullptr || im->width <= 0 || im->height <= 0) return false;
+  float w = static_cast<float>(im->width), h = static_cast<float>(im->height);
+  // An image laid across (turned more than 60 degrees) measures the other way.
+  const float dx = im->corners[1].x - im->corners[0].x, dy = im->corners[1].y - im->corners[0].y;
+  if (im->fourcorner != 0 && std::fabs(dy) > 1.7320508f * std::fabs(dx)) std::swap(w, h);
+  const float ratio = h / w;
+  const zboardbuild& b = d->board;
+  float width = 0.0f, height = 0.0f;
+  if (side == 3) {
+    const bool thin = d->thickness <= 0.005f;
+    height = thin ? 1.0f : d->thickness;
+    width = static_cast<float>(b.enp) * d->flutepitch;
+    if (thin) width = height / ratio;
+  } else {
+    const bool out = side == 1;
+    float pitch = out ? d->firstpitch : d->lastpitch;
+    if (!(pitch > 0.0f) && b.nmediums > 0) pitch = out ? b.flutes[0].pitch : b.flutes[std::min<int>(b.nmediums, 4) - 1].pitch;
+    if (!(pitch > 0.0f)) pitch = d->flutepitch;
+    width = static_cast<float>(out ? b.onp : b.inp) * pitch;
+    height = out ? b.outimh : b.inimh;
+    if (!(height >= 5.0f)) height = height < 1.0f && width > 0.005f ? ratio * width : 5.0f;
+  }
+  if (!(width > 0.005f)) width = height / ratio;
+  zcoord_tag c[4] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
+  for (zcoord_tag& p : c) {
+    if (side == 1) p.x = -p.x;
+    if (side == 3) p.y = -p.y;
+    if (d->grain == 2 && side != 3) p = {-p.y, p.x};
+  }
+  float x0 = c[0].x, y0 = c[0].y;
+  for (const zcoord_tag& p : c) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+  }
+  for (int i = 0; i < 4; ++i) im->corners[i] = {c[i].x - x0, c[i].y - y0};
+  im->fourcorner = 1;
+  return true;
+}
+
+void iset3DBoardStretch_impl(int stretch) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr) return;
+  const std::vector<zfolddesign*> t = targets(s);
+  for (zfolddesign* d : t) d->board.wopt = static_cast<int16_t>(std::clamp(stretch, 0, 32767));
+  copiesfollowboard(s, t);
+  if (!t.empty()) changedlook(s);
+}
+
+void iset3DBoardTextureOn_impl(int side, int on) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr || !validside(side)) return;
+  const std::vector<zfolddesign*> t = targets(s);
+  for (zfolddesign* d : t) {
+    zfolddesign* o = textureowner(d);
+    o->texflags = static_cast<int16_t>(on != 0 ? o->texflags | sidebit(side) : o->texflags & ~sidebit(side));
+    o->texflags = static_cast<int16_t>(o->texflags | definedbit(side));
+    placeside(d, side);
+  }
+  if (!t.empty()) changedlook(s);
+}
+
+void iset3DBoardTextureWidth_impl(int side, int width) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr) return;
+  const int16_t w = static_cast<int16_t>(std::clamp(width, 0, 32767));
+  const std::vector<zfolddesign*> t = targets(s);
+  for (zfolddesign* d : t) (side == 1 ? d->board.onp : side == 2 ? d->board.inp : d->board.enp) = w;
+  copiesfollowboard(s, t);
+  const int placed = side == 1 || side == 2 ? side : 3;
+  for (zfolddesign* d : t) placeside(d, placed);
+  if (!t.empty()) changedlook(s);
+}
+
+void iset3DBoardTextureHeight_impl(int side, float height) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr || !std::isfinite(height)) return;
+  const std::vector<zfolddesign*> t = targets(s);
+  for (zfolddesign* d : t) (side == 1 ? d->board.outimh : d->board.inimh) = std::max(height, 0.0f);
+  copiesfollowboard(s, t);
+  for (zfolddesign* d : t) placeside(d, side == 1 ? 1 : 2);
+  if (!t.empty()) changedlook(s);
+}
+
+int iset3DBoardTexture_impl(int side, const char* filename) {
+  z3dstate* s = curstate3d();
+  if (s == nullptr || !validside(side)) return 0;
+  const std::vector<zfolddesign*> t = targets(s);
+  if (t.empty()) return 0;
+  if (filename == nullptr || filename[0] == '\0') {
+    for (zfolddesign* d : t) {
+      zfolddesign* o = textureowner(d);
+      o->texflags = static_cast<int16_t>(o->texflags & ~sidebit(side));
+    }
+    changedlook(s);
+    return 0;
+  }
+  zimageitem* loaded = readimagefile(filename);
+  if (loaded == nullptr) return 0;
+  int took = 0, failed = 0;
+  for (zfolddesign* d : t) {
+    zfolddesign* o = textureowner(d);
+    zitemtree* board = boardsection(o, true);
+    if (board == nullptr) {
+      ++failed;
+      continue;
+    }
+    zitemtree* leaf = sideleaf(board, side);
+    zimageitem* im = leaf != nullptr ? asimage(leaf->item) : nullptr;
+    // The image this side shows already stays; only its placement is new.
+    if (im == nullptr || im->shared == nullptr || im->shared != loaded->shared) {
+      if (leaf != nullptr) {
+        unlinktreenode(leaf);
+        ideletetree_impl(&leaf);
+      }
+      im = copyone(loaded);
+      if (im == nullptr) {
+        ++failed;
+        continue;
+      }
+      im->itemnum = static_cast<uint16_t>(side * 100);
+      zitemtree* node = nullptr;
+      additemnode(getcurdoc(), im, board, &node);
+    }
+    placeboardtexture(d, side, im);
+    o->texflags = static_cast<int16_t>(o->texflags | sidebit(side) | definedbit(side));
+    ++took;
+  }
+  zitem* one = loaded;
+  idelitemlist_impl(&one);
+  changedlook(s);
+  return took > 0 && failed == 0 ? 1 : 0;
+}
 
 int iset3DNumPapers_impl(int nmediums, int nliners, int hasextra) {
   z3dstate* s = curstate3d();
@@ -170,4 +443,36 @@ void iset3ddescolor_impl(int side, int what, int colour) {
     }
   }
   if (!all.empty()) changedlook(s);
+}
+
+int iset3dBoardProperties_impl(zboardrec* r) {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = curstate3d();
+  if (s == nullptr || r == nullptr) return 0;
+  bool undoopen = false, released = false, geometry = false, visibility = false;
+  std::vector<zfolddesign*> done;
+  for (zfolddesign* d : targets(s)) {
+    if (std::find(done.begin(), done.end(), d) != done.end()) continue;
+    zboardchange c;
+    applyboard(doc, d, *r, &undoopen, &c);
+    done.push_back(d);
+    // Copies show the same board: they take the same values.
+    if (c.appearance)
+      eachcopy(s, d, [&](zfolddesign* o) {
+        if (std::find(done.begin(), done.end(), o) != done.end()) return;
+        zboardchange oc;
+        applyboard(doc, o, *r, &undoopen, &oc);
+        done.push_back(o);
+      });
+    released = released || c.appearance;
+    geometry = geometry || c.geometry;
+    visibility = visibility || c.visibility;
+  }
+  if (undoopen) trim3dundo(doc);
+  s->selshown = 0;
+  if (released) releasedesigngraphics(doc, false);
+  if ((r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) || visibility) iClearShadow_impl(doc);
+  if (r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) s->thickflag = 1;
+  if (geometry) rebuildall3d(doc, false);
+  return released ? 1 : 0;
 }

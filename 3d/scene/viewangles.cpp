@@ -4,6 +4,7 @@
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
@@ -81,6 +82,15 @@ void iset3daxis_impl(int axis) {
   axisvector3d(axis, s->axisvec);
   s->curaxis = static_cast<int16_t>(axis);
   dropdragbitmap(doc);
+}
+
+void iset3dcenter_impl() {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  float lo[3], hi[3];
+  designextent3d(doc, s->designlist, nullptr, true, nullptr, &lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+  for (int k = 0; k < 3; ++k) s->pickuppt[k] = 0.5f * (lo[k] + hi[k]);
 }
 
 void ishow3daxes_impl(int on) {

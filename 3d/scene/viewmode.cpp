@@ -1,6 +1,8 @@
 // The display settings of a 3D view as one set: render mode, board
 // thickness, printed graphics, transparency, crease colour, perspective,
-// dimensions, hidden designs, background colour and image, axes.
+// dimensions, hidden designs, background colour and image, axes; the
+// background picture and the texture detail level.
+#include <algorithm>
 #include <cstdint>
 
 #include "3d/render/dragbitmap.h"
@@ -8,9 +10,16 @@
 #include "3d/render/renderstate.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
+#include "core/graphics/imagefiles.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 
@@ -76,4 +85,43 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
   zglrenderstate& r = renderstate();
   r.dragtimer = 2;
   r.dragtime = gdragclock();
+}
+
+int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
+  if (doc == nullptr || doc->foldmodel == nullptr || doc->rootsection == nullptr) return 0;
+  if (file == nullptr || file[0] == '\0') return 0;
+  // A picture that cannot be read leaves the old one in place.
+  zimageitem* picture = readimagefile(file);
+  if (picture == nullptr) return 0;
+  zitemtree* old = findsubsection(doc->rootsection, "BACKGRD");
+  clearmsg();
+  if (old != nullptr) {
+    unlinktreenode(old);
+    ideletetree_impl(&old);
+  }
+  const int number = std::min(lastitemnum(doc->rootsection) + 100, kMaxItemNumber);
+  zitemtree* sec = newnamedtreenode("BACKGRD");
+  addsectionnode(sec, "BACKGRD", number, doc->rootsection);
+  sec->header->parentnode = doc->rootsection;
+  picture->itemnum = 400;
+  additemnode(doc, picture, sec, nullptr);
+  clearmsg();
+  doc->foldmodel->backgroundflag = 1;
+  if (view != nullptr) view->rezoom = 0;
+  savefoldvars(0);
+  return 1;
+}
+
+int iSet3DGraphicRes_impl(int level) {
+  zdoc_tag* doc = getcurdoc();
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return 0;
+  const int old = s->graphicres;
+  s->graphicres = static_cast<uint16_t>(std::clamp(level, 0, 4));
+  s->graphicresdone = 1;
+  if (s->graphicres == old) return 0;
+  // The textures were sized for the old level.
+  releasedesigngraphics(doc, true);
+  iClearShadow_impl(doc);
+  return 1;
 }

@@ -49,7 +49,47 @@ struct z3ddesdata;
 struct zscalerec;
 struct zoverlappanels;
 struct zTearAwayAnimData;
-struct zboardrec;
+// The board properties of the selected 3D designs as the property pages
+// exchange them. Each flag says "apply this value", in the order caliper,
+// inside loss, reversed, edge crush, edge band, tear-point size, two the
+// getter alone fills, flute name, board name, inside gloss, outside gloss,
+// transparency, inside visibility, view both sides, visible; the basis
+// weight is always applied.
+struct zboardrec {
+  uint8_t apply[16];
+  float caliper;
+  float insideloss;
+  float basisweight;
+  float tearsize;          // 0 to 1
+  int16_t reversed;
+  int16_t edgecrush;
+  int16_t edgeband;
+  char flutename[20];
+  char boardname[60];
+  float insidegloss;
+  float outsidegloss;
+  float transparency;      // percent
+  float insidevisibility;  // percent, of faces that carry graphics
+  uint8_t viewbothsides;
+  uint8_t visible;
+  int16_t gluekind;        // the getter's: 2 when every design is glued
+};
+enum : int {
+  kBoardCaliper = 0,
+  kBoardInsideLoss,
+  kBoardReversed,
+  kBoardEdgeCrush,
+  kBoardEdgeBand,
+  kBoardTearSize,
+  kBoardFluteName = 8,
+  kBoardName,
+  kBoardInsideGloss,
+  kBoardOutsideGloss,
+  kBoardTransparency,
+  kBoardInsideVisibility,
+  kBoardViewBothSides,
+  kBoardVisible,
+};
 struct z3dcolourpick;
 struct zselwindow3d;
 struct z3daddrec;

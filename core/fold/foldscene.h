@@ -360,6 +360,7 @@ struct zfolddesign {
   int16_t tearparts = 0, tearpart = 0, teargroup = 0;
   float tearpointsize = 0.0f;               // size of the tear points of a piece
   int16_t edgecrush = 0;
+  int16_t edgeband = 0;
   int16_t fullwall = 0;
   int16_t flutedrawing = 0;                // the last value of the board layer record
   int16_t solverupdate = 0;
@@ -400,6 +401,9 @@ struct zfolddesign {
   int16_t staggercount = 0;
   int16_t staggeraxis = 0;                 // 1 along x
   int16_t reversed = 0;
+  // Board textures: bit side - 1 shows the side's texture (1 outside, 2
+  // inside, 3 edge), bit side + 3 says it is defined.
+  int16_t texflags = 0;
   void* torntop = nullptr;                 // the torn-top texture item, shared by the faces
   // ---- set by the conversion of a flat design
   int16_t nofolds = 0;                     // one flat face behind a hidden fold

@@ -38,16 +38,6 @@ zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
   return nullptr;
 }
 
-int iSetShadow_impl(zdoc_tag*, int, float, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iClearShadow_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 
 
 

@@ -9,11 +9,6 @@ void rebuild3dstate() {
 }
 
 
-int iSet3DGraphicRes_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void iprepare3DPrinting_impl(int, float, float, void*, int*, int*) {
   setmsg("NOTIMP");
 }
@@ -48,21 +43,12 @@ int iSetShowShadows_impl(zdoc_tag*, int) {
 
 
 
-void iset3dcenter_impl() {
-  setmsg("NOTIMP");
-}
-
 
 
 
 
 
 int iGet3DBackGroundImage_impl(zdoc_tag*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSet3DBackGroundImage_impl(zdoc_tag*, zview_tag*, const char*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -81,26 +67,12 @@ void iget3dBoardProperties_impl(zboardrec*) {
   setmsg("NOTIMP");
 }
 
-int iset3dBoardProperties_impl(zboardrec*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iget3DBoardStretch_impl() {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3DBoardStretch_impl(int) {
-  setmsg("NOTIMP");
-}
-
 int iget3DBoardTexture_impl(int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iset3DBoardTexture_impl(int, const char*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -110,26 +82,14 @@ int iget3DBoardTextureOn_impl(int) {
   return 0;
 }
 
-void iset3DBoardTextureOn_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
 int iget3DBoardTextureWidth_impl(int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-void iset3DBoardTextureWidth_impl(int, int) {
-  setmsg("NOTIMP");
-}
-
 float iget3DBoardTextureHeight_impl(int) {
   setmsg("NOTIMP");
   return 0.0f;
-}
-
-void iset3DBoardTextureHeight_impl(int, float) {
-  setmsg("NOTIMP");
 }
 
 int iget3DFlute_impl(int, char*) {
@@ -409,16 +369,6 @@ void iget3dDimProperties_impl(zdimrec3d*) {
 
 void iset3dDimProperties_impl(zdimrec3d*) {
   setmsg("NOTIMP");
-}
-
-int iget3ddimdefs_impl(zdimdefs3d*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iset3ddimdefs_impl(zdimdefs3d*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {

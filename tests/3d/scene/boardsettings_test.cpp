@@ -2,9 +2,21 @@
 // their master.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "../renderfixture.h"
+#include "tinypng.h"
+#include "3d/scene/boardsettings.h"
 #include "3d/scene/selection.h"
+#include "core/fold/fold3dtypes.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
 namespace {
@@ -64,6 +76,147 @@ TEST_F(SceneBoard, AColourReachesTheDesignAndItsCopies) {
   iset3ddescolor_impl(1, 3, 0x808080);
   EXPECT_EQ(c_->inside.specular, 0x808080u);
   EXPECT_NEAR(c_->inside.specularpercent, 50.2f, 0.1f);
+}
+
+TEST_F(SceneBoard, StretchAndTextureTilesReachTheCopies) {
+  toggle3ddesign(doc_, b_);
+  state()->selshown = 1;
+  iset3DBoardStretch_impl(-3);
+  EXPECT_EQ(b_->board.wopt, 0);
+  iset3DBoardStretch_impl(2);
+  for (zfolddesign* d : {a_, b_, c_}) EXPECT_EQ(d->board.wopt, 2);
+  EXPECT_EQ(other_->board.wopt, 0);
+  iset3DBoardTextureWidth_impl(1, 3);
+  iset3DBoardTextureWidth_impl(2, 4);
+  iset3DBoardTextureWidth_impl(7, 5);
+  iset3DBoardTextureHeight_impl(1, 20.0f);
+  iset3DBoardTextureHeight_impl(2, 30.0f);
+  iset3DBoardTextureHeight_impl(2, NAN);
+  for (zfolddesign* d : {a_, c_}) {
+    EXPECT_EQ(d->board.onp, 3);
+    EXPECT_EQ(d->board.inp, 4);
+    EXPECT_EQ(d->board.enp, 5);
+    EXPECT_FLOAT_EQ(d->board.outimh, 20.0f);
+    EXPECT_FLOAT_EQ(d->board.inimh, 30.0f);
+  }
+  EXPECT_EQ(state()->selshown, 0);
+  // The switch lives on the master, defined either way.
+  iset3DBoardTextureOn_impl(2, 1);
+  EXPECT_EQ(a_->texflags, (1 << 1) | (1 << 5));
+  iset3DBoardTextureOn_impl(2, 0);
+  EXPECT_EQ(a_->texflags, 1 << 5);
+  EXPECT_EQ(b_->texflags, 0);
+  iset3DBoardTextureOn_impl(4, 1);
+  EXPECT_EQ(a_->texflags, 1 << 5);
+}
+
+TEST_F(SceneBoard, TexturePlacementBySide) {
+  zimageitem im{};
+  im.width = 200;
+  im.height = 100;
+  zfolddesign d;
+  d.grain = 1;
+  d.thickness = 4.0f;
+  d.firstpitch = 8.0f;
+  d.lastpitch = 0.0f;
+  d.flutepitch = 6.0f;
+  d.board.onp = 5;   // 40 wide
+  d.board.inp = 5;   // no inside pitch: 30 wide from the drawing pitch
+  d.board.enp = 2;   // 12 wide
+  d.board.outimh = 0.5f;  // below 1: the image's proportions
+  d.board.inimh = 3.0f;   // below 5 otherwise: 5
+  struct Case {
+    int side, grain;
+    zcoord_tag c0, c3;
+  } cases[] = {
+      // The outside is seen mirrored: its first corner ends at the right.
+      {1, 1, {40, 0}, {0, 20}},
+      {2, 1, {0, 0}, {30, 5}},
+      {3, 1, {0, 4}, {12, 0}},
+      // Grain 2 turns the tile a quarter.
+      {2, 2, {5, 0}, {0, 30}},
+  };
+  for (const Case& t : cases) {
+    d.grain = static_cast<int16_t>(t.grain);
+    ASSERT_TRUE(placeboardtexture(&d, t.side, &im));
+    EXPECT_NEAR(im.corners[0].x, t.c0.x, 1e-4f) << t.side << "/" << t.grain;
+    EXPECT_NEAR(im.corners[0].y, t.c0.y, 1e-4f) << t.side << "/" << t.grain;
+    EXPECT_NEAR(im.corners[3].x, t.c3.x, 1e-4f) << t.side << "/" << t.grain;
+    EXPECT_NEAR(im.corners[3].y, t.c3.y, 1e-4f) << t.side << "/" << t.grain;
+  }
+  // Without thickness the edge is 1 high and as wide as the image's shape.
+  // An image lying turned (the grain-2 placement above) is measured across.
+  d.thickness = 0.0f;
+  ASSERT_TRUE(placeboardtexture(&d, 3, &im));
+  EXPECT_NEAR(im.corners[1].x, 0.5f, 1e-4f);
+  ASSERT_TRUE(placeboardtexture(&d, 3, &im));
+  EXPECT_NEAR(im.corners[1].x, 2.0f, 1e-4f);
+  zimageitem empty{};
+  EXPECT_FALSE(placeboardtexture(&d, 1, &empty));
+}
+
+TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
+  const std::string path = writetinypng("boardtex");
+  ASSERT_FALSE(path.empty());
+  a_->facesection = newnamedtreenode("D1");
+  toggle3ddesign(doc_, c_);
+  EXPECT_EQ(iset3DBoardTexture_impl(1, "/tmp/no-such-board-texture.png"), 0);
+  EXPECT_EQ(a_->texflags, 0);
+  EXPECT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
+  EXPECT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
+  zitemtree* board = findsubsection(a_->facesection, "BOARD");
+  ASSERT_NE(board, nullptr);
+  int images = 0;
+  foreachsectionentry(board, [&](zitemtree* e) {
+    if (e->kind == TREE_LEAF && e->item->type == ITEM_IMAGE) ++images;
+  });
+  EXPECT_EQ(images, 1) << "a second load replaces the side's image";
+  EXPECT_EQ(a_->texflags, 1 | (1 << 4));
+  EXPECT_EQ(iset3DBoardTexture_impl(1, ""), 0);
+  EXPECT_EQ(a_->texflags, 1 << 4);
+  ideletetree_impl(&a_->facesection);
+  std::remove(path.c_str());
+  clearmsg();
+}
+
+TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
+  toggle3ddesign(doc_, b_);
+  zboardrec r{};
+  r.caliper = 2.0f;
+  r.basisweight = 300.0f;
+  r.visible = 0;
+  r.transparency = 50.0f;
+  std::strcpy(r.flutename, "BC");
+  const float before = a_->thickness;
+  // Nothing flagged: the basis weight alone.
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 0);
+  EXPECT_FLOAT_EQ(b_->board.weight, 300.0f);
+  EXPECT_FLOAT_EQ(b_->thickness, before);
+  EXPECT_EQ(b_->invisible, 0);
+  EXPECT_STREQ(b_->flutecode, "");
+  // A new caliper reaches the copies and shows the thickness.
+  r.apply[kBoardCaliper] = 1;
+  r.apply[kBoardFluteName] = 1;
+  state()->thickflag = 0;
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 1);
+  for (zfolddesign* d : {a_, b_, c_}) {
+    EXPECT_FLOAT_EQ(d->thickness, 2.0f);
+    EXPECT_STREQ(d->flutecode, "BC");
+  }
+  EXPECT_NE(other_->thickness, 2.0f);
+  EXPECT_EQ(state()->thickflag, 1);
+  // Hiding opens one undo step.
+  const int steps = undorecords3d(doc_);
+  r.apply[kBoardCaliper] = r.apply[kBoardFluteName] = 0;
+  r.apply[kBoardVisible] = 1;
+  r.apply[kBoardTransparency] = 1;
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 1);
+  EXPECT_EQ(b_->invisible, 1);
+  EXPECT_FLOAT_EQ(b_->transparency, 50.0f);
+  EXPECT_EQ(undorecords3d(doc_), steps + 1);
+  EXPECT_EQ(iset3dBoardProperties_impl(&r), 0) << "nothing left to change";
+  EXPECT_EQ(iset3dBoardProperties_impl(nullptr), 0);
+  clearmsg();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "3d/scene/polygons.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/viewangles.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "korvid/context.h"
 
@@ -192,6 +193,13 @@ TEST_F(SceneView, AnglesAxisAndCloseUps) {
   ishow3daxes_impl(1);
   EXPECT_EQ(state()->showaxes, 1);
   EXPECT_EQ(state()->curaxis, 0);
+
+  // The centre point is the middle of the scene's box.
+  iset3dcenter_impl();
+  float box[6];
+  ASSERT_TRUE(sceneextent3d(doc_, box));
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(state()->pickuppt[k], 0.5f * (box[k] + box[k + 3]), 0.05f) << k;
+  EXPECT_GT(box[3] - box[0], 1.0f);
 
   iSetCloseUpsPresent_impl(1);
   EXPECT_EQ(renderstate().dragtimer, 1);

@@ -2,12 +2,23 @@
 // the next frame build again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "../renderfixture.h"
+#include "tinypng.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 
 namespace {
@@ -64,6 +75,55 @@ TEST_F(SceneViewMode, OnlyChangesThatNeedItRebuildTheDisplayData) {
   draw();
   EXPECT_EQ(cartonbuffersbuilt(), buffers + 1);
   setcurview(nullptr);
+}
+
+TEST_F(SceneViewMode, ANewTextureLevelDropsTheTexturesOnce) {
+  carton();
+  setcurdoc(doc_);
+  setcurview(view_);
+  state()->graphicres = 2;
+  EXPECT_EQ(iSet3DGraphicRes_impl(2), 0);
+  EXPECT_EQ(iSet3DGraphicRes_impl(3), 1);
+  EXPECT_EQ(state()->graphicres, 3);
+  EXPECT_EQ(iSet3DGraphicRes_impl(9), 1);
+  EXPECT_EQ(state()->graphicres, 4);
+  clearmsg();
+}
+
+TEST_F(SceneViewMode, ABackgroundPictureReplacesTheOldOneOnlyWhenItReads) {
+  carton();
+  setcurdoc(doc_);
+  setcurview(view_);
+  ASSERT_NE(doc_->rootsection, nullptr);
+  const std::string path = writetinypng("background");
+  ASSERT_FALSE(path.empty());
+  auto backgrounds = [&] {
+    int n = 0;
+    foreachsectionentry(doc_->rootsection, [&](zitemtree* e) {
+      if (e->header != nullptr && std::string(e->header->name, 7) == "BACKGRD") ++n;
+    });
+    return n;
+  };
+  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 0);
+  EXPECT_EQ(backgrounds(), 0);
+  EXPECT_EQ(state()->backgroundflag, 0);
+  view_->rezoom = 1;
+  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+  EXPECT_EQ(backgrounds(), 1);
+  EXPECT_EQ(state()->backgroundflag, 1);
+  EXPECT_EQ(view_->rezoom, 0);
+  zitemtree* sec = findsubsection(doc_->rootsection, "BACKGRD");
+  ASSERT_NE(sec, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(sec, 400, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->item->type, ITEM_IMAGE);
+  // A picture that does not read keeps the one there is.
+  EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 0);
+  EXPECT_EQ(backgrounds(), 1);
+  std::remove(path.c_str());
+  clearmsg();
 }
 
 }  // namespace

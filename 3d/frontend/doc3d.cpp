@@ -1,0 +1,136 @@
+#include "3d/frontend/doc3d.h"
+
+#include <cstring>
+
+#include "3d/frontend/view3d.h"
+#include "app/closeups.h"
+#include "app/corecalls.h"
+#include "core/fold/dimdefs3d.h"
+#include "core/fold/outlinerebuild.h"
+#include "core/lang/message.h"
+#include "iface/display3d.h"
+#include "iface/docvars.h"
+#include "iface/files.h"
+#include "iface/workspace.h"
+#include "iface/fold3d.h"
+#include "iface/frame.h"
+#include "iface/select3d.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+
+float C3DDoc::appdimtextsize_ = 5.08f;
+
+units3d unitsof3dfile(const char* uni) {
+  // A file without a unit was made in the factory unit, millimetres.
+  std::string stored = uni != nullptr ? uni : "M";
+  const bool inch = (stored == "I" || stored == "i");
+  if (uni == nullptr) stored = "M";
+  const float factor = inch ? 25.4f : 1.0f;
+  return {factor, 0.005f / factor, stored};
+}
+
+float dimtextsize3d(float size, float fallback) {
+  if (size >= 0.05f) return size;
+  return fallback >= 0.05f ? fallback : 5.08f;
+}
+
+C3DDoc::C3DDoc() { SetCoreKind(kKind3D); }
+
+void C3DDoc::ShowCoreError() {
+  std::string text = std::string(qb::res::string(21670)) + ":" + std::string(qb::res::string(21668));
+  const char* code = igetlasterror();
+  if (code != nullptr && code[0] != ' ' && code[0] != '\0') text += qb::toutf8(igeterrormsg(code));
+  ShowText(text, kMessageError);
+}
+
+void C3DDoc::FixDimensionDefaults(float fallback) {
+  zdimdefs3d defs{};
+  zdoc_tag* z = GetZDoc();
+  if (iget3ddimdefs(z, &defs) == 0) {
+    clearmsg();
+    return;
+  }
+  if (defs.size < 0.05f) {
+    defs.size = dimtextsize3d(defs.size, fallback);
+    iset3ddimdefs(z, &defs);
+  }
+  clearmsg();
+}
+
+bool C3DDoc::OnNewDocument() {
+  if (!CKMDoc::OnNewDocument()) return false;
+  zdoc_tag* z = GetZDoc();
+  if (inew3ddoc(z) == 0) {
+    ShowCoreError();
+    return false;
+  }
+  FixDimensionDefaults(appdimtextsize_);
+  SetCoreKind(kKind3D);
+  return true;
+}
+
+bool C3DDoc::AfterLoad(const std::string& path) {
+  zdoc_tag* z = GetZDoc();
+  char text[4097] = {};
+  const bool has = igetitextvar(z, "UNI$", text) != 0;
+  clearmsg();
+  const units3d units = unitsof3dfile(has ? text : nullptr);
+  if (!has) isetitextvar(z, "UNI$", units.stored.c_str());
+  if (!CKMDoc::AfterLoad(path)) return false;
+  z->unitscale = units.factor;
+  z->pointtol = units.tolerance;
+  // An imported 3D drawing is read by its importer, not restored here.
+  if (i3DImportFileType(qb::fromutf8(path).c_str()) != 0) return false;
+  if (irestorefolded(z) == 0) {
+    ShowCoreError();
+    return false;
+  }
+  FixDimensionDefaults(appdimtextsize_);
+  if (auto* view = dynamic_cast<C3DView*>(GetActiveKMView())) {
+    view->ApplyViewModeDefaults(0, 0);
+    view->SelectTool(kNullToolId);
+  }
+  SetCoreKind(kKind3D);
+  isetfilename(z, qb::fromutf8(path).c_str());
+  return true;
+}
+
+bool C3DDoc::OnSaveDocument(const std::string& path) {
+  zdoc_tag* z = GetZDoc();
+  zoutlinerec outlines{};
+  iSetOrigFaceOutlines(z, &outlines);
+  zview_tag* view = GetActiveCoreView();
+  isavefoldvars(z, view != nullptr ? view : GetCoreView(), 1);
+  isetitextvar(z, "UNI$", z->unitscale - 1.0f < 0.005f ? "M" : "I");
+  clearmsg();
+  const bool saved = CKMDoc::OnSaveDocument(path);
+  iresetFaceOutlines(z, &outlines);
+  return saved;
+}
+
+void C3DDoc::DetachFromDesign() {
+  if (design_ != nullptr && design_->GetPreviewDocument() == this) design_->SetPreviewDocument(nullptr);
+  design_ = nullptr;
+}
+
+void C3DDoc::OnCloseDocument() {
+  zdoc_tag* z = GetZDoc();
+  if (z->foldmodel != nullptr) {
+    zview_tag* view = GetActiveCoreView();
+    isavefoldanglesindes(z, view != nullptr ? view : GetCoreView());
+    clearmsg();
+  }
+  if (design_ != nullptr) design_->setmodified(true);
+  DetachFromDesign();
+  for (qb::desk::View* v : views())
+    if (auto* k = dynamic_cast<CKMView*>(v)) k->CloseAllCloseUps();
+  CKMDoc::OnCloseDocument();
+}
+
+bool C3DDoc::OpenAsSource(const std::string& path) {
+  if (!OnOpenDocument(path)) return false;
+  const size_t cut = path.find_last_of("\\/:");
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  RunDocCommand("restore \"" + name + "\" update", nullptr);
+  return true;
+}

@@ -1,0 +1,58 @@
+// The folded-design document (".Q3D"): a common document whose core record
+// holds a 3D state. It never asks to be saved when it closes; the fold
+// angles of its designs go back into the design documents they came from.
+#pragma once
+
+#include <string>
+
+#include "app/kmdoc.h"
+
+// The file-extension code of a 3D workspace file.
+constexpr int kFileType3D = 12;
+
+// The unit of a stored 3D file from its "UNI$" text (null when it has
+// none): inches for "I" in either case, millimetres otherwise; stored is
+// the text the file keeps ("M" for a file that had none).
+struct units3d {
+  float factor;
+  float tolerance;
+  std::string stored;
+};
+units3d unitsof3dfile(const char* uni);
+// A 3D dimension text size below 0.05 stands for none: the fallback, or
+// 5.08 when the fallback is below 0.05 too.
+float dimtextsize3d(float size, float fallback);
+
+class C3DDoc : public CKMDoc {
+ public:
+  C3DDoc();
+  int KindCode() const override { return kKind3D; }
+  bool OnNewDocument() override;
+  // Closing never asks.
+  bool SaveModified() override { return true; }
+  // The reshaped faces go into the file in their stored form and the fold
+  // state into the fold variables; the live outlines come back after.
+  bool OnSaveDocument(const std::string& path) override;
+  // The fold angles written back into the open design documents (the
+  // previewed design marked modified), the link to it dropped, the
+  // close-ups gone.
+  void OnCloseDocument() override;
+  // Opens a 3D file whose designs another 3D document takes over.
+  bool OpenAsSource(const std::string& path);
+  // The design a preview was made from (not owned), and its back-link.
+  void SetDesignDocument(CKMDoc* design) { design_ = design; }
+  CKMDoc* GetDesignDocument() const { return design_; }
+  void DetachFromDesign();
+  // The 3D dimension text size the program gives documents that have none.
+  static void SetAppDimTextSize(float size) { appdimtextsize_ = size; }
+
+ protected:
+  bool AfterLoad(const std::string& path) override;
+
+ private:
+  void FixDimensionDefaults(float fallback);
+  // The core's last error through the document's own message handler.
+  void ShowCoreError();
+  CKMDoc* design_ = nullptr;
+  static float appdimtextsize_;
+};

@@ -1,0 +1,16 @@
+#include "3d/frontend/install.h"
+
+#include <memory>
+
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/view3d.h"
+#include "app/designwindow.h"
+
+void Install3DWindows() {
+  FoldedWindowMakers makers;
+  makers.document = [] { return std::unique_ptr<CKMDoc>(std::make_unique<C3DDoc>()); };
+  makers.view = [] { return std::unique_ptr<CKMView>(std::make_unique<C3DView>()); };
+  SetFoldedWindowMakers(std::move(makers));
+}
+
+void Remove3DWindows() { SetFoldedWindowMakers(FoldedWindowMakers{}); }

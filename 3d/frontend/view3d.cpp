@@ -1,0 +1,349 @@
+#include "3d/frontend/view3d.h"
+
+#include <algorithm>
+
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/viewangletool.h"
+#include "app/closeups.h"
+#include "app/corecalls.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "core/lang/message.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/display.h"
+#include "iface/display3d.h"
+#include "iface/documents.h"
+#include "iface/fold3d.h"
+#include "iface/select3d.h"
+#include "iface/state3d.h"
+#include "iface/viewpaint.h"
+#include "korvid/screendraw.h"
+#include "platform/qt/clipboard.h"
+
+const char* const kClipboard3DWorkspace = "PlenorCAD 3D Workspace";
+
+viewmode3d getviewmode3d(zdoc_tag* doc, zview_tag* view) {
+  int16_t w[10] = {};
+  int field = 0;
+  viewmode3d m;
+  iget3DViewMode(doc, view, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &field, &w[8], &w[9]);
+  clearmsg();
+  m.rendermode = w[0];
+  m.thickness = w[1];
+  m.graphics = w[2];
+  m.transparent = w[3];
+  m.pinkcreases = w[4];
+  m.perspective = w[5];
+  m.dimensions = w[6];
+  m.invisible = w[7];
+  m.background = field;
+  m.backgroundimage = w[8];
+  m.axes = w[9];
+  return m;
+}
+
+void setviewmode3d(zdoc_tag* doc, zview_tag* view, const viewmode3d& m) {
+  iset3DViewMode(doc, view, m.rendermode, m.thickness, m.graphics, m.transparent, m.pinkcreases, m.perspective,
+                 m.dimensions, m.invisible, m.background, m.backgroundimage, m.axes);
+  clearmsg();
+}
+
+std::unique_ptr<CTool> C3DToolMgr::CreateTool(int id) {
+  (void)id;
+  return std::make_unique<C3DViewAngTool>();
+}
+
+namespace {
+
+// The history's size: the close-up option of the view stack, 8 when below 2.
+int stacksize(CCadView* view) {
+  const float v = view->GetValue(27886);
+  const int n = static_cast<int>(v);
+  return n < 2 ? 8 : n;
+}
+
+void waitcursor(bool on) {
+  if (CKMApp* app = GetKMApp()) {
+    if (on) app->BeginWaitCursor();
+    else app->EndWaitCursor();
+  }
+}
+
+}  // namespace
+
+C3DView::C3DView() : history_(8) {
+  SetToolMgr(std::make_unique<C3DToolMgr>(this));
+  history_ = zviewhistory3d(stacksize(this));
+}
+
+C3DView::~C3DView() = default;
+
+const qb::desk::MessageMap* C3DView::classmap() {
+  // The history commands lie in the tool range: taken here first, so that
+  // they step through the cameras instead of only starting the tool.
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&C3DView::OnPreviousView>(kCmdPreviousView),
+      qb::desk::oncmd<&C3DView::OnNextView>(kCmdNextView),
+      qb::desk::onupdateui<&C3DView::OnUpdateStepView>(kCmdPreviousView),
+      qb::desk::onupdateui<&C3DView::OnUpdateStepView>(kCmdNextView),
+      qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(26029, 26029),
+      qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(26128, 26128),
+      qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(27773, 27775),
+      qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(27802, 27802),
+  };
+  static const qb::desk::MessageMap map{CKMView::classmap(), entries};
+  return &map;
+}
+
+bool C3DView::IsPasteAvailable() { return qb::desk::clipboardhas(kClipboard3DWorkspace); }
+
+int C3DView::ApplyStartupPlottingStyle() {
+  const int r = InitViewSettings();
+  zwnddata_tag* w = GetWndData();
+  iinitialupdate3D(GetZDoc(), GetZView(), w->width, w->height);
+  clearmsg();
+  ApplyViewModeDefaults(0, 0);
+  return r;
+}
+
+int C3DView::InitViewSettings() {
+  zdoc_tag* z = GetZDoc();
+  if (!isetupcurrplot3d(z, GetZView())) {
+    ShowErrorBox(std::string(), true);
+    return 0;
+  }
+  CDirect3DOpenGL engine(nullptr, "");
+  if (engine.Load(7) == 0) {
+    iSetUseOpenGL(engine.GetInt("Rendering3D") - 1);
+    iSetUseOpenGLbitmaps(engine.GetInt("UseOpenGLforBitmaps"));
+  } else {
+    iSetUseOpenGL(0);
+    iSetUseOpenGLbitmaps(0);
+  }
+  clearmsg();
+  ApplyViewModeDefaults(1, 0);
+  iSetBackGrdMode(z, 0);
+  clearmsg();
+  return 1;
+}
+
+void C3DView::ApplyViewModeDefaults(int noRestore, int convert) {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return;
+  C3DViewMode o(nullptr, "");
+  if (o.Load(7) != 0) return;
+  iSet3DGraphicRes(z, GetZView(), std::min(iMax3dGraphicRes(z), o.GetInt("HighGraphicRes")));
+  clearmsg();
+  viewmode3d m = getviewmode3d(z, GetZView());
+  m.rendermode = rendermodeforviewtype(o.GetInt("ViewType"), m.rendermode);
+  m.perspective = o.GetBool("Perspective");
+  m.thickness = o.GetBool("Thickness");
+  m.graphics = o.GetBool("Graphics");
+  m.transparent = o.GetBool("Transparent");
+  m.pinkcreases = o.GetBool("PinkCreases");
+  m.axes = o.GetBool("Axes");
+  m.dimensions = o.GetBool("DimVisible");
+  m.invisible = o.GetBool("InvisibleDes");
+  if (!o.GetBool("WindowsColor"))
+    m.background = (o.GetInt("ColorRed") & 0xFF) | (o.GetInt("ColorGreen") & 0xFF) << 8 | (o.GetInt("ColorBlue") & 0xFF) << 16;
+  setviewmode3d(z, GetZView(), m);
+  iDisplayBoundingBox(z, o.GetBool("BoundingBox"));
+  iSetShadow(z, o.GetBool("FloorShadow"), o.GetFloat("Intensity"), o.GetFloat("ShadowSharpness"));
+  iSetSmoothEdges(z, GetZView(), o.GetInt("SmoothEdges"));
+  iSetImageFilter(z, GetZView(), o.GetInt("Filter"));
+  iSetViewAngleMode(z, o.GetInt("ViewAngleDrag2"), !o.GetBool("AllowRoll2"), !o.GetBool("MoveLights"));
+  iSetShowMate(z, o.GetBool("ShowMateAreas"));
+  iSetEdgesMode(z, o.GetBool("ReduceGaps"));
+  iSetRotateBBox(z, o.GetBool("RotateBBox"));
+  clearmsg();
+  if (noRestore != 0) return;
+  if (convert == 0) {
+    if (o.GetInt("ViewModeRestore") == 0) irestoreViewParams(z, z, GetZView());
+    clearmsg();
+    if (o.GetInt("ViewModeLightRestore") == 1) ApplyLightDefaults(z);
+  } else {
+    auto* doc = dynamic_cast<C3DDoc*>(GetDocument());
+    CKMDoc* design = doc != nullptr ? doc->GetDesignDocument() : nullptr;
+    if (o.GetInt("ViewModeConvert") == 0 && design != nullptr) irestoreViewParams(design->GetZDoc(), z, GetZView());
+    clearmsg();
+    if (o.GetInt("ViewModeLightConvert") == 1) ApplyLightDefaults(z);
+  }
+}
+
+void C3DView::ToggleDisplayOption(int id) {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return;
+  waitcursor(true);
+  viewmode3d m = getviewmode3d(z, GetZView());
+  auto flip = [](int v) { return v != 1 ? 1 : 0; };
+  switch (id) {
+    case 26029: m.graphics = flip(m.graphics); break;
+    case 26128:
+      m.thickness = flip(m.thickness);
+      DiscardEdgeTrees();
+      break;
+    case 27773: m.transparent = flip(m.transparent); break;
+    case 27774:
+      m.pinkcreases = flip(m.pinkcreases);
+      DiscardEdgeTrees();
+      break;
+    case 27775: iDisplayBoundingBox(z, iIsBoundingBoxOn(z) == 1 ? 0 : 1); break;
+    case 27802:
+      m.perspective = flip(m.perspective);
+      DiscardOwnEdgeTrees();
+      break;
+    default: break;
+  }
+  setviewmode3d(z, GetZView(), m);
+  if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr);
+  waitcursor(false);
+}
+
+void C3DView::SetRenderMode(int mode) {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return;
+  waitcursor(true);
+  viewmode3d m = getviewmode3d(z, GetZView());
+  m.rendermode = mode;
+  setviewmode3d(z, GetZView(), m);
+  if (CKMDoc* doc = GetDocument()) {
+    doc->updateallviews(nullptr);
+    doc->setmodified(true);
+  }
+  waitcursor(false);
+}
+
+namespace {
+
+bool dropowntrees(CKMView* view) {
+  bool deleted = false;
+  auto drop = [&deleted](zwnddata_tag* w) {
+    if (w->itemtree == nullptr) return;
+    ideletetree(&w->itemtree);
+    w->itemtree = nullptr;
+    deleted = true;
+  };
+  drop(view->GetWndData());
+  for (CZoomWnd* c : view->GetCloseUps()) drop(c->GetWndData());
+  return deleted;
+}
+
+bool holdstree(CKMView* view) {
+  if (view->GetWndData()->itemtree != nullptr) return true;
+  for (CZoomWnd* c : view->GetCloseUps())
+    if (c->GetWndData()->itemtree != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
+void C3DView::DiscardEdgeTrees() {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return;
+  const bool edges = iget3DViewWithEdges(z) != 0;
+  clearmsg();
+  if (!edges && !holdstree(this)) return;
+  CKMDoc* doc = GetDocument();
+  if (doc == nullptr) {
+    dropowntrees(this);
+    return;
+  }
+  for (qb::desk::View* v : doc->views())
+    if (auto* k = dynamic_cast<CKMView*>(v)) dropowntrees(k);
+}
+
+int C3DView::DiscardOwnEdgeTrees() {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return 0;
+  const bool edges = iget3DViewWithEdges(z) != 0;
+  clearmsg();
+  if (!edges && !holdstree(this)) return 0;
+  return dropowntrees(this) ? 1 : 0;
+}
+
+void C3DView::MarkToolManagers() {
+  CKMDoc* doc = GetDocument();
+  if (doc == nullptr) {
+    SetToolFlag(GetToolFlag() | 0x1000);
+    return;
+  }
+  for (qb::desk::View* v : doc->views())
+    if (auto* k = dynamic_cast<CKMView*>(v)) k->SetToolFlag(k->GetToolFlag() | 0x1000);
+}
+
+std::string C3DView::GetSelectionText() {
+  // The design views' selection text is the core's; a folded view adds
+  // its working section.
+  return std::string(" ") + GetDefaultSelectionFilter();
+}
+
+bool C3DView::ClearSelection(bool redraw) {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return false;
+  iClear3DDesignSel(z, GetZView());
+  iClearFoldSel(z);
+  const int r = iClearSelectBend(z);
+  clearmsg();
+  if (redraw) {
+    if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr);
+  }
+  return r != 0;
+}
+
+void C3DView::PushView() { history_.push(GetZView()->camera); }
+
+bool C3DView::CanStepViews() {
+  zdoc_tag* z = GetZDoc();
+  if (z != nullptr && iGetBackGrdMode(z) != 0) {
+    clearmsg();
+    return false;
+  }
+  clearmsg();
+  return history_.canstep(GetZView()->camera);
+}
+
+void C3DView::OnUpdateStepView(qb::desk::CommandUI& ui) { ui.enable(CanStepViews()); }
+
+bool C3DView::AfterStep(bool stepped) {
+  clearmsg();
+  if (!stepped) return false;
+  zdoc_tag* z = GetZDoc();
+  int continuous = 0, wheel = 0, lights = 0;
+  iGetViewAngleMode(z, &continuous, &wheel, &lights);
+  if (lights == 1) iClearShadow(z);
+  clearmsg();
+  DiscardOwnEdgeTrees();
+  RedrawNow();
+  return true;
+}
+
+bool C3DView::RestorePreviousView() { return AfterStep(history_.back(GetZDoc(), GetZView())); }
+bool C3DView::RestoreNextView() { return AfterStep(history_.forth(GetZDoc(), GetZView())); }
+
+void C3DView::RedrawNow() {
+  if (!exists()) return;
+  invalidate(true);
+  updatewindow();
+}
+
+void C3DView::DocumentChanged3D() {
+  if (CKMDoc* doc = GetDocument()) {
+    doc->updateallviews(nullptr);
+    doc->setmodified(true);
+  }
+}
+
+void ApplyLightDefaults(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  CLightDefaults3D lights(nullptr, "");
+  if (lights.Load(7) != 0) return;
+  iSetNumberLights(doc, lights.GetInt("NumberLights"));
+  iSetLightColor(doc, -1, lights.GetInt("AmbientLight"));
+  for (int i = 0; i < 8; ++i) {
+    const std::string k = std::to_string(i + 1);
+    iSetLightAngle(doc, nullptr, i, lights.GetFloat("LightAngle" + k), lights.GetFloat("LightElev" + k));
+    iSetLightColor(doc, i, lights.GetInt("LightColor" + k));
+  }
+  clearmsg();
+}

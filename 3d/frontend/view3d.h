@@ -1,0 +1,104 @@
+// The 3D view: the window of a folded-design document. It draws through the
+// renderer, is turned by the view-angle tool (every tool command of the
+// view makes that tool), keeps the cameras it showed in a ring it can go
+// back and forth in, and applies the view-mode options to the document's
+// display settings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "3d/scene/viewhistory.h"
+#include "app/cadview.h"
+#include "app/toolmgr.h"
+
+constexpr int kToolViewAngle = 25574;
+constexpr uint32_t kCmdPreviousView = 25867;
+constexpr uint32_t kCmdNextView = 25868;
+// The registered clipboard format of 3D workspace blocks.
+extern const char* const kClipboard3DWorkspace;
+
+// The eleven values of a view mode, in the order the core reads and
+// writes them.
+struct viewmode3d {
+  int rendermode = 0, thickness = 0, graphics = 0, transparent = 0, pinkcreases = 0, perspective = 0;
+  int dimensions = 0, invisible = 0;
+  int background = 0, backgroundimage = 0, axes = 0;
+};
+viewmode3d getviewmode3d(zdoc_tag* doc, zview_tag* view);
+void setviewmode3d(zdoc_tag* doc, zview_tag* view, const viewmode3d& mode);
+
+// Every tool command of a 3D view starts the view-angle tool.
+class C3DToolMgr : public CToolMgr {
+ public:
+  explicit C3DToolMgr(CCadView* view) : CToolMgr(view) {}
+
+ protected:
+  std::unique_ptr<CTool> CreateTool(int id) override;
+};
+
+class C3DView : public CKMView {
+ public:
+  C3DView();
+  ~C3DView() override;
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+
+  bool Is3DView() const override { return true; }
+  bool IsPasteAvailable() override;
+  // The set-up of the first update: the 3D plot, the rendering engine, the
+  // view-mode defaults, the window's 3D size and the camera restored.
+  int ApplyStartupPlottingStyle() override;
+  int InitViewSettings();
+  // The view-mode options applied: with noRestore 0 the camera (and the
+  // lights, as the options ask) come from the document, with convert set
+  // from the design it was made from.
+  void ApplyViewModeDefaults(int noRestore, int convert);
+  void ToggleDisplayOption(int id);
+  void SetRenderMode(int mode);
+  // The edge trees of every view of the document (unless nothing is drawn
+  // with edges and this view holds none), or of this view only (1 when
+  // one was deleted).
+  void DiscardEdgeTrees();
+  int DiscardOwnEdgeTrees();
+  // The next paint of each view of the document under the wait cursor.
+  void MarkToolManagers();
+  std::string GetDefaultSelectionFilter() const { return "sec :FOLDED"; }
+  std::string GetSelectionText();
+  bool ClearSelection(bool redraw);
+
+  // ---- the camera history
+  void PushView();
+  int FindView(const z3dcamera& camera) const { return history_.find(camera); }
+  int CountViews() const { return history_.count(); }
+  const zviewhistory3d& History() const { return history_; }
+  // The camera of the entry before (after) the current one; false when the
+  // history holds none to go to.
+  bool RestorePreviousView();
+  bool RestoreNextView();
+  bool CanStepViews();
+
+  // The drawing is settled (1) or follows a turn in progress (0).
+  void SetFinalQuality(int on) { finalquality_ = static_cast<int16_t>(on != 0); }
+  int GetFinalQuality() const { return finalquality_; }
+  // Redrawn at once: invalidated, erased and painted now.
+  void RedrawNow();
+  // Every view of the document updated and the document modified.
+  void DocumentChanged3D();
+
+  void OnPreviousView() { RestorePreviousView(); }
+  void OnNextView() { RestoreNextView(); }
+  void OnUpdateStepView(qb::desk::CommandUI& ui);
+  void OnToggleDisplayOption(uint32_t id) { ToggleDisplayOption(static_cast<int>(id)); }
+
+ private:
+  bool AfterStep(bool stepped);
+  zviewhistory3d history_;
+  int16_t finalquality_ = 1;
+  int constructionlines_ = 1;
+};
+
+// The light defaults of the options applied to the document; nothing when
+// they cannot be read.
+void ApplyLightDefaults(zdoc_tag* doc);

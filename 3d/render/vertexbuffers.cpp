@@ -1,0 +1,172 @@
+#include "3d/render/vertexbuffers.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "core/fold/camera3d.h"
+#include "core/fold/triangulate.h"
+#include "core/geom/mergechains.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+int gbufferobjects = 1;
+int gindexbuffer = 1;
+
+namespace {
+
+void put(std::vector<uint8_t>* out, size_t* at, const float* f, int n) {
+  std::memcpy(out->data() + *at, f, sizeof(float) * n);
+  *at += sizeof(float) * n;
+}
+
+bool glready() { return guseopengl != 0 && eglGetCurrentContext() != EGL_NO_CONTEXT; }
+
+// The runs of consecutive line items of a list, copied.
+std::vector<zitem*> lineruns(const zitem* outline) {
+  std::vector<zitem*> runs;
+  zitem* head = nullptr;
+  zitem** tail = &head;
+  auto close = [&] {
+    if (head != nullptr) runs.push_back(head);
+    head = nullptr;
+    tail = &head;
+  };
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) {
+      close();
+      continue;
+    }
+    zitem* one = const_cast<zitem*>(i);
+    zitem* keep = one->next;
+    one->next = nullptr;
+    zitem* end = nullptr;
+    zitem* c = icopyitemlist_impl(one, &end);
+    one->next = keep;
+    if (c == nullptr) continue;
+    *tail = c;
+    tail = &c->next;
+  }
+  close();
+  return runs;
+}
+
+}  // namespace
+
+zvertex scenevertex(const float p[3], const float n[3], float u, float v) {
+  return zvertex{p[0], p[2], -p[1], n[0], n[2], -n[1], u, v};
+}
+
+std::vector<uint8_t> stagevertices(const zvertex* vs, int n, bool textured, bool blocks) {
+  if (n <= 0 || vs == nullptr) return {};
+  const size_t each = textured ? 32 : 24;
+  std::vector<uint8_t> out(each * static_cast<size_t>(n));
+  size_t at = 0;
+  if (blocks) {
+    for (int i = 0; i < n; ++i) put(&out, &at, &vs[i].x, 3);
+    for (int i = 0; i < n; ++i) put(&out, &at, &vs[i].nx, 3);
+    if (textured)
+      for (int i = 0; i < n; ++i) put(&out, &at, &vs[i].u, 2);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      if (textured) put(&out, &at, &vs[i].u, 2);
+      put(&out, &at, &vs[i].nx, 3);
+      put(&out, &at, &vs[i].x, 3);
+    }
+  }
+  return out;
+}
+
+void setVertexBuffer2(zvertexbuffer* out, const zvertex* vertices, const uint16_t* indices, bool textured,
+                      int nvertices, int nindices) {
+  if (out == nullptr) return;
+  freevertexbuffer(out);
+  if (nvertices < 0 || vertices == nullptr) nvertices = 0;
+  if (nindices < 0 || indices == nullptr) nindices = 0;
+  out->kind = textured ? 2 : 0;
+  const bool objects = gbufferobjects != 0 && glready();
+  std::vector<uint8_t> staged = stagevertices(vertices, nvertices, textured, objects);
+  if (objects && !staged.empty()) {
+    glGenBuffers(1, &out->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, out->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staged.size()), staged.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    checkglerror("setVertexBuffer2::Below bind VBO");
+  } else {
+    out->vertices = std::move(staged);
+  }
+  if (objects && gindexbuffer != 0 && nindices > 0) {
+    glGenBuffers(1, &out->ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(nindices) * 2, indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    checkglerror("setVertexBuffer2::Below bind IBO");
+  } else if (nindices > 0) {
+    out->indices.assign(indices, indices + nindices);
+  }
+  out->nvertices = nvertices;
+  out->ntriangles = nindices / 3;
+  checkglerror("setVertexBuffer2::End");
+}
+
+void freevertexbuffer(zvertexbuffer* b) {
+  if (b == nullptr) return;
+  if ((b->vbo != 0 || b->ibo != 0) && glready()) {
+    if (b->vbo != 0) glDeleteBuffers(1, &b->vbo);
+    if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
+  }
+  *b = zvertexbuffer{};
+}
+
+void boxvertices(const float p[8][3], std::vector<zvertex>* vertices, std::vector<uint16_t>* indices) {
+  static const int kQuads[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {1, 0, 4, 5},
+                                   {2, 1, 5, 6}, {3, 2, 6, 7}, {0, 3, 7, 4}};
+  vertices->clear();
+  indices->clear();
+  for (const auto& q : kQuads) {
+    float n[3];
+    normal3pts(p[q[0]], p[q[1]], p[q[2]], n);
+    const uint16_t b = static_cast<uint16_t>(vertices->size());
+    for (int k : q) vertices->push_back(scenevertex(p[k], n));
+    for (int k : {0, 1, 2, 0, 2, 3}) indices->push_back(static_cast<uint16_t>(b + k));
+  }
+}
+
+int facevertices(const zitem* outline, const float origin[3], const float a1[3], const float a2[3],
+                 const float normal[3], std::vector<zvertex>* vertices, std::vector<uint16_t>* indices) {
+  vertices->clear();
+  indices->clear();
+  int triangles = 0;
+  for (zitem* run : lineruns(outline)) {
+    mergechain(run, 0, 0.012f);
+    clearmsg();
+    std::vector<float> pts;
+    for (const zitem* i = run; i != nullptr; i = i->next)
+      pts.insert(pts.end(), {asline(i)->geom.startx, asline(i)->geom.starty});
+    const int n = static_cast<int>(pts.size() / 2);
+    if (n >= 3) {
+      int32_t count = 0;
+      int32_t* tri = splitpa(pts.data(), n, 0, &count);
+      clearmsg();
+      // 16-bit indices: a face past them keeps the triangles that fit.
+      for (int t = 0; tri != nullptr && t < count && vertices->size() + 3 <= 65535; ++t, ++triangles)
+        for (int c = 0; c < 3; ++c) {
+          const float x = pts[2 * tri[3 * t + c]], y = pts[2 * tri[3 * t + c] + 1];
+          const float q[3] = {origin[0] + x * a1[0] + y * a2[0], origin[1] + x * a1[1] + y * a2[1],
+                              origin[2] + x * a1[2] + y * a2[2]};
+          indices->push_back(static_cast<uint16_t>(vertices->size()));
+          vertices->push_back(scenevertex(q, normal));
+        }
+      std::free(tri);
+    }
+    idelitemlist_impl(&run);
+  }
+  return triangles;
+}

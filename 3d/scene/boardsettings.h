@@ -1,0 +1,13 @@
+// Board settings of 3D designs: the texture placement of a side.
+#pragma once
+
+struct zfolddesign;
+struct zimageitem;
+
+// Lays the texture image of a side (1 outside, 2 inside, 3 edge) of the
+// design as one tile: its size from the tile counts and heights of the
+// board and the flute pitch (the image's proportions where a size is not
+// given), mirrored as the side is seen (the outside in x, the edge in y),
+// turned a quarter for grain 2, its extent starting at the origin. False
+// for an image without pixels.
+bool placeboardtexture(const zfolddesign* design, int side, zimageitem* image);

@@ -1,0 +1,52 @@
+// The text defaults of new 3D dimensions, exchanged as one record with the
+// front end (which keeps them from one run to the next).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/fold/dimdefs3d.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "core/model/doc.h"
+#include "korvid/context.h"
+
+namespace {
+
+z3dstate* currentstate() {
+  zdoc_tag* doc = getcurdoc();
+  return doc != nullptr ? doc->foldmodel : nullptr;
+}
+
+// Copies a name into a fixed field, always ended.
+template <size_t N>
+void putname(char (&field)[N], const char* text, size_t limit) {
+  const size_t n = text != nullptr ? strnlen(text, std::min(limit, N - 1)) : 0;
+  if (n > 0) std::memcpy(field, text, n);
+  field[n] = '\0';
+}
+
+}  // namespace
+
+int iget3ddimdefs_impl(zdimdefs3d* defs) {
+  z3dstate* s = currentstate();
+  if (s == nullptr || defs == nullptr) return 0;
+  std::memset(defs, 0, sizeof *defs);
+  putname(defs->fontname, s->dimfont, sizeof s->dimfont);
+  putname(defs->wsfont, s->dimfontw, sizeof defs->wsfont);
+  defs->size = s->dimsize;
+  defs->format = static_cast<int8_t>(s->dimformat);
+  defs->decimals = s->dimndec;
+  return 1;
+}
+
+int iset3ddimdefs_impl(zdimdefs3d* defs) {
+  z3dstate* s = currentstate();
+  if (s == nullptr || defs == nullptr) return 0;
+  // The record's names need not be ended within their fields.
+  putname(s->dimfont, defs->fontname, sizeof defs->fontname);
+  putname(s->dimfontw, defs->wsfont, sizeof defs->wsfont);
+  if (std::isfinite(defs->size)) s->dimsize = defs->size;
+  if (defs->format != 0) s->dimformat = static_cast<char>(defs->format);
+  if (defs->decimals >= 0 && defs->decimals <= 9) s->dimndec = defs->decimals;
+  return 1;
+}

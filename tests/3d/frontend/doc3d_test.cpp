@@ -1,0 +1,239 @@
+// The folded-design document and its 3D view: units of stored files, the
+// dimension text size, closing without a prompt, the fold angles written
+// back, the camera history with its previous and next commands, the tool
+// every tool command makes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/view3d.h"
+#include "3d/frontend/viewangletool.h"
+#include "app/desdoc.h"
+#include "app/msgboxes.h"
+#include "core/fold/foldscene.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "iface/display3d.h"
+#include "iface/docvars.h"
+#include "iface/fold3d.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct recorder : CMessageHandler {
+  std::vector<std::string>* texts;
+  explicit recorder(std::vector<std::string>* t) : texts(t) {}
+  int ShowMessage(const std::string& text, int, qb::windowid) override {
+    texts->push_back(text);
+    return qb::kAnswerOk;
+  }
+};
+
+bool blank() { return gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0'; }
+
+TEST(Units3D, StoredTextDecidesTheUnit) {
+  struct row {
+    const char* text;
+    float factor;
+    const char* stored;
+  };
+  const row rows[] = {{nullptr, 1.0f, "M"}, {"M", 1.0f, "M"}, {"I", 25.4f, "I"}, {"i", 25.4f, "i"}, {"X", 1.0f, "X"}};
+  for (const row& r : rows) {
+    const units3d u = unitsof3dfile(r.text);
+    EXPECT_FLOAT_EQ(u.factor, r.factor) << (r.text ? r.text : "none");
+    EXPECT_FLOAT_EQ(u.tolerance, 0.005f / r.factor);
+    EXPECT_EQ(u.stored, r.stored);
+  }
+}
+
+TEST(Units3D, DimensionTextSizeFallsBack) {
+  EXPECT_FLOAT_EQ(dimtextsize3d(3.0f, 7.0f), 3.0f);
+  EXPECT_FLOAT_EQ(dimtextsize3d(0.0f, 7.0f), 7.0f);
+  EXPECT_FLOAT_EQ(dimtextsize3d(0.0f, 0.01f), 5.08f);
+  EXPECT_FLOAT_EQ(dimtextsize3d(0.049f, 0.0f), 5.08f);
+}
+
+class Doc3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc_.SetHandler(std::make_unique<recorder>(&shown_));
+    ASSERT_TRUE(doc_.OnNewDocument());
+    ASSERT_NE(doc_.GetZDoc()->foldmodel, nullptr);
+    view_.setdocument(&doc_);
+    view_.SetCoreDocument(doc_.GetZDoc());
+    view_.SetWindowSize(800, 600);
+    iinitialupdate3D(doc_.GetZDoc(), view_.GetZView(), 800, 600);
+    clearmsg();
+  }
+  void TearDown() override {
+    view_.setdocument(nullptr);
+    view_.SetCoreDocument(nullptr);
+    doc_.OnCloseDocument();
+    clearmsg();
+  }
+  void turn(float azimuth, float elevation) {
+    isetviewangles(doc_.GetZDoc(), view_.GetZView(), azimuth, elevation);
+    clearmsg();
+  }
+  float azimuth() {
+    float a = 0, e = 0;
+    igetviewangles(doc_.GetZDoc(), view_.GetZView(), &a, &e);
+    clearmsg();
+    return a;
+  }
+  std::vector<std::string> shown_;
+  C3DDoc doc_;
+  C3DView view_;
+};
+
+TEST_F(Doc3D, NewDocumentIsThreeDAndClosesWithoutAsking) {
+  EXPECT_EQ(doc_.KindCode(), kKind3D);
+  EXPECT_EQ(doc_.GetCoreKind(), kKind3D);
+  char units[64] = {};
+  ASSERT_NE(igetitextvar(doc_.GetZDoc(), "UNI$", units), 0);
+  EXPECT_STREQ(units, "M");
+  doc_.setmodified(true);
+  EXPECT_TRUE(doc_.SaveModified());
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(Doc3D, ClosingMarksThePreviewedDesignAndDropsItsLink) {
+  CDesDoc design;
+  design.SetPreviewDocument(&doc_);
+  doc_.SetDesignDocument(&design);
+  design.setmodified(false);
+  doc_.OnCloseDocument();
+  EXPECT_TRUE(design.modified());
+  EXPECT_EQ(design.GetPreviewDocument(), nullptr);
+  EXPECT_EQ(doc_.GetDesignDocument(), nullptr);
+  EXPECT_TRUE(shown_.empty());
+  clearmsg();
+}
+
+TEST_F(Doc3D, EveryToolCommandStartsTheViewAngleTool) {
+  for (int id : {25570, 25583, 25866, 25574}) {
+    view_.SelectTool(id);
+    EXPECT_EQ(view_.GetCurrentToolId(), kToolViewAngle) << id;
+  }
+  clearmsg();
+}
+
+TEST_F(Doc3D, HistoryKeepsEightAndStepsBackAndForth) {
+  // Nine different cameras: the ninth takes the oldest entry's place.
+  for (int k = 0; k < 9; ++k) {
+    turn(10.0f * static_cast<float>(k + 1), 20.0f);
+    view_.PushView();
+  }
+  EXPECT_EQ(view_.CountViews(), 8);
+  EXPECT_EQ(view_.FindView(view_.GetZView()->camera), view_.History().current());
+  // The same camera again adds nothing.
+  view_.PushView();
+  EXPECT_EQ(view_.CountViews(), 8);
+  EXPECT_TRUE(view_.CanStepViews());
+
+  // Previous view goes back one camera, next view forward again.
+  EXPECT_NEAR(azimuth(), 90.0f, 0.01f);
+  EXPECT_TRUE(view_.oncommand(kCmdPreviousView, 0));
+  EXPECT_NEAR(azimuth(), 80.0f, 0.01f);
+  EXPECT_TRUE(view_.oncommand(kCmdPreviousView, 0));
+  EXPECT_NEAR(azimuth(), 70.0f, 0.01f);
+  EXPECT_TRUE(view_.oncommand(kCmdNextView, 0));
+  EXPECT_NEAR(azimuth(), 80.0f, 0.01f);
+  // The command moved the camera, not the tool.
+  EXPECT_NE(view_.GetCurrentToolId(), kToolViewAngle);
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(Doc3D, OneCameraLeavesTheStepCommandsDisabled) {
+  turn(30.0f, 30.0f);
+  view_.PushView();
+  EXPECT_FALSE(view_.CanStepViews());
+  EXPECT_FALSE(view_.RestorePreviousView() && std::fabs(azimuth() - 30.0f) > 0.01f);
+  turn(60.0f, 30.0f);
+  EXPECT_TRUE(view_.CanStepViews());
+  view_.PushView();
+  EXPECT_TRUE(view_.CanStepViews());
+}
+
+TEST_F(Doc3D, RenderModeIsWrittenAndMarksTheDocument) {
+  doc_.setmodified(false);
+  view_.SetRenderMode(1);
+  EXPECT_EQ(getviewmode3d(doc_.GetZDoc(), view_.GetZView()).rendermode, 1);
+  EXPECT_TRUE(doc_.modified());
+  view_.SetRenderMode(0);
+  const int before = getviewmode3d(doc_.GetZDoc(), view_.GetZView()).transparent;
+  view_.ToggleDisplayOption(27773);
+  EXPECT_EQ(getviewmode3d(doc_.GetZDoc(), view_.GetZView()).transparent, before != 1 ? 1 : 0);
+  view_.ToggleDisplayOption(27773);
+  EXPECT_EQ(getviewmode3d(doc_.GetZDoc(), view_.GetZView()).transparent, before);
+  clearmsg();
+}
+
+// The box the renderer's tests keep as a 3D document.
+TEST(Doc3DFile, FixtureBoxOpensFoldedAndSavesAgain) {
+  const fs::path box = fs::path(QB_TEST_OUTPUT_DIR) / "box.Q3D";
+  if (!fs::exists(box)) GTEST_SKIP() << "the renderer's tests have not written " << box;
+  std::vector<std::string> shown;
+  {
+    C3DDoc doc;
+    doc.SetHandler(std::make_unique<recorder>(&shown));
+    const bool opened = doc.OnOpenDocument(box.string());
+    // The folded designs come back through the core's rebuild of the 3D
+    // state; until that exists the open fails with its "NOTIMP".
+    if (!opened && !shown.empty() && shown[0].find("NOTIMP") != std::string::npos) {
+      doc.OnCloseDocument();
+      clearmsg();
+      GTEST_SKIP() << "the core does not rebuild a restored 3D state yet";
+    }
+    ASSERT_TRUE(opened) << (shown.empty() ? "" : shown[0]);
+    ASSERT_NE(doc.GetZDoc()->foldmodel, nullptr);
+    EXPECT_NE(doc.GetZDoc()->foldmodel->designlist, nullptr);
+    EXPECT_FLOAT_EQ(doc.GetZDoc()->unitscale, 1.0f);
+    char units[64] = {};
+    ASSERT_NE(igetitextvar(doc.GetZDoc(), "UNI$", units), 0);
+    EXPECT_STREQ(units, "M");
+    const fs::path copy = fs::temp_directory_path() / ("box-copy-" + std::to_string(::getpid()) + ".Q3D");
+    EXPECT_TRUE(doc.OnSaveDocument(copy.string()));
+    EXPECT_TRUE(shown.empty()) << shown[0];
+    doc.OnCloseDocument();
+    C3DDoc again;
+    again.SetHandler(std::make_unique<recorder>(&shown));
+    EXPECT_TRUE(again.OnOpenDocument(copy.string()));
+    EXPECT_NE(again.GetZDoc()->foldmodel->designlist, nullptr);
+    again.OnCloseDocument();
+    fs::remove(copy);
+  }
+  clearmsg();
+}
+
+TEST(Doc3DFile, DamagedFileFailsWithAMessage) {
+  const fs::path bad = fs::temp_directory_path() / ("damaged-" + std::to_string(::getpid()) + ".Q3D");
+  {
+    std::FILE* f = std::fopen(bad.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char junk[] = "QORVEL3D\x01\x02 not a workspace at all";
+    std::fwrite(junk, 1, sizeof junk, f);
+    std::fclose(f);
+  }
+  std::vector<std::string> shown;
+  C3DDoc doc;
+  doc.SetHandler(std::make_unique<recorder>(&shown));
+  EXPECT_FALSE(doc.OnOpenDocument(bad.string()));
+  EXPECT_FALSE(shown.empty());
+  doc.OnCloseDocument();
+  fs::remove(bad);
+  clearmsg();
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The view-angle tool and its angle sliders over a new 3D document: scroll
+// steps that come round, typed values and presets brought into range, bad
+// text reported, committed values shown, the arrow keys, focus moves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/view3d.h"
+#include "3d/frontend/viewangletool.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/display3d.h"
+#include "iface/fold3d.h"
+#include "iface/state3d.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+
+namespace {
+
+// A 3D view that keeps its status texts by pane.
+class RecordingView : public C3DView {
+ public:
+  void SetFrameText(const std::string& text, int pane) override { panes[pane] = text; }
+  std::map<int, std::string> panes;
+};
+
+class ViewAngleTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(doc_.OnNewDocument());
+    view_.setdocument(&doc_);
+    view_.SetCoreDocument(doc_.GetZDoc());
+    view_.SetWindowSize(800, 600);
+    iinitialupdate3D(doc_.GetZDoc(), view_.GetZView(), 800, 600);
+    clearmsg();
+    qb::desk::createparams p;
+    p.style = qb::kStyleOverlapped;
+    p.rect = {0, 0, 1200, 40};
+    ASSERT_TRUE(bar_.create(p));
+    ASSERT_TRUE(tool_.Start(&view_));
+    ASSERT_TRUE(tool_.CreateSliders(&bar_));
+    isetviewangles(doc_.GetZDoc(), view_.GetZView(), 30.0f, 30.0f);
+    clearmsg();
+    tool_.Sync();
+  }
+  void TearDown() override {
+    tool_.Stop();
+    bar_.destroywindow();
+    view_.setdocument(nullptr);
+    view_.SetCoreDocument(nullptr);
+    doc_.OnCloseDocument();
+    clearmsg();
+  }
+  float azimuth() {
+    float a = 0, e = 0;
+    igetviewangles(doc_.GetZDoc(), view_.GetZView(), &a, &e);
+    clearmsg();
+    return a;
+  }
+  float elevation() {
+    float a = 0, e = 0;
+    igetviewangles(doc_.GetZDoc(), view_.GetZView(), &a, &e);
+    clearmsg();
+    return e;
+  }
+  C3DDoc doc_;
+  RecordingView view_;
+  qb::desk::Window bar_;
+  C3DViewAngTool tool_;
+};
+
+TEST_F(ViewAngleTool, SlidersFollowTheCameraAndAreHidden) {
+  EXPECT_EQ(tool_.GetId(), kToolViewAngle);
+  EXPECT_EQ(tool_.GetLevel(), 3);
+  ASSERT_EQ(tool_.Sliders().size(), 3u);
+  EXPECT_NEAR(tool_.Azimuth(), 30.0f, 0.01f);
+  EXPECT_EQ(tool_.AzimuthSlider().GetValueBoxText(), "30.00");
+  EXPECT_EQ(tool_.AzimuthSlider().GetScrollPos(), 30);
+  // The elevation's scroll position counts from -90.
+  EXPECT_EQ(tool_.ElevationSlider().GetScrollPos(), 120);
+  for (CSlider* s : tool_.Sliders()) EXPECT_FALSE(s->isvisible());
+  EXPECT_EQ(view_.panes[0], "拖拉鼠标旋转视图. 按住Ctrl拖拉鼠标倾斜视图");
+}
+
+TEST_F(ViewAngleTool, ScrollStepsComeRoundOnFullTurnsOnly) {
+  CViewAngleSlider& a = tool_.AzimuthSlider();
+  a.SetValue(360.0f);
+  a.OnScroll(qb::kScrollLineDown, 0);
+  EXPECT_EQ(a.GetScrollPos(), 1);
+  EXPECT_NEAR(azimuth(), 1.0f, 0.01f);
+  a.SetValue(0.0f);
+  a.OnScroll(qb::kScrollLineUp, 0);
+  EXPECT_EQ(a.GetScrollPos(), 359);
+  // The roll comes round too; the elevation stops at its end and reports
+  // nothing.
+  CRollAngSlider& r = tool_.RollSlider();
+  r.SetValue(-180.0f);
+  r.OnScroll(qb::kScrollLineUp, 0);
+  EXPECT_EQ(r.GetScrollPos(), 359);
+  EXPECT_NEAR(tool_.Roll(), 179.0f, 0.01f);
+  CViewEleBmpSlider& e = tool_.ElevationSlider();
+  e.SetValue(-90.0f);
+  view_.panes[1] = "untouched";
+  e.OnScroll(qb::kScrollLineUp, 0);
+  EXPECT_EQ(e.GetScrollPos(), 0);
+  EXPECT_EQ(view_.panes[1], "untouched");
+}
+
+TEST_F(ViewAngleTool, ThumbDragTracksThenCommitsOnce) {
+  CViewAngleSlider& a = tool_.AzimuthSlider();
+  doc_.setmodified(false);
+  a.OnScroll(qb::kScrollThumbTrack, 100);
+  a.OnScroll(qb::kScrollThumbTrack, 120);
+  EXPECT_NEAR(azimuth(), 120.0f, 0.01f);
+  EXPECT_EQ(view_.GetFinalQuality(), 0);
+  EXPECT_FALSE(doc_.modified());
+  a.OnScroll(qb::kScrollThumbPosition, 0);
+  EXPECT_EQ(view_.GetFinalQuality(), 1);
+  EXPECT_TRUE(doc_.modified());
+  EXPECT_EQ(a.GetValueBoxText(), "120.00");
+  EXPECT_EQ(view_.panes[1].rfind("滑块设定: ", 0), 0u) << view_.panes[1];
+}
+
+TEST_F(ViewAngleTool, TypedValuesComeIntoRange) {
+  CViewAngleSlider& a = tool_.AzimuthSlider();
+  struct row {
+    const char* text;
+    float applied;
+  };
+  const row rows[] = {{"725", 5.0f}, {"359.5", 359.5f}, {"-0.5", 0.0f}, {"370", 10.0f}, {"-10", 350.0f}, {"40+5", 45.0f}};
+  for (const row& r : rows) {
+    doc_.setmodified(false);
+    a.ApplyValueText(r.text);
+    EXPECT_NEAR(tool_.Azimuth(), r.applied, 1e-4f) << r.text;
+    EXPECT_NEAR(azimuth(), r.applied, 0.01f) << r.text;
+    EXPECT_TRUE(doc_.modified()) << r.text;
+    EXPECT_EQ(view_.panes[1].rfind("要点数值: ", 0), 0u) << view_.panes[1];
+  }
+  // 190 on the roll slider comes round to -170.
+  tool_.RollSlider().ApplyValueText("190");
+  EXPECT_NEAR(tool_.Roll(), -170.0f, 1e-4f);
+  // "-0" from a list stands for a value just below 0.
+  tool_.ElevationSlider().ApplyValueText(sliderlisttext("-0"));
+  EXPECT_FLOAT_EQ(tool_.Elevation(), -0.00001f);
+  EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+}
+
+TEST_F(ViewAngleTool, BadTextIsReportedAndChangesNothing) {
+  CViewAngleSlider& a = tool_.AzimuthSlider();
+  a.ApplyValueText("45");
+  doc_.setmodified(false);
+  a.ApplyValueText("nonsense((");
+  EXPECT_EQ(view_.panes[1], "公式不能求值");
+  EXPECT_NEAR(azimuth(), 45.0f, 0.01f);
+  EXPECT_FALSE(doc_.modified());
+  EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+}
+
+TEST_F(ViewAngleTool, CommittedValueShowsInTheBox) {
+  CViewAngleSlider& a = tool_.AzimuthSlider();
+  a.CommitScrollValue(45);
+  EXPECT_EQ(a.GetValueBoxText(), "45.00");
+  EXPECT_EQ(a.GetScrollPos(), 45);
+  EXPECT_NEAR(azimuth(), 45.0f, 0.01f);
+  EXPECT_EQ(view_.panes[1].rfind("滑块设定: ", 0), 0u);
+}
+
+TEST_F(ViewAngleTool, RightArrowTurnsOneStepInFullQuality) {
+  const float before = azimuth();
+  view_.SetFinalQuality(0);
+  tool_.OnKeyDown(&view_, qb::kKeyRight, 1, 0);
+  EXPECT_EQ(view_.GetFinalQuality(), 1);
+  EXPECT_GT(std::fabs(azimuth() - before), 0.5f);
+  EXPECT_NEAR(tool_.Azimuth(), azimuth(), 0.01f);
+  const float once = azimuth();
+  tool_.OnKeyDown(&view_, qb::kKeyLeft, 1, 0);
+  EXPECT_NEAR(azimuth(), before, 1.0f) << once;
+}
+
+TEST_F(ViewAngleTool, FocusMovesRoundTheSliders) {
+  tool_.SetCurrentSlider(nullptr);
+  tool_.OnToolKey(qb::kKeyTab);
+  EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.AzimuthSlider());
+  tool_.OnToolKey(qb::kKeyLeft);
+  EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.RollSlider());
+  tool_.OnToolKey(qb::kKeyTab);
+  EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.AzimuthSlider());
+  tool_.OnToolKey(qb::kKeyRight);
+  EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.ElevationSlider());
+}
+
+TEST(SliderTool, SnapToStepKeepsTiesTowardsZero) {
+  struct row {
+    float value, step, snapped;
+  };
+  const row rows[] = {{14.0f, 10.0f, 10.0f}, {16.0f, 10.0f, 20.0f}, {15.0f, 10.0f, 10.0f},
+                      {-16.0f, 10.0f, -20.0f}, {-15.0f, 10.0f, -10.0f}, {0.0f, 10.0f, 0.0f}};
+  for (const row& r : rows) EXPECT_FLOAT_EQ(CSliderTool::SnapToStep(r.value, r.step), r.snapped) << r.value;
+}
+
+}  // namespace

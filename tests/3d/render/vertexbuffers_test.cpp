@@ -1,0 +1,148 @@
+// Vertex records in the rendering frame, the buffers made of them, and the
+// vertices of boxes and face outlines.
+#include <gtest/gtest.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
+#include "3d/render/vertexbuffers.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+namespace {
+
+float floatat(const std::vector<uint8_t>& b, size_t offset) {
+  float f;
+  std::memcpy(&f, b.data() + offset, 4);
+  return f;
+}
+
+std::vector<zvertex> threevertices() {
+  std::vector<zvertex> v;
+  for (int i = 0; i < 3; ++i) {
+    const float p[3] = {1.0f + i, 2.0f, 3.0f}, n[3] = {0, 0, 1};
+    v.push_back(scenevertex(p, n, 0.25f, 0.75f));
+  }
+  return v;
+}
+
+TEST(VertexBuffers, ScenePointsAreStoredYUp) {
+  const float p[3] = {1, 2, 3}, n[3] = {0, 1, 0};
+  const zvertex v = scenevertex(p, n);
+  EXPECT_FLOAT_EQ(v.x, 1);
+  EXPECT_FLOAT_EQ(v.y, 3);
+  EXPECT_FLOAT_EQ(v.z, -2);
+  EXPECT_FLOAT_EQ(v.ny, 0);
+  EXPECT_FLOAT_EQ(v.nz, -1);
+}
+
+TEST(VertexBuffers, StagedLayouts) {
+  const std::vector<zvertex> v = threevertices();
+  const int n = 3;
+  // Blocks: positions, normals, texture coordinates.
+  std::vector<uint8_t> b = stagevertices(v.data(), n, true, true);
+  ASSERT_EQ(b.size(), static_cast<size_t>(12 * n + 12 * n + 8 * n));
+  EXPECT_FLOAT_EQ(floatat(b, 12), 2.0f);           // second position's x
+  EXPECT_FLOAT_EQ(floatat(b, 12 * n + 4), 1.0f);   // first normal, y-up
+  EXPECT_FLOAT_EQ(floatat(b, 24 * n + 4), 0.75f);  // first v
+  EXPECT_EQ(stagevertices(v.data(), n, false, true).size(), static_cast<size_t>(24 * n));
+  // Interleaved: texture, normal, position.
+  b = stagevertices(v.data(), n, true, false);
+  ASSERT_EQ(b.size(), static_cast<size_t>(32 * n));
+  EXPECT_FLOAT_EQ(floatat(b, 0), 0.25f);
+  EXPECT_FLOAT_EQ(floatat(b, 12), 1.0f);  // normal y
+  EXPECT_FLOAT_EQ(floatat(b, 20), 1.0f);  // position x
+  b = stagevertices(v.data(), n, false, false);
+  EXPECT_FLOAT_EQ(floatat(b, 12 + 24), 2.0f);  // second vertex's position x
+  EXPECT_TRUE(stagevertices(nullptr, 3, true, true).empty());
+}
+
+TEST(VertexBuffers, ClientMemoryAndBufferObjects) {
+  const std::vector<zvertex> v = threevertices();
+  const uint16_t idx[] = {0, 1, 2};
+  const int keep = guseopengl;
+  guseopengl = 0;  // the own drawing layer keeps everything in memory
+  zvertexbuffer b;
+  setVertexBuffer2(&b, v.data(), idx, false, 3, 3);
+  EXPECT_EQ(b.kind, 0);
+  EXPECT_EQ(b.vbo, 0u);
+  EXPECT_EQ(b.vertices.size(), 72u);
+  EXPECT_EQ(b.indices.size(), 3u);
+  EXPECT_EQ(b.ntriangles, 1);
+  setVertexBuffer2(&b, v.data(), idx, true, 3, 3);
+  EXPECT_EQ(b.kind, 2);
+  EXPECT_EQ(b.vertices.size(), 96u);
+  freevertexbuffer(&b);
+  EXPECT_EQ(b.nvertices, 0);
+  guseopengl = keep;
+
+  if (!createglcontext() || !makeglcurrent()) GTEST_SKIP() << "no EGL";
+  setVertexBuffer2(&b, v.data(), idx, true, 3, 3);
+  ASSERT_NE(b.vbo, 0u);
+  ASSERT_NE(b.ibo, 0u);
+  EXPECT_TRUE(b.vertices.empty());
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  GLint size = 0;
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  EXPECT_EQ(size, 12 * 3 + 12 * 3 + 8 * 3);
+  freevertexbuffer(&b);
+  EXPECT_EQ(b.vbo, 0u);
+}
+
+TEST(VertexBuffers, ABoxIsSixQuads) {
+  const float c[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                         {0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}};
+  std::vector<zvertex> v;
+  std::vector<uint16_t> idx;
+  boxvertices(c, &v, &idx);
+  ASSERT_EQ(v.size(), 24u);
+  ASSERT_EQ(idx.size(), 36u);
+  for (uint16_t i : idx) EXPECT_LT(i, 24);
+  const uint16_t second[6] = {4, 5, 6, 4, 6, 7};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(idx[6 + k], second[k]);
+  // The first quad faces along +z in the scene: -y in the stored frame...
+  EXPECT_NEAR(std::fabs(v[0].ny), 1.0f, 1e-5f);
+  // ...and the far end the other way.
+  EXPECT_NEAR(v[0].ny, -v[4].ny, 1e-5f);
+}
+
+TEST(VertexBuffers, FaceOutlinesOfAnySizeAreTriangulated) {
+  const float o[3] = {0, 0, 0}, a1[3] = {1, 0, 0}, a2[3] = {0, 0, 1}, n[3] = {0, -1, 0};
+  std::vector<zvertex> v;
+  std::vector<uint16_t> idx;
+  for (int points : {4, 40, 250}) {
+    zitem* ring = nullptr;
+    for (int i = 0; i < points; ++i) {
+      const float t0 = 6.2831853f * i / points, t1 = 6.2831853f * (i + 1) / points;
+      ring = loopfix::join(ring, loopfix::line(50 * std::cos(t0), 50 * std::sin(t0), 50 * std::cos(t1),
+                                               50 * std::sin(t1)));
+    }
+    const int t = facevertices(ring, o, a1, a2, n, &v, &idx);
+    EXPECT_EQ(t, points - 2) << points;
+    EXPECT_EQ(v.size(), static_cast<size_t>(3 * t));
+    EXPECT_EQ(idx.size(), v.size());
+    if (!idx.empty()) EXPECT_EQ(idx.back(), idx.size() - 1);
+    // In the scene's x-z plane: the stored z (the scene's -y) is 0.
+    for (const zvertex& p : v) EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+    idelitemlist_impl(&ring);
+  }
+  // Two items make no triangle.
+  zitem* two = loopfix::join(loopfix::line(0, 0, 10, 0), loopfix::line(10, 0, 10, 10));
+  EXPECT_EQ(facevertices(two, o, a1, a2, n, &v, &idx), 0);
+  EXPECT_TRUE(v.empty());
+  idelitemlist_impl(&two);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+}  // namespace

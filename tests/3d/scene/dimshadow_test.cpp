@@ -1,0 +1,65 @@
+// The 3D dimension defaults exchanged as one record, and the floor
+// shadow's settings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../renderfixture.h"
+#include "core/fold/dimdefs3d.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+using SceneDimDefaults = RenderDocTest;
+
+TEST_F(SceneDimDefaults, RecordGoesInAndComesBackWhole) {
+  setcurdoc(doc_);
+  zdimdefs3d defs{};
+  ASSERT_EQ(iget3ddimdefs_impl(&defs), 1);
+  EXPECT_STREQ(defs.fontname, state()->dimfont);
+  EXPECT_FLOAT_EQ(defs.size, state()->dimsize);
+
+  // A face name that fills its field without an end still comes back ended.
+  std::memset(defs.fontname, 'K', sizeof defs.fontname);
+  std::strcpy(defs.wsfont, "SIMPLEX");
+  defs.size = 5.08f;
+  defs.format = 'D';
+  defs.decimals = 3;
+  ASSERT_EQ(iset3ddimdefs_impl(&defs), 1);
+  EXPECT_EQ(std::strlen(state()->dimfont), sizeof defs.fontname - 1);
+  EXPECT_STREQ(state()->dimfontw, "SIMPLEX");
+  zdimdefs3d back{};
+  ASSERT_EQ(iget3ddimdefs_impl(&back), 1);
+  EXPECT_FLOAT_EQ(back.size, 5.08f);
+  EXPECT_EQ(back.format, 'D');
+  EXPECT_EQ(back.decimals, 3);
+  EXPECT_EQ(std::string(back.fontname), std::string(sizeof defs.fontname - 1, 'K'));
+  EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+}
+
+TEST_F(SceneDimDefaults, NoStateAnswersNothing) {
+  zdoc_tag* none = nullptr;
+  zdimdefs3d defs{};
+  setcurdoc(none);
+  EXPECT_EQ(iget3ddimdefs_impl(&defs), 0);
+  EXPECT_EQ(iset3ddimdefs_impl(&defs), 0);
+  setcurdoc(doc_);
+  clearmsg();
+}
+
+TEST_F(SceneDimDefaults, ShadowSettingsAreKept) {
+  EXPECT_EQ(iSetShadow_impl(doc_, 1, 55.0f, 70.0f), 1);
+  EXPECT_EQ(state()->shadowmode, 1);
+  EXPECT_FLOAT_EQ(state()->shadowintensity, 55.0f);
+  EXPECT_FLOAT_EQ(state()->shadowsharpness, 70.0f);
+  // No shadow is ever built, so there is nothing to clear.
+  EXPECT_EQ(iClearShadow_impl(doc_), 0);
+  EXPECT_EQ(iSetShadow_impl(nullptr, 1, 1.0f, 1.0f), 0);
+  EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+}
+
+}  // namespace
