@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
@@ -62,6 +63,31 @@ void reversenumbering(zitemtree* section, int lo, int hi, bool reversemembers);
 // 1, 2, 3 ...; construction lines come back as copies.
 zitem* normalisesequencesection(zitemtree* section);
 
+// ---- Sequence numbers as drawn (view coordinates)
+
+struct zseqlabel {
+  char text[12];
+  zcoord_tag at;     // where the text starts
+  float size;        // text height
+  int viewmode;      // 3 for group labels, else 2: the screen pen
+  int drawmode;      // 3 for line labels, 4 for others
+};
+struct zseqconnection {
+  zcoord_tag from, to;
+  int plotstyle;     // 305 inside a group, 304 otherwise
+};
+struct zseqdrawing {
+  std::vector<zseqlabel> labels;
+  std::vector<zseqconnection> connections;
+};
+// The number at the point: placement 2 ends it there, 1 centres it (3.5
+// high), 0 starts it there; styles 1 and 3 are group labels.
+void seqnumberlabel(int number, zcoord_tag point, int placement, int style, zseqlabel* out);
+// The label of an item (transformed); false for items that get none.
+bool seqlabelfor(int number, const ztransform_tag* transform, const zitem* item, bool grouplabel, zseqlabel* out);
+// Where a one-up's number goes in its own design.
+void oneuplabelpoint(zdoc_tag* design, zcoord_tag* point);
+
 class CISequence {
  public:
   CISequence();
@@ -94,6 +120,8 @@ class CISequence {
   int CanExitGroup();
   int AutoSequence();
   int drawItemNumbers(ztransform_tag* transform, int16_t showconnections);
+  // The numbers and connections that drawItemNumbers plots.
+  void layoutnumbers(const ztransform_tag* transform, zseqdrawing* out);
 
   // The nearest item of the group (sub-sections searched, texts and
   // construction lines left out) within the tolerance: its number, 0 when
@@ -140,6 +168,7 @@ class CISequenceOneups {
   int SequenceNext(zcoord_tag* point, float tolerance);
   int AutoSequence(int corner, int pattern);
   int drawItemNumbers(ztransform_tag* transform);
+  void layoutnumbers(const ztransform_tag* transform, zseqdrawing* out);
   void CloseUndo();
 
   // The number of the one-up at the point, 0 when none.
