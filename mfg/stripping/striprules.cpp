@@ -1,0 +1,433 @@
+// Strip rule geometry and storage: hook settings, the stripping area, one
+// rule built across the layout, hooks at its border ends, the cut at
+// neighbouring strip rules, and storing finished rules in ":STRIP:GEOM".
+#include "mfg/stripping/striprules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/striptrace.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr float kPi = 3.14159265f;
+// Class of a rule made of more than one piece, and of its runs.
+constexpr int16_t kRunClass = 1000;
+
+float realvar(zdoc_tag* doc, const char* name, float fallback = 0.0f) {
+  float v = 0.0f;
+  const bool found = getrealvarbyname(doc, name, &v) != 0;
+  clearmsg();
+  return found ? v : fallback;
+}
+
+zcoord_tag startof(const zitem* i) {
+  zcoord_tag p{};
+  itemstartpt(i, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* i) {
+  zcoord_tag p{};
+  itemendpt(i, &p);
+  return p;
+}
+
+bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kSame && std::fabs(a.y - b.y) <= kSame; }
+
+// The straight segment p..q clipped to the box; false when nothing is left.
+bool cliptobox(const zsize_tag* box, zcoord_tag* p, zcoord_tag* q) {
+  float t0 = 0.0f, t1 = 1.0f;
+  const float dx = q->x - p->x, dy = q->y - p->y;
+  const float pp[4] = {-dx, dx, -dy, dy};
+  const float qq[4] = {p->x - box->xmin, box->xmax - p->x, p->y - box->ymin, box->ymax - p->y};
+  for (int i = 0; i < 4; ++i) {
+    if (pp[i] == 0.0f) {
+      if (qq[i] < 0) return false;
+      continue;
+    }
+    const float r = qq[i] / pp[i];
+    if (pp[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (t0 > t1) return false;
+  const zcoord_tag a{p->x + t0 * dx, p->y + t0 * dy};
+  const zcoord_tag b{p->x + t1 * dx, p->y + t1 * dy};
+  *p = a;
+  *q = b;
+  return true;
+}
+
+// Which border of the extent the point lies on: 1 left, 2 right, 3 top, 4
+// bottom, 0 none (checked in that order).
+int borderof(const zsize_tag* e, zcoord_tag p) {
+  if (std::fabs(p.x - e->xmin) <= kSame) return 1;
+  if (std::fabs(p.x - e->xmax) <= kSame) return 2;
+  if (std::fabs(p.y - e->ymax) <= kSame) return 3;
+  if (std::fabs(p.y - e->ymin) <= kSame) return 4;
+  return 0;
+}
+
+zitemtree* childsection(zitemtree* section, const char* name) {
+  zitemtree* found = nullptr;
+  const size_t len = std::strlen(name);
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (found != nullptr || n->kind == TREE_LEAF || n->header == nullptr) return;
+    std::string s(n->header->name, sizeof n->header->name);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (s.size() == len && s == name) found = n;
+  });
+  return found;
+}
+
+zitemtree* addchild(zitemtree* parent, const char* name, int number, int16_t classcode) {
+  zitemtree* n = newnamedtreenode(name);
+  n->firstnum = n->lastnum = static_cast<int16_t>(number);
+  n->header->classcode = classcode;
+  ijointree_impl(n, parent);
+  return n;
+}
+
+void settypepoi(zitem* items, int pointage, int ruletype) {
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    static_cast<zitemhdr*>(i)->typecode = static_cast<int16_t>(ruletype);
+    if (i->type == ITEM_LINE) asline(i)->pointage = static_cast<int16_t>(pointage);
+    else static_cast<zbezieritem*>(i)->pointage = static_cast<int16_t>(pointage);
+  }
+}
+
+}  // namespace
+
+void stripruleparams(zdoc_tag* doc, zhookparams* p) {
+  const float u = doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f;
+  p->type = static_cast<int>(realvar(doc, "STRIP.HKTYP"));
+  p->placement = static_cast<int>(realvar(doc, "STRIP.HKPLC"));
+  p->lta = static_cast<int>(realvar(doc, "STRIP.LTA"));
+  p->radius = realvar(doc, "STRIP.HKRAD") * u;
+  p->length = realvar(doc, "STRIP.HKLEN") * u;
+  p->angle = realvar(doc, "STRIP.HKANG");
+}
+
+float gridbarlength(zdoc_tag* doc, int forced) {
+  const float u = doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f;
+  const float on = realvar(doc, "STRIP.GRID.BNLN");
+  const float length = realvar(doc, "STRIP.GRID.BLEN");
+  return on != 0.0f || forced != 0 ? length * u : 0.0f;
+}
+
+bool stripareaextent(zdoc_tag* doc, zsize_tag* extent) {
+  clearextent(extent);
+  if (doc == nullptr || doc->rootsection == nullptr) return false;
+  const float u = doc->unitscale > 0 ? doc->unitscale : 1.0f;
+  zitemtree* base = realvar(doc, "STRIP.BASE", 1.0f) == 1.0f ? findsubsection(doc->rootsection, "SHEET") : nullptr;
+  if (base == nullptr) base = findsubsection(doc->rootsection, "L1");
+  clearmsg();
+  if (base == nullptr || isextentempty(&base->extent)) return false;
+  *extent = base->extent;
+  extent->xmin -= realvar(doc, "STRIP.LEFT") * u;
+  extent->xmax += realvar(doc, "STRIP.RIGHT") * u;
+  extent->ymax += realvar(doc, "STRIP.TOP") * u;
+  extent->ymin -= realvar(doc, "STRIP.BOT") * u;
+  return true;
+}
+
+void addhooks(const zsize_tag* extent, const zhookparams* params, zitem* last) {
+  if (extent == nullptr || params == nullptr || last == nullptr || params->placement < 2) return;
+  if (last->type != ITEM_LINE || params->length <= kSame) return;
+  const zcoord_tag end = endof(last);
+  const int border = borderof(extent, end);
+  if (border == 0 || (params->placement == 2 && border == 4)) return;
+  zcoord_tag turn{};
+  if (border >= 3) turn = zcoord_tag{params->lta >= 0 ? 1.0f : -1.0f, 0.0f};
+  else turn = zcoord_tag{0.0f, params->lta >= 0 ? -1.0f : 1.0f};
+  const zcoord_tag start = startof(last);
+  const float len = std::hypot(end.x - start.x, end.y - start.y);
+  if (len <= 0) return;
+  const zcoord_tag t{(end.x - start.x) / len, (end.y - start.y) / len};
+  zcoord_tag n{t.y, -t.x};
+  if (n.x * turn.x + n.y * turn.y < 0) n = zcoord_tag{-n.x, -n.y};
+  const bool cross = params->type == 3 || params->type == 4;
+  const float a = (cross ? 90.0f : params->angle) * kPi / 180.0f;
+  const zcoord_tag tip{end.x + std::cos(a) * params->length * t.x + std::sin(a) * params->length * n.x,
+                       end.y + std::cos(a) * params->length * t.y + std::sin(a) * params->length * n.y};
+  zcoord_tag from = end;
+  // A cross piece runs through the rule's end, the hook length either way.
+  if (cross) from = zcoord_tag{end.x - params->length * n.x, end.y - params->length * n.y};
+  zlineitem* leg = asline(icopyitem_impl(last));
+  leg->next = nullptr;
+  leg->bridge = nullptr;
+  leg->bridgeset = 0;
+  makegeomline(&from, &tip, &leg->geom);
+  // Bends of a radius are the blend service's; a square hook is kept until
+  // then.
+  leg->next = last->next;
+  last->next = leg;
+}
+
+void absorbshortends(zitem** run) {
+  if (run == nullptr || *run == nullptr) return;
+  auto straight = [](const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius < 0; };
+  auto merge = [&](zitem* a, zitem* b) {  // a then b, both straight: one piece from a's start to b's end
+    const zcoord_tag s = startof(a), e = endof(b);
+    makegeomline(&s, &e, &asline(a)->geom);
+    a->next = b->next;
+    b->next = nullptr;
+    ideleteitem_impl(&b);
+  };
+  auto collinear = [&](const zitem* shortpiece, zcoord_tag outer, zcoord_tag joint, zcoord_tag far) {
+    (void)shortpiece;
+    const float dx = far.x - outer.x, dy = far.y - outer.y;
+    const float len = std::hypot(dx, dy);
+    if (len <= 0) return false;
+    return std::fabs((joint.x - outer.x) * dy - (joint.y - outer.y) * dx) / len <= kSame;
+  };
+  zitem* first = *run;
+  if (first->next != nullptr && straight(first) && straight(first->next) && itemlength(first) < 1.6f &&
+      samepoint(endof(first), startof(first->next)) &&
+      collinear(first, startof(first), endof(first), endof(first->next)))
+    merge(first, first->next);
+  first = *run;
+  if (first->next == nullptr) return;
+  zitem* before = first;
+  while (before->next->next != nullptr) before = before->next;
+  zitem* last = before->next;
+  if (straight(last) && straight(before) && itemlength(last) < 1.6f && samepoint(endof(before), startof(last)) &&
+      collinear(last, endof(last), startof(last), startof(before)))
+    merge(before, last);
+}
+
+int limitatstriprules(zdoc_tag* doc, zcoord_tag point, zitem* rule) {
+  if (doc == nullptr || rule == nullptr || rule->type != ITEM_LINE) return 0;
+  zitemtree* strip = findsubsection(doc->rootsection, "STRIP");
+  clearmsg();
+  if (strip == nullptr) return 0;
+  const zcoord_tag s = startof(rule), e = endof(rule);
+  const float len = std::hypot(e.x - s.x, e.y - s.y);
+  if (len <= 0) return 0;
+  const zcoord_tag d{(e.x - s.x) / len, (e.y - s.y) / len};
+  const float at = (point.x - s.x) * d.x + (point.y - s.y) * d.y;
+  float before = -1e30f, beyond = 1e30f;
+  std::vector<zitem*> lines;
+  std::vector<zitemtree*> stack{strip};
+  while (!stack.empty()) {
+    zitemtree* sec = stack.back();
+    stack.pop_back();
+    foreachsectionentry(sec, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF) {
+        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
+        return;
+      }
+      if (n->item != nullptr && n->item->type == ITEM_LINE) lines.push_back(n->item);
+    });
+  }
+  for (const zitem* l : lines) {
+    const zcoord_tag a = startof(l), b = endof(l);
+    // Crossing of the rule's unbounded line with the segment a..b.
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    const float den = d.x * ey - d.y * ex;
+    if (std::fabs(den) < 1e-6f) continue;
+    const float u = ((a.x - s.x) * d.y - (a.y - s.y) * d.x) / den;  // along a..b
+    if (u < -1e-4f || u > 1 + 1e-4f) continue;
+    const float t = ((a.x - s.x) * ey - (a.y - s.y) * ex) / den;     // along the rule
+    if (t > at && t < beyond) beyond = t;
+    if (t < at && t > before) before = t;
+  }
+  if (before < -1e29f || beyond > 1e29f || before < -0.01f || beyond > len + 0.01f) return 0;
+  const zcoord_tag p{s.x + before * d.x, s.y + before * d.y};
+  const zcoord_tag q{s.x + beyond * d.x, s.y + beyond * d.y};
+  makegeomline(&p, &q, &asline(rule)->geom);
+  return 1;
+}
+
+zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag base, zcoord_tag dir,
+                     const zsize_tag* sheet, const zhookparams* hooks, const zsize_tag* clip, float gridlength,
+                     const zitem* outlines, int* limited) {
+  if (limited != nullptr) *limited = 0;
+  if (sheet == nullptr || clip == nullptr) return nullptr;
+  const float l = (sheet->xmax - sheet->xmin) + (sheet->ymax - sheet->ymin);
+  zcoord_tag p{base.x - l * dir.x, base.y - l * dir.y};
+  zcoord_tag q{base.x + l * dir.x, base.y + l * dir.y};
+  if (!cliptobox(clip, &p, &q) || samepoint(p, q)) return nullptr;
+  zitem* pieces = newlineitem(&p, &q);
+  if (outlines != nullptr) cliptoitemloops(outlines, 0, 0, &pieces);
+  clearmsg();
+  // The piece nearest to the pick along its own line.
+  zitem* best = nullptr;
+  float bestdist = 1e30f;
+  for (zitem* i = pieces; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zcoord_tag s = startof(i), e = endof(i);
+    const float len = std::hypot(e.x - s.x, e.y - s.y);
+    if (len <= kSame) continue;
+    const float t = ((pick.x - s.x) * (e.x - s.x) + (pick.y - s.y) * (e.y - s.y)) / len;
+    const float d = t < 0 ? -t : t > len ? t - len : 0.0f;
+    if (d < bestdist) {
+      bestdist = d;
+      best = i;
+    }
+  }
+  if (best == nullptr || bestdist > reach) {
+    idelitemlist_impl(&pieces);
+    return nullptr;
+  }
+  zitem* rule = icopyitem_impl(best);
+  rule->next = nullptr;
+  idelitemlist_impl(&pieces);
+  if (borderof(clip, endof(rule)) != 0) reverseitem(rule);
+  const zcoord_tag s = startof(rule), e = endof(rule);
+  if (std::fabs(dir.y) > std::fabs(dir.x) && std::fabs(dir.x) > 0.01f) {
+    const int cut = limitatstriprules(doc, pick, rule);
+    if (limited != nullptr) *limited = cut;
+    return rule;
+  }
+  const zcoord_tag quarter{s.x + 0.25f * (e.x - s.x), s.y + 0.25f * (e.y - s.y)};
+  zcoord_tag ts{}, te{}, tc{};
+  if (tracestriprule(doc, 1, clip, quarter, itemstartangle(rule), gridlength, &ts, &te, &tc)) {
+    makegeomline(&ts, &te, &asline(rule)->geom);
+    if (!samepoint(ts, s)) {
+      zitem* lead = icopyitem_impl(rule);
+      makegeomline(&s, &ts, &asline(lead)->geom);
+      lead->next = rule;
+      rule = lead;
+    }
+    zitem* last = rule;
+    while (last->next != nullptr) last = last->next;
+    if (samepoint(te, tc)) {
+      addhooks(clip, hooks, last);
+    } else {
+      zitem* tail = icopyitem_impl(last);
+      makegeomline(&te, &tc, &asline(tail)->geom);
+      tail->next = nullptr;
+      last->next = tail;
+    }
+  } else {
+    clearmsg();
+  }
+  return rule;
+}
+
+void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket, int pointage, int ruletype,
+                      int flag) {
+  (void)flag;
+  if (items == nullptr) return;
+  if (doc == nullptr || doc->rootsection == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  if ((pointage & 0x8000) != 0) pointage = static_cast<int>(realvar(doc, "STRIP.POI"));
+  zitemtree* strip = findsubsection(doc->rootsection, "STRIP");
+  clearmsg();
+  if (strip == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  if (bracket != 0) {
+    beginundostep(doc);
+    openundostep(doc);
+  }
+  zitemtree* geom = childsection(strip, "GEOM");
+  if (geom == nullptr) {
+    geom = addchild(strip, "GEOM", lastitemnum(strip) + 100, 0);
+    undorecordnode(doc, geom);
+  }
+  // The next user level of ":STRIP:GEOM": "U" numbered 15000 upward, a new
+  // one once the last is full.
+  int n = 15000;
+  zitemtree* user = nullptr;
+  foreachsectionentry(geom, [&](zitemtree* m) {
+    if (m->firstnum >= 15000 && m->firstnum <= 29799) {
+      n = m->firstnum;
+      user = m;
+    }
+  });
+  if (user != nullptr && (user->kind == TREE_LEAF || user->header == nullptr || lastitemnum(user) > 29499)) {
+    n += 100;
+    user = nullptr;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "U%d", n / 100);
+  if (user == nullptr) user = childsection(geom, name);
+  const bool newuser = user == nullptr;
+  if (newuser) user = addchild(geom, name, n, 0);
+  const int k = lastitemnum(user) + 100;
+  if (ruletype > 0) settypepoi(items, pointage, ruletype);
+  // Continuous runs.
+  std::vector<zitem*> runs;
+  while (items != nullptr) {
+    zitem* head = items;
+    zitem* tail = head;
+    while (tail->next != nullptr && samepoint(endof(tail), startof(tail->next))) tail = tail->next;
+    items = tail->next;
+    tail->next = nullptr;
+    runs.push_back(head);
+  }
+  int step = 100;
+  itemnumberstep(100, 29900, static_cast<int>(runs.size()), 0, &step);
+  clearmsg();
+  if (step <= 0) step = 1;
+  char sname[16];
+  std::snprintf(sname, sizeof sname, "S%d", k / 100);
+  zitemtree* rule = newnamedtreenode(sname);
+  rule->firstnum = rule->lastnum = static_cast<int16_t>(k);
+  std::vector<zitemtree*> members;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    absorbshortends(&runs[r]);
+    if (ruletype > 0) settypepoi(runs[r], pointage, ruletype);
+    const int number = 100 + static_cast<int>(r) * step;
+    const bool multi = runs[r]->next != nullptr;
+    if (runs.size() == 1 || !multi) {
+      int m = runs.size() == 1 ? 100 : number;
+      for (zitem* i = runs[r]; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(m);
+        zitem* slot = i;
+        members.push_back(makeitemnode(doc, &slot));
+        m += runs.size() == 1 ? 100 : 0;
+        i = next;
+      }
+      if (runs.size() == 1 && multi) rule->header->classcode = kRunClass;
+    } else {
+      char gname[16];
+      std::snprintf(gname, sizeof gname, "S%d", static_cast<int>(r) + 1);
+      zitemtree* group = newnamedtreenode(gname);
+      group->firstnum = group->lastnum = static_cast<int16_t>(number);
+      group->header->classcode = kRunClass;
+      int m = 100;
+      for (zitem* i = runs[r]; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(m);
+        m += 100;
+        additemnode(doc, i, group, nullptr);
+        i = next;
+      }
+      members.push_back(group);
+    }
+  }
+  for (zitemtree* m : members) ijointree_impl(m, rule);
+  ijointree_impl(rule, user);
+  if (newuser) undorecordnode(doc, user);
+  else undorecordnode(doc, rule);
+  if (bracket != 0) endundostep(doc);
+  (void)view;
+}

@@ -1,0 +1,91 @@
+// Strip rules: the rules of rule types 93, 94 and 96 that run across the
+// waste between the one-ups, kept in ":STRIP" with their geometry under
+// ":STRIP:GEOM". One rule is built across the layout, its ends fitted with
+// hooks and cut at neighbouring strip rules, and stored in a user section
+// of ":STRIP:GEOM"; the even-chop tool sets rows of chop rules (rule type
+// 96) between two lines or up to a point.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+
+// Hook settings ("STRIP.HK*", "STRIP.LTA"); lengths in world units.
+struct zhookparams {
+  int type;          // 0..2 one leg at the angle, 3 and 4 a cross piece; 2 and 4 bridged bends
+  int placement;     // below 2 none; 2 left, right and top borders; 3 and up every border
+  int lta;           // its sign picks the side the hook turns to
+  float radius;      // bend radius; none at 0.005 or less
+  float length;
+  float angle;       // degrees, types 0..2
+};
+
+void stripruleparams(zdoc_tag* doc, zhookparams* params);
+// "STRIP.GRID.BLEN" when "STRIP.GRID.BNLN" is set or forced, else 0.
+float gridbarlength(zdoc_tag* doc, int forced);
+// The stripping area: the sheet (or the layout) grown by the "STRIP.LEFT",
+// "STRIP.RIGHT", "STRIP.TOP" and "STRIP.BOT" margins.
+bool stripareaextent(zdoc_tag* doc, zsize_tag* extent);
+// Hooks after the last piece of a rule when its end lies on a border of
+// the extent.
+void addhooks(const zsize_tag* extent, const zhookparams* params, zitem* last);
+// Merges a first or last piece shorter than 1.6 into its straight
+// neighbour.
+void absorbshortends(zitem** run);
+// 1 when the rule was cut to run between the nearest existing strip rules
+// on both sides of the point.
+int limitatstriprules(zdoc_tag* doc, zcoord_tag point, zitem* rule);
+// One strip rule through base along direction, clipped to the clip extent
+// and kept out of the one-ups (their die items, only read), the piece
+// nearest to the pick point within reach; none when there is none.
+zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag base, zcoord_tag direction,
+                     const zsize_tag* sheet, const zhookparams* hooks, const zsize_tag* clip, float gridlength,
+                     const zitem* outlines, int* limited);
+// Stores the items (consumed) as strip rules in a new section of
+// ":STRIP:GEOM"; nothing without ":STRIP". A pointage with bit 0x8000 takes
+// "STRIP.POI". With bracket the call makes its own undo step.
+void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket, int pointage, int ruletype,
+                      int flag);
+
+class CIEvenChop {
+ public:
+  CIEvenChop();
+  ~CIEvenChop();
+  CIEvenChop(const CIEvenChop&) = delete;
+  CIEvenChop& operator=(const CIEvenChop&) = delete;
+
+  int SelectFirstLine(zdoc_tag* doc, zcoord_tag* point, float tolerance);
+  int SecondClick(zcoord_tag* point, float tolerance, float* distance, int* count, zitem** rules);
+  int GetDragLines(zcoord_tag* point, float spacing, zitem** rules, int* count);
+  int ChangeNumber(int count, zitem** rules);
+  int ChangeSpacingNumber(float spacing, int count, zitem** rules);
+  void InsertChopLines(zitem* rules, zview_tag* view);
+
+  // The line of the die and strip layers nearest to the point; the point
+  // out snaps to its ends within the tolerance.
+  zitem* PickLine(zdoc_tag* doc, zcoord_tag point, float tolerance, zcoord_tag* out);
+  // Distance and count toward the point; true when it lies on a second line.
+  bool Measure(zcoord_tag point, float* spacing);
+  // The offsets from the first line at which MakeChopRules sets its rules.
+  void Offsets(float spacing, int count, float* out) const;
+  zitem* MakeChopRules(float spacing, int count);
+
+  zdoc_tag* document;
+  float tolerance;
+  float spacing;
+  float distance;
+  zcoord_tag second;
+  zcoord_tag snapped;
+  int32_t count;
+  int32_t state;      // 0 nothing, 1 first line, 2 free second point, 3 second line
+  zitem* first;
+  zcoord_tag direction;
+  zcoord_tag chopdirection;
+  zcoord_tag firstpoint;
+  zitem* outlines;    // die items of the one-ups the rules keep out of
+  zsize_tag sheet;
+};
