@@ -1,0 +1,171 @@
+// Strip rules: hooks at border ends, short end pieces merged when stored,
+// storing without a strip layer, and the even-chop tool's counts and
+// offsets between two lines and toward a free point.
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "mfg/stripping/striprules.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class StripRuleTest : public StripTest {
+ protected:
+  static int length(const zitem* list) {
+    int n = 0;
+    for (; list != nullptr; list = list->next) ++n;
+    return n;
+  }
+  // The y of the start of every rule of a list.
+  static std::vector<float> ys(const zitem* list) {
+    std::vector<float> out;
+    for (; list != nullptr; list = list->next) {
+      zcoord_tag s{};
+      itemstartpt(list, &s);
+      out.push_back(s.y);
+    }
+    return out;
+  }
+  // A sheet 0..100 x -20..40, one-ups far away, two die lines at y 0 and 10.
+  void chopdesign(bool secondline) {
+    box(make(":SHEET"), 0, -20, 100, 40);
+    box(make(":L1"), 200, 200, 210, 210);
+    zitemtree* die = make(":DIE");
+    additemnode(&doc, line(100, 0, 0, 100, 0), die, nullptr);
+    if (secondline) additemnode(&doc, line(200, 0, 10, 100, 10), die, nullptr);
+    updateancestors(die);
+  }
+};
+
+TEST_F(StripRuleTest, HooksOnlyAtTheBordersThePlacementNames) {
+  const zsize_tag extent{0, 100, 0, 100};
+  zhookparams hooks{};
+  hooks.type = 0;
+  hooks.placement = 2;
+  hooks.length = 5;
+  hooks.angle = 90;
+  struct Case {
+    float x, y;
+    int placement;
+    int pieces;
+  };
+  const Case cases[] = {
+      {0, 50, 2, 2}, {100, 50, 2, 2}, {50, 100, 2, 2}, {50, 0, 2, 1}, {50, 0, 3, 2}, {60, 60, 3, 1}, {0, 50, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " placement " << c.placement);
+    hooks.placement = c.placement;
+    zitem* rule = line(0, 50, 50, c.x, c.y, 93);
+    addhooks(&extent, &hooks, rule);
+    EXPECT_EQ(length(rule), c.pieces);
+    if (c.pieces == 2) {
+      // The leg turns off the rule by the hook angle and has its length.
+      EXPECT_NEAR(itemlength(rule->next), 5.0f, 1e-4);
+      zcoord_tag s{}, e{};
+      itemstartpt(rule->next, &s);
+      itemendpt(rule->next, &e);
+      EXPECT_NEAR(s.x, c.x, 1e-4);
+      EXPECT_NEAR(s.y, c.y, 1e-4);
+    }
+    idelitemlist_impl(&rule);
+  }
+}
+
+TEST_F(StripRuleTest, StoredRunsMergeShortCollinearEnds) {
+  make(":STRIP");
+  zitem* run = line(0, 0, 0, 1.5f, 0, 93);
+  run->next = line(0, 1.5f, 0, 30, 0, 93);
+  insertstriprules(&doc, run, &view, 1, 2, 93, 1);
+  zitemtree* rule = sec(":STRIP:GEOM:U150:S1");
+  ASSERT_NE(rule, nullptr) << code();
+  ASSERT_EQ(entries(rule), 1);
+  const zlineitem* l = lineat(":STRIP:GEOM:U150:S1", 100);
+  ASSERT_NE(l, nullptr);
+  EXPECT_NEAR(l->geom.startx, 0.0f, 1e-5);
+  EXPECT_NEAR(l->geom.endx, 30.0f, 1e-5);
+  EXPECT_EQ(l->typecode, 93);
+  EXPECT_EQ(l->pointage, 2);
+  EXPECT_EQ(steps(), 1);
+  // A second rule goes beside the first; two runs make two members.
+  zitem* two = line(0, 0, 10, 10, 10, 96);
+  two->next = line(0, 0, 20, 10, 20, 96);
+  insertstriprules(&doc, two, &view, 0, 1, 96, 1);
+  zitemtree* second = sec(":STRIP:GEOM:U150:S2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(entries(second), 2);
+}
+
+TEST_F(StripRuleTest, NothingIsStoredWithoutTheStripLayer) {
+  zitem* run = line(0, 0, 0, 10, 0, 93);
+  insertstriprules(&doc, run, &view, 1, 2, 93, 1);
+  EXPECT_EQ(sec(":STRIP"), nullptr);
+  EXPECT_EQ(steps(), 0);
+  EXPECT_TRUE(msgok());
+  insertstriprules(&doc, nullptr, &view, 1, 2, 93, 1);
+}
+
+TEST_F(StripRuleTest, EvenChopBetweenTwoLines) {
+  chopdesign(true);
+  CIEvenChop chop;
+  zcoord_tag p{50, 0.2f};
+  ASSERT_EQ(chop.SelectFirstLine(&doc, &p, 0.5f), 1);
+  // Too small a spacing gives nothing.
+  zitem* rules = nullptr;
+  int count = -1;
+  p = {50, 10};
+  EXPECT_EQ(chop.GetDragLines(&p, 0.05f, &rules, &count), 0);
+  EXPECT_EQ(rules, nullptr);
+  chop.spacing = 3;
+  float distance = 0;
+  ASSERT_EQ(chop.SecondClick(&p, 0.5f, &distance, &count, &rules), 1);
+  EXPECT_FLOAT_EQ(distance, 10);
+  EXPECT_EQ(count, 3);
+  EXPECT_FLOAT_EQ(chop.spacing, 2.5f);
+  const std::vector<float> got = ys(rules);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NEAR(got[0], 2.5f, 1e-4);
+  EXPECT_NEAR(got[1], 5.0f, 1e-4);
+  EXPECT_NEAR(got[2], 7.5f, 1e-4);
+  idelitemlist_impl(&rules);
+  // Three rules divide the distance in four.
+  ASSERT_EQ(chop.ChangeNumber(3, &rules), 1);
+  EXPECT_FLOAT_EQ(chop.spacing, 2.5f);
+  idelitemlist_impl(&rules);
+  EXPECT_EQ(chop.ChangeNumber(0, &rules), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripRuleTest, EvenChopTowardAFreePoint) {
+  chopdesign(false);
+  struct Case {
+    float distance;
+    std::vector<float> offsets;
+  };
+  const Case cases[] = {{10, {3, 6, 9, 12}}, {9, {3, 6, 9}}};
+  for (const Case& c : cases) {
+    CIEvenChop chop;
+    zcoord_tag p{50, 0};
+    ASSERT_EQ(chop.SelectFirstLine(&doc, &p, 0.5f), 1);
+    chop.spacing = 3;
+    p = {50, c.distance};
+    zitem* rules = nullptr;
+    int count = 0;
+    float distance = 0;
+    EXPECT_EQ(chop.SecondClick(&p, 0.5f, &distance, &count, &rules), 3);
+    EXPECT_EQ(count, static_cast<int>(c.offsets.size()));
+    const std::vector<float> got = ys(rules);
+    ASSERT_EQ(got.size(), c.offsets.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.offsets[i], 1e-4);
+    idelitemlist_impl(&rules);
+    // The rules are stored as chop rules.
+    make(":STRIP");
+    ASSERT_EQ(chop.ChangeSpacingNumber(3, 2, &rules), 1);
+    chop.InsertChopLines(rules, &view);
+    EXPECT_NE(sec(":STRIP:GEOM"), nullptr);
+    EXPECT_TRUE(msgok());
+  }
+}
+
+}  // namespace
