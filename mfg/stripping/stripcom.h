@@ -1,0 +1,46 @@
+// Stripping component commands: queries and edits of the components of the
+// male stripping layer (sections of ":MSTRIP" of class 700..799; "PIN..."
+// a pin, "RULE..." a stripping rule) named by an item reference text
+// "(path,number)". Every function answers 0 when the reference names
+// nothing.
+//
+// Section paths are kept in texts of at most 255 characters; a component
+// whose path is longer is refused as a whole (result 0, nothing changed),
+// never cut to a shorter path that could name another section.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitemtree;
+
+constexpr int kComponentPathSize = 256;
+// A component's item reference text fits in this many bytes.
+constexpr int kComponentRefSize = 300;
+
+// The section an item reference names (the section holding a referenced
+// item); none when it resolves to nothing.
+zitemtree* componentsectionof(zdoc_tag* doc, const char* itemref);
+// The section's path from the document root (":A:B"); false when it is
+// longer than 255 characters.
+bool componentpath(const zitemtree* section, char* path);
+
+// Degrees of the reference line (rule type 203) measured from its end
+// nearer to the point (its start without a point).
+double StripComAngle(zdoc_tag* doc, const char* itemref, zcoord_tag* point);
+// 1 and the centre of the footprint (rule type 190), or of the section.
+int StripComCenter(zdoc_tag* doc, const char* itemref, zcoord_tag* out);
+// The type names of the components in the section (at most 10 of 260
+// characters): "GENERIC" for class 700, else the class's name.
+int StripComProperties(zdoc_tag* doc, const char* itemref, char names[][260], int* kind, float* width);
+// The sections deleted (with repeats: the component's copies on the other
+// one-ups as well).
+int StripComDelete(zdoc_tag* doc, zview_tag* view, const char* itemref, int repeats);
+// Mode 0 turns by the angle about (0, 0) and moves by the point, 1 turns
+// about the point, 2 moves by the distance along the point's direction,
+// 3 copies as mode 0 does (text out, kComponentRefSize bytes: the copy's
+// reference). The number of
+// sections moved or copied.
+int StripComMove(zdoc_tag* doc, zview_tag* view, const char* itemref, int repeats, int mode, zcoord_tag* point,
+                 double angle, float distance, char* text);
