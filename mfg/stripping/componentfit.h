@@ -1,0 +1,35 @@
+// Fitting a stripping component's footprint into its guide (a hole of the
+// female board): the stretch of the guide under the footprint, the
+// clearance between them at an angle and the best angle, and the snapping
+// of a cursor to candidate segments. Footprints and guides are given in
+// the component's frame (origin at its reference point, x along it).
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+
+// Candidate segments are kept in parallel arrays of at most this many.
+constexpr int kMaxCandidates = 100;
+
+// The item cut to the strip between the vertical lines x = left and
+// x = right; a piece running right to left is dropped (none).
+zitem* clipbetween(float left, float right, const zitem* item);
+// The chain of guide pieces under a footprint of the width centred on
+// x = 0 (copies; the caller frees them).
+zitem* guidestretch(const zitem* guide, float width);
+// The smallest vertical gap between the footprint turned by the angle and
+// the stretch's rightward pieces; 0 when no pair overlaps.
+float fitclearance(const zitem* footprint, const zitem* stretch, float angle);
+// The clearance at the best angle within a quarter turn either way
+// (clearance less 0.001 per radian turned), and that angle.
+float bestfitangle(const zitem* stretch, const zitem* footprint, float* angle);
+// The transform turning by (cos, sin) about the point.
+void rotationabout(float c, float s, zcoord_tag point, ztransform_tag* out);
+// 1 when the cursor snaps to a candidate within the radius: its start,
+// direction and length out.
+int snapcandidate(const zcoord_tag* starts, const zcoord_tag* directions, const float* lengths, int count,
+                  float reach, zcoord_tag cursor, float radius, zcoord_tag* start, zcoord_tag* direction,
+                  float* length);
+// Drops the entries whose start x is 1e10, keeping the order; the count.
+int compactcandidates(zcoord_tag* starts, zcoord_tag* directions, float* lengths, int count);
