@@ -20,9 +20,6 @@ TEST_F(ComponentFitTest, BestAngleWithinAQuarterTurn) {
   idelitemlist_impl(&stretch);
   // A guide rising steeply: the footprint turns with it, but never past 45
   // degrees.
-  struct Case {
-    float slope;
-  };
   for (float slope : {0.3f, 3.0f, -3.0f}) {
     SCOPED_TRACE(slope);
     stretch = line(0, -5, -5 * slope, 5, 5 * slope);
