@@ -237,6 +237,8 @@ void CISequence::autorenumber() {
 int CISequence::AutoSequence() {
   if (group == nullptr || document == nullptr) return 1;
   current = 0;
+  // The members are made anew: a selection of them would name others.
+  emptyselection();
   if (orient != 0) autoorient();
   else autorenumber();
   return 1;

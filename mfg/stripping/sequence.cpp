@@ -671,6 +671,8 @@ int CISequence::CanExitGroup() {
 
 int CISequence::ExitGroup() {
   if (CanExitGroup() == 0) return 0;
+  // The selection names members of the group being left.
+  emptyselection();
   group = holdingsection(group);
   current = 0;
   return 1;

@@ -167,7 +167,7 @@ void reversemember(zitemtree* member) {
 }
 
 void reversenumbering(zitemtree* section, int lo, int hi, bool reversemembers) {
-  if (section == nullptr || lo >= hi) return;
+  if (section == nullptr || lo > hi) return;
   zitemtree** members = nullptr;
   int count = 0;
   takemembers(section, &members, &count);

@@ -7,6 +7,7 @@
 #include "core/mfg/loops.h"
 #include "core/ws/wssave.h"
 #include "mfg/stripping/sequence.h"
+#include "mfg/stripping/stripcom.h"
 #include "mfg/stripping/striprules.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
@@ -140,6 +141,29 @@ TEST_F(StripToolsShowcase, SequenceAndToolResults) {
       for (int col = 0; col < 3; ++col) numbers.push_back(placed[static_cast<size_t>(row * 3 + col)]->firstnum);
     EXPECT_EQ(numbers, (std::vector<float>{300, 200, 100, 400, 500, 600}));
     text << "oneups\t" << values(numbers) << "\n";
+  }
+  // A pin copied in mode 3 beside a parent whose highest number is 7, and
+  // the angle of a reference line drawn right to left, picked at its left.
+  {
+    TearDown();
+    SetUp();
+    zitemtree* m = make(":MSTRIP");
+    for (int number : {3, 7}) {
+      zitemtree* s = addsection(m, ("PIN" + std::to_string(number)).c_str(), number, 701);
+      box(s, 10.0f * number, 0, 10.0f * number + 4, 4, 190);
+      additemnode(&doc, line(lastitemnum(s) + 1, 10.0f * number + 4, 0, 10.0f * number, 0, 203), s, nullptr);
+      updateancestors(s);
+    }
+    char ref[kComponentRefSize] = {};
+    zcoord_tag by{0, 10};
+    ASSERT_EQ(StripComMove(&doc, &view, "(:MSTRIP,0.03)", 0, 3, &by, 0.0, 0, ref), 1);
+    EXPECT_STREQ(ref, "(:MSTRIP,0.08)");
+    zcoord_tag left{30.2f, 0};
+    const double angle = StripComAngle(&doc, "(:MSTRIP,0.03)", &left);
+    EXPECT_NEAR(angle, 0.0, 1e-4);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", angle);
+    text << "stripcom\t" << ref << " " << buf << "\n";
   }
   text.close();
   EXPECT_TRUE(fs::exists(out / "striptools.txt"));
