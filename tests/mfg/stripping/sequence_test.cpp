@@ -497,3 +497,86 @@ TEST_F(SequenceOneupsTest, AutoSequenceByCornerAndPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+class SequenceNumbersTest : public SequenceTest {};
+
+TEST_F(SequenceNumbersTest, ConnectionsInsideAndIntoAGroup) {
+  zitemtree* g = addsection(doc.rootsection, "G", 100);
+  additemnode(&doc, line(1, 0, 0, 10, 0), g, nullptr);
+  zitemtree* inner = addsection(g, "G2", 2, 1000);
+  additemnode(&doc, line(1, 10, 5, 20, 5), inner, nullptr);
+  additemnode(&doc, line(2, 20, 10, 30, 10), inner, nullptr);
+  additemnode(&doc, line(3, 30, 15, 40, 15), inner, nullptr);
+  updateancestors(inner);
+  zitem* mask = nullptr;
+  allocitem(&mask, ITEM_MASK);
+  static_cast<zitemhdr*>(mask)->itemnum = 3;
+  additemnode(&doc, mask, g, nullptr);
+  additemnode(&doc, line(4, 50, 0, 60, 0), g, nullptr);
+  updateancestors(g);
+  CISequence seq;
+  seq.group = g;
+  zseqdrawing drawing;
+  seq.showconnections = 1;
+  seq.layoutnumbers(nullptr, &drawing);
+  std::vector<int> styles;
+  for (const zseqconnection& c : drawing.connections) styles.push_back(c.plotstyle);
+  EXPECT_EQ(styles, (std::vector<int>{304, 305, 305, 304}));
+  // The mask gets no number but keeps its place: the last line is 4.
+  std::vector<std::string> texts;
+  for (const zseqlabel& l : drawing.labels) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "4"}));
+  EXPECT_EQ(drawing.labels[1].viewmode, 3) << "a group label";
+  EXPECT_EQ(drawing.labels[0].viewmode, 2);
+  seq.showconnections = 0;
+  seq.layoutnumbers(nullptr, &drawing);
+  EXPECT_TRUE(drawing.connections.empty());
+  EXPECT_EQ(drawing.labels.size(), 3u);
+  seq.group = nullptr;
+}
+
+TEST_F(SequenceNumbersTest, NumbersAlignByTheirDigits) {
+  struct Case {
+    int number, placement;
+    float x, y, size;
+  };
+  const Case cases[] = {{7, 0, 10, 10, 2.4f}, {123, 2, 10 - 7.2f, 10, 2.4f}, {45, 1, 10 - 3.5f, 8.25f, 3.5f}};
+  for (const Case& c : cases) {
+    zseqlabel l{};
+    seqnumberlabel(c.number, zcoord_tag{10, 10}, c.placement, 0, &l);
+    EXPECT_EQ(std::string(l.text), std::to_string(c.number));
+    EXPECT_NEAR(l.at.x, c.x, 1e-5);
+    EXPECT_NEAR(l.at.y, c.y, 1e-5);
+    EXPECT_FLOAT_EQ(l.size, c.size);
+  }
+  // A line rising to the right is labelled ending at its middle.
+  zitem* rising = line(1, 0, 0, 10, 10);
+  zseqlabel l{};
+  ASSERT_TRUE(seqlabelfor(12, nullptr, rising, false, &l));
+  EXPECT_NEAR(l.at.x, 5 - 4.8f, 1e-4);
+  zitem* falling = line(1, 0, 10, 10, 0);
+  ASSERT_TRUE(seqlabelfor(12, nullptr, falling, false, &l));
+  EXPECT_NEAR(l.at.x, 5, 1e-4);
+  idelitemlist_impl(&rising);
+  idelitemlist_impl(&falling);
+}
+
+TEST_F(SequenceOneupsTest, CloseOneupsGetNoConnection) {
+  place(100, 0, 0);
+  place(200, 3, 0);
+  place(300, 20, 0);
+  CISequenceOneups tool;
+  ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
+  zseqdrawing drawing;
+  tool.layoutnumbers(nullptr, &drawing);
+  ASSERT_EQ(drawing.labels.size(), 3u);
+  EXPECT_STREQ(drawing.labels[2].text, "3");
+  ASSERT_EQ(drawing.connections.size(), 1u);
+  EXPECT_NEAR(drawing.connections[0].from.x, 10, 1e-4);
+  EXPECT_NEAR(drawing.connections[0].to.x, 23, 1e-4);
+  tool.CloseUndo();
+}
+
+}  // namespace
