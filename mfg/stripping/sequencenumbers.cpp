@@ -60,7 +60,10 @@ void midtangent(const zitem* item, zcoord_tag* mid, zcoord_tag* tangent) {
 // centre of any other item's extent.
 bool itemends(const zitemtree* leaf, zcoord_tag* start, zcoord_tag* end) {
   const zitem* item = leaf->item;
-  if (item == nullptr || item->type == ITEM_SECEND || item->type == ITEM_SECTION) return false;
+  // The kinds that get no number are passed over by the connections too.
+  if (item == nullptr || item->type == ITEM_SECEND || item->type == ITEM_SECTION || item->type == ITEM_MASK ||
+      item->type == ITEM_FILEWIN)
+    return false;
   if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
     itemstartpt(item, start);
     itemendpt(item, end);
