@@ -284,6 +284,7 @@ int CISequence::Init(zdoc_tag* doc, zview_tag* v, zwnddata_tag* wnd, int overlay
   icopyenviron_impl(&found, &sequenceenv);
   sequenceenv.node = u1;
   if (view != nullptr) {
+    icopyenviron_impl(&view->workenv, &viewenv_);
     icopyenviron_impl(&sequenceenv, &view->workenv);
   }
   zitem* construction = normalisesequencesection(u1);
@@ -331,6 +332,9 @@ int CISequence::Cancel() {
   emptyselection();
   if (undoopen == 0) return 0;
   closeundo(true);
+  // "U1" goes with the undo: the view works in its section of before.
+  if (view != nullptr && view->workenv.node == sequenceenv.node && viewenv_.node != nullptr)
+    icopyenviron_impl(&viewenv_, &view->workenv);
   undosteps(document, false);
   clearmsg();
   group = nullptr;

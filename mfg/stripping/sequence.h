@@ -153,6 +153,7 @@ class CISequence {
   void autoorient();
   void autorenumber();
   zenviron recorded_{};     // the section recorded in the undo step
+  zenviron viewenv_{};      // the view's working section before Init
 };
 
 class CISequenceOneups {
