@@ -8,6 +8,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/mfg/loops.h"
+#include "core/model/selectionlists.h"
 #include "mfg/stripping/sequence.h"
 #include "tests/mfg/stripping/stripfixture.h"
 

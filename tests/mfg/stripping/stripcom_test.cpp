@@ -44,7 +44,6 @@ TEST_F(StripComTest, CentreAndTypeNames) {
   pin(m, "PIN1", 1, 0, 700);
   pin(m, "PIN2", 2, 10, 705);
   pin(m, "PIN3", 3, 20, 705);
-  text("STCOM.", "");
   text("STCOM.C5.W$", "STRIPPER");
   zcoord_tag c{};
   ASSERT_EQ(StripComCenter(&doc, ref(2).c_str(), &c), 1);

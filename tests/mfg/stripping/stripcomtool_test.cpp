@@ -3,6 +3,7 @@
 // reference that is no component.
 #include <cmath>
 
+#include "core/model/itemextent.h"
 #include "mfg/stripping/stripcomtool.h"
 #include "tests/mfg/stripping/stripfixture.h"
 

@@ -6,6 +6,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/ws/wssave.h"
+#include "core/model/selectionlists.h"
 #include "mfg/stripping/sequence.h"
 #include "mfg/stripping/stripcom.h"
 #include "mfg/stripping/striprules.h"
@@ -120,7 +121,6 @@ TEST_F(StripToolsShowcase, SequenceAndToolResults) {
       i = next;
     }
     zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
-    std::vector<zitemtree*> placed;
     for (int k = 0; k < 6; ++k) {
       const ztransform_tag shift{(k % 3) * 12.0f, (k / 3) * 12.0f, 1.0f, 0.0f, 0.0f, 1.0f};
       zitemtree* oneup = newtreenode();
@@ -129,16 +129,21 @@ TEST_F(StripToolsShowcase, SequenceAndToolResults) {
       oneup->firstnum = oneup->lastnum = static_cast<int16_t>(100 * (k + 1));
       includeextent(boxdoc, oneup, oneup->header->placement);
       ijointree_impl(oneup, l1);
-      placed.push_back(oneup);
     }
     CISequenceOneups tool;
     ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
     ASSERT_EQ(tool.AutoSequence(4, 3), 1);
     tool.CloseUndo();
-    // Rows from the top, each left to right.
+    // Rows from the top, each left to right (nodes are found again by their
+    // placement: a tree may move its records while it grows).
     std::vector<float> numbers;
     for (int row : {1, 0})
-      for (int col = 0; col < 3; ++col) numbers.push_back(placed[static_cast<size_t>(row * 3 + col)]->firstnum);
+      for (int col = 0; col < 3; ++col)
+        foreachsectionentry(l1, [&](zitemtree* n) {
+          if (n->header == nullptr || n->header->placement == nullptr) return;
+          const ztransform_tag& t = n->header->placement->transform;
+          if (t.tx == col * 12.0f && t.ty == row * 12.0f) numbers.push_back(n->firstnum);
+        });
     EXPECT_EQ(numbers, (std::vector<float>{300, 200, 100, 400, 500, 600}));
     text << "oneups\t" << values(numbers) << "\n";
   }
