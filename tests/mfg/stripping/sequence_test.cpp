@@ -581,3 +581,27 @@ TEST_F(SequenceOneupsTest, CloseOneupsGetNoConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SequenceNumbersTest, DrawingLeavesNoMessageAndChangesNothing) {
+  design();
+  CISequence seq;
+  ASSERT_EQ(seq.Init(&doc, &view, nullptr, 0), 1);
+  const std::string before = state();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  ztransform_tag t = identity;
+  EXPECT_EQ(seq.drawItemNumbers(&t, 0), 1);
+  EXPECT_EQ(seq.showconnections, 0);
+  EXPECT_EQ(seq.drawItemNumbers(&t, 1), 1);
+  EXPECT_EQ(seq.outdevice, nullptr);
+  EXPECT_EQ(state(), before);
+  EXPECT_TRUE(msgok());
+  // A view whose working section went away ends the tool's hold on it.
+  view.workenv.node = nullptr;
+  EXPECT_EQ(seq.drawItemNumbers(&t, 1), 0);
+  EXPECT_EQ(seq.group, nullptr);
+  EXPECT_EQ(seq.EndUndo(), 0);
+}
+
+}  // namespace
