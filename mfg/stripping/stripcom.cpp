@@ -15,6 +15,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/stripcomponents.h"
+#include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -454,4 +455,58 @@ int StripComMove(zdoc_tag* doc, zview_tag* view, const char* itemref, int repeat
   if (ownstep) endundostep(doc);
   isetcurrdocview(keepdoc, keepview);
   return count;
+}
+
+int StripComOrigin(zdoc_tag* doc, const char* itemref, zcoord_tag* out) {
+  if (out != nullptr) *out = zcoord_tag{0, 0};
+  zitemtree* section = componentsectionof(doc, itemref);
+  if (section == nullptr) return 0;
+  std::vector<zitem*> all = linesof(section, -1);
+  zitem* marks = nullptr;
+  zitem* others = nullptr;
+  for (zitem* i : all) appenditem(static_cast<const zitemhdr*>(i)->typecode == 203 ? &marks : &others, i);
+  if (marks == nullptr) marks = componentlowermarks(others);
+  zcoord_tag point{0, 0};
+  ztransform_tag frame{};
+  if (marks != nullptr) {
+    componentframe(marks, others, &point, &frame);
+  } else if (!isextentempty(&section->extent)) {
+    point = zcoord_tag{0.5f * (section->extent.xmin + section->extent.xmax), section->extent.ymin};
+  }
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&others);
+  if (out != nullptr) *out = point;
+  return 1;
+}
+
+int StripComItemref(zdoc_tag* doc, const char* itemref, int innermost, char* path, char* refout) {
+  if (path != nullptr) path[0] = '\0';
+  if (refout != nullptr) refout[0] = '\0';
+  zitemtree* section = componentsectionof(doc, itemref);
+  zitemtree* component = nullptr;
+  for (zitemtree* s = section; s != nullptr && s->header != nullptr; s = s->header->parentnode) {
+    if (!iscomponent(s)) continue;
+    component = s;
+    if (innermost != 0) break;
+  }
+  if (component == nullptr) return 0;
+  char own[kComponentPathSize];
+  char parent[kComponentPathSize];
+  if (!componentpath(component, own) || !componentpath(component->header->parentnode, parent)) return 0;
+  if (path != nullptr) std::memcpy(path, own, std::strlen(own) + 1);
+  if (refout != nullptr) std::snprintf(refout, kComponentRefSize, "(%s,%4.2f)", parent, component->firstnum * 0.01);
+  zcoord_tag origin{};
+  char selfref[kComponentRefSize];
+  std::snprintf(selfref, sizeof selfref, "(%s,%4.2f)", parent, component->firstnum * 0.01);
+  StripComOrigin(doc, selfref, &origin);
+  return findlowerholeat(doc, origin) != nullptr ? 1 : 2;
+}
+
+int componentkind(const zenviron* env, int itemnum) {
+  if (env == nullptr || env->node == nullptr || env->document == nullptr) return 0;
+  char path[kComponentPathSize];
+  if (!componentpath(env->node, path)) return 0;
+  char ref[kComponentRefSize];
+  std::snprintf(ref, sizeof ref, "(%s,%4.2f)", path, itemnum * 0.01);
+  return StripComItemref(env->document, ref, 0, nullptr, nullptr);
 }

@@ -14,6 +14,7 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zitemtree;
+struct zenviron;
 
 constexpr int kComponentPathSize = 256;
 // A component's item reference text fits in this many bytes.
@@ -25,6 +26,17 @@ zitemtree* componentsectionof(zdoc_tag* doc, const char* itemref);
 // The section's path from the document root (":A:B"); false when it is
 // longer than 255 characters.
 bool componentpath(const zitemtree* section, char* path);
+
+// 1 and the component's origin (the middle of its reference line, or of
+// the lower side of its footprint); 0 when the reference names no section.
+int StripComOrigin(zdoc_tag* doc, const char* itemref, zcoord_tag* out);
+// The component (the innermost or the outermost section of class 700..799
+// around the reference): its own path and its reference in its parent
+// (kComponentRefSize bytes); 1 when its origin lies in a strip insert, 2
+// when not, 0 when the reference lies in no component.
+int StripComItemref(zdoc_tag* doc, const char* itemref, int innermost, char* path, char* refout);
+// StripComItemref (outermost) of an item of the environment's section.
+int componentkind(const zenviron* env, int itemnum);
 
 // Degrees of the reference line (rule type 203) measured from its end
 // nearer to the point (its start without a point).

@@ -131,3 +131,41 @@ TEST_F(StripComTest, PathsLongerThanTheirTextAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripComTest, ItemrefFindsTheComponentAndItsInsert) {
+  zitemtree* m = make(":MSTRIP");
+  zitemtree* outer = pin(m, "PIN1", 1, 0);
+  zitemtree* inner = addsection(outer, "RULE2", 20, 702);
+  additemnode(&doc, line(1, 1, 1, 3, 1, 203), inner, nullptr);
+  updateancestors(inner);
+  zitemtree* hole = addsection(make(":FSTRIP:STRIPIN"), "H1", 100, 950);
+  box(hole, -5, -5, 10, 10);
+  updateancestors(hole);
+  char path[kComponentPathSize];
+  char refout[kComponentRefSize];
+  zcoord_tag origin{};
+  ASSERT_EQ(StripComOrigin(&doc, ref(1).c_str(), &origin), 1);
+  EXPECT_NEAR(origin.x, 2, 1e-4);
+  EXPECT_NEAR(origin.y, 0, 1e-4);
+  EXPECT_EQ(StripComItemref(&doc, "(:MSTRIP:PIN1:RULE2,0.01)", 1, path, refout), 1);
+  EXPECT_STREQ(path, ":MSTRIP:PIN1:RULE2");
+  EXPECT_STREQ(refout, "(:MSTRIP:PIN1,0.20)");
+  EXPECT_EQ(StripComItemref(&doc, "(:MSTRIP:PIN1:RULE2,0.01)", 0, path, refout), 1);
+  EXPECT_STREQ(path, ":MSTRIP:PIN1");
+  EXPECT_STREQ(refout, "(:MSTRIP,0.01)");
+  // Outside every insert, and no component at all.
+  pin(m, "PIN3", 3, 40);
+  EXPECT_EQ(StripComItemref(&doc, ref(3).c_str(), 0, path, refout), 2);
+  zitemtree* plain = addsection(m, "X4", 4, 12);
+  additemnode(&doc, line(1, 0, 0, 1, 0), plain, nullptr);
+  updateancestors(plain);
+  EXPECT_EQ(StripComItemref(&doc, "(:MSTRIP:X4,0.01)", 0, path, refout), 0);
+  zenviron env{};
+  initenviron(&doc, inner, &env);
+  EXPECT_EQ(componentkind(&env, 1), 1);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
