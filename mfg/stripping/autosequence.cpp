@@ -160,7 +160,8 @@ void CISequence::autoorient() {
     auto at = std::find_if(buckets.begin(), buckets.end(), [&](const bucket& b) {
       return b.rule > rule || (b.rule == rule && b.pointage >= poi);
     });
-    if (at == buckets.end() || at->rule != rule || at->pointage != poi) at = buckets.insert(at, bucket{rule, poi, nullptr});
+    if (at == buckets.end() || at->rule != rule || at->pointage != poi)
+      at = buckets.insert(at, bucket{rule, poi, nullptr});
     appenditem(&at->items, item);
   }
   std::vector<zitemtree*> result;

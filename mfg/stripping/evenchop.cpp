@@ -61,7 +61,8 @@ zitem* CIEvenChop::PickLine(zdoc_tag* doc, zcoord_tag point, float tol, zcoord_t
     const zcoord_tag s = startof(i), e = endof(i);
     const float len = std::hypot(e.x - s.x, e.y - s.y);
     if (len <= 0) continue;
-    const float t = std::fmax(0.0f, std::fmin(len, ((point.x - s.x) * (e.x - s.x) + (point.y - s.y) * (e.y - s.y)) / len));
+    const float along = ((point.x - s.x) * (e.x - s.x) + (point.y - s.y) * (e.y - s.y)) / len;
+    const float t = std::fmax(0.0f, std::fmin(len, along));
     const zcoord_tag p{s.x + t * (e.x - s.x) / len, s.y + t * (e.y - s.y) / len};
     const float d = std::hypot(point.x - p.x, point.y - p.y);
     if (d <= bestdist) {

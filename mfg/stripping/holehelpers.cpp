@@ -183,7 +183,8 @@ zpathlist* fixedwasteregions(zdoc_tag* doc) {
       itemendpt(r->items, &b);
       const float len = std::hypot(b.x - a.x, b.y - a.y);
       if (len > 0) {
-        const zcoord_tag p{0.5f * (a.x + b.x) - 0.01f * (b.y - a.y) / len, 0.5f * (a.y + b.y) + 0.01f * (b.x - a.x) / len};
+        const zcoord_tag p{0.5f * (a.x + b.x) - 0.01f * (b.y - a.y) / len,
+                           0.5f * (a.y + b.y) + 0.01f * (b.x - a.x) / len};
         inside = pointinloop(&p, fixed, kSame) == 1;
       }
     }

@@ -88,7 +88,9 @@ zcoord_tag endof(const zitem* i) {
   return p;
 }
 
-bool samepoint(zcoord_tag a, zcoord_tag b, float tol) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; }
+bool samepoint(zcoord_tag a, zcoord_tag b, float tol) {
+  return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
 
 // The reference point of a component: the start of its first line that is
 // neither rule 0 nor the reference line.
@@ -240,7 +242,8 @@ zitemtree* componentsectionof(zdoc_tag* doc, const char* itemref) {
     clearmsg();
     return nullptr;
   }
-  zitemtree* section = path[0] == ':' && path[1] == '\0' ? doc->rootsection : findsection(doc, doc->rootsection, path.data());
+  const bool root = path[0] == ':' && path[1] == '\0';
+  zitemtree* section = root ? doc->rootsection : findsection(doc, doc->rootsection, path.data());
   clearmsg();
   if (section == nullptr) return nullptr;
   zitemtree* node = nullptr;
