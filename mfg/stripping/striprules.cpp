@@ -431,3 +431,160 @@ void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket,
   if (bracket != 0) endundostep(doc);
   (void)view;
 }
+
+namespace {
+
+struct zstrippiece {
+  zitemtree* section;
+  zitemtree* leaf;
+};
+
+std::vector<zstrippiece> strippieces(zitemtree* strip) {
+  std::vector<zstrippiece> out;
+  std::vector<zitemtree*> stack{strip};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF) {
+        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
+        return;
+      }
+      const zitem* i = n->item;
+      if (i == nullptr || i->type != ITEM_LINE) return;
+      const int t = static_cast<const zitemhdr*>(i)->typecode;
+      if (t == 93 || t == 94 || t == 96) out.push_back(zstrippiece{s, n});
+    });
+  }
+  return out;
+}
+
+void record(zstriprecord** records, const zstrippiece& p) {
+  if (records == nullptr) return;
+  zstriprecord* r = new zstriprecord{p.section, p.leaf->firstnum, nullptr};
+  zstriprecord** tail = records;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = r;
+}
+
+zcoord_tag unit(zcoord_tag a, zcoord_tag b) {
+  const float len = std::hypot(b.x - a.x, b.y - a.y);
+  return len > 0 ? zcoord_tag{(b.x - a.x) / len, (b.y - a.y) / len} : zcoord_tag{0, 0};
+}
+
+}  // namespace
+
+void freestriprecords(zstriprecord** list) {
+  while (list != nullptr && *list != nullptr) {
+    zstriprecord* next = (*list)->next;
+    delete *list;
+    *list = next;
+  }
+}
+
+void followstriprule(zdoc_tag* doc, zitemtree* strip, int end, zitem** rule, int* bent, zstriprecord** records) {
+  if (rule == nullptr || *rule == nullptr || strip == nullptr) return;
+  const std::vector<zstrippiece> pieces = strippieces(strip);
+  std::vector<bool> used(pieces.size(), false);
+  zsize_tag sheet{};
+  zitemtree* sh = doc != nullptr && doc->rootsection != nullptr ? findsubsection(doc->rootsection, "SHEET") : nullptr;
+  clearmsg();
+  if (sh != nullptr) sheet = sh->extent;
+  else clearextent(&sheet);
+  // Pieces already in the rule are not taken again.
+  for (size_t k = 0; k < pieces.size(); ++k)
+    for (const zitem* i = *rule; i != nullptr; i = i->next)
+      if (samepoint(startof(i), startof(pieces[k].leaf->item)) && samepoint(endof(i), endof(pieces[k].leaf->item)))
+        used[k] = true;
+  for (size_t guard = 0; guard < pieces.size(); ++guard) {
+    zitem* last = *rule;
+    while (last->next != nullptr) last = last->next;
+    const zitem* tip = end == 0 ? last : *rule;
+    const zcoord_tag at = end == 0 ? endof(tip) : startof(tip);
+    // Direction of travel out of the rule at that end.
+    const zcoord_tag dir = end == 0 ? unit(startof(tip), endof(tip)) : unit(endof(tip), startof(tip));
+    float best = -1e30f;
+    std::vector<size_t> kept;
+    std::vector<bool> flip(pieces.size(), false);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (used[k]) continue;
+      const zitem* p = pieces[k].leaf->item;
+      zcoord_tag a = startof(p), b = endof(p);
+      if (samepoint(b, at)) {
+        std::swap(a, b);
+        flip[k] = true;
+      } else if (!samepoint(a, at)) {
+        continue;
+      }
+      if (samepoint(a, b)) continue;
+      const zcoord_tag d = unit(a, b);
+      const float dot = dir.x * d.x + dir.y * d.y;
+      if (dot > best + 0.01f) {
+        best = dot;
+        kept.clear();
+        kept.push_back(k);
+      } else if (dot >= best - 0.01f) {
+        kept.push_back(k);
+      }
+    }
+    if (kept.empty()) return;
+    const bool onborder = !isextentempty(&sheet) && (std::fabs(at.x - sheet.xmin) <= kSame ||
+                                                     std::fabs(at.x - sheet.xmax) <= kSame ||
+                                                     std::fabs(at.y - sheet.ymin) <= kSame ||
+                                                     std::fabs(at.y - sheet.ymax) <= kSame);
+    if (kept.size() > 1 && (onborder || best < -0.01f)) return;
+    const size_t k = kept.front();
+    used[k] = true;
+    zitem* piece = icopyitem_impl(pieces[k].leaf->item);
+    piece->next = nullptr;
+    // The continuation runs on from the rule's end, or up to its start.
+    const bool reverse = end == 0 ? flip[k] : !flip[k];
+    if (reverse) reverseitem(piece);
+    if (end == 0) {
+      last->next = piece;
+    } else {
+      piece->next = *rule;
+      *rule = piece;
+    }
+    record(records, pieces[k]);
+    if (bent != nullptr && best < 0.99f) *bent = 1;
+  }
+}
+
+zitem* pickstriprule(zdoc_tag* doc, zitemtree* strip, zcoord_tag point, float tolerance, int* bent,
+                     zcoord_tag* nearest, zstriprecord** records) {
+  if (bent != nullptr) *bent = 0;
+  if (strip == nullptr) return nullptr;
+  const std::vector<zstrippiece> pieces = strippieces(strip);
+  const zstrippiece* best = nullptr;
+  float bestd = tolerance;
+  zcoord_tag bestp{};
+  for (const zstrippiece& p : pieces) {
+    const zcoord_tag a = startof(p.leaf->item), b = endof(p.leaf->item);
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len <= 0) continue;
+    const float t =
+        std::fmax(0.0f, std::fmin(len, ((point.x - a.x) * (b.x - a.x) + (point.y - a.y) * (b.y - a.y)) / len));
+    const zcoord_tag q{a.x + t * (b.x - a.x) / len, a.y + t * (b.y - a.y) / len};
+    const float d = std::hypot(point.x - q.x, point.y - q.y);
+    if (d <= bestd) {
+      bestd = d;
+      best = &p;
+      bestp = q;
+    }
+  }
+  if (best == nullptr) return nullptr;
+  if (nearest != nullptr) *nearest = bestp;
+  zitem* rule = icopyitem_impl(best->leaf->item);
+  rule->next = nullptr;
+  record(records, *best);
+  zsize_tag e{};
+  const zcoord_tag a = startof(rule), b = endof(rule);
+  extentofpoints(a, b, &e);
+  const bool obliquevertical = (e.ymax - e.ymin) > (e.xmax - e.xmin) && (e.xmax - e.xmin) > 0.1f;
+  if (!obliquevertical) {
+    followstriprule(doc, strip, 0, &rule, bent, records);
+    followstriprule(doc, strip, 1, &rule, bent, records);
+  }
+  return rule;
+}

@@ -13,6 +13,7 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
+struct zitemtree;
 
 // Hook settings ("STRIP.HK*", "STRIP.LTA"); lengths in world units.
 struct zhookparams {
@@ -50,6 +51,25 @@ zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag bas
 // "STRIP.POI". With bracket the call makes its own undo step.
 void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket, int pointage, int ruletype,
                       int flag);
+
+// A strip line found by a pick: its section and number.
+struct zstriprecord {
+  zitemtree* section;
+  int number;
+  zstriprecord* next;
+};
+void freestriprecords(zstriprecord** list);
+
+// Copies of the pieces of the strip rule nearest to the point within the
+// tolerance, followed through its connected pieces at both ends (not for a
+// mostly vertical oblique rule); bent tells whether it turns, nearest is
+// the point on the picked piece. With records, the pieces are recorded.
+zitem* pickstriprule(zdoc_tag* doc, zitemtree* strip, zcoord_tag point, float tolerance, int* bent,
+                     zcoord_tag* nearest, zstriprecord** records);
+// Extends the rule at its end (end 0) or start (1) through the strip pieces
+// that continue it best; stops where several qualify on the sheet border or
+// all turn back.
+void followstriprule(zdoc_tag* doc, zitemtree* strip, int end, zitem** rule, int* bent, zstriprecord** records);
 
 class CIEvenChop {
  public:

@@ -169,3 +169,37 @@ TEST_F(StripRuleTest, EvenChopTowardAFreePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripRuleTest, PickFollowsTheConnectedPieces) {
+  box(make(":SHEET"), 0, 0, 100, 100);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(1, 0, 50, 30, 50, 93), strip, nullptr);
+  additemnode(&doc, line(2, 60, 50, 30, 50, 93), strip, nullptr);  // runs the other way
+  additemnode(&doc, line(3, 60, 50, 80, 60, 93), strip, nullptr);  // bends on
+  additemnode(&doc, line(4, 40, 0, 40, 20, 93), strip, nullptr);   // not connected
+  additemnode(&doc, line(5, 0, 70, 100, 70, 1), strip, nullptr);   // a knife, not a strip rule
+  updateancestors(strip);
+  int bent = 0;
+  zcoord_tag nearest{};
+  zstriprecord* records = nullptr;
+  zitem* rule = pickstriprule(&doc, strip, zcoord_tag{45, 50.3f}, 1, &bent, &nearest, &records);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_NEAR(nearest.x, 45, 1e-4);
+  EXPECT_NEAR(nearest.y, 50, 1e-4);
+  EXPECT_EQ(length(rule), 3);
+  EXPECT_EQ(bent, 1);
+  zcoord_tag s{}, e{};
+  chainends(rule, &s, &e);
+  // One chain from the left border to the bend's end.
+  EXPECT_TRUE((s.x == 0 && e.x == 80) || (s.x == 80 && e.x == 0)) << s.x << " " << e.x;
+  int n = 0;
+  for (zstriprecord* r = records; r != nullptr; r = r->next) ++n;
+  EXPECT_EQ(n, 3);
+  freestriprecords(&records);
+  idelitemlist_impl(&rule);
+  EXPECT_EQ(pickstriprule(&doc, strip, zcoord_tag{50, 70}, 1, &bent, &nearest, nullptr), nullptr);
+}
+
+}  // namespace
