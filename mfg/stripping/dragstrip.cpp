@@ -1,0 +1,236 @@
+// The strip rule drag tool: the rule under the pick, its offset from the
+// cursor (snapped to parallel strip rules), its rebuild across the layout
+// and the store that replaces (or, copying, keeps) the old rule.
+#include "mfg/stripping/dragstrip.h"
+
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "mfg/stripping/striprules.h"
+
+namespace {
+
+constexpr float kHalfPi = 1.5707964f;
+
+zcoord_tag startof(const zitem* i) {
+  zcoord_tag p{};
+  itemstartpt(i, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* i) {
+  zcoord_tag p{};
+  itemendpt(i, &p);
+  return p;
+}
+
+zitemtree* stripof(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* s = findsubsection(doc->rootsection, "STRIP");
+  clearmsg();
+  return s;
+}
+
+// The longest straight piece of a list, its first when none is longer than 0.
+const zitem* longeststraight(const zitem* list) {
+  const zitem* best = list;
+  float bestlen = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->geom.radius >= 0) continue;
+    const float len = itemlength(i);
+    if (len > bestlen) {
+      bestlen = len;
+      best = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+CIDragStrip::CIDragStrip()
+    : document(nullptr),
+      cursor{},
+      tolerance(0),
+      pickpoint{},
+      outlines(nullptr),
+      vertical(nullptr),
+      horizontal(nullptr),
+      sheet{},
+      gridlength(0),
+      ruletype(0),
+      pointage(0),
+      rulestart{},
+      direction{},
+      dragdirection{},
+      normal{},
+      base{},
+      selected(0) {}
+
+CIDragStrip::~CIDragStrip() { ClearLists(); }
+
+void CIDragStrip::ClearLists() {
+  idelitemlist_impl(&outlines);
+  idelitemlist_impl(&vertical);
+  idelitemlist_impl(&horizontal);
+  selected = 0;
+}
+
+zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol) {
+  if (selected != 0) ClearLists();
+  document = doc;
+  tolerance = tol;
+  selected = 0;
+  gridlength = 0;
+  if (doc == nullptr || point == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  zitemtree* sh = findsubsection(doc->rootsection, "SHEET");
+  zitemtree* strip = stripof(doc);
+  clearmsg();
+  if (l1 == nullptr || sh == nullptr || strip == nullptr) return nullptr;
+  sheet = sh->extent;
+  int bent = 0;
+  zitem* rule = pickstriprule(doc, strip, *point, tol, &bent, &pickpoint, nullptr);
+  if (rule == nullptr) return nullptr;
+  if (bent != 0 || gridbarlength(doc, 0) > 0) gridlength = gridbarlength(doc, 1);
+  outlines = collectdieitems(doc, "1", nullptr);
+  if (outlines == nullptr) {
+    idelitemlist_impl(&rule);
+    return nullptr;
+  }
+  selected = 1;
+  ruletype = static_cast<zitemhdr*>(rule)->typecode;
+  pointage = rule->type == ITEM_LINE ? asline(rule)->pointage : 0;
+  const zitem* longest = longeststraight(rule);
+  rulestart = startof(longest);
+  const zcoord_tag e = endof(longest);
+  const float len = std::hypot(e.x - rulestart.x, e.y - rulestart.y);
+  direction = len > 0 ? zcoord_tag{(e.x - rulestart.x) / len, (e.y - rulestart.y) / len} : zcoord_tag{1, 0};
+  // Snap candidates: the longest straight piece of every other strip rule,
+  // by whether it runs across or along.
+  zitem* all = collectdieitems(doc, "93,94,96", nullptr);
+  for (zitem* i = all; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    const zcoord_tag a = startof(i), b = endof(i);
+    const float l = std::hypot(b.x - a.x, b.y - a.y);
+    if (l > 0.005f && std::fabs(b.x - a.x) / l < 0.005f) appenditem(&vertical, i);
+    else if (l > 0.005f && std::fabs(b.y - a.y) / l < 0.005f) appenditem(&horizontal, i);
+    else ideleteitem_impl(&i);
+    i = next;
+  }
+  return rule;
+}
+
+float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends, int keepdirection, int* snapped,
+                                 zcoord_tag* snapstart, zcoord_tag* snapend, float* snapangle) {
+  if (snapped != nullptr) *snapped = 0;
+  if (selected == 0 || c == nullptr) return 1e10f;
+  cursor = *c;
+  tolerance = tol;
+  const bool oblique = std::fabs(direction.x) > 0.005f && std::fabs(direction.y) > 0.005f;
+  if (oblique || keepdirection != 0) dragdirection = direction;
+  else dragdirection = std::fabs(direction.x) >= std::fabs(direction.y) ? zcoord_tag{1, 0} : zcoord_tag{0, 1};
+  normal = zcoord_tag{dragdirection.y, -dragdirection.x};
+  (void)snaptoends;
+  base = rulestart;
+  float offset = (cursor.x - base.x) * normal.x + (cursor.y - base.y) * normal.y;
+  if (offset < 0) {
+    normal = zcoord_tag{-normal.x, -normal.y};
+    offset = -offset;
+  }
+  // Parallel rules whose start lies within the tolerance across.
+  const bool horizontalrule = std::fabs(dragdirection.x) > 0.999f;
+  const bool verticalrule = std::fabs(dragdirection.y) > 0.999f;
+  const zitem* candidates = horizontalrule ? horizontal : verticalrule ? vertical : nullptr;
+  float nearest = tol;
+  bool hit = false;
+  zcoord_tag snappoint{};
+  for (const zitem* i = candidates; i != nullptr; i = i->next) {
+    const zcoord_tag s = startof(i);
+    const float across = (s.x - cursor.x) * normal.x + (s.y - cursor.y) * normal.y;
+    if (std::fabs(across) > nearest) continue;
+    const float at = (s.x - base.x) * normal.x + (s.y - base.y) * normal.y;
+    if (at < 0.005f) continue;  // the rule itself
+    nearest = std::fabs(across);
+    offset = at;
+    hit = true;
+    snappoint = horizontalrule ? zcoord_tag{cursor.x, s.y} : zcoord_tag{s.x, cursor.y};
+  }
+  if (hit) {
+    const float angle = horizontalrule ? 0.0f : kHalfPi;
+    zhookparams hooks{};
+    stripruleparams(document, &hooks);
+    zsize_tag area{};
+    if (!stripareaextent(document, &area)) area = sheet;
+    int limited = 0;
+    zitem* rule = makestriprule(document, snappoint, tol, snappoint, dragdirection, &sheet, &hooks, &area, 0.0f,
+                                outlines, &limited);
+    if (rule != nullptr) {
+      zcoord_tag a{}, b{};
+      chainends(rule, &a, &b);
+      // Returned in the direction of the snap angle.
+      const bool backwards = horizontalrule ? b.x < a.x : b.y < a.y;
+      if (snapstart != nullptr) *snapstart = backwards ? b : a;
+      if (snapend != nullptr) *snapend = backwards ? a : b;
+      if (snapangle != nullptr) *snapangle = angle;
+      if (snapped != nullptr) *snapped = 1;
+      idelitemlist_impl(&rule);
+    }
+  }
+  return offset;
+}
+
+zitem* CIDragStrip::GetDragLines(float offset) {
+  if (selected == 0) return nullptr;
+  zhookparams hooks{};
+  stripruleparams(document, &hooks);
+  zsize_tag area{};
+  if (!stripareaextent(document, &area)) area = sheet;
+  const zcoord_tag through{base.x + offset * normal.x, base.y + offset * normal.y};
+  int limited = 0;
+  zitem* rule = makestriprule(document, cursor, tolerance, through, dragdirection, &sheet, &hooks, &area,
+                              gridlength, outlines, &limited);
+  for (zitem* i = rule; i != nullptr; i = i->next) {
+    static_cast<zitemhdr*>(i)->typecode = ruletype;
+    if (i->type == ITEM_LINE) asline(i)->pointage = pointage;
+  }
+  return rule;
+}
+
+int CIDragStrip::MoveStripRule(float offset, int copy, zview_tag* view) {
+  if (selected == 0) return 0;
+  zitem* rule = GetDragLines(offset);
+  if (rule == nullptr) return 0;
+  zitemtree* strip = stripof(document);
+  if (strip == nullptr) {
+    idelitemlist_impl(&rule);
+    return 0;
+  }
+  zstriprecord* records = nullptr;
+  int bent = 0;
+  zcoord_tag nearest{};
+  zitem* old = pickstriprule(document, strip, pickpoint, 0.1f, &bent, &nearest, copy != 0 ? nullptr : &records);
+  idelitemlist_impl(&old);
+  beginundostep(document);
+  openundostep(document);
+  for (zstriprecord* r = records; r != nullptr; r = r->next) {
+    undosaverangein(nullptr, document, r->section, r->number, r->number);
+    deleteitembynum(r->section, r->number);
+    undorecordrangein(nullptr, document, r->section, 0, 0);
+  }
+  freestriprecords(&records);
+  insertstriprules(document, rule, view, 0, pointage, ruletype, 1);
+  endundostep(document);
+  return 0;
+}
