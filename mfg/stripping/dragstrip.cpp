@@ -56,6 +56,58 @@ const zitem* longeststraight(const zitem* list) {
   return best;
 }
 
+// Copies of the strip pieces through the point that cross the direction
+// steeply.
+zitem* crossingat(zitem* strips, zcoord_tag p, zcoord_tag dir) {
+  zitem* out = nullptr;
+  for (const zitem* i = strips; i != nullptr; i = i->next) {
+    const zcoord_tag a = startof(i), b = endof(i);
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len <= 0.005f) continue;
+    const zcoord_tag d{(b.x - a.x) / len, (b.y - a.y) / len};
+    if (std::fabs(d.x * dir.x + d.y * dir.y) >= 0.65f) continue;
+    const float t = (p.x - a.x) * d.x + (p.y - a.y) * d.y;
+    const float across = std::fabs((p.x - a.x) * d.y - (p.y - a.y) * d.x);
+    if (t < -0.005f || t > len + 0.005f || across > 0.005f) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditem(&out, c);
+  }
+  return out;
+}
+
+// The straight rule cut where it crosses the neighbour's pieces, keeping the
+// side the cursor is on (the one nearer to the rule's middle when the two
+// are about as near).
+void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float tolerance, zitem* rule) {
+  if (rule == nullptr || rule->type != ITEM_LINE || rule->next != nullptr) return;
+  zcoord_tag s = startof(rule), e = endof(rule);
+  for (const zitem* n = neighbour; n != nullptr; n = n->next) {
+    const zcoord_tag a = startof(n), b = endof(n);
+    const float rx = e.x - s.x, ry = e.y - s.y, nx = b.x - a.x, ny = b.y - a.y;
+    const float den = rx * ny - ry * nx;
+    if (std::fabs(den) < 1e-9f) continue;
+    const float t = ((a.x - s.x) * ny - (a.y - s.y) * nx) / den;
+    const float u = ((a.x - s.x) * ry - (a.y - s.y) * rx) / den;
+    if (t <= 1e-4f || t >= 1 - 1e-4f || u < -1e-4f || u > 1 + 1e-4f) continue;
+    const zcoord_tag x{s.x + t * rx, s.y + t * ry};
+    auto distto = [](zcoord_tag p, zcoord_tag q0, zcoord_tag q1) {
+      const float dx = q1.x - q0.x, dy = q1.y - q0.y, l2 = dx * dx + dy * dy;
+      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - q0.x) * dx + (p.y - q0.y) * dy) / l2)) : 0;
+      return std::hypot(p.x - (q0.x + k * dx), p.y - (q0.y + k * dy));
+    };
+    const float d1 = distto(cursor, s, x), d2 = distto(cursor, x, e);
+    bool first = d1 < d2;
+    if (std::fabs(d1 - d2) < 1.2f * tolerance) {
+      const zcoord_tag m1{0.5f * (s.x + x.x), 0.5f * (s.y + x.y)}, m2{0.5f * (x.x + e.x), 0.5f * (x.y + e.y)};
+      first = std::hypot(m1.x - middle.x, m1.y - middle.y) < std::hypot(m2.x - middle.x, m2.y - middle.y);
+    }
+    if (first) e = x;
+    else s = x;
+  }
+  makegeomline(&s, &e, &asline(rule)->geom);
+}
+
 }  // namespace
 
 CIDragStrip::CIDragStrip()
@@ -66,6 +118,9 @@ CIDragStrip::CIDragStrip()
       outlines(nullptr),
       vertical(nullptr),
       horizontal(nullptr),
+      startneighbour(nullptr),
+      endneighbour(nullptr),
+      rulemiddle{},
       sheet{},
       gridlength(0),
       ruletype(0),
@@ -83,6 +138,8 @@ void CIDragStrip::ClearLists() {
   idelitemlist_impl(&outlines);
   idelitemlist_impl(&vertical);
   idelitemlist_impl(&horizontal);
+  idelitemlist_impl(&startneighbour);
+  idelitemlist_impl(&endneighbour);
   selected = 0;
 }
 
@@ -116,9 +173,14 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   const zcoord_tag e = endof(longest);
   const float len = std::hypot(e.x - rulestart.x, e.y - rulestart.y);
   direction = len > 0 ? zcoord_tag{(e.x - rulestart.x) / len, (e.y - rulestart.y) / len} : zcoord_tag{1, 0};
+  zcoord_tag first{}, last{};
+  chainends(rule, &first, &last);
+  rulemiddle = zcoord_tag{0.5f * (rulestart.x + e.x), 0.5f * (rulestart.y + e.y)};
   // Snap candidates: the longest straight piece of every other strip rule,
-  // by whether it runs across or along.
+  // by whether it runs across or along; the neighbours crossing its ends.
   zitem* all = collectdieitems(doc, "93,94,96", nullptr);
+  startneighbour = crossingat(all, first, direction);
+  endneighbour = crossingat(all, last, direction);
   for (zitem* i = all; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
@@ -201,6 +263,10 @@ zitem* CIDragStrip::GetDragLines(float offset) {
   int limited = 0;
   zitem* rule = makestriprule(document, cursor, tolerance, through, dragdirection, &sheet, &hooks, &area,
                               gridlength, outlines, &limited);
+  if (limited == 0) {
+    trimat(startneighbour, cursor, rulemiddle, tolerance, rule);
+    trimat(endneighbour, cursor, rulemiddle, tolerance, rule);
+  }
   for (zitem* i = rule; i != nullptr; i = i->next) {
     static_cast<zitemhdr*>(i)->typecode = ruletype;
     if (i->type == ITEM_LINE) asline(i)->pointage = pointage;

@@ -36,6 +36,9 @@ class CIDragStrip {
   zitem* outlines;        // die items of the one-ups
   zitem* vertical;        // longest straight piece of each vertical strip rule
   zitem* horizontal;
+  zitem* startneighbour;  // strip pieces crossing the rule's start
+  zitem* endneighbour;    // and its end
+  zcoord_tag rulemiddle;
   zsize_tag sheet;
   float gridlength;
   int16_t ruletype;

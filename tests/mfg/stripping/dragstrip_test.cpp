@@ -96,3 +96,28 @@ TEST_F(DragStripTest, CopyKeepsTheOldRuleAndMoveReplacesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DragStripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
+  additemnode(&doc, line(3, 20, 30, 50, 30, 93), strip, nullptr);  // from one vertical rule to the other
+  updateancestors(strip);
+  CIDragStrip drag;
+  zcoord_tag p{35, 30.1f};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{35, 60};
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(offset, 30, 1e-4);
+  zitem* lines = drag.GetDragLines(offset);
+  ASSERT_NE(lines, nullptr);
+  zcoord_tag a{}, b{};
+  chainends(lines, &a, &b);
+  EXPECT_NEAR(std::fmin(a.x, b.x), 20, 1e-3);
+  EXPECT_NEAR(std::fmax(a.x, b.x), 50, 1e-3);
+  EXPECT_NEAR(a.y, 60, 1e-4);
+  idelitemlist_impl(&lines);
+}
+
+}  // namespace
