@@ -13,6 +13,9 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/striptrace.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
@@ -587,4 +590,18 @@ zitem* pickstriprule(zdoc_tag* doc, zitemtree* strip, zcoord_tag point, float to
     followstriprule(doc, strip, 1, &rule, bent, records);
   }
   return rule;
+}
+
+bool hasbridges(const zitem* rule) {
+  for (const zitem* i = rule; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->bridge == nullptr) continue;
+    zbridgedata data{};
+    if (igetbridgedata_impl(i, &data) != 0 && data.count > 0) return true;
+  }
+  return false;
+}
+
+void clearrulebridges(zitem* rule) {
+  for (zitem* i = rule; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && asline(i)->bridgekind != 4 && asline(i)->bridge != nullptr) setitembridges(nullptr, i);
 }

@@ -52,6 +52,12 @@ zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag bas
 void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket, int pointage, int ruletype,
                       int flag);
 
+// Whether any line of the list carries a bridge.
+bool hasbridges(const zitem* rule);
+// The bridges of the rule's lines dropped, but those of bridge kind 4 (the
+// bends of hooks).
+void clearrulebridges(zitem* rule);
+
 // A strip line found by a pick: its section and number.
 struct zstriprecord {
   zitemtree* section;

@@ -6,6 +6,8 @@
 #include "core/geom/itemends.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "mfg/stripping/striprules.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
@@ -200,6 +202,33 @@ TEST_F(StripRuleTest, PickFollowsTheConnectedPieces) {
   freestriprecords(&records);
   idelitemlist_impl(&rule);
   EXPECT_EQ(pickstriprule(&doc, strip, zcoord_tag{50, 70}, 1, &bent, &nearest, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripRuleTest, BridgesAreFoundAndClearedButOnHookBends) {
+  zitem* rule = line(0, 0, 0, 10, 0, 93);
+  rule->next = line(0, 10, 0, 10, 5, 93);
+  EXPECT_FALSE(hasbridges(rule));
+  zbridgedata data{};
+  data.kind = 3;
+  data.count = 1;
+  data.width = 1;
+  data.centres[0] = 5;
+  setitembridges(&data, rule);
+  setitembridges(&data, rule->next);
+  asline(rule->next)->bridgekind = 4;
+  EXPECT_TRUE(hasbridges(rule));
+  clearrulebridges(rule);
+  EXPECT_EQ(asline(rule)->bridge, nullptr);
+  EXPECT_NE(asline(rule->next)->bridge, nullptr);
+  EXPECT_TRUE(hasbridges(rule));
+  asline(rule->next)->bridgekind = 0;
+  clearrulebridges(rule);
+  EXPECT_FALSE(hasbridges(rule));
+  idelitemlist_impl(&rule);
 }
 
 }  // namespace
