@@ -202,3 +202,34 @@ int compactcandidates(zcoord_tag* starts, zcoord_tag* directions, float* lengths
   }
   return kept;
 }
+
+zitem* lowerprofile(const zitem* items) {
+  std::vector<zitem*> pieces;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zseg g = ends(i);
+    if (g.a.y >= 0 && g.b.y >= 0) continue;
+    // Cut at the axis where the other end lies above it.
+    auto cut = [](zcoord_tag below, zcoord_tag above) {
+      const float t = below.y / (below.y - above.y);
+      return zcoord_tag{below.x + t * (above.x - below.x), 0.0f};
+    };
+    if (g.a.y >= 0.005f) g.a = cut(g.b, g.a);
+    else if (g.b.y >= 0.005f) g.b = cut(g.a, g.b);
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    makegeomline(&g.a, &g.b, &asline(c)->geom);
+    pieces.push_back(c);
+  }
+  if (pieces.empty()) return nullptr;
+  // Start after the last gap, so that a closed outline cut open at the axis
+  // comes out as one run.
+  size_t start = 0;
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    const zseg prev = ends(pieces[k - 1]), cur = ends(pieces[k]);
+    if (std::hypot(cur.a.x - prev.b.x, cur.a.y - prev.b.y) > kSame) start = k;
+  }
+  zitem* out = nullptr;
+  for (size_t k = 0; k < pieces.size(); ++k) appenditem(&out, pieces[(start + k) % pieces.size()]);
+  return out;
+}

@@ -24,6 +24,9 @@ float fitclearance(const zitem* footprint, const zitem* stretch, float angle);
 // The clearance at the best angle within a quarter turn either way
 // (clearance less 0.001 per radian turned), and that angle.
 float bestfitangle(const zitem* stretch, const zitem* footprint, float* angle);
+// The part of the items below the x axis as one chain (copies), starting
+// after the last gap between consecutive pieces.
+zitem* lowerprofile(const zitem* items);
 // The transform turning by (cos, sin) about the point.
 void rotationabout(float c, float s, zcoord_tag point, ztransform_tag* out);
 // 1 when the cursor snaps to a candidate within the radius: its start,

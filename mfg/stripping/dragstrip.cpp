@@ -290,12 +290,7 @@ int CIDragStrip::MoveStripRule(float offset, int copy, zview_tag* view) {
   idelitemlist_impl(&old);
   beginundostep(document);
   openundostep(document);
-  for (zstriprecord* r = records; r != nullptr; r = r->next) {
-    undosaverangein(nullptr, document, r->section, r->number, r->number);
-    deleteitembynum(r->section, r->number);
-    undorecordrangein(nullptr, document, r->section, 0, 0);
-  }
-  freestriprecords(&records);
+  deleterecordeditems(document, &records);
   insertstriprules(document, rule, view, 0, pointage, ruletype, 1);
   endundostep(document);
   return 0;

@@ -605,3 +605,14 @@ void clearrulebridges(zitem* rule) {
   for (zitem* i = rule; i != nullptr; i = i->next)
     if (i->type == ITEM_LINE && asline(i)->bridgekind != 4 && asline(i)->bridge != nullptr) setitembridges(nullptr, i);
 }
+
+void deleterecordeditems(zdoc_tag* doc, zstriprecord** records) {
+  if (records == nullptr) return;
+  for (zstriprecord* r = *records; r != nullptr; r = r->next)
+    undosaverangein(nullptr, doc, r->section, r->number, r->number);
+  for (zstriprecord* r = *records; r != nullptr; r = r->next) {
+    deleteitembynum(r->section, r->number);
+    undorecordrangein(nullptr, doc, r->section, 0, 0);
+  }
+  freestriprecords(records);
+}

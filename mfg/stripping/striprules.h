@@ -65,6 +65,9 @@ struct zstriprecord {
   zstriprecord* next;
 };
 void freestriprecords(zstriprecord** list);
+// Records each recorded piece in the open undo step, deletes it and frees
+// the records.
+void deleterecordeditems(zdoc_tag* doc, zstriprecord** records);
 
 // Copies of the pieces of the strip rule nearest to the point within the
 // tolerance, followed through its connected pieces at both ends (not for a

@@ -71,3 +71,30 @@ TEST_F(ComponentFitTest, SnappingToCandidates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentFitTest, LowerProfileIsOneRunBelowTheAxis) {
+  // A square -2..2 around the origin, drawn from its top right corner.
+  zitem* sq = line(0, 2, 2, -2, 2);
+  sq->next = line(0, -2, 2, -2, -2);
+  sq->next->next = line(0, -2, -2, 2, -2);
+  sq->next->next->next = line(0, 2, -2, 2, 2);
+  zitem* low = lowerprofile(sq);
+  int n = 0;
+  for (zitem* i = low; i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 3);
+  zcoord_tag s{}, e{};
+  chainends(low, &s, &e);
+  EXPECT_NEAR(s.x, -2, 1e-4);
+  EXPECT_NEAR(s.y, 0, 1e-4);
+  EXPECT_NEAR(e.x, 2, 1e-4);
+  EXPECT_NEAR(e.y, 0, 1e-4);
+  idelitemlist_impl(&low);
+  idelitemlist_impl(&sq);
+  zitem* above = line(0, 0, 1, 5, 1);
+  EXPECT_EQ(lowerprofile(above), nullptr);
+  idelitemlist_impl(&above);
+}
+
+}  // namespace
