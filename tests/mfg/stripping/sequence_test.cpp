@@ -605,3 +605,22 @@ TEST_F(SequenceNumbersTest, DrawingLeavesNoMessageAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SequenceOneupsTest, GapsInTheNumbersCloseWhenOrdered) {
+  place(100, 24, 0);
+  place(300, 12, 0);
+  place(700, 0, 0);
+  CISequenceOneups tool;
+  ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
+  ASSERT_EQ(tool.AutoSequence(1, 1), 1);
+  EXPECT_EQ(layout(), "100@0,0 200@12,0 300@24,0");
+  // A pick behind the gap moves the one-up up to the next place.
+  zcoord_tag p{30, 5};
+  ASSERT_EQ(tool.StartSequenceAll(&p, 0.5f), 1);
+  EXPECT_EQ(layout(), "100@24,0 200@0,0 300@12,0");
+  tool.CloseUndo();
+}
+
+}  // namespace

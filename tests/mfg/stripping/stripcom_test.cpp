@@ -169,3 +169,20 @@ TEST_F(StripComTest, ItemrefFindsTheComponentAndItsInsert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripComTest, ComponentsWithoutReferenceOrFootprint) {
+  zitemtree* m = make(":MSTRIP");
+  zitemtree* bare = addsection(m, "PIN1", 1, 701);
+  additemnode(&doc, line(1, 0, 0, 4, 4, 1), bare, nullptr);
+  updateancestors(bare);
+  zcoord_tag p{0, 0};
+  EXPECT_EQ(StripComAngle(&doc, ref(1).c_str(), &p), 0.0);
+  zcoord_tag c{};
+  ASSERT_EQ(StripComCenter(&doc, ref(1).c_str(), &c), 1);
+  EXPECT_NEAR(c.x, 2, 1e-4) << "the section's own extent stands in";
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace

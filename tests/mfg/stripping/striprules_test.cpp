@@ -232,3 +232,32 @@ TEST_F(StripRuleTest, BridgesAreFoundAndClearedButOnHookBends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StripRuleTest, ZeroLengthRulesAreNotMade) {
+  const zsize_tag sheet{0, 100, 0, 100};
+  zhookparams hooks{};
+  int limited = -1;
+  EXPECT_EQ(makestriprule(&doc, zcoord_tag{50, 50}, 1, zcoord_tag{50, 50}, zcoord_tag{0, 0}, &sheet, &hooks, &sheet,
+                          0, nullptr, &limited),
+            nullptr);
+  EXPECT_EQ(limited, 0);
+  // Outside the clip extent nothing is left either.
+  const zsize_tag away{200, 300, 200, 300};
+  EXPECT_EQ(makestriprule(&doc, zcoord_tag{50, 50}, 1, zcoord_tag{50, 50}, zcoord_tag{1, 0}, &sheet, &hooks, &away, 0,
+                          nullptr, &limited),
+            nullptr);
+  // Farther than the reach from the pick.
+  EXPECT_EQ(makestriprule(&doc, zcoord_tag{150, 50}, 1, zcoord_tag{50, 50}, zcoord_tag{1, 0}, &sheet, &hooks, &sheet,
+                          0, nullptr, &limited),
+            nullptr);
+  zitem* made = makestriprule(&doc, zcoord_tag{50, 50}, 1, zcoord_tag{50, 50}, zcoord_tag{1, 0}, &sheet, &hooks,
+                              &sheet, 0, nullptr, &limited);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NEAR(itemlength(made), 100, 1e-3);
+  idelitemlist_impl(&made);
+  clearmsg();
+}
+
+}  // namespace
