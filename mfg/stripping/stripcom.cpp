@@ -4,12 +4,15 @@
 #include "mfg/stripping/stripcom.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/fold/tempdesigns.h"
+#include "core/func/textutil.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -30,6 +33,7 @@
 #include "core/model/undorecords.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
+#include "mfg/stripping/componentfit.h"
 #include "mfg/stripping/sequence.h"
 
 namespace {
@@ -218,6 +222,50 @@ void replacecontent(zitemtree* section, zitemtree* copy) {
   ideletetree_impl(&copy);
 }
 
+// The component's frame: its origin and the placement carrying the frame
+// (origin at (0, 0), reference along x) onto the document; false when the
+// section has no lines to place it by.
+bool componentplacement(zitemtree* section, zcoord_tag* origin, ztransform_tag* placement) {
+  std::vector<zitem*> all = linesof(section, -1);
+  zitem* marks = nullptr;
+  zitem* others = nullptr;
+  for (zitem* i : all) appenditem(static_cast<const zitemhdr*>(i)->typecode == 203 ? &marks : &others, i);
+  if (marks == nullptr) marks = componentlowermarks(others);
+  const bool found = marks != nullptr || others != nullptr;
+  *origin = zcoord_tag{0, 0};
+  *placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+  if (marks != nullptr) {
+    ztransform_tag frame{};
+    componentframe(marks, others, origin, &frame);
+    *placement = invertedtrans(frame);
+  } else if (!isextentempty(&section->extent)) {
+    *origin = zcoord_tag{0.5f * (section->extent.xmin + section->extent.xmax), section->extent.ymin};
+    *placement = ztransform_tag{origin->x, origin->y, 1, 0, 0, 1};
+  }
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&others);
+  return found;
+}
+
+// Midpoints of the reference lines of the section, leaving one
+// sub-section out.
+void midpointsof(zitemtree* section, const zitemtree* skip, std::vector<zcoord_tag>* out) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n == skip) return;
+    if (n->kind != TREE_LEAF) {
+      if (n->header != nullptr && n->header->placement == nullptr) midpointsof(n, skip, out);
+      return;
+    }
+    const zitem* i = n->item;
+    if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
+    if (static_cast<const zitemhdr*>(i)->typecode != 203) return;
+    const zcoord_tag a = startof(i), b = endof(i);
+    out->push_back(zcoord_tag{0.5f * (a.x + b.x), 0.5f * (a.y + b.y)});
+  });
+}
+
+bool issubcomponentclass(int c) { return c >= 701 && c <= 799; }
+
 }  // namespace
 
 bool componentpath(const zitemtree* section, char* path) {
@@ -371,6 +419,7 @@ int StripComDelete(zdoc_tag* doc, zview_tag* view, const char* itemref, int repe
     zitemtree* parent = s->header->parentnode;
     if (parent == nullptr) continue;
     undosaverangein(nullptr, doc, parent, s->firstnum, s->firstnum);
+    handoveralign(doc, s);
     deleteitembynum(parent, s->firstnum);
     undorecordrangein(nullptr, doc, parent, 0, 0);
     ++count;
@@ -512,4 +561,302 @@ int componentkind(const zenviron* env, int itemnum) {
   char ref[kComponentRefSize];
   std::snprintf(ref, sizeof ref, "(%s,%4.2f)", path, itemnum * 0.01);
   return StripComItemref(env->document, ref, 0, nullptr, nullptr);
+}
+
+void handoveralign(zdoc_tag* doc, zitemtree* component) {
+  if (component == nullptr || component->header == nullptr) return;
+  zitemtree* parent = component->header->parentnode;
+  if (parent == nullptr || parent->header == nullptr || !issubcomponentclass(parent->header->classcode)) return;
+  zitemtree* heir = nullptr;
+  foreachsectionentry(parent, [&](zitemtree* n) {
+    if (n != component && iscomponent(n) && issubcomponentclass(n->header->classcode)) heir = n;
+  });
+  if (heir == nullptr) return;
+  std::vector<zcoord_tag> kept;
+  midpointsof(parent, component, &kept);
+  std::vector<zitem*> lines = linesof(component, 203);
+  std::vector<zitem*> handed;
+  for (zitem* l : lines) {
+    const zcoord_tag a = startof(l), b = endof(l);
+    const zcoord_tag m{0.5f * (a.x + b.x), 0.5f * (a.y + b.y)};
+    bool held = false;
+    for (const zcoord_tag& k : kept) held = held || samepoint(k, m, kSame);
+    if (held) ideleteitem_impl(&l);
+    else handed.push_back(l);
+  }
+  if (handed.empty()) return;
+  zitemtree* align = nullptr;
+  foreachsectionentry(heir, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF && n->header != nullptr && nameof(n) == "ALIGN") align = n;
+  });
+  if (align == nullptr) {
+    const int number = lastitemnum(heir) + 1;
+    if (number > kMaxItemNumber) {
+      freelines(handed);
+      return;
+    }
+    align = newnamedtreenode("ALIGN");
+    align->firstnum = align->lastnum = static_cast<int16_t>(number);
+    align->header->classcode = 99;
+    ijointree_impl(align, heir);
+    updateancestors(align);
+  } else {
+    undosaverangein(nullptr, doc, heir, align->firstnum, align->firstnum);
+  }
+  int number = std::max(30000, lastitemnum(align) + 1);
+  for (zitem* l : handed) {
+    if (number > kMaxItemNumber) {
+      ideleteitem_impl(&l);
+      continue;
+    }
+    static_cast<zitemhdr*>(l)->itemnum = static_cast<uint16_t>(number++);
+    additemnode(doc, l, align, nullptr);
+  }
+  updateancestors(align);
+  undorecordrangein(nullptr, doc, heir, align->firstnum, align->firstnum);
+}
+
+int componentgroups(zdoc_tag* doc, int cls, std::vector<std::vector<zcomponentcopy>>* groups) {
+  groups->clear();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  zitemtree* mstrip = findsubsection(doc->rootsection, "MSTRIP");
+  zitemtree* fstrip = findsubsection(doc->rootsection, "FSTRIP");
+  clearmsg();
+  if (mstrip == nullptr || fstrip == nullptr) return 0;
+  struct zplaced {
+    zitemtree* insert;
+    zcoord_tag origin;
+    ztransform_tag placement;
+  };
+  std::vector<zplaced> firsts;
+  std::vector<zitemtree*> stack{mstrip};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    std::vector<zitemtree*> here;
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF && n->header != nullptr && n->header->placement == nullptr) here.push_back(n);
+    });
+    for (auto it = here.rbegin(); it != here.rend(); ++it) stack.push_back(*it);
+    for (zitemtree* n : here) {
+      if (n->header->classcode != cls) continue;
+      zcomponentcopy copy{};
+      if (!componentpath(n, copy.path)) continue;
+      zplaced p{};
+      componentplacement(n, &p.origin, &p.placement);
+      p.insert = findlowerholeat(doc, p.origin);
+      clearmsg();
+      bool placed = false;
+      for (size_t g = 0; g < firsts.size() && !placed; ++g) {
+        const zplaced& f = firsts[g];
+        if (std::fabs(f.placement.m11 - p.placement.m11) > 1e-5f ||
+            std::fabs(f.placement.m21 - p.placement.m21) > 1e-5f)
+          continue;
+        if (f.insert == nullptr || p.insert == nullptr) continue;
+        const zsize_tag& a = f.insert->extent;
+        const zsize_tag& b = p.insert->extent;
+        if (std::fabs((a.xmax - a.xmin) - (b.xmax - b.xmin)) > 0.01f ||
+            std::fabs((a.ymax - a.ymin) - (b.ymax - b.ymin)) > 0.01f)
+          continue;
+        if (std::fabs((f.origin.x - a.xmin) - (p.origin.x - b.xmin)) > kSame ||
+            std::fabs((f.origin.y - a.ymin) - (p.origin.y - b.ymin)) > kSame)
+          continue;
+        const float dx = b.xmin - a.xmin, dy = b.ymin - a.ymin;
+        if (!linesagree(f.insert, p.insert, dx, dy)) continue;
+        copy.transform = ztransform_tag{dx, dy, 1, 0, 0, 1};
+        (*groups)[g].push_back(copy);
+        placed = true;
+      }
+      if (placed) continue;
+      copy.transform = ztransform_tag{0, 0, 1, 0, 0, 1};
+      firsts.push_back(p);
+      groups->push_back({copy});
+    }
+  }
+  return static_cast<int>(groups->size());
+}
+
+namespace {
+
+// Copies of the design's items carried by the transform.
+zitem* placeddesign(const std::vector<zitem*>& design, const ztransform_tag& t) {
+  zitem* list = nullptr;
+  for (const zitem* i : design) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditem(&list, c);
+  }
+  return itransitemlist_impl(&t, list);
+}
+
+// The design's line items in its component frame (origin at its reference
+// line, x along it), moved so that the footprint is centred on x = 0; the
+// footprint's width out (0 without one).
+bool designinframe(zdoc_tag* design, std::vector<zitem*>* out, float* width) {
+  std::vector<zitem*> all = linesof(design->rootsection, -1);
+  if (all.empty()) return false;
+  zitem* marks = nullptr;
+  zitem* others = nullptr;
+  for (const zitem* i : all) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditem(static_cast<const zitemhdr*>(i)->typecode == 203 ? &marks : &others, c);
+  }
+  zitem* made = marks != nullptr ? nullptr : componentlowermarks(others);
+  zcoord_tag point{};
+  ztransform_tag frame{0, 0, 1, 0, 0, 1};
+  componentframe(marks != nullptr ? marks : made, others, &point, &frame);
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&others);
+  idelitemlist_impl(&made);
+  zsize_tag foot{};
+  clearextent(&foot);
+  for (zitem*& i : all) {
+    i = itransitemlist_impl(&frame, i);
+    if (static_cast<const zitemhdr*>(i)->typecode != 190 || itemlength(i) < kSame) continue;
+    zsize_tag e{};
+    iitemextent_impl(i, &e);
+    foot.xmin = std::fmin(foot.xmin, e.xmin);
+    foot.xmax = std::fmax(foot.xmax, e.xmax);
+  }
+  *width = 0;
+  if (foot.xmax >= foot.xmin) {
+    const ztransform_tag centre{-0.5f * (foot.xmin + foot.xmax), 0, 1, 0, 0, 1};
+    for (zitem*& i : all) i = itransitemlist_impl(&centre, i);
+    *width = foot.xmax - foot.xmin;
+  }
+  *out = all;
+  return true;
+}
+
+// The placement turned about its origin to fit the footprint into the
+// guide (the strip insert) under the origin, when there is one.
+ztransform_tag fittedplacement(zdoc_tag* doc, const std::vector<zitem*>& items, float width, zcoord_tag at,
+                               ztransform_tag place) {
+  zitemtree* insert = findlowerholeat(doc, at);
+  clearmsg();
+  if (insert == nullptr || width <= 0) return place;
+  const ztransform_tag into = invertedtrans(place);
+  zitem* guide = itransitemlist_impl(&into, sectiontreelines(insert));
+  zitem* stretch = guidestretch(guide, width);
+  zitem* foot = nullptr;
+  for (const zitem* i : items) {
+    if (static_cast<const zitemhdr*>(i)->typecode != 190) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditem(&foot, c);
+  }
+  float angle = 0;
+  if (stretch != nullptr && foot != nullptr && bestfitangle(stretch, foot, &angle) > 0 && angle != 0) {
+    ztransform_tag turn{};
+    rotationabout(std::cos(angle), std::sin(angle), zcoord_tag{0, 0}, &turn);
+    place = composedtrans(turn, place);
+  }
+  idelitemlist_impl(&guide);
+  idelitemlist_impl(&stretch);
+  idelitemlist_impl(&foot);
+  return place;
+}
+
+}  // namespace
+
+int StripComReplace(zdoc_tag* doc, zview_tag* view, const char* itemref, int all, int repeats, const char* file) {
+  zitemtree* component = componentsectionof(doc, itemref);
+  if (component == nullptr || file == nullptr || file[0] == '\0') return 0;
+  zcoord_tag origin{};
+  ztransform_tag oldplace{};
+  if (!componentplacement(component, &origin, &oldplace)) return 0;
+  const int cls = component->header->classcode;
+  // The targets: groups of members, each member's transform from the
+  // group's first, whose placement the whole group takes.
+  std::vector<std::vector<zcomponentcopy>> targets;
+  if (all != 0) {
+    if (componentgroups(doc, cls, &targets) == 0) return 0;
+  } else {
+    std::vector<zrepeat> records;
+    if (!componentrecords(doc, component, repeats, &records)) return 0;
+    std::vector<zcomponentcopy> one;
+    for (const zrepeat& r : records) {
+      zcomponentcopy c{};
+      c.transform = r.transform;
+      std::memcpy(c.path, r.path.c_str(), r.path.size() + 1);
+      if (isidentity(r.transform)) one.insert(one.begin(), c);
+      else one.push_back(c);
+    }
+    targets.push_back(one);
+  }
+  zdoc_tag* design = opendesigndoc(view, file, nullptr);
+  if (design == nullptr) return 0;
+  std::vector<char> base(std::strlen(file) + 1);
+  std::memcpy(base.data(), file, base.size());
+  stripdirectory(base.data());
+  std::vector<char> name(base.size() + 1);
+  stripdocext(base.data(), name.data());
+  std::vector<zitem*> items;
+  float width = 0;
+  const bool usable = design->rootsection != nullptr && designinframe(design, &items, &width);
+  destroydoc(design);
+  std::free(design);
+  if (!usable) return 0;
+
+  zdoc_tag* keepdoc = getcurdoc();
+  zview_tag* keepview = getcurview();
+  bool opened = false;
+  bool ownstep = false;
+  int16_t newclass = static_cast<int16_t>(cls);
+  int count = 0;
+  for (const std::vector<zcomponentcopy>& group : targets) {
+    if (group.empty()) continue;
+    zitemtree* first = resolvepath(doc, group[0].path);
+    if (first == nullptr) continue;
+    zcoord_tag at{};
+    ztransform_tag place{};
+    componentplacement(first, &at, &place);
+    place = fittedplacement(doc, items, width, at, place);
+    for (const zcomponentcopy& member : group) {
+      zitemtree* sec = resolvepath(doc, member.path);
+      if (sec == nullptr || sec->header == nullptr || sec->header->parentnode == nullptr) continue;
+      if (!opened) {
+        isetcurrdocview(doc, view);
+        ownstep = doc->undo.stepopen == 0;
+        if (ownstep) {
+          beginundostep(doc);
+          openundostep(doc);
+        }
+        // The design's class, registered under its name when new.
+        const int k = componentclassof(doc, name.data());
+        clearmsg();
+        if (k > 0) newclass = static_cast<int16_t>(kClassPlainElement + k);
+        opened = true;
+      }
+      zitemtree* parent = sec->header->parentnode;
+      const std::string oldname = nameof(sec);
+      const int number = sec->firstnum;
+      undosaverangein(nullptr, doc, parent, number, number);
+      handoveralign(doc, sec);
+      deleteitembynum(parent, number);
+      zitemtree* made = newnamedtreenode(oldname.c_str());
+      made->firstnum = made->lastnum = static_cast<int16_t>(number);
+      made->header->classcode = newclass;
+      zitem* list = placeddesign(items, composedtrans(place, member.transform));
+      int n = 0;
+      while (list != nullptr) {
+        zitem* i = list;
+        list = list->next;
+        i->next = nullptr;
+        static_cast<zitemhdr*>(i)->itemnum = static_cast<uint16_t>(++n);
+        additemnode(doc, i, made, nullptr);
+      }
+      ijointree_impl(made, parent);
+      updateancestors(made);
+      undorecordrangein(nullptr, doc, parent, number, number);
+      ++count;
+    }
+  }
+  freelines(items);
+  if (opened) {
+    if (ownstep) endundostep(doc);
+    isetcurrdocview(keepdoc, keepview);
+  }
+  return count;
 }

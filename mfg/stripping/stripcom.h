@@ -9,6 +9,8 @@
 // never cut to a shorter path that could name another section.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -56,3 +58,25 @@ int StripComDelete(zdoc_tag* doc, zview_tag* view, const char* itemref, int repe
 // sections moved or copied.
 int StripComMove(zdoc_tag* doc, zview_tag* view, const char* itemref, int repeats, int mode, zcoord_tag* point,
                  double angle, float distance, char* text);
+// Replaces the component (with all set: every equally placed component of
+// its class, with repeats: its copies) by the component design of the
+// file, set on the old component's place and turned to fit its guide; the
+// number of sections replaced.
+int StripComReplace(zdoc_tag* doc, zview_tag* view, const char* itemref, int all, int repeats, const char* file);
+
+// A component's copy: how it lies relative to the first of its group and
+// its section path.
+struct zcomponentcopy {
+  ztransform_tag transform;
+  char path[kComponentPathSize];
+};
+// The components of ":MSTRIP" of the class grouped by equal placement:
+// the same turn, strip inserts of the same size and shape under their
+// origins, and their origins at the same place in them. Each group's first
+// entry holds the identity. 0 groups without ":MSTRIP" or ":FSTRIP"; a
+// component whose path does not fit is left out.
+int componentgroups(zdoc_tag* doc, int cls, std::vector<std::vector<zcomponentcopy>>* groups);
+// Before a sub-component goes: its reference lines that its parent
+// component does not hold already are kept in the "ALIGN" section (class
+// 99) of the parent's last other sub-component.
+void handoveralign(zdoc_tag* doc, zitemtree* component);
