@@ -7,6 +7,9 @@
 
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/mfg/offsets.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -232,4 +235,199 @@ zitem* lowerprofile(const zitem* items) {
   zitem* out = nullptr;
   for (size_t k = 0; k < pieces.size(); ++k) appenditem(&out, pieces[(start + k) % pieces.size()]);
   return out;
+}
+
+namespace {
+
+// Where the ray from p along d meets the segment, as a distance along the
+// ray; negative when it does not.
+float rayhit(zcoord_tag p, zcoord_tag d, const zseg& g) {
+  const float ex = g.b.x - g.a.x, ey = g.b.y - g.a.y;
+  const float den = d.x * ey - d.y * ex;
+  if (std::fabs(den) < 1e-12f) return -1;
+  const float wx = g.a.x - p.x, wy = g.a.y - p.y;
+  const float t = (wx * ey - wy * ex) / den;
+  const float u = (wx * d.y - wy * d.x) / den;
+  if (u < -1e-6f || u > 1 + 1e-6f) return -1;
+  return t;
+}
+
+float signedarea(const zitem* loop) {
+  float a = 0;
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    const zseg g = ends(i);
+    a += g.a.x * g.b.y - g.b.x * g.a.y;
+  }
+  return 0.5f * a;
+}
+
+bool isclosed(const zitem* loop) {
+  if (loop == nullptr) return false;
+  zcoord_tag first{}, last{};
+  itemstartpt(loop, &first);
+  for (const zitem* i = loop; i != nullptr; i = i->next) itemendpt(i, &last);
+  return std::hypot(first.x - last.x, first.y - last.y) <= kSame;
+}
+
+bool inside(const zitem* loop, zcoord_tag p) {
+  bool in = false;
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    const zseg g = ends(i);
+    if ((g.a.y > p.y) != (g.b.y > p.y) && p.x < g.a.x + (p.y - g.a.y) * (g.b.x - g.a.x) / (g.b.y - g.a.y))
+      in = !in;
+  }
+  return in;
+}
+
+float distancetoseg(zcoord_tag p, const zseg& g, zcoord_tag* at) {
+  const float ex = g.b.x - g.a.x, ey = g.b.y - g.a.y;
+  const float l2 = ex * ex + ey * ey;
+  float t = l2 > 0 ? ((p.x - g.a.x) * ex + (p.y - g.a.y) * ey) / l2 : 0;
+  t = std::fmin(1.0f, std::fmax(0.0f, t));
+  const zcoord_tag q{g.a.x + t * ex, g.a.y + t * ey};
+  if (at != nullptr) *at = q;
+  return std::hypot(p.x - q.x, p.y - q.y);
+}
+
+float nearestonlist(const zitem* list, zcoord_tag p, zcoord_tag* at) {
+  float best = 1e30f;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    const float d = distancetoseg(p, ends(i), &q);
+    if (d < best) {
+      best = d;
+      if (at != nullptr) *at = q;
+    }
+  }
+  return best;
+}
+
+float listlength(const zitem* list) {
+  float l = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    const zseg g = ends(i);
+    l += std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+  }
+  return l;
+}
+
+}  // namespace
+
+float rayclipped(zcoord_tag point, zcoord_tag direction, float length, const zitem* guide) {
+  float best = length;
+  for (const zitem* i = guide; i != nullptr; i = i->next) {
+    const float t = rayhit(point, direction, ends(i));
+    if (t > kSame && t < best) best = t;
+  }
+  return best;
+}
+
+int raylengths(zcoord_tag* starts, const zcoord_tag* directions, float length, float minimum, const zitem* guide,
+               float* lengths, int count) {
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (starts[i].x == 1e10f) continue;
+    lengths[i] = rayclipped(starts[i], directions[i], length, guide);
+    if (lengths[i] < minimum) starts[i].x = 1e10f;
+    else ++kept;
+  }
+  return kept;
+}
+
+float pairclearance(const zitem* guide, zcoord_tag point, zcoord_tag direction, float angle) {
+  const zcoord_tag d = turned(direction, std::cos(angle), std::sin(angle));
+  return rayclipped(point, d, 1e10f, guide);
+}
+
+int componentcandidates(const zitem* guide, const zitem* footprint, int* vertical, float* half, zcoord_tag* corner,
+                        zcoord_tag* opposite, zcoord_tag* starts, zcoord_tag* directions, float* lengths) {
+  zsize_tag e{};
+  itemlistextent(footprint, &e);
+  if (guide == nullptr || footprint == nullptr || isextentempty(&e)) return 0;
+  const float w = e.xmax - e.xmin, ht = e.ymax - e.ymin;
+  const bool up = ht >= w - kSame;
+  const float h = 0.5f * std::fmin(w, ht);
+  if (vertical != nullptr) *vertical = up ? 1 : 0;
+  if (half != nullptr) *half = h;
+  if (corner != nullptr) *corner = zcoord_tag{e.xmin + h, e.ymin + h};
+  if (opposite != nullptr) *opposite = zcoord_tag{up ? e.xmin + h : e.xmax - h, e.ymin + h};
+  const float free = std::fmax(w, ht) - 2 * h;
+  if (h <= kSame || !isclosed(footprint) || !isclosed(guide)) return 0;
+  // The guide shrunk by the half size: where the footprint's centre line
+  // may run.
+  const float inward = signedarea(guide) > 0 ? -h : h;
+  const float glen = listlength(guide);
+  zitem* offset = offsetchaincopy(inward, 1, 0, guide);
+  if (offset != nullptr && listlength(offset) < 0.5f * glen) idelitemlist_impl(&offset);
+  if (offset == nullptr) {
+    offset = icopyitemlist_impl(guide, nullptr);
+    offsetclosedchain(inward, 1, &offset);
+    if (offset != nullptr && listlength(offset) < 0.05f * glen) idelitemlist_impl(&offset);
+  }
+  if (offset == nullptr || listlength(offset) <= 2 * free) {
+    idelitemlist_impl(&offset);
+    return 0;
+  }
+  int count = 0;
+  auto known = [&](zcoord_tag p, int upto) {
+    for (int k = 0; k < upto; ++k)
+      if (starts[k].x != 1e10f && std::hypot(starts[k].x - p.x, starts[k].y - p.y) <= kSame) return true;
+    return false;
+  };
+  for (const zitem* i = guide; i != nullptr && count < kMaxCandidates; i = i->next) {
+    const zseg g = ends(i);
+    zcoord_tag at{};
+    const float d = nearestonlist(offset, g.a, &at);
+    // A corner the footprint's round end cannot fill.
+    if (d <= 1.1547f * h || d >= 1e29f || known(at, count)) continue;
+    // The footprint runs from the corner along its long side.
+    const zcoord_tag axis = up ? zcoord_tag{0, 1} : zcoord_tag{1, 0};
+    const float sense = (at.x - g.a.x) * axis.x + (at.y - g.a.y) * axis.y < 0 ? -1.0f : 1.0f;
+    starts[count] = at;
+    directions[count] = zcoord_tag{sense * axis.x, sense * axis.y};
+    lengths[count] = 0;
+    ++count;
+  }
+  // Centred across between the guide's sides.
+  for (int k = 0; k < count; ++k) {
+    for (int round = 0; round < 20; ++round) {
+      const float left = pairclearance(guide, starts[k], directions[k], 1.5707964f);
+      const float right = pairclearance(guide, starts[k], directions[k], -1.5707964f);
+      const float ahead = pairclearance(guide, starts[k], directions[k], 0);
+      if (left >= 1e10f || right >= 1e10f || ahead >= 1e10f) {
+        starts[k].x = 1e10f;
+        break;
+      }
+      const float across = 0.5f * (left - right);
+      if (std::fabs(across) < 0.002f) break;
+      const zcoord_tag n = turned(directions[k], 0, 1);
+      starts[k] = zcoord_tag{starts[k].x + across * n.x, starts[k].y + across * n.y};
+    }
+    // Two corners of one side may centre onto one start.
+    if (starts[k].x != 1e10f && known(starts[k], k)) starts[k].x = 1e10f;
+  }
+  count = compactcandidates(starts, directions, lengths, count);
+  // Each runs ahead by the free length inside the guide, or goes.
+  raylengths(starts, directions, free, free - kSame, offset, lengths, count);
+  count = compactcandidates(starts, directions, lengths, count);
+  idelitemlist_impl(&offset);
+  return count;
+}
+
+int footprintleaves(const ztransform_tag* placement, const zitem* footprint, const zitem* guide) {
+  if (placement == nullptr || footprint == nullptr || !isclosed(guide)) return 0;
+  float outside = 0;
+  for (const zitem* i = footprint; i != nullptr; i = i->next) {
+    zseg g = ends(i);
+    transpoint(g.a.x, g.a.y, placement, &g.a);
+    transpoint(g.b.x, g.b.y, placement, &g.b);
+    const float len = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+    constexpr int kSamples = 20;
+    for (int s = 0; s < kSamples; ++s) {
+      const float t = (s + 0.5f) / kSamples;
+      const zcoord_tag p{g.a.x + t * (g.b.x - g.a.x), g.a.y + t * (g.b.y - g.a.y)};
+      if (!inside(guide, p) && nearestonlist(guide, p, nullptr) > 0.02f) outside += len / kSamples;
+    }
+  }
+  return outside > kSame ? 1 : 0;
 }

@@ -36,3 +36,25 @@ int snapcandidate(const zcoord_tag* starts, const zcoord_tag* directions, const 
                   float* length);
 // Drops the entries whose start x is 1e10, keeping the order; the count.
 int compactcandidates(zcoord_tag* starts, zcoord_tag* directions, float* lengths, int count);
+
+// The distance from the point along the unit direction to the first guide
+// piece it crosses (beyond 0.005), at most the length; 1e10 when it
+// crosses none and the length is 1e10.
+float rayclipped(zcoord_tag point, zcoord_tag direction, float length, const zitem* guide);
+// Each candidate's length becomes its ray of the length clipped to the
+// guide; a ray shorter than the minimum marks its entry dropped (start x
+// 1e10). The count of those kept (entries are not moved).
+int raylengths(zcoord_tag* starts, const zcoord_tag* directions, float length, float minimum, const zitem* guide,
+               float* lengths, int count);
+// The clearance from the point to the guide along the direction turned by
+// the angle (radians) from the given direction; 1e10 when nothing is met.
+float pairclearance(const zitem* guide, zcoord_tag point, zcoord_tag direction, float angle);
+// The candidate segments of the footprint in the closed guide: the corners
+// the footprint cannot fill, each centred across and run ahead by the
+// footprint's free length. vertical, half size and the two corner points
+// of the footprint out. The count (at most kMaxCandidates).
+int componentcandidates(const zitem* guide, const zitem* footprint, int* vertical, float* half, zcoord_tag* corner,
+                        zcoord_tag* opposite, zcoord_tag* starts, zcoord_tag* directions, float* lengths);
+// 1 when the footprint placed by the transform lies outside the closed
+// guide over more than 0.005 of its length (0.02 of touching allowed).
+int footprintleaves(const ztransform_tag* placement, const zitem* footprint, const zitem* guide);

@@ -98,3 +98,87 @@ TEST_F(ComponentFitTest, LowerProfileIsOneRunBelowTheAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+class ComponentCandidatesTest : public StripTest {
+ protected:
+  // A closed rectangle, counter-clockwise.
+  static zitem* rect(float x0, float y0, float x1, float y1) {
+    zitem* l = line(1, x0, y0, x1, y0);
+    l->next = line(2, x1, y0, x1, y1);
+    l->next->next = line(3, x1, y1, x0, y1);
+    l->next->next->next = line(4, x0, y1, x0, y0);
+    return l;
+  }
+};
+
+TEST_F(ComponentCandidatesTest, SlotCornersGiveCentredSegments) {
+  zitem* guide = rect(0, 0, 4.2f, 20);
+  zitem* foot = rect(-2, 0, 2, 8);  // upright, half size 2, free length 4
+  zcoord_tag starts[kMaxCandidates], dirs[kMaxCandidates];
+  float lengths[kMaxCandidates];
+  int vertical = -1;
+  float half = 0;
+  zcoord_tag corner{}, opposite{};
+  const int n = componentcandidates(guide, foot, &vertical, &half, &corner, &opposite, starts, dirs, lengths);
+  EXPECT_EQ(vertical, 1);
+  EXPECT_NEAR(half, 2, 1e-5);
+  EXPECT_NEAR(corner.x, 0, 1e-5);
+  EXPECT_NEAR(corner.y, 2, 1e-5);
+  ASSERT_EQ(n, 2);
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(starts[k].x, 2.1f, 1e-2) << "centred across the slot";
+    EXPECT_NEAR(std::fabs(dirs[k].y), 1, 1e-5);
+    EXPECT_NEAR(lengths[k], 4, 1e-3);
+  }
+  EXPECT_NEAR(std::fmin(starts[0].y, starts[1].y), 2, 1e-2);
+  EXPECT_NEAR(std::fmax(starts[0].y, starts[1].y), 18, 1e-2);
+  // The cursor just behind a start snaps with a fifth of its cross distance.
+  zcoord_tag s{}, d{};
+  float len = 0;
+  const zcoord_tag cursor{starts[0].x + 1.0f, starts[0].y - 0.1f * dirs[0].y};
+  EXPECT_EQ(snapcandidate(starts, dirs, lengths, n, half, cursor, 0.5f, &s, &d, &len), 1);
+  idelitemlist_impl(&guide);
+  idelitemlist_impl(&foot);
+}
+
+TEST_F(ComponentCandidatesTest, NoRoomOrNoClosedFootprintGivesNone) {
+  zcoord_tag starts[kMaxCandidates], dirs[kMaxCandidates];
+  float lengths[kMaxCandidates];
+  zitem* narrow = rect(0, 0, 3, 20);
+  zitem* foot = rect(-2, 0, 2, 8);
+  EXPECT_EQ(componentcandidates(narrow, foot, nullptr, nullptr, nullptr, nullptr, starts, dirs, lengths), 0);
+  zitem* shortslot = rect(0, 0, 4.2f, 6);  // no room for the free length
+  EXPECT_EQ(componentcandidates(shortslot, foot, nullptr, nullptr, nullptr, nullptr, starts, dirs, lengths), 0);
+  zitem* wide = rect(0, 0, 4.2f, 20);
+  zitem* open = line(0, -2, 0, 2, 0);
+  EXPECT_EQ(componentcandidates(wide, open, nullptr, nullptr, nullptr, nullptr, starts, dirs, lengths), 0);
+  EXPECT_EQ(componentcandidates(nullptr, foot, nullptr, nullptr, nullptr, nullptr, starts, dirs, lengths), 0);
+  for (zitem* l : {narrow, foot, shortslot, wide, open}) idelitemlist_impl(&l);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ComponentCandidatesTest, RaysAndFootprintLeavingTheGuide) {
+  zitem* guide = rect(0, 0, 10, 10);
+  EXPECT_NEAR(rayclipped(zcoord_tag{2, 5}, zcoord_tag{1, 0}, 100, guide), 8, 1e-4);
+  EXPECT_NEAR(rayclipped(zcoord_tag{2, 5}, zcoord_tag{1, 0}, 3, guide), 3, 1e-4);
+  EXPECT_NEAR(pairclearance(guide, zcoord_tag{2, 5}, zcoord_tag{1, 0}, 1.5707964f), 5, 1e-4);
+  EXPECT_GE(rayclipped(zcoord_tag{20, 5}, zcoord_tag{1, 0}, 1e10f, guide), 1e10f);
+  zcoord_tag starts[2] = {{2, 5}, {9, 5}};
+  const zcoord_tag dirs[2] = {{1, 0}, {1, 0}};
+  float lengths[2] = {};
+  EXPECT_EQ(raylengths(starts, dirs, 4, 3.995f, guide, lengths, 2), 1);
+  EXPECT_NEAR(lengths[0], 4, 1e-4);
+  EXPECT_EQ(starts[1].x, 1e10f) << "a ray the guide cuts short is dropped";
+  zitem* foot = rect(-2, 0, 2, 4);
+  const ztransform_tag in{5, 1, 1, 0, 0, 1}, touching{2, 0, 1, 0, 0, 1}, out{9, 1, 1, 0, 0, 1};
+  EXPECT_EQ(footprintleaves(&in, foot, guide), 0);
+  EXPECT_EQ(footprintleaves(&touching, foot, guide), 0) << "lying on the guide is not leaving it";
+  EXPECT_EQ(footprintleaves(&out, foot, guide), 1);
+  idelitemlist_impl(&guide);
+  idelitemlist_impl(&foot);
+}
+
+}  // namespace
