@@ -102,8 +102,14 @@ CIStripCom::CIStripCom()
       fitoffset(0),
       depth(0),
       kind(0),
+      candidatehalf(0),
+      candidatecorner{0, 0},
+      candidatecount(0),
       valid(0),
-      moving(0) {}
+      moving(0),
+      candidatestarts{},
+      candidatedirections{},
+      candidatelengths{} {}
 
 CIStripCom::~CIStripCom() { clear(); }
 
@@ -114,6 +120,22 @@ void CIStripCom::clear() {
   idelitemlist_impl(&referenceline);
   idelitemlist_impl(&footprint);
   valid = 0;
+  candidatecount = 0;
+  candidatehole_ = nullptr;
+}
+
+// The candidate segments of the footprint in the hole's outline, found
+// once per hole.
+void CIStripCom::findcandidates(zitemtree* hole) {
+  if (hole == candidatehole_) return;
+  candidatehole_ = hole;
+  candidatecount = 0;
+  if (footprint == nullptr || guideoutline == nullptr) return;
+  int vertical = 0;
+  zcoord_tag opposite{};
+  candidatecount = componentcandidates(guideoutline, footprint, &vertical, &candidatehalf, &candidatecorner, &opposite,
+                                       candidatestarts, candidatedirections, candidatelengths);
+  uprightfootprint_ = vertical != 0;
 }
 
 // The items (owned) moved into the component's frame.
@@ -217,7 +239,23 @@ int CIStripCom::Place(zcoord_tag cursor, int mode, ztransform_tag* placement) {
   if (mode == 4) angle = std::round(angle / kHalfPi) * kHalfPi;
   const float c = std::cos(angle), s = std::sin(angle);
   *placement = ztransform_tag{near.x - s * fitoffset, near.y + c * fitoffset, c, -s, s, c};
-  return clearance > reach ? 3 : 1;
+  int result = clearance > reach ? 3 : 1;
+  // Near a candidate segment the footprint's end is set on its start, its
+  // long side along the segment.
+  findcandidates(hole);
+  zcoord_tag start{}, along{};
+  float length = 0;
+  if (snapcandidate(candidatestarts, candidatedirections, candidatelengths, candidatecount, candidatehalf, cursor,
+                    radius, &start, &along, &length) != 0) {
+    float a = std::atan2(along.y, along.x) - (uprightfootprint_ ? kHalfPi : 0.0f);
+    if (mode == 4) a = std::round(a / kHalfPi) * kHalfPi;
+    const float ca = std::cos(a), sa = std::sin(a);
+    const zcoord_tag k = candidatecorner;
+    *placement = ztransform_tag{start.x - (ca * k.x - sa * k.y), start.y - (sa * k.x + ca * k.y), ca, -sa, sa, ca};
+    result = 2;
+  }
+  if (footprint != nullptr && footprintleaves(placement, footprint, guideoutline) != 0) result = 3;
+  return result;
 }
 
 int CIStripCom::GetDragLines(zcoord_tag* cursor, int mode, float r, zitem** component, zitem** candidates) {
@@ -230,6 +268,14 @@ int CIStripCom::GetDragLines(zcoord_tag* cursor, int mode, float r, zitem** comp
   if (component != nullptr && componentitems != nullptr) {
     *component = copylist(componentitems);
     transformlist(t, *component);
+  }
+  if (candidates != nullptr && result < 5) {
+    for (int k = 0; k < candidatecount; ++k) {
+      const zcoord_tag a = candidatestarts[k];
+      const zcoord_tag b{a.x + candidatelengths[k] * candidatedirections[k].x,
+                         a.y + candidatelengths[k] * candidatedirections[k].y};
+      appenditem(candidates, newlineitem(&a, &b));
+    }
   }
   return result;
 }

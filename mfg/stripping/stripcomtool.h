@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "mfg/stripping/componentfit.h"
 
 struct zdoc_tag;
 struct zitem;
@@ -48,11 +49,22 @@ class CIStripCom {
   float fitoffset;
   float depth;
   int32_t kind;
+  // From the candidate search: the footprint's half size and the end
+  // point set on a candidate's start.
+  float candidatehalf;
+  zcoord_tag candidatecorner;
+  int32_t candidatecount;
   int32_t valid;
   int32_t moving;
+  zcoord_tag candidatestarts[kMaxCandidates];
+  zcoord_tag candidatedirections[kMaxCandidates];
+  float candidatelengths[kMaxCandidates];
 
  private:
   void clear();
   int prepare(zdoc_tag* doc, zitem* items, int k);
+  void findcandidates(zitemtree* hole);
   zitemtree* movinghole_ = nullptr;
+  zitemtree* candidatehole_ = nullptr;
+  bool uprightfootprint_ = false;
 };

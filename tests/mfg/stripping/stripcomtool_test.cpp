@@ -65,10 +65,12 @@ TEST_F(StripComToolTest, ModeFourTurnsByQuarterTurns) {
     zcoord_tag at{};
     double angle = 0;
     const int result = tool.GetPosition(&cursor, 4, 1, &at, &angle);
-    EXPECT_TRUE(result == 1 || result == 3) << result;
+    // Placed in the guide, on a candidate segment near a corner, or placed
+    // with the footprint leaving it.
+    EXPECT_TRUE(result >= 1 && result <= 3) << result;
     EXPECT_NEAR(std::remainder(angle, 90.0), 0.0, 1e-3) << angle;
     const int free = tool.GetPosition(&cursor, 1, 1, &at, &angle);
-    EXPECT_TRUE(free == 1 || free == 3) << free;
+    EXPECT_TRUE(free >= 1 && free <= 3) << free;
   }
 }
 
@@ -85,6 +87,47 @@ TEST_F(StripComToolTest, MovingSomethingThatIsNoComponent) {
   updateancestors(pin);
   EXPECT_EQ(tool.SetMove(&doc, "(:MSTRIP:PIN2,0.01)", 1), 1);
   EXPECT_EQ(tool.kind, 1);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, SnapsOntoACandidateInANarrowSlot) {
+  // A slot a little wider than an upright pin of 2 by 4.
+  zitemtree* hole = addsection(make(":FSTRIP:STRIPIN"), "H1", 100, 950);
+  box(hole, 10, 0, 12.2f, 20);
+  updateancestors(hole);
+  zitem* items = line(1, 0, 0, 2, 0, 190);
+  zitem* t = items;
+  t = t->next = line(2, 2, 0, 2, 4, 190);
+  t = t->next = line(3, 2, 4, 0, 4, 190);
+  t = t->next = line(4, 0, 4, 0, 0, 190);
+  t->next = line(5, 0, 0, 2, 0, 203);
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  zcoord_tag cursor{11.1f, 1.2f};
+  zitem* placed = nullptr;
+  zitem* candidates = nullptr;
+  EXPECT_EQ(tool.GetDragLines(&cursor, 1, 1, &placed, &candidates), 2);
+  EXPECT_EQ(tool.candidatecount, 2);
+  int lines = 0;
+  for (const zitem* i = candidates; i != nullptr; i = i->next) ++lines;
+  EXPECT_EQ(lines, 2);
+  zsize_tag e{};
+  itemlistextent(placed, &e);
+  EXPECT_NEAR(e.xmin, 10.1f, 1e-2) << "centred in the slot";
+  EXPECT_NEAR(e.xmax, 12.1f, 1e-2);
+  EXPECT_NEAR(e.ymin, 0, 1e-2) << "its end in the slot's end";
+  EXPECT_NEAR(e.ymax, 4, 1e-2);
+  idelitemlist_impl(&placed);
+  idelitemlist_impl(&candidates);
+  // Away from both ends the pin follows the guide instead.
+  cursor = zcoord_tag{11.1f, 10};
+  EXPECT_NE(tool.GetDragLines(&cursor, 1, 0.5f, &placed, nullptr), 2);
+  idelitemlist_impl(&placed);
   EXPECT_TRUE(msgok());
 }
 
