@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/offsets.h"
@@ -430,4 +431,73 @@ int footprintleaves(const ztransform_tag* placement, const zitem* footprint, con
     }
   }
   return outside > kSame ? 1 : 0;
+}
+
+zitem* localguide(zcoord_tag point, const zitem* guide, float width, ztransform_tag* toframe) {
+  if (guide == nullptr) return nullptr;
+  // The position of the nearest point along the chain.
+  float along = 0, best = 1e30f, at = 0;
+  zcoord_tag near{};
+  for (const zitem* i = guide; i != nullptr; i = i->next) {
+    const zseg g = ends(i);
+    zcoord_tag q{};
+    const float d = distancetoseg(point, g, &q);
+    if (d < best) {
+      best = d;
+      near = q;
+      at = along + std::hypot(q.x - g.a.x, q.y - g.a.y);
+    }
+    along += std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+  }
+  zitem* chain = icopyitemlist_impl(guide, nullptr);
+  zcoord_tag before{}, after{};
+  pointalongchain(chain, std::fmax(0.0f, at - 0.5f * width), &before);
+  pointalongchain(chain, std::fmin(along, at + 0.5f * width), &after);
+  const float len = std::hypot(after.x - before.x, after.y - before.y);
+  const zcoord_tag u = len > 0 ? zcoord_tag{(after.x - before.x) / len, (after.y - before.y) / len} : zcoord_tag{1, 0};
+  const ztransform_tag t{-(u.x * near.x + u.y * near.y), -(-u.y * near.x + u.x * near.y), u.x, u.y, -u.y, u.x};
+  if (toframe != nullptr) *toframe = t;
+  chain = itransitemlist_impl(&t, chain);
+  zitem* stretch = guidestretch(chain, width);
+  idelitemlist_impl(&chain);
+  return stretch;
+}
+
+int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoord_tag direction, float* depth) {
+  if (depth != nullptr) *depth = 100;
+  if (guide == nullptr || footprint == nullptr || point == nullptr) return 0;
+  zsize_tag e{};
+  itemlistextent(footprint, &e);
+  if (isextentempty(&e)) return 0;
+  // The footprint a quarter turn round its centre, its lower half kept.
+  const zcoord_tag c{0.5f * (e.xmin + e.xmax), 0.5f * (e.ymin + e.ymax)};
+  const ztransform_tag quarter{c.y, -c.x, 0, 1, -1, 0};  // (x, y) -> (y - cy, -(x - cx))
+  zitem* turnedfoot = itransitemlist_impl(&quarter, icopyitemlist_impl(footprint, nullptr));
+  zitem* profile = lowerprofile(turnedfoot);
+  idelitemlist_impl(&turnedfoot);
+  zsize_tag pe{};
+  itemlistextent(profile, &pe);
+  // The guide in the frame of the point, the footprint coming down along
+  // the direction.
+  const float dl = std::hypot(direction.x, direction.y);
+  const zcoord_tag u = dl > 0 ? zcoord_tag{direction.x / dl, direction.y / dl} : zcoord_tag{0, -1};
+  const zcoord_tag ex{-u.y, u.x}, ey{-u.x, -u.y};
+  const ztransform_tag t{-(ex.x * point->x + ex.y * point->y), -(ey.x * point->x + ey.y * point->y), ex.x, ex.y,
+                         ey.x, ey.y};
+  zitem* local = itransitemlist_impl(&t, icopyitemlist_impl(guide, nullptr));
+  const float halfwidth = isextentempty(&pe) ? 0.0f : std::fmax(-pe.xmin, pe.xmax);
+  zitem* stretch = guidestretch(local, 2 * halfwidth);
+  zsize_tag se{};
+  itemlistextent(stretch, &se);
+  int fits = 0;
+  if (profile != nullptr && stretch != nullptr && se.xmin <= -halfwidth + kSame && se.xmax >= halfwidth - kSame) {
+    const float gap = fitclearance(profile, stretch, 0);
+    if (depth != nullptr) *depth = -gap;
+    *point = zcoord_tag{point->x + gap * u.x, point->y + gap * u.y};
+    fits = 1;
+  }
+  idelitemlist_impl(&local);
+  idelitemlist_impl(&stretch);
+  idelitemlist_impl(&profile);
+  return fits;
 }

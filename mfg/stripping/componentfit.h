@@ -58,3 +58,13 @@ int componentcandidates(const zitem* guide, const zitem* footprint, int* vertica
 // 1 when the footprint placed by the transform lies outside the closed
 // guide over more than 0.005 of its length (0.02 of touching allowed).
 int footprintleaves(const ztransform_tag* placement, const zitem* footprint, const zitem* guide);
+// The guide stretch under a footprint of the width at the point, in a
+// frame whose origin is the guide's point nearest to it and whose x axis
+// runs along the guide there (toframe out: document into that frame).
+zitem* localguide(zcoord_tag point, const zitem* guide, float width, ztransform_tag* toframe);
+// Whether the footprint, turned a quarter round and cut to its part below
+// its centre line, fits on the guide stretch under the point when it comes
+// down along the direction: 1 when the stretch spans the profile's half
+// width, the depth out the negative gap between them (100 when it does not
+// fit), the point moved along the direction onto the guide.
+int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoord_tag direction, float* depth);

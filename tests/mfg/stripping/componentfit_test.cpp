@@ -182,3 +182,36 @@ TEST_F(ComponentCandidatesTest, RaysAndFootprintLeavingTheGuide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentCandidatesTest, DepthDownToTheGuideAndTheLocalFrame) {
+  zitem* guide = line(0, -10, 0, 10, 0);
+  zitem* foot = rect(-1, 0, 1, 4);  // turned a quarter: 4 wide, lower half 1 deep
+  zcoord_tag point{0, 5};
+  float depth = 0;
+  ASSERT_EQ(fitdepth(guide, foot, &point, zcoord_tag{0, -1}, &depth), 1);
+  EXPECT_NEAR(depth, -4, 1e-4);
+  EXPECT_NEAR(point.x, 0, 1e-4);
+  EXPECT_NEAR(point.y, 1, 1e-4);
+  zitem* shortguide = line(0, -1, 0, 1, 0);
+  point = zcoord_tag{0, 5};
+  EXPECT_EQ(fitdepth(shortguide, foot, &point, zcoord_tag{0, -1}, &depth), 0);
+  EXPECT_EQ(depth, 100);
+  EXPECT_NEAR(point.y, 5, 1e-6);
+  // A tilted guide: the local frame runs along it.
+  zitem* tilted = line(0, 0, 0, 10, 10);
+  ztransform_tag toframe{};
+  zitem* stretch = localguide(zcoord_tag{4, 6}, tilted, 2, &toframe);
+  ASSERT_NE(stretch, nullptr);
+  zcoord_tag s{}, e{};
+  itemstartpt(stretch, &s);
+  itemendpt(stretch, &e);
+  EXPECT_NEAR(s.x, -1, 1e-3);
+  EXPECT_NEAR(e.x, 1, 1e-3);
+  EXPECT_NEAR(s.y, 0, 1e-3);
+  EXPECT_NEAR(e.y, 0, 1e-3);
+  for (zitem* l : {guide, foot, shortguide, tilted, stretch}) idelitemlist_impl(&l);
+}
+
+}  // namespace
