@@ -4,7 +4,9 @@
 #include "mfg/stripping/dragstrip.h"
 
 #include <cmath>
+#include <vector>
 
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -17,6 +19,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "mfg/stripping/stripping.h"
 #include "mfg/stripping/striprules.h"
 
 namespace {
@@ -54,26 +57,6 @@ const zitem* longeststraight(const zitem* list) {
     }
   }
   return best;
-}
-
-// Copies of the strip pieces through the point that cross the direction
-// steeply.
-zitem* crossingat(zitem* strips, zcoord_tag p, zcoord_tag dir) {
-  zitem* out = nullptr;
-  for (const zitem* i = strips; i != nullptr; i = i->next) {
-    const zcoord_tag a = startof(i), b = endof(i);
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
-    if (len <= 0.005f) continue;
-    const zcoord_tag d{(b.x - a.x) / len, (b.y - a.y) / len};
-    if (std::fabs(d.x * dir.x + d.y * dir.y) >= 0.65f) continue;
-    const float t = (p.x - a.x) * d.x + (p.y - a.y) * d.y;
-    const float across = std::fabs((p.x - a.x) * d.y - (p.y - a.y) * d.x);
-    if (t < -0.005f || t > len + 0.005f || across > 0.005f) continue;
-    zitem* c = icopyitem_impl(i);
-    c->next = nullptr;
-    appenditem(&out, c);
-  }
-  return out;
 }
 
 // The straight rule cut where it crosses the neighbour's pieces, keeping the
@@ -130,6 +113,11 @@ CIDragStrip::CIDragStrip()
       dragdirection{},
       normal{},
       base{},
+      snaptoends(0),
+      widen(0),
+      bridged(0),
+      margin(0),
+      rulelength(0),
       selected(0) {}
 
 CIDragStrip::~CIDragStrip() { ClearLists(); }
@@ -179,8 +167,26 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   // Snap candidates: the longest straight piece of every other strip rule,
   // by whether it runs across or along; the neighbours crossing its ends.
   zitem* all = collectdieitems(doc, "93,94,96", nullptr);
-  startneighbour = crossingat(all, first, direction);
-  endneighbour = crossingat(all, last, direction);
+  const zitem* lastpiece = rule;
+  while (lastpiece->next != nullptr) lastpiece = lastpiece->next;
+  for (int end = 0; end < 2; ++end) {
+    zcoord_tag at{};
+    zitem* crossed = rulecrossingat(strip, end == 0 ? rule : lastpiece, end, &at);
+    if (crossed == nullptr) continue;
+    ideleteitem_impl(&crossed);
+    int nbent = 0;
+    zcoord_tag on{};
+    zitem* whole = pickstriprule(doc, strip, at, 0.005f, &nbent, &on, nullptr);
+    (end == 0 ? startneighbour : endneighbour) = whole;
+  }
+  (void)first;
+  (void)last;
+  rulelength = 0;
+  for (const zitem* i = rule; i != nullptr; i = i->next) rulelength += itemlength(i);
+  bridged = hasbridges(rule) ? 1 : 0;
+  widen = 0;
+  margin = 0;
+  if (startneighbour == nullptr && endneighbour == nullptr) checkareaedge(rule);
   for (zitem* i = all; i != nullptr;) {
     zitem* next = i->next;
     i->next = nullptr;
@@ -194,7 +200,7 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   return rule;
 }
 
-float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends, int keepdirection, int* snapped,
+float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends_, int keepdirection, int* snapped,
                                  zcoord_tag* snapstart, zcoord_tag* snapend, float* snapangle) {
   if (snapped != nullptr) *snapped = 0;
   if (selected == 0 || c == nullptr) return 1e10f;
@@ -203,9 +209,36 @@ float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends, int k
   const bool oblique = std::fabs(direction.x) > 0.005f && std::fabs(direction.y) > 0.005f;
   if (oblique || keepdirection != 0) dragdirection = direction;
   else dragdirection = std::fabs(direction.x) >= std::fabs(direction.y) ? zcoord_tag{1, 0} : zcoord_tag{0, 1};
+  snaptoends = snaptoends_;
+  // The outline item nearest to the cursor: the drag runs to its right-hand
+  // side, and with snapping to ends the offset is measured from its nearer
+  // end.
+  const zitem* nearestitem = nullptr;
+  float bestd = 1e30f;
+  for (const zitem* i = outlines; i != nullptr; i = i->next) {
+    const zcoord_tag a = startof(i), b = endof(i);
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((cursor.x - a.x) * dx + (cursor.y - a.y) * dy) / l2)) : 0;
+    const float d = std::hypot(cursor.x - (a.x + k * dx), cursor.y - (a.y + k * dy));
+    if (d < bestd) {
+      bestd = d;
+      nearestitem = i;
+    }
+  }
+  if (nearestitem != nullptr) {
+    zcoord_tag t{};
+    itemtangentat(nearestitem, 0, &t);
+    if (t.y * dragdirection.x - t.x * dragdirection.y < 0)
+      dragdirection = zcoord_tag{-dragdirection.x, -dragdirection.y};
+  }
   normal = zcoord_tag{dragdirection.y, -dragdirection.x};
-  (void)snaptoends;
   base = rulestart;
+  if (snaptoends != 0 && nearestitem != nullptr) {
+    const zcoord_tag a = startof(nearestitem), b = endof(nearestitem);
+    const float oa = (cursor.x - a.x) * normal.x + (cursor.y - a.y) * normal.y;
+    const float ob = (cursor.x - b.x) * normal.x + (cursor.y - b.y) * normal.y;
+    base = std::fabs(oa) <= std::fabs(ob) ? a : b;
+  }
   float offset = (cursor.x - base.x) * normal.x + (cursor.y - base.y) * normal.y;
   if (offset < 0) {
     normal = zcoord_tag{-normal.x, -normal.y};
@@ -233,10 +266,10 @@ float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends, int k
     const float angle = horizontalrule ? 0.0f : kHalfPi;
     zhookparams hooks{};
     stripruleparams(document, &hooks);
-    zsize_tag area{};
-    if (!stripareaextent(document, &area)) area = sheet;
+    zsize_tag box{};
+    area(&box);
     int limited = 0;
-    zitem* rule = makestriprule(document, snappoint, tol, snappoint, dragdirection, &sheet, &hooks, &area, 0.0f,
+    zitem* rule = makestriprule(document, snappoint, tol, snappoint, dragdirection, &sheet, &hooks, &box, 0.0f,
                                 outlines, &limited);
     if (rule != nullptr) {
       zcoord_tag a{}, b{};
@@ -257,11 +290,11 @@ zitem* CIDragStrip::GetDragLines(float offset) {
   if (selected == 0) return nullptr;
   zhookparams hooks{};
   stripruleparams(document, &hooks);
-  zsize_tag area{};
-  if (!stripareaextent(document, &area)) area = sheet;
+  zsize_tag box{};
+  area(&box);
   const zcoord_tag through{base.x + offset * normal.x, base.y + offset * normal.y};
   int limited = 0;
-  zitem* rule = makestriprule(document, cursor, tolerance, through, dragdirection, &sheet, &hooks, &area,
+  zitem* rule = makestriprule(document, cursor, tolerance, through, dragdirection, &sheet, &hooks, &box,
                               gridlength, outlines, &limited);
   if (limited == 0) {
     trimat(startneighbour, cursor, rulemiddle, tolerance, rule);
@@ -291,7 +324,74 @@ int CIDragStrip::MoveStripRule(float offset, int copy, zview_tag* view) {
   beginundostep(document);
   openundostep(document);
   deleterecordeditems(document, &records);
-  insertstriprules(document, rule, view, 0, pointage, ruletype, 1);
+  // The rule meets the rules it crosses at nodes; those rules are split
+  // where it crosses them and stored again.
+  const std::vector<zcoord_tag> crossed = splitatcrossings(document, strip, rule);
+  float newlength = 0;
+  for (const zitem* i = rule; i != nullptr; i = i->next) newlength += itemlength(i);
+  const int flag = bridged != 0 || newlength > rulelength + 0.005f ? 1 : 0;
+  insertstriprules(document, rule, view, 0, pointage, ruletype, flag);
+  for (const zcoord_tag& p : crossed) {
+    zstriprecord* picked = nullptr;
+    int pbent = 0;
+    zcoord_tag on{};
+    zitem* other = pickstriprule(document, strip, p, 0.1f, &pbent, &on, &picked);
+    if (other == nullptr) {
+      freestriprecords(&picked);
+      continue;
+    }
+    const int otype = static_cast<zitemhdr*>(other)->typecode;
+    const int opoi = other->type == ITEM_LINE ? asline(other)->pointage : pointage;
+    deleterecordeditems(document, &picked);
+    splitatcrossings(document, strip, other);
+    insertstriprules(document, other, view, 0, opoi, otype, flag);
+  }
   endundostep(document);
   return 0;
+}
+
+void CIDragStrip::area(zsize_tag* out) const {
+  if (!stripareaextent(document, out)) *out = sheet;
+  if (widen != 0) {
+    out->xmin -= margin;
+    out->ymin -= margin;
+    out->xmax += margin;
+    out->ymax += margin;
+  }
+}
+
+// A rule with no neighbour at its ends that runs through a point where a
+// knife meets a strip rule may reach past the stripping area: the area is
+// grown for it by as much as its ends lie outside (up to 100).
+void CIDragStrip::checkareaedge(const zitem* rule) {
+  widen = 0;
+  margin = 0;
+  zitem* knives = collectdieitems(document, "1", nullptr);
+  zitem* strips = collectdieitems(document, "93", nullptr);
+  int firstcount = 0, secondcount = 0;
+  zcoord_tag firstpoint{}, secondpoint{};
+  knifestripends(knives, strips, &firstcount, &firstpoint, &secondcount, &secondpoint);
+  clearmsg();
+  idelitemlist_impl(&knives);
+  idelitemlist_impl(&strips);
+  auto through = [&](zcoord_tag p) {
+    for (const zitem* i = rule; i != nullptr; i = i->next) {
+      const zcoord_tag a = startof(i), b = endof(i);
+      const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2)) : 0;
+      if (std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy)) <= 0.005f) return true;
+    }
+    return false;
+  };
+  if (!((firstcount > 0 && through(firstpoint)) || (secondcount > 0 && through(secondpoint)))) return;
+  zsize_tag box{};
+  if (!stripareaextent(document, &box)) box = sheet;
+  zcoord_tag first{}, last{};
+  chainends(rule, &first, &last);
+  auto outside = [&](zcoord_tag p) {
+    return std::fmax(std::fmax(box.xmin - p.x, p.x - box.xmax), std::fmax(std::fmax(box.ymin - p.y, p.y - box.ymax), 0.0f));
+  };
+  margin = std::fmax(outside(first), outside(last));
+  widen = margin > 0 && margin <= 100 ? 1 : 0;
+  if (widen == 0) margin = 0;
 }

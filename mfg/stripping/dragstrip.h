@@ -29,6 +29,10 @@ class CIDragStrip {
   int MoveStripRule(float offset, int copy, zview_tag* view);
   void ClearLists();
 
+ private:
+  void checkareaedge(const zitem* rule);
+  void area(zsize_tag* out) const;
+
   zdoc_tag* document;
   zcoord_tag cursor;
   float tolerance;
@@ -48,5 +52,10 @@ class CIDragStrip {
   zcoord_tag dragdirection;
   zcoord_tag normal;      // along which the offset is measured
   zcoord_tag base;
+  int32_t snaptoends;     // offsets measured from the nearer end of the nearest outline item
+  uint8_t widen;          // the stripping area grows by the margin for this rule
+  uint8_t bridged;        // the selected rule carries bridges
+  float margin;
+  float rulelength;
   uint8_t selected;
 };

@@ -289,3 +289,11 @@ void setrepeatquerysection(zitemtree* section, zrepeatquery* query);
 zrepeatnode* getrepeatpositions(zrepeatquery* query, int count, int flag);
 void freerepeatnodes(zrepeatnode** list);
 bool pinsonblocks(zdoc_tag* doc);
+
+// ---------------------------------------------------------------- knife and strip rule ends
+
+// The points where the knives (rule type 1) and the strip rules of rule
+// type 93 meet, in two sets (counts and first points out); 0 and "NOTIMP"
+// until the board code that finds them is built.
+int knifestripends(const zitem* knives, const zitem* strips, int* firstcount, zcoord_tag* firstpoint,
+                   int* secondcount, zcoord_tag* secondpoint);

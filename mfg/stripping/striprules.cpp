@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/striptrace.h"
 #include "core/geom/transform.h"
@@ -22,6 +24,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
@@ -615,4 +618,155 @@ void deleterecordeditems(zdoc_tag* doc, zstriprecord** records) {
     undorecordrangein(nullptr, doc, r->section, 0, 0);
   }
   freestriprecords(records);
+}
+
+namespace {
+
+bool isstraight(const zitem* i) { return i->type == ITEM_LINE && !(asline(i)->geom.radius > 0.0f); }
+
+// The crossing of the segments a-b and c-d as fractions along each; false
+// when they are parallel.
+bool crossing(zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d, float* t, float* u) {
+  const float rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const float den = rx * sy - ry * sx;
+  if (std::fabs(den) < 1e-12f) return false;
+  *t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / den;
+  *u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
+  return true;
+}
+
+// Splits the straight piece at the point: the piece ends there and a copy
+// running on from it follows.
+zitem* splitpieceat(zitem* piece, zcoord_tag x) {
+  const zcoord_tag a = startof(piece), b = endof(piece);
+  zitem* rest = icopyitem_impl(piece);
+  makegeomline(&a, &x, &asline(piece)->geom);
+  makegeomline(&x, &b, &asline(rest)->geom);
+  rest->next = piece->next;
+  piece->next = rest;
+  return rest;
+}
+
+// Copies of the straight lines of the rule type in the section's tree.
+std::vector<zitem*> linesoftype(zitemtree* section, int type) {
+  std::vector<zitem*> out;
+  if (section == nullptr) return out;
+  std::vector<zitemtree*> stack{section};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF) {
+        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
+        return;
+      }
+      const zitem* i = n->item;
+      if (i == nullptr || i->type != ITEM_LINE) return;
+      const int t = static_cast<const zitemhdr*>(i)->typecode;
+      if (type == 0 ? (t == 93 || t == 94 || t == 96) : t == type) {
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        out.push_back(c);
+      }
+    });
+  }
+  return out;
+}
+
+}  // namespace
+
+zitem* rulecrossingat(zitemtree* strip, const zitem* piece, int end, zcoord_tag* point) {
+  if (strip == nullptr || piece == nullptr) return nullptr;
+  zcoord_tag at = end == 0 ? startof(piece) : endof(piece);
+  zcoord_tag dir{};
+  itemtangentat(piece, end == 0 ? 0 : 1, &dir);
+  zitem* found = nullptr;
+  for (const zstrippiece& p : strippieces(strip)) {
+    const zitem* i = p.leaf->item;
+    if (i == piece) continue;
+    const zcoord_tag a = startof(i), b = endof(i);
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len <= kSame) continue;
+    const zcoord_tag d{(b.x - a.x) / len, (b.y - a.y) / len};
+    if (std::fabs(d.x * dir.x + d.y * dir.y) >= 0.65f) continue;
+    const float t = (at.x - a.x) * d.x + (at.y - a.y) * d.y;
+    const float across = std::fabs((at.x - a.x) * d.y - (at.y - a.y) * d.x);
+    if (t < -kSame || t > len + kSame || across > kSame) continue;
+    // Off the crossing toward the line's middle, so that a pick there finds
+    // this line and not the rule.
+    const float move = std::fmin(0.5f, 0.3f * len);
+    const float sense = t < 0.5f * len ? 1.0f : -1.0f;
+    const float tt = std::fmax(0.0f, std::fmin(len, t)) + sense * move;
+    if (point != nullptr) *point = zcoord_tag{a.x + tt * d.x, a.y + tt * d.y};
+    found = icopyitem_impl(i);
+    found->next = nullptr;
+    break;
+  }
+  return found;
+}
+
+void mergerulepieces(zitem* rule) {
+  if (rule == nullptr) return;
+  std::vector<zitem*> pieces;
+  for (zitem* i = rule; i != nullptr; i = i->next) pieces.push_back(i);
+  std::vector<bool> kept(pieces.size(), false);
+  auto smooth = [](const zitem* a, const zitem* b) {
+    zcoord_tag ta{}, tb{};
+    itemtangentat(a, 1, &ta);
+    itemtangentat(b, 0, &tb);
+    return samepoint(endof(a), startof(b)) && ta.x * tb.x + ta.y * tb.y > 0.99f;
+  };
+  for (size_t k = 1; k + 1 < pieces.size(); ++k)
+    kept[k] = isstraight(pieces[k]) && smooth(pieces[k - 1], pieces[k]) && smooth(pieces[k], pieces[k + 1]);
+  for (size_t k = 0; k < pieces.size(); ++k)
+    if (kept[k]) static_cast<zitemhdr*>(pieces[k])->typecode += 20;
+  mergechain(rule, 0, kSame);
+  for (zitem* i = rule; i != nullptr; i = i->next)
+    for (size_t k = 0; k < pieces.size(); ++k)
+      if (kept[k] && pieces[k] == i) static_cast<zitemhdr*>(i)->typecode -= 20;
+}
+
+std::vector<zcoord_tag> splitatcrossings(zdoc_tag* doc, zitemtree* strip, zitem* rule) {
+  std::vector<zcoord_tag> points;
+  if (rule == nullptr) return points;
+  clearrulebridges(rule);
+  mergerulepieces(rule);
+  zsize_tag window{};
+  itemlistextent(rule, &window);
+  window.xmin -= kSame;
+  window.ymin -= kSame;
+  window.xmax += kSame;
+  window.ymax += kSame;
+  zitemtree* die = doc != nullptr && doc->rootsection != nullptr ? findsubsection(doc->rootsection, "DIE") : nullptr;
+  clearmsg();
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<zitem*> lines = pass == 0 ? linesoftype(strip, 0) : linesoftype(die, 174);
+    for (zitem* l : lines) {
+      zsize_tag le{};
+      iitemextent_impl(l, &le);
+      if (le.xmax < window.xmin || le.xmin > window.xmax || le.ymax < window.ymin || le.ymin > window.ymax) continue;
+      const zcoord_tag c = startof(l), d = endof(l);
+      for (zitem* p = rule; p != nullptr; p = p->next) {
+        if (!isstraight(p)) continue;
+        const zcoord_tag a = startof(p), b = endof(p);
+        float t = 0, u = 0;
+        if (!crossing(a, b, c, d, &t, &u)) continue;
+        const float len = std::hypot(b.x - a.x, b.y - a.y);
+        const float llen = std::hypot(d.x - c.x, d.y - c.y);
+        if (u * llen < -kSame || (u - 1) * llen > kSame) continue;
+        if (t * len <= kSame || (1 - t) * len <= kSame) continue;
+        const zcoord_tag x{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        splitpieceat(p, x);
+        if (pass == 0) {
+          zcoord_tag at{};
+          zitem* crossed = rulecrossingat(strip, p, 1, &at);
+          if (crossed != nullptr) points.push_back(at);
+          ideleteitem_impl(&crossed);
+        }
+        break;
+      }
+    }
+    for (zitem*& l : lines) ideleteitem_impl(&l);
+  }
+  return points;
 }

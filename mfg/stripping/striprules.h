@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 
@@ -118,3 +119,18 @@ class CIEvenChop {
   zitem* outlines;    // die items of the one-ups the rules keep out of
   zsize_tag sheet;
 };
+
+// The strip line (a copy; rule types 93, 94, 96) through the start (end 0)
+// or end (1) of the piece that crosses its direction there steeply, and a
+// point on it: from the crossing toward the line's middle by 0.3 of its
+// length, at most 0.5. None when no line crosses there.
+zitem* rulecrossingat(zitemtree* strip, const zitem* piece, int end, zcoord_tag* point);
+// Merges the rule's collinear pieces (within 0.005), keeping whole the
+// straight pieces that run on smoothly at both their ends.
+void mergerulepieces(zitem* rule);
+// The rule, its bridges cleared (but those of hook bends) and its pieces
+// merged, split wherever a strip line of ":STRIP" or a rule of type 174 of
+// ":DIE" crosses a piece inside it; a point on each strip line crossing
+// the first half of a split piece at its new end goes into the list, to
+// rebuild that line split at the rule too.
+std::vector<zcoord_tag> splitatcrossings(zdoc_tag* doc, zitemtree* strip, zitem* rule);
