@@ -29,9 +29,6 @@ class CIDragStrip {
   int MoveStripRule(float offset, int copy, zview_tag* view);
   void ClearLists();
 
- private:
-  void checkareaedge(const zitem* rule);
-  void area(zsize_tag* out) const;
 
   zdoc_tag* document;
   zcoord_tag cursor;
@@ -58,4 +55,8 @@ class CIDragStrip {
   float margin;
   float rulelength;
   uint8_t selected;
+
+ private:
+  void checkareaedge(const zitem* rule);
+  void area(zsize_tag* out) const;
 };

@@ -261,3 +261,64 @@ TEST_F(StripRuleTest, ZeroLengthRulesAreNotMade) {
 }
 
 }  // namespace
+
+namespace {
+
+class StripCrossingTest : public StripTest {};
+
+TEST_F(StripCrossingTest, CrossingLineAtAnEndAndMergedPieces) {
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(1, -5, 10, 5, 10, 93), strip, nullptr);
+  additemnode(&doc, line(2, 0, 10, 1, 20, 94), strip, nullptr);  // along the piece: not steep
+  updateancestors(strip);
+  zitem* piece = line(0, 0, 0, 0, 10, 93);
+  zcoord_tag at{};
+  zitem* crossed = rulecrossingat(strip, piece, 1, &at);
+  ASSERT_NE(crossed, nullptr);
+  EXPECT_NEAR(at.y, 10, 1e-4);
+  EXPECT_NEAR(std::fabs(at.x), 0.5f, 1e-4) << "half a unit off the crossing";
+  ideleteitem_impl(&crossed);
+  EXPECT_EQ(rulecrossingat(strip, piece, 0, &at), nullptr);
+  ideleteitem_impl(&piece);
+  // Two collinear pieces become one.
+  zitem* run = line(0, 0, 0, 4, 0, 93);
+  run->next = line(0, 4, 0, 10, 0, 93);
+  mergerulepieces(run);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->next, nullptr);
+  zcoord_tag e{};
+  itemendpt(run, &e);
+  EXPECT_NEAR(e.x, 10, 1e-4);
+  idelitemlist_impl(&run);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripCrossingTest, SplitAtStripAndDieCrossings) {
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(1, 5, -5, 5, 5, 93), strip, nullptr);
+  additemnode(&doc, line(2, 0, -5, 0, 5, 93), strip, nullptr);  // through the rule's start: no split
+  updateancestors(strip);
+  zitemtree* die = make(":DIE");
+  additemnode(&doc, line(1, 8, -1, 8, 1, 174), die, nullptr);
+  additemnode(&doc, line(2, 3, -1, 3, 1, 1), die, nullptr);  // a knife: not split at
+  updateancestors(die);
+  zitem* rule = line(0, 0, 0, 10, 0, 93);
+  const std::vector<zcoord_tag> points = splitatcrossings(&doc, strip, rule);
+  std::vector<float> ends;
+  for (const zitem* i = rule; i != nullptr; i = i->next) {
+    zcoord_tag e{};
+    itemendpt(i, &e);
+    ends.push_back(e.x);
+  }
+  ASSERT_EQ(ends.size(), 3u);
+  EXPECT_NEAR(ends[0], 5, 1e-4);
+  EXPECT_NEAR(ends[1], 8, 1e-4);
+  EXPECT_NEAR(ends[2], 10, 1e-4);
+  ASSERT_EQ(points.size(), 1u) << "only the strip line is rebuilt";
+  EXPECT_NEAR(points[0].x, 5, 1e-4);
+  EXPECT_NEAR(std::fabs(points[0].y), 0.5f, 1e-4);
+  idelitemlist_impl(&rule);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
