@@ -2,6 +2,7 @@
 // angle of a footprint, and candidate segments.
 #include "mfg/stripping/componentfit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -408,7 +409,11 @@ int componentcandidates(const zitem* guide, const zitem* footprint, int* vertica
     if (starts[k].x != 1e10f && known(starts[k], k)) starts[k].x = 1e10f;
   }
   count = compactcandidates(starts, directions, lengths, count);
-  // Each runs ahead by the free length inside the guide, or goes.
+  // Each runs ahead by the free length inside the guide, or goes; then the
+  // channels between the guide's facing sides, tested the same way.
+  raylengths(starts, directions, free, free - kSame, offset, lengths, count);
+  count = compactcandidates(starts, directions, lengths, count);
+  channelcandidates(guide, offset, footprint, starts, directions, lengths, &count);
   raylengths(starts, directions, free, free - kSame, offset, lengths, count);
   count = compactcandidates(starts, directions, lengths, count);
   idelitemlist_impl(&offset);
@@ -500,4 +505,155 @@ int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoo
   idelitemlist_impl(&stretch);
   idelitemlist_impl(&profile);
   return fits;
+}
+
+namespace {
+
+int ruleof(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
+
+// The part of the segment inside the closed items: the longest run between
+// their crossings whose middle lies inside; false when none.
+bool insidepart(const zitem* loop, zcoord_tag a, zcoord_tag b, float* t0, float* t1) {
+  std::vector<float> cuts{0.0f, 1.0f};
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    const zseg g = ends(i);
+    const float rx = b.x - a.x, ry = b.y - a.y, sx = g.b.x - g.a.x, sy = g.b.y - g.a.y;
+    const float den = rx * sy - ry * sx;
+    if (std::fabs(den) < 1e-12f) continue;
+    const float t = ((g.a.x - a.x) * sy - (g.a.y - a.y) * sx) / den;
+    const float u = ((g.a.x - a.x) * ry - (g.a.y - a.y) * rx) / den;
+    if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts.push_back(t);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  float best = 0;
+  for (size_t k = 1; k < cuts.size(); ++k) {
+    const float m = 0.5f * (cuts[k - 1] + cuts[k]);
+    if (cuts[k] - cuts[k - 1] <= best || !inside(loop, zcoord_tag{a.x + m * (b.x - a.x), a.y + m * (b.y - a.y)}))
+      continue;
+    best = cuts[k] - cuts[k - 1];
+    *t0 = cuts[k - 1];
+    *t1 = cuts[k];
+  }
+  return best > 0;
+}
+
+}  // namespace
+
+void channelcandidates(const zitem* knives, const zitem* layout, const zitem* footprint, zcoord_tag* starts,
+                       zcoord_tag* directions, float* lengths, int* count) {
+  if (count == nullptr || footprint == nullptr) return;
+  zsize_tag fe{};
+  itemlistextent(footprint, &fe);
+  if (isextentempty(&fe)) return;
+  const float h = 0.5f * (fe.ymax - fe.ymin);
+  if (h <= kSame) return;
+  std::vector<const zitem*> lines;
+  for (const zitem* i = knives; i != nullptr; i = i->next) {
+    if (!(i->type == ITEM_LINE && !(asline(i)->geom.radius > 0.0f)) || ruleof(i) != 1) continue;
+    const zseg g = ends(i);
+    if (std::hypot(g.b.x - g.a.x, g.b.y - g.a.y) > h) lines.push_back(i);
+  }
+  // The longest layout item of another rule type: channels start away
+  // from it.
+  const zitem* longest = nullptr;
+  float longestlen = 0;
+  for (const zitem* i = layout; i != nullptr; i = i->next) {
+    if (ruleof(i) == 1 || ruleof(i) == 180) continue;
+    const zseg g = ends(i);
+    const float l = std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+    if (l > longestlen) {
+      longestlen = l;
+      longest = i;
+    }
+  }
+  for (size_t p = 0; p < lines.size(); ++p) {
+    const zseg ga = ends(lines[p]);
+    const float la = std::hypot(ga.b.x - ga.a.x, ga.b.y - ga.a.y);
+    const zcoord_tag ua{(ga.b.x - ga.a.x) / la, (ga.b.y - ga.a.y) / la};
+    bool found = false;
+    float narrowest = 1e30f;
+    zcoord_tag from{}, to{};
+    for (size_t q = p + 1; q < lines.size(); ++q) {
+      const zseg gb = ends(lines[q]);
+      const float lb = std::hypot(gb.b.x - gb.a.x, gb.b.y - gb.a.y);
+      const zcoord_tag ub{(gb.b.x - gb.a.x) / lb, (gb.b.y - gb.a.y) / lb};
+      if (ua.x * ub.x + ua.y * ub.y >= -0.9396f) continue;
+      // The bisecting direction and the common overlap along it.
+      zcoord_tag d{ua.x - ub.x, ua.y - ub.y};
+      const float dl = std::hypot(d.x, d.y);
+      d = zcoord_tag{d.x / dl, d.y / dl};
+      auto at = [&](zcoord_tag v) { return v.x * d.x + v.y * d.y; };
+      const float lo = std::fmax(std::fmin(at(ga.a), at(ga.b)), std::fmin(at(gb.a), at(gb.b)));
+      const float hi = std::fmin(std::fmax(at(ga.a), at(ga.b)), std::fmax(at(gb.a), at(gb.b)));
+      if (hi - lo <= h) continue;
+      // The point of a line at the position along d.
+      auto pointat = [&](const zseg& g, float s) {
+        const float sa = at(g.a), sb = at(g.b);
+        const float k = std::fabs(sb - sa) > 1e-9f ? (s - sa) / (sb - sa) : 0.0f;
+        return zcoord_tag{g.a.x + k * (g.b.x - g.a.x), g.a.y + k * (g.b.y - g.a.y)};
+      };
+      auto widthat = [&](float s) {
+        const zcoord_tag a = pointat(ga, s), b = pointat(gb, s);
+        return std::hypot(b.x - a.x, b.y - a.y);
+      };
+      // Where the width lies between h and 2.5 h (it changes linearly).
+      const float w0 = widthat(lo), w1 = widthat(hi);
+      float s0 = lo, s1 = hi;
+      auto clampto = [&](float limit, bool above) {
+        const bool in0 = above ? w0 >= limit : w0 <= limit, in1 = above ? w1 >= limit : w1 <= limit;
+        if (!in0 && !in1) return false;
+        if (in0 != in1) {
+          const float s = lo + (limit - w0) / (w1 - w0) * (hi - lo);
+          if (in0) s1 = std::fmin(s1, s);
+          else s0 = std::fmax(s0, s);
+        }
+        return true;
+      };
+      if (!clampto(h, true) || !clampto(2.5f * h, false) || s1 - s0 <= h) continue;
+      const float width = 0.5f * (widthat(s0) + widthat(s1));
+      if (width >= narrowest) continue;
+      narrowest = width;
+      const zcoord_tag a0 = pointat(ga, s0), b0 = pointat(gb, s0), a1 = pointat(ga, s1), b1 = pointat(gb, s1);
+      from = zcoord_tag{0.5f * (a0.x + b0.x), 0.5f * (a0.y + b0.y)};
+      to = zcoord_tag{0.5f * (a1.x + b1.x), 0.5f * (a1.y + b1.y)};
+      found = true;
+    }
+    if (!found) continue;
+    float t0 = 0, t1 = 1;
+    if (!insidepart(layout, from, to, &t0, &t1)) continue;
+    const float full = std::hypot(to.x - from.x, to.y - from.y);
+    if ((t1 - t0) * full <= h || (t0 <= 0 && t1 >= 1)) continue;
+    zcoord_tag s{from.x + t0 * (to.x - from.x), from.y + t0 * (to.y - from.y)};
+    zcoord_tag e{from.x + t1 * (to.x - from.x), from.y + t1 * (to.y - from.y)};
+    bool startatend = t0 <= 0;  // only the far end was cut short
+    if (t0 > 0 && t1 < 1 && longest != nullptr) {
+      zitem* only = icopyitem_impl(longest);
+      only->next = nullptr;
+      const float dss = nearestonlist(only, s, nullptr), dse = nearestonlist(only, e, nullptr);
+      ideleteitem_impl(&only);
+      startatend = dse > dss;
+    }
+    if (startatend) std::swap(s, e);
+    const float len = std::hypot(e.x - s.x, e.y - s.y);
+    const zcoord_tag dir{(e.x - s.x) / len, (e.y - s.y) / len};
+    // A candidate on the same line gives way when this one is shorter.
+    bool placed = false;
+    for (int k = 0; k < *count && !placed; ++k) {
+      const zcoord_tag dk = directions[k];
+      if (std::fabs(dk.x * dir.x + dk.y * dir.y) <= 0.994f) continue;
+      const float off = std::fabs((s.x - starts[k].x) * dk.y - (s.y - starts[k].y) * dk.x);
+      if (off >= 0.1f * h + kSame) continue;
+      placed = true;
+      if (len < lengths[k]) {
+        starts[k] = s;
+        directions[k] = dir;
+        lengths[k] = len;
+      }
+    }
+    if (placed || *count >= kMaxCandidates) continue;
+    starts[*count] = s;
+    directions[*count] = dir;
+    lengths[*count] = len;
+    ++*count;
+  }
 }

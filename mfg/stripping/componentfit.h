@@ -68,3 +68,12 @@ zitem* localguide(zcoord_tag point, const zitem* guide, float width, ztransform_
 // width, the depth out the negative gap between them (100 when it does not
 // fit), the point moved along the direction onto the guide.
 int fitdepth(const zitem* guide, const zitem* footprint, zcoord_tag* point, zcoord_tag direction, float* depth);
+// Channels between facing knife lines (rule type 1, running opposite ways
+// and overlapping by more than half the footprint's height h, between h
+// and 2.5 h apart): each channel's centre line, cut to the inside of the
+// closed layout items, is added as a candidate starting at the end cut
+// short (the one facing away from the longest layout item of another rule
+// type when both are), or replaces a candidate on its line when nearer.
+// The count in and out.
+void channelcandidates(const zitem* knives, const zitem* layout, const zitem* footprint, zcoord_tag* starts,
+                       zcoord_tag* directions, float* lengths, int* count);

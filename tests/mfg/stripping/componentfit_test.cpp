@@ -215,3 +215,35 @@ TEST_F(ComponentCandidatesTest, DepthDownToTheGuideAndTheLocalFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentCandidatesTest, ChannelBetweenFacingKnives) {
+  zitem* knives = line(1, 0, 0, 20, 0, 1);
+  knives->next = line(2, 20, 3, 0, 3, 1);      // facing, 3 apart
+  knives->next->next = line(3, 0, 12, 20, 12, 1);  // same way as the first: no pair
+  zitem* layout = rect(5, -5, 30, 10);
+  for (zitem* i = layout; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 2;
+  zitem* foot = rect(-1, 0, 1, 3);  // half height 1.5: channels 1.5 to 3.75 wide
+  zcoord_tag starts[kMaxCandidates], dirs[kMaxCandidates];
+  float lengths[kMaxCandidates];
+  int count = 0;
+  channelcandidates(knives, layout, foot, starts, dirs, lengths, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_NEAR(starts[0].x, 5, 1e-3) << "starts where the layout cuts it short";
+  EXPECT_NEAR(starts[0].y, 1.5f, 1e-3);
+  EXPECT_NEAR(dirs[0].x, 1, 1e-5);
+  EXPECT_NEAR(lengths[0], 15, 1e-3);
+  // Once more: the same line is not added twice.
+  channelcandidates(knives, layout, foot, starts, dirs, lengths, &count);
+  EXPECT_EQ(count, 1);
+  // Knives too far apart for the footprint give no channel.
+  zitem* wide = line(1, 0, 0, 20, 0, 1);
+  wide->next = line(2, 20, 6, 0, 6, 1);
+  count = 0;
+  channelcandidates(wide, layout, foot, starts, dirs, lengths, &count);
+  EXPECT_EQ(count, 0);
+  for (zitem* l : {knives, layout, foot, wide}) idelitemlist_impl(&l);
+}
+
+}  // namespace
