@@ -164,4 +164,23 @@ TEST_F(StripComReplaceTest, DeletedSubComponentHandsOverItsReferenceLines) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(StripComReplaceTest, PathsLongerThanTheirTextAreRefusedWhole) {
+  const std::string file = savedesign("DEEPPIN.QRD");
+  std::string path = ":MSTRIP";
+  for (int i = 0; i < 25; ++i) path += ":LEVELNAME" + std::to_string(i % 10);
+  zitemtree* deep = make(path);
+  pin(deep, "PIN1", 1, 0);
+  make(":FSTRIP:STRIPIN");
+  const std::string before = state();
+  const std::string r = "(" + path + ",0.01)";
+  EXPECT_EQ(StripComReplace(&doc, &view, r.c_str(), 0, 0, file.c_str()), 0);
+  EXPECT_EQ(StripComReplace(&doc, &view, r.c_str(), 0, 1, file.c_str()), 0);
+  EXPECT_EQ(StripComReplace(&doc, &view, r.c_str(), 1, 0, file.c_str()), 0);
+  std::vector<std::vector<zcomponentcopy>> groups;
+  EXPECT_EQ(componentgroups(&doc, 701, &groups), 0) << "a component it cannot name is left out";
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(steps(), 0);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
