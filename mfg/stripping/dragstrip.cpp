@@ -1,0 +1,397 @@
+// The strip rule drag tool: the rule under the pick, its offset from the
+// cursor (snapped to parallel strip rules), its rebuild across the layout
+// and the store that replaces (or, copying, keeps) the old rule.
+#include "mfg/stripping/dragstrip.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/geom/curves.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/stripservices.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "mfg/stripping/stripping.h"
+#include "mfg/stripping/striprules.h"
+
+namespace {
+
+constexpr float kHalfPi = 1.5707964f;
+
+zcoord_tag startof(const zitem* i) {
+  zcoord_tag p{};
+  itemstartpt(i, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* i) {
+  zcoord_tag p{};
+  itemendpt(i, &p);
+  return p;
+}
+
+zitemtree* stripof(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* s = findsubsection(doc->rootsection, "STRIP");
+  clearmsg();
+  return s;
+}
+
+// The longest straight piece of a list, its first when none is longer than 0.
+const zitem* longeststraight(const zitem* list) {
+  const zitem* best = list;
+  float bestlen = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->geom.radius >= 0) continue;
+    const float len = itemlength(i);
+    if (len > bestlen) {
+      bestlen = len;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// The straight rule cut where it crosses the neighbour's pieces, keeping the
+// side the cursor is on (the one nearer to the rule's middle when the two
+// are about as near).
+void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float tolerance, zitem* rule) {
+  if (rule == nullptr || rule->type != ITEM_LINE || rule->next != nullptr) return;
+  zcoord_tag s = startof(rule), e = endof(rule);
+  for (const zitem* n = neighbour; n != nullptr; n = n->next) {
+    const zcoord_tag a = startof(n), b = endof(n);
+    const float rx = e.x - s.x, ry = e.y - s.y, nx = b.x - a.x, ny = b.y - a.y;
+    const float den = rx * ny - ry * nx;
+    if (std::fabs(den) < 1e-9f) continue;
+    const float t = ((a.x - s.x) * ny - (a.y - s.y) * nx) / den;
+    const float u = ((a.x - s.x) * ry - (a.y - s.y) * rx) / den;
+    if (t <= 1e-4f || t >= 1 - 1e-4f || u < -1e-4f || u > 1 + 1e-4f) continue;
+    const zcoord_tag x{s.x + t * rx, s.y + t * ry};
+    auto distto = [](zcoord_tag p, zcoord_tag q0, zcoord_tag q1) {
+      const float dx = q1.x - q0.x, dy = q1.y - q0.y, l2 = dx * dx + dy * dy;
+      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - q0.x) * dx + (p.y - q0.y) * dy) / l2)) : 0;
+      return std::hypot(p.x - (q0.x + k * dx), p.y - (q0.y + k * dy));
+    };
+    const float d1 = distto(cursor, s, x), d2 = distto(cursor, x, e);
+    bool first = d1 < d2;
+    if (std::fabs(d1 - d2) < 1.2f * tolerance) {
+      const zcoord_tag m1{0.5f * (s.x + x.x), 0.5f * (s.y + x.y)}, m2{0.5f * (x.x + e.x), 0.5f * (x.y + e.y)};
+      first = std::hypot(m1.x - middle.x, m1.y - middle.y) < std::hypot(m2.x - middle.x, m2.y - middle.y);
+    }
+    if (first) e = x;
+    else s = x;
+  }
+  makegeomline(&s, &e, &asline(rule)->geom);
+}
+
+}  // namespace
+
+CIDragStrip::CIDragStrip()
+    : document(nullptr),
+      cursor{},
+      tolerance(0),
+      pickpoint{},
+      outlines(nullptr),
+      vertical(nullptr),
+      horizontal(nullptr),
+      startneighbour(nullptr),
+      endneighbour(nullptr),
+      rulemiddle{},
+      sheet{},
+      gridlength(0),
+      ruletype(0),
+      pointage(0),
+      rulestart{},
+      direction{},
+      dragdirection{},
+      normal{},
+      base{},
+      snaptoends(0),
+      widen(0),
+      bridged(0),
+      margin(0),
+      rulelength(0),
+      selected(0) {}
+
+CIDragStrip::~CIDragStrip() { ClearLists(); }
+
+void CIDragStrip::ClearLists() {
+  idelitemlist_impl(&outlines);
+  idelitemlist_impl(&vertical);
+  idelitemlist_impl(&horizontal);
+  idelitemlist_impl(&startneighbour);
+  idelitemlist_impl(&endneighbour);
+  selected = 0;
+}
+
+zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol) {
+  if (selected != 0) ClearLists();
+  document = doc;
+  tolerance = tol;
+  selected = 0;
+  gridlength = 0;
+  if (doc == nullptr || point == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+  zitemtree* sh = findsubsection(doc->rootsection, "SHEET");
+  zitemtree* strip = stripof(doc);
+  clearmsg();
+  if (l1 == nullptr || sh == nullptr || strip == nullptr) return nullptr;
+  sheet = sh->extent;
+  int bent = 0;
+  zitem* rule = pickstriprule(doc, strip, *point, tol, &bent, &pickpoint, nullptr);
+  if (rule == nullptr) return nullptr;
+  if (bent != 0 || gridbarlength(doc, 0) > 0) gridlength = gridbarlength(doc, 1);
+  outlines = collectdieitems(doc, "1", nullptr);
+  if (outlines == nullptr) {
+    idelitemlist_impl(&rule);
+    return nullptr;
+  }
+  selected = 1;
+  ruletype = static_cast<zitemhdr*>(rule)->typecode;
+  pointage = rule->type == ITEM_LINE ? asline(rule)->pointage : 0;
+  const zitem* longest = longeststraight(rule);
+  rulestart = startof(longest);
+  const zcoord_tag e = endof(longest);
+  const float len = std::hypot(e.x - rulestart.x, e.y - rulestart.y);
+  direction = len > 0 ? zcoord_tag{(e.x - rulestart.x) / len, (e.y - rulestart.y) / len} : zcoord_tag{1, 0};
+  zcoord_tag first{}, last{};
+  chainends(rule, &first, &last);
+  rulemiddle = zcoord_tag{0.5f * (rulestart.x + e.x), 0.5f * (rulestart.y + e.y)};
+  // Snap candidates: the longest straight piece of every other strip rule,
+  // by whether it runs across or along; the neighbours crossing its ends.
+  zitem* all = collectdieitems(doc, "93,94,96", nullptr);
+  const zitem* lastpiece = rule;
+  while (lastpiece->next != nullptr) lastpiece = lastpiece->next;
+  for (int end = 0; end < 2; ++end) {
+    zcoord_tag at{};
+    zitem* crossed = rulecrossingat(strip, end == 0 ? rule : lastpiece, end, &at);
+    if (crossed == nullptr) continue;
+    ideleteitem_impl(&crossed);
+    int nbent = 0;
+    zcoord_tag on{};
+    zitem* whole = pickstriprule(doc, strip, at, 0.005f, &nbent, &on, nullptr);
+    (end == 0 ? startneighbour : endneighbour) = whole;
+  }
+  (void)first;
+  (void)last;
+  rulelength = 0;
+  for (const zitem* i = rule; i != nullptr; i = i->next) rulelength += itemlength(i);
+  bridged = hasbridges(rule) ? 1 : 0;
+  widen = 0;
+  margin = 0;
+  if (startneighbour == nullptr && endneighbour == nullptr) checkareaedge(rule);
+  for (zitem* i = all; i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    const zcoord_tag a = startof(i), b = endof(i);
+    const float l = std::hypot(b.x - a.x, b.y - a.y);
+    if (l > 0.005f && std::fabs(b.x - a.x) / l < 0.005f) appenditem(&vertical, i);
+    else if (l > 0.005f && std::fabs(b.y - a.y) / l < 0.005f) appenditem(&horizontal, i);
+    else ideleteitem_impl(&i);
+    i = next;
+  }
+  return rule;
+}
+
+float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends_, int keepdirection, int* snapped,
+                                 zcoord_tag* snapstart, zcoord_tag* snapend, float* snapangle) {
+  if (snapped != nullptr) *snapped = 0;
+  if (selected == 0 || c == nullptr) return 1e10f;
+  cursor = *c;
+  tolerance = tol;
+  const bool oblique = std::fabs(direction.x) > 0.005f && std::fabs(direction.y) > 0.005f;
+  if (oblique || keepdirection != 0) dragdirection = direction;
+  else dragdirection = std::fabs(direction.x) >= std::fabs(direction.y) ? zcoord_tag{1, 0} : zcoord_tag{0, 1};
+  snaptoends = snaptoends_;
+  // The outline item nearest to the cursor: the drag runs to its right-hand
+  // side, and with snapping to ends the offset is measured from its nearer
+  // end.
+  const zitem* nearestitem = nullptr;
+  float bestd = 1e30f;
+  for (const zitem* i = outlines; i != nullptr; i = i->next) {
+    const zcoord_tag a = startof(i), b = endof(i);
+    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((cursor.x - a.x) * dx + (cursor.y - a.y) * dy) / l2)) : 0;
+    const float d = std::hypot(cursor.x - (a.x + k * dx), cursor.y - (a.y + k * dy));
+    if (d < bestd) {
+      bestd = d;
+      nearestitem = i;
+    }
+  }
+  if (nearestitem != nullptr) {
+    zcoord_tag t{};
+    itemtangentat(nearestitem, 0, &t);
+    if (t.y * dragdirection.x - t.x * dragdirection.y < 0)
+      dragdirection = zcoord_tag{-dragdirection.x, -dragdirection.y};
+  }
+  normal = zcoord_tag{dragdirection.y, -dragdirection.x};
+  base = rulestart;
+  if (snaptoends != 0 && nearestitem != nullptr) {
+    const zcoord_tag a = startof(nearestitem), b = endof(nearestitem);
+    const float oa = (cursor.x - a.x) * normal.x + (cursor.y - a.y) * normal.y;
+    const float ob = (cursor.x - b.x) * normal.x + (cursor.y - b.y) * normal.y;
+    base = std::fabs(oa) <= std::fabs(ob) ? a : b;
+  }
+  float offset = (cursor.x - base.x) * normal.x + (cursor.y - base.y) * normal.y;
+  if (offset < 0) {
+    normal = zcoord_tag{-normal.x, -normal.y};
+    offset = -offset;
+  }
+  // Parallel rules whose start lies within the tolerance across.
+  const bool horizontalrule = std::fabs(dragdirection.x) > 0.999f;
+  const bool verticalrule = std::fabs(dragdirection.y) > 0.999f;
+  const zitem* candidates = horizontalrule ? horizontal : verticalrule ? vertical : nullptr;
+  float nearest = tol;
+  bool hit = false;
+  zcoord_tag snappoint{};
+  for (const zitem* i = candidates; i != nullptr; i = i->next) {
+    const zcoord_tag s = startof(i);
+    const float across = (s.x - cursor.x) * normal.x + (s.y - cursor.y) * normal.y;
+    if (std::fabs(across) > nearest) continue;
+    const float at = (s.x - base.x) * normal.x + (s.y - base.y) * normal.y;
+    if (at < 0.005f) continue;  // the rule itself
+    nearest = std::fabs(across);
+    offset = at;
+    hit = true;
+    snappoint = horizontalrule ? zcoord_tag{cursor.x, s.y} : zcoord_tag{s.x, cursor.y};
+  }
+  if (hit) {
+    const float angle = horizontalrule ? 0.0f : kHalfPi;
+    zhookparams hooks{};
+    stripruleparams(document, &hooks);
+    zsize_tag box{};
+    area(&box);
+    int limited = 0;
+    zitem* rule = makestriprule(document, snappoint, tol, snappoint, dragdirection, &sheet, &hooks, &box, 0.0f,
+                                outlines, &limited);
+    if (rule != nullptr) {
+      zcoord_tag a{}, b{};
+      chainends(rule, &a, &b);
+      // Returned in the direction of the snap angle.
+      const bool backwards = horizontalrule ? b.x < a.x : b.y < a.y;
+      if (snapstart != nullptr) *snapstart = backwards ? b : a;
+      if (snapend != nullptr) *snapend = backwards ? a : b;
+      if (snapangle != nullptr) *snapangle = angle;
+      if (snapped != nullptr) *snapped = 1;
+      idelitemlist_impl(&rule);
+    }
+  }
+  return offset;
+}
+
+zitem* CIDragStrip::GetDragLines(float offset) {
+  if (selected == 0) return nullptr;
+  zhookparams hooks{};
+  stripruleparams(document, &hooks);
+  zsize_tag box{};
+  area(&box);
+  const zcoord_tag through{base.x + offset * normal.x, base.y + offset * normal.y};
+  int limited = 0;
+  zitem* rule = makestriprule(document, cursor, tolerance, through, dragdirection, &sheet, &hooks, &box,
+                              gridlength, outlines, &limited);
+  if (limited == 0) {
+    trimat(startneighbour, cursor, rulemiddle, tolerance, rule);
+    trimat(endneighbour, cursor, rulemiddle, tolerance, rule);
+  }
+  for (zitem* i = rule; i != nullptr; i = i->next) {
+    static_cast<zitemhdr*>(i)->typecode = ruletype;
+    if (i->type == ITEM_LINE) asline(i)->pointage = pointage;
+  }
+  return rule;
+}
+
+int CIDragStrip::MoveStripRule(float offset, int copy, zview_tag* view) {
+  if (selected == 0) return 0;
+  zitem* rule = GetDragLines(offset);
+  if (rule == nullptr) return 0;
+  zitemtree* strip = stripof(document);
+  if (strip == nullptr) {
+    idelitemlist_impl(&rule);
+    return 0;
+  }
+  zstriprecord* records = nullptr;
+  int bent = 0;
+  zcoord_tag nearest{};
+  zitem* old = pickstriprule(document, strip, pickpoint, 0.1f, &bent, &nearest, copy != 0 ? nullptr : &records);
+  idelitemlist_impl(&old);
+  beginundostep(document);
+  openundostep(document);
+  deleterecordeditems(document, &records);
+  // The rule meets the rules it crosses at nodes; those rules are split
+  // where it crosses them and stored again.
+  const std::vector<zcoord_tag> crossed = splitatcrossings(document, strip, rule);
+  float newlength = 0;
+  for (const zitem* i = rule; i != nullptr; i = i->next) newlength += itemlength(i);
+  const int flag = bridged != 0 || newlength > rulelength + 0.005f ? 1 : 0;
+  insertstriprules(document, rule, view, 0, pointage, ruletype, flag);
+  for (const zcoord_tag& p : crossed) {
+    zstriprecord* picked = nullptr;
+    int pbent = 0;
+    zcoord_tag on{};
+    zitem* other = pickstriprule(document, strip, p, 0.1f, &pbent, &on, &picked);
+    if (other == nullptr) {
+      freestriprecords(&picked);
+      continue;
+    }
+    const int otype = static_cast<zitemhdr*>(other)->typecode;
+    const int opoi = other->type == ITEM_LINE ? asline(other)->pointage : pointage;
+    deleterecordeditems(document, &picked);
+    splitatcrossings(document, strip, other);
+    insertstriprules(document, other, view, 0, opoi, otype, flag);
+  }
+  endundostep(document);
+  return 0;
+}
+
+void CIDragStrip::area(zsize_tag* out) const {
+  if (!stripareaextent(document, out)) *out = sheet;
+  if (widen != 0) {
+    out->xmin -= margin;
+    out->ymin -= margin;
+    out->xmax += margin;
+    out->ymax += margin;
+  }
+}
+
+// A rule with no neighbour at its ends that runs through a point where a
+// knife meets a strip rule may reach past the stripping area: the area is
+// grown for it by as much as its ends lie outside (up to 100).
+void CIDragStrip::checkareaedge(const zitem* rule) {
+  widen = 0;
+  margin = 0;
+  zitem* knives = collectdieitems(document, "1", nullptr);
+  zitem* strips = collectdieitems(document, "93", nullptr);
+  int firstcount = 0, secondcount = 0;
+  zcoord_tag firstpoint{}, secondpoint{};
+  knifestripends(knives, strips, &firstcount, &firstpoint, &secondcount, &secondpoint);
+  clearmsg();
+  idelitemlist_impl(&knives);
+  idelitemlist_impl(&strips);
+  auto through = [&](zcoord_tag p) {
+    for (const zitem* i = rule; i != nullptr; i = i->next) {
+      const zcoord_tag a = startof(i), b = endof(i);
+      const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2)) : 0;
+      if (std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy)) <= 0.005f) return true;
+    }
+    return false;
+  };
+  if (!((firstcount > 0 && through(firstpoint)) || (secondcount > 0 && through(secondpoint)))) return;
+  zsize_tag box{};
+  if (!stripareaextent(document, &box)) box = sheet;
+  zcoord_tag first{}, last{};
+  chainends(rule, &first, &last);
+  auto outside = [&](zcoord_tag p) {
+    return std::fmax(std::fmax(box.xmin - p.x, p.x - box.xmax), std::fmax(std::fmax(box.ymin - p.y, p.y - box.ymax), 0.0f));
+  };
+  margin = std::fmax(outside(first), outside(last));
+  widen = margin > 0 && margin <= 100 ? 1 : 0;
+  if (widen == 0) margin = 0;
+}

@@ -1,0 +1,197 @@
+// The strip rule drag tool: snapping to a parallel rule's start with the
+// snap ends running upward, and moving or copying a rule.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "mfg/stripping/dragstrip.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class DragStripTest : public StripTest {
+ protected:
+  void SetUp() override {
+    StripTest::SetUp();
+    box(make(":SHEET"), 0, 0, 100, 100);
+    box(make(":L1"), 200, 200, 210, 210);
+    strip = make(":STRIP");
+    additemnode(&doc, line(1, 20, 0, 20, 100, 93), strip, nullptr);
+    additemnode(&doc, line(2, 50, 0, 50, 100, 93), strip, nullptr);
+    updateancestors(strip);
+  }
+  int ruleat(float x) {
+    int n = 0;
+    std::vector<zitemtree*> stack{strip};
+    while (!stack.empty()) {
+      zitemtree* s = stack.back();
+      stack.pop_back();
+      foreachsectionentry(s, [&](zitemtree* e) {
+        if (e->kind != TREE_LEAF) {
+          stack.push_back(e);
+          return;
+        }
+        zcoord_tag a{};
+        itemstartpt(e->item, &a);
+        if (std::fabs(a.x - x) < 1e-3f) ++n;
+      });
+    }
+    return n;
+  }
+  zitemtree* strip = nullptr;
+};
+
+TEST_F(DragStripTest, VerticalRuleSnapsToANeighbourStart) {
+  CIDragStrip drag;
+  zcoord_tag p{20.2f, 50};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{49.8f, 40};
+  int snapped = 0;
+  zcoord_tag s{}, e{};
+  float angle = -1;
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  EXPECT_EQ(snapped, 1);
+  EXPECT_NEAR(offset, 30, 1e-4);
+  EXPECT_NEAR(angle, 1.5707964f, 1e-6);
+  EXPECT_NEAR(s.x, 50, 1e-4);
+  EXPECT_LT(s.y, e.y) << "the snap ends run upward";
+  // Away from the neighbour: no snap.
+  cursor = {35, 40};
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 15, 1e-4);
+  EXPECT_EQ(snapped, 0);
+  zitem* lines = drag.GetDragLines(15);
+  ASSERT_NE(lines, nullptr);
+  zcoord_tag a{}, b{};
+  chainends(lines, &a, &b);
+  EXPECT_NEAR(a.x, 35, 1e-4);
+  EXPECT_EQ(static_cast<zitemhdr*>(lines)->typecode, 93);
+  idelitemlist_impl(&lines);
+}
+
+TEST_F(DragStripTest, CopyKeepsTheOldRuleAndMoveReplacesIt) {
+  CIDragStrip drag;
+  zcoord_tag p{20, 50};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{35, 40};
+  drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(drag.MoveStripRule(15, 1, &view), 0);
+  EXPECT_EQ(ruleat(20), 1);
+  EXPECT_EQ(ruleat(35), 1);
+  EXPECT_EQ(steps(), 1);
+  cursor = {70, 40};
+  drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  drag.MoveStripRule(50, 0, &view);
+  EXPECT_EQ(ruleat(20), 0);
+  EXPECT_EQ(ruleat(70), 1);
+  EXPECT_EQ(ruleat(50), 1) << "the neighbour stays";
+  EXPECT_TRUE(msgok());
+  // Nothing selected: nothing done.
+  CIDragStrip none;
+  zcoord_tag nowhere{90, 90};
+  EXPECT_EQ(none.SelectStripRule(&doc, &nowhere, 0.5f), nullptr);
+  EXPECT_EQ(none.MoveStripRule(5, 0, &view), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DragStripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
+  additemnode(&doc, line(3, 20, 30, 50, 30, 93), strip, nullptr);  // from one vertical rule to the other
+  updateancestors(strip);
+  CIDragStrip drag;
+  zcoord_tag p{35, 30.1f};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{35, 60};
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(offset, 30, 1e-4);
+  zitem* lines = drag.GetDragLines(offset);
+  ASSERT_NE(lines, nullptr);
+  zcoord_tag a{}, b{};
+  chainends(lines, &a, &b);
+  EXPECT_NEAR(std::fmin(a.x, b.x), 20, 1e-3);
+  EXPECT_NEAR(std::fmax(a.x, b.x), 50, 1e-3);
+  EXPECT_NEAR(a.y, 60, 1e-4);
+  idelitemlist_impl(&lines);
+}
+
+}  // namespace
+
+namespace {
+
+// The strip lines as "x0,y0-x1,y1" texts, sorted.
+std::vector<std::string> segments(zitemtree* strip) {
+  std::vector<std::string> out;
+  std::vector<zitemtree*> stack{strip};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* e) {
+      if (e->kind != TREE_LEAF) {
+        stack.push_back(e);
+        return;
+      }
+      zcoord_tag a{}, b{};
+      itemstartpt(e->item, &a);
+      itemendpt(e->item, &b);
+      if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
+      char text[80];
+      std::snprintf(text, sizeof text, "%g,%g-%g,%g", std::round(a.x * 100) / 100, std::round(a.y * 100) / 100,
+                    std::round(b.x * 100) / 100, std::round(b.y * 100) / 100);
+      out.push_back(text);
+    });
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(DragStripTest, MovedRuleSplitsTheRulesItCrosses) {
+  additemnode(&doc, line(3, 20, 30, 50, 30, 93), strip, nullptr);
+  updateancestors(strip);
+  CIDragStrip drag;
+  zcoord_tag p{20, 70};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{35, 70};
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NEAR(offset, 15, 1e-4);
+  const std::string before = state();
+  EXPECT_EQ(drag.MoveStripRule(offset, 0, &view), 0);
+  const std::vector<std::string> lines = segments(strip);
+  // The moved rule meets the cross rule at a node, and the cross rule is
+  // stored again in two pieces.
+  for (const char* s : {"35,0-35,30", "35,30-35,100", "20,30-35,30", "35,30-50,30", "50,0-50,100"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), s), lines.end()) << s;
+  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(steps(), 1);
+  EXPECT_TRUE(msgok());
+  undosteps(&doc, false);
+  clearmsg();
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(DragStripTest, SnappingToEndsMeasuresFromTheNearestOutline) {
+  CIDragStrip drag;
+  zcoord_tag p{20, 50};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{212, 150};
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr), 192, 1e-3);
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 1, 0, nullptr, nullptr, nullptr, nullptr), 2, 1e-3);
+  EXPECT_NEAR(drag.base.x, 210, 1e-4);
+  EXPECT_EQ(drag.widen, 0) << "no knife ends known: the area stays";
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace

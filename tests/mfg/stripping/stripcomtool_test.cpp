@@ -1,0 +1,134 @@
+// The component placement tool: no insert under the cursor, placement turned
+// to a tilted insert and rounded to quarter turns in mode 4, and moving a
+// reference that is no component.
+#include <cmath>
+
+#include "core/model/itemextent.h"
+#include "mfg/stripping/stripcomtool.h"
+#include "tests/mfg/stripping/stripfixture.h"
+
+namespace {
+
+class StripComToolTest : public StripTest {
+ protected:
+  // A pin: footprint (190) and a reference line (203) along its bottom.
+  static zitem* pinitems() {
+    zitem* head = line(1, 0, 0, 4, 0, 190);
+    zitem* t = head;
+    t = t->next = line(2, 4, 0, 4, 2, 190);
+    t = t->next = line(3, 4, 2, 0, 2, 190);
+    t = t->next = line(4, 0, 2, 0, 0, 190);
+    t->next = line(5, 0, 0, 4, 0, 203);
+    return head;
+  }
+  // A square insert of side 20 turned by the angle (degrees) about (50, 50).
+  void insert(float degrees) {
+    zitemtree* hole = addsection(make(":FSTRIP:STRIPIN"), "H1", 100, 950);
+    const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    const float pts[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      additemnode(&doc,
+                  line(100 * (i + 1), 50 + c * pts[i][0] - s * pts[i][1], 50 + s * pts[i][0] + c * pts[i][1],
+                       50 + c * pts[j][0] - s * pts[j][1], 50 + s * pts[j][0] + c * pts[j][1]),
+                  hole, nullptr);
+    }
+    updateancestors(hole);
+  }
+};
+
+TEST_F(StripComToolTest, OutsideEveryInsertFollowsTheCursor) {
+  insert(0);
+  zitem* items = pinitems();
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  zcoord_tag cursor{200, 200};
+  zitem* placed = nullptr;
+  zitem* candidates = nullptr;
+  EXPECT_EQ(tool.GetDragLines(&cursor, 1, 1, &placed, &candidates), 5);
+  zsize_tag e{};
+  itemlistextent(placed, &e);
+  EXPECT_NEAR(e.xmin, 200, 1e-4);
+  EXPECT_NEAR(e.ymin, 200, 1e-4);
+  idelitemlist_impl(&placed);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripComToolTest, ModeFourTurnsByQuarterTurns) {
+  insert(30);
+  zitem* items = pinitems();
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  for (zcoord_tag cursor : {zcoord_tag{50, 45}, zcoord_tag{55, 52}, zcoord_tag{44, 56}}) {
+    zcoord_tag at{};
+    double angle = 0;
+    const int result = tool.GetPosition(&cursor, 4, 1, &at, &angle);
+    // Placed in the guide, on a candidate segment near a corner, or placed
+    // with the footprint leaving it.
+    EXPECT_TRUE(result >= 1 && result <= 3) << result;
+    EXPECT_NEAR(std::remainder(angle, 90.0), 0.0, 1e-3) << angle;
+    const int free = tool.GetPosition(&cursor, 1, 1, &at, &angle);
+    EXPECT_TRUE(free >= 1 && free <= 3) << free;
+  }
+}
+
+TEST_F(StripComToolTest, MovingSomethingThatIsNoComponent) {
+  zitemtree* m = make(":MSTRIP");
+  zitemtree* plain = addsection(m, "X1", 1, 12);
+  additemnode(&doc, line(1, 0, 0, 4, 0, 203), plain, nullptr);
+  updateancestors(plain);
+  CIStripCom tool;
+  EXPECT_EQ(tool.SetMove(&doc, "(:MSTRIP:X1,0.01)", 1), 0);
+  EXPECT_EQ(tool.SetMove(&doc, "(:MSTRIP,0.05)", 1), 0);
+  zitemtree* pin = addsection(m, "PIN2", 2, 701);
+  additemnode(&doc, line(1, 0, 0, 4, 0, 203), pin, nullptr);
+  updateancestors(pin);
+  EXPECT_EQ(tool.SetMove(&doc, "(:MSTRIP:PIN2,0.01)", 1), 1);
+  EXPECT_EQ(tool.kind, 1);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StripComToolTest, SnapsOntoACandidateInANarrowSlot) {
+  // A slot a little wider than an upright pin of 2 by 4.
+  zitemtree* hole = addsection(make(":FSTRIP:STRIPIN"), "H1", 100, 950);
+  box(hole, 10, 0, 12.2f, 20);
+  updateancestors(hole);
+  zitem* items = line(1, 0, 0, 2, 0, 190);
+  zitem* t = items;
+  t = t->next = line(2, 2, 0, 2, 4, 190);
+  t = t->next = line(3, 2, 4, 0, 4, 190);
+  t = t->next = line(4, 0, 4, 0, 0, 190);
+  t->next = line(5, 0, 0, 2, 0, 203);
+  CIStripCom tool;
+  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+  idelitemlist_impl(&items);
+  zcoord_tag cursor{11.1f, 1.2f};
+  zitem* placed = nullptr;
+  zitem* candidates = nullptr;
+  EXPECT_EQ(tool.GetDragLines(&cursor, 1, 1, &placed, &candidates), 2);
+  EXPECT_EQ(tool.candidatecount, 2);
+  int lines = 0;
+  for (const zitem* i = candidates; i != nullptr; i = i->next) ++lines;
+  EXPECT_EQ(lines, 2);
+  zsize_tag e{};
+  itemlistextent(placed, &e);
+  EXPECT_NEAR(e.xmin, 10.1f, 1e-2) << "centred in the slot";
+  EXPECT_NEAR(e.xmax, 12.1f, 1e-2);
+  EXPECT_NEAR(e.ymin, 0, 1e-2) << "its end in the slot's end";
+  EXPECT_NEAR(e.ymax, 4, 1e-2);
+  idelitemlist_impl(&placed);
+  idelitemlist_impl(&candidates);
+  // Away from both ends the pin follows the guide instead.
+  cursor = zcoord_tag{11.1f, 10};
+  EXPECT_NE(tool.GetDragLines(&cursor, 1, 0.5f, &placed, nullptr), 2);
+  idelitemlist_impl(&placed);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
