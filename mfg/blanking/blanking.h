@@ -156,6 +156,10 @@ class CIWspParams {
   virtual int PlaceComponentDimension(zdoc_tag* doc, zitem* items);
   // Whether a sub-section may become a component at all (beside IsValid).
   virtual bool AcceptsSubsection(zdoc_tag*, zitemtree*) { return true; }
+  // Files the copy of one sub-section (consumed) as the next component of
+  // target named by format; false when nothing was placed.
+  virtual bool PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items,
+                                   const char* target, const char* format, int16_t code);
 };
 
 // Whether an item of the tree crosses an item of the section, of any rule type.
@@ -362,3 +366,230 @@ bool RaysCross(zcoord_tag p, float a, zcoord_tag q, float b, zcoord_tag& cross);
 // outer side), and the contour point it was measured to.
 bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int itemNumber, zitemtree* contourTree, zcoord_tag& contourPoint,
                   float& offset);
+
+// ---------------------------------------------------------------- hardware and joggers
+
+// The last direct sub-section of the section whose loops hold the point
+// (distance 0) or have it within the tolerance of their edge (distance to
+// the edge, at least 0.01) nearer than best, which it lowers; none when no
+// sub-section qualifies.
+zitemtree* NearestSubsection(zitemtree* section, zcoord_tag pt, float tolerance, float& best);
+
+// Library hardware placed on the frame, its tool rules sorted out into the
+// lower tool, the upper tool and the pusher.
+class CIBlkHWareParams : public CIWspParams {
+ public:
+  CIBlkHWareParams() { InitParams(); }
+  ~CIBlkHWareParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                   char (*source)[551], char (*target)[551], char (*format)[10]) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle, int withdim,
+                     unsigned int& num);
+  virtual zcoord_tag PosPt(zcoord_tag pt, float angle, zcoord_tag ref);
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+
+ protected:
+  bool PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, const char* target,
+                           const char* format, int16_t code) override;
+};
+
+// Library joggers: a frame part and its lower-tool piece, clinging to a
+// blank hole or to the inner frame.
+class CIBlkJoggerParams : public CIWspParams {
+ public:
+  CIBlkJoggerParams() { InitParams(); }
+  ~CIBlkJoggerParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                   char (*source)[551], char (*target)[551], char (*format)[10]) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle, int onframe,
+                     unsigned int& num);
+  int GetDragLines(zdoc_tag* doc, const zcoord_tag& pos, bool onframe, float angle, zitem** items, int& valid);
+  using CIWspParams::GetDragLines;
+  zcoord_tag PosPt_Align(zdoc_tag* doc, zcoord_tag pt, zcoord_tag ref, float angle);
+  zcoord_tag PosPt_Midway(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float angle);
+  zcoord_tag PosPt_ToPoint(zdoc_tag* doc, zcoord_tag target, zcoord_tag ref, float dist, float angle);
+  zcoord_tag PosPt_Cling(zdoc_tag* doc, zcoord_tag pt, float gap, float reach, int& onframe, float& angle);
+  float DetermineGapForRepeat(zdoc_tag* doc, zcoord_tag pt, float);
+  int OffsetBetweenToPoints();
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+  // Nothing here moves it; kept at 0 so that the test above is defined.
+  float pointoffset;
+  zsize_tag designbox;
+  zsize_tag layoutbox;
+
+ protected:
+  bool PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, const char* target,
+                           const char* format, int16_t code) override;
+
+ private:
+  bool splitcopies_ = false;
+  zitem* JoggerItems(zdoc_tag* doc, ztransform_tag t, bool guides, float angle, zcoord_tag pos);
+};
+
+// The frame part of a jogger (all of it when split is clear goes to the
+// lower tool) as the next "N<n>" component; n, or 0 when nothing was placed.
+// The items are consumed.
+int PlaceJoggerComponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, bool split, int code);
+
+// ---------------------------------------------------------------- air holes by two points
+
+// Single air holes drawn by two points into the upper tool, the pusher or
+// both: a circle about the first point, or the ellipse or rectangle the two
+// points span.
+class CIBlkAirHParams {
+ public:
+  CIBlkAirHParams() { ClearParams(); }
+  virtual ~CIBlkAirHParams() {}
+  int ReadParams(zdoc_tag* doc);
+  int ParamsOK() { return shape >= 0 ? 1 : 0; }
+  void ClearParams();
+  int IsValid(zdoc_tag* doc, zitem* items);
+  int GetDragLines(zdoc_tag* doc, const zcoord_tag& p1, const zcoord_tag& p2, zitem** items, int& valid);
+  int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag p1, zcoord_tag p2, unsigned int& pushernum,
+             unsigned int& uppernum);
+  float DetermineGapForRepeat(zdoc_tag*, const zcoord_tag&, const zcoord_tag&) { return 0; }
+
+  zsize_tag upperboard;
+  int32_t shape;
+  int32_t inpusher;
+  int32_t inupper;
+
+ private:
+  zitem* AirHoleItems(zdoc_tag* doc, zcoord_tag p1, zcoord_tag p2);
+};
+
+// ---------------------------------------------------------------- stand-off pins, pressers and T-bolts
+
+struct zpinparams;
+
+// Stand-off pins between the pusher and the upper tool, clinging to a
+// pusher edge or an air hole and filed per pusher.
+class CIBlkSOPParams : public CIWspParams {
+ public:
+  CIBlkSOPParams() { InitParams(); }
+  ~CIBlkSOPParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle,
+                     unsigned int pusher, unsigned int& num);
+  zcoord_tag PosPt_Cling(zdoc_tag* doc, zcoord_tag pt, float gap, float reach, unsigned int& pusher, float& angle);
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+  int32_t spare = 0;
+  // Turned by a half turn: set when the pin clings to an air hole.
+  uint8_t flip;
+};
+
+// Pressers on the upper tool, kept out of the zones across the board.
+class CIPresserParams : public CIWspParams {
+ public:
+  CIPresserParams() { InitParams(); }
+  ~CIPresserParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual zcoord_tag PosPt_OffLine(const zcoord_tag& pt, int otherside, float offset, const float& angle);
+  virtual zcoord_tag PosPt_MidPt(const zcoord_tag& a, const zcoord_tag& b);
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zcoord_tag& pos, const float& angle,
+                     unsigned int& num);
+  virtual void GetName(char (*out)[260]);
+  virtual zsize_tag ActiveSize() { return activebox; }
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+  zsize_tag activebox;
+  float frontzone;
+  float rowzone;
+  float backzone;
+  zsize_tag layoutbox;
+  float firstrow;
+  float secondrow;
+};
+
+// T-bolts on one of two rows above the upper board's base, at a distance
+// from its centre line, mirrored to the other side.
+class CITBoltParams : public CIWspParams {
+ public:
+  CITBoltParams() { InitParams(); }
+  ~CITBoltParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int GetDragLines(zdoc_tag* doc, const zcoord_tag& pos, float angle, zitem** items, int& valid) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, unsigned int& num,
+                     unsigned int& num2);
+  virtual zcoord_tag PosPt(zcoord_tag pt, float dist);
+  virtual zcoord_tag RefPt() { return {centrex, basey}; }
+  zcoord_tag MirPosPt(zcoord_tag pt, float dist);
+
+  float firstrow;
+  float secondrow;
+  float reach;
+  float centrex;
+  float basey;
+  int32_t mirror;
+  char name[260];
+  char description[4096];
+  zitem* design;
+  float diameter;
+};
+
+// One stand-off pin: the items (consumed) moved by the transform and tested;
+// the rule-233 items become "PIN<n>" in B, the rest "PIN<n>" in A with the
+// code. With a boundary the pin's centre must lie on or inside it. n, or 0
+// when not placed (the items are then freed).
+int PlaceStandOffPin(zdoc_tag* doc, zitem* items, const ztransform_tag& transform, zitemtree* A, zitemtree* B,
+                     int code, zitemtree** pinA, zitemtree** pinB, zitemtree* boundary);
+// The same on copies of the record's pin items and outline; the new
+// section in A, or none.
+zitemtree* PlaceStandOffPinCopy(zdoc_tag* doc, const zpinparams* params, const ztransform_tag& transform,
+                                zitemtree* A, zitemtree* B, int code, zitemtree* boundary);
+// Whether the point lies inside or on a sub-section of the section.
+bool InsidePointInAnySubsection(zitemtree* section, zcoord_tag pt);
+
+// ---------------------------------------------------------------- stand-off pins of the pushers
+
+struct zpincandidate;
+
+// Replaces the stand-off pins of pusher n: corner and spaced pins along its
+// edge, rows of pins along bars across its air-hole area. 0 for a missing
+// piece or a pusher without edge items, else 1.
+int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int pusher);
+int PlaceStandOffPinsAtCandidates(zdoc_tag* doc, float r, const zpinparams* params, zpincandidate* candidates,
+                                  zitemtree* A, zitemtree* B);
+int PlaceStandOffPinGrid(zdoc_tag* doc, const zpinparams* params, zitemtree* A, zitemtree* B, zitemtree* pusher,
+                         zitemtree* airArea);
+// The fewest bars (at least 1) that leave no gap wider than maxGap; 0 when
+// the length needs none.
+int CountBars(float length, float barWidth, float maxGap);
