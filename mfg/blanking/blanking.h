@@ -593,3 +593,30 @@ int PlaceStandOffPinGrid(zdoc_tag* doc, const zpinparams* params, zitemtree* A, 
 // The fewest bars (at least 1) that leave no gap wider than maxGap; 0 when
 // the length needs none.
 int CountBars(float length, float barWidth, float maxGap);
+
+// ---------------------------------------------------------------- blanking boards and combination holes
+
+struct zupperboardparams;
+
+// The board outlines from the frame, the layout and the BLK.LEDGE and
+// BLK.UEDGE settings: -1 when the lower board lacks its frame, layout or
+// sheet edge; the upper one always answers 1 (it first makes the suggested
+// size agree with the layout).
+int GetLowerBlkBoardParams(zdoc_tag* doc, zupperboardparams* params);
+int GetUpperBlkBoardParams(zdoc_tag* doc, zupperboardparams* params);
+// -3 without a document or edge section, -4 without board parameters, else
+// 1 (the lower edge stays empty for "BLK.BLKTYP" 2).
+int MakeLowerBlkBoardEdge(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// As the lower one; 1 when the board lies within the machine's limits,
+// else 0 (built either way).
+int MakeUpperBlkBoardEdge(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// 3 below the least height, 2 above the largest height, 1 wider than the
+// largest width, else 0 (limits of 0 or below are ignored).
+int CheckUpperBoardSizeForSelectedMachine(zdoc_tag* doc, float& width, float& height);
+// The combination holes of the lower tool for "BLK.BLKTYP" 1; the old ones
+// go in any case.
+int MakeBlkComboHole(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// With a parameter object its own walk; without one every sub-section of
+// source with items becomes a component, untested, and source is emptied.
+int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                 char (*source)[551], char (*target)[551], char (*format)[10], CIWspParams* params);

@@ -78,7 +78,7 @@ zitemtree* subsectionnear(zitemtree* section, zcoord_tag pt, float within) {
 
 // Strict overlap of the extent with the band of y within half of the value.
 bool inband(const zsize_tag& e, const zsize_tag& board, float centre, float half) {
-  const zsize_tag band{board.xmin, centre - half, board.xmax, centre + half};
+  const zsize_tag band{board.xmin, board.xmax, centre - half, centre + half};
   return extentsoverlap(&e, &band);
 }
 

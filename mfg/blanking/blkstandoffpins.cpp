@@ -3,6 +3,7 @@
 // hole area.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,12 +127,12 @@ void classifycandidates(std::vector<zpincandidate*>& list, float r, float degree
 
 int CountBars(float length, float barWidth, float maxGap) {
   if (!(maxGap < length)) return 0;
-  // Each bar shortens every gap; past the length no count can do better.
-  for (int d = 1; d < 1000000; ++d) {
-    if ((length - d * barWidth) / (d + 1) <= maxGap) return d;
-    if (d * barWidth > length) return d;
-  }
-  return 0;
+  // (length - d w) / (d + 1) <= gap holds from d = (length - gap) / (gap + w) on.
+  const double need = (static_cast<double>(length) - maxGap) / (static_cast<double>(maxGap) + barWidth);
+  if (!(need < 1e9)) return 1000000000;
+  int d = std::max(1, static_cast<int>(std::ceil(need)));
+  while (d > 1 && (length - (d - 1) * barWidth) / d <= maxGap) --d;
+  return d;
 }
 
 int PlaceStandOffPinsAtCandidates(zdoc_tag* doc, float r, const zpinparams* params, zpincandidate* candidates,
