@@ -419,7 +419,7 @@ int PlaceJoggerComponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, zite
 int CIBlkJoggerParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle,
                               int onframe, unsigned int& num) {
   num = 0;
-  if (doc == nullptr || view == nullptr || hints == nullptr) return 0;
+  if (doc == nullptr || view == nullptr || hints == nullptr || design == nullptr) return 0;
   currentpair pair(doc, view);
   const int code = componentcode(doc, name, description);
   if (code <= 0) return 0;
