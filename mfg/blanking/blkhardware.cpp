@@ -154,7 +154,10 @@ zitemtree* NearestSubsection(zitemtree* section, zcoord_tag pt, float tolerance,
   zitemtree* found = nullptr;
   foreachsectionentry(section, [&](zitemtree* sub) {
     if (sub->kind == TREE_LEAF || sub->header == nullptr) return;
-    const int16_t where = pointinloop(&pt, sub, tolerance);
+    // Inside counts before near: a point well inside lies at distance 0
+    // however close the tolerance brings the edge.
+    int16_t where = pointinloop(&pt, sub, 0.005f);
+    if (where != 1) where = pointinloop(&pt, sub, tolerance);
     float d = 0;
     if (where == 0) {
       zitem* lines = treelinecopies(sub);
@@ -484,7 +487,8 @@ zcoord_tag CIBlkJoggerParams::PosPt_Cling(zdoc_tag* doc, zcoord_tag pt, float ga
     hole = NearestSubsection(holes, pt, 3 * reach, best);
     if (hole == nullptr) {
       // The hole section as a whole, tested as one of its entries would be.
-      const int16_t where = pointinloop(&pt, holes, 3 * reach);
+      int16_t where = pointinloop(&pt, holes, 0.005f);
+      if (where != 1) where = pointinloop(&pt, holes, 3 * reach);
       clearmsg();
       if (where == 1 || where == 0) {
         hole = holes;

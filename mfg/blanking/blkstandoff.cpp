@@ -429,8 +429,9 @@ int CITBoltParams::IsValid(zdoc_tag* doc, zitem* items) {
   bool bad = false;
   zsize_tag board;
   if (upperboardbox(doc, &board) && board.xmax > board.xmin) {
-    zsize_tag u = board;
-    unionextent(&tree->extent, &u);
+    zsize_tag e, u = board;
+    itemlistextent(items, &e);
+    unionextent(&e, &u);
     if (std::fabs(u.xmin - board.xmin) > 1e-4f || std::fabs(u.xmax - board.xmax) > 1e-4f ||
         std::fabs(u.ymin - board.ymin) > 1e-4f || std::fabs(u.ymax - board.ymax) > 1e-4f)
       bad = true;

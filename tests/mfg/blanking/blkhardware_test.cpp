@@ -320,13 +320,14 @@ TEST_F(BlkHardware, AirHolesByTwoPoints) {
   BeginUndo(&doc, &view);
   ASSERT_EQ(air.Create(&doc, &view, &hints, {10, 10}, {40, 30}, pn, un), 1);
   EndUndo(&doc, &view);
+  // (the fixture numbers the hole it made 100)
   EXPECT_EQ(un, 1u);
-  EXPECT_EQ(pn, 2u);
+  EXPECT_EQ(pn, 101u);
   ASSERT_NE(sec(":BLKUTOOL:AIRH:N1"), nullptr);
-  ASSERT_NE(sec(":BLKPUSHER:AIRH:N2"), nullptr);
+  ASSERT_NE(sec(":BLKPUSHER:AIRH:N101"), nullptr);
   EXPECT_EQ(sec(":BLKUTOOL:AIRH:N1")->header->classcode, 1000);
   for (int r : rules(sec(":BLKUTOOL:AIRH:N1"))) EXPECT_EQ(r, 232);
-  for (int r : rules(sec(":BLKPUSHER:AIRH:N2"))) EXPECT_EQ(r, 236);
+  for (int r : rules(sec(":BLKPUSHER:AIRH:N101"))) EXPECT_EQ(r, 236);
   // A hole over a pusher is invalid.
   rect(":BLKPUSHER:PUSH:N1", 0, 0, 100, 50, 235);
   ASSERT_EQ(air.GetDragLines(&doc, {90, 10}, {110, 30}, &items, valid), 1);
@@ -334,7 +335,7 @@ TEST_F(BlkHardware, AirHolesByTwoPoints) {
   idelitemlist_impl(&items);
   undosteps(&doc, false);
   EXPECT_EQ(sec(":BLKUTOOL:AIRH:N1"), nullptr);
-  EXPECT_EQ(sec(":BLKPUSHER:AIRH:N2"), nullptr);
+  EXPECT_EQ(sec(":BLKPUSHER:AIRH:N101"), nullptr);
   EXPECT_NE(sec(":BLKPUSHER:AIRH:N1"), nullptr);
 
   real("BLK.PAIR.INP", 0);

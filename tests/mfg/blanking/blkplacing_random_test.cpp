@@ -12,15 +12,17 @@ namespace {
 
 class BlkPlacingRandom : public BlkTest {
  protected:
-  // The entries of all the sections parts are placed into.
+  // The items in each of the sections parts are placed into (sections made
+  // for a part may stay behind, empty).
   std::vector<int> counts() {
     std::vector<int> out;
     for (const char* p : {":BLKFRAME:BLKHWARE", ":BLKLTOOL:BLKHWARE", ":BLKUTOOL:BLKHWARE", ":BLKPUSHER:BLKHWARE",
                           ":BLKFRAME:JGR", ":BLKLTOOL:JGR", ":BLKUTOOL:TBOLT", ":BLKUTOOL:PRS", ":BLKUTOOL:AIRH",
                           ":BLKPUSHER:AIRH", ":BLKPUSHER:SOP", ":BLKUTOOL:SOP", ":BLKPUSHER:SOP:N1",
                           ":BLKUTOOL:SOP:N1", ":BLKLTOOL:EDGE", ":BLKUTOOL:EDGE", ":BLKLTOOL:COMBO"}) {
-      zitemtree* s = sec(p);
-      out.push_back(s != nullptr ? entries(s) : -1);
+      zitem* own = nullptr;
+      if (zitemtree* s = sec(p)) gettreeitems(s, &own);
+      out.push_back(countlist(own));
     }
     return out;
   }
@@ -106,9 +108,7 @@ TEST_F(BlkPlacingRandom, PlacementsUndoCleanly) {
       sop.PosPt_Cling(&doc, p, 3, 10, pusher, angle);
       if (steps() > stepsbefore) undosteps(&doc, false);
       const std::vector<int> after = counts();
-      for (size_t k = 0; k < before.size(); ++k)
-        // A section made for a part may stay behind, empty.
-        EXPECT_TRUE(after[k] == before[k] || (before[k] == -1 && after[k] == 0)) << round << " " << kind << " " << k;
+      EXPECT_EQ(after, before) << round << " " << kind;
     }
   }
 }

@@ -87,10 +87,10 @@ TEST_F(BlkStandOff, TBoltByDiameterAndRows) {
   EXPECT_EQ(b, 2u);
   ASSERT_NE(sec(":BLKUTOOL:TBOLT:P2"), nullptr);
   EXPECT_NEAR(sec(":BLKUTOOL:TBOLT:P2")->extent.xmin, -100 - 12.5f, 1e-3);
-  // The same place again crosses both bolts.
+  // Beside the first pair the new pair crosses both bolts.
   zitem* items = nullptr;
   int valid = 9;
-  ASSERT_EQ(bolt.GetDragLines(&doc, {200, 320}, 0, &items, valid), 1);
+  ASSERT_EQ(bolt.GetDragLines(&doc, {210, 320}, 0, &items, valid), 1);
   EXPECT_EQ(valid, 0);
   EXPECT_EQ(countlist(items), 2);
   idelitemlist_impl(&items);
@@ -142,6 +142,7 @@ TEST_F(BlkStandOff, PressersKeepOutOfTheZones) {
   prs.secondrow = -1;
   prs.layoutbox = {0, 100, 0, 300};
   prs.design = makerectitems(0, 0, 10, 10, 1);
+  prs.activebox = {0, 10, 0, 10};
   struct c {
     float y;
     int valid;
