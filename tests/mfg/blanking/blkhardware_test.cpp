@@ -13,7 +13,6 @@
 #include "core/model/itemlist.h"
 #include "core/model/undo.h"
 #include "core/ws/wssave.h"
-#include "mfg/blanking/blkvars.h"
 #include "tests/mfg/blanking/blkfixture.h"
 
 namespace {
@@ -154,8 +153,6 @@ TEST_F(BlkHardware, HardwareWithDimensionAndWithoutDesign) {
   // No tool group: no tool piece.
   EXPECT_EQ(sec(":BLKLTOOL:BLKHWARE:N1"), nullptr);
   // The component code is the name's when the description is empty.
-  char cname[64] = {};
-  blkHwareNam(&doc, cname);
   EXPECT_GT(frame->header->classcode, kBlkComponentCodeBase);
 }
 
@@ -266,6 +263,32 @@ TEST_F(BlkHardware, JoggerComponentsFromSubsections) {
   ASSERT_NE(sec(":BLKFRAME:JGR:N2"), nullptr);
   EXPECT_EQ(entries(sec(":BLKFRAME:JGR:N2")), 0);
   EXPECT_EQ(rules(sec(":BLKLTOOL:JGR:N2")).size(), 4u);
+}
+
+TEST_F(BlkHardware, HardwareComponentsFromSubsections) {
+  text("BLK.HWARE.NAM$", design("HW.QRD", square(0, 0, 10, 10, 247)));
+  CIBlkHWareParams hw;
+  ASSERT_EQ(hw.ReadParams(&doc), 1);
+  rect(":BLKFRAME:TMPH:A", 200, 200, 210, 210, 247);
+  rect(":BLKFRAME:TMPH:A", 202, 202, 208, 208, 227);
+  rect(":BLKFRAME:TMPH:A", 203, 203, 207, 207, 236);
+  make(":BLKFRAME:BLKHWARE");
+  pathbuf comp(":BLKFRAME"), source(":BLKFRAME:TMPH"), target(":BLKFRAME:BLKHWARE");
+  char format[10] = "N%d";
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(hw.MakeComponentOutOfEachSubsec(&doc, &view, &hints, comp.ptr(), source.ptr(), target.ptr(), &format),
+            1);
+  EndUndo(&doc, &view);
+  ASSERT_NE(sec(":BLKFRAME:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(rules(sec(":BLKFRAME:BLKHWARE:N1")), (std::vector<int>{247, 247, 247, 247}));
+  ASSERT_NE(sec(":BLKLTOOL:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(rules(sec(":BLKLTOOL:BLKHWARE:N1")), (std::vector<int>{227, 227, 227, 227}));
+  ASSERT_NE(sec(":BLKPUSHER:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(sec(":BLKUTOOL:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(entries(sec(":BLKFRAME:TMPH")), 0);
+  undosteps(&doc, false);
+  EXPECT_EQ(sec(":BLKLTOOL:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(entries(sec(":BLKFRAME:TMPH")), 1);
 }
 
 TEST_F(BlkHardware, AirHolesByTwoPoints) {
