@@ -620,3 +620,44 @@ int MakeBlkComboHole(zdoc_tag* doc, zview_tag* view, zplothints* hints);
 // source with items becomes a component, untested, and source is emptied.
 int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
                                  char (*source)[551], char (*target)[551], char (*format)[10], CIWspParams* params);
+
+// ---------------------------------------------------------------- contour offsets by hand
+
+// Moves a range of a blank-hole (0) or pusher-edge (1) contour across by a
+// distance, as one undoable change, and shows the moved lines while
+// dragging.
+class CIAdjustContourParams {
+ public:
+  explicit CIAdjustContourParams(int pusherContour = 0);
+  virtual ~CIAdjustContourParams() {}
+  virtual int AddToRange(zdoc_tag* doc, char* path, short a, short b, short& lo, short& hi);
+  virtual int AdjustContourPath(char* buf, short n);
+  virtual int AdjustRuleType() { return pusher ? 235 : 228; }
+  virtual int IsPusherContour() { return pusher; }
+  virtual int ReadParams(zdoc_tag*) { return 1; }
+  virtual int ParamsOK() { return 1; }
+  virtual void ClearParams() {}
+  virtual zitem* GetDragLines(zdoc_tag* doc, float angle, float dist, short first, short last, char* path,
+                              short ruletype);
+  virtual int AdjustOffsetAtLine(zdoc_tag* doc, zview_tag* view, zplothints* hints, float angle, float dist,
+                                 short first, short last, char* path, int pusherContour);
+
+  int32_t pusher;
+
+ protected:
+  int ApplyOffsetAtLine(zdoc_tag* doc, zview_tag* view, const char* path, float angle, float dist, short first,
+                        short last, zitemtree* obstacle);
+};
+
+// Grows the range lo..hi of a closed contour by item b on the nearer side
+// of item a (both ends when b lies opposite).
+int RangeAdd(zitemtree* section, short a, short b, short& lo, short& hi);
+// Copies of the items first..last (wrapping past the highest number) moved
+// by dist along angle (degrees) and joined back to the contour at both
+// ends; none when they cross the obstacle or an end item has no direction.
+zitem* OffsetItemRange(zdoc_tag* doc, float angle, float dist, short first, short last, const char* path, int rule,
+                       zitemtree* obstacle);
+// For a contour of 0 or below, the offset of the line from the layout's die
+// items; angle the line's direction less 90 degrees, mid its midpoint.
+int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber, int pushEdge, zcoord_tag& mid,
+                      zcoord_tag& contourPoint, float& angle, float& offset);
