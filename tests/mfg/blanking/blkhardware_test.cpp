@@ -128,8 +128,16 @@ TEST_F(BlkHardware, HardwareWithDimensionAndWithoutDesign) {
   EXPECT_EQ(none.ReadParams(&doc), 0);  // no name
   text("BLK.HWARE.NAM$", "/nonexistent/hw.qrd");
   EXPECT_EQ(none.ReadParams(&doc), 0);
-  EXPECT_EQ(none.ReadParams(nullptr), 0);
   unsigned int num = 5;
+  // A design without items is no design.
+  text("BLK.HWARE.NAM$", design("EMPTY.QRD", {}));
+  EXPECT_EQ(none.ReadParams(&doc), 0);
+  text("BLK.JGR.NAM$", design("EMPTY.QRD", {}));
+  CIBlkJoggerParams nojog;
+  EXPECT_EQ(nojog.ReadParams(&doc), 0);
+  EXPECT_EQ(nojog.Create(&doc, &view, &hints, {0, 0}, 0, 1, num), 0);
+  EXPECT_EQ(sec(":BLKFRAME:JGR"), nullptr);
+  EXPECT_EQ(none.ReadParams(nullptr), 0);
   EXPECT_EQ(none.Create(&doc, &view, &hints, {0, 0}, 0, 1, num), 0);
   EXPECT_EQ(num, 0u);
   EXPECT_EQ(none.IsValid(&doc, nullptr), 0);

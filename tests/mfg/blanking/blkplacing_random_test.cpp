@@ -19,7 +19,8 @@ class BlkPlacingRandom : public BlkTest {
     for (const char* p : {":BLKFRAME:BLKHWARE", ":BLKLTOOL:BLKHWARE", ":BLKUTOOL:BLKHWARE", ":BLKPUSHER:BLKHWARE",
                           ":BLKFRAME:JGR", ":BLKLTOOL:JGR", ":BLKUTOOL:TBOLT", ":BLKUTOOL:PRS", ":BLKUTOOL:AIRH",
                           ":BLKPUSHER:AIRH", ":BLKPUSHER:SOP", ":BLKUTOOL:SOP", ":BLKPUSHER:SOP:N1",
-                          ":BLKUTOOL:SOP:N1", ":BLKLTOOL:EDGE", ":BLKUTOOL:EDGE", ":BLKLTOOL:COMBO"}) {
+                          ":BLKUTOOL:SOP:N1", ":BLKLTOOL:EDGE", ":BLKUTOOL:EDGE", ":BLKLTOOL:COMBO",
+                          ":BLKPUSHER:PUSH"}) {
       zitem* own = nullptr;
       if (zitemtree* s = sec(p)) gettreeitems(s, &own);
       out.push_back(countlist(own));
@@ -71,7 +72,7 @@ TEST_F(BlkPlacingRandom, PlacementsUndoCleanly) {
     CIBlkAirHParams air;
     air.ReadParams(&doc);
 
-    for (int kind = 0; kind < 10; ++kind) {
+    for (int kind = 0; kind < 11; ++kind) {
       const std::vector<int> before = counts();
       const zcoord_tag p{pos(rng), pos(rng)}, q{pos(rng), pos(rng)};
       const float a = turn(rng);
@@ -90,6 +91,15 @@ TEST_F(BlkPlacingRandom, PlacementsUndoCleanly) {
         case 7: r = MakeLowerBlkBoardEdge(&doc, &view, &hints); break;
         case 8: r = MakeUpperBlkBoardEdge(&doc, &view, &hints); break;
         case 9: r = MakeBlkComboHole(&doc, &view, &hints); break;
+        case 10: {
+          CIAdjustContourParams adjust(1);
+          char path[kBlkPathSize] = ":BLKPUSHER:PUSH:N1";
+          const short first = static_cast<short>(1 + pick(rng) * 50), last = static_cast<short>(1 + pick(rng) * 50);
+          r = adjust.AdjustOffsetAtLine(&doc, &view, &hints, a, extremes[pick(rng)], first, last, path, 1);
+          zitem* moved = adjust.GetDragLines(&doc, a, 3, first, last, path, 235);
+          idelitemlist_impl(&moved);
+          break;
+        }
       }
       EndUndo(&doc, &view);
       EXPECT_GE(r, -4) << round << " " << kind;
