@@ -641,6 +641,9 @@ class CIAdjustContourParams {
                               short ruletype);
   virtual int AdjustOffsetAtLine(zdoc_tag* doc, zview_tag* view, zplothints* hints, float angle, float dist,
                                  short first, short last, char* path, int pusherContour);
+  // The design contours into the target, built by the contour class of
+  // the pusher field.
+  int MakeContoursInSection(zdoc_tag* doc, const char* targetPath);
 
   int32_t pusher;
 
@@ -661,3 +664,120 @@ zitem* OffsetItemRange(zdoc_tag* doc, float angle, float dist, short first, shor
 // items; angle the line's direction less 90 degrees, mid its midpoint.
 int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber, int pushEdge, zcoord_tag& mid,
                       zcoord_tag& contourPoint, float& angle, float& offset);
+
+// ---------------------------------------------------------------- design loops and contours
+
+#include "mfg/stripping/stripping.h"
+
+struct zholesec;
+
+// The closed loops the layout's die rules (rule types 1, 19 and 99) form
+// with the core's loop former (mode 7) at the tolerance, with copies of the
+// extra items added as cut rules when include is set. The records come in
+// reading order of the sheet (bottom row first, left to right), each with
+// its own item list and no tree; the caller frees them with
+// CleanUpHoleSecStruct_impl. count receives their number.
+zholesec* FormDesignLoops(zdoc_tag* doc, float tolerance, int include, const zitem* extra, int16_t* count);
+
+// Contours derived from the design loops of the layout, one per loop, filed
+// as "N<n>" below the class's section: blank holes, pusher edges and pusher
+// air holes. Trees handed to the operations are free-standing (not hung in
+// the document) and may be replaced by a new tree.
+class CIContourParams {
+ public:
+  CIContourParams();
+  virtual ~CIContourParams();
+  virtual int ReadParams(zdoc_tag* doc) = 0;
+  virtual int ParamsOK() { return valid; }
+  virtual void ClearParams() { InitParams(); }
+  virtual int RecalcAll(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+  virtual int RecalcOne(zdoc_tag* doc, zview_tag* view, zplothints* hints, short n);
+  virtual int Smooth(zdoc_tag* doc, zview_tag* view, zplothints* hints, short n, int mode, int inner, int outer,
+                     int tacks);
+  virtual void InitParams();
+  virtual int RoundInner(zitemtree* section, int force, int mode);
+  virtual int RoundOuter(zitemtree* section, int force, int mode);
+  virtual int CloseSlots(zitemtree* section);
+  virtual int SetContourRule(zitem** list);
+  virtual int AddTacks(zdoc_tag* doc, zview_tag* view, zitemtree* section);
+  virtual float GetTolerance() { return 3.175f; }
+  // Copies of the strip rules taken into the lower tool; the caller owns them.
+  virtual zitem* GetStripRules(zdoc_tag* doc);
+  virtual int MergeStripRules(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section);
+  virtual int ExtendContour(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section) = 0;
+  virtual int ExtendToFrame(zdoc_tag* doc, zcoord_tag inside, zitemtree** section);
+  virtual int CloseSectionSlots(zdoc_tag* doc, zitemtree** section) = 0;
+  virtual int AdjustContour(zdoc_tag* doc, zview_tag* view, zitemtree** section, int n) = 0;
+  virtual void CopyToUpperTool(zdoc_tag*, zview_tag*, zplothints*, int) {}
+  virtual int GetRuleType() = 0;
+  virtual const char* GetSectionPath() = 0;
+  virtual int GetContourPath(char* buf, short n) = 0;
+  virtual int BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n);
+
+  int32_t valid;
+  float offset;
+  float slotwidth;
+  int32_t extend;
+  int32_t toframe;
+  float innerradius;
+  float outerradius;
+  int32_t merge;
+  ztackparams tacks;
+
+  // Moves the tree's loops by d (the sign following each loop's turn).
+  static void OffsetContour(zitemtree* tree, float d);
+};
+
+// The closed contour made by the tree and the items of the rule type in the
+// section at path (with byloop only from its sub-sections whose loops hold
+// the point) around the point; 1 with no change when the section has none
+// of them, 0 when no region is found. The tree may be replaced.
+int ExtendContourTo(zdoc_tag* doc, zcoord_tag* point, int byloop, const char* path, int rule, zitemtree** tree);
+// Loops formed on the tree (cut-rule join at 0.005); true without a failure.
+bool FormTreeLoops(zitemtree* tree);
+// Narrow slots of the section closed by a closing of width w; arcs of the
+// closing below w + 0.005 made sharp where the corner stays clear of the
+// original outline.
+void CloseNarrowSlots(float w, zitemtree* section);
+
+class CIBlkHoleParams : public CIContourParams {
+ public:
+  CIBlkHoleParams() : noholes(0) {}
+  int ReadParams(zdoc_tag* doc) override;
+  zitem* GetStripRules(zdoc_tag* doc) override;
+  int ExtendContour(zdoc_tag*, zcoord_tag*, zitemtree**) override { return 1; }
+  int CloseSectionSlots(zdoc_tag*, zitemtree** section) override;
+  int AdjustContour(zdoc_tag* doc, zview_tag* view, zitemtree** section, int n) override;
+  int GetRuleType() override { return 228; }
+  const char* GetSectionPath() override { return ":BLKLTOOL:LHOLE"; }
+  int GetContourPath(char* buf, short n) override;
+  int BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n) override;
+  // Whether the layout's loops differ with and without the second loop
+  // forming mode, and with and without the included strip rules.
+  int AreThereAnyK2KBlanks(zdoc_tag* doc);
+  int AreThereDoubleKnifeBlanksConnectedByIncludedStrip(zdoc_tag* doc);
+
+  int32_t noholes;
+};
+
+class CIPushEdgeParams : public CIContourParams {
+ public:
+  int ReadParams(zdoc_tag* doc) override;
+  int ExtendContour(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section) override;
+  int CloseSectionSlots(zdoc_tag*, zitemtree** section) override;
+  int AdjustContour(zdoc_tag* doc, zview_tag* view, zitemtree** section, int n) override;
+  int GetRuleType() override { return 235; }
+  const char* GetSectionPath() override { return ":BLKPUSHER:PUSH"; }
+  int GetContourPath(char* buf, short n) override;
+};
+
+// The closed contour of every design built into ":BLKLTOOL:TT" for the
+// pusher edges; 0 without a document or view.
+int MakeDesignContours(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// The design contours (pusher edges when pusher is set, else blank holes)
+// as "N<n>" below the target, gaps bridged by rule-2 lines.
+int MakeContoursInSection(zdoc_tag* doc, const char* targetPath, int pusher);
+// The automatic offsets of a contour being built (pusher edges when pusher
+// is set, else blank holes) by the BLK.LHOLE and BLK.PUSH line categories;
+// 1 and no change when no category is in use.
+int AdjustContourAuto(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n, int pusher);

@@ -23,6 +23,7 @@
 #include "core/style/tacks.h"
 #include "mfg/blanking/blanking.h"
 #include "mfg/blanking/blkplacing.h"
+#include "mfg/blanking/blkvars.h"
 #include "mfg/stripping/stripping.h"
 
 using namespace blkplacing;
@@ -331,4 +332,26 @@ int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber
   }
   clearmsg();
   return ok ? 1 : 0;
+}
+
+namespace {
+
+// Whether any line category of the automatic adjustment is in use.
+bool anycategoryused(zdoc_tag* doc, int pusher) {
+  if (pusher)
+    return blkPushUscvav(doc) != 0 || blkPushUschav(doc) != 0 || blkPushUscdav(doc) != 0 || blkPushUlsav(doc) != 0 ||
+           blkPushUdsav(doc) != 0 || blkPushUltav(doc) != 0 || blkPushUlbav(doc) != 0 || blkPushUdtbav(doc) != 0;
+  return blkLholeUsciva(doc) != 0 || blkLholeUscova(doc) != 0 || blkLholeUsciha(doc) != 0 ||
+         blkLholeUscoha(doc) != 0 || blkLholeUscvav(doc) != 0 || blkLholeUschav(doc) != 0 ||
+         blkLholeUscdav(doc) != 0 || blkLholeUlsav(doc) != 0 || blkLholeUdsav(doc) != 0 || blkLholeUltav(doc) != 0 ||
+         blkLholeUlbav(doc) != 0 || blkLholeUdtbav(doc) != 0;
+}
+
+}  // namespace
+
+int AdjustContourAuto(zdoc_tag* doc, zview_tag*, zitemtree** contour, int, int pusher) {
+  if (doc == nullptr || contour == nullptr) return 0;
+  if (!anycategoryused(doc, pusher)) return 1;
+  // The line-by-line offsets are not built yet: the contour stays as built.
+  return 1;
 }
