@@ -781,3 +781,35 @@ int MakeContoursInSection(zdoc_tag* doc, const char* targetPath, int pusher);
 // is set, else blank holes) by the BLK.LHOLE and BLK.PUSH line categories;
 // 1 and no change when no category is in use.
 int AdjustContourAuto(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n, int pusher);
+
+// ---------------------------------------------------------------- pusher air holes
+
+// Air holes of the pusher (upper 0) or of the upper tool (upper 1), one per
+// design loop: a copy of the pusher edge or a contour built like one, split
+// into a row of holes with bars between when it is longer than the maximum,
+// and copied into the upper tool.
+class CIPushAirHParams : public CIContourParams {
+ public:
+  explicit CIPushAirHParams(int upperTool = 0) : duplicate(0), use(0), upper(upperTool) { InitParams(); }
+  void InitParams() override;
+  int ReadParams(zdoc_tag* doc) override;
+  int ExtendContour(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section) override;
+  int CloseSectionSlots(zdoc_tag*, zitemtree** section) override;
+  int AdjustContour(zdoc_tag*, zview_tag*, zitemtree**, int) override { return 1; }
+  void CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) override;
+  int GetRuleType() override { return 236; }
+  const char* GetSectionPath() override { return upper ? ":BLKUTOOL:AIRH" : ":BLKPUSHER:AIRH"; }
+  int GetContourPath(char* buf, short n) override;
+  int BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n) override;
+  // The hole cut into cells no longer than BLK.PAIR.MAX with bars of
+  // BLK.PAIR.BAR between; 0 without a bar width.
+  int SplitAirHole(zdoc_tag* doc, zview_tag* view, zitemtree** contour);
+
+  int32_t duplicate;
+  int32_t use;
+  int32_t upper;
+};
+// The fewest bars k with which a side of the length leaves cells no longer
+// than the maximum: (length - k bar) / (k + 1) <= maximum; 0 when the side
+// is short enough already.
+int AirHoleBars(float length, float bar, float maximum);
