@@ -10,6 +10,8 @@
 #include "core/geom/projections.h"
 #include "core/geom/striprays.h"
 #include "core/lang/message.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/looptrees.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -297,9 +299,47 @@ int CIAdjustContourParams::AdjustOffsetAtLine(zdoc_tag* doc, zview_tag* view, zp
   return result;
 }
 
+namespace {
+
+// The contour of the numbered design loop as the contour class (pusher
+// edges or blank holes) merges, closes and extends it, before any offset.
+zitem* DesignContourItems(zdoc_tag* doc, int number, int pushEdge) {
+  zholesec* loops = FormDesignLoops(doc, 3.175f, 0, nullptr, nullptr);
+  zitem* chain = nullptr;
+  int k = 0;
+  for (zholesec* r = loops; r != nullptr; r = r->next)
+    if (++k == number) chain = CopyLineItems(r->items);
+  CleanUpHoleSecStruct_impl(&loops);
+  if (chain == nullptr) return nullptr;
+  CIContourParams* shape = pushEdge ? static_cast<CIContourParams*>(new CIPushEdgeParams)
+                                    : static_cast<CIContourParams*>(new CIBlkHoleParams);
+  shape->ReadParams(doc);
+  zitemtree* tree = nullptr;
+  treeadditems(doc, chain, 0, &tree);
+  zitem* out = nullptr;
+  if (tree != nullptr) {
+    FormTreeLoops(tree);
+    zcoord_tag p{};
+    findinsidepointex(tree, false, &p);
+    clearmsg();
+    shape->MergeStripRules(doc, &p, &tree);
+    if (tree != nullptr) shape->CloseSectionSlots(doc, &tree);
+    if (tree != nullptr) shape->ExtendContour(doc, &p, &tree);
+    if (tree != nullptr) shape->ExtendToFrame(doc, p, &tree);
+    if (tree != nullptr) {
+      out = treelinecopies(tree);
+      ideletetree_impl(&tree);
+    }
+  }
+  delete shape;
+  clearmsg();
+  return out;
+}
+
+}  // namespace
+
 int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber, int pushEdge, zcoord_tag& mid,
                       zcoord_tag& contourPoint, float& angle, float& offset) {
-  (void)pushEdge;
   offset = 0;
   zitemtree* section = doc != nullptr ? FindSectionByPath(doc, path) : nullptr;
   const zitem* item = GetLeafItems(section, itemNumber);
@@ -307,14 +347,8 @@ int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber
   const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
   angle = (std::atan2(g.endy - g.starty, g.endx - g.startx) - 1.5707964f) / kDegrees;
   mid = midof(item);
-  if (contour > 0) {
-    // The contour of one design loop is built by the blank-hole and pusher
-    // contour classes, which this program does not have yet.
-    setmsg("NOTIMP");
-    return 0;
-  }
   currentpair pair(doc, nullptr);
-  zitem* die = CollectLayoutItems(doc);
+  zitem* die = contour > 0 ? DesignContourItems(doc, contour, pushEdge) : CollectLayoutItems(doc);
   if (die == nullptr) return 0;
   setrule(die, 1);
   zitemtree* tree = nullptr;
@@ -334,24 +368,275 @@ int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber
   return ok ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- automatic adjustment
+
 namespace {
 
-// Whether any line category of the automatic adjustment is in use.
-bool anycategoryused(zdoc_tag* doc, int pusher) {
-  if (pusher)
-    return blkPushUscvav(doc) != 0 || blkPushUschav(doc) != 0 || blkPushUscdav(doc) != 0 || blkPushUlsav(doc) != 0 ||
-           blkPushUdsav(doc) != 0 || blkPushUltav(doc) != 0 || blkPushUlbav(doc) != 0 || blkPushUdtbav(doc) != 0;
-  return blkLholeUsciva(doc) != 0 || blkLholeUscova(doc) != 0 || blkLholeUsciha(doc) != 0 ||
-         blkLholeUscoha(doc) != 0 || blkLholeUscvav(doc) != 0 || blkLholeUschav(doc) != 0 ||
-         blkLholeUscdav(doc) != 0 || blkLholeUlsav(doc) != 0 || blkLholeUdsav(doc) != 0 || blkLholeUltav(doc) != 0 ||
-         blkLholeUlbav(doc) != 0 || blkLholeUdtbav(doc) != 0;
+constexpr char kDesigns[] = ":BLKLTOOL:TMP";
+constexpr char kWork[] = ":BLKLTOOL:TT2";
+constexpr char kWorkContour[] = ":BLKLTOOL:TT2:TMP";
+constexpr float kQuarter = 1.5707964f;
+constexpr float kHalf = 3.14159265f;
+
+// One line category of the table: its use flag and its value.
+struct category {
+  bool used;
+  float value;
+};
+
+struct categories {
+  category leftvertical, rightvertical, lefthorizontal, righthorizontal;
+  category creasevertical, creasehorizontal, creaseslanted;
+  category layoutside, designside, layouttop, layoutbottom, designtopbottom;
+};
+
+categories readcategories(zdoc_tag* doc, int pusher) {
+  const auto c = [](float flag, float value) { return category{flag != 0, value}; };
+  if (pusher) {
+    const category none{false, 0};
+    return {none,
+            none,
+            none,
+            none,
+            c(blkPushUscvav(doc), blkPushScvav(doc)),
+            c(blkPushUschav(doc), blkPushSchav(doc)),
+            c(blkPushUscdav(doc), blkPushScdav(doc)),
+            c(blkPushUlsav(doc), blkPushLsav(doc)),
+            c(blkPushUdsav(doc), blkPushDsav(doc)),
+            c(blkPushUltav(doc), blkPushLtav(doc)),
+            c(blkPushUlbav(doc), blkPushLbav(doc)),
+            c(blkPushUdtbav(doc), blkPushDtbav(doc))};
+  }
+  return {c(blkLholeUsciva(doc), blkLholeScivav(doc)), c(blkLholeUscova(doc), blkLholeScovav(doc)),
+          c(blkLholeUsciha(doc), blkLholeScihav(doc)), c(blkLholeUscoha(doc), blkLholeScohav(doc)),
+          c(blkLholeUscvav(doc), blkLholeScvav(doc)),  c(blkLholeUschav(doc), blkLholeSchav(doc)),
+          c(blkLholeUscdav(doc), blkLholeScdav(doc)),  c(blkLholeUlsav(doc), blkLholeLsav(doc)),
+          c(blkLholeUdsav(doc), blkLholeDsav(doc)),    c(blkLholeUltav(doc), blkLholeLtav(doc)),
+          c(blkLholeUlbav(doc), blkLholeBav(doc)),     c(blkLholeUdtbav(doc), blkLholeDtbav(doc))};
+}
+
+bool anyused(const categories& t) {
+  for (const category* c : {&t.leftvertical, &t.rightvertical, &t.lefthorizontal, &t.righthorizontal,
+                            &t.creasevertical, &t.creasehorizontal, &t.creaseslanted, &t.layoutside,
+                            &t.designside, &t.layouttop, &t.layoutbottom, &t.designtopbottom})
+    if (c->used) return true;
+  return false;
+}
+
+bool look(zdoc_tag* doc, const char* path, const char* types, zcoord_tag from, float radians, zcoord_tag& hit) {
+  const int found = DoLook(doc, path, static_cast<int>(std::strlen(path)), types, from, radians / kDegrees, hit);
+  clearmsg();
+  return found != 0;
+}
+
+// Rays both ways along the angle meet a crease before any cut rule.
+bool IsBetweenCreases(zdoc_tag* doc, zcoord_tag p, float a) {
+  for (const float dir : {a, a - kHalf}) {
+    zcoord_tag crease{}, cut{};
+    if (!look(doc, ":L1", "2,4..6,8,9,15,223..224", p, dir, crease) || !look(doc, ":L1", "1,99", p, dir, cut))
+      return false;
+    if (std::hypot(cut.x - p.x, cut.y - p.y) <= std::hypot(crease.x - p.x, crease.y - p.y)) return false;
+  }
+  return true;
+}
+
+// Whether a ray from the point along the angle meets no cut rule of the
+// section; it starts a little off the line it leaves.
+bool ThroughPointNotBlocked(zdoc_tag* doc, const char* path, zcoord_tag p, float a) {
+  const zcoord_tag from{p.x + 0.01f * std::cos(a), p.y + 0.01f * std::sin(a)};
+  zcoord_tag hit{};
+  return !look(doc, path, "1", from, a, hit);
+}
+
+// The category of a straight design line, or none.
+const category* ChooseLineAdjustment(zdoc_tag* doc, const zitem* item, const char* designPath, int pusher,
+                                     const categories& t) {
+  if (item == nullptr || !straight(item)) return nullptr;
+  const auto* l = static_cast<const zlineitem*>(item);
+  const zgeomline& g = l->geom;
+  const float a = std::atan2(g.endy - g.starty, g.endx - g.startx);
+  const bool vertical = std::fabs(std::cos(a)) < kTol, horizontal = std::fabs(std::sin(a)) < kTol;
+  const zcoord_tag mid = midof(item);
+  const category* c = nullptr;
+  if (l->typecode == 2 && (pusher || static_cast<int>(blkBlktyp(doc)) != 1)) {
+    if (!pusher) {
+      for (int side = 0; side < 2 && c == nullptr; ++side) {
+        const float dir = side == 0 ? a + kQuarter : a - kQuarter;
+        zcoord_tag hit{};
+        const float d = look(doc, ":L1", "0..32767", mid, dir, hit) ? std::hypot(hit.x - mid.x, hit.y - mid.y) / 2 : 2;
+        const zcoord_tag q{mid.x + d * std::cos(dir), mid.y + d * std::sin(dir)};
+        if (!IsBetweenCreases(doc, q, a)) continue;
+        if (vertical) c = side == 0 ? &t.leftvertical : &t.rightvertical;
+        else if (horizontal) c = side == 0 ? &t.lefthorizontal : &t.righthorizontal;
+        break;
+      }
+      if (c != nullptr && !c->used) c = nullptr;
+    }
+    if (c == nullptr) c = vertical ? &t.creasevertical : horizontal ? &t.creasehorizontal : &t.creaseslanted;
+  }
+  if (c == nullptr || !c->used) {
+    c = nullptr;
+    if (vertical) {
+      const auto free = [&](const char* path) {
+        return ThroughPointNotBlocked(doc, path, mid, 0) || ThroughPointNotBlocked(doc, path, mid, kHalf);
+      };
+      if (free(kDesigns)) c = &t.layoutside;
+      else if (free(designPath)) c = &t.designside;
+    } else if (horizontal) {
+      if (ThroughPointNotBlocked(doc, kDesigns, mid, kQuarter)) c = &t.layouttop;
+      else if (ThroughPointNotBlocked(doc, kDesigns, mid, -kQuarter)) c = &t.layoutbottom;
+      else if (ThroughPointNotBlocked(doc, designPath, mid, kQuarter) ||
+               ThroughPointNotBlocked(doc, designPath, mid, -kQuarter))
+        c = &t.designtopbottom;
+    }
+  }
+  return c != nullptr && c->used ? c : nullptr;
+}
+
+bool slanted(const zitem* i) {
+  if (!straight(i)) return false;
+  const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+  const float a = std::atan2(g.endy - g.starty, g.endx - g.startx);
+  return std::fabs(std::cos(a)) >= kTol && std::fabs(std::sin(a)) >= kTol;
+}
+
+// Short arcs and slanted lines beside item k join the range.
+void WidenRange(zitemtree* target, float limit, int k, float A, short& lo, short& hi) {
+  int number = 0;
+  const zitem* ahead = NextChainLine(target, k, false, A, number);
+  const auto take = [&](const zitem* i, int n) {
+    if (i == nullptr || i->type != ITEM_LINE || n <= 0) return;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    if ((g.radius > kTol || slanted(i)) && g.length < limit)
+      RangeAdd(target, static_cast<short>(k), static_cast<short>(n), lo, hi);
+  };
+  take(ahead, number);
+  number = 0;
+  const zitem* behind = PrevChainLine(target, k, false, A, number);
+  take(behind, number);
+  clearmsg();
+}
+
+class autoadjust : public CIAdjustContourParams {
+ public:
+  explicit autoadjust(int p) : CIAdjustContourParams(p) {}
+  using CIAdjustContourParams::ApplyOffsetAtLine;
+};
+
+int AdjustAtLine(autoadjust& adjust, zdoc_tag* doc, zview_tag* view, zitemtree* design, const zitem* L, zitemtree* G,
+                 float offset) {
+  zitemtree* target = FindSectionByPath(doc, kWorkContour);
+  if (target == nullptr || design == nullptr) return 0;
+  zcoord_tag P{};
+  float D = 0;
+  if (!OffsetAtLine(doc, design, static_cast<const zlineitem*>(L)->itemnum, target, P, D)) return 0;
+  clearmsg();
+  float b = -D;
+  if (G != nullptr) {
+    zitem* near = treelinecopies(G);
+    zcoord_tag q{};
+    float position = 0;
+    if (near != nullptr && nearestlinepos(near, P, &q, &position) != nullptr) {
+      const float g = std::hypot(q.x - P.x, q.y - P.y);
+      if (g < std::fabs(b)) b = std::copysign(g, b);
+    }
+    idelitemlist_impl(&near);
+  }
+  const zgeomline& lg = static_cast<const zlineitem*>(L)->geom;
+  if (2 * std::fabs(b) > lg.length) return 0;
+  target = FindSectionByPath(doc, kWorkContour);
+  zitem* own = nullptr;
+  gettreeitems(target, &own);
+  zcoord_tag q{};
+  float position = 0;
+  const zitem* nearest = own != nullptr ? nearestlinepos(own, midof(L), &q, &position) : nullptr;
+  clearmsg();
+  if (nearest == nullptr || nearest->type != ITEM_LINE) return 0;
+  const int k = static_cast<const zlineitem*>(nearest)->itemnum;
+  if (k <= 0) return 0;
+  float A = 0;
+  if (straight(nearest)) A = std::atan2(endof(nearest).y - startof(nearest).y, endof(nearest).x - startof(nearest).x);
+  else ItemStartAngle(nearest, A);
+  const float m = offset - b;
+  short lo = static_cast<short>(k), hi = static_cast<short>(k);
+  if (m > kTol) WidenRange(target, 2 * std::fabs(b), k, A, lo, hi);
+  return adjust.ApplyOffsetAtLine(doc, view, kWorkContour, A / kDegrees - 90, m, lo, hi,
+                                  offset > 0 ? design : nullptr);
+}
+
+int AdjustContourLines(zdoc_tag* doc, zview_tag* view, zitemtree** T, int pusher, const categories& table) {
+  zcoord_tag p{};
+  findinsidepointex(*T, false, &p);
+  clearmsg();
+  int k = 0;
+  zitemtree* designs = FindSectionByPath(doc, kDesigns);
+  if (SubsectionAt(designs, p, k) == nullptr || k == 0) return 0;
+  char designpath[kBlkPathSize];
+  std::snprintf(designpath, sizeof designpath, "%s:N%d", kDesigns, k);
+  zitemtree* G = nullptr;
+  if (pusher) {
+    CIPushEdgeParams edges;
+    edges.ReadParams(doc);
+    if (edges.extend) {
+      zitem* copies = treelinecopies(FindSectionByPath(doc, designpath));
+      if (copies != nullptr) treeadditems(doc, copies, 0, &G);
+      if (G != nullptr) edges.ExtendContour(doc, nullptr, &G);
+    }
+  }
+  int created = 0;
+  zitemtree* work = GetOrCreateSection(doc, kWork, 0, &created);
+  if (work == nullptr) {
+    if (G != nullptr) ideletetree_impl(&G);
+    return 0;
+  }
+  if (!created) freetreenode(work);
+  zitemtree* rebuilt = nullptr;
+  treeadditems(doc, treelinecopies(*T), 0, &rebuilt);
+  if (rebuilt != nullptr) {
+    addsectionnode(rebuilt, "TMP", lastitemnum(work) + 1, work);
+    rebuilt->header->classcode = kBlkFrameSectionCode;
+    rebuilt->header->parentnode = work;
+    updateancestors(rebuilt);
+  }
+  autoadjust adjust(pusher);
+  zitemtree* design = FindSectionByPath(doc, designpath);
+  int n = 0, next = 0;
+  while (design != nullptr && (nextitemnumafter(design, n, &next), next > 0 && next <= kMaxItemNumber)) {
+    n = next;
+    const zitem* L = GetLeafItems(design, n);
+    const category* c = ChooseLineAdjustment(doc, L, designpath, pusher, table);
+    if (c != nullptr) AdjustAtLine(adjust, doc, view, design, L, G, pusher ? -c->value : c->value);
+    design = FindSectionByPath(doc, designpath);
+  }
+  if (zitemtree* adjusted = FindSectionByPath(doc, kWorkContour)) {
+    zitem* items = treelinecopies(adjusted);
+    if (items != nullptr) {
+      ideletetree_impl(T);
+      *T = nullptr;
+      treeadditems(doc, items, 0, T);
+    }
+  }
+  if (zitemtree* gone = FindSectionByPath(doc, kWork)) {
+    unlinktreenode(gone);
+    ideletetree_impl(&gone);
+  }
+  if (G != nullptr) ideletetree_impl(&G);
+  clearmsg();
+  return 1;
 }
 
 }  // namespace
 
-int AdjustContourAuto(zdoc_tag* doc, zview_tag*, zitemtree** contour, int, int pusher) {
-  if (doc == nullptr || contour == nullptr) return 0;
-  if (!anycategoryused(doc, pusher)) return 1;
-  // The line-by-line offsets are not built yet: the contour stays as built.
+int AdjustContourAuto(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int, int pusher) {
+  if (doc == nullptr || contour == nullptr || *contour == nullptr) return 0;
+  const categories table = readcategories(doc, pusher);
+  if (!anyused(table)) return 1;
+  MakeContoursInSection(doc, kDesigns, pusher);
+  AdjustContourLines(doc, view, contour, pusher, table);
+  if (zitemtree* gone = FindSectionByPath(doc, kDesigns)) {
+    unlinktreenode(gone);
+    ideletetree_impl(&gone);
+  }
+  clearmsg();
   return 1;
 }

@@ -108,9 +108,37 @@ TEST_F(BlkAdjust, OffsetOfALineFromTheDie) {
   EXPECT_NEAR(angle, -90, 1e-3);
   EXPECT_EQ(CalcOffsetForLine(&doc, path, 0, 77, 0, mid, cp, angle, offset), 0);
   EXPECT_EQ(offset, 0);
-  // The contour of one design is not built here.
-  EXPECT_EQ(CalcOffsetForLine(&doc, path, 1, 1, 0, mid, cp, angle, offset), 0);
-  clearmsg();
+  // Against the blank-hole contour of the one design the line lies inside too.
+  EXPECT_EQ(CalcOffsetForLine(&doc, path, 1, 1, 0, mid, cp, angle, offset), 1);
+  EXPECT_NEAR(offset, 0, 1e-3);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+class BlkAdjustDesign : public BlkTest {};
+
+TEST_F(BlkAdjustDesign, OffsetFromTheContourOfOneDesign) {
+  rect(":L1:D1", 0, 0, 100, 50);
+  // A pusher line 10 inside the design's left side, and one outside it.
+  zitemtree* s = make(":BLKPUSHER:PUSH:N1");
+  additemnode(&doc, line(1, 10, 40, 10, 10, 235), s, nullptr);
+  additemnode(&doc, line(2, -10, 40, -10, 10, 235), s, nullptr);
+  char path[kBlkPathSize] = ":BLKPUSHER:PUSH:N1";
+  zcoord_tag mid{}, cp{};
+  float angle = 0, offset = -1;
+  EXPECT_EQ(CalcOffsetForLine(&doc, path, 1, 1, 1, mid, cp, angle, offset), 1);
+  EXPECT_FLOAT_EQ(offset, 0);
+  EXPECT_NEAR(cp.x, 10, 1e-3);
+  EXPECT_NEAR(mid.y, 25, 1e-3);
+  EXPECT_EQ(CalcOffsetForLine(&doc, path, 1, 2, 1, mid, cp, angle, offset), 1);
+  EXPECT_NEAR(std::fabs(offset), 10, 1e-2);
+  // A design that does not exist gives nothing.
+  EXPECT_EQ(CalcOffsetForLine(&doc, path, 5, 1, 1, mid, cp, angle, offset), 0);
+  EXPECT_FLOAT_EQ(offset, 0);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -233,3 +233,52 @@ TEST_F(BlkContours, DesignContoursAndBlankTests) {
 }
 
 }  // namespace
+
+namespace {
+
+class BlkAutoAdjust : public BlkTest {
+ protected:
+  void SetUp() override {
+    BlkTest::SetUp();
+    rect(":L1:D1", 0, 0, 100, 50);
+  }
+  void build(CIContourParams& p) {
+    p.ReadParams(&doc);
+    BeginUndo(&doc, &view);
+    ASSERT_EQ(p.RecalcAll(&doc, &view, &hints), 1);
+    EndUndo(&doc, &view);
+    EXPECT_EQ(sec(":BLKLTOOL:TMP"), nullptr);
+    EXPECT_EQ(sec(":BLKLTOOL:TT2"), nullptr);
+    EXPECT_TRUE(msgok());
+  }
+};
+
+TEST_F(BlkAutoAdjust, FreeSidesOfBlankHolesMoveOut) {
+  real("BLK.LHOLE.ULSAV", 1);
+  real("BLK.LHOLE.LSAV", 3);
+  CIBlkHoleParams holes;
+  build(holes);
+  zitemtree* n1 = sec(":BLKLTOOL:LHOLE:N1");
+  ASSERT_NE(n1, nullptr);
+  // Only the vertical sides take the category: the design lies inside
+  // the hole, so they move by the whole value beyond the hole's own offset.
+  EXPECT_NEAR(n1->extent.xmin, -3.5f, 1e-2);
+  EXPECT_NEAR(n1->extent.xmax, 103.5f, 1e-2);
+  EXPECT_NEAR(n1->extent.ymin, -0.5f, 1e-2);
+  EXPECT_NEAR(n1->extent.ymax, 50.5f, 1e-2);
+}
+
+TEST_F(BlkAutoAdjust, PusherValuesCountInwards) {
+  real("BLK.PUSH.ULTAV", 1);
+  real("BLK.PUSH.LTAV", 6);
+  CIPushEdgeParams push;
+  build(push);
+  zitemtree* n1 = sec(":BLKPUSHER:PUSH:N1");
+  ASSERT_NE(n1, nullptr);
+  // The top, free above in the layout, lies 6 inside the design.
+  EXPECT_NEAR(n1->extent.ymax, 44, 1e-2);
+  EXPECT_NEAR(n1->extent.ymin, 10, 1e-2);
+  EXPECT_NEAR(n1->extent.xmin, 10, 1e-2);
+}
+
+}  // namespace
