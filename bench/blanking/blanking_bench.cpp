@@ -1,5 +1,6 @@
 // The blanker frame rebuilt, a blanking part copied onto every congruent
-// one-up, and the stand-off pins of every pusher added, on layouts of 10,
+// one-up, the stand-off pins of every pusher added and all blank holes
+// rebuilt from the design loops, on layouts of 10,
 // 100 and 1,000 one-ups. The time per
 // one-up at 1,000 must stay within 1.5 times that at 100 (items processed
 // per second are reported per one-up).
@@ -163,5 +164,20 @@ void BM_AddStandOffPins(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_AddStandOffPins)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Every blank hole is built anew from the design loops; each one-up gets
+// one hole.
+void BM_RecalcAllBlankHoles(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  layout l(n);
+  CIBlkHoleParams holes;
+  holes.ReadParams(l.doc.get());
+  for (auto _ : state) benchmark::DoNotOptimize(holes.RecalcAll(l.doc.get(), l.view.get(), &l.hints));
+  int made = 0;
+  if (zitemtree* s = FindSectionByPath(l.doc.get(), ":BLKLTOOL:LHOLE")) foreachsectionentry(s, [&](zitemtree*) { ++made; });
+  state.counters["holes_per_oneup"] = static_cast<double>(made) / n;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RecalcAllBlankHoles)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
