@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -279,6 +280,48 @@ TEST_F(BlkAutoAdjust, PusherValuesCountInwards) {
   EXPECT_NEAR(n1->extent.ymax, 44, 1e-2);
   EXPECT_NEAR(n1->extent.ymin, 10, 1e-2);
   EXPECT_NEAR(n1->extent.xmin, 10, 1e-2);
+}
+
+}  // namespace
+
+namespace {
+
+class BlkContourInput : public BlkTest {};
+
+// Extreme settings and odd designs build what they can and never fail
+// loudly; a design loop of a single circle is a contour of one item.
+TEST_F(BlkContourInput, ExtremeSettingsAndOddDesigns) {
+  rect(":L1:D1", 0, 0, 100, 50);
+  zitemtree* d2 = make(":L1:D2");
+  zlineitem* circle = newlinexy(230, 25, 230, 25);
+  circle->geom.radius = 20;
+  circle->geom.centrex = 210;
+  circle->geom.centrey = 25;
+  circle->geom.length = 2 * 3.14159265f * 20;
+  circle->itemnum = 1;
+  circle->typecode = 1;
+  additemnode(&doc, circle, d2, nullptr);
+  make(":BLKUTOOL");
+  const char* vars[] = {"BLK.LHOLE.HOFF", "BLK.LHOLE.MSLOT", "BLK.LHOLE.INR", "BLK.LHOLE.OUTR",
+                        "BLK.PUSH.HOFF",  "BLK.PUSH.MSLOT",  "BLK.PAIR.MAX",  "BLK.PAIR.BAR",
+                        "BLK.PAIR.HOFF",  "BLK.BLKTYP",      "BLK.PAIR.MRG",  "BLK.LHOLE.ULSAV"};
+  for (const float v : {-1.0f, 0.0f, 1e9f}) {
+    for (const char* name : vars) real(name, v);
+    CIBlkHoleParams holes;
+    CIPushEdgeParams push;
+    CIPushAirHParams air;
+    for (CIContourParams* p : std::vector<CIContourParams*>{&holes, &push, &air}) {
+      p->ReadParams(&doc);
+      BeginUndo(&doc, &view);
+      EXPECT_EQ(p->RecalcAll(&doc, &view, &hints), 1) << v;
+      EndUndo(&doc, &view);
+      EXPECT_TRUE(msgok()) << v;
+      undosteps(&doc, false);
+    }
+    EXPECT_EQ(sec(":BLKLTOOL:TMP"), nullptr);
+    EXPECT_EQ(MakeDesignContours(&doc, &view, &hints), 1);
+  }
+  clearmsg();
 }
 
 }  // namespace
