@@ -45,7 +45,8 @@ TEST_F(BlkPlacingRandom, PlacementsUndoCleanly) {
     if (pick(rng) != 0) rect(":BLKPUSHER:PUSH:N1", 5, 5, w - 5, h - 5, pick(rng) == 0 ? 1 : 235);
     if (pick(rng) == 0) rect(":BLKLTOOL:LHOLE:N1", 2, 2, w - 2, h - 2, 228);
     for (const char* v : {"BLK.PAIR.MAX", "BLK.PAIR.BAR", "BLK.SOP.ECLRN", "BLK.BLKTYP", "BLK.TBOLT.L1",
-                          "BLK.TBOLT.LZMAX", "BLK.PAIR.SHAPE", "BLK.LEDGE.LTYPE"})
+                          "BLK.TBOLT.LZMAX", "BLK.PAIR.SHAPE", "BLK.LEDGE.LTYPE", "BLK.LHOLE.HOFF",
+                          "BLK.PUSH.MRG", "BLK.LHOLE.ULSAV", "BLK.PUSH.ULTAV"})
       if (pick(rng) == 0) real(v, extremes[pick(rng)]);
     real("BLK.SOP.PNUM", 1);
     real("BLK.SOP.PIN1.SIZE", 4);
@@ -72,7 +73,7 @@ TEST_F(BlkPlacingRandom, PlacementsUndoCleanly) {
     CIBlkAirHParams air;
     air.ReadParams(&doc);
 
-    for (int kind = 0; kind < 11; ++kind) {
+    for (int kind = 0; kind < 14; ++kind) {
       const std::vector<int> before = counts();
       const zcoord_tag p{pos(rng), pos(rng)}, q{pos(rng), pos(rng)};
       const float a = turn(rng);
@@ -98,6 +99,24 @@ TEST_F(BlkPlacingRandom, PlacementsUndoCleanly) {
           r = adjust.AdjustOffsetAtLine(&doc, &view, &hints, a, extremes[pick(rng)], first, last, path, 1);
           zitem* moved = adjust.GetDragLines(&doc, a, 3, first, last, path, 235);
           idelitemlist_impl(&moved);
+          break;
+        }
+        case 11: {
+          CIBlkHoleParams holes;
+          holes.ReadParams(&doc);
+          r = holes.RecalcAll(&doc, &view, &hints);
+          break;
+        }
+        case 12: {
+          CIPushEdgeParams push;
+          push.ReadParams(&doc);
+          r = pick(rng) == 0 ? push.RecalcOne(&doc, &view, &hints, 1) : push.RecalcAll(&doc, &view, &hints);
+          break;
+        }
+        case 13: {
+          CIPushAirHParams holes(pick(rng) & 1);
+          holes.ReadParams(&doc);
+          r = holes.RecalcAll(&doc, &view, &hints);
           break;
         }
       }
