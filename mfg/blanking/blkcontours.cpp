@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/boardbits.h"
@@ -692,6 +693,7 @@ int MakeContoursInSection(zdoc_tag* doc, const char* targetPath, int pusher) {
   int count = 0;
   for (zholesec* r = loops; r != nullptr; r = r->next) {
     ++count;
+    if (calcchainarea(r->items) < 0) reverseitemlist(&r->items);
     zitemtree* t = treeof(doc, r->items);
     r->items = nullptr;
     if (t == nullptr) continue;

@@ -7,6 +7,7 @@
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -219,9 +220,21 @@ TEST_F(BlkContours, DesignContoursAndBlankTests) {
   EXPECT_NEAR(sec(":BLKLTOOL:TT:N1")->extent.xmax, 100, 1e-3);
   EXPECT_NEAR(sec(":BLKLTOOL:TT:N2")->extent.xmin, 150, 1e-3);
   EXPECT_EQ(sec(":BLKFRAME:TMP"), nullptr);
-  // Again: the old contours are replaced.
+  // Again: the old contours are replaced. A design drawn clockwise gets a
+  // counter-clockwise contour like the others.
+  zitemtree* d3 = make(":L1:D3");
+  const float cw[5][2] = {{0, 100}, {0, 150}, {100, 150}, {100, 100}, {0, 100}};
+  for (int k = 0; k < 4; ++k) additemnode(&doc, line(k + 1, cw[k][0], cw[k][1], cw[k + 1][0], cw[k + 1][1]), d3, nullptr);
   ASSERT_EQ(MakeDesignContours(&doc, &view, &hints), 1);
-  EXPECT_EQ(entries(sec(":BLKLTOOL:TT")), 2);
+  EXPECT_EQ(entries(sec(":BLKLTOOL:TT")), 3);
+  for (const char* p : {":BLKLTOOL:TT:N1", ":BLKLTOOL:TT:N3"}) {
+    zitem* own = nullptr;
+    gettreeitems(sec(p), &own);
+    EXPECT_GT(calcchainarea(own), 0) << p;
+  }
+  zitemtree* d3gone = sec(":L1:D3");
+  unlinktreenode(d3gone);
+  ideletetree_impl(&d3gone);
 
   CIBlkHoleParams holes;
   EXPECT_EQ(holes.AreThereAnyK2KBlanks(nullptr), 0);
