@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/boardbits.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/sectionpath.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/followpath.h"
@@ -715,11 +716,24 @@ int MakeContoursInSection(zdoc_tag* doc, const char* targetPath, int pusher) {
     std::snprintf(name, sizeof name, "N%d", e);
     zitemtree* s = FindSectionByPath(doc, path);
     if (s == nullptr) continue;
-    zitem* items = BridgeChainGaps(treelinecopies(s), 2, kLoopTol);
+    const int number = s->firstnum;
+    zitemtree* A = treeof(doc, treelinecopies(s));
+    zitemtree* B = treeof(doc, treelinecopies(s));
+    unlinktreenode(s);
+    ideletetree_impl(&s);
+    // Where the design shares its outline with another, those lines are
+    // marked as creases and the gaps they leave are bridged by creases.
+    tmp = FindSectionByPath(doc, ":BLKFRAME:TMP");
+    if (A != nullptr && tmp != nullptr) checkoverlaprule(A, tmp, nullptr, kLoopTol, true, false, 2);
+    clearmsg();
+    zitem* items = BridgeChainGaps(treelinecopies(A), 2, kLoopTol);
+    droptree(&A);
     target = FindSectionByPath(doc, targetPath);
     zitemtree* t = treeof(doc, items);
     if (t != nullptr && target != nullptr) hang(t, target, name, lastitemnum(target) + 1, kBlkFrameSectionCode);
     else droptree(&t);
+    if (B != nullptr && tmp != nullptr) hang(B, tmp, name, number > 0 ? number : lastitemnum(tmp) + 1, kBlkFrameSectionCode);
+    else droptree(&B);
   }
   delete contour;
   if (zitemtree* gone = FindSectionByPath(doc, ":BLKFRAME:TMP")) {

@@ -338,3 +338,36 @@ TEST_F(BlkContourInput, ExtremeSettingsAndOddDesigns) {
 }
 
 }  // namespace
+
+namespace {
+
+class BlkSharedEdge : public BlkTest {};
+
+TEST_F(BlkSharedEdge, DesignContoursMarkNearLinesAsCreases) {
+  rect(":L1:D1", 0, 0, 100, 50);
+  // Two designs 2 apart: closer than the loop tolerance.
+  rect(":L1:D2", 102, 0, 202, 50);
+  ASSERT_EQ(MakeDesignContours(&doc, &view, &hints), 1);
+  zitemtree* n1 = sec(":BLKLTOOL:TT:N1");
+  ASSERT_NE(n1, nullptr);
+  zitem* own = nullptr;
+  gettreeitems(n1, &own);
+  int creases = 0, cuts = 0;
+  for (const zitem* i = own; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (asline(i)->typecode == 2) {
+      ++creases;
+      EXPECT_NEAR(g.startx, 100, 1e-3);
+      EXPECT_NEAR(g.endx, 100, 1e-3);
+    } else {
+      ++cuts;
+    }
+  }
+  EXPECT_EQ(creases, 1);
+  EXPECT_EQ(cuts, 3);
+  EXPECT_EQ(entries(sec(":BLKLTOOL:TT")), 2);
+  EXPECT_EQ(sec(":BLKFRAME:TMP"), nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
