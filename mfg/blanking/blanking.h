@@ -660,8 +660,10 @@ int RangeAdd(zitemtree* section, short a, short b, short& lo, short& hi);
 // ends; none when they cross the obstacle or an end item has no direction.
 zitem* OffsetItemRange(zdoc_tag* doc, float angle, float dist, short first, short last, const char* path, int rule,
                        zitemtree* obstacle);
-// For a contour of 0 or below, the offset of the line from the layout's die
-// items; angle the line's direction less 90 degrees, mid its midpoint.
+// The offset of the line from the contour of design loop contour (as the
+// pusher-edge or blank-hole class merges, closes and extends it), or for a
+// contour of 0 or below from the layout's die items; angle the line's
+// direction less 90 degrees, mid its midpoint.
 int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber, int pushEdge, zcoord_tag& mid,
                       zcoord_tag& contourPoint, float& angle, float& offset);
 

@@ -370,4 +370,26 @@ TEST_F(BlkSharedEdge, DesignContoursMarkNearLinesAsCreases) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(BlkSharedEdge, BlankHolesMoveAtCreaseLines) {
+  rect(":L1:D1", 0, 0, 100, 50);
+  rect(":L1:D2", 102, 0, 202, 50);
+  real("BLK.LHOLE.USCVAV", 1);
+  CIBlkHoleParams holes;
+  holes.ReadParams(&doc);
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(holes.RecalcAll(&doc, &view, &hints), 1);
+  EndUndo(&doc, &view);
+  // The sides facing the other design move 3 in; the others stay.
+  zitemtree* n1 = sec(":BLKLTOOL:LHOLE:N1");
+  zitemtree* n2 = sec(":BLKLTOOL:LHOLE:N2");
+  ASSERT_NE(n1, nullptr);
+  ASSERT_NE(n2, nullptr);
+  EXPECT_NEAR(n1->extent.xmax, 97.5f, 1e-2);
+  EXPECT_NEAR(n1->extent.xmin, -0.5f, 1e-2);
+  EXPECT_NEAR(n2->extent.xmin, 104.5f, 1e-2);
+  EXPECT_NEAR(n2->extent.xmax, 202.5f, 1e-2);
+  EXPECT_EQ(sec(":BLKLTOOL:TMP"), nullptr);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
