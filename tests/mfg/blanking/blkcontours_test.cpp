@@ -208,6 +208,25 @@ TEST_F(BlkContours, NarrowSlotsAreClosed) {
   EXPECT_GE(lines(t), 8);
   ideletetree_impl(&t);
   CloseNarrowSlots(0.5f, nullptr);
+
+  // A concave corner: the rounding the closing gives a sharp one is taken
+  // back; one rounded wider than the slot width keeps its arc.
+  struct c {
+    float radius;
+    int arcs;
+  };
+  for (const c& k : std::vector<c>{{0, 0}, {0.8f, 1}, {2, 1}}) {
+    zitemtree* l = freetree({{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 40}, {0, 40}});
+    if (k.radius > 0) {
+      CIBlkHoleParams holes;
+      holes.innerradius = k.radius;
+      holes.RoundInner(l, 1, 1);
+    }
+    CloseNarrowSlots(0.5f, l);
+    EXPECT_EQ(arcs(l), k.arcs) << k.radius;
+    EXPECT_NEAR(l->extent.xmax, 40, 1e-3);
+    ideletetree_impl(&l);
+  }
   EXPECT_TRUE(msgok());
 }
 
