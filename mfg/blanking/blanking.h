@@ -586,6 +586,10 @@ struct zpincandidate;
 // edge, rows of pins along bars across its air-hole area. 0 for a missing
 // piece or a pusher without edge items, else 1.
 int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int pusher);
+// The last pusher whose section holds a point inside the n-th design loop,
+// kept clear of the pusher's offset; 0 for none. Merged pushers are found
+// through their designs this way.
+int pusherofdesign(zdoc_tag* doc, int n);
 int PlaceStandOffPinsAtCandidates(zdoc_tag* doc, float r, const zpinparams* params, zpincandidate* candidates,
                                   zitemtree* A, zitemtree* B);
 int PlaceStandOffPinGrid(zdoc_tag* doc, const zpinparams* params, zitemtree* A, zitemtree* B, zitemtree* pusher,

@@ -30,6 +30,7 @@ namespace {
 
 constexpr float kTol = 0.005f;
 constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kLoopTol = 3.175f;
 
 float distance(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -228,6 +229,45 @@ int PlaceStandOffPinGrid(zdoc_tag* doc, const zpinparams* params, zitemtree* A, 
   return placed;
 }
 
+// The last pusher whose section holds a point well inside the n-th design
+// (shrunk by the pusher's offset and a little more, so that the point keeps
+// clear of the pusher's edge); 0 when there is none.
+int pusherofdesign(zdoc_tag* doc, int n) {
+  if (doc == nullptr || n < 1) return 0;
+  int16_t count = 0;
+  zholesec* loops = FormDesignLoops(doc, kLoopTol, 0, nullptr, &count);
+  zholesec* design = loops;
+  for (int i = 1; design != nullptr && i < n; ++i) design = design->next;
+  zitem* items = design != nullptr ? design->items : nullptr;
+  if (design != nullptr) design->items = nullptr;
+  CleanUpHoleSecStruct_impl(&loops);
+  if (items == nullptr) return 0;
+  makeccw(&items);
+  zitemtree* tree = nullptr;
+  treeadditems(doc, items, 0, &tree);
+  clearmsg();
+  if (tree == nullptr) return 0;
+  offsetlocalloops(-(blkPushHoff(doc) + 3), kLoopTol, 0, tree);
+  clearmsg();
+  zitem* shrunk = nullptr;
+  gettreeitems(tree, &shrunk);
+  int found = 0;
+  if (shrunk != nullptr) {
+    zcoord_tag p{};
+    findinsidepoint(tree, &p);
+    clearmsg();
+    char path[kBlkPathSize];
+    for (int k = 1; k <= count; ++k) {
+      std::snprintf(path, sizeof path, ":BLKPUSHER:PUSH:N%d", k);
+      zitemtree* pusher = FindSectionByPath(doc, path);
+      if (pusher != nullptr && pointinloop(&p, pusher, kTol) < 2) found = k;
+    }
+    clearmsg();
+  }
+  ideletetree_impl(&tree);
+  return found;
+}
+
 int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
   if (doc == nullptr || view == nullptr || n < 1) return 0;
   currentpair pair(doc, view);
@@ -237,8 +277,16 @@ int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
   char path[kBlkPathSize];
   std::snprintf(path, sizeof path, ":BLKPUSHER:PUSH:N%d", n);
   zitemtree* pusher = FindSectionByPath(doc, path);
-  // Without its own section a pusher is found through its design only when
-  // the pushers are merged per design; that lookup is not made here.
+  // Merged pushers keep one section for several designs: the design's own
+  // number then names no pusher, and the pusher holding the design is used.
+  if (pusher == nullptr && blkPairUse(doc) != 0 && blkPushMrg(doc) > kTol && blkPairMrg(doc) < kTol &&
+      blkPairMax(doc) > kTol) {
+    const int k = pusherofdesign(doc, n);
+    if (k > 0) {
+      std::snprintf(path, sizeof path, ":BLKPUSHER:PUSH:N%d", k);
+      pusher = FindSectionByPath(doc, path);
+    }
+  }
   char apath[kBlkPathSize], bpath[kBlkPathSize];
   std::snprintf(apath, sizeof apath, ":BLKPUSHER:SOP:N%d", n);
   std::snprintf(bpath, sizeof bpath, ":BLKUTOOL:SOP:N%d", n);

@@ -312,4 +312,45 @@ TEST_F(BlkStandOff, APusherWithoutEdgeStillRecordsTheEmptiedPins) {
   EXPECT_EQ(entries(sec(":BLKUTOOL:SOP:N1")), 0);
 }
 
+TEST_F(BlkStandOff, AMergedPusherIsFoundThroughItsDesign) {
+  pintable(100);
+  rect(":L1:D2", 500, 0, 600, 50);
+  // One pusher holds both designs; the second design has none of its own.
+  rect(":BLKPUSHER:PUSH:N1", -20, -20, 620, 70, 235);
+  real("BLK.PUSH.MRG", 10);
+  real("BLK.PAIR.MAX", 30);
+  EXPECT_EQ(pusherofdesign(&doc, 1), 1);
+  EXPECT_EQ(pusherofdesign(&doc, 2), 1);
+  EXPECT_EQ(pusherofdesign(&doc, 3), 0);
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(AddStandOffPins(&doc, &view, &hints, 1), 1);
+  ASSERT_EQ(AddStandOffPins(&doc, &view, &hints, 2), 1);
+  EndUndo(&doc, &view);
+  const int n1 = entries(sec(":BLKPUSHER:SOP:N1"));
+  EXPECT_GE(n1, 4);
+  EXPECT_EQ(entries(sec(":BLKPUSHER:SOP:N2")), n1);
+  EXPECT_EQ(entries(sec(":BLKUTOOL:SOP:N2")), n1);
+  // Without merged pushers, or without pairs, the design is not looked up
+  // and the pins stay as they were.
+  const struct {
+    const char* name;
+    float on;
+  } gates[] = {{"BLK.PAIR.USE", 1}, {"BLK.PUSH.MRG", 10}, {"BLK.PAIR.MAX", 30}};
+  for (const auto& g : gates) {
+    SCOPED_TRACE(g.name);
+    real(g.name, 0);
+    EXPECT_EQ(AddStandOffPins(&doc, &view, &hints, 2), 0);
+    EXPECT_EQ(entries(sec(":BLKPUSHER:SOP:N2")), n1);
+    real(g.name, g.on);
+  }
+  real("BLK.PAIR.MRG", 10);
+  EXPECT_EQ(AddStandOffPins(&doc, &view, &hints, 2), 0);
+  // The last pusher holding the design's inside wins; one beside it does not.
+  rect(":BLKPUSHER:PUSH:N2", 700, 0, 800, 50, 235);
+  EXPECT_EQ(pusherofdesign(&doc, 2), 1);
+  freetreenode(sec(":BLKPUSHER:PUSH:N2"));
+  rect(":BLKPUSHER:PUSH:N2", 480, -10, 620, 60, 235);
+  EXPECT_EQ(pusherofdesign(&doc, 2), 2);
+}
+
 }  // namespace
