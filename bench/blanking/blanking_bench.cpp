@@ -1,5 +1,7 @@
-// The blanker frame rebuilt, and a blanking part copied onto every
-// congruent one-up, on layouts of 10, 100 and 1,000 one-ups. The time per
+// The blanker frame rebuilt, a blanking part copied onto every congruent
+// one-up, the stand-off pins of every pusher added and all blank holes
+// rebuilt from the design loops, on layouts of 10,
+// 100 and 1,000 one-ups. The time per
 // one-up at 1,000 must stay within 1.5 times that at 100 (items processed
 // per second are reported per one-up).
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -123,5 +126,58 @@ void BM_CopyToOnCongList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_CopyToOnCongList)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void setreal(zdoc_tag* doc, const char* path, float v) {
+  definevarbyname(doc, "BLK.");
+  definevarbyname(doc, "BLK.SOP.");
+  definevarbyname(doc, "BLK.SOP.PIN1.");
+  setrealvarbyname(doc, path, v);
+  clearmsg();
+}
+
+// Every pusher gets its pins anew; the pins per pusher must not depend on
+// the size of the layout (congruent pushers get equal pins).
+void BM_AddStandOffPins(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  layout l(n);
+  zdoc_tag* doc = l.doc.get();
+  setreal(doc, "BLK.SOP.DIST", 10);
+  setreal(doc, "BLK.SOP.PNUM", 1);
+  setreal(doc, "BLK.SOP.PIN1.SIZE", 1);
+  setreal(doc, "BLK.SOP.PIN1.CLRN", 2);
+  setreal(doc, "BLK.SOP.PIN1.MALE", 1.5f);
+  setreal(doc, "BLK.SOP.PIN1.FMALE", 1.8f);
+  for (auto _ : state)
+    for (int k = 1; k <= n; ++k) benchmark::DoNotOptimize(AddStandOffPins(doc, l.view.get(), &l.hints, k));
+  int first = -1;
+  bool equal = true;
+  for (int k = 1; k <= n; ++k) {
+    char path[40];
+    std::snprintf(path, sizeof path, ":BLKPUSHER:SOP:N%d", k);
+    int pins = 0;
+    if (zitemtree* s = FindSectionByPath(doc, path)) foreachsectionentry(s, [&](zitemtree*) { ++pins; });
+    if (first < 0) first = pins;
+    equal = equal && pins == first;
+  }
+  state.counters["pins_per_pusher"] = first;
+  state.counters["equal_pins"] = equal;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddStandOffPins)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Every blank hole is built anew from the design loops; each one-up gets
+// one hole.
+void BM_RecalcAllBlankHoles(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  layout l(n);
+  CIBlkHoleParams holes;
+  holes.ReadParams(l.doc.get());
+  for (auto _ : state) benchmark::DoNotOptimize(holes.RecalcAll(l.doc.get(), l.view.get(), &l.hints));
+  int made = 0;
+  if (zitemtree* s = FindSectionByPath(l.doc.get(), ":BLKLTOOL:LHOLE")) foreachsectionentry(s, [&](zitemtree*) { ++made; });
+  state.counters["holes_per_oneup"] = static_cast<double>(made) / n;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RecalcAllBlankHoles)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -156,6 +156,10 @@ class CIWspParams {
   virtual int PlaceComponentDimension(zdoc_tag* doc, zitem* items);
   // Whether a sub-section may become a component at all (beside IsValid).
   virtual bool AcceptsSubsection(zdoc_tag*, zitemtree*) { return true; }
+  // Files the copy of one sub-section (consumed) as the next component of
+  // target named by format; false when nothing was placed.
+  virtual bool PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items,
+                                   const char* target, const char* format, int16_t code);
 };
 
 // Whether an item of the tree crosses an item of the section, of any rule type.
@@ -362,3 +366,456 @@ bool RaysCross(zcoord_tag p, float a, zcoord_tag q, float b, zcoord_tag& cross);
 // outer side), and the contour point it was measured to.
 bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int itemNumber, zitemtree* contourTree, zcoord_tag& contourPoint,
                   float& offset);
+
+// ---------------------------------------------------------------- hardware and joggers
+
+// The last direct sub-section of the section whose loops hold the point
+// (distance 0) or have it within the tolerance of their edge (distance to
+// the edge, at least 0.01) nearer than best, which it lowers; none when no
+// sub-section qualifies.
+zitemtree* NearestSubsection(zitemtree* section, zcoord_tag pt, float tolerance, float& best);
+
+// Library hardware placed on the frame, its tool rules sorted out into the
+// lower tool, the upper tool and the pusher.
+class CIBlkHWareParams : public CIWspParams {
+ public:
+  CIBlkHWareParams() { InitParams(); }
+  ~CIBlkHWareParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                   char (*source)[551], char (*target)[551], char (*format)[10]) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle, int withdim,
+                     unsigned int& num);
+  virtual zcoord_tag PosPt(zcoord_tag pt, float angle, zcoord_tag ref);
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+
+ protected:
+  bool PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, const char* target,
+                           const char* format, int16_t code) override;
+};
+
+// Library joggers: a frame part and its lower-tool piece, clinging to a
+// blank hole or to the inner frame.
+class CIBlkJoggerParams : public CIWspParams {
+ public:
+  CIBlkJoggerParams() { InitParams(); }
+  ~CIBlkJoggerParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                   char (*source)[551], char (*target)[551], char (*format)[10]) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle, int onframe,
+                     unsigned int& num);
+  int GetDragLines(zdoc_tag* doc, const zcoord_tag& pos, bool onframe, float angle, zitem** items, int& valid);
+  using CIWspParams::GetDragLines;
+  zcoord_tag PosPt_Align(zdoc_tag* doc, zcoord_tag pt, zcoord_tag ref, float angle);
+  zcoord_tag PosPt_Midway(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float angle);
+  zcoord_tag PosPt_ToPoint(zdoc_tag* doc, zcoord_tag target, zcoord_tag ref, float dist, float angle);
+  zcoord_tag PosPt_Cling(zdoc_tag* doc, zcoord_tag pt, float gap, float reach, int& onframe, float& angle);
+  float DetermineGapForRepeat(zdoc_tag* doc, zcoord_tag pt, float);
+  int OffsetBetweenToPoints();
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+  // Nothing here moves it; kept at 0 so that the test above is defined.
+  float pointoffset;
+  zsize_tag designbox;
+  zsize_tag layoutbox;
+
+ protected:
+  bool PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, const char* target,
+                           const char* format, int16_t code) override;
+
+ private:
+  bool splitcopies_ = false;
+  zitem* JoggerItems(zdoc_tag* doc, ztransform_tag t, bool guides, float angle, zcoord_tag pos);
+};
+
+// The frame part of a jogger (all of it when split is clear goes to the
+// lower tool) as the next "N<n>" component; n, or 0 when nothing was placed.
+// The items are consumed.
+int PlaceJoggerComponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items, bool split, int code);
+
+// ---------------------------------------------------------------- air holes by two points
+
+// Single air holes drawn by two points into the upper tool, the pusher or
+// both: a circle about the first point, or the ellipse or rectangle the two
+// points span.
+class CIBlkAirHParams {
+ public:
+  CIBlkAirHParams() { ClearParams(); }
+  virtual ~CIBlkAirHParams() {}
+  int ReadParams(zdoc_tag* doc);
+  int ParamsOK() { return shape >= 0 ? 1 : 0; }
+  void ClearParams();
+  int IsValid(zdoc_tag* doc, zitem* items);
+  int GetDragLines(zdoc_tag* doc, const zcoord_tag& p1, const zcoord_tag& p2, zitem** items, int& valid);
+  int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag p1, zcoord_tag p2, unsigned int& pushernum,
+             unsigned int& uppernum);
+  float DetermineGapForRepeat(zdoc_tag*, const zcoord_tag&, const zcoord_tag&) { return 0; }
+
+  zsize_tag upperboard;
+  int32_t shape;
+  int32_t inpusher;
+  int32_t inupper;
+
+ private:
+  zitem* AirHoleItems(zdoc_tag* doc, zcoord_tag p1, zcoord_tag p2);
+};
+
+// ---------------------------------------------------------------- stand-off pins, pressers and T-bolts
+
+struct zpinparams;
+
+// Stand-off pins between the pusher and the upper tool, clinging to a
+// pusher edge or an air hole and filed per pusher.
+class CIBlkSOPParams : public CIWspParams {
+ public:
+  CIBlkSOPParams() { InitParams(); }
+  ~CIBlkSOPParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, float angle,
+                     unsigned int pusher, unsigned int& num);
+  zcoord_tag PosPt_Cling(zdoc_tag* doc, zcoord_tag pt, float gap, float reach, unsigned int& pusher, float& angle);
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+  int32_t spare = 0;
+  // Turned by a half turn: set when the pin clings to an air hole.
+  uint8_t flip;
+};
+
+// Pressers on the upper tool, kept out of the zones across the board.
+class CIPresserParams : public CIWspParams {
+ public:
+  CIPresserParams() { InitParams(); }
+  ~CIPresserParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  virtual zcoord_tag PosPt_OffLine(const zcoord_tag& pt, int otherside, float offset, const float& angle);
+  virtual zcoord_tag PosPt_MidPt(const zcoord_tag& a, const zcoord_tag& b);
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zcoord_tag& pos, const float& angle,
+                     unsigned int& num);
+  virtual void GetName(char (*out)[260]);
+  virtual zsize_tag ActiveSize() { return activebox; }
+
+  char name[260];
+  char description[4096];
+  zitem* design;
+  zsize_tag activebox;
+  float frontzone;
+  float rowzone;
+  float backzone;
+  zsize_tag layoutbox;
+  float firstrow;
+  float secondrow;
+};
+
+// T-bolts on one of two rows above the upper board's base, at a distance
+// from its centre line, mirrored to the other side.
+class CITBoltParams : public CIWspParams {
+ public:
+  CITBoltParams() { InitParams(); }
+  ~CITBoltParams() override { ClearParams(); }
+  int ReadParams(zdoc_tag* doc) override;
+  int ParamsOK() override { return design != nullptr ? 1 : 0; }
+  int IsValid(zdoc_tag* doc, zitem* items) override;
+  void ClearParams() override;
+  void InitParams() override;
+  zitem* BuildComponent(zdoc_tag* doc, ztransform_tag t) override;
+  int GetDragLines(zdoc_tag* doc, const zcoord_tag& pos, float angle, zitem** items, int& valid) override;
+  virtual int Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zcoord_tag pos, unsigned int& num,
+                     unsigned int& num2);
+  virtual zcoord_tag PosPt(zcoord_tag pt, float dist);
+  virtual zcoord_tag RefPt() { return {centrex, basey}; }
+  zcoord_tag MirPosPt(zcoord_tag pt, float dist);
+
+  float firstrow;
+  float secondrow;
+  float reach;
+  float centrex;
+  float basey;
+  int32_t mirror;
+  char name[260];
+  char description[4096];
+  zitem* design;
+  float diameter;
+};
+
+// One stand-off pin: the items (consumed) moved by the transform and tested;
+// the rule-233 items become "PIN<n>" in B, the rest "PIN<n>" in A with the
+// code. With a boundary the pin's centre must lie on or inside it. n, or 0
+// when not placed (the items are then freed).
+int PlaceStandOffPin(zdoc_tag* doc, zitem* items, const ztransform_tag& transform, zitemtree* A, zitemtree* B,
+                     int code, zitemtree** pinA, zitemtree** pinB, zitemtree* boundary);
+// The same on copies of the record's pin items and outline; the new
+// section in A, or none.
+zitemtree* PlaceStandOffPinCopy(zdoc_tag* doc, const zpinparams* params, const ztransform_tag& transform,
+                                zitemtree* A, zitemtree* B, int code, zitemtree* boundary);
+// Whether the point lies inside or on a sub-section of the section.
+bool InsidePointInAnySubsection(zitemtree* section, zcoord_tag pt);
+
+// ---------------------------------------------------------------- stand-off pins of the pushers
+
+struct zpincandidate;
+
+// Replaces the stand-off pins of pusher n: corner and spaced pins along its
+// edge, rows of pins along bars across its air-hole area. 0 for a missing
+// piece or a pusher without edge items, else 1.
+int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int pusher);
+// The last pusher whose section holds a point inside the n-th design loop,
+// kept clear of the pusher's offset; 0 for none. Merged pushers are found
+// through their designs this way.
+int pusherofdesign(zdoc_tag* doc, int n);
+int PlaceStandOffPinsAtCandidates(zdoc_tag* doc, float r, const zpinparams* params, zpincandidate* candidates,
+                                  zitemtree* A, zitemtree* B);
+int PlaceStandOffPinGrid(zdoc_tag* doc, const zpinparams* params, zitemtree* A, zitemtree* B, zitemtree* pusher,
+                         zitemtree* airArea);
+// The fewest bars (at least 1) that leave no gap wider than maxGap; 0 when
+// the length needs none.
+int CountBars(float length, float barWidth, float maxGap);
+
+// ---------------------------------------------------------------- blanking boards and combination holes
+
+struct zupperboardparams;
+
+// The board outlines from the frame, the layout and the BLK.LEDGE and
+// BLK.UEDGE settings: -1 when the lower board lacks its frame, layout or
+// sheet edge; the upper one always answers 1 (it first makes the suggested
+// size agree with the layout).
+int GetLowerBlkBoardParams(zdoc_tag* doc, zupperboardparams* params);
+int GetUpperBlkBoardParams(zdoc_tag* doc, zupperboardparams* params);
+// -3 without a document or edge section, -4 without board parameters, else
+// 1 (the lower edge stays empty for "BLK.BLKTYP" 2).
+int MakeLowerBlkBoardEdge(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// As the lower one; 1 when the board lies within the machine's limits,
+// else 0 (built either way).
+int MakeUpperBlkBoardEdge(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// 3 below the least height, 2 above the largest height, 1 wider than the
+// largest width, else 0 (limits of 0 or below are ignored).
+int CheckUpperBoardSizeForSelectedMachine(zdoc_tag* doc, float& width, float& height);
+// The combination holes of the lower tool for "BLK.BLKTYP" 1; the old ones
+// go in any case.
+int MakeBlkComboHole(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// With a parameter object its own walk; without one every sub-section of
+// source with items becomes a component, untested, and source is emptied.
+int MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zplothints* hints, char (*comp)[551],
+                                 char (*source)[551], char (*target)[551], char (*format)[10], CIWspParams* params);
+
+// ---------------------------------------------------------------- contour offsets by hand
+
+// Moves a range of a blank-hole (0) or pusher-edge (1) contour across by a
+// distance, as one undoable change, and shows the moved lines while
+// dragging.
+class CIAdjustContourParams {
+ public:
+  explicit CIAdjustContourParams(int pusherContour = 0);
+  virtual ~CIAdjustContourParams() {}
+  virtual int AddToRange(zdoc_tag* doc, char* path, short a, short b, short& lo, short& hi);
+  virtual int AdjustContourPath(char* buf, short n);
+  virtual int AdjustRuleType() { return pusher ? 235 : 228; }
+  virtual int IsPusherContour() { return pusher; }
+  virtual int ReadParams(zdoc_tag*) { return 1; }
+  virtual int ParamsOK() { return 1; }
+  virtual void ClearParams() {}
+  virtual zitem* GetDragLines(zdoc_tag* doc, float angle, float dist, short first, short last, char* path,
+                              short ruletype);
+  virtual int AdjustOffsetAtLine(zdoc_tag* doc, zview_tag* view, zplothints* hints, float angle, float dist,
+                                 short first, short last, char* path, int pusherContour);
+  // The design contours into the target, built by the contour class of
+  // the pusher field.
+  int MakeContoursInSection(zdoc_tag* doc, const char* targetPath);
+
+  int32_t pusher;
+
+ protected:
+  int ApplyOffsetAtLine(zdoc_tag* doc, zview_tag* view, const char* path, float angle, float dist, short first,
+                        short last, zitemtree* obstacle);
+};
+
+// Grows the range lo..hi of a closed contour by item b on the nearer side
+// of item a (both ends when b lies opposite).
+int RangeAdd(zitemtree* section, short a, short b, short& lo, short& hi);
+// Copies of the items first..last (wrapping past the highest number) moved
+// by dist along angle (degrees) and joined back to the contour at both
+// ends; none when they cross the obstacle or an end item has no direction.
+zitem* OffsetItemRange(zdoc_tag* doc, float angle, float dist, short first, short last, const char* path, int rule,
+                       zitemtree* obstacle);
+// The offset of the line from the contour of design loop contour (as the
+// pusher-edge or blank-hole class merges, closes and extends it), or for a
+// contour of 0 or below from the layout's die items; angle the line's
+// direction less 90 degrees, mid its midpoint.
+int CalcOffsetForLine(zdoc_tag* doc, char* path, short contour, short itemNumber, int pushEdge, zcoord_tag& mid,
+                      zcoord_tag& contourPoint, float& angle, float& offset);
+
+// ---------------------------------------------------------------- design loops and contours
+
+#include "mfg/stripping/stripping.h"
+
+struct zholesec;
+
+// The closed loops the layout's die rules (rule types 1, 19 and 99) form
+// with the core's loop former (mode 7) at the tolerance, with copies of the
+// extra items added as cut rules when include is set. The records come in
+// reading order of the sheet (bottom row first, left to right), each with
+// its own item list and no tree; the caller frees them with
+// CleanUpHoleSecStruct_impl. count receives their number.
+zholesec* FormDesignLoops(zdoc_tag* doc, float tolerance, int include, const zitem* extra, int16_t* count);
+
+// Contours derived from the design loops of the layout, one per loop, filed
+// as "N<n>" below the class's section: blank holes, pusher edges and pusher
+// air holes. Trees handed to the operations are free-standing (not hung in
+// the document) and may be replaced by a new tree.
+class CIContourParams {
+ public:
+  CIContourParams();
+  virtual ~CIContourParams();
+  virtual int ReadParams(zdoc_tag* doc) = 0;
+  virtual int ParamsOK() { return valid; }
+  virtual void ClearParams() { InitParams(); }
+  virtual int RecalcAll(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+  virtual int RecalcOne(zdoc_tag* doc, zview_tag* view, zplothints* hints, short n);
+  virtual int Smooth(zdoc_tag* doc, zview_tag* view, zplothints* hints, short n, int mode, int inner, int outer,
+                     int tacks);
+  virtual void InitParams();
+  virtual int RoundInner(zitemtree* section, int force, int mode);
+  virtual int RoundOuter(zitemtree* section, int force, int mode);
+  virtual int CloseSlots(zitemtree* section);
+  virtual int SetContourRule(zitem** list);
+  virtual int AddTacks(zdoc_tag* doc, zview_tag* view, zitemtree* section);
+  virtual float GetTolerance() { return 3.175f; }
+  // Copies of the strip rules taken into the lower tool; the caller owns them.
+  virtual zitem* GetStripRules(zdoc_tag* doc);
+  virtual int MergeStripRules(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section);
+  virtual int ExtendContour(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section) = 0;
+  virtual int ExtendToFrame(zdoc_tag* doc, zcoord_tag inside, zitemtree** section);
+  virtual int CloseSectionSlots(zdoc_tag* doc, zitemtree** section) = 0;
+  virtual int AdjustContour(zdoc_tag* doc, zview_tag* view, zitemtree** section, int n) = 0;
+  virtual void CopyToUpperTool(zdoc_tag*, zview_tag*, zplothints*, int) {}
+  virtual int GetRuleType() = 0;
+  virtual const char* GetSectionPath() = 0;
+  virtual int GetContourPath(char* buf, short n) = 0;
+  virtual int BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n);
+
+  int32_t valid;
+  float offset;
+  float slotwidth;
+  int32_t extend;
+  int32_t toframe;
+  float innerradius;
+  float outerradius;
+  int32_t merge;
+  ztackparams tacks;
+
+  // Moves the tree's loops by d (the sign following each loop's turn).
+  static void OffsetContour(zitemtree* tree, float d);
+};
+
+// The closed contour made by the tree and the items of the rule type in the
+// section at path (with byloop only from its sub-sections whose loops hold
+// the point) around the point; 1 with no change when the section has none
+// of them, 0 when no region is found. The tree may be replaced.
+int ExtendContourTo(zdoc_tag* doc, zcoord_tag* point, int byloop, const char* path, int rule, zitemtree** tree);
+// Loops formed on the tree (cut-rule join at 0.005); true without a failure.
+bool FormTreeLoops(zitemtree* tree);
+// Narrow slots of the section closed by a closing of width w; arcs of the
+// closing below w + 0.005 made sharp where the corner stays clear of the
+// original outline.
+void CloseNarrowSlots(float w, zitemtree* section);
+
+class CIBlkHoleParams : public CIContourParams {
+ public:
+  CIBlkHoleParams() : noholes(0) {}
+  int ReadParams(zdoc_tag* doc) override;
+  zitem* GetStripRules(zdoc_tag* doc) override;
+  int ExtendContour(zdoc_tag*, zcoord_tag*, zitemtree**) override { return 1; }
+  int CloseSectionSlots(zdoc_tag*, zitemtree** section) override;
+  int AdjustContour(zdoc_tag* doc, zview_tag* view, zitemtree** section, int n) override;
+  int GetRuleType() override { return 228; }
+  const char* GetSectionPath() override { return ":BLKLTOOL:LHOLE"; }
+  int GetContourPath(char* buf, short n) override;
+  int BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n) override;
+  // Whether the layout's loops differ with and without the second loop
+  // forming mode, and with and without the included strip rules.
+  int AreThereAnyK2KBlanks(zdoc_tag* doc);
+  int AreThereDoubleKnifeBlanksConnectedByIncludedStrip(zdoc_tag* doc);
+
+  int32_t noholes;
+};
+
+class CIPushEdgeParams : public CIContourParams {
+ public:
+  int ReadParams(zdoc_tag* doc) override;
+  int ExtendContour(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section) override;
+  int CloseSectionSlots(zdoc_tag*, zitemtree** section) override;
+  int AdjustContour(zdoc_tag* doc, zview_tag* view, zitemtree** section, int n) override;
+  int GetRuleType() override { return 235; }
+  const char* GetSectionPath() override { return ":BLKPUSHER:PUSH"; }
+  int GetContourPath(char* buf, short n) override;
+};
+
+// The closed contour of every design built into ":BLKLTOOL:TT" for the
+// pusher edges; 0 without a document or view.
+int MakeDesignContours(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+// The design contours (pusher edges when pusher is set, else blank holes)
+// as "N<n>" below the target, gaps bridged by rule-2 lines.
+int MakeContoursInSection(zdoc_tag* doc, const char* targetPath, int pusher);
+// The automatic offsets of a contour being built (pusher edges when pusher
+// is set, else blank holes) by the BLK.LHOLE and BLK.PUSH line categories;
+// 1 and no change when no category is in use.
+int AdjustContourAuto(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n, int pusher);
+
+// ---------------------------------------------------------------- pusher air holes
+
+// Air holes of the pusher (upper 0) or of the upper tool (upper 1), one per
+// design loop: a copy of the pusher edge or a contour built like one, split
+// into a row of holes with bars between when it is longer than the maximum,
+// and copied into the upper tool.
+class CIPushAirHParams : public CIContourParams {
+ public:
+  explicit CIPushAirHParams(int upperTool = 0) : duplicate(0), use(0), upper(upperTool) { InitParams(); }
+  void InitParams() override;
+  int ReadParams(zdoc_tag* doc) override;
+  int ExtendContour(zdoc_tag* doc, zcoord_tag* inside, zitemtree** section) override;
+  int CloseSectionSlots(zdoc_tag*, zitemtree** section) override;
+  int AdjustContour(zdoc_tag*, zview_tag*, zitemtree**, int) override { return 1; }
+  void CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) override;
+  int GetRuleType() override { return 236; }
+  const char* GetSectionPath() override { return upper ? ":BLKUTOOL:AIRH" : ":BLKPUSHER:AIRH"; }
+  int GetContourPath(char* buf, short n) override;
+  int BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** contour, int n) override;
+  // The hole cut into cells no longer than BLK.PAIR.MAX with bars of
+  // BLK.PAIR.BAR between; 0 without a bar width.
+  int SplitAirHole(zdoc_tag* doc, zview_tag* view, zitemtree** contour);
+
+  int32_t duplicate;
+  int32_t use;
+  int32_t upper;
+};
+// The fewest bars k with which a side of the length leaves cells no longer
+// than the maximum: (length - k bar) / (k + 1) <= maximum; 0 when the side
+// is short enough already.
+int AirHoleBars(float length, float bar, float maximum);

@@ -55,12 +55,17 @@ int NearPtToLayout(zdoc_tag* doc, zcoord_tag point, zcoord_tag& nearest) {
   return hit != nullptr ? 1 : 0;
 }
 
-int GetIndexOfEnclosingDesign(zdoc_tag* doc, zcoord_tag point, int& index) {
-  index = 0;
-  if (doc == nullptr) return 0;
-  isetcurrdocview(doc, nullptr);
+zholesec* FormDesignLoops(zdoc_tag* doc, float tolerance, int include, const zitem* extra, int16_t* count) {
+  if (count != nullptr) *count = 0;
+  if (doc == nullptr) return nullptr;
   // The design loops: the closed outlines the layout's die rules form.
   zitem* items = CollectSectionItems(doc, "L1", "1,19,99", "0..2,1000..", nullptr);
+  if (include != 0 && extra != nullptr) {
+    zitem* more = CopyLineItems(extra);
+    for (zitem* i = more; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) static_cast<zlineitem*>(i)->typecode = 1;
+    iappitemlist_impl(more, &items);
+  }
   zitemtree* tree = nullptr;
   if (items != nullptr) treeadditems(doc, items, 0, &tree);
   zholesec* loops = nullptr;
@@ -68,8 +73,8 @@ int GetIndexOfEnclosingDesign(zdoc_tag* doc, zcoord_tag point, int& index) {
     zitem* gaps = nullptr;
     float gross = 0, net = 0;
     int32_t open = 0;
-    int16_t count = 0, stroke = 0;
-    formloops(7, kLoopTolerance, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    int16_t formed = 0, stroke = 0;
+    formloops(7, tolerance, &tree, &gaps, &gross, &net, &open, &loops, &formed, &stroke);
     idelitemlist_impl(&gaps);
     if (tree != nullptr) ideletetree_impl(&tree);
   }
@@ -77,24 +82,51 @@ int GetIndexOfEnclosingDesign(zdoc_tag* doc, zcoord_tag point, int& index) {
   // reading order of the sheet, bottom row first, left to right.
   struct design {
     zsize_tag extent;
-    zitemtree* tree;
+    zitem* items;
   };
   std::vector<design> designs;
   for (zholesec* r = loops; r != nullptr; r = r->next) {
     zitem* own = r->items;
     if (r->tree != nullptr) gettreeitems(r->tree, &own);
     zitem* copy = icopyitemlist_impl(own, nullptr);
-    zitemtree* loop = nullptr;
-    buildlooptree(&copy, &loop);  // the tree owns the copies
-    if (loop != nullptr) designs.push_back({loop->extent, loop});
+    if (copy == nullptr) continue;
+    zsize_tag box;
+    itemlistextent(copy, &box);
+    designs.push_back({box, copy});
   }
+  CleanUpHoleSecStruct_impl(&loops);
   std::stable_sort(designs.begin(), designs.end(), [](const design& a, const design& b) {
     if (std::fabs(a.extent.ymin - b.extent.ymin) > kOnLine) return a.extent.ymin < b.extent.ymin;
     return a.extent.xmin < b.extent.xmin - kOnLine;
   });
-  for (size_t k = 0; k < designs.size(); ++k) {
-    if (index == 0 && holds(designs[k].tree, point)) index = static_cast<int>(k) + 1;
-    ideletetree_impl(&designs[k].tree);
+  zholesec* first = nullptr;
+  zholesec** tail = &first;
+  for (const design& d : designs) {
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    rec->items = d.items;
+    rec->cls = 1;
+    *tail = rec;
+    tail = &rec->next;
+  }
+  if (count != nullptr) *count = static_cast<int16_t>(designs.size());
+  clearmsg();
+  return first;
+}
+
+int GetIndexOfEnclosingDesign(zdoc_tag* doc, zcoord_tag point, int& index) {
+  index = 0;
+  if (doc == nullptr) return 0;
+  isetcurrdocview(doc, nullptr);
+  zholesec* loops = FormDesignLoops(doc, kLoopTolerance, 0, nullptr, nullptr);
+  int k = 0;
+  for (zholesec* r = loops; r != nullptr && index == 0; r = r->next) {
+    ++k;
+    zitem* copy = icopyitemlist_impl(r->items, nullptr);
+    zitemtree* loop = nullptr;
+    buildlooptree(&copy, &loop);  // the tree owns the copies
+    if (holds(loop, point)) index = k;
+    if (loop != nullptr) ideletetree_impl(&loop);
   }
   CleanUpHoleSecStruct_impl(&loops);
   clearmsg();

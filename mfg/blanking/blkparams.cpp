@@ -201,19 +201,7 @@ int CIWspParams::MakeComponentOutOfEachSubsec(zdoc_tag* doc, zview_tag* view, zp
     if (own == nullptr || !IsValid(doc, own)) continue;
     zitem* copy = icopyitemlist_impl(own, nullptr);
     PlaceComponentDimension(doc, copy);
-    tgt = FindSectionByPath(doc, *target);
-    const int number = lastitemnum(tgt) + 1;
-    char name[kBlkPathSize];
-    const int len = std::snprintf(name, sizeof name, fmt, number);
-    zitemtree* tree = nullptr;
-    if (number <= kMaxItemNumber && len > 0 && len <= 10) treeadditems(doc, copy, 0, &tree);
-    else idelitemlist_impl(&copy);
-    if (tree == nullptr) continue;
-    addsectionnode(tree, name, number, tgt);
-    tree->header->classcode = code;
-    tree->header->parentnode = tgt;
-    updateancestors(tree);
-    RecordNewSecForUndo(doc, view, hints, tree);
+    if (!PlaceSubsectionCopy(doc, view, hints, copy, *target, fmt, code)) continue;
     ++made;
     src = FindSectionByPath(doc, *source);
   }
@@ -253,6 +241,24 @@ int CIWspParams::ResetDimension(zdoc_tag* doc, char* path) {
     p.a.x = p.g.x = (l.xmin + l.xmax) / 2;
   }
   return 1;
+}
+
+bool CIWspParams::PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitem* items,
+                                      const char* target, const char* format, int16_t code) {
+  zitemtree* tgt = FindSectionByPath(doc, target);
+  const int number = lastitemnum(tgt) + 1;
+  char name[kBlkPathSize];
+  const int len = std::snprintf(name, sizeof name, format, number);
+  zitemtree* tree = nullptr;
+  if (tgt != nullptr && number <= kMaxItemNumber && len > 0 && len <= 10) treeadditems(doc, items, 0, &tree);
+  else idelitemlist_impl(&items);
+  if (tree == nullptr) return false;
+  addsectionnode(tree, name, number, tgt);
+  tree->header->classcode = code;
+  tree->header->parentnode = tgt;
+  updateancestors(tree);
+  RecordNewSecForUndo(doc, view, hints, tree);
+  return true;
 }
 
 bool CrossesSection(zitemtree* items, zitemtree* section) { return SectionsCross(items, section, -1); }
