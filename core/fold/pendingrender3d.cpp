@@ -4,9 +4,6 @@
 
 #include "core/lang/message.h"
 
-void rebuild3dstate() {
-  setmsg("NOTIMP");
-}
 
 
 int iSet3DGraphicRes_impl(int) {
