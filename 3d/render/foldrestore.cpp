@@ -11,9 +11,11 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/render3d.h"
 #include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "korvid/context.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -291,4 +293,18 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   deletefolded(target);
   if (!membercode.empty()) setmsg(membercode.c_str());
   return first;
+}
+
+void rebuild3dstate() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) return;
+  foldstate(doc);
+  // A pasted entry is clipboard content, never a design of the file.
+  if (doc->rootsection != nullptr) {
+    deletedocsection(doc, "PASTE");
+    clearmsg();
+  }
+  zfolddesign* first = restorefolddesigns(doc, doc, 0);
+  if (first == nullptr || !msgok()) return;
+  linkmasterdesigns(doc);
 }

@@ -194,6 +194,8 @@ bool groupselection3d(zdoc_tag* doc) {
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return false;
   recordgroups(doc, undo, 0);
+  undo->order = all;
+  undo->groupsall = 1;
   // New numbers: the unselected designs first, the selected ones last, each
   // part in its old order; existing ranges follow their designs.
   std::vector<int> newnumber(all.size() + 1, 0);
@@ -218,8 +220,8 @@ bool groupselection3d(zdoc_tag* doc) {
   }
   *tail = nullptr;
   s->ranges = new zdesignrange{static_cast<int16_t>(rest.size() + 1), static_cast<int16_t>(all.size()), 1, s->ranges};
-  // The step restores the old ranges; the design order goes back with the
-  // ranges' numbers, which name the same designs again after the undo.
+  // The step restores the old ranges and the old design order, so that the
+  // ranges' numbers name the same designs again after the undo.
   trim3dundo(doc);
   clearselection(s);
   selectdesigns(doc, sel);

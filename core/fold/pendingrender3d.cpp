@@ -4,9 +4,6 @@
 
 #include "core/lang/message.h"
 
-void rebuild3dstate() {
-  setmsg("NOTIMP");
-}
 
 
 void iprepare3DPrinting_impl(int, float, float, void*, int*, int*) {

@@ -44,6 +44,11 @@ struct z3dundostep {
   std::vector<zundodesign> designs;
   zfolddesign* removed = nullptr;       // designs taken out, chained through next, owned
   zdesignrange* groups = nullptr;       // copies of the design groups, owned
+  // A step that reorders the design list keeps the order on its other side
+  // (not owned); with groupsall its groups are the whole group list, which
+  // trades places with the live one.
+  std::vector<zfolddesign*> order;
+  uint8_t groupsall = 0;
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

@@ -165,6 +165,27 @@ int apply3dundo(int mode) {
     designset = true;
   }
 
+  if (!step->order.empty()) {
+    // Designs still listed take the kept order; any the step does not know
+    // follow in their present order.
+    std::vector<zfolddesign*> now, relinked;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) now.push_back(d);
+    for (zfolddesign* d : step->order)
+      if (std::find(now.begin(), now.end(), d) != now.end() &&
+          std::find(relinked.begin(), relinked.end(), d) == relinked.end())
+        relinked.push_back(d);
+    for (zfolddesign* d : now)
+      if (std::find(relinked.begin(), relinked.end(), d) == relinked.end()) relinked.push_back(d);
+    zfolddesign** tail = &s->designlist;
+    for (zfolddesign* d : relinked) {
+      *tail = d;
+      tail = &d->next;
+    }
+    *tail = nullptr;
+    step->order = now;
+  }
+  if (step->groupsall != 0) std::swap(s->ranges, step->groups);
+
   for (const zundopose& p : step->poses)
     if (p.design != nullptr && designexists(doc, p.design)) {
       applypose(p);

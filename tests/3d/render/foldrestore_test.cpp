@@ -11,7 +11,9 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/render3d.h"
 #include "core/lang/message.h"
+#include "core/model/pastebuffer.h"
 #include "core/lang/varstore.h"
 #include "core/model/sectionpath.h"
 
@@ -130,6 +132,26 @@ TEST_F(FoldRestore, LiveDesignsOfAnotherDocumentMoveOverWithTheirMasters) {
   EXPECT_EQ(other->foldmodel->designlist, nullptr);
   freedoc(other);
   std::free(other);
+}
+
+TEST_F(FoldRestore, RebuildingTheOwnStateDropsThePasteEntryAndMastersTheDesigns) {
+  olddesign(1, 3);
+  olddesign(2, 3);
+  set("FOLD.NBASES", 2);
+  newpasteentry(doc_, 1);
+  ASSERT_NE(getpastesection(doc_, 0), nullptr);
+  clearmsg();
+  rebuild3dstate();
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(designs(), 2);
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->masterp, d);
+  EXPECT_EQ(getpastesection(doc_, 0), nullptr);
+  clearmsg();
+  // Nothing stored: no designs and no message.
+  deletevarbyname(doc_, "FOLD.NBASES");
+  rebuild3dstate();
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(designs(), 2);
 }
 
 }  // namespace

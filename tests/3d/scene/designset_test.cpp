@@ -157,6 +157,31 @@ TEST_F(SceneDesigns, GroupingPutsTheSelectionLastOnce) {
   EXPECT_EQ(undorecords3d(doc_), before + 1);
 }
 
+TEST_F(SceneDesigns, UndoingAGroupingRestoresTheOrderAndTheGroups) {
+  zfolddesign* d[5];
+  for (auto& p : d) p = tube({20}, 20, 3.14159265f);
+  state()->ranges = new zdesignrange{4, 5, 1, nullptr};
+  select(d[0]);
+  select(d[2]);
+  select(d[4]);
+  ASSERT_TRUE(groupselection3d(doc_));
+  ASSERT_EQ(apply3dundo(0), 1);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(nth(k + 1), d[k]) << k;
+  ASSERT_NE(state()->ranges, nullptr);
+  EXPECT_EQ(state()->ranges->first, 4);
+  EXPECT_EQ(state()->ranges->last, 5);
+  EXPECT_EQ(state()->ranges->next, nullptr);
+  // Redone, the grouping is back as it was made.
+  ASSERT_EQ(apply3dundo(1), 1);
+  const zfolddesign* order[5] = {d[1], d[3], d[0], d[2], d[4]};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(nth(k + 1), order[k]) << k;
+  ASSERT_NE(state()->ranges, nullptr);
+  EXPECT_EQ(state()->ranges->first, 3);
+  EXPECT_EQ(state()->ranges->last, 5);
+  ASSERT_NE(state()->ranges->next, nullptr);
+  EXPECT_EQ(state()->ranges->next->first, 2);
+}
+
 TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   zfolddesign* a = carton();
   const float x0 = originx(a);
