@@ -353,3 +353,23 @@ int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, z
 float getSeparatorDist(zdoc_tag* doc, float reach, zcoord_tag point);
 // The largest offset from the rules that the rubber type is given.
 float maxRubberOffset(zdoc_tag* doc, int type);
+
+// ---------------------------------------------------------------- rubber sheet layouts
+// The sheets a nesting run leaves below RLAYOUT: "S<k>RT<t>", and
+// "S<k>OT<t>" for a type that no longer exists, with their values
+// RUBS.S<k>. Nothing is recorded for undo; without RLAYOUT nothing changes.
+
+// Obsolete sheets and sheets without a proper SHEET section deleted; the
+// rest renumbered from the top of the drawing down, values moving along.
+void cleanUpRubberSheets(zdoc_tag* doc);
+void deleteAllRubberSheets(zdoc_tag* doc);
+void deleteObsoleteRubberSheets(zdoc_tag* doc);
+// The sheets of the 0-based type and every obsolete sheet.
+void deleteRubberSheets(zdoc_tag* doc, int typeindex);
+// The sheets of each type t whose flags[t - 1] is set, and every obsolete
+// sheet.
+void deleteRubberSheetTypes(zdoc_tag* doc, int count, const bool* flags);
+void deleteRubberSheetVars(zdoc_tag* doc);
+// Sheets of old type m take the last new position j (1-based) whose old
+// index plus 1 is m; without one they become obsolete.
+void renameOldRubberLayoutSections(zdoc_tag* doc, int count, const int* oldindexes);
