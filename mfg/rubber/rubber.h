@@ -373,3 +373,9 @@ void deleteRubberSheetVars(zdoc_tag* doc);
 // Sheets of old type m take the last new position j (1-based) whose old
 // index plus 1 is m; without one they become obsolete.
 void renameOldRubberLayoutSections(zdoc_tag* doc, int count, const int* oldindexes);
+
+// ---------------------------------------------------------------- bolt holes
+// The clearances of the die board's bolt holes (sizes and offset as
+// boltholeoutlines takes them) cut out of every rubber element: the number
+// of elements cut, or that would be with check set (nothing changes then).
+int subtractBoltHoles(zdoc_tag* doc, zview_tag* view, int check, float size, float second, float offset);
