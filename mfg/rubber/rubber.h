@@ -379,3 +379,14 @@ void renameOldRubberLayoutSections(zdoc_tag* doc, int count, const int* oldindex
 // boltholeoutlines takes them) cut out of every rubber element: the number
 // of elements cut, or that would be with check set (nothing changes then).
 int subtractBoltHoles(zdoc_tag* doc, zview_tag* view, int check, float size, float second, float offset);
+
+// ---------------------------------------------------------------- automatic rubbering
+// Rubber in every waste area of the layout in place of all rubber placed
+// before, inside one rubber edit: 1 when rubber was made, 0 (the document
+// unchanged) when there was nothing to make.
+int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
+                  int count, zRubberParams* params, zRubberCoverParams* cover);
+// Rubber in the waste area at the point and the areas congruent to it, in
+// place of theirs: 0 for no types or entries, otherwise 1.
+int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
+                   int count, zRubberParams* params, zRubberCoverParams* cover, int congruent, zcoord_tag* point);
