@@ -35,6 +35,7 @@
 #include "mfg/rubber/rubberboltholes.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubbermerge.h"
+#include "mfg/rubber/rubberpiecerepair.h"
 #include "mfg/rubber/rubberpiecefinish.h"
 #include "mfg/rubber/rubberregion.h"
 #include "mfg/rubber/rubberselect.h"
@@ -423,11 +424,14 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, const zRubberTypeSele
                   zRubberParams* params, zrubbercontext* layout, regionrun* run) {
   mergeRubberPieces(doc, params, &run->pieces);
   dropUnassignedGroups(1, &run->pieces);
+  if (params != nullptr && params->mode == 2) reformBorderPieces(layout, run->pieces);
   finishRubberPieces(doc, params, sels, count, types, layout, nullptr, run->table, run->creases, nullptr,
                      &run->pieces);
   clearmsg();
   dropEmptyGroups(&run->pieces);
   run->freeparts();
+  repairPieceCorners(params, &run->pieces);
+  if (params != nullptr && params->roundSplitFlag != 0) roundSplitCorners(doc, params->splitCornerRadius, run->pieces);
 }
 
 void recordbefore(zdoc_tag* doc) {

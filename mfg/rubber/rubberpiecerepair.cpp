@@ -1,0 +1,225 @@
+// Repairs of automatic rubber pieces before they are stored: notches and
+// short jogs at corners taken out, slim pieces dropped, split-edge corners
+// rounded and, in board mode, pieces reaching out of the working area
+// re-formed into loops.
+#include "mfg/rubber/rubberpiecerepair.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubbermerge.h"
+#include "mfg/rubber/rubberselect.h"
+
+using laserpath::codeof;
+using laserpath::endof;
+using laserpath::same;
+using laserpath::startof;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr int kOutlineEdge = 220;
+constexpr int kMarked = 99;
+
+bool straight(const zitem* it) { return it != nullptr && it->type == ITEM_LINE && asline(it)->geom.radius < 0; }
+float lengthof(const zitem* it) { return it != nullptr && it->type == ITEM_LINE ? asline(it)->geom.length : 0; }
+
+// The distance of p from the (unbounded) line of the item, and its foot.
+float linedistance(const zitem* line, zcoord_tag p, zcoord_tag* foot) {
+  const zcoord_tag a = startof(line), b = endof(line);
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float l2 = dx * dx + dy * dy;
+  if (l2 <= 0) {
+    *foot = a;
+    return laserpath::dist(a, p);
+  }
+  const float t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
+  *foot = {a.x + t * dx, a.y + t * dy};
+  return laserpath::dist(*foot, p);
+}
+
+void setstraight(zitem* it, zcoord_tag a, zcoord_tag b) {
+  zlineitem* l = asline(it);
+  makegeomline(&a, &b, &l->geom);
+  l->geom.radius = -1;
+  calcgeomlength(&l->geom);
+}
+
+// The crossing of the two items' lines, when they are not parallel.
+bool linecrossing(const zitem* a, const zitem* b, zcoord_tag* p) {
+  const zcoord_tag a0 = startof(a), a1 = endof(a), b0 = startof(b), b1 = endof(b);
+  const float d1x = a1.x - a0.x, d1y = a1.y - a0.y, d2x = b1.x - b0.x, d2y = b1.y - b0.y;
+  const float den = d1x * d2y - d1y * d2x;
+  if (std::fabs(den) < 1e-6f * (lengthof(a) * lengthof(b) + 1e-12f)) return false;
+  const float t = ((b0.x - a0.x) * d2y - (b0.y - a0.y) * d2x) / den;
+  *p = {a0.x + t * d1x, a0.y + t * d1y};
+  return true;
+}
+
+// One pass over a closed run of items; true when a corner was rebuilt.
+bool repairpass(std::vector<zitem*>* run) {
+  const size_t n = run->size();
+  if (n < 3) return false;
+  for (size_t k = 0; k < n; ++k) {
+    zitem* a = (*run)[k];
+    zitem* b = (*run)[(k + 1) % n];
+    if (codeof(a) == kMarked || codeof(b) == kMarked) continue;
+    if (codeof(a) == kOutlineEdge && codeof(b) == kOutlineEdge) continue;
+    if (!straight(a) || !straight(b) || !same(endof(a), startof(b))) continue;
+    // A short item between two long straight ones meeting almost square:
+    // the two long ones run on to their crossing and the short one goes.
+    zitem* c = (*run)[(k + 2) % n];
+    const float lb = lengthof(b);
+    if (lb < 1 && lengthof(a) > 6 * lb && straight(c) && codeof(c) != kMarked && lengthof(c) > 6 * lb &&
+        same(endof(b), startof(c))) {
+      zcoord_tag p{};
+      if (linecrossing(a, c, &p) && laserpath::dist(p, endof(a)) < 1 && laserpath::dist(p, startof(c)) < 1) {
+        setstraight(a, startof(a), p);
+        setstraight(c, p, endof(c));
+        run->erase(run->begin() + static_cast<long>((k + 1) % n));
+        ideleteitem_impl(&b);
+        return true;
+      }
+      continue;
+    }
+    // A short jog off a long item's line: its far end brought onto it.
+    const bool bshort = lengthof(b) < lengthof(a);
+    zitem* shorter = bshort ? b : a;
+    zitem* longer = bshort ? a : b;
+    const zcoord_tag far = bshort ? endof(b) : startof(a);
+    zcoord_tag foot{};
+    const float d = linedistance(longer, far, &foot);
+    const zcoord_tag mid{(startof(shorter).x + endof(shorter).x) / 2, (startof(shorter).y + endof(shorter).y) / 2};
+    zcoord_tag midfoot{};
+    if (d < kTol || d >= 1 || lengthof(longer) <= 6 * d || linedistance(longer, mid, &midfoot) >= 1) continue;
+    if (isShallowNotch(longer, shorter)) continue;
+    if (laserpath::dist(foot, far) < kTol) continue;
+    // The joint moves onto the foot of the far end.
+    setstraight(a, startof(a), foot);
+    setstraight(b, foot, endof(b));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isShallowNotch(const zitem* a, const zitem* b) {
+  zcoord_tag f{};
+  const float d0 = linedistance(a, startof(b), &f);
+  const float d1 = linedistance(a, endof(b), &f);
+  return !(std::fabs(d0 - d1) < kTol && d0 > 0.4f);
+}
+
+void dropSlimPieces(zitemgroup** pieces) {
+  for (zitemgroup** slot = pieces; *slot != nullptr;) {
+    zitemgroup* g = *slot;
+    float length = 0;
+    bool outline = false;
+    for (const zitem* it = g->items; it != nullptr; it = it->next) {
+      length += lengthof(it);
+      outline = outline || codeof(it) == kOutlineEdge;
+    }
+    const float area = g->items != nullptr ? outlinearea(g->items) : 0;
+    const bool slim = length < 0.25f || 2 * area / length < 0.25f || (!outline && area < 2 * length);
+    if (g->items != nullptr && slim) {
+      *slot = g->next;
+      laserpath::dropgroup(&g);
+      continue;
+    }
+    slot = &g->next;
+  }
+}
+
+void repairPieceCorners(const zRubberParams*, zitemgroup** pieces) {
+  if (pieces == nullptr) return;
+  for (zitemgroup* g = *pieces; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    // Closed runs one by one (a ring holds its loops one after another).
+    std::vector<std::vector<zitem*>> runs(1);
+    zcoord_tag first = startof(g->items);
+    for (zitem* it = g->items; it != nullptr; it = it->next) {
+      runs.back().push_back(it);
+      if (same(endof(it), first) && it->next != nullptr) {
+        runs.emplace_back();
+        first = startof(it->next);
+      }
+    }
+    bool changed = false;
+    for (auto& run : runs)
+      for (int guard = 0; guard < 1000 && repairpass(&run); ++guard) changed = true;
+    if (!changed) continue;
+    std::vector<zitem*> all;
+    for (auto& run : runs) all.insert(all.end(), run.begin(), run.end());
+    laserpath::relink(all, &g->items);
+    mergeandclose(&g->items, 0.01f, 0);
+    clearmsg();
+    refreshedgegroup(g);
+  }
+  dropSlimPieces(pieces);
+}
+
+void roundSplitCorners(zdoc_tag* doc, float radius, zitemgroup* pieces) {
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, g->items, 1, &tree);
+    g->items = nullptr;
+    roundRubberCorners(doc, radius, 2, tree);
+    clearmsg();
+    zitem* items = nullptr;
+    gettreeitems(tree, &items);
+    g->items = laserpath::copychain(items);
+    ideletetree_impl(&tree);
+    refreshedgegroup(g);
+  }
+}
+
+void reformBorderPieces(const zrubbercontext* layout, zitemgroup* pieces) {
+  if (layout == nullptr) return;
+  const zsize_tag& w = layout->workextent;
+  if (isextentempty(&w)) return;
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    const zsize_tag& e = g->extent;
+    const bool meets = e.xmin <= w.xmax && e.xmax >= w.xmin && e.ymin <= w.ymax && e.ymax >= w.ymin;
+    const bool beyond = e.xmin < w.xmin || e.xmax > w.xmax || e.ymin < w.ymin || e.ymax > w.ymax;
+    if (!meets || !beyond) continue;
+    bool holds = false;
+    for (const zitemgroup* o = pieces; o != nullptr && !holds; o = o->next)
+      holds = o != g && o->items != nullptr && o->extent.xmin > e.xmin && o->extent.xmax < e.xmax &&
+              o->extent.ymin > e.ymin && o->extent.ymax < e.ymax;
+    if (holds) continue;
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, laserpath::copychain(g->items), 1, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    formloops(3, kTol, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    clearmsg();
+    idelitemlist_impl(&gaps);
+    ideletetree_impl(&tree);
+    zitem* items = copyloopitems(loops);
+    CleanUpHoleSecStruct_impl(&loops);
+    if (items == nullptr) continue;
+    laserpath::freechain(&g->items);
+    g->items = items;
+    refreshedgegroup(g);
+  }
+}

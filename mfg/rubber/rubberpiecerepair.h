@@ -1,0 +1,24 @@
+// Repairs of automatic rubber pieces between the fill and the storing.
+#pragma once
+
+struct zdoc_tag;
+struct zitem;
+struct zitemgroup;
+struct zrubbercontext;
+struct zRubberParams;
+
+// Short items at corners between long straight ones taken out (the long
+// ones run on to their crossing), short jogs brought onto the long item's
+// line; slim pieces dropped afterwards.
+void repairPieceCorners(const zRubberParams* params, zitemgroup** pieces);
+// False when b's two ends lie equally far (over 0.4) from a's line: a true
+// step, not a notch.
+bool isShallowNotch(const zitem* a, const zitem* b);
+// Pieces shorter than 0.25 round, thinner than 0.25 on average, or without
+// an outline edge and of an area under twice their length leave the list.
+void dropSlimPieces(zitemgroup** pieces);
+// The corners between two split edges rounded with the radius.
+void roundSplitCorners(zdoc_tag* doc, float radius, zitemgroup* pieces);
+// A piece reaching out of the working area with no other piece inside its
+// extent re-formed into loops.
+void reformBorderPieces(const zrubbercontext* layout, zitemgroup* pieces);

@@ -1,0 +1,84 @@
+// Repairs of automatic rubber pieces: corners, slim pieces, board edges.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/rubbercontext.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubbermerge.h"
+#include "mfg/rubber/rubberpiecerepair.h"
+#include "mfg/rubber/rubberselect.h"
+#include "rubberfixture.h"
+
+namespace {
+
+class RubberPieceRepair : public RubberTest {
+ protected:
+  void TearDown() override {
+    freeitemgroups(pieces);
+    pieces = nullptr;
+    RubberTest::TearDown();
+  }
+  // A closed piece through the points, each side of its rule.
+  zitemgroup* piece(const std::vector<std::pair<float, float>>& p, const std::vector<int16_t>& rules) {
+    zitem* items = nullptr;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const auto a = p[k], b = p[(k + 1) % p.size()];
+      appenditem(&items, line(0, a.first, a.second, b.first, b.second, rules[k]));
+    }
+    zitemgroup* g = newedgegroup();
+    g->items = items;
+    refreshedgegroup(g);
+    appenditemgroup(g, &pieces);
+    return g;
+  }
+  zitemgroup* pieces = nullptr;
+};
+
+TEST_F(RubberPieceRepair, AShortItemAtASquareCornerGoes) {
+  zitemgroup* g = piece({{0, 0}, {20, 0}, {20.35f, 0.35f}, {20.35f, 10}, {0, 10}},
+                        {221, 221, 220, 220, 220});
+  repairPieceCorners(nullptr, &pieces);
+  ASSERT_EQ(pieces, g);
+  EXPECT_EQ(countlist(g->items), 4);
+  bool sharp = false;
+  for (const zitem* it = g->items; it != nullptr; it = it->next) {
+    zcoord_tag e{};
+    itemendpt(it, &e);
+    sharp = sharp || (std::fabs(e.x - 20.35f) < 0.01f && std::fabs(e.y) < 0.01f);
+  }
+  EXPECT_TRUE(sharp);
+  EXPECT_NEAR(outlinearea(g->items), 203.5f, 0.1f);
+}
+
+TEST_F(RubberPieceRepair, AStepBetweenOutlineEdgesStays) {
+  // Outline edges on both sides of the step: nothing to repair.
+  zitemgroup* g = piece({{0, 0}, {20, 0}, {20, 0.5f}, {30, 0.5f}, {30, 10}, {0, 10}},
+                        {220, 220, 220, 220, 220, 220});
+  repairPieceCorners(nullptr, &pieces);
+  EXPECT_EQ(countlist(g->items), 6);
+}
+
+TEST_F(RubberPieceRepair, SlimPiecesAreDropped) {
+  piece({{0, 0}, {40, 0}, {40, 0.1f}, {0, 0.1f}}, {220, 220, 220, 220});
+  piece({{0, 10}, {40, 10}, {40, 20}, {0, 20}}, {220, 220, 220, 220});
+  piece({{0, 30}, {40, 30}, {40, 30.9f}, {0, 30.9f}}, {221, 221, 221, 221});
+  dropSlimPieces(&pieces);
+  ASSERT_NE(pieces, nullptr);
+  EXPECT_EQ(pieces->next, nullptr);
+  EXPECT_NEAR(pieces->extent.ymin, 10, 0.01f);
+}
+
+TEST_F(RubberPieceRepair, BorderPiecesReformedOnlyWhenAlone) {
+  zrubbercontext layout{};
+  layout.workextent = {0, 100, 0, 100};
+  zitemgroup* g = piece({{-10, 10}, {20, 10}, {20, 20}, {-10, 20}}, {220, 220, 220, 220});
+  reformBorderPieces(&layout, pieces);
+  EXPECT_EQ(countlist(g->items), 4);
+  EXPECT_NEAR(outlinearea(g->items), 300, 0.1f);
+  reformBorderPieces(nullptr, pieces);
+}
+
+}  // namespace
