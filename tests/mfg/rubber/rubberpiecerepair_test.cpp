@@ -1,6 +1,7 @@
 // Repairs of automatic rubber pieces: corners, slim pieces, board edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/geom/itemends.h"
