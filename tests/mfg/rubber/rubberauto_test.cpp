@@ -38,6 +38,10 @@ class RubberAuto : public WasteLayout {
     types[0].index = -1;
     params.separatorWidth = 0.2f;
     params.minPieceLength = 1;
+    // An empty type list to come back to.
+    definevarbyname(&doc, "RUBT.");
+    setrealvarbyname(&doc, "RUBT.NTYPES", 0);
+    clearmsg();
   }
   void TearDown() override {
     isetguirunning_impl(savedgui_);
