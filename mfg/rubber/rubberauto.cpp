@@ -35,6 +35,7 @@
 #include "mfg/rubber/rubberboltholes.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubbermerge.h"
+#include "mfg/rubber/rubberlongpieces.h"
 #include "mfg/rubber/rubberpiecerepair.h"
 #include "mfg/rubber/rubberpiecefinish.h"
 #include "mfg/rubber/rubberregion.h"
@@ -432,6 +433,7 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, const zRubberTypeSele
   run->freeparts();
   repairPieceCorners(params, &run->pieces);
   if (params != nullptr && params->roundSplitFlag != 0) roundSplitCorners(doc, params->splitCornerRadius, run->pieces);
+  cleanMarkedPieces(run->pieces);
 }
 
 void recordbefore(zdoc_tag* doc) {
