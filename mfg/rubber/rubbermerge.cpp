@@ -250,6 +250,22 @@ bool unionfailed(const std::vector<zitem*>& loops, const zsize_tag& wanted, cons
   return false;
 }
 
+size_t runcount(const std::vector<zitem*>& loops) {
+  size_t n = 0;
+  for (const zitem* l : loops) {
+    std::vector<zitem*> runs = closedruns(l);
+    n += runs.size();
+    freeall(&runs);
+  }
+  return n;
+}
+
+float loopsarea(const std::vector<zitem*>& loops) {
+  float a = 0;
+  for (const zitem* l : loops) a += outlinearea(l);
+  return a;
+}
+
 void uniteSameType(zitemgroup* p, zitemgroup* q) {
   zitem* markers = nullptr;
   if (hasMarkedEdge(p->items)) laserpath::append(&markers, holePointsOf(p));
@@ -264,6 +280,16 @@ void uniteSameType(zitemgroup* p, zitemgroup* q) {
   if (unionfailed(loops, wanted, markers)) {
     freeall(&loops);
     loops = recombine(a, b);
+  }
+  // Pieces that only touch (at a corner) come back as they were: they are
+  // not merged.
+  if (loops.size() >= 2 && runcount(loops) == runcount({a}) + runcount({b}) &&
+      std::fabs(loopsarea(loops) - outlinearea(a) - outlinearea(b)) < kTol * (1 + loopsarea(loops))) {
+    freeall(&loops);
+    setitems(p, a);
+    setitems(q, b);
+    freechain(&markers);
+    return;
   }
   freechain(&a);
   freechain(&b);

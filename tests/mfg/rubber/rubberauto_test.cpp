@@ -130,8 +130,10 @@ TEST_F(RubberAuto, WholeLayoutRubberedOnceInOneStep) {
   undosteps(&doc, false);
   EXPECT_EQ(state(), before);
   redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
   clearmsg();
-  EXPECT_EQ(checkelements(), elements);
+  EXPECT_EQ(state(), after);
 }
 
 TEST_F(RubberAuto, NoTypesOrEntriesChangeNothing) {

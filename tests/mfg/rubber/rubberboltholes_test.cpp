@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/mfg/rubberedits.h"
+#include "core/model/handlers.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubberboltholes.h"
@@ -58,6 +59,9 @@ TEST_F(RubberBoltHoles, AHoleAcrossAnElementLeavesTwoOfItsType) {
   undosteps(&doc, false);
   EXPECT_EQ(state(), before);
   redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
+  clearmsg();
   EXPECT_EQ(state(), after);
 }
 

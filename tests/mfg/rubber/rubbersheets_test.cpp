@@ -25,9 +25,11 @@ class RubberSheets : public RubberTest {
     return s;
   }
   void clearlayout() {
-    std::vector<zitemtree*> all;
-    foreachsectionentry(layout, [&](zitemtree* n) { all.push_back(n); });
-    for (zitemtree* n : all) {
+    // Nodes move as siblings go: each is looked up afresh by number.
+    std::vector<int> all;
+    foreachsectionentry(layout, [&](zitemtree* n) { all.push_back(n->firstnum); });
+    for (int number : all) {
+      zitemtree* n = at(layout, number);
       unlinktreenode(n);
       ideletetree_impl(&n);
     }
@@ -136,7 +138,7 @@ TEST_F(RubberSheets, BadBoundsAndNoLayoutAreNeutral) {
     cleanUpRubberSheets(&doc);
     EXPECT_EQ(get("RUBS.S1.DX"), 7);
   }
-  zitemtree* l = layout;
+  zitemtree* l = at(doc.rootsection, 200);
   unlinktreenode(l);
   ideletetree_impl(&l);
   layout = nullptr;
