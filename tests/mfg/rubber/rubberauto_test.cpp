@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../../core/mfg/wastefixture.h"
 #include "core/lang/varstore.h"
@@ -121,6 +122,22 @@ TEST_F(RubberAuto, WholeLayoutRubberedOnceInOneStep) {
   const int elements = checkelements();
   EXPECT_GE(elements, 1);
   EXPECT_TRUE(hascovertype());
+  // The second one-up's rubber is the first one's moved across.
+  std::vector<zsize_tag> first, second;
+  foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+    if (e->header == nullptr) return;
+    if (e->extent.xmin >= 10 - 1 && e->extent.xmax <= 20 + 1) first.push_back(e->extent);
+    if (e->extent.xmin >= 40 - 1 && e->extent.xmax <= 50 + 1) second.push_back(e->extent);
+  });
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first.size(), second.size());
+  for (const zsize_tag& a : first) {
+    bool moved = false;
+    for (const zsize_tag& b : second)
+      moved = moved || (std::fabs(b.xmin - a.xmin - 30) < 0.01f && std::fabs(b.xmax - a.xmax - 30) < 0.01f &&
+                        std::fabs(b.ymin - a.ymin) < 0.01f && std::fabs(b.ymax - a.ymax) < 0.01f);
+    EXPECT_TRUE(moved);
+  }
   const std::string after = state();
   // A second run replaces the first with the same rubber.
   ASSERT_EQ(all(), 1);
@@ -154,12 +171,9 @@ TEST_F(RubberAuto, AreaAtAPointAndNoAreaAtAll) {
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 0, &far), 1);
   zcoord_tag p{15, 25};  // inside the first one-up's hole
   EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
-  const std::string after = state();
-  if (after != before) {
-    checkelements();
-    undosteps(&doc, false);
-    EXPECT_EQ(state(), before);
-  }
+  EXPECT_GE(checkelements(), 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
 }
 
 TEST_F(RubberAuto, RandomLayoutsUndoneToTheStoredTree) {
