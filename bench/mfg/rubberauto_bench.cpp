@@ -38,7 +38,7 @@ void measure(zdoc_tag* doc, double* area, int* pieces) {
 void BM_MakeAllRubber(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool holes = state.range(1) != 0;
-  layoutdoc d(n, holes);
+  layoutdoc d(n, holes, 0, true);
   zRubberType types[1]{};
   types[0].index = -1;
   zRubberTypeSelect sels[1]{};

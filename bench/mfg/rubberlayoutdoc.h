@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/geom/primitives.h"
@@ -37,7 +38,9 @@ struct layoutdoc {
 
   // n one-ups; holes adds the carton's two inner holes; rules adds that many
   // short extra rules instead (for the check).
-  layoutdoc(int n, bool holes, int rules = 0) {
+  // oneups places the carton as a design on the one-up layer "L1" at each
+  // grid place as well.
+  layoutdoc(int n, bool holes, int rules = 0, bool oneups = false) {
     startcore();
     initdoc(doc.get());
     doc->loaded = 1;
@@ -90,9 +93,56 @@ struct layoutdoc {
     zitemtree* sh = nullptr;
     treeadditems(doc.get(), sheet, 0, &sh);
     addsectionnode(sh, "SHEET", 40, doc->rootsection);
+    if (oneups) addoneups(n, side, holes);
     setcurdoc(doc.get());
     setcurview(view.get());
     clearmsg();
+  }
+  void addoneups(int n, int side, bool holes) {
+    zitemtree* l1 = newnamedtreenode("L1");
+    l1->firstnum = l1->lastnum = 100;
+    ijointree_impl(l1, doc->rootsection);
+    for (int k = 0; k < n; ++k) {
+      const float x = kPitch * static_cast<float>(k % side) + 10, y = kPitch * static_cast<float>(k / side) + 10;
+      zitemtree* node = newnamedtreenode("N");
+      node->kind = TREE_INCLUDE;
+      node->firstnum = node->lastnum = static_cast<int16_t>(10 * (k + 1));
+      const ztransform_tag t{x, y, 1, 0, 0, 1};
+      makeincludeplacement(node, holes ? "CARTON" : "PLAIN", &t, doc.get());
+      zdoc_tag* d = node->header->placement->document;
+      if (d->rootsection == nullptr) {
+        d->rootsection = newnamedtreenode("");
+        zitem* items = nullptr;
+        zitem* tail = nullptr;
+        auto add = [&](float x0, float y0, float x1, float y1) {
+          zlineitem* l = newlinexy(x0, y0, x1, y1);
+          l->typecode = 1;
+          appenditemtail(l, &items, &tail);
+        };
+        auto ring = [&](float rx, float ry, float w, float h) {
+          add(rx, ry, rx + w, ry);
+          add(rx + w, ry, rx + w, ry + h);
+          add(rx + w, ry + h, rx, ry + h);
+          add(rx, ry + h, rx, ry);
+        };
+        ring(0, 0, 40, 40);
+        if (holes) {
+          ring(5, 5, 10, 10);
+          ring(25, 25, 10, 10);
+        }
+        zitemtree* geom = nullptr;
+        treeadditems(d, items, 0, &geom);
+        addsectionnode(geom, "GEOM", 100, d->rootsection);
+      }
+      ijointree_impl(node, rubberl1());
+    }
+  }
+  zitemtree* rubberl1() {
+    zitemtree* found = nullptr;
+    foreachsectionentry(doc->rootsection, [&](zitemtree* c) {
+      if (c->header != nullptr && std::memcmp(c->header->name, "L1        ", 10) == 0) found = c;
+    });
+    return found;
   }
   ~layoutdoc() {
     setcurdoc(nullptr);
