@@ -421,7 +421,7 @@ void runregion(zdoc_tag* doc, const zRubberType* types, int typecount, const zRu
 }
 
 // The pieces merged and finished, the parts of the region run freed.
-void finishpieces(zdoc_tag* doc, const zRubberType* types, const zRubberTypeSelect* sels, int count,
+void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const zRubberTypeSelect* sels, int count,
                   zRubberParams* params, zrubbercontext* layout, regionrun* run) {
   mergeRubberPieces(doc, params, &run->pieces);
   dropUnassignedGroups(1, &run->pieces);
@@ -433,7 +433,10 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, const zRubberTypeSele
   run->freeparts();
   repairPieceCorners(params, &run->pieces);
   if (params != nullptr && params->roundSplitFlag != 0) roundSplitCorners(doc, params->splitCornerRadius, run->pieces);
-  cleanMarkedPieces(run->pieces);
+  if (params != nullptr && params->extraEdgeLines != 0)
+    splitLongPieces(doc, params, layout, sels, count, types, typecount, &run->pieces);
+  else
+    cleanMarkedPieces(run->pieces);
 }
 
 void recordbefore(zdoc_tag* doc) {
@@ -457,7 +460,7 @@ zitemgroup* makeAreaRubber(zdoc_tag* doc, const zRubberType* types, int typecoun
   joinSideLists(doc, params, layout, run.outlines, &run.hollows, false, &run.pieces);
   clearmsg();
   keepPiecesInArea(0, area, &run.pieces);
-  finishpieces(doc, types, sels, count, params, layout, &run);
+  finishpieces(doc, types, typecount, sels, count, params, layout, &run);
   keepPiecesInArea(0, area, &run.pieces);
   return run.pieces;
 }
@@ -479,7 +482,7 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
   dropCongruentCopies(sels, count, &layout, &run.pieces);
   joinSideLists(doc, params, &layout, run.outlines, &run.hollows, false, &run.pieces);
   clearmsg();
-  finishpieces(doc, types, sels, count, params, &layout, &run);
+  finishpieces(doc, types, typecount, sels, count, params, &layout, &run);
   copyCongruentRubber(sels, count, &layout, &run.pieces);
   zitemgroup* pieces = run.pieces;
   beginrubberedit(doc, view);
