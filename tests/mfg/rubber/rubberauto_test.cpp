@@ -203,4 +203,26 @@ TEST_F(RubberAuto, RandomLayoutsUndoneToTheStoredTree) {
   }
 }
 
+TEST_F(RubberAuto, LongPiecesComeApartWhenSplittingIsOn) {
+  layout();
+  const std::string before = state();
+  ASSERT_EQ(all(), 1);
+  const int whole = checkelements();
+  undosteps(&doc, false);
+  ASSERT_EQ(state(), before);
+  params.extraEdgeLines = 1;
+  params.maxLengthOutside = 8;
+  params.maxLengthInside = 8;
+  params.splitSlotWidth = 0.5f;
+  params.splitSpacing = 5;
+  ASSERT_EQ(all(), 1);
+  EXPECT_GT(checkelements(), whole);
+  foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+    if (e->header == nullptr) return;
+    EXPECT_LE(std::max(e->extent.xmax - e->extent.xmin, e->extent.ymax - e->extent.ymin), 12 + 2 * 1.5f + 0.6f);
+  });
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
 }  // namespace
