@@ -18,6 +18,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbercontext.h"
+#include "core/mfg/rubberpieceprep.h"
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/mfg/wasteregions.h"
@@ -439,6 +440,10 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const 
     cleanMarkedPieces(run->pieces);
 }
 
+// Under a cover that also lies over the one-ups the open-outs are kept
+// clear of the separators.
+int splitlinesflag(const zrubbercontext& layout) { return layout.covermode != 0 && layout.coverflag == 0 ? 1 : 0; }
+
 void recordbefore(zdoc_tag* doc) {
   if (zitemtree* rubber = rubbertree::rubber(doc)) undosavesection(doc, rubber);
   if (zitemtree* cover = rubbertree::cover(doc)) undosavesection(doc, cover);
@@ -495,6 +500,8 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
   clearTypeLinks(types, typecount);
   if (params != nullptr && params->subtractBoltHoles != 0)
     cutBoltHoles(doc, 0, params->boltHoleSize, params->boltHoleSize2, params->boltHoleOffset, &pieces);
+  prepareautorubberpieces(doc, params, layout.extraedges, sels, count, types, typecount, splitlinesflag(layout), 0,
+                          pieces);
   storetypes(doc, pieces, types, typecount);
   putrubberelmts(doc, pieces, nullptr, false);
   clearmsg();
@@ -554,6 +561,8 @@ int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typec
       zitemgroup* moved = copyPiecesMoved(g->transform, pieces);
       if (params != nullptr && params->subtractBoltHoles != 0)
         cutBoltHoles(doc, 0, params->boltHoleSize, params->boltHoleSize2, params->boltHoleOffset, &moved);
+      prepareautorubberpieces(doc, params, layout.extraedges, sels, count, types, typecount, splitlinesflag(layout),
+                              0, moved);
       putrubberelmtsat(doc, moved, nullptr, false);
       clearmsg();
       freeitemgroups(moved);

@@ -466,8 +466,6 @@ void keepPiecesInside(zitemgroup** aside, zitemgroup* piece) {
 void splitLongPieces(zdoc_tag* doc, const zRubberParams* params, const zrubbercontext* layout,
                      const zRubberTypeSelect* sels, int count, const zRubberType* types, int typecount,
                      zitemgroup** pieces) {
-  (void)types;
-  (void)typecount;
   if (params == nullptr || pieces == nullptr || *pieces == nullptr || params->extraEdgeLines == 0) return;
   const float h = params->splitSlotWidth / 2;
   if (!(h > 0)) return;
@@ -540,7 +538,8 @@ void splitLongPieces(zdoc_tag* doc, const zRubberParams* params, const zrubberco
     const float b = inner ? params->maxLengthInside : params->maxLengthOutside;
     const float d = lengthof(outline);
     int corners = 0;
-    if (runs.outline == 1 && runs.split == 1 && params->mode == 1) corners = treatrubbercorners(doc, g, 0);
+    const bool bent = types == nullptr || g->typeCode < 0 || g->typeCode >= typecount || types[g->typeCode].profil != 2;
+    if (runs.outline == 1 && runs.split == 1 && params->mode == 1 && bent) corners = treatrubbercorners(nullptr, g, 0);
     bool cut = b > 0 && (d > b + kTol || corners > 0);
     if (cut && runs.outline > 1) {
       cut = !marked && runs.outline == 2 && closedchain(outline);

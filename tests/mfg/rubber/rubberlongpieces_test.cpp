@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/mfg/laserhelpers.h"
+#include "core/mfg/rubberpieceprep.h"
 #include "core/mfg/rubbersplitspread.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -177,6 +179,36 @@ TEST_F(RubberLongPieces, ChainsTurnToTheirGapAndLowCorner) {
   EXPECT_EQ(nthItem(c, 4)->next, nullptr);
   EXPECT_EQ(nthItem(c, 5), nullptr);
   idelitemlist_impl(&c);
+}
+
+// What the separator placement saw of the pieces.
+int gsplitsseen = -1;
+int gtypeseen = -1;
+void countingplacer(zdoc_tag*, const zRubberParams*, const zitem*, const zRubberTypeSelect*, int, const zRubberType*,
+                    int, zitemgroup* groups) {
+  gsplitsseen = 0;
+  for (const zitem* it = groups->items; it != nullptr; it = it->next) gsplitsseen += laserpath::codeof(it) == 221;
+  gtypeseen = groups->uservals[0];
+}
+
+TEST_F(RubberLongPieces, OpenOutsStayOutOfTheSeparatorPlacement) {
+  for (int flag : {1, 0}) {
+    freeitemgroups(pieces);
+    pieces = nullptr;
+    zitemgroup* g = strip(50, 5);
+    // An open-out: a split line into the piece and back.
+    appenditem(&g->items, line(0, 20, 0, 20, 3, 221));
+    appenditem(&g->items, line(0, 20, 3, 20, 0, 221));
+    g->typeCode = 2;
+    g->uservals[0] = 7;
+    setrubberseparatorplacer(countingplacer);
+    prepareautorubberpieces(&doc, &params, nullptr, &sel, 1, nullptr, 0, flag, 0, pieces);
+    setrubberseparatorplacer(nullptr);
+    EXPECT_EQ(gsplitsseen, flag != 0 ? 3 : 5);
+    EXPECT_EQ(gtypeseen, 2);
+    EXPECT_EQ(g->uservals[0], 7);
+    EXPECT_EQ(countlist(g->items), 6);
+  }
 }
 
 }  // namespace
