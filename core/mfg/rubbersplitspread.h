@@ -21,8 +21,10 @@ void spreadsplitpositions(const zitem* outline, float maxlength, float spacing, 
                           float halfslot, bool closed, int* count, float* positions);
 
 // The sharp corners between long straight outline edges (rule 220) of a
-// rubber piece whose type profile ("RUBT.R<n>.PROFIL", n the piece's type
-// code plus 1) is not 2. An edge is long from 10 on; a corner is sharp when
+// rubber piece whose type profile is not 2: with a document the stored
+// type's ("RUBT.R<n>.PROFIL", n the piece's type code plus 1); callers whose
+// pieces are not linked to the stored types yet test their own type and
+// pass no document. An edge is long from 10 on; a corner is sharp when
 // the edges turn by more than 30 degrees. The apply flag is accepted for
 // callers that rebuild them; the corners are counted either way.
 int treatrubbercorners(zdoc_tag* doc, const zitemgroup* piece, int apply);

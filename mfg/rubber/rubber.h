@@ -390,3 +390,13 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
 // place of theirs: 0 for no types or entries, otherwise 1.
 int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
                    int count, zRubberParams* params, zRubberCoverParams* cover, int congruent, zcoord_tag* point);
+
+// ---------------------------------------------------------------- plastic cover
+// The whole layout's plastic cover in place of the one stored before,
+// inside one rubber edit: 1 when cover pieces were stored, 0 (nothing
+// changed) when the run gives none.
+int makePlasticCover(zdoc_tag* doc, zview_tag* view, zRubberCoverParams* cover);
+// The cover of the waste area at the point and the areas congruent to it,
+// in place of theirs (emptied when the run gives none); always 1.
+int makePlasticCoverArea(zdoc_tag* doc, zview_tag* view, zRubberCoverParams* cover, int congruent,
+                         zcoord_tag* point);

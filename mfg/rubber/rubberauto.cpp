@@ -33,6 +33,8 @@
 #include "core/model/undorecords.h"
 #include "core/model/work.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberauto.h"
+#include "mfg/rubber/plasticcover.h"
 #include "mfg/rubber/rubberboltholes.h"
 #include "mfg/rubber/rubberedges.h"
 #include "mfg/rubber/rubbermerge.h"
@@ -135,6 +137,8 @@ bool isLocalSelection(const zRubberTypeSelect* sels, int count, int index) {
   return (s.useKinds != 0 && s.kindOn[0] != 0) || s.bridgeCheck != 0;
 }
 
+}  // namespace
+
 zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces) {
   zitemgroup* out = nullptr;
   for (const zitemgroup* g = pieces; g != nullptr; g = g->next) {
@@ -148,6 +152,8 @@ zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces) {
   }
   return out;
 }
+
+namespace {
 
 // A piece of a one-up other than the first of its congruent group goes:
 // the first one-up's pieces are copied onto it instead (local selections,
@@ -197,6 +203,8 @@ void copyCongruentRubber(const zRubberTypeSelect* sels, int count, const zrubber
   appendall(aside, pieces);
 }
 
+}  // namespace
+
 void keepPiecesInArea(float sliver, const zitem* area, zitemgroup** pieces) {
   if (area == nullptr || pieces == nullptr) return;
   zsize_tag ae;
@@ -238,6 +246,8 @@ void keepPiecesInRect(const zsize_tag& e, zitemgroup** pieces) {
   keepPiecesInArea(0, rect, pieces);
   freechain(&rect);
 }
+
+namespace {
 
 zitemtree* ensureRubberSections(zdoc_tag* doc, bool* made) {
   *made = false;
@@ -362,6 +372,8 @@ void storetypes(zdoc_tag* doc, zitemgroup* pieces, zRubberType* types, int count
   deleteRubberTypes(stored);
 }
 
+}  // namespace
+
 int cutBoltHoles(zdoc_tag* doc, int check, float size, float second, float offset, zitemgroup** pieces) {
   zitemgroup* holes = boltholeoutlines(doc, size, second, offset);
   if (holes == nullptr) return 0;
@@ -395,6 +407,8 @@ void freelayout(zrubbercontext* layout) {
   freerubbercontext(layout);
   clearmsg();
 }
+
+namespace {
 
 struct regionrun {
   zitemgroup* pieces = nullptr;
@@ -508,6 +522,14 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
   freeitemgroups(pieces);
   renamerubberelmts(doc, -1, false);
   clearmsg();
+  if (layout.covermode != 0 && cover != nullptr) {
+    zitemgroup* covering = makeCoverPieces(doc, cover, &layout, nullptr);
+    if (covering != nullptr && cover->subtractBoltHoles != 0)
+      cutBoltHoles(doc, 0, cover->boltHoleSize, cover->boltHoleSize2, cover->boltHoleOffset, &covering);
+    if (covering != nullptr) putcoverelmts(doc, 1, &covering);
+    freeitemgroups(covering);
+    clearmsg();
+  }
   if (hadrubber) {
     recordafter(doc, made);
   } else {
@@ -569,6 +591,18 @@ int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typec
     }
     renamerubberelmts(doc, -1, false);
     clearmsg();
+    if (layout.covermode != 0 && cover != nullptr) {
+      zitemgroup* covering = makeCoverPieces(doc, cover, &layout, outline);
+      for (zitemgroup* g = places; g != nullptr && covering != nullptr; g = g->next) {
+        zitemgroup* moved = copyPiecesMoved(g->transform, covering);
+        if (moved != nullptr && cover->subtractBoltHoles != 0)
+          cutBoltHoles(doc, 0, cover->boltHoleSize, cover->boltHoleSize2, cover->boltHoleOffset, &moved);
+        if (moved != nullptr) putcoverelmts(doc, 0, &moved);
+        freeitemgroups(moved);
+      }
+      freeitemgroups(covering);
+      clearmsg();
+    }
     if (hadrubber) {
       recordafter(doc, made);
     } else {

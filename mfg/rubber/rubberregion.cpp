@@ -95,6 +95,8 @@ zitem* cutatposition(zitemgroup* g, float pos) {
   return nullptr;
 }
 
+}  // namespace
+
 // Die edge items that overlap an earlier one within 0.005 go.
 void dropoverlappingitems(zitem** list) {
   std::vector<zitem*> v;
@@ -147,7 +149,6 @@ zitemgroup* chainedgroups(zdoc_tag* doc, zitem* items) {
   return g;
 }
 
-}  // namespace
 
 void addToolRuleExtent(const zitem* edges, zrubbercontext* layout) {
   if (layout == nullptr) return;
