@@ -225,4 +225,20 @@ TEST_F(RubberAuto, LongPiecesComeApartWhenSplittingIsOn) {
   EXPECT_EQ(state(), before);
 }
 
+TEST_F(RubberAuto, TheCoverIsRebuiltWithTheRubber) {
+  layout();
+  const std::string before = state();
+  zRubberCoverParams cover{};
+  cover.coverMode = 1;
+  cover.coverRuleOffset = 0.5f;
+  ASSERT_EQ(makeAllRubber(&doc, &view, types, 1, sels, 1, &params, &cover), 1);
+  zitemtree* c = rubbertree::cover(&doc);
+  ASSERT_NE(c, nullptr);
+  int n = 0;
+  foreachsectionentry(c, [&](zitemtree* e) { n += e != c && e->header != nullptr; });
+  EXPECT_GE(n, 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
 }  // namespace
