@@ -445,8 +445,9 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const 
                      &run->pieces);
   clearmsg();
   dropEmptyGroups(&run->pieces);
-  run->freeparts();
   repairPieceCorners(params, &run->pieces);
+  fillSlotHoles(doc, sels, count, layout, run->edges, &run->pieces);
+  run->freeparts();
   if (params != nullptr && params->roundSplitFlag != 0) roundSplitCorners(doc, params->splitCornerRadius, run->pieces);
   if (params != nullptr && params->extraEdgeLines != 0)
     splitLongPieces(doc, params, layout, sels, count, types, typecount, &run->pieces);

@@ -4,6 +4,7 @@
 // re-formed into loops.
 #include "mfg/rubber/rubberpiecerepair.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +14,12 @@
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/projections.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubbercontext.h"
+#include "core/mfg/rubberedits.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -21,6 +27,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubbercodes.h"
 #include "mfg/rubber/rubbermerge.h"
 #include "mfg/rubber/rubberselect.h"
 
@@ -222,4 +229,111 @@ void reformBorderPieces(const zrubbercontext* layout, zitemgroup* pieces) {
     g->items = items;
     refreshedgegroup(g);
   }
+}
+
+namespace {
+
+bool alongline(const zitem* shorter, const zitem* longer) {
+  zcoord_tag a{}, b{};
+  itemstartpt(shorter, &a);
+  itemendpt(shorter, &b);
+  return iperplinedist_impl(a, longer) < 0.005f && iperplinedist_impl(b, longer) < 0.005f;
+}
+
+int insideloop(const zitem* loop, const zitem* items) {
+  zcoord_tag p{};
+  findinsidepointchain(items, &p);
+  zitemtree* t = nullptr;
+  treeadditems(nullptr, laserpath::copychain(loop), 1, &t);
+  const int r = t != nullptr ? pointinloop(&p, t, 0.005f) : 2;
+  ideletetree_impl(&t);
+  clearmsg();
+  return r;
+}
+
+}  // namespace
+
+float coincidentRuleThickness(zdoc_tag* doc, const zitem* dierules, const zitem* item) {
+  if (item == nullptr) return 0;
+  for (const zitem* d = dierules; d != nullptr; d = d->next) {
+    if (d->type != ITEM_LINE || item->type != ITEM_LINE) continue;
+    const bool itemshorter = itemlength(item) <= itemlength(d);
+    if (itemshorter ? alongline(item, d) : alongline(d, item)) return getrulethickness(doc, d);
+  }
+  return getrulethickness(doc, item);
+}
+
+void fillSlotHoles(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, const zrubbercontext* layout,
+                   const zitemgroup* edges, zitemgroup** pieces) {
+  if (sels == nullptr || layout == nullptr || pieces == nullptr) return;
+  float m = 0;
+  for (int k = 0; k < count; ++k)
+    if (sels[k].slotOn != 0 && sels[k].inUse != 0) m = std::max(m, sels[k].slotWidth);
+  if (!(m > 0)) return;
+  zitem* die = nullptr;
+  bool diedone = false;
+  for (const zpathlist* h = layout->oneupholes; h != nullptr; h = h->next) {
+    if (h->items == nullptr) continue;
+    int entry = -1;
+    for (int k = 0; k < count && entry < 0; ++k)
+      if (sels[k].slotOn != 0 && sels[k].inUse != 0 && sels[k].slotWidth > 0 && isSlotSized(h->items, sels[k].slotWidth))
+        entry = k;
+    if (entry < 0) continue;
+    zsize_tag he{};
+    itemlistextent(h->items, &he);
+    bool stripped = false;
+    for (const zitemgroup* g = edges; g != nullptr && !stripped; g = g->next) {
+      if ((g->edgeClass != 2 && g->edgeClass != 3) || g->items == nullptr || !extentsoverlap(&g->extent, &he)) continue;
+      zcoord_tag mid{};
+      float total = 0;
+      for (const zitem* it = g->items; it != nullptr; it = it->next) total += itemlength(it);
+      pointalongchain(g->items, total / 2, &mid);
+      zitemtree* t = nullptr;
+      treeadditems(nullptr, laserpath::copychain(h->items), 1, &t);
+      stripped = t != nullptr && pointinloop(&mid, t, 0.005f) == 1;
+      ideletetree_impl(&t);
+      clearmsg();
+    }
+    if (stripped) continue;
+    if (!diedone) {
+      die = getDieRuleItems(doc);
+      clearmsg();
+      diedone = true;
+    }
+    float r = 0;
+    for (const zitem* it = h->items; it != nullptr; it = it->next) r = std::max(r, coincidentRuleThickness(doc, die, it));
+    zitemgroup* taker = nullptr;
+    for (zitemgroup** slot = pieces; *slot != nullptr;) {
+      zitemgroup* g = *slot;
+      if (g->items == nullptr || !extentsoverlap(&g->extent, &he) || insideloop(h->items, g->items) != 1) {
+        slot = &g->next;
+        continue;
+      }
+      if (taker != nullptr) {
+        *slot = g->next;
+        freeitemgroup(&g);
+        continue;
+      }
+      zitem* loop = laserpath::copychain(h->items);
+      if (calcchainarea(loop) < 0) reverseitemlist(&loop);
+      zitem* inner = nullptr;
+      offsetchaininto(-(sels[entry].ruleOffset + r / 2), loop, &inner);
+      clearmsg();
+      laserpath::freechain(&loop);
+      if (inner == nullptr) {
+        slot = &g->next;
+        continue;
+      }
+      for (zitem* it = inner; it != nullptr; it = it->next)
+        if (it->type >= ITEM_LINE) static_cast<zitemhdr*>(it)->typecode = 220;
+      laserpath::freechain(&g->items);
+      g->items = inner;
+      g->selIndex = static_cast<int16_t>(entry);
+      g->typeCode = static_cast<int16_t>(sels[entry].rubberType);
+      refreshedgegroup(g);
+      taker = g;
+      slot = &g->next;
+    }
+  }
+  laserpath::freechain(&die);
 }

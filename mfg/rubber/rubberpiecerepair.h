@@ -22,3 +22,13 @@ void roundSplitCorners(zdoc_tag* doc, float radius, zitemgroup* pieces);
 // A piece reaching out of the working area with no other piece inside its
 // extent re-formed into loops.
 void reformBorderPieces(const zrubbercontext* layout, zitemgroup* pieces);
+
+struct zRubberTypeSelect;
+
+// Slot-sized one-up holes without stripping rules in them filled by one
+// piece: the hole grown inwards by the slotted selection's rule offset and
+// half the rule, the first piece inside taking it, the others inside going.
+void fillSlotHoles(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, const zrubbercontext* layout,
+                   const zitemgroup* edges, zitemgroup** pieces);
+// The thickness of the die rule running along the item, else the item's own.
+float coincidentRuleThickness(zdoc_tag* doc, const zitem* dierules, const zitem* item);

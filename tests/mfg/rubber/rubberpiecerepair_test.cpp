@@ -6,6 +6,8 @@
 
 #include "core/geom/itemends.h"
 #include "core/mfg/rubbercontext.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/itemextent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubbermerge.h"
@@ -80,6 +82,72 @@ TEST_F(RubberPieceRepair, BorderPiecesReformedOnlyWhenAlone) {
   EXPECT_EQ(countlist(g->items), 4);
   EXPECT_NEAR(outlinearea(g->items), 300, 0.1f);
   reformBorderPieces(nullptr, pieces);
+}
+
+// A one-up hole 3 wide and 20 long, its rules of pointage 2.
+class RubberSlotHoles : public RubberPieceRepair {
+ protected:
+  void SetUp() override {
+    RubberPieceRepair::SetUp();
+    zpathlist* h = newpathnode();
+    const float x[] = {0, 3, 3, 0}, y[] = {0, 0, 20, 20};
+    for (int k = 0; k < 4; ++k) {
+      zitem* l = line(0, x[k] + 50, y[k], x[(k + 1) % 4] + 50, y[(k + 1) % 4], 1);
+      asline(l)->pointage = 2;
+      appenditem(&h->items, l);
+    }
+    itemlistextent(h->items, &h->extent);
+    layout.oneupholes = h;
+    sel.inUse = 1;
+    sel.slotOn = 1;
+    sel.slotWidth = 3;
+    sel.ruleOffset = 0.2f;
+    sel.rubberType = 4;
+  }
+  void TearDown() override {
+    freepathlist(&layout.oneupholes);
+    freeitemgroups(edges);
+    RubberPieceRepair::TearDown();
+  }
+  zrubbercontext layout{};
+  zRubberTypeSelect sel{};
+  zitemgroup* edges = nullptr;
+};
+
+TEST_F(RubberSlotHoles, OnePieceFillsTheHole) {
+  piece({{50.5f, 1}, {52.5f, 1}, {52.5f, 5}, {50.5f, 5}}, {220, 221, 220, 221});
+  piece({{50.5f, 8}, {52.5f, 8}, {52.5f, 12}, {50.5f, 12}}, {220, 221, 220, 221});
+  zitemgroup* outside = piece({{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {220, 220, 220, 220});
+  fillSlotHoles(&doc, &sel, 1, &layout, edges, &pieces);
+  ASSERT_NE(pieces, nullptr);
+  ASSERT_NE(pieces->next, nullptr);
+  EXPECT_EQ(pieces->next, outside);
+  EXPECT_EQ(outside->next, nullptr);
+  // Grown in by the rule offset and half the rule of pointage 2.
+  const float in = 0.2f + 0.5f * 2 * 0.3556f;
+  EXPECT_NEAR(std::fabs(outlinearea(pieces->items)), (3 - 2 * in) * (20 - 2 * in), 0.05f);
+  EXPECT_EQ(pieces->typeCode, 4);
+  EXPECT_EQ(pieces->selIndex, 0);
+}
+
+TEST_F(RubberSlotHoles, StrippingRulesOrNoSlotLeaveTheHole) {
+  for (int round = 0; round < 2; ++round) {
+    freeitemgroups(pieces);
+    pieces = nullptr;
+    piece({{50.5f, 1}, {52.5f, 1}, {52.5f, 5}, {50.5f, 5}}, {220, 221, 220, 221});
+    if (round == 0) {
+      zitemgroup* strip = newedgegroup();
+      strip->items = line(0, 51.5f, 2, 51.5f, 18, 93);
+      refreshedgegroup(strip);
+      strip->edgeClass = 2;
+      appenditemgroup(strip, &edges);
+    } else {
+      sel.slotOn = 0;
+    }
+    fillSlotHoles(&doc, &sel, 1, &layout, edges, &pieces);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_NEAR(std::fabs(outlinearea(pieces->items)), 8, 0.01f) << round;
+  }
 }
 
 }  // namespace
