@@ -201,6 +201,29 @@ TEST_F(RubberAuto, RandomLayoutsUndoneToTheStoredTree) {
     clearmsg();
     EXPECT_EQ(state(), before);
   }
+  // Once more with long pieces cut and a cover laid over everything.
+  params.extraEdgeLines = 1;
+  params.maxLengthOutside = params.maxLengthInside = 10;
+  params.splitSlotWidth = 0.5f;
+  params.splitSpacing = 4;
+  params.splitMode = 2;
+  zRubberCoverParams cover{};
+  cover.coverMode = 1;
+  cover.coverRuleOffset = 0.5f;
+  if (makeAllRubber(&doc, &view, types, 1, sels, 1, &params, &cover) == 1) {
+    clearmsg();
+    undosteps(&doc, false);
+    EXPECT_EQ(state(), before);
+  }
+  clearmsg();
+  for (int k = 0; k < 3; ++k) {
+    zcoord_tag p{at(rng), at(rng) * 0.8f};
+    makeRubberArea(&doc, &view, types, 1, sels, 1, &params, &cover, 3, &p);
+    clearmsg();
+    undosteps(&doc, false);
+    clearmsg();
+    EXPECT_EQ(state(), before);
+  }
 }
 
 TEST_F(RubberAuto, LongPiecesComeApartWhenSplittingIsOn) {
