@@ -441,6 +441,7 @@ void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const 
   mergeRubberPieces(doc, params, &run->pieces);
   dropUnassignedGroups(1, &run->pieces);
   if (params != nullptr && params->mode == 2) reformBorderPieces(layout, run->pieces);
+  cleanSplitEdges(params, sels, count, run->pieces);
   finishRubberPieces(doc, params, sels, count, types, layout, nullptr, run->table, run->creases, nullptr,
                      &run->pieces);
   clearmsg();

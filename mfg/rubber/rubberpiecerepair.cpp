@@ -337,3 +337,84 @@ void fillSlotHoles(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, cons
   }
   laserpath::freechain(&die);
 }
+
+namespace {
+
+// The area between the run and its chord back to the start.
+float areatochord(const std::vector<zitem*>& run) {
+  zitem* c = nullptr;
+  for (const zitem* it : run) {
+    zitem* k = icopyitem_impl(it);
+    k->next = nullptr;
+    appenditem(&c, k);
+  }
+  zcoord_tag s{}, e{};
+  itemstartpt(run.front(), &s);
+  itemendpt(run.back(), &e);
+  appendlineitem(220, e, s, &c);
+  const float a = std::fabs(calcchainarea(c));
+  laserpath::freechain(&c);
+  return a;
+}
+
+}  // namespace
+
+void joinSplitRuns(float gap, zitemgroup* pieces) {
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    std::vector<zitem*> v = laserpath::itemsof(g->items);
+    if (v.size() < 3) continue;
+    // Start at an outline edge so that no run wraps round the list's end.
+    size_t first = v.size();
+    for (size_t k = 0; k < v.size(); ++k)
+      if (laserpath::codeof(v[k]) == 220) {
+        first = k;
+        break;
+      }
+    if (first == v.size()) continue;
+    std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(first), v.end());
+    bool changed = false;
+    std::vector<zitem*> out;
+    for (size_t k = 0; k < v.size();) {
+      if (laserpath::codeof(v[k]) != 221 || k == 0 || laserpath::codeof(v[k - 1]) != 220) {
+        out.push_back(v[k++]);
+        continue;
+      }
+      size_t end = k;
+      bool connected = true;
+      while (end + 1 < v.size() && laserpath::codeof(v[end + 1]) == 221) {
+        connected = connected && laserpath::same(laserpath::endof(v[end]), laserpath::startof(v[end + 1]));
+        ++end;
+      }
+      const size_t after = (end + 1) % v.size();
+      std::vector<zitem*> run(v.begin() + static_cast<std::ptrdiff_t>(k), v.begin() + static_cast<std::ptrdiff_t>(end + 1));
+      const zcoord_tag s = laserpath::startof(run.front()), e = laserpath::endof(run.back());
+      float runlen = 0;
+      for (const zitem* it : run) runlen += itemlength(it);
+      const float chord = laserpath::dist(s, e);
+      const bool near = iperplinedist_impl(s, run.back()) <= gap + 0.005f || iperplinedist_impl(e, run.front()) <= gap + 0.005f;
+      const bool beforeoutline = laserpath::codeof(v[after]) == 220;
+      if (connected && beforeoutline && run.size() > 1 && chord > 0.005f && near &&
+          0.5f * (runlen + chord) * gap > areatochord(run)) {
+        zitem* straight = laserpath::straightcopy(run.front(), s, e);
+        static_cast<zitemhdr*>(straight)->typecode = 220;
+        out.push_back(straight);
+        for (zitem* it : run) {
+          it->next = nullptr;
+          laserpath::freechain(&it);
+        }
+        changed = true;
+      } else {
+        for (zitem* it : run) out.push_back(it);
+      }
+      k = end + 1;
+    }
+    laserpath::relink(out, &g->items);
+    if (changed) refreshedgegroup(g);
+  }
+}
+
+void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup* pieces) {
+  (void)sels;
+  (void)count;
+  joinSplitRuns(params != nullptr ? params->separatorWidth : 0.0f, pieces);
+}

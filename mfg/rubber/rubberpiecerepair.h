@@ -32,3 +32,9 @@ void fillSlotHoles(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, cons
                    const zitemgroup* edges, zitemgroup** pieces);
 // The thickness of the die rule running along the item, else the item's own.
 float coincidentRuleThickness(zdoc_tag* doc, const zitem* dierules, const zitem* item);
+
+// Runs of split edges between outline edges that barely leave their chord
+// and end within the trim gap of their own first or last item made one
+// straight outline edge.
+void joinSplitRuns(float gap, zitemgroup* pieces);
+void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup* pieces);

@@ -150,4 +150,24 @@ TEST_F(RubberSlotHoles, StrippingRulesOrNoSlotLeaveTheHole) {
   }
 }
 
+TEST_F(RubberPieceRepair, ShallowSplitRunsBetweenOutlineEdgesGoStraight) {
+  struct row {
+    float width, bump, gap;
+    int items;
+  } rows[] = {
+      {0.4f, 0.05f, 0.5f, 4},  // a narrow end hardly off its chord: one outline edge
+      {10, 3.0f, 0.5f, 5},     // a wide bent end stays
+      {0.4f, 0.05f, 0.0f, 5},  // no trim gap, nothing is near enough
+  };
+  for (const row& r : rows) {
+    freeitemgroups(pieces);
+    pieces = nullptr;
+    // The top side is a run of two split edges with a bump at its middle.
+    zitemgroup* g = piece({{0, 0}, {r.width, 0}, {r.width, 10}, {r.width / 2, 10 + r.bump}, {0, 10}},
+                          {220, 220, 221, 221, 220});
+    joinSplitRuns(r.gap, pieces);
+    EXPECT_EQ(countlist(g->items), r.items) << r.width << " " << r.gap;
+  }
+}
+
 }  // namespace
