@@ -435,6 +435,15 @@ void runregion(zdoc_tag* doc, const zRubberType* types, int typecount, const zRu
   clearmsg();
 }
 
+// Rubber along the creases and the rules of selections without a type,
+// into the hollow list.
+void addmasks(zdoc_tag* doc, const zRubberType* types, int typecount, const zRubberTypeSelect* sels, int count,
+              const zrubbercontext* layout, regionrun* run) {
+  const int mainentry = pickMainSelection(sels, count, types, typecount);
+  addCreaseMaskPieces(doc, sels, count, run->table, mainentry, &run->tablecount, run->edges, layout, &run->hollows);
+  clearmsg();
+}
+
 // The pieces merged and finished, the parts of the region run freed.
 void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const zRubberTypeSelect* sels, int count,
                   zRubberParams* params, zrubbercontext* layout, regionrun* run) {
@@ -477,6 +486,7 @@ zitemgroup* makeAreaRubber(zdoc_tag* doc, const zRubberType* types, int typecoun
   runregion(doc, types, typecount, sels, count, params, layout, &run);
   keepPiecesInArea(0, area, &run.pieces);
   if (!isextentempty(&layout->sheetextent)) keepPiecesInRect(layout->sheetextent, &run.pieces);
+  addmasks(doc, types, typecount, sels, count, layout, &run);
   keepPiecesInArea(0, area, &run.hollows);
   joinSideLists(doc, params, layout, run.outlines, &run.hollows, false, &run.pieces);
   clearmsg();
@@ -501,6 +511,7 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
     return 0;
   }
   dropCongruentCopies(sels, count, &layout, &run.pieces);
+  addmasks(doc, types, typecount, sels, count, &layout, &run);
   joinSideLists(doc, params, &layout, run.outlines, &run.hollows, false, &run.pieces);
   clearmsg();
   finishpieces(doc, types, typecount, sels, count, params, &layout, &run);

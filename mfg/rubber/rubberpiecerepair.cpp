@@ -28,6 +28,9 @@
 #include "core/model/sectiontree.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubbercodes.h"
+#include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/rubberoffset.h"
+#include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubbermerge.h"
 #include "mfg/rubber/rubberselect.h"
 
@@ -417,4 +420,60 @@ void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels,
   (void)sels;
   (void)count;
   joinSplitRuns(params != nullptr ? params->separatorWidth : 0.0f, pieces);
+}
+
+void addCreaseMaskPieces(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, float* table, int mainentry,
+                         int* tablecount, const zitemgroup* edges, const zrubbercontext* layout,
+                         zitemgroup** hollows) {
+  if (sels == nullptr || table == nullptr || tablecount == nullptr || hollows == nullptr) return;
+  constexpr int kCreaseClass = 6;
+  zitemgroup* made = nullptr;
+  for (const zitemgroup* g = edges; g != nullptr; g = g->next) {
+    if (g->items == nullptr || g->edgeClass > 18) continue;
+    const bool crease = g->edgeClass == kCreaseClass;
+    int sel = g->selIndex >= 0 && g->selIndex < count ? g->selIndex
+              : g->otherSelIndex >= 0 && g->otherSelIndex < count ? g->otherSelIndex
+                                                                  : -1;
+    if (crease && sel < 0) sel = mainentry;
+    if (sel < 0 || sel >= count) continue;
+    if (!crease && sels[sel].rubberType >= 0) continue;
+    zitem* chain = laserpath::copychain(g->items);
+    for (zitem* it = chain; it != nullptr; it = it->next) {
+      if (it->type < ITEM_LINE) continue;
+      const int held = laserpath::markof(it);
+      const int index = held < *tablecount ? held : addrulethickness(doc, it, table, tablecount);
+      static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(sel);
+      if (it->type == ITEM_LINE) asline(it)->pointage = static_cast<int16_t>(index);
+    }
+    if (!laserpath::same(laserpath::chainstart(chain), laserpath::chainend(chain))) {
+      zitem* back = laserpath::copychain(chain);
+      reverseitemlist(&back);
+      laserpath::append(&chain, back);
+    }
+    zRubberParams none{};
+    float largest = 0;
+    zitem* outline = offsetrubberedges(&none, sels, table, nullptr, nullptr, crease ? 0 : g->edgeClass, 1, chain,
+                                       &largest);
+    clearmsg();
+    laserpath::freechain(&chain);
+    if (outline == nullptr) continue;
+    for (zitem* it = outline; it != nullptr; it = it->next)
+      if (it->type >= ITEM_LINE) static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(crease ? 222 : 220);
+    zitemgroup* p = newedgegroup();
+    p->items = outline;
+    p->selIndex = static_cast<int16_t>(sel);
+    p->typeCode = static_cast<int16_t>(sels[sel].rubberType);
+    p->edgeClass = g->edgeClass;
+    refreshedgegroup(p);
+    appenditemgroup(p, &made);
+  }
+  if (made == nullptr) return;
+  finishRubberGroups(doc, layout, *hollows, 1, &made);
+  clearmsg();
+  while (made != nullptr) {
+    zitemgroup* n = made->next;
+    made->next = nullptr;
+    appenditemgroup(made, hollows);
+    made = n;
+  }
 }

@@ -38,3 +38,11 @@ float coincidentRuleThickness(zdoc_tag* doc, const zitem* dierules, const zitem*
 // straight outline edge.
 void joinSplitRuns(float gap, zitemgroup* pieces);
 void cleanSplitEdges(const zRubberParams* params, const zRubberTypeSelect* sels, int count, zitemgroup* pieces);
+
+// Rubber laid along the crease groups (the main entry's where they have no
+// selection; rule 222) and along the groups of class 18 or below whose
+// selection has no rubber type (rule 220), cut back behind the hollow list
+// and appended to it. Thicknesses missing from the table are entered.
+void addCreaseMaskPieces(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, float* table, int mainentry,
+                         int* tablecount, const zitemgroup* edges, const zrubbercontext* layout,
+                         zitemgroup** hollows);

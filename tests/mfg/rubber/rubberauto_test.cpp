@@ -184,7 +184,7 @@ TEST_F(RubberAuto, RandomLayoutsUndoneToTheStoredTree) {
   for (int k = 0; k < 40; ++k) {
     const float x = at(rng), y = at(rng) * 0.8f, l = len(rng);
     const float a = static_cast<float>(k) * 0.9f;
-    zitem* r = line(100 + k, x, y, std::fmin(99, x + l * std::cos(a)), std::fmin(79, std::fmax(1, y + l * std::sin(a))), 1);
+    zitem* r = line(100 + k, x, y, std::fmin(99, x + l * std::cos(a)), std::fmin(79, std::fmax(1, y + l * std::sin(a))), k % 5 == 0 ? 2 : 1);
     asline(r)->pointage = static_cast<int16_t>(1 + k % 3);
     additemnode(&doc, r, die, nullptr);
   }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubbercontext.h"
+#include "mfg/rubber/rubberedges.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/itemextent.h"
 #include "core/model/item.h"
@@ -168,6 +170,35 @@ TEST_F(RubberPieceRepair, ShallowSplitRunsBetweenOutlineEdgesGoStraight) {
     joinSplitRuns(r.gap, pieces);
     EXPECT_EQ(countlist(g->items), r.items) << r.width << " " << r.gap;
   }
+}
+
+TEST_F(RubberPieceRepair, ACreaseWithoutSelectionGetsTheMainEntrysRubber) {
+  zRubberTypeSelect sel[1]{};
+  sel[0].inUse = 1;
+  sel[0].stripWidth = 2;
+  sel[0].ruleOffset = 0.3f;
+  sel[0].rubberType = 0;
+  zitemgroup* edges = nullptr;
+  for (int cls : {6, 0}) {
+    zitemgroup* g = newedgegroup();
+    g->items = line(0, 0, cls == 6 ? 0.0f : 30.0f, 20, cls == 6 ? 0.0f : 30.0f, static_cast<int16_t>(cls));
+    g->edgeClass = cls;
+    g->selIndex = g->otherSelIndex = static_cast<int16_t>(cls == 6 ? -1 : 0);
+    refreshedgegroup(g);
+    appenditemgroup(g, &edges);
+  }
+  float table[kMaxRubberThicknesses]{0.7f};
+  int tablecount = 1;
+  zrubbercontext layout{};
+  addCreaseMaskPieces(&doc, sel, 1, table, 0, &tablecount, edges, &layout, &pieces);
+  // The cut rule has a typed selection: rubber of its own comes from the fill.
+  ASSERT_NE(pieces, nullptr);
+  EXPECT_EQ(pieces->next, nullptr);
+  EXPECT_EQ(pieces->selIndex, 0);
+  EXPECT_LT(pieces->extent.ymax, 15);
+  for (const zitem* it = pieces->items; it != nullptr; it = it->next) EXPECT_EQ(laserpath::codeof(it), 222);
+  EXPECT_GT(std::fabs(outlinearea(pieces->items)), 20);
+  freeitemgroups(edges);
 }
 
 }  // namespace
