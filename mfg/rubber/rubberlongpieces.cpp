@@ -581,12 +581,12 @@ void splitLongPieces(zdoc_tag* doc, const zRubberParams* params, const zrubberco
     }
     freechain(&outline);
     freechain(&splits);
-    if (cuts.empty()) {
-      // Set-aside holes go back where they were.
-      keepPiecesInside(&aside, g);
-      freeitemgroups(aside);
-      continue;
-    }
+    // The small holes were set aside only while the positions were planned:
+    // the piece's own outline never lost them, and the cuts keep each in
+    // the part around it.
+    freeitemgroups(aside);
+    aside = nullptr;
+    if (cuts.empty()) continue;
     std::vector<zitem*> loops{copychain(g->items)};
     for (const auto& c : cuts) {
       zitem* slot = slotrect(c.first, c.second, h);
@@ -623,11 +623,6 @@ void splitLongPieces(zdoc_tag* doc, const zRubberParams* params, const zrubberco
         last = target;
       }
     }
-    for (zitemgroup* p = g;; p = p->next) {
-      keepPiecesInside(&aside, p);
-      if (p == last) break;
-    }
-    freeitemgroups(aside);
     g = last;
   }
   freechain(&die);

@@ -181,6 +181,28 @@ TEST_F(RubberLongPieces, ChainsTurnToTheirGapAndLowCorner) {
   idelitemlist_impl(&c);
 }
 
+TEST_F(RubberLongPieces, SetAsideHolesReturnToThePieceAroundThem) {
+  zitemgroup* g = strip(50, 5);
+  zitemgroup* aside = nullptr;
+  for (float x : {10.0f, 80.0f}) {
+    zitem* h = nullptr;
+    appenditem(&h, line(0, x, 1, x, 3, 220));
+    appenditem(&h, line(0, x, 3, x + 2, 3, 220));
+    appenditem(&h, line(0, x + 2, 3, x + 2, 1, 220));
+    appenditem(&h, line(0, x + 2, 1, x, 1, 220));
+    zitemgroup* a = newedgegroup();
+    a->items = h;
+    refreshedgegroup(a);
+    appenditemgroup(a, &aside);
+  }
+  keepPiecesInside(&aside, g);
+  EXPECT_EQ(countlist(g->items), 8);
+  ASSERT_NE(aside, nullptr);
+  EXPECT_EQ(aside->next, nullptr);
+  EXPECT_NEAR(aside->extent.xmin, 80, 0.01f);
+  freeitemgroups(aside);
+}
+
 // What the separator placement saw of the pieces.
 int gsplitsseen = -1;
 int gtypeseen = -1;
