@@ -149,6 +149,7 @@ void dropInnerCover(const zrubbercontext* layout, zitemgroup** pieces) {
       continue;
     }
     *slot = g->next;
+    laserpath::freechain(&g->items);
     freeitemgroup(&g);
   }
 }
@@ -269,6 +270,7 @@ void cutCoverAtSlots(const zitemgroup* slotted, zitemgroup** pieces) {
     if (rest == nullptr || area < 3 * chainlength(rest)) {
       freechain(&rest);
       *slot = p->next;
+      laserpath::freechain(&p->items);
       freeitemgroup(&p);
       continue;
     }

@@ -314,6 +314,7 @@ void fillSlotHoles(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, cons
       }
       if (taker != nullptr) {
         *slot = g->next;
+        laserpath::freechain(&g->items);
         freeitemgroup(&g);
         continue;
       }
