@@ -524,6 +524,8 @@ void mergeSplitStrips(zitemgroup* strips, zitemgroup** outlines, zitemgroup** pi
           merged = any = true;
         }
         deletelooplist(&result);
+        // q is gone: leave before the loop steps on from it.
+        if (merged) break;
       }
   }
   if (!any || pieceoutlines == nullptr || *pieceoutlines == nullptr) return;
