@@ -346,7 +346,8 @@ zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* ar
 struct zlaserprocesserrors;
 // The die rules a laser-cut rubber layout cannot serve, filed in the
 // report (code 25 rules of type 13 or 5, 24 rules without width, 26 edges
-// no selection serves); the report's count of entries.
+// no selection serves); the report's count of entries. The report is a
+// zeroed or earlier used one: what it held is freed first.
 int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, zlaserprocesserrors* report);
 // The distance from the rubber element near the point to the nearest rule,
 // or 0 when none lies within twice the type's largest offset plus 0.5.
