@@ -11,6 +11,7 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupmerge.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubberclasses.h"
 #include "core/mfg/rubbercover.h"
 #include "core/mfg/wasteregions.h"
@@ -228,7 +229,7 @@ void freerubbercontext(zrubbercontext* c) {
   idelitemlist_impl(&c->frontline);
   freeitemgroups(c->repeats);
   c->repeats = nullptr;
-  freeitemgroups(c->congruentgroups);
-  c->congruentgroups = nullptr;
+  // Each congruent group carries its placements' list as well.
+  freecongruentoneups(&c->congruentgroups);
   if (c->enclosed != nullptr) deletelooplist(&c->enclosed);
 }
