@@ -11,6 +11,7 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupmerge.h"
+#include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubberclasses.h"
 #include "core/mfg/rubbercover.h"
 #include "core/mfg/wasteregions.h"
@@ -160,6 +161,18 @@ int rubbercovercoverage(zdoc_tag* doc, const zrubbercontext* context) {
   return whole > 0 && std::fabs(area) / whole > 0.9 ? 3 : 2;
 }
 
+void rubbercoverextent(const zrubbercontext* c, const zrubbercoverrequest* request, zsize_tag* out) {
+  if (c == nullptr || request == nullptr || out == nullptr) return;
+  zsize_tag base = request->onlayer != 0 ? c->layoutextent : c->sheetextent;
+  if (isempty(base)) return;
+  base.xmin -= request->left;
+  base.xmax += request->right;
+  base.ymax += request->top;
+  base.ymin = std::min(c->layoutextent.ymin - request->bottom, c->layoutextent.ymin);
+  if (isempty(c->layoutextent)) base.ymin = c->sheetextent.ymin - request->bottom;
+  *out = base;
+}
+
 void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* request, int prune, zrubbercontext* c) {
   if (c == nullptr) return;
   *c = zrubbercontext{};
@@ -182,17 +195,7 @@ void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* request, int pr
   if (request != nullptr) {
     c->covermode = request->state;
     c->coverflag = request->alone;
-    if (c->covermode != 0) {
-      zsize_tag base = request->onlayer != 0 ? c->layoutextent : c->sheetextent;
-      if (!isempty(base)) {
-        base.xmin -= request->left;
-        base.xmax += request->right;
-        base.ymax += request->top;
-        base.ymin = std::min(c->layoutextent.ymin - request->bottom, c->layoutextent.ymin);
-        if (isempty(c->layoutextent)) base.ymin = c->sheetextent.ymin - request->bottom;
-        c->coverextent = base;
-      }
-    }
+    if (c->covermode != 0) rubbercoverextent(c, request, &c->coverextent);
   } else {
     c->covermode = rubbercovercoverage(doc, c);
     c->coverflag = c->covermode == 1 ? 1u : 0u;
@@ -226,7 +229,7 @@ void freerubbercontext(zrubbercontext* c) {
   idelitemlist_impl(&c->frontline);
   freeitemgroups(c->repeats);
   c->repeats = nullptr;
-  freeitemgroups(c->congruentgroups);
-  c->congruentgroups = nullptr;
+  // Each congruent group carries its placements' list as well.
+  freecongruentoneups(&c->congruentgroups);
   if (c->enclosed != nullptr) deletelooplist(&c->enclosed);
 }

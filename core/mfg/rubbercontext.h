@@ -57,6 +57,9 @@ struct zrubbercontext {
 // Fills every field; the prune flag asks for the stripping-rule proposals,
 // which the chop tool cannot give yet ("NOTIMP", the list left empty).
 void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* cover, int prune, zrubbercontext* context);
+// The cover area the request asks for: the one-up layer's or the sheet's
+// extent grown by the margins; out is left when that extent is empty.
+void rubbercoverextent(const zrubbercontext* context, const zrubbercoverrequest* request, zsize_tag* out);
 // Frees every list the record holds and clears them.
 void freerubbercontext(zrubbercontext* context);
 // Extent of the rule items of classes 2, 3 and 5: of "RULEPATH" when it has

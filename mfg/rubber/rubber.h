@@ -346,10 +346,58 @@ zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* ar
 struct zlaserprocesserrors;
 // The die rules a laser-cut rubber layout cannot serve, filed in the
 // report (code 25 rules of type 13 or 5, 24 rules without width, 26 edges
-// no selection serves); the report's count of entries.
+// no selection serves); the report's count of entries. The report is a
+// zeroed or earlier used one: what it held is freed first.
 int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, zlaserprocesserrors* report);
 // The distance from the rubber element near the point to the nearest rule,
 // or 0 when none lies within twice the type's largest offset plus 0.5.
 float getSeparatorDist(zdoc_tag* doc, float reach, zcoord_tag point);
 // The largest offset from the rules that the rubber type is given.
 float maxRubberOffset(zdoc_tag* doc, int type);
+
+// ---------------------------------------------------------------- rubber sheet layouts
+// The sheets a nesting run leaves below RLAYOUT: "S<k>RT<t>", and
+// "S<k>OT<t>" for a type that no longer exists, with their values
+// RUBS.S<k>. Nothing is recorded for undo; without RLAYOUT nothing changes.
+
+// Obsolete sheets and sheets without a proper SHEET section deleted; the
+// rest renumbered from the top of the drawing down, values moving along.
+void cleanUpRubberSheets(zdoc_tag* doc);
+void deleteAllRubberSheets(zdoc_tag* doc);
+void deleteObsoleteRubberSheets(zdoc_tag* doc);
+// The sheets of the 0-based type and every obsolete sheet.
+void deleteRubberSheets(zdoc_tag* doc, int typeindex);
+// The sheets of each type t whose flags[t - 1] is set, and every obsolete
+// sheet.
+void deleteRubberSheetTypes(zdoc_tag* doc, int count, const bool* flags);
+void deleteRubberSheetVars(zdoc_tag* doc);
+// Sheets of old type m take the last new position j (1-based) whose old
+// index plus 1 is m; without one they become obsolete.
+void renameOldRubberLayoutSections(zdoc_tag* doc, int count, const int* oldindexes);
+
+// ---------------------------------------------------------------- bolt holes
+// The clearances of the die board's bolt holes (sizes and offset as
+// boltholeoutlines takes them) cut out of every rubber element: the number
+// of elements cut, or that would be with check set (nothing changes then).
+int subtractBoltHoles(zdoc_tag* doc, zview_tag* view, int check, float size, float second, float offset);
+
+// ---------------------------------------------------------------- automatic rubbering
+// Rubber in every waste area of the layout in place of all rubber placed
+// before, inside one rubber edit: 1 when rubber was made, 0 (the document
+// unchanged) when there was nothing to make.
+int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
+                  int count, zRubberParams* params, zRubberCoverParams* cover);
+// Rubber in the waste area at the point and the areas congruent to it, in
+// place of theirs: 0 for no types or entries, otherwise 1.
+int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typecount, zRubberTypeSelect* sels,
+                   int count, zRubberParams* params, zRubberCoverParams* cover, int congruent, zcoord_tag* point);
+
+// ---------------------------------------------------------------- plastic cover
+// The whole layout's plastic cover in place of the one stored before,
+// inside one rubber edit: 1 when cover pieces were stored, 0 (nothing
+// changed) when the run gives none.
+int makePlasticCover(zdoc_tag* doc, zview_tag* view, zRubberCoverParams* cover);
+// The cover of the waste area at the point and the areas congruent to it,
+// in place of theirs (emptied when the run gives none); always 1.
+int makePlasticCoverArea(zdoc_tag* doc, zview_tag* view, zRubberCoverParams* cover, int congruent,
+                         zcoord_tag* point);

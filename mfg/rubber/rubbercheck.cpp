@@ -67,7 +67,8 @@ void elementitems(zitemtree* node, std::vector<zitem*>* out) {
 
 int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, zlaserprocesserrors* report) {
   if (report == nullptr) return 0;
-  initlaserprocesserrors(report);
+  // A report run again drops the chains its last run filed.
+  freelaserprocesserrors(report);
   if (doc == nullptr) return 0;
   zrubbercontext layout;
   initrubbercontext(doc, nullptr, 0, &layout);

@@ -14,6 +14,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubbercongruent.h"
+#include "core/mfg/rubberpieceprep.h"
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/doc.h"
@@ -73,6 +74,11 @@ void replaceseparators(zdoc_tag* doc, int typeindex, zitem** chain) {
   replacechainseparators(doc, &params, sels, ns, types, nt, typeindex, chain);
   std::free(sels);
   std::free(types);
+}
+
+void placeautoseparators(zdoc_tag* doc, const zRubberParams* params, const zitem* avoid, const zRubberTypeSelect* sels,
+                         int count, const zRubberType* types, int typecount, zitemgroup* groups) {
+  placerubberseparators(doc, params, avoid, 0.0f, sels, count, types, typecount, false, 0, groups);
 }
 
 }  // namespace
@@ -176,4 +182,5 @@ void renumberrubberlayout(zdoc_tag* doc, int typeindex, bool undo) {
 void installrubberlayouthooks() {
   const zrubberlayouthooks hooks{replaceseparators, renumberrubberlayout};
   setrubberlayouthooks(&hooks);
+  setrubberseparatorplacer(placeautoseparators);
 }

@@ -470,18 +470,34 @@ void joinSideLists(zdoc_tag* doc, const zRubberParams* params, const zrubbercont
     bands = n;
   }
   if (second != nullptr) {
-    // Extra groups cut back where the pieces overlap them.
+    // Each piece of the second list keeps its common part with the extra
+    // groups it crosses that are at least its size; where that is little
+    // of it, the part clear of the group (grown by twice its offset) stays
+    // as well. A piece wholly inside such a group is left as it is.
     for (zitemgroup* g = *second; g != nullptr; g = g->next) {
       if (g->items == nullptr) continue;
       refreshedgegroup(g);
-      for (zitemgroup* x = extras; x != nullptr; x = x->next) {
+      for (zitemgroup* x = extras; x != nullptr && g->items != nullptr; x = x->next) {
         if (x == g || x->items == nullptr || !overlaps(x->extent, g->extent, 0) || !itemscross(x->items, g->items))
           continue;
-        zitem* rest = subtractObstacle(g->items, x->items);
         const float was = std::fabs(calcchainarea(g->items));
+        if (std::fabs(calcchainarea(x->items)) < was) continue;
+        zitem* common = combinedloops(x->items, g->items, 0, false);
+        const float kept = std::fabs(calcchainarea(common));
+        if (std::fabs(kept - was) < 0.015f) {
+          laserpath::freechain(&common);
+          continue;
+        }
+        if (kept < 0.4f * was) {
+          zitem* grown = laserpath::copychain(x->items);
+          if (calcchainarea(grown) < 0) reverseitemlist(&grown);
+          if (x->edgeOffset > 0.0025f) offsetclosedchain(2 * x->edgeOffset, 0, &grown);
+          clearmsg();
+          laserpath::append(&common, subtractObstacle(g->items, grown));
+          laserpath::freechain(&grown);
+        }
         laserpath::freechain(&g->items);
-        g->items = rest;
-        if (g->items == nullptr && was < 4.0f) break;
+        g->items = common;
         if (g->items == nullptr) break;
         refreshedgegroup(g);
       }

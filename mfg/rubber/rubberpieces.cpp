@@ -195,18 +195,24 @@ int splitRegionPieces(zitem* outer, zitem* inner, zrubberpiece** out) {
   }
   splitLongItems(10.0f, &outer);
   // 2. Touching inner loops: the smaller goes.
+  // The pair is found first and freed after the walk: the walk steps along
+  // the very chain that may go.
   for (bool dropped = true; dropped && loops.size() > 1;) {
     dropped = false;
+    size_t ti = 0, tj = 0;
     for (size_t i = 0; i < loops.size() && !dropped; ++i)
       for (size_t j = i + 1; j < loops.size() && !dropped; ++j)
-        for (const zitem* it = loops[j]; it != nullptr && !dropped; it = it->next) {
-          if (disttochain(loops[i], startof(it)) >= kTol) continue;
-          const size_t drop =
-              std::fabs(calcchainarea(loops[i])) < std::fabs(calcchainarea(loops[j])) ? i : j;
-          laserpath::freechain(&loops[drop]);
-          loops.erase(loops.begin() + static_cast<long>(drop));
-          dropped = true;
-        }
+        for (const zitem* it = loops[j]; it != nullptr && !dropped; it = it->next)
+          if (disttochain(loops[i], startof(it)) < kTol) {
+            ti = i;
+            tj = j;
+            dropped = true;
+          }
+    if (!dropped) break;
+    const size_t drop =
+        std::fabs(calcchainarea(loops[ti])) < std::fabs(calcchainarea(loops[tj])) ? ti : tj;
+    laserpath::freechain(&loops[drop]);
+    loops.erase(loops.begin() + static_cast<long>(drop));
   }
   const int n = static_cast<int>(loops.size());
   // 3, 4. Every item of O to the loop nearest its start, split where the
@@ -518,6 +524,8 @@ void mergeSplitStrips(zitemgroup* strips, zitemgroup** outlines, zitemgroup** pi
           merged = any = true;
         }
         deletelooplist(&result);
+        // q is gone: leave before the loop steps on from it.
+        if (merged) break;
       }
   }
   if (!any || pieceoutlines == nullptr || *pieceoutlines == nullptr) return;

@@ -95,6 +95,8 @@ zitem* cutatposition(zitemgroup* g, float pos) {
   return nullptr;
 }
 
+}  // namespace
+
 // Die edge items that overlap an earlier one within 0.005 go.
 void dropoverlappingitems(zitem** list) {
   std::vector<zitem*> v;
@@ -147,7 +149,6 @@ zitemgroup* chainedgroups(zdoc_tag* doc, zitem* items) {
   return g;
 }
 
-}  // namespace
 
 void addToolRuleExtent(const zitem* edges, zrubbercontext* layout) {
   if (layout == nullptr) return;
@@ -261,34 +262,43 @@ void splitCrossingGroups(zitemgroup** list) {
         if (!inrange(a->edgeClass) || !inrange(b->edgeClass) || a->items == nullptr || b->items == nullptr ||
             !overlaps(a->extent, b->extent, 0))
           continue;
-        bool cut = false;
-        for (zitem* x = a->items; x != nullptr && !cut; x = x->next)
-          for (zitem* y = b->items; y != nullptr && !cut; y = y->next) {
+        // Cutting rebuilds a group's chain, so the crossing is found first
+        // and both groups are cut only once the walk over them is done.
+        auto inside = [](zitemgroup* g, zcoord_tag p) {
+          zcoord_tag f{};
+          float pos = 0;
+          nearestitem(g->items, p, &f, &pos);
+          return pos > 0.1f && pos < lengthof(g) - 0.1f;
+        };
+        bool found = false;
+        zcoord_tag at{};
+        for (const zitem* x = a->items; x != nullptr && !found; x = x->next)
+          for (const zitem* y = b->items; y != nullptr && !found; y = y->next) {
             if (x->type != ITEM_LINE || y->type != ITEM_LINE) continue;
             int16_t n = 0;
             zcoord_tag p1{}, p2{};
             iintersect_impl(&asline(x)->geom, &asline(y)->geom, &n, &p1, &p2);
-            for (int k = 0; k < n && !cut; ++k) {
+            for (int k = 0; k < n && !found; ++k) {
               const zcoord_tag p = k == 0 ? p1 : p2;
-              for (zitemgroup* g : {a, b}) {
-                zcoord_tag f{};
-                float pos = 0;
-                nearestitem(g->items, p, &f, &pos);
-                if (pos > 0.1f && pos < lengthof(g) - 0.1f) {
-                  zitem* rest = cutchainatpoint(p, &g->items);
-                  if (rest != nullptr && g->items != nullptr) {
-                    refreshedgegroup(g);
-                    pieces.push_back(copyedgegroup(g, rest));
-                    cut = true;
-                  } else if (g->items == nullptr) {
-                    g->items = rest;
-                  } else {
-                    laserpath::freechain(&rest);
-                  }
-                }
+              if (inside(a, p) || inside(b, p)) {
+                found = true;
+                at = p;
               }
             }
           }
+        if (!found) continue;
+        for (zitemgroup* g : {a, b}) {
+          if (!inside(g, at)) continue;
+          zitem* rest = cutchainatpoint(at, &g->items);
+          if (rest != nullptr && g->items != nullptr) {
+            refreshedgegroup(g);
+            pieces.push_back(copyedgegroup(g, rest));
+          } else if (g->items == nullptr) {
+            g->items = rest;
+          } else {
+            laserpath::freechain(&rest);
+          }
+        }
       }
     if (pieces.empty()) break;
     for (zitemgroup* p : pieces) appenditemgroup(p, list);

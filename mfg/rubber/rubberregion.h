@@ -46,3 +46,8 @@ void uniteSlotRegions(float width, std::vector<zitem*>* regions);
 int slotWidths(zRubberTypeSelect* sels, int count, float* widths, int room);
 void closeGroupGaps(zitemgroup* list);
 bool groupsShareEnds(zcoord_tag a, zcoord_tag b, const zitemgroup* list);
+// Die edge items that overlap an earlier one within 0.005 go.
+void dropoverlappingitems(zitem** list);
+// The items chained into edge groups (mode 2, 0.005), each with its edge
+// class from its first item's rule code and no selection yet.
+zitemgroup* chainedgroups(zdoc_tag* doc, zitem* items);

@@ -490,6 +490,8 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   zcoord_tag u{(g.endx - g.startx) / g.length, (g.endy - g.starty) / g.length};
   if (u.y < 0.0f || (std::fabs(u.y) < 1e-6f && u.x < 0.0f)) u = {-u.x, -u.y};
   const zcoord_tag o{g.startx, g.starty};
+  // Read now: the walk below frees the carrier items, the longest with them.
+  const int16_t pointage = longest->pointage;
   // Items on the line (carrier and end pieces) give its extent along it.
   float lo = 1e30f, hi = -1e30f;
   zitem* profile = nullptr;
@@ -512,7 +514,7 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   }
   out->direction = u;
   out->centre = {o.x + (lo + hi) * 0.5f * u.x, o.y + (lo + hi) * 0.5f * u.y};
-  out->props.pointage = longest->pointage == 255 ? 1.5f : static_cast<float>(longest->pointage);
+  out->props.pointage = pointage == 255 ? 1.5f : static_cast<float>(pointage);
   out->props.length = hi - lo;
   // End profiles: their reach across the line and their side at each end.
   float width = 0.0f;

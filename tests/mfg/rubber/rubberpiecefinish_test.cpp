@@ -111,3 +111,36 @@ TEST_F(RubberPieceFinish, ThinPiecesWithInnerEdgesGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece of the second list keeps what it shares with a larger extra group
+// it crosses (and, when that is little of it, its part clear of the group).
+TEST_F(RubberPieceFinish, SecondListKeepsItsCommonPartWithExtraGroups) {
+  struct row {
+    float x0, x1;   // the piece's sides (y 10 to 20)
+    float area;     // what it keeps
+  };
+  for (const row& r : {row{40, 60, 100}, row{45, 60, 150}, row{10, 40, 300}}) {
+    SCOPED_TRACE(r.x0);
+    zitemgroup* extra = newedgegroup();
+    extra->items = rect(0, 0, 50, 50, 220);
+    refreshedgegroup(extra);
+    zitemgroup* second = newedgegroup();
+    second->items = rect(r.x0, 10, r.x1, 20, 220);
+    second->selIndex = 0;
+    refreshedgegroup(second);
+    zrubbercontext layout{};
+    zRubberParams params{};
+    zitemgroup* hollow = nullptr;
+    joinSideLists(&doc, &params, &layout, extra, &hollow, false, &second);
+    float area = 0;
+    for (zitemgroup* g = second; g != nullptr; g = g->next) area += std::fabs(calcchainarea(g->items));
+    EXPECT_NEAR(area, r.area, 0.05f);
+    freeitemgroups(second);
+    freeitemgroups(extra);
+    freeitemgroups(hollow);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Steps the automatic rubbering and the plastic cover share: the layout
+// record read and freed, pieces kept to an area and moved onto congruent
+// areas, bolt hole clearances cut out of them.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+#include "core/mfg/rubbercontext.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemgroup;
+struct zRubberCoverParams;
+
+zrubbercoverrequest coverrequest(const zRubberCoverParams* cover);
+// The layout record, with the cover parameters when given.
+void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* layout);
+void freelayout(zrubbercontext* layout);
+// A moved copy of every piece with its record fields.
+zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces);
+// Pieces off the area go; with a sliver width above 0 so do those that
+// cover the area only by a sliver narrower than it.
+void keepPiecesInArea(float sliver, const zitem* area, zitemgroup** pieces);
+void keepPiecesInRect(const zsize_tag& e, zitemgroup** pieces);
+// The number of pieces cut (or that would be, with check set).
+int cutBoltHoles(zdoc_tag* doc, int check, float size, float second, float offset, zitemgroup** pieces);

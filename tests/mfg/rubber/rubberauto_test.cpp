@@ -1,0 +1,267 @@
+// Automatic rubbering of a layout: the whole layout, the area at a point,
+// each with undo and redo, and random layouts undone to the stored tree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../core/mfg/wastefixture.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/laserhelpers.h"
+#include "core/model/handlers.h"
+#include "core/model/structuredump.h"
+#include "core/model/undo.h"
+#include "core/model/undoexec.h"
+#include "core/model/work.h"
+#include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubbertree.h"
+
+namespace {
+
+class RubberAuto : public WasteLayout {
+ protected:
+  void SetUp() override {
+    WasteLayout::SetUp();
+    savedgui_ = getguirunning();
+    isetguirunning_impl(0);
+    gwork->parsedcmd.cmdcode = kNoCommand;
+    sels[0] = zRubberTypeSelect{};
+    sels[0].inUse = 1;
+    sels[0].stripWidth = 1.5f;
+    sels[0].ruleOffset = 0.3f;
+    sels[0].rubberType = 0;
+    for (int c = 0; c < kRubberEdgeClasses; ++c) sels[0].classOn[c] = 1;
+    types[0] = zRubberType{};
+    std::snprintf(types[0].name, sizeof types[0].name, "%s", "Soft");
+    types[0].index = -1;
+    params.separatorWidth = 0.2f;
+    params.minPieceLength = 1;
+    // An empty type list to come back to.
+    definevarbyname(&doc, "RUBT.");
+    setrealvarbyname(&doc, "RUBT.NTYPES", 0);
+    clearmsg();
+  }
+  void TearDown() override {
+    isetguirunning_impl(savedgui_);
+    clearmsg();
+    WasteLayout::TearDown();
+  }
+  // Two one-ups and their rules (with thickness) in the die layer.
+  void layout() {
+    sheet(0, 0, 100, 80);
+    oneup("BOX", 10, 20);
+    oneup("BOX", 40, 20);
+    zitemtree* die = addsection(doc.rootsection, "DIE", 200);
+    int num = 100;
+    for (float dx : {10.0f, 40.0f}) {
+      const float ring[2][4][2] = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}};
+      for (const auto& r : ring)
+        for (int k = 0; k < 4; ++k) {
+          zitem* l = line(num += 10, r[k][0] + dx, r[k][1] + 20, r[(k + 1) % 4][0] + dx, r[(k + 1) % 4][1] + 20, 1);
+          asline(l)->pointage = 2;
+          additemnode(&doc, l, die, nullptr);
+        }
+    }
+  }
+  std::string state() {
+    const std::string d = structuredump(&doc);
+    const size_t at = d.find("\nWorkspace:\n");
+    return at == std::string::npos ? d : d.substr(at);
+  }
+  int all(int typecount = 1, int count = 1) {
+    return makeAllRubber(&doc, &view, types, typecount, sels, count, &params, nullptr);
+  }
+  // Every element "R<k>N<n>" of rules 220 and 221 inside the sheet.
+  int checkelements() {
+    int n = 0;
+    zitemtree* rubber = rubbertree::rubber(&doc);
+    foreachsectionentry(rubber, [&](zitemtree* t) {
+      if (t->header == nullptr || rubbertree::nameof(t).rfind("RT", 0) != 0) return;
+      foreachsectionentry(t, [&](zitemtree* e) {
+        if (e->header == nullptr) return;
+        ++n;
+        int k = 0, m = 0;
+        EXPECT_EQ(std::sscanf(rubbertree::nameof(e).c_str(), "R%dN%d", &k, &m), 2) << rubbertree::nameof(e);
+        EXPECT_GE(e->extent.xmin, -0.01f);
+        EXPECT_LE(e->extent.xmax, 100.01f);
+        EXPECT_GE(e->extent.ymin, -0.01f);
+        EXPECT_LE(e->extent.ymax, 80.01f);
+        zitem* items = nullptr;
+        gettreeitems(e, &items);
+        for (const zitem* it = items; it != nullptr; it = it->next)
+          if (it->type == ITEM_LINE) {
+            const int code = asline(it)->typecode;
+            EXPECT_TRUE(code == 220 || code == 221) << code;
+          }
+      });
+    });
+    return n;
+  }
+  bool hascovertype() {
+    int n = 0;
+    zRubberType* stored = getRubberTypes(&doc, &n);
+    bool found = false;
+    for (int k = 0; k < n; ++k) found = found || stored[k].profil == 3;
+    deleteRubberTypes(stored);
+    clearmsg();
+    return found;
+  }
+  zRubberTypeSelect sels[1];
+  zRubberType types[1];
+  zRubberParams params{};
+  int savedgui_ = 0;
+};
+
+TEST_F(RubberAuto, WholeLayoutRubberedOnceInOneStep) {
+  layout();
+  const std::string before = state();
+  ASSERT_EQ(all(), 1);
+  const int elements = checkelements();
+  EXPECT_GE(elements, 1);
+  EXPECT_TRUE(hascovertype());
+  // The second one-up's rubber is the first one's moved across.
+  std::vector<zsize_tag> first, second;
+  foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+    if (e->header == nullptr) return;
+    if (e->extent.xmin >= 10 - 1 && e->extent.xmax <= 20 + 1) first.push_back(e->extent);
+    if (e->extent.xmin >= 40 - 1 && e->extent.xmax <= 50 + 1) second.push_back(e->extent);
+  });
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first.size(), second.size());
+  for (const zsize_tag& a : first) {
+    bool moved = false;
+    for (const zsize_tag& b : second)
+      moved = moved || (std::fabs(b.xmin - a.xmin - 30) < 0.01f && std::fabs(b.xmax - a.xmax - 30) < 0.01f &&
+                        std::fabs(b.ymin - a.ymin) < 0.01f && std::fabs(b.ymax - a.ymax) < 0.01f);
+    EXPECT_TRUE(moved);
+  }
+  const std::string after = state();
+  // A second run replaces the first with the same rubber.
+  ASSERT_EQ(all(), 1);
+  EXPECT_EQ(checkelements(), elements);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), after);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+  redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
+  clearmsg();
+  EXPECT_EQ(state(), after);
+}
+
+TEST_F(RubberAuto, NoTypesOrEntriesChangeNothing) {
+  layout();
+  const std::string before = state();
+  EXPECT_EQ(all(0, 1), 0);
+  EXPECT_EQ(all(1, 0), 0);
+  zcoord_tag p{5, 5};
+  EXPECT_EQ(makeRubberArea(&doc, &view, types, 0, sels, 1, &params, nullptr, 0, &p), 0);
+  EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 0, &params, nullptr, 0, &p), 0);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(RubberAuto, AreaAtAPointAndNoAreaAtAll) {
+  layout();
+  const std::string before = state();
+  zcoord_tag far{5000, 5000};
+  EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 0, &far), 1);
+  zcoord_tag p{15, 25};  // inside the first one-up's hole
+  EXPECT_EQ(makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 3, &p), 1);
+  EXPECT_GE(checkelements(), 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(RubberAuto, RandomLayoutsUndoneToTheStoredTree) {
+  std::mt19937 rng(119);
+  std::uniform_real_distribution<float> at(5, 90), len(1, 20);
+  sheet(0, 0, 100, 80);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 200);
+  for (int k = 0; k < 40; ++k) {
+    const float x = at(rng), y = at(rng) * 0.8f, l = len(rng);
+    const float a = static_cast<float>(k) * 0.9f;
+    zitem* r = line(100 + k, x, y, std::fmin(99, x + l * std::cos(a)), std::fmin(79, std::fmax(1, y + l * std::sin(a))), k % 5 == 0 ? 2 : 1);
+    asline(r)->pointage = static_cast<int16_t>(1 + k % 3);
+    additemnode(&doc, r, die, nullptr);
+  }
+  const std::string before = state();
+  if (all() == 1) {
+    undosteps(&doc, false);
+    EXPECT_EQ(state(), before);
+  }
+  for (int k = 0; k < 3; ++k) {
+    zcoord_tag p{at(rng), at(rng) * 0.8f};
+    makeRubberArea(&doc, &view, types, 1, sels, 1, &params, nullptr, 0, &p);
+    clearmsg();
+    undosteps(&doc, false);
+    clearmsg();
+    EXPECT_EQ(state(), before);
+  }
+  // Once more with long pieces cut and a cover laid over everything.
+  params.extraEdgeLines = 1;
+  params.maxLengthOutside = params.maxLengthInside = 10;
+  params.splitSlotWidth = 0.5f;
+  params.splitSpacing = 4;
+  params.splitMode = 2;
+  zRubberCoverParams cover{};
+  cover.coverMode = 1;
+  cover.coverRuleOffset = 0.5f;
+  if (makeAllRubber(&doc, &view, types, 1, sels, 1, &params, &cover) == 1) {
+    clearmsg();
+    undosteps(&doc, false);
+    EXPECT_EQ(state(), before);
+  }
+  clearmsg();
+  for (int k = 0; k < 3; ++k) {
+    zcoord_tag p{at(rng), at(rng) * 0.8f};
+    makeRubberArea(&doc, &view, types, 1, sels, 1, &params, &cover, 3, &p);
+    clearmsg();
+    undosteps(&doc, false);
+    clearmsg();
+    EXPECT_EQ(state(), before);
+  }
+}
+
+TEST_F(RubberAuto, LongPiecesComeApartWhenSplittingIsOn) {
+  layout();
+  const std::string before = state();
+  ASSERT_EQ(all(), 1);
+  const int whole = checkelements();
+  undosteps(&doc, false);
+  ASSERT_EQ(state(), before);
+  params.extraEdgeLines = 1;
+  params.maxLengthOutside = 8;
+  params.maxLengthInside = 8;
+  params.splitSlotWidth = 0.5f;
+  params.splitSpacing = 5;
+  ASSERT_EQ(all(), 1);
+  EXPECT_GT(checkelements(), whole);
+  foreachsectionentry(rubbertree::child(rubbertree::rubber(&doc), "RT1"), [&](zitemtree* e) {
+    if (e->header == nullptr) return;
+    EXPECT_LE(std::max(e->extent.xmax - e->extent.xmin, e->extent.ymax - e->extent.ymin), 12 + 2 * 1.5f + 0.6f);
+  });
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(RubberAuto, TheCoverIsRebuiltWithTheRubber) {
+  layout();
+  const std::string before = state();
+  zRubberCoverParams cover{};
+  cover.coverMode = 1;
+  cover.coverRuleOffset = 0.5f;
+  ASSERT_EQ(makeAllRubber(&doc, &view, types, 1, sels, 1, &params, &cover), 1);
+  zitemtree* c = rubbertree::cover(&doc);
+  ASSERT_NE(c, nullptr);
+  int n = 0;
+  foreachsectionentry(c, [&](zitemtree* e) { n += e != c && e->header != nullptr; });
+  EXPECT_GE(n, 1);
+  undosteps(&doc, false);
+  EXPECT_EQ(state(), before);
+}
+
+}  // namespace
