@@ -42,20 +42,8 @@ constexpr float kMatchTol = 0.02f;
 bool isrule(const zitem* it) { return it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER); }
 int16_t ruleof(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode; }
 
-zitemtree* pathnode(zdoc_tag* doc, const char* path) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zitemtree* node = findsection(doc, doc->rootsection, path);
-  clearmsg();
-  return node;
-}
-
-std::string sectionname(const zitemtree* n) {
-  std::string s(n->header->name, 10);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 // The section path without its leading colon.
-std::string pathof(const zitemtree* n) {
+std::string relativepathof(const zitemtree* n) {
   std::string path;
   for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
     path = sectionname(n) + (path.empty() ? "" : ":") + path;
@@ -96,7 +84,7 @@ void freeelements(std::vector<element>* list) {
 
 int sectionkind(zitemtree** node) {
   zitemtree* n = *node;
-  const std::string path = pathof(n);
+  const std::string path = relativepathof(n);
   if (starts(path, "STRIP")) return 1;
   if (starts(path, "FSTRIP:CARRY")) return 2;
   if (starts(path, "FSTRIP:STRIPIN")) return 3;
@@ -131,7 +119,7 @@ bool classifystripelements(zdoc_tag* doc, zselitemref* selection, std::vector<el
       foreachsectionentry(s, [&](zitemtree* n) {
         if (!ok || n->firstnum < range->from || n->firstnum > range->to) return;
         if (n->header == nullptr) {
-          const std::string path = pathof(s);
+          const std::string path = relativepathof(s);
           zitem* it = n->item;
           int kind = 0;
           if (it != nullptr && it->type == ITEM_LINE && starts(path, "STRIP")) kind = 1;

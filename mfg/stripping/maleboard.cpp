@@ -45,27 +45,6 @@ constexpr float kTol = 0.005f;
 // The male board edge.
 constexpr int16_t kRuleMaleBoardEdge = 183;
 
-zitemtree* pathnode(zdoc_tag* doc, const char* path) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zitemtree* node = findsection(doc, doc->rootsection, path);
-  clearmsg();
-  return node;
-}
-
-std::string sectionname(const zitemtree* n) {
-  std::string s(n->header->name, 10);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-// The path of a section from the root, for finding it again after the tree
-// has changed.
-std::string pathof(const zitemtree* n) {
-  std::string path;
-  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
-    path = ":" + sectionname(n) + path;
-  return path;
-}
-
 zitem* linesof(zitemtree* section) {
   zitem* items = nullptr;
   gettreeitems(section, &items);
@@ -103,6 +82,25 @@ zitemtree* duplicatemoved(zdoc_tag* doc, zitemtree* source, const ztransform_tag
 }
 
 }  // namespace
+
+zitemtree* pathnode(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr || path == nullptr) return nullptr;
+  zitemtree* node = findsection(doc, doc->rootsection, path);
+  clearmsg();
+  return node;
+}
+
+std::string sectionname(const zitemtree* n) {
+  std::string s(n->header->name, 10);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string pathof(const zitemtree* n) {
+  std::string path;
+  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
+    path = ":" + sectionname(n) + path;
+  return path;
+}
 
 int buildupperboardedge(zdoc_tag* doc) {
   zupperboardparams p{};

@@ -2,6 +2,7 @@
 // waste region, the automatic pin and push-rule kinds and the air holes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -9,6 +10,17 @@
 
 struct zbritune;
 struct zlineitem;
+
+// ---------------------------------------------------------------- section paths
+
+// The section at a path from the root, or none; a missing path leaves no
+// message behind.
+zitemtree* pathnode(zdoc_tag* doc, const char* path);
+// A section's name without its padding.
+std::string sectionname(const zitemtree* n);
+// A section's path from the root (":A:B"), to find it again after the tree
+// has changed under a pointer to it.
+std::string pathof(const zitemtree* n);
 
 // ---------------------------------------------------------------- element sections
 

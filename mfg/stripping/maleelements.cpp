@@ -45,13 +45,6 @@ bool namestarts(const zitemtree* n, const char* prefix) {
   return n != nullptr && n->header != nullptr && std::strncmp(n->header->name, prefix, std::strlen(prefix)) == 0;
 }
 
-zitemtree* pathnode(zdoc_tag* doc, const char* path) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zitemtree* node = findsection(doc, doc->rootsection, path);
-  clearmsg();
-  return node;
-}
-
 // The section that holds the section node, by its header.
 zitemtree* parentsection(const zitemtree* n) { return n != nullptr && n->header != nullptr ? n->header->parentnode : nullptr; }
 

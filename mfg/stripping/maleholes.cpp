@@ -40,13 +40,6 @@
 
 namespace {
 
-zitemtree* pathnode(zdoc_tag* doc, const char* path) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zitemtree* node = findsection(doc, doc->rootsection, path);
-  clearmsg();
-  return node;
-}
-
 zitem* linesof(zitemtree* section) {
   zitem* items = nullptr;
   gettreeitems(section, &items);

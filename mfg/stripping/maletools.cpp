@@ -39,25 +39,6 @@ constexpr float kTol = 0.005f;
 bool isrule(const zitem* it) { return it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER); }
 int16_t ruleof(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode; }
 
-zitemtree* pathnode(zdoc_tag* doc, const char* path) {
-  if (doc == nullptr || doc->rootsection == nullptr || path == nullptr) return nullptr;
-  zitemtree* node = findsection(doc, doc->rootsection, path);
-  clearmsg();
-  return node;
-}
-
-std::string sectionname(const zitemtree* n) {
-  std::string s(n->header->name, 10);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-std::string pathof(const zitemtree* n) {
-  std::string path;
-  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
-    path = ":" + sectionname(n) + path;
-  return path;
-}
-
 zitem* linesof(zitemtree* section) {
   zitem* items = nullptr;
   gettreeitems(section, &items);

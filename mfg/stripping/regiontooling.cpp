@@ -47,25 +47,6 @@ void setrule(zitem* list, int16_t rule) {
     }
 }
 
-zitemtree* pathnode(zdoc_tag* doc, const char* path) {
-  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
-  zitemtree* node = findsection(doc, doc->rootsection, path);
-  clearmsg();
-  return node;
-}
-
-std::string sectionname(const zitemtree* n) {
-  std::string s(n->header->name, 10);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-std::string pathof(const zitemtree* n) {
-  std::string path;
-  for (; n != nullptr && n->header != nullptr && n->header->parentnode != nullptr; n = n->header->parentnode)
-    path = ":" + sectionname(n) + path;
-  return path;
-}
-
 zitem* linesof(zitemtree* section) {
   zitem* items = nullptr;
   gettreeitems(section, &items);
