@@ -9,12 +9,12 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests platform_qt_tests app_tests ui_tests tools_tests
+cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests mfg_tests 3d_tests platform_qt_tests app_tests ui_tests tools_tests 3d_frontend_tests
 # The font configuration library keeps its caches to the end of the process.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 ctest --preset asan
 # The desktop layer and program too (the asan preset itself keeps to the core tests).
-ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests)$' --output-on-failure
+ctest --test-dir build/asan -R '^(platform_qt_tests|app_tests|ui_tests|tools_tests|3d_frontend_tests)$' --output-on-failure
 # On CI the clone is thrown away afterwards: the asan objects go before the
 # fuzz build so the three builds never sit on the disk together.
 if [ "${CI:-}" = true ]; then rm -rf build/asan; fi
