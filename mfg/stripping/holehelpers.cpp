@@ -16,6 +16,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "mfg/stripping/sectionleaves.h"
 
 namespace {
 
@@ -29,23 +30,14 @@ struct zsegment {
 // The end points of the insert's lines and curves (sub-sections entered).
 std::vector<zsegment> segmentsof(zitemtree* section) {
   std::vector<zsegment> out;
-  std::vector<zitemtree*> stack{section};
-  while (!stack.empty()) {
-    zitemtree* s = stack.back();
-    stack.pop_back();
-    foreachsectionentry(s, [&](zitemtree* n) {
-      if (n->kind != TREE_LEAF) {
-        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
-        return;
-      }
-      const zitem* i = n->item;
-      if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
-      zsegment g{};
-      itemstartpt(i, &g.a);
-      itemendpt(i, &g.b);
-      out.push_back(g);
-    });
-  }
+  foreachopenleaf(section, [&](zitemtree*, zitemtree* n) {
+    const zitem* i = n->item;
+    if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
+    zsegment g{};
+    itemstartpt(i, &g.a);
+    itemendpt(i, &g.b);
+    out.push_back(g);
+  });
   return out;
 }
 

@@ -35,6 +35,7 @@
 #include "korvid/context.h"
 #include "mfg/stripping/componentfit.h"
 #include "mfg/stripping/sequence.h"
+#include "mfg/stripping/sectionleaves.h"
 
 namespace {
 
@@ -56,23 +57,14 @@ std::string nameof(const zitemtree* n) {
 // rule type (any when negative).
 std::vector<zitem*> linesof(zitemtree* section, int rule) {
   std::vector<zitem*> out;
-  std::vector<zitemtree*> stack{section};
-  while (!stack.empty()) {
-    zitemtree* s = stack.back();
-    stack.pop_back();
-    foreachsectionentry(s, [&](zitemtree* n) {
-      if (n->kind != TREE_LEAF) {
-        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
-        return;
-      }
-      const zitem* i = n->item;
-      if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
-      if (rule >= 0 && static_cast<const zitemhdr*>(i)->typecode != rule) return;
-      zitem* c = icopyitem_impl(i);
-      c->next = nullptr;
-      out.push_back(c);
-    });
-  }
+  foreachopenleaf(section, [&](zitemtree*, zitemtree* n) {
+    const zitem* i = n->item;
+    if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
+    if (rule >= 0 && static_cast<const zitemhdr*>(i)->typecode != rule) return;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    out.push_back(c);
+  });
   return out;
 }
 

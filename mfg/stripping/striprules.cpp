@@ -31,6 +31,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "mfg/stripping/sectionleaves.h"
 
 namespace {
 
@@ -233,18 +234,9 @@ int limitatstriprules(zdoc_tag* doc, zcoord_tag point, zitem* rule) {
   const float at = (point.x - s.x) * d.x + (point.y - s.y) * d.y;
   float before = -1e30f, beyond = 1e30f;
   std::vector<zitem*> lines;
-  std::vector<zitemtree*> stack{strip};
-  while (!stack.empty()) {
-    zitemtree* sec = stack.back();
-    stack.pop_back();
-    foreachsectionentry(sec, [&](zitemtree* n) {
-      if (n->kind != TREE_LEAF) {
-        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
-        return;
-      }
-      if (n->item != nullptr && n->item->type == ITEM_LINE) lines.push_back(n->item);
-    });
-  }
+  foreachopenleaf(strip, [&](zitemtree*, zitemtree* n) {
+    if (n->item != nullptr && n->item->type == ITEM_LINE) lines.push_back(n->item);
+  });
   for (const zitem* l : lines) {
     const zcoord_tag a = startof(l), b = endof(l);
     // Crossing of the rule's unbounded line with the segment a..b.
@@ -447,21 +439,12 @@ struct zstrippiece {
 
 std::vector<zstrippiece> strippieces(zitemtree* strip) {
   std::vector<zstrippiece> out;
-  std::vector<zitemtree*> stack{strip};
-  while (!stack.empty()) {
-    zitemtree* s = stack.back();
-    stack.pop_back();
-    foreachsectionentry(s, [&](zitemtree* n) {
-      if (n->kind != TREE_LEAF) {
-        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
-        return;
-      }
-      const zitem* i = n->item;
-      if (i == nullptr || i->type != ITEM_LINE) return;
-      const int t = static_cast<const zitemhdr*>(i)->typecode;
-      if (t == 93 || t == 94 || t == 96) out.push_back(zstrippiece{s, n});
-    });
-  }
+  foreachopenleaf(strip, [&](zitemtree* s, zitemtree* n) {
+    const zitem* i = n->item;
+    if (i == nullptr || i->type != ITEM_LINE) return;
+    const int t = static_cast<const zitemhdr*>(i)->typecode;
+    if (t == 93 || t == 94 || t == 96) out.push_back(zstrippiece{s, n});
+  });
   return out;
 }
 
@@ -651,25 +634,16 @@ zitem* splitpieceat(zitem* piece, zcoord_tag x) {
 std::vector<zitem*> linesoftype(zitemtree* section, int type) {
   std::vector<zitem*> out;
   if (section == nullptr) return out;
-  std::vector<zitemtree*> stack{section};
-  while (!stack.empty()) {
-    zitemtree* s = stack.back();
-    stack.pop_back();
-    foreachsectionentry(s, [&](zitemtree* n) {
-      if (n->kind != TREE_LEAF) {
-        if (n->header != nullptr && n->header->placement == nullptr) stack.push_back(n);
-        return;
-      }
-      const zitem* i = n->item;
-      if (i == nullptr || i->type != ITEM_LINE) return;
-      const int t = static_cast<const zitemhdr*>(i)->typecode;
-      if (type == 0 ? (t == 93 || t == 94 || t == 96) : t == type) {
-        zitem* c = icopyitem_impl(i);
-        c->next = nullptr;
-        out.push_back(c);
-      }
-    });
-  }
+  foreachopenleaf(section, [&](zitemtree*, zitemtree* n) {
+    const zitem* i = n->item;
+    if (i == nullptr || i->type != ITEM_LINE) return;
+    const int t = static_cast<const zitemhdr*>(i)->typecode;
+    if (type == 0 ? (t == 93 || t == 94 || t == 96) : t == type) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      out.push_back(c);
+    }
+  });
   return out;
 }
 
