@@ -92,6 +92,45 @@ struct builder {
   }
 };
 
+// The tube carton: a 15 glue flap and panels 100, 60, 100, 60 wide, 40
+// high, every crease at 90 degrees, appended to the document's fold model.
+// A caliper of 0 or more is set before the folds are placed.
+inline zfolddesign* tubecarton(zdoc_tag* doc, float caliper = -1.0f) {
+  static const float widths[5] = {15, 100, 60, 100, 60};
+  zfolddesign* d = newfolddesign();
+  zfoldface** slot = &d->facelist;
+  float x = 0;
+  for (float w : widths) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = box(x, 0, x + w, 40);
+    *slot = f;
+    slot = &f->next;
+    x += w;
+  }
+  appenddesign(doc->foldmodel, d);
+  countfoldsfaces(d);
+  if (caliper >= 0.0f) d->reals3[1] = caliper;
+  zfoldface* a = d->facelist;
+  zfold** fs = &d->foldlist;
+  x = 0;
+  for (int i = 0; i < 4; ++i) {
+    x += widths[i];
+    zfold* f = newfold();
+    f->firstface = a;
+    f->secondface = a->next;
+    f->start[0] = f->end[0] = x;
+    f->end[1] = 40;
+    f->direction[1] = 1;
+    f->angle = 1.5707964f;
+    *fs = f;
+    fs = &f->masterlink;
+    linkfolds(d);
+    calcft(doc, d, f, true);
+    a = a->next;
+  }
+  return d;
+}
+
 // The counter name as time per unit, n units an iteration.
 inline void perunit(benchmark::State& state, const char* name, double n) {
   state.counters[name] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -22,51 +22,9 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "foldfixture.h"
 
 namespace {
-
-zitem* box(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
-}
-
-// The tube carton: a glue flap and four panels, each crease at 90 degrees.
-void addtube(zdoc_tag* doc) {
-  static const float widths[5] = {15, 100, 60, 100, 60};
-  zfolddesign* d = newfolddesign();
-  zfoldface** slot = &d->facelist;
-  float x = 0;
-  for (float w : widths) {
-    zfoldface* f = newfoldface();
-    f->outlineitems = box(x, 0, x + w, 40);
-    *slot = f;
-    slot = &f->next;
-    x += w;
-  }
-  appenddesign(doc->foldmodel, d);
-  countfoldsfaces(d);
-  zfoldface* a = d->facelist;
-  zfold** fs = &d->foldlist;
-  x = 0;
-  for (int i = 0; i < 4; ++i) {
-    x += widths[i];
-    zfold* f = newfold();
-    f->firstface = a;
-    f->secondface = a->next;
-    f->start[0] = f->end[0] = x;
-    f->end[1] = 40;
-    f->direction[1] = 1;
-    f->angle = 1.5707964f;
-    *fs = f;
-    fs = &f->masterlink;
-    linkfolds(d);
-    calcft(doc, d, f, true);
-    a = a->next;
-  }
-}
 
 void BM_SaveFoldVars(benchmark::State& state) {
   if (gwork == nullptr) {
@@ -83,7 +41,7 @@ void BM_SaveFoldVars(benchmark::State& state) {
   resetcamera3d(&view->camera);
   view->camera.distance = 500;
   setcurview(view);
-  for (int i = 0; i < n; ++i) addtube(doc);
+  for (int i = 0; i < n; ++i) foldbench::tubecarton(doc);
   for (auto _ : state) benchmark::DoNotOptimize(savefoldvars(0));
   state.SetItemsProcessed(state.iterations() * n);
   setcurview(nullptr);
@@ -136,7 +94,7 @@ void BM_RestoreFoldDesigns(benchmark::State& state) {
   // The face sections the design records refer to, laid out by live
   // cartons that then leave.
   for (int i = 0; i < n; ++i) {
-    addtube(doc);
+    foldbench::tubecarton(doc);
   }
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) adddessec(doc, d);
   freedesignlist(&doc->foldmodel->designlist, 0);

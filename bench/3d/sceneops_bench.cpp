@@ -12,6 +12,7 @@
 #include "3d/scene/designset.h"
 #include "3d/scene/selection.h"
 #include "3d/scene/snap3d.h"
+#include "bench/foldfixture.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -30,52 +31,6 @@
 
 namespace {
 
-zitem* rect(float x0, float y0, float x1, float y1) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
-  return head;
-}
-
-// The tube carton: a 15 glue flap and panels 100, 60, 100, 60 wide, 40
-// high, every crease at 90 degrees.
-zfolddesign* carton(zdoc_tag* doc) {
-  zfolddesign* d = newfolddesign();
-  const float widths[5] = {15, 100, 60, 100, 60};
-  zfoldface** slot = &d->facelist;
-  float x = 0;
-  for (float w : widths) {
-    zfoldface* f = newfoldface();
-    f->outlineitems = rect(x, 0, x + w, 40);
-    *slot = f;
-    slot = &f->next;
-    x += w;
-  }
-  appenddesign(doc->foldmodel, d);
-  countfoldsfaces(d);
-  d->reals3[1] = 0.5f;
-  zfoldface* a = d->facelist;
-  zfold** fs = &d->foldlist;
-  x = 0;
-  for (int i = 0; i < 4; ++i) {
-    x += widths[i];
-    zfold* f = newfold();
-    f->firstface = a;
-    f->secondface = a->next;
-    f->start[0] = f->end[0] = x;
-    f->end[1] = 40;
-    f->direction[1] = 1;
-    f->angle = 1.5707964f;
-    *fs = f;
-    fs = &f->masterlink;
-    linkfolds(d);
-    calcft(doc, d, f, true);
-    a = a->next;
-  }
-  return d;
-}
-
 struct scene {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
@@ -92,7 +47,7 @@ struct scene {
     view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
     std::vector<zfolddesign*> made;
     for (int k = 0; k < originals; ++k) {
-      made.push_back(carton(doc));
+      made.push_back(foldbench::tubecarton(doc, 0.5f));
       shiftdesign(doc, made.back(), 0, static_cast<float>(k) * 100, 0);
     }
     for (int k = originals; k < count; ++k) {
