@@ -69,7 +69,9 @@ void igetbleedlayertext_impl(zdoc_tag* doc, zview_tag* view, int printitem, int 
 // Copies of those layers' lines and Bezier curves (design layers: cut rules
 // only, and only for kind 0) appended to *out; 1 when any was found.
 int ifindbleedlines_impl(zdoc_tag* doc, zview_tag* view, int printitem, int kind, zitem** out);
-// The bleed tool path of a print item in sheet coordinates: needs the
-// one-up placement and the print panels, not built yet ("NOTIMP").
+// The bleed tool path round the print item's panels at the points (sheet
+// coordinates), in the sheet: none when a point lies in no panel of the
+// print item; a mirrored one-up's path runs the other way. The answer is
+// the number of items; no code is left.
 int iinitbleedtoolscan_impl(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count,
                             zitem** out);

@@ -13,12 +13,17 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
+#include "core/graphics/bleedoutline.h"
+#include "core/graphics/fillpanel.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/search.h"
@@ -360,4 +365,41 @@ int ifindbleedlines_impl(zdoc_tag* doc, zview_tag* /*view*/, int printitem, int 
   });
   clearmsg();
   return found ? 1 : 0;
+}
+
+int iinitbleedtoolscan_impl(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count,
+                            zitem** out) {
+  if (out != nullptr) *out = nullptr;
+  clearmsg();
+  if (doc == nullptr || out == nullptr || points == nullptr || count <= 0) return 0;
+  ztransform_tag t;
+  oneuptransform(doc, &t);
+  const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
+  // A one-up squashed flat has no inside to bring the points back into.
+  if (!(std::fabs(det) >= DETTOL)) return 0;
+  std::vector<zcoord_tag> local(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    untranspoint(points[i].x, points[i].y, &t, &local[static_cast<size_t>(i)]);
+    zfillpanelrequest r;
+    r.doc = doc;
+    r.printitem = printitem;
+    r.point = local[static_cast<size_t>(i)];
+    char text[kFillRefSize];
+    zcoord_tag at{};
+    r.text = text;
+    r.outpoint = &at;
+    const bool inside = std::isfinite(r.point.x) && std::isfinite(r.point.y) && igetfillpanelpoint_impl(r) == 1;
+    clearmsg();
+    if (!inside) return 0;
+  }
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  printitemlayerfilter(doc, printitem, &filter);
+  bleedtoolscan(doc, &filter, local.data(), count, mode, 0.0f, out);
+  idelseldata_impl(&filter);
+  clearmsg();
+  if (*out == nullptr) return 0;
+  itransitemlist_impl(&t, *out);
+  if (det < 0) reverseitemlist(out);
+  return countlist(*out);
 }

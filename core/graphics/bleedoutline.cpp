@@ -541,6 +541,26 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
   return rest != nullptr ? 1 : 0;
 }
 
+int bleedtoolscan(zdoc_tag* doc, const zseldata* filter, const zcoord_tag* points, int count, int mode,
+                  float extra, zitem** out) {
+  *out = nullptr;
+  if (points == nullptr || count <= 0 || !std::isfinite(extra)) return 0;
+  zbleedrequest r;
+  r.filter = filter;
+  r.perrule = mode != 0;
+  r.points = points;
+  r.count = count;
+  r.d1 = r.d2 = r.d3 = extra;
+  std::vector<zitem*> panels;
+  const int made = makebleedoutline(doc, r, &panels, out);
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  if (made != 1) {
+    idelitemlist_impl(out);
+    return 0;
+  }
+  return countlist(*out);
+}
+
 namespace {
 
 // rest less the closed region (consumed); every loop of the difference is

@@ -28,6 +28,13 @@ int bleedrulecode(zdoc_tag* doc);
 // panels.
 int makebleedoutline(zdoc_tag* doc, const zbleedrequest& request, std::vector<zitem*>* panels, zitem** result);
 
+// The bleed tool path of the panels at the points (the panels found with
+// the filter): the bleed outline less those panels at the distance extra,
+// with per-rule offsets when mode is not 0. The items go to *out (none
+// before); the answer is their number.
+int bleedtoolscan(zdoc_tag* doc, const zseldata* filter, const zcoord_tag* points, int count, int mode,
+                  float extra, zitem** out);
+
 // The design's outer outline: the outline search, else (when that comes out
 // well short of the panel lines' extent) the cut lines chained with small
 // gaps bridged, else the outer boundary of the lines; none when there is

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/layout.h"
@@ -105,6 +106,32 @@ bool samedesignname(const char* a, const char* b) {
 zitemtree* layoutlayer(zdoc_tag* doc, const char* path) {
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   return findsection(doc, doc->rootsection, path);
+}
+
+bool oneuptransform(zdoc_tag* design, ztransform_tag* out) {
+  *out = identitytrans;
+  zdoc_tag* layout = design != nullptr ? design->docchaintop : nullptr;
+  if (layout == nullptr) return false;
+  const zplacement* found = nullptr;
+  if (design->editstation > 0) {
+    zitemtree* l1 = layoutlayer(layout, ":L1");
+    zitemtree* entry = nullptr;
+    if (l1 != nullptr) finditembynum(l1, design->editstation, &entry);
+    if (entry != nullptr && entry->header != nullptr && entry->header->placement != nullptr &&
+        entry->header->placement->document == design)
+      found = entry->header->placement;
+  }
+  if (found == nullptr) {
+    forl1oneups(layout, [&](zitemtree* n) {
+      if (n->header->placement->document != design) return true;
+      found = n->header->placement;
+      return false;
+    });
+  }
+  clearmsg();
+  if (found == nullptr) return false;
+  *out = found->transform;
+  return true;
 }
 
 void newlayoutdoc(zdoc_tag* doc) {

@@ -42,6 +42,11 @@ void imakesheet_impl(zdoc_tag* doc);
 void iSetSheetSize_impl(zdoc_tag* doc, float width, float height, float left, float right, float top,
                         float bottom);
 
+// Where a design lies in the sheet of the layout holding it: the one-up it
+// is edited from, else the first one-up of ":L1" that shows it. The
+// identity, and false, for a design that no layout places.
+bool oneuptransform(zdoc_tag* design, ztransform_tag* out);
+
 // A top-level layer of the document; none (and no code) when missing.
 zitemtree* layoutlayer(zdoc_tag* doc, const char* path);
 // The placed document's name compared with a file name: folders dropped,

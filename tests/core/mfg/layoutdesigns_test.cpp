@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "../geom/geomcmdfixture.h"
+#include "core/cmds/imagecmds.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 #include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/layout.h"
@@ -133,6 +136,70 @@ TEST_F(LayoutDesigns, LineScansHandOutShapes) {
   EXPECT_EQ(iSetTempLayoutLayer(sec(":L1"), 100), 1);
   EXPECT_EQ(d->editstation, 100);
   EXPECT_EQ(iSetTempLayoutLayer(sec(":L1"), 900), 0);
+}
+
+TEST_F(LayoutDesigns, OneUpPlacementOfAnEditedDesign) {
+  const ztransform_tag moved{500, 20, 1, 0, 0, 1};
+  const ztransform_tag mirrored{900, 0, -1, 0, 0, 1};
+  zdoc_tag* d = oneup("tray.qrd", 100, moved);
+  oneup("tray.qrd", 200, mirrored);
+  ztransform_tag t{};
+  EXPECT_TRUE(oneuptransform(d, &t));  // not edited from a station: its first one-up
+  EXPECT_EQ(t.tx, 500.0f);
+  ASSERT_EQ(iSetTempLayoutLayer(sec(":L1"), 200), 1);
+  EXPECT_TRUE(oneuptransform(d, &t));
+  EXPECT_EQ(t.tx, 900.0f);
+  EXPECT_EQ(t.m11, -1.0f);
+  EXPECT_FALSE(oneuptransform(&doc, &t));  // the layout itself lies in no sheet
+  EXPECT_EQ(t.tx, 0.0f);
+  EXPECT_EQ(t.m11, 1.0f);
+  EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(LayoutDesigns, BleedToolScanInTheSheet) {
+  // Two panels 100 x 100 with the crease at x 100; the left one is picked,
+  // so the path runs round the right one.
+  const ztransform_tag moved{500, 0, 1, 0, 0, 1};
+  const ztransform_tag mirrored{900, 0, -1, 0, 0, 1};
+  zdoc_tag* d = oneup("carton.qrd", 100, moved);
+  oneup("carton.qrd", 200, mirrored);
+  // The carton in place of the one-up's usual quarter disc.
+  ideletetree_impl(&d->rootsection);
+  d->rootsection = newnamedtreenode("");
+  zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+  const float lines[7][4] = {{0, 0, 100, 0},     {100, 0, 200, 0}, {200, 0, 200, 100}, {200, 100, 100, 100},
+                             {100, 100, 0, 100}, {0, 100, 0, 0},   {100, 0, 100, 100}};
+  for (int k = 0; k < 7; ++k)
+    additemnode(d, line(100 * (k + 1), lines[k][0], lines[k][1], lines[k][2], lines[k][3], k == 6 ? 2 : 1), g,
+                nullptr);
+  auto scan = [&](zcoord_tag at, zsize_tag* e, float* area) {
+    zitem* path = nullptr;
+    const int n = iinitbleedtoolscan_impl(d, 0, 0, &at, 1, &path);
+    EXPECT_EQ(n, countlist(path));
+    *e = {1e9f, -1e9f, 1e9f, -1e9f};
+    if (path != nullptr) itemlistextent(path, e);
+    *area = path != nullptr ? calcchainarea(path) : 0.0f;
+    idelitemlist_impl(&path);
+    return n;
+  };
+  zsize_tag e{};
+  float plain = 0, flipped = 0;
+  ASSERT_GT(scan({550, 30}, &e, &plain), 0);
+  EXPECT_NEAR(e.xmin, 600.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, 700.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(plain), 10000.0f, 1.0f);
+  EXPECT_GT(scan({650, 30}, &e, &plain), 0);  // the right panel picked: the left one stays
+  EXPECT_NEAR(e.xmin, 500.0f, 0.01f);
+  EXPECT_EQ(scan({750, 30}, &e, &plain), 0);  // outside every panel
+  // From the mirrored station the path lies mirrored but keeps its turn.
+  ASSERT_EQ(iSetTempLayoutLayer(sec(":L1"), 200), 1);
+  ASSERT_GT(scan({850, 30}, &e, &flipped), 0);
+  EXPECT_NEAR(e.xmin, 700.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, 800.0f, 0.01f);
+  ASSERT_EQ(iSetTempLayoutLayer(sec(":L1"), 100), 1);
+  scan({550, 30}, &e, &plain);
+  EXPECT_EQ(plain > 0, flipped > 0);
+  EXPECT_EQ(code()[0], ' ');
 }
 
 TEST_F(LayoutDesigns, VerticalDistanceBetweenSections) {
