@@ -5,6 +5,7 @@
 // over the same items in the same run.
 #include <benchmark/benchmark.h>
 
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/designoutline.h"
 #include "core/mfg/loops.h"
@@ -13,6 +14,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 
@@ -25,11 +27,15 @@ void startcore() {
   }
 }
 
-// A 1000 by 600 outline of cut rules whose edges zig-zag by 1 in n items.
+// An outline of cut rules whose edges zig-zag by 1 in n items: a 1000 by
+// 600 carton at 10^4 items, grown with n so that every size has teeth of
+// one shape. Teeth finer than the first gap of the outline search's ladder
+// send the search down the ladder, which is more searches, not slower ones.
 zitem* cartonedges(int n) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  const float corners[5][2] = {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}, {0, 0}};
+  const float k = n / 10000.0f;
+  const float corners[5][2] = {{0, 0}, {1000 * k, 0}, {1000 * k, 600 * k}, {0, 600 * k}, {0, 0}};
   const int per = n / 4;
   for (int side = 0; side < 4; ++side) {
     const float x0 = corners[side][0], y0 = corners[side][1];
@@ -80,6 +86,35 @@ void BM_DesignOutline(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_DesignOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The traced loop alone: the outline search's first pass over the candidate
+// tree the outline search builds (merged chains, the gap of the first
+// rung), as the yardstick below takes its tree ready made.
+void BM_OutlineTrace(benchmark::State& state) {
+  startcore();
+  const int n = static_cast<int>(state.range(0));
+  zdoc_tag doc{};
+  initdoc(&doc);
+  zitem* items = cartonedges(n);
+  mergechain(items, 0, 0.006f);
+  zitemtree* tree = nullptr;
+  treeadditems(&doc, items, 0, &tree);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  for (auto _ : state) {
+    zitem* outline = selectionoutline(&env, &all, 0.127f);
+    if (outline == nullptr) state.SkipWithError("no outline");
+    idelitemlist_impl(&outline);
+  }
+  idelseldata_impl(&all);
+  ideletetree_impl(&tree);
+  freedoc(&doc);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_OutlineTrace)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The side profile bands of a zig-zag side chain of n items.
 void BM_ProfileStrips(benchmark::State& state) {

@@ -1140,10 +1140,13 @@ class zrepeats {
     const zgeomline& g = asline(last)->geom;
     const zcoord_tag s = gstart(g);
     if (!std::isfinite(s.x) || !std::isfinite(s.y)) return false;  // meets no point
-    const int64_t cx = cellof(s.x), cy = cellof(s.y);
-    for (int64_t dy = -1; dy <= 1; ++dy)
-      for (int64_t dx = -1; dx <= 1; ++dx) {
-        for (int32_t e = chainof(key(cx + dx, cy + dy)); e >= 0; e = entries_[static_cast<size_t>(e)].next) {
+    // Only the cells a point within the tolerance can lie in (with room
+    // for the rounding of the float comparison): mostly one or two.
+    const int64_t x0 = cellof(s.x, -kReach), x1 = cellof(s.x, kReach);
+    const int64_t y0 = cellof(s.y, -kReach), y1 = cellof(s.y, kReach);
+    for (int64_t cy = y0; cy <= y1; ++cy)
+      for (int64_t cx = x0; cx <= x1; ++cx) {
+        for (int32_t e = chainof(key(cx, cy)); e >= 0; e = entries_[static_cast<size_t>(e)].next) {
           const zgeomline& h = asline(entries_[static_cast<size_t>(e)].item)->geom;
           if (same(gstart(g), gstart(h)) && same(gend(g), gend(h)) && std::fabs(g.radius - h.radius) < kSame &&
               (!isarc(g) || std::fabs(g.sweep - h.sweep) < 1e-5f))
@@ -1157,8 +1160,9 @@ class zrepeats {
   // Cells four times the tolerance wide: points within the tolerance lie in
   // the same or neighbouring cells whatever the rounding.
   static constexpr double kCell = 4.0 * kSame;
-  static int64_t cellof(float v) {
-    const double c = std::floor(static_cast<double>(v) / kCell);
+  static constexpr double kReach = 1.25 * kSame;
+  static int64_t cellof(float v, double shift = 0.0) {
+    const double c = std::floor((static_cast<double>(v) + shift) / kCell);
     return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
   }
   struct zcellkey {
