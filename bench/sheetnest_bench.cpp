@@ -5,9 +5,13 @@
 // one-ups over the sheet area) beside `grid_placed`/`grid_yield` of a plain
 // grid of the boxes in the same usable area. Targets: the rectangle places
 // what the grid does (99); the triangle's yield is 1.5 times the grid's.
-// BM_CalcNest/n: the nest of a 100 x 60 design whose edges zig-zag in n
-// items (10^3, 10^4), as a fresh placement on the sheet; the time per
-// outline item at 10^4 is to stay within 1.5 times that at 10^3.
+// BM_CalcNest/n: the nest of a design whose edges zig-zag in n items
+// (10^3, 10^4), as a fresh placement on the sheet; the time per outline item
+// at 10^4 is to stay within 1.5 times that at 10^3. The design (100 x 60 at
+// 10^3) and the sheet grow with n so that its teeth keep one shape:
+// BM_CalcNestFine keeps the 100 x 60 design, whose teeth at 10^4 are finer
+// than the outline search's first gap, so that search steps down its
+// tolerance ladder (several traces where one did).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -108,16 +112,17 @@ void BM_SheetNest_rect(benchmark::State& state) {
 }
 void BM_SheetNest_triangle(benchmark::State& state) { runnest(state, {{0, 0}, {100, 0}, {0, 60}}, 3000.0f, 2); }
 
-// The corners of a 100 x 60 rectangle whose edges zig-zag outwards by 0.2
-// in n items in all.
-std::vector<zcoord_tag> zigzagrectangle(int n) {
+// The corners of a 100 k x 60 k rectangle whose edges zig-zag outwards by
+// 0.2 k in n items in all.
+std::vector<zcoord_tag> zigzagrectangle(int n, float k = 1.0f) {
   std::vector<zcoord_tag> out;
-  const float corners[5][2] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  const float corners[5][2] = {{0, 0}, {100 * k, 0}, {100 * k, 60 * k}, {0, 60 * k}, {0, 0}};
   const int per = n / 4;
   for (int side = 0; side < 4; ++side) {
     const float x0 = corners[side][0], y0 = corners[side][1];
     const float dx = (corners[side + 1][0] - x0) / per, dy = (corners[side + 1][1] - y0) / per;
-    const float nx = dy != 0 ? (dy > 0 ? 0.2f : -0.2f) : 0.0f, ny = dx != 0 ? (dx > 0 ? -0.2f : 0.2f) : 0.0f;
+    const float a = 0.2f * k;
+    const float nx = dy != 0 ? (dy > 0 ? a : -a) : 0.0f, ny = dx != 0 ? (dx > 0 ? -a : a) : 0.0f;
     for (int i = 0; i < per; ++i) {
       const float o = i % 2 == 1 ? 1.0f : 0.0f;
       out.push_back(zcoord_tag{x0 + dx * i + nx * o, y0 + dy * i + ny * o});
@@ -126,13 +131,14 @@ std::vector<zcoord_tag> zigzagrectangle(int n) {
   return out;
 }
 
-void BM_CalcNest(benchmark::State& state) {
+void calcnest(benchmark::State& state, bool grow) {
   startcore();
   const int n = static_cast<int>(state.range(0));
-  zsheetcase sheet(zigzagrectangle(n));
+  const float k = grow ? static_cast<float>(n) / 1000.0f : 1.0f;
+  zsheetcase sheet(zigzagrectangle(n, k));
   zdoc_tag* design = sheet.doc.docchainnext;
   auto nest = std::make_unique<znestrecord>();
-  const zsize_tag box{10, 990, 10, 690};
+  const zsize_tag box{10 * k, 990 * k, 10 * k, 690 * k};
   int found = 0;
   for (auto _ : state) found = icalcnest_impl(&sheet.doc, nullptr, design, 0, box, 0, 0, 0, 0, 0, nest.get());
   if (found == 0) state.SkipWithError("no nest");
@@ -140,8 +146,12 @@ void BM_CalcNest(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
+void BM_CalcNest(benchmark::State& state) { calcnest(state, true); }
+void BM_CalcNestFine(benchmark::State& state) { calcnest(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_SheetNest_rect)->Name("BM_SheetNest/rect")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SheetNest_triangle)->Name("BM_SheetNest/triangle")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CalcNest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CalcNestFine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
