@@ -20,6 +20,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/includeddocs.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/pastebuffer.h"
@@ -43,15 +44,6 @@ bool anykey(std::initializer_list<int> keys) {
   for (int k : keys)
     if (haskey(k)) return true;
   return false;
-}
-
-// True when an include node below the node places the document.
-bool places(const zitemtree* node, const zdoc_tag* doc) {
-  if (node == nullptr) return false;
-  if (node->kind == TREE_INCLUDE)
-    return node->header != nullptr && node->header->placement != nullptr && node->header->placement->document == doc;
-  if (node->kind == TREE_LEAF) return false;
-  return places(node->left, doc) || places(node->right, doc);
 }
 
 // The number of designs the command names for its variable subset (none:
@@ -93,7 +85,7 @@ bool buildembeddedsave(zdoc_tag* doc, const char* filename, const zitemtree* sec
   int count = 0;
   for (zdoc_tag* e = doc != nullptr ? doc->docchainnext : nullptr; e != nullptr; e = e->docchainnext) {
     if (e->rootsection == nullptr) continue;
-    if (section != nullptr && !places(section, e)) continue;
+    if (section != nullptr && !treereferencesdoc(section, e)) continue;
     if (count >= kMaxSavedDesigns) {
       // A save holds at most 99 further designs: more would run past the
       // file's directory.

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,78 @@ namespace {
 void repairoverlaps(zdoc_tag* design, float tolerance);
 }  // namespace
 
+bool treereferencesdoc(const zitemtree* tree, const zdoc_tag* doc) {
+  if (tree == nullptr) return false;
+  if (tree->kind == TREE_INCLUDE)
+    return tree->header != nullptr && tree->header->placement != nullptr && tree->header->placement->document == doc;
+  if (tree->kind == TREE_LEAF) return false;
+  return treereferencesdoc(tree->left, doc) || treereferencesdoc(tree->right, doc);
+}
+
+namespace {
+
+bool listed(const std::vector<zdoc_tag*>& list, const zdoc_tag* d) {
+  return std::find(list.begin(), list.end(), d) != list.end();
+}
+
+// The documents after the design in the chain that its tree places, and
+// those they place in turn, go, unless the top or another document of the
+// family still places them (those stay, with what they place).
+void dropownembeds(zdoc_tag* top, zdoc_tag* design) {
+  std::vector<zdoc_tag*> own;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (zdoc_tag* q = design->docchainnext; q != nullptr; q = q->docchainnext) {
+      if (listed(own, q)) continue;
+      bool placed = treereferencesdoc(design->rootsection, q);
+      for (size_t k = 0; !placed && k < own.size(); ++k) placed = treereferencesdoc(own[k]->rootsection, q);
+      if (placed) {
+        own.push_back(q);
+        grew = true;
+      }
+    }
+  }
+  std::vector<zdoc_tag*> kept;
+  auto placedby = [](const std::vector<zdoc_tag*>& by, const zdoc_tag* q) {
+    for (const zdoc_tag* d : by)
+      if (d != q && treereferencesdoc(d->rootsection, q)) return true;
+    return false;
+  };
+  std::vector<zdoc_tag*> others{top};
+  for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext)
+    if (d != design && !listed(own, d)) others.push_back(d);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (zdoc_tag* q : own) {
+      if (listed(kept, q) || !(placedby(others, q) || placedby(kept, q))) continue;
+      kept.push_back(q);
+      grew = true;
+    }
+  }
+  for (zdoc_tag* q : own)
+    if (!listed(kept, q)) deletedoc(q);
+}
+
+// The documents appended to the chain after `last` move up to follow the
+// design.
+void followdesign(zdoc_tag* design, zdoc_tag* last) {
+  if (last == nullptr || last == design || last->docchainnext == nullptr) return;
+  zdoc_tag* first = last->docchainnext;
+  zdoc_tag* end = first;
+  while (end->docchainnext != nullptr) end = end->docchainnext;
+  last->docchainnext = nullptr;
+  end->docchainnext = design->docchainnext;
+  design->docchainnext = first;
+}
+
+zdoc_tag* chainend(zdoc_tag* top) {
+  zdoc_tag* d = top;
+  while (d->docchainnext != nullptr) d = d->docchainnext;
+  return d;
+}
+
+}  // namespace
+
 zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool regroup) {
   const char* name = filepart(file);
   zdoc_tag* existing = igetdocdata1_impl(layout, name);
@@ -155,11 +228,14 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
     doc->usecount = 0;
   } else if (!split) {
     const int16_t uses = doc->usecount;
+    dropownembeds(doc->docchaintop != nullptr ? doc->docchaintop : layout, doc);
     destroydoc(doc);
     doc->usecount = uses;
   }
   if (split) return doc;
   const int16_t uses = doc->usecount;
+  zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : layout;
+  zdoc_tag* last = existing != nullptr ? chainend(top) : nullptr;
   if (!loaddesignfile(doc, file)) {
     if (existing == nullptr) {
       keptcode kept;
@@ -170,6 +246,7 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
     return nullptr;
   }
   doc->usecount = existing == nullptr ? 0 : uses;
+  followdesign(doc, last);
   replacementname(doc->docfilename, static_cast<int>(sizeof doc->docfilename));
   doc->docchaintop = layout;
   if (regroup) repairoverlaps(doc, 0.254f);

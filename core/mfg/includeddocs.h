@@ -16,9 +16,15 @@ bool loaddesignfile(zdoc_tag* doc, const char* file);
 // read fails, one already there stays empty). None with a code; "NEMBED"
 // when the name is the layout's own.
 zdoc_tag* includedesignfile(zdoc_tag* layout, const char* file);
+struct zitemtree;
+// True when an include node of the tree places the document (an include
+// answers for itself: the documents it places are not looked into).
+bool treereferencesdoc(const zitemtree* tree, const zdoc_tag* doc);
 // The design that replaces one-ups: read afresh (SPLIT: only found or made,
 // to be filled by copydesigninto), its name ending ".QRD" unless ".MFG".
-// None with a code; "NEMBED" for the layout's own name.
+// A design read again drops the embedded documents only it placed, and
+// those it places now follow it in the chain. None with a code; "NEMBED"
+// for the layout's own name.
 zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool regroup);
 // The target takes a copy of the source's content and variables under the
 // file name; it has no uses.

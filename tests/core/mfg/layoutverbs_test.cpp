@@ -652,6 +652,53 @@ TEST_F(LayoutOneUps, ATruncatedDesignFileLeavesNothingHalfRead) {
   std::remove(path.c_str());
 }
 
+TEST_F(LayoutOneUps, AReplacedDesignDropsTheDesignsOnlyItPlaced) {
+  const std::string path = ::testing::TempDir() + "/BOX.QRD";
+  {
+    zdoc_tag file{};
+    initdoc(&file);
+    file.loaded = 1;
+    file.rootsection = newnamedtreenode("");
+    additemnode(&file, line(100, 0, 0, 100, 0), file.rootsection, nullptr);
+    initenviron(&file, file.rootsection, &file.workenv);
+    pushdocview(&file, nullptr);
+    ASSERT_EQ(savedesignfile(&file, path.c_str(), 0), 1) << code();
+    popdocview();
+    freedoc(&file);
+  }
+  // The box places INNER, and SHARED, which the layout shows as well;
+  // LATER came into the layout after them.
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  zdoc_tag* inner = design("INNER.QRD", 10, 10);
+  zdoc_tag* shared = design("SHARED.QRD", 10, 10);
+  zdoc_tag* later = design("LATER.QRD", 10, 10);
+  for (const char* name : {"INNER.QRD", "SHARED.QRD"}) {
+    zitemtree* n = newnamedtreenode("I");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = 900;
+    const ztransform_tag t{0, 0, 1, 0, 0, 1};
+    makeincludeplacement(n, name, &t, box);
+    ijointree_impl(n, box->rootsection);
+  }
+  ASSERT_TRUE(treereferencesdoc(box->rootsection, inner));
+  EXPECT_FALSE(treereferencesdoc(box->rootsection, later));
+  placeoneups(&doc, box, false, 10, false, 10);
+  placeoneups(&doc, shared, false, 10, false, 10);
+  placeoneups(&doc, later, false, 10, false, 10);
+  EXPECT_EQ(exec("LREPLACE (L1,1) FILE \"" + path + "\""), "      ");
+  EXPECT_EQ(igetdocdata1_impl(&doc, "INNER.QRD"), nullptr);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "SHARED.QRD"), shared);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "BOX.QRD"), box);
+  ASSERT_NE(box->rootsection, nullptr);
+  EXPECT_FALSE(treereferencesdoc(box->rootsection, shared));
+  // The chain keeps its order with the box in its place.
+  std::vector<zdoc_tag*> chain;
+  for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext) chain.push_back(d);
+  EXPECT_EQ(chain, (std::vector<zdoc_tag*>{box, shared, later}));
+  EXPECT_EQ(oneup("N1")->header->placement->document, box);
+  std::remove(path.c_str());
+}
+
 TEST_F(LayoutOneUps, ANestPatternFillsTheUsableArea) {
   zdoc_tag* box = design("BOX.QRD", 100, 60);
   auto nest = std::make_unique<znestrecord>();
