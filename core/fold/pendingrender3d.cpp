@@ -229,41 +229,13 @@ int iCalcSolidWorksExportTime_impl(zdoc_tag*, int*) {
   return 0;
 }
 
-int iDisplayBoundingBox_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iRecomputeBoundingBox_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetBoundingBox_impl(z3dsize*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int iSelectBoundingBoxSide_impl(zbboxside*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectBoundingBoxEdge_impl(int, int, float, int, float[3], zbboxedge*, zbboxedge*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-float* iDragBoundingBoxSide_impl(zwnddata_tag*, int, int, int, int, float, float, int, float*, float*, float*, int*, int*, int*, int*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
+
+
 
 
 
@@ -318,55 +290,16 @@ void iCSecUpdate_impl() {
   setmsg("NOTIMP");
 }
 
-int imake3dDimension_impl(zwnddata_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iset3dDimension_impl(zwnddata_tag*, int, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelect3DDimension_impl(zwnddata_tag*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iSelectWindow3DDimension_impl(zwnddata_tag*, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iClear3DDimSel_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iCanMove3dDim_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-void iStartMove3dDim_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
 
-void iEndMove3dDim_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
-void idelete3dDimensions_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
 
-void iget3dDimProperties_impl(zdimrec3d*) {
-  setmsg("NOTIMP");
-}
 
-void iset3dDimProperties_impl(zdimrec3d*) {
-  setmsg("NOTIMP");
-}
 
 zitem* designprintgraphics(zdoc_tag*, zfolddesign*, int) {
   setmsg("NOTIMP");
