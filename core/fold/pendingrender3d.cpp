@@ -45,10 +45,6 @@ int iSetShowShadows_impl(zdoc_tag*, int) {
 
 
 
-int iGet3DBackGroundImage_impl(zdoc_tag*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
   setmsg("NOTIMP");
@@ -60,68 +56,22 @@ int iOrientToBackground_impl(zdoc_tag*, zwnddata_tag*, float, float, float*, flo
   return 0;
 }
 
-void iget3dBoardProperties_impl(zboardrec*) {
-  setmsg("NOTIMP");
-}
-
-int iget3DBoardStretch_impl() {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iget3DBoardTexture_impl(int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iget3DBoardTextureOn_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iget3DBoardTextureWidth_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-float iget3DBoardTextureHeight_impl(int) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
-
-int iget3DFlute_impl(int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int iget3DNumPapers_impl(int*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-void iget3DPaper_impl(int, char*) {
-  setmsg("NOTIMP");
-}
 
 
-int iget3dcmykcolor_impl(int, float*, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-int iget3ddescolor_impl(int, int, z3dcolourpick*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
-bool iget3dAdvanceColor_impl(int) {
-  setmsg("NOTIMP");
-  return false;
-}
+
+
+
+
+
+
 
 int igetEmbedBoard_impl(int, int*, char*, char*) {
   setmsg("NOTIMP");
@@ -207,15 +157,7 @@ void iaddfolded_impl(z3daddrec*) {
 }
 
 
-int iGetEmbedName_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iUpdate3dEmbedName_impl(zdoc_tag*, const char*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
   setmsg("NOTIMP");
