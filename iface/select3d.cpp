@@ -158,8 +158,8 @@ int icheckgroup3dexternal(zdoc_tag* doc) {
   return frbracket(doc, nullptr, [&] { return icheckgroup3dexternal_impl(); });
 }
 
-int iCalcSolidWorksExportTime(zdoc_tag* doc, int* total) {
-  return frforward([&] { return iCalcSolidWorksExportTime_impl(doc, total); });
+int iCalcSolidWorksExportTime(zdoc_tag* doc, float* minutes) {
+  return frforward([&] { return iCalcSolidWorksExportTime_impl(doc, minutes); });
 }
 
 int iDisplayBoundingBox(zdoc_tag* doc, int on) {

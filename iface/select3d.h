@@ -45,7 +45,7 @@ int iUpdate3dEmbedName(zdoc_tag* doc, const char* oldname, const char* newname);
 int iDo3dPaste(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns);
 int iCheck3DExternal(zdoc_tag* doc, zview_tag* view);
 int icheckgroup3dexternal(zdoc_tag* doc);
-int iCalcSolidWorksExportTime(zdoc_tag* doc, int* total);
+int iCalcSolidWorksExportTime(zdoc_tag* doc, float* minutes);
 int iDisplayBoundingBox(zdoc_tag* doc, int on);
 int iRecomputeBoundingBox(zdoc_tag* doc);
 int igetBoundingBox(zdoc_tag* doc, zview_tag* view, z3dsize* size);

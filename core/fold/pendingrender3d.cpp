@@ -6,9 +6,6 @@
 
 
 
-void iprepare3DPrinting_impl(int, float, float, void*, int*, int*) {
-  setmsg("NOTIMP");
-}
 
 void iplotunfolded_impl(int, zfolddesign*) {
   setmsg("NOTIMP");
@@ -114,10 +111,6 @@ zitemtree* iclosebaseface_impl() {
 }
 
 
-int iisDesignSolidOfRev_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
@@ -166,10 +159,6 @@ int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
 
 
 
-int iCalcSolidWorksExportTime_impl(zdoc_tag*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 

@@ -148,7 +148,8 @@ int iUpdate3dEmbedName_impl(zdoc_tag* doc, const char* oldname, const char* newn
 int iDo3dPaste_impl(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns);
 int iCheck3DExternal_impl();
 int icheckgroup3dexternal_impl();
-int iCalcSolidWorksExportTime_impl(zdoc_tag* doc, int* total);
+// The polygons an export of the placed models writes, and the minutes it takes.
+int iCalcSolidWorksExportTime_impl(zdoc_tag* doc, float* minutes);
 int iDisplayBoundingBox_impl(int on);
 int iRecomputeBoundingBox_impl(zdoc_tag* doc);
 int igetBoundingBox_impl(z3dsize* size);
