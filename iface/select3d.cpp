@@ -38,16 +38,16 @@ zfoldface* ifindface(zdoc_tag* doc, int flag, zfolddesign* design, zcoord3d poin
   return frbracket(doc, nullptr, [&] { return ifindface_impl(flag, design, point); });
 }
 
-zfolddesign* igetbaseface(zfolddesign* design, int* count) {
+zfoldface* igetbaseface(zfolddesign* design, int* count) {
   return frforward([&] { return igetbaseface_impl(design, count); });
 }
 
-zitem* igetbasefaceoutline(int flag, zfolddesign* design, zfolddesign* base) {
-  return frforward([&] { return igetbasefaceoutline_impl(flag, design, base); });
+zitem* igetbasefaceoutline(zdoc_tag* sidedoc, zfolddesign* design, zfoldface* face) {
+  return frforward([&] { return igetbasefaceoutline_impl(sidedoc, design, face); });
 }
 
-zitemtree* iclosebaseface() {
-  return frforward([&] { return iclosebaseface_impl(); });
+void iclosebaseface() {
+  frforward([&] { iclosebaseface_impl(); });
 }
 
 int iget3dNumberDes(zdoc_tag* doc) {

@@ -7,9 +7,6 @@
 
 
 
-void iplotunfolded_impl(int, zfolddesign*) {
-  setmsg("NOTIMP");
-}
 
 zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
@@ -95,20 +92,8 @@ int iUnGlueFaces_impl(zwnddata_tag*, int, int, float) {
 
 
 
-zfolddesign* igetbaseface_impl(zfolddesign*, int*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-zitem* igetbasefaceoutline_impl(int, zfolddesign*, zfolddesign*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-zitemtree* iclosebaseface_impl() {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 
 

@@ -25,7 +25,12 @@ int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3);
 int iMax3dGraphicRes_impl(zdoc_tag* doc);
 int iSet3DGraphicRes_impl(int res);
 void iprepare3DPrinting_impl(int mode, float width, float height, void* handle, int* out1, int* out2);
-void iplotunfolded_impl(int flag, zfolddesign* design);
+// The plot of a design (its face section) or, for the base-face dialog's
+// list, a new tree with one section "D1", "D2" ... per design that is not a
+// repeat copy, each with its face outlines in "H"; mirrored when the side
+// document shows the reverse side. The tree is the dialog's until the next
+// plot or the dialog's close.
+zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design);
 zitemtree* iCalcEdgesBitmap_impl(zdoc_tag* doc, zview_tag* view);
 int iClose3DdisplayLists_impl();
 int iClearDragBitmap_impl(zdoc_tag* doc);
@@ -118,9 +123,14 @@ int iIsSelectedCartons_impl(zdoc_tag* doc);
 int iGetSelectedFolddes_impl(zdoc_tag* doc, zfolddesign** design);
 zfolddesign* ifind3ddesign_impl(zdoc_tag* doc, zview_tag* view, int width, int height, int x, int y, float tol);
 zfoldface* ifindface_impl(int flag, zfolddesign* design, zcoord3d point);
-zfolddesign* igetbaseface_impl(zfolddesign* design, int* count);
-zitem* igetbasefaceoutline_impl(int flag, zfolddesign* design, zfolddesign* base);
-zitemtree* iclosebaseface_impl();
+// A design's base face (count 1), or for the dialog's list the first base
+// face along it with the list's length.
+zfoldface* igetbaseface_impl(zfolddesign* design, int* count);
+// Copies of the face's outline items, or of the base faces of the list's
+// designs; rule type 99 left out, mirrored as the side is shown.
+zitem* igetbasefaceoutline_impl(zdoc_tag* sidedoc, zfolddesign* design, zfoldface* face);
+// Drops the dialog's plot tree and empties its list.
+void iclosebaseface_impl();
 int iget3dNumberDes_impl(zdoc_tag* doc);
 int iisDesignSolidOfRev_impl(zdoc_tag* doc);
 void imove3ddesigns_impl(float factor);
