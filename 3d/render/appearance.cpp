@@ -452,3 +452,11 @@ int iUpdate3dEmbedName_impl(zdoc_tag* doc, const char* oldname, const char* newn
     if (masterof(d) == master) puttext(d->designname, newname, sizeof d->designname - 1);
   return 1;
 }
+
+void iSetImageFilter_impl(int on) {
+  if (z3dstate* s = currentstate()) s->imagefilter = on;
+}
+
+void iSetSmoothEdges_impl(int on) {
+  if (z3dstate* s = currentstate()) s->smoothedges = on;
+}

@@ -19,13 +19,7 @@ zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
 
 
 
-void iSetSmoothEdges_impl(int) {
-  setmsg("NOTIMP");
-}
 
-void iSetImageFilter_impl(int) {
-  setmsg("NOTIMP");
-}
 
 int iSetShowShadows_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");

@@ -206,6 +206,13 @@ TEST_F(Appearance, RenamesAMasterAndItsCopiesCaseBlind) {
   EXPECT_EQ(masterdesignnamed(doc_, "box"), master);
 }
 
+TEST_F(Appearance, ViewSettingsAreStored) {
+  iSetImageFilter_impl(1);
+  iSetSmoothEdges_impl(2);
+  EXPECT_EQ(state()->imagefilter, 1);
+  EXPECT_EQ(state()->smoothedges, 2);
+}
+
 TEST_F(Appearance, BackgroundPictureName) {
   char name[260] = "x";
   EXPECT_EQ(iGet3DBackGroundImage_impl(doc_, name), 0);
