@@ -42,8 +42,8 @@ void iprepare3DPrinting(zdoc_tag* doc, zview_tag* view, int mode, float width, f
   frbracket(doc, view, [&] { iprepare3DPrinting_impl(mode, width, height, handle, out1, out2); });
 }
 
-void iplotunfolded(zdoc_tag* doc, zview_tag* view, int flag, zfolddesign* design) {
-  frbracket(doc, view, [&] { iplotunfolded_impl(flag, design); });
+zitemtree* iplotunfolded(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, zfolddesign* design) {
+  return frbracket(doc, view, [&] { return iplotunfolded_impl(sidedoc, design); });
 }
 
 zitemtree* iCalcEdgesBitmap(zdoc_tag* doc, zview_tag* view) {

@@ -15,7 +15,7 @@ int iGetHardwareSupport(zdoc_tag* doc, int* cap1, int* cap2, int* cap3);
 int iMax3dGraphicRes(zdoc_tag* doc);
 int iSet3DGraphicRes(zdoc_tag* doc, zview_tag* view, int res);
 void iprepare3DPrinting(zdoc_tag* doc, zview_tag* view, int mode, float width, float height, void* handle, int* out1, int* out2);
-void iplotunfolded(zdoc_tag* doc, zview_tag* view, int flag, zfolddesign* design);
+zitemtree* iplotunfolded(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, zfolddesign* design);
 zitemtree* iCalcEdgesBitmap(zdoc_tag* doc, zview_tag* view);
 int iClose3DdisplayLists();
 int iClearDragBitmap(zdoc_tag* doc);

@@ -38,16 +38,16 @@ zfoldface* ifindface(zdoc_tag* doc, int flag, zfolddesign* design, zcoord3d poin
   return frbracket(doc, nullptr, [&] { return ifindface_impl(flag, design, point); });
 }
 
-zfolddesign* igetbaseface(zfolddesign* design, int* count) {
+zfoldface* igetbaseface(zfolddesign* design, int* count) {
   return frforward([&] { return igetbaseface_impl(design, count); });
 }
 
-zitem* igetbasefaceoutline(int flag, zfolddesign* design, zfolddesign* base) {
-  return frforward([&] { return igetbasefaceoutline_impl(flag, design, base); });
+zitem* igetbasefaceoutline(zdoc_tag* sidedoc, zfolddesign* design, zfoldface* face) {
+  return frforward([&] { return igetbasefaceoutline_impl(sidedoc, design, face); });
 }
 
-zitemtree* iclosebaseface() {
-  return frforward([&] { return iclosebaseface_impl(); });
+void iclosebaseface() {
+  frforward([&] { iclosebaseface_impl(); });
 }
 
 int iget3dNumberDes(zdoc_tag* doc) {
@@ -158,8 +158,8 @@ int icheckgroup3dexternal(zdoc_tag* doc) {
   return frbracket(doc, nullptr, [&] { return icheckgroup3dexternal_impl(); });
 }
 
-int iCalcSolidWorksExportTime(zdoc_tag* doc, int* total) {
-  return frforward([&] { return iCalcSolidWorksExportTime_impl(doc, total); });
+int iCalcSolidWorksExportTime(zdoc_tag* doc, float* minutes) {
+  return frforward([&] { return iCalcSolidWorksExportTime_impl(doc, minutes); });
 }
 
 int iDisplayBoundingBox(zdoc_tag* doc, int on) {

@@ -476,3 +476,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   if (geometry) rebuildall3d(doc, false);
   return released ? 1 : 0;
 }
+
+zimageitem* boardsideimage(zfolddesign* design, int side) {
+  return design != nullptr && validside(side) ? sideimage(design, side) : nullptr;
+}

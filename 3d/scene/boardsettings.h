@@ -11,3 +11,5 @@ struct zimageitem;
 // turned a quarter for grain 2, its extent starting at the origin. False
 // for an image without pixels.
 bool placeboardtexture(const zfolddesign* design, int side, zimageitem* image);
+// The texture image a side of the design shows (its master's), or none.
+zimageitem* boardsideimage(zfolddesign* design, int side);

@@ -1,7 +1,8 @@
-// The floor shadow's settings. The renderer draws no shadow of its own, so
-// no shadow data is ever kept: clearing finds none.
+// The floor shadow's settings; a change drops the shadow grid so that it is
+// built again from the new settings.
 #include <cmath>
 
+#include "3d/render/boundingbox.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
@@ -20,6 +21,7 @@ int iSetShadow_impl(zdoc_tag* doc, int mode, float intensity, float sharpness) {
 }
 
 int iClearShadow_impl(zdoc_tag* doc) {
-  (void)doc;
-  return 0;
+  const bool had = doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->shadowgrid != nullptr;
+  clearshadowgrid(doc);
+  return had ? 1 : 0;
 }

@@ -358,6 +358,11 @@ void freestaterecords(z3dstate* state) {
   freesellist(&state->designselection);
   freesellist(&state->faceselection);
   freedesignlist(&state->designlist, 0);
+  for (z3ddim* d : state->dims3d) delete d;
+  state->dims3d.clear();
+  state->dimsel.clear();
+  delete state->shadowgrid;
+  state->shadowgrid = nullptr;
 }
 
 void invalidatedesign(zdoc_tag* doc, zfolddesign* design) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/fold/matrix3d.h"
+#include "core/fold/measure3d.h"
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -747,6 +748,25 @@ struct z3dstate {
   };
   std::vector<zbendsel> bendselection;
   zmeetpicks meetpicks;             // the fold-to-meet tool's picks
+  // ---- measuring the scene: the bounding box (bboxflag says it is shown),
+  // the floor shadow and the 3D dimensions
+  float bbox[6] = {1, 0, 0, 0, 0, 0};  // not computed while minimum x is above maximum x
+  float bboxsave[6] = {1, 0, 0, 0, 0, 0};  // the box as last computed from the designs
+  int16_t bboxpending = 0;          // bboxsave holds the designs' extent
+  int16_t bboxedgekind = 0;         // axis of the selected edge: 1 x, 2 y, 3 z
+  int16_t bboxhoverkind = 0;        // axis of the edge under the pointer
+  int16_t bboxedgeset = 0;
+  float bboxedgea[3] = {0, 0, 0}, bboxedgeb[3] = {0, 0, 0};
+  zshadowgrid* shadowgrid = nullptr;   // owned; freed with the shadow data
+  std::vector<z3ddim*> dims3d;      // owned, in creation order
+  std::vector<z3ddim*> dimsel;      // the selected ones (not owned)
+  int16_t dimmode = 0;              // 0 idle, 5 after a move step
+  int16_t dimpick1 = 0, dimpick2 = 0;  // pick stages of the next dimension
+  int16_t dimdirset = 0;            // a measuring direction was picked
+  float dimdir[3] = {0, 0, 0};
+  // The two picked features: a point when its ends are 0.1 or less apart.
+  float pick1a[3] = {0, 0, 0}, pick1b[3] = {0, 0, 0};
+  float pick2a[3] = {0, 0, 0}, pick2b[3] = {0, 0, 0};
 };
 
 // A node of the fold and design selections (and the scratch lists built

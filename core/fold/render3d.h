@@ -25,7 +25,12 @@ int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3);
 int iMax3dGraphicRes_impl(zdoc_tag* doc);
 int iSet3DGraphicRes_impl(int res);
 void iprepare3DPrinting_impl(int mode, float width, float height, void* handle, int* out1, int* out2);
-void iplotunfolded_impl(int flag, zfolddesign* design);
+// The plot of a design (its face section) or, for the base-face dialog's
+// list, a new tree with one section "D1", "D2" ... per design that is not a
+// repeat copy, each with its face outlines in "H"; mirrored when the side
+// document shows the reverse side. The tree is the dialog's until the next
+// plot or the dialog's close.
+zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design);
 zitemtree* iCalcEdgesBitmap_impl(zdoc_tag* doc, zview_tag* view);
 int iClose3DdisplayLists_impl();
 int iClearDragBitmap_impl(zdoc_tag* doc);
@@ -118,9 +123,14 @@ int iIsSelectedCartons_impl(zdoc_tag* doc);
 int iGetSelectedFolddes_impl(zdoc_tag* doc, zfolddesign** design);
 zfolddesign* ifind3ddesign_impl(zdoc_tag* doc, zview_tag* view, int width, int height, int x, int y, float tol);
 zfoldface* ifindface_impl(int flag, zfolddesign* design, zcoord3d point);
-zfolddesign* igetbaseface_impl(zfolddesign* design, int* count);
-zitem* igetbasefaceoutline_impl(int flag, zfolddesign* design, zfolddesign* base);
-zitemtree* iclosebaseface_impl();
+// A design's base face (count 1), or for the dialog's list the first base
+// face along it with the list's length.
+zfoldface* igetbaseface_impl(zfolddesign* design, int* count);
+// Copies of the face's outline items, or of the base faces of the list's
+// designs; rule type 99 left out, mirrored as the side is shown.
+zitem* igetbasefaceoutline_impl(zdoc_tag* sidedoc, zfolddesign* design, zfoldface* face);
+// Drops the dialog's plot tree and empties its list.
+void iclosebaseface_impl();
 int iget3dNumberDes_impl(zdoc_tag* doc);
 int iisDesignSolidOfRev_impl(zdoc_tag* doc);
 void imove3ddesigns_impl(float factor);
@@ -148,7 +158,8 @@ int iUpdate3dEmbedName_impl(zdoc_tag* doc, const char* oldname, const char* newn
 int iDo3dPaste_impl(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns);
 int iCheck3DExternal_impl();
 int icheckgroup3dexternal_impl();
-int iCalcSolidWorksExportTime_impl(zdoc_tag* doc, int* total);
+// The polygons an export of the placed models writes, and the minutes it takes.
+int iCalcSolidWorksExportTime_impl(zdoc_tag* doc, float* minutes);
 int iDisplayBoundingBox_impl(int on);
 int iRecomputeBoundingBox_impl(zdoc_tag* doc);
 int igetBoundingBox_impl(z3dsize* size);

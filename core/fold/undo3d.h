@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fold/matrix3d.h"
+#include "core/fold/measure3d.h"
 
 struct zdoc_tag;
 struct zfolddesign;
@@ -49,6 +50,7 @@ struct z3dundostep {
   // trades places with the live one.
   std::vector<zfolddesign*> order;
   uint8_t groupsall = 0;
+  std::vector<zdimundo> dims;           // dimensions made, deleted or changed
   z3dundostep* next = nullptr;
   ~z3dundostep();
 };

@@ -68,6 +68,30 @@ void addchanged(std::vector<zfolddesign*>* list, zfolddesign* d) {
   if (d != nullptr && std::find(list->begin(), list->end(), d) == list->end()) list->push_back(d);
 }
 
+// A dimension of the step changes sides: one made goes out and is kept as
+// deleted, one deleted comes back at the end of the list, a changed one
+// trades its values with the live one of its number.
+void applydimundo(z3dstate* s, zdimundo* e) {
+  auto live = std::find_if(s->dims3d.begin(), s->dims3d.end(),
+                           [&](const z3ddim* d) { return d->number == e->dim.number; });
+  if (e->kind == 1) {
+    if (live == s->dims3d.end()) return;
+    z3ddim* d = *live;
+    s->dims3d.erase(live);
+    s->dimsel.erase(std::remove(s->dimsel.begin(), s->dimsel.end(), d), s->dimsel.end());
+    e->dim = *d;
+    delete d;
+    e->kind = 2;
+  } else if (e->kind == 2) {
+    if (live != s->dims3d.end()) return;
+    s->dims3d.push_back(new z3ddim(e->dim));
+    e->kind = 1;
+  } else if (e->kind == 3 && live != s->dims3d.end()) {
+    std::swap(**live, e->dim);
+  }
+  s->dimselection = static_cast<int32_t>(s->dimsel.size());
+}
+
 }  // namespace
 
 z3dundostep* push3dundo(z3dstate* state, int value) {
@@ -204,6 +228,8 @@ int apply3dundo(int mode) {
     e.value3 = now[2];
     addchanged(&changed, e.design);
   }
+
+  for (auto e = step->dims.rbegin(); e != step->dims.rend(); ++e) applydimundo(s, &*e);
 
   *from = step->next;
   step->next = *to;

@@ -56,7 +56,7 @@ TEST_F(SceneDimDefaults, ShadowSettingsAreKept) {
   EXPECT_EQ(state()->shadowmode, 1);
   EXPECT_FLOAT_EQ(state()->shadowintensity, 55.0f);
   EXPECT_FLOAT_EQ(state()->shadowsharpness, 70.0f);
-  // No shadow is ever built, so there is nothing to clear.
+  // No shadow grid was built, so there is nothing to clear.
   EXPECT_EQ(iClearShadow_impl(doc_), 0);
   EXPECT_EQ(iSetShadow_impl(nullptr, 1, 1.0f, 1.0f), 0);
   EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');

@@ -1,0 +1,45 @@
+// 3D dimensions: made from two picked features of the scene (points or
+// edges) and the cursor, selected, moved along their offset, deleted with
+// undo, and their text and line style read back for the property page.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct z3dcamera;
+struct z3ddim;
+
+// The property record the 3D dimension page exchanges: the values of the
+// first selected dimension and, per value, whether every selected one has
+// it (in the order font, size, format, decimals, position type, head size,
+// head width, line width, automatic rotation, text).
+struct zdimrec3d {
+  char fontname[31];
+  char fontweight[21];
+  float size;
+  int16_t format;  // the format letter in the low byte
+  int16_t ndec;
+  int16_t postyp;
+  int16_t hsize;
+  int16_t hwidth;
+  int16_t width;
+  int16_t autor;
+  char text[132];
+  uint8_t same[10];
+};
+
+// Adds the dimension to the selection (1) or takes it out (2).
+int toggledimselection(zdoc_tag* doc, z3ddim* dim);
+// The dimension whose text (or anchor) is nearest the cursor within its
+// reach, or none.
+z3ddim* dimensionatpoint(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance);
+// Where a dimension's text is anchored.
+void dimanchor(const z3ddim* dim, float out[3]);
+// The dimension line through the cursor: from the first pick offset along
+// n, running L along m; out the line's ends, the text point and the text's
+// fraction along the line.
+void placedimensionline(z3dcamera* camera, const float pick[3], const float n[3], const float m[3], float L,
+                        float cx, float cy, float start[3], float end[3], float textpoint[3], float* fraction);
+// One more than the highest dimension number of the document and of its
+// undo and redo steps.
+int16_t nextdimnumber(zdoc_tag* doc);

@@ -1,0 +1,117 @@
+// The set-base-face dialog's plot and base faces, and the fit track of an
+// animation between its key frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../renderfixture.h"
+#include "3d/render/basefaceplot.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+
+namespace {
+
+class BaseFacePlot : public RenderDocTest {
+ protected:
+  void TearDown() override {
+    iclosebaseface_impl();
+    RenderDocTest::TearDown();
+  }
+  int sections(zitemtree* tree) {
+    int n = 0;
+    foreachsectionentry(tree, [&](zitemtree* e) { n += e->header != nullptr ? 1 : 0; });
+    return n;
+  }
+};
+
+TEST_F(BaseFacePlot, ListPlotsEachMasterOnce) {
+  zfolddesign* a = tube({20, 10}, 10, 3.14159265f);
+  zfolddesign* copy = tube({20, 10}, 10, 3.14159265f);
+  copy->copynumber = 1;
+  // One design alone plots as its face section.
+  EXPECT_EQ(iplotunfolded_impl(nullptr, a), a->facesection);
+  setbasefacedialoglist(a);
+  zitemtree* plot = iplotunfolded_impl(nullptr, a);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(basefacedialogplot(), plot);
+  // The design and its repeat copy: one section, holding the outlines.
+  EXPECT_EQ(sections(plot), 1);
+  zitemtree* d1 = findsubsection(plot, "D1");
+  ASSERT_NE(d1, nullptr);
+  zitemtree* h = findsubsection(d1, "H");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(sections(h), 2);  // two faces
+  EXPECT_EQ(findsubsection(plot, "D2"), nullptr);
+  clearmsg();
+  // A new plot replaces the last; closing twice does nothing the second time.
+  EXPECT_NE(iplotunfolded_impl(nullptr, a), nullptr);
+  iclosebaseface_impl();
+  EXPECT_EQ(basefacedialogplot(), nullptr);
+  EXPECT_EQ(basefacedialoglist(), nullptr);
+  iclosebaseface_impl();
+  EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+}
+
+TEST_F(BaseFacePlot, BaseFacesAndTheirOutlines) {
+  zfolddesign* a = tube({20, 10}, 10, 3.14159265f);
+  zfolddesign* b = tube({30}, 10, 3.14159265f);
+  a->basefacep = nullptr;
+  b->basefacep = b->facelist;
+  int count = 0;
+  EXPECT_EQ(igetbaseface_impl(b, &count), b->facelist);
+  EXPECT_EQ(count, 1);
+  setbasefacedialoglist(a);
+  EXPECT_EQ(igetbaseface_impl(a, &count), b->facelist);  // the first found along the list
+  EXPECT_EQ(count, 2);
+  // The list's base faces' outlines, rule type 99 left out.
+  static_cast<zitemhdr*>(b->facelist->outlineitems)->typecode = 99;
+  zitem* items = igetbasefaceoutline_impl(nullptr, a, nullptr);
+  int n = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    EXPECT_NE(static_cast<zitemhdr*>(i)->typecode, 99);
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  idelitemlist_impl(&items);
+  // One face: a copy of its outline.
+  items = igetbasefaceoutline_impl(nullptr, b, a->facelist);
+  n = 0;
+  for (zitem* i = items; i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 4);
+  idelitemlist_impl(&items);
+}
+
+TEST(FitTrack, KeysInterpolateInFrameTime) {
+  struct {
+    std::vector<int> keys;
+    std::vector<float> angles;  // at the keys, in order
+    std::vector<float> durations;
+    int frame;
+    float angle;
+  } cases[] = {
+      {{2, 6}, {0.2f, 0.6f}, {}, 4, 0.4f},   // midway: the mean
+      {{2, 6}, {0.2f, 0.6f}, {}, 1, 0.2f},   // before the first key
+      {{2, 6}, {0.2f, 0.6f}, {}, 8, 0.6f},   // after the last key
+      {{3}, {0.5f}, {}, 7, 0.5f},            // one key: every frame
+      // Longer frames weigh more: frame 3 starts 3 of 4 time units in.
+      {{1, 4}, {0.0f, 0.4f}, {0, 2, 1, 1, 1, 1, 1, 1}, 3, 0.3f},
+  };
+  for (const auto& c : cases) {
+    zfitentry table[9];
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      table[c.keys[i]].key = 1;
+      table[c.keys[i]].angle = c.angles[i];
+    }
+    interpolatefittrack(table, c.durations.empty() ? nullptr : c.durations.data(), 8);
+    EXPECT_NEAR(table[c.frame].angle, c.angle, 1e-6) << c.frame;
+  }
+  // No key: nothing to fit, nothing changed.
+  zfitentry none[4];
+  none[2].angle = 9;
+  interpolatefittrack(none, nullptr, 3);
+  EXPECT_EQ(none[2].angle, 9);
+}
+
+}  // namespace
