@@ -21,6 +21,7 @@
 #include "iface/state3d.h"
 #include "platform/base/resources.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/dialogs/registrysettings.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -117,10 +118,6 @@ std::string addresulttext(int code) {
   for (const auto& t : texts)
     if (t.code == code) return std::string(qb::res::string(t.string));
   return std::string();
-}
-
-void ShowDesignProblemBox() {
-  ShowMessageBox(std::string(qb::res::string(18777)), "PlenorCAD", qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
 }
 
 CAddUnfoldedDesDlg::CAddUnfoldedDesDlg(CKMView* view, CKMDoc* source, CKMView* sourceview, int placement, int mode,

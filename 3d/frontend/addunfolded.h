@@ -97,9 +97,6 @@ class CAddUnfoldedDesDlg : public qb::desk::Dialog {
 // view fitted), else 0; text receives the result text.
 int RunAddUnfoldedDesDlg(CKMView* view, CKMDoc* source, int placement, int mode, int keeplink, std::string* text);
 
-// The design message box of a fault the core caught.
-void ShowDesignProblemBox();
-
 // The designs of a 3D file added to the view's 3D document (false when
 // the file cannot be opened).
 bool AddFoldedDesignFile(CKMView* view, const std::string& path);
