@@ -439,6 +439,19 @@ void C3DViewModeCtrl::limitrange() {
   }
 }
 
+void C3DViewModeCtrl::SetHardware(int maxresolution, int maxsamples) {
+  maxres_ = maxresolution;
+  maxsamples_ = maxsamples;
+  reslevels_.clear();
+  for (int level = 1; level <= std::clamp(maxresolution, 1, 4); ++level) reslevels_.push_back(level);
+  resenabled_ = maxresolution != 0;
+  samplecounts_ = smoothingcounts(maxsamples);
+  values.resolution = std::min(values.resolution, static_cast<int>(reslevels_.size()) - 1);
+  values.smoothing = std::min(values.smoothing, static_cast<int>(samplecounts_.size()) - 1);
+  limitrange();
+  ShowValues();
+}
+
 void C3DViewModeCtrl::FillFromView(C3DView* view) {
   zdoc_tag* z = view != nullptr ? view->GetZDoc() : nullptr;
   if (z == nullptr) return;
@@ -447,13 +460,11 @@ void C3DViewModeCtrl::FillFromView(C3DView* view) {
   values.advanced = doc != nullptr && doc->advancedquality;
   // 1. resolution levels the card allows
   const int m = iMax3dGraphicRes(z);
-  maxres_ = m;
-  reslevels_.clear();
-  for (int level = 1; level <= std::max(1, m); ++level) reslevels_.push_back(level);
+  int cap1 = 0, cap2 = 0, cap3 = 0;
+  iGetHardwareSupport(z, &cap1, &cap2, &cap3);
+  SetHardware(m, cap3);
   const int res = iGet3DGraphicRes(z);
-  resenabled_ = m != 0;
   values.resolution = m != 0 ? std::max(0, std::min(m, res) - 1) : 0;
-  limitrange();
   // 2.-4.
   values.filter = std::clamp(iGetImageFilter(z), 0, 2);
   values.plotstyle = 0;
@@ -500,10 +511,6 @@ void C3DViewModeCtrl::FillFromView(C3DView* view) {
   edgeenabled_ = isCartonsOnly(z) == 1;
   if (!edgeenabled_) values.edgemode = false;
   // 9. smoothing the card allows
-  int cap1 = 0, cap2 = 0, cap3 = 0;
-  iGetHardwareSupport(z, &cap1, &cap2, &cap3);
-  maxsamples_ = cap3;
-  samplecounts_ = smoothingcounts(cap3);
   values.smoothing = 0;
   for (size_t k = 0; k < samplecounts_.size(); ++k)
     if (samplecounts_[k] <= current_samples) values.smoothing = static_cast<int>(k);

@@ -84,6 +84,9 @@ class C3DViewModeCtrl : public qb::desk::Dialog {
   // The slider moved to position: kept within what the card allows, the
   // advanced lists following.
   void MoveQuality(int position);
+  // The card's maximum resolution level and sample count: the lists keep
+  // the entries it allows.
+  void SetHardware(int maxresolution, int maxsamples);
 
   viewmodevalues values;
   // Whether a control is enabled or shown by the rules that tie them.
