@@ -124,6 +124,8 @@ const qb::desk::MessageMap* C3DView::classmap() {
       // In the 3D menus, but nothing to do in this view.
       qb::desk::oncmd<&C3DView::OnInert>(57643),
       qb::desk::oncmd<&C3DView::OnInert>(57644),
+      qb::desk::onupdateui<&C3DView::OnUpdateKeptEnabled>(57643),
+      qb::desk::onupdateui<&C3DView::OnUpdateKeptEnabled>(57644),
       qb::desk::oncmd<&C3DView::OnInert>(26170),
       qb::desk::oncmd<&C3DView::OnInert>(27065),
       qb::desk::oncmdrange<&C3DView::OnInertRange>(28046, 28048),

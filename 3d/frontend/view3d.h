@@ -100,6 +100,7 @@ class C3DView : public CKMView {
   void OnFloorShadow();
   void OnUpdateFloorShadow(qb::desk::CommandUI& ui);
   void OnUpdateUnticked(qb::desk::CommandUI& ui) { ui.setcheck(0); }
+  void OnUpdateKeptEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
   void OnAmbientLight();
   void OnShowRuler();
   void OnUpdateShowRuler(qb::desk::CommandUI& ui);
