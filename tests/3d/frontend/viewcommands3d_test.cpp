@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../../core/fold/foldfixture.h"
 #include "3d/frontend/basefacedlg.h"
+#include "3d/scene/selection.h"
+#include "core/fold/foldchanges.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/renderingdlgs.h"
 #include "3d/frontend/view3d.h"
@@ -197,6 +200,81 @@ TEST_F(ViewCommands3D, BaseFaceNeedsOneSelectedDesignWithFolds) {
   EXPECT_EQ(opened, 0);
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+}  // namespace
+
+namespace {
+
+// The change records of the 3D undo list (a base face step is one).
+int undosteps(zdoc_tag* doc) {
+  int n = 0;
+  for (z3dchange* u = doc->foldmodel->changeundo; u != nullptr; u = u->next) ++n;
+  return n;
+}
+
+// Three 10 x 10 panels side by side, folded at both creases.
+zfolddesign* threepanels(zdoc_tag* doc) {
+  zfolddesign* d = newfolddesign();
+  zfoldface** slot = &d->facelist;
+  for (int k = 0; k < 3; ++k) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::square(10.0f * static_cast<float>(k), 0.0f, 10.0f);
+    *slot = f;
+    slot = &f->next;
+  }
+  appenddesign(doc->foldmodel, d);
+  countfoldsfaces(d);
+  zfoldface* a = d->facelist;
+  for (int k = 1; k < 3; ++k) {
+    zfold* f = newfold();
+    f->firstface = a;
+    f->secondface = a->next;
+    f->start[0] = f->end[0] = 10.0f * static_cast<float>(k);
+    f->end[1] = 10.0f;
+    f->direction[1] = 1.0f;
+    f->angle = 1.5707964f;
+    zfold** fs = &d->foldlist;
+    while (*fs != nullptr) fs = &(*fs)->masterlink;
+    *fs = f;
+    a = a->next;
+  }
+  linkfolds(d);
+  return d;
+}
+
+TEST_F(ViewCommands3D, ThreeClicksThenOKLeaveTheThirdFaceAndOneUndoStep) {
+  zdoc_tag* doc = z();
+  zfolddesign* d = threepanels(doc);
+  zfolddesign* e = threepanels(doc);
+  EXPECT_FALSE(update(26023).enabled());
+  toggle3ddesign(doc, d);
+  toggle3ddesign(doc, e);
+  EXPECT_FALSE(update(26023).enabled()) << "two designs selected";
+  toggle3ddesign(doc, e);
+  ASSERT_TRUE(update(26023).enabled());
+  d->basefacep = d->facelist->next;
+  const int before = undosteps(doc);
+  zfoldface* third = d->facelist->next->next;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dialog) {
+    auto& pick = static_cast<CSetBaseFaceDlg&>(dialog);
+    EXPECT_FALSE(pick.ChooseFaceAt(-5.0f, 5.0f)) << "outside every face";
+    EXPECT_TRUE(pick.ChooseFaceAt(5.0f, 5.0f));
+    EXPECT_TRUE(pick.ChooseFaceAt(15.0f, 5.0f));
+    EXPECT_TRUE(pick.ChooseFaceAt(25.0f, 5.0f));
+    EXPECT_TRUE(pick.OkEnabled());
+    EXPECT_EQ(pick.DefaultButton(), static_cast<uint32_t>(qb::kAnswerOk));
+    pick.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26023, 0, nullptr));
+  EXPECT_EQ(d->basefacep, third);
+  ASSERT_EQ(undosteps(doc), before + 1);
+  // The step brings back the face the design had before the first click.
+  ASSERT_NE(doc->foldmodel->changeundo->designs, nullptr);
+  EXPECT_EQ(doc->foldmodel->changeundo->designs->basefacenumber, 2);
+  EXPECT_TRUE(doc_.modified());
+  clearmsg();
 }
 
 }  // namespace
