@@ -46,6 +46,8 @@ class CChildFrame : public qb::desk::MdiChild {
 struct FoldedWindowMakers {
   std::function<std::unique_ptr<CKMDoc>()> document;
   std::function<std::unique_ptr<CKMView>()> view;
+  // The 3D preview command of a design view (shows or hides its preview).
+  std::function<void(class CDesView*)> preview;
 };
 void SetFoldedWindowMakers(FoldedWindowMakers makers);
 const FoldedWindowMakers& GetFoldedWindowMakers();

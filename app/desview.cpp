@@ -158,6 +158,7 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
       qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
+      qb::desk::oncmd<&CDesView::On3DPreview>(26113),
       qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
       qb::desk::oncmd<&CDesView::OnBlankSize>(26116),
       qb::desk::oncmd<&CDesView::OnPlottingStyle>(28425),
@@ -376,6 +377,16 @@ void CDesView::OnAreaReport() {
 
 CDesView::~CDesView() {
   if (material_ != nullptr) material_->destroywindow();
+  if (preview3d_ != nullptr) preview3d_->destroywindow();
+}
+
+void CDesView::On3DPreview() {
+  if (const auto& preview = GetFoldedWindowMakers().preview) preview(this);
+}
+
+void CDesView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) {
+  CKMView::onupdate(sender, hint, hintobject);
+  if (preview3d_ != nullptr && preview3d_->exists()) preview3d_->sendmessage(1232, 0, 0);
 }
 
 void CDesView::OnMoveToLayer() {

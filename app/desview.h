@@ -98,6 +98,15 @@ class CDesView : public CKMView {
   // bar's side and grain buttons.
   void OnStructureOrientation();
   void OnButtonReleased() override;
+  // "(&P)3D 预览": the folded picture of the design in a window of the
+  // view's own, made by the 3D window kind (nothing without it).
+  void On3DPreview();
+  // The view's 3D preview window (none before the first command); it goes
+  // with the view.
+  qb::desk::Window* Get3DPreview() const { return preview3d_.get(); }
+  void Set3DPreview(std::unique_ptr<qb::desk::Window> window) { preview3d_ = std::move(window); }
+  // The preview hears of every change of the design (message 1232).
+  void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
 
  private:
   void OnShowBridges() { ToggleViewOption(kOptBridges); }
@@ -127,6 +136,7 @@ class CDesView : public CKMView {
   void OnLayerProperties();
   void OnMaterialWindow();
   std::unique_ptr<class CMaterialDlg> material_;
+  std::unique_ptr<qb::desk::Window> preview3d_;
   void OnInert() {}
   void OnInertRange(uint32_t) {}
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }

@@ -67,9 +67,10 @@ int iSetRotateBBox(zdoc_tag* doc, int flag) {
 
 int iGetShadow(zdoc_tag* doc, float* value1, float* value2) {
   return getter(doc, [&](z3dstate& s) {
-    if (value1 != nullptr) *value1 = s.shadowvalues[0];
-    if (value2 != nullptr) *value2 = s.shadowvalues[1];
-    return s.shadowkind;
+    // What iSetShadow keeps.
+    if (value1 != nullptr) *value1 = s.shadowintensity;
+    if (value2 != nullptr) *value2 = s.shadowsharpness;
+    return static_cast<int>(s.shadowmode);
   });
 }
 

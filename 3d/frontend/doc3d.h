@@ -43,6 +43,10 @@ class C3DDoc : public CKMDoc {
   void SetDesignDocument(CKMDoc* design) { design_ = design; }
   CKMDoc* GetDesignDocument() const { return design_; }
   void DetachFromDesign();
+  // The quality level chosen last (-1 never) and whether the view options
+  // show the advanced quality lists.
+  int qualitylevel = -1;
+  bool advancedquality = false;
   // The 3D dimension text size the program gives documents that have none.
   static void SetAppDimTextSize(float size) { appdimtextsize_ = size; }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "3d/frontend/doc3d.h"
+#include "3d/frontend/preview3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/designwindow.h"
 
@@ -10,6 +11,7 @@ void Install3DWindows() {
   FoldedWindowMakers makers;
   makers.document = [] { return std::unique_ptr<CKMDoc>(std::make_unique<C3DDoc>()); };
   makers.view = [] { return std::unique_ptr<CKMView>(std::make_unique<C3DView>()); };
+  makers.preview = [](CDesView* view) { Run3DPreview(view); };
   SetFoldedWindowMakers(std::move(makers));
 }
 

@@ -4,6 +4,7 @@
 
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/viewangletool.h"
+#include "3d/frontend/viewmodepanel.h"
 #include "app/closeups.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
@@ -91,6 +92,45 @@ const qb::desk::MessageMap* C3DView::classmap() {
       qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(26128, 26128),
       qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(27773, 27775),
       qb::desk::oncmdrange<&C3DView::OnToggleDisplayOption>(27802, 27802),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateDisplayOption>(26029, 26029),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateDisplayOption>(26128, 26128),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateDisplayOption>(27773, 27775),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateDisplayOption>(27802, 27802),
+      qb::desk::oncmdrange<&C3DView::OnRenderModeCommand>(27772, 27772),
+      qb::desk::oncmdrange<&C3DView::OnRenderModeCommand>(27785, 27787),
+      qb::desk::oncmdrange<&C3DView::OnRenderModeCommand>(26027, 26027),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateRenderMode>(27772, 27772),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateRenderMode>(27785, 27787),
+      qb::desk::onupdateuirange<&C3DView::OnUpdateRenderMode>(26027, 26027),
+      qb::desk::oncmd<&C3DView::OnFloorShadow>(27952),
+      qb::desk::onupdateui<&C3DView::OnUpdateFloorShadow>(27952),
+      qb::desk::oncmd<&C3DView::OnInert>(27955),
+      qb::desk::onupdateui<&C3DView::OnUpdateUnticked>(27955),
+      qb::desk::oncmd<&C3DView::OnAmbientLight>(27781),
+      qb::desk::oncmd<&C3DView::OnShowRuler>(28126),
+      qb::desk::onupdateui<&C3DView::OnUpdateShowRuler>(28126),
+      qb::desk::oncmd<&C3DView::OnCentreDesigns>(27919),
+      qb::desk::onupdateui<&C3DView::OnUpdateNeedsFreeCamera>(27919),
+      qb::desk::oncmd<&C3DView::OnAddToOpen3D>(27949),
+      qb::desk::onupdateui<&C3DView::OnUpdateAddToOpen3D>(27949),
+      qb::desk::oncmd<&C3DView::OnUnitsFormats>(26049),
+      qb::desk::oncmd<&C3DView::OnRenderingOptions>(27803),
+      qb::desk::oncmd<&C3DView::OnAddDesign>(26036),
+      qb::desk::oncmd<&C3DView::OnConstructionLines>(26028),
+      qb::desk::onupdateui<&C3DView::OnUpdateHandZoom>(25866),
+      qb::desk::oncmd<&C3DView::OnViewOptions>(27793),
+      qb::desk::oncmd<&C3DView::OnChangeBaseFace>(26023),
+      qb::desk::onupdateui<&C3DView::OnUpdateChangeBaseFace>(26023),
+      // In the 3D menus, but nothing to do in this view.
+      qb::desk::oncmd<&C3DView::OnInert>(57643),
+      qb::desk::oncmd<&C3DView::OnInert>(57644),
+      qb::desk::onupdateui<&C3DView::OnUpdateKeptEnabled>(57643),
+      qb::desk::onupdateui<&C3DView::OnUpdateKeptEnabled>(57644),
+      qb::desk::oncmd<&C3DView::OnInert>(26170),
+      qb::desk::oncmd<&C3DView::OnInert>(27065),
+      qb::desk::oncmdrange<&C3DView::OnInertRange>(28046, 28048),
+      qb::desk::oncmdrange<&C3DView::OnInertRange>(26220, 26520),
+      qb::desk::oncmdrange<&C3DView::OnInertRange>(27100, 27400),
   };
   static const qb::desk::MessageMap map{CKMView::classmap(), entries};
   return &map;
@@ -332,6 +372,17 @@ void C3DView::DocumentChanged3D() {
     doc->updateallviews(nullptr);
     doc->setmodified(true);
   }
+}
+
+C3DSliderDlg* C3DView::GetQualityPopup() {
+  if (qualitypopup_ == nullptr) qualitypopup_ = std::make_unique<C3DSliderDlg>(this);
+  return qualitypopup_.get();
+}
+
+void C3DView::ShowQualityPopup(int x, int y, int side, int kind) {
+  C3DSliderDlg* popup = GetQualityPopup();
+  popup->Place(this, x, y, side, kind);
+  popup->showwindow(qb::kShowNoActivate);
 }
 
 void ApplyLightDefaults(zdoc_tag* doc) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,12 +93,60 @@ class C3DView : public CKMView {
   void OnUpdateStepView(qb::desk::CommandUI& ui);
   void OnToggleDisplayOption(uint32_t id) { ToggleDisplayOption(static_cast<int>(id)); }
 
+  // ---- the view's own commands (viewcommands3d.cpp)
+  void OnRenderModeCommand(uint32_t id);
+  void OnUpdateRenderMode(qb::desk::CommandUI& ui);
+  void OnUpdateDisplayOption(qb::desk::CommandUI& ui);
+  void OnFloorShadow();
+  void OnUpdateFloorShadow(qb::desk::CommandUI& ui);
+  void OnUpdateUnticked(qb::desk::CommandUI& ui) { ui.setcheck(0); }
+  void OnUpdateKeptEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
+  void OnAmbientLight();
+  void OnShowRuler();
+  void OnUpdateShowRuler(qb::desk::CommandUI& ui);
+  void OnCentreDesigns();
+  void OnUpdateNeedsFreeCamera(qb::desk::CommandUI& ui);
+  void OnAddToOpen3D();
+  void OnUpdateAddToOpen3D(qb::desk::CommandUI& ui);
+  void OnUnitsFormats();
+  void OnRenderingOptions();
+  void OnUpdateHandZoom(qb::desk::CommandUI& ui);
+  void OnConstructionLines();
+  int GetConstructionLines() const { return constructionlines_; }
+  void OnViewOptions();
+  void OnAddDesign();
+  void OnChangeBaseFace();
+  void OnUpdateChangeBaseFace(qb::desk::CommandUI& ui);
+  void OnInert() {}
+  void OnInertRange(uint32_t) {}
+  // A file added to the 3D document (26036 after its file dialog): true
+  // when designs were added. A failed flat add leaves the document as it
+  // was and tells its reason on the status line.
+  bool AddDesignFile(const std::string& path);
+  // Where the add opens a folded file as a document of its own (the
+  // application's open by default; tests record it).
+  static void SetOpenDocumentHook(std::function<bool(const std::string&)> hook);
+
+  // ---- the quality pop-up
+  class C3DSliderDlg* GetQualityPopup();
+  // Shown next to the point (side and kind as C3DSliderDlg::Place).
+  void ShowQualityPopup(int x, int y, int side, int kind);
+
  private:
   bool AfterStep(bool stepped);
   zviewhistory3d history_;
   int16_t finalquality_ = 1;
   int constructionlines_ = 1;
+  std::unique_ptr<class C3DSliderDlg> qualitypopup_;
 };
+
+// The colour dialog of the 3D view's commands (a COLORREF in and out;
+// false when cancelled); tests answer it.
+using colourchooserfn = std::function<bool(uint32_t* colour)>;
+colourchooserfn& colourchooser();
+// The format command of the units dialog: "for <places>", then "/" for
+// the fraction letter 'F' or a backquote for 'S'.
+std::string unitsformatcommand(int places, int letter);
 
 // The light defaults of the options applied to the document; nothing when
 // they cannot be read.

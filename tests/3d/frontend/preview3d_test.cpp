@@ -1,0 +1,137 @@
+// The 3D preview of a design view: where it opens, its Update button
+// following the design's changes, its least size, and the preview command
+// on an empty design.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/preview3d.h"
+#include "3d/frontend/view3d.h"
+#include "app/desdoc.h"
+#include "app/desview.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/viewsettings.h"
+#include "platform/qt/hooks.h"
+
+#ifndef QB_TEST_OUTPUT_DIR
+#define QB_TEST_OUTPUT_DIR "test-output/3d"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool blank() { return gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0'; }
+
+TEST(PreviewPlacement, APlacementWithAZeroIsNotApplied) {
+  const struct {
+    qb::winrect place;
+    bool moves;
+  } rows[] = {{{0, 100, 500, 400}, false}, {{40, 0, 500, 400}, false}, {{40, 50, 40, 400}, false},
+              {{40, 50, 540, 450}, true}};
+  for (const auto& r : rows) {
+    qb::desk::Dialog window(12509);
+    ASSERT_TRUE(window.createmodeless(nullptr));
+    window.movewindow(7, 9, 300, 200, false);
+    SetPreviewPlacementForTests(r.place, false);
+    ShowPreview(&window);
+    EXPECT_TRUE(PreviewShownFlag());
+    const qb::winrect now = window.windowrect();
+    if (r.moves) {
+      EXPECT_EQ(now.left, 40);
+      EXPECT_EQ(now.top, 50);
+    } else {
+      EXPECT_EQ(now.left, 7);
+      EXPECT_EQ(now.top, 9);
+    }
+    HidePreview(&window);
+    EXPECT_FALSE(PreviewShownFlag());
+    EXPECT_FALSE(window.isvisible());
+    EXPECT_EQ(PreviewPlacement().left, now.left);
+    window.destroywindow();
+  }
+  clearmsg();
+}
+
+class Preview3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(design_.OnNewDocument());
+    clearmsg();
+  }
+  void TearDown() override {
+    design_.OnCloseDocument();
+    clearmsg();
+  }
+  CDesDoc design_;
+};
+
+TEST_F(Preview3D, UpdateFollowsTheUndoCountAndTheSizeHasAFloor) {
+  C3DPreviewDlg preview(&design_, nullptr, nullptr);
+  ASSERT_TRUE(preview.createmodeless(nullptr));
+  EXPECT_TRUE(preview.ViewReady());
+  EXPECT_EQ(design_.GetPreviewDocument(), preview.Document3D());
+  EXPECT_FALSE(preview.UpdateEnabled());
+  EXPECT_GE(preview.BottomBand(), 25);
+  const QSize least = preview.widget()->minimumSize();
+  EXPECT_EQ(least.width(), 492);
+  EXPECT_EQ(least.height(), 375);
+  preview.sendmessage(kMsgDesignChanged, 0, 0);
+  EXPECT_FALSE(preview.UpdateEnabled());
+  // An undoable change of the design.
+  CDesView view;
+  view.setdocument(&design_);
+  view.SetCoreDocument(design_.GetZDoc());
+  int failed = 0;
+  view.Execute("FROM 0,0 TO 50,50", false, false, &failed, true);
+  ASSERT_GT(igetnumundos(design_.GetZDoc()), 0);
+  clearmsg();
+  preview.sendmessage(kMsgDesignChanged, 0, 0);
+  EXPECT_TRUE(preview.UpdateEnabled());
+  // Back to the counted state.
+  view.Undo(false, false);
+  clearmsg();
+  preview.sendmessage(kMsgDesignChanged, 0, 0);
+  EXPECT_EQ(preview.UpdateEnabled(), igetnumundos(design_.GetZDoc()) != 0);
+  view.setdocument(nullptr);
+  view.SetCoreDocument(nullptr);
+  clearmsg();
+}
+
+TEST_F(Preview3D, AnEmptySavedDesignShowsWhyAndASecondCommandHides) {
+  const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "preview3d";
+  fs::create_directories(folder);
+  const fs::path file = folder / "EMPTY.QRD";
+  ASSERT_TRUE(design_.OnSaveDocument(file.string()));
+  design_.setpathname(file.string());
+  clearmsg();
+  EXPECT_TRUE(IsDesignEmpty(&design_));
+  CDesView view;
+  view.setdocument(&design_);
+  view.SetCoreDocument(design_.GetZDoc());
+  SetPreviewPlacementForTests({0, 0, 0, 0}, false);
+  Run3DPreview(&view);
+  auto* preview = dynamic_cast<C3DPreviewDlg*>(view.Get3DPreview());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isvisible());
+  EXPECT_TRUE(preview->MessageShown());
+  EXPECT_FALSE(preview->PictureShown());
+  EXPECT_EQ(preview->MessageText(), "无法显示3D，因为设计图层的设计是空的。 ");
+  Run3DPreview(&view);
+  EXPECT_FALSE(preview->isvisible());
+  EXPECT_FALSE(PreviewShownFlag());
+  // A design with a line in it is no longer empty.
+  design_.RunDocCommand("FROM 0,0 TO 10,0", nullptr);
+  EXPECT_FALSE(IsDesignEmpty(&design_));
+  view.Set3DPreview(nullptr);
+  view.setdocument(nullptr);
+  view.SetCoreDocument(nullptr);
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+}  // namespace

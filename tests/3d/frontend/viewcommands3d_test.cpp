@@ -1,0 +1,280 @@
+// The 3D view's own commands and their ticks: render modes, shadow, the
+// units command text, the targets of adding to another open 3D document
+// with its choice dialog, the rendering options and the base face command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../core/fold/foldfixture.h"
+#include "3d/frontend/basefacedlg.h"
+#include "3d/scene/selection.h"
+#include "core/fold/foldchanges.h"
+#include "3d/frontend/doc3d.h"
+#include "3d/frontend/renderingdlgs.h"
+#include "3d/frontend/view3d.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/fold3d.h"
+#include "iface/state3d.h"
+#include "iface/workspace.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+bool blank() { return gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0'; }
+
+class ViewCommands3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(doc_.OnNewDocument());
+    view_.setdocument(&doc_);
+    view_.SetCoreDocument(doc_.GetZDoc());
+    view_.SetWindowSize(800, 600);
+    iinitialupdate3D(doc_.GetZDoc(), view_.GetZView(), 800, 600);
+    clearmsg();
+  }
+  void TearDown() override {
+    SetOpen3DDocumentsHook(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    view_.setdocument(nullptr);
+    view_.SetCoreDocument(nullptr);
+    doc_.OnCloseDocument();
+    clearmsg();
+  }
+  qb::desk::CommandUI update(uint32_t id) {
+    qb::desk::CommandUI ui(id);
+    view_.oncmdmsg(id, qb::desk::kCodeUpdate, &ui);
+    return ui;
+  }
+  zdoc_tag* z() { return doc_.GetZDoc(); }
+  C3DDoc doc_;
+  C3DView view_;
+};
+
+TEST_F(ViewCommands3D, OnlyTheRenderModeInForceIsTicked) {
+  // Set from elsewhere (another view, the options dialog).
+  viewmode3d m = getviewmode3d(z(), view_.GetZView());
+  m.rendermode = 4;
+  setviewmode3d(z(), view_.GetZView(), m);
+  for (uint32_t id : {27772u, 27787u, 27785u, 27786u, 26027u})
+    EXPECT_EQ(update(id).check(), id == 26027u ? 1 : 0) << id;
+  // Each command sets its mode.
+  EXPECT_TRUE(view_.oncmdmsg(27785, 0, nullptr));
+  EXPECT_EQ(getviewmode3d(z(), view_.GetZView()).rendermode, 2);
+  EXPECT_EQ(update(27785).check(), 1);
+  EXPECT_EQ(update(26027).check(), 0);
+  // A mode without a command unticks them all.
+  m.rendermode = 7;
+  setviewmode3d(z(), view_.GetZView(), m);
+  for (uint32_t id : {27772u, 27787u, 27785u, 27786u, 26027u}) EXPECT_EQ(update(id).check(), 0) << id;
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, ShadowToggledTwiceKeepsItsValues) {
+  iSetShadow(z(), 1, 40.0f, 25.0f);
+  clearmsg();
+  EXPECT_EQ(update(27952).check(), 1);
+  for (int expected : {0, 1}) {
+    EXPECT_TRUE(view_.oncmdmsg(27952, 0, nullptr));
+    float intensity = 0, sharpness = 0;
+    EXPECT_EQ(iGetShadow(z(), &intensity, &sharpness), expected);
+    EXPECT_FLOAT_EQ(intensity, 40.0f);
+    EXPECT_FLOAT_EQ(sharpness, 25.0f);
+    EXPECT_EQ(update(27952).check(), expected);
+  }
+  // The quality button is never ticked; switches follow the document.
+  EXPECT_EQ(update(27955).check(), 0);
+  viewmode3d m = getviewmode3d(z(), view_.GetZView());
+  m.transparent = 1;
+  setviewmode3d(z(), view_.GetZView(), m);
+  EXPECT_EQ(update(27773).check(), 1);
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, RulerAndConstructionLinesAndInertCommands) {
+  const int ruler = iGetShowRuler(z());
+  EXPECT_TRUE(view_.oncmdmsg(28126, 0, nullptr));
+  EXPECT_EQ(iGetShowRuler(z()), 1 - ruler);
+  EXPECT_EQ(update(28126).check(), 1 - ruler);
+  // The core always reports the flag whose negation the view keeps.
+  EXPECT_TRUE(view_.oncmdmsg(26028, 0, nullptr));
+  EXPECT_EQ(view_.GetConstructionLines(), 0);
+  for (uint32_t id : {57643u, 57644u, 26170u, 27065u, 28046u, 26300u, 27250u}) {
+    EXPECT_TRUE(view_.oncmdmsg(id, 0, nullptr)) << id;
+    EXPECT_TRUE(update(id).enabled()) << id;
+  }
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+TEST(UnitsCommand3D, FormatLetterDecidesTheSuffix) {
+  EXPECT_EQ(unitsformatcommand(3, 'F'), "for 3/");
+  EXPECT_EQ(unitsformatcommand(3, 'S'), "for 3`");
+  EXPECT_EQ(unitsformatcommand(2, 'D'), "for 2");
+}
+
+TEST_F(ViewCommands3D, DocumentsNeverSavedAreNoTargetsOfEachOther) {
+  C3DDoc other;
+  ASSERT_TRUE(other.OnNewDocument());
+  SetOpen3DDocumentsHook([&] { return std::vector<C3DDoc*>{&doc_, &other}; });
+  EXPECT_TRUE(AddTargets(&doc_).empty());
+  EXPECT_FALSE(update(27949).enabled());
+  isetfilename(other.GetZDoc(), "E:\\b\\tray.Q3D");
+  EXPECT_EQ(AddTargets(&doc_).size(), 1u);
+  EXPECT_TRUE(update(27949).enabled());
+  other.OnCloseDocument();
+  clearmsg();
+}
+
+TEST_F(ViewCommands3D, TheChoiceListsTheOtherDocumentsOnce) {
+  C3DDoc tray, again;
+  ASSERT_TRUE(tray.OnNewDocument());
+  ASSERT_TRUE(again.OnNewDocument());
+  doc_.setpathname("D:\\a\\box.Q3D");
+  isetfilename(z(), "D:\\a\\box.Q3D");
+  tray.setpathname("E:\\b\\tray.Q3D");
+  isetfilename(tray.GetZDoc(), "E:\\b\\tray.Q3D");
+  // The same file under another letter case is this document.
+  again.setpathname("d:\\A\\BOX.q3d");
+  isetfilename(again.GetZDoc(), "d:\\A\\BOX.q3d");
+  SetOpen3DDocumentsHook([&] { return std::vector<C3DDoc*>{&doc_, &tray, &again}; });
+  EXPECT_EQ(AddTargets(&doc_).size(), 1u);
+  for (bool ok : {true, false}) {
+    CAddToOpen3DDlg dialog(nullptr, &view_);
+    std::vector<std::string> entries;
+    int selected = -1;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto* list = dynamic_cast<qb::desk::ListBox*>(d.getdlgitem(1002));
+      EXPECT_NE(list, nullptr);
+      if (list == nullptr) return qb::kAnswerCancel;
+      for (int k = 0; k < list->getcount(); ++k) entries.push_back(list->gettext(k));
+      selected = list->getcursel();
+      if (ok) d.onok();
+      return ok ? qb::kAnswerOk : qb::kAnswerCancel;
+    });
+    EXPECT_EQ(dialog.domodal(nullptr), ok ? qb::kAnswerOk : qb::kAnswerCancel);
+    EXPECT_EQ(entries, (std::vector<std::string>{"tray.Q3D - E:\\b\\"}));
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(dialog.chosenName, ok ? "E:\\b\\tray.Q3D" : "");
+    if (ok) EXPECT_EQ(FindOpen3DDocument(dialog.chosenName), &tray);
+  }
+  tray.OnCloseDocument();
+  again.OnCloseDocument();
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
+  C3DRenderingOptionsDlg dialog;
+  bool opengl = false, direct = true, bitmaps = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    opengl = d.isdlgbuttonchecked(2427) == qb::kChecked;
+    direct = d.isdlgbuttonchecked(2426) == qb::kChecked;
+    bitmaps = d.isdlgbuttonchecked(7125) == qb::kChecked;
+    // Choosing Direct3D is read at once.
+    d.checkdlgbutton(2426, qb::kChecked);
+    d.oncommand(qb::makewparam(2426, qb::kNotifyButtonClicked), 0);
+    return qb::kAnswerCancel;
+  });
+  dialog.DoModal();
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(opengl);
+  EXPECT_FALSE(direct);
+  EXPECT_TRUE(bitmaps);
+  EXPECT_EQ(dialog.engine, 0);
+  EXPECT_EQ(NameAndFolderText("E:\\b\\tray.Q3D"), "tray.Q3D - E:\\b\\");
+}
+
+TEST_F(ViewCommands3D, BaseFaceNeedsOneSelectedDesignWithFolds) {
+  EXPECT_FALSE(update(26023).enabled());
+  // Nothing selected: the command does nothing.
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++opened;
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26023, 0, nullptr));
+  EXPECT_EQ(opened, 0);
+  clearmsg();
+  EXPECT_TRUE(blank());
+}
+
+}  // namespace
+
+namespace {
+
+// The change records of the 3D undo list (a base face step is one).
+int undosteps(zdoc_tag* doc) {
+  int n = 0;
+  for (z3dchange* u = doc->foldmodel->changeundo; u != nullptr; u = u->next) ++n;
+  return n;
+}
+
+// Three 10 x 10 panels side by side, folded at both creases.
+zfolddesign* threepanels(zdoc_tag* doc) {
+  zfolddesign* d = newfolddesign();
+  zfoldface** slot = &d->facelist;
+  for (int k = 0; k < 3; ++k) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::square(10.0f * static_cast<float>(k), 0.0f, 10.0f);
+    *slot = f;
+    slot = &f->next;
+  }
+  appenddesign(doc->foldmodel, d);
+  countfoldsfaces(d);
+  zfoldface* a = d->facelist;
+  for (int k = 1; k < 3; ++k) {
+    zfold* f = newfold();
+    f->firstface = a;
+    f->secondface = a->next;
+    f->start[0] = f->end[0] = 10.0f * static_cast<float>(k);
+    f->end[1] = 10.0f;
+    f->direction[1] = 1.0f;
+    f->angle = 1.5707964f;
+    zfold** fs = &d->foldlist;
+    while (*fs != nullptr) fs = &(*fs)->masterlink;
+    *fs = f;
+    a = a->next;
+  }
+  linkfolds(d);
+  return d;
+}
+
+TEST_F(ViewCommands3D, ThreeClicksThenOKLeaveTheThirdFaceAndOneUndoStep) {
+  zdoc_tag* doc = z();
+  zfolddesign* d = threepanels(doc);
+  zfolddesign* e = threepanels(doc);
+  EXPECT_FALSE(update(26023).enabled());
+  toggle3ddesign(doc, d);
+  toggle3ddesign(doc, e);
+  EXPECT_FALSE(update(26023).enabled()) << "two designs selected";
+  toggle3ddesign(doc, e);
+  ASSERT_TRUE(update(26023).enabled());
+  d->basefacep = d->facelist->next;
+  const int before = undosteps(doc);
+  zfoldface* third = d->facelist->next->next;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dialog) {
+    auto& pick = static_cast<CSetBaseFaceDlg&>(dialog);
+    EXPECT_FALSE(pick.ChooseFaceAt(-5.0f, 5.0f)) << "outside every face";
+    EXPECT_TRUE(pick.ChooseFaceAt(5.0f, 5.0f));
+    EXPECT_TRUE(pick.ChooseFaceAt(15.0f, 5.0f));
+    EXPECT_TRUE(pick.ChooseFaceAt(25.0f, 5.0f));
+    EXPECT_TRUE(pick.OkEnabled());
+    EXPECT_EQ(pick.DefaultButton(), static_cast<uint32_t>(qb::kAnswerOk));
+    pick.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26023, 0, nullptr));
+  EXPECT_EQ(d->basefacep, third);
+  ASSERT_EQ(undosteps(doc), before + 1);
+  // The step brings back the face the design had before the first click.
+  ASSERT_NE(doc->foldmodel->changeundo->designs, nullptr);
+  EXPECT_EQ(doc->foldmodel->changeundo->designs->basefacenumber, 2);
+  EXPECT_TRUE(doc_.modified());
+  clearmsg();
+}
+
+}  // namespace
