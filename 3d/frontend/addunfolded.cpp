@@ -196,7 +196,7 @@ void CAddUnfoldedDesDlg::runadd() {
     } else {
       int count = 0;
       // The core hands the face back through its design pointer type.
-      baseface_ = reinterpret_cast<zfoldface*>(igetbaseface(design_, &count));
+      baseface_ = igetbaseface(design_, &count);
       clearmsg();
     }
     if (anglessaved) previousangles_ = true;

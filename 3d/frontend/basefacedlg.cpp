@@ -51,8 +51,7 @@ void CSetBaseFaceDlg::setdefault(uint32_t id) { defaultid_ = id; }
 
 void CSetBaseFaceDlg::showoutline() {
   if (thumbnail_ == nullptr || face_ == nullptr) return;
-  // The core hands faces through its design pointer type.
-  zitem* outline = igetbasefaceoutline(0, design_, reinterpret_cast<zfolddesign*>(face_));
+  zitem* outline = igetbasefaceoutline(nullptr, design_, face_);
   clearmsg();
   thumbnail_->SetHighlightList(outline, 1);
   if (outline != nullptr) idelitemlist(&outline);
@@ -63,7 +62,7 @@ bool CSetBaseFaceDlg::oninitdialog() {
   int parts = 0;
   const bool given = face_ != nullptr;
   if (!given) {
-    face_ = reinterpret_cast<zfoldface*>(igetbaseface(design_, &parts));
+    face_ = igetbaseface(design_, &parts);
     clearmsg();
     okenabled_ = face_ != nullptr;
   }
