@@ -1,11 +1,14 @@
 // The figures of drag elements on the graphics window: lines, arcs, circles,
-// rectangles and guides, drawn by exclusive-or in the drag colour so that
-// the same figure drawn again takes itself away.
+// rectangles, guides and the value label, drawn by exclusive-or in the drag
+// colour so that the same figure drawn again takes itself away.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
+#include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
 #include "korvid/screendraw.h"
 
@@ -146,4 +149,76 @@ void dragguide(zcoord_tag point, float angle) {
   begin(4);
   segment({point.x - reach * c, point.y - reach * s}, {point.x + reach * c, point.y + reach * s});
   end();
+}
+
+void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
+  const zcmddrag& g = gcmddrag;
+  const int q = g.quantity;
+  if (q == kDragNone || q == 1 || (q >= kDragCentreX && q <= kDragThroughX)) return;
+  if ((q == kDragStartAngle || q == kDragEndAngle) && snapped == 0) return;
+  if (g.failure != 0 || g.fallback != 0) return;
+  qb::DeviceContext* dc = getoutputdc();
+  if (dc == nullptr || g.width <= 0 || g.height <= 0 || !finitepoint(anchor) || !finitepoint(second)) return;
+  // The format of the last prompt item of the quantity, unless it asks for
+  // the document's.
+  char letter = g.format;
+  int places = g.places, width = 15;
+  for (int i = 0; i < g.promptcount && i < kPromptItemsMax; ++i)
+    if (g.prompts[i].code == q && g.prompts[i].format != 'Q') {
+      letter = g.prompts[i].format;
+      places = g.prompts[i].places;
+      width = g.prompts[i].width;
+    }
+  const bool angle = q == kDragStartAngle || q == kDragEndAngle;
+  if (angle) places = 2;
+  char text[72];
+  int length = 0, code = 0;
+  formatdragvalue(q, width, places, letter, text, &length, &code);
+  if (length <= 0) return;
+  const int32_t base = std::max<int32_t>(1, dc->textmetrics().avecharwidth);
+  const int32_t cw = static_cast<int32_t>(1.5 * base), ch = 2 * cw;
+  const int32_t smaller = std::min(g.width, g.height);
+  if (static_cast<int64_t>(length) * cw > 4 * static_cast<int64_t>(smaller)) return;
+  // Digits before the first sign, point, fraction bar or blank, and the least
+  // room the quantity asks for.
+  int digits = 0;
+  while (digits < length && std::strchr("+./` ", text[digits]) == nullptr) ++digits;
+  if (digits == 0) digits = 1;
+  const int least = angle ? 3 : places + 1;
+  const int room = std::max(digits, least);
+  const float boxw = static_cast<float>(cw) * static_cast<float>(digits + room);
+  // The label centre beside the anchor, away from the second point, slid
+  // into the window.
+  const float half = static_cast<float>(cw) * static_cast<float>(room);
+  const zcoord_tag a{std::clamp(anchor.x, half, std::max(half, g.width - half)),
+                     std::clamp(anchor.y, static_cast<float>(ch), std::max(static_cast<float>(ch),
+                                                                             static_cast<float>(g.height - ch)))};
+  zcoord_tag c = labelbeside(a, second, half);
+  c.x = std::clamp(c.x, boxw / 2, std::max(boxw / 2, g.width - boxw / 2));
+  c.y = std::clamp(c.y, static_cast<float>(ch), std::max(static_cast<float>(ch), static_cast<float>(g.height)));
+  gcmddrag.reference = c;
+  // The text in the drag colour by exclusive-or, so that drawing it again
+  // takes it away (each pixel of one text call is touched once).
+  const qb::dcfont savedfont = dc->font();
+  const qb::colorref savedcolour = dc->textcolor();
+  const qb::dcalign savedalign = dc->textalign();
+  const qb::dcbkmode savedmode = dc->bkmode();
+  qb::dcfont font = savedfont;
+  font.height = ch;
+  font.width = cw;
+  font.escapement = 0;
+  flushdrawing();
+  setxordrawing(1);
+  dc->selectfont(font);
+  dc->settextcolor(xorcolor(kDragColour));
+  dc->settextalign(qb::dcalign::top);
+  dc->setbkmode(qb::dcbkmode::transparent);
+  const int32_t left = pixel(c.x - (boxw / 2 - 3));
+  const int32_t bottom = pixel(c.y + static_cast<float>(cw));
+  dc->textout(left, bottom - ch, text, length);
+  dc->selectfont(savedfont);
+  dc->settextcolor(savedcolour);
+  dc->settextalign(savedalign);
+  dc->setbkmode(savedmode);
+  dc->flush();
 }
