@@ -33,6 +33,7 @@
 #include "plot/markers.h"
 #include "plot/patterns.h"
 #include "plot/plotstate.h"
+#include "plot/rulelabels.h"
 
 namespace {
 
@@ -279,8 +280,6 @@ int specialrulemode(const zitem* item, int code) {
 
 void drawstyleditem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zsearch* search,
                     zitem* item, zplotstyle* style, int rulelabelmode, zitem** collected) {
-  (void)rulelabelmode;
-  (void)collected;
   if (ch == nullptr) {
     if (item != nullptr) ideleteitem_impl(&item);
     return;
@@ -301,6 +300,20 @@ void drawstyleditem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* 
     }
     if (isdevice() && gplot.passtable != nullptr) drawtoolrule(doc, view, ch, group, clip, style, nullptr);
     return;
+  }
+  // Rule labels: the labels and the line's pieces (cut under them, or its
+  // parallel copies) are plotted after the walk.
+  if (rulelabelmode != 0 && collected != nullptr && stroked(item)) {
+    zitem* list = item;
+    item->next = nullptr;
+    bool made = false;
+    zitem* labels = applytypelabel(true, doc, &ch->extent2, &list, &made);
+    if (made) {
+      iappitemlist_impl(labels, collected);
+      iappitemlist_impl(list, collected);
+      return;
+    }
+    item = list;
   }
   const int code = itemplotcode(doc, item, style);
   const int mode = specialrulemode(item, code);

@@ -152,8 +152,6 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   }
   if (overlays && view != nullptr && view->laserfills != nullptr && msgok())
     drawlasererrorfills(doc, view, ch, transform);
-  // Rule labels collected along the walk come with the label drawing.
-  if (rulelabelmode != 0) setmsg("NOTIMP");
   if (!msgok()) {
     ch->extent = savedextent;
     return 0;
@@ -438,10 +436,19 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
                    e.ymax > c.ymax + 8 * h;
   }
   int count = 0;
+  zitem* labels = nullptr;
+  const int labelmode = options != nullptr ? options->rulelabelmode : 0;
   if (msgok()) {
     count = drawsectionitems(env.document, view, ch, &env, filter, items, 1, transform, layers, windowsearch,
-                             options, false, options != nullptr ? options->rulelabelmode : 0, nullptr, endmarker);
+                             options, false, labelmode, labelmode != 0 ? &labels : nullptr, endmarker);
   }
+  // The rule labels and their lines, in output coordinates already.
+  if (env.document != nullptr && labels != nullptr && msgok()) {
+    const ztransform_tag unit{0, 0, 1, 0, 0, 1};
+    plotitemlist(env.document, view, ch, &unit, options->style != nullptr ? options->style : viewstyle(view), labels);
+    labels = nullptr;
+  }
+  idelitemlist_impl(&labels);
   if (msgok() && markers && options != nullptr) {
     if (options->originmarker) plotmarker(view, ch, 0, kNoMarkerAngle, {0, 0}, transform);
     if (options->cursormarker && layers == nullptr && view != nullptr) {
