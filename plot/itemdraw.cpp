@@ -22,6 +22,7 @@
 #include "core/style/plotstyles.h"
 #include "core/style/specialrules.h"
 #include "korvid/outdevices.h"
+#include "korvid/pathlabels.h"
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
 #include "korvid/screentext.h"
@@ -501,9 +502,8 @@ void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* o, con
   if (rule == 99 || rule == 215) return;
   const bool screen = ch->type == 0;
   if (o->pathlabels && path != nullptr && pathlength > 0) {
-    // Path labels along items come with the rule-label drawing.
-    setmsg("NOTIMP");
-    return;
+    drawpathlabel(ch, item, path, pathlength);
+    if (!msgok()) return;
   }
   zcoord_tag s{}, e{};
   itemstartpt(item, &s);

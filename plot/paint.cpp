@@ -1,7 +1,10 @@
 #include "plot/paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -83,6 +86,25 @@ bool hassection(zdoc_tag* doc, const char* name) {
   const bool found = findsection(doc, doc->rootsection, name) != nullptr;
   clearmsg();
   return found;
+}
+
+// The names of the sections from below top down to node, ":" between them
+// (the whole path from the root when top is not above node); its length.
+constexpr int kPathTextSize = 512;
+int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int capacity) {
+  std::vector<std::string> names;
+  for (const zitemtree* n = node; n != nullptr && n != top && n->header != nullptr; n = n->header->parentnode) {
+    std::string name(n->header->name, 10);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty()) break;
+    names.push_back(name);
+  }
+  std::string text;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) text += (text.empty() ? "" : ":") + *it;
+  const int n = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(capacity - 1)));
+  std::memcpy(out, text.data(), static_cast<size_t>(n));
+  out[n] = '\0';
+  return n;
 }
 
 struct zgroup {
@@ -363,7 +385,14 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
         if (item == nullptr) break;
         if (options->decorations && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
           const int code = itemplotcode(doc, item, style);
-          drawdecorations(view, ch, options, item, nullptr, 0, code % 100);
+          char path[kPathTextSize];
+          int length = 0;
+          if (options->pathlabels) {
+            length = sectionpathtext(d->environment.node, view != nullptr ? view->workenv.node : nullptr, path,
+                                     static_cast<int>(sizeof path));
+            cutsectionpath(options, path, &length);
+          }
+          drawdecorations(view, ch, options, item, options->pathlabels ? path : nullptr, length, code % 100);
         } else if (labels && item->type == ITEM_SECTION && assection(item)->include) {
           drawoneuplabel(doc, ch, d, options, item, &passextent);
         }
