@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
@@ -172,6 +173,49 @@ TEST_F(DragLabelTest, NoLabelWhenItCannotShowItsValue) {
   EXPECT_EQ(echoed({3, 2}), 0) << "larger than four times the window";
   window(300, 200);
   EXPECT_EQ(echoed({299, 199}), 1) << "near the edge it slides in";
+}
+
+}  // namespace
+
+#include "headlesswindows.h"
+#include "korvid/cmdwindows.h"
+#include "korvid/textwindow.h"
+
+namespace {
+
+using DirectionGlyphTest = HeadlessWindowsTest;
+
+// The ink of a glyph in the cell at column 20, row 3.
+std::vector<qb::colorref> glyphcell(int code) {
+  qb::DeviceContext* dc = textwindowdc();
+  int32_t x = 0, y = 0;
+  celltopixel(false, 3, 20, &x, &y);
+  if (dc != nullptr) dc->fillrect(qb::dcrect{x - 4, y - 4, x + 40, y + 40}, qb::rgbcolor(0, 0, 0));
+  directionglyph(code, 20, 3);
+  std::vector<qb::colorref> cell;
+  if (dc == nullptr) return cell;
+  for (int32_t j = y; j < y + 16; ++j)
+    for (int32_t i = x; i < x + 16; ++i) cell.push_back(dc->getpixel(i, j));
+  return cell;
+}
+
+int ink(const std::vector<qb::colorref>& cell) {
+  int n = 0;
+  for (qb::colorref c : cell) n += c != qb::rgbcolor(0, 0, 0);
+  return n;
+}
+
+TEST_F(DirectionGlyphTest, EachDirectionCodeHasAGlyphOfItsOwn) {
+  ASSERT_NE(textwindowdc(), nullptr);
+  std::vector<std::vector<qb::colorref>> seen;
+  for (int code = 1; code <= 15; ++code) {
+    const std::vector<qb::colorref> cell = glyphcell(code);
+    EXPECT_GT(ink(cell), 3) << code;
+    for (size_t k = 0; k < seen.size(); ++k) EXPECT_NE(cell, seen[k]) << code << " as " << k + 1;
+    seen.push_back(cell);
+  }
+  EXPECT_EQ(ink(glyphcell(0)), 0) << "no sign";
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
