@@ -165,7 +165,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       drawrulepathends(doc, view, ch, transform, &ch->extent);
   }
   // Rubber layers drawn before the walk, on the screen.
-  const bool rubberstage = ch->type == 0 && overlays && !skiplayers && gwork->devicekind == 1;
+  const bool rubberstage = ch->type == 0 && overlays && !skiplayers;
   const bool rlayout = rubberstage && hassection(doc, "RLAYOUT");
   if (rubberstage && options->rubber1 && msgok()) {
     if (hassection(doc, "RCOVER")) drawrubberlayer(doc, view, ch, transform, options, 3);

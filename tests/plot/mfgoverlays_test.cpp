@@ -198,3 +198,35 @@ TEST_F(MfgOverlayTest, OneUpLabelsStayInsideTheWindowAndReadableOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MfgOverlayTest, APaintMarksTheEndsOfEachRulePath) {
+  raster(100, 100);
+  zitemtree* rulepath = addsection(doc.rootsection, "RULEPATH", 10);
+  zitemtree* rule = addsection(rulepath, "RULE", 11);
+  zitemtree* path = addsection(rule, "P1", 12);
+  additemnode(&doc, line(13, 20, 50, 80, 50), path, nullptr);
+  // The marks alone: the path's section is not part of the painted one.
+  zitemtree* empty = addsection(doc.rootsection, "OTHER", 20);
+  zenviron env;
+  initenviron(&doc, empty, &env);
+  view.plot.options.rulepathends = 1;
+  paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+               false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  int nearstart = 0, nearend = 0, elsewhere = 0;
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) {
+      if (!dark(x, y)) continue;
+      if (x >= 17 && x <= 25) ++nearstart;
+      else if (x >= 75 && x <= 83) ++nearend;
+      else ++elsewhere;
+    }
+  EXPECT_GT(nearstart, 0);
+  EXPECT_GT(nearend, 0);
+  EXPECT_EQ(elsewhere, 0);
+}
+
+}  // namespace
