@@ -1,13 +1,22 @@
 // The figures of drag elements on the graphics window: lines, arcs, circles,
-// rectangles and guides, drawn by exclusive-or in the drag colour so that
-// the same figure drawn again takes itself away.
+// rectangles, guides and the value label, drawn by exclusive-or in the drag
+// colour so that the same figure drawn again takes itself away; the painter
+// that completes the drag element for the pointer; the direction glyphs of
+// the text window's echo.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
+#include "korvid/cmdwindows.h"
+#include "korvid/constructarcs.h"
+#include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
+#include "korvid/palette.h"
 #include "korvid/screendraw.h"
+#include "korvid/textwindow.h"
 
 namespace {
 
@@ -146,4 +155,252 @@ void dragguide(zcoord_tag point, float angle) {
   begin(4);
   segment({point.x - reach * c, point.y - reach * s}, {point.x + reach * c, point.y + reach * s});
   end();
+}
+
+void dragecho(zcoord_tag anchor, zcoord_tag second, int snapped) {
+  const zcmddrag& g = gcmddrag;
+  const int q = g.quantity;
+  if (q == kDragNone || q == 1 || (q >= kDragCentreX && q <= kDragThroughX)) return;
+  if ((q == kDragStartAngle || q == kDragEndAngle) && snapped == 0) return;
+  if (g.failure != 0 || g.fallback != 0) return;
+  // An arc too large to draw went out as its chord: its values mean nothing.
+  const bool arc = grubber.kind == kFormArc || grubber.kind == kFormSC || grubber.kind == kFormCS;
+  if (arc && !(std::fabs(g.radius) <= kLargestArc)) return;
+  qb::DeviceContext* dc = getoutputdc();
+  if (dc == nullptr || g.width <= 0 || g.height <= 0 || !finitepoint(anchor) || !finitepoint(second)) return;
+  // The format of the last prompt item of the quantity, unless it asks for
+  // the document's.
+  char letter = g.format;
+  int places = g.places, width = 15;
+  for (int i = 0; i < g.promptcount && i < kPromptItemsMax; ++i)
+    if (g.prompts[i].code == q && g.prompts[i].format != 'Q') {
+      letter = g.prompts[i].format;
+      places = g.prompts[i].places;
+      width = g.prompts[i].width;
+    }
+  const bool angle = q == kDragStartAngle || q == kDragEndAngle;
+  if (angle) places = 2;
+  char text[72];
+  int length = 0, code = 0;
+  formatdragvalue(q, width, places, letter, text, &length, &code);
+  if (length <= 0) return;
+  const int32_t base = std::max<int32_t>(1, dc->textmetrics().avecharwidth);
+  const int32_t cw = static_cast<int32_t>(1.5 * base), ch = 2 * cw;
+  const int32_t smaller = std::min(g.width, g.height);
+  if (static_cast<int64_t>(length) * cw > 4 * static_cast<int64_t>(smaller)) return;
+  // Digits before the first sign, point, fraction bar or blank, and the least
+  // room the quantity asks for.
+  int digits = 0;
+  while (digits < length && std::strchr("+./` ", text[digits]) == nullptr) ++digits;
+  if (digits == 0) digits = 1;
+  const int least = angle ? 3 : places + 1;
+  const int room = std::max(digits, least);
+  const float boxw = static_cast<float>(cw) * static_cast<float>(digits + room);
+  // The label centre beside the anchor, away from the second point, slid
+  // into the window.
+  const float half = static_cast<float>(cw) * static_cast<float>(room);
+  const zcoord_tag a{std::clamp(anchor.x, half, std::max(half, g.width - half)),
+                     std::clamp(anchor.y, static_cast<float>(ch), std::max(static_cast<float>(ch),
+                                                                             static_cast<float>(g.height - ch)))};
+  zcoord_tag c = labelbeside(a, second, half);
+  c.x = std::clamp(c.x, boxw / 2, std::max(boxw / 2, g.width - boxw / 2));
+  c.y = std::clamp(c.y, static_cast<float>(ch), std::max(static_cast<float>(ch), static_cast<float>(g.height)));
+  gcmddrag.reference = c;
+  // The text in the drag colour by exclusive-or, so that drawing it again
+  // takes it away (each pixel of one text call is touched once).
+  const qb::dcfont savedfont = dc->font();
+  const qb::colorref savedcolour = dc->textcolor();
+  const qb::dcalign savedalign = dc->textalign();
+  const qb::dcbkmode savedmode = dc->bkmode();
+  qb::dcfont font = savedfont;
+  font.height = ch;
+  font.width = cw;
+  font.escapement = 0;
+  flushdrawing();
+  setxordrawing(1);
+  dc->selectfont(font);
+  dc->settextcolor(xorcolor(kDragColour));
+  dc->settextalign(qb::dcalign::top);
+  dc->setbkmode(qb::dcbkmode::transparent);
+  const int32_t left = pixel(c.x - (boxw / 2 - 3));
+  const int32_t bottom = pixel(c.y + static_cast<float>(cw));
+  dc->textout(left, bottom - ch, text, length);
+  dc->selectfont(savedfont);
+  dc->settextcolor(savedcolour);
+  dc->settextalign(savedalign);
+  dc->setbkmode(savedmode);
+  dc->flush();
+}
+
+// ---------------------------------------------------------------- elements
+
+void dragelement(int style) {
+  const zcmddrag& g = gcmddrag;
+  switch (grubber.kind) {
+    case kFormCircle:
+      dragcircle(g.start, g.radius, style);
+      break;
+    case kFormArc:
+    case kFormSC:
+    case kFormCS:
+      if (std::fabs(g.radius) >= g.tolerance) dragarc(g.free, g.start, g.end, g.radius);
+      else dragline(g.start, g.end, style);
+      break;
+    default:
+      dragline(g.start, g.end, style);
+      break;
+  }
+}
+
+namespace {
+
+// The curve drag: the curve through its four points, its two control
+// handles and a mark at the control point that stays.
+void paintcurve(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  if (grubber.kind == 4) g.free = p;
+  else g.third = p;
+  const zcoord_tag q[4] = {g.start, g.free, g.third, g.end};
+  for (const zcoord_tag& c : q)
+    if (!finitepoint(c)) return;
+  begin(0);
+  zcoord_tag last = q[0];
+  for (int i = 1; i <= 32; ++i) {
+    const float t = static_cast<float>(i) / 32, u = 1 - t;
+    const zcoord_tag b{u * u * u * q[0].x + 3 * u * u * t * q[1].x + 3 * u * t * t * q[2].x + t * t * t * q[3].x,
+                       u * u * u * q[0].y + 3 * u * u * t * q[1].y + 3 * u * t * t * q[2].y + t * t * t * q[3].y};
+    segment(last, b);
+    last = b;
+  }
+  end();
+  dragline(g.start, g.free, 0);
+  dragline(g.third, g.end, 0);
+  const zcoord_tag m = grubber.kind == 4 ? g.third : g.free;
+  dragbox({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
+}
+
+// An arc from the start through the pointer to the held end.
+void paintarcthrough(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  float r = 0;
+  const zcoord_tag c = dragarc3pts(g.start, p, g.end, &r);
+  if (g.failure != 0 || !std::isfinite(r)) {
+    dragline(g.start, g.end, 0);
+    return;
+  }
+  g.free = c;
+  g.radius = r;
+  g.cenrun = c.x - g.start.x;
+  g.cenrise = c.y - g.start.y;
+  dragarc(g.free, g.start, g.end, g.radius);
+  overrunmarks(g.end, g.start);
+  dragecho(g.start, g.end, 0);
+}
+
+void paintline(zcoord_tag p, int held) {
+  if (held == kHoldRise) followendrise(p);
+  else if (held == kHoldRun) followendrun(p);
+  else followend(p);
+}
+
+}  // namespace
+
+void dragpaint(int32_t x, int32_t y) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag p{static_cast<float>(x), static_cast<float>(y)};
+  g.failure = 0;
+  g.fallback = 0;
+  switch (grubber.kind) {
+    case 4:
+    case 5:
+      paintcurve(p);
+      break;
+    case kFormCircle:
+      followfree(p);
+      break;
+    case kFormValue:
+      paintline(p, g.first);
+      break;
+    case kFormRect:
+      if (g.first == kHoldRun) boxrunfixed(p);
+      else if (g.first == kHoldRise) boxrisefixed(p);
+      else boxfollow(p);
+      break;
+    case kFormArc:
+      if (g.first == kHoldRadius) arcfixedradius(p);
+      else if (g.first == kHoldCentre) arcstartangle(p);
+      else if (g.first == kHoldEnd) paintarcthrough(p);
+      else if (g.first == kHoldNone || g.first == kHoldStartAngle) arcthroughend(p);
+      break;
+    case kFormSC:
+    case kFormCS:
+      if (g.quantity == kDragEndAngle) compoundangle(p);
+      else if (g.quantity == kDragStartAngle) compoundstart(p);
+      else if (g.quantity == kDragLength) compoundradius(p);
+      else paintline(p, g.first);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- glyphs
+
+void directionglyph(int code, int column, int row) {
+  qb::DeviceContext* dc = textwindowdc();
+  if (dc == nullptr || code < 1 || code > 15) return;
+  int32_t x = 0, y = 0;
+  celltopixel(false, row, column, &x, &y);
+  const int32_t h = gwindowfonts.lineheight > 0 ? gwindowfonts.lineheight : 16;
+  const int32_t size = h - 2;
+  if (size < 4) return;
+  const qb::dcrect cell{x, y, x + size, y + size};
+  dc->fillrect(cell, qb::rgbcolor(0, 0, 0));
+  const float cx = static_cast<float>(x) + size / 2.0f, cy = static_cast<float>(y) + size / 2.0f;
+  const float arm = size * 0.4f;
+  qb::dcpen pen;
+  // The yellow of the echo texts (colour 2, 2, 0 of the standard cube).
+  pen.color = cubergb(50 * 2 + 10 * 2);
+  const qb::dcpen saved = dc->pen();
+  const qb::dcrop savedrop = dc->rop();
+  dc->setrop(qb::dcrop::copy);
+  dc->selectpen(pen);
+  auto stroke = [&](float x0, float y0, float x1, float y1) {
+    dc->moveto(static_cast<int32_t>(std::lround(cx + x0)), static_cast<int32_t>(std::lround(cy + y0)));
+    dc->lineto(static_cast<int32_t>(std::lround(cx + x1)), static_cast<int32_t>(std::lround(cy + y1)));
+  };
+  // An arrow from the centre's far side to its tip, in screen directions
+  // (y down, angles clockwise).
+  auto arrow = [&](double angle) {
+    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+    stroke(-arm * c, -arm * s, arm * c, arm * s);
+    const float b = arm * 0.6f;
+    for (const double side : {0.5, -0.5}) {
+      const float bc = static_cast<float>(std::cos(angle + kTurn / 2 - side)),
+                  bs = static_cast<float>(std::sin(angle + kTurn / 2 - side));
+      stroke(arm * c, arm * s, arm * c + b * bc, arm * s + b * bs);
+    }
+  };
+  switch (code) {
+    case 1:  // a positive length: a plus
+      stroke(-arm, 0, arm, 0);
+      stroke(0, -arm, 0, arm);
+      break;
+    case 2:  // a negative length: a minus
+      stroke(-arm, 0, arm, 0);
+      break;
+    case 3: arrow(-kTurn / 4); break;  // rise up
+    case 4: arrow(kTurn / 4); break;   // rise down
+    case 5: arrow(0); break;           // run right
+    case 6: arrow(kTurn / 2); break;   // run left
+    case 15:                           // a point: a small cross
+      stroke(-arm, -arm, arm, arm);
+      stroke(-arm, arm, arm, -arm);
+      break;
+    default:  // the octants 7 to 14, clockwise from the right
+      arrow((code - 7 + 0.5) * kTurn / 8);
+      break;
+  }
+  dc->selectpen(saved);
+  dc->setrop(savedrop);
 }

@@ -22,6 +22,7 @@
 #include "core/style/plotstyles.h"
 #include "core/style/specialrules.h"
 #include "korvid/outdevices.h"
+#include "korvid/pathlabels.h"
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
 #include "korvid/screentext.h"
@@ -33,6 +34,7 @@
 #include "plot/markers.h"
 #include "plot/patterns.h"
 #include "plot/plotstate.h"
+#include "plot/rulelabels.h"
 
 namespace {
 
@@ -279,8 +281,6 @@ int specialrulemode(const zitem* item, int code) {
 
 void drawstyleditem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zsearch* search,
                     zitem* item, zplotstyle* style, int rulelabelmode, zitem** collected) {
-  (void)rulelabelmode;
-  (void)collected;
   if (ch == nullptr) {
     if (item != nullptr) ideleteitem_impl(&item);
     return;
@@ -301,6 +301,20 @@ void drawstyleditem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* 
     }
     if (isdevice() && gplot.passtable != nullptr) drawtoolrule(doc, view, ch, group, clip, style, nullptr);
     return;
+  }
+  // Rule labels: the labels and the line's pieces (cut under them, or its
+  // parallel copies) are plotted after the walk.
+  if (rulelabelmode != 0 && collected != nullptr && stroked(item)) {
+    zitem* list = item;
+    item->next = nullptr;
+    bool made = false;
+    zitem* labels = applytypelabel(true, doc, &ch->extent2, &list, &made);
+    if (made) {
+      iappitemlist_impl(labels, collected);
+      iappitemlist_impl(list, collected);
+      return;
+    }
+    item = list;
   }
   const int code = itemplotcode(doc, item, style);
   const int mode = specialrulemode(item, code);
@@ -488,9 +502,8 @@ void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* o, con
   if (rule == 99 || rule == 215) return;
   const bool screen = ch->type == 0;
   if (o->pathlabels && path != nullptr && pathlength > 0) {
-    // Path labels along items come with the rule-label drawing.
-    setmsg("NOTIMP");
-    return;
+    drawpathlabel(ch, item, path, pathlength);
+    if (!msgok()) return;
   }
   zcoord_tag s{}, e{};
   itemstartpt(item, &s);

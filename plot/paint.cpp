@@ -1,18 +1,24 @@
 #include "plot/paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/dieareas.h"
+#include "core/mfg/striplayers.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
@@ -29,6 +35,7 @@
 #include "plot/imageplot.h"
 #include "plot/itemdraw.h"
 #include "plot/markers.h"
+#include "plot/mfgoverlays.h"
 #include "plot/plotlists.h"
 #include "plot/plotstate.h"
 #include "plot/windowplot.h"
@@ -70,6 +77,34 @@ zsize_tag unmapextent(const ztransform_tag* t, const zsize_tag& e) {
   ztransform_tag inv;
   inverttrans(t->tx, t->ty, t->m11, t->m12, t->m21, t->m22, &inv);
   return mapextent(&inv, e);
+}
+
+// The document has the section (the paint's layer set does not restrict
+// which are shown).
+bool hassection(zdoc_tag* doc, const char* name) {
+  if (doc == nullptr || doc->rootsection == nullptr) return false;
+  const bool found = findsection(doc, doc->rootsection, name) != nullptr;
+  clearmsg();
+  return found;
+}
+
+// The names of the sections from below top down to node, ":" between them
+// (the whole path from the root when top is not above node); its length.
+constexpr int kPathTextSize = 512;
+int sectionpathtext(const zitemtree* node, const zitemtree* top, char* out, int capacity) {
+  std::vector<std::string> names;
+  for (const zitemtree* n = node; n != nullptr && n != top && n->header != nullptr; n = n->header->parentnode) {
+    std::string name(n->header->name, 10);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name.empty()) break;
+    names.push_back(name);
+  }
+  std::string text;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) text += (text.empty() ? "" : ":") + *it;
+  const int n = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(capacity - 1)));
+  std::memcpy(out, text.data(), static_cast<size_t>(n));
+  out[n] = '\0';
+  return n;
 }
 
 struct zgroup {
@@ -116,19 +151,36 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   if (gwork->devicekind != 0 && options != nullptr && view != nullptr && gwork->devicekind == 1 &&
       &view->plot.options != options)
     view->plot.options = *options;
-  // Overlays of manufacturing documents and rule labels come with their own
-  // work; plain designs never ask for them.
-  if (options != nullptr && !gwork->highlightdrawing &&
-      (options->dieoverlay || (options->stripoverlay && !skiplayers) || (options->rulepathends && !skiplayers) ||
-       ((options->rubber1 || options->rubber2) && !skiplayers && ch->type == 0) ||
-       (options->blankinggrid && ch->type == 0 && !skiplayers))) {
-    setmsg("NOTIMP");
+  const bool overlays = options != nullptr && !gwork->highlightdrawing;
+  const bool mfgdoc = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
+  if (gwork->devicekind != 0 && overlays && msgok()) {
+    if (options->dieoverlay && mfgdoc && hassection(doc, "DIE")) {
+      zsize_tag e = ch->extent;
+      diearea(doc, nullptr, transform, &e);
+      drawdieholes(doc, view, ch, transform, &e);
+      items = nullptr;
+    }
+    if (msgok() && options->stripoverlay && !skiplayers && buildstripregions(doc, view)) items = nullptr;
+    if (msgok() && options->rulepathends && !skiplayers && hassection(doc, "RULEPATH"))
+      drawrulepathends(doc, view, ch, transform, &ch->extent);
+  }
+  // Rubber layers drawn before the walk, on the screen.
+  const bool rubberstage = ch->type == 0 && overlays && !skiplayers;
+  const bool rlayout = rubberstage && hassection(doc, "RLAYOUT");
+  if (rubberstage && options->rubber1 && msgok()) {
+    if (hassection(doc, "RCOVER")) drawrubberlayer(doc, view, ch, transform, options, 3);
+    if (msgok() && hassection(doc, "RUBBER")) drawrubberlayer(doc, view, ch, transform, options, 1);
+    if (msgok() && rlayout) drawrubberlayer(doc, view, ch, transform, options, 2);
+  }
+  if (overlays && view != nullptr && view->laserfills != nullptr && msgok())
+    drawlasererrorfills(doc, view, ch, transform);
+  if (!msgok()) {
+    ch->extent = savedextent;
     return 0;
   }
-  if (rulelabelmode != 0) {
-    setmsg("NOTIMP");
-    return 0;
-  }
+  zcounterchain counters{};
+  counters.rule = -1;
+  const bool counteroutline = options != nullptr && options->counteroutline;
   if (gwork->parsedcmd.cmdcode == VERB_SAVE) gwork->parsedcmd.cmdcode = VERB_PLOT;
   zclipgroup group{};
   group.doc = doc;
@@ -270,10 +322,20 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
         endangle = std::atan2(g.endy - g.starty, g.endx - g.startx);
       }
     }
+    if (counteroutline && (item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(item)->typecode >= 100 &&
+        ashdr(item)->typecode <= 109) {
+      drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+      drawcounterchannel(s, view, ch, style, item, &counters);
+      continue;
+    }
     const bool clip = clipall || (ch->type == 0 && s != nullptr && s->partlyoutside);
     drawstyleditem(doc, view, ch, &group, clip, s, item, style, rulelabelmode, collected);
   }
-  if (msgok()) drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+  if (msgok()) {
+    drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+    if (counteroutline) drawcounterchannel(s, view, ch, style, nullptr, &counters);
+  }
+  resetcounterchain(&counters);
   if (s != nullptr) endsearch(&s);
   if (colourlevel >= 0) {
     resetplotcolour(ch);
@@ -284,11 +346,32 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   idelitemlist_impl(&grp.hatch);
   idelitemlist_impl(&group.path);
   freeimagecache(&group.images);
-  // Decorations of lines and curves.
-  if (msgok() && !gwork->highlightdrawing && options != nullptr && (options->decorations || options->labelmode)) {
-    if (options->labelmode != 0) {
-      setmsg("NOTIMP");
-    } else {
+  if (rubberstage && msgok()) {
+    if (options->blankinggrid) drawblankinggrid(doc, view, ch, transform, 0, options, 3, 18);
+    if (msgok() && options->rubber2) {
+      if (hassection(doc, "RUBBER")) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 1);
+      if (msgok() && rlayout) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 2);
+      if (msgok() && hassection(doc, "RCOVER")) drawrubberlayer2(doc, view, ch, transform, 0, options, 3, 18, 3);
+    }
+    if (msgok() && rlayout) drawrubbersheetcounts(doc, view, ch, transform, options);
+    if (msgok() && view != nullptr && view->plot.tempdims) drawtempdims(doc, view, ch, transform);
+  }
+  // Decorations of lines and curves, and the labels of one-ups.
+  const bool labels = options != nullptr && (options->labelmode == 1 || options->labelmode == 2);
+  if (msgok() && !gwork->highlightdrawing && options != nullptr && (options->decorations || labels)) {
+    {
+      const zsize_tag passextent = ch->extent;
+      if (labels && env->node != nullptr) {
+        zsize_tag e = env->node->extent;
+        if (env->hastransform) e = mapextent(&env->transform, e);
+        e = mapextent(transform, e);
+        if (e.xmin <= e.xmax && std::isfinite(e.xmin) && std::isfinite(e.xmax)) {
+          ch->extent.xmin = std::fmin(ch->extent.xmin, e.xmin);
+          ch->extent.xmax = std::fmax(ch->extent.xmax, e.xmax);
+          ch->extent.ymin = std::fmin(ch->extent.ymin, e.ymin);
+          ch->extent.ymax = std::fmax(ch->extent.ymax, e.ymax);
+        }
+      }
       zseldata second;
       iinitseldata_impl(&second);
       icopyseldata_impl(filter, &second);
@@ -300,13 +383,23 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
         zitem* item = nullptr;
         nextsearchitem(&d, &item);
         if (item == nullptr) break;
-        if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+        if (options->decorations && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
           const int code = itemplotcode(doc, item, style);
-          drawdecorations(view, ch, options, item, nullptr, 0, code % 100);
+          char path[kPathTextSize];
+          int length = 0;
+          if (options->pathlabels) {
+            length = sectionpathtext(d->environment.node, view != nullptr ? view->workenv.node : nullptr, path,
+                                     static_cast<int>(sizeof path));
+            cutsectionpath(options, path, &length);
+          }
+          drawdecorations(view, ch, options, item, options->pathlabels ? path : nullptr, length, code % 100);
+        } else if (labels && item->type == ITEM_SECTION && assection(item)->include) {
+          drawoneuplabel(doc, ch, d, options, item, &passextent);
         }
         ideleteitem_impl(&item);
       }
       if (d != nullptr) endsearch(&d);
+      ch->extent = passextent;
     }
   }
   if (endmarker && haveend && msgok()) plotmarker(view, ch, 1, endangle, endpoint, nullptr);
@@ -372,10 +465,19 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
                    e.ymax > c.ymax + 8 * h;
   }
   int count = 0;
+  zitem* labels = nullptr;
+  const int labelmode = options != nullptr ? options->rulelabelmode : 0;
   if (msgok()) {
     count = drawsectionitems(env.document, view, ch, &env, filter, items, 1, transform, layers, windowsearch,
-                             options, false, options != nullptr ? options->rulelabelmode : 0, nullptr, endmarker);
+                             options, false, labelmode, labelmode != 0 ? &labels : nullptr, endmarker);
   }
+  // The rule labels and their lines, in output coordinates already.
+  if (env.document != nullptr && labels != nullptr && msgok()) {
+    const ztransform_tag unit{0, 0, 1, 0, 0, 1};
+    plotitemlist(env.document, view, ch, &unit, options->style != nullptr ? options->style : viewstyle(view), labels);
+    labels = nullptr;
+  }
+  idelitemlist_impl(&labels);
   if (msgok() && markers && options != nullptr) {
     if (options->originmarker) plotmarker(view, ch, 0, kNoMarkerAngle, {0, 0}, transform);
     if (options->cursormarker && layers == nullptr && view != nullptr) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/geom/bezierexpand.h"
+#include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -13,6 +14,8 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/style/plotstyles.h"
+#include "core/style/specialrules.h"
 #include "plot/extents.h"
 
 namespace {
@@ -23,7 +26,58 @@ void send(const zpunchops* d, const zitem* item, int pen, bool low, bool high) {
   if (d != nullptr && d->send != nullptr) d->send(d->context, item, pen, low, high);
 }
 
+// A line goes out whole; a Bezier as its lines and arcs.
+void sendpieces(const zpunchops* d, const zitem* item, int pen, bool low, bool high) {
+  if (!(low || high)) return;
+  if (item->type != ITEM_BEZIER) {
+    send(d, item, pen, low, high);
+    return;
+  }
+  zitem* pieces = nullptr;
+  expandbezier(nullptr, 0, 0.0254f, 0, 0, 0, asbezier(item)->p, &pieces);
+  for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) send(d, p, pen, low, high);
+  idelitemlist_impl(&pieces);
+}
+
+int plotcodeof(zdoc_tag* doc, const zitem* item, zplotstyle* style) {
+  int16_t pen = 1, subtype = 0;
+  int32_t colour = 0;
+  findplotstyle(item, doc, style, &pen, &colour, &subtype);
+  return pen;
+}
+
+// The pieces of an expanded special rule: lines of a pen go out; the first
+// piece that is not a line is handed back to go out as the item.
+zitem* sendexpansion(const zpunchops* d, zdoc_tag* doc, zplotstyle* style, zitem* list, bool low, bool high) {
+  zitem* rest = nullptr;
+  while (list != nullptr && msgok()) {
+    zitem* piece = list;
+    list = list->next;
+    piece->next = nullptr;
+    if (piece->type != ITEM_LINE) {
+      rest = piece;
+      break;
+    }
+    const int code = style != nullptr ? plotcodeof(doc, piece, style) : ashdr(piece)->typecode;
+    if (code % 100 > 0) send(d, piece, style != nullptr ? code % 100 : code % 10000, low, high);
+    ideleteitem_impl(&piece);
+  }
+  idelitemlist_impl(&list);
+  return rest;
+}
+
 }  // namespace
+
+zplotstyle* punchstyle() {
+  if (!haskey(KEY_STYLE)) return nullptr;
+  char name[260] = {};
+  getkeypath(KEY_STYLE, name);
+  if (!msgok() || name[0] == '\0') return nullptr;
+  zplotstyle* style = nullptr;
+  int id = 0;
+  findpenmap(name, &style, &id);
+  return msgok() ? style : nullptr;
+}
 
 zpunchtool punchtool(int code, bool keeprulecodes) {
   zpunchtool t{code % 10000, 0, false, false};
@@ -55,6 +109,8 @@ zgeomline punchcircle(const ztransform_tag& tr, float r) {
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
                   const zenviron* env) {
   if (env == nullptr || selection == nullptr) return;
+  zplotstyle* style = punchstyle();
+  if (!msgok()) return;
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   const ztransform_tag& t = transform != nullptr ? *transform : identity;
   if (device != nullptr && device->wantsextent && msgok()) {
@@ -86,28 +142,55 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   // the window limit the walk.
   startsearch(env, selection, nullptr, 0, &t, nullptr, 2, &s);
   if (s == nullptr) return;
+  zdoc_tag* doc = env->document;
+  const bool texts = device != nullptr && device->punchestexts;
   if (device != nullptr && device->beginlevel != nullptr) device->beginlevel(device->context, 1);
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
-    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+    if (item->type == ITEM_SECEND) {
+      // The special rules pending at a section's end go out with both tools.
+      if (style != nullptr && s != nullptr && s->rulechain != nullptr) {
+        zitem* list = nullptr;
+        bool changed = false;
+        zitem* last = nullptr;
+        expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
+        zitem* rest = sendexpansion(device, doc, style, list, true, true);
+        if (rest != nullptr) ideleteitem_impl(&rest);
+      }
+    } else if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       const zpunchtool tool = punchtool(ashdr(item)->typecode, device != nullptr && device->keepsrulecodes);
-      if (tool.ruletype != 215) {
-        ashdr(item)->typecode = static_cast<int16_t>(tool.ruletype);
-        if (item->type == ITEM_BEZIER) {
-          // A Bezier goes out as its lines and arcs.
-          zitem* pieces = nullptr;
-          expandbezier(nullptr, 0, 0.0254f, 0, 0, 0, asbezier(item)->p, &pieces);
-          for (zitem* p = pieces; p != nullptr && msgok(); p = p->next)
-            if (tool.low || tool.high) send(device, p, tool.ruletype, tool.low, tool.high);
-          idelitemlist_impl(&pieces);
-        } else if (tool.low || tool.high) {
-          send(device, item, tool.ruletype, tool.low, tool.high);
+      ashdr(item)->typecode = static_cast<int16_t>(tool.ruletype);
+      int pen = tool.ruletype;
+      if (tool.ruletype == 215) {
+        ideleteitem_impl(&item);
+        continue;
+      }
+      if (style != nullptr) {
+        const int code = plotcodeof(doc, item, style);
+        if (code % 100 == 0) {
+          ideleteitem_impl(&item);
+          continue;
+        }
+        if (code / 100 > 100) {
+          zitem* list = item;
+          item->next = nullptr;
+          bool changed = false;
+          zitem* last = nullptr;
+          expandspecialrule(doc, s, code / 100, false, &list, &changed, false, nullptr, &last);
+          item = sendexpansion(device, doc, style, list, tool.low, tool.high);
+          if (item == nullptr) continue;
+          const int own = plotcodeof(doc, item, style);
+          pen = own % 100;
+        } else {
+          pen = code % 100;
         }
       }
-    } else if (item->type == ITEM_TEXT && device != nullptr && device->punchestexts) {
-      send(device, item, ashdr(item)->typecode % 10000, true, false);
+      sendpieces(device, item, pen, tool.low, tool.high);
+    } else if (item->type == ITEM_TEXT && texts) {
+      const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
+      send(device, item, pen, true, false);
     }
     ideleteitem_impl(&item);
   }

@@ -35,11 +35,17 @@ struct zpunchtool {
   bool low, high;
 };
 zpunchtool punchtool(int code, bool keeprulecodes);
+struct zplotstyle;
+// The pen map of the STYle keyword ("UIDSTY" when there is none of that
+// name); none without the keyword.
+zplotstyle* punchstyle();
 // The full circle of radius r about the design origin through the
 // transform, as a geometric line.
 zgeomline punchcircle(const ztransform_tag& transform, float r);
 // Sends the section's items (the command's selection, the window with
 // WINdow) to the device: ORIgin first sends circles of 2.34 and 1.43; rule
-// type 215 never goes out. A device's message code ends the walk.
+// type 215 never goes out. With a pen map an item of pen 0 stays back and
+// special rules go out as their pieces. A device's message code ends the
+// walk.
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
                   const zenviron* env);

@@ -7,11 +7,19 @@
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/offlines.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itempieces.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/textitems.h"
+#include "core/model/work.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/loops.h"
+#include "core/style/fonts.h"
+#include "core/style/plotconvert.h"
+#include "core/style/rulequeries.h"
 
 namespace {
 
@@ -157,4 +165,136 @@ void labelbox(float w, float t, int a, float q, zcoord_tag p, zcoord_tag corners
   const float c = std::cos(q), s = std::sin(q);
   for (int i = 0; i < 4; ++i)
     corners[i] = zcoord_tag{p.x + c * local[i].x - s * local[i].y, p.y + s * local[i].x + c * local[i].y};
+}
+
+zitem* placelabels(zdoc_tag* doc, zitem* path, float size, const char* text, int length, float spacing, bool turn,
+                   bool above, bool base, std::vector<std::array<zcoord_tag, 4>>* boxes) {
+  if (path == nullptr || text == nullptr || length <= 0 || !(size > 0) || !std::isfinite(size) ||
+      !std::isfinite(spacing))
+    return nullptr;
+  // The label as the current text defaults would write it.
+  ztextitem defaults{};
+  inittextdefaults(&defaults);
+  const int16_t fonttype = defaults.typecode;
+  zfont* font = getfont(doc, fonttype);
+  clearmsg();
+  zitem* model = nullptr;
+  newtextitem(font, 0.0f, 1.0f, text, length, {0, 0}, ztextsas{size, 0.0f, 0.0f}, fonttype, &model);
+  if (!msgok() || model == nullptr) {
+    clearmsg();
+    idelitemlist_impl(&model);
+    return nullptr;
+  }
+  const float w = astext(model)->cell.width, t = astext(model)->cell.height;
+  zitem* out = nullptr;
+  if (std::isfinite(w) && w > 0) {
+    const int align = above ? 7 : 4;
+    for (const zlabelplace& place : labelplaces(path, w, spacing, turn)) {
+      if (!msgok()) break;
+      zitem* label = icopyitem_impl(model);
+      label->next = nullptr;
+      ztextitem* l = astext(label);
+      l->justify = static_cast<int16_t>(align);
+      l->cell.anchorx = place.at.x;
+      l->cell.anchory = place.at.y;
+      l->cell.angle = place.angle;
+      if (boxes != nullptr) {
+        std::array<zcoord_tag, 4> box;
+        labelbox(w, t, align, place.angle, place.at, box.data());
+        boxes->push_back(box);
+      }
+      zitem* pieces = nullptr;
+      igetplottextitem_impl(doc, nullptr, label, &pieces);
+      ideleteitem_impl(&label);
+      if (!msgok()) {
+        clearmsg();
+        idelitemlist_impl(&pieces);
+        continue;
+      }
+      iappitemlist_impl(pieces, &out);
+    }
+  }
+  idelitemlist_impl(&model);
+  if (base) {
+    setspecialrulebasetype(doc, path);
+    clearmsg();
+  }
+  return out;
+}
+
+void cutunderlabels(const std::vector<std::array<zcoord_tag, 4>>& boxes, zitem** list) {
+  if (list == nullptr) return;
+  for (const std::array<zcoord_tag, 4>& box : boxes) {
+    if (*list == nullptr) return;
+    zitem* loop = nullptr;
+    for (int i = 0; i < 4; ++i) {
+      zitem* side = newlinexy(box[i].x, box[i].y, box[(i + 1) % 4].x, box[(i + 1) % 4].y);
+      side->next = nullptr;
+      appenditem(&loop, side);
+    }
+    clipitemsbyloops(loop, 0, list);
+    clearmsg();
+    idelitemlist_impl(&loop);
+  }
+}
+
+namespace {
+
+zitem* labelsof(zdoc_tag* doc, const char* text, int length, float size, float spacing, const zsize_tag* extent,
+                zitem** list) {
+  const bool turn = coresettings->rulelabels[0] != 0, above = coresettings->rulelabels[1] != 0;
+  const bool base = coresettings->rulelabels[2] != 0;
+  std::vector<std::array<zcoord_tag, 4>> boxes;
+  zitem* labels = placelabels(doc, *list, size, text, length, spacing, turn, above, base, &boxes);
+  if (labels != nullptr && extent != nullptr) {
+    zitem* kept = nullptr;
+    while (labels != nullptr) {
+      zitem* l = labels;
+      labels = labels->next;
+      l->next = nullptr;
+      if (l->type == ITEM_LINE) {
+        zitem* pieces = nullptr;
+        iclipitem_impl(l, extent, &pieces);
+        iappitemlist_impl(pieces, &kept);
+      } else {
+        appenditem(&kept, l);
+      }
+    }
+    labels = kept;
+  }
+  if (!above) cutunderlabels(boxes, list);
+  return labels;
+}
+
+}  // namespace
+
+zitem* applytypelabel(bool on, zdoc_tag* doc, const zsize_tag* extent, zitem** list, bool* made) {
+  if (made != nullptr) *made = false;
+  if (list == nullptr || *list == nullptr) return nullptr;
+  char text[300];
+  const int length = findtypelabel(on, doc, *list, text, static_cast<int>(sizeof text));
+  if (length <= 0) return nullptr;
+  if (made != nullptr) *made = true;
+  int n = 0;
+  float d = 0;
+  bool valid = false;
+  if (parallelform(text, &n, &d, &valid)) {
+    if (valid) *list = parallelcopies(*list, n, d);
+    return nullptr;
+  }
+  return labelsof(doc, text, length, coresettings->rulelabelsize, coresettings->rulelabelspacing, extent, list);
+}
+
+zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list) {
+  if (list == nullptr || *list == nullptr || !(size > 0)) return nullptr;
+  char text[300];
+  const int length = findtypelabel(true, doc, *list, text, static_cast<int>(sizeof text));
+  if (length <= 0) return nullptr;
+  if (coresettings->rulelabels[2] != 0) {
+    setspecialrulebasetype(doc, *list);
+    clearmsg();
+  }
+  const float settings = coresettings->rulelabelsize;
+  const float spacing = settings > 0 ? coresettings->rulelabelspacing * size / settings : coresettings->rulelabelspacing;
+  return labelsof(doc, text, length, size, spacing, nullptr, list);
 }

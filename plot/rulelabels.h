@@ -3,6 +3,7 @@
 // in the form "( n , d )", the line is drawn as n parallel lines d apart.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -47,3 +48,22 @@ std::vector<zlabelplace> labelplaces(zitem* path, float width, float spacing, bo
 // The rectangle of a text of width w and height t at alignment a (0 to 8,
 // a % 3 across, a / 3 up), turned by q about its anchor p: four corners.
 void labelbox(float w, float t, int a, float q, zcoord_tag p, zcoord_tag corners[4]);
+
+struct ztextitem;
+
+// The rule labels along a path: the text placed at every label place
+// (aligned 7 above the line, else 4 centred on it), expanded into plot
+// items; the boxes of the placed texts go to boxes when given. None when
+// the path is not longer than a label. With base set the path takes the
+// base rule type of its special rule.
+zitem* placelabels(zdoc_tag* doc, zitem* path, float size, const char* text, int length, float spacing, bool turn,
+                   bool above, bool base, std::vector<std::array<zcoord_tag, 4>>* boxes);
+// The path without its parts inside the label boxes.
+void cutunderlabels(const std::vector<std::array<zcoord_tag, 4>>& boxes, zitem** list);
+// The rule label of the list's first item under the label settings: the
+// parallel form replaces the list by its copies (no label items); any other
+// label gives the label items, clipped to the extent, and the line is cut
+// under them unless they stand above it. None without a label.
+zitem* applytypelabel(bool on, zdoc_tag* doc, const zsize_tag* extent, zitem** list, bool* made);
+// The same for the manufacturing output at a text size (no parallel form).
+zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list);

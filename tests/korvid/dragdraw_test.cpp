@@ -3,10 +3,12 @@
 // radii and wild values draw nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
@@ -101,6 +103,119 @@ TEST_F(DragDrawTest, TinyRadiiAndWildValuesDrawNothing) {
   dragline({-1e30f, -1e30f}, {1e30f, 1e30f}, 0);
   dragarc({40, 30}, {60, 30}, {60, 30}, 20);
   EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class DragLabelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = gcmddrag;
+    window(300, 200);
+    gcmddrag.quantity = kDragLength;
+    gcmddrag.radius = 42.0f;
+    gcmddrag.scale = 1.0f;
+    gcmddrag.unitscale = 1.0f;
+    gcmddrag.format = 'D';
+    gcmddrag.places = 2;
+    gcmddrag.promptcount = 0;
+    gcmddrag.failure = 0;
+    gcmddrag.fallback = 0;
+  }
+  void TearDown() override {
+    setxordrawing(0);
+    gcmddrag = saved_;
+    setoutputtarget(nullptr, nullptr);
+  }
+  void window(int w, int h) {
+    dc_ = std::make_unique<qb::RasterDC>(w, h);
+    qb::dcfont font;
+    font.height = 16;
+    dc_->selectfont(font);
+    setoutputtarget(nullptr, dc_.get());
+    gcmddrag.width = w;
+    gcmddrag.height = h;
+  }
+  // The texts the label put on the window (the raster draws no glyphs).
+  int echoed(zcoord_tag anchor) {
+    const int before = dc_->textoutcount();
+    dragecho(anchor, {anchor.x - 30, anchor.y}, 0);
+    return dc_->textoutcount() - before;
+  }
+  std::unique_ptr<qb::RasterDC> dc_;
+  zcmddrag saved_;
+};
+
+TEST_F(DragLabelTest, TheLabelIsOneExclusiveOrTextThatLeavesTheWindowAsItWas) {
+  const qb::RasterDC before = *dc_;
+  EXPECT_EQ(echoed({150, 100}), 1);
+  EXPECT_EQ(dc_->rop(), qb::dcrop::exclusiveor);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+  EXPECT_EQ(dc_->font().height, 16) << "the window's font is given back";
+}
+
+TEST_F(DragLabelTest, NoLabelWhenItCannotShowItsValue) {
+  gcmddrag.failure = 1;
+  EXPECT_EQ(echoed({150, 100}), 0) << "the element cannot be built";
+  gcmddrag.failure = 0;
+  gcmddrag.fallback = 1;
+  EXPECT_EQ(echoed({150, 100}), 0) << "a substitute solution";
+  gcmddrag.fallback = 0;
+  gcmddrag.quantity = kDragStartAngle;
+  EXPECT_EQ(echoed({150, 100}), 0) << "angles only when snapped";
+  gcmddrag.quantity = kDragCentreX;
+  EXPECT_EQ(echoed({150, 100}), 0);
+  gcmddrag.quantity = kDragLength;
+  window(12, 6);
+  ASSERT_GT(dc_->textmetrics().avecharwidth, 2);
+  EXPECT_EQ(echoed({3, 2}), 0) << "larger than four times the window";
+  window(300, 200);
+  EXPECT_EQ(echoed({299, 199}), 1) << "near the edge it slides in";
+}
+
+}  // namespace
+
+#include "headlesswindows.h"
+#include "korvid/cmdwindows.h"
+#include "korvid/textwindow.h"
+
+namespace {
+
+using DirectionGlyphTest = HeadlessWindowsTest;
+
+// The ink of a glyph in the cell at column 20, row 3.
+std::vector<qb::colorref> glyphcell(int code) {
+  qb::DeviceContext* dc = textwindowdc();
+  int32_t x = 0, y = 0;
+  celltopixel(false, 3, 20, &x, &y);
+  if (dc != nullptr) dc->fillrect(qb::dcrect{x - 4, y - 4, x + 40, y + 40}, qb::rgbcolor(0, 0, 0));
+  directionglyph(code, 20, 3);
+  std::vector<qb::colorref> cell;
+  if (dc == nullptr) return cell;
+  for (int32_t j = y; j < y + 16; ++j)
+    for (int32_t i = x; i < x + 16; ++i) cell.push_back(dc->getpixel(i, j));
+  return cell;
+}
+
+int ink(const std::vector<qb::colorref>& cell) {
+  int n = 0;
+  for (qb::colorref c : cell) n += c != qb::rgbcolor(0, 0, 0);
+  return n;
+}
+
+TEST_F(DirectionGlyphTest, EachDirectionCodeHasAGlyphOfItsOwn) {
+  ASSERT_NE(textwindowdc(), nullptr);
+  std::vector<std::vector<qb::colorref>> seen;
+  for (int code = 1; code <= 15; ++code) {
+    const std::vector<qb::colorref> cell = glyphcell(code);
+    EXPECT_GT(ink(cell), 3) << code;
+    for (size_t k = 0; k < seen.size(); ++k) EXPECT_NE(cell, seen[k]) << code << " as " << k + 1;
+    seen.push_back(cell);
+  }
+  EXPECT_EQ(ink(glyphcell(0)), 0) << "no sign";
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -163,3 +163,52 @@ TEST_F(DragUpdatesTest, TrimLeftMovesDigitsToTheFront) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drag element painter: each form at the pointer, drawn again at the
+// same pointer, leaves the window as it was.
+TEST_F(DragUpdatesTest, EveryElementPaintedTwiceAtOnePointerLeavesTheWindow) {
+  struct zform {
+    int kind, quantity, first;
+  };
+  const zform forms[] = {
+      {kFormValue, kDragNone, kHoldNone},     {kFormValue, kDragLength, kHoldNone},
+      {kFormValue, kDragNone, kHoldRise},     {kFormRect, kDragNone, kHoldNone},
+      {kFormRect, kDragNone, kHoldRun},       {kFormCircle, kDragLength, kHoldNone},
+      {kFormArc, kDragNone, kHoldStartAngle}, {kFormArc, kDragNone, kHoldEnd},
+      {4, kDragNone, kHoldNone},              {5, kDragNone, kHoldNone},
+  };
+  for (const zform& f : forms) {
+    initcmddrag();
+    gcmddrag.width = 80;
+    gcmddrag.height = 80;
+    gcmddrag.tolerance = 0.5f;
+    gcmddrag.scale = 1.0f;
+    grubber.kind = static_cast<int16_t>(f.kind);
+    gcmddrag.kindcopy = grubber.kind;
+    gcmddrag.quantity = static_cast<int16_t>(f.quantity);
+    gcmddrag.first = static_cast<int16_t>(f.first);
+    gcmddrag.start = {20, 40};
+    gcmddrag.end = {60, 40};
+    gcmddrag.free = {30, 20};
+    gcmddrag.third = {50, 20};
+    gcmddrag.rise = -15;
+    gcmddrag.run = 25;
+    gcmddrag.radius = 20;
+    gcmddrag.startangle = 0.3f;
+    const qb::RasterDC before = *dc_;
+    drawdragfeedback(45, 55);
+    EXPECT_GT(changedpixels(before, *dc_), 0) << f.kind << " " << f.first;
+    drawdragfeedback(45, 55);
+    EXPECT_EQ(changedpixels(before, *dc_), 0) << f.kind << " " << f.first;
+    EXPECT_TRUE(msgok()) << f.kind;
+  }
+  grubber.kind = 12;
+  const qb::RasterDC before = *dc_;
+  drawdragfeedback(45, 55);
+  EXPECT_EQ(changedpixels(before, *dc_), 0) << "no element of that kind";
+  grubber.kind = 0;
+}
+
+}  // namespace

@@ -89,3 +89,28 @@ TEST_F(PunchOutTest, OriginSendsTwoCirclesTheLargerFirst) {
 }
 
 }  // namespace
+
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+
+namespace {
+
+TEST_F(PunchOutTest, AnUnknownPlotStyleSendsNothing) {
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), doc.rootsection, nullptr);
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = record;
+  clearcmdstate();
+  const char unknown[] = "NOSUCHSTYLE";
+  pushcmdtext(unknown, sizeof unknown - 1);
+  closekeyword(KEY_STYLE);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  EXPECT_EQ(code(), "UIDSTY");
+  EXPECT_TRUE(sent.empty());
+  clearmsg();
+  clearcmdstate();
+}
+
+}  // namespace

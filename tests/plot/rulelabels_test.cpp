@@ -7,6 +7,9 @@
 #include <set>
 
 #include "core/lang/varstore.h"
+#include "core/model/work.h"
+#include "plot/paint.h"
+#include "plot/plotoptions.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "plotfixture.h"
@@ -130,6 +133,66 @@ TEST_F(RuleLabelTest, TheBoxOfALabelFollowsItsAlignmentAndAngle) {
   EXPECT_NEAR(c[0].y, -5, 1e-5);
   EXPECT_NEAR(c[2].x, -2, 1e-5);
   EXPECT_NEAR(c[2].y, 5, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+class RuleLabelDrawTest : public RuleLabelTest {
+ protected:
+  void SetUp() override {
+    RuleLabelTest::SetUp();
+    saved_ = *coresettings;
+  }
+  void TearDown() override {
+    *coresettings = saved_;
+    RuleLabelTest::TearDown();
+  }
+  zcoresettings saved_{};
+};
+
+TEST_F(RuleLabelDrawTest, LabelsArePlacedAlongThePathAndTheLineIsCutUnderThem) {
+  zitem* path = pathline(0, 0, 200, 0, 45);
+  std::vector<std::array<zcoord_tag, 4>> boxes;
+  zitem* labels = placelabels(&doc, path, 10, "AB", 2, 20, true, false, false, &boxes);
+  ASSERT_NE(labels, nullptr) << code();
+  EXPECT_FALSE(boxes.empty());
+  // Every stroke of the text lies within the label boxes' band.
+  for (const zitem* i = labels; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) EXPECT_LE(std::fabs(asline(i)->geom.starty), 10.0f);
+  cutunderlabels(boxes, &path);
+  float kept = 0;
+  for (const zitem* i = path; i != nullptr; i = i->next) kept += asline(i)->geom.length;
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 200 - 1) << "the line is cut away under each label";
+  idelitemlist_impl(&labels);
+  idelitemlist_impl(&path);
+
+  zitem* shorter = pathline(0, 0, 3, 0, 45);
+  EXPECT_EQ(placelabels(&doc, shorter, 10, "ABCDEF", 6, 20, true, false, false, nullptr), nullptr);
+  idelitemlist_impl(&shorter);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(RuleLabelDrawTest, APaintWithRuleLabelsDrawsTheParallelFormAfterTheWalk) {
+  define(1, 55, "( 3 , 10 )");
+  raster(100, 100);
+  zitem* l = line(2, 10, 50, 90, 50, 55);
+  additemnode(&doc, l, doc.rootsection, nullptr);
+  view.plot.options.rulelabelmode = 1;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  paintsection(&view, viewchannel(&view), doc.workenv, &filter, false, nullptr, &identity, nullptr,
+               &view.plot.options, false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  int rows = 0;
+  for (int32_t y = 0; y < 100; ++y) {
+    int n = 0;
+    for (int32_t x = 0; x < 100; ++x) n += dark(x, y);
+    rows += n > 50;
+  }
+  EXPECT_EQ(rows, 3) << "the line and a copy 10 to each side";
 }
 
 }  // namespace
