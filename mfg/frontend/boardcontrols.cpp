@@ -218,10 +218,9 @@ void CBoardTextureCtrl::setheight(int group, float value) {
   heights_[group] = value;
   if (!exists()) return;
   // Six places, no scaling, as the real-number boxes show their value.
-  qb::ui::CRealEdit shownvalue;
-  shownvalue.m_value = value;
-  shownvalue.ShowValue();
-  setdlgitemtext(kGroups[group].height, shownvalue.text().toStdString());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", static_cast<double>(value));
+  setdlgitemtext(kGroups[group].height, text);
 }
 
 void CBoardTextureCtrl::setwidth(int group, int setting) {
