@@ -9,6 +9,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
+#include "ui/common/controls/colourcontrols.h"
 
 namespace {
 
@@ -230,6 +231,8 @@ intptr_t CBoardCostPage::OnValueChanged(uint32_t id) {
 
 bool CBoardTestPage::oninitdialog() {
   testvalue.subclassdlgitem(kTestValue, this);
+  // Leaving the test code box stores it at once.
+  if (!testcode_.subclassdlgitem(kTestCode, this)) testcode_.destroywindow();
   testvalue.SetFormat('D', 5);
   testvalue.SetEmptyIsZero(true);
   if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kBoardCode))) e->limittext(kDbBoardCodeSize - 1);

@@ -14,6 +14,7 @@
 #include "mfg/frontend/boardcontrols.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
+#include "ui/common/controls/colourcontrols.h"
 #include "ui/controls/valueedit.h"
 
 class CBoardInfoSheet;
@@ -117,6 +118,7 @@ class CBoardTestPage : public CBoardPropertyPage {
 
  private:
   bool corrugated_ = false;
+  CFocusNotifyEdit testcode_;
 };
 
 class CBoardPapersPage : public CBoardPropertyPage {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QColorDialog>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +101,22 @@ bool CBoardMaterialDlg::oninitdialog() {
     auto* edit = new CFocusNotifyEdit;
     if (!edit->subclassdlgitem(id, this)) delete edit;
     else owned_.emplace_back(edit);
+  }
+  // The spins are small scroll bars: the upper arrow raises the value.
+  for (uint32_t id : {kFaces[0].spin, kFaces[1].spin, kTransparencySpin}) {
+    qb::desk::Window* w = getdlgitem(id);
+    auto* bar = w != nullptr ? qobject_cast<QScrollBar*>(w->widget()) : nullptr;
+    if (bar == nullptr) continue;
+    bar->setRange(0, 2);
+    bar->setValue(1);
+    const qb::windowid me = handle();
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, me, id](int action) {
+      auto* self = dynamic_cast<CBoardMaterialDlg*>(qb::desk::Window::fromhandle(me));
+      if (self == nullptr) return;
+      if (action == QAbstractSlider::SliderSingleStepSub) self->Spin(id, -1);
+      if (action == QAbstractSlider::SliderSingleStepAdd) self->Spin(id, 1);
+      bar->setSliderPosition(1);
+    });
   }
   for (int f = 0; f < 2; ++f)
     for (int r = 0; r < 2; ++r)
@@ -334,15 +351,3 @@ bool CBoardMaterialDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
   return qb::desk::Dialog::oncommand(wparam, lparam);
 }
 
-intptr_t CBoardMaterialDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  // The spins are small scroll bars: the upper arrow raises the value.
-  if (message == qb::kMsgVScroll && lparam != 0) {
-    const qb::desk::Window* bar = qb::desk::Window::fromhandle(static_cast<qb::windowid>(lparam));
-    const uint32_t code = qb::loword(wparam);
-    if (bar != nullptr && (code == qb::kScrollLineUp || code == qb::kScrollLineDown)) {
-      Spin(bar->dlgctrlid(), code == qb::kScrollLineUp ? -1 : 1);
-      return 0;
-    }
-  }
-  return qb::desk::Dialog::windowproc(message, wparam, lparam);
-}

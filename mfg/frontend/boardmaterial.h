@@ -44,7 +44,6 @@ class CBoardMaterialDlg : public qb::desk::Dialog {
   ~CBoardMaterialDlg() override;
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
-  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
   virtual void RefreshColours();
   virtual void SetOutsideAdvanced(int flag) { advanced_[0] = flag; }
